@@ -1,0 +1,27 @@
+// The few services of the user interface that the lower layers call (alerts, the error
+// display, alert preparation). The user interface installs its own at start; until then
+// the defaults write to standard error, which is all a program without windows can do.
+#pragma once
+
+#include <cstdint>
+
+struct PS_PLATFORM_SERVICES {
+    void (*error_display)();                       // shows the error stack's errors
+    void (*alert_error_message)(const char* text); // an error text in an alert or notification
+    void (*debug_alert)(const char* text);         // the debug alert
+    int16_t (*alert_template_center)(int16_t id);  // makes an alert template ready to show
+};
+
+// Installs the user interface's services; a null member keeps the default.
+void ps_platform_services_install(const PS_PLATFORM_SERVICES& services);
+// Puts the defaults back (tests).
+void ps_platform_services_reset();
+
+// Shows the errors on the error stack; leaves the stack as it is.
+void em_error_display();
+// Shows text to the user as an error.
+void di_alert_error_message(const char* text);
+// Shows text in the debug alert.
+void di_debug_alert(const char* text);
+// Loads and scales alert `id` so it is ready to be shown centred; returns id.
+int16_t dm_alert_template_center_f(int16_t id);

@@ -1,0 +1,256 @@
+#include "host/memory/memory.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kIndexBits = 22;
+constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
+constexpr uint32_t kGenerationMask = (1u << (32 - kIndexBits)) - 1;
+constexpr uint32_t kPageSlots = 4096;
+constexpr uint32_t kPageCount = (kIndexMask + 1) / kPageSlots;
+
+struct Slot {
+    char* block = nullptr;
+    int32_t size = 0;
+    int32_t capacity = 0;
+    uint16_t generation = 1;
+    uint8_t state = 0;
+    bool in_use = false;
+    bool foreign = false; // holds a registered pointer it does not own
+};
+
+// Slots live in fixed pages so that a slot never moves once it exists.
+struct Table {
+    std::unique_ptr<std::unique_ptr<Slot[]>[]> pages = std::make_unique<std::unique_ptr<Slot[]>[]>(kPageCount);
+    uint32_t next_unused = 1; // index 0 is never handed out: number 0 is the null handle
+    std::vector<uint32_t> free_indices;
+    int32_t live = 0;
+    int32_t fail_countdown = 0;
+    int16_t last_error = 0;
+
+    Slot* slot_at(uint32_t index) {
+        auto& page = pages[index / kPageSlots];
+        if (!page) page = std::make_unique<Slot[]>(kPageSlots);
+        return &page[index % kPageSlots];
+    }
+};
+
+// Never destroyed: blocks stay reachable until the process ends, whatever order the
+// static destructors run in.
+Table& table() {
+    static Table& t = *new Table;
+    return t;
+}
+
+Slot* slot_of(uint32_t number) {
+    if (number == 0) return nullptr;
+    Table& t = table();
+    uint32_t index = number & kIndexMask;
+    if (index >= t.next_unused) return nullptr;
+    Slot* s = t.slot_at(index);
+    if (!s->in_use || (number >> kIndexBits) != s->generation) return nullptr;
+    return s;
+}
+
+// Counts down the injected failure; true when this allocation must fail.
+bool injected_failure() {
+    Table& t = table();
+    if (t.fail_countdown <= 0) return false;
+    return --t.fail_countdown == 0;
+}
+
+char* raw_alloc(int32_t capacity, bool clear) {
+    if (injected_failure()) return nullptr;
+    size_t n = capacity > 0 ? static_cast<size_t>(capacity) : 1;
+    return static_cast<char*>(clear ? std::calloc(n, 1) : std::malloc(n));
+}
+
+// Room a block gets beyond its size so a locked block can grow a little in place.
+int32_t capacity_for(int32_t size) {
+    int64_t c = static_cast<int64_t>(size) + size / 4 + 32;
+    return c > INT32_MAX ? INT32_MAX : static_cast<int32_t>(c);
+}
+
+uint32_t slot_take(Slot** out) {
+    Table& t = table();
+    uint32_t index;
+    if (!t.free_indices.empty()) {
+        index = t.free_indices.back();
+        t.free_indices.pop_back();
+    } else {
+        if (t.next_unused > kIndexMask) return 0;
+        index = t.next_unused++;
+    }
+    Slot* s = t.slot_at(index);
+    s->in_use = true;
+    s->state = 0;
+    s->foreign = false;
+    ++t.live;
+    *out = s;
+    return (static_cast<uint32_t>(s->generation) << kIndexBits) | index;
+}
+
+void slot_release(uint32_t number, Slot* s) {
+    Table& t = table();
+    s->in_use = false;
+    s->block = nullptr;
+    s->size = s->capacity = 0;
+    s->generation = static_cast<uint16_t>((s->generation % kGenerationMask) + 1);
+    t.free_indices.push_back(number & kIndexMask);
+    --t.live;
+}
+
+int16_t fail(int16_t err) {
+    table().last_error = err;
+    return err;
+}
+
+} // namespace
+
+uint32_t hm_handle_new(int32_t size, bool clear) {
+    if (size < 0) return fail(HM_MEM_FULL_ERR), 0;
+    int32_t capacity = capacity_for(size);
+    char* block = raw_alloc(capacity, clear);
+    if (!block) return fail(HM_MEM_FULL_ERR), 0;
+    Slot* s = nullptr;
+    uint32_t number = slot_take(&s);
+    if (!number) {
+        std::free(block);
+        return fail(HM_MEM_FULL_ERR), 0;
+    }
+    s->block = block;
+    s->size = size;
+    s->capacity = capacity;
+    table().last_error = 0;
+    return number;
+}
+
+void hm_handle_free(uint32_t handle) {
+    Slot* s = slot_of(handle);
+    if (!s) return;
+    if (!s->foreign) std::free(s->block);
+    slot_release(handle, s);
+}
+
+char* hm_handle_block(uint32_t handle) {
+    Slot* s = slot_of(handle);
+    return s ? s->block : nullptr;
+}
+
+bool hm_handle_valid(uint32_t handle) { return slot_of(handle) != nullptr; }
+
+int32_t hm_handle_size(uint32_t handle) {
+    Slot* s = slot_of(handle);
+    return s && !s->foreign ? s->size : -1;
+}
+
+int16_t hm_handle_resize(uint32_t handle, int32_t size) {
+    Slot* s = slot_of(handle);
+    if (!s || s->foreign) return fail(HM_NIL_HANDLE_ERR);
+    if (size < 0) return fail(HM_MEM_FULL_ERR);
+    if (size <= s->size) {
+        s->size = size;
+        return table().last_error = 0;
+    }
+    if (s->state & HM_STATE_LOCKED) {
+        if (size > s->capacity) return fail(HM_MEM_LOCKED_ERR);
+        s->size = size;
+        return table().last_error = 0;
+    }
+    // An unlocked block that grows always moves, so an address kept across a resize
+    // shows up as a fault at once rather than some day.
+    int32_t capacity = capacity_for(size);
+    char* block = raw_alloc(capacity, false);
+    if (!block) return fail(HM_MEM_FULL_ERR);
+    std::memcpy(block, s->block, static_cast<size_t>(s->size));
+    std::free(s->block);
+    s->block = block;
+    s->size = size;
+    s->capacity = capacity;
+    return table().last_error = 0;
+}
+
+uint8_t hm_handle_state(uint32_t handle) {
+    Slot* s = slot_of(handle);
+    return s ? s->state : 0;
+}
+
+void hm_handle_state_set(uint32_t handle, uint8_t state) {
+    if (Slot* s = slot_of(handle)) s->state = state & (HM_STATE_LOCKED | HM_STATE_PURGEABLE);
+}
+
+namespace {
+// A pointer block keeps its size in a header in front of the bytes it hands out.
+constexpr size_t kPointerHeader = 16;
+} // namespace
+
+void* hm_pointer_new(int32_t size, bool clear) {
+    if (size < 0) return fail(HM_MEM_FULL_ERR), nullptr;
+    if (injected_failure()) return fail(HM_MEM_FULL_ERR), nullptr;
+    size_t total = kPointerHeader + static_cast<size_t>(size);
+    char* raw = static_cast<char*>(clear ? std::calloc(total, 1) : std::malloc(total));
+    if (!raw) return fail(HM_MEM_FULL_ERR), nullptr;
+    std::memcpy(raw, &size, sizeof size);
+    table().last_error = 0;
+    return raw + kPointerHeader;
+}
+
+void hm_pointer_free(void* block) {
+    if (block) std::free(static_cast<char*>(block) - kPointerHeader);
+}
+
+int32_t hm_pointer_size(const void* block) {
+    if (!block) return 0;
+    int32_t size;
+    std::memcpy(&size, static_cast<const char*>(block) - kPointerHeader, sizeof size);
+    return size;
+}
+
+uint32_t hm_pointer_register(void* pointer) {
+    Slot* s = nullptr;
+    uint32_t number = slot_take(&s);
+    if (!number) return fail(HM_MEM_FULL_ERR), 0;
+    s->block = static_cast<char*>(pointer);
+    s->foreign = true;
+    return number;
+}
+
+void* hm_pointer_registered_get(uint32_t handle) {
+    Slot* s = slot_of(handle);
+    return s && s->foreign ? s->block : nullptr;
+}
+
+int16_t hm_error_get_f() { return table().last_error; }
+
+void hm_allocation_fail_after(int32_t n) { table().fail_countdown = n > 0 ? n : 0; }
+
+int32_t hm_live_handle_count() { return table().live; }
+
+int64_t hm_memory_free_get() {
+    FILE* f = std::fopen("/proc/meminfo", "r");
+    if (!f) return 0;
+    char line[256];
+    long long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1) break;
+    std::fclose(f);
+    return static_cast<int64_t>(kb) * 1024;
+}
+
+int64_t hm_stack_space_get() {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+    void* low = nullptr;
+    size_t size = 0;
+    pthread_attr_getstack(&attr, &low, &size);
+    pthread_attr_destroy(&attr);
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    return here - static_cast<const char*>(low);
+}

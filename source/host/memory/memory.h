@@ -1,0 +1,87 @@
+// Relocatable blocks behind 32-bit handle numbers, plain pointer blocks, and the
+// allocation-failure switch tests use. A handle number names a slot of one master-pointer
+// table; its high bits carry the slot's generation so a number kept after its block was
+// released is recognised as stale instead of reaching another block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+// Platform memory error numbers the layer answers with (the classic numbers that the
+// platform error table is keyed by).
+constexpr int16_t HM_MEM_FULL_ERR = -108;   // not enough memory
+constexpr int16_t HM_NIL_HANDLE_ERR = -109; // null or stale handle
+constexpr int16_t HM_MEM_LOCKED_ERR = -117; // a locked block cannot grow where it stands
+
+// Handle state byte bits, as the platform's state byte reads them.
+constexpr uint8_t HM_STATE_LOCKED = 0x80;
+constexpr uint8_t HM_STATE_PURGEABLE = 0x40;
+
+// Allocates a handle of `size` bytes (cleared when `clear`); 0 on failure (size < 0,
+// out of memory or an injected failure) with hm_error_get_f() set.
+uint32_t hm_handle_new(int32_t size, bool clear);
+// Releases the block and its slot; 0 and stale numbers are ignored.
+void hm_handle_free(uint32_t handle);
+// The block's current address; nullptr for 0 or a stale number. Moves on resize unless locked.
+char* hm_handle_block(uint32_t handle);
+// True for a live handle number.
+bool hm_handle_valid(uint32_t handle);
+// The block's size in bytes; -1 for 0 or a stale number.
+int32_t hm_handle_size(uint32_t handle);
+// Resizes keeping min(old, new) bytes. An unlocked block that grows always moves; a locked
+// one grows only within the room it has. Returns 0 or an error number; on failure nothing changed.
+int16_t hm_handle_resize(uint32_t handle, int32_t size);
+// The state byte (HM_STATE_*) and its restore; stale numbers read 0 and are ignored.
+uint8_t hm_handle_state(uint32_t handle);
+void hm_handle_state_set(uint32_t handle, uint8_t state);
+
+// Plain blocks that never move. hm_pointer_new returns nullptr on failure.
+void* hm_pointer_new(int32_t size, bool clear);
+void hm_pointer_free(void* block);
+int32_t hm_pointer_size(const void* block);
+
+// A foreign pointer (an object, a plain block) given a handle number so a 32-bit record
+// field can hold it. The table does not own it: hm_handle_free only drops the number.
+uint32_t hm_pointer_register(void* pointer);
+void* hm_pointer_registered_get(uint32_t handle);
+
+// The last error number of this layer (0 after a success).
+int16_t hm_error_get_f();
+
+// Tests: the n-th allocation from now fails (1 = the next one); 0 switches failures off.
+void hm_allocation_fail_after(int32_t n);
+// Number of live handle slots (for leak checks in tests).
+int32_t hm_live_handle_count();
+
+// Free memory in bytes the system reports, and free stack space of this thread.
+int64_t hm_memory_free_get();
+int64_t hm_stack_space_get();
+
+// A typed handle: a 4-byte handle number that dereferences like the classic T**:
+// *h is the block's current address as T*, **h the block itself.
+template <class T> class zv_handle {
+public:
+    constexpr zv_handle() = default;
+    constexpr zv_handle(std::nullptr_t) {}
+    constexpr explicit zv_handle(uint32_t number) : number_(number) {}
+
+    constexpr uint32_t number() const { return number_; }
+    T* operator*() const { return reinterpret_cast<T*>(hm_handle_block(number_)); }
+    constexpr explicit operator bool() const { return number_ != 0; }
+    constexpr bool operator==(const zv_handle&) const = default;
+    constexpr bool operator==(std::nullptr_t) const { return number_ == 0; }
+    template <class U> constexpr zv_handle<U> as() const { return zv_handle<U>(number_); }
+    // Every typed handle is also a plain byte handle, as T** converts to char** in the memory calls.
+    constexpr operator zv_handle<char>() const
+        requires(!std::is_same_v<T, char>)
+    {
+        return zv_handle<char>(number_);
+    }
+
+private:
+    uint32_t number_ = 0;
+};
+static_assert(sizeof(zv_handle<char>) == 4);
+
+using Handle = zv_handle<char>;
