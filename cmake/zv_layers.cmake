@@ -80,10 +80,20 @@ function(zv_tests)
     string(MAKE_C_IDENTIFIER "${module}" name)
     file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
     zv_lib_for_module("${module}" lib)
-    add_executable(test_${name} ${sources} ${support_sources})
+    # Host modules sit below the managers the shared test set-up brings up.
+    set(support "")
+    if(NOT module MATCHES "^host/")
+      set(support ${support_sources})
+    endif()
+    add_executable(test_${name} ${sources} ${support})
     target_include_directories(test_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
     target_link_libraries(test_${name} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(test_${name} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+    if(module STREQUAL "app")
+      # The program's own tests start the built binary.
+      target_compile_definitions(test_${name} PRIVATE ZV_PROGRAM_PATH="$<TARGET_FILE:zelvatrope>")
+      add_dependencies(test_${name} zelvatrope)
+    endif()
     add_test(NAME ${module} COMMAND test_${name})
     set_tests_properties(${module} PROPERTIES
       ENVIRONMENT "ZV_RESOURCES=${CMAKE_SOURCE_DIR}/resources;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1"

@@ -1,0 +1,95 @@
+#include "core/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
+
+namespace {
+
+TEST(Strings, FormattingAndCopyingStayInsideTheBuffer) {
+    char out[8];
+    std::memset(out, 0xde, sizeof out);
+    st_nprintf_f(out, 4, "%s", "abcdef");
+    EXPECT_STREQ(out, "abc");
+    EXPECT_EQ(static_cast<unsigned char>(out[4]), 0xde);
+    st_nprintf_f(out, 1, "%s", "abcdef");
+    EXPECT_STREQ(out, "");
+
+    std::memset(out, 0xde, sizeof out);
+    st_str_copy_f(out, "ab", 8);
+    EXPECT_EQ(std::string(out, 8), std::string("ab\0\0\0\0\0\0", 8));
+
+    // "long" placeholders read the program's 32-bit long, unsigned and hex too.
+    char text[64];
+    st_nprintf_f(text, sizeof text, "%ld %5ld %lx %hd %s %%ld", static_cast<int32_t>(-7), static_cast<int32_t>(42),
+                 static_cast<int32_t>(255), static_cast<int16_t>(3), "ok");
+    EXPECT_STREQ(text, "-7    42 ff 3 ok %ld");
+}
+
+TEST(Strings, MeasuringComparingAndValidating) {
+    EXPECT_EQ(st_str_length_get_f("dance"), 5);
+    EXPECT_TRUE(st_string_is_empty_f(""));
+    EXPECT_TRUE(st_str_equal_f("Ab", "Ab"));
+    EXPECT_FALSE(st_str_equal_f("Ab", "ab"));
+    EXPECT_TRUE(st_str_equal_n_f("abcX", "abcY", 3));
+    struct Case {
+        const char* text;
+        bool numeric;
+    };
+    for (const Case& c : {Case{"0123", true}, Case{"", true}, Case{"12a", false}, Case{"-1", false}})
+        EXPECT_EQ(st_numeric_str_validate_f(c.text), c.numeric) << c.text;
+}
+
+TEST(Strings, TrimmingAndSubstituting) {
+    char text[32] = "\t two words \r";
+    st_str_spaces_remove(text);
+    EXPECT_STREQ(text, "two words");
+    char path[16] = "a:b:c";
+    EXPECT_STREQ(st_str_sub_f(path, ':', '/'), "a/b/c");
+}
+
+TEST(Strings, SeparatedLists) {
+    const char* list = " a , b ,c";
+    char item[16];
+    EXPECT_EQ(str_str_item_count_get_f(list, ','), 2);
+    str_str_item_get(list, 1, item, ',');
+    EXPECT_STREQ(item, "b");
+    str_str_item_get(list, 0, item, ',');
+    EXPECT_STREQ(item, "a");
+    str_str_item_get(list, 3, item, ',');
+    EXPECT_STREQ(item, "");
+}
+
+TEST(Strings, LinesEndAtCarriageReturnsAndLineFeeds) {
+    char line[32];
+    const char* text = "one\r\ntwo";
+    const char* next = st_str_line_get_f(text, line);
+    EXPECT_STREQ(line, "one");
+    next = st_str_line_get_f(next, line);
+    EXPECT_STREQ(line, "two");
+    EXPECT_EQ(*next, 0);
+
+    next = st_str_line_get_f("a\r\rb", line);
+    EXPECT_STREQ(line, "a");
+    EXPECT_STREQ(next, "b");
+
+    const char* whole = "no end";
+    EXPECT_EQ(st_str_line_get_f(whole, line), whole + 6);
+    EXPECT_STREQ(line, "no end");
+}
+
+TEST(Strings, TextHandles) {
+    em_error_reset();
+    Handle h = mm_handle_create_f(0);
+    EXPECT_FALSE(st_str_to_text_hndl_e(h, "hello"));
+    EXPECT_EQ(mm_handle_size_get_f(h), 6);
+    char out[4];
+    EXPECT_STREQ(st_text_hndl_to_str_f(h, out, sizeof out), "hel");
+    mm_handle_dispose(h);
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "host/memory/memory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HostMemory, HandleNumbersCarryAGenerationSoReusedSlotsAreNotConfused) {
+    uint32_t first = hm_handle_new(8, true);
+    ASSERT_NE(first, 0u);
+    hm_handle_free(first);
+    uint32_t second = hm_handle_new(8, true);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(hm_handle_valid(first));
+    EXPECT_EQ(hm_handle_block(first), nullptr);
+    EXPECT_EQ(hm_handle_size(first), -1);
+    EXPECT_EQ(hm_handle_resize(first, 16), HM_NIL_HANDLE_ERR);
+    EXPECT_EQ(hm_handle_block(0), nullptr);
+    hm_handle_free(second);
+    hm_handle_free(second); // a second release is ignored
+}
+
+TEST(HostMemory, LockedBlocksGrowOnlyInTheirRoom) {
+    uint32_t h = hm_handle_new(100, false);
+    hm_handle_state_set(h, HM_STATE_LOCKED);
+    char* at = hm_handle_block(h);
+    EXPECT_EQ(hm_handle_resize(h, 110), 0);
+    EXPECT_EQ(hm_handle_block(h), at);
+    EXPECT_EQ(hm_handle_resize(h, 100000), HM_MEM_LOCKED_ERR);
+    EXPECT_EQ(hm_handle_size(h), 110);
+    hm_handle_free(h);
+}
+
+TEST(HostMemory, RegisteredPointersAreHeldButNotOwned) {
+    int object = 5;
+    uint32_t h = hm_pointer_register(&object);
+    EXPECT_EQ(hm_pointer_registered_get(h), &object);
+    EXPECT_EQ(hm_handle_size(h), -1);
+    hm_handle_free(h);
+    EXPECT_EQ(hm_pointer_registered_get(h), nullptr);
+    EXPECT_EQ(object, 5);
+}
+
+TEST(HostMemory, PointerBlocksKnowTheirSize) {
+    void* p = hm_pointer_new(33, true);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(hm_pointer_size(p), 33);
+    EXPECT_EQ(static_cast<char*>(p)[32], 0);
+    hm_pointer_free(p);
+    hm_allocation_fail_after(1);
+    EXPECT_EQ(hm_pointer_new(4, false), nullptr);
+    EXPECT_EQ(hm_error_get_f(), HM_MEM_FULL_ERR);
+    hm_allocation_fail_after(0);
+}
+
+TEST(HostMemory, FreeMemoryAndStackSpaceAreReported) {
+    EXPECT_GT(hm_memory_free_get(), 0);
+    EXPECT_GT(hm_stack_space_get(), 0);
+}
+
+} // namespace
