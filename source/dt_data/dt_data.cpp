@@ -36,8 +36,17 @@ const DT_DATA_TEMPLATE_TYPE* template_of(int32_t kind) {
     return index < 0 ? nullptr : dtt_data_template_directory[index];
 }
 
-// Opens the handle for an allocation that must grow it: false when an error is pending.
 bool no_error() { return !em_error_occurred_f(); }
+
+// Hands a new child to parent at `at`; a child the parent cannot take is disposed.
+DT_DATA_HNDL adopt(DT_DATA_HNDL parent, DT_DATA_HNDL child, int32_t at) {
+    if (!child) return nullptr;
+    if (dt_data_element_hndl_insert_e(parent, child, at)) {
+        dt_data_dispose(child);
+        return nullptr;
+    }
+    return child;
+}
 
 } // namespace
 
@@ -121,24 +130,12 @@ DT_DATA_HNDL dt_data_directory_create_f(int32_t kind) {
 
 DT_DATA_HNDL dt_data_element_add_without_template_f(DT_DATA_HNDL parent, int32_t index, int32_t kind, int32_t size,
                                                     int32_t element_size, int16_t element_kind) {
-    DT_DATA_HNDL record = dt_data_create_without_template_f(kind, size, element_size, element_kind);
-    if (!record) return nullptr;
-    if (dt_data_element_hndl_insert_e(parent, record, index)) {
-        dt_data_dispose(record);
-        return nullptr;
-    }
-    return record;
+    return adopt(parent, dt_data_create_without_template_f(kind, size, element_size, element_kind), index);
 }
 
 DT_DATA_HNDL dt_data_element_add_if_not_found_f(DT_DATA_HNDL parent, int32_t kind) {
     if (DT_DATA_HNDL found = dt_data_field_hndl_get_f(parent, kind)) return found;
-    DT_DATA_HNDL record = dt_data_create_f(kind, 0, 0);
-    if (!record) return nullptr;
-    if (dt_data_element_hndl_insert_e(parent, record, -1)) {
-        dt_data_dispose(record);
-        return nullptr;
-    }
-    return record;
+    return adopt(parent, dt_data_create_f(kind, 0, 0), -1);
 }
 
 int32_t dt_data_kind_get_f(DT_DATA_HNDL record) { return record ? hdr(record).kind : 0; }
@@ -391,13 +388,7 @@ DT_DATA_HNDL dt_data_element_reference_insert_f(DT_DATA_HNDL record, DT_DATA_HND
 
 DT_DATA_HNDL dt_data_element_insert_duplicate_e(DT_DATA_HNDL record, DT_DATA_HNDL child, int32_t at) {
     if (!record || !child || em_error_occurred_f()) return nullptr;
-    DT_DATA_HNDL copy = dt_data_duplicate_f(child);
-    if (!copy) return nullptr;
-    if (dt_data_element_hndl_insert_e(record, copy, at)) {
-        dt_data_dispose(copy);
-        return nullptr;
-    }
-    return copy;
+    return adopt(record, dt_data_duplicate_f(child), at);
 }
 
 void dt_data_element_data_hndl_delete(DT_DATA_HNDL record, DT_DATA_HNDL child) {
