@@ -9,6 +9,8 @@
 #include "dt_data/dt_ordered_array_internal.h"
 #include "dt_data/dt_sparse_array.h"
 
+using dt_ordered::count_of;
+using dt_ordered::ELEMENT_HEADER_SIZE;
 using dt_ordered::header_get;
 using dt_ordered::header_set;
 using dt_ordered::id_at;
@@ -16,11 +18,7 @@ using dt_ordered::live;
 
 namespace {
 
-constexpr int32_t ELEMENT_HEADER_SIZE = sizeof(DT_ELEMENT_HEADER_TYPE);
-
 DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
-
-int32_t count_of(DT_DATA_HNDL record) { return hdr(record).element_count; }
 
 // Ids are 32-bit; shifts are worked out wide and wrap like the stored field.
 int32_t shifted(int32_t id, int64_t by) { return static_cast<int32_t>(static_cast<int64_t>(id) + by); }

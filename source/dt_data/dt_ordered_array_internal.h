@@ -3,13 +3,17 @@
 #pragma once
 
 #include <cstring>
-#include <new>
+#include <exception>
 #include <vector>
 
 #include "core/error_manager.h"
 #include "dt_data/dt_data.h"
 
 namespace dt_ordered {
+
+constexpr int32_t ELEMENT_HEADER_SIZE = sizeof(DT_ELEMENT_HEADER_TYPE);
+
+inline int32_t count_of(DT_DATA_HNDL record) { return (*record)->element_count; }
 
 inline DT_ELEMENT_HEADER_TYPE header_get(DT_DATA_HNDL record, int32_t n) {
     DT_ELEMENT_HEADER_TYPE e;
@@ -29,7 +33,7 @@ inline int32_t id_at(DT_DATA_HNDL record, int32_t n) { return header_get(record,
 template <class T> bool scratch_resize(std::vector<T>& buffer, size_t n) {
     try {
         buffer.resize(n);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) { // out of memory, or a length no block can have
         em_error_report(HM_MEM_FULL_ERR, EM_MANAGER_PLATFORM);
         return false;
     }

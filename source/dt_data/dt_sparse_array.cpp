@@ -8,6 +8,8 @@
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_ordered_array_internal.h"
 
+using dt_ordered::count_of;
+using dt_ordered::ELEMENT_HEADER_SIZE;
 using dt_ordered::header_get;
 using dt_ordered::header_set;
 using dt_ordered::id_at;
@@ -15,13 +17,10 @@ using dt_ordered::live;
 
 namespace {
 
-constexpr int32_t ELEMENT_HEADER_SIZE = sizeof(DT_ELEMENT_HEADER_TYPE);
 // Commits every deletion: no stamp reaches it.
 constexpr dt_stamp_type ALL_DELETIONS_STAMP = 0xFFFFFFF;
 // A last id further than this past the one before it cannot be a real position.
 constexpr int64_t LARGEST_ID_JUMP = 1000000;
-
-int32_t count_of(DT_DATA_HNDL record) { return (*record)->element_count; }
 
 } // namespace
 
