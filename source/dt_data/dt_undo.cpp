@@ -59,6 +59,9 @@ void undo_step(DT_DATA_HNDL record, dt_stamp_type stamp) {
         dt_data_element_data_hndl_delete(record, undo);
         undo = nullptr;
     }
+    // A copy of an undo directory, made when its parent was recorded in turn, lost the mark
+    // with the rest of its memory-only header; it must not reach a file either.
+    if (undo) dt_data_memory_only_set(undo, 1);
     if (undo && dtm_data_memory_only_field_long_get_f(undo) == 0) {
         dtm_data_memory_only_field_long_set_f(undo, 1);
         saved_children_swap(record, undo, stamp);

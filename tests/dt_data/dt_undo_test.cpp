@@ -39,6 +39,18 @@ std::vector<int32_t> leaf_values(DT_DATA_HNDL parent) {
     return out;
 }
 
+// The tree after a trip through its file image, or null.
+DT_DATA_HNDL written_and_read(DT_DATA_HNDL tree) {
+    Handle image = mm_handle_create_f(0);
+    DT_DATA_HNDL read = nullptr;
+    if (!dt_data_handle_write_e(tree, image)) {
+        int32_t position = 0;
+        read = dt_data_handle_read_f(image, &position);
+    }
+    mm_handle_dispose(image);
+    return read;
+}
+
 class Undo : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -224,15 +236,34 @@ TEST_F(Undo, UndoDirectoriesNeverReachAFile) {
     dtu_data_undo_save_end_f();
     ASSERT_TRUE(dtu_data_undo_directory_get_f(tree));
 
-    Handle image = mm_handle_create_f(0);
-    ASSERT_FALSE(dt_data_handle_write_e(tree, image));
-    int32_t position = 0;
-    DT_DATA_HNDL read = dt_data_handle_read_f(image, &position);
-    mm_handle_dispose(image);
+    DT_DATA_HNDL read = written_and_read(tree);
     ASSERT_TRUE(read);
     EXPECT_EQ(dt_data_element_count_get_f(read), 3);
     EXPECT_EQ(dtu_data_undo_directory_get_f(read), nullptr);
     EXPECT_EQ(leaf_values(read), (std::vector<int32_t>{100, 200, 300}));
+    dt_data_dispose(read);
+}
+
+TEST_F(Undo, ACopiedUndoDirectoryBroughtBackByUndoStaysOutOfFiles) {
+    // The leaf is recorded in its branch, then the branch in the root: the branch's copy
+    // carries a copy of the branch's undo directory, which undo puts into the tree.
+    DT_DATA_HNDL branch = dt_data_directory_create_f(DT_DATA_KIND_DANCERS_ARRAY);
+    dt_data_element_hndl_insert_e(tree, branch, -1);
+    DT_DATA_HNDL leaf = leaf_add(branch, 7, 700);
+    dtu_data_undo_save_begin_f(8);
+    dtu_data_undo_add_f(branch, leaf);
+    dtu_data_undo_add_f(tree, branch);
+    value_set(leaf, 701);
+    dtu_data_undo_save_end_f();
+    dtu_data_undo_f(tree, 8);
+
+    DT_DATA_HNDL shown = dt_data_field_hndl_get_f(tree, DT_DATA_KIND_DANCERS_ARRAY);
+    ASSERT_NE(shown, branch);
+    ASSERT_TRUE(dtu_data_undo_directory_get_f(shown));
+    EXPECT_EQ(leaf_values(shown), (std::vector<int32_t>{700}));
+    DT_DATA_HNDL read = written_and_read(tree);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(dt_data_element_count_get_f(dt_data_field_hndl_get_f(read, DT_DATA_KIND_DANCERS_ARRAY)), 1);
     dt_data_dispose(read);
 }
 
