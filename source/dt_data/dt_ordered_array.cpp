@@ -1,0 +1,407 @@
+#include "dt_data/dt_ordered_array.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
+#include "dt_data/dt_ordered_array_internal.h"
+#include "dt_data/dt_sparse_array.h"
+
+using dt_ordered::count_of;
+using dt_ordered::ELEMENT_HEADER_SIZE;
+using dt_ordered::header_get;
+using dt_ordered::header_set;
+using dt_ordered::id_at;
+using dt_ordered::live;
+
+namespace {
+
+DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
+
+// Ids are 32-bit; shifts are worked out wide and wrap like the stored field.
+int32_t shifted(int32_t id, int64_t by) { return static_cast<int32_t>(static_cast<int64_t>(id) + by); }
+
+void action_record(DT_DATA_HNDL record, dt_stamp_type stamp, const DT_SELECTION_TYPE& before,
+                   const DT_SELECTION_TYPE& after) {
+    hdr(record).last_action_stamp = stamp;
+    hdr(record).selection_before = before;
+    hdr(record).selection_after = after;
+}
+
+// Stamps live elements of [start, end) deleted; with `close`, later live ids move down by the width.
+void range_delete(DT_DATA_HNDL record, dt_stamp_type stamp, const DT_SELECTION_TYPE& range, bool close) {
+    int64_t width = static_cast<int64_t>(range.selection_end) - range.selection_start;
+    if (width == 0) return;
+    for (int32_t i = 0; i < count_of(record); ++i) {
+        DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
+        if (e.id == -1) continue;
+        if (live(e) && e.id >= range.selection_start && e.id < range.selection_end) e.deleted_stamp = stamp;
+        if (close && live(e) && e.id >= range.selection_end) e.id = shifted(e.id, -width);
+        header_set(record, i, e);
+    }
+}
+
+// Steps 1 and 2 of delete and clear: commit, fill the real selection, record the action with
+// selection_after ending at its start when `shorten`.
+void range_action_begin(DT_DATA_HNDL record, dt_stamp_type stamp, DT_SELECTION_TYPE* selection, bool shorten) {
+    dt_data_deletion_commit_e(record, stamp);
+    dt_data_real_selection_get(record, selection);
+    DT_SELECTION_TYPE after = *selection;
+    if (shorten) after.selection_end = after.selection_start;
+    dt_data_real_selection_get(record, &after);
+    action_record(record, stamp, *selection, after);
+}
+
+// The insertion itself; the index of the first new element, or -1 when nothing was opened.
+int32_t insert_at(DT_DATA_HNDL record, dt_stamp_type stamp, DT_SELECTION_TYPE* selection, const void* elements,
+                  const DT_SELECTION_TYPE* source_range, int32_t count) {
+    if (!dt_data_ordered_undoable_check_f(record) || !selection || !source_range || count < 0) return -1;
+    const int32_t element_size = hdr(record).element_size;
+    // The source may lie inside this record, which the commit compacts and the growth moves.
+    std::vector<char> source;
+    if (elements) {
+        if (!dt_ordered::scratch_resize(source, static_cast<size_t>(count) * element_size)) return -1;
+        if (!source.empty()) std::memcpy(source.data(), elements, source.size());
+    }
+    dt_data_deletion_commit_e(record, stamp);
+
+    int32_t c = 0;
+    if (count_of(record) == 0) {
+        selection->real_selection_start = 0;
+        selection->real_selection_end = 0;
+    } else {
+        dt_data_real_selection_get(record, selection);
+        c = dt_data_element_index_get_f(record, selection->real_selection_start);
+        if (id_at(record, c) < selection->selection_start) {
+            c = dt_data_element_next_get_f(record, c);
+            if (c < 0) c = count_of(record);
+        }
+    }
+    if (dt_data_element_allocate_e(record, c, count)) return -1;
+
+    const int64_t width = static_cast<int64_t>(source_range->selection_end) - source_range->selection_start;
+    const int64_t offset = static_cast<int64_t>(selection->selection_start) - source_range->selection_start;
+    DT_SELECTION_TYPE after = *selection;
+    after.selection_end = shifted(selection->selection_start, width);
+    action_record(record, stamp, *selection, after);
+
+    for (int32_t k = 0; k < count; ++k) {
+        char* at = dt_data_element_index_ptr_get_f(record, c + k);
+        DT_ELEMENT_HEADER_TYPE e;
+        if (elements) {
+            std::memcpy(at, source.data() + static_cast<size_t>(k) * element_size, static_cast<size_t>(element_size));
+            e = header_get(record, c + k);
+            if (e.id != -1) {
+                // A copy that arrives deleted would come back to life when the insertion is
+                // undone and redone; it goes in empty instead.
+                if (e.deleted_stamp != 0) {
+                    e.id = -1;
+                } else {
+                    e.inserted_stamp = stamp;
+                    e.id = shifted(e.id, offset);
+                }
+            }
+        } else {
+            std::memset(at, 0, static_cast<size_t>(element_size));
+            e = {shifted(k, offset), 0, stamp, 0};
+        }
+        header_set(record, c + k, e);
+    }
+    for (int32_t i = c + count; i < count_of(record); ++i) {
+        DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
+        if (!live(e)) continue;
+        e.id = shifted(e.id, width);
+        header_set(record, i, e);
+    }
+    return c;
+}
+
+// Inserts one element at id with the selection (id, id + 1) and the source range (0, 1).
+int32_t single_insert(DT_DATA_HNDL record, dt_stamp_type stamp, const void* element, int32_t id) {
+    if (!dt_data_ordered_undoable_check_f(record)) return -1;
+    std::vector<char> copy;
+    if (element) {
+        if (!dt_ordered::scratch_resize(copy, static_cast<size_t>(hdr(record).element_size))) return -1;
+        std::memcpy(copy.data(), element, copy.size());
+        int32_t zero = 0;
+        std::memcpy(copy.data(), &zero, sizeof zero);
+    }
+    DT_SELECTION_TYPE selection = {id, shifted(id, 1), id, shifted(id, 1)};
+    const DT_SELECTION_TYPE source_range = {0, 1, 0, 1};
+    return insert_at(record, stamp, &selection, element ? copy.data() : nullptr, &source_range, 1);
+}
+
+} // namespace
+
+bool dt_data_ordered_undoable_check_f(DT_DATA_HNDL record) {
+    return dt_data_hndl_validate_f(record, nullptr) && hdr(record).element_kind == DT_ELEMENT_KIND_ORDERED_UNDOABLE &&
+           hdr(record).element_size >= ELEMENT_HEADER_SIZE && hdr(record).fixed_size >= DT_DATA_HEADER_SIZE;
+}
+
+bool dt_data_ordered_undoable_valid_f(DT_DATA_HNDL record) { return dt_data_ordered_undoable_check_f(record); }
+
+int32_t dt_data_element_count_real_get_f(DT_DATA_HNDL record) {
+    if (!dt_data_ordered_undoable_check_f(record)) return 0;
+    int32_t n = 0;
+    for (int32_t i = 0; i < count_of(record); ++i)
+        if (live(header_get(record, i))) ++n;
+    return n;
+}
+
+int32_t dt_data_element_index_get_f(DT_DATA_HNDL record, int32_t id) {
+    if (!dt_data_ordered_undoable_check_f(record)) return -1;
+    int32_t index = dt_data_element_index_equal_or_less_get_f(record, id);
+    if (index < 0) index = dt_data_element_next_get_f(record, -1);
+    return index < 0 ? 0 : index;
+}
+
+int32_t dt_data_element_index_equal_get_f(DT_DATA_HNDL record, int32_t id) {
+    if (!dt_data_ordered_undoable_check_f(record)) return -1;
+    for (int32_t i = 0; i < count_of(record); ++i) {
+        DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
+        if (!live(e)) continue;
+        if (e.id == id) return i;
+        if (e.id > id) break;
+    }
+    return -1;
+}
+
+int32_t dt_data_element_index_equal_or_less_get_f(DT_DATA_HNDL record, int32_t id) {
+    if (!dt_data_ordered_undoable_check_f(record)) return -1;
+    int32_t found = -1;
+    for (int32_t i = 0; i < count_of(record); ++i) {
+        DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
+        if (!live(e)) continue;
+        if (e.id > id) break;
+        found = i;
+    }
+    return found;
+}
+
+int32_t dt_data_element_index_equal_or_greater_get_f(DT_DATA_HNDL record, int32_t id) {
+    if (!dt_data_ordered_undoable_check_f(record)) return -1;
+    for (int32_t i = 0; i < count_of(record); ++i) {
+        DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
+        if (live(e) && e.id >= id) return i;
+    }
+    return -1;
+}
+
+int32_t dt_data_element_indexed_index_get_f(DT_DATA_HNDL record, int32_t n) {
+    if (!dt_data_ordered_undoable_check_f(record) || n < 0) return -1;
+    for (int32_t i = 0; i < count_of(record); ++i)
+        if (live(header_get(record, i)) && n-- == 0) return i;
+    return -1;
+}
+
+int32_t dt_data_element_next_get_f(DT_DATA_HNDL record, int32_t index) {
+    if (!dt_data_ordered_undoable_check_f(record)) return -1;
+    for (int32_t i = index < 0 ? 0 : index + 1; i < count_of(record); ++i)
+        if (live(header_get(record, i))) return i;
+    return -1;
+}
+
+int32_t dt_data_element_previous_get_f(DT_DATA_HNDL record, int32_t index) {
+    if (!dt_data_ordered_undoable_check_f(record)) return -1;
+    for (int32_t i = (index > count_of(record) ? count_of(record) : index) - 1; i >= 0; --i)
+        if (live(header_get(record, i))) return i;
+    return -1;
+}
+
+char* dt_data_element_next_ptr_get_f(DT_DATA_HNDL record, int32_t index) {
+    int32_t next = dt_data_element_next_get_f(record, index);
+    return next < 0 ? nullptr : dt_data_element_index_ptr_get_f(record, next);
+}
+
+char* dt_data_element_ptr_get_by_id_f(DT_DATA_HNDL record, int32_t id) {
+    if (!dt_data_ordered_undoable_check_f(record) || count_of(record) == 0) return nullptr;
+    int32_t found = 0;
+    for (int32_t i = 0; i < count_of(record); ++i) {
+        DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
+        if (e.deleted_stamp == 0 && (e.id == -1 || e.id <= id)) found = i;
+    }
+    return dt_data_element_index_ptr_get_f(record, found);
+}
+
+int32_t dt_data_undoable_element_data_get_e(DT_DATA_HNDL record, int32_t n, void* buffer, int32_t length) {
+    if (!dt_data_ordered_undoable_check_f(record) || !buffer || length != hdr(record).element_size - ELEMENT_HEADER_SIZE)
+        return -1;
+    int32_t index = dt_data_element_indexed_index_get_f(record, n);
+    if (index < 0) return -1;
+    std::memcpy(buffer, dt_data_element_index_ptr_get_f(record, index) + ELEMENT_HEADER_SIZE,
+                static_cast<size_t>(length));
+    return index;
+}
+
+void dt_data_real_selection_get(DT_DATA_HNDL record, DT_SELECTION_TYPE* selection) {
+    if (!dt_data_ordered_undoable_check_f(record) || !selection) return;
+    if (count_of(record) == 0) {
+        selection->real_selection_start = 0;
+        selection->real_selection_end = 0;
+        return;
+    }
+    int32_t start = dt_data_element_index_get_f(record, selection->selection_start);
+    int32_t end = dt_data_element_index_get_f(record, selection->selection_end);
+    selection->real_selection_start = id_at(record, start);
+    selection->real_selection_end = id_at(record, end);
+    if (start != end && selection->selection_end < selection->real_selection_end) {
+        // Only a backward selection gets here; step to the live element before, if any.
+        int32_t before = dt_data_element_previous_get_f(record, end);
+        if (before >= 0) selection->real_selection_end = id_at(record, before);
+    }
+}
+
+bool dt_data_deletion_commit_e(DT_DATA_HNDL record, dt_stamp_type stamp) {
+    if (!dt_data_ordered_undoable_check_f(record)) return em_error_occurred_f();
+    const int32_t element_size = hdr(record).element_size;
+    int32_t kept = 0;
+    bool have_last = false;
+    int32_t last_id = 0;
+    for (int32_t i = 0; i < count_of(record); ++i) {
+        DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
+        bool keep = live(e) || e.deleted_stamp >= stamp;
+        if (e.id < 0 || (live(e) && have_last && e.id == last_id)) keep = false;
+        if (!keep) continue;
+        if (live(e)) {
+            have_last = true;
+            last_id = e.id;
+        }
+        if (kept != i)
+            std::memmove(dt_data_element_index_ptr_get_f(record, kept), dt_data_element_index_ptr_get_f(record, i),
+                         static_cast<size_t>(element_size));
+        ++kept;
+    }
+    if (kept != count_of(record)) dt_data_element_count_set_e(record, kept);
+    if (!sdt_sparse_data_order_valid_f(record)) sdt_sparse_data_sort_f(record);
+    return em_error_occurred_f();
+}
+
+bool dt_data_undoable_delete_e(DT_DATA_HNDL record, dt_stamp_type stamp, DT_SELECTION_TYPE* selection) {
+    if (!dt_data_ordered_undoable_check_f(record) || !selection) return em_error_occurred_f();
+    range_action_begin(record, stamp, selection, true);
+    range_delete(record, stamp, *selection, true);
+    return em_error_occurred_f();
+}
+
+bool dt_data_undoable_element_delete_e(DT_DATA_HNDL record, dt_stamp_type stamp, int32_t id) {
+    DT_SELECTION_TYPE selection = {id, shifted(id, 1), 0, 0};
+    return dt_data_undoable_delete_e(record, stamp, &selection);
+}
+
+bool dt_data_undoable_clear_e(DT_DATA_HNDL record, dt_stamp_type stamp, DT_SELECTION_TYPE* selection) {
+    if (!dt_data_ordered_undoable_check_f(record) || !selection) return em_error_occurred_f();
+    range_action_begin(record, stamp, selection, false);
+    range_delete(record, stamp, *selection, false);
+    return em_error_occurred_f();
+}
+
+bool dt_data_undoable_insert_e(DT_DATA_HNDL record, dt_stamp_type stamp, DT_SELECTION_TYPE* selection,
+                               const void* elements, const DT_SELECTION_TYPE* source_range, int32_t count) {
+    insert_at(record, stamp, selection, elements, source_range, count);
+    return em_error_occurred_f();
+}
+
+bool dt_data_undoable_element_insert_e(DT_DATA_HNDL record, dt_stamp_type stamp, const void* element, int32_t id) {
+    single_insert(record, stamp, element, id);
+    return em_error_occurred_f();
+}
+
+bool dt_data_undoable_element_replace_data_e(DT_DATA_HNDL record, dt_stamp_type stamp, const void* data, int32_t id) {
+    if (!dt_data_ordered_undoable_check_f(record)) return em_error_occurred_f();
+    if (dt_data_undoable_element_delete_e(record, stamp, id)) return true;
+    int32_t index = single_insert(record, stamp, nullptr, id);
+    if (index >= 0 && data)
+        std::memcpy(dt_data_element_index_ptr_get_f(record, index) + ELEMENT_HEADER_SIZE, data,
+                    static_cast<size_t>(hdr(record).element_size - ELEMENT_HEADER_SIZE));
+    return em_error_occurred_f();
+}
+
+bool dt_data_undoable_element_replace_e(DT_DATA_HNDL record, dt_stamp_type stamp, const void* element, int32_t id) {
+    if (!dt_data_ordered_undoable_check_f(record)) return em_error_occurred_f();
+    if (dt_data_undoable_element_delete_e(record, stamp, id)) return true;
+    return dt_data_undoable_element_insert_e(record, stamp, element, id);
+}
+
+void dt_data_undo(DT_DATA_HNDL record, dt_stamp_type stamp) {
+    if (!dt_data_ordered_undoable_check_f(record)) return;
+    DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
+    if (stamp == h.last_action_stamp) {
+        const int64_t shift = static_cast<int64_t>(h.selection_before.selection_end) - h.selection_after.selection_end;
+        const int32_t after_end = h.selection_after.selection_end;
+        for (int32_t i = 0; i < count_of(record); ++i) {
+            DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
+            if (e.id == -1) continue;
+            if (shift != 0 && e.deleted_stamp != stamp && e.id >= after_end) e.id = shifted(e.id, shift);
+            if (e.deleted_stamp == stamp) {
+                e.inserted_stamp = stamp;
+                e.deleted_stamp = 0;
+            } else if (e.inserted_stamp == stamp) {
+                e.inserted_stamp = 0;
+                e.deleted_stamp = stamp;
+            }
+            header_set(record, i, e);
+        }
+    }
+    std::swap(hdr(record).selection_before, hdr(record).selection_after);
+}
+
+bool dt_data_selection_to_hndl_copy_e(DT_DATA_HNDL record, DT_SELECTION_TYPE* selection, Handle handle) {
+    if (!dt_data_hndl_validate_f(record, nullptr) || !selection || !handle) return em_error_occurred_f();
+    const int32_t fixed = hdr(record).fixed_size;
+    const int32_t element_size = hdr(record).element_size;
+    std::vector<char> image;
+    if (element_size == 0) {
+        if (!dt_ordered::scratch_resize(image, static_cast<size_t>(fixed))) return true;
+        std::memcpy(image.data(), *record.as<char>(), image.size());
+        int32_t none = 0;
+        std::memcpy(image.data() + offsetof(DT_DATA_HEADER_TYPE_STRUCT, element_count), &none, sizeof none);
+        return mm_handle_ptr_concat_e(handle, image.data(), fixed);
+    }
+    if (!dt_data_ordered_undoable_check_f(record)) return em_error_occurred_f();
+    dt_data_real_selection_get(record, selection);
+    int32_t first = dt_data_element_index_equal_or_greater_get_f(record, selection->selection_start);
+    int32_t last = dt_data_element_index_equal_or_greater_get_f(record, selection->selection_end);
+    if (last < 0) last = count_of(record);
+    int32_t n = first < 0 || last < first ? 0 : last - first;
+    const int64_t size = fixed + static_cast<int64_t>(n) * element_size;
+    if (!dt_ordered::scratch_resize(image, static_cast<size_t>(size))) return true;
+    std::memcpy(image.data(), *record.as<char>(), static_cast<size_t>(fixed));
+    if (n > 0)
+        std::memcpy(image.data() + fixed, dt_data_element_index_ptr_get_f(record, first),
+                    static_cast<size_t>(n) * element_size);
+    DT_DATA_HEADER_TYPE_STRUCT h;
+    std::memcpy(&h, image.data(), sizeof h);
+    h.selection_before = *selection;
+    h.selection_after = *selection;
+    h.size = static_cast<int32_t>(size);
+    h.element_count = n;
+    std::memcpy(image.data(), &h, sizeof h);
+    return mm_handle_ptr_concat_e(handle, image.data(), static_cast<int32_t>(size));
+}
+
+DT_DATA_HNDL dt_data_selection_duplicate(DT_DATA_HNDL record, const DT_SELECTION_TYPE* selection) {
+    if (!dt_data_ordered_undoable_check_f(record) || !selection) return nullptr;
+    DT_DATA_HNDL copy = dt_data_create_f(hdr(record).kind, hdr(record).id, 0);
+    if (!copy) return nullptr;
+    // The copy takes this record's element size, so a record of an older layout copies whole.
+    if (hdr(copy).element_kind != DT_ELEMENT_KIND_ORDERED_UNDOABLE || hdr(copy).fixed_size < DT_DATA_HEADER_SIZE) {
+        dt_data_dispose(copy);
+        return nullptr;
+    }
+    dt_data_element_size_set(copy, hdr(record).element_size);
+    int32_t n = 0, first = 0;
+    if (count_of(record) > 0) {
+        first = dt_data_element_index_get_f(record, selection->real_selection_start);
+        int32_t last = dt_data_element_index_get_f(record, selection->real_selection_end);
+        n = last >= first ? last - first + 1 : 0;
+    }
+    if (dt_data_elements_insert_e(copy, n > 0 ? dt_data_element_index_ptr_get_f(record, first) : nullptr, 0, n)) {
+        dt_data_dispose(copy);
+        return nullptr;
+    }
+    hdr(copy).selection_before = *selection;
+    hdr(copy).selection_after = *selection;
+    return copy;
+}

@@ -1,0 +1,43 @@
+// Element header access shared by the ordered-array and sparse-array modules. Headers are
+// copied in and out: elements of odd sizes sit at addresses no wider than 2-byte aligned.
+#pragma once
+
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "core/error_manager.h"
+#include "dt_data/dt_data.h"
+
+namespace dt_ordered {
+
+constexpr int32_t ELEMENT_HEADER_SIZE = sizeof(DT_ELEMENT_HEADER_TYPE);
+
+inline int32_t count_of(DT_DATA_HNDL record) { return (*record)->element_count; }
+
+inline DT_ELEMENT_HEADER_TYPE header_get(DT_DATA_HNDL record, int32_t n) {
+    DT_ELEMENT_HEADER_TYPE e;
+    std::memcpy(&e, dt_data_element_index_ptr_get_f(record, n), sizeof e);
+    return e;
+}
+
+inline void header_set(DT_DATA_HNDL record, int32_t n, const DT_ELEMENT_HEADER_TYPE& e) {
+    std::memcpy(dt_data_element_index_ptr_get_f(record, n), &e, sizeof e);
+}
+
+inline bool live(const DT_ELEMENT_HEADER_TYPE& e) { return e.deleted_stamp == 0 && e.id != -1; }
+
+inline int32_t id_at(DT_DATA_HNDL record, int32_t n) { return header_get(record, n).id; }
+
+// Sizes a scratch buffer; running out of memory is reported like any allocation failure.
+template <class T> bool scratch_resize(std::vector<T>& buffer, size_t n) {
+    try {
+        buffer.resize(n);
+    } catch (const std::exception&) { // out of memory, or a length no block can have
+        em_error_report(HM_MEM_FULL_ERR, EM_MANAGER_PLATFORM);
+        return false;
+    }
+    return true;
+}
+
+} // namespace dt_ordered

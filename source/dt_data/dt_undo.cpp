@@ -1,0 +1,134 @@
+#include "dt_data/dt_undo.h"
+
+#include "dt_data/dt_ordered_array.h"
+
+namespace {
+
+// The stamp under which undo information is being saved; 0 when none.
+dt_stamp_type dtu_current_stamp = 0;
+
+bool is_directory(DT_DATA_HNDL record) {
+    return dt_data_hndl_validate_f(record, nullptr) && dt_data_element_kind_get_f(record) == DT_ELEMENT_KIND_DATA_HNDL &&
+           dt_data_element_size_get_f(record) == 4;
+}
+
+void slot_set(DT_DATA_HNDL record, int32_t n, DT_DATA_HNDL child) {
+    uint32_t number = child.number();
+    dt_data_elements_set(record, &number, n, 1);
+}
+
+// Records child in parent's undo directory, as a duplicate or as a shared reference.
+bool undo_record(DT_DATA_HNDL parent, DT_DATA_HNDL child, bool shared) {
+    if (!dtu_data_undo_save_active_f() || !child) return true;
+    if (!is_directory(parent)) return false;
+    DT_DATA_HNDL undo = dtu_data_undo_directory_get_or_add_f(parent);
+    if (!undo) return false;
+    // The first record of a child within a command holds its state before the command.
+    if (dt_data_element_hndl_find_f(undo, dt_data_kind_get_f(child), dt_data_id_get_f(child))) return true;
+    if (shared) return static_cast<bool>(dtr_data_reference_element_insert_f(undo, child, -1));
+    return static_cast<bool>(dt_data_element_insert_duplicate_e(undo, child, -1));
+}
+
+// Puts the saved children of record's undo directory back and sets the current ones aside.
+void saved_children_swap(DT_DATA_HNDL record, DT_DATA_HNDL undo, dt_stamp_type stamp) {
+    for (int32_t i = 0; i < dt_data_element_count_get_f(undo); ++i) {
+        DT_DATA_HNDL saved = dt_data_element_hndl_get_f(undo, i);
+        if (!saved) continue;
+        if (dt_data_element_data_hndl_index_get_f(record, saved) >= 0) {
+            // The command inserted it: take it out again; the undo directory keeps its reference.
+            dt_data_element_data_hndl_delete(record, saved);
+            continue;
+        }
+        DT_DATA_HNDL current = dt_data_element_hndl_find_f(record, dt_data_kind_get_f(saved), dt_data_id_get_f(saved));
+        if (!current) {
+            // The command removed it: put it back, shared with the undo directory.
+            dtr_data_reference_element_insert_f(record, saved, -1);
+            continue;
+        }
+        slot_set(record, dt_data_element_data_hndl_index_get_f(record, current), saved);
+        slot_set(undo, i, current);
+        if (dt_data_ordered_undoable_check_f(current)) dt_data_undo(current, stamp);
+    }
+}
+
+void undo_step(DT_DATA_HNDL record, dt_stamp_type stamp) {
+    if (!is_directory(record)) return;
+    DT_DATA_HNDL undo = dtu_data_undo_directory_get_f(record);
+    if (undo && (**undo).last_action_stamp != stamp) {
+        // Left by an older command.
+        dt_data_element_data_hndl_delete(record, undo);
+        undo = nullptr;
+    }
+    // A copy of an undo directory, made when its parent was recorded in turn, lost the mark
+    // with the rest of its memory-only header; it must not reach a file either.
+    if (undo) dt_data_memory_only_set(undo, 1);
+    if (undo && dtm_data_memory_only_field_long_get_f(undo) == 0) {
+        dtm_data_memory_only_field_long_set_f(undo, 1);
+        saved_children_swap(record, undo, stamp);
+    }
+    for (int32_t i = dt_data_element_count_get_f(record) - 1; i >= 0; --i)
+        undo_step(dt_data_element_hndl_get_f(record, i), stamp);
+}
+
+} // namespace
+
+bool dtu_data_undo_save_begin_f(dt_stamp_type stamp) {
+    if (dtu_data_undo_save_active_f()) return false;
+    dtu_current_stamp = stamp;
+    return true;
+}
+
+bool dtu_data_undo_save_end_f() {
+    dtu_current_stamp = 0;
+    return true;
+}
+
+bool dtu_data_undo_save_active_f() { return dtu_current_stamp != 0; }
+
+bool dtu_data_undo_add_f(DT_DATA_HNDL parent, DT_DATA_HNDL child) { return undo_record(parent, child, false); }
+
+bool dtu_data_undo_insert_f(DT_DATA_HNDL parent, DT_DATA_HNDL child) { return undo_record(parent, child, true); }
+
+DT_DATA_HNDL dtu_data_undo_directory_get_f(DT_DATA_HNDL record) {
+    if (!is_directory(record)) return nullptr;
+    return dt_data_field_hndl_get_f(record, DT_DATA_KIND_UNDO_DIRECTORY);
+}
+
+DT_DATA_HNDL dtu_data_undo_directory_get_or_add_f(DT_DATA_HNDL record) {
+    if (!is_directory(record)) return nullptr;
+    if (DT_DATA_HNDL undo = dtu_data_undo_directory_get_f(record)) return undo;
+    DT_DATA_HNDL undo = dt_data_element_add_without_template_f(record, -1, DT_DATA_KIND_UNDO_DIRECTORY, DT_DATA_HEADER_SIZE,
+                                                               4, DT_ELEMENT_KIND_DATA_HNDL);
+    if (!undo) return nullptr;
+    dt_data_memory_only_set(undo, 1);
+    (**undo).last_action_stamp = dtu_current_stamp;
+    return undo;
+}
+
+bool dtu_data_undo_f(DT_DATA_HNDL tree, dt_stamp_type stamp) {
+    undo_step(tree, stamp);
+    dtu_memory_only_field_clear(tree);
+    return true;
+}
+
+void dtu_memory_only_field_clear(DT_DATA_HNDL tree) {
+    if (!is_directory(tree)) return;
+    if (DT_DATA_HNDL undo = dtu_data_undo_directory_get_f(tree)) dtm_data_memory_only_field_long_set_f(undo, 0);
+    for (int32_t i = 0; i < dt_data_element_count_get_f(tree); ++i)
+        dtu_memory_only_field_clear(dt_data_element_hndl_get_f(tree, i));
+}
+
+bool dtu_data_undo_remove_f(DT_DATA_HNDL tree) {
+    if (!is_directory(tree)) return true;
+    if (DT_DATA_HNDL undo = dtu_data_undo_directory_get_f(tree)) dt_data_element_data_hndl_delete(tree, undo);
+    for (int32_t i = 0; i < dt_data_element_count_get_f(tree); ++i)
+        dtu_data_undo_remove_f(dt_data_element_hndl_get_f(tree, i));
+    return true;
+}
+
+bool dtu_data_changes_commit_f(DT_DATA_HNDL tree) { return dtu_data_undo_remove_f(tree); }
+
+bool dtu_data_changes_rollback_f(DT_DATA_HNDL tree) {
+    dtu_data_undo_f(tree, dtu_current_stamp);
+    return dtu_data_undo_remove_f(tree);
+}
