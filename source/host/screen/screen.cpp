@@ -1,8 +1,6 @@
 // The screen: its backend, its surface, the menu-bar strip and the compositor.
 #include "host/screen/screen.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
