@@ -1,5 +1,6 @@
 #include "host/screen/screen.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -384,6 +385,15 @@ TEST(HostScreenBackends, SdlShowsTheSamePixelsAsHeadless) {
     EXPECT_EQ(hs_screen_backend_get_f(), HS_BACKEND_SDL);
     uint8_t unshown[160 * 4 * 120];
     EXPECT_TRUE(hs_screen_read_back_e(unshown, 160 * 4)); // nothing presented yet
+    // Input comes from SDL's own queue, behind whatever the window reported first.
+    SDL_Event pushed{};
+    pushed.type = SDL_USEREVENT;
+    pushed.user.code = 77;
+    ASSERT_EQ(SDL_PushEvent(&pushed), 1);
+    SDL_Event got{};
+    bool found = false;
+    while (!found && hs_backend_event_next_f(&got, 1)) found = got.type == SDL_USEREVENT && got.user.code == 77;
+    EXPECT_TRUE(found);
     hs_screen_close();
     EXPECT_FALSE(hs_screen_is_open_f());
 
