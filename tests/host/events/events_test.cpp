@@ -165,6 +165,8 @@ TEST_F(HostEvents, KeysBecomeCharacterAndVirtualKeyCodes) {
         {"accented key without text", SDL_SCANCODE_2, 0xe9, KMOD_NONE, nullptr, 0x8e, 0x13, 0},
         {"command key types no text", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL, nullptr, 'z', 0x06, HE_CMD_KEY},
         {"command-shift", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, nullptr, 'Z', 0x06, HE_CMD_KEY | HE_SHIFT_KEY},
+        {"a command key's text is not a second key", SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, "1", '1', 0x12, HE_CMD_KEY},
+        {"so is a control key's", SDL_SCANCODE_A, SDLK_a, KMOD_LGUI, "a", 'a', 0x00, HE_CONTROL_KEY},
         {"return", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, nullptr, 0x0d, 0x24, 0},
         {"keypad enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE, nullptr, 0x03, 0x4c, 0},
         {"keypad digit without Num Lock", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NONE, nullptr, '7', 0x59, 0},
