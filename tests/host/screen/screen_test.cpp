@@ -306,6 +306,32 @@ TEST_F(HostScreen, FramesArePaintedOnceByTheInstalledPainterUntilSomethingChange
     EXPECT_EQ(painted, 3);
 }
 
+int32_t doomed = 0;
+
+// Paints, and closes the doomed window when asked to paint it.
+void paint_and_dispose(int32_t window, const hs_surface* whole) {
+    paint_frame_red(window, whole);
+    if (window == doomed) hs_window_dispose(window);
+}
+
+TEST_F(HostScreen, APainterThatDisposesWindowsLeavesTheOthersPainted) {
+    hs_frame_painter_set(paint_and_dispose);
+    painted = 0;
+    int32_t a = hs_window_create_f({40, 10, 60, 60}, HS_FRAME_DOCUMENT, 0, HS_WINDOW_VISIBLE);
+    int32_t b = hs_window_create_f({80, 10, 100, 60}, HS_FRAME_DOCUMENT, 0, HS_WINDOW_VISIBLE);
+    int32_t c = hs_window_create_f({120, 10, 140, 60}, HS_FRAME_DOCUMENT, 0, HS_WINDOW_VISIBLE);
+    doomed = b;
+    const hs_surface* screen = hs_screen_compose_f();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(hs_window_exists_f(b));
+    EXPECT_EQ(painted, 3);
+    EXPECT_EQ(pixel(screen, 30, 30), RED);  // a's title bar
+    EXPECT_EQ(pixel(screen, 30, 110), RED); // c's
+    EXPECT_EQ(pixel(screen, 30, 90), HS_DESKTOP_COLOR);
+    hs_window_dispose(a);
+    hs_window_dispose(c);
+}
+
 TEST_F(HostScreen, ScreenResizeKeepsTheMenuBarAndWindows) {
     const hs_surface* bar = hs_menu_bar_surface_get_f();
     ASSERT_EQ(bar->width, 200);
