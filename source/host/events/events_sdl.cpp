@@ -188,6 +188,7 @@ void key(const SDL_KeyboardEvent& event) {
     uint16_t modifiers = he_modifiers_now();
     uint8_t code = key_code(event.keysym.scancode);
     uint8_t char_code = key_char(event.keysym, s.keys);
+    if (code == HE_NO_KEY_CODE && char_code == 0) return; // neither a classic key nor a character
     if (event.type == SDL_KEYUP) {
         he_event_post(HE_KEY_UP, key_message(char_code, code), modifiers);
         return;

@@ -208,6 +208,7 @@ TEST_F(HostEvents, RepeatsKeyUpsAndTextWithoutAKey) {
     EXPECT_EQ(euro.what, HE_KEY_DOWN);
     EXPECT_EQ(uint32_t(euro.message), uint32_t(0xdb | HE_NO_KEY_CODE << 8));
     EXPECT_EQ(uint32_t(next().message) & HE_CHAR_CODE_MASK, uint32_t('x'));
+    key(SDL_KEYDOWN, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE); // no classic key, no character
     EXPECT_EQ(next().what, HE_NULL_EVENT);
 
     he_event_mask_set(HE_EVERY_EVENT);
