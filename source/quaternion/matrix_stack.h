@@ -39,6 +39,7 @@ void mx_top_of_stack_set(int16_t level);
 // Copies m into the top / the top into out.
 void mx_load(const matrix m);
 void mx_get(matrix out);
+// Loads the identity.
 void mx_identity();
 // top = m x top.
 void mx_multiply(const matrix m);
@@ -63,12 +64,17 @@ void mx_print(const matrix m);
 void um_initialize();
 // Frees the stack; the 16-bit operations then do nothing (um_get gives the identity).
 void um_cleanup();
+// As mx_push / mx_pop, with the same errors at the ends.
 void um_push();
 void um_pop();
+// The current level, 0..99.
 int16_t um_top_of_stack_get_f();
+// Sets the level; outside 0..99 reports the overflow or underflow and changes nothing.
 void um_top_of_stack_set(int16_t level);
+// Copies m into the top / the top into out.
 void um_load(const int16_t m[4][4]);
 void um_get(int16_t out[4][4]);
+// Loads um_id_matrix.
 void um_identity();
 // top = m x top with 2.14 products and 16-bit sums.
 void um_multiply(const int16_t m[4][4]);
