@@ -1,0 +1,185 @@
+#include "quaternion/key_frame_interpolation.h"
+
+#include <cstring>
+
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
+
+namespace {
+
+constexpr int32_t KF_PARAMETER_ERROR = -50; // the platform's error in a parameter
+
+int16_t P(int16_t a, int16_t b) { return fr_mult_init(a, b); }
+
+bool kf_fraction_tables_ready_f() { return fr_sin_table_ptr && fr_arccos_table_ptr; }
+
+// A record of `kind` with `header_size` bytes of header and joint_count cleared elements.
+DT_DATA_HNDL kf_record_create_f(int32_t kind, int32_t header_size, int32_t element_size, int32_t joint_count) {
+    if (joint_count < 0) {
+        em_error_report(KF_PARAMETER_ERROR, EM_MANAGER_PLATFORM);
+        return nullptr;
+    }
+    DT_DATA_HNDL record = dt_data_create_without_template_f(kind, header_size, element_size, DT_ELEMENT_KIND_GENERIC);
+    if (!record) return nullptr;
+    int16_t errors = em_error_count_get_f();
+    dt_data_element_count_set_e(record, joint_count);
+    if (em_error_count_get_f() != errors || dt_data_element_count_get_f(record) != joint_count) {
+        dt_data_dispose(record);
+        return nullptr;
+    }
+    if (joint_count > 0)
+        std::memset(dt_data_element_index_ptr_get_f(record, 0), 0, static_cast<size_t>(joint_count) * element_size);
+    return record;
+}
+
+// Element j of a locked record, of the record's element type.
+template <class T> T* kf_element(DT_DATA_HNDL record, int32_t j) {
+    return reinterpret_cast<T*>(dt_data_element_index_ptr_get_f(record, j));
+}
+
+// True when every component of a and b differs by at most one unit.
+bool kf_within_one_unit_f(const uq_quaternion& a, const uq_quaternion& b) {
+    auto close = [](int16_t u, int16_t v) { return u - v >= -1 && u - v <= 1; };
+    return close(a.w, b.w) && close(a.axis.x, b.axis.x) && close(a.axis.y, b.axis.y) && close(a.axis.z, b.axis.z);
+}
+
+uq_quaternion kf_negated(const uq_quaternion& q) {
+    return {static_cast<int16_t>(-q.w),
+            {static_cast<int16_t>(-q.axis.x), static_cast<int16_t>(-q.axis.y), static_cast<int16_t>(-q.axis.z)}};
+}
+
+void kf_linear_prepare(UQ_INTERP_DATA_TYPE* e, const uq_quaternion& q0, const uq_quaternion& q1, bool tables) {
+    int16_t cosine = static_cast<int16_t>(P(q0.w, q1.w) + P(q0.axis.x, q1.axis.x) + P(q0.axis.y, q1.axis.y) +
+                                          P(q0.axis.z, q1.axis.z));
+    if (cosine > 16384) cosine = 16384;
+    if (cosine < -16384) cosine = -16384;
+    e->start = q0;
+    e->end = q1;
+    if (cosine < 0) {
+        cosine = static_cast<int16_t>(-cosine);
+        e->end = kf_negated(q1);
+    }
+    e->cosine = cosine;
+    e->hold = kf_within_one_unit_f(q0, q1) || !tables;
+    if (e->hold) return;
+    e->angle = fr_arccos_lookup_f(cosine);
+    e->sine = fr_sin_lookup_f(e->angle);
+    e->linear = (cosine - 16384 >= -100 && cosine - 16384 <= 100) || (e->sine >= -100 && e->sine <= 100);
+}
+
+void kf_linear_evaluate(const UQ_INTERP_DATA_TYPE* e, uq_quaternion* out, int16_t t) {
+    const uq_quaternion& a = e->start;
+    const uq_quaternion& b = e->end;
+    if (e->hold) {
+        *out = a;
+        return;
+    }
+    // A linear pair blends even when its angle came from the arccosine of exactly 1 (0), so
+    // keys that differ are never frozen on the start key.
+    if (e->linear) {
+        const int16_t s = static_cast<int16_t>(16384 - t);
+        auto blend = [s, t](int16_t u, int16_t v) { return static_cast<int16_t>(P(s, u) + P(t, v)); };
+        *out = {blend(a.w, b.w), {blend(a.axis.x, b.axis.x), blend(a.axis.y, b.axis.y), blend(a.axis.z, b.axis.z)}};
+        return;
+    }
+    if (e->angle == 0) {
+        *out = a;
+        return;
+    }
+    if (e->sine == 0) return;
+    const int16_t travelled = P(t, e->angle);
+    const int16_t wa = fr_sin_lookup_f(static_cast<fr_angle_type>(e->angle - travelled));
+    const int16_t wb = fr_sin_lookup_f(travelled);
+    const int32_t sine = e->sine;
+    auto blend = [wa, wb, sine](int16_t u, int16_t v) {
+        return static_cast<int16_t>((static_cast<int32_t>(P(wa, u)) + P(wb, v)) * 16384 / sine);
+    };
+    *out = {blend(a.w, b.w), {blend(a.axis.x, b.axis.x), blend(a.axis.y, b.axis.y), blend(a.axis.z, b.axis.z)}};
+    uq_normalize_quick(out);
+}
+
+} // namespace
+
+UQ_INTERP_DATA_ARRAY_HNDL uq_linear_interp_data_create_f(int32_t joint_count) {
+    return kf_record_create_f(UQ_INTERP_DATA_KIND, DT_DATA_HEADER_SIZE, sizeof(UQ_INTERP_DATA_TYPE), joint_count)
+        .as<UQ_INTERP_DATA_ARRAY_TYPE>();
+}
+
+void uq_linear_interp_initialize(UQ_INTERP_DATA_ARRAY_HNDL data, const uq_quaternion* start_keys,
+                                 const uq_quaternion* end_keys) {
+    const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
+    if (!record || !start_keys || !end_keys) return;
+    const bool tables = kf_fraction_tables_ready_f();
+    dt_data_lock(record);
+    const int32_t count = dt_data_element_count_get_f(record);
+    for (int32_t j = 0; j < count; ++j)
+        kf_linear_prepare(kf_element<UQ_INTERP_DATA_TYPE>(record, j), start_keys[j], end_keys[j], tables);
+    dt_data_unlock(record);
+}
+
+void uq_linear_interp(UQ_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out, int16_t t) {
+    const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
+    if (!record || !out) return;
+    dt_data_lock(record);
+    const int32_t count = dt_data_element_count_get_f(record);
+    for (int32_t j = 0; j < count; ++j) kf_linear_evaluate(kf_element<UQ_INTERP_DATA_TYPE>(record, j), &out[j], t);
+    dt_data_unlock(record);
+}
+
+UQ_SPLINE_INTERP_DATA_ARRAY_HNDL uq_spline_interp_data_create_f(int32_t joint_count) {
+    return kf_record_create_f(UQ_SPLINE_INTERP_DATA_KIND, DT_DATA_SMALL_HEADER_SIZE, sizeof(QTS_INTERP_DATA_TYPE),
+                              joint_count)
+        .as<UQ_SPLINE_INTERP_DATA_ARRAY_TYPE>();
+}
+
+void uq_spline_interp_initialize(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, const uq_quaternion* previous_keys,
+                                 const uq_quaternion* start_keys, const uq_quaternion* end_keys,
+                                 const uq_quaternion* next_keys, const int32_t* step_counts) {
+    const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
+    if (!record || !previous_keys || !start_keys || !end_keys || !next_keys || !step_counts) return;
+    dt_data_lock(record);
+    const int32_t count = dt_data_element_count_get_f(record);
+    for (int32_t j = 0; j < count; ++j) {
+        QTS_INTERP_DATA_TYPE* e = kf_element<QTS_INTERP_DATA_TYPE>(record, j);
+        quaternion q0, q1, q2, q3;
+        uq_convert_unit_to_float(&q0, &previous_keys[j]);
+        uq_convert_unit_to_float(&q1, &start_keys[j]);
+        uq_convert_unit_to_float(&q2, &end_keys[j]);
+        uq_convert_unit_to_float(&q3, &next_keys[j]);
+        if (!qts_interp_init(e, q0, q1, q2, q3, step_counts, 4)) {
+            e->hold = 1;
+            e->start = q1;
+        }
+    }
+    dt_data_unlock(record);
+}
+
+void uq_spline_interp(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out, int16_t step) {
+    const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
+    if (!record || !out) return;
+    dt_data_lock(record);
+    const int32_t count = dt_data_element_count_get_f(record);
+    for (int32_t j = 0; j < count; ++j) {
+        quaternion q;
+        qts_interpolate(kf_element<QTS_INTERP_DATA_TYPE>(record, j), &q, step);
+        qt_normalize(&q);
+        uq_convert_float_to_unit(&out[j], &q);
+    }
+    dt_data_unlock(record);
+}
+
+void uq_spline_interp_data_dispose(DT_DATA_HNDL data) {
+    if (!data) return;
+    if (dt_data_kind_get_f(data) == UQ_SPLINE_INTERP_DATA_KIND &&
+        dt_data_element_size_get_f(data) == static_cast<int32_t>(sizeof(QTS_INTERP_DATA_TYPE))) {
+        const int32_t count = dt_data_element_count_get_f(data);
+        for (int32_t j = 0; j < count; ++j) {
+            QTS_INTERP_DATA_TYPE* e = kf_element<QTS_INTERP_DATA_TYPE>(data, j);
+            mm_pointer_dispose(reinterpret_cast<char*>(e->curve));
+            e->curve = nullptr;
+            e->control_curve = nullptr;
+            e->capacity = 0;
+        }
+    }
+    dt_data_dispose(data);
+}

@@ -1,0 +1,302 @@
+#include "quaternion/quaternion_interpolation.h"
+
+#include <cmath>
+
+#include "core/memory_manager.h"
+
+namespace {
+
+// The shared squad workspace: pq and ab (= pq + the size last asked for) in one block.
+quaternion* pq = nullptr;
+quaternion* ab = nullptr;
+int32_t workspace_size = 0;
+
+constexpr quaternion QT_IDENTITY = {1, {0, 0, 0}};
+
+float qt_dot(const quaternion& a, const quaternion& b) {
+    return a.w * b.w + (a.axis.x * b.axis.x + a.axis.y * b.axis.y + a.axis.z * b.axis.z);
+}
+
+quaternion qt_scaled(const quaternion& q, float k) { return {q.w * k, {q.axis.x * k, q.axis.y * k, q.axis.z * k}}; }
+
+quaternion qt_sum(const quaternion& a, const quaternion& b) {
+    return {a.w + b.w, {a.axis.x + b.axis.x, a.axis.y + b.axis.y, a.axis.z + b.axis.z}};
+}
+
+quaternion qt_negated(const quaternion& q) { return qt_scaled(q, -1.0f); }
+
+// Length of the vector part, square root in double precision.
+float qt_vector_length(const quaternion& q) {
+    return static_cast<float>(std::sqrt(static_cast<double>(q.axis.x) * q.axis.x +
+                                        static_cast<double>(q.axis.y) * q.axis.y +
+                                        static_cast<double>(q.axis.z) * q.axis.z));
+}
+
+// Bias at a key from the tangent lengths on either side: 1 - 2 la / (la + lb), 0 when both vanish.
+float qt_bias(float la, float lb) { return std::fabs(la + lb) <= 1e-4f ? 0.0f : 1.0f - 2.0f * la / (la + lb); }
+
+// The control point k x exp((u g + v h) x -0.25).
+quaternion qt_control_point(const quaternion& k, const quaternion& u, float g, const quaternion& v, float h) {
+    const quaternion sum = qt_scaled(qt_sum(qt_scaled(u, g), qt_scaled(v, h)), -0.25f);
+    quaternion e, out;
+    qt_exp(&e, &sum);
+    qt_multiply(&out, &k, &e);
+    return out;
+}
+
+// The inner control points of the segment k1 to k2 (k2 negated to k1's side in place), with
+// neighbours k0 and k3 and step counts p, n, x. Every tangent is taken along the shorter arc:
+// k2 is brought to k1's side before any length is measured, and the neighbours to the sides
+// of k1 and k2, so a key given as -q shapes the curve as q does. False when the segment holds
+// (its middle tangent is shorter than 1e-4); a and b are then not written.
+bool qt_control_points_get(const quaternion& k0, const quaternion& k1, quaternion* k2, const quaternion& k3,
+                           int32_t p, int32_t n, int32_t x, quaternion* a, quaternion* b) {
+    qt_neighbour(&k1, k2);
+    quaternion near0 = k0, near3 = k3;
+    qt_neighbour(&k1, &near0);
+    qt_neighbour(k2, &near3);
+    quaternion ta, tb, td;
+    qt_tangent(&ta, &k1, &near0);
+    qt_tangent(&tb, &k1, k2);
+    qt_tangent(&td, k2, &near3);
+    const float la = qt_vector_length(ta), lb = qt_vector_length(tb);
+    const float bias1 = qt_bias(la, lb);
+    const float bias2 = qt_bias(lb, qt_vector_length(td));
+    if (lb <= 1e-4f) return false;
+    const quaternion tc = {ta.w, {-tb.axis.x, -tb.axis.y, -tb.axis.z}};
+    const float f1 = static_cast<float>(2 * n) / static_cast<float>(n + p);
+    *a = qt_control_point(k1, ta, (bias1 + 1) * f1, tb, 2 - (1 - bias1) * f1);
+    const float f2 = static_cast<float>(2 * n) / static_cast<float>(x + n);
+    *b = qt_control_point(*k2, tc, 2 - (bias2 + 1) * f2, td, (1 - bias2) * f2);
+    return true;
+}
+
+// Grows a block of `have` x 2 quaternions to `size` x 2, contents kept. On failure the old
+// block is released and null returned (the memory manager has reported it).
+quaternion* qt_block_grow(quaternion* block, int32_t size) {
+    const int32_t bytes = size * 2 * static_cast<int32_t>(sizeof(quaternion));
+    char* grown = block ? mm_pointer_realloc(reinterpret_cast<char*>(block), bytes) : mm_pointer_create(bytes);
+    if (!grown) mm_pointer_dispose(reinterpret_cast<char*>(block));
+    return reinterpret_cast<quaternion*>(grown);
+}
+
+bool qt_step_count_too_large(int32_t n) {
+    return n > INT32_MAX / 2 / static_cast<int32_t>(sizeof(quaternion));
+}
+
+} // namespace
+
+int32_t qt_slerp(quaternion* out, const quaternion* p, const quaternion* q, float t0, float dt, int32_t count) {
+    if (count <= 0 || !out) return 0;
+    const quaternion start = *p, finish = *q;
+    float t = t0;
+    if (t0 == 0.0f) {
+        *out++ = start;
+        --count;
+        t = dt;
+    }
+    const float c = qt_dot(start, finish);
+    if (c + 1.0f > -0.001f && c + 1.0f < 0.001f) {
+        // Opposite keys: turn through a perpendicular quaternion, every component blended.
+        const quaternion perpendicular = {start.axis.z, {-start.axis.y, start.axis.x, -start.w}};
+        for (int32_t j = 0; j < count; ++j, t += dt) {
+            const float angle = t * 1.5707964f;
+            const float sp = static_cast<float>(std::sin(1.5707963267948966 - angle));
+            const float sq = static_cast<float>(std::sin(static_cast<double>(angle)));
+            out[j] = qt_sum(qt_scaled(start, sp), qt_scaled(perpendicular, sq));
+        }
+    } else if (c - 1.0f > -0.001f && c - 1.0f < 0.001f) {
+        for (int32_t j = 0; j < count; ++j) {
+            const float tj = t + static_cast<float>(j) * dt;
+            out[j] = qt_sum(qt_scaled(start, 1 - tj), qt_scaled(finish, tj));
+        }
+    } else {
+        const double theta_wide = std::acos(static_cast<double>(c));
+        const double s = std::sin(theta_wide);
+        const float theta = static_cast<float>(theta_wide);
+        const quaternion ps = qt_scaled(start, static_cast<float>(1.0 / s));
+        const quaternion qs = qt_scaled(finish, static_cast<float>(1.0 / s));
+        float angle = t * theta;
+        const float step = dt * theta;
+        for (int32_t j = 0; j < count; ++j, angle += step) {
+            const float wp = static_cast<float>(std::sin(static_cast<double>(theta - angle)));
+            const float wq = static_cast<float>(std::sin(static_cast<double>(angle)));
+            out[j] = qt_sum(qt_scaled(ps, wp), qt_scaled(qs, wq));
+        }
+    }
+    return count;
+}
+
+void qt_slerp1(const quaternion* p, const quaternion* q, float t, quaternion* out) {
+    if (std::fabs(t) <= 1e-4f) {
+        *out = *p;
+        return;
+    }
+    if (std::fabs(t - 1.0f) <= 1e-4f) {
+        *out = *q;
+        return;
+    }
+    const quaternion a = *p;
+    quaternion b = *q;
+    qt_neighbour(&a, &b);
+    const float c = qt_dot(a, b);
+    float wa = 1 - t, wb = t;
+    if (std::fabs(c - 1.0f) > 1e-4f) {
+        const double theta = std::acos(static_cast<double>(c));
+        const double s = std::sin(theta);
+        wa = static_cast<float>(std::sin((1 - t) * theta) / s);
+        wb = static_cast<float>(std::sin(t * theta) / s);
+    }
+    *out = qt_sum(qt_scaled(a, wa), qt_scaled(b, wb));
+}
+
+quaternion* qt_log(quaternion* out, const quaternion* q) {
+    const double s = qt_vector_length(*q);
+    const double k = s > 0 ? std::atan2(s, static_cast<double>(q->w)) / s : 0.0;
+    *out = {0, {static_cast<float>(q->axis.x * k), static_cast<float>(q->axis.y * k), static_cast<float>(q->axis.z * k)}};
+    return out;
+}
+
+quaternion* qt_exp(quaternion* out, const quaternion* v) {
+    const double a = qt_vector_length(*v);
+    const double k = std::fabs(a) <= 1e-4 ? 1.0 : std::sin(a) / a;
+    *out = {static_cast<float>(std::cos(a)),
+            {static_cast<float>(v->axis.x * k), static_cast<float>(v->axis.y * k), static_cast<float>(v->axis.z * k)}};
+    return out;
+}
+
+quaternion* qt_tangent(quaternion* out, const quaternion* a, const quaternion* b) {
+    quaternion d;
+    qt_diff(&d, a, b);
+    return qt_log(out, &d);
+}
+
+int32_t qt_neighbour(const quaternion* a, quaternion* b) {
+    if (qt_dot(*a, *b) < 0) {
+        *b = qt_negated(*b);
+        return 0;
+    }
+    return 1;
+}
+
+quaternion* qt_squad(quaternion* out, const quaternion* p, const quaternion* a, const quaternion* b,
+                     const quaternion* q, float dt, int32_t count) {
+    if (count <= 0 || !out) return out;
+    if (workspace_size < count && !qt_interp_init(count)) return out;
+    qt_slerp(pq, p, q, 0, dt, count);
+    qt_slerp(ab, a, b, 0, dt, count);
+    out[0] = *p;
+    float c = 0;
+    for (int32_t j = 1; j < count; ++j) {
+        c += dt;
+        const float weight = 2 * c * (1 - c);
+        qt_slerp(&out[j], &pq[j], &ab[j], weight, weight, 1);
+    }
+    out[count] = *q;
+    return out + count;
+}
+
+int32_t qt_interp_init(int32_t size) {
+    if (size <= 0 || qt_step_count_too_large(size)) return 0;
+    if (!pq || workspace_size < size) {
+        pq = qt_block_grow(pq, size);
+        if (!pq) {
+            ab = nullptr;
+            workspace_size = 0;
+            return 0;
+        }
+        workspace_size = size;
+    }
+    ab = pq + size;
+    return 1;
+}
+
+void qt_interpolate(quaternion* out, quaternion* keys, int32_t key_count, const int32_t* step_counts) {
+    if (!out || !keys || !step_counts || key_count < 4) return;
+    for (int32_t i = 0; i + 1 < key_count; ++i)
+        if (step_counts[i] < (i == 0 || i == key_count - 2 ? 0 : 1)) return;
+    for (int32_t i = 1; i <= key_count - 3; ++i) {
+        const int32_t n = step_counts[i];
+        quaternion a, b;
+        if (qt_control_points_get(keys[i - 1], keys[i], &keys[i + 1], keys[i + 2], step_counts[i - 1], n,
+                                  step_counts[i + 1], &a, &b)) {
+            qt_squad(out, &keys[i], &a, &b, &keys[i + 1], 1.0f / static_cast<float>(n + 1), n + 1);
+        } else {
+            for (int32_t j = 0; j <= n; ++j) out[j] = keys[i];
+            out[n + 1] = keys[i + 1];
+        }
+        out += n + 1;
+    }
+}
+
+void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, const coord3* axis, float t,
+                                 quaternion* out) {
+    if (std::fabs(t) <= 1e-4f) {
+        *out = *q1;
+        return;
+    }
+    if (std::fabs(t - 1.0f) <= 1e-4f) {
+        *out = *q2;
+        return;
+    }
+    quaternion difference, twist, swing;
+    qt_diff(&difference, q1, q2);
+    qt_twist(&twist, &swing, &difference, axis);
+    qt_normalize(&twist);
+    qt_normalize(&swing);
+    quaternion partial_swing, partial_twist, turned;
+    qt_slerp1(&QT_IDENTITY, &swing, t, &partial_swing);
+    qt_slerp1(&QT_IDENTITY, &twist, t, &partial_twist);
+    qt_multiply(&turned, q1, &partial_swing);
+    qt_multiply(out, &turned, &partial_twist);
+}
+
+int32_t qts_mem_init(QTS_INTERP_DATA_TYPE* element, int32_t n) {
+    if (!element || n <= 0 || qt_step_count_too_large(n)) return 0;
+    if (!element->curve || element->capacity < n) {
+        element->curve = qt_block_grow(element->curve, n);
+        if (!element->curve) {
+            element->control_curve = nullptr;
+            element->capacity = 0;
+            return 0;
+        }
+        element->capacity = n;
+    }
+    element->control_curve = element->curve + n;
+    return 1;
+}
+
+int32_t qts_interp_init(QTS_INTERP_DATA_TYPE* element, quaternion q0, quaternion q1, quaternion q2, quaternion q3,
+                        const int32_t* step_counts, int32_t key_count) {
+    if (!element || !step_counts) return 0;
+    const int32_t p = step_counts[0], n = step_counts[1], x = step_counts[2];
+    if (p < 0 || n < 1 || x < 0) return 0;
+    if (!qts_mem_init(element, n) || key_count < 4) return 0;
+    quaternion a, b;
+    const bool moves = qt_control_points_get(q0, q1, &q2, q3, p, n, x, &a, &b);
+    element->start = q1;
+    element->end = q2;
+    if (!moves) {
+        element->hold = 1;
+        return 1;
+    }
+    element->hold = 0;
+    const float dt = 1.0f / static_cast<float>(n);
+    qt_slerp(element->curve, &q1, &q2, 0, dt, n);
+    qt_slerp(element->control_curve, &a, &b, 0, dt, n);
+    element->blend = (dt - dt * dt) * 2;
+    element->steps = n;
+    return 1;
+}
+
+void qts_interpolate(const QTS_INTERP_DATA_TYPE* element, quaternion* out, int32_t step) {
+    if (element->hold || step <= 0 || !element->curve) {
+        *out = element->start;
+        return;
+    }
+    if (step >= element->steps) {
+        *out = element->end;
+        return;
+    }
+    qt_slerp(out, &element->curve[step], &element->control_curve[step], element->blend, element->blend, 1);
+}
