@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/events/events_internal.h"
+#include "host/resources/resources.h"
 
 namespace {
 
@@ -66,47 +67,9 @@ constexpr struct {
 constexpr char US_UNSHIFTED[] = "1234567890-=[]\\;',./`";
 constexpr char US_SHIFTED[] = "!@#$%^&*()_+{}|:\"<>?~";
 
-// Mac Roman 0x80..0xff as Unicode.
-constexpr uint16_t MAC_ROMAN_HIGH[128] = {
-    0x00c4, 0x00c5, 0x00c7, 0x00c9, 0x00d1, 0x00d6, 0x00dc, 0x00e1, 0x00e0, 0x00e2, 0x00e4, 0x00e3, 0x00e5, 0x00e7,
-    0x00e9, 0x00e8, 0x00ea, 0x00eb, 0x00ed, 0x00ec, 0x00ee, 0x00ef, 0x00f1, 0x00f3, 0x00f2, 0x00f4, 0x00f6, 0x00f5,
-    0x00fa, 0x00f9, 0x00fb, 0x00fc, 0x2020, 0x00b0, 0x00a2, 0x00a3, 0x00a7, 0x2022, 0x00b6, 0x00df, 0x00ae, 0x00a9,
-    0x2122, 0x00b4, 0x00a8, 0x2260, 0x00c6, 0x00d8, 0x221e, 0x00b1, 0x2264, 0x2265, 0x00a5, 0x00b5, 0x2202, 0x2211,
-    0x220f, 0x03c0, 0x222b, 0x00aa, 0x00ba, 0x03a9, 0x00e6, 0x00f8, 0x00bf, 0x00a1, 0x00ac, 0x221a, 0x0192, 0x2248,
-    0x2206, 0x00ab, 0x00bb, 0x2026, 0x00a0, 0x00c0, 0x00c3, 0x00d5, 0x0152, 0x0153, 0x2013, 0x2014, 0x201c, 0x201d,
-    0x2018, 0x2019, 0x00f7, 0x25ca, 0x00ff, 0x0178, 0x2044, 0x20ac, 0x2039, 0x203a, 0xfb01, 0xfb02, 0x2021, 0x00b7,
-    0x201a, 0x201e, 0x2030, 0x00c2, 0x00ca, 0x00c1, 0x00cb, 0x00c8, 0x00cd, 0x00ce, 0x00cf, 0x00cc, 0x00d3, 0x00d4,
-    0xf8ff, 0x00d2, 0x00da, 0x00db, 0x00d9, 0x0131, 0x02c6, 0x02dc, 0x00af, 0x02d8, 0x02d9, 0x02da, 0x00b8, 0x02dd,
-    0x02db, 0x02c7,
-};
-
-// The Mac Roman byte of a Unicode character; 0 when it has none (control characters included).
+// The Mac Roman byte of a typed character; 0 for control characters and those it lacks.
 uint8_t mac_roman_from_unicode(uint32_t c) {
-    if (c >= 0x20 && c < 0x7f) return static_cast<uint8_t>(c);
-    for (int i = 0; i < 128; ++i)
-        if (MAC_ROMAN_HIGH[i] == c) return static_cast<uint8_t>(0x80 + i);
-    return 0;
-}
-
-// Decodes one UTF-8 character at *text, moving past it; 0xfffd for a malformed sequence.
-uint32_t utf8_next(const char*& text) {
-    auto byte = [&](int i) { return static_cast<uint8_t>(text[i]); };
-    uint8_t first = byte(0);
-    int length = first < 0x80 ? 1 : (first >> 5) == 0x6 ? 2 : (first >> 4) == 0xe ? 3 : (first >> 3) == 0x1e ? 4 : 0;
-    if (length == 0) {
-        ++text;
-        return 0xfffd;
-    }
-    uint32_t c = length == 1 ? first : first & (0x7f >> length);
-    for (int i = 1; i < length; ++i) {
-        if ((byte(i) & 0xc0) != 0x80) {
-            text += i;
-            return 0xfffd;
-        }
-        c = (c << 6) | (byte(i) & 0x3f);
-    }
-    text += length;
-    return c;
+    return c < 0x20 || c == 0x7f ? 0 : hr_mac_roman_from_code_point(c);
 }
 
 uint16_t modifiers_from_sdl(uint16_t mod) {
@@ -211,7 +174,7 @@ void text(const SDL_TextInputEvent& event) {
         return;
     }
     for (const char* at = event.text; *at;) {
-        uint8_t char_code = mac_roman_from_unicode(utf8_next(at));
+        uint8_t char_code = mac_roman_from_unicode(hr_utf8_next(at));
         bool pending = s.pending.set;
         s.pending.set = false;
         if (!char_code) continue; // a character Mac Roman lacks types nothing

@@ -162,40 +162,41 @@ std::string hr_mac_roman_to_utf8(const std::string& mac_roman) {
     return out;
 }
 
+uint8_t hr_mac_roman_from_code_point(uint32_t code_point) {
+    if (code_point < 0x80) return static_cast<uint8_t>(code_point);
+    for (int k = 0; k < 128; ++k)
+        if (kMacRomanHigh[k] == code_point) return static_cast<uint8_t>(0x80 + k);
+    return 0;
+}
+
+uint32_t hr_utf8_next(const char*& text) {
+    auto byte = [&](int i) { return static_cast<uint8_t>(text[i]); };
+    uint8_t first = byte(0);
+    int length = first < 0x80 ? 1 : (first >> 5) == 0x6 ? 2 : (first >> 4) == 0xe ? 3 : (first >> 3) == 0x1e ? 4 : 0;
+    if (length == 0) {
+        ++text;
+        return 0xFFFD;
+    }
+    uint32_t c = length == 1 ? first : first & (0x7f >> length);
+    for (int i = 1; i < length; ++i) {
+        if ((byte(i) & 0xc0) != 0x80) {
+            text += i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (byte(i) & 0x3f);
+    }
+    text += length;
+    return c;
+}
+
 std::string hr_utf8_to_mac_roman(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        uint32_t cp;
-        int len;
-        if (c < 0x80) cp = c, len = 1;
-        else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, len = 2;
-        else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, len = 3;
-        else if ((c & 0xF8) == 0xF0) cp = c & 0x07, len = 4;
-        else cp = '?', len = 1;
-        if (i + static_cast<size_t>(len) > utf8.size()) len = 1, cp = '?';
-        for (int k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) {
-                cp = '?';
-                len = k;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        i += static_cast<size_t>(len);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-            continue;
-        }
-        char mapped = '?';
-        for (int k = 0; k < 128; ++k)
-            if (kMacRomanHigh[k] == cp) {
-                mapped = static_cast<char>(0x80 + k);
-                break;
-            }
-        out += mapped;
+    const char* at = utf8.c_str();
+    const char* end = at + utf8.size();
+    while (at < end) {
+        uint8_t mapped = hr_mac_roman_from_code_point(hr_utf8_next(at));
+        out += mapped || at[-1] == 0 ? static_cast<char>(mapped) : '?';
     }
     return out;
 }

@@ -21,6 +21,11 @@ const nlohmann::json* hr_resource_get(const char* type, int32_t id);
 // Reads the resources again from `folder` (tests point this at a fixture folder).
 bool hr_resources_load(const std::string& folder);
 
+// The Mac Roman byte of a Unicode code point (ASCII included); 0 when it has none.
+uint8_t hr_mac_roman_from_code_point(uint32_t code_point);
+// Decodes one UTF-8 character of a NUL-terminated text and moves past it; 0xFFFD for a
+// malformed sequence (which is stepped over, never read past its NUL).
+uint32_t hr_utf8_next(const char*& text);
 // UTF-8 to Mac Roman (characters without a Mac Roman form become '?') and back.
 std::string hr_utf8_to_mac_roman(const std::string& utf8);
 std::string hr_mac_roman_to_utf8(const std::string& mac_roman);
