@@ -315,13 +315,11 @@ void cm_command_string_set(int16_t command, const char* text) {
     if (cm_command_menu_find_f(command, &menu, &item)) mnh_menu_hooks().item_string_set(menu, item, text);
 }
 
-char* cm_command_string_get_f(int16_t command, char* out, int16_t) {
+char* cm_command_string_get_f(int16_t command, char* out, int16_t length) {
+    char text[256] = "";
     int16_t menu, item;
-    if (cm_command_menu_find_f(command, &menu, &item))
-        mnh_menu_hooks().item_string_get(menu, item, out);
-    else
-        st_string_empty(out);
-    return out;
+    if (cm_command_menu_find_f(command, &menu, &item)) mnh_menu_hooks().item_string_get(menu, item, text);
+    return st_str_copy_f(out, text, length > 0 ? length : static_cast<int16_t>(sizeof text));
 }
 
 void cm_command_submenu_set(int16_t command, int16_t submenu) {

@@ -33,7 +33,7 @@ int windows_enable_calls = 0;
 
 int32_t fake_find(int32_t document, int16_t kind, int32_t after, uint8_t, int16_t layer, bool visible_only) {
     bool started = after == -2;
-    for (const FakeWindow& w : windows) {
+    for (const FakeWindow &w : windows) {
         if (!started) {
             started = w.id == after;
             continue;
@@ -45,13 +45,18 @@ int32_t fake_find(int32_t document, int16_t kind, int32_t after, uint8_t, int16_
     return -1;
 }
 
-int32_t fake_find_layer(int32_t d, int16_t k, int32_t a, uint8_t f, int16_t l) { return fake_find(d, k, a, f, l, false); }
+int32_t fake_find_layer(int32_t d, int16_t k, int32_t a, uint8_t f, int16_t l) {
+    return fake_find(d, k, a, f, l, false);
+}
 
-int32_t fake_find_visible(int32_t d, int16_t k, int32_t a, uint8_t f, int16_t l) { return fake_find(d, k, a, f, l, true); }
+int32_t fake_find_visible(int32_t d, int16_t k, int32_t a, uint8_t f, int16_t l) {
+    return fake_find(d, k, a, f, l, true);
+}
 
-const FakeWindow* window_get(int32_t id) {
-    for (const FakeWindow& w : windows)
-        if (w.id == id) return &w;
+const FakeWindow *window_get(int32_t id) {
+    for (const FakeWindow &w : windows)
+        if (w.id == id)
+            return &w;
     return nullptr;
 }
 
@@ -59,13 +64,15 @@ bool fake_active(int32_t id) { return window_get(id) && window_get(id)->active; 
 
 int32_t fake_selection(int32_t id) { return window_get(id) ? window_get(id)->selection : 0; }
 
-int16_t fake_item_command(vic_view_item_class* item) { return item ? 20 : -1; }
+int16_t fake_item_command(vic_view_item_class *item) { return item ? 20 : -1; }
 
 int32_t fake_top_document(int16_t kind, int16_t layer) {
-    for (const FakeWindow& w : windows) {
-        if (layer != -1 && w.layer != layer) continue;
+    for (const FakeWindow &w : windows) {
+        if (layer != -1 && w.layer != layer)
+            continue;
         auto found = document_kinds.find(w.document);
-        if (found != document_kinds.end() && (kind == -1 || found->second == kind)) return w.document;
+        if (found != document_kinds.end() && (kind == -1 || found->second == kind))
+            return w.document;
     }
     return -1;
 }
@@ -121,7 +128,7 @@ uint8_t menu_handler(int16_t menu, int16_t item, char phase) {
     return 1;
 }
 
-CM_COMMAND_TABLE_TYPE window_table(uint8_t target_kind, int16_t kind, int16_t layer, CM_COMMAND_ENTRY_TYPE* entries,
+CM_COMMAND_TABLE_TYPE window_table(uint8_t target_kind, int16_t kind, int16_t layer, CM_COMMAND_ENTRY_TYPE *entries,
                                    bool needs_active = false, bool needs_selection = false) {
     CM_COMMAND_TABLE_TYPE t{};
     t.active = 1;
@@ -136,7 +143,7 @@ CM_COMMAND_TABLE_TYPE window_table(uint8_t target_kind, int16_t kind, int16_t la
 }
 
 class CommandManager : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         em_error_reset();
         windows.clear();
@@ -159,8 +166,8 @@ protected:
         mn.menus_enable_all = [] { ++menus.enable_all_calls; };
         mn.item_enable_set = [](int16_t m, int16_t i, bool f) { menus.enabled[{m, i}] = f; };
         mn.item_check = [](int16_t m, int16_t i, bool f) { menus.checked[{m, i}] = f; };
-        mn.item_string_set = [](int16_t m, int16_t i, const char* t) { menus.texts[{m, i}] = t; };
-        mn.item_string_get = [](int16_t m, int16_t i, char* out) {
+        mn.item_string_set = [](int16_t m, int16_t i, const char *t) { menus.texts[{m, i}] = t; };
+        mn.item_string_get = [](int16_t m, int16_t i, char *out) {
             st_str_copy_f(out, menus.texts[{m, i}].c_str(), 256);
         };
         mn.item_submenu_set = [](int16_t m, int16_t i, int16_t s) { menus.submenus[{m, i}] = s; };
@@ -169,16 +176,19 @@ protected:
         cm_document_hooks_install({fake_top_document});
         cm_command_mgr_initialize();
         cm_command_menu_table_set(nullptr);
-        for (auto& enabled : cm_command_enabled_table) enabled = 0;
+        for (auto &enabled : cm_command_enabled_table)
+            enabled = 0;
         cm_commands_enable_handle_flag = 0;
     }
 
     void TearDown() override {
-        for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order) ct_command_table_directory_install(order, nullptr);
+        for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
+            ct_command_table_directory_install(order, nullptr);
         ct_command_table.active = 1;
-        for (CM_COMMAND_ENTRY_TYPE* e = ct_command_table.entries + 8; e->handler != registered_end(); ++e)
+        for (CM_COMMAND_ENTRY_TYPE *e = ct_command_table.entries + 8; e->handler != registered_end(); ++e)
             *e = {-1, nullptr, 0, 0};
-        for (int16_t command : {108, 67, 111, 274, 276, 273, 213, 281}) ct_command_table_handler_set_f(command, nullptr);
+        for (int16_t command : {108, 67, 111, 274, 276, 273, 213, 281})
+            ct_command_table_handler_set_f(command, nullptr);
         vwh_window_registry_hooks_reset();
         mnh_menu_hooks_reset();
         cm_document_hooks_reset();
@@ -216,7 +226,7 @@ TEST_F(CommandManager, ACommandWithoutATargetDoesNotRun) {
     CM_COMMAND_ENTRY_TYPE entries[] = {{40, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_TABLE_TYPE stage = window_table(CM_TARGET_WINDOW, 2, CM_LAYER_DOCUMENT_WINDOWS, entries);
     CM_COMMAND_TABLE_TYPE dance = window_table(CM_TARGET_DOCUMENT, 0, CM_LAYER_DOCUMENT_WINDOWS, entries);
-    for (CM_COMMAND_TABLE_TYPE* table : {&stage, &dance}) {
+    for (CM_COMMAND_TABLE_TYPE *table : {&stage, &dance}) {
         SCOPED_TRACE(table->target_kind);
         calls.clear();
         ASSERT_TRUE(ct_command_table_directory_install(5, table));
@@ -237,11 +247,11 @@ TEST_F(CommandManager, ACommandWithoutATargetDoesNotRun) {
                {11, 2, CM_LAYER_DOCUMENT_WINDOWS, 7, true, false, 0}};
     document_kinds = {{7, 1}, {8, 0}};
     struct Case {
-        CM_COMMAND_TABLE_TYPE* table;
+        CM_COMMAND_TABLE_TYPE *table;
         int32_t given;
         int32_t expected;
     } cases[] = {{&stage, -1, 9}, {&stage, 11, 11}, {&dance, -1, 8}, {&dance, 3, 3}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         calls.clear();
         ct_command_table_directory_install(5, c.table);
         c.table->active = 1;
@@ -258,7 +268,8 @@ TEST_F(CommandManager, EnablingRunsOnlyBetweenEventsOrBeforeAPhaseOneDispatch) {
 
     auto queries = [] {
         int n = 0;
-        for (const Call& c : calls) n += c.phase == CM_PHASE_ENABLE && c.command == 30;
+        for (const Call &c : calls)
+            n += c.phase == CM_PHASE_ENABLE && c.command == 30;
         return n;
     };
     // Asking only raises the flag; selection changes ask the same way.
@@ -301,7 +312,7 @@ TEST_F(CommandManager, ATableDisabledByTheLastPassIsSkippedForTheNextTableHoldin
     ct_command_table_directory_install(9, &general);
 
     enable_now(); // no camera window: the camera table is disabled
-    CM_COMMAND_TABLE_TYPE* found = nullptr;
+    CM_COMMAND_TABLE_TYPE *found = nullptr;
     EXPECT_EQ(cm_command_function_find_f(40, &found), &later[0]);
     EXPECT_EQ(found, &general);
     calls.clear();
@@ -347,7 +358,7 @@ TEST_F(CommandManager, ACommandEndsEnabledWhenAnyEnabledTableEnablesIt) {
         int16_t front_kind;
         bool expected;
     } cases[] = {{0, 1, 2, true}, {1, 0, 2, true}, {0, 1, 4, false}, {1, 0, 4, false}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.stage_order * 10 + c.front_kind);
         ct_command_table_directory_install(0, nullptr);
         ct_command_table_directory_install(1, nullptr);
@@ -363,7 +374,8 @@ TEST_F(CommandManager, ACommandEndsEnabledWhenAnyEnabledTableEnablesIt) {
         EXPECT_EQ(menus.enabled[std::make_pair(3, 4)], c.expected);
     }
     // Two enabled tables that disagree: the one that enables it counts, in either order.
-    windows = {{1, 2, CM_LAYER_DOCUMENT_WINDOWS, 0, true, true, 0}, {2, 4, CM_LAYER_DOCUMENT_WINDOWS, 0, true, true, 0}};
+    windows = {{1, 2, CM_LAYER_DOCUMENT_WINDOWS, 0, true, true, 0},
+               {2, 4, CM_LAYER_DOCUMENT_WINDOWS, 0, true, true, 0}};
     for (int16_t stage_order : {0, 1}) {
         ct_command_table_directory_install(stage_order, &stage);
         ct_command_table_directory_install(1 - stage_order, &timeline);
@@ -373,15 +385,16 @@ TEST_F(CommandManager, ACommandEndsEnabledWhenAnyEnabledTableEnablesIt) {
 }
 
 TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
-    CM_COMMAND_ENTRY_TYPE selection_entries[] = {{70, nullptr, 0, 0}, {71, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
+    CM_COMMAND_ENTRY_TYPE selection_entries[] = {
+        {70, nullptr, 0, 0}, {71, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_ENTRY_TYPE general_entries[] = {{72, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_ENTRY_TYPE document_entries[] = {{73, recording_handler, 1, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_ENTRY_TYPE dialog_entries[] = {{74, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
-    CM_COMMAND_TABLE_TYPE selection = window_table(CM_TARGET_WINDOW, 4, CM_LAYER_DOCUMENT_WINDOWS, selection_entries,
-                                                   true, true);
+    CM_COMMAND_TABLE_TYPE selection =
+        window_table(CM_TARGET_WINDOW, 4, CM_LAYER_DOCUMENT_WINDOWS, selection_entries, true, true);
     CM_COMMAND_TABLE_TYPE general = window_table(CM_TARGET_NONE, -1, -1, general_entries);
-    CM_COMMAND_TABLE_TYPE document = window_table(CM_TARGET_DOCUMENT, 0, CM_LAYER_DOCUMENT_WINDOWS, document_entries,
-                                                  true);
+    CM_COMMAND_TABLE_TYPE document =
+        window_table(CM_TARGET_DOCUMENT, 0, CM_LAYER_DOCUMENT_WINDOWS, document_entries, true);
     CM_COMMAND_TABLE_TYPE dialog = window_table(CM_TARGET_WINDOW, 100, CM_LAYER_DIALOGS, dialog_entries, true);
     ct_command_table_directory_install(0, &selection);
     ct_command_table_directory_install(1, &general);
@@ -392,7 +405,7 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
     document_kinds = {{5, 0}};
 
     struct Case {
-        const char* what;
+        const char *what;
         std::vector<FakeWindow> windows;
         bool selection, general, document, dialog;
     } cases[] = {
@@ -400,9 +413,14 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
         {"nothing selected", {{1, 4, 32000, 5, true, true, 0}}, false, true, true, false},
         {"timeline not active", {{1, 4, 32000, 5, true, false, 3}}, false, true, false, false},
         {"timeline hidden", {{1, 4, 32000, 5, false, true, 3}}, false, true, false, false},
-        {"dialog in front", {{2, 100, 1, -1, true, true, 0}, {1, 4, 32000, 5, true, true, 3}}, false, false, false, true},
+        {"dialog in front",
+         {{2, 100, 1, -1, true, true, 0}, {1, 4, 32000, 5, true, true, 3}},
+         false,
+         false,
+         false,
+         true},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         windows = c.windows;
         menu_calls.clear();
@@ -419,7 +437,8 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
         // With a dialog up only menu 43 is asked; the other handled menus are disabled whole.
         bool dialog_up = c.dialog;
         std::vector<std::pair<int, int>> expected_calls = {{7, 0}, {43, 0}};
-        if (dialog_up) expected_calls = {{43, 0}};
+        if (dialog_up)
+            expected_calls = {{43, 0}};
         EXPECT_EQ(menu_calls, expected_calls);
         const auto whole_menu_7 = menus.enabled.find({7, 0});
         EXPECT_EQ(whole_menu_7 != menus.enabled.end() && !whole_menu_7->second, dialog_up);
@@ -427,7 +446,8 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
     }
     // The document table's front window is the dialog itself: enabled even so.
     windows = {{2, 100, 1, 5, true, true, 0}};
-    CM_COMMAND_TABLE_TYPE dialog_document = window_table(CM_TARGET_DOCUMENT, 0, CM_LAYER_DIALOGS, document_entries, true);
+    CM_COMMAND_TABLE_TYPE dialog_document =
+        window_table(CM_TARGET_DOCUMENT, 0, CM_LAYER_DIALOGS, document_entries, true);
     ct_command_table_directory_install(2, &dialog_document);
     enable_now();
     EXPECT_TRUE(dialog_document.active);
@@ -462,7 +482,7 @@ TEST_F(CommandManager, DeferredWorkLeavesNoErrorsAndResetsTheUndoItem) {
 
 TEST_F(CommandManager, MenuMapBothWays) {
     int n = 0;
-    for (const CM_COMMAND_MENU_TYPE* e = ct_command_menu_table; e->command != -1; ++e, ++n) {
+    for (const CM_COMMAND_MENU_TYPE *e = ct_command_menu_table; e->command != -1; ++e, ++n) {
         EXPECT_GE(e->item, 1);
         EXPECT_EQ(e->reserved, 0);
     }
@@ -471,9 +491,9 @@ TEST_F(CommandManager, MenuMapBothWays) {
 
     struct Case {
         int16_t command, menu, item;
-    } cases[] = {{38, 1, 1}, {1, 2, 1}, {11, 2, 22}, {18, 7, 1}, {131, 7, 1}, {103, 5, 11}, {112, 7, 7},
-                 {208, 47, 4}, {209, 47, 5}, {264, 56, 9}, {12, 3, 1}};
-    for (const Case& c : cases) {
+    } cases[] = {{38, 1, 1},  {1, 2, 1},    {11, 2, 22},  {18, 7, 1},   {131, 7, 1}, {103, 5, 11},
+                 {112, 7, 7}, {208, 47, 4}, {209, 47, 5}, {264, 56, 9}, {12, 3, 1}};
+    for (const Case &c : cases) {
         int16_t menu = -5, item = -5;
         EXPECT_TRUE(cm_command_menu_find_f(c.command, &menu, &item)) << c.command;
         EXPECT_EQ(menu, c.menu);
@@ -482,7 +502,8 @@ TEST_F(CommandManager, MenuMapBothWays) {
         EXPECT_EQ(cm_menu_command_find_f(c.menu, c.item), c.command == 131 ? 18 : c.command);
     }
     int16_t menu = -5, item = -5;
-    for (int16_t command : {0, 7, 281, -1, 300}) EXPECT_FALSE(cm_command_menu_find_f(command, &menu, &item));
+    for (int16_t command : {0, 7, 281, -1, 300})
+        EXPECT_FALSE(cm_command_menu_find_f(command, &menu, &item));
     EXPECT_EQ(menu, -5);
     EXPECT_EQ(cm_menu_command_find_f(2, 7), -1); // a separator
     EXPECT_EQ(cm_menu_command_find_f(99, 1), -1);
@@ -511,6 +532,8 @@ TEST_F(CommandManager, PerCommandStateReachesItsMenuItem) {
     char text[256] = "poison";
     EXPECT_STREQ(cm_command_string_get_f(14, text, 256), "Copy Frames");
     EXPECT_STREQ(cm_command_string_get_f(7, text, 256), ""); // no item
+    char small[8];
+    EXPECT_STREQ(cm_command_string_get_f(14, small, sizeof small), "Copy Fr"); // stays inside the buffer
     // A command without an item keeps its state only; numbers past the table are ignored.
     size_t touched = menus.enabled.size() + menus.checked.size();
     cm_command_enable_set(7, true);
@@ -524,12 +547,13 @@ TEST_F(CommandManager, PerCommandStateReachesItsMenuItem) {
 }
 
 TEST_F(CommandManager, MenuSelectionRunsTheCommandElseTheMenuHandler) {
-    CM_COMMAND_ENTRY_TYPE entries[] = {{14, recording_handler, 0, 0}, {15, refusing_handler, 0, 0}, {-1, nullptr, 0, 0}};
+    CM_COMMAND_ENTRY_TYPE entries[] = {
+        {14, recording_handler, 0, 0}, {15, refusing_handler, 0, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_TABLE_TYPE table = window_table(CM_TARGET_NONE, -1, -1, entries);
     ct_command_table_directory_install(0, &table);
     cm_menu_command_function_set(3, menu_handler);
     cm_menu_command_function_set(96, menu_handler); // ignored
-    cm_menu_command_function_set(-3, menu_handler);  // ignored
+    cm_menu_command_function_set(-3, menu_handler); // ignored
     EXPECT_EQ(cm_menu_command_function_table[3], &menu_handler);
 
     EXPECT_EQ(cm_menu_item_execute(3, 4, 0), 1); // command 14 ran
@@ -547,7 +571,8 @@ TEST_F(CommandManager, MenuSelectionRunsTheCommandElseTheMenuHandler) {
 
 TEST_F(CommandManager, RegisteringFillsTheFreeSlotsOfTheGeneralTable) {
     for (int16_t i = 0; i < CM_GENERAL_TABLE_FREE_SLOTS; ++i)
-        ASSERT_EQ(cm_command_register_f(static_cast<int16_t>(200 + i), "name", recording_handler, nullptr, 1, 0), 200 + i);
+        ASSERT_EQ(cm_command_register_f(static_cast<int16_t>(200 + i), "name", recording_handler, nullptr, 1, 0),
+                  200 + i);
     EXPECT_EQ(cm_command_register_f(199, "name", recording_handler, nullptr, 1, 0), 0);
     EXPECT_EQ(cm_command_register_f(-4, "name", recording_handler, nullptr, 1, 0), 0);
     // Registered commands are dispatched with target 0 and enabled like the built-in ones.
@@ -579,26 +604,30 @@ TEST_F(CommandManager, GeneralTableHandlersAreInstalledByTheirOwners) {
 TEST_F(CommandManager, NamesAreFoundIgnoringCase) {
     char name[256];
     for (int16_t command = 0; command < CM_COMMAND_COUNT; ++command) {
-        if (cm_command_name_get_f(command, name)[0] == 0) continue;
+        if (cm_command_name_get_f(command, name)[0] == 0)
+            continue;
         EXPECT_EQ(cm_command_name_id_get_f(name), command) << name; // names are unique
     }
     std::string shouted = cm_command_name_get_f(1, name);
-    for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char &c : shouted)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(cm_command_name_id_get_f(shouted.c_str()), 1);
     EXPECT_EQ(cm_command_name_id_get_f("No Such Command"), -1);
     EXPECT_STREQ(cm_command_name_get_f(-1, name), "");
 }
 
 TEST_F(CommandManager, CommandKeysAndViewItems) {
-    CM_COMMAND_ENTRY_TYPE entries[] = {{20, recording_handler, 0, 0}, {21, recording_handler, 0, 0},
-                                       {57, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
+    CM_COMMAND_ENTRY_TYPE entries[] = {{20, recording_handler, 0, 0},
+                                       {21, recording_handler, 0, 0},
+                                       {57, recording_handler, 0, 0},
+                                       {-1, nullptr, 0, 0}};
     CM_COMMAND_TABLE_TYPE table = window_table(CM_TARGET_NONE, -1, -1, entries);
     ct_command_table_directory_install(0, &table);
     struct Case {
         char key;
         int16_t command; // -1: not taken
     } cases[] = {{27, 21}, {'~', 57}, {'`', 20}, {'a', -1}, {' ', -1}, {'\r', -1}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         calls.clear();
         EXPECT_EQ(ckd_command_key_dispatch_f(c.key, 0, 0, 0), c.command != -1) << int(c.key);
         if (c.command == -1) {
@@ -611,7 +640,7 @@ TEST_F(CommandManager, CommandKeysAndViewItems) {
     calls.clear();
     cm_command_view_item_execute(nullptr); // stands for no command
     EXPECT_TRUE(calls.empty());
-    cm_command_view_item_execute(reinterpret_cast<vic_view_item_class*>(&table));
+    cm_command_view_item_execute(reinterpret_cast<vic_view_item_class *>(&table));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].command, 20);
 }
