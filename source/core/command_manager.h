@@ -53,7 +53,7 @@ struct CM_COMMAND_TABLE_TYPE {
     boolean needs_active_window; // the target's window must be the active window
     boolean needs_selection;     // target kind 1: the window must have a selection
     uint8_t reserved[4];
-    CM_COMMAND_ENTRY_TYPE *entries;
+    CM_COMMAND_ENTRY_TYPE* entries;
 };
 
 #pragma pack(push, 2)
@@ -98,12 +98,12 @@ enum : int16_t {
 };
 
 // The directory: one place per table above (null until installed) and a null end.
-extern CM_COMMAND_TABLE_TYPE *ct_command_table_directory[CT_COMMAND_TABLE_COUNT + 1];
+extern CM_COMMAND_TABLE_TYPE* ct_command_table_directory[CT_COMMAND_TABLE_COUNT + 1];
 // The general table (target none): its built-in entries, 52 free slots and the end entry.
 extern CM_COMMAND_TABLE_TYPE ct_command_table;
 // The command-to-menu table as shipped (218 entries and the end) and the table in force.
 extern const CM_COMMAND_MENU_TYPE ct_command_menu_table[219];
-extern const CM_COMMAND_MENU_TYPE *current_command_menu_table_ptr;
+extern const CM_COMMAND_MENU_TYPE* current_command_menu_table_ptr;
 // The enabled state of every command, set by the enabling passes.
 extern boolean cm_command_enabled_table[CM_COMMAND_ENABLED_COUNT];
 // The menu handlers by menu id; null when a menu has none.
@@ -113,7 +113,7 @@ extern boolean cm_commands_enable_handle_flag;
 
 // Puts `table` in directory place `order` (0..22, not the general table's place 4); null
 // empties the place. False, nothing changed, for any other place.
-bool ct_command_table_directory_install(int16_t order, CM_COMMAND_TABLE_TYPE *table);
+bool ct_command_table_directory_install(int16_t order, CM_COMMAND_TABLE_TYPE* table);
 // Gives every built-in entry of the general table holding `command` the handler (the
 // owners of those handlers call this at start); false when the general table has no such
 // built-in entry.
@@ -133,10 +133,10 @@ uint8_t cm_command_do_f(int16_t command, intptr_t parameter, int32_t target, cha
 // cm_command_do_f(command, 0, -1, 1).
 uint8_t cm_command_execute(int16_t command);
 // Runs the command a view item stands for; nothing when it stands for none (-1).
-void cm_command_view_item_execute(vic_view_item_class *item);
+void cm_command_view_item_execute(vic_view_item_class* item);
 // The entry of the first active table (directory order) holding the command, its table in
 // *table; null (and *table null) when none. `table` may be null.
-CM_COMMAND_ENTRY_TYPE *cm_command_function_find_f(int16_t command, CM_COMMAND_TABLE_TYPE **table);
+CM_COMMAND_ENTRY_TYPE* cm_command_function_find_f(int16_t command, CM_COMMAND_TABLE_TYPE** table);
 // Runs a menu selection: the item's command when it maps to one that runs, else the menu's
 // handler (menu ids 0..95) with phase 1. Returns the answer that was taken, 0 when none.
 // The third argument is not read.
@@ -161,33 +161,33 @@ bool cm_command_enable_get_f(int16_t command);
 // Sets or clears the check mark of the command's menu item; nothing when it has none.
 void cm_command_check_set(int16_t command, bool checked);
 // Sets the text of the command's menu item; nothing when it has none.
-void cm_command_string_set(int16_t command, const char *text);
+void cm_command_string_set(int16_t command, const char* text);
 // Copies the text of the command's menu item into out (room for `length` bytes, 256 when
 // length is not above 0); empty when it has none. Returns out.
-char *cm_command_string_get_f(int16_t command, char *out, int16_t length);
+char* cm_command_string_get_f(int16_t command, char* out, int16_t length);
 // Attaches menu `submenu` (0 = none) to the command's menu item; nothing when it has none.
 void cm_command_submenu_set(int16_t command, int16_t submenu);
 
 // The menu and item (from 1) carrying the command in the table in force; false (outputs
 // untouched) when none does.
-bool cm_command_menu_find_f(int16_t command, int16_t *menu, int16_t *item);
+bool cm_command_menu_find_f(int16_t command, int16_t* menu, int16_t* item);
 // The command of a menu item in the table in force; -1 when none.
 int16_t cm_menu_command_find_f(int16_t menu, int16_t item);
 // Puts a command-to-menu table in force; null puts ct_command_menu_table back.
-void cm_command_menu_table_set(const CM_COMMAND_MENU_TYPE *table);
+void cm_command_menu_table_set(const CM_COMMAND_MENU_TYPE* table);
 // Installs the handler of menu ids 0..95 (null removes it); other ids are ignored.
 void cm_menu_command_function_set(int16_t menu, cm_menu_command_function_type function);
 
 // Adds a command to the first free slot of the general table; returns the command, or 0
 // when the table is full or the command lies outside 0..287. Name and file are not used.
-int16_t cm_command_register_f(int16_t command, const char *name, cm_command_function_type handler,
-                              const FM_FILE_IDENTIFIER_TYPE *file, boolean has_enable_query, uint8_t flag);
+int16_t cm_command_register_f(int16_t command, const char* name, cm_command_function_type handler,
+                              const FM_FILE_IDENTIFIER_TYPE* file, boolean has_enable_query, uint8_t flag);
 
 // Copies the command's name (string 5400 + command) into out (256 bytes of room); empty
 // when it has none. Returns out.
-char *cm_command_name_get_f(int16_t command, char *out);
+char* cm_command_name_get_f(int16_t command, char* out);
 // The first command 0..281 whose name equals text ignoring case; -1 when none.
-int16_t cm_command_name_id_get_f(const char *text);
+int16_t cm_command_name_id_get_f(const char* text);
 
 // The command keys for a typed character no view took: Escape stops playback (command 21),
 // '~' runs command 57, '`' starts playback (command 20); true when the key was one of
@@ -200,6 +200,6 @@ struct CM_DOCUMENT_HOOKS {
     int32_t (*top_document_find_layer_f)(int16_t kind, int16_t layer);
 };
 // Installs the document lookup; a null member keeps the default (no document).
-void cm_document_hooks_install(const CM_DOCUMENT_HOOKS &hooks);
+void cm_document_hooks_install(const CM_DOCUMENT_HOOKS& hooks);
 // Puts the default back (tests).
 void cm_document_hooks_reset();

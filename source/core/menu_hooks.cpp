@@ -6,9 +6,9 @@ void default_nothing() {}
 
 void default_item_flag(int16_t, int16_t, bool) {}
 
-void default_item_string_set(int16_t, int16_t, const char *) {}
+void default_item_string_set(int16_t, int16_t, const char*) {}
 
-void default_item_string_get(int16_t, int16_t, char *out) { out[0] = 0; }
+void default_item_string_get(int16_t, int16_t, char* out) { out[0] = 0; }
 
 void default_item_submenu_set(int16_t, int16_t, int16_t) {}
 
@@ -18,7 +18,7 @@ constexpr MNH_MENU_HOOKS kDefaults = {default_nothing,         default_item_flag
                                       default_item_string_set, default_item_string_get, default_item_submenu_set,
                                       default_nothing,         default_nothing,         default_system_window};
 
-MNH_MENU_HOOKS &hooks() {
+MNH_MENU_HOOKS& hooks() {
     static MNH_MENU_HOOKS h = kDefaults;
     return h;
 }
@@ -27,8 +27,8 @@ template <typename F> F pick(F given, F fallback) { return given ? given : fallb
 
 } // namespace
 
-void mnh_menu_hooks_install(const MNH_MENU_HOOKS &given) {
-    MNH_MENU_HOOKS &h = hooks();
+void mnh_menu_hooks_install(const MNH_MENU_HOOKS& given) {
+    MNH_MENU_HOOKS& h = hooks();
     h.menus_enable_all = pick(given.menus_enable_all, kDefaults.menus_enable_all);
     h.item_enable_set = pick(given.item_enable_set, kDefaults.item_enable_set);
     h.item_check = pick(given.item_check, kDefaults.item_check);
@@ -42,4 +42,4 @@ void mnh_menu_hooks_install(const MNH_MENU_HOOKS &given) {
 
 void mnh_menu_hooks_reset() { hooks() = kDefaults; }
 
-const MNH_MENU_HOOKS &mnh_menu_hooks() { return hooks(); }
+const MNH_MENU_HOOKS& mnh_menu_hooks() { return hooks(); }

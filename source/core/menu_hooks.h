@@ -14,9 +14,9 @@ struct MNH_MENU_HOOKS {
     // Sets or clears an item's check mark.
     void (*item_check)(int16_t menu, int16_t item, bool checked);
     // Sets an item's text; an empty text changes nothing.
-    void (*item_string_set)(int16_t menu, int16_t item, const char *text);
+    void (*item_string_set)(int16_t menu, int16_t item, const char* text);
     // Copies an item's text into out (256 bytes of room); empty when there is no such item.
-    void (*item_string_get)(int16_t menu, int16_t item, char *out);
+    void (*item_string_get)(int16_t menu, int16_t item, char* out);
     // Attaches menu `submenu` to an item (0 = none).
     void (*item_submenu_set)(int16_t menu, int16_t item, int16_t submenu);
     // Adjusts the menus when a window of the system is in front and sets the flag below.
@@ -28,8 +28,8 @@ struct MNH_MENU_HOOKS {
 };
 
 // Installs the user interface's menu services; a null member keeps the default.
-void mnh_menu_hooks_install(const MNH_MENU_HOOKS &hooks);
+void mnh_menu_hooks_install(const MNH_MENU_HOOKS& hooks);
 // Puts the defaults back (tests).
 void mnh_menu_hooks_reset();
 // The services in force.
-const MNH_MENU_HOOKS &mnh_menu_hooks();
+const MNH_MENU_HOOKS& mnh_menu_hooks();

@@ -10,13 +10,13 @@ bool default_active(int32_t) { return false; }
 
 int32_t default_selection_size(int32_t) { return 0; }
 
-int16_t default_item_command(vic_view_item_class *) { return -1; }
+int16_t default_item_command(vic_view_item_class*) { return -1; }
 
 constexpr VWH_WINDOW_REGISTRY_HOOKS kDefaults = {default_nothing,     default_find,           default_find,
                                                  default_active,      default_selection_size, default_nothing,
                                                  default_item_command};
 
-VWH_WINDOW_REGISTRY_HOOKS &hooks() {
+VWH_WINDOW_REGISTRY_HOOKS& hooks() {
     static VWH_WINDOW_REGISTRY_HOOKS h = kDefaults;
     return h;
 }
@@ -25,8 +25,8 @@ template <typename F> F pick(F given, F fallback) { return given ? given : fallb
 
 } // namespace
 
-void vwh_window_registry_hooks_install(const VWH_WINDOW_REGISTRY_HOOKS &given) {
-    VWH_WINDOW_REGISTRY_HOOKS &h = hooks();
+void vwh_window_registry_hooks_install(const VWH_WINDOW_REGISTRY_HOOKS& given) {
+    VWH_WINDOW_REGISTRY_HOOKS& h = hooks();
     h.layer_maintain_do = pick(given.layer_maintain_do, kDefaults.layer_maintain_do);
     h.find_layer_f = pick(given.find_layer_f, kDefaults.find_layer_f);
     h.find_layer_visable_f = pick(given.find_layer_visable_f, kDefaults.find_layer_visable_f);
@@ -38,4 +38,4 @@ void vwh_window_registry_hooks_install(const VWH_WINDOW_REGISTRY_HOOKS &given) {
 
 void vwh_window_registry_hooks_reset() { hooks() = kDefaults; }
 
-const VWH_WINDOW_REGISTRY_HOOKS &vwh_window_registry_hooks() { return hooks(); }
+const VWH_WINDOW_REGISTRY_HOOKS& vwh_window_registry_hooks() { return hooks(); }

@@ -24,12 +24,12 @@ struct VWH_WINDOW_REGISTRY_HOOKS {
     // Lets every window update the enabled state of its own controls.
     void (*windows_enable_handle)();
     // The command a view item stands for; -1 when none.
-    int16_t (*view_item_command_get_f)(vic_view_item_class *item);
+    int16_t (*view_item_command_get_f)(vic_view_item_class* item);
 };
 
 // Installs the view framework's queries; a null member keeps the default.
-void vwh_window_registry_hooks_install(const VWH_WINDOW_REGISTRY_HOOKS &hooks);
+void vwh_window_registry_hooks_install(const VWH_WINDOW_REGISTRY_HOOKS& hooks);
 // Puts the defaults back (tests).
 void vwh_window_registry_hooks_reset();
 // The queries in force.
-const VWH_WINDOW_REGISTRY_HOOKS &vwh_window_registry_hooks();
+const VWH_WINDOW_REGISTRY_HOOKS& vwh_window_registry_hooks();

@@ -33,7 +33,7 @@ int windows_enable_calls = 0;
 
 int32_t fake_find(int32_t document, int16_t kind, int32_t after, uint8_t, int16_t layer, bool visible_only) {
     bool started = after == -2;
-    for (const FakeWindow &w : windows) {
+    for (const FakeWindow& w : windows) {
         if (!started) {
             started = w.id == after;
             continue;
@@ -53,10 +53,9 @@ int32_t fake_find_visible(int32_t d, int16_t k, int32_t a, uint8_t f, int16_t l)
     return fake_find(d, k, a, f, l, true);
 }
 
-const FakeWindow *window_get(int32_t id) {
-    for (const FakeWindow &w : windows)
-        if (w.id == id)
-            return &w;
+const FakeWindow* window_get(int32_t id) {
+    for (const FakeWindow& w : windows)
+        if (w.id == id) return &w;
     return nullptr;
 }
 
@@ -64,15 +63,13 @@ bool fake_active(int32_t id) { return window_get(id) && window_get(id)->active; 
 
 int32_t fake_selection(int32_t id) { return window_get(id) ? window_get(id)->selection : 0; }
 
-int16_t fake_item_command(vic_view_item_class *item) { return item ? 20 : -1; }
+int16_t fake_item_command(vic_view_item_class* item) { return item ? 20 : -1; }
 
 int32_t fake_top_document(int16_t kind, int16_t layer) {
-    for (const FakeWindow &w : windows) {
-        if (layer != -1 && w.layer != layer)
-            continue;
+    for (const FakeWindow& w : windows) {
+        if (layer != -1 && w.layer != layer) continue;
         auto found = document_kinds.find(w.document);
-        if (found != document_kinds.end() && (kind == -1 || found->second == kind))
-            return w.document;
+        if (found != document_kinds.end() && (kind == -1 || found->second == kind)) return w.document;
     }
     return -1;
 }
@@ -128,7 +125,7 @@ uint8_t menu_handler(int16_t menu, int16_t item, char phase) {
     return 1;
 }
 
-CM_COMMAND_TABLE_TYPE window_table(uint8_t target_kind, int16_t kind, int16_t layer, CM_COMMAND_ENTRY_TYPE *entries,
+CM_COMMAND_TABLE_TYPE window_table(uint8_t target_kind, int16_t kind, int16_t layer, CM_COMMAND_ENTRY_TYPE* entries,
                                    bool needs_active = false, bool needs_selection = false) {
     CM_COMMAND_TABLE_TYPE t{};
     t.active = 1;
@@ -166,8 +163,8 @@ class CommandManager : public ::testing::Test {
         mn.menus_enable_all = [] { ++menus.enable_all_calls; };
         mn.item_enable_set = [](int16_t m, int16_t i, bool f) { menus.enabled[{m, i}] = f; };
         mn.item_check = [](int16_t m, int16_t i, bool f) { menus.checked[{m, i}] = f; };
-        mn.item_string_set = [](int16_t m, int16_t i, const char *t) { menus.texts[{m, i}] = t; };
-        mn.item_string_get = [](int16_t m, int16_t i, char *out) {
+        mn.item_string_set = [](int16_t m, int16_t i, const char* t) { menus.texts[{m, i}] = t; };
+        mn.item_string_get = [](int16_t m, int16_t i, char* out) {
             st_str_copy_f(out, menus.texts[{m, i}].c_str(), 256);
         };
         mn.item_submenu_set = [](int16_t m, int16_t i, int16_t s) { menus.submenus[{m, i}] = s; };
@@ -176,8 +173,7 @@ class CommandManager : public ::testing::Test {
         cm_document_hooks_install({fake_top_document});
         cm_command_mgr_initialize();
         cm_command_menu_table_set(nullptr);
-        for (auto &enabled : cm_command_enabled_table)
-            enabled = 0;
+        for (auto& enabled : cm_command_enabled_table) enabled = 0;
         cm_commands_enable_handle_flag = 0;
     }
 
@@ -185,7 +181,7 @@ class CommandManager : public ::testing::Test {
         for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
             ct_command_table_directory_install(order, nullptr);
         ct_command_table.active = 1;
-        for (CM_COMMAND_ENTRY_TYPE *e = ct_command_table.entries + 8; e->handler != registered_end(); ++e)
+        for (CM_COMMAND_ENTRY_TYPE* e = ct_command_table.entries + 8; e->handler != registered_end(); ++e)
             *e = {-1, nullptr, 0, 0};
         for (int16_t command : {108, 67, 111, 274, 276, 273, 213, 281})
             ct_command_table_handler_set_f(command, nullptr);
@@ -226,7 +222,7 @@ TEST_F(CommandManager, ACommandWithoutATargetDoesNotRun) {
     CM_COMMAND_ENTRY_TYPE entries[] = {{40, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_TABLE_TYPE stage = window_table(CM_TARGET_WINDOW, 2, CM_LAYER_DOCUMENT_WINDOWS, entries);
     CM_COMMAND_TABLE_TYPE dance = window_table(CM_TARGET_DOCUMENT, 0, CM_LAYER_DOCUMENT_WINDOWS, entries);
-    for (CM_COMMAND_TABLE_TYPE *table : {&stage, &dance}) {
+    for (CM_COMMAND_TABLE_TYPE* table : {&stage, &dance}) {
         SCOPED_TRACE(table->target_kind);
         calls.clear();
         ASSERT_TRUE(ct_command_table_directory_install(5, table));
@@ -247,11 +243,11 @@ TEST_F(CommandManager, ACommandWithoutATargetDoesNotRun) {
                {11, 2, CM_LAYER_DOCUMENT_WINDOWS, 7, true, false, 0}};
     document_kinds = {{7, 1}, {8, 0}};
     struct Case {
-        CM_COMMAND_TABLE_TYPE *table;
+        CM_COMMAND_TABLE_TYPE* table;
         int32_t given;
         int32_t expected;
     } cases[] = {{&stage, -1, 9}, {&stage, 11, 11}, {&dance, -1, 8}, {&dance, 3, 3}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         calls.clear();
         ct_command_table_directory_install(5, c.table);
         c.table->active = 1;
@@ -268,8 +264,7 @@ TEST_F(CommandManager, EnablingRunsOnlyBetweenEventsOrBeforeAPhaseOneDispatch) {
 
     auto queries = [] {
         int n = 0;
-        for (const Call &c : calls)
-            n += c.phase == CM_PHASE_ENABLE && c.command == 30;
+        for (const Call& c : calls) n += c.phase == CM_PHASE_ENABLE && c.command == 30;
         return n;
     };
     // Asking only raises the flag; selection changes ask the same way.
@@ -312,7 +307,7 @@ TEST_F(CommandManager, ATableDisabledByTheLastPassIsSkippedForTheNextTableHoldin
     ct_command_table_directory_install(9, &general);
 
     enable_now(); // no camera window: the camera table is disabled
-    CM_COMMAND_TABLE_TYPE *found = nullptr;
+    CM_COMMAND_TABLE_TYPE* found = nullptr;
     EXPECT_EQ(cm_command_function_find_f(40, &found), &later[0]);
     EXPECT_EQ(found, &general);
     calls.clear();
@@ -358,7 +353,7 @@ TEST_F(CommandManager, ACommandEndsEnabledWhenAnyEnabledTableEnablesIt) {
         int16_t front_kind;
         bool expected;
     } cases[] = {{0, 1, 2, true}, {1, 0, 2, true}, {0, 1, 4, false}, {1, 0, 4, false}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.stage_order * 10 + c.front_kind);
         ct_command_table_directory_install(0, nullptr);
         ct_command_table_directory_install(1, nullptr);
@@ -405,7 +400,7 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
     document_kinds = {{5, 0}};
 
     struct Case {
-        const char *what;
+        const char* what;
         std::vector<FakeWindow> windows;
         bool selection, general, document, dialog;
     } cases[] = {
@@ -420,7 +415,7 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
          false,
          true},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         windows = c.windows;
         menu_calls.clear();
@@ -437,8 +432,7 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
         // With a dialog up only menu 43 is asked; the other handled menus are disabled whole.
         bool dialog_up = c.dialog;
         std::vector<std::pair<int, int>> expected_calls = {{7, 0}, {43, 0}};
-        if (dialog_up)
-            expected_calls = {{43, 0}};
+        if (dialog_up) expected_calls = {{43, 0}};
         EXPECT_EQ(menu_calls, expected_calls);
         const auto whole_menu_7 = menus.enabled.find({7, 0});
         EXPECT_EQ(whole_menu_7 != menus.enabled.end() && !whole_menu_7->second, dialog_up);
@@ -482,7 +476,7 @@ TEST_F(CommandManager, DeferredWorkLeavesNoErrorsAndResetsTheUndoItem) {
 
 TEST_F(CommandManager, MenuMapBothWays) {
     int n = 0;
-    for (const CM_COMMAND_MENU_TYPE *e = ct_command_menu_table; e->command != -1; ++e, ++n) {
+    for (const CM_COMMAND_MENU_TYPE* e = ct_command_menu_table; e->command != -1; ++e, ++n) {
         EXPECT_GE(e->item, 1);
         EXPECT_EQ(e->reserved, 0);
     }
@@ -493,7 +487,7 @@ TEST_F(CommandManager, MenuMapBothWays) {
         int16_t command, menu, item;
     } cases[] = {{38, 1, 1},  {1, 2, 1},    {11, 2, 22},  {18, 7, 1},   {131, 7, 1}, {103, 5, 11},
                  {112, 7, 7}, {208, 47, 4}, {209, 47, 5}, {264, 56, 9}, {12, 3, 1}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         int16_t menu = -5, item = -5;
         EXPECT_TRUE(cm_command_menu_find_f(c.command, &menu, &item)) << c.command;
         EXPECT_EQ(menu, c.menu);
@@ -502,8 +496,7 @@ TEST_F(CommandManager, MenuMapBothWays) {
         EXPECT_EQ(cm_menu_command_find_f(c.menu, c.item), c.command == 131 ? 18 : c.command);
     }
     int16_t menu = -5, item = -5;
-    for (int16_t command : {0, 7, 281, -1, 300})
-        EXPECT_FALSE(cm_command_menu_find_f(command, &menu, &item));
+    for (int16_t command : {0, 7, 281, -1, 300}) EXPECT_FALSE(cm_command_menu_find_f(command, &menu, &item));
     EXPECT_EQ(menu, -5);
     EXPECT_EQ(cm_menu_command_find_f(2, 7), -1); // a separator
     EXPECT_EQ(cm_menu_command_find_f(99, 1), -1);
@@ -604,13 +597,11 @@ TEST_F(CommandManager, GeneralTableHandlersAreInstalledByTheirOwners) {
 TEST_F(CommandManager, NamesAreFoundIgnoringCase) {
     char name[256];
     for (int16_t command = 0; command < CM_COMMAND_COUNT; ++command) {
-        if (cm_command_name_get_f(command, name)[0] == 0)
-            continue;
+        if (cm_command_name_get_f(command, name)[0] == 0) continue;
         EXPECT_EQ(cm_command_name_id_get_f(name), command) << name; // names are unique
     }
     std::string shouted = cm_command_name_get_f(1, name);
-    for (char &c : shouted)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(cm_command_name_id_get_f(shouted.c_str()), 1);
     EXPECT_EQ(cm_command_name_id_get_f("No Such Command"), -1);
     EXPECT_STREQ(cm_command_name_get_f(-1, name), "");
@@ -627,7 +618,7 @@ TEST_F(CommandManager, CommandKeysAndViewItems) {
         char key;
         int16_t command; // -1: not taken
     } cases[] = {{27, 21}, {'~', 57}, {'`', 20}, {'a', -1}, {' ', -1}, {'\r', -1}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         calls.clear();
         EXPECT_EQ(ckd_command_key_dispatch_f(c.key, 0, 0, 0), c.command != -1) << int(c.key);
         if (c.command == -1) {
@@ -640,7 +631,7 @@ TEST_F(CommandManager, CommandKeysAndViewItems) {
     calls.clear();
     cm_command_view_item_execute(nullptr); // stands for no command
     EXPECT_TRUE(calls.empty());
-    cm_command_view_item_execute(reinterpret_cast<vic_view_item_class *>(&table));
+    cm_command_view_item_execute(reinterpret_cast<vic_view_item_class*>(&table));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].command, 20);
 }

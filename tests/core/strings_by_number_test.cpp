@@ -6,8 +6,8 @@ namespace {
 
 TEST(StringsByNumber, EqualIgnoringCaseFoldsMacRomanLettersButKeepsMarks) {
     struct Case {
-        const char *a;
-        const char *b;
+        const char* a;
+        const char* b;
         bool equal;
     } cases[] = {
         {"Select All", "sELECT aLL", true},
@@ -20,7 +20,7 @@ TEST(StringsByNumber, EqualIgnoringCaseFoldsMacRomanLettersButKeepsMarks) {
         {"\x8e", "E", false},
         {"[", "{", false}, // only letters fold
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         EXPECT_EQ(st_str_equal_ignore_case_f(c.a, c.b), c.equal) << c.a << " / " << c.b;
         EXPECT_EQ(st_str_equal_ignore_case_f(c.b, c.a), c.equal);
     }
