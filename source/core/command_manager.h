@@ -36,6 +36,7 @@ using cm_command_function_type = uint8_t (*)(int16_t command, intptr_t parameter
 // A menu handler: (menu id, item from 1 or 0 for the enabling call, phase).
 using cm_menu_command_function_type = uint8_t (*)(int16_t menu, int16_t item, char phase);
 
+// The handler tables live only in memory and hold pointers: they keep the machine's alignment.
 struct CM_COMMAND_ENTRY_TYPE {
     int16_t command;                  // -1 ends the table
     cm_command_function_type handler; // null: the command is disabled here
