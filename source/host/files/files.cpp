@@ -460,6 +460,8 @@ int16_t info_from_path(const std::string& path, int16_t volume, int32_t parent_i
     if (out.is_folder) {
         out.own_id = folder_id_of(volume, path, st);
         remember(volume, out.own_id, path);
+    } else {
+        out.own_id = fold_inode(st.st_ino);
     }
     if (!out.is_alias) finder_info_read(path, out);
     if (out.is_alias) out.flags |= HF_FLAG_ALIAS;

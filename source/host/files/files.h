@@ -68,7 +68,7 @@ struct HF_CATALOG_INFO {
     std::string name;        // UTF-8 leaf name as the program sees it
     int16_t volume = 0;
     int32_t parent_id = 0;   // the folder that holds the item (1 for a volume's root)
-    int32_t own_id = 0;      // a folder's own id; 0 for files
+    int32_t own_id = 0;      // a folder's own id; a file's id (from its inode)
     bool is_folder = false;
     bool is_alias = false;   // a symbolic link (its own facts, not its target's)
     uint32_t type = 0;
@@ -130,6 +130,11 @@ int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, in
 // The default folder: the working folder at start until set.
 int16_t hf_default_get(int16_t& volume, int32_t& folder_id);
 int16_t hf_default_set(int16_t volume, int32_t folder_id);
+
+// A standard folder of the user by its code: 'utmp' or 'temp' ($TMPDIR, else /tmp), 'cusr'
+// ($HOME), 'docs' and 'desk' (the XDG documents and desktop folders), 'pref' (the XDG config
+// folder). Created when missing and `create` is set; -120 when it cannot be had.
+int16_t hf_special_folder(uint32_t code, bool create, int16_t& volume, int32_t& folder_id);
 
 // Open files. Permission 0 read and write, 1 read only, 2 write only, other values whatever
 // access can be had. References are positive; -43 missing, -54 refused, -42 too many open.
