@@ -356,6 +356,12 @@ int16_t hf_item_path(int16_t volume, int32_t folder_id, const std::string& name,
 
 namespace {
 
+// The path of a named item (never the folder itself): -37 for an empty name.
+int16_t leaf_path(int16_t volume, int32_t folder_id, const std::string& name, std::string& out) {
+    if (name.empty()) return HF_BAD_NAME_ERR;
+    return hf_item_path(volume, folder_id, name, out);
+}
+
 std::string absolute_of(const std::string& path) {
     if (!path.empty() && path[0] == '/') return fs::path(path).lexically_normal().string();
     int16_t v;
@@ -558,7 +564,7 @@ int16_t hf_alias_resolve(int16_t& volume, int32_t& folder_id, std::string& name)
 
 int16_t hf_file_create(int16_t volume, int32_t folder_id, const std::string& name) {
     std::string path;
-    if (int16_t e = hf_item_path(volume, folder_id, name, path)) return e;
+    if (int16_t e = leaf_path(volume, folder_id, name, path)) return e;
     int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return hf_errno_to_error(errno);
     close(fd);
@@ -567,7 +573,7 @@ int16_t hf_file_create(int16_t volume, int32_t folder_id, const std::string& nam
 
 int16_t hf_folder_create(int16_t volume, int32_t folder_id, const std::string& name, int32_t* new_id) {
     std::string path;
-    if (int16_t e = hf_item_path(volume, folder_id, name, path)) return e;
+    if (int16_t e = leaf_path(volume, folder_id, name, path)) return e;
     if (mkdir(path.c_str(), 0777) != 0) return hf_errno_to_error(errno);
     if (new_id) {
         int16_t v;
@@ -578,7 +584,7 @@ int16_t hf_folder_create(int16_t volume, int32_t folder_id, const std::string& n
 
 int16_t hf_delete(int16_t volume, int32_t folder_id, const std::string& name) {
     std::string path;
-    if (int16_t e = hf_item_path(volume, folder_id, name, path)) return e;
+    if (int16_t e = leaf_path(volume, folder_id, name, path)) return e;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return hf_errno_to_error(errno);
     if (S_ISDIR(st.st_mode) ? rmdir(path.c_str()) != 0 : unlink(path.c_str()) != 0) return hf_errno_to_error(errno);
@@ -588,9 +594,9 @@ int16_t hf_delete(int16_t volume, int32_t folder_id, const std::string& name) {
 int16_t hf_file_copy(int16_t volume, int32_t folder_id, const std::string& name, int16_t to_volume,
                      int32_t to_folder_id, const std::string& to_name) {
     std::string from, to, to_folder;
-    if (int16_t e = hf_item_path(volume, folder_id, name, from)) return e;
+    if (int16_t e = leaf_path(volume, folder_id, name, from)) return e;
     if (int16_t e = hf_folder_path(to_volume, to_folder_id, to_folder)) return e;
-    if (int16_t e = hf_item_path(to_volume, to_folder_id, to_name, to)) return e;
+    if (int16_t e = leaf_path(to_volume, to_folder_id, to_name, to)) return e;
     struct stat st;
     if (stat(from.c_str(), &st) != 0) return hf_errno_to_error(errno);
     if (!S_ISREG(st.st_mode)) return HF_NOT_A_FILE_ERR;
@@ -636,8 +642,8 @@ int16_t hf_file_copy(int16_t volume, int32_t folder_id, const std::string& name,
 int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, int32_t to_folder_id,
                   const std::string& to_name) {
     std::string from, to;
-    if (int16_t e = hf_item_path(volume, folder_id, name, from)) return e;
-    if (int16_t e = hf_item_path(volume, to_folder_id, to_name, to)) return e;
+    if (int16_t e = leaf_path(volume, folder_id, name, from)) return e;
+    if (int16_t e = leaf_path(volume, to_folder_id, to_name, to)) return e;
     if (rename(from.c_str(), to.c_str()) != 0) return hf_errno_to_error(errno);
     return HF_NO_ERR;
 }
