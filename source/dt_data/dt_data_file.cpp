@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -305,8 +307,10 @@ DT_DATA_HNDL placeholder_resolve(DT_DATA_HNDL placeholder, DT_DATA_HNDL storage)
     return shared;
 }
 
+// The root's storage directory; a damaged 'DTRD' record that is not a directory is none.
 DT_DATA_HNDL storage_find(DT_DATA_HNDL root) {
-    return dt_data_field_hndl_get_f(root, DT_DATA_KIND_REFERENCE_DIRECTORY);
+    DT_DATA_HNDL storage = dt_data_field_hndl_get_f(root, DT_DATA_KIND_REFERENCE_DIRECTORY);
+    return storage && is_directory(storage) ? storage : nullptr;
 }
 
 // Puts the shared records back, then drops the storage directory (from the root if it is there).
@@ -345,6 +349,7 @@ bool dtr_data_reference_storage_setup_recursive_f(DT_DATA_HNDL record, DT_DATA_H
 
 bool dtr_data_reference_storage_setup_f(DT_DATA_HNDL root) {
     if (!root) return false;
+    if (!is_directory(root)) return true; // nothing below it to share
     DT_DATA_HNDL storage = dt_data_directory_create_f(DT_DATA_KIND_REFERENCE_DIRECTORY);
     if (!storage) return false;
     if (dtr_data_reference_storage_setup_recursive_f(root, storage) && !dt_data_element_hndl_insert_e(root, storage, -1))
@@ -353,20 +358,66 @@ bool dtr_data_reference_storage_setup_f(DT_DATA_HNDL root) {
     return false;
 }
 
+namespace {
+
+// Whether `target` can be reached from `from` through directory slots.
+bool reaches(DT_DATA_HNDL from, DT_DATA_HNDL target, std::unordered_set<uint32_t>& seen) {
+    if (from == target) return true;
+    if (!seen.insert(from.number()).second || !is_directory(from)) return false;
+    for (int32_t i = 0; i < hdr(from).element_count; ++i) {
+        DT_DATA_HNDL child = slot_get(from, i);
+        if (child && reaches(child, target, seen)) return true;
+    }
+    return false;
+}
+
+// Levels below `record` (0 for a record without children).
+int32_t height(DT_DATA_HNDL record, std::unordered_map<uint32_t, int32_t>& known) {
+    if (!is_directory(record)) return 0;
+    auto found = known.find(record.number());
+    if (found != known.end()) return found->second;
+    int32_t h = 0;
+    for (int32_t i = 0; i < hdr(record).element_count; ++i)
+        if (DT_DATA_HNDL child = slot_get(record, i)) h = std::max(h, 1 + height(child, known));
+    known[record.number()] = h;
+    return h;
+}
+
+// Each stored record's own placeholders are restored once, at its first place. After a read,
+// a placeholder stays where its record would contain its own parent or nest deeper than a read
+// allows, so a damaged file never makes a cycle or a tree the recursive operations cannot walk.
+struct RestoreWalk {
+    DT_DATA_HNDL storage;
+    boolean add_reference;
+    std::unordered_set<uint32_t> walked;
+
+    bool fits(DT_DATA_HNDL shared, DT_DATA_HNDL parent, int32_t depth) {
+        std::unordered_map<uint32_t, int32_t> known;
+        std::unordered_set<uint32_t> seen;
+        return depth + 1 + height(shared, known) <= DT_DATA_READ_DEPTH_MAX && !reaches(shared, parent, seen);
+    }
+
+    void walk(DT_DATA_HNDL record, int32_t depth) {
+        if (!record || hdr(record).kind == DT_DATA_KIND_REFERENCE_DIRECTORY || !is_directory(record)) return;
+        for (int32_t i = 0; i < hdr(record).element_count; ++i) {
+            DT_DATA_HNDL child = slot_get(record, i);
+            if (!child) continue;
+            walk(child, depth + 1);
+            DT_DATA_HNDL shared = placeholder_resolve(child, storage);
+            if (!shared || (add_reference && !fits(shared, record, depth))) continue;
+            if (add_reference) dt_data_reference_add_f(shared, DT_REF_KIND_STORE_REFERENCES_ON_DISK);
+            slot_set(record, i, shared);
+            dt_data_dispose(child);
+            if (walked.insert(shared.number()).second) walk(shared, depth + 1);
+        }
+    }
+};
+
+} // namespace
+
 bool dtr_data_reference_restore_from_storage_recursive_f(DT_DATA_HNDL record, DT_DATA_HNDL storage,
                                                          boolean add_reference) {
-    if (!record || hdr(record).kind == DT_DATA_KIND_REFERENCE_DIRECTORY || !is_directory(record)) return true;
-    for (int32_t i = 0; i < hdr(record).element_count; ++i) {
-        DT_DATA_HNDL child = slot_get(record, i);
-        if (!child) continue;
-        dtr_data_reference_restore_from_storage_recursive_f(child, storage, add_reference);
-        DT_DATA_HNDL shared = placeholder_resolve(child, storage);
-        if (!shared) continue;
-        if (add_reference) dt_data_reference_add_f(shared, DT_REF_KIND_STORE_REFERENCES_ON_DISK);
-        slot_set(record, i, shared);
-        dt_data_dispose(child);
-        dtr_data_reference_restore_from_storage_recursive_f(shared, storage, add_reference);
-    }
+    if (storage && is_directory(storage)) RestoreWalk{storage, add_reference, {}}.walk(record, 0);
     return true;
 }
 

@@ -69,7 +69,8 @@ bool dt_data_handle_write_e(DT_DATA_HNDL record, Handle handle);
 DT_DATA_HNDL dt_data_handle_read_f(Handle handle, int32_t* position);
 
 // Moves every shared record marked to be stored by reference into a 'DTRD' directory appended
-// to the root, leaving placeholders in its places; false (tree as it was) on failure.
+// to the root, leaving placeholders in its places; false (tree as it was) on failure. A root
+// that is not a directory needs no storage: true, nothing changed.
 bool dtr_data_reference_storage_setup_f(DT_DATA_HNDL root);
 // Puts the shared records back in place of their placeholders (taking a new reference for each
 // place when add_reference) and removes the storage directory. True; also without storage.
