@@ -10,6 +10,7 @@
 #include "core/memory_manager.h"
 #include "dt_data/dt_data_descriptor.h"
 #include "dt_data/dt_data_descriptor_internal.h"
+#include "file/file_manager.h"
 
 namespace {
 
@@ -237,6 +238,20 @@ bool dt_data_read_function_ptr_read_e(char* buffer, int32_t length, intptr_t use
     return em_error_occurred_f();
 }
 
+bool dt_data_write_function_file_write_e(const char* bytes, int32_t length, intptr_t user) {
+    int32_t reference = *reinterpret_cast<const int32_t*>(user);
+    if (fm_file_write_f(reference, bytes, length) != length && !em_error_occurred_f())
+        em_error_report(PARAMETER_ERR, EM_MANAGER_PLATFORM);
+    return em_error_occurred_f();
+}
+
+bool dt_data_read_function_file_read_e(char* buffer, int32_t length, intptr_t user) {
+    int32_t reference = *reinterpret_cast<const int32_t*>(user);
+    if (fm_file_read_f(reference, buffer, length) != length && !em_error_occurred_f())
+        em_error_report(END_OF_DATA_ERR, EM_MANAGER_PLATFORM);
+    return em_error_occurred_f();
+}
+
 bool dt_data_write_e(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_t user) {
     if (!record) return em_error_occurred_f();
     return tree_write(record, write, user);
@@ -425,4 +440,41 @@ bool dtr_data_reference_restore_from_storage_f(DT_DATA_HNDL root, boolean add_re
     DT_DATA_HNDL storage = storage_find(root);
     if (storage) restore(root, storage, add_reference);
     return true;
+}
+
+// Files -----------------------------------------------------------------------------------
+bool dt_data_file_write_e(DT_DATA_HNDL root, int32_t file_reference) {
+    if (!root) return em_error_occurred_f();
+    if (!dtr_data_reference_storage_setup_f(root)) return em_error_occurred_f();
+    int32_t size = dt_data_file_size_needed_get_f(root);
+    if (char* block = em_error_occurred_f() ? nullptr : mm_pointer_create(size)) {
+        DT_DATA_PTR_CURSOR_TYPE cursor{block, block + size};
+        if (!dt_data_write_e(root, dt_data_write_function_ptr_write_e, reinterpret_cast<intptr_t>(&cursor)))
+            dt_data_write_function_file_write_e(block, size, reinterpret_cast<intptr_t>(&file_reference));
+        mm_pointer_dispose(block);
+    } else {
+        em_error_reset(); // the block could not be had: write record by record instead
+        dt_data_write_e(root, dt_data_write_function_file_write_e, reinterpret_cast<intptr_t>(&file_reference));
+    }
+    dtr_data_reference_restore_from_storage_f(root, false);
+    return em_error_occurred_f();
+}
+
+DT_DATA_HNDL dt_data_file_read_f(int32_t file_reference) {
+    int32_t start = fm_file_position_get_f(file_reference);
+    int32_t length = fm_file_length_get_f(file_reference) - start;
+    DT_DATA_HNDL root = nullptr;
+    if (Handle bytes = !em_error_occurred_f() && length >= 0 ? mm_handle_create_f(length) : Handle()) {
+        bool failed = fm_file_read_f(file_reference, *bytes, length) != length || em_error_occurred_f();
+        fm_file_position_set_e(file_reference, start, FM_FROM_START);
+        int32_t position = 0;
+        if (!failed && !em_error_occurred_f()) root = dt_data_handle_read_f(bytes, &position);
+        mm_handle_dispose(bytes);
+    }
+    if (!root) {
+        em_error_reset(); // read record by record from the file instead
+        root = dt_data_read_f(dt_data_read_function_file_read_e, reinterpret_cast<intptr_t>(&file_reference));
+    }
+    if (root) dtr_data_reference_restore_from_storage_f(root, true);
+    return root;
 }
