@@ -306,7 +306,14 @@ DT_DATA_HNDL placeholder_make(DT_DATA_HNDL shared, int32_t index) {
     p->original_header.kind = s.kind;
     p->original_header.fixed_size = s.fixed_size;
     p->original_header.element_count = s.element_count;
+    // Marks the placeholder as made here, in memory only: restoring after a write takes back
+    // these alone, never a placeholder that came from a file.
+    dtm_data_memory_only_field_long_set_f(placeholder, DT_DATA_KIND_REFERENCE_STORAGE);
     return placeholder;
+}
+
+bool made_by_setup(DT_DATA_HNDL placeholder) {
+    return dtm_data_memory_only_field_long_get_f(placeholder) == DT_DATA_KIND_REFERENCE_STORAGE;
 }
 
 // The stored record a placeholder stands for, when its index and header still match.
@@ -398,9 +405,10 @@ int32_t height(DT_DATA_HNDL record, std::unordered_map<uint32_t, int32_t>& known
     return h;
 }
 
-// Each stored record's own placeholders are restored once, at its first place. After a read,
-// a placeholder stays where its record would contain its own parent or nest deeper than a read
-// allows, so a damaged file never makes a cycle or a tree the recursive operations cannot walk.
+// Each stored record's own placeholders are restored once, at its first place. After a write
+// only the placeholders the setup made are taken back. After a read, a placeholder stays where
+// its record would contain its own parent or nest deeper than a read allows, so a damaged file
+// never makes a cycle or a tree the recursive operations cannot walk.
 struct RestoreWalk {
     DT_DATA_HNDL storage;
     boolean add_reference;
@@ -419,7 +427,7 @@ struct RestoreWalk {
             if (!child) continue;
             walk(child, depth + 1);
             DT_DATA_HNDL shared = placeholder_resolve(child, storage);
-            if (!shared || (add_reference && !fits(shared, record, depth))) continue;
+            if (!shared || (add_reference ? !fits(shared, record, depth) : !made_by_setup(child))) continue;
             if (add_reference) dt_data_reference_add_f(shared, DT_REF_KIND_STORE_REFERENCES_ON_DISK);
             slot_set(record, i, shared);
             dt_data_dispose(child);
