@@ -1,0 +1,127 @@
+// The host event queue: the backend's input (SDL2 events, or scripted ones when headless)
+// turned into classic event records, with activate events when the front window changes,
+// update events while a window has an invalid area, mouse-moved events when the mouse
+// leaves the caller's mouse rectangle, and the host's "open documents" and "quit" requests
+// (dropped files, closing the window, SIGTERM) announced as high-level events for the
+// Apple-event layer to take. Times are ticks (1/60 s) of the backend's clock (hs_ticks_f).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/screen/screen.h"
+
+// Event kinds (`what`).
+constexpr uint16_t HE_NULL_EVENT = 0;
+constexpr uint16_t HE_MOUSE_DOWN = 1;
+constexpr uint16_t HE_MOUSE_UP = 2;
+constexpr uint16_t HE_KEY_DOWN = 3;
+constexpr uint16_t HE_KEY_UP = 4;
+constexpr uint16_t HE_AUTO_KEY = 5;
+constexpr uint16_t HE_UPDATE_EVT = 6;
+constexpr uint16_t HE_DISK_EVT = 7;
+constexpr uint16_t HE_ACTIVATE_EVT = 8;
+constexpr uint16_t HE_OS_EVT = 15;
+constexpr uint16_t HE_HIGH_LEVEL_EVENT = 23;
+
+// Event masks: bit n for kind n, the high-level kind on bit 10.
+constexpr uint16_t HE_M_DOWN_MASK = 0x0002;
+constexpr uint16_t HE_M_UP_MASK = 0x0004;
+constexpr uint16_t HE_KEY_DOWN_MASK = 0x0008;
+constexpr uint16_t HE_KEY_UP_MASK = 0x0010;
+constexpr uint16_t HE_AUTO_KEY_MASK = 0x0020;
+constexpr uint16_t HE_UPDATE_MASK = 0x0040;
+constexpr uint16_t HE_DISK_MASK = 0x0080;
+constexpr uint16_t HE_ACTIV_MASK = 0x0100;
+constexpr uint16_t HE_HIGH_LEVEL_EVENT_MASK = 0x0400;
+constexpr uint16_t HE_OS_MASK = 0x8000;
+constexpr uint16_t HE_EVERY_EVENT = 0xffff;
+
+// Modifier bits.
+constexpr uint16_t HE_ACTIVE_FLAG = 0x0001; // activate (set) or deactivate (clear)
+constexpr uint16_t HE_BTN_STATE = 0x0080;   // set while the mouse button is up
+constexpr uint16_t HE_CMD_KEY = 0x0100;     // Ctrl; also added by a right click
+constexpr uint16_t HE_SHIFT_KEY = 0x0200;
+constexpr uint16_t HE_ALPHA_LOCK = 0x0400;  // Caps Lock
+constexpr uint16_t HE_OPTION_KEY = 0x0800;  // Alt; also added by a middle click
+constexpr uint16_t HE_CONTROL_KEY = 0x1000; // Super
+
+// Key messages: character code in the low byte, virtual key code in the next.
+constexpr uint32_t HE_CHAR_CODE_MASK = 0x000000ff;
+constexpr uint32_t HE_KEY_CODE_MASK = 0x0000ff00;
+constexpr uint8_t HE_NO_KEY_CODE = 0xff; // keys the classic keyboard lacks, text typed without a key
+// Operating-system events: the message's top byte says which.
+constexpr uint32_t HE_MOUSE_MOVED_MESSAGE = 0xfa;
+constexpr uint32_t HE_SUSPEND_RESUME_MESSAGE = 0x01;
+constexpr uint32_t HE_RESUME_FLAG = 0x00000001; // in a suspend/resume message: resume
+constexpr int16_t HE_OS_EVT_MESSAGE_SHIFT = 24;
+
+#pragma pack(push, 2)
+// The classic event record. For update and activate events `message` is the window id;
+// for high-level events it is the event class and `where` holds the event id (v the high
+// 16 bits, h the low).
+struct EventRecord {
+    uint16_t what;
+    uint32_t message;
+    uint32_t when;
+    hs_point where;
+    uint16_t modifiers;
+};
+#pragma pack(pop)
+static_assert(sizeof(EventRecord) == 16);
+static_assert(offsetof(EventRecord, message) == 2);
+static_assert(offsetof(EventRecord, when) == 6);
+static_assert(offsetof(EventRecord, where) == 10);
+static_assert(offsetof(EventRecord, modifiers) == 14);
+
+// Requests of the host for the Apple-event layer, announced by a high-level event of class
+// 'aevt' and id 'odoc' or 'quit'.
+enum he_request_kind : int16_t {
+    HE_REQUEST_NONE = 0,
+    HE_REQUEST_OPEN_DOCUMENTS = 1, // `paths` holds the files, in the order given
+    HE_REQUEST_QUIT = 2,
+};
+struct he_request {
+    he_request_kind kind = HE_REQUEST_NONE;
+    std::vector<std::string> paths;
+};
+
+// Empties the queue and the pending requests, forgets the mouse, keys and active window,
+// sets the event mask to every kind but key-up, and installs the SIGTERM handler (which
+// asks to quit). Call after hs_screen_open_e.
+void he_events_initialize();
+// Empties the queue and pending requests and puts the previous SIGTERM handler back.
+void he_events_close();
+
+// Sets which kinds are queued at all (the default leaves key-up events out).
+void he_event_mask_set(uint16_t mask);
+
+// Takes the next event of a kind in `mask`, waiting up to `sleep_ticks`. Order: activate,
+// then queued events oldest first, then update (front window first), then mouse-moved
+// when `mouse_rect` (global; null: none) no longer holds the mouse. Answers true with the
+// event, or false with a null event (current time, mouse and modifiers) in *out.
+bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks, const hs_rect* mouse_rect);
+// The event he_event_next_wait_f would take now, left where it is; false (and a null
+// event) when there is none. `out` may be null.
+bool he_event_avail_f(uint16_t mask, EventRecord* out);
+// Whether a mouse-down or key-down is waiting (what long drawing checks to stop early),
+// copied into `out` when not null.
+bool he_user_event_waiting_f(EventRecord* out);
+// Removes queued events of the kinds in `mask`, oldest first, stopping at the first event
+// of a kind in `stop_mask`.
+void he_events_flush(uint16_t mask, uint16_t stop_mask);
+
+// The mouse position (global), whether the button is down now, whether it is still down
+// with no mouse-up waiting, and the current modifier bits (HE_BTN_STATE included).
+void he_mouse_get(hs_point* out);
+bool he_button_f();
+bool he_still_down_f();
+uint16_t he_modifiers_get_f();
+
+// Queues an "open documents" request for the files (e.g. those on the command line);
+// nothing for an empty list.
+void he_open_documents_post(const std::vector<std::string>& paths);
+// Takes the oldest pending host request; false when there is none.
+bool he_request_next_f(he_request* out);

@@ -1,0 +1,307 @@
+// SDL2 events turned into classic event records: mouse buttons (right = command-click,
+// middle = option-click), keys with the classic virtual key codes and Mac Roman character
+// codes, focus as suspend and resume, window size, dropped files and closing.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/events/events_internal.h"
+
+namespace {
+
+struct key_code_entry {
+    SDL_Scancode scancode;
+    uint8_t key_code; // the classic virtual key code (ANSI layout)
+    uint8_t char_code; // the character of a key that types none, 0 for keys that type text
+};
+
+constexpr key_code_entry KEY_CODES[] = {
+    {SDL_SCANCODE_A, 0x00, 0}, {SDL_SCANCODE_S, 0x01, 0}, {SDL_SCANCODE_D, 0x02, 0}, {SDL_SCANCODE_F, 0x03, 0},
+    {SDL_SCANCODE_H, 0x04, 0}, {SDL_SCANCODE_G, 0x05, 0}, {SDL_SCANCODE_Z, 0x06, 0}, {SDL_SCANCODE_X, 0x07, 0},
+    {SDL_SCANCODE_C, 0x08, 0}, {SDL_SCANCODE_V, 0x09, 0}, {SDL_SCANCODE_NONUSBACKSLASH, 0x0a, 0},
+    {SDL_SCANCODE_B, 0x0b, 0}, {SDL_SCANCODE_Q, 0x0c, 0}, {SDL_SCANCODE_W, 0x0d, 0}, {SDL_SCANCODE_E, 0x0e, 0},
+    {SDL_SCANCODE_R, 0x0f, 0}, {SDL_SCANCODE_Y, 0x10, 0}, {SDL_SCANCODE_T, 0x11, 0}, {SDL_SCANCODE_1, 0x12, 0},
+    {SDL_SCANCODE_2, 0x13, 0}, {SDL_SCANCODE_3, 0x14, 0}, {SDL_SCANCODE_4, 0x15, 0}, {SDL_SCANCODE_6, 0x16, 0},
+    {SDL_SCANCODE_5, 0x17, 0}, {SDL_SCANCODE_EQUALS, 0x18, 0}, {SDL_SCANCODE_9, 0x19, 0}, {SDL_SCANCODE_7, 0x1a, 0},
+    {SDL_SCANCODE_MINUS, 0x1b, 0}, {SDL_SCANCODE_8, 0x1c, 0}, {SDL_SCANCODE_0, 0x1d, 0},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1e, 0}, {SDL_SCANCODE_O, 0x1f, 0}, {SDL_SCANCODE_U, 0x20, 0},
+    {SDL_SCANCODE_LEFTBRACKET, 0x21, 0}, {SDL_SCANCODE_I, 0x22, 0}, {SDL_SCANCODE_P, 0x23, 0},
+    {SDL_SCANCODE_RETURN, 0x24, 0x0d}, {SDL_SCANCODE_L, 0x25, 0}, {SDL_SCANCODE_J, 0x26, 0},
+    {SDL_SCANCODE_APOSTROPHE, 0x27, 0}, {SDL_SCANCODE_K, 0x28, 0}, {SDL_SCANCODE_SEMICOLON, 0x29, 0},
+    {SDL_SCANCODE_BACKSLASH, 0x2a, 0}, {SDL_SCANCODE_COMMA, 0x2b, 0}, {SDL_SCANCODE_SLASH, 0x2c, 0},
+    {SDL_SCANCODE_N, 0x2d, 0}, {SDL_SCANCODE_M, 0x2e, 0}, {SDL_SCANCODE_PERIOD, 0x2f, 0},
+    {SDL_SCANCODE_TAB, 0x30, 0x09}, {SDL_SCANCODE_SPACE, 0x31, 0}, {SDL_SCANCODE_GRAVE, 0x32, 0},
+    {SDL_SCANCODE_BACKSPACE, 0x33, 0x08}, {SDL_SCANCODE_ESCAPE, 0x35, 0x1b},
+    {SDL_SCANCODE_KP_PERIOD, 0x41, 0}, {SDL_SCANCODE_KP_MULTIPLY, 0x43, 0}, {SDL_SCANCODE_KP_PLUS, 0x45, 0},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x47, 0x1b}, {SDL_SCANCODE_KP_DIVIDE, 0x4b, 0}, {SDL_SCANCODE_KP_ENTER, 0x4c, 0x03},
+    {SDL_SCANCODE_KP_MINUS, 0x4e, 0}, {SDL_SCANCODE_KP_EQUALS, 0x51, 0}, {SDL_SCANCODE_KP_0, 0x52, 0},
+    {SDL_SCANCODE_KP_1, 0x53, 0}, {SDL_SCANCODE_KP_2, 0x54, 0}, {SDL_SCANCODE_KP_3, 0x55, 0},
+    {SDL_SCANCODE_KP_4, 0x56, 0}, {SDL_SCANCODE_KP_5, 0x57, 0}, {SDL_SCANCODE_KP_6, 0x58, 0},
+    {SDL_SCANCODE_KP_7, 0x59, 0}, {SDL_SCANCODE_KP_8, 0x5b, 0}, {SDL_SCANCODE_KP_9, 0x5c, 0},
+    {SDL_SCANCODE_F5, 0x60, 0x10}, {SDL_SCANCODE_F6, 0x61, 0x10}, {SDL_SCANCODE_F7, 0x62, 0x10},
+    {SDL_SCANCODE_F3, 0x63, 0x10}, {SDL_SCANCODE_F8, 0x64, 0x10}, {SDL_SCANCODE_F9, 0x65, 0x10},
+    {SDL_SCANCODE_F11, 0x67, 0x10}, {SDL_SCANCODE_F13, 0x69, 0x10}, {SDL_SCANCODE_F16, 0x6a, 0x10},
+    {SDL_SCANCODE_F14, 0x6b, 0x10}, {SDL_SCANCODE_F10, 0x6d, 0x10}, {SDL_SCANCODE_F12, 0x6f, 0x10},
+    {SDL_SCANCODE_F15, 0x71, 0x10}, {SDL_SCANCODE_INSERT, 0x72, 0x05}, {SDL_SCANCODE_HELP, 0x72, 0x05},
+    {SDL_SCANCODE_HOME, 0x73, 0x01}, {SDL_SCANCODE_PAGEUP, 0x74, 0x0b}, {SDL_SCANCODE_DELETE, 0x75, 0x7f},
+    {SDL_SCANCODE_F4, 0x76, 0x10}, {SDL_SCANCODE_END, 0x77, 0x04}, {SDL_SCANCODE_F2, 0x78, 0x10},
+    {SDL_SCANCODE_PAGEDOWN, 0x79, 0x0c}, {SDL_SCANCODE_F1, 0x7a, 0x10}, {SDL_SCANCODE_LEFT, 0x7b, 0x1c},
+    {SDL_SCANCODE_RIGHT, 0x7c, 0x1d}, {SDL_SCANCODE_DOWN, 0x7d, 0x1f}, {SDL_SCANCODE_UP, 0x7e, 0x1e},
+};
+
+// Keypad keys type their symbol whatever the Num Lock state, as the classic keypad does.
+constexpr struct {
+    SDL_Scancode scancode;
+    char symbol;
+} KEYPAD_SYMBOLS[] = {
+    {SDL_SCANCODE_KP_0, '0'}, {SDL_SCANCODE_KP_1, '1'}, {SDL_SCANCODE_KP_2, '2'}, {SDL_SCANCODE_KP_3, '3'},
+    {SDL_SCANCODE_KP_4, '4'}, {SDL_SCANCODE_KP_5, '5'}, {SDL_SCANCODE_KP_6, '6'}, {SDL_SCANCODE_KP_7, '7'},
+    {SDL_SCANCODE_KP_8, '8'}, {SDL_SCANCODE_KP_9, '9'}, {SDL_SCANCODE_KP_PERIOD, '.'},
+    {SDL_SCANCODE_KP_MULTIPLY, '*'}, {SDL_SCANCODE_KP_PLUS, '+'}, {SDL_SCANCODE_KP_MINUS, '-'},
+    {SDL_SCANCODE_KP_DIVIDE, '/'}, {SDL_SCANCODE_KP_EQUALS, '='},
+};
+
+// Shifted symbols of a US layout, used when no text input says what the layout typed.
+constexpr char US_UNSHIFTED[] = "1234567890-=[]\\;',./`";
+constexpr char US_SHIFTED[] = "!@#$%^&*()_+{}|:\"<>?~";
+
+// Mac Roman 0x80..0xff as Unicode.
+constexpr uint16_t MAC_ROMAN_HIGH[128] = {
+    0x00c4, 0x00c5, 0x00c7, 0x00c9, 0x00d1, 0x00d6, 0x00dc, 0x00e1, 0x00e0, 0x00e2, 0x00e4, 0x00e3, 0x00e5, 0x00e7,
+    0x00e9, 0x00e8, 0x00ea, 0x00eb, 0x00ed, 0x00ec, 0x00ee, 0x00ef, 0x00f1, 0x00f3, 0x00f2, 0x00f4, 0x00f6, 0x00f5,
+    0x00fa, 0x00f9, 0x00fb, 0x00fc, 0x2020, 0x00b0, 0x00a2, 0x00a3, 0x00a7, 0x2022, 0x00b6, 0x00df, 0x00ae, 0x00a9,
+    0x2122, 0x00b4, 0x00a8, 0x2260, 0x00c6, 0x00d8, 0x221e, 0x00b1, 0x2264, 0x2265, 0x00a5, 0x00b5, 0x2202, 0x2211,
+    0x220f, 0x03c0, 0x222b, 0x00aa, 0x00ba, 0x03a9, 0x00e6, 0x00f8, 0x00bf, 0x00a1, 0x00ac, 0x221a, 0x0192, 0x2248,
+    0x2206, 0x00ab, 0x00bb, 0x2026, 0x00a0, 0x00c0, 0x00c3, 0x00d5, 0x0152, 0x0153, 0x2013, 0x2014, 0x201c, 0x201d,
+    0x2018, 0x2019, 0x00f7, 0x25ca, 0x00ff, 0x0178, 0x2044, 0x20ac, 0x2039, 0x203a, 0xfb01, 0xfb02, 0x2021, 0x00b7,
+    0x201a, 0x201e, 0x2030, 0x00c2, 0x00ca, 0x00c1, 0x00cb, 0x00c8, 0x00cd, 0x00ce, 0x00cf, 0x00cc, 0x00d3, 0x00d4,
+    0xf8ff, 0x00d2, 0x00da, 0x00db, 0x00d9, 0x0131, 0x02c6, 0x02dc, 0x00af, 0x02d8, 0x02d9, 0x02da, 0x00b8, 0x02dd,
+    0x02db, 0x02c7,
+};
+
+// The Mac Roman byte of a Unicode character; 0 when it has none (control characters included).
+uint8_t mac_roman_from_unicode(uint32_t c) {
+    if (c >= 0x20 && c < 0x7f) return static_cast<uint8_t>(c);
+    for (int i = 0; i < 128; ++i)
+        if (MAC_ROMAN_HIGH[i] == c) return static_cast<uint8_t>(0x80 + i);
+    return 0;
+}
+
+// Decodes one UTF-8 character at *text, moving past it; 0xfffd for a malformed sequence.
+uint32_t utf8_next(const char*& text) {
+    auto byte = [&](int i) { return static_cast<uint8_t>(text[i]); };
+    uint8_t first = byte(0);
+    int length = first < 0x80 ? 1 : (first >> 5) == 0x6 ? 2 : (first >> 4) == 0xe ? 3 : (first >> 3) == 0x1e ? 4 : 0;
+    if (length == 0) {
+        ++text;
+        return 0xfffd;
+    }
+    uint32_t c = length == 1 ? first : first & (0x7f >> length);
+    for (int i = 1; i < length; ++i) {
+        if ((byte(i) & 0xc0) != 0x80) {
+            text += i;
+            return 0xfffd;
+        }
+        c = (c << 6) | (byte(i) & 0x3f);
+    }
+    text += length;
+    return c;
+}
+
+uint16_t modifiers_from_sdl(uint16_t mod) {
+    uint16_t bits = 0;
+    if (mod & KMOD_CTRL) bits |= HE_CMD_KEY;
+    if (mod & KMOD_SHIFT) bits |= HE_SHIFT_KEY;
+    if (mod & KMOD_CAPS) bits |= HE_ALPHA_LOCK;
+    if (mod & KMOD_ALT) bits |= HE_OPTION_KEY;
+    if (mod & KMOD_GUI) bits |= HE_CONTROL_KEY;
+    return bits;
+}
+
+bool is_modifier_key(SDL_Scancode scancode) {
+    return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_CAPSLOCK ||
+           scancode == SDL_SCANCODE_MODE;
+}
+
+// The character a key types without help from text input: its fixed control character, the
+// keypad symbol, or the layout's character with Shift and Caps Lock applied.
+uint8_t key_char(const SDL_Keysym& key, uint16_t modifiers) {
+    for (const auto& entry : KEY_CODES)
+        if (entry.scancode == key.scancode && entry.char_code) return entry.char_code;
+    for (const auto& entry : KEYPAD_SYMBOLS)
+        if (entry.scancode == key.scancode) return static_cast<uint8_t>(entry.symbol);
+    if (key.sym & SDLK_SCANCODE_MASK) return 0;
+    uint32_t c = static_cast<uint32_t>(key.sym);
+    if (c >= 'a' && c <= 'z' && (modifiers & (HE_SHIFT_KEY | HE_ALPHA_LOCK))) return static_cast<uint8_t>(c - 'a' + 'A');
+    if (modifiers & HE_SHIFT_KEY) {
+        const char* at = c < 0x80 ? std::strchr(US_UNSHIFTED, static_cast<int>(c)) : nullptr;
+        if (at && c != 0) return static_cast<uint8_t>(US_SHIFTED[at - US_UNSHIFTED]);
+    }
+    return mac_roman_from_unicode(c);
+}
+
+uint8_t key_code(SDL_Scancode scancode) {
+    for (const auto& entry : KEY_CODES)
+        if (entry.scancode == scancode) return entry.key_code;
+    return HE_NO_KEY_CODE;
+}
+
+uint32_t key_message(uint8_t char_code, uint8_t code) { return char_code | static_cast<uint32_t>(code) << 8; }
+
+void pending_key_post(const he_pending_key& pending, uint8_t char_code) {
+    if (EventRecord* posted = he_event_post(pending.what, key_message(char_code, pending.key_code), pending.modifiers)) {
+        posted->when = pending.when;
+        posted->where = pending.where;
+    }
+}
+
+void mouse_set(int32_t x, int32_t y) {
+    he_state().mouse = {static_cast<int16_t>(std::clamp<int32_t>(y, INT16_MIN, INT16_MAX)),
+                        static_cast<int16_t>(std::clamp<int32_t>(x, INT16_MIN, INT16_MAX))};
+}
+
+void mouse_button(const SDL_MouseButtonEvent& button, bool down) {
+    he_events_state& s = he_state();
+    uint16_t extra = button.button == SDL_BUTTON_RIGHT ? HE_CMD_KEY : button.button == SDL_BUTTON_MIDDLE ? HE_OPTION_KEY : 0;
+    if (button.button != SDL_BUTTON_LEFT && !extra) return; // the classic mouse has one button
+    uint32_t bit = 1u << button.button;
+    mouse_set(button.x, button.y);
+    if (down) {
+        bool first = s.buttons == 0;
+        s.buttons |= bit;
+        if (!first) return; // a second button during a click is part of it
+        s.click_modifiers = extra;
+        he_event_post(HE_MOUSE_DOWN, 0, s.keys | s.click_modifiers);
+    } else if (s.buttons & bit) {
+        s.buttons &= ~bit;
+        if (s.buttons) return;
+        he_event_post(HE_MOUSE_UP, 0, s.keys | s.click_modifiers | HE_BTN_STATE);
+        s.click_modifiers = 0;
+    }
+}
+
+void key(const SDL_KeyboardEvent& event) {
+    he_events_state& s = he_state();
+    s.keys = modifiers_from_sdl(event.keysym.mod);
+    if (is_modifier_key(event.keysym.scancode)) return;
+    uint16_t modifiers = he_modifiers_now();
+    uint8_t code = key_code(event.keysym.scancode);
+    uint8_t char_code = key_char(event.keysym, s.keys);
+    if (event.type == SDL_KEYUP) {
+        he_event_post(HE_KEY_UP, key_message(char_code, code), modifiers);
+        return;
+    }
+    uint16_t what = event.repeat ? HE_AUTO_KEY : HE_KEY_DOWN;
+    bool types_text = char_code >= 0x20 && char_code != 0x7f && !(s.keys & (HE_CMD_KEY | HE_CONTROL_KEY));
+    if (!types_text) {
+        he_event_post(what, key_message(char_code, code), modifiers);
+        return;
+    }
+    // The text input that follows, if any, says which character the layout typed.
+    s.pending = {true, what, code, char_code, modifiers, hs_ticks_f(), s.mouse};
+}
+
+void text(const SDL_TextInputEvent& event) {
+    he_events_state& s = he_state();
+    for (const char* at = event.text; *at;) {
+        uint8_t char_code = mac_roman_from_unicode(utf8_next(at));
+        bool pending = s.pending.set;
+        s.pending.set = false;
+        if (!char_code) continue; // a character Mac Roman lacks types nothing
+        if (pending)
+            pending_key_post(s.pending, char_code);
+        else
+            he_event_post(HE_KEY_DOWN, key_message(char_code, HE_NO_KEY_CODE), he_modifiers_now());
+    }
+}
+
+void window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST: {
+        uint32_t message = HE_SUSPEND_RESUME_MESSAGE << HE_OS_EVT_MESSAGE_SHIFT;
+        if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) message |= HE_RESUME_FLAG;
+        he_event_post(HE_OS_EVT, message, he_modifiers_now());
+        break;
+    }
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        hs_screen_resize_e(event.data1, event.data2);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        he_request_post({HE_REQUEST_QUIT, {}});
+        break;
+    default:
+        break;
+    }
+}
+
+void drop(SDL_DropEvent& event) {
+    he_events_state& s = he_state();
+    std::string path = event.file ? event.file : "";
+    if (event.file) SDL_free(event.file);
+    event.file = nullptr;
+    switch (event.type) {
+    case SDL_DROPBEGIN:
+        s.dropping = true;
+        s.dropped.clear();
+        break;
+    case SDL_DROPFILE:
+        if (path.empty()) break;
+        if (s.dropping)
+            s.dropped.push_back(std::move(path));
+        else
+            he_request_post({HE_REQUEST_OPEN_DOCUMENTS, {std::move(path)}});
+        break;
+    case SDL_DROPCOMPLETE:
+        s.dropping = false;
+        if (!s.dropped.empty()) he_request_post({HE_REQUEST_OPEN_DOCUMENTS, std::move(s.dropped)});
+        s.dropped.clear();
+        break;
+    default: // dropped text is not a document
+        break;
+    }
+}
+
+} // namespace
+
+void he_pending_key_flush() {
+    he_events_state& s = he_state();
+    if (!s.pending.set) return;
+    s.pending.set = false;
+    pending_key_post(s.pending, s.pending.char_code);
+}
+
+void he_sdl_event_translate(SDL_Event& event) {
+    if (event.type != SDL_TEXTINPUT) he_pending_key_flush();
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+        mouse_set(event.motion.x, event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        mouse_button(event.button, event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        key(event.key);
+        break;
+    case SDL_TEXTINPUT:
+        text(event.text);
+        break;
+    case SDL_WINDOWEVENT:
+        window_event(event.window);
+        break;
+    case SDL_QUIT:
+        he_request_post({HE_REQUEST_QUIT, {}});
+        break;
+    case SDL_DROPBEGIN:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPCOMPLETE:
+        drop(event.drop);
+        break;
+    default:
+        break;
+    }
+}

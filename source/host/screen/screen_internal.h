@@ -1,0 +1,88 @@
+// The screen's state shared by its source files, and the thin backend interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/screen/screen.h"
+
+// A display backend: everything else (windows, compositing, regions) is shared above it.
+class hs_backend {
+public:
+    virtual ~hs_backend() = default;
+    // Starts the backend with a screen of width x height; false with *error set on failure.
+    virtual bool open(int32_t width, int32_t height, const char* title, std::string* error) = 0;
+    // The next input event, waiting up to timeout_ticks; false when none came.
+    virtual bool next_event(SDL_Event* out, uint32_t timeout_ticks) = 0;
+    // Shows the composed screen.
+    virtual void present(const hs_surface& screen) = 0;
+    // Copies what was last shown (width x height, BGRA) into pixels; false when nothing was shown.
+    virtual bool read_back(uint8_t* pixels, int32_t stride, int32_t width, int32_t height) = 0;
+    virtual uint32_t ticks() = 0;
+    virtual void close() = 0;
+};
+
+std::unique_ptr<hs_backend> hs_headless_backend_make();
+std::unique_ptr<hs_backend> hs_sdl_backend_make();
+// The headless backend's script and clock (the backend must be the headless one).
+void hs_headless_backend_push(hs_backend* backend, const SDL_Event& event, uint32_t at_tick);
+void hs_headless_backend_advance(hs_backend* backend, uint32_t ticks);
+
+// A pixel buffer with its surface description; pixels start white or cleared.
+struct hs_pixels {
+    std::vector<uint32_t> words;
+    hs_surface surface;
+    bool allocate(int32_t width, int32_t height, uint32_t fill); // false when out of memory
+};
+
+struct hs_window_record {
+    hs_window_record();
+    ~hs_window_record();
+    hs_window_record(const hs_window_record&) = delete;
+    hs_window_record& operator=(const hs_window_record&) = delete;
+
+    int32_t id = 0;
+    int32_t left = 0, top = 0, width = 0, height = 0; // content, global
+    hs_rect insets;
+    hs_frame_kind frame = HS_FRAME_NONE;
+    uint16_t boxes = 0;
+    bool visible = false;
+    bool overlay = false;
+    bool hilited = false;
+    bool frame_invalid = true;
+    int32_t refcon = 0;
+    std::string title;
+    hs_pixels pixels;      // the whole window, frame included
+    hs_surface content;    // view of the content inside `pixels`
+    pixman_image_t* image = nullptr; // over `pixels`, for compositing
+    pixman_region32_t invalid;       // content-local
+};
+
+struct hs_screen_state {
+    bool open = false;
+    hs_backend_kind kind = HS_BACKEND_HEADLESS;
+    std::unique_ptr<hs_backend> backend;
+    hs_pixels screen;
+    pixman_image_t* screen_image = nullptr;
+    hs_pixels bar;
+    pixman_image_t* bar_image = nullptr;
+    // Front to back: the overlays first, then the plain windows.
+    std::vector<std::unique_ptr<hs_window_record>> order;
+    int32_t next_id = 1;
+    hs_frame_painter painter = nullptr;
+    int16_t error = HS_NO_ERR;
+    std::string error_text;
+};
+
+hs_screen_state& hs_state();
+void hs_error_set(int16_t error, const char* text = "");
+// The window with that id, or null.
+hs_window_record* hs_window_find_record(int32_t window);
+// A pixman image over a surface's pixels (null when out of memory).
+pixman_image_t* hs_image_make(const hs_surface& surface);
+// Paints a frame that the installed painter (or the default one) has not painted yet.
+void hs_window_frame_paint(hs_window_record& record);
+// Drops every window (closing the screen).
+void hs_windows_dispose_all();

@@ -1,0 +1,401 @@
+#include "host/screen/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t RED = 0xffff0000;
+constexpr uint32_t GREEN = 0xff00ff00;
+constexpr uint32_t BLUE = 0xff0000ff;
+constexpr uint32_t WHITE = 0xffffffff;
+constexpr uint32_t HALF_BLACK = 0x80000000; // premultiplied: black at half coverage
+
+uint32_t pixel(const hs_surface* s, int32_t h, int32_t v) {
+    uint32_t value;
+    std::memcpy(&value, s->pixels + static_cast<size_t>(v) * s->stride + h * 4, 4);
+    return value;
+}
+
+void fill(const hs_surface* s, uint32_t color) {
+    for (int32_t v = 0; v < s->height; ++v)
+        for (int32_t h = 0; h < s->width; ++h) std::memcpy(s->pixels + static_cast<size_t>(v) * s->stride + h * 4, &color, 4);
+}
+
+// Close channel by channel (compositing rounds by at most one step).
+bool near(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 1) return false;
+    return true;
+}
+
+int64_t region_area(pixman_region32_t* region) {
+    int count = 0;
+    pixman_box32_t* boxes = pixman_region32_rectangles(region, &count);
+    int64_t area = 0;
+    for (int i = 0; i < count; ++i) area += int64_t(boxes[i].x2 - boxes[i].x1) * (boxes[i].y2 - boxes[i].y1);
+    return area;
+}
+
+class HostScreen : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(hs_screen_open_e(HS_BACKEND_HEADLESS, 200, 150, "test")); }
+    void TearDown() override {
+        hs_frame_painter_set(nullptr);
+        hs_screen_close();
+    }
+
+    // A frameless window filled with one colour.
+    static int32_t solid(hs_rect content, uint32_t color, uint16_t flags = HS_WINDOW_VISIBLE) {
+        int32_t w = hs_window_create_f(content, HS_FRAME_NONE, 0, flags);
+        EXPECT_NE(w, 0);
+        fill(hs_window_content_surface_get_f(w), color);
+        return w;
+    }
+};
+
+struct window_spec {
+    hs_rect content;
+    uint32_t color;
+    uint16_t flags;
+    bool to_front; // brought to the front after all are made, in order
+};
+struct probe {
+    int16_t h, v;
+    uint32_t expected;
+};
+struct composite_case {
+    const char* name;
+    std::vector<window_spec> windows;
+    std::vector<probe> probes;
+};
+
+TEST_F(HostScreen, CompositesWindowsInOrderClippedToTheScreen) {
+    const hs_rect a{40, 20, 100, 80}, b{60, 50, 120, 110};
+    const std::vector<composite_case> cases = {
+        {"a later window goes behind", {{a, RED, HS_WINDOW_VISIBLE, false}, {b, GREEN, HS_WINDOW_VISIBLE, false}},
+         {{60, 70, RED}, {100, 110, GREEN}, {30, 50, RED}, {5, 30, HS_DESKTOP_COLOR}}},
+        {"bring to front", {{a, RED, HS_WINDOW_VISIBLE, false}, {b, GREEN, HS_WINDOW_VISIBLE, true}},
+         {{60, 70, GREEN}, {30, 50, RED}}},
+        {"hidden shows what lies below", {{a, RED, 0, false}, {b, GREEN, HS_WINDOW_VISIBLE, false}},
+         {{60, 70, GREEN}, {30, 50, HS_DESKTOP_COLOR}}},
+        {"off the screen's edges", {{{130, -30, 170, 30}, BLUE, HS_WINDOW_VISIBLE, false}},
+         {{0, 130, BLUE}, {29, 149, BLUE}, {30, 140, HS_DESKTOP_COLOR}}},
+        {"menu bar above windows, overlays above it",
+         {{{0, 0, 60, 60}, RED, HS_WINDOW_VISIBLE, false}, {{10, 100, 40, 140}, BLUE, HS_WINDOW_VISIBLE | HS_WINDOW_OVERLAY, false}},
+         {{10, 5, WHITE}, {10, 30, RED}, {120, 15, BLUE}, {120, 35, BLUE}}},
+        {"overlays stay above a plain window brought to front",
+         {{{30, 30, 90, 90}, BLUE, HS_WINDOW_VISIBLE | HS_WINDOW_OVERLAY, false}, {{30, 30, 90, 90}, RED, HS_WINDOW_VISIBLE, true}},
+         {{50, 50, BLUE}}},
+        {"translucent overlay blends", {{a, WHITE, HS_WINDOW_VISIBLE, false}, {a, HALF_BLACK, HS_WINDOW_VISIBLE | HS_WINDOW_OVERLAY, false}},
+         {{30, 50, 0xff7f7f7f}}},
+    };
+    for (const composite_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> made;
+        for (const window_spec& spec : c.windows) made.push_back(solid(spec.content, spec.color, spec.flags));
+        for (size_t i = 0; i < c.windows.size(); ++i)
+            if (c.windows[i].to_front) hs_window_bring_to_front(made[i]);
+        const hs_surface* screen = hs_screen_compose_f();
+        ASSERT_NE(screen, nullptr);
+        for (const probe& p : c.probes)
+            EXPECT_TRUE(near(pixel(screen, p.h, p.v), p.expected))
+                << "at (" << p.h << ", " << p.v << "): " << std::hex << pixel(screen, p.h, p.v);
+        for (int32_t w : made) hs_window_dispose(w);
+    }
+}
+
+TEST_F(HostScreen, OrderWalksOverlaysFirstAndFrontSkipsHiddenAndOverlays) {
+    int32_t a = solid({30, 10, 50, 50}, RED);
+    int32_t b = solid({30, 10, 50, 50}, RED);
+    int32_t c = solid({30, 10, 50, 50}, RED, 0);
+    int32_t o = solid({30, 10, 50, 50}, RED, HS_WINDOW_VISIBLE | HS_WINDOW_OVERLAY);
+    std::vector<int32_t> walk;
+    for (int32_t w = hs_window_next_f(0); w; w = hs_window_next_f(w)) walk.push_back(w);
+    EXPECT_EQ(walk, (std::vector<int32_t>{o, a, b, c}));
+    EXPECT_EQ(hs_window_front_f(), a);
+
+    hs_window_bring_to_front(c); // hidden: in front, but not the front window
+    EXPECT_EQ(hs_window_next_f(o), c);
+    EXPECT_EQ(hs_window_front_f(), a);
+    hs_window_send_behind(a, b); // a directly behind b
+    walk.clear();
+    for (int32_t w = hs_window_next_f(0); w; w = hs_window_next_f(w)) walk.push_back(w);
+    EXPECT_EQ(walk, (std::vector<int32_t>{o, c, b, a}));
+    hs_window_send_behind(c, 0);
+    EXPECT_EQ(hs_window_next_f(a), c);
+    hs_window_send_behind(b, o); // an overlay is no place for a plain window: to the back
+    EXPECT_EQ(hs_window_next_f(c), b);
+    EXPECT_EQ(hs_window_next_f(b), 0);
+    EXPECT_EQ(hs_window_next_f(12345), 0);
+}
+
+TEST_F(HostScreen, InvalidAreaAccumulatesInsideTheContent) {
+    int32_t w = hs_window_create_f({40, 20, 90, 120}, HS_FRAME_DOCUMENT, 0, HS_WINDOW_VISIBLE);
+    ASSERT_NE(w, 0);
+    pixman_region32_t region;
+    pixman_region32_init(&region);
+    hs_window_invalid_region_get(w, &region);
+    EXPECT_EQ(region_area(&region), 100 * 50); // a new window is wholly invalid
+
+    hs_window_validate(w, nullptr);
+    EXPECT_FALSE(hs_window_invalid_f(w));
+    hs_rect part{40, 90, 60, 130}; // reaches past the content's right edge
+    hs_window_invalidate(w, &part);
+    hs_window_invalid_region_get(w, &region);
+    EXPECT_EQ(region_area(&region), 10 * 10);
+    hs_rect empty{5, 5, 5, 9};
+    hs_window_invalidate(w, &empty);
+    hs_rect cut{40, 90, 45, 100};
+    hs_window_validate(w, &cut);
+    hs_window_invalid_region_get(w, &region);
+    EXPECT_EQ(region_area(&region), 10 * 5);
+
+    hs_window_move(w, 60, 70); // moving exposes nothing: the window keeps its pixels
+    hs_window_invalid_region_get(w, &region);
+    EXPECT_EQ(region_area(&region), 10 * 5);
+
+    hs_window_invalidate(12345, nullptr); // unknown windows are ignored
+    hs_window_invalid_region_get(12345, &region);
+    EXPECT_FALSE(pixman_region32_not_empty(&region));
+    pixman_region32_fini(&region);
+}
+
+TEST_F(HostScreen, ResizeKeepsPixelsThatFitAndInvalidatesOnlyTheNewPart) {
+    int32_t w = solid({40, 20, 60, 50}, GREEN); // 30 x 20
+    hs_window_validate(w, nullptr);
+    ASSERT_FALSE(hs_window_size_set_e(w, 40, 10)); // wider, shorter
+    const hs_surface* content = hs_window_content_surface_get_f(w);
+    EXPECT_EQ(content->width, 40);
+    EXPECT_EQ(content->height, 10);
+    EXPECT_EQ(pixel(content, 29, 9), GREEN);
+    EXPECT_EQ(pixel(content, 30, 0), WHITE);
+    pixman_region32_t region;
+    pixman_region32_init(&region);
+    hs_window_invalid_region_get(w, &region);
+    pixman_box32_t* extents = pixman_region32_extents(&region);
+    EXPECT_EQ(region_area(&region), 10 * 10);
+    EXPECT_EQ(extents->x1, 30);
+    EXPECT_EQ(extents->x2, 40);
+
+    hs_rect rect;
+    hs_window_content_rect_get(w, &rect);
+    EXPECT_EQ(rect.top, 40);
+    EXPECT_EQ(rect.left, 20);
+    EXPECT_EQ(rect.right, 60);
+    EXPECT_TRUE(hs_window_size_set_e(w, 0, 10));
+    EXPECT_EQ(hs_error_get_f(), HS_PARAM_ERR);
+    EXPECT_TRUE(hs_window_size_set_e(w, HS_SIZE_MAX + 1, 10));
+    EXPECT_EQ(hs_window_content_surface_get_f(w)->width, 40); // a refused resize changes nothing
+    pixman_region32_fini(&region);
+}
+
+TEST_F(HostScreen, VisibleRegionLeavesOutWindowsInFrontTheMenuBarAndOffScreen) {
+    int32_t back = solid({10, 10, 60, 60}, RED);    // 50 x 50, its top 10 rows under the menu bar
+    int32_t front = solid({30, 30, 70, 70}, GREEN); // behind `back` until brought forward
+    hs_window_bring_to_front(front);
+    pixman_region32_t region;
+    pixman_region32_init(&region);
+    hs_window_visible_region_get(back, &region);
+    EXPECT_EQ(region_area(&region), 50 * 50 - 50 * 10 - 30 * 30);
+    EXPECT_TRUE(pixman_region32_contains_point(&region, 0, 10, nullptr)); // content-local
+    EXPECT_FALSE(pixman_region32_contains_point(&region, 0, 9, nullptr));
+
+    hs_window_move(back, 180, 120); // 20 x 30 still on the 200 x 150 screen
+    hs_window_visible_region_get(back, &region);
+    EXPECT_EQ(region_area(&region), 20 * 30);
+    hs_window_hide(back);
+    hs_window_visible_region_get(back, &region);
+    EXPECT_FALSE(pixman_region32_not_empty(&region));
+    pixman_region32_fini(&region);
+}
+
+struct find_case {
+    hs_point where;
+    hs_part part;
+    bool on_window;
+};
+
+TEST_F(HostScreen, FindNamesTheWindowPartUnderAPoint) {
+    // Content (50, 40)-(150, 140); the document frame puts a 22-pixel title bar above it.
+    int32_t w = hs_window_create_f({50, 40, 150, 140}, HS_FRAME_DOCUMENT, HS_BOX_CLOSE | HS_BOX_ZOOM | HS_BOX_GROW,
+                                   HS_WINDOW_VISIBLE);
+    hs_rect close, zoom, grow, drag;
+    ASSERT_TRUE(hs_window_part_rect_get_f(w, HS_IN_GO_AWAY, &close));
+    ASSERT_TRUE(hs_window_part_rect_get_f(w, HS_IN_ZOOM_OUT, &zoom));
+    ASSERT_TRUE(hs_window_part_rect_get_f(w, HS_IN_GROW, &grow));
+    ASSERT_TRUE(hs_window_part_rect_get_f(w, HS_IN_DRAG, &drag));
+    EXPECT_EQ(drag.top, 28);
+    EXPECT_EQ(drag.bottom, 50);
+    EXPECT_EQ(grow.top, 150 - HS_GROW_BOX_SIZE);
+    const find_case cases[] = {
+        {{100, 90}, HS_IN_CONTENT, true},
+        {{35, 90}, HS_IN_DRAG, true},
+        {{static_cast<int16_t>(close.top + 1), static_cast<int16_t>(close.left + 1)}, HS_IN_GO_AWAY, true},
+        {{static_cast<int16_t>(zoom.bottom - 1), static_cast<int16_t>(zoom.right - 1)}, HS_IN_ZOOM_OUT, true},
+        {{149, 139}, HS_IN_GROW, true},
+        {{135, 125}, HS_IN_GROW, true},
+        {{149, 124}, HS_IN_CONTENT, true},
+        {{134, 139}, HS_IN_CONTENT, true},
+        {{150, 90}, HS_IN_DRAG, true}, // the bottom border
+        {{151, 90}, HS_IN_DESK, false},
+        {{27, 90}, HS_IN_DESK, false},
+        {{5, 90}, HS_IN_MENU_BAR, false},
+    };
+    for (const find_case& c : cases) {
+        int32_t found = -1;
+        EXPECT_EQ(hs_window_find_f(c.where, &found), c.part) << c.where.v << ", " << c.where.h;
+        EXPECT_EQ(found, c.on_window ? w : 0);
+    }
+    // A window in front takes the click; a hidden one does not; frames without a title bar
+    // have no drag part.
+    int32_t dialog = hs_window_create_f({80, 70, 120, 110}, HS_FRAME_MODAL, HS_BOX_CLOSE, HS_WINDOW_VISIBLE);
+    hs_window_bring_to_front(dialog);
+    int32_t found = 0;
+    EXPECT_EQ(hs_window_find_f({76, 90}, &found), HS_IN_CONTENT);
+    EXPECT_EQ(found, dialog);
+    EXPECT_FALSE(hs_window_part_rect_get_f(dialog, HS_IN_GO_AWAY, &close));
+    EXPECT_FALSE(hs_window_part_rect_get_f(dialog, HS_IN_DRAG, &drag));
+    hs_window_hide(dialog);
+    EXPECT_EQ(hs_window_find_f({76, 90}, &found), HS_IN_CONTENT);
+    EXPECT_EQ(found, w);
+}
+
+int painted = 0;
+int32_t painted_window = 0;
+
+void paint_frame_red(int32_t window, const hs_surface* whole) {
+    ++painted;
+    painted_window = window;
+    hs_rect insets;
+    hs_frame_insets_get(hs_window_frame_get_f(window), &insets);
+    for (int32_t v = 0; v < insets.top; ++v)
+        for (int32_t h = 0; h < whole->width; ++h) std::memcpy(whole->pixels + static_cast<size_t>(v) * whole->stride + h * 4, &RED, 4);
+}
+
+TEST_F(HostScreen, FramesArePaintedOnceByTheInstalledPainterUntilSomethingChanges) {
+    hs_frame_painter_set(paint_frame_red);
+    painted = 0;
+    int32_t w = hs_window_create_f({50, 40, 90, 140}, HS_FRAME_FLOATING, 0, HS_WINDOW_VISIBLE);
+    fill(hs_window_content_surface_get_f(w), GREEN);
+    const hs_surface* screen = hs_screen_compose_f();
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(painted_window, w);
+    EXPECT_EQ(pixel(screen, 60, 40), RED);   // title bar, 16 rows above the content
+    EXPECT_EQ(pixel(screen, 60, 50), GREEN); // content
+    hs_screen_compose_f();
+    EXPECT_EQ(painted, 1);
+    hs_window_hilite_set(w, true);
+    hs_window_hilite_set(w, true);
+    hs_window_title_set(w, "Stage");
+    hs_screen_compose_f();
+    EXPECT_EQ(painted, 2);
+    hs_window_title_set(w, "Stage");
+    ASSERT_FALSE(hs_window_size_set_e(w, 120, 30));
+    hs_screen_compose_f();
+    EXPECT_EQ(painted, 3);
+    EXPECT_STREQ(hs_window_title_get_f(w), "Stage");
+    EXPECT_TRUE(hs_window_hilited_f(w));
+    hs_window_hide(w); // hidden windows are not painted
+    hs_window_frame_invalidate(w);
+    hs_screen_compose_f();
+    EXPECT_EQ(painted, 3);
+}
+
+TEST_F(HostScreen, ScreenResizeKeepsTheMenuBarAndWindows) {
+    const hs_surface* bar = hs_menu_bar_surface_get_f();
+    ASSERT_EQ(bar->width, 200);
+    ASSERT_EQ(bar->height, HS_MENU_BAR_HEIGHT);
+    fill(bar, BLUE);
+    int32_t w = solid({40, 20, 60, 50}, GREEN);
+    ASSERT_FALSE(hs_screen_resize_e(300, 100));
+    hs_rect screen;
+    hs_screen_rect_get(&screen);
+    EXPECT_EQ(screen.right, 300);
+    EXPECT_EQ(screen.bottom, 100);
+    hs_screen_available_rect_get(&screen);
+    EXPECT_EQ(screen.top, HS_MENU_BAR_HEIGHT);
+    bar = hs_menu_bar_surface_get_f();
+    EXPECT_EQ(bar->width, 300);
+    EXPECT_EQ(pixel(bar, 199, 19), BLUE);
+    EXPECT_EQ(pixel(bar, 200, 0), WHITE);
+    const hs_surface* composed = hs_screen_compose_f();
+    EXPECT_EQ(pixel(composed, 25, 45), GREEN);
+    EXPECT_TRUE(hs_window_exists_f(w));
+    EXPECT_TRUE(hs_screen_resize_e(10, 100));
+    EXPECT_EQ(hs_error_get_f(), HS_PARAM_ERR);
+}
+
+TEST_F(HostScreen, BadRequestsAreRefusedAndUnknownWindowsIgnored) {
+    EXPECT_TRUE(hs_screen_open_e(HS_BACKEND_HEADLESS, 200, 150, "again"));
+    EXPECT_EQ(hs_error_get_f(), HS_PARAM_ERR);
+    const hs_rect bad_rects[] = {{10, 10, 10, 50}, {10, 50, 20, 40}, {0, 0, 10, HS_SIZE_MAX + 1}};
+    for (const hs_rect& r : bad_rects) EXPECT_EQ(hs_window_create_f(r, HS_FRAME_DOCUMENT, 0, 0), 0);
+    EXPECT_EQ(hs_window_create_f({0, 0, 10, 10}, static_cast<hs_frame_kind>(HS_FRAME_KIND_COUNT), 0, 0), 0);
+    EXPECT_EQ(hs_error_get_f(), HS_PARAM_ERR);
+
+    int32_t w = solid({30, 10, 40, 20}, RED);
+    hs_window_dispose(w);
+    EXPECT_FALSE(hs_window_exists_f(w));
+    EXPECT_NE(solid({30, 10, 40, 20}, RED), w); // ids are not reused
+    hs_window_move(w, 1, 1);
+    hs_window_show(w);
+    hs_window_dispose(w);
+    EXPECT_EQ(hs_window_surface_get_f(w), nullptr);
+    EXPECT_STREQ(hs_window_title_get_f(w), "");
+    hs_rect rect{1, 2, 3, 4};
+    hs_window_content_rect_get(w, &rect);
+    EXPECT_EQ(rect.bottom, 0);
+
+    hs_screen_close();
+    EXPECT_EQ(hs_screen_compose_f(), nullptr);
+    EXPECT_EQ(hs_window_create_f({30, 10, 40, 20}, HS_FRAME_NONE, 0, 0), 0);
+    EXPECT_EQ(hs_menu_bar_surface_get_f(), nullptr);
+    EXPECT_TRUE(hs_screen_open_e(HS_BACKEND_HEADLESS, 63, 150, "small"));
+    EXPECT_FALSE(hs_screen_open_e(HS_BACKEND_HEADLESS, 64, 64, "smallest"));
+    EXPECT_FALSE(hs_window_exists_f(w));
+}
+
+// The same windows drawn through the headless and the SDL backend, read back.
+std::vector<uint8_t> present_scene(hs_backend_kind backend) {
+    if (hs_screen_open_e(backend, 160, 120, "Zelvatrope")) return {};
+    int32_t a = hs_window_create_f({40, 10, 100, 90}, HS_FRAME_DOCUMENT, HS_BOX_CLOSE, HS_WINDOW_VISIBLE);
+    int32_t b = hs_window_create_f({60, 50, 110, 150}, HS_FRAME_SHADOWED, 0, HS_WINDOW_VISIBLE);
+    fill(hs_window_content_surface_get_f(a), RED);
+    fill(hs_window_content_surface_get_f(b), BLUE);
+    hs_window_hilite_set(b, true);
+    hs_window_bring_to_front(b);
+    fill(hs_menu_bar_surface_get_f(), GREEN);
+    hs_screen_present();
+    std::vector<uint8_t> shown(160 * 4 * 120, 0xde);
+    bool failed = hs_screen_read_back_e(shown.data(), 160 * 4);
+    hs_screen_close();
+    return failed ? std::vector<uint8_t>{} : shown;
+}
+
+TEST(HostScreenBackends, SdlShowsTheSamePixelsAsHeadless) {
+    std::vector<uint8_t> headless = present_scene(HS_BACKEND_HEADLESS);
+    ASSERT_FALSE(headless.empty());
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (hs_screen_open_e(HS_BACKEND_SDL, 160, 120, "probe")) GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
+    EXPECT_EQ(hs_screen_backend_get_f(), HS_BACKEND_SDL);
+    uint8_t unshown[160 * 4 * 120];
+    EXPECT_TRUE(hs_screen_read_back_e(unshown, 160 * 4)); // nothing presented yet
+    hs_screen_close();
+    EXPECT_FALSE(hs_screen_is_open_f());
+
+    std::vector<uint8_t> sdl = present_scene(HS_BACKEND_SDL);
+    ASSERT_EQ(sdl.size(), headless.size()) << hs_error_text_f();
+    size_t differing = 0;
+    for (size_t i = 0; i < sdl.size(); ++i)
+        if (std::abs(int(sdl[i]) - int(headless[i])) > 1) ++differing;
+    EXPECT_EQ(differing, 0u);
+    // SDL closed cleanly: another screen opens on either backend.
+    ASSERT_FALSE(hs_screen_open_e(HS_BACKEND_HEADLESS, 64, 64, "after"));
+    hs_screen_close();
+}
+
+} // namespace
