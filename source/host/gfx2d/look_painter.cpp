@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/screen/screen.h"
+
 namespace {
 
 constexpr hg_rgb WHITE{65535, 65535, 65535};
@@ -213,41 +215,113 @@ void hg_look_thumb(hg_port* port, const hg_rect& rect, bool grip, bool three_d, 
     }
 }
 
-void hg_look_window_frame(hg_port* port, const hg_rect& rect, const char* title, bool active) {
+void hg_look_window_frame(hg_port* port, const hg_rect& whole, const hg_rect& content, const char* title,
+                          bool active, const hg_rect* close_box, const hg_rect* zoom_box) {
+    if (empty(whole)) return;
+    pen_scope scope(port);
+    hg_region* saved_clip = hg_region_create();
+    hg_region* frame_area = hg_region_create();
+    hg_region* inside = hg_region_create();
+    if (!saved_clip || !frame_area || !inside) {
+        hg_region_dispose(saved_clip);
+        hg_region_dispose(frame_area);
+        hg_region_dispose(inside);
+        return;
+    }
+    hg_clip_region_get(port, saved_clip);
+    hg_region_rect_set(frame_area, whole);
+    hg_region_rect_set(inside, content);
+    hg_region_difference(frame_area, inside, frame_area);
+    hg_region_intersect(frame_area, saved_clip, frame_area);
+    hg_clip_region_set(port, frame_area);
+
+    const hg_rgb face = active ? grey(0xDDDD) : grey(0xEEEE);
+    const int16_t border_width = int16_t(content.left - whole.left);
+    if (content.top - whole.top > border_width) {
+        hg_rect bar{whole.top, whole.left, content.top, whole.right};
+        fill(port, bar, face);
+        if (active) {
+            border(port, inset(bar, 1), WHITE, grey(0xAAAA));
+            for (int v = bar.top + 5; v < bar.bottom - 5; v += 2)
+                line(port, bar.left + 4, v, bar.right - 5, v, grey(0xAAAA));
+        }
+        for (const hg_rect* box : {close_box, zoom_box}) {
+            if (!box || !active) continue;
+            fill(port, inset(*box, -2), face);
+            frame(port, *box, BLACK);
+        }
+        if (title && *title) {
+            const int16_t font = hg_text_font_get(port), size = hg_text_size_get(port), style = hg_text_style_get(port);
+            hg_text_font_set(port, HG_FONT_SYSTEM);
+            hg_text_size_set(port, 12);
+            hg_text_style_set(port, 0);
+            const auto length = static_cast<int32_t>(std::strlen(title));
+            const int16_t width = hg_text_measure(port, title, length);
+            int16_t ascent = 0, descent = 0, leading = 0;
+            hg_text_metrics_get(port, &ascent, &descent, &leading);
+            const int h = (whole.left + whole.right - width) / 2;
+            fill(port, {int16_t(bar.top + 2), int16_t(h - 6), int16_t(bar.bottom - 2), int16_t(h + width + 6)}, face);
+            hg_fore_color_set(port, active ? BLACK : grey(0x7777));
+            hg_pen_location_set(port, int16_t(h), int16_t((bar.top + bar.bottom + ascent - descent) / 2));
+            hg_text_draw(port, title, length);
+            hg_text_font_set(port, font);
+            hg_text_size_set(port, size);
+            hg_text_style_set(port, style);
+        }
+    }
+    frame(port, whole, active ? BLACK : grey(0x7777));
+    if (border_width > 1) {
+        hg_rect band = inset(whole, 1);
+        hg_fore_color_set(port, face);
+        hg_pen_size_set(port, int16_t(border_width - 1), int16_t(border_width - 1));
+        hg_rect_draw(port, band, HG_FRAME);
+        hg_pen_size_set(port, 1, 1);
+    }
+    hg_clip_region_set(port, saved_clip);
+    hg_region_dispose(saved_clip);
+    hg_region_dispose(frame_area);
+    hg_region_dispose(inside);
+}
+
+void hg_look_grow_box(hg_port* port, const hg_rect& rect, bool active) {
     if (empty(rect)) return;
     pen_scope scope(port);
-    hg_rect bar{rect.top, rect.left, int16_t(std::min<int>(rect.bottom, rect.top + HG_LOOK_TITLE_BAR_HEIGHT)), rect.right};
-    fill(port, bar, active ? grey(0xDDDD) : grey(0xEEEE));
-    if (active) {
-        border(port, inset(bar, 1), WHITE, grey(0x9999));
-        for (int v = bar.top + 4; v < bar.bottom - 4; v += 2)
-            line(port, bar.left + 4, v, bar.right - 5, v, grey(0x9999));
-        hg_rect close_box{int16_t(bar.top + 5), int16_t(bar.left + 8), int16_t(bar.top + 16), int16_t(bar.left + 19)};
-        fill(port, inset(close_box, -1), grey(0xDDDD));
-        frame(port, close_box, BLACK);
-    }
-    line(port, rect.left, bar.bottom - 1, rect.right - 1, bar.bottom - 1, grey(0x5555));
-    frame(port, rect, active ? BLACK : grey(0x7777));
-    if (title && *title) {
-        const int16_t font = hg_text_font_get(port), size = hg_text_size_get(port), style = hg_text_style_get(port);
-        hg_text_font_set(port, HG_FONT_SYSTEM);
-        hg_text_size_set(port, 12);
-        hg_text_style_set(port, 0);
-        const auto length = static_cast<int32_t>(std::strlen(title));
-        int16_t width = hg_text_measure(port, title, length);
-        int16_t ascent = 0, descent = 0, leading = 0;
-        hg_text_metrics_get(port, &ascent, &descent, &leading);
-        int h = (rect.left + rect.right - width) / 2;
-        hg_rect plate{int16_t(bar.top + 2), int16_t(h - 6), int16_t(bar.bottom - 3), int16_t(h + width + 6)};
-        fill(port, plate, active ? grey(0xDDDD) : grey(0xEEEE));
-        hg_fore_color_set(port, active ? BLACK : grey(0x7777));
-        hg_pen_location_set(port, int16_t(h), int16_t((bar.top + bar.bottom - 1 + ascent - descent) / 2));
-        hg_text_draw(port, title, length);
-        hg_text_font_set(port, font);
-        hg_text_size_set(port, size);
-        hg_text_style_set(port, style);
-    }
+    fill(port, rect, active ? grey(0xDDDD) : grey(0xEEEE));
+    frame(port, rect, BLACK);
+    if (!active) return;
+    const int16_t w = int16_t(rect.right - rect.left), h = int16_t(rect.bottom - rect.top);
+    frame(port, {int16_t(rect.top + h / 3), int16_t(rect.left + w / 3), int16_t(rect.bottom - 3), int16_t(rect.right - 3)}, BLACK);
+    frame(port, {int16_t(rect.top + 3), int16_t(rect.left + 3), int16_t(rect.top + h * 2 / 3), int16_t(rect.left + w * 2 / 3)}, BLACK);
 }
+
+namespace {
+
+hg_rect to_local(const hs_rect& r, const hs_rect& whole) {
+    return {int16_t(r.top - whole.top), int16_t(r.left - whole.left), int16_t(r.bottom - whole.top),
+            int16_t(r.right - whole.left)};
+}
+
+void paint_screen_frame(int32_t window, const hs_surface* whole_surface) {
+    hg_surface surface{whole_surface->width, whole_surface->height, whole_surface->stride, whole_surface->pixels};
+    hg_port* port = hg_port_create(&surface, 0, 0);
+    if (!port) return;
+    hs_rect whole{}, content{}, close_box{}, zoom_box{};
+    hs_window_whole_rect_get(window, &whole);
+    hs_window_content_rect_get(window, &content);
+    hg_rect close_local{}, zoom_local{};
+    const bool has_close = hs_window_part_rect_get_f(window, HS_IN_GO_AWAY, &close_box);
+    const bool has_zoom = hs_window_part_rect_get_f(window, HS_IN_ZOOM_OUT, &zoom_box);
+    if (has_close) close_local = to_local(close_box, whole);
+    if (has_zoom) zoom_local = to_local(zoom_box, whole);
+    hg_look_window_frame(port, to_local(whole, whole), to_local(content, whole), hs_window_title_get_f(window),
+                         hs_window_hilited_f(window), has_close ? &close_local : nullptr,
+                         has_zoom ? &zoom_local : nullptr);
+    hg_port_dispose(port);
+}
+
+} // namespace
+
+void hg_look_window_frames_install() { hs_frame_painter_set(paint_screen_frame); }
 
 bool hg_look_brush_color(int16_t brush, bool active, hg_rgb* out) { return lookup(BRUSHES, brush, active, out); }
 bool hg_look_text_color(int16_t text_colour, bool active, hg_rgb* out) {

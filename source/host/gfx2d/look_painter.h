@@ -36,11 +36,15 @@ void hg_look_arrow_box_hilite(hg_port* port, const hg_rect& rect, bool pressed);
 // with grip, alternating light and dark grip lines; a thumb taller than wide is vertical.
 // Without three_d: erased and framed.
 void hg_look_thumb(hg_port* port, const hg_rect& rect, bool grip, bool three_d, hg_rgb light, hg_rgb dark);
-// Window chrome: frame, title bar with the Mac Roman title centred (active windows get the
-// stripes and a close box), content left to the caller. rect is the whole window.
-void hg_look_window_frame(hg_port* port, const hg_rect& rect, const char* title, bool active);
-// Height of the title bar drawn by hg_look_window_frame.
-constexpr int16_t HG_LOOK_TITLE_BAR_HEIGHT = 20;
+// Window chrome into a window's whole surface: border, and for a title bar (content.top
+// above the border width) the bar with the Mac Roman title centred, stripes when active,
+// and the close and zoom boxes when given. The content rectangle is left alone.
+void hg_look_window_frame(hg_port* port, const hg_rect& whole, const hg_rect& content, const char* title,
+                          bool active, const hg_rect* close_box, const hg_rect* zoom_box);
+// The grow box: two overlapping framed squares in the rectangle.
+void hg_look_grow_box(hg_port* port, const hg_rect& rect, bool active);
+// Makes the look painter draw every window frame of the host screen.
+void hg_look_window_frames_install();
 
 // The theme's colours: background brushes, text colours and accent parts (13 light, 14 dark
 // tinge). False (out untouched) for a number the theme does not have.
