@@ -552,8 +552,12 @@ void hg_region_draw(hg_port* port, const hg_region* region, hg_verb verb, const 
     hg_port_path_paint(port, build_region, &s, CAIRO_FILL_RULE_WINDING, verb_paint(port, verb, fill));
 }
 
-void hg_copy_bits(const hg_port* source, hg_port* dest, const hg_rect& source_rect, const hg_rect& dest_rect,
-                  int16_t mode, const hg_region* mask) {
+namespace {
+
+constexpr int16_t MODE_ALPHA_OVER = -1; // source composited over the destination by its alpha
+
+void copy_pixels(const hg_port* source, hg_port* dest, const hg_rect& source_rect, const hg_rect& dest_rect,
+                 int16_t mode, const hg_region* mask) {
     if (!source || !dest || rect_empty(source_rect) || rect_empty(dest_rect)) return;
     pixman_region32_t area;
     pixman_region32_init(&area);
@@ -591,6 +595,16 @@ void hg_copy_bits(const hg_port* source, hg_port* dest, const hg_rect& source_re
                 case HG_MODE_SRC_OR: if (!white) d = s; break;
                 case HG_MODE_SRC_BIC: if (!white) d = back; break;
                 case HG_MODE_SRC_XOR: d ^= (~s) & 0x00FFFFFFu; break; // black source bits invert
+                case MODE_ALPHA_OVER: {
+                    const uint32_t keep = 255 - (s >> 24);
+                    uint32_t out = 0;
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        uint32_t c = ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * keep + 127) / 255;
+                        out |= std::min<uint32_t>(c, 255) << shift;
+                    }
+                    d = out;
+                    break;
+                }
                 default: d = s; break;
                 }
             }
@@ -598,6 +612,55 @@ void hg_copy_bits(const hg_port* source, hg_port* dest, const hg_rect& source_re
     }
     cairo_surface_mark_dirty(dest->target);
     pixman_region32_fini(&area);
+}
+
+} // namespace
+
+void hg_copy_bits(const hg_port* source, hg_port* dest, const hg_rect& source_rect, const hg_rect& dest_rect,
+                  int16_t mode, const hg_region* mask) {
+    copy_pixels(source, dest, source_rect, dest_rect, mode, mask);
+}
+
+void hg_copy_bits_over(const hg_port* source, hg_port* dest, const hg_rect& source_rect, const hg_rect& dest_rect) {
+    copy_pixels(source, dest, source_rect, dest_rect, MODE_ALPHA_OVER, nullptr);
+}
+
+uint8_t* hg_png_load(const char* path, int32_t* width, int32_t* height) {
+    if (!path || !width || !height) return nullptr;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path);
+    uint8_t* pixels = nullptr;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+        cairo_surface_t* bgra = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(bgra);
+        cairo_set_source_surface(cr, image, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(bgra);
+        pixels = new (std::nothrow) uint8_t[size_t(w) * size_t(h) * 4 + 1];
+        if (pixels) {
+            const uint8_t* data = cairo_image_surface_get_data(bgra);
+            const int stride = cairo_image_surface_get_stride(bgra);
+            for (int y = 0; y < h; ++y) std::memcpy(pixels + size_t(y) * size_t(w) * 4, data + y * stride, size_t(w) * 4);
+            *width = w;
+            *height = h;
+        }
+        cairo_surface_destroy(bgra);
+    }
+    cairo_surface_destroy(image);
+    return pixels;
+}
+
+void hg_png_free(uint8_t* pixels) { delete[] pixels; }
+
+bool hg_png_write(const char* path, const hg_surface* surface) {
+    if (!path || !surface || !surface->pixels) return false;
+    cairo_surface_t* image = cairo_image_surface_create_for_data(surface->pixels, CAIRO_FORMAT_ARGB32, surface->width,
+                                                                 surface->height, surface->stride);
+    const bool written = cairo_surface_write_to_png(image, path) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(image);
+    return written;
 }
 
 hg_pixmap hg_port_pixmap_get(const hg_port* port) {

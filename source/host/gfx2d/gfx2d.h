@@ -164,6 +164,19 @@ void hg_region_draw(hg_port* port, const hg_region* region, hg_verb verb, const 
 void hg_copy_bits(const hg_port* source, hg_port* dest, const hg_rect& source_rect, const hg_rect& dest_rect,
                   int16_t mode, const hg_region* mask);
 
+// Composites source_rect of source over dest_rect of dest by the source's alpha, scaled,
+// within dest's clip.
+void hg_copy_bits_over(const hg_port* source, hg_port* dest, const hg_rect& source_rect, const hg_rect& dest_rect);
+
+// ---- PNG files ----
+
+// The image as premultiplied BGRA rows (stride = width x 4), to be freed with hg_png_free;
+// null when the file is missing or not a PNG.
+uint8_t* hg_png_load(const char* path, int32_t* width, int32_t* height);
+void hg_png_free(uint8_t* pixels);
+// Writes the surface as a PNG with alpha; false when it cannot be written.
+bool hg_png_write(const char* path, const hg_surface* surface);
+
 // ---- Text ----
 
 void hg_text_font_set(hg_port* port, int16_t font);
