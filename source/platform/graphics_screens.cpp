@@ -172,8 +172,10 @@ int16_t gm_mouse_still_down_and_not_moved_and_not_too_much_time_f(gm_2d_point_ty
                                                                   int16_t h_tolerance, int16_t v_tolerance,
                                                                   int32_t ticks) {
     gm_2d_point_local_to_global(&start);
-    const hs_rect box{int16_t(start.v - v_tolerance), int16_t(start.h - h_tolerance), int16_t(start.v + v_tolerance),
-                      int16_t(start.h + h_tolerance)};
+    // Within the tolerances, both ends included, the mouse has not moved: a tolerance of 0
+    // still holds the start point, so waiting ends on the first real move.
+    const hs_rect box{int16_t(start.v - v_tolerance), int16_t(start.h - h_tolerance),
+                      int16_t(start.v + v_tolerance + 1), int16_t(start.h + h_tolerance + 1)};
     const uint32_t began = hs_ticks_f();
     const uint32_t limit = ticks > 0 ? uint32_t(ticks) : 0;
     EventRecord event{};
