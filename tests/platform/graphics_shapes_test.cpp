@@ -63,15 +63,15 @@ TEST_F(GraphicsShapes, LinesOvalsAndArcsDrawWithThePen) {
     EXPECT_EQ(cv->at(30, 30), WHITE_PIXEL); // the bottom edge is exclusive
     EXPECT_NEAR(cv->count(BLACK_PIXEL), 314, 20);
     std::fill(cv->pixels().begin(), cv->pixels().end(), WHITE_PIXEL);
-    // 0 to 90 from three o'clock: the quarter of the circle below and left of three o'clock
-    // reaching six o'clock, as the callers' angles turn.
+    // 0 to 90 becomes the platform's start -180 and arc -90: the quarter from six o'clock
+    // back to three o'clock, below and right of the centre.
     gm_2d_arc_frame(30, 20, 12, 0, 90);
-    int right_top = 0, left_bottom = 0;
+    int inside = 0, outside = 0;
     for (int v = 0; v < 48; ++v)
         for (int h = 0; h < 64; ++h)
-            if (cv->at(h, v) == BLACK_PIXEL) (h >= 30 && v < 20 ? right_top : left_bottom) += 1;
-    EXPECT_GT(right_top + left_bottom, 10);
-    EXPECT_TRUE(right_top == 0 || left_bottom == 0);
+            if (cv->at(h, v) == BLACK_PIXEL) (h >= 29 && v >= 19 ? inside : outside) += 1;
+    EXPECT_GT(inside, 10);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(GraphicsShapes, HiliteAndInvertToggle) {
@@ -96,9 +96,7 @@ TEST_F(GraphicsShapes, MeasuredWidthMatchesDrawing) {
     for (const char* text : {"Timeline", "Stance palette 3", "\xC9"}) {
         gm_2d_move_to(1, 20);
         gm_2d_str_draw(text);
-        gm_2d_point_type pen{};
         EXPECT_EQ(hg_pen_location_get(cv->port()).h, 1 + gm_2d_str_measure_f(text)) << text;
-        (void)pen;
     }
     EXPECT_EQ(gm_2d_str_measure_f(nullptr), 0);
     EXPECT_EQ(gm_2d_text_measure_f("abc", 2), gm_2d_str_measure_f("ab"));
@@ -124,7 +122,7 @@ TEST_F(GraphicsShapes, DrawToFitCutsWithAnEllipsisInsideTheBox) {
         std::memcpy(buffer, title, n);
         buffer[n - 1] = static_cast<char>(GM_ELLIPSIS);
         buffer[n] = 0;
-        found = gm_2d_str_measure_f(buffer) == advance && gm_2d_text_measure_f(title, int16_t(n + 1)) >= 0;
+        found = gm_2d_str_measure_f(buffer) == advance;
     }
     gm_text_style_set(GM_STYLE_PLAIN);
     EXPECT_TRUE(found);

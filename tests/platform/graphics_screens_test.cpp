@@ -1,0 +1,66 @@
+#include "platform/graphics_manager.h"
+
+#include "host/screen/screen.h"
+#include "platform/graphics_fixture.h"
+#include "platform/graphics_manager_internal.h"
+
+namespace {
+
+using GraphicsScreens = GraphicsTest;
+
+TEST_F(GraphicsScreens, ScreenChoiceForAWindow) {
+    const gm_screen_description two[] = {
+        {{0, 0, 600, 800}, {20, 0, 600, 800}},
+        {{0, 800, 600, 1600}, {0, 800, 600, 1600}},
+    };
+    gm_2d_rect_type out{};
+    // Two thirds on the main screen, one third on the second: spanning gives the union.
+    const gm_2d_rect_type shared{100, 600, 400, 900};
+    EXPECT_TRUE(gm_screen_rect_largest_among_f(two, 2, &out, &shared, true));
+    EXPECT_TRUE((out.left == 0 && out.right == 1600 && out.top == 0));
+    // Without spanning: the main screen's window bounds.
+    EXPECT_TRUE(gm_screen_rect_largest_among_f(two, 2, &out, &shared, false));
+    EXPECT_TRUE((out.top == 20 && out.right == 800));
+    // Mostly on the second screen: that one, and false.
+    const gm_2d_rect_type right{100, 790, 400, 1200};
+    EXPECT_FALSE(gm_screen_rect_largest_among_f(two, 2, &out, &right, false));
+    EXPECT_EQ(out.left, 800);
+    // On no screen: the main screen's bounds and true.
+    const gm_2d_rect_type away{700, 2000, 800, 2100};
+    EXPECT_TRUE(gm_screen_rect_largest_among_f(two, 2, &out, &away, true));
+    EXPECT_TRUE((out.top == 0 && out.right == 800));
+}
+
+TEST_F(GraphicsScreens, SizesComeFromTheHostScreen) {
+    ASSERT_FALSE(hs_screen_open_e(HS_BACKEND_HEADLESS, 640, 480, "screens"));
+    int16_t w = 0, h = 0;
+    gm_screen_size_whole_get(&w, &h);
+    EXPECT_TRUE((w == 640 && h == 480));
+    gm_screen_size_get(&w, &h);
+    EXPECT_EQ(h, 480 - HS_MENU_BAR_HEIGHT);
+    gm_2d_rect_type r{};
+    gm_screen_rect_get(&r);
+    EXPECT_TRUE((r.top == HS_MENU_BAR_HEIGHT && r.bottom == 480 && r.right == 640));
+    const gm_2d_rect_type window{100, 100, 200, 200};
+    EXPECT_TRUE(gm_screen_rect_largest_get_f(&r, &window, true));
+    EXPECT_EQ(r.top, HS_MENU_BAR_HEIGHT);
+    EXPECT_EQ(gm_screen_depth_get_f(), 32);
+    EXPECT_TRUE(cv->port() != nullptr);
+    hs_screen_close();
+    EXPECT_EQ(gm_screen_depth_get_f(), 1);
+}
+
+TEST_F(GraphicsScreens, IconsFromResourcesAndMissingOnes) {
+    const gm_2d_rect_type r{0, 0, 16, 16};
+    gm_small_icon_plot(30000, &r);
+    EXPECT_TRUE(em_error_occurred_f()); // no such icon
+    int32_t code = 0;
+    int16_t manager = -1, level = 0;
+    em_error_first_get(&code, &manager, &level);
+    EXPECT_EQ(code, -192);
+    EXPECT_EQ(gm_icon_get_f(30000), gm_icon_hndl());
+    EXPECT_EQ(gm_icon_id_get_f(gm_icon_hndl()), 0);
+    gm_icon_dispose(gm_icon_hndl());
+}
+
+} // namespace
