@@ -34,6 +34,7 @@ struct he_events_state {
     uint16_t keys = 0;           // modifier bits from the keyboard
     int32_t active = 0;          // the window last told it is active
     he_pending_key pending;
+    bool text_swallow = false;   // a command key was posted: the text it may still type is not a key
     std::deque<he_request> requests;
     std::vector<std::string> dropped; // files of a drop still in progress
     bool dropping = false;

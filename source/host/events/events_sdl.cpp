@@ -188,14 +188,16 @@ void key(const SDL_KeyboardEvent& event) {
     uint16_t modifiers = he_modifiers_now();
     uint8_t code = key_code(event.keysym.scancode);
     uint8_t char_code = key_char(event.keysym, s.keys);
+    if (code == HE_NO_KEY_CODE && char_code == 0) return; // neither a classic key nor a character
     if (event.type == SDL_KEYUP) {
         he_event_post(HE_KEY_UP, key_message(char_code, code), modifiers);
         return;
     }
     uint16_t what = event.repeat ? HE_AUTO_KEY : HE_KEY_DOWN;
-    bool types_text = char_code >= 0x20 && char_code != 0x7f && !(s.keys & (HE_CMD_KEY | HE_CONTROL_KEY));
-    if (!types_text) {
+    bool printable = char_code >= 0x20 && char_code != 0x7f;
+    if (!printable || (s.keys & (HE_CMD_KEY | HE_CONTROL_KEY))) {
         he_event_post(what, key_message(char_code, code), modifiers);
+        s.text_swallow = printable;
         return;
     }
     // The text input that follows, if any, says which character the layout typed.
@@ -204,6 +206,10 @@ void key(const SDL_KeyboardEvent& event) {
 
 void text(const SDL_TextInputEvent& event) {
     he_events_state& s = he_state();
+    if (s.text_swallow) {
+        s.text_swallow = false;
+        return;
+    }
     for (const char* at = event.text; *at;) {
         uint8_t char_code = mac_roman_from_unicode(utf8_next(at));
         bool pending = s.pending.set;
@@ -273,7 +279,10 @@ void he_pending_key_flush() {
 }
 
 void he_sdl_event_translate(SDL_Event& event) {
-    if (event.type != SDL_TEXTINPUT) he_pending_key_flush();
+    if (event.type != SDL_TEXTINPUT) {
+        he_pending_key_flush();
+        he_state().text_swallow = false;
+    }
     switch (event.type) {
     case SDL_MOUSEMOTION:
         mouse_set(event.motion.x, event.motion.y);

@@ -1,8 +1,6 @@
 // The screen: its backend, its surface, the menu-bar strip and the compositor.
 #include "host/screen/screen.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -54,11 +52,23 @@ void composite(hs_screen_state& s, pixman_image_t* source, int32_t left, int32_t
     pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, s.screen_image, 0, 0, 0, 0, left, top, width, height);
 }
 
+// Paints the frames of visible windows that need it. The painter is outside code: when it
+// changed the window list, the walk starts again (painted frames are marked done first).
+void frames_paint(hs_screen_state& s) {
+    for (size_t i = 0; i < s.order.size(); ++i) {
+        hs_window_record& w = *s.order[i];
+        if (!w.visible || !w.frame_invalid) continue;
+        size_t count = s.order.size();
+        int32_t id = w.id;
+        hs_window_frame_paint(w);
+        if (s.order.size() != count || s.order[i]->id != id) i = static_cast<size_t>(-1);
+    }
+}
+
 void windows_composite(hs_screen_state& s, bool overlays) {
     for (auto it = s.order.rbegin(); it != s.order.rend(); ++it) {
-        hs_window_record& w = **it;
+        const hs_window_record& w = **it;
         if (!w.visible || w.overlay != overlays) continue;
-        hs_window_frame_paint(w);
         composite(s, w.image, w.left - w.insets.left, w.top - w.insets.top, w.pixels.surface.width, w.pixels.surface.height);
     }
 }
@@ -171,6 +181,8 @@ bool hs_screen_resize_e(int32_t width, int32_t height) {
 const hs_surface* hs_screen_compose_f() {
     hs_screen_state& s = hs_state();
     if (!s.open) return nullptr;
+    frames_paint(s);
+    if (!s.open) return nullptr; // the painter closed the screen
     std::fill(s.screen.words.begin(), s.screen.words.end(), HS_DESKTOP_COLOR);
     windows_composite(s, false);
     composite(s, s.bar_image, 0, 0, s.bar.surface.width, s.bar.surface.height);

@@ -63,8 +63,8 @@ public:
     void close() override {
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
+        // Only video: audio may be running on its own.
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "host/screen/screen.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -305,6 +306,32 @@ TEST_F(HostScreen, FramesArePaintedOnceByTheInstalledPainterUntilSomethingChange
     EXPECT_EQ(painted, 3);
 }
 
+int32_t doomed = 0;
+
+// Paints, and closes the doomed window when asked to paint it.
+void paint_and_dispose(int32_t window, const hs_surface* whole) {
+    paint_frame_red(window, whole);
+    if (window == doomed) hs_window_dispose(window);
+}
+
+TEST_F(HostScreen, APainterThatDisposesWindowsLeavesTheOthersPainted) {
+    hs_frame_painter_set(paint_and_dispose);
+    painted = 0;
+    int32_t a = hs_window_create_f({40, 10, 60, 60}, HS_FRAME_DOCUMENT, 0, HS_WINDOW_VISIBLE);
+    int32_t b = hs_window_create_f({80, 10, 100, 60}, HS_FRAME_DOCUMENT, 0, HS_WINDOW_VISIBLE);
+    int32_t c = hs_window_create_f({120, 10, 140, 60}, HS_FRAME_DOCUMENT, 0, HS_WINDOW_VISIBLE);
+    doomed = b;
+    const hs_surface* screen = hs_screen_compose_f();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(hs_window_exists_f(b));
+    EXPECT_EQ(painted, 3);
+    EXPECT_EQ(pixel(screen, 30, 30), RED);  // a's title bar
+    EXPECT_EQ(pixel(screen, 30, 110), RED); // c's
+    EXPECT_EQ(pixel(screen, 30, 90), HS_DESKTOP_COLOR);
+    hs_window_dispose(a);
+    hs_window_dispose(c);
+}
+
 TEST_F(HostScreen, ScreenResizeKeepsTheMenuBarAndWindows) {
     const hs_surface* bar = hs_menu_bar_surface_get_f();
     ASSERT_EQ(bar->width, 200);
@@ -384,6 +411,15 @@ TEST(HostScreenBackends, SdlShowsTheSamePixelsAsHeadless) {
     EXPECT_EQ(hs_screen_backend_get_f(), HS_BACKEND_SDL);
     uint8_t unshown[160 * 4 * 120];
     EXPECT_TRUE(hs_screen_read_back_e(unshown, 160 * 4)); // nothing presented yet
+    // Input comes from SDL's own queue, behind whatever the window reported first.
+    SDL_Event pushed{};
+    pushed.type = SDL_USEREVENT;
+    pushed.user.code = 77;
+    ASSERT_EQ(SDL_PushEvent(&pushed), 1);
+    SDL_Event got{};
+    bool found = false;
+    while (!found && hs_backend_event_next_f(&got, 1)) found = got.type == SDL_USEREVENT && got.user.code == 77;
+    EXPECT_TRUE(found);
     hs_screen_close();
     EXPECT_FALSE(hs_screen_is_open_f());
 
