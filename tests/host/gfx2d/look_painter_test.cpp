@@ -60,6 +60,19 @@ TEST(LookPainter, PaintsTheScreensWindowFrames) {
     for (int h = whole.left + 80; h < whole.left + 130; ++h)
         for (int v = whole.top + 4; v < whole.top + 18; ++v) dark += (at(h, v) & 0xFF) < 0x40;
     EXPECT_GT(dark, 10);
+
+    // A shadowed window: a one-pixel outline and a half-dark shadow right and below.
+    const int32_t shadowed = hs_window_create_f({180, 250, 220, 300}, HS_FRAME_SHADOWED, 0, HS_WINDOW_VISIBLE);
+    ASSERT_GT(shadowed, 0);
+    hs_window_bring_to_front(shadowed);
+    hs_window_hilite_set(shadowed, true);
+    screen = hs_screen_compose_f();
+    hs_window_whole_rect_get(shadowed, &whole);
+    EXPECT_EQ(at(whole.left, whole.top + 5), BLACK_PIXEL);
+    EXPECT_EQ(at(whole.right - 3, whole.top + 5), BLACK_PIXEL);
+    const uint32_t shadow = at(whole.right - 1, whole.top + 10);
+    EXPECT_LT(shadow & 0xFF, 0xC0);
+    EXPECT_GT(shadow & 0xFF, 0x00);
     hs_frame_painter_set(nullptr);
     hs_screen_close();
 }
