@@ -1,5 +1,6 @@
 #include "platform/graphics_manager.h"
 
+#include "host/resources/resources.h"
 #include "host/screen/screen.h"
 #include "platform/graphics_fixture.h"
 #include "platform/graphics_manager_internal.h"
@@ -61,6 +62,35 @@ TEST_F(GraphicsScreens, IconsFromResourcesAndMissingOnes) {
     EXPECT_EQ(gm_icon_get_f(30000), gm_icon_hndl());
     EXPECT_EQ(gm_icon_id_get_f(gm_icon_hndl()), 0);
     gm_icon_dispose(gm_icon_hndl());
+}
+
+// Colour icons are PNG files, small icons 16 rows of 16 bits; both are drawn scaled.
+TEST_F(GraphicsScreens, IconsDrawScaled) {
+    const std::string saved = hr_resources_folder();
+    ASSERT_TRUE(hr_resources_load(std::string(ZV_TEST_DATA_DIR) + "/gfx2d/resources"));
+    auto red = [](uint32_t p) { return (p & 0xFF00FFFFu) == 0xFF000000u && ((p >> 16) & 0xFF) > 0xF0; };
+    const gm_2d_rect_type big{0, 0, 8, 8};
+    gm_small_icon_plot(128, &big);
+    EXPECT_TRUE(red(cv->at(7, 7)));
+    EXPECT_EQ(cv->at(8, 8), WHITE_PIXEL);
+    const gm_2d_rect_type outline{10, 10, 42, 42}; // the small icon doubled: a 2-pixel box outline
+    gm_small_icon_plot(129, &outline);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(cv->at(10, 10), BLACK_PIXEL);
+    EXPECT_EQ(cv->at(11, 30), BLACK_PIXEL);
+    EXPECT_EQ(cv->at(12, 30), WHITE_PIXEL);
+    EXPECT_EQ(cv->at(41, 41), BLACK_PIXEL);
+
+    gm_icon_hndl icon = gm_icon_get_f(128);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(gm_icon_id_get_f(icon), 128);
+    EXPECT_EQ((*icon)->icon_type, fourcc("TEMP") + 128);
+    EXPECT_TRUE(gm_icon_data_hndle_get_f(icon));
+    const gm_2d_rect_type elsewhere{0, 50, 2, 52};
+    gm_icon_draw(icon, &elsewhere);
+    EXPECT_TRUE(red(cv->at(51, 1)));
+    gm_icon_dispose(icon);
+    hr_resources_load(saved);
 }
 
 } // namespace
