@@ -112,20 +112,22 @@ TEST_F(GraphicsShapes, DrawToFitCutsWithAnEllipsisInsideTheBox) {
     ASSERT_GE(k.right, 0);
     EXPECT_LE(k.right, box_left + box_width);
     EXPECT_EQ(gm_text_style_get_f(), GM_STYLE_PLAIN);
-    // What was drawn is the condensed prefix ending in the ellipsis: the pen stopped where it ends.
-    const int16_t advance = int16_t(hg_pen_location_get(cv->port()).h - box_left);
-    EXPECT_LT(advance, box_width);
+    // What shows is the longest condensed prefix that fits with the ellipsis as its last character.
+    canvas expected(64, 48);
+    hg_current_port_set(expected.port());
     gm_text_style_set(GM_STYLE_CONDENSED);
-    bool found = false;
-    char buffer[256];
-    for (size_t n = 2; n < std::strlen(title) && !found; ++n) {
+    char buffer[256] = {};
+    for (size_t n = std::strlen(title); n >= 2; --n) {
         std::memcpy(buffer, title, n);
         buffer[n - 1] = static_cast<char>(GM_ELLIPSIS);
         buffer[n] = 0;
-        found = gm_2d_str_measure_f(buffer) == advance;
+        if (gm_2d_str_measure_f(buffer) < box_width) break;
     }
-    gm_text_style_set(GM_STYLE_PLAIN);
-    EXPECT_TRUE(found);
+    gm_2d_move_to(box_left, 20);
+    gm_2d_str_draw(buffer);
+    EXPECT_EQ(differing(cv->pixels(), expected.pixels()), 0) << buffer;
+    EXPECT_EQ(hg_pen_location_get(cv->port()).h, hg_pen_location_get(expected.port()).h);
+    hg_current_port_set(cv->port());
 }
 
 TEST_F(GraphicsShapes, DrawToFitEdgeCases) {
