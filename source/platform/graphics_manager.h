@@ -208,7 +208,7 @@ bool gm_rect_needs_updating_f(const gm_2d_rect_type* rect);
 bool gm_rect_visable_f(const gm_2d_rect_type* rect);
 // Bounds of the current port's visible region; (0, 0, 0, 0) without a port.
 void gm_update_rect_get(gm_2d_rect_type* rect);
-// Start and end hooks: nothing to do; gm_initialize answers 0.
+// Start hook: makes the look painter draw the host screen's window frames; answers 0. End hook: nothing.
 int16_t gm_initialize();
 void gm_cleanup();
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "host/gfx2d/look_painter.h"
 #include "host/resources/resources.h"
 #include "platform/graphics_manager.h"
 
@@ -212,5 +213,9 @@ void gm_update_rect_get(gm_2d_rect_type* rect) {
     hg_region_dispose(visible);
 }
 
-int16_t gm_initialize() { return 0; }
+// The look painter draws every window frame from the start on.
+int16_t gm_initialize() {
+    hg_look_window_frames_install();
+    return 0;
+}
 void gm_cleanup() {}

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include <pixman.h>
+
 struct hg_rect {
     int16_t top, left, bottom, right; // bottom and right exclusive
 };
@@ -236,6 +238,9 @@ bool hg_region_contains_point(const hg_region* region, hg_point point);
 bool hg_region_meets_rect(const hg_region* region, const hg_rect& rect);
 bool hg_region_equal(const hg_region* a, const hg_region* b);
 hg_rect hg_region_bounds(const hg_region* region); // (0, 0, 0, 0) when empty
+// The pixman region inside, for exchanging areas with the host screen (visible and invalid
+// areas are pixman regions there).
+pixman_region32_t* hg_region_pixman_get(hg_region* region);
 
 // ---- Pixel maps: the description of a port's pixels the image layers exchange ----
 
