@@ -209,13 +209,14 @@ void gm_small_icon_plot(int16_t id, const gm_2d_rect_type* rect) {
         mm_handle_dispose(icon);
         return;
     }
-    // The one-bit small icon: 16 rows of 16 bits, drawn in the fore colour over the rectangle.
+    // The one-bit small icon, 16 rows of 16 bits, copied: 1 bits in the fore colour, 0 bits in the back colour.
     const nlohmann::json* rows = hr_resource_get("small_icons", id);
     if (!rows || !rows->is_array() || rows->size() < size_t(SMALL_ICON_SIZE)) {
         em_error_report(RES_NOT_FOUND, EM_MANAGER_PLATFORM);
         return;
     }
     const int32_t width = rect->right - rect->left, height = rect->bottom - rect->top;
+    hg_rect_draw(port, gm_rect_to_hg(*rect), HG_ERASE);
     for (int32_t y = 0; y < height; ++y) {
         const auto& row = (*rows)[size_t(y * SMALL_ICON_SIZE / height)];
         const uint16_t bits = row.is_number() ? row.get<uint16_t>() : 0;

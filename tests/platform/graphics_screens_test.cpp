@@ -74,11 +74,15 @@ TEST_F(GraphicsScreens, IconsDrawScaled) {
     EXPECT_TRUE(red(cv->at(7, 7)));
     EXPECT_EQ(cv->at(8, 8), WHITE_PIXEL);
     const gm_2d_rect_type outline{10, 10, 42, 42}; // the small icon doubled: a 2-pixel box outline
+    const gm_color_type pink{65535, 40000, 40000, 0};
+    gm_color_rgb_background_set(&pink);
+    const gm_2d_rect_type black_square{10, 10, 42, 42};
+    gm_2d_rect_fill(&black_square);
     gm_small_icon_plot(129, &outline);
     EXPECT_FALSE(em_error_occurred_f());
     EXPECT_EQ(cv->at(10, 10), BLACK_PIXEL);
     EXPECT_EQ(cv->at(11, 30), BLACK_PIXEL);
-    EXPECT_EQ(cv->at(12, 30), WHITE_PIXEL);
+    EXPECT_EQ(cv->at(12, 30), 0xFFFF9C9Cu); // 0 bits: the back colour
     EXPECT_EQ(cv->at(41, 41), BLACK_PIXEL);
 
     gm_icon_hndl icon = gm_icon_get_f(128);
