@@ -1,0 +1,126 @@
+#include "quaternion/euler_angles.h"
+
+#include <cmath>
+
+#include "quaternion/matrix_stack_internal.h"
+
+namespace {
+
+constexpr double EULER_DEGREES_TO_RADIANS = 0.01745329252133956;
+constexpr int16_t EULER_ORDER_CODES[6] = {12, 21, 102, 120, 201, 210};
+
+// angle[axis] = atan2(sign * m[ni][nj], m[di][dj]).
+struct euler_term {
+    int axis;
+    float sign;
+    int ni, nj, di, dj;
+};
+
+// One code's extraction: the sine of the middle angle is sign * m[i][j]; two outer terms when
+// the middle cosine exceeds 1e-4, otherwise the gimbal term and an outer angle set to 0.
+struct euler_extraction {
+    int middle_axis;
+    float middle_sign;
+    int mi, mj;
+    euler_term first, second, gimbal;
+    int gimbal_zero_axis;
+};
+
+constexpr euler_extraction EULER_XYZ = {1, -1, 0, 2, {0, 1, 1, 2, 2, 2}, {2, 1, 0, 1, 0, 0}, {0, -1, 2, 1, 1, 1}, 2};
+constexpr euler_extraction EULER_XZY = {2, 1, 0, 1, {0, -1, 2, 1, 1, 1}, {1, -1, 0, 2, 0, 0}, {0, 1, 1, 2, 2, 2}, 1};
+constexpr euler_extraction EULER_YXZ = {0, 1, 1, 2, {1, -1, 0, 2, 2, 2}, {2, -1, 1, 0, 1, 1}, {1, 1, 2, 0, 0, 0}, 2};
+constexpr euler_extraction EULER_YZX = {2, -1, 1, 0, {1, 1, 2, 0, 0, 0}, {0, 1, 1, 2, 1, 1}, {1, -1, 0, 2, 2, 2}, 0};
+constexpr euler_extraction EULER_ZXY = {0, -1, 2, 1, {2, 1, 0, 1, 1, 1}, {1, 1, 2, 0, 2, 2}, {2, -1, 1, 0, 0, 0}, 1};
+constexpr euler_extraction EULER_ZYX = {1, 1, 2, 0, {2, -1, 1, 0, 0, 0}, {0, -1, 2, 1, 2, 2}, {0, 1, 1, 2, 1, 1}, 2};
+
+float euler_degrees(double radians) { return static_cast<float>(radians / EULER_DEGREES_TO_RADIANS); }
+
+void euler_extract(coord3* degrees, const quaternion* q, const euler_extraction& e, double (*root)(double)) {
+    matrix m;
+    qt_to_mx(m, q);
+    float angles[3] = {degrees->x, degrees->y, degrees->z};
+    auto term = [&m](const euler_term& t) {
+        return euler_degrees(std::atan2(static_cast<double>(t.sign * m[t.ni][t.nj]), static_cast<double>(m[t.di][t.dj])));
+    };
+    const float s = e.middle_sign * m[e.mi][e.mj];
+    const double c = root(1.0 - static_cast<double>(s) * s);
+    angles[e.middle_axis] = euler_degrees(std::atan2(static_cast<double>(s), c));
+    // At the lock the float matrix rarely gives |s| = 1 exactly, so c from s alone can stay
+    // above 1e-4 while the first outer term's entries (each c times a cosine or sine) are
+    // rounding noise; their length is c measured robustly and decides the lock as well.
+    const double outer_length = std::hypot(static_cast<double>(m[e.first.ni][e.first.nj]),
+                                           static_cast<double>(m[e.first.di][e.first.dj]));
+    if (c > 1e-4 && outer_length > 1e-4) {
+        angles[e.first.axis] = term(e.first);
+        angles[e.second.axis] = term(e.second);
+    } else {
+        angles[e.gimbal.axis] = term(e.gimbal);
+        angles[e.gimbal_zero_axis] = 0;
+    }
+    *degrees = {angles[0], angles[1], angles[2]};
+}
+
+double euler_plain_sqrt(double x) { return std::sqrt(x); }
+
+} // namespace
+
+void qt_angles_to_quat(quaternion* out, const coord3* degrees, int16_t code) {
+    matrix m;
+    mx_euler_matrix_get(m, *degrees, code);
+    mx_to_qt(out, m);
+    qt_normalize(out);
+}
+
+void uq_angles_to_quat(uq_quaternion* out, const coord3* degrees, int16_t code) {
+    quaternion q;
+    qt_angles_to_quat(&q, degrees, code);
+    uq_convert_float_to_unit(out, &q);
+}
+
+void uq_to_angles(coord3* degrees, const uq_quaternion* q, int16_t code) {
+    quaternion f;
+    uq_convert_unit_to_float(&f, q);
+    qta_quat_to_angles(degrees, &f, code);
+}
+
+void qta_quat_to_angles(coord3* degrees, quaternion* q, int16_t code) {
+    qt_normalize(q);
+    switch (code) {
+    case 12: qt_to_angles_xyz(degrees, q); break;
+    case 21: qt_to_angles_xzy(degrees, q); break;
+    case 102: qt_to_angles_yxz(degrees, q); break;
+    case 120: qt_to_angles_yzx(degrees, q); break;
+    case 201: qt_to_angles_zxy(degrees, q); break;
+    case 210: qt_to_angles_zyx(degrees, q); break;
+    default: break;
+    }
+}
+
+void qt_to_angles_xyz(coord3* degrees, const quaternion* q) { euler_extract(degrees, q, EULER_XYZ, qta_sqrt_f); }
+void qt_to_angles_xzy(coord3* degrees, const quaternion* q) { euler_extract(degrees, q, EULER_XZY, qta_sqrt_f); }
+void qt_to_angles_yxz(coord3* degrees, const quaternion* q) { euler_extract(degrees, q, EULER_YXZ, qta_sqrt_f); }
+void qt_to_angles_yzx(coord3* degrees, const quaternion* q) { euler_extract(degrees, q, EULER_YZX, qta_sqrt_f); }
+void qt_to_angles_zxy(coord3* degrees, const quaternion* q) { euler_extract(degrees, q, EULER_ZXY, qta_sqrt_f); }
+void qt_to_angles_zyx(coord3* degrees, const quaternion* q) { euler_extract(degrees, q, EULER_ZYX, qta_sqrt_f); }
+void qt_to_angles(coord3* degrees, const quaternion* q) { euler_extract(degrees, q, EULER_XYZ, euler_plain_sqrt); }
+
+void uq_angles_to_qt(uq_quaternion* out, const UN_COORD3* whole_degrees) {
+    um_identity();
+    um_rotate(whole_degrees->z, 2);
+    um_rotate(whole_degrees->y, 1);
+    um_rotate(whole_degrees->x, 0);
+    int16_t m[4][4];
+    um_get(m);
+    um_to_qt(out, m);
+}
+
+int16_t uq_axis_index_to_order_f(int16_t index) {
+    const uint16_t i = static_cast<uint16_t>(index);
+    return i < 6 ? EULER_ORDER_CODES[i] : 0;
+}
+
+int16_t uq_axis_order_to_index_f(int16_t code) {
+    for (int16_t i = 0; i < 6; ++i)
+        if (EULER_ORDER_CODES[i] == code) return i;
+    return 0;
+}

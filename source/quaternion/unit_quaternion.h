@@ -1,0 +1,64 @@
+// Unit quaternions in 2.14 fixed point (1.0 = 16384), the form every joint rotation is kept
+// in, with their bit-exact integer arithmetic. A product P(a, b) is the 32-bit product shifted
+// right arithmetically by 14; sums wrap in 16 bits; a float becomes fixed by multiplying by
+// 16384 in single precision and truncating toward zero, keeping the low 16 bits. Outputs come
+// first; nothing is reported on the error stack.
+#pragma once
+
+#include <cstdint>
+
+#include "gen/fraction.h"
+#include "quaternion/quaternion.h"
+
+#pragma pack(push, 2)
+struct UQ_QUATERNION {
+    un_unit_type w;
+    UN_COORD3 axis;
+};
+#pragma pack(pop)
+static_assert(sizeof(UQ_QUATERNION) == 8);
+static_assert(offsetof(UQ_QUATERNION, axis) == 2);
+using uq_quaternion = UQ_QUATERNION;
+
+// Component-wise conversions (not-a-number and infinite components become 0); each returns out.
+uq_quaternion* uq_convert_float_to_unit(uq_quaternion* out, const quaternion* in);
+quaternion* uq_convert_unit_to_float(quaternion* out, const uq_quaternion* in);
+// Element by element over count quaternions; return count (0 for count <= 0).
+int32_t uq_convert_float_to_unit_array(uq_quaternion* out, const quaternion* in, int32_t count);
+int32_t uq_convert_unit_to_float_array(quaternion* out, const uq_quaternion* in, int32_t count);
+// The 16-bit row-vector rotation matrix of q (rows 0..2 in 2.14, [3][3] = 16384). Returns m.
+auto uq_to_mx(int16_t m[4][4], const uq_quaternion* q) -> int16_t (*)[4];
+// The unit quaternion of a 16-bit rotation matrix. Returns out.
+uq_quaternion* um_to_qt(uq_quaternion* out, const int16_t m[4][4]);
+
+// out = a x b in 2.14 (b acts first); out may be a or b. Returns out.
+uq_quaternion* uq_multiply(uq_quaternion* out, const uq_quaternion* a, const uq_quaternion* b);
+// The inverse through floats (the conjugate of a unit q, within one unit); null gives null. Returns out.
+uq_quaternion* uq_invert(uq_quaternion* out, const uq_quaternion* q);
+// In place through floats; left as is when the squared length is within 1e-4 of 0 or 1.
+void uq_normalize(uq_quaternion* q);
+// In place in integers; left as is when the 16-bit squared length s is in -1..1 (null) or
+// 16383..16385 (unit), or is negative (wrapped).
+void uq_normalize_quick(uq_quaternion* q);
+
+// The rotation by radians about a 2.14 unit axis. Returns out.
+uq_quaternion* uq_rotate(uq_quaternion* out, float radians, const UN_COORD3* axis);
+uq_quaternion* uq_rotatex(uq_quaternion* out, float radians);
+uq_quaternion* uq_rotatey(uq_quaternion* out, float radians);
+uq_quaternion* uq_rotatez(uq_quaternion* out, float radians);
+// (cosine, P(axis, sine)) for a half-angle sine and cosine in 2.14. Returns out.
+uq_quaternion* uq_quickrot(uq_quaternion* out, int16_t sine, int16_t cosine, const UN_COORD3* axis);
+
+// Rotates count 16-bit points by q; out may equal in.
+void uq_xform(const uq_quaternion* q, UN_COORD3* out, int16_t count, const UN_COORD3* in);
+// The same with the inverse of q supplied.
+void uq_xformi(const uq_quaternion* q, const uq_quaternion* q_inverse, UN_COORD3* out, int16_t count,
+               const UN_COORD3* in);
+// Splits q into swing x twist, twist a rotation about the 2.14 unit axis.
+void uq_twist(uq_quaternion* twist, uq_quaternion* swing, const uq_quaternion* q, const UN_COORD3* axis);
+// The shortest rotation carrying one 2.14 unit direction onto another.
+void uq_align(uq_quaternion* out, const UN_COORD3* from, const UN_COORD3* to);
+// Top of the 16-bit matrix stack = (rotation of q) x top; the translation row is kept.
+void uq_multmatrix(const uq_quaternion* q);
+// No output; returns q.
+uq_quaternion* uq_print(uq_quaternion* q);
