@@ -1,0 +1,203 @@
+#include "dt_data/dt_data_descriptor.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#include "dt_data/dt_data_descriptor_internal.h"
+
+namespace {
+
+// Files are big-endian; a big-endian host keeps its records as they are.
+constexpr bool host_swaps = std::endian::native == std::endian::little;
+
+const dtd_field_entry_type* no_key_frame_table(DT_DATA_HNDL) { return nullptr; }
+void no_key_frame_dispose(const dtd_field_entry_type*) {}
+constexpr DTB_KEY_FRAME_TABLES_TYPE default_key_frame_tables = {no_key_frame_table, no_key_frame_table,
+                                                                no_key_frame_dispose};
+const DTB_KEY_FRAME_TABLES_TYPE* key_frame_tables = &default_key_frame_tables;
+
+// One walk over a source and a destination that advance together; positions are offsets
+// from the start of the walk, whose parity is that of the record (blocks start even).
+struct Walk {
+    const char* source;
+    char* destination;
+    int64_t position;
+    int64_t bound;
+};
+
+bool is_primitive(const dtd_field_entry_type* table) { return table[0].type == nullptr; }
+
+// A composite type holding anything wider than a byte is padded to an even size (2-byte packing).
+bool needs_even_end(const dtd_field_entry_type* table) {
+    if (is_primitive(table)) return table[0].count > 1;
+    for (const dtd_field_entry_type* e = table; e->count > 0; ++e)
+        if (needs_even_end(e->type)) return true;
+    return false;
+}
+
+void primitive(Walk& w, const dtd_field_entry_type* table) {
+    int64_t n = table[0].count;
+    if (n > 1 && (w.position & 1)) ++w.position;
+    if (w.position + n > w.bound) {
+        w.position += n;
+        return;
+    }
+    const char* from = w.source + w.position;
+    char* to = w.destination + w.position;
+    w.position += n;
+    if (table == hndl_dtd_type || table == ptr_dtd_type) return;
+    if (n == 1) {
+        *to = *from;
+    } else if (n == 2 || n == 4 || n == 8 || n == 10) {
+        char item[10];
+        std::memcpy(item, from, static_cast<size_t>(n));
+        for (int64_t i = 0; i < n; ++i) to[i] = item[n - 1 - i];
+    }
+}
+
+void swap_bytes(Walk& w, const dtd_field_entry_type* table, int32_t count) {
+    if (is_primitive(table)) {
+        for (int32_t r = 0; r < count && w.position < w.bound; ++r) primitive(w, table);
+        return;
+    }
+    bool even_end = needs_even_end(table);
+    for (int32_t r = 0; r < count && w.position < w.bound; ++r) {
+        for (const dtd_field_entry_type* e = table; e->count > 0; ++e) swap_bytes(w, e->type, e->count);
+        if (even_end && (w.position & 1)) ++w.position;
+    }
+}
+
+const dtd_field_entry_type* variable_entry_type(const dtd_field_entry_type* table) {
+    const dtd_field_entry_type* e = table;
+    while (e->count > 0) ++e;
+    return e->count == DTD_VARIABLE ? e->type : nullptr;
+}
+
+DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
+
+int32_t block_size(DT_DATA_HNDL record) { return record ? hm_handle_size(record.number()) : -1; }
+
+bool has_convertible_elements(int16_t element_kind) {
+    int16_t k = static_cast<int16_t>(std::abs(element_kind));
+    return k == DT_ELEMENT_KIND_GENERIC || k == DT_ELEMENT_KIND_ORDERED_UNDOABLE;
+}
+
+// The record's table: its kind's descriptor, the key-frame tables, or the header's own.
+// A plain directory of kind 0 takes the directory layout rather than the joint group's, so
+// its stamps and selections are converted too.
+const dtd_field_entry_type* table_choose(DT_DATA_HNDL record, int32_t kind, int16_t header_size, int16_t element_kind,
+                                         bool to_file, bool* from_key_frames) {
+    *from_key_frames = false;
+    if (kind == DT_DATA_KIND_NULL && std::abs(element_kind) == DT_ELEMENT_KIND_DATA_HNDL)
+        return DT_DATA_DIRECTORY_TYPE_dtd_type;
+    if (const dtd_field_entry_type* t = dtb_kind_table_find(kind)) return t;
+    const dtd_field_entry_type* t =
+        to_file ? key_frame_tables->write_create(record) : key_frame_tables->read_create(record);
+    if (t) {
+        *from_key_frames = true;
+        return t;
+    }
+    if (header_size == DT_DATA_HEADER_SIZE) return DT_DATA_HEADER_TYPE_dtd_type;
+    if (header_size == DT_DATA_SMALL_HEADER_SIZE) return DT_DATA_SMALL_HEADER_TYPE_dtd_type;
+    return nullptr;
+}
+
+// Converts the element array in place, one element at a time so each starts at its own place.
+void elements_swap(DT_DATA_HNDL record, const dtd_field_entry_type* table, int32_t size) {
+    const dtd_field_entry_type* type = variable_entry_type(table);
+    DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
+    if (!type || h.element_size <= 0 || h.element_count <= 0 || h.fixed_size < 0) return;
+    char* base = *record.as<char>();
+    for (int64_t i = 0; i < h.element_count; ++i) {
+        int64_t start = h.fixed_size + i * h.element_size;
+        int64_t end = start + h.element_size;
+        if (end > size) break;
+        Walk w{base + start, base + start, 0, h.element_size};
+        swap_bytes(w, type, 1);
+    }
+}
+
+void fields_swap(DT_DATA_HNDL record, const dtd_field_entry_type* table, int32_t fixed_size, int32_t size) {
+    char* base = *record.as<char>();
+    Walk w{base, base, 0, fixed_size < size ? fixed_size : size};
+    swap_bytes(w, table, 1);
+}
+
+enum class Direction { to_file, to_host, back };
+
+void byte_swap(DT_DATA_HNDL record, Direction direction) {
+    int32_t size = block_size(record);
+    if (!host_swaps || size < DT_DATA_SMALL_HEADER_SIZE) return;
+    DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
+    bool host_order = direction == Direction::to_file;
+    int32_t kind = host_order ? h.kind : dtb_swap_bytes(h.kind);
+    int16_t header_size = host_order ? h.data_header_size : dtb_swap_bytes(h.data_header_size);
+    int16_t element_kind = host_order ? h.element_kind : dtb_swap_bytes(h.element_kind);
+    int32_t fixed_size = host_order ? h.fixed_size : dtb_swap_bytes(h.fixed_size);
+    bool from_key_frames = false;
+    const dtd_field_entry_type* table =
+        table_choose(record, kind, header_size, element_kind, direction == Direction::to_file, &from_key_frames);
+    if (!table) return;
+    if (direction == Direction::to_file) {
+        if (has_convertible_elements(h.element_kind)) elements_swap(record, table, size);
+        fields_swap(record, table, fixed_size, size);
+    } else {
+        fields_swap(record, table, fixed_size, size);
+        if (direction == Direction::to_host)
+            h.element_kind = dtb_element_kind_settle_f(h.element_kind, h.kind, h.element_size);
+        if (has_convertible_elements(h.element_kind)) elements_swap(record, table, size);
+    }
+    if (from_key_frames) key_frame_tables->dispose(table);
+}
+
+} // namespace
+
+const dtd_kind_entry_type* dtb_kind_entry_find(int32_t kind) {
+    for (int32_t i = 0; dtd_data_declaration_table[i]; ++i)
+        if (dtd_data_declaration_table[i]->kind == kind) return dtd_data_declaration_table[i];
+    return nullptr;
+}
+
+const dtd_field_entry_type* dtb_kind_table_find(int32_t kind) {
+    const dtd_kind_entry_type* entry = dtb_kind_entry_find(kind);
+    return entry ? entry->table : nullptr;
+}
+
+int32_t dtb_swap_bytes(int32_t value) { return static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(value))); }
+
+int16_t dtb_swap_bytes(int16_t value) { return static_cast<int16_t>(__builtin_bswap16(static_cast<uint16_t>(value))); }
+
+void dtb_swap_bytes_using_table(const char* source, char* destination, const dtd_field_entry_type* table,
+                                int32_t count, int32_t length) {
+    if (!source || !destination || !table || count <= 0 || length <= 0) return;
+    Walk w{source, destination, 0, length};
+    swap_bytes(w, table, count);
+}
+
+int16_t dtb_element_kind_settle_f(int16_t stored, int32_t kind, int32_t element_size) {
+    int16_t settled = stored;
+    if (stored < 0)
+        settled = static_cast<int16_t>(-stored);
+    else if (element_size == 4)
+        settled = DT_ELEMENT_KIND_DATA_HNDL;
+    int32_t index = dtt_data_template_index_get(kind);
+    if (index < 0) index = dtt_data_template_index_get(DT_DATA_KIND_NULL);
+    if (index >= 0 && dtt_data_template_directory[index]->element_kind == DT_ELEMENT_KIND_ORDERED_UNDOABLE)
+        settled = DT_ELEMENT_KIND_ORDERED_UNDOABLE;
+    return settled;
+}
+
+void dtb_data_byte_swap_write(DT_DATA_HNDL record) { byte_swap(record, Direction::to_file); }
+
+void dtb_data_byte_swap_read(DT_DATA_HNDL record) { byte_swap(record, Direction::to_host); }
+
+void dtb_data_byte_swap_back(DT_DATA_HNDL record) { byte_swap(record, Direction::back); }
+
+bool dtb_type_even_end_f(const dtd_field_entry_type* table) { return !is_primitive(table) && needs_even_end(table); }
+
+const DTB_KEY_FRAME_TABLES_TYPE* dtb_key_frame_tables_get_f() { return key_frame_tables; }
+
+void dtb_key_frame_tables_set(const DTB_KEY_FRAME_TABLES_TYPE* tables) {
+    key_frame_tables = tables ? tables : &default_key_frame_tables;
+}

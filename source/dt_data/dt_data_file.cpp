@@ -1,0 +1,488 @@
+#include "dt_data/dt_data_file.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
+#include "dt_data/dt_data_descriptor.h"
+#include "dt_data/dt_data_descriptor_internal.h"
+#include "file/file_manager.h"
+
+namespace {
+
+constexpr int16_t END_OF_DATA_ERR = -39; // the platform's end-of-file error
+constexpr int16_t PARAMETER_ERR = -50;
+constexpr int32_t DAMAGED_IMAGE_STRING = 15950;
+constexpr int32_t M = DT_DATA_MEMORY_ONLY_HEADER_SIZE;
+// Bytes of an image up to and including element_count: enough to check its sizes.
+constexpr int32_t IMAGE_SMALL_HEADER = DT_DATA_SMALL_HEADER_SIZE - M;
+
+DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
+
+constexpr bool host_swaps = std::endian::native == std::endian::little;
+int32_t file_order(int32_t v) { return host_swaps ? dtb_swap_bytes(v) : v; }
+int16_t file_order(int16_t v) { return host_swaps ? dtb_swap_bytes(v) : v; }
+
+bool is_directory(DT_DATA_HNDL record) {
+    return hdr(record).element_kind == DT_ELEMENT_KIND_DATA_HNDL && hdr(record).element_size == 4;
+}
+
+DT_DATA_HNDL slot_get(DT_DATA_HNDL record, int32_t n) {
+    DT_DATA_HNDL child;
+    std::memcpy(&child, *record.as<char>() + hdr(record).fixed_size + 4 * n, sizeof child);
+    return child;
+}
+
+void slot_set(DT_DATA_HNDL record, int32_t n, DT_DATA_HNDL child) {
+    std::memcpy(*record.as<char>() + hdr(record).fixed_size + 4 * n, &child, sizeof child);
+}
+
+bool stored(DT_DATA_HNDL child) { return child && !hdr(child).memory_only_header.memory_only; }
+
+void damaged() { em_error_report_with_string_resource(DAMAGED_IMAGE_STRING); }
+
+// The record's header agrees with its block, so its image can be taken from it.
+bool writable(DT_DATA_HNDL record) {
+    const DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
+    int64_t block = hm_handle_size(record.number());
+    if (block < DT_DATA_SMALL_HEADER_SIZE || h.size != block || h.fixed_size < DT_DATA_SMALL_HEADER_SIZE ||
+        h.fixed_size > h.size || h.element_count < 0)
+        return false;
+    return !is_directory(record) || h.fixed_size + 4 * static_cast<int64_t>(h.element_count) <= h.size;
+}
+
+// Writes one record's image: header and fields in file order, then for a directory one
+// zeroed slot per stored child (the slots mean nothing on disk).
+void image_write(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_t user) {
+    dt_data_lock(record);
+    DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
+    const DT_DATA_HEADER_TYPE_STRUCT saved = h;
+    bool directory = is_directory(record);
+    int32_t kept = saved.element_count;
+    if (directory)
+        for (int32_t i = 0; i < saved.element_count; ++i)
+            if (!stored(slot_get(record, i))) --kept;
+    int32_t image_length = saved.size - 4 * (saved.element_count - kept) - M;
+    int32_t fields_length = directory ? saved.fixed_size - M : image_length;
+
+    h.element_count = kept;
+    h.element_kind = static_cast<int16_t>(-saved.element_kind);
+    dtb_data_byte_swap_write(record);
+    h.size = file_order(image_length);
+    h.data_header_size = file_order(static_cast<int16_t>(saved.data_header_size - M));
+    h.fixed_size = file_order(saved.fixed_size - M);
+
+    static constexpr char zeros[256] = {};
+    bool failed = write(*record.as<char>() + M, fields_length, user);
+    for (int32_t left = image_length - fields_length; !failed && left > 0; left -= sizeof zeros)
+        failed = write(zeros, std::min<int32_t>(left, sizeof zeros), user);
+
+    h.data_header_size = file_order(saved.data_header_size);
+    h.fixed_size = file_order(saved.fixed_size);
+    dtb_data_byte_swap_back(record);
+    h.element_kind = saved.element_kind;
+    h.element_count = saved.element_count;
+    h.size = saved.size;
+    h.memory_only_header = saved.memory_only_header;
+    dt_data_unlock(record);
+}
+
+bool tree_write(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_t user) {
+    if (!writable(record)) {
+        damaged();
+        return true;
+    }
+    image_write(record, write, user);
+    if (em_error_occurred_f() || !is_directory(record)) return em_error_occurred_f();
+    for (int32_t i = 0; i < hdr(record).element_count; ++i) {
+        DT_DATA_HNDL child = slot_get(record, i);
+        if (stored(child) && tree_write(child, write, user)) break;
+    }
+    return em_error_occurred_f();
+}
+
+// The sizes an image declares, checked before any of its body is read.
+struct ImageSizes {
+    int32_t total; // size in memory: image length + 12
+    int16_t element_kind;
+};
+
+bool image_sizes_check(const DT_DATA_HEADER_TYPE_STRUCT& file, ImageSizes* out) {
+    int64_t length = file_order(file.size);
+    int32_t header_size = file_order(file.data_header_size) + M;
+    int64_t fixed = static_cast<int64_t>(file_order(file.fixed_size)) + M;
+    int64_t element_size = file_order(file.element_size);
+    int64_t count = file_order(file.element_count);
+    int16_t element_kind =
+        dtb_element_kind_settle_f(file_order(file.element_kind), file_order(file.kind), file_order(file.element_size));
+    bool sound = length >= IMAGE_SMALL_HEADER && length <= INT32_MAX - M &&
+                 (header_size == DT_DATA_HEADER_SIZE || header_size == DT_DATA_SMALL_HEADER_SIZE) &&
+                 fixed >= DT_DATA_SMALL_HEADER_SIZE && element_size >= 0 && count >= 0 &&
+                 fixed + count * element_size == length + M && element_kind >= DT_ELEMENT_KIND_NULL &&
+                 element_kind <= DT_ELEMENT_KIND_ORDERED_UNDOABLE &&
+                 (element_kind != DT_ELEMENT_KIND_DATA_HNDL || element_size == 4) &&
+                 (element_kind != DT_ELEMENT_KIND_ORDERED_UNDOABLE ||
+                  element_size >= static_cast<int64_t>(sizeof(DT_ELEMENT_HEADER_TYPE)));
+    out->total = static_cast<int32_t>(length + M);
+    out->element_kind = element_kind;
+    return sound;
+}
+
+// Reads the rest of an image into the record, growing it only as the data arrives so a
+// length that runs past the data never costs more than about twice what was there.
+bool image_body_read(DT_DATA_HNDL record, int32_t have, int32_t total, dt_data_read_function_type read,
+                     intptr_t user) {
+    while (have < total) {
+        int32_t step = static_cast<int32_t>(std::min<int64_t>(total - have, std::max<int32_t>(have, 4096)));
+        if (mm_handle_size_set_e(record, have + step)) return false;
+        if (read(*record.as<char>() + have, step, user)) return false;
+        have += step;
+    }
+    return mm_handle_size_get_f(record) == total || !mm_handle_size_set_e(record, total);
+}
+
+DT_DATA_HNDL tree_read(dt_data_read_function_type read, intptr_t user, int32_t depth) {
+    if (depth > DT_DATA_READ_DEPTH_MAX) {
+        damaged();
+        return nullptr;
+    }
+    DT_DATA_HNDL record = dt_data_create_f(DT_DATA_KIND_NULL, 0, 0);
+    if (!record) return nullptr;
+    // Until it is converted the header is in file order: failures release the bare block.
+    ImageSizes sizes{};
+    if (read(*record.as<char>() + M, IMAGE_SMALL_HEADER, user)) {
+        mm_handle_dispose(record);
+        return nullptr;
+    }
+    if (!image_sizes_check(hdr(record), &sizes)) {
+        damaged();
+        mm_handle_dispose(record);
+        return nullptr;
+    }
+    if (!image_body_read(record, DT_DATA_SMALL_HEADER_SIZE, sizes.total, read, user)) {
+        mm_handle_dispose(record);
+        return nullptr;
+    }
+    DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
+    int32_t fixed_size = file_order(h.fixed_size) + M;
+    h.locked_count = 0;
+    h.size = file_order(sizes.total);
+    h.data_header_size = file_order(static_cast<int16_t>(file_order(h.data_header_size) + M));
+    h.fixed_size = file_order(fixed_size);
+    dtb_data_byte_swap_read(record);
+    if (hdr(record).size != sizes.total || hdr(record).fixed_size != fixed_size ||
+        hdr(record).element_kind != sizes.element_kind) {
+        // A key-frame table that does not describe the header left it unconverted.
+        damaged();
+        mm_handle_dispose(record);
+        return nullptr;
+    }
+    dt_data_memory_only_header_initialize(record);
+
+    if (is_directory(record)) {
+        int32_t n = hdr(record).element_count;
+        hdr(record).element_count = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            DT_DATA_HNDL child = tree_read(read, user, depth + 1);
+            if (!child) break;
+            slot_set(record, i, child);
+            hdr(record).element_count = i + 1;
+        }
+        if (!em_error_occurred_f() && hdr(record).element_count != n) damaged();
+    }
+    if (em_error_occurred_f()) {
+        dt_data_dispose(record);
+        return nullptr;
+    }
+    return record;
+}
+
+} // namespace
+
+bool dt_data_write_function_size_e(const char*, int32_t length, intptr_t user) {
+    int32_t* total = reinterpret_cast<int32_t*>(user);
+    if (length < 0 || *total > INT32_MAX - length)
+        em_error_report(PARAMETER_ERR, EM_MANAGER_PLATFORM);
+    else
+        *total += length;
+    return em_error_occurred_f();
+}
+
+bool dt_data_write_function_ptr_write_e(const char* bytes, int32_t length, intptr_t user) {
+    DT_DATA_PTR_CURSOR_TYPE* cursor = reinterpret_cast<DT_DATA_PTR_CURSOR_TYPE*>(user);
+    if (length < 0 || length > cursor->end - cursor->position) {
+        em_error_report(PARAMETER_ERR, EM_MANAGER_PLATFORM);
+        return true;
+    }
+    std::memcpy(cursor->position, bytes, static_cast<size_t>(length));
+    cursor->position += length;
+    return em_error_occurred_f();
+}
+
+bool dt_data_write_function_handle_write_e(const char* bytes, int32_t length, intptr_t user) {
+    return mm_handle_ptr_concat_e(Handle(static_cast<uint32_t>(user)), bytes, length);
+}
+
+bool dt_data_read_function_ptr_read_e(char* buffer, int32_t length, intptr_t user) {
+    DT_DATA_PTR_CURSOR_TYPE* cursor = reinterpret_cast<DT_DATA_PTR_CURSOR_TYPE*>(user);
+    if (length < 0 || length > cursor->end - cursor->position) {
+        em_error_report(END_OF_DATA_ERR, EM_MANAGER_PLATFORM);
+        return true;
+    }
+    std::memcpy(buffer, cursor->position, static_cast<size_t>(length));
+    cursor->position += length;
+    return em_error_occurred_f();
+}
+
+bool dt_data_write_function_file_write_e(const char* bytes, int32_t length, intptr_t user) {
+    int32_t reference = *reinterpret_cast<const int32_t*>(user);
+    if (fm_file_write_f(reference, bytes, length) != length && !em_error_occurred_f())
+        em_error_report(PARAMETER_ERR, EM_MANAGER_PLATFORM);
+    return em_error_occurred_f();
+}
+
+bool dt_data_read_function_file_read_e(char* buffer, int32_t length, intptr_t user) {
+    int32_t reference = *reinterpret_cast<const int32_t*>(user);
+    if (fm_file_read_f(reference, buffer, length) != length && !em_error_occurred_f())
+        em_error_report(END_OF_DATA_ERR, EM_MANAGER_PLATFORM);
+    return em_error_occurred_f();
+}
+
+bool dt_data_write_e(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_t user) {
+    if (!record) return em_error_occurred_f();
+    return tree_write(record, write, user);
+}
+
+DT_DATA_HNDL dt_data_read_f(dt_data_read_function_type read, intptr_t user) { return tree_read(read, user, 0); }
+
+int32_t dt_data_file_size_needed_get_f(DT_DATA_HNDL record) {
+    int32_t total = 0;
+    dt_data_write_e(record, dt_data_write_function_size_e, reinterpret_cast<intptr_t>(&total));
+    return total;
+}
+
+bool dt_data_handle_write_e(DT_DATA_HNDL record, Handle handle) {
+    if (!handle) {
+        em_error_report(HM_NIL_HANDLE_ERR, EM_MANAGER_PLATFORM);
+        return true;
+    }
+    return dt_data_write_e(record, dt_data_write_function_handle_write_e, static_cast<intptr_t>(handle.number()));
+}
+
+DT_DATA_HNDL dt_data_handle_read_f(Handle handle, int32_t* position) {
+    int32_t size = mm_handle_size_get_f(handle);
+    if (!handle || !position || *position < 0 || *position > size) {
+        em_error_report(PARAMETER_ERR, EM_MANAGER_PLATFORM);
+        return nullptr;
+    }
+    int16_t state = 0;
+    mm_handle_state_get(handle, &state);
+    mm_handle_lock(handle);
+    DT_DATA_PTR_CURSOR_TYPE cursor{*handle + *position, *handle + size};
+    DT_DATA_HNDL root = dt_data_read_f(dt_data_read_function_ptr_read_e, reinterpret_cast<intptr_t>(&cursor));
+    if (root) *position = static_cast<int32_t>(cursor.position - *handle);
+    mm_handle_state_set(handle, state);
+    return root;
+}
+
+// Reference storage ------------------------------------------------------------------------
+namespace {
+
+DT_DATA_HNDL placeholder_make(DT_DATA_HNDL shared, int32_t index) {
+    DT_DATA_HNDL placeholder = dt_data_create_without_template_f(
+        DT_DATA_KIND_REFERENCE_STORAGE, sizeof(DTR_DATA_REFERENCE_STORAGE_TYPE), 0, DT_ELEMENT_KIND_NULL);
+    if (!placeholder) return nullptr;
+    auto* p = reinterpret_cast<DTR_DATA_REFERENCE_STORAGE_TYPE*>(*placeholder);
+    const DT_DATA_HEADER_TYPE_STRUCT& s = hdr(shared);
+    p->index = index;
+    p->original_header = {};
+    p->original_header.size = s.size;
+    p->original_header.version = s.version;
+    p->original_header.data_header_size = s.data_header_size;
+    p->original_header.kind = s.kind;
+    p->original_header.fixed_size = s.fixed_size;
+    p->original_header.element_count = s.element_count;
+    // Marks the placeholder as made here, in memory only: restoring after a write takes back
+    // these alone, never a placeholder that came from a file.
+    dtm_data_memory_only_field_long_set_f(placeholder, DT_DATA_KIND_REFERENCE_STORAGE);
+    return placeholder;
+}
+
+bool made_by_setup(DT_DATA_HNDL placeholder) {
+    return dtm_data_memory_only_field_long_get_f(placeholder) == DT_DATA_KIND_REFERENCE_STORAGE;
+}
+
+// The stored record a placeholder stands for, when its index and header still match.
+DT_DATA_HNDL placeholder_resolve(DT_DATA_HNDL placeholder, DT_DATA_HNDL storage) {
+    if (hdr(placeholder).kind != DT_DATA_KIND_REFERENCE_STORAGE ||
+        hm_handle_size(placeholder.number()) < static_cast<int32_t>(sizeof(DTR_DATA_REFERENCE_STORAGE_TYPE)))
+        return nullptr;
+    const auto* p = reinterpret_cast<const DTR_DATA_REFERENCE_STORAGE_TYPE*>(*placeholder);
+    DT_DATA_HNDL shared = dt_data_element_hndl_get_f(storage, p->index);
+    if (!shared || hdr(shared).kind != p->original_header.kind || hdr(shared).size != p->original_header.size ||
+        hdr(shared).element_count != p->original_header.element_count)
+        return nullptr;
+    return shared;
+}
+
+// The root's storage directory; a damaged 'DTRD' record that is not a directory is none.
+DT_DATA_HNDL storage_find(DT_DATA_HNDL root) {
+    DT_DATA_HNDL storage = dt_data_field_hndl_get_f(root, DT_DATA_KIND_REFERENCE_DIRECTORY);
+    return storage && is_directory(storage) ? storage : nullptr;
+}
+
+// Puts the shared records back, then drops the storage directory (from the root if it is there).
+void restore(DT_DATA_HNDL root, DT_DATA_HNDL storage, boolean add_reference) {
+    dtr_data_reference_restore_from_storage_recursive_f(root, storage, add_reference);
+    int32_t at = dt_data_element_data_hndl_index_get_f(root, storage);
+    if (at >= 0)
+        dt_data_element_data_hndl_delete(root, storage);
+    else
+        dt_data_dispose(storage);
+}
+
+} // namespace
+
+bool dtr_data_reference_storage_setup_recursive_f(DT_DATA_HNDL record, DT_DATA_HNDL storage) {
+    if (!record || hdr(record).kind == DT_DATA_KIND_REFERENCE_DIRECTORY || !is_directory(record)) return true;
+    for (int32_t i = 0; i < hdr(record).element_count; ++i) {
+        DT_DATA_HNDL child = slot_get(record, i);
+        if (!stored(child)) continue;
+        if (!dtr_data_reference_storage_setup_recursive_f(child, storage)) return false;
+        if (hdr(child).memory_only_header.reference_count <= 1 ||
+            hdr(child).memory_only_header.store_references_on_disk != DT_REF_KIND_STORE_REFERENCES_ON_DISK)
+            continue;
+        int32_t index = dt_data_element_data_hndl_index_get_f(storage, child);
+        if (index < 0) {
+            index = hdr(storage).element_count;
+            if (!dt_data_element_reference_insert_f(storage, child, -1, DT_REF_KIND_STORE_REFERENCES_ON_DISK))
+                return false;
+        }
+        DT_DATA_HNDL placeholder = placeholder_make(child, index);
+        if (!placeholder) return false;
+        slot_set(record, i, placeholder);
+    }
+    return true;
+}
+
+bool dtr_data_reference_storage_setup_f(DT_DATA_HNDL root) {
+    if (!root) return false;
+    if (!is_directory(root)) return true; // nothing below it to share
+    DT_DATA_HNDL storage = dt_data_directory_create_f(DT_DATA_KIND_REFERENCE_DIRECTORY);
+    if (!storage) return false;
+    if (dtr_data_reference_storage_setup_recursive_f(root, storage) && !dt_data_element_hndl_insert_e(root, storage, -1))
+        return true;
+    restore(root, storage, false);
+    return false;
+}
+
+namespace {
+
+// Whether `target` can be reached from `from` through directory slots.
+bool reaches(DT_DATA_HNDL from, DT_DATA_HNDL target, std::unordered_set<uint32_t>& seen) {
+    if (from == target) return true;
+    if (!seen.insert(from.number()).second || !is_directory(from)) return false;
+    for (int32_t i = 0; i < hdr(from).element_count; ++i) {
+        DT_DATA_HNDL child = slot_get(from, i);
+        if (child && reaches(child, target, seen)) return true;
+    }
+    return false;
+}
+
+// Levels below `record` (0 for a record without children).
+int32_t height(DT_DATA_HNDL record, std::unordered_map<uint32_t, int32_t>& known) {
+    if (!is_directory(record)) return 0;
+    auto found = known.find(record.number());
+    if (found != known.end()) return found->second;
+    int32_t h = 0;
+    for (int32_t i = 0; i < hdr(record).element_count; ++i)
+        if (DT_DATA_HNDL child = slot_get(record, i)) h = std::max(h, 1 + height(child, known));
+    known[record.number()] = h;
+    return h;
+}
+
+// Each stored record's own placeholders are restored once, at its first place. After a write
+// only the placeholders the setup made are taken back. After a read, a placeholder stays where
+// its record would contain its own parent or nest deeper than a read allows, so a damaged file
+// never makes a cycle or a tree the recursive operations cannot walk.
+struct RestoreWalk {
+    DT_DATA_HNDL storage;
+    boolean add_reference;
+    std::unordered_set<uint32_t> walked;
+
+    bool fits(DT_DATA_HNDL shared, DT_DATA_HNDL parent, int32_t depth) {
+        std::unordered_map<uint32_t, int32_t> known;
+        std::unordered_set<uint32_t> seen;
+        return depth + 1 + height(shared, known) <= DT_DATA_READ_DEPTH_MAX && !reaches(shared, parent, seen);
+    }
+
+    void walk(DT_DATA_HNDL record, int32_t depth) {
+        if (!record || hdr(record).kind == DT_DATA_KIND_REFERENCE_DIRECTORY || !is_directory(record)) return;
+        for (int32_t i = 0; i < hdr(record).element_count; ++i) {
+            DT_DATA_HNDL child = slot_get(record, i);
+            if (!child) continue;
+            walk(child, depth + 1);
+            DT_DATA_HNDL shared = placeholder_resolve(child, storage);
+            if (!shared || (add_reference ? !fits(shared, record, depth) : !made_by_setup(child))) continue;
+            if (add_reference) dt_data_reference_add_f(shared, DT_REF_KIND_STORE_REFERENCES_ON_DISK);
+            slot_set(record, i, shared);
+            dt_data_dispose(child);
+            if (walked.insert(shared.number()).second) walk(shared, depth + 1);
+        }
+    }
+};
+
+} // namespace
+
+bool dtr_data_reference_restore_from_storage_recursive_f(DT_DATA_HNDL record, DT_DATA_HNDL storage,
+                                                         boolean add_reference) {
+    if (storage && is_directory(storage)) RestoreWalk{storage, add_reference, {}}.walk(record, 0);
+    return true;
+}
+
+bool dtr_data_reference_restore_from_storage_f(DT_DATA_HNDL root, boolean add_reference) {
+    DT_DATA_HNDL storage = storage_find(root);
+    if (storage) restore(root, storage, add_reference);
+    return true;
+}
+
+// Files -----------------------------------------------------------------------------------
+bool dt_data_file_write_e(DT_DATA_HNDL root, int32_t file_reference) {
+    if (!root) return em_error_occurred_f();
+    if (!dtr_data_reference_storage_setup_f(root)) return em_error_occurred_f();
+    int32_t size = dt_data_file_size_needed_get_f(root);
+    if (char* block = em_error_occurred_f() ? nullptr : mm_pointer_create(size)) {
+        DT_DATA_PTR_CURSOR_TYPE cursor{block, block + size};
+        if (!dt_data_write_e(root, dt_data_write_function_ptr_write_e, reinterpret_cast<intptr_t>(&cursor)))
+            dt_data_write_function_file_write_e(block, size, reinterpret_cast<intptr_t>(&file_reference));
+        mm_pointer_dispose(block);
+    } else {
+        em_error_reset(); // the block could not be had: write record by record instead
+        dt_data_write_e(root, dt_data_write_function_file_write_e, reinterpret_cast<intptr_t>(&file_reference));
+    }
+    dtr_data_reference_restore_from_storage_f(root, false);
+    return em_error_occurred_f();
+}
+
+DT_DATA_HNDL dt_data_file_read_f(int32_t file_reference) {
+    int32_t start = fm_file_position_get_f(file_reference);
+    int32_t length = fm_file_length_get_f(file_reference) - start;
+    DT_DATA_HNDL root = nullptr;
+    if (Handle bytes = !em_error_occurred_f() && length >= 0 ? mm_handle_create_f(length) : Handle()) {
+        bool failed = fm_file_read_f(file_reference, *bytes, length) != length || em_error_occurred_f();
+        fm_file_position_set_e(file_reference, start, FM_FROM_START);
+        int32_t position = 0;
+        if (!failed && !em_error_occurred_f()) root = dt_data_handle_read_f(bytes, &position);
+        mm_handle_dispose(bytes);
+    }
+    if (!root) {
+        em_error_reset(); // read record by record from the file instead
+        root = dt_data_read_f(dt_data_read_function_file_read_e, reinterpret_cast<intptr_t>(&file_reference));
+    }
+    if (root) dtr_data_reference_restore_from_storage_f(root, true);
+    return root;
+}
