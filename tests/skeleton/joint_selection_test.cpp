@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dt_data/dt_data_variables.h"
 #include "skeleton/joint_range.h"
 #include "skeleton_fixture.h"
 
@@ -162,27 +163,26 @@ TEST_F(JointSelectionTest, RangesOfTwoJoints) {
 }
 
 TEST_F(JointSelectionTest, ChannelsAndDeformedGather) {
-    struct Active {
-        std::vector<std::pair<int32_t, boolean>> set;
-    };
-    static Active active;
-    active.set.clear();
-    SK_SKELETON_SERVICES_TYPE services{};
-    services.data_active_set_e = [](DT_DATA_HNDL, int32_t key, boolean on) {
-        active.set.emplace_back(key, on);
-        return false;
-    };
-    sk_skeleton_services_set(&services);
+    DT_DATA_HNDL active = ac_data_active_create_f();
+    ASSERT_TRUE(active);
+    ASSERT_FALSE(ac_data_active_set_e(active, fourcc("KYLf"), 0)); // another channel stays as it is
     select(a_, {HEAD});
-    jts_joint_selection_to_data_active_array(a_, skeleton_, nullptr);
-    ASSERT_EQ(active.set.size(), 15u);
-    EXPECT_EQ(active.set[HEAD].first, ((int32_t{'C'} << 24) | ('H' << 16)) + HEAD);
-    EXPECT_EQ(active.set[HEAD].second, 1);
-    EXPECT_EQ(active.set[NECK].second, 0);
+    jts_joint_selection_to_data_active_array(a_, skeleton_, active);
+    EXPECT_EQ(dt_data_element_count_get_f(active), 16);
+    const int32_t channel = (int32_t{'C'} << 24) | ('H' << 16);
+    EXPECT_TRUE(ac_data_active_get_f(active, channel + HEAD));
+    EXPECT_FALSE(ac_data_active_get_f(active, channel + NECK));
+    EXPECT_FALSE(ac_data_active_get_f(active, fourcc("KYLf")));
+    select(a_, {NECK});
+    jts_joint_selection_to_data_active_array(a_, skeleton_, active);
+    EXPECT_EQ(dt_data_element_count_get_f(active), 16) << "keys are reused";
+    EXPECT_FALSE(ac_data_active_get_f(active, channel + HEAD));
+    EXPECT_TRUE(ac_data_active_get_f(active, channel + NECK));
+    dt_data_dispose(active);
 
     const int16_t base = NECK;
     skj_skeleton_joint_data_set_e(skeleton_, HEAD, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, sizeof base, &base);
-    jts_joint_selection_set(a_, L_KNEE, true);
+    select(a_, {HEAD, L_KNEE});
     jts_joint_selection_deformed_gather(skeleton_, a_);
     EXPECT_EQ(selected(a_), (V{NECK}));
 }
