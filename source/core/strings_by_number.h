@@ -11,3 +11,9 @@ char* st_string_get_f(char* out, int32_t id);
 char* st_indexed_str_get_f(int16_t list, int16_t index, char* out);
 // Number of items of the string list, 0 when missing.
 int16_t st_str_list_count_get_f(int16_t list);
+
+// Equal when letter case is ignored (Mac Roman letters, accented ones included) and
+// diacritical marks count: "Été" equals "éTÉ" but not "Ete". Null equals only null.
+bool st_str_equal_ignore_case_f(const char* a, const char* b);
+// The upper-case form of one Mac Roman byte (bytes without one are returned unchanged).
+unsigned char st_char_upper_f(unsigned char c);
