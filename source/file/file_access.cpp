@@ -139,7 +139,7 @@ using Visited = std::set<std::pair<int16_t, int32_t>>;
 
 int16_t search(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, FM_FILE_SEARCH_TEST test, int32_t user, bool descend,
                FM_FILE_IDENTIFIER_TYPE* found, Visited& visited) {
-    if (!visited.insert({folder->volume_ref_num, folder->directory_id}).second) return 2;
+    if (!visited.insert(std::make_pair(int16_t{folder->volume_ref_num}, int32_t{folder->directory_id})).second) return 2;
     int32_t index = 0;
     FM_FILE_IDENTIFIER_TYPE item;
     fmi_file_identifier_null_set(&item);

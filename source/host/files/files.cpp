@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kFinderAttribute = "user.zelvatrope.finder";
-constexpr size_t kSearchLimit = 200000; // folders visited when a folder id is searched for
+constexpr size_t kSearchLimit = 100000; // folders visited when a folder id is searched for
 constexpr size_t kHintLimit = 64;
 
 struct Mount {
@@ -42,6 +42,7 @@ struct State {
     std::vector<Mount> mounts;
     std::map<std::pair<int16_t, int32_t>, std::string> folders; // (volume, id) -> path
     std::map<std::pair<int16_t, int32_t>, Listing> listings;
+    std::set<std::pair<int16_t, int32_t>> not_found; // ids a search already failed to find this run
     std::deque<std::string> hints;
     bool default_set = false;
     int16_t default_volume = 0;
@@ -184,10 +185,19 @@ bool folder_matches(int16_t volume, int32_t id, const std::string& path) {
     return folder_id_of(volume, path, st) == id;
 }
 
+// Folders a search does not enter: hidden ones and the system's own trees. Folders there are
+// still found through the cache and hints, which every path the program resolves feeds.
+bool search_skips(const std::string& parent, const std::string& name) {
+    if (name.empty() || name[0] == '.') return true;
+    static const std::set<std::string> kSystem = {"bin", "boot", "dev", "etc", "lib", "lib32", "lib64", "libx32",
+                                                 "proc", "run", "sbin", "snap", "sys", "usr", "var"};
+    return parent == "/" && kSystem.count(name) != 0;
+}
+
 // Breadth-first search of the volume for the folder with id `id`, likely places first.
 bool search_folder(int16_t volume, int32_t id, std::string& out) {
     const Mount* m = mount_of(volume);
-    if (!m) return false;
+    if (!m || state().not_found.count({volume, id})) return false;
     struct stat root_st;
     if (stat(m->path.c_str(), &root_st) != 0) return false;
     std::vector<std::string> starts;
@@ -218,10 +228,11 @@ bool search_folder(int16_t volume, int32_t id, std::string& out) {
                     out = child;
                     return true;
                 }
-                queue.push_back(child);
+                if (!search_skips(folder, it->path().filename().string())) queue.push_back(child);
             }
         }
     }
+    state().not_found.insert({volume, id});
     return false;
 }
 
@@ -356,6 +367,12 @@ int16_t hf_item_path(int16_t volume, int32_t folder_id, const std::string& name,
 
 namespace {
 
+// The path of a named item (never the folder itself): -37 for an empty name.
+int16_t leaf_path(int16_t volume, int32_t folder_id, const std::string& name, std::string& out) {
+    if (name.empty()) return HF_BAD_NAME_ERR;
+    return hf_item_path(volume, folder_id, name, out);
+}
+
 std::string absolute_of(const std::string& path) {
     if (!path.empty() && path[0] == '/') return fs::path(path).lexically_normal().string();
     int16_t v;
@@ -432,6 +449,7 @@ void hf_caches_clear() {
     s.folders.clear();
     s.listings.clear();
     s.hints.clear();
+    s.not_found.clear();
 }
 
 namespace {
@@ -558,7 +576,7 @@ int16_t hf_alias_resolve(int16_t& volume, int32_t& folder_id, std::string& name)
 
 int16_t hf_file_create(int16_t volume, int32_t folder_id, const std::string& name) {
     std::string path;
-    if (int16_t e = hf_item_path(volume, folder_id, name, path)) return e;
+    if (int16_t e = leaf_path(volume, folder_id, name, path)) return e;
     int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return hf_errno_to_error(errno);
     close(fd);
@@ -567,8 +585,9 @@ int16_t hf_file_create(int16_t volume, int32_t folder_id, const std::string& nam
 
 int16_t hf_folder_create(int16_t volume, int32_t folder_id, const std::string& name, int32_t* new_id) {
     std::string path;
-    if (int16_t e = hf_item_path(volume, folder_id, name, path)) return e;
+    if (int16_t e = leaf_path(volume, folder_id, name, path)) return e;
     if (mkdir(path.c_str(), 0777) != 0) return hf_errno_to_error(errno);
+    state().not_found.clear();
     if (new_id) {
         int16_t v;
         if (int16_t e = hf_path_to_folder(path, v, *new_id)) return e;
@@ -578,7 +597,7 @@ int16_t hf_folder_create(int16_t volume, int32_t folder_id, const std::string& n
 
 int16_t hf_delete(int16_t volume, int32_t folder_id, const std::string& name) {
     std::string path;
-    if (int16_t e = hf_item_path(volume, folder_id, name, path)) return e;
+    if (int16_t e = leaf_path(volume, folder_id, name, path)) return e;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return hf_errno_to_error(errno);
     if (S_ISDIR(st.st_mode) ? rmdir(path.c_str()) != 0 : unlink(path.c_str()) != 0) return hf_errno_to_error(errno);
@@ -588,9 +607,9 @@ int16_t hf_delete(int16_t volume, int32_t folder_id, const std::string& name) {
 int16_t hf_file_copy(int16_t volume, int32_t folder_id, const std::string& name, int16_t to_volume,
                      int32_t to_folder_id, const std::string& to_name) {
     std::string from, to, to_folder;
-    if (int16_t e = hf_item_path(volume, folder_id, name, from)) return e;
+    if (int16_t e = leaf_path(volume, folder_id, name, from)) return e;
     if (int16_t e = hf_folder_path(to_volume, to_folder_id, to_folder)) return e;
-    if (int16_t e = hf_item_path(to_volume, to_folder_id, to_name, to)) return e;
+    if (int16_t e = leaf_path(to_volume, to_folder_id, to_name, to)) return e;
     struct stat st;
     if (stat(from.c_str(), &st) != 0) return hf_errno_to_error(errno);
     if (!S_ISREG(st.st_mode)) return HF_NOT_A_FILE_ERR;
@@ -636,9 +655,10 @@ int16_t hf_file_copy(int16_t volume, int32_t folder_id, const std::string& name,
 int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, int32_t to_folder_id,
                   const std::string& to_name) {
     std::string from, to;
-    if (int16_t e = hf_item_path(volume, folder_id, name, from)) return e;
-    if (int16_t e = hf_item_path(volume, to_folder_id, to_name, to)) return e;
+    if (int16_t e = leaf_path(volume, folder_id, name, from)) return e;
+    if (int16_t e = leaf_path(volume, to_folder_id, to_name, to)) return e;
     if (rename(from.c_str(), to.c_str()) != 0) return hf_errno_to_error(errno);
+    state().not_found.clear();
     return HF_NO_ERR;
 }
 

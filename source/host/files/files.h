@@ -6,7 +6,9 @@
 // stable for as long as the mounts stay as they are. A volume as an item has folder id 1,
 // its root folder id 2; any other folder's id comes from its inode (folded into 3..2^31-1
 // when it does not fit). Ids found by path are cached; an id that is not cached, or whose
-// cached folder moved, is found again by searching its volume.
+// cached folder moved, is found again by searching its volume: hinted folders, the home and
+// temporary folders, then the rest (hidden folders and the system's trees are not entered).
+// An id a search could not find is not searched for again until a folder is made or moved.
 //
 // Names handed in and out are UTF-8 leaf names; '/' in a name stands for ':' on disk (and
 // ':' on disk reads back as '/'), so a name can never reach outside its folder. "." and ".."

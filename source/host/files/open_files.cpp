@@ -48,6 +48,7 @@ int32_t hf_open_reference_find(uint64_t device, uint64_t inode) {
 int16_t hf_open(int16_t volume, int32_t folder_id, const std::string& name, int16_t permission, int32_t& reference) {
     reference = -1;
     std::string path;
+    if (name.empty()) return HF_BAD_NAME_ERR;
     if (int16_t e = hf_item_path(volume, folder_id, name, path)) return e;
     Table& t = table();
     if (t.files.size() >= kMaxOpen) return HF_TOO_MANY_FILES_ERR;
