@@ -14,6 +14,8 @@
 #include "core/memory_manager.h"
 #include "core/menu_hooks.h"
 #include "core/platform_services.h"
+#include "core/strings.h"
+#include "core/strings_by_number.h"
 #include "core/window_registry_hooks.h"
 #include "dt_data/dt_data_file.h"
 #include "host/files/files.h"
@@ -257,6 +259,17 @@ protected:
         return bytes_of(name);
     }
 
+    // A text by number filled with one name; the untitled name of a document.
+    static std::string formatted(const char* format, const char* name) {
+        char out[256];
+        EXPECT_NE(format, nullptr);
+        return format ? st_nprintf_f(out, sizeof out, format, name) : "";
+    }
+    std::string untitled(int32_t id) {
+        return std::string(st_indexed_str_get_f(DC_STRING_LIST, 0, text_)) + "-" + std::to_string(id);
+    }
+
+    char text_[256];
     std::string folder_;
     int16_t volume_ = 0;
     int32_t directory_ = 0;
@@ -513,7 +526,7 @@ TEST_F(Documents, StationeryAndTemplatesOpenAsUntitledCopies) {
     ASSERT_NE(id, -1);
     FM_FILE_IDENTIFIER_TYPE identifier;
     EXPECT_FALSE(dc_document_file_identifier_get_f(id, &identifier));
-    EXPECT_EQ(std::string(identifier.name), "Untitled-" + std::to_string(id));
+    EXPECT_EQ(std::string(identifier.name), untitled(id));
     EXPECT_EQ(dc_document_find_any_by_file_identifier_f(&identifier), id);
     EXPECT_EQ(dc_document_find_by_file_idenitier_f(&target), -1);
     EXPECT_TRUE(world.offered.empty());
@@ -522,7 +535,7 @@ TEST_F(Documents, StationeryAndTemplatesOpenAsUntitledCopies) {
     world.dialog_answers = true;
     world.dialog_choice = file("from pad.zvd");
     ASSERT_FALSE(dc_document_save_e(id));
-    EXPECT_EQ(world.dialog_prompt, "Save \"Untitled-" + std::to_string(id) + "\" as:");
+    EXPECT_EQ(world.dialog_prompt, formatted(st_indexed_str_get_f(DC_STRING_LIST, 1, text_), untitled(id).c_str()));
     EXPECT_EQ(bytes_of("pad.zvd"), pad);
     EXPECT_EQ(bytes_of("from pad.zvd"), pad);
     EXPECT_EQ(dc_document_find_by_file_idenitier_f(&world.dialog_choice), id);
@@ -542,9 +555,11 @@ TEST_F(Documents, ReadOnlyDocumentIsTitledSoAndSavedElsewhere) {
     ASSERT_NE(id, -1);
     world.windows = {{id, 2, ""}, {id + 1, 2, ""}, {id, 4, ""}};
     dc_document_window_titles_update_f(id);
-    EXPECT_EQ(world.windows[0].title, "locked.zvd (read-only)");
+    const std::string read_only_title = formatted(st_string_get_f(text_, DC_STRING_READ_ONLY_TITLE), "locked.zvd");
+    EXPECT_NE(read_only_title, "locked.zvd");
+    EXPECT_EQ(world.windows[0].title, read_only_title);
     EXPECT_EQ(world.windows[1].title, "") << "another document's window";
-    EXPECT_EQ(world.windows[2].title, "locked.zvd (read-only)");
+    EXPECT_EQ(world.windows[2].title, read_only_title);
 
     commands(id, 1);
     EXPECT_TRUE(dc_document_save_existing_e(id)) << "a read-only file is never written";
@@ -554,7 +569,7 @@ TEST_F(Documents, ReadOnlyDocumentIsTitledSoAndSavedElsewhere) {
     world.dialog_answers = true;
     world.dialog_choice = file("unlocked.zvd");
     ASSERT_FALSE(dc_document_save_e(id));
-    EXPECT_NE(world.alert_text.find("locked.zvd"), std::string::npos);
+    EXPECT_EQ(world.alert_text, formatted(st_string_get_f(text_, DC_STRING_READ_ONLY_ALERT), "locked.zvd"));
     EXPECT_EQ(bytes_of("locked.zvd"), original);
     const Bytes unlocked = bytes_of("unlocked.zvd");
     EXPECT_EQ(Bytes(unlocked.begin() + 10, unlocked.end()), Bytes(original.begin() + 10, original.end()));
@@ -602,7 +617,7 @@ TEST_F(Documents, SaveAsMovesTheDocumentOrSavesInPlace) {
     const FM_FILE_IDENTIFIER_TYPE third = file("third.zvd");
     EXPECT_TRUE(dc_document_save_to_file_e(job, &third));
     EXPECT_FALSE(dc_document_file_identifier_get_f(job, &now));
-    EXPECT_EQ(std::string(now.name), "Untitled-" + std::to_string(job));
+    EXPECT_EQ(std::string(now.name), untitled(job));
     EXPECT_FALSE(fs::exists(folder_ + "/third.zvd"));
     EXPECT_EQ(bytes_of("second.zvd"), second);
 }
@@ -681,7 +696,7 @@ TEST_F(Documents, NamesAndDefaultNames) {
     int32_t id = document_with(sample_tree(0));
     char name[256];
     dc_document_name_get(id, name);
-    EXPECT_EQ(std::string(name), "Untitled-" + std::to_string(id));
+    EXPECT_EQ(std::string(name), untitled(id));
     dc_document_name_get(70, name);
     EXPECT_EQ(std::string(name), "");
     dc_document_default_name_set(id, "Walk.txt", false);
