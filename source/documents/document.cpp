@@ -8,6 +8,7 @@
 #include "core/strings_by_number.h"
 #include "core/window_registry_hooks.h"
 #include "dt_data/dt_data_file.h"
+#include "dt_data/dt_data_variables.h"
 #include "file/file_formats.h"
 #include "host/files/files.h"
 #include "host/resources/resources.h"
@@ -115,24 +116,6 @@ int32_t be32(const unsigned char* p) {
     return static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
                                 (static_cast<uint32_t>(p[2]) << 8) | p[3]);
 }
-
-// ---- The record image in a file ----
-
-bool file_write_e(const char* bytes, int32_t length, intptr_t reference) {
-    fm_file_write_f(static_cast<int32_t>(reference), bytes, length);
-    return em_error_occurred_f();
-}
-
-bool file_read_e(char* buffer, int32_t length, intptr_t reference) {
-    fm_file_read_f(static_cast<int32_t>(reference), buffer, length);
-    return em_error_occurred_f();
-}
-
-// Writes the tree at the file's position; returns the error state.
-bool image_write_e(DT_DATA_HNDL root, int32_t reference) { return dt_data_write_e(root, file_write_e, reference); }
-
-// Reads a tree from the file's position; its root, or null.
-DT_DATA_HNDL image_read_f(int32_t reference) { return dt_data_read_f(file_read_e, reference); }
 
 // ---- Saving ----
 
@@ -611,10 +594,13 @@ int32_t dc_document_open_without_windows_f(const FM_FILE_IDENTIFIER_TYPE* identi
 bool dc_document_data_read_e(int32_t id) {
     DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return em_error_occurred_f();
-    DT_DATA_HNDL root = image_read_f(d->file_reference);
+    DT_DATA_HNDL root = dt_data_file_read_f(d->file_reference);
     if (!root) return em_error_occurred_f();
-    d = block(id);
-    d->data_hndl = root;
+    if (!dtvr_data_version_compatable_check_f(root)) {
+        dt_data_dispose(root);
+        return em_error_occurred_f();
+    }
+    dc_document_data_hndl_set(id, root);
     dt_data_id_set(root, id);
     return em_error_occurred_f();
 }
@@ -959,7 +945,7 @@ int16_t dc_file_document_kind_get_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {
 bool dc_document_data_read_function_e(int32_t id, int32_t) { return dc_document_data_read_e(id); }
 
 bool dc_data_document_function_save_e(int32_t id, int32_t file_reference) {
-    return image_write_e(dc_document_data_hndl_get_f(id), file_reference);
+    return dt_data_file_write_e(dc_document_data_hndl_get_f(id), file_reference);
 }
 
 void dc_data_document_function_dispose(int32_t id) {

@@ -18,6 +18,7 @@
 #include "core/strings_by_number.h"
 #include "core/window_registry_hooks.h"
 #include "dt_data/dt_data_file.h"
+#include "dt_data/dt_data_variables.h"
 #include "host/files/files.h"
 
 namespace fs = std::filesystem;
@@ -230,6 +231,20 @@ protected:
         std::ofstream(folder_ + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                                      static_cast<std::streamsize>(bytes.size()));
     }
+    // The record file image of the tree, as the record layer writes it into a file.
+    Bytes file_image_of(DT_DATA_HNDL root) {
+        const std::string scratch = folder_ + ".image";
+        std::ofstream(scratch, std::ios::binary).close();
+        FM_FILE_IDENTIFIER_TYPE id;
+        EXPECT_TRUE(fm_file_identifier_path_set_f(&id, scratch.c_str()));
+        const int32_t reference = fm_file_open_f(&id, FM_READ_WRITE);
+        EXPECT_FALSE(dt_data_file_write_e(root, reference));
+        fm_file_close(reference);
+        std::ifstream in(scratch, std::ios::binary);
+        Bytes image(std::istreambuf_iterator<char>(in), {});
+        fs::remove(scratch);
+        return image;
+    }
     std::vector<std::string> folder_names() {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
@@ -282,8 +297,8 @@ TEST_F(Documents, SavedFileIsTheHeaderThenTheRootsImage) {
     commands(id, 41);
     const FM_FILE_IDENTIFIER_TYPE target = file("dance.zvd");
     ASSERT_FALSE(dc_document_save_as_file_e(id, &target));
-    const Bytes image = image_of(dc_document_data_hndl_get_f(id));
-    EXPECT_EQ(bytes_of("dance.zvd"), concat(Bytes{0, 0, 0, 7, 0, 0, 0, 0, 0, 0x2A}, image));
+    EXPECT_EQ(bytes_of("dance.zvd"),
+              concat(Bytes{0, 0, 0, 7, 0, 0, 0, 0, 0, 0x2A}, file_image_of(dc_document_data_hndl_get_f(id))));
     EXPECT_FALSE(dc_document_changed_get_f(id));
     EXPECT_EQ((*dc_document_hndl_get_f(id))->file_open, 1);
     EXPECT_EQ(folder_names(), std::vector<std::string>{"dance.zvd"}) << "no temporary file is left";
@@ -293,7 +308,7 @@ TEST_F(Documents, SavedFileIsTheHeaderThenTheRootsImage) {
     dt_data_element_data_hndl_delete(root, dt_data_element_hndl_get_f(root, 0));
     commands(id, 1);
     ASSERT_FALSE(dc_document_save_e(id));
-    EXPECT_EQ(bytes_of("dance.zvd"), concat(header_bytes(7, 43), image_of(root)));
+    EXPECT_EQ(bytes_of("dance.zvd"), concat(header_bytes(7, 43), file_image_of(root)));
 }
 
 TEST_F(Documents, DocumentReopensEqualRecordForRecord) {
@@ -324,6 +339,14 @@ TEST_F(Documents, DamagedAndForeignFilesAreRefused) {
     const Bytes good = saved("good.zvd", &id);
     dc_document_dispose(id);
     ASSERT_GT(good.size(), 93u);
+    // Data that needs a newer program than this one.
+    const VR_VERSION_TYPE_STRUCT future = {9, 0, 0, 0};
+    const int32_t newer_id = document_with(sample_tree(1), DC_KIND_JOB);
+    ASSERT_TRUE(dtvr_data_version_add_f(dc_document_data_hndl_get_f(newer_id), 2, &future, "future data"));
+    const FM_FILE_IDENTIFIER_TYPE newer_file = file("newer.zvd");
+    ASSERT_FALSE(dc_document_save_as_file_e(newer_id, &newer_file));
+    dc_document_dispose(newer_id);
+    const Bytes newer = bytes_of("newer.zvd");
     auto with16 = [&](size_t at, int16_t v) {
         Bytes b = good;
         b[at] = uint8_t(uint16_t(v) >> 8);
@@ -347,6 +370,7 @@ TEST_F(Documents, DamagedAndForeignFilesAreRefused) {
         {"root size not fixed + elements", longer_size, DC_ERROR_MAKE_OR_READ, DC_KIND_NONE},
         {"a kind whose operations are not installed", with16(2, DC_KIND_DANCE), DC_ERROR_MAKE_OR_READ, DC_KIND_DANCE},
         {"shorter than a header", Bytes{0, 0, 0}, DC_ERROR_NOT_A_DOCUMENT, DC_KIND_NONE},
+        {"data of a newer program", newer, DC_ERROR_MAKE_OR_READ, DC_KIND_JOB},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -428,7 +452,7 @@ TEST_F(Documents, ViewOnlyChangeIsSavedWhenTheDocumentIsDisposed) {
     saved("view.zvd", &id);
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(id);
     dt_data_element_add_without_template_f(root, -1, kLeafKind, 84, 0, DT_ELEMENT_KIND_NULL);
-    const Bytes expected = concat(header_bytes(DC_KIND_JOB, 1), image_of(root));
+    const Bytes expected = concat(header_bytes(DC_KIND_JOB, 1), file_image_of(root));
     world.windows = {{id, 2, ""}};
     dc_document_changed_view_set(id);
     dc_document_dispose(id);
