@@ -1,5 +1,8 @@
 #include "documents/document.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -134,6 +137,22 @@ FM_FILE_IDENTIFIER_TYPE temporary_identifier(const FM_FILE_IDENTIFIER_TYPE& targ
     return temporary;
 }
 
+// Gives the temporary file the access permissions of the file it is to replace, so that a
+// save never opens up a private file. Best effort: a file that cannot be asked keeps the
+// permissions new files get.
+void permissions_copy(const FM_FILE_IDENTIFIER_TYPE& target, const FM_FILE_IDENTIFIER_TYPE& temporary) {
+    const int16_t depth = em_error_count_get_f();
+    char target_path[1024], temporary_path[1024];
+    if (fm_file_identifier_path_get_f(&target, target_path, sizeof target_path) &&
+        fm_file_identifier_path_get_f(&temporary, temporary_path, sizeof temporary_path)) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(target_path, error);
+        if (!error && std::filesystem::is_regular_file(status))
+            std::filesystem::permissions(temporary_path, status.permissions(), error);
+    }
+    em_error_count_set(depth);
+}
+
 // Renames `from` over `to` in the same folder; returns the error state.
 bool rename_over_e(const FM_FILE_IDENTIFIER_TYPE& from, const FM_FILE_IDENTIFIER_TYPE& to) {
     int16_t code = hf_rename(from.volume_ref_num, from.directory_id, hr_mac_roman_to_utf8(from.name), to.directory_id,
@@ -158,6 +177,7 @@ bool save_through_temporary_e(int32_t id) {
         fm_file_delete_e(&temporary);
         return true;
     }
+    permissions_copy(target, temporary);
     const int32_t reference = fm_file_open_f(&temporary, FM_READ_WRITE);
     if (reference == -1) {
         fm_file_delete_e(&temporary);

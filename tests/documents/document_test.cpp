@@ -303,12 +303,15 @@ TEST_F(Documents, SavedFileIsTheHeaderThenTheRootsImage) {
     EXPECT_EQ((*dc_document_hndl_get_f(id))->file_open, 1);
     EXPECT_EQ(folder_names(), std::vector<std::string>{"dance.zvd"}) << "no temporary file is left";
 
-    // Saving a shorter tree again leaves nothing of the longer one behind.
+    // Saving a shorter tree again leaves nothing of the longer one behind, and a private file
+    // stays private.
+    fs::permissions(folder_ + "/dance.zvd", fs::perms::owner_read | fs::perms::owner_write);
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(id);
     dt_data_element_data_hndl_delete(root, dt_data_element_hndl_get_f(root, 0));
     commands(id, 1);
     ASSERT_FALSE(dc_document_save_e(id));
     EXPECT_EQ(bytes_of("dance.zvd"), concat(header_bytes(7, 43), file_image_of(root)));
+    EXPECT_EQ(fs::status(folder_ + "/dance.zvd").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(Documents, DocumentReopensEqualRecordForRecord) {
