@@ -462,6 +462,13 @@ bool dc_document_file_identifier_get_f(int32_t id, FM_FILE_IDENTIFIER_TYPE* iden
     return false;
 }
 
+bool dc_document_file_path_set_f(int32_t id, FP_FILE_PATH_TYPE path) {
+    const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    if (!d || !d->file_open) return false;
+    const FM_FILE_IDENTIFIER_TYPE identifier = d->file_identifier;
+    return !fp_file_path_set_e(path, &identifier);
+}
+
 int32_t dc_document_find_by_file_idenitier_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {
     for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id) {
         const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
@@ -609,6 +616,25 @@ int32_t dc_document_open_without_windows_f(const FM_FILE_IDENTIFIER_TYPE* identi
     detach(id);
     block(id)->read_only = 0;
     return id;
+}
+
+int16_t dc_document_file_path_open_f(FP_FILE_PATH_TYPE path, int16_t, bool with_windows, bool search, bool locate,
+                                     int32_t* id, DT_DATA_HNDL further_paths) {
+    *id = DC_NO_DOCUMENT;
+    int16_t found = fp_file_path_update_e(path);
+    if (found != 1 && further_paths && fp_file_path_search_array_for_file_f(path, further_paths)) found = 1;
+    if (found != 1 && (search || locate)) found = fp_file_path_locate_file_f(path);
+    if (found != 1) return found;
+    FM_FILE_IDENTIFIER_TYPE file;
+    fmi_file_identifier_null_set(&file);
+    fp_file_identifier_set_e(path, &file);
+    auto open = with_windows ? dc_document_open : dc_document_open_without_windows_f;
+    *id = open(&file, FM_READ_WRITE);
+    if (em_error_occurred_f()) {
+        em_error_reset();
+        *id = open(&file, FM_READ_ONLY);
+    }
+    return found;
 }
 
 bool dc_document_data_read_e(int32_t id) {

@@ -14,6 +14,7 @@
 #include "documents/function_table.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
+#include "file/file_paths.h"
 
 constexpr int16_t DC_DOCUMENT_COUNT = 80;
 constexpr int32_t DC_NO_DOCUMENT = -1;
@@ -194,6 +195,8 @@ bool dc_document_file_kind_set_e(int32_t id, int16_t file_kind);
 // Copies the document's file identifier; true when it has a file. Without one: a null
 // identifier carrying the document's name and file kind, and false.
 bool dc_document_file_identifier_get_f(int32_t id, FM_FILE_IDENTIFIER_TYPE* identifier);
+// Stores the document's file into the stored file path record; false when it has no file.
+bool dc_document_file_path_set_f(int32_t id, FP_FILE_PATH_TYPE path);
 // The open document whose file is `identifier`; -1 when none.
 int32_t dc_document_find_by_file_idenitier_f(const FM_FILE_IDENTIFIER_TYPE* identifier);
 // The same comparing dc_document_file_identifier_get_f's identifiers, so an untitled document
@@ -221,6 +224,12 @@ int32_t dc_document_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t pe
 int32_t dc_document_open(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
 // Opens a document as an untitled copy without windows (an open one gains a reference); -1 on failure.
 int32_t dc_document_open_without_windows_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
+// Opens the document a stored file path names, with or without its windows, read-write or
+// else read-only. Where the file is not found: searched beside the files of further_paths
+// (null for none), then, when either search flag is set, located. *id gets the document or
+// -1. Returns the find result (1 found). The second argument is not read.
+int16_t dc_document_file_path_open_f(FP_FILE_PATH_TYPE path, int16_t ignored, bool with_windows, bool search,
+                                     bool locate, int32_t* id, DT_DATA_HNDL further_paths);
 // Reads the document's tree from its open file and makes it the document's data; returns the
 // error state.
 bool dc_document_data_read_e(int32_t id);

@@ -605,6 +605,36 @@ TEST_F(Documents, ReadOnlyDocumentIsTitledSoAndSavedElsewhere) {
     EXPECT_EQ(world.offered.back(), id);
 }
 
+TEST_F(Documents, StoredPathsNameAndReopenTheFile) {
+    int32_t id = document_with(sample_tree(1));
+    DT_DATA_HNDL path = fp_file_path_create_f();
+    ASSERT_TRUE(path);
+    EXPECT_FALSE(dc_document_file_path_set_f(id, path)) << "an untitled document has no file";
+    const FM_FILE_IDENTIFIER_TYPE target = file("path.zvd");
+    ASSERT_FALSE(dc_document_save_as_file_e(id, &target));
+    ASSERT_TRUE(dc_document_file_path_set_f(id, path));
+    const Bytes image = image_of(dc_document_data_hndl_get_f(id));
+    dc_document_dispose(id);
+
+    int32_t opened = -1;
+    EXPECT_EQ(dc_document_file_path_open_f(path, 0, false, false, false, &opened, nullptr), 1);
+    ASSERT_NE(opened, -1);
+    EXPECT_EQ(image_of(dc_document_data_hndl_get_f(opened)), image);
+    FM_FILE_IDENTIFIER_TYPE identifier;
+    EXPECT_FALSE(dc_document_file_identifier_get_f(opened, &identifier)) << "opened without windows: untitled";
+    dc_document_dispose(opened);
+
+    EXPECT_EQ(dc_document_file_path_open_f(path, 0, true, false, false, &opened, nullptr), 1);
+    EXPECT_EQ(dc_document_find_by_file_idenitier_f(&target), opened);
+    dc_document_dispose(opened);
+
+    fs::remove(folder_ + "/path.zvd");
+    EXPECT_NE(dc_document_file_path_open_f(path, 0, true, false, false, &opened, nullptr), 1);
+    EXPECT_EQ(opened, -1);
+    EXPECT_EQ(open_documents(), 0);
+    dt_data_dispose(path);
+}
+
 // ---- Save as ----
 
 TEST_F(Documents, SaveAsMovesTheDocumentOrSavesInPlace) {
