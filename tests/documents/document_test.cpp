@@ -172,7 +172,8 @@ bool last_error_is(int32_t code, int16_t manager) {
 
 int32_t open_documents() {
     int32_t n = 0;
-    for (int32_t id = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY); id != -1; id = dc_document_find_f(id, DC_KIND_ANY))
+    for (int32_t id = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY); id != -1;
+         id = dc_document_find_f(id, DC_KIND_ANY))
         ++n;
     return n;
 }
@@ -228,8 +229,8 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
     void write(const char* name, const Bytes& bytes) {
-        std::ofstream(folder_ + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(folder_ + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     // The record file image of the tree, as the record layer writes it into a file.
     Bytes file_image_of(DT_DATA_HNDL root) {
