@@ -767,6 +767,29 @@ TEST_F(Documents, NamesAndDefaultNames) {
     EXPECT_EQ(world.dialog_proposed.find(".txt"), std::string::npos);
 }
 
+TEST_F(Documents, SaveAllSavesChangedDocumentsAndShowsEachFailure) {
+    int32_t clean = -1, first = -1, second = -1;
+    saved("clean.zvd", &clean);
+    saved("first.zvd", &first);
+    saved("second.zvd", &second);
+    EXPECT_FALSE(dc_document_save_all_f(true));
+    commands(first, 1);
+    commands(second, 1);
+    const Bytes second_before = bytes_of("second.zvd");
+    EXPECT_TRUE(dc_document_save_all_f(true));
+    EXPECT_TRUE(dc_document_changed_get_f(first)) << "a query saves nothing";
+
+    world.fail_save = true;
+    EXPECT_FALSE(dc_document_save_all_f(false));
+    EXPECT_EQ(world.error_displays, 2);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(bytes_of("second.zvd"), second_before);
+    world.fail_save = false;
+    EXPECT_FALSE(dc_document_save_all_f(false));
+    EXPECT_FALSE(dc_document_save_all_f(true));
+    EXPECT_EQ(bytes_of("first.zvd")[9], 2) << "saved with the stamp of its last command";
+}
+
 // ---- Quitting ----
 
 TEST_F(Documents, QuittingAsksRecordsAndDisposesEverything) {
