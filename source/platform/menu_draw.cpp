@@ -5,6 +5,7 @@
 
 #include "host/screen/screen.h"
 #include "platform/menu_internal.h"
+#include "platform/text_measure.h"
 
 namespace {
 
@@ -28,23 +29,14 @@ constexpr hg_rgb kSelected{0x2222, 0x4444, 0xAAAA};
 
 int16_t hilited_title = 0;
 
-// A port to measure text with when no drawing is under way.
-hg_port* measuring_port() {
-    static uint32_t pixel = 0;
-    static hg_surface surface{1, 1, 4, reinterpret_cast<uint8_t*>(&pixel)};
-    static hg_port* port = hg_port_create(&surface, 0, 0);
-    return port;
-}
-
 void font_set(hg_port* port) {
     hg_text_font_set(port, HG_FONT_SYSTEM);
     hg_text_size_set(port, kFontSize);
     hg_text_style_set(port, 0);
 }
 
-int16_t measure(hg_port* port, const std::string& text) {
-    font_set(port);
-    return hg_text_measure(port, text.data(), int32_t(text.size()));
+int16_t measure(const std::string& text) {
+    return tm_text_width_f(HG_FONT_SYSTEM, kFontSize, text.data(), int32_t(text.size()));
 }
 
 // How a command key shows: the modifiers by their keyboard names, then the key.
@@ -90,14 +82,13 @@ gm_2d_rect_type item_rect(MenuRef menu, const gm_2d_rect_type& rect, int16_t ite
 }
 
 void size_calc(MenuRef menu) {
-    hg_port* port = measuring_port();
     int16_t widest_text = 0, widest_key = 0, height = 0;
     bool submenus = false;
     for (const auto& item : menu->items) {
         height = int16_t(height + item_height(item));
         if (item.separator()) continue;
-        widest_text = std::max(widest_text, measure(port, item.text));
-        widest_key = std::max(widest_key, measure(port, key_text(item)));
+        widest_text = std::max(widest_text, measure(item.text));
+        widest_key = std::max(widest_key, measure(key_text(item)));
         submenus = submenus || item.has_submenu();
     }
     int16_t width = int16_t(text_left(menu) + widest_text + kRightMargin);
@@ -156,7 +147,7 @@ void item_draw(MenuRef menu, const gm_2d_rect_type& menu_rect, int16_t index, bo
     }
     text_draw(port, item->text, int16_t(r.left + text_left(menu)), baseline);
     if (std::string key = key_text(*item); !key.empty())
-        text_draw(port, key, int16_t(r.right - kRightMargin - measure(port, key)), baseline);
+        text_draw(port, key, int16_t(r.right - kRightMargin - measure(key)), baseline);
     if (item->has_submenu()) submenu_arrow_draw(port, r);
     hg_fore_color_set(port, kBlack);
 }
@@ -225,10 +216,9 @@ void mn_menu_standard_def(int16_t message, MenuRef menu, gm_2d_rect_type* rect, 
 }
 
 bool mn_menu_title_rect_get_f(int16_t menu, gm_2d_rect_type* out) {
-    hg_port* port = measuring_port();
     int16_t left = kTitleLeft;
     for (MenuRef m : mn_menu_bar_list()) {
-        const int16_t width = int16_t((m->title_icon ? 16 : measure(port, m->title)) + 2 * kTitlePad);
+        const int16_t width = int16_t((m->title_icon ? 16 : measure(m->title)) + 2 * kTitlePad);
         if (m->id == menu) {
             if (out) *out = gm_2d_rect_type{0, left, HS_MENU_BAR_HEIGHT, int16_t(left + width)};
             return true;
