@@ -88,7 +88,6 @@ void item_insert_at(MenuRef menu, size_t index, const char* text) {
     item.text = item_text_of(text);
     item.enabled = !item.separator();
     menu->items.insert(menu->items.begin() + std::ptrdiff_t(std::min(index, menu->items.size())), std::move(item));
-    mn_menu_size_calc(menu);
 }
 
 // The resource's item fields: text, key (one character), shift / option / control /
@@ -137,7 +136,7 @@ void (*window_menu_builder)() = window_menu_build_default;
 
 // ---- records ----
 
-MenuRef mn_menu_ref_get(int16_t menu) { return menu_number_valid(menu) ? mn_menu_array[menu] : nullptr; }
+MenuRef mn_menu_ref_get_f(int16_t menu) { return menu_number_valid(menu) ? mn_menu_array[menu] : nullptr; }
 
 mn_item_record* mn_item_record_get(MenuRef menu, int16_t item) {
     if (!menu || item < 1 || size_t(item) > menu->items.size()) return nullptr;
@@ -228,7 +227,6 @@ void mn_menu_load(int16_t menu) {
         }
     }
     mn_menu_separator_items_disable(menu);
-    mn_menu_size_calc(record);
 }
 
 int16_t mn_menu_create(const char* title) {
@@ -246,7 +244,7 @@ int16_t mn_menu_create(const char* title) {
 }
 
 void mn_menu_dispose(int16_t menu) {
-    MenuRef record = mn_menu_ref_get(menu);
+    MenuRef record = mn_menu_ref_get_f(menu);
     if (!record) return;
     bool was_in_bar = mn_menu_in_bar_f(menu);
     mn_menu_forget(record);
@@ -262,14 +260,14 @@ void mn_menu_dispose(int16_t menu) {
 }
 
 void mn_menu_delete(int16_t menu) {
-    MenuRef record = mn_menu_ref_get(menu);
+    MenuRef record = mn_menu_ref_get_f(menu);
     if (!record || !mn_menu_in_bar_f(menu)) return;
     bar.erase(std::remove(bar.begin(), bar.end(), record), bar.end());
     if (mn_menu_hilite_get_f() == menu) mn_menu_hilite(0);
 }
 
 void mn_menu_insert(int16_t menu, int16_t before) {
-    MenuRef record = mn_menu_ref_get(menu);
+    MenuRef record = mn_menu_ref_get_f(menu);
     if (!record || known(record)) return;
     if (before == -1) {
         hierarchical.push_back(record);
@@ -284,7 +282,7 @@ void mn_menu_insert_cross_platform(int16_t, int16_t menu, int16_t position) {
 }
 
 bool mn_menu_in_bar_f(int16_t menu) {
-    MenuRef record = mn_menu_ref_get(menu);
+    MenuRef record = mn_menu_ref_get_f(menu);
     return record && std::find(bar.begin(), bar.end(), record) != bar.end();
 }
 
@@ -306,14 +304,14 @@ void mn_window_menu_build_function_set(void (*builder)()) {
 }
 
 void mn_menu_proc_set(int16_t menu, mn_menu_def_proc_type proc) {
-    MenuRef record = mn_menu_ref_get(menu);
+    MenuRef record = mn_menu_ref_get_f(menu);
     if (!record) return;
     record->proc = proc;
     mn_menu_size_calc(record);
 }
 
 void mn_menu_title_icon_set(int16_t menu, int16_t icon_family) {
-    MenuRef record = mn_menu_ref_get(menu);
+    MenuRef record = mn_menu_ref_get_f(menu);
     if (!record || en_mac_system_version < 0x0700 || !colour_icon_exists(icon_family)) return;
     record->title_icon = icon_family;
 }
@@ -321,11 +319,11 @@ void mn_menu_title_icon_set(int16_t menu, int16_t icon_family) {
 void mn_menu_title_format_icon_set(int16_t, int32_t, int32_t) {}
 
 void mn_menu_dimensions_set(int16_t menu, int16_t width, int16_t height) {
-    if (MenuRef record = mn_menu_ref_get(menu)) record->width = width, record->height = height;
+    if (MenuRef record = mn_menu_ref_get_f(menu)) record->width = width, record->height = height;
 }
 
 void mn_menu_dimensions_get(int16_t menu, int16_t* width, int16_t* height) {
-    MenuRef record = mn_menu_ref_get(menu);
+    MenuRef record = mn_menu_ref_get_f(menu);
     if (record) mn_menu_size_calc(record);
     if (width) *width = record ? record->width : 0;
     if (height) *height = record ? record->height : 0;
@@ -396,51 +394,48 @@ void mni_menus_dispose_all() {
 // ---- items ----
 
 void mn_item_append(int16_t menu, const char* text) {
-    if (MenuRef record = mn_menu_ref_get(menu)) item_insert_at(record, record->items.size(), text);
+    if (MenuRef record = mn_menu_ref_get_f(menu)) item_insert_at(record, record->items.size(), text);
 }
 
 void mn_item_insert(int16_t menu, const char* text, int16_t after) {
-    if (MenuRef record = mn_menu_ref_get(menu)) item_insert_at(record, size_t(std::max<int16_t>(after, 0)), text);
+    if (MenuRef record = mn_menu_ref_get_f(menu)) item_insert_at(record, size_t(std::max<int16_t>(after, 0)), text);
 }
 
 void mn_item_separator_append(int16_t menu) {
-    MenuRef record = mn_menu_ref_get(menu);
+    MenuRef record = mn_menu_ref_get_f(menu);
     if (!record) return;
     mn_item_record item;
     item.text = "-";
     item.enabled = false;
     record->items.push_back(std::move(item));
-    mn_menu_size_calc(record);
 }
 
 void mn_item_string_set(int16_t menu, int16_t item, const char* text) {
-    mn_item_record* record = mn_item_record_get(mn_menu_ref_get(menu), item);
+    mn_item_record* record = mn_item_record_get(mn_menu_ref_get_f(menu), item);
     if (!record || !text || !text[0]) return;
     record->text = text;
-    mn_menu_size_calc(mn_menu_ref_get(menu));
 }
 
 void mn_item_string_get(int16_t menu, int16_t item, char* out) {
     if (!out) return;
-    mn_item_record* record = mn_item_record_get(mn_menu_ref_get(menu), item);
+    mn_item_record* record = mn_item_record_get(mn_menu_ref_get_f(menu), item);
     st_str_copy_f(out, record ? record->text.c_str() : "", 256);
 }
 
 int16_t mn_menu_item_find_f(int16_t menu, const char* text) {
-    MenuRef record = mn_menu_ref_get(menu);
+    MenuRef record = mn_menu_ref_get_f(menu);
     if (!record || !text) return 0;
     for (size_t i = 0; i < record->items.size(); ++i)
         if (record->items[i].text == text) return int16_t(i + 1);
     return 0;
 }
 
-int16_t mn_menu_item_count_get_f(int16_t menu) { return mn_menu_ref_item_count_get_f(mn_menu_ref_get(menu)); }
+int16_t mn_menu_item_count_get_f(int16_t menu) { return mn_menu_ref_item_count_get_f(mn_menu_ref_get_f(menu)); }
 
 void mn_menu_chop(int16_t menu, int16_t count) {
-    MenuRef record = mn_menu_ref_get(menu);
+    MenuRef record = mn_menu_ref_get_f(menu);
     if (!record || count < 0 || size_t(count) >= record->items.size()) return;
     record->items.resize(size_t(count));
-    mn_menu_size_calc(record);
 }
 
 void mn_menu_chop_cross_platform(int16_t menu, int16_t count) { mn_menu_chop(menu, count); }
@@ -448,26 +443,26 @@ void mn_menu_chop_cross_platform(int16_t menu, int16_t count) { mn_menu_chop(men
 // ---- marks ----
 
 void mn_item_check(int16_t menu, int16_t item, bool checked) {
-    mn_item_record* record = mn_item_record_get(mn_menu_ref_get(menu), item);
+    mn_item_record* record = mn_item_record_get(mn_menu_ref_get_f(menu), item);
     if (record && !record->has_submenu()) record->mark = checked ? MN_MARK_CHECK : MN_MARK_NONE;
 }
 
 bool mn_menu_items_unmark_f(int16_t menu) {
-    if (MenuRef record = mn_menu_ref_get(menu))
+    if (MenuRef record = mn_menu_ref_get_f(menu))
         for (auto& item : record->items)
             if (!item.has_submenu()) item.mark = MN_MARK_NONE;
     return true;
 }
 
 int16_t mn_item_mark_get_f(int16_t menu, int16_t item) {
-    mn_item_record* record = mn_item_record_get(mn_menu_ref_get(menu), item);
+    mn_item_record* record = mn_item_record_get(mn_menu_ref_get_f(menu), item);
     return record && !record->has_submenu() ? record->mark : 0;
 }
 
 // ---- enabling ----
 
 void mn_item_enable_set(int16_t menu, int16_t item, bool enabled) {
-    MenuRef record = mn_menu_ref_get(menu);
+    MenuRef record = mn_menu_ref_get_f(menu);
     if (!record) return;
     if (item == 0) {
         if (record->enabled != enabled && mn_menu_in_bar_f(menu)) bar_changed = true;
@@ -481,7 +476,7 @@ void mn_item_enable_set(int16_t menu, int16_t item, bool enabled) {
 }
 
 bool mn_item_enable_get_f(int16_t menu, int16_t item) {
-    MenuRef record = mn_menu_ref_get(menu);
+    MenuRef record = mn_menu_ref_get_f(menu);
     if (!record) return false;
     if (item == 0) return record->enabled;
     mn_item_record* entry = mn_item_record_get(record, item);
@@ -499,7 +494,7 @@ void mn_system_menus_enable_handle() {
 }
 
 void mn_menu_separator_items_disable(int16_t menu) {
-    if (MenuRef record = mn_menu_ref_get(menu))
+    if (MenuRef record = mn_menu_ref_get_f(menu))
         for (auto& item : record->items)
             if (!item.text.empty() && item.text[0] == '-') item.enabled = false;
 }
@@ -511,7 +506,7 @@ void mn_menus_inactive_disable() {
 // ---- command keys ----
 
 bool mn_item_command_key_get_f(int16_t menu, int16_t item, int16_t* key, int16_t* modifiers) {
-    mn_item_record* record = mn_item_record_get(mn_menu_ref_get(menu), item);
+    mn_item_record* record = mn_item_record_get(mn_menu_ref_get_f(menu), item);
     if (!record) return false;
     if (key) *key = record->key;
     if (record->has_submenu()) {
@@ -523,63 +518,59 @@ bool mn_item_command_key_get_f(int16_t menu, int16_t item, int16_t* key, int16_t
 }
 
 bool mn_item_command_key_set_f(int16_t menu, int16_t item, int16_t key, int16_t modifiers) {
-    mn_item_record* record = mn_item_record_get(mn_menu_ref_get(menu), item);
+    mn_item_record* record = mn_item_record_get(mn_menu_ref_get_f(menu), item);
     if (!record || key == MN_KEY_SUBMENU || key < 0 || key > 255) return false;
     record->key = uint8_t(key);
     record->modifiers = key == 0 && modifiers == 0 ? 0 : platform_modifiers_from_event(modifiers);
     int16_t glyph = key_glyph(key);
     record->glyph = glyph != key ? glyph : 0;
-    mn_menu_size_calc(mn_menu_ref_get(menu));
     return true;
 }
 
 // ---- submenus ----
 
 int16_t mn_item_submenu_set(int16_t menu, int16_t item, int16_t submenu) {
-    MenuRef record = mn_menu_ref_get(menu);
+    MenuRef record = mn_menu_ref_get_f(menu);
     mn_item_record* entry = mn_item_record_get(record, item);
     if (!entry) return mn_menu_id_get_f(record);
     if (submenu == 0) {
         if (entry->has_submenu()) entry->key = 0, entry->mark = MN_MARK_NONE;
-    } else if (MenuRef sub = mn_menu_ref_get(submenu)) {
+    } else if (MenuRef sub = mn_menu_ref_get_f(submenu)) {
         if (!known(sub)) hierarchical.push_back(sub);
         entry->key = MN_KEY_SUBMENU;
         entry->mark = uint8_t(submenu);
     }
-    mn_menu_size_calc(record);
     return record->id;
 }
 
 int16_t mn_item_submenu_get_f(int16_t menu, int16_t item) {
-    mn_item_record* entry = mn_item_record_get(mn_menu_ref_get(menu), item);
+    mn_item_record* entry = mn_item_record_get(mn_menu_ref_get_f(menu), item);
     return entry && entry->has_submenu() ? entry->mark : 0;
 }
 
 // ---- icons and colour ----
 
 void mn_item_icon_set_by_id(int16_t menu, int16_t item, int16_t icon_id) {
-    mn_item_record* entry = mn_item_record_get(mn_menu_ref_get(menu), item);
+    mn_item_record* entry = mn_item_record_get(mn_menu_ref_get_f(menu), item);
     if (!entry || !colour_icon_exists(icon_id)) return;
     entry->icon_id = icon_id;
-    mn_menu_size_calc(mn_menu_ref_get(menu));
 }
 
 void mn_item_icon_set_by_format(int16_t, int16_t, int32_t, int32_t) {}
 
 void mn_item_icon_set(int16_t menu, int16_t item, gm_icon_hndl icon) {
-    mn_item_record* entry = mn_item_record_get(mn_menu_ref_get(menu), item);
+    mn_item_record* entry = mn_item_record_get(mn_menu_ref_get_f(menu), item);
     if (!entry) return;
     entry->icon_id = icon ? gm_icon_id_get_f(icon) : 0;
-    mn_menu_size_calc(mn_menu_ref_get(menu));
 }
 
 int32_t mn_item_icon_id_get_f(int16_t menu, int16_t item) {
-    mn_item_record* entry = mn_item_record_get(mn_menu_ref_get(menu), item);
+    mn_item_record* entry = mn_item_record_get(mn_menu_ref_get_f(menu), item);
     return entry ? entry->icon_id : 0;
 }
 
 void mn_item_color_foreground_set(int16_t menu, int16_t item, const gm_color_type* colour) {
-    mn_item_record* entry = mn_item_record_get(mn_menu_ref_get(menu), item);
+    mn_item_record* entry = mn_item_record_get(mn_menu_ref_get_f(menu), item);
     if (!entry || !en_has_color) return;
     entry->has_colour = false;
     if (!colour) return;
@@ -590,14 +581,14 @@ void mn_item_color_foreground_set(int16_t menu, int16_t item, const gm_color_typ
 }
 
 bool mn_item_color_foreground_get_f(int16_t menu, int16_t item, gm_color_type* out) {
-    mn_item_record* entry = mn_item_record_get(mn_menu_ref_get(menu), item);
+    mn_item_record* entry = mn_item_record_get(mn_menu_ref_get_f(menu), item);
     if (!entry || !entry->has_colour) return false;
     if (out) *out = entry->colour;
     return true;
 }
 
 void mn_item_rect_get(int16_t menu, int16_t item, gm_2d_rect_type* out) {
-    MenuRef record = mn_menu_ref_get(menu);
+    MenuRef record = mn_menu_ref_get_f(menu);
     if (!out) return;
     *out = gm_2d_rect_type{0, 0, 0, 0};
     if (!record) return;

@@ -210,6 +210,8 @@ void mn_menu_color_selected_get(int16_t item, gm_color_type* out);
 
 // ---- menus by reference: what definition procedures and the menu classes use ----
 
+// The menu of a number; null outside 1..95 or when it does not exist.
+MenuRef mn_menu_ref_get_f(int16_t menu);
 int16_t mn_menu_id_get_f(MenuRef menu);                   // 0 for null
 int16_t mn_menu_ref_item_count_get_f(MenuRef menu);       // 0 for null
 // Small tagged properties on a menu's item (0: the menu itself); false when the property

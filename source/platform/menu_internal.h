@@ -39,8 +39,6 @@ struct mn_menu_record {
 
 // The item record of a 1-based item; null when the menu or item is missing.
 mn_item_record* mn_item_record_get(MenuRef menu, int16_t item);
-// The menu of a number, null outside 1..95 or when missing.
-MenuRef mn_menu_ref_get(int16_t menu);
 // The menu whose platform id is `id` among the bar and the hierarchical menus; null when none.
 MenuRef mn_menu_known_get(int16_t id);
 // Takes the menu out of the bar and the hierarchical menus (the table keeps it).

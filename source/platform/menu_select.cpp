@@ -161,7 +161,7 @@ private:
     static MenuRef submenu_of(const open_menu& shown) {
         const mn_item_record* item = mn_item_record_get(shown.menu, shown.hilited);
         if (!item || !item->has_submenu() || !item->enabled) return nullptr;
-        return mn_menu_ref_get(item->mark);
+        return mn_menu_ref_get_f(item->mark);
     }
 };
 
@@ -311,5 +311,5 @@ int16_t mn_pop_up_menu_handle_select(MenuRef menu, int16_t h, int16_t v, int16_t
 }
 
 int16_t mn_pop_up_menu_select(int16_t menu, int16_t h, int16_t v, int16_t item) {
-    return mn_pop_up_menu_handle_select(mn_menu_ref_get(menu), h, v, item);
+    return mn_pop_up_menu_handle_select(mn_menu_ref_get_f(menu), h, v, item);
 }

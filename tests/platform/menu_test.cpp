@@ -132,7 +132,7 @@ TEST_F(Menus, MenuNumbersOutsideTheTableAreRefused) {
     EXPECT_TRUE(runs().empty());
     mn_item_append(96, "x");
     EXPECT_EQ(mn_menu_item_count_get_f(96), 0);
-    EXPECT_EQ(mn_menu_ref_get(96), nullptr);
+    EXPECT_EQ(mn_menu_ref_get_f(96), nullptr);
 }
 
 uint8_t help_handler(int16_t menu, int16_t item, char phase) {

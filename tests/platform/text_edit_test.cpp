@@ -248,7 +248,7 @@ TEST_F(TextEdit, AControlClickOpensTheEditMenuAndPasteWorks) {
     ASSERT_FALSE(overlays().empty());
     EXPECT_EQ(overlays().front().top, click.v - 10 - first.top);
     EXPECT_EQ(overlays().front().left, click.h - 10);
-    EXPECT_EQ(mn_menu_ref_get(menu_number_before), nullptr); // the menu is gone again
+    EXPECT_EQ(mn_menu_ref_get_f(menu_number_before), nullptr); // the menu is gone again
 }
 
 } // namespace
