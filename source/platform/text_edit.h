@@ -3,8 +3,8 @@
 // rectangle) and wrapped text drawing in a box. (The display of the recorded errors,
 // em_error_display, is core/platform_services.h's.)
 // Texts are Mac Roman bytes with returns (13) ending lines; offsets count bytes from 0.
-// A record draws into the port that was current when it was made (none: nothing is drawn
-// until te_text_edit_update is called with a port current).
+// A record draws into the port that was current when it was made, which must outlive it
+// (none: nothing is drawn until te_text_edit_update is called with a port current).
 #pragma once
 
 #include <cstdint>

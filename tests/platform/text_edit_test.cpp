@@ -199,6 +199,53 @@ TEST_F(TextEdit, ClicksPlaceExtendAndSelectWords) {
     EXPECT_EQ(sel_end(), 12);
 }
 
+// The columns holding ink (non-white pixels) in a band of rows.
+std::pair<int, int> ink_columns(const canvas& screen, int top, int bottom) {
+    int left = 1000, right = -1;
+    for (int v = top; v < bottom; ++v)
+        for (int h = 0; h < screen.width(); ++h)
+            if (screen.at(h, v) != WHITE_PIXEL) left = std::min(left, h), right = std::max(right, h);
+    return {left, right};
+}
+
+TEST_F(TextEdit, TheTextIsDrawnWithItsSelectionAndBoxesAreJustified) {
+    canvas screen(200, 60);
+    hg_current_port_set(screen.port());
+    const gm_2d_rect_type rect{0, 0, 60, 200};
+    te_ = te_text_edit_create_f(&rect, &rect, 0);
+    te_text_edit_text_set_e(te_, "mmmm iiii", 9);
+    te_text_edit_selection_set(te_, 0, 4);
+    te_text_edit_update(te_, &rect); // inactive: text only
+    const int16_t height = (*te_)->line_height;
+    const int16_t mmmm = te_text_edit_offset_point_get_f(te_, 4).h;
+    int inverted = 0;
+    for (int h = 0; h < mmmm; ++h) inverted += screen.at(h, 1) != WHITE_PIXEL;
+    EXPECT_EQ(inverted, 0);
+    te_text_edit_activate(te_); // drawn again, the selection inverted
+    inverted = 0;
+    for (int h = 0; h < mmmm; ++h) inverted += screen.at(h, 1) != WHITE_PIXEL;
+    EXPECT_EQ(inverted, mmmm);
+    EXPECT_EQ(screen.at(mmmm + 2, 1), WHITE_PIXEL);
+    te_text_edit_deactivate(te_);
+
+    // Where the ink of a justified box lies: its left edge, middle or right edge.
+    struct {
+        int16_t justification;
+        int edge;
+        int (*measured)(int left, int right);
+    } boxes[] = {{TE_JUST_LEFT, 0, [](int left, int) { return left; }},
+                 {TE_JUST_CENTER, 100, [](int left, int right) { return (left + right) / 2; }},
+                 {TE_JUST_RIGHT, 199, [](int, int right) { return right; }}};
+    for (auto b : boxes) {
+        gm_2d_rect_clear(&rect);
+        te_text_box_draw("centre", 6, &rect, b.justification);
+        const auto [left, right] = ink_columns(screen, 0, height);
+        ASSERT_LE(left, right);
+        EXPECT_NEAR(b.measured(left, right), b.edge, 3) << b.justification;
+    }
+    hg_current_port_set(nullptr);
+}
+
 std::vector<hs_rect>& overlays() {
     static std::vector<hs_rect> seen;
     return seen;
