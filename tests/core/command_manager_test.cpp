@@ -45,9 +45,13 @@ int32_t fake_find(int32_t document, int16_t kind, int32_t after, uint8_t, int16_
     return -1;
 }
 
-int32_t fake_find_layer(int32_t d, int16_t k, int32_t a, uint8_t f, int16_t l) { return fake_find(d, k, a, f, l, false); }
+int32_t fake_find_layer(int32_t d, int16_t k, int32_t a, uint8_t f, int16_t l) {
+    return fake_find(d, k, a, f, l, false);
+}
 
-int32_t fake_find_visible(int32_t d, int16_t k, int32_t a, uint8_t f, int16_t l) { return fake_find(d, k, a, f, l, true); }
+int32_t fake_find_visible(int32_t d, int16_t k, int32_t a, uint8_t f, int16_t l) {
+    return fake_find(d, k, a, f, l, true);
+}
 
 const FakeWindow* window_get(int32_t id) {
     for (const FakeWindow& w : windows)
@@ -136,7 +140,7 @@ CM_COMMAND_TABLE_TYPE window_table(uint8_t target_kind, int16_t kind, int16_t la
 }
 
 class CommandManager : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         em_error_reset();
         windows.clear();
@@ -174,11 +178,13 @@ protected:
     }
 
     void TearDown() override {
-        for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order) ct_command_table_directory_install(order, nullptr);
+        for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
+            ct_command_table_directory_install(order, nullptr);
         ct_command_table.active = 1;
         for (CM_COMMAND_ENTRY_TYPE* e = ct_command_table.entries + 8; e->handler != registered_end(); ++e)
             *e = {-1, nullptr, 0, 0};
-        for (int16_t command : {108, 67, 111, 274, 276, 273, 213, 281}) ct_command_table_handler_set_f(command, nullptr);
+        for (int16_t command : {108, 67, 111, 274, 276, 273, 213, 281})
+            ct_command_table_handler_set_f(command, nullptr);
         vwh_window_registry_hooks_reset();
         mnh_menu_hooks_reset();
         cm_document_hooks_reset();
@@ -363,7 +369,8 @@ TEST_F(CommandManager, ACommandEndsEnabledWhenAnyEnabledTableEnablesIt) {
         EXPECT_EQ(menus.enabled[std::make_pair(3, 4)], c.expected);
     }
     // Two enabled tables that disagree: the one that enables it counts, in either order.
-    windows = {{1, 2, CM_LAYER_DOCUMENT_WINDOWS, 0, true, true, 0}, {2, 4, CM_LAYER_DOCUMENT_WINDOWS, 0, true, true, 0}};
+    windows = {{1, 2, CM_LAYER_DOCUMENT_WINDOWS, 0, true, true, 0},
+               {2, 4, CM_LAYER_DOCUMENT_WINDOWS, 0, true, true, 0}};
     for (int16_t stage_order : {0, 1}) {
         ct_command_table_directory_install(stage_order, &stage);
         ct_command_table_directory_install(1 - stage_order, &timeline);
@@ -373,15 +380,16 @@ TEST_F(CommandManager, ACommandEndsEnabledWhenAnyEnabledTableEnablesIt) {
 }
 
 TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
-    CM_COMMAND_ENTRY_TYPE selection_entries[] = {{70, nullptr, 0, 0}, {71, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
+    CM_COMMAND_ENTRY_TYPE selection_entries[] = {
+        {70, nullptr, 0, 0}, {71, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_ENTRY_TYPE general_entries[] = {{72, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_ENTRY_TYPE document_entries[] = {{73, recording_handler, 1, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_ENTRY_TYPE dialog_entries[] = {{74, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
-    CM_COMMAND_TABLE_TYPE selection = window_table(CM_TARGET_WINDOW, 4, CM_LAYER_DOCUMENT_WINDOWS, selection_entries,
-                                                   true, true);
+    CM_COMMAND_TABLE_TYPE selection =
+        window_table(CM_TARGET_WINDOW, 4, CM_LAYER_DOCUMENT_WINDOWS, selection_entries, true, true);
     CM_COMMAND_TABLE_TYPE general = window_table(CM_TARGET_NONE, -1, -1, general_entries);
-    CM_COMMAND_TABLE_TYPE document = window_table(CM_TARGET_DOCUMENT, 0, CM_LAYER_DOCUMENT_WINDOWS, document_entries,
-                                                  true);
+    CM_COMMAND_TABLE_TYPE document =
+        window_table(CM_TARGET_DOCUMENT, 0, CM_LAYER_DOCUMENT_WINDOWS, document_entries, true);
     CM_COMMAND_TABLE_TYPE dialog = window_table(CM_TARGET_WINDOW, 100, CM_LAYER_DIALOGS, dialog_entries, true);
     ct_command_table_directory_install(0, &selection);
     ct_command_table_directory_install(1, &general);
@@ -400,7 +408,12 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
         {"nothing selected", {{1, 4, 32000, 5, true, true, 0}}, false, true, true, false},
         {"timeline not active", {{1, 4, 32000, 5, true, false, 3}}, false, true, false, false},
         {"timeline hidden", {{1, 4, 32000, 5, false, true, 3}}, false, true, false, false},
-        {"dialog in front", {{2, 100, 1, -1, true, true, 0}, {1, 4, 32000, 5, true, true, 3}}, false, false, false, true},
+        {"dialog in front",
+         {{2, 100, 1, -1, true, true, 0}, {1, 4, 32000, 5, true, true, 3}},
+         false,
+         false,
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -427,7 +440,8 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
     }
     // The document table's front window is the dialog itself: enabled even so.
     windows = {{2, 100, 1, 5, true, true, 0}};
-    CM_COMMAND_TABLE_TYPE dialog_document = window_table(CM_TARGET_DOCUMENT, 0, CM_LAYER_DIALOGS, document_entries, true);
+    CM_COMMAND_TABLE_TYPE dialog_document =
+        window_table(CM_TARGET_DOCUMENT, 0, CM_LAYER_DIALOGS, document_entries, true);
     ct_command_table_directory_install(2, &dialog_document);
     enable_now();
     EXPECT_TRUE(dialog_document.active);
@@ -471,8 +485,8 @@ TEST_F(CommandManager, MenuMapBothWays) {
 
     struct Case {
         int16_t command, menu, item;
-    } cases[] = {{38, 1, 1}, {1, 2, 1}, {11, 2, 22}, {18, 7, 1}, {131, 7, 1}, {103, 5, 11}, {112, 7, 7},
-                 {208, 47, 4}, {209, 47, 5}, {264, 56, 9}, {12, 3, 1}};
+    } cases[] = {{38, 1, 1},  {1, 2, 1},    {11, 2, 22},  {18, 7, 1},   {131, 7, 1}, {103, 5, 11},
+                 {112, 7, 7}, {208, 47, 4}, {209, 47, 5}, {264, 56, 9}, {12, 3, 1}};
     for (const Case& c : cases) {
         int16_t menu = -5, item = -5;
         EXPECT_TRUE(cm_command_menu_find_f(c.command, &menu, &item)) << c.command;
@@ -511,6 +525,8 @@ TEST_F(CommandManager, PerCommandStateReachesItsMenuItem) {
     char text[256] = "poison";
     EXPECT_STREQ(cm_command_string_get_f(14, text, 256), "Copy Frames");
     EXPECT_STREQ(cm_command_string_get_f(7, text, 256), ""); // no item
+    char small[8];
+    EXPECT_STREQ(cm_command_string_get_f(14, small, sizeof small), "Copy Fr"); // stays inside the buffer
     // A command without an item keeps its state only; numbers past the table are ignored.
     size_t touched = menus.enabled.size() + menus.checked.size();
     cm_command_enable_set(7, true);
@@ -524,12 +540,13 @@ TEST_F(CommandManager, PerCommandStateReachesItsMenuItem) {
 }
 
 TEST_F(CommandManager, MenuSelectionRunsTheCommandElseTheMenuHandler) {
-    CM_COMMAND_ENTRY_TYPE entries[] = {{14, recording_handler, 0, 0}, {15, refusing_handler, 0, 0}, {-1, nullptr, 0, 0}};
+    CM_COMMAND_ENTRY_TYPE entries[] = {
+        {14, recording_handler, 0, 0}, {15, refusing_handler, 0, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_TABLE_TYPE table = window_table(CM_TARGET_NONE, -1, -1, entries);
     ct_command_table_directory_install(0, &table);
     cm_menu_command_function_set(3, menu_handler);
     cm_menu_command_function_set(96, menu_handler); // ignored
-    cm_menu_command_function_set(-3, menu_handler);  // ignored
+    cm_menu_command_function_set(-3, menu_handler); // ignored
     EXPECT_EQ(cm_menu_command_function_table[3], &menu_handler);
 
     EXPECT_EQ(cm_menu_item_execute(3, 4, 0), 1); // command 14 ran
@@ -547,7 +564,8 @@ TEST_F(CommandManager, MenuSelectionRunsTheCommandElseTheMenuHandler) {
 
 TEST_F(CommandManager, RegisteringFillsTheFreeSlotsOfTheGeneralTable) {
     for (int16_t i = 0; i < CM_GENERAL_TABLE_FREE_SLOTS; ++i)
-        ASSERT_EQ(cm_command_register_f(static_cast<int16_t>(200 + i), "name", recording_handler, nullptr, 1, 0), 200 + i);
+        ASSERT_EQ(cm_command_register_f(static_cast<int16_t>(200 + i), "name", recording_handler, nullptr, 1, 0),
+                  200 + i);
     EXPECT_EQ(cm_command_register_f(199, "name", recording_handler, nullptr, 1, 0), 0);
     EXPECT_EQ(cm_command_register_f(-4, "name", recording_handler, nullptr, 1, 0), 0);
     // Registered commands are dispatched with target 0 and enabled like the built-in ones.
@@ -590,8 +608,10 @@ TEST_F(CommandManager, NamesAreFoundIgnoringCase) {
 }
 
 TEST_F(CommandManager, CommandKeysAndViewItems) {
-    CM_COMMAND_ENTRY_TYPE entries[] = {{20, recording_handler, 0, 0}, {21, recording_handler, 0, 0},
-                                       {57, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
+    CM_COMMAND_ENTRY_TYPE entries[] = {{20, recording_handler, 0, 0},
+                                       {21, recording_handler, 0, 0},
+                                       {57, recording_handler, 0, 0},
+                                       {-1, nullptr, 0, 0}};
     CM_COMMAND_TABLE_TYPE table = window_table(CM_TARGET_NONE, -1, -1, entries);
     ct_command_table_directory_install(0, &table);
     struct Case {

@@ -18,7 +18,7 @@ TEST(StringsByNumber, EqualIgnoringCaseFoldsMacRomanLettersButKeepsMarks) {
         {"\xce", "\xcf", true},         // the OE ligature
         {"\x8e", "e", false},           // e acute is not e
         {"\x8e", "E", false},
-        {"[", "{", false},              // only letters fold
+        {"[", "{", false}, // only letters fold
     };
     for (const Case& c : cases) {
         EXPECT_EQ(st_str_equal_ignore_case_f(c.a, c.b), c.equal) << c.a << " / " << c.b;
