@@ -11,3 +11,6 @@ char* st_string_get_f(char* out, int32_t id);
 char* st_indexed_str_get_f(int16_t list, int16_t index, char* out);
 // Number of items of the string list, 0 when missing.
 int16_t st_str_list_count_get_f(int16_t list);
+// Equal when letter case is ignored (Mac Roman letters, accented ones too); diacritical
+// marks count.
+bool st_str_equal_ignore_case_f(const char* a, const char* b);

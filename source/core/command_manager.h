@@ -1,0 +1,205 @@
+// The command manager: numbered commands, the tables that name their handlers per kind of
+// target, the enabled state and menu items of every command, and dispatch to the handler
+// with its target resolved. Enabling is deferred: whoever changes what it depends on calls
+// cm_commands_enable_handle(), and the event loop (or a phase-1 dispatch) does the work.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/types.h"
+
+struct FM_FILE_IDENTIFIER_TYPE;
+class vic_view_item_class;
+
+constexpr int16_t CM_COMMAND_COUNT = 282;          // command numbers 0..281
+constexpr int16_t CM_COMMAND_ENABLED_COUNT = 288;  // entries of cm_command_enabled_table
+constexpr int16_t CM_MENU_HANDLER_COUNT = 96;      // menu ids 0..95
+constexpr int16_t CM_COMMAND_NAME_BASE = 5400;     // a command's name is string 5400 + command
+constexpr int16_t CM_GENERAL_TABLE_FREE_SLOTS = 52;
+
+// Phases of a handler call: run, ask whether enabled; any other phase is answered 255.
+constexpr char CM_PHASE_ENABLE = 0;
+constexpr char CM_PHASE_RUN = 1;
+constexpr uint8_t CM_PHASE_NOT_HANDLED = 255;
+
+// Target kinds of a command table.
+enum : uint8_t { CM_TARGET_NONE = 0, CM_TARGET_WINDOW = 1, CM_TARGET_DOCUMENT = 2 };
+
+constexpr int16_t CM_LAYER_ANY = -1;
+constexpr int16_t CM_LAYER_DIALOGS = 1;
+constexpr int16_t CM_LAYER_DOCUMENT_WINDOWS = 32000;
+
+// A command handler: (command, parameter, target window or document id or 0, phase).
+// The parameter is pointer-sized so that callers can pass a block's address.
+using cm_command_function_type = uint8_t (*)(int16_t command, intptr_t parameter, int32_t target, char phase);
+// A menu handler: (menu id, item from 1 or 0 for the enabling call, phase).
+using cm_menu_command_function_type = uint8_t (*)(int16_t menu, int16_t item, char phase);
+
+struct CM_COMMAND_ENTRY_TYPE {
+    int16_t command;                  // -1 ends the table
+    cm_command_function_type handler; // null: the command is disabled here
+    boolean has_enable_query;         // the enabling pass asks the handler with phase 0
+    uint8_t flag;                     // kept for the tables' owners; not read here
+};
+
+struct CM_COMMAND_TABLE_TYPE {
+    int16_t tag;                          // the table's group; not read here
+    boolean active;                       // enabled by the last enabling pass
+    uint8_t target_kind;                  // CM_TARGET_*
+    int16_t document_kind;                // target kind 2: kind of the front document, -1 any
+    int16_t window_kind;                  // target kind 1: kind of the front window, -1 any
+    int16_t layer;                        // window layer searched, -1 any
+    boolean needs_active_window;          // the target's window must be the active window
+    boolean needs_selection;              // target kind 1: the window must have a selection
+    uint8_t reserved[4];
+    CM_COMMAND_ENTRY_TYPE* entries;
+};
+
+#pragma pack(push, 2)
+struct CM_COMMAND_MENU_TYPE {
+    int16_t command; // -1 ends the table
+    int16_t menu;
+    int16_t item; // from 1
+    int16_t reserved;
+};
+#pragma pack(pop)
+static_assert(sizeof(CM_COMMAND_MENU_TYPE) == 8);
+static_assert(offsetof(CM_COMMAND_MENU_TYPE, item) == 4);
+
+// Places of the command tables in the directory, in search order. Each subsystem installs
+// its own table in its place at start (ct_command_table_directory_install); the general
+// table is this module's and is in place from the beginning.
+enum : int16_t {
+    CT_DN_DANCE_COMMAND_STOP_ANIMATION_TABLE = 0,
+    CT_PI_PICS_WINDOW_COMMAND_TABLE,
+    CT_QMW_QUICKTIME_MOVIE_WINDOW_COMMAND_TABLE,
+    CT_FC_FILE_COMMAND_ALWAYS_ACTIVE_COMMAND_TABLE,
+    CT_COMMAND_TABLE,
+    CT_ACC_ANIMATION_CAMERA_COMMAND_TABLE,
+    CT_ACC_ANIMATION_CAMERA_SELECTION_COMMAND_TABLE,
+    CT_ACC_ANIMATION_CAMERA_COMMAND_CONTROL_TABLE,
+    CT_FC_FILE_COMMAND_COMMAND_TABLE,
+    CT_SG_STAGE_COMMAND_TABLE,
+    CT_SG_STAGE_SELECTION_COMMAND_TABLE,
+    CT_TL_TIME_LINE_SELECTION_COMMAND_TABLE,
+    CT_TL_TIME_LINE_COMMAND_TABLE,
+    CT_BC_BODY_COMMAND_TABLE,
+    CT_BC_BODY_SELECTION_COMMAND_TABLE,
+    CT_DN_DANCE_COMMAND_TABLE,
+    CT_SN_STANCE_COMMAND_TABLE,
+    CT_SE_STANCE_EDIT_COMMAND_TABLE,
+    CT_SE_STANCE_EDIT_SELECTION_COMMAND_TABLE,
+    CT_SG_STAGE_COMMAND_CONTROL_TABLE,
+    CT_PP_PRINT_PREVIEW_COMMAND_TABLE,
+    CT_WC_WINDOW_COMMANDS_TABLE_LAYER_BACK,
+    CT_WC_WINDOW_COMMANDS_TABLE,
+    CT_COMMAND_TABLE_COUNT // 23
+};
+
+// The directory: one place per table above (null until installed) and a null end.
+extern CM_COMMAND_TABLE_TYPE* ct_command_table_directory[CT_COMMAND_TABLE_COUNT + 1];
+// The general table (target none): its built-in entries, 52 free slots and the end entry.
+extern CM_COMMAND_TABLE_TYPE ct_command_table;
+// The command-to-menu table as shipped (218 entries and the end) and the table in force.
+extern const CM_COMMAND_MENU_TYPE ct_command_menu_table[219];
+extern const CM_COMMAND_MENU_TYPE* current_command_menu_table_ptr;
+// The enabled state of every command, set by the enabling passes.
+extern boolean cm_command_enabled_table[CM_COMMAND_ENABLED_COUNT];
+// The menu handlers by menu id; null when a menu has none.
+extern cm_menu_command_function_type cm_menu_command_function_table[CM_MENU_HANDLER_COUNT];
+// Set when enabling must be redone at the next opportunity; initially true.
+extern boolean cm_commands_enable_handle_flag;
+
+// Puts `table` in directory place `order` (0..22, not the general table's place 4); null
+// empties the place. False, nothing changed, for any other place.
+bool ct_command_table_directory_install(int16_t order, CM_COMMAND_TABLE_TYPE* table);
+// Gives every built-in entry of the general table holding `command` the handler (the
+// owners of those handlers call this at start); false when the general table has no such
+// built-in entry.
+bool ct_command_table_handler_set_f(int16_t command, cm_command_function_type handler);
+
+// Start-up: clears the 96 menu handlers.
+void cm_command_mgr_initialize();
+
+// The handler that does nothing: 1 for phases 0 and 1, 255 for any other phase.
+uint8_t cm_command_function_null(int16_t command, intptr_t parameter, int32_t target, char phase);
+
+// Dispatches a command: orders the window layers, does pending enabling first when the
+// phase is not 0, finds the first active table holding the command and resolves a target
+// of -1 by that table. 0 when no active table holds it, its handler is null or no target
+// exists; otherwise the handler's answer.
+uint8_t cm_command_do_f(int16_t command, intptr_t parameter, int32_t target, char phase);
+// cm_command_do_f(command, 0, -1, 1).
+uint8_t cm_command_execute(int16_t command);
+// Runs the command a view item stands for; nothing when it stands for none (-1).
+void cm_command_view_item_execute(vic_view_item_class* item);
+// The entry of the first active table (directory order) holding the command, its table in
+// *table; null (and *table null) when none. `table` may be null.
+CM_COMMAND_ENTRY_TYPE* cm_command_function_find_f(int16_t command, CM_COMMAND_TABLE_TYPE** table);
+// Runs a menu selection: the item's command when it maps to one that runs, else the menu's
+// handler (menu ids 0..95) with phase 1. Returns the answer that was taken, 0 when none.
+// The third argument is not read.
+uint8_t cm_menu_item_execute(int16_t menu, int16_t item, int32_t ignored);
+
+// Asks for enabling to be redone between events (a flag only).
+void cm_commands_enable_handle();
+// The same, called on every selection change.
+void cm_command_selection_change_handle();
+// Redoes enabling when asked: menus, menu handlers, both enabling passes, the windows'
+// controls. Leaves the error stack as deep as it found it.
+void cm_commands_enable_handle_do();
+// One enabling pass over every table (phase 0 switches off the commands of tables that
+// became disabled, phase 1 sets those of enabled tables); stores each table's state.
+void cm_commands_enable_set(char phase);
+
+// Stores the command's enabled state (commands outside 0..287 are ignored) and enables or
+// disables its menu item.
+void cm_command_enable_set(int16_t command, bool enabled);
+// The command's enabled state; false outside 0..287.
+bool cm_command_enable_get_f(int16_t command);
+// Sets or clears the check mark of the command's menu item; nothing when it has none.
+void cm_command_check_set(int16_t command, bool checked);
+// Sets the text of the command's menu item; nothing when it has none.
+void cm_command_string_set(int16_t command, const char* text);
+// Copies the text of the command's menu item into out (256 bytes of room); empty when it
+// has none. Returns out. The third argument is not read.
+char* cm_command_string_get_f(int16_t command, char* out, int16_t ignored);
+// Attaches menu `submenu` (0 = none) to the command's menu item; nothing when it has none.
+void cm_command_submenu_set(int16_t command, int16_t submenu);
+
+// The menu and item (from 1) carrying the command in the table in force; false (outputs
+// untouched) when none does.
+bool cm_command_menu_find_f(int16_t command, int16_t* menu, int16_t* item);
+// The command of a menu item in the table in force; -1 when none.
+int16_t cm_menu_command_find_f(int16_t menu, int16_t item);
+// Puts a command-to-menu table in force; null puts ct_command_menu_table back.
+void cm_command_menu_table_set(const CM_COMMAND_MENU_TYPE* table);
+// Installs the handler of menu ids 0..95 (null removes it); other ids are ignored.
+void cm_menu_command_function_set(int16_t menu, cm_menu_command_function_type function);
+
+// Adds a command to the first free slot of the general table; returns the command, or 0
+// when the table is full or the command lies outside 0..287. Name and file are not used.
+int16_t cm_command_register_f(int16_t command, const char* name, cm_command_function_type handler,
+                              const FM_FILE_IDENTIFIER_TYPE* file, boolean has_enable_query, uint8_t flag);
+
+// Copies the command's name (string 5400 + command) into out (256 bytes of room); empty
+// when it has none. Returns out.
+char* cm_command_name_get_f(int16_t command, char* out);
+// The first command 0..281 whose name equals text ignoring case; -1 when none.
+int16_t cm_command_name_id_get_f(const char* text);
+
+// The command keys for a typed character no view took: Escape stops playback (command 21),
+// '~' runs command 57, '`' starts playback (command 20); true when the key was one of
+// them. The last three arguments are not read.
+bool ckd_command_key_dispatch_f(char character, int32_t key_code, int32_t modifiers, int32_t time);
+
+// The document lookup the command tables need until the document layer installs its own:
+// the front document of a kind (-1 any) among the windows of a layer; -1 when none.
+struct CM_DOCUMENT_HOOKS {
+    int32_t (*top_document_find_layer_f)(int16_t kind, int16_t layer);
+};
+// Installs the document lookup; a null member keeps the default (no document).
+void cm_document_hooks_install(const CM_DOCUMENT_HOOKS& hooks);
+// Puts the default back (tests).
+void cm_document_hooks_reset();
