@@ -894,11 +894,15 @@ uint8_t dm_confirm_with_user_get_f() { return dm_confirm_with_user; }
 
 bool dm_interaction_with_user_allowed_f() { return en_interaction_with_user_flag_get_f(); }
 
+void dm_notification_post(const char* separator, const char* text) {
+    char* request = state().notification;
+    std::snprintf(request, DM_NOTIFY_TEXT_MAX + 1, "%s%s%s", APPLICATION_NAME, separator, text ? text : "");
+    std::fprintf(stderr, "%s\n", hr_mac_roman_to_utf8(request).c_str());
+}
+
 bool dm_notify_user_f(const char* text) {
     if (dm_interaction_with_user_allowed_f() || en_mac_system_version <= 0x0600) return false;
-    char* request = state().notification;
-    std::snprintf(request, DM_NOTIFY_TEXT_MAX + 1, "%s\r\r%s", APPLICATION_NAME, text ? text : "");
-    std::fprintf(stderr, "%s\n", hr_mac_roman_to_utf8(request).c_str());
+    dm_notification_post("\r\r", text);
     return true;
 }
 

@@ -64,3 +64,5 @@ void dm_menu_item_text_get(int16_t menu, int16_t item, char* out);
 // look at, since an alert is gone once answered.
 int16_t dm_alert_last_shown_f();
 void dm_alert_last_shown_reset();
+// Posts a background notification: "<application name><separator><text>", cut to 256 bytes.
+void dm_notification_post(const char* separator, const char* text);

@@ -242,9 +242,7 @@ int16_t di_error_display_f() {
     if (em_error_count_get_f() < 1 || !em_error_stack[0].show_user) return 1;
     const char* message = em_error_stack[0].message;
     if (!en_active && en_mac_system_version > 0x0600) {
-        char text[DM_NOTIFY_TEXT_MAX + 1];
-        std::snprintf(text, sizeof text, "%s\r%s", "Zelvatrope", message);
-        std::fprintf(stderr, "%s\n", text);
+        dm_notification_post("\r", message);
         return 1;
     }
     if (em_error_action_number == 0) {

@@ -245,6 +245,13 @@ TEST_F(StandardDialogs, ErrorDisplayShowsTheFirstErrorWithItsAction) {
     EXPECT_EQ(dm_alert_last_shown_f(), DI_ERROR_ACTION_ALERT);
     EXPECT_EQ(dm_parameters_substituted_f("^1"), "Try the operation again.");
     em_error_action_set(0);
+    // In the background the error becomes a notification.
+    en_active_set(false);
+    dm_alert_last_shown_reset();
+    EXPECT_EQ(di_error_display_f(), 1);
+    EXPECT_EQ(dm_alert_last_shown_f(), 0);
+    EXPECT_EQ(std::string(dm_notification_text_get_f()), std::string("Zelvatrope\r") + em_error_stack[0].message);
+    en_active_set(true);
 }
 
 TEST_F(StandardDialogs, AboutBoxIsNeverScaled) {
