@@ -770,6 +770,8 @@ void dm_modal_dialog(dm_modal_filter filter, int16_t* item) {
     uint32_t idle = 0;
     for (;;) {
         if (hs_window_invalid_f(dialog->window)) dm_dialog_draw(dialog);
+        // The releases of clicks that needed no tracking must not end the next click's tracking.
+        he_events_flush(HE_M_UP_MASK, HE_M_DOWN_MASK);
         EventRecord event{};
         const uint32_t before = hs_ticks_f();
         if (!he_event_next_wait_f(MODAL_MASK, &event, MODAL_WAIT_TICKS, nullptr)) {

@@ -1,5 +1,6 @@
 #include "platform/standard_dialogs.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -177,6 +178,32 @@ TEST_F(StandardDialogs, PasteSpecialNeedsAnOptionAndWritesItsChoices) {
     EXPECT_EQ(copy, 1);
     EXPECT_FLOAT_EQ(location_value, 7.0f);
     EXPECT_FLOAT_EQ(value_copy, 7.0f);
+}
+
+TEST_F(StandardDialogs, PaletteMenuRemovalTakesThePopupsChoice) {
+    static int16_t popped_menu = 0, popped_at = 0;
+    DM_MENU_SERVICES menus{};
+    menus.menu_size_get_f = [](int16_t, int16_t* width, int16_t* height) {
+        *width = 120;
+        *height = 80;
+        return true;
+    };
+    menus.item_text_get = [](int16_t, int16_t item, char* out) { std::snprintf(out, 256, "Entry %d", item); };
+    menus.pop_up_select_f = [](int16_t menu, int16_t, int16_t, int16_t item) {
+        popped_menu = menu;
+        popped_at = item;
+        return int16_t(4);
+    };
+    dm_menu_services_install(menus);
+    click_template_item(612, false, 3);
+    click_template_item(612, false, 1);
+    int16_t chosen = 0;
+    EXPECT_EQ(di_palette_menu_remove_dialog_f(40, &chosen), 1);
+    EXPECT_EQ(popped_menu, 40);
+    EXPECT_EQ(popped_at, 1); // the popup starts at the first item
+    EXPECT_EQ(chosen, 4);
+    EXPECT_EQ(di_palette_menu_remove_dialog_menu_item, 4);
+    dm_menu_services_install({});
 }
 
 TEST_F(StandardDialogs, ColourFromItsThreeFields) {

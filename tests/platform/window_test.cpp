@@ -236,6 +236,17 @@ TEST_F(Windows, DraggingGrowingAndZooming) {
     EXPECT_TRUE(same(screen_rect(w), {150, 130, 230, 370}));
 }
 
+TEST_F(Windows, GrowBoxIsDrawnInTheContentsCorner) {
+    const gm_2d_rect_type r{100, 100, 200, 300};
+    const int16_t w = wm_window_create_f(&r, "w", 1, 0, 0, 0);
+    const hs_surface* content = hs_window_content_surface_get_f(wm_window_ptr_get_f(w)->host_window);
+    auto pixel = [&](int x, int y) { return *reinterpret_cast<const uint32_t*>(content->pixels + y * content->stride + x * 4); };
+    EXPECT_EQ(pixel(199, 99), 0xffffffffu);
+    wm_grow_box_draw(w);
+    EXPECT_NE(pixel(199, 99), 0xffffffffu);              // the box's frame
+    EXPECT_EQ(pixel(199 - HS_GROW_BOX_SIZE, 99), 0xffffffffu); // nothing left of it
+}
+
 TEST_F(Windows, CloseBoxReleasedOutsideDoesNotClose) {
     const gm_2d_rect_type r{100, 100, 200, 300};
     const int16_t w = wm_window_create_f(&r, "w", 1, 0, 0, 0);
