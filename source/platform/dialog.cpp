@@ -46,6 +46,11 @@ constexpr int16_t GROUP_TITLE_INDENT = 4;
 constexpr uint8_t KEY_ENTER = 3, KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_RETURN = 13, KEY_ESCAPE = 27, KEY_LEFT = 28,
                   KEY_RIGHT = 29;
 
+bool menu_size_none(int16_t, int16_t*, int16_t*) { return false; }
+void menu_item_text_none(int16_t, int16_t, char* out) { out[0] = 0; }
+int16_t menu_pop_up_none(int16_t, int16_t, int16_t, int16_t) { return 0; }
+constexpr DM_MENU_SERVICES NO_MENUS = {menu_size_none, menu_item_text_none, menu_pop_up_none};
+
 struct loaded_template {
     bool alert;
     int16_t id;
@@ -62,7 +67,7 @@ struct module_state {
     std::string parameters[PARAMETER_COUNT];
     std::string scrap; // the text scrap of copy, cut and paste in edit fields
     char notification[DM_NOTIFY_TEXT_MAX + 1] = "";
-    DM_MENU_SERVICES menus{};
+    DM_MENU_SERVICES menus = NO_MENUS;
     int16_t last_alert = 0;
 };
 
@@ -72,11 +77,6 @@ module_state& state() {
 }
 
 hs_rect to_hs(const gm_2d_rect_type& r) { return {r.top, r.left, r.bottom, r.right}; }
-
-bool menu_size_none(int16_t, int16_t*, int16_t*) { return false; }
-void menu_item_text_none(int16_t, int16_t, char* out) { out[0] = 0; }
-int16_t menu_pop_up_none(int16_t, int16_t, int16_t, int16_t) { return 0; }
-constexpr DM_MENU_SERVICES NO_MENUS = {menu_size_none, menu_item_text_none, menu_pop_up_none};
 
 bool read_rect(const nlohmann::json& j, gm_2d_rect_type* out) {
     if (!j.is_array() || j.size() != 4) return false;
@@ -217,6 +217,7 @@ void focus_set(dm_dialog_ptr dialog, int16_t n, int16_t start, int16_t end) {
 // Tab: the focus moves to the next (Shift: previous) visible edit field, all selected.
 void focus_step(dm_dialog_ptr dialog, bool backwards) {
     const int16_t count = int16_t(dialog->items.size());
+    if (count == 0) return;
     for (int16_t step = 1; step <= count; ++step) {
         const int16_t from = dialog->edit_item ? dialog->edit_item : (backwards ? 1 : count);
         const int16_t n = int16_t(((from - 1 + (backwards ? -step : step)) % count + count) % count + 1);

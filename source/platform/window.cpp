@@ -13,16 +13,10 @@
 #include "platform/window_internal.h"
 
 WM_WINDOW_TYPE* wm_window_storage_array = nullptr;
+WM_WINDOW_STACK_ENTRY wm_window_stack[WM_WINDOW_STACK_SIZE] = {};
 int16_t wm_window_stack_top = -1;
 
 namespace {
-
-// A port-stack entry: a saved port, or a window (slot >= 0) whose current port it stands for.
-struct stack_entry {
-    hg_port* port;
-    int16_t slot;
-};
-stack_entry window_stack[WM_WINDOW_STACK_SIZE];
 void (*window_menu_rebuild)() = nullptr;
 
 constexpr int16_t MIN_SIDE = 1;
@@ -106,7 +100,7 @@ bool port_refresh(WM_WINDOW_TYPE& w) {
     w.port = made;
     if (old) {
         if (hg_current_port_get() == old) hg_current_port_set(made);
-        for (stack_entry& e : window_stack)
+        for (WM_WINDOW_STACK_ENTRY& e : wm_window_stack)
             if (e.port == old) e.port = made;
         hg_port_dispose(old);
     }
@@ -268,7 +262,7 @@ int16_t wm_window_create_f(const gm_2d_rect_type* content, const char* title, ui
 void wm_window_dispose(int16_t slot) {
     WM_WINDOW_TYPE* w = wm_window_ptr_get_f(slot);
     if (!w) return;
-    for (stack_entry& e : window_stack) {
+    for (WM_WINDOW_STACK_ENTRY& e : wm_window_stack) {
         if (e.slot == slot) e.slot = -1;
         if (e.port == w->port) e.port = nullptr;
     }
@@ -460,14 +454,14 @@ void wm_current_window_push_set(int16_t slot) {
     if (!wm_window_ptr_get_f(slot)) return;
     ++wm_window_stack_top;
     if (wm_window_stack_top >= WM_WINDOW_STACK_SIZE) return;
-    window_stack[wm_window_stack_top] = {hg_current_port_get(), -1};
+    wm_window_stack[wm_window_stack_top] = {hg_current_port_get(), -1};
     hg_current_port_set(window_port(slot));
 }
 
 void wm_current_window_pop() {
     if (wm_window_stack_top < 0) return;
     if (wm_window_stack_top < WM_WINDOW_STACK_SIZE) {
-        const stack_entry& e = window_stack[wm_window_stack_top];
+        const WM_WINDOW_STACK_ENTRY& e = wm_window_stack[wm_window_stack_top];
         hg_current_port_set(e.slot >= 0 ? window_port(e.slot) : e.port);
     }
     --wm_window_stack_top;
@@ -477,7 +471,7 @@ void wm_current_window_set(int16_t slot) {
     if (!wm_window_ptr_get_f(slot)) return;
     hg_current_port_set(window_port(slot));
     if (wm_window_stack_top >= 0 && wm_window_stack_top < WM_WINDOW_STACK_SIZE)
-        window_stack[wm_window_stack_top] = {nullptr, slot};
+        wm_window_stack[wm_window_stack_top] = {nullptr, slot};
 }
 
 // ---- mouse in the window frame ----

@@ -49,7 +49,14 @@ struct WM_WINDOW_TYPE {
 };
 using wm_window_ptr = WM_WINDOW_TYPE*;
 
+// A port-stack entry: a saved port, or a window (slot >= 0) whose current port it stands for.
+struct WM_WINDOW_STACK_ENTRY {
+    hg_port* port;
+    int16_t slot;
+};
+
 extern WM_WINDOW_TYPE* wm_window_storage_array; // WM_WINDOW_COUNT entries; null before start
+extern WM_WINDOW_STACK_ENTRY wm_window_stack[WM_WINDOW_STACK_SIZE];
 extern int16_t wm_window_stack_top;             // top level of the port stack, -1 when empty
 
 // Start-up: allocates the 70 slots (error 1 of manager 10 when it cannot) and has the look
