@@ -63,9 +63,7 @@ bool command_stored(int16_t command) { return command >= 0 && command < CM_COMMA
 bool menu_id_valid(int16_t menu) { return menu >= 0 && menu < CM_MENU_HANDLER_COUNT; }
 
 // The front window of the dialog layer, -1 when none.
-int32_t dialog_window_find() {
-    return vwh_window_registry_hooks().find_layer_f(-1, -1, -2, 1, CM_LAYER_DIALOGS);
-}
+int32_t dialog_window_find() { return vwh_window_registry_hooks().find_layer_f(-1, -1, -2, 1, CM_LAYER_DIALOGS); }
 
 // Whether the table is enabled for the present windows and documents, and its target.
 bool table_state_get(const CM_COMMAND_TABLE_TYPE& table, int32_t dialog, int32_t* target) {
@@ -95,12 +93,13 @@ bool table_state_get(const CM_COMMAND_TABLE_TYPE& table, int32_t dialog, int32_t
 
 } // namespace
 
-CM_COMMAND_TABLE_TYPE ct_command_table = {0, 1, CM_TARGET_NONE, -1, -1, CM_LAYER_ANY, 0, 0, {0, 0, 0, 0},
-                                          general_entries.data()};
+CM_COMMAND_TABLE_TYPE ct_command_table = {
+    0, 1, CM_TARGET_NONE, -1, -1, CM_LAYER_ANY, 0, 0, {0, 0, 0, 0}, general_entries.data()};
 
-CM_COMMAND_TABLE_TYPE* ct_command_table_directory[CT_COMMAND_TABLE_COUNT + 1] = {
-    nullptr, nullptr, nullptr, nullptr, &ct_command_table};
+CM_COMMAND_TABLE_TYPE* ct_command_table_directory[CT_COMMAND_TABLE_COUNT + 1] = {nullptr, nullptr, nullptr, nullptr,
+                                                                                 &ct_command_table};
 
+// clang-format off
 const CM_COMMAND_MENU_TYPE ct_command_menu_table[219] = {
     {38, 1, 1, 0},
     {1, 2, 1, 0}, {37, 2, 2, 0}, {56, 2, 3, 0}, {2, 2, 4, 0}, {176, 2, 5, 0}, {274, 2, 6, 0}, {3, 2, 8, 0},
@@ -149,6 +148,7 @@ const CM_COMMAND_MENU_TYPE ct_command_menu_table[219] = {
     {264, 56, 9, 0},
     {-1, 0, 0, 0},
 };
+// clang-format on
 
 const CM_COMMAND_MENU_TYPE* current_command_menu_table_ptr = ct_command_menu_table;
 boolean cm_command_enabled_table[CM_COMMAND_ENABLED_COUNT] = {};
@@ -315,13 +315,11 @@ void cm_command_string_set(int16_t command, const char* text) {
     if (cm_command_menu_find_f(command, &menu, &item)) mnh_menu_hooks().item_string_set(menu, item, text);
 }
 
-char* cm_command_string_get_f(int16_t command, char* out, int16_t) {
+char* cm_command_string_get_f(int16_t command, char* out, int16_t length) {
+    char text[256] = "";
     int16_t menu, item;
-    if (cm_command_menu_find_f(command, &menu, &item))
-        mnh_menu_hooks().item_string_get(menu, item, out);
-    else
-        st_string_empty(out);
-    return out;
+    if (cm_command_menu_find_f(command, &menu, &item)) mnh_menu_hooks().item_string_get(menu, item, text);
+    return st_str_copy_f(out, text, length > 0 ? length : static_cast<int16_t>(sizeof text));
 }
 
 void cm_command_submenu_set(int16_t command, int16_t submenu) {

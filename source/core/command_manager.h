@@ -12,10 +12,10 @@
 struct FM_FILE_IDENTIFIER_TYPE;
 class vic_view_item_class;
 
-constexpr int16_t CM_COMMAND_COUNT = 282;          // command numbers 0..281
-constexpr int16_t CM_COMMAND_ENABLED_COUNT = 288;  // entries of cm_command_enabled_table
-constexpr int16_t CM_MENU_HANDLER_COUNT = 96;      // menu ids 0..95
-constexpr int16_t CM_COMMAND_NAME_BASE = 5400;     // a command's name is string 5400 + command
+constexpr int16_t CM_COMMAND_COUNT = 282;         // command numbers 0..281
+constexpr int16_t CM_COMMAND_ENABLED_COUNT = 288; // entries of cm_command_enabled_table
+constexpr int16_t CM_MENU_HANDLER_COUNT = 96;     // menu ids 0..95
+constexpr int16_t CM_COMMAND_NAME_BASE = 5400;    // a command's name is string 5400 + command
 constexpr int16_t CM_GENERAL_TABLE_FREE_SLOTS = 52;
 
 // Phases of a handler call: run, ask whether enabled; any other phase is answered 255.
@@ -36,6 +36,7 @@ using cm_command_function_type = uint8_t (*)(int16_t command, intptr_t parameter
 // A menu handler: (menu id, item from 1 or 0 for the enabling call, phase).
 using cm_menu_command_function_type = uint8_t (*)(int16_t menu, int16_t item, char phase);
 
+// The handler tables live only in memory and hold pointers: they keep the machine's alignment.
 struct CM_COMMAND_ENTRY_TYPE {
     int16_t command;                  // -1 ends the table
     cm_command_function_type handler; // null: the command is disabled here
@@ -44,14 +45,14 @@ struct CM_COMMAND_ENTRY_TYPE {
 };
 
 struct CM_COMMAND_TABLE_TYPE {
-    int16_t tag;                          // the table's group; not read here
-    boolean active;                       // enabled by the last enabling pass
-    uint8_t target_kind;                  // CM_TARGET_*
-    int16_t document_kind;                // target kind 2: kind of the front document, -1 any
-    int16_t window_kind;                  // target kind 1: kind of the front window, -1 any
-    int16_t layer;                        // window layer searched, -1 any
-    boolean needs_active_window;          // the target's window must be the active window
-    boolean needs_selection;              // target kind 1: the window must have a selection
+    int16_t tag;                 // the table's group; not read here
+    boolean active;              // enabled by the last enabling pass
+    uint8_t target_kind;         // CM_TARGET_*
+    int16_t document_kind;       // target kind 2: kind of the front document, -1 any
+    int16_t window_kind;         // target kind 1: kind of the front window, -1 any
+    int16_t layer;               // window layer searched, -1 any
+    boolean needs_active_window; // the target's window must be the active window
+    boolean needs_selection;     // target kind 1: the window must have a selection
     uint8_t reserved[4];
     CM_COMMAND_ENTRY_TYPE* entries;
 };
@@ -162,9 +163,9 @@ bool cm_command_enable_get_f(int16_t command);
 void cm_command_check_set(int16_t command, bool checked);
 // Sets the text of the command's menu item; nothing when it has none.
 void cm_command_string_set(int16_t command, const char* text);
-// Copies the text of the command's menu item into out (256 bytes of room); empty when it
-// has none. Returns out. The third argument is not read.
-char* cm_command_string_get_f(int16_t command, char* out, int16_t ignored);
+// Copies the text of the command's menu item into out (room for `length` bytes, 256 when
+// length is not above 0); empty when it has none. Returns out.
+char* cm_command_string_get_f(int16_t command, char* out, int16_t length);
 // Attaches menu `submenu` (0 = none) to the command's menu item; nothing when it has none.
 void cm_command_submenu_set(int16_t command, int16_t submenu);
 

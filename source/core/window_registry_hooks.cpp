@@ -12,9 +12,9 @@ int32_t default_selection_size(int32_t) { return 0; }
 
 int16_t default_item_command(vic_view_item_class*) { return -1; }
 
-constexpr VWH_WINDOW_REGISTRY_HOOKS kDefaults = {default_nothing,        default_find,   default_find,
-                                                 default_active,         default_selection_size,
-                                                 default_nothing,        default_item_command};
+constexpr VWH_WINDOW_REGISTRY_HOOKS kDefaults = {default_nothing,     default_find,           default_find,
+                                                 default_active,      default_selection_size, default_nothing,
+                                                 default_item_command};
 
 VWH_WINDOW_REGISTRY_HOOKS& hooks() {
     static VWH_WINDOW_REGISTRY_HOOKS h = kDefaults;

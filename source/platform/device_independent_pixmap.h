@@ -22,7 +22,7 @@ enum : uint8_t {
     DIP_FORMAT_INDEXED_8 = 13,
 };
 
-#pragma pack(push, 2)
+// An in-memory record holding a pointer, never stored: naturally aligned so the pointer is too.
 struct DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE {
     int32_t width;       // pixels
     int32_t height;      // rows
@@ -34,10 +34,9 @@ struct DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE {
     uint8_t reserved;
     void* data;          // the first row; not owned
 };
-#pragma pack(pop)
-static_assert(sizeof(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE) == 28);
+static_assert(sizeof(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE) == 32);
 static_assert(offsetof(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE, format) == 16);
-static_assert(offsetof(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE, data) == 20);
+static_assert(offsetof(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE, data) == 24);
 
 // A cleared record with the given fields; null when out of memory (error reported).
 DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* dip_device_independent_pixmap_create_f(int32_t width, int32_t height,

@@ -53,16 +53,6 @@ void dm_initialize();
 // Disposes every dialog and loaded template (end of the program, tests).
 void dm_cleanup();
 
-// Menus seen by the popups drawn inside dialogs; the menus install theirs. The defaults
-// know no menu (no size, empty texts, nothing chosen).
-struct DM_MENU_SERVICES {
-    bool (*menu_size_get_f)(int16_t menu, int16_t* width, int16_t* height);
-    void (*item_text_get)(int16_t menu, int16_t item, char* out); // 256 bytes of room
-    // Pops the menu up at (top, left) global with `item` marked; the item chosen, 0 for none.
-    int16_t (*pop_up_select_f)(int16_t menu, int16_t top, int16_t left, int16_t item);
-};
-void dm_menu_services_install(const DM_MENU_SERVICES& services); // a null member keeps the default
-
 // ---- items ----
 
 void dm_item_value_set(dm_dialog_ptr dialog, int16_t item, int16_t value); // control items only

@@ -33,6 +33,7 @@ int16_t point_count(gm_2d_polygon_hndl polygon) {
 }
 
 // The polygon's points for the drawing layer (same layout: v then h).
+static_assert(sizeof(hg_point) == sizeof(gm_2d_point_type) && offsetof(hg_point, h) == offsetof(gm_2d_point_type, h));
 const hg_point* hg_points(gm_2d_polygon_hndl polygon) {
     return reinterpret_cast<const hg_point*>((*polygon)->points);
 }
@@ -219,8 +220,7 @@ bool gm_2d_point_in_polygon_f(gm_2d_point_type point, gm_2d_polygon_hndl polygon
     if (hg_region_is_empty(pick_region())) return true;
     if (hg_region_contains_point(pick_region(), {point.v, point.h})) return true;
     const gm_2d_rect_type around{int16_t(point.v - 1), int16_t(point.h - 1), int16_t(point.v + 2), int16_t(point.h + 2)};
-    if (gm_2d_rect_in_polygon_f(&around, polygon)) return true;
-    pick_region_build(polygon);
+    if (gm_2d_rect_in_polygon_f(&around, polygon)) return true; // leaves the pick region as built
     hg_region_inset(pick_region(), -TOLERANCE, -TOLERANCE);
     return hg_region_contains_point(pick_region(), {point.v, point.h});
 }

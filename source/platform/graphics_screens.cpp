@@ -172,8 +172,10 @@ int16_t gm_mouse_still_down_and_not_moved_and_not_too_much_time_f(gm_2d_point_ty
                                                                   int16_t h_tolerance, int16_t v_tolerance,
                                                                   int32_t ticks) {
     gm_2d_point_local_to_global(&start);
-    const hs_rect box{int16_t(start.v - v_tolerance), int16_t(start.h - h_tolerance), int16_t(start.v + v_tolerance),
-                      int16_t(start.h + h_tolerance)};
+    // Within the tolerances, both ends included, the mouse has not moved: a tolerance of 0
+    // still holds the start point, so waiting ends on the first real move.
+    const hs_rect box{int16_t(start.v - v_tolerance), int16_t(start.h - h_tolerance),
+                      int16_t(start.v + v_tolerance + 1), int16_t(start.h + h_tolerance + 1)};
     const uint32_t began = hs_ticks_f();
     const uint32_t limit = ticks > 0 ? uint32_t(ticks) : 0;
     EventRecord event{};
@@ -207,13 +209,14 @@ void gm_small_icon_plot(int16_t id, const gm_2d_rect_type* rect) {
         mm_handle_dispose(icon);
         return;
     }
-    // The one-bit small icon: 16 rows of 16 bits, drawn in the fore colour over the rectangle.
+    // The one-bit small icon, 16 rows of 16 bits, copied: 1 bits in the fore colour, 0 bits in the back colour.
     const nlohmann::json* rows = hr_resource_get("small_icons", id);
     if (!rows || !rows->is_array() || rows->size() < size_t(SMALL_ICON_SIZE)) {
         em_error_report(RES_NOT_FOUND, EM_MANAGER_PLATFORM);
         return;
     }
     const int32_t width = rect->right - rect->left, height = rect->bottom - rect->top;
+    hg_rect_draw(port, gm_rect_to_hg(*rect), HG_ERASE);
     for (int32_t y = 0; y < height; ++y) {
         const auto& row = (*rows)[size_t(y * SMALL_ICON_SIZE / height)];
         const uint16_t bits = row.is_number() ? row.get<uint16_t>() : 0;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "host/gfx2d/look_painter.h"
 #include "host/resources/resources.h"
 #include "platform/graphics_manager.h"
 
@@ -83,7 +84,9 @@ void gm_line_size_set(int16_t width, int16_t height) {
     if (hg_port* port = hg_current_port_get()) hg_pen_size_set(port, width, height);
 }
 
-// Rows rotated left by hs = (8000 - h) mod 8 bits; row j takes the rotated row (j + 8 - vs) mod 8.
+// Rows rotated left by hs = (8000 - h) mod 8 bits, so column h shows the pattern's first
+// column; row j takes the rotated row (j + vs) mod 8, so row v shows its first row and the
+// phase follows (h, v) in both directions.
 bool gm_pattern_aligned_get_f(int16_t index, int16_t h, int16_t v, hg_pattern* out) {
     const nlohmann::json* list = hr_resource_get("pattern_lists", GM_PATTERN_LIST);
     if (!list || !list->is_array() || index < 1 || size_t(index) > list->size()) return false;
@@ -96,7 +99,7 @@ bool gm_pattern_aligned_get_f(int16_t index, int16_t h, int16_t v, hg_pattern* o
         const auto b = static_cast<uint8_t>(rows[j].is_number() ? rows[j].get<int>() : 0);
         rotated[j] = static_cast<uint8_t>((b << hs) | (b >> (8 - hs)));
     }
-    for (int j = 0; j < 8; ++j) out->rows[j] = rotated[(j + 8 - vs) % 8];
+    for (int j = 0; j < 8; ++j) out->rows[j] = rotated[(j + vs) % 8];
     return true;
 }
 
@@ -210,5 +213,9 @@ void gm_update_rect_get(gm_2d_rect_type* rect) {
     hg_region_dispose(visible);
 }
 
-int16_t gm_initialize() { return 0; }
+// The look painter draws every window frame from the start on.
+int16_t gm_initialize() {
+    hg_look_window_frames_install();
+    return 0;
+}
 void gm_cleanup() {}

@@ -111,6 +111,11 @@ void debug_alert_service(const char* text) {
     }
 }
 
+int16_t save_changes_alert_service(const char* document_name, const char* kind_name, bool can_cancel) {
+    dm_parameter_text_set(document_name, kind_name, "", "");
+    return dm_caution_alert_do_f(can_cancel ? DI_SAVE_CHANGES_ALERT : DI_SAVE_CHANGES_NO_CANCEL_ALERT);
+}
+
 int16_t alert_template_center_service(int16_t id) {
     gm_2d_rect_type rect{};
     const int16_t errors = em_error_count_get_f();
@@ -188,7 +193,8 @@ void di_hooks_install(const DI_HOOKS& given) {
 
 void di_initialize() {
     ps_platform_services_install(
-        {error_display_service, alert_error_message_service, debug_alert_service, alert_template_center_service});
+        {error_display_service, alert_error_message_service, debug_alert_service, alert_template_center_service,
+         save_changes_alert_service});
 }
 
 void di_about_dialog() {
@@ -222,11 +228,6 @@ void di_about_dialog() {
         if (wm_input_ended_f(idle)) break;
     }
     dm_dialog_dispose(dialog);
-}
-
-int16_t di_save_changes_alert_do_f(const char* document_name, const char* kind_name, bool with_save_as) {
-    dm_parameter_text_set(document_name, kind_name, "", "");
-    return dm_caution_alert_do_f(with_save_as ? DI_SAVE_CHANGES_AS_ALERT : DI_SAVE_CHANGES_ALERT);
 }
 
 void di_alert_error_message_indexed_string(int16_t list, int16_t index) {

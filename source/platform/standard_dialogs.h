@@ -11,8 +11,8 @@
 // Templates by id.
 enum : int16_t {
     DI_DEBUG_DIALOG = 601,
-    DI_SAVE_CHANGES_AS_ALERT = 602,
-    DI_SAVE_CHANGES_ALERT = 603,
+    DI_SAVE_CHANGES_ALERT = 602,
+    DI_SAVE_CHANGES_NO_CANCEL_ALERT = 603,
     DI_FRAME_RATE_DIALOG = 605,
     DI_ERROR_ALERT = 606,
     DI_LONG_DIALOG = 608,
@@ -58,9 +58,9 @@ void di_initialize();
 
 // The about box with the version text; waits for a click or a key. Never scaled.
 void di_about_dialog();
-// Alert 602 (with_save_as) or 603 with (document name, file kind name): 1 save, 2 cancel,
+// di_save_changes_alert_do_f (core/platform_services.h) puts up alert 602 when the user may
+// cancel, else 603 (no Cancel item), with (document name, file kind name): 1 save, 2 cancel,
 // 3 discard, 4 save under a new name.
-int16_t di_save_changes_alert_do_f(const char* document_name, const char* kind_name, bool with_save_as);
 // The error text of item `index` of string list `list` as an error alert.
 void di_alert_error_message_indexed_string(int16_t list, int16_t index);
 // Shows nothing; 0.

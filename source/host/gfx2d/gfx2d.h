@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include <pixman.h>
+
 struct hg_rect {
     int16_t top, left, bottom, right; // bottom and right exclusive
 };
@@ -92,6 +94,7 @@ struct hg_region;
 hg_port* hg_port_create(const hg_surface* surface, int16_t left, int16_t top);
 // Frees the port (not the surface); null is ignored.
 void hg_port_dispose(hg_port* port);
+// The surface the port draws into.
 hg_surface hg_port_surface_get(const hg_port* port);
 // The port's rectangle in local coordinates: the whole surface.
 hg_rect hg_port_rect_get(const hg_port* port);
@@ -104,16 +107,20 @@ hg_port* hg_current_port_get();
 
 // ---- Pen, colours, clip ----
 
+// The pen position (local); text draws from it on the baseline.
 void hg_pen_location_set(hg_port* port, int16_t h, int16_t v);
 hg_point hg_pen_location_get(const hg_port* port);
 void hg_pen_size_set(hg_port* port, int16_t width, int16_t height); // negative sizes become 0 (draws nothing)
 hg_point hg_pen_size_get(const hg_port* port);                       // v = height, h = width
+// The pen pattern, aligned on local (0, 0).
 void hg_pen_pattern_set(hg_port* port, const hg_pattern& pattern);
 hg_pattern hg_pen_pattern_get(const hg_port* port);
-void hg_pen_mode_set(hg_port* port, int16_t mode); // unknown modes draw as pattern copy
+// The pen mode; source modes become their pattern modes, unknown ones pattern copy.
+void hg_pen_mode_set(hg_port* port, int16_t mode);
 int16_t hg_pen_mode_get(const hg_port* port);
 // Size 1 x 1, solid black pattern, pattern copy mode.
 void hg_pen_normal(hg_port* port);
+// Fore colour (pattern 1 bits, text) and back colour (pattern 0 bits, erasing).
 void hg_fore_color_set(hg_port* port, hg_rgb colour);
 hg_rgb hg_fore_color_get(const hg_port* port);
 void hg_back_color_set(hg_port* port, hg_rgb colour);
@@ -179,10 +186,13 @@ bool hg_png_write(const char* path, const hg_surface* surface);
 
 // ---- Text ----
 
+// The font number the port's text uses (unknown numbers draw in the application font's face).
 void hg_text_font_set(hg_port* port, int16_t font);
 int16_t hg_text_font_get(const hg_port* port);
 void hg_text_size_set(hg_port* port, int16_t size); // points = pixels; 0 or less means 12
 int16_t hg_text_size_get(const hg_port* port);
+// Style bits (HG_STYLE_*): condensed and extended take or give one pixel between characters;
+// outline and shadow draw hollow letters.
 void hg_text_style_set(hg_port* port, int16_t style);
 int16_t hg_text_style_get(const hg_port* port);
 // The font family a font number draws with (an installed face for the classic ones).
@@ -207,23 +217,30 @@ void hg_text_draw_rotated(hg_port* port, const char* text, int32_t length, doubl
 // A new empty region; null when out of memory.
 hg_region* hg_region_create();
 void hg_region_dispose(hg_region* region); // null is ignored
+// Makes the region empty.
 void hg_region_empty_set(hg_region* region);
 void hg_region_rect_set(hg_region* region, const hg_rect& rect); // an empty rect gives the empty region
 // The area enclosed by the polygon's outline (even-odd), pixel centres inside.
 void hg_region_polygon_set(hg_region* region, const hg_point* points, int32_t count);
+// Set operations into out (which may be one of the inputs).
 void hg_region_copy(const hg_region* source, hg_region* dest);
 void hg_region_union(const hg_region* a, const hg_region* b, hg_region* out);
 void hg_region_intersect(const hg_region* a, const hg_region* b, hg_region* out);
 void hg_region_difference(const hg_region* a, const hg_region* b, hg_region* out); // a minus b
 void hg_region_xor(const hg_region* a, const hg_region* b, hg_region* out);
+// Moves the region by (dh, dv).
 void hg_region_offset(hg_region* region, int16_t dh, int16_t dv);
 // Shrinks by dh, dv on each side (negative values grow it).
 void hg_region_inset(hg_region* region, int16_t dh, int16_t dv);
+// Tests: no pixels; the pixel at point inside; some pixel of rect inside; the same pixels.
 bool hg_region_is_empty(const hg_region* region);
 bool hg_region_contains_point(const hg_region* region, hg_point point);
 bool hg_region_meets_rect(const hg_region* region, const hg_rect& rect);
 bool hg_region_equal(const hg_region* a, const hg_region* b);
 hg_rect hg_region_bounds(const hg_region* region); // (0, 0, 0, 0) when empty
+// The pixman region inside, for exchanging areas with the host screen (visible and invalid
+// areas are pixman regions there).
+pixman_region32_t* hg_region_pixman_get(hg_region* region);
 
 // ---- Pixel maps: the description of a port's pixels the image layers exchange ----
 
@@ -244,7 +261,7 @@ constexpr int16_t HG_PIXEL_TYPE_DIRECT = 16;
 // The pixel map of a port's surface: 32-bit direct 'BGRA', 72 dpi.
 hg_pixmap hg_port_pixmap_get(const hg_port* port);
 
-// ---- Pixel-level helpers shared with the look painter and the tests ----
+// ---- Pixels ----
 
-// The BGRA bytes of an opaque colour.
+// The 32-bit pixel (0xAARRGGBB, bytes B, G, R, A) of an opaque colour.
 uint32_t hg_rgb_to_pixel(hg_rgb colour);

@@ -145,3 +145,5 @@ hg_rect hg_region_bounds(const hg_region* region) {
     const pixman_box32_t* b = pixman_region32_extents(const_cast<pixman_region32_t*>(&region->r));
     return {int16_t(b->y1), int16_t(b->x1), int16_t(b->y2), int16_t(b->x2)};
 }
+
+pixman_region32_t* hg_region_pixman_get(hg_region* region) { return &region->r; }

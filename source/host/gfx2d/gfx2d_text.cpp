@@ -97,10 +97,30 @@ void text_paint(hg_port* port, const char* text, int32_t length, double angle, d
             cairo_rotate(cr, angle);
             cairo_translate(cr, -s.cx, -s.cy);
         }
-        cairo_set_source_rgb(cr, port->fore.red / 65535.0, port->fore.green / 65535.0, port->fore.blue / 65535.0);
-        cairo_move_to(cr, s.x, s.y);
+        const double fore[3] = {port->fore.red / 65535.0, port->fore.green / 65535.0, port->fore.blue / 65535.0};
         pango_cairo_update_layout(cr, layout);
-        pango_cairo_show_layout(cr, layout);
+        if (port->style & (HG_STYLE_OUTLINE | HG_STYLE_SHADOW)) {
+            // Hollow letters: the inside in the back colour, the outline in the fore colour;
+            // a shadow repeats the outline one pixel down and right, behind.
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+            cairo_set_line_width(cr, 1);
+            cairo_set_source_rgb(cr, fore[0], fore[1], fore[2]);
+            if (port->style & HG_STYLE_SHADOW) {
+                cairo_move_to(cr, s.x + 1, s.y + 1);
+                pango_cairo_layout_path(cr, layout);
+                cairo_stroke(cr);
+            }
+            cairo_move_to(cr, s.x, s.y);
+            pango_cairo_layout_path(cr, layout);
+            cairo_set_source_rgb(cr, port->back.red / 65535.0, port->back.green / 65535.0, port->back.blue / 65535.0);
+            cairo_fill_preserve(cr);
+            cairo_set_source_rgb(cr, fore[0], fore[1], fore[2]);
+            cairo_stroke(cr);
+        } else {
+            cairo_set_source_rgb(cr, fore[0], fore[1], fore[2]);
+            cairo_move_to(cr, s.x, s.y);
+            pango_cairo_show_layout(cr, layout);
+        }
         cairo_restore(cr);
         pango_cairo_update_layout(cr, layout);
         cairo_surface_flush(port->target);

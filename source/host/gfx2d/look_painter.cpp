@@ -301,6 +301,21 @@ hg_rect to_local(const hs_rect& r, const hs_rect& whole) {
             int16_t(r.right - whole.left)};
 }
 
+constexpr int16_t SHADOW_DEPTH = 2;
+constexpr uint32_t SHADOW_PIXEL = 0x80000000u; // half-transparent black, premultiplied
+
+// The band right of and below rect, moved down and right by the shadow's depth; the corners
+// it does not reach are left transparent.
+void drop_shadow(const hg_surface& surface, const hg_rect& rect) {
+    for (int32_t y = 0; y < surface.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(surface.pixels + static_cast<size_t>(y) * size_t(surface.stride));
+        for (int32_t x = 0; x < surface.width; ++x) {
+            if (x < rect.right && y < rect.bottom) continue;
+            row[x] = x >= rect.left + SHADOW_DEPTH && y >= rect.top + SHADOW_DEPTH ? SHADOW_PIXEL : 0;
+        }
+    }
+}
+
 void paint_screen_frame(int32_t window, const hs_surface* whole_surface) {
     hg_surface surface{whole_surface->width, whole_surface->height, whole_surface->stride, whole_surface->pixels};
     hg_port* port = hg_port_create(&surface, 0, 0);
@@ -313,7 +328,13 @@ void paint_screen_frame(int32_t window, const hs_surface* whole_surface) {
     const bool has_zoom = hs_window_part_rect_get_f(window, HS_IN_ZOOM_OUT, &zoom_box);
     if (has_close) close_local = to_local(close_box, whole);
     if (has_zoom) zoom_local = to_local(zoom_box, whole);
-    hg_look_window_frame(port, to_local(whole, whole), to_local(content, whole), hs_window_title_get_f(window),
+    hg_rect frame = to_local(whole, whole);
+    if (hs_window_frame_get_f(window) == HS_FRAME_SHADOWED) {
+        frame.right = int16_t(frame.right - SHADOW_DEPTH);
+        frame.bottom = int16_t(frame.bottom - SHADOW_DEPTH);
+        drop_shadow(surface, frame);
+    }
+    hg_look_window_frame(port, frame, to_local(content, whole), hs_window_title_get_f(window),
                          hs_window_hilited_f(window), has_close ? &close_local : nullptr,
                          has_zoom ? &zoom_local : nullptr);
     hg_port_dispose(port);

@@ -97,6 +97,8 @@ TEST_F(Gfx2dRegion, MeetsRectAndFrameDrawsTheBand) {
     EXPECT_EQ(cv.count(BLACK_PIXEL), 100 - 64);
     hg_region_offset(a, 3, 0);
     EXPECT_EQ(hg_region_bounds(a).left, 5);
+    pixman_region32_union_rect(hg_region_pixman_get(a), hg_region_pixman_get(a), 40, 40, 2, 2);
+    EXPECT_TRUE(hg_region_contains_point(a, {41, 41}));
 }
 
 } // namespace

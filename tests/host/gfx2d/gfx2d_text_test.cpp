@@ -115,6 +115,23 @@ TEST(Gfx2dText, StylesAndSizesChangeWidthAndMetrics) {
     EXPECT_EQ(hg_text_size_get(cv.port()), 12);
 }
 
+// Outlined letters are hollow: fewer fore-colour pixels than plain ones, but ink all the same.
+TEST(Gfx2dText, OutlineAndShadowAreHollow) {
+    int black[3] = {};
+    const int16_t styles[3] = {0, HG_STYLE_OUTLINE, HG_STYLE_SHADOW};
+    for (int i = 0; i < 3; ++i) {
+        canvas cv(120, 50);
+        hg_text_size_set(cv.port(), 36);
+        hg_text_style_set(cv.port(), styles[i]);
+        hg_pen_location_set(cv.port(), 4, 40);
+        hg_text_draw(cv.port(), "HM", 2);
+        for (uint32_t p : cv.pixels()) black[i] += (p & 0xFF) < 0x60;
+    }
+    EXPECT_GT(black[1], 20);
+    EXPECT_LT(black[1], black[0]);
+    EXPECT_GT(black[2], black[1]);
+}
+
 // Mac Roman bytes are converted: the ellipsis byte is one narrow glyph, not two bytes of junk.
 TEST(Gfx2dText, MacRomanBytesAreConverted) {
     canvas cv(10, 10);
