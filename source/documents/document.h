@@ -92,7 +92,7 @@ struct DC_DOCUMENT_BLOCK_TYPE {
     boolean changed_view;                    // only the view state changed since the last save
     boolean remember_resume_file;            // recorded in the resume file when closed at quit
     DT_DATA_HNDL undo_data_hndl;             // the kind's own undo record; never disposed here
-    int32_t reference_count;
+    int32_t reference_count;                 // users; freed when the last one disposes it
     boolean read_only;                       // the file was opened for reading only
 };
 #pragma pack(pop)
@@ -163,25 +163,25 @@ DC_DOCUMENT_HNDL dc_document_hndl_get_f(int32_t id);
 // The next open document of `kind` (-1 any) in slot order after the slot whose id is `after`
 // (-3: from slot 0); -1 when none, or when no slot has the id `after`.
 int32_t dc_document_find_f(int32_t after, int16_t kind);
-int16_t dc_document_kind_get_f(int32_t id);                 // (-2)
-DT_DATA_HNDL dc_document_data_hndl_get_f(int32_t id);       // (null)
+int16_t dc_document_kind_get_f(int32_t id);           // (-2)
+DT_DATA_HNDL dc_document_data_hndl_get_f(int32_t id); // (null)
 void dc_document_data_hndl_set(int32_t id, DT_DATA_HNDL root);
-int32_t dc_document_command_stamp_last_get_f(int32_t id);   // (0)
-int32_t dc_document_command_stamp_next_get_f(int32_t id);   // last + 1 (0)
-int16_t dc_document_command_get_f(int32_t id);              // (0)
-bool dc_document_changed_get_f(int32_t id);                 // (false)
-bool dc_document_changed_view_get_f(int32_t id);            // (false)
-int16_t dc_document_undo_state_get_f(int32_t id);           // (2)
+int32_t dc_document_command_stamp_last_get_f(int32_t id); // (0)
+int32_t dc_document_command_stamp_next_get_f(int32_t id); // last + 1 (0)
+int16_t dc_document_command_get_f(int32_t id);            // (0)
+bool dc_document_changed_get_f(int32_t id);               // (false)
+bool dc_document_changed_view_get_f(int32_t id);          // (false)
+int16_t dc_document_undo_state_get_f(int32_t id);         // (2)
 void dc_document_undo_state_set(int32_t id, int16_t state);
-DT_DATA_HNDL dc_document_undo_data_get_f(int32_t id);       // (null)
+DT_DATA_HNDL dc_document_undo_data_get_f(int32_t id); // (null)
 void dc_document_undo_data_set(int32_t id, DT_DATA_HNDL record);
-bool dc_document_remember_resume_file_get_f(int32_t id);    // (false)
+bool dc_document_remember_resume_file_get_f(int32_t id); // (false)
 void dc_document_remember_resume_file_set(int32_t id, bool remember);
 // One more reference; the id (-1 for none).
 int32_t dc_document_reference_add_f(int32_t id);
 // One reference less (the document stays even at 0; see dc_document_dispose_f); the count left (-1).
 int32_t dc_document_reference_remove_f(int32_t id);
-int32_t dc_document_reference_count_get_f(int32_t id);      // (0)
+int32_t dc_document_reference_count_get_f(int32_t id); // (0)
 // The file kind of the document's kind (-1); the same by kind (-1 outside 0..8).
 int16_t dc_document_file_kind_get_f(int32_t id);
 int16_t dc_document_kind_file_kind_get_f(int16_t kind);

@@ -5,7 +5,7 @@
 
 #include "core/error_manager.h"
 #include "quaternion/matrix_stack.h"
-#include "skeleton/skeleton.h"
+#include "skeleton/skeleton_internal.h"
 #include "skeleton/skeleton_extents.h"
 #include "skeleton/skeleton_joint_ranges.h"
 
@@ -30,12 +30,6 @@ template <class F> void with_array(SJV_VALUES_HNDL values, F f) {
     sjv_joints_values_unlock(values);
 }
 
-int16_t parent_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    int16_t parent = NONE;
-    if (skj_joint_valid_f(skeleton, joint)) skj_joint_parent_get_e(skeleton, joint, &parent);
-    return parent;
-}
-
 quaternion float_of(const uq_quaternion& q) {
     quaternion f;
     uq_convert_unit_to_float(&f, &q);
@@ -54,13 +48,13 @@ quaternion value_of(SJV_VALUES_HNDL values, int16_t joint) {
 template <class F> void climb(SK_SKELETON_HNDL skeleton, int16_t joint, F f) {
     int16_t count = skj_joint_count_get_f(skeleton);
     int16_t k = joint;
-    for (int16_t steps = 0; skj_joint_valid_f(skeleton, k) && steps < count; ++steps, k = parent_of(skeleton, k)) f(k);
+    for (int16_t steps = 0; skj_joint_valid_f(skeleton, k) && steps < count; ++steps, k = sk_joint_parent_f(skeleton, k)) f(k);
 }
 
 // Applies the transforms of the joint's ancestors, root first, then the joint's own.
 void transform_apply(SJV_VALUES_HNDL values, SK_SKELETON_HNDL skeleton, int16_t joint, int16_t root, int16_t depth) {
     if (!skj_joint_valid_f(skeleton, joint) || depth >= skj_joint_count_get_f(skeleton)) return;
-    transform_apply(values, skeleton, parent_of(skeleton, joint), root, static_cast<int16_t>(depth + 1));
+    transform_apply(values, skeleton, sk_joint_parent_f(skeleton, joint), root, static_cast<int16_t>(depth + 1));
     if (joint != root) {
         coord3 o;
         skj_joint_offset_get_e(skeleton, joint, &o);
@@ -93,7 +87,7 @@ template <class F> void range_walk(SK_SKELETON_HNDL skeleton, const JTR_JOINT_RA
     for (int16_t steps = 0; skj_joint_valid_f(skeleton, k) && steps < count; ++steps) {
         f(k);
         if (k == range->start_joint) break;
-        k = parent_of(skeleton, k);
+        k = sk_joint_parent_f(skeleton, k);
     }
 }
 
@@ -306,7 +300,7 @@ void sjv_joint_orientation_parent_xfms_get(SJV_VALUES_HNDL values, int16_t joint
     const int16_t root = sk_skeleton_root_joint_get_f(skeleton);
     bool above_root = joint != root;
     if (above_root)
-        climb(skeleton, parent_of(skeleton, joint), [&](int16_t k) {
+        climb(skeleton, sk_joint_parent_f(skeleton, joint), [&](int16_t k) {
             if (k == root) above_root = false;
             if (!above_root) return;
             const quaternion q = value_of(values, k);
@@ -436,7 +430,7 @@ void sjv_skeleton_joints_values_range_xfms_get(SJV_VALUES_HNDL values, const JTR
     uq_quaternion gathered = UQ_IDENTITY;
     sjv_skeleton_joints_values_range_orientations_gather(values, range, &gathered);
     quaternion total = float_of(gathered);
-    climb(skeleton, parent_of(skeleton, range->start_joint), [&](int16_t k) {
+    climb(skeleton, sk_joint_parent_f(skeleton, range->start_joint), [&](int16_t k) {
         const quaternion q = value_of(values, k);
         qt_multiply(&total, &q, &total);
     });

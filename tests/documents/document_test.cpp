@@ -172,7 +172,8 @@ bool last_error_is(int32_t code, int16_t manager) {
 
 int32_t open_documents() {
     int32_t n = 0;
-    for (int32_t id = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY); id != -1; id = dc_document_find_f(id, DC_KIND_ANY))
+    for (int32_t id = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY); id != -1;
+         id = dc_document_find_f(id, DC_KIND_ANY))
         ++n;
     return n;
 }
@@ -228,8 +229,8 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
     void write(const char* name, const Bytes& bytes) {
-        std::ofstream(folder_ + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(folder_ + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     // The record file image of the tree, as the record layer writes it into a file.
     Bytes file_image_of(DT_DATA_HNDL root) {
@@ -764,6 +765,29 @@ TEST_F(Documents, NamesAndDefaultNames) {
     dc_document_save_as_e(id);
     EXPECT_EQ(world.dialog_proposed.rfind("Walk", 0), 0u);
     EXPECT_EQ(world.dialog_proposed.find(".txt"), std::string::npos);
+}
+
+TEST_F(Documents, SaveAllSavesChangedDocumentsAndShowsEachFailure) {
+    int32_t clean = -1, first = -1, second = -1;
+    saved("clean.zvd", &clean);
+    saved("first.zvd", &first);
+    saved("second.zvd", &second);
+    EXPECT_FALSE(dc_document_save_all_f(true));
+    commands(first, 1);
+    commands(second, 1);
+    const Bytes second_before = bytes_of("second.zvd");
+    EXPECT_TRUE(dc_document_save_all_f(true));
+    EXPECT_TRUE(dc_document_changed_get_f(first)) << "a query saves nothing";
+
+    world.fail_save = true;
+    EXPECT_FALSE(dc_document_save_all_f(false));
+    EXPECT_EQ(world.error_displays, 2);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(bytes_of("second.zvd"), second_before);
+    world.fail_save = false;
+    EXPECT_FALSE(dc_document_save_all_f(false));
+    EXPECT_FALSE(dc_document_save_all_f(true));
+    EXPECT_EQ(bytes_of("first.zvd")[9], 2) << "saved with the stamp of its last command";
 }
 
 // ---- Quitting ----
