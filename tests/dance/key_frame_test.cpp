@@ -3,6 +3,8 @@
 #include "dance/interp_modes.h"
 #include "dance_fixture.h"
 #include "dt_data/dt_data_variables.h"
+#include "core/strings.h"
+#include "file/file_paths.h"
 #include "skeleton/joint_values.h"
 
 namespace {
@@ -174,6 +176,35 @@ TEST_F(KeyFrames, AWrongSizedSkeletonIsReplacedByAnUnlinkedOne) {
     DT_DATA_HNDL used = ky_key_frame_skeleton_get_f(dancer_);
     EXPECT_NE(used, other);
     EXPECT_EQ(skj_joint_count_get_f(used), 3);
+}
+
+} // namespace
+
+namespace {
+
+SK_SKELETON_HNDL newer_figure;
+
+TEST_F(KeyFrames, AnOlderFigureFileNameFindsItsNewerFile) {
+    newer_figure = sk_skeleton_unlinked_create_f(3);
+    ASSERT_TRUE(newer_figure);
+    DSV_DANCE_SERVICES_TYPE services{};
+    services.human_skeleton_file_load = [](const FM_FILE_IDENTIFIER_TYPE* file) {
+        return st_str_equal_f(file->name, "male modern.zvs") ? newer_figure : DT_DATA_HNDL{};
+    };
+    dsv_dance_services_set(&services);
+    FM_FILE_IDENTIFIER_TYPE file;
+    fmi_file_identifier_null_set(&file);
+    fmi_file_identifier_name_set_f(&file, "M_Modern.zvs");
+    DT_DATA_HNDL path = fp_file_path_create_f();
+    ASSERT_TRUE(path);
+    fp_file_path_set_e(path, &file);
+    em_error_reset();
+    ASSERT_FALSE(dt_data_element_hndl_insert_e(dancer_, path, -1));
+    dtm_data_memory_only_field_dispose(dancer_);
+    EXPECT_EQ(ky_key_frame_skeleton_get_f(dancer_), newer_figure);
+    EXPECT_TRUE(dt_data_field_hndl_get_f(dancer_, DT_DATA_KIND_SKELETON)) << "a box copy keeps the dance drawable";
+    EXPECT_FALSE(em_error_occurred_f());
+    sk_skeleton_hndl_dispose(newer_figure);
 }
 
 } // namespace
