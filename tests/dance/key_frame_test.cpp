@@ -166,6 +166,17 @@ TEST_F(KeyFrames, AOneFrameCopyHoldsOneKeyPerRecord) {
     EXPECT_NEAR(y, 2.0f, 1e-5f);
     EXPECT_EQ(dt_data_element_count_get_f(dt_data_field_hndl_get_f(copy, DT_DATA_KIND_KEY_BODY_ANGLES)), 1);
     dt_data_dispose(copy);
+    struct Case {
+        int32_t start, end, height_keys;
+    };
+    for (const Case c : {Case{15, 16, 3}, Case{10, 20, 2}}) {
+        copy = ky_key_frame_duplicate_selection_f(dancer_, c.start, c.end, 15);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(dt_data_element_count_get_f(dt_data_field_hndl_get_f(copy, DT_DATA_KIND_KEY_HEIGHTS)), c.height_keys)
+            << "other records keep their keys, keyed at the frame only for a one-frame range";
+        EXPECT_EQ(dt_data_element_count_get_f(dt_data_field_hndl_get_f(copy, DT_DATA_KIND_KEY_BODY_ANGLES)), 1);
+        dt_data_dispose(copy);
+    }
 }
 
 TEST_F(KeyFrames, AWrongSizedSkeletonIsReplacedByAnUnlinkedOne) {
