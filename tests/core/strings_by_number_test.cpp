@@ -55,6 +55,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15094", {"%s", "%s"}},  // record message, version text
         {"15099", {"%s"}},        // read-only title: document name
         {"15101", {"%s"}},        // read-only save alert: document name
+        {"16201", {"%s"}},        // refused figure name: the name
         {"18007", {"%s"}},        // window kind name
         {"18010", {"%s"}},        // application name
         {"18011", {"%s"}},        // application name
@@ -66,6 +67,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"710", 1}, {"%s"}},         // save prompt: document name
         {{"761", 0}, {"%s"}},         // hide / show: window kind name
         {{"761", 1}, {"%s"}},
+        {{"1960", 0}, {"%c"}},        // default dancer name: its letter
     };
     std::string folder = hr_resources_folder() + "/strings";
     std::map<std::string, std::string> owner; // resource -> file defining it

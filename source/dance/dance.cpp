@@ -1,0 +1,490 @@
+#include "dance/dance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/error_manager.h"
+#include "core/strings.h"
+#include "dance/dance_selection.h"
+#include "dance/dancer.h"
+#include "dance/key_frame.h"
+#include "documents/document.h"
+#include "skeleton/skeleton.h"
+
+namespace {
+
+DT_DATA_HNDL dance_of(int32_t document) {
+    DT_DATA_HNDL dance = dc_document_data_hndl_get_f(document);
+    return dance && dt_data_kind_get_f(dance) == DT_DATA_KIND_DANCE ? dance : nullptr;
+}
+
+// The settings' fields, or null (with the accessor's debug line when there is no data); valid
+// until the next allocation.
+DN_DANCE_INFO_TYPE* info(int32_t document, const char* accessor) {
+    DT_DATA_HNDL dance = dance_of(document);
+    if (!dance) {
+        if (accessor) em_debug_printf("%s: NULL data handle document_id %hd", accessor, static_cast<int16_t>(document));
+        return nullptr;
+    }
+    DT_DATA_HNDL record = dt_data_field_hndl_get_f(dance, DT_DATA_KIND_DANCE_INFO);
+    if (!record || hm_handle_size(record.number()) < static_cast<int32_t>(sizeof(DN_DANCE_INFO_TYPE))) return nullptr;
+    return *record.as<DN_DANCE_INFO_TYPE>();
+}
+
+DT_DATA_HNDL dancers_of(int32_t document) { return dt_data_field_hndl_get_f(dance_of(document), DT_DATA_KIND_DANCERS_ARRAY); }
+
+template <class F> void for_each_dancer(int32_t document, F&& f) {
+    const int32_t n = dn_dancer_count_get_f(document);
+    for (int32_t i = 0; i < n; ++i)
+        if (DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i)) f(dancer);
+}
+
+// A figure name may not lead out of the models folder or hold control characters.
+bool figure_name_safe(const char* name) {
+    if (!name || !*name || std::strstr(name, "..")) return false;
+    for (const char* c = name; *c; ++c)
+        if (*c == '/' || static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) return false;
+    return true;
+}
+
+} // namespace
+
+// Settings --------------------------------------------------------------------------------------
+
+int32_t dn_dance_frame_rate_get_f(int32_t document) {
+    const DN_DANCE_INFO_TYPE* p = info(document, nullptr);
+    return p ? p->frame_rate : 1;
+}
+void dn_dance_frame_rate_set(int32_t document, int32_t frames_per_minute) {
+    if (DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_frame_rate_set")) p->frame_rate = frames_per_minute;
+}
+float dn_dance_tempo_get_f(int32_t document) {
+    const DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_tempo_get_f");
+    return p ? p->tempo : 0.0f;
+}
+void dn_dance_tempo_set(int32_t document, float tempo) {
+    if (DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_tempo_set")) p->tempo = tempo;
+}
+int32_t dn_dance_number_of_frames_get_f(int32_t document) {
+    const DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_number_of_frames_get_f");
+    return p ? p->number_of_frames : 0;
+}
+void dn_dance_number_of_frames_set(int32_t document, int32_t frames) {
+    DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_number_of_frames_set");
+    if (!p) return;
+    p->number_of_frames = frames;
+    dsv_dance_services_get_f()->number_of_frames_changed(document, frames);
+}
+boolean dn_dance_show_names_get_f(int32_t document) {
+    const DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_show_names_get_f");
+    return p ? p->show_names : boolean{0};
+}
+void dn_dance_show_names_set(int32_t document, boolean on) {
+    if (DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_show_names_set")) p->show_names = on;
+}
+boolean dn_dance_talking_notes_get_f(int32_t document) {
+    const DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_talking_notes_get_f");
+    return p ? p->talking_notes : boolean{0};
+}
+void dn_dance_talking_notes_set(int32_t document, boolean on) {
+    if (DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_talking_notes_set")) p->talking_notes = on;
+}
+boolean dn_dance_ghost_previous_get_f(int32_t document) {
+    const DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_ghost_previous_get_f");
+    return p ? p->previous_frame_ghost : boolean{0};
+}
+void dn_dance_ghost_previous_set(int32_t document, boolean on) {
+    if (DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_ghost_previous_set")) p->previous_frame_ghost = on;
+}
+boolean dn_dance_ghost_next_get_f(int32_t document) {
+    const DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_ghost_next_get_f");
+    return p ? p->next_frame_ghost : boolean{0};
+}
+void dn_dance_ghost_next_set(int32_t document, boolean on) {
+    if (DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_ghost_next_set")) p->next_frame_ghost = on;
+}
+
+// Dance level -----------------------------------------------------------------------------------
+
+DT_DATA_HNDL dn_dance_create_f(int32_t document) {
+    if (em_error_occurred_f()) return nullptr;
+    const DSV_DANCE_SERVICES_TYPE* s = dsv_dance_services_get_f();
+    DT_DATA_HNDL dance = dt_data_create_f(DT_DATA_KIND_DANCE, document, 0);
+    if (!dance) return nullptr;
+    DT_DATA_HNDL settings = dt_data_field_hndl_get_f(dance, DT_DATA_KIND_DANCE_INFO);
+    DT_DATA_HNDL floor = dt_data_field_hndl_get_f(dance, DT_DATA_KIND_STAGE_FLOOR);
+    if (!settings || hm_handle_size(settings.number()) < static_cast<int32_t>(sizeof(DN_DANCE_INFO_TYPE)) || !floor) {
+        dt_data_dispose(dance);
+        return nullptr;
+    }
+    const int32_t preferred = s->preferred_frame_rate_get();
+    const boolean two_colours = s->two_colour_screen() ? 1 : 0;
+    DN_DANCE_INFO_TYPE* p = *settings.as<DN_DANCE_INFO_TYPE>();
+    p->number_of_frames = DN_DEFAULT_FRAMES;
+    p->frame_rate = preferred > 0 ? preferred : DN_DEFAULT_FRAME_RATE;
+    p->show_names = two_colours;
+    p->tempo = 1.0f;
+    dt_data_id_set(floor, 0);
+    s->stage_floor_initialize(floor);
+    if (em_error_occurred_f()) {
+        dt_data_dispose(dance);
+        return nullptr;
+    }
+    return dance;
+}
+
+DT_DATA_HNDL dn_dance_stage_floor_get_f(int32_t document) {
+    DT_DATA_HNDL dance = dance_of(document);
+    if (!dance) {
+        em_debug_printf("dn_dance_stage_floor_get_f: NULL data handle document_id %hd", static_cast<int16_t>(document));
+        return nullptr;
+    }
+    DT_DATA_HNDL floor = dt_data_field_hndl_get_f(dance, DT_DATA_KIND_STAGE_FLOOR);
+    dt_data_id_set(floor, 0);
+    return floor;
+}
+
+int32_t dn_dance_last_key_frame_get_f(int32_t document) {
+    int32_t last = 0;
+    for_each_dancer(document, [&](DT_DATA_HNDL dancer) { last = std::max(last, ky_key_frame_last_get_f(dancer)); });
+    return last + 1;
+}
+
+int32_t dn_dance_last_frame_get_f(int32_t document) {
+    return std::min(dn_dance_last_key_frame_get_f(document), dn_dance_number_of_frames_get_f(document));
+}
+
+bool dn_dance_number_of_frames_update_f(int32_t document) {
+    const int32_t needed = dn_dance_last_key_frame_get_f(document) + 1;
+    if (!info(document, nullptr) || dn_dance_number_of_frames_get_f(document) >= needed) return false;
+    dn_dance_number_of_frames_set(document, needed);
+    return true;
+}
+
+int16_t dn_dance_height_max_get_f(int32_t document) {
+    int16_t highest = 0;
+    for_each_dancer(document, [&](DT_DATA_HNDL dancer) { highest = std::max(highest, ky_key_frame_height_max_get_f(dancer)); });
+    return highest;
+}
+
+bool dn_dance_version_1_check_f(int32_t document) {
+    bool plain = true;
+    for_each_dancer(document, [&](DT_DATA_HNDL dancer) {
+        if (dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON)) plain = false;
+    });
+    return plain;
+}
+
+DT_DATA_HNDL dn_dance_frame_get_f(int32_t document, int32_t frame, DT_DATA_HNDL selection, bool only_selected,
+                                  bool within_selection) {
+    if (!dance_of(document) || em_error_occurred_f()) return nullptr;
+    DT_DATA_HNDL copy = dt_data_create_f(DT_DATA_KIND_DANCE, 0, 0);
+    DT_DATA_HNDL dancers = dt_data_field_hndl_get_f(copy, DT_DATA_KIND_DANCERS_ARRAY);
+    bool failed = !copy || !dancers;
+    for (int32_t i = 0; !failed && i < dn_dancer_count_get_f(document); ++i) {
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
+        if (!dancer) {
+            failed = true;
+            break;
+        }
+        const int32_t id = dr_dancer_id_get_f(dancer);
+        if (only_selected && !dr_dancer_selection_get_f(selection, id)) continue;
+        DT_DATA_HNDL reduced = nullptr;
+        int32_t start = 0, end = 0;
+        if (within_selection && dn_dance_selection_get_f(selection, id, &start, &end))
+            reduced = ky_key_frame_duplicate_selection_f(dancer, start, end, frame);
+        else
+            reduced = ky_key_frame_duplicate_f(dancer, frame);
+        if (!reduced || dt_data_element_hndl_insert_e(dancers, reduced, -1)) {
+            dt_data_dispose(reduced);
+            failed = true;
+        }
+    }
+    if (failed || em_error_occurred_f()) {
+        dt_data_dispose(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+int32_t dn_dance_frame_do(int32_t document, int32_t frame, SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params,
+                          DT_DATA_HNDL selection) {
+    const DSV_DANCE_SERVICES_TYPE* s = dsv_dance_services_get_f();
+    const int32_t count = dn_dancer_count_get_f(document);
+    for (int32_t i = 0; i < count; ++i) {
+        if (s->redraw_interrupt()) return 1;
+        if (dr_dancer_frame_do(dn_dancer_hndl_indexed_get_f(document, i), frame, params, selection)) return 1;
+    }
+    return count;
+}
+
+// Dancers ---------------------------------------------------------------------------------------
+
+int32_t dn_dancer_count_get_f(int32_t document) {
+    DT_DATA_HNDL dancers = dancers_of(document);
+    return dt_data_element_kind_get_f(dancers) == DT_ELEMENT_KIND_DATA_HNDL ? dt_data_element_count_get_f(dancers) : 0;
+}
+
+DT_DATA_HNDL dn_dancer_hndl_indexed_get_f(int32_t document, int32_t index) {
+    if (index < 0 || index >= dn_dancer_count_get_f(document)) return nullptr;
+    return dt_data_element_hndl_get_f(dancers_of(document), index);
+}
+
+DT_DATA_HNDL dn_dancer_hndl_get_f(int32_t document, int32_t dancer_id) {
+    const int32_t n = dn_dancer_count_get_f(document);
+    for (int32_t i = 0; i < n; ++i) {
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
+        if (dancer && dr_dancer_id_get_f(dancer) == dancer_id) return dancer;
+    }
+    return nullptr;
+}
+
+int32_t dn_dancer_index_get_f(int32_t document, int32_t dancer_id) {
+    const int32_t n = dn_dancer_count_get_f(document);
+    for (int32_t i = 0; i < n; ++i)
+        if (dr_dancer_id_get_f(dn_dancer_hndl_indexed_get_f(document, i)) == dancer_id) return i;
+    return 0;
+}
+
+DT_DATA_HNDL dn_dancer_hndl_get_by_name_f(int32_t document, const char* name) {
+    if (!name) return nullptr;
+    const int32_t n = dn_dancer_count_get_f(document);
+    for (int32_t i = 0; i < n; ++i) {
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
+        char dancer_name[DR_DANCER_NAME_SIZE];
+        dr_dancer_name_get(dancer, dancer_name);
+        if (dancer && st_str_equal_f(dancer_name, name)) return dancer;
+    }
+    return nullptr;
+}
+
+DT_DATA_HNDL dn_dancer_add_f(int32_t document, DT_DATA_HNDL skeleton) {
+    DT_DATA_HNDL dancers = dancers_of(document);
+    if (!dancers || em_error_occurred_f()) {
+        dt_data_dispose(skeleton);
+        return nullptr;
+    }
+    const int32_t count = dn_dancer_count_get_f(document);
+    int32_t id = 0;
+    char letter = 'A';
+    if (DT_DATA_HNDL last = dn_dancer_hndl_indexed_get_f(document, count - 1)) {
+        char short_name[DR_DANCER_SHORT_NAME_SIZE];
+        dr_dancer_short_name_get(last, short_name);
+        id = dr_dancer_id_get_f(last) + 1;
+        letter = static_cast<char>(short_name[0] + 1);
+    }
+    DT_DATA_HNDL dancer = dr_dancer_create_f(id, letter, skeleton);
+    if (!dancer) return nullptr;
+    if (dt_data_element_hndl_insert_e(dancers, dancer, -1)) {
+        dt_data_dispose(dancer);
+        return nullptr;
+    }
+    return dancer;
+}
+
+bool dn_dancer_add_e(int32_t document, DT_DATA_HNDL skeleton) {
+    dn_dancer_add_f(document, skeleton);
+    return em_error_occurred_f();
+}
+
+DT_DATA_HNDL dn_dancer_add_from_skeleton_file_f(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file) {
+    const DSV_DANCE_SERVICES_TYPE* s = dsv_dance_services_get_f();
+    DT_DATA_HNDL skeleton = nullptr;
+    if (file) {
+        DT_DATA_HNDL figure = s->skeleton_file_load(file);
+        if (!figure) return nullptr;
+        if (!s->human_skeleton_check(figure)) {
+            skeleton = sk_skeleton_bounding_box_duplicate_f(figure);
+            if (!skeleton) return nullptr;
+        }
+    }
+    DT_DATA_HNDL dancer = dn_dancer_add_f(document, skeleton);
+    if (!dancer) return nullptr;
+    if (skeleton) {
+        dtm_data_memory_only_field_dispose(dancer);
+        dt_data_element_data_hndl_delete(dancer, dr_dancer_joints_attributes_hndl_get_f(dancer));
+    }
+    if (file) {
+        dr_dancer_skeleton_file_set_f(dancer, file);
+        char base[256], short_name[DR_DANCER_SHORT_NAME_SIZE], name[DR_DANCER_NAME_SIZE];
+        fme_file_extension_remove(file->name, base, sizeof base);
+        dr_dancer_short_name_get(dancer, short_name);
+        st_nprintf_f(name, sizeof name, "%s %s", base, short_name);
+        dr_dancer_name_set(dancer, name);
+    }
+    return dancer;
+}
+
+DT_DATA_HNDL dn_dancer_add_by_name_f(int32_t document, const char* name) {
+    if (!figure_name_safe(name)) {
+        em_error_report_with_string_resource(DN_STRING_FIGURE_NAME_REFUSED, name ? name : "");
+        return nullptr;
+    }
+    FM_FILE_IDENTIFIER_TYPE file{};
+    if (!dsv_dance_services_get_f()->human_skeleton_file_by_name(name, &file)) return nullptr;
+    DT_DATA_HNDL dancer = dn_dancer_add_from_skeleton_file_f(document, &file);
+    if (dancer) dr_dancer_name_set(dancer, name);
+    return dancer;
+}
+
+bool dn_dancers_add_e(int32_t document, DT_DATA_HNDL skeleton_list) {
+    const int32_t count = sk_skeleton_list_skeleton_count_get_f(skeleton_list);
+    for (int32_t i = 0; i < count && !em_error_occurred_f(); ++i) {
+        DT_DATA_HNDL slot = dt_data_element_hndl_get_f(skeleton_list, 0);
+        DT_DATA_HNDL skeleton = sk_skeleton_list_skeleton_get_f(skeleton_list, 0);
+        if (!slot || !skeleton) {
+            em_error_report_with_string("dn_dancers_add_e - skeleton_hndl == NULL");
+            break;
+        }
+        if (dt_data_id_get_f(skeleton) == DN_STAGE_FLOOR_SKELETON_ID) {
+            dt_data_element_data_hndl_delete(skeleton_list, slot);
+            continue;
+        }
+        dt_data_element_delete_e(skeleton_list, 0);
+        dn_dancer_add_e(document, slot);
+    }
+    dt_data_dispose(skeleton_list);
+    return em_error_occurred_f();
+}
+
+int32_t dn_dancer_insert_e(int32_t document, DT_DATA_HNDL dancer) {
+    DT_DATA_HNDL dancers = dancers_of(document);
+    if (!dancers || !dancer || dt_data_element_hndl_insert_e(dancers, dancer, -1)) return 0;
+    return dr_dancer_ids_adjust(document);
+}
+
+bool dr_dancer_delete_e(int32_t document, int32_t dancer_id) {
+    DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document, dancer_id);
+    if (!dancer) return em_error_occurred_f();
+    dt_data_element_data_hndl_delete(dancers_of(document), dancer);
+    dr_dancer_ids_adjust(document);
+    dsv_dance_services_get_f()->skeleton_documents_unused_purge();
+    return em_error_occurred_f();
+}
+
+int32_t dr_dancer_ids_adjust(int32_t document) {
+    const int32_t n = dn_dancer_count_get_f(document);
+    for (int32_t i = 0; i < n; ++i) {
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
+        dt_data_id_set(dancer, i);
+        DT_DATA_HNDL settings = dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO);
+        if (settings && hm_handle_size(settings.number()) >= static_cast<int32_t>(sizeof(DR_DANCER_INFO_TYPE)))
+            (*settings.as<DR_DANCER_INFO_TYPE>())->normal_color_index = static_cast<int16_t>(i + DR_COLOR_INDEX_FIRST);
+    }
+    return n;
+}
+
+int32_t dn_dance_data_add_e(int32_t document, int32_t kind) {
+    const int32_t n = dn_dancer_count_get_f(document);
+    for (int32_t i = 0; i < n; ++i) {
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
+        if (dt_data_field_hndl_get_f(dancer, kind)) continue;
+        DT_DATA_HNDL record = dt_data_create_f(kind, 0, 0);
+        if (!record) return 0;
+        if (dt_data_element_hndl_insert_e(dancer, record, -1)) {
+            dt_data_dispose(record);
+            return 1;
+        }
+    }
+    return n;
+}
+
+void dn_dance_data_delete_e(int32_t document, int32_t kind) {
+    for_each_dancer(document, [&](DT_DATA_HNDL dancer) {
+        dt_data_element_data_hndl_delete(dancer, dt_data_field_hndl_get_f(dancer, kind));
+    });
+}
+
+// Frame numbers and times -----------------------------------------------------------------------
+
+void dn_dance_frame_number_to_string(int32_t frame, char* text) {
+    if (text) st_nprintf_f(text, 12, "%ld", static_cast<int32_t>(static_cast<uint32_t>(frame) + 1u));
+}
+
+void dn_dance_frame_number_to_time_string(int32_t document, int32_t frame, char* text, int16_t length) {
+    if (!text || length <= 0) return;
+    uint32_t rate = static_cast<uint32_t>(dn_dance_frame_rate_get_f(document));
+    if (rate == 0) rate = 1;
+    const auto f = static_cast<uint32_t>(frame);
+    const uint32_t fps = rate / 60u;
+    const uint32_t tenths = (f * 600u) / rate;
+    const auto minutes = static_cast<int32_t>(tenths / 600u);
+    const auto seconds = static_cast<int32_t>((tenths / 10u) % 60u);
+    if (fps == 0)
+        st_nprintf_f(text, length, "%ld:%02ld", minutes, seconds);
+    else if (fps < 10)
+        st_nprintf_f(text, length, "%ld:%02ld.%1ld", minutes, seconds, static_cast<int32_t>(f % fps));
+    else
+        st_nprintf_f(text, length, "%ld:%02ld.%02ld", minutes, seconds, static_cast<int32_t>(f % fps));
+}
+
+int16_t st_string_to_time_f(const char* text, ut_date_time_type* time, int32_t* fraction) {
+    if (!text) return 0;
+    int16_t form = 1;
+    uint32_t n = 0, minutes = 0, hours = 0, part = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c >= '0' && *c <= '9') {
+            n = n * 10u + static_cast<uint32_t>(*c - '0');
+        } else if (*c == ':') {
+            hours = minutes;
+            minutes = n;
+            n = 0;
+            form = ':';
+        } else if (*c == '.') {
+            if (form == 1) form = '.';
+            for (const char* d = c + 1; *d; ++d) {
+                if (*d < '0' || *d > '9') return 0;
+                part = part * 10u + static_cast<uint32_t>(*d - '0');
+            }
+            break;
+        } else {
+            return 0;
+        }
+    }
+    if (time) {
+        time->year = time->month = time->day = time->day_of_week = 0;
+        time->hour = static_cast<int32_t>(hours);
+        time->minute = static_cast<int32_t>(minutes);
+        time->second = form == 1 ? 0 : static_cast<int32_t>(n);
+    }
+    if (fraction) *fraction = static_cast<int32_t>(form == 1 ? n : part);
+    return form;
+}
+
+int32_t dn_dance_time_string_to_frame_number_f(int32_t document, const char* text, int32_t current, bool* valid,
+                                               bool* relative, bool* is_time) {
+    bool is_relative = false;
+    int32_t sign = 1;
+    const char* c = text ? text : "";
+    if (*c == '-') {
+        is_relative = true;
+        sign = -1;
+        ++c;
+    }
+    if (*c == '+') {
+        is_relative = true;
+        sign = 1;
+        ++c;
+    }
+    ut_date_time_type time{};
+    int32_t fraction = 0;
+    const int16_t form = st_string_to_time_f(c, &time, &fraction);
+    if (relative) *relative = is_relative;
+    if (form == 0) {
+        if (valid) *valid = false;
+        if (is_time) *is_time = false;
+        return -1;
+    }
+    if (is_time) *is_time = form == '.' || form == ':';
+    const float seconds = static_cast<float>(time.minute) * 60.0f + static_cast<float>(time.second);
+    const float frames = seconds * (static_cast<float>(dn_dance_frame_rate_get_f(document)) / 60.0f) +
+                         static_cast<float>(fraction);
+    int64_t v = std::isfinite(frames) && frames < 2.0e9f ? static_cast<int64_t>(frames) : int64_t{2000000000};
+    if (is_relative)
+        v = current + sign * v;
+    else if (form == 1)
+        v -= 1;
+    if (valid) *valid = v >= 0;
+    return static_cast<int32_t>(std::min<int64_t>(v, dn_dance_number_of_frames_get_f(document)));
+}

@@ -1,0 +1,101 @@
+// The services the dance model calls but does not own: the dance windows, skeleton drawing,
+// the stage, the platform's palette and text drawing, and the parts of the figure model that
+// load figures from files. Their owners install them at start; until then every entry has a
+// harmless default, so the dance model works on its own and without any window.
+#pragma once
+
+#include <cstdint>
+
+#include "dt_data/dt_data.h"
+#include "file/file_manager.h"
+#include "quaternion/unit_quaternion.h"
+#include "skeleton/skeleton_services.h"
+
+#pragma pack(push, 2)
+// A 16-bit screen rectangle.
+struct skd_rect_type {
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
+#pragma pack(pop)
+
+// Drawing modes of the figure drawing parameters.
+constexpr int16_t SKD_MODE_DRAW = 1;
+constexpr int16_t SKD_MODE_PICK = 2;
+constexpr int32_t SKD_STYLE_PIN_TO_FLOOR = 0x100;
+
+// The figure drawing parameters handed down when dancers are drawn or picked; the members the
+// dance model reads and writes.
+struct SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT {
+    int16_t mode = SKD_MODE_DRAW;   // 1 draw, 2 pick by click
+    int16_t ghost = 0;              // 0 the frame, 1 the next location key, other the previous
+    int16_t selected = 0;           // selected flag; the pick level in mode 2
+    boolean show_names = 0;
+    boolean paths = 0;
+    boolean use_dancer_attributes = 0;
+    int32_t style = 0;              // bit 0x100: pinned to the floor
+    int16_t color_scheme = 0;
+    int16_t transfer_mode = 8;
+    int16_t line_width_x = 1;
+    int16_t line_width_y = 1;
+    DT_DATA_HNDL joint_color_table; // not owned
+    float figure_height = 0.0f;
+    skd_rect_type bounds{};         // the figure's bounds, accumulated by drawing
+};
+
+struct DSV_DANCE_SERVICES_TYPE {
+    // Windows: the dance's length changed; windows bring their frames and scroll ranges into
+    // it. Default: nothing.
+    void (*number_of_frames_changed)(int32_t document, int32_t frames);
+    // Draws (mode 1) or hit-tests (mode 2) one dancer's body at a frame, leaving its bounds in
+    // the parameters and, in mode 2, the pick level in `selected`. Default: nothing.
+    void (*key_frame_do)(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params);
+    // Draws the dancer's floor path. Default: nothing.
+    void (*dancer_path_do)(DT_DATA_HNDL dancer, DT_DATA_HNDL selection, SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params);
+    // Whether long drawing should stop because the user is waiting. Default: false.
+    bool (*redraw_interrupt)();
+    // The preferred frame rate of new dances (preference 'DNFR'), 0 when none. Default: 0.
+    int32_t (*preferred_frame_rate_get)();
+    // Fills a new stage floor from the preferences. Default: nothing.
+    void (*stage_floor_initialize)(DT_DATA_HNDL floor);
+    // Colours in the application's palette. Default: 256.
+    int16_t (*palette_size_get)();
+    // Whether the screen (or the current port) shows exactly two colours. Default: false.
+    bool (*two_colour_screen)();
+    // Sets palette entry `index` to the colour and makes it the foreground colour. Default: nothing.
+    void (*foreground_color_set)(int16_t index, const skj_joint_color_type* colour);
+    // Draws a dancer's short name centred under the bounds. Default: nothing.
+    void (*dancer_name_draw)(const char* text, const skd_rect_type* bounds, bool bold);
+    // Whether a skeleton is the built-in human skeleton. Default: it is the human skeleton of
+    // the skeleton services.
+    bool (*human_skeleton_check)(DT_DATA_HNDL skeleton);
+    // The built-in figure skeleton a file holds, or null (errors may be left). Default: null.
+    DT_DATA_HNDL (*human_skeleton_file_load)(const FM_FILE_IDENTIFIER_TYPE* file);
+    // The skeleton of any skeleton file (its skeleton document opened), or null. Default: null.
+    DT_DATA_HNDL (*skeleton_file_load)(const FM_FILE_IDENTIFIER_TYPE* file);
+    // Finds the built-in figure file whose skeleton matches. Default: false.
+    bool (*human_skeleton_file_search)(DT_DATA_HNDL skeleton, FM_FILE_IDENTIFIER_TYPE* out);
+    // Whether the file's skeleton has the skeleton's joint hierarchy. Default: false.
+    bool (*human_skeleton_file_match)(DT_DATA_HNDL skeleton, const FM_FILE_IDENTIFIER_TYPE* file);
+    // The built-in figure file of a plain name (extension added when missing). Default: false.
+    bool (*human_skeleton_file_by_name)(const char* name, FM_FILE_IDENTIFIER_TYPE* out);
+    // Whether two skeletons have the same joint count and tree. Default: the same record.
+    bool (*skeletons_hierarchy_equal)(DT_DATA_HNDL a, DT_DATA_HNDL b);
+    // Links the human skeleton's joint maps to the built-in joint-map file. Default: nothing.
+    void (*human_skeleton_joint_maps_unify)(DT_DATA_HNDL skeleton);
+    // Sets the shirt joints of a joint colour table. Default: nothing.
+    void (*human_skeleton_color_shirt_set)(DT_DATA_HNDL skeleton, DT_DATA_HNDL table, const skj_joint_color_type* colour);
+    // The path record of the model file a skeleton came from, or null. Default: null.
+    DT_DATA_HNDL (*skeleton_model_file_path_get)(DT_DATA_HNDL skeleton);
+    // Closes skeleton documents nobody refers to. Default: nothing.
+    void (*skeleton_documents_unused_purge)();
+    // The lowest y of the posed figure in 2.14 units (negated by the caller). Default: 0.
+    int32_t (*skeleton_floor_y_get)(DT_DATA_HNDL skeleton, const uq_quaternion* orientations, float height);
+};
+
+// The table in force; never null.
+const DSV_DANCE_SERVICES_TYPE* dsv_dance_services_get_f();
+// Every non-null entry of `services` replaces the one in force; null puts every default back.
+void dsv_dance_services_set(const DSV_DANCE_SERVICES_TYPE* services);

@@ -1,0 +1,44 @@
+// Laban linear interpolation: every joint turns about its own twist axis so that the swing of
+// its bone and its twist progress independently; the joints of a named joint range move as one.
+// The working data ('llid', memory only) hold one element per joint.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dt_data/dt_data.h"
+#include "quaternion/quaternion.h"
+#include "quaternion/unit_quaternion.h"
+#include "skeleton/joint_range.h"
+
+constexpr int32_t LLI_DATA_KIND = fourcc("llid");
+
+#pragma pack(push, 2)
+struct LLI_INTERP_DATA_TYPE {
+    uq_quaternion hold_value; // output while the joint does not move
+    quaternion start;         // the joint's (or range's) rotation at the earlier key
+    quaternion end;           // and at the later key
+    uint8_t hold;
+    uint8_t in_range;
+    uint8_t first_of_range;
+    uint8_t unused;
+    JTR_JOINT_RANGE_TYPE range;
+};
+#pragma pack(pop)
+static_assert(sizeof(LLI_INTERP_DATA_TYPE) == 48);
+
+// Data of `count` elements, or null (nothing left behind).
+DT_DATA_HNDL lli_laban_linear_interp_data_create_f(int32_t count);
+// Prepares every element from the two poses (arrays of the data's count).
+void lli_laban_linear_interp_initialize(DT_DATA_HNDL data, const uq_quaternion* from, const uq_quaternion* to,
+                                        DT_DATA_HNDL skeleton);
+// Writes every joint at the 2.14 fraction into out.
+void lli_laban_linear_interp(DT_DATA_HNDL skeleton, DT_DATA_HNDL data, uq_quaternion* out, int16_t fraction);
+// The whole-body between-keys callback (user: the skeleton).
+int16_t lli_laban_linear_interp_between_key_function_angles_f(double time, int32_t before, int32_t after,
+                                                              const char* before_data, const char* after_data,
+                                                              char* out, DT_DATA_HNDL skeleton, int32_t user2);
+// The single-joint callback (user2: the joint; negative -j for a one-joint channel of joint j).
+int16_t lli_laban_linear_interp_function_single_angle_f(double time, int32_t before, int32_t after,
+                                                        const char* before_data, const char* after_data, char* out,
+                                                        DT_DATA_HNDL skeleton, int32_t joint);

@@ -1,0 +1,161 @@
+#include "dance/dancer_frame.h"
+
+#include <cfloat>
+#include <cstring>
+
+#include "dance_fixture.h"
+
+namespace {
+
+class DancerFrames : public DanceFixture {
+protected:
+    void SetUp() override {
+        DanceFixture::SetUp();
+        dancer_ = add_dancer();
+    }
+    DT_DATA_HNDL dancer_;
+};
+
+// Distance between two angles in degrees, 0..180.
+float angle_apart(float a, float b) {
+    const float d = std::fmod(std::fabs(a - b), 360.0f);
+    return d > 180.0f ? 360.0f - d : d;
+}
+
+TEST_F(DancerFrames, TurnsTakeTheShorterWay) {
+    ASSERT_TRUE(drf_dancer_frame_turn_set(dancer_, 0, 350.0f, 1));
+    ASSERT_TRUE(drf_dancer_frame_turn_set(dancer_, 10, 10.0f, 1));
+    float degrees = -1;
+    drf_dancer_frame_turn_get(dancer_, 5.0f, &degrees);
+    EXPECT_LT(angle_apart(degrees, 0.0f), 0.1f) << degrees;
+    drf_dancer_frame_turn_get(dancer_, 2.5f, &degrees);
+    EXPECT_LT(angle_apart(degrees, 355.0f), 0.1f) << degrees;
+}
+
+TEST_F(DancerFrames, TurnConversions) {
+    struct Case {
+        float degrees;
+        uint16_t turn;
+    };
+    for (const Case c : {Case{0, 0}, Case{90, 16383}, Case{-90, 49153}, Case{360, 65535}, Case{450, 16383}}) {
+        EXPECT_EQ(drf_degrees_to_turn_f(c.degrees), c.turn) << c.degrees;
+    }
+    ASSERT_TRUE(drf_dancer_frame_turn_set(dancer_, 3, -90.0f, 1));
+    EXPECT_NEAR(drf_dancer_frame_value_get_f(dancer_, 3, DRF_VALUE_TURN), 270.0f, 0.02f);
+    EXPECT_EQ(drf_degrees_to_turn_f(NAN), 0);
+}
+
+TEST_F(DancerFrames, LocationsHoldTheirKeysAndNoMotionIsTheOrigin) {
+    DT_DATA_HNDL bare = dt_data_create_f(DT_DATA_KIND_DANCER, 9, 0);
+    float x = -1, z = -1;
+    drf_dancer_frame_location_get(bare, 5, &x, &z);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(z, 0.0f);
+    dt_data_dispose(bare);
+    ASSERT_TRUE(drf_dancer_frame_location_set(dancer_, 10, 2.0f, -3.0f, 1));
+    DT_DATA_HNDL locations = dt_data_field_hndl_get_f(dancer_, DT_DATA_KIND_KEY_LOCATIONS);
+    DT_SELECTION_TYPE first{0, 1, 0, 0};
+    dt_data_undoable_clear_e(locations, 2, &first);
+    for (float time : {0.0f, 10.0f, 20.0f}) {
+        drf_dancer_frame_location_get(dancer_, time, &x, &z);
+        EXPECT_EQ(x, 2.0f) << time;
+        EXPECT_EQ(z, -3.0f) << time;
+    }
+    drf_dancer_frame_location_get(dancer_, -1, &x, &z);
+    EXPECT_EQ(x, 0.0f) << "no motion";
+    ASSERT_TRUE(drf_dancer_frame_location_set(dancer_, 20, 4.0f, -1.0f, 1));
+    EXPECT_NEAR(drf_dancer_frame_value_get_f(dancer_, 15.0f, DRF_VALUE_X), 3.0f, 1e-5f);
+    EXPECT_NEAR(drf_dancer_frame_value_get_f(dancer_, 12.5f, DRF_VALUE_Z), -2.5f, 1e-5f);
+    EXPECT_EQ(drf_dancer_frame_value_get_f(dancer_, 12.5f, 9), 0.0f);
+}
+
+TEST_F(DancerFrames, NoMotionGivesTheDefaultPoseEvenWithKeys) {
+    body_key(dancer_, 0, 45, 45, 45);
+    quaternion q;
+    drf_dancer_frame_joint_orientation_get(dancer_, -1, 1, &q, false);
+    EXPECT_NEAR(q.w, 1.0f, 1e-4f);
+    drf_dancer_frame_joint_orientation_get(dancer_, 3, 1, &q, false);
+    EXPECT_NEAR(2.0f * std::atan2(q.axis.y, q.w) * 57.29578f, 45.0f, 0.1f);
+    drf_dancer_frame_turn_set(dancer_, 3, 90.0f, 1);
+    drf_dancer_frame_joint_orientation_get(dancer_, 3, 0, &q, true);
+    EXPECT_NEAR(2.0f * std::atan2(q.axis.y, q.w) * 57.29578f, 135.0f, 0.2f) << "facing folded into the root";
+}
+
+TEST_F(DancerFrames, AltitudeOnTheFloorEqualsAltitudeUnpinned) {
+    drf_dancer_frame_altitude_set(dancer_, 0, 1.5f, 1);
+    dr_dancer_pin_to_floor_set(dancer_, 0);
+    EXPECT_EQ(drf_dancer_frame_value_get_f(dancer_, 0, DRF_VALUE_ALTITUDE_ON_FLOOR),
+              drf_dancer_frame_value_get_f(dancer_, 0, DRF_VALUE_ALTITUDE));
+}
+
+TEST_F(DancerFrames, KeyingAValueThatIsAlreadyAKeyChangesNothing) {
+    drf_dancer_frame_altitude_set(dancer_, 0, 1.0f, 1);
+    drf_dancer_frame_altitude_set(dancer_, 10, 3.0f, 1);
+    DT_DATA_HNDL heights = dt_data_field_hndl_get_f(dancer_, DT_DATA_KIND_KEY_HEIGHTS);
+    drf_dancer_frame_key_frame(dancer_, 5, DRF_VALUE_ALTITUDE);
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer_, 5, DT_DATA_KIND_KEY_HEIGHTS));
+    EXPECT_NEAR(drf_dancer_frame_value_get_f(dancer_, 5, DRF_VALUE_ALTITUDE), 2.0f, 1e-5f);
+    const int32_t count = dt_data_element_count_get_f(heights);
+    drf_dancer_frame_key_frame(dancer_, 5, DRF_VALUE_ALTITUDE);
+    EXPECT_EQ(dt_data_element_count_get_f(heights), count);
+    body_key(dancer_, 7, 0, 0, 0);
+    EXPECT_TRUE(drf_dancer_frame_value_is_key_f(dancer_, 7, DRF_VALUE_ALTITUDE_ON_FLOOR)) << "a body key counts";
+    drf_dancer_frame_key_frame(dancer_, 7, DRF_VALUE_ALTITUDE_ON_FLOOR);
+    EXPECT_FALSE(drf_dancer_frame_is_key_f(dancer_, 7, DT_DATA_KIND_KEY_HEIGHTS));
+    EXPECT_EQ(drf_dancer_frame_next_key_get_f(dancer_, 5, DT_DATA_KIND_KEY_HEIGHTS), 2);
+}
+
+TEST_F(DancerFrames, SettingAJointWithoutUndoWhereThereIsNoKeyMakesAnUndoableKey) {
+    body_key(dancer_, 0, 0, 0, 0);
+    quaternion q;
+    const uq_quaternion thirty = turn_y(30);
+    uq_convert_unit_to_float(&q, &thirty);
+    ASSERT_FALSE(drf_dancer_frame_joint_orientation_set_without_undo_e(dancer_, 4, 2, &q, 5));
+    DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer_, DT_DATA_KIND_KEY_BODY_ANGLES);
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer_, 4, DT_DATA_KIND_KEY_BODY_ANGLES));
+    ky_key_frame_undo(dancer_, 5);
+    EXPECT_FALSE(drf_dancer_frame_is_key_f(dancer_, 4, DT_DATA_KIND_KEY_BODY_ANGLES));
+    ky_key_frame_undo(dancer_, 5);
+    const int32_t count = dt_data_element_count_get_f(body);
+    ASSERT_FALSE(drf_dancer_frame_joint_orientation_set_without_undo_e(dancer_, 4, 1, &q, 6));
+    EXPECT_EQ(dt_data_element_count_get_f(body), count) << "an existing key is overwritten in place";
+    SJV_VALUES_HNDL pose = drf_dance_frame_joints_values_get_f(dancer_, 4);
+    uq_quaternion j1, j2;
+    sjv_joint_orientation_get(pose, 1, &j1);
+    sjv_joint_orientation_get(pose, 2, &j2);
+    EXPECT_NEAR(y_degrees(j1), 30.0f, 0.1f);
+    EXPECT_NEAR(y_degrees(j2), 30.0f, 0.1f);
+    sjv_joints_values_dispose(pose);
+}
+
+TEST_F(DancerFrames, WithoutPartsTheBoxIsInsideOut) {
+    float box[6];
+    std::memset(box, 0xde, sizeof box);
+    EXPECT_FALSE(drf_dancer_frame_bounding_box_get_f(dancer_, 0, box));
+    EXPECT_EQ(box[0], FLT_MAX);
+    EXPECT_EQ(box[5], -FLT_MAX);
+}
+
+TEST_F(DancerFrames, NotesKeepTheirTextAndUserValue) {
+    char text[DRF_NOTE_SIZE];
+    int32_t user = 0;
+    EXPECT_FALSE(drf_dancer_frame_note_get_f(dancer_, 4, text, &user));
+    ASSERT_FALSE(drf_dancer_frame_note_set_e(dancer_, 4, "Step left", 77, 2));
+    EXPECT_TRUE(drf_dancer_frame_note_get_f(dancer_, 4, text, &user));
+    EXPECT_STREQ(text, "Step left");
+    EXPECT_EQ(user, 77);
+    EXPECT_FALSE(drf_dancer_frame_note_get_f(dancer_, 5, text, nullptr));
+}
+
+TEST_F(DancerFrames, PositionsFollowThePlaceAndTheFacing) {
+    drf_dancer_frame_location_set(dancer_, 0, 1.0f, 2.0f, 1);
+    drf_dancer_frame_altitude_set(dancer_, 0, 0.5f, 1);
+    const coord3 local{0, 0, 0};
+    coord3 out{};
+    drf_dancer_frame_joint_position_get(dancer_, 0, 0, &local, &out);
+    EXPECT_NEAR(out.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(out.y, 0.5f, 1e-4f);
+    EXPECT_NEAR(out.z, 2.0f, 1e-4f);
+}
+
+} // namespace
