@@ -1,0 +1,17 @@
+// Checked access to a skeleton's fixed elements, shared by the skeleton modules. Each answers
+// null when the element is missing or is not what its position should hold, so a damaged or
+// partial skeleton is never read out of bounds.
+#pragma once
+
+#include "skeleton/skeleton.h"
+
+// The info record (element 0), or null when missing or too short.
+SK_SKELETON_INFO_TYPE* sk_info_get_f(SK_SKELETON_HNDL skeleton);
+// The joint array (element 1, kind 52, 40-byte elements), or null.
+DT_DATA_HNDL sk_joint_array_get_f(SK_SKELETON_HNDL skeleton);
+// The part-object directory (element 2, kind 53), or null.
+DT_DATA_HNDL sk_object_directory_get_f(SK_SKELETON_HNDL skeleton);
+// Joint `joint`'s record, or null outside the array. Valid until the array is resized.
+SK_JOINT_TYPE* sk_joint_get_f(SK_SKELETON_HNDL skeleton, int16_t joint);
+// Records "The skeleton is damaged" (manager 13, code 1).
+void sk_skeleton_damaged_report();
