@@ -1,5 +1,7 @@
 #include "core/environment_state.h"
 
+#include <cstring>
+
 int16_t en_mac_system_version = 0x810;
 int32_t en_quick_time_version = 0;
 int32_t en_appearance_version = 0;
@@ -20,6 +22,38 @@ float en_dialog_item_scale_x = 1.0f;
 float en_dialog_item_scale_y = 1.0f;
 int16_t en_resume_file_directory_ref_num = 0;
 int16_t en_application_directory_ref_num = 0;
+std::string en_application_bundle_url;
+FM_FILE_IDENTIFIER_TYPE en_application_file_identifier = {{0}, FM_NULL_VOLUME, -1, FM_FILE_KIND_NONE};
+FM_FILE_IDENTIFIER_TYPE en_resume_file_identifier = {{0}, FM_NULL_VOLUME, -1, 6};
+
+namespace {
+
+bool no_front_window(int16_t*) { return false; }
+bool interaction_allowed() { return true; }
+
+EN_ENVIRONMENT_HOOKS hooks = {no_front_window, interaction_allowed};
+
+} // namespace
+
+void en_application_file_identifier_get(FM_FILE_IDENTIFIER_TYPE* out) {
+    std::memcpy(out, &en_application_file_identifier, sizeof *out);
+}
+
+bool en_active_get_f() {
+    int16_t kind = 0;
+    if (hooks.front_window_kind_get(&kind)) return kind >= 0 && en_active;
+    return en_active;
+}
+
+void en_environment_hooks_install(const EN_ENVIRONMENT_HOOKS& installed) {
+    hooks.front_window_kind_get = installed.front_window_kind_get ? installed.front_window_kind_get : no_front_window;
+    hooks.apple_event_interaction_allowed =
+        installed.apple_event_interaction_allowed ? installed.apple_event_interaction_allowed : interaction_allowed;
+}
+
+bool en_interaction_with_user_allowed_f() {
+    return hooks.apple_event_interaction_allowed() && en_active_get_f() && en_interaction_with_user_flag;
+}
 
 void en_active_set(bool active) { en_active = active; }
 

@@ -2,9 +2,254 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <cctype>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
+#include "file/file_manager.h"
+#include "host/resources/resources.h"
+
 namespace {
 
-TEST(StringsByNumber, EqualIgnoringCaseFoldsMacRomanLettersButKeepsMarks) {
+class StringsByNumber : public ::testing::Test {
+protected:
+    void SetUp() override { em_error_reset(); }
+    void TearDown() override { em_error_reset(); }
+};
+
+// The printf conversions of a format, in order ("%%" is not one): flags, width, precision,
+// length and the conversion letter.
+std::vector<std::string> conversions(const std::string& format) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        size_t j = i + 1;
+        while (j < format.size() && std::strchr("-+ #0", format[j])) ++j;
+        while (j < format.size() && (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '*' || format[j] == '.')) ++j;
+        while (j < format.size() && std::strchr("hlLzjt", format[j])) ++j;
+        if (j < format.size() && format[j] != '%') out.push_back(format.substr(i, j - i + 1));
+        i = j;
+    }
+    return out;
+}
+
+TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
+    using List = std::vector<std::string>;
+    // What the code passes: string id -> conversions, and (list, item) -> conversions.
+    const std::map<std::string, List> strings = {
+        {"15033", {"%s"}},        // human skeleton missing: the built-in folder's name
+        {"15035", {"%ld"}},       // fallback message of a missing string: the number
+        {"15093", {"%s", "%s"}},  // record message, version text
+        {"15094", {"%s", "%s"}},  // record message, version text
+        {"15099", {"%s"}},        // read-only title: document name
+        {"15101", {"%s"}},        // read-only save alert: document name
+        {"18007", {"%s"}},        // window kind name
+        {"18010", {"%s"}},        // application name
+        {"18011", {"%s"}},        // application name
+    };
+    const std::map<std::pair<std::string, size_t>, List> items = {
+        {{"150", 1}, {"%ld", "%ld"}}, // a message missing from its list: list, index
+        {{"400", 1}, {"%s", "%ld"}},  // file type not set: file name, folder id
+        {{"401", 1}, {"%s", "%ld"}},
+        {{"710", 1}, {"%s"}},         // save prompt: document name
+        {{"761", 0}, {"%s"}},         // hide / show: window kind name
+        {{"761", 1}, {"%s"}},
+    };
+    std::string folder = hr_resources_folder() + "/strings";
+    std::map<std::string, std::string> owner; // resource -> file defining it
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << entry.path();
+        std::string file = entry.path().filename().string();
+        const nlohmann::json texts = doc.value("strings", nlohmann::json::object());
+        const nlohmann::json lists = doc.value("string_lists", nlohmann::json::object());
+        for (auto& [id, text] : texts.items()) {
+            EXPECT_TRUE(owner.emplace("STR " + id, file).second) << "string " << id << " defined twice";
+            auto expected = strings.find(id);
+            EXPECT_EQ(conversions(text.get<std::string>()), expected == strings.end() ? List{} : expected->second)
+                << "string " << id << " in " << file;
+        }
+        for (auto& [id, list] : lists.items()) {
+            EXPECT_TRUE(owner.emplace("STR# " + id, file).second) << "list " << id << " defined twice";
+            for (size_t i = 0; i < list.size(); ++i) {
+                auto expected = items.find({id, i});
+                EXPECT_EQ(conversions(list[i].get<std::string>()), expected == items.end() ? List{} : expected->second)
+                    << "list " << id << " item " << i << " in " << file;
+            }
+        }
+    }
+    // Every text the table names exists.
+    for (const auto& [id, expected] : strings) EXPECT_TRUE(owner.count("STR " + id)) << id;
+    for (const auto& [key, expected] : items) EXPECT_TRUE(owner.count("STR# " + key.first)) << key.first;
+}
+
+TEST_F(StringsByNumber, StringsAndListItemsByNumber) {
+    char out[256];
+    std::memset(out, 0xde, sizeof out);
+    EXPECT_EQ(st_string_get_f(out, 32000), nullptr);
+    EXPECT_EQ(static_cast<unsigned char>(out[0]), 0xde); // untouched
+    ASSERT_EQ(st_string_get_f(out, 15162), out);
+    EXPECT_STREQ(out, "Desktop");
+
+    ASSERT_NE(st_indexed_str_get_f(410, 0, out), nullptr); // items count from 0
+    EXPECT_STREQ(out, "Zelvatrope");
+    EXPECT_EQ(st_indexed_str_get_f(410, 21, out), nullptr);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(st_str_list_count_get_f(410), 21);
+    EXPECT_EQ(st_str_list_count_get_f(32000), 0);
+
+    EXPECT_EQ(str_str_list_search_f(410, "sKELETON"), 19);
+    EXPECT_EQ(str_str_list_search_f(410, "Skeletons"), -1);
+    EXPECT_EQ(str_str_list_search_f(32000, "Dance"), -1);
+}
+
+TEST_F(StringsByNumber, CaseIsIgnoredButAccentsCountAndSortAfterTheirLetter) {
+    EXPECT_TRUE(st_str_equal_ignore_case_f("Walk", "wALK"));
+    EXPECT_TRUE(st_str_equal_ignore_case_f("\x83t\x8E", "\x8ET\x83")); // Été / éTÉ
+    EXPECT_FALSE(st_str_equal_ignore_case_f("\x83t\x8E", "Ete"));
+    EXPECT_FALSE(st_str_equal_ignore_case_f("abc", "ab"));
+    struct Case {
+        const char* a;
+        const char* b;
+        int16_t order;
+    } cases[] = {
+        {"apple", "Banana", -1}, {"b", "A", 1},      {"same", "same", 0}, {"ab", "abc", -1},
+        {"e", "\x8E", -1},       {"\x8E", "f", -1},  {"a", "A", 1},       {"\x8Ez", "ea", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(st_str_compare_f(c.a, c.b), c.order) << c.a << " " << c.b;
+}
+
+TEST_F(StringsByNumber, NumbersToAndFromText) {
+    int32_t value = 77;
+    EXPECT_FALSE(st_str_to_long_f(&value, "-5"));
+    EXPECT_FALSE(st_str_to_long_f(&value, "12a"));
+    EXPECT_EQ(value, 77);
+    EXPECT_TRUE(st_str_to_long_f(&value, ""));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(st_str_to_long_f(&value, "2147483647"));
+    EXPECT_EQ(value, 2147483647);
+
+    char out[256];
+    EXPECT_STREQ(st_long_to_str_f(-42, out), "-42");
+    double d = 12.5;
+    EXPECT_STREQ(st_double_to_str_f(&d, 1, 2, out), "12.50");
+    EXPECT_STREQ(st_double_to_str_f(&d, 0, 3, out), "1.25e+01");
+
+    struct Case {
+        const char* text;
+        double value;
+        bool valid;
+    } cases[] = {{"", 0.0, false}, {"12.5abc", 12.5, true}, {"-3e2x", -300.0, true}, {"abc", 0.0, false},
+                 {".5", 0.5, true}, {"7e", 7.0, true},      {"inf", 0.0, false},    {"0x10", 0.0, true}};
+    for (const Case& c : cases) {
+        bool valid = !c.valid;
+        EXPECT_DOUBLE_EQ(st_str_to_double_f(c.text, &valid), c.value) << c.text;
+        EXPECT_EQ(valid, c.valid) << c.text;
+    }
+
+    char copy[6];
+    std::memset(copy, 0xde, sizeof copy);
+    EXPECT_TRUE(st_string_unicode_to_ascii_f("ab", copy, 4));
+    EXPECT_EQ(std::memcmp(copy, "ab\0\0", 4), 0);
+    EXPECT_EQ(static_cast<unsigned char>(copy[4]), 0xde);
+    EXPECT_FALSE(st_string_is_unicode_f("ab", 2));
+}
+
+TEST_F(StringsByNumber, DatesAndTimesFromSecondsSince1904) {
+    const char* saved = std::getenv("TZ");
+    std::string previous = saved ? saved : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const int32_t seconds = static_cast<int32_t>(3156155130u); // 5 January 2004, 13:45:30
+    char out[256];
+    EXPECT_STREQ(st_date_str_get_f(out, seconds, 0), "1/5/04");
+    EXPECT_STREQ(st_date_str_get_f(out, seconds, 1), "Monday, January 5, 2004");
+    EXPECT_STREQ(st_date_str_get_f(out, seconds, 2), "Mon, Jan 5, 2004");
+    EXPECT_STREQ(st_time_str_get_f(out, seconds, true), "13:45:30");
+    EXPECT_STREQ(st_time_str_get_f(out, seconds, false), "13:45");
+    if (saved) setenv("TZ", previous.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(StringsByNumber, ResourceFilesAreSearchedFromTheCurrentModuleBack) {
+    std::string folder = "/tmp/zv-resources-test-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/extra.json") << R"({"strings": {"15162": "Bureau", "30001": "Only here"}})";
+    std::ofstream(folder + "/locked.json") << R"({"strings": {"30002": "Locked"}})";
+    FM_FILE_IDENTIFIER_TYPE file;
+    fmi_file_identifier_null_set(&file);
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&file, (folder + "/extra.json").c_str()));
+
+    int32_t program = rm_resource_module_current_get_f();
+    int32_t extra = rm_resource_file_open_f(&file, 0);
+    ASSERT_GT(extra, program);
+    EXPECT_EQ(rm_resource_module_current_get_f(), extra);
+    char out[256];
+    EXPECT_STREQ(st_string_get_f(out, 15162), "Bureau");          // the current module first
+    EXPECT_STREQ(st_string_get_f(out, 15163), "Zelvatrope");      // then the ones before it
+    EXPECT_STREQ(st_string_get_from_resource_module_f(out, 15162, program), "Desktop");
+    EXPECT_EQ(rm_resource_module_current_get_f(), extra);          // restored
+
+    // Added resources are written out and read back; the handle is the layer's.
+    Handle data = mm_handle_from_ptr_f("\x01\x00\xff", 3);
+    ASSERT_FALSE(rm_resource_add_e(data, fourcc("PREF"), 128, "settings"));
+    Handle got = rm_get_resource_f(fourcc("PREF"), 128);
+    ASSERT_EQ(got, data);
+    EXPECT_EQ(mm_handle_size_get_f(got), 3);
+    Handle text = mm_handle_from_ptr_f("Hello", 5);
+    ASSERT_FALSE(rm_resource_add_e(text, fourcc("STR "), 30003, ""));
+    EXPECT_STREQ(st_string_get_f(out, 30003), "Hello");
+    nlohmann::json written = nlohmann::json::parse(std::ifstream(folder + "/extra.json"));
+    EXPECT_EQ(written["strings"]["30003"], "Hello");
+    EXPECT_EQ(written["PREF"]["128"]["bytes"], "0100ff");
+    rm_resource_delete(fourcc("STR "), 30003);
+    EXPECT_EQ(st_string_get_f(out, 30003), nullptr);
+    rm_resource_delete(fourcc("PREF"), 128);
+    EXPECT_EQ(rm_get_resource_f(fourcc("PREF"), 128), nullptr);
+    EXPECT_EQ(em_error_count_get_f(), 1); // the missing resource
+    em_error_reset();
+
+    // A read-only module refuses additions, and says so.
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&file, (folder + "/locked.json").c_str()));
+    ASSERT_GT(rm_resource_file_open_f(&file, 1), extra);
+    Handle refused = mm_handle_from_ptr_f("x", 1);
+    EXPECT_TRUE(rm_resource_add_e(refused, fourcc("STR "), 30004, ""));
+    mm_handle_dispose(refused);
+    em_error_reset();
+
+    // Missing and unreadable files.
+    std::ofstream(folder + "/broken.json") << "{ not json";
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&file, (folder + "/broken.json").c_str()));
+    EXPECT_EQ(rm_resource_file_open_f(&file, 1), -1);
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+    fmi_file_identifier_name_set_f(&file, "absent.json");
+    EXPECT_EQ(rm_resource_file_open_f(&file, 1), -1);
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+
+    rm_resource_module_current_set(program);
+    EXPECT_STREQ(st_string_get_f(out, 15162), "Desktop");
+    EXPECT_EQ(st_string_get_f(out, 30001), nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(StringsByNumber, EqualIgnoringCaseFoldsMacRomanLettersButKeepsMarks) {
     struct Case {
         const char* a;
         const char* b;

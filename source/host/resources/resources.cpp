@@ -13,11 +13,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using Resources = std::map<std::string, std::map<int32_t, nlohmann::json>>; // type -> number -> value
+
+struct Module {
+    int16_t reference = 0;
+    std::string path; // the folder (program module) or the file
+    bool writable = false;
+    Resources by_type;
+};
+
 struct Store {
     bool loaded = false;
     std::string folder;
-    // type name -> number -> value
-    std::map<std::string, std::map<int32_t, nlohmann::json>> by_type;
+    std::vector<Module> modules; // in opening order; modules[0] is the program's
+    int16_t current = HR_PROGRAM_MODULE;
 };
 
 Store& store() {
@@ -56,6 +65,58 @@ void ensure_loaded() {
     if (!s.loaded) hr_resources_load(find_folder());
 }
 
+// Merges a parsed resource document into `into`; false when it is not an object.
+bool merge(const nlohmann::json& doc, Resources& into) {
+    if (!doc.is_object()) return false;
+    for (auto& [type, entries] : doc.items()) {
+        if (!entries.is_object()) continue;
+        for (auto& [key, value] : entries.items()) {
+            char* end = nullptr;
+            long id = std::strtol(key.c_str(), &end, 10);
+            if (end && end != key.c_str() && *end == 0) into[type][static_cast<int32_t>(id)] = value;
+        }
+    }
+    return true;
+}
+
+Module* module_of(int16_t reference) {
+    for (auto& m : store().modules)
+        if (m.reference == reference) return &m;
+    return nullptr;
+}
+
+// Modules from the current one back to the first.
+template <class F> auto search_chain(F&& visit) -> decltype(visit(std::declval<Module&>())) {
+    ensure_loaded();
+    Store& s = store();
+    size_t start = s.modules.size();
+    for (size_t i = 0; i < s.modules.size(); ++i)
+        if (s.modules[i].reference == s.current) start = i + 1;
+    for (size_t i = start; i-- > 0;)
+        if (auto found = visit(s.modules[i])) return found;
+    return {};
+}
+
+// Writes a module's file beside itself, then renames it over the old one.
+bool write_module(const Module& m) {
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [type, entries] : m.by_type) {
+        nlohmann::json& out = doc[type];
+        out = nlohmann::json::object();
+        for (const auto& [id, value] : entries) out[std::to_string(id)] = value;
+    }
+    std::string temporary = m.path + ".zv-write";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << doc.dump(1) << "\n";
+        if (!out.flush()) return false;
+    }
+    std::error_code ec;
+    fs::rename(temporary, m.path, ec);
+    if (ec) fs::remove(temporary, ec);
+    return !ec;
+}
+
 } // namespace
 
 bool hr_resources_load(const std::string& folder) {
@@ -63,6 +124,7 @@ bool hr_resources_load(const std::string& folder) {
     s = Store{};
     s.loaded = true;
     s.folder = folder;
+    s.modules.push_back(Module{HR_PROGRAM_MODULE, folder, false, {}});
     if (folder.empty()) return false;
     std::error_code ec;
     std::vector<fs::path> files;
@@ -74,18 +136,7 @@ bool hr_resources_load(const std::string& folder) {
     for (const auto& file : files) {
         std::ifstream in(file);
         nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
-            all_read = false;
-            continue;
-        }
-        for (auto& [type, entries] : doc.items()) {
-            if (!entries.is_object()) continue;
-            for (auto& [key, value] : entries.items()) {
-                char* end = nullptr;
-                long id = std::strtol(key.c_str(), &end, 10);
-                if (end && *end == 0) s.by_type[type][static_cast<int32_t>(id)] = value;
-            }
-        }
+        if (doc.is_discarded() || !merge(doc, s.modules[0].by_type)) all_read = false;
     }
     return all_read;
 }
@@ -96,12 +147,79 @@ const std::string& hr_resources_folder() {
 }
 
 const nlohmann::json* hr_resource_get(const char* type, int32_t id) {
+    return search_chain([&](Module& m) -> const nlohmann::json* {
+        auto t = m.by_type.find(type);
+        if (t == m.by_type.end()) return nullptr;
+        auto e = t->second.find(id);
+        return e == t->second.end() ? nullptr : &e->second;
+    });
+}
+
+int16_t hr_resource_file_open(const std::string& path, int16_t permission, int16_t& module) {
     ensure_loaded();
-    auto& types = store().by_type;
-    auto t = types.find(type);
-    if (t == types.end()) return nullptr;
-    auto e = t->second.find(id);
-    return e == t->second.end() ? nullptr : &e->second;
+    Store& s = store();
+    std::error_code ec;
+    std::string canonical = fs::weakly_canonical(path, ec).string();
+    for (const auto& m : s.modules)
+        if (m.path == canonical && m.reference != HR_PROGRAM_MODULE) {
+            s.current = module = m.reference;
+            return 0;
+        }
+    if (!fs::is_regular_file(canonical, ec)) return HR_FILE_NOT_FOUND_ERR;
+    Module m;
+    m.path = canonical;
+    m.writable = permission != 1;
+    std::ifstream in(canonical);
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !merge(doc, m.by_type)) return HR_MAP_READ_ERR;
+    int16_t next = HR_PROGRAM_MODULE;
+    for (const auto& other : s.modules) next = std::max(next, other.reference);
+    if (next == INT16_MAX) return HR_MAP_READ_ERR;
+    m.reference = static_cast<int16_t>(next + 1);
+    s.modules.push_back(std::move(m));
+    s.current = module = s.modules.back().reference;
+    return 0;
+}
+
+int16_t hr_module_current_get() {
+    ensure_loaded();
+    return store().current;
+}
+
+void hr_module_current_set(int16_t module) {
+    ensure_loaded();
+    if (module_of(module)) store().current = module;
+}
+
+int16_t hr_resource_add(const char* type, int32_t id, const nlohmann::json& value) {
+    ensure_loaded();
+    Module* m = module_of(store().current);
+    if (!m || !m->writable) return HR_ADD_FAILED_ERR;
+    nlohmann::json previous;
+    auto& entries = m->by_type[type];
+    auto old = entries.find(id);
+    bool had = old != entries.end();
+    if (had) previous = old->second;
+    entries[id] = value;
+    if (write_module(*m)) return 0;
+    if (had) entries[id] = previous;
+    else entries.erase(id);
+    return HR_ADD_FAILED_ERR;
+}
+
+int16_t hr_resource_remove(const char* type, int32_t id) {
+    Module* holder = search_chain([&](Module& m) -> Module* {
+        auto t = m.by_type.find(type);
+        return t != m.by_type.end() && t->second.count(id) ? &m : nullptr;
+    });
+    if (!holder) return HR_RESOURCE_NOT_FOUND_ERR;
+    if (!holder->writable) return HR_REMOVE_FAILED_ERR;
+    auto& entries = holder->by_type[type];
+    nlohmann::json previous = entries[id];
+    entries.erase(id);
+    if (write_module(*holder)) return 0;
+    entries[id] = previous;
+    return HR_REMOVE_FAILED_ERR;
 }
 
 bool hr_string_get(int32_t id, std::string& out) {

@@ -8,6 +8,17 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+// Resources live in modules: module 1 is the program's own resources folder; every resource
+// file opened later is a further module and becomes the current one. Look-ups start at the
+// current module and go on through the modules opened before it.
+constexpr int16_t HR_PROGRAM_MODULE = 1;
+// Platform error numbers of this layer.
+constexpr int16_t HR_RESOURCE_NOT_FOUND_ERR = -192;
+constexpr int16_t HR_FILE_NOT_FOUND_ERR = -193;
+constexpr int16_t HR_ADD_FAILED_ERR = -194;
+constexpr int16_t HR_REMOVE_FAILED_ERR = -196;
+constexpr int16_t HR_MAP_READ_ERR = -199;
+
 // The folder the resources were read from (loads them on first use); empty when none was found.
 const std::string& hr_resources_folder();
 // A string resource by number; false when there is none (out untouched).
@@ -26,6 +37,20 @@ uint8_t hr_mac_roman_from_code_point(uint32_t code_point);
 // Decodes one UTF-8 character of a NUL-terminated text and moves past it; 0xFFFD for a
 // malformed sequence (which is stepped over, never read past its NUL).
 uint32_t hr_utf8_next(const char*& text);
+// Opens a JSON resource file (an object of resource types, each an object of numbered
+// resources) as a new current module; a file already open just becomes current. Permission 0
+// read and write, 1 read only, 2 write only, others as 0. -193 missing, -199 not readable.
+int16_t hr_resource_file_open(const std::string& path, int16_t permission, int16_t& module);
+// The current module; setting an unknown module changes nothing.
+int16_t hr_module_current_get();
+void hr_module_current_set(int16_t module);
+// Adds or replaces a resource in the current module and writes its file; -194 when the
+// module cannot be written.
+int16_t hr_resource_add(const char* type, int32_t id, const nlohmann::json& value);
+// Removes a resource from the module that holds it (searched as look-ups are) and writes that
+// file; -192 when there is none, -196 when its module cannot be written.
+int16_t hr_resource_remove(const char* type, int32_t id);
+
 // UTF-8 to Mac Roman (characters without a Mac Roman form become '?') and back.
 std::string hr_utf8_to_mac_roman(const std::string& utf8);
 std::string hr_mac_roman_to_utf8(const std::string& mac_roman);

@@ -1,0 +1,691 @@
+#include "host/files/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include "host/files/files_internal.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFinderAttribute = "user.zelvatrope.finder";
+constexpr size_t kSearchLimit = 100000; // folders visited when a folder id is searched for
+constexpr size_t kHintLimit = 64;
+
+struct Mount {
+    std::string path;
+    std::string fstype;
+    uint64_t device = 0;
+};
+
+struct Listing {
+    timespec modified{};
+    std::vector<std::string> names; // disk names, sorted
+};
+
+struct State {
+    bool mounts_read = false;
+    std::vector<Mount> mounts;
+    std::map<std::pair<int16_t, int32_t>, std::string> folders; // (volume, id) -> path
+    std::map<std::pair<int16_t, int32_t>, Listing> listings;
+    std::set<std::pair<int16_t, int32_t>> not_found; // ids a search already failed to find this run
+    std::deque<std::string> hints;
+    bool default_set = false;
+    int16_t default_volume = 0;
+    int32_t default_id = 0;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::string unescape_mount(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size()) {
+            int v = 0;
+            bool octal = true;
+            for (size_t k = 1; k <= 3; ++k) {
+                if (i + k >= text.size() || text[i + k] < '0' || text[i + k] > '7') octal = false;
+                else v = v * 8 + (text[i + k] - '0');
+            }
+            if (octal) {
+                out += static_cast<char>(v);
+                i += 3;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+void read_mounts() {
+    State& s = state();
+    s.mounts.clear();
+    s.mounts_read = true;
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(in, line) && s.mounts.size() < 32000) {
+        // id parent major:minor root mount-point options [optional...] - fstype source super-options
+        std::vector<std::string> fields;
+        size_t p = 0;
+        while (p < line.size()) {
+            size_t q = line.find(' ', p);
+            if (q == std::string::npos) q = line.size();
+            fields.push_back(line.substr(p, q - p));
+            p = q + 1;
+        }
+        if (fields.size() < 7) continue;
+        Mount m;
+        unsigned major_number = 0, minor_number = 0;
+        if (std::sscanf(fields[2].c_str(), "%u:%u", &major_number, &minor_number) != 2) continue;
+        m.device = makedev(major_number, minor_number);
+        m.path = unescape_mount(fields[4]);
+        auto dash = std::find(fields.begin() + 6, fields.end(), "-");
+        if (dash != fields.end() && dash + 1 != fields.end()) m.fstype = *(dash + 1);
+        s.mounts.push_back(m);
+    }
+    if (s.mounts.empty()) s.mounts.push_back(Mount{"/", "", 0});
+}
+
+const std::vector<Mount>& mounts() {
+    if (!state().mounts_read) read_mounts();
+    return state().mounts;
+}
+
+int16_t reference_of(size_t index) { return static_cast<int16_t>(-static_cast<int>(index) - 1); }
+
+const Mount* mount_of(int16_t reference) {
+    const auto& all = mounts();
+    int index = -static_cast<int>(reference) - 1;
+    if (index < 0 || index >= static_cast<int>(all.size())) return nullptr;
+    return &all[static_cast<size_t>(index)];
+}
+
+bool path_inside(const std::string& path, const std::string& mount) {
+    if (mount == "/") return !path.empty() && path[0] == '/';
+    return path.compare(0, mount.size(), mount) == 0 && (path.size() == mount.size() || path[mount.size()] == '/');
+}
+
+std::string volume_name(const Mount& m) {
+    if (m.path == "/") return "/";
+    return fs::path(m.path).filename().string();
+}
+
+bool ascii_equal_ignore_case(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+void fill_volume(size_t index, HF_VOLUME_INFO& out) {
+    const Mount& m = mounts()[index];
+    out.reference = reference_of(index);
+    out.name = volume_name(m);
+    out.mount_path = m.path;
+    out.device = m.device;
+    static const std::set<std::string> kServer = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "afs", "sshfs",
+                                                 "fuse.sshfs", "9p", "ceph", "glusterfs"};
+    static const std::set<std::string> kOptical = {"iso9660", "udf"};
+    static const std::set<std::string> kPseudo = {
+        "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "mqueue", "securityfs", "debugfs",
+        "tracefs", "pstore", "bpf", "fusectl", "configfs", "autofs", "binfmt_misc", "hugetlbfs", "rpc_pipefs",
+        "efivarfs", "nsfs", "fuse.gvfsd-fuse", "fuse.portal"};
+    out.server = kServer.count(m.fstype) != 0;
+    out.optical = kOptical.count(m.fstype) != 0;
+    bool system_place = false;
+    for (const char* place : {"/proc", "/sys", "/dev", "/run", "/snap", "/boot", "/mnt/sandboxing"})
+        if (path_inside(m.path, place)) system_place = true;
+    out.browsable = m.path == "/" || (!system_place && kPseudo.count(m.fstype) == 0);
+}
+
+// Folds an inode number into the ids real folders may have (3 .. 2^31 - 1).
+int32_t fold_inode(uint64_t inode) {
+    if (inode >= 3 && inode <= 0x7fffffffULL) return static_cast<int32_t>(inode);
+    uint64_t folded = (inode ^ (inode >> 31) ^ (inode >> 62)) & 0x7fffffffULL;
+    return static_cast<int32_t>(folded < 3 ? folded + 3 : folded);
+}
+
+// The id of an existing folder at `path` of volume `volume` with stat facts `st`.
+int32_t folder_id_of(int16_t volume, const std::string& path, const struct stat& st) {
+    const Mount* m = mount_of(volume);
+    if (m && path == m->path) return HF_ROOT_ID;
+    return fold_inode(st.st_ino);
+}
+
+void remember(int16_t volume, int32_t id, const std::string& path) {
+    if (id != HF_ROOT_ID) state().folders[{volume, id}] = path;
+}
+
+bool folder_matches(int16_t volume, int32_t id, const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (hf_volume_of_path(path) != volume) return false;
+    return folder_id_of(volume, path, st) == id;
+}
+
+// Folders a search does not enter: hidden ones and the system's own trees. Folders there are
+// still found through the cache and hints, which every path the program resolves feeds.
+bool search_skips(const std::string& parent, const std::string& name) {
+    if (name.empty() || name[0] == '.') return true;
+    static const std::set<std::string> kSystem = {"bin", "boot", "dev", "etc", "lib", "lib32", "lib64", "libx32",
+                                                 "proc", "run", "sbin", "snap", "sys", "usr", "var"};
+    return parent == "/" && kSystem.count(name) != 0;
+}
+
+// Breadth-first search of the volume for the folder with id `id`, likely places first.
+bool search_folder(int16_t volume, int32_t id, std::string& out) {
+    const Mount* m = mount_of(volume);
+    if (!m || state().not_found.count({volume, id})) return false;
+    struct stat root_st;
+    if (stat(m->path.c_str(), &root_st) != 0) return false;
+    std::vector<std::string> starts;
+    for (const auto& h : state().hints) starts.push_back(h);
+    for (const char* variable : {"HOME", "TMPDIR"})
+        if (const char* v = std::getenv(variable); v && *v == '/') starts.emplace_back(v);
+    starts.emplace_back("/tmp");
+    starts.push_back(m->path);
+    std::set<std::string> searched;
+    size_t visited = 0;
+    for (const auto& start : starts) {
+        if (!path_inside(start, m->path) || searched.count(start)) continue;
+        std::deque<std::string> queue{start};
+        while (!queue.empty() && visited < kSearchLimit) {
+            std::string folder = queue.front();
+            queue.pop_front();
+            if (!searched.insert(folder).second) continue;
+            ++visited;
+            std::error_code ec;
+            for (auto it = fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+                 !ec && it != fs::directory_iterator(); it.increment(ec)) {
+                struct stat st;
+                std::string child = it->path().string();
+                if (lstat(child.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != root_st.st_dev) continue;
+                int32_t child_id = fold_inode(st.st_ino);
+                remember(volume, child_id, child);
+                if (child_id == id) {
+                    out = child;
+                    return true;
+                }
+                if (!search_skips(folder, it->path().filename().string())) queue.push_back(child);
+            }
+        }
+    }
+    state().not_found.insert({volume, id});
+    return false;
+}
+
+int16_t info_from_path(const std::string& path, int16_t volume, int32_t parent_id, const std::string& name,
+                       HF_CATALOG_INFO& out);
+
+} // namespace
+
+int16_t hf_errno_to_error(int error, bool catalog) {
+    switch (error) {
+    case 0: return HF_NO_ERR;
+    case ENOENT: return HF_FILE_NOT_FOUND_ERR;
+    case ENOTDIR: return HF_DIR_NOT_FOUND_ERR;
+    case EACCES:
+    case EPERM: return catalog ? HF_ACCESS_DENIED_ERR : HF_PERMISSION_ERR;
+    case EROFS: return HF_WRITE_PROTECTED_ERR;
+    case ENOSPC:
+    case EDQUOT: return HF_DISK_FULL_ERR;
+    case EEXIST: return HF_DUPLICATE_NAME_ERR;
+    case ENAMETOOLONG:
+    case EINVAL: return HF_BAD_NAME_ERR;
+    case EMFILE:
+    case ENFILE: return HF_TOO_MANY_FILES_ERR;
+    case EBUSY:
+    case ENOTEMPTY:
+    case ETXTBSY: return HF_FILE_BUSY_ERR;
+    case EISDIR: return HF_NOT_A_FILE_ERR;
+    case EBADF: return HF_REF_NUM_ERR;
+    default: return HF_IO_ERR;
+    }
+}
+
+bool hf_name_to_disk(const std::string& name, std::string& out) {
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos || name.size() > 255)
+        return false;
+    out = name;
+    std::replace(out.begin(), out.end(), '/', ':');
+    return true;
+}
+
+std::string hf_name_from_disk(const std::string& disk) {
+    std::string out = disk;
+    std::replace(out.begin(), out.end(), ':', '/');
+    return out;
+}
+
+int16_t hf_volume_of_path(const std::string& absolute) {
+    const auto& all = mounts();
+    size_t best = all.size();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (path_inside(absolute, all[i].path) && (best == all.size() || all[i].path.size() >= all[best].path.size()))
+            best = i;
+    return best == all.size() ? 0 : reference_of(best);
+}
+
+int16_t hf_volume_count() { return static_cast<int16_t>(mounts().size()); }
+
+int16_t hf_volume_by_index(int16_t index, HF_VOLUME_INFO& out) {
+    if (index < 1 || index > hf_volume_count()) return HF_NO_SUCH_VOLUME_ERR;
+    fill_volume(static_cast<size_t>(index - 1), out);
+    return HF_NO_ERR;
+}
+
+int16_t hf_volume_by_reference(int16_t reference, HF_VOLUME_INFO& out) {
+    if (!mount_of(reference)) return HF_NO_SUCH_VOLUME_ERR;
+    fill_volume(static_cast<size_t>(-reference - 1), out);
+    return HF_NO_ERR;
+}
+
+int16_t hf_volume_by_name(const std::string& name, HF_VOLUME_INFO& out) {
+    const auto& all = mounts();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (ascii_equal_ignore_case(volume_name(all[i]), name)) {
+            fill_volume(i, out);
+            return HF_NO_ERR;
+        }
+    return HF_NO_SUCH_VOLUME_ERR;
+}
+
+int16_t hf_volume_space(int16_t reference, uint64_t& free_blocks, uint32_t& block_size) {
+    const Mount* m = mount_of(reference);
+    if (!m) return HF_NO_SUCH_VOLUME_ERR;
+    struct statvfs v;
+    if (statvfs(m->path.c_str(), &v) != 0) return hf_errno_to_error(errno);
+    free_blocks = v.f_bavail;
+    block_size = static_cast<uint32_t>(v.f_frsize ? v.f_frsize : v.f_bsize);
+    return HF_NO_ERR;
+}
+
+int16_t hf_folder_path(int16_t volume, int32_t folder_id, std::string& out) {
+    const Mount* m = mount_of(volume);
+    if (!m) return HF_NO_SUCH_VOLUME_ERR;
+    if (folder_id == HF_ROOT_ID) {
+        out = m->path;
+        return HF_NO_ERR;
+    }
+    if (folder_id < 3) return HF_DIR_NOT_FOUND_ERR;
+    auto& folders = state().folders;
+    auto it = folders.find({volume, folder_id});
+    if (it != folders.end()) {
+        if (folder_matches(volume, folder_id, it->second)) {
+            out = it->second;
+            return HF_NO_ERR;
+        }
+        folders.erase(it);
+    }
+    std::string found;
+    if (!search_folder(volume, folder_id, found)) return HF_DIR_NOT_FOUND_ERR;
+    out = found;
+    return HF_NO_ERR;
+}
+
+int16_t hf_item_path(int16_t volume, int32_t folder_id, const std::string& name, std::string& out) {
+    if (folder_id == HF_VOLUME_ITEM_ID) {
+        HF_VOLUME_INFO v;
+        if (int16_t e = hf_volume_by_reference(volume, v)) return e;
+        if (!name.empty() && !ascii_equal_ignore_case(name, v.name)) return HF_DIR_NOT_FOUND_ERR;
+        out = v.mount_path;
+        return HF_NO_ERR;
+    }
+    std::string folder;
+    if (int16_t e = hf_folder_path(volume, folder_id, folder)) return e;
+    if (name.empty()) {
+        out = folder;
+        return HF_NO_ERR;
+    }
+    std::string disk;
+    if (!hf_name_to_disk(name, disk)) return HF_BAD_NAME_ERR;
+    out = folder == "/" ? "/" + disk : folder + "/" + disk;
+    return HF_NO_ERR;
+}
+
+namespace {
+
+// The path of a named item (never the folder itself): -37 for an empty name.
+int16_t leaf_path(int16_t volume, int32_t folder_id, const std::string& name, std::string& out) {
+    if (name.empty()) return HF_BAD_NAME_ERR;
+    return hf_item_path(volume, folder_id, name, out);
+}
+
+std::string absolute_of(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return fs::path(path).lexically_normal().string();
+    int16_t v;
+    int32_t d;
+    std::string base;
+    if (hf_default_get(v, d) != HF_NO_ERR || hf_folder_path(v, d, base) != HF_NO_ERR) {
+        std::error_code ec;
+        base = fs::current_path(ec).string();
+    }
+    return (fs::path(base) / path).lexically_normal().string();
+}
+
+} // namespace
+
+int16_t hf_path_to_item(const std::string& path, int16_t& volume, int32_t& folder_id, std::string& name) {
+    if (path.empty()) return HF_BAD_NAME_ERR;
+    std::string absolute = absolute_of(path);
+    while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+    fs::path p(absolute);
+    std::error_code ec;
+    fs::path parent = absolute == "/" ? fs::path("/") : fs::canonical(p.parent_path(), ec);
+    if (ec) return hf_errno_to_error(ec.value());
+    std::string leaf = absolute == "/" ? std::string() : p.filename().string();
+    std::string full = leaf.empty() ? parent.string() : (parent / leaf).string();
+    struct stat st;
+    if (lstat(full.c_str(), &st) != 0) return hf_errno_to_error(errno);
+    int16_t v = hf_volume_of_path(full);
+    const Mount* m = mount_of(v);
+    if (!m) return HF_NO_SUCH_VOLUME_ERR;
+    if (full == m->path) {
+        volume = v;
+        folder_id = HF_VOLUME_ITEM_ID;
+        name = volume_name(*m);
+        return HF_NO_ERR;
+    }
+    int16_t folder_volume;
+    int32_t id;
+    if (int16_t e = hf_path_to_folder(parent.string(), folder_volume, id)) return e;
+    volume = folder_volume;
+    folder_id = id;
+    name = hf_name_from_disk(leaf);
+    return HF_NO_ERR;
+}
+
+int16_t hf_path_to_folder(const std::string& path, int16_t& volume, int32_t& folder_id) {
+    std::error_code ec;
+    std::string canonical = fs::canonical(absolute_of(path), ec).string();
+    if (ec) return ec.value() == ENOENT ? HF_DIR_NOT_FOUND_ERR : hf_errno_to_error(ec.value(), true);
+    struct stat st;
+    if (stat(canonical.c_str(), &st) != 0) return hf_errno_to_error(errno, true);
+    if (!S_ISDIR(st.st_mode)) return HF_DIR_NOT_FOUND_ERR;
+    int16_t v = hf_volume_of_path(canonical);
+    if (!v) return HF_NO_SUCH_VOLUME_ERR;
+    volume = v;
+    folder_id = folder_id_of(v, canonical, st);
+    remember(v, folder_id, canonical);
+    return HF_NO_ERR;
+}
+
+void hf_folder_hint(const std::string& path) {
+    int16_t v;
+    int32_t id;
+    if (hf_path_to_folder(path, v, id) != HF_NO_ERR) return;
+    auto& hints = state().hints;
+    if (std::find(hints.begin(), hints.end(), path) != hints.end()) return;
+    hints.push_front(path);
+    if (hints.size() > kHintLimit) hints.pop_back();
+}
+
+void hf_caches_clear() {
+    State& s = state();
+    s.mounts_read = false;
+    s.mounts.clear();
+    s.folders.clear();
+    s.listings.clear();
+    s.hints.clear();
+    s.not_found.clear();
+}
+
+namespace {
+
+void finder_info_read(const std::string& path, HF_CATALOG_INFO& out) {
+    unsigned char bytes[10];
+    ssize_t n = getxattr(path.c_str(), kFinderAttribute, bytes, sizeof bytes);
+    if (n != static_cast<ssize_t>(sizeof bytes)) return;
+    out.type = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+    out.creator = (uint32_t(bytes[4]) << 24) | (uint32_t(bytes[5]) << 16) | (uint32_t(bytes[6]) << 8) | bytes[7];
+    out.flags = static_cast<uint16_t>((bytes[8] << 8) | bytes[9]);
+}
+
+int64_t seconds_1904(const timespec& t) { return static_cast<int64_t>(t.tv_sec) + HF_EPOCH_OFFSET; }
+
+int16_t info_from_path(const std::string& path, int16_t volume, int32_t parent_id, const std::string& name,
+                       HF_CATALOG_INFO& out) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return hf_errno_to_error(errno, true);
+    out = HF_CATALOG_INFO{};
+    out.name = name;
+    out.volume = volume;
+    out.parent_id = parent_id;
+    out.is_alias = S_ISLNK(st.st_mode);
+    out.is_folder = S_ISDIR(st.st_mode);
+    if (out.is_folder) {
+        out.own_id = folder_id_of(volume, path, st);
+        remember(volume, out.own_id, path);
+    } else {
+        out.own_id = fold_inode(st.st_ino);
+    }
+    if (!out.is_alias) finder_info_read(path, out);
+    if (out.is_alias) out.flags |= HF_FLAG_ALIAS;
+    out.modified = seconds_1904(st.st_mtim);
+    out.created = out.modified;
+    struct statx sx;
+    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+        out.created = static_cast<int64_t>(sx.stx_btime.tv_sec) + HF_EPOCH_OFFSET;
+    out.data_size = out.is_folder ? 0 : static_cast<int64_t>(st.st_size);
+    out.open_reference = -1;
+    if (out.is_folder && access(path.c_str(), R_OK | X_OK) != 0) return HF_ACCESS_DENIED_ERR;
+    return HF_NO_ERR;
+}
+
+} // namespace
+
+int16_t hf_catalog_get(int16_t volume, int32_t folder_id, const std::string& name, HF_CATALOG_INFO& out) {
+    std::string path;
+    if (int16_t e = hf_item_path(volume, folder_id, name, path)) return e;
+    const Mount* m = mount_of(volume);
+    int32_t parent_id = folder_id;
+    std::string own_name = name;
+    if (path == m->path) {
+        parent_id = HF_VOLUME_ITEM_ID;
+        own_name = volume_name(*m);
+    } else if (name.empty()) {
+        fs::path p(path);
+        own_name = hf_name_from_disk(p.filename().string());
+        int16_t v;
+        if (hf_path_to_folder(p.parent_path().string(), v, parent_id) != HF_NO_ERR) return HF_DIR_NOT_FOUND_ERR;
+    }
+    int16_t e = info_from_path(path, volume, parent_id, own_name, out);
+    if (e == HF_NO_ERR && !out.is_folder) {
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0) out.open_reference = hf_open_reference_find(st.st_dev, st.st_ino);
+    }
+    return e;
+}
+
+int16_t hf_catalog_get_indexed(int16_t volume, int32_t folder_id, int32_t index, HF_CATALOG_INFO& out) {
+    std::string folder;
+    if (int16_t e = hf_folder_path(volume, folder_id, folder)) return e;
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return hf_errno_to_error(errno, true);
+    Listing& listing = state().listings[{volume, folder_id}];
+    if (listing.names.empty() || listing.modified.tv_sec != st.st_mtim.tv_sec ||
+        listing.modified.tv_nsec != st.st_mtim.tv_nsec) {
+        listing.names.clear();
+        listing.modified = st.st_mtim;
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            listing.names.push_back(it->path().filename().string());
+        if (ec) return hf_errno_to_error(ec.value(), true);
+        std::sort(listing.names.begin(), listing.names.end());
+    }
+    if (index < 1 || index > static_cast<int32_t>(listing.names.size())) return HF_FILE_NOT_FOUND_ERR;
+    const std::string& disk = listing.names[static_cast<size_t>(index - 1)];
+    std::string path = folder == "/" ? "/" + disk : folder + "/" + disk;
+    int16_t e = info_from_path(path, volume, folder_id, hf_name_from_disk(disk), out);
+    return e == HF_ACCESS_DENIED_ERR ? HF_NO_ERR : e;
+}
+
+int16_t hf_finder_info_set(int16_t volume, int32_t folder_id, const std::string& name, uint32_t type,
+                           uint32_t creator, uint16_t flags) {
+    std::string path;
+    if (int16_t e = hf_item_path(volume, folder_id, name, path)) return e;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return hf_errno_to_error(errno);
+    if (S_ISLNK(st.st_mode)) return HF_NO_ERR; // an alias keeps no facts of its own
+    unsigned char bytes[10] = {
+        static_cast<unsigned char>(type >> 24),    static_cast<unsigned char>(type >> 16),
+        static_cast<unsigned char>(type >> 8),     static_cast<unsigned char>(type),
+        static_cast<unsigned char>(creator >> 24), static_cast<unsigned char>(creator >> 16),
+        static_cast<unsigned char>(creator >> 8),  static_cast<unsigned char>(creator),
+        static_cast<unsigned char>(flags >> 8),    static_cast<unsigned char>(flags)};
+    if (setxattr(path.c_str(), kFinderAttribute, bytes, sizeof bytes, 0) != 0) {
+        if (errno == ENOTSUP) return HF_NO_ERR; // the file system keeps no user attributes
+        return hf_errno_to_error(errno);
+    }
+    return HF_NO_ERR;
+}
+
+int16_t hf_alias_resolve(int16_t& volume, int32_t& folder_id, std::string& name) {
+    std::string path;
+    if (int16_t e = hf_item_path(volume, folder_id, name, path)) return e;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return hf_errno_to_error(errno);
+    if (!S_ISLNK(st.st_mode)) return HF_PARAM_ERR;
+    std::error_code ec;
+    fs::path target = fs::canonical(path, ec);
+    if (ec) return HF_FILE_NOT_FOUND_ERR;
+    return hf_path_to_item(target.string(), volume, folder_id, name);
+}
+
+int16_t hf_file_create(int16_t volume, int32_t folder_id, const std::string& name) {
+    std::string path;
+    if (int16_t e = leaf_path(volume, folder_id, name, path)) return e;
+    int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return hf_errno_to_error(errno);
+    close(fd);
+    return HF_NO_ERR;
+}
+
+int16_t hf_folder_create(int16_t volume, int32_t folder_id, const std::string& name, int32_t* new_id) {
+    std::string path;
+    if (int16_t e = leaf_path(volume, folder_id, name, path)) return e;
+    if (mkdir(path.c_str(), 0777) != 0) return hf_errno_to_error(errno);
+    state().not_found.clear();
+    if (new_id) {
+        int16_t v;
+        if (int16_t e = hf_path_to_folder(path, v, *new_id)) return e;
+    }
+    return HF_NO_ERR;
+}
+
+int16_t hf_delete(int16_t volume, int32_t folder_id, const std::string& name) {
+    std::string path;
+    if (int16_t e = leaf_path(volume, folder_id, name, path)) return e;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return hf_errno_to_error(errno);
+    if (S_ISDIR(st.st_mode) ? rmdir(path.c_str()) != 0 : unlink(path.c_str()) != 0) return hf_errno_to_error(errno);
+    return HF_NO_ERR;
+}
+
+int16_t hf_file_copy(int16_t volume, int32_t folder_id, const std::string& name, int16_t to_volume,
+                     int32_t to_folder_id, const std::string& to_name) {
+    std::string from, to, to_folder;
+    if (int16_t e = leaf_path(volume, folder_id, name, from)) return e;
+    if (int16_t e = hf_folder_path(to_volume, to_folder_id, to_folder)) return e;
+    if (int16_t e = leaf_path(to_volume, to_folder_id, to_name, to)) return e;
+    struct stat st;
+    if (stat(from.c_str(), &st) != 0) return hf_errno_to_error(errno);
+    if (!S_ISREG(st.st_mode)) return HF_NOT_A_FILE_ERR;
+    struct stat dst;
+    if (lstat(to.c_str(), &dst) == 0 && S_ISDIR(dst.st_mode)) return HF_DUPLICATE_NAME_ERR;
+    // Copy beside the destination, then rename over it: a failed copy never leaves half a file.
+    std::string temporary = to_folder + "/.zv-copy-XXXXXX";
+    std::vector<char> pattern(temporary.begin(), temporary.end());
+    pattern.push_back(0);
+    int out = mkstemp(pattern.data());
+    if (out < 0) return hf_errno_to_error(errno);
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int16_t error = in < 0 ? hf_errno_to_error(errno) : HF_NO_ERR;
+    char buffer[65536];
+    while (!error) {
+        ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = hf_errno_to_error(errno);
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t written = 0; written < n && !error;) {
+            ssize_t w = write(out, buffer + written, static_cast<size_t>(n - written));
+            if (w < 0 && errno != EINTR) error = hf_errno_to_error(errno);
+            else if (w > 0) written += w;
+        }
+    }
+    if (in >= 0) close(in);
+    if (!error && fsync(out) != 0) error = hf_errno_to_error(errno);
+    fchmod(out, st.st_mode & 07777);
+    close(out);
+    if (!error) {
+        unsigned char finder[10];
+        ssize_t n = getxattr(from.c_str(), kFinderAttribute, finder, sizeof finder);
+        if (n == static_cast<ssize_t>(sizeof finder)) setxattr(pattern.data(), kFinderAttribute, finder, sizeof finder, 0);
+        if (rename(pattern.data(), to.c_str()) != 0) error = hf_errno_to_error(errno);
+    }
+    if (error) unlink(pattern.data());
+    return error;
+}
+
+int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, int32_t to_folder_id,
+                  const std::string& to_name) {
+    std::string from, to;
+    if (int16_t e = leaf_path(volume, folder_id, name, from)) return e;
+    if (int16_t e = leaf_path(volume, to_folder_id, to_name, to)) return e;
+    if (rename(from.c_str(), to.c_str()) != 0) return hf_errno_to_error(errno);
+    state().not_found.clear();
+    return HF_NO_ERR;
+}
+
+int16_t hf_default_get(int16_t& volume, int32_t& folder_id) {
+    State& s = state();
+    if (!s.default_set) {
+        std::error_code ec;
+        std::string cwd = fs::current_path(ec).string();
+        if (ec) cwd = "/";
+        s.default_set = true; // before the lookup: relative paths below must not recurse here
+        s.default_volume = 0;
+        if (int16_t e = hf_path_to_folder(cwd, s.default_volume, s.default_id)) {
+            s.default_set = false;
+            return e;
+        }
+    }
+    volume = s.default_volume;
+    folder_id = s.default_id;
+    return HF_NO_ERR;
+}
+
+int16_t hf_default_set(int16_t volume, int32_t folder_id) {
+    std::string path;
+    if (int16_t e = hf_folder_path(volume, folder_id, path)) return e;
+    State& s = state();
+    s.default_set = true;
+    s.default_volume = volume;
+    s.default_id = folder_id;
+    return HF_NO_ERR;
+}

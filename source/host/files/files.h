@@ -1,0 +1,156 @@
+// The file system as the program sees it: volumes with small reference numbers, folders
+// with 32-bit ids, items named by (volume, folder id, name), Finder facts, and open files
+// addressed by reference numbers. Built on std::filesystem and POSIX calls.
+//
+// A volume is a mount point; its reference is -(index + 1) in mount-table order, so it is
+// stable for as long as the mounts stay as they are. A volume as an item has folder id 1,
+// its root folder id 2; any other folder's id comes from its inode (folded into 3..2^31-1
+// when it does not fit). Ids found by path are cached; an id that is not cached, or whose
+// cached folder moved, is found again by searching its volume: hinted folders, the home and
+// temporary folders, then the rest (hidden folders and the system's trees are not entered).
+// An id a search could not find is not searched for again until a folder is made or moved.
+//
+// Names handed in and out are UTF-8 leaf names; '/' in a name stands for ':' on disk (and
+// ':' on disk reads back as '/'), so a name can never reach outside its folder. "." and ".."
+// and names holding NUL are refused as bad names.
+//
+// Type, creator and Finder flags live in the extended attribute `user.zelvatrope.finder`
+// (big-endian type, creator, flags); a file system without user attributes keeps none and
+// reads back type and creator 0. A symbolic link is an alias.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The platform's error numbers this layer answers with.
+constexpr int16_t HF_NO_ERR = 0;
+constexpr int16_t HF_DIR_FULL_ERR = -33;
+constexpr int16_t HF_DISK_FULL_ERR = -34;
+constexpr int16_t HF_NO_SUCH_VOLUME_ERR = -35;
+constexpr int16_t HF_IO_ERR = -36;
+constexpr int16_t HF_BAD_NAME_ERR = -37;
+constexpr int16_t HF_EOF_ERR = -39;
+constexpr int16_t HF_POSITION_ERR = -40;
+constexpr int16_t HF_TOO_MANY_FILES_ERR = -42;
+constexpr int16_t HF_FILE_NOT_FOUND_ERR = -43;
+constexpr int16_t HF_WRITE_PROTECTED_ERR = -44;
+constexpr int16_t HF_FILE_LOCKED_ERR = -45;
+constexpr int16_t HF_FILE_BUSY_ERR = -47;
+constexpr int16_t HF_DUPLICATE_NAME_ERR = -48;
+constexpr int16_t HF_PARAM_ERR = -50;
+constexpr int16_t HF_REF_NUM_ERR = -51;
+constexpr int16_t HF_PERMISSION_ERR = -54;
+constexpr int16_t HF_WRITE_PERMISSION_ERR = -61;
+constexpr int16_t HF_DIR_NOT_FOUND_ERR = -120;
+constexpr int16_t HF_NOT_A_FILE_ERR = -1302;
+constexpr int16_t HF_ACCESS_DENIED_ERR = -5000;
+
+constexpr int32_t HF_VOLUME_ITEM_ID = 1; // the volume itself as an item
+constexpr int32_t HF_ROOT_ID = 2;        // the root folder of a volume
+
+// Finder flags kept with type and creator.
+constexpr uint16_t HF_FLAG_ALIAS = 0x8000;
+constexpr uint16_t HF_FLAG_INVISIBLE = 0x4000;
+constexpr uint16_t HF_FLAG_STATIONERY = 0x0800;
+
+// Seconds between 1 January 1904 (the program's clock) and 1 January 1970.
+constexpr int64_t HF_EPOCH_OFFSET = 2082844800;
+
+struct HF_VOLUME_INFO {
+    int16_t reference = 0;
+    std::string name;       // the mount point's last component; "/" for the root file system
+    std::string mount_path; // the mount point
+    uint64_t device = 0;
+    bool server = false;    // a network file system
+    bool optical = false;   // an ISO 9660 or UDF file system
+    bool browsable = false; // a volume users keep files on (not /proc, /sys, /dev, /run ...)
+};
+
+struct HF_CATALOG_INFO {
+    std::string name;        // UTF-8 leaf name as the program sees it
+    int16_t volume = 0;
+    int32_t parent_id = 0;   // the folder that holds the item (1 for a volume's root)
+    int32_t own_id = 0;      // a folder's own id; a file's id (from its inode)
+    bool is_folder = false;
+    bool is_alias = false;   // a symbolic link (its own facts, not its target's)
+    uint32_t type = 0;
+    uint32_t creator = 0;
+    uint16_t flags = 0;
+    int64_t created = 0;     // seconds since 1904 (the change time where birth is unknown)
+    int64_t modified = 0;
+    int64_t data_size = 0;
+    int32_t open_reference = -1; // an open access path to the file, -1 when none
+};
+
+// Volumes. Index counts from 1 in mount-table order; every mount is a volume, whether it is
+// browsable or not. The table is read again when it changes.
+int16_t hf_volume_count();
+int16_t hf_volume_by_index(int16_t index, HF_VOLUME_INFO& out);
+int16_t hf_volume_by_reference(int16_t reference, HF_VOLUME_INFO& out);
+// First volume, in index order, whose name equals `name` (ASCII case ignored).
+int16_t hf_volume_by_name(const std::string& name, HF_VOLUME_INFO& out);
+// Free blocks and block size of a volume.
+int16_t hf_volume_space(int16_t reference, uint64_t& free_blocks, uint32_t& block_size);
+
+// Paths. A folder's absolute path from (volume, id): -35 unknown volume, -120 no such folder.
+int16_t hf_folder_path(int16_t volume, int32_t folder_id, std::string& out);
+// An item's absolute path from (volume, folder id, name); the item need not exist.
+int16_t hf_item_path(int16_t volume, int32_t folder_id, const std::string& name, std::string& out);
+// The (volume, folder id, name) of an existing item named by an absolute or relative path;
+// symbolic links in the folder part are followed, the last component is not. -43 when missing.
+int16_t hf_path_to_item(const std::string& path, int16_t& volume, int32_t& folder_id, std::string& name);
+// (volume, id) of an existing folder named by a path (links followed); -120 when it is none.
+int16_t hf_path_to_folder(const std::string& path, int16_t& volume, int32_t& folder_id);
+// Tells the id cache where a folder probably is (nothing happens when it is not there).
+void hf_folder_hint(const std::string& path);
+// Forgets every cached folder id and the mount table (tests use it to act as a new run).
+void hf_caches_clear();
+
+// Catalog. The item `name` in (volume, folder id); an empty name means the folder itself.
+// -43 missing file, -120 missing folder, -35 missing volume, -5000 access refused.
+int16_t hf_catalog_get(int16_t volume, int32_t folder_id, const std::string& name, HF_CATALOG_INFO& out);
+// The index-th item (from 1) of a folder in its own order (names sorted bytewise). -43 past the end.
+int16_t hf_catalog_get_indexed(int16_t volume, int32_t folder_id, int32_t index, HF_CATALOG_INFO& out);
+// Writes type, creator and flags of an item; a file system without user attributes keeps nothing
+// and answers 0 (the type then comes from the name's extension).
+int16_t hf_finder_info_set(int16_t volume, int32_t folder_id, const std::string& name, uint32_t type,
+                           uint32_t creator, uint16_t flags);
+// The target of an alias, followed through chains: -43 when it leads nowhere, -50 when not an alias.
+int16_t hf_alias_resolve(int16_t& volume, int32_t& folder_id, std::string& name);
+
+// Whole items. Create fails with -48 when the name exists; delete refuses folders that are not empty.
+int16_t hf_file_create(int16_t volume, int32_t folder_id, const std::string& name);
+int16_t hf_folder_create(int16_t volume, int32_t folder_id, const std::string& name, int32_t* new_id);
+int16_t hf_delete(int16_t volume, int32_t folder_id, const std::string& name);
+// Copies a file into a folder under a new name, replacing an item of that name.
+int16_t hf_file_copy(int16_t volume, int32_t folder_id, const std::string& name, int16_t to_volume,
+                     int32_t to_folder_id, const std::string& to_name);
+// Renames or moves an item within its volume (used by tests and by saving through a temporary).
+int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, int32_t to_folder_id,
+                  const std::string& to_name);
+
+// The default folder: the working folder at start until set.
+int16_t hf_default_get(int16_t& volume, int32_t& folder_id);
+int16_t hf_default_set(int16_t volume, int32_t folder_id);
+
+// A standard folder of the user by its code: 'utmp' or 'temp' ($TMPDIR, else /tmp), 'cusr'
+// ($HOME), 'docs' and 'desk' (the XDG documents and desktop folders), 'pref' (the XDG config
+// folder). Created when missing and `create` is set; -120 when it cannot be had.
+int16_t hf_special_folder(uint32_t code, bool create, int16_t& volume, int32_t& folder_id);
+
+// Open files. Permission 0 read and write, 1 read only, 2 write only, other values whatever
+// access can be had. References are positive; -43 missing, -54 refused, -42 too many open.
+int16_t hf_open(int16_t volume, int32_t folder_id, const std::string& name, int16_t permission, int32_t& reference);
+// Reads up to `count` bytes at the position; -39 when fewer were there.
+int16_t hf_read(int32_t reference, void* buffer, int32_t count, int32_t& done);
+int16_t hf_write(int32_t reference, const void* buffer, int32_t count, int32_t& done);
+// Position modes: 0 from the start, 1 from the position, 2 from the end; -40 before the start.
+int16_t hf_position_set(int32_t reference, int32_t offset, int16_t mode);
+int16_t hf_position_get(int32_t reference, int32_t& position);
+int16_t hf_length_get(int32_t reference, int32_t& length);
+int16_t hf_length_set(int32_t reference, int32_t length);
+int16_t hf_flush(int32_t reference);
+// The volume that holds an open file.
+int16_t hf_open_volume_get(int32_t reference, int16_t& volume);
+int16_t hf_volume_flush(int16_t volume);
+int16_t hf_close(int32_t reference);

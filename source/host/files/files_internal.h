@@ -1,0 +1,16 @@
+// Shared by the host file module's sources.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The platform error number for an errno value; `catalog` maps refused access to -5000.
+int16_t hf_errno_to_error(int error, bool catalog = false);
+// A program name as it lies on disk ('/' becomes ':'); false for a name that is not a leaf.
+bool hf_name_to_disk(const std::string& name, std::string& out);
+// A name on disk as the program sees it (':' becomes '/').
+std::string hf_name_from_disk(const std::string& disk);
+// The volume reference holding an absolute path (longest mount prefix); 0 when none.
+int16_t hf_volume_of_path(const std::string& absolute);
+// The reference of an open file with these device and inode numbers; -1 when none is open.
+int32_t hf_open_reference_find(uint64_t device, uint64_t inode);
