@@ -34,7 +34,9 @@ int32_t fm_file_write_f(int32_t reference, const void* buffer, int32_t count) {
 }
 
 char* fm_file_gets_f(int32_t reference, char* out, int16_t length) {
-    if (length < 1) return nullptr;
+    // A buffer with no room for a character could never move on: callers reading to the
+    // end would never get there.
+    if (length < 2) return nullptr;
     int32_t position = 0, end = 0;
     if (fm_report(hf_position_get(reference, position)) || fm_report(hf_length_get(reference, end))) return nullptr;
     int32_t count = end - position < length ? end - position : length;

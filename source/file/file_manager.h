@@ -150,7 +150,7 @@ int32_t fm_file_read_f(int32_t reference, void* buffer, int32_t count);
 // Writes count bytes at the position; the number written; failure reported.
 int32_t fm_file_write_f(int32_t reference, const void* buffer, int32_t count);
 // One line (CR or LF ends it, at most length - 1 characters) into out; null at the end of the
-// file or after a read error. Never reads past the end.
+// file, after a read error and for length < 2. Never reads past the end.
 char* fm_file_gets_f(int32_t reference, char* out, int16_t length);
 // Formats at most 999 characters and writes them without a terminator; returns the error state.
 bool fm_file_printf_e(int32_t reference, const char* format, ...);

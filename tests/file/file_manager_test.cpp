@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "core/error_manager.h"
 #include "file/file_formats.h"
@@ -227,6 +228,13 @@ TEST_F(FileManager, FailuresAreReportedWithThePlatformCode) {
     EXPECT_EQ(em_error_count_get_f(), 2);
     em_error_reset();
 
+    // Pipes and folders are not files to open.
+    ASSERT_EQ(mkfifo((root + "/pipe").c_str(), 0600), 0);
+    FM_FILE_IDENTIFIER_TYPE pipe = id_of("pipe");
+    EXPECT_EQ(fm_file_open_f(&pipe, FM_READ_ONLY), -1);
+    EXPECT_EQ(last_error().first, -1302);
+    em_error_reset();
+
     // Creating a file where a folder of that name is fails and keeps the folder.
     std::filesystem::create_directory(root + "/folder");
     FM_FILE_IDENTIFIER_TYPE folder = id_of("folder");
@@ -248,6 +256,11 @@ TEST_F(FileManager, LinesEndAtCarriageReturnOrLineFeed) {
         {"\n\n", 64, {"", ""}},
     };
     FM_FILE_IDENTIFIER_TYPE id = id_of("lines");
+    write("lines", "abc");
+    int32_t tiny = fm_file_open_f(&id, FM_READ_ONLY);
+    char one[1];
+    EXPECT_EQ(fm_file_gets_f(tiny, one, 1), nullptr); // no room for a character
+    fm_file_close(tiny);
     for (const Case& c : cases) {
         write("lines", c.bytes);
         int32_t ref = fm_file_open_f(&id, FM_READ_ONLY);

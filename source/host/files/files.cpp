@@ -185,14 +185,16 @@ bool folder_matches(int16_t volume, int32_t id, const std::string& path) {
     return folder_id_of(volume, path, st) == id;
 }
 
-// Folders a search does not enter: hidden ones and the system's own trees. Folders there are
-// still found through the cache and hints, which every path the program resolves feeds.
-bool search_skips(const std::string& parent, const std::string& name) {
+} // namespace
+
+bool hf_search_skips(const std::string& parent, const std::string& name) {
     if (name.empty() || name[0] == '.') return true;
     static const std::set<std::string> kSystem = {"bin", "boot", "dev", "etc", "lib", "lib32", "lib64", "libx32",
                                                  "proc", "run", "sbin", "snap", "sys", "usr", "var"};
     return parent == "/" && kSystem.count(name) != 0;
 }
+
+namespace {
 
 // Breadth-first search of the volume for the folder with id `id`, likely places first.
 bool search_folder(int16_t volume, int32_t id, std::string& out) {
@@ -228,7 +230,7 @@ bool search_folder(int16_t volume, int32_t id, std::string& out) {
                     out = child;
                     return true;
                 }
-                if (!search_skips(folder, it->path().filename().string())) queue.push_back(child);
+                if (!hf_search_skips(folder, it->path().filename().string())) queue.push_back(child);
             }
         }
     }

@@ -103,6 +103,10 @@ int16_t hf_path_to_item(const std::string& path, int16_t& volume, int32_t& folde
 int16_t hf_path_to_folder(const std::string& path, int16_t& volume, int32_t& folder_id);
 // Tells the id cache where a folder probably is (nothing happens when it is not there).
 void hf_folder_hint(const std::string& path);
+// Whether a search of a volume passes over the folder `name` inside `parent`: hidden folders and,
+// at the root of the file system, the system's own trees. Their folders are still found through
+// the cache and hints, which every path the program resolves feeds.
+bool hf_search_skips(const std::string& parent, const std::string& name);
 // Forgets every cached folder id and the mount table (tests use it to act as a new run).
 void hf_caches_clear();
 

@@ -53,15 +53,17 @@ int16_t hf_open(int16_t volume, int32_t folder_id, const std::string& name, int1
     Table& t = table();
     if (t.files.size() >= kMaxOpen) return HF_TOO_MANY_FILES_ERR;
     int flags = permission == 0 ? O_RDWR : permission == 1 ? O_RDONLY : permission == 2 ? O_WRONLY : O_RDWR;
-    int fd = open(path.c_str(), flags | O_CLOEXEC);
+    // Non-blocking while it is checked: opening a pipe or a device must not wait.
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && permission != 0 && permission != 1 && permission != 2 && (errno == EACCES || errno == EROFS))
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return hf_errno_to_error(errno);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return HF_NOT_A_FILE_ERR;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     while (t.files.count(t.next)) t.next = t.next == INT32_MAX ? 1 : t.next + 1;
     reference = t.next;
     t.next = t.next == INT32_MAX ? 1 : t.next + 1;
