@@ -20,9 +20,26 @@ bool is_directory(DT_DATA_HNDL record) {
     return record && hdr(record).element_kind == DT_ELEMENT_KIND_DATA_HNDL && hdr(record).element_size == 4;
 }
 
-DT_DATA_HNDL& slot(DT_DATA_HNDL record, int32_t n) {
-    return reinterpret_cast<DT_DATA_HNDL*>(*record.as<char>() + hdr(record).fixed_size)[n];
-}
+// A child slot. With 2-byte packing a slot may sit at any even position, so it is read and
+// written bytewise rather than through an aligned reference.
+class Slot {
+public:
+    explicit Slot(char* at) : at_(at) {}
+    operator DT_DATA_HNDL() const {
+        DT_DATA_HNDL child;
+        std::memcpy(&child, at_, sizeof child);
+        return child;
+    }
+    Slot& operator=(DT_DATA_HNDL child) {
+        std::memcpy(at_, &child, sizeof child);
+        return *this;
+    }
+
+private:
+    char* at_;
+};
+
+Slot slot(DT_DATA_HNDL record, int32_t n) { return Slot(*record.as<char>() + hdr(record).fixed_size + 4 * n); }
 
 void memory_only_header_reset(DT_DATA_HNDL record) {
     DT_DATA_MEMORY_ONLY_HEADER_TYPE& m = hdr(record).memory_only_header;

@@ -35,7 +35,8 @@ struct dtd_field_entry_type {
 constexpr int16_t DTD_END = -1;
 constexpr int16_t DTD_VARIABLE = -2;
 
-// A kind's descriptor: its field table starts with the record header.
+// A kind's descriptor: its field table starts with the record header. The names serve display;
+// `header_path` is null where no declaring header is recorded.
 struct dtd_kind_entry_type {
     int32_t kind;
     const dtd_field_entry_type* table;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "dt_data/dt_data_descriptor.h"
 #include "dt_data/dt_data_descriptor_internal.h"
+#include "file/file_manager.h"
 
 namespace {
 
@@ -235,6 +238,20 @@ bool dt_data_read_function_ptr_read_e(char* buffer, int32_t length, intptr_t use
     return em_error_occurred_f();
 }
 
+bool dt_data_write_function_file_write_e(const char* bytes, int32_t length, intptr_t user) {
+    int32_t reference = *reinterpret_cast<const int32_t*>(user);
+    if (fm_file_write_f(reference, bytes, length) != length && !em_error_occurred_f())
+        em_error_report(PARAMETER_ERR, EM_MANAGER_PLATFORM);
+    return em_error_occurred_f();
+}
+
+bool dt_data_read_function_file_read_e(char* buffer, int32_t length, intptr_t user) {
+    int32_t reference = *reinterpret_cast<const int32_t*>(user);
+    if (fm_file_read_f(reference, buffer, length) != length && !em_error_occurred_f())
+        em_error_report(END_OF_DATA_ERR, EM_MANAGER_PLATFORM);
+    return em_error_occurred_f();
+}
+
 bool dt_data_write_e(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_t user) {
     if (!record) return em_error_occurred_f();
     return tree_write(record, write, user);
@@ -289,7 +306,14 @@ DT_DATA_HNDL placeholder_make(DT_DATA_HNDL shared, int32_t index) {
     p->original_header.kind = s.kind;
     p->original_header.fixed_size = s.fixed_size;
     p->original_header.element_count = s.element_count;
+    // Marks the placeholder as made here, in memory only: restoring after a write takes back
+    // these alone, never a placeholder that came from a file.
+    dtm_data_memory_only_field_long_set_f(placeholder, DT_DATA_KIND_REFERENCE_STORAGE);
     return placeholder;
+}
+
+bool made_by_setup(DT_DATA_HNDL placeholder) {
+    return dtm_data_memory_only_field_long_get_f(placeholder) == DT_DATA_KIND_REFERENCE_STORAGE;
 }
 
 // The stored record a placeholder stands for, when its index and header still match.
@@ -305,8 +329,10 @@ DT_DATA_HNDL placeholder_resolve(DT_DATA_HNDL placeholder, DT_DATA_HNDL storage)
     return shared;
 }
 
+// The root's storage directory; a damaged 'DTRD' record that is not a directory is none.
 DT_DATA_HNDL storage_find(DT_DATA_HNDL root) {
-    return dt_data_field_hndl_get_f(root, DT_DATA_KIND_REFERENCE_DIRECTORY);
+    DT_DATA_HNDL storage = dt_data_field_hndl_get_f(root, DT_DATA_KIND_REFERENCE_DIRECTORY);
+    return storage && is_directory(storage) ? storage : nullptr;
 }
 
 // Puts the shared records back, then drops the storage directory (from the root if it is there).
@@ -345,6 +371,7 @@ bool dtr_data_reference_storage_setup_recursive_f(DT_DATA_HNDL record, DT_DATA_H
 
 bool dtr_data_reference_storage_setup_f(DT_DATA_HNDL root) {
     if (!root) return false;
+    if (!is_directory(root)) return true; // nothing below it to share
     DT_DATA_HNDL storage = dt_data_directory_create_f(DT_DATA_KIND_REFERENCE_DIRECTORY);
     if (!storage) return false;
     if (dtr_data_reference_storage_setup_recursive_f(root, storage) && !dt_data_element_hndl_insert_e(root, storage, -1))
@@ -353,20 +380,67 @@ bool dtr_data_reference_storage_setup_f(DT_DATA_HNDL root) {
     return false;
 }
 
+namespace {
+
+// Whether `target` can be reached from `from` through directory slots.
+bool reaches(DT_DATA_HNDL from, DT_DATA_HNDL target, std::unordered_set<uint32_t>& seen) {
+    if (from == target) return true;
+    if (!seen.insert(from.number()).second || !is_directory(from)) return false;
+    for (int32_t i = 0; i < hdr(from).element_count; ++i) {
+        DT_DATA_HNDL child = slot_get(from, i);
+        if (child && reaches(child, target, seen)) return true;
+    }
+    return false;
+}
+
+// Levels below `record` (0 for a record without children).
+int32_t height(DT_DATA_HNDL record, std::unordered_map<uint32_t, int32_t>& known) {
+    if (!is_directory(record)) return 0;
+    auto found = known.find(record.number());
+    if (found != known.end()) return found->second;
+    int32_t h = 0;
+    for (int32_t i = 0; i < hdr(record).element_count; ++i)
+        if (DT_DATA_HNDL child = slot_get(record, i)) h = std::max(h, 1 + height(child, known));
+    known[record.number()] = h;
+    return h;
+}
+
+// Each stored record's own placeholders are restored once, at its first place. After a write
+// only the placeholders the setup made are taken back. After a read, a placeholder stays where
+// its record would contain its own parent or nest deeper than a read allows, so a damaged file
+// never makes a cycle or a tree the recursive operations cannot walk.
+struct RestoreWalk {
+    DT_DATA_HNDL storage;
+    boolean add_reference;
+    std::unordered_set<uint32_t> walked;
+
+    bool fits(DT_DATA_HNDL shared, DT_DATA_HNDL parent, int32_t depth) {
+        std::unordered_map<uint32_t, int32_t> known;
+        std::unordered_set<uint32_t> seen;
+        return depth + 1 + height(shared, known) <= DT_DATA_READ_DEPTH_MAX && !reaches(shared, parent, seen);
+    }
+
+    void walk(DT_DATA_HNDL record, int32_t depth) {
+        if (!record || hdr(record).kind == DT_DATA_KIND_REFERENCE_DIRECTORY || !is_directory(record)) return;
+        for (int32_t i = 0; i < hdr(record).element_count; ++i) {
+            DT_DATA_HNDL child = slot_get(record, i);
+            if (!child) continue;
+            walk(child, depth + 1);
+            DT_DATA_HNDL shared = placeholder_resolve(child, storage);
+            if (!shared || (add_reference ? !fits(shared, record, depth) : !made_by_setup(child))) continue;
+            if (add_reference) dt_data_reference_add_f(shared, DT_REF_KIND_STORE_REFERENCES_ON_DISK);
+            slot_set(record, i, shared);
+            dt_data_dispose(child);
+            if (walked.insert(shared.number()).second) walk(shared, depth + 1);
+        }
+    }
+};
+
+} // namespace
+
 bool dtr_data_reference_restore_from_storage_recursive_f(DT_DATA_HNDL record, DT_DATA_HNDL storage,
                                                          boolean add_reference) {
-    if (!record || hdr(record).kind == DT_DATA_KIND_REFERENCE_DIRECTORY || !is_directory(record)) return true;
-    for (int32_t i = 0; i < hdr(record).element_count; ++i) {
-        DT_DATA_HNDL child = slot_get(record, i);
-        if (!child) continue;
-        dtr_data_reference_restore_from_storage_recursive_f(child, storage, add_reference);
-        DT_DATA_HNDL shared = placeholder_resolve(child, storage);
-        if (!shared) continue;
-        if (add_reference) dt_data_reference_add_f(shared, DT_REF_KIND_STORE_REFERENCES_ON_DISK);
-        slot_set(record, i, shared);
-        dt_data_dispose(child);
-        dtr_data_reference_restore_from_storage_recursive_f(shared, storage, add_reference);
-    }
+    if (storage && is_directory(storage)) RestoreWalk{storage, add_reference, {}}.walk(record, 0);
     return true;
 }
 
@@ -374,4 +448,41 @@ bool dtr_data_reference_restore_from_storage_f(DT_DATA_HNDL root, boolean add_re
     DT_DATA_HNDL storage = storage_find(root);
     if (storage) restore(root, storage, add_reference);
     return true;
+}
+
+// Files -----------------------------------------------------------------------------------
+bool dt_data_file_write_e(DT_DATA_HNDL root, int32_t file_reference) {
+    if (!root) return em_error_occurred_f();
+    if (!dtr_data_reference_storage_setup_f(root)) return em_error_occurred_f();
+    int32_t size = dt_data_file_size_needed_get_f(root);
+    if (char* block = em_error_occurred_f() ? nullptr : mm_pointer_create(size)) {
+        DT_DATA_PTR_CURSOR_TYPE cursor{block, block + size};
+        if (!dt_data_write_e(root, dt_data_write_function_ptr_write_e, reinterpret_cast<intptr_t>(&cursor)))
+            dt_data_write_function_file_write_e(block, size, reinterpret_cast<intptr_t>(&file_reference));
+        mm_pointer_dispose(block);
+    } else {
+        em_error_reset(); // the block could not be had: write record by record instead
+        dt_data_write_e(root, dt_data_write_function_file_write_e, reinterpret_cast<intptr_t>(&file_reference));
+    }
+    dtr_data_reference_restore_from_storage_f(root, false);
+    return em_error_occurred_f();
+}
+
+DT_DATA_HNDL dt_data_file_read_f(int32_t file_reference) {
+    int32_t start = fm_file_position_get_f(file_reference);
+    int32_t length = fm_file_length_get_f(file_reference) - start;
+    DT_DATA_HNDL root = nullptr;
+    if (Handle bytes = !em_error_occurred_f() && length >= 0 ? mm_handle_create_f(length) : Handle()) {
+        bool failed = fm_file_read_f(file_reference, *bytes, length) != length || em_error_occurred_f();
+        fm_file_position_set_e(file_reference, start, FM_FROM_START);
+        int32_t position = 0;
+        if (!failed && !em_error_occurred_f()) root = dt_data_handle_read_f(bytes, &position);
+        mm_handle_dispose(bytes);
+    }
+    if (!root) {
+        em_error_reset(); // read record by record from the file instead
+        root = dt_data_read_f(dt_data_read_function_file_read_e, reinterpret_cast<intptr_t>(&file_reference));
+    }
+    if (root) dtr_data_reference_restore_from_storage_f(root, true);
+    return root;
 }

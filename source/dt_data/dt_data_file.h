@@ -51,6 +51,11 @@ bool dt_data_write_function_handle_write_e(const char* bytes, int32_t length, in
 // end copies nothing and reports the end of the data (-39).
 bool dt_data_read_function_ptr_read_e(char* buffer, int32_t length, intptr_t user);
 
+// Writes / reads at the position of the open file whose reference `user` points at (an
+// int32_t); a short read reports the end of the file (-39).
+bool dt_data_write_function_file_write_e(const char* bytes, int32_t length, intptr_t user);
+bool dt_data_read_function_file_read_e(char* buffer, int32_t length, intptr_t user);
+
 // Writes the tree (memory-only children and empty slots left out); returns the error state.
 // A null record writes nothing. The tree is as it was afterwards, whatever happened.
 bool dt_data_write_e(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_t user);
@@ -68,8 +73,16 @@ bool dt_data_handle_write_e(DT_DATA_HNDL record, Handle handle);
 // null (position unchanged) on failure. No reference restoring.
 DT_DATA_HNDL dt_data_handle_read_f(Handle handle, int32_t* position);
 
+// Writes the tree at the open file's position, each shared record stored by reference written
+// once; the tree in memory is as it was afterwards. Returns the error state.
+bool dt_data_file_write_e(DT_DATA_HNDL root, int32_t file_reference);
+// Reads a tree from the open file's position and restores its shared records; the root, or null
+// with the error on the stack. Read through memory, it leaves the position at the tree's start.
+DT_DATA_HNDL dt_data_file_read_f(int32_t file_reference);
+
 // Moves every shared record marked to be stored by reference into a 'DTRD' directory appended
-// to the root, leaving placeholders in its places; false (tree as it was) on failure.
+// to the root, leaving placeholders in its places; false (tree as it was) on failure. A root
+// that is not a directory needs no storage: true, nothing changed.
 bool dtr_data_reference_storage_setup_f(DT_DATA_HNDL root);
 // Puts the shared records back in place of their placeholders (taking a new reference for each
 // place when add_reference) and removes the storage directory. True; also without storage.

@@ -406,3 +406,117 @@ TEST_F(DtDataFile, PendingErrorStopsReading) {
 }
 
 } // namespace
+
+// Files ------------------------------------------------------------------------------------
+#include "file/file_test_folder.h"
+
+namespace {
+
+class DtDataFileOnDisk : public FileTestFolder {
+protected:
+    void SetUp() override {
+        FileTestFolder::SetUp();
+        live_ = hm_live_handle_count();
+    }
+    void TearDown() override {
+        hm_allocation_fail_after(0);
+        FileTestFolder::TearDown();
+        EXPECT_EQ(hm_live_handle_count(), live_) << "handles leaked";
+    }
+    // Opens a new file holding `prefix`, positioned after it.
+    int32_t open_new(const char* name, const std::string& prefix) {
+        write(name, prefix);
+        FM_FILE_IDENTIFIER_TYPE id = id_of(name);
+        int32_t ref = fm_file_open_f(&id, FM_READ_WRITE);
+        EXPECT_GE(ref, 0);
+        fm_file_position_set_e(ref, static_cast<int32_t>(prefix.size()), FM_FROM_START);
+        return ref;
+    }
+    int32_t live_ = 0;
+};
+
+TEST_F(DtDataFileOnDisk, SharedRecordIsStoredOnceAndReadBackShared) {
+    SharedTree t(DT_REF_KIND_STORE_REFERENCES_ON_DISK);
+    Bytes plain = stream_of(t.root);
+    int32_t ref = open_new("tree", "HEAD");
+    EXPECT_FALSE(dt_data_file_write_e(t.root, ref));
+    EXPECT_EQ(stream_of(t.root), plain) << "the tree is as it was";
+    EXPECT_EQ(dt_data_reference_count_get_f(t.shared), 2);
+    fm_file_close(ref);
+    const std::string bytes = read("tree");
+    ASSERT_EQ(bytes.size(), 4u + 778u); // the stream with 'DTRD' and placeholders, as in memory
+    EXPECT_EQ(bytes.substr(0, 4), "HEAD");
+
+    FM_FILE_IDENTIFIER_TYPE id = id_of("tree");
+    ref = fm_file_open_f(&id, FM_READ_ONLY);
+    fm_file_position_set_e(ref, 4, FM_FROM_START);
+    DT_DATA_HNDL back = dt_data_file_read_f(ref);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(fm_file_position_get_f(ref), 4) << "read through memory: back at the tree's start";
+    fm_file_close(ref);
+    EXPECT_FALSE(dt_data_field_hndl_get_f(back, fourcc("DTRD")));
+    DT_DATA_HNDL s0 = dt_data_element_hndl_get_f(dt_data_element_hndl_get_f(back, 0), 1);
+    DT_DATA_HNDL s1 = dt_data_element_hndl_get_f(dt_data_element_hndl_get_f(back, 1), 1);
+    EXPECT_EQ(s0, s1);
+    EXPECT_EQ(dt_data_reference_count_get_f(s0), 2);
+    EXPECT_EQ(stream_of(back), plain);
+    dt_data_dispose(back);
+
+    // Out of memory at any point: either the whole stream is written (record by record when no
+    // block could be had) or an error is reported; the tree is as it was either way.
+    int32_t complete = 0;
+    for (int32_t fail = 1; fail <= 24; ++fail) {
+        em_error_reset();
+        ref = open_new("again", "");
+        hm_allocation_fail_after(fail);
+        bool failed = dt_data_file_write_e(t.root, ref);
+        hm_allocation_fail_after(0);
+        fm_file_close(ref);
+        EXPECT_EQ(failed, em_error_occurred_f()) << fail;
+        em_error_reset();
+        EXPECT_EQ(stream_of(t.root), plain) << fail;
+        EXPECT_EQ(dt_data_reference_count_get_f(t.shared), 2) << fail;
+        if (!failed) {
+            EXPECT_EQ(read("again"), bytes.substr(4)) << fail;
+            ++complete;
+        }
+    }
+    EXPECT_GT(complete, 0);
+
+    // Reading the same way: a tree equal to the one written, or null with an error.
+    complete = 0;
+    for (int32_t fail = 1; fail <= 24; ++fail) {
+        em_error_reset();
+        ref = fm_file_open_f(&id, FM_READ_ONLY);
+        fm_file_position_set_e(ref, 4, FM_FROM_START);
+        hm_allocation_fail_after(fail);
+        back = dt_data_file_read_f(ref);
+        hm_allocation_fail_after(0);
+        fm_file_close(ref);
+        EXPECT_EQ(back == nullptr, em_error_occurred_f()) << fail;
+        if (back) {
+            em_error_reset();
+            EXPECT_EQ(stream_of(back), plain) << fail;
+            ++complete;
+        }
+        dt_data_dispose(back);
+    }
+    EXPECT_GT(complete, 0);
+    dt_data_dispose(t.root);
+}
+
+TEST_F(DtDataFileOnDisk, TruncatedFileIsRefusedWithoutLeak) {
+    SharedTree t(DT_REF_KIND_STORE_REFERENCES_ON_DISK);
+    Bytes image = stream_of(t.root);
+    dt_data_dispose(t.root);
+    for (size_t cut : {size_t{0}, size_t{3}, size_t{40}, image.size() / 2, image.size() - 1}) {
+        em_error_reset();
+        int32_t ref = open_new("cut", std::string(image.begin(), image.begin() + static_cast<ptrdiff_t>(cut)));
+        fm_file_position_set_e(ref, 0, FM_FROM_START);
+        EXPECT_FALSE(dt_data_file_read_f(ref)) << cut;
+        EXPECT_TRUE(em_error_occurred_f()) << cut;
+        fm_file_close(ref);
+    }
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+// Feeds arbitrary bytes to the record reader: every tree it accepts must be sound, write back
+// to the same stream, and be released without a handle left behind; refused input must leave
+// an error on the stack and nothing allocated.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
+#include "dt_data/dt_data.h"
+#include "dt_data/dt_data_file.h"
+
+namespace {
+
+bool started = [] {
+    setenv("XDG_STATE_HOME", "/tmp/zv-fuzz-state", 1);
+    em_error_mgr_initialize_e();
+    mm_memory_mgr_initialize();
+    return true;
+}();
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) return 0;
+    em_error_reset();
+    int32_t live = hm_live_handle_count();
+    std::vector<char> bytes(data, data + size);
+    DT_DATA_PTR_CURSOR_TYPE cursor{bytes.data(), bytes.data() + bytes.size()};
+    DT_DATA_HNDL root = dt_data_read_f(dt_data_read_function_ptr_read_e, reinterpret_cast<intptr_t>(&cursor));
+    if (!root) {
+        check(em_error_occurred_f());
+        check(hm_live_handle_count() == live);
+        return 0;
+    }
+    check(!em_error_occurred_f());
+    DT_DATA_HEADER_TYPE_STRUCT& h = **root;
+    check(h.size == hm_handle_size(root.number()) && h.fixed_size <= h.size &&
+          h.fixed_size + static_cast<int64_t>(h.element_count) * h.element_size == h.size);
+    size_t consumed = static_cast<size_t>(cursor.position - bytes.data());
+
+    // What was read writes back as the same stream, apart from the locked counts and slots.
+    Handle out = mm_handle_create_f(0);
+    check(!dt_data_handle_write_e(root, out));
+    check(mm_handle_size_get_f(out) == dt_data_file_size_needed_get_f(root));
+    check(static_cast<size_t>(mm_handle_size_get_f(out)) == consumed);
+    int32_t position = 0;
+    DT_DATA_HNDL again = dt_data_handle_read_f(out, &position);
+    check(again && position == mm_handle_size_get_f(out));
+
+    dtr_data_reference_restore_from_storage_f(again, true);
+    em_error_reset();
+    if (dtr_data_reference_storage_setup_f(again)) dtr_data_reference_restore_from_storage_f(again, false);
+    em_error_reset();
+    dt_data_dispose(again);
+    mm_handle_dispose(out);
+    dt_data_dispose(root);
+    check(hm_live_handle_count() == live);
+    return 0;
+}
