@@ -10,6 +10,7 @@
 #include "core/memory_manager.h"
 #include "dt_data/dt_data.h"
 #include "dt_data/dt_data_file.h"
+#include "dt_data/dt_data_traverse.h"
 
 namespace {
 
@@ -22,6 +23,25 @@ bool started = [] {
 
 void check(bool ok) {
     if (!ok) std::abort();
+}
+
+// Shows every field of every record, as the data browser would.
+class Shower : public dttr_data_traverse_using_table_class {
+public:
+    bool node_do_f(const dtd_field_entry_type* entry, const char* position, int32_t) override {
+        char text[256];
+        field_value_string_get_f(entry, position, text, sizeof text);
+        return true;
+    }
+};
+
+void show(DT_DATA_HNDL record) {
+    Shower shower;
+    dttr_data_traverse_shallow_using_table_f(record, &shower);
+    check(shower.depth == 0);
+    if ((*record)->element_kind != DT_ELEMENT_KIND_DATA_HNDL || (*record)->element_size != 4) return;
+    for (int32_t i = 0; i < (*record)->element_count; ++i)
+        if (DT_DATA_HNDL child = dt_data_element_hndl_get_f(record, i)) show(child);
 }
 
 } // namespace
@@ -43,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(h.size == hm_handle_size(root.number()) && h.fixed_size <= h.size &&
           h.fixed_size + static_cast<int64_t>(h.element_count) * h.element_size == h.size);
     size_t consumed = static_cast<size_t>(cursor.position - bytes.data());
+    show(root);
 
     // What was read writes back as the same stream, apart from the locked counts and slots.
     Handle out = mm_handle_create_f(0);

@@ -12,20 +12,21 @@ const dtd_field_entry_type en_long_double_type_dtd_type[] = {{10, nullptr, "en_l
 const dtd_field_entry_type hndl_dtd_type[] = {{4, nullptr, "hndl", nullptr, nullptr}};
 const dtd_field_entry_type ptr_dtd_type[] = {{4, nullptr, "ptr", nullptr, nullptr}};
 
+// Aliases and arrays of primitives the display reads by name.
+const dtd_field_entry_type dt_stamp_type_dtd_type[] = {DTD_FIELD(long, "dt_stamp_type"), dtd_end_entry};
+const dtd_field_entry_type fr_fraction_type_dtd_type[] = {DTD_FIELD(short, "fr_fraction_type"), dtd_end_entry};
+const dtd_field_entry_type un_unit_type_dtd_type[] = {DTD_FIELD(fr_fraction_type, "un_unit_type"), dtd_end_entry};
+const dtd_field_entry_type st_str_type_dtd_type[] = {DTD_ARRAY(char, 256, "st_str_type"), dtd_end_entry};
+const dtd_field_entry_type skj_joint_name_type_dtd_type[] = {DTD_ARRAY(char, 30, "skj_joint_name_type"),
+                                                                 dtd_end_entry};
+const dtd_field_entry_type matrix_dtd_type[] = {DTD_ARRAY(float, 16, "matrix"), dtd_end_entry};
+
 namespace {
 
-// Aliases and arrays of primitives.
-constexpr dtd_field_entry_type dt_stamp_type_dtd_type[] = {DTD_FIELD(long, "dt_stamp_type"), dtd_end_entry};
 constexpr dtd_field_entry_type dt_memory_only_field_type_dtd_type[] = {DTD_FIELD(long, "dt_memory_only_field_type"),
                                                                        dtd_end_entry};
 constexpr dtd_field_entry_type unsigned_short_dtd_type[] = {DTD_FIELD(short, "unsigned short"), dtd_end_entry};
 constexpr dtd_field_entry_type unsigned_long_dtd_type[] = {DTD_FIELD(long, "unsigned long"), dtd_end_entry};
-constexpr dtd_field_entry_type fr_fraction_type_dtd_type[] = {DTD_FIELD(short, "fr_fraction_type"), dtd_end_entry};
-constexpr dtd_field_entry_type un_unit_type_dtd_type[] = {DTD_FIELD(fr_fraction_type, "un_unit_type"), dtd_end_entry};
-constexpr dtd_field_entry_type st_str_type_dtd_type[] = {DTD_ARRAY(char, 256, "st_str_type"), dtd_end_entry};
-constexpr dtd_field_entry_type skj_joint_name_type_dtd_type[] = {DTD_ARRAY(char, 30, "skj_joint_name_type"),
-                                                                 dtd_end_entry};
-constexpr dtd_field_entry_type matrix_dtd_type[] = {DTD_ARRAY(float, 16, "matrix"), dtd_end_entry};
 
 // Enumerations of the record header.
 constexpr DTD_TABLE_ITEM_TYPE memory_only_field_kind_items[] = {

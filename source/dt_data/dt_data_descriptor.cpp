@@ -194,6 +194,10 @@ void dtb_data_byte_swap_read(DT_DATA_HNDL record) { byte_swap(record, Direction:
 
 void dtb_data_byte_swap_back(DT_DATA_HNDL record) { byte_swap(record, Direction::back); }
 
+bool dtb_type_even_end_f(const dtd_field_entry_type* table) { return !is_primitive(table) && needs_even_end(table); }
+
+const DTB_KEY_FRAME_TABLES_TYPE* dtb_key_frame_tables_get_f() { return key_frame_tables; }
+
 void dtb_key_frame_tables_set(const DTB_KEY_FRAME_TABLES_TYPE* tables) {
     key_frame_tables = tables ? tables : &default_key_frame_tables;
 }

@@ -57,6 +57,15 @@ extern const dtd_field_entry_type en_long_double_type_dtd_type[];
 extern const dtd_field_entry_type hndl_dtd_type[];
 extern const dtd_field_entry_type ptr_dtd_type[];
 
+// Aliases and arrays: dt_stamp_type (a long), fr_fraction_type (a short), un_unit_type (a
+// fraction), st_str_type (256 chars), skj_joint_name_type (30 chars), matrix (16 floats).
+extern const dtd_field_entry_type dt_stamp_type_dtd_type[];
+extern const dtd_field_entry_type fr_fraction_type_dtd_type[];
+extern const dtd_field_entry_type un_unit_type_dtd_type[];
+extern const dtd_field_entry_type st_str_type_dtd_type[];
+extern const dtd_field_entry_type skj_joint_name_type_dtd_type[];
+extern const dtd_field_entry_type matrix_dtd_type[];
+
 // The record layer's own types.
 extern const dtd_field_entry_type DT_DATA_MEMORY_ONLY_HEADER_TYPE_dtd_type[];
 extern const dtd_field_entry_type DT_DATA_SMALL_HEADER_TYPE_dtd_type[];

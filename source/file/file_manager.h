@@ -1,7 +1,8 @@
 // File identifiers and file access: naming files and folders by (volume, folder id, name),
 // extensions, colon paths and platform paths, Finder facts, byte access to open files, and
-// creating, deleting, copying and searching files. Names are Mac Roman bytes. Platform
-// failures are reported as errors of manager 0 carrying the platform's code (host/files).
+// creating, deleting, copying and searching files. Names are Mac Roman bytes; platform path
+// texts are the host's own (UTF-8) paths. Platform failures are reported as errors of manager 0
+// carrying the platform's code (host/files).
 #pragma once
 
 #include <cstddef>

@@ -249,7 +249,7 @@ TEST_F(StringsByNumber, ResourceFilesAreSearchedFromTheCurrentModuleBack) {
     std::filesystem::remove_all(folder);
 }
 
-TEST_F(StringsByNumber, EqualIgnoringCaseFoldsMacRomanLettersButKeepsMarks) {
+TEST(StringsByNumberCase, EqualIgnoringCaseFoldsMacRomanLettersButKeepsMarks) {
     struct Case {
         const char* a;
         const char* b;

@@ -263,6 +263,27 @@ TEST_F(DtDataDescriptor, EveryDeclaredKindRoundTrips) {
     EXPECT_FALSE(em_error_occurred_f());
 }
 
+// Records made from every template (full header even where the fields follow the small one).
+TEST_F(DtDataDescriptor, EveryTemplateRecordRoundTrips) {
+    for (int32_t i = 0; dtt_data_template_directory[i]; ++i) {
+        int32_t kind = dtt_data_template_directory[i]->kind;
+        DT_DATA_HNDL r = dt_data_create_f(kind, 9, 2);
+        ASSERT_TRUE(r) << kind;
+        char* p = *r.as<char>();
+        if ((*r)->element_kind != DT_ELEMENT_KIND_DATA_HNDL)
+            for (int32_t b = 84; b < (*r)->size; ++b) p[b] = static_cast<char>(b * 29 + 3);
+        Bytes image = stream_of(r);
+        EXPECT_EQ(static_cast<int32_t>(image.size()), dt_data_file_size_needed_get_f(r)) << kind;
+        DT_DATA_HNDL back = read_bytes(image);
+        ASSERT_TRUE(back) << kind;
+        EXPECT_EQ(stream_of(back), image) << kind;
+        EXPECT_EQ((*back)->data_header_size, 84) << kind;
+        dt_data_dispose(back);
+        dt_data_dispose(r);
+    }
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
 // Own fields and elements are written big-endian: a few fields checked by their bytes.
 TEST_F(DtDataDescriptor, FieldsAreWrittenBigEndian) {
     // Dance info: number_of_frames at 0, frame_rate at 6 after the header.
