@@ -5,9 +5,9 @@
 
 #include "core/error_manager.h"
 #include "core/strings.h"
+#include "dt_data/dt_data_variables.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/skeleton.h"
-#include "skeleton/skeleton_services.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ void jts_joint_selection_to_data_active_array(JTS_SELECTION_HNDL selection, SK_S
                                               DT_DATA_HNDL active) {
     constexpr int32_t channel = ('C' << 24) | ('H' << 16);
     for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j)
-        sk_skeleton_services_get_f()->data_active_set_e(active, channel + j, jts_joint_selection_get_f(selection, j));
+        ac_data_active_set_e(active, channel + j, jts_joint_selection_get_f(selection, j));
 }
 
 void jts_joint_selection_deformed_gather(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection) {

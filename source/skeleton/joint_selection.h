@@ -60,7 +60,8 @@ void jts_joint_selection_name_set(JTS_SELECTION_HNDL selection, const char* text
 void jts_joint_selection_name_get(JTS_SELECTION_HNDL selection, char* out);
 
 // With the skeleton ---------------------------------------------------------------------------
-// Sets the active flag of channel 'CH' + joint to whether each joint is selected.
+// Sets the active flag of channel 'CH' + joint to whether each joint is selected, adding
+// the channels that are missing.
 void jts_joint_selection_to_data_active_array(JTS_SELECTION_HNDL selection, SK_SKELETON_HNDL skeleton,
                                               DT_DATA_HNDL active);
 // Replaces the selection by the deform base joint of its first selected joint, when it has one.

@@ -13,14 +13,13 @@ int16_t joint_map_default(DT_DATA_HNDL source, int16_t joint, DT_DATA_HNDL desti
 }
 DT_DATA_HNDL best_map_default(DT_DATA_HNDL, DT_DATA_HNDL) { return nullptr; }
 bool store_default(DT_DATA_HNDL, DT_DATA_HNDL, DT_DATA_HNDL) { return false; }
-bool active_default(DT_DATA_HNDL, int32_t, boolean) { return false; }
 bool editor_default(DT_DATA_HNDL, DT_DATA_HNDL, DT_DATA_HNDL) { return false; }
 void color_default(int16_t, skj_joint_color_type*) {}
 
 constexpr SK_SKELETON_SERVICES_TYPE defaults = {
     geometry_add_default, contours_default,    outline_default, equal_default,
     human_default,        mapping_needed_default, joint_map_default, best_map_default,
-    store_default,        active_default,      editor_default,  color_default,
+    store_default,        editor_default,      color_default,
 };
 
 SK_SKELETON_SERVICES_TYPE services_in_force = defaults;
@@ -48,7 +47,6 @@ void sk_skeleton_services_set(const SK_SKELETON_SERVICES_TYPE* s) {
     take(t.skeleton_joint_map, s->skeleton_joint_map);
     take(t.joint_map_best_duplicate_get, s->joint_map_best_duplicate_get);
     take(t.joint_map_store_e, s->joint_map_store_e);
-    take(t.data_active_set_e, s->data_active_set_e);
     take(t.joint_map_editor_do, s->joint_map_editor_do);
     take(t.color_map_get, s->color_map_get);
 }

@@ -1,7 +1,6 @@
 // The services the skeleton model calls but does not own: skeleton geometry and slicing,
 // comparison, the human skeleton and joint maps (the rest of the figure model), the
-// active-flag records of the typed-data layer, the joint-map editor and the colour map of
-// the platform layer. Their owners install them at start; until then each entry has a
+// joint-map editor and the colour map of the platform layer. Their owners install them at start; until then each entry has a
 // harmless default, so the model works on its own.
 #pragma once
 
@@ -41,9 +40,6 @@ struct SK_SKELETON_SERVICES_TYPE {
     DT_DATA_HNDL (*joint_map_best_duplicate_get)(DT_DATA_HNDL source, DT_DATA_HNDL destination);
     // Stores the map for the pair; returns the error state. Default: nothing, false.
     bool (*joint_map_store_e)(DT_DATA_HNDL source, DT_DATA_HNDL destination, DT_DATA_HNDL map);
-    // Sets the active flag of key in a data-active array, appending it when absent; returns
-    // the error state. Default: nothing, false.
-    bool (*data_active_set_e)(DT_DATA_HNDL array, int32_t key, boolean active);
     // Runs the joint-map editor; true when the user accepts the map. Default: false.
     bool (*joint_map_editor_do)(DT_DATA_HNDL source, DT_DATA_HNDL destination, DT_DATA_HNDL map);
     // Copies colour-map entry `index` into out; leaves it untouched for an unknown index. Default: nothing.

@@ -76,6 +76,33 @@ protected:
         return out;
     }
 
+    // A small figure: pelvis 0 (root); spine 1, chest 2, neck 3, head 4 up the middle;
+    // right arm 5, 6, 7 and left arm 8, 9, 10 from the chest; right leg 11, 12 and left leg
+    // 13, 14 from the pelvis. Arms and legs are twins.
+    enum : int16_t {
+        PELVIS, SPINE, CHEST, NECK, HEAD, R_SHOULDER, R_ELBOW, R_WRIST, L_SHOULDER, L_ELBOW, L_WRIST,
+        R_HIP, R_KNEE, L_HIP, L_KNEE
+    };
+    void build_figure() {
+        add(-1, {0, 1, 0}, "Pelvis");
+        add(PELVIS, {0, 0.125f, 0}, "Spine");
+        add(SPINE, {0, 0.125f, 0}, "Chest");
+        add(CHEST, {0, 0.125f, 0}, "Neck");
+        add(NECK, {0, 0.0625f, 0}, "Head");
+        add(CHEST, {0.125f, 0, 0}, "Right Shoulder");
+        add(R_SHOULDER, {0.25f, 0, 0}, "Right Elbow");
+        add(R_ELBOW, {0.25f, 0, 0}, "Right Wrist");
+        add(CHEST, {-0.125f, 0, 0}, "Left Shoulder");
+        add(L_SHOULDER, {-0.25f, 0, 0}, "Left Elbow");
+        add(L_ELBOW, {-0.25f, 0, 0}, "Left Wrist");
+        add(PELVIS, {0.125f, 0, 0}, "Right Hip");
+        add(R_HIP, {0, -0.5f, 0}, "Right Knee");
+        add(PELVIS, {-0.125f, 0, 0}, "Left Hip");
+        add(L_HIP, {0, -0.5f, 0}, "Left Knee");
+        for (int16_t j = 0; j < 3; ++j) skj_joint_mirror_set_e(skeleton_, R_SHOULDER + j, L_SHOULDER + j);
+        for (int16_t j = 0; j < 2; ++j) skj_joint_mirror_set_e(skeleton_, R_HIP + j, L_HIP + j);
+    }
+
     SK_SKELETON_HNDL skeleton_;
     int32_t live_before_ = 0;
 };

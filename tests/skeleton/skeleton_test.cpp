@@ -1,8 +1,10 @@
 #include "skeleton/skeleton.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "dt_data/dt_data_file.h"
 #include "skeleton_fixture.h"
 
 namespace {
@@ -253,6 +255,40 @@ TEST_F(SkeletonTest, CopiesBetweenSkeletons) {
     EXPECT_EQ(skj_joint_axis_get_f(other, 4), SK_JOINT_AXIS_NEG_Z);
     EXPECT_TRUE(sk_skeleton_joint_axis_equal_f(skeleton_, skeleton_));
     sk_skeleton_hndl_dispose(other);
+}
+
+TEST_F(SkeletonTest, SkeletonSurvivesTheFileImage) {
+    build_figure();
+    part(HEAD, {-0.1f, 0, -0.1f}, {0.1f, 0.25f, 0.1f});
+    skj_joint_limits_set(skeleton_, R_ELBOW, 2, 150, -5);
+    skj_joint_axis_set_e(skeleton_, R_ELBOW, SK_JOINT_AXIS_NEG_X);
+    sk_skeleton_rotate_y_set(skeleton_, 45);
+    Handle image = mm_handle_create_f(0);
+    ASSERT_FALSE(dt_data_handle_write_e(skeleton_, image));
+    int32_t position = 0;
+    SK_SKELETON_HNDL back = dt_data_handle_read_f(image, &position);
+    mm_handle_dispose(image);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(sk_skeleton_verify_e(back), 0);
+    ASSERT_EQ(skj_joint_count_get_f(back), skj_joint_count_get_f(skeleton_));
+    for (int16_t j = 0; j < skj_joint_count_get_f(back); ++j) {
+        const SK_JOINT_TYPE* a = record(j);
+        const SK_JOINT_TYPE* b = reinterpret_cast<SK_JOINT_TYPE*>(
+            dt_data_element_index_ptr_get_f(dt_data_element_hndl_get_f(back, 1), j));
+        EXPECT_EQ(std::memcmp(a, b, 39), 0) << "joint " << j;
+    }
+    char name[SKJ_JOINT_NAME_SIZE];
+    skj_joint_name_get_e(back, L_WRIST, name);
+    EXPECT_STREQ(name, "Left Wrist");
+    float first, second;
+    skj_joint_limits_get_f(back, R_ELBOW, 2, &first, &second);
+    EXPECT_EQ(first, 150.0f);
+    EXPECT_EQ(second, -5.0f);
+    EXPECT_EQ(sk_skeleton_rotate_y_get_f(back), 45.0f);
+    coord3 b[2];
+    o3_object_bounds_get(skj_joint_object_3d_get_f(back, HEAD), b);
+    EXPECT_FLOAT_EQ(b[1].y, 0.25f);
+    sk_skeleton_hndl_dispose(back);
 }
 
 boolean count_and_stop(SK_SKELETON_HNDL skeleton, int32_t user) { return skj_joint_count_get_f(skeleton) == user; }
