@@ -112,10 +112,12 @@ bool hms_human_skeleton_file_identifier_get_given_name_f(FM_FILE_IDENTIFIER_TYPE
     if (!hms_human_skeleton_directory_get_f(&folder)) return false;
     char file_name[NAME_SIZE], extension[FM_EXTENSION_LENGTH];
     st_str_copy_f(file_name, name, NAME_SIZE);
+    sdc_file_name_sanitize(file_name);
+    char base[NAME_SIZE];
+    st_str_copy_f(base, file_name, NAME_SIZE);
     if (!fme_file_extension_get_f(file_name, extension) &&
         ffr_file_format_extension_default_get_f(SDC_FILE_TYPE, extension) && extension[0])
-        fme_file_extension_add(file_name, NAME_SIZE, name, extension);
-    sdc_file_name_sanitize(file_name);
+        fme_file_extension_add(file_name, NAME_SIZE, base, extension);
     fmi_file_identifier_null_set(out);
     fmi_file_identifier_name_set_f(out, file_name);
     out->volume_ref_num = folder.volume_ref_num;
