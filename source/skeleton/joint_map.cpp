@@ -162,7 +162,7 @@ bool jtm_joints_maps_initialize_f(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL, SK
         JTR_JOINT_RANGE_TYPE dest = named_range_or_joint(destination, i, &in_range);
         if (in_range && jtm_joint_map_dest_joint_find_f(map, destination, i) != NONE) continue;
         JTM_JOINT_MAP_TYPE e = unmapped_entry(dest);
-        if (!dt_data_elements_insert_e(table, &e, -1, 1) || em_error_occurred_f()) return false;
+        if (dt_data_elements_insert_e(table, &e, -1, 1)) return false;
     }
     jtm_joint_map_xforms_are_valid_set(map, false);
     return true;
@@ -182,7 +182,7 @@ bool jtm_joint_map_skeleton_set_e(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL ske
     dt_data_id_set(copy, id);
     SK_SKELETON_HNDL previous = dt_data_element_hndl_find_f(map, DT_DATA_KIND_SKELETON, id);
     int16_t before = em_error_count_get_f();
-    if (!dt_data_element_hndl_insert_e(map, copy, -1) || em_error_count_get_f() != before) {
+    if (dt_data_element_hndl_insert_e(map, copy, -1) || em_error_count_get_f() != before) {
         if (dt_data_element_data_hndl_index_get_f(map, copy) < 0) dt_data_dispose(copy);
         return true;
     }
@@ -524,6 +524,8 @@ boolean map_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, void*
         const quaternion p_inverse = inverse(p);
         qt_multiply(&sx, &s, &e.xform);
         qt_multiply(&r, &p_inverse, &sx);
+        // Products of many 2.14 values lose length; a shrunk rotation would shrink every joint below.
+        qt_normalize(&r);
     } else {
         quaternion g = IDENTITY;
         sjv_joint_range_float_orientations_gather(w.source_skeleton, w.source_array, &e.source, &g);
