@@ -1,5 +1,8 @@
 #include "documents/document.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -8,6 +11,7 @@
 #include "core/strings_by_number.h"
 #include "core/window_registry_hooks.h"
 #include "dt_data/dt_data_file.h"
+#include "dt_data/dt_data_variables.h"
 #include "file/file_formats.h"
 #include "host/files/files.h"
 #include "host/resources/resources.h"
@@ -28,9 +32,15 @@ const FN_TABLE_RECORD_TYPE generic_function_table[] = {
 } // namespace
 
 FN_DIRECTORY_RECORD_TYPE dc_function_directory[DC_KIND_COUNT] = {
-    {DC_KIND_DANCE, nullptr},       {DC_KIND_STANCE_PALETTE, nullptr}, {DC_KIND_PALETTE_MENU, nullptr},
-    {DC_KIND_RESUME_FILE, nullptr}, {DC_KIND_PREFERENCES, nullptr},    {DC_KIND_SKELETON, nullptr},
-    {DC_KIND_GENERIC, generic_function_table}, {DC_KIND_JOB, nullptr}, {FN_END_KEY, nullptr},
+    {DC_KIND_DANCE, nullptr},
+    {DC_KIND_STANCE_PALETTE, nullptr},
+    {DC_KIND_PALETTE_MENU, nullptr},
+    {DC_KIND_RESUME_FILE, nullptr},
+    {DC_KIND_PREFERENCES, nullptr},
+    {DC_KIND_SKELETON, nullptr},
+    {DC_KIND_GENERIC, generic_function_table},
+    {DC_KIND_JOB, nullptr},
+    {FN_END_KEY, nullptr},
 };
 
 namespace {
@@ -47,10 +57,9 @@ bool default_auto_add(int32_t) { return false; }
 bool default_resume_add(int32_t, int32_t) { return false; }
 bool default_save_file_name(FM_FILE_IDENTIFIER_TYPE*, const char*, const char*, int32_t) { return false; }
 
-constexpr DC_DOCUMENT_HOOKS kDefaults = {default_broadcast,   default_window_document, default_window_kind,
-                                         default_title_set,   default_window,          default_document,
-                                         default_auto_add,    default_resume_add,      default_document,
-                                         default_save_file_name};
+constexpr DC_DOCUMENT_HOOKS kDefaults = {
+    default_broadcast, default_window_document, default_window_kind, default_title_set, default_window,
+    default_document,  default_auto_add,        default_resume_add,  default_document,  default_save_file_name};
 
 DC_DOCUMENT_HOOKS& hooks() {
     static DC_DOCUMENT_HOOKS h = kDefaults;
@@ -100,9 +109,15 @@ void enable_handle_if(bool changed) {
 bool header_write_e(int32_t reference, int16_t kind, int32_t stamp) {
     const auto k = static_cast<uint16_t>(kind);
     const auto s = static_cast<uint32_t>(stamp);
-    const unsigned char bytes[DC_HEADER_SIZE] = {0, 0, static_cast<unsigned char>(k >> 8), static_cast<unsigned char>(k),
-                                                 0, 0, static_cast<unsigned char>(s >> 24),
-                                                 static_cast<unsigned char>(s >> 16), static_cast<unsigned char>(s >> 8),
+    const unsigned char bytes[DC_HEADER_SIZE] = {0,
+                                                 0,
+                                                 static_cast<unsigned char>(k >> 8),
+                                                 static_cast<unsigned char>(k),
+                                                 0,
+                                                 0,
+                                                 static_cast<unsigned char>(s >> 24),
+                                                 static_cast<unsigned char>(s >> 16),
+                                                 static_cast<unsigned char>(s >> 8),
                                                  static_cast<unsigned char>(s)};
     if (fm_file_position_set_e(reference, 0, FM_FROM_START)) return true;
     fm_file_write_f(reference, bytes, DC_HEADER_SIZE);
@@ -115,24 +130,6 @@ int32_t be32(const unsigned char* p) {
     return static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
                                 (static_cast<uint32_t>(p[2]) << 8) | p[3]);
 }
-
-// ---- The record image in a file ----
-
-bool file_write_e(const char* bytes, int32_t length, intptr_t reference) {
-    fm_file_write_f(static_cast<int32_t>(reference), bytes, length);
-    return em_error_occurred_f();
-}
-
-bool file_read_e(char* buffer, int32_t length, intptr_t reference) {
-    fm_file_read_f(static_cast<int32_t>(reference), buffer, length);
-    return em_error_occurred_f();
-}
-
-// Writes the tree at the file's position; returns the error state.
-bool image_write_e(DT_DATA_HNDL root, int32_t reference) { return dt_data_write_e(root, file_write_e, reference); }
-
-// Reads a tree from the file's position; its root, or null.
-DT_DATA_HNDL image_read_f(int32_t reference) { return dt_data_read_f(file_read_e, reference); }
 
 // ---- Saving ----
 
@@ -149,6 +146,22 @@ FM_FILE_IDENTIFIER_TYPE temporary_identifier(const FM_FILE_IDENTIFIER_TYPE& targ
     st_nprintf_f(name, 248, ".%s", target.name);
     st_nprintf_f(temporary.name, sizeof temporary.name, "%s.zvsave", name);
     return temporary;
+}
+
+// Gives the temporary file the access permissions of the file it is to replace, so that a
+// save never opens up a private file. Best effort: a file that cannot be asked keeps the
+// permissions new files get.
+void permissions_copy(const FM_FILE_IDENTIFIER_TYPE& target, const FM_FILE_IDENTIFIER_TYPE& temporary) {
+    const int16_t depth = em_error_count_get_f();
+    char target_path[1024], temporary_path[1024];
+    if (fm_file_identifier_path_get_f(&target, target_path, sizeof target_path) &&
+        fm_file_identifier_path_get_f(&temporary, temporary_path, sizeof temporary_path)) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(target_path, error);
+        if (!error && std::filesystem::is_regular_file(status))
+            std::filesystem::permissions(temporary_path, status.permissions(), error);
+    }
+    em_error_count_set(depth);
 }
 
 // Renames `from` over `to` in the same folder; returns the error state.
@@ -175,6 +188,7 @@ bool save_through_temporary_e(int32_t id) {
         fm_file_delete_e(&temporary);
         return true;
     }
+    permissions_copy(target, temporary);
     const int32_t reference = fm_file_open_f(&temporary, FM_READ_WRITE);
     if (reference == -1) {
         fm_file_delete_e(&temporary);
@@ -459,6 +473,13 @@ bool dc_document_file_identifier_get_f(int32_t id, FM_FILE_IDENTIFIER_TYPE* iden
     return false;
 }
 
+bool dc_document_file_path_set_f(int32_t id, FP_FILE_PATH_TYPE path) {
+    const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    if (!d || !d->file_open) return false;
+    const FM_FILE_IDENTIFIER_TYPE identifier = d->file_identifier;
+    return !fp_file_path_set_e(path, &identifier);
+}
+
 int32_t dc_document_find_by_file_idenitier_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {
     for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id) {
         const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
@@ -478,7 +499,8 @@ int32_t dc_document_find_any_by_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE*
 }
 
 int32_t dc_top_document_find_layer_f(int16_t kind, int16_t layer) {
-    for (int32_t window = window_find(-1, -2, true, layer); window != -1; window = window_find(-1, window, true, layer)) {
+    for (int32_t window = window_find(-1, -2, true, layer); window != -1;
+         window = window_find(-1, window, true, layer)) {
         const int32_t id = hooks().window_document_id_get_f(window);
         const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
         if (d && (kind == DC_KIND_ANY || d->kind == kind)) return id;
@@ -520,8 +542,7 @@ int32_t dc_document_allocate_f(int16_t kind) {
 bool dc_document_create_e(int16_t kind, int32_t* id) {
     *id = dc_document_allocate_f(kind);
     if (*id == DC_NO_DOCUMENT) return true;
-    if (auto create = fn_function_cast<dc_create_function_type>(operation_get(kind, DC_OPERATION_CREATE)))
-        create(*id);
+    if (auto create = fn_function_cast<dc_create_function_type>(operation_get(kind, DC_OPERATION_CREATE))) create(*id);
     if (em_error_occurred_f()) {
         dispose_completely(*id);
         *id = DC_NO_DOCUMENT;
@@ -608,13 +629,35 @@ int32_t dc_document_open_without_windows_f(const FM_FILE_IDENTIFIER_TYPE* identi
     return id;
 }
 
+int16_t dc_document_file_path_open_f(FP_FILE_PATH_TYPE path, int16_t, bool with_windows, bool search, bool locate,
+                                     int32_t* id, DT_DATA_HNDL further_paths) {
+    *id = DC_NO_DOCUMENT;
+    int16_t found = fp_file_path_update_e(path);
+    if (found != 1 && further_paths && fp_file_path_search_array_for_file_f(path, further_paths)) found = 1;
+    if (found != 1 && (search || locate)) found = fp_file_path_locate_file_f(path);
+    if (found != 1) return found;
+    FM_FILE_IDENTIFIER_TYPE file;
+    fmi_file_identifier_null_set(&file);
+    fp_file_identifier_set_e(path, &file);
+    auto open = with_windows ? dc_document_open : dc_document_open_without_windows_f;
+    *id = open(&file, FM_READ_WRITE);
+    if (em_error_occurred_f()) {
+        em_error_reset();
+        *id = open(&file, FM_READ_ONLY);
+    }
+    return found;
+}
+
 bool dc_document_data_read_e(int32_t id) {
     DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return em_error_occurred_f();
-    DT_DATA_HNDL root = image_read_f(d->file_reference);
+    DT_DATA_HNDL root = dt_data_file_read_f(d->file_reference);
     if (!root) return em_error_occurred_f();
-    d = block(id);
-    d->data_hndl = root;
+    if (!dtvr_data_version_compatable_check_f(root)) {
+        dt_data_dispose(root);
+        return em_error_occurred_f();
+    }
+    dc_document_data_hndl_set(id, root);
     dt_data_id_set(root, id);
     return em_error_occurred_f();
 }
@@ -959,7 +1002,7 @@ int16_t dc_file_document_kind_get_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {
 bool dc_document_data_read_function_e(int32_t id, int32_t) { return dc_document_data_read_e(id); }
 
 bool dc_data_document_function_save_e(int32_t id, int32_t file_reference) {
-    return image_write_e(dc_document_data_hndl_get_f(id), file_reference);
+    return dt_data_file_write_e(dc_document_data_hndl_get_f(id), file_reference);
 }
 
 void dc_data_document_function_dispose(int32_t id) {

@@ -12,30 +12,9 @@ namespace {
 
 constexpr int16_t NONE = -1;
 
-int16_t wrap_unit(float value) {
-    float scaled = value * 16384.0f;
-    if (!std::isfinite(scaled) || scaled >= 2147483648.0f || scaled < -2147483648.0f) return 0;
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(scaled))));
-}
-
-UN_COORD3 units_of(const coord3& v) { return {wrap_unit(v.x), wrap_unit(v.y), wrap_unit(v.z)}; }
-
-// Writes both offset fields of a joint from a float offset.
-void offset_both_set(SK_SKELETON_HNDL skeleton, int16_t joint, const coord3& v) {
-    if (SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint)) {
-        r->offset_float = v;
-        r->offset_units = units_of(v);
-    }
-}
-
 coord3 offset_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
     const SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint);
     return r ? r->offset_float : coord3{0, 0, 0};
-}
-
-int16_t parent_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    const SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint);
-    return r ? r->parent_id : NONE;
 }
 
 // The next joint of a child list, or -1 at its end and for an id outside the array.
@@ -62,7 +41,7 @@ template <class F> void for_each_child(SK_SKELETON_HNDL skeleton, int16_t joint,
 
 // Takes a joint out of its parent's child list.
 void unlink(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    int16_t parent = parent_of(skeleton, joint);
+    int16_t parent = sk_joint_parent_f(skeleton, joint);
     SK_JOINT_TYPE* p = sk_joint_get_f(skeleton, parent);
     if (!p) return;
     int16_t after = next_of(skeleton, joint);
@@ -98,7 +77,7 @@ int16_t skj_joints_orientation_active_count_get_f(SK_SKELETON_HNDL skeleton) { r
 int16_t skj_joint_parent_get_e(SK_SKELETON_HNDL skeleton, int16_t joint, int16_t* parent) {
     DT_DATA_HNDL joints = sk_joint_array_get_f(skeleton);
     dt_data_lock(joints);
-    *parent = parent_of(skeleton, joint);
+    *parent = sk_joint_parent_f(skeleton, joint);
     dt_data_unlock(joints);
     return 0;
 }
@@ -231,18 +210,18 @@ int16_t skj_joint_parent_change_e(SK_SKELETON_HNDL skeleton, int16_t joint, int1
     skj_joint_total_offset_get(skeleton, joint, &total);
     DT_DATA_HNDL joints = sk_joint_array_get_f(skeleton);
     dt_data_lock(joints);
-    if (parent_of(skeleton, joint) != NONE) unlink(skeleton, joint);
+    if (sk_joint_parent_f(skeleton, joint) != NONE) unlink(skeleton, joint);
     sk_joint_get_f(skeleton, joint)->next_sibling_id = NONE;
     skj_joint_parent_set_e(skeleton, joint, parent);
     dt_data_unlock(joints);
     coord3 above{0, 0, 0};
     if (skj_joint_valid_f(skeleton, parent)) skj_joint_total_offset_get(skeleton, parent, &above);
-    offset_both_set(skeleton, joint, sub(total, above));
+    sk_joint_offset_both_set(skeleton, joint, sub(total, above));
     return 0;
 }
 
 int16_t skj_joint_remove_from_hierarchy_e(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    int16_t parent = parent_of(skeleton, joint);
+    int16_t parent = sk_joint_parent_f(skeleton, joint);
     if (!skj_joint_valid_f(skeleton, parent)) return 0;
     DT_DATA_HNDL joints = sk_joint_array_get_f(skeleton);
     dt_data_lock(joints);
@@ -309,7 +288,7 @@ int16_t skj_joint_ancestor_check_f(SK_SKELETON_HNDL skeleton, int16_t joint, int
     int16_t count = skj_joint_count_get_f(skeleton);
     int16_t k = joint;
     for (int16_t steps = 1; steps <= count; ++steps) {
-        k = parent_of(skeleton, k);
+        k = sk_joint_parent_f(skeleton, k);
         if (k < 0) return 0;
         if (k == ancestor) return steps;
     }
@@ -319,7 +298,7 @@ int16_t skj_joint_ancestor_check_f(SK_SKELETON_HNDL skeleton, int16_t joint, int
 void skj_joint_total_offset_get(SK_SKELETON_HNDL skeleton, int16_t joint, coord3* out) {
     coord3 total{0, 0, 0};
     int16_t count = skj_joint_count_get_f(skeleton);
-    for (int16_t k = joint, steps = 0; skj_joint_valid_f(skeleton, k) && steps < count; k = parent_of(skeleton, k), ++steps)
+    for (int16_t k = joint, steps = 0; skj_joint_valid_f(skeleton, k) && steps < count; k = sk_joint_parent_f(skeleton, k), ++steps)
         total = add(total, offset_of(skeleton, k));
     *out = total;
 }
@@ -391,7 +370,7 @@ void skj_joint_twist_axis_float_get(SK_SKELETON_HNDL skeleton, int16_t joint, co
 void skj_joint_twist_axis_get(SK_SKELETON_HNDL skeleton, int16_t joint, UN_COORD3* out) {
     coord3 v;
     skj_joint_twist_axis_float_get(skeleton, joint, &v);
-    *out = units_of(v);
+    *out = sk_units_from_float_f(v);
 }
 
 sk_joint_axis_type skj_joint_axis_guess_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
@@ -465,8 +444,8 @@ void skj_joint_pivot_point_set(SK_SKELETON_HNDL skeleton, int16_t joint, const c
     const coord3 d = sub(*pivot, current);
     o3_part_object_translate(part, &d);
     if (!move_joint) return;
-    offset_both_set(skeleton, joint, sub(offset_of(skeleton, joint), d));
-    for_each_child(skeleton, joint, [&](int16_t c) { offset_both_set(skeleton, c, add(offset_of(skeleton, c), d)); });
+    sk_joint_offset_both_set(skeleton, joint, sub(offset_of(skeleton, joint), d));
+    for_each_child(skeleton, joint, [&](int16_t c) { sk_joint_offset_both_set(skeleton, c, add(offset_of(skeleton, c), d)); });
 }
 
 int16_t joint_side_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {

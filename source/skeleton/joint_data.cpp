@@ -8,7 +8,6 @@
 #include "core/error_manager.h"
 #include "core/strings.h"
 #include "skeleton/joint_selection.h"
-#include "skeleton/skeleton.h"
 #include "skeleton/skeleton_internal.h"
 
 namespace {
@@ -73,28 +72,6 @@ coord3 offset_scaled(SK_SKELETON_HNDL skeleton, int16_t joint, const coord3& f) 
     coord3 o;
     skj_joint_offset_get_e(skeleton, joint, &o);
     return {o.x * f.x, o.y * f.y, o.z * f.z};
-}
-
-void offset_both_set(SK_SKELETON_HNDL skeleton, int16_t joint, const coord3& v) {
-    skj_joint_offset_set_e(skeleton, joint, &v);
-    auto unit = [](float x) {
-        float s = x * 16384.0f;
-        return s >= -2147483648.0f && s < 2147483648.0f
-                   ? static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(s))))
-                   : static_cast<int16_t>(0);
-    };
-    const UN_COORD3 u{unit(v.x), unit(v.y), unit(v.z)};
-    skj_joint_offset_units_set_e(skeleton, joint, &u);
-}
-
-std::vector<int16_t> children_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    std::vector<int16_t> children;
-    int16_t count = skj_joint_count_get_f(skeleton);
-    for (int16_t c = skj_first_child_get_f(skeleton, joint);
-         skj_joint_valid_f(skeleton, c) && static_cast<int16_t>(children.size()) < count;
-         c = skj_next_sibling_get_f(skeleton, c))
-        children.push_back(c);
-    return children;
 }
 
 } // namespace
@@ -272,7 +249,7 @@ int16_t skj_joint_display_order_initialize_e(SK_SKELETON_HNDL skeleton, int16_t 
     if (!skj_joint_valid_f(skeleton, joint) || *counter >= skj_joint_count_get_f(skeleton)) return 0;
     skj_skeleton_joint_data_set_e(skeleton, *counter, SKJ_DATA_KIND_JOINT_ORDER, sizeof joint, &joint);
     ++*counter;
-    std::vector<int16_t> children = children_of(skeleton, joint);
+    std::vector<int16_t> children = sk_joint_children_get_f(skeleton, joint);
     std::vector<std::pair<std::string, int16_t>> named;
     char name[SKJ_JOINT_NAME_SIZE];
     for (int16_t c : children) {
@@ -420,7 +397,7 @@ bool skj_joint_scale_e(SK_SKELETON_HNDL skeleton, int16_t joint, float uniform, 
     }
     if (scale_children) {
         const coord3 f{t.x / old.x, t.y / old.y, t.z / old.z};
-        for (int16_t c : children_of(skeleton, joint)) offset_both_set(skeleton, c, offset_scaled(skeleton, c, f));
+        for (int16_t c : sk_joint_children_get_f(skeleton, joint)) sk_joint_offset_both_set(skeleton, c, offset_scaled(skeleton, c, f));
     }
     return em_error_occurred_f();
 }
@@ -435,11 +412,11 @@ bool skj_joint_zero_orientation_change_e(SK_SKELETON_HNDL skeleton, int16_t join
     if (!part) return em_error_occurred_f();
     o3_part_object_rotate(part, q);
     if (move_children)
-        for (int16_t c : children_of(skeleton, joint)) {
+        for (int16_t c : sk_joint_children_get_f(skeleton, joint)) {
             coord3 o;
             skj_joint_offset_get_e(skeleton, c, &o);
             qt_xform(q, &o, 1, &o);
-            offset_both_set(skeleton, c, o);
+            sk_joint_offset_both_set(skeleton, c, o);
         }
     return em_error_occurred_f();
 }

@@ -22,6 +22,8 @@ constexpr int32_t SKJ_DATA_KIND_OBJECT_SCALE = fourcc("OBJS");
 constexpr int32_t SKJ_DATA_KIND_OBJECT_INDEX = fourcc("OBJI");
 constexpr int32_t SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT = fourcc("SKDO");
 
+using skj_joint_data_hndl_type = DT_DATA_HNDL; // the 'JTDT' directory
+
 constexpr int16_t SKJ_JOINT_NAME_SIZE = 30; // 29 characters and the terminating zero
 using skj_joint_name_type = char[SKJ_JOINT_NAME_SIZE];
 

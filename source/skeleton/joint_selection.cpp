@@ -7,7 +7,7 @@
 #include "core/strings.h"
 #include "dt_data/dt_data_variables.h"
 #include "skeleton/joint_data.h"
-#include "skeleton/skeleton.h"
+#include "skeleton/skeleton_internal.h"
 
 namespace {
 
@@ -38,12 +38,6 @@ template <class F> bool extend(JTS_SELECTION_HNDL selection, JTS_SELECTION_HNDL 
         if (jts_joint_selection_get_f(selection, j)) chosen.push_back(j);
     for (int16_t j : chosen) any = relatives_of(j) || any;
     return any;
-}
-
-int16_t parent_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    int16_t parent = NONE;
-    if (skj_joint_valid_f(skeleton, joint)) skj_joint_parent_get_e(skeleton, joint, &parent);
-    return parent;
 }
 
 struct FlagWalk {
@@ -209,21 +203,21 @@ bool jts_joint_range_select_f(SK_SKELETON_HNDL skeleton, const JTR_JOINT_RANGE_T
     for (int16_t steps = 0; skj_joint_valid_f(skeleton, k) && steps <= count; ++steps) {
         jts_joint_selection_set(selection, k, flag);
         if (k == range->start_joint) break;
-        k = parent_of(skeleton, k);
+        k = sk_joint_parent_f(skeleton, k);
     }
     return true;
 }
 
 bool jts_joints_parents_select_f(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection, JTS_SELECTION_HNDL out) {
-    return extend(selection, out, [&](int16_t j) { return relative_add(selection, out, parent_of(skeleton, j)); });
+    return extend(selection, out, [&](int16_t j) { return relative_add(selection, out, sk_joint_parent_f(skeleton, j)); });
 }
 
 bool jts_joints_ancestors_select_f(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection, JTS_SELECTION_HNDL out) {
     return extend(selection, out, [&](int16_t j) {
         bool any = false;
         int16_t count = skj_joint_count_get_f(skeleton);
-        int16_t p = parent_of(skeleton, j);
-        for (int16_t steps = 0; p >= 0 && steps < count; ++steps, p = parent_of(skeleton, p))
+        int16_t p = sk_joint_parent_f(skeleton, j);
+        for (int16_t steps = 0; p >= 0 && steps < count; ++steps, p = sk_joint_parent_f(skeleton, p))
             any = relative_add(selection, out, p) || any;
         return any;
     });
@@ -232,7 +226,7 @@ bool jts_joints_ancestors_select_f(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL
 bool jts_joints_next_sibling_select_f(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection, JTS_SELECTION_HNDL out) {
     return extend(selection, out, [&](int16_t j) {
         int16_t s = skj_next_sibling_get_f(skeleton, j);
-        int16_t p = parent_of(skeleton, j);
+        int16_t p = sk_joint_parent_f(skeleton, j);
         if (s < 0 && p >= 0) s = skj_first_child_get_f(skeleton, p);
         return relative_add(selection, out, skj_joint_valid_f(skeleton, s) ? s : NONE);
     });

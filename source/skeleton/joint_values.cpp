@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "core/error_manager.h"
 #include "quaternion/matrix_stack.h"
-#include "skeleton/skeleton.h"
+#include "skeleton/skeleton_internal.h"
 #include "skeleton/skeleton_extents.h"
 #include "skeleton/skeleton_joint_ranges.h"
 
@@ -31,12 +30,6 @@ template <class F> void with_array(SJV_VALUES_HNDL values, F f) {
     sjv_joints_values_unlock(values);
 }
 
-int16_t parent_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    int16_t parent = NONE;
-    if (skj_joint_valid_f(skeleton, joint)) skj_joint_parent_get_e(skeleton, joint, &parent);
-    return parent;
-}
-
 quaternion float_of(const uq_quaternion& q) {
     quaternion f;
     uq_convert_unit_to_float(&f, &q);
@@ -50,14 +43,25 @@ quaternion value_of(SJV_VALUES_HNDL values, int16_t joint) {
     return float_of(q);
 }
 
-// The joints from the joint up to the root, the joint first; cut at the joint count.
-std::vector<int16_t> chain_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    std::vector<int16_t> chain;
+// Calls f(k) for the joint and each ancestor up to the root, the joint first; the climb is cut
+// at the joint count so a damaged parent chain ends. Allocates nothing: poses are evaluated per frame.
+template <class F> void climb(SK_SKELETON_HNDL skeleton, int16_t joint, F f) {
     int16_t count = skj_joint_count_get_f(skeleton);
-    for (int16_t k = joint; skj_joint_valid_f(skeleton, k) && static_cast<int16_t>(chain.size()) < count;
-         k = parent_of(skeleton, k))
-        chain.push_back(k);
-    return chain;
+    int16_t k = joint;
+    for (int16_t steps = 0; skj_joint_valid_f(skeleton, k) && steps < count; ++steps, k = sk_joint_parent_f(skeleton, k)) f(k);
+}
+
+// Applies the transforms of the joint's ancestors, root first, then the joint's own.
+void transform_apply(SJV_VALUES_HNDL values, SK_SKELETON_HNDL skeleton, int16_t joint, int16_t root, int16_t depth) {
+    if (!skj_joint_valid_f(skeleton, joint) || depth >= skj_joint_count_get_f(skeleton)) return;
+    transform_apply(values, skeleton, sk_joint_parent_f(skeleton, joint), root, static_cast<int16_t>(depth + 1));
+    if (joint != root) {
+        coord3 o;
+        skj_joint_offset_get_e(skeleton, joint, &o);
+        mx_translate(o.x, o.y, o.z);
+    }
+    const quaternion q = value_of(values, joint);
+    qt_multmatrix(&q);
 }
 
 bool in_pose(int16_t count, int16_t joint) { return joint >= 0 && joint < count; }
@@ -83,7 +87,7 @@ template <class F> void range_walk(SK_SKELETON_HNDL skeleton, const JTR_JOINT_RA
     for (int16_t steps = 0; skj_joint_valid_f(skeleton, k) && steps < count; ++steps) {
         f(k);
         if (k == range->start_joint) break;
-        k = parent_of(skeleton, k);
+        k = sk_joint_parent_f(skeleton, k);
     }
 }
 
@@ -266,17 +270,7 @@ void sjv_joints_values_mirror(SJV_VALUES_HNDL values, JTS_SELECTION_HNDL selecti
 void sjv_joint_transform_matrix_setup(SJV_VALUES_HNDL values, int16_t joint) {
     SK_SKELETON_HNDL skeleton = sjv_skeleton_hndl_get_f(values);
     if (!skeleton) return;
-    const std::vector<int16_t> chain = chain_of(skeleton, joint);
-    const int16_t root = sk_skeleton_root_joint_get_f(skeleton);
-    for (auto k = chain.rbegin(); k != chain.rend(); ++k) {
-        if (*k != root) {
-            coord3 o;
-            skj_joint_offset_get_e(skeleton, *k, &o);
-            mx_translate(o.x, o.y, o.z);
-        }
-        const quaternion q = value_of(values, *k);
-        qt_multmatrix(&q);
-    }
+    transform_apply(values, skeleton, joint, sk_skeleton_root_joint_get_f(skeleton), 0);
 }
 
 void sjv_joint_coord_transform(SJV_VALUES_HNDL values, int16_t joint, const coord3* in, coord3* out, int32_t count) {
@@ -289,10 +283,10 @@ void sjv_joint_coord_transform(SJV_VALUES_HNDL values, int16_t joint, const coor
 
 void sjv_joint_total_xfms_get(SJV_VALUES_HNDL values, int16_t joint, quaternion* out) {
     quaternion total = QT_IDENTITY;
-    for (int16_t k : chain_of(sjv_skeleton_hndl_get_f(values), joint)) {
+    climb(sjv_skeleton_hndl_get_f(values), joint, [&](int16_t k) {
         const quaternion q = value_of(values, k);
         qt_multiply(&total, &q, &total);
-    }
+    });
     *out = total;
 }
 
@@ -304,12 +298,14 @@ void sjv_joint_orientation_parent_xfms_get(SJV_VALUES_HNDL values, int16_t joint
     SK_SKELETON_HNDL skeleton = sjv_skeleton_hndl_get_f(values);
     quaternion total = QT_IDENTITY;
     const int16_t root = sk_skeleton_root_joint_get_f(skeleton);
-    if (joint != root)
-        for (int16_t k : chain_of(skeleton, parent_of(skeleton, joint))) {
-            if (k == root) break;
+    bool above_root = joint != root;
+    if (above_root)
+        climb(skeleton, sk_joint_parent_f(skeleton, joint), [&](int16_t k) {
+            if (k == root) above_root = false;
+            if (!above_root) return;
             const quaternion q = value_of(values, k);
             qt_multiply(&total, &q, &total);
-        }
+        });
     *out = total;
 }
 
@@ -434,11 +430,10 @@ void sjv_skeleton_joints_values_range_xfms_get(SJV_VALUES_HNDL values, const JTR
     uq_quaternion gathered = UQ_IDENTITY;
     sjv_skeleton_joints_values_range_orientations_gather(values, range, &gathered);
     quaternion total = float_of(gathered);
-    const std::vector<int16_t> chain = chain_of(skeleton, range->start_joint);
-    for (size_t i = 1; i < chain.size(); ++i) {
-        const quaternion q = value_of(values, chain[i]);
+    climb(skeleton, sk_joint_parent_f(skeleton, range->start_joint), [&](int16_t k) {
+        const quaternion q = value_of(values, k);
         qt_multiply(&total, &q, &total);
-    }
+    });
     *out = total;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/error_manager.h"
+#include "skeleton/skeleton_internal.h"
 
 namespace {
 
@@ -60,13 +61,7 @@ bool geom_append_e(O3_OBJECT_3D_HNDL part, int32_t position, int32_t point_index
     return dt_data_elements_insert_e(child(part, position), &g, -1, 1);
 }
 
-// The low 16 bits of a value truncated toward zero, as the 2.14 arithmetic keeps them.
-int16_t wrap16(double value) {
-    if (!std::isfinite(value) || value >= 2147483648.0 || value < -2147483648.0) return 0;
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(value))));
-}
-
-int16_t fixed_of(float value) { return wrap16(static_cast<double>(value * 16384.0f)); }
+int16_t fixed_of(float value) { return sk_fixed_truncate_f(static_cast<double>(value * 16384.0f)); }
 
 void translate_units(UN_COORD3* points, int32_t n, const int16_t delta[3]) {
     for (int32_t i = 0; i < n; ++i) {
@@ -76,7 +71,7 @@ void translate_units(UN_COORD3* points, int32_t n, const int16_t delta[3]) {
     }
 }
 
-int16_t scale_unit(int16_t u, float s) { return wrap16(static_cast<double>(static_cast<float>(u) / 16384.0f * s * 16384.0f)); }
+int16_t scale_unit(int16_t u, float s) { return sk_fixed_truncate_f(static_cast<double>(static_cast<float>(u) / 16384.0f * s * 16384.0f)); }
 
 void scale_units(UN_COORD3* points, int32_t n, const coord3* f) {
     for (int32_t i = 0; i < n; ++i) {
@@ -373,7 +368,7 @@ void o3_object_unitize(O3_OBJECT_3D_HNDL part, double scale) {
         em_error_report(1, EM_MANAGER_UNIX);
         return;
     }
-    auto unit = [scale](float v) { return wrap16(static_cast<double>(v) / scale * 16384.0); };
+    auto unit = [scale](float v) { return sk_fixed_truncate_f(static_cast<double>(v) / scale * 16384.0); };
     O3_OBJECT_3D_TYPE_STRUCT& o = **part;
     for (int i = 0; i < 2; ++i) o.unit_bounds[i] = {unit(o.bounds[i].x), unit(o.bounds[i].y), unit(o.bounds[i].z)};
     // A unit array shorter than the float points is never written past its end.

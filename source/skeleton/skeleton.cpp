@@ -74,12 +74,7 @@ void spacings_get(SK_SKELETON_HNDL skeleton, int16_t s[3]) {
     const SK_SKELETON_INFO_TYPE* info = sk_info_get_f(skeleton);
     const float extents[3] = {info ? info->reset_width : 0, info ? info->reset_height : 0, info ? info->reset_depth : 0};
     float max_height = info ? info->max_height : 0;
-    for (int i = 0; i < 3; ++i) {
-        float v = extents[i] / max_height * 16384.0f;
-        s[i] = std::isfinite(v) && std::fabs(v) < 2147483648.0f
-                   ? static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(v))))
-                   : 0;
-    }
+    for (int i = 0; i < 3; ++i) s[i] = sk_fixed_truncate_f(extents[i] / max_height * 16384.0f);
 }
 
 // A box of six four-cornered faces with half-sizes hx, hy, hz; false when it could not be made.
@@ -138,6 +133,38 @@ SK_JOINT_TYPE* sk_joint_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
 }
 
 void sk_skeleton_damaged_report() { em_error_report(1, EM_MANAGER_SKELETON); }
+
+int16_t sk_fixed_truncate_f(double value) {
+    if (!std::isfinite(value) || value >= 2147483648.0 || value < -2147483648.0) return 0;
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(value))));
+}
+
+UN_COORD3 sk_units_from_float_f(const coord3& v) {
+    return {sk_fixed_truncate_f(v.x * 16384.0f), sk_fixed_truncate_f(v.y * 16384.0f),
+            sk_fixed_truncate_f(v.z * 16384.0f)};
+}
+
+void sk_joint_offset_both_set(SK_SKELETON_HNDL skeleton, int16_t joint, const coord3& offset) {
+    if (SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint)) {
+        r->offset_float = offset;
+        r->offset_units = sk_units_from_float_f(offset);
+    }
+}
+
+int16_t sk_joint_parent_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
+    const SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint);
+    return r && skj_joint_valid_f(skeleton, r->parent_id) ? r->parent_id : NONE;
+}
+
+std::vector<int16_t> sk_joint_children_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
+    std::vector<int16_t> children;
+    int16_t count = skj_joint_count_get_f(skeleton);
+    for (int16_t c = skj_first_child_get_f(skeleton, joint);
+         skj_joint_valid_f(skeleton, c) && static_cast<int16_t>(children.size()) < count;
+         c = skj_next_sibling_get_f(skeleton, c))
+        children.push_back(c);
+    return children;
+}
 
 // Creation ------------------------------------------------------------------------------------
 

@@ -18,17 +18,6 @@ constexpr int32_t SK_STRING_NO_HEIGHT = 27100;
 
 bool is_human(SK_SKELETON_HNDL skeleton) { return skeleton == sk_skeleton_services_get_f()->human_skeleton_get(); }
 
-// Children of a joint, cut at the joint count so a damaged chain ends.
-std::vector<int16_t> children_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    std::vector<int16_t> children;
-    int16_t count = skj_joint_count_get_f(skeleton);
-    for (int16_t c = skj_first_child_get_f(skeleton, joint);
-         skj_joint_valid_f(skeleton, c) && static_cast<int16_t>(children.size()) < count;
-         c = skj_next_sibling_get_f(skeleton, c))
-        children.push_back(c);
-    return children;
-}
-
 // Rest-pose extents ---------------------------------------------------------------------------
 
 struct ExtentsWalk {
@@ -84,7 +73,7 @@ float down(Span& s, int16_t joint, int16_t depth) {
     float length = skj_joint_offset_length_get_f(s.skeleton, joint);
     if (depth > s.count) return length + size;
     int16_t best = joint;
-    for (int16_t c : children_of(s.skeleton, joint)) {
+    for (int16_t c : sk_joint_children_get_f(s.skeleton, joint)) {
         float e = down(s, c, static_cast<int16_t>(depth + 1));
         if (e > size) {
             size = e;
@@ -100,7 +89,7 @@ float span(Span& s, int16_t joint, bool on, int16_t depth) {
     float length = skj_joint_offset_length_get_f(s.skeleton, joint);
     bool flagged = on && s.flags[joint];
     if (depth <= s.count)
-        for (int16_t c : children_of(s.skeleton, joint)) size = std::max(size, span(s, c, flagged, static_cast<int16_t>(depth + 1)));
+        for (int16_t c : sk_joint_children_get_f(s.skeleton, joint)) size = std::max(size, span(s, c, flagged, static_cast<int16_t>(depth + 1)));
     return flagged ? size - length : length + size;
 }
 
@@ -109,17 +98,9 @@ float span(Span& s, int16_t joint, bool on, int16_t depth) {
 boolean unitize_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, void* data) {
     if (phase != SK_PHASE_VISIT) return false;
     const double d = *static_cast<double*>(data);
-    SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint);
-    coord3 o = r->offset_float;
-    o = {static_cast<float>(o.x / d), static_cast<float>(o.y / d), static_cast<float>(o.z / d)};
-    auto unit = [](float v) {
-        float scaled = v * 16384.0f;
-        return std::isfinite(scaled) && std::fabs(scaled) < 2147483648.0f
-                   ? static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(scaled))))
-                   : static_cast<int16_t>(0);
-    };
-    r->offset_float = o;
-    r->offset_units = {unit(o.x), unit(o.y), unit(o.z)};
+    const coord3 o = sk_joint_get_f(skeleton, joint)->offset_float;
+    sk_joint_offset_both_set(skeleton, joint,
+                             {static_cast<float>(o.x / d), static_cast<float>(o.y / d), static_cast<float>(o.z / d)});
     if (O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton, joint)) o3_object_unitize(part, d);
     return em_error_occurred_f();
 }
@@ -134,7 +115,7 @@ void levels_get(SK_SKELETON_HNDL skeleton, int16_t root, std::vector<int16_t>& l
         int16_t j = pending.back();
         pending.pop_back();
         if (level[j] >= count) continue;
-        for (int16_t c : children_of(skeleton, j)) {
+        for (int16_t c : sk_joint_children_get_f(skeleton, j)) {
             if (level[c]) continue;
             coord3 o;
             skj_joint_offset_get_e(skeleton, c, &o);
@@ -196,7 +177,7 @@ void shape_pass(SK_SKELETON_HNDL skeleton) {
 
 boolean hierarchy_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, void*) {
     if (phase != SK_PHASE_VISIT) return false;
-    std::vector<int16_t> children = children_of(skeleton, joint);
+    std::vector<int16_t> children = sk_joint_children_get_f(skeleton, joint);
     O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton, joint);
     if (children.empty() || !part) return false;
     UN_COORD3 b[2];

@@ -3,6 +3,8 @@
 // partial skeleton is never read out of bounds.
 #pragma once
 
+#include <vector>
+
 #include "skeleton/skeleton.h"
 
 // The info record (element 0), or null when missing or too short.
@@ -15,3 +17,15 @@ DT_DATA_HNDL sk_object_directory_get_f(SK_SKELETON_HNDL skeleton);
 SK_JOINT_TYPE* sk_joint_get_f(SK_SKELETON_HNDL skeleton, int16_t joint);
 // Records "The skeleton is damaged" (manager 13, code 1).
 void sk_skeleton_damaged_report();
+
+// The low 16 bits of value truncated toward zero, as the 2.14 arithmetic keeps them; 0 for a
+// value no 32-bit integer holds.
+int16_t sk_fixed_truncate_f(double value);
+// Each component times 16384 in single precision, truncated to 16 bits.
+UN_COORD3 sk_units_from_float_f(const coord3& v);
+// Writes a joint's float offset and its 2.14 form.
+void sk_joint_offset_both_set(SK_SKELETON_HNDL skeleton, int16_t joint, const coord3& offset);
+// The joint's parent; -1 for none and for an id outside the array.
+int16_t sk_joint_parent_f(SK_SKELETON_HNDL skeleton, int16_t joint);
+// The joint's children in list order, the list cut at the joint count so a damaged chain ends.
+std::vector<int16_t> sk_joint_children_get_f(SK_SKELETON_HNDL skeleton, int16_t joint);

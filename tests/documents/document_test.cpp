@@ -14,8 +14,11 @@
 #include "core/memory_manager.h"
 #include "core/menu_hooks.h"
 #include "core/platform_services.h"
+#include "core/strings.h"
+#include "core/strings_by_number.h"
 #include "core/window_registry_hooks.h"
 #include "dt_data/dt_data_file.h"
+#include "dt_data/dt_data_variables.h"
 #include "host/files/files.h"
 
 namespace fs = std::filesystem;
@@ -169,7 +172,8 @@ bool last_error_is(int32_t code, int16_t manager) {
 
 int32_t open_documents() {
     int32_t n = 0;
-    for (int32_t id = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY); id != -1; id = dc_document_find_f(id, DC_KIND_ANY))
+    for (int32_t id = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY); id != -1;
+         id = dc_document_find_f(id, DC_KIND_ANY))
         ++n;
     return n;
 }
@@ -225,8 +229,22 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
     void write(const char* name, const Bytes& bytes) {
-        std::ofstream(folder_ + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(folder_ + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // The record file image of the tree, as the record layer writes it into a file.
+    Bytes file_image_of(DT_DATA_HNDL root) {
+        const std::string scratch = folder_ + ".image";
+        std::ofstream(scratch, std::ios::binary).close();
+        FM_FILE_IDENTIFIER_TYPE id;
+        EXPECT_TRUE(fm_file_identifier_path_set_f(&id, scratch.c_str()));
+        const int32_t reference = fm_file_open_f(&id, FM_READ_WRITE);
+        EXPECT_FALSE(dt_data_file_write_e(root, reference));
+        fm_file_close(reference);
+        std::ifstream in(scratch, std::ios::binary);
+        Bytes image(std::istreambuf_iterator<char>(in), {});
+        fs::remove(scratch);
+        return image;
     }
     std::vector<std::string> folder_names() {
         std::vector<std::string> names;
@@ -257,6 +275,17 @@ protected:
         return bytes_of(name);
     }
 
+    // A text by number filled with one name; the untitled name of a document.
+    static std::string formatted(const char* format, const char* name) {
+        char out[256];
+        EXPECT_NE(format, nullptr);
+        return format ? st_nprintf_f(out, sizeof out, format, name) : "";
+    }
+    std::string untitled(int32_t id) {
+        return std::string(st_indexed_str_get_f(DC_STRING_LIST, 0, text_)) + "-" + std::to_string(id);
+    }
+
+    char text_[256];
     std::string folder_;
     int16_t volume_ = 0;
     int32_t directory_ = 0;
@@ -269,18 +298,21 @@ TEST_F(Documents, SavedFileIsTheHeaderThenTheRootsImage) {
     commands(id, 41);
     const FM_FILE_IDENTIFIER_TYPE target = file("dance.zvd");
     ASSERT_FALSE(dc_document_save_as_file_e(id, &target));
-    const Bytes image = image_of(dc_document_data_hndl_get_f(id));
-    EXPECT_EQ(bytes_of("dance.zvd"), concat(Bytes{0, 0, 0, 7, 0, 0, 0, 0, 0, 0x2A}, image));
+    EXPECT_EQ(bytes_of("dance.zvd"),
+              concat(Bytes{0, 0, 0, 7, 0, 0, 0, 0, 0, 0x2A}, file_image_of(dc_document_data_hndl_get_f(id))));
     EXPECT_FALSE(dc_document_changed_get_f(id));
     EXPECT_EQ((*dc_document_hndl_get_f(id))->file_open, 1);
     EXPECT_EQ(folder_names(), std::vector<std::string>{"dance.zvd"}) << "no temporary file is left";
 
-    // Saving a shorter tree again leaves nothing of the longer one behind.
+    // Saving a shorter tree again leaves nothing of the longer one behind, and a private file
+    // stays private.
+    fs::permissions(folder_ + "/dance.zvd", fs::perms::owner_read | fs::perms::owner_write);
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(id);
     dt_data_element_data_hndl_delete(root, dt_data_element_hndl_get_f(root, 0));
     commands(id, 1);
     ASSERT_FALSE(dc_document_save_e(id));
-    EXPECT_EQ(bytes_of("dance.zvd"), concat(header_bytes(7, 43), image_of(root)));
+    EXPECT_EQ(bytes_of("dance.zvd"), concat(header_bytes(7, 43), file_image_of(root)));
+    EXPECT_EQ(fs::status(folder_ + "/dance.zvd").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(Documents, DocumentReopensEqualRecordForRecord) {
@@ -311,6 +343,14 @@ TEST_F(Documents, DamagedAndForeignFilesAreRefused) {
     const Bytes good = saved("good.zvd", &id);
     dc_document_dispose(id);
     ASSERT_GT(good.size(), 93u);
+    // Data that needs a newer program than this one.
+    const VR_VERSION_TYPE_STRUCT future = {9, 0, 0, 0};
+    const int32_t newer_id = document_with(sample_tree(1), DC_KIND_JOB);
+    ASSERT_TRUE(dtvr_data_version_add_f(dc_document_data_hndl_get_f(newer_id), 2, &future, "future data"));
+    const FM_FILE_IDENTIFIER_TYPE newer_file = file("newer.zvd");
+    ASSERT_FALSE(dc_document_save_as_file_e(newer_id, &newer_file));
+    dc_document_dispose(newer_id);
+    const Bytes newer = bytes_of("newer.zvd");
     auto with16 = [&](size_t at, int16_t v) {
         Bytes b = good;
         b[at] = uint8_t(uint16_t(v) >> 8);
@@ -334,6 +374,7 @@ TEST_F(Documents, DamagedAndForeignFilesAreRefused) {
         {"root size not fixed + elements", longer_size, DC_ERROR_MAKE_OR_READ, DC_KIND_NONE},
         {"a kind whose operations are not installed", with16(2, DC_KIND_DANCE), DC_ERROR_MAKE_OR_READ, DC_KIND_DANCE},
         {"shorter than a header", Bytes{0, 0, 0}, DC_ERROR_NOT_A_DOCUMENT, DC_KIND_NONE},
+        {"data of a newer program", newer, DC_ERROR_MAKE_OR_READ, DC_KIND_JOB},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -415,7 +456,7 @@ TEST_F(Documents, ViewOnlyChangeIsSavedWhenTheDocumentIsDisposed) {
     saved("view.zvd", &id);
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(id);
     dt_data_element_add_without_template_f(root, -1, kLeafKind, 84, 0, DT_ELEMENT_KIND_NULL);
-    const Bytes expected = concat(header_bytes(DC_KIND_JOB, 1), image_of(root));
+    const Bytes expected = concat(header_bytes(DC_KIND_JOB, 1), file_image_of(root));
     world.windows = {{id, 2, ""}};
     dc_document_changed_view_set(id);
     dc_document_dispose(id);
@@ -513,7 +554,7 @@ TEST_F(Documents, StationeryAndTemplatesOpenAsUntitledCopies) {
     ASSERT_NE(id, -1);
     FM_FILE_IDENTIFIER_TYPE identifier;
     EXPECT_FALSE(dc_document_file_identifier_get_f(id, &identifier));
-    EXPECT_EQ(std::string(identifier.name), "Untitled-" + std::to_string(id));
+    EXPECT_EQ(std::string(identifier.name), untitled(id));
     EXPECT_EQ(dc_document_find_any_by_file_identifier_f(&identifier), id);
     EXPECT_EQ(dc_document_find_by_file_idenitier_f(&target), -1);
     EXPECT_TRUE(world.offered.empty());
@@ -522,7 +563,7 @@ TEST_F(Documents, StationeryAndTemplatesOpenAsUntitledCopies) {
     world.dialog_answers = true;
     world.dialog_choice = file("from pad.zvd");
     ASSERT_FALSE(dc_document_save_e(id));
-    EXPECT_EQ(world.dialog_prompt, "Save \"Untitled-" + std::to_string(id) + "\" as:");
+    EXPECT_EQ(world.dialog_prompt, formatted(st_indexed_str_get_f(DC_STRING_LIST, 1, text_), untitled(id).c_str()));
     EXPECT_EQ(bytes_of("pad.zvd"), pad);
     EXPECT_EQ(bytes_of("from pad.zvd"), pad);
     EXPECT_EQ(dc_document_find_by_file_idenitier_f(&world.dialog_choice), id);
@@ -542,9 +583,11 @@ TEST_F(Documents, ReadOnlyDocumentIsTitledSoAndSavedElsewhere) {
     ASSERT_NE(id, -1);
     world.windows = {{id, 2, ""}, {id + 1, 2, ""}, {id, 4, ""}};
     dc_document_window_titles_update_f(id);
-    EXPECT_EQ(world.windows[0].title, "locked.zvd (read-only)");
+    const std::string read_only_title = formatted(st_string_get_f(text_, DC_STRING_READ_ONLY_TITLE), "locked.zvd");
+    EXPECT_NE(read_only_title, "locked.zvd");
+    EXPECT_EQ(world.windows[0].title, read_only_title);
     EXPECT_EQ(world.windows[1].title, "") << "another document's window";
-    EXPECT_EQ(world.windows[2].title, "locked.zvd (read-only)");
+    EXPECT_EQ(world.windows[2].title, read_only_title);
 
     commands(id, 1);
     EXPECT_TRUE(dc_document_save_existing_e(id)) << "a read-only file is never written";
@@ -554,13 +597,43 @@ TEST_F(Documents, ReadOnlyDocumentIsTitledSoAndSavedElsewhere) {
     world.dialog_answers = true;
     world.dialog_choice = file("unlocked.zvd");
     ASSERT_FALSE(dc_document_save_e(id));
-    EXPECT_NE(world.alert_text.find("locked.zvd"), std::string::npos);
+    EXPECT_EQ(world.alert_text, formatted(st_string_get_f(text_, DC_STRING_READ_ONLY_ALERT), "locked.zvd"));
     EXPECT_EQ(bytes_of("locked.zvd"), original);
     const Bytes unlocked = bytes_of("unlocked.zvd");
     EXPECT_EQ(Bytes(unlocked.begin() + 10, unlocked.end()), Bytes(original.begin() + 10, original.end()));
     EXPECT_EQ(world.windows[0].title, "unlocked.zvd");
     EXPECT_FALSE(dc_document_changed_get_f(id));
     EXPECT_EQ(world.offered.back(), id);
+}
+
+TEST_F(Documents, StoredPathsNameAndReopenTheFile) {
+    int32_t id = document_with(sample_tree(1));
+    DT_DATA_HNDL path = fp_file_path_create_f();
+    ASSERT_TRUE(path);
+    EXPECT_FALSE(dc_document_file_path_set_f(id, path)) << "an untitled document has no file";
+    const FM_FILE_IDENTIFIER_TYPE target = file("path.zvd");
+    ASSERT_FALSE(dc_document_save_as_file_e(id, &target));
+    ASSERT_TRUE(dc_document_file_path_set_f(id, path));
+    const Bytes image = image_of(dc_document_data_hndl_get_f(id));
+    dc_document_dispose(id);
+
+    int32_t opened = -1;
+    EXPECT_EQ(dc_document_file_path_open_f(path, 0, false, false, false, &opened, nullptr), 1);
+    ASSERT_NE(opened, -1);
+    EXPECT_EQ(image_of(dc_document_data_hndl_get_f(opened)), image);
+    FM_FILE_IDENTIFIER_TYPE identifier;
+    EXPECT_FALSE(dc_document_file_identifier_get_f(opened, &identifier)) << "opened without windows: untitled";
+    dc_document_dispose(opened);
+
+    EXPECT_EQ(dc_document_file_path_open_f(path, 0, true, false, false, &opened, nullptr), 1);
+    EXPECT_EQ(dc_document_find_by_file_idenitier_f(&target), opened);
+    dc_document_dispose(opened);
+
+    fs::remove(folder_ + "/path.zvd");
+    EXPECT_NE(dc_document_file_path_open_f(path, 0, true, false, false, &opened, nullptr), 1);
+    EXPECT_EQ(opened, -1);
+    EXPECT_EQ(open_documents(), 0);
+    dt_data_dispose(path);
 }
 
 // ---- Save as ----
@@ -602,7 +675,7 @@ TEST_F(Documents, SaveAsMovesTheDocumentOrSavesInPlace) {
     const FM_FILE_IDENTIFIER_TYPE third = file("third.zvd");
     EXPECT_TRUE(dc_document_save_to_file_e(job, &third));
     EXPECT_FALSE(dc_document_file_identifier_get_f(job, &now));
-    EXPECT_EQ(std::string(now.name), "Untitled-" + std::to_string(job));
+    EXPECT_EQ(std::string(now.name), untitled(job));
     EXPECT_FALSE(fs::exists(folder_ + "/third.zvd"));
     EXPECT_EQ(bytes_of("second.zvd"), second);
 }
@@ -681,7 +754,7 @@ TEST_F(Documents, NamesAndDefaultNames) {
     int32_t id = document_with(sample_tree(0));
     char name[256];
     dc_document_name_get(id, name);
-    EXPECT_EQ(std::string(name), "Untitled-" + std::to_string(id));
+    EXPECT_EQ(std::string(name), untitled(id));
     dc_document_name_get(70, name);
     EXPECT_EQ(std::string(name), "");
     dc_document_default_name_set(id, "Walk.txt", false);
@@ -692,6 +765,29 @@ TEST_F(Documents, NamesAndDefaultNames) {
     dc_document_save_as_e(id);
     EXPECT_EQ(world.dialog_proposed.rfind("Walk", 0), 0u);
     EXPECT_EQ(world.dialog_proposed.find(".txt"), std::string::npos);
+}
+
+TEST_F(Documents, SaveAllSavesChangedDocumentsAndShowsEachFailure) {
+    int32_t clean = -1, first = -1, second = -1;
+    saved("clean.zvd", &clean);
+    saved("first.zvd", &first);
+    saved("second.zvd", &second);
+    EXPECT_FALSE(dc_document_save_all_f(true));
+    commands(first, 1);
+    commands(second, 1);
+    const Bytes second_before = bytes_of("second.zvd");
+    EXPECT_TRUE(dc_document_save_all_f(true));
+    EXPECT_TRUE(dc_document_changed_get_f(first)) << "a query saves nothing";
+
+    world.fail_save = true;
+    EXPECT_FALSE(dc_document_save_all_f(false));
+    EXPECT_EQ(world.error_displays, 2);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(bytes_of("second.zvd"), second_before);
+    world.fail_save = false;
+    EXPECT_FALSE(dc_document_save_all_f(false));
+    EXPECT_FALSE(dc_document_save_all_f(true));
+    EXPECT_EQ(bytes_of("first.zvd")[9], 2) << "saved with the stamp of its last command";
 }
 
 // ---- Quitting ----

@@ -176,6 +176,30 @@ TEST_F(JointDataTest, ScalesAndColours) {
     jts_joint_selection_dispose(selection);
 }
 
+TEST_F(JointDataTest, ScalingRebuildsThePartFromThePreEditCopy) {
+    int16_t j = add(-1);
+    int16_t child = add(j, {0, 0.25f, 0});
+    part(j, {0, 0, 0}, {0.25f, 0.5f, 0.25f});
+    const coord3 ones{1, 1, 1};
+    for (float uniform : {2.0f, 3.0f}) {
+        EXPECT_FALSE(skj_joint_scale_e(skeleton_, j, uniform, &ones, true));
+        coord3 b[2];
+        o3_object_bounds_get(skj_joint_object_3d_get_f(skeleton_, j), b);
+        expect_coord(b[0], 0, 0, 0);
+        expect_coord(b[1], 0.25f * uniform, 0.5f * uniform, 0.25f * uniform); // not compounded
+        coord3 o;
+        skj_joint_offset_get_e(skeleton_, child, &o);
+        expect_coord(o, 0, 0.25f * uniform, 0);
+    }
+    float stored;
+    EXPECT_TRUE(skj_joint_uniform_scale_get_f(skeleton_, j, &stored));
+    EXPECT_EQ(stored, 3.0f);
+    const coord3 flat{1, 0, 1};
+    EXPECT_FALSE(skj_joint_scale_e(skeleton_, j, 5, &flat, true));
+    skj_joint_uniform_scale_get_f(skeleton_, j, &stored);
+    EXPECT_EQ(stored, 3.0f) << "a zero factor changes nothing";
+}
+
 TEST_F(JointDataTest, ZeroOrientationTurnsPartAndChildren) {
     int16_t j = add(-1);
     int16_t child = add(j, {0.5f, 0, 0});

@@ -215,6 +215,13 @@ TEST_F(JointTest, IdsOutsideTheArrayAreNeverFollowed) {
     skj_joint_offset_set_e(skeleton_, 40, &ignored);
     EXPECT_EQ(skj_joint_object_3d_get_f(skeleton_, 40), nullptr);
     EXPECT_EQ(skj_joint_mirror_get_f(skeleton_, -3), -1);
+
+    // Parent links that run in a circle: every climb up the tree still ends.
+    int16_t a = add(root, {0, 1, 0}), b = add(a, {0, 1, 0});
+    record(a)->parent_id = b;
+    EXPECT_LE(total(b).y, 3.0f); // ends after at most one step per joint
+    EXPECT_EQ(skj_joint_ancestor_check_f(skeleton_, b, root), 0);
+    EXPECT_EQ(skj_joint_depth_get_f(skeleton_, b, false), 0);
 }
 
 } // namespace
