@@ -32,7 +32,8 @@ void upgrade(SK_SKELETON_HNDL skeleton) {
         info->version = SKELETON_VERSION_FLOAT_OFFSETS;
         for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j) {
             SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, j);
-            r->offset_float = {r->offset_units.x / 16384.0f, r->offset_units.y / 16384.0f, r->offset_units.z / 16384.0f};
+            r->offset_float = {r->offset_units.x / 16384.0f, r->offset_units.y / 16384.0f,
+                               r->offset_units.z / 16384.0f};
         }
         hms_human_skeleton_default_color_set(skeleton);
         info = sk_info_get_f(skeleton);
