@@ -76,6 +76,7 @@ SK_SKELETON_HNDL hms_human_skeleton_get_f() {
             return sdc_skeleton_document_skeleton_get_f(document);
         document = dc_document_read_f(&file, FM_READ_ONLY);
         skeleton = sdc_skeleton_document_skeleton_get_f(document);
+        if (document != DC_NO_DOCUMENT && !skeleton) dc_document_dispose_f(document, false);
     }
     if (!skeleton) skeleton = hms_human_skeleton_get_by_name_f(HMS_FALLBACK_NAME);
     if (skeleton) {

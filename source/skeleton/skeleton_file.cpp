@@ -179,6 +179,11 @@ SK_SKELETON_HNDL sdc_skeleton_get_by_file_identifier_f(const FM_FILE_IDENTIFIER_
             document = dc_document_read_f(file, FM_READ_ONLY);
         }
         if (document == DC_NO_DOCUMENT) return nullptr;
+        // A document of another kind opened here is not kept open for nothing.
+        if (!sdc_skeleton_document_skeleton_get_f(document)) {
+            dc_document_dispose_f(document, false);
+            return nullptr;
+        }
     }
     dc_document_remember_resume_file_set(document, false);
     SK_SKELETON_HNDL skeleton = sdc_skeleton_document_skeleton_get_f(document);

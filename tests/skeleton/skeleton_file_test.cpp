@@ -205,13 +205,28 @@ TEST_F(SkeletonFile, NamesAreMadeSafeForTheirFolder) {
     }
 }
 
-TEST_F(SkeletonFile, AMissingFileGivesNoSkeleton) {
+TEST_F(SkeletonFile, AMissingFileOrOneWithoutSkeletonGivesNoSkeleton) {
     FM_FILE_IDENTIFIER_TYPE f = file("Nothing");
     EXPECT_FALSE(sdc_skeleton_get_by_file_identifier_f(&f));
     EXPECT_TRUE(em_error_occurred_f());
     em_error_reset();
     EXPECT_FALSE(dsk_document_file_skeletons_get_f(&f));
     EXPECT_EQ(sdc_skeleton_document_find_f(), DC_NO_DOCUMENT);
+    em_error_reset();
+
+    // A generic document holding something else is opened, found wanting and closed again.
+    int32_t document = DC_NO_DOCUMENT;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document));
+    dc_document_data_hndl_set(document, dt_data_directory_create_f(fourcc("OTHR")));
+    FM_FILE_IDENTIFIER_TYPE other = file("Other.zvs");
+    ASSERT_FALSE(dc_document_save_as_file_e(document, &other));
+    dc_document_dispose_f(document, false);
+    EXPECT_FALSE(sdc_skeleton_get_by_file_identifier_f(&other));
+    EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY), DC_NO_DOCUMENT);
+    em_error_reset();
+    DT_DATA_HNDL list = dsk_document_file_skeletons_get_f(&other);
+    EXPECT_EQ(dt_data_element_count_get_f(list), 0);
+    dt_data_dispose(list);
 }
 
 } // namespace
