@@ -1,4 +1,6 @@
-// Writes the built-in figures into resources/: make_human_skeleton <resources folder>.
+// Writes the built-in figures into resources/: make_human_skeleton <resources folder>. Run it again
+// (build/<dir>/tools/make_human_skeleton resources) when tests/tools reports that the committed
+// files differ from what the program now writes.
 #include <cstdio>
 
 #include "core/error_manager.h"
