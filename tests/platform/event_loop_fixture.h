@@ -30,6 +30,7 @@ protected:
         save_questions() = 0;
         save_answer() = 2;
         fail_in() = "";
+        probe_redraw_interrupt() = false;
         en_active_set(true);
         EV_VIEW_WINDOW_SERVICES s{};
         s.live_f = [](int32_t w) { return views().count(w) > 0; };
@@ -68,6 +69,7 @@ protected:
         s.draw = [](int32_t w, bool) {
             log("draw", w);
             fail("draw");
+            if (probe_redraw_interrupt()) log(ev_user_event_available_f() ? "interrupted" : "not interrupted", w);
         };
         s.idle = [] { fail("idle"); };
         s.layer_maintain = [] { fail("layer"); };
@@ -116,6 +118,11 @@ protected:
     static int16_t& save_answer() {
         static int16_t a = 2;
         return a;
+    }
+    // Whether drawing asks if a user event should stop it (logged as "interrupted").
+    static bool& probe_redraw_interrupt() {
+        static bool p = false;
+        return p;
     }
     // The service that reports an error when called ("draw", "idle", "layer"; "" none).
     static std::string& fail_in() {

@@ -161,6 +161,36 @@ TEST_F(EventLoop, CloseBoxAndGrowBoxClicks) {
     EXPECT_TRUE(called("down0 1 @" + std::to_string(grow.h - 100) + "," + std::to_string(grow.v - 100)));
 }
 
+// A key waiting stops a long redraw; a click into the very window being drawn does not, one
+// into another window does.
+TEST_F(EventLoop, RedrawIsInterruptedByKeysAndByClicksElsewhere) {
+    window_make(2, 100, 500);
+    window_make(1, 100, 100);
+    turns(4); // activation and the first updates
+    probe_redraw_interrupt() = true;
+    struct interrupt_case {
+        const char* name;
+        int h;
+        bool key;
+        const char* expected;
+    };
+    for (const interrupt_case& c : {interrupt_case{"click inside", 150, false, "not interrupted 1"},
+                                    interrupt_case{"click elsewhere", 550, false, "interrupted 1"},
+                                    interrupt_case{"key", 0, true, "interrupted 1"}}) {
+        SCOPED_TRACE(c.name);
+        calls().clear();
+        if (c.key)
+            key(SDL_SCANCODE_A, SDLK_a);
+        else
+            click(c.h, 150);
+        he_user_event_waiting_f(nullptr); // the scripted input is queued now
+        EventRecord update{HE_UPDATE_EVT, uint32_t(host_of(1)), 0, {}, 0};
+        ev_event_handle_update(&update);
+        EXPECT_TRUE(called(c.expected));
+        he_events_flush(HE_EVERY_EVENT, 0);
+    }
+}
+
 TEST_F(EventLoop, SuspendAndResumeSetTheActiveFlag) {
     turns(1);
     for (bool resume : {false, true}) {
