@@ -14,13 +14,16 @@
 
 #include "core/environment_state.h"
 #include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "host/resources/resources.h"
 #include "host/screen/screen.h"
+#include "platform/clipboard.h"
 #include "platform/dialog_internal.h"
 #include "platform/dialog_template.h"
 #include "platform/dialog_template_internal.h"
+#include "platform/menu.h"
 #include "platform/window_internal.h"
 
 uint8_t dm_confirm_with_user = 1;
@@ -46,11 +49,6 @@ constexpr int16_t GROUP_TITLE_INDENT = 4;
 constexpr uint8_t KEY_ENTER = 3, KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_RETURN = 13, KEY_ESCAPE = 27, KEY_LEFT = 28,
                   KEY_RIGHT = 29;
 
-bool menu_size_none(int16_t, int16_t*, int16_t*) { return false; }
-void menu_item_text_none(int16_t, int16_t, char* out) { out[0] = 0; }
-int16_t menu_pop_up_none(int16_t, int16_t, int16_t, int16_t) { return 0; }
-constexpr DM_MENU_SERVICES NO_MENUS = {menu_size_none, menu_item_text_none, menu_pop_up_none};
-
 struct loaded_template {
     bool alert;
     int16_t id;
@@ -65,9 +63,7 @@ struct module_state {
     std::vector<std::unique_ptr<loaded_template>> templates;
     std::vector<dm_dialog_ptr> dialogs; // open dialogs, oldest first
     std::string parameters[PARAMETER_COUNT];
-    std::string scrap; // the text scrap of copy, cut and paste in edit fields
     char notification[DM_NOTIFY_TEXT_MAX + 1] = "";
-    DM_MENU_SERVICES menus = NO_MENUS;
     int16_t last_alert = 0;
 };
 
@@ -387,16 +383,6 @@ std::string dm_parameters_substituted_f(const std::string& text) {
     return out;
 }
 
-void dm_menu_size_get(int16_t menu, int16_t* width, int16_t* height) {
-    *width = *height = 0;
-    if (!state().menus.menu_size_get_f(menu, width, height)) *width = *height = 0;
-}
-
-void dm_menu_item_text_get(int16_t menu, int16_t item, char* out) {
-    out[0] = 0;
-    state().menus.item_text_get(menu, item, out);
-}
-
 bool dm_template_content_rect_get_f(int16_t id, bool alert, gm_2d_rect_type* out) {
     loaded_template* t = template_get(id, alert);
     if (!t) return false;
@@ -474,7 +460,6 @@ void dm_initialize() {
     dm_confirm_with_user = 1;
     for (std::string& p : s.parameters) p.clear();
     s.notification[0] = 0;
-    s.menus = NO_MENUS;
 }
 
 void dm_cleanup() {
@@ -482,13 +467,6 @@ void dm_cleanup() {
     while (!s.dialogs.empty()) dm_dialog_dispose(s.dialogs.back());
     for (auto& t : s.templates) dgt_dialog_template_unload_f(t->items);
     s.templates.clear();
-}
-
-void dm_menu_services_install(const DM_MENU_SERVICES& services) {
-    DM_MENU_SERVICES& m = state().menus;
-    m.menu_size_get_f = services.menu_size_get_f ? services.menu_size_get_f : NO_MENUS.menu_size_get_f;
-    m.item_text_get = services.item_text_get ? services.item_text_get : NO_MENUS.item_text_get;
-    m.pop_up_select_f = services.pop_up_select_f ? services.pop_up_select_f : NO_MENUS.pop_up_select_f;
 }
 
 // ---- items ----
@@ -731,17 +709,20 @@ void dm_item_group_touch(dm_dialog_ptr dialog, int16_t first, int16_t last) {
 int16_t dm_dialog_popup_menu_select(dm_dialog_ptr dialog, int16_t item, int16_t menu, int16_t current) {
     gm_2d_rect_type r{};
     if (!dm_item_rect_get_f(dialog, item, &r, nullptr)) return 0;
+    hg_port* saved = hg_current_port_get();
+    hg_current_port_set(dialog->port);
     gm_2d_rect_inset(&r, 1, 1);
     int16_t width = 0, height = 0;
-    dm_menu_size_get(menu, &width, &height);
-    width = int16_t(width + POPUP_EXTRA_WIDTH);
-    const int16_t left = int16_t(r.left + (r.right - r.left - width) / 2);
-    const hs_rect box{int16_t(r.top - 1), int16_t(left - 1), int16_t(r.bottom + 1), int16_t(left + width + 1)};
+    mn_menu_dimensions_get(menu, &width, &height);
+    // The menu is as wide as the box, arrow included, while it is up.
+    mn_menu_dimensions_set(menu, int16_t(width + POPUP_EXTRA_WIDTH), height);
+    const int16_t left = int16_t(r.left + (r.right - r.left - (width + POPUP_EXTRA_WIDTH)) / 2);
+    const hs_rect box{int16_t(r.top - 1), int16_t(left - 1), int16_t(r.bottom + 1), int16_t(left + width + POPUP_EXTRA_WIDTH + 1)};
     hs_window_invalidate(dialog->window, &box);
-    hs_rect content{};
-    hs_window_content_rect_get(dialog->window, &content);
-    const int16_t chosen = state().menus.pop_up_select_f(menu, int16_t(content.top + r.top), int16_t(content.left + left), current);
+    const int16_t chosen = mn_pop_up_menu_select(menu, left, r.top, current);
+    mn_menu_dimensions_set(menu, width, height);
     if (chosen) hs_window_invalidate(dialog->window, &box);
+    hg_current_port_set(saved);
     return chosen;
 }
 
@@ -807,9 +788,18 @@ bool dm_dialog_default_filter(dm_dialog_ptr dialog, EventRecord* event, int16_t*
     const dm_item_type& field = dialog->items[size_t(dialog->edit_item - 1)];
     const std::string selected =
         field.text.substr(size_t(dialog->select_start), size_t(dialog->select_end - dialog->select_start));
-    if (c == 'c' || c == 'x') state().scrap = selected;
+    if (c == 'c' || c == 'x') {
+        Handle copied = mm_handle_from_ptr_f(selected.data(), int32_t(selected.size()));
+        if (copied) sr_scrap_put_e(copied, SR_KIND_TEXT);
+        mm_handle_dispose(copied);
+    }
     if (c == 'x') selection_replace(dialog, std::string());
-    if (c == 'v') selection_replace(dialog, state().scrap);
+    if (c == 'v') {
+        if (Handle pasted = sr_scrap_get_f(SR_KIND_TEXT)) {
+            selection_replace(dialog, std::string(*pasted, size_t(mm_handle_size_get_f(pasted))));
+            mm_handle_dispose(pasted);
+        }
+    }
     event->what = HE_NULL_EVENT;
     return false;
 }

@@ -53,16 +53,6 @@ void dm_initialize();
 // Disposes every dialog and loaded template (end of the program, tests).
 void dm_cleanup();
 
-// Menus seen by the popups drawn inside dialogs; the menus install theirs. The defaults
-// know no menu (no size, empty texts, nothing chosen).
-struct DM_MENU_SERVICES {
-    bool (*menu_size_get_f)(int16_t menu, int16_t* width, int16_t* height);
-    void (*item_text_get)(int16_t menu, int16_t item, char* out); // 256 bytes of room
-    // Pops the menu up at (top, left) global with `item` marked; the item chosen, 0 for none.
-    int16_t (*pop_up_select_f)(int16_t menu, int16_t top, int16_t left, int16_t item);
-};
-void dm_menu_services_install(const DM_MENU_SERVICES& services); // a null member keeps the default
-
 // ---- items ----
 
 void dm_item_value_set(dm_dialog_ptr dialog, int16_t item, int16_t value); // control items only
@@ -145,8 +135,8 @@ void dm_parameter_text_set(const char* p0, const char* p1, const char* p2, const
 // One step of the modal loop of the front dialog: draws it when needed and waits for the
 // user's next hit on an enabled item, which goes to *item (0 when no dialog is open).
 void dm_modal_dialog(dm_modal_filter filter, int16_t* item);
-// Command-C, V and X copy, paste and cut in the focused edit field and become null events;
-// answers false.
+// Command-C, V and X copy, paste and cut the focused edit field's text through the
+// clipboard and become null events; answers false.
 bool dm_dialog_default_filter(dm_dialog_ptr dialog, EventRecord* event, int16_t* item);
 int16_t dm_dialog_item_count_get_f(dm_dialog_ptr dialog); // 0 for null
 void dm_dialog_chop(dm_dialog_ptr dialog, int16_t last);  // removes every item after last

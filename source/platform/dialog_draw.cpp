@@ -8,6 +8,7 @@
 #include "host/screen/screen.h"
 #include "platform/dialog_internal.h"
 #include "platform/dialog_template.h"
+#include "platform/menu.h"
 #include "platform/pictures.h"
 
 namespace {
@@ -284,7 +285,7 @@ void dm_dialog_popup_menu_draw(dm_dialog_ptr dialog, int16_t item, int16_t menu,
     if (!dm_item_rect_get_f(dialog, item, &r, nullptr)) return;
     hg_port* port = dialog->port;
     int16_t menu_width = 0, menu_height = 0;
-    dm_menu_size_get(menu, &menu_width, &menu_height);
+    mn_menu_dimensions_get(menu, &menu_width, &menu_height);
     menu_width = int16_t(menu_width + POPUP_EXTRA_WIDTH);
     hg_text_font_set(port, HG_FONT_SYSTEM);
     hg_rect_draw(port, to_hg(r), HG_ERASE);
@@ -294,7 +295,7 @@ void dm_dialog_popup_menu_draw(dm_dialog_ptr dialog, int16_t item, int16_t menu,
     const int16_t left = int16_t(r.left + (r.right - r.left - menu_width) / 2);
     const hg_rect box{r.top, left, int16_t(r.top + ascent + descent + leading), int16_t(left + menu_width)};
     char text[256];
-    dm_menu_item_text_get(menu, current, text);
+    mn_item_string_get(menu, current, text);
     hg_pen_location_set(port, int16_t(box.left + POPUP_TEXT_INDENT), int16_t(box.top + ascent));
     hg_text_draw(port, text, int32_t(std::strlen(text)));
     const gm_2d_rect_type arrow{box.top, int16_t(box.right - POPUP_ARROW_SIZE), int16_t(box.top + POPUP_ARROW_SIZE), box.right};

@@ -57,9 +57,6 @@ int16_t dm_alert_run_f(int16_t id, int16_t icon);
 void dm_text_box_draw(hg_port* port, const std::string& text, const gm_2d_rect_type& rect);
 // The text with ^0 .. ^3 replaced by the parameter texts.
 std::string dm_parameters_substituted_f(const std::string& text);
-// The menu services in force: a menu's size (0 x 0 when unknown) and an item's text ("").
-void dm_menu_size_get(int16_t menu, int16_t* width, int16_t* height);
-void dm_menu_item_text_get(int16_t menu, int16_t item, char* out);
 // The id of the last alert run (0 before any): what the validation and confirmation tests
 // look at, since an alert is gone once answered.
 int16_t dm_alert_last_shown_f();

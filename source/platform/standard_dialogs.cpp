@@ -111,6 +111,11 @@ void debug_alert_service(const char* text) {
     }
 }
 
+int16_t save_changes_alert_service(const char* document_name, const char* kind_name, bool can_cancel) {
+    dm_parameter_text_set(document_name, kind_name, "", "");
+    return dm_caution_alert_do_f(can_cancel ? DI_SAVE_CHANGES_ALERT : DI_SAVE_CHANGES_NO_CANCEL_ALERT);
+}
+
 int16_t alert_template_center_service(int16_t id) {
     gm_2d_rect_type rect{};
     const int16_t errors = em_error_count_get_f();
@@ -175,13 +180,6 @@ void swatch_draw(dm_dialog_ptr dialog, int16_t item) {
     hg_rect_draw(dialog->port, {rect.top, rect.left, rect.bottom, rect.right}, HG_PAINT);
     hg_fore_color_set(dialog->port, saved);
     hg_rect_draw(dialog->port, {rect.top, rect.left, rect.bottom, rect.right}, HG_FRAME);
-}
-
-// The save-changes question the document manager asks through di_save_changes_alert_do_f:
-// alert 602 (with save as) when the question may be cancelled, else 603.
-int16_t save_changes_alert_service(const char* document_name, const char* kind_name, bool with_save_as) {
-    dm_parameter_text_set(document_name, kind_name, "", "");
-    return dm_caution_alert_do_f(with_save_as ? DI_SAVE_CHANGES_AS_ALERT : DI_SAVE_CHANGES_ALERT);
 }
 
 } // namespace

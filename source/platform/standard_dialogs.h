@@ -6,14 +6,13 @@
 
 #include <cstdint>
 
-#include "core/platform_services.h"
 #include "platform/graphics_manager.h"
 
 // Templates by id.
 enum : int16_t {
     DI_DEBUG_DIALOG = 601,
-    DI_SAVE_CHANGES_AS_ALERT = 602,
-    DI_SAVE_CHANGES_ALERT = 603,
+    DI_SAVE_CHANGES_ALERT = 602,
+    DI_SAVE_CHANGES_NO_CANCEL_ALERT = 603,
     DI_FRAME_RATE_DIALOG = 605,
     DI_ERROR_ALERT = 606,
     DI_LONG_DIALOG = 608,
@@ -53,14 +52,15 @@ struct DI_HOOKS {
 // Installs the hooks; a null member keeps the default.
 void di_hooks_install(const DI_HOOKS& hooks);
 
-// Start-up: installs the error display, the error alert, the debug alert, the alert
-// preparation and the save-changes question (alert 602 when it may be cancelled, else 603;
-// 1 save, 2 cancel, 3 discard, 4 save under a new name) as the services the lower layers
-// call (core/platform_services.h).
+// Start-up: installs the error display, the error alert, the debug alert and the alert
+// preparation as the services the lower layers call (core/platform_services.h).
 void di_initialize();
 
 // The about box with the version text; waits for a click or a key. Never scaled.
 void di_about_dialog();
+// di_save_changes_alert_do_f (core/platform_services.h) puts up alert 602 when the user may
+// cancel, else 603 (no Cancel item), with (document name, file kind name): 1 save, 2 cancel,
+// 3 discard, 4 save under a new name.
 // The error text of item `index` of string list `list` as an error alert.
 void di_alert_error_message_indexed_string(int16_t list, int16_t index);
 // Shows nothing; 0.

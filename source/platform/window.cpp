@@ -9,6 +9,7 @@
 #include "core/memory_manager.h"
 #include "host/events/events.h"
 #include "host/gfx2d/look_painter.h"
+#include "platform/menu.h"
 #include "platform/off_screen.h"
 #include "platform/window_internal.h"
 
@@ -17,7 +18,6 @@ WM_WINDOW_STACK_ENTRY wm_window_stack[WM_WINDOW_STACK_SIZE] = {};
 int16_t wm_window_stack_top = -1;
 
 namespace {
-void (*window_menu_rebuild)() = nullptr;
 
 constexpr int16_t MIN_SIDE = 1;
 constexpr int16_t OFF_SCREEN_MARGIN = 4;  // where a window with no visible title bar is put
@@ -49,10 +49,6 @@ const style_entry& style_find(int16_t style) {
     for (const style_entry& e : STYLES)
         if (e.style == style) return e;
     return OTHER_STYLE;
-}
-
-void menu_rebuild() {
-    if (window_menu_rebuild) window_menu_rebuild();
 }
 
 hs_rect to_hs(const gm_2d_rect_type& r) { return {r.top, r.left, r.bottom, r.right}; }
@@ -221,8 +217,6 @@ void wm_cleanup() {
     wm_window_stack_top = -1;
 }
 
-void wm_window_menu_rebuild_hook_set(void (*rebuild)()) { window_menu_rebuild = rebuild; }
-
 int16_t wm_window_definition_get_f(int16_t style) {
     const style_entry& e = style_find(style);
     return e.style == style ? e.definition : style;
@@ -254,7 +248,7 @@ int16_t wm_window_create_f(const gm_2d_rect_type* content, const char* title, ui
     }
     hs_window_refcon_set(host, view_window_id);
     hs_window_title_set(host, title ? title : "");
-    menu_rebuild();
+    mn_window_menu_build();
     hg_current_port_set(saved_port);
     return slot;
 }
@@ -270,7 +264,7 @@ void wm_window_dispose(int16_t slot) {
     hg_port_dispose(w->port);
     hs_window_dispose(w->host_window);
     *w = WM_WINDOW_TYPE{};
-    menu_rebuild();
+    mn_window_menu_build();
 }
 
 wm_window_ptr wm_window_ptr_get_f(int16_t slot) {
@@ -308,12 +302,12 @@ int16_t wm_window_next_get_f(int16_t slot) {
 void wm_window_show(int16_t slot) {
     if (const WM_WINDOW_TYPE* w = wm_window_ptr_get_f(slot); w && !hs_window_visible_f(w->host_window))
         hs_window_show(w->host_window);
-    menu_rebuild();
+    mn_window_menu_build();
 }
 
 void wm_window_hide(int16_t slot) {
     if (const WM_WINDOW_TYPE* w = wm_window_ptr_get_f(slot)) hs_window_hide(w->host_window);
-    menu_rebuild();
+    mn_window_menu_build();
 }
 
 void wm_window_title_set(int16_t slot, const char* title) {
@@ -321,7 +315,7 @@ void wm_window_title_set(int16_t slot, const char* title) {
         const char* text = title ? title : "";
         if (std::strcmp(hs_window_title_get_f(w->host_window), text) != 0) hs_window_title_set(w->host_window, text);
     }
-    menu_rebuild();
+    mn_window_menu_build();
 }
 
 bool wm_window_visible_f(int16_t slot) {
@@ -352,7 +346,7 @@ void wm_window_select(int16_t slot, int16_t in_front_of) {
         hs_window_hilite_set(w->host_window, true);
     }
     wm_window_das_behind_move(slot);
-    menu_rebuild();
+    mn_window_menu_build();
 }
 
 void wm_window_das_behind_move(int16_t) {}
@@ -423,7 +417,7 @@ void wm_window_active_set(int16_t slot, bool active) {
     if (front != 0 && hs_window_hilited_f(front)) return;
     const bool foreign_front = front != 0 && wm_window_slot_of_host_f(front) < 0;
     hs_window_hilite_set(w->host_window, active && !foreign_front);
-    menu_rebuild();
+    mn_window_menu_build();
 }
 
 bool wm_window_active_get_f(int16_t slot) {

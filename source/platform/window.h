@@ -64,8 +64,6 @@ extern int16_t wm_window_stack_top;             // top level of the port stack, 
 bool wm_initialize();
 // Disposes every window and the slot table (end of the program, tests).
 void wm_cleanup();
-// Installs what rebuilds the window menu (the menus install theirs); null: nothing is done.
-void wm_window_menu_rebuild_hook_set(void (*rebuild)());
 
 // The window definition id of a style (the table of styles; any other style is its own id).
 int16_t wm_window_definition_get_f(int16_t style);

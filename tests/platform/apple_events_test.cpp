@@ -169,7 +169,7 @@ TEST_F(AppleEvents, ADropGoesToTheWindowFirstAndOnlyTheFilesItRefusesOpen) {
         SCOPED_TRACE(on_window);
         received::items().clear();
         opened().clear();
-        mouse(SDL_MOUSEMOTION, on_window ? 150 : 700, 150);
+        mouse(SDL_MOUSEMOTION, on_window ? 150 : 500, 150);
         const std::pair<uint32_t, const std::string*> pieces[] = {
             {SDL_DROPBEGIN, nullptr}, {SDL_DROPFILE, &taken}, {SDL_DROPFILE, &refused}, {SDL_DROPTEXT, &text},
             {SDL_DROPCOMPLETE, nullptr}};

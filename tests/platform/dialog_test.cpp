@@ -6,18 +6,18 @@
 #include "core/strings_by_number.h"
 #include "platform/dialog_internal.h"
 #include "platform/dialog_template.h"
-#include "platform_fixture.h"
+#include "window_fixture.h"
 
 namespace {
 
 constexpr int16_t NAME_DIALOG = 613;   // OK, Cancel, edit 3, static 4, 5, edit 6, static 7
 constexpr int16_t NUMBER_DIALOG = 608; // OK, Cancel, edit 3, label 4
 
-class Dialogs : public PlatformTest {
+class Dialogs : public WindowFixture {
 protected:
     void TearDown() override {
         dm_dialog_dispose(dialog_);
-        PlatformTest::TearDown();
+        WindowFixture::TearDown();
     }
     dm_dialog_ptr open(int16_t id) {
         dialog_ = dm_centered_dialog_get_f(id);

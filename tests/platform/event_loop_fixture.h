@@ -1,5 +1,5 @@
-// The platform fixture with view windows standing in for the view framework: live windows
-// by id with their kind and layer, the calls the event loop made on them, the registry's
+// The platform fixture with the window slots and dialogs up and view windows standing in for
+// the view framework: live windows by id with their kind and layer, the calls the event loop made on them, the registry's
 // front-to-back search, and the error display and save-changes question counted.
 #pragma once
 
@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/environment_state.h"
 #include "core/platform_services.h"
 #include "core/window_registry_hooks.h"
+#include "platform/dialog.h"
 #include "platform/event_loop.h"
+#include "platform/window.h"
 #include "platform_fixture.h"
 
 class EventLoopTest : public PlatformTest {
@@ -24,6 +27,8 @@ protected:
 
     void SetUp() override {
         PlatformTest::SetUp();
+        ASSERT_FALSE(wm_initialize());
+        dm_initialize();
         views().clear();
         calls().clear();
         displays() = 0;
@@ -96,6 +101,8 @@ protected:
         vwh_window_registry_hooks_reset();
         ps_platform_services_reset();
         en_active_set(true);
+        dm_cleanup();
+        wm_cleanup();
         PlatformTest::TearDown();
     }
 
@@ -142,10 +149,27 @@ protected:
         return false;
     }
 
-    // A visible view window of style 8 (grow, close and zoom boxes), content at (top, left).
+    // A click at a global point; a key pressed and released with modifier keys held.
+    static void click(int h, int v) {
+        mouse(SDL_MOUSEBUTTONDOWN, h, v);
+        mouse(SDL_MOUSEBUTTONUP, h, v);
+    }
+    static void key(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        push(e);
+        e.type = SDL_KEYUP;
+        push(e);
+    }
+
+    // A visible 200 x 120 view window of style 8 (grow, close and zoom boxes), content at
+    // (top, left).
     int32_t window_make(int32_t id, int16_t top, int16_t left) { return window_make(id, top, left, view{}); }
     int32_t window_make(int32_t id, int16_t top, int16_t left, view v) {
-        const gm_2d_rect_type r{top, left, int16_t(top + 200), int16_t(left + 300)};
+        const gm_2d_rect_type r{top, left, int16_t(top + 120), int16_t(left + 200)};
         v.slot = wm_window_create_f(&r, "w", 1, WM_STYLE_DOCUMENT_ZOOM_GROW, id, 0);
         EXPECT_GE(v.slot, 0);
         views()[id] = v;

@@ -23,7 +23,7 @@ TEST_F(EventLoop, AnErrorOfAnyTurnIsShownOnceAndTheStackReset) {
         SCOPED_TRACE(c.fails_in);
         displays() = 0;
         calls().clear();
-        if (c.with_window) window_make(int32_t(views().size()) + 1, 100, int16_t(100 + 50 * views().size()));
+        if (c.with_window) window_make(int32_t(views().size()) + 1, 100, int16_t(100 + 30 * views().size()));
         fail_in() = c.fails_in;
         for (int turn = 0; turn < 4 && displays() == 0; ++turn) turns(1);
         EXPECT_EQ(displays(), 1);
@@ -128,9 +128,9 @@ TEST_F(EventLoop, AModalWindowTakesClicksOnlyInItself) {
     window_make(1, 100, 100);
     view modal;
     modal.layer = EV_LAYER_MODAL;
-    window_make(2, 100, 500, modal);
+    window_make(2, 100, 350, modal);
     click(150, 130); // window 1
-    click(550, 130); // the modal window
+    click(400, 130); // the modal window
     turns(8);
     EXPECT_FALSE(called("down0 1 @50,30"));
     EXPECT_FALSE(called("select 1"));
@@ -143,7 +143,7 @@ TEST_F(EventLoop, CloseBoxAndGrowBoxClicks) {
     floating.layer = 4;
     floating.resizable = false;
     window_make(1, 100, 100, floating);
-    window_make(2, 400, 100);
+    window_make(2, 250, 100);
     const gm_2d_point_type close1 = part_point(1, HS_IN_GO_AWAY), close2 = part_point(2, HS_IN_GO_AWAY);
     click(close2.h, close2.v);
     key(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT);
@@ -164,7 +164,7 @@ TEST_F(EventLoop, CloseBoxAndGrowBoxClicks) {
 // A key waiting stops a long redraw; a click into the very window being drawn does not, one
 // into another window does.
 TEST_F(EventLoop, RedrawIsInterruptedByKeysAndByClicksElsewhere) {
-    window_make(2, 100, 500);
+    window_make(2, 100, 350);
     window_make(1, 100, 100);
     turns(4); // activation and the first updates
     probe_redraw_interrupt() = true;
@@ -175,7 +175,7 @@ TEST_F(EventLoop, RedrawIsInterruptedByKeysAndByClicksElsewhere) {
         const char* expected;
     };
     for (const interrupt_case& c : {interrupt_case{"click inside", 150, false, "not interrupted 1"},
-                                    interrupt_case{"click elsewhere", 550, false, "interrupted 1"},
+                                    interrupt_case{"click elsewhere", 400, false, "interrupted 1"},
                                     interrupt_case{"key", 0, true, "interrupted 1"}}) {
         SCOPED_TRACE(c.name);
         calls().clear();
@@ -183,6 +183,7 @@ TEST_F(EventLoop, RedrawIsInterruptedByKeysAndByClicksElsewhere) {
             key(SDL_SCANCODE_A, SDLK_a);
         else
             click(c.h, 150);
+        hs_headless_ticks_advance(10);
         he_user_event_waiting_f(nullptr); // the scripted input is queued now
         EventRecord update{HE_UPDATE_EVT, uint32_t(host_of(1)), 0, {}, 0};
         ev_event_handle_update(&update);

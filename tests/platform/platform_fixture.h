@@ -1,6 +1,5 @@
-// A headless screen with the event queue, the window slots, the dialogs and the menus up,
-// scripted mouse and keyboard input, and a command table whose handlers count the commands
-// they run.
+// A headless screen with the event queue and the menus up, scripted input, and a command
+// table whose handlers count the commands they run.
 #pragma once
 
 #include <SDL.h>
@@ -10,30 +9,20 @@
 #include <map>
 
 #include "core/command_manager.h"
-#include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "host/events/events.h"
 #include "host/screen/screen.h"
-#include "platform/dialog.h"
 #include "platform/menu.h"
-#include "platform/window.h"
 
 class PlatformTest : public ::testing::Test {
 protected:
-    static constexpr int32_t SCREEN_WIDTH = 1024;
-    static constexpr int32_t SCREEN_HEIGHT = 768;
-    static constexpr int32_t kWidth = SCREEN_WIDTH;
-    static constexpr int32_t kHeight = SCREEN_HEIGHT;
+    static constexpr int32_t kWidth = 640;
+    static constexpr int32_t kHeight = 400;
 
     void SetUp() override {
         em_error_reset();
         ASSERT_FALSE(hs_screen_open_e(HS_BACKEND_HEADLESS, kWidth, kHeight, "platform"));
         he_events_initialize();
-        ASSERT_FALSE(wm_initialize());
-        dm_initialize();
-        en_interaction_with_user_flag_set(true);
-        dm_confirm_with_user_set(1);
-        em_error_reset();
         last_tick() = 0;
         runs().clear();
         enabled().clear();
@@ -44,12 +33,8 @@ protected:
             if (order != CT_COMMAND_TABLE) ct_command_table_directory_install(order, nullptr);
         cm_command_menu_table_set(nullptr);
         cm_command_mgr_initialize();
-        dm_cleanup();
-        wm_cleanup();
         he_events_close();
         hs_screen_close();
-        en_dialog_item_scale_x = 1.0f;
-        en_dialog_item_scale_y = 1.0f;
         em_error_reset();
     }
 
@@ -92,7 +77,7 @@ protected:
         last_tick() = std::max(last_tick() + 2, hs_ticks_f());
         hs_headless_event_push(event, last_tick());
     }
-    static SDL_Event mouse_event(uint32_t type, int h, int v) {
+    static void mouse(uint32_t type, int h, int v) {
         SDL_Event e{};
         e.type = type;
         if (type == SDL_MOUSEMOTION) {
@@ -103,9 +88,8 @@ protected:
             e.button.x = h;
             e.button.y = v;
         }
-        return e;
+        push(e);
     }
-    static void mouse(uint32_t type, int h, int v) { push(mouse_event(type, h, v)); }
     // Scripts a press at `from`, moves through `path` and a release at the last point.
     static void drag(gm_2d_point_type from, std::initializer_list<gm_2d_point_type> path) {
         mouse(SDL_MOUSEBUTTONDOWN, from.h, from.v);
@@ -138,47 +122,6 @@ protected:
         gm_2d_rect_type r{};
         mn_menu_title_rect_get_f(menu, &r);
         return {HS_MENU_BAR_HEIGHT, r.left};
-    }
-
-    // A click at a global point, and a drag from one global point to another, arriving
-    // with the events queued before them.
-    static void click(int x, int y) {
-        hs_headless_event_push(mouse_event(SDL_MOUSEBUTTONDOWN, x, y), 0);
-        hs_headless_event_push(mouse_event(SDL_MOUSEBUTTONUP, x, y), 0);
-    }
-    static void drag(int x0, int y0, int x1, int y1) {
-        hs_headless_event_push(mouse_event(SDL_MOUSEBUTTONDOWN, x0, y0), 0);
-        hs_headless_event_push(mouse_event(SDL_MOUSEMOTION, x1, y1), 0);
-        hs_headless_event_push(mouse_event(SDL_MOUSEBUTTONUP, x1, y1), 0);
-    }
-    static void key(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        hs_headless_event_push(e, 0);
-        e.type = SDL_KEYUP;
-        hs_headless_event_push(e, 0);
-    }
-    static void return_key() { key(SDL_SCANCODE_RETURN, SDLK_RETURN); }
-    static void escape_key() { key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }
-    static void tab_key() { key(SDL_SCANCODE_TAB, SDLK_TAB); }
-    static void backspace_key() { key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE); }
-    // Types digits, letters, '.', '-' and spaces.
-    static void type(const char* text) {
-        for (const char* c = text; *c; ++c) {
-            if (*c >= '0' && *c <= '9')
-                key(*c == '0' ? SDL_SCANCODE_0 : SDL_Scancode(SDL_SCANCODE_1 + (*c - '1')), SDL_Keycode(*c));
-            else if (*c >= 'a' && *c <= 'z')
-                key(SDL_Scancode(SDL_SCANCODE_A + (*c - 'a')), SDL_Keycode(*c));
-            else if (*c == '.')
-                key(SDL_SCANCODE_PERIOD, SDLK_PERIOD);
-            else if (*c == '-')
-                key(SDL_SCANCODE_MINUS, SDLK_MINUS);
-            else if (*c == ' ')
-                key(SDL_SCANCODE_SPACE, SDLK_SPACE);
-        }
     }
 
 private:

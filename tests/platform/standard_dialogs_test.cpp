@@ -7,21 +7,22 @@
 
 #include "core/platform_services.h"
 #include "platform/dialog_internal.h"
-#include "platform_fixture.h"
+#include "platform/menu.h"
+#include "window_fixture.h"
 
 namespace {
 
-class StandardDialogs : public PlatformTest {
+class StandardDialogs : public WindowFixture {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
+        WindowFixture::SetUp();
         di_initialize();
     }
     void TearDown() override {
         di_hooks_install({});
         ps_platform_services_reset();
         en_debug = 0;
-        PlatformTest::TearDown();
+        WindowFixture::TearDown();
     }
     // Clicks the middle of item `item` of the dialog or alert that template `id` will show.
     static void click_template_item(int16_t id, bool alert, int16_t item) {
@@ -66,8 +67,6 @@ TEST_F(StandardDialogs, EachAnswersItsOkAndCancelItems) {
         {"colour", 632, false, [&] { return int(di_dialog_color_get_f(&colour, &colour, "Pick")); }, 1, 0},
         {"continue", 620, true, [&] { return int(di_continue_alert_do_f("Go on?")); }, 1, 0},
         {"save changes", 602, true, [&] { return int(di_save_changes_alert_do_f("Walk", "dance", true)); }, 1, 2},
-        {"save changes without save as", 603, true, [&] { return int(di_save_changes_alert_do_f("Walk", "dance", false)); },
-         1, 2},
         {"edit body", 617, true, [&] { return int(di_edit_body_open_dialog_do_f(3)); }, 1, 2},
         {"close before open", 618, true, [&] { return int(di_close_before_open_dialog_do_f("Walk")); }, 1, 2},
         {"delete dancer (item 2 deletes)", 611, true, [&] { return int(di_dancer_delete_confirm_f("Ann")); }, 0, 1},
@@ -80,6 +79,19 @@ TEST_F(StandardDialogs, EachAnswersItsOkAndCancelItems) {
         EXPECT_EQ(k.run(), k.cancel_answer);
         EXPECT_FALSE(em_error_occurred_f());
     }
+}
+
+TEST_F(StandardDialogs, SaveChangesWithoutCancelOffersTheOtherThree) {
+    for (int16_t item : {int16_t(1), int16_t(3), int16_t(4)}) {
+        click_template_item(603, true, item);
+        EXPECT_EQ(di_save_changes_alert_do_f("Walk", "dance", false), item);
+    }
+    click_template_item(603, true, 2); // the message: nothing to hit
+    escape_key();                      // and no cancel item
+    click_template_item(603, true, 3);
+    EXPECT_EQ(di_save_changes_alert_do_f("Walk", "dance", false), 3);
+    click_template_item(602, true, 4);
+    EXPECT_EQ(di_save_changes_alert_do_f("Walk", "dance", true), 4);
 }
 
 TEST_F(StandardDialogs, WholeNumberOutOfRangeAlertsAndKeepsTheDialogOpen) {
@@ -181,29 +193,23 @@ TEST_F(StandardDialogs, PasteSpecialNeedsAnOptionAndWritesItsChoices) {
 }
 
 TEST_F(StandardDialogs, PaletteMenuRemovalTakesThePopupsChoice) {
-    static int16_t popped_menu = 0, popped_at = 0;
-    DM_MENU_SERVICES menus{};
-    menus.menu_size_get_f = [](int16_t, int16_t* width, int16_t* height) {
-        *width = 120;
-        *height = 80;
-        return true;
-    };
-    menus.item_text_get = [](int16_t, int16_t item, char* out) { std::snprintf(out, 256, "Entry %d", item); };
-    menus.pop_up_select_f = [](int16_t menu, int16_t, int16_t, int16_t item) {
-        popped_menu = menu;
-        popped_at = item;
-        return int16_t(4);
-    };
-    dm_menu_services_install(menus);
-    click_template_item(612, false, 3);
+    const int16_t menu = mn_menu_create("Stances");
+    for (const char* entry : {"Sit", "Stand", "Kneel", "Jump"}) mn_item_append(menu, entry);
+    // The popup opens with item 1 under the press; item 4 lies three items further down.
+    gm_2d_rect_type one{}, four{}, popup{};
+    mn_item_rect_get(menu, 1, &one);
+    mn_item_rect_get(menu, 4, &four);
+    ASSERT_TRUE(dm_template_item_global_rect_get_f(612, false, 3, &popup));
+    const int16_t h = int16_t((popup.left + popup.right) / 2), v = int16_t(popup.top + 1 + (one.bottom - one.top) / 2);
+    mouse(SDL_MOUSEBUTTONDOWN, h, v);
+    mouse(SDL_MOUSEMOTION, h, v + (four.top - one.top));
+    mouse(SDL_MOUSEBUTTONUP, h, v + (four.top - one.top));
     click_template_item(612, false, 1);
     int16_t chosen = 0;
-    EXPECT_EQ(di_palette_menu_remove_dialog_f(40, &chosen), 1);
-    EXPECT_EQ(popped_menu, 40);
-    EXPECT_EQ(popped_at, 1); // the popup starts at the first item
+    EXPECT_EQ(di_palette_menu_remove_dialog_f(menu, &chosen), 1);
     EXPECT_EQ(chosen, 4);
     EXPECT_EQ(di_palette_menu_remove_dialog_menu_item, 4);
-    dm_menu_services_install({});
+    mn_menu_dispose(menu);
 }
 
 TEST_F(StandardDialogs, ColourFromItsThreeFields) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/window_registry_hooks.h"
-#include "platform_fixture.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -82,10 +82,10 @@ void install() {
     wa_view_window_services_install(s);
 }
 
-class Arrangement : public PlatformTest {
+class Arrangement : public WindowFixture {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
+        WindowFixture::SetUp();
         views_list.clear();
         changed_documents.clear();
         install();
@@ -93,7 +93,7 @@ protected:
     void TearDown() override {
         vwh_window_registry_hooks_reset();
         wa_view_window_services_install(WA_VIEW_WINDOW_SERVICES{});
-        PlatformTest::TearDown();
+        WindowFixture::TearDown();
     }
     // A visible view window made behind the others.
     static int32_t make(int16_t kind, int32_t document, int16_t layer = WA_LAYER_DOCUMENT,

@@ -2,11 +2,13 @@
 
 #include <vector>
 
-#include "platform_fixture.h"
+#include "platform/menu.h"
+
+#include "window_fixture.h"
 
 namespace {
 
-using Windows = PlatformTest;
+using Windows = WindowFixture;
 
 gm_2d_rect_type screen_rect(int16_t slot) {
     gm_2d_rect_type r{};
@@ -133,15 +135,23 @@ TEST_F(Windows, SelectPlacesWindowsInTheOrderAsked) {
 TEST_F(Windows, TitleAndMenuRebuilds) {
     static int rebuilds = 0;
     rebuilds = 0;
-    wm_window_menu_rebuild_hook_set([] { ++rebuilds; });
+    mn_window_menu_build_function_set([] { ++rebuilds; });
+    mn_window_menu_build_do(); // whatever was asked before
+    rebuilds = 0;
     const gm_2d_rect_type r{100, 100, 200, 300};
     const int16_t w = wm_window_create_f(&r, "One", 0, 0, 0, 0);
+    mn_window_menu_build_do();
+    EXPECT_EQ(rebuilds, 1);
     wm_window_title_set(w, "Two");
     EXPECT_STREQ(hs_window_title_get_f(wm_window_ptr_get_f(w)->host_window), "Two");
-    wm_window_show(w);
-    wm_window_show(50); // an empty slot still rebuilds
-    EXPECT_EQ(rebuilds, 4);
-    wm_window_menu_rebuild_hook_set(nullptr);
+    mn_window_menu_build_do();
+    EXPECT_EQ(rebuilds, 2);
+    wm_window_show(50); // an empty slot still asks
+    mn_window_menu_build_do();
+    EXPECT_EQ(rebuilds, 3);
+    mn_window_menu_build_do(); // asked once, built once
+    EXPECT_EQ(rebuilds, 3);
+    mn_window_menu_build_function_set(nullptr);
 }
 
 TEST_F(Windows, MoveSizeAndUpdateRegion) {
