@@ -28,15 +28,38 @@ void no_move(int32_t, ev_button, gm_2d_point_type, uint16_t, uint32_t) {}
 bool key_not_taken(int32_t, uint8_t, uint8_t, uint16_t, uint32_t) { return false; }
 void no_draw(int32_t, bool) {}
 void no_cursor(int32_t, gm_2d_point_type, uint16_t, uint32_t) {}
-void no_idle() {}
+void no_work() {}
 int32_t no_idle_count() { return 0; }
 bool tab_key_not_taken(uint8_t, uint16_t) { return false; }
 
 constexpr EV_VIEW_WINDOW_SERVICES kDefaults{
-    no_window, no_kind,      no_kind,        no_document,  nothing,       nothing,          nothing,
-    not_resizable, nothing,  nothing,        not_closed,   none_closed,   nothing,          no_control,
-    click_not_handled, no_move, no_move,     key_not_taken, nothing,      no_draw,          no_cursor,
-    no_idle,   no_idle_count, no_idle,       tab_key_not_taken, no_idle};
+    .live_f = no_window,
+    .kind_get_f = no_kind,
+    .layer_get_f = no_kind,
+    .document_id_get_f = no_document,
+    .select = nothing,
+    .activate = nothing,
+    .moved = nothing,
+    .resizable_f = not_resizable,
+    .color_setup = nothing,
+    .resize = nothing,
+    .close_f = not_closed,
+    .close_all_f = none_closed,
+    .keyboard_child_clear = nothing,
+    .control_click_f = no_control,
+    .mouse_down_f = click_not_handled,
+    .mouse_move = no_move,
+    .mouse_up = no_move,
+    .key_f = key_not_taken,
+    .invalid_items_touch = nothing,
+    .draw = no_draw,
+    .cursor_set = no_cursor,
+    .idle = no_work,
+    .idle_count_f = no_idle_count,
+    .layer_maintain = no_work,
+    .tab_dialog_key_f = tab_key_not_taken,
+    .tab_reset_check = no_work,
+};
 EV_VIEW_WINDOW_SERVICES services = kDefaults;
 
 template <typename F> F pick(F given, F fallback) { return given ? given : fallback; }
