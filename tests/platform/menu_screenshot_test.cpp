@@ -1,4 +1,4 @@
-// The menu bar with a pulled-down menu on the SDL2 backend (offscreen driver), saved as a PNG
+// The menu bar with a pulled-down menu over a dialog on the SDL2 backend (offscreen driver), saved as a PNG
 // in the build folder for inspection.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "host/events/events.h"
 #include "host/gfx2d/gfx2d.h"
 #include "host/screen/screen.h"
+#include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/menu_internal.h"
 
@@ -23,9 +24,11 @@ std::vector<uint32_t>& shot() {
     return pixels;
 }
 
-// Keeps what the screen showed while a menu was open.
+// Keeps what the screen showed while the menu was open over the dialog (two windows).
 void capture() {
-    if (hs_window_next_f(0) == 0) return;
+    int windows = 0;
+    for (int32_t w = hs_window_next_f(0); w != 0; w = hs_window_next_f(w)) ++windows;
+    if (windows < 2) return;
     shot().assign(size_t(kWidth) * kHeight, 0xdededede);
     if (hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot().data()), kWidth * 4)) shot().clear();
 }
@@ -44,13 +47,17 @@ void sdl_mouse(uint32_t type, int h, int v) {
     SDL_PushEvent(&e);
 }
 
-TEST(MenuScreenshot, TheBarWithAnOpenMenuOnTheSdlBackend) {
+TEST(MenuScreenshot, TheBarWithAnOpenMenuAndADialogOnTheSdlBackend) {
     em_error_reset();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (hs_screen_open_e(HS_BACKEND_SDL, kWidth, kHeight, "menus")) GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
     he_events_initialize();
     mni_menus_initialize();
     mn_menu_track_observer_set(capture);
+    dm_dialog_ptr dialog = dm_centered_dialog_get_f(601); // a dialog behind the open menu
+    ASSERT_TRUE(dialog);
+    dm_dialog_show(dialog);
+    dm_dialog_draw(dialog);
 
     gm_2d_rect_type title{};
     ASSERT_TRUE(mn_menu_title_rect_get_f(3, &title));
@@ -66,6 +73,7 @@ TEST(MenuScreenshot, TheBarWithAnOpenMenuOnTheSdlBackend) {
     ASSERT_TRUE(found);
     mn_menu_select_mouse(gm_2d_point_type{down.where.v, down.where.h});
     mn_menu_track_observer_set(nullptr);
+    dm_dialog_dispose(dialog);
     mni_menus_dispose_all();
     he_events_close();
     hs_screen_close();
