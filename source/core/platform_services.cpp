@@ -16,8 +16,10 @@ void default_text(const char* text) { std::fprintf(stderr, "Zelvatrope: %s\n", t
 
 int16_t default_alert_template_center(int16_t id) { return id; }
 
+int16_t default_save_changes_alert(const char*, const char*, bool can_cancel) { return can_cancel ? 2 : 3; }
+
 constexpr PS_PLATFORM_SERVICES kDefaults = {default_error_display, default_text, default_text,
-                                            default_alert_template_center};
+                                            default_alert_template_center, default_save_changes_alert};
 
 PS_PLATFORM_SERVICES& services() {
     static PS_PLATFORM_SERVICES s = kDefaults;
@@ -33,6 +35,8 @@ void ps_platform_services_install(const PS_PLATFORM_SERVICES& given) {
     s.debug_alert = given.debug_alert ? given.debug_alert : kDefaults.debug_alert;
     s.alert_template_center =
         given.alert_template_center ? given.alert_template_center : kDefaults.alert_template_center;
+    s.save_changes_alert_do =
+        given.save_changes_alert_do ? given.save_changes_alert_do : kDefaults.save_changes_alert_do;
 }
 
 void ps_platform_services_reset() { services() = kDefaults; }
@@ -44,3 +48,7 @@ void di_alert_error_message(const char* text) { services().alert_error_message(t
 void di_debug_alert(const char* text) { services().debug_alert(text); }
 
 int16_t dm_alert_template_center_f(int16_t id) { return services().alert_template_center(id); }
+
+int16_t di_save_changes_alert_do_f(const char* name, const char* kind_name, bool can_cancel) {
+    return services().save_changes_alert_do(name, kind_name, can_cancel);
+}

@@ -10,6 +10,8 @@ struct PS_PLATFORM_SERVICES {
     void (*alert_error_message)(const char* text); // an error text in an alert or notification
     void (*debug_alert)(const char* text);         // the debug alert
     int16_t (*alert_template_center)(int16_t id);  // makes an alert template ready to show
+    // The save-changes alert: 1 save, 2 cancel, 3 don't save, 4 save as.
+    int16_t (*save_changes_alert_do)(const char* name, const char* kind_name, bool can_cancel);
 };
 
 // Installs the user interface's services; a null member keeps the default.
@@ -25,3 +27,7 @@ void di_alert_error_message(const char* text);
 void di_debug_alert(const char* text);
 // Loads and scales alert `id` so it is ready to be shown centred; returns id.
 int16_t dm_alert_template_center_f(int16_t id);
+// Asks whether to save the changes of document `name` (kind_name: its kind's display name);
+// 1 save, 2 cancel (only offered when can_cancel), 3 don't save, 4 save as. Without a user
+// interface nobody can be asked: cancel when allowed, else don't save.
+int16_t di_save_changes_alert_do_f(const char* name, const char* kind_name, bool can_cancel);
