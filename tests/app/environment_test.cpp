@@ -127,6 +127,20 @@ TEST_F(Environment, LaunchingNeedsNoShell) {
     EXPECT_TRUE(em_error_occurred_f());
 }
 
+TEST_F(Environment, DocumentIconsAreRegisteredFromTheResources) {
+    en_environment_icons_register();
+    struct Case {
+        const char type[5];
+        int16_t family;
+    } cases[] = {{"DAN2", 401}, {"DANC", 413}, {"STN2", 402}, {"STNC", 402},
+                 {"STMN", 403}, {"ZVHS", 419}, {"ZVI ", 131}, {"TEXT", 0}};
+    for (const Case& c : cases) EXPECT_EQ(en_document_icon_family_get_f(fourcc(c.type), FM_CREATOR), c.family) << c.type;
+    EXPECT_EQ(en_document_icon_family_get_f(fourcc("DAN2"), fourcc("ttxt")), 0);
+    Handle icon = rm_get_resource_f(EN_ICON_RESOURCE_TYPE, 401);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(std::memcmp(*icon, "\x89PNG", 4), 0);
+}
+
 TEST_F(Environment, TheIconResourceCommand) {
     EXPECT_EQ(en_command_icon_resources_build_f(281, 0, -1, 0), 1);
     EXPECT_EQ(en_command_icon_resources_build_f(281, 0, -1, 9), 255);
