@@ -6,12 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
 #include <sys/utsname.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/host_utilities.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -24,8 +23,6 @@
 #include "file/folders.h"
 #include "host/files/files.h"
 #include "host/resources/resources.h"
-
-extern char** environ;
 
 const EN_DOCUMENT_ICON_TYPE en_document_icon_table[EN_DOCUMENT_ICON_COUNT] = {
     {fourcc("DAN2"), 401}, {fourcc("DANC"), 413}, {fourcc("STN2"), 402}, {fourcc("STNC"), 402},
@@ -313,16 +310,10 @@ bool lch_launch_apprlication_with_documents_f(const FM_FILE_IDENTIFIER_TYPE* app
     if (application && !path_get(application, program)) return false;
     if (document && !path_get(document, argument)) return false;
     if (!application && !document) return true;
-    // The document is one argument of the program itself: no shell reads it, and a name that
-    // starts with '-' is passed as a path.
-    if (!argument.empty() && argument[0] == '-') argument = "./" + argument;
-    std::string arg0 = program;
-    char* argv[3] = {arg0.data(), argument.empty() ? nullptr : argument.data(), nullptr};
-    pid_t child = 0;
-    int result = application ? posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ)
-                             : posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
-    if (result != 0) {
-        em_error_report(result == ENOENT ? HF_FILE_NOT_FOUND_ERR : HF_IO_ERR, EM_MANAGER_PLATFORM);
+    // The document is one argument of the program itself, an absolute path no shell reads.
+    int16_t error = hu_program_start_f(program.c_str(), argument.empty() ? nullptr : argument.c_str(), !application);
+    if (error) {
+        em_error_report(error, EM_MANAGER_PLATFORM);
         return false;
     }
     return true;

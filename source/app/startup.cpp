@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/environment.h"
+#include "app/host_utilities.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -162,6 +163,7 @@ char* apl_application_name_get(char* buffer) {
 void apl_application_main() {
     em_log_printf("*******************");
     em_log_printf("Start up");
+    hu_host_utilities_install();
     en_enviroment_initialize();
     in_initialize();
     em_log_printf(" in_initialize");

@@ -14,7 +14,8 @@ constexpr int32_t RF_DATA_KIND_RESUME_FILE = 28;
 extern int32_t rf_resume_file_document_id;
 
 // Installs document kind 3's function table and the document manager's resume services
-// (recording a document, saving the resume file to en_resume_file_identifier).
+// (recording a document, saving the resume file to en_resume_file_identifier); the manager's
+// other services stay as installed.
 void rf_resume_file_document_kind_install();
 
 // Opens the resume file read-only and reopens its documents, leaving out the `count` document

@@ -114,7 +114,7 @@ TEST_F(Environment, StartingWithoutDocumentsOpensTheDefaultPaletteMenus) {
     EXPECT_EQ(opened, (std::vector<std::string>{first, second}));
 }
 
-TEST_F(Environment, LaunchingNeedsNoShell) {
+TEST_F(Environment, LaunchingReportsAProgramThatCannotStart) {
     FM_FILE_IDENTIFIER_TYPE program, document;
     ASSERT_TRUE(fm_file_identifier_path_set_f(&program, "/bin/true"));
     fs::path odd = config / "-name; rm -rf x";
