@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include "app/host_utilities.h"
+#include "app/startup.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "core/menu_hooks.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "core/utilities.h"
@@ -39,8 +41,10 @@ bool default_file_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) 
     return em_error_occurred_f();
 }
 
-constexpr EN_ENVIRONMENT_SERVICES kDefaults = {default_cursor, default_movies_enter, default_nothing, default_nothing,
-                                               default_file_open};
+void default_name(int16_t, char* out) { out[0] = 0; }
+
+constexpr EN_ENVIRONMENT_SERVICES kDefaults = {default_cursor,    default_movies_enter, default_nothing, default_nothing,
+                                               default_file_open, default_name,         default_name};
 EN_ENVIRONMENT_SERVICES services = kDefaults;
 
 template <class F> F pick(F given, F fallback) { return given ? given : fallback; }
@@ -124,6 +128,8 @@ void en_environment_services_install(const EN_ENVIRONMENT_SERVICES& given) {
     services.movies_exit = pick(given.movies_exit, kDefaults.movies_exit);
     services.components_unload = pick(given.components_unload, kDefaults.components_unload);
     services.file_open_e = pick(given.file_open_e, kDefaults.file_open_e);
+    services.window_kind_name_get = pick(given.window_kind_name_get, kDefaults.window_kind_name_get);
+    services.view_3d_kind_name_get = pick(given.view_3d_kind_name_get, kDefaults.view_3d_kind_name_get);
 }
 
 void en_environment_services_reset() { services = kDefaults; }
@@ -317,6 +323,42 @@ bool lch_launch_apprlication_with_documents_f(const FM_FILE_IDENTIFIER_TYPE* app
         return false;
     }
     return true;
+}
+
+// ---- Menu texts ----
+
+namespace {
+
+// Item text from a string resource holding one %s.
+void item_formatted_set(int16_t menu, int16_t item, int32_t format_id, const char* argument) {
+    char format[256], text[256];
+    if (!st_string_get_f(format, format_id)) return;
+    st_nprintf_f(text, sizeof text, format, argument);
+    mnh_menu_hooks().item_string_set(menu, item, text);
+}
+
+} // namespace
+
+void mni_menu_text_setup() {
+    const MNH_MENU_HOOKS& menus = mnh_menu_hooks();
+    char name[256];
+    struct {
+        int16_t item, window_kind;
+    } const window_items[] = {{2, 4}, {3, 1}, {5, 15}};
+    for (const auto& entry : window_items) {
+        services.window_kind_name_get(entry.window_kind, name);
+        menus.item_string_set(5, entry.item, name);
+    }
+    services.window_kind_name_get(1, name);
+    item_formatted_set(5, 4, 18007, name);
+    apl_application_name_get(name);
+    item_formatted_set(1, 1, 18010, name);
+    item_formatted_set(33, 1, 18011, name);
+    const int16_t view_kinds[] = {0, 2, 1, 3, 5, 4}; // menu 6 items 1..6
+    for (int16_t item = 1; item <= 6; ++item) {
+        services.view_3d_kind_name_get(view_kinds[item - 1], name);
+        menus.item_string_set(6, item, name);
+    }
 }
 
 // ---- Small platform utilities ----

@@ -32,13 +32,15 @@ extern const EN_DOCUMENT_ICON_TYPE en_document_icon_table[EN_DOCUMENT_ICON_COUNT
 // The services of the layers that do not exist yet, each with a harmless default: the cursor
 // (none), the movie layer's version, entered at start and left at exit (0: no movies), the
 // component libraries' unloading (nothing loaded), opening a file as the user opens it (as a
-// document).
+// document), and the display names of window kinds and 3D view kinds (empty).
 struct EN_ENVIRONMENT_SERVICES {
     void (*cursor_set)(int16_t cursor);
     int32_t (*movies_enter_f)();
     void (*movies_exit)();
     void (*components_unload)();
     bool (*file_open_e)(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission);
+    void (*window_kind_name_get)(int16_t kind, char* out);  // 256 bytes
+    void (*view_3d_kind_name_get)(int16_t kind, char* out); // 256 bytes
 };
 // Installs the services; a null member keeps the default.
 void en_environment_services_install(const EN_ENVIRONMENT_SERVICES& services);
@@ -94,6 +96,10 @@ uint8_t en_command_icon_resources_build_f(int16_t command, intptr_t parameter, i
 bool lch_launch_apprlication_with_documents_f(const FM_FILE_IDENTIFIER_TYPE* application,
                                               const FM_FILE_IDENTIFIER_TYPE* document, bool first_flag,
                                               bool second_flag);
+
+// ---- Menu texts ----
+// Sets the menu item texts that name window kinds, 3D view kinds and the application.
+void mni_menu_text_setup();
 
 // ---- Small platform utilities ----
 bool mu_color_port_f(); // true

@@ -9,6 +9,8 @@
 
 #include "app/app_fixture.h"
 #include "core/environment_state.h"
+#include "core/menu_hooks.h"
+#include "core/strings.h"
 #include "core/platform_services.h"
 #include "core/strings_by_number.h"
 #include "documents/preferences.h"
@@ -148,6 +150,29 @@ TEST_F(Environment, TheIconResourceCommand) {
     fm_file_identifier_path_set_f(&missing, "/nonexistent-zv/none.icns");
     EXPECT_TRUE(en_icon_resource_build(&missing, 426, "Recent Items")); // nothing to read is no failure
     EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(Environment, MenuTextsNameWindowKindsViewsAndTheApplication) {
+    static std::vector<std::string> set;
+    set.clear();
+    MNH_MENU_HOOKS menus{};
+    menus.item_string_set = [](int16_t menu, int16_t item, const char* text) {
+        set.push_back(std::to_string(menu) + "/" + std::to_string(item) + " " + text);
+    };
+    mnh_menu_hooks_install(menus);
+    EN_ENVIRONMENT_SERVICES services{};
+    services.window_kind_name_get = [](int16_t kind, char* out) { std::snprintf(out, 256, "window%d", kind); };
+    services.view_3d_kind_name_get = [](int16_t kind, char* out) { std::snprintf(out, 256, "view%d", kind); };
+    en_environment_services_install(services);
+    mni_menu_text_setup();
+    mnh_menu_hooks_reset();
+    char hide[256], about[256], help[256], format[256];
+    st_nprintf_f(hide, 256, st_string_get_f(format, 18007), "window1");
+    st_nprintf_f(about, 256, st_string_get_f(format, 18010), "Zelvatrope");
+    st_nprintf_f(help, 256, st_string_get_f(format, 18011), "Zelvatrope");
+    EXPECT_EQ(set, (std::vector<std::string>{"5/2 window4", "5/3 window1", "5/5 window15", std::string("5/4 ") + hide,
+                                             std::string("1/1 ") + about, std::string("33/1 ") + help, "6/1 view0",
+                                             "6/2 view2", "6/3 view1", "6/4 view3", "6/5 view5", "6/6 view4"}));
 }
 
 } // namespace
