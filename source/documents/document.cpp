@@ -32,9 +32,15 @@ const FN_TABLE_RECORD_TYPE generic_function_table[] = {
 } // namespace
 
 FN_DIRECTORY_RECORD_TYPE dc_function_directory[DC_KIND_COUNT] = {
-    {DC_KIND_DANCE, nullptr},       {DC_KIND_STANCE_PALETTE, nullptr}, {DC_KIND_PALETTE_MENU, nullptr},
-    {DC_KIND_RESUME_FILE, nullptr}, {DC_KIND_PREFERENCES, nullptr},    {DC_KIND_SKELETON, nullptr},
-    {DC_KIND_GENERIC, generic_function_table}, {DC_KIND_JOB, nullptr}, {FN_END_KEY, nullptr},
+    {DC_KIND_DANCE, nullptr},
+    {DC_KIND_STANCE_PALETTE, nullptr},
+    {DC_KIND_PALETTE_MENU, nullptr},
+    {DC_KIND_RESUME_FILE, nullptr},
+    {DC_KIND_PREFERENCES, nullptr},
+    {DC_KIND_SKELETON, nullptr},
+    {DC_KIND_GENERIC, generic_function_table},
+    {DC_KIND_JOB, nullptr},
+    {FN_END_KEY, nullptr},
 };
 
 namespace {
@@ -51,10 +57,9 @@ bool default_auto_add(int32_t) { return false; }
 bool default_resume_add(int32_t, int32_t) { return false; }
 bool default_save_file_name(FM_FILE_IDENTIFIER_TYPE*, const char*, const char*, int32_t) { return false; }
 
-constexpr DC_DOCUMENT_HOOKS kDefaults = {default_broadcast,   default_window_document, default_window_kind,
-                                         default_title_set,   default_window,          default_document,
-                                         default_auto_add,    default_resume_add,      default_document,
-                                         default_save_file_name};
+constexpr DC_DOCUMENT_HOOKS kDefaults = {
+    default_broadcast, default_window_document, default_window_kind, default_title_set, default_window,
+    default_document,  default_auto_add,        default_resume_add,  default_document,  default_save_file_name};
 
 DC_DOCUMENT_HOOKS& hooks() {
     static DC_DOCUMENT_HOOKS h = kDefaults;
@@ -104,9 +109,15 @@ void enable_handle_if(bool changed) {
 bool header_write_e(int32_t reference, int16_t kind, int32_t stamp) {
     const auto k = static_cast<uint16_t>(kind);
     const auto s = static_cast<uint32_t>(stamp);
-    const unsigned char bytes[DC_HEADER_SIZE] = {0, 0, static_cast<unsigned char>(k >> 8), static_cast<unsigned char>(k),
-                                                 0, 0, static_cast<unsigned char>(s >> 24),
-                                                 static_cast<unsigned char>(s >> 16), static_cast<unsigned char>(s >> 8),
+    const unsigned char bytes[DC_HEADER_SIZE] = {0,
+                                                 0,
+                                                 static_cast<unsigned char>(k >> 8),
+                                                 static_cast<unsigned char>(k),
+                                                 0,
+                                                 0,
+                                                 static_cast<unsigned char>(s >> 24),
+                                                 static_cast<unsigned char>(s >> 16),
+                                                 static_cast<unsigned char>(s >> 8),
                                                  static_cast<unsigned char>(s)};
     if (fm_file_position_set_e(reference, 0, FM_FROM_START)) return true;
     fm_file_write_f(reference, bytes, DC_HEADER_SIZE);
@@ -464,6 +475,13 @@ bool dc_document_file_identifier_get_f(int32_t id, FM_FILE_IDENTIFIER_TYPE* iden
     return false;
 }
 
+bool dc_document_file_path_set_f(int32_t id, FP_FILE_PATH_TYPE path) {
+    const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    if (!d || !d->file_open) return false;
+    const FM_FILE_IDENTIFIER_TYPE identifier = d->file_identifier;
+    return !fp_file_path_set_e(path, &identifier);
+}
+
 int32_t dc_document_find_by_file_idenitier_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {
     for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id) {
         const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
@@ -483,7 +501,8 @@ int32_t dc_document_find_any_by_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE*
 }
 
 int32_t dc_top_document_find_layer_f(int16_t kind, int16_t layer) {
-    for (int32_t window = window_find(-1, -2, true, layer); window != -1; window = window_find(-1, window, true, layer)) {
+    for (int32_t window = window_find(-1, -2, true, layer); window != -1;
+         window = window_find(-1, window, true, layer)) {
         const int32_t id = hooks().window_document_id_get_f(window);
         const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
         if (d && (kind == DC_KIND_ANY || d->kind == kind)) return id;
@@ -525,8 +544,7 @@ int32_t dc_document_allocate_f(int16_t kind) {
 bool dc_document_create_e(int16_t kind, int32_t* id) {
     *id = dc_document_allocate_f(kind);
     if (*id == DC_NO_DOCUMENT) return true;
-    if (auto create = fn_function_cast<dc_create_function_type>(operation_get(kind, DC_OPERATION_CREATE)))
-        create(*id);
+    if (auto create = fn_function_cast<dc_create_function_type>(operation_get(kind, DC_OPERATION_CREATE))) create(*id);
     if (em_error_occurred_f()) {
         dispose_completely(*id);
         *id = DC_NO_DOCUMENT;
@@ -611,6 +629,25 @@ int32_t dc_document_open_without_windows_f(const FM_FILE_IDENTIFIER_TYPE* identi
     detach(id);
     block(id)->read_only = 0;
     return id;
+}
+
+int16_t dc_document_file_path_open_f(FP_FILE_PATH_TYPE path, int16_t, bool with_windows, bool search, bool locate,
+                                     int32_t* id, DT_DATA_HNDL further_paths) {
+    *id = DC_NO_DOCUMENT;
+    int16_t found = fp_file_path_update_e(path);
+    if (found != 1 && further_paths && fp_file_path_search_array_for_file_f(path, further_paths)) found = 1;
+    if (found != 1 && (search || locate)) found = fp_file_path_locate_file_f(path);
+    if (found != 1) return found;
+    FM_FILE_IDENTIFIER_TYPE file;
+    fmi_file_identifier_null_set(&file);
+    fp_file_identifier_set_e(path, &file);
+    auto open = with_windows ? dc_document_open : dc_document_open_without_windows_f;
+    *id = open(&file, FM_READ_WRITE);
+    if (em_error_occurred_f()) {
+        em_error_reset();
+        *id = open(&file, FM_READ_ONLY);
+    }
+    return found;
 }
 
 bool dc_document_data_read_e(int32_t id) {

@@ -14,6 +14,7 @@
 #include "documents/function_table.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
+#include "file/file_paths.h"
 
 constexpr int16_t DC_DOCUMENT_COUNT = 80;
 constexpr int32_t DC_NO_DOCUMENT = -1;
@@ -91,7 +92,7 @@ struct DC_DOCUMENT_BLOCK_TYPE {
     boolean changed_view;                    // only the view state changed since the last save
     boolean remember_resume_file;            // recorded in the resume file when closed at quit
     DT_DATA_HNDL undo_data_hndl;             // the kind's own undo record; never disposed here
-    int32_t reference_count;
+    int32_t reference_count;                 // users; freed when the last one disposes it
     boolean read_only;                       // the file was opened for reading only
 };
 #pragma pack(pop)
@@ -164,25 +165,25 @@ DC_DOCUMENT_HNDL dc_document_hndl_get_f(int32_t id);
 // The next open document of `kind` (-1 any) in slot order after the slot whose id is `after`
 // (-3: from slot 0); -1 when none, or when no slot has the id `after`.
 int32_t dc_document_find_f(int32_t after, int16_t kind);
-int16_t dc_document_kind_get_f(int32_t id);                 // (-2)
-DT_DATA_HNDL dc_document_data_hndl_get_f(int32_t id);       // (null)
+int16_t dc_document_kind_get_f(int32_t id);           // (-2)
+DT_DATA_HNDL dc_document_data_hndl_get_f(int32_t id); // (null)
 void dc_document_data_hndl_set(int32_t id, DT_DATA_HNDL root);
-int32_t dc_document_command_stamp_last_get_f(int32_t id);   // (0)
-int32_t dc_document_command_stamp_next_get_f(int32_t id);   // last + 1 (0)
-int16_t dc_document_command_get_f(int32_t id);              // (0)
-bool dc_document_changed_get_f(int32_t id);                 // (false)
-bool dc_document_changed_view_get_f(int32_t id);            // (false)
-int16_t dc_document_undo_state_get_f(int32_t id);           // (2)
+int32_t dc_document_command_stamp_last_get_f(int32_t id); // (0)
+int32_t dc_document_command_stamp_next_get_f(int32_t id); // last + 1 (0)
+int16_t dc_document_command_get_f(int32_t id);            // (0)
+bool dc_document_changed_get_f(int32_t id);               // (false)
+bool dc_document_changed_view_get_f(int32_t id);          // (false)
+int16_t dc_document_undo_state_get_f(int32_t id);         // (2)
 void dc_document_undo_state_set(int32_t id, int16_t state);
-DT_DATA_HNDL dc_document_undo_data_get_f(int32_t id);       // (null)
+DT_DATA_HNDL dc_document_undo_data_get_f(int32_t id); // (null)
 void dc_document_undo_data_set(int32_t id, DT_DATA_HNDL record);
-bool dc_document_remember_resume_file_get_f(int32_t id);    // (false)
+bool dc_document_remember_resume_file_get_f(int32_t id); // (false)
 void dc_document_remember_resume_file_set(int32_t id, bool remember);
 // One more reference; the id (-1 for none).
 int32_t dc_document_reference_add_f(int32_t id);
 // One reference less (the document stays even at 0; see dc_document_dispose_f); the count left (-1).
 int32_t dc_document_reference_remove_f(int32_t id);
-int32_t dc_document_reference_count_get_f(int32_t id);      // (0)
+int32_t dc_document_reference_count_get_f(int32_t id); // (0)
 // The file kind of the document's kind (-1); the same by kind (-1 outside 0..8).
 int16_t dc_document_file_kind_get_f(int32_t id);
 int16_t dc_document_kind_file_kind_get_f(int16_t kind);
@@ -196,6 +197,8 @@ bool dc_document_file_kind_set_e(int32_t id, int16_t file_kind);
 // Copies the document's file identifier; true when it has a file. Without one: a null
 // identifier carrying the document's name and file kind, and false.
 bool dc_document_file_identifier_get_f(int32_t id, FM_FILE_IDENTIFIER_TYPE* identifier);
+// Stores the document's file into the stored file path record; false when it has no file.
+bool dc_document_file_path_set_f(int32_t id, FP_FILE_PATH_TYPE path);
 // The open document whose file is `identifier`; -1 when none.
 int32_t dc_document_find_by_file_idenitier_f(const FM_FILE_IDENTIFIER_TYPE* identifier);
 // The same comparing dc_document_file_identifier_get_f's identifiers, so an untitled document
@@ -223,6 +226,12 @@ int32_t dc_document_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t pe
 int32_t dc_document_open(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
 // Opens a document as an untitled copy without windows (an open one gains a reference); -1 on failure.
 int32_t dc_document_open_without_windows_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
+// Opens the document a stored file path names, with or without its windows, read-write or
+// else read-only. Where the file is not found: searched beside the files of further_paths
+// (null for none), then, when either search flag is set, located. *id gets the document or
+// -1. Returns the find result (1 found). The second argument is not read.
+int16_t dc_document_file_path_open_f(FP_FILE_PATH_TYPE path, int16_t ignored, bool with_windows, bool search,
+                                     bool locate, int32_t* id, DT_DATA_HNDL further_paths);
 // Reads the document's tree from its open file and makes it the document's data; returns the
 // error state.
 bool dc_document_data_read_e(int32_t id);

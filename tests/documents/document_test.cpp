@@ -172,7 +172,8 @@ bool last_error_is(int32_t code, int16_t manager) {
 
 int32_t open_documents() {
     int32_t n = 0;
-    for (int32_t id = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY); id != -1; id = dc_document_find_f(id, DC_KIND_ANY))
+    for (int32_t id = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY); id != -1;
+         id = dc_document_find_f(id, DC_KIND_ANY))
         ++n;
     return n;
 }
@@ -228,8 +229,8 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
     void write(const char* name, const Bytes& bytes) {
-        std::ofstream(folder_ + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(folder_ + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     // The record file image of the tree, as the record layer writes it into a file.
     Bytes file_image_of(DT_DATA_HNDL root) {
@@ -605,6 +606,36 @@ TEST_F(Documents, ReadOnlyDocumentIsTitledSoAndSavedElsewhere) {
     EXPECT_EQ(world.offered.back(), id);
 }
 
+TEST_F(Documents, StoredPathsNameAndReopenTheFile) {
+    int32_t id = document_with(sample_tree(1));
+    DT_DATA_HNDL path = fp_file_path_create_f();
+    ASSERT_TRUE(path);
+    EXPECT_FALSE(dc_document_file_path_set_f(id, path)) << "an untitled document has no file";
+    const FM_FILE_IDENTIFIER_TYPE target = file("path.zvd");
+    ASSERT_FALSE(dc_document_save_as_file_e(id, &target));
+    ASSERT_TRUE(dc_document_file_path_set_f(id, path));
+    const Bytes image = image_of(dc_document_data_hndl_get_f(id));
+    dc_document_dispose(id);
+
+    int32_t opened = -1;
+    EXPECT_EQ(dc_document_file_path_open_f(path, 0, false, false, false, &opened, nullptr), 1);
+    ASSERT_NE(opened, -1);
+    EXPECT_EQ(image_of(dc_document_data_hndl_get_f(opened)), image);
+    FM_FILE_IDENTIFIER_TYPE identifier;
+    EXPECT_FALSE(dc_document_file_identifier_get_f(opened, &identifier)) << "opened without windows: untitled";
+    dc_document_dispose(opened);
+
+    EXPECT_EQ(dc_document_file_path_open_f(path, 0, true, false, false, &opened, nullptr), 1);
+    EXPECT_EQ(dc_document_find_by_file_idenitier_f(&target), opened);
+    dc_document_dispose(opened);
+
+    fs::remove(folder_ + "/path.zvd");
+    EXPECT_NE(dc_document_file_path_open_f(path, 0, true, false, false, &opened, nullptr), 1);
+    EXPECT_EQ(opened, -1);
+    EXPECT_EQ(open_documents(), 0);
+    dt_data_dispose(path);
+}
+
 // ---- Save as ----
 
 TEST_F(Documents, SaveAsMovesTheDocumentOrSavesInPlace) {
@@ -734,6 +765,29 @@ TEST_F(Documents, NamesAndDefaultNames) {
     dc_document_save_as_e(id);
     EXPECT_EQ(world.dialog_proposed.rfind("Walk", 0), 0u);
     EXPECT_EQ(world.dialog_proposed.find(".txt"), std::string::npos);
+}
+
+TEST_F(Documents, SaveAllSavesChangedDocumentsAndShowsEachFailure) {
+    int32_t clean = -1, first = -1, second = -1;
+    saved("clean.zvd", &clean);
+    saved("first.zvd", &first);
+    saved("second.zvd", &second);
+    EXPECT_FALSE(dc_document_save_all_f(true));
+    commands(first, 1);
+    commands(second, 1);
+    const Bytes second_before = bytes_of("second.zvd");
+    EXPECT_TRUE(dc_document_save_all_f(true));
+    EXPECT_TRUE(dc_document_changed_get_f(first)) << "a query saves nothing";
+
+    world.fail_save = true;
+    EXPECT_FALSE(dc_document_save_all_f(false));
+    EXPECT_EQ(world.error_displays, 2);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(bytes_of("second.zvd"), second_before);
+    world.fail_save = false;
+    EXPECT_FALSE(dc_document_save_all_f(false));
+    EXPECT_FALSE(dc_document_save_all_f(true));
+    EXPECT_EQ(bytes_of("first.zvd")[9], 2) << "saved with the stamp of its last command";
 }
 
 // ---- Quitting ----

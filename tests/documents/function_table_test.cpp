@@ -15,11 +15,11 @@ using unary = int32_t (*)(int32_t);
 int32_t call(fn_function_type f) { return f ? fn_function_cast<unary>(f)(0) : 0; }
 
 TEST(FunctionTable, LookupTakesTheFirstMatchAndStopsAtTheEnd) {
-    const FN_TABLE_RECORD_TYPE first[] = {fn_entry(0, &one), fn_entry(2, &two), fn_entry(2, &three),
-                                          {FN_END_KEY, nullptr}, fn_entry(5, &hidden)};
+    const FN_TABLE_RECORD_TYPE first[] = {
+        fn_entry(0, &one), fn_entry(2, &two), fn_entry(2, &three), {FN_END_KEY, nullptr}, fn_entry(5, &hidden)};
     const FN_TABLE_RECORD_TYPE second[] = {fn_entry(0, &three), {FN_END_KEY, nullptr}};
-    const FN_DIRECTORY_RECORD_TYPE directory[] = {{4, first}, {6, nullptr}, {4, second}, {9, second},
-                                                  {FN_END_KEY, nullptr}, {10, first}};
+    const FN_DIRECTORY_RECORD_TYPE directory[] = {{4, first},  {6, nullptr},          {4, second},
+                                                  {9, second}, {FN_END_KEY, nullptr}, {10, first}};
     struct Case {
         int16_t kind, operation;
         int32_t answer;

@@ -1,0 +1,679 @@
+// Ports, pen and colour state, clipping, shapes and pixel copies.
+#include "host/gfx2d/gfx2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "host/gfx2d/gfx2d_internal.h"
+
+namespace {
+
+hg_port* current_port = nullptr;
+
+constexpr double PI = 3.14159265358979323846;
+
+bool rect_empty(const hg_rect& r) { return r.bottom <= r.top || r.right <= r.left; }
+
+bool pattern_bit(const hg_pattern& p, int32_t x, int32_t y) {
+    return (p.rows[y & 7] >> (7 - (x & 7))) & 1;
+}
+
+// The cairo source for a pattern in a pattern mode: copy paints 1 bits in the fore colour and
+// 0 bits in the back colour; or paints only the 1 bits; bic paints the 1 bits in the back colour.
+cairo_pattern_t* pattern_source(hg_port* port, const hg_paint& paint) {
+    uint32_t fore = hg_rgb_to_pixel(port->fore);
+    uint32_t back = hg_rgb_to_pixel(port->back);
+    if (port->pattern_source && port->pattern_mode == paint.mode && port->pattern_fore == fore &&
+        port->pattern_back == back && std::memcmp(&port->pattern_key, &paint.pattern, sizeof(hg_pattern)) == 0)
+        return port->pattern_source;
+    if (!port->pattern_surface) port->pattern_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_surface_flush(port->pattern_surface);
+    uint8_t* data = cairo_image_surface_get_data(port->pattern_surface);
+    int stride = cairo_image_surface_get_stride(port->pattern_surface);
+    for (int y = 0; y < 8; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < 8; ++x) {
+            bool bit = pattern_bit(paint.pattern, x, y);
+            uint32_t value = 0;
+            if (paint.mode == HG_MODE_PAT_OR) value = bit ? fore : 0;
+            else if (paint.mode == HG_MODE_PAT_BIC) value = bit ? back : 0;
+            else value = bit ? fore : back;
+            row[x] = value;
+        }
+    }
+    cairo_surface_mark_dirty(port->pattern_surface);
+    if (!port->pattern_source) {
+        port->pattern_source = cairo_pattern_create_for_surface(port->pattern_surface);
+        cairo_pattern_set_extend(port->pattern_source, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(port->pattern_source, CAIRO_FILTER_NEAREST);
+    }
+    port->pattern_key = paint.pattern;
+    port->pattern_fore = fore;
+    port->pattern_back = back;
+    port->pattern_mode = paint.mode;
+    return port->pattern_source;
+}
+
+bool mask_ready(hg_port* port) {
+    if (port->mask) return true;
+    port->mask = cairo_image_surface_create(CAIRO_FORMAT_A8, port->surface.width, port->surface.height);
+    if (cairo_surface_status(port->mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(port->mask);
+        port->mask = nullptr;
+        return false;
+    }
+    port->mask_cr = cairo_create(port->mask);
+    cairo_translate(port->mask_cr, -port->left, -port->top);
+    cairo_set_antialias(port->mask_cr, CAIRO_ANTIALIAS_NONE);
+    return true;
+}
+
+// XOR and highlight: an exact pass over the pixels the path covers.
+void pixel_pass(hg_port* port, void (*build)(cairo_t*, const void*), const void* shape, cairo_fill_rule_t rule,
+                const hg_paint& paint) {
+    if (!mask_ready(port)) return;
+    cairo_t* mcr = port->mask_cr;
+    cairo_save(mcr);
+    hg_port_clip_apply(port, mcr);
+    cairo_new_path(mcr);
+    build(mcr, shape);
+    double x1, y1, x2, y2;
+    cairo_fill_extents(mcr, &x1, &y1, &x2, &y2);
+    int32_t left = std::max<int32_t>(0, static_cast<int32_t>(std::floor(x1)) - port->left);
+    int32_t top = std::max<int32_t>(0, static_cast<int32_t>(std::floor(y1)) - port->top);
+    int32_t right = std::min<int32_t>(port->surface.width, static_cast<int32_t>(std::ceil(x2)) - port->left);
+    int32_t bottom = std::min<int32_t>(port->surface.height, static_cast<int32_t>(std::ceil(y2)) - port->top);
+    if (right <= left || bottom <= top) {
+        cairo_new_path(mcr);
+        cairo_restore(mcr);
+        return;
+    }
+    // Clear the bounding box, then mark the covered pixels.
+    cairo_new_path(mcr);
+    cairo_save(mcr);
+    cairo_reset_clip(mcr);
+    cairo_identity_matrix(mcr);
+    cairo_set_operator(mcr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(mcr, left, top, right - left, bottom - top);
+    cairo_fill(mcr);
+    cairo_restore(mcr);
+    build(mcr, shape);
+    cairo_set_operator(mcr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgba(mcr, 0, 0, 0, 1);
+    cairo_set_fill_rule(mcr, rule);
+    cairo_fill(mcr);
+    cairo_restore(mcr);
+    cairo_surface_flush(port->mask);
+    cairo_surface_flush(port->target);
+    const uint8_t* mask = cairo_image_surface_get_data(port->mask);
+    int mask_stride = cairo_image_surface_get_stride(port->mask);
+    uint32_t back = hg_rgb_to_pixel(port->back);
+    uint32_t hilite = hg_rgb_to_pixel(port->hilite);
+    for (int32_t y = top; y < bottom; ++y) {
+        const uint8_t* m = mask + y * mask_stride;
+        auto* row = reinterpret_cast<uint32_t*>(port->surface.pixels + y * port->surface.stride);
+        for (int32_t x = left; x < right; ++x) {
+            if (m[x] < 128 || !pattern_bit(paint.pattern, x + port->left, y + port->top)) continue;
+            uint32_t& p = row[x];
+            if (paint.mode == HG_MODE_HILITE) {
+                if (p == back) p = hilite;
+                else if (p == hilite) p = back;
+            } else {
+                p ^= 0x00FFFFFFu;
+            }
+        }
+    }
+    cairo_surface_mark_dirty(port->target);
+}
+
+struct rect_shape {
+    hg_rect r;
+};
+struct oval_shape {
+    hg_rect r;
+};
+struct frame_shape {
+    hg_rect outer, inner;
+    int16_t ow, oh; // corner oval of the outer shape (0 for a rectangle); -1 for an oval
+    int16_t iw, ih;
+};
+struct arc_shape {
+    hg_rect outer, inner;
+    double start, end; // cairo radians
+    bool wedge;
+};
+struct points_shape {
+    const hg_point* points;
+    int32_t count;
+};
+struct lines_shape {
+    const hg_point* points;
+    int32_t count;
+    hg_point pen; // v = height, h = width
+};
+struct region_shape {
+    const pixman_region32_t* r;
+};
+
+void add_rect(cairo_t* cr, const hg_rect& r) { cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+void add_oval(cairo_t* cr, const hg_rect& r) {
+    double w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return;
+    cairo_save(cr);
+    cairo_translate(cr, r.left + w / 2, r.top + h / 2);
+    cairo_scale(cr, w / 2, h / 2);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * PI);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+}
+
+void add_round_rect(cairo_t* cr, const hg_rect& r, int16_t ow, int16_t oh) {
+    double w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return;
+    double rx = std::min(std::max(ow, int16_t(0)) / 2.0, w / 2), ry = std::min(std::max(oh, int16_t(0)) / 2.0, h / 2);
+    if (rx <= 0 || ry <= 0) {
+        add_rect(cr, r);
+        return;
+    }
+    auto corner = [&](double cx, double cy, double a0) {
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, rx, ry);
+        cairo_arc(cr, 0, 0, 1, a0, a0 + PI / 2);
+        cairo_restore(cr);
+    };
+    cairo_new_sub_path(cr);
+    corner(r.right - rx, r.top + ry, -PI / 2);
+    corner(r.right - rx, r.bottom - ry, 0);
+    corner(r.left + rx, r.bottom - ry, PI / 2);
+    corner(r.left + rx, r.top + ry, PI);
+    cairo_close_path(cr);
+}
+
+void build_rect(cairo_t* cr, const void* s) { add_rect(cr, static_cast<const rect_shape*>(s)->r); }
+void build_oval(cairo_t* cr, const void* s) { add_oval(cr, static_cast<const oval_shape*>(s)->r); }
+
+void add_frame_part(cairo_t* cr, const hg_rect& r, int16_t ow, int16_t oh) {
+    if (ow < 0) add_oval(cr, r);
+    else add_round_rect(cr, r, ow, oh);
+}
+
+void build_frame(cairo_t* cr, const void* s) {
+    const auto* f = static_cast<const frame_shape*>(s);
+    add_frame_part(cr, f->outer, f->ow, f->oh);
+    if (!rect_empty(f->inner)) add_frame_part(cr, f->inner, f->iw, f->ih);
+}
+
+void build_round_rect(cairo_t* cr, const void* s) {
+    const auto* f = static_cast<const frame_shape*>(s);
+    add_round_rect(cr, f->outer, f->ow, f->oh);
+}
+
+void add_elliptic_arc(cairo_t* cr, const hg_rect& r, double a0, double a1, bool negative) {
+    double w = r.right - r.left, h = r.bottom - r.top;
+    cairo_save(cr);
+    cairo_translate(cr, r.left + w / 2, r.top + h / 2);
+    cairo_scale(cr, std::max(w, 1e-3) / 2, std::max(h, 1e-3) / 2);
+    if (negative) cairo_arc_negative(cr, 0, 0, 1, a0, a1);
+    else cairo_arc(cr, 0, 0, 1, a0, a1);
+    cairo_restore(cr);
+}
+
+void build_arc(cairo_t* cr, const void* s) {
+    const auto* a = static_cast<const arc_shape*>(s);
+    bool negative = a->end < a->start;
+    cairo_new_sub_path(cr);
+    if (a->wedge) {
+        cairo_move_to(cr, (a->outer.left + a->outer.right) / 2.0, (a->outer.top + a->outer.bottom) / 2.0);
+        add_elliptic_arc(cr, a->outer, a->start, a->end, negative);
+    } else {
+        add_elliptic_arc(cr, a->outer, a->start, a->end, negative);
+        if (!rect_empty(a->inner)) add_elliptic_arc(cr, a->inner, a->end, a->start, !negative);
+        else cairo_line_to(cr, (a->outer.left + a->outer.right) / 2.0, (a->outer.top + a->outer.bottom) / 2.0);
+    }
+    cairo_close_path(cr);
+}
+
+void build_polygon(cairo_t* cr, const void* s) {
+    const auto* p = static_cast<const points_shape*>(s);
+    cairo_new_sub_path(cr);
+    for (int32_t i = 0; i < p->count; ++i) cairo_line_to(cr, p->points[i].h, p->points[i].v);
+    cairo_close_path(cr);
+}
+
+// A pen-sized line covers the convex hull of the pen rectangles at its two ends; the hulls are
+// all counter-clockwise so the nonzero rule unites them.
+void add_pen_line(cairo_t* cr, hg_point a, hg_point b, hg_point pen) {
+    struct pt {
+        double x, y;
+    };
+    pt c[8] = {{double(a.h), double(a.v)},          {double(a.h + pen.h), double(a.v)},
+               {double(a.h), double(a.v + pen.v)},  {double(a.h + pen.h), double(a.v + pen.v)},
+               {double(b.h), double(b.v)},          {double(b.h + pen.h), double(b.v)},
+               {double(b.h), double(b.v + pen.v)},  {double(b.h + pen.h), double(b.v + pen.v)}};
+    std::sort(c, c + 8, [](const pt& p, const pt& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+    pt hull[16];
+    int k = 0;
+    auto cross = [](const pt& o, const pt& p, const pt& q) { return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x); };
+    for (int i = 0; i < 8; ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], c[i]) <= 0) --k;
+        hull[k++] = c[i];
+    }
+    for (int i = 6, t = k + 1; i >= 0; --i) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], c[i]) <= 0) --k;
+        hull[k++] = c[i];
+    }
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < k - 1; ++i) cairo_line_to(cr, hull[i].x, hull[i].y);
+    cairo_close_path(cr);
+}
+
+void build_lines(cairo_t* cr, const void* s) {
+    const auto* l = static_cast<const lines_shape*>(s);
+    if (l->count == 1) add_pen_line(cr, l->points[0], l->points[0], l->pen);
+    for (int32_t i = 0; i + 1 < l->count; ++i) add_pen_line(cr, l->points[i], l->points[i + 1], l->pen);
+}
+
+void build_region(cairo_t* cr, const void* s) {
+    int n = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(static_cast<const region_shape*>(s)->r), &n);
+    for (int i = 0; i < n; ++i) cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
+}
+
+hg_paint verb_paint(const hg_port* port, hg_verb verb, const hg_pattern* fill) {
+    switch (verb) {
+    case HG_ERASE: return {port->back_pattern, HG_MODE_PAT_COPY};
+    case HG_INVERT: return {hg_pattern_black(), HG_MODE_PAT_XOR};
+    case HG_FILL: return {fill ? *fill : hg_pattern_black(), HG_MODE_PAT_COPY};
+    default: return {port->pen_pattern, port->pen_mode};
+    }
+}
+
+hg_rect inset(const hg_rect& r, int16_t dh, int16_t dv) {
+    return {int16_t(r.top + dv), int16_t(r.left + dh), int16_t(r.bottom - dv), int16_t(r.right - dh)};
+}
+
+bool pen_visible(const hg_port* port) { return port->pen_size.h > 0 && port->pen_size.v > 0; }
+
+// A frame of an oval, round rectangle or rectangle: the band between the shape and the shape
+// inset by the pen.
+void draw_frame(hg_port* port, const hg_rect& r, int16_t ow, int16_t oh) {
+    if (rect_empty(r) || !pen_visible(port)) return;
+    frame_shape f{r, inset(r, port->pen_size.h, port->pen_size.v), ow, oh,
+                  int16_t(ow < 0 ? -1 : std::max(0, ow - 2 * port->pen_size.h)),
+                  int16_t(oh < 0 ? -1 : std::max(0, oh - 2 * port->pen_size.v))};
+    hg_port_path_paint(port, build_frame, &f, CAIRO_FILL_RULE_EVEN_ODD, verb_paint(port, HG_FRAME, nullptr));
+}
+
+} // namespace
+
+uint32_t hg_rgb_to_pixel(hg_rgb c) {
+    return 0xFF000000u | (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | uint32_t(c.blue >> 8);
+}
+
+hg_pattern hg_pattern_black() { return {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}; }
+hg_pattern hg_pattern_white() { return {{0, 0, 0, 0, 0, 0, 0, 0}}; }
+
+hg_port* hg_port_create(const hg_surface* surface, int16_t left, int16_t top) {
+    if (!surface || !surface->pixels || surface->width <= 0 || surface->height <= 0) return nullptr;
+    auto* port = new (std::nothrow) hg_port;
+    if (!port) return nullptr;
+    port->surface = *surface;
+    port->left = left;
+    port->top = top;
+    port->target = cairo_image_surface_create_for_data(surface->pixels, CAIRO_FORMAT_ARGB32, surface->width,
+                                                       surface->height, surface->stride);
+    port->cr = cairo_create(port->target);
+    if (cairo_status(port->cr) != CAIRO_STATUS_SUCCESS) {
+        hg_port_dispose(port);
+        return nullptr;
+    }
+    cairo_translate(port->cr, -left, -top);
+    cairo_set_antialias(port->cr, CAIRO_ANTIALIAS_NONE);
+    port->pen_pattern = hg_pattern_black();
+    port->back_pattern = hg_pattern_white();
+    pixman_region32_init_rect(&port->clip.r, -HG_CLIP_WIDE, -HG_CLIP_WIDE, 2 * HG_CLIP_WIDE, 2 * HG_CLIP_WIDE);
+    pixman_region32_init_rect(&port->visible.r, left, top, static_cast<unsigned>(surface->width),
+                              static_cast<unsigned>(surface->height));
+    return port;
+}
+
+void hg_port_dispose(hg_port* port) {
+    if (!port) return;
+    if (current_port == port) current_port = nullptr;
+    if (port->layout) g_object_unref(port->layout);
+    if (port->pattern_source) cairo_pattern_destroy(port->pattern_source);
+    if (port->pattern_surface) cairo_surface_destroy(port->pattern_surface);
+    if (port->mask_cr) cairo_destroy(port->mask_cr);
+    if (port->mask) cairo_surface_destroy(port->mask);
+    if (port->cr) cairo_destroy(port->cr);
+    if (port->target) cairo_surface_destroy(port->target);
+    pixman_region32_fini(&port->clip.r);
+    pixman_region32_fini(&port->visible.r);
+    delete port;
+}
+
+hg_surface hg_port_surface_get(const hg_port* port) { return port->surface; }
+
+hg_rect hg_port_rect_get(const hg_port* port) {
+    return {port->top, port->left, int16_t(port->top + port->surface.height), int16_t(port->left + port->surface.width)};
+}
+
+void hg_port_global_origin_set(hg_port* port, int16_t h, int16_t v) { port->global_origin = {v, h}; }
+hg_point hg_port_global_origin_get(const hg_port* port) { return port->global_origin; }
+void hg_current_port_set(hg_port* port) { current_port = port; }
+hg_port* hg_current_port_get() { return current_port; }
+
+void hg_pen_location_set(hg_port* port, int16_t h, int16_t v) { port->pen = {v, h}; }
+hg_point hg_pen_location_get(const hg_port* port) { return port->pen; }
+void hg_pen_size_set(hg_port* port, int16_t width, int16_t height) {
+    port->pen_size = {std::max<int16_t>(height, 0), std::max<int16_t>(width, 0)};
+}
+hg_point hg_pen_size_get(const hg_port* port) { return port->pen_size; }
+void hg_pen_pattern_set(hg_port* port, const hg_pattern& pattern) { port->pen_pattern = pattern; }
+hg_pattern hg_pen_pattern_get(const hg_port* port) { return port->pen_pattern; }
+void hg_pen_mode_set(hg_port* port, int16_t mode) {
+    switch (mode) {
+    case HG_MODE_PAT_COPY: case HG_MODE_PAT_OR: case HG_MODE_PAT_XOR: case HG_MODE_PAT_BIC: case HG_MODE_HILITE:
+        port->pen_mode = mode;
+        break;
+    case HG_MODE_SRC_OR: port->pen_mode = HG_MODE_PAT_OR; break;
+    case HG_MODE_SRC_XOR: port->pen_mode = HG_MODE_PAT_XOR; break;
+    case HG_MODE_SRC_BIC: port->pen_mode = HG_MODE_PAT_BIC; break;
+    default: port->pen_mode = HG_MODE_PAT_COPY; break;
+    }
+}
+int16_t hg_pen_mode_get(const hg_port* port) { return port->pen_mode; }
+void hg_pen_normal(hg_port* port) {
+    port->pen_size = {1, 1};
+    port->pen_pattern = hg_pattern_black();
+    port->pen_mode = HG_MODE_PAT_COPY;
+}
+void hg_fore_color_set(hg_port* port, hg_rgb colour) { port->fore = colour; }
+hg_rgb hg_fore_color_get(const hg_port* port) { return port->fore; }
+void hg_back_color_set(hg_port* port, hg_rgb colour) { port->back = colour; }
+hg_rgb hg_back_color_get(const hg_port* port) { return port->back; }
+void hg_back_pattern_set(hg_port* port, const hg_pattern& pattern) { port->back_pattern = pattern; }
+hg_pattern hg_back_pattern_get(const hg_port* port) { return port->back_pattern; }
+void hg_hilite_color_set(hg_port* port, hg_rgb colour) { port->hilite = colour; }
+hg_rgb hg_hilite_color_get(const hg_port* port) { return port->hilite; }
+
+void hg_clip_rect_set(hg_port* port, const hg_rect& rect) {
+    pixman_region32_fini(&port->clip.r);
+    if (rect_empty(rect)) pixman_region32_init(&port->clip.r);
+    else pixman_region32_init_rect(&port->clip.r, rect.left, rect.top, unsigned(rect.right - rect.left),
+                                   unsigned(rect.bottom - rect.top));
+}
+void hg_clip_region_set(hg_port* port, const hg_region* region) { pixman_region32_copy(&port->clip.r, &region->r); }
+void hg_clip_region_get(const hg_port* port, hg_region* region) {
+    pixman_region32_copy(&region->r, const_cast<pixman_region32_t*>(&port->clip.r));
+}
+void hg_visible_region_set(hg_port* port, const hg_region* region) { pixman_region32_copy(&port->visible.r, &region->r); }
+void hg_visible_region_get(const hg_port* port, hg_region* region) {
+    pixman_region32_copy(&region->r, const_cast<pixman_region32_t*>(&port->visible.r));
+}
+
+void hg_port_drawing_region(const hg_port* port, pixman_region32_t* out) {
+    pixman_region32_intersect(out, const_cast<pixman_region32_t*>(&port->clip.r),
+                              const_cast<pixman_region32_t*>(&port->visible.r));
+    pixman_region32_intersect_rect(out, out, port->left, port->top, unsigned(port->surface.width),
+                                   unsigned(port->surface.height));
+}
+
+void hg_port_clip_apply(const hg_port* port, cairo_t* cr) {
+    pixman_region32_t area;
+    pixman_region32_init(&area);
+    hg_port_drawing_region(port, &area);
+    int n = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&area, &n);
+    cairo_new_path(cr);
+    for (int i = 0; i < n; ++i) cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
+    if (n == 0) cairo_rectangle(cr, 0, 0, 0, 0);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(cr);
+    pixman_region32_fini(&area);
+}
+
+void hg_port_path_paint(hg_port* port, void (*build)(cairo_t*, const void*), const void* shape,
+                        cairo_fill_rule_t rule, const hg_paint& paint) {
+    if (paint.mode == HG_MODE_PAT_XOR || paint.mode == HG_MODE_HILITE) {
+        pixel_pass(port, build, shape, rule, paint);
+        return;
+    }
+    cairo_t* cr = port->cr;
+    cairo_save(cr);
+    hg_port_clip_apply(port, cr);
+    cairo_new_path(cr);
+    build(cr, shape);
+    cairo_set_fill_rule(cr, rule);
+    cairo_set_source(cr, pattern_source(port, paint));
+    cairo_set_operator(cr, paint.mode == HG_MODE_PAT_COPY ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_flush(port->target);
+}
+
+void hg_line_to(hg_port* port, int16_t h, int16_t v) {
+    hg_point ends[2] = {port->pen, {v, h}};
+    port->pen = {v, h};
+    if (!pen_visible(port)) return;
+    lines_shape l{ends, 2, port->pen_size};
+    hg_port_path_paint(port, build_lines, &l, CAIRO_FILL_RULE_WINDING, verb_paint(port, HG_FRAME, nullptr));
+}
+
+void hg_rect_draw(hg_port* port, const hg_rect& rect, hg_verb verb, const hg_pattern* fill) {
+    if (rect_empty(rect)) return;
+    if (verb == HG_FRAME) {
+        draw_frame(port, rect, 0, 0);
+        return;
+    }
+    rect_shape s{rect};
+    hg_port_path_paint(port, build_rect, &s, CAIRO_FILL_RULE_WINDING, verb_paint(port, verb, fill));
+}
+
+void hg_oval_draw(hg_port* port, const hg_rect& rect, hg_verb verb, const hg_pattern* fill) {
+    if (rect_empty(rect)) return;
+    if (verb == HG_FRAME) {
+        draw_frame(port, rect, -1, -1);
+        return;
+    }
+    oval_shape s{rect};
+    hg_port_path_paint(port, build_oval, &s, CAIRO_FILL_RULE_WINDING, verb_paint(port, verb, fill));
+}
+
+void hg_round_rect_draw(hg_port* port, const hg_rect& rect, int16_t oval_width, int16_t oval_height, hg_verb verb,
+                        const hg_pattern* fill) {
+    if (rect_empty(rect)) return;
+    oval_width = std::max<int16_t>(oval_width, 0);
+    oval_height = std::max<int16_t>(oval_height, 0);
+    if (verb == HG_FRAME) {
+        draw_frame(port, rect, oval_width, oval_height);
+        return;
+    }
+    frame_shape s{rect, {}, oval_width, oval_height, 0, 0};
+    hg_port_path_paint(port, build_round_rect, &s, CAIRO_FILL_RULE_WINDING, verb_paint(port, verb, fill));
+}
+
+void hg_arc_draw(hg_port* port, const hg_rect& rect, int16_t start_angle, int16_t arc_angle, hg_verb verb,
+                 const hg_pattern* fill) {
+    if (rect_empty(rect) || arc_angle == 0) return;
+    if (arc_angle >= 360 || arc_angle <= -360) {
+        hg_oval_draw(port, rect, verb, fill);
+        return;
+    }
+    // Twelve o'clock clockwise to cairo's three o'clock clockwise (y grows downwards).
+    double a0 = (start_angle - 90) * PI / 180, a1 = (start_angle + arc_angle - 90) * PI / 180;
+    if (verb == HG_FRAME) {
+        if (!pen_visible(port)) return;
+        arc_shape s{rect, inset(rect, port->pen_size.h, port->pen_size.v), a0, a1, false};
+        hg_port_path_paint(port, build_arc, &s, CAIRO_FILL_RULE_WINDING, verb_paint(port, verb, fill));
+        return;
+    }
+    arc_shape s{rect, {}, a0, a1, true};
+    hg_port_path_paint(port, build_arc, &s, CAIRO_FILL_RULE_WINDING, verb_paint(port, verb, fill));
+}
+
+void hg_polygon_draw(hg_port* port, const hg_point* points, int32_t count, hg_verb verb, const hg_pattern* fill) {
+    if (!points || count < 1) return;
+    if (verb == HG_FRAME) {
+        if (!pen_visible(port)) return;
+        lines_shape l{points, count, port->pen_size};
+        hg_port_path_paint(port, build_lines, &l, CAIRO_FILL_RULE_WINDING, verb_paint(port, verb, fill));
+        port->pen = points[count - 1];
+        return;
+    }
+    points_shape s{points, count};
+    hg_port_path_paint(port, build_polygon, &s, CAIRO_FILL_RULE_EVEN_ODD, verb_paint(port, verb, fill));
+}
+
+void hg_region_draw(hg_port* port, const hg_region* region, hg_verb verb, const hg_pattern* fill) {
+    if (!region || !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&region->r))) return;
+    if (verb == HG_FRAME) {
+        if (!pen_visible(port)) return;
+        hg_region* inner = hg_region_create();
+        hg_region* band = hg_region_create();
+        if (inner && band) {
+            hg_region_copy(region, inner);
+            hg_region_inset(inner, port->pen_size.h, port->pen_size.v);
+            hg_region_difference(region, inner, band);
+            region_shape s{&band->r};
+            hg_port_path_paint(port, build_region, &s, CAIRO_FILL_RULE_WINDING, verb_paint(port, verb, fill));
+        }
+        hg_region_dispose(inner);
+        hg_region_dispose(band);
+        return;
+    }
+    region_shape s{&region->r};
+    hg_port_path_paint(port, build_region, &s, CAIRO_FILL_RULE_WINDING, verb_paint(port, verb, fill));
+}
+
+namespace {
+
+constexpr int16_t MODE_ALPHA_OVER = -1; // source composited over the destination by its alpha
+
+void copy_pixels(const hg_port* source, hg_port* dest, const hg_rect& source_rect, const hg_rect& dest_rect,
+                 int16_t mode, const hg_region* mask) {
+    if (!source || !dest || rect_empty(source_rect) || rect_empty(dest_rect)) return;
+    pixman_region32_t area;
+    pixman_region32_init(&area);
+    hg_port_drawing_region(dest, &area);
+    pixman_region32_intersect_rect(&area, &area, dest_rect.left, dest_rect.top, unsigned(dest_rect.right - dest_rect.left),
+                                   unsigned(dest_rect.bottom - dest_rect.top));
+    if (mask) pixman_region32_intersect(&area, &area, const_cast<pixman_region32_t*>(&mask->r));
+    const hg_surface& src = source->surface;
+    const int32_t sw = source_rect.right - source_rect.left, sh = source_rect.bottom - source_rect.top;
+    const int32_t dw = dest_rect.right - dest_rect.left, dh = dest_rect.bottom - dest_rect.top;
+    // One surface with overlapping areas reads from a copy taken first.
+    std::vector<uint8_t> copy;
+    const uint8_t* src_pixels = src.pixels;
+    if (src.pixels == dest->surface.pixels) {
+        copy.assign(src.pixels, src.pixels + size_t(src.stride) * size_t(src.height));
+        src_pixels = copy.data();
+    }
+    cairo_surface_flush(dest->target);
+    const uint32_t back = hg_rgb_to_pixel(dest->back);
+    int n = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&area, &n);
+    for (int i = 0; i < n; ++i) {
+        for (int32_t y = boxes[i].y1; y < boxes[i].y2; ++y) {
+            int32_t sy = source_rect.top + (y - dest_rect.top) * sh / dh - source->top;
+            if (sy < 0 || sy >= src.height) continue;
+            auto* drow = reinterpret_cast<uint32_t*>(dest->surface.pixels + (y - dest->top) * dest->surface.stride);
+            const auto* srow = reinterpret_cast<const uint32_t*>(src_pixels + sy * src.stride);
+            for (int32_t x = boxes[i].x1; x < boxes[i].x2; ++x) {
+                int32_t sx = source_rect.left + (x - dest_rect.left) * sw / dw - source->left;
+                if (sx < 0 || sx >= src.width) continue;
+                uint32_t s = srow[sx];
+                uint32_t& d = drow[x - dest->left];
+                bool white = (s & 0x00FFFFFFu) == 0x00FFFFFFu;
+                switch (mode) {
+                case HG_MODE_SRC_OR: if (!white) d = s; break;
+                case HG_MODE_SRC_BIC: if (!white) d = back; break;
+                case HG_MODE_SRC_XOR: d ^= (~s) & 0x00FFFFFFu; break; // black source bits invert
+                case MODE_ALPHA_OVER: {
+                    const uint32_t keep = 255 - (s >> 24);
+                    uint32_t out = 0;
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        uint32_t c = ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * keep + 127) / 255;
+                        out |= std::min<uint32_t>(c, 255) << shift;
+                    }
+                    d = out;
+                    break;
+                }
+                default: d = s; break;
+                }
+            }
+        }
+    }
+    cairo_surface_mark_dirty(dest->target);
+    pixman_region32_fini(&area);
+}
+
+} // namespace
+
+void hg_copy_bits(const hg_port* source, hg_port* dest, const hg_rect& source_rect, const hg_rect& dest_rect,
+                  int16_t mode, const hg_region* mask) {
+    copy_pixels(source, dest, source_rect, dest_rect, mode, mask);
+}
+
+void hg_copy_bits_over(const hg_port* source, hg_port* dest, const hg_rect& source_rect, const hg_rect& dest_rect) {
+    copy_pixels(source, dest, source_rect, dest_rect, MODE_ALPHA_OVER, nullptr);
+}
+
+uint8_t* hg_png_load(const char* path, int32_t* width, int32_t* height) {
+    if (!path || !width || !height) return nullptr;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path);
+    uint8_t* pixels = nullptr;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+        cairo_surface_t* bgra = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(bgra);
+        cairo_set_source_surface(cr, image, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(bgra);
+        pixels = new (std::nothrow) uint8_t[size_t(w) * size_t(h) * 4 + 1];
+        if (pixels) {
+            const uint8_t* data = cairo_image_surface_get_data(bgra);
+            const int stride = cairo_image_surface_get_stride(bgra);
+            for (int y = 0; y < h; ++y) std::memcpy(pixels + size_t(y) * size_t(w) * 4, data + y * stride, size_t(w) * 4);
+            *width = w;
+            *height = h;
+        }
+        cairo_surface_destroy(bgra);
+    }
+    cairo_surface_destroy(image);
+    return pixels;
+}
+
+void hg_png_free(uint8_t* pixels) { delete[] pixels; }
+
+bool hg_png_write(const char* path, const hg_surface* surface) {
+    if (!path || !surface || !surface->pixels) return false;
+    cairo_surface_t* image = cairo_image_surface_create_for_data(surface->pixels, CAIRO_FORMAT_ARGB32, surface->width,
+                                                                 surface->height, surface->stride);
+    const bool written = cairo_surface_write_to_png(image, path) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(image);
+    return written;
+}
+
+hg_pixmap hg_port_pixmap_get(const hg_port* port) {
+    hg_pixmap map{};
+    map.base_address = port->surface.pixels;
+    map.row_bytes = int16_t(0x8000 | (port->surface.stride & 0x7FFF));
+    map.bounds = hg_port_rect_get(port);
+    map.pixel_type = HG_PIXEL_TYPE_DIRECT;
+    map.pixel_size = 32;
+    map.component_count = 4;
+    map.component_size = 8;
+    map.pixel_format = ('B' << 24) | ('G' << 16) | ('R' << 8) | 'A';
+    map.h_resolution = 72 << 16;
+    map.v_resolution = 72 << 16;
+    return map;
+}

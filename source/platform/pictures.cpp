@@ -1,0 +1,100 @@
+// Pictures as transparent 32-bit surfaces with a port of their own.
+#include "platform/pictures.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "host/resources/resources.h"
+
+struct pic_picture {
+    gm_2d_rect_type frame{};
+    std::vector<uint32_t> pixels;
+    hg_surface surface{};
+    hg_port* port = nullptr;
+    hg_port* saved_port = nullptr;
+    bool open = false;
+    ~pic_picture() { hg_port_dispose(port); }
+};
+
+namespace {
+
+pic_picture* picture_make(const gm_2d_rect_type& frame) {
+    const int32_t width = frame.right - frame.left, height = frame.bottom - frame.top;
+    if (width <= 0 || height <= 0) return nullptr;
+    auto* picture = new (std::nothrow) pic_picture;
+    if (!picture) return nullptr;
+    try {
+        picture->pixels.assign(size_t(width) * size_t(height), 0);
+    } catch (const std::bad_alloc&) {
+        delete picture;
+        return nullptr;
+    }
+    picture->frame = frame;
+    picture->surface = {width, height, width * 4, reinterpret_cast<uint8_t*>(picture->pixels.data())};
+    picture->port = hg_port_create(&picture->surface, frame.left, frame.top);
+    if (!picture->port) {
+        delete picture;
+        return nullptr;
+    }
+    return picture;
+}
+
+} // namespace
+
+pic_picture_hndl pic_picture_open_f(const gm_2d_rect_type* frame) {
+    if (!frame) return nullptr;
+    pic_picture* picture = picture_make(*frame);
+    if (!picture) return nullptr;
+    picture->saved_port = hg_current_port_get();
+    if (picture->saved_port) {
+        hg_text_font_set(picture->port, hg_text_font_get(picture->saved_port));
+        hg_text_size_set(picture->port, hg_text_size_get(picture->saved_port));
+    }
+    picture->open = true;
+    hg_current_port_set(picture->port);
+    return picture;
+}
+
+void pic_picture_close(pic_picture_hndl picture) {
+    if (!picture || !picture->open) return;
+    picture->open = false;
+    if (hg_current_port_get() == picture->port) hg_current_port_set(picture->saved_port);
+}
+
+pic_picture_hndl pic_picture_create_f(const gm_2d_rect_type* frame) {
+    pic_picture_hndl picture = pic_picture_open_f(frame);
+    pic_picture_close(picture);
+    return picture;
+}
+
+pic_picture_hndl pic_picture_resource_load_f(int16_t id) {
+    const std::string& folder = hr_resources_folder();
+    if (folder.empty()) return nullptr;
+    const std::string path = folder + "/pictures/" + std::to_string(id) + ".png";
+    int32_t width = 0, height = 0;
+    uint8_t* pixels = hg_png_load(path.c_str(), &width, &height);
+    if (!pixels) return nullptr;
+    pic_picture* picture = width <= 32767 && height <= 32767
+                               ? picture_make({0, 0, int16_t(height), int16_t(width)})
+                               : nullptr;
+    if (picture) std::copy(pixels, pixels + size_t(width) * size_t(height) * 4, picture->surface.pixels);
+    hg_png_free(pixels);
+    return picture;
+}
+
+void pic_picture_draw(pic_picture_hndl picture, const gm_2d_rect_type* rect) {
+    hg_port* port = hg_current_port_get();
+    if (!picture || !rect || !port || port == picture->port) return;
+    hg_copy_bits_over(picture->port, port, gm_rect_to_hg(picture->frame), gm_rect_to_hg(*rect));
+}
+
+gm_2d_rect_type pic_picture_frame_get_f(pic_picture_hndl picture) {
+    return picture ? picture->frame : gm_2d_rect_type{0, 0, 0, 0};
+}
+
+void pic_picture_dispose(pic_picture_hndl picture) {
+    if (!picture) return;
+    pic_picture_close(picture);
+    delete picture;
+}

@@ -1,0 +1,50 @@
+// The built-in human skeleton: found in the built-in folder beside the application (string
+// 15030) as the skeleton file of string 15031, else "Female.zvs"; recognised by its model
+// creator 'MALE'; sharing its joint-map lists with the joint-map file (string 15032) so that
+// maps made for it are saved there. Also its default and shirt colours.
+#pragma once
+
+#include <cstdint>
+
+#include "file/file_manager.h"
+#include "skeleton/joint_data.h"
+#include "skeleton/skeleton.h"
+
+constexpr int32_t HMS_STRING_FOLDER = 15030;
+constexpr int32_t HMS_STRING_HUMAN_FILE = 15031;
+constexpr int32_t HMS_STRING_JOINT_MAP_FILE = 15032;
+constexpr int32_t HMS_STRING_NOT_FOUND = 15033;
+constexpr int32_t HMS_JOINT_MAP_FILE_TYPE = fourcc("ZVI ");
+constexpr const char* HMS_FALLBACK_NAME = "Female.zvs";
+constexpr int16_t HMS_JOINT_COUNT = 44;
+
+// The human skeleton (loaded and unified on first need), or null with string 15033 reported.
+SK_SKELETON_HNDL hms_human_skeleton_get_f();
+// True when the skeleton's model creator is 'MALE'.
+bool hms_human_skeleton_check_f(SK_SKELETON_HNDL skeleton);
+// The built-in folder; false when it cannot be had.
+bool hms_human_skeleton_directory_get_f(DIR_DIRECTORY_IDENTIFIER_TYPE* out);
+// The human skeleton file; false when the folder cannot be had.
+bool hms_human_skeleton_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* out);
+// The file of that name (made safe, given the skeleton extension when it has none) in the
+// built-in folder; false when the folder cannot be had.
+bool hms_human_skeleton_file_identifier_get_given_name_f(FM_FILE_IDENTIFIER_TYPE* out, const char* name);
+// A built-in skeleton by file name or file; null (errors cleared) when it cannot be had.
+SK_SKELETON_HNDL hms_human_skeleton_get_by_name_f(const char* name);
+SK_SKELETON_HNDL hms_human_skeleton_get_by_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE* file);
+// True when the file's format is 'ZVHS'.
+bool hms_human_skeleton_file_check_f(const FM_FILE_IDENTIFIER_TYPE* file);
+// The file's name without its extension (256 bytes of room); true.
+bool hms_human_skeleton_name_get_from_file_id_f(const FM_FILE_IDENTIFIER_TYPE* file, char* out);
+// True when the file holds a skeleton with the skeleton's hierarchy; errors are cleared.
+bool hms_human_skeleton_file_skeleton_match_f(SK_SKELETON_HNDL skeleton, const FM_FILE_IDENTIFIER_TYPE* file);
+// The first skeleton file of the built-in folder with the skeleton's hierarchy; false when none.
+bool hms_human_skeleton_file_search_f(SK_SKELETON_HNDL skeleton, FM_FILE_IDENTIFIER_TYPE* out);
+// Makes the human skeleton use the joint-map file's lists, writing that file when missing;
+// true when done or not needed (not the human skeleton), false when the file cannot be had.
+bool hms_human_skeleton_joint_maps_unify_f(SK_SKELETON_HNDL skeleton);
+// The default 'COLR' colours of the 44 human joints.
+void hms_human_skeleton_default_color_set(SK_SKELETON_HNDL skeleton);
+// Sets the shirt joints' entries of a colour table (lengthened as needed); nothing for null.
+void hms_human_skeleton_color_shirt_set(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL table,
+                                        const skj_joint_color_type* colour);

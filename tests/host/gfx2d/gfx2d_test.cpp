@@ -1,0 +1,224 @@
+#include "host/gfx2d/gfx2d.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/gfx2d/gfx2d_fixture.h"
+
+namespace {
+
+struct shape_case {
+    const char* name;
+    std::function<void(hg_port*)> draw;
+};
+
+const hg_point TRIANGLE[] = {{5, 5}, {40, 20}, {10, 38}, {5, 5}};
+
+std::vector<shape_case> shapes() {
+    return {
+        {"rect frame", [](hg_port* p) { hg_rect_draw(p, {3, 4, 30, 41}, HG_FRAME); }},
+        {"rect paint", [](hg_port* p) { hg_rect_draw(p, {3, 4, 30, 41}, HG_PAINT); }},
+        {"oval paint", [](hg_port* p) { hg_oval_draw(p, {2, 2, 37, 45}, HG_PAINT); }},
+        {"oval frame", [](hg_port* p) { hg_oval_draw(p, {2, 2, 37, 45}, HG_FRAME); }},
+        {"round rect", [](hg_port* p) { hg_round_rect_draw(p, {2, 2, 37, 45}, 12, 8, HG_FRAME); }},
+        {"arc frame", [](hg_port* p) { hg_arc_draw(p, {2, 2, 37, 45}, 30, 200, HG_FRAME); }},
+        {"wedge", [](hg_port* p) { hg_arc_draw(p, {2, 2, 37, 45}, -45, 90, HG_PAINT); }},
+        {"polygon", [](hg_port* p) { hg_polygon_draw(p, TRIANGLE, 4, HG_PAINT); }},
+        {"polygon frame", [](hg_port* p) { hg_polygon_draw(p, TRIANGLE, 4, HG_FRAME); }},
+        {"diagonal line", [](hg_port* p) { hg_pen_location_set(p, 1, 2); hg_line_to(p, 44, 33); }},
+        {"text", [](hg_port* p) { hg_pen_location_set(p, 2, 30); hg_text_draw(p, "Wavy \xC9", 6); }},
+    };
+}
+
+// XOR is a true bitwise XOR: drawing any shape twice gives back every pixel, whatever the
+// pen size, and the first drawing changed something.
+TEST(Gfx2dModes, XorTwiceRestoresEveryPixel) {
+    for (const shape_case& c : shapes()) {
+        for (int16_t pen : {1, 3}) {
+            canvas cv(48, 40);
+            cv.noise();
+            const std::vector<uint32_t> before = cv.pixels();
+            hg_pen_size_set(cv.port(), pen, pen);
+            hg_pen_mode_set(cv.port(), HG_MODE_PAT_XOR);
+            c.draw(cv.port());
+            EXPECT_GT(differing(cv.pixels(), before), 0) << c.name;
+            c.draw(cv.port());
+            EXPECT_EQ(differing(cv.pixels(), before), 0) << c.name << " pen " << pen;
+        }
+    }
+}
+
+TEST(Gfx2dModes, XorInvertsColourBits) {
+    canvas cv(8, 8, 0, 0, 0xFF123456u);
+    hg_pen_mode_set(cv.port(), HG_MODE_PAT_XOR);
+    hg_rect_draw(cv.port(), {0, 0, 8, 8}, HG_PAINT);
+    EXPECT_EQ(cv.at(3, 3), 0xFFEDCBA9u);
+    hg_rect_draw(cv.port(), {0, 0, 4, 8}, HG_INVERT); // invert is XOR whatever the pen mode
+    EXPECT_EQ(cv.at(3, 3), 0xFF123456u);
+    EXPECT_EQ(cv.at(3, 5), 0xFFEDCBA9u);
+}
+
+// Highlight exchanges the background colour and the highlight colour and leaves every
+// other colour alone; a second pass restores the picture.
+TEST(Gfx2dModes, HighlightToggles) {
+    canvas cv(10, 10);
+    const hg_rgb hilite{0x3333, 0x6666, 0x9999};
+    hg_hilite_color_set(cv.port(), hilite);
+    const uint32_t hilite_pixel = hg_rgb_to_pixel(hilite);
+    cv.pixels()[0] = BLACK_PIXEL;       // other colours stay
+    cv.pixels()[1] = hilite_pixel;      // highlight becomes background
+    const std::vector<uint32_t> before = cv.pixels();
+    hg_pen_mode_set(cv.port(), HG_MODE_HILITE);
+    hg_rect_draw(cv.port(), {0, 0, 10, 10}, HG_PAINT);
+    EXPECT_EQ(cv.at(0, 0), BLACK_PIXEL);
+    EXPECT_EQ(cv.at(1, 0), WHITE_PIXEL);
+    EXPECT_EQ(cv.at(5, 5), hilite_pixel);
+    hg_rect_draw(cv.port(), {0, 0, 10, 10}, HG_PAINT);
+    EXPECT_EQ(differing(cv.pixels(), before), 0);
+}
+
+// The pen hangs below and right of its position; frames lie inside their rectangle.
+TEST(Gfx2dShapes, PenGeometry) {
+    struct {
+        const char* name;
+        int16_t pen_w, pen_h;
+        std::function<void(hg_port*)> draw;
+        int expected_black;
+    } cases[] = {
+        {"horizontal line", 1, 1, [](hg_port* p) { hg_pen_location_set(p, 2, 3); hg_line_to(p, 12, 3); }, 11},
+        {"thick line", 2, 3, [](hg_port* p) { hg_pen_location_set(p, 2, 3); hg_line_to(p, 12, 3); }, 12 * 3},
+        {"point", 1, 1, [](hg_port* p) { hg_pen_location_set(p, 4, 4); hg_line_to(p, 4, 4); }, 1},
+        {"frame", 1, 1, [](hg_port* p) { hg_rect_draw(p, {2, 2, 12, 22}, HG_FRAME); }, 10 * 20 - 8 * 18},
+        {"thick frame", 2, 2, [](hg_port* p) { hg_rect_draw(p, {2, 2, 12, 22}, HG_FRAME); }, 10 * 20 - 6 * 16},
+        {"paint", 5, 5, [](hg_port* p) { hg_rect_draw(p, {2, 2, 12, 22}, HG_PAINT); }, 200},
+        {"empty pen", 0, 0, [](hg_port* p) { hg_rect_draw(p, {2, 2, 12, 22}, HG_FRAME); }, 0},
+        {"empty rect", 1, 1, [](hg_port* p) { hg_rect_draw(p, {12, 2, 2, 22}, HG_PAINT); }, 0},
+    };
+    for (const auto& c : cases) {
+        canvas cv(30, 20);
+        hg_pen_size_set(cv.port(), c.pen_w, c.pen_h);
+        c.draw(cv.port());
+        EXPECT_EQ(cv.count(BLACK_PIXEL), c.expected_black) << c.name;
+    }
+}
+
+TEST(Gfx2dShapes, OvalStaysInsideItsRectAndTouchesItsSides) {
+    canvas cv(40, 30);
+    hg_oval_draw(cv.port(), {5, 5, 25, 35}, HG_PAINT);
+    for (int v = 0; v < 30; ++v)
+        for (int h = 0; h < 40; ++h)
+            if (cv.at(h, v) == BLACK_PIXEL) {
+                EXPECT_TRUE(v >= 5 && v < 25 && h >= 5 && h < 35) << h << "," << v;
+            }
+    EXPECT_EQ(cv.at(20, 5), BLACK_PIXEL);
+    EXPECT_EQ(cv.at(20, 24), BLACK_PIXEL);
+    EXPECT_EQ(cv.at(5, 15), BLACK_PIXEL);
+    EXPECT_EQ(cv.at(34, 15), BLACK_PIXEL);
+    EXPECT_EQ(cv.at(5, 5), WHITE_PIXEL);
+}
+
+// Patterns are aligned on the port's local origin, wherever the surface starts.
+TEST(Gfx2dShapes, PatternAlignsOnLocalOrigin) {
+    const hg_pattern checker{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+    canvas cv(16, 16, -3, 5);
+    hg_rect_draw(cv.port(), {5, -3, 21, 13}, HG_FILL, &checker);
+    for (int v = 5; v < 21; ++v)
+        for (int h = -3; h < 13; ++h) {
+            bool black = ((h & 1) == 0) == ((v & 1) == 0); // bit 7 (h = 0 mod 8) of row 0 is set
+            ASSERT_EQ(cv.at(h, v), black ? BLACK_PIXEL : WHITE_PIXEL) << h << "," << v;
+        }
+}
+
+TEST(Gfx2dShapes, EraseUsesBackgroundAndColoursApply) {
+    canvas cv(10, 10, 0, 0, BLACK_PIXEL);
+    hg_back_color_set(cv.port(), {0xFFFF, 0, 0});
+    hg_rect_draw(cv.port(), {0, 0, 5, 10}, HG_ERASE);
+    EXPECT_EQ(cv.at(2, 2), 0xFFFF0000u);
+    hg_fore_color_set(cv.port(), {0, 0, 0xFFFF});
+    hg_rect_draw(cv.port(), {5, 0, 10, 10}, HG_PAINT);
+    EXPECT_EQ(cv.at(2, 7), 0xFF0000FFu);
+    // Or mode leaves the pattern's 0 bits alone.
+    const hg_pattern stripes{{0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0}};
+    hg_pen_pattern_set(cv.port(), stripes);
+    hg_pen_mode_set(cv.port(), HG_MODE_PAT_OR);
+    hg_fore_color_set(cv.port(), {0, 0xFFFF, 0});
+    hg_rect_draw(cv.port(), {0, 0, 10, 10}, HG_PAINT);
+    EXPECT_EQ(cv.at(2, 0), 0xFF00FF00u);
+    EXPECT_EQ(cv.at(2, 1), 0xFFFF0000u);
+}
+
+TEST(Gfx2dClip, DrawingStaysInsideClipAndVisibleRegion) {
+    canvas cv(20, 20);
+    hg_clip_rect_set(cv.port(), {5, 5, 10, 10});
+    hg_rect_draw(cv.port(), {0, 0, 20, 20}, HG_PAINT);
+    EXPECT_EQ(cv.count(BLACK_PIXEL), 25);
+    EXPECT_EQ(cv.at(5, 5), BLACK_PIXEL);
+    EXPECT_EQ(cv.at(10, 9), WHITE_PIXEL);
+
+    hg_region* visible = hg_region_create();
+    hg_region_rect_set(visible, {0, 0, 7, 20});
+    hg_visible_region_set(cv.port(), visible);
+    hg_clip_rect_set(cv.port(), {0, 0, 20, 20});
+    hg_rect_draw(cv.port(), {0, 0, 20, 20}, HG_INVERT);
+    EXPECT_EQ(cv.at(12, 2), BLACK_PIXEL);
+    EXPECT_EQ(cv.at(12, 12), WHITE_PIXEL);
+    hg_region_dispose(visible);
+
+    hg_clip_rect_set(cv.port(), {3, 3, 3, 9}); // empty clip: nothing drawn
+    const std::vector<uint32_t> before = cv.pixels();
+    hg_rect_draw(cv.port(), {0, 0, 20, 20}, HG_PAINT);
+    EXPECT_EQ(differing(cv.pixels(), before), 0);
+}
+
+TEST(Gfx2dCopy, CopiesScalesAndXors) {
+    canvas src(8, 8);
+    src.noise();
+    canvas dst(16, 16, 100, 100);
+    hg_copy_bits(src.port(), dst.port(), {0, 0, 8, 8}, {100, 100, 108, 108}, HG_MODE_SRC_COPY, nullptr);
+    for (int v = 0; v < 8; ++v)
+        for (int h = 0; h < 8; ++h) ASSERT_EQ(dst.at(100 + h, 100 + v), src.at(h, v));
+    EXPECT_EQ(dst.at(108, 100), WHITE_PIXEL);
+
+    // Doubled: each source pixel covers 2 x 2.
+    hg_copy_bits(src.port(), dst.port(), {0, 0, 8, 8}, {100, 100, 116, 116}, HG_MODE_SRC_COPY, nullptr);
+    EXPECT_EQ(dst.at(115, 115), src.at(7, 7));
+    EXPECT_EQ(dst.at(102, 103), src.at(1, 1));
+
+    const std::vector<uint32_t> before = dst.pixels();
+    hg_copy_bits(src.port(), dst.port(), {0, 0, 8, 8}, {100, 100, 108, 108}, HG_MODE_SRC_XOR, nullptr);
+    EXPECT_GT(differing(dst.pixels(), before), 0);
+    hg_copy_bits(src.port(), dst.port(), {0, 0, 8, 8}, {100, 100, 108, 108}, HG_MODE_SRC_XOR, nullptr);
+    EXPECT_EQ(differing(dst.pixels(), before), 0);
+}
+
+TEST(Gfx2dCopy, OverlappingCopyWithinOnePortAndMask) {
+    canvas cv(10, 1);
+    for (int h = 0; h < 10; ++h) cv.pixels()[size_t(h)] = 0xFF000000u | uint32_t(h);
+    hg_copy_bits(cv.port(), cv.port(), {0, 0, 1, 8}, {0, 2, 1, 10}, HG_MODE_SRC_COPY, nullptr);
+    for (int h = 2; h < 10; ++h) EXPECT_EQ(cv.at(h, 0), 0xFF000000u | uint32_t(h - 2));
+
+    canvas a(4, 4, 0, 0, BLACK_PIXEL), b(4, 4);
+    hg_region* mask = hg_region_create();
+    hg_region_rect_set(mask, {0, 0, 2, 4});
+    hg_copy_bits(a.port(), b.port(), {0, 0, 4, 4}, {0, 0, 4, 4}, HG_MODE_SRC_COPY, mask);
+    EXPECT_EQ(b.at(1, 1), BLACK_PIXEL);
+    EXPECT_EQ(b.at(1, 3), WHITE_PIXEL);
+    hg_region_dispose(mask);
+}
+
+TEST(Gfx2dPort, CreationRefusesEmptySurfacesAndCurrentPortFollowsDispose) {
+    hg_surface none{0, 0, 0, nullptr};
+    EXPECT_EQ(hg_port_create(&none, 0, 0), nullptr);
+    EXPECT_EQ(hg_port_create(nullptr, 0, 0), nullptr);
+    auto* cv = new canvas(4, 4);
+    hg_current_port_set(cv->port());
+    EXPECT_EQ(hg_current_port_get(), cv->port());
+    delete cv;
+    EXPECT_EQ(hg_current_port_get(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// The menu bar with a pulled-down menu on the SDL2 backend (offscreen driver), saved as a PNG
+// in the build folder for inspection.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "core/error_manager.h"
+#include "host/events/events.h"
+#include "host/gfx2d/gfx2d.h"
+#include "host/screen/screen.h"
+#include "platform/menu.h"
+#include "platform/menu_internal.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 540;
+
+std::vector<uint32_t>& shot() {
+    static std::vector<uint32_t> pixels;
+    return pixels;
+}
+
+// Keeps what the screen showed while a menu was open.
+void capture() {
+    if (hs_window_next_f(0) == 0) return;
+    shot().assign(size_t(kWidth) * kHeight, 0xdededede);
+    if (hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot().data()), kWidth * 4)) shot().clear();
+}
+
+void sdl_mouse(uint32_t type, int h, int v) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = h;
+        e.motion.y = v;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = h;
+        e.button.y = v;
+    }
+    SDL_PushEvent(&e);
+}
+
+TEST(MenuScreenshot, TheBarWithAnOpenMenuOnTheSdlBackend) {
+    em_error_reset();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (hs_screen_open_e(HS_BACKEND_SDL, kWidth, kHeight, "menus")) GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
+    he_events_initialize();
+    mni_menus_initialize();
+    mn_menu_track_observer_set(capture);
+
+    gm_2d_rect_type title{};
+    ASSERT_TRUE(mn_menu_title_rect_get_f(3, &title));
+    gm_2d_rect_type copy{};
+    mn_item_rect_get(3, 4, &copy);
+    const int h = (title.left + title.right) / 2;
+    sdl_mouse(SDL_MOUSEBUTTONDOWN, h, 10);
+    sdl_mouse(SDL_MOUSEMOTION, title.left + 30, HS_MENU_BAR_HEIGHT + (copy.top + copy.bottom) / 2);
+    sdl_mouse(SDL_MOUSEBUTTONUP, title.left + 30, HS_MENU_BAR_HEIGHT + (copy.top + copy.bottom) / 2);
+    EventRecord down{};
+    bool found = false;
+    for (int i = 0; i < 100 && !found; ++i) found = he_event_next_wait_f(HE_M_DOWN_MASK, &down, 1, nullptr);
+    ASSERT_TRUE(found);
+    mn_menu_select_mouse(gm_2d_point_type{down.where.v, down.where.h});
+    mn_menu_track_observer_set(nullptr);
+    mni_menus_dispose_all();
+    he_events_close();
+    hs_screen_close();
+
+    ASSERT_EQ(shot().size(), size_t(kWidth) * kHeight);
+    const std::string path = (std::filesystem::current_path() / "platform_menu_bar_open_menu.png").string();
+    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot().data())};
+    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    auto at = [](int x, int y) { return shot()[size_t(y) * kWidth + size_t(x)] & 0x00FFFFFFu; };
+    // The Edit title is inverted, a title beside it is not; the menu covers the desktop below
+    // the title and its Copy item is highlighted in a dark colour.
+    EXPECT_EQ(at(title.left + 2, 3), 0x000000u);
+    EXPECT_EQ(at(2, 3), 0xFFFFFFu);
+    EXPECT_NE(at(title.left + 4, HS_MENU_BAR_HEIGHT + copy.top - 10), HS_DESKTOP_COLOR & 0x00FFFFFFu);
+    const uint32_t highlighted = at(title.left + 4, HS_MENU_BAR_HEIGHT + copy.top + 2);
+    EXPECT_LT((highlighted & 0xFF) + ((highlighted >> 8) & 0xFF) + ((highlighted >> 16) & 0xFF), 3u * 0xC0);
+    EXPECT_EQ(at(kWidth - 20, kHeight / 2), HS_DESKTOP_COLOR & 0x00FFFFFFu);
+}
+
+} // namespace

@@ -1,0 +1,294 @@
+#include "platform/menu.h"
+
+#include <cstring>
+
+#include "platform/menu_internal.h"
+#include "platform_fixture.h"
+
+namespace {
+
+constexpr int16_t kEdit = 3;
+constexpr int16_t kCopyItem = 4;
+constexpr int16_t kCopy = 14;
+constexpr int16_t kSelectItem = 10; // opens menu 21
+constexpr int16_t kSelectAll = 17;  // menu 21 item 1
+
+class Menus : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        mni_menus_initialize();
+        commands_install({kCopy, kSelectAll});
+        enabling_run();
+    }
+
+    void key_press(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.mod = mod;
+        push(e);
+        EventRecord event{};
+        ASSERT_TRUE(he_event_next_wait_f(HE_KEY_DOWN_MASK, &event, 60, nullptr));
+        const int32_t hit = mn_menu_event_f(&event);
+        if (hit) mn_menu_selection_handle(int16_t(hit >> 16), int16_t(hit & 0xFFFF));
+    }
+};
+
+TEST_F(Menus, TheBarAndTheItemTextsComeFromTheResourcesAndTheCommandNames) {
+    for (int16_t menu : {1, 2, 3, 4, 7, 38, 6, 47, 54, 5}) EXPECT_TRUE(mn_menu_in_bar_f(menu)) << menu;
+    EXPECT_FALSE(mn_menu_in_bar_f(21)); // hierarchical
+    char text[256];
+    mn_item_string_get(kEdit, kCopyItem, text);
+    EXPECT_STREQ(text, "Copy");
+    EXPECT_EQ(mn_item_submenu_get_f(kEdit, kSelectItem), 21);
+    EXPECT_EQ(mn_item_submenu_get_f(7, 8), 16);
+    EXPECT_FALSE(mn_item_enable_get_f(2, 7)); // a separator
+    int16_t key = 0, modifiers = 0;
+    ASSERT_TRUE(mn_item_command_key_get_f(22, 1, &key, &modifiers)); // the grave accent became control-K
+    EXPECT_EQ(key, 'K');
+    EXPECT_EQ(modifiers, int16_t(HE_CONTROL_KEY));
+    // Every menu the command-to-menu table names exists and has the item it names.
+    for (const CM_COMMAND_MENU_TYPE* e = ct_command_menu_table; e->command != -1; ++e) {
+        if (e->menu == 6 && e->item > 20) continue; // the view menu is cut to 20 items at start
+        EXPECT_GE(mn_menu_item_count_get_f(e->menu), e->item) << e->menu << "/" << e->item;
+    }
+}
+
+TEST_F(Menus, MouseAndCommandKeyDispatchTheSameCommand) {
+    drag(title_point(kEdit), {item_point(kEdit, kCopyItem, pulled_down_top_left(kEdit))});
+    menu_click();
+    EXPECT_EQ(runs()[kCopy], 1);
+    EXPECT_EQ(mn_menu_hilite_get_f(), 0);
+    key_press(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
+    EXPECT_EQ(runs()[kCopy], 2);
+    mn_menu_select_key('c');
+    EXPECT_EQ(runs()[kCopy], 3);
+    // Shift is part of a letter's shortcut: Ctrl+Shift+C is not Copy.
+    key_press(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT);
+    EXPECT_EQ(runs()[kCopy], 3);
+    EXPECT_EQ(runs().size(), 1u);
+}
+
+TEST_F(Menus, DisabledItemsAndMenusRunNothing) {
+    enabled()[kCopy] = false;
+    enabling_run();
+    EXPECT_FALSE(mn_item_enable_get_f(kEdit, kCopyItem));
+    drag(title_point(kEdit), {item_point(kEdit, kCopyItem, pulled_down_top_left(kEdit))});
+    menu_click();
+    key_press(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
+    mn_menu_select_key('c');
+    EXPECT_EQ(runs()[kCopy], 0);
+
+    enabled()[kCopy] = true;
+    enabling_run();
+    mn_item_enable_set(kEdit, 0, false); // the whole menu
+    mn_menu_select_key('c');
+    drag(title_point(kEdit), {item_point(kEdit, kCopyItem, pulled_down_top_left(kEdit))});
+    menu_click();
+    EXPECT_EQ(runs()[kCopy], 0);
+}
+
+TEST_F(Menus, ReleasingOutsideTheMenusOrOnASeparatorChoosesNothing) {
+    const gm_2d_point_type top_left = pulled_down_top_left(kEdit);
+    drag(title_point(kEdit), {item_point(kEdit, kCopyItem, top_left), {300, 600}});
+    menu_click();
+    drag(title_point(kEdit), {item_point(kEdit, 2, top_left)}); // the separator under Undo
+    menu_click();
+    drag(title_point(kEdit), {}); // released on the title
+    menu_click();
+    EXPECT_TRUE(runs().empty());
+    EXPECT_EQ(mn_menu_hilite_get_f(), 0);
+    // Every overlay the tracking showed is gone.
+    EXPECT_EQ(hs_window_next_f(0), 0);
+}
+
+TEST_F(Menus, ASubmenuItemIsChosenThroughItsParent) {
+    const gm_2d_point_type top_left = pulled_down_top_left(kEdit);
+    const gm_2d_point_type parent = item_point(kEdit, kSelectItem, top_left);
+    gm_2d_rect_type parent_rect{};
+    mn_item_rect_get(kEdit, kSelectItem, &parent_rect);
+    int16_t width = 0, height = 0;
+    mn_menu_dimensions_get(kEdit, &width, &height);
+    const gm_2d_point_type sub_top_left{int16_t(top_left.v + parent_rect.top), int16_t(top_left.h + width - 2)};
+    const gm_2d_point_type select_all = item_point(21, 1, sub_top_left);
+    drag(title_point(kEdit), {parent, {parent.v, int16_t(sub_top_left.h + 3)}, select_all});
+    menu_click();
+    EXPECT_EQ(runs()[kSelectAll], 1);
+    EXPECT_EQ(runs()[kCopy], 0);
+    // Choosing the parent itself runs nothing.
+    drag(title_point(kEdit), {parent});
+    menu_click();
+    EXPECT_EQ(runs()[kSelectAll], 1);
+}
+
+TEST_F(Menus, MenuNumbersOutsideTheTableAreRefused) {
+    // Even a command-to-menu table naming menu 96 never reaches the command.
+    const CM_COMMAND_MENU_TYPE table[] = {{kCopy, 96, 1, 0}, {kCopy, 0, 1, 0}, {kCopy, MN_MENU_ID_DEBUG, 1, 0},
+                                          {-1, 0, 0, 0}};
+    cm_command_menu_table_set(table);
+    for (int16_t menu : {int16_t(96), int16_t(0), MN_MENU_ID_DEBUG, int16_t(-1)}) mn_menu_selection_handle(menu, 1);
+    EXPECT_TRUE(runs().empty());
+    mn_item_append(96, "x");
+    EXPECT_EQ(mn_menu_item_count_get_f(96), 0);
+    EXPECT_EQ(mn_menu_ref_get_f(96), nullptr);
+}
+
+uint8_t help_handler(int16_t menu, int16_t item, char phase) {
+    static int calls = 0;
+    if (phase == CM_PHASE_RUN && menu == MN_MENU_ID_HELP && item == 2) ++calls;
+    return uint8_t(calls);
+}
+
+TEST_F(Menus, TheSystemHelpMenuIsTheProgramsHelpMenu) {
+    cm_menu_command_function_set(MN_MENU_ID_HELP, help_handler);
+    mn_menu_selection_handle(MN_MENU_ID_SYSTEM_HELP, 2);
+    EXPECT_EQ(help_handler(0, 0, 0), 1);
+}
+
+TEST_F(Menus, RunTimeMenusTakeTheFreeNumbersUntilNoneIsLeft) {
+    int made = 0;
+    for (int i = 0; i < 40; ++i) {
+        const int16_t menu = mn_menu_create("Run time");
+        if (menu == 0) break;
+        EXPECT_GT(menu, MN_MENU_RESOURCE_LAST); // 56 is a resource menu
+        ++made;
+    }
+    EXPECT_EQ(made, 39);
+    EXPECT_TRUE(em_error_occurred_f());
+    int32_t code = 0;
+    int16_t manager = 0, level = 0;
+    ASSERT_TRUE(em_error_first_get(&code, &manager, &level));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(manager, MN_STRING_LIST);
+    char message[256];
+    em_error_message_get(message, int16_t(sizeof message));
+    EXPECT_STRNE(message, "");
+    em_error_reset();
+    mn_menu_dispose(70);
+    EXPECT_EQ(mn_menu_create("Again"), 70);
+}
+
+TEST_F(Menus, ItemTextsMarksAndEnabling) {
+    const int16_t menu = mn_menu_create("Items");
+    mn_item_append(menu, "-Dashed");
+    mn_item_append(menu, "-");
+    mn_item_insert(menu, "First", 0);
+    mn_item_string_set(menu, 1, "");
+    char text[256];
+    mn_item_string_get(menu, 1, text);
+    EXPECT_STREQ(text, "First");
+    mn_item_string_get(menu, 2, text);
+    EXPECT_EQ(uint8_t(text[0]), 0xD0);
+    EXPECT_STREQ(text + 1, "Dashed");
+    EXPECT_TRUE(mn_item_enable_get_f(menu, 2));
+    EXPECT_FALSE(mn_item_enable_get_f(menu, 3)); // a separator line
+    EXPECT_EQ(mn_menu_item_find_f(menu, "First"), 1);
+    EXPECT_EQ(mn_menu_item_find_f(menu, "first"), 0);
+
+    const int16_t sub = mn_menu_create("Sub");
+    mn_item_append(sub, "Inner");
+    EXPECT_EQ(mn_item_submenu_set(menu, 2, sub), menu);
+    mn_item_check(menu, 1, true);
+    EXPECT_EQ(mn_item_mark_get_f(menu, 1), MN_MARK_CHECK);
+    mn_item_enable_set(menu, 1, false); // disabling clears a mark
+    EXPECT_EQ(mn_item_mark_get_f(menu, 1), 0);
+    mn_item_enable_set(menu, 2, false); // but keeps a submenu
+    EXPECT_EQ(mn_item_submenu_get_f(menu, 2), sub);
+    mn_item_check(menu, 2, true);
+    mn_menu_items_unmark_f(menu);
+    EXPECT_EQ(mn_item_submenu_get_f(menu, 2), sub);
+    mn_menu_dispose(sub); // the item loses the submenu with it
+    EXPECT_EQ(mn_item_submenu_get_f(menu, 2), 0);
+
+    mn_menu_chop(menu, 1);
+    EXPECT_EQ(mn_menu_item_count_get_f(menu), 1);
+    mn_menu_chop(menu, 5);
+    EXPECT_EQ(mn_menu_item_count_get_f(menu), 1);
+}
+
+TEST_F(Menus, CommandKeysRoundTrip) {
+    const int16_t menu = mn_menu_create("Keys");
+    mn_item_append(menu, "Save As");
+    struct {
+        int16_t key, modifiers;
+    } cases[] = {{'S', HE_CMD_KEY | HE_SHIFT_KEY}, {'K', int16_t(HE_CONTROL_KEY)},
+                 {29, HE_CMD_KEY | HE_OPTION_KEY}, {'Q', HE_CMD_KEY}};
+    for (auto c : cases) {
+        ASSERT_TRUE(mn_item_command_key_set_f(menu, 1, c.key, c.modifiers));
+        int16_t key = 0, modifiers = 0;
+        ASSERT_TRUE(mn_item_command_key_get_f(menu, 1, &key, &modifiers));
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(modifiers, c.modifiers);
+        // A get followed by a set of the same values changes nothing.
+        ASSERT_TRUE(mn_item_command_key_set_f(menu, 1, key, modifiers));
+        int16_t again_key = 0, again_modifiers = 0;
+        mn_item_command_key_get_f(menu, 1, &again_key, &again_modifiers);
+        EXPECT_EQ(again_key, key);
+        EXPECT_EQ(again_modifiers, modifiers);
+    }
+    EXPECT_FALSE(mn_item_command_key_set_f(menu, 1, MN_KEY_SUBMENU, HE_CMD_KEY));
+    const int16_t sub = mn_menu_create("Sub");
+    mn_item_submenu_set(menu, 1, sub);
+    int16_t key = 0, modifiers = -1;
+    EXPECT_FALSE(mn_item_command_key_get_f(menu, 1, &key, &modifiers));
+    EXPECT_EQ(modifiers, 0);
+}
+
+TEST_F(Menus, NearWhiteItemColoursBecomeBlack) {
+    const int16_t menu = mn_menu_create("Colours");
+    mn_item_append(menu, "A");
+    struct {
+        gm_color_type given, shown;
+    } cases[] = {{{0xF000, 0xF000, 0xF000, 0}, {0, 0, 0, 0}},
+                 {{0xFFFF, 0xEFFF, 0xFFFF, 0}, {0xFFFF, 0xEFFF, 0xFFFF, 0}},
+                 {{0x1234, 0, 0, 0}, {0x1234, 0, 0, 0}}};
+    for (auto c : cases) {
+        mn_item_color_foreground_set(menu, 1, &c.given);
+        gm_color_type shown{};
+        ASSERT_TRUE(mn_item_color_foreground_get_f(menu, 1, &shown));
+        EXPECT_EQ(shown.red, c.shown.red);
+        EXPECT_EQ(shown.green, c.shown.green);
+        EXPECT_EQ(shown.blue, c.shown.blue);
+    }
+    mn_item_color_foreground_set(menu, 1, nullptr);
+    EXPECT_FALSE(mn_item_color_foreground_get_f(menu, 1, nullptr));
+}
+
+TEST_F(Menus, APopUpAnswersItsItemAndRunsItsSubmenusAtOnce) {
+    const int16_t menu = mn_menu_create("Pop");
+    mn_item_append(menu, "One");
+    mn_item_append(menu, "Two");
+    mn_item_append(menu, "Three");
+    mn_item_submenu_set(menu, 2, 21); // Select All, Select Last Paste ...
+    hg_port* saved = hg_current_port_get();
+    hg_current_port_set(nullptr); // local is global without a port
+    // The menu pops up with item 1 under the mouse at (100, 200).
+    gm_2d_rect_type one{}, two{}, three{};
+    mn_item_rect_get(menu, 1, &one);
+    mn_item_rect_get(menu, 2, &two);
+    mn_item_rect_get(menu, 3, &three);
+    int16_t width = 0, height = 0;
+    mn_menu_dimensions_get(menu, &width, &height);
+    const int16_t top = int16_t(100 - one.top - (one.bottom - one.top) / 2);
+    auto pop_up = [&](std::initializer_list<gm_2d_point_type> path) {
+        drag({100, 200}, path);
+        EventRecord down{};
+        EXPECT_TRUE(he_event_next_wait_f(HE_M_DOWN_MASK, &down, 60, nullptr));
+        return mn_pop_up_menu_select(menu, 200, 100, 1);
+    };
+    EXPECT_EQ(pop_up({{int16_t(top + (three.top + three.bottom) / 2), 210}}), 3);
+    EXPECT_EQ(pop_up({{int16_t(top + (two.top + two.bottom) / 2), 210}}), 0); // it opens a submenu
+    EXPECT_FALSE(mn_menu_known_get(menu)); // known for the pop-up only
+    EXPECT_TRUE(runs().empty());
+
+    const gm_2d_point_type over_two{int16_t(top + (two.top + two.bottom) / 2), 210};
+    const gm_2d_point_type sub_top_left{int16_t(top + two.top), int16_t(200 + width - 2)};
+    const gm_2d_point_type select_all = item_point(21, 1, sub_top_left);
+    EXPECT_EQ(pop_up({over_two, {over_two.v, int16_t(sub_top_left.h + 3)}, select_all}), 1);
+    EXPECT_EQ(runs()[kSelectAll], 1);
+    hg_current_port_set(saved);
+}
+
+} // namespace

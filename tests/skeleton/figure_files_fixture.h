@@ -1,0 +1,84 @@
+// A private application folder for the tests of skeleton files and the human skeleton: the
+// application identifier points into it, its built-in folder can be filled with the committed
+// built-in figures, and every document is closed and the folder removed afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/environment_state.h"
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
+#include "core/strings_by_number.h"
+#include "documents/document.h"
+#include "file/file_formats.h"
+#include "file/folders.h"
+#include "host/files/files.h"
+#include "quaternion/matrix_stack.h"
+#include "skeleton/human_skeleton.h"
+#include "skeleton/joint_map_list.h"
+#include "skeleton/skeleton_file.h"
+#include "skeleton/skeleton_services.h"
+
+class FigureFilesFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        um_initialize();
+        fm_file_kind_formats_register();
+    }
+    static void TearDownTestSuite() { um_cleanup(); }
+
+    void SetUp() override {
+        em_error_reset();
+        dc_initialize();
+        sdc_skeleton_document_initialize();
+        sjm_skeleton_services_install();
+        live_before_ = hm_live_handle_count();
+        char pattern[] = "/tmp/zv-figures-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        int16_t volume = 0;
+        int32_t directory = 0;
+        ASSERT_EQ(hf_path_to_folder(folder_, volume, directory), 0);
+        application_ = en_application_file_identifier;
+        const DIR_DIRECTORY_IDENTIFIER_TYPE app_folder{volume, directory};
+        dir_directory_child_file_identifier_get_f(&app_folder, "zelvatrope", &en_application_file_identifier);
+        char name[256] = {};
+        st_string_get_f(name, HMS_STRING_FOLDER);
+        built_in_ = folder_ + "/" + name;
+    }
+    void TearDown() override {
+        for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
+            while (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
+        en_application_file_identifier = application_;
+        sk_skeleton_services_set(nullptr);
+        hm_allocation_fail_after(0);
+        em_error_reset();
+        std::filesystem::remove_all(folder_);
+        EXPECT_EQ(hm_live_handle_count(), live_before_) << "records leaked";
+    }
+
+    // Copies the committed built-in folder into the application folder; leave out a file by name.
+    void built_in_install(const char* left_out = nullptr) {
+        std::filesystem::create_directories(built_in_);
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(ZV_RESOURCE_DIR) + "/" +
+                                                                     std::filesystem::path(built_in_).filename().string()))
+            if (!left_out || entry.path().filename() != left_out)
+                std::filesystem::copy_file(entry.path(), built_in_ + "/" + entry.path().filename().string());
+    }
+
+    // A file of the built-in folder.
+    FM_FILE_IDENTIFIER_TYPE built_in_file(const char* name) {
+        FM_FILE_IDENTIFIER_TYPE file;
+        EXPECT_TRUE(hms_human_skeleton_file_identifier_get_given_name_f(&file, name));
+        return file;
+    }
+
+    std::string folder_;
+    std::string built_in_;
+    FM_FILE_IDENTIFIER_TYPE application_{};
+    int32_t live_before_ = 0;
+};

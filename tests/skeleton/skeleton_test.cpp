@@ -1,0 +1,328 @@
+#include "skeleton/skeleton.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dt_data/dt_data_file.h"
+#include "skeleton_fixture.h"
+
+namespace {
+
+using SkeletonTest = SkeletonFixture;
+
+struct Call {
+    int16_t phase, joint;
+    bool operator==(const Call&) const = default;
+};
+
+boolean record_call(int16_t phase, SK_SKELETON_HNDL, int16_t joint, void* data) {
+    static_cast<std::vector<Call>*>(data)->push_back({phase, joint});
+    return false;
+}
+
+boolean stop_at_two(int16_t phase, SK_SKELETON_HNDL, int16_t joint, void* data) {
+    static_cast<std::vector<Call>*>(data)->push_back({phase, joint});
+    return phase == 0 && joint == 2;
+}
+
+std::vector<int32_t> kinds_of(DT_DATA_HNDL directory) {
+    std::vector<int32_t> kinds;
+    for (int32_t i = 0; i < dt_data_element_count_get_f(directory); ++i)
+        kinds.push_back(dt_data_kind_get_f(dt_data_element_hndl_get_f(directory, i)));
+    return kinds;
+}
+
+TEST_F(SkeletonTest, CreationAndInfo) {
+    EXPECT_EQ(kinds_of(skeleton_), (std::vector<int32_t>{51, 52, 53, fourcc("SKJL")}));
+    EXPECT_EQ(sk_skeleton_version_get_f(skeleton_), 3);
+    EXPECT_EQ(sk_skeleton_lock_get_f(skeleton_), 0);
+    EXPECT_EQ(skj_joint_count_get_f(skeleton_), 0);
+    EXPECT_EQ(sk_skeleton_unitize_scale_factor_get_f(skeleton_), 1.0f) << "0 reads as 1";
+    const struct {
+        float stored, read;
+    } units[] = {{0.00005f, 1.0f}, {-0.00005f, 1.0f}, {0.0002f, 0.0002f}, {39.37f, 39.37f}};
+    for (const auto& c : units) {
+        sk_skeleton_units_per_meter_set(skeleton_, c.stored);
+        EXPECT_EQ(sk_skeleton_units_per_meter_get_f(skeleton_), c.read) << c.stored;
+    }
+    sk_skeleton_default_location_set(skeleton_, 1, 2, 3);
+    float x, y, z;
+    sk_skeleton_default_location_get(skeleton_, &x, &y, &z);
+    EXPECT_EQ(y, 2.0f);
+    EXPECT_TRUE(sk_skeleton_validate_f(skeleton_));
+    EXPECT_FALSE(sk_skeleton_validate_f(dt_data_element_hndl_get_f(skeleton_, 0)));
+
+    add(-1, {}, "Figure");
+    char name[SKJ_JOINT_NAME_SIZE];
+    sk_skeleton_name_get(skeleton_, name);
+    EXPECT_STREQ(name, "Figure");
+}
+
+TEST_F(SkeletonTest, WalkPhases) {
+    std::vector<Call> calls;
+    EXPECT_FALSE(sk_skeleton_traverse(skeleton_, record_call, &calls));
+    EXPECT_TRUE(calls.empty()) << "no joints, no calls";
+
+    // 0 -> 1 -> 2 (a chain), then 2 gets three children 3, 4, 5 (listed 5, 4, 3).
+    add(-1);
+    add(0);
+    add(1);
+    EXPECT_FALSE(sk_skeleton_traverse(skeleton_, record_call, &calls));
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 0}, {0, 0}, {0, 1}, {0, 2}, {2, 0}}));
+
+    for (int i = 0; i < 3; ++i) add(2);
+    calls.clear();
+    sk_skeleton_traverse(skeleton_, record_call, &calls);
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 0}, {0, 0}, {0, 1}, {0, 2}, {1, 5}, {0, 5}, {2, 5}, {1, 4}, {0, 4}, {2, 4},
+                                        {1, 3}, {0, 3}, {2, 3}, {2, 0}}));
+
+    calls.clear();
+    EXPECT_TRUE(sk_skeleton_joint_traverse_f(skeleton_, 1, stop_at_two, &calls));
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 1}, {0, 2}}));
+    calls.clear();
+    EXPECT_FALSE(sk_node_traverse(skeleton_, 4, record_call, &calls));
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 4}, {0, 4}, {2, 4}}));
+    EXPECT_EQ(sk_skeleton_verify_e(skeleton_), 0);
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(SkeletonTest, DamagedJointArraysAreRefused) {
+    const struct {
+        const char* what;
+        void (*damage)(SK_JOINT_TYPE* joints);
+        bool error; // the walk records "The skeleton is damaged"
+    } cases[] = {
+        {"first child leads back to the root", [](SK_JOINT_TYPE* j) { j[2].first_child_id = 0; }, false},
+        {"sibling chain runs in a circle", [](SK_JOINT_TYPE* j) { j[2].next_sibling_id = 3; }, true},
+        {"child id past the array", [](SK_JOINT_TYPE* j) { j[1].first_child_id = 40; }, true},
+        {"sibling id below -1", [](SK_JOINT_TYPE* j) { j[2].next_sibling_id = -7; }, true},
+        {"root has a sibling", [](SK_JOINT_TYPE* j) {
+             j[1].first_child_id = 2;
+             j[0].next_sibling_id = 3;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        em_error_reset();
+        sk_skeleton_hndl_dispose(skeleton_);
+        skeleton_ = sk_skeleton_hndl_create_f();
+        // 0 -> 1 -> {3, 2}
+        add(-1);
+        add(0);
+        add(1);
+        add(1);
+        c.damage(record(0));
+        EXPECT_EQ(sk_skeleton_verify_e(skeleton_), -1);
+        EXPECT_FALSE(em_error_occurred_f()) << "verify records nothing";
+        std::vector<Call> calls;
+        bool stopped = sk_skeleton_traverse(skeleton_, record_call, &calls);
+        EXPECT_LT(calls.size(), 200u) << "the walk ends";
+        if (c.error) {
+            EXPECT_TRUE(stopped);
+            int32_t code;
+            int16_t manager, level;
+            ASSERT_TRUE(em_error_first_get(&code, &manager, &level));
+            EXPECT_EQ(manager, EM_MANAGER_SKELETON);
+        }
+    }
+    em_error_reset();
+    record(0)->next_sibling_id = -1;
+    sk_skeleton_root_joint_set(skeleton_, 9);
+    EXPECT_EQ(sk_skeleton_verify_e(skeleton_), -1) << "root outside the array";
+}
+
+TEST_F(SkeletonTest, PlaceholderSkeleton) {
+    sk_skeleton_hndl_dispose(skeleton_);
+    skeleton_ = sk_skeleton_unlinked_create_f(3);
+    ASSERT_TRUE(skeleton_);
+    EXPECT_FALSE(em_error_occurred_f());
+    ASSERT_EQ(skj_joint_count_get_f(skeleton_), 3);
+    const char* names[] = {"Joint 0", "Joint 1", "Joint 2"};
+    for (int16_t j = 0; j < 3; ++j) {
+        char name[SKJ_JOINT_NAME_SIZE];
+        skj_joint_name_get_e(skeleton_, j, name);
+        EXPECT_STREQ(name, names[j]);
+        ASSERT_TRUE(skj_joint_object_3d_get_f(skeleton_, j));
+        EXPECT_EQ(o3_object_geom_count_get_f(skj_joint_object_3d_get_f(skeleton_, j)), 6);
+    }
+    EXPECT_EQ(children(0), (std::vector<int16_t>{2, 1}));
+    EXPECT_EQ(sk_skeleton_verify_e(skeleton_), 0);
+    // The root box is 2 high and the others sit inside it: down 2 plus span 2.
+    EXPECT_NEAR(sk_skeleton_max_height_depth_width_get_f(skeleton_), 4.0f, 1e-5f);
+    EXPECT_NEAR(sk_skeleton_unitize_scale_factor_get_f(skeleton_), 4.0f, 1e-5f);
+    EXPECT_NEAR(sk_skeleton_default_height_get_f(skeleton_), 2.0f, 1e-5f);
+    UN_COORD3 b[2];
+    o3_object_unit_bounds_get(skj_joint_object_3d_get_f(skeleton_, 0), b);
+    EXPECT_EQ(b[1].y, 4096);
+    EXPECT_EQ(dt_data_element_count_get_f(dt_data_element_hndl_get_f(
+                  skj_joint_object_3d_get_f(skeleton_, 0).as<DT_DATA_HEADER_TYPE_STRUCT>(), O3_POSITION_POINTS)),
+              0)
+        << "float points removed";
+    EXPECT_EQ(sk_skeleton_hndl_edit_begin_f(skeleton_), 0);
+}
+
+TEST_F(SkeletonTest, DerivedCopiesKeepJointIds) {
+    int16_t root = add(-1, {}, "Root");
+    int16_t arm = add(root, {0.5f, 0, 0}, "Arm");
+    part(arm, {-0.1f, -0.2f, -0.1f}, {0.1f, 0.2f, 0.1f});
+    skj_skeleton_joint_data_set_e(skeleton_, arm, SKJ_DATA_KIND_COLOR, 8, "colour!");
+
+    SK_SKELETON_HNDL hierarchy = sk_skeleton_hierarchy_duplicate_f(skeleton_);
+    ASSERT_TRUE(hierarchy);
+    EXPECT_EQ(skj_joint_count_get_f(hierarchy), 2);
+    EXPECT_EQ(skj_joint_object_3d_get_f(hierarchy, arm), nullptr) << "no part objects";
+    char name[SKJ_JOINT_NAME_SIZE];
+    skj_joint_name_get_e(hierarchy, arm, name);
+    EXPECT_STREQ(name, "");
+    EXPECT_FALSE(skj_skeleton_joints_color_table_get_f(hierarchy));
+    EXPECT_EQ(skj_first_child_get_f(hierarchy, root), arm);
+    sk_skeleton_hndl_dispose(hierarchy);
+
+    SK_SKELETON_HNDL before = sk_skeleton_unmodified_get_or_create_f(skeleton_);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(dt_data_id_get_f(before), 0);
+    EXPECT_EQ(sk_skeleton_unmodified_get_or_create_f(skeleton_), before);
+    EXPECT_TRUE(skj_joint_object_3d_get_f(before, arm));
+
+    EXPECT_EQ(sk_skeleton_undeformed_get_f(skeleton_), skeleton_) << "no deform data";
+
+    SK_SKELETON_HNDL box = sk_skeleton_bounding_box_duplicate_f(skeleton_);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(dt_data_id_get_f(box), fourcc("SKBB"));
+    EXPECT_EQ(dt_data_reference_count_get_f(box), 2);
+    EXPECT_FALSE(dt_data_element_hndl_find_f(box, DT_DATA_KIND_SKELETON, 0)) << "the pre-edit copy is left out";
+    O3_OBJECT_3D_HNDL p = skj_joint_object_3d_get_f(box, arm);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(o3_object_geom_count_get_f(p), 6);
+    O3_OBJECT_GEOM_TYPE last;
+    ASSERT_TRUE(dt_data_element_get_f(dt_data_element_hndl_get_f(p.as<DT_DATA_HEADER_TYPE_STRUCT>(), O3_POSITION_GEOMS),
+                                      &last, 5, sizeof last));
+    EXPECT_EQ(last.kind, O3_GEOM_KIND_POLYGON);
+    const int32_t index = last.point_index, count = last.point_count;
+    EXPECT_EQ(index, 20);
+    EXPECT_EQ(count, 4);
+    const UN_COORD3 face3 = o3_object_unit_points_get_f(p)[12]; // (x1, y1, z1)
+    EXPECT_EQ(face3.x, int16_t(0.1f * 16384));
+    EXPECT_EQ(face3.y, int16_t(0.2f * 16384));
+    EXPECT_EQ(sk_skeleton_bounding_box_duplicate_f(skeleton_), box);
+    EXPECT_EQ(dt_data_reference_count_get_f(box), 3);
+    dt_data_dispose(box);
+    dt_data_dispose(box);
+}
+
+TEST_F(SkeletonTest, UndeformedViewDropsDeformJoints) {
+    int16_t root = add(-1);
+    int16_t skin = add(root, {0, 0.25f, 0});
+    int16_t hand = add(skin, {0, 0.25f, 0});
+    const int16_t none = -1;
+    skj_skeleton_joint_data_set_e(skeleton_, root, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, 2, &none);
+    skj_skeleton_joint_data_set_e(skeleton_, skin, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, 2, &root);
+    SK_SKELETON_HNDL view = sk_skeleton_undeformed_get_f(skeleton_);
+    ASSERT_TRUE(view);
+    ASSERT_NE(view, skeleton_);
+    EXPECT_TRUE(dt_data_memory_only_get_f(view));
+    EXPECT_EQ(skj_first_child_get_f(view, root), hand);
+    coord3 t;
+    skj_joint_total_offset_get(view, hand, &t);
+    expect_coord(t, 0, 0.5f, 0);
+    EXPECT_EQ(skj_first_child_get_f(skeleton_, root), skin) << "the skeleton itself is untouched";
+    EXPECT_EQ(sk_skeleton_undeformed_get_f(skeleton_), view);
+}
+
+TEST_F(SkeletonTest, CopiesBetweenSkeletons) {
+    for (int i = 0; i < 10; ++i) add(i == 0 ? -1 : 0);
+    SK_SKELETON_HNDL other = sk_skeleton_hndl_create_f();
+    for (int i = 0; i < 11; ++i) skj_joint_create_f(other);
+    skj_joint_limits_set(skeleton_, 3, 0, 10, -10);
+    EXPECT_FALSE(sk_skeleton_joint_limits_copy_f(skeleton_, other));
+    float first, second;
+    skj_joint_limits_get_f(other, 3, 0, &first, &second);
+    EXPECT_EQ(first, 180.0f) << "nothing changed";
+    EXPECT_FALSE(sk_skeleton_joint_limits_copy_f(skeleton_, skeleton_));
+
+    skj_joint_create_f(skeleton_);
+    skj_joint_mirror_set_e(skeleton_, 1, 2);
+    skj_joint_axis_set_e(skeleton_, 4, SK_JOINT_AXIS_NEG_Z);
+    EXPECT_TRUE(sk_skeleton_joint_limits_copy_f(skeleton_, other));
+    skj_joint_limits_get_f(other, 3, 0, &first, &second);
+    EXPECT_EQ(first, 10.0f);
+    EXPECT_TRUE(sk_skeleton_joint_mirror_copy_f(skeleton_, other));
+    EXPECT_EQ(skj_joint_mirror_get_f(other, 2), 1);
+    EXPECT_FALSE(sk_skeleton_joint_axis_equal_f(skeleton_, other)) << "not the same skeleton";
+    EXPECT_TRUE(sk_skeleton_joint_axis_copy_f(skeleton_, other));
+    EXPECT_EQ(skj_joint_axis_get_f(other, 4), SK_JOINT_AXIS_NEG_Z);
+    EXPECT_TRUE(sk_skeleton_joint_axis_equal_f(skeleton_, skeleton_));
+    sk_skeleton_hndl_dispose(other);
+}
+
+TEST_F(SkeletonTest, SkeletonSurvivesTheFileImage) {
+    build_figure();
+    part(HEAD, {-0.1f, 0, -0.1f}, {0.1f, 0.25f, 0.1f});
+    skj_joint_limits_set(skeleton_, R_ELBOW, 2, 150, -5);
+    skj_joint_axis_set_e(skeleton_, R_ELBOW, SK_JOINT_AXIS_NEG_X);
+    sk_skeleton_rotate_y_set(skeleton_, 45);
+    Handle image = mm_handle_create_f(0);
+    ASSERT_FALSE(dt_data_handle_write_e(skeleton_, image));
+    int32_t position = 0;
+    SK_SKELETON_HNDL back = dt_data_handle_read_f(image, &position);
+    mm_handle_dispose(image);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(sk_skeleton_verify_e(back), 0);
+    ASSERT_EQ(skj_joint_count_get_f(back), skj_joint_count_get_f(skeleton_));
+    for (int16_t j = 0; j < skj_joint_count_get_f(back); ++j) {
+        const SK_JOINT_TYPE* a = record(j);
+        const SK_JOINT_TYPE* b = reinterpret_cast<SK_JOINT_TYPE*>(
+            dt_data_element_index_ptr_get_f(dt_data_element_hndl_get_f(back, 1), j));
+        EXPECT_EQ(std::memcmp(a, b, 39), 0) << "joint " << j;
+    }
+    char name[SKJ_JOINT_NAME_SIZE];
+    skj_joint_name_get_e(back, L_WRIST, name);
+    EXPECT_STREQ(name, "Left Wrist");
+    float first, second;
+    skj_joint_limits_get_f(back, R_ELBOW, 2, &first, &second);
+    EXPECT_EQ(first, 150.0f);
+    EXPECT_EQ(second, -5.0f);
+    EXPECT_EQ(sk_skeleton_rotate_y_get_f(back), 45.0f);
+    coord3 b[2];
+    o3_object_bounds_get(skj_joint_object_3d_get_f(back, HEAD), b);
+    EXPECT_FLOAT_EQ(b[1].y, 0.25f);
+    sk_skeleton_hndl_dispose(back);
+}
+
+boolean count_and_stop(SK_SKELETON_HNDL skeleton, int32_t user) { return skj_joint_count_get_f(skeleton) == user; }
+
+TEST_F(SkeletonTest, SkeletonLists) {
+    DT_DATA_HNDL list = sk_skeleton_list_create_f();
+    EXPECT_EQ(dt_data_kind_get_f(list), fourcc("SKSL"));
+    SK_SKELETON_HNDL a = sk_skeleton_hndl_create_f(), b = sk_skeleton_hndl_create_f();
+    skj_joint_create_f(b);
+    EXPECT_FALSE(sk_skeleton_list_add_e(list, a));
+    EXPECT_FALSE(sk_skeleton_list_add_e(list, b));
+    EXPECT_EQ(sk_skeleton_list_skeleton_count_get_f(list), 2);
+    EXPECT_EQ(sk_skeleton_list_skeleton_get_f(list, 1), b);
+    EXPECT_EQ(sk_skeleton_list_skeleton_get_f(list, 2), nullptr);
+    EXPECT_TRUE(slt_skeleton_list_traverse_f(list, count_and_stop, 1));
+    EXPECT_FALSE(slt_skeleton_list_traverse_f(list, count_and_stop, 5));
+    dt_data_dispose(list);
+}
+
+TEST_F(SkeletonTest, RootOrientationAddsFacingAndTurn) {
+    const uq_quaternion identity{16384, {0, 0, 0}};
+    uq_quaternion out;
+    sk_skeleton_rotate_y_set(skeleton_, 90);
+    sk_skeleton_root_orientation_calc(skeleton_, &identity, 90, &out);
+    EXPECT_NEAR(out.w, 0, 2) << "a half turn about y";
+    EXPECT_NEAR(std::abs(out.axis.y), 16384, 2);
+
+    static SK_SKELETON_HNDL human;
+    human = skeleton_;
+    SK_SKELETON_SERVICES_TYPE services{};
+    services.human_skeleton_get = [] { return human; };
+    sk_skeleton_services_set(&services);
+    sk_skeleton_root_orientation_calc(skeleton_, &identity, 90, &out);
+    EXPECT_NEAR(out.w, 11585, 2) << "the human skeleton's own turn is not added";
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#include "tools/human_figures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/error_manager.h"
+#include "core/strings_by_number.h"
+#include "documents/document.h"
+#include "file/file_formats.h"
+#include "quaternion/matrix_stack.h"
+#include "skeleton/human_skeleton.h"
+#include "skeleton/joint_data.h"
+#include "skeleton/skeleton_joint_ranges.h"
+
+namespace {
+
+std::vector<char> bytes_of(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+class HumanFigures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        um_initialize();
+        fm_file_kind_formats_register();
+    }
+    static void TearDownTestSuite() { um_cleanup(); }
+    void SetUp() override {
+        em_error_reset();
+        dc_initialize();
+    }
+    void TearDown() override { em_error_reset(); }
+};
+
+TEST_F(HumanFigures, TheGeneratorReproducesTheCommittedFilesByteForByte) {
+    char pattern[] = "/tmp/zv-human-figures-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    ASSERT_TRUE(hfg_built_in_figures_write_f(pattern)) << em_error_occurred_f();
+    char folder[256] = {};
+    st_string_get_f(folder, HMS_STRING_FOLDER);
+    const std::filesystem::path committed = std::filesystem::path(ZV_RESOURCE_DIR) / folder;
+    const std::filesystem::path generated = std::filesystem::path(pattern) / folder;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(generated)) {
+        ++files;
+        const std::vector<char> made = bytes_of(entry.path());
+        EXPECT_FALSE(made.empty()) << entry.path();
+        EXPECT_TRUE(made == bytes_of(committed / entry.path().filename())) << entry.path().filename();
+    }
+    EXPECT_EQ(files, 3);
+    EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY), DC_NO_DOCUMENT);
+    std::filesystem::remove_all(pattern);
+}
+
+TEST_F(HumanFigures, TheHumanFigureFollowsTheJointTables) {
+    SK_SKELETON_HNDL human = hfg_human_skeleton_build_f(1.69f, false);
+    ASSERT_TRUE(human);
+    EXPECT_TRUE(hms_human_skeleton_check_f(human));
+    ASSERT_EQ(skj_joint_count_get_f(human), HMS_JOINT_COUNT);
+    EXPECT_EQ(sk_skeleton_root_joint_get_f(human), 0);
+
+    // Parents, roles and the names other tables look joints up by.
+    const struct {
+        int16_t joint, parent, mirror;
+        const char* internal;
+    } rows[] = {{1, 2, 1, "head"},           {8, 19, 8, "cervical_7"},       {19, 20, 19, "thorax_1"},
+                {35, 0, 35, "lumbar_5"},      {10, 9, 15, "right shoulder"},  {16, 15, 11, "left elbow"},
+                {37, 36, 41, "right knee"},   {43, 42, 39, "left toes"},      {9, 19, 14, "right collar"}};
+    for (const auto& r : rows) {
+        int16_t parent = -2;
+        skj_joint_parent_get_e(human, r.joint, &parent);
+        EXPECT_EQ(parent, r.parent) << r.joint;
+        EXPECT_EQ(skj_joint_mirror_get_f(human, r.joint), r.mirror) << r.joint;
+        char name[SKJ_JOINT_NAME_SIZE];
+        skj_joint_internal_name_get_e(human, r.joint, name);
+        EXPECT_STREQ(name, r.internal);
+    }
+    EXPECT_EQ(skj_joint_axis_get_f(human, 12), SK_JOINT_AXIS_NEG_Y);
+    EXPECT_EQ(skj_joint_axis_get_f(human, 14), SK_JOINT_AXIS_POS_X);
+
+    // Proportions: thigh and shank against the height from the sole to the top of the head.
+    const float thigh = skj_joint_offset_length_get_f(human, 37), shank = skj_joint_offset_length_get_f(human, 38);
+    EXPECT_NEAR(thigh / shank, 0.2367f / 0.2456f, 0.002f);
+    EXPECT_NEAR(sk_skeleton_unitize_scale_factor_get_f(human) * thigh / 1.69f, 0.2367f, 0.01f);
+
+    // The back and the neck pose as one joint each.
+    for (int16_t j : {19, 27, 35}) EXPECT_EQ(sjr_joint_range_start_joint_get_f(human, j), 35) << j;
+    for (int16_t j : {2, 5, 8}) EXPECT_EQ(sjr_joint_range_start_joint_get_f(human, j), 8) << j;
+    EXPECT_EQ(sjr_joint_range_start_joint_get_f(human, 1), 1);
+    for (int16_t j = 0; j < HMS_JOINT_COUNT; ++j) EXPECT_TRUE(skj_joint_object_3d_get_f(human, j)) << j;
+    dt_data_dispose(human);
+}
+
+} // namespace
