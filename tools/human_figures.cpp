@@ -109,7 +109,8 @@ bool segment_box_add(O3_OBJECT_3D_HNDL part, const coord3& end, const float half
         {{1, 1, 1}, {1, 0, 1}, {0, 0, 1}, {0, 1, 1}}, {{1, 1, 1}, {0, 1, 1}, {0, 1, 0}, {1, 1, 0}}};
     int16_t before = em_error_count_get_f();
     o3_object_points_count_set_e(part, 24);
-    for (int32_t f = 0; f < 6 && em_error_count_get_f() == before; ++f) o3_object_geom_add_e(part, f * 4, O3_GEOM_KIND_POLYGON);
+    for (int32_t f = 0; f < 6 && em_error_count_get_f() == before; ++f)
+        o3_object_geom_add_e(part, f * 4, O3_GEOM_KIND_POLYGON);
     if (em_error_count_get_f() != before) return false;
     coord3* points = o3_object_points_get_f(part);
     for (int f = 0; f < 6; ++f)

@@ -20,8 +20,8 @@ namespace {
 constexpr int16_t NAME_SIZE = 256;
 
 // Joints that wear the shirt (the green default colour).
-constexpr int16_t SHIRT_JOINTS[] = {9, 10, 11, 14, 15, 16, 19, 20, 21, 22, 23, 24, 25, 26,
-                                    27, 28, 29, 30, 31, 32, 33, 34, 35};
+constexpr int16_t SHIRT_JOINTS[] = {9,  10, 11, 14, 15, 16, 19, 20, 21, 22, 23, 24,
+                                    25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35};
 
 struct DefaultColour {
     skj_joint_color_type colour;
@@ -29,8 +29,8 @@ struct DefaultColour {
     int16_t last;
 };
 constexpr DefaultColour DEFAULT_COLOURS[] = {
-    {{0, 0, 48000, 0}, 0, 0},          {{0, 0, 48000, 0}, 36, 37},        {{0, 0, 48000, 0}, 40, 41},
-    {{0, 38000, 0, 0}, 9, 11},         {{0, 38000, 0, 0}, 14, 16},        {{0, 38000, 0, 0}, 19, 35},
+    {{0, 0, 48000, 0}, 0, 0},           {{0, 0, 48000, 0}, 36, 37},         {{0, 0, 48000, 0}, 40, 41},
+    {{0, 38000, 0, 0}, 9, 11},          {{0, 38000, 0, 0}, 14, 16},         {{0, 38000, 0, 0}, 19, 35},
     {{28000, 15000, 15000, 0}, 38, 39}, {{28000, 15000, 15000, 0}, 42, 43}, {{60000, 50000, 40000, 0}, 1, 8},
     {{60000, 50000, 40000, 0}, 12, 13}, {{60000, 50000, 40000, 0}, 17, 18},
 };
@@ -52,8 +52,8 @@ int32_t joint_map_document_get(SK_SKELETON_HNDL human, const FM_FILE_IDENTIFIER_
     if (document != DC_NO_DOCUMENT) return document;
     em_error_reset();
     if (dc_document_create_e(DC_KIND_GENERIC, &document)) return DC_NO_DOCUMENT;
-    SK_SKELETON_HNDL copy = dt_data_duplicate_partial_f(human, static_cast<int16_t>(std::size(GEOMETRY_KINDS)),
-                                                        GEOMETRY_KINDS);
+    SK_SKELETON_HNDL copy =
+        dt_data_duplicate_partial_f(human, static_cast<int16_t>(std::size(GEOMETRY_KINDS)), GEOMETRY_KINDS);
     if (!copy) {
         dc_document_dispose_f(document, false);
         return DC_NO_DOCUMENT;
@@ -104,7 +104,8 @@ bool hms_human_skeleton_directory_get_f(DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
 
 bool hms_human_skeleton_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* out) {
     char name[NAME_SIZE] = {};
-    return st_string_get_f(name, HMS_STRING_HUMAN_FILE) && hms_human_skeleton_file_identifier_get_given_name_f(out, name);
+    return st_string_get_f(name, HMS_STRING_HUMAN_FILE) &&
+           hms_human_skeleton_file_identifier_get_given_name_f(out, name);
 }
 
 bool hms_human_skeleton_file_identifier_get_given_name_f(FM_FILE_IDENTIFIER_TYPE* out, const char* name) {
@@ -127,8 +128,9 @@ bool hms_human_skeleton_file_identifier_get_given_name_f(FM_FILE_IDENTIFIER_TYPE
 
 SK_SKELETON_HNDL hms_human_skeleton_get_by_name_f(const char* name) {
     FM_FILE_IDENTIFIER_TYPE file;
-    return hms_human_skeleton_file_identifier_get_given_name_f(&file, name) ? hms_human_skeleton_get_by_file_identifier_f(&file)
-                                                                           : nullptr;
+    return hms_human_skeleton_file_identifier_get_given_name_f(&file, name)
+               ? hms_human_skeleton_get_by_file_identifier_f(&file)
+               : nullptr;
 }
 
 SK_SKELETON_HNDL hms_human_skeleton_get_by_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE* file) {
@@ -145,7 +147,9 @@ SK_SKELETON_HNDL hms_human_skeleton_get_by_file_identifier_f(const FM_FILE_IDENT
     return skeleton;
 }
 
-bool hms_human_skeleton_file_check_f(const FM_FILE_IDENTIFIER_TYPE* file) { return ffr_file_format_get_f(file) == SDC_FILE_TYPE; }
+bool hms_human_skeleton_file_check_f(const FM_FILE_IDENTIFIER_TYPE* file) {
+    return ffr_file_format_get_f(file) == SDC_FILE_TYPE;
+}
 
 bool hms_human_skeleton_name_get_from_file_id_f(const FM_FILE_IDENTIFIER_TYPE* file, char* out) {
     fme_file_extension_remove(file->name, out, NAME_SIZE);
@@ -155,7 +159,8 @@ bool hms_human_skeleton_name_get_from_file_id_f(const FM_FILE_IDENTIFIER_TYPE* f
 bool hms_human_skeleton_file_skeleton_match_f(SK_SKELETON_HNDL skeleton, const FM_FILE_IDENTIFIER_TYPE* file) {
     int32_t document = dc_document_open_without_windows_f(file, FM_READ_ONLY);
     DT_DATA_HNDL data = dc_document_data_hndl_get_f(document);
-    bool match = data && dt_data_kind_get_f(data) == DT_DATA_KIND_SKELETON && skc_skeletons_heiarchy_equal_f(data, skeleton);
+    bool match =
+        data && dt_data_kind_get_f(data) == DT_DATA_KIND_SKELETON && skc_skeletons_heiarchy_equal_f(data, skeleton);
     if (document != DC_NO_DOCUMENT) dc_document_dispose_f(document, false);
     em_error_reset();
     return match;
@@ -168,7 +173,8 @@ bool hms_human_skeleton_file_search_f(SK_SKELETON_HNDL skeleton, FM_FILE_IDENTIF
     FM_FILE_IDENTIFIER_TYPE file;
     while (dir_file_next_get_f(&folder, &index, nullptr, &file)) {
         // Only skeleton files count: the joint-map file holds a human copy too.
-        if (!hms_human_skeleton_file_check_f(&file) || !hms_human_skeleton_file_skeleton_match_f(skeleton, &file)) continue;
+        if (!hms_human_skeleton_file_check_f(&file) || !hms_human_skeleton_file_skeleton_match_f(skeleton, &file))
+            continue;
         dir_directory_search_ref_dispose(index);
         *out = file;
         return true;
@@ -216,7 +222,8 @@ void hms_human_skeleton_default_color_set(SK_SKELETON_HNDL skeleton) {
         for (int16_t j = c.first; j <= c.last; ++j) skl_skeleton_joint_color_set(skeleton, j, &c.colour);
 }
 
-void hms_human_skeleton_color_shirt_set(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL table, const skj_joint_color_type* colour) {
+void hms_human_skeleton_color_shirt_set(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL table,
+                                        const skj_joint_color_type* colour) {
     if (!table) return;
     for (int16_t j : SHIRT_JOINTS) skj_joint_color_table_entry_set(skeleton, j, table, colour);
 }

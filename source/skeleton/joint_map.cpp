@@ -19,7 +19,8 @@ constexpr int16_t NONE = -1;
 constexpr quaternion IDENTITY = {1.0f, {0.0f, 0.0f, 0.0f}};
 
 JTM_JOINTS_MAPS_TYPE_STRUCT* fields_of(JTM_JOINTS_MAPS_TYPE map) {
-    if (!map || dt_data_kind_get_f(map) != JTM_DATA_KIND_JOINTS_MAPS || (*map)->fixed_size < JTM_FIXED_SIZE) return nullptr;
+    if (!map || dt_data_kind_get_f(map) != JTM_DATA_KIND_JOINTS_MAPS || (*map)->fixed_size < JTM_FIXED_SIZE)
+        return nullptr;
     return reinterpret_cast<JTM_JOINTS_MAPS_TYPE_STRUCT*>(*map);
 }
 
@@ -190,10 +191,10 @@ bool jtm_joint_map_skeleton_set_e(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL ske
     return em_error_occurred_f();
 }
 
-JTM_JOINTS_MAPS_TYPE jtm_joint_map_source_skeleton_get_f(JTM_JOINTS_MAPS_TYPE map) {
+SK_SKELETON_HNDL jtm_joint_map_source_skeleton_get_f(JTM_JOINTS_MAPS_TYPE map) {
     return fields_of(map) ? dt_data_element_hndl_find_f(map, DT_DATA_KIND_SKELETON, JTM_SKELETON_ID_SOURCE) : nullptr;
 }
-JTM_JOINTS_MAPS_TYPE jtm_joint_map_dest_skeleton_get_f(JTM_JOINTS_MAPS_TYPE map) {
+SK_SKELETON_HNDL jtm_joint_map_dest_skeleton_get_f(JTM_JOINTS_MAPS_TYPE map) {
     return fields_of(map) ? dt_data_element_hndl_find_f(map, DT_DATA_KIND_SKELETON, JTM_SKELETON_ID_DEST) : nullptr;
 }
 
@@ -223,7 +224,9 @@ bool jtm_joint_map_convert_to_latest_f(JTM_JOINTS_MAPS_TYPE map) {
     return old && convert(map, old, offsetof(JTM_JOINT_MAP_TYPE, mirror));
 }
 
-int32_t jtm_joint_map_entry_count_get_f(JTM_JOINTS_MAPS_TYPE map) { return dt_data_element_count_get_f(read_table(map)); }
+int32_t jtm_joint_map_entry_count_get_f(JTM_JOINTS_MAPS_TYPE map) {
+    return dt_data_element_count_get_f(read_table(map));
+}
 
 void jtm_joint_map_entry_get(JTM_JOINTS_MAPS_TYPE map, int32_t n, JTM_JOINT_MAP_TYPE* out) {
     *out = entry_at(read_table(map), n);
@@ -260,7 +263,8 @@ void jtm_joint_map_reorder_to_display_order(JTM_JOINTS_MAPS_TYPE map, SK_SKELETO
     int16_t before = em_error_count_get_f();
     int16_t count = skj_joint_count_get_f(destination);
     for (int16_t position = 0; position < count && em_error_count_get_f() == before; ++position) {
-        int32_t n = jtm_joint_map_dest_joint_start_joint_find_f(map, skj_joint_get_by_display_order_f(destination, position));
+        int32_t n =
+            jtm_joint_map_dest_joint_start_joint_find_f(map, skj_joint_get_by_display_order_f(destination, position));
         if (n == NONE) continue;
         JTM_JOINT_MAP_TYPE e = entry_at(table, n);
         dt_data_elements_insert_e(ordered, &e, -1, 1);
@@ -325,7 +329,8 @@ int32_t jtm_joint_map_dest_range_set_f(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HND
             e.dest.end_joint = e.dest.start_joint;
             entry_put(table, i, e);
         };
-        if (range_contains(destination, e.dest, range->start_joint) || range_contains(destination, e.dest, range->end_joint))
+        if (range_contains(destination, e.dest, range->start_joint) ||
+            range_contains(destination, e.dest, range->end_joint))
             shrink();
         if (range_contains(destination, *range, e.dest.start_joint)) shrink();
         if (range_contains(destination, *range, e.dest.end_joint)) shrink();
@@ -394,16 +399,16 @@ struct Substitution {
 };
 constexpr Substitution SIDES[] = {{"RIGHT", "R"}, {"LEFT", "L"}, {"LOWER", "LOW"}, {"UPPER", "UP"}};
 constexpr Substitution SYNONYMS[] = {
-    {"HIPS", "PELVIS"},         {"ROOT0", "PELVIS"},       {"ROOT", "PELVIS"},        {"LOWARM", "ELBOW"},
-    {"FOREARM", "ELBOW"},       {"THIGH", "HIP"},          {"UPLEG", "HIP"},          {"CALF", "KNEE"},
-    {"LOWLEG", "KNEE"},         {"SHIN", "KNEE"},          {"ANKLE", "FOOT"},         {"UPCHEST", "UPBACK"},
-    {"ABDOMEN", "LOWBACK"},     {"CHEST&WAIST", "LOWBACK"}, {"CHEST", "UPBACK"},      {"COLLAR", "SHOULDER"},
-    {"COLLOR", "SHOULDER"},     {"SHLDR", "UPARM"},        {"UPAR", "UPARM"},         {"NECK&HEAD", "NECK"},
-    {"PALM", "HAND"},           {"WRIST", "HAND"},         {"FINGERINDEX", "INDEX"},  {"FINGERMIDDLE", "MIDDLE"},
-    {"FINGERRING", "RING"},     {"FINGERPINKY", "PINKY"},  {"FINGERTHUMB", "THUMB"},  {"FINGERI", "INDEX"},
-    {"FINGERM", "MIDDLE"},      {"FINGERR", "RING"},       {"FINGERP", "PINKY"},      {"FINGERT", "THUMB"},
-    {"INDEXFINGER", "INDEX"},   {"MIDDLEFINGER", "MIDDLE"}, {"RINGFINGER", "RING"},   {"PINKYFINGER", "PINKY"},
-    {"IFINGER", "INDEX"},       {"MFINGER", "MIDDLE"},     {"RFINGER", "RING"},       {"PFINGER", "PINKY"},
+    {"HIPS", "PELVIS"},       {"ROOT0", "PELVIS"},        {"ROOT", "PELVIS"},       {"LOWARM", "ELBOW"},
+    {"FOREARM", "ELBOW"},     {"THIGH", "HIP"},           {"UPLEG", "HIP"},         {"CALF", "KNEE"},
+    {"LOWLEG", "KNEE"},       {"SHIN", "KNEE"},           {"ANKLE", "FOOT"},        {"UPCHEST", "UPBACK"},
+    {"ABDOMEN", "LOWBACK"},   {"CHEST&WAIST", "LOWBACK"}, {"CHEST", "UPBACK"},      {"COLLAR", "SHOULDER"},
+    {"COLLOR", "SHOULDER"},   {"SHLDR", "UPARM"},         {"UPAR", "UPARM"},        {"NECK&HEAD", "NECK"},
+    {"PALM", "HAND"},         {"WRIST", "HAND"},          {"FINGERINDEX", "INDEX"}, {"FINGERMIDDLE", "MIDDLE"},
+    {"FINGERRING", "RING"},   {"FINGERPINKY", "PINKY"},   {"FINGERTHUMB", "THUMB"}, {"FINGERI", "INDEX"},
+    {"FINGERM", "MIDDLE"},    {"FINGERR", "RING"},        {"FINGERP", "PINKY"},     {"FINGERT", "THUMB"},
+    {"INDEXFINGER", "INDEX"}, {"MIDDLEFINGER", "MIDDLE"}, {"RINGFINGER", "RING"},   {"PINKYFINGER", "PINKY"},
+    {"IFINGER", "INDEX"},     {"MFINGER", "MIDDLE"},      {"RFINGER", "RING"},      {"PFINGER", "PINKY"},
 };
 static_assert(std::size(SYNONYMS) == 40);
 

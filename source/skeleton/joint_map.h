@@ -88,8 +88,8 @@ void jtm_joints_maps_clear(JTM_JOINTS_MAPS_TYPE map);
 // Stores a hierarchy-only copy of the skeleton under the id ('SRC ' or 'DEST'), replacing a
 // previous one only once the new one is in. Returns the error state.
 bool jtm_joint_map_skeleton_set_e(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL skeleton, int32_t id);
-JTM_JOINTS_MAPS_TYPE jtm_joint_map_source_skeleton_get_f(JTM_JOINTS_MAPS_TYPE map);
-JTM_JOINTS_MAPS_TYPE jtm_joint_map_dest_skeleton_get_f(JTM_JOINTS_MAPS_TYPE map);
+SK_SKELETON_HNDL jtm_joint_map_source_skeleton_get_f(JTM_JOINTS_MAPS_TYPE map);
+SK_SKELETON_HNDL jtm_joint_map_dest_skeleton_get_f(JTM_JOINTS_MAPS_TYPE map);
 // A copy without the two skeleton copies; null on failure.
 JTM_JOINTS_MAPS_TYPE jtm_joint_map_duplicate_without_skeletons_f(JTM_JOINTS_MAPS_TYPE map);
 // True when the skeletons are not equal (skc_skeletons_equal_f).
@@ -143,8 +143,8 @@ void jtm_joints_maps_mirror_entry_map(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL
 void jtm_joints_maps_mirrors_set(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL source, SK_SKELETON_HNDL destination,
                                  int16_t joint);
 // Fills the map from `reverse`, a map from the destination skeleton onto the source one.
-void jtm_joints_maps_copy_from_opposite(JTM_JOINTS_MAPS_TYPE map, JTM_JOINTS_MAPS_TYPE reverse,
-                                        SK_SKELETON_HNDL source, SK_SKELETON_HNDL destination);
+void jtm_joints_maps_copy_from_opposite(JTM_JOINTS_MAPS_TYPE map, JTM_JOINTS_MAPS_TYPE reverse, SK_SKELETON_HNDL source,
+                                        SK_SKELETON_HNDL destination);
 
 // Use -----------------------------------------------------------------------------------------
 // Writes every mapped destination joint of destination from source, parents first; the
@@ -153,8 +153,9 @@ void jtm_joints_values_map(JTM_JOINTS_MAPS_TYPE map, SJV_VALUES_HNDL source, SJV
                            JTS_SELECTION_HNDL selection);
 // Selects the destination joints of every entry whose source start is selected (a null source
 // selection selects all); clears nothing. Returns the entry count.
-int32_t jtm_joints_selection_map_f(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL source, JTS_SELECTION_HNDL source_selection,
-                                   SK_SKELETON_HNDL destination, JTS_SELECTION_HNDL destination_selection);
+int32_t jtm_joints_selection_map_f(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL source,
+                                   JTS_SELECTION_HNDL source_selection, SK_SKELETON_HNDL destination,
+                                   JTS_SELECTION_HNDL destination_selection);
 
 // Name helpers --------------------------------------------------------------------------------
 // Position of the first occurrence of pattern in text, or -1 (an empty pattern: 0).

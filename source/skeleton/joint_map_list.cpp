@@ -33,9 +33,9 @@ int32_t list_map_index(DT_DATA_HNDL list, SK_SKELETON_HNDL other, int32_t id, in
 
 DT_DATA_HNDL sjm_skeleton_joints_maps_list_add_e(SK_SKELETON_HNDL skeleton, int32_t id) {
     if (!skeleton) return nullptr;
-    DT_DATA_HNDL list = dt_data_element_add_without_template_f(skeleton, -1, SJM_DATA_KIND_JOINTS_MAPS_LIST,
-                                                               DT_DATA_HEADER_SIZE, sizeof(DT_DATA_HNDL),
-                                                               DT_ELEMENT_KIND_DATA_HNDL);
+    DT_DATA_HNDL list =
+        dt_data_element_add_without_template_f(skeleton, -1, SJM_DATA_KIND_JOINTS_MAPS_LIST, DT_DATA_HEADER_SIZE,
+                                               sizeof(DT_DATA_HNDL), DT_ELEMENT_KIND_DATA_HNDL);
     if (list) dt_data_id_set(list, id);
     return list;
 }
@@ -61,7 +61,8 @@ JTM_JOINTS_MAPS_TYPE sjm_skeleton_joint_map_find_f(SK_SKELETON_HNDL source, SK_S
     return forward ? forward : backward;
 }
 
-JTM_JOINTS_MAPS_TYPE sjm_skeleton_joint_map_best_duplicate_get_f(SK_SKELETON_HNDL source, SK_SKELETON_HNDL destination) {
+JTM_JOINTS_MAPS_TYPE sjm_skeleton_joint_map_best_duplicate_get_f(SK_SKELETON_HNDL source,
+                                                                 SK_SKELETON_HNDL destination) {
     if (!source || !destination) return nullptr;
     for (int16_t tolerance : {int16_t(0), int16_t(1)})
         if (JTM_JOINTS_MAPS_TYPE stored = sjm_skeleton_joint_map_find_f(source, destination, tolerance))

@@ -7,6 +7,7 @@
 #include "core/strings.h"
 #include "dt_data/dt_data_traverse.h"
 #include "skeleton/human_skeleton.h"
+#include "skeleton/joint_data.h"
 #include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_internal.h"
 
@@ -32,7 +33,8 @@ void upgrade(SK_SKELETON_HNDL skeleton) {
         info->version = SKELETON_VERSION_FLOAT_OFFSETS;
         for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j) {
             SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, j);
-            r->offset_float = {r->offset_units.x / 16384.0f, r->offset_units.y / 16384.0f, r->offset_units.z / 16384.0f};
+            r->offset_float = {r->offset_units.x / 16384.0f, r->offset_units.y / 16384.0f,
+                               r->offset_units.z / 16384.0f};
         }
         hms_human_skeleton_default_color_set(skeleton);
         info = sk_info_get_f(skeleton);
@@ -43,6 +45,47 @@ void upgrade(SK_SKELETON_HNDL skeleton) {
         info->max_height = info->max_width = info->max_depth = UPGRADED_MAX_EXTENT;
         info->reset_width = info->reset_depth = UPGRADED_RESET_EXTENT;
     }
+}
+
+constexpr int32_t DATA_KIND_JOINT_ATTRIBUTES = fourcc("JATA");
+constexpr int16_t DANCER_FILE_NAME_MAX = 30;
+constexpr int16_t NAME_SIZE = 256;
+
+DT_DATA_HNDL no_record(DT_DATA_HNDL) { return nullptr; }
+int32_t no_dancers(int32_t) { return 0; }
+DT_DATA_HNDL no_dancer(int32_t, int32_t) { return nullptr; }
+void no_name(DT_DATA_HNDL, char* out) { out[0] = 0; }
+constexpr SDC_DANCE_SERVICES_TYPE DEFAULT_DANCE_SERVICES = {no_record,  no_record, no_record,
+                                                            no_dancers, no_dancer, no_name};
+SDC_DANCE_SERVICES_TYPE dance_services = DEFAULT_DANCE_SERVICES;
+
+// Saves a copy of the skeleton, with colours and attributes copied over the copy's own when
+// both exist, as a new skeleton file.
+bool save_copy(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL colours, DT_DATA_HNDL attributes,
+               const FM_FILE_IDENTIFIER_TYPE* file) {
+    int32_t document = DC_NO_DOCUMENT;
+    if (dc_document_create_e(DC_KIND_SKELETON, &document)) return true;
+    SK_SKELETON_HNDL copy = dt_data_duplicate_f(skeleton);
+    if (!copy) {
+        dc_document_dispose_f(document, false);
+        return true;
+    }
+    for (int32_t id : {0, SK_SKELETON_ID_BOUNDING_BOX})
+        if (SK_SKELETON_HNDL nested = dt_data_element_hndl_find_f(copy, DT_DATA_KIND_SKELETON, id))
+            dt_data_element_data_hndl_delete(copy, nested);
+    DT_DATA_HNDL own_colours = skj_skeleton_joints_color_table_get_f(copy);
+    if (colours && own_colours) dt_data_copy_e(colours, own_colours);
+    DT_DATA_HNDL own_attributes = dt_data_field_hndl_get_f(copy, DATA_KIND_JOINT_ATTRIBUTES);
+    if (attributes && own_attributes) dt_data_copy_e(attributes, own_attributes);
+    if (em_error_occurred_f()) {
+        dt_data_dispose(copy);
+        dc_document_dispose_f(document, false);
+        return true;
+    }
+    sdc_skeleton_document_skeleton_set(document, copy);
+    if (!dc_document_save_as_file_e(document, file)) fm_file_type_and_creator_set_e(file, SDC_FILE_TYPE, FM_CREATOR);
+    dc_document_dispose_f(document, false);
+    return em_error_occurred_f();
 }
 
 // Open documents of kind 6 in number order, after `after` (-3: from the start).
@@ -75,26 +118,56 @@ bool sdc_skeleton_document_function_open_e(int32_t document, int32_t) {
 }
 
 bool sdc_skeleton_file_save_e(SK_SKELETON_HNDL skeleton, const FM_FILE_IDENTIFIER_TYPE* file) {
+    return skeleton ? save_copy(skeleton, nullptr, nullptr, file) : em_error_occurred_f();
+}
+
+bool sdc_skeleton_document_dancer_save_e(DT_DATA_HNDL dancer, const FM_FILE_IDENTIFIER_TYPE* file) {
+    SK_SKELETON_HNDL skeleton = dance_services.dancer_skeleton_get(dancer);
     if (!skeleton) return em_error_occurred_f();
-    int32_t document = DC_NO_DOCUMENT;
-    if (dc_document_create_e(DC_KIND_SKELETON, &document)) return true;
-    SK_SKELETON_HNDL copy = dt_data_duplicate_f(skeleton);
-    if (!copy) {
-        dc_document_dispose_f(document, false);
-        return true;
+    return save_copy(skeleton, dance_services.dancer_color_table_get(dancer),
+                     dance_services.dancer_joint_attributes_get(dancer), file);
+}
+
+bool sdc_dance_skeleton_files_save_e(int32_t dance, const FM_FILE_IDENTIFIER_TYPE* file) {
+    int32_t count = dance_services.dancer_count_get(dance);
+    if (count <= 0) return em_error_occurred_f();
+    if (count == 1) return sdc_skeleton_document_dancer_save_e(dance_services.dancer_get(dance, 0), file);
+    char base[NAME_SIZE], extension[FM_EXTENSION_LENGTH] = {};
+    fme_file_extension_remove(file->name, base, NAME_SIZE);
+    if (!base[0]) st_str_copy_f(base, file->name, NAME_SIZE);
+    fme_file_extension_get_f(file->name, extension);
+    for (int32_t i = 0; i < count; ++i) {
+        DT_DATA_HNDL dancer = dance_services.dancer_get(dance, i);
+        char dancer_name[NAME_SIZE] = {}, stem[NAME_SIZE], name[NAME_SIZE];
+        dance_services.dancer_name_get(dancer, dancer_name);
+        st_nprintf_f(stem, NAME_SIZE, "%s %s", base, dancer_name);
+        fme_file_extension_add(name, NAME_SIZE, stem, extension);
+        if (!extension[0]) st_str_copy_f(name, stem, NAME_SIZE);
+        if (st_str_length_get_f(name) > DANCER_FILE_NAME_MAX) {
+            st_nprintf_f(stem, NAME_SIZE, "%s%ld", base, static_cast<int32_t>(i));
+            fme_file_extension_add(name, NAME_SIZE, stem, extension);
+            if (!extension[0]) st_str_copy_f(name, stem, NAME_SIZE);
+        }
+        sdc_file_name_sanitize(name);
+        FM_FILE_IDENTIFIER_TYPE target = *file;
+        fmi_file_identifier_name_set_f(&target, name);
+        if (sdc_skeleton_document_dancer_save_e(dancer, &target)) return true;
     }
-    for (int32_t id : {0, SK_SKELETON_ID_BOUNDING_BOX})
-        if (SK_SKELETON_HNDL nested = dt_data_element_hndl_find_f(copy, DT_DATA_KIND_SKELETON, id))
-            dt_data_element_data_hndl_delete(copy, nested);
-    if (em_error_occurred_f()) {
-        dt_data_dispose(copy);
-        dc_document_dispose_f(document, false);
-        return true;
-    }
-    sdc_skeleton_document_skeleton_set(document, copy);
-    if (!dc_document_save_as_file_e(document, file)) fm_file_type_and_creator_set_e(file, SDC_FILE_TYPE, FM_CREATOR);
-    dc_document_dispose_f(document, false);
     return em_error_occurred_f();
+}
+
+void sdc_dance_services_set(const SDC_DANCE_SERVICES_TYPE* services) {
+    if (!services) {
+        dance_services = DEFAULT_DANCE_SERVICES;
+        return;
+    }
+    if (services->dancer_skeleton_get) dance_services.dancer_skeleton_get = services->dancer_skeleton_get;
+    if (services->dancer_color_table_get) dance_services.dancer_color_table_get = services->dancer_color_table_get;
+    if (services->dancer_joint_attributes_get)
+        dance_services.dancer_joint_attributes_get = services->dancer_joint_attributes_get;
+    if (services->dancer_count_get) dance_services.dancer_count_get = services->dancer_count_get;
+    if (services->dancer_get) dance_services.dancer_get = services->dancer_get;
+    if (services->dancer_name_get) dance_services.dancer_name_get = services->dancer_name_get;
 }
 
 SK_SKELETON_HNDL sdc_skeleton_get_by_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE* file) {

@@ -26,6 +26,27 @@ bool sdc_skeleton_document_function_open_e(int32_t document, int32_t file_refere
 // Writes the skeleton (nested copies 0 and 'SKBB' left out) to a new skeleton file with type
 // 'ZVHS' and creator 'QRVT'. Returns the error state.
 bool sdc_skeleton_file_save_e(SK_SKELETON_HNDL skeleton, const FM_FILE_IDENTIFIER_TYPE* file);
+// Writes the dancer's skeleton with the dancer's joint colours and attributes to a skeleton
+// file; nothing for a dancer without skeleton. Returns the error state.
+bool sdc_skeleton_document_dancer_save_e(DT_DATA_HNDL dancer, const FM_FILE_IDENTIFIER_TYPE* file);
+// Writes every dancer's skeleton of the dance document: one dancer to the file itself, several
+// to "<base> <dancer name>.<extension>" (or "<base><index>.<extension>" past 30 characters)
+// beside it. Returns the error state.
+bool sdc_dance_skeleton_files_save_e(int32_t dance, const FM_FILE_IDENTIFIER_TYPE* file);
+
+// What the dance model answers about dancers; it installs these at start. Until then there are
+// no dancers and nothing to save.
+struct SDC_DANCE_SERVICES_TYPE {
+    DT_DATA_HNDL (*dancer_skeleton_get)(DT_DATA_HNDL dancer);
+    DT_DATA_HNDL (*dancer_color_table_get)(DT_DATA_HNDL dancer);
+    DT_DATA_HNDL (*dancer_joint_attributes_get)(DT_DATA_HNDL dancer);
+    int32_t (*dancer_count_get)(int32_t dance);
+    DT_DATA_HNDL (*dancer_get)(int32_t dance, int32_t index);
+    // The dancer's name into out (256 bytes).
+    void (*dancer_name_get)(DT_DATA_HNDL dancer, char* out);
+};
+// Every non-null entry replaces the one in force; null puts the defaults back.
+void sdc_dance_services_set(const SDC_DANCE_SERVICES_TYPE* services);
 // The skeleton of a skeleton file, from its open document or opened (for writing, else read
 // only); null when neither works (the error of the last attempt stays).
 SK_SKELETON_HNDL sdc_skeleton_get_by_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE* file);

@@ -64,8 +64,8 @@ protected:
     // Copies the committed built-in folder into the application folder; leave out a file by name.
     void built_in_install(const char* left_out = nullptr) {
         std::filesystem::create_directories(built_in_);
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(ZV_RESOURCE_DIR) + "/" +
-                                                                     std::filesystem::path(built_in_).filename().string()))
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::string(ZV_RESOURCE_DIR) + "/" + std::filesystem::path(built_in_).filename().string()))
             if (!left_out || entry.path().filename() != left_out)
                 std::filesystem::copy_file(entry.path(), built_in_ + "/" + entry.path().filename().string());
     }

@@ -13,7 +13,8 @@ class HumanSkeleton : public FigureFilesFixture {};
 
 int32_t open_documents(int16_t kind) {
     int32_t n = 0;
-    for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, kind); d != DC_NO_DOCUMENT; d = dc_document_find_f(d, kind)) ++n;
+    for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, kind); d != DC_NO_DOCUMENT; d = dc_document_find_f(d, kind))
+        ++n;
     return n;
 }
 
@@ -80,8 +81,13 @@ TEST_F(HumanSkeleton, FileNamesGetTheSkeletonExtensionAndStayInTheFolder) {
         const char* name;
         const char* expected;
     } cases[] = {
-        {"Figure", "Figure.zvs"}, {"Figure.obj", "Figure.obj"}, {"../../etc/passwd", ".._.._etc_passwd"},
-        {"..", "_.zvs"},          {"a\x01" "b", "a_b.zvs"},
+        {"Figure", "Figure.zvs"},
+        {"Figure.obj", "Figure.obj"},
+        {"../../etc/passwd", ".._.._etc_passwd"},
+        {"..", "_.zvs"},
+        {"a\x01"
+         "b",
+         "a_b.zvs"},
     };
     DIR_DIRECTORY_IDENTIFIER_TYPE folder;
     std::filesystem::create_directories(built_in_);
@@ -127,7 +133,7 @@ TEST_F(HumanSkeleton, ModelCreatorDecidesAndColoursFollowTheJoints) {
     struct Expected {
         int16_t joint;
         uint16_t red, green, blue;
-    } expected[] = {{0, 0, 0, 48000}, {41, 0, 0, 48000}, {10, 0, 38000, 0}, {35, 0, 38000, 0},
+    } expected[] = {{0, 0, 0, 48000},          {41, 0, 0, 48000},        {10, 0, 38000, 0},        {35, 0, 38000, 0},
                     {39, 28000, 15000, 15000}, {1, 60000, 50000, 40000}, {18, 60000, 50000, 40000}};
     for (const Expected& e : expected) {
         ASSERT_TRUE(skj_joint_color_table_entry_get(b, e.joint, defaults, &c));

@@ -95,8 +95,9 @@ TEST_F(JointMap, CreatedEmptyAndInitializedPerJointAndNamedRange) {
 
 TEST_F(JointMap, AnOldTableIsConvertedOnFirstAccessAndKept) {
     dt_data_element_data_hndl_delete(map_, dt_data_field_hndl_get_f(map_, JTM_DATA_KIND_TABLE));
-    DT_DATA_HNDL old = dt_data_element_add_without_template_f(map_, -1, JTM_DATA_KIND_TABLE_OLD, DT_DATA_SMALL_HEADER_SIZE,
-                                                              sizeof(JTM_JOINT_MAP_OLD_TYPE), DT_ELEMENT_KIND_GENERIC);
+    DT_DATA_HNDL old =
+        dt_data_element_add_without_template_f(map_, -1, JTM_DATA_KIND_TABLE_OLD, DT_DATA_SMALL_HEADER_SIZE,
+                                               sizeof(JTM_JOINT_MAP_OLD_TYPE), DT_ELEMENT_KIND_GENERIC);
     ASSERT_FALSE(dt_data_element_count_set_e(old, 2));
     const JTM_JOINT_MAP_OLD_TYPE entries[2] = {{{R_HIP, R_HIP}, {L_HIP, L_HIP}, 3, 1, {1, 2, 3}, {1, 1, 1}, 1},
                                                {{-1, -1}, {HEAD, HEAD}, 0, 0, {0, 0, 0}, {0, 0, 0}, 0}};
@@ -118,8 +119,9 @@ TEST_F(JointMap, AnOldTableIsConvertedOnFirstAccessAndKept) {
 
 TEST_F(JointMap, A39TableIsServedAsItIsUntilConvertedOnce) {
     dt_data_element_data_hndl_delete(map_, dt_data_field_hndl_get_f(map_, JTM_DATA_KIND_TABLE));
-    DT_DATA_HNDL old = dt_data_element_add_without_template_f(map_, -1, JTM_DATA_KIND_TABLE_OLD_3_9, DT_DATA_SMALL_HEADER_SIZE,
-                                                              sizeof(JTM_JOINT_MAP_TYPE), DT_ELEMENT_KIND_GENERIC);
+    DT_DATA_HNDL old =
+        dt_data_element_add_without_template_f(map_, -1, JTM_DATA_KIND_TABLE_OLD_3_9, DT_DATA_SMALL_HEADER_SIZE,
+                                               sizeof(JTM_JOINT_MAP_TYPE), DT_ELEMENT_KIND_GENERIC);
     quaternion turn;
     qt_rotatey(&turn, 0.5f);
     const JTM_JOINT_MAP_TYPE e{{R_KNEE, R_KNEE}, {R_KNEE, R_KNEE}, 1, 0, turn, IDENTITY};
@@ -202,6 +204,22 @@ TEST_F(JointMap, SettingADestinationRangeShrinksTheEntriesItOverlaps) {
     EXPECT_EQ(jtm_joint_map_dest_range_set_f(map_, other_, &nowhere), -1);
 }
 
+TEST_F(JointMap, ReorderingFollowsTheDisplayOrderAndDropsStrayEntries) {
+    ASSERT_TRUE(jtm_joints_maps_initialize_f(map_, skeleton_, other_));
+    const JTM_JOINT_MAP_TYPE stray{{-1, -1}, {99, 99}, 0, 0, IDENTITY, IDENTITY};
+    ASSERT_FALSE(jtm_joint_map_entry_insert_e(map_, 0, &stray));
+    const JTM_JOINT_MAP_TYPE head_again = entry(HEAD);
+    ASSERT_FALSE(jtm_joint_map_entry_insert_e(map_, -1, &head_again));
+    DT_DATA_HNDL table = jtm_joint_map_table_hndl_get_f(map_);
+    jtm_joint_map_reorder_to_display_order(map_, other_);
+    EXPECT_EQ(jtm_joint_map_table_hndl_get_f(map_), table);
+    ASSERT_EQ(jtm_joint_map_entry_count_get_f(map_), 15);
+    for (int16_t position = 0; position < 15; ++position)
+        EXPECT_EQ(entry(position).dest.start_joint, skj_joint_get_by_display_order_f(other_, position)) << position;
+    jtm_joint_map_entry_delete(map_, 0, nullptr);
+    EXPECT_EQ(jtm_joint_map_entry_count_get_f(map_), 14);
+}
+
 TEST_F(JointMap, ARootMappedWithIdentityGetsTheSourceRootsWorldTurn) {
     ASSERT_TRUE(jtm_joints_maps_initialize_f(map_, skeleton_, other_));
     JTM_JOINT_MAP_TYPE e = entry(PELVIS);
@@ -275,12 +293,12 @@ TEST_F(HumanJointMap, APoseCarriedToARenamedCopyAndBackIsUnchanged) {
     const struct {
         int16_t joint;
         const char* name;
-    } names[] = {{0, "Hips"},           {1, "head"},          {8, "neck"},         {35, "Abdomen"},
-                 {9, "rCollar"},        {10, "rShldr"},       {11, "RightLowerArm"}, {12, "RightWrist"},
-                 {13, "rFingers"},      {14, "lCollar"},      {15, "LeftUpperArm"}, {16, "lForeArm"},
-                 {17, "lHand"},         {18, "Left_Fingers"}, {36, "RightUpLeg"},   {37, "RightLowerLeg"},
-                 {38, "rAnkle"},        {39, "Right Toes"},   {40, "lThigh"},       {41, "lShin"},
-                 {42, "LeftAnkle"},     {43, "l_toes.001"}};
+    } names[] = {{0, "Hips"},       {1, "head"},          {8, "neck"},           {35, "Abdomen"},
+                 {9, "rCollar"},    {10, "rShldr"},       {11, "RightLowerArm"}, {12, "RightWrist"},
+                 {13, "rFingers"},  {14, "lCollar"},      {15, "LeftUpperArm"},  {16, "lForeArm"},
+                 {17, "lHand"},     {18, "Left_Fingers"}, {36, "RightUpLeg"},    {37, "RightLowerLeg"},
+                 {38, "rAnkle"},    {39, "Right Toes"},   {40, "lThigh"},        {41, "lShin"},
+                 {42, "LeftAnkle"}, {43, "l_toes.001"}};
     for (const auto& n : names) skj_joint_name_set_e(renamed, n.joint, n.name);
     UN_COORD3 toe;
     skj_joint_offset_units_get_e(renamed, 43, &toe);
@@ -300,9 +318,9 @@ TEST_F(HumanJointMap, APoseCarriedToARenamedCopyAndBackIsUnchanged) {
     const struct {
         int16_t joint;
         float x, y;
-    } turns[] = {{0, 0.2f, 0.5f},  {1, 0.3f, -0.2f}, {9, 0.1f, 0.1f},   {10, 0.8f, 0.3f}, {11, 1.1f, 0},
-                 {12, -0.4f, 0.2f}, {15, -0.6f, 0.4f}, {36, -0.5f, 0.1f}, {37, 1.2f, 0},   {38, 0.3f, 0.1f},
-                 {42, -0.2f, 0}};
+    } turns[] = {{0, 0.2f, 0.5f}, {1, 0.3f, -0.2f},  {9, 0.1f, 0.1f},   {10, 0.8f, 0.3f},
+                 {11, 1.1f, 0},   {12, -0.4f, 0.2f}, {15, -0.6f, 0.4f}, {36, -0.5f, 0.1f},
+                 {37, 1.2f, 0},   {38, 0.3f, 0.1f},  {42, -0.2f, 0}};
     for (const auto& t : turns) {
         quaternion qx, qy, q;
         qt_rotatex(&qx, t.x);

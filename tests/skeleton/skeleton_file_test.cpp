@@ -1,6 +1,8 @@
 #include "skeleton/skeleton_file.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "skeleton/figure_files_fixture.h"
 #include "skeleton/skeleton_fixture.h"
@@ -132,6 +134,62 @@ TEST_F(SkeletonFile, SearchingOpenDocumentsForALikeSkeleton) {
     EXPECT_FALSE(dsk_documents_skeleton_search_f(different, DC_NO_DOCUMENT, SKC_DIFFERENT));
     sk_skeleton_hndl_dispose(different);
     sk_skeleton_hndl_dispose(s);
+}
+
+// A dance of dancers for the save operations: each dancer is its skeleton, with a name.
+struct FakeDance {
+    std::vector<SK_SKELETON_HNDL> skeletons;
+    std::vector<std::string> names;
+    DT_DATA_HNDL colours = nullptr;
+};
+FakeDance* fake_dance = nullptr;
+
+int32_t fake_count(int32_t) { return static_cast<int32_t>(fake_dance->skeletons.size()); }
+DT_DATA_HNDL fake_dancer(int32_t, int32_t i) { return fake_dance->skeletons[static_cast<size_t>(i)]; }
+DT_DATA_HNDL fake_skeleton(DT_DATA_HNDL dancer) { return dancer; }
+DT_DATA_HNDL fake_colours(DT_DATA_HNDL) { return fake_dance->colours; }
+void fake_name(DT_DATA_HNDL dancer, char* out) {
+    for (size_t i = 0; i < fake_dance->skeletons.size(); ++i)
+        if (fake_dance->skeletons[i] == dancer) std::strcpy(out, fake_dance->names[i].c_str());
+}
+
+TEST_F(SkeletonFile, ADancesSkeletonsAreSavedOneFileEachBesideTheGivenOne) {
+    FakeDance dance;
+    fake_dance = &dance;
+    SDC_DANCE_SERVICES_TYPE services{fake_skeleton, fake_colours, nullptr, fake_count, fake_dancer, fake_name};
+    sdc_dance_services_set(&services);
+    for (const char* name : {"A", "B with a rather long name", "x/y"}) {
+        dance.skeletons.push_back(small_skeleton(3));
+        dance.names.push_back(name);
+    }
+    FM_FILE_IDENTIFIER_TYPE figs = file("Figs");
+    EXPECT_FALSE(sdc_dance_skeleton_files_save_e(0, &figs));
+    for (const char* made : {"Figs A.zvs", "Figs1.zvs", "Figs x_y.zvs"})
+        EXPECT_TRUE(std::filesystem::exists(built_in_ + "/" + made)) << made;
+    EXPECT_FALSE(std::filesystem::exists(built_in_ + "/Figs.zvs"));
+
+    // One dancer: the given file, with the dancer's colours over the skeleton's own.
+    const skj_joint_color_type grey{1, 2, 3, 0}, red{60000, 0, 0, 0};
+    for (int16_t j = 0; j < 3; ++j) skl_skeleton_joint_color_set(dance.skeletons[0], j, &grey);
+    dance.colours = dt_data_duplicate_f(skj_skeleton_joints_color_table_get_f(dance.skeletons[0]));
+    skj_joint_color_table_entry_set(dance.skeletons[0], 1, dance.colours, &red);
+    for (size_t i = 1; i < dance.skeletons.size(); ++i) sk_skeleton_hndl_dispose(dance.skeletons[i]);
+    dance.skeletons.resize(1);
+    EXPECT_FALSE(sdc_dance_skeleton_files_save_e(0, &figs));
+    SK_SKELETON_HNDL saved = sdc_skeleton_get_by_file_identifier_f(&figs);
+    ASSERT_TRUE(saved);
+    skj_joint_color_type c{};
+    skj_joint_color_table_entry_get(saved, 1, skj_skeleton_joints_color_table_get_f(saved), &c);
+    EXPECT_EQ(c.red, 60000);
+    skj_joint_color_table_entry_get(dance.skeletons[0], 1, skj_skeleton_joints_color_table_get_f(dance.skeletons[0]),
+                                    &c);
+    EXPECT_EQ(c.red, 1); // the dancer's skeleton itself is untouched
+
+    sdc_dance_services_set(nullptr);
+    EXPECT_FALSE(sdc_dance_skeleton_files_save_e(0, &figs)); // no dancers: nothing
+    dt_data_dispose(dance.colours);
+    sk_skeleton_hndl_dispose(dance.skeletons[0]);
+    fake_dance = nullptr;
 }
 
 TEST_F(SkeletonFile, NamesAreMadeSafeForTheirFolder) {

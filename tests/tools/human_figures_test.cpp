@@ -71,9 +71,9 @@ TEST_F(HumanFigures, TheHumanFigureFollowsTheJointTables) {
     const struct {
         int16_t joint, parent, mirror;
         const char* internal;
-    } rows[] = {{1, 2, 1, "head"},           {8, 19, 8, "cervical_7"},       {19, 20, 19, "thorax_1"},
-                {35, 0, 35, "lumbar_5"},      {10, 9, 15, "right shoulder"},  {16, 15, 11, "left elbow"},
-                {37, 36, 41, "right knee"},   {43, 42, 39, "left toes"},      {9, 19, 14, "right collar"}};
+    } rows[] = {{1, 2, 1, "head"},          {8, 19, 8, "cervical_7"},      {19, 20, 19, "thorax_1"},
+                {35, 0, 35, "lumbar_5"},    {10, 9, 15, "right shoulder"}, {16, 15, 11, "left elbow"},
+                {37, 36, 41, "right knee"}, {43, 42, 39, "left toes"},     {9, 19, 14, "right collar"}};
     for (const auto& r : rows) {
         int16_t parent = -2;
         skj_joint_parent_get_e(human, r.joint, &parent);
