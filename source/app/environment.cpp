@@ -83,6 +83,28 @@ std::string application_url_get() {
     return url;
 }
 
+// The program's data folder stands where the application bundle stood: what other parts look
+// for beside the application (the built-in figures, plug-ins, the start-up file) lives in the
+// resources folder, so the application's identifier names the program inside it. Without a
+// resources folder it is the program file itself.
+void application_identifier_set() {
+    FM_FILE_IDENTIFIER_TYPE& id = en_application_file_identifier;
+    fmi_file_identifier_null_set(&id);
+    if (en_application_bundle_url.empty() || !fiu_url_to_file_identifier_f(en_application_bundle_url.c_str(), &id)) {
+        fmi_file_identifier_null_set(&id);
+        return;
+    }
+    id.file_kind = FM_FILE_KIND_NONE;
+    const std::string& resources = hr_resources_folder();
+    FM_FILE_IDENTIFIER_TYPE folder_item;
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder;
+    if (resources.empty() || !fm_file_identifier_path_set_f(&folder_item, resources.c_str()) ||
+        !dir_file_to_directory_identifier_f(&folder_item, &folder))
+        return;
+    id.volume_ref_num = folder.volume_ref_num;
+    id.directory_id = folder.directory_id;
+}
+
 void resume_file_identifier_set() {
     char name[256];
     if (!st_string_get_f(name, EN_STRING_RESUME_FILE)) return;
@@ -141,10 +163,7 @@ void en_enviroment_initialize() {
     services.cursor_set(EN_CURSOR_START);
 
     en_application_bundle_url = application_url_get();
-    if (en_application_bundle_url.empty() ||
-        !fiu_url_to_file_identifier_f(en_application_bundle_url.c_str(), &en_application_file_identifier))
-        fmi_file_identifier_null_set(&en_application_file_identifier);
-    en_application_file_identifier.file_kind = FM_FILE_KIND_NONE;
+    application_identifier_set();
 
     en_mac_system_version = system_version_get();
     en_floating_point_proccessor = false;

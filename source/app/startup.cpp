@@ -16,6 +16,7 @@
 #include "file/file_paths.h"
 #include "gen/fraction.h"
 #include "quaternion/matrix_stack.h"
+#include "skeleton/human_skeleton.h"
 
 namespace {
 
@@ -24,16 +25,9 @@ bool no_error() { return em_error_occurred_f(); }
 bool no_folder_menu(const char*) { return false; }
 bool no_folder_menu_append(const char*, int16_t) { return false; }
 
-DT_DATA_HNDL no_human_skeleton() {
-    char folder[256] = "";
-    st_string_get_f(folder, IN_STRING_BUILT_IN_FIGURES);
-    em_error_report_with_string_resource(IN_STRING_NO_HUMAN_SKELETON, folder);
-    return nullptr;
-}
-
-constexpr IN_STARTUP_SERVICES kDefaults = {nothing,  nothing,           nothing,        nothing,
-                                           no_error, no_error,          no_human_skeleton, no_error,
-                                           no_error, no_folder_menu,    no_folder_menu_append, nothing};
+constexpr IN_STARTUP_SERVICES kDefaults = {nothing,  nothing,        nothing,        nothing,
+                                           no_error, no_error,       no_error,       no_error,
+                                           no_folder_menu, no_folder_menu_append, nothing};
 IN_STARTUP_SERVICES services = kDefaults;
 
 template <class F> F pick(F given, F fallback) { return given ? given : fallback; }
@@ -57,7 +51,6 @@ void in_startup_services_install(const IN_STARTUP_SERVICES& given) {
     services.body_initialize = pick(given.body_initialize, kDefaults.body_initialize);
     services.apple_events_initialize_e = pick(given.apple_events_initialize_e, kDefaults.apple_events_initialize_e);
     services.drag_initialize_e = pick(given.drag_initialize_e, kDefaults.drag_initialize_e);
-    services.human_skeleton_get_f = pick(given.human_skeleton_get_f, kDefaults.human_skeleton_get_f);
     services.components_register_e = pick(given.components_register_e, kDefaults.components_register_e);
     services.filters_register_e = pick(given.filters_register_e, kDefaults.filters_register_e);
     services.palette_menu_named_directory_menu_build_f =
@@ -115,7 +108,7 @@ bool in_initialize() {
     }
     wt_wait_initialize(30);
     em_log_printf("wt_wait_initialize");
-    if (!services.human_skeleton_get_f()) {
+    if (!hms_human_skeleton_get_f()) {
         em_error_display();
         ex_exit(false);
     }

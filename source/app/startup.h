@@ -6,23 +6,18 @@
 
 #include <cstdint>
 
-#include "dt_data/dt_data.h"
-
 constexpr int32_t IN_STRING_PALETTE_MENUS_FOLDER = 15102;
 constexpr int32_t IN_STRING_PALETTES_FOLDER = 15103;
 constexpr int32_t IN_STRING_STARTUP_FILE = 15105;
 constexpr int32_t IN_STRING_MOVIES_FOLDER = 15150;
-constexpr int32_t IN_STRING_BUILT_IN_FIGURES = 15030;
-constexpr int32_t IN_STRING_NO_HUMAN_SKELETON = 15033;
 constexpr int16_t IN_STRING_LIST_APPLICATION = 1510; // item 0: the application's name
 constexpr int16_t IN_MENU_PALETTES = 43;
 constexpr int16_t IN_MENU_MOVIES = 38;
 constexpr int16_t IN_COMMAND_CONTROL_PANEL = 52;
 constexpr const char* IN_DOCUMENTATION_FOLDER = "Documentation";
 
-// The steps of subsystems that do not exist yet, each with a harmless default (nothing to set
-// up, no folder menu, no event loop), except the human skeleton, whose default reports that
-// the built-in figure is missing and gives none.
+// The steps of subsystems that do not exist yet, each with a harmless default: nothing to set
+// up, no folder menu, no event loop.
 struct IN_STARTUP_SERVICES {
     void (*menus_initialize)();
     void (*window_manager_initialize)();
@@ -30,7 +25,6 @@ struct IN_STARTUP_SERVICES {
     void (*body_initialize)();
     bool (*apple_events_initialize_e)();
     bool (*drag_initialize_e)();
-    DT_DATA_HNDL (*human_skeleton_get_f)();
     bool (*components_register_e)();
     bool (*filters_register_e)();
     bool (*palette_menu_named_directory_menu_build_f)(const char* folder);

@@ -16,6 +16,7 @@
 #include "documents/preferences.h"
 #include "documents/resume_file.h"
 #include "file/folders.h"
+#include "host/resources/resources.h"
 
 namespace {
 
@@ -35,8 +36,11 @@ TEST_F(Environment, SetUpGivesTheFactsOfThisSystemAndItsFiles) {
     EXPECT_TRUE(en_active);
 
     EXPECT_EQ(en_application_bundle_url.rfind("file:///", 0), 0u);
+    // Files beside the application are those of the resources folder.
     EXPECT_STREQ(en_application_file_identifier.name, "test_app");
-    EXPECT_TRUE(fm_file_exists_f(&en_application_file_identifier));
+    char application_path[1024];
+    ASSERT_TRUE(fm_file_identifier_path_get_f(&en_application_file_identifier, application_path, sizeof application_path));
+    EXPECT_EQ(fs::path(application_path).parent_path(), fs::canonical(hr_resources_folder()));
 
     char resume_name[256];
     st_string_get_f(resume_name, EN_STRING_RESUME_FILE);

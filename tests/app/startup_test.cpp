@@ -8,6 +8,7 @@
 
 #include "app/app_fixture.h"
 #include "app/environment.h"
+#include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
 
@@ -58,11 +59,6 @@ TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
         calls.push_back("drag");
         return false;
     };
-    services.human_skeleton_get_f = [] {
-        calls.push_back("skeleton");
-        static DT_DATA_HNDL skeleton = dt_data_directory_create_f(DT_DATA_KIND_SKELETON);
-        return skeleton;
-    };
     services.components_register_e = [] {
         calls.push_back("components");
         return false;
@@ -103,7 +99,7 @@ TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
     st_string_get_f(movies, 15150);
     st_string_get_f(startup, 15105);
     EXPECT_EQ(calls, (std::vector<std::string>{
-                         "menus", "windows", "views", "body", "apple events", "drag", "skeleton", "components",
+                         "menus", "windows", "views", "body", "apple events", "drag", "components",
                          "filters", std::string("build ") + palette_menus, "append " + std::string(palettes) + " 43",
                          "append " + std::string(movies) + " 38", "build Documentation",
                          std::string("open ") + startup}));
@@ -111,12 +107,8 @@ TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
 }
 
 TEST_F(Startup, LaterErrorsStayForTheEventLoop) {
+    en_enviroment_initialize();
     IN_STARTUP_SERVICES services{};
-    services.human_skeleton_get_f = [] {
-        static DT_DATA_HNDL skeleton = dt_data_directory_create_f(DT_DATA_KIND_SKELETON);
-        em_error_report(-108, EM_MANAGER_PLATFORM); // shown and cleared at once
-        return skeleton;
-    };
     services.filters_register_e = [] {
         em_error_report(-43, EM_MANAGER_PLATFORM);
         return true;
@@ -131,6 +123,10 @@ TEST_F(Startup, LaterErrorsStayForTheEventLoop) {
 }
 
 TEST_F(Startup, WithoutTheHumanSkeletonTheProgramEndsAfterShowingTheError) {
+    // An application folder without the built-in figures.
+    en_enviroment_initialize();
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&en_application_file_identifier, config.c_str()));
+    fmi_file_identifier_name_set_f(&en_application_file_identifier, "zelvatrope");
     size_t before = log_lines().size();
     EXPECT_EXIT(in_initialize(), ::testing::ExitedWithCode(1), "built-in human figure");
     EXPECT_EQ(since(before), kStepsToTheWaitCursor);
