@@ -43,8 +43,9 @@ bool default_file_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) 
 
 void default_name(int16_t, char* out) { out[0] = 0; }
 
-constexpr EN_ENVIRONMENT_SERVICES kDefaults = {default_cursor,    default_movies_enter, default_nothing, default_nothing,
-                                               default_file_open, default_name,         default_name};
+constexpr EN_ENVIRONMENT_SERVICES kDefaults = {
+    default_cursor, default_movies_enter, default_nothing, default_nothing, default_file_open, default_name, default_name,
+};
 EN_ENVIRONMENT_SERVICES services = kDefaults;
 
 template <class F> F pick(F given, F fallback) { return given ? given : fallback; }
@@ -159,7 +160,7 @@ void en_environment_services_reset() { services = kDefaults; }
 // ---- Set-up and exit ----
 
 void en_enviroment_initialize() {
-    services.cursor_set(0);
+    services.cursor_set(EN_CURSOR_ARROW);
     services.cursor_set(EN_CURSOR_START);
 
     en_application_bundle_url = application_url_get();

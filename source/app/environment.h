@@ -17,6 +17,7 @@ constexpr int16_t EN_STRING_LIST_DEFAULT_FILES = 1510; // items 4 and 5: the def
 constexpr int16_t EN_COMMAND_AFTER_DEFAULT_FILES = 176;
 constexpr int16_t EN_COMMAND_NEW_DANCE = 1;
 constexpr int16_t EN_COMMAND_ICON_RESOURCES_BUILD = 281;
+constexpr int16_t EN_CURSOR_ARROW = 0;
 constexpr int16_t EN_CURSOR_START = 4;
 constexpr int16_t EN_APPEARANCE_VERSION = 0x0110; // the look painter stands in for the appearance
 constexpr int32_t EN_ICON_RESOURCE_TYPE = fourcc("icns");

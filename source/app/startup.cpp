@@ -25,9 +25,10 @@ bool no_error() { return em_error_occurred_f(); }
 bool no_folder_menu(const char*) { return false; }
 bool no_folder_menu_append(const char*, int16_t) { return false; }
 
-constexpr IN_STARTUP_SERVICES kDefaults = {nothing,  nothing,        nothing,        nothing,
-                                           no_error, no_error,       no_error,       no_error,
-                                           no_folder_menu, no_folder_menu_append, nothing};
+constexpr IN_STARTUP_SERVICES kDefaults = {
+    nothing,  nothing,  nothing,        nothing,               no_error, no_error,
+    no_error, no_error, no_folder_menu, no_folder_menu_append, nothing,
+};
 IN_STARTUP_SERVICES services = kDefaults;
 
 template <class F> F pick(F given, F fallback) { return given ? given : fallback; }

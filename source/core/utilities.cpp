@@ -41,11 +41,11 @@ void default_full_screen_end(int16_t) {}
 void default_menu_bar_draw() {}
 int16_t default_url_open(const char*) { return -1; }
 
-constexpr UT_UTILITY_HOOKS kDefaults = {default_event_get,      default_ticks,
-                                        default_delay,          default_double_click_interval,
-                                        default_screen_count,   default_screen_bounds,
-                                        default_full_screen_begin, default_full_screen_end,
-                                        default_menu_bar_draw,  default_url_open};
+constexpr UT_UTILITY_HOOKS kDefaults = {
+    default_event_get,    default_ticks,         default_delay,             default_double_click_interval,
+    default_screen_count, default_screen_bounds, default_full_screen_begin, default_full_screen_end,
+    default_menu_bar_draw, default_url_open,
+};
 
 UT_UTILITY_HOOKS hooks = kDefaults;
 

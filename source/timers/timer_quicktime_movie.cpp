@@ -19,8 +19,10 @@ void movie_time_set(void*, int32_t) {}
 bool movie_done(void*) { return true; }
 void movie_idle(void*, int32_t) {}
 
-constexpr TQM_MOVIE_HOOKS kDefaults = {no_movie,   movie_nothing,  movie_zero, movie_zero,   movie_zero,   movie_range,
-                                       movie_zero, movie_time_set, movie_done, movie_idle, movie_nothing, movie_nothing};
+constexpr TQM_MOVIE_HOOKS kDefaults = {
+    no_movie,   movie_nothing,  movie_zero, movie_zero, movie_zero,    movie_range,
+    movie_zero, movie_time_set, movie_done, movie_idle, movie_nothing, movie_nothing,
+};
 TQM_MOVIE_HOOKS hooks = kDefaults;
 
 template <class F> F pick(F given, F fallback) { return given ? given : fallback; }
