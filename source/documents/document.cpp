@@ -316,6 +316,8 @@ void dc_document_hooks_install(const DC_DOCUMENT_HOOKS& given) {
 
 void dc_document_hooks_reset() { hooks() = kDefaults; }
 
+const DC_DOCUMENT_HOOKS& dc_document_hooks_get() { return hooks(); }
+
 void dc_initialize() {
     for (auto& entry : dc_document_directory) entry.document = nullptr;
     cm_document_hooks_install({dc_top_document_find_layer_f});

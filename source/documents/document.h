@@ -149,6 +149,8 @@ struct DC_DOCUMENT_HOOKS {
 void dc_document_hooks_install(const DC_DOCUMENT_HOOKS& hooks);
 // Puts the defaults back (tests).
 void dc_document_hooks_reset();
+// The services in force (an owner installing its own members keeps the others' this way).
+const DC_DOCUMENT_HOOKS& dc_document_hooks_get();
 
 // Start-up step: clears every slot's handle and gives the command manager its lookup of the
 // front document.

@@ -1,0 +1,170 @@
+#include "app/startup.h"
+
+#include "app/environment.h"
+#include "app/host_utilities.h"
+#include "core/command_manager.h"
+#include "core/environment_state.h"
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
+#include "core/platform_services.h"
+#include "core/strings_by_number.h"
+#include "core/utilities.h"
+#include "documents/document.h"
+#include "documents/preferences.h"
+#include "documents/resume_file.h"
+#include "file/file_formats.h"
+#include "file/file_paths.h"
+#include "gen/fraction.h"
+#include "quaternion/matrix_stack.h"
+#include "skeleton/human_skeleton.h"
+
+namespace {
+
+void nothing() {}
+bool no_error() { return em_error_occurred_f(); }
+bool no_folder_menu(const char*) { return false; }
+bool no_folder_menu_append(const char*, int16_t) { return false; }
+
+constexpr IN_STARTUP_SERVICES kDefaults = {
+    nothing,  nothing,  nothing,        nothing,               no_error, no_error,
+    no_error, no_error, no_folder_menu, no_folder_menu_append, nothing,
+};
+IN_STARTUP_SERVICES services = kDefaults;
+
+template <class F> F pick(F given, F fallback) { return given ? given : fallback; }
+
+// Shows the error on the stack, if any, and leaves it there.
+void show() {
+    if (em_error_occurred_f()) em_error_display();
+}
+
+void string_get(char* out, int32_t id) {
+    out[0] = 0;
+    st_string_get_f(out, id);
+}
+
+} // namespace
+
+void in_startup_services_install(const IN_STARTUP_SERVICES& given) {
+    services.menus_initialize = pick(given.menus_initialize, kDefaults.menus_initialize);
+    services.window_manager_initialize = pick(given.window_manager_initialize, kDefaults.window_manager_initialize);
+    services.view_windows_initialize = pick(given.view_windows_initialize, kDefaults.view_windows_initialize);
+    services.body_initialize = pick(given.body_initialize, kDefaults.body_initialize);
+    services.apple_events_initialize_e = pick(given.apple_events_initialize_e, kDefaults.apple_events_initialize_e);
+    services.drag_initialize_e = pick(given.drag_initialize_e, kDefaults.drag_initialize_e);
+    services.components_register_e = pick(given.components_register_e, kDefaults.components_register_e);
+    services.filters_register_e = pick(given.filters_register_e, kDefaults.filters_register_e);
+    services.palette_menu_named_directory_menu_build_f =
+        pick(given.palette_menu_named_directory_menu_build_f, kDefaults.palette_menu_named_directory_menu_build_f);
+    services.palette_menu_named_directory_menu_append_f =
+        pick(given.palette_menu_named_directory_menu_append_f, kDefaults.palette_menu_named_directory_menu_append_f);
+    services.event_loop_run = pick(given.event_loop_run, kDefaults.event_loop_run);
+}
+
+void in_startup_services_reset() { services = kDefaults; }
+
+bool in_initialize() {
+    em_error_mgr_initialize_e();
+    em_log_printf("em_error_mgr_initialize_e");
+    mm_memory_mgr_initialize();
+    em_log_printf("mm_memory_mgr_initialize");
+    cm_command_mgr_initialize();
+    em_log_printf("cm_command_mgr_initialize");
+    if (em_error_occurred_f()) {
+        em_log_printf("EM_ERROR_OCCURRED: em_error_display");
+        em_error_display();
+    }
+    em_log_printf(" em_error_display");
+    services.menus_initialize();
+    em_log_printf("mni_menus_initialize");
+    fr_fraction_math_init_e();
+    em_log_printf("fr_fraction_math_init_e");
+    show();
+    services.window_manager_initialize();
+    em_log_printf("wm_initialize");
+    show();
+    um_initialize();
+    em_log_printf("um_initialize");
+    show();
+    services.view_windows_initialize();
+    em_log_printf("vw_initialize");
+    show();
+    services.body_initialize();
+    em_log_printf("bd_body_initialize");
+    show();
+    dc_initialize();
+    rf_resume_file_document_kind_install();
+    pf_preferences_document_kind_install();
+    em_log_printf("dc_initialize");
+    show();
+    show();
+    fp_file_path_initialize();
+    em_log_printf("fp_file_path_initialize");
+    services.apple_events_initialize_e();
+    services.drag_initialize_e();
+    em_log_printf("drg_drag_initialize_e");
+    if (em_error_occurred_f()) {
+        em_error_display();
+        ex_exit(false);
+    }
+    wt_wait_initialize(30);
+    em_log_printf("wt_wait_initialize");
+    if (!hms_human_skeleton_get_f()) {
+        em_error_display();
+        ex_exit(false);
+    }
+    em_log_printf("hms_human_skeleton_get_f");
+    if (em_error_occurred_f()) {
+        em_error_display();
+        em_error_reset();
+    }
+    fm_file_kind_formats_register();
+    em_log_printf("fm_file_kind_formats_register");
+    services.components_register_e();
+    em_log_printf("cca_components_register_e");
+    services.filters_register_e();
+    em_log_printf("flr_filters_register_e");
+    char palette_menus[256], palettes[256], movies[256];
+    string_get(palette_menus, IN_STRING_PALETTE_MENUS_FOLDER);
+    string_get(palettes, IN_STRING_PALETTES_FOLDER);
+    services.palette_menu_named_directory_menu_build_f(palette_menus);
+    services.palette_menu_named_directory_menu_append_f(palettes, IN_MENU_PALETTES);
+    em_log_printf("pm_palette_menu_named_directory_menu_append_f");
+    string_get(movies, IN_STRING_MOVIES_FOLDER);
+    services.palette_menu_named_directory_menu_append_f(movies, IN_MENU_MOVIES);
+    services.palette_menu_named_directory_menu_build_f(IN_DOCUMENTATION_FOLDER);
+    in_startup_file_open();
+    return em_error_occurred_f();
+}
+
+void in_startup_file_open() {
+    char name[256];
+    FM_FILE_IDENTIFIER_TYPE file;
+    en_application_file_identifier_get(&file);
+    int16_t errors = em_error_count_get_f();
+    if (st_string_get_f(name, IN_STRING_STARTUP_FILE) && !fmi_file_identifier_not_real_file_f(&file)) {
+        fmi_file_identifier_name_set_f(&file, name);
+        en_file_open_e(&file, FM_READ_WRITE);
+    }
+    em_error_count_set(errors);
+}
+
+char* apl_application_name_get(char* buffer) {
+    st_indexed_str_get_f(IN_STRING_LIST_APPLICATION, 0, buffer);
+    return buffer;
+}
+
+void apl_application_main() {
+    em_log_printf("*******************");
+    em_log_printf("Start up");
+    hu_host_utilities_install();
+    en_enviroment_initialize();
+    in_initialize();
+    em_log_printf(" in_initialize");
+    pf_preferences_initialize_e();
+    cm_command_execute(IN_COMMAND_CONTROL_PANEL);
+    cm_commands_enable_handle();
+    services.event_loop_run();
+    ex_exit(false);
+    en_enviroment_exit();
+}

@@ -1,0 +1,48 @@
+// The start-up sequence: the program's services brought up in a fixed order after the
+// environment, each step's name written to the start-up log, so the log shows how far a
+// failed start got. An error left by the steps up to drag and drop, or a missing built-in
+// human skeleton, ends the program.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t IN_STRING_PALETTE_MENUS_FOLDER = 15102;
+constexpr int32_t IN_STRING_PALETTES_FOLDER = 15103;
+constexpr int32_t IN_STRING_STARTUP_FILE = 15105;
+constexpr int32_t IN_STRING_MOVIES_FOLDER = 15150;
+constexpr int16_t IN_STRING_LIST_APPLICATION = 1510; // item 0: the application's name
+constexpr int16_t IN_MENU_PALETTES = 43;
+constexpr int16_t IN_MENU_MOVIES = 38;
+constexpr int16_t IN_COMMAND_CONTROL_PANEL = 52;
+constexpr const char* IN_DOCUMENTATION_FOLDER = "Documentation";
+
+// The steps of subsystems that do not exist yet, each with a harmless default: nothing to set
+// up, no folder menu, no event loop.
+struct IN_STARTUP_SERVICES {
+    void (*menus_initialize)();
+    void (*window_manager_initialize)();
+    void (*view_windows_initialize)();
+    void (*body_initialize)();
+    bool (*apple_events_initialize_e)();
+    bool (*drag_initialize_e)();
+    bool (*components_register_e)();
+    bool (*filters_register_e)();
+    bool (*palette_menu_named_directory_menu_build_f)(const char* folder);
+    bool (*palette_menu_named_directory_menu_append_f)(const char* folder, int16_t menu);
+    void (*event_loop_run)();
+};
+// Installs the services; a null member keeps the default.
+void in_startup_services_install(const IN_STARTUP_SERVICES& services);
+void in_startup_services_reset();
+
+// Runs the start-up steps in order, logging each; ends the program (ex_exit) when the steps
+// up to drag and drop left an error or there is no human skeleton. Returns the error state.
+bool in_initialize();
+// Opens the start-up file beside the application (string 15105) as the user opens files;
+// whatever error that leaves is discarded.
+void in_startup_file_open();
+// The application's display name (list 1510 item 0) into buffer (256 bytes); returns buffer.
+char* apl_application_name_get(char* buffer);
+// The program: the start log, the environment, the start-up steps, the preferences, the
+// control panel, the event loop, then the exit. Does not return.
+[[noreturn]] void apl_application_main();

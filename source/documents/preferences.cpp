@@ -1,0 +1,286 @@
+#include "documents/preferences.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/command_manager.h"
+#include "core/environment_state.h"
+#include "core/error_manager.h"
+#include "core/platform_services.h"
+#include "core/strings.h"
+#include "core/strings_by_number.h"
+#include "documents/document.h"
+#include "file/file_paths.h"
+#include "file/folders.h"
+
+namespace {
+
+void default_exit() { std::exit(EXIT_FAILURE); }
+void default_dialog(int16_t, const char*, bool) {}
+
+constexpr PF_PREFERENCES_HOOKS kDefaults = {default_exit, default_dialog};
+PF_PREFERENCES_HOOKS hooks = kDefaults;
+
+const FN_TABLE_RECORD_TYPE preferences_function_table[] = {
+    fn_entry(DC_OPERATION_CREATE, &pf_preferences_document_create),
+    fn_entry(DC_OPERATION_OPEN, &pf_preferences_document_open),
+    fn_entry(DC_OPERATION_SAVE, &pf_preferences_document_save),
+    fn_entry(DC_OPERATION_DISPOSE, &pf_preferences_document_dispose),
+    {FN_END_KEY, nullptr},
+};
+
+PF_PREFERENCES_TYPE* general_of(DT_DATA_HNDL record) { return reinterpret_cast<PF_PREFERENCES_TYPE*>(*record); }
+
+void defaults_set(DT_DATA_HNDL record) {
+    PF_PREFERENCES_TYPE* p = general_of(record);
+    p->control_panel_rect = {0, 0, 0, 0};
+    p->close_animations_on_open_and_create = 2;
+    p->stage = p->timeline = p->edit_body = p->edit_palette = p->palette_edit_body = 1;
+    p->palettes_on_second_screen = 1;
+    p->palettes_on_left_of_screen = p->dont_sychronize_windows = p->stop_at_last_frame = 0;
+    p->continuous_play = p->smear = p->use_whole_screen = 0;
+    p->frame_rate = 0;
+    p->tempo = 0.0f;
+    p->units = 1.0;
+}
+
+// The preferences file: string 15043 beside the resume file, file kind 18.
+bool file_identifier_get(FM_FILE_IDENTIFIER_TYPE* out, const char* name) {
+    fmi_file_identifier_copy_e(&en_resume_file_identifier, out);
+    out->file_kind = PF_FILE_KIND;
+    fmi_file_identifier_name_set_f(out, name);
+    return !fmi_file_identifier_not_real_file_f(out);
+}
+
+// Reads the file as the preferences document; -1 (errors on the stack) when it is none.
+int32_t read(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
+    int32_t id = dc_document_read_f(file, permission);
+    if (id != DC_NO_DOCUMENT && dc_document_kind_get_f(id) != DC_KIND_PREFERENCES) {
+        dc_document_dispose_f(id, false);
+        em_error_report(DC_ERROR_NOT_A_DOCUMENT, EM_MANAGER_DOCUMENT);
+        return DC_NO_DOCUMENT;
+    }
+    return id;
+}
+
+// A new preferences document saved as the preferences file; leaves the program when none can be made.
+int32_t create_and_save(const FM_FILE_IDENTIFIER_TYPE* file) {
+    int32_t id = DC_NO_DOCUMENT;
+    dc_document_create_e(DC_KIND_PREFERENCES, &id);
+    if (em_error_occurred_f()) {
+        em_error_display();
+        hooks.program_exit();
+        return DC_NO_DOCUMENT;
+    }
+    dc_document_save_as_file_e(id, file);
+    em_error_reset();
+    return id;
+}
+
+// Grows an older, shorter general record to the present size and gives it units when it
+// had none; a general record that is missing altogether is made with the defaults.
+void general_update(DT_DATA_HNDL root) {
+    DT_DATA_HNDL record = dt_data_field_hndl_get_f(root, DT_DATA_KIND_PREFERENCES);
+    if (!record) {
+        record = dt_data_element_add_if_not_found_f(root, DT_DATA_KIND_PREFERENCES);
+        if (record) defaults_set(record);
+        return;
+    }
+    int32_t old_size = (*record)->size;
+    if (old_size < PF_RECORD_SIZE) {
+        if (!dt_data_fixed_size_expand_if_needed_f(record, PF_RECORD_SIZE)) return;
+        if (old_size <= PF_UNITS_OFFSET) general_of(record)->units = 1.0;
+    }
+    if (std::fabs(general_of(record)->units) < PF_UNITS_ZERO) general_of(record)->units = 1.0;
+}
+
+DT_DATA_HNDL stored_set(DT_DATA_HNDL record, DT_DATA_HNDL stored) {
+    DT_DATA_HNDL root = pf_preferences_directory_hndl_get_f();
+    if (!root || !record) return nullptr;
+    if (stored) return dt_data_copy_e(record, stored) ? DT_DATA_HNDL{} : stored;
+    return dt_data_element_insert_duplicate_e(root, record, -1);
+}
+
+DT_DATA_HNDL general_get() { return pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES); }
+
+} // namespace
+
+void pf_preferences_hooks_install(const PF_PREFERENCES_HOOKS& given) {
+    hooks.program_exit = given.program_exit ? given.program_exit : kDefaults.program_exit;
+    hooks.dialog_do = given.dialog_do ? given.dialog_do : kDefaults.dialog_do;
+}
+
+void pf_preferences_hooks_reset() { hooks = kDefaults; }
+
+void pf_preferences_document_kind_install() {
+    dc_function_table_install(DC_KIND_PREFERENCES, preferences_function_table);
+    for (int16_t command : {PF_COMMAND_PREFERENCES, PF_COMMAND_PREFERENCES_UNITS, PF_COMMAND_PREFERENCES_WINDOWS})
+        ct_command_table_handler_set_f(command, pf_preferences_command_function_dialog);
+}
+
+bool pf_preferences_initialize_e() {
+    int32_t id = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PREFERENCES);
+    char name[256] = "";
+    st_string_get_f(name, PF_STRING_FILE_NAME);
+    FM_FILE_IDENTIFIER_TYPE file;
+    file_identifier_get(&file, name);
+    if (id == DC_NO_DOCUMENT) {
+        id = read(&file, FM_READ_WRITE);
+        if (em_error_occurred_f()) {
+            em_error_reset();
+            id = read(&file, FM_READ_ONLY);
+        }
+    }
+    if (id == DC_NO_DOCUMENT) {
+        em_error_reset();
+        FM_FILE_IDENTIFIER_TYPE older;
+        file_identifier_get(&older, PF_OLDER_FILE_NAME);
+        id = read(&older, FM_READ_WRITE);
+        if (id == DC_NO_DOCUMENT) {
+            em_error_reset();
+            id = create_and_save(&file);
+            if (id == DC_NO_DOCUMENT) return true;
+        } else {
+            // The older file moves to the present name.
+            dc_document_save_as_file_e(id, &file);
+            em_error_reset();
+        }
+    }
+    general_update(dc_document_data_hndl_get_f(id));
+
+    if (!dt_data_verify_f(dc_document_data_hndl_get_f(id), "pf_preferences_initialize_e")) {
+        dc_document_dispose_f(id, false);
+        em_error_reset();
+        // The replacement is saved over the damaged file, so the user is told only once.
+        id = create_and_save(&file);
+        if (id == DC_NO_DOCUMENT) return true;
+        char text[256];
+        if (st_string_get_f(text, PF_STRING_DAMAGED)) di_alert_error_message(text);
+    }
+    dc_document_changed_view_set(id);
+    dc_document_remember_resume_file_set(id, false);
+    return em_error_occurred_f();
+}
+
+DT_DATA_HNDL pf_preferences_directory_hndl_get_f() {
+    int32_t id = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PREFERENCES);
+    return id == DC_NO_DOCUMENT ? DT_DATA_HNDL{} : dc_document_data_hndl_get_f(id);
+}
+
+DT_DATA_HNDL pf_preferences_hndl_get_f(int32_t kind) {
+    return dt_data_field_hndl_get_f(pf_preferences_directory_hndl_get_f(), kind);
+}
+
+DT_DATA_HNDL pf_preferences_hndl_find_f(int32_t kind, int32_t id) {
+    DT_DATA_HNDL root = pf_preferences_directory_hndl_get_f();
+    return root ? dt_data_element_hndl_find_f(root, kind, id) : DT_DATA_HNDL{};
+}
+
+DT_DATA_HNDL pf_preferences_hndl_set_e(DT_DATA_HNDL record) {
+    if (!record) return nullptr;
+    return stored_set(record, pf_preferences_hndl_get_f(dt_data_kind_get_f(record)));
+}
+
+DT_DATA_HNDL pf_preferences_hndl_set_use_id_e(DT_DATA_HNDL record) {
+    if (!record) return nullptr;
+    return stored_set(record, pf_preferences_hndl_find_f(dt_data_kind_get_f(record), dt_data_id_get_f(record)));
+}
+
+int32_t pf_preferences_data_set_f(int32_t kind, const void* data, int32_t length) {
+    DT_DATA_HNDL root = pf_preferences_directory_hndl_get_f();
+    if (!root || length < 0) return 0;
+    DT_DATA_HNDL record = dt_data_field_hndl_get_f(root, kind);
+    if (!record) {
+        record = dt_data_element_add_without_template_f(root, -1, kind, length + 44, 0, DT_ELEMENT_KIND_GENERIC);
+        if (!record) return 0;
+    }
+    return dt_data_fixed_size_data_set_f(record, data, length);
+}
+
+int32_t pf_preferences_data_get_f(int32_t kind, void* buffer, int32_t length) {
+    DT_DATA_HNDL record = pf_preferences_hndl_get_f(kind);
+    if (!record) return 0;
+    // Never more than the record holds, whatever the caller asks for.
+    int32_t size = dt_data_fixed_size_data_get_f(record, nullptr, 0);
+    dt_data_fixed_size_data_get_f(record, buffer, std::min(length, size));
+    return size;
+}
+
+DT_DATA_HNDL pf_preferences_recent_places_directory_hndl_get_or_create_f() {
+    if (DT_DATA_HNDL stored = pf_preferences_hndl_get_f(PF_DATA_KIND_RECENT_PLACES)) return stored;
+    if (!pf_preferences_directory_hndl_get_f()) return nullptr;
+    DT_DATA_HNDL places = dt_data_create_without_template_f(PF_DATA_KIND_RECENT_PLACES, DT_DATA_HEADER_SIZE, 4,
+                                                            DT_ELEMENT_KIND_DATA_HNDL);
+    if (!places) return nullptr;
+    DT_DATA_HNDL stored = pf_preferences_hndl_set_e(places);
+    dt_data_dispose(places);
+    return stored;
+}
+
+DT_DATA_HNDL pf_preferences_recent_place_add_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {
+    DT_DATA_HNDL places = pf_preferences_recent_places_directory_hndl_get_or_create_f();
+    if (!places || !identifier) return nullptr;
+    FP_FILE_PATH_TYPE record = fp_file_path_create_f();
+    if (!record) return nullptr;
+    if (FP_FILE_PATH_TYPE listed = fpd_file_path_directory_file_identifier_find_f(places, identifier))
+        dt_data_element_data_hndl_delete(places, listed);
+    else if (dt_data_element_count_get_f(places) >= PF_RECENT_PLACES_MAX)
+        dt_data_element_data_hndl_delete(places, dt_data_element_hndl_get_f(places, PF_RECENT_PLACES_MAX - 1));
+    if (fp_file_path_set_e(record, identifier) || dt_data_element_hndl_insert_e(places, record, 0)) {
+        dt_data_dispose(record);
+        return nullptr;
+    }
+    return record;
+}
+
+DT_DATA_HNDL pf_preferences_recent_file_and_parent_add_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {
+    if (!identifier) return nullptr;
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder;
+    FM_FILE_IDENTIFIER_TYPE parent;
+    int16_t errors = em_error_count_get_f();
+    if (dir_file_identifier_directory_get_f(identifier, &folder) && dir_directory_to_file_identifier_f(&folder, &parent))
+        pf_preferences_recent_place_add_f(&parent);
+    em_error_count_set(errors);
+    return pf_preferences_recent_place_add_f(identifier);
+}
+
+double pf_preferences_units_get_f() {
+    DT_DATA_HNDL record = general_get();
+    if (!record || (*record)->size < PF_RECORD_SIZE) return 1.0;
+    double units = general_of(record)->units;
+    return std::fabs(units) < PF_UNITS_ZERO ? 1.0 : units;
+}
+
+char* pf_preferences_units_name_get_f(char* buffer) {
+    st_indexed_str_get_f(PF_STRING_LIST_UNITS, pf_preferences_units_get_f() == 1.0 ? 0 : 1, buffer);
+    return buffer;
+}
+
+uint8_t pf_preferences_command_function_dialog(int16_t command, intptr_t, int32_t, char phase) {
+    if (phase != 0 && phase != 1) return 255;
+    if (phase == 1 && general_get()) {
+        int16_t page = command == PF_COMMAND_PREFERENCES_UNITS ? 4 : command == PF_COMMAND_PREFERENCES_WINDOWS ? 11 : 0;
+        char title[256] = "";
+        cm_command_name_get_f(command, title);
+        hooks.dialog_do(page, title, command != PF_COMMAND_PREFERENCES_WINDOWS);
+    }
+    return 1;
+}
+
+void pf_preferences_document_create(int32_t id) {
+    DT_DATA_HNDL root = dt_data_create_f(DT_DATA_KIND_PREFERENCES_DIRECTORY, id, 0);
+    if (!root) return;
+    dc_document_data_hndl_set(id, root);
+    DT_DATA_HNDL general = dt_data_element_add_if_not_found_f(root, DT_DATA_KIND_PREFERENCES);
+    if (general) defaults_set(general);
+}
+
+bool pf_preferences_document_open(int32_t id, int32_t) { return dc_document_data_read_e(id); }
+
+bool pf_preferences_document_save(int32_t id, int32_t file_reference) {
+    return dc_data_document_function_save_e(id, file_reference);
+}
+
+void pf_preferences_document_dispose(int32_t id) { dc_data_document_function_dispose(id); }

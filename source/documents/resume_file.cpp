@@ -1,0 +1,124 @@
+#include "documents/resume_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/environment_state.h"
+#include "core/error_manager.h"
+#include "core/platform_services.h"
+#include "documents/document.h"
+#include "file/file_paths.h"
+
+int32_t rf_resume_file_document_id = DC_NO_DOCUMENT;
+
+namespace {
+
+const FN_TABLE_RECORD_TYPE resume_function_table[] = {
+    fn_entry(DC_OPERATION_CREATE, &rf_resume_file_document_create),
+    fn_entry(DC_OPERATION_OPEN, &rf_resume_file_document_open),
+    fn_entry(DC_OPERATION_SAVE, &dc_data_document_function_save_e),
+    fn_entry(DC_OPERATION_DISPOSE, &rf_resume_file_document_dispose),
+    {FN_END_KEY, nullptr},
+};
+
+void resume_file_save_at_quit(int32_t resume) { rf_resume_file_save(resume, &en_resume_file_identifier); }
+
+// The document kind in the file's header; -2 when the header cannot be read.
+int16_t header_kind_get(const FM_FILE_IDENTIFIER_TYPE* file) {
+    int32_t reference = fm_file_open_f(file, FM_READ_ONLY);
+    if (reference == -1) return DC_KIND_NONE;
+    unsigned char header[DC_HEADER_SIZE];
+    int32_t read = fm_file_read_f(reference, header, DC_HEADER_SIZE);
+    fm_file_close(reference);
+    if (read != DC_HEADER_SIZE || em_error_occurred_f()) return DC_KIND_NONE;
+    return static_cast<int16_t>((header[2] << 8) | header[3]);
+}
+
+} // namespace
+
+void rf_resume_file_document_kind_install() {
+    dc_function_table_install(DC_KIND_RESUME_FILE, resume_function_table);
+    DC_DOCUMENT_HOOKS hooks = dc_document_hooks_get();
+    hooks.resume_file_document_add_f = rf_resume_file_document_add_f;
+    hooks.resume_file_save = resume_file_save_at_quit;
+    dc_document_hooks_install(hooks);
+}
+
+bool rf_resume_file_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t count, const int16_t* kinds) {
+    int32_t resume = dc_document_read_f(identifier, FM_READ_ONLY);
+    if (resume == DC_NO_DOCUMENT) return em_error_occurred_f();
+    if (dc_document_kind_get_f(resume) != DC_KIND_RESUME_FILE) {
+        dc_document_dispose_f(resume, false);
+        em_error_report(DC_ERROR_NOT_A_DOCUMENT, EM_MANAGER_DOCUMENT);
+        return true;
+    }
+    rf_resume_file_document_id = resume;
+    rf_resume_file_documents_open_f(resume, count, kinds);
+    dc_document_close_f(resume, false);
+    rf_resume_file_document_id = DC_NO_DOCUMENT;
+    return em_error_occurred_f();
+}
+
+bool rf_resume_file_documents_open_f(int32_t resume, int16_t count, const int16_t* kinds) {
+    DT_DATA_HNDL root = dc_document_data_hndl_get_f(resume);
+    int32_t entries = dt_data_element_count_get_f(root);
+    for (int32_t n = 0; n < entries; ++n) {
+        em_error_reset();
+        // Opening a document may run code that changes the tree: look the entry up each time.
+        root = dc_document_data_hndl_get_f(resume);
+        FP_FILE_PATH_TYPE path = dt_data_element_hndl_get_f(root, n);
+        if (dt_data_kind_get_f(path) != DT_DATA_KIND_FILE_PATH || fp_file_path_update_e(path) != 1) continue;
+        FM_FILE_IDENTIFIER_TYPE file;
+        fmi_file_identifier_null_set(&file);
+        if (fp_file_identifier_set_e(path, &file)) continue;
+        int16_t kind = header_kind_get(&file);
+        if (kind == DC_KIND_NONE || em_error_occurred_f()) continue;
+        if (kinds && std::find(kinds, kinds + std::max<int16_t>(count, 0), kind) != kinds + std::max<int16_t>(count, 0))
+            continue;
+        dc_document_open(&file, FM_READ_WRITE);
+        if (em_error_occurred_f()) {
+            em_error_reset();
+            dc_document_open(&file, FM_READ_ONLY);
+        }
+    }
+    em_error_reset();
+    return em_error_occurred_f();
+}
+
+bool rf_resume_file_document_add_f(int32_t resume, int32_t document) {
+    if (resume == DC_NO_DOCUMENT || document == rf_resume_file_document_id) return em_error_occurred_f();
+    FM_FILE_IDENTIFIER_TYPE file;
+    if (!dc_document_file_identifier_get_f(document, &file)) return em_error_occurred_f();
+    DT_DATA_HNDL root = dc_document_data_hndl_get_f(resume);
+    if (!root) return em_error_occurred_f();
+    FP_FILE_PATH_TYPE path = fp_file_path_create_f();
+    if (!path) return em_error_occurred_f();
+    if (fp_file_path_set_e(path, &file) || dt_data_element_hndl_insert_e(root, path, -1)) dt_data_dispose(path);
+    return em_error_occurred_f();
+}
+
+bool rf_resume_file_save(int32_t resume, const FM_FILE_IDENTIFIER_TYPE* identifier) {
+    if (rf_resume_file_document_id != DC_NO_DOCUMENT) {
+        dc_document_dispose_f(rf_resume_file_document_id, false);
+        rf_resume_file_document_id = DC_NO_DOCUMENT;
+    }
+    // The save runs on an empty stack; what was on it before is put back afterwards.
+    EM_ERROR_STACK_TYPE saved[EM_STACK_SIZE];
+    std::memcpy(saved, em_error_stack, sizeof saved);
+    int16_t depth = em_error_count_get_f();
+    em_error_reset();
+    dc_document_save_as_file_e(resume, identifier);
+    std::memcpy(em_error_stack, saved, sizeof saved);
+    em_error_count_set(depth);
+    if (em_error_occurred_f()) em_error_display();
+    return em_error_occurred_f();
+}
+
+void rf_resume_file_document_create(int32_t id) {
+    DT_DATA_HNDL root = dt_data_create_f(RF_DATA_KIND_RESUME_FILE, id, 0);
+    if (root) dc_document_data_hndl_set(id, root);
+}
+
+bool rf_resume_file_document_open(int32_t id, int32_t) { return dc_document_data_read_e(id); }
+
+void rf_resume_file_document_dispose(int32_t id) { dc_data_document_function_dispose(id); }

@@ -1,0 +1,38 @@
+// The resume file (document kind 3): the documents that were open when the program quit,
+// as a list of stored file paths, reopened at the next start. It is built while quitting
+// (the document manager records each document it closes) and saved to the resume file's
+// place; at start it is read, its documents are opened and it is closed again.
+#pragma once
+
+#include <cstdint>
+
+#include "file/file_manager.h"
+
+constexpr int32_t RF_DATA_KIND_RESUME_FILE = 28;
+
+// The resume document being read at start-up; -1 at other times.
+extern int32_t rf_resume_file_document_id;
+
+// Installs document kind 3's function table and the document manager's resume services
+// (recording a document, saving the resume file to en_resume_file_identifier); the manager's
+// other services stay as installed.
+void rf_resume_file_document_kind_install();
+
+// Opens the resume file read-only and reopens its documents, leaving out the `count` document
+// kinds in `kinds`; closes it again. Returns the error state.
+bool rf_resume_file_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t count, const int16_t* kinds);
+// Opens, in order, every document the resume document names whose file is found and whose
+// kind is not left out (read-write, else read-only); one entry's errors never stop the next.
+// Returns the error state.
+bool rf_resume_file_documents_open_f(int32_t resume, int16_t count, const int16_t* kinds);
+// Appends the document's file to the resume document (not the one being read, and only for a
+// document with a file). Returns the error state.
+bool rf_resume_file_document_add_f(int32_t resume, int32_t document);
+// Disposes a resume document left from start-up, saves `resume` into the file (errors of the
+// save itself are not reported), then shows what is on the error stack; the error state.
+bool rf_resume_file_save(int32_t resume, const FM_FILE_IDENTIFIER_TYPE* identifier);
+
+// The kind's document operations.
+void rf_resume_file_document_create(int32_t id);
+bool rf_resume_file_document_open(int32_t id, int32_t file_reference);
+void rf_resume_file_document_dispose(int32_t id);

@@ -1,0 +1,182 @@
+#include "app/environment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "core/environment_state.h"
+#include "core/menu_hooks.h"
+#include "core/strings.h"
+#include "core/platform_services.h"
+#include "core/strings_by_number.h"
+#include "documents/preferences.h"
+#include "documents/resume_file.h"
+#include "file/folders.h"
+#include "host/resources/resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Environment = AppTest;
+
+TEST_F(Environment, SetUpGivesTheFactsOfThisSystemAndItsFiles) {
+    en_enviroment_initialize();
+    EXPECT_GT(en_mac_system_version, 0xFFF); // the current generation of desktop
+    EXPECT_EQ(en_dialog_item_scale_x, 1.25f);
+    EXPECT_EQ(en_dialog_item_scale_y, 1.1f);
+    EXPECT_TRUE(en_mac_apple_events);
+    EXPECT_EQ(en_quick_time_version, 0); // no movie layer installed
+    EXPECT_EQ(en_debug, 0);
+    EXPECT_EQ(en_user_level, 2);
+    EXPECT_TRUE(en_active);
+
+    EXPECT_EQ(en_application_bundle_url.rfind("file:///", 0), 0u);
+    // Files beside the application are those of the resources folder.
+    EXPECT_STREQ(en_application_file_identifier.name, "test_app");
+    char application_path[1024];
+    ASSERT_TRUE(fm_file_identifier_path_get_f(&en_application_file_identifier, application_path, sizeof application_path));
+    EXPECT_EQ(fs::path(application_path).parent_path(), fs::canonical(hr_resources_folder()));
+
+    char resume_name[256];
+    st_string_get_f(resume_name, EN_STRING_RESUME_FILE);
+    EXPECT_STREQ(en_resume_file_identifier.name, resume_name);
+    EXPECT_EQ(en_resume_file_identifier.file_kind, 6);
+    char path[1024];
+    ASSERT_TRUE(fm_file_identifier_path_get_f(&en_resume_file_identifier, path, sizeof path));
+    EXPECT_EQ(fs::path(path).parent_path().parent_path(), config); // the program's folder in XDG config
+}
+
+TEST_F(Environment, SpecialFolders) {
+    FM_FILE_IDENTIFIER_TYPE folder;
+    EXPECT_TRUE(en_directory_find_file_identifier_f(&folder, fourcc("pref")));
+    char path[1024];
+    ASSERT_TRUE(fm_file_identifier_path_get_f(&folder, path, sizeof path));
+    EXPECT_EQ(fs::path(path), config);
+    EXPECT_FALSE(en_directory_recent_servers_get_f(&folder)); // no such folder on this desktop
+    EXPECT_FALSE(en_directory_favorites_get_f(&folder));
+    EXPECT_TRUE(en_directory_desktop_get_f(&folder));
+    EXPECT_EQ(folder.volume_ref_num, 0);
+}
+
+TEST_F(Environment, CentringUnderTheMenuBar) {
+    ASSERT_FALSE(hs_screen_open_e(HS_BACKEND_HEADLESS, 1024, 768, "test"));
+    hs_rect rect{0, 0, 100, 200};
+    int16_t left = 0, top = 0;
+    mu_find_left_top_for_centered_rect(&rect, &left, &top);
+    EXPECT_EQ(left, 412);
+    EXPECT_EQ(top, (768 - 100 - HS_MENU_BAR_HEIGHT) / 3 + HS_MENU_BAR_HEIGHT);
+    hs_rect moved{50, 60, 150, 260};
+    mu_rect_center(&moved);
+    EXPECT_EQ(moved.left, 412);
+    EXPECT_EQ(moved.right, 612);
+    EXPECT_EQ(moved.bottom - moved.top, 100);
+    hs_screen_close();
+}
+
+// A changed document and the save-changes question answered with `answer`.
+int16_t answer = 2;
+int16_t save_changes(const char*, const char*, bool) { return answer; }
+
+TEST_F(Environment, ExitCanBeCancelledOnlyWhenAllowed) {
+    en_enviroment_initialize();
+    dc_initialize();
+    rf_resume_file_document_kind_install();
+    PS_PLATFORM_SERVICES services{};
+    services.save_changes_alert_do = save_changes;
+    ps_platform_services_install(services);
+    int32_t id = DC_NO_DOCUMENT;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &id));
+    dc_document_changed_set(id);
+    answer = 2; // cancel
+    ex_exit(true);
+    EXPECT_TRUE(dc_document_hndl_get_f(id));
+    EXPECT_EQ(dc_resume_file_document_id, DC_NO_DOCUMENT);
+    answer = 3; // don't save
+    EXPECT_EXIT(ex_exit(false), ::testing::ExitedWithCode(0), "");
+    ps_platform_services_reset();
+}
+
+TEST_F(Environment, StartingWithoutDocumentsOpensTheDefaultPaletteMenus) {
+    static std::vector<std::string> opened;
+    opened.clear();
+    en_enviroment_initialize();
+    dc_initialize();
+    rf_resume_file_document_kind_install();
+    EN_ENVIRONMENT_SERVICES services{};
+    services.file_open_e = [](const FM_FILE_IDENTIFIER_TYPE* file, int16_t) {
+        opened.push_back(file->name);
+        return false;
+    };
+    en_environment_services_install(services);
+    EXPECT_FALSE(en_enviroment_default_files_open()); // no resume file: nothing to reopen, no error
+    char first[256], second[256];
+    st_indexed_str_get_f(EN_STRING_LIST_DEFAULT_FILES, 4, first);
+    st_indexed_str_get_f(EN_STRING_LIST_DEFAULT_FILES, 5, second);
+    EXPECT_EQ(opened, (std::vector<std::string>{first, second}));
+}
+
+TEST_F(Environment, LaunchingReportsAProgramThatCannotStart) {
+    FM_FILE_IDENTIFIER_TYPE program, document;
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&program, "/bin/true"));
+    fs::path odd = config / "-name; rm -rf x";
+    std::ofstream(odd.c_str()) << "x";
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&document, odd.c_str()));
+    EXPECT_TRUE(lch_launch_apprlication_with_documents_f(&program, &document, false, false));
+    FM_FILE_IDENTIFIER_TYPE missing = program;
+    fmi_file_identifier_name_set_f(&missing, "zv-no-such-program");
+    EXPECT_FALSE(lch_launch_apprlication_with_documents_f(&missing, &document, false, false));
+    EXPECT_TRUE(em_error_occurred_f());
+}
+
+TEST_F(Environment, DocumentIconsAreRegisteredFromTheResources) {
+    en_environment_icons_register();
+    struct Case {
+        const char type[5];
+        int16_t family;
+    } cases[] = {{"DAN2", 401}, {"DANC", 413}, {"STN2", 402}, {"STNC", 402},
+                 {"STMN", 403}, {"ZVHS", 419}, {"ZVI ", 131}, {"TEXT", 0}};
+    for (const Case& c : cases) EXPECT_EQ(en_document_icon_family_get_f(fourcc(c.type), FM_CREATOR), c.family) << c.type;
+    EXPECT_EQ(en_document_icon_family_get_f(fourcc("DAN2"), fourcc("ttxt")), 0);
+    Handle icon = rm_get_resource_f(EN_ICON_RESOURCE_TYPE, 401);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(std::memcmp(*icon, "\x89PNG", 4), 0);
+}
+
+TEST_F(Environment, TheIconResourceCommand) {
+    EXPECT_EQ(en_command_icon_resources_build_f(281, 0, -1, 0), 1);
+    EXPECT_EQ(en_command_icon_resources_build_f(281, 0, -1, 9), 255);
+    FM_FILE_IDENTIFIER_TYPE missing;
+    fm_file_identifier_path_set_f(&missing, "/nonexistent-zv/none.icns");
+    EXPECT_TRUE(en_icon_resource_build(&missing, 426, "Recent Items")); // nothing to read is no failure
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(Environment, MenuTextsNameWindowKindsViewsAndTheApplication) {
+    static std::vector<std::string> set;
+    set.clear();
+    MNH_MENU_HOOKS menus{};
+    menus.item_string_set = [](int16_t menu, int16_t item, const char* text) {
+        set.push_back(std::to_string(menu) + "/" + std::to_string(item) + " " + text);
+    };
+    mnh_menu_hooks_install(menus);
+    EN_ENVIRONMENT_SERVICES services{};
+    services.window_kind_name_get = [](int16_t kind, char* out) { std::snprintf(out, 256, "window%d", kind); };
+    services.view_3d_kind_name_get = [](int16_t kind, char* out) { std::snprintf(out, 256, "view%d", kind); };
+    en_environment_services_install(services);
+    mni_menu_text_setup();
+    mnh_menu_hooks_reset();
+    char hide[256], about[256], help[256], format[256];
+    st_nprintf_f(hide, 256, st_string_get_f(format, 18007), "window1");
+    st_nprintf_f(about, 256, st_string_get_f(format, 18010), "Zelvatrope");
+    st_nprintf_f(help, 256, st_string_get_f(format, 18011), "Zelvatrope");
+    EXPECT_EQ(set, (std::vector<std::string>{"5/2 window4", "5/3 window1", "5/5 window15", std::string("5/4 ") + hide,
+                                             std::string("1/1 ") + about, std::string("33/1 ") + help, "6/1 view0",
+                                             "6/2 view2", "6/3 view1", "6/4 view3", "6/5 view5", "6/6 view4"}));
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "documents/preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "core/command_manager.h"
+#include "dt_data/dt_data_file.h"
+#include "file/file_paths.h"
+#include "documents/preferences_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+PF_PREFERENCES_TYPE* general() {
+    DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
+    return record ? reinterpret_cast<PF_PREFERENCES_TYPE*>(*record) : nullptr;
+}
+
+using Preferences = PreferencesFolder;
+
+TEST_F(Preferences, FirstStartMakesTheDefaultsAndTheNextStartReadsWhatChanged) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    ASSERT_TRUE(fs::exists(preferences_folder / "Zelvatrope Preferences"));
+    PF_PREFERENCES_TYPE* p = general();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(+p->close_animations_on_open_and_create, 2);
+    EXPECT_TRUE(p->stage && p->timeline && p->edit_body && p->edit_palette && p->palette_edit_body);
+    EXPECT_TRUE(p->palettes_on_second_screen);
+    EXPECT_FALSE(p->palettes_on_left_of_screen || p->dont_sychronize_windows || p->stop_at_last_frame ||
+                 p->continuous_play || p->smear || p->use_whole_screen);
+    EXPECT_EQ(+p->frame_rate, 0);
+    EXPECT_EQ(+p->units, 1.0);
+    int32_t id = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PREFERENCES);
+    EXPECT_TRUE(dc_document_changed_view_get_f(id));
+    EXPECT_FALSE(dc_document_remember_resume_file_get_f(id));
+
+    p->frame_rate = 30;
+    p->units = 2.54;
+    p->control_panel_rect = {10, 20, 110, 220};
+    const char bytes[] = "placement";
+    EXPECT_EQ(pf_preferences_data_set_f(fourcc("WPLC"), bytes, sizeof bytes), static_cast<int32_t>(sizeof bytes));
+    close_all(); // quitting saves the preferences quietly
+
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    p = general();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(+p->frame_rate, 30);
+    EXPECT_EQ(+p->units, 2.54);
+    EXPECT_EQ(+p->control_panel_rect.right, 220);
+    char back[32];
+    std::memset(back, 0xde, sizeof back);
+    EXPECT_EQ(pf_preferences_data_get_f(fourcc("WPLC"), back, sizeof back), static_cast<int32_t>(sizeof bytes));
+    EXPECT_STREQ(back, "placement");
+    char name[256];
+    pf_preferences_units_name_get_f(name);
+    char second[256];
+    st_indexed_str_get_f(PF_STRING_LIST_UNITS, 1, second);
+    EXPECT_STREQ(name, second);
+}
+
+TEST_F(Preferences, AnOlderFileIsTakenAndMovedToThePresentName) {
+    // Write a preferences document under the older name with an older, shorter general record.
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    int32_t id = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PREFERENCES);
+    DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
+    general()->frame_rate = 24;
+    ASSERT_FALSE(dt_data_fixed_size_change_e(record, 110)); // ends before frame rate's last bytes and units
+    FM_FILE_IDENTIFIER_TYPE older = en_resume_file_identifier;
+    fmi_file_identifier_name_set_f(&older, PF_OLDER_FILE_NAME);
+    ASSERT_FALSE(dc_document_save_as_file_e(id, &older));
+    dc_document_dispose_f(id, false);
+    fs::remove(preferences_folder / "Zelvatrope Preferences");
+
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    EXPECT_TRUE(fs::exists(preferences_folder / "Zelvatrope Preferences"));
+    record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
+    EXPECT_EQ(+(*record)->size, PF_RECORD_SIZE);
+    EXPECT_EQ(+(*record)->fixed_size, PF_RECORD_SIZE);
+    EXPECT_EQ(+general()->units, 1.0);
+    EXPECT_EQ(pf_preferences_units_get_f(), 1.0);
+}
+
+TEST_F(Preferences, UnitsNearZeroReadAsOne) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    for (double units : {0.0, 5e-5, -5e-5}) {
+        general()->units = units;
+        EXPECT_EQ(pf_preferences_units_get_f(), 1.0) << units;
+    }
+    general()->units = 2e-4;
+    EXPECT_EQ(pf_preferences_units_get_f(), 2e-4);
+    close_all();
+    EXPECT_EQ(pf_preferences_units_get_f(), 1.0); // no preferences at all
+    EXPECT_FALSE(pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES));
+    EXPECT_EQ(pf_preferences_data_set_f(fourcc("WPLC"), "x", 1), 0);
+}
+
+TEST_F(Preferences, AFileThatIsNoPreferencesIsReplaced) {
+    std::ofstream(preferences_folder / "Zelvatrope Preferences") << "not a document at all";
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    EXPECT_NE(general(), nullptr);
+    FM_FILE_IDENTIFIER_TYPE file = en_resume_file_identifier;
+    fmi_file_identifier_name_set_f(&file, "Zelvatrope Preferences");
+    EXPECT_EQ(dc_file_document_kind_get_f(&file), DC_KIND_PREFERENCES); // saved over the bad file
+}
+
+TEST_F(Preferences, RecordsAreStoredByKindAndId) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    DT_DATA_HNDL mine = dt_data_create_without_template_f(fourcc("TPRF"), DT_DATA_HEADER_SIZE + 4, 0, 1);
+    dt_data_id_set(mine, 7);
+    DT_DATA_HNDL stored = pf_preferences_hndl_set_e(mine);
+    ASSERT_TRUE(stored);
+    EXPECT_NE(stored, mine);
+    dt_data_id_set(mine, 8);
+    DT_DATA_HNDL by_id = pf_preferences_hndl_set_use_id_e(mine); // no record with id 8 yet: appended
+    EXPECT_NE(by_id, stored);
+    EXPECT_EQ(pf_preferences_hndl_find_f(fourcc("TPRF"), 8), by_id);
+    EXPECT_EQ(pf_preferences_hndl_set_e(mine), stored); // same kind: replaces the first
+    EXPECT_EQ(dt_data_id_get_f(stored), 8);
+    dt_data_dispose(mine);
+}
+
+TEST_F(Preferences, RecentPlacesKeepTheLatest26WithoutDuplicates) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    std::vector<FM_FILE_IDENTIFIER_TYPE> places(27);
+    for (int i = 0; i < 27; ++i) {
+        fs::path file = root / ("place" + std::to_string(i));
+        std::ofstream(file) << i;
+        ASSERT_TRUE(fm_file_identifier_path_set_f(&places[i], file.c_str()));
+        ASSERT_TRUE(pf_preferences_recent_place_add_f(&places[i]));
+    }
+    DT_DATA_HNDL list = pf_preferences_recent_places_directory_hndl_get_or_create_f();
+    auto name_at = [&](int32_t n) {
+        char name[256];
+        fp_file_path_file_name_get(dt_data_element_hndl_get_f(list, n), name, sizeof name);
+        return std::string(name);
+    };
+    EXPECT_EQ(dt_data_element_count_get_f(list), 26);
+    EXPECT_EQ(name_at(0), "place26");
+    EXPECT_EQ(name_at(25), "place1"); // place0 dropped
+    ASSERT_TRUE(pf_preferences_recent_place_add_f(&places[10]));
+    EXPECT_EQ(dt_data_element_count_get_f(list), 26);
+    EXPECT_EQ(name_at(0), "place10");
+    EXPECT_EQ(name_at(25), "place1");
+
+    ASSERT_TRUE(pf_preferences_recent_file_and_parent_add_f(&places[3]));
+    EXPECT_EQ(name_at(0), "place3");
+    EXPECT_EQ(name_at(1), root.filename().string());
+}
+
+TEST_F(Preferences, TheCommandOpensTheDialogOnItsPage) {
+    static std::vector<int> pages;
+    static std::vector<bool> flags;
+    pages.clear();
+    flags.clear();
+    pf_preferences_hooks_install({nullptr, [](int16_t page, const char*, bool flag) {
+                                      pages.push_back(page);
+                                      flags.push_back(flag);
+                                  }});
+    EXPECT_EQ(pf_preferences_command_function_dialog(111, 0, -1, 1), 1); // no preferences yet: nothing shown
+    EXPECT_TRUE(pages.empty());
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    EXPECT_EQ(pf_preferences_command_function_dialog(111, 0, -1, 0), 1);
+    EXPECT_EQ(pf_preferences_command_function_dialog(111, 0, -1, 2), 255);
+    for (int16_t command : {111, 274, 276}) pf_preferences_command_function_dialog(command, 0, -1, 1);
+    EXPECT_EQ(pages, (std::vector<int>{0, 4, 11}));
+    EXPECT_EQ(flags, (std::vector<bool>{true, true, false}));
+}
+
+} // namespace
