@@ -130,10 +130,11 @@ void fc_initialize() {
                                        &fc_file_command_always_active_command_table);
     ct_command_table_directory_install(CT_FC_FILE_COMMAND_COMMAND_TABLE, &fc_file_command_command_table);
     ct_command_table_handler_set_f(FC_COMMAND_DATA_BROWSER, fc_command_function_data_browser);
-    DC_DOCUMENT_HOOKS hooks{};
-    hooks.document_select = wdm_document_select;
-    hooks.save_file_name_get_f = fmd_save_file_name_get_f;
-    dc_document_hooks_install(hooks);
+}
+
+void fc_document_hooks_fill(DC_DOCUMENT_HOOKS* hooks) {
+    hooks->document_select = wdm_document_select;
+    hooks->save_file_name_get_f = fmd_save_file_name_get_f;
 }
 
 bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/command_manager.h"
+#include "documents/document.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
 
@@ -57,9 +58,11 @@ extern CM_COMMAND_TABLE_TYPE fc_file_command_always_active_command_table;
 extern CM_COMMAND_TABLE_TYPE fc_file_command_command_table;
 
 // Start-up: puts both tables in the command directory and the data browser's handler in the
-// general table; gives the document manager the save dialog and the Window menu's document
-// selection.
+// general table.
 void fc_initialize();
+// Fills in this layer's services of the document manager (the save dialog, the Window menu's
+// document selection), for the start-up to install with the view framework's.
+void fc_document_hooks_fill(DC_DOCUMENT_HOOKS* hooks);
 
 // Opens any file (permission 0 read-write, 1 read-only): documents through the document
 // manager (a read-write open that fails is retried read-only), other files through the plug-in,

@@ -9,8 +9,12 @@
 
 namespace {
 
+// Placements are kept under kind 29 in documents and under their own kinds in the
+// preferences: any record whose fixed part holds the fields will do.
 bool fields_present_f(DT_DATA_HNDL record) {
-    return record && dt_data_kind_get_f(record) == DT_DATA_KIND_WINDOW_SAVE;
+    if (!record) return false;
+    const auto* header = reinterpret_cast<const DT_DATA_HEADER_TYPE_STRUCT*>(*record);
+    return header->fixed_size >= int32_t(DT_DATA_HEADER_SIZE + sizeof(WS_WINDOW_SAVE_FIELDS));
 }
 
 // The document's windows from the front; -1 ends.
@@ -22,11 +26,11 @@ int32_t next_window_f(int32_t document, int32_t after) {
 
 void ws_window_save_fields_get(DT_DATA_HNDL record, WS_WINDOW_SAVE_FIELDS* out) {
     *out = WS_WINDOW_SAVE_FIELDS{};
-    if (fields_present_f(record)) std::memcpy(out, *record + DT_DATA_HEADER_SIZE, sizeof *out);
+    if (fields_present_f(record)) std::memcpy(out, reinterpret_cast<const char*>(*record) + DT_DATA_HEADER_SIZE, sizeof *out);
 }
 
 void ws_window_save_fields_set(DT_DATA_HNDL record, const WS_WINDOW_SAVE_FIELDS* in) {
-    if (fields_present_f(record)) std::memcpy(*record + DT_DATA_HEADER_SIZE, in, sizeof *in);
+    if (fields_present_f(record)) std::memcpy(reinterpret_cast<char*>(*record) + DT_DATA_HEADER_SIZE, in, sizeof *in);
 }
 
 DT_DATA_HNDL ws_window_save_f(int32_t window) {
