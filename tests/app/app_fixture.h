@@ -92,8 +92,16 @@ struct FakeWindows {
         s.window_create_f = [](int16_t kind, int32_t document, const gm_2d_rect_type* rect, const char* title) {
             return get().add(kind, document, *rect, title);
         };
+        // A window opened from a placement comes to the front, as a shown window does.
         s.window_open_f = [](int16_t kind, int32_t document, const gm_2d_rect_type* rect, DT_DATA_HNDL) {
-            return get().add(kind, document, *rect, "");
+            int32_t w = get().add(kind, document, *rect, "");
+            get().to_front(w);
+            return w;
+        };
+        // Camera windows (kind 15) mark their placements as left out of the array of id 0.
+        s.window_save_e = [](int32_t w, DT_DATA_HNDL placement) {
+            if (get().valid(w) && get().windows[size_t(w)].kind == 15) dt_data_id_set(placement, WS_ARRAY_ID_ALL);
+            return false;
         };
         s.window_dispose = [](int32_t w) {
             if (get().valid(w)) get().windows[size_t(w)].open = false;
