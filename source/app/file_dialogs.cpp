@@ -367,7 +367,7 @@ bool fmd_open_item_shown_f(DT_DATA_HNDL map, int16_t item, const FM_FILE_IDENTIF
     int32_t type = 0, creator = 0;
     fm_file_type_and_creator_get_e(&resolved, &type, &creator);
     em_error_reset();
-    if (type != 0 && fmd_kind_active_menu_map_item_format_active_get_f(map, int16_t(item + 1), type)) return true;
+    if (fmd_kind_active_menu_map_item_format_active_get_f(map, int16_t(item + 1), type)) return true;
     char extension[FM_EXTENSION_LENGTH];
     return fme_file_extension_get_from_identifier_f(&resolved, extension) &&
            fmd_kind_active_menu_map_item_extension_active_get_f(map, int16_t(item + 1), extension);
@@ -419,6 +419,7 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
     else
         dm_user_item_proc_set(dialog, OPEN_POPUP_ITEM, popup_draw);
     if (state.selected >= 0) dm_item_str_set(dialog, NAME_ITEM, selected_name.c_str());
+    dm_item_select_set(dialog, NAME_ITEM, 0, DM_SELECT_ALL_END);
 
     bool chosen = false;
     for (;;) {
@@ -441,7 +442,7 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
         if (item == OPEN_UP_ITEM) folder_up(dialog, state);
         if (!open) continue;
         FM_FILE_IDENTIFIER_TYPE file{};
-        if (!named_item_get_f(dialog, state, true, &file) || !fm_file_exists_f(&file)) continue;
+        if (!named_item_get_f(dialog, state, true, &file) || !dir_file_exists_f(&file)) continue;
         DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
         if (dir_directory_file_identifier_f(&file) && dir_file_to_directory_identifier_f(&file, &folder)) {
             dm_item_str_set(dialog, NAME_ITEM, "");
@@ -502,7 +503,7 @@ bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
         FM_FILE_IDENTIFIER_TYPE file{};
         if (!dir_directory_child_file_identifier_get_f(&state.folder, name, &file)) continue;
         DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
-        if (fm_file_exists_f(&file) && dir_directory_file_identifier_f(&file) && dir_file_to_directory_identifier_f(&file, &folder)) {
+        if (dir_file_exists_f(&file) && dir_directory_file_identifier_f(&file) && dir_file_to_directory_identifier_f(&file, &folder)) {
             folder_enter(dialog, state, folder);
             continue;
         }
