@@ -71,6 +71,9 @@ constexpr int16_t SAVE_UP_ITEM = 6;
 constexpr int16_t CHOOSE_PROMPT_ITEM = 4;
 constexpr int16_t CHOOSE_UP_ITEM = 5;
 constexpr int16_t ROW_HEIGHT = 16;
+constexpr int16_t NO_ITEM = -1; // a step of the modal loop that chose nothing
+constexpr char ARROW_UP = 0x1E;
+constexpr char ARROW_DOWN = 0x1F;
 
 // What a running dialog shows; the user-item procedures read it.
 struct ListState {
@@ -83,6 +86,7 @@ struct ListState {
     int16_t item = 0; // pop-up item, from 0
     bool files_shown = true;
     bool folders_only = false;
+    bool has_name_field = false;
 };
 ListState* running = nullptr;
 gm_2d_point_type last_click{};
@@ -135,10 +139,40 @@ void popup_draw(dm_dialog_ptr dialog, int16_t item) {
     if (running) dm_dialog_popup_menu_draw(dialog, item, running->menu, int16_t(running->item + 1));
 }
 
-bool click_filter(dm_dialog_ptr, EventRecord* event, int16_t*) {
+// The rows the list shows at once.
+int32_t list_rows_f(dm_dialog_ptr dialog) {
+    gm_2d_rect_type rect{};
+    int16_t type = 0;
+    dm_item_rect_get_f(dialog, LIST_ITEM, &rect, &type);
+    return std::max(1, (rect.bottom - rect.top - 4) / ROW_HEIGHT);
+}
+
+// Up and down arrows move the list's selection, scrolling it into view.
+bool arrow_key_f(dm_dialog_ptr dialog, const EventRecord* event) {
+    const char c = char(event->message & HE_CHAR_CODE_MASK);
+    if ((event->what != HE_KEY_DOWN && event->what != HE_AUTO_KEY) || (c != ARROW_UP && c != ARROW_DOWN) ||
+        running->entries.empty())
+        return false;
+    int32_t last = int32_t(running->entries.size()) - 1;
+    int32_t selected = running->selected < 0 ? 0 : running->selected + (c == ARROW_DOWN ? 1 : -1);
+    running->selected = std::clamp(selected, 0, last);
+    int32_t rows = list_rows_f(dialog);
+    if (running->selected < running->first_shown) running->first_shown = running->selected;
+    if (running->selected >= running->first_shown + rows) running->first_shown = running->selected - rows + 1;
+    if (running->has_name_field)
+        dm_item_str_set(dialog, NAME_ITEM, name_of(running->entries[size_t(running->selected)]).c_str());
+    dm_item_touch(dialog, LIST_ITEM);
+    return true;
+}
+
+bool click_filter(dm_dialog_ptr dialog, EventRecord* event, int16_t* item) {
     if (event->what == HE_MOUSE_DOWN) {
         last_click = {event->where.v, event->where.h};
         gm_2d_point_global_to_local(&last_click);
+    }
+    if (running && arrow_key_f(dialog, event)) {
+        *item = NO_ITEM;
+        return true;
     }
     return false;
 }
@@ -400,6 +434,7 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
     ListState state;
     state.map = map;
     state.menu = menu;
+    state.has_name_field = true;
     state.item = std::min<int16_t>(last_item_index, count);
     if (state.item >= count) state.item = 0;
     std::string selected_name;

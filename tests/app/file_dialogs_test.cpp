@@ -110,6 +110,17 @@ TEST_F(FileDialogs, TheOpenDialogEntersATypedFolderAndAnswersATypedFile) {
     EXPECT_FALSE(fmd_open_read_only_get_f());
     EXPECT_EQ(fmd_last_kind_active_menu_id_get_f(), menu_);
 
+    // The arrow keys walk the list (sub, a.zva, b.zva); the first press selects the first row.
+    write("a.zva", "x");
+    write("b.zva", "x");
+    dialog_in_folder();
+    for (int i = 0; i < 4; ++i) key(SDL_SCANCODE_DOWN, SDLK_DOWN); // the last one stays on b.zva
+    key(SDL_SCANCODE_UP, SDLK_UP);
+    key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+    return_key();
+    ASSERT_TRUE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
+    EXPECT_STREQ(chosen.name, "b.zva");
+
     // Cancelling answers false.
     escape_key();
     EXPECT_FALSE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
