@@ -14,10 +14,12 @@
 
 #include "core/environment_state.h"
 #include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "host/resources/resources.h"
 #include "host/screen/screen.h"
+#include "platform/clipboard.h"
 #include "platform/dialog_internal.h"
 #include "platform/dialog_template.h"
 #include "platform/dialog_template_internal.h"
@@ -61,7 +63,6 @@ struct module_state {
     std::vector<std::unique_ptr<loaded_template>> templates;
     std::vector<dm_dialog_ptr> dialogs; // open dialogs, oldest first
     std::string parameters[PARAMETER_COUNT];
-    std::string scrap; // the text scrap of copy, cut and paste in edit fields
     char notification[DM_NOTIFY_TEXT_MAX + 1] = "";
     int16_t last_alert = 0;
 };
@@ -787,9 +788,18 @@ bool dm_dialog_default_filter(dm_dialog_ptr dialog, EventRecord* event, int16_t*
     const dm_item_type& field = dialog->items[size_t(dialog->edit_item - 1)];
     const std::string selected =
         field.text.substr(size_t(dialog->select_start), size_t(dialog->select_end - dialog->select_start));
-    if (c == 'c' || c == 'x') state().scrap = selected;
+    if (c == 'c' || c == 'x') {
+        Handle copied = mm_handle_from_ptr_f(selected.data(), int32_t(selected.size()));
+        if (copied) sr_scrap_put_e(copied, SR_KIND_TEXT);
+        mm_handle_dispose(copied);
+    }
     if (c == 'x') selection_replace(dialog, std::string());
-    if (c == 'v') selection_replace(dialog, state().scrap);
+    if (c == 'v') {
+        if (Handle pasted = sr_scrap_get_f(SR_KIND_TEXT)) {
+            selection_replace(dialog, std::string(*pasted, size_t(mm_handle_size_get_f(pasted))));
+            mm_handle_dispose(pasted);
+        }
+    }
     event->what = HE_NULL_EVENT;
     return false;
 }

@@ -135,8 +135,8 @@ void dm_parameter_text_set(const char* p0, const char* p1, const char* p2, const
 // One step of the modal loop of the front dialog: draws it when needed and waits for the
 // user's next hit on an enabled item, which goes to *item (0 when no dialog is open).
 void dm_modal_dialog(dm_modal_filter filter, int16_t* item);
-// Command-C, V and X copy, paste and cut in the focused edit field and become null events;
-// answers false.
+// Command-C, V and X copy, paste and cut the focused edit field's text through the
+// clipboard and become null events; answers false.
 bool dm_dialog_default_filter(dm_dialog_ptr dialog, EventRecord* event, int16_t* item);
 int16_t dm_dialog_item_count_get_f(dm_dialog_ptr dialog); // 0 for null
 void dm_dialog_chop(dm_dialog_ptr dialog, int16_t last);  // removes every item after last

@@ -28,7 +28,7 @@ EventRecord record_make(uint16_t what, uint32_t message, uint16_t modifiers) {
 void pump() {
     if (terminate_requested) {
         terminate_requested = 0;
-        he_request_post({HE_REQUEST_QUIT, {}});
+        he_request_post({HE_REQUEST_QUIT, {}, {}, {}});
     }
     SDL_Event event;
     while (hs_backend_event_next_f(&event, 0)) he_sdl_event_translate(event);
@@ -218,7 +218,7 @@ uint16_t he_modifiers_get_f() {
 }
 
 void he_open_documents_post(const std::vector<std::string>& paths) {
-    if (!paths.empty()) he_request_post({HE_REQUEST_OPEN_DOCUMENTS, paths});
+    if (!paths.empty()) he_request_post({HE_REQUEST_OPEN_DOCUMENTS, paths, {}, {}});
 }
 
 bool he_request_next_f(he_request* out) {

@@ -1,9 +1,9 @@
 // The host event queue: the backend's input (SDL2 events, or scripted ones when headless)
 // turned into classic event records, with activate events when the front window changes,
 // update events while a window has an invalid area, mouse-moved events when the mouse
-// leaves the caller's mouse rectangle, and the host's "open documents" and "quit" requests
-// (dropped files, closing the window, SIGTERM) announced as high-level events for the
-// Apple-event layer to take. Times are ticks (1/60 s) of the backend's clock (hs_ticks_f).
+// leaves the caller's mouse rectangle, and the host's "open documents", "drop" and "quit"
+// requests (files on the command line, files and text dropped on the window, closing the
+// window, SIGTERM) announced as high-level events for the Apple-event layer to take. Times are ticks (1/60 s) of the backend's clock (hs_ticks_f).
 #pragma once
 
 #include <cstddef>
@@ -77,15 +77,18 @@ static_assert(offsetof(EventRecord, where) == 10);
 static_assert(offsetof(EventRecord, modifiers) == 14);
 
 // Requests of the host for the Apple-event layer, announced by a high-level event of class
-// 'aevt' and id 'odoc' or 'quit'.
+// 'aevt' and id 'odoc' (open documents and drops) or 'quit'.
 enum he_request_kind : int16_t {
     HE_REQUEST_NONE = 0,
     HE_REQUEST_OPEN_DOCUMENTS = 1, // `paths` holds the files, in the order given
     HE_REQUEST_QUIT = 2,
+    HE_REQUEST_DROP = 3, // files (`paths`) and UTF-8 `text` dropped on the screen at `where`
 };
 struct he_request {
     he_request_kind kind = HE_REQUEST_NONE;
     std::vector<std::string> paths;
+    std::string text;
+    hs_point where; // the mouse (global) when the drop ended
 };
 
 // Empties the queue and the pending requests, forgets the mouse, keys and active window,

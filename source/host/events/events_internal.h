@@ -37,6 +37,7 @@ struct he_events_state {
     bool text_swallow = false;   // a command key was posted: the text it may still type is not a key
     std::deque<he_request> requests;
     std::vector<std::string> dropped; // files of a drop still in progress
+    std::string dropped_text;         // its text, pieces joined by line breaks
     bool dropping = false;
 };
 

@@ -198,36 +198,56 @@ void window_event(const SDL_WindowEvent& event) {
         hs_screen_resize_e(event.data1, event.data2);
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        he_request_post({HE_REQUEST_QUIT, {}});
+        he_request_post({HE_REQUEST_QUIT, {}, {}, {}});
         break;
     default:
         break;
     }
 }
 
+// Posts a drop of files and text at the mouse; nothing when both are empty.
+void drop_post(std::vector<std::string> paths, std::string text) {
+    if (paths.empty() && text.empty()) return;
+    he_request request{HE_REQUEST_DROP, std::move(paths), std::move(text), he_state().mouse};
+    he_request_post(std::move(request));
+}
+
+// Files and text between a begin and a complete make one drop; a piece that comes alone
+// (backends without begin and complete) is a drop of its own.
 void drop(SDL_DropEvent& event) {
     he_events_state& s = he_state();
-    std::string path = event.file ? event.file : "";
+    std::string data = event.file ? event.file : "";
     if (event.file) SDL_free(event.file);
     event.file = nullptr;
     switch (event.type) {
     case SDL_DROPBEGIN:
         s.dropping = true;
         s.dropped.clear();
+        s.dropped_text.clear();
         break;
     case SDL_DROPFILE:
-        if (path.empty()) break;
+        if (data.empty()) break;
         if (s.dropping)
-            s.dropped.push_back(std::move(path));
+            s.dropped.push_back(std::move(data));
         else
-            he_request_post({HE_REQUEST_OPEN_DOCUMENTS, {std::move(path)}});
+            drop_post({std::move(data)}, {});
+        break;
+    case SDL_DROPTEXT:
+        if (data.empty()) break;
+        if (!s.dropping) {
+            drop_post({}, std::move(data));
+            break;
+        }
+        if (!s.dropped_text.empty()) s.dropped_text += '\n';
+        s.dropped_text += data;
         break;
     case SDL_DROPCOMPLETE:
         s.dropping = false;
-        if (!s.dropped.empty()) he_request_post({HE_REQUEST_OPEN_DOCUMENTS, std::move(s.dropped)});
+        drop_post(std::move(s.dropped), std::move(s.dropped_text));
         s.dropped.clear();
+        s.dropped_text.clear();
         break;
-    default: // dropped text is not a document
+    default:
         break;
     }
 }
@@ -265,7 +285,7 @@ void he_sdl_event_translate(SDL_Event& event) {
         window_event(event.window);
         break;
     case SDL_QUIT:
-        he_request_post({HE_REQUEST_QUIT, {}});
+        he_request_post({HE_REQUEST_QUIT, {}, {}, {}});
         break;
     case SDL_DROPBEGIN:
     case SDL_DROPFILE:

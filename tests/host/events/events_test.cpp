@@ -381,28 +381,44 @@ void expect_announced(const EventRecord& event, const char (&id)[5]) {
     EXPECT_EQ(uint32_t(uint16_t(event.where.v)) << 16 | uint16_t(event.where.h), fourcc_of(id));
 }
 
-TEST_F(HostEvents, DroppedFilesBecomeOneOpenDocumentsRequest) {
+TEST_F(HostEvents, DroppedFilesAndTextBecomeOneDropRequestAtTheMouse) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 120;
+    motion.motion.y = 80;
+    push(motion);
     drop(SDL_DROPBEGIN);
     drop(SDL_DROPFILE, "/tmp/a dance.zva");
     drop(SDL_DROPFILE, "/tmp/b.zvs");
-    drop(SDL_DROPTEXT, "not a file");
+    drop(SDL_DROPTEXT, "some text");
+    drop(SDL_DROPTEXT, "more");
     drop(SDL_DROPCOMPLETE);
     drop(SDL_DROPFILE, "/tmp/alone.zva"); // without a begin: a request of its own
-    expect_announced(next(), "odoc");
-    expect_announced(next(), "odoc");
+    drop(SDL_DROPTEXT, "alone");
+    drop(SDL_DROPBEGIN);
+    drop(SDL_DROPCOMPLETE); // an empty drop asks for nothing
+    for (int i = 0; i < 3; ++i) expect_announced(next(), "odoc");
     EXPECT_EQ(next().what, HE_NULL_EVENT);
     he_request request;
     ASSERT_TRUE(he_request_next_f(&request));
-    EXPECT_EQ(request.kind, HE_REQUEST_OPEN_DOCUMENTS);
+    EXPECT_EQ(request.kind, HE_REQUEST_DROP);
     EXPECT_EQ(request.paths, (std::vector<std::string>{"/tmp/a dance.zva", "/tmp/b.zvs"}));
+    EXPECT_EQ(request.text, "some text\nmore");
+    EXPECT_EQ(request.where.h, 120);
+    EXPECT_EQ(request.where.v, 80);
     ASSERT_TRUE(he_request_next_f(&request));
     EXPECT_EQ(request.paths, (std::vector<std::string>{"/tmp/alone.zva"}));
+    EXPECT_EQ(request.text, "");
+    ASSERT_TRUE(he_request_next_f(&request));
+    EXPECT_TRUE(request.paths.empty());
+    EXPECT_EQ(request.text, "alone");
     EXPECT_FALSE(he_request_next_f(&request));
 
     he_open_documents_post({});
     he_open_documents_post({"/tmp/from the command line.zva"});
     expect_announced(next(), "odoc");
     ASSERT_TRUE(he_request_next_f(&request));
+    EXPECT_EQ(request.kind, HE_REQUEST_OPEN_DOCUMENTS);
     EXPECT_EQ(request.paths.size(), 1u);
 }
 

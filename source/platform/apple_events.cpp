@@ -1,0 +1,154 @@
+#include "platform/apple_events.h"
+
+#include "core/command_manager.h"
+#include "core/error_manager.h"
+#include "documents/document.h"
+#include "file/file_manager.h"
+#include "host/screen/screen.h"
+#include "platform/drag.h"
+
+CAppleEvent* aeh_apple_event = nullptr;
+boolean default_files_opened = 0;
+
+namespace {
+
+constexpr int32_t kInteractionTimeoutLong = 2147483647;
+constexpr int32_t kInteractionTimeoutAllowed = 134217727;
+
+// Until the file commands install theirs, no way of opening a file exists.
+bool file_open_unavailable(const FM_FILE_IDENTIFIER_TYPE*, int16_t) {
+    em_error_report(DC_ERROR_NOT_A_DOCUMENT, EM_MANAGER_DOCUMENT);
+    return true;
+}
+
+aeh_file_open_function file_open = file_open_unavailable;
+aeh_default_files_open_function default_files_open = nullptr;
+
+bool shift_down() { return (he_modifiers_get_f() & HE_SHIFT_KEY) != 0; }
+
+void default_files_open_once() {
+    if (!default_files_opened && !shift_down() && default_files_open) default_files_open();
+    default_files_opened = 1;
+}
+
+// The drag of one dropped file, to ask the window whether it takes that file.
+bool file_acceptable(const std::string& path, gm_2d_point_type where, gm_2d_point_type local, int32_t window) {
+    DRG_DRAG_TYPE one;
+    one.mouse = where;
+    one.items.push_back({{DRG_FLAVOUR_FILE, std::vector<char>(path.begin(), path.end())}});
+    return drg_drag_view_acceptable_f(&one, local, window);
+}
+
+} // namespace
+
+CAppleEvent::CAppleEvent(int32_t event_class, int32_t event_id, he_request request)
+    : event_class_(event_class), event_id_(event_id), request_(std::move(request)) {}
+
+int16_t CAppleEvent::RequestInteraction(int32_t) {
+    interaction_granted_ = true;
+    return AEH_NO_ERR;
+}
+
+void aeh_file_open_function_set(aeh_file_open_function function) {
+    file_open = function ? function : file_open_unavailable;
+}
+
+void aeh_default_files_open_function_set(aeh_default_files_open_function function) { default_files_open = function; }
+
+bool aeh_apple_event_initailize_e() { return em_error_occurred_f(); }
+
+void aeh_apple_event_do(const EventRecord* event) {
+    if (!event || event->what != HE_HIGH_LEVEL_EVENT) return;
+    he_request request;
+    if (!he_request_next_f(&request)) return;
+    const int32_t event_id = request.kind == HE_REQUEST_QUIT ? fourcc("quit") : fourcc("odoc");
+    aeh_DoAppleEvent(fourcc("aevt"), event_id, request);
+}
+
+int16_t aeh_DoAppleEvent(int32_t event_class, int32_t event_id, const he_request& request) {
+    CAppleEvent event(event_class, event_id, request);
+    CAppleEvent* outer = aeh_apple_event;
+    aeh_apple_event = &event;
+    aeh_apple_event_execute_e(&event);
+    aeh_apple_event = outer;
+    return event.GetErrorResult();
+}
+
+void aeh_open_application_do() { default_files_open_once(); }
+
+bool aeh_apple_event_execute_e(CAppleEvent* event) {
+    if (!event) return em_error_occurred_f();
+    const int32_t event_class = event->GetEventClass();
+    const int32_t event_id = event->GetEventID();
+    if (event_class == fourcc("aevt") && event_id == fourcc("oapp")) {
+        if (event->GotRequiredParams()) {
+            aeh_open_application_do();
+            event->SetErrorResult(AEH_NO_ERR);
+        }
+    } else if (event_class == fourcc("aevt") && event_id == fourcc("odoc")) {
+        const he_request& request = event->GetRequest();
+        if (request.kind == HE_REQUEST_DROP)
+            aeh_drop_do(event, request);
+        else
+            aeh_DoOpenOrPrintDocEvent(event, request.paths);
+        default_files_open_once();
+    } else if (event_class == fourcc("aevt") && event_id == fourcc("pref")) {
+        cm_command_execute(AEH_COMMAND_PREFERENCES);
+    } else if (event_class == fourcc("aevt") && event_id == fourcc("quit")) {
+        if (event->GotRequiredParams()) {
+            const int16_t result = event->RequestInteraction(kInteractionTimeoutLong);
+            // The Quit command ends the program; it returns only when the user cancelled.
+            if (result == AEH_NO_ERR) cm_command_execute(AEH_COMMAND_QUIT);
+            event->SetErrorResult(result);
+        }
+    } else if (event_id == fourcc("save") && (event_class == fourcc("aevt") || event_class == fourcc("core"))) {
+        cm_command_execute(AEH_COMMAND_SAVE);
+        if (event_class == fourcc("core")) event->SetErrorResult(AEH_NO_ERR);
+    }
+    return em_error_occurred_f();
+}
+
+void aeh_DoOpenOrPrintDocEvent(CAppleEvent* event, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        FM_FILE_IDENTIFIER_TYPE file{};
+        if (!fm_file_identifier_path_set_f(&file, path.c_str())) {
+            if (event) event->SetErrorResult(AEH_FILE_NOT_FOUND);
+            return;
+        }
+        fm_file_identifier_file_kind_retrieve_e(&file);
+        if (file_open(&file, 0)) {
+            em_error_reset();
+            if (file_open(&file, 1)) break; // the error is shown after the event
+        }
+    }
+    if (event) event->SetErrorResult(AEH_NO_ERR);
+}
+
+void aeh_drop_do(CAppleEvent* event, const he_request& request) {
+    const gm_2d_point_type where{request.where.v, request.where.h};
+    std::vector<std::string> taken, rest;
+    int32_t host_window = 0;
+    if (hs_window_find_f(request.where, &host_window) == HS_IN_CONTENT && host_window) {
+        hs_rect content{};
+        hs_window_content_rect_get(host_window, &content);
+        const gm_2d_point_type local{int16_t(where.v - content.top), int16_t(where.h - content.left)};
+        const int32_t window = hs_window_refcon_get_f(host_window);
+        for (const std::string& path : request.paths)
+            (file_acceptable(path, where, local, window) ? taken : rest).push_back(path);
+    } else {
+        rest = request.paths;
+    }
+    bool received = false;
+    if (!taken.empty() || !request.text.empty()) received = drg_drop_receive_e(taken, request.text, where);
+    // Files the window was to take but did not receive are not lost: they open as documents.
+    if (!received && !taken.empty()) rest = request.paths;
+    if (!rest.empty())
+        aeh_DoOpenOrPrintDocEvent(event, rest);
+    else if (event)
+        event->SetErrorResult(AEH_NO_ERR);
+}
+
+bool aeh_apple_event_interation_allowed_f() {
+    if (!aeh_apple_event) return true;
+    return aeh_apple_event->RequestInteraction(kInteractionTimeoutAllowed) == AEH_NO_ERR;
+}

@@ -1,0 +1,88 @@
+// The host's requests as the program's Apple events: files named on the command line or
+// dropped on the screen are "open documents", closing the screen window or SIGTERM is
+// "quit". A drop is first offered to the window under the mouse as a drag; only the files
+// no window takes are opened as documents. Files open through the file commands' hook;
+// quitting runs the Quit command, so its save-changes questions may cancel it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+#include "host/events/events.h"
+
+struct FM_FILE_IDENTIFIER_TYPE;
+
+// Result codes returned to the sender.
+constexpr int16_t AEH_NO_ERR = 0;
+constexpr int16_t AEH_EVENT_NOT_HANDLED = -1708;
+constexpr int16_t AEH_FILE_NOT_FOUND = -43;
+
+constexpr int16_t AEH_COMMAND_SAVE = 4;
+constexpr int16_t AEH_COMMAND_QUIT = 11;
+constexpr int16_t AEH_COMMAND_PREFERENCES = 111;
+
+// One event being handled: its class and id, the host request it carries, whether the user
+// may be asked things, and the result for the sender (starts as "not handled").
+class CAppleEvent {
+public:
+    CAppleEvent(int32_t event_class, int32_t event_id, he_request request);
+    int32_t GetEventClass() const { return event_class_; }
+    int32_t GetEventID() const { return event_id_; }
+    const he_request& GetRequest() const { return request_; }
+    // The host sends no parameters, so none is ever left unread.
+    bool GotRequiredParams() const { return true; }
+    // Interaction is granted at once on this host and remembered; 0.
+    int16_t RequestInteraction(int32_t timeout_ticks);
+    bool InteractionGranted() const { return interaction_granted_; }
+    void SetErrorResult(int16_t result) { error_result_ = result; }
+    int16_t GetErrorResult() const { return error_result_; }
+
+private:
+    int32_t event_class_;
+    int32_t event_id_;
+    he_request request_;
+    bool interaction_granted_ = false;
+    int16_t error_result_ = AEH_EVENT_NOT_HANDLED;
+};
+
+// Opens a file as the user's Open command does (permission 0 read and write, 1 read only);
+// returns whether an error is on the stack.
+using aeh_file_open_function = bool (*)(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission);
+// Opens the default start-up files (resume file, default palettes, a new dance).
+using aeh_default_files_open_function = void (*)();
+
+// The file commands install their opener (null: the default, which reports that the file
+// cannot be opened); the start-up installs the default files' opener (null: nothing).
+void aeh_file_open_function_set(aeh_file_open_function function);
+void aeh_default_files_open_function_set(aeh_default_files_open_function function);
+
+// The event being handled now; null between events.
+extern CAppleEvent* aeh_apple_event;
+// Whether the default start-up files were opened (by the first open-application or
+// open-documents event).
+extern boolean default_files_opened;
+
+// Start-up step: the host hands its requests over as they come and grants interaction to
+// every event, which is also the environment's own default, so nothing is installed.
+// Returns whether an error is on the stack.
+bool aeh_apple_event_initailize_e();
+// Takes the host's next request for a high-level event and handles it; other events and an
+// empty request queue do nothing.
+void aeh_apple_event_do(const EventRecord* event);
+// Handles one event of a class and id with the request it carries; the result for the sender.
+int16_t aeh_DoAppleEvent(int32_t event_class, int32_t event_id, const he_request& request);
+// The dispatch by class and id of the current event; returns whether an error is on the stack.
+bool aeh_apple_event_execute_e(CAppleEvent* event);
+// Open application: unless shift is down, opens the default files the first time.
+void aeh_open_application_do();
+// Opens the event's files in order through the opener (a failure is retried read-only); stops
+// at a file that does not exist (its code becomes the result) or still fails to open (the
+// error stays on the stack, the result is 0).
+void aeh_DoOpenOrPrintDocEvent(CAppleEvent* event, const std::vector<std::string>& paths);
+// A drop: files and text offered to the window under the point as one drag, the files no
+// window accepted then opened as documents.
+void aeh_drop_do(CAppleEvent* event, const he_request& request);
+// True with no event being handled, else whether the event's interaction was granted.
+bool aeh_apple_event_interation_allowed_f();

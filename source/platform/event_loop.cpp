@@ -1,0 +1,446 @@
+#include "platform/event_loop.h"
+
+#include "core/command_manager.h"
+#include "core/environment_state.h"
+#include "core/error_manager.h"
+#include "core/platform_services.h"
+#include "core/window_registry_hooks.h"
+#include "documents/document.h"
+#include "host/screen/screen.h"
+#include "platform/apple_events.h"
+#include "platform/menu.h"
+#include "platform/window.h"
+
+int32_t focus_view_window_id = -1;
+
+namespace {
+
+bool no_window(int32_t) { return false; }
+int16_t no_kind(int32_t) { return -1; }
+int32_t no_document(int32_t) { return -1; }
+void nothing(int32_t) {}
+bool not_resizable(int32_t, int16_t*, int16_t*, int16_t*, int16_t*) { return false; }
+bool not_closed(int32_t, bool) { return false; }
+bool none_closed(int16_t, bool) { return false; }
+bool no_control(int32_t, gm_2d_point_type, uint16_t, uint32_t) { return false; }
+int32_t click_not_handled(int32_t, ev_button, gm_2d_point_type, uint16_t, uint32_t) { return EV_MOUSE_NOT_HANDLED; }
+void no_move(int32_t, ev_button, gm_2d_point_type, uint16_t, uint32_t) {}
+bool key_not_taken(int32_t, uint8_t, uint8_t, uint16_t, uint32_t) { return false; }
+void no_draw(int32_t, bool) {}
+void no_cursor(int32_t, gm_2d_point_type, uint16_t, uint32_t) {}
+void no_work() {}
+int32_t no_idle_count() { return 0; }
+bool tab_key_not_taken(uint8_t, uint16_t) { return false; }
+
+constexpr EV_VIEW_WINDOW_SERVICES kDefaults{
+    .live_f = no_window,
+    .kind_get_f = no_kind,
+    .layer_get_f = no_kind,
+    .document_id_get_f = no_document,
+    .select = nothing,
+    .activate = nothing,
+    .moved = nothing,
+    .resizable_f = not_resizable,
+    .color_setup = nothing,
+    .resize = nothing,
+    .close_f = not_closed,
+    .close_all_f = none_closed,
+    .keyboard_child_clear = nothing,
+    .control_click_f = no_control,
+    .mouse_down_f = click_not_handled,
+    .mouse_move = no_move,
+    .mouse_up = no_move,
+    .key_f = key_not_taken,
+    .invalid_items_touch = nothing,
+    .draw = no_draw,
+    .cursor_set = no_cursor,
+    .idle = no_work,
+    .idle_count_f = no_idle_count,
+    .layer_maintain = no_work,
+    .tab_dialog_key_f = tab_key_not_taken,
+    .tab_reset_check = no_work,
+};
+EV_VIEW_WINDOW_SERVICES services = kDefaults;
+
+template <typename F> F pick(F given, F fallback) { return given ? given : fallback; }
+
+EventRecord the_event{};
+int32_t update_window_id = -1;
+
+// Function keys by virtual key code and the commands they run through their menu items.
+struct function_key {
+    uint8_t key_code;
+    int16_t command;
+};
+constexpr function_key kFunctionKeys[] = {
+    {0x7A, 12}, {0x78, 13}, {0x63, 14}, {0x76, 15}, {0x72, 59}, {0x73, 22}, {0x77, 53}, {0x75, 94}, {0x47, 94},
+};
+constexpr uint8_t kRightArrow = 29;
+constexpr uint8_t kLeftArrow = 28;
+constexpr int16_t kCommandFrameNext = 23;
+constexpr int16_t kCommandFramePrevious = 24;
+
+int32_t window_find_layer(int16_t layer) { return vwh_window_registry_hooks().find_layer_f(-1, -1, -2, 1, layer); }
+
+// The view window a host window stands for; -1 when none is live.
+int32_t view_window_of_host(int32_t host_window) {
+    if (!host_window || wm_window_slot_of_host_f(host_window) < 0) return -1;
+    const int32_t id = hs_window_refcon_get_f(host_window);
+    return services.live_f(id) ? id : -1;
+}
+
+gm_2d_point_type local_point(int32_t host_window, hs_point where) {
+    hs_rect content{};
+    hs_window_content_rect_get(host_window, &content);
+    return {int16_t(where.v - content.top), int16_t(where.h - content.left)};
+}
+
+// The null-event work: the cursor while active, then idle time for the windows.
+void idle_do(EventRecord* event) {
+    if (en_active_get_f()) ev_cursor_maintain(event);
+    services.idle();
+}
+
+// Runs a command through the menu item carrying it (its title highlighted meanwhile);
+// nothing when no item carries it.
+void command_by_menu_run(int16_t command) {
+    int16_t menu = 0, item = 0;
+    if (!cm_command_menu_find_f(command, &menu, &item)) return;
+    mn_menu_hilite(menu);
+    mn_menu_selection_handle(menu, item);
+}
+
+// Hands the keys to the clicked window and drops the focus of the window that held them.
+void keyboard_focus_move(int32_t window) {
+    if (window == focus_view_window_id) return;
+    int32_t losing = focus_view_window_id;
+    if (losing == -1 && services.layer_get_f(window) != EV_LAYER_DOCUMENT) losing = window_find_layer(EV_LAYER_DOCUMENT);
+    if (losing != -1 && services.live_f(losing)) services.keyboard_child_clear(losing);
+    focus_view_window_id = services.layer_get_f(window) != EV_LAYER_DOCUMENT ? window : -1;
+}
+
+// Follows a captured click until the button is released or the window goes away.
+void click_track(int16_t slot, int32_t host_window, int32_t window, ev_button button, gm_2d_point_type point,
+                 uint16_t modifiers) {
+    for (;;) {
+        wm_current_window_set(slot);
+        if (gm_mouse_still_down_and_not_moved_and_not_too_much_time_f(point, &point, 0, 0, 1) == 2) break;
+        services.mouse_move(window, button, point, modifiers, hs_ticks_f());
+        if (!hs_window_exists_f(host_window) || !services.live_f(window)) return;
+    }
+    services.mouse_up(window, button, point, modifiers, hs_ticks_f());
+}
+
+void content_click(EventRecord* event, int16_t slot, int32_t host_window, int32_t window) {
+    const int32_t modal = window_find_layer(EV_LAYER_MODAL);
+    if (modal != -1 && modal != window) return; // no sound on this host; the click does nothing
+    if (services.kind_get_f(window) != EV_KIND_FLOATING) {
+        services.select(window);
+        services.activate(window);
+    }
+    keyboard_focus_move(window);
+    if (!hs_window_exists_f(host_window) || !services.live_f(window)) return;
+    wm_current_window_push_set(slot);
+    const gm_2d_point_type point = local_point(host_window, event->where);
+    const ev_button button = (event->modifiers & HE_OPTION_KEY) ? EV_BUTTON_MIDDLE
+                             : (event->modifiers & HE_CMD_KEY) ? EV_BUTTON_RIGHT
+                                                                 : EV_BUTTON_LEFT;
+    if (button != EV_BUTTON_LEFT || !services.control_click_f(window, point, event->modifiers, event->when)) {
+        if (services.mouse_down_f(window, button, point, event->modifiers, event->when) == EV_MOUSE_CAPTURED)
+            click_track(slot, host_window, window, button, point, event->modifiers);
+    }
+    wm_current_window_pop();
+}
+
+void close_box_click(int16_t slot, int32_t window, const EventRecord* event) {
+    if (!wm_window_track_box_f(slot, event->where, HS_IN_GO_AWAY)) return;
+    if (!(event->modifiers & HE_OPTION_KEY)) {
+        services.close_f(window, true);
+        return;
+    }
+    const int16_t kind = services.kind_get_f(window);
+    if (kind == EV_KIND_FLOATING)
+        services.close_all_f(EV_KIND_FLOATING, true);
+    else if (kind == EV_KIND_CONTROL_PANEL)
+        services.close_f(window, true);
+    else
+        dc_document_close_all_f(dc_document_kind_get_f(services.document_id_get_f(window)), true);
+}
+
+} // namespace
+
+void ev_view_window_services_install(const EV_VIEW_WINDOW_SERVICES& given) {
+    services.live_f = pick(given.live_f, kDefaults.live_f);
+    services.kind_get_f = pick(given.kind_get_f, kDefaults.kind_get_f);
+    services.layer_get_f = pick(given.layer_get_f, kDefaults.layer_get_f);
+    services.document_id_get_f = pick(given.document_id_get_f, kDefaults.document_id_get_f);
+    services.select = pick(given.select, kDefaults.select);
+    services.activate = pick(given.activate, kDefaults.activate);
+    services.moved = pick(given.moved, kDefaults.moved);
+    services.resizable_f = pick(given.resizable_f, kDefaults.resizable_f);
+    services.color_setup = pick(given.color_setup, kDefaults.color_setup);
+    services.resize = pick(given.resize, kDefaults.resize);
+    services.close_f = pick(given.close_f, kDefaults.close_f);
+    services.close_all_f = pick(given.close_all_f, kDefaults.close_all_f);
+    services.keyboard_child_clear = pick(given.keyboard_child_clear, kDefaults.keyboard_child_clear);
+    services.control_click_f = pick(given.control_click_f, kDefaults.control_click_f);
+    services.mouse_down_f = pick(given.mouse_down_f, kDefaults.mouse_down_f);
+    services.mouse_move = pick(given.mouse_move, kDefaults.mouse_move);
+    services.mouse_up = pick(given.mouse_up, kDefaults.mouse_up);
+    services.key_f = pick(given.key_f, kDefaults.key_f);
+    services.invalid_items_touch = pick(given.invalid_items_touch, kDefaults.invalid_items_touch);
+    services.draw = pick(given.draw, kDefaults.draw);
+    services.cursor_set = pick(given.cursor_set, kDefaults.cursor_set);
+    services.idle = pick(given.idle, kDefaults.idle);
+    services.idle_count_f = pick(given.idle_count_f, kDefaults.idle_count_f);
+    services.layer_maintain = pick(given.layer_maintain, kDefaults.layer_maintain);
+    services.tab_dialog_key_f = pick(given.tab_dialog_key_f, kDefaults.tab_dialog_key_f);
+    services.tab_reset_check = pick(given.tab_reset_check, kDefaults.tab_reset_check);
+}
+
+void ev_view_window_services_reset() {
+    services = kDefaults;
+    focus_view_window_id = -1;
+    update_window_id = -1;
+    the_event = EventRecord{};
+}
+
+bool ev_event_handle_e(uint8_t modal) {
+    he_event_mask_set(HE_EVERY_EVENT);
+    const bool active = en_active_get_f();
+    uint32_t sleep = active ? EV_SLEEP_ACTIVE : EV_SLEEP_BACKGROUND;
+    if (services.idle_count_f() == 0) sleep = EV_SLEEP_NO_IDLE;
+    // While active, any movement away from the last event's point ends the wait.
+    const hs_rect mouse_rect{the_event.where.v, the_event.where.h, int16_t(the_event.where.v + 1),
+                             int16_t(the_event.where.h + 1)};
+    if (he_event_next_wait_f(HE_EVERY_EVENT, &the_event, sleep, active ? &mouse_rect : nullptr))
+        ev_event_dispatch_f(&the_event, modal);
+    else
+        idle_do(&the_event);
+    services.tab_reset_check();
+    vwh_window_registry_hooks().layer_maintain_do();
+    mn_window_menu_build_do();
+    cm_commands_enable_handle_do();
+    return em_error_occurred_f();
+}
+
+void ev_event_loop_turn() {
+    if (ev_event_handle_e(0)) em_error_display();
+    em_error_reset();
+}
+
+void ev_event_loop_run() {
+    for (;;) ev_event_loop_turn();
+}
+
+bool ev_event_dispatch_f(EventRecord* event, uint8_t) {
+    if (!event) return false;
+    if (en_active_get_f()) ev_cursor_maintain(event);
+    switch (event->what) {
+    case HE_MOUSE_DOWN:
+        ev_event_handle_mouse_down(event);
+        return true;
+    case HE_MOUSE_UP:
+        ev_event_handle_mouse_up(event);
+        return true;
+    case HE_KEY_DOWN:
+    case HE_AUTO_KEY:
+        ev_event_handle_key_down(event);
+        return true;
+    case HE_KEY_UP:
+    case HE_DISK_EVT:
+        return true;
+    case HE_UPDATE_EVT:
+        ev_event_handle_update(event);
+        return true;
+    case HE_ACTIVATE_EVT:
+        ev_event_handle_activate(event);
+        return true;
+    case HE_OS_EVT: {
+        const uint32_t which = event->message >> HE_OS_EVT_MESSAGE_SHIFT;
+        if (which == HE_MOUSE_MOVED_MESSAGE)
+            idle_do(event);
+        else if (which == HE_SUSPEND_RESUME_MESSAGE)
+            ev_event_handle_suspend_resume(event);
+        return true;
+    }
+    case HE_HIGH_LEVEL_EVENT:
+        aeh_apple_event_do(event);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ev_event_handle_mouse_down(EventRecord* event) {
+    en_active_set(true);
+    ev_cursor_maintain(event);
+    int16_t slot = -1;
+    const hs_part part = wm_window_find_f(event->where, &slot);
+    if (part == HS_IN_MENU_BAR) {
+        mn_menu_select_mouse({event->where.v, event->where.h});
+        return;
+    }
+    if (part == HS_IN_SYS_WINDOW) {
+        cm_commands_enable_handle();
+        return;
+    }
+    if (slot < 0) return;
+    const wm_window_ptr platform_window = wm_window_ptr_get_f(slot);
+    const int32_t host_window = platform_window ? platform_window->host_window : 0;
+    const int32_t window = view_window_of_host(host_window);
+    if (window == -1) return;
+    int16_t min_width = 0, min_height = 0, max_width = 0, max_height = 0;
+    switch (part) {
+    case HS_IN_CONTENT:
+        content_click(event, slot, host_window, window);
+        break;
+    case HS_IN_DRAG:
+        services.select(window);
+        wm_window_drag(slot, event->where);
+        services.moved(window);
+        break;
+    case HS_IN_GROW: {
+        if (!services.resizable_f(window, &min_width, &min_height, &max_width, &max_height)) {
+            content_click(event, slot, host_window, window);
+            break;
+        }
+        const gm_2d_rect_type limits{min_height, min_width, max_height, max_width};
+        const int32_t size = wm_window_grow_f(slot, event->where, &limits);
+        if (size == 0) break;
+        services.color_setup(window);
+        wm_window_size_set(slot, int16_t(size & 0xffff), int16_t(size >> 16));
+        services.resize(window);
+        break;
+    }
+    case HS_IN_GO_AWAY:
+        close_box_click(slot, window, event);
+        break;
+    case HS_IN_ZOOM_IN:
+    case HS_IN_ZOOM_OUT: {
+        if (!services.resizable_f(window, &min_width, &min_height, &max_width, &max_height)) break;
+        const hs_part zoom = wm_window_zoom_part_f(slot);
+        if (!wm_window_track_box_f(slot, event->where, zoom)) break;
+        wm_window_zoom(slot, zoom);
+        services.resize(window);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ev_event_handle_mouse_up(EventRecord*) { en_active_set(true); }
+
+void ev_event_handle_key_down(EventRecord* event) {
+    const uint8_t character = uint8_t(event->message & HE_CHAR_CODE_MASK);
+    const uint8_t key_code = uint8_t((event->message & HE_KEY_CODE_MASK) >> 8);
+    if (services.tab_dialog_key_f(character, event->modifiers)) return;
+    if (event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY)) {
+        const int32_t hit = mn_menu_event_f(event);
+        if (hit != 0) {
+            mn_menu_selection_handle(int16_t(hit >> 16), int16_t(hit & 0xffff));
+            return;
+        }
+    }
+    if (event->modifiers & HE_CMD_KEY) {
+        mn_menu_select_key(character);
+        return;
+    }
+    int32_t target = window_find_layer(EV_LAYER_MODAL);
+    bool focused = false;
+    if (target == -1 && focus_view_window_id != -1) {
+        if (services.live_f(focus_view_window_id)) {
+            target = focus_view_window_id;
+            focused = true;
+        } else {
+            focus_view_window_id = -1;
+        }
+    }
+    if (target == -1) target = window_find_layer(EV_LAYER_DOCUMENT);
+    if (target == -1) return;
+    int16_t command = -1;
+    for (const function_key& f : kFunctionKeys)
+        if (f.key_code == key_code) command = f.command;
+    if (command == -1 && !services.key_f(target, character, key_code, event->modifiers, event->when)) {
+        if (character == kRightArrow)
+            command = kCommandFrameNext;
+        else if (character == kLeftArrow)
+            command = kCommandFramePrevious;
+        else if (focused) {
+            const int32_t document_window = window_find_layer(EV_LAYER_DOCUMENT);
+            if (document_window != -1) services.key_f(document_window, character, key_code, event->modifiers, event->when);
+        }
+    }
+    if (command != -1) command_by_menu_run(command);
+}
+
+void ev_event_handle_update(EventRecord* event) {
+    const int32_t host_window = int32_t(event->message);
+    const int16_t slot = wm_window_slot_of_host_f(host_window);
+    if (slot < 0) return; // windows outside the slots (dialogs) draw themselves
+    const int32_t window = view_window_of_host(host_window);
+    if (window == -1) {
+        // Nobody draws it: answering keeps the loop from waking for it again and again.
+        hs_window_validate(host_window, nullptr);
+        return;
+    }
+    wm_current_window_push_set(slot);
+    services.invalid_items_touch(window);
+    update_window_id = window;
+    services.draw(window, true);
+    update_window_id = -1;
+    if (hs_window_exists_f(host_window)) {
+        hs_window_validate(host_window, nullptr);
+        if (hs_window_hilited_f(host_window) && services.live_f(window)) services.invalid_items_touch(window);
+    }
+    wm_current_window_pop();
+}
+
+void ev_event_handle_activate(EventRecord* event) {
+    const int16_t slot = wm_window_slot_of_host_f(int32_t(event->message));
+    if (slot >= 0) wm_current_window_push_set(slot);
+    en_active_set(true);
+    services.layer_maintain();
+    if (slot >= 0) wm_current_window_pop();
+}
+
+void ev_event_handle_suspend_resume(EventRecord* event) {
+    if (event->message & HE_RESUME_FLAG)
+        ev_event_handle_resume(event);
+    else
+        ev_event_handle_suspend(event);
+}
+
+void ev_event_handle_suspend(EventRecord*) {
+    en_active_set(false);
+    services.layer_maintain();
+}
+
+void ev_event_handle_resume(EventRecord*) {
+    en_active_set(true);
+    services.layer_maintain();
+}
+
+void ev_cursor_maintain(EventRecord* event) {
+    int32_t host_window = 0;
+    hs_window_find_f(event->where, &host_window);
+    const int32_t window = host_window && hs_window_hilited_f(host_window) ? view_window_of_host(host_window) : -1;
+    if (window == -1) {
+        gm_cursor_set(0, 0, 0);
+        return;
+    }
+    services.cursor_set(window, local_point(host_window, event->where), event->modifiers, event->when);
+}
+
+bool ev_user_event_available_f() {
+    EventRecord event{};
+    if (!he_user_event_waiting_f(&event)) return false;
+    if (event.what == HE_KEY_DOWN) return true;
+    int32_t host_window = 0;
+    if (hs_window_find_f(event.where, &host_window) != HS_IN_CONTENT || !host_window) return true;
+    return !(update_window_id != -1 && hs_window_hilited_f(host_window) &&
+             view_window_of_host(host_window) == update_window_id);
+}
+
+int32_t ev_update_window_id_get_f() { return update_window_id; }

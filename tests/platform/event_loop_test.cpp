@@ -1,0 +1,207 @@
+#include "platform/event_loop.h"
+
+#include "event_loop_fixture.h"
+
+namespace {
+
+using EventLoop = EventLoopTest;
+
+constexpr int16_t kEdit = 3;
+constexpr int16_t kCopyItem = 4;
+constexpr int16_t kUndo = 12;
+constexpr int16_t kCopy = 14;
+constexpr int16_t kFrameNext = 23;
+
+// An error raised by idle work, by drawing an update or by activation is shown once after its
+// turn, and the stack is empty again for the next turn.
+TEST_F(EventLoop, AnErrorOfAnyTurnIsShownOnceAndTheStackReset) {
+    struct turn_case {
+        const char* fails_in;
+        bool with_window;
+    };
+    for (const turn_case& c : {turn_case{"idle", false}, turn_case{"layer", true}, turn_case{"draw", true}}) {
+        SCOPED_TRACE(c.fails_in);
+        displays() = 0;
+        calls().clear();
+        if (c.with_window) window_make(int32_t(views().size()) + 1, 100, int16_t(100 + 30 * views().size()));
+        fail_in() = c.fails_in;
+        for (int turn = 0; turn < 4 && displays() == 0; ++turn) turns(1);
+        EXPECT_EQ(displays(), 1);
+        EXPECT_FALSE(em_error_occurred_f());
+        fail_in() = "";
+        turns(2); // the window is drawn once: the update was answered
+        EXPECT_EQ(displays(), 1);
+        int draws = 0;
+        for (const std::string& call : calls()) draws += call.rfind("draw", 0) == 0;
+        EXPECT_EQ(draws, c.with_window ? 1 : 0);
+    }
+}
+
+TEST_F(EventLoop, MenusByMouseAndByCommandKeyReachTheCommandManager) {
+    mni_menus_initialize();
+    commands_install({kCopy, kUndo, kFrameNext});
+    enabling_run();
+    const int32_t front = window_make(1, 100, 100);
+    drag(title_point(kEdit), {item_point(kEdit, kCopyItem, pulled_down_top_left(kEdit))});
+    turns(4);
+    EXPECT_EQ(runs()[kCopy], 1);
+    key(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
+    turns(3);
+    EXPECT_EQ(runs()[kCopy], 2);
+    EXPECT_FALSE(called("key 99 1")); // a command key never reaches the window
+    // F1 runs Undo through its menu item and the window never sees it; an arrow the window
+    // ignores changes the frame, one it takes does not.
+    key(SDL_SCANCODE_F1, SDLK_F1);
+    key(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    turns(4);
+    EXPECT_EQ(runs()[kUndo], 1);
+    EXPECT_EQ(runs()[kFrameNext], 1);
+    EXPECT_TRUE(called("key 29 1"));
+    views()[front].takes_keys = true;
+    key(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    turns(3);
+    EXPECT_EQ(runs()[kFrameNext], 1);
+    EXPECT_EQ(mn_menu_hilite_get_f(), 0);
+}
+
+TEST_F(EventLoop, EnablingAskedForIsDoneOnceBetweenEvents) {
+    static int asked = 0;
+    struct local {
+        static uint8_t handler(int16_t, intptr_t, int32_t, char phase) {
+            if (phase == CM_PHASE_ENABLE) ++asked;
+            return phase == CM_PHASE_ENABLE || phase == CM_PHASE_RUN ? 1 : CM_PHASE_NOT_HANDLED;
+        }
+    };
+    CM_COMMAND_ENTRY_TYPE entries[] = {{40, local::handler, 1, 0}, {-1, nullptr, 0, 0}};
+    CM_COMMAND_TABLE_TYPE table{0, 1, CM_TARGET_NONE, -1, -1, CM_LAYER_ANY, 0, 0, {0, 0, 0, 0}, entries};
+    ct_command_table_directory_install(0, &table);
+    turns(1);
+    asked = 0;
+    cm_commands_enable_handle();
+    cm_commands_enable_handle();
+    EXPECT_EQ(asked, 0); // only asked for, not done
+    turns(1);
+    EXPECT_EQ(asked, 1);
+    turns(2);
+    EXPECT_EQ(asked, 1);
+    ct_command_table_directory_install(0, nullptr);
+}
+
+// Plain, right (command) and middle (option) clicks reach the matching handler, which keeps
+// the mouse until release; option-command is a middle click.
+TEST_F(EventLoop, ContentClicksReachTheWindowByButtonAndAreTracked) {
+    window_make(1, 100, 100);
+    struct click_case {
+        uint8_t button;
+        uint16_t keys;
+        int expected;
+    };
+    for (const click_case& c : {click_case{SDL_BUTTON_LEFT, KMOD_NONE, EV_BUTTON_LEFT},
+                                click_case{SDL_BUTTON_RIGHT, KMOD_NONE, EV_BUTTON_RIGHT},
+                                click_case{SDL_BUTTON_MIDDLE, KMOD_NONE, EV_BUTTON_MIDDLE},
+                                click_case{SDL_BUTTON_LEFT, KMOD_LALT | KMOD_LCTRL, EV_BUTTON_MIDDLE}}) {
+        SCOPED_TRACE(c.expected);
+        calls().clear();
+        key(SDL_SCANCODE_LALT, SDLK_LALT, c.keys);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = c.button;
+        e.button.x = 150;
+        e.button.y = 130;
+        push(e);
+        mouse(SDL_MOUSEMOTION, 170, 140);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.x = 170;
+        e.button.y = 140;
+        push(e);
+        key(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE);
+        turns(6);
+        const std::string b = std::to_string(c.expected);
+        EXPECT_TRUE(called("select 1"));
+        EXPECT_TRUE(called("down" + b + " 1 @50,30"));
+        EXPECT_TRUE(called("move" + b + " 1 @70,40"));
+        EXPECT_TRUE(called("up" + b + " 1 @70,40"));
+    }
+}
+
+TEST_F(EventLoop, AModalWindowTakesClicksOnlyInItself) {
+    window_make(1, 100, 100);
+    view modal;
+    modal.layer = EV_LAYER_MODAL;
+    window_make(2, 100, 350, modal);
+    click(150, 130); // window 1
+    click(400, 130); // the modal window
+    turns(8);
+    EXPECT_FALSE(called("down0 1 @50,30"));
+    EXPECT_FALSE(called("select 1"));
+    EXPECT_TRUE(called("down0 2 @50,30"));
+}
+
+TEST_F(EventLoop, CloseBoxAndGrowBoxClicks) {
+    view floating;
+    floating.kind = EV_KIND_FLOATING;
+    floating.layer = 4;
+    floating.resizable = false;
+    window_make(1, 100, 100, floating);
+    window_make(2, 250, 100);
+    const gm_2d_point_type close1 = part_point(1, HS_IN_GO_AWAY), close2 = part_point(2, HS_IN_GO_AWAY);
+    click(close2.h, close2.v);
+    key(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT);
+    click(close1.h, close1.v);
+    key(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE);
+    turns(10);
+    EXPECT_TRUE(called("close 2"));
+    EXPECT_TRUE(called("close all 8")); // option-close on a floating window closes its kind
+    EXPECT_FALSE(called("close 1"));
+    // The grow box of a window that cannot be resized is part of its content.
+    calls().clear();
+    const gm_2d_point_type grow = part_point(1, HS_IN_GROW);
+    click(grow.h, grow.v);
+    turns(4);
+    EXPECT_TRUE(called("down0 1 @" + std::to_string(grow.h - 100) + "," + std::to_string(grow.v - 100)));
+}
+
+// A key waiting stops a long redraw; a click into the very window being drawn does not, one
+// into another window does.
+TEST_F(EventLoop, RedrawIsInterruptedByKeysAndByClicksElsewhere) {
+    window_make(2, 100, 350);
+    window_make(1, 100, 100);
+    turns(4); // activation and the first updates
+    probe_redraw_interrupt() = true;
+    struct interrupt_case {
+        const char* name;
+        int h;
+        bool key;
+        const char* expected;
+    };
+    for (const interrupt_case& c : {interrupt_case{"click inside", 150, false, "not interrupted 1"},
+                                    interrupt_case{"click elsewhere", 400, false, "interrupted 1"},
+                                    interrupt_case{"key", 0, true, "interrupted 1"}}) {
+        SCOPED_TRACE(c.name);
+        calls().clear();
+        if (c.key)
+            key(SDL_SCANCODE_A, SDLK_a);
+        else
+            click(c.h, 150);
+        hs_headless_ticks_advance(10);
+        he_user_event_waiting_f(nullptr); // the scripted input is queued now
+        EventRecord update{HE_UPDATE_EVT, uint32_t(host_of(1)), 0, {}, 0};
+        ev_event_handle_update(&update);
+        EXPECT_TRUE(called(c.expected));
+        he_events_flush(HE_EVERY_EVENT, 0);
+    }
+}
+
+TEST_F(EventLoop, SuspendAndResumeSetTheActiveFlag) {
+    turns(1);
+    for (bool resume : {false, true}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = resume ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        push(e);
+        turns(1);
+        EXPECT_EQ(en_active_get_f(), resume);
+    }
+}
+
+} // namespace
