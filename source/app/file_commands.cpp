@@ -13,6 +13,7 @@
 #include "file/file_formats.h"
 #include "file/folders.h"
 #include "host/events/events.h"
+#include "platform/apple_events.h"
 #include "platform/menu.h"
 #include "platform/standard_dialogs.h"
 #include "platform/window_arrange.h"
@@ -130,6 +131,7 @@ void fc_initialize() {
                                        &fc_file_command_always_active_command_table);
     ct_command_table_directory_install(CT_FC_FILE_COMMAND_COMMAND_TABLE, &fc_file_command_command_table);
     ct_command_table_handler_set_f(FC_COMMAND_DATA_BROWSER, fc_command_function_data_browser);
+    aeh_file_open_function_set(fc_open_e);
 }
 
 void fc_document_hooks_fill(DC_DOCUMENT_HOOKS* hooks) {

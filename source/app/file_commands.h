@@ -58,7 +58,7 @@ extern CM_COMMAND_TABLE_TYPE fc_file_command_always_active_command_table;
 extern CM_COMMAND_TABLE_TYPE fc_file_command_command_table;
 
 // Start-up: puts both tables in the command directory and the data browser's handler in the
-// general table.
+// general table, and makes fc_open_e the opener of the files of open-documents events.
 void fc_initialize();
 // Fills in this layer's services of the document manager (the save dialog, the Window menu's
 // document selection), for the start-up to install with the view framework's.

@@ -26,6 +26,7 @@
 #include "host/events/events.h"
 #include "host/files/files.h"
 #include "host/screen/screen.h"
+#include "platform/apple_events.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/window.h"
@@ -163,6 +164,7 @@ protected:
         for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
             if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
         fch_hooks_reset();
+        aeh_file_open_function_set(nullptr);
         vwh_window_registry_hooks_reset();
         dc_document_hooks_reset();
         mni_menus_dispose_all();

@@ -157,6 +157,16 @@ TEST_F(FileCommands, AGenericDocumentSavedAsAndClosedOpensWithItsTree) {
     EXPECT_FALSE(em_error_occurred_f());
 }
 
+TEST_F(FileCommands, FilesGivenToTheProgramOpenThroughTheFileCommands) {
+    document_file("given.zvd", DC_KIND_GENERIC, 2);
+    he_request request{HE_REQUEST_OPEN_DOCUMENTS, {folder_ + "/given.zvd"}, "", {}};
+    aeh_DoAppleEvent(fourcc("aevt"), fourcc("odoc"), request);
+    EXPECT_FALSE(em_error_occurred_f()) << first_error();
+    int32_t id = only_document_f(DC_KIND_GENERIC);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(id)), 2);
+}
+
 // Where each kind of file goes while its reader is absent: a clear error naming the file;
 // a file no reader could take: error 6 of manager 9.
 TEST_F(FileCommands, FilesWhoseReaderIsAbsentGetAClearError) {
