@@ -116,7 +116,7 @@ void check_mark_window(int16_t command, int32_t window) {
 DT_DATA_HNDL preference_record_get_f(int32_t kind) {
     int32_t preferences = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PREFERENCES);
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(preferences);
-    return root ? dt_data_element_hndl_find_f(root, kind, 0) : DT_DATA_HNDL();
+    return root ? dt_data_field_hndl_get_f(root, kind) : DT_DATA_HNDL();
 }
 
 } // namespace
