@@ -324,6 +324,35 @@ TEST_F(FileCommands, ControlPanelAndFileBrowserItemsAreCheckedWhileTheirWindowsS
     EXPECT_STREQ(title, st_string_get_f(expected, FC_STRING_FILE_BROWSER_TITLE));
 }
 
+TEST_F(FileCommands, CommandsWithoutTheirWindowOrTheirOwner) {
+    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 0) << "no front window";
+    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_RUN), 0);
+    EXPECT_EQ(fc_command_function_close_all(FC_COMMAND_CLOSE_ALL, 0, -1, CM_PHASE_ENABLE), 0) << "nothing to close";
+    FakeWindows::get().add(FC_WINDOW_FLOATING, -1, {40, 10, 100, 100}, "Floating");
+    EXPECT_EQ(fc_command_function_close_all(FC_COMMAND_CLOSE_ALL, 0, -1, CM_PHASE_ENABLE), 1);
+
+    int32_t id = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &id));
+    FakeWindows::get().add(FC_WINDOW_STAGE, id, {40, 10, 300, 400}, "Stage");
+    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 1);
+    // The stance palettes are not there yet: a failed palette, with a clear error.
+    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_RUN), 0);
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+    EXPECT_EQ(fc_command_function_palette_menu(FC_COMMAND_PALETTE_MENU, 0, -1, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(em_error_occurred_f());
+    EXPECT_LT(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PALETTE_MENU), 0) << "nothing left behind";
+    em_error_reset();
+
+    // The data browser's handler sits in the general table.
+    CM_COMMAND_TABLE_TYPE* table = nullptr;
+    CM_COMMAND_ENTRY_TYPE* entry = cm_command_function_find_f(FC_COMMAND_DATA_BROWSER, &table);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->handler, fc_command_function_data_browser);
+    EXPECT_EQ(fc_command_function_data_browser(FC_COMMAND_DATA_BROWSER, 0, -1, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(em_error_occurred_f());
+}
+
 TEST_F(FileCommands, TheFileBrowserStaysClosedAtStartWhenItWasClosedAtQuit) {
     int32_t preferences = dc_document_allocate_f(DC_KIND_PREFERENCES);
     ASSERT_GE(preferences, 0);
