@@ -64,8 +64,6 @@ struct FCH_OWNER_HOOKS {
     bool (*general_preferences_get_f)(FCH_GENERAL_PREFERENCES* out);
     // Ends the program, asking about unsaved documents when can_cancel.
     void (*exit)(bool can_cancel);
-    // Plug-ins: registers a shared library as a plug-in; whether it was taken.
-    bool (*filter_file_register_f)(const FM_FILE_IDENTIFIER_TYPE* file);
     // Whether an import filter of the filter kind recognises the file.
     bool (*filter_kind_file_check_f)(const FM_FILE_IDENTIFIER_TYPE* file, int16_t filter_kind);
     // Calls every filter with the message and the file; 0 when one took it.

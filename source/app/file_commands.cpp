@@ -166,9 +166,13 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
         return em_error_occurred_f();
     };
     int32_t creator = 0, type = 0;
+    // A shared library is never loaded because it was opened: plug-ins come only from their
+    // folder at start.
     if (format == fourcc("shlb")) {
-        bool present = owners.filter_file_register_f != nullptr;
-        return only_reader(present, present && owners.filter_file_register_f(&file));
+        char name[256];
+        fmi_file_identifier_name_get_f(&file, name, sizeof name);
+        em_error_report_with_string_resource(FC_STRING_PLUG_IN_NOT_OPENED, name);
+        return true;
     }
     if (format == fourcc("APPL")) fm_file_type_and_creator_get_e(&file, &type, &creator);
     if (format == fourcc("DPDF") || format == fourcc("PICS") ||
@@ -207,7 +211,7 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
     if (kind == DC_KIND_SKELETON && !owners.model_file_read_f) return only_reader(false, false);
     if (fc_file_model_file_read_f(&file, 0) >= 0) return em_error_occurred_f();
 
-    if (owners.script_file_do_f && owners.script_file_do_f(&file) == 0) return em_error_occurred_f();
+    // Only a file of the script format is run as a script; nothing else is tried as one.
     if (!em_error_occurred_f()) em_error_report(DC_ERROR_NOT_A_DOCUMENT, 9);
     return true;
 }

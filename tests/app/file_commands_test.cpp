@@ -227,10 +227,6 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
         calls.taken.push_back("model:" + name_of(f));
         return name_of(f) == "figure.zvs";
     };
-    owners.filter_file_register_f = [](const FM_FILE_IDENTIFIER_TYPE* f) {
-        calls.taken.push_back("plug-in:" + name_of(f));
-        return true;
-    };
     fch_owner_hooks_install(owners);
     ffr_file_format_extension_set_f(fourcc("shlb"), "so");
     document_file("dance.zva", DC_KIND_DANCE);
@@ -246,8 +242,8 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
         {"figure.zvs", {"model:figure.zvs"}, false},
         {"clip.mov", {"movie:clip.mov"}, false},
         {"moves.script", {"script:moves.script"}, false},
-        {"library.so", {"plug-in:library.so"}, false},
-        {"notes.xyz", {"model:notes.xyz", "script:notes.xyz"}, true},
+        {"library.so", {}, true},             // never loaded because it was opened
+        {"notes.xyz", {"model:notes.xyz"}, true}, // never tried as a script
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
