@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_fixture.h"
+#include "app/private_config_fixture.h"
 #include "core/environment_state.h"
 #include "core/menu_hooks.h"
 #include "core/strings.h"
@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Environment = AppTest;
+using Environment = PrivateConfigTest;
 
 TEST_F(Environment, SetUpGivesTheFactsOfThisSystemAndItsFiles) {
     en_enviroment_initialize();

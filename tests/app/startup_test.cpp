@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_fixture.h"
+#include "app/private_config_fixture.h"
 #include "app/environment.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -37,10 +37,10 @@ const std::vector<std::string> kStepsToTheWaitCursor = {
 
 std::vector<std::string> calls;
 
-class Startup : public AppTest {
+class Startup : public PrivateConfigTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
+        PrivateConfigTest::SetUp();
         calls.clear();
     }
 };

@@ -1,0 +1,617 @@
+#include "app/file_commands.h"
+
+#include "app/file_command_hooks.h"
+#include "app/file_dialogs.h"
+#include "app/window_menu.h"
+#include "app/window_save.h"
+#include "core/environment_state.h"
+#include "core/error_manager.h"
+#include "core/strings.h"
+#include "core/strings_by_number.h"
+#include "core/window_registry_hooks.h"
+#include "documents/document.h"
+#include "file/file_formats.h"
+#include "file/folders.h"
+#include "host/events/events.h"
+#include "platform/apple_events.h"
+#include "platform/menu.h"
+#include "platform/standard_dialogs.h"
+#include "platform/window_arrange.h"
+
+namespace {
+
+constexpr gm_2d_rect_type DANCE_WINDOW_RECT{30, 80, 300, 500};
+constexpr gm_2d_rect_type STANCE_WINDOW_RECT{30, 30, 300, 400};
+constexpr int16_t STANCE_WINDOW_OFFSET = 12;
+constexpr gm_2d_rect_type FILE_BROWSER_RECT_BELOW_TOP{0, 0, 500, 200};
+constexpr int16_t OPTION_KEY = 0x0800;
+constexpr int32_t IMPORT_FILE_MESSAGE = fourcc("IMPF");
+constexpr int16_t FILTER_KIND_IMPORT_CHECK = 3;
+
+CM_COMMAND_ENTRY_TYPE always_active_entries[] = {
+    {FC_COMMAND_OPEN, fc_command_function_open, 0, 0},
+    {FC_COMMAND_NEW, fc_command_function_new, 0, 0},
+    {FC_COMMAND_NEW_STANCE, fc_command_function_new_stance, 0, 0},
+    {FC_COMMAND_PALETTE_MENU, fc_command_function_palette_menu, 0, 0},
+    {FC_COMMAND_CLOSE_ALL, fc_command_function_close_all, 1, 0},
+    {FC_COMMAND_ABOUT, fc_command_function_about, 0, 0},
+    {FC_COMMAND_CONTROL_PANEL, fc_command_control_panel, 1, 0},
+    {FC_COMMAND_QUIT, fc_command_function_quit, 0, 0},
+    {FC_COMMAND_FILE_BROWSER, fc_command_browser, 1, 1},
+    {-1, nullptr, 0, 0},
+};
+CM_COMMAND_ENTRY_TYPE document_entries[] = {
+    {FC_COMMAND_SAVE_AS, fc_command_function_save_as, 1, 0},
+    {FC_COMMAND_SAVE, fc_command_function_save, 1, 0},
+    {FC_COMMAND_SAVE_ALL, fc_command_function_save_all, 1, 0},
+    {FC_COMMAND_CLOSE, fc_command_function_close, 0, 0},
+    {-1, nullptr, 0, 0},
+};
+
+// The front window of a kind (-1 any) in a layer (-1 any) for a document (-1 any); -1 when none.
+int32_t front_window_f(int32_t document, int16_t kind, int16_t layer) {
+    return vwh_window_registry_hooks().find_layer_f(document, kind, -2, 1, layer);
+}
+
+// Reports that no part of this program reads the file.
+void no_reader_report(const FM_FILE_IDENTIFIER_TYPE* file) {
+    char name[256];
+    fmi_file_identifier_name_get_f(file, name, sizeof name);
+    em_error_report_with_string_resource(FC_STRING_NO_READER, name);
+}
+
+bool document_kind_readable_f(int16_t kind) {
+    return fn_function_ptr_get_f(dc_function_directory, kind, DC_OPERATION_OPEN) != nullptr;
+}
+
+// Opens a document file with its windows, moving the file browser's preview of it aside.
+void document_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
+    const FCH_OWNER_HOOKS& owners = fch_owners();
+    int32_t browser = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
+    bool preview_closed = false;
+    FM_FILE_IDENTIFIER_TYPE shown{};
+    if (browser >= 0 && owners.file_browser_file_get_f && owners.file_browser_preview_close &&
+        owners.file_browser_file_get_f(browser, &shown) && fm_file_identifiers_equal(&shown, file)) {
+        owners.file_browser_preview_close(browser);
+        preview_closed = true;
+    }
+    dc_document_open(file, permission);
+    if (em_error_occurred_f() && permission == FM_READ_WRITE) {
+        em_error_reset();
+        dc_document_open(file, FM_READ_ONLY);
+    }
+    browser = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
+    if (preview_closed && browser >= 0 && owners.file_browser_preview_file) owners.file_browser_preview_file(browser);
+}
+
+// Runs a command with the drawing of the document's front window switched off around it.
+void command_without_drawing(int32_t document, int16_t command) {
+    int32_t window = front_window_f(document, -1, -1);
+    if (window >= 0) fch_view_windows().window_drawing_set(window, false);
+    cm_command_do_f(command, 0, -1, CM_PHASE_RUN);
+    window = front_window_f(document, -1, -1);
+    if (window >= 0) fch_view_windows().window_drawing_set(window, true);
+}
+
+bool general_preferences_get_f(FCH_GENERAL_PREFERENCES* out) {
+    return fch_owners().general_preferences_get_f && fch_owners().general_preferences_get_f(out);
+}
+
+// The file of the New command's template: the folder 15151 beside the application, file 15152.
+bool template_file_get_f(FM_FILE_IDENTIFIER_TYPE* out) {
+    DIR_DIRECTORY_IDENTIFIER_TYPE application{};
+    if (!dir_directory_find_by_index_f(&application, DIR_INDEX_APPLICATION)) return false;
+    char folder[256], file[256], path[520];
+    st_string_get_f(folder, FC_STRING_TEMPLATE_FOLDER);
+    st_string_get_f(file, FC_STRING_TEMPLATE_FILE);
+    if (!folder[0] || !file[0]) return false;
+    st_nprintf_f(path, sizeof path, "%s:%s", folder, file);
+    return dir_directory_child_file_identifier_get_f(&application, path, out) && fm_file_exists_f(out);
+}
+
+void check_mark_window(int16_t command, int32_t window) {
+    cm_command_check_set(command, window >= 0 && fch_view_windows().window_visible_f(window));
+}
+
+DT_DATA_HNDL preference_record_get_f(int32_t kind) {
+    int32_t preferences = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PREFERENCES);
+    DT_DATA_HNDL root = dc_document_data_hndl_get_f(preferences);
+    return root ? dt_data_field_hndl_get_f(root, kind) : DT_DATA_HNDL();
+}
+
+} // namespace
+
+CM_COMMAND_TABLE_TYPE fc_file_command_always_active_command_table{
+    0, 1, CM_TARGET_NONE, -1, -1, CM_LAYER_ANY, 0, 0, {0, 0, 0, 0}, always_active_entries};
+CM_COMMAND_TABLE_TYPE fc_file_command_command_table{
+    0, 1, CM_TARGET_DOCUMENT, DC_KIND_ANY, -1, CM_LAYER_DOCUMENT_WINDOWS, 1, 0, {0, 0, 0, 0}, document_entries};
+
+void fc_initialize() {
+    ct_command_table_directory_install(CT_FC_FILE_COMMAND_ALWAYS_ACTIVE_COMMAND_TABLE,
+                                       &fc_file_command_always_active_command_table);
+    ct_command_table_directory_install(CT_FC_FILE_COMMAND_COMMAND_TABLE, &fc_file_command_command_table);
+    ct_command_table_handler_set_f(FC_COMMAND_DATA_BROWSER, fc_command_function_data_browser);
+    aeh_file_open_function_set(fc_open_e);
+}
+
+void fc_document_hooks_fill(DC_DOCUMENT_HOOKS* hooks) {
+    hooks->document_select = wdm_document_select;
+    hooks->save_file_name_get_f = fmd_save_file_name_get_f;
+}
+
+bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
+    if (!identifier || !fm_file_exists_f(identifier)) return em_error_occurred_f();
+    const FCH_OWNER_HOOKS& owners = fch_owners();
+    FM_FILE_IDENTIFIER_TYPE file = *identifier;
+    int32_t format = ffr_file_format_get_f(&file);
+    if (format == fourcc("trak")) {
+        cm_command_do_f(FC_COMMAND_AUDIO_CD_TRACK, reinterpret_cast<intptr_t>(&file), -1, CM_PHASE_RUN);
+        return em_error_occurred_f();
+    }
+    if (fm_file_identifier_file_kind_retrieve_e(&file)) return true;
+
+    int16_t kind = dc_file_document_kind_get_f(&file);
+    if (kind >= 0 && kind != DC_KIND_SKELETON) {
+        if (format == fourcc("ZVI ")) return em_error_occurred_f();
+        if (!document_kind_readable_f(kind))
+            no_reader_report(&file);
+        else
+            document_open(&file, permission);
+        return em_error_occurred_f();
+    }
+
+    // Files only one reader takes: that reader, or a clear error without it.
+    auto only_reader = [&](bool present, bool taken) {
+        if (!present || (!taken && !em_error_occurred_f())) no_reader_report(&file);
+        return em_error_occurred_f();
+    };
+    int32_t creator = 0, type = 0;
+    // A shared library is never loaded because it was opened: plug-ins come only from their
+    // folder at start.
+    if (format == fourcc("shlb")) {
+        char name[256];
+        fmi_file_identifier_name_get_f(&file, name, sizeof name);
+        em_error_report_with_string_resource(FC_STRING_PLUG_IN_NOT_OPENED, name);
+        return true;
+    }
+    if (format == fourcc("APPL")) fm_file_type_and_creator_get_e(&file, &type, &creator);
+    if (format == fourcc("DPDF") || format == fourcc("PICS") ||
+        (format == fourcc("APPL") && creator == fourcc("DPSA"))) {
+        bool present = owners.pics_file_open_f != nullptr;
+        return only_reader(present, present && owners.pics_file_open_f(&file, permission));
+    }
+    if (format == fourcc(".scp")) {
+        bool present = owners.script_file_do_f != nullptr;
+        return only_reader(present, present && owners.script_file_do_f(&file) == 0);
+    }
+
+    if (owners.filter_kind_file_check_f && owners.filters_call_all_f &&
+        owners.filter_kind_file_check_f(&file, FILTER_KIND_IMPORT_CHECK) &&
+        owners.filters_call_all_f(IMPORT_FILE_MESSAGE, &file) == 0)
+        return em_error_occurred_f();
+
+    if (fc_file_animation_file_read_f(&file) >= 0 || em_user_cancelled_f()) return em_error_occurred_f();
+
+    bool movie = owners.file_is_movie_f ? owners.file_is_movie_f(&file) : format == fourcc("MooV");
+    if (movie) {
+        em_error_reset();
+        if (!owners.file_is_movie_f || !owners.movie_window_show_f || en_quick_time_version == 0)
+            return only_reader(false, false);
+        if (owners.file_audio_only_f && owners.file_audio_only_f(&file)) {
+            int32_t window = vwh_window_registry_hooks().find_layer_visable_f(-1, -1, -2, 1, CM_LAYER_DOCUMENT_WINDOWS);
+            int32_t dance = window >= 0 ? fch_view_windows().window_document_get_f(window) : -1;
+            if (dance >= 0 && dc_document_kind_get_f(dance) == DC_KIND_DANCE && owners.dance_soundtrack_set_f)
+                owners.dance_soundtrack_set_f(dance, &file);
+        } else {
+            owners.movie_window_show_f(&file);
+        }
+        return em_error_occurred_f();
+    }
+
+    if (kind == DC_KIND_SKELETON && !owners.model_file_read_f) return only_reader(false, false);
+    if (fc_file_model_file_read_f(&file, 0) >= 0) return em_error_occurred_f();
+
+    // Only a file of the script format is run as a script; nothing else is tried as one.
+    if (!em_error_occurred_f()) em_error_report(DC_ERROR_NOT_A_DOCUMENT, 9);
+    return true;
+}
+
+bool fc_close_open_dances_f(int16_t) {
+    int32_t dance = dc_top_document_find_f(DC_KIND_DANCE);
+    if (dance < 0) return true;
+    FCH_GENERAL_PREFERENCES preferences{};
+    int16_t setting = general_preferences_get_f(&preferences) ? preferences.close_animations_on_open_and_create : 2;
+    if (setting == 1) return true;
+    if (setting == 2) {
+        char name[256];
+        dc_document_name_get(dance, name);
+        int16_t answer = di_close_before_open_dialog_do_f(name);
+        if (answer == 2) return false;
+        if (answer == 3) return true;
+    }
+    dc_document_close_all_f(DC_KIND_DANCE, true);
+    return true;
+}
+
+void fc_file_command_windows_create(int32_t document, bool stage, bool timeline, bool figure_editor,
+                                    bool stance_edit) {
+    const FCH_VIEW_WINDOW_SERVICES& windows = fch_view_windows();
+    const FCH_OWNER_HOOKS& owners = fch_owners();
+    int32_t timeline_window = -1, stance_window = -1, figure_window = -1, stage_window = -1;
+    if (timeline) timeline_window = windows.window_create_f(FC_WINDOW_TIMELINE, document, &DANCE_WINDOW_RECT, "");
+    if (stance_edit) stance_window = windows.window_create_f(FC_WINDOW_STANCE_EDIT, document, &DANCE_WINDOW_RECT, "");
+    int32_t dancer = -1;
+    if (figure_editor && owners.dance_first_dancer_get_f && owners.dance_enter_body_e &&
+        owners.dance_first_dancer_get_f(document, &dancer)) {
+        owners.dance_enter_body_e(document, dancer);
+        figure_window = front_window_f(document, FC_WINDOW_FIGURE_EDITOR, -1);
+    }
+    if (stage) stage_window = windows.window_create_f(FC_WINDOW_STAGE, document, &DANCE_WINDOW_RECT, "");
+    gm_2d_rect_type area{};
+    wa_window_arrange_background_layer_rect_get(&area);
+    wa_windows_arrange(stage_window, timeline_window, figure_window, stance_window, &area);
+    if (timeline_window >= 0) windows.window_show(timeline_window);
+    if (figure_window >= 0) windows.window_show(figure_window);
+    if (stance_window >= 0) windows.window_select(stance_window);
+    if (stage_window >= 0) windows.window_select(stage_window);
+    wa_windows_arrange(stage_window, timeline_window, figure_window, stance_window, &area);
+}
+
+void fc_file_command_dance_windows_create(int32_t document) {
+    FCH_GENERAL_PREFERENCES p{};
+    if (!general_preferences_get_f(&p)) {
+        fc_file_command_windows_create(document, true, true, false, false);
+        return;
+    }
+    fc_file_command_windows_create(document, p.stage || (!p.timeline && !p.edit_body), p.timeline, p.edit_body, false);
+}
+
+void fc_file_command_stance_windows_create(int32_t document) {
+    const FCH_VIEW_WINDOW_SERVICES& windows = fch_view_windows();
+    if (front_window_f(document, FC_WINDOW_STANCE_PALETTE, -1) < 0) {
+        gm_2d_rect_type rect = STANCE_WINDOW_RECT;
+        int32_t front = front_window_f(-1, FC_WINDOW_STANCE_PALETTE, -1);
+        if (front >= 0) {
+            windows.window_screen_rect_get(front, &rect);
+            rect = {int16_t(rect.top + STANCE_WINDOW_OFFSET), int16_t(rect.left + STANCE_WINDOW_OFFSET),
+                    int16_t(rect.bottom + STANCE_WINDOW_OFFSET), int16_t(rect.right + STANCE_WINDOW_OFFSET)};
+        }
+        int32_t window = windows.window_create_f(FC_WINDOW_STANCE_PALETTE, document, &rect, "");
+        if (window >= 0) {
+            windows.window_resize(window);
+            windows.window_show(window);
+        }
+    }
+    FCH_GENERAL_PREFERENCES p{};
+    if (general_preferences_get_f(&p) && (p.palette_edit_body || p.edit_palette))
+        fc_file_command_windows_create(document, false, false, p.palette_edit_body, p.edit_palette);
+    cm_commands_enable_handle();
+}
+
+int32_t fc_file_animation_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {
+    if (!fch_owners().animation_file_read_f) return -1;
+    int32_t dance = fch_owners().animation_file_read_f(identifier);
+    if (dance < 0) return -1;
+    if (!em_error_occurred_f()) fc_file_command_dance_windows_create(dance);
+    if (em_error_occurred_f()) {
+        dc_document_dispose(dance);
+        return -1;
+    }
+    return dance;
+}
+
+int32_t fc_file_model_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t flag) {
+    if (!fch_owners().model_file_read_f) return -1;
+    int16_t depth = em_error_count_get_f();
+    em_error_reset();
+    int32_t dance = -1;
+    if (dc_document_create_e(DC_KIND_DANCE, &dance)) return -1;
+    if (!fch_owners().model_file_read_f(dance, identifier, flag)) {
+        dc_document_dispose(dance);
+        em_error_count_set(depth);
+        return -1;
+    }
+    if (!em_error_occurred_f()) fc_file_command_dance_windows_create(dance);
+    if (!em_error_occurred_f()) {
+        command_without_drawing(dance, FC_COMMAND_SELECT_ALL);
+        char name[256];
+        fmi_file_identifier_name_get_f(identifier, name, sizeof name);
+        dc_document_default_name_set(dance, name, true);
+    }
+    if (em_error_occurred_f()) {
+        dc_document_dispose(dance);
+        return -1;
+    }
+    return dance;
+}
+
+// ---- handlers ----
+
+uint8_t fc_command_function_new(int16_t, intptr_t, int32_t, char phase) {
+    if (phase == CM_PHASE_ENABLE) return 1;
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    if (!fc_close_open_dances_f(FC_COMMAND_NEW)) return 0;
+    int32_t dance = -1;
+    FM_FILE_IDENTIFIER_TYPE template_file{};
+    if (template_file_get_f(&template_file)) dance = dc_document_open_without_windows_f(&template_file, FM_READ_ONLY);
+    if (dance < 0) {
+        em_error_reset();
+        if (dc_document_create_e(DC_KIND_DANCE, &dance)) return 1;
+    }
+    fc_file_command_dance_windows_create(dance);
+    command_without_drawing(dance, FC_COMMAND_SELECT_ALL);
+    if (!em_error_occurred_f()) dc_document_changed_clear(dance);
+    return 1;
+}
+
+uint8_t fc_command_function_open(int16_t, intptr_t, int32_t, char phase) {
+    if (phase == CM_PHASE_ENABLE) return 1;
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    DT_DATA_HNDL map = fc_open_kind_active_menu_map_create_f();
+    if (!map) return 0;
+    FM_FILE_IDENTIFIER_TYPE file{};
+    uint8_t answer = 1;
+    if (fmd_open_file_name_get_f(&file, "", "", FMD_MENU_OPEN, map)) {
+        // The open dances are closed before another dance comes in, as they are before New.
+        if (dc_file_document_kind_get_f(&file) == DC_KIND_DANCE && !fc_close_open_dances_f(FC_COMMAND_OPEN))
+            answer = 0;
+        else
+            fc_open_e(&file, fmd_open_read_only_get_f() ? FM_READ_ONLY : FM_READ_WRITE);
+    }
+    dt_data_dispose(map);
+    return answer;
+}
+
+uint8_t fc_command_function_close(int16_t, intptr_t, int32_t target, char phase) {
+    if (phase == CM_PHASE_ENABLE) return 1;
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    const FCH_OWNER_HOOKS& owners = fch_owners();
+    int32_t browser = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
+    FM_FILE_IDENTIFIER_TYPE file{};
+    bool closed = browser >= 0 && owners.file_browser_file_close_f && dc_document_file_identifier_get_f(target, &file) &&
+                  owners.file_browser_file_close_f(browser, &file);
+    if (!closed) dc_document_close_f(target, true);
+    cm_commands_enable_handle();
+    return 1;
+}
+
+uint8_t fc_command_function_save(int16_t command, intptr_t, int32_t target, char phase) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    cm_command_check_set(command, dc_document_changed_get_f(target));
+    if (phase == CM_PHASE_RUN) dc_document_save_e(target);
+    return 1;
+}
+
+uint8_t fc_command_function_save_as(int16_t, intptr_t, int32_t target, char phase) {
+    if (phase == CM_PHASE_ENABLE) return 1;
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    dc_document_save_as_e(target);
+    return 1;
+}
+
+uint8_t fc_command_function_save_all(int16_t, intptr_t, int32_t, char phase) {
+    if (phase == CM_PHASE_ENABLE) return dc_document_save_all_f(true);
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    dc_document_save_all_f(false);
+    return 1;
+}
+
+uint8_t fc_command_function_quit(int16_t, intptr_t, int32_t, char phase) {
+    if (phase == CM_PHASE_ENABLE) return 1;
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    if (fch_owners().exit) fch_owners().exit(true);
+    return 1;
+}
+
+uint8_t fc_command_function_new_stance(int16_t, intptr_t, int32_t, char phase) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    int32_t window = front_window_f(-1, -1, CM_LAYER_DOCUMENT_WINDOWS);
+    if (window < 0) return 0;
+    if (phase == CM_PHASE_ENABLE) return 1;
+    const FCH_OWNER_HOOKS& owners = fch_owners();
+    if (!owners.stance_create_from_dancer_f) {
+        em_error_report_with_string_resource(FC_STRING_NO_PART);
+        return 0;
+    }
+    int32_t document = fch_view_windows().window_document_get_f(window);
+    int32_t dancer = -1;
+    if (dc_document_kind_get_f(document) != DC_KIND_DANCE || !owners.dance_window_selected_dancer_get_f ||
+        !owners.dance_window_selected_dancer_get_f(window, &dancer)) {
+        document = -1;
+        dancer = -1;
+    }
+    int32_t palette = owners.stance_create_from_dancer_f(document, dancer);
+    if (palette < 0) return 0;
+    fc_file_command_stance_windows_create(palette);
+    return 1;
+}
+
+uint8_t fc_command_function_about(int16_t, intptr_t, int32_t, char phase) {
+    if (phase == CM_PHASE_ENABLE) return 1;
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    di_about_dialog();
+    return 1;
+}
+
+uint8_t fc_command_control_panel(int16_t command, intptr_t, int32_t, char phase) {
+    const FCH_VIEW_WINDOW_SERVICES& windows = fch_view_windows();
+    int32_t window = front_window_f(-1, FC_WINDOW_CONTROL_PANEL, -1);
+    if (phase == CM_PHASE_RUN && window < 0) {
+        FCH_GENERAL_PREFERENCES p{};
+        gm_2d_rect_type rect{};
+        if (general_preferences_get_f(&p)) rect = p.control_panel_rect;
+        char title[256];
+        windows.window_kind_name_get(FC_WINDOW_CONTROL_PANEL, title);
+        window = windows.window_create_f(FC_WINDOW_CONTROL_PANEL, -1, &rect, title);
+        if (window >= 0) windows.window_show(window);
+    }
+    check_mark_window(command, window);
+    return 1;
+}
+
+uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char phase) {
+    const FCH_VIEW_WINDOW_SERVICES& windows = fch_view_windows();
+    int32_t window = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
+    if (phase == CM_PHASE_RUN) {
+        char title[256];
+        st_string_get_f(title, FC_STRING_FILE_BROWSER_TITLE);
+        if (window < 0) {
+            DT_DATA_HNDL placement = preference_record_get_f(FC_FILE_BROWSER_PLACEMENT_KIND);
+            if (placement) {
+                WS_WINDOW_SAVE_FIELDS fields{};
+                ws_window_save_fields_get(placement, &fields);
+                if (parameter != 0 && fields.not_open) return 0;
+                window = ws_window_open_f(placement, -1);
+            } else {
+                gm_2d_rect_type rect = FILE_BROWSER_RECT_BELOW_TOP;
+                rect.top = HS_MENU_BAR_HEIGHT;
+                window = windows.window_create_f(FC_WINDOW_FILE_BROWSER, -1, &rect, title);
+                if (window >= 0 && fch_owners().file_browser_default_directory_display)
+                    fch_owners().file_browser_default_directory_display(window);
+            }
+            if (window >= 0) windows.window_title_set(window, title);
+        } else if (he_modifiers_get_f() & OPTION_KEY) {
+            int32_t clone = ws_window_save_clone_f(window);
+            if (clone >= 0) {
+                window = clone;
+                windows.window_select(window);
+                windows.window_title_set(window, title);
+            }
+        }
+        if (window >= 0) windows.window_show(window);
+    }
+    check_mark_window(command, window);
+    return 1;
+}
+
+uint8_t fc_command_function_palette_menu(int16_t, intptr_t, int32_t, char phase) {
+    if (phase == CM_PHASE_ENABLE) return 1;
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    int32_t document = -1;
+    if (dc_document_create_e(DC_KIND_PALETTE_MENU, &document)) return 1;
+    if (fch_owners().palette_menu_kind_dialog_do)
+        fch_owners().palette_menu_kind_dialog_do(document);
+    else
+        em_error_report_with_string_resource(FC_STRING_NO_PART);
+    if (em_error_occurred_f()) dc_document_dispose(document);
+    return 1;
+}
+
+uint8_t fc_command_function_close_all(int16_t, intptr_t, int32_t, char phase) {
+    if (phase == CM_PHASE_ENABLE)
+        return dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE) >= 0 ||
+               dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE) >= 0 ||
+               front_window_f(-1, FC_WINDOW_FLOATING, -1) >= 0;
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    uint8_t dances = 0, dances_but_front = 0, palettes = 0, floating = 0, palette_menus = 0;
+    if (!di_close_all_dialog_f(&dances, &dances_but_front, &palettes, &floating, &palette_menus)) return 1;
+    if (dances && !dc_document_close_all_f(DC_KIND_DANCE, true)) return 1;
+    if (dances_but_front && !dc_document_close_all_except_top_f(DC_KIND_DANCE, true)) return 1;
+    if (palettes && !dc_document_close_all_f(DC_KIND_STANCE_PALETTE, true)) return 1;
+    if (palette_menus && !dc_document_close_all_f(DC_KIND_PALETTE_MENU, true)) return 1;
+    if (floating) fch_view_windows().window_close_all_f(FC_WINDOW_FLOATING, true);
+    return 1;
+}
+
+uint8_t fc_command_function_data_browser(int16_t, intptr_t, int32_t, char phase) {
+    if (phase == CM_PHASE_ENABLE) return 1;
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    const FCH_OWNER_HOOKS& owners = fch_owners();
+    if (!owners.data_browser_open || !owners.human_skeleton_get_f) {
+        em_error_report_with_string_resource(FC_STRING_NO_PART);
+        return 1;
+    }
+    owners.data_browser_open(owners.human_skeleton_get_f());
+    return 1;
+}
+
+// ---- the kind pop-ups of the open dialogs ----
+
+namespace {
+
+void kinds_active(DT_DATA_HNDL map, int16_t item, std::initializer_list<int16_t> kinds) {
+    for (int16_t kind : kinds) fmd_kind_active_menu_map_item_kind_active_set(map, item, kind);
+}
+
+void all_kinds_active(DT_DATA_HNDL map, int16_t item) {
+    for (int16_t kind = 0; kind < FM_FILE_KIND_COUNT; ++kind) fmd_kind_active_menu_map_item_kind_active_set(map, item, kind);
+}
+
+// Runs the open dialog over the map and disposes it; whether a file was chosen.
+bool map_question_f(DT_DATA_HNDL map, int16_t menu, FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag) {
+    if (!map) return false;
+    bool chosen = fmd_open_file_name_get_f(identifier, "", "", menu, map);
+    if (flag) *flag = fmd_open_read_only_get_f();
+    dt_data_dispose(map);
+    return chosen;
+}
+
+} // namespace
+
+DT_DATA_HNDL fc_open_kind_active_menu_map_create_f() {
+    DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(FMD_MENU_OPEN, 0);
+    if (!map) return DT_DATA_HNDL();
+    fmd_kind_active_menu_map_all_known_item_set_e(map, 6);
+    kinds_active(map, 2, {1, 13});
+    kinds_active(map, 3, {2, 14});
+    kinds_active(map, 4, {3});
+    kinds_active(map, 12, {15});
+    fmd_kind_active_menu_map_item_format_active_set(map, 12, fourcc(".scp"));
+    fmd_kind_active_menu_map_item_format_active_set(map, 7, FMD_ALL_FILES);
+    if (en_quick_time_version != 0) {
+        kinds_active(map, 9, {12});
+        fmd_kind_active_menu_map_item_filters_add(map, 9, 7);
+    } else {
+        mn_item_enable_set(FMD_MENU_OPEN, 9, false);
+    }
+    kinds_active(map, 1, {1, 2, 3, 13, 14, 15});
+    fmd_kind_active_menu_map_filters_add(map, 4);
+    fmd_kind_active_menu_map_item_filters_add(map, 13, 5);
+    fmd_kind_active_menu_map_filters_add(map, 2);
+    fmd_kind_active_menu_map_filters_add(map, 3);
+    return map;
+}
+
+bool fc_file_identifier_get_import_figures_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag) {
+    DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(FMD_MENU_IMPORT_FIGURES, 0);
+    if (!map) return false;
+    all_kinds_active(map, 1);
+    all_kinds_active(map, 2);
+    kinds_active(map, 4, {1});
+    kinds_active(map, 5, {2});
+    fmd_kind_active_menu_map_filters_add(map, 2);
+    fmd_kind_active_menu_map_filters_add(map, 4);
+    fmd_kind_active_menu_map_item_filters_add(map, 6, 5);
+    fmd_kind_active_menu_map_item_format_active_set(map, 2, FMD_ALL_FILES);
+    return map_question_f(map, FMD_MENU_IMPORT_FIGURES, identifier, flag);
+}
+
+bool fc_animations_and_palettes_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag) {
+    DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(FMD_MENU_ANIMATIONS_AND_PALETTES, 0);
+    if (!map) return false;
+    fmd_kind_active_menu_map_item_format_active_set(map, 2, FMD_ALL_FILES);
+    kinds_active(map, 1, {1, 2, 19});
+    fmd_kind_active_menu_map_item_format_active_set(map, 1, fourcc("ZVI "));
+    kinds_active(map, 4, {1});
+    fmd_kind_active_menu_map_item_format_active_set(map, 5, fourcc("STN2"));
+    fmd_kind_active_menu_map_item_format_active_set(map, 6, fourcc("ZVI "));
+    return map_question_f(map, FMD_MENU_ANIMATIONS_AND_PALETTES, identifier, flag);
+}
+
+bool fc_movie_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag, bool first, bool second,
+                                    bool third) {
+    DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(FMD_MENU_MOVIES, 0);
+    if (!map) return false;
+    all_kinds_active(map, 1);
+    fmd_kind_active_menu_map_item_format_active_set(map, 2, FMD_ALL_FILES);
+    if (first && second && third) {
+        fmd_kind_active_menu_map_filters_add(map, 7);
+        fmd_kind_active_menu_map_filters_add(map, 8);
+    } else {
+        if (second) fmd_kind_active_menu_map_filters_add(map, 8);
+        fmd_kind_active_menu_map_format_add_f(map, fourcc("MooV"));
+        if (first) fmd_kind_active_menu_map_filters_add(map, 9);
+        if (third) fmd_kind_active_menu_map_filters_add(map, 7);
+    }
+    return map_question_f(map, FMD_MENU_MOVIES, identifier, flag);
+}

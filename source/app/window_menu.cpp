@@ -1,0 +1,180 @@
+#include "app/window_menu.h"
+
+#include "app/file_command_hooks.h"
+#include "core/command_manager.h"
+#include "core/error_manager.h"
+#include "core/strings_by_number.h"
+#include "core/window_registry_hooks.h"
+#include "file/file_manager.h"
+#include "platform/menu.h"
+
+boolean wdm_window_menu_build_flag = false;
+int16_t wdm_document_menu_array[DC_DOCUMENT_COUNT] = {};
+
+namespace {
+
+bool menu_array_cleared = false;
+
+// Windows front to back; -1 ends.
+int32_t next_window_f(int32_t document, int32_t after) {
+    return vwh_window_registry_hooks().find_layer_f(document, -1, after, 1, -1);
+}
+
+bool window_listed_f(int32_t window) {
+    int16_t kind = fch_view_windows().window_kind_get_f(window);
+    return kind != 7 && kind != 8;
+}
+
+int32_t document_window_count_f(int32_t document) {
+    int32_t count = 0;
+    for (int32_t w = next_window_f(document, -2); w >= 0; w = next_window_f(document, w)) ++count;
+    return count;
+}
+
+// The front window of its layer carries the check mark.
+bool window_front_of_layer_f(int32_t window) {
+    int16_t layer = fch_view_windows().window_layer_get_f(window);
+    return vwh_window_registry_hooks().find_layer_f(-1, -1, -2, 1, layer) == window;
+}
+
+// Whether the window stands for a whole document in the menu (several windows).
+bool window_is_document_item_f(int32_t window, int32_t* document) {
+    *document = fch_view_windows().window_document_get_f(window);
+    return *document >= 0 && document_window_count_f(*document) > 1;
+}
+
+// The listed windows front to back, each document once at its front window: the window at
+// listed position `position` (from 0); -1 when there is none.
+int32_t listed_window_at_f(int32_t position) {
+    bool seen[DC_DOCUMENT_COUNT] = {};
+    for (int32_t w = next_window_f(-1, -2); w >= 0; w = next_window_f(-1, w)) {
+        if (!window_listed_f(w)) continue;
+        int32_t document = -1;
+        if (window_is_document_item_f(w, &document)) {
+            if (seen[document]) continue;
+            seen[document] = true;
+        }
+        if (position-- == 0) return w;
+    }
+    return -1;
+}
+
+void window_title_get(int32_t window, char* out) { fch_view_windows().window_title_get(window, out); }
+
+int16_t document_submenu_f(int32_t document, const char* name) {
+    if (!menu_array_cleared) {
+        for (int16_t& id : wdm_document_menu_array) id = 0;
+        menu_array_cleared = true;
+    }
+    int16_t& id = wdm_document_menu_array[document];
+    if (id == 0 || !mn_menu_ref_get_f(id)) {
+        id = mn_menu_create(name);
+        if (id == 0) {
+            em_error_reset();
+            return 0;
+        }
+        cm_menu_command_function_set(id, wdm_document_window_command_function_f);
+    }
+    mn_menu_chop(id, 0);
+    char text[256];
+    mn_item_append(id, st_string_get_f(text, WDM_STRING_BRING_ALL));
+    for (int32_t w = next_window_f(document, -2); w >= 0; w = next_window_f(document, w)) {
+        window_title_get(w, text);
+        mn_item_append(id, text);
+        int16_t item = mn_menu_item_count_get_f(id);
+        mn_item_icon_set_by_id(id, item, int16_t(WDM_WINDOW_ICON_BASE + fch_view_windows().window_kind_get_f(w)));
+    }
+    mn_menu_insert(id, -1);
+    return id;
+}
+
+void window_menu_item_append(int32_t window) {
+    int32_t document = -1;
+    char text[256];
+    int16_t item = int16_t(mn_menu_item_count_get_f(WDM_MENU) + 1);
+    if (window_is_document_item_f(window, &document)) {
+        dc_document_name_get(document, text);
+        mn_item_append(WDM_MENU, text);
+        mn_item_icon_set_by_id(WDM_MENU, item, int16_t(WDM_DOCUMENT_ICON_BASE + dc_document_kind_get_f(document)));
+        mn_item_icon_set_by_format(WDM_MENU, item, FM_CREATOR, dc_document_file_format_get_f(document));
+        if (int16_t submenu = document_submenu_f(document, text)) mn_item_submenu_set(WDM_MENU, item, submenu);
+    } else {
+        window_title_get(window, text);
+        mn_item_append(WDM_MENU, text);
+        mn_item_icon_set_by_id(WDM_MENU, item, int16_t(WDM_WINDOW_ICON_BASE + fch_view_windows().window_kind_get_f(window)));
+    }
+    mn_item_check(WDM_MENU, item, window_front_of_layer_f(window));
+}
+
+} // namespace
+
+void wdm_initialize() {
+    mn_window_menu_build_function_set(wdm_window_menu_build_do);
+    cm_menu_command_function_set(WDM_MENU, wdm_window_command_function_f);
+    wdm_window_menu_build();
+}
+
+void wdm_window_menu_build() {
+    wdm_window_menu_build_flag = true;
+    mn_window_menu_build();
+}
+
+void wdm_window_menu_build_do() {
+    if (!wdm_window_menu_build_flag) return;
+    wdm_window_menu_build_flag = false;
+    if (!mn_menu_ref_get_f(WDM_MENU)) return;
+    cm_menu_command_function_set(WDM_MENU, wdm_window_command_function_f);
+    mn_menu_chop(WDM_MENU, WDM_FIXED_ITEMS);
+    for (int32_t position = 0;; ++position) {
+        int32_t window = listed_window_at_f(position);
+        if (window < 0) break;
+        if (position == 0) mn_item_separator_append(WDM_MENU);
+        window_menu_item_append(window);
+    }
+    mn_item_enable_set(WDM_MENU, mn_menu_item_count_get_f(WDM_MENU), true);
+}
+
+void wdm_next_document_window_activate(int32_t document, int32_t window) {
+    if (window < 0) return;
+    wdm_next_document_window_activate(
+        document, vwh_window_registry_hooks().find_layer_f(document, -1, window, 1, DC_LAYER_DOCUMENT_WINDOWS));
+    fch_view_windows().window_select(window);
+}
+
+void wdm_document_select(int32_t document) {
+    int32_t floating = vwh_window_registry_hooks().find_layer_f(document, -1, -2, 1, WDM_FLOATING_LAYER);
+    if (floating >= 0) fch_view_windows().window_select(floating);
+    wdm_next_document_window_activate(
+        document, vwh_window_registry_hooks().find_layer_f(document, -1, -2, 1, DC_LAYER_DOCUMENT_WINDOWS));
+}
+
+uint8_t wdm_window_command_function_f(int16_t, int16_t item, char phase) {
+    if (phase == CM_PHASE_ENABLE) return 1;
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    if (item < WDM_FIRST_WINDOW_ITEM) return 0;
+    int32_t window = listed_window_at_f(item - WDM_FIRST_WINDOW_ITEM);
+    if (window < 0) return 1;
+    int32_t document = -1;
+    if (window_is_document_item_f(window, &document))
+        wdm_document_select(document);
+    else
+        fch_view_windows().window_select(window);
+    return 1;
+}
+
+uint8_t wdm_document_window_command_function_f(int16_t menu, int16_t item, char phase) {
+    if (phase == CM_PHASE_ENABLE) return 1;
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    int32_t document = -1;
+    for (int32_t d = 0; d < DC_DOCUMENT_COUNT; ++d)
+        if (menu != 0 && wdm_document_menu_array[d] == menu) document = d;
+    if (document < 0) return 1;
+    if (item == 1) {
+        wdm_document_select(document);
+        return 1;
+    }
+    int32_t window = next_window_f(document, -2);
+    for (int16_t n = 2; n < item && window >= 0; ++n) window = next_window_f(document, window);
+    if (window >= 0) fch_view_windows().window_select(window);
+    return 1;
+}

@@ -1,0 +1,37 @@
+// The Window menu (menu 5): after its 12 fixed items, a separator and the open windows from
+// front to back (the control panel and floating windows left out); a document with several
+// windows gets one item, at its front window, with a submenu of its windows. Rebuilding is
+// deferred: wdm_window_menu_build() asks, the event loop's wdm_window_menu_build_do() does.
+#pragma once
+
+#include <cstdint>
+
+#include "documents/document.h"
+
+constexpr int16_t WDM_MENU = 5;
+constexpr int16_t WDM_FIXED_ITEMS = 12;
+constexpr int16_t WDM_FIRST_WINDOW_ITEM = 14;  // after the separator (item 13)
+constexpr int32_t WDM_STRING_BRING_ALL = 17045; // the submenus' first item
+constexpr int16_t WDM_WINDOW_ICON_BASE = 257;   // icon of a window kind: 257 + kind
+constexpr int16_t WDM_DOCUMENT_ICON_BASE = 301; // icon of a document kind: 301 + kind
+constexpr int16_t WDM_FLOATING_LAYER = 4;
+
+extern boolean wdm_window_menu_build_flag;
+// One submenu id per document slot (0 = none), made on first use and reused.
+extern int16_t wdm_document_menu_array[DC_DOCUMENT_COUNT];
+
+// Start-up: the Window menu's builder for the menus and the windows, its handler.
+void wdm_initialize();
+// Asks for the Window menu to be rebuilt.
+void wdm_window_menu_build();
+// Rebuilds it when asked.
+void wdm_window_menu_build_do();
+// Brings the document's windows to the front in their present order, the front one on top.
+void wdm_document_select(int32_t document);
+// The recursive step: selects the document's windows behind `window` first, then `window`.
+void wdm_next_document_window_activate(int32_t document, int32_t window);
+// The handlers of the Window menu and of the document submenus: phase 0 answers 1, phase 1
+// selects the chosen window or document (0 for the Window menu's fixed items 1..13), other
+// phases 255.
+uint8_t wdm_window_command_function_f(int16_t menu, int16_t item, char phase);
+uint8_t wdm_document_window_command_function_f(int16_t menu, int16_t item, char phase);

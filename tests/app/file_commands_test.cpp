@@ -1,0 +1,375 @@
+#include "app/file_commands.h"
+
+#include "app_fixture.h"
+#include "core/strings_by_number.h"
+
+namespace {
+
+// A stand-in for the dance kind until the dance subsystem installs its own: the generic
+// data-document operations over a directory root.
+void stand_in_create(int32_t document) {
+    dc_document_data_hndl_set(document, dt_data_directory_create_f(fourcc("TDOC")));
+}
+const FN_TABLE_RECORD_TYPE stand_in_table[] = {
+    fn_entry(DC_OPERATION_CREATE, &stand_in_create),
+    fn_entry(DC_OPERATION_OPEN, &dc_document_data_read_function_e),
+    fn_entry(DC_OPERATION_SAVE, &dc_data_document_function_save_e),
+    fn_entry(DC_OPERATION_DISPOSE, &dc_data_document_function_dispose),
+    {FN_END_KEY, nullptr},
+};
+
+struct Calls {
+    std::vector<std::string> taken; // "reader:file name"
+    int exits = 0;
+    bool exit_can_cancel = false;
+    FCH_GENERAL_PREFERENCES preferences{};
+    bool has_preferences = false;
+};
+Calls calls;
+
+std::string name_of(const FM_FILE_IDENTIFIER_TYPE* file) {
+    char name[256];
+    fmi_file_identifier_name_get_f(file, name, sizeof name);
+    return name;
+}
+
+class FileCommands : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        calls = Calls{};
+        FCH_OWNER_HOOKS owners{};
+        owners.exit = [](bool can_cancel) {
+            ++calls.exits;
+            calls.exit_can_cancel = can_cancel;
+        };
+        owners.general_preferences_get_f = [](FCH_GENERAL_PREFERENCES* out) {
+            *out = calls.preferences;
+            return calls.has_preferences;
+        };
+        fch_owner_hooks_install(owners);
+    }
+    void TearDown() override {
+        en_quick_time_version = 0;
+        AppTest::TearDown();
+    }
+
+    // Saves a new document of `kind` (a directory root with `leaves` children) as `name`.
+    FM_FILE_IDENTIFIER_TYPE document_file(const std::string& name, int16_t header_kind, int32_t leaves = 0) {
+        int32_t id = -1;
+        EXPECT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &id));
+        DT_DATA_HNDL root = dt_data_directory_create_f(fourcc("TDOC"));
+        for (int32_t i = 0; i < leaves; ++i)
+            dt_data_element_add_without_template_f(root, -1, fourcc("TLEF"), 88, 4, DT_ELEMENT_KIND_GENERIC);
+        dc_document_data_hndl_set(id, root);
+        FM_FILE_IDENTIFIER_TYPE f = file(name);
+        EXPECT_FALSE(dc_document_save_as_file_e(id, &f)) << first_error();
+        dc_document_dispose_f(id, true);
+        // The header's kind is its second big-endian short.
+        FILE* out = std::fopen((folder_ + "/" + name).c_str(), "r+b");
+        if (!out) {
+            ADD_FAILURE() << name << " not written";
+            return f;
+        }
+        std::fseek(out, 2, SEEK_SET);
+        const uint8_t kind[2] = {uint8_t(header_kind >> 8), uint8_t(header_kind)};
+        std::fwrite(kind, 1, 2, out);
+        std::fclose(out);
+        return f;
+    }
+    // The next dialog starts in the temporary folder.
+    void dialog_in_folder() {
+        FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+        fmd_default_location_set_f(&anchor);
+    }
+    static int32_t only_document_f(int16_t kind) {
+        int32_t found = dc_document_find_f(DC_FIND_FROM_START, kind);
+        EXPECT_LT(dc_document_find_f(found, kind), 0) << "one document of kind " << kind;
+        return found;
+    }
+};
+
+TEST_F(FileCommands, NewSaveAsCloseOpenAndQuitRoundTripADocument) {
+    dc_function_table_install(DC_KIND_DANCE, stand_in_table);
+    ASSERT_EQ(fc_command_function_new(FC_COMMAND_NEW, 0, -1, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f()) << first_error();
+    int32_t dance = only_document_f(DC_KIND_DANCE);
+    ASSERT_GE(dance, 0);
+    EXPECT_FALSE(dc_document_changed_get_f(dance));
+    // Without preferences a new dance gets a stage and a timeline.
+    EXPECT_GE(FakeWindows::find(dance, FC_WINDOW_STAGE, -2, 1, -1), 0);
+    EXPECT_GE(FakeWindows::find(dance, FC_WINDOW_TIMELINE, -2, 1, -1), 0);
+
+    dc_document_changed_set(dance);
+    dialog_in_folder();
+    type("steps.zva");
+    return_key();
+    EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, dance, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f()) << first_error();
+    ASSERT_TRUE(std::filesystem::exists(folder_ + "/steps.zva"));
+    char name[256];
+    dc_document_name_get(dance, name);
+    EXPECT_STREQ(name, "steps.zva");
+    EXPECT_FALSE(dc_document_changed_get_f(dance));
+
+    EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, dance, CM_PHASE_RUN), 1);
+    EXPECT_LT(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), 0);
+    EXPECT_LT(FakeWindows::find(dance, -1, -2, 1, -1), 0) << "its windows closed with it";
+
+    dialog_in_folder();
+    type("steps.zva");
+    return_key();
+    EXPECT_EQ(fc_command_function_open(FC_COMMAND_OPEN, 0, -1, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f()) << first_error();
+    int32_t reopened = only_document_f(DC_KIND_DANCE);
+    ASSERT_GE(reopened, 0);
+    dc_document_name_get(reopened, name);
+    EXPECT_STREQ(name, "steps.zva");
+
+    EXPECT_EQ(fc_command_function_quit(FC_COMMAND_QUIT, 0, -1, CM_PHASE_RUN), 1);
+    EXPECT_EQ(calls.exits, 1);
+    EXPECT_TRUE(calls.exit_can_cancel);
+}
+
+TEST_F(FileCommands, AGenericDocumentSavedAsAndClosedOpensWithItsTree) {
+    FM_FILE_IDENTIFIER_TYPE saved = document_file("plain.zvd", DC_KIND_GENERIC, 3);
+    ASSERT_FALSE(fc_open_e(&saved, FM_READ_WRITE));
+    int32_t id = only_document_f(DC_KIND_GENERIC);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(id)), 3);
+    EXPECT_FALSE(dc_document_changed_get_f(id));
+
+    // Save As through the drawn dialog, a new name typed over the proposed one.
+    dialog_in_folder();
+    type("copy.zvd");
+    return_key();
+    EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, id, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f()) << first_error();
+    EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, id, CM_PHASE_RUN), 1);
+    FM_FILE_IDENTIFIER_TYPE copy = file("copy.zvd");
+    ASSERT_FALSE(fc_open_e(&copy, FM_READ_WRITE));
+    id = only_document_f(DC_KIND_GENERIC);
+    EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(id)), 3);
+
+    // Cancelling the dialog saves nothing and is no error.
+    escape_key();
+    EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, id, CM_PHASE_RUN), 1);
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(FileCommands, FilesGivenToTheProgramOpenThroughTheFileCommands) {
+    document_file("given.zvd", DC_KIND_GENERIC, 2);
+    he_request request{HE_REQUEST_OPEN_DOCUMENTS, {folder_ + "/given.zvd"}, "", {}};
+    aeh_DoAppleEvent(fourcc("aevt"), fourcc("odoc"), request);
+    EXPECT_FALSE(em_error_occurred_f()) << first_error();
+    int32_t id = only_document_f(DC_KIND_GENERIC);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(id)), 2);
+}
+
+// Where each kind of file goes while its reader is absent: a clear error naming the file;
+// a file no reader could take: error 6 of manager 9.
+TEST_F(FileCommands, FilesWhoseReaderIsAbsentGetAClearError) {
+    struct Case {
+        const char* name;
+        int16_t document_kind; // -1: not a document
+    };
+    const Case cases[] = {
+        {"dance.zva", DC_KIND_DANCE},       {"palette.zvp", DC_KIND_STANCE_PALETTE},
+        {"figure.zvs", DC_KIND_SKELETON},   {"clip.mov", -1},
+        {"moves.script", -1},               {"library.so", -1},
+    };
+    write("library.so", "\x7f" "ELF");
+    ffr_file_format_extension_set_f(fourcc("shlb"), "so");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FM_FILE_IDENTIFIER_TYPE f = c.document_kind >= 0 ? document_file(c.name, c.document_kind) : file(c.name);
+        if (c.document_kind < 0 && std::string(c.name) != "library.so") write(c.name, "bytes");
+        EXPECT_TRUE(fc_open_e(&f, FM_READ_WRITE));
+        int32_t code = 0;
+        int16_t manager = 0, level = 0;
+        ASSERT_TRUE(em_error_first_get(&code, &manager, &level));
+        char message[256];
+        em_error_message_get(message, sizeof message);
+        EXPECT_NE(std::string(message).find(c.name), std::string::npos) << message;
+        EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY), -1);
+        em_error_reset();
+    }
+    write("notes.xyz", "nothing any reader knows");
+    FM_FILE_IDENTIFIER_TYPE unknown = file("notes.xyz");
+    EXPECT_TRUE(fc_open_e(&unknown, FM_READ_WRITE));
+    int32_t code = 0;
+    int16_t manager = 0, level = 0;
+    ASSERT_TRUE(em_error_first_get(&code, &manager, &level));
+    EXPECT_EQ(code, DC_ERROR_NOT_A_DOCUMENT);
+    EXPECT_EQ(manager, 9);
+    em_error_reset();
+    // A missing file does nothing.
+    FM_FILE_IDENTIFIER_TYPE missing = file("missing.zva");
+    EXPECT_FALSE(fc_open_e(&missing, FM_READ_WRITE));
+}
+
+TEST_F(FileCommands, FilesGoToTheirReaders) {
+    dc_function_table_install(DC_KIND_DANCE, stand_in_table);
+    en_quick_time_version = 0x0700;
+    FCH_OWNER_HOOKS owners{};
+    owners.script_file_do_f = [](const FM_FILE_IDENTIFIER_TYPE* f) {
+        calls.taken.push_back("script:" + name_of(f));
+        return name_of(f) == "moves.script" ? 0 : 1; // a real script only
+    };
+    owners.file_is_movie_f = [](const FM_FILE_IDENTIFIER_TYPE* f) { return ffr_file_format_get_f(f) == fourcc("MooV"); };
+    owners.file_audio_only_f = [](const FM_FILE_IDENTIFIER_TYPE*) { return false; };
+    owners.movie_window_show_f = [](const FM_FILE_IDENTIFIER_TYPE* f) {
+        calls.taken.push_back("movie:" + name_of(f));
+        return true;
+    };
+    owners.model_file_read_f = [](int32_t, const FM_FILE_IDENTIFIER_TYPE* f, int16_t) {
+        calls.taken.push_back("model:" + name_of(f));
+        return name_of(f) == "figure.zvs";
+    };
+    fch_owner_hooks_install(owners);
+    ffr_file_format_extension_set_f(fourcc("shlb"), "so");
+    document_file("dance.zva", DC_KIND_DANCE);
+    document_file("figure.zvs", DC_KIND_SKELETON);
+    for (const char* name : {"clip.mov", "moves.script", "library.so", "notes.xyz"}) write(name, "bytes");
+
+    const struct {
+        const char* name;
+        std::vector<std::string> taken;
+        bool error;
+    } cases[] = {
+        {"dance.zva", {}, false},
+        {"figure.zvs", {"model:figure.zvs"}, false},
+        {"clip.mov", {"movie:clip.mov"}, false},
+        {"moves.script", {"script:moves.script"}, false},
+        {"library.so", {}, true},             // never loaded because it was opened
+        {"notes.xyz", {"model:notes.xyz"}, true}, // never tried as a script
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.taken.clear();
+        FM_FILE_IDENTIFIER_TYPE f = file(c.name);
+        EXPECT_EQ(fc_open_e(&f, FM_READ_WRITE), c.error);
+        EXPECT_EQ(calls.taken, c.taken);
+        em_error_reset();
+    }
+    // The dance opened as a document, the model read into a new dance named after its file.
+    int32_t first = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE);
+    int32_t second = dc_document_find_f(first, DC_KIND_DANCE);
+    ASSERT_GE(second, 0);
+    char name[256];
+    dc_document_name_get(first, name);
+    EXPECT_STREQ(name, "dance.zva");
+    EXPECT_GE(FakeWindows::find(second, FC_WINDOW_STAGE, -2, 1, -1), 0) << "the model's dance has its windows";
+    EXPECT_EQ(dc_document_find_f(second, DC_KIND_DANCE), -1);
+}
+
+TEST_F(FileCommands, NewClosesTheOpenDancesAsThePreferencesSay) {
+    dc_function_table_install(DC_KIND_DANCE, stand_in_table);
+    calls.has_preferences = true;
+    const struct {
+        int16_t setting;
+        int32_t dances_after_second_new;
+    } cases[] = {{0, 1}, {1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        calls.preferences = FCH_GENERAL_PREFERENCES{};
+        calls.preferences.close_animations_on_open_and_create = c.setting;
+        calls.preferences.timeline = 1;
+        ASSERT_EQ(fc_command_function_new(FC_COMMAND_NEW, 0, -1, CM_PHASE_RUN), 1);
+        int32_t first = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE);
+        EXPECT_GE(FakeWindows::find(first, FC_WINDOW_TIMELINE, -2, 1, -1), 0);
+        EXPECT_LT(FakeWindows::find(first, FC_WINDOW_STAGE, -2, 1, -1), 0) << "the preferences ask for a timeline only";
+        ASSERT_EQ(fc_command_function_new(FC_COMMAND_NEW, 0, -1, CM_PHASE_RUN), 1);
+        int32_t count = 0;
+        for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE); d >= 0; d = dc_document_find_f(d, DC_KIND_DANCE))
+            ++count;
+        EXPECT_EQ(count, c.dances_after_second_new);
+        for (int32_t d = 0; d < DC_DOCUMENT_COUNT; ++d)
+            if (dc_document_hndl_get_f(d)) dc_document_dispose_f(d, true);
+        EXPECT_FALSE(em_error_occurred_f());
+    }
+}
+
+TEST_F(FileCommands, ControlPanelAndFileBrowserItemsAreCheckedWhileTheirWindowsShow) {
+    mni_menus_initialize();
+    em_error_reset();
+    for (int16_t command : {FC_COMMAND_CONTROL_PANEL, FC_COMMAND_FILE_BROWSER}) {
+        SCOPED_TRACE(command);
+        int16_t menu = 0, item = 0;
+        ASSERT_TRUE(cm_command_menu_find_f(command, &menu, &item));
+        cm_command_do_f(command, 0, -1, CM_PHASE_ENABLE);
+        auto handler = command == FC_COMMAND_CONTROL_PANEL ? fc_command_control_panel : fc_command_browser;
+        EXPECT_EQ(handler(command, 0, -1, CM_PHASE_ENABLE), 1);
+        EXPECT_EQ(mn_item_mark_get_f(menu, item), 0);
+        EXPECT_EQ(handler(command, 0, -1, CM_PHASE_RUN), 1);
+        int16_t kind = command == FC_COMMAND_CONTROL_PANEL ? FC_WINDOW_CONTROL_PANEL : FC_WINDOW_FILE_BROWSER;
+        int32_t window = FakeWindows::find(-1, kind, -2, 1, -1);
+        ASSERT_GE(window, 0);
+        EXPECT_NE(mn_item_mark_get_f(menu, item), 0);
+        // Running it again makes no second window.
+        EXPECT_EQ(handler(command, 0, -1, CM_PHASE_RUN), 1);
+        EXPECT_LT(FakeWindows::find(-1, kind, window, 1, -1), 0);
+        FakeWindows::get().windows[size_t(window)].visible = false;
+        EXPECT_EQ(handler(command, 0, -1, CM_PHASE_ENABLE), 1);
+        EXPECT_EQ(mn_item_mark_get_f(menu, item), 0);
+    }
+    char title[256];
+    fch_view_windows().window_title_get(FakeWindows::find(-1, FC_WINDOW_FILE_BROWSER, -2, 1, -1), title);
+    char expected[256];
+    EXPECT_STREQ(title, st_string_get_f(expected, FC_STRING_FILE_BROWSER_TITLE));
+}
+
+TEST_F(FileCommands, CommandsWithoutTheirWindowOrTheirOwner) {
+    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 0) << "no front window";
+    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_RUN), 0);
+    EXPECT_EQ(fc_command_function_close_all(FC_COMMAND_CLOSE_ALL, 0, -1, CM_PHASE_ENABLE), 0) << "nothing to close";
+    FakeWindows::get().add(FC_WINDOW_FLOATING, -1, {40, 10, 100, 100}, "Floating");
+    EXPECT_EQ(fc_command_function_close_all(FC_COMMAND_CLOSE_ALL, 0, -1, CM_PHASE_ENABLE), 1);
+
+    int32_t id = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &id));
+    FakeWindows::get().add(FC_WINDOW_STAGE, id, {40, 10, 300, 400}, "Stage");
+    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 1);
+    // The stance palettes are not there yet: a failed palette, with a clear error.
+    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_RUN), 0);
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+    EXPECT_EQ(fc_command_function_palette_menu(FC_COMMAND_PALETTE_MENU, 0, -1, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(em_error_occurred_f());
+    EXPECT_LT(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PALETTE_MENU), 0) << "nothing left behind";
+    em_error_reset();
+
+    // The data browser's handler sits in the general table.
+    CM_COMMAND_TABLE_TYPE* table = nullptr;
+    CM_COMMAND_ENTRY_TYPE* entry = cm_command_function_find_f(FC_COMMAND_DATA_BROWSER, &table);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->handler, fc_command_function_data_browser);
+    EXPECT_EQ(fc_command_function_data_browser(FC_COMMAND_DATA_BROWSER, 0, -1, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(em_error_occurred_f());
+}
+
+TEST_F(FileCommands, TheFileBrowserStaysClosedAtStartWhenItWasClosedAtQuit) {
+    int32_t preferences = dc_document_allocate_f(DC_KIND_PREFERENCES);
+    ASSERT_GE(preferences, 0);
+    DT_DATA_HNDL root = dt_data_directory_create_f(DT_DATA_KIND_PREFERENCES_DIRECTORY);
+    dc_document_data_hndl_set(preferences, root);
+    DT_DATA_HNDL placement = dt_data_create_f(DT_DATA_KIND_WINDOW_SAVE, 0, 0);
+    WS_WINDOW_SAVE_FIELDS fields{};
+    fields.window_kind = FC_WINDOW_FILE_BROWSER;
+    fields.window_rect = {40, 10, 400, 210};
+    fields.not_open = 1;
+    ws_window_save_fields_set(placement, &fields);
+    dt_data_kind_set(placement, FC_FILE_BROWSER_PLACEMENT_KIND);
+    ASSERT_FALSE(dt_data_element_hndl_insert_e(root, placement, -1));
+
+    EXPECT_EQ(fc_command_browser(FC_COMMAND_FILE_BROWSER, 1, -1, CM_PHASE_RUN), 0);
+    EXPECT_LT(FakeWindows::find(-1, FC_WINDOW_FILE_BROWSER, -2, 1, -1), 0);
+    // The menu command opens it where it was.
+    EXPECT_EQ(fc_command_browser(FC_COMMAND_FILE_BROWSER, 0, -1, CM_PHASE_RUN), 1);
+    int32_t window = FakeWindows::find(-1, FC_WINDOW_FILE_BROWSER, -2, 1, -1);
+    ASSERT_GE(window, 0);
+    EXPECT_EQ(FakeWindows::get().windows[size_t(window)].rect.top, 40);
+}
+
+} // namespace

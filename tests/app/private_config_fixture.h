@@ -1,0 +1,38 @@
+// App tests run with a private preferences folder (XDG_CONFIG_HOME), so the resume file and
+// the preferences of a test start land there and never in the user's own folders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/environment.h"
+#include "app/startup.h"
+#include "core/error_manager.h"
+#include "documents/document.h"
+
+class PrivateConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config = std::filesystem::temp_directory_path() / ("zv-app-config-" + std::to_string(getpid()));
+        std::filesystem::remove_all(config);
+        std::filesystem::create_directories(config);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        em_error_reset();
+        in_startup_services_reset();
+        en_environment_services_reset();
+    }
+    void TearDown() override {
+        for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
+            if (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
+        in_startup_services_reset();
+        en_environment_services_reset();
+        em_error_reset();
+        unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(config);
+    }
+    std::filesystem::path config;
+};

@@ -1,0 +1,121 @@
+#include "app/window_save.h"
+
+#include "app_fixture.h"
+
+namespace {
+
+class WindowSave : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document_));
+        dc_document_data_hndl_set(document_, dt_data_directory_create_f(fourcc("TDOC")));
+    }
+    // Windows of the document, front first.
+    std::vector<int32_t> document_windows(int32_t document) const {
+        std::vector<int32_t> out;
+        for (int32_t w = FakeWindows::find(document, -1, -2, 1, -1); w >= 0; w = FakeWindows::find(document, -1, w, 1, -1))
+            out.push_back(w);
+        return out;
+    }
+    int32_t window(int16_t kind, gm_2d_rect_type rect) { return FakeWindows::get().add(kind, document_, rect, ""); }
+    static gm_2d_rect_type rect_of(int32_t w) { return FakeWindows::get().windows[size_t(w)].rect; }
+    static int16_t kind_of(int32_t w) { return FakeWindows::get().windows[size_t(w)].kind; }
+    int32_t document_ = -1;
+};
+
+bool same(const gm_2d_rect_type& a, const gm_2d_rect_type& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+TEST_F(WindowSave, TheWindowsOfADocumentReopenBackToFrontFromItsFile) {
+    const gm_2d_rect_type rects[] = {{40, 10, 300, 400}, {60, 420, 300, 800}, {320, 10, 600, 800}};
+    window(2, rects[0]); // front
+    window(4, rects[1]);
+    window(1, rects[2]); // back
+    ASSERT_FALSE(ws_window_save_document_windows_save_e(document_, 0));
+    DT_DATA_HNDL array = ws_document_windows_array_get_f(document_, 0);
+    ASSERT_TRUE(array);
+    ASSERT_EQ(dt_data_element_count_get_f(array), 3);
+    WS_WINDOW_SAVE_FIELDS back{};
+    ws_window_save_fields_get(dt_data_element_hndl_get_f(array, 0), &back);
+    EXPECT_EQ(back.window_kind, 1) << "the array runs from the back-most window";
+
+    // Through the document's file and back.
+    FM_FILE_IDENTIFIER_TYPE f = file("placed.zvd");
+    ASSERT_FALSE(dc_document_save_as_file_e(document_, &f)) << first_error();
+    dc_document_dispose_f(document_, true);
+    EXPECT_TRUE(document_windows(-1).empty());
+    ASSERT_FALSE(fc_open_e(&f, FM_READ_WRITE)) << first_error();
+    int32_t reopened = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_GENERIC);
+    ASSERT_GE(reopened, 0);
+    EXPECT_EQ(ws_document_windows_open_f(ws_document_windows_array_get_f(reopened, 0), reopened), 3);
+    std::vector<int32_t> windows = document_windows(reopened);
+    ASSERT_EQ(windows.size(), 3u);
+    const int16_t kinds[] = {2, 4, 1};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(kind_of(windows[i]), kinds[i]) << i;
+        EXPECT_TRUE(same(rect_of(windows[i]), rects[i])) << i;
+    }
+
+    // Saving again replaces the list; a document without windows keeps its old one.
+    dc_document_dispose_f(reopened, false);
+    for (auto& w : FakeWindows::get().windows) w.open = false;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document_));
+    dc_document_data_hndl_set(document_, dt_data_directory_create_f(fourcc("TDOC")));
+    window(2, rects[0]);
+    ASSERT_FALSE(ws_window_save_document_windows_save_e(document_, 0));
+    ASSERT_FALSE(ws_window_save_document_windows_save_e(document_, 0));
+    EXPECT_EQ(dt_data_element_count_get_f(ws_document_windows_array_get_f(document_, 0)), 1);
+    for (auto& w : FakeWindows::get().windows) w.open = false;
+    ASSERT_FALSE(ws_window_save_document_windows_save_e(document_, 0));
+    EXPECT_EQ(dt_data_element_count_get_f(ws_document_windows_array_get_f(document_, 0)), 1);
+}
+
+TEST_F(WindowSave, MarkedPlacementsAreLeftOutOfArrayZeroOnly) {
+    window(2, {40, 10, 300, 400});
+    window(15, {40, 420, 300, 800});
+    ASSERT_FALSE(ws_window_save_document_windows_save_e(document_, 0));
+    ASSERT_FALSE(ws_window_save_document_windows_save_e(document_, WS_ARRAY_ID_ALL));
+    EXPECT_EQ(dt_data_element_count_get_f(ws_document_windows_array_get_f(document_, 0)), 1);
+    EXPECT_EQ(dt_data_element_count_get_f(ws_document_windows_array_get_f(document_, WS_ARRAY_ID_ALL)), 2);
+}
+
+TEST_F(WindowSave, TheRootKeepsOnePlacementPerWindowKind) {
+    int32_t stage = window(2, {40, 10, 300, 400});
+    ws_window_save_to_document(stage, document_);
+    FakeWindows::get().windows[size_t(stage)].rect = {100, 100, 200, 300};
+    ws_window_save_to_document(stage, document_);
+    DT_DATA_HNDL root = dc_document_data_hndl_get_f(document_);
+    int32_t placements = 0;
+    for (int32_t i = 0; i < dt_data_element_count_get_f(root); ++i)
+        placements += dt_data_kind_get_f(dt_data_element_hndl_get_f(root, i)) == DT_DATA_KIND_WINDOW_SAVE;
+    EXPECT_EQ(placements, 1);
+    int32_t opened = ws_window_create_from_document_f(document_, 2);
+    ASSERT_GE(opened, 0);
+    EXPECT_TRUE(same(rect_of(opened), {100, 100, 200, 300}));
+    EXPECT_EQ(ws_window_create_from_document_f(document_, 4), -1);
+}
+
+TEST_F(WindowSave, ACloneOpensTenRightAndTwentyDownForTheSameDocument) {
+    int32_t stage = window(2, {40, 10, 300, 400});
+    int32_t clone = ws_window_save_clone_f(stage);
+    ASSERT_GE(clone, 0);
+    ASSERT_NE(clone, stage);
+    EXPECT_EQ(FakeWindows::get().windows[size_t(clone)].document, document_);
+    EXPECT_EQ(kind_of(clone), 2);
+    EXPECT_TRUE(same(rect_of(clone), {60, 20, 320, 410}));
+}
+
+TEST_F(WindowSave, OpeningFromNoRecordOrAnUnknownKind) {
+    EXPECT_EQ(ws_window_open_f(DT_DATA_HNDL(), document_), 0);
+    DT_DATA_HNDL record = dt_data_create_f(DT_DATA_KIND_WINDOW_SAVE, 0, 0);
+    WS_WINDOW_SAVE_FIELDS fields{};
+    fields.window_kind = WS_WINDOW_KIND_LAST + 1;
+    ws_window_save_fields_set(record, &fields);
+    EXPECT_EQ(ws_window_open_f(record, document_), -1);
+    EXPECT_TRUE(document_windows(-1).empty());
+    dt_data_dispose(record);
+}
+
+} // namespace
