@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "quaternion/matrix_stack.h" // gm_3d_point_type
 #include "core/types.h"
 #include "host/gfx2d/gfx2d.h"
 
@@ -33,9 +34,6 @@ struct gm_color_type {
 using GM_COLOR_TYPE = gm_color_type;
 struct gm_2d_circle_type {
     gm_2d_coord_type v, h, radius;
-};
-struct gm_3d_point_type {
-    int32_t x, y, z;
 };
 // A polygon in a movable block: size in bytes (10 + 4 x points), bounds, then the points.
 struct gm_2d_polygon_type {

@@ -1,0 +1,71 @@
+#include "app/platform_start.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/environment.h"
+#include "app/file_command_hooks.h"
+#include "app/file_commands.h"
+#include "app/startup.h"
+#include "app/window_menu.h"
+#include "documents/document.h"
+#include "host/events/events.h"
+#include "host/screen/screen.h"
+#include "platform/apple_events.h"
+#include "platform/dialog.h"
+#include "platform/drag.h"
+#include "platform/event_loop.h"
+#include "platform/menu.h"
+#include "platform/standard_dialogs.h"
+#include "platform/window.h"
+#include "platform/window_arrange.h"
+#include "skeleton/joint_map_list.h"
+#include "skeleton/skeleton_file.h"
+
+namespace {
+
+constexpr int32_t kScreenWidth = 1280;
+constexpr int32_t kScreenHeight = 800;
+
+void screen_open() {
+    const char* headless = std::getenv("ZV_HEADLESS");
+    if (!(headless && *headless) && !hs_screen_open_e(HS_BACKEND_SDL, kScreenWidth, kScreenHeight, "Zelvatrope")) return;
+    if (!(headless && *headless))
+        std::fprintf(stderr, "Zelvatrope: no display (%s); running without one.\n", hs_error_text_f());
+    hs_screen_open_e(HS_BACKEND_HEADLESS, kScreenWidth, kScreenHeight, "Zelvatrope");
+}
+
+void windows_initialize() {
+    wm_initialize();
+    dm_initialize();
+    di_initialize();
+    wc_initialize();
+}
+
+} // namespace
+
+void aps_platform_start(const std::vector<std::string>& files) {
+    screen_open();
+    he_events_initialize();
+
+    IN_STARTUP_SERVICES services{};
+    services.menus_initialize = mni_menus_initialize;
+    services.window_manager_initialize = windows_initialize;
+    services.apple_events_initialize_e = aeh_apple_event_initailize_e;
+    services.drag_initialize_e = drg_drag_initialize_e;
+    services.event_loop_run = ev_event_loop_run;
+    in_startup_services_install(services);
+
+    sdc_skeleton_document_initialize();
+    sjm_skeleton_services_install();
+    fc_initialize();
+    FCH_OWNER_HOOKS owners = fch_owners();
+    owners.exit = ex_exit;
+    fch_owner_hooks_install(owners);
+    wdm_initialize();
+    DC_DOCUMENT_HOOKS hooks = dc_document_hooks_get();
+    fc_document_hooks_fill(&hooks);
+    dc_document_hooks_install(hooks);
+
+    if (!files.empty()) he_open_documents_post(files);
+}
