@@ -51,11 +51,13 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
     const std::map<std::string, List> strings = {
         {"15033", {"%s"}},        // human skeleton missing: the built-in folder's name
         {"15035", {"%ld"}},       // fallback message of a missing string: the number
+        {"15092", {"%s", "%s"}},  // recording window title: document name, window kind name
         {"15093", {"%s", "%s"}},  // record message, version text
         {"15094", {"%s", "%s"}},  // record message, version text
         {"15099", {"%s"}},        // read-only title: document name
         {"15101", {"%s"}},        // read-only save alert: document name
         {"16201", {"%s"}},        // refused figure name: the name
+        {"16210", {"%s"}},        // damaged dance record: its kind
         {"18007", {"%s"}},        // window kind name
         {"18010", {"%s"}},        // application name
         {"18011", {"%s"}},        // application name
