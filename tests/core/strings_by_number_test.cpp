@@ -58,6 +58,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15101", {"%s"}},        // read-only save alert: document name
         {"16201", {"%s"}},        // refused figure name: the name
         {"16210", {"%s"}},        // damaged dance record: its kind
+        {"16211", {"%s"}},        // no import filter reads the file: its name
         {"18007", {"%s"}},        // window kind name
         {"18010", {"%s"}},        // application name
         {"18011", {"%s"}},        // application name
