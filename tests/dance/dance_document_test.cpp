@@ -13,6 +13,7 @@
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_sparse_array.h"
 #include "host/files/files.h"
+#include "skeleton/skeleton_file.h"
 
 namespace {
 
@@ -241,6 +242,15 @@ TEST_F(DanceDocument, AFileWhoseRootIsNoDanceIsRefused) {
     EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT);
     EXPECT_TRUE(em_error_occurred_f());
     em_error_reset();
+}
+
+TEST_F(DanceDocument, SkeletonFilesOfADanceAreWrittenThroughTheDanceModel) {
+    dr_dancer_name_set(dancer_add(), "Ann");
+    dr_dancer_name_set(dancer_add(), "Bob");
+    FM_FILE_IDENTIFIER_TYPE id = file("Cast.zvs");
+    ASSERT_FALSE(sdc_dance_skeleton_files_save_e(dance_, &id));
+    EXPECT_TRUE(std::filesystem::exists(root_ + "/Cast Ann.zvs"));
+    EXPECT_TRUE(std::filesystem::exists(root_ + "/Cast Bob.zvs"));
 }
 
 TEST_F(DanceDocument, WindowTitles) {
