@@ -51,6 +51,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
     const std::map<std::string, List> strings = {
         {"15033", {"%s"}},        // human skeleton missing: the built-in folder's name
         {"15035", {"%ld"}},       // fallback message of a missing string: the number
+        {"15092", {"%s", "%s"}},  // recording window title: document name, window kind name
         {"15093", {"%s", "%s"}},  // record message, version text
         {"15094", {"%s", "%s"}},  // record message, version text
         {"15099", {"%s"}},        // read-only title: document name
@@ -58,6 +59,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"16201", {"%s"}},        // refused figure name: the name
         {"17050", {"%s"}},        // no reader for a file: file name
         {"17052", {"%s"}},        // a plug-in opened as a file: file name
+        {"16210", {"%s"}},        // damaged dance record: its kind
+        {"16211", {"%s"}},        // no import filter reads the file: its name
         {"18007", {"%s"}},        // window kind name
         {"18010", {"%s"}},        // application name
         {"18011", {"%s"}},        // application name

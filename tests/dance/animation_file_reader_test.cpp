@@ -1,0 +1,149 @@
+#include "dance/animation_file_reader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "dance/channels.h"
+#include "dance/dance_document.h"
+#include "dance_fixture.h"
+#include "file/file_formats.h"
+#include "host/files/files.h"
+
+namespace {
+
+constexpr int32_t FORMAT_A = fourcc("AAAA");
+constexpr int32_t FORMAT_B = fourcc("BBBB");
+
+// Two animation import filters: A always fails with an error; B reads any file as a dance of one
+// dancer keyed joint by joint at frames 0 and 250, unless told to fail too.
+struct fake_filters {
+    inline static std::vector<int32_t> called;
+    inline static bool b_reads = true;
+    inline static void (*keys)(DT_DATA_HNDL dancer) = nullptr;
+
+    static int32_t count(int16_t kind) { return kind == FLT_FILTER_KIND_ANIMATION_IMPORT ? 2 : 0; }
+    static int32_t format(int16_t, int32_t index) { return index == 0 ? FORMAT_A : index == 1 ? FORMAT_B : 0; }
+    static int32_t call(int16_t, int32_t format, int32_t selector, intptr_t, const intptr_t* words) {
+        called.push_back(format);
+        if (selector != FLT_SELECTOR_IMPORT_ANIMATION) return FLT_ANSWER_NOT_HANDLED;
+        if (format != FORMAT_B || !b_reads) {
+            em_error_report_with_string("cannot read");
+            return 4;
+        }
+        auto* document = reinterpret_cast<int32_t*>(words[1]);
+        if (dc_document_create_e(DC_KIND_DANCE, document)) return 4;
+        DT_DATA_HNDL dancer = dn_dancer_add_f(*document, nullptr);
+        keys(dancer);
+        chn_channels_orientation_separate_e(dancer, dancer);
+        return FLT_ANSWER_SUCCESS;
+    }
+};
+
+class AnimationFileReader : public DanceFixture {
+protected:
+    static void SetUpTestSuite() {
+        DanceFixture::SetUpTestSuite();
+        ffr_file_format_extension_set_f(FORMAT_A, "aaa"); // the registry lives on
+    }
+    void SetUp() override {
+        DanceFixture::SetUp();
+        dnd_dance_document_initialize();
+        FLT_FILTER_SERVICES_TYPE s{};
+        s.filter_count_get_f = fake_filters::count;
+        s.filter_format_get_by_index_f = fake_filters::format;
+        s.filter_load_and_call_f = fake_filters::call;
+        flt_filter_services_set(&s);
+        fake_filters::called.clear();
+        fake_filters::b_reads = true;
+        static AnimationFileReader* self;
+        self = this;
+        fake_filters::keys = [](DT_DATA_HNDL dancer) {
+            self->body_key(dancer, 0, 10, 0, 0);
+            self->body_key(dancer, 250, 20, 30, 0);
+        };
+        root_ = "/tmp/zv-animation-file-" + std::to_string(getpid()) + "-" + std::to_string(++serial_);
+        std::filesystem::create_directories(root_);
+    }
+    void TearDown() override {
+        flt_filter_services_set(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+        DanceFixture::TearDown();
+    }
+    FM_FILE_IDENTIFIER_TYPE file(const std::string& name, const std::string& content = "motion") {
+        std::ofstream(root_ + "/" + name, std::ios::binary) << content;
+        FM_FILE_IDENTIFIER_TYPE id;
+        fmi_file_identifier_null_set(&id);
+        int16_t volume = 0;
+        int32_t folder = 0;
+        EXPECT_EQ(hf_path_to_folder(root_, volume, folder), 0);
+        id.volume_ref_num = volume;
+        id.directory_id = folder;
+        fmi_file_identifier_name_set_f(&id, name.c_str());
+        return id;
+    }
+
+    std::string root_;
+    inline static int serial_ = 0;
+};
+
+TEST_F(AnimationFileReader, ADanceFileOpensAsADocumentWithoutAnyFilter) {
+    int32_t dance = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &dance));
+    FM_FILE_IDENTIFIER_TYPE id = file("Native.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(dance, &id));
+    dc_document_dispose_f(dance, false);
+    EXPECT_TRUE(amf_animation_file_check_f(&id, 0));
+    const int32_t read = amf_animation_file_read_f(&id, 1, 0);
+    ASSERT_NE(read, DC_NO_DOCUMENT);
+    EXPECT_TRUE(fake_filters::called.empty());
+    dc_document_dispose_f(read, false);
+}
+
+TEST_F(AnimationFileReader, WhenItsOwnFilterFailsTheOthersAreTriedAndTheImportIsTidied) {
+    const struct {
+        const char* name;
+        std::vector<int32_t> tried;
+    } cases[] = {
+        {"walk.aaa", {FORMAT_A, FORMAT_B}}, // own format first, then the others
+        {"walk.qqq", {FORMAT_A, FORMAT_B}}, // a format nobody registered: every filter in turn
+    };
+    for (const auto& c : cases) {
+        fake_filters::called.clear();
+        FM_FILE_IDENTIFIER_TYPE id = file(c.name);
+        const int32_t read = amf_animation_file_read_f(&id, 1, 0);
+        ASSERT_NE(read, DC_NO_DOCUMENT) << c.name;
+        EXPECT_EQ(fake_filters::called, c.tried) << c.name;
+        EXPECT_FALSE(em_error_occurred_f()) << c.name;
+        EXPECT_GE(dn_dance_number_of_frames_get_f(read), 252);
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(read, 0);
+        DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+        ASSERT_TRUE(body) << "rotations united into body keys";
+        EXPECT_GE(dt_data_element_index_equal_get_f(body, 0), 0);
+        EXPECT_GE(dt_data_element_index_equal_get_f(body, 250), 0);
+        EXPECT_FALSE(chn_channel_orientation_hndl_get_f(dancer, 0));
+        const std::string name = (*dc_document_hndl_get_f(read))->file_identifier.name;
+        EXPECT_EQ(name.rfind("walk", 0), 0u) << name;
+        dc_document_dispose_f(read, false);
+    }
+}
+
+TEST_F(AnimationFileReader, AFileNoFilterReadsAnswersMinusOneWithTheError) {
+    fake_filters::b_reads = false;
+    FM_FILE_IDENTIFIER_TYPE id = file("walk.aaa");
+    EXPECT_EQ(amf_animation_file_read_f(&id, 1, 0), DC_NO_DOCUMENT);
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+    EXPECT_EQ(amf_animation_file_skeletons_get_f(&id), nullptr);
+    em_error_reset();
+    FM_FILE_IDENTIFIER_TYPE folder = file("sub");
+    std::filesystem::remove(root_ + "/sub");
+    std::filesystem::create_directories(root_ + "/sub");
+    EXPECT_FALSE(amf_animation_file_check_f(&folder, 0));
+    em_error_reset();
+}
+
+} // namespace

@@ -1,0 +1,325 @@
+#include "dance/dance_document.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "core/strings.h"
+#include "core/window_registry_hooks.h"
+#include "dance/dance_selection.h"
+#include "dance_fixture.h"
+#include "dt_data/dt_data_variables.h"
+#include "dt_data/dt_sparse_array.h"
+#include "host/files/files.h"
+#include "skeleton/skeleton_file.h"
+
+namespace {
+
+// Asserts that two trees hold the same records: the same headers and bytes past the memory-only
+// header, children compared in order. A root's id is its document's and is not compared.
+void expect_same_tree(DT_DATA_HNDL a, DT_DATA_HNDL b, const std::string& path) {
+    ASSERT_TRUE(a && b) << path;
+    const DT_DATA_HEADER_TYPE_STRUCT ha = **a, hb = **b;
+    ASSERT_EQ(ha.kind, hb.kind) << path;
+    if (!path.empty()) {
+        ASSERT_EQ(ha.id, hb.id) << path;
+    }
+    ASSERT_EQ(ha.size, hb.size) << path;
+    ASSERT_EQ(ha.element_count, hb.element_count) << path;
+    const std::string here = path + "/" + std::to_string(ha.kind) + ":" + std::to_string(ha.id);
+    auto same_bytes = [&](int32_t from, int32_t to) {
+        return std::memcmp(*a.as<char>() + from, *b.as<char>() + from, static_cast<size_t>(to - from)) == 0;
+    };
+    if (ha.element_kind != DT_ELEMENT_KIND_DATA_HNDL) {
+        EXPECT_TRUE(same_bytes(12, ha.size)) << here;
+        return;
+    }
+    const int32_t header = std::min<int32_t>(ha.fixed_size, ha.size);
+    const int32_t id_at = offsetof(DT_DATA_HEADER_TYPE_STRUCT, id);
+    EXPECT_TRUE(same_bytes(12, id_at) && same_bytes(id_at + 4, header)) << here;
+    for (int32_t i = 0; i < ha.element_count; ++i)
+        expect_same_tree(dt_data_element_hndl_get_f(a, i), dt_data_element_hndl_get_f(b, i), here);
+}
+
+class DanceDocument : public DanceFixture {
+protected:
+    void SetUp() override {
+        DanceFixture::SetUp();
+        dnd_dance_document_initialize();
+        static int serial = 0;
+        root_ = "/tmp/zv-dance-document-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        std::filesystem::create_directories(root_);
+        ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &dance_));
+    }
+    void TearDown() override {
+        dc_document_dispose_f(dance_, false);
+        dnd_dance_document_hooks_install(nullptr);
+        vwh_window_registry_hooks_reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+        DanceFixture::TearDown();
+    }
+
+    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) {
+        FM_FILE_IDENTIFIER_TYPE id;
+        fmi_file_identifier_null_set(&id);
+        int16_t volume = 0;
+        int32_t folder = 0;
+        EXPECT_EQ(hf_path_to_folder(root_, volume, folder), 0);
+        id.volume_ref_num = volume;
+        id.directory_id = folder;
+        fmi_file_identifier_name_set_f(&id, name.c_str());
+        return id;
+    }
+    // Saves the dance as `name` and reads it back as a second document; its id.
+    int32_t save_and_reopen(const std::string& name = "Dance.yqa") {
+        FM_FILE_IDENTIFIER_TYPE id = file(name);
+        EXPECT_FALSE(dc_document_save_as_file_e(dance_, &id));
+        const int32_t copy = dc_document_read_f(&id, FM_READ_ONLY);
+        EXPECT_NE(copy, DC_NO_DOCUMENT);
+        return copy;
+    }
+    DT_DATA_HNDL dancer_add(DT_DATA_HNDL skeleton = nullptr) {
+        DT_DATA_HNDL dancer = dn_dancer_add_f(dance_, skeleton);
+        EXPECT_TRUE(dancer);
+        return dancer;
+    }
+    static void location_key(DT_DATA_HNDL dancer, int32_t frame, float x, float z) {
+        const float xz[2] = {x, z};
+        DT_DATA_HNDL record = dt_data_element_add_if_not_found_f(dancer, DT_DATA_KIND_KEY_LOCATIONS);
+        ASSERT_GE(sdt_sparse_data_element_set_f(record, frame, xz), 0);
+    }
+    static float location_x(DT_DATA_HNDL dancer, int32_t frame) {
+        float xz[2] = {-1, -1};
+        EXPECT_TRUE(sdt_sparse_data_element_data_get_f(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_LOCATIONS),
+                                                       frame, xz, sizeof xz));
+        return xz[0];
+    }
+
+    std::string root_;
+    int32_t dance_ = DC_NO_DOCUMENT;
+};
+
+TEST_F(DanceDocument, ThreeDancersWithAThousandKeysReopenRecordForRecord) {
+    for (int d = 0; d < 3; ++d) {
+        DT_DATA_HNDL dancer = dancer_add();
+        for (int32_t f = 0; f < 334; ++f) body_key(dancer, f * 3 + d, static_cast<float>(f), 10.0f * d, -5.0f);
+        location_key(dancer, 7, 1.234567f + d, -2.5f);
+    }
+    const int32_t copy = save_and_reopen();
+    ASSERT_FALSE(em_error_occurred_f());
+    expect_same_tree(dc_document_data_hndl_get_f(dance_), dc_document_data_hndl_get_f(copy), "");
+    // The float keys stay as they were; the short copies are only written beside them.
+    EXPECT_EQ(location_x(dn_dancer_hndl_indexed_get_f(copy, 2), 7), 1.234567f + 2);
+    EXPECT_TRUE(dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(copy, 2), DT_DATA_KIND_KEY_SHORT_LOCATIONS));
+    DT_DATA_HNDL root = dc_document_data_hndl_get_f(copy);
+    for (int32_t id : {DND_VERSION_ID_CREATED, DND_VERSION_ID_SAVED, DND_VERSION_ID_OLDEST_READER, DND_VERSION_ID_SYSTEM})
+        EXPECT_TRUE(dt_data_element_hndl_find_f(root, DT_DATA_KIND_VERSION, id)) << id;
+    dc_document_dispose_f(copy, false);
+}
+
+TEST_F(DanceDocument, FileKindIsTheOlderDanceKindOnlyWhileEveryDancerUsesTheBuiltInFigure) {
+    dancer_add();
+    dancer_add();
+    FM_FILE_IDENTIFIER_TYPE saved;
+    int32_t type = 0, creator = 0;
+    FM_FILE_IDENTIFIER_TYPE plain = file("Plain.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(dance_, &plain));
+    dc_document_file_identifier_get_f(dance_, &saved);
+    EXPECT_EQ(saved.file_kind, DND_FILE_KIND_DANCE_VERSION_1);
+    fm_file_type_and_creator_get_e(&plain, &type, &creator);
+    if (type != 0) {
+        EXPECT_EQ(type, fm_file_kind_type_get_f(DND_FILE_KIND_DANCE_VERSION_1));
+    }
+
+    dancer_add(sk_skeleton_unlinked_create_f(3));
+    FM_FILE_IDENTIFIER_TYPE own = file("Own.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(dance_, &own));
+    dc_document_file_identifier_get_f(dance_, &saved);
+    EXPECT_EQ(saved.file_kind, 1);
+    fm_file_type_and_creator_get_e(&own, &type, &creator);
+    if (type != 0) {
+        EXPECT_EQ(type, fm_file_kind_type_get_f(1));
+    }
+}
+
+TEST_F(DanceDocument, OpeningRepairsTempoRotationsAndTheShortStageFloor) {
+    DT_DATA_HNDL dancer = dancer_add();
+    body_key(dancer, 4, 30, 0, 0);
+    DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    std::memset(dt_data_element_index_ptr_get_f(body, 0) + KY_ELEMENT_HEADER_SIZE + 8, 0, 8); // joint 1 all zero
+    dn_dance_tempo_set(dance_, 0.0f);
+    DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(dance_);
+    ASSERT_FALSE(dt_data_fixed_size_change_e(floor, 128));
+
+    const int32_t copy = save_and_reopen();
+    ASSERT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(dn_dance_tempo_get_f(copy), 1.0f);
+    int16_t q[4];
+    DT_DATA_HNDL read_body = dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(copy, 0), DT_DATA_KIND_KEY_BODY_ANGLES);
+    std::memcpy(q, dt_data_element_index_ptr_get_f(read_body, 0) + KY_ELEMENT_HEADER_SIZE + 8, sizeof q);
+    EXPECT_EQ(q[0], 16384);
+    EXPECT_EQ(q[1] | q[2] | q[3], 0);
+    DT_DATA_HNDL read_floor = dn_dance_stage_floor_get_f(copy);
+    EXPECT_EQ((*read_floor)->fixed_size, DND_STAGE_FLOOR_SIZE);
+    EXPECT_EQ((*read_floor)->size, DND_STAGE_FLOOR_SIZE);
+    double units = 0;
+    std::memcpy(&units, *read_floor.as<char>() + DND_STAGE_FLOOR_UNITS_OFFSET, sizeof units);
+    EXPECT_EQ(units, 1.0);
+    dc_document_dispose_f(copy, false);
+}
+
+TEST_F(DanceDocument, ShortCopiesReplaceTheFloatKeysOnlyWhenAnOlderProgramChangedThem) {
+    DT_DATA_HNDL edited = dancer_add();
+    DT_DATA_HNDL untouched = dancer_add();
+    DT_DATA_HNDL old = dancer_add();
+    location_key(edited, 3, 1.5f, 2.0f);
+    location_key(untouched, 3, 1.2345f, 2.0f);
+    ASSERT_FALSE(dcv_dance_locations_and_altitude_to_short(dance_));
+    // An older program edits the copy: a new value and a raised stamp.
+    DT_DATA_HNDL copy = dt_data_field_hndl_get_f(edited, DT_DATA_KIND_KEY_SHORT_LOCATIONS);
+    ASSERT_TRUE(copy);
+    const int32_t index = dt_data_element_index_equal_get_f(copy, 3);
+    ASSERT_GE(index, 0);
+    auto* element = reinterpret_cast<KY_KEY_SHORT_LOCATION_TYPE*>(dt_data_element_index_ptr_get_f(copy, index));
+    EXPECT_EQ(element->x, 150);
+    element->x = -725;
+    (*copy)->last_action_stamp += 5;
+    // A dancer of an older program: short heights, no float heights.
+    dt_data_element_data_hndl_delete(old, dt_data_field_hndl_get_f(old, DT_DATA_KIND_KEY_HEIGHTS));
+    DT_DATA_HNDL heights = dt_data_element_add_if_not_found_f(old, DT_DATA_KIND_KEY_SHORT_HEIGHTS);
+    const KY_KEY_SHORT_HEIGHT_TYPE h = {{9, 0, 0, 0}, 42};
+    ASSERT_FALSE(dt_data_element_insert_e(heights, reinterpret_cast<const char*>(&h), -1));
+
+    ASSERT_FALSE(dcv_dance_locations_and_altitude_to_float(dance_));
+    EXPECT_EQ(location_x(edited, 3), -7.25f);
+    EXPECT_FALSE(dt_data_field_hndl_get_f(edited, DT_DATA_KIND_KEY_SHORT_LOCATIONS));
+    EXPECT_EQ(location_x(untouched, 3), 1.2345f);
+    EXPECT_TRUE(dt_data_field_hndl_get_f(untouched, DT_DATA_KIND_KEY_SHORT_LOCATIONS));
+    float y = 0;
+    ASSERT_TRUE(sdt_sparse_data_element_data_get_f(dt_data_field_hndl_get_f(old, DT_DATA_KIND_KEY_HEIGHTS), 9, &y, 4));
+    EXPECT_EQ(y, 0.42f);
+    EXPECT_FALSE(dt_data_field_hndl_get_f(old, DT_DATA_KIND_KEY_SHORT_HEIGHTS));
+}
+
+TEST_F(DanceDocument, DamagedFilesAreRefusedWholeWithAnError) {
+    dancer_add();
+    for (int32_t f = 0; f < 20; ++f) body_key(dn_dancer_hndl_indexed_get_f(dance_, 0), f, 1.0f * f, 0, 0);
+    FM_FILE_IDENTIFIER_TYPE good = file("Good.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(dance_, &good));
+    std::ifstream in(root_ + "/Good.yqa", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 400u);
+    std::string garbage = bytes;
+    for (size_t i = 40; i < 400; i += 7) garbage[i] = static_cast<char>(0xA5);
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"cut", bytes.substr(0, bytes.size() / 2)},
+        {"header only", bytes.substr(0, 10)},
+        {"scrambled", garbage},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(root_ + "/bad.yqa", std::ios::binary) << c.content;
+        FM_FILE_IDENTIFIER_TYPE bad = file("bad.yqa");
+        EXPECT_EQ(dc_document_read_f(&bad, FM_READ_ONLY), DC_NO_DOCUMENT) << c.name;
+        EXPECT_TRUE(em_error_occurred_f()) << c.name;
+        em_error_reset();
+    }
+}
+
+TEST_F(DanceDocument, AFileWhoseRootIsNoDanceIsRefused) {
+    DT_DATA_HNDL other = dt_data_directory_create_f(fourcc("XXXX"));
+    DT_DATA_HNDL dance = dc_document_data_hndl_get_f(dance_);
+    dc_document_data_hndl_set(dance_, other);
+    FM_FILE_IDENTIFIER_TYPE id = file("Other.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
+    dc_document_data_hndl_set(dance_, dance);
+    dt_data_dispose(other);
+    EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT);
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+}
+
+TEST_F(DanceDocument, SkeletonFilesOfADanceAreWrittenThroughTheDanceModel) {
+    dr_dancer_name_set(dancer_add(), "Ann");
+    dr_dancer_name_set(dancer_add(), "Bob");
+    FM_FILE_IDENTIFIER_TYPE id = file("Cast.zvs");
+    ASSERT_FALSE(sdc_dance_skeleton_files_save_e(dance_, &id));
+    EXPECT_TRUE(std::filesystem::exists(root_ + "/Cast Ann.zvs"));
+    EXPECT_TRUE(std::filesystem::exists(root_ + "/Cast Bob.zvs"));
+}
+
+TEST_F(DanceDocument, WindowTitles) {
+    DT_DATA_HNDL dancer = dancer_add();
+    dr_dancer_name_set(dancer, "Ann");
+    static DT_DATA_HNDL selection;
+    selection = dn_dance_selection_create_f();
+    ASSERT_FALSE(dn_dance_selection_set_e(selection, 0, 0, 5));
+    DND_DANCE_DOCUMENT_HOOKS h{};
+    h.window_kind_name_get = [](int16_t kind, char* out) {
+        st_str_copy_f(out, kind == 1 ? "Figure" : kind == 2 ? "Stage" : "Camera", 256);
+    };
+    h.window_number_get_f = [](int32_t window) { return static_cast<int16_t>(window); };
+    h.window_number_highest_get_f = [](int32_t, int16_t) -> int16_t { return 2; };
+    h.window_selection_get_f = [](int32_t) { return selection; };
+    h.renderer_name_get_f = [](int32_t, char* out) {
+        st_str_copy_f(out, "GL", 256);
+        return true;
+    };
+    dnd_dance_document_hooks_install(&h);
+    const struct {
+        int16_t kind;
+        int32_t window;
+        const char* title;
+    } cases[] = {
+        {DND_WINDOW_KIND_STAGE, 2, "Dance:Stage:2"},
+        {DND_WINDOW_KIND_FIGURE_EDITOR, 2, "Dance:Ann:Figure"},
+        {DND_WINDOW_KIND_ANIMATION_CAMERA, 1, "Dance:GL:1"},
+        {9, 2, "Dance:2"},
+    };
+    for (const auto& c : cases) {
+        char title[256];
+        std::memset(title, 0xde, sizeof title);
+        dn_dance_window_title_get(dance_, c.window, c.kind, "Dance", title);
+        EXPECT_STREQ(title, c.title) << c.kind;
+    }
+    dn_dance_selection_dispose(selection);
+}
+
+TEST_F(DanceDocument, OpeningWindowsMakesATimelineBehindATimelineElseAStageAndHonoursADeclinedWarning) {
+    static int16_t made = -1;
+    DND_DANCE_DOCUMENT_HOOKS h{};
+    h.window_create_f = [](int32_t, int16_t kind, const char*, const int16_t*) -> int32_t {
+        made = kind;
+        return 3;
+    };
+    h.window_kind_get_f = [](int32_t window) -> int16_t { return window == 8 ? DND_WINDOW_KIND_TIMELINE : -1; };
+    dnd_dance_document_hooks_install(&h);
+    EXPECT_TRUE(dn_dance_function_windows_open_f(dance_));
+    EXPECT_EQ(made, DND_WINDOW_KIND_STAGE);
+    VWH_WINDOW_REGISTRY_HOOKS w{};
+    w.find_layer_f = [](int32_t document, int16_t, int32_t after, uint8_t, int16_t) -> int32_t {
+        return document == -1 && after == -2 ? 8 : -1;
+    };
+    vwh_window_registry_hooks_install(w);
+    EXPECT_TRUE(dn_dance_function_windows_open_f(dance_));
+    EXPECT_EQ(made, DND_WINDOW_KIND_TIMELINE);
+
+    // A file that warns it was made for a newer program, and a user who declines.
+    VR_VERSION_TYPE_STRUCT newer = {99, 0, 0, 0};
+    ASSERT_TRUE(dtvr_data_version_add_f(dc_document_data_hndl_get_f(dance_), DND_VERSION_ID_OLDEST_READER, &newer, "x"));
+    h = {};
+    h.continue_alert_f = [](const char*) { return false; };
+    dnd_dance_document_hooks_install(&h);
+    made = -1;
+    EXPECT_FALSE(dn_dance_function_windows_open_f(dance_));
+    EXPECT_EQ(made, -1);
+    ASSERT_TRUE(em_error_occurred_f());
+    em_error_reset();
+}
+
+} // namespace
