@@ -12,6 +12,8 @@
 #include "dance/key_frame_data.h"
 #include "dt_data/dt_ordered_array.h"
 #include "skeleton/joint.h"
+#include "skeleton/joint_map.h"
+#include "skeleton/joint_map_list.h"
 
 namespace {
 
@@ -298,4 +300,53 @@ void snp_snap_animation_snap_e(int32_t dance, DT_DATA_HNDL selection, dt_stamp_t
         if (snp_snap_figure_selection_get_f(selection, dancer, &start, &end))
             snp_snap_figure_snap_e(dance, dancer, start, end, stamp);
     }
+}
+
+void snp_figure_snaps_map_e(int32_t source_dance, DT_DATA_HNDL source_dancer, int32_t destination_dance,
+                            DT_DATA_HNDL destination_dancer, int32_t start, int32_t end, dt_stamp_type stamp,
+                            DT_DATA_HNDL source_selection, DT_DATA_HNDL destination_selection) {
+    if (!source_dancer || !destination_dancer) return;
+    SK_SKELETON_HNDL source_skeleton = dr_dancer_skeleton_get_f(source_dancer);
+    SK_SKELETON_HNDL destination_skeleton = dr_dancer_skeleton_get_f(destination_dancer);
+    JTM_JOINTS_MAPS_TYPE map = nullptr;
+    if (jtm_joint_mapping_needed_f(source_skeleton, destination_skeleton))
+        map = sjm_skeleton_joint_map_best_duplicate_get_f(source_skeleton, destination_skeleton);
+    const bool many = dn_dance_selection_count_get_f(source_selection) > 1 &&
+                      dn_dance_selection_count_get_f(destination_selection) > 1;
+    const int32_t own_id = dr_dancer_id_get_f(destination_dancer);
+    for (int32_t frame = start; frame < end && !em_error_occurred_f(); ++frame) {
+        SNP_SNAP_INFO_TYPE record{};
+        if (!snp_snap_info_get_f(destination_dancer, frame, &record)) continue;
+        bool changed = false;
+        int16_t mapped = record.joint_id;
+        if (map) {
+            mapped = jtm_joint_map_dest_start_joint_get_f(map, source_skeleton, record.joint_id);
+            if (mapped == -1) {
+                snp_snap_data_clear_f(destination_dancer, frame, frame + 1, false, stamp);
+                continue;
+            }
+            record.joint_id = mapped;
+            changed = true;
+        }
+        if (record.anchor_figure_id != -1 && mapped != -1) {
+            int32_t anchor = -1;
+            if (many) {
+                const int32_t at = dn_dance_selection_index_get_f(source_selection, record.anchor_figure_id);
+                anchor = dn_dance_selection_dancer_id_get_f(destination_selection, at);
+            }
+            DT_DATA_HNDL old_anchor = dn_dancer_hndl_get_f(source_dance, record.anchor_figure_id);
+            DT_DATA_HNDL new_anchor = anchor >= 0 ? dn_dancer_hndl_get_f(destination_dance, anchor) : nullptr;
+            if (anchor != own_id && anchor >= 0 && anchor < dn_dancer_count_get_f(destination_dance) && old_anchor &&
+                new_anchor) {
+                SK_SKELETON_HNDL from = dr_dancer_skeleton_get_f(old_anchor);
+                SK_SKELETON_HNDL to = dr_dancer_skeleton_get_f(new_anchor);
+                if (jtm_joint_mapping_needed_f(from, to))
+                    record.anchor_joint_id = sjm_skeleton_joint_map_f(from, record.anchor_joint_id, to);
+                record.anchor_figure_id = anchor;
+                changed = true;
+            }
+        }
+        if (changed) snp_snap_info_set_f(destination_dancer, frame, &record, stamp);
+    }
+    dt_data_dispose(map);
 }

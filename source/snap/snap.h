@@ -108,3 +108,10 @@ void snp_snap_figure_frame_snap_e(int32_t dance, DT_DATA_HNDL dancer, int32_t fr
 void snp_snap_figure_snap_e(int32_t dance, DT_DATA_HNDL dancer, int32_t start, int32_t end, dt_stamp_type stamp);
 // A pass over every dancer the selection holds, in dance order; stops at the first error.
 void snp_snap_animation_snap_e(int32_t dance, DT_DATA_HNDL selection, dt_stamp_type stamp);
+// Carries the snap records of pasted frames [start, end) of the destination dancer over to its
+// skeleton: joints through the best stored joint map (a record whose joint cannot be mapped is
+// removed with the frame's location keys), anchors to the destination dancer standing where
+// the source selection held the old anchor when both selections hold more than one dancer.
+void snp_figure_snaps_map_e(int32_t source_dance, DT_DATA_HNDL source_dancer, int32_t destination_dance,
+                            DT_DATA_HNDL destination_dancer, int32_t start, int32_t end, dt_stamp_type stamp,
+                            DT_DATA_HNDL source_selection, DT_DATA_HNDL destination_selection);

@@ -5,6 +5,8 @@
 #include "../dance/dance_fixture.h"
 #include "dance/dance_selection.h"
 #include "dance/key_frame_data.h"
+#include "skeleton/joint_map.h"
+#include "skeleton/joint_map_list.h"
 
 namespace {
 
@@ -180,6 +182,47 @@ TEST_F(SnapTest, ClearRemovesLocationsRecordsAndOptionallyAltitudes) {
     EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 10, DT_DATA_KIND_KEY_BODY_ANGLES)) << "body keys stay";
     ky_key_frame_undo(dancer, 2);
     EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 10, DT_DATA_KIND_KEY_HEIGHTS));
+}
+
+} // namespace
+
+namespace {
+
+class SnapMapTest : public SnapTest {};
+
+TEST_F(SnapMapTest, PastedRecordsFollowTheJointMapOntoAnotherSkeleton) {
+    DT_DATA_HNDL source = add_dancer();
+    DT_DATA_HNDL destination = dn_dancer_add_f(document_, sk_skeleton_unlinked_create_f(4));
+    ASSERT_TRUE(destination);
+    SK_SKELETON_HNDL from = dr_dancer_skeleton_get_f(source);
+    SK_SKELETON_HNDL to = dr_dancer_skeleton_get_f(destination);
+    ASSERT_TRUE(jtm_joint_mapping_needed_f(from, to));
+    JTM_JOINTS_MAPS_TYPE map = jtm_joints_maps_create_f();
+    ASSERT_TRUE(jtm_joints_maps_initialize_f(map, from, to));
+    jtm_joints_maps_clear(map);
+    const JTM_JOINT_MAP_TYPE entry{{2, 2}, {3, 3}, 0, 0, {1, {0, 0, 0}}, {1, {0, 0, 0}}};
+    ASSERT_FALSE(jtm_joint_map_entry_insert_e(map, 0, &entry));
+    ASSERT_FALSE(sjm_skeletons_joint_map_store_e(from, to, map));
+    dt_data_dispose(map);
+
+    // Pasted records still name the source skeleton's joints: 2 is mapped, 1 is not.
+    SNP_SNAP_INFO_TYPE record = planted(2);
+    record.anchor_figure_id = 0;
+    ASSERT_TRUE(snp_snap_info_set_f(destination, 3, &record, 2));
+    record = planted(1);
+    ASSERT_TRUE(snp_snap_info_set_f(destination, 4, &record, 2));
+    ASSERT_TRUE(drf_dancer_frame_location_set(destination, 4, 1.0f, 1.0f, 1));
+    DT_DATA_HNDL one = dn_dance_selection_create_f();
+
+    snp_figure_snaps_map_e(document_, source, document_, destination, 0, 10, 2, one, one);
+
+    SNP_SNAP_INFO_TYPE out{};
+    ASSERT_TRUE(snp_snap_info_get_f(destination, 3, &out));
+    EXPECT_EQ(out.joint_id, 3);
+    EXPECT_EQ(int32_t{out.anchor_figure_id}, 0) << "one dancer on either side: the anchor is kept";
+    EXPECT_FALSE(snp_snap_info_get_f(destination, 4, &out)) << "unmappable record removed";
+    EXPECT_FALSE(drf_dancer_frame_is_key_f(destination, 4, DT_DATA_KIND_KEY_LOCATIONS));
+    dn_dance_selection_dispose(one);
 }
 
 } // namespace
