@@ -1,5 +1,6 @@
 #include "paste_special_dialog/paste_engine.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "dance/key_frame.h"
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_undo.h"
+#include "quaternion/quaternion.h"
 #include "snap/snap.h"
 
 namespace {
@@ -120,5 +122,47 @@ bool selection_translate_to_match_f(dt_stamp_type stamp, DT_DATA_HNDL reference,
     return !keys_rewrite_e(locations, stamp, start, end, 2, [&](float* v) {
         v[0] += dx;
         v[1] += dz;
+    });
+}
+
+float dep_root_facing_get_f(DT_DATA_HNDL dancer, float frame) {
+    quaternion root{};
+    drf_dancer_frame_joint_orientation_get(dancer, frame, 0, &root, 1);
+    const coord3 forward{0.0f, 0.0f, 1.0f};
+    coord3 facing{};
+    qt_xform(&root, &facing, 1, &forward);
+    return std::atan2(facing.x, facing.z) * 57.29578f;
+}
+
+bool selection_rotate_to_match_f(dt_stamp_type stamp, DT_DATA_HNDL reference, int32_t reference_frame,
+                                 DT_DATA_HNDL turned, int32_t start, int32_t end, char) {
+    DT_DATA_HNDL locations = dt_data_field_hndl_get_f(turned, DT_DATA_KIND_KEY_LOCATIONS);
+    if (!locations || !dt_data_field_hndl_get_f(reference, DT_DATA_KIND_KEY_LOCATIONS)) return true;
+    const float degrees = dep_root_facing_get_f(reference, static_cast<float>(reference_frame)) -
+                          dep_root_facing_get_f(turned, static_cast<float>(start));
+    if (degrees == 0.0f) return true;
+    for (int32_t kind : {DT_DATA_KIND_KEY_LOCATIONS, int32_t(DT_DATA_KIND_KEY_TURNS)})
+        if (DT_DATA_HNDL own = dt_data_field_hndl_get_f(reference, kind))
+            if (!dtu_data_undo_add_f(reference, own)) return false;
+    float px = 0.0f, pz = 0.0f;
+    drf_dancer_frame_location_get(reference, static_cast<float>(reference_frame), &px, &pz);
+    quaternion rotation{};
+    qt_rotatey(&rotation, degrees * 0.017453292f);
+    // Turn keys first: they are read from the turn record, not from the moved path.
+    std::vector<int32_t> frames;
+    for (int32_t frame = start; frame < end; ++frame)
+        if (drf_dancer_frame_is_key_f(turned, frame, DT_DATA_KIND_KEY_TURNS)) frames.push_back(frame);
+    for (int32_t frame : frames) {
+        float turn = 0.0f;
+        drf_dancer_frame_turn_get(turned, static_cast<float>(frame), &turn);
+        if (!drf_dancer_frame_turn_set(turned, frame, turn + degrees, stamp)) return false;
+    }
+    // The path turns about the reference's location at the paste point.
+    return !keys_rewrite_e(locations, stamp, start, end, 2, [&](float* v) {
+        const coord3 offset{v[0] - px, 0.0f, v[1] - pz};
+        coord3 moved{};
+        qt_xform(&rotation, &moved, 1, &offset);
+        v[0] = px + moved.x;
+        v[1] = pz + moved.z;
     });
 }

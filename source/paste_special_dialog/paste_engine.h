@@ -25,3 +25,11 @@ bool selection_scale_to_match_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_
 // location at the reference frame at the range start; false on an error.
 bool selection_translate_to_match_f(dt_stamp_type stamp, DT_DATA_HNDL reference, int32_t reference_frame,
                                     DT_DATA_HNDL moved, int32_t start, int32_t end);
+// The facing (degrees about the vertical) of the dancer's root joint at the frame, turn included.
+float dep_root_facing_get_f(DT_DATA_HNDL dancer, float frame);
+// Turns the range (location keys about the reference's location at the reference frame, turn
+// keys by the same angle) so that the turned dancer's facing at the range start equals the
+// reference's at the reference frame. Facing modes 0 and 1 compare root facings; mode 2 is
+// treated as 0. True with nothing to do; false on an error.
+bool selection_rotate_to_match_f(dt_stamp_type stamp, DT_DATA_HNDL reference, int32_t reference_frame,
+                                 DT_DATA_HNDL turned, int32_t start, int32_t end, char mode);

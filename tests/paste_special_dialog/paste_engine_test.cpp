@@ -66,6 +66,32 @@ TEST_F(PasteEngineTest, PathStartsWhereTheTargetStandsAndUndoPutsItBack) {
     EXPECT_NEAR(x(source, 10), 3.0f, 1e-5f);
 }
 
+TEST_F(PasteEngineTest, PastedRangeTurnsToTheTargetsFacing) {
+    DT_DATA_HNDL target = add_dancer();
+    body_key(target, 5, 0, 0, 0);
+    ASSERT_TRUE(drf_dancer_frame_location_set(target, 5, 1.0f, 1.0f, 1));
+    ASSERT_TRUE(drf_dancer_frame_turn_set(target, 5, 90.0f, 1));
+    // The pasted dancer walks 2 units straight ahead (+z) facing 0.
+    DT_DATA_HNDL source = add_dancer();
+    body_key(source, 0, 0, 0, 0);
+    body_key(source, 10, 0, 0, 0);
+    ASSERT_TRUE(drf_dancer_frame_location_set(source, 0, 1.0f, 1.0f, 1));
+    ASSERT_TRUE(drf_dancer_frame_location_set(source, 10, 1.0f, 3.0f, 1));
+    ASSERT_TRUE(drf_dancer_frame_turn_set(source, 0, 0.0f, 1));
+    ASSERT_TRUE(drf_dancer_frame_turn_set(source, 10, 0.0f, 1));
+
+    EXPECT_TRUE(selection_rotate_to_match_f(2, target, 5, source, 0, 11, PSP_FACING_MODE_RELATIVE));
+    EXPECT_NEAR(dep_root_facing_get_f(source, 0), dep_root_facing_get_f(target, 5), 0.1f);
+    EXPECT_NEAR(dep_root_facing_get_f(source, 10), dep_root_facing_get_f(target, 5), 0.1f);
+    // The walk still goes straight ahead of the turned body, from the same place.
+    const float dx = x(source, 10) - x(source, 0);
+    const float dz = z(source, 10) - z(source, 0);
+    EXPECT_NEAR(std::hypot(dx, dz), 2.0f, 1e-4f);
+    EXPECT_NEAR(std::atan2(dx, dz) * 57.29578f, dep_root_facing_get_f(source, 0), 0.1f);
+    EXPECT_NEAR(x(source, 0), 1.0f, 1e-4f);
+    EXPECT_NEAR(z(source, 0), 1.0f, 1e-4f);
+}
+
 TEST_F(PasteEngineTest, PastedFramesFollowTheTargetSelection) {
     DT_DATA_HNDL target = dn_dance_selection_create_f();
     DT_DATA_HNDL source = dn_dance_selection_create_f();
