@@ -1,0 +1,35 @@
+// Paste engine steps that fit a pasted range to its target dancer: the frames a paste covers,
+// undo registration for a trial paste, and scaling and moving the pasted path so that it
+// continues from where the target stands. Ranges are [start, end); changes are undoable under
+// the stamp.
+#pragma once
+
+#include <cstdint>
+
+#include "dt_data/dt_data.h"
+#include "paste_special_dialog/paste_params.h"
+
+// The frames a paste covers: a copy of the source selection moved by (target start - source
+// start), as many entries as the shorter selection, each taking the dancer id of the target
+// entry at the same index. The out selection is cleared first; nothing for a null selection.
+void dep_frames_pasted_selection_get(DT_DATA_HNDL target, DT_DATA_HNDL source, DT_DATA_HNDL out);
+// Registers the location, height, body-angle, turn, note and snap records of every target
+// dancer the selection holds for record-level undo; false when an error is pending.
+bool dep_paste_undo_setup_f(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL directory);
+// Scales the source range's location (x, z) and height keys to the target's size by the
+// parameters' kinds (0 target height / source height, 1 the given factor, other 1). True with
+// nothing to do; false, reporting nothing, when a needed dancer height is 0.
+bool selection_scale_to_match_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_STRUCT* params, DT_DATA_HNDL target,
+                                int32_t target_start, DT_DATA_HNDL source, int32_t source_start, int32_t source_end);
+// Moves the range's location keys so that the moved dancer stands at the reference dancer's
+// location at the reference frame at the range start; false on an error.
+bool selection_translate_to_match_f(dt_stamp_type stamp, DT_DATA_HNDL reference, int32_t reference_frame,
+                                    DT_DATA_HNDL moved, int32_t start, int32_t end);
+// The facing (degrees about the vertical) of the dancer's root joint at the frame, turn included.
+float dep_root_facing_get_f(DT_DATA_HNDL dancer, float frame);
+// Turns the range (location keys about the reference's location at the reference frame, turn
+// keys by the same angle) so that the turned dancer's facing at the range start equals the
+// reference's at the reference frame. Facing modes 0 and 1 compare root facings; mode 2 is
+// treated as 0. True with nothing to do; false on an error.
+bool selection_rotate_to_match_f(dt_stamp_type stamp, DT_DATA_HNDL reference, int32_t reference_frame,
+                                 DT_DATA_HNDL turned, int32_t start, int32_t end, char mode);

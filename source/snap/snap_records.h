@@ -1,0 +1,53 @@
+// Snap record operations: which frames of a dancer carry which snap record, and where said a
+// snap pass over the range: one record over a range, automatic snapping of the lowest joint,
+// copying the neighbouring record, and switching the snap options over a range. Ranges are
+// [start, end); the selection-wide variants visit the dance's dancers in dance order, take each
+// one the selection holds with its range, and stop at the first pending error. Errors go to
+// the error stack.
+#pragma once
+
+#include <cstdint>
+
+#include "dt_data/dt_data.h"
+#include "snap/snap.h"
+
+// Stores the record at every frame of the range; with keyframes_only only at start, end - 1
+// and snapable key frames, the other frames being cleared (altitude too when the record snaps
+// altitude). False at the first pending error.
+bool snp_snap_figure_snap_keys_set_f(DT_DATA_HNDL dancer, int32_t start, int32_t end, const SNP_SNAP_INFO_TYPE* record,
+                                     dt_stamp_type stamp);
+// Plants, at every frame of the range (key frames only with the given record's keyframes_only),
+// the dancer's lowest joint, with the given record's location flags. False on a pending error.
+bool snp_snap_figure_automatic_snap_keys_set_f(DT_DATA_HNDL dancer, int32_t start, int32_t end, dt_stamp_type stamp,
+                                               const SNP_SNAP_INFO_TYPE* record);
+// Automatic snapping of every selected dancer; false at the first one that fails.
+bool snp_snap_animation_auto_snap_f(int32_t dance, DT_DATA_HNDL selection, const SNP_SNAP_INFO_TYPE* record,
+                                    dt_stamp_type stamp);
+// Sets the x and z carry-on flags of every record of the range; no pass. False on an error.
+bool snp_snap_figure_adjust_following_set_f(int32_t dance, DT_DATA_HNDL dancer, int32_t start, int32_t end, bool flag,
+                                            dt_stamp_type stamp);
+void snp_snap_animation_adjust_following_set_e(int32_t dance, DT_DATA_HNDL selection, bool flag, dt_stamp_type stamp);
+// Switches keyframes_only over the range (on: in-between frames lose their records; off: they
+// receive the record of the next key frame that has one), then a pass. False on an error.
+bool snp_snap_figure_keyframes_only_set_f(int32_t dance, DT_DATA_HNDL dancer, int32_t start, int32_t end, bool flag,
+                                          dt_stamp_type stamp);
+void snp_snap_animation_keyframes_only_set_e(int32_t dance, DT_DATA_HNDL selection, bool flag, dt_stamp_type stamp);
+// Switches location (x and z) / altitude snapping of every record of the range, clearing the
+// frame's keys when a snapped value is turned off, then a pass. False on an error.
+bool snp_snap_figure_location_set_f(int32_t dance, DT_DATA_HNDL dancer, int32_t start, int32_t end, bool flag,
+                                    dt_stamp_type stamp);
+void snp_snap_animation_location_set_e(int32_t dance, DT_DATA_HNDL selection, bool flag, dt_stamp_type stamp);
+bool snp_snap_figure_altitude_set_f(int32_t dance, DT_DATA_HNDL dancer, int32_t start, int32_t end, bool flag,
+                                    dt_stamp_type stamp);
+void snp_snap_animation_altitude_set_e(int32_t dance, DT_DATA_HNDL selection, bool flag, dt_stamp_type stamp);
+// Copies the next snap record after the range over it (its carry-on flags off), places the
+// range start where that record's point will be, and runs a pass; false (nothing changed)
+// without a later record.
+bool snp_snap_figure_same_as_next_set_f(int32_t dance, DT_DATA_HNDL dancer, int32_t start, int32_t end,
+                                        dt_stamp_type stamp);
+void snp_snap_animation_same_as_next_e(int32_t dance, DT_DATA_HNDL selection, dt_stamp_type stamp);
+// Copies the last snap record before the range over it and runs a pass from the frame after
+// that record; false (nothing changed) without an earlier record.
+bool snp_snap_figure_same_as_previous_set_f(int32_t dance, DT_DATA_HNDL dancer, int32_t start, int32_t end,
+                                            dt_stamp_type stamp);
+void snp_snap_animation_same_as_previous_e(int32_t dance, DT_DATA_HNDL selection, dt_stamp_type stamp);
