@@ -8,6 +8,7 @@
 #include "app/file_commands.h"
 #include "app/startup.h"
 #include "app/window_menu.h"
+#include "dance/dance_document.h"
 #include "documents/document.h"
 #include "host/events/events.h"
 #include "host/screen/screen.h"
@@ -57,6 +58,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     in_startup_services_install(services);
 
     sdc_skeleton_document_initialize();
+    dnd_dance_document_initialize();
     sjm_skeleton_services_install();
     fc_initialize();
     FCH_OWNER_HOOKS owners = fch_owners();

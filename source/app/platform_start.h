@@ -7,6 +7,7 @@
 #include <vector>
 
 // Opens the screen (headless when ZV_HEADLESS is set or no display can be had), starts the
-// event queue, installs the platform's start-up, document and file-command services, and
-// queues `files` as an "open documents" request. Call before apl_application_main.
+// event queue, installs the platform's start-up services and the document kinds and file
+// commands that exist, and queues `files` as an "open documents" request. Call before
+// apl_application_main.
 void aps_platform_start(const std::vector<std::string>& files);
