@@ -227,6 +227,8 @@ bool ev_event_handle_e(uint8_t modal) {
 void ev_event_loop_turn() {
     if (ev_event_handle_e(0)) em_error_display();
     em_error_reset();
+    // What the turn drew reaches the display at its end (the screen is composed whole).
+    if (hs_screen_is_open_f()) hs_screen_present();
 }
 
 void ev_event_loop_run() {
