@@ -40,8 +40,11 @@ protected:
     static std::vector<int32_t> keys(DT_DATA_HNDL dancer, int32_t kind = DT_DATA_KIND_KEY_BODY_ANGLES) {
         std::vector<int32_t> frames;
         DT_DATA_HNDL record = dt_data_field_hndl_get_f(dancer, kind);
-        for (int32_t i = dt_data_element_next_get_f(record, -1); i >= 0; i = dt_data_element_next_get_f(record, i))
-            frames.push_back(reinterpret_cast<DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(record, i))->id);
+        for (int32_t i = dt_data_element_next_get_f(record, -1); i >= 0; i = dt_data_element_next_get_f(record, i)) {
+            DT_ELEMENT_HEADER_TYPE header; // elements of odd sizes sit at 2-byte aligned addresses
+            std::memcpy(&header, dt_data_element_index_ptr_get_f(record, i), sizeof header);
+            frames.push_back(header.id);
+        }
         return frames;
     }
 
