@@ -12,7 +12,11 @@
 #include "dance/key_frame.h"
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_undo.h"
+#include "documents/document.h"
+#include "edit_motion/edit_bracket.h"
 #include "edit_motion/edit_step.h"
+#include "edit_motion/range_edits.h"
+#include "skeleton/joint_map_list.h"
 #include "edit_motion/time_scaling.h"
 
 namespace {
@@ -112,5 +116,87 @@ bool kyt_key_frame_selection_translate_e(DT_DATA_HNDL dancer, dt_stamp_type, con
     if (!em_error_occurred_f())
         range_values_change<KY_KEY_HEIGHT_TYPE>(dancer, DT_DATA_KIND_KEY_HEIGHTS, *range,
                                                 [&](KY_KEY_HEIGHT_TYPE& key) { key.y += dy; });
+    return em_error_occurred_f();
+}
+
+// Pose assume ----------------------------------------------------------------------------------
+
+namespace {
+
+bool shift_key_down_default() { return false; }
+int16_t joint_map_edit_default(JTM_JOINTS_MAPS_TYPE, SK_SKELETON_HNDL, SK_SKELETON_HNDL) { return DE_JOINT_MAP_EDIT_NONE; }
+DE_ASSUME_HOOKS_TYPE assume_hooks = {shift_key_down_default, joint_map_edit_default};
+
+} // namespace
+
+void de_assume_hooks_install(const DE_ASSUME_HOOKS_TYPE* table) {
+    if (!table) {
+        assume_hooks = {shift_key_down_default, joint_map_edit_default};
+        return;
+    }
+    if (table->shift_key_down) assume_hooks.shift_key_down = table->shift_key_down;
+    if (table->joint_map_edit) assume_hooks.joint_map_edit = table->joint_map_edit;
+}
+
+bool dr_dancer_key_frame_assume_e(DT_DATA_HNDL dancer, int32_t frame, dt_stamp_type stamp, SJV_VALUES_HNDL pose,
+                                  JTS_SELECTION_HNDL joints, const coord3* point) {
+    if (!dancer || !pose) return em_error_occurred_f();
+    SK_SKELETON_HNDL from = sjv_skeleton_hndl_get_f(pose);
+    SK_SKELETON_HNDL to = ky_key_frame_skeleton_get_f(dancer);
+    if (!from || !to || !jtm_joint_mapping_needed_f(from, to))
+        return ky_key_frame_assume_e(dancer, frame, stamp, pose, joints, point);
+    JTM_JOINTS_MAPS_TYPE map = sjm_skeleton_joint_map_best_duplicate_get_f(from, to);
+    if (map && (assume_hooks.shift_key_down() || jtm_joint_map_show_editor_get_f(map))) {
+        const int16_t answer = assume_hooks.joint_map_edit(map, from, to);
+        if (answer == DE_JOINT_MAP_EDIT_CANCELLED) {
+            dt_data_dispose(map);
+            return em_error_occurred_f();
+        }
+        if (answer == DE_JOINT_MAP_EDIT_CONFIRMED) sjm_skeletons_joint_map_store_e(from, to, map);
+    }
+    // Joints the map does not reach keep what the dancer shows at the frame.
+    SJV_VALUES_HNDL carried = ky_key_frame_joints_values_get_f(dancer, frame);
+    if (carried && map) jtm_joints_values_map(map, pose, carried, joints);
+    if (carried && !em_error_occurred_f()) ky_key_frame_assume_e(dancer, frame, stamp, carried, joints, point);
+    if (carried) sjv_joints_values_dispose(carried);
+    if (map) dt_data_dispose(map);
+    return em_error_occurred_f();
+}
+
+bool dn_dance_frame_assume_e(int32_t document, int32_t, DT_DATA_HNDL selection, bool, SJV_VALUES_HNDL pose,
+                             JTS_SELECTION_HNDL joints, const coord3* point) {
+    // The undo data goes first, so a failure to store it leaves nothing half done.
+    de_dance_edit_undo_data_set(document, selection, nullptr);
+    if (em_error_occurred_f()) {
+        dc_document_undo_clear(document);
+        return true;
+    }
+    de_edit::edit_step_class step(document);
+    std::vector<DT_DATA_HNDL> dancers;
+    bool caret = false;
+    if (step.selected_dancers_save_f(selection, &dancers, nullptr)) {
+        for (DT_DATA_HNDL dancer : dancers) {
+            int32_t start = 0, end = 0;
+            dn_dance_selection_get_f(selection, dr_dancer_id_get_f(dancer), &start, &end);
+            caret = start == end;
+            if (caret) {
+                DT_SELECTION_TYPE at = {start, start, 0, 0};
+                if (ky_key_frame_selection_insert_e(dancer, step.stamp(), &at, 1, nullptr)) break;
+            }
+            if (dr_dancer_key_frame_assume_e(dancer, start, step.stamp(), pose, joints, point)) break;
+            if (caret)
+                if (DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES))
+                    (*body)->selection_before.selection_end = start;
+        }
+    }
+    if (dancers.empty()) {
+        step.end_f(false);
+        return em_error_occurred_f();
+    }
+    if (step.end_f() && caret) {
+        dn_dance_selection_size_set(selection, 0);
+        dn_dance_selection_move(selection, 1);
+    }
+    if (!em_error_occurred_f()) dn_dance_number_of_frames_update_f(document);
     return em_error_occurred_f();
 }

@@ -107,3 +107,32 @@ TEST_F(GeometryEditsTest, DanceRotateIsOneUndoableStep) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GeometryEditsTest, AssumeAtACaretOpensAFrameAndIsUndone) {
+    DT_DATA_HNDL dancer = dancer_with_keys({10, 30});
+    const std::vector<int32_t> before = keys(dancer);
+    select(dancer, 20, 20);
+    SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer);
+    ASSERT_TRUE(pose);
+    ASSERT_FALSE(dn_dance_frame_assume_e(document_, 0, selection_, true, pose, nullptr, nullptr));
+    EXPECT_EQ(keys(dancer), (std::vector<int32_t>{10, 20, 31}));
+    EXPECT_EQ(dn_dance_selection_start_get_f(selection_), 21);
+    EXPECT_EQ(dn_dance_selection_size_get_f(selection_), 0);
+    ASSERT_FALSE(de_dance_edit_undo(document_));
+    EXPECT_EQ(keys(dancer), before);
+    // A failure anywhere puts the dance back as it was.
+    for (int32_t n = 1; n < 500; ++n) {
+        const std::vector<char> image_before = image();
+        hm_allocation_fail_after(n);
+        dn_dance_frame_assume_e(document_, 0, selection_, true, pose, nullptr, nullptr);
+        hm_allocation_fail_after(0);
+        if (!em_error_occurred_f()) break;
+        em_error_reset();
+        ASSERT_EQ(image(), image_before) << "allocation " << n;
+    }
+    sjv_joints_values_dispose(pose);
+}
+
+} // namespace
