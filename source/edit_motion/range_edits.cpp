@@ -110,7 +110,8 @@ bool ky_key_frame_selection_paste_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT
             if (ky_key_frame_undoable_insert_e(record, stamp, &at, from, source_range, joint_maps, source_skeleton,
                                                target_skeleton))
                 return false;
-            if (active && ls < lt) before.selection_end = target->selection_start + ls;
+            // The whole target range is recorded whatever the lengths: undo moves the later
+            // keys back by the difference of the recorded ends.
         }
         selection_before_set(record, before);
         return true;
