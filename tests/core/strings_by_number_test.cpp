@@ -56,6 +56,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15099", {"%s"}},        // read-only title: document name
         {"15101", {"%s"}},        // read-only save alert: document name
         {"16201", {"%s"}},        // refused figure name: the name
+        {"17041", {"%s"}},        // range note at the start of a copy: document, dancer, stamp
+        {"17042", {"%s"}},        // range note at the end of a copy
         {"18007", {"%s"}},        // window kind name
         {"18010", {"%s"}},        // application name
         {"18011", {"%s"}},        // application name
