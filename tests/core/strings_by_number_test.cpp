@@ -61,6 +61,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"17052", {"%s"}},        // a plug-in opened as a file: file name
         {"16210", {"%s"}},        // damaged dance record: its kind
         {"16211", {"%s"}},        // no import filter reads the file: its name
+        {"17041", {"%s"}},        // range note at the start of a copy: document, dancer, stamp
+        {"17042", {"%s"}},        // range note at the end of a copy
         {"18007", {"%s"}},        // window kind name
         {"18010", {"%s"}},        // application name
         {"18011", {"%s"}},        // application name

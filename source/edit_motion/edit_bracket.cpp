@@ -1,0 +1,188 @@
+#include "edit_motion/edit_bracket.h"
+
+#include "core/error_manager.h"
+#include "dance/dance.h"
+#include "dance/dance_selection.h"
+#include "dance/dancer.h"
+#include "dance/key_frame.h"
+#include "documents/document.h"
+#include "dt_data/dt_ordered_array.h"
+#include "dt_data/dt_undo.h"
+#include "edit_motion/edit_primitives.h"
+#include "edit_motion/edit_step.h"
+#include "edit_motion/time_scaling.h"
+
+namespace {
+
+void windows_update_attributes_default(int32_t) {}
+
+DE_EDIT_HOOKS_TYPE hooks = {windows_update_attributes_default};
+
+// Undoes the key records of the dancer whose last action carries the stamp (others keep
+// their recorded selections), then drops the elements deleted under stamps up to it.
+void dancer_rollback(DT_DATA_HNDL dancer, dt_stamp_type stamp) {
+    const int32_t n = dt_data_element_count_get_f(dancer);
+    for (int32_t i = 0; i < n; ++i) {
+        DT_DATA_HNDL record = dt_data_element_hndl_get_f(dancer, i);
+        if (ky_key_frame_record_check_f(record) && (*record)->last_action_stamp == stamp) dt_data_undo(record, stamp);
+    }
+    ky_key_frame_deletion_commit(dancer, stamp + 1);
+}
+
+// The dancers of the document in order; a missing one ends the walk.
+template <class F> void for_each_dancer(int32_t document, F&& f) {
+    const int32_t count = dn_dancer_count_get_f(document);
+    for (int32_t i = 0; i < count; ++i) {
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
+        if (!dancer) return;
+        f(dancer);
+    }
+}
+
+// Swaps the contents of two records of the same kind without allocating: their handle
+// numbers stay, their blocks are exchanged.
+void record_contents_swap(DT_DATA_HNDL a, DT_DATA_HNDL b) {
+    if (!a || !b) return;
+    DT_DATA_HNDL copy = dt_data_duplicate_f(a);
+    if (!copy) return;
+    dt_data_copy_e(b, a);
+    dt_data_copy_e(copy, b);
+    dt_data_dispose(copy);
+}
+
+void attributes_swap(int32_t document, DT_DATA_HNDL undo_data, DT_DATA_HNDL selection) {
+    int32_t next = 1;
+    for_each_dancer(document, [&](DT_DATA_HNDL dancer) {
+        if (!dr_dancer_selection_get_f(selection, dr_dancer_id_get_f(dancer))) return;
+        DT_DATA_HNDL info = dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO);
+        if (!info) return;
+        DT_DATA_HNDL saved = dt_data_element_hndl_get_f(undo_data, next++);
+        if (dt_data_kind_get_f(saved) == DT_DATA_KIND_DANCER_INFO) record_contents_swap(saved, info);
+    });
+    hooks.dance_windows_update_attributes(document);
+}
+
+void joint_colors_swap(int32_t document, DT_DATA_HNDL undo_data, DT_DATA_HNDL selection) {
+    DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0));
+    DT_DATA_HNDL table = dr_dancer_info_get_f(dancer, DR_DATA_KIND_JOINT_COLORS);
+    record_contents_swap(dt_data_field_hndl_get_f(undo_data, DR_DATA_KIND_JOINT_COLORS), table);
+    hooks.dance_windows_update_attributes(document);
+}
+
+} // namespace
+
+void de_edit_hooks_install(const DE_EDIT_HOOKS_TYPE* table) {
+    if (!table) {
+        hooks = {windows_update_attributes_default};
+        return;
+    }
+    if (table->dance_windows_update_attributes) hooks.dance_windows_update_attributes = table->dance_windows_update_attributes;
+}
+
+bool de_dance_edit_begin_f(int32_t document) {
+    DT_DATA_HNDL root = de_edit::de_dance_root_get_f(document);
+    if (!root) return false;
+    if (!dtu_data_undo_save_begin_f(dc_document_command_stamp_next_get_f(document))) return false;
+    dtu_data_changes_commit_f(root);
+    return true;
+}
+
+bool de_dance_edit_end_f(int32_t document, int16_t command) {
+    DT_DATA_HNDL root = de_edit::de_dance_root_get_f(document);
+    if (em_error_occurred_f()) {
+        const int16_t errors = em_error_count_get_f();
+        em_error_count_set(0);
+        if (root) dtu_data_changes_rollback_f(root);
+        de_dance_edit_rollback(document);
+        dc_document_undo_clear(document);
+        dtu_data_undo_save_end_f();
+        em_error_count_set(errors);
+        return false;
+    }
+    dc_document_undo_set(document, dc_document_command_stamp_next_get_f(document));
+    dc_document_changed_set(document);
+    dc_document_command_set(document, command);
+    dtu_data_undo_save_end_f();
+    return true;
+}
+
+void de_dance_edit_rollback(int32_t document) {
+    if (!de_edit::de_dance_root_get_f(document)) return;
+    const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document);
+    for_each_dancer(document, [&](DT_DATA_HNDL dancer) { dancer_rollback(dancer, stamp); });
+}
+
+void de_dance_deletion_commit(int32_t document) {
+    if (!de_edit::de_dance_root_get_f(document)) return;
+    const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document);
+    for_each_dancer(document, [&](DT_DATA_HNDL dancer) { ky_key_frame_deletion_commit(dancer, stamp + 1); });
+}
+
+bool de_dance_selection_undoable_make_e(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL active) {
+    if (!de_edit::de_dance_root_get_f(document)) {
+        de_edit::de_error_text_report("de_dance_selection_undoable_make_e - dance_hndl == NULL");
+        return true;
+    }
+    de_edit::edit_step_class step(document);
+    std::vector<DT_DATA_HNDL> dancers;
+    if (step.selected_dancers_save_f(selection, &dancers,
+                                     "de_dance_selection_undoable_make_e - dancer_hndl == NULL")) {
+        for (DT_DATA_HNDL dancer : dancers) {
+            int32_t start = 0, end = 0;
+            dn_dance_selection_get_f(selection, dr_dancer_id_get_f(dancer), &start, &end);
+            DT_SELECTION_TYPE range = {start, end, 0, 0};
+            if (kye_key_frame_selection_undoable_make_e(dancer, step.stamp(), &range, active)) break;
+        }
+    }
+    return !step.end_f();
+}
+
+void de_dance_edit_undo_data_set(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL extra) {
+    DT_DATA_HNDL previous = dc_document_undo_data_get_f(document);
+    DT_DATA_HNDL data = dt_data_directory_create_f(DT_DATA_KIND_DANCE_UNDO_DATA);
+    dc_document_undo_data_set(document, data);
+    if (data && selection) {
+        if (dt_data_element_insert_duplicate_e(data, selection, -1) && extra)
+            dt_data_element_insert_duplicate_e(data, extra, -1);
+    }
+    if (previous) dt_data_dispose(previous);
+}
+
+DT_DATA_HNDL de_dance_edit_undo_selection_get_f(int32_t document) {
+    return dt_data_field_hndl_get_f(dc_document_undo_data_get_f(document), DT_DATA_KIND_DANCE_SELECTION);
+}
+
+DT_DATA_HNDL de_dance_edit_undo_data_active_array_get_f(int32_t document) {
+    return dt_data_field_hndl_get_f(dc_document_undo_data_get_f(document), DT_DATA_KIND_DATA_ACTIVE);
+}
+
+bool de_dance_edit_undo(int32_t document) {
+    const int16_t state = dc_document_undo_state_get_f(document);
+    DT_DATA_HNDL root = de_edit::de_dance_root_get_f(document);
+    if (state == DC_UNDO_NOTHING || !root) return em_error_occurred_f();
+    DT_DATA_HNDL undo_data = dc_document_undo_data_get_f(document);
+    DT_DATA_HNDL selection = de_dance_edit_undo_selection_get_f(document);
+    switch (dc_document_command_get_f(document)) {
+    case DE_COMMAND_DANCER_ATTRIBUTES:
+    case DE_COMMAND_DANCER_ATTRIBUTES_2:
+    case DE_COMMAND_DANCER_ATTRIBUTES_3:
+        if (selection) attributes_swap(document, undo_data, selection);
+        break;
+    case DE_COMMAND_RETROGRADE:
+        if (selection)
+            de_dance_edit_retrograde_e(document, selection, de_dance_edit_undo_data_active_array_get_f(document));
+        break;
+    case DE_COMMAND_JOINT_COLORS:
+    case DE_COMMAND_JOINT_COLORS_2:
+        if (selection) joint_colors_swap(document, undo_data, selection);
+        break;
+    default: {
+        const dt_stamp_type stamp = dc_document_command_stamp_last_get_f(document);
+        dtu_data_undo_f(root, stamp);
+        for_each_dancer(document, [&](DT_DATA_HNDL dancer) { ky_key_frame_undo(dancer, stamp); });
+        break;
+    }
+    }
+    dc_document_undo_state_set(document, state == DC_UNDO_CAN_UNDO ? DC_UNDO_CAN_REDO : DC_UNDO_CAN_UNDO);
+    return em_error_occurred_f();
+}

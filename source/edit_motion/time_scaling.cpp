@@ -1,0 +1,226 @@
+#include "edit_motion/time_scaling.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "core/error_manager.h"
+#include "dance/dancer_frame.h"
+#include "dance/key_frame.h"
+#include "dt_data/dt_ordered_array.h"
+#include "dt_data/dt_ordered_array_internal.h"
+#include "dt_data/dt_sparse_array.h"
+#include "dt_data/dt_undo.h"
+#include "edit_motion/edit_step.h"
+#include "edit_motion/range_edits.h"
+
+namespace {
+
+using de_edit::key_records_walk;
+
+int32_t scaled(int32_t frames, double x) { return static_cast<int32_t>(frames * x); }
+
+// The last live key before the frame, or 0.
+int32_t previous_or_zero(DT_DATA_HNDL record, int32_t frame) {
+    const int32_t id = sdt_sparse_data_previous_real_element_id_get_f(record, frame);
+    return id < 0 ? 0 : id;
+}
+
+// Hands the header of every live element at or after `start`, in array order, to f, which
+// may change it; the changed header is stored back.
+template <class F> void live_keys_from(DT_DATA_HNDL record, int32_t start, F&& f) {
+    for (int32_t i = 0; i < dt_ordered::count_of(record); ++i) {
+        DT_ELEMENT_HEADER_TYPE e = dt_ordered::header_get(record, i);
+        if (!dt_ordered::live(e) || e.id < start) continue;
+        f(e);
+        dt_ordered::header_set(record, i, e);
+    }
+}
+
+} // namespace
+
+double kye_key_frame_compress_expand_factor_get_f(int32_t old_start, int32_t old_end, int32_t new_start,
+                                                  int32_t new_end) {
+    const double old_length = static_cast<double>(old_end) - old_start;
+    const double new_length = static_cast<double>(new_end) - new_start;
+    if (old_length == 0) return new_length == 0 ? 1.0 : DBL_MAX;
+    return new_length / old_length;
+}
+
+float kye_key_frame_line_angle_get_f(DT_DATA_HNDL dancer, float a, float b) {
+    float xa = 0, za = 0, xb = 0, zb = 0;
+    drf_dancer_frame_location_get(dancer, a, &xa, &za);
+    drf_dancer_frame_location_get(dancer, b, &xb, &zb);
+    const float dx = xb - xa;
+    const float dz = zb - za;
+    if (dx == 0.0f && dz == 0.0f) return 9999.0f;
+    float angle = static_cast<float>(-std::atan2(dx, -dz) / 0.01745329252133956);
+    if (angle < 0) angle += 360.0f;
+    return angle;
+}
+
+float kye_key_frame_distance_get_f(DT_DATA_HNDL dancer, float a, float b) {
+    float xa = 0, za = 0, xb = 0, zb = 0;
+    drf_dancer_frame_location_get(dancer, a, &xa, &za);
+    drf_dancer_frame_location_get(dancer, b, &xb, &zb);
+    return std::sqrt((xb - xa) * (xb - xa) + (zb - za) * (zb - za));
+}
+
+bool kye_key_frame_selection_undoable_make_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE* range,
+                                             DT_DATA_HNDL active) {
+    if (!range) return em_error_occurred_f();
+    DT_DATA_HNDL copy = ky_key_frame_selection_duplicate_f(dancer, stamp, range);
+    if (!copy) return true;
+    DT_SELECTION_TYPE target = *range;
+    ky_key_frame_selection_paste_e(dancer, stamp, &target, copy, range, active, nullptr);
+    dt_data_dispose(copy);
+    return em_error_occurred_f();
+}
+
+int32_t kye_key_frame_element_ids_adjust_f(DT_DATA_HNDL dancer, dt_stamp_type, const DT_SELECTION_TYPE* range,
+                                           int32_t shift, DT_DATA_HNDL active) {
+    int32_t records = 0;
+    if (!range) return 0;
+    key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
+        sdt_sparse_data_element_ids_adjust_f(record, 0, range, shift);
+        ++records;
+        return true;
+    });
+    return records;
+}
+
+bool kye_key_frame_selection_expand_e(DT_DATA_HNDL dancer, dt_stamp_type, const DT_SELECTION_TYPE* range,
+                                      DT_DATA_HNDL active, double x) {
+    if (!range) return em_error_occurred_f();
+    const int32_t start = range->selection_start;
+    const int32_t end = range->selection_end;
+    const int32_t length = end - start;
+    key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
+        if (!dtu_data_undo_add_f(dancer, record) || em_error_occurred_f()) return false;
+        int32_t prev = previous_or_zero(record, start);
+        live_keys_from(record, start, [&](DT_ELEMENT_HEADER_TYPE& e) {
+            if (e.id >= end) {
+                e.id = start + scaled(length, x) + (e.id - end);
+                return;
+            }
+            if (e.id != start) {
+                e.id = (start - 1) + scaled(e.id - start + 1, x);
+                if (e.id <= prev) e.id = prev + 1;
+            }
+            prev = e.id;
+        });
+        return true;
+    });
+    return em_error_occurred_f();
+}
+
+bool kye_key_frame_selection_compress_f(DT_DATA_HNDL dancer, dt_stamp_type, const DT_SELECTION_TYPE* range,
+                                        DT_DATA_HNDL active, double x, bool check_only) {
+    if (!range) return false;
+    const int32_t start = range->selection_start;
+    const int32_t end = range->selection_end;
+    const int32_t length = end - start;
+    const int32_t new_end = start + scaled(length, x);
+    bool at_start = false;
+    key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
+        at_start = at_start || dt_data_element_index_equal_get_f(record, start) >= 0;
+        return true;
+    });
+    int32_t placed = at_start ? start : start - 1;
+    bool answer = true;
+    bool end_checked = false;
+    int32_t k = ky_key_frame_next_key_id_get_f(dancer, start - 1, active);
+    while (answer) {
+        if (!end_checked && (k < 0 || k >= end)) {
+            end_checked = true;
+            if (new_end <= placed) answer = false;
+            if (k < 0 && placed == start && x == 0) answer = false;
+            if (check_only || !answer) break;
+        }
+        if (k < 0) break;
+        int32_t moved = start;
+        if (k < end) {
+            if (k != start) {
+                moved = k == end - 1 ? new_end - 1 : start + scaled(k - start, x);
+                placed = moved > placed ? moved : placed + 1;
+                moved = placed;
+            }
+        } else {
+            moved = new_end + (k - end);
+        }
+        if (!check_only) {
+            const bool saved = key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
+                if (dt_data_element_index_equal_get_f(record, k) < 0) return true;
+                if (!dtu_data_undo_add_f(dancer, record) || em_error_occurred_f()) return false;
+                const int32_t index = dt_data_element_index_equal_get_f(record, k);
+                DT_ELEMENT_HEADER_TYPE e = dt_ordered::header_get(record, index);
+                e.id = moved;
+                dt_ordered::header_set(record, index, e);
+                return true;
+            });
+            if (!saved) return false;
+        }
+        k = ky_key_frame_next_key_id_get_f(dancer, k, active);
+    }
+    return answer;
+}
+
+bool kye_key_frame_selection_compress_destructive_e(DT_DATA_HNDL dancer, dt_stamp_type stamp,
+                                                    const DT_SELECTION_TYPE* range, DT_DATA_HNDL active, double x) {
+    if (!range) return em_error_occurred_f();
+    const int32_t start = range->selection_start;
+    const int32_t end = range->selection_end;
+    const int32_t length = end - start;
+    const int32_t new_end = start + scaled(length, x);
+    key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
+        if (!dtu_data_undo_add_f(dancer, record) || em_error_occurred_f()) return false;
+        int32_t prev = previous_or_zero(record, start);
+        live_keys_from(record, start, [&](DT_ELEMENT_HEADER_TYPE& e) {
+            if (e.id >= end) {
+                e.id = new_end + (e.id - end);
+                return;
+            }
+            int32_t moved = start;
+            if (e.id != start) {
+                moved = (start - 1) + static_cast<int32_t>((e.id - start + 1) * x + 0.0001);
+                if (moved <= prev || moved >= new_end) e.deleted_stamp = stamp;
+            }
+            e.id = moved;
+            prev = moved;
+        });
+        return !dt_data_deletion_commit_e(record, stamp + 1);
+    });
+    return em_error_occurred_f();
+}
+
+bool kye_key_frame_selection_expand_compress_f(DT_DATA_HNDL dancer, dt_stamp_type stamp,
+                                               const DT_SELECTION_TYPE* range, DT_DATA_HNDL active, double x) {
+    if (x < 1) return kye_key_frame_selection_compress_f(dancer, stamp, range, active, x, false);
+    if (x > 1) return !kye_key_frame_selection_expand_e(dancer, stamp, range, active, x);
+    return true;
+}
+
+int32_t kye_key_frame_compress_next_key_id_get_f(DT_DATA_HNDL dancer, int32_t frame, DT_DATA_HNDL active) {
+    DT_DATA_HNDL marking = dt_data_element_hndl_find_f(dancer, DT_DATA_KIND_DATA_ACTIVE, KYE_MARKING_ID);
+    int32_t best = -1;
+    key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
+        const int32_t kind = dt_data_kind_get_f(record);
+        if (marking && !ac_data_active_get_f(marking, kind)) return true;
+        int32_t id = sdt_sparse_data_next_real_element_id_get_f(record, frame);
+        if (kind == DT_DATA_KIND_KEY_LOCATIONS || kind == DT_DATA_KIND_KEY_HEIGHTS)
+            while (id >= 0 && drf_dancer_frame_is_key_f(dancer, id, fourcc("SNap")))
+                id = sdt_sparse_data_next_real_element_id_get_f(record, id);
+        if (id >= 0 && (best < 0 || id < best)) best = id;
+        return true;
+    });
+    return best;
+}
+
+void kye_key_frame_kind_destructive_compressable_set(DT_DATA_HNDL dancer, int32_t kind) {
+    if (!dancer || em_error_occurred_f() || dt_data_element_hndl_find_f(dancer, DT_DATA_KIND_DATA_ACTIVE, KYE_MARKING_ID))
+        return;
+    DT_DATA_HNDL marking = ac_data_active_create_f();
+    if (!marking) return;
+    dt_data_id_set(marking, KYE_MARKING_ID);
+    if (ac_data_active_set_e(marking, kind, 0) || dt_data_element_hndl_insert_e(dancer, marking, -1))
+        dt_data_dispose(marking);
+}

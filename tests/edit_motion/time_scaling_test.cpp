@@ -1,0 +1,51 @@
+#include "edit_motion/time_scaling.h"
+
+#include <cfloat>
+
+#include "edit_fixture.h"
+
+namespace {
+
+using TimeScalingTest = EditFixture;
+
+TEST_F(TimeScalingTest, FactorOfTwoRanges) {
+    struct Case {
+        int32_t old_start, old_end, new_start, new_end;
+        double factor;
+    };
+    const Case cases[] = {{0, 10, 0, 5, 0.5}, {3, 3, 7, 7, 1.0}, {3, 3, 0, 3, DBL_MAX}, {10, 20, 10, 40, 3.0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(kye_key_frame_compress_expand_factor_get_f(c.old_start, c.old_end, c.new_start, c.new_end), c.factor);
+}
+
+TEST_F(TimeScalingTest, FloorPathAngleAndDistance) {
+    DT_DATA_HNDL dancer = add_dancer();
+    ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 0, 0, 0, 1));
+    ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 10, 3, -4, 1));
+    ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 20, 3, -4, 1));
+    EXPECT_FLOAT_EQ(kye_key_frame_distance_get_f(dancer, 0, 10), 5.0f);
+    EXPECT_EQ(kye_key_frame_line_angle_get_f(dancer, 10, 20), 9999.0f);
+    const float angle = kye_key_frame_line_angle_get_f(dancer, 0, 10);
+    EXPECT_GE(angle, 0.0f);
+    EXPECT_LT(angle, 360.0f);
+    EXPECT_NEAR(angle, 360.0f - 36.8699f, 1e-3f); // -atan2(3, 4), brought into [0, 360)
+}
+
+TEST_F(TimeScalingTest, DestructiveCompressDropsKeysThatMeet) {
+    DT_DATA_HNDL dancer = dancer_with_keys({0, 1, 2, 3, 12});
+    const DT_SELECTION_TYPE range = {0, 10, 0, 0};
+    EXPECT_TRUE(kye_key_frame_selection_compress_f(dancer, 5, &range, nullptr, 0.5, true));
+    ASSERT_FALSE(kye_key_frame_selection_compress_destructive_e(dancer, 5, &range, nullptr, 0.5));
+    EXPECT_EQ(keys(dancer), (std::vector<int32_t>{0, 1, 7}));
+}
+
+TEST_F(TimeScalingTest, DestructiveMarkingIsOnlyMadeOnce) {
+    DT_DATA_HNDL dancer = dancer_with_keys({4});
+    ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 2, 1, 1, 1));
+    kye_key_frame_kind_destructive_compressable_set(dancer, DT_DATA_KIND_KEY_LOCATIONS);
+    kye_key_frame_kind_destructive_compressable_set(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    EXPECT_EQ(kye_key_frame_compress_next_key_id_get_f(dancer, 0, nullptr), 4); // the location key is skipped
+    EXPECT_EQ(ky_key_frame_next_key_id_get_f(dancer, 0, nullptr), 2);
+}
+
+} // namespace
