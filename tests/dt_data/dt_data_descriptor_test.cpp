@@ -18,7 +18,7 @@ int32_t be32(const Bytes& b, size_t at) {
                                 uint32_t{b[at + 3]});
 }
 
-// Byte layout of one item of a type under 2-byte packing, as the spec's record tables give it.
+// Byte layout of one item of a type under 2-byte packing, as the record tables give it.
 void layout(const dtd_field_entry_type* t, int32_t count, int64_t& position) {
     if (!t[0].type) {
         for (int32_t r = 0; r < count; ++r) {
