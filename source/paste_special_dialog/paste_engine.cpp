@@ -280,13 +280,14 @@ bool dep_dance_edit_paste_f(int32_t target_document, DT_DATA_HNDL target_selecti
         return !de_dance_edit_dances_merge_e(target_document, dc_document_data_hndl_get_f(source_document));
     }
     const bool joint_paste = params.selected_joints_only || params.group_selection != PSP_GROUP_NONE;
-    if (params.adjust_timing &&
-        !adjust_timing_f(&params, target_document, target_selection, source_document, source_selection, joint_paste))
-        return false;
+    // Refused before the timing changes either dance.
     if (joint_paste) {
         de_edit::de_error_text_report("dep_dance_edit_paste_f - joint paste is not available");
         return false;
     }
+    if (params.adjust_timing &&
+        !adjust_timing_f(&params, target_document, target_selection, source_document, source_selection, joint_paste))
+        return false;
     const int32_t source_dancers = dn_dancer_count_get_f(source_document);
     if (source_dancers <= 0) return false;
     // A failed paste leaves every target dancer as it was: the step puts them back unless ended.

@@ -50,6 +50,7 @@ bool keyframes_paste_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_STRUCT* p
 // dancers (the n-th target dancer from source dancer n modulo their count) by the directory's
 // parameters; without a selected target dancer, adds the source dancers as new dancers. The
 // selection becomes a caret after the pasted frames. One step under the target's next stamp:
-// on any failure every target dancer is left as it was and the answer is false.
+// on any failure every target dancer is left as it was and the answer is false. Joint pastes
+// (selected joints only, or a joint group) are refused with an error before anything changes.
 bool dep_dance_edit_paste_f(int32_t target_document, DT_DATA_HNDL target_selection, int32_t source_document,
                             DT_DATA_HNDL source_selection, DT_DATA_HNDL directory);
