@@ -12,7 +12,15 @@
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "dt_data/dt_ordered_array.h"
+#include "documents/document.h"
 #include "dt_data/dt_undo.h"
+#include "edit_motion/edit_bracket.h"
+#include "edit_motion/edit_primitives.h"
+#include "edit_motion/edit_step.h"
+#include "edit_motion/geometry_edits.h"
+#include "edit_motion/range_edits.h"
+#include "skeleton/joint_map.h"
+#include "skeleton/joint_map_list.h"
 #include "quaternion/quaternion.h"
 #include "snap/snap.h"
 
@@ -43,6 +51,53 @@ bool keys_rewrite_e(DT_DATA_HNDL record, dt_stamp_type stamp, int32_t start, int
         if (dt_data_undoable_element_replace_data_e(record, stamp, values, frame)) return true;
     }
     return em_error_occurred_f();
+}
+
+// Body keys of the source's range carried through the map into a new dancer on the target's
+// skeleton, with the other channels of the range copied; frames unchanged. Null on failure.
+DT_DATA_HNDL retargeted_copy_f(dt_stamp_type stamp, DT_DATA_HNDL target, DT_DATA_HNDL source,
+                               const DT_SELECTION_TYPE* range, DT_DATA_HNDL map) {
+    const DT_SELECTION_TYPE empty = {range->selection_start, range->selection_start, 0, 0};
+    DT_DATA_HNDL copy = ky_key_frame_selection_duplicate_f(target, stamp, &empty);
+    if (!copy) return nullptr;
+    for (int32_t kind : {DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS, int32_t(DT_DATA_KIND_KEY_TURNS), NOTES_KIND,
+                         SNP_DATA_KIND_SNAP}) {
+        DT_DATA_HNDL from = dt_data_field_hndl_get_f(source, kind);
+        if (!from || em_error_occurred_f()) continue;
+        if (!dt_data_field_hndl_get_f(copy, kind)) {
+            DT_DATA_HNDL record = dt_data_duplicate_without_elements_f(from);
+            if (!record || dt_data_element_hndl_insert_e(copy, record, -1)) {
+                if (record) dt_data_dispose(record);
+                break;
+            }
+        }
+        ky_key_frame_selection_set_e(copy, stamp, source, kind, range, range);
+    }
+    DT_DATA_HNDL body = dt_data_field_hndl_get_f(source, DT_DATA_KIND_KEY_BODY_ANGLES);
+    std::vector<int32_t> frames;
+    for (int32_t i = body ? dt_data_element_index_equal_or_greater_get_f(body, range->selection_start) : -1; i >= 0;
+         i = dt_data_element_next_get_f(body, i)) {
+        DT_ELEMENT_HEADER_TYPE header{};
+        dt_data_element_get_partial_f(body, &header, i, sizeof header, 0);
+        if (header.id >= range->selection_end) break;
+        frames.push_back(header.id);
+    }
+    for (int32_t frame : frames) {
+        if (em_error_occurred_f()) break;
+        SJV_VALUES_HNDL pose = ky_key_frame_joints_values_get_f(source, frame);
+        SJV_VALUES_HNDL carried = pose ? ky_key_frame_joints_values_get_f(copy, frame) : nullptr;
+        if (carried) {
+            jtm_joints_values_map(map, pose, carried, nullptr);
+            ky_key_frame_angles_assume_e(copy, frame, stamp, carried, nullptr);
+        }
+        if (carried) sjv_joints_values_dispose(carried);
+        if (pose) sjv_joints_values_dispose(pose);
+    }
+    if (em_error_occurred_f()) {
+        dt_data_dispose(copy);
+        return nullptr;
+    }
+    return copy;
 }
 
 float factor_for(int16_t kind, float given, float match) {
@@ -97,14 +152,9 @@ bool selection_scale_to_match_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_
     const float fy = factor_for(kinds[1], params->scale_y, match);
     const float fz = factor_for(kinds[2], params->scale_z, match);
     if (fx == 1.0f && fy == 1.0f && fz == 1.0f) return true;
-    if (keys_rewrite_e(locations, stamp, source_start, source_end, 2, [&](float* v) {
-            v[0] *= fx;
-            v[1] *= fz;
-        }))
-        return false;
-    if (DT_DATA_HNDL heights = dt_data_field_hndl_get_f(source, DT_DATA_KIND_KEY_HEIGHTS))
-        if (keys_rewrite_e(heights, stamp, source_start, source_end, 1, [&](float* v) { v[0] *= fy; })) return false;
-    return true;
+    const DT_SELECTION_TYPE range = {source_start, source_end, 0, 0};
+    // Centre 0: the path scales about the stage centre and heights about the floor.
+    return !kys_key_frame_selection_scale_e(source, stamp, &range, fx, fy, fz, 0.0f, 0.0f, 0.0f);
 }
 
 bool selection_translate_to_match_f(dt_stamp_type stamp, DT_DATA_HNDL reference, int32_t reference_frame,
@@ -165,4 +215,121 @@ bool selection_rotate_to_match_f(dt_stamp_type stamp, DT_DATA_HNDL reference, in
         v[0] = px + moved.x;
         v[1] = pz + moved.z;
     });
+}
+
+bool adjust_timing_f(const PSP_PASTE_PARAM_TYPE_STRUCT* params, int32_t target_document, DT_DATA_HNDL target_selection,
+                     int32_t source_document, DT_DATA_HNDL source_selection, bool joint_paste) {
+    if (!params) return false;
+    const int32_t rt = dn_dance_frame_rate_get_f(target_document);
+    const int32_t rs = dn_dance_frame_rate_get_f(source_document);
+    if (rs < 0) return false;
+    if (rt != 1 && rs != 1 && rt != rs) {
+        const bool failed = params->adjust_clipboard
+                                ? de_dance_edit_frame_rate_change_e(source_document, source_selection, rt)
+                                : de_dance_edit_frame_rate_change_e(target_document, target_selection, rs);
+        if (failed || em_error_occurred_f()) return false;
+    }
+    if (!joint_paste || dn_dance_selection_count_get_f(target_selection) == 0 ||
+        dn_dance_selection_count_get_f(source_selection) == 0)
+        return true;
+    const int32_t source_length = dn_dance_selection_size_get_f(source_selection);
+    if (source_length <= 0) return false;
+    const double factor = static_cast<double>(dn_dance_selection_size_get_f(target_selection)) / source_length;
+    if (factor == 1.0) return true;
+    return !de_dance_edit_compress_expand_e(source_document, source_selection, factor, nullptr);
+}
+
+bool keyframes_paste_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_STRUCT* params, DT_DATA_HNDL active,
+                       DT_DATA_HNDL target, DT_SELECTION_TYPE target_range, DT_DATA_HNDL source,
+                       DT_SELECTION_TYPE source_range, DT_DATA_HNDL joint_map) {
+    if (!params || !target || !source) return false;
+    const int32_t ts = target_range.selection_start;
+    const int32_t ss = source_range.selection_start;
+    const int32_t se = source_range.selection_end;
+    const bool turning = params->facing_mode != PSP_FACING_MODE_ABSOLUTE;
+    if (!selection_scale_to_match_f(stamp, params, target, ts, source, ss, se)) return false;
+    if (!params->location_absolute && !selection_translate_to_match_f(stamp, target, ts, source, ss, se)) return false;
+    if (turning && !selection_rotate_to_match_f(stamp, target, ts, source, ss, se, params->facing_mode)) return false;
+    DT_DATA_HNDL from = source;
+    if (joint_map) {
+        from = retargeted_copy_f(stamp, target, source, &source_range, joint_map);
+        if (!from) return false;
+    }
+    ky_key_frame_selection_paste_e(target, stamp, &target_range, from, &source_range, active, nullptr);
+    if (from != source) dt_data_dispose(from);
+    if (em_error_occurred_f()) return false;
+    // The rest of the target continues from where the pasted motion ends.
+    const int32_t rest_start = ts + (se - ss);
+    const int32_t rest_end = ky_key_frame_last_key_get_f(target) + 1;
+    if (!turning || rest_end <= rest_start) return true;
+    if (!selection_translate_to_match_f(stamp, source, se, target, rest_start, rest_end)) return false;
+    return selection_rotate_to_match_f(stamp, source, se, target, rest_start, rest_end, params->facing_mode);
+}
+
+bool dep_dance_edit_paste_f(int32_t target_document, DT_DATA_HNDL target_selection, int32_t source_document,
+                            DT_DATA_HNDL source_selection, DT_DATA_HNDL directory) {
+    PSP_PASTE_PARAM_TYPE_STRUCT params{};
+    DT_DATA_HNDL active = psp_data_active_array_get_f(directory);
+    if (!directory || !target_selection || !source_selection || !active || !psp_paste_params_read_f(directory, &params))
+        return false;
+    de_dance_edit_undo_data_set(target_document, target_selection, nullptr);
+    if (em_error_occurred_f()) return false;
+    if (dn_dance_selection_count_get_f(target_selection) == 0) {
+        if (!adjust_timing_f(&params, target_document, target_selection, source_document, source_selection, false))
+            return false;
+        return !de_dance_edit_dances_merge_e(target_document, dc_document_data_hndl_get_f(source_document));
+    }
+    const bool joint_paste = params.selected_joints_only || params.group_selection != PSP_GROUP_NONE;
+    // Refused before the timing changes either dance.
+    if (joint_paste) {
+        de_edit::de_error_text_report("dep_dance_edit_paste_f - joint paste is not available");
+        return false;
+    }
+    if (params.adjust_timing &&
+        !adjust_timing_f(&params, target_document, target_selection, source_document, source_selection, joint_paste))
+        return false;
+    const int32_t source_dancers = dn_dancer_count_get_f(source_document);
+    if (source_dancers <= 0) return false;
+    // A failed paste leaves every target dancer as it was: the step puts them back unless ended.
+    de_edit::edit_step_class step(target_document);
+    const dt_stamp_type stamp = step.stamp();
+    int32_t paired = 0;
+    int32_t longest = 0;
+    const int32_t dancers = dn_dancer_count_get_f(target_document);
+    for (int32_t index = 0; index < dancers; ++index) {
+        DT_DATA_HNDL target = dn_dancer_hndl_indexed_get_f(target_document, index);
+        DT_SELECTION_TYPE target_range{};
+        if (!dn_dance_selection_get_f(target_selection, dr_dancer_id_get_f(target), &target_range.selection_start,
+                                      &target_range.selection_end))
+            continue;
+        DT_DATA_HNDL original = dn_dancer_hndl_indexed_get_f(source_document, paired++ % source_dancers);
+        DT_SELECTION_TYPE source_range{};
+        if (!dn_dance_selection_get_f(source_selection, dr_dancer_id_get_f(original), &source_range.selection_start,
+                                      &source_range.selection_end)) {
+            source_range.selection_start = dn_dance_selection_start_get_f(source_selection);
+            source_range.selection_end = dn_dance_selection_end_get_f(source_selection);
+        }
+        if (source_range.selection_end - source_range.selection_start > longest)
+            longest = source_range.selection_end - source_range.selection_start;
+        if (!step.dancer_save_f(target)) return false;
+        // Each target is fitted from its own copy, so the clipboard stays as it was.
+        DT_DATA_HNDL source = ky_key_frame_selection_duplicate_f(original, stamp, &source_range);
+        if (!source) return false;
+        DT_DATA_HNDL map = nullptr;
+        SK_SKELETON_HNDL from = ky_key_frame_skeleton_get_f(original);
+        SK_SKELETON_HNDL to = ky_key_frame_skeleton_get_f(target);
+        if (from && to && jtm_joint_mapping_needed_f(from, to)) {
+            map = sjm_skeleton_joint_map_best_duplicate_get_f(from, to);
+            if (!map) de_edit::de_error_text_report("dep_dance_edit_paste_f - no joint map between the figures");
+        }
+        const bool pasted = !em_error_occurred_f() &&
+                            keyframes_paste_f(stamp, &params, active, target, target_range, source, source_range, map);
+        if (map) dt_data_dispose(map);
+        dt_data_dispose(source);
+        if (!pasted || em_error_occurred_f()) return false;
+    }
+    if (!step.end_f(false)) return false;
+    dn_dance_selection_size_set(target_selection, 0);
+    dn_dance_selection_move(target_selection, longest);
+    return true;
 }

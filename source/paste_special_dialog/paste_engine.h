@@ -33,3 +33,24 @@ float dep_root_facing_get_f(DT_DATA_HNDL dancer, float frame);
 // treated as 0. True with nothing to do; false on an error.
 bool selection_rotate_to_match_f(dt_stamp_type stamp, DT_DATA_HNDL reference, int32_t reference_frame,
                                  DT_DATA_HNDL turned, int32_t start, int32_t end, char mode);
+// Converts the frame rates so that both dances run at one rate (the source at the target's
+// with adjust_clipboard, else the target at the source's); for a joint paste with both
+// selections non-empty, also stretches the source range to the target range's length.
+// False on a negative source rate, an empty source range there, or an error.
+bool adjust_timing_f(const PSP_PASTE_PARAM_TYPE_STRUCT* params, int32_t target_document, DT_DATA_HNDL target_selection,
+                     int32_t source_document, DT_DATA_HNDL source_selection, bool joint_paste);
+// Replaces the target range by the source range in the active channels (null: all), after
+// scaling, moving and turning the source range to continue from the target; through the
+// joint map (null: same skeletons) onto the target's skeleton. The source is changed. False
+// when a step fails (an error is pending unless a dancer height was 0).
+bool keyframes_paste_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_STRUCT* params, DT_DATA_HNDL active,
+                       DT_DATA_HNDL target, DT_SELECTION_TYPE target_range, DT_DATA_HNDL source,
+                       DT_SELECTION_TYPE source_range, DT_DATA_HNDL joint_map);
+// Pastes the source document's dancers of the source selection into the target selection's
+// dancers (the n-th target dancer from source dancer n modulo their count) by the directory's
+// parameters; without a selected target dancer, adds the source dancers as new dancers. The
+// selection becomes a caret after the pasted frames. One step under the target's next stamp:
+// on any failure every target dancer is left as it was and the answer is false. Joint pastes
+// (selected joints only, or a joint group) are refused with an error before anything changes.
+bool dep_dance_edit_paste_f(int32_t target_document, DT_DATA_HNDL target_selection, int32_t source_document,
+                            DT_DATA_HNDL source_selection, DT_DATA_HNDL directory);

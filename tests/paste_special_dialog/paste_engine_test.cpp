@@ -1,7 +1,12 @@
 #include "paste_special_dialog/paste_engine.h"
 
+#include <vector>
+
 #include "../dance/dance_fixture.h"
 #include "dance/dance_selection.h"
+#include "documents/document.h"
+#include "skeleton/joint_data.h"
+#include "skeleton/joint_values.h"
 
 namespace {
 
@@ -108,6 +113,150 @@ TEST_F(PasteEngineTest, PastedFramesFollowTheTargetSelection) {
     EXPECT_EQ(start, 50);
     EXPECT_EQ(end, 70) << "the source's length, moved to the target start";
     for (DT_DATA_HNDL s : {target, source, out}) dn_dance_selection_dispose(s);
+}
+
+// A clipboard document at 180 frames per minute whose dancer (on the fixture's figure) walks
+// from (1, 2) at frame 0 to (1, 4) at frame 10 facing ahead with the head turned 30 degrees, and
+// a target dancer at 360 frames per minute on a figure with the same joints renamed into
+// another order and an extra one.
+class WholePaste : public PasteEngineTest {
+protected:
+    void SetUp() override {
+        PasteEngineTest::SetUp();
+        const char* names[] = {"pelvis", "spine", "head"};
+        for (int16_t j = 0; j < 3; ++j) skj_joint_name_set_e(human_, j, names[j]);
+        ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &clipboard_));
+        DT_DATA_HNDL dance = dn_dance_create_f(clipboard_);
+        ASSERT_TRUE(dance);
+        dc_document_data_hndl_set(clipboard_, dance);
+        dn_dance_frame_rate_set(clipboard_, 180);
+        dn_dance_frame_rate_set(document_, 360);
+        source_ = dn_dancer_add_f(clipboard_, nullptr);
+        ASSERT_TRUE(source_);
+        dr_dancer_height_set(source_, 2.0f);
+        for (int32_t f : {0, 10}) {
+            body_key(source_, f, 0, 0, 30);
+            ASSERT_TRUE(drf_dancer_frame_turn_set(source_, f, 0.0f, 1));
+        }
+        ASSERT_TRUE(drf_dancer_frame_location_set(source_, 0, 1.0f, 2.0f, 1));
+        ASSERT_TRUE(drf_dancer_frame_location_set(source_, 10, 1.0f, 4.0f, 1));
+
+        SK_SKELETON_HNDL other = sk_skeleton_hndl_create_f();
+        ASSERT_TRUE(other);
+        const struct {
+            int16_t parent;
+            const char* name;
+        } joints[] = {{-1, "pelvis"}, {0, "tail"}, {0, "spine"}, {2, "head"}};
+        for (const auto& j : joints) {
+            const int16_t n = skj_joint_create_f(other);
+            skj_joint_parent_set_e(other, n, j.parent);
+            const coord3 offset{0, j.parent < 0 ? 1.0f : 0.25f, 0};
+            skj_joint_offset_set_e(other, n, &offset);
+            skj_joint_name_set_e(other, n, j.name);
+        }
+        target_ = dn_dancer_add_f(document_, other);
+        ASSERT_TRUE(target_);
+        dr_dancer_height_set(target_, 4.0f);
+        const uq_quaternion rest[4] = {turn_y(0), turn_y(0), turn_y(0), turn_y(0)};
+        for (int32_t f : {0, 5, 40}) {
+            ASSERT_FALSE(dt_data_undoable_element_replace_data_e(
+                dt_data_field_hndl_get_f(target_, DT_DATA_KIND_KEY_BODY_ANGLES), 1, rest, f));
+            ASSERT_TRUE(drf_dancer_frame_turn_set(target_, f, 90.0f, 1));
+        }
+        ASSERT_TRUE(drf_dancer_frame_location_set(target_, 0, 0.0f, 0.0f, 1));
+        ASSERT_TRUE(drf_dancer_frame_location_set(target_, 5, 0.0f, 0.0f, 1));
+        ASSERT_TRUE(drf_dancer_frame_location_set(target_, 40, 5.0f, 0.0f, 1));
+
+        target_selection_ = dn_dance_selection_create_f();
+        source_selection_ = dn_dance_selection_create_f();
+        directory_ = create_paste_params_dir();
+        ASSERT_TRUE(target_selection_ && source_selection_ && directory_);
+        ASSERT_FALSE(dn_dance_selection_insert_e(target_selection_, dr_dancer_id_get_f(target_), 5, 5));
+        ASSERT_FALSE(dn_dance_selection_insert_e(source_selection_, dr_dancer_id_get_f(source_), 0, 11));
+    }
+    void TearDown() override {
+        for (DT_DATA_HNDL s : {target_selection_, source_selection_}) dn_dance_selection_dispose(s);
+        dt_data_dispose(directory_);
+        // The undo data a paste stores belongs to the document block, not its tree.
+        for (int32_t d : {document_, clipboard_}) {
+            if (DT_DATA_HNDL undo = dc_document_undo_data_get_f(d)) dt_data_dispose(undo);
+            dc_document_undo_data_set(d, nullptr);
+        }
+        dc_document_dispose_f(clipboard_, false);
+        PasteEngineTest::TearDown();
+    }
+    bool paste() { return dep_dance_edit_paste_f(document_, target_selection_, clipboard_, source_selection_, directory_); }
+    float joint_degrees(int32_t frame, int16_t joint) {
+        SJV_VALUES_HNDL pose = ky_key_frame_joints_values_get_f(target_, frame);
+        uq_quaternion q{};
+        sjv_joint_orientation_get(pose, joint, &q);
+        sjv_joints_values_dispose(pose);
+        return y_degrees(q);
+    }
+
+    int32_t clipboard_ = -1;
+    DT_DATA_HNDL source_ = nullptr;
+    DT_DATA_HNDL target_ = nullptr;
+    DT_DATA_HNDL target_selection_ = nullptr;
+    DT_DATA_HNDL source_selection_ = nullptr;
+    DT_DATA_HNDL directory_ = nullptr;
+};
+
+TEST_F(WholePaste, ThroughAJointMapWithTimeScaledAndFacingMatched) {
+    PSP_PASTE_PARAM_TYPE_STRUCT p = psp_paste_params_default_get_f();
+    p.facing_mode = PSP_FACING_MODE_RELATIVE;
+    ASSERT_TRUE(psp_paste_params_write_f(directory_, &p));
+    const float facing_before = dep_root_facing_get_f(target_, 5);
+
+    ASSERT_TRUE(paste());
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 360) << "the target keeps its rate";
+    // The clipboard was stretched to 360 frames per minute: its 11 frames became 22, the key
+    // at 10 landing on 21.
+    EXPECT_EQ(dn_dance_selection_start_get_f(target_selection_), 27) << "caret after the pasted frames";
+    EXPECT_EQ(dn_dance_selection_size_get_f(target_selection_), 0);
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(target_, 26, DT_DATA_KIND_KEY_BODY_ANGLES));
+    EXPECT_NEAR(joint_degrees(26, 3), 30.0f, 0.5f) << "the head reaches the renamed head";
+    EXPECT_NEAR(joint_degrees(26, 1), 0.0f, 0.5f) << "the unmapped joint keeps its pose";
+    // The pasted walk starts where the target stood, turned to its facing, twice as long.
+    EXPECT_NEAR(dep_root_facing_get_f(target_, 5), facing_before, 0.5f);
+    EXPECT_NEAR(x(target_, 5), 0.0f, 1e-3f);
+    EXPECT_NEAR(z(target_, 5), 0.0f, 1e-3f);
+    const float dx = x(target_, 26) - x(target_, 5);
+    const float dz = z(target_, 26) - z(target_, 5);
+    EXPECT_NEAR(std::hypot(dx, dz), 4.0f, 1e-3f) << "scaled to the taller target";
+    EXPECT_NEAR(std::atan2(dx, dz) * 57.29578f, facing_before, 0.5f);
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(target_, 62, DT_DATA_KIND_KEY_LOCATIONS)) << "later keys moved by 22";
+}
+
+TEST_F(WholePaste, AFailedPasteReportsItAndLeavesTheTargetAsItWas) {
+    auto snapshot = [&] {
+        std::vector<float> v;
+        for (int32_t kind : {int32_t(DT_DATA_KIND_KEY_BODY_ANGLES), DT_DATA_KIND_KEY_LOCATIONS, int32_t(DT_DATA_KIND_KEY_TURNS)})
+            v.push_back(static_cast<float>(dt_data_element_count_get_f(dt_data_field_hndl_get_f(target_, kind))));
+        for (int32_t f : {0, 5, 20, 40, 62}) {
+            v.push_back(x(target_, f));
+            v.push_back(dep_root_facing_get_f(target_, static_cast<float>(f)));
+        }
+        return v;
+    };
+    dn_dance_frame_rate_set(clipboard_, 360);
+    const std::vector<float> before = snapshot();
+    bool pasted = false;
+    // Fail each allocation of the paste in turn until it goes through.
+    for (int32_t n = 1; n < 400 && !pasted; ++n) {
+        hm_allocation_fail_after(n);
+        pasted = paste();
+        hm_allocation_fail_after(0);
+        if (pasted) break;
+        EXPECT_TRUE(em_error_occurred_f()) << "allocation " << n;
+        em_error_reset();
+        EXPECT_EQ(snapshot(), before) << "allocation " << n;
+        EXPECT_EQ(dn_dance_selection_size_get_f(target_selection_), 0);
+        EXPECT_EQ(dn_dance_selection_start_get_f(target_selection_), 5);
+    }
+    EXPECT_TRUE(pasted);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_NE(snapshot(), before);
 }
 
 } // namespace
