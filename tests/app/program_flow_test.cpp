@@ -104,4 +104,83 @@ TEST_F(ProgramFlow, FileCommandsReadTheGeneralPreferences) {
     EXPECT_EQ(read.control_panel_rect.right, 320);
 }
 
+// Scripted keys for the modal dialogs: lower-case letters and '.', then Return.
+void dialog_answer(const char* name) {
+    auto key = [](SDL_Scancode scancode, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        hs_headless_event_push(e, 0);
+        e.type = SDL_KEYUP;
+        hs_headless_event_push(e, 0);
+    };
+    for (const char* c = name; *c; ++c) {
+        if (*c >= 'a' && *c <= 'z')
+            key(SDL_Scancode(SDL_SCANCODE_A + (*c - 'a')), SDL_Keycode(*c));
+        else if (*c == '.')
+            key(SDL_SCANCODE_PERIOD, SDLK_PERIOD);
+    }
+    key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+}
+
+int32_t only_dance_f() {
+    int32_t found = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE);
+    EXPECT_EQ(dc_document_find_f(found, DC_KIND_DANCE), DC_NO_DOCUMENT) << "one dance";
+    return found;
+}
+
+std::string name_of(int32_t document) {
+    char name[256];
+    dc_document_name_get(document, name);
+    return name;
+}
+
+// New, Save As, Close, Open and Quit through the installed commands; the quit writes the
+// preferences and the resume file, and the next start reads both back.
+TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    int32_t dance = only_dance_f();
+    ASSERT_NE(dance, DC_NO_DOCUMENT);
+
+    dc_document_changed_set(dance);
+    FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("steps.zva");
+    // Without view windows no document window is active, so the document commands' table is
+    // off in the command manager: their handlers are called on the dance directly.
+    EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, dance, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    ASSERT_TRUE(std::filesystem::exists(config / "steps.zva"));
+    EXPECT_EQ(name_of(dance), "steps.zva");
+
+    EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, dance, CM_PHASE_RUN), 1);
+    EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT);
+
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("steps.zva");
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_OPEN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    int32_t reopened = only_dance_f();
+    ASSERT_NE(reopened, DC_NO_DOCUMENT);
+    EXPECT_EQ(name_of(reopened), "steps.zva");
+
+    // A changed general record is what the quit must keep.
+    reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES))->tempo = 96.0f;
+    EXPECT_EXIT(cm_command_execute(FC_COMMAND_QUIT), ::testing::ExitedWithCode(0), "");
+
+    // The next start: the quit's preferences and the documents open at quit come back.
+    for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
+        if (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    EXPECT_FLOAT_EQ(
+        reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES))->tempo, 96.0f);
+    en_enviroment_default_files_open();
+    int32_t resumed = only_dance_f();
+    ASSERT_NE(resumed, DC_NO_DOCUMENT);
+    EXPECT_EQ(name_of(resumed), "steps.zva");
+}
+
 } // namespace
