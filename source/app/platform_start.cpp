@@ -10,6 +10,7 @@
 #include "app/window_menu.h"
 #include "dance/dance_document.h"
 #include "documents/document.h"
+#include "documents/preferences.h"
 #include "host/events/events.h"
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
@@ -43,6 +44,22 @@ void windows_initialize() {
     wc_initialize();
 }
 
+// The file commands' view of the general preferences record.
+bool general_preferences_get_f(FCH_GENERAL_PREFERENCES* out) {
+    DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
+    if (!record) return false;
+    const PF_PREFERENCES_TYPE* p = reinterpret_cast<const PF_PREFERENCES_TYPE*>(*record);
+    out->close_animations_on_open_and_create = p->close_animations_on_open_and_create;
+    out->stage = p->stage;
+    out->timeline = p->timeline;
+    out->edit_body = p->edit_body;
+    out->palette_edit_body = p->palette_edit_body;
+    out->edit_palette = p->edit_palette;
+    out->control_panel_rect = {p->control_panel_rect.top, p->control_panel_rect.left, p->control_panel_rect.bottom,
+                               p->control_panel_rect.right};
+    return true;
+}
+
 } // namespace
 
 void aps_platform_start(const std::vector<std::string>& files) {
@@ -63,6 +80,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     fc_initialize();
     FCH_OWNER_HOOKS owners = fch_owners();
     owners.exit = ex_exit;
+    owners.general_preferences_get_f = general_preferences_get_f;
     fch_owner_hooks_install(owners);
     wdm_initialize();
     DC_DOCUMENT_HOOKS hooks = dc_document_hooks_get();

@@ -1,0 +1,186 @@
+// The program's own services working together after its platform start, without a display.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/environment.h"
+#include "app/file_command_hooks.h"
+#include "app/platform_start.h"
+#include "app/private_config_fixture.h"
+#include "app/file_commands.h"
+#include "app/file_dialogs.h"
+#include "core/command_manager.h"
+#include "core/environment_state.h"
+#include "documents/preferences.h"
+#include "documents/resume_file.h"
+#include "file/file_formats.h"
+#include "host/events/events.h"
+#include "host/files/files.h"
+#include "host/screen/screen.h"
+#include "platform/apple_events.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+#include "platform/window.h"
+
+namespace {
+
+class ProgramFlow : public PrivateConfigTest {
+protected:
+    void SetUp() override {
+        PrivateConfigTest::SetUp();
+        setenv("ZV_HEADLESS", "1", 1);
+        aps_platform_start({});
+        en_enviroment_initialize();
+        en_interaction_with_user_flag_set(true);
+        dm_confirm_with_user_set(1);
+        dc_initialize();
+        rf_resume_file_document_kind_install();
+        pf_preferences_document_kind_install();
+        fm_file_kind_formats_register();
+        em_error_reset();
+    }
+    void TearDown() override {
+        PrivateConfigTest::TearDown();
+        for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
+            if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
+        fch_hooks_reset();
+        aeh_file_open_function_set(nullptr);
+        dc_document_hooks_reset();
+        mni_menus_dispose_all();
+        for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
+            if (order != CT_COMMAND_TABLE) ct_command_table_directory_install(order, nullptr);
+        dm_cleanup();
+        wm_cleanup();
+        he_events_close();
+        hs_screen_close();
+        unsetenv("ZV_HEADLESS");
+    }
+    // The identifier of a name in the private folder.
+    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const {
+        FM_FILE_IDENTIFIER_TYPE id;
+        fmi_file_identifier_null_set(&id);
+        fmi_file_identifier_name_set_f(&id, name.c_str());
+        int16_t volume = 0;
+        int32_t folder = 0;
+        EXPECT_EQ(hf_path_to_folder(config.string(), volume, folder), 0);
+        id.volume_ref_num = volume;
+        id.directory_id = folder;
+        return id;
+    }
+};
+
+// The file commands read the general preferences record the program keeps.
+TEST_F(ProgramFlow, FileCommandsReadTheGeneralPreferences) {
+    FCH_GENERAL_PREFERENCES read{};
+    ASSERT_NE(fch_owners().general_preferences_get_f, nullptr);
+    EXPECT_FALSE(fch_owners().general_preferences_get_f(&read)) << "no preferences open yet";
+
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
+    ASSERT_TRUE(record);
+    auto* general = reinterpret_cast<PF_PREFERENCES_TYPE*>(*record);
+    general->close_animations_on_open_and_create = 1;
+    general->stage = 0;
+    general->timeline = 1;
+    general->edit_body = 0;
+    general->edit_palette = 1;
+    general->palette_edit_body = 0;
+    general->control_panel_rect = {10, 20, 110, 320};
+
+    ASSERT_TRUE(fch_owners().general_preferences_get_f(&read));
+    EXPECT_EQ(read.close_animations_on_open_and_create, 1);
+    EXPECT_EQ(read.stage, 0);
+    EXPECT_EQ(read.timeline, 1);
+    EXPECT_EQ(read.edit_body, 0);
+    EXPECT_EQ(read.edit_palette, 1);
+    EXPECT_EQ(read.palette_edit_body, 0);
+    EXPECT_EQ(read.control_panel_rect.top, 10);
+    EXPECT_EQ(read.control_panel_rect.left, 20);
+    EXPECT_EQ(read.control_panel_rect.bottom, 110);
+    EXPECT_EQ(read.control_panel_rect.right, 320);
+}
+
+// Scripted keys for the modal dialogs: lower-case letters and '.', then Return.
+void dialog_answer(const char* name) {
+    auto key = [](SDL_Scancode scancode, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        hs_headless_event_push(e, 0);
+        e.type = SDL_KEYUP;
+        hs_headless_event_push(e, 0);
+    };
+    for (const char* c = name; *c; ++c) {
+        if (*c >= 'a' && *c <= 'z')
+            key(SDL_Scancode(SDL_SCANCODE_A + (*c - 'a')), SDL_Keycode(*c));
+        else if (*c == '.')
+            key(SDL_SCANCODE_PERIOD, SDLK_PERIOD);
+    }
+    key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+}
+
+int32_t only_dance_f() {
+    int32_t found = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE);
+    EXPECT_EQ(dc_document_find_f(found, DC_KIND_DANCE), DC_NO_DOCUMENT) << "one dance";
+    return found;
+}
+
+std::string name_of(int32_t document) {
+    char name[256];
+    dc_document_name_get(document, name);
+    return name;
+}
+
+// New, Save As, Close, Open and Quit through the installed commands; the quit writes the
+// preferences and the resume file, and the next start reads both back.
+TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    int32_t dance = only_dance_f();
+    ASSERT_NE(dance, DC_NO_DOCUMENT);
+
+    dc_document_changed_set(dance);
+    FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("steps.zva");
+    // Without view windows no document window is active, so the document commands' table is
+    // off in the command manager: their handlers are called on the dance directly.
+    EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, dance, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    ASSERT_TRUE(std::filesystem::exists(config / "steps.zva"));
+    EXPECT_EQ(name_of(dance), "steps.zva");
+
+    EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, dance, CM_PHASE_RUN), 1);
+    EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT);
+
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("steps.zva");
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_OPEN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    int32_t reopened = only_dance_f();
+    ASSERT_NE(reopened, DC_NO_DOCUMENT);
+    EXPECT_EQ(name_of(reopened), "steps.zva");
+
+    // A changed general record is what the quit must keep.
+    reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES))->tempo = 96.0f;
+    EXPECT_EXIT(cm_command_execute(FC_COMMAND_QUIT), ::testing::ExitedWithCode(0), "");
+
+    // The next start: the quit's preferences and the documents open at quit come back.
+    for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
+        if (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    EXPECT_FLOAT_EQ(
+        reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES))->tempo, 96.0f);
+    en_enviroment_default_files_open();
+    int32_t resumed = only_dance_f();
+    ASSERT_NE(resumed, DC_NO_DOCUMENT);
+    EXPECT_EQ(name_of(resumed), "steps.zva");
+}
+
+} // namespace
