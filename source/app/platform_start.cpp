@@ -37,6 +37,17 @@ void screen_open() {
     hs_screen_open_e(HS_BACKEND_HEADLESS, kScreenWidth, kScreenHeight, "Zelvatrope");
 }
 
+// Whether the program was started with files to open; without them the loop begins by
+// opening the application (its default files and the resume file) as the desktop asks.
+bool started_with_files = false;
+
+void event_loop_run() {
+    if (!started_with_files) aeh_open_application_do();
+    ev_event_loop_run();
+}
+
+void default_files_open() { en_enviroment_default_files_open(); }
+
 void windows_initialize() {
     wm_initialize();
     dm_initialize();
@@ -71,7 +82,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     services.window_manager_initialize = windows_initialize;
     services.apple_events_initialize_e = aeh_apple_event_initailize_e;
     services.drag_initialize_e = drg_drag_initialize_e;
-    services.event_loop_run = ev_event_loop_run;
+    services.event_loop_run = event_loop_run;
     in_startup_services_install(services);
 
     sdc_skeleton_document_initialize();
@@ -87,5 +98,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     fc_document_hooks_fill(&hooks);
     dc_document_hooks_install(hooks);
 
-    if (!files.empty()) he_open_documents_post(files);
+    aeh_default_files_open_function_set(default_files_open);
+    started_with_files = !files.empty();
+    if (started_with_files) he_open_documents_post(files);
 }
