@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/utilities.h" // ut_date_time_type
 #include "dance/dance_services.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
@@ -32,24 +33,12 @@ struct DN_DANCE_INFO_TYPE {
     int32_t unused3;
     int32_t unused4;
 };
-// A calendar date and time: year, month, day, hour, minute, second, a spare long, day of week.
-struct ut_date_time_type {
-    int32_t year;
-    int32_t month;
-    int32_t day;
-    int32_t hour;
-    int32_t minute;
-    int32_t second;
-    int32_t spare;
-    int32_t day_of_week;
-};
 #pragma pack(pop)
 static_assert(sizeof(DN_DANCE_INFO_TYPE) == 114);
 static_assert(offsetof(DN_DANCE_INFO_TYPE, frame_rate) == 90);
 static_assert(offsetof(DN_DANCE_INFO_TYPE, previous_frame_ghost) == 94);
 static_assert(offsetof(DN_DANCE_INFO_TYPE, tempo) == 98);
 static_assert(offsetof(DN_DANCE_INFO_TYPE, unused4) == 110);
-static_assert(sizeof(ut_date_time_type) == 32);
 
 // Settings ([answer without data]) -------------------------------------------------------------
 int32_t dn_dance_frame_rate_get_f(int32_t document); // [1], frames per minute

@@ -93,7 +93,7 @@ TEST_F(Dances, TimeTextsToFrames) {
 TEST_F(Dances, TheTimeParserFillsOnlyTheTimeOfDay) {
     ut_date_time_type time;
     std::memset(&time, 0x5a, sizeof time);
-    const int32_t spare = time.spare;
+    const int32_t spare = time.unused;
     int32_t fraction = -1;
     EXPECT_EQ(st_string_to_time_f("2:03:04.5", &time, &fraction), ':');
     EXPECT_EQ(time.hour, 2);
@@ -102,7 +102,7 @@ TEST_F(Dances, TheTimeParserFillsOnlyTheTimeOfDay) {
     EXPECT_EQ(fraction, 5);
     EXPECT_EQ(time.year, 0);
     EXPECT_EQ(time.day_of_week, 0);
-    EXPECT_EQ(time.spare, spare);
+    EXPECT_EQ(time.unused, spare);
     EXPECT_EQ(st_string_to_time_f("12", &time, &fraction), 1);
     EXPECT_EQ(fraction, 12);
     EXPECT_EQ(time.second, 0);
