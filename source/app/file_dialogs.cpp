@@ -242,6 +242,16 @@ bool list_click_f(dm_dialog_ptr dialog, ListState& state, bool has_name_field) {
     return false;
 }
 
+// The moves every folder-listing dialog shares: its Up item goes to the parent, a second click
+// on a listed folder enters it.
+void folder_navigate(dm_dialog_ptr dialog, ListState& state, int16_t item, int16_t up_item) {
+    if (item == up_item) folder_up(dialog, state);
+    if (item != LIST_ITEM || !list_click_f(dialog, state, false)) return;
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
+    if (dir_file_to_directory_identifier_f(&state.entries[size_t(state.selected)], &folder))
+        folder_enter(dialog, state, folder);
+}
+
 // The item the name field (or else the selected row) names in the current folder.
 bool named_item_get_f(dm_dialog_ptr dialog, const ListState& state, bool has_name_field, FM_FILE_IDENTIFIER_TYPE* out) {
     char name[256] = "";
@@ -526,12 +536,7 @@ bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
         int16_t item = 0;
         dm_modal_dialog(click_filter, &item);
         if (item == CANCEL_ITEM || item == 0) break;
-        if (item == SAVE_UP_ITEM) folder_up(dialog, state);
-        if (item == LIST_ITEM && list_click_f(dialog, state, false)) {
-            DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
-            if (dir_file_to_directory_identifier_f(&state.entries[size_t(state.selected)], &folder))
-                folder_enter(dialog, state, folder);
-        }
+        folder_navigate(dialog, state, item, SAVE_UP_ITEM);
         if (item != OK_ITEM) continue;
         dm_item_str_get(dialog, NAME_ITEM, name);
         if (!name[0] || std::strchr(name, ':') || std::strchr(name, '/')) continue;
@@ -574,12 +579,7 @@ bool dvd_disk_or_directory_or_file_choose_f(FM_FILE_IDENTIFIER_TYPE* out, const 
         int16_t item = 0;
         dm_modal_dialog(click_filter, &item);
         if (item == CANCEL_ITEM || item == 0) break;
-        if (item == CHOOSE_UP_ITEM) folder_up(dialog, state);
-        if (item == LIST_ITEM && list_click_f(dialog, state, false)) {
-            DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
-            if (dir_file_to_directory_identifier_f(&state.entries[size_t(state.selected)], &folder))
-                folder_enter(dialog, state, folder);
-        }
+        folder_navigate(dialog, state, item, CHOOSE_UP_ITEM);
         if (item != OK_ITEM) continue;
         if (state.selected >= 0)
             *out = state.entries[size_t(state.selected)];
