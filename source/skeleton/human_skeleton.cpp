@@ -40,30 +40,6 @@ constexpr int32_t GEOMETRY_KINDS[] = {fourcc("03PM"), fourcc("03MP"), fourcc("O3
                                       fourcc("O3CI"), fourcc("O3OP"), fourcc("O3OI"), fourcc("JATA")};
 constexpr int32_t DATA_KIND_JOINT_ATTRIBUTES = fourcc("JATA");
 
-// The joint-map file's document: open, else opened for writing, else read-only, else a new
-// one written from the human skeleton; -1 when none can be had.
-int32_t joint_map_document_get(SK_SKELETON_HNDL human, const FM_FILE_IDENTIFIER_TYPE* file) {
-    int32_t document = dc_document_find_by_file_idenitier_f(file);
-    if (document != DC_NO_DOCUMENT) return document;
-    document = dc_document_read_f(file, FM_READ_WRITE);
-    if (document != DC_NO_DOCUMENT) return document;
-    em_error_reset();
-    document = dc_document_read_f(file, FM_READ_ONLY);
-    if (document != DC_NO_DOCUMENT) return document;
-    em_error_reset();
-    if (dc_document_create_e(DC_KIND_GENERIC, &document)) return DC_NO_DOCUMENT;
-    SK_SKELETON_HNDL copy =
-        dt_data_duplicate_partial_f(human, static_cast<int16_t>(std::size(GEOMETRY_KINDS)), GEOMETRY_KINDS);
-    if (!copy) {
-        dc_document_dispose_f(document, false);
-        return DC_NO_DOCUMENT;
-    }
-    dc_document_data_hndl_set(document, copy);
-    if (!dc_document_save_as_file_e(document, file))
-        fm_file_type_and_creator_set_e(file, HMS_JOINT_MAP_FILE_TYPE, FM_CREATOR);
-    return document;
-}
-
 } // namespace
 
 SK_SKELETON_HNDL hms_human_skeleton_get_f() {
@@ -184,15 +160,55 @@ bool hms_human_skeleton_file_search_f(SK_SKELETON_HNDL skeleton, FM_FILE_IDENTIF
     return false;
 }
 
+int32_t hms_human_skeleton_joint_map_document_get_f(SK_SKELETON_HNDL human, const FM_FILE_IDENTIFIER_TYPE* file) {
+    int32_t document = dc_document_find_by_file_idenitier_f(file);
+    if (document != DC_NO_DOCUMENT) return document;
+    document = dc_document_read_f(file, FM_READ_WRITE);
+    if (document != DC_NO_DOCUMENT) return document;
+    em_error_reset();
+    document = dc_document_read_f(file, FM_READ_ONLY);
+    if (document != DC_NO_DOCUMENT) return document;
+    em_error_reset();
+    if (dc_document_create_e(DC_KIND_GENERIC, &document)) return DC_NO_DOCUMENT;
+    SK_SKELETON_HNDL copy =
+        dt_data_duplicate_partial_f(human, static_cast<int16_t>(std::size(GEOMETRY_KINDS)), GEOMETRY_KINDS);
+    if (!copy) {
+        dc_document_dispose_f(document, false);
+        return DC_NO_DOCUMENT;
+    }
+    dc_document_data_hndl_set(document, copy);
+    if (!dc_document_save_as_file_e(document, file))
+        fm_file_type_and_creator_set_e(file, HMS_JOINT_MAP_FILE_TYPE, FM_CREATOR);
+    return document;
+}
+
+bool hms_human_skeleton_joint_map_file_get_f(FM_FILE_IDENTIFIER_TYPE* out) {
+    char name[NAME_SIZE] = {};
+    FM_FILE_IDENTIFIER_TYPE built_in;
+    if (!st_string_get_f(name, HMS_STRING_JOINT_MAP_FILE) ||
+        !hms_human_skeleton_file_identifier_get_given_name_f(&built_in, name) ||
+        !fmi_file_identifier_name_get_f(&built_in, name, NAME_SIZE))
+        return false;
+    DIR_DIRECTORY_IDENTIFIER_TYPE preferences;
+    if (!dir_directory_find_by_index_f(&preferences, DIR_INDEX_PREFERENCES) ||
+        !dir_directory_child_file_identifier_get_f(&preferences, name, out)) {
+        *out = built_in;
+        return true;
+    }
+    // A copy that cannot be made is no failure: the file is then made afresh from the skeleton.
+    if (!dir_file_exists_f(out) && dir_file_exists_f(&built_in)) {
+        const int16_t errors = em_error_count_get_f();
+        fm_file_copy_e(&built_in, out);
+        em_error_count_set(errors);
+    }
+    return true;
+}
+
 bool hms_human_skeleton_joint_maps_unify_f(SK_SKELETON_HNDL human) {
     if (!hms_human_skeleton_check_f(human)) return true;
-    DIR_DIRECTORY_IDENTIFIER_TYPE folder;
-    char name[NAME_SIZE] = {};
     FM_FILE_IDENTIFIER_TYPE file;
-    if (!hms_human_skeleton_directory_get_f(&folder) || !st_string_get_f(name, HMS_STRING_JOINT_MAP_FILE) ||
-        !hms_human_skeleton_file_identifier_get_given_name_f(&file, name))
-        return false;
-    int32_t document = joint_map_document_get(human, &file);
+    if (!hms_human_skeleton_joint_map_file_get_f(&file)) return false;
+    int32_t document = hms_human_skeleton_joint_map_document_get_f(human, &file);
     if (document == DC_NO_DOCUMENT) return false;
     DT_DATA_HNDL data = dc_document_data_hndl_get_f(document);
     if (DT_DATA_HNDL attributes = dts_data_search_f(data, DATA_KIND_JOINT_ATTRIBUTES, 0)) {

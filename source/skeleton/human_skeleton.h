@@ -40,6 +40,14 @@ bool hms_human_skeleton_name_get_from_file_id_f(const FM_FILE_IDENTIFIER_TYPE* f
 bool hms_human_skeleton_file_skeleton_match_f(SK_SKELETON_HNDL skeleton, const FM_FILE_IDENTIFIER_TYPE* file);
 // The first skeleton file of the built-in folder with the skeleton's hierarchy; false when none.
 bool hms_human_skeleton_file_search_f(SK_SKELETON_HNDL skeleton, FM_FILE_IDENTIFIER_TYPE* out);
+// The joint-map file: the user's own copy in the preferences folder, seeded from the built-in
+// folder's file when missing, so maps made for the human skeleton are saved where the user may
+// write and the program's own folder is never changed; the built-in file itself when there is
+// no preferences folder. False when the built-in folder cannot be had.
+bool hms_human_skeleton_joint_map_file_get_f(FM_FILE_IDENTIFIER_TYPE* out);
+// The joint-map file's document: open, else opened for writing, else read-only, else a new
+// one (the human skeleton without part geometry) saved as that file; -1 when none can be had.
+int32_t hms_human_skeleton_joint_map_document_get_f(SK_SKELETON_HNDL human, const FM_FILE_IDENTIFIER_TYPE* file);
 // Makes the human skeleton use the joint-map file's lists, writing that file when missing;
 // true when done or not needed (not the human skeleton), false when the file cannot be had.
 bool hms_human_skeleton_joint_maps_unify_f(SK_SKELETON_HNDL skeleton);

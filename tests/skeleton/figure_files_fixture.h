@@ -49,11 +49,15 @@ protected:
         char name[256] = {};
         st_string_get_f(name, HMS_STRING_FOLDER);
         built_in_ = folder_ + "/" + name;
+        // The user's settings (and joint-map file) live beside the application folder.
+        config_before_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
     }
     void TearDown() override {
         for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
             while (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
         en_application_file_identifier = application_;
+        setenv("XDG_CONFIG_HOME", config_before_.c_str(), 1);
         sk_skeleton_services_set(nullptr);
         hm_allocation_fail_after(0);
         em_error_reset();
@@ -77,8 +81,12 @@ protected:
         return file;
     }
 
+    // The user's own joint-map file.
+    std::string user_joint_maps() const { return folder_ + "/config/Zelvatrope/Joint Maps.zvi"; }
+
     std::string folder_;
     std::string built_in_;
+    std::string config_before_;
     FM_FILE_IDENTIFIER_TYPE application_{};
     int32_t live_before_ = 0;
 };

@@ -26,9 +26,12 @@ TEST_F(HumanSkeleton, LoadsTheBuiltInHumanAndWritesTheJointMapFileOnFirstUnifica
     EXPECT_TRUE(hms_human_skeleton_check_f(human));
     EXPECT_EQ(skj_joint_count_get_f(human), HMS_JOINT_COUNT);
 
-    // The joint-map file: written with its type, held open as a kind-7 document without geometry.
-    ASSERT_TRUE(std::filesystem::exists(built_in_ + "/Joint Maps.zvi"));
-    FM_FILE_IDENTIFIER_TYPE maps = built_in_file("Joint Maps.zvi");
+    // The joint-map file: written with its type into the user's folder, never into the
+    // program's own, and held open as a kind-7 document without geometry.
+    EXPECT_FALSE(std::filesystem::exists(built_in_ + "/Joint Maps.zvi"));
+    ASSERT_TRUE(std::filesystem::exists(user_joint_maps()));
+    FM_FILE_IDENTIFIER_TYPE maps;
+    ASSERT_TRUE(hms_human_skeleton_joint_map_file_get_f(&maps));
     int32_t type = 0, creator = 0;
     EXPECT_FALSE(fm_file_type_and_creator_get_e(&maps, &type, &creator));
     EXPECT_EQ(type, fourcc("ZVI "));
@@ -49,11 +52,29 @@ TEST_F(HumanSkeleton, LoadsTheBuiltInHumanAndWritesTheJointMapFileOnFirstUnifica
                   dt_data_element_hndl_find_f(copy, SJM_DATA_KIND_JOINTS_MAPS_LIST, id));
 
     // Asked again, the open document answers without another unification.
-    auto written = std::filesystem::last_write_time(built_in_ + "/Joint Maps.zvi");
+    auto written = std::filesystem::last_write_time(user_joint_maps());
     EXPECT_EQ(hms_human_skeleton_get_f(), human);
     EXPECT_EQ(open_documents(DC_KIND_GENERIC), 1);
     EXPECT_EQ(open_documents(DC_KIND_SKELETON), 1);
-    EXPECT_EQ(std::filesystem::last_write_time(built_in_ + "/Joint Maps.zvi"), written);
+    EXPECT_EQ(std::filesystem::last_write_time(user_joint_maps()), written);
+}
+
+TEST_F(HumanSkeleton, TheUsersJointMapFileStartsAsACopyOfTheBuiltInOne) {
+    built_in_install();
+    const std::string shipped = built_in_ + "/Joint Maps.zvi";
+    const auto shipped_time = std::filesystem::last_write_time(shipped);
+    ASSERT_TRUE(hms_human_skeleton_get_f());
+    EXPECT_FALSE(em_error_occurred_f());
+    ASSERT_TRUE(std::filesystem::exists(user_joint_maps()));
+    EXPECT_EQ(std::filesystem::file_size(user_joint_maps()), std::filesystem::file_size(shipped));
+
+    // Saving the joint maps writes the user's file; the shipped one stays as it was.
+    FM_FILE_IDENTIFIER_TYPE maps;
+    ASSERT_TRUE(hms_human_skeleton_joint_map_file_get_f(&maps));
+    const int32_t document = dc_document_find_by_file_idenitier_f(&maps);
+    ASSERT_NE(document, DC_NO_DOCUMENT);
+    EXPECT_FALSE(dc_document_save_e(document));
+    EXPECT_EQ(std::filesystem::last_write_time(shipped), shipped_time);
 }
 
 TEST_F(HumanSkeleton, FallsBackToTheFemaleFigure) {

@@ -1,8 +1,9 @@
-// Every test program starts with the error and memory managers up, its log in a private
-// state folder, and the resources of the source tree.
+// Every test program starts with the error and memory managers up, its log and settings in
+// private state and config folders (removed at the end), and the resources of the source tree.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -14,11 +15,19 @@ namespace {
 class ManagersEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::string folder = "/tmp/zv-test-state-" + std::to_string(getpid());
-        setenv("XDG_STATE_HOME", folder.c_str(), 1);
+        setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
         em_error_mgr_initialize_e();
         mm_memory_mgr_initialize();
     }
+    void TearDown() override {
+        em_log_close();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+private:
+    std::string folder_ = "/tmp/zv-test-" + std::to_string(getpid());
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new ManagersEnvironment);
