@@ -23,9 +23,8 @@ int16_t* table_block(int16_t* existing, int32_t count) {
 } // namespace
 
 bool fr_arccos_table_init_e() {
-    em_error_reset();
     fr_arccos_table_ptr = table_block(fr_arccos_table_ptr, FR_ARCCOS_TABLE_COUNT);
-    if (!fr_arccos_table_ptr) return em_error_occurred_f();
+    if (!fr_arccos_table_ptr) return true;
     // The step is a power of two, so x reaches exactly 1.0 at the last entry (arccos 0).
     const double scale = fr_FR_PI_FLOAT_divided_by_PI;
     double x = -1.0;
@@ -33,13 +32,12 @@ bool fr_arccos_table_init_e() {
         fr_arccos_table_ptr[j] = static_cast<int16_t>(static_cast<int32_t>(std::acos(x) * scale));
         x += 0.0009765625;
     }
-    return em_error_occurred_f();
+    return false;
 }
 
 bool fr_sin_table_init_e() {
-    em_error_reset();
     fr_sin_table_ptr = table_block(fr_sin_table_ptr, FR_SIN_TABLE_COUNT);
-    if (!fr_sin_table_ptr) return em_error_occurred_f();
+    if (!fr_sin_table_ptr) return true;
     // The angle is accumulated step by step, which fixes the last bits of the entries.
     const double scale = fr_1_float;
     double a = 0.0;
@@ -47,12 +45,10 @@ bool fr_sin_table_init_e() {
         fr_sin_table_ptr[j] = static_cast<int16_t>(static_cast<int32_t>(std::sin(a) * scale));
         a += 0.0015339807878856412;
     }
-    return em_error_occurred_f();
+    return false;
 }
 
 bool fr_fraction_math_init_e() {
-    // Building the sine table resets the stack, so a failed arccosine table must stop here
-    // to stay reported.
     if (fr_arccos_table_init_e()) return true;
     return fr_sin_table_init_e();
 }

@@ -41,10 +41,11 @@ extern fr_binary_function_type fr_mult_short_function_ptr; // fr_mult_short_init
 extern fr_binary_function_type fr_divide_function_ptr;     // fr_divide_init
 
 // Builds the arccosine table, then the sine table; stops at the first that fails. True when
-// an error is pending afterwards (the memory manager's out-of-memory error).
+// a table could not be made (the memory manager's out-of-memory error is then on the stack).
+// Errors already on the stack stay there, so a failed earlier start-up step is still shown.
 bool fr_fraction_math_init_e();
-// Resets the error stack, then builds (or rebuilds in place) one table; true when an error is
-// pending afterwards, the table pointer then null.
+// Builds (or rebuilds in place) one table; true when its block could not be made, the table
+// pointer then null and the error on the stack.
 bool fr_arccos_table_init_e();
 bool fr_sin_table_init_e();
 // Whether an error is pending; they check nothing else.

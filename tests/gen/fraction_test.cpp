@@ -66,6 +66,13 @@ TEST_F(FractionTest, RebuildingKeepsTheSameTables) {
     EXPECT_EQ(sine[1024], 16384);
 }
 
+TEST_F(FractionTest, AnEarlierErrorStaysOnTheStack) {
+    em_error_report(-108, 0);
+    EXPECT_FALSE(fr_fraction_math_init_e());
+    EXPECT_EQ(em_error_count_get_f(), 1);
+    em_error_reset();
+}
+
 TEST_F(FractionTest, FailedArccosTableStaysReported) {
     int16_t* sine = fr_sin_table_ptr;
     int16_t* arccos = fr_arccos_table_ptr;
