@@ -25,13 +25,14 @@ void shirt_default(DT_DATA_HNDL, DT_DATA_HNDL, const skj_joint_color_type*) {}
 DT_DATA_HNDL model_path_default(DT_DATA_HNDL) { return nullptr; }
 void purge_default() {}
 int32_t floor_y_default(DT_DATA_HNDL, const uq_quaternion*, float) { return 0; }
+void update_minimal_default(int32_t, int32_t, DT_DATA_HNDL, DT_DATA_HNDL, int16_t, DT_DATA_HNDL) {}
 
 constexpr DSV_DANCE_SERVICES_TYPE defaults = {
     frames_default,      key_frame_do_default, path_default,       interrupt_default, frame_rate_default, floor_default,
     palette_default,     two_colour_default,   foreground_default, name_draw_default, human_check_default,
     file_load_default,   file_load_default,    search_default,     match_default,     by_name_default,
     hierarchy_default,   unify_default,        shirt_default,      model_path_default, purge_default,
-    floor_y_default,
+    floor_y_default,     update_minimal_default,
 };
 
 DSV_DANCE_SERVICES_TYPE services_in_force = defaults;
@@ -72,4 +73,5 @@ void dsv_dance_services_set(const DSV_DANCE_SERVICES_TYPE* s) {
     take(t.skeleton_model_file_path_get, s->skeleton_model_file_path_get);
     take(t.skeleton_documents_unused_purge, s->skeleton_documents_unused_purge);
     take(t.skeleton_floor_y_get, s->skeleton_floor_y_get);
+    take(t.dance_windows_update_minimal, s->dance_windows_update_minimal);
 }

@@ -93,6 +93,11 @@ struct DSV_DANCE_SERVICES_TYPE {
     void (*skeleton_documents_unused_purge)();
     // The lowest y of the posed figure in 2.14 units (negated by the caller). Default: 0.
     int32_t (*skeleton_floor_y_get)(DT_DATA_HNDL skeleton, const uq_quaternion* orientations, float height);
+    // The dance windows of the document redraw what changed between the two selections in the
+    // active channels (null: all); `window` is the window the edit came from, `update_kind`
+    // -1 for a plain redraw. Default: nothing.
+    void (*dance_windows_update_minimal)(int32_t document, int32_t window, DT_DATA_HNDL old_selection,
+                                         DT_DATA_HNDL new_selection, int16_t update_kind, DT_DATA_HNDL active);
 };
 
 // The table in force; never null.
