@@ -10,6 +10,7 @@
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "documents/document.h"
+#include "documents/preferences.h"
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_undo.h"
 #include "quaternion/unit_quaternion.h"
@@ -78,6 +79,16 @@ DT_DATA_HNDL mir_mirror_directory_create_f() {
     info->mirror_joints = 1;
     info->group_selection = MIR_GROUP_NONE;
     return settings;
+}
+
+DT_DATA_HNDL mir_mirror_default_get_f() {
+    DT_DATA_HNDL stored = pf_preferences_hndl_get_f(MIR_DATA_KIND_DIRECTORY);
+    if (mir_mirror_info_hndl_get_f(stored)) return stored;
+    DT_DATA_HNDL fresh = mir_mirror_directory_create_f();
+    if (!fresh) return nullptr;
+    stored = pf_preferences_hndl_set_e(fresh);
+    dt_data_dispose(fresh);
+    return stored;
 }
 
 DT_DATA_HNDL mir_mirror_info_hndl_get_f(DT_DATA_HNDL settings) {

@@ -50,6 +50,10 @@ static_assert(offsetof(MIR_MIRROW_INFO_ARRAY_TYPE, adjust_following_location) ==
 static_assert(offsetof(MIR_MIRROW_INFO_ARRAY_TYPE, mirror_snap) == 106);
 static_assert(offsetof(MIR_MIRROW_INFO_ARRAY_TYPE, group_selection) == 111);
 
+// The settings kept in the preferences under 'MIRd'; a default directory is stored there first
+// when none is kept or the kept one lacks a whole settings record. Null without preferences or
+// memory.
+DT_DATA_HNDL mir_mirror_default_get_f();
 // A new settings directory with the default record (no axis, snap, facing and shape on, all
 // joints); null when it cannot be made.
 DT_DATA_HNDL mir_mirror_directory_create_f();

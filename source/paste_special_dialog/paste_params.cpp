@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dance/key_frame.h"
+#include "documents/preferences.h"
 #include "dance/key_frame_data.h"
 #include "dt_data/dt_data_variables.h"
 #include "snap/snap.h"
@@ -23,6 +24,16 @@ bool default_active_fill_e(DT_DATA_HNDL active, const PSP_PASTE_PARAM_TYPE_STRUC
     ac_data_active_set_e(active, DT_DATA_KIND_KEY_TURNS, p.facing);
     ac_data_active_set_e(active, NOTES_KIND, p.notes);
     return ac_data_active_set_e(active, SNP_DATA_KIND_SNAP, 1);
+}
+
+// A set always opens with no joint group chosen.
+DT_DATA_HNDL group_reset_f(DT_DATA_HNDL directory) {
+    PSP_PASTE_PARAM_TYPE_STRUCT p{};
+    if (psp_paste_params_read_f(directory, &p)) {
+        p.group_selection = PSP_GROUP_NONE;
+        psp_paste_params_write_f(directory, &p);
+    }
+    return directory;
 }
 
 } // namespace
@@ -67,14 +78,20 @@ DT_DATA_HNDL create_paste_params_dir() {
     return directory;
 }
 
+DT_DATA_HNDL psp_default_params_get_f() {
+    DT_DATA_HNDL stored = pf_preferences_hndl_get_f(PSP_DATA_KIND_DIRECTORY);
+    if (!psp_paste_params_get_f(stored) || !psp_data_active_array_get_f(stored)) {
+        DT_DATA_HNDL fresh = create_paste_params_dir();
+        if (!fresh) return nullptr;
+        stored = pf_preferences_hndl_set_e(fresh);
+        dt_data_dispose(fresh);
+    }
+    return group_reset_f(stored);
+}
+
 DT_DATA_HNDL psp_previous_params_get_f() {
     if (!previous_params) previous_params = create_paste_params_dir();
-    PSP_PASTE_PARAM_TYPE_STRUCT p{};
-    if (psp_paste_params_read_f(previous_params, &p)) {
-        p.group_selection = PSP_GROUP_NONE;
-        psp_paste_params_write_f(previous_params, &p);
-    }
-    return previous_params;
+    return group_reset_f(previous_params);
 }
 
 void psp_previous_params_dispose() {

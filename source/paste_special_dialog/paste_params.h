@@ -69,6 +69,10 @@ PSP_PASTE_PARAM_TYPE_STRUCT psp_paste_params_default_get_f();
 // A new directory with the default record and data-active array (body angles, location,
 // height, turns, notes, snap records all on); null when it cannot be made.
 DT_DATA_HNDL create_paste_params_dir();
+// The defaults kept in the preferences under 'PSPd'; a default directory is stored there first
+// when none is kept or the kept one lacks its record or data-active array. group_selection is
+// reset to none on every call. Null without preferences or memory.
+DT_DATA_HNDL psp_default_params_get_f();
 // The process-wide directory of the last Paste Special, made with the defaults on first use;
 // group_selection is reset to none on every call. Null when it cannot be made.
 DT_DATA_HNDL psp_previous_params_get_f();

@@ -4,7 +4,13 @@
 #include "dance/dance.h"
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
+#include "dance/key_frame_data.h"
+#include "dt_data/dt_undo.h"
+#include "edit_motion/time_scaling.h"
+#include "quaternion/quaternion.h"
 #include "skeleton/joint.h"
+#include "skeleton/joint_map_list.h"
+#include "skeleton/skeleton_services.h"
 
 namespace {
 
@@ -236,4 +242,100 @@ void snp_snap_animation_same_as_previous_e(int32_t dance, DT_DATA_HNDL selection
     for_each_selected(dance, selection, [&](DT_DATA_HNDL dancer, int32_t start, int32_t end) {
         snp_snap_figure_same_as_previous_set_f(dance, dancer, start, end, stamp);
     });
+}
+
+namespace {
+
+// Snap records are key-frame data of variable type 0, bytes.
+constexpr int32_t SNAP_VALUE_TYPE_BYTES = 0;
+
+// Human joints tried through a neighbour when they cannot be mapped themselves.
+struct human_neighbour_type {
+    int16_t joint;
+    int16_t neighbour;
+};
+constexpr human_neighbour_type HUMAN_NEIGHBOURS[] = {{13, 12}, {18, 17}, {39, 38}, {43, 42}};
+
+// The joint of `skeleton` the human joint maps onto; -1 when none or outside the skeleton.
+int16_t human_joint_mapped_f(SK_SKELETON_HNDL human, int16_t joint, SK_SKELETON_HNDL skeleton) {
+    const int16_t mapped = sjm_skeleton_joint_map_f(human, joint, skeleton);
+    return skj_joint_valid_f(skeleton, mapped) ? mapped : int16_t{-1};
+}
+
+// Registers the dancer's record of the kind for record-level undo; reports a copy that cannot
+// be kept, so that the step does not go on without its undo.
+void undo_register(DT_DATA_HNDL dancer, DT_DATA_HNDL record) {
+    if (!dtu_data_undo_add_f(dancer, record) && !em_error_occurred_f())
+        em_error_report_with_string("snp_snap_undo_setup_f - the undo copy cannot be made");
+}
+
+} // namespace
+
+int16_t snp_snap_human_joint_map_f(SK_SKELETON_HNDL skeleton, int16_t human_joint) {
+    SK_SKELETON_HNDL human = sk_skeleton_services_get_f()->human_skeleton_get();
+    if (!human || !skeleton) return -1;
+    const int16_t mapped = human_joint_mapped_f(human, human_joint, skeleton);
+    if (mapped >= 0) return mapped;
+    for (const human_neighbour_type& n : HUMAN_NEIGHBOURS) {
+        if (n.joint != human_joint) continue;
+        const int16_t near = human_joint_mapped_f(human, n.neighbour, skeleton);
+        return near >= 0 && skj_first_child_get_f(skeleton, near) < 0 ? near : int16_t{-1};
+    }
+    return -1;
+}
+
+void snp_snap_animation_snap_to_human_joint_e(int32_t dance, DT_DATA_HNDL selection, const SNP_SNAP_INFO_TYPE* record,
+                                              int16_t human_joint, dt_stamp_type stamp) {
+    if (!record) return;
+    for_each_selected(dance, selection, [&](DT_DATA_HNDL dancer, int32_t start, int32_t end) {
+        const int16_t joint = snp_snap_human_joint_map_f(dr_dancer_skeleton_get_f(dancer), human_joint);
+        if (joint < 0) return;
+        SNP_SNAP_INFO_TYPE planted = *record;
+        planted.joint_id = joint;
+        snp_snap_figure_snap_keys_set_f(dancer, start, end, &planted, stamp);
+    });
+}
+
+bool snp_snap_figure_frame_local_offset_get(int32_t dance, DT_DATA_HNDL dancer, double frame, int16_t joint,
+                                            const coord3* point, DT_DATA_HNDL anchor, double anchor_frame,
+                                            int16_t anchor_joint, const coord3* anchor_point, coord3* result) {
+    SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
+    if (!result || !point || !anchor_point || !anchor || !skj_joint_valid_f(skeleton, joint)) return false;
+    int16_t parent = -1;
+    skj_joint_parent_get_e(skeleton, joint, &parent);
+    quaternion turn{};
+    if (parent >= 0 && !drf_dancer_frame_joint_total_xfms_get_f(dancer, frame, parent, &turn)) return false;
+    coord3 target{};
+    snp_snap_figure_frame_snap_position_get(dance, dancer, frame, joint, point, anchor, anchor_frame, anchor_joint,
+                                            anchor_point, &target);
+    if (parent >= 0) {
+        // q^-1 v q: the target seen from the parent's frame.
+        quaternion back{};
+        qt_invert(&back, &turn);
+        qt_xform(&back, &target, 1, &target);
+    }
+    *result = target;
+    return true;
+}
+
+bool snp_snap_undo_setup_f(int32_t dance, DT_DATA_HNDL selection, const SNP_SNAP_INFO_TYPE* record) {
+    const bool rotating = !record || record->snap_rotate_x || record->snap_rotate_y || record->snap_rotate_z;
+    for_each_selected(dance, selection, [&](DT_DATA_HNDL dancer, int32_t, int32_t) {
+        constexpr int32_t kinds[] = {DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS, DT_DATA_KIND_KEY_BODY_ANGLES,
+                                     DT_DATA_KIND_KEY_TURNS};
+        for (int32_t i = 0; i < (rotating ? 4 : 2) && !em_error_occurred_f(); ++i)
+            undo_register(dancer, dt_data_field_hndl_get_f(dancer, kinds[i]));
+        if (em_error_occurred_f()) return;
+        // Made before the step, so that undoing it takes away the records the snap stores.
+        DT_DATA_HNDL snaps = kfd_key_frame_data_hndl_add_if_not_found_f(dancer, SNP_DATA_KIND_SNAP,
+                                                                        SNAP_VALUE_TYPE_BYTES, sizeof(SNP_SNAP_INFO_TYPE));
+        if (!snaps) {
+            if (!em_error_occurred_f())
+                em_error_report_with_string("snp_snap_undo_setup_f - the snap data cannot be made");
+            return;
+        }
+        undo_register(dancer, snaps);
+        kye_key_frame_kind_destructive_compressable_set(dancer, SNP_DATA_KIND_SNAP);
+    });
+    return !em_error_occurred_f();
 }

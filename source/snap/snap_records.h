@@ -1,6 +1,7 @@
 // Snap record operations: which frames of a dancer carry which snap record, and where said a
 // snap pass over the range: one record over a range, automatic snapping of the lowest joint,
-// copying the neighbouring record, and switching the snap options over a range. Ranges are
+// copying the neighbouring record, planting a joint of the human figure, and switching the
+// snap options over a range; also measuring an existing offset and preparing undo. Ranges are
 // [start, end); the selection-wide variants visit the dance's dancers in dance order, take each
 // one the selection holds with its range, and stop at the first pending error. Errors go to
 // the error stack.
@@ -9,6 +10,8 @@
 #include <cstdint>
 
 #include "dt_data/dt_data.h"
+#include "gen/geometry.h"
+#include "skeleton/joint.h"
 #include "snap/snap.h"
 
 // Stores the record at every frame of the range; with keyframes_only only at start, end - 1
@@ -51,3 +54,27 @@ void snp_snap_animation_same_as_next_e(int32_t dance, DT_DATA_HNDL selection, dt
 bool snp_snap_figure_same_as_previous_set_f(int32_t dance, DT_DATA_HNDL dancer, int32_t start, int32_t end,
                                             dt_stamp_type stamp);
 void snp_snap_animation_same_as_previous_e(int32_t dance, DT_DATA_HNDL selection, dt_stamp_type stamp);
+
+// Human figure joints -------------------------------------------------------------------------
+// The joint of `skeleton` that joint `human_joint` of the built-in human skeleton maps onto;
+// failing that, for human joints 13, 18, 39 and 43, the joint their neighbour (12, 17, 38, 42)
+// maps onto when that is an end joint there. -1 without the human skeleton, a skeleton or a mapping.
+int16_t snp_snap_human_joint_map_f(SK_SKELETON_HNDL skeleton, int16_t human_joint);
+// Writes the record, its joint replaced by the human joint's mapped joint, over every selected
+// dancer's range (no pass); dancers whose skeleton cannot take the joint are left alone.
+void snp_snap_animation_snap_to_human_joint_e(int32_t dance, DT_DATA_HNDL selection, const SNP_SNAP_INFO_TYPE* record,
+                                              int16_t human_joint, dt_stamp_type stamp);
+
+// Measuring and undo --------------------------------------------------------------------------
+// The snap target of the point on `joint` against the anchor's point (as
+// snp_snap_figure_frame_snap_position_get), turned into the frame of the joint's parent by the
+// inverse of the parent's total rotation at `frame`; unturned for a root joint. False (result
+// untouched) for a joint outside the skeleton or when the parent's rotation cannot be made.
+bool snp_snap_figure_frame_local_offset_get(int32_t dance, DT_DATA_HNDL dancer, double frame, int16_t joint,
+                                            const coord3* point, DT_DATA_HNDL anchor, double anchor_frame,
+                                            int16_t anchor_joint, const coord3* anchor_point, coord3* result);
+// Before a snap of the selected dancers: registers each one's location, altitude and 'SNap'
+// records (the last made when missing and marked destructively compressible), and its body
+// angles and turns too when the record is null or rotates, for record-level undo. True when no
+// error is pending at the end; stops at the first one.
+bool snp_snap_undo_setup_f(int32_t dance, DT_DATA_HNDL selection, const SNP_SNAP_INFO_TYPE* record);

@@ -1,9 +1,12 @@
 #include "edit_motion/mirror.h"
 
 #include <cstring>
+#include <vector>
 
 #include "../dance/dance_fixture.h"
 #include "dance/dance_selection.h"
+#include "documents/preferences.h"
+#include "dt_data/dt_data_file.h"
 #include "snap/snap.h"
 
 namespace {
@@ -140,6 +143,89 @@ TEST_F(MirrorTest, WholeDanceAndMissingRoot) {
     em_error_reset();
     dc_document_undo_data_set(document_, nullptr);
     dn_dance_selection_dispose(selection);
+}
+
+// The settings kept in an open preferences document (in memory).
+class MirrorPreferencesTest : public MirrorTest {
+protected:
+    void SetUp() override {
+        MirrorTest::SetUp();
+        pf_preferences_document_kind_install();
+        ASSERT_FALSE(dc_document_create_e(DC_KIND_PREFERENCES, &preferences_));
+    }
+    void TearDown() override {
+        dc_document_dispose_f(preferences_, false);
+        MirrorTest::TearDown();
+    }
+    static std::vector<uint8_t> fields(DT_DATA_HNDL settings) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*mir_mirror_info_hndl_get_f(settings));
+        return {bytes + DT_DATA_HEADER_SIZE, bytes + sizeof(MIR_MIRROW_INFO_ARRAY_TYPE)};
+    }
+    int32_t preferences_ = -1;
+};
+
+TEST_F(MirrorPreferencesTest, SettingsAreKeptInThePreferencesAndRepairedWhenDamaged) {
+    const std::vector<uint8_t> defaults = fields(settings_);
+    DT_DATA_HNDL kept = mir_mirror_default_get_f();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept, pf_preferences_hndl_get_f(MIR_DATA_KIND_DIRECTORY));
+    EXPECT_EQ(fields(kept), defaults);
+
+    auto* info = reinterpret_cast<MIR_MIRROW_INFO_ARRAY_TYPE*>(*mir_mirror_info_hndl_get_f(kept));
+    info->mirror_location[0] = 1;
+    info->group_selection = 3;
+    EXPECT_EQ(mir_mirror_default_get_f(), kept);
+    info = reinterpret_cast<MIR_MIRROW_INFO_ARRAY_TYPE*>(*mir_mirror_info_hndl_get_f(kept));
+    EXPECT_EQ(info->mirror_location[0], 1) << "the user's settings stay";
+    EXPECT_EQ(info->group_selection, 3);
+
+    for (bool removed : {true, false}) {
+        DT_DATA_HNDL record = mir_mirror_info_hndl_get_f(mir_mirror_default_get_f());
+        ASSERT_TRUE(record);
+        if (removed)
+            dt_data_element_data_hndl_delete(mir_mirror_default_get_f(), record);
+        else
+            ASSERT_FALSE(dt_data_fixed_size_change_e(record, 100));
+        DT_DATA_HNDL repaired = mir_mirror_default_get_f();
+        ASSERT_TRUE(repaired) << removed;
+        EXPECT_EQ(fields(repaired), defaults) << removed;
+    }
+}
+
+TEST_F(MirrorTest, WithoutPreferencesThereAreNoSettings) { EXPECT_FALSE(mir_mirror_default_get_f()); }
+
+TEST_F(MirrorTest, SettingsImageIsBigEndianAndReadsBackEqual) {
+    MIR_MIRROW_INFO_ARRAY_TYPE& i = info();
+    i.mirror_location[1] = 1;
+    i.around[0] = 1.5f;
+    i.around[2] = -2.0f;
+    i.around_kind[0] = MIR_AROUND_NUMBER;
+    i.around_kind[2] = MIR_AROUND_RANGE_END;
+    i.adjust_following_location[1] = 1;
+    i.selected_joints_only = 1;
+    i.snap_rotate_z = 1;
+    i.group_selection = 9;
+    DT_DATA_HNDL record = mir_mirror_info_hndl_get_f(settings_);
+
+    Handle image = mm_handle_create_f(0);
+    ASSERT_FALSE(dt_data_handle_write_e(record, image));
+    // The file image leaves out the 12 memory-only bytes of the header.
+    ASSERT_EQ(mm_handle_size_get_f(image), 112 - 12);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*image) - 12;
+    const uint8_t expected[] = {0,    1,    0,    0,    0x3f, 0xc0, 0, 0, 0, 0, 0, 0, 0xc0, 0, 0, 0,
+                                MIR_AROUND_NUMBER, 0, MIR_AROUND_RANGE_END, 0, 1, 0, 1, 1, 1, 1, 1, 9};
+    EXPECT_EQ(std::memcmp(bytes + 84, expected, sizeof expected), 0);
+
+    int32_t position = 0;
+    DT_DATA_HNDL back = dt_data_handle_read_f(image, &position);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(dt_data_kind_get_f(back), MIR_DATA_KIND_INFO);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(*back) + DT_DATA_HEADER_SIZE,
+                          reinterpret_cast<const char*>(*record) + DT_DATA_HEADER_SIZE,
+                          sizeof(MIR_MIRROW_INFO_ARRAY_TYPE) - DT_DATA_HEADER_SIZE),
+              0);
+    dt_data_dispose(back);
+    mm_handle_dispose(image);
 }
 
 } // namespace
