@@ -378,7 +378,10 @@ bool selected_joints_paste_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_STR
         chosen = jts_joint_selection_create_f(ky_key_frame_skeleton_get_f(target));
         if (chosen) jtm_joints_selection_map_f(joint_map, ky_key_frame_skeleton_get_f(source), joints,
                                                ky_key_frame_skeleton_get_f(target), chosen);
-        from = chosen ? retargeted_copy_f(stamp, target, source, &source_range, joint_map) : nullptr;
+        if (chosen && jts_joint_selected_any_get_f(joints) && !jts_joint_selected_any_get_f(chosen))
+            de_edit::de_error_text_report("selected_joints_paste_f - no joint map reaches the selected joints");
+        from = chosen && !em_error_occurred_f() ? retargeted_copy_f(stamp, target, source, &source_range, joint_map)
+                                                : nullptr;
     }
     if (from && !em_error_occurred_f()) {
         jts_joint_selection_to_data_active_array(chosen, ky_key_frame_skeleton_get_f(target), channels);
@@ -513,7 +516,13 @@ bool dep_dance_edit_paste_f(int32_t target_document, DT_DATA_HNDL target_selecti
         DT_DATA_HNDL map = nullptr;
         if (from && to && jtm_joint_mapping_needed_f(from, to)) {
             map = sjm_skeleton_joint_map_best_duplicate_get_f(from, to);
-            if (!map) de_edit::de_error_text_report("dep_dance_edit_paste_f - no joint map between the figures");
+            // A guess that pairs no joints is no map.
+            if (map && jtm_entries_mapped_get_f(map) == 0) {
+                dt_data_dispose(map);
+                map = nullptr;
+            }
+            if (!map && !em_error_occurred_f())
+                de_edit::de_error_text_report("dep_dance_edit_paste_f - no joint map between the figures");
         }
         // Each target is fitted from its own copy, so the clipboard stays as it was.
         DT_DATA_HNDL source = !em_error_occurred_f() && step.dancer_save_f(target)
