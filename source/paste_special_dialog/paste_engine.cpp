@@ -314,6 +314,16 @@ bool adjust_timing_f(const PSP_PASTE_PARAM_TYPE_STRUCT* params, int32_t target_d
 
 namespace {
 
+// Copies every key-frame record of `from` into the dancer's record of its kind in place (so
+// the dancer keeps its record handles), adding the kinds it lacks. The error state.
+bool key_records_take_e(DT_DATA_HNDL dancer, DT_DATA_HNDL from) {
+    return !de_edit::key_records_walk(from, nullptr, [&](DT_DATA_HNDL record) {
+        DT_DATA_HNDL own = dt_data_field_hndl_get_f(dancer, dt_data_kind_get_f(record));
+        if (own) return !dt_data_copy_e(record, own);
+        return dt_data_element_insert_duplicate_e(dancer, record, -1) != nullptr;
+    }) || em_error_occurred_f();
+}
+
 // The rest of the target after the pasted frames, from rest_start to its last key: moved to
 // start where the source ends and turned to continue its facing or path there.
 bool rest_continue_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_STRUCT* params, bool translate, bool rotate,
@@ -383,24 +393,28 @@ bool selected_joints_paste_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_STR
         from = chosen && !em_error_occurred_f() ? retargeted_copy_f(stamp, target, source, &source_range, joint_map)
                                                 : nullptr;
     }
-    if (from && !em_error_occurred_f()) {
+    // Splitting a dancer into channels replaces its body record, which a failed step could not put
+    // back: the split, paste and union run on a copy of the target whose records are then copied
+    // into the target's own in place.
+    DT_DATA_HNDL work = from && !em_error_occurred_f() ? dt_data_duplicate_f(target) : nullptr;
+    if (work) {
         jts_joint_selection_to_data_active_array(chosen, ky_key_frame_skeleton_get_f(target), channels);
         const bool from_split = !em_error_occurred_f() && !chn_channels_orientation_separate_e(from, from);
-        const bool target_split = from_split && !chn_channels_orientation_separate_e(target, target);
-        if (target_split) {
+        if (from_split && !chn_channels_orientation_separate_e(work, work)) {
             DT_SELECTION_TYPE pasted = source_range;
             const int32_t last = ky_key_frame_last_key_get_f(from);
             if (last + 1 > pasted.selection_end) pasted.selection_end = last + 1;
-            ky_key_frame_selection_paste_e(target, stamp, &target_range, from, &pasted, channels, nullptr);
-            // United again even after a failed paste, so that no dancer is left in channels.
-            chn_channels_orientation_unite_e(target, target);
+            if (!ky_key_frame_selection_paste_e(work, stamp, &target_range, from, &pasted, channels, nullptr) &&
+                !chn_channels_orientation_unite_e(work, work))
+                key_records_take_e(target, work);
         }
         if (from_split && from == source) chn_channels_orientation_unite_e(source, source);
+        dt_data_dispose(work);
     }
     if (from && from != source) dt_data_dispose(from);
     if (chosen && chosen != joints) jts_joint_selection_dispose(chosen);
     dt_data_dispose(channels);
-    if (!from || em_error_occurred_f()) return false;
+    if (!work || em_error_occurred_f()) return false;
     return rest_continue_f(stamp, params, translating, turning, target, ts + (se - ss), source, se);
 }
 

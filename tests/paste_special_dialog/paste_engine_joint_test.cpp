@@ -266,6 +266,64 @@ TEST_F(PasteEngineFigures, AJointPasteThatCannotGoThroughFailsAndChangesNothing)
     }
 }
 
+// Every byte of the dancer's key-frame records, with their kinds, in child order.
+std::vector<char> paste_engine_records_get(DT_DATA_HNDL dancer) {
+    std::vector<char> bytes;
+    for (int32_t i = 0; i < dt_data_element_count_get_f(dancer); ++i) {
+        DT_DATA_HNDL record = dt_data_element_hndl_get_f(dancer, i);
+        if (!ky_key_frame_record_check_f(record)) continue;
+        const int32_t kind = dt_data_kind_get_f(record);
+        const int32_t size = dt_data_element_count_get_f(record) * dt_data_element_size_get_f(record);
+        const char* head = reinterpret_cast<const char*>(&kind);
+        bytes.insert(bytes.end(), head, head + sizeof kind);
+        if (size > 0) {
+            const char* elements = dt_data_element_index_ptr_get_f(record, 0);
+            bytes.insert(bytes.end(), elements, elements + size);
+        }
+    }
+    return bytes;
+}
+
+TEST_F(PasteEngineFigures, AJointPasteFailingAnywhereLeavesTheTargetAsItWas) {
+    // Both dancers on one small figure, the upper arm and forearm selected.
+    int32_t clipboard = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &clipboard));
+    DT_DATA_HNDL dance = dn_dance_create_f(clipboard);
+    ASSERT_TRUE(dance);
+    dc_document_data_hndl_set(clipboard, dance);
+    DT_DATA_HNDL source = dn_dancer_add_f(clipboard, arms_figure(true));
+    ASSERT_TRUE(source);
+    dr_dancer_height_set(source, 1.0f);
+    pose_key(source, 0, [](int16_t j) { return 10.0f * j; });
+    pose_key(source, 10, [](int16_t) { return 60.0f; });
+    dn_dance_selection_clear(source_selection_);
+    ASSERT_FALSE(dn_dance_selection_insert_e(source_selection_, dr_dancer_id_get_f(source), 0, 11));
+    DT_DATA_HNDL target = target_add(arms_figure(true));
+    ASSERT_FALSE(jtm_joint_mapping_needed_f(dr_dancer_skeleton_get_f(source), dr_dancer_skeleton_get_f(target)));
+    ASSERT_FALSE(dn_dance_selection_insert_e(target_selection_, dr_dancer_id_get_f(target), 5, 5));
+    JTS_SELECTION_HNDL joints = jts_joint_selection_create_f(dr_dancer_skeleton_get_f(source));
+    ASSERT_TRUE(joints);
+    jts_joint_selection_set(joints, 2, true);
+    jts_joint_selection_set(joints, 3, true);
+    ASSERT_FALSE(dt_data_element_hndl_insert_e(directory_, joints, -1));
+    params_set(PSP_GROUP_NONE, true);
+    const std::vector<char> before = paste_engine_records_get(target);
+    bool pasted = false;
+    // Fail each allocation of the paste in turn until it goes through.
+    for (int32_t n = 1; n < 3000 && !pasted; ++n) {
+        hm_allocation_fail_after(n);
+        pasted = dep_dance_edit_paste_f(document_, target_selection_, clipboard, source_selection_, directory_);
+        hm_allocation_fail_after(0);
+        if (pasted) break;
+        ASSERT_TRUE(em_error_occurred_f()) << "allocation " << n;
+        em_error_reset();
+        ASSERT_EQ(paste_engine_records_get(target), before) << "allocation " << n;
+        ASSERT_EQ(dn_dance_selection_start_get_f(target_selection_), 5) << "allocation " << n;
+    }
+    EXPECT_TRUE(pasted);
+    EXPECT_NEAR(joint_degrees(target, 15, 3), 60.0f, 0.2f);
+}
+
 TEST_F(PasteEngineFigures, PathDirectionModeContinuesTheTargetsPath) {
     // The target sidesteps along +x facing +z (turn 0), from (0, 0) at 0 to (2, 0) at 10, with a
     // body key at 4 between its location and turn keys.
