@@ -86,13 +86,17 @@ protected:
         EXPECT_FALSE(ky_key_frame_angles_assume_e(dancer, frame, 1, pose, nullptr));
         sjv_joints_values_dispose(pose);
     }
-    // The joint's turn about y at the frame, in degrees.
-    static float joint_degrees(DT_DATA_HNDL dancer, int32_t frame, int16_t joint) {
-        SJV_VALUES_HNDL pose = ky_key_frame_joints_values_get_f(dancer, frame);
+    // The joint's turn about y in the pose / at the frame, in degrees.
+    static float pose_degrees(SJV_VALUES_HNDL pose, int16_t joint) {
         uq_quaternion q{};
         sjv_joint_orientation_get(pose, joint, &q);
-        sjv_joints_values_dispose(pose);
         return 2.0f * std::atan2(q.axis.y / 16384.0f, q.w / 16384.0f) * 57.29578f;
+    }
+    static float joint_degrees(DT_DATA_HNDL dancer, int32_t frame, int16_t joint) {
+        SJV_VALUES_HNDL pose = ky_key_frame_joints_values_get_f(dancer, frame);
+        const float degrees = pose_degrees(pose, joint);
+        sjv_joints_values_dispose(pose);
+        return degrees;
     }
     static float value(DT_DATA_HNDL dancer, int32_t frame, int32_t kind) {
         return drf_dancer_frame_value_get_f(dancer, static_cast<float>(frame), kind);
@@ -165,12 +169,15 @@ TEST_F(PasteEngineFigures, LeftArmGroupOntoACaretFillsTheClipboardLengthAndMoves
     DT_DATA_HNDL target = target_add(nullptr);
     ASSERT_FALSE(dn_dance_selection_insert_e(target_selection_, dr_dancer_id_get_f(target), 5, 5));
     params_set(GRS_GROUP_ID_LEFT_ARM, false);
-    std::vector<float> before[2];
-    for (int32_t f : {0, 15, 30}) {
-        for (int16_t j = 0; j < ky_key_frame_joint_count_get_f(target); ++j)
-            if (j < LEFT_UPPER_ARM || j > LEFT_FINGERS) before[0].push_back(joint_degrees(target, f, j));
-    }
-    before[1] = snapshot(target, false);
+    // The joints outside the left arm, and the rest of the dancer.
+    auto others = [&] {
+        std::vector<float> v;
+        for (int32_t f : {0, 15, 30})
+            for (int16_t j = 0; j < ky_key_frame_joint_count_get_f(target); ++j)
+                if (j < LEFT_UPPER_ARM || j > LEFT_FINGERS) v.push_back(joint_degrees(target, f, j));
+        return v;
+    };
+    const std::vector<float> before[2] = {others(), snapshot(target, false)};
 
     ASSERT_TRUE(paste());
     // Stretched from the caret to the clipboard's 11 frames: the clipboard's key at 10 lands on
@@ -181,12 +188,7 @@ TEST_F(PasteEngineFigures, LeftArmGroupOntoACaretFillsTheClipboardLengthAndMoves
         EXPECT_NEAR(joint_degrees(target, 5, j), 10.0f + j, 0.2f) << j;
         EXPECT_NEAR(joint_degrees(target, 15, j), 60.0f, 0.2f) << j;
     }
-    std::vector<float> after[2];
-    for (int32_t f : {0, 15, 30}) {
-        for (int16_t j = 0; j < ky_key_frame_joint_count_get_f(target); ++j)
-            if (j < LEFT_UPPER_ARM || j > LEFT_FINGERS) after[0].push_back(joint_degrees(target, f, j));
-    }
-    after[1] = snapshot(target, false);
+    std::vector<float> after[2] = {others(), snapshot(target, false)};
     EXPECT_EQ(after[1][0], before[1][0] + 1) << "one body key more, at 15";
     after[1][0] = before[1][0];
     for (int n = 0; n < 2; ++n) {
@@ -219,11 +221,7 @@ TEST_F(PasteEngineFigures, SelectedJointsCrossToAnotherFigureThroughTheJointMap)
         SJV_VALUES_HNDL pose = ky_key_frame_joints_values_get_f(source_, 10 * k);
         SJV_VALUES_HNDL carried = ky_key_frame_joints_values_create_f(target);
         jtm_joints_values_map(map, pose, carried, nullptr);
-        for (int16_t j = 0; j < 4; ++j) {
-            uq_quaternion q{};
-            sjv_joint_orientation_get(carried, j, &q);
-            mapped[k][j] = 2.0f * std::atan2(q.axis.y / 16384.0f, q.w / 16384.0f) * 57.29578f;
-        }
+        for (int16_t j = 0; j < 4; ++j) mapped[k][j] = pose_degrees(carried, j);
         sjv_joints_values_dispose(pose);
         sjv_joints_values_dispose(carried);
     }
