@@ -8,6 +8,7 @@
 
 #include "dt_data/dt_data.h"
 #include "paste_special_dialog/paste_params.h"
+#include "skeleton/joint_selection.h"
 
 // The frames a paste covers: a copy of the source selection moved by (target start - source
 // start), as many entries as the shorter selection, each taking the dancer id of the target
@@ -28,15 +29,20 @@ bool selection_translate_to_match_f(dt_stamp_type stamp, DT_DATA_HNDL reference,
 // The facing (degrees about the vertical) of the dancer's root joint at the frame, turn included.
 float dep_root_facing_get_f(DT_DATA_HNDL dancer, float frame);
 // Turns the range (location keys about the reference's location at the reference frame, turn
-// keys by the same angle) so that the turned dancer's facing at the range start equals the
-// reference's at the reference frame. Facing modes 0 and 1 compare root facings; mode 2 is
-// treated as 0. True with nothing to do; false on an error.
+// keys by the same angle) so that the turned dancer's direction at the range start equals the
+// reference's at the reference frame. Modes 0 and 1 compare root facings; mode 2 compares the
+// directions of their floor paths between location keys (the reference's forward while its
+// range [reference frame, reference end) is longer than one frame, else the way it came), a
+// missing path falling back to the root facing. The reference's turn and location are keyed
+// at its last body key before the reference frame when their own keys lie earlier, so its
+// earlier motion holds. True with nothing to do; false on an error.
 bool selection_rotate_to_match_f(dt_stamp_type stamp, DT_DATA_HNDL reference, int32_t reference_frame,
-                                 DT_DATA_HNDL turned, int32_t start, int32_t end, char mode);
+                                 int32_t reference_end, DT_DATA_HNDL turned, int32_t start, int32_t end, char mode);
 // Converts the frame rates so that both dances run at one rate (the source at the target's
 // with adjust_clipboard, else the target at the source's); for a joint paste with both
-// selections non-empty, also stretches the source range to the target range's length.
-// False on a negative source rate, an empty source range there, or an error.
+// selections non-empty and a target longer than one frame, also stretches the source range to
+// the target range's length. False on a negative source rate, an empty source range there, or
+// an error.
 bool adjust_timing_f(const PSP_PASTE_PARAM_TYPE_STRUCT* params, int32_t target_document, DT_DATA_HNDL target_selection,
                      int32_t source_document, DT_DATA_HNDL source_selection, bool joint_paste);
 // Replaces the target range by the source range in the active channels (null: all), after
@@ -46,11 +52,23 @@ bool adjust_timing_f(const PSP_PASTE_PARAM_TYPE_STRUCT* params, int32_t target_d
 bool keyframes_paste_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_STRUCT* params, DT_DATA_HNDL active,
                        DT_DATA_HNDL target, DT_SELECTION_TYPE target_range, DT_DATA_HNDL source,
                        DT_SELECTION_TYPE source_range, DT_DATA_HNDL joint_map);
+// Replaces the target range's rotations of the selected joints (a selection on the source's
+// skeleton) by the source range's, with the other active channels (null: all); location and
+// height are fitted as in keyframes_paste_f only while the parameters paste them. Through the
+// joint map (null: same skeletons) the joints and keys are carried to the target's skeleton
+// first. The source is changed. False when a step fails (an error is pending unless a dancer
+// height was 0).
+bool selected_joints_paste_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_STRUCT* params, DT_DATA_HNDL active,
+                             JTS_SELECTION_HNDL joints, DT_DATA_HNDL target, DT_SELECTION_TYPE target_range,
+                             DT_DATA_HNDL source, DT_SELECTION_TYPE source_range, DT_DATA_HNDL joint_map);
 // Pastes the source document's dancers of the source selection into the target selection's
 // dancers (the n-th target dancer from source dancer n modulo their count) by the directory's
-// parameters; without a selected target dancer, adds the source dancers as new dancers. The
-// selection becomes a caret after the pasted frames. One step under the target's next stamp:
-// on any failure every target dancer is left as it was and the answer is false. Joint pastes
-// (selected joints only, or a joint group) are refused with an error before anything changes.
+// parameters; without a selected target dancer, adds the source dancers as new dancers. Joint
+// pastes (selected joints only, or a joint group) take the directory's joint selection or the
+// group, and fill at least the clipboard's length. Snap records pasted onto a dancer are
+// carried to its skeleton and snapped again. The selection becomes a caret after the pasted
+// frames. One step under the target's next stamp: on any failure (no joint selection, no joint
+// map between different figures, ...) every target dancer is left as it was and the answer is
+// false. The directory is not changed.
 bool dep_dance_edit_paste_f(int32_t target_document, DT_DATA_HNDL target_selection, int32_t source_document,
                             DT_DATA_HNDL source_selection, DT_DATA_HNDL directory);

@@ -85,7 +85,7 @@ TEST_F(PasteEngineTest, PastedRangeTurnsToTheTargetsFacing) {
     ASSERT_TRUE(drf_dancer_frame_turn_set(source, 0, 0.0f, 1));
     ASSERT_TRUE(drf_dancer_frame_turn_set(source, 10, 0.0f, 1));
 
-    EXPECT_TRUE(selection_rotate_to_match_f(2, target, 5, source, 0, 11, PSP_FACING_MODE_RELATIVE));
+    EXPECT_TRUE(selection_rotate_to_match_f(2, target, 5, 5, source, 0, 11, PSP_FACING_MODE_RELATIVE));
     EXPECT_NEAR(dep_root_facing_get_f(source, 0), dep_root_facing_get_f(target, 5), 0.1f);
     EXPECT_NEAR(dep_root_facing_get_f(source, 10), dep_root_facing_get_f(target, 5), 0.1f);
     // The walk still goes straight ahead of the turned body, from the same place.
