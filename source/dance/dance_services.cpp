@@ -1,5 +1,7 @@
 #include "dance/dance_services.h"
 
+#include "skeleton/skeleton.h"
+
 namespace {
 
 void frames_default(int32_t, int32_t) {}
@@ -74,4 +76,12 @@ void dsv_dance_services_set(const DSV_DANCE_SERVICES_TYPE* s) {
     take(t.skeleton_documents_unused_purge, s->skeleton_documents_unused_purge);
     take(t.skeleton_floor_y_get, s->skeleton_floor_y_get);
     take(t.dance_windows_update_minimal, s->dance_windows_update_minimal);
+}
+
+float skd_skeleton_floor_y_meters_get_f(DT_DATA_HNDL skeleton, const uq_quaternion* orientations, float height) {
+    if (!skeleton || !orientations) return 0.0f;
+    const float standard = sk_skeleton_default_height_get_f(skeleton);
+    if (standard == 0.0f) return 0.0f;
+    const auto lowest = static_cast<float>(services_in_force.skeleton_floor_y_get(skeleton, orientations, height));
+    return (-lowest / 16384.0f) * sk_skeleton_unitize_scale_factor_get_f(skeleton) * (height / standard);
 }

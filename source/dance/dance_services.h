@@ -100,6 +100,12 @@ struct DSV_DANCE_SERVICES_TYPE {
                                          DT_DATA_HNDL new_selection, int16_t update_kind, DT_DATA_HNDL active);
 };
 
+// The floor offset in metres of the skeleton in that pose for a figure of that height: the
+// distance from its root down to its lowest point (the floor service's lowest y, scaled by
+// the unitize factor and the height over the skeleton's default height); 0 for a skeleton
+// without a default height or orientations.
+float skd_skeleton_floor_y_meters_get_f(DT_DATA_HNDL skeleton, const uq_quaternion* orientations, float height);
+
 // The table in force; never null.
 const DSV_DANCE_SERVICES_TYPE* dsv_dance_services_get_f();
 // Every non-null entry of `services` replaces the one in force; null puts every default back.

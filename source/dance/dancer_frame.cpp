@@ -249,16 +249,12 @@ float drf_dancer_frame_floor_y_get_f(DT_DATA_HNDL dancer, double time) {
     SJV_VALUES_HNDL values = drf_dance_frame_joints_values_get_f(dancer, time);
     if (!values) return 0.0f;
     DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
-    const float height = dr_dancer_height_get_f(dancer);
     sjv_joints_values_lock(values);
-    const auto f = static_cast<float>(
-        -dsv_dance_services_get_f()->skeleton_floor_y_get(skeleton, sjv_joints_values_orientation_ptr_get_f(values), height));
+    const float metres = skd_skeleton_floor_y_meters_get_f(skeleton, sjv_joints_values_orientation_ptr_get_f(values),
+                                                           dr_dancer_height_get_f(dancer));
     sjv_joints_values_unlock(values);
     sjv_joints_values_dispose(values);
-    const float standard = sk_skeleton_default_height_get_f(skeleton);
-    if (standard == 0.0f) return 0.0f;
-    return (f / 16384.0f) * sk_skeleton_unitize_scale_factor_get_f(skeleton) * (height / standard) /
-           sk_skeleton_units_per_meter_get_f(skeleton);
+    return metres / sk_skeleton_units_per_meter_get_f(skeleton);
 }
 
 // Key tests -------------------------------------------------------------------------------------

@@ -25,6 +25,16 @@ bool der_dance_edit_rotate_e(int32_t document, DT_DATA_HNDL selection, float ang
 // about cy when |sy| > 0.0001: v := c + (v - c) x s.
 bool kys_key_frame_selection_scale_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range,
                                      float sx, float sy, float sz, float cx, float cy, float cz);
+// The floor offset in metres (root down to the lowest point) of the dancer's skeleton in its
+// pose at the frame for a figure of that height; 1 when the dancer has no pose there.
+float kys_key_frame_floor_y_get_f(DT_DATA_HNDL dancer, int32_t frame, float height);
+// The factor that matches the source's path to the target's figure: the ratio of the two
+// figures' floor offsets in the source's pose at its first body key at or after the source
+// range start, carried to the target through the best stored joint map (without a map the
+// target's offset counts as 1). 1 when the source has no pose there; the height ratio when
+// either offset is not a positive measure. The target range is not used.
+float kys_key_frame_scale_get_f(DT_DATA_HNDL source, DT_DATA_HNDL target, const DT_SELECTION_TYPE* source_range,
+                                const DT_SELECTION_TYPE* target_range, float source_height, float target_height);
 // Adds dx, dz to the range's location keys and dy to its height keys; nothing for (0, 0, 0)
 // or without a location record.
 bool kyt_key_frame_selection_translate_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range,

@@ -152,12 +152,16 @@ bool selection_scale_to_match_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_
     const float target_height = dr_dancer_height_get_f(target);
     const float source_height = dr_dancer_height_get_f(source);
     if (target_height == 0.0f || source_height == 0.0f) return false;
-    const float match = target_height / source_height;
+    const DT_SELECTION_TYPE range = {source_start, source_end, 0, 0};
+    SK_SKELETON_HNDL from = ky_key_frame_skeleton_get_f(source);
+    SK_SKELETON_HNDL to = ky_key_frame_skeleton_get_f(target);
+    const float match = from && to && jtm_joint_mapping_needed_f(from, to)
+                            ? kys_key_frame_scale_get_f(source, target, &range, nullptr, source_height, target_height)
+                            : target_height / source_height;
     const float fx = factor_for(kinds[0], params->scale_x, match);
     const float fy = factor_for(kinds[1], params->scale_y, match);
     const float fz = factor_for(kinds[2], params->scale_z, match);
     if (fx == 1.0f && fy == 1.0f && fz == 1.0f) return true;
-    const DT_SELECTION_TYPE range = {source_start, source_end, 0, 0};
     // Centre 0: the path scales about the stage centre and heights about the floor.
     return !kys_key_frame_selection_scale_e(source, stamp, &range, fx, fy, fz, 0.0f, 0.0f, 0.0f);
 }

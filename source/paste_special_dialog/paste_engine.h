@@ -18,7 +18,8 @@ void dep_frames_pasted_selection_get(DT_DATA_HNDL target, DT_DATA_HNDL source, D
 // dancer the selection holds for record-level undo; false when an error is pending.
 bool dep_paste_undo_setup_f(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL directory);
 // Scales the source range's location (x, z) and height keys to the target's size by the
-// parameters' kinds (0 target height / source height, 1 the given factor, other 1). True with
+// parameters' kinds (0 the match factor: target height / source height on one figure,
+// kys_key_frame_scale_get_f between figures; 1 the given factor; other 1). True with
 // nothing to do; false, reporting nothing, when a needed dancer height is 0.
 bool selection_scale_to_match_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_STRUCT* params, DT_DATA_HNDL target,
                                 int32_t target_start, DT_DATA_HNDL source, int32_t source_start, int32_t source_end);

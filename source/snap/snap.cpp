@@ -319,7 +319,8 @@ void snp_figure_snaps_map_e(int32_t source_dance, DT_DATA_HNDL source_dancer, in
         if (!snp_snap_info_get_f(destination_dancer, frame, &record)) continue;
         bool changed = false;
         int16_t mapped = record.joint_id;
-        if (map) {
+        // A record that snaps no joint has nothing to map; clearing it would lose the frame's keys.
+        if (map && mapped != -1) {
             mapped = jtm_joint_map_dest_start_joint_get_f(map, source_skeleton, record.joint_id);
             if (mapped == -1) {
                 snp_snap_data_clear_f(destination_dancer, frame, frame + 1, false, stamp);

@@ -5,11 +5,13 @@
 
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
+#include "dance/dance_services.h"
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_ordered_array.h"
+#include "edit_motion/geometry_edits.h"
 #include "gen/fraction.h"
 #include "skeleton/figure_files_fixture.h"
 #include "skeleton/joint.h"
@@ -369,6 +371,9 @@ TEST_F(PasteEngineFigures, SnapRecordsFollowThePasteOntoAnotherFigure) {
     ASSERT_TRUE(snp_snap_info_set_f(source_, 0, &record, 1));
     record.joint_id = LEFT_THIGH; // the arms figure has no legs
     ASSERT_TRUE(snp_snap_info_set_f(source_, 5, &record, 1));
+    ASSERT_TRUE(drf_dancer_frame_location_set(source_, 8, 4.0f, 2.0f, 1));
+    record.joint_id = -1; // a frame that is not snapped
+    ASSERT_TRUE(snp_snap_info_set_f(source_, 8, &record, 1));
 
     ASSERT_TRUE(paste());
     SNP_SNAP_INFO_TYPE out{};
@@ -376,6 +381,9 @@ TEST_F(PasteEngineFigures, SnapRecordsFollowThePasteOntoAnotherFigure) {
     EXPECT_EQ(out.joint_id, 3) << "the forearm, mapped";
     EXPECT_FALSE(snp_snap_info_get_f(target, 25, &out)) << "an unmappable joint loses its record";
     EXPECT_FALSE(drf_dancer_frame_is_key_f(target, 25, DT_DATA_KIND_KEY_LOCATIONS)) << "and its frame's location key";
+    ASSERT_TRUE(snp_snap_info_get_f(target, 28, &out)) << "a record without a joint stays as it is";
+    EXPECT_EQ(out.joint_id, -1);
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(target, 28, DT_DATA_KIND_KEY_LOCATIONS)) << "with its location key";
     EXPECT_TRUE(drf_dancer_frame_is_key_f(target, 30, DT_DATA_KIND_KEY_LOCATIONS));
     EXPECT_FALSE(dt_data_field_hndl_get_f(target, SNP_DATA_KIND_POSITIONS)) << "the snap pass ran to its end";
     // The clipboard keeps its own records.
@@ -384,3 +392,29 @@ TEST_F(PasteEngineFigures, SnapRecordsFollowThePasteOntoAnotherFigure) {
 }
 
 } // namespace
+
+TEST_F(PasteEngineFigures, MatchingAnotherFigureScalesByTheRatioOfTheFloorOffsets) {
+    SK_SKELETON_HNDL female = hms_human_skeleton_get_by_name_f("Female");
+    ASSERT_TRUE(female);
+    DT_DATA_HNDL target = target_add(female);
+    const DT_SELECTION_TYPE range = {0, 11, 0, 0};
+    // Without a floor measure the figures' heights are matched.
+    EXPECT_NEAR(kys_key_frame_scale_get_f(source_, target, &range, nullptr, 1.5f, 1.8f), 1.2f, 1e-5f);
+
+    // The floor service puts the human's lowest point one unit below its root, the female's half.
+    DSV_DANCE_SERVICES_TYPE services{};
+    services.skeleton_floor_y_get = [](DT_DATA_HNDL skeleton, const uq_quaternion*, float) {
+        return skeleton == human_ ? int32_t{-16384} : int32_t{-8192};
+    };
+    dsv_dance_services_set(&services);
+    auto metres = [](SK_SKELETON_HNDL s, float lowest, float height) {
+        return lowest * sk_skeleton_unitize_scale_factor_get_f(s) * height / sk_skeleton_default_height_get_f(s);
+    };
+    const float expected = metres(dr_dancer_skeleton_get_f(target), 0.5f, 1.8f) / metres(human_, 1.0f, 1.5f);
+    EXPECT_NEAR(kys_key_frame_scale_get_f(source_, target, &range, nullptr, 1.5f, 1.8f), expected, 1e-5f);
+    EXPECT_LT(expected, 0.7f);
+    // A source without a body key from the range start on has no pose to measure.
+    const DT_SELECTION_TYPE later = {11, 20, 0, 0};
+    EXPECT_EQ(kys_key_frame_scale_get_f(source_, target, &later, nullptr, 1.5f, 1.8f), 1.0f);
+    dsv_dance_services_set(nullptr);
+}
