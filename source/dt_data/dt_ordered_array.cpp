@@ -30,6 +30,29 @@ void action_record(DT_DATA_HNDL record, dt_stamp_type stamp, const DT_SELECTION_
     hdr(record).selection_after = after;
 }
 
+// The slot of the last live element whose id is at most `id`, -1 when none. Live ids rise
+// with the slot while deleted and empty slots lie anywhere between them, so the search halves
+// the slots and steps over dead ones from the middle: a key lookup in a long motion stays
+// logarithmic.
+int32_t last_live_at_most(DT_DATA_HNDL record, int32_t id) {
+    int32_t found = -1;
+    int32_t low = 0;
+    int32_t high = count_of(record);
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        int32_t slot = middle;
+        DT_ELEMENT_HEADER_TYPE e{};
+        while (slot < high && !live(e = header_get(record, slot))) ++slot;
+        if (slot == high || e.id > id) {
+            high = middle;
+        } else {
+            found = slot;
+            low = slot + 1;
+        }
+    }
+    return found;
+}
+
 // Stamps live elements of [start, end) deleted; with `close`, later live ids move down by the width.
 void range_delete(DT_DATA_HNDL record, dt_stamp_type stamp, const DT_SELECTION_TYPE& range, bool close) {
     int64_t width = static_cast<int64_t>(range.selection_end) - range.selection_start;
@@ -158,35 +181,19 @@ int32_t dt_data_element_index_get_f(DT_DATA_HNDL record, int32_t id) {
 }
 
 int32_t dt_data_element_index_equal_get_f(DT_DATA_HNDL record, int32_t id) {
-    if (!dt_data_ordered_undoable_check_f(record)) return -1;
-    for (int32_t i = 0; i < count_of(record); ++i) {
-        DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
-        if (!live(e)) continue;
-        if (e.id == id) return i;
-        if (e.id > id) break;
-    }
-    return -1;
+    const int32_t index = dt_data_element_index_equal_or_less_get_f(record, id);
+    return index >= 0 && id_at(record, index) == id ? index : -1;
 }
 
 int32_t dt_data_element_index_equal_or_less_get_f(DT_DATA_HNDL record, int32_t id) {
     if (!dt_data_ordered_undoable_check_f(record)) return -1;
-    int32_t found = -1;
-    for (int32_t i = 0; i < count_of(record); ++i) {
-        DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
-        if (!live(e)) continue;
-        if (e.id > id) break;
-        found = i;
-    }
-    return found;
+    return last_live_at_most(record, id);
 }
 
 int32_t dt_data_element_index_equal_or_greater_get_f(DT_DATA_HNDL record, int32_t id) {
     if (!dt_data_ordered_undoable_check_f(record)) return -1;
-    for (int32_t i = 0; i < count_of(record); ++i) {
-        DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
-        if (live(e) && e.id >= id) return i;
-    }
-    return -1;
+    const int32_t before = id == INT32_MIN ? -1 : last_live_at_most(record, id - 1);
+    return dt_data_element_next_get_f(record, before);
 }
 
 int32_t dt_data_element_indexed_index_get_f(DT_DATA_HNDL record, int32_t n) {

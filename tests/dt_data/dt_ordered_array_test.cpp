@@ -245,6 +245,31 @@ TEST_F(OrderedArray, LookupsSkipDeletedAndEmptyElements) {
     EXPECT_EQ(dt_data_element_ptr_get_by_id_f(make({}), 4), nullptr);
 }
 
+TEST_F(OrderedArray, LookupsAgreeWithAWalkOverEveryElementAcrossRunsOfDeadSlots) {
+    // Live ids rise by 2; between them lie runs of 0 to 4 dead slots: deleted elements with
+    // ids out of order and empty ones. Dead runs also open and close the record.
+    std::vector<El> slots = {{-1}, {900, 3}};
+    for (int32_t k = 0; k < 120; ++k) {
+        slots.push_back({2 * k});
+        for (int32_t d = 0; d < k % 5; ++d) slots.push_back(d % 2 ? El{-1} : El{1000 - k, 4});
+    }
+    slots.push_back({-1});
+    DT_DATA_HNDL r = make(slots);
+    auto is_live = [&](size_t i) { return slots[i].deleted == 0 && slots[i].id != -1; };
+    for (int32_t id = -3; id <= 243; ++id) {
+        int32_t less = -1, equal = -1, greater = -1;
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (!is_live(i)) continue;
+            if (slots[i].id <= id) less = static_cast<int32_t>(i);
+            if (slots[i].id == id) equal = static_cast<int32_t>(i);
+            if (slots[i].id >= id && greater < 0) greater = static_cast<int32_t>(i);
+        }
+        EXPECT_EQ(dt_data_element_index_equal_or_less_get_f(r, id), less) << id;
+        EXPECT_EQ(dt_data_element_index_equal_get_f(r, id), equal) << id;
+        EXPECT_EQ(dt_data_element_index_equal_or_greater_get_f(r, id), greater) << id;
+    }
+}
+
 TEST_F(OrderedArray, ElementDataByLivePosition) {
     DT_DATA_HNDL r = make({{5, 0, 0, 50}, {10, 2, 0, 100}, {12, 0, 0, 120}});
     int32_t data[2] = {-1, -1};

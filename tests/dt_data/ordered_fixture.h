@@ -45,7 +45,7 @@ inline void element_put(char* at, const El& e) {
     std::memcpy(at + sizeof h, data, sizeof data);
 }
 
-inline DT_DATA_HNDL make(std::initializer_list<El> elements) {
+inline DT_DATA_HNDL make(const std::vector<El>& elements) {
     DT_DATA_HNDL record = dt_data_create_f(KIND, 0, static_cast<int32_t>(elements.size()));
     int32_t n = 0;
     for (const El& e : elements) element_put(dt_data_element_index_ptr_get_f(record, n++), e);
@@ -77,7 +77,7 @@ protected:
         owned_.push_back(record);
         return record;
     }
-    DT_DATA_HNDL make(std::initializer_list<El> elements) { return own(ordered_fixture::make(elements)); }
+    DT_DATA_HNDL make(const std::vector<El>& elements) { return own(ordered_fixture::make(elements)); }
 
 private:
     std::vector<DT_DATA_HNDL> owned_;

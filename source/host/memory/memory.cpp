@@ -164,8 +164,16 @@ int16_t hm_handle_resize(uint32_t handle, int32_t size) {
         s->size = size;
         return table().last_error = 0;
     }
-    // An unlocked block that grows always moves, so an address kept across a resize
-    // shows up as a fault at once rather than some day.
+#ifdef NDEBUG
+    // Growing within the block's room keeps appending one element at a time linear.
+    if (size <= s->capacity) {
+        s->size = size;
+        return table().last_error = 0;
+    }
+#else
+    // In checked builds an unlocked block that grows always moves, so an address kept across
+    // a resize shows up as a fault at once rather than some day.
+#endif
     int32_t capacity = capacity_for(size);
     char* block = raw_alloc(capacity, false);
     if (!block) return fail(HM_MEM_FULL_ERR);

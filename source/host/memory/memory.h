@@ -29,8 +29,9 @@ char* hm_handle_block(uint32_t handle);
 bool hm_handle_valid(uint32_t handle);
 // The block's size in bytes; -1 for 0 or a stale number.
 int32_t hm_handle_size(uint32_t handle);
-// Resizes keeping min(old, new) bytes. An unlocked block that grows always moves; a locked
-// one grows only within the room it has. Returns 0 or an error number; on failure nothing changed.
+// Resizes keeping min(old, new) bytes. A locked block grows only within the room it has; an
+// unlocked one moves when it outgrows that room, and in checked (non-NDEBUG) builds on every
+// growth. Returns 0 or an error number; on failure nothing changed.
 int16_t hm_handle_resize(uint32_t handle, int32_t size);
 // The state byte (HM_STATE_*) and its restore; stale numbers read 0 and are ignored.
 uint8_t hm_handle_state(uint32_t handle);
