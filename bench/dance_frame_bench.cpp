@@ -6,19 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "core/error_manager.h"
-#include "core/memory_manager.h"
+#include "bench_figure.h"
 #include "dance/dance.h"
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
-#include "documents/document.h"
 #include "dt_data/dt_ordered_array.h"
-#include "gen/fraction.h"
-#include "quaternion/matrix_stack.h"
-#include "skeleton/joint.h"
-#include "skeleton/skeleton.h"
-#include "skeleton/skeleton_services.h"
 
 namespace {
 
@@ -26,34 +19,6 @@ constexpr int32_t kDancers = 20;
 constexpr int32_t kFrames = 10000;
 constexpr int32_t kKeyEvery = 10;
 constexpr int16_t kJoints = 20;
-
-SK_SKELETON_HNDL figure;
-
-void managers_start() {
-    static const bool started = [] {
-        em_error_mgr_initialize_e();
-        mm_memory_mgr_initialize();
-        fr_fraction_math_init_e();
-        um_initialize();
-        dc_initialize();
-        return true;
-    }();
-    (void)started;
-}
-
-// A chain of kJoints joints installed as the human figure.
-void figure_build() {
-    figure = sk_skeleton_hndl_create_f();
-    for (int16_t j = 0; j < kJoints; ++j) {
-        const int16_t joint = skj_joint_create_f(figure);
-        skj_joint_parent_set_e(figure, joint, static_cast<int16_t>(j - 1));
-        const coord3 offset{0, 0.1f, 0};
-        skj_joint_offset_set_e(figure, joint, &offset);
-    }
-    SK_SKELETON_SERVICES_TYPE services{};
-    services.human_skeleton_get = [] { return figure; };
-    sk_skeleton_services_set(&services);
-}
 
 // A body key every kKeyEvery frames, each joint turned by a varying angle.
 void keys_write(DT_DATA_HNDL dancer, int32_t seed) {
@@ -66,8 +31,8 @@ void keys_write(DT_DATA_HNDL dancer, int32_t seed) {
 }
 
 void BM_DanceFrames(benchmark::State& state) {
-    managers_start();
-    figure_build();
+    bench_managers_start();
+    bench_figure_build(kJoints, 0.1f, 0.1f);
     int32_t document = -1;
     dc_document_create_e(DC_KIND_GENERIC, &document);
     dc_document_data_hndl_set(document, dn_dance_create_f(document));
@@ -90,9 +55,7 @@ void BM_DanceFrames(benchmark::State& state) {
                                                              benchmark::Counter::kIsRate);
     for (SJV_VALUES_HNDL pose : poses) sjv_joints_values_dispose(pose);
     dc_document_dispose_f(document, false);
-    sk_skeleton_hndl_dispose(figure);
-    sk_skeleton_services_set(nullptr);
-    em_error_reset();
+    bench_figure_dispose();
 }
 
 } // namespace

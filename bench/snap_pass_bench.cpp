@@ -6,19 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "core/error_manager.h"
-#include "core/memory_manager.h"
+#include "bench_figure.h"
 #include "dance/dance.h"
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
-#include "documents/document.h"
 #include "dt_data/dt_ordered_array.h"
-#include "gen/fraction.h"
-#include "quaternion/matrix_stack.h"
-#include "skeleton/joint.h"
-#include "skeleton/skeleton.h"
-#include "skeleton/skeleton_services.h"
 #include "snap/snap.h"
 #include "snap/snap_records.h"
 
@@ -27,37 +20,9 @@ namespace {
 constexpr int16_t kJoints = 20;
 constexpr int16_t kFoot = kJoints - 1;
 
-SK_SKELETON_HNDL figure;
-
-void managers_start() {
-    static const bool started = [] {
-        em_error_mgr_initialize_e();
-        mm_memory_mgr_initialize();
-        fr_fraction_math_init_e();
-        um_initialize();
-        dc_initialize();
-        return true;
-    }();
-    (void)started;
-}
-
-// A chain of kJoints joints hanging down from the root, installed as the human figure.
-void figure_build() {
-    figure = sk_skeleton_hndl_create_f();
-    for (int16_t j = 0; j < kJoints; ++j) {
-        const int16_t joint = skj_joint_create_f(figure);
-        skj_joint_parent_set_e(figure, joint, static_cast<int16_t>(j - 1));
-        const coord3 offset{0, j == 0 ? 1.0f : -0.05f, 0};
-        skj_joint_offset_set_e(figure, joint, &offset);
-    }
-    SK_SKELETON_SERVICES_TYPE services{};
-    services.human_skeleton_get = [] { return figure; };
-    sk_skeleton_services_set(&services);
-}
-
 void BM_SnapPass(benchmark::State& state) {
-    managers_start();
-    figure_build();
+    bench_managers_start();
+    bench_figure_build(kJoints, 1.0f, -0.05f);
     const auto frames = static_cast<int32_t>(state.range(0));
     int32_t document = -1;
     dc_document_create_e(DC_KIND_GENERIC, &document);
@@ -80,9 +45,7 @@ void BM_SnapPass(benchmark::State& state) {
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()) * frames,
                                                              benchmark::Counter::kIsRate);
     dc_document_dispose_f(document, false);
-    sk_skeleton_hndl_dispose(figure);
-    sk_skeleton_services_set(nullptr);
-    em_error_reset();
+    bench_figure_dispose();
 }
 
 } // namespace
