@@ -171,6 +171,15 @@ TEST_F(DanceDocument, OpeningRepairsTempoRotationsAndTheShortStageFloor) {
     dc_document_dispose_f(copy, false);
 }
 
+TEST_F(DanceDocument, ADanceWithoutStageFloorOpensWithoutOne) {
+    DT_DATA_HNDL root = dc_document_data_hndl_get_f(dance_);
+    dt_data_element_data_hndl_delete(root, dt_data_field_hndl_get_f(root, DT_DATA_KIND_STAGE_FLOOR));
+    const int32_t copy = save_and_reopen();
+    ASSERT_FALSE(em_error_occurred_f());
+    EXPECT_FALSE(dn_dance_stage_floor_get_f(copy));
+    dc_document_dispose_f(copy, false);
+}
+
 TEST_F(DanceDocument, ShortCopiesReplaceTheFloatKeysOnlyWhenAnOlderProgramChangedThem) {
     DT_DATA_HNDL edited = dancer_add();
     DT_DATA_HNDL untouched = dancer_add();
@@ -242,6 +251,30 @@ TEST_F(DanceDocument, AFileWhoseRootIsNoDanceIsRefused) {
     EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT);
     EXPECT_TRUE(em_error_occurred_f());
     em_error_reset();
+}
+
+TEST_F(DanceDocument, ADancerThatIsNoDancerDirectoryIsRefused) {
+    const struct {
+        const char* name;
+        DT_DATA_HNDL (*make)();
+    } cases[] = {
+        {"plain record of the dancer kind",
+         [] { return dt_data_create_without_template_f(DT_DATA_KIND_DANCER, 64, 24, DT_ELEMENT_KIND_GENERIC); }},
+        {"directory of another kind", [] { return dt_data_directory_create_f(fourcc("XXXX")); }},
+    };
+    DT_DATA_HNDL array = dt_data_field_hndl_get_f(dc_document_data_hndl_get_f(dance_), DT_DATA_KIND_DANCERS_ARRAY);
+    ASSERT_TRUE(array);
+    for (const auto& c : cases) {
+        DT_DATA_HNDL odd = c.make();
+        ASSERT_FALSE(dt_data_element_hndl_insert_e(array, odd, -1)) << c.name;
+        FM_FILE_IDENTIFIER_TYPE id = file("Odd.yqa");
+        const bool saved = !dc_document_save_as_file_e(dance_, &id);
+        dt_data_element_data_hndl_delete(array, odd);
+        ASSERT_TRUE(saved) << c.name;
+        EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT) << c.name;
+        EXPECT_TRUE(em_error_occurred_f()) << c.name;
+        em_error_reset();
+    }
 }
 
 TEST_F(DanceDocument, SkeletonFilesOfADanceAreWrittenThroughTheDanceModel) {
