@@ -238,7 +238,11 @@ float sk_skeleton_default_height_get_f(SK_SKELETON_HNDL skeleton) { SK_INFO_GET(
 float sk_skeleton_default_width_get_f(SK_SKELETON_HNDL skeleton) { SK_INFO_GET(reset_width, 0.0f); }
 float sk_skeleton_default_depth_get_f(SK_SKELETON_HNDL skeleton) { SK_INFO_GET(reset_depth, 0.0f); }
 void sk_skeleton_rotate_y_set(SK_SKELETON_HNDL skeleton, float degrees) { SK_INFO_SET(rotate_y, degrees); }
-float sk_skeleton_rotate_y_get_f(SK_SKELETON_HNDL skeleton) { SK_INFO_GET(rotate_y, 0.0f); }
+float sk_skeleton_rotate_y_get_f(SK_SKELETON_HNDL skeleton) {
+    const SK_SKELETON_INFO_TYPE* info = sk_info_get_f(skeleton);
+    const float degrees = info ? info->rotate_y : 0.0f;
+    return std::isfinite(degrees) ? degrees : 0.0f;
+}
 void sk_skeleton_root_joint_set(SK_SKELETON_HNDL skeleton, int16_t joint) { SK_INFO_SET(root_joint_id, joint); }
 int16_t sk_skeleton_root_joint_get_f(SK_SKELETON_HNDL skeleton) { SK_INFO_GET(root_joint_id, NONE); }
 void sk_skeleton_default_location_set(SK_SKELETON_HNDL skeleton, float x, float y, float z) {

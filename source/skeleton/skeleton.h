@@ -81,7 +81,7 @@ float sk_skeleton_max_height_depth_width_get_f(SK_SKELETON_HNDL skeleton);
 float sk_skeleton_default_height_get_f(SK_SKELETON_HNDL skeleton);
 float sk_skeleton_default_width_get_f(SK_SKELETON_HNDL skeleton);
 float sk_skeleton_default_depth_get_f(SK_SKELETON_HNDL skeleton);
-// Degrees.
+// Degrees; a stored value that is not finite (a damaged file) reads 0.
 void sk_skeleton_rotate_y_set(SK_SKELETON_HNDL skeleton, float degrees);
 float sk_skeleton_rotate_y_get_f(SK_SKELETON_HNDL skeleton);
 void sk_skeleton_root_joint_set(SK_SKELETON_HNDL skeleton, int16_t joint);

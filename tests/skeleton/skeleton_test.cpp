@@ -325,4 +325,15 @@ TEST_F(SkeletonTest, RootOrientationAddsFacingAndTurn) {
     EXPECT_NEAR(out.w, 11585, 2) << "the human skeleton's own turn is not added";
 }
 
+TEST_F(SkeletonTest, AFacingThatIsNoNumberTurnsNothing) {
+    const uq_quaternion identity{16384, {0, 0, 0}};
+    for (float damaged : {std::nanf(""), INFINITY}) {
+        sk_skeleton_rotate_y_set(skeleton_, damaged);
+        EXPECT_EQ(sk_skeleton_rotate_y_get_f(skeleton_), 0.0f);
+        uq_quaternion out;
+        sk_skeleton_root_orientation_calc(skeleton_, &identity, 0, &out);
+        EXPECT_EQ(out.w, 16384);
+    }
+}
+
 } // namespace
