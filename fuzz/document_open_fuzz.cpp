@@ -2,7 +2,8 @@
 // takes the kind from the file's header; 1 the animation file reader; 2 a skeleton by its file),
 // the rest is the file. What opens is used a little (every dancer posed at a few frames, the
 // dance's length and last key, every joint of a skeleton placed) and closed; refused input must
-// leave an error on the stack, and nothing may stay allocated between inputs.
+// leave an error on the stack (a document of another kind asked for as a skeleton file is just
+// not one), and nothing may stay allocated between inputs.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +22,11 @@ namespace {
 std::string folder;
 int32_t live_baseline = 0;
 
-void check(bool ok) {
-    if (!ok) std::abort();
+// Stops with the failed expectation named.
+void check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "expectation failed: %s\n", what);
+    std::abort();
 }
 
 // Closes every skeleton document nobody holds and forgets errors, as between two commands.
@@ -108,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (way == 2) {
         SK_SKELETON_HNDL skeleton = sdc_skeleton_get_by_file_identifier_f(&file);
-        check(skeleton || em_error_occurred_f());
+        // A document of another kind is no skeleton file and is put back without an error.
+        const bool other_kind = size >= 5 && ((data[3] << 8) | data[4]) != DC_KIND_SKELETON;
+        check(skeleton || em_error_occurred_f() || other_kind, "a refused skeleton file leaves an error");
         em_error_reset();
         skeleton_use(skeleton);
         const int32_t document = dc_document_find_by_file_idenitier_f(&file);
@@ -116,16 +122,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         const int32_t document = way == 0 ? dc_document_read_f(&file, FM_READ_ONLY) : amf_animation_file_read_f(&file, 0, 0);
         if (document == DC_NO_DOCUMENT) {
-            check(em_error_occurred_f());
+            check(em_error_occurred_f(), "a refused file leaves an error");
         } else {
-            check(!em_error_occurred_f());
+            check(!em_error_occurred_f(), "an opened file leaves no error");
             document_use(document);
             em_error_reset();
             dc_document_dispose_f(document, false);
         }
     }
     settle();
-    check(dc_document_find_by_file_idenitier_f(&file) == DC_NO_DOCUMENT);
+    check(dc_document_find_by_file_idenitier_f(&file) == DC_NO_DOCUMENT, "the file's document is closed");
     std::remove(path.c_str());
     if (hm_live_handle_count() != live_baseline) {
         std::fprintf(stderr, "handles left: %d (before %d)\n", hm_live_handle_count(), live_baseline);
