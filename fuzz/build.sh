@@ -4,6 +4,8 @@
 # Run with a working corpus in build/ so the seeds stay as generated, e.g.
 #   build/fuzz/record_reader_fuzz build/fuzz/records fuzz/corpus/records -max_total_time=300
 #   build/fuzz/document_open_fuzz build/fuzz/documents fuzz/corpus/documents -max_total_time=300
+# (add -fork=3 -ignore_crashes=1 -artifact_prefix=build/fuzz/crashes/ to keep going past crashes;
+# UBSAN_OPTIONS=print_stacktrace=1 shows where undefined behaviour happened).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/fuzz

@@ -1,11 +1,14 @@
-// Opens arbitrary bytes as a file: the first byte chooses the way (0 the document manager, which
-// takes the kind from the file's header; 1 the animation file reader; 2 a skeleton by its file),
-// the rest is the file. What opens is used a little (every dancer posed at a few frames, the
-// dance's length and last key, every joint of a skeleton placed) and closed; refused input must
+// Opens arbitrary bytes as a file: the first byte chooses the way (modulo 3: 0 the document
+// manager, which takes the kind from the file's header; 1 the animation file reader; 2 a skeleton
+// by its file) and whether an opened dance is edited too (its third bit from the top: a snap pass
+// and a paste of the first dancer's keys over every dancer); the rest is the file. What opens is
+// used a little (every dancer posed at a few frames, the dance's length and last key, every
+// joint of a skeleton placed) and closed; refused input must
 // leave an error on the stack (a document of another kind asked for as a skeleton file is just
 // not one), and nothing may stay allocated between inputs.
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +16,8 @@
 #include "dance/dance.h"
 #include "dance/dancer_frame.h"
 #include "document_setup.h"
+#include "edit_motion/range_edits.h"
+#include "snap/snap.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_values.h"
 #include "skeleton/skeleton.h"
@@ -35,6 +40,26 @@ void settle() {
     em_error_reset();
 }
 
+
+// A snap pass over each dancer's keys, then the first dancer's keys pasted over every dancer.
+// Edits may refuse what they cannot do; only their errors are dropped.
+void dance_edit(int32_t document) {
+    const int32_t last_key = std::min(dn_dance_last_key_frame_get_f(document), 400);
+    const int32_t dancers = std::min(dn_dancer_count_get_f(document), 16);
+    DT_DATA_HNDL first = dn_dancer_hndl_indexed_get_f(document, 0);
+    for (int32_t i = 0; i < dancers; ++i) {
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
+        if (!dancer) continue;
+        snp_snap_figure_snap_e(document, dancer, 0, last_key, dc_document_command_stamp_next_get_f(document));
+        em_error_reset();
+        DT_SELECTION_TYPE target{1, last_key + 1, 1, last_key + 1};
+        const DT_SELECTION_TYPE source{0, last_key, 0, last_key};
+        if (first)
+            ky_key_frame_selection_paste_e(dancer, dc_document_command_stamp_next_get_f(document), &target, first,
+                                           &source, nullptr, nullptr);
+        em_error_reset();
+    }
+}
 
 void dance_use(int32_t document) {
     const int32_t frames = dn_dance_number_of_frames_get_f(document);
@@ -78,9 +103,15 @@ void skeleton_use(SK_SKELETON_HNDL skeleton) {
     if (SJV_VALUES_HNDL pose = sjv_joints_values_create_f(skeleton)) sjv_joints_values_dispose(pose);
 }
 
-void document_use(int32_t document) {
+void document_use(int32_t document, bool edit) {
     const int16_t kind = dc_document_kind_get_f(document);
-    if (kind == DC_KIND_DANCE || kind == DC_KIND_STANCE_PALETTE) dance_use(document);
+    if (kind == DC_KIND_DANCE || kind == DC_KIND_STANCE_PALETTE) {
+        dance_use(document);
+        if (edit) {
+            dance_edit(document);
+            dance_use(document);
+        }
+    }
     if (kind == DC_KIND_SKELETON) skeleton_use(sdc_skeleton_document_skeleton_get_f(document));
 }
 
@@ -99,6 +130,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 20)) return 0;
     const int way = data[0] % 3;
+    const bool edit = (data[0] & 0x20) != 0;
     static const char* const names[] = {"Input.yqa", "Input Animation.yqa", "Input.zvs"};
     const std::string path = folder + "/" + names[way];
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
@@ -125,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(em_error_occurred_f(), "a refused file leaves an error");
         } else {
             check(!em_error_occurred_f(), "an opened file leaves no error");
-            document_use(document);
+            document_use(document, edit);
             em_error_reset();
             dc_document_dispose_f(document, false);
         }

@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     const FM_FILE_IDENTIFIER_TYPE dance = fuzz_file_identifier(work, "Dance.yqa");
     dance_write(dance);
     // The animation file reader takes native dances; there is no writer of other formats.
-    seed(documents, "Dance.yqa", file_bytes(work + "/Dance.yqa"), {0, 1});
+    seed(documents, "Dance.yqa", file_bytes(work + "/Dance.yqa"), {0, 1, 0x21, 0x22});
     std::filesystem::remove_all(work);
     return 0;
 }
