@@ -17,6 +17,7 @@
 #include "dt_data/dt_data.h"
 #include "dt_data/dt_data_file.h"
 #include "quaternion/quaternion.h"
+#include "skeleton/skeleton.h"
 #include "snap/snap.h"
 
 namespace {
@@ -96,6 +97,28 @@ void dance_write(const FM_FILE_IDENTIFIER_TYPE& file) {
     dc_document_dispose_f(document, false);
 }
 
+// A small dance: one dancer on a figure of its own with three joints, a few keys of each kind.
+void small_dance_write(const FM_FILE_IDENTIFIER_TYPE& file) {
+    int32_t document = DC_NO_DOCUMENT;
+    need(!dc_document_create_e(DC_KIND_DANCE, &document), "making a dance");
+    SK_SKELETON_HNDL figure = sk_skeleton_unlinked_create_f(3);
+    need(figure != nullptr, "making a figure");
+    DT_DATA_HNDL dancer = dn_dancer_add_f(document, figure);
+    need(dancer != nullptr, "adding a dancer");
+    dt_stamp_type stamp = 1;
+    for (int32_t frame : {0, 4}) {
+        quaternion q = {0.8f, {0.0f, 0.6f, 0.0f}};
+        need(!drf_dancer_frame_joint_orientation_set_e(dancer, static_cast<float>(frame), 1, &q, stamp++), "a body key");
+        need(drf_dancer_frame_location_set(dancer, frame, 0.25f * frame, 1.0f, stamp++), "a location key");
+        need(drf_dancer_frame_altitude_set(dancer, frame, 0.5f, stamp++), "an altitude key");
+        need(drf_dancer_frame_turn_set(dancer, frame, 90.0f, stamp++), "a turn key");
+    }
+    need(!drf_dancer_frame_note_set_e(dancer, 4, "turn", 1, stamp++), "a note");
+    dn_dance_number_of_frames_set(document, 8);
+    need(!dc_document_save_as_file_e(document, &file), "saving the dance");
+    dc_document_dispose_f(document, false);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +160,14 @@ int main(int argc, char** argv) {
     dance_write(dance);
     // The animation file reader takes native dances; there is no writer of other formats.
     seed(documents, "Dance.yqa", file_bytes(work + "/Dance.yqa"), {0, 1, 0x21, 0x22});
+    const FM_FILE_IDENTIFIER_TYPE small = fuzz_file_identifier(work, "Small.yqa");
+    small_dance_write(small);
+    seed(documents, "Small.yqa", file_bytes(work + "/Small.yqa"), {0, 1, 0x21});
+    SK_SKELETON_HNDL figure = sk_skeleton_unlinked_create_f(3);
+    const FM_FILE_IDENTIFIER_TYPE figure_file = fuzz_file_identifier(work, "Small.zvs");
+    need(!sdc_skeleton_file_save_e(figure, &figure_file), "saving a figure");
+    sk_skeleton_hndl_dispose(figure);
+    seed(documents, "Small.zvs", file_bytes(work + "/Small.zvs"), {0, 2});
     std::filesystem::remove_all(work);
     return 0;
 }
