@@ -163,11 +163,20 @@ int main(int argc, char** argv) {
     const FM_FILE_IDENTIFIER_TYPE small = fuzz_file_identifier(work, "Small.yqa");
     small_dance_write(small);
     seed(documents, "Small.yqa", file_bytes(work + "/Small.yqa"), {0, 1, 0x21});
-    SK_SKELETON_HNDL figure = sk_skeleton_unlinked_create_f(3);
-    const FM_FILE_IDENTIFIER_TYPE figure_file = fuzz_file_identifier(work, "Small.zvs");
-    need(!sdc_skeleton_file_save_e(figure, &figure_file), "saving a figure");
-    sk_skeleton_hndl_dispose(figure);
-    seed(documents, "Small.zvs", file_bytes(work + "/Small.zvs"), {0, 2});
+    // A small figure as this program writes it, and marked as the two older versions opening upgrades.
+    for (int16_t version : {0, 1, 2}) {
+        SK_SKELETON_HNDL figure = sk_skeleton_unlinked_create_f(3);
+        need(figure != nullptr, "making a figure");
+        if (version) sk_skeleton_version_set(figure, version);
+        const std::string name = version ? "Small-v" + std::to_string(version) + ".zvs" : std::string("Small.zvs");
+        const FM_FILE_IDENTIFIER_TYPE figure_file = fuzz_file_identifier(work, name.c_str());
+        need(!sdc_skeleton_file_save_e(figure, &figure_file), "saving a figure");
+        sk_skeleton_hndl_dispose(figure);
+        if (version)
+            seed(documents, name, file_bytes(work + "/" + name), {2});
+        else
+            seed(documents, name, file_bytes(work + "/" + name), {0, 2});
+    }
     std::filesystem::remove_all(work);
     return 0;
 }
