@@ -101,6 +101,12 @@ void skeleton_use(SK_SKELETON_HNDL skeleton) {
     };
     sk_skeleton_traverse(skeleton, walk::visit, nullptr);
     if (SJV_VALUES_HNDL pose = sjv_joints_values_create_f(skeleton)) sjv_joints_values_dispose(pose);
+    // What a figure edit derives again from the joints: geometry, extents, mirrors, axes.
+    const boolean was_editing = sk_skeleton_hndl_edit_begin_f(skeleton);
+    sk_skeleton_hndl_edit_end_f(skeleton);
+    if (was_editing) sk_skeleton_hndl_edit_begin_f(skeleton);
+    if (SK_SKELETON_HNDL copy = sk_skeleton_hierarchy_duplicate_f(skeleton)) sk_skeleton_hndl_dispose(copy);
+    em_error_reset();
 }
 
 void document_use(int32_t document, bool edit) {
