@@ -157,7 +157,8 @@ bool layout_valid(DT_DATA_HNDL record, int32_t fixed_size, int32_t element_size)
 }
 
 // The records every later step walks into: the dance, its dancer array and each dancer are
-// directories (each dancer of the dancer kind). Reports the first that is not; the error state.
+// directories (each dancer of the dancer kind), and no dancer's own figure links a joint under
+// two parents. Reports the first that is not; the error state.
 bool dance_structure_check_e(int32_t document) {
     DT_DATA_HNDL dance = dc_document_data_hndl_get_f(document);
     if (!dt_data_directory_validate_f(dance, nullptr)) {
@@ -174,6 +175,10 @@ bool dance_structure_check_e(int32_t document) {
         DT_DATA_HNDL dancer = dt_data_element_hndl_get_f(array, i);
         if (!dt_data_directory_validate_f(dancer, nullptr) || dt_data_kind_get_f(dancer) != DT_DATA_KIND_DANCER) {
             record_damaged(DT_DATA_KIND_DANCER);
+            return true;
+        }
+        if (!sk_skeleton_tree_check_f(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON))) {
+            record_damaged(DT_DATA_KIND_SKELETON);
             return true;
         }
     }

@@ -300,6 +300,21 @@ int16_t sk_skeleton_verify_e(SK_SKELETON_HNDL skeleton) {
     return reached == count ? 0 : -1;
 }
 
+bool sk_skeleton_tree_check_f(SK_SKELETON_HNDL skeleton) {
+    const int16_t root = sk_skeleton_root_joint_get_f(skeleton);
+    if (!skj_joint_valid_f(skeleton, root)) return true;
+    std::vector<uint8_t> seen(static_cast<size_t>(skj_joint_count_get_f(skeleton)), 0);
+    std::vector<int16_t> pending{root};
+    while (!pending.empty()) {
+        const int16_t j = pending.back();
+        pending.pop_back();
+        if (seen[j]) return false;
+        seen[j] = 1;
+        for (int16_t c : sk_joint_children_get_f(skeleton, j)) pending.push_back(c);
+    }
+    return true;
+}
+
 bool sk_skeleton_unlinked_get_f(SK_SKELETON_HNDL skeleton) {
     if (skj_joint_count_get_f(skeleton) <= 1) return false;
     int16_t root = sk_skeleton_root_joint_get_f(skeleton);

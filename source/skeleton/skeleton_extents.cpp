@@ -68,21 +68,6 @@ float part_size(SK_SKELETON_HNDL skeleton, int16_t joint) {
     return std::max({b[1].x - b[0].x, b[1].y - b[0].y, b[1].z - b[0].z});
 }
 
-// Whether no joint is reached twice from the root. The branch walks below follow every path, so
-// a damaged file linking a joint under two parents would make them take exponential time.
-bool tree_below(SK_SKELETON_HNDL skeleton, int16_t root) {
-    std::vector<uint8_t> seen(static_cast<size_t>(skj_joint_count_get_f(skeleton)), 0);
-    std::vector<int16_t> pending{root};
-    while (!pending.empty()) {
-        const int16_t j = pending.back();
-        pending.pop_back();
-        if (seen[j]) return false;
-        seen[j] = 1;
-        for (int16_t c : sk_joint_children_get_f(skeleton, j)) pending.push_back(c);
-    }
-    return true;
-}
-
 float down(Span& s, int16_t joint, int16_t depth) {
     float size = part_size(s.skeleton, joint);
     float length = skj_joint_offset_length_get_f(s.skeleton, joint);
@@ -273,7 +258,7 @@ void sk_skeleton_height_calculate(SK_SKELETON_HNDL skeleton) {
 void sk_skeleton_max_height_calculate(SK_SKELETON_HNDL skeleton) {
     int16_t root = sk_skeleton_root_joint_get_f(skeleton);
     if (!sk_info_get_f(skeleton) || !skj_joint_valid_f(skeleton, root)) return;
-    if (!tree_below(skeleton, root)) {
+    if (!sk_skeleton_tree_check_f(skeleton)) {
         sk_skeleton_damaged_report();
         return;
     }

@@ -277,6 +277,21 @@ TEST_F(DanceDocument, ADancerThatIsNoDancerDirectoryIsRefused) {
     }
 }
 
+TEST_F(DanceDocument, ADancersOwnFigureLinkingAJointUnderTwoParentsIsRefused) {
+    SK_SKELETON_HNDL figure = sk_skeleton_unlinked_create_f(3);
+    ASSERT_TRUE(figure);
+    dancer_add(figure);
+    SK_SKELETON_HNDL own = dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(dance_, 0), DT_DATA_KIND_SKELETON);
+    ASSERT_TRUE(own);
+    auto* joints = reinterpret_cast<SK_JOINT_TYPE*>(dt_data_element_index_ptr_get_f(dt_data_element_hndl_get_f(own, 1), 0));
+    joints[1].first_child_id = 2; // 2 is also joint 0's child
+    FM_FILE_IDENTIFIER_TYPE id = file("Tangled.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
+    EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT);
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+}
+
 TEST_F(DanceDocument, SkeletonFilesOfADanceAreWrittenThroughTheDanceModel) {
     dr_dancer_name_set(dancer_add(), "Ann");
     dr_dancer_name_set(dancer_add(), "Bob");

@@ -83,6 +83,20 @@ TEST_F(SkeletonFile, AVersion3FileOnlyLosesItsNestedCopy) {
     EXPECT_EQ(skj_joint_count_get_f(s), 3);
 }
 
+TEST_F(SkeletonFile, AFileLinkingAJointUnderTwoParentsIsRefusedAsDamaged) {
+    SK_SKELETON_HNDL s = small_skeleton(3);
+    sk_joint_get_f(s, 1)->next_sibling_id = 2; // 2 is 1's child and its sibling too
+    FM_FILE_IDENTIFIER_TYPE f = file("Tangled");
+    ASSERT_FALSE(sdc_skeleton_file_save_e(s, &f));
+    sk_skeleton_hndl_dispose(s);
+    EXPECT_EQ(dc_document_read_f(&f, FM_READ_ONLY), DC_NO_DOCUMENT);
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+    EXPECT_FALSE(sdc_skeleton_get_by_file_identifier_f(&f));
+    EXPECT_TRUE(em_error_occurred_f());
+    EXPECT_EQ(sdc_skeleton_document_find_f(), DC_NO_DOCUMENT);
+}
+
 TEST_F(SkeletonFile, OnePurgeClosesEveryDocumentNobodyElseHolds) {
     FM_FILE_IDENTIFIER_TYPE names[3] = {file("A"), file("B"), file("C")};
     for (FM_FILE_IDENTIFIER_TYPE& f : names) {
