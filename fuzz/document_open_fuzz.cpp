@@ -126,6 +126,10 @@ void document_use(int32_t document, bool edit) {
 // Start-up runs here, after every static table of the program is initialised.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
     // The human skeleton is loaded once, as the program does at start.
     hms_human_skeleton_get_f();
     settle();
