@@ -1,12 +1,24 @@
-// Writes the seed corpus: streams of a few trees the program makes, one file each.
+// Writes the seed corpora: into <folder>/records streams of a few trees the program makes, into
+// <folder>/documents files the program writes (a dance, the built-in figures), each behind the
+// byte that chooses how the document fuzzer opens it.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "dance/channels.h"
+#include "dance/dance.h"
+#include "dance/dancer_frame.h"
+#include "document_setup.h"
 #include "dt_data/dt_data.h"
 #include "dt_data/dt_data_file.h"
+#include "quaternion/quaternion.h"
+#include "skeleton/skeleton.h"
+#include "snap/snap.h"
 
 namespace {
 
@@ -24,14 +36,98 @@ void save(const std::string& folder, const char* name, DT_DATA_HNDL root, bool r
     dt_data_dispose(root);
 }
 
+// Stops the program with what went wrong when a step fails or left an error.
+void need(bool ok, const char* step) {
+    if (ok && !em_error_occurred_f()) return;
+    char message[512] = {};
+    em_error_message_get(message, sizeof message);
+    std::fprintf(stderr, "make_corpus: %s failed: %s\n", step, message);
+    std::exit(1);
+}
+
+std::vector<char> file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file behind each of the ways that opens it.
+void seed(const std::string& folder, const std::string& name, const std::vector<char>& bytes,
+          std::initializer_list<unsigned char> ways) {
+    for (unsigned char way : ways) {
+        if (FILE* f = std::fopen((folder + "/" + name + "-" + std::to_string(way)).c_str(), "wb")) {
+            std::fputc(way, f);
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    }
+}
+
+// A dance of two dancers, one on the human figure with its rotations in a body record, one on
+// the second built-in figure with its rotations in channels, keyed in every kind the timeline
+// writes: rotations, locations, altitudes, turns, notes and a snap.
+void dance_write(const FM_FILE_IDENTIFIER_TYPE& file) {
+    int32_t document = DC_NO_DOCUMENT;
+    need(!dc_document_create_e(DC_KIND_DANCE, &document), "making a dance");
+    FM_FILE_IDENTIFIER_TYPE female;
+    need(hms_human_skeleton_file_identifier_get_given_name_f(&female, "Female.zvs"), "finding a built-in figure");
+    DT_DATA_HNDL dancers[2] = {dn_dancer_add_f(document, nullptr), dn_dancer_add_from_skeleton_file_f(document, &female)};
+    dt_stamp_type stamp = 1;
+    for (int d = 0; d < 2; ++d) {
+        DT_DATA_HNDL dancer = dancers[d];
+        need(dancer != nullptr, "adding a dancer");
+        for (int32_t frame : {0, 10, 25}) {
+            quaternion q = {0.9f, {0.1f * (d + 1), 0.3f, 0.0f}};
+            qt_normalize(&q);
+            need(!drf_dancer_frame_joint_orientation_set_e(dancer, static_cast<float>(frame), static_cast<int16_t>(1 + d),
+                                                           &q, stamp++),
+                 "a body key");
+            need(drf_dancer_frame_location_set(dancer, frame, 0.5f * frame, -0.25f * d, stamp++), "a location key");
+            need(drf_dancer_frame_altitude_set(dancer, frame, 0.01f * frame, stamp++), "an altitude key");
+            need(drf_dancer_frame_turn_set(dancer, frame, 15.0f * frame, stamp++), "a turn key");
+        }
+        need(!drf_dancer_frame_note_set_e(dancer, 10, "a step", 7, stamp++), "a note");
+        SNP_SNAP_INFO_TYPE snap;
+        snp_snap_info_initialize(&snap);
+        snap.joint_id = 0;
+        need(snp_snap_info_set_f(dancer, 25, &snap, stamp++), "a snap");
+    }
+    need(!chn_channels_orientation_separate_e(dancers[1], dancers[1]), "separating channels");
+    dn_dance_number_of_frames_update_f(document);
+    need(!dc_document_save_as_file_e(document, &file), "saving the dance");
+    dc_document_dispose_f(document, false);
+}
+
+// A small dance: one dancer on a figure of its own with three joints, a few keys of each kind.
+void small_dance_write(const FM_FILE_IDENTIFIER_TYPE& file) {
+    int32_t document = DC_NO_DOCUMENT;
+    need(!dc_document_create_e(DC_KIND_DANCE, &document), "making a dance");
+    SK_SKELETON_HNDL figure = sk_skeleton_unlinked_create_f(3);
+    need(figure != nullptr, "making a figure");
+    DT_DATA_HNDL dancer = dn_dancer_add_f(document, figure);
+    need(dancer != nullptr, "adding a dancer");
+    dt_stamp_type stamp = 1;
+    for (int32_t frame : {0, 4}) {
+        quaternion q = {0.8f, {0.0f, 0.6f, 0.0f}};
+        need(!drf_dancer_frame_joint_orientation_set_e(dancer, static_cast<float>(frame), 1, &q, stamp++), "a body key");
+        need(drf_dancer_frame_location_set(dancer, frame, 0.25f * frame, 1.0f, stamp++), "a location key");
+        need(drf_dancer_frame_altitude_set(dancer, frame, 0.5f, stamp++), "an altitude key");
+        need(drf_dancer_frame_turn_set(dancer, frame, 90.0f, stamp++), "a turn key");
+    }
+    need(!drf_dancer_frame_note_set_e(dancer, 4, "turn", 1, stamp++), "a note");
+    dn_dance_number_of_frames_set(document, 8);
+    need(!dc_document_save_as_file_e(document, &file), "saving the dance");
+    dc_document_dispose_f(document, false);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return 1;
-    setenv("XDG_STATE_HOME", "/tmp/zv-fuzz-state", 1);
-    em_error_mgr_initialize_e();
-    mm_memory_mgr_initialize();
-    std::string folder = argv[1];
+    const std::string work = fuzz_documents_start();
+    std::string folder = std::string(argv[1]) + "/records";
+    const std::string documents = std::string(argv[1]) + "/documents";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(documents);
 
     save(folder, "empty_directory", dt_data_directory_create_f(DT_DATA_KIND_NULL), false);
     save(folder, "dance", dt_data_create_f(DT_DATA_KIND_DANCE, 1, 0), false);
@@ -54,5 +150,33 @@ int main(int argc, char** argv) {
             dt_data_element_reference_insert_f(dancer, shared, -1, DT_REF_KIND_STORE_REFERENCES_ON_DISK);
     }
     save(folder, "shared_by_reference", root, true);
+    
+    const std::string figures = std::string(ZV_RESOURCE_DIR) + "/Built-in Figures/";
+    for (const char* name : {"Human.zvs", "Female.zvs"}) {
+        const std::vector<char> bytes = file_bytes(figures + name);
+        seed(documents, name, bytes, {0, 2});
+    }
+    const FM_FILE_IDENTIFIER_TYPE dance = fuzz_file_identifier(work, "Dance.yqa");
+    dance_write(dance);
+    // The animation file reader takes native dances; there is no writer of other formats.
+    seed(documents, "Dance.yqa", file_bytes(work + "/Dance.yqa"), {0, 1, 0x21, 0x22});
+    const FM_FILE_IDENTIFIER_TYPE small = fuzz_file_identifier(work, "Small.yqa");
+    small_dance_write(small);
+    seed(documents, "Small.yqa", file_bytes(work + "/Small.yqa"), {0, 1, 0x21});
+    // A small figure as this program writes it, and marked as the two older versions opening upgrades.
+    for (int16_t version : {0, 1, 2}) {
+        SK_SKELETON_HNDL figure = sk_skeleton_unlinked_create_f(3);
+        need(figure != nullptr, "making a figure");
+        if (version) sk_skeleton_version_set(figure, version);
+        const std::string name = version ? "Small-v" + std::to_string(version) + ".zvs" : std::string("Small.zvs");
+        const FM_FILE_IDENTIFIER_TYPE figure_file = fuzz_file_identifier(work, name.c_str());
+        need(!sdc_skeleton_file_save_e(figure, &figure_file), "saving a figure");
+        sk_skeleton_hndl_dispose(figure);
+        if (version)
+            seed(documents, name, file_bytes(work + "/" + name), {2});
+        else
+            seed(documents, name, file_bytes(work + "/" + name), {0, 2});
+    }
+    std::filesystem::remove_all(work);
     return 0;
 }

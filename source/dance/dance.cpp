@@ -141,7 +141,7 @@ DT_DATA_HNDL dn_dance_stage_floor_get_f(int32_t document) {
         return nullptr;
     }
     DT_DATA_HNDL floor = dt_data_field_hndl_get_f(dance, DT_DATA_KIND_STAGE_FLOOR);
-    dt_data_id_set(floor, 0);
+    if (floor) dt_data_id_set(floor, 0);
     return floor;
 }
 

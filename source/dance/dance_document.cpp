@@ -134,21 +134,55 @@ int32_t short_element_size(const copy_layout& l) { return KY_ELEMENT_HEADER_SIZE
 // The float record's fields: the 'KFDH' information and the saved stamp.
 KY_KEY_LOCATIONS_TYPE* float_fields(DT_DATA_HNDL record) { return *record.as<KY_KEY_LOCATIONS_TYPE>(); }
 
+// Reports a record of the kind as damaged: small kinds by number, the others as four characters.
+void record_damaged(int32_t kind) {
+    char text[5];
+    const auto k = static_cast<uint32_t>(kind);
+    if (kind > 0 && kind < 256)
+        st_nprintf_f(text, sizeof text, "%ld", kind);
+    else
+        st_nprintf_f(text, sizeof text, "%c%c%c%c", static_cast<char>(k >> 24), static_cast<char>(k >> 16),
+                     static_cast<char>(k >> 8), static_cast<char>(k));
+    em_error_report_with_string_resource(STRING_RECORD_DAMAGED, text);
+}
+
 // Whether a record read from a file has the layout the conversion relies on; reports when not.
 bool layout_valid(DT_DATA_HNDL record, int32_t fixed_size, int32_t element_size) {
     const DT_DATA_HEADER_TYPE_STRUCT* h = *record;
     if (h->fixed_size >= fixed_size && h->element_size == element_size &&
         h->element_kind == DT_ELEMENT_KIND_ORDERED_UNDOABLE)
         return true;
-    char kind[5];
-    const auto k = static_cast<uint32_t>(h->kind);
-    if (h->kind > 0 && h->kind < 256)
-        st_nprintf_f(kind, sizeof kind, "%ld", h->kind);
-    else
-        st_nprintf_f(kind, sizeof kind, "%c%c%c%c", static_cast<char>(k >> 24), static_cast<char>(k >> 16),
-                     static_cast<char>(k >> 8), static_cast<char>(k));
-    em_error_report_with_string_resource(STRING_RECORD_DAMAGED, kind);
+    record_damaged(h->kind);
     return false;
+}
+
+// The records every later step walks into: the dance, its dancer array and each dancer are
+// directories (each dancer of the dancer kind), and no dancer's own figure links a joint under
+// two parents. Reports the first that is not; the error state.
+bool dance_structure_check_e(int32_t document) {
+    DT_DATA_HNDL dance = dc_document_data_hndl_get_f(document);
+    if (!dt_data_directory_validate_f(dance, nullptr)) {
+        record_damaged(DT_DATA_KIND_DANCE);
+        return true;
+    }
+    DT_DATA_HNDL array = dancer_array(document);
+    if (!array) return em_error_occurred_f();
+    if (!dt_data_directory_validate_f(array, nullptr)) {
+        record_damaged(DT_DATA_KIND_DANCERS_ARRAY);
+        return true;
+    }
+    for (int32_t i = 0; i < dt_data_element_count_get_f(array); ++i) {
+        DT_DATA_HNDL dancer = dt_data_element_hndl_get_f(array, i);
+        if (!dt_data_directory_validate_f(dancer, nullptr) || dt_data_kind_get_f(dancer) != DT_DATA_KIND_DANCER) {
+            record_damaged(DT_DATA_KIND_DANCER);
+            return true;
+        }
+        if (!sk_skeleton_tree_check_f(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON))) {
+            record_damaged(DT_DATA_KIND_SKELETON);
+            return true;
+        }
+    }
+    return em_error_occurred_f();
 }
 
 // value x 100 truncated toward zero, kept in 16 bits.
@@ -285,6 +319,7 @@ bool dn_dance_function_open(int32_t document, int32_t) {
         em_error_report_with_string_resource(STRING_RECORD_DAMAGED, "2");
         return true;
     }
+    if (dance_structure_check_e(document)) return true;
     dn_dance_data_add_e(document, DT_DATA_KIND_DANCER_NOTES);
     dn_dance_data_add_e(document, DT_DATA_KIND_JOINT_COLOR);
     for (int32_t kind : OBSOLETE_DANCER_KINDS) dn_dance_data_delete_e(document, kind);

@@ -146,7 +146,10 @@ int16_t skj_joint_axis_set_e(SK_SKELETON_HNDL skeleton, int16_t joint, sk_joint_
 O3_OBJECT_3D_HNDL skj_joint_object_3d_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
     const SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint);
     if (!r || r->object_id < 0) return nullptr;
-    return dt_data_element_hndl_get_f(sk_object_directory_get_f(skeleton), r->object_id).as<O3_OBJECT_3D_TYPE_STRUCT>();
+    DT_DATA_HNDL part = dt_data_element_hndl_get_f(sk_object_directory_get_f(skeleton), r->object_id);
+    // A part of another layout (a damaged file) is not followed: no bounds are read past its end.
+    if (!dt_data_directory_validate_f(part, nullptr) || (*part)->fixed_size < O3_OBJECT_FIXED_SIZE) return nullptr;
+    return part.as<O3_OBJECT_3D_TYPE_STRUCT>();
 }
 
 int16_t skj_joint_create_f(SK_SKELETON_HNDL skeleton) {

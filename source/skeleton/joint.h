@@ -76,7 +76,7 @@ int16_t skj_joint_mirror_get_f(SK_SKELETON_HNDL skeleton, int16_t joint);
 // Axis code 0..5 (+X, +Y, +Z, -X, -Y, -Z).
 sk_joint_axis_type skj_joint_axis_get_f(SK_SKELETON_HNDL skeleton, int16_t joint);
 int16_t skj_joint_axis_set_e(SK_SKELETON_HNDL skeleton, int16_t joint, sk_joint_axis_type axis);
-// The joint's part object, or null.
+// The joint's part object, or null (also for a record of another layout than a part's).
 O3_OBJECT_3D_HNDL skj_joint_object_3d_get_f(SK_SKELETON_HNDL skeleton, int16_t joint);
 
 // Tree operations -----------------------------------------------------------------------------

@@ -25,8 +25,13 @@ constexpr ChildSpec child_specs[O3_CHILD_COUNT] = {
 
 DT_DATA_HNDL record_of(O3_OBJECT_3D_HNDL part) { return part.as<DT_DATA_HEADER_TYPE_STRUCT>(); }
 
+// The child at the position; one of another element size (a damaged file) counts as missing,
+// so no point or geom is read past its record.
 DT_DATA_HNDL child(O3_OBJECT_3D_HNDL part, int32_t position) {
-    return part ? dt_data_element_hndl_get_f(record_of(part), position) : DT_DATA_HNDL();
+    DT_DATA_HNDL record = part ? dt_data_element_hndl_get_f(record_of(part), position) : DT_DATA_HNDL();
+    if (record && position < O3_CHILD_COUNT && dt_data_element_size_get_f(record) != child_specs[position].element_size)
+        return DT_DATA_HNDL();
+    return record;
 }
 
 int32_t count_of(O3_OBJECT_3D_HNDL part, int32_t position) { return dt_data_element_count_get_f(child(part, position)); }

@@ -238,7 +238,11 @@ float sk_skeleton_default_height_get_f(SK_SKELETON_HNDL skeleton) { SK_INFO_GET(
 float sk_skeleton_default_width_get_f(SK_SKELETON_HNDL skeleton) { SK_INFO_GET(reset_width, 0.0f); }
 float sk_skeleton_default_depth_get_f(SK_SKELETON_HNDL skeleton) { SK_INFO_GET(reset_depth, 0.0f); }
 void sk_skeleton_rotate_y_set(SK_SKELETON_HNDL skeleton, float degrees) { SK_INFO_SET(rotate_y, degrees); }
-float sk_skeleton_rotate_y_get_f(SK_SKELETON_HNDL skeleton) { SK_INFO_GET(rotate_y, 0.0f); }
+float sk_skeleton_rotate_y_get_f(SK_SKELETON_HNDL skeleton) {
+    const SK_SKELETON_INFO_TYPE* info = sk_info_get_f(skeleton);
+    const float degrees = info ? info->rotate_y : 0.0f;
+    return std::isfinite(degrees) ? degrees : 0.0f;
+}
 void sk_skeleton_root_joint_set(SK_SKELETON_HNDL skeleton, int16_t joint) { SK_INFO_SET(root_joint_id, joint); }
 int16_t sk_skeleton_root_joint_get_f(SK_SKELETON_HNDL skeleton) { SK_INFO_GET(root_joint_id, NONE); }
 void sk_skeleton_default_location_set(SK_SKELETON_HNDL skeleton, float x, float y, float z) {
@@ -294,6 +298,21 @@ int16_t sk_skeleton_verify_e(SK_SKELETON_HNDL skeleton) {
         }
     }
     return reached == count ? 0 : -1;
+}
+
+bool sk_skeleton_tree_check_f(SK_SKELETON_HNDL skeleton) {
+    const int16_t root = sk_skeleton_root_joint_get_f(skeleton);
+    if (!skj_joint_valid_f(skeleton, root)) return true;
+    std::vector<uint8_t> seen(static_cast<size_t>(skj_joint_count_get_f(skeleton)), 0);
+    std::vector<int16_t> pending{root};
+    while (!pending.empty()) {
+        const int16_t j = pending.back();
+        pending.pop_back();
+        if (seen[j]) return false;
+        seen[j] = 1;
+        for (int16_t c : sk_joint_children_get_f(skeleton, j)) pending.push_back(c);
+    }
+    return true;
 }
 
 bool sk_skeleton_unlinked_get_f(SK_SKELETON_HNDL skeleton) {

@@ -81,7 +81,7 @@ float sk_skeleton_max_height_depth_width_get_f(SK_SKELETON_HNDL skeleton);
 float sk_skeleton_default_height_get_f(SK_SKELETON_HNDL skeleton);
 float sk_skeleton_default_width_get_f(SK_SKELETON_HNDL skeleton);
 float sk_skeleton_default_depth_get_f(SK_SKELETON_HNDL skeleton);
-// Degrees.
+// Degrees; a stored value that is not finite (a damaged file) reads 0.
 void sk_skeleton_rotate_y_set(SK_SKELETON_HNDL skeleton, float degrees);
 float sk_skeleton_rotate_y_get_f(SK_SKELETON_HNDL skeleton);
 void sk_skeleton_root_joint_set(SK_SKELETON_HNDL skeleton, int16_t joint);
@@ -101,6 +101,10 @@ bool sk_skeleton_validate_f(DT_DATA_HNDL handle);
 // 0 when every joint is reached exactly once from the root through valid links (a skeleton
 // without joints included), -1 otherwise. Records no error.
 int16_t sk_skeleton_verify_e(SK_SKELETON_HNDL skeleton);
+// False when some joint is reached twice from the root through child and sibling links (a
+// damaged file: walks of such a figure would follow exponentially many paths); true otherwise,
+// also without joints or root. Records no error.
+bool sk_skeleton_tree_check_f(SK_SKELETON_HNDL skeleton);
 // More than one joint and a root with neither first child nor next sibling.
 bool sk_skeleton_unlinked_get_f(SK_SKELETON_HNDL skeleton);
 

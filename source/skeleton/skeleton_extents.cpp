@@ -258,6 +258,10 @@ void sk_skeleton_height_calculate(SK_SKELETON_HNDL skeleton) {
 void sk_skeleton_max_height_calculate(SK_SKELETON_HNDL skeleton) {
     int16_t root = sk_skeleton_root_joint_get_f(skeleton);
     if (!sk_info_get_f(skeleton) || !skj_joint_valid_f(skeleton, root)) return;
+    if (!sk_skeleton_tree_check_f(skeleton)) {
+        sk_skeleton_damaged_report();
+        return;
+    }
     Span s{skeleton, std::vector<uint8_t>(static_cast<size_t>(skj_joint_count_get_f(skeleton)), 0),
            skj_joint_count_get_f(skeleton)};
     s.flags[root] = 1;

@@ -8,7 +8,8 @@
 // parts), times the unitize scale factor; then sk_skeleton_max_height_calculate.
 void sk_skeleton_height_calculate(SK_SKELETON_HNDL skeleton);
 // max_height (= max_width = max_depth): the largest span of the figure along its branches,
-// times the unitize scale factor. Joints without a part count with size 0.
+// times the unitize scale factor. Joints without a part count with size 0. A joint reached twice
+// from the root (a damaged file) is reported as "The skeleton is damaged" and changes nothing.
 void sk_skeleton_max_height_calculate(SK_SKELETON_HNDL skeleton);
 // Sets unitize_scale_factor to max_height and divides every offset and part by it. A maximum
 // height that is 0 or not finite is refused with "The skeleton has no height" and changes

@@ -110,7 +110,11 @@ bool sdc_skeleton_document_function_open_e(int32_t document, int32_t) {
     if (dc_document_data_read_e(document)) return true;
     dc_document_remember_resume_file_set(document, false);
     SK_SKELETON_HNDL skeleton = sdc_skeleton_document_skeleton_get_f(document);
-    if (!skeleton) return em_error_occurred_f();
+    // A figure document holds a skeleton; anything else is a damaged file.
+    if (!skeleton || !sk_skeleton_tree_check_f(skeleton)) {
+        sk_skeleton_damaged_report();
+        return true;
+    }
     upgrade(skeleton);
     if (SK_SKELETON_HNDL nested = dt_data_field_hndl_get_f(skeleton, DT_DATA_KIND_SKELETON))
         dt_data_element_data_hndl_delete(skeleton, nested);

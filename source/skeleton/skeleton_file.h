@@ -21,7 +21,8 @@ void sdc_skeleton_document_skeleton_set(int32_t document, SK_SKELETON_HNDL skele
 // The document's data when it is a skeleton, else null.
 SK_SKELETON_HNDL sdc_skeleton_document_skeleton_get_f(int32_t document);
 // The open operation: reads the tree, upgrades versions 1 and 2 to 3 and drops the first nested
-// skeleton; the document is not remembered at quit. Returns the error state.
+// skeleton; the document is not remembered at quit. A root that is no skeleton, or one linking a
+// joint under two parents, is reported as "The skeleton is damaged". Returns the error state.
 bool sdc_skeleton_document_function_open_e(int32_t document, int32_t file_reference);
 // Writes the skeleton (nested copies 0 and 'SKBB' left out) to a new skeleton file with type
 // 'ZVHS' and creator 'QRVT'. Returns the error state.

@@ -171,6 +171,15 @@ TEST_F(DanceDocument, OpeningRepairsTempoRotationsAndTheShortStageFloor) {
     dc_document_dispose_f(copy, false);
 }
 
+TEST_F(DanceDocument, ADanceWithoutStageFloorOpensWithoutOne) {
+    DT_DATA_HNDL root = dc_document_data_hndl_get_f(dance_);
+    dt_data_element_data_hndl_delete(root, dt_data_field_hndl_get_f(root, DT_DATA_KIND_STAGE_FLOOR));
+    const int32_t copy = save_and_reopen();
+    ASSERT_FALSE(em_error_occurred_f());
+    EXPECT_FALSE(dn_dance_stage_floor_get_f(copy));
+    dc_document_dispose_f(copy, false);
+}
+
 TEST_F(DanceDocument, ShortCopiesReplaceTheFloatKeysOnlyWhenAnOlderProgramChangedThem) {
     DT_DATA_HNDL edited = dancer_add();
     DT_DATA_HNDL untouched = dancer_add();
@@ -239,6 +248,45 @@ TEST_F(DanceDocument, AFileWhoseRootIsNoDanceIsRefused) {
     ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
     dc_document_data_hndl_set(dance_, dance);
     dt_data_dispose(other);
+    EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT);
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+}
+
+TEST_F(DanceDocument, ADancerThatIsNoDancerDirectoryIsRefused) {
+    const struct {
+        const char* name;
+        DT_DATA_HNDL (*make)();
+    } cases[] = {
+        {"plain record of the dancer kind",
+         [] { return dt_data_create_without_template_f(DT_DATA_KIND_DANCER, 64, 24, DT_ELEMENT_KIND_GENERIC); }},
+        {"directory of another kind", [] { return dt_data_directory_create_f(fourcc("XXXX")); }},
+    };
+    DT_DATA_HNDL array = dt_data_field_hndl_get_f(dc_document_data_hndl_get_f(dance_), DT_DATA_KIND_DANCERS_ARRAY);
+    ASSERT_TRUE(array);
+    for (const auto& c : cases) {
+        DT_DATA_HNDL odd = c.make();
+        ASSERT_FALSE(dt_data_element_hndl_insert_e(array, odd, -1)) << c.name;
+        FM_FILE_IDENTIFIER_TYPE id = file("Odd.yqa");
+        const bool saved = !dc_document_save_as_file_e(dance_, &id);
+        dt_data_element_data_hndl_delete(array, odd);
+        ASSERT_TRUE(saved) << c.name;
+        EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT) << c.name;
+        EXPECT_TRUE(em_error_occurred_f()) << c.name;
+        em_error_reset();
+    }
+}
+
+TEST_F(DanceDocument, ADancersOwnFigureLinkingAJointUnderTwoParentsIsRefused) {
+    SK_SKELETON_HNDL figure = sk_skeleton_unlinked_create_f(3);
+    ASSERT_TRUE(figure);
+    dancer_add(figure);
+    SK_SKELETON_HNDL own = dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(dance_, 0), DT_DATA_KIND_SKELETON);
+    ASSERT_TRUE(own);
+    auto* joints = reinterpret_cast<SK_JOINT_TYPE*>(dt_data_element_index_ptr_get_f(dt_data_element_hndl_get_f(own, 1), 0));
+    joints[1].first_child_id = 2; // 2 is also joint 0's child
+    FM_FILE_IDENTIFIER_TYPE id = file("Tangled.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
     EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT);
     EXPECT_TRUE(em_error_occurred_f());
     em_error_reset();

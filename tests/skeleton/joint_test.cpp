@@ -204,6 +204,19 @@ TEST_F(JointTest, PartsSticksAndPivots) {
     expect_coord(total(child), 0, -2, 0); // the child keeps its place
 }
 
+TEST_F(JointTest, APartOfAnotherLayoutIsNotFollowed) {
+    const int16_t j = add(-1);
+    // A record too short for a part's bounds, where a damaged file holds the joint's part.
+    DT_DATA_HNDL short_record = dt_data_create_without_template_f(fourcc("O3DO"), 48, 0, DT_ELEMENT_KIND_NULL);
+    ASSERT_TRUE(short_record);
+    skj_joint_object_3d_set_e(skeleton_, j, short_record.as<O3_OBJECT_3D_TYPE_STRUCT>());
+    ASSERT_EQ(record(j)->object_id, 0);
+    EXPECT_EQ(skj_joint_object_3d_get_f(skeleton_, j), nullptr);
+    coord3 pivot{1, 1, 1};
+    skj_pivot_point_get_f(skeleton_, j, &pivot);
+    expect_coord(pivot, 0, 0, 0); // as a joint without a part
+}
+
 TEST_F(JointTest, IdsOutsideTheArrayAreNeverFollowed) {
     int16_t root = add(-1);
     record(root)->first_child_id = 7; // as a damaged file could hold

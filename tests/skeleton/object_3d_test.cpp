@@ -211,6 +211,21 @@ TEST_F(Object3dTest, UnitizeDividesByScale) {
     EXPECT_EQ(u[2].z, -8192);
 }
 
+TEST_F(Object3dTest, PointsOfAnotherElementSizeCountAsMissing) {
+    fill_points(3);
+    // The same bytes read as nine 4-byte points beside nine unit points, as a damaged file could
+    // declare them: nine float points would run past the record.
+    DT_DATA_HNDL record = part_.as<DT_DATA_HEADER_TYPE_STRUCT>();
+    DT_DATA_HNDL floats = dt_data_element_hndl_get_f(record, O3_POSITION_POINTS);
+    (*floats)->element_size = 4;
+    (*floats)->element_count = 9;
+    ASSERT_FALSE(dt_data_element_count_set_e(dt_data_element_hndl_get_f(record, O3_POSITION_UNIT_POINTS), 9));
+    EXPECT_EQ(o3_object_points_get_f(part_), nullptr);
+    o3_object_unitize(part_, 1.0);
+    EXPECT_TRUE(em_error_occurred_f()) << "unitizing needs both point arrays";
+    EXPECT_EQ(o3_object_unit_points_get_f(part_)[2].x, 200) << "nothing changed";
+}
+
 TEST_F(Object3dTest, UnitizeWithoutPointArraysIsAnInternalError) {
     DT_DATA_HNDL record = part_.as<DT_DATA_HEADER_TYPE_STRUCT>();
     while (dt_data_element_count_get_f(record) > 2) // positions 2.. gone: no unit points

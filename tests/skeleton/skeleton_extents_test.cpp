@@ -42,6 +42,17 @@ TEST_F(ExtentsTest, MaxHeightFollowsTheLongestBranch) {
     EXPECT_FLOAT_EQ(static_cast<float>(sk_info_get_f(skeleton_)->max_depth), 8.0f);
 }
 
+TEST_F(ExtentsTest, MaxHeightOfAJointUnderTwoParentsIsRefusedAsDamaged) {
+    const int16_t root = add(-1);
+    const int16_t a = add(root, {0, 1, 0});
+    const int16_t b = add(root, {0, 1, 0});
+    record(a)->first_child_id = b; // b is also a's child, as a damaged file could link it
+    sk_info_get_f(skeleton_)->max_height = 7;
+    sk_skeleton_max_height_calculate(skeleton_);
+    EXPECT_TRUE(em_error_occurred_f());
+    EXPECT_FLOAT_EQ(sk_skeleton_max_height_depth_width_get_f(skeleton_), 7.0f) << "nothing changed";
+}
+
 TEST_F(ExtentsTest, RestPoseExtentsTurnWithTheRestOrientation) {
     int16_t root = add(-1, {7, 7, 7}); // the root's own offset is not applied
     int16_t child = add(root, {0, 2, 0});

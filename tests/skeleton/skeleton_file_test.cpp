@@ -1,6 +1,7 @@
 #include "skeleton/skeleton_file.h"
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,40 @@ TEST_F(SkeletonFile, AVersion3FileOnlyLosesItsNestedCopy) {
     EXPECT_FALSE(skj_skeleton_joints_color_table_get_f(s));
     EXPECT_FALSE(dt_data_field_hndl_get_f(s, DT_DATA_KIND_SKELETON));
     EXPECT_EQ(skj_joint_count_get_f(s), 3);
+}
+
+TEST_F(SkeletonFile, AFileLinkingAJointUnderTwoParentsIsRefusedAsDamaged) {
+    SK_SKELETON_HNDL s = small_skeleton(3);
+    sk_joint_get_f(s, 1)->next_sibling_id = 2; // 2 is 1's child and its sibling too
+    FM_FILE_IDENTIFIER_TYPE f = file("Tangled");
+    ASSERT_FALSE(sdc_skeleton_file_save_e(s, &f));
+    sk_skeleton_hndl_dispose(s);
+    EXPECT_EQ(dc_document_read_f(&f, FM_READ_ONLY), DC_NO_DOCUMENT);
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+    EXPECT_FALSE(sdc_skeleton_get_by_file_identifier_f(&f));
+    EXPECT_TRUE(em_error_occurred_f());
+    EXPECT_EQ(sdc_skeleton_document_find_f(), DC_NO_DOCUMENT);
+}
+
+TEST_F(SkeletonFile, AFigureDocumentHoldingNoSkeletonIsRefusedAsDamaged) {
+    int32_t document = DC_NO_DOCUMENT;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document));
+    dc_document_data_hndl_set(document, dt_data_directory_create_f(fourcc("OTHR")));
+    FM_FILE_IDENTIFIER_TYPE f = file("Hollow.zvs");
+    ASSERT_FALSE(dc_document_save_as_file_e(document, &f));
+    dc_document_dispose_f(document, false);
+    char path[1024] = {};
+    ASSERT_TRUE(fm_file_identifier_path_get_f(&f, path, sizeof path));
+    {
+        std::fstream bytes(path, std::ios::in | std::ios::out | std::ios::binary);
+        bytes.seekp(2);
+        bytes.put(0).put(static_cast<char>(DC_KIND_SKELETON)); // the header's document kind
+    }
+    EXPECT_EQ(dc_document_read_f(&f, FM_READ_ONLY), DC_NO_DOCUMENT);
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+    EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY), DC_NO_DOCUMENT);
 }
 
 TEST_F(SkeletonFile, OnePurgeClosesEveryDocumentNobodyElseHolds) {

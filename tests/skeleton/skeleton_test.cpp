@@ -325,4 +325,28 @@ TEST_F(SkeletonTest, RootOrientationAddsFacingAndTurn) {
     EXPECT_NEAR(out.w, 11585, 2) << "the human skeleton's own turn is not added";
 }
 
+TEST_F(SkeletonTest, TreeCheckFindsAJointReachedTwice) {
+    EXPECT_TRUE(sk_skeleton_tree_check_f(skeleton_)) << "no joints";
+    build_figure();
+    EXPECT_TRUE(sk_skeleton_tree_check_f(skeleton_));
+    // Every joint the first child of the one before and the next sibling of the one before that:
+    // a walk would take exponentially many paths.
+    for (int16_t j = 0; j < skj_joint_count_get_f(skeleton_); ++j) {
+        record(j)->first_child_id = j + 1 < skj_joint_count_get_f(skeleton_) ? static_cast<int16_t>(j + 1) : -1;
+        record(j)->next_sibling_id = j + 2 < skj_joint_count_get_f(skeleton_) ? static_cast<int16_t>(j + 2) : -1;
+    }
+    EXPECT_FALSE(sk_skeleton_tree_check_f(skeleton_));
+}
+
+TEST_F(SkeletonTest, AFacingThatIsNoNumberTurnsNothing) {
+    const uq_quaternion identity{16384, {0, 0, 0}};
+    for (float damaged : {std::nanf(""), INFINITY}) {
+        sk_skeleton_rotate_y_set(skeleton_, damaged);
+        EXPECT_EQ(sk_skeleton_rotate_y_get_f(skeleton_), 0.0f);
+        uq_quaternion out;
+        sk_skeleton_root_orientation_calc(skeleton_, &identity, 0, &out);
+        EXPECT_EQ(out.w, 16384);
+    }
+}
+
 } // namespace

@@ -1,0 +1,87 @@
+// Brings up what opening documents needs, as the program does at start: the managers, the
+// matrix stack and fraction tables, the file kinds, the dance and skeleton document kinds and
+// the skeleton services, with the application identifier pointing into a private folder that
+// holds a copy of the built-in figures. Returns that folder (removed by the caller when wanted).
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/environment_state.h"
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
+#include "core/strings_by_number.h"
+#include "dance/dance_document.h"
+#include "dance/dance_services.h"
+#include "documents/document.h"
+#include "file/file_formats.h"
+#include "file/file_manager.h"
+#include "file/folders.h"
+#include "gen/fraction.h"
+#include "host/files/files.h"
+#include "quaternion/matrix_stack.h"
+#include "skeleton/human_skeleton.h"
+#include "skeleton/joint_map_list.h"
+#include "skeleton/skeleton_compare.h"
+#include "skeleton/skeleton_file.h"
+
+inline std::string fuzz_documents_start() {
+    char pattern[] = "/tmp/zv-fuzz-documents-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    const std::string folder = pattern;
+    setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    em_error_mgr_initialize_e();
+    mm_memory_mgr_initialize();
+    um_initialize();
+    fr_fraction_math_init_e();
+    fm_file_kind_formats_register();
+    dc_initialize();
+    dnd_dance_document_initialize();
+    sdc_skeleton_document_initialize();
+    sjm_skeleton_services_install();
+    // The figure files the dance model reaches through its services, as the program wires them.
+    DSV_DANCE_SERVICES_TYPE figures{};
+    figures.human_skeleton_file_load = hms_human_skeleton_get_by_file_identifier_f;
+    figures.skeleton_file_load = sdc_skeleton_get_by_file_identifier_f;
+    figures.human_skeleton_file_search = hms_human_skeleton_file_search_f;
+    figures.human_skeleton_file_match = [](DT_DATA_HNDL skeleton, const FM_FILE_IDENTIFIER_TYPE* file) {
+        return hms_human_skeleton_file_skeleton_match_f(skeleton, file);
+    };
+    figures.human_skeleton_file_by_name = [](const char* name, FM_FILE_IDENTIFIER_TYPE* out) {
+        return hms_human_skeleton_file_identifier_get_given_name_f(out, name);
+    };
+    figures.skeletons_hierarchy_equal = skc_skeletons_heiarchy_equal_f;
+    figures.human_skeleton_joint_maps_unify = [](DT_DATA_HNDL skeleton) { hms_human_skeleton_joint_maps_unify_f(skeleton); };
+    figures.skeleton_documents_unused_purge = sdc_skeleton_documents_unused_purge;
+    dsv_dance_services_set(&figures);
+
+    const std::string app = folder + "/app";
+    char name[256] = {};
+    st_string_get_f(name, HMS_STRING_FOLDER);
+    const std::string built_in = app + "/" + name;
+    std::filesystem::create_directories(built_in);
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(ZV_RESOURCE_DIR) + "/" + name))
+        std::filesystem::copy_file(entry.path(), built_in + "/" + entry.path().filename().string());
+    int16_t volume = 0;
+    int32_t directory = 0;
+    if (hf_path_to_folder(app, volume, directory) != 0) std::abort();
+    const DIR_DIRECTORY_IDENTIFIER_TYPE app_folder{volume, directory};
+    dir_directory_child_file_identifier_get_f(&app_folder, "zelvatrope", &en_application_file_identifier);
+    em_error_reset();
+    return folder;
+}
+
+// The identifier of a file named `name` in the folder (an existing one).
+inline FM_FILE_IDENTIFIER_TYPE fuzz_file_identifier(const std::string& folder, const char* name) {
+    FM_FILE_IDENTIFIER_TYPE id;
+    fmi_file_identifier_null_set(&id);
+    int16_t volume = 0;
+    int32_t directory = 0;
+    if (hf_path_to_folder(folder, volume, directory) != 0) std::abort();
+    id.volume_ref_num = volume;
+    id.directory_id = directory;
+    fmi_file_identifier_name_set_f(&id, name);
+    return id;
+}
