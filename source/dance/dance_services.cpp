@@ -85,3 +85,11 @@ float skd_skeleton_floor_y_meters_get_f(DT_DATA_HNDL skeleton, const uq_quaterni
     const auto lowest = static_cast<float>(services_in_force.skeleton_floor_y_get(skeleton, orientations, height));
     return (-lowest / 16384.0f) * sk_skeleton_unitize_scale_factor_get_f(skeleton) * (height / standard);
 }
+
+float skd_skeleton_pose_floor_y_meters_get_f(DT_DATA_HNDL skeleton, SJV_VALUES_HNDL pose, float height) {
+    if (!pose) return 0.0f;
+    sjv_joints_values_lock(pose);
+    const float metres = skd_skeleton_floor_y_meters_get_f(skeleton, sjv_joints_values_orientation_ptr_get_f(pose), height);
+    sjv_joints_values_unlock(pose);
+    return metres;
+}

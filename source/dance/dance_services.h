@@ -9,6 +9,7 @@
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
 #include "quaternion/unit_quaternion.h"
+#include "skeleton/joint_values.h"
 #include "skeleton/skeleton_services.h"
 
 #pragma pack(push, 2)
@@ -105,6 +106,8 @@ struct DSV_DANCE_SERVICES_TYPE {
 // the unitize factor and the height over the skeleton's default height); 0 for a skeleton
 // without a default height or orientations.
 float skd_skeleton_floor_y_meters_get_f(DT_DATA_HNDL skeleton, const uq_quaternion* orientations, float height);
+// The same for a pose of the skeleton.
+float skd_skeleton_pose_floor_y_meters_get_f(DT_DATA_HNDL skeleton, SJV_VALUES_HNDL pose, float height);
 
 // The table in force; never null.
 const DSV_DANCE_SERVICES_TYPE* dsv_dance_services_get_f();

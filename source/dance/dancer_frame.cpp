@@ -249,10 +249,7 @@ float drf_dancer_frame_floor_y_get_f(DT_DATA_HNDL dancer, double time) {
     SJV_VALUES_HNDL values = drf_dance_frame_joints_values_get_f(dancer, time);
     if (!values) return 0.0f;
     DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
-    sjv_joints_values_lock(values);
-    const float metres = skd_skeleton_floor_y_meters_get_f(skeleton, sjv_joints_values_orientation_ptr_get_f(values),
-                                                           dr_dancer_height_get_f(dancer));
-    sjv_joints_values_unlock(values);
+    const float metres = skd_skeleton_pose_floor_y_meters_get_f(skeleton, values, dr_dancer_height_get_f(dancer));
     sjv_joints_values_dispose(values);
     return metres / sk_skeleton_units_per_meter_get_f(skeleton);
 }

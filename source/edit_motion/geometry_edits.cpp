@@ -11,8 +11,8 @@
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
-#include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_ordered_array.h"
+#include "dt_data/dt_sparse_array.h"
 #include "dt_data/dt_undo.h"
 #include "documents/document.h"
 #include "edit_motion/edit_bracket.h"
@@ -109,10 +109,7 @@ bool kys_key_frame_selection_scale_e(DT_DATA_HNDL dancer, dt_stamp_type, const D
 float kys_key_frame_floor_y_get_f(DT_DATA_HNDL dancer, int32_t frame, float height) {
     SJV_VALUES_HNDL pose = ky_key_frame_joints_values_get_f(dancer, frame);
     if (!pose) return 1.0f;
-    sjv_joints_values_lock(pose);
-    const float offset = skd_skeleton_floor_y_meters_get_f(ky_key_frame_skeleton_get_f(dancer),
-                                                           sjv_joints_values_orientation_ptr_get_f(pose), height);
-    sjv_joints_values_unlock(pose);
+    const float offset = skd_skeleton_pose_floor_y_meters_get_f(ky_key_frame_skeleton_get_f(dancer), pose, height);
     sjv_joints_values_dispose(pose);
     return offset;
 }
@@ -121,35 +118,21 @@ float kys_key_frame_scale_get_f(DT_DATA_HNDL source, DT_DATA_HNDL target, const 
                                 const DT_SELECTION_TYPE*, float source_height, float target_height) {
     const float heights = source_height != 0.0f && target_height != 0.0f ? target_height / source_height : 1.0f;
     if (!source || !target || !source_range) return 1.0f;
-    const int32_t start = source_range->selection_start;
-    int32_t frame = start;
-    if (!drf_dancer_frame_is_key_f(source, start, DT_DATA_KIND_KEY_BODY_ANGLES)) {
-        DT_DATA_HNDL body_only = ac_data_active_create_f();
-        if (!body_only) return 1.0f;
-        ac_data_active_set_all_e(body_only, 0);
-        ac_data_active_set_e(body_only, DT_DATA_KIND_KEY_BODY_ANGLES, 1);
-        frame = ky_key_frame_next_key_id_get_f(source, start, body_only);
-        dt_data_dispose(body_only);
-        if (frame < 0) return 1.0f;
-    }
+    const int32_t frame = sdt_sparse_data_equal_or_greater_real_element_id_get_f(
+        dt_data_field_hndl_get_f(source, DT_DATA_KIND_KEY_BODY_ANGLES), source_range->selection_start);
+    if (frame < 0) return 1.0f;
     SJV_VALUES_HNDL source_pose = ky_key_frame_joints_values_get_f(source, frame);
     if (!source_pose) return 1.0f;
     SK_SKELETON_HNDL from = ky_key_frame_skeleton_get_f(source);
     SK_SKELETON_HNDL to = ky_key_frame_skeleton_get_f(target);
-    sjv_joints_values_lock(source_pose);
-    const float source_offset =
-        skd_skeleton_floor_y_meters_get_f(from, sjv_joints_values_orientation_ptr_get_f(source_pose), source_height);
-    sjv_joints_values_unlock(source_pose);
+    const float source_offset = skd_skeleton_pose_floor_y_meters_get_f(from, source_pose, source_height);
     float target_offset = 1.0f;
     SJV_VALUES_HNDL target_pose = sjv_joints_values_create_f(to);
     JTM_JOINTS_MAPS_TYPE map = target_pose ? sjm_skeleton_joint_map_best_duplicate_get_f(from, to) : nullptr;
     if (map) {
         sjv_joints_values_default_set(target_pose, nullptr);
         jtm_joints_values_map(map, source_pose, target_pose, nullptr);
-        sjv_joints_values_lock(target_pose);
-        target_offset =
-            skd_skeleton_floor_y_meters_get_f(to, sjv_joints_values_orientation_ptr_get_f(target_pose), target_height);
-        sjv_joints_values_unlock(target_pose);
+        target_offset = skd_skeleton_pose_floor_y_meters_get_f(to, target_pose, target_height);
         dt_data_dispose(map);
     }
     if (target_pose) sjv_joints_values_dispose(target_pose);

@@ -13,6 +13,7 @@
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "dt_data/dt_ordered_array.h"
+#include "dt_data/dt_sparse_array.h"
 #include "documents/document.h"
 #include "dt_data/dt_undo.h"
 #include "edit_motion/edit_bracket.h"
@@ -197,23 +198,6 @@ namespace {
 
 constexpr float NO_DIRECTION = 9999.0f;
 
-int32_t key_id_get_f(DT_DATA_HNDL record, int32_t index) {
-    if (index < 0) return -1;
-    DT_ELEMENT_HEADER_TYPE header{};
-    dt_data_element_get_partial_f(record, &header, index, sizeof header, 0);
-    return header.id;
-}
-
-// Live key frames of a record: the first after / the last before `frame`; -1 when none.
-int32_t key_after(DT_DATA_HNDL record, int32_t frame) {
-    if (!record || frame < 0) return -1;
-    return key_id_get_f(record, dt_data_element_index_equal_or_greater_get_f(record, frame + 1));
-}
-int32_t key_before(DT_DATA_HNDL record, int32_t frame) {
-    if (!record || frame < 0) return -1;
-    return key_id_get_f(record, dt_data_element_index_equal_or_less_get_f(record, frame - 1));
-}
-
 // The facing (degrees, as dep_root_facing_get_f measures it) of the floor path from frame a to
 // frame b; NO_DIRECTION when either is missing or the places coincide.
 float path_facing_get_f(DT_DATA_HNDL dancer, int32_t a, int32_t b) {
@@ -226,23 +210,27 @@ float path_facing_get_f(DT_DATA_HNDL dancer, int32_t a, int32_t b) {
 // The direction the reference moves in at frame r: forward to the next location key while the
 // reference range goes on, else the way it arrived (or, at its first key, the way it leaves).
 float reference_path_facing_get_f(DT_DATA_HNDL dancer, DT_DATA_HNDL locations, int32_t r, int32_t end) {
-    const int32_t n = key_after(locations, r);
-    const int32_t p = key_before(locations, r);
+    auto after = [&](int32_t frame) { return sdt_sparse_data_next_real_element_id_get_f(locations, frame); };
+    auto before = [&](int32_t frame) { return sdt_sparse_data_previous_real_element_id_get_f(locations, frame); };
+    const int32_t n = after(r);
+    const int32_t p = before(r);
     const bool k = dt_data_element_index_equal_get_f(locations, r) >= 0;
     if (end - r > 1 && n >= 0 && (k || p >= 0)) return path_facing_get_f(dancer, k ? r : p, n);
-    if (p < 0) return k ? path_facing_get_f(dancer, r, n) : path_facing_get_f(dancer, n, key_after(locations, n));
-    return k ? path_facing_get_f(dancer, p, r) : path_facing_get_f(dancer, key_before(locations, p), p);
+    if (p < 0) return k ? path_facing_get_f(dancer, r, n) : path_facing_get_f(dancer, n, after(n));
+    return k ? path_facing_get_f(dancer, p, r) : path_facing_get_f(dancer, before(p), p);
 }
 
 // Keys turn and location at the reference's last body key before r when their own last key lies
 // before it, so that turning what follows r leaves the reference's earlier motion as it was.
 bool earlier_motion_hold_e(dt_stamp_type stamp, DT_DATA_HNDL reference, int32_t r) {
     if (r <= 0) return false;
-    const int32_t body = key_before(dt_data_field_hndl_get_f(reference, DT_DATA_KIND_KEY_BODY_ANGLES), r);
+    const int32_t body =
+        sdt_sparse_data_previous_real_element_id_get_f(dt_data_field_hndl_get_f(reference, DT_DATA_KIND_KEY_BODY_ANGLES), r);
     if (body < 0) return false;
     for (int32_t kind : {int32_t(DT_DATA_KIND_KEY_TURNS), DT_DATA_KIND_KEY_LOCATIONS}) {
         DT_DATA_HNDL record = dt_data_field_hndl_get_f(reference, kind);
-        if (record && key_before(record, r) < body && ky_key_frame_key_frame_e(reference, body, kind, stamp))
+        if (record && sdt_sparse_data_previous_real_element_id_get_f(record, r) < body &&
+            ky_key_frame_key_frame_e(reference, body, kind, stamp))
             return true;
     }
     return em_error_occurred_f();
@@ -259,8 +247,8 @@ bool selection_rotate_to_match_f(dt_stamp_type stamp, DT_DATA_HNDL reference, in
     float b = NO_DIRECTION;
     if (mode == PSP_FACING_MODE_USE_PATH_DIRECTION) {
         a = reference_path_facing_get_f(reference, reference_locations, reference_frame, reference_end);
-        const int32_t first = dt_data_element_index_equal_get_f(locations, start) >= 0 ? start : key_after(locations, start);
-        b = path_facing_get_f(turned, first, key_after(locations, first));
+        const int32_t first = sdt_sparse_data_equal_or_greater_real_element_id_get_f(locations, start);
+        b = path_facing_get_f(turned, first, sdt_sparse_data_next_real_element_id_get_f(locations, first));
     }
     if (a == NO_DIRECTION) a = dep_root_facing_get_f(reference, static_cast<float>(reference_frame));
     if (b == NO_DIRECTION) b = dep_root_facing_get_f(turned, static_cast<float>(start));
