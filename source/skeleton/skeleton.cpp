@@ -537,7 +537,7 @@ bool sk_skeleton_contours_add_e(SK_SKELETON_HNDL skeleton) {
     int16_t s[3];
     spacings_get(skeleton, s);
     each_part(skeleton, [&](int16_t j, O3_OBJECT_3D_HNDL part) {
-        sk_skeleton_services_get_f()->part_contours_add(s[0], s[1], s[2], skj_joint_axis_get_f(skeleton, j), part);
+        o3_object_geom_to_contours(s[0], s[1], s[2], skj_joint_axis_get_f(skeleton, j), part);
         return !em_error_occurred_f();
     });
     return em_error_occurred_f();
@@ -547,7 +547,7 @@ bool sk_skeleton_outlines_add_e(SK_SKELETON_HNDL skeleton) {
     int16_t s[3];
     spacings_get(skeleton, s);
     each_part(skeleton, [&](int16_t, O3_OBJECT_3D_HNDL part) {
-        sk_skeleton_services_get_f()->part_outline_add(s[0], s[1], s[2], part);
+        o3_object_geom_to_outline(s[0], s[1], s[2], part);
         return !em_error_occurred_f();
     });
     return em_error_occurred_f();
