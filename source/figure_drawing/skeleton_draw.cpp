@@ -165,7 +165,8 @@ void skd_skeleton_do(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientation
         if (r->mode & SKD_PASS_DRAW) skq_joint_color_set(skeleton, e.id, r->color_scheme, r->color_table);
         if (!jts_joint_selection_get_f(r->joints, e.id)) continue;
         if (r->mode & SKD_PASS_DRAW) skd_joint_line_size_set(r->highlight, e.id, r->line_width);
-        const int32_t k = std::min(e.number_of_points[quick], n - used);
+        const int32_t counted = e.number_of_points[quick];
+        const int32_t k = std::min(counted, n - used);
         gm_2d_point_type* collected = collect ? reinterpret_cast<gm_2d_point_type*>(*r->points_2d) + used : nullptr;
         bool hit = false;
         if (quick == SKQ_STYLE_PIVOT) {

@@ -88,11 +88,13 @@ boolean gather_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, vo
     entry.number_of_points[SKQ_STYLE_STICKS] = 2;
     entry.number_of_points[SKQ_STYLE_EXTENTS] = 8;
     entry.number_of_points[SKQ_STYLE_PIVOT] = 1;
-    for (int16_t style : {SKQ_STYLE_OUTLINE, SKQ_STYLE_CONTOURS, SKQ_STYLE_GEOMETRY})
-        part_points(part, style, &entry.number_of_points[style]);
+    for (int16_t style : {SKQ_STYLE_OUTLINE, SKQ_STYLE_CONTOURS, SKQ_STYLE_GEOMETRY}) {
+        int32_t available = 0;
+        part_points(part, style, &available);
+        entry.number_of_points[style] = available > 0 ? available : 0;
+    }
     SKQ_SKELETON_QUICK_DRAW_TYPE* c = cache_of(g.cache);
     for (int16_t style = 0; style < SKQ_STYLE_COUNT; ++style) {
-        entry.number_of_points[style] = std::max(entry.number_of_points[style], int32_t{0});
         entry.start_point_index[style] = c->number_of_points[style];
         c->number_of_points[style] += entry.number_of_points[style];
     }
@@ -149,8 +151,9 @@ SKQ_QUICK_DRAW_HNDL skq_skeleton_info_gather_f(SK_SKELETON_HNDL skeleton) {
         skeleton, -1, SKQ_DATA_KIND_QUICK_DRAW, SKQ_FIXED_SIZE, SKQ_ENTRY_SIZE, DT_ELEMENT_KIND_GENERIC);
     if (!cache) return nullptr;
     dt_data_memory_only_set(cache, 1);
-    cache_of(cache)->version = SKQ_VERSION;
-    std::fill(std::begin(cache_of(cache)->number_of_points), std::end(cache_of(cache)->number_of_points), 0);
+    SKQ_SKELETON_QUICK_DRAW_TYPE* fresh = cache_of(cache);
+    fresh->version = SKQ_VERSION;
+    for (int16_t style = 0; style < SKQ_STYLE_COUNT; ++style) fresh->number_of_points[style] = 0;
     Gather g{cache, sk_skeleton_root_joint_get_f(skeleton)};
     if (skj_joint_count_get_f(skeleton) > 0) sk_skeleton_traverse(skeleton, gather_visit, &g);
     if (em_error_count_get_f() != errors) {
