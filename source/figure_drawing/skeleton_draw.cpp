@@ -29,8 +29,6 @@ bool room(Handle& buffer, int32_t points) {
 
 gm_3d_point_type* points_of(Handle buffer) { return reinterpret_cast<gm_3d_point_type*>(*buffer); }
 
-int16_t next_quick_style_down(int16_t quick) { return quick == SKQ_STYLE_GEOMETRY ? SKQ_STYLE_OUTLINE : quick - 1; }
-
 skd_drawing_style_type style_of_quick(int16_t quick) {
     static constexpr skd_drawing_style_type styles[SKQ_STYLE_COUNT] = {
         SKD_STYLE_STICKS, SKD_STYLE_EXTENTS, SKD_STYLE_OUTLINE, SKD_STYLE_CONTOURS, SKD_STYLE_GEOMETRY,
@@ -76,7 +74,7 @@ skd_points_2d_hndl joint_points(SK_SKELETON_HNDL skeleton, int16_t joint, SJV_VA
 // Shared by both roads --------------------------------------------------------------------------
 
 int16_t skd_quick_style_with_room_f(SK_SKELETON_HNDL skeleton, int16_t quick, bool pin) {
-    for (; quick >= 0; quick = next_quick_style_down(quick)) {
+    for (; quick >= 0; quick = skq_quick_style_step_down_f(quick)) {
         const int32_t total = skq_skeleton_number_of_points_get_f(skeleton, quick);
         if (total <= 0) continue;
         const int16_t errors = em_error_count_get_f();

@@ -11,15 +11,16 @@ namespace {
 // Points of the per-joint measure, kept between calls.
 std::vector<gm_3d_point_type> measured_points;
 
-// The lowest y of all points of the style the figure can be drawn in, under the identity; 16384
-// when it has none above that.
+// The lowest y of all points of the style the figure is drawn in, under the identity; 0 when it
+// has no points.
 int32_t points_floor_y(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientations, uint16_t turn,
                        skd_drawing_style_type style) {
-    const int16_t available = skd_skeleton_drawing_style_available_f(skeleton, style);
-    const int16_t quick = skd_drawing_style_to_drawing_quick_style_f(available);
+    int16_t quick = skd_drawing_style_to_drawing_quick_style_f(skd_skeleton_drawing_style_available_f(skeleton, style));
     SKQ_QUICK_DRAW_HNDL cache = skq_skeleton_quick_draw_hndl_get_or_create_f(skeleton);
+    // As drawing does, a style without points gives way to the next one down.
+    while (quick >= 0 && skq_skeleton_number_of_points_get_f(skeleton, quick) <= 0) quick = skq_quick_style_step_down_f(quick);
+    if (quick < 0 || !cache) return 0;
     const int32_t total = skq_skeleton_number_of_points_get_f(skeleton, quick);
-    if (quick < 0 || !cache || total <= 0) return 0;
     measured_points.resize(static_cast<size_t>(total));
     um_push();
     um_identity();

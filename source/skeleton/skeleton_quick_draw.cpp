@@ -210,6 +210,10 @@ int32_t skq_skeleton_quick_points_calc_f(SK_SKELETON_HNDL skeleton, const SKQ_JO
     return written;
 }
 
+int16_t skq_quick_style_step_down_f(int16_t quick_style) {
+    return quick_style == SKQ_STYLE_GEOMETRY ? SKQ_STYLE_OUTLINE : static_cast<int16_t>(quick_style - 1);
+}
+
 int32_t skq_skeleton_pin_to_floor_y_get_f(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientations,
                                           int16_t quick_style, int16_t* joint) {
     if (joint) *joint = NONE;
@@ -244,8 +248,9 @@ int32_t skq_skeleton_pin_to_floor_y_get_f(SK_SKELETON_HNDL skeleton, const uq_qu
         const SKQ_JOINT_INFO_TYPE& e = entries[c.entry];
         int32_t available = 0;
         const UN_COORD3* points = part_points(skj_joint_object_3d_get_f(skeleton, e.id), quick_style, &available);
+        if (!points || available <= 0) continue;
         um_load(c.matrix);
-        const int32_t lowest = points && available > 0 ? um_xform_find_min_y(points, available) : 10000;
+        const int32_t lowest = um_xform_find_min_y(points, available);
         if (found == NONE || lowest < winner) {
             winner = lowest;
             found = e.id;

@@ -85,9 +85,12 @@ const SKQ_JOINT_INFO_TYPE* skq_joint_info_array_get_f(SKQ_QUICK_DRAW_HNDL cache)
 int32_t skq_skeleton_quick_points_calc_f(SK_SKELETON_HNDL skeleton, const SKQ_JOINT_INFO_TYPE* entries, int32_t count,
                                          int16_t quick_style, const uq_quaternion* orientations,
                                          gm_3d_point_type* points, float turn, JTS_SELECTION_HNDL joints);
+// The style to fall back on when one cannot be drawn: geometry steps to outline, every other
+// style one number down; -1 below sticks.
+int16_t skq_quick_style_step_down_f(int16_t quick_style);
 // The lowest y (2.14 units from the root) of the posed figure's parts in the outline, contour or
 // geometry style, and in *joint the joint whose part holds it. Boxes prune parts before any of
-// their points is transformed. 16384 with joint -1 when no part qualifies; 0 with joint -1 for
-// the other styles or without a cache.
+// their points is transformed; parts without points in the style do not count. 16384 with joint
+// -1 when no part qualifies; 0 with joint -1 for the other styles or without a cache.
 int32_t skq_skeleton_pin_to_floor_y_get_f(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientations,
                                           int16_t quick_style, int16_t* joint);
