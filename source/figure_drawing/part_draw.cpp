@@ -158,8 +158,9 @@ bool o3d_object_geom_do(O3_OBJECT_3D_HNDL part, const gm_3d_point_type* points, 
     if (!part) return false;
     const int32_t geoms = o3_object_geom_count_get_f(part);
     int32_t used = 0;
-    for (int32_t n = 0; n < geoms && used < count; ++n) {
-        const int32_t length = std::clamp(o3_object_geom_points_count_get_f(part, n), int32_t{0}, count - used);
+    for (int32_t n = 0; n < geoms; ++n) {
+        const int32_t length = o3_object_geom_points_count_get_f(part, n);
+        if (length < 0 || length > count - used) break;
         bool hit = false;
         switch (o3_object_geom_kind_get_f(part, n)) {
         case O3_GEOM_KIND_POLYGON: hit = o3d_object_poly_do(points + used, length, request, true); break;
