@@ -17,6 +17,8 @@
 #include "quaternion/matrix_stack.h"
 #include "skeleton/skeleton_internal.h"
 
+void figure_drawing_buffers_make();
+
 class FigureDrawingTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -31,7 +33,7 @@ protected:
         um_identity();
         gm_3d_view_origin_set(0, 0, 16000);
         gm_3d_scale_x_y_set(1);
-        buffers_make();
+        figure_drawing_buffers_make();
         cv->pixels().assign(cv->pixels().size(), WHITE_PIXEL);
         live_before_ = hm_live_handle_count();
     }
@@ -45,6 +47,7 @@ protected:
         EXPECT_EQ(hm_live_handle_count(), live_before_) << "records leaked";
     }
 
+public:
     // A figure of `count` joints in a chain going up from the root, 0.5 apart, each with a box
     // part of half size 0.05 along its stick; drawn at height 1 it is 100 pixels per unit.
     static SK_SKELETON_HNDL chain(int16_t count, bool linked = true) {
@@ -70,6 +73,7 @@ protected:
     static std::vector<uq_quaternion> rest(SK_SKELETON_HNDL skeleton) {
         return std::vector<uq_quaternion>(static_cast<size_t>(skj_joint_count_get_f(skeleton)), uq_quaternion{16384, {}});
     }
+protected:
     // Inked (not white) pixels within a pixel of (h, v).
     bool inked_near(int h, int v) const {
         for (int dv = -1; dv <= 1; ++dv)
@@ -81,36 +85,32 @@ protected:
 
     std::unique_ptr<canvas> cv;
     int32_t live_before_ = 0;
-
-private:
-    // Every shared buffer made once: a figure drawn in each style, hit-tested, and a mesh.
-    static void buffers_make() {
-        static bool made = false;
-        if (made) return;
-        made = true;
-        SK_SKELETON_HNDL figure = chain(3);
-        const std::vector<uq_quaternion> pose = rest(figure);
-        for (int16_t style : {1, 2, 4, 8, 16, 32, 2 | 0x100}) {
-            skd_skeleton_draw(figure, pose.data(), nullptr, 0, 1.0f, style, nullptr, nullptr, nullptr, 0, 1, 0, nullptr);
-            JTS_SELECTION_HNDL hit = jts_joint_selection_create_f(figure);
-            skd_skeleton_hit_test(figure, pose.data(), nullptr, 0, 1.0f, style, {0, 0}, hit);
-            jts_joint_selection_dispose(hit);
-        }
-        O3_OBJECT_3D_HNDL mesh = o3_object_create_f();
-        o3_object_geom_add_e(mesh, 0, O3_GEOM_KIND_MESH);
-        const GEOM_INFO_TYPE info{{2, 2, 0, 0}};
-        o3_object_geom_info_set(mesh, 0, &info);
-        const gm_3d_point_type points[4] = {};
-        SKD_PARAMS_TYPE_STRUCT r;
-        o3d_object_geom_mesh_do(mesh, 0, points, 4, &r);
-        o3d_object_poly_do(points, 3, &r, true);
-        gm_2d_polygon_hndl body = gm_2d_polygon_create_f(1);
-        gm_3d_point_type outline[HSD_BODY_OUTLINE_POINTS] = {};
-        hsd_outline_2d_polygon_transform(body, outline, nullptr, 0, 1.0f, false);
-        hsd_human_skeleton_outline_draw(outline, nullptr, 0, 1.0f, false, nullptr);
-        gm_2d_polygon_dispose(body);
-        dt_data_dispose(mesh.as<DT_DATA_HEADER_TYPE_STRUCT>());
-        sk_skeleton_hndl_dispose(figure);
-        em_error_reset();
-    }
 };
+
+// Every shared buffer made once: a figure drawn in each style, hit-tested, and a mesh.
+inline void figure_drawing_buffers_make() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    SK_SKELETON_HNDL figure = FigureDrawingTest::chain(3);
+    const std::vector<uq_quaternion> pose = FigureDrawingTest::rest(figure);
+    for (int16_t style : {1, 2, 4, 8, 16, 32, 2 | 0x100}) {
+        skd_skeleton_draw(figure, pose.data(), nullptr, 0, 1.0f, style, nullptr, nullptr, nullptr, 0, 1, 0, nullptr);
+        JTS_SELECTION_HNDL hit = jts_joint_selection_create_f(figure);
+        skd_skeleton_hit_test(figure, pose.data(), nullptr, 0, 1.0f, style, {0, 0}, hit);
+        jts_joint_selection_dispose(hit);
+    }
+    O3_OBJECT_3D_HNDL mesh = o3_object_create_f();
+    o3_object_geom_add_e(mesh, 0, O3_GEOM_KIND_MESH);
+    const GEOM_INFO_TYPE info{{2, 2, 0, 0}};
+    o3_object_geom_info_set(mesh, 0, &info);
+    const gm_3d_point_type points[4] = {};
+    SKD_PARAMS_TYPE_STRUCT r;
+    o3d_object_geom_mesh_do(mesh, 0, points, 4, &r);
+    o3d_object_poly_do(points, 3, &r, true);
+    gm_3d_point_type outline[HSD_BODY_OUTLINE_POINTS] = {};
+    hsd_human_skeleton_outline_draw(outline, nullptr, 0, 1.0f, false, nullptr);
+    dt_data_dispose(mesh.as<DT_DATA_HEADER_TYPE_STRUCT>());
+    sk_skeleton_hndl_dispose(figure);
+    em_error_reset();
+}
