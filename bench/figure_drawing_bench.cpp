@@ -79,7 +79,7 @@ std::vector<Segment> segments(int16_t style) {
     sjv_joints_values_unlock(s.pose);
     gm_3d_point_type* points = skd_points_get_f();
     skd_scale_and_transform(points, n, skd_body_scale_get_f(s.human, s.height), skd_origin_point_get_f(nullptr));
-    std::vector<gm_2d_point_type> p(size_t(n));
+    std::vector<gm_2d_point_type> p(static_cast<size_t>(n));
     gm_3d_to_2d_project(p.data(), points, n);
     static constexpr int kEdges[12][2] = {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 1}, {2, 3},
                                           {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}};
