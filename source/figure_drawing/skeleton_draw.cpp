@@ -57,6 +57,16 @@ bool pivot_do(const gm_3d_point_type& point, int16_t joint, SKD_PARAMS_TYPE_STRU
     return std::abs(r->hit_point.h - p.h) <= 2 && std::abs(r->hit_point.v - p.v) <= 2;
 }
 
+// A request for one pass over the joints.
+SKD_PARAMS_TYPE_STRUCT request_of(int16_t mode, float height, int16_t style, JTS_SELECTION_HNDL joints) {
+    SKD_PARAMS_TYPE_STRUCT r;
+    r.mode = mode;
+    r.height = height;
+    r.style = style;
+    r.joints = joints;
+    return r;
+}
+
 // The selection of one joint, run through the 2D point collection.
 skd_points_2d_hndl joint_points(SK_SKELETON_HNDL skeleton, int16_t joint, SJV_VALUES_HNDL values,
                                 const coord3* origin, uint16_t turn, float height, skd_drawing_style_type style) {
@@ -196,11 +206,7 @@ void skd_skeleton_draw(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientati
     }
     skd_dimmed_look_set(dimmed, true);
     od_off_screen_draw_setup();
-    SKD_PARAMS_TYPE_STRUCT r;
-    r.mode = SKD_PASS_DRAW;
-    r.height = height;
-    r.style = style;
-    r.joints = joints;
+    SKD_PARAMS_TYPE_STRUCT r = request_of(SKD_PASS_DRAW, height, style, joints);
     r.highlight = highlight;
     r.color_scheme = color_scheme;
     r.line_width = dimmed ? int16_t{1} : std::max(line_width, int16_t{1});
@@ -219,11 +225,7 @@ void skd_skeleton_hit_test(SK_SKELETON_HNDL skeleton, const uq_quaternion* orien
                            JTS_SELECTION_HNDL selection) {
     if (!selection) return;
     jts_joints_selection_set_all(selection, false);
-    SKD_PARAMS_TYPE_STRUCT r;
-    r.mode = SKD_PASS_HIT_TEST;
-    r.height = height;
-    r.style = style;
-    r.joints = selection;
+    SKD_PARAMS_TYPE_STRUCT r = request_of(SKD_PASS_HIT_TEST, height, style, selection);
     r.hit_point = point;
     skd_skeleton_do(skeleton, orientations, origin, turn, &r);
 }
@@ -233,11 +235,7 @@ skd_points_2d_hndl skd_skeleton_points_2d_get_f(SK_SKELETON_HNDL skeleton, SJV_V
                                                 skd_drawing_style_type style, JTS_SELECTION_HNDL joints) {
     const skd_drawing_style_type low = style & SKD_STYLE_MASK;
     if (!joint_values || (low != SKD_STYLE_STICKS && low != SKD_STYLE_PIVOT_POINTS)) return nullptr;
-    SKD_PARAMS_TYPE_STRUCT r;
-    r.mode = SKD_PASS_POINTS_2D;
-    r.height = height;
-    r.style = style;
-    r.joints = joints;
+    SKD_PARAMS_TYPE_STRUCT r = request_of(SKD_PASS_POINTS_2D, height, style, joints);
     sjv_joints_values_lock(joint_values);
     skd_skeleton_do(skeleton, sjv_joints_values_orientation_ptr_get_f(joint_values), origin, turn, &r);
     sjv_joints_values_unlock(joint_values);

@@ -102,16 +102,21 @@ boolean gather_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, vo
 }
 
 // Walks the entries with their pushes, offsets, orientations and pops; `visit(entry, index)`
-// runs with the entry's joint frame on top of the stack. The stack depth is restored after.
+// runs with the entry's joint frame on top of the stack. The stack depth is restored after. An
+// entry left from before the skeleton lost joints takes no orientation.
 template <class Visit>
-void entries_walk(const SKQ_JOINT_INFO_TYPE* entries, int32_t count, const uq_quaternion* orientations,
-                  int16_t root, const uq_quaternion& root_orientation, Visit visit) {
+void entries_walk(SK_SKELETON_HNDL skeleton, const SKQ_JOINT_INFO_TYPE* entries, int32_t count,
+                  const uq_quaternion* orientations, const uq_quaternion& root_orientation, Visit visit) {
     const int16_t depth = um_top_of_stack_get_f();
+    const int16_t root = sk_skeleton_root_joint_get_f(skeleton), joints = skj_joint_count_get_f(skeleton);
     for (int32_t i = 0; i < count; ++i) {
         const SKQ_JOINT_INFO_TYPE& e = entries[i];
         if (e.push) um_push();
         um_translate(e.unit_offset.x, e.unit_offset.y, e.unit_offset.z);
-        uq_multmatrix(e.id == root ? &root_orientation : &orientations[e.id]);
+        if (e.id == root)
+            uq_multmatrix(&root_orientation);
+        else if (e.id >= 0 && e.id < joints)
+            uq_multmatrix(&orientations[e.id]);
         visit(e, i);
         if (e.pop_count > 0)
             um_top_of_stack_set(static_cast<int16_t>(std::max(int32_t{depth}, um_top_of_stack_get_f() - int32_t{e.pop_count})));
@@ -188,7 +193,7 @@ int32_t skq_skeleton_quick_points_calc_f(SK_SKELETON_HNDL skeleton, const SKQ_JO
         sk_skeleton_root_orientation_calc(skeleton, &orientations[root], turn * (360.0f / 65536.0f), &turned);
     int32_t written = 0;
     static constexpr UN_COORD3 pivot[1] = {{0, 0, 0}};
-    entries_walk(entries, count, orientations, root, turned, [&](const SKQ_JOINT_INFO_TYPE& e, int32_t) {
+    entries_walk(skeleton, entries, count, orientations, turned, [&](const SKQ_JOINT_INFO_TYPE& e, int32_t) {
         if (!jts_joint_selection_get_f(joints, e.id)) return;
         const int32_t n = e.number_of_points[quick_style];
         switch (quick_style) {
@@ -211,7 +216,7 @@ int32_t skq_skeleton_quick_points_calc_f(SK_SKELETON_HNDL skeleton, const SKQ_JO
 }
 
 int16_t skq_quick_style_step_down_f(int16_t quick_style) {
-    return quick_style == SKQ_STYLE_GEOMETRY ? SKQ_STYLE_OUTLINE : static_cast<int16_t>(quick_style - 1);
+    return quick_style == SKQ_STYLE_GEOMETRY ? int16_t{SKQ_STYLE_OUTLINE} : static_cast<int16_t>(quick_style - 1);
 }
 
 int32_t skq_skeleton_pin_to_floor_y_get_f(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientations,
@@ -230,7 +235,8 @@ int32_t skq_skeleton_pin_to_floor_y_get_f(SK_SKELETON_HNDL skeleton, const uq_qu
     // lowest point. Joints without a part have boxes only to draw.
     floor_candidates.clear();
     int32_t ceiling = 16384;
-    entries_walk(entries, count, orientations, root, orientations[root], [&](const SKQ_JOINT_INFO_TYPE& e, int32_t i) {
+    const uq_quaternion root_orientation = skj_joint_valid_f(skeleton, root) ? orientations[root] : uq_quaternion{16384, {}};
+    entries_walk(skeleton, entries, count, orientations, root_orientation, [&](const SKQ_JOINT_INFO_TYPE& e, int32_t i) {
         if (!skj_joint_object_3d_get_f(skeleton, e.id)) return;
         const int32_t lowest = um_xform_find_min_y(e.extents, 8);
         const int32_t highest = um_xform_find_max_y(e.extents, 8);

@@ -20,10 +20,6 @@ constexpr int PANEL = 200, WIDTH = 6 * PANEL, HEIGHT = 400, FLOOR = 360, FIGURE 
 
 class FigureScreenshot : public FigureFilesFixture {
 protected:
-    static void SetUpTestSuite() {
-        FigureFilesFixture::SetUpTestSuite();
-        fr_fraction_math_init_e();
-    }
     void SetUp() override {
         figure_drawing_buffers_make();
         FigureFilesFixture::SetUp();

@@ -37,10 +37,6 @@ constexpr int16_t LEFT_THIGH = 40;
 // 0 .. 11.
 class PasteEngineFigures : public FigureFilesFixture {
 protected:
-    static void SetUpTestSuite() {
-        FigureFilesFixture::SetUpTestSuite();
-        fr_fraction_math_init_e();
-    }
     void SetUp() override {
         FigureFilesFixture::SetUp();
         built_in_install();

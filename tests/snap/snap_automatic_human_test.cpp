@@ -16,10 +16,6 @@ namespace {
 
 class SnapAutomaticHuman : public FigureFilesFixture {
 protected:
-    static void SetUpTestSuite() {
-        FigureFilesFixture::SetUpTestSuite();
-        fr_fraction_math_init_e();
-    }
     void SetUp() override {
         FigureFilesFixture::SetUp();
         built_in_install();
