@@ -437,6 +437,7 @@ const char* skel_handle_name(const IK_SKEL* skel, int16_t id) {
 void skel_ccd_solve(IK_SKEL* skel) {
     if (!skel->skeleton || !skel->joints_values || !skel->handles) return;
     for (IK_HANDLE* h = skel->handles; h; h = h->next) ik_errors(&h->pod);
+    skel_dof_xforms(skel, 1);
     skel_sync_handles(skel);
     // Children first: a parent sees the effectors where its children left them.
     skel_traverse(skel, ik_ccd_visit, 1, nullptr);

@@ -3,7 +3,7 @@
 // joints the solver may turn, cached world matrices, the chain anchor, the handles
 // (ik_handle.h) and pivots (joints held in place while the whole figure is dragged).
 // A phantom joint 9999 stands above the root. Figures of at most 672 joints are taken.
-// Angles of limits are degrees; quaternions are float (ik) over the pose's 2.14 values.
+// Limits are degrees; values are float quaternions, read from and written to the pose's 2.14 ones.
 #pragma once
 
 #include <cstddef>
