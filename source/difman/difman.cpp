@@ -321,6 +321,18 @@ void dfm_integrate(float h) {
     std::copy(yout + 1, yout + std::min(n, world.state_len) + 1, world.state);
 }
 
+template <class T> bool dfm_list_holds(T* const* list, int16_t count, const T* item) {
+    return std::find(list, list + count, item) != list + count;
+}
+
+// Takes item out of list[0..count); true when it was there.
+template <class T> bool dfm_list_remove(T** list, int16_t& count, const T* item) {
+    T** kept = std::remove(list, list + count, item);
+    if (kept == list + count) return false;
+    count = static_cast<int16_t>(kept - list);
+    return true;
+}
+
 void dfm_world_change_refused(const char* what, int16_t limit) {
     em_error_report_with_string("The constraint solver holds at most %d %s", limit, what);
 }
@@ -336,8 +348,7 @@ void dfm_obj_setstate(dfm_physobj* object, const float* values) {
 
 void dfm_apply_force(dfm_connector* connector, const float* force) {
     dfm_physobj* object = connector->object;
-    if (std::find(world.objects, world.objects + world.object_count, object) == world.objects + world.object_count)
-        return;
+    if (!dfm_list_holds(world.objects, world.object_count, object)) return;
     fblock* block = connector->block;
     dfm_fb_eval(block, nullptr);
     dfm_fb_eval_jac(block);
@@ -406,8 +417,7 @@ void dfm_update() {
 
 bool dfm_add_obj(dfm_physobj* object) {
     dfm_init();
-    if (std::find(world.objects, world.objects + world.object_count, object) != world.objects + world.object_count)
-        return false;
+    if (dfm_list_holds(world.objects, world.object_count, object)) return false;
     if (world.object_count >= DFM_MAX_OBJECTS) {
         dfm_world_change_refused("objects", DFM_MAX_OBJECTS);
         return false;
@@ -423,17 +433,12 @@ bool dfm_add_obj(dfm_physobj* object) {
 
 void dfm_rem_obj(dfm_physobj* object) {
     dfm_init();
-    dfm_physobj** end = world.objects + world.object_count;
-    dfm_physobj** kept = std::remove(world.objects, end, object);
-    if (kept == end) return;
-    world.object_count = static_cast<int16_t>(kept - world.objects);
-    dfm_update();
+    if (dfm_list_remove(world.objects, world.object_count, object)) dfm_update();
 }
 
 bool dfm_add_constraint(dfm_constraint* constraint) {
     dfm_init();
-    dfm_constraint** end = world.constraints + world.constraint_count;
-    if (std::find(world.constraints, end, constraint) != end) return false;
+    if (dfm_list_holds(world.constraints, world.constraint_count, constraint)) return false;
     if (world.constraint_count >= DFM_MAX_CONSTRAINTS) {
         dfm_world_change_refused("constraints", DFM_MAX_CONSTRAINTS);
         return false;
@@ -449,11 +454,7 @@ bool dfm_add_constraint(dfm_constraint* constraint) {
 
 void dfm_rem_constraint(dfm_constraint* constraint) {
     dfm_init();
-    dfm_constraint** end = world.constraints + world.constraint_count;
-    dfm_constraint** kept = std::remove(world.constraints, end, constraint);
-    if (kept == end) return;
-    world.constraint_count = static_cast<int16_t>(kept - world.constraints);
-    dfm_update();
+    if (dfm_list_remove(world.constraints, world.constraint_count, constraint)) dfm_update();
 }
 
 void dfm_constraint_on(dfm_constraint* constraint, boolean on) {

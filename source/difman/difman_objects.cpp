@@ -24,6 +24,13 @@ bool dfm_data_copy(const void* data, int32_t length, void** copy) {
 
 int16_t dfm_connector_dimension(CONN_TYPE type) { return type == CONN_SCALAR ? 1 : 3; }
 
+// The block's Jacobian at its current inputs.
+const smx* dfm_block_jacobian(fblock* block) {
+    dfm_fb_eval(block, nullptr);
+    dfm_fb_eval_jac(block);
+    return block->jacobian;
+}
+
 } // namespace
 
 // Objects --------------------------------------------------------------------------------------
@@ -124,10 +131,7 @@ bool dfm_connector_data(dfm_connector* connector, int32_t length, const void* da
 
 void dfm_connector_jacobian(dfm_connector* connector, smx* matrix) {
     sparse_zero(matrix);
-    fblock* block = connector->block;
-    dfm_fb_eval(block, nullptr);
-    dfm_fb_eval_jac(block);
-    const smx* g = block->jacobian;
+    const smx* g = dfm_block_jacobian(connector->block);
     const int32_t shift = connector->object->index;
     for (int16_t i = 0; i < g->block_count; ++i) {
         const sblk& b = g->blocks[i];
@@ -189,10 +193,7 @@ int16_t dfm_constraint_dimension(const dfm_constraint* constraint) { return dfm_
 
 void dfm_constraint_jacobian(dfm_constraint* constraint, smx* matrix) {
     sparse_zero(matrix);
-    fblock* block = constraint->block;
-    dfm_fb_eval(block, nullptr);
-    dfm_fb_eval_jac(block);
-    const smx* k = block->jacobian;
+    const smx* k = dfm_block_jacobian(constraint->block);
     const int16_t rows = k->rows, n = matrix->cols;
     smx product;
     if (!dfm_matrix_get(&product, rows, n)) return;

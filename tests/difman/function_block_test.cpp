@@ -48,15 +48,20 @@ protected:
         dfm_fb_eval(b, &v);
         return v.values[0];
     }
+    // A two-slot block fed by a and b.
+    fblock* fed_by(fblock* a, fblock* b) {
+        fblock* c = make(2);
+        EXPECT_TRUE(dfm_fb_connect(a, c, 0));
+        EXPECT_TRUE(dfm_fb_connect(b, c, 1));
+        return c;
+    }
     std::vector<fblock*> made_;
 };
 
 TEST_F(FunctionBlocks, EvaluateLazilyThroughTheirSourcesAndAgainOnlyWhenTouched) {
     fblock* a = make(0);
     fblock* b = make(1);
-    fblock* c = make(2);
-    ASSERT_TRUE(dfm_fb_connect(a, c, 0));
-    ASSERT_TRUE(dfm_fb_connect(b, c, 1));
+    fblock* c = fed_by(a, b);
     const fbvector five{1, {5}};
     dfm_fb_set_input(b, 0, &five);
     EXPECT_FLOAT_EQ(value(c), 1 + 1 + 6); // a = 1, b = 6
@@ -104,9 +109,7 @@ TEST_F(FunctionBlocks, RefuseLoopsFullOutputsAndSlotsOutOfRange) {
 TEST_F(FunctionBlocks, DisconnectingAndFreeingLeaveNoBlockPointingAtAnother) {
     fblock* a = make(0);
     fblock* b = make(0);
-    fblock* c = make(2);
-    ASSERT_TRUE(dfm_fb_connect(a, c, 0));
-    ASSERT_TRUE(dfm_fb_connect(b, c, 1));
+    fblock* c = fed_by(a, b);
     EXPECT_FLOAT_EQ(value(c), 3);
     dfm_fb_disconnect(c, a); // either order
     EXPECT_EQ(a->output_count, 0);
