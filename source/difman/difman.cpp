@@ -333,8 +333,17 @@ template <class T> bool dfm_list_remove(T** list, int16_t& count, const T* item)
     return true;
 }
 
-void dfm_world_change_refused(const char* what, int16_t limit) {
+// The world, set up first when it is not yet.
+DFM_WORLD& dfm_world() {
+    dfm_init();
+    return world;
+}
+
+// Whether `more` fits beside `used` within the world's limit; reported when not.
+bool dfm_room(int32_t used, int32_t more, int32_t limit, const char* what) {
+    if (used + more <= limit) return true;
     em_error_report_with_string("The constraint solver holds at most %d %s", limit, what);
+    return false;
 }
 
 } // namespace
@@ -418,14 +427,9 @@ void dfm_update() {
 bool dfm_add_obj(dfm_physobj* object) {
     dfm_init();
     if (dfm_list_holds(world.objects, world.object_count, object)) return false;
-    if (world.object_count >= DFM_MAX_OBJECTS) {
-        dfm_world_change_refused("objects", DFM_MAX_OBJECTS);
+    if (!dfm_room(world.object_count, 1, DFM_MAX_OBJECTS, "objects") ||
+        !dfm_room(world.state_len, std::max<int16_t>(dfm_obj_state_len(object), 0), DFM_MAX_STATES, "state values"))
         return false;
-    }
-    if (world.state_len + std::max<int16_t>(dfm_obj_state_len(object), 0) > DFM_MAX_STATES) {
-        dfm_world_change_refused("state values", DFM_MAX_STATES);
-        return false;
-    }
     world.objects[world.object_count++] = object;
     dfm_update();
     return true;
@@ -439,14 +443,9 @@ void dfm_rem_obj(dfm_physobj* object) {
 bool dfm_add_constraint(dfm_constraint* constraint) {
     dfm_init();
     if (dfm_list_holds(world.constraints, world.constraint_count, constraint)) return false;
-    if (world.constraint_count >= DFM_MAX_CONSTRAINTS) {
-        dfm_world_change_refused("constraints", DFM_MAX_CONSTRAINTS);
+    if (!dfm_room(world.constraint_count, 1, DFM_MAX_CONSTRAINTS, "constraints") ||
+        !dfm_room(world.rows, dfm_constraint_dimension(constraint), DFM_MAX_ROWS, "constraint rows"))
         return false;
-    }
-    if (world.rows + dfm_constraint_dimension(constraint) > DFM_MAX_ROWS) {
-        dfm_world_change_refused("constraint rows", DFM_MAX_ROWS);
-        return false;
-    }
     world.constraints[world.constraint_count++] = constraint;
     dfm_update();
     return true;
@@ -468,15 +467,9 @@ void dfm_add_force(const float* values) {
     for (int16_t i = 0; i < world.state_len; ++i) world.forces[i] += values[i];
 }
 
-const float* dfm_get_state() {
-    dfm_init();
-    return world.state;
-}
+const float* dfm_get_state() { return dfm_world().state; }
 
-int16_t dfm_get_state_len() {
-    dfm_init();
-    return world.state_len;
-}
+int16_t dfm_get_state_len() { return dfm_world().state_len; }
 
 void dfm_limit_mode(int16_t mode) {
     dfm_init();
@@ -485,10 +478,7 @@ void dfm_limit_mode(int16_t mode) {
     if (mode == DFM_LIMITS_CLAMP) dfm_brakes_compute();
 }
 
-int16_t dfm_get_limit_mode() {
-    dfm_init();
-    return world.limit_mode;
-}
+int16_t dfm_get_limit_mode() { return dfm_world().limit_mode; }
 
 void dfm_integrator(int16_t integrator) {
     dfm_init();
@@ -497,10 +487,7 @@ void dfm_integrator(int16_t integrator) {
 
 void dfm_bulirsch(float) {}
 
-void dfm_svd(int16_t setting) {
-    dfm_init();
-    world.svd = setting;
-}
+void dfm_svd(int16_t setting) { dfm_world().svd = setting; }
 
 void dfm_set_scale(float scale) {
     dfm_init();
@@ -513,25 +500,13 @@ void dfm_set_scale(float scale) {
     world.feedback_k = 0.1f * world.sensitivity;
 }
 
-float dfm_get_scale() {
-    dfm_init();
-    return world.scale;
-}
+float dfm_get_scale() { return dfm_world().scale; }
 
-float dfm_get_sensitivity() {
-    dfm_init();
-    return world.sensitivity;
-}
+float dfm_get_sensitivity() { return dfm_world().sensitivity; }
 
-void dfm_set_feedback_k(float k) {
-    dfm_init();
-    world.feedback_k = k;
-}
+void dfm_set_feedback_k(float k) { dfm_world().feedback_k = k; }
 
-float dfm_get_feedback_k() {
-    dfm_init();
-    return world.feedback_k;
-}
+float dfm_get_feedback_k() { return dfm_world().feedback_k; }
 
 void dfm_set_stepsize(float step) { dfm_module.stepsize = step; }
 
