@@ -88,8 +88,8 @@ bool face_copy(pob_indexed_face_type* face, const int32_t* indices, int32_t coun
 }
 
 DT_DATA_HNDL directory_add(DT_DATA_HNDL directory, int32_t kind, int32_t id) {
-    DT_DATA_HNDL added = dt_data_element_add_without_template_f(directory, -1, kind, DT_DATA_HEADER_SIZE, 4,
-                                                                DT_ELEMENT_KIND_DATA_HNDL);
+    DT_DATA_HNDL added =
+        dt_data_element_add_without_template_f(directory, -1, kind, DT_DATA_HEADER_SIZE, 4, DT_ELEMENT_KIND_DATA_HNDL);
     if (added) dt_data_id_set(added, id);
     return added;
 }
@@ -347,7 +347,8 @@ bool gmt_geometry_mesh_index_face_set_add_f(gmt_geometry_hndl_type mesh, const p
     }
     const int32_t old_faces = f.face_count(), old_indices = f.index_count();
     if (dt_data_elements_insert_e(f.points, set->vertices, 0, set->vertex_count)) return false;
-    if (dt_data_element_count_set_e(f.starts, set->face_count) || dt_data_element_count_set_e(f.counts, set->face_count) ||
+    if (dt_data_element_count_set_e(f.starts, set->face_count) ||
+        dt_data_element_count_set_e(f.counts, set->face_count) ||
         dt_data_element_count_set_e(f.indices, static_cast<int32_t>(total))) {
         // Shrinking never fails: the mesh goes back to what it was.
         const int16_t reported = em_error_count_get_f();
@@ -385,13 +386,14 @@ bool gmt_geometry_mesh_material_faces_create_f(gmt_geometry_hndl_type mesh, gmt_
     dt_data_lock(f.counts);
     const int32_t assigned = map_mapped_array_index_count_get_f(materials);
     const int32_t* ids = map_mapped_array_index_lock_f(materials);
-    em_log_printf("gmt_geometry_mesh_material_faces_create_f face_material_count %ld face_material_indexes  %ld", assigned,
-                  static_cast<int32_t>(map_mapped_array_index_array_get_f(materials).number()));
+    em_log_printf("gmt_geometry_mesh_material_faces_create_f face_material_count %ld face_material_indexes  %ld",
+                  assigned, static_cast<int32_t>(map_mapped_array_index_array_get_f(materials).number()));
     int32_t k = 0;
     const int32_t* indices = elements<int32_t>(f.indices);
     for (int32_t j = 0; j < face_count && j < assigned; ++j) {
         if (ids[j] != material_id) continue;
-        if (!face_copy(&found[k], indices + elements<gmt_index_type>(f.starts)[j], elements<gmt_count_type>(f.counts)[j]))
+        if (!face_copy(&found[k], indices + elements<gmt_index_type>(f.starts)[j],
+                       elements<gmt_count_type>(f.counts)[j]))
             break;
         ++k;
     }
@@ -437,8 +439,10 @@ pob_indexed_face_set_type* gmt_index_face_set_intersection_f(const pob_indexed_f
     bool made = out->vertices && out->faces;
     for (int32_t j = 0; made && j < set->face_count; ++j) {
         const pob_indexed_face_type& face = set->faces[j];
-        const int32_t hits = static_cast<int32_t>(std::count_if(face.indices, face.indices + std::max(face.point_count, 0),
-                                                                [&](int32_t v) { return v >= 0 && v < set->vertex_count && listed[static_cast<size_t>(v)]; }));
+        const int32_t hits = static_cast<int32_t>(
+            std::count_if(face.indices, face.indices + std::max(face.point_count, 0), [&](int32_t v) {
+                return v >= 0 && v < set->vertex_count && listed[static_cast<size_t>(v)];
+            }));
         if (hits == 0 || (hits < face.point_count && !touching)) continue;
         made = face_copy(&out->faces[out->face_count], face.indices, face.point_count);
         if (made) ++out->face_count;

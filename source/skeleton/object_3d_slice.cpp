@@ -73,8 +73,8 @@ bool segment_room_make() {
     char* points = mm_pointer_realloc(reinterpret_cast<char*>(slice.o3_contour_points), bytes);
     if (!points) return false;
     slice.o3_contour_points = reinterpret_cast<UN_COORD3*>(points);
-    char* used = mm_pointer_realloc(reinterpret_cast<char*>(slice.o3_contour_points_used),
-                                    slice.o3_num_contour_points + 100);
+    char* used =
+        mm_pointer_realloc(reinterpret_cast<char*>(slice.o3_contour_points_used), slice.o3_num_contour_points + 100);
     if (!used) return false;
     slice.o3_contour_points_used = reinterpret_cast<uint8_t*>(used);
     slice.o3_contour_points_size = bytes;
@@ -204,7 +204,8 @@ void o3_geom_mesh_to_contour(O3_OBJECT_3D_HNDL part, int32_t n, int16_t axis, in
         }
     }
     if (mesh.vclosed)
-        for (int32_t i = 0; i + 1 < nv; ++i) quad_cut(part, axis, value, row(0)[i], row(0)[i + 1], row(nu - 1)[i + 1], row(nu - 1)[i]);
+        for (int32_t i = 0; i + 1 < nv; ++i)
+            quad_cut(part, axis, value, row(0)[i], row(0)[i + 1], row(nu - 1)[i + 1], row(nu - 1)[i]);
     for (int32_t r = 0; r + 1 < nu; ++r) {
         const UN_COORD3 *a = row(r), *b = row(r + 1);
         for (int32_t i = 0; i + 1 < nv; ++i) {
@@ -260,14 +261,9 @@ void o3_object_calculate_contour(int16_t axis, int16_t value, O3_OBJECT_3D_HNDL 
     for (int32_t n = 0; n < geoms; ++n) {
         switch (o3_object_geom_kind_get_f(part, n)) {
         case O3_GEOM_KIND_MESH:
-        case O3_GEOM_KIND_MESH_2:
-            o3_geom_mesh_to_contour(part, n, axis, value);
-            break;
-        case O3_GEOM_KIND_POLYGON:
-            o3_geom_list_to_contour(part, n, axis, value);
-            break;
-        default:
-            break;
+        case O3_GEOM_KIND_MESH_2: o3_geom_mesh_to_contour(part, n, axis, value); break;
+        case O3_GEOM_KIND_POLYGON: o3_geom_list_to_contour(part, n, axis, value); break;
+        default: break;
         }
         if (em_error_count_get_f() != before) return;
     }
@@ -278,8 +274,8 @@ void o3_object_geom_to_contours(int16_t sx, int16_t sy, int16_t sz, char axis_co
     o3_object_geom_to_contours_given_count(sx, sy, sz, axis_code, part, 0);
 }
 
-void o3_object_geom_to_contours_given_count(int16_t sx, int16_t sy, int16_t sz, char axis_code,
-                                            O3_OBJECT_3D_HNDL part, int32_t count) {
+void o3_object_geom_to_contours_given_count(int16_t sx, int16_t sy, int16_t sz, char axis_code, O3_OBJECT_3D_HNDL part,
+                                            int32_t count) {
     target_bind(O3_POSITION_CONTOUR_POINTS, O3_POSITION_CONTOUR_GEOMS);
     target_empty(part);
     if (!part) return;

@@ -21,8 +21,7 @@ bool run_get(DT_DATA_HNDL geoms, int32_t n, DT_DATA_HNDL points, int32_t* start,
     if (!g || dt_data_element_size_get_f(points) != sizeof(UN_COORD3)) return false;
     *start = g->point_index;
     *count = g->point_count;
-    return *start >= 0 && *count >= 0 &&
-           int64_t{*start} + *count <= int64_t{dt_data_element_count_get_f(points)};
+    return *start >= 0 && *count >= 0 && int64_t{*start} + *count <= int64_t{dt_data_element_count_get_f(points)};
 }
 
 const UN_COORD3* point_at(DT_DATA_HNDL points, int32_t index) {

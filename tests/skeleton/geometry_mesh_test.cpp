@@ -24,7 +24,8 @@ pob_indexed_face_set_type* set_of(const std::vector<coord3>& vertices, const Fac
     set->vertices = reinterpret_cast<coord3*>(mm_pointer_create(int32_t(sizeof(coord3) * vertices.size())));
     std::memcpy(set->vertices, vertices.data(), sizeof(coord3) * vertices.size());
     set->face_count = static_cast<int32_t>(faces.size());
-    set->faces = reinterpret_cast<pob_indexed_face_type*>(mm_pointer_create(int32_t(sizeof(pob_indexed_face_type) * faces.size())));
+    set->faces = reinterpret_cast<pob_indexed_face_type*>(
+        mm_pointer_create(int32_t(sizeof(pob_indexed_face_type) * faces.size())));
     for (size_t j = 0; j < faces.size(); ++j) {
         set->faces[j].point_count = static_cast<int32_t>(faces[j].size());
         set->faces[j].indices = reinterpret_cast<int32_t*>(mm_pointer_create(int32_t(4 * faces[j].size())));
@@ -161,13 +162,24 @@ TEST_F(GeometryMesh, DamagedMeshesAreRefused) {
         void (*damage)(DT_DATA_HNDL mesh);
     } cases[] = {
         {"face index past the points",
-         [](DT_DATA_HNDL m) { *gmt_geometry_index_array_element_ptr_get_f(gmt_geometry_mesh_faces_control_point_index_hndl_get_f(m), 4) = 5; }},
+         [](DT_DATA_HNDL m) {
+             *gmt_geometry_index_array_element_ptr_get_f(gmt_geometry_mesh_faces_control_point_index_hndl_get_f(m), 4) =
+                 5;
+         }},
         {"negative face index",
-         [](DT_DATA_HNDL m) { *gmt_geometry_index_array_element_ptr_get_f(gmt_geometry_mesh_faces_control_point_index_hndl_get_f(m), 0) = -1; }},
+         [](DT_DATA_HNDL m) {
+             *gmt_geometry_index_array_element_ptr_get_f(gmt_geometry_mesh_faces_control_point_index_hndl_get_f(m), 0) =
+                 -1;
+         }},
         {"face running past the index array",
-         [](DT_DATA_HNDL m) { *gmt_geometry_count_array_element_ptr_get_f(gmt_geometry_mesh_face_point_count_array_hndl_get_f(m), 1) = 5; }},
+         [](DT_DATA_HNDL m) {
+             *gmt_geometry_count_array_element_ptr_get_f(gmt_geometry_mesh_face_point_count_array_hndl_get_f(m), 1) = 5;
+         }},
         {"negative start",
-         [](DT_DATA_HNDL m) { *gmt_geometry_index_array_element_ptr_get_f(gmt_geometry_mesh_face_start_index_array_hndl_get_f(m), 0) = -3; }},
+         [](DT_DATA_HNDL m) {
+             *gmt_geometry_index_array_element_ptr_get_f(gmt_geometry_mesh_face_start_index_array_hndl_get_f(m), 0) =
+                 -3;
+         }},
         {"fewer starts than counts",
          [](DT_DATA_HNDL m) { gmt_array_size_set_f(gmt_geometry_mesh_face_start_index_array_hndl_get_f(m), 1); }},
         {"linked point past the points",
@@ -239,7 +251,8 @@ TEST_F(GeometryMesh, FacesOfOneMaterial) {
     faces = nullptr;
     EXPECT_FALSE(gmt_geometry_mesh_material_faces_create_f(mesh_, layer, 5, &faces, &count));
     EXPECT_EQ(faces, nullptr);
-    EXPECT_FALSE(gmt_geometry_mesh_material_faces_create_f(mesh_, gmt_geometry_layer_get_or_add_f(mesh_, 1), 7, &faces, &count));
+    EXPECT_FALSE(
+        gmt_geometry_mesh_material_faces_create_f(mesh_, gmt_geometry_layer_get_or_add_f(mesh_, 1), 7, &faces, &count));
     EXPECT_FALSE(em_error_occurred_f());
 }
 
@@ -274,7 +287,8 @@ TEST_F(GeometryMesh, LayersLinksAndMappedArraysSurviveAFile) {
     faces_set();
     DT_DATA_HNDL materials = map_mapped_array_hnld_create_f(GMT_DATA_KIND_MATERIAL_ARRAY, 0x01020304, 5);
     for (int32_t id : {1, 0}) map_mapped_array_index_append_f(materials, id);
-    DT_DATA_HNDL attributes = dt_data_create_without_template_f(GMT_DATA_KIND_FLOAT_ARRAY, 44, 4, DT_ELEMENT_KIND_GENERIC);
+    DT_DATA_HNDL attributes =
+        dt_data_create_without_template_f(GMT_DATA_KIND_FLOAT_ARRAY, 44, 4, DT_ELEMENT_KIND_GENERIC);
     dt_data_element_count_set_e(attributes, 2);
     *gmt_geometry_float_array_element_ptr_get_f(attributes, 1) = 0.25f;
     ASSERT_TRUE(map_mapped_array_data_array_set_f(materials, attributes));
@@ -287,7 +301,8 @@ TEST_F(GeometryMesh, LayersLinksAndMappedArraysSurviveAFile) {
     ASSERT_TRUE(gmt_array_size_set_f(linked, 2));
     *gmt_geometry_index_array_element_ptr_get_f(linked, 0) = 4;
     *gmt_geometry_index_array_element_ptr_get_f(linked, 1) = 2;
-    DT_DATA_HNDL weights = gmt_geometry_array_hndl_add_f(group, GMT_DATA_KIND_FLOAT_ARRAY, GMT_ID_JOINT_LINK_WEIGHTS, 4);
+    DT_DATA_HNDL weights =
+        gmt_geometry_array_hndl_add_f(group, GMT_DATA_KIND_FLOAT_ARRAY, GMT_ID_JOINT_LINK_WEIGHTS, 4);
     ASSERT_TRUE(gmt_array_size_set_f(weights, 2));
     *gmt_geometry_float_array_element_ptr_get_f(weights, 0) = 0.75f;
     DT_DATA_HNDL info = gmt_geometry_joint_link_group_info_get_or_add_f(group);
@@ -335,8 +350,10 @@ TEST_F(GeometryMesh, LayersLinksAndMappedArraysSurviveAFile) {
     EXPECT_EQ(gmt_geometry_joint_link_group_get_by_index_f(back, 0), back_group);
     EXPECT_EQ(gmt_geometry_joint_link_group_joint_id_get_f(gmt_geometry_joint_link_group_get_by_index_f(back, 1)), 3);
     EXPECT_EQ(longs_of(gmt_geometry_joint_link_index_array_get_f(back_group)), (std::vector<int32_t>{4, 2}));
-    EXPECT_EQ(*gmt_geometry_float_array_element_ptr_get_f(gmt_geometry_joint_link_weight_array_get_f(back_group), 0), 0.75f);
-    const auto* back_link = *gmt_geometry_joint_link_group_info_get_f(back_group).as<GMT_GEOMETRY_JOINT_LINK_INFO_TYPE>();
+    EXPECT_EQ(*gmt_geometry_float_array_element_ptr_get_f(gmt_geometry_joint_link_weight_array_get_f(back_group), 0),
+              0.75f);
+    const auto* back_link =
+        *gmt_geometry_joint_link_group_info_get_f(back_group).as<GMT_GEOMETRY_JOINT_LINK_INFO_TYPE>();
     EXPECT_EQ(back_link->transform_link_matrix[3][1], -2.5f);
     EXPECT_EQ(back_link->transform_link_translation.y, 1.5f);
     EXPECT_EQ(back_link->associate_model_scaling.z, 3.0f);

@@ -83,13 +83,13 @@ TEST_F(PartSlicing, SpacingDecidesBetweenOneAndTenCuts) {
         int16_t half_length, half_width, spacing;
         size_t contours;
     } cases[] = {
-        {500, 500, 32767, 1},       // u = 1.1
-        {1250, 1250, 32767, 2},     // u = 1.7
-        {16383, 16383, 32767, 6},   // u = 6.3
-        {16000, 4000, 32000, 8},    // r = 4: u = sqrt(40 x 2) = 8.9
-        {16383, 16383, 1, 10},      // u above 10
-        {16383, 16383, 0, 10},      // u infinite
-        {16383, 16383, -5, 1},      // no number (a damaged skeleton): one cut
+        {500, 500, 32767, 1},     // u = 1.1
+        {1250, 1250, 32767, 2},   // u = 1.7
+        {16383, 16383, 32767, 6}, // u = 6.3
+        {16000, 4000, 32000, 8},  // r = 4: u = sqrt(40 x 2) = 8.9
+        {16383, 16383, 1, 10},    // u above 10
+        {16383, 16383, 0, 10},    // u infinite
+        {16383, 16383, -5, 1},    // no number (a damaged skeleton): one cut
     };
     for (const auto& c : cases) {
         DT_DATA_HNDL record = o3_object_create_f().as<DT_DATA_HEADER_TYPE_STRUCT>();

@@ -49,13 +49,13 @@ TEST_F(OutlineSimplify, ClosedAndRetracingPolylinesAreOpened) {
     const struct {
         Polyline in, out;
     } cases[] = {
-        {{P, Q, R, Q, P}, {R, Q, P}},       // runs out and back: the first half goes
-        {{P, Q, R, S, P}, {Q, R, S, P}},    // a ring loses its repeated first point
-        {{P, Q, P}, {Q, P}},                // halved, then first Q and last P differ
-        {{P}, {}},                          // one point is its own closing point
-        {{P, Q, R, S, R}, {P, Q, R, S}},    // last repeats the third last
-        {{P, Q, P, R, S}, {Q, P, R, S}},    // first repeats the third
-        {{P, Q, R, S}, {P, Q, R, S}},       // open: untouched
+        {{P, Q, R, Q, P}, {R, Q, P}},    // runs out and back: the first half goes
+        {{P, Q, R, S, P}, {Q, R, S, P}}, // a ring loses its repeated first point
+        {{P, Q, P}, {Q, P}},             // halved, then first Q and last P differ
+        {{P}, {}},                       // one point is its own closing point
+        {{P, Q, R, S, R}, {P, Q, R, S}}, // last repeats the third last
+        {{P, Q, P, R, S}, {Q, P, R, S}}, // first repeats the third
+        {{P, Q, R, S}, {P, Q, R, S}},    // open: untouched
     };
     for (const auto& c : cases) {
         part_outline_set(part_, {c.in, {FAR, FAR2}});

@@ -25,7 +25,7 @@ inline void part_geom_add(O3_OBJECT_3D_HNDL part, const Polyline& points, O3_OBJ
     for (size_t i = 0; i < points.size(); ++i) {
         o3_object_unit_points_get_f(part)[first + i] = points[i];
         o3_object_points_get_f(part)[first + i] = {points[i].x / 16384.0f, points[i].y / 16384.0f,
-                                                    points[i].z / 16384.0f};
+                                                   points[i].z / 16384.0f};
     }
     ASSERT_FALSE(o3_object_geom_add_e(part, first, kind));
     if (mesh) o3_object_geom_info_set(part, o3_object_geom_count_get_f(part) - 1, mesh);
