@@ -295,8 +295,10 @@ TEST_F(GaitorDancer, TheSelectionGivesDistanceAndTimeAndWhatLeads) {
     };
     for (const auto& c : cases) {
         DT_DATA_HNDL dancer = dn_dancer_add_f(document_, nullptr);
-        for (int32_t f : {0, 29})
-            if (c.placed) ASSERT_TRUE(drf_dancer_frame_location_set(dancer, f, 0, f == 0 ? 0.0f : 3.0f, 1));
+        for (int32_t f : {0, 29}) {
+            if (!c.placed) break;
+            ASSERT_TRUE(drf_dancer_frame_location_set(dancer, f, 0, f == 0 ? 0.0f : 3.0f, 1));
+        }
         gdc_gaitor_dancer_class* g = bound(dancer, 0, 30, 30, c.first);
         wpg_walk_param_group_class* group = g->walk_param_group_get_f();
         int32_t order[6];
