@@ -5,15 +5,13 @@
 #include <new>
 
 #include "core/error_manager.h"
+#include "core/strings.h"
 
 namespace {
 
 constexpr int32_t kMemoryFull = -108;
 
-void text_copy(char* out, const char* text) {
-    std::strncpy(out, text ? text : "", PRC_NAME_SIZE - 1);
-    out[PRC_NAME_SIZE - 1] = 0;
-}
+void text_copy(char* out, const char* text) { st_str_copy_f(out, text ? text : "", PRC_NAME_SIZE); }
 
 } // namespace
 
