@@ -45,6 +45,18 @@ void walk_record_stand(const GTC_WALK_STATE_TYPE* s, GTC_WALK_DATA_TYPE* w, floa
     w->left_shoulder = {0, 0, s->gait.shoulder_abduction};
 }
 
+// A leg's angles onto its side of a walk record; the arm the leg carries onto the other side.
+void leg_copy(const GTC_LEG_FRAME_TYPE& leg, int32_t* phase, coord3* hip, float* knee, coord3* ankle, float* toes,
+              coord3* other_shoulder, float* other_elbow) {
+    *phase = leg.leg_phase;
+    hip->x = leg.hip_angle;
+    *knee = leg.knee_angle;
+    ankle->x = leg.ankle_angle;
+    *toes = leg.toe_angle;
+    other_shoulder->x = leg.arm_angle;
+    *other_elbow = leg.elbow_angle;
+}
+
 void degrees(float* values, int32_t count) {
     for (int32_t i = 0; i < count; ++i) values[i] = static_cast<float>(values[i] * 180 / GTC_PI);
 }
@@ -367,28 +379,13 @@ int32_t assign_angles(GTC_WALK_STATE_TYPE* s, int32_t n) {
     s->walk0_radians = 0;
     for (int32_t j = first; j <= n; ++j) {
         GTC_WALK_DATA_TYPE& w = s->walk[j];
-        const GTC_LEG_FRAME_TYPE& right = s->leg1.frame[j];
-        const GTC_LEG_FRAME_TYPE& left = s->leg2.frame[j];
-        w.right_phase = right.leg_phase;
-        w.left_phase = left.leg_phase;
-        w.right_hip.x = right.hip_angle;
-        w.right_knee = right.knee_angle;
-        w.right_ankle.x = right.ankle_angle;
-        w.right_toes = right.toe_angle;
-        w.left_hip.x = left.hip_angle;
-        w.left_knee = left.knee_angle;
-        w.left_ankle.x = left.ankle_angle;
-        w.left_toes = left.toe_angle;
-        // Each leg carries the opposite arm.
-        w.right_shoulder.x = left.arm_angle;
-        w.right_elbow = left.elbow_angle;
-        w.left_shoulder.x = right.arm_angle;
-        w.left_elbow = right.elbow_angle;
-
+        leg_copy(s->leg1.frame[j], &w.right_phase, &w.right_hip, &w.right_knee, &w.right_ankle, &w.right_toes,
+                 &w.left_shoulder, &w.left_elbow);
+        leg_copy(s->leg2.frame[j], &w.left_phase, &w.left_hip, &w.left_knee, &w.left_ankle, &w.left_toes,
+                 &w.right_shoulder, &w.right_elbow);
         degrees(&w.pelvic_rotation, 1);
         degrees(&w.pelvic_list, 1);
-        for (coord3* v : {&w.right_hip, &w.left_hip, &w.right_ankle, &w.left_ankle, &w.right_shoulder,
-                                   &w.left_shoulder})
+        for (coord3* v : {&w.right_hip, &w.left_hip, &w.right_ankle, &w.left_ankle, &w.right_shoulder, &w.left_shoulder})
             degrees(v);
         degrees(&w.right_knee, 1);
         degrees(&w.left_knee, 1);

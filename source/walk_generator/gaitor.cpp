@@ -42,6 +42,7 @@ int32_t gtc_gaitor_class::gaitor_init_f() {
     preserve_time_ = preserve_distance_ = 1;
     pose_reset();
     rotation_ = 0;
+    if (walk_param_group_) walk_param_group_->dispose();
     walk_param_group_ = wpg_walk_param_group_class::walk_param_group_create_f();
     if (walk_param_group_) {
         static constexpr int32_t kOrder[PRL_QUANTITY_COUNT] = {PRL_DISTANCE,    PRL_VELOCITY,   PRL_TIME,

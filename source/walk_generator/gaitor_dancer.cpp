@@ -1,10 +1,9 @@
 #include "walk_generator/gaitor_dancer.h"
 
-#include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "core/error_manager.h"
@@ -196,6 +195,8 @@ int32_t gdc_gaitor_dancer_class::gaitor_dancer_setup_f(int32_t document, DT_DATA
 
 int32_t gdc_gaitor_dancer_class::dancer_set_f(DT_DATA_HNDL dancer) {
     dancer_ = dancer;
+    if (walk_dancer_) dt_data_dispose(walk_dancer_);
+    walk_ready_ = false;
     const DT_SELECTION_TYPE none = range_of(0, 0);
     walk_dancer_ = dancer ? ky_key_frame_selection_duplicate_f(dancer, 0, &none) : nullptr;
     if (!walk_dancer_) return 1;
@@ -534,7 +535,7 @@ bool loco_insert_phrase(loco_phrase_list_type* list, const loco_phrase_type& phr
 bool loco_build_keyframes(const loco_phrase_list_type*, int32_t document, DT_DATA_HNDL dancer) {
     auto* gaitor = new (std::nothrow) gdc_gaitor_dancer_class;
     if (!gaitor) {
-        em_error_report(-108, EM_MANAGER_PLATFORM);
+        em_error_report(PGC_MEMORY_FULL, EM_MANAGER_PLATFORM);
         return true;
     }
     const float frame_rate = static_cast<float>(dn_dance_frame_rate_get_f(document)) / 60;

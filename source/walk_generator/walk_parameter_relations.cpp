@@ -268,7 +268,7 @@ float prc_step_frequency_relation_class::gait_law_c_f() {
 wpg_walk_param_group_class* wpg_walk_param_group_class::walk_param_group_create_f() {
     auto* group = new (std::nothrow) wpg_walk_param_group_class;
     if (!group) {
-        em_error_report(-108, EM_MANAGER_PLATFORM);
+        em_error_report(PGC_MEMORY_FULL, EM_MANAGER_PLATFORM);
         return nullptr;
     }
     const int16_t errors = em_error_count_get_f();

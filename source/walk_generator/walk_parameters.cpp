@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int32_t kMemoryFull = -108;
-
 void text_copy(char* out, const char* text) { st_str_copy_f(out, text ? text : "", PRC_NAME_SIZE); }
 
 } // namespace
@@ -156,7 +154,7 @@ bool pgc_param_group_class::init_param_group() {
     try {
         parameters_.reserve(8);
     } catch (const std::bad_alloc&) {
-        em_error_report(kMemoryFull, EM_MANAGER_PLATFORM);
+        em_error_report(PGC_MEMORY_FULL, EM_MANAGER_PLATFORM);
         return false;
     }
     return true;
@@ -167,7 +165,7 @@ bool pgc_param_group_class::element_append(prc_parameter_class* parameter) {
         parameters_.push_back(parameter);
     } catch (const std::bad_alloc&) {
         parameter->dispose();
-        em_error_report(kMemoryFull, EM_MANAGER_PLATFORM);
+        em_error_report(PGC_MEMORY_FULL, EM_MANAGER_PLATFORM);
         return false;
     }
     return true;

@@ -9,6 +9,8 @@
 #include <vector>
 
 constexpr int32_t PRC_NAME_SIZE = 256;
+// The platform's memory-full error (manager 0), reported when an object cannot be made.
+constexpr int32_t PGC_MEMORY_FULL = -108;
 
 class prc_parameter_class {
 public:

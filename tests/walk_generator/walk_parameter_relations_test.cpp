@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "walk_generator/gaitor.h"
+#include "walk_group_fixture.h"
 
 namespace {
 
@@ -14,31 +15,7 @@ constexpr float kBestStep = 0.528f * kHeight;
 constexpr float kFastest = kBestStep * 180; // v max
 constexpr float kLongest = 0.6f * kHeight;  // sl max
 
-// The walk group of a new walk generator (ranges of the 1.69 m body) in a chosen order.
-class WalkRelations : public ::testing::Test {
-protected:
-    void SetUp() override {
-        gaitor_ = new gtc_gaitor_class;
-        gaitor_->gaitor_init_f();
-        group_ = gaitor_->walk_param_group_get_f();
-        ASSERT_TRUE(group_);
-    }
-    void TearDown() override { gaitor_->dispose(); }
-
-    prl_parameter_relation_class* parameter(int32_t id) {
-        return dynamic_cast<prl_parameter_relation_class*>(group_->parameter_get_by_id_f(id));
-    }
-    void order(std::initializer_list<int32_t> ids) {
-        int32_t indexes[PRL_QUANTITY_COUNT];
-        int i = 0;
-        for (int32_t id : ids) indexes[i++] = id;
-        group_->parameter_positions_set(indexes);
-        parameter(indexes[0])->force_recalc();
-    }
-
-    gtc_gaitor_class* gaitor_ = nullptr;
-    wpg_walk_param_group_class* group_ = nullptr;
-};
+using WalkRelations = WalkGroupFixture;
 
 TEST_F(WalkRelations, GaitLawBGivesTheFrequencyOfALeadingVelocity) {
     order({PRL_VELOCITY, PRL_STEP_FREQUENCY, PRL_STEP_LENGTH, PRL_DISTANCE, PRL_TIME, PRL_STEP_COUNT});
@@ -49,8 +26,8 @@ TEST_F(WalkRelations, GaitLawBGivesTheFrequencyOfALeadingVelocity) {
         {150, 168.10f}, // sqrt gives 149 > 132: 150 / (0.528 x 1.69)
     };
     for (const auto& c : cases) {
-        parameter(PRL_VELOCITY)->user_value_set(c.velocity);
-        EXPECT_NEAR(parameter(PRL_VELOCITY)->step_frequency_dependent_best_get_f(0), c.frequency, 5e-3f);
+        relation(PRL_VELOCITY)->user_value_set(c.velocity);
+        EXPECT_NEAR(relation(PRL_VELOCITY)->step_frequency_dependent_best_get_f(0), c.frequency, 5e-3f);
         // The frequency that follows the velocity takes it as its value.
         EXPECT_NEAR(group_->parameter_value_get_f(PRL_STEP_FREQUENCY), c.frequency, 5e-3f);
         // And the step length that follows both: velocity / frequency.
@@ -60,7 +37,7 @@ TEST_F(WalkRelations, GaitLawBGivesTheFrequencyOfALeadingVelocity) {
 
 TEST_F(WalkRelations, GaitLawsAAndCTieStepLengthToFrequencyByHeight) {
     order({PRL_STEP_LENGTH, PRL_STEP_FREQUENCY, PRL_DISTANCE, PRL_TIME, PRL_VELOCITY, PRL_STEP_COUNT});
-    prl_parameter_relation_class* length = parameter(PRL_STEP_LENGTH);
+    prl_parameter_relation_class* length = relation(PRL_STEP_LENGTH);
     length->user_value_set(kBestStep); // at its best: best / (0.004 H)
     EXPECT_NEAR(length->step_frequency_dependent_best_get_f(0), 132.0f, 1e-3f);
     length->user_value_set(kLongest); // at its longest: the fastest walk's frequency
@@ -68,7 +45,7 @@ TEST_F(WalkRelations, GaitLawsAAndCTieStepLengthToFrequencyByHeight) {
     EXPECT_NEAR(length->velocity_dependent_best_get_f(0), kFastest, 1e-2f);
 
     order({PRL_STEP_FREQUENCY, PRL_STEP_LENGTH, PRL_DISTANCE, PRL_TIME, PRL_VELOCITY, PRL_STEP_COUNT});
-    prl_parameter_relation_class* frequency = parameter(PRL_STEP_FREQUENCY);
+    prl_parameter_relation_class* frequency = relation(PRL_STEP_FREQUENCY);
     frequency->user_value_set(100);
     EXPECT_NEAR(length->best_get_f(), 0.004f * kHeight * 100, 1e-5f);
     frequency->user_value_set(150); // beyond the best frequency the step stays at its best
@@ -77,8 +54,8 @@ TEST_F(WalkRelations, GaitLawsAAndCTieStepLengthToFrequencyByHeight) {
 
 TEST_F(WalkRelations, DistanceAndVelocityFirstFixTheTime) {
     // The initial order: distance, velocity, time ...
-    parameter(PRL_DISTANCE)->user_value_set(10);
-    parameter(PRL_VELOCITY)->user_value_set(80);
+    relation(PRL_DISTANCE)->user_value_set(10);
+    relation(PRL_VELOCITY)->user_value_set(80);
     prc_parameter_class* time = group_->parameter_get_by_id_f(PRL_TIME);
     EXPECT_FLOAT_EQ(time->min_get_f(), 10.0f / 80);
     EXPECT_FLOAT_EQ(time->max_get_f(), 10.0f / 80);
@@ -110,17 +87,17 @@ TEST_F(WalkRelations, ALeadingDistanceWithoutValueWalksOneNormalStep) {
 
 TEST_F(WalkRelations, ATypedValueInvalidatesItsParameterAndThoseAfterItOnly) {
     order({PRL_VELOCITY, PRL_STEP_FREQUENCY, PRL_STEP_LENGTH, PRL_DISTANCE, PRL_TIME, PRL_STEP_COUNT});
-    parameter(PRL_VELOCITY)->user_value_set(100);
+    relation(PRL_VELOCITY)->user_value_set(100);
     const float frequency = group_->parameter_value_get_f(PRL_STEP_FREQUENCY);
     const float length = group_->parameter_value_get_f(PRL_STEP_LENGTH);
     // A new body height does not invalidate: the cached answers stand.
-    parameter(PRL_VELOCITY)->body_height_set(2.5f);
+    relation(PRL_VELOCITY)->body_height_set(2.5f);
     EXPECT_EQ(group_->parameter_value_get_f(PRL_STEP_FREQUENCY), frequency);
     // A value typed in the third parameter leaves the first two as they were ...
-    parameter(PRL_STEP_LENGTH)->user_value_set(length);
+    relation(PRL_STEP_LENGTH)->user_value_set(length);
     EXPECT_EQ(group_->parameter_value_get_f(PRL_STEP_FREQUENCY), frequency);
     // ... until the head is invalidated.
-    parameter(PRL_VELOCITY)->force_recalc();
+    relation(PRL_VELOCITY)->force_recalc();
     EXPECT_NEAR(group_->parameter_value_get_f(PRL_STEP_FREQUENCY), std::sqrt(100 / (2.5f * 0.004f)), 1e-3f);
 }
 

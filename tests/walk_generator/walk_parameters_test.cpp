@@ -5,33 +5,11 @@
 #include <string>
 
 #include "walk_generator/gaitor.h"
+#include "walk_group_fixture.h"
 
 namespace {
 
-// The walk group of a new walk generator: the ranges of the default 1.69 m body, the order
-// distance, velocity, time, step length, step count, step frequency.
-class WalkParameters : public ::testing::Test {
-protected:
-    void SetUp() override {
-        gaitor_ = new gtc_gaitor_class;
-        gaitor_->gaitor_init_f();
-        group_ = gaitor_->walk_param_group_get_f();
-        ASSERT_TRUE(group_);
-    }
-    void TearDown() override { gaitor_->dispose(); }
-
-    prc_parameter_class* parameter(int32_t id) { return group_->parameter_get_by_id_f(id); }
-    void order(std::initializer_list<int32_t> ids) {
-        int32_t indexes[PRL_QUANTITY_COUNT];
-        int i = 0;
-        for (int32_t id : ids) indexes[i++] = id;
-        group_->parameter_positions_set(indexes);
-        parameter(indexes[0])->force_recalc();
-    }
-
-    gtc_gaitor_class* gaitor_ = nullptr;
-    wpg_walk_param_group_class* group_ = nullptr;
-};
+using WalkParameters = WalkGroupFixture;
 
 TEST_F(WalkParameters, TheWalkGroupHoldsSixParametersByIdWithNamesUnitsAndOrder) {
     ASSERT_EQ(group_->parameter_count_get_f(), 6);
