@@ -17,7 +17,6 @@
 #include "dance/key_frame_data.h"
 #include "dt_data/dt_ordered_array.h"
 #include "edit_motion/edit_bracket.h"
-#include "gen/fraction.h"
 #include "skeleton/figure_files_fixture.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_map_list.h"
@@ -31,10 +30,6 @@ constexpr float kRadians = 0.017453292f;
 // A dance document over the built-in figures, and one walk generator made for a test.
 class GaitorDancer : public FigureFilesFixture {
 protected:
-    static void SetUpTestSuite() {
-        FigureFilesFixture::SetUpTestSuite();
-        fr_fraction_math_init_e();
-    }
     void SetUp() override {
         FigureFilesFixture::SetUp();
         dnd_dance_document_initialize();
