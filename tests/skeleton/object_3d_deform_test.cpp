@@ -20,30 +20,16 @@ std::vector<int32_t> indices_of(DT_DATA_HNDL list) {
     return std::vector<int32_t>(p, p + dt_data_element_count_get_f(list));
 }
 
-class PartDeform : public ::testing::Test {
+class PartDeform : public PartTest {
 protected:
     static void SetUpTestSuite() { um_initialize(); }
     static void TearDownTestSuite() { um_cleanup(); }
-    void SetUp() override {
-        em_error_reset();
-        live_before_ = hm_live_handle_count();
-        part_ = o3_object_create_f();
-        ASSERT_TRUE(part_);
-    }
-    void TearDown() override {
-        dt_data_dispose(part_.as<DT_DATA_HEADER_TYPE_STRUCT>());
-        hm_allocation_fail_after(0);
-        em_error_reset();
-        EXPECT_EQ(hm_live_handle_count(), live_before_) << "records leaked";
-    }
     // Unit points at the given heights, x = 100.
     void column(const std::vector<int16_t>& heights) {
         Polyline points;
         for (int16_t y : heights) points.push_back({100, y, 0});
         part_geom_add(part_, points, O3_GEOM_KIND_POLYGON);
     }
-    O3_OBJECT_3D_HNDL part_;
-    int32_t live_before_ = 0;
 };
 
 TEST_F(PartDeform, BandsHoldThePointsFromTheirLowEndToBeforeTheirHighEnd) {

@@ -12,20 +12,8 @@ namespace {
 
 constexpr char AXIS_Y = 1;
 
-class PartSlicing : public ::testing::Test {
+class PartSlicing : public PartTest {
 protected:
-    void SetUp() override {
-        em_error_reset();
-        live_before_ = hm_live_handle_count();
-        part_ = o3_object_create_f();
-        ASSERT_TRUE(part_);
-    }
-    void TearDown() override {
-        dt_data_dispose(part_.as<DT_DATA_HEADER_TYPE_STRUCT>());
-        hm_allocation_fail_after(0);
-        em_error_reset();
-        EXPECT_EQ(hm_live_handle_count(), live_before_) << "records leaked";
-    }
     void bounds_set(UN_COORD3 lo, UN_COORD3 hi) {
         const UN_COORD3 b[2] = {lo, hi};
         o3_object_unit_bounds_set(part_, b);
@@ -40,8 +28,6 @@ protected:
         }
         return out;
     }
-    O3_OBJECT_3D_HNDL part_;
-    int32_t live_before_ = 0;
 };
 
 // A ring cut from four side faces: four segments chained into five points, closed.

@@ -11,22 +11,13 @@ namespace {
 constexpr UN_COORD3 P{0, 0, 0}, Q{100, 0, 0}, R{100, 100, 0}, S{0, 100, 0};
 constexpr UN_COORD3 FAR{9000, 9000, 9000}, FAR2{9100, 9000, 9000};
 
-class OutlineSimplify : public ::testing::Test {
+class OutlineSimplify : public PartTest {
 protected:
     void SetUp() override {
-        em_error_reset();
-        live_before_ = hm_live_handle_count();
-        part_ = o3_object_create_f();
-        ASSERT_TRUE(part_);
+        PartTest::SetUp();
         DT_DATA_HNDL record = part_.as<DT_DATA_HEADER_TYPE_STRUCT>();
         points_ = dt_data_element_hndl_get_f(record, O3_POSITION_OUTLINE_POINTS);
         geoms_ = dt_data_element_hndl_get_f(record, O3_POSITION_OUTLINE_GEOMS);
-    }
-    void TearDown() override {
-        dt_data_dispose(part_.as<DT_DATA_HEADER_TYPE_STRUCT>());
-        hm_allocation_fail_after(0);
-        em_error_reset();
-        EXPECT_EQ(hm_live_handle_count(), live_before_) << "records leaked";
     }
     // The geoms as they stand, also checking that they cover the points in order.
     std::vector<Polyline> lines() {
@@ -40,9 +31,7 @@ protected:
         EXPECT_EQ(next, dt_data_element_count_get_f(points_));
         return part_outline(part_);
     }
-    O3_OBJECT_3D_HNDL part_;
     DT_DATA_HNDL points_, geoms_;
-    int32_t live_before_ = 0;
 };
 
 TEST_F(OutlineSimplify, ClosedAndRetracingPolylinesAreOpened) {

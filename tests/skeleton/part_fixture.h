@@ -1,5 +1,5 @@
 // Parts built from unit points for the geometry tests: polygons, boxes and meshes appended to
-// a part, and its contour or outline polylines read back.
+// a part, its contour or outline polylines read back, and a fixture holding one part.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <ostream>
 #include <vector>
 
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "skeleton/object_3d.h"
 
 using Polyline = std::vector<UN_COORD3>;
@@ -81,3 +83,22 @@ inline void part_outline_set(O3_OBJECT_3D_HNDL part, const std::vector<Polyline>
         dt_data_elements_insert_e(points, line.data(), -1, static_cast<int32_t>(line.size()));
     }
 }
+
+// One empty part per test, with leak and error-stack checks around it.
+class PartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        em_error_reset();
+        live_before_ = hm_live_handle_count();
+        part_ = o3_object_create_f();
+        ASSERT_TRUE(part_);
+    }
+    void TearDown() override {
+        dt_data_dispose(part_.as<DT_DATA_HEADER_TYPE_STRUCT>());
+        hm_allocation_fail_after(0);
+        em_error_reset();
+        EXPECT_EQ(hm_live_handle_count(), live_before_) << "records leaked";
+    }
+    O3_OBJECT_3D_HNDL part_;
+    int32_t live_before_ = 0;
+};
