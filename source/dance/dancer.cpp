@@ -68,9 +68,9 @@ bool dancer_settings_fill(DT_DATA_HNDL dancer, int32_t id, char letter) {
     const gm_color_type colour = palette_color(static_cast<int16_t>(index + 2));
     char name[256] = {};
     if (DT_DATA_HNDL model = s->skeleton_model_file_path_get(skeleton)) {
-        char file[256];
+        char file[256], text[256];
         fp_file_path_file_name_get(model, file, sizeof file);
-        st_nprintf_f(name, sizeof name, "%s, %c", file, letter);
+        st_nprintf_f(name, sizeof name, "%s, %c", fm_file_name_text_get_f(file, text, sizeof text), letter);
     } else {
         char format[256];
         if (st_indexed_str_get_f(DR_STRING_LIST_DANCER_NAME, 0, format)) st_nprintf_f(name, sizeof name, format, letter);
