@@ -221,14 +221,28 @@ int32_t dn_dance_frame_do(int32_t document, int32_t frame, SKD_SKELETON_DRAW_PAR
 
 // Dancers ---------------------------------------------------------------------------------------
 
+// The dancers are the container's children other than the memory-only undo directory that an
+// edit keeps there while its step can be undone.
 int32_t dn_dancer_count_get_f(int32_t document) {
     DT_DATA_HNDL dancers = dancers_of(document);
-    return dt_data_element_kind_get_f(dancers) == DT_ELEMENT_KIND_DATA_HNDL ? dt_data_element_count_get_f(dancers) : 0;
+    if (dt_data_element_kind_get_f(dancers) != DT_ELEMENT_KIND_DATA_HNDL) return 0;
+    const int32_t n = dt_data_element_count_get_f(dancers);
+    int32_t count = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (!dt_data_memory_only_get_f(dt_data_element_hndl_get_f(dancers, i))) ++count;
+    return count;
 }
 
 DT_DATA_HNDL dn_dancer_hndl_indexed_get_f(int32_t document, int32_t index) {
-    if (index < 0 || index >= dn_dancer_count_get_f(document)) return nullptr;
-    return dt_data_element_hndl_get_f(dancers_of(document), index);
+    DT_DATA_HNDL dancers = dancers_of(document);
+    if (index < 0 || dt_data_element_kind_get_f(dancers) != DT_ELEMENT_KIND_DATA_HNDL) return nullptr;
+    const int32_t n = dt_data_element_count_get_f(dancers);
+    for (int32_t i = 0; i < n; ++i) {
+        DT_DATA_HNDL child = dt_data_element_hndl_get_f(dancers, i);
+        if (dt_data_memory_only_get_f(child)) continue;
+        if (index-- == 0) return child;
+    }
+    return nullptr;
 }
 
 DT_DATA_HNDL dn_dancer_hndl_get_f(int32_t document, int32_t dancer_id) {

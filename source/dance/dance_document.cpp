@@ -103,7 +103,8 @@ template <class F> bool for_each_dancer_e(int32_t document, F&& f) {
     if (dt_data_element_kind_get_f(array) != DT_ELEMENT_KIND_DATA_HNDL) return em_error_occurred_f();
     for (int32_t i = 0; i < dt_data_element_count_get_f(array); ++i) {
         DT_DATA_HNDL dancer = dt_data_element_hndl_get_f(array, i);
-        if (dancer && f(dancer)) return true;
+        // An edit's memory-only undo directory among the dancers is none of them.
+        if (dancer && !dt_data_memory_only_get_f(dancer) && f(dancer)) return true;
     }
     return em_error_occurred_f();
 }

@@ -29,6 +29,15 @@ bool undo_record(DT_DATA_HNDL parent, DT_DATA_HNDL child, bool shared) {
     return static_cast<bool>(dt_data_element_insert_duplicate_e(undo, child, -1));
 }
 
+// An ordered record leaving the tree for the undo directory is kept exactly as it is: when it
+// comes back, the pass over the tree's ordered records that follows (undoing what the stamp
+// marked in records kept whole by no undo directory) must leave it alone. Flipping its marks
+// here and again in that pass would not give it back where the command changed it twice under
+// one stamp (a paste, then a snap into the keys the paste moved).
+void set_aside(DT_DATA_HNDL record, dt_stamp_type stamp) {
+    if (dt_data_ordered_undoable_check_f(record) && (**record).last_action_stamp == stamp) (**record).last_action_stamp = 0;
+}
+
 // Puts the saved children of record's undo directory back and sets the current ones aside.
 void saved_children_swap(DT_DATA_HNDL record, DT_DATA_HNDL undo, dt_stamp_type stamp) {
     for (int32_t i = 0; i < dt_data_element_count_get_f(undo); ++i) {
@@ -36,6 +45,7 @@ void saved_children_swap(DT_DATA_HNDL record, DT_DATA_HNDL undo, dt_stamp_type s
         if (!saved) continue;
         if (dt_data_element_data_hndl_index_get_f(record, saved) >= 0) {
             // The command inserted it: take it out again; the undo directory keeps its reference.
+            set_aside(saved, stamp);
             dt_data_element_data_hndl_delete(record, saved);
             continue;
         }
@@ -47,7 +57,7 @@ void saved_children_swap(DT_DATA_HNDL record, DT_DATA_HNDL undo, dt_stamp_type s
         }
         slot_set(record, dt_data_element_data_hndl_index_get_f(record, current), saved);
         slot_set(undo, i, current);
-        if (dt_data_ordered_undoable_check_f(current)) dt_data_undo(current, stamp);
+        set_aside(current, stamp);
     }
 }
 

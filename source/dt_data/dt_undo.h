@@ -33,7 +33,10 @@ DT_DATA_HNDL dtu_data_undo_directory_get_f(DT_DATA_HNDL record);
 DT_DATA_HNDL dtu_data_undo_directory_get_or_add_f(DT_DATA_HNDL record);
 
 // Undoes, or redoes when run again, the changes saved under `stamp` in the tree; undo
-// directories of other stamps are discarded on the way. Returns true.
+// directories of other stamps are discarded on the way. Records trade places whole; an ordered
+// record set aside no longer names the stamp as its last action, so the caller's pass of
+// dt_data_undo over the tree's ordered records changes only those kept by no undo directory.
+// Returns true.
 bool dtu_data_undo_f(DT_DATA_HNDL tree, dt_stamp_type stamp);
 // Clears the visited marks of every undo directory of the tree.
 void dtu_memory_only_field_clear(DT_DATA_HNDL tree);

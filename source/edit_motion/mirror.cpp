@@ -13,6 +13,7 @@
 #include "documents/preferences.h"
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_undo.h"
+#include "edit_motion/edit_bracket.h"
 #include "quaternion/unit_quaternion.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_groups.h"
@@ -30,9 +31,11 @@ MIR_MIRROW_INFO_ARRAY_TYPE info_read(DT_DATA_HNDL settings) {
     return info;
 }
 
-// Registers the dancer's record of the kind for record-level undo (no-op when not saving).
-void undo_register(DT_DATA_HNDL dancer, int32_t kind) {
-    if (DT_DATA_HNDL record = dt_data_field_hndl_get_f(dancer, kind)) dtu_data_undo_add_f(dancer, record);
+// Registers the dancer's record of the kind for record-level undo (no-op when not saving);
+// false, with the error pending, when its copy cannot be kept: the record must not change then.
+bool undo_register(DT_DATA_HNDL dancer, int32_t kind) {
+    DT_DATA_HNDL record = dt_data_field_hndl_get_f(dancer, kind);
+    return !record || (dtu_data_undo_add_f(dancer, record) && !em_error_occurred_f());
 }
 
 void child_replace(DT_DATA_HNDL settings, int32_t kind, DT_DATA_HNDL source) {
@@ -126,6 +129,7 @@ float mir_mirror_dancer_around_value_get_f(DT_DATA_HNDL dancer, int32_t start, i
 }
 
 void mir_mirror_dancer_keyframe_y(DT_DATA_HNDL dancer, int32_t start, int32_t end) {
+    if (!undo_register(dancer, DT_DATA_KIND_KEY_HEIGHTS)) return;
     for (int32_t frame = start; frame < end; ++frame) {
         if (!drf_dancer_frame_value_is_key_f(dancer, frame, DRF_VALUE_ALTITUDE_ON_FLOOR)) continue;
         const float height = drf_dancer_frame_value_get_f(dancer, static_cast<float>(frame), DRF_VALUE_ALTITUDE);
@@ -135,7 +139,7 @@ void mir_mirror_dancer_keyframe_y(DT_DATA_HNDL dancer, int32_t start, int32_t en
 
 bool mir_mirror_dancer_shape_mirror_e(DT_DATA_HNDL dancer, int32_t start, int32_t end, DT_DATA_HNDL settings,
                                       bool all_frames, dt_stamp_type stamp) {
-    undo_register(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    if (!undo_register(dancer, DT_DATA_KIND_KEY_BODY_ANGLES)) return true;
     const MIR_MIRROW_INFO_ARRAY_TYPE info = info_read(settings);
     bool skip = false;
     JTS_SELECTION_HNDL joints = joints_chosen_f(dancer, settings, info, &skip);
@@ -169,8 +173,8 @@ bool mir_mirror_dancer_shape_mirror_e(DT_DATA_HNDL dancer, int32_t start, int32_
 }
 
 bool mir_mirror_dancer_facing_e(DT_DATA_HNDL dancer, int32_t start, int32_t end, int32_t axis, dt_stamp_type stamp) {
-    undo_register(dancer, DT_DATA_KIND_KEY_TURNS);
-    if (axis == 1) undo_register(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    if (!undo_register(dancer, DT_DATA_KIND_KEY_TURNS)) return true;
+    if (axis == 1 && !undo_register(dancer, DT_DATA_KIND_KEY_BODY_ANGLES)) return true;
     // Every pose without a turn key first keeps the turn it shows, so that the negation below
     // reads each frame's own turn and not one interpolated from frames already mirrored.
     if (axis != 1) {
@@ -218,8 +222,8 @@ bool mir_mirror_dancer_location_e(DT_DATA_HNDL dancer, int32_t start, int32_t en
     const Axis axes[] = {{info.mirror_location[0] != 0, DRF_VALUE_X, 0},
                          {info.mirror_location[1] != 0, DRF_VALUE_ALTITUDE_ON_FLOOR, 1},
                          {info.mirror_location[2] != 0, DRF_VALUE_Z, 2}};
-    if (axes[0].on || axes[2].on) undo_register(dancer, DT_DATA_KIND_KEY_LOCATIONS);
-    if (axes[1].on) undo_register(dancer, DT_DATA_KIND_KEY_HEIGHTS);
+    if ((axes[0].on || axes[2].on) && !undo_register(dancer, DT_DATA_KIND_KEY_LOCATIONS)) return true;
+    if (axes[1].on && !undo_register(dancer, DT_DATA_KIND_KEY_HEIGHTS)) return true;
     const bool pinned = dr_dancer_pin_to_floor_get_f(dancer) != 0;
     for (const Axis& a : axes) {
         if (!a.on) continue;
@@ -245,7 +249,7 @@ bool mir_mirror_dancer_location_e(DT_DATA_HNDL dancer, int32_t start, int32_t en
 }
 
 bool mir_mirror_dancer_snap_e(DT_DATA_HNDL dancer, int32_t start, int32_t end) {
-    undo_register(dancer, SNP_DATA_KIND_SNAP);
+    if (!undo_register(dancer, SNP_DATA_KIND_SNAP)) return true;
     SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
     for (int32_t frame = start; frame < end; ++frame) {
         SNP_SNAP_INFO_TYPE record{};
@@ -262,6 +266,7 @@ bool mir_mirror_dancer_e(DT_DATA_HNDL dancer, int32_t start, int32_t end, int32_
     if (!dancer || !mir_mirror_info_hndl_get_f(settings)) return em_error_occurred_f();
     const MIR_MIRROW_INFO_ARRAY_TYPE info = info_read(settings);
     if (info.mirror_location[1]) mir_mirror_dancer_keyframe_y(dancer, start, end);
+    if (em_error_occurred_f()) return true;
     // Axes in the order x, z, y; x once when none is chosen.
     const bool none = !info.mirror_location[0] && !info.mirror_location[1] && !info.mirror_location[2];
     for (int32_t axis : {0, 2, 1}) {
@@ -303,6 +308,7 @@ bool mir_mirror_dance_e(int32_t document, DT_DATA_HNDL selection, int32_t curren
         return true;
     }
     dc_document_changed_set(document);
-    dc_document_undo_data_set(document, selection);
+    // A copy: the caller's selection stays the caller's, the replaced undo data is disposed.
+    de_dance_edit_undo_data_set(document, selection, nullptr);
     return em_error_occurred_f();
 }

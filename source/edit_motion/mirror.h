@@ -69,7 +69,8 @@ void mir_mirror_joints_selected_skeleton_set_e(DT_DATA_HNDL settings, DT_DATA_HN
 // at the current frame (4), the given number (5); 0 for any other kind.
 float mir_mirror_dancer_around_value_get_f(DT_DATA_HNDL dancer, int32_t start, int32_t end, int32_t current_frame,
                                            int32_t value_kind, char around_kind, float around);
-// Makes every frame of the range that has a height or body key a height key at its height.
+// Makes every frame of the range that has a height or body key a height key at its height
+// (the height record registered for undo first).
 void mir_mirror_dancer_keyframe_y(DT_DATA_HNDL dancer, int32_t start, int32_t end);
 // Mirrors the body keys of the range in place for the chosen joints (all without
 // selected_joints_only); with all_frames a body key is first made at the start.

@@ -7,6 +7,7 @@
 #include "core/memory_manager.h"
 #include "dance/key_frame.h"
 #include "dt_data/dt_ordered_array.h"
+#include "dt_data/dt_undo.h"
 #include "dt_data/dt_ordered_array_internal.h"
 #include "dt_data/dt_sparse_array.h"
 #include "edit_motion/edit_step.h"
@@ -88,7 +89,8 @@ bool ky_key_frame_selection_paste_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT
             dt_data_dispose(empty);
             return false;
         }
-        return true;
+        // Inside an edit the new record goes with the step's undo.
+        return dtu_data_undo_insert_f(dancer, empty);
     });
     if (!ok || em_error_occurred_f()) return true;
     const int32_t lt = target->selection_end - target->selection_start;

@@ -221,6 +221,10 @@ void kye_key_frame_kind_destructive_compressable_set(DT_DATA_HNDL dancer, int32_
     DT_DATA_HNDL marking = ac_data_active_create_f();
     if (!marking) return;
     dt_data_id_set(marking, KYE_MARKING_ID);
-    if (ac_data_active_set_e(marking, kind, 0) || dt_data_element_hndl_insert_e(dancer, marking, -1))
+    if (ac_data_active_set_e(marking, kind, 0) || dt_data_element_hndl_insert_e(dancer, marking, -1)) {
         dt_data_dispose(marking);
+        return;
+    }
+    // Inside an edit the marking goes with the step's undo.
+    dtu_data_undo_insert_f(dancer, marking);
 }

@@ -307,12 +307,20 @@ bool adjust_timing_f(const PSP_PASTE_PARAM_TYPE_STRUCT* params, int32_t target_d
 namespace {
 
 // Copies every key-frame record of `from` into the dancer's record of its kind in place (so
-// the dancer keeps its record handles), adding the kinds it lacks. The error state.
+// the dancer keeps its record handles and ids, by which undo finds them), adding the kinds it
+// lacks. The error state.
 bool key_records_take_e(DT_DATA_HNDL dancer, DT_DATA_HNDL from) {
     return !de_edit::key_records_walk(from, nullptr, [&](DT_DATA_HNDL record) {
         DT_DATA_HNDL own = dt_data_field_hndl_get_f(dancer, dt_data_kind_get_f(record));
-        if (own) return !dt_data_copy_e(record, own);
-        return dt_data_element_insert_duplicate_e(dancer, record, -1) != nullptr;
+        if (own) {
+            const int32_t id = dt_data_id_get_f(own);
+            if (dt_data_copy_e(record, own)) return false;
+            dt_data_id_set(own, id);
+            return true;
+        }
+        // A kind the dancer lacked goes with the step's undo.
+        DT_DATA_HNDL added = dt_data_element_insert_duplicate_e(dancer, record, -1);
+        return added && dtu_data_undo_insert_f(dancer, added);
     }) || em_error_occurred_f();
 }
 
@@ -473,6 +481,9 @@ bool dep_dance_edit_paste_f(int32_t target_document, DT_DATA_HNDL target_selecti
         return false;
     const int32_t source_dancers = dn_dancer_count_get_f(source_document);
     if (source_dancers <= 0) return false;
+    // Snapping the pasted frames and fitting the rest of a target change keys in place: inside an
+    // edit the targets' records are kept whole for its undo.
+    if (!dep_paste_undo_setup_f(target_document, target_selection, directory)) return false;
     // A joint paste onto a caret or a single frame fills as many frames as the clipboard holds.
     const int32_t source_size = dn_dance_selection_size_get_f(source_selection);
     const int32_t target_size = dn_dance_selection_size_get_f(target_selection);

@@ -68,7 +68,8 @@ bool selected_joints_paste_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_STR
 // pastes (selected joints only, or a joint group) take the directory's joint selection or the
 // group, and fill at least the clipboard's length. Snap records pasted onto a dancer are
 // carried to its skeleton and snapped again. The selection becomes a caret after the pasted
-// frames. One step under the target's next stamp: on any failure (no joint selection, no joint
+// frames. Inside an open edit the target dancers' records are registered for its undo first
+// (dep_paste_undo_setup_f). One step under the target's next stamp: on any failure (no joint selection, no joint
 // map between different figures, ...) every target dancer is left as it was and the answer is
 // false. The directory is not changed.
 bool dep_dance_edit_paste_f(int32_t target_document, DT_DATA_HNDL target_selection, int32_t source_document,

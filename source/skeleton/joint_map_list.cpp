@@ -47,7 +47,8 @@ DT_DATA_HNDL sjm_skeleton_joints_maps_list_get_f(SK_SKELETON_HNDL skeleton, int3
 
 JTM_JOINTS_MAPS_TYPE sjm_joint_map_find_f(SK_SKELETON_HNDL skeleton, SK_SKELETON_HNDL other, int32_t id,
                                           int16_t tolerance) {
-    DT_DATA_HNDL list = sjm_skeleton_joints_maps_list_get_f(skeleton, id);
+    // A lookup leaves the skeleton as it was: a figure kept in a dance is part of its file.
+    DT_DATA_HNDL list = list_find(skeleton, id);
     int32_t n = list_map_index(list, other, id, tolerance);
     return n == NONE ? nullptr : dt_data_element_hndl_get_f(list, n);
 }

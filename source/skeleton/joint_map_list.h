@@ -17,7 +17,8 @@ DT_DATA_HNDL sjm_skeleton_joints_maps_list_add_e(SK_SKELETON_HNDL skeleton, int3
 // The skeleton's list of the id, added empty when missing; null when it cannot be made.
 DT_DATA_HNDL sjm_skeleton_joints_maps_list_get_f(SK_SKELETON_HNDL skeleton, int32_t id);
 // The first map of the skeleton's list whose copy of the other skeleton compares with `other`
-// at most `tolerance` (0 equal, 1 same hierarchy); owned by the list; null when none.
+// at most `tolerance` (0 equal, 1 same hierarchy); owned by the list; null when none (no list
+// is made for the lookup).
 JTM_JOINTS_MAPS_TYPE sjm_joint_map_find_f(SK_SKELETON_HNDL skeleton, SK_SKELETON_HNDL other, int32_t id,
                                           int16_t tolerance);
 // A stored map from source to destination (the one mapping more entries when both lists hold

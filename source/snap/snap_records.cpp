@@ -327,7 +327,9 @@ bool snp_snap_undo_setup_f(int32_t dance, DT_DATA_HNDL selection, const SNP_SNAP
         for (int32_t i = 0; i < (rotating ? 4 : 2) && !em_error_occurred_f(); ++i)
             undo_register(dancer, dt_data_field_hndl_get_f(dancer, kinds[i]));
         if (em_error_occurred_f()) return;
-        // Made before the step, so that undoing it takes away the records the snap stores.
+        // Made before the step, so that undoing it takes away the records the snap stores; one
+        // made here is taken away with them.
+        const bool made = !dt_data_field_hndl_get_f(dancer, SNP_DATA_KIND_SNAP);
         DT_DATA_HNDL snaps = kfd_key_frame_data_hndl_add_if_not_found_f(dancer, SNP_DATA_KIND_SNAP,
                                                                         SNAP_VALUE_TYPE_BYTES, sizeof(SNP_SNAP_INFO_TYPE));
         if (!snaps) {
@@ -335,7 +337,12 @@ bool snp_snap_undo_setup_f(int32_t dance, DT_DATA_HNDL selection, const SNP_SNAP
                 em_error_report_with_string("snp_snap_undo_setup_f - the snap data cannot be made");
             return;
         }
-        undo_register(dancer, snaps);
+        if (made) {
+            if (!dtu_data_undo_insert_f(dancer, snaps) && !em_error_occurred_f())
+                em_error_report_with_string("snp_snap_undo_setup_f - the undo copy cannot be made");
+        } else {
+            undo_register(dancer, snaps);
+        }
         kye_key_frame_kind_destructive_compressable_set(dancer, SNP_DATA_KIND_SNAP);
     });
     return !em_error_occurred_f();

@@ -8,6 +8,7 @@
 #include "core/memory_manager.h"
 #include "dt_data/dt_data_file.h"
 #include "dt_data/dt_ordered_array.h"
+#include "dt_data/dt_sparse_array.h"
 #include "dt_data/ordered_fixture.h"
 
 namespace {
@@ -191,19 +192,33 @@ TEST_F(Undo, CommitKeepsTheChangesAndRollbackUndoesThem) {
     }
 }
 
-TEST_F(Undo, AnOrderedChildSetAsideIsUndoneWithTheStamp) {
-    DT_DATA_HNDL keys = ordered_fixture::make({{5}, {10}, {20}});
+// A record kept whole comes back exactly as it was, however many actions of the stamp changed
+// it: the pass over ordered records that follows an undo or a redo leaves it alone.
+TEST_F(Undo, AnOrderedChildKeptWholeTradesPlacesExactly) {
+    DT_DATA_HNDL keys = ordered_fixture::make({{5}, {10}, {20}, {30}});
     dt_data_element_hndl_insert_e(tree, keys, -1);
     dtu_data_undo_save_begin_f(12);
     dtu_data_undo_add_f(tree, keys);
-    DT_SELECTION_TYPE selection = {10, 11, 0, 0};
-    dt_data_undoable_delete_e(keys, 12, &selection);
+    // A gap under the stamp moves the later keys; a key is then written among them without undo.
+    DT_SELECTION_TYPE gap = {10, 10, 0, 0};
+    const DT_SELECTION_TYPE gap_length = {0, 4, 0, 0};
+    dt_data_undoable_insert_e(keys, 12, &gap, nullptr, &gap_length, 0);
+    const int32_t data[2] = {7, 0};
+    sdt_sparse_data_element_set_f(keys, 12, data);
     dtu_data_undo_save_end_f();
+    const std::vector<int32_t> after = ordered_fixture::live_ids(keys);
+    ASSERT_EQ(after, (std::vector<int32_t>{5, 12, 14, 24, 34}));
 
-    dtu_data_undo_f(tree, 12);
-    EXPECT_EQ(ordered_fixture::live_ids(dt_data_field_hndl_get_f(tree, ordered_fixture::KIND)),
-              (std::vector<int32_t>{5, 10, 20}));
-    EXPECT_EQ(ordered_fixture::live_ids(keys), (std::vector<int32_t>{5, 10, 20})) << "set aside and undone";
+    auto pass = [&] {
+        dtu_data_undo_f(tree, 12);
+        DT_DATA_HNDL live = dt_data_field_hndl_get_f(tree, ordered_fixture::KIND);
+        dt_data_undo(live, 12);
+        return ordered_fixture::live_ids(live);
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(pass(), (std::vector<int32_t>{5, 10, 20, 30})) << "undo " << round;
+        EXPECT_EQ(pass(), after) << "redo " << round;
+    }
 }
 
 TEST_F(Undo, FailuresToRecordAnswerFalseAndLeaveTheParentSound) {

@@ -1,0 +1,76 @@
+// The random edit-sequence tester: dances of the built-in figures (several dancers, keys of
+// every kind, notes, snap records, a stage floor) take random sequences of the edit commands,
+// each run as its command runs it (the edit bracket, or a directly stamped step, and the
+// command's own bookkeeping), sometimes with an allocation made to fail part way. After every
+// step the dance's file image is checked: a failed or refused step leaves it as it was; a
+// completed step is undone (the image before it, byte for byte) and redone (the image after
+// it); a step that does not complete keeps the previous step's undo working. At the end of a
+// sequence the dance is saved, reopened and compared. Used by the edit tests (seeds) and by
+// the fuzzer in fuzz/ (its input is the choices).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace edit_sequence {
+
+// Where a sequence's choices come from.
+class choices_class {
+public:
+    virtual ~choices_class() = default;
+    // A number in [0, bound); 0 for a bound of 0 or 1.
+    virtual uint32_t below_f(uint32_t bound) = 0;
+    // True once a finite source has nothing left (its answers are 0 from then on).
+    virtual bool exhausted_f() const = 0;
+
+    // A number in [low, high].
+    int32_t between_f(int32_t low, int32_t high);
+    // True one time in `n` on average.
+    bool one_in_f(uint32_t n);
+    // A number in [low, high) in steps of 1/1000.
+    float real_f(float low, float high);
+};
+
+// Choices from a seed; never exhausted.
+class seeded_choices_class final : public choices_class {
+public:
+    explicit seeded_choices_class(uint64_t seed) : engine_(seed) {}
+    uint32_t below_f(uint32_t bound) override;
+    bool exhausted_f() const override { return false; }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+// Choices read from bytes (a fuzzer's input): one byte per choice below 256, more above.
+class byte_choices_class final : public choices_class {
+public:
+    byte_choices_class(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint32_t below_f(uint32_t bound) override;
+    bool exhausted_f() const override { return exhausted_; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t position_ = 0;
+    bool exhausted_ = false;
+};
+
+// Once per process, after the built-in figures can be found (the application identifier points
+// at a folder holding them) and the file kinds are registered: installs the dance document kind
+// and a window through which the range edits see the dance being edited. `folder` is where the
+// end-of-sequence saves go (an existing folder).
+void edit_sequence_set_up(const std::string& folder);
+// Puts the hooks back.
+void edit_sequence_tear_down();
+
+// Builds a dance from the choices and applies up to `steps` random edits (fewer when the
+// choices run out). Empty when every check held; otherwise what failed: the step, its
+// parameters and the first difference found. Every record made is disposed before it returns
+// (a leak is a failure too). With a log, each step's description is appended to it.
+std::string edit_sequence_run(choices_class& choices, int32_t steps, std::vector<std::string>* log = nullptr);
+
+} // namespace edit_sequence

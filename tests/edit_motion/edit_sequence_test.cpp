@@ -1,0 +1,54 @@
+#include "edit_sequence.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "skeleton/figure_files_fixture.h"
+
+namespace {
+
+// Sequences of random edits on dances of the built-in figures, each step undone and redone and
+// compared byte for byte. ZV_EDIT_SEQUENCES, ZV_EDIT_SEQUENCE_FIRST and ZV_EDIT_SEQUENCE_STEPS run
+// other seeds and lengths by hand.
+class EditSequences : public FigureFilesFixture {
+protected:
+    void SetUp() override {
+        FigureFilesFixture::SetUp();
+        built_in_install();
+        edit_sequence::edit_sequence_set_up(folder_);
+    }
+    void TearDown() override {
+        edit_sequence::edit_sequence_tear_down();
+        FigureFilesFixture::TearDown();
+    }
+
+    static int64_t setting(const char* name, int64_t fallback) {
+        const char* value = std::getenv(name);
+        return value && *value ? std::strtoll(value, nullptr, 10) : fallback;
+    }
+    // What went wrong with the seed's sequence, after the steps it took; empty when nothing did.
+    static std::string run(uint64_t seed, int32_t steps) {
+        edit_sequence::seeded_choices_class choices(seed);
+        std::vector<std::string> log;
+        const std::string problem = edit_sequence::edit_sequence_run(choices, steps, &log);
+        if (problem.empty()) return problem;
+        std::string text;
+        for (const std::string& step : log) text += step + "\n";
+        return text + problem;
+    }
+};
+
+constexpr int32_t STEPS = 8;
+
+TEST_F(EditSequences, EveryStepUndoesAndRedoesExactly) {
+    const int64_t first = setting("ZV_EDIT_SEQUENCE_FIRST", 1);
+    const int64_t count = setting("ZV_EDIT_SEQUENCES", 200);
+    const int64_t steps = setting("ZV_EDIT_SEQUENCE_STEPS", STEPS);
+    for (int64_t seed = first; seed < first + count; ++seed) {
+        const std::string problem = run(static_cast<uint64_t>(seed), static_cast<int32_t>(steps));
+        ASSERT_EQ(problem, "") << "seed " << seed;
+    }
+}
+
+} // namespace
