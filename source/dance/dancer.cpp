@@ -249,7 +249,8 @@ float dr_dancer_scale_get_f(DT_DATA_HNDL dancer) {
 }
 
 void dr_dancer_height_set(DT_DATA_HNDL dancer, float height) {
-    dtu_data_undo_add_f(dancer, dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO));
+    // Inside an edit, a height whose settings cannot be kept for undo is not changed.
+    if (!dtu_data_undo_add_f(dancer, dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO))) return;
     if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->dancer_height = height;
 }
 

@@ -141,7 +141,7 @@ void dr_dancer_short_name_get(DT_DATA_HNDL dancer, char* out);
 float dr_dancer_height_get_f(DT_DATA_HNDL dancer);
 // Height / the skeleton's default height.
 float dr_dancer_scale_get_f(DT_DATA_HNDL dancer);
-// Records the settings for undo, then stores the height.
+// Records the settings for undo, then stores the height; nothing when they cannot be recorded.
 void dr_dancer_height_set(DT_DATA_HNDL dancer, float height);
 // Keeps the scale while the skeleton's own height is recomputed.
 void dr_dancer_height_recalculate(DT_DATA_HNDL dancer);

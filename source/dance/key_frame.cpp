@@ -10,6 +10,7 @@
 #include "dance/dancer.h"
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_sparse_array.h"
+#include "dt_data/dt_undo.h"
 #include "dt_data/dt_data_variables.h"
 #include "file/file_paths.h"
 #include "quaternion/key_frame_interpolation.h"
@@ -611,6 +612,8 @@ DT_DATA_HNDL duplicate_at(DT_DATA_HNDL dancer, int32_t frame, bool keep_keys, bo
         DT_DATA_HNDL child = dt_data_element_hndl_get_f(dancer, i);
         if (!child) continue;
         const int32_t kind = dt_data_kind_get_f(child);
+        // An edit's undo directory stays with the dancer it belongs to.
+        if (dt_data_memory_only_get_f(child) || kind == DT_DATA_KIND_UNDO_DIRECTORY) continue;
         if (kind == DT_DATA_KIND_SKELETON) {
             dt_data_element_reference_insert_f(copy, child, -1, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK);
         } else if (kind == DR_DATA_KIND_JOINT_ATTRIBUTES) {

@@ -300,6 +300,18 @@ DT_DATA_HNDL dt_data_handle_read_f(Handle handle, int32_t* position) {
 // Reference storage ------------------------------------------------------------------------
 namespace {
 
+// The size and element count a record's image has: a directory's memory-only children and
+// empty slots are left out of it.
+void image_counts(DT_DATA_HNDL record, int32_t* size, int32_t* count) {
+    const DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
+    int32_t kept = h.element_count;
+    if (is_directory(record))
+        for (int32_t i = 0; i < h.element_count; ++i)
+            if (!stored(slot_get(record, i))) --kept;
+    *size = h.size - 4 * (h.element_count - kept);
+    *count = kept;
+}
+
 DT_DATA_HNDL placeholder_make(DT_DATA_HNDL shared, int32_t index) {
     DT_DATA_HNDL placeholder = dt_data_create_without_template_f(
         DT_DATA_KIND_REFERENCE_STORAGE, sizeof(DTR_DATA_REFERENCE_STORAGE_TYPE), 0, DT_ELEMENT_KIND_NULL);
@@ -308,12 +320,12 @@ DT_DATA_HNDL placeholder_make(DT_DATA_HNDL shared, int32_t index) {
     const DT_DATA_HEADER_TYPE_STRUCT& s = hdr(shared);
     p->index = index;
     p->original_header = {};
-    p->original_header.size = s.size;
+    // The record as it is read back: its memory-only children (a figure's drawing cache) are not.
+    image_counts(shared, &p->original_header.size, &p->original_header.element_count);
     p->original_header.version = s.version;
     p->original_header.data_header_size = s.data_header_size;
     p->original_header.kind = s.kind;
     p->original_header.fixed_size = s.fixed_size;
-    p->original_header.element_count = s.element_count;
     // Marks the placeholder as made here, in memory only: restoring after a write takes back
     // these alone, never a placeholder that came from a file.
     dtm_data_memory_only_field_long_set_f(placeholder, DT_DATA_KIND_REFERENCE_STORAGE);
@@ -331,10 +343,10 @@ DT_DATA_HNDL placeholder_resolve(DT_DATA_HNDL placeholder, DT_DATA_HNDL storage)
         return nullptr;
     const auto* p = reinterpret_cast<const DTR_DATA_REFERENCE_STORAGE_TYPE*>(*placeholder);
     DT_DATA_HNDL shared = dt_data_element_hndl_get_f(storage, p->index);
-    if (!shared || hdr(shared).kind != p->original_header.kind || hdr(shared).size != p->original_header.size ||
-        hdr(shared).element_count != p->original_header.element_count)
-        return nullptr;
-    return shared;
+    if (!shared || hdr(shared).kind != p->original_header.kind) return nullptr;
+    int32_t size = 0, count = 0;
+    image_counts(shared, &size, &count);
+    return size == p->original_header.size && count == p->original_header.element_count ? shared : nullptr;
 }
 
 // The root's storage directory; a damaged 'DTRD' record that is not a directory is none.

@@ -195,6 +195,8 @@ DT_DATA_HNDL ky_key_frame_selection_duplicate_f(DT_DATA_HNDL dancer, dt_stamp_ty
         DT_DATA_HNDL child = dt_data_element_hndl_get_f(dancer, i);
         if (!child) continue;
         const int32_t kind = dt_data_kind_get_f(child);
+        // An edit's undo directory stays with the dancer it belongs to.
+        if (dt_data_memory_only_get_f(child) || kind == DT_DATA_KIND_UNDO_DIRECTORY) continue;
         if (ky_key_frame_record_check_f(child)) {
             DT_DATA_HNDL part = sdt_sparse_data_selection_duplicate_f(child, range);
             if (part && dt_data_element_hndl_insert_e(copy, part, -1)) dt_data_dispose(part);

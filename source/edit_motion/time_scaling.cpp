@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "core/error_manager.h"
 #include "dance/dancer_frame.h"
@@ -34,6 +35,26 @@ template <class F> void live_keys_from(DT_DATA_HNDL record, int32_t start, F&& f
         f(e);
         dt_ordered::header_set(record, i, e);
     }
+}
+
+// Removes the keys that the stamp both made and dropped: no undo needs them. Keys made before
+// it stay, marked, for the undo of the step to bring back (a timeline's compress works on keys
+// made anew under the stamp, the earlier ones marked deleted by it). The error state.
+bool made_and_dropped_remove_e(DT_DATA_HNDL record, dt_stamp_type stamp) {
+    const int32_t count = dt_ordered::count_of(record);
+    const int32_t size = dt_data_element_size_get_f(record);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const DT_ELEMENT_HEADER_TYPE e = dt_ordered::header_get(record, i);
+        if (e.inserted_stamp == stamp && e.deleted_stamp == stamp) continue;
+        if (kept != i)
+            std::memmove(dt_data_element_index_ptr_get_f(record, kept), dt_data_element_index_ptr_get_f(record, i),
+                         static_cast<size_t>(size));
+        ++kept;
+    }
+    if (kept == count) return em_error_occurred_f();
+    dt_ordered::order_forget(record);
+    return dt_data_element_count_set_e(record, kept);
 }
 
 } // namespace
@@ -182,12 +203,17 @@ bool kye_key_frame_selection_compress_destructive_e(DT_DATA_HNDL dancer, dt_stam
             int32_t moved = start;
             if (e.id != start) {
                 moved = (start - 1) + static_cast<int32_t>((e.id - start + 1) * x + 0.0001);
-                if (moved <= prev || moved >= new_end) e.deleted_stamp = stamp;
+                // A dropped key keeps its frame, and the kept keys stay apart: the next key is
+                // judged against the last one kept.
+                if (moved <= prev || moved >= new_end) {
+                    e.deleted_stamp = stamp;
+                    return;
+                }
             }
             e.id = moved;
             prev = moved;
         });
-        return !dt_data_deletion_commit_e(record, stamp + 1);
+        return !made_and_dropped_remove_e(record, stamp);
     });
     return em_error_occurred_f();
 }

@@ -32,7 +32,9 @@ bool kye_key_frame_selection_expand_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, 
 // Compresses by x < 1 keeping every key; with check_only nothing changes. Whether possible.
 bool kye_key_frame_selection_compress_f(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range,
                                         DT_DATA_HNDL active, double x, bool check_only);
-// Compresses by x < 1, dropping keys that land on an occupied frame. The error state.
+// Compresses by x < 1, dropping keys that land on an occupied frame: they are marked deleted
+// under the stamp (the records are saved whole for an open edit's undo first), and those the
+// stamp itself made are removed at once. The error state.
 bool kye_key_frame_selection_compress_destructive_e(DT_DATA_HNDL dancer, dt_stamp_type stamp,
                                                     const DT_SELECTION_TYPE* range, DT_DATA_HNDL active, double x);
 // x < 1 the keeping compress (false when refused), x > 1 expand (false on error), else true.

@@ -505,6 +505,37 @@ TEST_F(DtDataFileOnDisk, SharedRecordIsStoredOnceAndReadBackShared) {
     dt_data_dispose(t.root);
 }
 
+// A shared directory holding a memory-only child (a figure's drawing cache) is stored once and
+// read back into both places, its cache left out; the tree written keeps the cache.
+TEST_F(DtDataFileOnDisk, SharedDirectoryWithAMemoryOnlyChildIsReadBackInPlace) {
+    SharedTree t(DT_REF_KIND_STORE_REFERENCES_ON_DISK);
+    DT_DATA_HNDL figure = dt_data_directory_create_f(78);
+    dt_data_element_hndl_insert_e(figure, plain_record(79), -1);
+    DT_DATA_HNDL cache = plain_record(80);
+    dt_data_memory_only_set(cache, 1);
+    dt_data_element_hndl_insert_e(figure, cache, -1);
+    dt_data_element_hndl_insert_e(t.dancer[0], figure, -1);
+    dt_data_element_reference_insert_f(t.dancer[1], figure, -1, DT_REF_KIND_STORE_REFERENCES_ON_DISK);
+    int32_t ref = open_new("figure", "");
+    ASSERT_FALSE(dt_data_file_write_e(t.root, ref));
+    fm_file_close(ref);
+    EXPECT_EQ(dt_data_element_hndl_get_f(t.dancer[1], 2), figure) << "the tree written is as it was";
+    EXPECT_EQ(dt_data_element_count_get_f(figure), 2);
+
+    FM_FILE_IDENTIFIER_TYPE id = id_of("figure");
+    ref = fm_file_open_f(&id, FM_READ_ONLY);
+    DT_DATA_HNDL back = dt_data_file_read_f(ref);
+    fm_file_close(ref);
+    ASSERT_TRUE(back);
+    DT_DATA_HNDL f0 = dt_data_element_hndl_get_f(dt_data_element_hndl_get_f(back, 0), 2);
+    DT_DATA_HNDL f1 = dt_data_element_hndl_get_f(dt_data_element_hndl_get_f(back, 1), 2);
+    EXPECT_EQ(dt_data_kind_get_f(f0), 78) << "not a placeholder";
+    EXPECT_EQ(f0, f1);
+    EXPECT_EQ(dt_data_element_count_get_f(f0), 1);
+    dt_data_dispose(back);
+    dt_data_dispose(t.root);
+}
+
 TEST_F(DtDataFileOnDisk, TreesLargerThanOneWriteReachTheFileWhole) {
     // Small records on either side of one larger than the runs the writer gathers.
     DT_DATA_HNDL root = dt_data_directory_create_f(0);

@@ -89,14 +89,16 @@ std::string save_folder;
 
 // ---- The file image -------------------------------------------------------------------------
 
-// The dance's file image as entries of record paths and bytes, so a difference can be named.
-// The undo bookkeeping the format carries (the element stamps, the actions and selections each
-// ordered record remembers, elements kept deleted for undo, the older-format copies a save
-// leaves) is set aside: undo restores what the user made, not how it got there.
+// The dance's file image as one entry per record (its path and bytes), so a difference can be
+// named. The undo bookkeeping the format carries (the element stamps, the actions and
+// selections each ordered record remembers, elements kept deleted for undo, the older-format
+// copies a save leaves) is set aside: undo restores what the user made, not how it got there.
 struct image_entry {
     std::string path;
     std::string bytes;
-    bool operator==(const image_entry&) const = default;
+    int32_t elements_at = -1; // where an ordered record's live elements begin in bytes
+    int32_t element_size = 0; // and their size there
+    bool operator==(const image_entry& other) const { return path == other.path && bytes == other.bytes; }
 };
 using image_type = std::vector<image_entry>;
 
@@ -117,7 +119,9 @@ void record_image(DT_DATA_HNDL record, const std::string& path, bool root, image
     std::memcpy(&h, base, sizeof h);
     if (h.memory_only_header.memory_only) return;
     if (h.kind == DT_DATA_KIND_KEY_SHORT_LOCATIONS || h.kind == DT_DATA_KIND_KEY_SHORT_HEIGHTS) return;
-    std::string bytes;
+    image_entry entry;
+    entry.path = path + "/" + kind_text(h.kind) + "#" + std::to_string(root ? 0 : h.id);
+    std::string& bytes = entry.bytes;
     put(bytes, h.version);
     put(bytes, h.data_header_size);
     put(bytes, h.locked_count);
@@ -125,39 +129,60 @@ void record_image(DT_DATA_HNDL record, const std::string& path, bool root, image
     put(bytes, h.kind);
     put(bytes, root ? 0 : h.id);
     put(bytes, h.element_size);
-    const bool ordered = h.element_kind == DT_ELEMENT_KIND_ORDERED_UNDOABLE && h.element_size >= 16;
     if (h.data_header_size == DT_DATA_HEADER_SIZE) bytes.append(base + 44, 4); // the header's own stamp
     if (h.fixed_size > h.data_header_size) bytes.append(base + h.data_header_size, h.fixed_size - h.data_header_size);
     // The dance's length grows to cover its keys after a step and is not taken back by undo.
     if (h.kind == DT_DATA_KIND_DANCE_INFO && h.fixed_size >= DT_DATA_HEADER_SIZE + 4)
         bytes.replace(bytes.size() - (h.fixed_size - DT_DATA_HEADER_SIZE), 4, 4, '\0');
-    const std::string own = path + "/" + kind_text(h.kind) + "#" + std::to_string(root ? 0 : h.id);
-    const size_t at = out.size();
-    out.push_back({own, {}});
-    int32_t live = 0;
-    for (int32_t n = 0; n < h.element_count; ++n) {
-        const char* element = base + h.fixed_size + static_cast<ptrdiff_t>(n) * h.element_size;
-        if (h.element_kind == DT_ELEMENT_KIND_DATA_HNDL) {
-            DT_DATA_HNDL child = dt_data_element_hndl_get_f(record, n);
-            if (child) record_image(child, own, false, out);
-            continue;
-        }
-        if (!ordered) {
-            bytes.append(element, h.element_size);
-            continue;
-        }
-        DT_ELEMENT_HEADER_TYPE e;
-        std::memcpy(&e, element, sizeof e);
-        if (e.deleted_stamp != 0 || e.id == -1) continue;
-        ++live;
-        std::string key;
-        put(key, e.id);
-        put(key, e.user_data);
-        key.append(element + sizeof e, h.element_size - sizeof e);
-        out.push_back({own + "@" + std::to_string(e.id), key});
+    const bool ordered = h.element_kind == DT_ELEMENT_KIND_ORDERED_UNDOABLE && h.element_size >= 16;
+    if (h.element_kind == DT_ELEMENT_KIND_DATA_HNDL) {
+        const std::string own = entry.path;
+        out.push_back(std::move(entry));
+        for (int32_t n = 0; n < h.element_count; ++n)
+            if (DT_DATA_HNDL child = dt_data_element_hndl_get_f(record, n)) record_image(child, own, false, out);
+        return;
     }
-    if (ordered) put(bytes, live);
-    out[at].bytes = bytes;
+    const char* elements = base + h.fixed_size;
+    if (!ordered) {
+        bytes.append(elements, static_cast<size_t>(h.element_count) * h.element_size);
+    } else {
+        entry.elements_at = static_cast<int32_t>(bytes.size());
+        entry.element_size = h.element_size - 8; // the id and user data stay, the stamps go
+        for (int32_t n = 0; n < h.element_count; ++n) {
+            const char* element = elements + static_cast<ptrdiff_t>(n) * h.element_size;
+            DT_ELEMENT_HEADER_TYPE e;
+            std::memcpy(&e, element, sizeof e);
+            if (e.deleted_stamp != 0 || e.id == -1) continue;
+            bytes.append(element, 8);
+            bytes.append(element + sizeof e, h.element_size - sizeof e);
+        }
+    }
+    out.push_back(std::move(entry));
+}
+
+// The first ordered record under `record` whose live keys are not on distinct frames from 0 on
+// in rising order (what opening a file would repair), as a path; empty when all are.
+std::string order_problem(DT_DATA_HNDL record, const std::string& path) {
+    const DT_DATA_HEADER_TYPE_STRUCT& h = **record;
+    const std::string own = path + "/" + kind_text(h.kind) + "#" + std::to_string(h.id);
+    if (h.element_kind == DT_ELEMENT_KIND_DATA_HNDL && h.element_size == 4) {
+        for (int32_t n = 0; n < h.element_count; ++n) {
+            DT_DATA_HNDL child = dt_data_element_hndl_get_f(record, n);
+            if (!child || dt_data_memory_only_get_f(child)) continue;
+            if (std::string problem = order_problem(child, own); !problem.empty()) return problem;
+        }
+        return "";
+    }
+    if (h.element_kind != DT_ELEMENT_KIND_ORDERED_UNDOABLE || h.element_size < 16) return "";
+    int32_t last = -1;
+    for (int32_t n = 0; n < h.element_count; ++n) {
+        DT_ELEMENT_HEADER_TYPE e;
+        std::memcpy(&e, dt_data_element_index_ptr_get_f(record, n), sizeof e);
+        if (e.deleted_stamp != 0 || e.id == -1) continue;
+        if (e.id <= last) return own + ": a live key at frame " + std::to_string(e.id) + " after one at " + std::to_string(last);
+        last = e.id;
+    }
+    return "";
 }
 
 image_type image_get(int32_t document) {
@@ -166,34 +191,43 @@ image_type image_get(int32_t document) {
     return out;
 }
 
+// The hexadecimal of up to 12 bytes from `at`.
+std::string hex_window(const std::string& bytes, size_t at) {
+    std::string hex;
+    char digits[4];
+    for (size_t j = at; j < bytes.size() && j < at + 12; ++j) {
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(bytes[j]));
+        hex += digits;
+    }
+    return hex;
+}
+
 // Where two images first differ, in words.
 std::string image_difference(const image_type& expected, const image_type& actual) {
     const size_t n = std::min(expected.size(), actual.size());
     for (size_t i = 0; i < n; ++i) {
-        if (expected[i].path != actual[i].path)
-            return "record " + std::to_string(i) + ": expected " + expected[i].path + ", found " + actual[i].path;
-        if (expected[i].bytes != actual[i].bytes) {
-            const std::string& a = expected[i].bytes;
-            const std::string& b = actual[i].bytes;
-            size_t k = 0;
-            while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
-            auto window = [k](const std::string& bytes) {
-                std::string hex;
-                char digits[4];
-                for (size_t j = k; j < bytes.size() && j < k + 12; ++j) {
-                    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(bytes[j]));
-                    hex += digits;
-                }
-                return hex;
-            };
-            return expected[i].path + ": bytes differ from offset " + std::to_string(k) + " (lengths " +
-                   std::to_string(a.size()) + ", " + std::to_string(b.size()) + "; expected " + window(a) +
-                   ", found " + window(b) + ")";
+        const image_entry& e = expected[i];
+        const image_entry& a = actual[i];
+        if (e.path != a.path) return "record " + std::to_string(i) + ": expected " + e.path + ", found " + a.path;
+        if (e.bytes == a.bytes) continue;
+        size_t k = 0;
+        while (k < e.bytes.size() && k < a.bytes.size() && e.bytes[k] == a.bytes[k]) ++k;
+        std::string where = "offset " + std::to_string(k);
+        if (e.elements_at >= 0 && k >= static_cast<size_t>(e.elements_at) && e.element_size > 0) {
+            const size_t element = (k - e.elements_at) / e.element_size;
+            const size_t start = e.elements_at + element * e.element_size;
+            int32_t id_expected = -1, id_found = -1;
+            if (start + 4 <= e.bytes.size()) std::memcpy(&id_expected, e.bytes.data() + start, 4);
+            if (start + 4 <= a.bytes.size()) std::memcpy(&id_found, a.bytes.data() + start, 4);
+            where = "live key " + std::to_string(element) + " (frame " + std::to_string(id_expected) + ", found frame " +
+                    std::to_string(id_found) + "), byte " + std::to_string(k - start);
         }
+        return e.path + ": " + where + " differs (lengths " + std::to_string(e.bytes.size()) + ", " +
+               std::to_string(a.bytes.size()) + "; expected " + hex_window(e.bytes, k) + ", found " +
+               hex_window(a.bytes, k) + ")";
     }
     if (expected.size() != actual.size())
-        return expected.size() > actual.size() ? "missing from " + expected[n].path
-                                               : "extra from " + actual[n].path;
+        return expected.size() > actual.size() ? "missing from " + expected[n].path : "extra from " + actual[n].path;
     return "";
 }
 
@@ -267,6 +301,8 @@ private:
     std::string step_check(int32_t index);
     std::string undo_check(const image_type& before, const image_type& after, const char* what);
     std::string save_check();
+    // The preparation of a command changed the dance (before the step proper).
+    void before_refresh();
     void dispose();
 
     choices_class& c_;
@@ -280,6 +316,7 @@ private:
     std::ostringstream text_;
     int32_t fail_at_ = 0;
     // The last completed step, while it is still the one Undo reaches.
+    image_type current_; // the dance as the next step finds it
     bool last_valid_ = false;
     image_type last_before_;
     image_type last_after_;
@@ -289,7 +326,11 @@ private:
 
 SK_SKELETON_HNDL sequence_class::figure_make(int16_t which) {
     SK_SKELETON_HNDL female = which == 2 ? hms_human_skeleton_get_by_name_f("Female") : nullptr;
-    SK_SKELETON_HNDL figure = female ? dt_data_duplicate_f(female) : nullptr;
+    // A figure of another creator is kept in the dance with boxes for its parts, as the program
+    // adds one from a file; each dancer has its own copy of the (shared) box figure.
+    SK_SKELETON_HNDL boxes = female ? sk_skeleton_bounding_box_duplicate_f(female) : nullptr;
+    SK_SKELETON_HNDL figure = boxes ? dt_data_duplicate_f(boxes) : nullptr;
+    dt_data_dispose(boxes);
     if (!figure) return nullptr;
     // A figure of its own: longer legs and shorter arms, reached from the built-in figures by
     // the joint map guessed from the joint names.
@@ -374,7 +415,7 @@ void sequence_class::dancer_keys_make(DT_DATA_HNDL dancer) {
         }
     }
     dr_dancer_pin_to_floor_set(dancer, c_.one_in_f(2));
-    dr_dancer_joint_angles_interp_mode_set(dancer, static_cast<char>(c_.below_f(4)));
+    dr_dancer_joint_angles_interp_mode_set(dancer, static_cast<char>(c_.one_in_f(6) ? 3 : c_.below_f(3)));
     if (c_.one_in_f(2)) dr_dancer_height_set(dancer, c_.real_f(1.4f, 2.0f));
     ky_key_frame_deletion_commit(dancer, 0x7fffffff);
 }
@@ -970,7 +1011,7 @@ step_kind sequence_class::joint_colours_step() {
     DT_DATA_HNDL table = dr_dancer_joints_color_table_get_f(dancer);
     em_error_reset();
     if (!table) return STEP_UNDOABLE;
-    last_valid_ = false;
+    before_refresh();
     JTS_SELECTION_HNDL joints = joints_make(ky_key_frame_skeleton_get_f(dancer));
     const gm_color_type colour = {static_cast<uint16_t>(c_.below_f(65536)), static_cast<uint16_t>(c_.below_f(65536)),
                                   static_cast<uint16_t>(c_.below_f(65536)), 0};
@@ -1067,10 +1108,8 @@ std::string sequence_class::step_check(int32_t index) {
 
     text_.str("");
     text_ << "step " << index << ": ";
-    const image_type before = image_get(document_);
     const dt_stamp_type stamp_before = dc_document_command_stamp_last_get_f(document_);
     const int16_t state_before = dc_document_undo_state_get_f(document_);
-    if (last_valid_ && before != last_after_) last_valid_ = false;
     const step_kind kind = (this->*chosen->step)();
     hm_allocation_fail_after(0);
     if (fail_at_) text_ << " (allocation " << fail_at_ << " fails)";
@@ -1078,20 +1117,23 @@ std::string sequence_class::step_check(int32_t index) {
     em_error_reset();
     const std::string what = text_.str();
     if (log_) log_->push_back(what);
-    const image_type after = image_get(document_);
+    image_type after = image_get(document_);
+    if (std::string problem = order_problem(dc_document_data_hndl_get_f(document_), ""); !problem.empty())
+        return what + ": keys out of order: " + problem;
     const dt_stamp_type stamp_after = dc_document_command_stamp_last_get_f(document_);
     const int16_t state = dc_document_undo_state_get_f(document_);
-    // The step may have been refused before it began (a changed image is judged below).
-    const image_type& start = before;
+    // The dance as the step found it, after any preparation of the command (current_).
+    const image_type& before = current_;
 
     if (kind == STEP_CLEARS_UNDO) {
         last_valid_ = false;
-        if (failed && after != start) return what + ": failed, yet changed the dance: " + image_difference(start, after);
+        if (failed && after != before) return what + ": failed, yet changed the dance: " + image_difference(before, after);
         if (!failed && state != DC_UNDO_NOTHING) return what + ": left something to undo";
+        current_ = std::move(after);
         return "";
     }
     if (failed) {
-        if (after != start) return what + ": failed, yet changed the dance: " + image_difference(start, after);
+        if (after != before) return what + ": failed, yet changed the dance: " + image_difference(before, after);
         if (state == DC_UNDO_CAN_UNDO && stamp_after != stamp_before) return what + ": failed, yet recorded a step";
         if (state == DC_UNDO_NOTHING || stamp_after != stamp_before || state != state_before) {
             last_valid_ = false;
@@ -1102,7 +1144,8 @@ std::string sequence_class::step_check(int32_t index) {
         return "";
     }
     if (stamp_after == stamp_before) {
-        if (after != start) return what + ": changed the dance without recording a step: " + image_difference(start, after);
+        if (after != before)
+            return what + ": changed the dance without recording a step: " + image_difference(before, after);
         if (last_valid_ && state == DC_UNDO_CAN_UNDO && state_before == DC_UNDO_CAN_UNDO)
             return undo_check(last_before_, last_after_, what.c_str());
         if (state != state_before) last_valid_ = false;
@@ -1110,14 +1153,20 @@ std::string sequence_class::step_check(int32_t index) {
     }
     if (state != DC_UNDO_CAN_UNDO) {
         last_valid_ = false;
-        if (after != start) return what + ": changed the dance, yet left nothing to undo";
+        if (after != before) return what + ": changed the dance, yet left nothing to undo";
         return "";
     }
-    if (std::string problem = undo_check(start, after, what.c_str()); !problem.empty()) return problem;
+    if (std::string problem = undo_check(before, after, what.c_str()); !problem.empty()) return problem;
     last_valid_ = true;
-    last_before_ = start;
+    last_before_ = std::move(current_);
     last_after_ = after;
+    current_ = std::move(after);
     return "";
+}
+
+void sequence_class::before_refresh() {
+    current_ = image_get(document_);
+    last_valid_ = false;
 }
 
 // Saves the dance, reads the file back and compares the two.
@@ -1162,6 +1211,7 @@ std::string sequence_class::run(int32_t steps) {
         em_error_reset();
         return "";
     }
+    current_ = image_get(document_);
     for (int32_t i = 0; i < steps && !c_.exhausted_f(); ++i) {
         std::string problem = step_check(i);
         // Records a step made for itself are not kept between steps.

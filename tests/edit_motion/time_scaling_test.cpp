@@ -39,6 +39,31 @@ TEST_F(TimeScalingTest, DestructiveCompressDropsKeysThatMeet) {
     EXPECT_EQ(keys(dancer), (std::vector<int32_t>{0, 1, 7}));
 }
 
+// A key dropped below the last one kept does not let the next key land on a kept one.
+TEST_F(TimeScalingTest, DestructiveCompressKeepsTheKeptKeysApart) {
+    DT_DATA_HNDL dancer = dancer_with_keys({0, 1, 9, 16});
+    const DT_SELECTION_TYPE range = {0, 40, 0, 0};
+    ASSERT_FALSE(kye_key_frame_selection_compress_destructive_e(dancer, 5, &range, nullptr, 1.0 / 6));
+    EXPECT_EQ(keys(dancer), (std::vector<int32_t>{0, 1}));
+}
+
+// A timeline makes the keys undoable under the step's stamp, then compresses them under it: the
+// stamp's undo gives back every key, dropped ones included, and undoing again compresses.
+TEST_F(TimeScalingTest, ADestructiveCompressOfKeysMadeUndoableIsUndoneByTheStamp) {
+    DT_DATA_HNDL dancer = dancer_with_keys({0, 1, 2, 3, 12});
+    DT_SELECTION_TYPE moved = {0, 13, 0, 0};
+    ASSERT_FALSE(kye_key_frame_selection_undoable_make_e(dancer, 5, &moved, nullptr));
+    const DT_SELECTION_TYPE range = {0, 10, 0, 0};
+    ASSERT_FALSE(kye_key_frame_selection_compress_destructive_e(dancer, 5, &range, nullptr, 0.5));
+    EXPECT_EQ(keys(dancer), (std::vector<int32_t>{0, 1, 7}));
+    for (int round = 0; round < 2; ++round) {
+        ky_key_frame_undo(dancer, 5);
+        EXPECT_EQ(keys(dancer), (std::vector<int32_t>{0, 1, 2, 3, 12})) << "undo " << round;
+        ky_key_frame_undo(dancer, 5);
+        EXPECT_EQ(keys(dancer), (std::vector<int32_t>{0, 1, 7})) << "redo " << round;
+    }
+}
+
 TEST_F(TimeScalingTest, DestructiveMarkingIsOnlyMadeOnce) {
     DT_DATA_HNDL dancer = dancer_with_keys({4});
     ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 2, 1, 1, 1));
