@@ -15,6 +15,7 @@
 #include "file/file_formats.h"
 #include "file/file_paths.h"
 #include "gen/fraction.h"
+#include "host/files/files.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/human_skeleton.h"
 
@@ -100,6 +101,8 @@ bool in_initialize() {
     show();
     fp_file_path_initialize();
     em_log_printf("fp_file_path_initialize");
+    // Saves a stopped program left unfinished leave temporaries beside their files.
+    hf_temporaries_left_over_remove_noted();
     services.apple_events_initialize_e();
     services.drag_initialize_e();
     em_log_printf("drg_drag_initialize_e");

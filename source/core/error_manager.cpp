@@ -2,17 +2,15 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <pwd.h>
 #include <string>
-#include <unistd.h>
 
 #include "core/environment_state.h"
 #include "core/platform_services.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
+#include "host/files/files.h"
 
 EM_ERROR_STACK_TYPE em_error_stack[EM_STACK_SIZE];
 int16_t em_number_of_errors = 0;
@@ -80,16 +78,6 @@ void push() { ++em_number_of_errors; }
 FILE*& log_file() {
     static FILE* f = nullptr;
     return f;
-}
-
-std::string state_folder() {
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || *home != '/') {
-        const passwd* pw = getpwuid(getuid());
-        home = pw ? pw->pw_dir : "/tmp";
-    }
-    return std::string(home) + "/.local/state";
 }
 
 } // namespace
@@ -236,7 +224,7 @@ bool em_error_mgr_initialize_e() {
 
 const char* em_log_path_get_f() {
     static std::string path;
-    path = state_folder() + "/zelvatrope/ZV log 2";
+    path = hf_state_folder_path() + "/" + HF_STATE_FOLDER_NAME + "/ZV log 2";
     return path.c_str();
 }
 

@@ -99,6 +99,12 @@ bool dtu_data_undo_add_f(DT_DATA_HNDL parent, DT_DATA_HNDL child) { return undo_
 
 bool dtu_data_undo_insert_f(DT_DATA_HNDL parent, DT_DATA_HNDL child) { return undo_record(parent, child, true); }
 
+bool dtu_data_undo_insert_or_remove_f(DT_DATA_HNDL parent, DT_DATA_HNDL child) {
+    if (undo_record(parent, child, true)) return true;
+    dt_data_element_data_hndl_delete(parent, child);
+    return false;
+}
+
 DT_DATA_HNDL dtu_data_undo_directory_get_f(DT_DATA_HNDL record) {
     if (!is_directory(record)) return nullptr;
     return dt_data_field_hndl_get_f(record, DT_DATA_KIND_UNDO_DIRECTORY);

@@ -26,6 +26,9 @@ bool dtu_data_undo_save_active_f();
 bool dtu_data_undo_add_f(DT_DATA_HNDL parent, DT_DATA_HNDL child);
 // Right after `child` was inserted into `parent`: keeps a shared reference to it, as above.
 bool dtu_data_undo_insert_f(DT_DATA_HNDL parent, DT_DATA_HNDL child);
+// The same, except that a child it cannot record is taken out of `parent` again (and disposed),
+// so that nothing the undo would not take back stays; false then, with the error pending.
+bool dtu_data_undo_insert_or_remove_f(DT_DATA_HNDL parent, DT_DATA_HNDL child);
 
 // The record's undo directory, or null (also for a record that is not a directory).
 DT_DATA_HNDL dtu_data_undo_directory_get_f(DT_DATA_HNDL record);

@@ -368,7 +368,7 @@ bool de_dance_edit_dances_merge_e(int32_t document, DT_DATA_HNDL clipboard) {
             DT_DATA_HNDL target = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
             if (body && target) dt_data_copy_e(body, target);
         }
-        dtu_data_undo_insert_f(container, dancer);
+        if (!dtu_data_undo_insert_or_remove_f(container, dancer)) dr_dancer_ids_adjust(document);
     }
     return em_error_occurred_f();
 }

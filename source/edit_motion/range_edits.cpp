@@ -90,7 +90,7 @@ bool ky_key_frame_selection_paste_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT
             return false;
         }
         // Inside an edit the new record goes with the step's undo.
-        return dtu_data_undo_insert_f(dancer, empty);
+        return dtu_data_undo_insert_or_remove_f(dancer, empty);
     });
     if (!ok || em_error_occurred_f()) return true;
     const int32_t lt = target->selection_end - target->selection_start;

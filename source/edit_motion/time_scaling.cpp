@@ -252,5 +252,5 @@ void kye_key_frame_kind_destructive_compressable_set(DT_DATA_HNDL dancer, int32_
         return;
     }
     // Inside an edit the marking goes with the step's undo.
-    dtu_data_undo_insert_f(dancer, marking);
+    dtu_data_undo_insert_or_remove_f(dancer, marking);
 }

@@ -320,7 +320,7 @@ bool key_records_take_e(DT_DATA_HNDL dancer, DT_DATA_HNDL from) {
         }
         // A kind the dancer lacked goes with the step's undo.
         DT_DATA_HNDL added = dt_data_element_insert_duplicate_e(dancer, record, -1);
-        return added && dtu_data_undo_insert_f(dancer, added);
+        return added && dtu_data_undo_insert_or_remove_f(dancer, added);
     }) || em_error_occurred_f();
 }
 

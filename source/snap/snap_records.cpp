@@ -338,7 +338,7 @@ bool snp_snap_undo_setup_f(int32_t dance, DT_DATA_HNDL selection, const SNP_SNAP
             return;
         }
         if (made) {
-            if (!dtu_data_undo_insert_f(dancer, snaps) && !em_error_occurred_f())
+            if (!dtu_data_undo_insert_or_remove_f(dancer, snaps) && !em_error_occurred_f())
                 em_error_report_with_string("snp_snap_undo_setup_f - the undo copy cannot be made");
         } else {
             undo_register(dancer, snaps);

@@ -113,14 +113,21 @@ template <class T> void put(std::string& bytes, const T& value) {
     bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-void record_image(DT_DATA_HNDL record, const std::string& path, bool root, image_type& out) {
+// Appends the record's image to `entry` (its bytes, and its children's where `into` says so),
+// or, for a directory outside a figure, gives each child an entry of its own in `out`. A figure
+// ('SKEL') is one entry with everything under it: edits never change one.
+// `order` receives the first ordered record found whose live keys are not on distinct frames
+// from 0 on in rising order (what opening a file would repair).
+void record_image(DT_DATA_HNDL record, const std::string& path, bool root, image_type& out, image_entry* into,
+                  std::string& order) {
     const char* base = *record.as<char>();
     DT_DATA_SMALL_HEADER_TYPE h;
     std::memcpy(&h, base, sizeof h);
     if (h.memory_only_header.memory_only) return;
     if (h.kind == DT_DATA_KIND_KEY_SHORT_LOCATIONS || h.kind == DT_DATA_KIND_KEY_SHORT_HEIGHTS) return;
-    image_entry entry;
-    entry.path = path + "/" + kind_text(h.kind) + "#" + std::to_string(root ? 0 : h.id);
+    image_entry own;
+    image_entry& entry = into ? *into : own;
+    if (!into) entry.path = path + "/" + kind_text(h.kind) + "#" + std::to_string(root ? 0 : h.id);
     std::string& bytes = entry.bytes;
     put(bytes, h.version);
     put(bytes, h.data_header_size);
@@ -134,60 +141,50 @@ void record_image(DT_DATA_HNDL record, const std::string& path, bool root, image
     // The dance's length grows to cover its keys after a step and is not taken back by undo.
     if (h.kind == DT_DATA_KIND_DANCE_INFO && h.fixed_size >= DT_DATA_HEADER_SIZE + 4)
         bytes.replace(bytes.size() - (h.fixed_size - DT_DATA_HEADER_SIZE), 4, 4, '\0');
-    const bool ordered = h.element_kind == DT_ELEMENT_KIND_ORDERED_UNDOABLE && h.element_size >= 16;
-    if (h.element_kind == DT_ELEMENT_KIND_DATA_HNDL) {
-        const std::string own = entry.path;
-        out.push_back(std::move(entry));
-        for (int32_t n = 0; n < h.element_count; ++n)
-            if (DT_DATA_HNDL child = dt_data_element_hndl_get_f(record, n)) record_image(child, own, false, out);
+    const char* elements = base + h.fixed_size;
+    if (h.element_kind == DT_ELEMENT_KIND_DATA_HNDL && h.element_size == 4) {
+        std::vector<uint32_t> children(static_cast<size_t>(h.element_count));
+        std::memcpy(children.data(), elements, children.size() * 4);
+        const bool figure = into || h.kind == DT_DATA_KIND_SKELETON;
+        const std::string path_here = entry.path;
+        const size_t at = out.size();
+        if (!into) out.push_back(std::move(own));
+        image_entry* inside = figure ? (into ? into : &out[at]) : nullptr;
+        for (uint32_t number : children)
+            if (number) record_image(DT_DATA_HNDL(number), path_here, false, out, inside, order);
         return;
     }
-    const char* elements = base + h.fixed_size;
+    const bool ordered = h.element_kind == DT_ELEMENT_KIND_ORDERED_UNDOABLE && h.element_size >= 16;
     if (!ordered) {
         bytes.append(elements, static_cast<size_t>(h.element_count) * h.element_size);
     } else {
-        entry.elements_at = static_cast<int32_t>(bytes.size());
-        entry.element_size = h.element_size - 8; // the id and user data stay, the stamps go
+        if (!into) {
+            entry.elements_at = static_cast<int32_t>(bytes.size());
+            entry.element_size = h.element_size - 8; // the id and user data stay, the stamps go
+        }
+        int32_t last = -1;
         for (int32_t n = 0; n < h.element_count; ++n) {
             const char* element = elements + static_cast<ptrdiff_t>(n) * h.element_size;
             DT_ELEMENT_HEADER_TYPE e;
             std::memcpy(&e, element, sizeof e);
             if (e.deleted_stamp != 0 || e.id == -1) continue;
+            if (e.id <= last && order.empty())
+                order = entry.path + ": a live key at frame " + std::to_string(e.id) + " after one at " +
+                                      std::to_string(last);
+            last = e.id;
             bytes.append(element, 8);
             bytes.append(element + sizeof e, h.element_size - sizeof e);
         }
     }
-    out.push_back(std::move(entry));
+    if (!into) out.push_back(std::move(own));
 }
 
-// The first ordered record under `record` whose live keys are not on distinct frames from 0 on
-// in rising order (what opening a file would repair), as a path; empty when all are.
-std::string order_problem(DT_DATA_HNDL record, const std::string& path) {
-    const DT_DATA_HEADER_TYPE_STRUCT& h = **record;
-    const std::string own = path + "/" + kind_text(h.kind) + "#" + std::to_string(h.id);
-    if (h.element_kind == DT_ELEMENT_KIND_DATA_HNDL && h.element_size == 4) {
-        for (int32_t n = 0; n < h.element_count; ++n) {
-            DT_DATA_HNDL child = dt_data_element_hndl_get_f(record, n);
-            if (!child || dt_data_memory_only_get_f(child)) continue;
-            if (std::string problem = order_problem(child, own); !problem.empty()) return problem;
-        }
-        return "";
-    }
-    if (h.element_kind != DT_ELEMENT_KIND_ORDERED_UNDOABLE || h.element_size < 16) return "";
-    int32_t last = -1;
-    for (int32_t n = 0; n < h.element_count; ++n) {
-        DT_ELEMENT_HEADER_TYPE e;
-        std::memcpy(&e, dt_data_element_index_ptr_get_f(record, n), sizeof e);
-        if (e.deleted_stamp != 0 || e.id == -1) continue;
-        if (e.id <= last) return own + ": a live key at frame " + std::to_string(e.id) + " after one at " + std::to_string(last);
-        last = e.id;
-    }
-    return "";
-}
-
-image_type image_get(int32_t document) {
+// The image; `order` (optional) receives what is out of order in it.
+image_type image_get(int32_t document, std::string* order = nullptr) {
     image_type out;
-    if (DT_DATA_HNDL root = dc_document_data_hndl_get_f(document)) record_image(root, "", true, out);
+    std::string found;
+    if (DT_DATA_HNDL root = dc_document_data_hndl_get_f(document)) record_image(root, "", true, out, nullptr, found);
+    if (order) *order = found;
     return out;
 }
 
@@ -434,8 +431,8 @@ bool sequence_class::dance_build() {
         if (dc_document_create_e(DC_KIND_DANCE, d)) return false;
     }
     window_document = document_;
-    dn_dance_number_of_frames_set(document_, c_.between_f(30, 90));
-    dn_dance_number_of_frames_set(library_, c_.between_f(20, 60));
+    dn_dance_number_of_frames_set(document_, c_.between_f(24, 72));
+    dn_dance_number_of_frames_set(library_, c_.between_f(16, 48));
     if (c_.one_in_f(3)) dn_dance_frame_rate_set(document_, c_.one_in_f(2) ? 360 : 90);
     dn_dance_frame_rate_set(library_, c_.one_in_f(2) ? 180 : 360);
     const int32_t count = c_.between_f(2, 4);
@@ -859,7 +856,7 @@ step_kind sequence_class::dancer_add_step() {
     arm();
     if (!de_dance_edit_begin_f(document_)) return STEP_UNDOABLE;
     if (DT_DATA_HNDL dancer = dancer_add(document_, which))
-        dtu_data_undo_insert_f(dt_data_field_hndl_get_f(dc_document_data_hndl_get_f(document_), DT_DATA_KIND_DANCERS_ARRAY),
+        dtu_data_undo_insert_or_remove_f(dt_data_field_hndl_get_f(dc_document_data_hndl_get_f(document_), DT_DATA_KIND_DANCERS_ARRAY),
                                dancer);
     de_dance_edit_end_f(document_, 18);
     return STEP_UNDOABLE;
@@ -1058,8 +1055,10 @@ step_kind sequence_class::stage_drag_step() {
     const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document_);
     if (!dn_dance_frame_set_e(document_, stamp, frame, selection, 1, copy, kinds[k]) && within &&
         kinds[k] == DT_DATA_KIND_KEY_TURNS) {
+        // The location under the same stamp; when it fails, the turn goes back with it.
         dc_document_undo_set(document_, stamp - 1);
-        dn_dance_frame_set_e(document_, stamp, frame, selection, 1, copy, DT_DATA_KIND_KEY_LOCATIONS);
+        if (dn_dance_frame_set_e(document_, stamp, frame, selection, 1, copy, DT_DATA_KIND_KEY_LOCATIONS))
+            de_dance_edit_rollback(document_);
     }
     dc_document_command_set(document_, static_cast<int16_t>(69 + k));
     return STEP_UNDOABLE;
@@ -1117,9 +1116,9 @@ std::string sequence_class::step_check(int32_t index) {
     em_error_reset();
     const std::string what = text_.str();
     if (log_) log_->push_back(what);
-    image_type after = image_get(document_);
-    if (std::string problem = order_problem(dc_document_data_hndl_get_f(document_), ""); !problem.empty())
-        return what + ": keys out of order: " + problem;
+    std::string order;
+    image_type after = image_get(document_, &order);
+    if (!order.empty()) return what + ": keys out of order: " + order;
     const dt_stamp_type stamp_after = dc_document_command_stamp_last_get_f(document_);
     const int16_t state = dc_document_undo_state_get_f(document_);
     // The dance as the step found it, after any preparation of the command (current_).

@@ -680,6 +680,7 @@ int16_t hf_delete(int16_t volume, int32_t folder_id, const std::string& name) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return hf_errno_to_error(errno);
     if (S_ISDIR(st.st_mode) ? rmdir(path.c_str()) != 0 : unlink(path.c_str()) != 0) return hf_errno_to_error(errno);
+    hf_temporary_release(st.st_dev, st.st_ino); // a save's temporary it held
     return HF_NO_ERR;
 }
 
@@ -790,12 +791,21 @@ int16_t hf_temporary_create(int16_t volume, int32_t folder_id, const std::string
     if (int16_t e = final_target(path, target)) return e;
     const std::string folder = fs::path(target).parent_path().string();
     if (int16_t e = hf_path_to_folder(folder, temporary_volume, temporary_folder)) return e;
+    // Leftovers of saves that never finished here go first; the next start looks here too.
+    hf_temporary_folder_note(folder);
+    hf_temporaries_left_over_remove(folder);
     int fd = -1;
     std::string candidate;
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
         candidate = temporary_name();
         fd = open((folder + "/" + candidate).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return hf_errno_to_error(errno);
+        // The save holds it locked until it is done with it; one a tidying program took at once
+        // is given up for another name.
+        if (fd >= 0 && !hf_temporary_hold(fd, folder + "/" + candidate)) {
+            close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0) return HF_DUPLICATE_NAME_ERR;
     // The new file stands in for the old one: same permissions, owner where that can be had,
@@ -810,7 +820,6 @@ int16_t hf_temporary_create(int16_t volume, int32_t folder_id, const std::string
         if (getxattr(target.c_str(), kFinderAttribute, finder, sizeof finder) == static_cast<ssize_t>(sizeof finder))
             fsetxattr(fd, kFinderAttribute, finder, sizeof finder, 0);
     }
-    close(fd);
     temporary = candidate;
     return HF_NO_ERR;
 }
@@ -824,8 +833,12 @@ int16_t hf_temporary_replace(int16_t temporary_volume, int32_t temporary_folder,
     if (int16_t e = final_target(path, target)) return e;
     // The data reach the disk before the name does, and the name before the save is done.
     if (int16_t e = path_sync(from, false, HF_FAULT_FILE_SYNC)) return e;
+    struct stat st;
+    const bool known = lstat(from.c_str(), &st) == 0;
     if (rename(from.c_str(), target.c_str()) != 0) return hf_errno_to_error(errno);
     replaced = true;
+    // No longer a temporary: its lock goes.
+    if (known) hf_temporary_release(st.st_dev, st.st_ino);
     state().not_found.clear();
     return path_sync(fs::path(target).parent_path().string(), true, HF_FAULT_FOLDER_SYNC);
 }

@@ -53,6 +53,8 @@ constexpr int16_t HF_ACCESS_DENIED_ERR = -5000;
 constexpr size_t HF_NAME_LENGTH = 255; // bytes of a name's disk form at most
 // Temporary files of saves are named this and eight random letters or digits.
 constexpr const char* HF_TEMPORARY_PREFIX = ".zv-save-";
+// The program's folder in the user's state folder (its log, the journal of saves).
+constexpr const char* HF_STATE_FOLDER_NAME = "zelvatrope";
 
 constexpr int32_t HF_VOLUME_ITEM_ID = 1; // the volume itself as an item
 constexpr int32_t HF_ROOT_ID = 2;        // the root folder of a volume
@@ -157,6 +159,14 @@ int16_t hf_temporary_create(int16_t volume, int32_t folder_id, const std::string
 // `replaced` tells whether the rename was done (a failed folder sync comes after it).
 int16_t hf_temporary_replace(int16_t temporary_volume, int32_t temporary_folder, const std::string& temporary,
                              int16_t volume, int32_t folder_id, const std::string& name, bool& replaced);
+// A save holds its temporary locked from hf_temporary_create until it replaces the target or is
+// deleted. Removes the folder's (an absolute path) temporaries that no save holds, left by a
+// program that stopped mid-save; hf_temporary_create does so in the folder it saves into.
+// Answers how many temporaries remain (held by saves under way, or not removable).
+int32_t hf_temporaries_left_over_remove(const std::string& folder);
+// At start: the same in every folder the journal of saves notes (each save notes its folder
+// there); the journal then keeps only the folders where temporaries remain.
+void hf_temporaries_left_over_remove_noted();
 // Renames or moves an item within its volume.
 int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, int32_t to_folder_id,
                   const std::string& to_name);
@@ -165,6 +175,8 @@ int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, in
 int16_t hf_default_get(int16_t& volume, int32_t& folder_id);
 int16_t hf_default_set(int16_t volume, int32_t folder_id);
 
+// The user's state folder: $XDG_STATE_HOME, else ~/.local/state (created by those who write there).
+std::string hf_state_folder_path();
 // A standard folder of the user by its code: 'utmp' or 'temp' ($TMPDIR, else /tmp), 'cusr'
 // ($HOME), 'docs' and 'desk' (the XDG documents and desktop folders), 'pref' (the XDG config
 // folder). Created when missing and `create` is set; -120 when it cannot be had.

@@ -18,3 +18,11 @@ int16_t hf_volume_of_path(const std::string& absolute);
 int32_t hf_open_reference_find(uint64_t device, uint64_t inode);
 // The errno an injected fault makes this call at `point` fail with, 0 when it must not fail.
 int hf_fault_take(HF_FAULT_POINT point);
+// Locks the temporary just made at `path` through `fd` and keeps the descriptor until it is
+// released; false (nothing kept, fd left open) when another program took it or locked it first.
+bool hf_temporary_hold(int fd, const std::string& path);
+// Unlocks and forgets the held temporary that is this file (it may have been renamed or removed
+// since); nothing for a file not held.
+void hf_temporary_release(uint64_t device, uint64_t inode);
+// Notes in the journal of saves that a save begins in the folder (an absolute path).
+void hf_temporary_folder_note(const std::string& folder);

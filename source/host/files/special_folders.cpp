@@ -28,6 +28,15 @@ std::string home() {
     return pw && pw->pw_dir ? pw->pw_dir : "/tmp";
 }
 
+} // namespace
+
+std::string hf_state_folder_path() {
+    std::string s = absolute_variable("XDG_STATE_HOME");
+    return s.empty() ? home() + "/.local/state" : s;
+}
+
+namespace {
+
 std::string config_home() {
     std::string c = absolute_variable("XDG_CONFIG_HOME");
     return c.empty() ? home() + "/.config" : c;

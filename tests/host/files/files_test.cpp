@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -94,10 +98,18 @@ protected:
         root_ = "/tmp/zv-host-files-" + std::to_string(getpid());
         fs::create_directories(root_ + "/docs");
         fs::create_directories(root_ + "/elsewhere");
+        // The journal of saves goes into a state folder of the test's own.
+        const char* state = std::getenv("XDG_STATE_HOME");
+        state_before_ = state ? state : "";
+        setenv("XDG_STATE_HOME", (root_ + "/state").c_str(), 1);
     }
     void TearDown() override {
         hf_fault_inject(HF_FAULT_FOLDER_SYNC, 0, 0);
         hf_fault_inject(HF_FAULT_FILE_SYNC, 0, 0);
+        if (state_before_.empty())
+            unsetenv("XDG_STATE_HOME");
+        else
+            setenv("XDG_STATE_HOME", state_before_.c_str(), 1);
         fs::remove_all(root_);
     }
     void folder(const std::string& relative, int16_t& volume, int32_t& id) {
@@ -120,8 +132,98 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return hf_temporary_replace(temporary_volume, temporary_folder, temporary, volume, docs, name, replaced);
     }
+    // Names in docs/ that are temporaries of saves: the prefix and eight letters or digits.
+    std::set<std::string> temporaries() {
+        std::set<std::string> names;
+        const std::string prefix = HF_TEMPORARY_PREFIX;
+        for (const auto& entry : fs::directory_iterator(root_ + "/docs")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && name.size() == prefix.size() + 8 &&
+                std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return std::isalnum(c); }))
+                names.insert(name);
+        }
+        return names;
+    }
+    // A program that begins a save of docs/`name` and stops before it ends (killed); the
+    // temporary it leaves.
+    std::string stopped_save(const std::string& name) {
+        const std::set<std::string> before = temporaries();
+        const pid_t child = fork();
+        if (child == 0) {
+            int16_t volume = 0, temporary_volume = 0;
+            int32_t docs = 0, temporary_folder = 0;
+            std::string temporary;
+            hf_path_to_folder(root_ + "/docs", volume, docs);
+            const bool made = hf_temporary_create(volume, docs, name, temporary_volume, temporary_folder, temporary) == 0;
+            _exit(made ? 0 : 1);
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::string left;
+        for (const std::string& t : temporaries())
+            if (!before.count(t)) left = t;
+        EXPECT_FALSE(left.empty());
+        return left;
+    }
     std::string root_;
+    std::string state_before_;
 };
+
+// Temporaries of saves that stopped are removed when the folder is next saved into, and at the
+// next start from the journal of saves; those of saves under way, in this program or another
+// one, and files of other names stay.
+TEST_F(HostTemporary, LeftoverTemporariesGoAtTheNextSaveOrStartOnly) {
+    const std::string first = stopped_save("Walk.zva");
+    const std::string others[] = {".zv-save-short", ".zv-save-ABCDEFGH.zva", "zv-save-ABCDEFGH", ".zv-save-ABCD-FGH"};
+    for (const std::string& o : others) std::ofstream(root_ + "/docs/" + o) << "keep";
+    // A save under way elsewhere: held by another program until it is told to go on.
+    int wait[2], go[2];
+    ASSERT_EQ(pipe(wait), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t saving = fork();
+    if (saving == 0) {
+        int16_t volume = 0, temporary_volume = 0;
+        int32_t docs = 0, temporary_folder = 0;
+        std::string temporary;
+        hf_path_to_folder(root_ + "/docs", volume, docs);
+        hf_temporary_create(volume, docs, "Other.zva", temporary_volume, temporary_folder, temporary);
+        const char ready = 1;
+        char done = 0;
+        if (::write(wait[1], &ready, 1) != 1 || ::read(go[0], &done, 1) != 1) _exit(1);
+        _exit(0);
+    }
+    char ready = 0;
+    EXPECT_EQ(::read(wait[0], &ready, 1), 1);
+    std::set<std::string> under_way = temporaries();
+    under_way.erase(first);
+    EXPECT_EQ(under_way.size(), 1u);
+
+    // A save here removes the stopped one and keeps the other program's and its own.
+    int16_t volume = 0, temporary_volume = 0;
+    int32_t docs = 0, temporary_folder = 0;
+    folder("docs", volume, docs);
+    std::string own;
+    EXPECT_EQ(hf_temporary_create(volume, docs, "Walk.zva", temporary_volume, temporary_folder, own), HF_NO_ERR);
+    std::set<std::string> expected = under_way;
+    expected.insert(own);
+    EXPECT_EQ(temporaries(), expected);
+    for (const std::string& o : others) EXPECT_TRUE(fs::exists(root_ + "/docs/" + o)) << o;
+    EXPECT_EQ(hf_temporaries_left_over_remove(root_ + "/docs"), 2) << "two saves are under way";
+
+    // The other program stops too; the next start takes its temporary from the journal.
+    const char done = 1;
+    EXPECT_EQ(::write(go[1], &done, 1), 1);
+    int status = 0;
+    EXPECT_EQ(waitpid(saving, &status, 0), saving);
+    hf_temporaries_left_over_remove_noted();
+    EXPECT_EQ(temporaries(), std::set<std::string>{own}) << "this program's save is still under way";
+    EXPECT_EQ(hf_delete(temporary_volume, temporary_folder, own), HF_NO_ERR);
+    const std::string later = stopped_save("Walk.zva");
+    hf_temporaries_left_over_remove_noted();
+    EXPECT_TRUE(temporaries().empty()) << later;
+    for (int fd : {wait[0], wait[1], go[0], go[1]}) close(fd);
+}
 
 TEST_F(HostTemporary, SavingThroughALinkReplacesWhatItPointsAtAndKeepsTheLink) {
     std::ofstream(root_ + "/elsewhere/Real.zva") << "old";

@@ -1,0 +1,150 @@
+// Temporary files of saves. The save that makes one holds it locked (an exclusive flock) from
+// its creation until it has replaced its target or been deleted, so a program tidying a folder
+// removes only those whose save is over: left by a program that died or was killed mid-save.
+// The lock goes with the process, so no age or guess is needed, and two programs saving into
+// one folder at once never take each other's. Folders where saves begin are noted in a journal
+// in the user's state folder, which the next start tidies.
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "host/files/files.h"
+#include "host/files/files_internal.h"
+
+namespace {
+
+constexpr size_t kRandomLength = 8;
+constexpr const char* kJournalName = "ZV saves";
+
+// The temporaries this program holds: (device, inode) -> the descriptor holding the lock.
+std::map<std::pair<uint64_t, uint64_t>, int>& held() {
+    static std::map<std::pair<uint64_t, uint64_t>, int> h;
+    return h;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool is_temporary_name(const char* name) {
+    const size_t prefix = std::strlen(HF_TEMPORARY_PREFIX);
+    if (std::strncmp(name, HF_TEMPORARY_PREFIX, prefix) != 0 || std::strlen(name) != prefix + kRandomLength)
+        return false;
+    for (const char* c = name + prefix; *c; ++c)
+        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))) return false;
+    return true;
+}
+
+// Removes the temporary at `path` unless a save holds it; true when it is gone.
+bool leftover_remove(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    bool gone = false;
+    struct stat opened, named;
+    // Locked by us, it is still the file of that name, so no save can take it any more.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        lstat(path.c_str(), &named) == 0 && same_file(opened, named))
+        gone = unlink(path.c_str()) == 0;
+    close(fd);
+    return gone;
+}
+
+// The folder's file names that are temporaries of saves.
+std::vector<std::string> temporaries_in(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir))
+        if (is_temporary_name(entry->d_name)) names.push_back(entry->d_name);
+    closedir(dir);
+    return names;
+}
+
+// Reads the whole journal (folder paths, each ended by a NUL) from the descriptor.
+std::vector<std::string> journal_read(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n = 0;
+    lseek(fd, 0, SEEK_SET);
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+    std::vector<std::string> folders;
+    for (size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+        if (end > start) folders.push_back(bytes.substr(start, end - start));
+    return folders;
+}
+
+void journal_write(int fd, const std::vector<std::string>& folders) {
+    std::string bytes;
+    for (const std::string& f : folders) bytes += f + '\0';
+    if (ftruncate(fd, 0) != 0) return;
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Runs edit(folders) on the journal under its lock and writes back what it answers. The journal
+// is a help for tidying only: whatever fails here is let go.
+template <class F> void journal_edit(F&& edit) {
+    const std::string folder = hf_state_folder_path() + "/" + HF_STATE_FOLDER_NAME;
+    mkdir(hf_state_folder_path().c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    const int fd = open((folder + "/" + kJournalName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    if (flock(fd, LOCK_EX) == 0) {
+        const std::vector<std::string> before = journal_read(fd);
+        const std::vector<std::string> after = edit(before);
+        if (after != before) journal_write(fd, after);
+    }
+    close(fd);
+}
+
+} // namespace
+
+bool hf_temporary_hold(int fd, const std::string& path) {
+    // A file system without locks keeps it unlocked; nothing there is ever taken for a leftover.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+    struct stat opened, named;
+    if (fstat(fd, &opened) != 0 || lstat(path.c_str(), &named) != 0 || !same_file(opened, named)) return false;
+    held()[{opened.st_dev, opened.st_ino}] = fd;
+    return true;
+}
+
+void hf_temporary_release(uint64_t device, uint64_t inode) {
+    auto found = held().find({device, inode});
+    if (found == held().end()) return;
+    close(found->second);
+    held().erase(found);
+}
+
+void hf_temporary_folder_note(const std::string& folder) {
+    journal_edit([&](std::vector<std::string> folders) {
+        for (const std::string& f : folders)
+            if (f == folder) return folders;
+        folders.push_back(folder);
+        return folders;
+    });
+}
+
+int32_t hf_temporaries_left_over_remove(const std::string& folder) {
+    int32_t remaining = 0;
+    // A save under way here holds its own lock, as any other program's does.
+    for (const std::string& name : temporaries_in(folder))
+        if (!leftover_remove(folder + "/" + name)) ++remaining;
+    return remaining;
+}
+
+void hf_temporaries_left_over_remove_noted() {
+    journal_edit([](const std::vector<std::string>& folders) {
+        std::vector<std::string> kept;
+        for (const std::string& f : folders)
+            if (hf_temporaries_left_over_remove(f) > 0) kept.push_back(f);
+        return kept;
+    });
+}
