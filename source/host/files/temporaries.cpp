@@ -4,10 +4,12 @@
 // The lock goes with the process, so no age or guess is needed, and two programs saving into
 // one folder at once never take each other's. Folders where saves begin are noted in a journal
 // in the user's state folder, which the next start tidies.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <sys/file.h>
@@ -78,31 +80,26 @@ std::vector<std::string> journal_read(int fd) {
     return folders;
 }
 
-void journal_write(int fd, const std::vector<std::string>& folders) {
+// Appends the entries with one write: a program stopped while noting a folder cannot take the
+// journal's earlier entries with it.
+void journal_append(int fd, const std::vector<std::string>& folders) {
     std::string bytes;
     for (const std::string& f : folders) bytes += f + '\0';
-    if (ftruncate(fd, 0) != 0) return;
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
+    if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) < 0) return;
 }
 
-// Runs edit(folders) on the journal under its lock and writes back what it answers. The journal
-// is a help for tidying only: whatever fails here is let go.
-template <class F> void journal_edit(F&& edit) {
+// Opens the journal (made when missing) and locks it; -1 when that cannot be done. The journal
+// is a help for tidying only: whatever fails with it is let go.
+int journal_open() {
     const std::string folder = hf_state_folder_path() + "/" + HF_STATE_FOLDER_NAME;
-    mkdir(hf_state_folder_path().c_str(), 0700);
-    mkdir(folder.c_str(), 0700);
-    const int fd = open((folder + "/" + kJournalName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    if (flock(fd, LOCK_EX) == 0) {
-        const std::vector<std::string> before = journal_read(fd);
-        const std::vector<std::string> after = edit(before);
-        if (after != before) journal_write(fd, after);
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    const int fd = open((folder + "/" + kJournalName).c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+        close(fd);
+        return -1;
     }
-    close(fd);
+    return fd;
 }
 
 } // namespace
@@ -124,12 +121,11 @@ void hf_temporary_release(uint64_t device, uint64_t inode) {
 }
 
 void hf_temporary_folder_note(const std::string& folder) {
-    journal_edit([&](std::vector<std::string> folders) {
-        for (const std::string& f : folders)
-            if (f == folder) return folders;
-        folders.push_back(folder);
-        return folders;
-    });
+    const int fd = journal_open();
+    if (fd < 0) return;
+    const std::vector<std::string> folders = journal_read(fd);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) journal_append(fd, {folder});
+    close(fd);
 }
 
 int32_t hf_temporaries_left_over_remove(const std::string& folder) {
@@ -141,10 +137,11 @@ int32_t hf_temporaries_left_over_remove(const std::string& folder) {
 }
 
 void hf_temporaries_left_over_remove_noted() {
-    journal_edit([](const std::vector<std::string>& folders) {
-        std::vector<std::string> kept;
-        for (const std::string& f : folders)
-            if (hf_temporaries_left_over_remove(f) > 0) kept.push_back(f);
-        return kept;
-    });
+    const int fd = journal_open();
+    if (fd < 0) return;
+    std::vector<std::string> kept;
+    for (const std::string& f : journal_read(fd))
+        if (hf_temporaries_left_over_remove(f) > 0) kept.push_back(f);
+    if (ftruncate(fd, 0) == 0) journal_append(fd, kept);
+    close(fd);
 }
