@@ -1,5 +1,7 @@
 #include "edit_motion/edit_bracket.h"
 
+#include <vector>
+
 #include "core/error_manager.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
@@ -7,6 +9,7 @@
 #include "dance/key_frame.h"
 #include "documents/document.h"
 #include "dt_data/dt_ordered_array.h"
+#include "dt_data/dt_ordered_array_internal.h"
 #include "dt_data/dt_undo.h"
 #include "edit_motion/edit_primitives.h"
 #include "edit_motion/edit_step.h"
@@ -19,14 +22,28 @@ void windows_update_attributes_default(int32_t) {}
 DE_EDIT_HOOKS_TYPE hooks = {windows_update_attributes_default};
 
 // Undoes the key records of the dancer whose last action carries the stamp (others keep
-// their recorded selections), then drops the elements deleted under stamps up to it.
+// their recorded selections), then drops the elements deleted under stamps up to it. The stamp
+// leaves no mark: the next step works under the same one, and its undo must not take the keys
+// the roll-back brought back for its own.
 void dancer_rollback(DT_DATA_HNDL dancer, dt_stamp_type stamp) {
     const int32_t n = dt_data_element_count_get_f(dancer);
+    std::vector<DT_DATA_HNDL> undone;
     for (int32_t i = 0; i < n; ++i) {
         DT_DATA_HNDL record = dt_data_element_hndl_get_f(dancer, i);
-        if (ky_key_frame_record_check_f(record) && (*record)->last_action_stamp == stamp) dt_data_undo(record, stamp);
+        if (!ky_key_frame_record_check_f(record) || (*record)->last_action_stamp != stamp) continue;
+        dt_data_undo(record, stamp);
+        undone.push_back(record);
     }
     ky_key_frame_deletion_commit(dancer, stamp + 1);
+    for (DT_DATA_HNDL record : undone) {
+        (*record)->last_action_stamp = 0;
+        for (int32_t e = 0; e < dt_ordered::count_of(record); ++e) {
+            DT_ELEMENT_HEADER_TYPE header = dt_ordered::header_get(record, e);
+            if (header.inserted_stamp != stamp) continue;
+            header.inserted_stamp = 0;
+            dt_ordered::header_set(record, e, header);
+        }
+    }
 }
 
 // The dancers of the document in order; a missing one ends the walk.

@@ -323,11 +323,21 @@ bool de_dance_edit_frame_rate_change_e(int32_t document, DT_DATA_HNDL selection,
         de_dance_edit_compress_expand_e(document, all, factor, nullptr);
     dn_dance_selection_dispose(all);
     if (em_error_occurred_f()) return true;
-    const int32_t start = dn_dance_selection_start_get_f(selection);
-    const int32_t end = dn_dance_selection_end_get_f(selection);
-    dn_dance_selection_move(selection, static_cast<int32_t>(start * factor - start));
-    dn_dance_selection_size_set(selection, static_cast<int32_t>((end - start) * factor));
-    dtu_data_undo_add_f(root, dt_data_field_hndl_get_f(root, DT_DATA_KIND_DANCE_INFO));
+    // Each dancer's range moves with its own keys: by trunc(start x factor - start) of its own
+    // start (the fades with it), its length scaled.
+    for (int32_t i = 0; i < dn_dance_selection_count_get_f(selection); ++i) {
+        const int32_t id = dn_dance_selection_dancer_id_get_f(selection, i);
+        int32_t start = 0, end = 0;
+        dn_dance_selection_get_f(selection, id, &start, &end);
+        const int32_t fade_in = dn_dance_selection_fade_in_get_f(selection, id);
+        const int32_t fade_out = dn_dance_selection_fade_out_get_f(selection, id);
+        const auto shift = static_cast<int32_t>(start * factor - start);
+        dn_dance_selection_insert_e(selection, id, start + shift, start + shift + static_cast<int32_t>((end - start) * factor));
+        dn_dance_selection_fade_in_set(selection, id, fade_in + shift);
+        dn_dance_selection_fade_out_set(selection, id, fade_out + shift);
+    }
+    // Inside an edit the rate is set only once the settings are kept for its undo.
+    if (!dtu_data_undo_add_f(root, dt_data_field_hndl_get_f(root, DT_DATA_KIND_DANCE_INFO))) return true;
     dn_dance_frame_rate_set(document, frame_rate);
     dn_dance_number_of_frames_update_f(document);
     return em_error_occurred_f();
@@ -352,7 +362,10 @@ bool de_dance_edit_dances_merge_e(int32_t document, DT_DATA_HNDL clipboard) {
         DT_DATA_HNDL child = dt_data_element_hndl_get_f(from, i);
         DT_DATA_HNDL dancer = nullptr;
         if (dt_data_field_hndl_get_f(child, DT_DATA_KIND_DANCER_INFO)) {
-            dancer = dt_data_duplicate_f(child);
+            // Without the undo directories an edit of the clipboard left in it (a paste converts
+            // the clipboard's frame rate inside the edit): they belong to that edit alone.
+            static constexpr int32_t left_out[] = {DT_DATA_KIND_UNDO_DIRECTORY};
+            dancer = dt_data_duplicate_partial_f(child, 1, left_out);
             if (!dancer) break;
             dn_dancer_insert_e(document, dancer);
             if (em_error_occurred_f()) {

@@ -9,6 +9,7 @@
 #include "dance/key_frame.h"
 #include "documents/document.h"
 #include "dt_data/dt_ordered_array.h"
+#include "dt_data/dt_undo.h"
 
 namespace de_edit {
 
@@ -67,10 +68,14 @@ bool edit_step_class::selected_dancers_save_f(DT_DATA_HNDL selection, std::vecto
 
 void edit_step_class::restore() {
     // Children the step added go first; then each changed record is replaced by its copy in
-    // the slot it held. Nothing here allocates, so the restore cannot fail.
+    // the slot it held. Nothing here allocates, so the restore cannot fail. Inside an edit, the
+    // undo directory and the children it records as inserted are left to the edit's roll-back,
+    // which takes them back (and would put back a child it recorded that had gone).
     for (const saved_dancer& d : dancers_) {
+        DT_DATA_HNDL undo = dtu_data_undo_directory_get_f(d.dancer);
         for (int32_t i = dt_data_element_count_get_f(d.dancer) - 1; i >= 0; --i) {
             DT_DATA_HNDL child = dt_data_element_hndl_get_f(d.dancer, i);
+            if (child == undo || (undo && dt_data_element_data_hndl_index_get_f(undo, child) >= 0)) continue;
             if (std::find(d.children.begin(), d.children.end(), child) == d.children.end())
                 dt_data_element_data_hndl_delete(d.dancer, child);
         }

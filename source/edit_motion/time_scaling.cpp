@@ -201,14 +201,13 @@ bool kye_key_frame_selection_compress_destructive_e(DT_DATA_HNDL dancer, dt_stam
                 return;
             }
             int32_t moved = start;
-            if (e.id != start) {
-                moved = (start - 1) + static_cast<int32_t>((e.id - start + 1) * x + 0.0001);
-                // A dropped key keeps its frame, and the kept keys stay apart: the next key is
-                // judged against the last one kept.
-                if (moved <= prev || moved >= new_end) {
-                    e.deleted_stamp = stamp;
-                    return;
-                }
+            if (e.id != start) moved = (start - 1) + static_cast<int32_t>((e.id - start + 1) * x + 0.0001);
+            // A dropped key keeps its frame, and the kept keys stay apart: the next key is judged
+            // against the last one kept. A range squeezed to nothing keeps no key, not even its
+            // first, whose frame the keys after the range then take.
+            if ((e.id != start && moved <= prev) || moved >= new_end) {
+                e.deleted_stamp = stamp;
+                return;
             }
             e.id = moved;
             prev = moved;

@@ -11,6 +11,7 @@
 #include "dance/key_frame.h"
 #include "dance/key_frame_data.h"
 #include "dt_data/dt_ordered_array.h"
+#include "dt_data/dt_undo.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_map.h"
 #include "skeleton/joint_map_list.h"
@@ -66,8 +67,13 @@ bool snp_snap_info_get_f(DT_DATA_HNDL dancer, int32_t frame, SNP_SNAP_INFO_TYPE*
 
 bool snp_snap_info_set_f(DT_DATA_HNDL dancer, int32_t frame, const SNP_SNAP_INFO_TYPE* record, dt_stamp_type) {
     if (!dancer || !record) return false;
-    return kfd_key_frame_data_set_without_undo_f(dancer, SNP_DATA_KIND_SNAP, frame, record, SNP_VALUE_TYPE_BYTES,
-                                                 sizeof *record) == KFD_OK;
+    const bool made = !dt_data_field_hndl_get_f(dancer, SNP_DATA_KIND_SNAP);
+    const bool stored = kfd_key_frame_data_set_without_undo_f(dancer, SNP_DATA_KIND_SNAP, frame, record,
+                                                              SNP_VALUE_TYPE_BYTES, sizeof *record) == KFD_OK;
+    // Snap data made here inside an edit goes with the step's undo.
+    DT_DATA_HNDL snaps = made ? dt_data_field_hndl_get_f(dancer, SNP_DATA_KIND_SNAP) : DT_DATA_HNDL();
+    if (snaps && !dtu_data_undo_insert_or_remove_f(dancer, snaps)) return false;
+    return stored;
 }
 
 int32_t snp_snap_figure_next_get_f(DT_DATA_HNDL dancer, int32_t frame, SNP_SNAP_INFO_TYPE* record) {

@@ -57,8 +57,9 @@ static_assert(offsetof(SNP_SNAP_INFO_TYPE, anchor_offset) == 52);
 void snp_snap_info_initialize(SNP_SNAP_INFO_TYPE* record);
 // True and the record copied out when the dancer has a snap record exactly at the frame.
 bool snp_snap_info_get_f(DT_DATA_HNDL dancer, int32_t frame, SNP_SNAP_INFO_TYPE* record);
-// Stores the record at the frame without undo (the 'SNap' data made when missing; the stamp is
-// not used); false when it cannot be stored (error pending).
+// Stores the record at the frame without undo (the 'SNap' data made when missing, and then
+// registered as inserted for an open edit's undo; the stamp is not used); false when it cannot
+// be stored (error pending).
 bool snp_snap_info_set_f(DT_DATA_HNDL dancer, int32_t frame, const SNP_SNAP_INFO_TYPE* record, dt_stamp_type stamp);
 // The first frame strictly after / the last strictly before `frame` with a snap record (copied
 // into record, null skipped); -1 when none.

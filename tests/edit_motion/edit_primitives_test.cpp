@@ -182,3 +182,26 @@ TEST_F(EditPrimitivesTest, AFailedEditLeavesTheDanceAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+// Halving the frame rate halves every key time and every dancer's range with its own keys.
+TEST_F(EditPrimitivesTest, AFrameRateChangeScalesEachDancersRangeWithItsKeys) {
+    DT_DATA_HNDL early = dancer_with_keys({0, 16, 30});
+    DT_DATA_HNDL late = dancer_with_keys({0, 40, 60});
+    select(early, 16, 30);
+    select(late, 40, 60);
+    dn_dance_number_of_frames_set(document_, 80);
+    const int32_t rate = dn_dance_frame_rate_get_f(document_);
+    ASSERT_FALSE(de_dance_edit_frame_rate_change_e(document_, selection_, rate / 2));
+    EXPECT_EQ(keys(early), (Frames{0, 8, 15}));
+    EXPECT_EQ(keys(late), (Frames{0, 20, 30}));
+    for (const auto& [dancer, start, end] : {std::tuple{early, 8, 15}, std::tuple{late, 20, 30}}) {
+        int32_t s = -1, e = -1;
+        ASSERT_TRUE(dn_dance_selection_get_f(selection_, dr_dancer_id_get_f(dancer), &s, &e));
+        EXPECT_EQ(s, start);
+        EXPECT_EQ(e, end);
+    }
+}
+
+} // namespace

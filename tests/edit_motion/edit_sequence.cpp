@@ -979,9 +979,13 @@ step_kind sequence_class::attributes_step() {
     const int16_t width = static_cast<int16_t>(c_.between_f(1, 15));
     text_ << "line width " << width << " " << selection_text(selection);
     arm();
+    // Once the undo data is replaced the last step cannot be undone: a failure leaves no undo.
     de_dance_edit_undo_data_set(document_, selection, nullptr);
     DT_DATA_HNDL undo = dc_document_undo_data_get_f(document_);
-    if (em_error_occurred_f() || !undo) return STEP_UNDOABLE;
+    if (em_error_occurred_f() || !undo) {
+        dc_document_undo_clear(document_);
+        return STEP_UNDOABLE;
+    }
     // Every selected dancer's settings are kept before any changes.
     for (int32_t pass = 0; pass < 2; ++pass) {
         for (int32_t i = 0; i < dancers(); ++i) {
@@ -989,8 +993,10 @@ step_kind sequence_class::attributes_step() {
             if (!dr_dancer_selection_get_f(selection, dr_dancer_id_get_f(dancer))) continue;
             if (pass == 1)
                 dr_dancer_line_width_set(dancer, width, width);
-            else if (!dt_data_element_insert_duplicate_e(undo, dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO), -1))
+            else if (!dt_data_element_insert_duplicate_e(undo, dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO), -1)) {
+                dc_document_undo_clear(document_);
                 return STEP_UNDOABLE;
+            }
         }
     }
     dc_document_command_set(document_, DE_COMMAND_DANCER_ATTRIBUTES_2);
@@ -1016,7 +1022,10 @@ step_kind sequence_class::joint_colours_step() {
     arm();
     // Nothing changes unless the undo data holds the table as it was.
     de_dance_edit_undo_data_set(document_, selection, table);
-    if (em_error_occurred_f() || !dc_document_undo_data_get_f(document_)) return STEP_UNDOABLE;
+    if (em_error_occurred_f() || !dc_document_undo_data_get_f(document_)) {
+        dc_document_undo_clear(document_);
+        return STEP_UNDOABLE;
+    }
     for (int16_t j = jts_joint_selected_get_f(joints); j >= 0; j = jts_joint_selected_next_get_f(joints, j))
         dr_dancer_joint_color_set_f(dancer, j, &colour);
     dc_document_command_set(document_, DE_COMMAND_JOINT_COLORS_2);

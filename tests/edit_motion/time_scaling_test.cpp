@@ -45,6 +45,11 @@ TEST_F(TimeScalingTest, DestructiveCompressKeepsTheKeptKeysApart) {
     const DT_SELECTION_TYPE range = {0, 40, 0, 0};
     ASSERT_FALSE(kye_key_frame_selection_compress_destructive_e(dancer, 5, &range, nullptr, 1.0 / 6));
     EXPECT_EQ(keys(dancer), (std::vector<int32_t>{0, 1}));
+    // A one-frame range squeezed to nothing: its key goes, the next key takes its frame.
+    DT_DATA_HNDL squeezed = dancer_with_keys({1, 2, 3});
+    const DT_SELECTION_TYPE one = {2, 3, 0, 0};
+    ASSERT_FALSE(kye_key_frame_selection_compress_destructive_e(squeezed, 5, &one, nullptr, 0.25));
+    EXPECT_EQ(keys(squeezed), (std::vector<int32_t>{1, 2}));
 }
 
 // A timeline makes the keys undoable under the step's stamp, then compresses them under it: the
