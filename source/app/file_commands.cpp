@@ -122,9 +122,9 @@ DT_DATA_HNDL preference_record_get_f(int32_t kind) {
 } // namespace
 
 CM_COMMAND_TABLE_TYPE fc_file_command_always_active_command_table{
-    0, 1, CM_TARGET_NONE, -1, -1, CM_LAYER_ANY, 0, 0, {0, 0, 0, 0}, always_active_entries};
+    0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, always_active_entries};
 CM_COMMAND_TABLE_TYPE fc_file_command_command_table{
-    0, 1, CM_TARGET_DOCUMENT, DC_KIND_ANY, -1, CM_LAYER_DOCUMENT_WINDOWS, 1, 0, {0, 0, 0, 0}, document_entries};
+    0, 1, CM_TARGET_DOCUMENT, DC_KIND_ANY, -1, VW_LAYER_DOCUMENT, 1, 0, {0, 0, 0, 0}, document_entries};
 
 void fc_initialize() {
     ct_command_table_directory_install(CT_FC_FILE_COMMAND_ALWAYS_ACTIVE_COMMAND_TABLE,
@@ -198,7 +198,7 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
         if (!owners.file_is_movie_f || !owners.movie_window_show_f || en_quick_time_version == 0)
             return only_reader(false, false);
         if (owners.file_audio_only_f && owners.file_audio_only_f(&file)) {
-            int32_t window = vwh_window_registry_hooks().find_layer_visable_f(-1, -1, -2, 1, CM_LAYER_DOCUMENT_WINDOWS);
+            int32_t window = vwh_window_registry_hooks().find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
             int32_t dance = window >= 0 ? fch_view_windows().window_document_get_f(window) : -1;
             if (dance >= 0 && dc_document_kind_get_f(dance) == DC_KIND_DANCE && owners.dance_soundtrack_set_f)
                 owners.dance_soundtrack_set_f(dance, &file);
@@ -405,7 +405,7 @@ uint8_t fc_command_function_quit(int16_t, intptr_t, int32_t, char phase) {
 
 uint8_t fc_command_function_new_stance(int16_t, intptr_t, int32_t, char phase) {
     if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    int32_t window = front_window_f(-1, -1, CM_LAYER_DOCUMENT_WINDOWS);
+    int32_t window = front_window_f(-1, -1, VW_LAYER_DOCUMENT);
     if (window < 0) return 0;
     if (phase == CM_PHASE_ENABLE) return 1;
     const FCH_OWNER_HOOKS& owners = fch_owners();

@@ -137,15 +137,15 @@ void wdm_window_menu_build_do() {
 void wdm_next_document_window_activate(int32_t document, int32_t window) {
     if (window < 0) return;
     wdm_next_document_window_activate(
-        document, vwh_window_registry_hooks().find_layer_f(document, -1, window, 1, DC_LAYER_DOCUMENT_WINDOWS));
+        document, vwh_window_registry_hooks().find_layer_f(document, -1, window, 1, VW_LAYER_DOCUMENT));
     fch_view_windows().window_select(window);
 }
 
 void wdm_document_select(int32_t document) {
-    int32_t floating = vwh_window_registry_hooks().find_layer_f(document, -1, -2, 1, WDM_FLOATING_LAYER);
+    int32_t floating = vwh_window_registry_hooks().find_layer_f(document, -1, -2, 1, VW_LAYER_FLOATING);
     if (floating >= 0) fch_view_windows().window_select(floating);
     wdm_next_document_window_activate(
-        document, vwh_window_registry_hooks().find_layer_f(document, -1, -2, 1, DC_LAYER_DOCUMENT_WINDOWS));
+        document, vwh_window_registry_hooks().find_layer_f(document, -1, -2, 1, VW_LAYER_DOCUMENT));
 }
 
 uint8_t wdm_window_command_function_f(int16_t, int16_t item, char phase) {

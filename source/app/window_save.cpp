@@ -53,7 +53,7 @@ int32_t ws_window_open_f(DT_DATA_HNDL record, int32_t document) {
     if (!record) return 0;
     WS_WINDOW_SAVE_FIELDS fields{};
     ws_window_save_fields_get(record, &fields);
-    if (fields.window_kind > WS_WINDOW_KIND_LAST) return -1;
+    if (fields.window_kind > VW_WINDOW_KIND_LAST) return -1;
     return fch_view_windows().window_open_f(fields.window_kind, document, &fields.window_rect, record);
 }
 

@@ -12,7 +12,6 @@
 #include "platform/graphics_manager.h"
 
 constexpr int32_t WS_ARRAY_ID_ALL = fourcc("WS30"); // placements marked so are left out of array 0
-constexpr int16_t WS_WINDOW_KIND_LAST = 41;
 constexpr int16_t WS_CLONE_OFFSET_RIGHT = 10;
 constexpr int16_t WS_CLONE_OFFSET_DOWN = 20;
 

@@ -63,7 +63,7 @@ bool command_stored(int16_t command) { return command >= 0 && command < CM_COMMA
 bool menu_id_valid(int16_t menu) { return menu >= 0 && menu < CM_MENU_HANDLER_COUNT; }
 
 // The front window of the dialog layer, -1 when none.
-int32_t dialog_window_find() { return vwh_window_registry_hooks().find_layer_f(-1, -1, -2, 1, CM_LAYER_DIALOGS); }
+int32_t dialog_window_find() { return vwh_window_registry_hooks().find_layer_f(-1, -1, -2, 1, VW_LAYER_MODAL); }
 
 // Whether the table is enabled for the present windows and documents, and its target.
 bool table_state_get(const CM_COMMAND_TABLE_TYPE& table, int32_t dialog, int32_t* target) {
@@ -94,7 +94,7 @@ bool table_state_get(const CM_COMMAND_TABLE_TYPE& table, int32_t dialog, int32_t
 } // namespace
 
 CM_COMMAND_TABLE_TYPE ct_command_table = {
-    0, 1, CM_TARGET_NONE, -1, -1, CM_LAYER_ANY, 0, 0, {0, 0, 0, 0}, general_entries.data()};
+    0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, general_entries.data()};
 
 CM_COMMAND_TABLE_TYPE* ct_command_table_directory[CT_COMMAND_TABLE_COUNT + 1] = {nullptr, nullptr, nullptr, nullptr,
                                                                                  &ct_command_table};

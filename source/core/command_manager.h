@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "core/ui_types.h"
 
 struct FM_FILE_IDENTIFIER_TYPE;
 class vic_view_item_class;
@@ -25,10 +26,6 @@ constexpr uint8_t CM_PHASE_NOT_HANDLED = 255;
 
 // Target kinds of a command table.
 enum : uint8_t { CM_TARGET_NONE = 0, CM_TARGET_WINDOW = 1, CM_TARGET_DOCUMENT = 2 };
-
-constexpr int16_t CM_LAYER_ANY = -1;
-constexpr int16_t CM_LAYER_DIALOGS = 1;
-constexpr int16_t CM_LAYER_DOCUMENT_WINDOWS = 32000;
 
 // A command handler: (command, parameter, target window or document id or 0, phase).
 // The parameter is pointer-sized so that callers can pass a block's address.

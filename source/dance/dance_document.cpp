@@ -364,7 +364,7 @@ bool dnd_dance_document_save_e(int32_t document, int32_t file_reference) {
     if (version_1_check(document))
         file_kind = kind == DC_KIND_DANCE ? DND_FILE_KIND_DANCE_VERSION_1 : DND_FILE_KIND_STANCE_VERSION_1;
     const int32_t preview = kind == DC_KIND_DANCE ? hooks.animate_window_find_f(document)
-                                                  : first_window(document, DND_WINDOW_KIND_STANCE_PALETTE);
+                                                  : first_window(document, VW_WINDOW_KIND_STANCE_PALETTE);
     if (preview != -1) hooks.file_preview_add(preview, file_reference);
 
     // The kind goes into the document only: the file being written is a temporary one that
@@ -401,7 +401,7 @@ void dn_dance_window_title_get(int32_t document, int32_t window, int16_t window_
     char title[STRING_SIZE] = {};
     hooks.window_kind_name_get(window_kind, kind_name);
     switch (window_kind) {
-    case DND_WINDOW_KIND_FIGURE_EDITOR: {
+    case VW_WINDOW_KIND_FIGURE_EDITOR: {
         char name[DR_DANCER_NAME_SIZE] = {};
         DT_DATA_HNDL selection = hooks.window_selection_get_f(window);
         const int32_t id = dn_dance_selection_dancer_id_get_f(selection, 0);
@@ -409,11 +409,11 @@ void dn_dance_window_title_get(int32_t document, int32_t window, int16_t window_
         st_nprintf_f(title, TITLE_MAX + 1, "%s:%s:%s", document_name, name, kind_name);
         break;
     }
-    case DND_WINDOW_KIND_ANIMATION_CAMERA:
-    case DND_WINDOW_KIND_STAGE:
-    case DND_WINDOW_KIND_TIMELINE:
-    case DND_WINDOW_KIND_PRINT_PREVIEW: {
-        if (window_kind == DND_WINDOW_KIND_ANIMATION_CAMERA) {
+    case VW_WINDOW_KIND_CAMERA:
+    case VW_WINDOW_KIND_STAGE:
+    case VW_WINDOW_KIND_TIMELINE:
+    case VW_WINDOW_KIND_PRINT_PREVIEW: {
+        if (window_kind == VW_WINDOW_KIND_CAMERA) {
             char renderer[STRING_SIZE] = {};
             if (hooks.renderer_name_get_f(document, renderer)) st_str_copy_f(kind_name, renderer, STRING_SIZE);
         }
@@ -426,7 +426,7 @@ void dn_dance_window_title_get(int32_t document, int32_t window, int16_t window_
         st_nprintf_f(title, TITLE_MAX + 1, "%s", document_name);
         break;
     }
-    if (window_kind != DND_WINDOW_KIND_FIGURE_EDITOR && hooks.window_number_highest_get_f(document, window_kind) >= 2) {
+    if (window_kind != VW_WINDOW_KIND_FIGURE_EDITOR && hooks.window_number_highest_get_f(document, window_kind) >= 2) {
         char numbered[STRING_SIZE];
         st_nprintf_f(numbered, TITLE_MAX + 1, "%s:%hd", title, hooks.window_number_get_f(window));
         st_str_copy_f(title, numbered, STRING_SIZE);
@@ -453,9 +453,9 @@ bool dn_dance_function_windows_open_f(int32_t document) {
     char name[STRING_SIZE] = {};
     dc_document_name_get(document, name);
     const int32_t front = first_window(-1, -1);
-    const int16_t kind = front != -1 && hooks.window_kind_get_f(front) == DND_WINDOW_KIND_TIMELINE
-                             ? DND_WINDOW_KIND_TIMELINE
-                             : DND_WINDOW_KIND_STAGE;
+    const int16_t kind = front != -1 && hooks.window_kind_get_f(front) == VW_WINDOW_KIND_TIMELINE
+                             ? VW_WINDOW_KIND_TIMELINE
+                             : VW_WINDOW_KIND_STAGE;
     return hooks.window_create_f(document, kind, name, NEW_WINDOW_RECT) != -1;
 }
 

@@ -20,12 +20,6 @@ constexpr int32_t DND_VERSION_ID_SYSTEM = fourcc("OSED");
 constexpr int32_t DND_WINDOW_SAVE_ID_ALL = fourcc("WS30");
 constexpr int32_t DND_STAGE_FLOOR_SIZE = 136;
 constexpr int32_t DND_STAGE_FLOOR_UNITS_OFFSET = 128; // a double
-constexpr int16_t DND_WINDOW_KIND_FIGURE_EDITOR = 1;
-constexpr int16_t DND_WINDOW_KIND_STAGE = 2;
-constexpr int16_t DND_WINDOW_KIND_STANCE_PALETTE = 3;
-constexpr int16_t DND_WINDOW_KIND_TIMELINE = 4;
-constexpr int16_t DND_WINDOW_KIND_PRINT_PREVIEW = 6;
-constexpr int16_t DND_WINDOW_KIND_ANIMATION_CAMERA = 15;
 
 // Texts: the recording window's title format (document name, window kind name) and the
 // version records' texts.

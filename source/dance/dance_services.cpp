@@ -12,8 +12,8 @@ int32_t frame_rate_default() { return 0; }
 void floor_default(DT_DATA_HNDL) {}
 int16_t palette_default() { return 256; }
 bool two_colour_default() { return false; }
-void foreground_default(int16_t, const skj_joint_color_type*) {}
-void name_draw_default(const char*, const skd_rect_type*, bool) {}
+void foreground_default(int16_t, const gm_color_type*) {}
+void name_draw_default(const char*, const gm_2d_rect_type*, bool) {}
 bool human_check_default(DT_DATA_HNDL skeleton) {
     return skeleton && skeleton == sk_skeleton_services_get_f()->human_skeleton_get();
 }
@@ -23,7 +23,7 @@ bool match_default(DT_DATA_HNDL, const FM_FILE_IDENTIFIER_TYPE*) { return false;
 bool by_name_default(const char*, FM_FILE_IDENTIFIER_TYPE*) { return false; }
 bool hierarchy_default(DT_DATA_HNDL a, DT_DATA_HNDL b) { return a == b; }
 void unify_default(DT_DATA_HNDL) {}
-void shirt_default(DT_DATA_HNDL, DT_DATA_HNDL, const skj_joint_color_type*) {}
+void shirt_default(DT_DATA_HNDL, DT_DATA_HNDL, const gm_color_type*) {}
 DT_DATA_HNDL model_path_default(DT_DATA_HNDL) { return nullptr; }
 void purge_default() {}
 int32_t floor_y_default(DT_DATA_HNDL, const uq_quaternion*, float) { return 0; }

@@ -415,10 +415,10 @@ void dr_dancer_drawing_parameters_setup(DT_DATA_HNDL dancer, SKD_SKELETON_DRAW_P
 
 namespace {
 
-bool rect_empty(const skd_rect_type& r) { return r.bottom <= r.top || r.right <= r.left; }
+bool rect_empty(const gm_2d_rect_type& r) { return r.bottom <= r.top || r.right <= r.left; }
 
-void bounds_merge(skd_rect_type* bounds, const skd_rect_type& saved) {
-    skd_rect_type figure = *bounds;
+void bounds_merge(gm_2d_rect_type* bounds, const gm_2d_rect_type& saved) {
+    gm_2d_rect_type figure = *bounds;
     if (figure.right <= figure.left) figure.right = static_cast<int16_t>(figure.left + 1);
     if (figure.bottom <= figure.top) figure.bottom = static_cast<int16_t>(figure.top + 1);
     if (rect_empty(saved)) {
@@ -461,7 +461,7 @@ bool dr_dancer_frame_do(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PA
         params->selected = selection && params->ghost == 0 && dr_dancer_selection_get_f(selection, id);
     }
     dr_dancer_drawing_parameters_setup(dancer, params);
-    const skd_rect_type saved = params->bounds;
+    const gm_2d_rect_type saved = params->bounds;
     params->bounds = {};
     s->key_frame_do(dancer, frame, params);
     if (em_error_occurred_f()) return true;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "core/ui_types.h"
 #include "documents/function_table.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
@@ -69,7 +70,6 @@ constexpr int16_t DC_COMMAND_UNDO = 12;
 constexpr int16_t DC_COMMAND_REDO = 72;
 constexpr int16_t DC_COMMAND_CANT_UNDO = 73;
 constexpr int16_t DC_WINDOW_MESSAGE_SAVE_DATA = 17;
-constexpr int16_t DC_LAYER_DOCUMENT_WINDOWS = 32000;
 
 // Texts: list 710 (item 0 the untitled name, item 1 the save prompt), the read-only title and
 // the read-only alert.

@@ -114,9 +114,9 @@ void command_by_menu_run(int16_t command) {
 void keyboard_focus_move(int32_t window) {
     if (window == focus_view_window_id) return;
     int32_t losing = focus_view_window_id;
-    if (losing == -1 && services.layer_get_f(window) != EV_LAYER_DOCUMENT) losing = window_find_layer(EV_LAYER_DOCUMENT);
+    if (losing == -1 && services.layer_get_f(window) != VW_LAYER_DOCUMENT) losing = window_find_layer(VW_LAYER_DOCUMENT);
     if (losing != -1 && services.live_f(losing)) services.keyboard_child_clear(losing);
-    focus_view_window_id = services.layer_get_f(window) != EV_LAYER_DOCUMENT ? window : -1;
+    focus_view_window_id = services.layer_get_f(window) != VW_LAYER_DOCUMENT ? window : -1;
 }
 
 // Follows a captured click until the button is released or the window goes away.
@@ -132,9 +132,9 @@ void click_track(int16_t slot, int32_t host_window, int32_t window, ev_button bu
 }
 
 void content_click(EventRecord* event, int16_t slot, int32_t host_window, int32_t window) {
-    const int32_t modal = window_find_layer(EV_LAYER_MODAL);
+    const int32_t modal = window_find_layer(VW_LAYER_MODAL);
     if (modal != -1 && modal != window) return; // no sound on this host; the click does nothing
-    if (services.kind_get_f(window) != EV_KIND_FLOATING) {
+    if (services.kind_get_f(window) != VW_WINDOW_KIND_FLOATING) {
         services.select(window);
         services.activate(window);
     }
@@ -159,9 +159,9 @@ void close_box_click(int16_t slot, int32_t window, const EventRecord* event) {
         return;
     }
     const int16_t kind = services.kind_get_f(window);
-    if (kind == EV_KIND_FLOATING)
-        services.close_all_f(EV_KIND_FLOATING, true);
-    else if (kind == EV_KIND_CONTROL_PANEL)
+    if (kind == VW_WINDOW_KIND_FLOATING)
+        services.close_all_f(VW_WINDOW_KIND_FLOATING, true);
+    else if (kind == VW_WINDOW_KIND_CONTROL_PANEL)
         services.close_f(window, true);
     else
         dc_document_close_all_f(dc_document_kind_get_f(services.document_id_get_f(window)), true);
@@ -349,7 +349,7 @@ void ev_event_handle_key_down(EventRecord* event) {
         mn_menu_select_key(character);
         return;
     }
-    int32_t target = window_find_layer(EV_LAYER_MODAL);
+    int32_t target = window_find_layer(VW_LAYER_MODAL);
     bool focused = false;
     if (target == -1 && focus_view_window_id != -1) {
         if (services.live_f(focus_view_window_id)) {
@@ -359,7 +359,7 @@ void ev_event_handle_key_down(EventRecord* event) {
             focus_view_window_id = -1;
         }
     }
-    if (target == -1) target = window_find_layer(EV_LAYER_DOCUMENT);
+    if (target == -1) target = window_find_layer(VW_LAYER_DOCUMENT);
     if (target == -1) return;
     int16_t command = -1;
     for (const function_key& f : kFunctionKeys)
@@ -370,7 +370,7 @@ void ev_event_handle_key_down(EventRecord* event) {
         else if (character == kLeftArrow)
             command = kCommandFramePrevious;
         else if (focused) {
-            const int32_t document_window = window_find_layer(EV_LAYER_DOCUMENT);
+            const int32_t document_window = window_find_layer(VW_LAYER_DOCUMENT);
             if (document_window != -1) services.key_f(document_window, character, key_code, event->modifiers, event->when);
         }
     }

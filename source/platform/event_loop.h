@@ -21,10 +21,6 @@ enum ev_button : int16_t { EV_BUTTON_LEFT = 0, EV_BUTTON_RIGHT = 1, EV_BUTTON_MI
 // Answers of a mouse-down handler.
 enum : int32_t { EV_MOUSE_HANDLED = 0, EV_MOUSE_CAPTURED = 1, EV_MOUSE_NOT_HANDLED = 2, EV_MOUSE_CLICK = 3 };
 
-constexpr int16_t EV_KIND_CONTROL_PANEL = 7;
-constexpr int16_t EV_KIND_FLOATING = 8;
-constexpr int16_t EV_LAYER_MODAL = 1;
-constexpr int16_t EV_LAYER_DOCUMENT = 32000;
 
 // What the loop asks of the view windows. Points are local to the window's content. The
 // view framework installs its own; the defaults know no window (nothing is live), take no

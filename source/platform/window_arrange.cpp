@@ -91,15 +91,15 @@ bool in_front_of(int32_t first, int32_t second) {
 uint8_t phase_answer(char phase, bool enabled) { return phase == CM_PHASE_ENABLE ? uint8_t(enabled) : CM_PHASE_NOT_HANDLED; }
 
 bool arrangeable() {
-    return next_visible(ANY, ANY, FRONT, WA_LAYER_DOCUMENT) != -1 || next_visible(ANY, ANY, FRONT, WA_LAYER_FLOATING) != -1;
+    return next_visible(ANY, ANY, FRONT, VW_LAYER_DOCUMENT) != -1 || next_visible(ANY, ANY, FRONT, VW_LAYER_FLOATING) != -1;
 }
 
 // The floating windows stacked in a strip beside the widest of them.
 void floating_windows_arrange() {
-    const int32_t widest = wc_view_window_find_widest(ANY, ANY, FRONT, WA_LAYER_FLOATING);
+    const int32_t widest = wc_view_window_find_widest(ANY, ANY, FRONT, VW_LAYER_FLOATING);
     if (widest == -1) return;
     const gm_2d_rect_type w = window_rect(widest);
-    const int16_t n = std::min<int16_t>(wc_view_window_count(ANY, ANY, FRONT, WA_LAYER_FLOATING), FLOATING_MAX);
+    const int16_t n = std::min<int16_t>(wc_view_window_count(ANY, ANY, FRONT, VW_LAYER_FLOATING), FLOATING_MAX);
     gm_2d_rect_type s{};
     if (!gm_screen_rect_largest_get_f(&s, &w, false)) gm_screen_rect_get(&s);
     const int16_t strip_width = int16_t(width_of(w) + FLOATING_STEP_X * n);
@@ -109,7 +109,7 @@ void floating_windows_arrange() {
         strip.left = int16_t(s.right - strip_width);
         strip.right = s.right;
     }
-    wc_windows_stack(WA_LAYER_FLOATING, &strip, FLOATING_MAX, FLOATING_STEP_X, FLOATING_STEP_Y);
+    wc_windows_stack(VW_LAYER_FLOATING, &strip, FLOATING_MAX, FLOATING_STEP_X, FLOATING_STEP_Y);
 }
 
 // Tiling for the two front document windows F and S.
@@ -121,7 +121,7 @@ void tile(int32_t front, int32_t second, gm_2d_rect_type area) {
         return;
     }
     const int16_t front_kind = views().kind_get_f(front), second_kind = views().kind_get_f(second);
-    const auto lists = [](int16_t k) { return k == WA_KIND_TIMELINE || k == WA_KIND_STANCE_EDIT; };
+    const auto lists = [](int16_t k) { return k == VW_WINDOW_KIND_TIMELINE || k == VW_WINDOW_KIND_STANCE_EDIT; };
     const gm_2d_rect_type b = border_of(front);
     const int32_t width = width_of(area) - (b.left + b.right);
     if (lists(front_kind) && lists(second_kind)) {
@@ -130,8 +130,8 @@ void tile(int32_t front, int32_t second, gm_2d_rect_type area) {
         place(second, area.left + b.left, screen.top + 2 * b.top + b.bottom + h, width, h);
         return;
     }
-    if (front_kind == WA_KIND_STANCE_EDIT || second_kind == WA_KIND_STANCE_EDIT) {
-        const int32_t stance = second_kind == WA_KIND_STANCE_EDIT ? second : front;
+    if (front_kind == VW_WINDOW_KIND_STANCE_EDIT || second_kind == VW_WINDOW_KIND_STANCE_EDIT) {
+        const int32_t stance = second_kind == VW_WINDOW_KIND_STANCE_EDIT ? second : front;
         const int32_t other = stance == second ? front : second;
         const int32_t h = height_of(area) / 3;
         place(stance, area.left + b.left, screen.bottom - h - b.bottom, width, h);
@@ -140,11 +140,11 @@ void tile(int32_t front, int32_t second, gm_2d_rect_type area) {
         return;
     }
     const int32_t document = views().document_get_f(front);
-    int32_t stage = next_visible(document, WA_KIND_STAGE, FRONT, ANY);
-    const int32_t timeline = next_visible(document, WA_KIND_TIMELINE, FRONT, ANY);
-    int32_t figure_editor = next_visible(document, WA_KIND_FIGURE_EDITOR, FRONT, ANY);
-    const int32_t stance_edit = next_visible(document, WA_KIND_STANCE_EDIT, FRONT, ANY);
-    const int32_t camera = next_visible(document, WA_KIND_CAMERA, FRONT, ANY);
+    int32_t stage = next_visible(document, VW_WINDOW_KIND_STAGE, FRONT, ANY);
+    const int32_t timeline = next_visible(document, VW_WINDOW_KIND_TIMELINE, FRONT, ANY);
+    int32_t figure_editor = next_visible(document, VW_WINDOW_KIND_FIGURE_EDITOR, FRONT, ANY);
+    const int32_t stance_edit = next_visible(document, VW_WINDOW_KIND_STANCE_EDIT, FRONT, ANY);
+    const int32_t camera = next_visible(document, VW_WINDOW_KIND_CAMERA, FRONT, ANY);
     if (camera != -1) {
         if (stage == -1)
             stage = camera;
@@ -178,7 +178,7 @@ CM_COMMAND_ENTRY_TYPE any_layer_entries[] = {
 } // namespace
 
 CM_COMMAND_TABLE_TYPE wc_window_commands_table_layer_back = {
-    0, 0, CM_TARGET_WINDOW, ANY, ANY, WA_LAYER_DOCUMENT, 1, 0, {}, layer_back_entries};
+    0, 0, CM_TARGET_WINDOW, ANY, ANY, VW_LAYER_DOCUMENT, 1, 0, {}, layer_back_entries};
 CM_COMMAND_TABLE_TYPE wc_window_commands_table = {0, 0, CM_TARGET_WINDOW, ANY, ANY, ANY, 0, 0, {}, any_layer_entries};
 
 void wa_view_window_services_install(const WA_VIEW_WINDOW_SERVICES& given) {
@@ -240,7 +240,7 @@ uint8_t wc_window_command_function_hide_all(int16_t, intptr_t, int32_t, char pha
 uint8_t wc_window_command_function_hide_top(int16_t, intptr_t, int32_t target, char phase) {
     if (phase != CM_PHASE_RUN) return phase_answer(phase, true);
     views().hide(target);
-    const int32_t front = next_visible(ANY, ANY, FRONT, WA_LAYER_DOCUMENT);
+    const int32_t front = next_visible(ANY, ANY, FRONT, VW_LAYER_DOCUMENT);
     if (front != -1) views().select(front);
     views().layer_maintain_request();
     return 1;
@@ -248,8 +248,8 @@ uint8_t wc_window_command_function_hide_top(int16_t, intptr_t, int32_t target, c
 
 uint8_t wc_window_command_function_hide_all_but_top(int16_t, intptr_t, int32_t target, char phase) {
     if (phase != CM_PHASE_RUN) return phase_answer(phase, true);
-    for (int32_t w = next_visible(ANY, ANY, target, WA_LAYER_DOCUMENT); w != -1;) {
-        const int32_t next = next_visible(ANY, ANY, w, WA_LAYER_DOCUMENT);
+    for (int32_t w = next_visible(ANY, ANY, target, VW_LAYER_DOCUMENT); w != -1;) {
+        const int32_t next = next_visible(ANY, ANY, w, VW_LAYER_DOCUMENT);
         views().hide(w);
         w = next;
     }
@@ -272,11 +272,11 @@ uint8_t wc_window_command_function_arrange(int16_t command, intptr_t, int32_t, c
     if (command == WC_COMMAND_STACK) {
         area.right = int16_t(area.right - STACK_AREA_RIGHT);
         area.left = int16_t(area.left + STACK_AREA_LEFT);
-        wc_windows_stack(WA_LAYER_DOCUMENT, &area, STACK_COUNT, STACK_STEP_X, STACK_STEP_Y);
+        wc_windows_stack(VW_LAYER_DOCUMENT, &area, STACK_COUNT, STACK_STEP_X, STACK_STEP_Y);
         return 1;
     }
-    const int32_t front = next_visible(ANY, ANY, FRONT, WA_LAYER_DOCUMENT);
-    if (front != -1) tile(front, next_visible(ANY, ANY, front, WA_LAYER_DOCUMENT), area);
+    const int32_t front = next_visible(ANY, ANY, FRONT, VW_LAYER_DOCUMENT);
+    if (front != -1) tile(front, next_visible(ANY, ANY, front, VW_LAYER_DOCUMENT), area);
     return 1;
 }
 
@@ -365,7 +365,7 @@ void wa_window_arrange_background_layer_rect_get(gm_2d_rect_type* rect) {
     gm_screen_rect_get(&screen);
     *rect = screen;
     gm_2d_rect_type e{};
-    wa_view_window_find_extremes(ANY, ANY, FRONT, WA_LAYER_FLOATING, &e);
+    wa_view_window_find_extremes(ANY, ANY, FRONT, VW_LAYER_FLOATING, &e);
     if (gm_2d_rect_equal_f(&e, &screen)) return;
     const int32_t mid = screen.left + width_of(screen) / 2;
     if (mid < e.right)

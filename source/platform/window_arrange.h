@@ -11,16 +11,6 @@
 #include "core/command_manager.h"
 #include "platform/graphics_manager.h"
 
-// View-window kinds and layers the arrangement knows.
-enum : int16_t {
-    WA_KIND_FIGURE_EDITOR = 1,
-    WA_KIND_STAGE = 2,
-    WA_KIND_TIMELINE = 4,
-    WA_KIND_STANCE_EDIT = 5,
-    WA_KIND_CAMERA = 15,
-    WA_LAYER_FLOATING = 4,
-    WA_LAYER_DOCUMENT = 32000,
-};
 // Commands.
 enum : int16_t {
     WC_COMMAND_CLONE = 101,

@@ -278,7 +278,7 @@ int16_t skj_joint_color_index_get_f(SK_SKELETON_HNDL, int16_t joint) {
     return static_cast<int16_t>(joint % 18 + 204);
 }
 
-void skj_joint_color_get(SK_SKELETON_HNDL skeleton, int16_t joint, skj_joint_color_type* out) {
+void skj_joint_color_get(SK_SKELETON_HNDL skeleton, int16_t joint, gm_color_type* out) {
     sk_skeleton_services_get_f()->color_map_get(skj_joint_color_index_get_f(skeleton, joint), out);
 }
 
@@ -286,12 +286,12 @@ DT_DATA_HNDL skj_skeleton_joints_color_table_get_f(SK_SKELETON_HNDL skeleton) {
     return skj_skeleton_joint_data_hndl_get_f(skeleton, SKJ_DATA_KIND_COLOR);
 }
 
-bool skj_joint_color_table_entry_get(SK_SKELETON_HNDL, int16_t joint, DT_DATA_HNDL table, skj_joint_color_type* out) {
+bool skj_joint_color_table_entry_get(SK_SKELETON_HNDL, int16_t joint, DT_DATA_HNDL table, gm_color_type* out) {
     return dt_data_element_get_f(table, out, joint, sizeof *out);
 }
 
 void skj_joint_color_table_entry_set(SK_SKELETON_HNDL, int16_t joint, DT_DATA_HNDL table,
-                                     const skj_joint_color_type* colour) {
+                                     const gm_color_type* colour) {
     if (!table || joint < 0 || dt_data_element_size_get_f(table) != static_cast<int32_t>(sizeof *colour)) return;
     int32_t count = dt_data_element_count_get_f(table);
     if (count <= joint) {
@@ -304,12 +304,12 @@ void skj_joint_color_table_entry_set(SK_SKELETON_HNDL, int16_t joint, DT_DATA_HN
 }
 
 void skj_joint_color_table_selected_set(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL selection, DT_DATA_HNDL table,
-                                        const skj_joint_color_type* colour) {
+                                        const gm_color_type* colour) {
     for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j)
         if (jts_joint_selection_get_f(selection, j)) skj_joint_color_table_entry_set(skeleton, j, table, colour);
 }
 
-void skl_skeleton_joint_color_set(SK_SKELETON_HNDL skeleton, int16_t joint, const skj_joint_color_type* colour) {
+void skl_skeleton_joint_color_set(SK_SKELETON_HNDL skeleton, int16_t joint, const gm_color_type* colour) {
     skj_skeleton_joint_data_set_e(skeleton, joint, SKJ_DATA_KIND_COLOR, sizeof *colour, colour);
 }
 

@@ -14,7 +14,7 @@ int16_t joint_map_default(DT_DATA_HNDL source, int16_t joint, DT_DATA_HNDL desti
 DT_DATA_HNDL best_map_default(DT_DATA_HNDL, DT_DATA_HNDL) { return nullptr; }
 bool store_default(DT_DATA_HNDL, DT_DATA_HNDL, DT_DATA_HNDL) { return false; }
 bool editor_default(DT_DATA_HNDL, DT_DATA_HNDL, DT_DATA_HNDL) { return false; }
-void color_default(int16_t, skj_joint_color_type*) {}
+void color_default(int16_t, gm_color_type*) {}
 
 constexpr SK_SKELETON_SERVICES_TYPE defaults = {
     geometry_add_default, contours_default,    outline_default, equal_default,

@@ -111,7 +111,7 @@ TEST_F(WindowSave, OpeningFromNoRecordOrAnUnknownKind) {
     EXPECT_EQ(ws_window_open_f(DT_DATA_HNDL(), document_), 0);
     DT_DATA_HNDL record = dt_data_create_f(DT_DATA_KIND_WINDOW_SAVE, 0, 0);
     WS_WINDOW_SAVE_FIELDS fields{};
-    fields.window_kind = WS_WINDOW_KIND_LAST + 1;
+    fields.window_kind = VW_WINDOW_KIND_LAST + 1;
     ws_window_save_fields_set(record, &fields);
     EXPECT_EQ(ws_window_open_f(record, document_), -1);
     EXPECT_TRUE(document_windows(-1).empty());

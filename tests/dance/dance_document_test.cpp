@@ -324,9 +324,9 @@ TEST_F(DanceDocument, WindowTitles) {
         int32_t window;
         const char* title;
     } cases[] = {
-        {DND_WINDOW_KIND_STAGE, 2, "Dance:Stage:2"},
-        {DND_WINDOW_KIND_FIGURE_EDITOR, 2, "Dance:Ann:Figure"},
-        {DND_WINDOW_KIND_ANIMATION_CAMERA, 1, "Dance:GL:1"},
+        {VW_WINDOW_KIND_STAGE, 2, "Dance:Stage:2"},
+        {VW_WINDOW_KIND_FIGURE_EDITOR, 2, "Dance:Ann:Figure"},
+        {VW_WINDOW_KIND_CAMERA, 1, "Dance:GL:1"},
         {9, 2, "Dance:2"},
     };
     for (const auto& c : cases) {
@@ -345,17 +345,17 @@ TEST_F(DanceDocument, OpeningWindowsMakesATimelineBehindATimelineElseAStageAndHo
         made = kind;
         return 3;
     };
-    h.window_kind_get_f = [](int32_t window) -> int16_t { return window == 8 ? DND_WINDOW_KIND_TIMELINE : -1; };
+    h.window_kind_get_f = [](int32_t window) -> int16_t { return window == 8 ? VW_WINDOW_KIND_TIMELINE : -1; };
     dnd_dance_document_hooks_install(&h);
     EXPECT_TRUE(dn_dance_function_windows_open_f(dance_));
-    EXPECT_EQ(made, DND_WINDOW_KIND_STAGE);
+    EXPECT_EQ(made, VW_WINDOW_KIND_STAGE);
     VWH_WINDOW_REGISTRY_HOOKS w{};
     w.find_layer_f = [](int32_t document, int16_t, int32_t after, uint8_t, int16_t) -> int32_t {
         return document == -1 && after == -2 ? 8 : -1;
     };
     vwh_window_registry_hooks_install(w);
     EXPECT_TRUE(dn_dance_function_windows_open_f(dance_));
-    EXPECT_EQ(made, DND_WINDOW_KIND_TIMELINE);
+    EXPECT_EQ(made, VW_WINDOW_KIND_TIMELINE);
 
     // A file that warns it was made for a newer program, and a user who declines.
     VR_VERSION_TYPE_STRUCT newer = {99, 0, 0, 0};

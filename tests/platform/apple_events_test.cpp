@@ -203,7 +203,7 @@ uint8_t quit_command(int16_t, intptr_t, int32_t, char phase) {
 
 TEST_F(AppleEvents, SigtermAndClosingTheWindowAskToQuitOnceAndCancelKeepsRunning) {
     CM_COMMAND_ENTRY_TYPE entries[] = {{AEH_COMMAND_QUIT, quit_command, 1, 0}, {-1, nullptr, 0, 0}};
-    CM_COMMAND_TABLE_TYPE table{0, 1, CM_TARGET_NONE, -1, -1, CM_LAYER_ANY, 0, 0, {0, 0, 0, 0}, entries};
+    CM_COMMAND_TABLE_TYPE table{0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, entries};
     ct_command_table_directory_install(0, &table);
     ended() = 0;
     int32_t document = -1;

@@ -19,7 +19,7 @@ class EventLoopTest : public PlatformTest {
 protected:
     struct view {
         int16_t kind = 1;
-        int16_t layer = EV_LAYER_DOCUMENT;
+        int16_t layer = VW_LAYER_DOCUMENT;
         bool resizable = true;
         bool takes_keys = false;
         int16_t slot = -1;

@@ -133,12 +133,12 @@ TEST_F(HumanSkeleton, ModelCreatorDecidesAndColoursFollowTheJoints) {
     EXPECT_EQ(skc_skeleton_compare_f(a, b), 0); // both human, whatever their joints
 
     // The shirt colour lengthens a table of 20 entries to 36, the new entries in that colour.
-    const skj_joint_color_type grey{1000, 1000, 1000, 0}, red{50000, 0, 0, 0};
+    const gm_color_type grey{1000, 1000, 1000, 0}, red{50000, 0, 0, 0};
     for (int16_t j = 0; j < 20; ++j) skl_skeleton_joint_color_set(a, j, &grey);
     DT_DATA_HNDL table = skj_skeleton_joints_color_table_get_f(a);
     hms_human_skeleton_color_shirt_set(a, table, &red);
     ASSERT_EQ(dt_data_element_count_get_f(table), 36);
-    skj_joint_color_type c{};
+    gm_color_type c{};
     for (int16_t j : {0, 8, 12}) {
         skj_joint_color_table_entry_get(a, j, table, &c);
         EXPECT_EQ(c.red, 1000) << j;

@@ -65,7 +65,7 @@ TEST_F(SkeletonFile, AVersion1FileIsRebuiltFromItsUnitOffsetsAndEndsAtVersion3) 
     expect_coord(o, 0.5f, -0.25f, 2.0f / 16384);
     skj_joint_offset_get_e(s, 2, &o);
     expect_coord(o, 0, 0, -1);
-    skj_joint_color_type c{};
+    gm_color_type c{};
     ASSERT_TRUE(skj_joint_color_table_entry_get(s, 0, skj_skeleton_joints_color_table_get_f(s), &c));
     EXPECT_EQ(c.blue, 48000);
     EXPECT_FALSE(dt_data_field_hndl_get_f(s, DT_DATA_KIND_SKELETON)); // nested copy gone
@@ -204,7 +204,7 @@ TEST_F(SkeletonFile, ADancesSkeletonsAreSavedOneFileEachBesideTheGivenOne) {
     EXPECT_FALSE(std::filesystem::exists(built_in_ + "/Figs.zvs"));
 
     // One dancer: the given file, with the dancer's colours over the skeleton's own.
-    const skj_joint_color_type grey{1, 2, 3, 0}, red{60000, 0, 0, 0};
+    const gm_color_type grey{1, 2, 3, 0}, red{60000, 0, 0, 0};
     for (int16_t j = 0; j < 3; ++j) skl_skeleton_joint_color_set(dance.skeletons[0], j, &grey);
     dance.colours = dt_data_duplicate_f(skj_skeleton_joints_color_table_get_f(dance.skeletons[0]));
     skj_joint_color_table_entry_set(dance.skeletons[0], 1, dance.colours, &red);
@@ -213,7 +213,7 @@ TEST_F(SkeletonFile, ADancesSkeletonsAreSavedOneFileEachBesideTheGivenOne) {
     EXPECT_FALSE(sdc_dance_skeleton_files_save_e(0, &figs));
     SK_SKELETON_HNDL saved = sdc_skeleton_get_by_file_identifier_f(&figs);
     ASSERT_TRUE(saved);
-    skj_joint_color_type c{};
+    gm_color_type c{};
     skj_joint_color_table_entry_get(saved, 1, skj_skeleton_joints_color_table_get_f(saved), &c);
     EXPECT_EQ(c.red, 60000);
     skj_joint_color_table_entry_get(dance.skeletons[0], 1, skj_skeleton_joints_color_table_get_f(dance.skeletons[0]),
