@@ -55,7 +55,7 @@ inline std::string fuzz_documents_start() {
     figures.skeletons_hierarchy_equal = skc_skeletons_heiarchy_equal_f;
     figures.human_skeleton_joint_maps_unify = [](DT_DATA_HNDL skeleton) { hms_human_skeleton_joint_maps_unify_f(skeleton); };
     figures.skeleton_documents_unused_purge = sdc_skeleton_documents_unused_purge;
-    dsv_dance_services_set(&figures);
+    dsv_dance_services.install(figures);
 
     const std::string app = folder + "/app";
     char name[256] = {};

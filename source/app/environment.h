@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "core/types.h"
 #include "file/file_manager.h"
 #include "host/events/events.h"
@@ -43,9 +44,7 @@ struct EN_ENVIRONMENT_SERVICES {
     void (*window_kind_name_get)(int16_t kind, char* out);  // 256 bytes
     void (*view_3d_kind_name_get)(int16_t kind, char* out); // 256 bytes
 };
-// Installs the services; a null member keeps the default.
-void en_environment_services_install(const EN_ENVIRONMENT_SERVICES& services);
-void en_environment_services_reset();
+extern hk_hook_table<EN_ENVIRONMENT_SERVICES> en_environment_services;
 
 // ---- Set-up and exit ----
 // Sets up the environment state (system version from uname, dialog scales, movies, debug flag

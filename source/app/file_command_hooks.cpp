@@ -10,7 +10,7 @@ void no_window_restore(int32_t, DT_DATA_HNDL) {}
 void no_window(int32_t) {}
 int16_t no_window_kind_get_f(int32_t) { return -1; }
 int32_t no_window_document_get_f(int32_t) { return -1; }
-int16_t no_window_layer_get_f(int32_t) { return 0; }
+int16_t no_window_layer_get_f(int32_t) { return -1; }
 void no_window_title_get(int32_t, char* out) { out[0] = 0; }
 void no_window_title_set(int32_t, const char*) {}
 void no_window_screen_rect_get(int32_t, gm_2d_rect_type*) {}
@@ -27,28 +27,7 @@ constexpr FCH_VIEW_WINDOW_SERVICES default_view_windows{
     no_window_close_all_f,
 };
 
-FCH_VIEW_WINDOW_SERVICES view_windows = default_view_windows;
-FCH_OWNER_HOOKS owners{};
-
-// Copies every non-null member of `from` over `into`; both are structs of function pointers.
-template <class T> void install_non_null(T& into, const T& from) {
-    using fp = void (*)();
-    static_assert(sizeof(T) % sizeof(fp) == 0);
-    auto* dst = reinterpret_cast<fp*>(&into);
-    auto* src = reinterpret_cast<const fp*>(&from);
-    for (size_t i = 0; i < sizeof(T) / sizeof(fp); ++i)
-        if (src[i]) dst[i] = src[i];
-}
-
 } // namespace
 
-void fch_view_window_services_install(const FCH_VIEW_WINDOW_SERVICES& services) {
-    install_non_null(view_windows, services);
-}
-void fch_owner_hooks_install(const FCH_OWNER_HOOKS& hooks) { install_non_null(owners, hooks); }
-void fch_hooks_reset() {
-    view_windows = default_view_windows;
-    owners = FCH_OWNER_HOOKS{};
-}
-const FCH_VIEW_WINDOW_SERVICES& fch_view_windows() { return view_windows; }
-const FCH_OWNER_HOOKS& fch_owners() { return owners; }
+constinit hk_hook_table<FCH_VIEW_WINDOW_SERVICES> fch_view_window_services{default_view_windows};
+constinit hk_hook_table<FCH_OWNER_HOOKS> fch_owner_hooks{FCH_OWNER_HOOKS{}};

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
 #include "platform/graphics_manager.h"
@@ -27,7 +28,7 @@ struct FCH_VIEW_WINDOW_SERVICES {
     void (*window_dispose)(int32_t window);
     int16_t (*window_kind_get_f)(int32_t window);     // -1 for no window
     int32_t (*window_document_get_f)(int32_t window); // -1 when it has none
-    int16_t (*window_layer_get_f)(int32_t window);    // 0 for no window
+    int16_t (*window_layer_get_f)(int32_t window);    // -1 for no window
     // The window's title into out (256 bytes); empty for no window.
     void (*window_title_get)(int32_t window, char* out);
     void (*window_title_set)(int32_t window, const char* title);
@@ -45,6 +46,7 @@ struct FCH_VIEW_WINDOW_SERVICES {
     // Closes every window of a kind, asking where allowed; false when the user cancelled.
     bool (*window_close_all_f)(int16_t kind, bool can_cancel);
 };
+extern hk_hook_table<FCH_VIEW_WINDOW_SERVICES> fch_view_window_services;
 
 // The general preferences the file commands read (the preferences record's fields).
 struct FCH_GENERAL_PREFERENCES {
@@ -108,12 +110,4 @@ struct FCH_OWNER_HOOKS {
     // The human skeleton record (the data browser's default record); null when none.
     DT_DATA_HNDL (*human_skeleton_get_f)();
 };
-
-// Installs the services; a null member keeps what is in force.
-void fch_view_window_services_install(const FCH_VIEW_WINDOW_SERVICES& services);
-void fch_owner_hooks_install(const FCH_OWNER_HOOKS& hooks);
-// Puts the defaults back: no view windows, no owners (tests).
-void fch_hooks_reset();
-// The services in force.
-const FCH_VIEW_WINDOW_SERVICES& fch_view_windows();
-const FCH_OWNER_HOOKS& fch_owners();
+extern hk_hook_table<FCH_OWNER_HOOKS> fch_owner_hooks;

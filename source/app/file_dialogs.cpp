@@ -325,7 +325,7 @@ void fmd_kind_active_menu_map_item_kind_active_set(DT_DATA_HNDL map, int16_t ite
 }
 
 void fmd_kind_active_menu_map_item_filters_add(DT_DATA_HNDL map, int16_t item, int16_t filter_kind) {
-    auto get = fch_owners().filter_kind_format_get_f;
+    auto get = fch_owner_hooks.get().filter_kind_format_get_f;
     if (!get) return;
     for (int32_t i = 0;; ++i) {
         int32_t format = get(filter_kind, i);
@@ -345,7 +345,7 @@ int16_t fmd_kind_active_menu_map_format_add_f(DT_DATA_HNDL map, int32_t format) 
 }
 
 void fmd_kind_active_menu_map_filters_add(DT_DATA_HNDL map, int16_t filter_kind) {
-    auto get = fch_owners().filter_kind_format_get_f;
+    auto get = fch_owner_hooks.get().filter_kind_format_get_f;
     if (!get || !map) return;
     for (int32_t i = 0;; ++i) {
         int32_t format = get(filter_kind, i);

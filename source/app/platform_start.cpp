@@ -83,20 +83,20 @@ void aps_platform_start(const std::vector<std::string>& files) {
     services.apple_events_initialize_e = aeh_apple_event_initailize_e;
     services.drag_initialize_e = drg_drag_initialize_e;
     services.event_loop_run = event_loop_run;
-    in_startup_services_install(services);
+    in_startup_services.install(services);
 
     sdc_skeleton_document_initialize();
     dnd_dance_document_initialize();
     sjm_skeleton_services_install();
     fc_initialize();
-    FCH_OWNER_HOOKS owners = fch_owners();
+    FCH_OWNER_HOOKS owners = fch_owner_hooks.get();
     owners.exit = ex_exit;
     owners.general_preferences_get_f = general_preferences_get_f;
-    fch_owner_hooks_install(owners);
+    fch_owner_hooks.install(owners);
     wdm_initialize();
-    DC_DOCUMENT_HOOKS hooks = dc_document_hooks_get();
+    DC_DOCUMENT_HOOKS hooks = dc_document_hooks.get();
     fc_document_hooks_fill(&hooks);
-    dc_document_hooks_install(hooks);
+    dc_document_hooks.install(hooks);
 
     aeh_default_files_open_function_set(default_files_open);
     started_with_files = !files.empty();

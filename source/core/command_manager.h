@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "core/types.h"
 #include "core/ui_types.h"
 
@@ -197,7 +198,5 @@ bool ckd_command_key_dispatch_f(char character, int32_t key_code, int32_t modifi
 struct CM_DOCUMENT_HOOKS {
     int32_t (*top_document_find_layer_f)(int16_t kind, int16_t layer);
 };
-// Installs the document lookup; a null member keeps the default (no document).
-void cm_document_hooks_install(const CM_DOCUMENT_HOOKS& hooks);
-// Puts the default back (tests).
-void cm_document_hooks_reset();
+// Its default finds no document.
+extern hk_hook_table<CM_DOCUMENT_HOOKS> cm_document_hooks;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "documents/document.h"
 #include "dt_data/dt_data.h"
 
@@ -79,8 +80,7 @@ struct DND_DANCE_DOCUMENT_HOOKS {
     // The window's kind, -1 for none. Default: -1.
     int16_t (*window_kind_get_f)(int32_t window);
 };
-// Installs the hooks; a null member keeps the one in force. Null puts every default back.
-void dnd_dance_document_hooks_install(const DND_DANCE_DOCUMENT_HOOKS* hooks);
+extern hk_hook_table<DND_DANCE_DOCUMENT_HOOKS> dnd_dance_document_hooks;
 
 // Start-up: installs the function table for document kind 0 and gives the skeleton files the
 // dance model's dancer functions. May be called again.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "core/ui_types.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
@@ -91,6 +92,7 @@ struct DSV_DANCE_SERVICES_TYPE {
     void (*dance_windows_update_minimal)(int32_t document, int32_t window, DT_DATA_HNDL old_selection,
                                          DT_DATA_HNDL new_selection, int16_t update_kind, DT_DATA_HNDL active);
 };
+extern hk_hook_table<DSV_DANCE_SERVICES_TYPE> dsv_dance_services;
 
 // The floor offset in metres of the skeleton in that pose for a figure of that height: the
 // distance from its root down to its lowest point (the floor service's lowest y, scaled by
@@ -99,8 +101,3 @@ struct DSV_DANCE_SERVICES_TYPE {
 float skd_skeleton_floor_y_meters_get_f(DT_DATA_HNDL skeleton, const uq_quaternion* orientations, float height);
 // The same for a pose of the skeleton.
 float skd_skeleton_pose_floor_y_meters_get_f(DT_DATA_HNDL skeleton, SJV_VALUES_HNDL pose, float height);
-
-// The table in force; never null.
-const DSV_DANCE_SERVICES_TYPE* dsv_dance_services_get_f();
-// Every non-null entry of `services` replaces the one in force; null puts every default back.
-void dsv_dance_services_set(const DSV_DANCE_SERVICES_TYPE* services);

@@ -55,19 +55,19 @@ void keys_scale(DT_DATA_HNDL record, int32_t floats, float factor, int32_t last,
 // The palette colour of an index.
 gm_color_type palette_color(int16_t index) {
     gm_color_type colour{};
-    sk_skeleton_services_get_f()->color_map_get(index, &colour);
+    sk_skeleton_services.get().color_map_get(index, &colour);
     return colour;
 }
 
 bool dancer_settings_fill(DT_DATA_HNDL dancer, int32_t id, char letter) {
-    const DSV_DANCE_SERVICES_TYPE* s = dsv_dance_services_get_f();
+    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
-    const int32_t colours = s->palette_size_get() - 6;
+    const int32_t colours = s.palette_size_get() - 6;
     auto index = static_cast<int16_t>(colours > 0 ? static_cast<uint32_t>(id) % static_cast<uint32_t>(colours) + 5 : 5);
     if (index < 0) index = DR_COLOR_INDEX_FIRST;
     const gm_color_type colour = palette_color(static_cast<int16_t>(index + 2));
     char name[256] = {};
-    if (DT_DATA_HNDL model = s->skeleton_model_file_path_get(skeleton)) {
+    if (DT_DATA_HNDL model = s.skeleton_model_file_path_get(skeleton)) {
         char file[256];
         fp_file_path_file_name_get(model, file, sizeof file);
         st_nprintf_f(name, sizeof name, "%s, %c", file, letter);
@@ -181,10 +181,11 @@ void dr_dancer_color_set(DT_DATA_HNDL dancer, const gm_color_type* colour) {
     dr_dancer_color_shirt_set(dancer, colour);
 }
 void dr_dancer_color_shirt_set(DT_DATA_HNDL dancer, const gm_color_type* colour) {
-    const DSV_DANCE_SERVICES_TYPE* s = dsv_dance_services_get_f();
+    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     DT_DATA_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
-    if (!colour || !s->human_skeleton_check(skeleton)) return;
-    if (DT_DATA_HNDL table = dr_dancer_joints_color_table_get_f(dancer)) s->human_skeleton_color_shirt_set(skeleton, table, colour);
+    if (!colour || !s.human_skeleton_check(skeleton)) return;
+    if (DT_DATA_HNDL table = dr_dancer_joints_color_table_get_f(dancer))
+        s.human_skeleton_color_shirt_set(skeleton, table, colour);
 }
 int16_t dr_dancer_color_scheme_get_f(DT_DATA_HNDL dancer) {
     const DR_DANCER_INFO_TYPE* p = info(dancer);
@@ -444,7 +445,7 @@ int32_t ghost_frame(DT_DATA_HNDL dancer, int32_t frame, int16_t ghost) {
 bool dr_dancer_frame_do(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params,
                         DT_DATA_HNDL selection) {
     if (!dancer || !params) return em_error_occurred_f();
-    const DSV_DANCE_SERVICES_TYPE* s = dsv_dance_services_get_f();
+    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     const int32_t id = dr_dancer_id_get_f(dancer);
     if (params->mode == SKD_MODE_PICK && dr_dancer_lock_get_f(dancer)) return false;
     if (params->mode == SKD_MODE_DRAW) {
@@ -452,10 +453,10 @@ bool dr_dancer_frame_do(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PA
             frame = ghost_frame(dancer, frame, params->ghost);
             if (frame < 0) return false;
         }
-        if (!s->two_colour_screen()) {
+        if (!s.two_colour_screen()) {
             if (const DR_DANCER_INFO_TYPE* p = info(dancer)) {
                 const gm_color_type colour = p->normal_color;
-                s->foreground_color_set(static_cast<int16_t>(p->normal_color_index + 2), &colour);
+                s.foreground_color_set(static_cast<int16_t>(p->normal_color_index + 2), &colour);
             }
         }
         params->selected = selection && params->ghost == 0 && dr_dancer_selection_get_f(selection, id);
@@ -463,7 +464,7 @@ bool dr_dancer_frame_do(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PA
     dr_dancer_drawing_parameters_setup(dancer, params);
     const gm_2d_rect_type saved = params->bounds;
     params->bounds = {};
-    s->key_frame_do(dancer, frame, params);
+    s.key_frame_do(dancer, frame, params);
     if (em_error_occurred_f()) return true;
     if (params->mode == SKD_MODE_PICK) {
         if (dn_dance_selection_count_get_f(selection) == 0) highest_select_level = 0;
@@ -479,9 +480,9 @@ bool dr_dancer_frame_do(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PA
     if (params->show_names) {
         char name[DR_DANCER_SHORT_NAME_SIZE];
         dr_dancer_short_name_get(dancer, name);
-        s->dancer_name_draw(name, &params->bounds, params->selected != 0);
+        s.dancer_name_draw(name, &params->bounds, params->selected != 0);
     }
     bounds_merge(&params->bounds, saved);
-    if (params->paths && params->mode == SKD_MODE_DRAW) s->dancer_path_do(dancer, selection, params);
+    if (params->paths && params->mode == SKD_MODE_DRAW) s.dancer_path_do(dancer, selection, params);
     return em_error_occurred_f();
 }

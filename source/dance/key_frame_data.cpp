@@ -214,6 +214,4 @@ const dtd_field_entry_type* kfd_key_frame_data_read_declaration_table_create_f(D
 
 void kfd_key_frame_data_declaration_table_dispose(const dtd_field_entry_type*) {}
 
-void kfd_key_frame_data_tables_install() {
-    dtb_key_frame_tables_set(&tables);
-}
+void kfd_key_frame_data_tables_install() { dtb_key_frame_tables.install(tables); }

@@ -15,7 +15,6 @@ const dtd_field_entry_type* no_key_frame_table(DT_DATA_HNDL) { return nullptr; }
 void no_key_frame_dispose(const dtd_field_entry_type*) {}
 constexpr DTB_KEY_FRAME_TABLES_TYPE default_key_frame_tables = {no_key_frame_table, no_key_frame_table,
                                                                 no_key_frame_dispose};
-const DTB_KEY_FRAME_TABLES_TYPE* key_frame_tables = &default_key_frame_tables;
 
 // One walk over a source and a destination that advance together; positions are offsets
 // from the start of the walk, whose parity is that of the record (blocks start even).
@@ -93,7 +92,7 @@ const dtd_field_entry_type* table_choose(DT_DATA_HNDL record, int32_t kind, int1
         return DT_DATA_DIRECTORY_TYPE_dtd_type;
     if (const dtd_field_entry_type* t = dtb_kind_table_find(kind)) return t;
     const dtd_field_entry_type* t =
-        to_file ? key_frame_tables->write_create(record) : key_frame_tables->read_create(record);
+        to_file ? dtb_key_frame_tables.get().write_create(record) : dtb_key_frame_tables.get().read_create(record);
     if (t) {
         *from_key_frames = true;
         return t;
@@ -148,10 +147,12 @@ void byte_swap(DT_DATA_HNDL record, Direction direction) {
             h.element_kind = dtb_element_kind_settle_f(h.element_kind, h.kind, h.element_size);
         if (has_convertible_elements(h.element_kind)) elements_swap(record, table, size);
     }
-    if (from_key_frames) key_frame_tables->dispose(table);
+    if (from_key_frames) dtb_key_frame_tables.get().dispose(table);
 }
 
 } // namespace
+
+constinit hk_hook_table<DTB_KEY_FRAME_TABLES_TYPE> dtb_key_frame_tables{default_key_frame_tables};
 
 const dtd_kind_entry_type* dtb_kind_entry_find(int32_t kind) {
     for (int32_t i = 0; dtd_data_declaration_table[i]; ++i)
@@ -195,9 +196,3 @@ void dtb_data_byte_swap_read(DT_DATA_HNDL record) { byte_swap(record, Direction:
 void dtb_data_byte_swap_back(DT_DATA_HNDL record) { byte_swap(record, Direction::back); }
 
 bool dtb_type_even_end_f(const dtd_field_entry_type* table) { return !is_primitive(table) && needs_even_end(table); }
-
-const DTB_KEY_FRAME_TABLES_TYPE* dtb_key_frame_tables_get_f() { return key_frame_tables; }
-
-void dtb_key_frame_tables_set(const DTB_KEY_FRAME_TABLES_TYPE* tables) {
-    key_frame_tables = tables ? tables : &default_key_frame_tables;
-}

@@ -17,8 +17,6 @@ constexpr dtd_field_entry_type dtd_end_entry = {DTD_END, nullptr, nullptr, nullp
 
 // Whether a composite type ends padded to an even size (it holds something wider than a byte).
 bool dtb_type_even_end_f(const dtd_field_entry_type* table);
-// The key-frame tables in force.
-const DTB_KEY_FRAME_TABLES_TYPE* dtb_key_frame_tables_get_f();
 
 // Undoes dtb_data_byte_swap_write on a record the writer converted, element kind untouched.
 void dtb_data_byte_swap_back(DT_DATA_HNDL record);

@@ -89,7 +89,7 @@ const dtd_kind_entry_type* dttr_data_declaration_kind_table_find_f(DT_DATA_HNDL 
 const dtd_field_entry_type* dttr_data_kind_table_find_f(DT_DATA_HNDL record) {
     if (!record) return nullptr;
     if (const dtd_field_entry_type* t = dtb_kind_table_find(hdr(record).kind)) return t;
-    if (const dtd_field_entry_type* t = dtb_key_frame_tables_get_f()->write_create(record)) return t;
+    if (const dtd_field_entry_type* t = dtb_key_frame_tables.get().write_create(record)) return t;
     if (hdr(record).data_header_size == DT_DATA_HEADER_SIZE) return DT_DATA_HEADER_TYPE_dtd_type;
     if (hdr(record).data_header_size == DT_DATA_SMALL_HEADER_SIZE) return DT_DATA_SMALL_HEADER_TYPE_dtd_type;
     return nullptr;
@@ -151,7 +151,7 @@ bool dttr_data_traverse_shallow_using_table_f(DT_DATA_HNDL record, dttr_data_tra
         dttr_data_traverse_ptr_using_table(base + h.fixed_size, element, h.element_count,
                                            static_cast<int32_t>(elements), visitor);
     dt_data_unlock(record);
-    if (from_key_frames) dtb_key_frame_tables_get_f()->dispose(table);
+    if (from_key_frames) dtb_key_frame_tables.get().dispose(table);
     return true;
 }
 

@@ -16,8 +16,6 @@ namespace {
 
 void windows_update_attributes_default(int32_t) {}
 
-DE_EDIT_HOOKS_TYPE hooks = {windows_update_attributes_default};
-
 // Undoes the key records of the dancer whose last action carries the stamp (others keep
 // their recorded selections), then drops the elements deleted under stamps up to it.
 void dancer_rollback(DT_DATA_HNDL dancer, dt_stamp_type stamp) {
@@ -59,25 +57,19 @@ void attributes_swap(int32_t document, DT_DATA_HNDL undo_data, DT_DATA_HNDL sele
         DT_DATA_HNDL saved = dt_data_element_hndl_get_f(undo_data, next++);
         if (dt_data_kind_get_f(saved) == DT_DATA_KIND_DANCER_INFO) record_contents_swap(saved, info);
     });
-    hooks.dance_windows_update_attributes(document);
+    de_edit_hooks.get().dance_windows_update_attributes(document);
 }
 
 void joint_colors_swap(int32_t document, DT_DATA_HNDL undo_data, DT_DATA_HNDL selection) {
     DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0));
     DT_DATA_HNDL table = dr_dancer_info_get_f(dancer, DR_DATA_KIND_JOINT_COLORS);
     record_contents_swap(dt_data_field_hndl_get_f(undo_data, DR_DATA_KIND_JOINT_COLORS), table);
-    hooks.dance_windows_update_attributes(document);
+    de_edit_hooks.get().dance_windows_update_attributes(document);
 }
 
 } // namespace
 
-void de_edit_hooks_install(const DE_EDIT_HOOKS_TYPE* table) {
-    if (!table) {
-        hooks = {windows_update_attributes_default};
-        return;
-    }
-    if (table->dance_windows_update_attributes) hooks.dance_windows_update_attributes = table->dance_windows_update_attributes;
-}
+constinit hk_hook_table<DE_EDIT_HOOKS_TYPE> de_edit_hooks{{windows_update_attributes_default}};
 
 bool de_dance_edit_begin_f(int32_t document) {
     DT_DATA_HNDL root = de_edit::de_dance_root_get_f(document);

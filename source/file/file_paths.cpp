@@ -30,8 +30,6 @@ void no_dispose() {}
 bool alert_cancels(const char*) { return false; }
 bool nothing_chosen(FM_FILE_IDENTIFIER_TYPE*) { return false; }
 
-FP_LOCATE_HOOKS locate_hooks = {no_dialog, no_event, no_dispose, alert_cancels, nothing_chosen};
-
 FP_FILE_PATH_TYPE_STRUCT* fields(FP_FILE_PATH_TYPE record) {
     return reinterpret_cast<FP_FILE_PATH_TYPE_STRUCT*>(*record);
 }
@@ -111,7 +109,7 @@ int16_t search_volumes(const std::string& name, DIR_DIRECTORY_IDENTIFIER_TYPE* o
         while (!stack.empty()) {
             int32_t folder = stack.back();
             stack.pop_back();
-            if (int16_t event = locate_hooks.dialog_event_get()) return event == 1 ? 2 : 3;
+            if (int16_t event = fp_locate_hooks.get().dialog_event_get()) return event == 1 ? 2 : 3;
             HF_CATALOG_INFO info;
             if (hf_catalog_get(volume.reference, folder, utf8, info) == HF_NO_ERR && !info.is_folder) {
                 *out = {volume.reference, folder};
@@ -130,13 +128,8 @@ int16_t search_volumes(const std::string& name, DIR_DIRECTORY_IDENTIFIER_TYPE* o
 
 } // namespace
 
-void fp_locate_hooks_install(const FP_LOCATE_HOOKS& hooks) {
-    locate_hooks.dialog_show = hooks.dialog_show ? hooks.dialog_show : no_dialog;
-    locate_hooks.dialog_event_get = hooks.dialog_event_get ? hooks.dialog_event_get : no_event;
-    locate_hooks.dialog_dispose = hooks.dialog_dispose ? hooks.dialog_dispose : no_dispose;
-    locate_hooks.not_found_alert = hooks.not_found_alert ? hooks.not_found_alert : alert_cancels;
-    locate_hooks.file_choose = hooks.file_choose ? hooks.file_choose : nothing_chosen;
-}
+constinit hk_hook_table<FP_LOCATE_HOOKS> fp_locate_hooks{
+    {no_dialog, no_event, no_dispose, alert_cancels, nothing_chosen}};
 
 void fp_file_path_initialize() {
     fp_time_stamp = static_cast<uint32_t>(static_cast<int64_t>(std::time(nullptr)) + HF_EPOCH_OFFSET);
@@ -231,14 +224,14 @@ int16_t fp_file_path_locate_file_f(FP_FILE_PATH_TYPE record) {
         fp_file_path_change_e(record, candidate.volume_ref_num, candidate.directory_id);
         return 1;
     }
-    locate_hooks.dialog_show(name.c_str());
+    fp_locate_hooks.get().dialog_show(name.c_str());
     int16_t answer = search_volumes(name, &candidate);
-    locate_hooks.dialog_dispose();
+    fp_locate_hooks.get().dialog_dispose();
     if (answer == 1) {
         fp_file_path_change_e(record, candidate.volume_ref_num, candidate.directory_id);
         return 1;
     }
-    if (answer == 0 && locate_hooks.not_found_alert(name.c_str())) answer = 2;
+    if (answer == 0 && fp_locate_hooks.get().not_found_alert(name.c_str())) answer = 2;
     if (answer == 2) return fp_file_path_manual_locate_f(record) ? 1 : 3;
     return 3;
 }
@@ -246,7 +239,7 @@ int16_t fp_file_path_locate_file_f(FP_FILE_PATH_TYPE record) {
 bool fp_file_path_manual_locate_f(FP_FILE_PATH_TYPE record) {
     FM_FILE_IDENTIFIER_TYPE chosen;
     fmi_file_identifier_null_set(&chosen);
-    if (!record || !locate_hooks.file_choose(&chosen)) return false;
+    if (!record || !fp_locate_hooks.get().file_choose(&chosen)) return false;
     fp_file_path_set_e(record, &chosen);
     return true;
 }

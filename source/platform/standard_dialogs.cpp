@@ -49,11 +49,6 @@ void quit_default() { std::exit(EXIT_SUCCESS); }
 void frame_rate_default(int32_t) {}
 constexpr DI_HOOKS DEFAULT_HOOKS = {close_all_default, quit_default, frame_rate_default};
 
-DI_HOOKS& hooks() {
-    static DI_HOOKS h = DEFAULT_HOOKS;
-    return h;
-}
-
 // Makes the template's dialog, shows it and rings item 1; null when it cannot be made.
 dm_dialog_ptr dialog_open(int16_t id) {
     dm_dialog_ptr dialog = dm_centered_dialog_get_f(id);
@@ -104,7 +99,7 @@ void debug_alert_service(const char* text) {
         en_debug = 0;
         break;
     case 5: // quit, but only once every document has been closed (or saved) with the user's consent
-        if (hooks().documents_close_all_f()) hooks().quit();
+        if (di_hooks.get().documents_close_all_f()) di_hooks.get().quit();
         break;
     default:
         break;
@@ -184,17 +179,11 @@ void swatch_draw(dm_dialog_ptr dialog, int16_t item) {
 
 } // namespace
 
-void di_hooks_install(const DI_HOOKS& given) {
-    DI_HOOKS& h = hooks();
-    h.documents_close_all_f = given.documents_close_all_f ? given.documents_close_all_f : DEFAULT_HOOKS.documents_close_all_f;
-    h.quit = given.quit ? given.quit : DEFAULT_HOOKS.quit;
-    h.default_frame_rate_set = given.default_frame_rate_set ? given.default_frame_rate_set : DEFAULT_HOOKS.default_frame_rate_set;
-}
+constinit hk_hook_table<DI_HOOKS> di_hooks{DEFAULT_HOOKS};
 
 void di_initialize() {
-    ps_platform_services_install(
-        {error_display_service, alert_error_message_service, debug_alert_service, alert_template_center_service,
-         save_changes_alert_service});
+    ps_platform_services.install({error_display_service, alert_error_message_service, debug_alert_service,
+                                  alert_template_center_service, save_changes_alert_service});
 }
 
 void di_about_dialog() {
@@ -332,7 +321,7 @@ bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t 
             if (valid) rate = int32_t(float(frames) * 60.0f / typed);
             changed = valid;
         }
-        if (item == 9) hooks().default_frame_rate_set(rate);
+        if (item == 9) di_hooks.get().default_frame_rate_set(rate);
         if (changed) frame_rate_fields_set(dialog, rate, frames);
         dm_dialog_default_item_outline(dialog, OK_ITEM);
         if (item == OK_ITEM && valid) break;

@@ -43,30 +43,25 @@ constexpr WA_VIEW_WINDOW_SERVICES NO_WINDOWS = {no_slot,  no_kind,        no_doc
                                                 no_pair,  no_kind_change, no_kind_change,  no_window,    no_clone,
                                                 no_window, no_request};
 
-WA_VIEW_WINDOW_SERVICES& views() {
-    static WA_VIEW_WINDOW_SERVICES s = NO_WINDOWS;
-    return s;
-}
-
 int32_t next_visible(int32_t document, int16_t kind, int32_t after, int16_t layer) {
-    return vwh_window_registry_hooks().find_layer_visable_f(document, kind, after, 1, layer);
+    return vwh_window_registry_hooks.get().find_layer_visable_f(document, kind, after, 1, layer);
 }
 
 gm_2d_rect_type window_rect(int32_t window) {
     gm_2d_rect_type r{};
-    wm_window_screen_rect_get(views().slot_get_f(window), &r);
+    wm_window_screen_rect_get(wa_view_window_services.get().slot_get_f(window), &r);
     return r;
 }
 
 gm_2d_rect_type border_of(int32_t window) {
     gm_2d_rect_type b{};
-    if (window != -1) wm_window_border_thickness_get(views().slot_get_f(window), &b);
+    if (window != -1) wm_window_border_thickness_get(wa_view_window_services.get().slot_get_f(window), &b);
     return b;
 }
 
 int16_t min_height_of(int32_t window) {
     int16_t width = 0, height = 0;
-    if (window != -1) views().min_size_get(window, &width, &height);
+    if (window != -1) wa_view_window_services.get().min_size_get(window, &width, &height);
     return height;
 }
 
@@ -74,10 +69,10 @@ int16_t width_of(const gm_2d_rect_type& r) { return int16_t(r.right - r.left); }
 int16_t height_of(const gm_2d_rect_type& r) { return int16_t(r.bottom - r.top); }
 
 void place(int32_t window, int32_t left, int32_t top, int32_t width, int32_t height) {
-    views().move_and_resize(window, int16_t(left), int16_t(top), int16_t(width), int16_t(height));
+    wa_view_window_services.get().move_and_resize(window, int16_t(left), int16_t(top), int16_t(width), int16_t(height));
 }
 
-bool is_visible(int32_t window) { return wm_window_visible_f(views().slot_get_f(window)); }
+bool is_visible(int32_t window) { return wm_window_visible_f(wa_view_window_services.get().slot_get_f(window)); }
 
 // Whether `first` comes before `second` among the visible windows, front to back.
 bool in_front_of(int32_t first, int32_t second) {
@@ -120,7 +115,8 @@ void tile(int32_t front, int32_t second, gm_2d_rect_type area) {
         wa_windows_arrange(front, -1, -1, -1, &area);
         return;
     }
-    const int16_t front_kind = views().kind_get_f(front), second_kind = views().kind_get_f(second);
+    const int16_t front_kind = wa_view_window_services.get().kind_get_f(front),
+                  second_kind = wa_view_window_services.get().kind_get_f(second);
     const auto lists = [](int16_t k) { return k == VW_WINDOW_KIND_TIMELINE || k == VW_WINDOW_KIND_STANCE_EDIT; };
     const gm_2d_rect_type b = border_of(front);
     const int32_t width = width_of(area) - (b.left + b.right);
@@ -139,7 +135,7 @@ void tile(int32_t front, int32_t second, gm_2d_rect_type area) {
         place(other, area.left + b.left, screen.top + b.top, width, height_of(area) - (b.top + b.bottom));
         return;
     }
-    const int32_t document = views().document_get_f(front);
+    const int32_t document = wa_view_window_services.get().document_get_f(front);
     int32_t stage = next_visible(document, VW_WINDOW_KIND_STAGE, FRONT, ANY);
     const int32_t timeline = next_visible(document, VW_WINDOW_KIND_TIMELINE, FRONT, ANY);
     int32_t figure_editor = next_visible(document, VW_WINDOW_KIND_FIGURE_EDITOR, FRONT, ANY);
@@ -156,8 +152,8 @@ void tile(int32_t front, int32_t second, gm_2d_rect_type area) {
     // The document's next window comes up to stand directly behind the front one.
     const int32_t behind = next_visible(document, ANY, front, ANY);
     if (behind != -1) {
-        views().send_behind(behind, front);
-        views().send_behind(front, behind);
+        wa_view_window_services.get().send_behind(behind, front);
+        wa_view_window_services.get().send_behind(front, behind);
     }
     wa_windows_arrange(stage, timeline, figure_editor, stance_edit, &area);
 }
@@ -177,31 +173,11 @@ CM_COMMAND_ENTRY_TYPE any_layer_entries[] = {
 
 } // namespace
 
+constinit hk_hook_table<WA_VIEW_WINDOW_SERVICES> wa_view_window_services{NO_WINDOWS};
+
 CM_COMMAND_TABLE_TYPE wc_window_commands_table_layer_back = {
     0, 0, CM_TARGET_WINDOW, ANY, ANY, VW_LAYER_DOCUMENT, 1, 0, {}, layer_back_entries};
 CM_COMMAND_TABLE_TYPE wc_window_commands_table = {0, 0, CM_TARGET_WINDOW, ANY, ANY, ANY, 0, 0, {}, any_layer_entries};
-
-void wa_view_window_services_install(const WA_VIEW_WINDOW_SERVICES& given) {
-    WA_VIEW_WINDOW_SERVICES& s = views();
-    const auto pick = [](auto mine, auto fallback) { return mine ? mine : fallback; };
-    s.slot_get_f = pick(given.slot_get_f, NO_WINDOWS.slot_get_f);
-    s.kind_get_f = pick(given.kind_get_f, NO_WINDOWS.kind_get_f);
-    s.document_get_f = pick(given.document_get_f, NO_WINDOWS.document_get_f);
-    s.min_size_get = pick(given.min_size_get, NO_WINDOWS.min_size_get);
-    s.resizable_f = pick(given.resizable_f, NO_WINDOWS.resizable_f);
-    s.move_and_resize = pick(given.move_and_resize, NO_WINDOWS.move_and_resize);
-    s.move = pick(given.move, NO_WINDOWS.move);
-    s.show = pick(given.show, NO_WINDOWS.show);
-    s.hide = pick(given.hide, NO_WINDOWS.hide);
-    s.select = pick(given.select, NO_WINDOWS.select);
-    s.send_behind = pick(given.send_behind, NO_WINDOWS.send_behind);
-    s.kind_show = pick(given.kind_show, NO_WINDOWS.kind_show);
-    s.kind_hide = pick(given.kind_hide, NO_WINDOWS.kind_hide);
-    s.show_recursive = pick(given.show_recursive, NO_WINDOWS.show_recursive);
-    s.clone_f = pick(given.clone_f, NO_WINDOWS.clone_f);
-    s.document_changed_view_set = pick(given.document_changed_view_set, NO_WINDOWS.document_changed_view_set);
-    s.layer_maintain_request = pick(given.layer_maintain_request, NO_WINDOWS.layer_maintain_request);
-}
 
 void wc_initialize() {
     ct_command_table_directory_install(CT_WC_WINDOW_COMMANDS_TABLE_LAYER_BACK, &wc_window_commands_table_layer_back);
@@ -210,28 +186,28 @@ void wc_initialize() {
 }
 
 uint8_t wc_window_command_function_show_all(int16_t, intptr_t, int32_t, char phase) {
-    const auto& registry = vwh_window_registry_hooks();
+    const auto& registry = vwh_window_registry_hooks.get();
     if (phase == CM_PHASE_ENABLE) {
         for (int32_t w = registry.find_layer_f(ANY, ANY, FRONT, 1, ANY); w != -1; w = registry.find_layer_f(ANY, ANY, w, 1, ANY))
             if (!is_visible(w)) return 1;
         return 0;
     }
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    views().kind_show(8);
-    views().kind_show(3);
+    wa_view_window_services.get().kind_show(8);
+    wa_view_window_services.get().kind_show(3);
     const int32_t front = registry.find_layer_f(ANY, ANY, FRONT, 1, ANY);
-    if (front != -1) views().show_recursive(front);
-    views().layer_maintain_request();
+    if (front != -1) wa_view_window_services.get().show_recursive(front);
+    wa_view_window_services.get().layer_maintain_request();
     cm_commands_enable_handle();
     return 1;
 }
 
 uint8_t wc_window_command_function_hide_all(int16_t, intptr_t, int32_t, char phase) {
     if (phase != CM_PHASE_RUN) return phase_answer(phase, next_visible(ANY, ANY, FRONT, ANY) != -1);
-    views().kind_hide(8);
-    views().kind_hide(3);
+    wa_view_window_services.get().kind_hide(8);
+    wa_view_window_services.get().kind_hide(3);
     for (int32_t w = next_visible(ANY, ANY, FRONT, ANY); w != -1; w = next_visible(ANY, ANY, FRONT, ANY)) {
-        views().hide(w);
+        wa_view_window_services.get().hide(w);
         if (is_visible(w)) break; // a window that will not hide must not stop the loop forever
     }
     return 1;
@@ -239,10 +215,10 @@ uint8_t wc_window_command_function_hide_all(int16_t, intptr_t, int32_t, char pha
 
 uint8_t wc_window_command_function_hide_top(int16_t, intptr_t, int32_t target, char phase) {
     if (phase != CM_PHASE_RUN) return phase_answer(phase, true);
-    views().hide(target);
+    wa_view_window_services.get().hide(target);
     const int32_t front = next_visible(ANY, ANY, FRONT, VW_LAYER_DOCUMENT);
-    if (front != -1) views().select(front);
-    views().layer_maintain_request();
+    if (front != -1) wa_view_window_services.get().select(front);
+    wa_view_window_services.get().layer_maintain_request();
     return 1;
 }
 
@@ -250,7 +226,7 @@ uint8_t wc_window_command_function_hide_all_but_top(int16_t, intptr_t, int32_t t
     if (phase != CM_PHASE_RUN) return phase_answer(phase, true);
     for (int32_t w = next_visible(ANY, ANY, target, VW_LAYER_DOCUMENT); w != -1;) {
         const int32_t next = next_visible(ANY, ANY, w, VW_LAYER_DOCUMENT);
-        views().hide(w);
+        wa_view_window_services.get().hide(w);
         w = next;
     }
     cm_commands_enable_handle();
@@ -258,9 +234,9 @@ uint8_t wc_window_command_function_hide_all_but_top(int16_t, intptr_t, int32_t t
 }
 
 uint8_t wc_window_command_function_clone(int16_t, intptr_t, int32_t target, char phase) {
-    if (phase != CM_PHASE_RUN) return phase_answer(phase, views().document_get_f(target) != -1);
-    const int32_t made = views().clone_f(target);
-    if (made != -1) views().select(made);
+    if (phase != CM_PHASE_RUN) return phase_answer(phase, wa_view_window_services.get().document_get_f(target) != -1);
+    const int32_t made = wa_view_window_services.get().clone_f(target);
+    if (made != -1) wa_view_window_services.get().select(made);
     return 1;
 }
 
@@ -293,14 +269,14 @@ void wc_windows_stack(int16_t layer, const gm_2d_rect_type* area, int16_t count_
         const int32_t width = width_of(now), height = height_of(now);
         if (height <= STACK_MIN_HEIGHT) continue;
         const int32_t x = r.left + (i % c) * step_x;
-        if (views().resizable_f(w)) {
+        if (wa_view_window_services.get().resizable_f(w)) {
             place(w, x, y, std::min<int32_t>(width, r.right - x), std::min<int32_t>(height, r.bottom - y));
         } else {
             const int32_t top = y + height > r.bottom ? std::max<int32_t>(r.bottom - height, r.top + count_per_cycle) : y;
-            views().move(w, int16_t(x), int16_t(top));
+            wa_view_window_services.get().move(w, int16_t(x), int16_t(top));
         }
-        const int32_t document = views().document_get_f(w);
-        if (document != -1) views().document_changed_view_set(document);
+        const int32_t document = wa_view_window_services.get().document_get_f(w);
+        if (document != -1) wa_view_window_services.get().document_changed_view_set(document);
         ++i;
         y -= step_y;
     }

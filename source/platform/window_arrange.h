@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/command_manager.h"
+#include "core/hook_table.h"
 #include "platform/graphics_manager.h"
 
 // Commands.
@@ -54,7 +55,7 @@ struct WA_VIEW_WINDOW_SERVICES {
     // Asks for the layering upkeep at the next event-loop turn.
     void (*layer_maintain_request)();
 };
-void wa_view_window_services_install(const WA_VIEW_WINDOW_SERVICES& services); // null members keep the defaults
+extern hk_hook_table<WA_VIEW_WINDOW_SERVICES> wa_view_window_services;
 
 // Start-up: puts both command tables in the command directory and the show-all handler in
 // the general table.

@@ -279,7 +279,7 @@ int16_t skj_joint_color_index_get_f(SK_SKELETON_HNDL, int16_t joint) {
 }
 
 void skj_joint_color_get(SK_SKELETON_HNDL skeleton, int16_t joint, gm_color_type* out) {
-    sk_skeleton_services_get_f()->color_map_get(skj_joint_color_index_get_f(skeleton, joint), out);
+    sk_skeleton_services.get().color_map_get(skj_joint_color_index_get_f(skeleton, joint), out);
 }
 
 DT_DATA_HNDL skj_skeleton_joints_color_table_get_f(SK_SKELETON_HNDL skeleton) {

@@ -24,11 +24,11 @@ enum : int16_t {
 
 // The skeleton's joint for human joint k, or -1.
 int16_t map(SK_SKELETON_HNDL skeleton, int16_t k) {
-    const SK_SKELETON_SERVICES_TYPE* s = sk_skeleton_services_get_f();
-    SK_SKELETON_HNDL human = s->human_skeleton_get();
-    int16_t joint = (skeleton == human || (human && s->skeletons_equal(human, skeleton)))
+    const SK_SKELETON_SERVICES_TYPE& s = sk_skeleton_services.get();
+    SK_SKELETON_HNDL human = s.human_skeleton_get();
+    int16_t joint = (skeleton == human || (human && s.skeletons_equal(human, skeleton)))
                         ? k
-                        : (human ? s->skeleton_joint_map(human, k, skeleton) : NONE);
+                        : (human ? s.skeleton_joint_map(human, k, skeleton) : NONE);
     return skj_joint_valid_f(skeleton, joint) ? joint : NONE;
 }
 
@@ -92,16 +92,16 @@ bool grs_group_selection_get_f(int16_t id, SK_SKELETON_HNDL skeleton, JTS_SELECT
 }
 
 bool grs_group_selection_map_f(int16_t id, SK_SKELETON_HNDL skeleton) {
-    const SK_SKELETON_SERVICES_TYPE* s = sk_skeleton_services_get_f();
-    SK_SKELETON_HNDL human = s->human_skeleton_get();
-    if (!s->joint_mapping_needed(human, skeleton)) return false;
+    const SK_SKELETON_SERVICES_TYPE& s = sk_skeleton_services.get();
+    SK_SKELETON_HNDL human = s.human_skeleton_get();
+    if (!s.joint_mapping_needed(human, skeleton)) return false;
     JTS_SELECTION_HNDL scratch = jts_joint_selection_create_f(skeleton);
     bool found = scratch && grs_group_selection_get_f(id, skeleton, scratch);
     jts_joint_selection_dispose(scratch);
     if (found) return true;
-    DT_DATA_HNDL joint_map = s->joint_map_best_duplicate_get(human, skeleton);
+    DT_DATA_HNDL joint_map = s.joint_map_best_duplicate_get(human, skeleton);
     if (!joint_map) return false;
-    if (s->joint_map_editor_do(human, skeleton, joint_map)) s->joint_map_store_e(human, skeleton, joint_map);
+    if (s.joint_map_editor_do(human, skeleton, joint_map)) s.joint_map_store_e(human, skeleton, joint_map);
     dt_data_dispose(joint_map);
     return false;
 }

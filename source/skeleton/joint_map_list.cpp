@@ -176,5 +176,5 @@ void sjm_skeleton_services_install() {
     services.skeleton_joint_map = sjm_skeleton_joint_map_f;
     services.joint_map_best_duplicate_get = sjm_skeleton_joint_map_best_duplicate_get_f;
     services.joint_map_store_e = sjm_skeletons_joint_map_store_e;
-    sk_skeleton_services_set(&services);
+    sk_skeleton_services.install(services);
 }

@@ -370,7 +370,7 @@ boolean sk_skeleton_hndl_edit_begin_f(SK_SKELETON_HNDL skeleton) {
 
 boolean sk_skeleton_hndl_edit_end_f(SK_SKELETON_HNDL skeleton) {
     if (!sk_info_get_f(skeleton)) return 0;
-    sk_skeleton_services_get_f()->geometry_list_part_objects_add(skeleton);
+    sk_skeleton_services.get().geometry_list_part_objects_add(skeleton);
     if (em_error_occurred_f()) return 0;
     if (skj_joint_object_3d_get_f(skeleton, sk_skeleton_root_joint_get_f(skeleton))) {
         sk_skeleton_height_calculate(skeleton);
@@ -524,7 +524,7 @@ bool sk_skeleton_joint_axis_copy_f(SK_SKELETON_HNDL source, SK_SKELETON_HNDL des
 }
 
 bool sk_skeleton_joint_axis_equal_f(SK_SKELETON_HNDL a, SK_SKELETON_HNDL b) {
-    if (!sk_skeleton_services_get_f()->skeletons_equal(a, b) || skj_joint_count_get_f(a) != skj_joint_count_get_f(b))
+    if (!sk_skeleton_services.get().skeletons_equal(a, b) || skj_joint_count_get_f(a) != skj_joint_count_get_f(b))
         return false;
     for (int16_t j = 0; j < skj_joint_count_get_f(a); ++j)
         if (!skj_joint_axis_equal_f(j, j, a, b)) return false;
@@ -537,7 +537,7 @@ bool sk_skeleton_contours_add_e(SK_SKELETON_HNDL skeleton) {
     int16_t s[3];
     spacings_get(skeleton, s);
     each_part(skeleton, [&](int16_t j, O3_OBJECT_3D_HNDL part) {
-        sk_skeleton_services_get_f()->part_contours_add(s[0], s[1], s[2], skj_joint_axis_get_f(skeleton, j), part);
+        sk_skeleton_services.get().part_contours_add(s[0], s[1], s[2], skj_joint_axis_get_f(skeleton, j), part);
         return !em_error_occurred_f();
     });
     return em_error_occurred_f();
@@ -547,7 +547,7 @@ bool sk_skeleton_outlines_add_e(SK_SKELETON_HNDL skeleton) {
     int16_t s[3];
     spacings_get(skeleton, s);
     each_part(skeleton, [&](int16_t, O3_OBJECT_3D_HNDL part) {
-        sk_skeleton_services_get_f()->part_outline_add(s[0], s[1], s[2], part);
+        sk_skeleton_services.get().part_outline_add(s[0], s[1], s[2], part);
         return !em_error_occurred_f();
     });
     return em_error_occurred_f();
@@ -572,7 +572,7 @@ void sk_skeleton_root_orientation_calc(SK_SKELETON_HNDL skeleton, const uq_quate
     constexpr double radians_per_degree = 0.01745329252133956;
     uq_quaternion r;
     uq_rotatey(&r, static_cast<float>(angle * radians_per_degree));
-    if (skeleton != sk_skeleton_services_get_f()->human_skeleton_get()) {
+    if (skeleton != sk_skeleton_services.get().human_skeleton_get()) {
         uq_quaternion turn;
         uq_rotatey(&turn, static_cast<float>(sk_skeleton_rotate_y_get_f(skeleton) * radians_per_degree));
         uq_multiply(&r, &r, &turn);

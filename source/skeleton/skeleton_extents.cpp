@@ -16,7 +16,7 @@ namespace {
 constexpr int16_t NONE = -1;
 constexpr int32_t SK_STRING_NO_HEIGHT = 27100;
 
-bool is_human(SK_SKELETON_HNDL skeleton) { return skeleton == sk_skeleton_services_get_f()->human_skeleton_get(); }
+bool is_human(SK_SKELETON_HNDL skeleton) { return skeleton == sk_skeleton_services.get().human_skeleton_get(); }
 
 // Rest-pose extents ---------------------------------------------------------------------------
 

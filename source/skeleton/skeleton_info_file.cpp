@@ -114,11 +114,11 @@ bool ski_skeleton_info_get_from_file_to_document_f(int32_t dance, const FM_FILE_
 void skf_skeleton_file_filters_register() {
     char name[NAME_SIZE] = {};
     ffr_file_format_name_get_f(SDC_FILE_TYPE, name, NAME_SIZE);
-    const FLT_FILTER_SERVICES_TYPE* s = flt_filter_services_get_f();
-    s->filter_format_register_e(FLT_FILTER_KIND_EXPORT, SDC_FILE_TYPE, SKF_RESOURCE_ID, name,
-                                skf_skeleton_file_output_filter_f);
-    s->filter_format_register_e(FLT_FILTER_KIND_ANIMATION_IMPORT, SDC_FILE_TYPE, SKF_RESOURCE_ID, name,
-                                skf_skeleton_file_input_filter_f);
+    const FLT_FILTER_SERVICES_TYPE& s = flt_filter_services.get();
+    s.filter_format_register_e(FLT_FILTER_KIND_EXPORT, SDC_FILE_TYPE, SKF_RESOURCE_ID, name,
+                               skf_skeleton_file_output_filter_f);
+    s.filter_format_register_e(FLT_FILTER_KIND_ANIMATION_IMPORT, SDC_FILE_TYPE, SKF_RESOURCE_ID, name,
+                               skf_skeleton_file_input_filter_f);
 }
 
 int32_t skf_skeleton_file_output_filter_f(int32_t selector, intptr_t, intptr_t w2, intptr_t w3, intptr_t, intptr_t,

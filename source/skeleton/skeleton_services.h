@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "core/ui_types.h"
 #include "dt_data/dt_data.h"
 #include "skeleton/object_3d.h"
@@ -35,9 +36,4 @@ struct SK_SKELETON_SERVICES_TYPE {
     // Copies colour-map entry `index` into out; leaves it untouched for an unknown index. Default: nothing.
     void (*color_map_get)(int16_t index, gm_color_type* out);
 };
-
-// The table in force; never null.
-const SK_SKELETON_SERVICES_TYPE* sk_skeleton_services_get_f();
-// Installs the owners' entries: every non-null entry of `services` replaces the one in
-// force; null puts every default back.
-void sk_skeleton_services_set(const SK_SKELETON_SERVICES_TYPE* services);
+extern hk_hook_table<SK_SKELETON_SERVICES_TYPE> sk_skeleton_services;

@@ -272,7 +272,7 @@ void undo_register(DT_DATA_HNDL dancer, DT_DATA_HNDL record) {
 } // namespace
 
 int16_t snp_snap_human_joint_map_f(SK_SKELETON_HNDL skeleton, int16_t human_joint) {
-    SK_SKELETON_HNDL human = sk_skeleton_services_get_f()->human_skeleton_get();
+    SK_SKELETON_HNDL human = sk_skeleton_services.get().human_skeleton_get();
     if (!human || !skeleton) return -1;
     const int16_t mapped = human_joint_mapped_f(human, human_joint, skeleton);
     if (mapped >= 0) return mapped;

@@ -88,7 +88,7 @@ struct FakeWindows {
         VWH_WINDOW_REGISTRY_HOOKS registry{};
         registry.find_layer_f = find;
         registry.find_layer_visable_f = find_visible;
-        vwh_window_registry_hooks_install(registry);
+        vwh_window_registry_hooks.install(registry);
         FCH_VIEW_WINDOW_SERVICES s{};
         s.window_create_f = [](int16_t kind, int32_t document, const gm_2d_rect_type* rect, const char* title) {
             return get().add(kind, document, *rect, title);
@@ -128,14 +128,14 @@ struct FakeWindows {
             get().to_front(w);
             get().selected.push_back(w);
         };
-        fch_view_window_services_install(s);
+        fch_view_window_services.install(s);
         DC_DOCUMENT_HOOKS dh{};
         dh.window_document_id_get_f = s.window_document_get_f;
         dh.window_kind_get_f = s.window_kind_get_f;
         dh.window_dispose = s.window_dispose;
         dh.window_title_set = s.window_title_set;
         fc_document_hooks_fill(&dh);
-        dc_document_hooks_install(dh);
+        dc_document_hooks.install(dh);
     }
 };
 
@@ -163,10 +163,11 @@ protected:
             if (dc_document_hndl_get_f(d)) dc_document_dispose_f(d, false);
         for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
             if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
-        fch_hooks_reset();
+        fch_view_window_services.reset();
+        fch_owner_hooks.reset();
         aeh_file_open_function_set(nullptr);
-        vwh_window_registry_hooks_reset();
-        dc_document_hooks_reset();
+        vwh_window_registry_hooks.reset();
+        dc_document_hooks.reset();
         mni_menus_dispose_all();
         for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
             if (order != CT_COMMAND_TABLE) ct_command_table_directory_install(order, nullptr);

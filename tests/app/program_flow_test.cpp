@@ -47,9 +47,10 @@ protected:
         PrivateConfigTest::TearDown();
         for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
             if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
-        fch_hooks_reset();
+        fch_view_window_services.reset();
+        fch_owner_hooks.reset();
         aeh_file_open_function_set(nullptr);
-        dc_document_hooks_reset();
+        dc_document_hooks.reset();
         mni_menus_dispose_all();
         for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
             if (order != CT_COMMAND_TABLE) ct_command_table_directory_install(order, nullptr);
@@ -76,8 +77,8 @@ protected:
 // The file commands read the general preferences record the program keeps.
 TEST_F(ProgramFlow, FileCommandsReadTheGeneralPreferences) {
     FCH_GENERAL_PREFERENCES read{};
-    ASSERT_NE(fch_owners().general_preferences_get_f, nullptr);
-    EXPECT_FALSE(fch_owners().general_preferences_get_f(&read)) << "no preferences open yet";
+    ASSERT_NE(fch_owner_hooks.get().general_preferences_get_f, nullptr);
+    EXPECT_FALSE(fch_owner_hooks.get().general_preferences_get_f(&read)) << "no preferences open yet";
 
     ASSERT_FALSE(pf_preferences_initialize_e());
     DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
@@ -91,7 +92,7 @@ TEST_F(ProgramFlow, FileCommandsReadTheGeneralPreferences) {
     general->palette_edit_body = 0;
     general->control_panel_rect = {10, 20, 110, 320};
 
-    ASSERT_TRUE(fch_owners().general_preferences_get_f(&read));
+    ASSERT_TRUE(fch_owner_hooks.get().general_preferences_get_f(&read));
     EXPECT_EQ(read.close_animations_on_open_and_create, 1);
     EXPECT_EQ(read.stage, 0);
     EXPECT_EQ(read.timeline, 1);

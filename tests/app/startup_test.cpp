@@ -75,14 +75,14 @@ TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
         calls.push_back("append " + std::string(folder) + " " + std::to_string(menu));
         return true;
     };
-    in_startup_services_install(services);
+    in_startup_services.install(services);
     EN_ENVIRONMENT_SERVICES environment{};
     environment.file_open_e = [](const FM_FILE_IDENTIFIER_TYPE* file, int16_t) {
         calls.push_back(std::string("open ") + file->name);
         em_error_report(-43, EM_MANAGER_PLATFORM); // no start-up file: discarded
         return true;
     };
-    en_environment_services_install(environment);
+    en_environment_services.install(environment);
     en_enviroment_initialize();
 
     size_t before = log_lines().size();
@@ -113,7 +113,7 @@ TEST_F(Startup, LaterErrorsStayForTheEventLoop) {
         em_error_report(-43, EM_MANAGER_PLATFORM);
         return true;
     };
-    in_startup_services_install(services);
+    in_startup_services.install(services);
     EXPECT_TRUE(in_initialize());
     int32_t code = 0;
     int16_t manager = -1, level = 0;
@@ -135,7 +135,7 @@ TEST_F(Startup, WithoutTheHumanSkeletonTheProgramEndsAfterShowingTheError) {
 TEST_F(Startup, AnErrorOfTheFirstStepsEndsTheProgramAfterDragAndDrop) {
     IN_STARTUP_SERVICES services{};
     services.window_manager_initialize = [] { em_error_report(-108, EM_MANAGER_PLATFORM); };
-    in_startup_services_install(services);
+    in_startup_services.install(services);
     size_t before = log_lines().size();
     EXPECT_EXIT(in_initialize(), ::testing::ExitedWithCode(1), "");
     std::vector<std::string> lines = since(before);

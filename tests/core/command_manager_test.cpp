@@ -158,7 +158,7 @@ class CommandManager : public ::testing::Test {
         vw.selection_size_get_f = fake_selection;
         vw.windows_enable_handle = [] { ++windows_enable_calls; };
         vw.view_item_command_get_f = fake_item_command;
-        vwh_window_registry_hooks_install(vw);
+        vwh_window_registry_hooks.install(vw);
         MNH_MENU_HOOKS mn{};
         mn.menus_enable_all = [] { ++menus.enable_all_calls; };
         mn.item_enable_set = [](int16_t m, int16_t i, bool f) { menus.enabled[{m, i}] = f; };
@@ -169,8 +169,8 @@ class CommandManager : public ::testing::Test {
         };
         mn.item_submenu_set = [](int16_t m, int16_t i, int16_t s) { menus.submenus[{m, i}] = s; };
         mn.system_window_flag_get_f = [] { return menus.system_window; };
-        mnh_menu_hooks_install(mn);
-        cm_document_hooks_install({fake_top_document});
+        mnh_menu_hooks.install(mn);
+        cm_document_hooks.install({fake_top_document});
         cm_command_mgr_initialize();
         cm_command_menu_table_set(nullptr);
         for (auto& enabled : cm_command_enabled_table) enabled = 0;
@@ -185,9 +185,9 @@ class CommandManager : public ::testing::Test {
             *e = {-1, nullptr, 0, 0};
         for (int16_t command : {108, 67, 111, 274, 276, 273, 213, 281})
             ct_command_table_handler_set_f(command, nullptr);
-        vwh_window_registry_hooks_reset();
-        mnh_menu_hooks_reset();
-        cm_document_hooks_reset();
+        vwh_window_registry_hooks.reset();
+        mnh_menu_hooks.reset();
+        cm_document_hooks.reset();
         em_error_reset();
     }
 
@@ -637,9 +637,9 @@ TEST_F(CommandManager, CommandKeysAndViewItems) {
 }
 
 TEST_F(CommandManager, WithoutInstalledServicesNothingHasATarget) {
-    vwh_window_registry_hooks_reset();
-    mnh_menu_hooks_reset();
-    cm_document_hooks_reset();
+    vwh_window_registry_hooks.reset();
+    mnh_menu_hooks.reset();
+    cm_document_hooks.reset();
     CM_COMMAND_ENTRY_TYPE entries[] = {{40, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_TABLE_TYPE stage = window_table(CM_TARGET_WINDOW, 2, VW_LAYER_DOCUMENT, entries);
     CM_COMMAND_TABLE_TYPE dance = window_table(CM_TARGET_DOCUMENT, 0, VW_LAYER_DOCUMENT, entries);

@@ -66,7 +66,7 @@ class DtDataDescriptor : public ::testing::Test {
 protected:
     void SetUp() override { em_error_reset(); }
     void TearDown() override {
-        dtb_key_frame_tables_set(nullptr);
+        dtb_key_frame_tables.reset();
         em_error_reset();
     }
 };
@@ -384,7 +384,7 @@ TEST_F(DtDataDescriptor, KeyFrameTablesAreConsultedForKindsWithoutDescriptor) {
     dtb_data_byte_swap_read(r);
 
     handed_back = 0;
-    dtb_key_frame_tables_set(&key_tables);
+    dtb_key_frame_tables.install(key_tables);
     dtb_data_byte_swap_write(r);
     int32_t written;
     std::memcpy(&written, *r.as<char>() + 88, 4);

@@ -406,7 +406,7 @@ TEST_F(PasteEngineFigures, MatchingAnotherFigureScalesByTheRatioOfTheFloorOffset
     services.skeleton_floor_y_get = [](DT_DATA_HNDL skeleton, const uq_quaternion*, float) {
         return skeleton == human_ ? int32_t{-16384} : int32_t{-8192};
     };
-    dsv_dance_services_set(&services);
+    dsv_dance_services.install(services);
     auto metres = [](SK_SKELETON_HNDL s, float lowest, float height) {
         return lowest * sk_skeleton_unitize_scale_factor_get_f(s) * height / sk_skeleton_default_height_get_f(s);
     };
@@ -416,5 +416,5 @@ TEST_F(PasteEngineFigures, MatchingAnotherFigureScalesByTheRatioOfTheFloorOffset
     // A source without a body key from the range start on has no pose to measure.
     const DT_SELECTION_TYPE later = {11, 20, 0, 0};
     EXPECT_EQ(kys_key_frame_scale_get_f(source_, target, &later, nullptr, 1.5f, 1.8f), 1.0f);
-    dsv_dance_services_set(nullptr);
+    dsv_dance_services.reset();
 }

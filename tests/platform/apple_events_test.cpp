@@ -39,7 +39,7 @@ protected:
         for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id) dc_document_dispose_f(id, true);
         aeh_file_open_function_set(nullptr);
         aeh_default_files_open_function_set(nullptr);
-        drg_window_drag_operations_reset();
+        drg_window_drag_operations.reset();
         std::error_code ec;
         fs::remove_all(dir_, ec);
         EventLoopTest::TearDown();
@@ -157,7 +157,7 @@ void drag_operations_install() {
         received::items().push_back("file " + fs::path(path).filename().string());
         return false;
     };
-    drg_window_drag_operations_install(o);
+    drg_window_drag_operations.install(o);
 }
 
 TEST_F(AppleEvents, ADropGoesToTheWindowFirstAndOnlyTheFilesItRefusesOpen) {

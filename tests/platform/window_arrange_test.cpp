@@ -51,7 +51,7 @@ void install() {
     registry.find_layer_visable_f = [](int32_t d, int16_t k, int32_t a, uint8_t f, int16_t l) {
         return find(d, k, a, f, l, true);
     };
-    vwh_window_registry_hooks_install(registry);
+    vwh_window_registry_hooks.install(registry);
     WA_VIEW_WINDOW_SERVICES s{};
     s.slot_get_f = slot_of;
     s.kind_get_f = [](int32_t id) { return find_view(id)->kind; };
@@ -79,7 +79,7 @@ void install() {
         }
     };
     s.document_changed_view_set = [](int32_t document) { changed_documents.push_back(document); };
-    wa_view_window_services_install(s);
+    wa_view_window_services.install(s);
 }
 
 class Arrangement : public WindowFixture {
@@ -91,8 +91,8 @@ protected:
         install();
     }
     void TearDown() override {
-        vwh_window_registry_hooks_reset();
-        wa_view_window_services_install(WA_VIEW_WINDOW_SERVICES{});
+        vwh_window_registry_hooks.reset();
+        wa_view_window_services.install(WA_VIEW_WINDOW_SERVICES{});
         WindowFixture::TearDown();
     }
     // A visible view window made behind the others.

@@ -192,7 +192,7 @@ TEST_F(SkeletonFile, ADancesSkeletonsAreSavedOneFileEachBesideTheGivenOne) {
     FakeDance dance;
     fake_dance = &dance;
     SDC_DANCE_SERVICES_TYPE services{fake_skeleton, fake_colours, nullptr, fake_count, fake_dancer, fake_name};
-    sdc_dance_services_set(&services);
+    sdc_dance_services.install(services);
     for (const char* name : {"A", "B with a rather long name", "x/y"}) {
         dance.skeletons.push_back(small_skeleton(3));
         dance.names.push_back(name);
@@ -220,7 +220,7 @@ TEST_F(SkeletonFile, ADancesSkeletonsAreSavedOneFileEachBesideTheGivenOne) {
                                     &c);
     EXPECT_EQ(c.red, 1); // the dancer's skeleton itself is untouched
 
-    sdc_dance_services_set(nullptr);
+    sdc_dance_services.reset();
     EXPECT_FALSE(sdc_dance_skeleton_files_save_e(0, &figs)); // no dancers: nothing
     dt_data_dispose(dance.colours);
     sk_skeleton_hndl_dispose(dance.skeletons[0]);

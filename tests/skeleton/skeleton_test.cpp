@@ -320,7 +320,7 @@ TEST_F(SkeletonTest, RootOrientationAddsFacingAndTurn) {
     human = skeleton_;
     SK_SKELETON_SERVICES_TYPE services{};
     services.human_skeleton_get = [] { return human; };
-    sk_skeleton_services_set(&services);
+    sk_skeleton_services.install(services);
     sk_skeleton_root_orientation_calc(skeleton_, &identity, 90, &out);
     EXPECT_NEAR(out.w, 11585, 2) << "the human skeleton's own turn is not added";
 }
