@@ -8,6 +8,7 @@
 #include "app/file_commands.h"
 #include "app/startup.h"
 #include "app/window_menu.h"
+#include "classes/window_save.h"
 #include "dance/dance_document.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
@@ -17,6 +18,7 @@
 #include "platform/dialog.h"
 #include "platform/drag.h"
 #include "platform/event_loop.h"
+#include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "platform/standard_dialogs.h"
 #include "platform/window.h"
@@ -85,18 +87,18 @@ void aps_platform_start(const std::vector<std::string>& files) {
     services.event_loop_run = event_loop_run;
     in_startup_services.install(services);
 
+    // Every owner's install, as the tests' fixtures call them.
     sdc_skeleton_document_initialize();
     dnd_dance_document_initialize();
     sjm_skeleton_services_install();
+    ws_window_save_install();
+    fmd_file_dialogs_install();
     fc_initialize();
-    FCH_OWNER_HOOKS owners = fch_owner_hooks.get();
+    FCH_OWNER_HOOKS owners{};
     owners.exit = ex_exit;
     owners.general_preferences_get_f = general_preferences_get_f;
     fch_owner_hooks.install(owners);
     wdm_initialize();
-    DC_DOCUMENT_HOOKS hooks = dc_document_hooks.get();
-    fc_document_hooks_fill(&hooks);
-    dc_document_hooks.install(hooks);
 
     aeh_default_files_open_function_set(default_files_open);
     started_with_files = !files.empty();

@@ -19,7 +19,8 @@ extern boolean wdm_window_menu_build_flag;
 // One submenu id per document slot (0 = none), made on first use and reused.
 extern int16_t wdm_document_menu_array[DC_DOCUMENT_COUNT];
 
-// Start-up: the Window menu's builder for the menus and the windows, its handler.
+// Start-up and tests: the Window menu's builder for the menus and the windows, its handler,
+// and the document manager's bringing of a document forward.
 void wdm_initialize();
 // Asks for the Window menu to be rebuilt.
 void wdm_window_menu_build();

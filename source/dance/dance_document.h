@@ -82,8 +82,9 @@ struct DND_DANCE_DOCUMENT_HOOKS {
 };
 extern hk_hook_table<DND_DANCE_DOCUMENT_HOOKS> dnd_dance_document_hooks;
 
-// Start-up: installs the function table for document kind 0 and gives the skeleton files the
-// dance model's dancer functions. May be called again.
+// The dance model's install, at start and in tests: the function table of document kind 0,
+// the dance model's dancer functions for the skeleton files, and the figure model's figure
+// files for the dance services. May be called again.
 void dnd_dance_document_initialize();
 
 // The function table's operations --------------------------------------------------------------

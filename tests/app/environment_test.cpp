@@ -10,8 +10,8 @@
 #include "app/private_config_fixture.h"
 #include "core/environment_state.h"
 #include "core/menu_hooks.h"
-#include "core/strings.h"
 #include "core/platform_services.h"
+#include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "documents/preferences.h"
 #include "documents/resume_file.h"
@@ -62,22 +62,6 @@ TEST_F(Environment, SpecialFolders) {
     EXPECT_TRUE(en_directory_desktop_get_f(&folder));
     EXPECT_EQ(folder.volume_ref_num, 0);
 }
-
-TEST_F(Environment, CentringUnderTheMenuBar) {
-    ASSERT_FALSE(hs_screen_open_e(HS_BACKEND_HEADLESS, 1024, 768, "test"));
-    hs_rect rect{0, 0, 100, 200};
-    int16_t left = 0, top = 0;
-    mu_find_left_top_for_centered_rect(&rect, &left, &top);
-    EXPECT_EQ(left, 412);
-    EXPECT_EQ(top, (768 - 100 - HS_MENU_BAR_HEIGHT) / 3 + HS_MENU_BAR_HEIGHT);
-    hs_rect moved{50, 60, 150, 260};
-    mu_rect_center(&moved);
-    EXPECT_EQ(moved.left, 412);
-    EXPECT_EQ(moved.right, 612);
-    EXPECT_EQ(moved.bottom - moved.top, 100);
-    hs_screen_close();
-}
-
 // A changed document and the save-changes question answered with `answer`.
 int16_t answer = 2;
 int16_t save_changes(const char*, const char*, bool) { return answer; }

@@ -315,7 +315,7 @@ TEST_F(FileCommands, ControlPanelAndFileBrowserItemsAreCheckedWhileTheirWindowsS
         EXPECT_EQ(mn_item_mark_get_f(menu, item), 0);
     }
     char title[256];
-    fch_view_window_services.get().window_title_get(FakeWindows::find(-1, FC_WINDOW_FILE_BROWSER, -2, 1, -1), title);
+    vw_view_window_services.get().window_title_get(FakeWindows::find(-1, FC_WINDOW_FILE_BROWSER, -2, 1, -1), title);
     char expected[256];
     EXPECT_STREQ(title, st_string_get_f(expected, FC_STRING_FILE_BROWSER_TITLE));
 }

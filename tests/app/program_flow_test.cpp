@@ -9,20 +9,27 @@
 
 #include "app/environment.h"
 #include "app/file_command_hooks.h"
+#include "app/file_commands.h"
 #include "app/platform_start.h"
 #include "app/private_config_fixture.h"
-#include "app/file_commands.h"
-#include "app/file_dialogs.h"
+#include "classes/view_window_services.h"
+#include "classes/window_save.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
+#include "dance/dance.h"
+#include "dance/dance_document.h"
+#include "dance/dancer.h"
+#include "dance/key_frame.h"
 #include "documents/preferences.h"
 #include "documents/resume_file.h"
 #include "file/file_formats.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
 #include "host/screen/screen.h"
+#include "skeleton/human_skeleton.h"
 #include "platform/apple_events.h"
 #include "platform/dialog.h"
+#include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 
@@ -47,7 +54,7 @@ protected:
         PrivateConfigTest::TearDown();
         for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
             if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
-        fch_view_window_services.reset();
+        vw_view_window_services.reset();
         fch_owner_hooks.reset();
         aeh_file_open_function_set(nullptr);
         dc_document_hooks.reset();
@@ -182,6 +189,39 @@ TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
     int32_t resumed = only_dance_f();
     ASSERT_NE(resumed, DC_NO_DOCUMENT);
     EXPECT_EQ(name_of(resumed), "steps.zva");
+}
+
+
+// The program is wired as the dance model's tests and the fuzzer wire it: a dance made on a
+// built-in figure, saved and opened again through the File menu finds its figure in the
+// built-in folder, and its saving stored the placements of its windows.
+TEST_F(ProgramFlow, ADanceOpenedThroughTheFileMenuHasTheDanceServices) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    int32_t dance = only_dance_f();
+    ASSERT_NE(dance, DC_NO_DOCUMENT);
+    ASSERT_TRUE(dn_dancer_add_by_name_f(dance, "Female")) << "a built-in figure by its name";
+    FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("wired.zva");
+    EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, dance, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, dance, CM_PHASE_RUN), 1);
+
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("wired.zva");
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_OPEN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    int32_t reopened = only_dance_f();
+    ASSERT_NE(reopened, DC_NO_DOCUMENT);
+    DT_DATA_HNDL dancer = dn_dancer_hndl_get_by_name_f(reopened, "Female");
+    ASSERT_TRUE(dancer);
+    FM_FILE_IDENTIFIER_TYPE figure{};
+    ASSERT_TRUE(ky_keyframe_skeleton_file_identifier_get_f(dancer, &figure));
+    EXPECT_EQ(dr_dancer_skeleton_get_f(dancer), hms_human_skeleton_get_by_file_identifier_f(&figure))
+        << "the figure comes from its file in the built-in folder";
+    EXPECT_TRUE(ws_document_windows_array_get_f(reopened, 0));
+    EXPECT_TRUE(ws_document_windows_array_get_f(reopened, DND_WINDOW_SAVE_ID_ALL));
 }
 
 } // namespace
