@@ -59,6 +59,7 @@ struct vic_scroll_info_type {
     int16_t orientation;    // SC_ORIENTATION_*
     void* scrolled_item;
     sc_control_type* control; // null when the scroll info has no bar
+    void* scroll_bar_item;    // the view item that shows the bar; null when none
 };
 #pragma pack(pop)
 
