@@ -316,28 +316,29 @@ void vwc_view_window_class::modal_end(int32_t result) {
 
 int32_t vwc_view_window_class::modal_handle_f() {
     const int32_t id = id_get_f();
+    const auto still_here = [&] { return vw_view_window_obj_get_f(id) == this; };
     show();
     current_view_push_set();
     int32_t result = modal_result_;
     uint32_t idle = 0;
     bool escaped = false;
-    // The loop may close the window: it is looked up again after every turn.
-    while (vw_view_window_obj_get_f(id) == this && visable_get_f()) {
+    // A turn may close the window: it is looked up again after every one.
+    while (still_here() && visable_get_f()) {
         const bool more_input = ev_event_modal_turn_f(&idle);
         if (em_error_occurred_f()) em_error_display();
         em_error_reset();
-        if (vw_view_window_obj_get_f(id) != this) break;
+        if (!still_here()) break;
         result = modal_result_;
         if (more_input || !visable_get_f()) continue;
         // No more input can come: answered as the user's Escape, then ended in any case.
         if (!escaped) {
             escaped = true;
             key(kEscape, kEscapeKeyCode, 0, ut_ticks_get_f());
-            continue;
+        } else {
+            modal_end(modal_result_);
         }
-        modal_end(modal_result_);
-        result = modal_result_;
     }
+    if (still_here()) result = modal_result_;
     current_view_pop();
     return result;
 }
