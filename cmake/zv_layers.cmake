@@ -1,6 +1,5 @@
 # Helpers that build one static library per layer from its module directories, one test
-# program per tests/ directory linked against the library owning that module, and the
-# benchmarks. Sources are globbed so a new file in a module needs no edit here.
+# program per layer, and the benchmarks. Sources are globbed so a new file in a module needs no edit here.
 
 set_property(GLOBAL PROPERTY ZV_MODULE_LIBS "")
 
@@ -78,7 +77,10 @@ function(zv_all_headers_write)
   file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/zv_all_headers.h" CONTENT "${content}" @ONLY)
 endfunction()
 
-# tests/<module>/*_test.cpp (and tests/host/<module>/) become one program per directory.
+# tests/<module>/ (and tests/host/<module>/) hold the tests of a module. The folders of one
+# layer make one test program (test_host, test_model, test_platform, test_views,
+# test_windows, test_app), linked against the libraries owning their modules; each folder is
+# a ctest test of its own, named after it, that runs the program's tests of that folder.
 function(zv_tests)
   find_package(GTest REQUIRED)
   zv_all_headers_write()
@@ -89,32 +91,50 @@ function(zv_tests)
     list(APPEND dirs "${dir}")
   endforeach()
   list(REMOVE_DUPLICATES dirs)
-  file(GLOB support_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
+  list(SORT dirs)
+  set(programs "")
   foreach(dir IN LISTS dirs)
     file(RELATIVE_PATH module "${CMAKE_SOURCE_DIR}/tests" "${dir}")
-    string(MAKE_C_IDENTIFIER "${module}" name)
-    file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
     zv_lib_for_module("${module}" lib)
+    if(module MATCHES "^host/")
+      set(program host)
+    elseif(lib MATCHES "^zv_(model|platform|views|windows|app)$")
+      string(REGEX REPLACE "^zv_" "" program "${lib}")
+    else()
+      set(program model) # the generators of tools/ stand on the model layer
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    list(APPEND programs ${program})
+    list(APPEND sources_${program} ${sources})
+    list(APPEND libs_${program} ${lib})
+    list(APPEND modules_${program} ${module})
+  endforeach()
+  list(REMOVE_DUPLICATES programs)
+  file(GLOB support_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
+  foreach(program IN LISTS programs)
     # Host modules sit below the managers the shared test set-up brings up.
-    set(support "")
-    if(NOT module MATCHES "^host/")
+    set(support "${CMAKE_SOURCE_DIR}/tests/support/main.cpp")
+    if(NOT program STREQUAL "host")
       set(support ${support_sources})
     endif()
-    add_executable(test_${name} ${sources} ${support})
-    target_include_directories(test_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-    target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-    target_link_libraries(test_${name} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(test_${name} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
-    if(module STREQUAL "app")
+    add_executable(test_${program} ${sources_${program}} ${support})
+    target_include_directories(test_${program} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+    target_precompile_headers(test_${program} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    list(REMOVE_DUPLICATES libs_${program})
+    target_link_libraries(test_${program} PRIVATE ${libs_${program}} GTest::gtest GTest::gmock)
+    target_compile_definitions(test_${program} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+    if(program STREQUAL "app")
       # The program's own tests start the built binary.
-      target_compile_definitions(test_${name} PRIVATE ZV_PROGRAM_PATH="$<TARGET_FILE:zelvatrope>")
-      add_dependencies(test_${name} zelvatrope)
-      target_include_directories(test_${name} PRIVATE "${CMAKE_BINARY_DIR}")
+      target_compile_definitions(test_${program} PRIVATE ZV_PROGRAM_PATH="$<TARGET_FILE:zelvatrope>")
+      add_dependencies(test_${program} zelvatrope)
+      target_include_directories(test_${program} PRIVATE "${CMAKE_BINARY_DIR}")
     endif()
-    add_test(NAME ${module} COMMAND test_${name})
-    set_tests_properties(${module} PROPERTIES
-      ENVIRONMENT "ZV_RESOURCES=${CMAKE_SOURCE_DIR}/resources;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1"
-      TIMEOUT 900)
+    foreach(module IN LISTS modules_${program})
+      add_test(NAME ${module} COMMAND test_${program} --zv_module=${module})
+      set_tests_properties(${module} PROPERTIES
+        ENVIRONMENT "ZV_RESOURCES=${CMAKE_SOURCE_DIR}/resources;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1"
+        TIMEOUT 900)
+    endforeach()
   endforeach()
 endfunction()
 

@@ -44,7 +44,7 @@ bool default_file_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) 
 
 void default_name(int16_t, char* out) { out[0] = 0; }
 
-constexpr EN_ENVIRONMENT_SERVICES kDefaults = {
+constexpr EN_ENVIRONMENT_SERVICES kEnvironmentDefaults = {
     default_cursor,    default_movies_enter, default_nothing, default_nothing,
     default_file_open, default_name,         default_name,
 };
@@ -144,7 +144,7 @@ bool path_get(const FM_FILE_IDENTIFIER_TYPE* file, std::string& out) {
 
 } // namespace
 
-constinit hk_hook_table<EN_ENVIRONMENT_SERVICES> en_environment_services{kDefaults};
+constinit hk_hook_table<EN_ENVIRONMENT_SERVICES> en_environment_services{kEnvironmentDefaults};
 
 // ---- Set-up and exit ----
 

@@ -58,7 +58,7 @@ void windows_initialize() {
 }
 
 // The file commands' view of the general preferences record.
-bool general_preferences_get_f(FCH_GENERAL_PREFERENCES* out) {
+bool preferences_general_get_f(FCH_GENERAL_PREFERENCES* out) {
     DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
     if (!record) return false;
     const PF_PREFERENCES_TYPE* p = reinterpret_cast<const PF_PREFERENCES_TYPE*>(*record);
@@ -96,7 +96,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     fc_initialize();
     FCH_OWNER_HOOKS owners{};
     owners.exit = ex_exit;
-    owners.general_preferences_get_f = general_preferences_get_f;
+    owners.general_preferences_get_f = preferences_general_get_f;
     fch_owner_hooks.install(owners);
     wdm_initialize();
 

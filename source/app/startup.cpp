@@ -25,7 +25,7 @@ bool no_error() { return em_error_occurred_f(); }
 bool no_folder_menu(const char*) { return false; }
 bool no_folder_menu_append(const char*, int16_t) { return false; }
 
-constexpr IN_STARTUP_SERVICES kDefaults = {
+constexpr IN_STARTUP_SERVICES kStartupDefaults = {
     nothing, nothing, nothing, nothing, no_error, no_error, no_error, no_error, no_folder_menu, no_folder_menu_append,
     nothing,
 };
@@ -42,7 +42,7 @@ void string_get(char* out, int32_t id) {
 
 } // namespace
 
-constinit hk_hook_table<IN_STARTUP_SERVICES> in_startup_services{kDefaults};
+constinit hk_hook_table<IN_STARTUP_SERVICES> in_startup_services{kStartupDefaults};
 
 bool in_initialize() {
     em_error_mgr_initialize_e();

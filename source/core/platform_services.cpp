@@ -18,12 +18,12 @@ int16_t default_alert_template_center(int16_t id) { return id; }
 
 int16_t default_save_changes_alert(const char*, const char*, bool can_cancel) { return can_cancel ? 2 : 3; }
 
-constexpr PS_PLATFORM_SERVICES kDefaults = {default_error_display, default_text, default_text,
+constexpr PS_PLATFORM_SERVICES kPlatformDefaults = {default_error_display, default_text, default_text,
                                             default_alert_template_center, default_save_changes_alert};
 
 } // namespace
 
-constinit hk_hook_table<PS_PLATFORM_SERVICES> ps_platform_services{kDefaults};
+constinit hk_hook_table<PS_PLATFORM_SERVICES> ps_platform_services{kPlatformDefaults};
 
 void em_error_display() { ps_platform_services.get().error_display(); }
 

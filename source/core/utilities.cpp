@@ -41,7 +41,7 @@ void default_full_screen_end(int16_t) {}
 void default_menu_bar_draw() {}
 int16_t default_url_open(const char*) { return -1; }
 
-constexpr UT_UTILITY_HOOKS kDefaults = {
+constexpr UT_UTILITY_HOOKS kUtilityDefaults = {
     default_event_get,    default_ticks,         default_delay,             default_double_click_interval,
     default_screen_count, default_screen_bounds, default_full_screen_begin, default_full_screen_end,
     default_menu_bar_draw, default_url_open,
@@ -154,7 +154,7 @@ int64_t seconds_of(const ut_date_time_type* date) {
 
 } // namespace
 
-constinit hk_hook_table<UT_UTILITY_HOOKS> ut_utility_hooks{kDefaults};
+constinit hk_hook_table<UT_UTILITY_HOOKS> ut_utility_hooks{kUtilityDefaults};
 
 // ---- Modifier keys ----
 

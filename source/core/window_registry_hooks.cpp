@@ -2,7 +2,7 @@
 
 namespace {
 
-void default_nothing() {}
+void registry_nothing() {}
 
 int32_t default_find(int32_t, int16_t, int32_t, uint8_t, int16_t) { return -1; }
 
@@ -12,10 +12,10 @@ int32_t default_selection_size(int32_t) { return 0; }
 
 int16_t default_item_command(vic_view_item_class*) { return -1; }
 
-constexpr VWH_WINDOW_REGISTRY_HOOKS kDefaults = {default_nothing,     default_find,           default_find,
-                                                 default_active,      default_selection_size, default_nothing,
+constexpr VWH_WINDOW_REGISTRY_HOOKS kRegistryDefaults = {registry_nothing,     default_find,           default_find,
+                                                 default_active,      default_selection_size, registry_nothing,
                                                  default_item_command};
 
 } // namespace
 
-constinit hk_hook_table<VWH_WINDOW_REGISTRY_HOOKS> vwh_window_registry_hooks{kDefaults};
+constinit hk_hook_table<VWH_WINDOW_REGISTRY_HOOKS> vwh_window_registry_hooks{kRegistryDefaults};

@@ -29,7 +29,7 @@ void purge_default() {}
 int32_t floor_y_default(DT_DATA_HNDL, const uq_quaternion*, float) { return 0; }
 void update_minimal_default(int32_t, int32_t, DT_DATA_HNDL, DT_DATA_HNDL, int16_t, DT_DATA_HNDL) {}
 
-constexpr DSV_DANCE_SERVICES_TYPE defaults = {
+constexpr DSV_DANCE_SERVICES_TYPE dance_defaults = {
     frames_default,      key_frame_do_default, path_default,       interrupt_default, frame_rate_default, floor_default,
     palette_default,     two_colour_default,   foreground_default, name_draw_default, human_check_default,
     file_load_default,   file_load_default,    search_default,     match_default,     by_name_default,
@@ -39,7 +39,7 @@ constexpr DSV_DANCE_SERVICES_TYPE defaults = {
 
 } // namespace
 
-constinit hk_hook_table<DSV_DANCE_SERVICES_TYPE> dsv_dance_services{defaults};
+constinit hk_hook_table<DSV_DANCE_SERVICES_TYPE> dsv_dance_services{dance_defaults};
 
 float skd_skeleton_floor_y_meters_get_f(DT_DATA_HNDL skeleton, const uq_quaternion* orientations, float height) {
     if (!skeleton || !orientations) return 0.0f;

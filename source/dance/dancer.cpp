@@ -26,7 +26,7 @@ int16_t highest_select_level = 0;
 
 // The settings record's fields, or null when it is missing or too short; valid until the next
 // allocation.
-DR_DANCER_INFO_TYPE* info(DT_DATA_HNDL dancer) {
+DR_DANCER_INFO_TYPE* dancer_info(DT_DATA_HNDL dancer) {
     DT_DATA_HNDL record = dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO);
     if (!record || hm_handle_size(record.number()) < static_cast<int32_t>(sizeof(DR_DANCER_INFO_TYPE))) return nullptr;
     return *record.as<DR_DANCER_INFO_TYPE>();
@@ -75,7 +75,7 @@ bool dancer_settings_fill(DT_DATA_HNDL dancer, int32_t id, char letter) {
         char format[256];
         if (st_indexed_str_get_f(DR_STRING_LIST_DANCER_NAME, 0, format)) st_nprintf_f(name, sizeof name, format, letter);
     }
-    DR_DANCER_INFO_TYPE* p = info(dancer);
+    DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (!p) return false;
     p->line_width_x = 1;
     p->line_width_y = 1;
@@ -138,44 +138,44 @@ int16_t dr_dancer_orientations_count_get_f(DT_DATA_HNDL dancer) {
 // Settings ------------------------------------------------------------------------------------
 
 boolean dr_dancer_lock_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     return p ? static_cast<boolean>(p->locked) : boolean{0};
 }
 void dr_dancer_lock_set(DT_DATA_HNDL dancer, boolean locked) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->locked = static_cast<char>(locked);
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->locked = static_cast<char>(locked);
 }
 boolean dr_dancer_pin_to_floor_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     return p ? boolean{p->dont_pin_to_floor == 0} : boolean{1};
 }
 void dr_dancer_pin_to_floor_set(DT_DATA_HNDL dancer, boolean pinned) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->dont_pin_to_floor = boolean{pinned == 0};
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->dont_pin_to_floor = boolean{pinned == 0};
 }
 int16_t dr_dancer_transfer_mode_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     return p && p->transfer_mode != 0 ? p->transfer_mode : int16_t{8};
 }
 void dr_dancer_transfer_mode_set(DT_DATA_HNDL dancer, int16_t mode) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->transfer_mode = mode;
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->transfer_mode = mode;
 }
 void dr_dancer_line_width_get(DT_DATA_HNDL dancer, int16_t* x, int16_t* y) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (x) *x = p ? p->line_width_x : int16_t{1};
     if (y) *y = p ? p->line_width_y : int16_t{1};
 }
 void dr_dancer_line_width_set(DT_DATA_HNDL dancer, int16_t x, int16_t y) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) {
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) {
         p->line_width_x = x;
         p->line_width_y = y;
     }
 }
 void dr_dancer_color_get(DT_DATA_HNDL dancer, gm_color_type* out) {
     if (!out) return;
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     *out = p ? p->normal_color : gm_color_type{};
 }
 void dr_dancer_color_set(DT_DATA_HNDL dancer, const gm_color_type* colour) {
-    DR_DANCER_INFO_TYPE* p = info(dancer);
+    DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (!p || !colour) return;
     p->normal_color = *colour;
     dr_dancer_color_shirt_set(dancer, colour);
@@ -188,48 +188,48 @@ void dr_dancer_color_shirt_set(DT_DATA_HNDL dancer, const gm_color_type* colour)
         s.human_skeleton_color_shirt_set(skeleton, table, colour);
 }
 int16_t dr_dancer_color_scheme_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     return p ? p->color_scheme : int16_t{0};
 }
 void dr_dancer_color_scheme_set(DT_DATA_HNDL dancer, int16_t scheme) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->color_scheme = scheme;
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->color_scheme = scheme;
 }
 char dr_dancer_joint_angles_interp_mode_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     return p ? p->joint_angles_interp_mode : char{0};
 }
 void dr_dancer_joint_angles_interp_mode_set(DT_DATA_HNDL dancer, char mode) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->joint_angles_interp_mode = mode;
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->joint_angles_interp_mode = mode;
 }
 char dr_dancer_altitude_interp_mode_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     return p ? p->altitude_interp_mode : char{0};
 }
 void dr_dancer_altitude_interp_mode_set(DT_DATA_HNDL dancer, char mode) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->altitude_interp_mode = mode;
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->altitude_interp_mode = mode;
 }
 char dr_dancer_path_interp_mode_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     return p ? p->path_interp_mode : char{0};
 }
 void dr_dancer_path_interp_mode_set(DT_DATA_HNDL dancer, char mode) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->path_interp_mode = mode;
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->path_interp_mode = mode;
 }
 void dr_dancer_name_get(DT_DATA_HNDL dancer, char* out) {
     if (!out) return;
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (p)
         st_str_copy_f(out, p->dancer_name, DR_DANCER_NAME_SIZE);
     else
         st_string_empty(out);
 }
 void dr_dancer_name_set(DT_DATA_HNDL dancer, const char* text) {
-    DR_DANCER_INFO_TYPE* p = info(dancer);
+    DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (p && text) st_str_copy_f(p->dancer_name, text, DR_DANCER_NAME_SIZE);
 }
 void dr_dancer_short_name_get(DT_DATA_HNDL dancer, char* out) {
     if (!out) return;
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (p)
         st_str_copy_f(out, p->dancer_short_name, DR_DANCER_SHORT_NAME_SIZE);
     else
@@ -239,7 +239,7 @@ void dr_dancer_short_name_get(DT_DATA_HNDL dancer, char* out) {
 // Height --------------------------------------------------------------------------------------
 
 float dr_dancer_height_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (p && std::fabs(p->dancer_height) > 0.0001f) return p->dancer_height;
     return sk_skeleton_default_height_get_f(dr_dancer_skeleton_get_f(dancer));
 }
@@ -251,7 +251,7 @@ float dr_dancer_scale_get_f(DT_DATA_HNDL dancer) {
 
 void dr_dancer_height_set(DT_DATA_HNDL dancer, float height) {
     dtu_data_undo_add_f(dancer, dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO));
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->dancer_height = height;
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->dancer_height = height;
 }
 
 void dr_dancer_height_recalculate(DT_DATA_HNDL dancer) {
@@ -264,7 +264,7 @@ void dr_dancer_height_recalculate(DT_DATA_HNDL dancer) {
 
 bool dr_dancer_height_set_and_positions_scale_f(DT_DATA_HNDL dancer, float height, dt_stamp_type stamp) {
     const float current = dr_dancer_height_get_f(dancer);
-    if (!info(dancer) || current == 0.0f) return false;
+    if (!dancer_info(dancer) || current == 0.0f) return false;
     const float factor = height / current;
     if (factor == 1.0f) return true;
     DT_DATA_HNDL heights = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_HEIGHTS);
@@ -454,7 +454,7 @@ bool dr_dancer_frame_do(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PA
             if (frame < 0) return false;
         }
         if (!s.two_colour_screen()) {
-            if (const DR_DANCER_INFO_TYPE* p = info(dancer)) {
+            if (const DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) {
                 const gm_color_type colour = p->normal_color;
                 s.foreground_color_set(static_cast<int16_t>(p->normal_color_index + 2), &colour);
             }

@@ -57,7 +57,7 @@ bool default_auto_add(int32_t) { return false; }
 bool default_resume_add(int32_t, int32_t) { return false; }
 bool default_save_file_name(FM_FILE_IDENTIFIER_TYPE*, const char*, const char*, int32_t) { return false; }
 
-constexpr DC_DOCUMENT_HOOKS kDefaults = {
+constexpr DC_DOCUMENT_HOOKS kDocumentDefaults = {
     default_broadcast, default_window_document, default_window_kind, default_title_set, default_window,
     default_document,  default_auto_add,        default_resume_add,  default_document,  default_save_file_name};
 
@@ -293,7 +293,7 @@ bool state_save_begin(bool interactive) {
 
 } // namespace
 
-constinit hk_hook_table<DC_DOCUMENT_HOOKS> dc_document_hooks{kDefaults};
+constinit hk_hook_table<DC_DOCUMENT_HOOKS> dc_document_hooks{kDocumentDefaults};
 
 void dc_initialize() {
     for (auto& entry : dc_document_directory) entry.document = nullptr;

@@ -20,7 +20,7 @@ namespace {
 void default_exit() { std::exit(EXIT_FAILURE); }
 void default_dialog(int16_t, const char*, bool) {}
 
-constexpr PF_PREFERENCES_HOOKS kDefaults = {default_exit, default_dialog};
+constexpr PF_PREFERENCES_HOOKS kPreferencesDefaults = {default_exit, default_dialog};
 
 const FN_TABLE_RECORD_TYPE preferences_function_table[] = {
     fn_entry(DC_OPERATION_CREATE, &pf_preferences_document_create),
@@ -106,7 +106,7 @@ DT_DATA_HNDL general_get() { return pf_preferences_hndl_get_f(DT_DATA_KIND_PREFE
 
 } // namespace
 
-constinit hk_hook_table<PF_PREFERENCES_HOOKS> pf_preferences_hooks{kDefaults};
+constinit hk_hook_table<PF_PREFERENCES_HOOKS> pf_preferences_hooks{kPreferencesDefaults};
 
 void pf_preferences_document_kind_install() {
     dc_function_table_install(DC_KIND_PREFERENCES, preferences_function_table);

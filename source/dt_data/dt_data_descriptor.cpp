@@ -5,11 +5,9 @@
 #include <cstring>
 
 #include "dt_data/dt_data_descriptor_internal.h"
+#include "dt_data/dt_data_internal.h"
 
 namespace {
-
-// Files are big-endian; a big-endian host keeps its records as they are.
-constexpr bool host_swaps = std::endian::native == std::endian::little;
 
 const dtd_field_entry_type* no_key_frame_table(DT_DATA_HNDL) { return nullptr; }
 void no_key_frame_dispose(const dtd_field_entry_type*) {}
@@ -66,14 +64,6 @@ void swap_bytes(Walk& w, const dtd_field_entry_type* table, int32_t count) {
         if (even_end && (w.position & 1)) ++w.position;
     }
 }
-
-const dtd_field_entry_type* variable_entry_type(const dtd_field_entry_type* table) {
-    const dtd_field_entry_type* e = table;
-    while (e->count > 0) ++e;
-    return e->count == DTD_VARIABLE ? e->type : nullptr;
-}
-
-DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
 
 int32_t block_size(DT_DATA_HNDL record) { return record ? hm_handle_size(record.number()) : -1; }
 

@@ -28,7 +28,7 @@ void dancer_rollback(DT_DATA_HNDL dancer, dt_stamp_type stamp) {
 }
 
 // The dancers of the document in order; a missing one ends the walk.
-template <class F> void for_each_dancer(int32_t document, F&& f) {
+template <class F> void for_each_dancer_edit(int32_t document, F&& f) {
     const int32_t count = dn_dancer_count_get_f(document);
     for (int32_t i = 0; i < count; ++i) {
         DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
@@ -50,7 +50,7 @@ void record_contents_swap(DT_DATA_HNDL a, DT_DATA_HNDL b) {
 
 void attributes_swap(int32_t document, DT_DATA_HNDL undo_data, DT_DATA_HNDL selection) {
     int32_t next = 1;
-    for_each_dancer(document, [&](DT_DATA_HNDL dancer) {
+    for_each_dancer_edit(document, [&](DT_DATA_HNDL dancer) {
         if (!dr_dancer_selection_get_f(selection, dr_dancer_id_get_f(dancer))) return;
         DT_DATA_HNDL info = dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO);
         if (!info) return;
@@ -101,13 +101,13 @@ bool de_dance_edit_end_f(int32_t document, int16_t command) {
 void de_dance_edit_rollback(int32_t document) {
     if (!de_edit::de_dance_root_get_f(document)) return;
     const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document);
-    for_each_dancer(document, [&](DT_DATA_HNDL dancer) { dancer_rollback(dancer, stamp); });
+    for_each_dancer_edit(document, [&](DT_DATA_HNDL dancer) { dancer_rollback(dancer, stamp); });
 }
 
 void de_dance_deletion_commit(int32_t document) {
     if (!de_edit::de_dance_root_get_f(document)) return;
     const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document);
-    for_each_dancer(document, [&](DT_DATA_HNDL dancer) { ky_key_frame_deletion_commit(dancer, stamp + 1); });
+    for_each_dancer_edit(document, [&](DT_DATA_HNDL dancer) { ky_key_frame_deletion_commit(dancer, stamp + 1); });
 }
 
 bool de_dance_selection_undoable_make_e(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL active) {
@@ -171,7 +171,7 @@ bool de_dance_edit_undo(int32_t document) {
     default: {
         const dt_stamp_type stamp = dc_document_command_stamp_last_get_f(document);
         dtu_data_undo_f(root, stamp);
-        for_each_dancer(document, [&](DT_DATA_HNDL dancer) { ky_key_frame_undo(dancer, stamp); });
+        for_each_dancer_edit(document, [&](DT_DATA_HNDL dancer) { ky_key_frame_undo(dancer, stamp); });
         break;
     }
     }

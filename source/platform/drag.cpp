@@ -20,11 +20,11 @@ bool no_file(int32_t, DragRef, gm_2d_point_type, const char*) { return false; }
 void no_enter(int32_t, DragRef) {}
 void no_track(int32_t, DragRef, gm_2d_point_type) {}
 
-constexpr DRG_WINDOW_DRAG_OPERATIONS kDefaults{yes_window, no_data, no_error, no_error, no_data_receive,
+constexpr DRG_WINDOW_DRAG_OPERATIONS kDragDefaults{yes_window, no_data, no_error, no_error, no_data_receive,
                                                no_file,    no_file, no_enter, no_track, no_enter};
 
 // The drag's mouse in the window's content coordinates.
-gm_2d_point_type local_point(int32_t host_window, DragRef drag) {
+gm_2d_point_type drag_local_point(int32_t host_window, DragRef drag) {
     hs_rect content{};
     hs_window_content_rect_get(host_window, &content);
     return {int16_t(drag->mouse.v - content.top), int16_t(drag->mouse.h - content.left)};
@@ -47,7 +47,7 @@ void hilite_frame(const gm_2d_rect_type& rect) {
 
 } // namespace
 
-constinit hk_hook_table<DRG_WINDOW_DRAG_OPERATIONS> drg_window_drag_operations{kDefaults};
+constinit hk_hook_table<DRG_WINDOW_DRAG_OPERATIONS> drg_window_drag_operations{kDragDefaults};
 
 bool drg_drag_enabled_f() { return true; }
 
@@ -61,7 +61,7 @@ int16_t drg_tracking_handler(int16_t message, int32_t host_window, int32_t refco
         break;
     case DRG_TRACKING_IN_WINDOW:
         if (drag->left_sender)
-            drg_window_drag_operations.get().drag_track(refcon, drag, local_point(host_window, drag));
+            drg_window_drag_operations.get().drag_track(refcon, drag, drag_local_point(host_window, drag));
         break;
     case DRG_TRACKING_LEAVE_WINDOW:
         drg_window_drag_operations.get().drag_tracking_leave(refcon, drag);
@@ -103,7 +103,7 @@ int16_t drg_receive_handler_do(int32_t window, DragRef drag, gm_2d_point_type po
 
 int16_t drg_receive_handler(int32_t host_window, int32_t refcon, DragRef drag) {
     if (!drag || !hs_window_exists_f(host_window) || !drg_window_drag_operations.get().window_live_f(refcon)) return 0;
-    const gm_2d_point_type point = local_point(host_window, drag);
+    const gm_2d_point_type point = drag_local_point(host_window, drag);
     const bool interaction = en_interaction_with_user_flag_get_f();
     en_interaction_with_user_flag_set(false);
     drg_window_drag_operations.get().drag_receive_begin_e(refcon, drag, point);
@@ -169,7 +169,7 @@ bool drg_drop_receive_e(const std::vector<std::string>& paths, const std::string
     drg_tracking_handler(DRG_TRACKING_ENTER_HANDLER, host_window, refcon, &drag);
     drg_tracking_handler(DRG_TRACKING_ENTER_WINDOW, host_window, refcon, &drag);
     drg_tracking_handler(DRG_TRACKING_IN_WINDOW, host_window, refcon, &drag);
-    const bool accepted = drg_drag_view_acceptable_f(&drag, local_point(host_window, &drag), refcon);
+    const bool accepted = drg_drag_view_acceptable_f(&drag, drag_local_point(host_window, &drag), refcon);
     drg_tracking_handler(DRG_TRACKING_LEAVE_WINDOW, host_window, refcon, &drag);
     drg_tracking_handler(DRG_TRACKING_LEAVE_HANDLER, host_window, refcon, &drag);
     if (accepted) drg_receive_handler(host_window, refcon, &drag);

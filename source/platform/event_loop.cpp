@@ -33,7 +33,7 @@ void no_work() {}
 int32_t no_idle_count() { return 0; }
 bool tab_key_not_taken(uint8_t, uint16_t) { return false; }
 
-constexpr EV_VIEW_WINDOW_SERVICES kDefaults{
+constexpr EV_VIEW_WINDOW_SERVICES kLoopDefaults{
     .live_f = no_window,
     .kind_get_f = no_kind,
     .layer_get_f = no_kind,
@@ -63,7 +63,7 @@ constexpr EV_VIEW_WINDOW_SERVICES kDefaults{
 };
 } // namespace
 
-constinit hk_hook_table<EV_VIEW_WINDOW_SERVICES> ev_view_window_services{kDefaults};
+constinit hk_hook_table<EV_VIEW_WINDOW_SERVICES> ev_view_window_services{kLoopDefaults};
 
 namespace {
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kNoControlErr = 2; // of the view-item manager
 constexpr int16_t kShortMax = 32767;
-constexpr uint32_t kHeadlessIdleLimit = 600;
+constexpr uint32_t kScrollHeadlessIdleLimit = 600;
 
 // ---- the scrolled item's services ----
 
@@ -23,7 +23,7 @@ void default_size(void*, int16_t* width, int16_t* height) {
     if (height) *height = 0;
 }
 
-constexpr SC_SCROLL_HOOKS kDefaults{default_value_set, default_scroll, default_size};
+constexpr SC_SCROLL_HOOKS kScrollDefaults{default_value_set, default_scroll, default_size};
 
 void item_value_set(vic_scroll_info_type* info, int32_t value) {
     // Once the view framework scrolls the item, the item keeps its values.
@@ -99,7 +99,7 @@ template <typename F> void control_track(sc_control_type* c, int16_t part, gm_2d
             continue;
         }
         if (!he_still_down_f()) break;
-        if (hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && ++idle > kHeadlessIdleLimit) break;
+        if (hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && ++idle > kScrollHeadlessIdleLimit) break;
         if (part != SC_PART_THUMB) step(local);
     }
     c->hilited_part = SC_PART_NONE;
@@ -107,7 +107,7 @@ template <typename F> void control_track(sc_control_type* c, int16_t part, gm_2d
 
 } // namespace
 
-constinit hk_hook_table<SC_SCROLL_HOOKS> sc_scroll_hooks{kDefaults};
+constinit hk_hook_table<SC_SCROLL_HOOKS> sc_scroll_hooks{kScrollDefaults};
 
 sc_control_type* sc_scroll_bar_control_create_f(vic_scroll_info_type* info, const gm_2d_rect_type* bounds) {
     sc_control_type* control = info && bounds ? new (std::nothrow) sc_control_type : nullptr;

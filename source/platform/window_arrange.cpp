@@ -27,21 +27,21 @@ constexpr int16_t NARROW_WIDTH = 550;
 constexpr int16_t STANCE_STRIP_HEIGHT = 100;
 
 int16_t no_slot(int32_t) { return -1; }
-int16_t no_kind(int32_t) { return -1; }
-int32_t no_document(int32_t) { return -1; }
+int16_t arrange_no_kind(int32_t) { return -1; }
+int32_t arrange_no_document(int32_t) { return -1; }
 void no_min_size(int32_t, int16_t* width, int16_t* height) { *width = *height = 0; }
-bool not_resizable(int32_t) { return false; }
+bool arrange_not_resizable(int32_t) { return false; }
 void no_move_and_resize(int32_t, int16_t, int16_t, int16_t, int16_t) {}
-void no_move(int32_t, int16_t, int16_t) {}
-void no_window(int32_t) {}
+void arrange_no_move(int32_t, int16_t, int16_t) {}
+void arrange_no_window(int32_t) {}
 void no_pair(int32_t, int32_t) {}
 void no_kind_change(int16_t) {}
 int32_t no_clone(int32_t) { return -1; }
 void no_request() {}
-constexpr WA_VIEW_WINDOW_SERVICES NO_WINDOWS = {no_slot,  no_kind,        no_document,     no_min_size,  not_resizable,
-                                                no_move_and_resize, no_move, no_window, no_window, no_window,
-                                                no_pair,  no_kind_change, no_kind_change,  no_window,    no_clone,
-                                                no_window, no_request};
+constexpr WA_VIEW_WINDOW_SERVICES NO_WINDOWS = {no_slot,  arrange_no_kind,        arrange_no_document,     no_min_size,  arrange_not_resizable,
+                                                no_move_and_resize, arrange_no_move, arrange_no_window, arrange_no_window, arrange_no_window,
+                                                no_pair,  no_kind_change, no_kind_change,  arrange_no_window,    no_clone,
+                                                arrange_no_window, no_request};
 
 int32_t next_visible(int32_t document, int16_t kind, int32_t after, int16_t layer) {
     return vwh_window_registry_hooks.get().find_layer_visable_f(document, kind, after, 1, layer);
@@ -65,7 +65,7 @@ int16_t min_height_of(int32_t window) {
     return height;
 }
 
-int16_t width_of(const gm_2d_rect_type& r) { return int16_t(r.right - r.left); }
+int16_t arrange_width_of(const gm_2d_rect_type& r) { return int16_t(r.right - r.left); }
 int16_t height_of(const gm_2d_rect_type& r) { return int16_t(r.bottom - r.top); }
 
 void place(int32_t window, int32_t left, int32_t top, int32_t width, int32_t height) {
@@ -97,7 +97,7 @@ void floating_windows_arrange() {
     const int16_t n = std::min<int16_t>(wc_view_window_count(ANY, ANY, FRONT, VW_LAYER_FLOATING), FLOATING_MAX);
     gm_2d_rect_type s{};
     if (!gm_screen_rect_largest_get_f(&s, &w, false)) gm_screen_rect_get(&s);
-    const int16_t strip_width = int16_t(width_of(w) + FLOATING_STEP_X * n);
+    const int16_t strip_width = int16_t(arrange_width_of(w) + FLOATING_STEP_X * n);
     gm_2d_rect_type strip{int16_t(s.top + STRIP_TOP), s.left, int16_t(s.bottom - STRIP_BOTTOM), int16_t(s.left + strip_width)};
     if (w.left - s.left >= s.right - w.right) {
         s.right = int16_t(s.right - STRIP_RIGHT_MARGIN);
@@ -119,7 +119,7 @@ void tile(int32_t front, int32_t second, gm_2d_rect_type area) {
                   second_kind = wa_view_window_services.get().kind_get_f(second);
     const auto lists = [](int16_t k) { return k == VW_WINDOW_KIND_TIMELINE || k == VW_WINDOW_KIND_STANCE_EDIT; };
     const gm_2d_rect_type b = border_of(front);
-    const int32_t width = width_of(area) - (b.left + b.right);
+    const int32_t width = arrange_width_of(area) - (b.left + b.right);
     if (lists(front_kind) && lists(second_kind)) {
         const int32_t h = (height_of(screen) - 2 * (b.top + b.bottom)) / 2;
         place(front, area.left + b.left, screen.top + b.top, width, h);
@@ -266,7 +266,7 @@ void wc_windows_stack(int16_t layer, const gm_2d_rect_type* area, int16_t count_
     for (int32_t w = next_visible(ANY, ANY, FRONT, layer); w != -1; w = next_visible(ANY, ANY, w, layer)) {
         if (y < r.top + count_per_cycle) y = r.top + c * step_y;
         const gm_2d_rect_type now = window_rect(w);
-        const int32_t width = width_of(now), height = height_of(now);
+        const int32_t width = arrange_width_of(now), height = height_of(now);
         if (height <= STACK_MIN_HEIGHT) continue;
         const int32_t x = r.left + (i % c) * step_x;
         if (wa_view_window_services.get().resizable_f(w)) {
@@ -289,13 +289,13 @@ void wa_windows_arrange(int32_t stage, int32_t timeline, int32_t figure_editor, 
     if (stage == -1 && figure_editor == -1) {
         if (stance_edit != -1) {
             const gm_2d_rect_type b = border_of(stance_edit);
-            place(stance_edit, r.left + b.left, r.bottom - STANCE_STRIP_HEIGHT, width_of(r) - (b.left + b.right),
+            place(stance_edit, r.left + b.left, r.bottom - STANCE_STRIP_HEIGHT, arrange_width_of(r) - (b.left + b.right),
                   STANCE_STRIP_HEIGHT);
         }
         if (timeline != -1) {
             const gm_2d_rect_type b = border_of(timeline);
             const int32_t h = height_of(r) / 3;
-            place(timeline, r.left + b.left, r.bottom - h, width_of(r) - (b.left + b.right), h);
+            place(timeline, r.left + b.left, r.bottom - h, arrange_width_of(r) - (b.left + b.right), h);
         }
         return;
     }
@@ -307,12 +307,12 @@ void wa_windows_arrange(int32_t stage, int32_t timeline, int32_t figure_editor, 
         int32_t h = height_of(r) / 3;
         if (h >= min_height_of(strip) && height_of(r) - h - 2 * (bs.top + bs.bottom) < m)
             h = height_of(r) - m - 2 * (bs.top + bs.bottom);
-        place(strip, r.left + bs.left, r.bottom - h - bs.bottom, width_of(r) - (bs.left + bs.right), h);
+        place(strip, r.left + bs.left, r.bottom - h - bs.bottom, arrange_width_of(r) - (bs.left + bs.right), h);
         r.bottom = int16_t(r.bottom - (bs.top + bs.bottom + h));
     }
     const gm_2d_rect_type ba = border_of(stage), bc = border_of(figure_editor);
     if (stage != -1 && figure_editor != -1 && strip != -1) {
-        const int32_t whole = width_of(r);
+        const int32_t whole = arrange_width_of(r);
         const int32_t height = height_of(r) - (bs.top + bs.bottom);
         if (whole > NARROW_WIDTH) {
             const int32_t w = (whole - 2 * (bs.left + bs.right)) / 2;
@@ -324,14 +324,14 @@ void wa_windows_arrange(int32_t stage, int32_t timeline, int32_t figure_editor, 
             place(figure_editor, r.left + w / 2 + bs.left, r.top + bc.top, w, height);
         }
     } else if (stage != -1 && figure_editor != -1) {
-        const int32_t width = width_of(r) - (ba.left + ba.right);
+        const int32_t width = arrange_width_of(r) - (ba.left + ba.right);
         place(stage, r.left + ba.left, r.top + ba.top, width, 2 * height_of(r) / 5 - (ba.top + ba.bottom));
         const int32_t lower = 3 * (height_of(r) - (ba.top + ba.bottom)) / 5;
         place(figure_editor, r.left + bc.left, r.bottom - lower, width, lower);
     } else {
         const int32_t only = stage != -1 ? stage : figure_editor;
         const gm_2d_rect_type b = stage != -1 ? ba : bc;
-        place(only, r.left + b.left, r.top + b.top, width_of(r) - (b.left + b.right), height_of(r) - (b.top + b.bottom));
+        place(only, r.left + b.left, r.top + b.top, arrange_width_of(r) - (b.left + b.right), height_of(r) - (b.top + b.bottom));
     }
 }
 
@@ -343,7 +343,7 @@ void wa_window_arrange_background_layer_rect_get(gm_2d_rect_type* rect) {
     gm_2d_rect_type e{};
     wa_view_window_find_extremes(ANY, ANY, FRONT, VW_LAYER_FLOATING, &e);
     if (gm_2d_rect_equal_f(&e, &screen)) return;
-    const int32_t mid = screen.left + width_of(screen) / 2;
+    const int32_t mid = screen.left + arrange_width_of(screen) / 2;
     if (mid < e.right)
         rect->right = e.right;
     else if (e.left < mid)
@@ -359,7 +359,7 @@ int16_t wc_view_window_count(int32_t document, int16_t kind, int32_t start, int1
 int32_t wc_view_window_find_widest(int32_t document, int16_t kind, int32_t start, int16_t layer) {
     int32_t widest = -1, widest_width = -1;
     for (int32_t w = next_visible(document, kind, start, layer); w != -1; w = next_visible(document, kind, w, layer)) {
-        const int32_t width = width_of(window_rect(w));
+        const int32_t width = arrange_width_of(window_rect(w));
         if (width > widest_width) {
             widest = w;
             widest_width = width;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int16_t NONE = -1;
 constexpr int16_t SKJ_NAME_MAX = SKJ_JOINT_NAME_SIZE - 1;
 constexpr int32_t SKJ_UNIQUE_NAME_LIMIT = 5000;
 
@@ -37,9 +36,9 @@ std::string without_spaces(const char* text) {
 }
 
 bool deform_joint(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    int16_t base = NONE;
+    int16_t base = SKJ_NONE;
     return skj_skeleton_joint_data_get_f(skeleton, joint, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, &base, sizeof base) &&
-           base != NONE && base != joint;
+           base != SKJ_NONE && base != joint;
 }
 
 // Fills the entries of joints below `joint` that have none with `fallback`, then writes `value`.
@@ -138,7 +137,7 @@ int16_t skj_joint_name_get_e(SK_SKELETON_HNDL skeleton, int16_t joint, char* out
 int16_t skj_joint_name_set_e(SK_SKELETON_HNDL skeleton, int16_t joint, const char* name) {
     char entry[SKJ_JOINT_NAME_SIZE];
     int16_t answer = name_cut(name, entry) ? 1 : 0;
-    if (entry[0] && skj_joint_id_get_by_name_f(skeleton, entry) != NONE) answer = 2;
+    if (entry[0] && skj_joint_id_get_by_name_f(skeleton, entry) != SKJ_NONE) answer = 2;
     skj_skeleton_joint_data_set_e(skeleton, joint, SKJ_DATA_KIND_JOINT_NAME, sizeof entry, entry);
     return answer;
 }
@@ -167,7 +166,7 @@ int16_t skj_joint_id_get_by_name_f(SK_SKELETON_HNDL skeleton, const char* name) 
         skj_joint_name_get_e(skeleton, j, entry);
         if (st_str_equal_f(entry, name)) return j;
     }
-    return NONE;
+    return SKJ_NONE;
 }
 
 int16_t skj_joint_id_get_by_internal_name_f(SK_SKELETON_HNDL skeleton, const char* name) {
@@ -176,7 +175,7 @@ int16_t skj_joint_id_get_by_internal_name_f(SK_SKELETON_HNDL skeleton, const cha
         skj_joint_internal_name_get_e(skeleton, j, entry);
         if (st_str_equal_f(entry, name)) return j;
     }
-    return NONE;
+    return SKJ_NONE;
 }
 
 int16_t skj_joint_id_get_by_display_name_f(SK_SKELETON_HNDL skeleton, const char* name) {
@@ -188,11 +187,11 @@ int16_t skj_joint_id_get_by_display_name_f(SK_SKELETON_HNDL skeleton, const char
         skj_joint_name_get_e(skeleton, j, entry);
         if (without_spaces(entry) == wanted) return j;
     }
-    return NONE;
+    return SKJ_NONE;
 }
 
 bool skj_joint_name_unique_f(SK_SKELETON_HNDL skeleton, const char* name) {
-    return skj_joint_id_get_by_name_f(skeleton, name) == NONE;
+    return skj_joint_id_get_by_name_f(skeleton, name) == SKJ_NONE;
 }
 
 int16_t skj_joint_name_unique_get_e(SK_SKELETON_HNDL skeleton, int32_t first, const char* base, char* out,
@@ -264,12 +263,12 @@ int16_t skj_joint_display_order_initialize_e(SK_SKELETON_HNDL skeleton, int16_t 
 
 int16_t skj_joint_get_by_display_order_f(SK_SKELETON_HNDL skeleton, int16_t position) {
     if (sk_skeleton_unlinked_get_f(skeleton)) return position;
-    int16_t joint = NONE;
+    int16_t joint = SKJ_NONE;
     if (skj_skeleton_joint_data_get_f(skeleton, position, SKJ_DATA_KIND_JOINT_ORDER, &joint, sizeof joint)) return joint;
     int16_t counter = 0;
     skj_joint_display_order_initialize_e(skeleton, sk_skeleton_root_joint_get_f(skeleton), &counter);
     if (skj_skeleton_joint_data_get_f(skeleton, position, SKJ_DATA_KIND_JOINT_ORDER, &joint, sizeof joint)) return joint;
-    return NONE;
+    return SKJ_NONE;
 }
 
 // Colours -------------------------------------------------------------------------------------

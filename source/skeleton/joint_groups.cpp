@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int16_t NONE = -1;
 constexpr int32_t GRS_NAME_STRING_BASE = 15001;
 
 // Joints of the human skeleton that the groups start from.
@@ -28,19 +27,19 @@ int16_t map(SK_SKELETON_HNDL skeleton, int16_t k) {
     SK_SKELETON_HNDL human = s.human_skeleton_get();
     int16_t joint = (skeleton == human || (human && s.skeletons_equal(human, skeleton)))
                         ? k
-                        : (human ? s.skeleton_joint_map(human, k, skeleton) : NONE);
-    return skj_joint_valid_f(skeleton, joint) ? joint : NONE;
+                        : (human ? s.skeleton_joint_map(human, k, skeleton) : SKJ_NONE);
+    return skj_joint_valid_f(skeleton, joint) ? joint : SKJ_NONE;
 }
 
 bool with_descendants(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection, int16_t joint) {
-    if (joint == NONE) return false;
+    if (joint == SKJ_NONE) return false;
     jts_joint_decendents_selection_set_f(skeleton, joint, selection, true);
     return true;
 }
 
 int16_t either(SK_SKELETON_HNDL skeleton, int16_t k, int16_t fallback) {
     int16_t joint = map(skeleton, k);
-    return joint != NONE ? joint : map(skeleton, fallback);
+    return joint != SKJ_NONE ? joint : map(skeleton, fallback);
 }
 
 } // namespace
@@ -65,8 +64,8 @@ bool grs_group_selection_get_f(int16_t id, SK_SKELETON_HNDL skeleton, JTS_SELECT
         return with_descendants(skeleton, selection, map(skeleton, HUMAN_LEFT_ARM));
     case GRS_GROUP_ID_BACK: {
         int16_t start = map(skeleton, HUMAN_UPPER_BODY), end = map(skeleton, HUMAN_BACK_END);
-        JTR_JOINT_RANGE_TYPE range{NONE, NONE};
-        if (start == NONE || end == NONE) return false;
+        JTR_JOINT_RANGE_TYPE range{SKJ_NONE, SKJ_NONE};
+        if (start == SKJ_NONE || end == SKJ_NONE) return false;
         jtr_joint_range_set_f(skeleton, &range, start, end);
         return jts_joint_range_select_f(skeleton, &range, selection, true);
     }

@@ -47,9 +47,9 @@ void upgrade(SK_SKELETON_HNDL skeleton) {
     }
 }
 
-constexpr int32_t DATA_KIND_JOINT_ATTRIBUTES = fourcc("JATA");
+constexpr int32_t FILE_DATA_KIND_JOINT_ATTRIBUTES = fourcc("JATA");
 constexpr int16_t DANCER_FILE_NAME_MAX = 30;
-constexpr int16_t NAME_SIZE = 256;
+constexpr int16_t FILE_NAME_SIZE = 256;
 
 DT_DATA_HNDL no_record(DT_DATA_HNDL) { return nullptr; }
 int32_t no_dancers(int32_t) { return 0; }
@@ -74,7 +74,7 @@ bool save_copy(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL colours, DT_DATA_HNDL att
             dt_data_element_data_hndl_delete(copy, nested);
     DT_DATA_HNDL own_colours = skj_skeleton_joints_color_table_get_f(copy);
     if (colours && own_colours) dt_data_copy_e(colours, own_colours);
-    DT_DATA_HNDL own_attributes = dt_data_field_hndl_get_f(copy, DATA_KIND_JOINT_ATTRIBUTES);
+    DT_DATA_HNDL own_attributes = dt_data_field_hndl_get_f(copy, FILE_DATA_KIND_JOINT_ATTRIBUTES);
     if (attributes && own_attributes) dt_data_copy_e(attributes, own_attributes);
     if (em_error_occurred_f()) {
         dt_data_dispose(copy);
@@ -137,21 +137,21 @@ bool sdc_dance_skeleton_files_save_e(int32_t dance, const FM_FILE_IDENTIFIER_TYP
     int32_t count = sdc_dance_services.get().dancer_count_get(dance);
     if (count <= 0) return em_error_occurred_f();
     if (count == 1) return sdc_skeleton_document_dancer_save_e(sdc_dance_services.get().dancer_get(dance, 0), file);
-    char base[NAME_SIZE], extension[FM_EXTENSION_LENGTH] = {};
-    fme_file_extension_remove(file->name, base, NAME_SIZE);
-    if (!base[0]) st_str_copy_f(base, file->name, NAME_SIZE);
+    char base[FILE_NAME_SIZE], extension[FM_EXTENSION_LENGTH] = {};
+    fme_file_extension_remove(file->name, base, FILE_NAME_SIZE);
+    if (!base[0]) st_str_copy_f(base, file->name, FILE_NAME_SIZE);
     fme_file_extension_get_f(file->name, extension);
     for (int32_t i = 0; i < count; ++i) {
         DT_DATA_HNDL dancer = sdc_dance_services.get().dancer_get(dance, i);
-        char dancer_name[NAME_SIZE] = {}, stem[NAME_SIZE], name[NAME_SIZE];
+        char dancer_name[FILE_NAME_SIZE] = {}, stem[FILE_NAME_SIZE], name[FILE_NAME_SIZE];
         sdc_dance_services.get().dancer_name_get(dancer, dancer_name);
-        st_nprintf_f(stem, NAME_SIZE, "%s %s", base, dancer_name);
-        fme_file_extension_add(name, NAME_SIZE, stem, extension);
-        if (!extension[0]) st_str_copy_f(name, stem, NAME_SIZE);
+        st_nprintf_f(stem, FILE_NAME_SIZE, "%s %s", base, dancer_name);
+        fme_file_extension_add(name, FILE_NAME_SIZE, stem, extension);
+        if (!extension[0]) st_str_copy_f(name, stem, FILE_NAME_SIZE);
         if (st_str_length_get_f(name) > DANCER_FILE_NAME_MAX) {
-            st_nprintf_f(stem, NAME_SIZE, "%s%ld", base, static_cast<int32_t>(i));
-            fme_file_extension_add(name, NAME_SIZE, stem, extension);
-            if (!extension[0]) st_str_copy_f(name, stem, NAME_SIZE);
+            st_nprintf_f(stem, FILE_NAME_SIZE, "%s%ld", base, static_cast<int32_t>(i));
+            fme_file_extension_add(name, FILE_NAME_SIZE, stem, extension);
+            if (!extension[0]) st_str_copy_f(name, stem, FILE_NAME_SIZE);
         }
         sdc_file_name_sanitize(name);
         FM_FILE_IDENTIFIER_TYPE target = *file;

@@ -16,7 +16,7 @@ bool store_default(DT_DATA_HNDL, DT_DATA_HNDL, DT_DATA_HNDL) { return false; }
 bool editor_default(DT_DATA_HNDL, DT_DATA_HNDL, DT_DATA_HNDL) { return false; }
 void color_default(int16_t, gm_color_type*) {}
 
-constexpr SK_SKELETON_SERVICES_TYPE defaults = {
+constexpr SK_SKELETON_SERVICES_TYPE skeleton_defaults = {
     geometry_add_default, contours_default,    outline_default, equal_default,
     human_default,        mapping_needed_default, joint_map_default, best_map_default,
     store_default,        editor_default,      color_default,
@@ -24,4 +24,4 @@ constexpr SK_SKELETON_SERVICES_TYPE defaults = {
 
 } // namespace
 
-constinit hk_hook_table<SK_SKELETON_SERVICES_TYPE> sk_skeleton_services{defaults};
+constinit hk_hook_table<SK_SKELETON_SERVICES_TYPE> sk_skeleton_services{skeleton_defaults};

@@ -14,17 +14,17 @@ namespace {
 void* no_movie(const FM_FILE_IDENTIFIER_TYPE*) { return nullptr; }
 void movie_nothing(void*) {}
 int32_t movie_zero(void*) { return 0; }
-void movie_range(void*, int32_t* start, int32_t* stop) { *start = *stop = 0; }
+void movie_range(void*, int32_t* movie_start, int32_t* movie_stop) { *movie_start = *movie_stop = 0; }
 void movie_time_set(void*, int32_t) {}
 bool movie_done(void*) { return true; }
 void movie_idle(void*, int32_t) {}
 
-constexpr TQM_MOVIE_HOOKS kDefaults = {
+constexpr TQM_MOVIE_HOOKS kMovieHookDefaults = {
     no_movie,   movie_nothing,  movie_zero, movie_zero, movie_zero,    movie_range,
     movie_zero, movie_time_set, movie_done, movie_idle, movie_nothing, movie_nothing,
 };
 
-TQM_TIMER_QUICKTIME_MOVIE_TYPE* data_of(TIM_TIMER_STRUCT* clock) {
+TQM_TIMER_QUICKTIME_MOVIE_TYPE* movie_data_of(TIM_TIMER_STRUCT* clock) {
     return static_cast<TQM_TIMER_QUICKTIME_MOVIE_TYPE*>(clock->data);
 }
 
@@ -36,10 +36,10 @@ double rate_of(const TQM_TIMER_QUICKTIME_MOVIE_TYPE* d) {
     return static_cast<double>(rate) / TQM_FIXED_ONE;
 }
 
-bool initialize(TIM_TIMER_STRUCT* clock, DT_DATA_HNDL parameters, bool flag) {
+bool movie_initialize(TIM_TIMER_STRUCT* clock, DT_DATA_HNDL parameters, bool flag) {
     FP_FILE_PATH_TYPE path = tqm_timer_quicktime_movie_file_path_get_f(parameters);
     if (!clock || !path) return false;
-    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = data_of(clock);
+    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = movie_data_of(clock);
     tqm_timer_quicktime_movie_file_path_update_f(parameters, flag);
     FM_FILE_IDENTIFIER_TYPE file;
     fmi_file_identifier_null_set(&file);
@@ -58,8 +58,8 @@ bool initialize(TIM_TIMER_STRUCT* clock, DT_DATA_HNDL parameters, bool flag) {
     return d->ticks_clock != nullptr;
 }
 
-int32_t ticks_get(TIM_TIMER_STRUCT* clock) {
-    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = data_of(clock);
+int32_t movie_ticks_get(TIM_TIMER_STRUCT* clock) {
+    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = movie_data_of(clock);
     TIM_TIMER_STRUCT* inner = d->ticks_clock;
     // Without a usable time scale the movie cannot say the time; the inner clock can.
     if (!d->movie || d->time_scale <= 0 || tqm_movie_hooks.get().done_f(d->movie))
@@ -69,8 +69,8 @@ int32_t ticks_get(TIM_TIMER_STRUCT* clock) {
     return static_cast<int32_t>(static_cast<double>(time * 60 / d->time_scale) * rate_of(d));
 }
 
-bool ticks_set(TIM_TIMER_STRUCT* clock, int32_t ticks) {
-    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = data_of(clock);
+bool movie_ticks_set(TIM_TIMER_STRUCT* clock, int32_t ticks) {
+    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = movie_data_of(clock);
     if (d->ticks_clock) d->ticks_clock->ticks_set(d->ticks_clock, ticks);
     if (d->movie && d->time_scale > 0)
         tqm_movie_hooks.get().time_set(
@@ -78,24 +78,24 @@ bool ticks_set(TIM_TIMER_STRUCT* clock, int32_t ticks) {
     return em_error_occurred_f();
 }
 
-bool start(TIM_TIMER_STRUCT* clock) {
-    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = data_of(clock);
+bool movie_start(TIM_TIMER_STRUCT* clock) {
+    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = movie_data_of(clock);
     if (d->movie) tqm_movie_hooks.get().start(d->movie);
     if (d->ticks_clock) d->ticks_clock->start(d->ticks_clock);
     return em_error_occurred_f();
 }
 
-bool stop(TIM_TIMER_STRUCT* clock) {
-    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = data_of(clock);
+bool movie_stop(TIM_TIMER_STRUCT* clock) {
+    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = movie_data_of(clock);
     if (d->movie) tqm_movie_hooks.get().stop(d->movie);
     if (d->ticks_clock) d->ticks_clock->stop(d->ticks_clock);
     return em_error_occurred_f();
 }
 
-void dispose(TIM_TIMER_STRUCT* clock) {
-    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = data_of(clock);
+void movie_dispose(TIM_TIMER_STRUCT* clock) {
+    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = movie_data_of(clock);
     if (!d) return;
-    stop(clock);
+    movie_stop(clock);
     tim_timer_dispose(d->ticks_clock);
     if (d->movie) tqm_movie_hooks.get().movie_dispose(d->movie);
     mm_pointer_dispose(static_cast<char*>(clock->data));
@@ -113,13 +113,13 @@ bool beside_application(int32_t id, FM_FILE_IDENTIFIER_TYPE* out) {
 
 } // namespace
 
-constinit hk_hook_table<TQM_MOVIE_HOOKS> tqm_movie_hooks{kDefaults};
+constinit hk_hook_table<TQM_MOVIE_HOOKS> tqm_movie_hooks{kMovieHookDefaults};
 
 TIM_TIMER_STRUCT* tqm_timer_quicktime_movie_create_f() {
     if (en_quick_time_version <= 0) return nullptr;
     char* data = mm_pointer_create_clear_f(sizeof(TQM_TIMER_QUICKTIME_MOVIE_TYPE));
     if (!data) return nullptr;
-    TIM_TIMER_STRUCT* clock = tim_timer_allocate_f(data, initialize, ticks_get, ticks_set, start, stop, dispose);
+    TIM_TIMER_STRUCT* clock = tim_timer_allocate_f(data, movie_initialize, movie_ticks_get, movie_ticks_set, movie_start, movie_stop, movie_dispose);
     if (!clock) mm_pointer_dispose(data);
     return clock;
 }

@@ -26,12 +26,12 @@
 #include "host/events/events.h"
 #include "host/files/files.h"
 #include "host/screen/screen.h"
-#include "skeleton/human_skeleton.h"
 #include "platform/apple_events.h"
 #include "platform/dialog.h"
 #include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "skeleton/human_skeleton.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ int32_t only_dance_f() {
     return found;
 }
 
-std::string name_of(int32_t document) {
+std::string document_name_of(int32_t document) {
     char name[256];
     dc_document_name_get(document, name);
     return name;
@@ -162,7 +162,7 @@ TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
     EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, dance, CM_PHASE_RUN), 1);
     ASSERT_FALSE(em_error_occurred_f());
     ASSERT_TRUE(std::filesystem::exists(config / "steps.zva"));
-    EXPECT_EQ(name_of(dance), "steps.zva");
+    EXPECT_EQ(document_name_of(dance), "steps.zva");
 
     EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, dance, CM_PHASE_RUN), 1);
     EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT);
@@ -173,7 +173,7 @@ TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
     ASSERT_FALSE(em_error_occurred_f());
     int32_t reopened = only_dance_f();
     ASSERT_NE(reopened, DC_NO_DOCUMENT);
-    EXPECT_EQ(name_of(reopened), "steps.zva");
+    EXPECT_EQ(document_name_of(reopened), "steps.zva");
 
     // A changed general record is what the quit must keep.
     reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES))->tempo = 96.0f;
@@ -188,7 +188,7 @@ TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
     en_enviroment_default_files_open();
     int32_t resumed = only_dance_f();
     ASSERT_NE(resumed, DC_NO_DOCUMENT);
-    EXPECT_EQ(name_of(resumed), "steps.zva");
+    EXPECT_EQ(document_name_of(resumed), "steps.zva");
 }
 
 

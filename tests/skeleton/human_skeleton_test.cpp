@@ -11,7 +11,7 @@ namespace {
 
 class HumanSkeleton : public FigureFilesFixture {};
 
-int32_t open_documents(int16_t kind) {
+int32_t open_skeleton_documents(int16_t kind) {
     int32_t n = 0;
     for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, kind); d != DC_NO_DOCUMENT; d = dc_document_find_f(d, kind))
         ++n;
@@ -54,8 +54,8 @@ TEST_F(HumanSkeleton, LoadsTheBuiltInHumanAndWritesTheJointMapFileOnFirstUnifica
     // Asked again, the open document answers without another unification.
     auto written = std::filesystem::last_write_time(user_joint_maps());
     EXPECT_EQ(hms_human_skeleton_get_f(), human);
-    EXPECT_EQ(open_documents(DC_KIND_GENERIC), 1);
-    EXPECT_EQ(open_documents(DC_KIND_SKELETON), 1);
+    EXPECT_EQ(open_skeleton_documents(DC_KIND_GENERIC), 1);
+    EXPECT_EQ(open_skeleton_documents(DC_KIND_SKELETON), 1);
     EXPECT_EQ(std::filesystem::last_write_time(user_joint_maps()), written);
 }
 

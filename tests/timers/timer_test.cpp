@@ -15,7 +15,7 @@
 namespace {
 
 uint32_t now = 0;
-uint32_t fake_ticks() { return now; }
+uint32_t timer_fake_ticks() { return now; }
 
 // A movie of scale 600 whose time the test sets; `ended` says it has played to its end.
 struct FakeMovie {
@@ -34,7 +34,7 @@ protected:
         now = 1000;
         movie = FakeMovie{};
         UT_UTILITY_HOOKS hooks{};
-        hooks.ticks_get = fake_ticks;
+        hooks.ticks_get = timer_fake_ticks;
         ut_utility_hooks.install(hooks);
         saved_quick_time = en_quick_time_version;
     }
