@@ -17,16 +17,16 @@
 
 namespace {
 
-constexpr int16_t kDocument = VW_LAYER_DOCUMENT;
+constexpr int16_t kDocumentLayer = VW_LAYER_DOCUMENT;
 constexpr int16_t kKindWindowSwitch = VW_WINDOW_KIND_WINDOW_SWITCH;
 constexpr int32_t kFromStart = -2;
 constexpr int16_t kFactoryRows = 48;
 
-constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE row(int16_t kind) {
+constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE template_row_of(int16_t kind) {
     switch (kind) {
     case 0:
     case 6:
-        return {kind, 1, 1, 8, kDocument, 0, 0};
+        return {kind, 1, 1, 8, kDocumentLayer, 0, 0};
     case 1:
     case 2:
     case 4:
@@ -34,7 +34,7 @@ constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE row(int16_t kind) {
     case 9:
     case 15:
     case 41:
-        return {kind, 0, 1, 8, kDocument, 0, 0};
+        return {kind, 0, 1, 8, kDocumentLayer, 0, 0};
     case 3:
         return {kind, 0, 0, 52, 4, 0, 0};
     case 7:
@@ -42,7 +42,7 @@ constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE row(int16_t kind) {
     case 8:
         return {kind, 0, 0, 52, 2, 0, 0};
     case 13:
-        return {kind, 0, 1, 4, kDocument, 0, 0};
+        return {kind, 0, 1, 4, kDocumentLayer, 0, 0};
     case 14:
         return {kind, 0, 1, 49, 4, 0, 0};
     default:
@@ -52,7 +52,7 @@ constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE row(int16_t kind) {
 
 constexpr std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_TEMPLATE_COUNT + 1> templates_make() {
     std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_TEMPLATE_COUNT + 1> out{};
-    for (int16_t k = 0; k < VW_WINDOW_TEMPLATE_COUNT; ++k) out[size_t(k)] = row(k);
+    for (int16_t k = 0; k < VW_WINDOW_TEMPLATE_COUNT; ++k) out[size_t(k)] = template_row_of(k);
     out[VW_WINDOW_TEMPLATE_COUNT] = {-1, 0, 0, 0, 0, 0, 0};
     return out;
 }
@@ -63,8 +63,8 @@ struct factory_row {
 };
 
 // The registry's own state.
-vwc_view_window_class* slots[VW_WINDOW_SLOT_COUNT] = {};
-factory_row factories[kFactoryRows + 1] = {{-1, nullptr}};
+vwc_view_window_class* window_slots[VW_WINDOW_SLOT_COUNT] = {};
+factory_row window_factories[kFactoryRows + 1] = {{-1, nullptr}};
 int32_t idle_pause_count = 0;
 bool layer_upkeep_flag = false;
 
@@ -74,15 +74,15 @@ int32_t interrupt_expiry = 0;
 gm_2d_point_type interrupt_start_point{};
 uint8_t user_interrupt = 0;
 
-bool matches(const vwc_view_window_class* w, int32_t document, int16_t kind, int16_t layer) {
+bool window_matches(const vwc_view_window_class* w, int32_t document, int16_t kind, int16_t layer) {
     return (document == -1 || w->document_id_get_f() == document) && (kind == -1 || w->kind_get_f() == kind) &&
            (layer == -1 || w->window_layer_get_f() == layer);
 }
 
-int16_t platform_slot(const vwc_view_window_class* w) { return int16_t(w->window_id_get_f()); }
+int16_t window_platform_slot(const vwc_view_window_class* w) { return int16_t(w->window_id_get_f()); }
 
 // The window ids from the front to the back (at most the walk limit); their count.
-int32_t front_to_back_get(int32_t* ids) {
+int32_t windows_front_to_back_get(int32_t* ids) {
     int32_t n = 0;
     for (int16_t slot = wm_window_next_get_f(-1); slot != -1 && n < VW_WINDOW_SLOT_COUNT;
          slot = wm_window_next_get_f(slot)) {
@@ -101,25 +101,25 @@ constinit std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_TEMPLATE_COUNT + 1>
 
 bool vwt_class_function_new_install(int16_t kind, vw_window_class_new_function function) {
     int16_t i = 0;
-    while (factories[i].kind != -1 && factories[i].kind != kind) ++i;
-    if (factories[i].kind == kind) {
+    while (window_factories[i].kind != -1 && window_factories[i].kind != kind) ++i;
+    if (window_factories[i].kind == kind) {
         if (function) {
-            factories[i].function = function;
+            window_factories[i].function = function;
             return true;
         }
         // Removed: the rows behind move up.
-        for (; factories[i].kind != -1; ++i) factories[i] = factories[i + 1];
+        for (; window_factories[i].kind != -1; ++i) window_factories[i] = window_factories[i + 1];
         return true;
     }
     if (!function) return true;
     if (i >= kFactoryRows) return false;
-    factories[i] = {kind, function};
-    factories[i + 1] = {-1, nullptr};
+    window_factories[i] = {kind, function};
+    window_factories[i + 1] = {-1, nullptr};
     return true;
 }
 
 vw_window_class_new_function vwt_class_function_new_get_f(int16_t kind) {
-    for (const factory_row* r = factories; r->kind != -1; ++r)
+    for (const factory_row* r = window_factories; r->kind != -1; ++r)
         if (r->kind == kind) return r->function;
     return vw_view_window_class_new_f;
 }
@@ -127,7 +127,7 @@ vw_window_class_new_function vwt_class_function_new_get_f(int16_t kind) {
 vwc_view_window_class* vw_view_window_class_new_f() { return new vwc_view_window_class; }
 
 void vw_initialize() {
-    for (vwc_view_window_class*& slot : slots) slot = nullptr;
+    for (vwc_view_window_class*& slot : window_slots) slot = nullptr;
     vwt_view_window_template_array = templates_make();
     idle_pause_count = 0;
     layer_upkeep_flag = false;
@@ -143,7 +143,7 @@ int32_t vw_view_window_create_f(int16_t kind, int32_t document, const gm_2d_rect
     if (!window) return -1;
     // Kinds past the table (dialogs made with their own values) take the modal row.
     VW_VIEW_WINDOW_TEMPLATE_TYPE t = kind >= 0 && kind < VW_WINDOW_TEMPLATE_COUNT ? vwt_view_window_template_array[kind]
-                                                                                  : row(VW_WINDOW_KIND_DIALOG_NO_SHOW);
+                                                                                  : template_row_of(VW_WINDOW_KIND_DIALOG_NO_SHOW);
     return window->init_view_window(kind, document, rect, user_data, title, t.visible, t.resizable, t.style, t.layer);
 }
 
@@ -159,16 +159,16 @@ int32_t vw_view_window_open_f(int16_t kind, int32_t document, const gm_2d_rect_t
 
 int32_t vw_view_window_slot_free_get_f() {
     for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT; ++id)
-        if (!slots[id]) return id;
+        if (!window_slots[id]) return id;
     return -1;
 }
 
 void vw_view_window_slot_set(int32_t id, vwc_view_window_class* window) {
-    if (id >= 0 && id < VW_WINDOW_SLOT_COUNT) slots[id] = window;
+    if (id >= 0 && id < VW_WINDOW_SLOT_COUNT) window_slots[id] = window;
 }
 
 vwc_view_window_class* vw_view_window_obj_get_f(int32_t id) {
-    return id >= 0 && id < VW_WINDOW_SLOT_COUNT ? slots[id] : nullptr;
+    return id >= 0 && id < VW_WINDOW_SLOT_COUNT ? window_slots[id] : nullptr;
 }
 
 vwc_view_window_class* vw_view_window_hndl_get_f(int32_t id) { return vw_view_window_obj_get_f(id); }
@@ -183,19 +183,19 @@ int32_t vw_view_window_find_layer_f(int32_t document, int16_t kind, int32_t afte
                                     int16_t layer) {
     if (!front_to_back) {
         for (int32_t id = after == kFromStart ? 0 : after + 1; id < VW_WINDOW_SLOT_COUNT; ++id)
-            if (id >= 0 && slots[id] && matches(slots[id], document, kind, layer)) return id;
+            if (id >= 0 && window_slots[id] && window_matches(window_slots[id], document, kind, layer)) return id;
         return -1;
     }
     int16_t slot = -1;
     if (after != kFromStart) {
         vwc_view_window_class* from = vw_view_window_obj_get_f(after);
         if (!from) return -1;
-        slot = platform_slot(from);
+        slot = window_platform_slot(from);
     }
     for (slot = wm_window_next_get_f(slot); slot != -1; slot = wm_window_next_get_f(slot)) {
         vwc_view_window_class* w = vw_view_window_obj_get_f(wm_view_window_id_get_f(slot));
         if (!w) return -1;
-        if (matches(w, document, kind, layer)) return w->id_get_f();
+        if (window_matches(w, document, kind, layer)) return w->id_get_f();
     }
     return -1;
 }
@@ -208,7 +208,7 @@ int32_t vw_view_window_find_layer_visable_f(int32_t document, int16_t kind, int3
                                             int16_t layer) {
     for (int32_t w = vw_view_window_find_layer_f(document, kind, after, front_to_back, layer); w != -1;
          w = vw_view_window_find_layer_f(document, kind, w, front_to_back, layer))
-        if (slots[w]->visable_get_f()) return w;
+        if (window_slots[w]->visable_get_f()) return w;
     return -1;
 }
 
@@ -216,7 +216,7 @@ int32_t vw_view_window_find_first_document_window_only_f(int32_t document, int16
                                                          uint8_t front_to_back, int16_t layer, uint8_t flag) {
     for (int32_t w = vw_view_window_find_layer_f(document, kind, after, front_to_back, layer); w != -1;
          w = vw_view_window_find_layer_f(document, kind, w, front_to_back, layer)) {
-        const int32_t own = slots[w]->document_id_get_f();
+        const int32_t own = window_slots[w]->document_id_get_f();
         if (own == -1 && !flag) return w;
         if (vw_view_window_find_layer_f(own, kind, kFromStart, front_to_back, layer) == w) return w;
     }
@@ -226,20 +226,20 @@ int32_t vw_view_window_find_first_document_window_only_f(int32_t document, int16
 int32_t vw_view_window_document_find_f(int32_t document, int16_t kind, int32_t after, uint8_t front_to_back) {
     for (int32_t w = vw_view_window_find_f(document, kind, after, front_to_back); w != -1;
          w = vw_view_window_find_f(document, kind, w, front_to_back))
-        if (slots[w]->document_id_get_f() != -1) return w;
+        if (window_slots[w]->document_id_get_f() != -1) return w;
     return -1;
 }
 
 namespace {
 
-int32_t find_file(int16_t kind, const FM_FILE_IDENTIFIER_TYPE* file, bool any) {
+int32_t window_find_file(int16_t kind, const FM_FILE_IDENTIFIER_TYPE* file, bool any) {
     for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT; ++id) {
-        vwc_view_window_class* w = slots[id];
+        vwc_view_window_class* w = window_slots[id];
         if (!w || w->kind_get_f() == VW_WINDOW_KIND_FILE_BROWSER || (kind != -1 && w->kind_get_f() != kind)) continue;
         FM_FILE_IDENTIFIER_TYPE shown{};
         const bool has = any ? w->file_identifier_any_get_f(&shown) : w->file_identifier_get_f(&shown);
         // Looked up again: a window's answer may have closed it.
-        if (has && slots[id] == w && fm_file_identifiers_equal(&shown, file)) return id;
+        if (has && window_slots[id] == w && fm_file_identifiers_equal(&shown, file)) return id;
     }
     return -1;
 }
@@ -247,16 +247,16 @@ int32_t find_file(int16_t kind, const FM_FILE_IDENTIFIER_TYPE* file, bool any) {
 } // namespace
 
 int32_t vw_view_window_find_file_f(int16_t kind, const FM_FILE_IDENTIFIER_TYPE* file) {
-    return find_file(kind, file, false);
+    return window_find_file(kind, file, false);
 }
 
 int32_t vw_view_window_find_file_any_f(int16_t kind, const FM_FILE_IDENTIFIER_TYPE* file) {
-    return find_file(kind, file, true);
+    return window_find_file(kind, file, true);
 }
 
 int16_t vw_view_window_number_highest_get_f(int32_t document, int16_t kind) {
     int16_t highest = 0;
-    for (vwc_view_window_class* w : slots)
+    for (vwc_view_window_class* w : window_slots)
         if (w && w->document_id_get_f() == document && w->kind_get_f() == kind && w->window_number_get_f() > highest)
             highest = w->window_number_get_f();
     return highest;
@@ -264,10 +264,10 @@ int16_t vw_view_window_number_highest_get_f(int32_t document, int16_t kind) {
 
 int32_t vw_view_windows_idle_count_f() {
     int32_t ids[VW_WINDOW_SLOT_COUNT];
-    const int32_t n = front_to_back_get(ids);
+    const int32_t n = windows_front_to_back_get(ids);
     int32_t count = 0;
     for (int32_t i = 0; i < n; ++i)
-        if (slots[ids[i]]->idle_flag_get_f() && slots[ids[i]]->visable_f()) ++count;
+        if (window_slots[ids[i]]->idle_flag_get_f() && window_slots[ids[i]]->visable_f()) ++count;
     return count;
 }
 
@@ -490,12 +490,12 @@ bool vw_view_window_draw_get_f(int32_t id) {
 
 namespace {
 
-ve_view_class* item_find(ve_view_class* view, int32_t id) {
+ve_view_class* window_item_find(ve_view_class* view, int32_t id) {
     for (int32_t i = 0; i < view->child_count_get_f(); ++i) {
         ve_view_class* child = view->child_get_f(i);
         if (!child) continue;
         if (child->id_get_f() == id) return child;
-        if (ve_view_class* deeper = item_find(child, id)) return deeper;
+        if (ve_view_class* deeper = window_item_find(child, id)) return deeper;
     }
     return nullptr;
 }
@@ -504,7 +504,7 @@ ve_view_class* item_find(ve_view_class* view, int32_t id) {
 
 void vw_view_window_keyboard_item_set(int32_t id, int16_t item) {
     auto* w = vw_view_window_obj_get_f(id);
-    if (ve_view_class* view = w ? item_find(w, item) : nullptr) view->keyboard_focus_set_f();
+    if (ve_view_class* view = w ? window_item_find(w, item) : nullptr) view->keyboard_focus_set_f();
 }
 
 // ---- further functions ----
@@ -513,18 +513,18 @@ void vw_view_window_send_behind(int32_t id, int32_t other) {
     auto* w = vw_view_window_obj_get_f(id);
     auto* o = vw_view_window_obj_get_f(other);
     if (!w || (other != -1 && !o)) return;
-    wm_window_select(platform_slot(w), o ? platform_slot(o) : int16_t(-1));
+    wm_window_select(window_platform_slot(w), o ? window_platform_slot(o) : int16_t(-1));
 }
 
 void vw_view_windows_enable_handle() {
     for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT; ++id)
-        if (slots[id]) slots[id]->enable_handle();
+        if (window_slots[id]) window_slots[id]->enable_handle();
 }
 
 bool vw_view_window_close_all_f(int16_t kind, uint8_t ask) {
     bool all = true;
     for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT && all; ++id)
-        if (slots[id] && (kind == -1 || slots[id]->kind_get_f() == kind)) all = vw_view_window_close_f(id, ask);
+        if (window_slots[id] && (kind == -1 || window_slots[id]->kind_get_f() == kind)) all = vw_view_window_close_f(id, ask);
     vw_view_window_layer_maintain();
     return all;
 }
@@ -535,19 +535,19 @@ void vw_view_window_kind_name_get_f(int16_t kind, char* name) {
 
 namespace {
 
-VW_VIEW_WINDOW_TEMPLATE_TYPE* template_row(int16_t kind) {
+VW_VIEW_WINDOW_TEMPLATE_TYPE* kind_template_row(int16_t kind) {
     return kind >= 0 && kind < VW_WINDOW_TEMPLATE_COUNT ? &vwt_view_window_template_array[kind] : nullptr;
 }
 
 } // namespace
 
 void vw_view_windows_hide(int16_t kind) {
-    VW_VIEW_WINDOW_TEMPLATE_TYPE* t = template_row(kind);
+    VW_VIEW_WINDOW_TEMPLATE_TYPE* t = kind_template_row(kind);
     if (t && !t->kind_hidden) {
         for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT; ++id) {
-            if (!slots[id] || slots[id]->kind_get_f() != kind) continue;
-            slots[id]->kind_hidden_set(true);
-            slots[id]->hide();
+            if (!window_slots[id] || window_slots[id]->kind_get_f() != kind) continue;
+            window_slots[id]->kind_hidden_set(true);
+            window_slots[id]->hide();
         }
         t->kind_hidden = 1;
     }
@@ -556,7 +556,7 @@ void vw_view_windows_hide(int16_t kind) {
 }
 
 void vw_view_windows_show(int16_t kind) {
-    VW_VIEW_WINDOW_TEMPLATE_TYPE* t = template_row(kind);
+    VW_VIEW_WINDOW_TEMPLATE_TYPE* t = kind_template_row(kind);
     if (!t || !t->kind_hidden) return;
     vw_view_windows_show_recursive(kind, vw_view_window_find_f(-1, kind, kFromStart, 1));
     t->kind_hidden = 0;
@@ -604,16 +604,16 @@ void vw_view_window_layer_maintain_do() {
     const int16_t depth = em_error_count_get_f();
     layer_upkeep_flag = false;
     const int32_t modal = vw_view_window_find_layer_f(-1, -1, kFromStart, 1, VW_LAYER_MODAL);
-    const bool switching = modal != -1 && slots[modal]->kind_get_f() == kKindWindowSwitch;
+    const bool switching = modal != -1 && window_slots[modal]->kind_get_f() == kKindWindowSwitch;
     bool stop = switching;
     if (!stop) {
-        const int32_t visible = vw_view_window_find_layer_visable_f(-1, -1, kFromStart, 1, kDocument);
-        const int32_t front = vw_view_window_find_layer_f(-1, -1, kFromStart, 1, kDocument);
+        const int32_t visible = vw_view_window_find_layer_visable_f(-1, -1, kFromStart, 1, kDocumentLayer);
+        const int32_t front = vw_view_window_find_layer_f(-1, -1, kFromStart, 1, kDocumentLayer);
         if (visible != -1 && visible != front) {
-            if (slots[visible]->whole_screen_get_f())
+            if (window_slots[visible]->whole_screen_get_f())
                 stop = true;
             else
-                slots[visible]->select();
+                window_slots[visible]->select();
         }
     }
     if (!stop) {
@@ -662,20 +662,20 @@ void vw_view_window_idle() {
     if (idle_pause_count > 0) return;
     int32_t chosen = -1;
     for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT; ++id) {
-        vwc_view_window_class* w = slots[id];
-        if (w && w->idle_flag_get_f() && (chosen == -1 || w->idle_time_get_f() > slots[chosen]->idle_time_get_f()))
+        vwc_view_window_class* w = window_slots[id];
+        if (w && w->idle_flag_get_f() && (chosen == -1 || w->idle_time_get_f() > window_slots[chosen]->idle_time_get_f()))
             chosen = id;
     }
     if (chosen != -1) {
-        slots[chosen]->idle();
+        window_slots[chosen]->idle();
         // Idle work may have closed it.
-        if (slots[chosen]) slots[chosen]->invalid_children_touch();
+        if (window_slots[chosen]) window_slots[chosen]->invalid_children_touch();
     }
     int32_t ids[VW_WINDOW_SLOT_COUNT];
-    const int32_t n = front_to_back_get(ids);
+    const int32_t n = windows_front_to_back_get(ids);
     for (int32_t i = 0; i < n; ++i) {
-        if (ids[i] == chosen || !slots[ids[i]]) continue;
-        slots[ids[i]]->idle();
+        if (ids[i] == chosen || !window_slots[ids[i]]) continue;
+        window_slots[ids[i]]->idle();
         vw_view_window_invalid_items_touch(ids[i]);
     }
 }

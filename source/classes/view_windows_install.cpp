@@ -14,78 +14,78 @@
 
 namespace {
 
-int32_t when_of(uint32_t ticks) { return int32_t(ticks); }
+int32_t ticks_as_time(uint32_t ticks) { return int32_t(ticks); }
 
 // ---- the event loop ----
 
-bool live_f(int32_t window) { return vw_view_window_obj_get_f(window) != nullptr; }
+bool window_live_f(int32_t window) { return vw_view_window_obj_get_f(window) != nullptr; }
 
-void color_setup(int32_t window) {
+void window_color_setup(int32_t window) {
     if (auto* w = vw_view_window_obj_get_f(window)) w->color_setup();
 }
 
-bool close_f(int32_t window, bool ask) { return vw_view_window_close_f(window, ask); }
+bool window_close_f(int32_t window, bool ask) { return vw_view_window_close_f(window, ask); }
 
-bool close_all_f(int16_t kind, bool ask) { return vw_view_window_close_all_f(kind, ask); }
+bool windows_close_all_f(int16_t kind, bool ask) { return vw_view_window_close_all_f(kind, ask); }
 
-void keyboard_child_clear(int32_t window) {
+void window_keyboard_child_clear(int32_t window) {
     if (auto* w = vw_view_window_obj_get_f(window)) w->keyboard_child_clear_f(true);
 }
 
-int32_t mouse_down_f(int32_t window, ev_button button, gm_2d_point_type point, uint16_t modifiers, uint32_t when) {
+int32_t window_mouse_down_f(int32_t window, ev_button button, gm_2d_point_type point, uint16_t modifiers, uint32_t when) {
     auto* w = vw_view_window_obj_get_f(window);
     if (!w) return VE_MOUSE_NOT_HANDLED;
     switch (button) {
     case EV_BUTTON_RIGHT:
-        return w->mouse_right_down_f(&point, modifiers, when_of(when));
+        return w->mouse_right_down_f(&point, modifiers, ticks_as_time(when));
     case EV_BUTTON_MIDDLE:
-        return w->mouse_mid_down_f(&point, modifiers, when_of(when));
+        return w->mouse_mid_down_f(&point, modifiers, ticks_as_time(when));
     default:
-        return w->mouse_down_f(&point, modifiers, when_of(when));
+        return w->mouse_down_f(&point, modifiers, ticks_as_time(when));
     }
 }
 
-void mouse_move(int32_t window, ev_button button, gm_2d_point_type point, uint16_t modifiers, uint32_t when) {
+void window_mouse_move(int32_t window, ev_button button, gm_2d_point_type point, uint16_t modifiers, uint32_t when) {
     auto* w = vw_view_window_obj_get_f(window);
     if (!w) return;
     if (button == EV_BUTTON_RIGHT)
-        w->mouse_right_move_f(&point, modifiers, when_of(when));
+        w->mouse_right_move_f(&point, modifiers, ticks_as_time(when));
     else if (button == EV_BUTTON_MIDDLE)
-        w->mouse_mid_move_f(&point, modifiers, when_of(when));
+        w->mouse_mid_move_f(&point, modifiers, ticks_as_time(when));
     else
-        w->mouse_move_f(&point, modifiers, when_of(when));
+        w->mouse_move_f(&point, modifiers, ticks_as_time(when));
 }
 
-void mouse_up(int32_t window, ev_button button, gm_2d_point_type point, uint16_t modifiers, uint32_t when) {
+void window_mouse_up(int32_t window, ev_button button, gm_2d_point_type point, uint16_t modifiers, uint32_t when) {
     auto* w = vw_view_window_obj_get_f(window);
     if (!w) return;
     if (button == EV_BUTTON_RIGHT)
-        w->mouse_right_up_f(&point, modifiers, when_of(when));
+        w->mouse_right_up_f(&point, modifiers, ticks_as_time(when));
     else if (button == EV_BUTTON_MIDDLE)
-        w->mouse_mid_up_f(&point, modifiers, when_of(when));
+        w->mouse_mid_up_f(&point, modifiers, ticks_as_time(when));
     else
-        w->mouse_up_f(&point, modifiers, when_of(when));
+        w->mouse_up_f(&point, modifiers, ticks_as_time(when));
 }
 
-bool key_f(int32_t window, uint8_t character, uint8_t key_code, uint16_t modifiers, uint32_t when) {
-    return vw_view_window_key(window, char(character), char(key_code), modifiers, when_of(when)) != 0;
+bool window_key_f(int32_t window, uint8_t character, uint8_t key_code, uint16_t modifiers, uint32_t when) {
+    return vw_view_window_key(window, char(character), char(key_code), modifiers, ticks_as_time(when)) != 0;
 }
 
-void draw(int32_t window, bool whole) { vw_view_window_draw(window, whole ? 1 : 0); }
+void window_draw(int32_t window, bool whole) { vw_view_window_draw(window, whole ? 1 : 0); }
 
-void cursor_set(int32_t window, gm_2d_point_type point, uint16_t modifiers, uint32_t when) {
-    vw_view_window_cursor_set(window, &point, modifiers, when_of(when));
+void window_cursor_set(int32_t window, gm_2d_point_type point, uint16_t modifiers, uint32_t when) {
+    vw_view_window_cursor_set(window, &point, modifiers, ticks_as_time(when));
 }
 
-bool resizable_f(int32_t window, int16_t* min_width, int16_t* min_height, int16_t* max_width, int16_t* max_height) {
+bool window_resizable_f(int32_t window, int16_t* min_width, int16_t* min_height, int16_t* max_width, int16_t* max_height) {
     return vw_view_window_resizable_f(window, min_width, min_height, max_width, max_height);
 }
 
 // ---- the arrangement ----
 
-int16_t slot_get_f(int32_t window) { return int16_t(vw_window_id_get_f(vw_view_window_obj_get_f(window))); }
+int16_t window_slot_get_f(int32_t window) { return int16_t(vw_window_id_get_f(vw_view_window_obj_get_f(window))); }
 
-void min_size_get(int32_t window, int16_t* width, int16_t* height) {
+void window_min_size_get(int32_t window, int16_t* width, int16_t* height) {
     if (auto* w = vw_view_window_obj_get_f(window)) w->min_size_get(width, height);
 }
 
@@ -94,11 +94,11 @@ bool arrange_resizable_f(int32_t window) {
     return w && w->resizeable_get_f();
 }
 
-void move(int32_t window, int16_t left, int16_t top) { vw_view_window_move(window, left, top); }
+void window_move(int32_t window, int16_t left, int16_t top) { vw_view_window_move(window, left, top); }
 
-void show_recursive(int32_t front) { vw_view_windows_show_recursive(-1, front); }
+void windows_show_recursive(int32_t front) { vw_view_windows_show_recursive(-1, front); }
 
-void document_changed_view_set(int32_t document) { dc_document_changed_view_set(document); }
+void document_view_changed(int32_t document) { dc_document_changed_view_set(document); }
 
 // ---- documents ----
 
@@ -115,48 +115,48 @@ bool file_identifier_of(const char* path, FM_FILE_IDENTIFIER_TYPE* file) {
     return fm_file_identifier_path_set_f(file, path);
 }
 
-bool drag_data_acceptable_f(int32_t window, DragRef drag, gm_2d_point_type point, int32_t flavour) {
+bool window_drag_data_acceptable_f(int32_t window, DragRef drag, gm_2d_point_type point, int32_t flavour) {
     auto* w = vw_view_window_obj_get_f(window);
     return w && w->drag_data_acceptable_f(drag, &point, flavour);
 }
 
-bool drag_receive_begin_e(int32_t window, DragRef drag, gm_2d_point_type point) {
+bool window_drag_receive_begin_e(int32_t window, DragRef drag, gm_2d_point_type point) {
     auto* w = vw_view_window_obj_get_f(window);
     return w && w->drag_receive_begin_e(drag, &point);
 }
 
-bool drag_receive_end_e(int32_t window, DragRef drag, gm_2d_point_type point) {
+bool window_drag_receive_end_e(int32_t window, DragRef drag, gm_2d_point_type point) {
     auto* w = vw_view_window_obj_get_f(window);
     return w && w->drag_receive_end_e(drag, &point);
 }
 
-bool drag_data_receive_kind_e(int32_t window, DragRef drag, gm_2d_point_type point, int32_t flavour, const char* data,
+bool window_drag_data_receive_kind_e(int32_t window, DragRef drag, gm_2d_point_type point, int32_t flavour, const char* data,
                               int32_t size) {
     auto* w = vw_view_window_obj_get_f(window);
     return w && w->drag_data_receive_kind_e(drag, &point, flavour, data, size);
 }
 
-bool drag_file_acceptable_f(int32_t window, DragRef drag, gm_2d_point_type point, const char* path) {
+bool window_drag_file_acceptable_f(int32_t window, DragRef drag, gm_2d_point_type point, const char* path) {
     auto* w = vw_view_window_obj_get_f(window);
     FM_FILE_IDENTIFIER_TYPE file{};
     return w && file_identifier_of(path, &file) && w->drag_file_acceptable_f(drag, &point, &file);
 }
 
-bool drag_file_receive_e(int32_t window, DragRef drag, gm_2d_point_type point, const char* path) {
+bool window_drag_file_receive_e(int32_t window, DragRef drag, gm_2d_point_type point, const char* path) {
     auto* w = vw_view_window_obj_get_f(window);
     FM_FILE_IDENTIFIER_TYPE file{};
     return w && file_identifier_of(path, &file) && w->drag_file_receive_e(drag, &point, &file);
 }
 
-void drag_tracking_enter(int32_t window, DragRef drag) {
+void window_drag_tracking_enter(int32_t window, DragRef drag) {
     if (auto* w = vw_view_window_obj_get_f(window)) w->drag_tracking_enter(drag);
 }
 
-void drag_track(int32_t window, DragRef drag, gm_2d_point_type point) {
+void window_drag_track(int32_t window, DragRef drag, gm_2d_point_type point) {
     if (auto* w = vw_view_window_obj_get_f(window)) w->drag_track(drag, &point);
 }
 
-void drag_tracking_leave(int32_t window, DragRef drag) {
+void window_drag_tracking_leave(int32_t window, DragRef drag) {
     if (auto* w = vw_view_window_obj_get_f(window)) w->drag_tracking_leave(drag);
 }
 
@@ -188,7 +188,7 @@ bool front_window_kind_get(int16_t* kind) {
     return true;
 }
 
-bool active_get_f(int32_t window) { return vw_view_window_active_get_f(window); }
+bool window_active_get_f(int32_t window) { return vw_view_window_active_get_f(window); }
 
 } // namespace
 
@@ -197,55 +197,55 @@ void vw_view_framework_install() {
     registry.layer_maintain_do = vw_view_window_layer_maintain_do;
     registry.find_layer_f = vw_view_window_find_layer_f;
     registry.find_layer_visable_f = vw_view_window_find_layer_visable_f;
-    registry.active_get_f = active_get_f;
+    registry.active_get_f = window_active_get_f;
     registry.selection_size_get_f = vw_view_window_selection_size_get_f;
     registry.windows_enable_handle = vw_view_windows_enable_handle;
     registry.view_item_command_get_f = vi_view_item_command_get_f;
     vwh_window_registry_hooks.install(registry);
 
     EV_VIEW_WINDOW_SERVICES events{};
-    events.live_f = live_f;
+    events.live_f = window_live_f;
     events.kind_get_f = vw_view_window_kind_get_f;
     events.layer_get_f = vw_view_window_layer_get_f;
     events.document_id_get_f = vw_view_window_document_id_get_f;
     events.select = vw_view_window_select;
     events.activate = vw_view_window_activate;
     events.moved = vw_view_window_moved;
-    events.resizable_f = resizable_f;
-    events.color_setup = color_setup;
+    events.resizable_f = window_resizable_f;
+    events.color_setup = window_color_setup;
     events.resize = vw_view_window_resize;
-    events.close_f = close_f;
-    events.close_all_f = close_all_f;
-    events.keyboard_child_clear = keyboard_child_clear;
-    events.mouse_down_f = mouse_down_f;
-    events.mouse_move = mouse_move;
-    events.mouse_up = mouse_up;
-    events.key_f = key_f;
+    events.close_f = window_close_f;
+    events.close_all_f = windows_close_all_f;
+    events.keyboard_child_clear = window_keyboard_child_clear;
+    events.mouse_down_f = window_mouse_down_f;
+    events.mouse_move = window_mouse_move;
+    events.mouse_up = window_mouse_up;
+    events.key_f = window_key_f;
     events.invalid_items_touch = vw_view_window_invalid_items_touch;
-    events.draw = draw;
-    events.cursor_set = cursor_set;
+    events.draw = window_draw;
+    events.cursor_set = window_cursor_set;
     events.idle = vw_view_window_idle;
     events.idle_count_f = vw_view_windows_idle_count_f;
     events.layer_maintain = vw_view_window_layer_maintain;
     ev_view_window_services.install(events);
 
     WA_VIEW_WINDOW_SERVICES arrangement{};
-    arrangement.slot_get_f = slot_get_f;
+    arrangement.slot_get_f = window_slot_get_f;
     arrangement.kind_get_f = vw_view_window_kind_get_f;
     arrangement.document_get_f = vw_view_window_document_id_get_f;
-    arrangement.min_size_get = min_size_get;
+    arrangement.min_size_get = window_min_size_get;
     arrangement.resizable_f = arrange_resizable_f;
     arrangement.move_and_resize = vw_view_window_move_and_resize;
-    arrangement.move = move;
+    arrangement.move = window_move;
     arrangement.show = vw_view_window_show;
     arrangement.hide = vw_view_window_hide;
     arrangement.select = vw_view_window_select;
     arrangement.send_behind = vw_view_window_send_behind;
     arrangement.kind_show = vw_view_windows_show;
     arrangement.kind_hide = vw_view_windows_hide;
-    arrangement.show_recursive = show_recursive;
+    arrangement.show_recursive = windows_show_recursive;
     arrangement.clone_f = ws_window_save_clone_f;
-    arrangement.document_changed_view_set = document_changed_view_set;
+    arrangement.document_changed_view_set = document_view_changed;
     arrangement.layer_maintain_request = vw_view_window_layer_maintain;
     wa_view_window_services.install(arrangement);
 
@@ -265,16 +265,16 @@ void vw_view_framework_install() {
     dnd_dance_document_hooks.install(dances);
 
     DRG_WINDOW_DRAG_OPERATIONS drags{};
-    drags.window_live_f = live_f;
-    drags.drag_data_acceptable_f = drag_data_acceptable_f;
-    drags.drag_receive_begin_e = drag_receive_begin_e;
-    drags.drag_receive_end_e = drag_receive_end_e;
-    drags.drag_data_receive_kind_e = drag_data_receive_kind_e;
-    drags.drag_file_acceptable_f = drag_file_acceptable_f;
-    drags.drag_file_receive_e = drag_file_receive_e;
-    drags.drag_tracking_enter = drag_tracking_enter;
-    drags.drag_track = drag_track;
-    drags.drag_tracking_leave = drag_tracking_leave;
+    drags.window_live_f = window_live_f;
+    drags.drag_data_acceptable_f = window_drag_data_acceptable_f;
+    drags.drag_receive_begin_e = window_drag_receive_begin_e;
+    drags.drag_receive_end_e = window_drag_receive_end_e;
+    drags.drag_data_receive_kind_e = window_drag_data_receive_kind_e;
+    drags.drag_file_acceptable_f = window_drag_file_acceptable_f;
+    drags.drag_file_receive_e = window_drag_file_receive_e;
+    drags.drag_tracking_enter = window_drag_tracking_enter;
+    drags.drag_track = window_drag_track;
+    drags.drag_tracking_leave = window_drag_tracking_leave;
     drg_window_drag_operations.install(drags);
 
     sc_scroll_hooks.install({item_scroll_value_set_f, item_scroll, item_size_get});
