@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "classes/view_framework_reset.h"
 #include "classes/view_item.h"
 #include "classes/view_windows.h"
 #include "core/environment_state.h"
@@ -121,15 +122,7 @@ protected:
         en_active_set(true);
     }
     void TearDown() override {
-        for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT; ++id) vw_view_window_dispose(id);
-        vwh_window_registry_hooks.reset();
-        ev_view_window_services.reset();
-        wa_view_window_services.reset();
-        dc_document_hooks.reset();
-        dnd_dance_document_hooks.reset();
-        drg_window_drag_operations.reset();
-        sc_scroll_hooks.reset();
-        en_environment_hooks.reset();
+        view_framework_reset();
         vwt_class_function_new_install(VW_WINDOW_KIND_ANY, nullptr);
         wm_cleanup();
         he_events_close();
