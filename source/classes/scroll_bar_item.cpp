@@ -29,6 +29,7 @@ bool sc_scroll_bar_class::create_e() {
     if (!control_) return em_error_occurred_f();
     info_->scroll_bar_item = this;
     control_->active = active_get_f();
+    control_->visible = visable_get_f();
     return em_error_occurred_f();
 }
 
@@ -66,7 +67,16 @@ void sc_scroll_bar_class::resize() {
     if (bounds.top == port.top) --bounds.top;
     if (bounds.left == port.left) --bounds.left;
     control_->bounds = bounds;
-    control_->visible = visable_f();
+}
+
+void sc_scroll_bar_class::hide() {
+    vic_view_item_class::hide();
+    if (control_) control_->visible = false;
+}
+
+void sc_scroll_bar_class::show() {
+    vic_view_item_class::show();
+    if (control_) control_->visible = true;
 }
 
 void sc_scroll_bar_class::activate() {

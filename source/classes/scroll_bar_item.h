@@ -30,6 +30,8 @@ public:
     // The control follows the bounds; an edge on the window's top or left edge moves out one
     // pixel so the bar's border lies on the window's.
     void resize() override;
+    void hide() override;
+    void show() override;
     void activate() override;
     void deactivate() override;
     // A press on the bar scrolls the item (arrows, track, thumb) until the button is released.

@@ -58,6 +58,10 @@ int32_t vwc_view_window_class::init_view_window(int16_t kind, int32_t document, 
         return -1;
     }
     window_id_set(slot);
+    // From here on the window's own coordinates: its children lay out and clip within them.
+    gm_2d_rect_type port{};
+    wm_window_bounds_rect_get(slot, &port);
+    bounds_set(&port);
     title_set(title ? title : "");
     vw_view_window_slot_set(id, this);
     user_data_set(user_data);

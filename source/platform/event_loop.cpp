@@ -391,6 +391,13 @@ void ev_event_handle_update(EventRecord* event) {
         hg_region_intersect(saved, updating, updating);
         hg_visible_region_set(port, updating);
     }
+    // What is to be drawn starts from the window's background, as exposed content does.
+    services.color_setup(window);
+    gm_2d_rect_type whole{};
+    wm_window_bounds_rect_get(slot, &whole);
+    gm_clip_push_set(&whole);
+    gm_2d_rect_clear(&whole);
+    gm_clip_pop();
     update_window_id = window;
     services.draw(window, true);
     update_window_id = -1;

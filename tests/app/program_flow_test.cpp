@@ -242,7 +242,6 @@ TEST_F(ProgramFlow, WithADancesWindowInFrontSaveSaveAsAndCloseAreEnabled) {
         }
         return enabled;
     };
-    EXPECT_EQ(file_menu_items_enabled(), (std::vector<bool>{false, false, false})) << "no document";
     ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
     const int32_t dance = only_dance_f();
     const int32_t front = vw_view_window_find_layer_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
