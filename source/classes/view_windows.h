@@ -221,5 +221,6 @@ void vw_view_window_user_interrupt_clear();
 // ---- install ----
 // The view framework's install, at start and in tests: the registry answers every hook table
 // that asks about windows (registry, event loop, arrangement, documents, dance documents,
-// drag, scrolling, environment, start-up), and the window placements are installed.
+// drag, scrolling, environment), command 67 gets its handler, and the window placements are
+// installed.
 void vw_view_framework_install();

@@ -3,6 +3,7 @@
 #include "classes/view_item.h"
 #include "classes/view_windows.h"
 #include "classes/window_save.h"
+#include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/window_registry_hooks.h"
 #include "dance/dance_document.h"
@@ -283,5 +284,6 @@ void vw_view_framework_install() {
     environment.front_window_kind_get = front_window_kind_get;
     en_environment_hooks.install(environment);
 
+    ct_command_table_handler_set_f(VW_COMMAND_HIDE_PALETTES, vw_view_windows_command_function_hide);
     ws_window_save_install();
 }

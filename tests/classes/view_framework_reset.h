@@ -3,6 +3,7 @@
 #pragma once
 
 #include "classes/view_windows.h"
+#include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/window_registry_hooks.h"
 #include "dance/dance_document.h"
@@ -22,4 +23,5 @@ inline void view_framework_reset() {
     drg_window_drag_operations.reset();
     sc_scroll_hooks.reset();
     en_environment_hooks.reset();
+    ct_command_table_handler_set_f(VW_COMMAND_HIDE_PALETTES, nullptr);
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/command_manager.h"
+#include "core/strings.h"
+#include "core/strings_by_number.h"
 #include "core/utilities.h"
+#include "platform/menu.h"
 #include "views_fixture.h"
 
 namespace {
@@ -178,6 +182,35 @@ TEST_F(Registry, HidingAKindTwiceAndShowingItOnceKeepsTheOrder) {
     for (int32_t w : order) EXPECT_TRUE(vw_view_window_visable_get_f(w));
     EXPECT_EQ(front_to_back(VW_WINDOW_KIND_STANCE_PALETTE), order);
     EXPECT_FALSE(vw_view_window_kind_hidden(a));
+}
+
+TEST_F(Registry, CommandSixtySevenHidesAndShowsThePalettesAndNamesItself) {
+    const int16_t command = VW_COMMAND_HIDE_PALETTES;
+    EXPECT_EQ(cm_command_do_f(command, 0, -1, CM_PHASE_ENABLE), 0) << "no palette: disabled";
+    const int32_t palette = window(VW_WINDOW_KIND_STANCE_PALETTE);
+    EXPECT_EQ(cm_command_do_f(command, 0, -1, 2), CM_PHASE_NOT_HANDLED);
+    char name[256], format[256], text[256];
+    vw_view_window_kind_name_get_f(VW_WINDOW_KIND_STANCE_PALETTE, name);
+    const auto command_text = [&] {
+        int16_t menu = 0, item = 0;
+        cm_command_menu_find_f(command, &menu, &item);
+        mn_item_string_get(menu, item, text);
+        return std::string(text);
+    };
+    mni_menus_initialize();
+    EXPECT_EQ(cm_command_do_f(command, 0, -1, CM_PHASE_ENABLE), 1);
+    st_nprintf_f(text, 256, st_indexed_str_get_f(VW_STRING_LIST_HIDE_SHOW, 1, format), name);
+    const std::string hide = text;
+    EXPECT_EQ(command_text(), hide);
+    EXPECT_EQ(cm_command_do_f(command, 0, -1, CM_PHASE_RUN), 1);
+    EXPECT_FALSE(vw_view_window_visable_get_f(palette));
+    st_nprintf_f(text, 256, st_indexed_str_get_f(VW_STRING_LIST_HIDE_SHOW, 0, format), name);
+    const std::string show = text;
+    EXPECT_EQ(command_text(), show);
+    EXPECT_EQ(cm_command_do_f(command, 0, -1, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(vw_view_window_visable_get_f(palette));
+    EXPECT_EQ(command_text(), hide);
+    mni_menus_dispose_all();
 }
 
 TEST_F(Registry, KindFactoriesMakeTheirClassAndAFailedBuildLeavesNothing) {
