@@ -206,26 +206,26 @@ vic_view_item_class* vic_view_item_class::control_find_f(int16_t kind) {
     return nullptr;
 }
 
-void vic_view_item_class::contents_changed(ve_view_class* sender, intptr_t value) {
+void vic_view_item_class::controls_tell(ve_view_class* sender, void (vic_view_item_class::*notice)(intptr_t),
+                                        intptr_t value) {
     for (int32_t i = 0; i < control_count_get_f(); ++i)
-        if (vic_view_item_class* control = control_get_f(i); control && control != sender)
-            control->owner_items_contents_changed(value);
+        if (vic_view_item_class* control = control_get_f(i); control && control != sender) (control->*notice)(value);
+}
+
+void vic_view_item_class::contents_changed(ve_view_class* sender, intptr_t value) {
+    controls_tell(sender, &vic_view_item_class::owner_items_contents_changed, value);
     if (ve_view_class* parent = parent_get_f(); parent && parent != sender)
         parent->childs_contents_changed(this, sender, value);
 }
 
 void vic_view_item_class::selection_changed(ve_view_class* sender, intptr_t value) {
-    for (int32_t i = 0; i < control_count_get_f(); ++i)
-        if (vic_view_item_class* control = control_get_f(i); control && control != sender)
-            control->owner_items_selection_changed(value);
+    controls_tell(sender, &vic_view_item_class::owner_items_selection_changed, value);
     if (ve_view_class* parent = parent_get_f(); parent && parent != sender)
         parent->childs_selection_changed(this, sender, value);
 }
 
 void vic_view_item_class::view_changed(ve_view_class* sender, intptr_t value) {
-    for (int32_t i = 0; i < control_count_get_f(); ++i)
-        if (vic_view_item_class* control = control_get_f(i); control && control != sender)
-            control->owner_items_view_changed(value);
+    controls_tell(sender, &vic_view_item_class::owner_items_view_changed, value);
     auto* parent = dynamic_cast<ven_view_enclosure_class*>(parent_get_f());
     if (parent && parent != sender) parent->childs_view_changed(this, sender, value);
 }

@@ -156,6 +156,8 @@ private:
     int32_t machine_data_{};
 
     static int16_t axis_index(int16_t axis) { return axis == VIC_AXIS_VERTICAL ? 1 : 0; }
+    // Every attached control but the sender hears the notice.
+    void controls_tell(ve_view_class* sender, void (vic_view_item_class::*notice)(intptr_t), intptr_t value);
     // Shows the axis's value on its scroll bar.
     void scroll_bar_show(vic_scroll_info_type* info);
 };

@@ -10,19 +10,12 @@ namespace {
 
 using log_type = std::vector<std::string>;
 
-class Enclosure : public ViewsTest {
+class Enclosure : public WindowTest {
 protected:
-    void SetUp() override {
-        ViewsTest::SetUp();
-        w_ = window();
-        win_ = obj(w_);
-    }
     int32_t down(int16_t h, int16_t v) {
         const gm_2d_point_type p{v, h};
         return win_->mouse_down_f(&p, 0, 0);
     }
-    int32_t w_ = -1;
-    vwc_view_window_class* win_ = nullptr;
 };
 
 TEST_F(Enclosure, AClickGoesToTheLastAddedOfOverlappingChildrenAndPassesHiddenOnes) {
@@ -136,7 +129,11 @@ class clicked_while_drawing : public probe_item {
 public:
     void draw() override {
         probe_item::draw();
-        ViewsTest::mouse(SDL_MOUSEBUTTONDOWN, 790, 590);
+        SDL_Event click{};
+        click.type = SDL_MOUSEBUTTONDOWN;
+        click.button.button = SDL_BUTTON_LEFT;
+        click.button.x = 790, click.button.y = 590; // on the desk, outside the window
+        hs_headless_event_push(click, 0);
     }
 };
 

@@ -9,16 +9,7 @@
 
 namespace {
 
-class Item : public ViewsTest {
-protected:
-    void SetUp() override {
-        ViewsTest::SetUp();
-        w_ = window();
-        win_ = obj(w_);
-    }
-    int32_t w_ = -1;
-    vwc_view_window_class* win_ = nullptr;
-};
+using Item = WindowTest;
 
 TEST_F(Item, ScrollValuesClampToTheRangeAndTheMaximumCountsPositions) {
     probe_item* item = probe_item::make(win_, 1, {10, 10, 110, 110});

@@ -153,20 +153,16 @@ protected:
         return r;
     }
     static void validate(int32_t id) { hs_window_validate(host(id), nullptr); }
+};
 
-public:
-    // Queues a scripted mouse button event at a global point.
-    static void mouse(uint32_t type, int h, int v, uint32_t at = 0) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = h;
-            e.motion.y = v;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = h;
-            e.button.y = v;
-        }
-        hs_headless_event_push(e, at);
+// The same with one shown document window made for each test.
+class WindowTest : public ViewsTest {
+protected:
+    void SetUp() override {
+        ViewsTest::SetUp();
+        w_ = window();
+        win_ = obj(w_);
     }
+    int32_t w_ = -1;
+    vwc_view_window_class* win_ = nullptr;
 };
