@@ -2,13 +2,19 @@
 // the human figure so that new dancers get it.
 #pragma once
 
+#include <string>
+
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "documents/document.h"
+#include "file/file_formats.h"
+#include "file/folders.h"
 #include "gen/fraction.h"
+#include "host/files/files.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/joint.h"
 #include "skeleton/skeleton.h"
+#include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_services.h"
 
 inline void bench_managers_start() {
@@ -50,4 +56,24 @@ inline void bench_figure_dispose() {
     bench_figure() = nullptr;
     sk_skeleton_services_set(nullptr);
     em_error_reset();
+}
+
+// The program's own human figure (44 joints), read from the built-in folder of the source
+// tree and installed as the human figure; it stays open as its skeleton document.
+inline void bench_human_figure_load() {
+    static const SK_SKELETON_HNDL human = [] {
+        fm_file_kind_formats_register();
+        sdc_skeleton_document_initialize();
+        int16_t volume = 0;
+        int32_t directory = 0;
+        hf_path_to_folder(std::string(ZV_RESOURCE_DIR) + "/Built-in Figures", volume, directory);
+        const DIR_DIRECTORY_IDENTIFIER_TYPE folder{volume, directory};
+        FM_FILE_IDENTIFIER_TYPE file;
+        dir_directory_child_file_identifier_get_f(&folder, "Female.zvs", &file);
+        return sdc_skeleton_get_by_file_identifier_f(&file);
+    }();
+    bench_figure() = human;
+    SK_SKELETON_SERVICES_TYPE services{};
+    services.human_skeleton_get = [] { return bench_figure(); };
+    sk_skeleton_services_set(&services);
 }

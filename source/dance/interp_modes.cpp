@@ -1,10 +1,14 @@
 #include "dance/interp_modes.h"
 
+#include <cstring>
+
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
 #include "dance/laban_linear.h"
+#include "dt_data/dt_ordered_array.h"
 #include "quaternion/key_frame_interpolation.h"
 #include "skeleton/joint.h"
+#include "skeleton/joint_values.h"
 
 int16_t ky_key_frame_interp_angles_get_f(DT_DATA_HNDL dancer, double time, SJV_VALUES_HNDL values) {
     DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
@@ -58,5 +62,146 @@ DT_DATA_HNDL itm_dancer_interpolation_data_create_f(DT_DATA_HNDL dancer) {
     case ITM_MODE_SPLINE: return uq_spline_interp_data_create_f(joints).as<DT_DATA_HEADER_TYPE_STRUCT>();
     case ITM_MODE_LABAN_LINEAR: return lli_laban_linear_interp_data_create_f(joints);
     default: return uq_linear_interp_data_create_f(joints).as<DT_DATA_HEADER_TYPE_STRUCT>();
+    }
+}
+
+// Playback ------------------------------------------------------------------------------------
+
+namespace {
+
+DA_ANIMATE_DATA_TYPE_STRUCT* ad_of(DT_DATA_HNDL animate_data) { return da_animate_data_get_f(animate_data); }
+
+void pose_copy(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, const char* key) {
+    std::memcpy(e->orientations, key,
+                sizeof(uq_quaternion) * static_cast<size_t>(sjv_joints_values_orientation_count_get_f(e->joint_values)));
+}
+
+void pose_default(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e) {
+    sjv_joints_orientation_default_get(ky_key_frame_skeleton_get_f(e->dancer), e->orientations, nullptr);
+}
+
+// Whether the body keys' interval must be prepared at this frame.
+bool interval_new(const DA_KEY_DATA_TYPE_STRUCT& b, DT_DATA_HNDL animate_data) {
+    return (b.changed || ad_of(animate_data)->restart) && b.previous_key_data && b.next_key_data;
+}
+
+const uq_quaternion* keys_of(const char* data) { return reinterpret_cast<const uq_quaternion*>(data); }
+
+// Linear and Laban linear: prepared from the two keys around the frame, evaluated at the
+// 2.14 fraction of the clock time; the keys themselves before the first and after the last.
+template <class Prepare, class Evaluate>
+bool between_keys_play(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL animate_data, Prepare prepare,
+                       Evaluate evaluate) {
+    const DA_KEY_DATA_TYPE_STRUCT& b = e->keys[DA_KEYS_BODY_ANGLES];
+    if (interval_new(b, animate_data)) prepare(keys_of(b.previous_key_data), keys_of(b.next_key_data));
+    if (!b.previous_key_data && b.next_key_data) {
+        pose_copy(e, b.next_key_data);
+        return true;
+    }
+    if (!b.next_key_data) {
+        if (b.previous_key_data)
+            pose_copy(e, b.previous_key_data);
+        else
+            pose_default(e);
+        return true;
+    }
+    evaluate(da_interp_time_get_f(time, &b, animate_data));
+    return false;
+}
+
+} // namespace
+
+bool daf_joint_angles_linear_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL animate_data) {
+    const auto data = e->interpolation_data.as<UQ_INTERP_DATA_ARRAY_TYPE>();
+    return between_keys_play(
+        time, e, animate_data,
+        [data](const uq_quaternion* from, const uq_quaternion* to) { uq_linear_interp_initialize(data, from, to); },
+        [data, e](int16_t t) { uq_linear_interp(data, e->orientations, t); });
+}
+
+bool lli_joint_angles_laban_linear_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e,
+                                          DT_DATA_HNDL animate_data) {
+    DT_DATA_HNDL data = e->interpolation_data;
+    DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(e->dancer);
+    return between_keys_play(
+        time, e, animate_data,
+        [data, skeleton](const uq_quaternion* from, const uq_quaternion* to) {
+            lli_laban_linear_interp_initialize(data, from, to, skeleton);
+        },
+        [data, skeleton, e](int16_t t) { lli_laban_linear_interp(skeleton, data, e->orientations, t); });
+}
+
+bool daf_joint_angles_none_interp(int32_t, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL) {
+    const DA_KEY_DATA_TYPE_STRUCT& b = e->keys[DA_KEYS_BODY_ANGLES];
+    if (!b.previous_key_data && b.next_key_data) {
+        pose_copy(e, b.next_key_data);
+        return false;
+    }
+    if (!b.previous_key_data)
+        pose_default(e);
+    else
+        pose_copy(e, b.previous_key_data);
+    return true;
+}
+
+int32_t daf_spline_interp_tween_get_f(int32_t time, const DA_KEY_DATA_TYPE_STRUCT* b, DT_DATA_HNDL animate_data) {
+    const int64_t frames = b->next_key_frame - b->previous_key_frame;
+    if (frames <= 0) return 0;
+    const int64_t tween =
+        frames * 10 * (time - b->previous_key_time) * ad_of(animate_data)->effective_rate / (frames * DA_TICKS_PER_MINUTE);
+    return tween > INT32_MAX ? INT32_MAX : (tween < INT32_MIN ? INT32_MIN : static_cast<int32_t>(tween));
+}
+
+bool daf_joint_angles_spline_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL animate_data) {
+    const DA_KEY_DATA_TYPE_STRUCT& b = e->keys[DA_KEYS_BODY_ANGLES];
+    const auto data = e->interpolation_data.as<UQ_SPLINE_INTERP_DATA_ARRAY_TYPE>();
+    if (interval_new(b, animate_data)) {
+        // The keys beside the interval, the interval's own keys where there are none.
+        int32_t before = dt_data_element_previous_get_f(b.record, b.previous_key);
+        if (before < 0) before = b.previous_key;
+        int32_t after = dt_data_element_next_get_f(b.record, b.next_key);
+        if (after < 0) after = b.next_key;
+        auto frame_of = [&b](int32_t index) {
+            return reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(b.record, index))->id;
+        };
+        auto keys_at = [&b](int32_t index) {
+            return keys_of(dt_data_element_index_ptr_get_f(b.record, index) + KY_ELEMENT_HEADER_SIZE);
+        };
+        const int32_t steps[4] = {(b.previous_key_frame - frame_of(before)) * 10,
+                                  (b.next_key_frame - b.previous_key_frame) * 10,
+                                  (frame_of(after) - b.next_key_frame) * 10, 0};
+        uq_spline_interp_initialize(data, keys_at(before), keys_of(b.previous_key_data), keys_of(b.next_key_data),
+                                    keys_at(after), steps);
+    }
+    if (!b.previous_key_data && b.next_key_data) {
+        pose_copy(e, b.next_key_data);
+        return true;
+    }
+    if (b.previous_key_data && b.next_key_data) {
+        uq_spline_interp(data, e->orientations, daf_spline_interp_tween_get_f(time, &b, animate_data));
+        return false;
+    }
+    if (b.previous_key_data)
+        pose_copy(e, b.previous_key_data);
+    else
+        pose_default(e);
+    return true;
+}
+
+bool itm_joint_angles_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL animate_data) {
+    if (!dr_dancer_info_get_f(e->dancer, DT_DATA_KIND_DANCER_INFO)) return false;
+    const char mode = dr_dancer_joint_angles_interp_mode_get_f(e->dancer);
+    if (mode != e->interp_mode) {
+        // The mode changed between passes: data of the new mode, prepared at once.
+        da_dance_animate_interp_data_dispose(e->interpolation_data);
+        e->interpolation_data = itm_dancer_interpolation_data_create_f(e->dancer);
+        e->interp_mode = mode;
+        e->keys[DA_KEYS_BODY_ANGLES].changed = 1;
+    }
+    switch (mode) {
+    case ITM_MODE_HOLD: return daf_joint_angles_none_interp(time, e, animate_data);
+    case ITM_MODE_SPLINE: return daf_joint_angles_spline_interp(time, e, animate_data);
+    case ITM_MODE_LABAN_LINEAR: return lli_joint_angles_laban_linear_interp(time, e, animate_data);
+    default: return daf_joint_angles_linear_interp(time, e, animate_data);
     }
 }

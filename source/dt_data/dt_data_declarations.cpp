@@ -276,6 +276,9 @@ constexpr dtd_field_entry_type DN_DANCE_INFO_TYPE_dtd_type[] = {
     DTD_FIELD(long, "frame_rate"), DTD_FIELD(boolean, "previous_frame_ghost"), DTD_FIELD(boolean, "next_frame_ghost"),
     DTD_FIELD(boolean, "show_names"), DTD_FIELD(boolean, "talking_notes"), DTD_FIELD(float, "tempo"),
     DTD_FIELD(long, "unused2"), DTD_FIELD(long, "unused3"), DTD_FIELD(long, "unused4"), dtd_end_entry};
+constexpr dtd_field_entry_type DNT_DANCE_TIMER_DIRECTORY_TYPE_dtd_type[] = {
+    DTD_FIELD(DT_DATA_SMALL_HEADER_TYPE, "data_header"), DTD_FIELD(short, "timer_kind"),
+    DTD_ELEMENTS(hndl, "timer_param_array"), dtd_end_entry};
 constexpr dtd_field_entry_type DN_DANCE_TYPE_dtd_type[] = {
     DTD_FIELD(DT_DATA_HEADER_TYPE, "data_header"), DTD_ELEMENTS(hndl, "dance_data_hndl_array"), dtd_end_entry};
 constexpr dtd_field_entry_type DN_DANCERS_ARRAY_TYPE_dtd_type[] = {
@@ -562,6 +565,7 @@ DTD_KIND(fourcc("SJRT"), SJR_START_JOINT_TABLE_TYPE, SJR_START_JOINT_TABLE_TYPE,
 DTD_KIND(fourcc("SSL "), DT_DATA_DIRECTORY_TYPE, ssl_skeleton_selection_list_hndl_type, "'SSL '", nullptr)
 DTD_KIND(16, DN_DANCE_INFO_TYPE, DN_DANCE_INFO_TYPE, "DT_DATA_KIND_DANCE_INFO", nullptr)
 DTD_KIND(2, DN_DANCE_TYPE, DN_DANCE_TYPE, "DT_DATA_KIND_DANCE", nullptr)
+DTD_KIND(fourcc("DNTD"), DNT_DANCE_TIMER_DIRECTORY_TYPE, DNT_DANCE_TIMER_DIRECTORY_TYPE, "'DNTD'", nullptr)
 DTD_KIND(18, DN_DANCERS_ARRAY_TYPE, DN_DANCERS_ARRAY_TYPE, "DT_DATA_KIND_DANCERS_ARRAY", nullptr)
 DTD_KIND(3, DR_DANCER_TYPE, DR_DANCER_TYPE, "DT_DATA_KIND_DANCER", nullptr)
 DTD_KIND(33, DR_DANCER_NOTES_TYPE, DR_DANCER_NOTES_TYPE, "DT_DATA_KIND_DANCER_NOTES", nullptr)
@@ -686,6 +690,7 @@ const dtd_kind_entry_type* const dtd_data_declaration_table[DTD_DECLARATION_COUN
 &ssl_skeleton_selection_list_hndl_type_kind,
 &DN_DANCE_INFO_TYPE_kind,
 &DN_DANCE_TYPE_kind,
+&DNT_DANCE_TIMER_DIRECTORY_TYPE_kind,
 &DN_DANCERS_ARRAY_TYPE_kind,
 &DR_DANCER_TYPE_kind,
 &DR_DANCER_NOTES_TYPE_kind,

@@ -74,7 +74,7 @@ extern const dtd_field_entry_type DT_SELECTION_TYPE_dtd_type[];
 extern const dtd_field_entry_type DT_ELEMENT_HEADER_TYPE_dtd_type[];
 extern const dtd_field_entry_type DT_DATA_DIRECTORY_TYPE_dtd_type[];
 
-constexpr int32_t DTD_DECLARATION_COUNT = 120;
+constexpr int32_t DTD_DECLARATION_COUNT = 121;
 // The kind descriptors, searched in order for the first matching kind; ended by null.
 extern const dtd_kind_entry_type* const dtd_data_declaration_table[DTD_DECLARATION_COUNT + 1];
 

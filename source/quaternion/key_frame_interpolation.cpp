@@ -154,7 +154,7 @@ void uq_spline_interp_initialize(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, const uq
     dt_data_unlock(record);
 }
 
-void uq_spline_interp(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out, int16_t step) {
+void uq_spline_interp(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out, int32_t step) {
     const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
     if (!record || !out) return;
     dt_data_lock(record);

@@ -68,7 +68,7 @@ void uq_spline_interp_initialize(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, const uq
                                  const uq_quaternion* start_keys, const uq_quaternion* end_keys,
                                  const uq_quaternion* next_keys, const int32_t* step_counts);
 // Writes one rotation per joint for step 0..n (0 gives the start key, n the end key).
-void uq_spline_interp(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out, int16_t step);
+void uq_spline_interp(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out, int32_t step);
 // Frees every element's workspace, then disposes the record; a record of another kind is only
 // disposed. Null is ignored.
 void uq_spline_interp_data_dispose(DT_DATA_HNDL data);

@@ -1,0 +1,80 @@
+// The pose of one dancer on the 44-joint human figure with a body key every 10 frames,
+// asked frame after frame and in random frame order, by joint-angle mode: reported as the
+// time per joint of one pose.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "bench_figure.h"
+#include "dance/dance.h"
+#include "dance/dancer.h"
+#include "dance/dancer_frame.h"
+#include "dance/key_frame.h"
+#include "dt_data/dt_ordered_array.h"
+
+namespace {
+
+constexpr int32_t kFrames = 10000;
+constexpr int32_t kKeyEvery = 10;
+
+// Body keys every kKeyEvery frames, each joint turned about its own axis by an angle that
+// moves 20 to 60 degrees from key to key, so the keys are slerped, not blended.
+void body_keys_write(DT_DATA_HNDL dancer, int16_t joints) {
+    DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    std::vector<uq_quaternion> key(static_cast<size_t>(joints));
+    for (int32_t frame = 0; frame < kFrames; frame += kKeyEvery) {
+        for (int16_t j = 0; j < joints; ++j) {
+            const float a = 0.37f * static_cast<float>(j);
+            const float x = std::cos(a), y = std::sin(a), z = 0.5f;
+            const float length = std::sqrt(x * x + y * y + z * z);
+            const UN_COORD3 axis = {static_cast<int16_t>(x / length * 16384), static_cast<int16_t>(y / length * 16384),
+                                    static_cast<int16_t>(z / length * 16384)};
+            const float degrees = 40.0f * std::sin(0.05f * static_cast<float>(frame + 31 * j)) * 3.0f;
+            uq_rotate(&key[static_cast<size_t>(j)], degrees * 0.017453292f, &axis);
+        }
+        dt_data_undoable_element_replace_data_e(body, 1, key.data(), frame);
+    }
+}
+
+// Frames in the order asked: 0 one after another, 1 at random.
+std::vector<int32_t> frames_in_order(int64_t order) {
+    std::vector<int32_t> frames(4096);
+    std::mt19937 random(7);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = order == 0 ? static_cast<int32_t>(i) : static_cast<int32_t>(random() % kFrames);
+    return frames;
+}
+
+// The one-off question: the dancer's pose at a frame.
+void BM_PoseQuery(benchmark::State& state) {
+    bench_managers_start();
+    bench_human_figure_load();
+    int32_t document = -1;
+    dc_document_create_e(DC_KIND_GENERIC, &document);
+    dc_document_data_hndl_set(document, dn_dance_create_f(document));
+    dn_dance_number_of_frames_set(document, kFrames);
+    DT_DATA_HNDL dancer = dn_dancer_add_f(document, nullptr);
+    dr_dancer_joint_angles_interp_mode_set(dancer, static_cast<char>(state.range(0)));
+    const int16_t joints = ky_key_frame_joint_count_get_f(dancer);
+    body_keys_write(dancer, joints);
+    SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer);
+    const std::vector<int32_t> frames = frames_in_order(state.range(1));
+    size_t next = 0;
+    for (auto _ : state) {
+        drf_dance_frame_joints_values_retrieve_f(dancer, frames[next], pose);
+        benchmark::ClobberMemory();
+        next = (next + 1) % frames.size();
+    }
+    state.SetLabel(std::to_string(joints) + " joints");
+    state.counters["per_joint"] = benchmark::Counter(static_cast<double>(state.iterations()) * joints,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    sjv_joints_values_dispose(pose);
+    dc_document_dispose_f(document, false);
+}
+
+} // namespace
+
+// Arguments: mode (0 linear, 1 hold, 2 spline, 3 Laban linear), order (0 in order, 1 random).
+BENCHMARK(BM_PoseQuery)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
