@@ -16,12 +16,12 @@ constexpr int32_t DNT_DATA_KIND_TIMER_DIRECTORY = fourcc("DNTD");
 struct DNT_DANCE_TIMER_DIRECTORY_TYPE {
     DT_DATA_SMALL_HEADER_TYPE data_header;
     int16_t timer_kind; // an older file's 256 or more is the kind in the high byte
-    DT_DATA_HNDL timer_param_array[1];
+    DT_DATA_HNDL timer_param_hndl_array[1];
 };
 #pragma pack(pop)
 constexpr int32_t DNT_TIMER_DIRECTORY_SIZE = 46;
 static_assert(offsetof(DNT_DANCE_TIMER_DIRECTORY_TYPE, timer_kind) == 44);
-static_assert(offsetof(DNT_DANCE_TIMER_DIRECTORY_TYPE, timer_param_array) == DNT_TIMER_DIRECTORY_SIZE);
+static_assert(offsetof(DNT_DANCE_TIMER_DIRECTORY_TYPE, timer_param_hndl_array) == DNT_TIMER_DIRECTORY_SIZE);
 
 // The dance's timer directory, or null (none, or no dance).
 DT_DATA_HNDL dnt_dance_timer_directory_get_f(int32_t document);
