@@ -54,12 +54,13 @@ bool fr_arccos_table_test_e();
 // Shutdown hook; the tables live until the process ends. Returns the error state.
 bool fr_fraction_math_free_e();
 
+// The products are inline: the rotation arithmetic makes several per joint and frame.
 // (a * b) >> 14 in 32 bits, arithmetic shift, low 16 bits kept: the product of two fractions.
-int16_t fr_mult_init(int16_t a, int16_t b);
+inline int16_t fr_mult_init(int16_t a, int16_t b) { return static_cast<int16_t>((int32_t{a} * b) >> 14); }
 // (a * b) >> 14: a fraction angle times a fraction, low 16 bits kept.
-int16_t fr_angle_mult(int16_t a, int16_t b);
+inline int16_t fr_angle_mult(int16_t a, int16_t b) { return static_cast<int16_t>((int32_t{a} * b) >> 14); }
 // (a * b) >> 13, low 16 bits kept.
-int16_t fr_mult_short_init(int16_t a, int16_t b);
+inline int16_t fr_mult_short_init(int16_t a, int16_t b) { return static_cast<int16_t>((int32_t{a} * b) >> 13); }
 // (a * 8192) / b truncated toward zero, low 16 bits kept; b = 0 gives 32767 for a > 0,
 // -32768 for a < 0 and 0 for a = 0.
 int16_t fr_divide_init(int16_t a, int16_t b);

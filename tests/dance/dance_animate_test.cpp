@@ -398,7 +398,9 @@ TEST_F(Playback, PlayedPosesAreThePosesOfTheirFrames) {
                 const int gap = std::max({std::abs(p.w - sign * e.w), std::abs(p.axis.x - sign * e.axis.x),
                                           std::abs(p.axis.y - sign * e.axis.y), std::abs(p.axis.z - sign * e.axis.z)});
                 ASSERT_LE(gap, tolerance) << "mode " << int(mode) << " frame " << frame << " joint " << j;
-                if (tolerance == 0) ASSERT_EQ(sign, 1);
+                if (tolerance == 0) {
+                    ASSERT_EQ(sign, 1);
+                }
             }
             sjv_joints_values_unlock(asked);
             if (frame % 25 == 0) da_dance_animate_pause(animate_);
