@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "dance/laban_linear.h"
 #include "dance_fixture.h"
 #include "skeleton/joint_values.h"
 
@@ -68,6 +69,10 @@ public:
         case ITM_MODE_HOLD:
             ky_key_frame_interp_get_f(body_, whole, out.data(), ky_key_frame_interp_function_angles_none_f, skeleton);
             break;
+        case ITM_MODE_LABAN_LINEAR:
+            ky_key_frame_interp_between_key_get_f(body_, time, out.data(),
+                                                  lli_laban_linear_interp_between_key_function_angles_f, skeleton, 0);
+            break;
         default:
             ky_key_frame_interp_between_key_get_f(body_, time, out.data(),
                                                   ky_key_frame_interp_between_key_function_angles_f, skeleton, 0);
@@ -99,6 +104,40 @@ TEST_F(PoseModes, PosesAreThoseOfTheFirstImplementation) {
     for (char mode = 0; mode < 4; ++mode) {
         dr_dancer_joint_angles_interp_mode_set(dancer_, mode);
         EXPECT_EQ(poses_digest(*this, &PoseModes::asked), expected[static_cast<int>(mode)]) << int(mode);
+    }
+}
+
+// Poses asked in order, at random and after the keys changed in every way a dance changes them
+// are, bit for bit, those computed afresh for each question.
+TEST_F(PoseModes, KeptIntervalsGiveThePosesComputedAfresh) {
+    auto expect_same = [this](double time, const char* when) {
+        const std::vector<uq_quaternion> a = asked(time), c = computed(time);
+        ASSERT_EQ(std::memcmp(a.data(), c.data(), sizeof(uq_quaternion) * a.size()), 0)
+            << when << " mode " << int(dr_dancer_joint_angles_interp_mode_get_f(dancer_)) << " time " << time;
+    };
+    std::mt19937 random(11);
+    for (char mode = 0; mode < 4; ++mode) {
+        dr_dancer_joint_angles_interp_mode_set(dancer_, mode);
+        for (int32_t quarter = -4; quarter <= 260; ++quarter) expect_same(quarter / 4.0, "in order");
+        for (int i = 0; i < 300; ++i) expect_same(static_cast<double>(random() % 2640) / 40.0 - 1.0, "at random");
+
+        expect_same(9.5, "before the edits");
+        const uq_quaternion turned[3] = {{11585, {0, 11585, 0}}, {16384, {0, 0, 0}}, {0, {16384, 0, 0}}};
+        ASSERT_FALSE(dt_data_undoable_element_replace_data_e(body_, 2, turned, 9)); // a key inside the interval
+        expect_same(9.5, "after a key was made");
+        expect_same(12.0, "after a key was made");
+        dt_data_undo(body_, 2);
+        expect_same(9.5, "after an undo");
+        expect_same(12.0, "after an undo");
+        // A key's rotations overwritten in place, as the setters without undo do.
+        char* key = dt_data_element_index_ptr_get_f(body_, dt_data_element_index_equal_get_f(body_, 14));
+        uq_quaternion kept;
+        std::memcpy(&kept, key + KY_ELEMENT_HEADER_SIZE, sizeof kept);
+        std::memcpy(key + KY_ELEMENT_HEADER_SIZE, &turned[0], sizeof kept);
+        expect_same(9.5, "after an overwrite");
+        expect_same(14.5, "after an overwrite");
+        std::memcpy(key + KY_ELEMENT_HEADER_SIZE, &kept, sizeof kept);
+        dt_data_deletion_commit_e(body_, 3);
     }
 }
 

@@ -119,13 +119,6 @@ void hm_handle_free(uint32_t handle) {
     slot_release(handle, s);
 }
 
-bool hm_handle_valid(uint32_t handle) { return slot_of(handle) != nullptr; }
-
-int32_t hm_handle_size(uint32_t handle) {
-    Slot* s = slot_of(handle);
-    return s && !s->foreign ? s->size : -1;
-}
-
 int16_t hm_handle_resize(uint32_t handle, int32_t size) {
     Slot* s = slot_of(handle);
     if (!s || s->foreign) return fail(HM_NIL_HANDLE_ERR);
@@ -158,15 +151,6 @@ int16_t hm_handle_resize(uint32_t handle, int32_t size) {
     s->size = size;
     s->capacity = capacity;
     return table().last_error = 0;
-}
-
-uint8_t hm_handle_state(uint32_t handle) {
-    Slot* s = slot_of(handle);
-    return s ? s->state : 0;
-}
-
-void hm_handle_state_set(uint32_t handle, uint8_t state) {
-    if (Slot* s = slot_of(handle)) s->state = state & (HM_STATE_LOCKED | HM_STATE_PURGEABLE);
 }
 
 namespace {

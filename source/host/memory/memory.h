@@ -56,16 +56,25 @@ inline char* hm_handle_block(uint32_t handle) {
     return s ? s->block : nullptr;
 }
 // True for a live handle number.
-bool hm_handle_valid(uint32_t handle);
+inline bool hm_handle_valid(uint32_t handle) { return hm_slot_of(handle) != nullptr; }
 // The block's size in bytes; -1 for 0 or a stale number.
-int32_t hm_handle_size(uint32_t handle);
+inline int32_t hm_handle_size(uint32_t handle) {
+    const hm_slot* s = hm_slot_of(handle);
+    return s && !s->foreign ? s->size : -1;
+}
+// The state byte (HM_STATE_*) and its restore; stale numbers read 0 and are ignored.
+inline uint8_t hm_handle_state(uint32_t handle) {
+    const hm_slot* s = hm_slot_of(handle);
+    return s ? s->state : 0;
+}
+inline void hm_handle_state_set(uint32_t handle, uint8_t state) {
+    if (hm_slot* s = hm_slot_of(handle)) s->state = state & (HM_STATE_LOCKED | HM_STATE_PURGEABLE);
+}
+
 // Resizes keeping min(old, new) bytes. A locked block grows only within the room it has; an
 // unlocked one moves when it outgrows that room, and in checked (non-NDEBUG) builds on every
 // growth. Returns 0 or an error number; on failure nothing changed.
 int16_t hm_handle_resize(uint32_t handle, int32_t size);
-// The state byte (HM_STATE_*) and its restore; stale numbers read 0 and are ignored.
-uint8_t hm_handle_state(uint32_t handle);
-void hm_handle_state_set(uint32_t handle, uint8_t state);
 
 // Plain blocks that never move. hm_pointer_new returns nullptr on failure.
 void* hm_pointer_new(int32_t size, bool clear);
