@@ -26,7 +26,6 @@ void unify_default(DT_DATA_HNDL) {}
 void shirt_default(DT_DATA_HNDL, DT_DATA_HNDL, const skj_joint_color_type*) {}
 DT_DATA_HNDL model_path_default(DT_DATA_HNDL) { return nullptr; }
 void purge_default() {}
-int32_t floor_y_default(DT_DATA_HNDL, const uq_quaternion*, float) { return 0; }
 void update_minimal_default(int32_t, int32_t, DT_DATA_HNDL, DT_DATA_HNDL, int16_t, DT_DATA_HNDL) {}
 
 constexpr DSV_DANCE_SERVICES_TYPE defaults = {
@@ -34,7 +33,7 @@ constexpr DSV_DANCE_SERVICES_TYPE defaults = {
     palette_default,     two_colour_default,   foreground_default, name_draw_default, human_check_default,
     file_load_default,   file_load_default,    search_default,     match_default,     by_name_default,
     hierarchy_default,   unify_default,        shirt_default,      model_path_default, purge_default,
-    floor_y_default,     update_minimal_default,
+    update_minimal_default,
 };
 
 DSV_DANCE_SERVICES_TYPE services_in_force = defaults;
@@ -44,6 +43,15 @@ template <class F> void take(F& slot, F given) {
 }
 
 } // namespace
+
+void skd_body_draw_params_default_set(SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params) {
+    if (!params) return;
+    params->selected = 0;
+    params->show_names = 0;
+    params->ghost = 0;
+    params->use_dancer_attributes = 0;
+    params->bounds = {};
+}
 
 const DSV_DANCE_SERVICES_TYPE* dsv_dance_services_get_f() { return &services_in_force; }
 
@@ -74,22 +82,5 @@ void dsv_dance_services_set(const DSV_DANCE_SERVICES_TYPE* s) {
     take(t.human_skeleton_color_shirt_set, s->human_skeleton_color_shirt_set);
     take(t.skeleton_model_file_path_get, s->skeleton_model_file_path_get);
     take(t.skeleton_documents_unused_purge, s->skeleton_documents_unused_purge);
-    take(t.skeleton_floor_y_get, s->skeleton_floor_y_get);
     take(t.dance_windows_update_minimal, s->dance_windows_update_minimal);
-}
-
-float skd_skeleton_floor_y_meters_get_f(DT_DATA_HNDL skeleton, const uq_quaternion* orientations, float height) {
-    if (!skeleton || !orientations) return 0.0f;
-    const float standard = sk_skeleton_default_height_get_f(skeleton);
-    if (standard == 0.0f) return 0.0f;
-    const auto lowest = static_cast<float>(services_in_force.skeleton_floor_y_get(skeleton, orientations, height));
-    return (-lowest / 16384.0f) * sk_skeleton_unitize_scale_factor_get_f(skeleton) * (height / standard);
-}
-
-float skd_skeleton_pose_floor_y_meters_get_f(DT_DATA_HNDL skeleton, SJV_VALUES_HNDL pose, float height) {
-    if (!pose) return 0.0f;
-    sjv_joints_values_lock(pose);
-    const float metres = skd_skeleton_floor_y_meters_get_f(skeleton, sjv_joints_values_orientation_ptr_get_f(pose), height);
-    sjv_joints_values_unlock(pose);
-    return metres;
 }

@@ -16,6 +16,7 @@
 #include "documents/document.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
+#include "gen/fraction.h"
 #include "host/files/files.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/human_skeleton.h"
@@ -27,6 +28,7 @@ class FigureFilesFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         um_initialize();
+        fr_fraction_math_init_e();
         fm_file_kind_formats_register();
     }
     static void TearDownTestSuite() { um_cleanup(); }
