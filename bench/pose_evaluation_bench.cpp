@@ -93,7 +93,7 @@ void BM_PosePlayback(benchmark::State& state) {
     const int16_t joints = ky_key_frame_joint_count_get_f(dn_dancer_hndl_indexed_get_f(document, 0));
     UT_UTILITY_HOOKS hooks{};
     hooks.ticks_get = virtual_ticks;
-    ut_utility_hooks_install(hooks);
+    ut_utility_hooks.install(hooks);
     DT_DATA_HNDL animate = dn_dance_animate_initialize_f(document, nullptr, nullptr, 0, kFrames, nullptr, false);
     const std::vector<int32_t> frames = frames_in_order(state.range(1));
     size_t next = 0;
@@ -113,7 +113,7 @@ void BM_PosePlayback(benchmark::State& state) {
     state.counters["per_joint"] = benchmark::Counter(static_cast<double>(state.iterations()) * joints,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     da_dance_animate_data_dispose(animate);
-    ut_utility_hooks_reset();
+    ut_utility_hooks.reset();
     dc_document_dispose_f(document, false);
 }
 

@@ -18,32 +18,27 @@
 
 namespace {
 
-bool mute_default() { return false; }
-bool speech_absent() { return false; }
-void* channel_none(const TTS_VOICE_DESCRIPTION_TYPE*) { return nullptr; }
-void channel_close_default(void*) {}
-float rate_default(void*) { return 0.0f; }
-void rate_set_default(void*, float) {}
-void prepare_default(void*, const char*) {}
+bool sound_mute_default() { return false; }
+bool sound_speech_absent() { return false; }
+void* sound_channel_none(const TTS_VOICE_DESCRIPTION_TYPE*) { return nullptr; }
+void sound_channel_close_default(void*) {}
+float sound_rate_default(void*) { return 0.0f; }
+void sound_rate_set_default(void*, float) {}
+void sound_prepare_default(void*, const char*) {}
 
-constexpr DA_SOUND_HOOKS kSoundDefaults = {mute_default,  speech_absent,    channel_none,    channel_close_default,
-                                           rate_default,  rate_set_default, prepare_default, channel_close_default};
-DA_SOUND_HOOKS sound_hooks = kSoundDefaults;
-
-template <class F> void take(F& slot, F given) {
-    if (given) slot = given;
-}
+constexpr DA_SOUND_HOOKS sound_defaults = {sound_mute_default,  sound_speech_absent,    sound_channel_none,    sound_channel_close_default,
+                                           sound_rate_default,  sound_rate_set_default, sound_prepare_default, sound_channel_close_default};
 
 // The data kinds of the key blocks, in block order.
-constexpr int32_t kBlockKinds[DA_KEY_BLOCK_COUNT] = {DT_DATA_KIND_KEY_BODY_ANGLES, DT_DATA_KIND_KEY_LOCATIONS,
+constexpr int32_t kAnimateBlockKinds[DA_KEY_BLOCK_COUNT] = {DT_DATA_KIND_KEY_BODY_ANGLES, DT_DATA_KIND_KEY_LOCATIONS,
                                                      DT_DATA_KIND_KEY_TURNS, DT_DATA_KIND_KEY_HEIGHTS,
                                                      DT_DATA_KIND_DANCER_NOTES};
 // Bytes each block's values need after the element header.
-constexpr int32_t kBlockDataSizes[DA_KEY_BLOCK_COUNT] = {0, 8, 2, 4, 1};
+constexpr int32_t kAnimateBlockDataSizes[DA_KEY_BLOCK_COUNT] = {0, 8, 2, 4, 1};
 
-DA_ANIMATE_DATA_TYPE_STRUCT* ad_of(DT_DATA_HNDL animate_data) { return da_animate_data_get_f(animate_data); }
+DA_ANIMATE_DATA_TYPE_STRUCT* animate_of(DT_DATA_HNDL animate_data) { return da_animate_data_get_f(animate_data); }
 
-int32_t element_count(DT_DATA_HNDL animate_data) { return dt_data_element_count_get_f(animate_data); }
+int32_t animate_element_count(DT_DATA_HNDL animate_data) { return dt_data_element_count_get_f(animate_data); }
 
 // Whether the record can serve as the block's keys: an ordered key record of the kind whose
 // elements hold the block's values (the body keys: one rotation per joint of the pose).
@@ -52,12 +47,12 @@ bool block_record_usable(const DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e, int16_t bl
     const int32_t data = dt_data_element_size_get_f(record) - KY_ELEMENT_HEADER_SIZE;
     if (block == DA_KEYS_BODY_ANGLES)
         return data == 8 * static_cast<int32_t>(sjv_joints_values_orientation_count_get_f(e.joint_values));
-    return data >= kBlockDataSizes[block];
+    return data >= kAnimateBlockDataSizes[block];
 }
 
 // The dancer's record for the block, null when it has none that can serve.
 DT_DATA_HNDL block_record_get(const DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e, int16_t block) {
-    DT_DATA_HNDL record = dr_dancer_info_get_f(e.dancer, kBlockKinds[block]);
+    DT_DATA_HNDL record = dr_dancer_info_get_f(e.dancer, kAnimateBlockKinds[block]);
     return block_record_usable(e, block, record) ? record : DT_DATA_HNDL{};
 }
 
@@ -81,14 +76,14 @@ void block_locate(DA_KEY_DATA_TYPE_STRUCT& b, int32_t frame) {
             reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(b.record, b.next_key))->id;
 }
 
-const char* key_data(DT_DATA_HNDL record, int32_t index) {
+const char* block_key_data(DT_DATA_HNDL record, int32_t index) {
     return index < 0 ? nullptr : dt_data_element_index_ptr_get_f(record, index) + KY_ELEMENT_HEADER_SIZE;
 }
 
 // Points the block at its keys' values and its scratch value (records locked).
 void block_pointers_set(DA_KEY_DATA_TYPE_STRUCT& b) {
-    b.previous_key_data = b.record ? key_data(b.record, b.previous_key) : nullptr;
-    b.next_key_data = b.record ? key_data(b.record, b.next_key) : nullptr;
+    b.previous_key_data = b.record ? block_key_data(b.record, b.previous_key) : nullptr;
+    b.next_key_data = b.record ? block_key_data(b.record, b.next_key) : nullptr;
     b.scratch_data = b.scratch_record ? dt_data_element_index_ptr_get_f(b.scratch_record, 0) + KY_ELEMENT_HEADER_SIZE
                                       : nullptr;
 }
@@ -117,7 +112,7 @@ void element_release(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e) {
         dt_data_dispose(b.scratch_record);
         b.scratch_record = nullptr;
     }
-    if (e.speech_channel) sound_hooks.speech_channel_close(e.speech_channel);
+    if (e.speech_channel) da_sound_hooks.get().speech_channel_close(e.speech_channel);
     e.speech_channel = nullptr;
 }
 
@@ -131,7 +126,7 @@ bool element_pose_make(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e, DT_DATA_HNDL skele
 }
 
 // The time at which a frame shows, from the start time at the effective rate.
-int32_t frame_time(const DA_ANIMATE_DATA_TYPE_STRUCT* ad, int32_t frame) {
+int32_t animate_frame_time(const DA_ANIMATE_DATA_TYPE_STRUCT* ad, int32_t frame) {
     return ad->start_time + static_cast<int32_t>(int64_t{frame - ad->base_frame} * DA_TICKS_PER_MINUTE /
                                                  ad->effective_rate);
 }
@@ -142,44 +137,44 @@ int32_t effective_rate_of(int32_t frame_rate, float tempo) {
     return product >= 1.0f && product < 2147483648.0f ? static_cast<int32_t>(product) : 0;
 }
 
-bool continuous_play() {
+bool continuous_play_on() {
     DT_DATA_HNDL preferences = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
     if (!preferences || hm_handle_size(preferences.number()) < static_cast<int32_t>(sizeof(PF_PREFERENCES_TYPE)))
         return false;
     return (*preferences.as<PF_PREFERENCES_TYPE>())->continuous_play != 0;
 }
 
-void timer_stop(DA_ANIMATE_DATA_TYPE_STRUCT* ad) {
+void animate_timer_stop(DA_ANIMATE_DATA_TYPE_STRUCT* ad) {
     if (ad->timer) ad->timer->stop(ad->timer);
 }
 
 // Playback's own locks: taken once while playing, given back by a pause. A record that went
 // away meanwhile (its dancer deleted) has nothing left to unlock.
-void hold(DT_DATA_HNDL record, uint8_t& held) {
+void lock_hold(DT_DATA_HNDL record, uint8_t& held) {
     if (!record || held) return;
     dt_data_lock(record);
     held = 1;
 }
-void release(DT_DATA_HNDL record, uint8_t& held) {
+void lock_release(DT_DATA_HNDL record, uint8_t& held) {
     if (held && hm_handle_valid(record.number())) dt_data_unlock(record);
     held = 0;
 }
 
 // Locks the element's pose and points its orientations at it.
 void element_pose_hold(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e) {
-    hold(e.joint_values, e.pose_locked);
+    lock_hold(e.joint_values, e.pose_locked);
     e.orientations = sjv_joints_values_orientation_ptr_get_f(e.joint_values);
 }
 
 // Makes the record the block's, moving playback's lock over to it while playing.
 void block_record_set(DA_KEY_DATA_TYPE_STRUCT& b, DT_DATA_HNDL record, bool playing) {
     if (record != b.record) {
-        release(b.record, b.record_locked);
+        lock_release(b.record, b.record_locked);
         b.record = record;
     }
     if (playing) {
-        hold(b.record, b.record_locked);
-        hold(b.scratch_record, b.scratch_locked);
+        lock_hold(b.record, b.record_locked);
+        lock_hold(b.scratch_record, b.scratch_locked);
     }
 }
 
@@ -196,7 +191,7 @@ void element_keys_locate(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e, const DA_ANIMATE
 // Takes the dancer now at the element's id: new interpolation data and pose, its keys to be
 // located afresh. False when the dancer cannot be played.
 bool element_rebind(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e, DT_DATA_HNDL dancer) {
-    release(e.joint_values, e.pose_locked);
+    lock_release(e.joint_values, e.pose_locked);
     sjv_joints_values_dispose(e.joint_values);
     e.joint_values = nullptr;
     e.orientations = nullptr;
@@ -214,32 +209,18 @@ bool element_rebind(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e, DT_DATA_HNDL dancer) 
 }
 
 // Whether the preferences let playback start again at its first frame after the end.
-bool loops(const DA_ANIMATE_DATA_TYPE_STRUCT* ad) { return !ad->recorder && continuous_play(); }
+bool playback_loops(const DA_ANIMATE_DATA_TYPE_STRUCT* ad) { return !ad->recorder && continuous_play_on(); }
 
 // The program-wide pause toggle of the frame step: a mouse press (or a redraw pass) shows one
 // more frame, then stops.
-bool pause_toggle = false;
+bool frame_pause_toggle = false;
 
 } // namespace
 
-void da_sound_hooks_install(const DA_SOUND_HOOKS& hooks) {
-    DA_SOUND_HOOKS& t = sound_hooks;
-    take(t.sound_mute_get, hooks.sound_mute_get);
-    take(t.speech_present, hooks.speech_present);
-    take(t.speech_channel_open, hooks.speech_channel_open);
-    take(t.speech_channel_close, hooks.speech_channel_close);
-    take(t.speech_rate_get, hooks.speech_rate_get);
-    take(t.speech_rate_set, hooks.speech_rate_set);
-    take(t.speech_text_prepare, hooks.speech_text_prepare);
-    take(t.speech_continue, hooks.speech_continue);
-}
-
-void da_sound_hooks_reset() { sound_hooks = kSoundDefaults; }
-
-const DA_SOUND_HOOKS& da_sound_hooks() { return sound_hooks; }
+constinit hk_hook_table<DA_SOUND_HOOKS> da_sound_hooks{sound_defaults};
 
 DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* da_dance_animate_elements_get_f(DT_DATA_HNDL animate_data) {
-    if (element_count(animate_data) <= 0) return nullptr;
+    if (animate_element_count(animate_data) <= 0) return nullptr;
     return reinterpret_cast<DA_DANCER_ANIMATE_DATA_TYPE_STRUCT*>(dt_data_element_index_ptr_get_f(animate_data, 0));
 }
 
@@ -257,7 +238,7 @@ DT_DATA_HNDL da_dance_animate_data_create_f(vic_view_item_class* view_item, int3
                                           sizeof(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT), DT_ELEMENT_KIND_GENERIC);
     if (!animate_data) return nullptr;
     dt_data_memory_only_set(animate_data, 1);
-    DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     ad->drawing_parameters = SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT{};
     ad->effective_rate = rate;
     ad->ticks_per_frame = DA_TICKS_PER_MINUTE / rate;
@@ -292,17 +273,17 @@ bool da_dance_animate_dancer_add_e(DT_DATA_HNDL animate_data, DT_DATA_HNDL dance
         return true;
     }
     for (int16_t k = 0; k < DA_KEY_BLOCK_COUNT; ++k) {
-        e.keys[k].kind = kBlockKinds[k];
+        e.keys[k].kind = kAnimateBlockKinds[k];
         e.keys[k].record = block_record_get(e, k);
     }
-    const int32_t document = ad_of(animate_data)->document;
-    if (!sound_hooks.sound_mute_get() && dn_dance_talking_notes_get_f(document) && sound_hooks.speech_present()) {
+    const int32_t document = animate_of(animate_data)->document;
+    if (!da_sound_hooks.get().sound_mute_get() && dn_dance_talking_notes_get_f(document) && da_sound_hooks.get().speech_present()) {
         TTS_VOICE_DESCRIPTION_TYPE voice{};
         const bool has_voice = dr_dancer_voice_descrition_get_f(dancer, &voice);
-        e.speech_channel = sound_hooks.speech_channel_open(has_voice ? &voice : nullptr);
-        if (e.speech_channel) e.base_speech_rate = sound_hooks.speech_rate_get(e.speech_channel);
+        e.speech_channel = da_sound_hooks.get().speech_channel_open(has_voice ? &voice : nullptr);
+        if (e.speech_channel) e.base_speech_rate = da_sound_hooks.get().speech_rate_get(e.speech_channel);
     }
-    const int32_t index = element_count(animate_data);
+    const int32_t index = animate_element_count(animate_data);
     if (dt_data_element_count_set_e(animate_data, index + 1)) {
         element_release(e);
         return true;
@@ -313,9 +294,9 @@ bool da_dance_animate_dancer_add_e(DT_DATA_HNDL animate_data, DT_DATA_HNDL dance
 }
 
 void da_dance_animate_dancer_initialize(DT_DATA_HNDL animate_data, int32_t index, bool make_scratch) {
-    if (!animate_data || index < 0 || index >= element_count(animate_data)) return;
+    if (!animate_data || index < 0 || index >= animate_element_count(animate_data)) return;
     dt_data_lock(animate_data);
-    const DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    const DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e = da_dance_animate_elements_get_f(animate_data)[index];
     if (still_in_dance(ad, e)) {
         for (DA_KEY_DATA_TYPE_STRUCT& b : e.keys) {
@@ -333,10 +314,10 @@ DT_DATA_HNDL dn_dance_animate_initialize_f(int32_t document, vic_view_item_class
         da_dance_animate_data_create_f(view_item, start_frame, end_frame, dn_dance_frame_rate_get_f(document),
                                        dn_dance_tempo_get_f(document), background);
     if (!animate_data) return nullptr;
-    DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     ad->document = document;
     TIM_TIMER_STRUCT* timer = dnt_dance_timer_create_f(document, true);
-    ad = ad_of(animate_data);
+    ad = animate_of(animate_data);
     ad->timer = timer;
     bool failed = !timer;
     if (timer) timer->ticks_set(timer, static_cast<int32_t>(int64_t{start_frame} * DA_TICKS_PER_MINUTE / ad->effective_rate));
@@ -371,12 +352,12 @@ void da_dance_animate_interp_data_dispose(DT_DATA_HNDL data) {
 void da_dance_animate_data_dispose(DT_DATA_HNDL animate_data) {
     if (!animate_data) return;
     da_dance_animate_pause(animate_data);
-    DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     tim_timer_dispose(ad->timer);
     ad->timer = nullptr;
-    const int32_t n = element_count(animate_data);
+    const int32_t n = animate_element_count(animate_data);
     for (int32_t i = 0; i < n; ++i) element_release(da_dance_animate_elements_get_f(animate_data)[i]);
-    ad = ad_of(animate_data);
+    ad = animate_of(animate_data);
     an_recorder_class::dispose(ad->recorder);
     ad->recorder = nullptr;
     dt_data_dispose(animate_data);
@@ -386,14 +367,14 @@ void da_dance_animate_data_dispose(DT_DATA_HNDL animate_data) {
 
 void da_dance_animate_frame_set(DT_DATA_HNDL animate_data, int32_t frame) {
     if (!animate_data) return;
-    DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     ad->restart = 1;
     ad->current_frame = ad->base_frame = frame;
     ad->start_time = ad->last_drawn_time = -1;
     ad->last_drawn_frame = frame - 1;
-    const int32_t n = element_count(animate_data);
+    const int32_t n = animate_element_count(animate_data);
     for (int32_t i = 0; i < n; ++i) da_dance_animate_dancer_initialize(animate_data, i, false);
-    ad = ad_of(animate_data);
+    ad = animate_of(animate_data);
     if (ad->timer) ad->timer->ticks_set(ad->timer, static_cast<int32_t>(int64_t{frame} * ad->ticks_per_frame));
 }
 
@@ -404,7 +385,7 @@ void da_dance_animate_frame_rate_set(DT_DATA_HNDL animate_data, int32_t frame_ra
         em_error_report_with_string_resource(DA_STRING_RATE_TOO_LOW);
         return;
     }
-    DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     ad->frame_rate = frame_rate;
     ad->tempo = tempo;
     if (rate == ad->effective_rate) return;
@@ -425,26 +406,26 @@ void da_dance_animate_frame_rate_set(DT_DATA_HNDL animate_data, int32_t frame_ra
 
 void da_dance_animate_recorder_obj_set(DT_DATA_HNDL animate_data, da_dance_recorder_class* recorder) {
     if (!animate_data) return;
-    DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     if (ad->recorder != recorder) an_recorder_class::dispose(ad->recorder);
     ad->recorder = recorder;
 }
 
 da_dance_recorder_class* da_dance_animate_recorder_obj_get_f(DT_DATA_HNDL animate_data) {
-    return animate_data ? ad_of(animate_data)->recorder : nullptr;
+    return animate_data ? animate_of(animate_data)->recorder : nullptr;
 }
 
 void da_dance_animate_pause(DT_DATA_HNDL animate_data) {
     if (!animate_data) return;
-    DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
-    const int32_t n = element_count(animate_data);
+    DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
+    const int32_t n = animate_element_count(animate_data);
     DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* elements = da_dance_animate_elements_get_f(animate_data);
     for (int32_t i = 0; i < n; ++i) {
         DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e = elements[i];
-        release(e.joint_values, e.pose_locked);
+        lock_release(e.joint_values, e.pose_locked);
         for (DA_KEY_DATA_TYPE_STRUCT& b : e.keys) {
-            release(b.record, b.record_locked);
-            release(b.scratch_record, b.scratch_locked);
+            lock_release(b.record, b.record_locked);
+            lock_release(b.scratch_record, b.scratch_locked);
         }
     }
     if (ad->locked) dt_data_unlock(animate_data);
@@ -455,7 +436,7 @@ void da_dance_animate_pause(DT_DATA_HNDL animate_data) {
 // The frame step's model side ---------------------------------------------------------------------
 
 int32_t daf_current_time_get_f(DT_DATA_HNDL animate_data) {
-    DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     if (!ad->timer_in_use || !ad->timer) {
         if (ad->frame_counter < 0) ad->frame_counter = 0;
         return ad->frame_counter++;
@@ -471,7 +452,7 @@ int32_t daf_current_time_get_f(DT_DATA_HNDL animate_data) {
 }
 
 int16_t daf_current_frame_set_f(DT_DATA_HNDL animate_data, int32_t time) {
-    DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     if (ad->recorder) {
         // A recording takes every frame once, in order, whatever the clock says.
         if (ad->last_drawn_frame + 1 >= ad->end_frame) return DA_STATUS_END;
@@ -486,8 +467,8 @@ int16_t daf_current_frame_set_f(DT_DATA_HNDL animate_data, int32_t time) {
             ++ad->current_frame;
             continue;
         }
-        if (!loops(ad)) return DA_STATUS_END;
-        timer_stop(ad);
+        if (!playback_loops(ad)) return DA_STATUS_END;
+        animate_timer_stop(ad);
         ad->restart = 1;
         da_dance_animate_frame_set(animate_data, ad->first_frame);
         return DA_STATUS_SHOW;
@@ -495,7 +476,7 @@ int16_t daf_current_frame_set_f(DT_DATA_HNDL animate_data, int32_t time) {
 }
 
 bool daf_key_data_initialize(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL animate_data) {
-    DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     if (ad->restart || !ad->keys_ready || e->rebound) {
         element_pose_hold(*e);
         element_keys_locate(*e, ad);
@@ -508,13 +489,13 @@ bool daf_key_data_initialize(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL
             b.previous_key_frame = b.next_key_frame;
             b.previous_key_data = b.next_key_data;
             b.next_key = dt_data_element_next_get_f(b.record, b.next_key);
-            b.next_key_data = key_data(b.record, b.next_key);
+            b.next_key_data = block_key_data(b.record, b.next_key);
             b.next_key_frame = b.next_key >= 0 ? reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(
                                                      b.next_key_data - KY_ELEMENT_HEADER_SIZE)->id
                                                : -1;
             b.changed = 1;
         }
-        if (b.changed || ad->restart) b.previous_key_time = frame_time(ad, b.previous_key_frame);
+        if (b.changed || ad->restart) b.previous_key_time = animate_frame_time(ad, b.previous_key_frame);
         if (b.next_key >= 0) none_ahead = false;
     }
     e->rebound = 0;
@@ -522,7 +503,7 @@ bool daf_key_data_initialize(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL
 }
 
 float da_interp_time_float_get_f(int32_t time, const DA_KEY_DATA_TYPE_STRUCT* b, DT_DATA_HNDL animate_data) {
-    const DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    const DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     const int64_t elapsed = int64_t{time - b->previous_key_time} * ad->effective_rate;
     const int64_t span = int64_t{b->next_key_frame - b->previous_key_frame} * DA_TICKS_PER_MINUTE;
     const float fraction = static_cast<float>(elapsed) / static_cast<float>(span);
@@ -589,27 +570,27 @@ bool daf_rotation_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT
 }
 
 void daf_talking_notes_frame_init(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL animate_data) {
-    const DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    const DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     const DA_KEY_DATA_TYPE_STRUCT& b = e->keys[DA_KEYS_NOTES];
     if (!e->speech_channel || (!b.changed && !ad->restart) || !b.previous_key_data) return;
     if (ad->restart && b.previous_key_frame < ad->current_frame) return;
     e->pending_note_frame = b.previous_key_frame;
-    sound_hooks.speech_rate_set(e->speech_channel, ad->tempo * e->base_speech_rate);
+    da_sound_hooks.get().speech_rate_set(e->speech_channel, ad->tempo * e->base_speech_rate);
     // The note's text is at most 256 bytes; a note without its end is cut there.
     char text[257];
     std::memcpy(text, b.previous_key_data, sizeof text - 1);
     text[256] = 0;
-    sound_hooks.speech_text_prepare(e->speech_channel, text);
+    da_sound_hooks.get().speech_text_prepare(e->speech_channel, text);
 }
 
 void daf_talking_notes_frame_end(DT_DATA_HNDL animate_data, int32_t count) {
-    const DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    const DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* elements = da_dance_animate_elements_get_f(animate_data);
     for (int32_t i = 0; i < count; ++i) {
         DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e = elements[i];
         if (!e.speech_channel || e.pending_note_frame < 0 || ad->current_frame < e.pending_note_frame) continue;
-        sound_hooks.speech_rate_set(e.speech_channel, ad->tempo * e.base_speech_rate);
-        sound_hooks.speech_continue(e.speech_channel);
+        da_sound_hooks.get().speech_rate_set(e.speech_channel, ad->tempo * e.base_speech_rate);
+        da_sound_hooks.get().speech_continue(e.speech_channel);
         e.pending_note_frame = -1;
     }
 }
@@ -617,7 +598,7 @@ void daf_talking_notes_frame_end(DT_DATA_HNDL animate_data, int32_t count) {
 int16_t daf_dance_animate_frame_begin_f(DT_DATA_HNDL animate_data, int32_t time, bool* finished) {
     *finished = true;
     if (em_error_occurred_f()) return DA_STATUS_FAILED;
-    DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     if (ad->restart) {
         if (!ad->locked) {
             dt_data_lock(animate_data);
@@ -627,10 +608,10 @@ int16_t daf_dance_animate_frame_begin_f(DT_DATA_HNDL animate_data, int32_t time,
     }
     const int16_t status = daf_current_frame_set_f(animate_data, time);
     if (status != DA_FRAME_DUE) return status;
-    ad = ad_of(animate_data);
+    ad = animate_of(animate_data);
     // A recording shows each frame at its own time.
-    if (ad->recorder) time = frame_time(ad, ad->current_frame);
-    const int32_t n = element_count(animate_data);
+    if (ad->recorder) time = animate_frame_time(ad, ad->current_frame);
+    const int32_t n = animate_element_count(animate_data);
     DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* elements = da_dance_animate_elements_get_f(animate_data);
     for (int32_t i = 0; i < n; ++i) {
         DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e = elements[i];
@@ -653,32 +634,32 @@ int16_t daf_dance_animate_frame_begin_f(DT_DATA_HNDL animate_data, int32_t time,
 }
 
 int16_t daf_dance_animate_frame_end_f(DT_DATA_HNDL animate_data, int32_t time, bool finished, bool mouse_down) {
-    DA_ANIMATE_DATA_TYPE_STRUCT* ad = ad_of(animate_data);
+    DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     ad->keys_ready = 1;
     ad->last_drawn_time = time;
     ad->last_drawn_frame = ad->current_frame;
     if (ad->restart && ad->timer) ad->timer->start(ad->timer);
-    daf_talking_notes_frame_end(animate_data, element_count(animate_data));
+    daf_talking_notes_frame_end(animate_data, animate_element_count(animate_data));
     ad->restart = 0;
     if (ad->base_frame >= ad->end_frame) return DA_STATUS_LAST;
     // A recording goes on to the end of its range, keys or no keys.
     if (finished && !mouse_down && !ad->recorder) {
-        if (!loops(ad)) return DA_STATUS_LAST;
-        timer_stop(ad);
+        if (!playback_loops(ad)) return DA_STATUS_LAST;
+        animate_timer_stop(ad);
         ad->restart = 1;
         da_dance_animate_frame_set(animate_data, ad->base_frame);
         return DA_STATUS_SHOW;
     }
     if (mouse_down || ad->redraw_mode) {
-        if (!pause_toggle) {
-            pause_toggle = true;
+        if (!frame_pause_toggle) {
+            frame_pause_toggle = true;
             return DA_STATUS_SHOW;
         }
-        pause_toggle = false;
+        frame_pause_toggle = false;
         if (ad->redraw_mode && !ad->timer_in_use)
             ad->frame_counter = time;
         else
-            timer_stop(ad);
+            animate_timer_stop(ad);
         return DA_STATUS_STOP;
     }
     return DA_STATUS_SHOW;

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
+#include "core/ui_types.h"
 #include "dance/dance_services.h"
 #include "dance/dancer.h"
 #include "dt_data/dt_data.h"
@@ -46,7 +48,7 @@ constexpr int16_t DA_STATUS_LAST = 5;
 // What daf_current_frame_set_f and the first half of a frame step answer when a frame is due.
 constexpr int16_t DA_FRAME_DUE = 2;
 
-using da_background_function = void (*)(DT_DATA_HNDL animate_data, const skd_rect_type* rect);
+using da_background_function = void (*)(DT_DATA_HNDL animate_data, const gm_2d_rect_type* rect);
 
 // The playback records hold native pointers (into locked records, to objects and functions):
 // they are never written to files and keep the natural alignment of those pointers.
@@ -131,11 +133,7 @@ struct DA_SOUND_HOOKS {
     void (*speech_text_prepare)(void* channel, const char* text);
     void (*speech_continue)(void* channel);
 };
-// Installs the sound module's services; a null member keeps the default.
-void da_sound_hooks_install(const DA_SOUND_HOOKS& hooks);
-// Puts the defaults back (tests).
-void da_sound_hooks_reset();
-const DA_SOUND_HOOKS& da_sound_hooks();
+extern hk_hook_table<DA_SOUND_HOOKS> da_sound_hooks;
 
 // Making and disposing ------------------------------------------------------------------------
 // Playback of the dance from start to end (exclusive) for a view: the dance's rate and tempo,

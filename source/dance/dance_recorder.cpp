@@ -1,6 +1,6 @@
 #include "dance/dance_recorder.h"
 
-int16_t an_recorder_class::record_frame(const skd_rect_type*, DT_DATA_HNDL, DT_DATA_HNDL, zv_handle<OS_OFF_SCREEN_TYPE>,
+int16_t an_recorder_class::record_frame(const gm_2d_rect_type*, DT_DATA_HNDL, DT_DATA_HNDL, zv_handle<OS_OFF_SCREEN_TYPE>,
                                         zv_handle<OS_OFF_SCREEN_TYPE>, bool) {
     return 0;
 }

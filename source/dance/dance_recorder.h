@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "dance/dance_services.h"
+#include "core/ui_types.h"
 #include "dt_data/dt_data.h"
 
 struct OS_OFF_SCREEN_TYPE; // an off-screen buffer of the platform's 2D graphics
@@ -26,7 +26,7 @@ public:
     // One frame shown: the animation rectangle, this frame's and the previous frame's object
     // rectangles (AN_OBJECT_RECTS_TYPE records), the background buffer (may be null) and the
     // frame buffer, and whether it is the first frame. Nonzero stops the animation.
-    virtual int16_t record_frame(const skd_rect_type* rect, DT_DATA_HNDL objects, DT_DATA_HNDL previous_objects,
+    virtual int16_t record_frame(const gm_2d_rect_type* rect, DT_DATA_HNDL objects, DT_DATA_HNDL previous_objects,
                                  zv_handle<OS_OFF_SCREEN_TYPE> background, zv_handle<OS_OFF_SCREEN_TYPE> frame,
                                  bool first);
 };

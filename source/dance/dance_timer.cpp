@@ -7,13 +7,13 @@
 
 namespace {
 
-DT_DATA_HNDL dance_of(int32_t document) {
+DT_DATA_HNDL timer_dance_of(int32_t document) {
     DT_DATA_HNDL dance = dc_document_data_hndl_get_f(document);
     return dance && dt_data_kind_get_f(dance) == DT_DATA_KIND_DANCE ? dance : nullptr;
 }
 
 // The directory's kind field; only a record long enough to hold it is read or written.
-int16_t* kind_field(DT_DATA_HNDL directory) {
+int16_t* timer_kind_field(DT_DATA_HNDL directory) {
     if (!directory || hm_handle_size(directory.number()) < DNT_TIMER_DIRECTORY_SIZE) return nullptr;
     return &(*directory.as<DNT_DANCE_TIMER_DIRECTORY_TYPE>())->timer_kind;
 }
@@ -21,12 +21,12 @@ int16_t* kind_field(DT_DATA_HNDL directory) {
 } // namespace
 
 DT_DATA_HNDL dnt_dance_timer_directory_get_f(int32_t document) {
-    return dt_data_field_hndl_get_f(dance_of(document), DNT_DATA_KIND_TIMER_DIRECTORY);
+    return dt_data_field_hndl_get_f(timer_dance_of(document), DNT_DATA_KIND_TIMER_DIRECTORY);
 }
 
 DT_DATA_HNDL dnt_dance_timer_directory_add_if_not_found_f(int32_t document) {
     if (DT_DATA_HNDL found = dnt_dance_timer_directory_get_f(document)) return found;
-    DT_DATA_HNDL dance = dance_of(document);
+    DT_DATA_HNDL dance = timer_dance_of(document);
     if (!dance) return nullptr;
     // Made cleared: clock kind 0.
     return dt_data_element_add_without_template_f(dance, -1, DNT_DATA_KIND_TIMER_DIRECTORY, DNT_TIMER_DIRECTORY_SIZE,
@@ -34,13 +34,13 @@ DT_DATA_HNDL dnt_dance_timer_directory_add_if_not_found_f(int32_t document) {
 }
 
 int16_t dnt_dance_timer_kind_get_f(int32_t document) {
-    const int16_t* kind = kind_field(dnt_dance_timer_directory_get_f(document));
+    const int16_t* kind = timer_kind_field(dnt_dance_timer_directory_get_f(document));
     if (!kind) return TIM_KIND_TICKS;
     return *kind >= 256 ? static_cast<int16_t>(*kind >> 8) : *kind;
 }
 
 bool dnt_dance_timer_kind_set_e(int32_t document, int16_t kind) {
-    if (int16_t* field = kind_field(dnt_dance_timer_directory_add_if_not_found_f(document))) *field = kind;
+    if (int16_t* field = timer_kind_field(dnt_dance_timer_directory_add_if_not_found_f(document))) *field = kind;
     return em_error_occurred_f();
 }
 
@@ -67,7 +67,7 @@ bool dnt_dance_timer_kind_param_hndl_set_e(int32_t document, DT_DATA_HNDL parame
 }
 
 TIM_TIMER_STRUCT* dnt_dance_timer_create_f(int32_t document, bool flag) {
-    const int16_t kind = da_sound_hooks().sound_mute_get() ? TIM_KIND_TICKS : dnt_dance_timer_kind_get_f(document);
+    const int16_t kind = da_sound_hooks.get().sound_mute_get() ? TIM_KIND_TICKS : dnt_dance_timer_kind_get_f(document);
     const int16_t errors = em_error_count_get_f();
     FM_FILE_IDENTIFIER_TYPE saved_default;
     fmi_file_identifier_null_set(&saved_default);

@@ -61,10 +61,10 @@ interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints) {
     return cache;
 }
 
-const DT_ELEMENT_HEADER_TYPE* key_header(DT_DATA_HNDL body, int32_t index) {
+const DT_ELEMENT_HEADER_TYPE* body_key_header(DT_DATA_HNDL body, int32_t index) {
     return reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(body, index));
 }
-const uq_quaternion* key_rotations(DT_DATA_HNDL body, int32_t index) {
+const uq_quaternion* body_key_rotations(DT_DATA_HNDL body, int32_t index) {
     return reinterpret_cast<const uq_quaternion*>(dt_data_element_index_ptr_get_f(body, index) + KY_ELEMENT_HEADER_SIZE);
 }
 
@@ -74,12 +74,12 @@ bool cache_holds(interval_cache_type* cache, DT_DATA_HNDL body, const int32_t* k
     const size_t bytes = sizeof(uq_quaternion) * static_cast<size_t>(cache->joints);
     bool same = cache->mode != -1 && cache->tables_ready == tables;
     for (int32_t i = 0; i < count && same; ++i)
-        same = cache->frames[i] == key_header(body, keys[i])->id &&
-               std::memcmp(cache_keys(cache) + i * cache->joints, key_rotations(body, keys[i]), bytes) == 0;
+        same = cache->frames[i] == body_key_header(body, keys[i])->id &&
+               std::memcmp(cache_keys(cache) + i * cache->joints, body_key_rotations(body, keys[i]), bytes) == 0;
     if (same) return true;
     for (int32_t i = 0; i < count; ++i) {
-        cache->frames[i] = key_header(body, keys[i])->id;
-        std::memcpy(cache_keys(cache) + i * cache->joints, key_rotations(body, keys[i]), bytes);
+        cache->frames[i] = body_key_header(body, keys[i])->id;
+        std::memcpy(cache_keys(cache) + i * cache->joints, body_key_rotations(body, keys[i]), bytes);
     }
     cache->tables_ready = tables;
     return false;
@@ -195,23 +195,23 @@ DT_DATA_HNDL itm_dancer_interpolation_data_create_f(DT_DATA_HNDL dancer) {
 
 namespace {
 
-DA_ANIMATE_DATA_TYPE_STRUCT* ad_of(DT_DATA_HNDL animate_data) { return da_animate_data_get_f(animate_data); }
+DA_ANIMATE_DATA_TYPE_STRUCT* interp_animate_of(DT_DATA_HNDL animate_data) { return da_animate_data_get_f(animate_data); }
 
-void pose_copy(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, const char* key) {
+void played_pose_copy(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, const char* key) {
     std::memcpy(e->orientations, key,
                 sizeof(uq_quaternion) * static_cast<size_t>(sjv_joints_values_orientation_count_get_f(e->joint_values)));
 }
 
-void pose_default(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e) {
+void played_pose_default(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e) {
     sjv_joints_orientation_default_get(ky_key_frame_skeleton_get_f(e->dancer), e->orientations, nullptr);
 }
 
 // Whether the body keys' interval must be prepared at this frame.
-bool interval_new(const DA_KEY_DATA_TYPE_STRUCT& b, DT_DATA_HNDL animate_data) {
-    return (b.changed || ad_of(animate_data)->restart) && b.previous_key_data && b.next_key_data;
+bool played_interval_new(const DA_KEY_DATA_TYPE_STRUCT& b, DT_DATA_HNDL animate_data) {
+    return (b.changed || interp_animate_of(animate_data)->restart) && b.previous_key_data && b.next_key_data;
 }
 
-const uq_quaternion* keys_of(const char* data) { return reinterpret_cast<const uq_quaternion*>(data); }
+const uq_quaternion* body_keys_of(const char* data) { return reinterpret_cast<const uq_quaternion*>(data); }
 
 // Linear and Laban linear: prepared from the two keys around the frame, evaluated at the
 // 2.14 fraction of the clock time; the keys themselves before the first and after the last.
@@ -219,16 +219,16 @@ template <class Prepare, class Evaluate>
 bool between_keys_play(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL animate_data, Prepare prepare,
                        Evaluate evaluate) {
     const DA_KEY_DATA_TYPE_STRUCT& b = e->keys[DA_KEYS_BODY_ANGLES];
-    if (interval_new(b, animate_data)) prepare(keys_of(b.previous_key_data), keys_of(b.next_key_data));
+    if (played_interval_new(b, animate_data)) prepare(body_keys_of(b.previous_key_data), body_keys_of(b.next_key_data));
     if (!b.previous_key_data && b.next_key_data) {
-        pose_copy(e, b.next_key_data);
+        played_pose_copy(e, b.next_key_data);
         return true;
     }
     if (!b.next_key_data) {
         if (b.previous_key_data)
-            pose_copy(e, b.previous_key_data);
+            played_pose_copy(e, b.previous_key_data);
         else
-            pose_default(e);
+            played_pose_default(e);
         return true;
     }
     evaluate(da_interp_time_get_f(time, &b, animate_data));
@@ -260,13 +260,13 @@ bool lli_joint_angles_laban_linear_interp(int32_t time, DA_DANCER_ANIMATE_DATA_T
 bool daf_joint_angles_none_interp(int32_t, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL) {
     const DA_KEY_DATA_TYPE_STRUCT& b = e->keys[DA_KEYS_BODY_ANGLES];
     if (!b.previous_key_data && b.next_key_data) {
-        pose_copy(e, b.next_key_data);
+        played_pose_copy(e, b.next_key_data);
         return false;
     }
     if (!b.previous_key_data)
-        pose_default(e);
+        played_pose_default(e);
     else
-        pose_copy(e, b.previous_key_data);
+        played_pose_copy(e, b.previous_key_data);
     return true;
 }
 
@@ -274,14 +274,14 @@ int32_t daf_spline_interp_tween_get_f(int32_t time, const DA_KEY_DATA_TYPE_STRUC
     const int64_t frames = b->next_key_frame - b->previous_key_frame;
     if (frames <= 0) return 0;
     const int64_t tween =
-        frames * 10 * (time - b->previous_key_time) * ad_of(animate_data)->effective_rate / (frames * DA_TICKS_PER_MINUTE);
+        frames * 10 * (time - b->previous_key_time) * interp_animate_of(animate_data)->effective_rate / (frames * DA_TICKS_PER_MINUTE);
     return tween > INT32_MAX ? INT32_MAX : (tween < INT32_MIN ? INT32_MIN : static_cast<int32_t>(tween));
 }
 
 bool daf_joint_angles_spline_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL animate_data) {
     const DA_KEY_DATA_TYPE_STRUCT& b = e->keys[DA_KEYS_BODY_ANGLES];
     const auto data = e->interpolation_data.as<UQ_SPLINE_INTERP_DATA_ARRAY_TYPE>();
-    if (interval_new(b, animate_data)) {
+    if (played_interval_new(b, animate_data)) {
         // The keys beside the interval, the interval's own keys where there are none.
         int32_t before = dt_data_element_previous_get_f(b.record, b.previous_key);
         if (before < 0) before = b.previous_key;
@@ -291,16 +291,16 @@ bool daf_joint_angles_spline_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_ST
             return reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(b.record, index))->id;
         };
         auto keys_at = [&b](int32_t index) {
-            return keys_of(dt_data_element_index_ptr_get_f(b.record, index) + KY_ELEMENT_HEADER_SIZE);
+            return body_keys_of(dt_data_element_index_ptr_get_f(b.record, index) + KY_ELEMENT_HEADER_SIZE);
         };
         const int32_t steps[4] = {(b.previous_key_frame - frame_of(before)) * 10,
                                   (b.next_key_frame - b.previous_key_frame) * 10,
                                   (frame_of(after) - b.next_key_frame) * 10, 0};
-        uq_spline_interp_initialize(data, keys_at(before), keys_of(b.previous_key_data), keys_of(b.next_key_data),
+        uq_spline_interp_initialize(data, keys_at(before), body_keys_of(b.previous_key_data), body_keys_of(b.next_key_data),
                                     keys_at(after), steps);
     }
     if (!b.previous_key_data && b.next_key_data) {
-        pose_copy(e, b.next_key_data);
+        played_pose_copy(e, b.next_key_data);
         return true;
     }
     if (b.previous_key_data && b.next_key_data) {
@@ -308,9 +308,9 @@ bool daf_joint_angles_spline_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_ST
         return false;
     }
     if (b.previous_key_data)
-        pose_copy(e, b.previous_key_data);
+        played_pose_copy(e, b.previous_key_data);
     else
-        pose_default(e);
+        played_pose_default(e);
     return true;
 }
 

@@ -55,15 +55,15 @@ protected:
         now = 1000;
         UT_UTILITY_HOOKS hooks{};
         hooks.ticks_get = virtual_ticks;
-        ut_utility_hooks_install(hooks);
+        ut_utility_hooks.install(hooks);
         spoken.clear();
         muted = false;
     }
     void TearDown() override {
         da_dance_animate_data_dispose(animate_);
         if (preferences_ != -1) dc_document_dispose_f(preferences_, false);
-        ut_utility_hooks_reset();
-        da_sound_hooks_reset();
+        ut_utility_hooks.reset();
+        da_sound_hooks.reset();
         DanceFixture::TearDown();
     }
 
@@ -463,7 +463,7 @@ TEST_F(Playback, NotesAreSpokenWhenTheirFrameComes) {
     hooks.speech_text_prepare = text_prepare;
     hooks.speech_continue = speech_continue;
     hooks.sound_mute_get = mute_get;
-    da_sound_hooks_install(hooks);
+    da_sound_hooks.install(hooks);
     DT_DATA_HNDL dancer = add_moving_dancer();
     dn_dance_talking_notes_set(document_, 1);
     ASSERT_FALSE(drf_dancer_frame_note_set_e(dancer, 2, "two", 0, 1));

@@ -35,15 +35,15 @@ protected:
         movies_opened = 0;
         DA_SOUND_HOOKS sound{};
         sound.sound_mute_get = mute_get;
-        da_sound_hooks_install(sound);
+        da_sound_hooks.install(sound);
         saved_quick_time_ = en_quick_time_version;
     }
     void TearDown() override {
         dc_document_dispose_f(dance_, false);
-        da_sound_hooks_reset();
-        tqm_movie_hooks_reset();
+        da_sound_hooks.reset();
+        tqm_movie_hooks.reset();
         en_quick_time_version = saved_quick_time_;
-        dnd_dance_document_hooks_install(nullptr);
+        dnd_dance_document_hooks.reset();
         std::filesystem::remove_all(folder_);
         DanceFixture::TearDown();
     }
@@ -170,7 +170,7 @@ TEST_F(DanceTimers, ASoundtrackBesideTheDanceIsFound) {
     };
     hooks.time_scale_get = [](void*) { return 600; };
     hooks.done_f = [](void*) { return false; };
-    tqm_movie_hooks_install(hooks);
+    tqm_movie_hooks.install(hooks);
     en_quick_time_version = 0x0700;
     FM_FILE_IDENTIFIER_TYPE before, after;
     fmi_file_identifier_null_set(&before);

@@ -1,15 +1,17 @@
-#include "app/file_dialogs.h"
+#include "platform/file_dialogs.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "app/file_command_hooks.h"
 #include "core/error_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
+#include "dance/animation_file_reader.h"
+#include "documents/document.h"
 #include "file/file_formats.h"
+#include "file/file_paths.h"
 #include "platform/dialog.h"
 #include "platform/graphics_manager.h"
 #include "platform/menu.h"
@@ -325,8 +327,7 @@ void fmd_kind_active_menu_map_item_kind_active_set(DT_DATA_HNDL map, int16_t ite
 }
 
 void fmd_kind_active_menu_map_item_filters_add(DT_DATA_HNDL map, int16_t item, int16_t filter_kind) {
-    auto get = fch_owners().filter_kind_format_get_f;
-    if (!get) return;
+    const auto get = flt_filter_services.get().filter_format_get_by_index_f;
     for (int32_t i = 0;; ++i) {
         int32_t format = get(filter_kind, i);
         if (format == 0) return;
@@ -345,8 +346,8 @@ int16_t fmd_kind_active_menu_map_format_add_f(DT_DATA_HNDL map, int32_t format) 
 }
 
 void fmd_kind_active_menu_map_filters_add(DT_DATA_HNDL map, int16_t filter_kind) {
-    auto get = fch_owners().filter_kind_format_get_f;
-    if (!get || !map) return;
+    const auto get = flt_filter_services.get().filter_format_get_by_index_f;
+    if (!map) return;
     for (int32_t i = 0;; ++i) {
         int32_t format = get(filter_kind, i);
         char name[256];
@@ -590,4 +591,13 @@ bool dvd_disk_or_directory_or_file_choose_f(FM_FILE_IDENTIFIER_TYPE* out, const 
     }
     dialog_close(dialog, state);
     return chosen;
+}
+
+void fmd_file_dialogs_install() {
+    DC_DOCUMENT_HOOKS documents{};
+    documents.save_file_name_get_f = fmd_save_file_name_get_f;
+    dc_document_hooks.install(documents);
+    FP_LOCATE_HOOKS locate{};
+    locate.file_choose = [](FM_FILE_IDENTIFIER_TYPE* out) { return fmd_open_file_name_get_f(out, "", "", 0, DT_DATA_HNDL()); };
+    fp_locate_hooks.install(locate);
 }

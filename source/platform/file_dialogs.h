@@ -92,3 +92,7 @@ bool dvd_disk_or_directory_or_file_choose_f(FM_FILE_IDENTIFIER_TYPE* out, const 
                                             bool ignored3);
 // The save name proposed for a format when the caller proposes none into out (256 bytes).
 void fmd_save_name_propose(const char* proposed, int32_t format, char* out);
+
+// The dialogs' install, at start and in tests: the documents' save dialog and the open dialog
+// that locating a moved file offers.
+void fmd_file_dialogs_install();

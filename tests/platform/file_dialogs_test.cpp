@@ -1,13 +1,33 @@
-#include "app/file_dialogs.h"
+#include "platform/file_dialogs.h"
 
-#include "app_fixture.h"
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/environment_state.h"
+#include "file/file_formats.h"
+#include "host/files/files.h"
+#include "platform/dialog.h"
+#include "platform/window.h"
+#include "platform_fixture.h"
 
 namespace {
 
-class FileDialogs : public AppTest {
+class FileDialogs : public PlatformTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
+        PlatformTest::SetUp();
+        ASSERT_FALSE(wm_initialize());
+        dm_initialize();
+        en_interaction_with_user_flag_set(true);
+        dm_confirm_with_user_set(1);
+        fm_file_kind_formats_register();
+        char pattern[] = "/tmp/zv-dialogs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        ASSERT_EQ(hf_path_to_folder(folder_, volume_, directory_), 0);
         menu_ = mn_menu_create("Show");
         ASSERT_NE(menu_, 0);
         map_ = fmd_kind_active_menu_map_create_f(menu_, 0);
@@ -15,7 +35,45 @@ protected:
     }
     void TearDown() override {
         dt_data_dispose(map_);
-        AppTest::TearDown();
+        dm_cleanup();
+        wm_cleanup();
+        std::filesystem::remove_all(folder_);
+        PlatformTest::TearDown();
+    }
+    // The identifier of a name in the temporary folder; a file of it with the bytes.
+    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const {
+        FM_FILE_IDENTIFIER_TYPE id;
+        fmi_file_identifier_null_set(&id);
+        fmi_file_identifier_name_set_f(&id, name.c_str());
+        id.volume_ref_num = volume_;
+        id.directory_id = directory_;
+        return id;
+    }
+    void write(const std::string& name, const std::string& bytes) const {
+        FILE* f = std::fopen((folder_ + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    // Scripted keys for the modal dialogs; type() takes lower-case letters and '.'.
+    static void key(SDL_Scancode scancode, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        hs_headless_event_push(e, 0);
+        e.type = SDL_KEYUP;
+        hs_headless_event_push(e, 0);
+    }
+    static void return_key() { key(SDL_SCANCODE_RETURN, SDLK_RETURN); }
+    static void escape_key() { key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }
+    static void type(const char* text) {
+        for (const char* c = text; *c; ++c) {
+            if (*c >= 'a' && *c <= 'z')
+                key(SDL_Scancode(SDL_SCANCODE_A + (*c - 'a')), SDL_Keycode(*c));
+            else if (*c == '.')
+                key(SDL_SCANCODE_PERIOD, SDLK_PERIOD);
+        }
     }
     DIR_DIRECTORY_IDENTIFIER_TYPE folder() const { return {volume_, directory_}; }
     static std::vector<std::string> names(const std::vector<FM_FILE_IDENTIFIER_TYPE>& items) {
@@ -27,6 +85,9 @@ protected:
         FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
         fmd_default_location_set_f(&anchor);
     }
+    std::string folder_;
+    int16_t volume_ = 0;
+    int32_t directory_ = 0;
     int16_t menu_ = 0;
     DT_DATA_HNDL map_;
 };
