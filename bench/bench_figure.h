@@ -75,5 +75,5 @@ inline void bench_human_figure_load() {
     bench_figure() = human;
     SK_SKELETON_SERVICES_TYPE services{};
     services.human_skeleton_get = [] { return bench_figure(); };
-    sk_skeleton_services_set(&services);
+    sk_skeleton_services.install(services);
 }
