@@ -311,9 +311,7 @@ int32_t fc_file_model_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int
     if (!em_error_occurred_f()) fc_file_command_dance_windows_create(dance);
     if (!em_error_occurred_f()) {
         command_without_drawing(dance, FC_COMMAND_SELECT_ALL);
-        char name[256];
-        fmi_file_identifier_name_get_f(identifier, name, sizeof name);
-        dc_document_default_name_set(dance, name, true);
+        dc_document_default_name_set(dance, identifier->name, true);
     }
     if (em_error_occurred_f()) {
         dc_document_dispose(dance);

@@ -90,7 +90,11 @@ int32_t amf_animation_file_read_using_filter_extended_f(const FM_FILE_IDENTIFIER
     // A filter that answered success but left an error or no dance hands back nothing.
     if (document != DC_NO_DOCUMENT) dc_document_dispose_f(document, false);
     if (!em_error_occurred_f()) em_error_count_set(recorded);
-    if (!em_error_occurred_f()) em_error_report_with_string_resource(AMF_STRING_NO_FILTER_READS, file->name);
+    if (!em_error_occurred_f()) {
+        char text[256];
+        fmi_file_identifier_name_get_f(file, text, sizeof text);
+        em_error_report_with_string_resource(AMF_STRING_NO_FILTER_READS, text);
+    }
     return DC_NO_DOCUMENT;
 }
 

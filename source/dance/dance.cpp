@@ -307,8 +307,9 @@ DT_DATA_HNDL dn_dancer_add_from_skeleton_file_f(int32_t document, const FM_FILE_
     }
     if (file) {
         dr_dancer_skeleton_file_set_f(dancer, file);
-        char base[256], short_name[DR_DANCER_SHORT_NAME_SIZE], name[DR_DANCER_NAME_SIZE];
-        fme_file_extension_remove(file->name, base, sizeof base);
+        char text[256], base[256], short_name[DR_DANCER_SHORT_NAME_SIZE], name[DR_DANCER_NAME_SIZE];
+        fmi_file_identifier_name_get_f(file, text, sizeof text);
+        fme_file_extension_remove(text, base, sizeof base);
         dr_dancer_short_name_get(dancer, short_name);
         st_nprintf_f(name, sizeof name, "%s %s", base, short_name);
         dr_dancer_name_set(dancer, name);

@@ -38,6 +38,8 @@ constexpr DSV_DANCE_SERVICES_TYPE dance_defaults = {
 
 } // namespace
 
+constinit hk_hook_table<DSV_DANCE_SERVICES_TYPE> dsv_dance_services{dance_defaults};
+
 void skd_body_draw_params_default_set(SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params) {
     if (!params) return;
     params->selected = 0;
@@ -46,5 +48,3 @@ void skd_body_draw_params_default_set(SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* para
     params->use_dancer_attributes = 0;
     params->bounds = {};
 }
-
-constinit hk_hook_table<DSV_DANCE_SERVICES_TYPE> dsv_dance_services{dance_defaults};

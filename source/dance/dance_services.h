@@ -8,6 +8,7 @@
 
 #include "core/hook_table.h"
 #include "core/ui_types.h"
+#include "dance/dance_selection.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
 #include "quaternion/unit_quaternion.h"
@@ -35,11 +36,11 @@ struct SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT {
     int16_t line_width_y = 1;
     DT_DATA_HNDL joint_color_table; // not owned
     float figure_height = 0.0f;
-    gm_2d_rect_type bounds{};       // the figure's bounds, accumulated by drawing
+    gm_2d_rect_type bounds{};         // the figure's bounds, accumulated by drawing
     GM_2D_POINT_SHORT_TYPE hit_point{}; // the point a pick tests
     boolean frame_flag_1 = 0;       // flags of the dance and stage drawing; figure drawing does not read them
     boolean frame_flag_2 = 0;
-    gm_2d_rect_type view_bounds{};  // bounds of the view being drawn
+    gm_2d_rect_type view_bounds{};    // bounds of the view being drawn
     int32_t view_origin[3]{};       // the 3D view origin point
     int16_t sin_rotate_x = 0;       // the view's two rotations, sine and cosine x 16384
     int16_t sin_rotate_y = 0;

@@ -68,9 +68,9 @@ bool dancer_settings_fill(DT_DATA_HNDL dancer, int32_t id, char letter) {
     const gm_color_type colour = palette_color(static_cast<int16_t>(index + 2));
     char name[256] = {};
     if (DT_DATA_HNDL model = s.skeleton_model_file_path_get(skeleton)) {
-        char file[256];
+        char file[256], text[256];
         fp_file_path_file_name_get(model, file, sizeof file);
-        st_nprintf_f(name, sizeof name, "%s, %c", file, letter);
+        st_nprintf_f(name, sizeof name, "%s, %c", fm_file_name_text_get_f(file, text, sizeof text), letter);
     } else {
         char format[256];
         if (st_indexed_str_get_f(DR_STRING_LIST_DANCER_NAME, 0, format)) st_nprintf_f(name, sizeof name, format, letter);
@@ -184,8 +184,7 @@ void dr_dancer_color_shirt_set(DT_DATA_HNDL dancer, const gm_color_type* colour)
     const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     DT_DATA_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
     if (!colour || !s.human_skeleton_check(skeleton)) return;
-    if (DT_DATA_HNDL table = dr_dancer_joints_color_table_get_f(dancer))
-        s.human_skeleton_color_shirt_set(skeleton, table, colour);
+    if (DT_DATA_HNDL table = dr_dancer_joints_color_table_get_f(dancer)) s.human_skeleton_color_shirt_set(skeleton, table, colour);
 }
 int16_t dr_dancer_color_scheme_get_f(DT_DATA_HNDL dancer) {
     const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);

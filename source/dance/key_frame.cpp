@@ -172,7 +172,9 @@ DT_DATA_HNDL skeleton_resolve(DT_DATA_HNDL dancer) {
     em_error_count_set(errors);
     DT_DATA_HNDL unlinked = sk_skeleton_unlinked_create_f(keys);
     if (unlinked && named) {
-        skj_joint_name_set_e(unlinked, 0, file.name);
+        char text[256];
+        fmi_file_identifier_name_get_f(&file, text, sizeof text);
+        skj_joint_name_set_e(unlinked, 0, text);
         if (keys > 1) skj_joint_name_set_e(unlinked, skj_joint_get_by_display_order_f(unlinked, 1), "not in Models Folder");
     }
     em_error_count_set(errors);

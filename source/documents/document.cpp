@@ -1,7 +1,6 @@
 #include "documents/document.h"
 
-#include <filesystem>
-#include <system_error>
+#include <string>
 
 #include "core/command_manager.h"
 #include "core/error_manager.h"
@@ -14,7 +13,6 @@
 #include "dt_data/dt_data_variables.h"
 #include "file/file_formats.h"
 #include "host/files/files.h"
-#include "host/resources/resources.h"
 
 DC_DOCUMENT_DIRECTORY_ENTRY_TYPE dc_document_directory[DC_DOCUMENT_COUNT];
 int32_t dc_resume_file_document_id = DC_NO_DOCUMENT;
@@ -126,63 +124,34 @@ int32_t be32(const unsigned char* p) {
 
 // ---- Saving ----
 
-// Sets the error action to saving `name`.
-void action_set(int16_t action, const char* name) {
+// Sets the error action to saving or opening the file `identifier` names, as the user reads it.
+void action_set(int16_t action, const FM_FILE_IDENTIFIER_TYPE& identifier) {
+    char name[256];
+    fmi_file_identifier_name_get_f(&identifier, name, sizeof name);
     em_error_action_set(action);
     em_error_action_object_set(name);
 }
 
-// The temporary file a save writes beside `target`: a hidden name derived from the target's.
-FM_FILE_IDENTIFIER_TYPE temporary_identifier(const FM_FILE_IDENTIFIER_TYPE& target) {
-    FM_FILE_IDENTIFIER_TYPE temporary = target;
-    char name[256];
-    st_nprintf_f(name, 248, ".%s", target.name);
-    st_nprintf_f(temporary.name, sizeof temporary.name, "%s.zvsave", name);
-    return temporary;
-}
-
-// Gives the temporary file the access permissions of the file it is to replace, so that a
-// save never opens up a private file. Best effort: a file that cannot be asked keeps the
-// permissions new files get.
-void permissions_copy(const FM_FILE_IDENTIFIER_TYPE& target, const FM_FILE_IDENTIFIER_TYPE& temporary) {
-    const int16_t depth = em_error_count_get_f();
-    char target_path[1024], temporary_path[1024];
-    if (fm_file_identifier_path_get_f(&target, target_path, sizeof target_path) &&
-        fm_file_identifier_path_get_f(&temporary, temporary_path, sizeof temporary_path)) {
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::status(target_path, error);
-        if (!error && std::filesystem::is_regular_file(status))
-            std::filesystem::permissions(temporary_path, status.permissions(), error);
-    }
-    em_error_count_set(depth);
-}
-
-// Renames `from` over `to` in the same folder; returns the error state.
-bool rename_over_e(const FM_FILE_IDENTIFIER_TYPE& from, const FM_FILE_IDENTIFIER_TYPE& to) {
-    int16_t code = hf_rename(from.volume_ref_num, from.directory_id, hr_mac_roman_to_utf8(from.name), to.directory_id,
-                             hr_mac_roman_to_utf8(to.name));
-    if (code != HF_NO_ERR) em_error_report(code, EM_MANAGER_PLATFORM);
-    return em_error_occurred_f();
-}
-
-// Writes the document into a temporary file beside the file its identifier names and renames
-// it over that file; on success the document holds the new file open and is unchanged.
-// Nothing on disk changes on failure. Returns the error state.
-bool save_through_temporary_e(int32_t id) {
+// Writes the document into a new temporary file beside the file its identifier names (beside
+// what a symbolic link points at) and puts it in that file's place; on success the document
+// holds the new file open and is unchanged. Nothing on disk changes on failure, except when only
+// syncing the folder failed: the new file is then in place, open in the document, which stays
+// changed. `moved` (optional) tells whether the document's file is now the new one. Returns the
+// error state.
+bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
+    if (moved) *moved = false;
     const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d || em_error_occurred_f()) return em_error_occurred_f();
     const FM_FILE_IDENTIFIER_TYPE target = d->file_identifier;
     const int16_t kind = d->kind;
     const int32_t stamp = d->command_stamp;
-    action_set(1, target.name);
-    const FM_FILE_IDENTIFIER_TYPE temporary = temporary_identifier(target);
-    if (!fm_file_disk_space_check_f(&temporary, static_cast<uint32_t>(dc_document_size_get_f(id)))) return true;
-    if (fm_file_create_e(&temporary)) {
-        fm_file_delete_e(&temporary);
-        return true;
-    }
-    permissions_copy(target, temporary);
-    const int32_t reference = fm_file_open_f(&temporary, FM_READ_WRITE);
+    action_set(1, target);
+    FM_FILE_IDENTIFIER_TYPE temporary;
+    if (fm_file_temporary_create_e(&target, &temporary)) return true;
+    const int32_t reference =
+        fm_file_disk_space_check_f(&temporary, static_cast<uint32_t>(dc_document_size_get_f(id)))
+            ? fm_file_open_f(&temporary, FM_READ_WRITE)
+            : -1;
     if (reference == -1) {
         fm_file_delete_e(&temporary);
         return true;
@@ -205,20 +174,25 @@ bool save_through_temporary_e(int32_t id) {
         if (!em_error_occurred_f()) fm_file_eof_set(reference, end);
     }
     if (going() && !header_write_e(reference, kind, stamp)) fm_file_flush(reference);
-    if (!going() || rename_over_e(temporary, target)) {
+    bool replaced = false;
+    if (going()) fm_file_temporary_replace_e(&temporary, &target, &replaced);
+    if (!replaced) {
         fm_file_close(reference);
         fm_file_delete_e(&temporary);
         return true;
     }
+    if (moved) *moved = true;
     DC_DOCUMENT_BLOCK_TYPE* w = block(id);
     if (w->file_reference != -1) fm_file_close(w->file_reference);
     w->file_reference = reference;
     w->file_open = 1;
     w->read_only = 0;
-    w->changed = 0;
-    w->changed_view = 0;
+    if (!em_error_occurred_f()) {
+        w->changed = 0;
+        w->changed_view = 0;
+    }
     cm_commands_enable_handle();
-    return false;
+    return em_error_occurred_f();
 }
 
 // Whether `identifier` names the file the document holds open.
@@ -238,14 +212,30 @@ bool save_to_new_file_e(int32_t id, const FM_FILE_IDENTIFIER_TYPE* identifier, b
     const FM_FILE_IDENTIFIER_TYPE previous = d->file_identifier;
     d->file_identifier = *identifier;
     d->file_identifier.file_kind = dc_document_kind_file_kind_get_f(d->kind);
-    action_set(1, d->file_identifier.name);
-    if (save_through_temporary_e(id)) {
+    action_set(1, d->file_identifier);
+    bool moved = false;
+    if (save_through_temporary_e(id, &moved) && !moved) {
         if ((d = block(id))) d->file_identifier = previous;
         return true;
     }
     dc_document_window_titles_update_f(id);
     if (offer_to_palette_menu) dc_document_hooks.get().palette_menu_auto_add_f(id);
     return em_error_occurred_f();
+}
+
+// Whether the document's format has a default extension; it goes into `extension`.
+bool default_extension_get(int32_t id, char* extension) {
+    return ffr_file_format_extension_default_get_f(dc_document_file_format_get_f(id), extension) && extension[0];
+}
+
+// A file name (host bytes) with the default extension of the document's format after it, when
+// it has one, shortened before the extension when too long.
+std::string with_default_extension(int32_t id, const char* base) {
+    std::string named = base;
+    char extension[FM_EXTENSION_LENGTH];
+    if (default_extension_get(id, extension)) named += (extension[0] == '.' ? "" : ".") + std::string(extension);
+    hf_name_fit(named);
+    return named;
 }
 
 // Records the document in the resume document being built while quitting.
@@ -447,7 +437,9 @@ bool dc_document_file_identifier_get_f(int32_t id, FM_FILE_IDENTIFIER_TYPE* iden
         return true;
     }
     fmi_file_identifier_null_set(identifier);
-    dc_document_name_get(id, identifier->name);
+    char name[256];
+    dc_document_name_get(id, name);
+    fmi_file_identifier_name_set_f(identifier, name);
     identifier->file_kind = d ? d->file_identifier.file_kind : FM_FILE_KIND_NONE;
     return false;
 }
@@ -531,7 +523,7 @@ bool dc_document_create_e(int16_t kind, int32_t* id) {
 }
 
 int32_t dc_document_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
-    action_set(2, identifier->name);
+    action_set(2, *identifier);
     const int32_t reference = fm_file_open_f(identifier, permission);
     if (reference == -1) return DC_NO_DOCUMENT;
     unsigned char header[DC_HEADER_SIZE];
@@ -670,7 +662,7 @@ bool dc_document_save_existing_e(int32_t id) {
     if (!d) return em_error_occurred_f();
     // A read-only file is never written over, and there is nowhere to save without a file.
     if (d->read_only || !d->file_open) {
-        action_set(1, d->file_identifier.name);
+        action_set(1, d->file_identifier);
         em_error_report(d->read_only ? HF_WRITE_PERMISSION_ERR : HF_REF_NUM_ERR, EM_MANAGER_PLATFORM);
         return true;
     }
@@ -702,8 +694,11 @@ bool dc_document_save_as_e(int32_t id) {
     st_str_copy_f(proposed, d->file_identifier.name, sizeof proposed);
     const int32_t file_format = dc_document_file_format_get_f(id);
     char extension[FM_EXTENSION_LENGTH];
-    if (!proposed[0] && ffr_file_format_extension_default_get_f(file_format, extension) && extension[0])
-        fme_file_extension_add(proposed, sizeof proposed, name, extension);
+    if (!proposed[0] && default_extension_get(id, extension)) {
+        char base[256];
+        fm_file_name_from_text_f(name, base);
+        st_str_copy_f(proposed, with_default_extension(id, base).c_str(), sizeof proposed);
+    }
     FM_FILE_IDENTIFIER_TYPE chosen;
     fmi_file_identifier_null_set(&chosen);
     if (!dc_document_hooks.get().save_file_name_get_f(&chosen, prompt, proposed, file_format))
@@ -912,7 +907,7 @@ void dc_document_name_get(int32_t id, char* buffer) {
     const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return;
     if (d->file_open) {
-        st_str_copy_f(buffer, d->file_identifier.name, 256);
+        fmi_file_identifier_name_get_f(&d->file_identifier, buffer, 256);
         return;
     }
     char untitled[256];
@@ -923,17 +918,14 @@ void dc_document_name_get(int32_t id, char* buffer) {
 void dc_document_default_name_set(int32_t id, const char* name, bool replace_extension) {
     const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d || d->file_open) return;
-    char stored[256];
-    st_str_copy_f(stored, name, sizeof stored);
+    std::string stored = name;
     char extension[FM_EXTENSION_LENGTH];
     if (replace_extension) {
-        char base[256];
-        fme_file_extension_remove(name, base, sizeof base);
-        st_str_copy_f(stored, base, sizeof stored);
-        if (ffr_file_format_extension_default_get_f(dc_document_file_format_get_f(id), extension) && extension[0])
-            fme_file_extension_add(stored, sizeof stored, base, extension);
+        // The name may be longer than a name can be: its base is cut to fit, not dropped.
+        if (fme_file_extension_get_f(name, extension)) stored.erase(stored.rfind('.'));
+        stored = with_default_extension(id, stored.c_str());
     }
-    if (DC_DOCUMENT_BLOCK_TYPE* w = block(id)) fmi_file_identifier_name_set_f(&w->file_identifier, stored);
+    if (DC_DOCUMENT_BLOCK_TYPE* w = block(id)) st_str_copy_f(w->file_identifier.name, stored.c_str(), 256);
 }
 
 bool dc_document_window_titles_update_f(int32_t id) {

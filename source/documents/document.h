@@ -2,9 +2,10 @@
 // each a typed-data record tree with its kind, file, change flags, command stamps, undo state
 // and reference count. What differs between kinds is reached through per-kind function
 // tables; the files start with a 10-byte big-endian header (0, kind, 0, last command stamp)
-// followed by the record file image of the root. A save writes a temporary file beside the
-// target (its header reads kind -2 until the save is complete) and renames it over the
-// target, so a failed save leaves the previous file as it was.
+// followed by the record file image of the root. A save writes a temporary file of its own
+// beside the target (beside what a symbolic link points at; its header reads kind -2 until the
+// save is complete), syncs it, renames it over the target and syncs the folder, so a failed
+// save leaves the previous file as it was and two saves at once never mix.
 #pragma once
 
 #include <cstddef>
@@ -283,11 +284,12 @@ void dc_document_undo_clear(int32_t id);
 void dc_document_command_set(int32_t id, int16_t command);
 // Sets the Undo item's text from the undo state and the last command.
 void dc_document_undo_command_name_set(int32_t id);
-// The file name, or "<list 710 item 0>-<id>" without a file, into buffer (256 bytes); empty
-// for no document.
+// The file name as text for the user, or "<list 710 item 0>-<id>" without a file, into buffer
+// (256 bytes); empty for no document.
 void dc_document_name_get(int32_t id, char* buffer);
-// For a document without a file: stores the name save-as will suggest, with replace_extension
-// the name's extension replaced by its format's default one.
+// For a document without a file: stores the file name (the host's bytes) save-as will suggest,
+// with replace_extension the name's extension replaced by its format's default one; a name too
+// long is shortened before its extension.
 void dc_document_default_name_set(int32_t id, const char* name, bool replace_extension);
 // Retitles every window of the document; false for no document.
 bool dc_document_window_titles_update_f(int32_t id);

@@ -100,8 +100,9 @@ void skq_joint_color_set(SK_SKELETON_HNDL skeleton, int16_t joint, int16_t color
         if (sjr_joint_range_start_joint_get_f(skeleton, joint) == joint)
             gm_color_foreground_set(skj_joint_color_index_get_f(skeleton, joint));
     } else if (color_scheme == 1 && color_table) {
-        gm_color_type colour{};
-        if (!skj_joint_color_table_entry_get(skeleton, joint, color_table, &colour)) return;
+        gm_color_type entry{};
+        if (!skj_joint_color_table_entry_get(skeleton, joint, color_table, &entry)) return;
+        const gm_color_type colour{entry.red, entry.green, entry.blue, entry.matte};
         gm_color_rgb_foreground_set(&colour);
     }
 }

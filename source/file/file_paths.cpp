@@ -51,10 +51,42 @@ std::string stored_name(FP_FILE_PATH_TYPE record) {
     return std::string(path_fields(record)->file_name, strnlen(path_fields(record)->file_name, kNameLength));
 }
 
-// Whether the file (Mac Roman name) is an item of the folder; the platform code.
-int16_t lookup(int16_t volume, int32_t folder, const std::string& name) {
-    HF_CATALOG_INFO info;
-    return hf_catalog_get(volume, folder, hr_mac_roman_to_utf8(name), info);
+// The forms a stored name may have on disk: its own bytes, then, for a record of an older run
+// that kept names as Mac Roman text, that text in the host's bytes.
+std::vector<std::string> name_forms(const std::string& stored) {
+    std::vector<std::string> forms{stored};
+    std::string older = hr_mac_roman_to_utf8(stored);
+    if (older != stored) forms.push_back(older);
+    return forms;
+}
+
+// Whether the file named `name` (stored) is an item of the folder; the platform code. `found`
+// gets the name it has there.
+int16_t lookup(int16_t volume, int32_t folder, const std::string& name, std::string* found = nullptr) {
+    int16_t first = HF_NO_ERR;
+    for (const std::string& form : name_forms(name)) {
+        HF_CATALOG_INFO info;
+        const int16_t code = hf_catalog_get(volume, folder, form, info);
+        if (code == HF_NO_ERR) {
+            if (found) *found = form;
+            return code;
+        }
+        if (form == name) first = code;
+    }
+    return first;
+}
+
+// The name the stored file has in the folder: the stored bytes unless only their older reading is there.
+std::string name_in(int16_t volume, int32_t folder, const std::string& stored) {
+    std::string found = stored;
+    lookup(volume, folder, stored, &found);
+    return found;
+}
+
+// A stored name as text for the user.
+std::string name_text(const std::string& stored) {
+    char text[256];
+    return fm_file_name_text_get_f(stored.c_str(), text, sizeof text);
 }
 
 bool missing_code(int16_t code) {
@@ -74,7 +106,7 @@ bool folder_below(DIR_DIRECTORY_IDENTIFIER_TYPE base, const std::string& path, D
         fmi_file_identifier_null_set(&child);
         child.volume_ref_num = base.volume_ref_num;
         child.directory_id = base.directory_id;
-        fmi_file_identifier_name_set_f(&child, item);
+        fm_host_name_set(&child, name_in(base.volume_ref_num, base.directory_id, item));
         if (!dir_file_to_directory_identifier_f(&child, &base)) return false;
     }
     *out = base;
@@ -101,7 +133,6 @@ std::string innermost_folder(FP_FILE_PATH_TYPE record) {
 // Depth first over every volume for a file (not a folder) of that name; 1 found (out set),
 // 0 not found, 2 the user asked to locate by hand, 3 cancelled.
 int16_t search_volumes(const std::string& name, DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
-    std::string utf8 = hr_mac_roman_to_utf8(name);
     for (int16_t index = 1; index <= hf_volume_count(); ++index) {
         HF_VOLUME_INFO volume;
         if (hf_volume_by_index(index, volume) != HF_NO_ERR || !volume.browsable) continue;
@@ -111,7 +142,9 @@ int16_t search_volumes(const std::string& name, DIR_DIRECTORY_IDENTIFIER_TYPE* o
             stack.pop_back();
             if (int16_t event = fp_locate_hooks.get().dialog_event_get()) return event == 1 ? 2 : 3;
             HF_CATALOG_INFO info;
-            if (hf_catalog_get(volume.reference, folder, utf8, info) == HF_NO_ERR && !info.is_folder) {
+            std::string found;
+            if (lookup(volume.reference, folder, name, &found) == HF_NO_ERR &&
+                hf_catalog_get(volume.reference, folder, found, info) == HF_NO_ERR && !info.is_folder) {
                 *out = {volume.reference, folder};
                 return 1;
             }
@@ -128,8 +161,7 @@ int16_t search_volumes(const std::string& name, DIR_DIRECTORY_IDENTIFIER_TYPE* o
 
 } // namespace
 
-constinit hk_hook_table<FP_LOCATE_HOOKS> fp_locate_hooks{
-    {no_dialog, no_event, no_dispose, alert_cancels, nothing_chosen}};
+constinit hk_hook_table<FP_LOCATE_HOOKS> fp_locate_hooks{{no_dialog, no_event, no_dispose, alert_cancels, nothing_chosen}};
 
 void fp_file_path_initialize() {
     fp_time_stamp = static_cast<uint32_t>(static_cast<int64_t>(std::time(nullptr)) + HF_EPOCH_OFFSET);
@@ -156,7 +188,7 @@ bool fp_file_path_change_e(FP_FILE_PATH_TYPE record, int16_t volume, int32_t dir
     HF_VOLUME_INFO info;
     if (hf_volume_by_reference(volume, info) != HF_NO_ERR) return em_error_occurred_f();
     path_fields(record)->volume_ref_num = info.reference;
-    st_str_copy_f(path_fields(record)->volume_name, hr_utf8_to_mac_roman(info.name).c_str(), kNameLength);
+    st_str_copy_f(path_fields(record)->volume_name, info.name.c_str(), kNameLength);
     if (directory_id != HF_ROOT_ID) directory_path_set(record, fm_folder_chain_get(volume, directory_id));
     return em_error_occurred_f();
 }
@@ -174,12 +206,15 @@ int16_t fp_file_path_update_e(FP_FILE_PATH_TYPE record) {
     } else if (missing_code(code)) {
         HF_VOLUME_INFO volume;
         std::string volume_name(path_fields(record)->volume_name, strnlen(path_fields(record)->volume_name, kNameLength));
-        if (hf_volume_by_name(hr_mac_roman_to_utf8(volume_name), volume) == HF_NO_ERR) {
+        bool mounted = false;
+        for (const std::string& form : name_forms(volume_name))
+            if (!mounted) mounted = hf_volume_by_name(form, volume) == HF_NO_ERR;
+        if (mounted) {
             std::string path = directory_path(record);
             // Where the folder was is the likeliest place to find its id again.
             std::string hint = volume.mount_path;
             for (char& c : path) hint += c == ':' ? '/' : c;
-            hf_folder_hint(hr_mac_roman_to_utf8(hint));
+            hf_folder_hint(hint);
             int32_t folder = path_fields(record)->directory_id;
             code = lookup(volume.reference, folder, name);
             if (code == HF_NO_ERR) {
@@ -224,14 +259,14 @@ int16_t fp_file_path_locate_file_f(FP_FILE_PATH_TYPE record) {
         fp_file_path_change_e(record, candidate.volume_ref_num, candidate.directory_id);
         return 1;
     }
-    fp_locate_hooks.get().dialog_show(name.c_str());
+    fp_locate_hooks.get().dialog_show(name_text(name).c_str());
     int16_t answer = search_volumes(name, &candidate);
     fp_locate_hooks.get().dialog_dispose();
     if (answer == 1) {
         fp_file_path_change_e(record, candidate.volume_ref_num, candidate.directory_id);
         return 1;
     }
-    if (answer == 0 && fp_locate_hooks.get().not_found_alert(name.c_str())) answer = 2;
+    if (answer == 0 && fp_locate_hooks.get().not_found_alert(name_text(name).c_str())) answer = 2;
     if (answer == 2) return fp_file_path_manual_locate_f(record) ? 1 : 3;
     return 3;
 }
@@ -284,12 +319,13 @@ bool fp_file_path_file_find_f(FP_FILE_PATH_TYPE record, const FM_FILE_IDENTIFIER
         fmi_file_identifier_null_set(&candidate);
         candidate.volume_ref_num = spot.volume_ref_num;
         candidate.directory_id = spot.directory_id;
-        fmi_file_identifier_name_set_f(&candidate, name.c_str());
+        fm_host_name_set(&candidate, name_in(spot.volume_ref_num, spot.directory_id, name));
         bool exists = fm_file_exists_f(&candidate);
         DIR_DIRECTORY_IDENTIFIER_TYPE inner;
         if (!exists && !innermost.empty() && folder_below(spot, ":" + innermost, &inner)) {
             candidate.volume_ref_num = inner.volume_ref_num;
             candidate.directory_id = inner.directory_id;
+            fm_host_name_set(&candidate, name_in(inner.volume_ref_num, inner.directory_id, name));
             exists = fm_file_exists_f(&candidate);
         }
         if (exists) {
@@ -308,14 +344,14 @@ int16_t fp_file_path_indentifier_get_f(FP_FILE_PATH_TYPE record, FM_FILE_IDENTIF
         fp_file_identifier_set_e(record, id);
     } else {
         fmi_file_identifier_null_set(id);
-        fmi_file_identifier_name_set_f(id, stored_name(record).c_str());
+        fm_host_name_set(id, stored_name(record));
     }
     return result;
 }
 
 bool fp_file_identifier_set_e(FP_FILE_PATH_TYPE record, FM_FILE_IDENTIFIER_TYPE* id) {
     if (record) {
-        fmi_file_identifier_name_set_f(id, stored_name(record).c_str());
+        fm_host_name_set(id, name_in(path_fields(record)->volume_ref_num, path_fields(record)->directory_id, stored_name(record)));
         id->volume_ref_num = path_fields(record)->volume_ref_num;
         id->directory_id = path_fields(record)->directory_id;
     }

@@ -129,7 +129,9 @@ bool hms_human_skeleton_file_check_f(const FM_FILE_IDENTIFIER_TYPE* file) {
 }
 
 bool hms_human_skeleton_name_get_from_file_id_f(const FM_FILE_IDENTIFIER_TYPE* file, char* out) {
-    fme_file_extension_remove(file->name, out, NAME_SIZE);
+    char text[NAME_SIZE];
+    fmi_file_identifier_name_get_f(file, text, NAME_SIZE);
+    fme_file_extension_remove(text, out, NAME_SIZE);
     return true;
 }
 

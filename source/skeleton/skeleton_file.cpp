@@ -145,6 +145,8 @@ bool sdc_dance_skeleton_files_save_e(int32_t dance, const FM_FILE_IDENTIFIER_TYP
         DT_DATA_HNDL dancer = sdc_dance_services.get().dancer_get(dance, i);
         char dancer_name[FILE_NAME_SIZE] = {}, stem[FILE_NAME_SIZE], name[FILE_NAME_SIZE];
         sdc_dance_services.get().dancer_name_get(dancer, dancer_name);
+        // The file's own name bytes, and the dancer's name (a text) as a file name.
+        fm_file_name_from_text_f(dancer_name, dancer_name);
         st_nprintf_f(stem, FILE_NAME_SIZE, "%s %s", base, dancer_name);
         fme_file_extension_add(name, FILE_NAME_SIZE, stem, extension);
         if (!extension[0]) st_str_copy_f(name, stem, FILE_NAME_SIZE);
@@ -155,7 +157,7 @@ bool sdc_dance_skeleton_files_save_e(int32_t dance, const FM_FILE_IDENTIFIER_TYP
         }
         sdc_file_name_sanitize(name);
         FM_FILE_IDENTIFIER_TYPE target = *file;
-        fmi_file_identifier_name_set_f(&target, name);
+        st_str_copy_f(target.name, name, sizeof target.name);
         if (sdc_skeleton_document_dancer_save_e(dancer, &target)) return true;
     }
     return em_error_occurred_f();

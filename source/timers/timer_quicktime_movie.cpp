@@ -5,6 +5,7 @@
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "file/folders.h"
 #include "timers/timer_ticks.h"
@@ -172,7 +173,7 @@ bool tqm_timer_quicktime_movie_file_path_update_f(DT_DATA_HNDL parameters, bool)
     fmi_file_identifier_null_set(&in_default);
     int16_t errors = em_error_count_get_f();
     if (!fm_default_get_e(&in_default)) {
-        fmi_file_identifier_name_set_f(&in_default, name);
+        st_str_copy_f(in_default.name, name, sizeof in_default.name);
         if (fm_file_exists_f(&in_default)) {
             fp_file_path_set_e(path, &in_default);
             return true;

@@ -28,11 +28,12 @@
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
 #include "platform/dialog.h"
+#include "platform/dialog_script.h"
 #include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 
-class AppTest : public ::testing::Test {
+class AppTest : public ::testing::Test, protected TempFolder {
 protected:
     void SetUp() override {
         ASSERT_FALSE(hs_screen_open_e(HS_BACKEND_HEADLESS, 1024, 768, "app"));
@@ -47,10 +48,7 @@ protected:
         fmd_file_dialogs_install();
         fc_initialize();
         wdm_initialize();
-        char pattern[] = "/tmp/zv-app-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        ASSERT_EQ(hf_path_to_folder(folder_, volume_, directory_), 0);
+        folder_make("zv-app");
         em_error_reset();
     }
     void TearDown() override {
@@ -70,51 +68,8 @@ protected:
         wm_cleanup();
         he_events_close();
         hs_screen_close();
-        std::filesystem::remove_all(folder_);
+        folder_remove();
         em_error_reset();
-    }
-
-    // The identifier of a name in the temporary folder.
-    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const {
-        FM_FILE_IDENTIFIER_TYPE id;
-        fmi_file_identifier_null_set(&id);
-        fmi_file_identifier_name_set_f(&id, name.c_str());
-        id.volume_ref_num = volume_;
-        id.directory_id = directory_;
-        return id;
-    }
-    void write(const std::string& name, const std::string& bytes) const {
-        FILE* f = std::fopen((folder_ + "/" + name).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-
-    // Scripted keys for the modal dialogs.
-    static void key(SDL_Scancode scancode, SDL_Keycode sym) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym;
-        hs_headless_event_push(e, 0);
-        e.type = SDL_KEYUP;
-        hs_headless_event_push(e, 0);
-    }
-    static void return_key() { key(SDL_SCANCODE_RETURN, SDLK_RETURN); }
-    static void escape_key() { key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }
-    static void backspace_key() { key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE); }
-    // Types lower-case letters, digits and '.'.
-    static void type(const char* text) {
-        for (const char* c = text; *c; ++c) {
-            if (*c >= 'a' && *c <= 'z')
-                key(SDL_Scancode(SDL_SCANCODE_A + (*c - 'a')), SDL_Keycode(*c));
-            else if (*c >= '1' && *c <= '9')
-                key(SDL_Scancode(SDL_SCANCODE_1 + (*c - '1')), SDL_Keycode(*c));
-            else if (*c == '0')
-                key(SDL_SCANCODE_0, SDLK_0);
-            else if (*c == '.')
-                key(SDL_SCANCODE_PERIOD, SDLK_PERIOD);
-        }
     }
 
     // The first error on the stack as "manager/code: message".
@@ -127,7 +82,4 @@ protected:
         return std::to_string(manager) + "/" + std::to_string(code) + ": " + message;
     }
 
-    std::string folder_;
-    int16_t volume_ = 0;
-    int32_t directory_ = 0;
 };

@@ -28,6 +28,7 @@
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
 #include "platform/dialog.h"
+#include "platform/dialog_script.h"
 #include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "platform/window.h"
@@ -112,24 +113,10 @@ TEST_F(ProgramFlow, FileCommandsReadTheGeneralPreferences) {
     EXPECT_EQ(read.control_panel_rect.right, 320);
 }
 
-// Scripted keys for the modal dialogs: lower-case letters and '.', then Return.
+// Answers the next modal dialog with the text and Return.
 void dialog_answer(const char* name) {
-    auto key = [](SDL_Scancode scancode, SDL_Keycode sym) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym;
-        hs_headless_event_push(e, 0);
-        e.type = SDL_KEYUP;
-        hs_headless_event_push(e, 0);
-    };
-    for (const char* c = name; *c; ++c) {
-        if (*c >= 'a' && *c <= 'z')
-            key(SDL_Scancode(SDL_SCANCODE_A + (*c - 'a')), SDL_Keycode(*c));
-        else if (*c == '.')
-            key(SDL_SCANCODE_PERIOD, SDLK_PERIOD);
-    }
-    key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    type(name);
+    return_key();
 }
 
 int32_t only_dance_f() {

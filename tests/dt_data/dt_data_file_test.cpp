@@ -505,6 +505,29 @@ TEST_F(DtDataFileOnDisk, SharedRecordIsStoredOnceAndReadBackShared) {
     dt_data_dispose(t.root);
 }
 
+TEST_F(DtDataFileOnDisk, TreesLargerThanOneWriteReachTheFileWhole) {
+    // Small records on either side of one larger than the runs the writer gathers.
+    DT_DATA_HNDL root = dt_data_directory_create_f(0);
+    for (int32_t i = 0; i < 500; ++i) {
+        DT_DATA_HNDL child = plain_record(i, i == 200 ? 300000 : 900 + i % 7);
+        std::memset(*child.as<char>() + 84, i % 251, static_cast<size_t>((*child)->size - 84));
+        ASSERT_FALSE(dt_data_element_hndl_insert_e(root, child, -1)) << i;
+    }
+    // What the file must hold: the tree as a stream, with its storage of shared records.
+    ASSERT_TRUE(dtr_data_reference_storage_setup_f(root));
+    std::vector<char> stream(static_cast<size_t>(dt_data_file_size_needed_get_f(root)));
+    DT_DATA_PTR_CURSOR_TYPE cursor{stream.data(), stream.data() + stream.size()};
+    EXPECT_FALSE(dt_data_write_e(root, dt_data_write_function_ptr_write_e, reinterpret_cast<intptr_t>(&cursor)));
+    dtr_data_reference_restore_from_storage_f(root, false);
+    int32_t ref = open_new("large", "HEAD");
+    EXPECT_FALSE(dt_data_file_write_e(root, ref));
+    fm_file_close(ref);
+    const std::string bytes = read("large");
+    ASSERT_EQ(bytes.size(), 4 + stream.size());
+    EXPECT_TRUE(std::equal(stream.begin(), stream.end(), bytes.begin() + 4));
+    dt_data_dispose(root);
+}
+
 TEST_F(DtDataFileOnDisk, TruncatedFileIsRefusedWithoutLeak) {
     SharedTree t(DT_REF_KIND_STORE_REFERENCES_ON_DISK);
     FileBytes image = stream_of(t.root);

@@ -227,6 +227,25 @@ TEST_F(SkeletonFile, ADancesSkeletonsAreSavedOneFileEachBesideTheGivenOne) {
     fake_dance = nullptr;
 }
 
+TEST_F(SkeletonFile, FileNamesMadeOfAFilesNameAndDancersNamesKeepBoth) {
+    FakeDance dance;
+    fake_dance = &dance;
+    SDC_DANCE_SERVICES_TYPE services{fake_skeleton, fake_colours, nullptr, fake_count, fake_dancer, fake_name};
+    sdc_dance_services.install(services);
+    for (const char* name : {"Ren\x8E", "Zo\x91"}) { // René and Zoë in the program's texts
+        dance.skeletons.push_back(small_skeleton(3));
+        dance.names.push_back(name);
+    }
+    FM_FILE_IDENTIFIER_TYPE dances = file("Dances");
+    std::strcpy(dances.name, "Танцы.zvs");
+    EXPECT_FALSE(sdc_dance_skeleton_files_save_e(0, &dances));
+    for (const char* made : {"Танцы René.zvs", "Танцы Zoë.zvs"})
+        EXPECT_TRUE(std::filesystem::exists(built_in_ + "/" + made)) << made;
+    sdc_dance_services.reset();
+    for (SK_SKELETON_HNDL skeleton : dance.skeletons) sk_skeleton_hndl_dispose(skeleton);
+    fake_dance = nullptr;
+}
+
 TEST_F(SkeletonFile, NamesAreMadeSafeForTheirFolder) {
     struct Case {
         const char* in;
