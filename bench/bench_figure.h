@@ -2,10 +2,12 @@
 // the human figure so that new dancers get it.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "dance/dance.h"
 #include "documents/document.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
@@ -27,6 +29,24 @@ inline void bench_managers_start() {
         return true;
     }();
     (void)started;
+}
+
+// A unit axis for joint j, turning around the z axis from joint to joint.
+inline UN_COORD3 bench_joint_axis(int32_t j) {
+    const float a = 0.37f * static_cast<float>(j);
+    const float x = std::cos(a), y = std::sin(a), z = 0.5f;
+    const float length = std::sqrt(x * x + y * y + z * z);
+    return {static_cast<int16_t>(x / length * 16384), static_cast<int16_t>(y / length * 16384),
+            static_cast<int16_t>(z / length * 16384)};
+}
+
+// A new dance document of `frames` frames (at the preferred rate); its id.
+inline int32_t bench_dance_make(int32_t frames) {
+    int32_t document = -1;
+    dc_document_create_e(DC_KIND_GENERIC, &document);
+    dc_document_data_hndl_set(document, dn_dance_create_f(document));
+    dn_dance_number_of_frames_set(document, frames);
+    return document;
 }
 
 // The figure in use.

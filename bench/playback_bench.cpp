@@ -34,10 +34,7 @@ uint32_t playback_ticks_get() { return ++playback_ticks; }
 int32_t walking_dance_make() {
     bench_managers_start();
     bench_human_figure_load();
-    int32_t document = -1;
-    dc_document_create_e(DC_KIND_GENERIC, &document);
-    dc_document_data_hndl_set(document, dn_dance_create_f(document));
-    dn_dance_number_of_frames_set(document, kPlaybackFrames);
+    const int32_t document = bench_dance_make(kPlaybackFrames);
     dn_dance_frame_rate_set(document, 1800);
     for (int32_t d = 0; d < kPlaybackDancers; ++d) {
         DT_DATA_HNDL dancer = dn_dancer_add_f(document, nullptr);

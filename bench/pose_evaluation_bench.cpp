@@ -28,11 +28,7 @@ void body_keys_write(DT_DATA_HNDL dancer, int16_t joints) {
     std::vector<uq_quaternion> key(static_cast<size_t>(joints));
     for (int32_t frame = 0; frame < kFrames; frame += kKeyEvery) {
         for (int16_t j = 0; j < joints; ++j) {
-            const float a = 0.37f * static_cast<float>(j);
-            const float x = std::cos(a), y = std::sin(a), z = 0.5f;
-            const float length = std::sqrt(x * x + y * y + z * z);
-            const UN_COORD3 axis = {static_cast<int16_t>(x / length * 16384), static_cast<int16_t>(y / length * 16384),
-                                    static_cast<int16_t>(z / length * 16384)};
+            const UN_COORD3 axis = bench_joint_axis(j);
             const float degrees = 40.0f * std::sin(0.05f * static_cast<float>(frame + 31 * j)) * 3.0f;
             uq_rotate(&key[static_cast<size_t>(j)], degrees * 0.017453292f, &axis);
         }
@@ -53,10 +49,7 @@ std::vector<int32_t> frames_in_order(int64_t order) {
 int32_t dance_make(char mode) {
     bench_managers_start();
     bench_human_figure_load();
-    int32_t document = -1;
-    dc_document_create_e(DC_KIND_GENERIC, &document);
-    dc_document_data_hndl_set(document, dn_dance_create_f(document));
-    dn_dance_number_of_frames_set(document, kFrames);
+    const int32_t document = bench_dance_make(kFrames);
     DT_DATA_HNDL dancer = dn_dancer_add_f(document, nullptr);
     dr_dancer_joint_angles_interp_mode_set(dancer, mode);
     body_keys_write(dancer, ky_key_frame_joint_count_get_f(dancer));

@@ -19,7 +19,8 @@ namespace {
 // pose asked within the same keys is only evaluated. It is trusted only while those keys are
 // still there at the same frames holding the same rotations, whatever edited the record since.
 struct interval_cache_type {
-    char mode;            // ITM_MODE_LINEAR or ITM_MODE_SPLINE; -1 prepared for nothing
+    char mode;            // ITM_MODE_LINEAR or ITM_MODE_SPLINE: the layout of what follows
+    uint8_t prepared;     // the elements hold the interval of the keys kept
     uint8_t tables_ready; // whether the fraction tables were there (linear pairs hold without them)
     int16_t joints;
     int32_t frames[4];    // the keys' frames: linear uses two, spline four
@@ -36,28 +37,27 @@ template <class T> T* cache_elements(interval_cache_type* cache) {
     return reinterpret_cast<T*>(cache_keys(cache) + cache_key_count(cache->mode) * cache->joints);
 }
 
-// The body keys' cache for the mode, made (prepared for nothing) when missing or of another
-// size; null when it cannot be made, the error stack then as it was.
+// The body keys' cache for the mode and joints, made (prepared for nothing) when missing or of
+// another size; null when it cannot be made, the error stack then as it was.
 interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints) {
     const int32_t size = static_cast<int32_t>(sizeof(interval_cache_type) + joints * (cache_key_count(mode) * sizeof(uq_quaternion) +
                                                                                     cache_element_size(mode)));
     char* block = dtm_data_memory_only_field_kind_get_f(body) == DT_MEMORY_ONLY_FIELD_KIND_PTR
                       ? dtm_data_memory_only_field_ptr_get_f(body)
                       : nullptr;
-    if (block && hm_pointer_size(block) == size) {
-        auto* cache = reinterpret_cast<interval_cache_type*>(block);
-        if (cache->mode != mode) cache->mode = -1;
-        return cache;
-    }
-    const int16_t errors = em_error_count_get_f();
-    block = mm_pointer_create_clear_f(size);
-    if (!block || !dtm_data_memory_only_field_ptr_set_f(body, block)) {
-        mm_pointer_dispose(block);
-        em_error_count_set(errors);
-        return nullptr;
+    if (!block || hm_pointer_size(block) != size) {
+        const int16_t errors = em_error_count_get_f();
+        block = mm_pointer_create_clear_f(size);
+        if (!block || !dtm_data_memory_only_field_ptr_set_f(body, block)) {
+            mm_pointer_dispose(block);
+            em_error_count_set(errors);
+            return nullptr;
+        }
     }
     auto* cache = reinterpret_cast<interval_cache_type*>(block);
-    cache->mode = -1;
+    if (cache->mode != mode || cache->joints != joints) cache->prepared = 0;
+    cache->mode = mode;
+    cache->joints = joints;
     return cache;
 }
 
@@ -69,10 +69,10 @@ const uq_quaternion* body_key_rotations(DT_DATA_HNDL body, int32_t index) {
 }
 
 // Whether the cache holds the interval of these keys; when not, it takes their frames and
-// rotations and must be prepared.
+// rotations, and the caller prepares its elements for them.
 bool cache_holds(interval_cache_type* cache, DT_DATA_HNDL body, const int32_t* keys, int32_t count, uint8_t tables) {
     const size_t bytes = sizeof(uq_quaternion) * static_cast<size_t>(cache->joints);
-    bool same = cache->mode != -1 && cache->tables_ready == tables;
+    bool same = cache->prepared && cache->tables_ready == tables;
     for (int32_t i = 0; i < count && same; ++i)
         same = cache->frames[i] == body_key_header(body, keys[i])->id &&
                std::memcmp(cache_keys(cache) + i * cache->joints, body_key_rotations(body, keys[i]), bytes) == 0;
@@ -82,6 +82,7 @@ bool cache_holds(interval_cache_type* cache, DT_DATA_HNDL body, const int32_t* k
         std::memcpy(cache_keys(cache) + i * cache->joints, body_key_rotations(body, keys[i]), bytes);
     }
     cache->tables_ready = tables;
+    cache->prepared = 1;
     return false;
 }
 
@@ -93,8 +94,6 @@ int16_t linear_cached(DT_DATA_HNDL body, double time, uq_quaternion* out, int16_
     if (keys[0] < 0 || keys[1] < 0) return -1;
     interval_cache_type* cache = cache_get(body, ITM_MODE_LINEAR, joints);
     if (!cache) return -1;
-    cache->mode = ITM_MODE_LINEAR;
-    cache->joints = joints;
     UQ_INTERP_DATA_TYPE* pairs = cache_elements<UQ_INTERP_DATA_TYPE>(cache);
     if (!cache_holds(cache, body, keys, 2, fr_sin_table_ptr && fr_arccos_table_ptr)) {
         const uq_quaternion* from = cache_keys(cache);
@@ -114,8 +113,6 @@ int16_t spline_cached(DT_DATA_HNDL body, int32_t frame, uq_quaternion* out, int1
     if (keys[1] < 0 || keys[2] < 0) return -1;
     interval_cache_type* cache = cache_get(body, ITM_MODE_SPLINE, joints);
     if (!cache) return -1;
-    cache->mode = ITM_MODE_SPLINE;
-    cache->joints = joints;
     QTS_INTERP_DATA_TYPE* splines = cache_elements<QTS_INTERP_DATA_TYPE>(cache);
     if (!cache_holds(cache, body, keys, 4, 1)) {
         const int32_t* f = cache->frames;
