@@ -44,6 +44,8 @@ struct FCH_VIEW_WINDOW_SERVICES {
     void (*window_kind_name_get)(int16_t kind, char* out);
     // Closes every window of a kind, asking where allowed; false when the user cancelled.
     bool (*window_close_all_f)(int16_t kind, bool can_cancel);
+    // Whether windows of the kind can be made (the part of the program showing them exists).
+    bool (*window_kind_available_f)(int16_t kind);
 };
 
 // The general preferences the file commands read (the preferences record's fields).

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "app/environment.h"
 #include "app/file_command_hooks.h"
@@ -11,7 +13,9 @@
 #include "dance/dance_document.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
+#include "core/types.h"
 #include "host/events/events.h"
+#include "host/files/files.h"
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
 #include "platform/dialog.h"
@@ -28,12 +32,57 @@ namespace {
 
 constexpr int32_t kScreenWidth = 1280;
 constexpr int32_t kScreenHeight = 800;
+// The screen window's place on the desktop is kept between runs in this file of the
+// preferences folder: left, top, width and height.
+constexpr const char* kScreenPlaceFile = "Screen Window";
+
+bool screen_place_path_get(std::string* out) {
+    int16_t volume = 0;
+    int32_t folder = 0;
+    if (hf_special_folder(fourcc("pref"), true, volume, folder) != HF_NO_ERR || hf_folder_path(volume, folder, *out) != HF_NO_ERR)
+        return false;
+    *out += "/";
+    *out += kScreenPlaceFile;
+    return true;
+}
+
+// The place the window had when the program last ended; false when none was kept.
+bool screen_place_read_f(hs_rect* out) {
+    std::string path;
+    if (!screen_place_path_get(&path)) return false;
+    std::ifstream in(path);
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    if (!(in >> left >> top >> width >> height)) return false;
+    constexpr int32_t kFar = 30000;
+    if (width < 64 || height < 64 || width > HS_SIZE_MAX || height > HS_SIZE_MAX || left < -kFar || top < -kFar ||
+        left > kFar || top > kFar)
+        return false;
+    *out = {int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+    return true;
+}
+
+// At the end of the program: keeps the window's place for the next run.
+void screen_place_write() {
+    hs_rect place{};
+    std::string path;
+    if (!hs_screen_placement_get_f(&place) || !screen_place_path_get(&path)) return;
+    std::ofstream out(path, std::ios::trunc);
+    out << place.left << ' ' << place.top << ' ' << place.right - place.left << ' ' << place.bottom - place.top << '\n';
+}
 
 void screen_open() {
     const char* headless = std::getenv("ZV_HEADLESS");
-    if (!(headless && *headless) && !hs_screen_open_e(HS_BACKEND_SDL, kScreenWidth, kScreenHeight, "Zelvatrope")) return;
-    if (!(headless && *headless))
+    if (!(headless && *headless)) {
+        hs_rect kept{};
+        const bool placed = screen_place_read_f(&kept);
+        hs_screen_placement_request(placed ? &kept : nullptr);
+        if (!hs_screen_open_e(HS_BACKEND_SDL, kScreenWidth, kScreenHeight, "Zelvatrope")) {
+            static bool registered = false;
+            if (!registered) registered = std::atexit(screen_place_write) == 0;
+            return;
+        }
         std::fprintf(stderr, "Zelvatrope: no display (%s); running without one.\n", hs_error_text_f());
+    }
     hs_screen_open_e(HS_BACKEND_HEADLESS, kScreenWidth, kScreenHeight, "Zelvatrope");
 }
 

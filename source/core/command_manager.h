@@ -147,8 +147,9 @@ uint8_t cm_menu_item_execute(int16_t menu, int16_t item, int32_t ignored);
 void cm_commands_enable_handle();
 // The same, called on every selection change.
 void cm_command_selection_change_handle();
-// Redoes enabling when asked: menus, menu handlers, both enabling passes, the windows'
-// controls. Leaves the error stack as deep as it found it.
+// Redoes enabling when asked: menus, menu handlers, both enabling passes, the commands of
+// menu items that nothing would run disabled, the windows' controls. Leaves the error stack
+// as deep as it found it.
 void cm_commands_enable_handle_do();
 // One enabling pass over every table (phase 0 switches off the commands of tables that
 // became disabled, phase 1 sets those of enabled tables); stores each table's state.

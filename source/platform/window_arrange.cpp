@@ -177,9 +177,11 @@ CM_COMMAND_ENTRY_TYPE any_layer_entries[] = {
 
 } // namespace
 
+// Active in the initial data, so that the first enabling pass switches their commands off
+// while no window is there for them.
 CM_COMMAND_TABLE_TYPE wc_window_commands_table_layer_back = {
-    0, 0, CM_TARGET_WINDOW, ANY, ANY, WA_LAYER_DOCUMENT, 1, 0, {}, layer_back_entries};
-CM_COMMAND_TABLE_TYPE wc_window_commands_table = {0, 0, CM_TARGET_WINDOW, ANY, ANY, ANY, 0, 0, {}, any_layer_entries};
+    0, 1, CM_TARGET_WINDOW, ANY, ANY, WA_LAYER_DOCUMENT, 1, 0, {}, layer_back_entries};
+CM_COMMAND_TABLE_TYPE wc_window_commands_table = {0, 1, CM_TARGET_WINDOW, ANY, ANY, ANY, 0, 0, {}, any_layer_entries};
 
 void wa_view_window_services_install(const WA_VIEW_WINDOW_SERVICES& given) {
     WA_VIEW_WINDOW_SERVICES& s = views();

@@ -330,8 +330,11 @@ TEST_F(FileCommands, CommandsWithoutTheirWindowOrTheirOwner) {
     int32_t id = -1;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &id));
     FakeWindows::get().add(FC_WINDOW_STAGE, id, {40, 10, 300, 400}, "Stage");
-    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 1);
-    // The stance palettes are not there yet: a failed palette, with a clear error.
+    // The stance palettes and palette menus are not there yet: their commands are disabled,
+    // and run anyway they fail with a clear error.
+    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(fc_command_function_palette_menu(FC_COMMAND_PALETTE_MENU, 0, -1, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(fc_command_function_data_browser(FC_COMMAND_DATA_BROWSER, 0, -1, CM_PHASE_ENABLE), 0);
     EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_RUN), 0);
     EXPECT_TRUE(em_error_occurred_f());
     em_error_reset();
