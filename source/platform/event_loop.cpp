@@ -229,9 +229,7 @@ bool ev_event_handle_e(uint8_t modal) {
 }
 
 void ev_event_loop_turn() {
-    const bool e = ev_event_handle_e(0);
-    if (e) { char m[256]; em_error_message_get(m, 256); int32_t c=0; int16_t mg=0, l=0; em_error_first_get(&c,&mg,&l); fprintf(stderr, "DEBUG error %d/%d show %d: %s\n", mg, c, em_error_stack[0].show_user, m); }
-    if (e) em_error_display();
+    if (ev_event_handle_e(0)) em_error_display();
     em_error_reset();
     // What the turn drew reaches the display at its end (the screen is composed whole).
     if (hs_screen_is_open_f()) hs_screen_present();
