@@ -336,20 +336,32 @@ constexpr dtd_field_entry_type WS_WINDOW_SAVE_SCROLL_TYPE_dtd_type[] = {
 constexpr dtd_field_entry_type WS_WINDOW_SAVE_VIEW_TYPE_dtd_type[] = {
     DTD_FIELD(DT_DATA_HEADER_TYPE, "data_header"), DTD_FIELD(long, "zoom"), DTD_FIELD(un_angle_type, "angle_x"),
     DTD_FIELD(un_angle_type, "angle_y"), DTD_FIELD(long, "frame"), dtd_end_entry};
+// The windows write this older view record with 98 bytes; its template makes 100, whose last two
+// nothing reads.
 constexpr dtd_field_entry_type WS_WINDOW_SAVE_VIEW_3_0_TYPE_dtd_type[] = {
     DTD_FIELD(DT_DATA_HEADER_TYPE, "data_header"), DTD_FIELD(short, "zoom"), DTD_FIELD(un_angle_type, "angle_x"),
-    DTD_FIELD(un_angle_type, "angle_y"), DTD_FIELD(long, "frame"), dtd_end_entry};
-constexpr dtd_field_entry_type DP_DANCE_PRINT_TYPE_dtd_type[] = {
-    DTD_FIELD(DT_DATA_HEADER_TYPE, "data_header"), DTD_FIELD(short, "margin_left"), DTD_FIELD(short, "margin_right"),
-    DTD_FIELD(short, "margin_top"), DTD_FIELD(short, "margin_bottom"), DTD_FIELD(long, "unused1"), DTD_FIELD(long, "unused2"),
-    DTD_FIELD(long, "unused3"), DTD_FIELD(short, "cell_width"), DTD_FIELD(short, "cell_height"),
-    DTD_FIELD(short, "dancers_per_page"), DTD_FIELD(short, "title_width"), DTD_FIELD(char, "font_size_location"),
-    DTD_FIELD(char, "font_size_title"), DTD_FIELD(char, "font_size_dancer_names"), DTD_FIELD(char, "font_size_frame_number"),
-    DTD_FIELD(char, "font_size_header"), DTD_FIELD(short, "font"), DTD_FIELD(short, "zoom"), DTD_FIELD(short, "body_margin"),
-    DTD_FIELD(boolean, "show_notes"), DTD_FIELD(char, "note_lines"), DTD_FIELD(short, "body_height"),
-    DTD_FIELD(char, "font_size_notes"), DTD_FIELD(char, "view"), DTD_FIELD(short, "unused5"), DTD_FIELD(long, "unused6"),
-    DTD_FIELD(long, "unused7"), DTD_FIELD(long, "unused8"), DTD_FIELD(char, "machine_print_data"),
-    DTD_ELEMENTS(char, "print_record"), dtd_end_entry};
+    DTD_FIELD(un_angle_type, "angle_y"), DTD_FIELD(long, "frame"), DTD_FIELD(short, "unused"), dtd_end_entry};
+// A printable document's print record begins with the print-settings header; the dance's print
+// layout extends it. Kind 23 keeps the page format as bytes, 'dpcr' as a child record.
+#define DTD_PRINT_HEADER_FIELDS                                                                                         \
+    DTD_FIELD(DT_DATA_HEADER_TYPE, "data_header"), DTD_FIELD(short, "margin_left"), DTD_FIELD(short, "margin_right"),  \
+        DTD_FIELD(short, "margin_top"), DTD_FIELD(short, "margin_bottom"), DTD_FIELD(long, "unused1"),                  \
+        DTD_FIELD(long, "unused2"), DTD_FIELD(long, "unused3")
+#define DTD_DANCE_PRINT_FIELDS                                                                                          \
+    DTD_PRINT_HEADER_FIELDS, DTD_FIELD(short, "cell_width"), DTD_FIELD(short, "cell_height"),                          \
+        DTD_FIELD(short, "dancers_per_page"), DTD_FIELD(short, "title_width"), DTD_FIELD(char, "font_size_location"),  \
+        DTD_FIELD(char, "font_size_title"), DTD_FIELD(char, "font_size_dancer_names"),                                 \
+        DTD_FIELD(char, "font_size_frame_number"), DTD_FIELD(char, "font_size_header"), DTD_FIELD(short, "font"),      \
+        DTD_FIELD(short, "zoom"), DTD_FIELD(short, "body_margin"), DTD_FIELD(boolean, "show_notes"),                   \
+        DTD_FIELD(char, "note_lines"), DTD_FIELD(short, "body_height"), DTD_FIELD(char, "font_size_notes"),            \
+        DTD_FIELD(char, "view"), DTD_FIELD(short, "unused5"), DTD_FIELD(long, "unused6"), DTD_FIELD(long, "unused7"),  \
+        DTD_FIELD(long, "unused8"), DTD_FIELD(char, "machine_print_data")
+constexpr dtd_field_entry_type DP_DANCE_PRINT_TYPE_dtd_type[] = {DTD_DANCE_PRINT_FIELDS, DTD_ELEMENTS(char, "print_record"),
+                                                                 dtd_end_entry};
+constexpr dtd_field_entry_type DP_DANCE_PRINT_DIRECTORY_TYPE_dtd_type[] = {
+    DTD_DANCE_PRINT_FIELDS, DTD_ELEMENTS(hndl, "print_data_hndl_array"), dtd_end_entry};
+constexpr dtd_field_entry_type PS_PRINT_STANCE_TYPE_dtd_type[] = {DTD_PRINT_HEADER_FIELDS,
+                                                                  DTD_ELEMENTS(char, "print_record"), dtd_end_entry};
 constexpr dtd_field_entry_type VW_VIEW_WINDOW_USER_RECT_TYPE_dtd_type[] = {
     DTD_FIELD(DT_DATA_HEADER_TYPE, "data_header"), DTD_FIELD(GM_2D_RECT_SHORT_TYPE, "user_rect"), dtd_end_entry};
 constexpr dtd_field_entry_type EFO_EXPORT_FILE_OPTIONS_TYPE_dtd_type[] = {
@@ -511,6 +523,39 @@ constexpr dtd_field_entry_type MAP_MAPPED_ARRAY_INFO_TYPE_dtd_type[] = {
     DTD_FIELD(DT_DATA_SMALL_HEADER_TYPE, "data_header"), DTD_FIELD(long, "mapping_mode"), DTD_FIELD(long, "reference_mode"),
     DTD_FIELD(long, "data_array_kind"), DTD_FIELD(long, "unused_1"), dtd_end_entry};
 
+// The skeleton and its part-object array keep 4 bytes after the header that nothing reads; they
+// are written as one reserved long.
+constexpr dtd_field_entry_type DT_DATA_RESERVED_DIRECTORY_TYPE_dtd_type[] = {
+    DTD_FIELD(DT_DATA_HEADER_TYPE, "data_header"), DTD_FIELD(long, "unused"), DTD_ELEMENTS(hndl, "data_hndl_array"),
+    dtd_end_entry};
+
+// Records of kinds the first 120 declarations leave out.
+constexpr dtd_field_entry_type PM_PALETTE_MENU_TYPE_dtd_type[] = {
+    DTD_FIELD(DT_DATA_HEADER_TYPE, "data_header"), DTD_FIELD(short, "menu_id"), DTD_FIELD(short, "document_kind"),
+    DTD_FIELD(boolean, "auto_add"), DTD_FIELD(char, "reserved"), DTD_FIELD(short, "first_item"),
+    DTD_ARRAY(char, 10, "unused"), DTD_ELEMENTS(hndl, "file_path_hndl_array"), dtd_end_entry};
+constexpr dtd_field_entry_type FM_FILE_IDENTIFIER_TYPE_dtd_type[] = {
+    DTD_ARRAY(char, 256, "name"), DTD_FIELD(short, "volume_ref_num"), DTD_FIELD(long, "directory_id"),
+    DTD_FIELD(short, "file_kind"), dtd_end_entry};
+constexpr dtd_field_entry_type PI_PICS_WINDOW_TYPE_dtd_type[] = {
+    DTD_FIELD(DT_DATA_HEADER_TYPE, "data_header"), DTD_FIELD(long, "current_frame"), DTD_FIELD(long, "number_of_frames"),
+    DTD_FIELD(long, "unused"), DTD_FIELD(short, "resource_file"), DTD_FIELD(short, "first_picture_id"),
+    DTD_FIELD(FM_FILE_IDENTIFIER_TYPE, "file_identifier"), dtd_end_entry};
+constexpr dtd_field_entry_type DNT_DANCE_TIMER_DIRECTORY_TYPE_dtd_type[] = {
+    DTD_FIELD(DT_DATA_SMALL_HEADER_TYPE, "data_header"), DTD_FIELD(short, "timer_kind"),
+    DTD_ELEMENTS(hndl, "timer_param_hndl_array"), dtd_end_entry};
+// Snap defaults are a whole snap record stored as preference bytes, after the full header.
+constexpr dtd_field_entry_type SNPC_SNAP_INFO_DEFAULT_TYPE_dtd_type[] = {
+    DTD_FIELD(DT_DATA_HEADER_TYPE, "data_header"), DTD_FIELD(SNP_SNAP_INFO_TYPE, "snap_info"), dtd_end_entry};
+constexpr dtd_field_entry_type KSC_KEY_SHORTCUT_TYPE_dtd_type[] = {DTD_FIELD(short, "menu"), DTD_FIELD(short, "item"),
+                                                                   dtd_end_entry};
+constexpr dtd_field_entry_type KSC_KEY_SHORTCUTS_TABLE_TYPE_dtd_type[] = {
+    DTD_FIELD(DT_DATA_SMALL_HEADER_TYPE, "data_header"), DTD_ELEMENTS(KSC_KEY_SHORTCUT_TYPE, "keys"), dtd_end_entry};
+constexpr dtd_field_entry_type QM_MOVIE_OPTIONS_TYPE_dtd_type[] = {
+    DTD_FIELD(DT_DATA_HEADER_TYPE, "data_header"), DTD_FIELD(boolean, "flatten"), DTD_FIELD(boolean, "copy_soundtrack"),
+    DTD_ARRAY(char, 30, "unused"), dtd_end_entry};
+constexpr dtd_field_entry_type ILL_ILLUMINATION_TYPE_dtd_type[] = {
+    DTD_FIELD(DT_DATA_SMALL_HEADER_TYPE, "data_header"), DTD_ARRAY(float, 3, "values"), dtd_end_entry};
 
 // A kind descriptor; `table` names the layout, `declared` the kind's own type name.
 #define DTD_KIND(code, table, declared, constant, header)                                                              \
@@ -524,10 +569,10 @@ DTD_KIND(fourcc("03MP"), O3_OBJECT_POINTS_TYPE, O3_OBJECT_POINTS_TYPE, "'03MP'",
 DTD_KIND(fourcc("O3UP"), O3_OBJECT_UNIT_POINTS_TYPE, O3_OBJECT_UNIT_POINTS_TYPE, "'O3UP'", nullptr)
 DTD_KIND(fourcc("O3CP"), O3_OBJECT_UNIT_POINTS_TYPE, O3_DATA_KIND_CONTOUR_POINTS_TYPE, "'O3CP'", nullptr)
 DTD_KIND(fourcc("O3OP"), O3_OBJECT_UNIT_POINTS_TYPE, O3_DATA_KIND_OUTLINE_POINTS_TYPE, "'O3OP'", nullptr)
-DTD_KIND(53, DT_DATA_DIRECTORY_TYPE, o3_object_3d_array_hndl_type, "DT_DATA_KIND_OBJECT_3D_ARRAY", nullptr)
+DTD_KIND(53, DT_DATA_RESERVED_DIRECTORY_TYPE, o3_object_3d_array_hndl_type, "DT_DATA_KIND_OBJECT_3D_ARRAY", nullptr)
 DTD_KIND(54, O3_OBJECT_3D_TYPE, O3_OBJECT_3D_TYPE, "kind 54", nullptr)
 DTD_KIND(fourcc("O3NL"), O3_OBJECT_3D_TYPE, O3_DATA_KIND_OBJECT_3D_TYPE, "'O3NL'", nullptr)
-DTD_KIND(fourcc("SKEL"), DT_DATA_DIRECTORY_TYPE, sk_skeleton_hndl_type, "'SKEL'", nullptr)
+DTD_KIND(fourcc("SKEL"), DT_DATA_RESERVED_DIRECTORY_TYPE, sk_skeleton_hndl_type, "'SKEL'", nullptr)
 DTD_KIND(0, SK_JOINT_GROUP_TYPE, SK_JOINT_GROUP_TYPE, "DT_DATA_KIND_NULL", nullptr)
 DTD_KIND(52, SK_JOINT_ARRAY_TYPE, SK_JOINT_ARRAY_TYPE, "DT_DATA_KIND_JOINT_ARRAY", nullptr)
 DTD_KIND(51, SK_SKELETON_INFO_TYPE, SK_SKELETON_INFO_TYPE, "DT_DATA_KIND_SKELETON_INFO", nullptr)
@@ -636,6 +681,22 @@ DTD_KIND(fourcc("DTV3"), DTV_DATA_STORE_LONG_TYPE, DTV_DATA_STORE_LONG_TYPE, "'D
 DTD_KIND(fourcc("DTV4"), DTV_DATA_STORE_FLOAT_TYPE, DTV_DATA_STORE_FLOAT_TYPE, "'DTV4'", nullptr)
 DTD_KIND(fourcc("DTV5"), DTV_DATA_STORE_DOUBLE_TYPE, DTV_DATA_STORE_DOUBLE_TYPE, "'DTV5'", nullptr)
 DTD_KIND(fourcc("FBWS"), WS_WINDOW_SAVE_TYPE, FBW_FILE_BROWSER_WINDOW_SAVE_TYPE, "'FBWS'", nullptr)
+// Kinds the first 120 leave out that reach files all the same.
+DTD_KIND(27, PM_PALETTE_MENU_TYPE, PM_PALETTE_MENU_TYPE, "kind 27", nullptr)
+DTD_KIND(34, PS_PRINT_STANCE_TYPE, PS_PRINT_STANCE_TYPE, "kind 34", nullptr)
+DTD_KIND(45, PI_PICS_WINDOW_TYPE, PI_PICS_WINDOW_TYPE, "kind 45", nullptr)
+DTD_KIND(fourcc("DNTD"), DNT_DANCE_TIMER_DIRECTORY_TYPE, DNT_DANCE_TIMER_DIRECTORY_TYPE, "'DNTD'", nullptr)
+DTD_KIND(fourcc("dpcr"), DP_DANCE_PRINT_DIRECTORY_TYPE, DP_DANCE_PRINT_DIRECTORY_TYPE, "'dpcr'", nullptr)
+DTD_KIND(fourcc("FBND"), DT_DATA_DIRECTORY_TYPE, fbn_file_button_directory_hndl_type, "'FBND'", nullptr)
+DTD_KIND(fourcc("SNPC"), SNPC_SNAP_INFO_DEFAULT_TYPE, SNPC_SNAP_INFO_DEFAULT_TYPE, "'SNPC'", nullptr)
+DTD_KIND(fourcc("SNPF"), SNPC_SNAP_INFO_DEFAULT_TYPE, SNPC_SNAP_TO_FIGURE_INFO_DEFAULT_TYPE, "'SNPF'", nullptr)
+DTD_KIND(fourcc("KSCT"), KSC_KEY_SHORTCUTS_TABLE_TYPE, KSC_KEY_SHORTCUTS_TABLE_TYPE, "'KSCT'", nullptr)
+DTD_KIND(fourcc("ILLL"), ILL_ILLUMINATION_TYPE, ILL_ILLUMINATION_TYPE, "'ILLL'", nullptr)
+DTD_KIND(fourcc("QMOP"), QM_MOVIE_OPTIONS_TYPE, QM_MOVIE_OPTIONS_TYPE, "'QMOP'", nullptr)
+DTD_KIND(fourcc("DTPN"), DTV_DATA_STORE_CHAR_TYPE, DTP_PROPERTY_NAME_TYPE, "'DTPN'", nullptr)
+DTD_KIND(fourcc("PTCF"), DTV_DATA_STORE_CHAR_TYPE, PT_PAGE_FORMAT_TYPE, "'PTCF'", nullptr)
+DTD_KIND(fourcc("RSTC"), DTV_DATA_STORE_CHAR_TYPE, RST_RENDER_CONFIGURATION_TYPE, "'RSTC'", nullptr)
+DTD_KIND(fourcc("KSCA"), DTV_DATA_STORE_CHAR_TYPE, KSC_KEY_CHARACTERS_TYPE, "'KSCA'", nullptr)
 
 } // namespace
 
@@ -760,4 +821,19 @@ const dtd_kind_entry_type* const dtd_data_declaration_table[DTD_DECLARATION_COUN
 &DTV_DATA_STORE_FLOAT_TYPE_kind,
 &DTV_DATA_STORE_DOUBLE_TYPE_kind,
 &FBW_FILE_BROWSER_WINDOW_SAVE_TYPE_kind,
+&PM_PALETTE_MENU_TYPE_kind,
+&PS_PRINT_STANCE_TYPE_kind,
+&PI_PICS_WINDOW_TYPE_kind,
+&DNT_DANCE_TIMER_DIRECTORY_TYPE_kind,
+&DP_DANCE_PRINT_DIRECTORY_TYPE_kind,
+&fbn_file_button_directory_hndl_type_kind,
+&SNPC_SNAP_INFO_DEFAULT_TYPE_kind,
+&SNPC_SNAP_TO_FIGURE_INFO_DEFAULT_TYPE_kind,
+&KSC_KEY_SHORTCUTS_TABLE_TYPE_kind,
+&ILL_ILLUMINATION_TYPE_kind,
+&QM_MOVIE_OPTIONS_TYPE_kind,
+&DTP_PROPERTY_NAME_TYPE_kind,
+&PT_PAGE_FORMAT_TYPE_kind,
+&RST_RENDER_CONFIGURATION_TYPE_kind,
+&KSC_KEY_CHARACTERS_TYPE_kind,
 nullptr};

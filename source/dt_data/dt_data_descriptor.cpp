@@ -83,24 +83,37 @@ bool has_convertible_elements(int16_t element_kind) {
     return k == DT_ELEMENT_KIND_GENERIC || k == DT_ELEMENT_KIND_ORDERED_UNDOABLE;
 }
 
-// The record's table: its kind's descriptor, the key-frame tables, or the header's own.
-// A plain directory of kind 0 takes the directory layout rather than the joint group's, so
-// its stamps and selections are converted too.
-const dtd_field_entry_type* table_choose(DT_DATA_HNDL record, int32_t kind, int16_t header_size, int16_t element_kind,
-                                         bool to_file, bool* from_key_frames) {
-    *from_key_frames = false;
-    if (kind == DT_DATA_KIND_NULL && std::abs(element_kind) == DT_ELEMENT_KIND_DATA_HNDL)
-        return DT_DATA_DIRECTORY_TYPE_dtd_type;
-    if (const dtd_field_entry_type* t = dtb_kind_table_find(kind)) return t;
-    const dtd_field_entry_type* t =
-        to_file ? key_frame_tables->write_create(record) : key_frame_tables->read_create(record);
-    if (t) {
-        *from_key_frames = true;
-        return t;
-    }
-    if (header_size == DT_DATA_HEADER_SIZE) return DT_DATA_HEADER_TYPE_dtd_type;
-    if (header_size == DT_DATA_SMALL_HEADER_SIZE) return DT_DATA_SMALL_HEADER_TYPE_dtd_type;
-    return nullptr;
+// The header fields that choose a record's table, read in host or in file order.
+struct Header {
+    int32_t kind;
+    int16_t header_size;
+    int16_t element_kind;
+    int32_t fixed_size;
+};
+
+Header header_read(DT_DATA_HNDL record, bool file_order) {
+    const DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
+    if (!file_order) return {h.kind, h.data_header_size, h.element_kind, h.fixed_size};
+    return {dtb_swap_bytes(h.kind), dtb_swap_bytes(h.data_header_size), dtb_swap_bytes(h.element_kind),
+            dtb_swap_bytes(h.fixed_size)};
+}
+
+// Movie channel n keeps its placements as key-frame records of kind 'MCHA' + n beside its other
+// channels; 'MCHA' declares their layout. Channel 8's kind is that of the channel info record,
+// channel 13's that of the channel directory: a placement is told apart by its key-frame header.
+constexpr int32_t movie_channel_placement_kind = fourcc("MCHA");
+constexpr int32_t key_frame_signature = fourcc("KFDH");
+constexpr int32_t key_frame_signature_at = DT_DATA_HEADER_SIZE + 4;
+constexpr int32_t key_frame_fixed_size = DT_DATA_HEADER_SIZE + 20;
+
+bool movie_channel_placement(DT_DATA_HNDL record, const Header& h, bool file_order) {
+    int32_t channel = h.kind - movie_channel_placement_kind; // counted in the last character only
+    if (channel < 0 || channel > 0xFF - 'A' || h.fixed_size < key_frame_fixed_size ||
+        block_size(record) < key_frame_fixed_size)
+        return false;
+    int32_t signature;
+    std::memcpy(&signature, *record.as<char>() + key_frame_signature_at, sizeof signature);
+    return (file_order ? dtb_swap_bytes(signature) : signature) == key_frame_signature;
 }
 
 // Converts the element array in place, one element at a time so each starts at its own place.
@@ -129,16 +142,12 @@ enum class Direction { to_file, to_host, back };
 void byte_swap(DT_DATA_HNDL record, Direction direction) {
     int32_t size = block_size(record);
     if (!host_swaps || size < DT_DATA_SMALL_HEADER_SIZE) return;
-    DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
-    bool host_order = direction == Direction::to_file;
-    int32_t kind = host_order ? h.kind : dtb_swap_bytes(h.kind);
-    int16_t header_size = host_order ? h.data_header_size : dtb_swap_bytes(h.data_header_size);
-    int16_t element_kind = host_order ? h.element_kind : dtb_swap_bytes(h.element_kind);
-    int32_t fixed_size = host_order ? h.fixed_size : dtb_swap_bytes(h.fixed_size);
+    bool file_order = direction != Direction::to_file;
+    int32_t fixed_size = header_read(record, file_order).fixed_size;
     bool from_key_frames = false;
-    const dtd_field_entry_type* table =
-        table_choose(record, kind, header_size, element_kind, direction == Direction::to_file, &from_key_frames);
+    const dtd_field_entry_type* table = dtb_data_table_choose_f(record, file_order, &from_key_frames);
     if (!table) return;
+    DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
     if (direction == Direction::to_file) {
         if (has_convertible_elements(h.element_kind)) elements_swap(record, table, size);
         fields_swap(record, table, fixed_size, size);
@@ -152,6 +161,30 @@ void byte_swap(DT_DATA_HNDL record, Direction direction) {
 }
 
 } // namespace
+
+// A plain directory of kind 0 takes the directory layout rather than the joint group's, and any
+// kind-0 record with the full header that header's own: a joint group carries the small header,
+// and over a full one its name would lie on the stamps and selections.
+const dtd_field_entry_type* dtb_data_table_choose_f(DT_DATA_HNDL record, bool file_order, bool* from_key_frames) {
+    *from_key_frames = false;
+    if (block_size(record) < DT_DATA_SMALL_HEADER_SIZE) return nullptr;
+    const Header h = header_read(record, file_order);
+    if (h.kind == DT_DATA_KIND_NULL) {
+        if (std::abs(h.element_kind) == DT_ELEMENT_KIND_DATA_HNDL) return DT_DATA_DIRECTORY_TYPE_dtd_type;
+        if (h.header_size == DT_DATA_HEADER_SIZE) return DT_DATA_HEADER_TYPE_dtd_type;
+    }
+    if (movie_channel_placement(record, h, file_order)) return dtb_kind_table_find(movie_channel_placement_kind);
+    if (const dtd_field_entry_type* t = dtb_kind_table_find(h.kind)) return t;
+    const dtd_field_entry_type* t =
+        file_order ? key_frame_tables->read_create(record) : key_frame_tables->write_create(record);
+    if (t) {
+        *from_key_frames = true;
+        return t;
+    }
+    if (h.header_size == DT_DATA_HEADER_SIZE) return DT_DATA_HEADER_TYPE_dtd_type;
+    if (h.header_size == DT_DATA_SMALL_HEADER_SIZE) return DT_DATA_SMALL_HEADER_TYPE_dtd_type;
+    return nullptr;
+}
 
 const dtd_kind_entry_type* dtb_kind_entry_find(int32_t kind) {
     for (int32_t i = 0; dtd_data_declaration_table[i]; ++i)

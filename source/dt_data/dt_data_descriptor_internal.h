@@ -20,5 +20,10 @@ bool dtb_type_even_end_f(const dtd_field_entry_type* table);
 // The key-frame tables in force.
 const DTB_KEY_FRAME_TABLES_TYPE* dtb_key_frame_tables_get_f();
 
+// The field table that converts the record, its header read in file order or in host order: its
+// kind's, a movie channel placement's, the key-frame tables' (then *from_key_frames is set and the
+// table goes back through their dispose) or its header's own; null when none fits.
+const dtd_field_entry_type* dtb_data_table_choose_f(DT_DATA_HNDL record, bool file_order, bool* from_key_frames);
+
 // Undoes dtb_data_byte_swap_write on a record the writer converted, element kind untouched.
 void dtb_data_byte_swap_back(DT_DATA_HNDL record);

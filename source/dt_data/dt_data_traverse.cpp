@@ -87,12 +87,8 @@ const dtd_kind_entry_type* dttr_data_declaration_kind_table_find_f(DT_DATA_HNDL 
 }
 
 const dtd_field_entry_type* dttr_data_kind_table_find_f(DT_DATA_HNDL record) {
-    if (!record) return nullptr;
-    if (const dtd_field_entry_type* t = dtb_kind_table_find(hdr(record).kind)) return t;
-    if (const dtd_field_entry_type* t = dtb_key_frame_tables_get_f()->write_create(record)) return t;
-    if (hdr(record).data_header_size == DT_DATA_HEADER_SIZE) return DT_DATA_HEADER_TYPE_dtd_type;
-    if (hdr(record).data_header_size == DT_DATA_SMALL_HEADER_SIZE) return DT_DATA_SMALL_HEADER_TYPE_dtd_type;
-    return nullptr;
+    bool from_key_frames;
+    return dtb_data_table_choose_f(record, false, &from_key_frames);
 }
 
 bool dttr_traverse_recursive_f(const char** position, const dtd_field_entry_type* table, int32_t count, const char* end,
@@ -136,10 +132,10 @@ void dttr_data_traverse_ptr_using_table(const char* start, const dtd_field_entry
 }
 
 bool dttr_data_traverse_shallow_using_table_f(DT_DATA_HNDL record, dttr_data_traverse_using_table_class* visitor) {
-    const dtd_field_entry_type* table = dttr_data_kind_table_find_f(record);
-    if (!table || !visitor) return true;
-    bool from_key_frames = !dtb_kind_table_find(hdr(record).kind) && table != DT_DATA_HEADER_TYPE_dtd_type &&
-                           table != DT_DATA_SMALL_HEADER_TYPE_dtd_type;
+    if (!visitor) return true;
+    bool from_key_frames = false;
+    const dtd_field_entry_type* table = dtb_data_table_choose_f(record, false, &from_key_frames);
+    if (!table) return true;
     dt_data_lock(record);
     const char* base = *record.as<char>();
     int32_t size = hm_handle_size(record.number());

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "dance/key_frame.h"
+#include "dance/key_frame_data.h"
 #include "dt_data/dt_data_file.h"
+#include "dt_data/dt_data_traverse.h"
 
 namespace {
 
@@ -18,23 +24,45 @@ int32_t be32(const Bytes& b, size_t at) {
                                 uint32_t{b[at + 3]});
 }
 
-// Byte layout of one item of a type under 2-byte packing, as the record tables give it.
-void layout(const dtd_field_entry_type* t, int32_t count, int64_t& position) {
+// Under 2-byte packing a type that holds anything wider than a byte ends on an even position.
+bool holds_wide(const dtd_field_entry_type* t) {
+    if (!t[0].type) return t[0].count > 1;
+    for (const dtd_field_entry_type* e = t; e->count > 0; ++e)
+        if (holds_wide(e->type)) return true;
+    return false;
+}
+
+// Where each byte of a converted record takes its value from, -1 where no field covers it.
+using Sources = std::vector<int64_t>;
+
+// Lays out `count` items of `t` from `position` as the record tables do (2-byte packing). With
+// `sources`, also notes for each byte at base + position below base + limit where conversion takes
+// its value from: the mirror place within a wider primitive, its own place for single bytes,
+// handles and alignment pads.
+void layout(const dtd_field_entry_type* t, int32_t count, int64_t& position, Sources* sources = nullptr,
+            int64_t base = 0, int64_t limit = 0) {
+    auto note = [&](int64_t at, int64_t source) {
+        if (sources && at < limit) (*sources)[base + at] = base + source;
+    };
+    auto pad = [&] {
+        note(position, position);
+        ++position;
+    };
     if (!t[0].type) {
+        const int64_t n = t[0].count;
+        const bool reversed = n > 1 && t != hndl_dtd_type && t != ptr_dtd_type;
         for (int32_t r = 0; r < count; ++r) {
-            if (t[0].count > 1 && (position & 1)) ++position;
-            position += t[0].count;
+            if (n > 1 && (position & 1)) pad();
+            for (int64_t k = 0; k < n; ++k) note(position + k, reversed ? position + n - 1 - k : position + k);
+            position += n;
         }
         return;
     }
+    const bool wide = holds_wide(t);
     for (int32_t r = 0; r < count; ++r) {
-        bool wide = false;
-        for (const dtd_field_entry_type* e = t; e->count > 0; ++e) {
-            int64_t before = position;
-            layout(e->type, e->count, position);
-            wide = wide || (position - before) > 1;
-        }
-        if (wide && (position & 1)) ++position;
+        for (const dtd_field_entry_type* e = t; e->count > 0; ++e)
+            layout(e->type, e->count, position, sources, base, limit);
+        if (wide && (position & 1)) pad();
     }
 }
 
@@ -56,15 +84,81 @@ int64_t fixed_size(const dtd_field_entry_type* t) {
     if (!e) return type_size(t);
     int64_t position = 0;
     for (const dtd_field_entry_type* f = t; f->count > 0; ++f) layout(f->type, f->count, position);
-    int64_t probe = 1;
-    layout(e, 1, probe);
-    if ((position & 1) && probe - 1 > 1) ++position;
+    if ((position & 1) && holds_wide(e)) ++position;
     return position;
+}
+
+// What the record's table prescribes for each of its bytes when it is turned for a file: the fixed
+// part, then every generic or ordered element on its own; a directory's slots stay as they are.
+Sources prescribed(DT_DATA_HNDL r, const dtd_field_entry_type* table) {
+    const DT_DATA_HEADER_TYPE_STRUCT& h = **r;
+    Sources sources(static_cast<size_t>(h.size), -1);
+    int64_t position = 0;
+    layout(table, 1, position, &sources, 0, h.fixed_size);
+    const dtd_field_entry_type* e = element_type(table);
+    for (int64_t n = 0; n < h.element_count; ++n) {
+        const int64_t start = h.fixed_size + n * h.element_size;
+        if (std::abs(h.element_kind) == DT_ELEMENT_KIND_DATA_HNDL) {
+            for (int64_t k = start; k < start + h.element_size; ++k) sources[k] = k;
+        } else if (e) {
+            int64_t at = 0;
+            layout(e, 1, at, &sources, start, h.element_size);
+        }
+    }
+    return sources;
+}
+
+// Turns a record with distinct bytes in its own fields and elements for a file and back: every
+// byte must be covered by its table, every wider field reversed, single bytes and handles kept.
+void expect_turned_whole(DT_DATA_HNDL r, const std::string& name) {
+    const dtd_field_entry_type* table = dttr_data_kind_table_find_f(r);
+    ASSERT_TRUE(table) << name;
+    DT_DATA_HEADER_TYPE_STRUCT& h = **r;
+    // A table opens with the record header, unless it is the header's own.
+    const bool header_only = table[0].type == DT_DATA_MEMORY_ONLY_HEADER_TYPE_dtd_type;
+    const int64_t header = type_size(header_only ? table : table[0].type);
+    const bool directory = h.element_kind == DT_ELEMENT_KIND_DATA_HNDL;
+    uint8_t* p = *r.as<uint8_t>();
+    for (int64_t i = header; i < (directory ? h.fixed_size : h.size); ++i) p[i] = static_cast<uint8_t>(i * 37 + 11);
+    if (header == DT_DATA_HEADER_SIZE) {
+        h.stamp = 0x11223344;
+        h.selection_after.real_selection_end = 0x55667788;
+    }
+    const Sources sources = prescribed(r, table);
+    const auto uncovered = std::find(sources.begin(), sources.end(), -1);
+    EXPECT_TRUE(uncovered == sources.end())
+        << name << ": byte " << (uncovered - sources.begin()) << " of " << h.size << " is covered by no field";
+
+    const int16_t element_kind = h.element_kind;
+    h.element_kind = static_cast<int16_t>(-element_kind); // as the writer stores it
+    const Bytes before(p, p + h.size);
+    dtb_data_byte_swap_write(r);
+    const Bytes after(*r.as<uint8_t>(), *r.as<uint8_t>() + before.size());
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (sources[i] >= 0 && after[i] != before[static_cast<size_t>(sources[i])]) {
+            ADD_FAILURE() << name << ": byte " << i << " is not turned as its table says";
+            break;
+        }
+    dtb_data_byte_swap_read(r);
+    EXPECT_EQ((*r)->element_kind, element_kind) << name;
+    (*r)->element_kind = static_cast<int16_t>(-element_kind);
+    EXPECT_EQ(Bytes(*r.as<uint8_t>(), *r.as<uint8_t>() + before.size()), before) << name;
+    (*r)->element_kind = element_kind;
+}
+
+std::string kind_name(int32_t kind) {
+    if (kind >= 0 && kind < 0x10000) return "kind " + std::to_string(kind);
+    char text[5];
+    fourcc_text(kind, text);
+    return std::string("'") + text + "'";
 }
 
 class DtDataDescriptor : public ::testing::Test {
 protected:
-    void SetUp() override { em_error_reset(); }
+    void SetUp() override {
+        dtb_key_frame_tables_set(nullptr);
+        em_error_reset();
+    }
     void TearDown() override {
         dtb_key_frame_tables_set(nullptr);
         em_error_reset();
@@ -118,20 +212,25 @@ TEST_F(DtDataDescriptor, DeclarationTableHoldsEveryKindInOrder) {
     ASSERT_EQ(n, DTD_DECLARATION_COUNT);
     EXPECT_EQ(dtd_data_declaration_table[0]->kind, DT_DATA_KIND_DATA_ACTIVE);
     EXPECT_EQ(dtd_data_declaration_table[1]->kind, fourcc("03PM")); // a digit zero
-    EXPECT_EQ(dtd_data_declaration_table[n - 1]->kind, fourcc("FBWS"));
+    EXPECT_EQ(dtd_data_declaration_table[119]->kind, fourcc("FBWS"));
     for (int32_t i = 0; i < n; ++i) {
         const dtd_field_entry_type* t = dtd_data_declaration_table[i]->table;
         ASSERT_TRUE(t && t[0].count == 1) << dtd_data_declaration_table[i]->declared_type_name;
         EXPECT_TRUE(t[0].type == DT_DATA_HEADER_TYPE_dtd_type || t[0].type == DT_DATA_SMALL_HEADER_TYPE_dtd_type)
             << dtd_data_declaration_table[i]->declared_type_name << " must start with a record header";
+        // The kinds after the first 120 are each found, so none repeats an earlier one.
+        if (i >= 120) {
+            EXPECT_EQ(dtb_kind_entry_find(dtd_data_declaration_table[i]->kind), dtd_data_declaration_table[i]);
+        }
     }
     // The first match wins: kind 35 is the options record, kind 0 the joint group.
     EXPECT_STREQ(dtb_kind_entry_find(DT_DATA_KIND_EXPORT_FILE_OPTIONS)->declared_type_name,
                  "EFO_EXPORT_FILE_OPTIONS_TYPE");
     EXPECT_STREQ(dtb_kind_entry_find(0)->declared_type_name, "SK_JOINT_GROUP_TYPE");
-    EXPECT_EQ(dtb_kind_table_find(DT_DATA_KIND_SKELETON), DT_DATA_DIRECTORY_TYPE_dtd_type);
+    EXPECT_EQ(dtb_kind_table_find(DT_DATA_KIND_SKELETON), dtb_kind_table_find(DT_DATA_KIND_OBJECT_3D_ARRAY));
     EXPECT_EQ(dtb_kind_table_find(fourcc("O3CI")), dtb_kind_table_find(fourcc("03PM")));
     EXPECT_EQ(dtb_kind_table_find(fourcc("FBWS")), dtb_kind_table_find(DT_DATA_KIND_WINDOW_SAVE));
+    EXPECT_EQ(dtb_kind_table_find(fourcc("FBND")), DT_DATA_DIRECTORY_TYPE_dtd_type);
     EXPECT_FALSE(dtb_kind_table_find(DT_DATA_KIND_DANCE_UNDO_DATA));
     EXPECT_FALSE(dtb_kind_table_find(DT_DATA_KIND_KEY_BODY_ANGLES));
 }
@@ -161,7 +260,7 @@ TEST_F(DtDataDescriptor, DescriptorsMatchTheRecordSizes) {
         {DT_DATA_KIND_KEY_TURNS, 84, 18},        {DT_DATA_KIND_KEY_SHORT_LOCATIONS, 84, 20},
         {DT_DATA_KIND_KEY_SHORT_HEIGHTS, 84, 18}, {DT_DATA_KIND_WINDOW_SAVE, 104, 4},
         {DT_DATA_KIND_WINDOW_SAVE_SCROLL, 92, 0}, {fourcc("WSSV"), 100, 0},
-        {DT_DATA_KIND_WINDOW_SAVE_VIEW, 98, 0},   {DT_DATA_KIND_DANCE_PRINT, 145, 1},
+        {DT_DATA_KIND_WINDOW_SAVE_VIEW, 100, 0},   {DT_DATA_KIND_DANCE_PRINT, 145, 1},
         {DT_DATA_KIND_WINDOW_USER_RECT, 92, 0},   {DT_DATA_KIND_EXPORT_FILE_OPTIONS, 382, 0},
         {DT_DATA_KIND_TIME_VIEW, 128, 0},         {DT_DATA_KIND_FILE_PATH, 160, 1},
         {DT_DATA_KIND_STAGE_VIEW, 122, 0},        {DT_DATA_KIND_STAGE_FLOOR, 136, 4},
@@ -179,6 +278,13 @@ TEST_F(DtDataDescriptor, DescriptorsMatchTheRecordSizes) {
         {fourcc("GEOC"), 44, 12},                {fourcc("gegi"), 860, 0},
         {fourcc("MAPI"), 60, 0},                 {fourcc("DTVL"), 44, 16},
         {fourcc("DTVs"), 44, 4},                 {fourcc("DTV5"), 44, 8},
+        {fourcc("SKEL"), 88, 4},                 {DT_DATA_KIND_OBJECT_3D_ARRAY, 88, 4},
+        {27, 102, 4},                            {34, 104, 1},
+        {45, 364, 0},                            {fourcc("DNTD"), 46, 4},
+        {fourcc("dpcr"), 146, 4},                {fourcc("FBND"), 84, 4},
+        {fourcc("SNPC"), 148, 0},                {fourcc("SNPF"), 148, 0},
+        {fourcc("KSCT"), 44, 4},                 {fourcc("ILLL"), 56, 0},
+        {fourcc("QMOP"), 116, 0},                {fourcc("PTCF"), 44, 1},
     };
     for (const Case& c : cases) {
         const dtd_field_entry_type* t = dtb_kind_table_find(c.kind);
@@ -322,6 +428,81 @@ TEST_F(DtDataDescriptor, FieldsAreWrittenBigEndian) {
     image = stream_of(dir);
     EXPECT_EQ(be32(image, 36), 0x01020304);
     dt_data_dispose(dir);
+}
+
+// Every template kind whose records reach files is turned whole: kind 11's elements through the
+// key-frame tables of the dance model, every other kind through its own descriptor or its header's.
+TEST_F(DtDataDescriptor, EveryStoredTemplateKindIsTurnedWhole) {
+    // Working records of playback and figure drawing, never written: animate data (8), linear
+    // interpolation data (9) and the body point caches (24, 25).
+    const int32_t memory_only[] = {8, 9, 24, 25};
+    kfd_key_frame_data_tables_install();
+    for (int32_t i = 0; dtt_data_template_directory[i]; ++i) {
+        const int32_t kind = dtt_data_template_directory[i]->kind;
+        if (dtt_data_template_index_get(kind) != i || std::ranges::find(memory_only, kind) != std::end(memory_only))
+            continue;
+        DT_DATA_HNDL r = dt_data_create_f(kind, 0x0A0B0C0D, 3);
+        ASSERT_TRUE(r) << kind_name(kind);
+        expect_turned_whole(r, kind_name(kind));
+        dt_data_dispose(r);
+    }
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+// Kinds without a template that reach documents or the preferences, made as their owners make them.
+TEST_F(DtDataDescriptor, StoredKindsWithoutTemplateAreTurnedWhole) {
+    struct Case {
+        int32_t kind;
+        int32_t size;
+        int32_t element_size;
+        int16_t element_kind;
+    };
+    constexpr int16_t D = DT_ELEMENT_KIND_DATA_HNDL, G = DT_ELEMENT_KIND_GENERIC;
+    const Case cases[] = {
+        {fourcc("DNTD"), 46, 4, D},  {fourcc("FBND"), 84, 4, D},  {fourcc("dpcr"), 146, 4, D},
+        {fourcc("EFDI"), 84, 4, D},  {fourcc("MCHd"), 84, 4, D},  {fourcc("SNPC"), 148, 0, G},
+        {fourcc("SNPF"), 148, 0, G}, {fourcc("KSCT"), 44, 4, G},  {fourcc("KSCA"), 44, 1, G},
+        {fourcc("PTCF"), 44, 1, G},  {fourcc("RSTC"), 44, 1, G},  {fourcc("DTPN"), 44, 1, G},
+        {fourcc("QMCp"), 126, 0, G}, {fourcc("QMOP"), 116, 0, G}, {fourcc("ILLL"), 56, 0, 0},
+    };
+    for (const Case& c : cases) {
+        DT_DATA_HNDL r = dt_data_create_without_template_f(c.kind, c.size, c.element_size, c.element_kind);
+        ASSERT_TRUE(r) << kind_name(c.kind);
+        if (c.element_kind == D)
+            dt_data_element_hndl_insert_e(r, dt_data_directory_create_f(DT_DATA_KIND_NULL), -1);
+        else if (c.element_size > 0)
+            dt_data_element_count_set_e(r, 3);
+        expect_turned_whole(r, kind_name(c.kind));
+        dt_data_dispose(r);
+    }
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+// Movie channel n keeps its placements under kind 'MCHA' + n, and channel 8's kind is the channel
+// info record's: every channel's placements are written in the placement layout, the info in its own.
+TEST_F(DtDataDescriptor, MovieChannelPlacementsOfEveryChannelShareOneLayout) {
+    kfd_key_frame_data_tables_install();
+    const KFD_KEY_FRAME_DATA_HEADER_INFO_TYPE info = {20, KFD_SIGNATURE, 1, 0, 20};
+    const int16_t top = 0x0102;
+    for (int32_t kind : {fourcc("MCHA"), fourcc("MCHB"), fourcc("MCHI")}) {
+        DT_DATA_HNDL r = dt_data_create_without_template_f(kind, 104, 36, DT_ELEMENT_KIND_ORDERED_UNDOABLE);
+        dt_data_element_count_set_e(r, 1);
+        std::memcpy(*r.as<char>() + 84, &info, sizeof info);
+        std::memset(*r.as<char>() + 104, 0, 36);
+        std::memcpy(*r.as<char>() + 104 + 16, &top, 2);
+        EXPECT_EQ(dttr_data_kind_table_find_f(r), dtb_kind_table_find(fourcc("MCHA"))) << kind_name(kind);
+        dtb_data_byte_swap_write(r);
+        const uint8_t* p = *r.as<uint8_t>();
+        EXPECT_EQ(Bytes(p + 88, p + 92), (Bytes{'K', 'F', 'D', 'H'})) << kind_name(kind);
+        EXPECT_EQ(Bytes(p + 120, p + 122), (Bytes{1, 2})) << kind_name(kind);
+        dtb_data_byte_swap_read(r);
+        EXPECT_EQ(std::memcmp(*r.as<char>() + 104 + 16, &top, 2), 0) << kind_name(kind);
+        EXPECT_EQ(std::memcmp(*r.as<char>() + 84, &info, sizeof info), 0) << kind_name(kind);
+        dt_data_dispose(r);
+    }
+    DT_DATA_HNDL channel = dt_data_create_without_template_f(fourcc("MCHI"), 102, 0, DT_ELEMENT_KIND_NULL);
+    EXPECT_EQ(dttr_data_kind_table_find_f(channel), dtb_kind_table_find(fourcc("MCHI")));
+    dt_data_dispose(channel);
 }
 
 TEST_F(DtDataDescriptor, KindWithoutDescriptorHasOnlyItsHeaderTurned) {

@@ -128,7 +128,7 @@ TEST_F(DtDataTraverse, ElementsAreAnnouncedAndDirectorySlotsNeverReported) {
     DT_DATA_HNDL skeleton = dt_data_create_f(DT_DATA_KIND_SKELETON, 0, 0);
     Recorder s(*skeleton.as<char>());
     dttr_data_traverse_shallow_using_table_f(skeleton, &s);
-    for (const Node& n : s.nodes) EXPECT_LT(n.offset, 84) << n.name;
+    for (const Node& n : s.nodes) EXPECT_LT(n.offset, (*skeleton)->fixed_size) << n.name;
     dt_data_dispose(skeleton);
 }
 
