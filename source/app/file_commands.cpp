@@ -1,5 +1,6 @@
 #include "app/file_commands.h"
 
+#include <cstring>
 #include <string>
 
 #include "app/file_command_hooks.h"
@@ -174,6 +175,7 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
         char message[EM_MESSAGE_LENGTH + 1] = "";
         em_error_message_get(message, sizeof message);
         em_log_printf("Could not open %s: %s", path, message);
+        if (std::strstr(message, name)) em_error_action_set(0); // the message names the file itself
         return true;
     }
     em_log_printf("Opened %s", path);

@@ -91,26 +91,6 @@ bool table_state_get(const CM_COMMAND_TABLE_TYPE& table, int32_t dialog, int32_t
     }
 }
 
-// Whether a table of the directory holds the command with a handler.
-bool command_handled_f(int16_t command) {
-    for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order) {
-        const CM_COMMAND_TABLE_TYPE* table = ct_command_table_directory[order];
-        if (!table || !table->entries) continue;
-        for (const CM_COMMAND_ENTRY_TYPE* entry = table->entries; entry->command != -1; ++entry)
-            if (entry->command == command && entry->handler) return true;
-    }
-    return false;
-}
-
-// The commands of menu items that nothing would run (no table handles them and their menu has
-// no function) are disabled, whatever state their items were loaded with.
-void unhandled_commands_disable() {
-    for (const CM_COMMAND_MENU_TYPE* entry = current_command_menu_table_ptr; entry->command != -1; ++entry) {
-        if (menu_id_valid(entry->menu) && cm_menu_command_function_table[entry->menu]) continue;
-        if (!command_handled_f(entry->command)) cm_command_enable_set(entry->command, false);
-    }
-}
-
 } // namespace
 
 CM_COMMAND_TABLE_TYPE ct_command_table = {
@@ -199,6 +179,16 @@ uint8_t cm_command_function_null(int16_t, intptr_t, int32_t, char phase) {
     return phase == CM_PHASE_ENABLE || phase == CM_PHASE_RUN ? 1 : CM_PHASE_NOT_HANDLED;
 }
 
+bool cm_command_handled_f(int16_t command) {
+    for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order) {
+        const CM_COMMAND_TABLE_TYPE* table = ct_command_table_directory[order];
+        if (!table || !table->entries) continue;
+        for (const CM_COMMAND_ENTRY_TYPE* entry = table->entries; entry->command != -1; ++entry)
+            if (entry->command == command && entry->handler) return true;
+    }
+    return false;
+}
+
 CM_COMMAND_ENTRY_TYPE* cm_command_function_find_f(int16_t command, CM_COMMAND_TABLE_TYPE** table) {
     if (table) *table = nullptr;
     if (command < 0) return nullptr;
@@ -277,7 +267,6 @@ void cm_commands_enable_handle_do() {
     }
     cm_commands_enable_set(CM_PHASE_ENABLE);
     cm_commands_enable_set(CM_PHASE_RUN);
-    unhandled_commands_disable();
     mn.system_menus_enable_handle();
     mn.menus_inactive_disable();
     vwh_window_registry_hooks().windows_enable_handle();

@@ -58,37 +58,34 @@ void application_menu_item_move(int16_t menu, int16_t item, int16_t command) {
         if (entry.command == command && entry.menu == menu && entry.item == item) entry = {command, kMenuApplication, now, 0};
 }
 
-// Submenu items disabled because their submenus had nothing to choose, given back their
-// state at the next enabling.
-std::vector<std::pair<int16_t, int16_t>> disabled_parents;
-
 // Puts the shipped command-to-menu table back when this module's is in force.
 void command_menu_table_forget() {
     if (!command_menu_table.empty() && current_command_menu_table_ptr == command_menu_table.data())
         cm_command_menu_table_set(nullptr);
     command_menu_table.clear();
-    disabled_parents.clear();
 }
 
-// Disables the items of a command menu (a bar menu or one of its submenus) that nothing would
-// run: no command stands for them and their menu has no function. Items with submenus whose
-// submenus have nothing to choose are disabled too. Whether the menu has an item to choose.
+// Disables what nothing would run in a command menu (a bar menu or one of its submenus) that
+// has no function of its own: items no command stands for, commands no table handles. An item
+// with a submenu is enabled exactly when its submenu has something to choose and its command,
+// when a table handles it, is enabled. Whether the menu has an item to choose.
 bool command_menu_prune_f(MenuRef menu, int depth) {
     if (!menu || depth > kSubmenuDepthMax) return false;
     const bool served = cm_menu_command_function_table[menu->id] != nullptr;
     bool any = false;
     for (size_t i = 0; i < menu->items.size(); ++i) {
         mn_item_record& item = menu->items[i];
-        const int16_t number = int16_t(i + 1);
         if (item.separator()) continue;
+        const int16_t command = cm_menu_command_find_f(menu->id, int16_t(i + 1));
+        const bool handled = command != -1 && cm_command_handled_f(command);
         if (item.has_submenu()) {
             const bool choosable = command_menu_prune_f(mn_menu_ref_get_f(item.mark), depth + 1);
-            if (!choosable && item.enabled) {
-                item.enabled = false;
-                disabled_parents.emplace_back(menu->id, number);
-            }
-        } else if (!served && cm_menu_command_find_f(menu->id, number) == -1) {
+            if (!served) item.enabled = choosable && (!handled || cm_command_enable_get_f(command));
+        } else if (!served && command == -1) {
             item.enabled = false;
+        } else if (!served && !handled) {
+            cm_command_enable_set(command, false);
+            item.enabled = false; // also where the command stands on a second item
         }
         any = any || item.enabled;
     }
@@ -575,12 +572,6 @@ void mn_menu_separator_items_disable(int16_t menu) {
 }
 
 void mn_menus_inactive_disable() {
-    for (const auto& [menu, item] : disabled_parents) {
-        const int16_t command = cm_menu_command_find_f(menu, item);
-        if (mn_item_record* record = mn_item_record_get(mn_menu_ref_get_f(menu), item))
-            record->enabled = command == -1 || cm_command_enable_get_f(command);
-    }
-    disabled_parents.clear();
     // A bar menu with nothing to choose is disabled as a whole: its title greys.
     for (MenuRef menu : bar) {
         if (command_menu_prune_f(menu, 0) || !menu->enabled || menu->id == MN_MENU_ID_WINDOW) continue;

@@ -16,6 +16,7 @@ constexpr uint32_t kHeadlessIdleLimit = 600; // ticks without input that end hea
 constexpr int16_t kScreenMargin = 4;
 // A release this soon after the press, this near to it, is a click: the menu stays open.
 constexpr uint32_t kClickTicks = 20;
+constexpr uint32_t kOpenWaitTicks = 30;
 constexpr int16_t kClickSlop = 3;
 constexpr uint8_t kKeyEnter = 3, kKeyReturn = 13, kKeyEscape = 27, kKeyLeft = 28, kKeyRight = 29, kKeyUp = 30,
                   kKeyDown = 31;
@@ -275,8 +276,8 @@ bool is_moved_event(const EventRecord& event) {
     return event.what == HE_OS_EVT && (event.message >> HE_OS_EVT_MESSAGE_SHIFT) == HE_MOUSE_MOVED_MESSAGE;
 }
 
-// One tracking of the menus, by mouse and keyboard. Pressed and released at once (a click),
-// or opened from the keyboard, the menus stay open until the next click: on an item it
+// One tracking of the menus, by mouse and keyboard. Released where they were pressed (a
+// click), or opened from the keyboard, the menus stay open until the next click: on an item it
 // chooses it, on the open menu's title or outside every menu it closes them. The arrow keys
 // move through the items and along the bar, Return chooses, Escape closes.
 class tracking {
@@ -297,7 +298,9 @@ public:
             const hs_rect still{point_.v, point_.h, int16_t(point_.v + 1), int16_t(point_.h + 1)};
             uint16_t mask = HE_M_UP_MASK | HE_OS_MASK;
             if (open_) mask |= HE_M_DOWN_MASK | HE_KEY_DOWN_MASK | HE_AUTO_KEY_MASK;
-            if (!he_event_next_wait_f(mask, &event, 1, &still)) {
+            // A held button is polled each tick; menus left open wait for the next event.
+            const uint32_t wait = pressed_ ? 1 : kOpenWaitTicks;
+            if (!he_event_next_wait_f(mask, &event, wait, &still)) {
                 if (pressed_) {
                     hs_point mouse{};
                     he_mouse_get(&mouse);
@@ -305,7 +308,8 @@ public:
                     // A release that came and went unseen ends the press where the mouse is.
                     if (!he_still_down_f() && release()) return result_;
                 }
-                if (hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && ++idle > kHeadlessIdleLimit) return 0;
+                idle += wait;
+                if (hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && idle > kHeadlessIdleLimit) return 0;
                 continue;
             }
             idle = 0;
@@ -314,8 +318,8 @@ public:
                 done = key(uint8_t(event.message & HE_CHAR_CODE_MASK));
             else
                 done = mouse(event);
+            tracker_.present(); // the choice too shows for a moment
             if (done) return result_;
-            tracker_.present();
         }
     }
 
@@ -350,9 +354,10 @@ private:
 
     bool release() {
         pressed_ = false;
+        // Released where it was pressed (on the title, or at once): a click, the menus stay.
         const bool on_title = bar_menu_ && point_.v < HS_MENU_BAR_HEIGHT && title_at(point_) == bar_menu_;
-        const bool click = !moved_ && hs_ticks_f() - pressed_at_ < kClickTicks;
-        if (!open_ && (on_title || click)) {
+        const bool click = !moved_ && (on_title || hs_ticks_f() - pressed_at_ < kClickTicks);
+        if (!open_ && click) {
             open_ = true;
             return false;
         }

@@ -204,9 +204,15 @@ TEST_F(FileCommands, FilesWhoseReaderIsAbsentGetAClearError) {
     EXPECT_EQ(code, DC_ERROR_NOT_A_DOCUMENT);
     EXPECT_EQ(manager, 9);
     em_error_reset();
-    // A missing file does nothing.
-    FM_FILE_IDENTIFIER_TYPE missing = file("missing.zva");
-    EXPECT_FALSE(fc_open_e(&missing, FM_READ_WRITE));
+    // A missing file and a folder are said to be so, by name.
+    std::filesystem::create_directory(folder_ + "/folder.zva");
+    for (const char* name : {"missing.zva", "folder.zva"}) {
+        SCOPED_TRACE(name);
+        FM_FILE_IDENTIFIER_TYPE item = file(name);
+        EXPECT_TRUE(fc_open_e(&item, FM_READ_WRITE));
+        EXPECT_NE(first_error().find(name), std::string::npos) << first_error();
+        em_error_reset();
+    }
 }
 
 TEST_F(FileCommands, FilesGoToTheirReaders) {
