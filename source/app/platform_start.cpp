@@ -10,12 +10,12 @@
 #include "app/file_commands.h"
 #include "app/startup.h"
 #include "app/window_menu.h"
+#include "core/error_manager.h"
 #include "dance/dance_document.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
-#include "core/types.h"
+#include "file/folders.h"
 #include "host/events/events.h"
-#include "host/files/files.h"
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
 #include "platform/dialog.h"
@@ -37,13 +37,17 @@ constexpr int32_t kScreenHeight = 800;
 constexpr const char* kScreenPlaceFile = "Screen Window";
 
 bool screen_place_path_get(std::string* out) {
-    int16_t volume = 0;
-    int32_t folder = 0;
-    if (hf_special_folder(fourcc("pref"), true, volume, folder) != HF_NO_ERR || hf_folder_path(volume, folder, *out) != HF_NO_ERR)
-        return false;
-    *out += "/";
-    *out += kScreenPlaceFile;
-    return true;
+    // Beside the preferences file; a folder that cannot be had is no error of the program's.
+    const int16_t errors = em_error_count_get_f();
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
+    FM_FILE_IDENTIFIER_TYPE file{};
+    char path[1024];
+    const bool found = dir_directory_find_by_index_f(&folder, DIR_INDEX_PREFERENCES) &&
+                       dir_directory_child_file_identifier_get_f(&folder, kScreenPlaceFile, &file) &&
+                       fm_file_identifier_path_get_f(&file, path, sizeof path);
+    em_error_count_set(errors);
+    if (found) *out = path;
+    return found;
 }
 
 // The place the window had when the program last ended; false when none was kept.
