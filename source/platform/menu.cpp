@@ -447,7 +447,7 @@ void mni_menus_initialize() {
     hooks.system_menus_enable_handle = mn_system_menus_enable_handle;
     hooks.menus_inactive_disable = mn_menus_inactive_disable;
     hooks.system_window_flag_get_f = hook_system_window_flag_get;
-    mnh_menu_hooks_install(hooks);
+    mnh_menu_hooks.install(hooks);
     hs_menu_bar_painter_set(mn_menu_bar_paint);
     mn_menu_bar_draw();
 }
@@ -458,7 +458,7 @@ void mni_menus_dispose_all() {
     bar.clear();
     hierarchical.clear();
     mn_menu_hilite(0);
-    mnh_menu_hooks_reset();
+    mnh_menu_hooks.reset();
     hs_menu_bar_painter_set(nullptr);
     command_menu_table_forget();
 }

@@ -1,32 +1,19 @@
-// The services the skeleton model calls but does not own: skeleton geometry and slicing,
-// comparison, the human skeleton and joint maps (the rest of the figure model), the
-// joint-map editor and the colour map of the platform layer. Their owners install them at start; until then each entry has a
-// harmless default, so the model works on its own.
+// The services the skeleton model calls but does not own: skeleton geometry, comparison, the
+// human skeleton and joint maps (the rest of the figure model), the joint-map editor and the
+// colour map of the platform layer. Their owners install them at start; until then each entry
+// has a harmless default, so the model works on its own.
 #pragma once
 
 #include <cstdint>
 
+#include "core/hook_table.h"
+#include "core/ui_types.h"
 #include "dt_data/dt_data.h"
 #include "skeleton/object_3d.h"
-
-// One 8-byte colour, as the platform's colour map and the per-joint 'COLR' entries keep it.
-#pragma pack(push, 2)
-struct skj_joint_color_type {
-    uint16_t red;
-    uint16_t green;
-    uint16_t blue;
-    uint16_t matte;
-};
-#pragma pack(pop)
-static_assert(sizeof(skj_joint_color_type) == 8);
 
 struct SK_SKELETON_SERVICES_TYPE {
     // Cuts the skeleton's geometries into joint parts; false at the first error. Default: true.
     bool (*geometry_list_part_objects_add)(DT_DATA_HNDL skeleton);
-    // Replaces a part's contours (spacings in 2.14 of the maximum height, the joint's axis code)
-    // and adds its outline. Default: nothing.
-    void (*part_contours_add)(int16_t sx, int16_t sy, int16_t sz, char axis, O3_OBJECT_3D_HNDL part);
-    void (*part_outline_add)(int16_t sx, int16_t sy, int16_t sz, O3_OBJECT_3D_HNDL part);
     // Whether two skeletons are equal. Default: the same record.
     bool (*skeletons_equal)(DT_DATA_HNDL a, DT_DATA_HNDL b);
     // The built-in human skeleton, or null. Default: null.
@@ -43,11 +30,6 @@ struct SK_SKELETON_SERVICES_TYPE {
     // Runs the joint-map editor; true when the user accepts the map. Default: false.
     bool (*joint_map_editor_do)(DT_DATA_HNDL source, DT_DATA_HNDL destination, DT_DATA_HNDL map);
     // Copies colour-map entry `index` into out; leaves it untouched for an unknown index. Default: nothing.
-    void (*color_map_get)(int16_t index, skj_joint_color_type* out);
+    void (*color_map_get)(int16_t index, gm_color_type* out);
 };
-
-// The table in force; never null.
-const SK_SKELETON_SERVICES_TYPE* sk_skeleton_services_get_f();
-// Installs the owners' entries: every non-null entry of `services` replaces the one in
-// force; null puts every default back.
-void sk_skeleton_services_set(const SK_SKELETON_SERVICES_TYPE* services);
+extern hk_hook_table<SK_SKELETON_SERVICES_TYPE> sk_skeleton_services;

@@ -4,12 +4,14 @@
 #include "dance/dance.h"
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
+#include "dance/key_frame.h"
 #include "dance/key_frame_data.h"
 #include "dt_data/dt_undo.h"
 #include "edit_motion/time_scaling.h"
 #include "quaternion/quaternion.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_map_list.h"
+#include "skeleton/skeleton_quick_draw.h"
 #include "skeleton/skeleton_services.h"
 
 namespace {
@@ -35,21 +37,16 @@ void animation_flag_set(int32_t dance, DT_DATA_HNDL selection, bool flag, dt_sta
     });
 }
 
-// The joint reaching lowest in the dancer's pose at the frame (joint origins), -1 without joints.
-int16_t lowest_joint_get_f(DT_DATA_HNDL dancer, int32_t frame) {
-    const int16_t joints = skj_joint_count_get_f(dr_dancer_skeleton_get_f(dancer));
-    int16_t lowest = -1;
-    float lowest_y = 0.0f;
-    const coord3 origin{};
-    for (int16_t joint = 0; joint < joints; ++joint) {
-        coord3 at{};
-        drf_dancer_frame_joint_position_get(dancer, frame, joint, &origin, &at);
-        if (lowest < 0 || at.y < lowest_y) {
-            lowest = joint;
-            lowest_y = at.y;
-        }
-    }
-    return lowest;
+// The joint whose part reaches lowest when the dancer takes the pose at the frame (read into
+// `values`, a pose of the dancer's skeleton); -1 when no part qualifies.
+int16_t lowest_joint_get_f(DT_DATA_HNDL dancer, int32_t frame, SJV_VALUES_HNDL values) {
+    drf_dance_frame_joints_values_retrieve_f(dancer, frame, values);
+    int16_t joint = -1;
+    sjv_joints_values_lock(values);
+    skq_skeleton_pin_to_floor_y_get_f(ky_key_frame_skeleton_get_f(dancer), sjv_joints_values_orientation_ptr_get_f(values),
+                                      SKQ_STYLE_GEOMETRY, &joint);
+    sjv_joints_values_unlock(values);
+    return joint;
 }
 
 } // namespace
@@ -79,14 +76,18 @@ bool snp_snap_figure_automatic_snap_keys_set_f(DT_DATA_HNDL dancer, int32_t star
     automatic.adjust_following_location_x = record->adjust_following_location_x;
     automatic.adjust_following_location_z = record->adjust_following_location_z;
     automatic.adjust_following_location_y = 0;
-    for (int32_t frame = start; frame < end; ++frame) {
+    SJV_VALUES_HNDL values = ky_key_frame_joints_values_create_f(dancer);
+    if (!values) return false;
+    bool done = true;
+    for (int32_t frame = start; frame < end && done; ++frame) {
         if (record->keyframes_only && !snp_snapable_keyframe_f(dancer, frame)) continue;
-        automatic.joint_id = lowest_joint_get_f(dancer, frame);
+        automatic.joint_id = lowest_joint_get_f(dancer, frame, values);
         snp_snap_info_set_f(dancer, frame, &automatic, stamp);
         // An error must not pass as a successful snap.
-        if (em_error_occurred_f()) return false;
+        done = !em_error_occurred_f();
     }
-    return true;
+    sjv_joints_values_dispose(values);
+    return done;
 }
 
 bool snp_snap_animation_auto_snap_f(int32_t dance, DT_DATA_HNDL selection, const SNP_SNAP_INFO_TYPE* record,
@@ -264,7 +265,7 @@ int16_t human_joint_mapped_f(SK_SKELETON_HNDL human, int16_t joint, SK_SKELETON_
 
 // Registers the dancer's record of the kind for record-level undo; reports a copy that cannot
 // be kept, so that the step does not go on without its undo.
-void undo_register(DT_DATA_HNDL dancer, DT_DATA_HNDL record) {
+void snap_undo_register(DT_DATA_HNDL dancer, DT_DATA_HNDL record) {
     if (!dtu_data_undo_add_f(dancer, record) && !em_error_occurred_f())
         em_error_report_with_string("snp_snap_undo_setup_f - the undo copy cannot be made");
 }
@@ -272,7 +273,7 @@ void undo_register(DT_DATA_HNDL dancer, DT_DATA_HNDL record) {
 } // namespace
 
 int16_t snp_snap_human_joint_map_f(SK_SKELETON_HNDL skeleton, int16_t human_joint) {
-    SK_SKELETON_HNDL human = sk_skeleton_services_get_f()->human_skeleton_get();
+    SK_SKELETON_HNDL human = sk_skeleton_services.get().human_skeleton_get();
     if (!human || !skeleton) return -1;
     const int16_t mapped = human_joint_mapped_f(human, human_joint, skeleton);
     if (mapped >= 0) return mapped;
@@ -324,7 +325,7 @@ bool snp_snap_undo_setup_f(int32_t dance, DT_DATA_HNDL selection, const SNP_SNAP
         constexpr int32_t kinds[] = {DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS, DT_DATA_KIND_KEY_BODY_ANGLES,
                                      DT_DATA_KIND_KEY_TURNS};
         for (int32_t i = 0; i < (rotating ? 4 : 2) && !em_error_occurred_f(); ++i)
-            undo_register(dancer, dt_data_field_hndl_get_f(dancer, kinds[i]));
+            snap_undo_register(dancer, dt_data_field_hndl_get_f(dancer, kinds[i]));
         if (em_error_occurred_f()) return;
         // Made before the step, so that undoing it takes away the records the snap stores.
         DT_DATA_HNDL snaps = kfd_key_frame_data_hndl_add_if_not_found_f(dancer, SNP_DATA_KIND_SNAP,
@@ -334,7 +335,7 @@ bool snp_snap_undo_setup_f(int32_t dance, DT_DATA_HNDL selection, const SNP_SNAP
                 em_error_report_with_string("snp_snap_undo_setup_f - the snap data cannot be made");
             return;
         }
-        undo_register(dancer, snaps);
+        snap_undo_register(dancer, snaps);
         kye_key_frame_kind_destructive_compressable_set(dancer, SNP_DATA_KIND_SNAP);
     });
     return !em_error_occurred_f();

@@ -59,8 +59,9 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"16201", {"%s"}},        // refused figure name: the name
         {"17050", {"%s"}},        // no reader for a file: file name
         {"17052", {"%s"}},        // a plug-in opened as a file: file name
-        {"17053", {"%s"}},        // a file that does not exist: its name
-        {"17054", {"%s"}},        // a folder opened as a file: its name
+        {"17053", {"%s"}},        // a name shortened to fit the disk: the shortened name
+        {"17054", {"%s"}},        // a file that does not exist: its name
+        {"17055", {"%s"}},        // a folder opened as a file: its name
         {"16210", {"%s"}},        // damaged dance record: its kind
         {"16211", {"%s"}},        // no import filter reads the file: its name
         {"17041", {"%s"}},        // range note at the start of a copy: document, dancer, stamp
@@ -77,6 +78,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"761", 0}, {"%s"}},         // hide / show: window kind name
         {{"761", 1}, {"%s"}},
         {{"1960", 0}, {"%c"}},        // default dancer name: its letter
+        {{"3611", 3}, {"%s"}},        // walk velocity unit: the length unit's name
     };
     std::string folder = hr_resources_folder() + "/strings";
     std::map<std::string, std::string> owner; // resource -> file defining it

@@ -1,5 +1,6 @@
 #include "paste_special_dialog/paste_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -36,10 +37,6 @@ constexpr int16_t LEFT_THIGH = 40;
 // 0 .. 11.
 class PasteEngineFigures : public FigureFilesFixture {
 protected:
-    static void SetUpTestSuite() {
-        FigureFilesFixture::SetUpTestSuite();
-        fr_fraction_math_init_e();
-    }
     void SetUp() override {
         FigureFilesFixture::SetUp();
         built_in_install();
@@ -391,30 +388,48 @@ TEST_F(PasteEngineFigures, SnapRecordsFollowThePasteOntoAnotherFigure) {
     EXPECT_EQ(out.joint_id, LEFT_THIGH);
 }
 
-} // namespace
+// The lowest point of a figure's parts at rest, found joint by joint from the stored offsets and
+// unit points (2.14 units below the root). Poses that only turn joints about the vertical axis
+// keep every height, so it is also their lowest point.
+int32_t rest_lowest(SK_SKELETON_HNDL skeleton) {
+    int32_t lowest = 16384;
+    const int16_t root = sk_skeleton_root_joint_get_f(skeleton);
+    for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j) {
+        const O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton, j);
+        if (!part) continue;
+        int32_t above = 0;
+        for (int16_t k = j; k != root && k >= 0;) {
+            UN_COORD3 offset{};
+            skj_joint_offset_units_get_e(skeleton, k, &offset);
+            above += offset.y;
+            skj_joint_parent_get_e(skeleton, k, &k);
+        }
+        const UN_COORD3* points = o3_object_unit_points_get_f(part);
+        for (int32_t p = 0; p < o3_object_points_count_get_f(part); ++p) lowest = std::min(lowest, above + points[p].y);
+    }
+    return lowest;
+}
 
 TEST_F(PasteEngineFigures, MatchingAnotherFigureScalesByTheRatioOfTheFloorOffsets) {
     SK_SKELETON_HNDL female = hms_human_skeleton_get_by_name_f("Female");
     ASSERT_TRUE(female);
     DT_DATA_HNDL target = target_add(female);
     const DT_SELECTION_TYPE range = {0, 11, 0, 0};
-    // Without a floor measure the figures' heights are matched.
-    EXPECT_NEAR(kys_key_frame_scale_get_f(source_, target, &range, nullptr, 1.5f, 1.8f), 1.2f, 1e-5f);
-
-    // The floor service puts the human's lowest point one unit below its root, the female's half.
-    DSV_DANCE_SERVICES_TYPE services{};
-    services.skeleton_floor_y_get = [](DT_DATA_HNDL skeleton, const uq_quaternion*, float) {
-        return skeleton == human_ ? int32_t{-16384} : int32_t{-8192};
+    // The source pose at the range start turns joints about y only: each figure's floor offset is
+    // its lowest point at rest, scaled to the dancer's height.
+    SK_SKELETON_HNDL figure = dr_dancer_skeleton_get_f(target);
+    auto metres = [](SK_SKELETON_HNDL s, float height) {
+        return -rest_lowest(s) / 16384.0f * sk_skeleton_unitize_scale_factor_get_f(s) * height /
+               sk_skeleton_default_height_get_f(s);
     };
-    dsv_dance_services_set(&services);
-    auto metres = [](SK_SKELETON_HNDL s, float lowest, float height) {
-        return lowest * sk_skeleton_unitize_scale_factor_get_f(s) * height / sk_skeleton_default_height_get_f(s);
-    };
-    const float expected = metres(dr_dancer_skeleton_get_f(target), 0.5f, 1.8f) / metres(human_, 1.0f, 1.5f);
-    EXPECT_NEAR(kys_key_frame_scale_get_f(source_, target, &range, nullptr, 1.5f, 1.8f), expected, 1e-5f);
-    EXPECT_LT(expected, 0.7f);
+    const float source_offset = metres(human_, 1.5f), target_offset = metres(figure, 1.8f);
+    EXPECT_GT(source_offset, 0.4f * 1.5f) << "the legs and feet reach about half the height down";
+    EXPECT_LT(source_offset, 0.6f * 1.5f);
+    EXPECT_NEAR(kys_key_frame_scale_get_f(source_, target, &range, nullptr, 1.5f, 1.8f), target_offset / source_offset,
+                1e-3f);
     // A source without a body key from the range start on has no pose to measure.
     const DT_SELECTION_TYPE later = {11, 20, 0, 0};
     EXPECT_EQ(kys_key_frame_scale_get_f(source_, target, &later, nullptr, 1.5f, 1.8f), 1.0f);
-    dsv_dance_services_set(nullptr);
 }
+
+} // namespace

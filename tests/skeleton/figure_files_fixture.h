@@ -16,6 +16,7 @@
 #include "documents/document.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
+#include "gen/fraction.h"
 #include "host/files/files.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/human_skeleton.h"
@@ -27,6 +28,7 @@ class FigureFilesFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         um_initialize();
+        fr_fraction_math_init_e();
         fm_file_kind_formats_register();
     }
     static void TearDownTestSuite() { um_cleanup(); }
@@ -58,7 +60,7 @@ protected:
             while (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
         en_application_file_identifier = application_;
         setenv("XDG_CONFIG_HOME", config_before_.c_str(), 1);
-        sk_skeleton_services_set(nullptr);
+        sk_skeleton_services.reset();
         hm_allocation_fail_after(0);
         em_error_reset();
         std::filesystem::remove_all(folder_);

@@ -79,7 +79,7 @@ TEST_F(SnapRecordsTest, SameAsPreviousFillsFromTheFrameAfterTheRecord) {
     EXPECT_EQ(snapped(dancer), (std::vector<int32_t>{1, 2, 3, 4, 5}));
 }
 
-TEST_F(SnapRecordsTest, AutomaticSnappingPlantsTheLowestJointAndFailsOnAnError) {
+TEST_F(SnapRecordsTest, AutomaticSnappingMarksKeyFramesAndFailsOnAnError) {
     DT_DATA_HNDL dancer = keyed_dancer();
     SNP_SNAP_INFO_TYPE given = record_on(-1);
     given.snap_location_y = 1;
@@ -89,7 +89,7 @@ TEST_F(SnapRecordsTest, AutomaticSnappingPlantsTheLowestJointAndFailsOnAnError) 
     EXPECT_EQ(snapped(dancer), (std::vector<int32_t>{0, 4, 10}));
     SNP_SNAP_INFO_TYPE stored{};
     ASSERT_TRUE(snp_snap_info_get_f(dancer, 4, &stored));
-    EXPECT_EQ(stored.joint_id, 0) << "the pelvis is the lowest joint of the upright figure";
+    EXPECT_EQ(stored.joint_id, -1) << "a figure without parts has no surface to plant";
     EXPECT_EQ(stored.automatic, 1);
     EXPECT_EQ(stored.snap_location_y, 1);
     EXPECT_EQ(stored.adjust_following_location_y, 0);
@@ -97,7 +97,7 @@ TEST_F(SnapRecordsTest, AutomaticSnappingPlantsTheLowestJointAndFailsOnAnError) 
     DT_DATA_HNDL other = keyed_dancer();
     DT_DATA_HNDL selection = dn_dance_selection_create_f();
     ASSERT_FALSE(dn_dance_selection_insert_e(selection, dr_dancer_id_get_f(other), 0, 11));
-    hm_allocation_fail_after(1); // the 'SNap' data cannot be made
+    hm_allocation_fail_after(1); // the pose buffer cannot be made
     EXPECT_FALSE(snp_snap_animation_auto_snap_f(document_, selection, &given, 2));
     hm_allocation_fail_after(0);
     EXPECT_TRUE(em_error_occurred_f());
