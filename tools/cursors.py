@@ -80,42 +80,6 @@ CURSORS = {
  .##...##.
   .#. .#.
 """,
-    # The fade-out handle: a falling ramp and the arrows along it.
-    1704: """
- .##.
- .###.
- .####.
- .#####.
- .######.
- .#######.
- .########.
- .#########.
- .##########.
- .###########.
-   .  ..
-  .#. .#.
- .##...##.
-.####o####.
- .##...##.
-  .#. .#.
-""",
-    # Moving a picture: the four-way arrow.
-    4100: """
-       ..
-      .##.
-     .####.
-    ...##...
-  .. .##. ..
- .#...##...#.
-.############.
-.######o#####.
- .#...##...#.
-  .. .##. ..
-    ...##...
-     .####.
-      .##.
-       ..
-""",
     # Scaling a picture: a corner pulled out of a square.
     4101: """
 ..........
@@ -154,6 +118,18 @@ CURSORS = {
      .
 """,
 }
+
+# Moving a picture: the four-way arrow of moving the selection.
+CURSORS[4100] = CURSORS[1701]
+
+
+def mirrored(picture):
+    """The picture flipped left to right within the cursor's 16 columns."""
+    return "\n".join(row.ljust(16)[::-1].rstrip() for row in picture.split("\n"))
+
+
+# The fade-out handle: the fade-in's ramp, falling.
+CURSORS[1704] = mirrored(CURSORS[1703])
 
 SIZE = 16
 
