@@ -123,7 +123,6 @@ protected:
     }
     void TearDown() override {
         view_framework_reset();
-        vwt_class_function_new_install(VW_WINDOW_KIND_ANY, nullptr);
         wm_cleanup();
         he_events_close();
         hs_screen_close();
