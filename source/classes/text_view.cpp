@@ -201,7 +201,7 @@ void txv_text_view::float_set(float x, int16_t digits) {
 }
 
 void txv_text_view::long_set(int32_t n) {
-    char text[32];
+    char text[256];
     st_long_to_str_f(n, text);
     string_set_e(text);
 }
