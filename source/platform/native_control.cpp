@@ -433,9 +433,7 @@ int16_t nc_control_handle_click_f(nc_control_ref c, gm_2d_point_type point, int3
 int16_t nc_control_track_f(nc_control_ref c, gm_2d_point_type point, nc_action_proc action) {
     if (!c) return NC_PART_NONE;
     if (he_button_f()) return nc_control_handle_click_f(c, point, 0, action);
-    gm_2d_point_type mouse{};
-    gm_mouse_get(&mouse);
-    return nc_control_part_at_f(c, mouse);
+    return nc_control_part_at_f(c, point);
 }
 
 gm_2d_point_type nc_mouse_track_f(gm_2d_point_type start, bool repeat,

@@ -161,7 +161,7 @@ nc_control_ref nc_control_find_f(int16_t window, gm_2d_point_type point, int16_t
 // (its value becomes the chosen item), an edit text places its caret or selection.
 int16_t nc_control_handle_click_f(nc_control_ref control, gm_2d_point_type point, int32_t modifiers,
                                   nc_action_proc action);
-// The same when the button is still down; once it is up, the part under the mouse at once.
+// The same when the button is still down; once it is up, the part at the point at once.
 int16_t nc_control_track_f(nc_control_ref control, gm_2d_point_type point, nc_action_proc action);
 
 // Follows the mouse from a local point of the current port until the button is released:
