@@ -75,7 +75,7 @@ void bdv_border_view::bounds_calc() {
     ctl_control_class::bounds_calc();
     char title[256];
     title_get(title);
-    if (control_get_f() || !*title) return;
+    if (simple_controls_native_f() || !*title) return;
     gm_2d_rect_type b{};
     bounds_get(&b);
     b.top = int16_t(b.top - simple_ascent_f(this) / 2);
