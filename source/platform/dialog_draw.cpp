@@ -209,6 +209,10 @@ void group_frame_draw(dm_dialog_ptr dialog, int16_t first, int16_t last, const c
     const char* text = title ? title : "";
     const int16_t width = hg_text_measure(port, text, int32_t(std::strlen(text)));
     if (width > frame.right - frame.left - GROUP_TITLE_MARGIN) frame.right = int16_t(frame.left + width + GROUP_TITLE_MARGIN);
+    // The look's top edge runs through the title's middle: the frame's top stays where it was.
+    int16_t ascent = 0, descent = 0, leading = 0;
+    hg_text_metrics_get(port, &ascent, &descent, &leading);
+    if (*text) frame.top = int16_t(frame.top - (ascent + descent) / 2);
     hg_look_group_box(port, to_hg(frame), text, HG_LOOK_ACTIVE);
 }
 

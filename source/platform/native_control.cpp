@@ -284,10 +284,16 @@ void nc_control_draw(nc_control_ref c) {
         break;
     case NC_KIND_SEPARATOR: hg_look_separator(port, r, state); break;
     case NC_KIND_GROUP_BOX: hg_look_group_box(port, r, c->title.c_str(), state); break;
-    case NC_KIND_EDIT_TEXT:
+    case NC_KIND_EDIT_TEXT: {
         hg_look_edit_frame(port, r, state);
-        nc_with_edit_port(c, [&] { te_text_edit_update(c->edit, &c->rect); });
+        if (c->focused && state != HG_LOOK_INACTIVE) hg_look_focus_ring(port, r, true);
+        // Drawn into the current port, which may be an off-screen one.
+        const hg_rgb back = hg_back_color_get(port);
+        hg_back_color_set(port, kEditBackground);
+        te_text_edit_update(c->edit, &c->rect);
+        hg_back_color_set(port, back);
         break;
+    }
     case NC_KIND_STATIC_TEXT: nc_text_draw(c, port); break;
     case NC_KIND_POPUP_BUTTON: nc_popup_draw(c, port); break;
     default: break;

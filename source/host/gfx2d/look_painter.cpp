@@ -454,21 +454,19 @@ void hg_look_group_box(hg_port* port, const hg_rect& rect, const char* title, in
     pen_scope scope(port);
     const hg_rgb edge = state == HG_LOOK_INACTIVE ? grey(0xBBBB) : grey(0x8888);
     const int32_t length = text_length(title);
+    int16_t ascent = 0, descent = 0, leading = 0;
+    hg_text_metrics_get(port, &ascent, &descent, &leading);
+    // A title stands in the rectangle's top band, the frame's top edge through its middle.
+    const int top = length > 0 ? rect.top + (ascent + descent) / 2 : rect.top;
     const int16_t width = hg_text_measure(port, title, length);
     const int gap_left = rect.left + 6, gap_right = length > 0 ? gap_left + width + 6 : gap_left;
-    line(port, rect.left, rect.top, rect.left, rect.bottom - 1, edge);
+    line(port, rect.left, top, rect.left, rect.bottom - 1, edge);
     line(port, rect.left, rect.bottom - 1, rect.right - 1, rect.bottom - 1, edge);
-    line(port, rect.right - 1, rect.bottom - 1, rect.right - 1, rect.top, edge);
-    line(port, rect.right - 1, rect.top, std::min<int>(gap_right, rect.right - 1), rect.top, edge);
-    if (length > 0) {
-        line(port, rect.left, rect.top, gap_left, rect.top, edge);
-        int16_t ascent = 0, descent = 0, leading = 0;
-        hg_text_metrics_get(port, &ascent, &descent, &leading);
-        text_at(port, gap_left + 3, rect.top + (ascent - descent) / 2, title, length,
-                state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
-    } else {
-        line(port, rect.left, rect.top, rect.right - 1, rect.top, edge);
-    }
+    line(port, rect.right - 1, rect.bottom - 1, rect.right - 1, top, edge);
+    line(port, rect.right - 1, top, std::min<int>(gap_right, rect.right - 1), top, edge);
+    line(port, rect.left, top, length > 0 ? gap_left : rect.right - 1, top, edge);
+    if (length > 0)
+        text_at(port, gap_left + 3, rect.top + ascent, title, length, state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
 }
 
 void hg_look_window_frame(hg_port* port, const hg_rect& whole, const hg_rect& content, const char* title,

@@ -79,7 +79,8 @@ void hg_look_little_arrows(hg_port* port, const hg_rect& rect, int16_t pressed_p
 void hg_look_progress_bar(hg_port* port, const hg_rect& rect, int32_t done, int32_t total, int16_t state);
 // A separator: a one-pixel etched line along the long side of rect.
 void hg_look_separator(hg_port* port, const hg_rect& rect, int16_t state);
-// A group box: a frame on rect with the title (may be null or empty) in a gap of its top edge.
+// A group box: a frame on rect with the title (may be null or empty) in the rectangle's top
+// band, in a gap of the frame's top edge, which then runs through the title's middle.
 void hg_look_group_box(hg_port* port, const hg_rect& rect, const char* title, int16_t state);
 // A filled triangle in the square centred in rect pointing up (direction 0), down (1), left
 // (2) or right (3).
