@@ -59,6 +59,20 @@ TEST_F(Registry, WindowsOfADocumentAndKindAreNumberedPastTheHighest) {
     EXPECT_EQ(vw_view_window_number_highest_get_f(6, VW_WINDOW_KIND_TIMELINE), 0);
 }
 
+TEST_F(Registry, ClosingADocumentsLastWindowClosesTheDocument) {
+    dc_initialize();
+    int32_t document = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document));
+    const int32_t first = window(VW_WINDOW_KIND_STAGE, document);
+    const int32_t second = window(VW_WINDOW_KIND_TIMELINE, document);
+    EXPECT_TRUE(vw_view_window_close_f(first, 1));
+    EXPECT_EQ(vw_view_window_obj_get_f(first), nullptr);
+    EXPECT_TRUE(dc_document_hndl_get_f(document)) << "one of two windows: only the window goes";
+    EXPECT_TRUE(vw_view_window_close_f(second, 1));
+    EXPECT_FALSE(dc_document_hndl_get_f(document)) << "the last window closes the document";
+    EXPECT_EQ(vw_view_window_obj_get_f(second), nullptr);
+}
+
 TEST_F(Registry, FindingBySlotAndFrontToBack) {
     const int32_t a = window(VW_WINDOW_KIND_STAGE, 1);
     const int32_t b = window(VW_WINDOW_KIND_TIMELINE, 2);
