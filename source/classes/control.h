@@ -67,10 +67,5 @@ private:
 };
 
 template <class F> void ctl_control_class::in_view_port(F work) {
-    hg_port* saved = hg_current_port_get();
-    current_view_push_set();
-    color_setup();
-    work();
-    current_view_pop();
-    hg_current_port_set(saved);
+    vi_in_view_port(this, work);
 }

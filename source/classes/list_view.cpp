@@ -28,12 +28,7 @@ void list_view_definition(int16_t message, bool selected, const gm_2d_rect_type*
 } // namespace
 
 template <class F> void lvc_list_view_class::in_list_port(F work) {
-    hg_port* saved = hg_current_port_get();
-    current_view_push_set();
-    color_setup();
-    work();
-    current_view_pop();
-    hg_current_port_set(saved);
+    vi_in_view_port(this, work);
 }
 
 void lvc_list_view_class::list_view_rect_get(gm_2d_rect_type* rect) {
