@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "classes/buttons.h"
+#include "classes/numeric_edits.h"
+#include "classes/simple_controls.h"
 #include "classes/view_windows.h"
 #include "core/error_manager.h"
+#include "core/strings_by_number.h"
 #include "core/utilities.h"
 #include "platform/graphics_manager.h"
 
@@ -578,7 +582,17 @@ bool ven_view_enclosure_class::template_items_create_e() {
 
 // The controls each item type stands for are built by the control classes, which override
 // this; the enclosure itself makes none.
-bool ven_view_enclosure_class::item_create_f(int16_t) { return false; }
+bool ven_view_enclosure_class::item_create_f(int16_t n) {
+    switch (template_item_type_get_f(n)) {
+    case DGT_BUTTON: return btn_button_class::button_create_from_template_f(this, n, BTN_KIND_PLAIN, false) != nullptr;
+    case DGT_CHECK_BOX: return cbc_check_box_class::check_box_create_from_template_f(this, n, false) != nullptr;
+    case DGT_RADIO_BUTTON: return rdb_radio_button_class::radio_button_create_from_template_f(this, n, false) != nullptr;
+    case DGT_STATIC_TEXT: return txv_text_view::text_view_create_from_template_f(this, n) != nullptr;
+    case DGT_EDIT_TEXT: return tev_text_edit_view::text_edit_view_create_from_template_f(this, n) != nullptr;
+    case DGT_BORDER: return bdv_border_view::border_view_create_from_template_f(this, n) != nullptr;
+    default: return false;
+    }
+}
 
 bool ven_view_enclosure_class::template_item_bounds_fit_to_screen_get_f(int32_t n, gm_2d_rect_type* rect,
                                                                        int16_t min_height, int16_t max_height) {
@@ -588,4 +602,77 @@ bool ven_view_enclosure_class::template_item_bounds_fit_to_screen_get_f(int32_t 
     rect->bottom = int16_t(screen_height - kScreenBottomMargin);
     if (rect->bottom - rect->top > max_height) rect->bottom = int16_t(rect->top + max_height);
     return rect->bottom - rect->top >= min_height;
+}
+
+// ---- item values and texts ----
+
+int32_t ven_view_enclosure_class::item_value_get_f(int32_t id) {
+    auto* control = dynamic_cast<ctv_control_view*>(child_find_f(id));
+    return control ? control->value_get_f() : 0;
+}
+
+bool ven_view_enclosure_class::item_value_set_e(int32_t id, int32_t value) {
+    auto* control = dynamic_cast<ctv_control_view*>(child_find_f(id));
+    if (!control) return false;
+    control->value_set(value);
+    return em_error_occurred_f();
+}
+
+bool ven_view_enclosure_class::item_string_set_e(int32_t id, const char* text) {
+    auto* control = dynamic_cast<ctl_control_class*>(child_find_f(id));
+    return control ? control->string_set_e(text) : false;
+}
+
+void ven_view_enclosure_class::item_string_get(int32_t id, char* buffer, int16_t size) {
+    if (!buffer || size <= 0) return;
+    buffer[0] = 0;
+    if (auto* control = dynamic_cast<ctl_control_class*>(child_find_f(id))) control->string_get(buffer, size);
+}
+
+bool ven_view_enclosure_class::item_float_set_e(int32_t id, float value, int16_t digits) {
+    auto* text = dynamic_cast<txv_text_view*>(child_find_f(id));
+    if (!text) return false;
+    text->float_set(value, digits);
+    return em_error_occurred_f();
+}
+
+bool ven_view_enclosure_class::item_long_set_e(int32_t id, int32_t value) {
+    auto* text = dynamic_cast<txv_text_view*>(child_find_f(id));
+    if (!text) return false;
+    text->long_set(value);
+    return em_error_occurred_f();
+}
+
+bool ven_view_enclosure_class::item_long_get_f(int32_t id, int32_t* value) {
+    auto* field = dynamic_cast<lge_long_edit_view_class*>(child_find_f(id));
+    return field && field->long_get_f(value);
+}
+
+bool ven_view_enclosure_class::item_float_get_f(int32_t id, float* value) {
+    auto* field = dynamic_cast<fte_float_edit_view_class*>(child_find_f(id));
+    return field && field->float_get_f(value);
+}
+
+ve_view_class* ven_view_enclosure_class::item_group_border_create_f(int16_t border_id, int16_t first, int16_t last,
+                                                                    const char* title) {
+    gm_2d_rect_type group{};
+    item_group_bounds_get(first, last, &group);
+    gm_2d_rect_inset(&group, -7, -7);
+    group.top = int16_t(group.top - 1);
+    gm_2d_rect_type own{};
+    bounds_get(&own);
+    gm_2d_rect_type both{};
+    gm_2d_rect_union(&own, &group, &both);
+    if (!gm_2d_rect_equal_f(&both, &own)) bounds_set(&both);
+    bounds_get(&own);
+    gm_2d_rect_offset(&group, int16_t(-own.left), int16_t(-own.top));
+    return bdv_border_view::create_border_view_f(this, border_id, int16_t(group.top - 3), group.left, group.bottom,
+                                                 group.right, title);
+}
+
+ve_view_class* ven_view_enclosure_class::item_group_border_create_f(int16_t border_id, int16_t first, int16_t last,
+                                                                    int16_t list, int16_t index) {
+    char title[256];
+    st_indexed_str_get_f(list, index, title);
+    return item_group_border_create_f(border_id, first, last, title);
 }

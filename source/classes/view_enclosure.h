@@ -97,6 +97,25 @@ public:
     bool item_is_enabled_f(int16_t id);
     // The union of the existing children's bounds with ids first to last.
     void item_group_bounds_get(int16_t first, int16_t last, gm_2d_rect_type* rect);
+    // A control child's value (0 without one) and setting it (false without one).
+    int32_t item_value_get_f(int32_t id);
+    bool item_value_set_e(int32_t id, int32_t value);
+    // A control child's text (a text view's, a field's, a button's title); the getter leaves
+    // the empty text without one, the setters answer false (no error) without one.
+    bool item_string_set_e(int32_t id, const char* text);
+    void item_string_get(int32_t id, char* buffer, int16_t size);
+    // A text child showing a number.
+    bool item_float_set_e(int32_t id, float value, int16_t digits);
+    bool item_long_set_e(int32_t id, int32_t value);
+    // A long or float field's reading: whether its text is a valid number in range (false
+    // without such a field).
+    bool item_long_get_f(int32_t id, int32_t* value);
+    bool item_float_get_f(int32_t id, float* value);
+    // A border view with id border_id around the items first to last (grown by 7, the top by
+    // 8, the enclosure widened to hold it) with the title; null after an error.
+    ve_view_class* item_group_border_create_f(int16_t border_id, int16_t first, int16_t last, const char* title);
+    ve_view_class* item_group_border_create_f(int16_t border_id, int16_t first, int16_t last, int16_t list,
+                                              int16_t index);
 
     // ---- dialog item templates (item numbers from 1) ----
     // Remembers the id and loads the template; whether it loaded.
@@ -127,7 +146,8 @@ public:
     virtual ve_view_class* main_child_get_f();
     // Lays every child out again.
     virtual void resize_contents();
-    // Creates the child for template item n by its type, with n as its id; whether one was made.
+    // Creates the child for template item n by its type, with n as its id: buttons, check
+    // boxes, radio buttons, static and edit texts and borders; whether one was made.
     virtual bool item_create_f(int16_t n);
     // Item n's rectangle; whether the item exists.
     virtual bool template_item_bounds_get_f(int32_t n, gm_2d_rect_type* rect);

@@ -174,3 +174,14 @@ void vi_view_item_command_set(vic_view_item_class* item, int16_t command);
 void vi_current_item_push_set(ve_view_class* item);
 void vi_current_item_pop();
 ve_view_class* vi_current_item_get_f();
+
+// Runs work in the view's port: the current port saved, the view made current and its
+// colours set up; popped and the port restored after.
+template <class F> void vi_in_view_port(ve_view_class* view, F work) {
+    hg_port* saved = hg_current_port_get();
+    view->current_view_push_set();
+    view->color_setup();
+    work();
+    ve_view_class::current_view_pop();
+    hg_current_port_set(saved);
+}

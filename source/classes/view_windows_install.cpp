@@ -11,6 +11,7 @@
 #include "documents/document.h"
 #include "platform/drag.h"
 #include "platform/event_loop.h"
+#include "platform/native_control.h"
 #include "platform/scroll_bar.h"
 #include "platform/window_arrange.h"
 
@@ -45,6 +46,26 @@ int32_t window_mouse_down_f(int32_t window, ev_button button, gm_2d_point_type p
     default:
         return w->mouse_down_f(&point, modifiers, ticks_as_time(when));
     }
+}
+
+// A native control under the point takes a left click (not group boxes and scroll bars):
+// the view that owns it gets click_f when it is in the window, visible, enabled and active.
+bool window_control_click_f(int32_t window, gm_2d_point_type point, uint16_t modifiers, uint32_t when) {
+    auto* w = vw_view_window_obj_get_f(window);
+    if (!w) return false;
+    nc_control_ref control = nc_control_find_f(int16_t(w->window_id_get_f()), point, nullptr);
+    if (!control) return false;
+    const int32_t kind = nc_control_kind_get_f(control);
+    if (kind == NC_KIND_GROUP_BOX || kind == NC_KIND_SCROLL_BAR) return false;
+    auto* view = static_cast<ve_view_class*>(nc_control_reference_get_f(control));
+    if (!view) return true;
+    if (!w->descendent_check_f(view) || !view->visable_f() || !view->enable_get_f() || !view->active_get_f() ||
+        !nc_control_active_f(control))
+        return false;
+    view->current_view_push_set();
+    view->click_f(&point, modifiers, ticks_as_time(when));
+    ve_view_class::current_view_pop();
+    return true;
 }
 
 void window_mouse_move(int32_t window, ev_button button, gm_2d_point_type point, uint16_t modifiers, uint32_t when) {
@@ -228,6 +249,7 @@ void vw_view_framework_install() {
     events.close_f = window_close_f;
     events.close_all_f = windows_close_all_f;
     events.keyboard_child_clear = window_keyboard_child_clear;
+    events.control_click_f = window_control_click_f;
     events.mouse_down_f = window_mouse_down_f;
     events.mouse_move = window_mouse_move;
     events.mouse_up = window_mouse_up;
