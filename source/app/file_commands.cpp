@@ -1,9 +1,12 @@
 #include "app/file_commands.h"
 
+#include <cstring>
+#include <string>
+
 #include "app/file_command_hooks.h"
-#include "app/file_dialogs.h"
 #include "app/window_menu.h"
-#include "app/window_save.h"
+#include "classes/view_windows.h"
+#include "classes/window_save.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/strings.h"
@@ -14,6 +17,8 @@
 #include "file/folders.h"
 #include "host/events/events.h"
 #include "platform/apple_events.h"
+#include "platform/file_choosers.h"
+#include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "platform/standard_dialogs.h"
 #include "platform/window_arrange.h"
@@ -31,8 +36,8 @@ constexpr int16_t FILTER_KIND_IMPORT_CHECK = 3;
 CM_COMMAND_ENTRY_TYPE always_active_entries[] = {
     {FC_COMMAND_OPEN, fc_command_function_open, 0, 0},
     {FC_COMMAND_NEW, fc_command_function_new, 0, 0},
-    {FC_COMMAND_NEW_STANCE, fc_command_function_new_stance, 0, 0},
-    {FC_COMMAND_PALETTE_MENU, fc_command_function_palette_menu, 0, 0},
+    {FC_COMMAND_NEW_STANCE, fc_command_function_new_stance, 1, 0},
+    {FC_COMMAND_PALETTE_MENU, fc_command_function_palette_menu, 1, 0},
     {FC_COMMAND_CLOSE_ALL, fc_command_function_close_all, 1, 0},
     {FC_COMMAND_ABOUT, fc_command_function_about, 0, 0},
     {FC_COMMAND_CONTROL_PANEL, fc_command_control_panel, 1, 0},
@@ -50,7 +55,7 @@ CM_COMMAND_ENTRY_TYPE document_entries[] = {
 
 // The front window of a kind (-1 any) in a layer (-1 any) for a document (-1 any); -1 when none.
 int32_t front_window_f(int32_t document, int16_t kind, int16_t layer) {
-    return vwh_window_registry_hooks().find_layer_f(document, kind, -2, 1, layer);
+    return vwh_window_registry_hooks.get().find_layer_f(document, kind, -2, 1, layer);
 }
 
 // Reports that no part of this program reads the file.
@@ -66,7 +71,7 @@ bool document_kind_readable_f(int16_t kind) {
 
 // Opens a document file with its windows, moving the file browser's preview of it aside.
 void document_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
-    const FCH_OWNER_HOOKS& owners = fch_owners();
+    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     int32_t browser = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
     bool preview_closed = false;
     FM_FILE_IDENTIFIER_TYPE shown{};
@@ -87,14 +92,14 @@ void document_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
 // Runs a command with the drawing of the document's front window switched off around it.
 void command_without_drawing(int32_t document, int16_t command) {
     int32_t window = front_window_f(document, -1, -1);
-    if (window >= 0) fch_view_windows().window_drawing_set(window, false);
+    if (window >= 0) vw_view_window_draw_set_f(window, false);
     cm_command_do_f(command, 0, -1, CM_PHASE_RUN);
     window = front_window_f(document, -1, -1);
-    if (window >= 0) fch_view_windows().window_drawing_set(window, true);
+    if (window >= 0) vw_view_window_draw_set_f(window, true);
 }
 
 bool general_preferences_get_f(FCH_GENERAL_PREFERENCES* out) {
-    return fch_owners().general_preferences_get_f && fch_owners().general_preferences_get_f(out);
+    return fch_owner_hooks.get().general_preferences_get_f && fch_owner_hooks.get().general_preferences_get_f(out);
 }
 
 // The file of the New command's template: the folder 15151 beside the application, file 15152.
@@ -110,7 +115,17 @@ bool template_file_get_f(FM_FILE_IDENTIFIER_TYPE* out) {
 }
 
 void check_mark_window(int16_t command, int32_t window) {
-    cm_command_check_set(command, window >= 0 && fch_view_windows().window_visible_f(window));
+    cm_command_check_set(command, window >= 0 && vw_view_window_visable_get_f(window));
+}
+
+// Closes the documents of a kind that have no window yet (the Window menu lists them in their
+// windows' place), asking about changes; false when the user cancelled.
+bool windowless_documents_close_f(int16_t kind) {
+    for (int32_t d = 0; d < DC_DOCUMENT_COUNT; ++d) {
+        if (dc_document_kind_get_f(d) != kind || !wdm_document_windowless_f(d)) continue;
+        if (!dc_document_close_f(d, true)) return false;
+    }
+    return true;
 }
 
 DT_DATA_HNDL preference_record_get_f(int32_t kind) {
@@ -119,12 +134,18 @@ DT_DATA_HNDL preference_record_get_f(int32_t kind) {
     return root ? dt_data_field_hndl_get_f(root, kind) : DT_DATA_HNDL();
 }
 
+// The error action of an open: errors quote the file being opened.
+constexpr int16_t FC_ACTION_OPENING = 2;
+
+// fc_open_e's routing of a file by its format and kind; the error state.
+bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
+
 } // namespace
 
 CM_COMMAND_TABLE_TYPE fc_file_command_always_active_command_table{
-    0, 1, CM_TARGET_NONE, -1, -1, CM_LAYER_ANY, 0, 0, {0, 0, 0, 0}, always_active_entries};
+    0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, always_active_entries};
 CM_COMMAND_TABLE_TYPE fc_file_command_command_table{
-    0, 1, CM_TARGET_DOCUMENT, DC_KIND_ANY, -1, CM_LAYER_DOCUMENT_WINDOWS, 1, 0, {0, 0, 0, 0}, document_entries};
+    0, 1, CM_TARGET_DOCUMENT, DC_KIND_ANY, -1, VW_LAYER_DOCUMENT, 1, 0, {0, 0, 0, 0}, document_entries};
 
 void fc_initialize() {
     ct_command_table_directory_install(CT_FC_FILE_COMMAND_ALWAYS_ACTIVE_COMMAND_TABLE,
@@ -134,14 +155,44 @@ void fc_initialize() {
     aeh_file_open_function_set(fc_open_e);
 }
 
-void fc_document_hooks_fill(DC_DOCUMENT_HOOKS* hooks) {
-    hooks->document_select = wdm_document_select;
-    hooks->save_file_name_get_f = fmd_save_file_name_get_f;
+bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
+    if (!identifier) return em_error_occurred_f();
+    char name[256], path[1024];
+    fmi_file_identifier_name_get_f(identifier, name, sizeof name);
+    const int16_t errors = em_error_count_get_f();
+    if (!fm_file_identifier_path_get_f(identifier, path, sizeof path)) st_str_copy_f(path, name, sizeof path);
+    em_error_count_set(errors);
+    // Whatever goes wrong is shown quoting the file; an open that goes well leaves the action
+    // as it found it.
+    const int16_t action = em_error_action_number;
+    const std::string object = em_error_action_object_str;
+    em_error_action_set(FC_ACTION_OPENING);
+    em_error_action_object_set(name);
+    if (file_open_routed_e(identifier, permission)) {
+        char message[EM_MESSAGE_LENGTH + 1] = "";
+        em_error_message_get(message, sizeof message);
+        em_log_printf("Could not open %s: %s", path, message);
+        if (std::strstr(message, name)) em_error_action_set(0); // the message names the file itself
+        return true;
+    }
+    em_log_printf("Opened %s", path);
+    em_error_action_set(action);
+    em_error_action_object_set(object.c_str());
+    return false;
 }
 
-bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
-    if (!identifier || !fm_file_exists_f(identifier)) return em_error_occurred_f();
-    const FCH_OWNER_HOOKS& owners = fch_owners();
+namespace {
+
+bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
+    // A file that is not there, or a folder, is said so: the user asked for it by name.
+    if (!fm_file_exists_f(identifier)) {
+        char name[256];
+        fmi_file_identifier_name_get_f(identifier, name, sizeof name);
+        const bool folder = dir_file_exists_f(identifier) && dir_directory_file_identifier_f(identifier);
+        em_error_report_with_string_resource(folder ? FC_STRING_FOLDER : FC_STRING_NOT_FOUND, name);
+        return true;
+    }
+    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     FM_FILE_IDENTIFIER_TYPE file = *identifier;
     int32_t format = ffr_file_format_get_f(&file);
     if (format == fourcc("trak")) {
@@ -198,8 +249,8 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
         if (!owners.file_is_movie_f || !owners.movie_window_show_f || en_quick_time_version == 0)
             return only_reader(false, false);
         if (owners.file_audio_only_f && owners.file_audio_only_f(&file)) {
-            int32_t window = vwh_window_registry_hooks().find_layer_visable_f(-1, -1, -2, 1, CM_LAYER_DOCUMENT_WINDOWS);
-            int32_t dance = window >= 0 ? fch_view_windows().window_document_get_f(window) : -1;
+            int32_t window = vwh_window_registry_hooks.get().find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
+            int32_t dance = window >= 0 ? vw_view_window_document_id_get_f(window) : -1;
             if (dance >= 0 && dc_document_kind_get_f(dance) == DC_KIND_DANCE && owners.dance_soundtrack_set_f)
                 owners.dance_soundtrack_set_f(dance, &file);
         } else {
@@ -215,6 +266,8 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
     if (!em_error_occurred_f()) em_error_report(DC_ERROR_NOT_A_DOCUMENT, 9);
     return true;
 }
+
+} // namespace
 
 bool fc_close_open_dances_f(int16_t) {
     int32_t dance = dc_top_document_find_f(DC_KIND_DANCE);
@@ -235,25 +288,24 @@ bool fc_close_open_dances_f(int16_t) {
 
 void fc_file_command_windows_create(int32_t document, bool stage, bool timeline, bool figure_editor,
                                     bool stance_edit) {
-    const FCH_VIEW_WINDOW_SERVICES& windows = fch_view_windows();
-    const FCH_OWNER_HOOKS& owners = fch_owners();
+    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     int32_t timeline_window = -1, stance_window = -1, figure_window = -1, stage_window = -1;
-    if (timeline) timeline_window = windows.window_create_f(FC_WINDOW_TIMELINE, document, &DANCE_WINDOW_RECT, "");
-    if (stance_edit) stance_window = windows.window_create_f(FC_WINDOW_STANCE_EDIT, document, &DANCE_WINDOW_RECT, "");
+    if (timeline) timeline_window = vw_view_window_create_f(FC_WINDOW_TIMELINE, document, &DANCE_WINDOW_RECT, 0, "");
+    if (stance_edit) stance_window = vw_view_window_create_f(FC_WINDOW_STANCE_EDIT, document, &DANCE_WINDOW_RECT, 0, "");
     int32_t dancer = -1;
     if (figure_editor && owners.dance_first_dancer_get_f && owners.dance_enter_body_e &&
         owners.dance_first_dancer_get_f(document, &dancer)) {
         owners.dance_enter_body_e(document, dancer);
         figure_window = front_window_f(document, FC_WINDOW_FIGURE_EDITOR, -1);
     }
-    if (stage) stage_window = windows.window_create_f(FC_WINDOW_STAGE, document, &DANCE_WINDOW_RECT, "");
+    if (stage) stage_window = vw_view_window_create_f(FC_WINDOW_STAGE, document, &DANCE_WINDOW_RECT, 0, "");
     gm_2d_rect_type area{};
     wa_window_arrange_background_layer_rect_get(&area);
     wa_windows_arrange(stage_window, timeline_window, figure_window, stance_window, &area);
-    if (timeline_window >= 0) windows.window_show(timeline_window);
-    if (figure_window >= 0) windows.window_show(figure_window);
-    if (stance_window >= 0) windows.window_select(stance_window);
-    if (stage_window >= 0) windows.window_select(stage_window);
+    if (timeline_window >= 0) vw_view_window_show(timeline_window);
+    if (figure_window >= 0) vw_view_window_show(figure_window);
+    if (stance_window >= 0) vw_view_window_select(stance_window);
+    if (stage_window >= 0) vw_view_window_select(stage_window);
     wa_windows_arrange(stage_window, timeline_window, figure_window, stance_window, &area);
 }
 
@@ -267,19 +319,18 @@ void fc_file_command_dance_windows_create(int32_t document) {
 }
 
 void fc_file_command_stance_windows_create(int32_t document) {
-    const FCH_VIEW_WINDOW_SERVICES& windows = fch_view_windows();
     if (front_window_f(document, FC_WINDOW_STANCE_PALETTE, -1) < 0) {
         gm_2d_rect_type rect = STANCE_WINDOW_RECT;
         int32_t front = front_window_f(-1, FC_WINDOW_STANCE_PALETTE, -1);
         if (front >= 0) {
-            windows.window_screen_rect_get(front, &rect);
+            vw_view_window_screen_rect_get(front, &rect);
             rect = {int16_t(rect.top + STANCE_WINDOW_OFFSET), int16_t(rect.left + STANCE_WINDOW_OFFSET),
                     int16_t(rect.bottom + STANCE_WINDOW_OFFSET), int16_t(rect.right + STANCE_WINDOW_OFFSET)};
         }
-        int32_t window = windows.window_create_f(FC_WINDOW_STANCE_PALETTE, document, &rect, "");
+        int32_t window = vw_view_window_create_f(FC_WINDOW_STANCE_PALETTE, document, &rect, 0, "");
         if (window >= 0) {
-            windows.window_resize(window);
-            windows.window_show(window);
+            vw_view_window_resize(window);
+            vw_view_window_show(window);
         }
     }
     FCH_GENERAL_PREFERENCES p{};
@@ -289,8 +340,8 @@ void fc_file_command_stance_windows_create(int32_t document) {
 }
 
 int32_t fc_file_animation_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {
-    if (!fch_owners().animation_file_read_f) return -1;
-    int32_t dance = fch_owners().animation_file_read_f(identifier);
+    if (!fch_owner_hooks.get().animation_file_read_f) return -1;
+    int32_t dance = fch_owner_hooks.get().animation_file_read_f(identifier);
     if (dance < 0) return -1;
     if (!em_error_occurred_f()) fc_file_command_dance_windows_create(dance);
     if (em_error_occurred_f()) {
@@ -301,12 +352,12 @@ int32_t fc_file_animation_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier)
 }
 
 int32_t fc_file_model_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t flag) {
-    if (!fch_owners().model_file_read_f) return -1;
+    if (!fch_owner_hooks.get().model_file_read_f) return -1;
     int16_t depth = em_error_count_get_f();
     em_error_reset();
     int32_t dance = -1;
     if (dc_document_create_e(DC_KIND_DANCE, &dance)) return -1;
-    if (!fch_owners().model_file_read_f(dance, identifier, flag)) {
+    if (!fch_owner_hooks.get().model_file_read_f(dance, identifier, flag)) {
         dc_document_dispose(dance);
         em_error_count_set(depth);
         return -1;
@@ -363,7 +414,7 @@ uint8_t fc_command_function_open(int16_t, intptr_t, int32_t, char phase) {
 uint8_t fc_command_function_close(int16_t, intptr_t, int32_t target, char phase) {
     if (phase == CM_PHASE_ENABLE) return 1;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    const FCH_OWNER_HOOKS& owners = fch_owners();
+    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     int32_t browser = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
     FM_FILE_IDENTIFIER_TYPE file{};
     bool closed = browser >= 0 && owners.file_browser_file_close_f && dc_document_file_identifier_get_f(target, &file) &&
@@ -397,21 +448,21 @@ uint8_t fc_command_function_save_all(int16_t, intptr_t, int32_t, char phase) {
 uint8_t fc_command_function_quit(int16_t, intptr_t, int32_t, char phase) {
     if (phase == CM_PHASE_ENABLE) return 1;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    if (fch_owners().exit) fch_owners().exit(true);
+    if (fch_owner_hooks.get().exit) fch_owner_hooks.get().exit(true);
     return 1;
 }
 
 uint8_t fc_command_function_new_stance(int16_t, intptr_t, int32_t, char phase) {
     if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    int32_t window = front_window_f(-1, -1, CM_LAYER_DOCUMENT_WINDOWS);
+    int32_t window = front_window_f(-1, -1, VW_LAYER_DOCUMENT);
     if (window < 0) return 0;
-    if (phase == CM_PHASE_ENABLE) return 1;
-    const FCH_OWNER_HOOKS& owners = fch_owners();
+    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
+    if (phase == CM_PHASE_ENABLE) return owners.stance_create_from_dancer_f != nullptr;
     if (!owners.stance_create_from_dancer_f) {
         em_error_report_with_string_resource(FC_STRING_NO_PART);
         return 0;
     }
-    int32_t document = fch_view_windows().window_document_get_f(window);
+    int32_t document = vw_view_window_document_id_get_f(window);
     int32_t dancer = -1;
     if (dc_document_kind_get_f(document) != DC_KIND_DANCE || !owners.dance_window_selected_dancer_get_f ||
         !owners.dance_window_selected_dancer_get_f(window, &dancer)) {
@@ -432,24 +483,31 @@ uint8_t fc_command_function_about(int16_t, intptr_t, int32_t, char phase) {
 }
 
 uint8_t fc_command_control_panel(int16_t command, intptr_t, int32_t, char phase) {
-    const FCH_VIEW_WINDOW_SERVICES& windows = fch_view_windows();
     int32_t window = front_window_f(-1, FC_WINDOW_CONTROL_PANEL, -1);
+    // Without its window's class the command has nothing to show: it is off and makes no window.
+    if (window < 0 && !vw_view_window_kind_available_f(FC_WINDOW_CONTROL_PANEL)) {
+        check_mark_window(command, window);
+        return 0;
+    }
     if (phase == CM_PHASE_RUN && window < 0) {
         FCH_GENERAL_PREFERENCES p{};
         gm_2d_rect_type rect{};
         if (general_preferences_get_f(&p)) rect = p.control_panel_rect;
         char title[256];
-        windows.window_kind_name_get(FC_WINDOW_CONTROL_PANEL, title);
-        window = windows.window_create_f(FC_WINDOW_CONTROL_PANEL, -1, &rect, title);
-        if (window >= 0) windows.window_show(window);
+        vw_view_window_kind_name_get_f(FC_WINDOW_CONTROL_PANEL, title);
+        window = vw_view_window_create_f(FC_WINDOW_CONTROL_PANEL, -1, &rect, 0, title);
+        if (window >= 0) vw_view_window_show(window);
     }
     check_mark_window(command, window);
     return 1;
 }
 
 uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char phase) {
-    const FCH_VIEW_WINDOW_SERVICES& windows = fch_view_windows();
     int32_t window = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
+    if (window < 0 && !vw_view_window_kind_available_f(FC_WINDOW_FILE_BROWSER)) {
+        check_mark_window(command, window);
+        return 0;
+    }
     if (phase == CM_PHASE_RUN) {
         char title[256];
         st_string_get_f(title, FC_STRING_FILE_BROWSER_TITLE);
@@ -463,32 +521,32 @@ uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char ph
             } else {
                 gm_2d_rect_type rect = FILE_BROWSER_RECT_BELOW_TOP;
                 rect.top = HS_MENU_BAR_HEIGHT;
-                window = windows.window_create_f(FC_WINDOW_FILE_BROWSER, -1, &rect, title);
-                if (window >= 0 && fch_owners().file_browser_default_directory_display)
-                    fch_owners().file_browser_default_directory_display(window);
+                window = vw_view_window_create_f(FC_WINDOW_FILE_BROWSER, -1, &rect, 0, title);
+                if (window >= 0 && fch_owner_hooks.get().file_browser_default_directory_display)
+                    fch_owner_hooks.get().file_browser_default_directory_display(window);
             }
-            if (window >= 0) windows.window_title_set(window, title);
+            if (window >= 0) vw_view_window_title_set(window, title);
         } else if (he_modifiers_get_f() & OPTION_KEY) {
             int32_t clone = ws_window_save_clone_f(window);
             if (clone >= 0) {
                 window = clone;
-                windows.window_select(window);
-                windows.window_title_set(window, title);
+                vw_view_window_select(window);
+                vw_view_window_title_set(window, title);
             }
         }
-        if (window >= 0) windows.window_show(window);
+        if (window >= 0) vw_view_window_show(window);
     }
     check_mark_window(command, window);
     return 1;
 }
 
 uint8_t fc_command_function_palette_menu(int16_t, intptr_t, int32_t, char phase) {
-    if (phase == CM_PHASE_ENABLE) return 1;
+    if (phase == CM_PHASE_ENABLE) return fch_owner_hooks.get().palette_menu_kind_dialog_do != nullptr;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     int32_t document = -1;
     if (dc_document_create_e(DC_KIND_PALETTE_MENU, &document)) return 1;
-    if (fch_owners().palette_menu_kind_dialog_do)
-        fch_owners().palette_menu_kind_dialog_do(document);
+    if (fch_owner_hooks.get().palette_menu_kind_dialog_do)
+        fch_owner_hooks.get().palette_menu_kind_dialog_do(document);
     else
         em_error_report_with_string_resource(FC_STRING_NO_PART);
     if (em_error_occurred_f()) dc_document_dispose(document);
@@ -503,113 +561,24 @@ uint8_t fc_command_function_close_all(int16_t, intptr_t, int32_t, char phase) {
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     uint8_t dances = 0, dances_but_front = 0, palettes = 0, floating = 0, palette_menus = 0;
     if (!di_close_all_dialog_f(&dances, &dances_but_front, &palettes, &floating, &palette_menus)) return 1;
-    if (dances && !dc_document_close_all_f(DC_KIND_DANCE, true)) return 1;
+    if (dances && (!dc_document_close_all_f(DC_KIND_DANCE, true) || !windowless_documents_close_f(DC_KIND_DANCE))) return 1;
     if (dances_but_front && !dc_document_close_all_except_top_f(DC_KIND_DANCE, true)) return 1;
-    if (palettes && !dc_document_close_all_f(DC_KIND_STANCE_PALETTE, true)) return 1;
+    if (palettes &&
+        (!dc_document_close_all_f(DC_KIND_STANCE_PALETTE, true) || !windowless_documents_close_f(DC_KIND_STANCE_PALETTE)))
+        return 1;
     if (palette_menus && !dc_document_close_all_f(DC_KIND_PALETTE_MENU, true)) return 1;
-    if (floating) fch_view_windows().window_close_all_f(FC_WINDOW_FLOATING, true);
+    if (floating) vw_view_window_close_all_f(FC_WINDOW_FLOATING, true);
     return 1;
 }
 
 uint8_t fc_command_function_data_browser(int16_t, intptr_t, int32_t, char phase) {
-    if (phase == CM_PHASE_ENABLE) return 1;
+    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
+    if (phase == CM_PHASE_ENABLE) return owners.data_browser_open && owners.human_skeleton_get_f;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    const FCH_OWNER_HOOKS& owners = fch_owners();
     if (!owners.data_browser_open || !owners.human_skeleton_get_f) {
         em_error_report_with_string_resource(FC_STRING_NO_PART);
         return 1;
     }
     owners.data_browser_open(owners.human_skeleton_get_f());
     return 1;
-}
-
-// ---- the kind pop-ups of the open dialogs ----
-
-namespace {
-
-void kinds_active(DT_DATA_HNDL map, int16_t item, std::initializer_list<int16_t> kinds) {
-    for (int16_t kind : kinds) fmd_kind_active_menu_map_item_kind_active_set(map, item, kind);
-}
-
-void all_kinds_active(DT_DATA_HNDL map, int16_t item) {
-    for (int16_t kind = 0; kind < FM_FILE_KIND_COUNT; ++kind) fmd_kind_active_menu_map_item_kind_active_set(map, item, kind);
-}
-
-// Runs the open dialog over the map and disposes it; whether a file was chosen.
-bool map_question_f(DT_DATA_HNDL map, int16_t menu, FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag) {
-    if (!map) return false;
-    bool chosen = fmd_open_file_name_get_f(identifier, "", "", menu, map);
-    if (flag) *flag = fmd_open_read_only_get_f();
-    dt_data_dispose(map);
-    return chosen;
-}
-
-} // namespace
-
-DT_DATA_HNDL fc_open_kind_active_menu_map_create_f() {
-    DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(FMD_MENU_OPEN, 0);
-    if (!map) return DT_DATA_HNDL();
-    fmd_kind_active_menu_map_all_known_item_set_e(map, 6);
-    kinds_active(map, 2, {1, 13});
-    kinds_active(map, 3, {2, 14});
-    kinds_active(map, 4, {3});
-    kinds_active(map, 12, {15});
-    fmd_kind_active_menu_map_item_format_active_set(map, 12, fourcc(".scp"));
-    fmd_kind_active_menu_map_item_format_active_set(map, 7, FMD_ALL_FILES);
-    if (en_quick_time_version != 0) {
-        kinds_active(map, 9, {12});
-        fmd_kind_active_menu_map_item_filters_add(map, 9, 7);
-    } else {
-        mn_item_enable_set(FMD_MENU_OPEN, 9, false);
-    }
-    kinds_active(map, 1, {1, 2, 3, 13, 14, 15});
-    fmd_kind_active_menu_map_filters_add(map, 4);
-    fmd_kind_active_menu_map_item_filters_add(map, 13, 5);
-    fmd_kind_active_menu_map_filters_add(map, 2);
-    fmd_kind_active_menu_map_filters_add(map, 3);
-    return map;
-}
-
-bool fc_file_identifier_get_import_figures_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag) {
-    DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(FMD_MENU_IMPORT_FIGURES, 0);
-    if (!map) return false;
-    all_kinds_active(map, 1);
-    all_kinds_active(map, 2);
-    kinds_active(map, 4, {1});
-    kinds_active(map, 5, {2});
-    fmd_kind_active_menu_map_filters_add(map, 2);
-    fmd_kind_active_menu_map_filters_add(map, 4);
-    fmd_kind_active_menu_map_item_filters_add(map, 6, 5);
-    fmd_kind_active_menu_map_item_format_active_set(map, 2, FMD_ALL_FILES);
-    return map_question_f(map, FMD_MENU_IMPORT_FIGURES, identifier, flag);
-}
-
-bool fc_animations_and_palettes_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag) {
-    DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(FMD_MENU_ANIMATIONS_AND_PALETTES, 0);
-    if (!map) return false;
-    fmd_kind_active_menu_map_item_format_active_set(map, 2, FMD_ALL_FILES);
-    kinds_active(map, 1, {1, 2, 19});
-    fmd_kind_active_menu_map_item_format_active_set(map, 1, fourcc("ZVI "));
-    kinds_active(map, 4, {1});
-    fmd_kind_active_menu_map_item_format_active_set(map, 5, fourcc("STN2"));
-    fmd_kind_active_menu_map_item_format_active_set(map, 6, fourcc("ZVI "));
-    return map_question_f(map, FMD_MENU_ANIMATIONS_AND_PALETTES, identifier, flag);
-}
-
-bool fc_movie_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag, bool first, bool second,
-                                    bool third) {
-    DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(FMD_MENU_MOVIES, 0);
-    if (!map) return false;
-    all_kinds_active(map, 1);
-    fmd_kind_active_menu_map_item_format_active_set(map, 2, FMD_ALL_FILES);
-    if (first && second && third) {
-        fmd_kind_active_menu_map_filters_add(map, 7);
-        fmd_kind_active_menu_map_filters_add(map, 8);
-    } else {
-        if (second) fmd_kind_active_menu_map_filters_add(map, 8);
-        fmd_kind_active_menu_map_format_add_f(map, fourcc("MooV"));
-        if (first) fmd_kind_active_menu_map_filters_add(map, 9);
-        if (third) fmd_kind_active_menu_map_filters_add(map, 7);
-    }
-    return map_question_f(map, FMD_MENU_MOVIES, identifier, flag);
 }

@@ -45,14 +45,16 @@ enum : int16_t {
     FC_WINDOW_FILE_BROWSER = 14,
 };
 // Texts: the template folder and file, the file browser's title, the errors of an absent
-// reader (with the file's name), of an absent part of the program, and of a plug-in opened
-// as a file (with its name).
+// reader (with the file's name), of an absent part of the program, of a plug-in opened as a
+// file, of a file that does not exist and of a folder (with their names).
 constexpr int32_t FC_STRING_TEMPLATE_FOLDER = 15151;
 constexpr int32_t FC_STRING_TEMPLATE_FILE = 15152;
 constexpr int32_t FC_STRING_FILE_BROWSER_TITLE = 17000;
 constexpr int32_t FC_STRING_NO_READER = 17050;
 constexpr int32_t FC_STRING_NO_PART = 17051;
 constexpr int32_t FC_STRING_PLUG_IN_NOT_OPENED = 17052;
+constexpr int32_t FC_STRING_NOT_FOUND = 17054;
+constexpr int32_t FC_STRING_FOLDER = 17055;
 // The preference record holding the file browser's placement.
 constexpr int32_t FC_FILE_BROWSER_PLACEMENT_KIND = fourcc("FBWS");
 
@@ -62,15 +64,14 @@ extern CM_COMMAND_TABLE_TYPE fc_file_command_command_table;
 // Start-up: puts both tables in the command directory and the data browser's handler in the
 // general table, and makes fc_open_e the opener of the files of open-documents events.
 void fc_initialize();
-// Fills in this layer's services of the document manager (the save dialog, the Window menu's
-// document selection), for the start-up to install with the view framework's.
-void fc_document_hooks_fill(DC_DOCUMENT_HOOKS* hooks);
 
 // Opens any file (permission 0 read-write, 1 read-only): documents through the document
 // manager (a read-write open that fails is retried read-only), other files through the
 // picture, script (script-format files only), import-filter, animation, movie and model
-// readers; a shared library is refused, never loaded. A missing file does nothing; a file
-// nothing takes gets error 6 of manager 9. Returns the error state.
+// readers; a shared library is refused, never loaded. A missing file or a folder is reported
+// with its name (strings 17054, 17055); a file nothing takes gets error 6 of manager 9. Every
+// error quotes the file (action 2, "opening"), and the log gets a line for each file opened
+// or not. Returns the error state.
 bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
 // Before a dance is opened or created, closes the open dances as the preferences say (asking
 // when they say so or are absent); false when the user cancelled. The command is not read.
@@ -89,14 +90,6 @@ int32_t fc_file_animation_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier)
 // or -1 with the error stack as it was when no model came.
 int32_t fc_file_model_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t flag);
 
-// The kind pop-ups of the open dialogs (menus 33, 42, 37 and 40). The map of the Open
-// dialog, null after an error; the others run their dialog and answer whether a file was
-// chosen into identifier.
-DT_DATA_HNDL fc_open_kind_active_menu_map_create_f();
-bool fc_file_identifier_get_import_figures_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag);
-bool fc_animations_and_palettes_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag);
-bool fc_movie_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag, bool first, bool second,
-                                    bool third);
 
 // The handlers of the tables (target: a document id for 3..6, none for the others).
 uint8_t fc_command_function_open(int16_t command, intptr_t parameter, int32_t target, char phase);

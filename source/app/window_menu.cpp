@@ -1,6 +1,8 @@
 #include "app/window_menu.h"
 
-#include "app/file_command_hooks.h"
+#include <string>
+
+#include "classes/view_windows.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
@@ -14,14 +16,26 @@ int16_t wdm_document_menu_array[DC_DOCUMENT_COUNT] = {};
 namespace {
 
 bool menu_array_cleared = false;
+// The windowless documents the Window menu lists, as "id name" lines, to know when they change.
+std::string windowless_listed;
+
+std::string windowless_signature() {
+    std::string signature;
+    for (int32_t d = wdm_windowless_document_next_f(DC_FIND_FROM_START); d >= 0; d = wdm_windowless_document_next_f(d)) {
+        char name[256];
+        dc_document_name_get(d, name);
+        signature += std::to_string(d) + ' ' + name + '\n';
+    }
+    return signature;
+}
 
 // Windows front to back; -1 ends.
 int32_t next_window_f(int32_t document, int32_t after) {
-    return vwh_window_registry_hooks().find_layer_f(document, -1, after, 1, -1);
+    return vwh_window_registry_hooks.get().find_layer_f(document, -1, after, 1, -1);
 }
 
 bool window_listed_f(int32_t window) {
-    int16_t kind = fch_view_windows().window_kind_get_f(window);
+    int16_t kind = vw_view_window_kind_get_f(window);
     return kind != 7 && kind != 8;
 }
 
@@ -33,13 +47,13 @@ int32_t document_window_count_f(int32_t document) {
 
 // The front window of its layer carries the check mark.
 bool window_front_of_layer_f(int32_t window) {
-    int16_t layer = fch_view_windows().window_layer_get_f(window);
-    return vwh_window_registry_hooks().find_layer_f(-1, -1, -2, 1, layer) == window;
+    int16_t layer = vw_view_window_layer_get_f(window);
+    return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, layer) == window;
 }
 
 // Whether the window stands for a whole document in the menu (several windows).
 bool window_is_document_item_f(int32_t window, int32_t* document) {
-    *document = fch_view_windows().window_document_get_f(window);
+    *document = vw_view_window_document_id_get_f(window);
     return *document >= 0 && document_window_count_f(*document) > 1;
 }
 
@@ -59,7 +73,7 @@ int32_t listed_window_at_f(int32_t position) {
     return -1;
 }
 
-void window_title_get(int32_t window, char* out) { fch_view_windows().window_title_get(window, out); }
+void window_title_get(int32_t window, char* out) { vw_view_window_title_get(window, out); }
 
 int16_t document_submenu_f(int32_t document, const char* name) {
     if (!menu_array_cleared) {
@@ -82,7 +96,8 @@ int16_t document_submenu_f(int32_t document, const char* name) {
         window_title_get(w, text);
         mn_item_append(id, text);
         int16_t item = mn_menu_item_count_get_f(id);
-        mn_item_icon_set_by_id(id, item, int16_t(WDM_WINDOW_ICON_BASE + fch_view_windows().window_kind_get_f(w)));
+        mn_item_icon_set_by_id(id, item,
+                               int16_t(WDM_WINDOW_ICON_BASE + vw_view_window_kind_get_f(w)));
     }
     mn_menu_insert(id, -1);
     return id;
@@ -101,16 +116,45 @@ void window_menu_item_append(int32_t window) {
     } else {
         window_title_get(window, text);
         mn_item_append(WDM_MENU, text);
-        mn_item_icon_set_by_id(WDM_MENU, item, int16_t(WDM_WINDOW_ICON_BASE + fch_view_windows().window_kind_get_f(window)));
+        mn_item_icon_set_by_id(
+            WDM_MENU, item, int16_t(WDM_WINDOW_ICON_BASE + vw_view_window_kind_get_f(window)));
     }
     mn_item_check(WDM_MENU, item, window_front_of_layer_f(window));
 }
 
+void windowless_document_append(int32_t document) {
+    char text[256];
+    dc_document_name_get(document, text);
+    mn_item_append(WDM_MENU, text);
+    const int16_t item = mn_menu_item_count_get_f(WDM_MENU);
+    mn_item_icon_set_by_id(WDM_MENU, item, int16_t(WDM_DOCUMENT_ICON_BASE + dc_document_kind_get_f(document)));
+}
+
+// The platform's request (a window came, went or changed): the menu is rebuilt now.
+void window_menu_rebuild() {
+    wdm_window_menu_build_flag = true;
+    wdm_window_menu_build_do();
+}
+
 } // namespace
 
+bool wdm_document_windowless_f(int32_t document) {
+    const int16_t kind = dc_document_kind_get_f(document);
+    return (kind == DC_KIND_DANCE || kind == DC_KIND_STANCE_PALETTE) && next_window_f(document, -2) < 0;
+}
+
+int32_t wdm_windowless_document_next_f(int32_t after) {
+    for (int32_t d = dc_document_find_f(after, DC_KIND_ANY); d != DC_NO_DOCUMENT; d = dc_document_find_f(d, DC_KIND_ANY))
+        if (wdm_document_windowless_f(d)) return d;
+    return -1;
+}
+
 void wdm_initialize() {
-    mn_window_menu_build_function_set(wdm_window_menu_build_do);
+    mn_window_menu_build_function_set(window_menu_rebuild);
     cm_menu_command_function_set(WDM_MENU, wdm_window_command_function_f);
+    DC_DOCUMENT_HOOKS documents{};
+    documents.document_select = wdm_document_select;
+    dc_document_hooks.install(documents);
     wdm_window_menu_build();
 }
 
@@ -125,31 +169,45 @@ void wdm_window_menu_build_do() {
     if (!mn_menu_ref_get_f(WDM_MENU)) return;
     cm_menu_command_function_set(WDM_MENU, wdm_window_command_function_f);
     mn_menu_chop(WDM_MENU, WDM_FIXED_ITEMS);
-    for (int32_t position = 0;; ++position) {
+    int32_t position = 0;
+    for (;; ++position) {
         int32_t window = listed_window_at_f(position);
         if (window < 0) break;
         if (position == 0) mn_item_separator_append(WDM_MENU);
         window_menu_item_append(window);
     }
+    for (int32_t d = wdm_windowless_document_next_f(DC_FIND_FROM_START); d >= 0; d = wdm_windowless_document_next_f(d)) {
+        if (position++ == 0) mn_item_separator_append(WDM_MENU);
+        windowless_document_append(d);
+    }
+    windowless_listed = windowless_signature();
     mn_item_enable_set(WDM_MENU, mn_menu_item_count_get_f(WDM_MENU), true);
 }
 
 void wdm_next_document_window_activate(int32_t document, int32_t window) {
     if (window < 0) return;
     wdm_next_document_window_activate(
-        document, vwh_window_registry_hooks().find_layer_f(document, -1, window, 1, DC_LAYER_DOCUMENT_WINDOWS));
-    fch_view_windows().window_select(window);
+        document, vwh_window_registry_hooks.get().find_layer_f(document, -1, window, 1, VW_LAYER_DOCUMENT));
+    vw_view_window_select(window);
 }
 
 void wdm_document_select(int32_t document) {
-    int32_t floating = vwh_window_registry_hooks().find_layer_f(document, -1, -2, 1, WDM_FLOATING_LAYER);
-    if (floating >= 0) fch_view_windows().window_select(floating);
+    int32_t floating = vwh_window_registry_hooks.get().find_layer_f(document, -1, -2, 1, VW_LAYER_FLOATING);
+    if (floating >= 0) vw_view_window_select(floating);
     wdm_next_document_window_activate(
-        document, vwh_window_registry_hooks().find_layer_f(document, -1, -2, 1, DC_LAYER_DOCUMENT_WINDOWS));
+        document, vwh_window_registry_hooks.get().find_layer_f(document, -1, -2, 1, VW_LAYER_DOCUMENT));
 }
 
 uint8_t wdm_window_command_function_f(int16_t, int16_t item, char phase) {
-    if (phase == CM_PHASE_ENABLE) return 1;
+    if (phase == CM_PHASE_ENABLE) {
+        // Documents come and go without a window to ask for the rebuild: the menu must show
+        // them before it is next pulled down.
+        if (windowless_signature() != windowless_listed) {
+            wdm_window_menu_build();
+            wdm_window_menu_build_do();
+        }
+        return 1;
+    }
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     if (item < WDM_FIRST_WINDOW_ITEM) return 0;
     int32_t window = listed_window_at_f(item - WDM_FIRST_WINDOW_ITEM);
@@ -158,7 +216,7 @@ uint8_t wdm_window_command_function_f(int16_t, int16_t item, char phase) {
     if (window_is_document_item_f(window, &document))
         wdm_document_select(document);
     else
-        fch_view_windows().window_select(window);
+        vw_view_window_select(window);
     return 1;
 }
 
@@ -175,6 +233,6 @@ uint8_t wdm_document_window_command_function_f(int16_t menu, int16_t item, char 
     }
     int32_t window = next_window_f(document, -2);
     for (int16_t n = 2; n < item && window >= 0; ++n) window = next_window_f(document, window);
-    if (window >= 0) fch_view_windows().window_select(window);
+    if (window >= 0) vw_view_window_select(window);
     return 1;
 }

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "core/types.h"
+#include "core/ui_types.h"
 
 struct FM_FILE_IDENTIFIER_TYPE;
 class vic_view_item_class;
@@ -25,10 +27,6 @@ constexpr uint8_t CM_PHASE_NOT_HANDLED = 255;
 
 // Target kinds of a command table.
 enum : uint8_t { CM_TARGET_NONE = 0, CM_TARGET_WINDOW = 1, CM_TARGET_DOCUMENT = 2 };
-
-constexpr int16_t CM_LAYER_ANY = -1;
-constexpr int16_t CM_LAYER_DIALOGS = 1;
-constexpr int16_t CM_LAYER_DOCUMENT_WINDOWS = 32000;
 
 // A command handler: (command, parameter, target window or document id or 0, phase).
 // The parameter is pointer-sized so that callers can pass a block's address.
@@ -135,6 +133,9 @@ uint8_t cm_command_do_f(int16_t command, intptr_t parameter, int32_t target, cha
 uint8_t cm_command_execute(int16_t command);
 // Runs the command a view item stands for; nothing when it stands for none (-1).
 void cm_command_view_item_execute(vic_view_item_class* item);
+// Whether any table of the directory, active or not, holds the command with a handler: a
+// command none holds has nothing to run it.
+bool cm_command_handled_f(int16_t command);
 // The entry of the first active table (directory order) holding the command, its table in
 // *table; null (and *table null) when none. `table` may be null.
 CM_COMMAND_ENTRY_TYPE* cm_command_function_find_f(int16_t command, CM_COMMAND_TABLE_TYPE** table);
@@ -147,8 +148,8 @@ uint8_t cm_menu_item_execute(int16_t menu, int16_t item, int32_t ignored);
 void cm_commands_enable_handle();
 // The same, called on every selection change.
 void cm_command_selection_change_handle();
-// Redoes enabling when asked: menus, menu handlers, both enabling passes, the windows'
-// controls. Leaves the error stack as deep as it found it.
+// Redoes enabling when asked: menus, menu handlers, both enabling passes, the menus' own
+// upkeep, the windows' controls. Leaves the error stack as deep as it found it.
 void cm_commands_enable_handle_do();
 // One enabling pass over every table (phase 0 switches off the commands of tables that
 // became disabled, phase 1 sets those of enabled tables); stores each table's state.
@@ -200,7 +201,5 @@ bool ckd_command_key_dispatch_f(char character, int32_t key_code, int32_t modifi
 struct CM_DOCUMENT_HOOKS {
     int32_t (*top_document_find_layer_f)(int16_t kind, int16_t layer);
 };
-// Installs the document lookup; a null member keeps the default (no document).
-void cm_document_hooks_install(const CM_DOCUMENT_HOOKS& hooks);
-// Puts the default back (tests).
-void cm_document_hooks_reset();
+// Its default finds no document.
+extern hk_hook_table<CM_DOCUMENT_HOOKS> cm_document_hooks;

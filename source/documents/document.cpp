@@ -55,21 +55,14 @@ bool default_auto_add(int32_t) { return false; }
 bool default_resume_add(int32_t, int32_t) { return false; }
 bool default_save_file_name(FM_FILE_IDENTIFIER_TYPE*, const char*, const char*, int32_t) { return false; }
 
-constexpr DC_DOCUMENT_HOOKS kDefaults = {
+constexpr DC_DOCUMENT_HOOKS kDocumentDefaults = {
     default_broadcast, default_window_document, default_window_kind, default_title_set, default_window,
     default_document,  default_auto_add,        default_resume_add,  default_document,  default_save_file_name};
-
-DC_DOCUMENT_HOOKS& hooks() {
-    static DC_DOCUMENT_HOOKS h = kDefaults;
-    return h;
-}
-
-template <typename F> F pick(F given, F fallback) { return given ? given : fallback; }
 
 // The next window of the document (-1 any) after `after` (-2 from the start), in window-id
 // order or front to back; -1 when none.
 int32_t window_find(int32_t document, int32_t after, bool front_to_back, int16_t layer = -1) {
-    return vwh_window_registry_hooks().find_layer_f(document, -1, after, front_to_back ? 1 : 0, layer);
+    return vwh_window_registry_hooks.get().find_layer_f(document, -1, after, front_to_back ? 1 : 0, layer);
 }
 
 bool has_window(int32_t id) { return window_find(id, -2, false) != -1; }
@@ -77,7 +70,7 @@ bool has_window(int32_t id) { return window_find(id, -2, false) != -1; }
 // Disposes every window of the document (-1: every window).
 void windows_dispose(int32_t document) {
     for (int32_t window = window_find(document, -2, false); window != -1; window = window_find(document, window, false))
-        hooks().window_dispose(window);
+        dc_document_hooks.get().window_dispose(window);
 }
 
 // ---- Blocks ----
@@ -172,7 +165,7 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
         return false;
     };
     header_write_e(reference, DC_KIND_NONE, stamp);
-    if (going()) hooks().window_broadcast(id, -1, 0, DC_WINDOW_MESSAGE_SAVE_DATA, 0);
+    if (going()) dc_document_hooks.get().window_broadcast(id, -1, 0, DC_WINDOW_MESSAGE_SAVE_DATA, 0);
     if (going()) {
         if (auto save = operation<dc_save_function_type>(id, DC_OPERATION_SAVE)) save(id, reference);
     }
@@ -199,6 +192,11 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
         w->changed_view = 0;
     }
     cm_commands_enable_handle();
+    // The log keeps every file saved (a path that cannot be had is no failure of the save).
+    const int16_t errors = em_error_count_get_f();
+    char path[1024];
+    em_log_printf("Saved %s", fm_file_identifier_path_get_f(&target, path, sizeof path) ? path : target.name);
+    em_error_count_set(errors);
     return em_error_occurred_f();
 }
 
@@ -226,7 +224,7 @@ bool save_to_new_file_e(int32_t id, const FM_FILE_IDENTIFIER_TYPE* identifier, b
         return true;
     }
     dc_document_window_titles_update_f(id);
-    if (offer_to_palette_menu) hooks().palette_menu_auto_add_f(id);
+    if (offer_to_palette_menu) dc_document_hooks.get().palette_menu_auto_add_f(id);
     return em_error_occurred_f();
 }
 
@@ -252,7 +250,7 @@ void resume_record(int32_t id) {
     if (!d->remember_resume_file) return;
     const int16_t kind = d->kind;
     if (!mm_memory_check_f() && kind != DC_KIND_PALETTE_MENU) return;
-    hooks().resume_file_document_add_f(dc_resume_file_document_id, id);
+    dc_document_hooks.get().resume_file_document_add_f(dc_resume_file_document_id, id);
 }
 
 // Detaches a document from its file: it becomes an untitled copy.
@@ -284,33 +282,17 @@ bool state_save_begin(bool interactive) {
             return false;
         }
     }
-    if (resume != DC_NO_DOCUMENT) hooks().resume_file_save(resume);
+    if (resume != DC_NO_DOCUMENT) dc_document_hooks.get().resume_file_save(resume);
     return true;
 }
 
 } // namespace
 
-void dc_document_hooks_install(const DC_DOCUMENT_HOOKS& given) {
-    DC_DOCUMENT_HOOKS& h = hooks();
-    h.window_broadcast = pick(given.window_broadcast, kDefaults.window_broadcast);
-    h.window_document_id_get_f = pick(given.window_document_id_get_f, kDefaults.window_document_id_get_f);
-    h.window_kind_get_f = pick(given.window_kind_get_f, kDefaults.window_kind_get_f);
-    h.window_title_set = pick(given.window_title_set, kDefaults.window_title_set);
-    h.window_dispose = pick(given.window_dispose, kDefaults.window_dispose);
-    h.document_select = pick(given.document_select, kDefaults.document_select);
-    h.palette_menu_auto_add_f = pick(given.palette_menu_auto_add_f, kDefaults.palette_menu_auto_add_f);
-    h.resume_file_document_add_f = pick(given.resume_file_document_add_f, kDefaults.resume_file_document_add_f);
-    h.resume_file_save = pick(given.resume_file_save, kDefaults.resume_file_save);
-    h.save_file_name_get_f = pick(given.save_file_name_get_f, kDefaults.save_file_name_get_f);
-}
-
-void dc_document_hooks_reset() { hooks() = kDefaults; }
-
-const DC_DOCUMENT_HOOKS& dc_document_hooks_get() { return hooks(); }
+constinit hk_hook_table<DC_DOCUMENT_HOOKS> dc_document_hooks{kDocumentDefaults};
 
 void dc_initialize() {
     for (auto& entry : dc_document_directory) entry.document = nullptr;
-    cm_document_hooks_install({dc_top_document_find_layer_f});
+    cm_document_hooks.install({dc_top_document_find_layer_f});
 }
 
 bool dc_function_table_install(int16_t kind, const FN_TABLE_RECORD_TYPE* table) {
@@ -495,7 +477,7 @@ int32_t dc_document_find_any_by_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE*
 int32_t dc_top_document_find_layer_f(int16_t kind, int16_t layer) {
     for (int32_t window = window_find(-1, -2, true, layer); window != -1;
          window = window_find(-1, window, true, layer)) {
-        const int32_t id = hooks().window_document_id_get_f(window);
+        const int32_t id = dc_document_hooks.get().window_document_id_get_f(window);
         const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
         if (d && (kind == DC_KIND_ANY || d->kind == kind)) return id;
     }
@@ -530,6 +512,8 @@ int32_t dc_document_allocate_f(int16_t kind) {
     d->reference_count = 1;
     dc_document_directory[slot].id = static_cast<int16_t>(slot);
     dc_document_directory[slot].document = h;
+    // What is enabled depends on the documents open (Close All, Save All ...).
+    cm_commands_enable_handle();
     return slot;
 }
 
@@ -589,7 +573,7 @@ int32_t dc_document_open(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t perm
     int32_t id = dc_document_find_by_file_idenitier_f(identifier);
     if (id != DC_NO_DOCUMENT) {
         if (has_window(id)) {
-            hooks().document_select(id);
+            dc_document_hooks.get().document_select(id);
             em_error_reset();
         }
         return id;
@@ -608,7 +592,7 @@ int32_t dc_document_open(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t perm
         detach(id);
         dc_document_window_titles_update_f(id);
     } else {
-        hooks().palette_menu_auto_add_f(id);
+        dc_document_hooks.get().palette_menu_auto_add_f(id);
     }
     return id;
 }
@@ -724,7 +708,8 @@ bool dc_document_save_as_e(int32_t id) {
     }
     FM_FILE_IDENTIFIER_TYPE chosen;
     fmi_file_identifier_null_set(&chosen);
-    if (!hooks().save_file_name_get_f(&chosen, prompt, proposed, file_format)) return em_error_occurred_f();
+    if (!dc_document_hooks.get().save_file_name_get_f(&chosen, prompt, proposed, file_format))
+        return em_error_occurred_f();
     if (!block(id)) return em_error_occurred_f();
     if (block(id)->file_open) {
         const bool same = same_file_f(id, &chosen);
@@ -831,6 +816,7 @@ int32_t dc_document_dispose_f(int32_t id, bool close_windows) {
     if ((*h)->file_reference != -1) fm_file_close((*h)->file_reference);
     dc_document_directory[id].document = nullptr;
     mm_handle_dispose(h);
+    cm_commands_enable_handle();
     return 0;
 }
 
@@ -963,8 +949,8 @@ bool dc_document_window_titles_update_f(int32_t id) {
         char title[256];
         st_str_copy_f(title, base, sizeof title);
         if (auto title_get = operation<dc_window_title_function_type>(id, DC_OPERATION_WINDOW_TITLE))
-            title_get(id, window, hooks().window_kind_get_f(window), base, title);
-        hooks().window_title_set(window, title);
+            title_get(id, window, dc_document_hooks.get().window_kind_get_f(window), base, title);
+        dc_document_hooks.get().window_title_set(window, title);
         if (!block(id)) return false;
     }
     return true;

@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "core/types.h"
+#include "core/ui_types.h"
 #include "documents/function_table.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
@@ -70,7 +72,6 @@ constexpr int16_t DC_COMMAND_UNDO = 12;
 constexpr int16_t DC_COMMAND_REDO = 72;
 constexpr int16_t DC_COMMAND_CANT_UNDO = 73;
 constexpr int16_t DC_WINDOW_MESSAGE_SAVE_DATA = 17;
-constexpr int16_t DC_LAYER_DOCUMENT_WINDOWS = 32000;
 
 // Texts: list 710 (item 0 the untitled name, item 1 the save prompt), the read-only title and
 // the read-only alert.
@@ -146,12 +147,7 @@ struct DC_DOCUMENT_HOOKS {
     bool (*save_file_name_get_f)(FM_FILE_IDENTIFIER_TYPE* out, const char* prompt, const char* proposed,
                                  int32_t format);
 };
-// Installs the services; a null member keeps the default.
-void dc_document_hooks_install(const DC_DOCUMENT_HOOKS& hooks);
-// Puts the defaults back (tests).
-void dc_document_hooks_reset();
-// The services in force (an owner installing its own members keeps the others' this way).
-const DC_DOCUMENT_HOOKS& dc_document_hooks_get();
+extern hk_hook_table<DC_DOCUMENT_HOOKS> dc_document_hooks;
 
 // Start-up step: clears every slot's handle and gives the command manager its lookup of the
 // front document.

@@ -4,21 +4,16 @@
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "dt_data/dt_data_internal.h"
 #include "dt_data/dt_ordered_array_internal.h"
 
 namespace {
-
-DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
 
 // A record whose header can be trusted: a live handle of at least the small header's size
 // whose stored size matches it.
 bool sound(DT_DATA_HNDL record) {
     int32_t size = hm_handle_size(record.number());
     return size > 43 && hdr(record).size == size;
-}
-
-bool is_directory(DT_DATA_HNDL record) {
-    return record && hdr(record).element_kind == DT_ELEMENT_KIND_DATA_HNDL && hdr(record).element_size == 4;
 }
 
 // A child slot. With 2-byte packing a slot may sit at any even position, so it is read and

@@ -12,6 +12,7 @@
 #include "core/memory_manager.h"
 #include "dt_data/dt_data_descriptor.h"
 #include "dt_data/dt_data_descriptor_internal.h"
+#include "dt_data/dt_data_internal.h"
 #include "file/file_manager.h"
 
 namespace {
@@ -23,15 +24,8 @@ constexpr int32_t M = DT_DATA_MEMORY_ONLY_HEADER_SIZE;
 // Bytes of an image up to and including element_count: enough to check its sizes.
 constexpr int32_t IMAGE_SMALL_HEADER = DT_DATA_SMALL_HEADER_SIZE - M;
 
-DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
-
-constexpr bool host_swaps = std::endian::native == std::endian::little;
 int32_t file_order(int32_t v) { return host_swaps ? dtb_swap_bytes(v) : v; }
 int16_t file_order(int16_t v) { return host_swaps ? dtb_swap_bytes(v) : v; }
-
-bool is_directory(DT_DATA_HNDL record) {
-    return hdr(record).element_kind == DT_ELEMENT_KIND_DATA_HNDL && hdr(record).element_size == 4;
-}
 
 DT_DATA_HNDL slot_get(DT_DATA_HNDL record, int32_t n) {
     DT_DATA_HNDL child;

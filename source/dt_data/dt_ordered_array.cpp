@@ -8,6 +8,7 @@
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "dt_data/dt_data_internal.h"
 #include "dt_data/dt_ordered_array_internal.h"
 #include "dt_data/dt_sparse_array.h"
 
@@ -15,8 +16,6 @@ using dt_ordered::ELEMENT_HEADER_SIZE;
 using dt_ordered::live;
 
 namespace {
-
-DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
 
 // Ids are 32-bit; shifts are worked out wide and wrap like the stored field.
 int32_t shifted(int32_t id, int64_t by) { return static_cast<int32_t>(static_cast<int64_t>(id) + by); }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
 
@@ -48,7 +49,7 @@ struct FP_LOCATE_HOOKS {
     bool (*not_found_alert)(const char* file_name);   // alert 1451: true to locate by hand
     bool (*file_choose)(FM_FILE_IDENTIFIER_TYPE* out); // an open dialog showing all files
 };
-void fp_locate_hooks_install(const FP_LOCATE_HOOKS& hooks);
+extern hk_hook_table<FP_LOCATE_HOOKS> fp_locate_hooks;
 
 // Sets the run stamp and the application folder reference (start-up step).
 void fp_file_path_initialize();

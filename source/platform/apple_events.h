@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/object_class.h"
 #include "core/types.h"
 #include "host/events/events.h"
 
@@ -24,8 +25,9 @@ constexpr int16_t AEH_COMMAND_QUIT = 11;
 constexpr int16_t AEH_COMMAND_PREFERENCES = 111;
 
 // One event being handled: its class and id, the host request it carries, whether the user
-// may be asked things, and the result for the sender (starts as "not handled").
-class CAppleEvent {
+// may be asked things, and the result for the sender (starts as "not handled"). Made with new
+// (null when out of memory) and ended with dispose.
+class CAppleEvent : public obc_object_class {
 public:
     CAppleEvent(int32_t event_class, int32_t event_id, he_request request);
     int32_t GetEventClass() const { return event_class_; }
@@ -78,8 +80,8 @@ bool aeh_apple_event_execute_e(CAppleEvent* event);
 // Open application: unless shift is down, opens the default files the first time.
 void aeh_open_application_do();
 // Opens the event's files in order through the opener (a failure is retried read-only); stops
-// at a file that does not exist (its code becomes the result) or still fails to open (the
-// error stays on the stack, the result is 0).
+// at a file that does not exist (the opener reports it by name, its code becomes the result)
+// or still fails to open (the error stays on the stack, the result is 0).
 void aeh_DoOpenOrPrintDocEvent(CAppleEvent* event, const std::vector<std::string>& paths);
 // A drop: files and text offered to the window under the point as one drag, the files no
 // window accepted then opened as documents.

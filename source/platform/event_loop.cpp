@@ -10,6 +10,7 @@
 #include "platform/apple_events.h"
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "platform/window_internal.h"
 
 int32_t focus_view_window_id = -1;
 
@@ -21,18 +22,19 @@ int32_t no_document(int32_t) { return -1; }
 void nothing(int32_t) {}
 bool not_resizable(int32_t, int16_t*, int16_t*, int16_t*, int16_t*) { return false; }
 bool not_closed(int32_t, bool) { return false; }
-bool none_closed(int16_t, bool) { return false; }
+bool all_closed(int16_t, bool) { return true; }
 bool no_control(int32_t, gm_2d_point_type, uint16_t, uint32_t) { return false; }
 int32_t click_not_handled(int32_t, ev_button, gm_2d_point_type, uint16_t, uint32_t) { return EV_MOUSE_NOT_HANDLED; }
 void no_move(int32_t, ev_button, gm_2d_point_type, uint16_t, uint32_t) {}
 bool key_not_taken(int32_t, uint8_t, uint8_t, uint16_t, uint32_t) { return false; }
 void no_draw(int32_t, bool) {}
 void no_cursor(int32_t, gm_2d_point_type, uint16_t, uint32_t) {}
+void no_wheel(int32_t, gm_2d_point_type, bool, int16_t, uint16_t) {}
 void no_work() {}
 int32_t no_idle_count() { return 0; }
 bool tab_key_not_taken(uint8_t, uint16_t) { return false; }
 
-constexpr EV_VIEW_WINDOW_SERVICES kDefaults{
+constexpr EV_VIEW_WINDOW_SERVICES kLoopDefaults{
     .live_f = no_window,
     .kind_get_f = no_kind,
     .layer_get_f = no_kind,
@@ -44,7 +46,7 @@ constexpr EV_VIEW_WINDOW_SERVICES kDefaults{
     .color_setup = nothing,
     .resize = nothing,
     .close_f = not_closed,
-    .close_all_f = none_closed,
+    .close_all_f = all_closed,
     .keyboard_child_clear = nothing,
     .control_click_f = no_control,
     .mouse_down_f = click_not_handled,
@@ -54,15 +56,20 @@ constexpr EV_VIEW_WINDOW_SERVICES kDefaults{
     .invalid_items_touch = nothing,
     .draw = no_draw,
     .cursor_set = no_cursor,
+    .wheel = no_wheel,
     .idle = no_work,
     .idle_count_f = no_idle_count,
     .layer_maintain = no_work,
     .tab_dialog_key_f = tab_key_not_taken,
     .tab_reset_check = no_work,
 };
-EV_VIEW_WINDOW_SERVICES services = kDefaults;
+} // namespace
 
-template <typename F> F pick(F given, F fallback) { return given ? given : fallback; }
+constinit hk_hook_table<EV_VIEW_WINDOW_SERVICES> ev_view_window_services{kLoopDefaults};
+
+namespace {
+
+constinit const EV_VIEW_WINDOW_SERVICES& services = ev_view_window_services.get();
 
 EventRecord the_event{};
 int32_t update_window_id = -1;
@@ -75,12 +82,13 @@ struct function_key {
 constexpr function_key kFunctionKeys[] = {
     {0x7A, 12}, {0x78, 13}, {0x63, 14}, {0x76, 15}, {0x72, 59}, {0x73, 22}, {0x77, 53}, {0x75, 94}, {0x47, 94},
 };
+constexpr uint8_t kF10 = 0x6D;
 constexpr uint8_t kRightArrow = 29;
 constexpr uint8_t kLeftArrow = 28;
 constexpr int16_t kCommandFrameNext = 23;
 constexpr int16_t kCommandFramePrevious = 24;
 
-int32_t window_find_layer(int16_t layer) { return vwh_window_registry_hooks().find_layer_f(-1, -1, -2, 1, layer); }
+int32_t window_find_layer(int16_t layer) { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, layer); }
 
 // The view window a host window stands for; -1 when none is live.
 int32_t view_window_of_host(int32_t host_window) {
@@ -114,9 +122,9 @@ void command_by_menu_run(int16_t command) {
 void keyboard_focus_move(int32_t window) {
     if (window == focus_view_window_id) return;
     int32_t losing = focus_view_window_id;
-    if (losing == -1 && services.layer_get_f(window) != EV_LAYER_DOCUMENT) losing = window_find_layer(EV_LAYER_DOCUMENT);
+    if (losing == -1 && services.layer_get_f(window) != VW_LAYER_DOCUMENT) losing = window_find_layer(VW_LAYER_DOCUMENT);
     if (losing != -1 && services.live_f(losing)) services.keyboard_child_clear(losing);
-    focus_view_window_id = services.layer_get_f(window) != EV_LAYER_DOCUMENT ? window : -1;
+    focus_view_window_id = services.layer_get_f(window) != VW_LAYER_DOCUMENT ? window : -1;
 }
 
 // Follows a captured click until the button is released or the window goes away.
@@ -132,9 +140,9 @@ void click_track(int16_t slot, int32_t host_window, int32_t window, ev_button bu
 }
 
 void content_click(EventRecord* event, int16_t slot, int32_t host_window, int32_t window) {
-    const int32_t modal = window_find_layer(EV_LAYER_MODAL);
+    const int32_t modal = window_find_layer(VW_LAYER_MODAL);
     if (modal != -1 && modal != window) return; // no sound on this host; the click does nothing
-    if (services.kind_get_f(window) != EV_KIND_FLOATING) {
+    if (services.kind_get_f(window) != VW_WINDOW_KIND_FLOATING) {
         services.select(window);
         services.activate(window);
     }
@@ -159,9 +167,9 @@ void close_box_click(int16_t slot, int32_t window, const EventRecord* event) {
         return;
     }
     const int16_t kind = services.kind_get_f(window);
-    if (kind == EV_KIND_FLOATING)
-        services.close_all_f(EV_KIND_FLOATING, true);
-    else if (kind == EV_KIND_CONTROL_PANEL)
+    if (kind == VW_WINDOW_KIND_FLOATING)
+        services.close_all_f(VW_WINDOW_KIND_FLOATING, true);
+    else if (kind == VW_WINDOW_KIND_CONTROL_PANEL)
         services.close_f(window, true);
     else
         dc_document_close_all_f(dc_document_kind_get_f(services.document_id_get_f(window)), true);
@@ -169,43 +177,10 @@ void close_box_click(int16_t slot, int32_t window, const EventRecord* event) {
 
 } // namespace
 
-void ev_view_window_services_install(const EV_VIEW_WINDOW_SERVICES& given) {
-    services.live_f = pick(given.live_f, kDefaults.live_f);
-    services.kind_get_f = pick(given.kind_get_f, kDefaults.kind_get_f);
-    services.layer_get_f = pick(given.layer_get_f, kDefaults.layer_get_f);
-    services.document_id_get_f = pick(given.document_id_get_f, kDefaults.document_id_get_f);
-    services.select = pick(given.select, kDefaults.select);
-    services.activate = pick(given.activate, kDefaults.activate);
-    services.moved = pick(given.moved, kDefaults.moved);
-    services.resizable_f = pick(given.resizable_f, kDefaults.resizable_f);
-    services.color_setup = pick(given.color_setup, kDefaults.color_setup);
-    services.resize = pick(given.resize, kDefaults.resize);
-    services.close_f = pick(given.close_f, kDefaults.close_f);
-    services.close_all_f = pick(given.close_all_f, kDefaults.close_all_f);
-    services.keyboard_child_clear = pick(given.keyboard_child_clear, kDefaults.keyboard_child_clear);
-    services.control_click_f = pick(given.control_click_f, kDefaults.control_click_f);
-    services.mouse_down_f = pick(given.mouse_down_f, kDefaults.mouse_down_f);
-    services.mouse_move = pick(given.mouse_move, kDefaults.mouse_move);
-    services.mouse_up = pick(given.mouse_up, kDefaults.mouse_up);
-    services.key_f = pick(given.key_f, kDefaults.key_f);
-    services.invalid_items_touch = pick(given.invalid_items_touch, kDefaults.invalid_items_touch);
-    services.draw = pick(given.draw, kDefaults.draw);
-    services.cursor_set = pick(given.cursor_set, kDefaults.cursor_set);
-    services.idle = pick(given.idle, kDefaults.idle);
-    services.idle_count_f = pick(given.idle_count_f, kDefaults.idle_count_f);
-    services.layer_maintain = pick(given.layer_maintain, kDefaults.layer_maintain);
-    services.tab_dialog_key_f = pick(given.tab_dialog_key_f, kDefaults.tab_dialog_key_f);
-    services.tab_reset_check = pick(given.tab_reset_check, kDefaults.tab_reset_check);
-}
+namespace {
 
-void ev_view_window_services_reset() {
-    services = kDefaults;
-    focus_view_window_id = -1;
-    update_window_id = -1;
-    the_event = EventRecord{};
-}
-
-bool ev_event_handle_e(uint8_t modal) {
+// One turn of the loop; whether an event came (else the windows had idle time).
+bool event_turn(uint8_t modal) {
     he_event_mask_set(HE_EVERY_EVENT);
     const bool active = en_active_get_f();
     uint32_t sleep = active ? EV_SLEEP_ACTIVE : EV_SLEEP_BACKGROUND;
@@ -213,15 +188,35 @@ bool ev_event_handle_e(uint8_t modal) {
     // While active, any movement away from the last event's point ends the wait.
     const hs_rect mouse_rect{the_event.where.v, the_event.where.h, int16_t(the_event.where.v + 1),
                              int16_t(the_event.where.h + 1)};
-    if (he_event_next_wait_f(HE_EVERY_EVENT, &the_event, sleep, active ? &mouse_rect : nullptr))
+    const bool got = he_event_next_wait_f(HE_EVERY_EVENT, &the_event, sleep, active ? &mouse_rect : nullptr);
+    if (got)
         ev_event_dispatch_f(&the_event, modal);
     else
         idle_do(&the_event);
     services.tab_reset_check();
-    vwh_window_registry_hooks().layer_maintain_do();
+    vwh_window_registry_hooks.get().layer_maintain_do();
     mn_window_menu_build_do();
     cm_commands_enable_handle_do();
+    return got;
+}
+
+} // namespace
+
+bool ev_event_handle_e(uint8_t modal) {
+    event_turn(modal);
     return em_error_occurred_f();
+}
+
+bool ev_event_modal_turn_f(uint32_t* idle_ticks) {
+    const uint32_t before = hs_ticks_f();
+    if (event_turn(1))
+        *idle_ticks = 0;
+    else
+        *idle_ticks += hs_ticks_f() - before;
+    // What the turn drew reaches the display, as after every turn of the main loop.
+    if (hs_screen_is_open_f()) hs_screen_present();
+    // A quit asked for meanwhile (the window closed, SIGTERM) ends the loop so it can go ahead.
+    return !wm_input_ended_f(*idle_ticks) && !he_quit_requested_f();
 }
 
 void ev_event_loop_turn() {
@@ -262,6 +257,8 @@ bool ev_event_dispatch_f(EventRecord* event, uint8_t) {
         const uint32_t which = event->message >> HE_OS_EVT_MESSAGE_SHIFT;
         if (which == HE_MOUSE_MOVED_MESSAGE)
             idle_do(event);
+        else if (which == HE_MOUSE_WHEEL_MESSAGE)
+            ev_event_handle_wheel(event);
         else if (which == HE_SUSPEND_RESUME_MESSAGE)
             ev_event_handle_suspend_resume(event);
         return true;
@@ -338,6 +335,11 @@ void ev_event_handle_key_down(EventRecord* event) {
     const uint8_t character = uint8_t(event->message & HE_CHAR_CODE_MASK);
     const uint8_t key_code = uint8_t((event->message & HE_KEY_CODE_MASK) >> 8);
     if (services.tab_dialog_key_f(character, event->modifiers)) return;
+    // F10 opens the menu bar for the keyboard, as desktops do.
+    if (key_code == kF10 && !(event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY | HE_OPTION_KEY))) {
+        mn_menu_select_keyboard();
+        return;
+    }
     if (event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY)) {
         const int32_t hit = mn_menu_event_f(event);
         if (hit != 0) {
@@ -349,7 +351,7 @@ void ev_event_handle_key_down(EventRecord* event) {
         mn_menu_select_key(character);
         return;
     }
-    int32_t target = window_find_layer(EV_LAYER_MODAL);
+    int32_t target = window_find_layer(VW_LAYER_MODAL);
     bool focused = false;
     if (target == -1 && focus_view_window_id != -1) {
         if (services.live_f(focus_view_window_id)) {
@@ -359,7 +361,7 @@ void ev_event_handle_key_down(EventRecord* event) {
             focus_view_window_id = -1;
         }
     }
-    if (target == -1) target = window_find_layer(EV_LAYER_DOCUMENT);
+    if (target == -1) target = window_find_layer(VW_LAYER_DOCUMENT);
     if (target == -1) return;
     int16_t command = -1;
     for (const function_key& f : kFunctionKeys)
@@ -370,7 +372,7 @@ void ev_event_handle_key_down(EventRecord* event) {
         else if (character == kLeftArrow)
             command = kCommandFramePrevious;
         else if (focused) {
-            const int32_t document_window = window_find_layer(EV_LAYER_DOCUMENT);
+            const int32_t document_window = window_find_layer(VW_LAYER_DOCUMENT);
             if (document_window != -1) services.key_f(document_window, character, key_code, event->modifiers, event->when);
         }
     }
@@ -389,9 +391,32 @@ void ev_event_handle_update(EventRecord* event) {
     }
     wm_current_window_push_set(slot);
     services.invalid_items_touch(window);
+    // The update: drawing is narrowed to the invalid area for its length.
+    hg_port* port = wm_window_ptr_get_f(slot)->port;
+    hg_region* saved = hg_region_create();
+    hg_region* updating = hg_region_create();
+    const bool narrowed = port && saved && updating;
+    if (narrowed) {
+        hg_visible_region_get(port, saved);
+        hs_window_invalid_region_get(host_window, hg_region_pixman_get(updating));
+        hg_region_intersect(saved, updating, updating);
+        hg_visible_region_set(port, updating);
+    }
+    // What is to be drawn starts from the window's background, as exposed content does.
+    services.color_setup(window);
+    gm_2d_rect_type whole{};
+    wm_window_bounds_rect_get(slot, &whole);
+    gm_clip_push_set(&whole);
+    gm_2d_rect_clear(&whole);
+    gm_clip_pop();
     update_window_id = window;
     services.draw(window, true);
     update_window_id = -1;
+    // Drawing may have closed the window: its port is only put back while it is the same.
+    const wm_window_ptr after = wm_window_ptr_get_f(slot);
+    if (narrowed && hs_window_exists_f(host_window) && after && after->port == port) hg_visible_region_set(port, saved);
+    hg_region_dispose(saved);
+    hg_region_dispose(updating);
     if (hs_window_exists_f(host_window)) {
         hs_window_validate(host_window, nullptr);
         if (hs_window_hilited_f(host_window) && services.live_f(window)) services.invalid_items_touch(window);
@@ -422,6 +447,16 @@ void ev_event_handle_suspend(EventRecord*) {
 void ev_event_handle_resume(EventRecord*) {
     en_active_set(true);
     services.layer_maintain();
+}
+
+void ev_event_handle_wheel(EventRecord* event) {
+    int32_t host_window = 0;
+    if (hs_window_find_f(event->where, &host_window) != HS_IN_CONTENT) return;
+    const int32_t window = view_window_of_host(host_window);
+    if (window == -1) return;
+    bool horizontal = false;
+    const int16_t lines = he_wheel_lines_f(*event, &horizontal);
+    services.wheel(window, local_point(host_window, event->where), horizontal, lines, event->modifiers);
 }
 
 void ev_cursor_maintain(EventRecord* event) {

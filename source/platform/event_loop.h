@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "host/events/events.h"
 #include "platform/graphics_manager.h"
 
@@ -21,14 +22,10 @@ enum ev_button : int16_t { EV_BUTTON_LEFT = 0, EV_BUTTON_RIGHT = 1, EV_BUTTON_MI
 // Answers of a mouse-down handler.
 enum : int32_t { EV_MOUSE_HANDLED = 0, EV_MOUSE_CAPTURED = 1, EV_MOUSE_NOT_HANDLED = 2, EV_MOUSE_CLICK = 3 };
 
-constexpr int16_t EV_KIND_CONTROL_PANEL = 7;
-constexpr int16_t EV_KIND_FLOATING = 8;
-constexpr int16_t EV_LAYER_MODAL = 1;
-constexpr int16_t EV_LAYER_DOCUMENT = 32000;
-
 // What the loop asks of the view windows. Points are local to the window's content. The
-// view framework installs its own; the defaults know no window (nothing is live), take no
-// click or key and want no idle time.
+// view framework installs its own; the defaults know no window (nothing is live, no window
+// has a layer: -1, closing every window of a kind succeeds), take no click or key and want
+// no idle time.
 struct EV_VIEW_WINDOW_SERVICES {
     bool (*live_f)(int32_t window);
     int16_t (*kind_get_f)(int32_t window);
@@ -56,6 +53,9 @@ struct EV_VIEW_WINDOW_SERVICES {
     void (*invalid_items_touch)(int32_t window);
     void (*draw)(int32_t window, bool whole);
     void (*cursor_set)(int32_t window, gm_2d_point_type point, uint16_t modifiers, uint32_t when);
+    // A turn of the mouse wheel over the window: `lines` line steps (positive down or right)
+    // of its vertical or horizontal scroll bar (sc_scroll_lines).
+    void (*wheel)(int32_t window, gm_2d_point_type point, bool horizontal, int16_t lines, uint16_t modifiers);
     void (*idle)();
     int32_t (*idle_count_f)(); // visible windows that want idle time
     // Asks for layering upkeep (and menu enabling and a window-menu rebuild) next turn.
@@ -64,9 +64,7 @@ struct EV_VIEW_WINDOW_SERVICES {
     bool (*tab_dialog_key_f)(uint8_t character, uint16_t modifiers);
     void (*tab_reset_check)();
 };
-// Installs the view windows' services; a null member keeps the default.
-void ev_view_window_services_install(const EV_VIEW_WINDOW_SERVICES& services);
-void ev_view_window_services_reset();
+extern hk_hook_table<EV_VIEW_WINDOW_SERVICES> ev_view_window_services;
 
 // The view window outside the document layer that got the last click (it gets the keys);
 // -1 when the last click went to a document window.
@@ -76,6 +74,11 @@ extern int32_t focus_view_window_id;
 // idle time), dispatches it or gives idle time, then the upkeep. Returns whether an error is
 // on the stack; the modal flag is passed on to the dispatch.
 bool ev_event_handle_e(uint8_t modal);
+// One turn of a modal loop (a view window run modally): ev_event_handle_e(1) and the screen
+// presented; *idle_ticks counts the ticks since the last event (start it at 0). False when no
+// more input can come (a headless run whose script has ended) or a quit waits to be taken, so
+// the loop must end.
+bool ev_event_modal_turn_f(uint32_t* idle_ticks);
 // One turn of the program's loop: ev_event_handle_e(0), then the first recorded error is
 // shown (an alert, or a notice in the background) and the stack reset.
 void ev_event_loop_turn();
@@ -96,6 +99,8 @@ void ev_event_handle_key_down(EventRecord* event);
 void ev_event_handle_update(EventRecord* event);
 void ev_event_handle_activate(EventRecord* event);
 void ev_event_handle_suspend_resume(EventRecord* event);
+// A wheel turn goes to the view window under the mouse, whether or not it is in front.
+void ev_event_handle_wheel(EventRecord* event);
 void ev_event_handle_suspend(EventRecord* event);
 void ev_event_handle_resume(EventRecord* event);
 // The cursor for the point: the highlighted program window under it sets it, else the arrow.

@@ -2,7 +2,9 @@
 // event queue.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -20,7 +22,7 @@ constexpr int16_t RES_NOT_FOUND = -192;
 constexpr int16_t SMALL_ICON_SIZE = 16;
 int16_t last_cursor_id = -1;
 
-gm_2d_rect_type from_hs(const hs_rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+gm_2d_rect_type screen_from_hs(const hs_rect& r) { return {r.top, r.left, r.bottom, r.right}; }
 
 int32_t area_of(const gm_2d_rect_type& r) { return int32_t(r.bottom - r.top) * int32_t(r.right - r.left); }
 
@@ -72,7 +74,7 @@ void colour_icon_draw(Handle icon, const gm_2d_rect_type* rect) {
 void gm_screen_rect_get(gm_2d_rect_type* rect) {
     hs_rect r{};
     hs_screen_available_rect_get(&r);
-    if (rect) *rect = from_hs(r);
+    if (rect) *rect = screen_from_hs(r);
 }
 
 void gm_screen_size_whole_get(int16_t* width, int16_t* height) {
@@ -122,7 +124,7 @@ bool gm_screen_rect_largest_get_f(gm_2d_rect_type* out, const gm_2d_rect_type* w
     hs_rect whole{}, available{};
     hs_screen_rect_get(&whole);
     hs_screen_available_rect_get(&available);
-    const gm_screen_description main_screen{from_hs(whole), from_hs(available)};
+    const gm_screen_description main_screen{screen_from_hs(whole), screen_from_hs(available)};
     return gm_screen_rect_largest_among_f(&main_screen, 1, out, window_rect, allow_span);
 }
 
@@ -148,6 +150,35 @@ uint32_t gm_colors_available_current_get_f() { return colours_for(gm_screen_dept
 void gm_cursor_set(int16_t id, int16_t, int16_t) {
     if (id == last_cursor_id) return;
     last_cursor_id = id;
+    if (id == 0) {
+        hs_cursor_set(HS_CURSOR_ARROW);
+        return;
+    }
+    // A numbered cursor is one of the desktop's own or a PNG with its hot spot; a missing one
+    // leaves the cursor as it is.
+    const nlohmann::json* cursor = hr_resource_get("cursors", id);
+    if (!cursor || !cursor->is_object()) return;
+    if (cursor->contains("system")) {
+        static const std::pair<const char*, hs_cursor_kind> kinds[] = {
+            {"arrow", HS_CURSOR_ARROW}, {"ibeam", HS_CURSOR_IBEAM}, {"cross", HS_CURSOR_CROSS},
+            {"watch", HS_CURSOR_WATCH}, {"hand", HS_CURSOR_HAND}};
+        const std::string name = cursor->value("system", std::string());
+        for (const auto& [text, kind] : kinds)
+            if (name == text) hs_cursor_set(kind);
+        return;
+    }
+    const std::string file = cursor->value("file", std::string());
+    const nlohmann::json hot = cursor->value("hot", nlohmann::json::array());
+    // Only a file of the cursors folder itself.
+    if (file.empty() || std::filesystem::path(file).filename().string() != file || file == ".." ||
+        !hot.is_array() || hot.size() != 2 || !hot[0].is_number_integer() || !hot[1].is_number_integer())
+        return;
+    const std::string path = hr_resources_folder() + "/cursors/" + file;
+    int32_t width = 0, height = 0;
+    uint8_t* pixels = hg_png_load(path.c_str(), &width, &height);
+    if (!pixels) return;
+    hs_cursor_image_set_e(hs_surface{width, height, width * 4, pixels}, hs_point{hot[0].get<int16_t>(), hot[1].get<int16_t>()});
+    hg_png_free(pixels);
 }
 int16_t gm_cursor_id_get_f() { return last_cursor_id; }
 void gm_cursor_obscure() {}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "core/types.h"
 #include "platform/graphics_manager.h"
 
@@ -58,6 +59,7 @@ struct vic_scroll_info_type {
     int16_t orientation;    // SC_ORIENTATION_*
     void* scrolled_item;
     sc_control_type* control; // null when the scroll info has no bar
+    void* scroll_bar_item;    // the view item that shows the bar; null when none
 };
 #pragma pack(pop)
 
@@ -72,8 +74,7 @@ struct SC_SCROLL_HOOKS {
     // The item's width and height in pixels.
     void (*item_size_get)(void* item, int16_t* width, int16_t* height);
 };
-void sc_scroll_hooks_install(const SC_SCROLL_HOOKS& hooks);
-void sc_scroll_hooks_reset();
+extern hk_hook_table<SC_SCROLL_HOOKS> sc_scroll_hooks;
 
 // A scroll bar control in the bounds for the scroll info (which then holds it), showing its
 // value and range; null (error 2 of manager 12) for a null info or when out of memory.
@@ -90,6 +91,8 @@ void sc_scroll_max_set(vic_scroll_info_type* info, int32_t maximum);
 int16_t sc_control_part_find_f(const sc_control_type* control, gm_2d_point_type point);
 // The thumb's rectangle (empty when the range is empty).
 void sc_control_thumb_rect_get(const sc_control_type* control, gm_2d_rect_type* out);
+// The control value for a thumb whose leading edge lies at `position` along the bar (local).
+int16_t sc_control_value_at_f(const sc_control_type* control, int32_t position);
 // Draws the control in the current port.
 void sc_control_draw(const sc_control_type* control);
 // A click at a local point on the info's bar: nothing when the minimum equals the maximum;
@@ -97,6 +100,9 @@ void sc_control_draw(const sc_control_type* control);
 // thumb follows the mouse; the scrolled item scrolls while the button is held. Error 2 of
 // manager 12 without a control.
 void sc_scroll_click(vic_scroll_info_type* info, gm_2d_point_type point);
+// A turn of the mouse wheel: `lines` line steps, as that many clicks in the down (positive)
+// or up arrow; nothing without a control, when the minimum equals the maximum, or for 0.
+void sc_scroll_lines(vic_scroll_info_type* info, int32_t lines);
 // The scroll action: the value (control value + step) x scale goes to the scrolled item,
 // which scrolls; the thumb's step is 0. Nothing for part 0.
 void sc_scroll_action_proc_pas(sc_control_type* control, int16_t part);

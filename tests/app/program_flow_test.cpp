@@ -5,16 +5,26 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/environment.h"
 #include "app/file_command_hooks.h"
+#include "app/file_commands.h"
 #include "app/platform_start.h"
 #include "app/private_config_fixture.h"
-#include "app/file_commands.h"
-#include "app/file_dialogs.h"
+#include "app/window_menu.h"
+#include "classes/view_framework_reset.h"
+#include "classes/view_windows.h"
+#include "classes/window_save.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
+#include "core/platform_services.h"
+#include "dance/dance.h"
+#include "dance/dance_document.h"
+#include "dance/dancer.h"
+#include "dance/key_frame.h"
 #include "documents/preferences.h"
 #include "documents/resume_file.h"
 #include "file/file_formats.h"
@@ -23,8 +33,14 @@
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
 #include "platform/dialog.h"
+#include "platform/dialog_internal.h"
+#include "platform/dialog_script.h"
+#include "platform/event_loop.h"
+#include "platform/file_dialogs.h"
+#include "platform/standard_dialogs.h"
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "skeleton/human_skeleton.h"
 
 namespace {
 
@@ -34,6 +50,11 @@ protected:
         PrivateConfigTest::SetUp();
         setenv("ZV_HEADLESS", "1", 1);
         aps_platform_start({});
+        // The window slots, dialogs and view windows the start-up's window steps bring up.
+        ASSERT_FALSE(wm_initialize());
+        dm_initialize();
+        di_initialize();
+        in_startup_services.get().view_windows_initialize();
         en_enviroment_initialize();
         en_interaction_with_user_flag_set(true);
         dm_confirm_with_user_set(1);
@@ -45,11 +66,12 @@ protected:
     }
     void TearDown() override {
         PrivateConfigTest::TearDown();
+        ps_platform_services.reset();
         for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
             if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
-        fch_hooks_reset();
+        view_framework_reset();
+        fch_owner_hooks.reset();
         aeh_file_open_function_set(nullptr);
-        dc_document_hooks_reset();
         mni_menus_dispose_all();
         for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
             if (order != CT_COMMAND_TABLE) ct_command_table_directory_install(order, nullptr);
@@ -76,8 +98,8 @@ protected:
 // The file commands read the general preferences record the program keeps.
 TEST_F(ProgramFlow, FileCommandsReadTheGeneralPreferences) {
     FCH_GENERAL_PREFERENCES read{};
-    ASSERT_NE(fch_owners().general_preferences_get_f, nullptr);
-    EXPECT_FALSE(fch_owners().general_preferences_get_f(&read)) << "no preferences open yet";
+    ASSERT_NE(fch_owner_hooks.get().general_preferences_get_f, nullptr);
+    EXPECT_FALSE(fch_owner_hooks.get().general_preferences_get_f(&read)) << "no preferences open yet";
 
     ASSERT_FALSE(pf_preferences_initialize_e());
     DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
@@ -91,7 +113,7 @@ TEST_F(ProgramFlow, FileCommandsReadTheGeneralPreferences) {
     general->palette_edit_body = 0;
     general->control_panel_rect = {10, 20, 110, 320};
 
-    ASSERT_TRUE(fch_owners().general_preferences_get_f(&read));
+    ASSERT_TRUE(fch_owner_hooks.get().general_preferences_get_f(&read));
     EXPECT_EQ(read.close_animations_on_open_and_create, 1);
     EXPECT_EQ(read.stage, 0);
     EXPECT_EQ(read.timeline, 1);
@@ -104,24 +126,10 @@ TEST_F(ProgramFlow, FileCommandsReadTheGeneralPreferences) {
     EXPECT_EQ(read.control_panel_rect.right, 320);
 }
 
-// Scripted keys for the modal dialogs: lower-case letters and '.', then Return.
+// Answers the next modal dialog with the text and Return.
 void dialog_answer(const char* name) {
-    auto key = [](SDL_Scancode scancode, SDL_Keycode sym) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym;
-        hs_headless_event_push(e, 0);
-        e.type = SDL_KEYUP;
-        hs_headless_event_push(e, 0);
-    };
-    for (const char* c = name; *c; ++c) {
-        if (*c >= 'a' && *c <= 'z')
-            key(SDL_Scancode(SDL_SCANCODE_A + (*c - 'a')), SDL_Keycode(*c));
-        else if (*c == '.')
-            key(SDL_SCANCODE_PERIOD, SDLK_PERIOD);
-    }
-    key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    type(name);
+    return_key();
 }
 
 int32_t only_dance_f() {
@@ -130,7 +138,7 @@ int32_t only_dance_f() {
     return found;
 }
 
-std::string name_of(int32_t document) {
+std::string document_name_of(int32_t document) {
     char name[256];
     dc_document_name_get(document, name);
     return name;
@@ -149,12 +157,11 @@ TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
     FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
     fmd_default_location_set_f(&anchor);
     dialog_answer("steps.zva");
-    // Without view windows no document window is active, so the document commands' table is
-    // off in the command manager: their handlers are called on the dance directly.
+    // The handlers are called on the dance directly.
     EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, dance, CM_PHASE_RUN), 1);
     ASSERT_FALSE(em_error_occurred_f());
     ASSERT_TRUE(std::filesystem::exists(config / "steps.zva"));
-    EXPECT_EQ(name_of(dance), "steps.zva");
+    EXPECT_EQ(document_name_of(dance), "steps.zva");
 
     EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, dance, CM_PHASE_RUN), 1);
     EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT);
@@ -165,7 +172,7 @@ TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
     ASSERT_FALSE(em_error_occurred_f());
     int32_t reopened = only_dance_f();
     ASSERT_NE(reopened, DC_NO_DOCUMENT);
-    EXPECT_EQ(name_of(reopened), "steps.zva");
+    EXPECT_EQ(document_name_of(reopened), "steps.zva");
 
     // A changed general record is what the quit must keep.
     reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES))->tempo = 96.0f;
@@ -180,7 +187,143 @@ TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
     en_enviroment_default_files_open();
     int32_t resumed = only_dance_f();
     ASSERT_NE(resumed, DC_NO_DOCUMENT);
-    EXPECT_EQ(name_of(resumed), "steps.zva");
+    EXPECT_EQ(document_name_of(resumed), "steps.zva");
+}
+
+
+// The program is wired as the dance model's tests and the fuzzer wire it: a dance made on a
+// built-in figure, saved and opened again through the File menu finds its figure in the
+// built-in folder, and its saving stored the placements of its windows.
+TEST_F(ProgramFlow, ADanceOpenedThroughTheFileMenuHasTheDanceServices) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    int32_t dance = only_dance_f();
+    ASSERT_NE(dance, DC_NO_DOCUMENT);
+    ASSERT_TRUE(dn_dancer_add_by_name_f(dance, "Female")) << "a built-in figure by its name";
+    FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("wired.zva");
+    EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, dance, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, dance, CM_PHASE_RUN), 1);
+
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("wired.zva");
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_OPEN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    int32_t reopened = only_dance_f();
+    ASSERT_NE(reopened, DC_NO_DOCUMENT);
+    DT_DATA_HNDL dancer = dn_dancer_hndl_get_by_name_f(reopened, "Female");
+    ASSERT_TRUE(dancer);
+    FM_FILE_IDENTIFIER_TYPE figure{};
+    ASSERT_TRUE(ky_keyframe_skeleton_file_identifier_get_f(dancer, &figure));
+    EXPECT_EQ(dr_dancer_skeleton_get_f(dancer), hms_human_skeleton_get_by_file_identifier_f(&figure))
+        << "the figure comes from its file in the built-in folder";
+    EXPECT_TRUE(ws_document_windows_array_get_f(reopened, 0));
+    EXPECT_TRUE(ws_document_windows_array_get_f(reopened, DND_WINDOW_SAVE_ID_ALL));
+}
+
+// With a dance's window in front, the document commands of the File menu are enabled in the
+// running program, as they are once the window is made active by the layer upkeep.
+TEST_F(ProgramFlow, WithADancesWindowInFrontSaveSaveAsAndCloseAreEnabled) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    const auto file_menu_items_enabled = [] {
+        std::vector<bool> enabled;
+        cm_commands_enable_handle();
+        cm_commands_enable_handle_do();
+        for (int16_t command : {FC_COMMAND_SAVE, FC_COMMAND_SAVE_AS, FC_COMMAND_CLOSE}) {
+            int16_t menu = 0, item = 0;
+            EXPECT_TRUE(cm_command_menu_find_f(command, &menu, &item));
+            enabled.push_back(mn_item_enable_get_f(menu, item));
+        }
+        return enabled;
+    };
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    const int32_t dance = only_dance_f();
+    const int32_t front = vw_view_window_find_layer_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
+    ASSERT_NE(front, -1) << "the new dance has its windows";
+    EXPECT_EQ(vw_view_window_document_id_get_f(front), dance);
+    vw_view_window_layer_maintain_do();
+    EXPECT_TRUE(vw_view_window_active_get_f(front));
+    EXPECT_EQ(file_menu_items_enabled(), (std::vector<bool>{true, true, true}));
+
+    // Closing through the menu command closes the dance with its windows.
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_CLOSE), 1);
+    EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT);
+    EXPECT_EQ(vw_view_window_find_f(-1, -1, -2, 0), -1);
+    EXPECT_EQ(file_menu_items_enabled(), (std::vector<bool>{false, false, false}));
+}
+
+// A file given to the program that cannot be opened (from the command line or a drop; the
+// Open dialog uses the same opener) shows an alert naming the file and saying why.
+TEST_F(ProgramFlow, AFileThatFailsToOpenShowsAnAlertNamingIt) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    std::filesystem::create_directories(config / "folder.zva");
+    std::ofstream(config / "empty.zva").close();
+    std::ofstream(config / "damaged.zva") << std::string("\0\0\0\0\0\0\0\0\0\0garbage", 17);
+    struct open_case {
+        const char* name;
+        const char* shown; // a text the alert holds
+    };
+    const open_case cases[] = {
+        {"missing.zva", "there is no such file"},
+        {"folder.zva", "is a folder"},
+        {"empty.zva", "empty.zva"},
+        {"damaged.zva", "damaged.zva"},
+    };
+    for (const open_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm_alert_last_shown_reset();
+        he_open_documents_post({(config / c.name).string()});
+        return_key(); // the alert's answer
+        for (int turn = 0; turn < 4 && dm_alert_last_shown_f() == 0; ++turn) ev_event_loop_turn();
+        const int16_t alert = dm_alert_last_shown_f();
+        ASSERT_TRUE(alert == DI_ERROR_ALERT || alert == DI_ERROR_ACTION_ALERT) << alert;
+        const std::string shown = dm_parameters_substituted_f("^0 ^1 ^2");
+        EXPECT_NE(shown.find(c.name), std::string::npos) << shown;
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        EXPECT_FALSE(em_error_occurred_f());
+        he_events_flush(HE_EVERY_EVENT, 0);
+    }
+    // The log says which files failed.
+    std::ifstream log(em_log_path_get_f());
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("Could not open " + (config / "damaged.zva").string()), std::string::npos);
+}
+
+// A new dance is listed in the Window menu by its windows, and Close All closes it, asking
+// about its changes first.
+TEST_F(ProgramFlow, ANewDanceIsListedInTheWindowMenuAndClosedByCloseAll) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    const int32_t dance = only_dance_f();
+    ASSERT_NE(dance, DC_NO_DOCUMENT);
+    cm_commands_enable_handle_do();
+    mn_window_menu_build_do();
+    ASSERT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIRST_WINDOW_ITEM);
+    char text[256];
+    mn_item_string_get(WDM_MENU, WDM_FIRST_WINDOW_ITEM, text);
+    EXPECT_EQ(text, document_name_of(dance));
+    EXPECT_TRUE(cm_command_enable_get_f(FC_COMMAND_CLOSE_ALL));
+
+    dc_document_changed_set(dance);
+    dm_alert_last_shown_reset();
+    return_key(); // close every dance
+    escape_key(); // the save question: cancel
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_CLOSE_ALL), 1);
+    EXPECT_TRUE(dm_alert_last_shown_f() == 602 || dm_alert_last_shown_f() == 603);
+    EXPECT_EQ(only_dance_f(), dance) << "the user cancelled";
+
+    dc_document_changed_clear(dance);
+    return_key();
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_CLOSE_ALL), 1);
+    EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT);
+    cm_commands_enable_handle_do();
+    mn_window_menu_build_do();
+    EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS);
+    EXPECT_FALSE(cm_command_enable_get_f(FC_COMMAND_CLOSE_ALL));
 }
 
 } // namespace

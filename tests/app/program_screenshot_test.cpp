@@ -11,6 +11,7 @@
 
 #include "app/file_command_hooks.h"
 #include "app/platform_start.h"
+#include "classes/view_framework_reset.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "documents/document.h"
@@ -91,11 +92,11 @@ void screenshot_take() {
     const int h = (title.left + title.right) / 2;
     const int item_v = HS_MENU_BAR_HEIGHT + (first.top + first.bottom) / 2;
     probe() = gm_2d_point_type{int16_t(item_v), int16_t(title.left + 4)};
+    // A click on the title opens the menu; a click far from it closes it without running a command.
     sdl_mouse(SDL_MOUSEBUTTONDOWN, h, 10);
-    sdl_mouse(SDL_MOUSEMOTION, title.left + 30, item_v);
-    // Released over the open menu's title: the menu closes without running a command.
-    sdl_mouse(SDL_MOUSEMOTION, h, 10);
     sdl_mouse(SDL_MOUSEBUTTONUP, h, 10);
+    sdl_mouse(SDL_MOUSEBUTTONDOWN, screen().right - 20, screen().bottom / 2);
+    sdl_mouse(SDL_MOUSEBUTTONUP, screen().right - 20, screen().bottom / 2);
     EventRecord down{};
     bool found = false;
     for (int i = 0; i < 100 && !found; ++i) found = he_event_next_wait_f(HE_M_DOWN_MASK, &down, 1, nullptr);
@@ -107,9 +108,9 @@ void screenshot_take() {
         if (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
     for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
         if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
-    fch_hooks_reset();
+    view_framework_reset();
+    fch_owner_hooks.reset();
     aeh_file_open_function_set(nullptr);
-    dc_document_hooks_reset();
     mni_menus_dispose_all();
     for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
         if (order != CT_COMMAND_TABLE) ct_command_table_directory_install(order, nullptr);

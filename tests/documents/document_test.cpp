@@ -208,27 +208,27 @@ protected:
         ASSERT_EQ(hf_path_to_folder(folder_, volume_, directory_), 0);
         VWH_WINDOW_REGISTRY_HOOKS registry{};
         registry.find_layer_f = find_window;
-        vwh_window_registry_hooks_install(registry);
-        dc_document_hooks_install({broadcast, window_document, window_kind, window_title_set, window_dispose,
+        vwh_window_registry_hooks.install(registry);
+        dc_document_hooks.install({broadcast, window_document, window_kind, window_title_set, window_dispose,
                                    document_select, auto_add, resume_add, resume_save, save_file_name});
         PS_PLATFORM_SERVICES services{};
         services.error_display = error_display;
         services.alert_error_message = alert_text;
         services.save_changes_alert_do = save_changes_alert;
-        ps_platform_services_install(services);
+        ps_platform_services.install(services);
         MNH_MENU_HOOKS menus{};
         menus.item_string_set = item_string_set;
-        mnh_menu_hooks_install(menus);
+        mnh_menu_hooks.install(menus);
     }
     void TearDown() override {
         hm_allocation_fail_after(0);
         for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
             while (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
         dc_function_table_install(DC_KIND_JOB, nullptr);
-        dc_document_hooks_reset();
-        vwh_window_registry_hooks_reset();
-        ps_platform_services_reset();
-        mnh_menu_hooks_reset();
+        dc_document_hooks.reset();
+        vwh_window_registry_hooks.reset();
+        ps_platform_services.reset();
+        mnh_menu_hooks.reset();
         em_error_reset();
         fs::remove_all(folder_);
     }

@@ -392,8 +392,6 @@ TEST_F(OrderedArray, SelectionDuplicateCopiesFromRealStartToRealEndInclusive) {
     EXPECT_EQ(dt_data_element_count_get_f(none), 0);
 }
 
-} // namespace
-
 // Records the ordered-array functions know to be in order take short cuts (halved lookups, no
 // commit walk, shifts from a found slot). Every operation is run on two equal records, one of
 // which is made to forget its order each time, so it always takes the long way: both must stay
@@ -465,3 +463,5 @@ TEST_F(OrderedArray, ShortCutsInOrderedRecordsChangeNothing) {
     }
     EXPECT_GT(short_cuts, 1000) << "the records were seldom known in order";
 }
+
+} // namespace

@@ -12,7 +12,6 @@
 #include "core/memory_manager.h"
 #include "dance/dance.h"
 #include "dance/dance_document.h"
-#include "dance/dance_services.h"
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
@@ -38,7 +37,6 @@
 #include "skeleton/joint_selection.h"
 #include "skeleton/joint_values.h"
 #include "skeleton/skeleton.h"
-#include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_file.h"
 #include "snap/snap.h"
 #include "snap/snap_records.h"
@@ -1241,36 +1239,18 @@ std::string sequence_class::run(int32_t steps) {
 void edit_sequence_set_up(const std::string& folder) {
     save_folder = folder;
     dnd_dance_document_initialize();
-    // The figure files the dance model reaches through its services, as the program wires them.
-    DSV_DANCE_SERVICES_TYPE figures{};
-    figures.human_skeleton_file_load = hms_human_skeleton_get_by_file_identifier_f;
-    figures.skeleton_file_load = sdc_skeleton_get_by_file_identifier_f;
-    figures.human_skeleton_file_search = hms_human_skeleton_file_search_f;
-    figures.human_skeleton_file_match = [](DT_DATA_HNDL skeleton, const FM_FILE_IDENTIFIER_TYPE* file) {
-        return hms_human_skeleton_file_skeleton_match_f(skeleton, file);
-    };
-    figures.human_skeleton_file_by_name = [](const char* name, FM_FILE_IDENTIFIER_TYPE* out) {
-        return hms_human_skeleton_file_identifier_get_given_name_f(out, name);
-    };
-    figures.skeletons_hierarchy_equal = skc_skeletons_heiarchy_equal_f;
-    figures.human_skeleton_joint_maps_unify = [](DT_DATA_HNDL skeleton) { hms_human_skeleton_joint_maps_unify_f(skeleton); };
-    figures.skeleton_documents_unused_purge = sdc_skeleton_documents_unused_purge;
-    dsv_dance_services_set(&figures);
-    DC_DOCUMENT_HOOKS hooks = dc_document_hooks_get();
+    DC_DOCUMENT_HOOKS hooks{};
     hooks.window_document_id_get_f = [](int32_t window) {
         return window == SEQUENCE_WINDOW ? window_document : DC_NO_DOCUMENT;
     };
-    dc_document_hooks_install(hooks);
+    dc_document_hooks.install(hooks);
     // The human figure is loaded once, as the program does at start.
     hms_human_skeleton_get_f();
     sdc_skeleton_documents_unused_purge();
     em_error_reset();
 }
 
-void edit_sequence_tear_down() {
-    dc_document_hooks_reset();
-    dsv_dance_services_set(nullptr);
-}
+void edit_sequence_tear_down() { dc_document_hooks.reset(); }
 
 std::string edit_sequence_run(choices_class& choices, int32_t steps, std::vector<std::string>* log) {
     const int32_t live = hm_live_handle_count();

@@ -1,5 +1,6 @@
 // The platform fixture with the window slots and dialogs up and view windows standing in for
-// the view framework: live windows by id with their kind and layer, the calls the event loop made on them, the registry's
+// the view framework: live windows by id with their kind and layer (a wheel turn scrolls
+// wheel_scrolled()), the calls the event loop made on them, the registry's
 // front-to-back search, and the error display and save-changes question counted.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include "core/window_registry_hooks.h"
 #include "platform/dialog.h"
 #include "platform/event_loop.h"
+#include "platform/scroll_bar.h"
 #include "platform/window.h"
 #include "platform_fixture.h"
 
@@ -19,7 +21,7 @@ class EventLoopTest : public PlatformTest {
 protected:
     struct view {
         int16_t kind = 1;
-        int16_t layer = EV_LAYER_DOCUMENT;
+        int16_t layer = VW_LAYER_DOCUMENT;
         bool resizable = true;
         bool takes_keys = false;
         int16_t slot = -1;
@@ -36,6 +38,7 @@ protected:
         save_answer() = 2;
         fail_in() = "";
         probe_redraw_interrupt() = false;
+        wheel_scrolled() = nullptr;
         en_active_set(true);
         EV_VIEW_WINDOW_SERVICES s{};
         s.live_f = [](int32_t w) { return views().count(w) > 0; };
@@ -76,9 +79,13 @@ protected:
             fail("draw");
             if (probe_redraw_interrupt()) log(ev_user_event_available_f() ? "interrupted" : "not interrupted", w);
         };
+        s.wheel = [](int32_t w, gm_2d_point_type, bool horizontal, int16_t lines, uint16_t) {
+            log(horizontal ? "wheel across" : "wheel", w);
+            if (wheel_scrolled() && !horizontal) sc_scroll_lines(wheel_scrolled(), lines);
+        };
         s.idle = [] { fail("idle"); };
         s.layer_maintain = [] { fail("layer"); };
-        ev_view_window_services_install(s);
+        ev_view_window_services.install(s);
         VWH_WINDOW_REGISTRY_HOOKS r{};
         r.find_layer_f = [](int32_t, int16_t, int32_t, uint8_t, int16_t layer) {
             for (int16_t slot = wm_window_next_get_f(-1); slot != -1; slot = wm_window_next_get_f(slot)) {
@@ -87,19 +94,20 @@ protected:
             }
             return int32_t(-1);
         };
-        vwh_window_registry_hooks_install(r);
+        vwh_window_registry_hooks.install(r);
         PS_PLATFORM_SERVICES p{};
         p.error_display = [] { ++displays(); };
         p.save_changes_alert_do = [](const char*, const char*, bool) {
             ++save_questions();
             return save_answer();
         };
-        ps_platform_services_install(p);
+        ps_platform_services.install(p);
     }
     void TearDown() override {
-        ev_view_window_services_reset();
-        vwh_window_registry_hooks_reset();
-        ps_platform_services_reset();
+        ev_view_window_services.reset();
+        focus_view_window_id = -1;
+        vwh_window_registry_hooks.reset();
+        ps_platform_services.reset();
         en_active_set(true);
         dm_cleanup();
         wm_cleanup();
@@ -125,6 +133,11 @@ protected:
     static int16_t& save_answer() {
         static int16_t a = 2;
         return a;
+    }
+    // The scroll info the windows' wheel turns scroll (null: none).
+    static vic_scroll_info_type*& wheel_scrolled() {
+        static vic_scroll_info_type* info = nullptr;
+        return info;
     }
     // Whether drawing asks if a user event should stop it (logged as "interrupted").
     static bool& probe_redraw_interrupt() {
