@@ -163,6 +163,9 @@ TEST_F(MirrorTest, WholeDanceAndMissingRoot) {
     em_error_reset();
     EXPECT_TRUE(mir_mirror_dance_e(-5, selection, 0, settings_, false));
     em_error_reset();
+    // The undo data holds a copy of the selection, left to this generic document to dispose.
+    EXPECT_NE(dc_document_undo_data_get_f(document_), selection);
+    dt_data_dispose(dc_document_undo_data_get_f(document_));
     dc_document_undo_data_set(document_, nullptr);
     dn_dance_selection_dispose(selection);
 }
