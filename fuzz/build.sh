@@ -4,9 +4,10 @@
 # Run with a working corpus in build/ so the seeds stay as generated, e.g.
 #   build/fuzz/record_reader_fuzz build/fuzz/records fuzz/corpus/records -max_total_time=300
 #   build/fuzz/document_open_fuzz build/fuzz/documents fuzz/corpus/documents -max_total_time=300
-#   build/fuzz/edit_sequence_fuzz build/fuzz/edits -max_total_time=3600
+#   TMPDIR=/dev/shm build/fuzz/edit_sequence_fuzz build/fuzz/edits -len_control=0 -max_total_time=3600
 # (the edit-sequence fuzzer takes its choices from the input and needs no seeds: any bytes make
-# a dance and a sequence of edits).
+# a dance and a sequence of edits, the longer the input the longer the sequence, hence
+# -len_control=0; it saves the dance after every sequence, into a folder under TMPDIR).
 # (add -fork=3 -ignore_crashes=1 -artifact_prefix=build/fuzz/crashes/ to keep going past crashes;
 # UBSAN_OPTIONS=print_stacktrace=1 shows where undefined behaviour happened).
 set -euo pipefail
@@ -30,15 +31,30 @@ done
 # The edit-sequence tester is the edit tests' own engine, built here as it is.
 document_sources+=(tests/edit_motion/edit_sequence.cpp)
 
-# Every source is compiled once, in parallel, into an object of its own (2 at a time: the
-# machine is shared).
+# Every source is compiled into an object of its own, 2 at a time (the machine is shared). An
+# object is made again when its source or any header it included (its .d file lists them) is
+# newer than it, or gone.
+compile_one() {
+  local src="${@: -2:1}" o="${@: -1}"
+  local d="${o%.o}.d"
+  set -- "${@:1:$#-2}"
+  if [ -f "$o" ] && [ -f "$d" ]; then
+    local dep fresh=1
+    for dep in $(sed -e 's/^[^:]*://' -e 's/\\$//' "$d"); do
+      if [ ! -e "$dep" ] || [ "$dep" -nt "$o" ]; then fresh=0; break; fi
+    done
+    [ "$fresh" = 1 ] && return 0
+  fi
+  clang++ "$@" -MMD -MF "$d" -c "$src" -o "$o"
+}
+export -f compile_one
 objects=()
 for src in "${document_sources[@]}"; do
   objects+=("$out/objects/$(echo "${src%.cpp}" | tr / _).o")
 done
-printf '%s\n' "${document_sources[@]}" | xargs -P 2 -I{} sh -c \
-  'o="'"$out"'/objects/$(echo "$(dirname {})/$(basename {} .cpp)" | tr / _).o"; [ "$o" -nt "{}" ] || clang++ "$@" -c "{}" -o "$o"' \
-  _ "${flags[@]}" "${sanitizers[@]}"
+for i in "${!document_sources[@]}"; do
+  printf '%s\n%s\n' "${document_sources[$i]}" "${objects[$i]}"
+done | xargs -d '\n' -n 2 -P 2 bash -c 'compile_one "$@"' _ "${flags[@]}" "${sanitizers[@]}"
 record_objects=()
 for src in "${record_sources[@]}"; do
   record_objects+=("$out/objects/$(echo "${src%.cpp}" | tr / _).o")

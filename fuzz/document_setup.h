@@ -27,8 +27,9 @@
 #include "skeleton/skeleton_file.h"
 
 inline std::string fuzz_documents_start() {
-    char pattern[] = "/tmp/zv-fuzz-documents-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
+    // Under TMPDIR when set: long runs save often, and a folder in memory spares the disk.
+    std::string pattern = (std::filesystem::temp_directory_path() / "zv-fuzz-documents-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
     const std::string folder = pattern;
     setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);

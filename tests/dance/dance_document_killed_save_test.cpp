@@ -130,7 +130,7 @@ TEST_F(KilledSaves, TheFileIsAlwaysOneWholeVersionAndTheTemporaryGoesLater) {
     // The new version: the same dance changed throughout, saved once without a kill.
     dance_fill(12, 4000, 45);
     dc_document_changed_set(dance_);
-    const std::chrono::microseconds whole = save_in_child(std::chrono::microseconds(-1));
+    std::chrono::microseconds whole = save_in_child(std::chrono::microseconds(-1));
     const std::string new_version = bytes_of("Large.zva");
     ASSERT_NE(new_version, old_version);
     EXPECT_EQ(temporaries(), 0);
@@ -144,6 +144,13 @@ TEST_F(KilledSaves, TheFileIsAlwaysOneWholeVersionAndTheTemporaryGoesLater) {
     std::mt19937 random(34);
     int olds = 0, news = 0, left = 0;
     for (int k = 0; k < kills; ++k) {
+        // A save's time changes with the machine's load: it is measured again now and then, so
+        // that the kills keep reaching the save's end (the rename) as well as its middle.
+        if (k % 25 == 24) {
+            std::ofstream(folder_ + "/Large.zva", std::ios::binary | std::ios::trunc) << old_version;
+            whole = save_in_child(std::chrono::microseconds(-1));
+            ASSERT_EQ(bytes_of("Large.zva"), new_version);
+        }
         std::ofstream(folder_ + "/Large.zva", std::ios::binary | std::ios::trunc) << old_version;
         const auto delay = std::chrono::microseconds(random() % (whole.count() + whole.count() / 5 + 1));
         save_in_child(delay);

@@ -878,7 +878,11 @@ step_kind sequence_class::dancer_import_step() {
 }
 
 step_kind sequence_class::dancer_delete_step() {
-    if (dancers() == 0) return STEP_CLEARS_UNDO;
+    // Without a dancer the command is disabled: nothing happens, the last step stays undoable.
+    if (dancers() == 0) {
+        text_ << "delete dancer (none)";
+        return STEP_UNDOABLE;
+    }
     const int32_t id = dr_dancer_id_get_f(dn_dancer_hndl_indexed_get_f(document_, c_.below_f(dancers())));
     text_ << "delete dancer d" << id;
     arm();
