@@ -186,6 +186,10 @@ TEST_F(HostTemporary, TheFileIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
 // A mount table of our own: "/" and folders under the test's root mounted as volumes.
 class HostMounts : public HostTemporary {
 protected:
+    void SetUp() override {
+        HostTemporary::SetUp();
+        hf_caches_clear(); // a new run that has not looked at the system's mounts yet
+    }
     void TearDown() override {
         hf_mount_table_source_set("");
         hf_caches_clear();
