@@ -173,7 +173,9 @@ TEST_F(DirectoryComboBox, HiddenFilesAndOtherFormatsStayOutAndTextRowsHoldNoFile
 }
 
 TEST_F(DirectoryComboBox, AVolumeListFollowsMountsAtIdleTimeAndAtActivation) {
-    ut_utility_hooks.install({.ticks_get = [] { return hs_ticks_f(); }});
+    UT_UTILITY_HOOKS headless_clock{};
+    headless_clock.ticks_get = [] { return hs_ticks_f(); };
+    ut_utility_hooks.install(headless_clock);
     mount({"usb"});
     combo_->volumes_add_f();
     EXPECT_EQ(combo_->volume_count_get_f(), 2);

@@ -212,10 +212,11 @@ TEST_F(DrawnMenus, AWideAxisItemShowsItsTextAndASquareOneDoesNot) {
         int text = 0;
         for (int v = 0; v < 30; ++v)
             for (int h = 31; h < width; ++h) text += where.at(h, v) != WHITE_PIXEL;
-        if (width == 30)
+        if (width == 30) {
             EXPECT_EQ(text, 0);
-        else
+        } else {
             EXPECT_GT(text, 20) << "the text stands right of the picture";
+        }
         twist->dispose();
     }
 }
