@@ -12,6 +12,7 @@
 #include "file/folders.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint_data.h"
+#include "skeleton/skeleton_convert.h"
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_joint_ranges.h"
 
@@ -195,6 +196,7 @@ SK_SKELETON_HNDL hfg_human_skeleton_build_f(float height, bool female) {
     }
     sk_skeleton_hndl_edit_end_f(skeleton);
     roles_set(skeleton);
+    skc_add_selections(skeleton);
     sk_skeleton_contours_add_e(skeleton);
     sk_skeleton_outlines_add_e(skeleton);
     sk_skeleton_floating_point_objects_remove(skeleton);

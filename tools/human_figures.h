@@ -8,8 +8,9 @@
 
 #include "skeleton/skeleton.h"
 
-// A finished human skeleton of the given height in metres, with model creator 'MALE'. The
-// female build narrows the shoulders and widens the hips. Null on failure.
+// A finished human skeleton of the given height in metres, with model creator 'MALE', its
+// parts' contours and outlines and the eight default named selections. The female build
+// narrows the shoulders and widens the hips. Null on failure.
 SK_SKELETON_HNDL hfg_human_skeleton_build_f(float height, bool female);
 // Writes the three files into `parent`/<string 15030>/, creating that folder, replacing what
 // was there; the application identifier is pointed into `parent` while writing and restored.

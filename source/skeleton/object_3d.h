@@ -1,7 +1,8 @@
 // Part objects: the body geometry hanging on one joint. A part is a directory record of seven
 // children reached by position: geoms, float points, unit points (2.14 relative to the
 // skeleton's size), contour points and geoms, outline points and geoms. Indices are not
-// checked: callers keep geom numbers and point counts within the arrays.
+// checked: callers keep geom numbers and point counts within the arrays; only the slicing,
+// which reads parts as files give them, checks every geom against its points.
 #pragma once
 
 #include <cstddef>
@@ -170,3 +171,20 @@ void o3_object_points_rotate(O3_OBJECT_UNIT_POINTS_HNDL points, const uq_quatern
 // Unit bounds and points from the float ones divided by scale; "Internal Error" (1, 1) and
 // nothing changed when either point array is missing. Unit count must equal float count.
 void o3_object_unitize(O3_OBJECT_3D_HNDL part, double scale);
+
+// Slicing into contours and outline (unit coordinates; spacings sx, sy, sz set how densely
+// a part is cut along each axis: the larger, the fewer the cuts). Not reentrant. ---------------
+// As o3_object_geom_to_contours_given_count with count 0.
+void o3_object_geom_to_contours(int16_t sx, int16_t sy, int16_t sz, char axis_code, O3_OBJECT_3D_HNDL part);
+// Replaces the contours by count + 1 parallel cuts across the axis of the code (0..5), the
+// first half a step above the box's minimum (count 0: 1 to 10 from the spacing and the box's
+// proportions). A box flat on any axis, or another code, leaves no contours; cuts beyond the
+// 16-bit range are not made. Memory errors stop it with what was made.
+void o3_object_geom_to_contours_given_count(int16_t sx, int16_t sy, int16_t sz, char axis_code,
+                                            O3_OBJECT_3D_HNDL part, int32_t count);
+// Replaces the contours by the one cut through `offset` across the code's axis.
+void o3_object_geom_to_one_contour_given_offset(int16_t sx, int16_t sy, int16_t sz, char axis_code,
+                                                O3_OBJECT_3D_HNDL part, const UN_COORD3* offset);
+// Adds to the outline the cuts through the middle of the box across x, y and z, each pass's
+// polylines joined and cleaned; the outline is not emptied first.
+void o3_object_geom_to_outline(int16_t sx, int16_t sy, int16_t sz, O3_OBJECT_3D_HNDL part);

@@ -69,14 +69,6 @@ template <class F> void each_part(SK_SKELETON_HNDL skeleton, F f) {
             if (!f(j, part)) return;
 }
 
-// The three slicing spacings: the reset extents in 2.14 of the maximum height.
-void spacings_get(SK_SKELETON_HNDL skeleton, int16_t s[3]) {
-    const SK_SKELETON_INFO_TYPE* info = sk_info_get_f(skeleton);
-    const float extents[3] = {info ? info->reset_width : 0, info ? info->reset_height : 0, info ? info->reset_depth : 0};
-    float max_height = info ? info->max_height : 0;
-    for (int i = 0; i < 3; ++i) s[i] = sk_fixed_truncate_f(extents[i] / max_height * 16384.0f);
-}
-
 // A box of six four-cornered faces with half-sizes hx, hy, hz; false when it could not be made.
 bool placeholder_box_add(O3_OBJECT_3D_HNDL part, float hx, float hy, float hz) {
     static constexpr int8_t faces[6][4][3] = {
@@ -133,6 +125,13 @@ SK_JOINT_TYPE* sk_joint_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
 }
 
 void sk_skeleton_damaged_report() { em_error_report(1, EM_MANAGER_SKELETON); }
+
+void sk_skeleton_spacings_get(SK_SKELETON_HNDL skeleton, int16_t s[3]) {
+    const SK_SKELETON_INFO_TYPE* info = sk_info_get_f(skeleton);
+    const float extents[3] = {info ? info->reset_width : 0, info ? info->reset_height : 0, info ? info->reset_depth : 0};
+    float max_height = info ? info->max_height : 0;
+    for (int i = 0; i < 3; ++i) s[i] = sk_fixed_truncate_f(extents[i] / max_height * 16384.0f);
+}
 
 int16_t sk_fixed_truncate_f(double value) {
     if (!std::isfinite(value) || value >= 2147483648.0 || value < -2147483648.0) return 0;
@@ -535,9 +534,9 @@ bool sk_skeleton_joint_axis_equal_f(SK_SKELETON_HNDL a, SK_SKELETON_HNDL b) {
 
 bool sk_skeleton_contours_add_e(SK_SKELETON_HNDL skeleton) {
     int16_t s[3];
-    spacings_get(skeleton, s);
+    sk_skeleton_spacings_get(skeleton, s);
     each_part(skeleton, [&](int16_t j, O3_OBJECT_3D_HNDL part) {
-        sk_skeleton_services_get_f()->part_contours_add(s[0], s[1], s[2], skj_joint_axis_get_f(skeleton, j), part);
+        o3_object_geom_to_contours(s[0], s[1], s[2], skj_joint_axis_get_f(skeleton, j), part);
         return !em_error_occurred_f();
     });
     return em_error_occurred_f();
@@ -545,9 +544,9 @@ bool sk_skeleton_contours_add_e(SK_SKELETON_HNDL skeleton) {
 
 bool sk_skeleton_outlines_add_e(SK_SKELETON_HNDL skeleton) {
     int16_t s[3];
-    spacings_get(skeleton, s);
+    sk_skeleton_spacings_get(skeleton, s);
     each_part(skeleton, [&](int16_t, O3_OBJECT_3D_HNDL part) {
-        sk_skeleton_services_get_f()->part_outline_add(s[0], s[1], s[2], part);
+        o3_object_geom_to_outline(s[0], s[1], s[2], part);
         return !em_error_occurred_f();
     });
     return em_error_occurred_f();

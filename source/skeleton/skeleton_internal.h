@@ -17,6 +17,9 @@ DT_DATA_HNDL sk_object_directory_get_f(SK_SKELETON_HNDL skeleton);
 SK_JOINT_TYPE* sk_joint_get_f(SK_SKELETON_HNDL skeleton, int16_t joint);
 // Records "The skeleton is damaged" (manager 13, code 1).
 void sk_skeleton_damaged_report();
+// The slicing spacings of the skeleton's parts: its reset width, height and depth in 2.14 of
+// its maximum height (0 where that height gives none).
+void sk_skeleton_spacings_get(SK_SKELETON_HNDL skeleton, int16_t s[3]);
 
 // The low 16 bits of value truncated toward zero, as the 2.14 arithmetic keeps them; 0 for a
 // value no 32-bit integer holds.

@@ -1,9 +1,12 @@
 #include "skeleton/skeleton_quick_draw.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "core/error_manager.h"
+#include "skeleton/joint_data.h"
+#include "skeleton/object_3d_deform.h"
 #include "skeleton/skeleton.h"
 
 namespace {
@@ -54,6 +57,25 @@ void partless_extents(const UN_COORD3 sticks[2], UN_COORD3 corners[8]) {
     for (int i = 0; i < 8; ++i) corners[i] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
 }
 
+// A joint of a deformed range has its geometry in its base joint's part, bent band by band:
+// the whole part's points sit in the base joint's slots (points of no band included), so that
+// the bending writes each point at its own index inside them; the other joints of the range
+// have none. A joint whose band is missing keeps its own part.
+void deformed_range_enter(SK_SKELETON_HNDL skeleton, int16_t joint, SKQ_JOINT_INFO_TYPE* entry) {
+    int16_t base = NONE;
+    if (!skj_skeleton_joint_data_get_f(skeleton, joint, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, &base, sizeof base) ||
+        base == NONE)
+        return;
+    const O3_OBJECT_3D_HNDL base_part = skj_joint_object_3d_get_f(skeleton, base);
+    const int16_t distance = static_cast<int16_t>(std::abs(joint - base));
+    DT_DATA_HNDL band = odf_object_deform_hndl_get_f(base_part, distance);
+    if (!band || dt_data_id_get_f(band) != joint) band = odf_object_deform_hndl_get_by_id_f(base_part, joint);
+    if (!band) return;
+    entry->surfaces_base_joint_id = base;
+    entry->transforms_index = distance;
+    entry->number_of_points[SKQ_STYLE_GEOMETRY] = joint == base ? unit_points_count(base_part) : 0;
+}
+
 struct Gather {
     SKQ_QUICK_DRAW_HNDL cache;
     int16_t root;
@@ -93,6 +115,7 @@ boolean gather_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, vo
         part_points(part, style, &available);
         entry.number_of_points[style] = available > 0 ? available : 0;
     }
+    deformed_range_enter(skeleton, joint, &entry);
     SKQ_SKELETON_QUICK_DRAW_TYPE* c = cache_of(g.cache);
     for (int16_t style = 0; style < SKQ_STYLE_COUNT; ++style) {
         entry.start_point_index[style] = c->number_of_points[style];
@@ -104,12 +127,20 @@ boolean gather_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, vo
 // Walks the entries with their pushes, offsets, orientations and pops; `visit(entry, index)`
 // runs with the entry's joint frame on top of the stack. The stack depth is restored after. An
 // entry left from before the skeleton lost joints takes no orientation.
-template <class Visit>
+// `claim(entry, index)` may take over a run of entries from the one at hand, applying their
+// pushes, transforms and pops itself: it answers how many it took (0: none).
+constexpr auto claim_none = [](const SKQ_JOINT_INFO_TYPE&, int32_t) { return int32_t{0}; };
+template <class Visit, class Claim = decltype(claim_none)>
 void entries_walk(SK_SKELETON_HNDL skeleton, const SKQ_JOINT_INFO_TYPE* entries, int32_t count,
-                  const uq_quaternion* orientations, const uq_quaternion& root_orientation, Visit visit) {
+                  const uq_quaternion* orientations, const uq_quaternion& root_orientation, Visit visit,
+                  Claim claim = claim_none) {
     const int16_t depth = um_top_of_stack_get_f();
     const int16_t root = sk_skeleton_root_joint_get_f(skeleton), joints = skj_joint_count_get_f(skeleton);
     for (int32_t i = 0; i < count; ++i) {
+        if (const int32_t taken = claim(entries[i], i); taken > 0) {
+            i += taken - 1;
+            continue;
+        }
         const SKQ_JOINT_INFO_TYPE& e = entries[i];
         if (e.push) um_push();
         um_translate(e.unit_offset.x, e.unit_offset.y, e.unit_offset.z);
@@ -132,6 +163,9 @@ struct FloorCandidate {
 
 // Boxes kept by the floor search between calls, so that measuring every frame allocates nothing.
 std::vector<FloorCandidate> floor_candidates;
+// A pose with the root's orientation turned, for bending a range that holds the root; kept
+// between calls.
+std::vector<uq_quaternion> turned_pose;
 
 } // namespace
 
@@ -193,6 +227,36 @@ int32_t skq_skeleton_quick_points_calc_f(SK_SKELETON_HNDL skeleton, const SKQ_JO
         sk_skeleton_root_orientation_calc(skeleton, &orientations[root], turn * (360.0f / 65536.0f), &turned);
     int32_t written = 0;
     static constexpr UN_COORD3 pivot[1] = {{0, 0, 0}};
+    // The geometry of a deformed range is bent in one go at its base joint, which holds the slots
+    // of the whole part; a range whose entries or part changed since the cache was built is drawn
+    // unbent.
+    const int16_t joint_count = skj_joint_count_get_f(skeleton);
+    auto bend = [&](const SKQ_JOINT_INFO_TYPE& e, int32_t i) -> int32_t {
+        if (quick_style != SKQ_STYLE_GEOMETRY || e.surfaces_base_joint_id != e.id ||
+            !jts_joint_selection_get_f(joints, e.id))
+            return 0;
+        const O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton, e.id);
+        const int32_t lists = odf_object_deform_joint_count_get_f(part);
+        if (lists <= 0 || lists > count - i || unit_points_count(part) != e.number_of_points[SKQ_STYLE_GEOMETRY])
+            return 0;
+        bool holds_root = false;
+        for (int32_t k = 0; k < lists; ++k) {
+            const SKQ_JOINT_INFO_TYPE& member = entries[i + k];
+            if (member.surfaces_base_joint_id != e.id || member.id < 0 || member.id >= joint_count) return 0;
+            holds_root = holds_root || member.id == root;
+        }
+        const uq_quaternion* pose = orientations;
+        if (holds_root) {
+            turned_pose.assign(orientations, orientations + joint_count);
+            turned_pose[static_cast<size_t>(root)] = turned;
+            pose = turned_pose.data();
+        }
+        const SKQ_JOINT_INFO_TYPE* cursor = entries + i;
+        gm_3d_point_type* out = points + written;
+        odf_object_deform_range_deform_f(part, &cursor, &out, pose);
+        written += e.number_of_points[SKQ_STYLE_GEOMETRY];
+        return lists;
+    };
     entries_walk(skeleton, entries, count, orientations, turned, [&](const SKQ_JOINT_INFO_TYPE& e, int32_t) {
         if (!jts_joint_selection_get_f(joints, e.id)) return;
         const int32_t n = e.number_of_points[quick_style];
@@ -211,7 +275,7 @@ int32_t skq_skeleton_quick_points_calc_f(SK_SKELETON_HNDL skeleton, const SKQ_JO
         }
         }
         written += n;
-    });
+    }, bend);
     return written;
 }
 
@@ -252,8 +316,12 @@ int32_t skq_skeleton_pin_to_floor_y_get_f(SK_SKELETON_HNDL skeleton, const uq_qu
     for (const FloorCandidate& c : floor_candidates) {
         if (c.lowest > ceiling) continue;
         const SKQ_JOINT_INFO_TYPE& e = entries[c.entry];
+        // A deformed joint's geometry is bent at draw time: its contours stand for it here.
+        const int16_t style = quick_style == SKQ_STYLE_GEOMETRY && e.surfaces_base_joint_id != NONE
+                                  ? int16_t{SKQ_STYLE_CONTOURS}
+                                  : quick_style;
         int32_t available = 0;
-        const UN_COORD3* points = part_points(skj_joint_object_3d_get_f(skeleton, e.id), quick_style, &available);
+        const UN_COORD3* points = part_points(skj_joint_object_3d_get_f(skeleton, e.id), style, &available);
         if (!points || available <= 0) continue;
         um_load(c.matrix);
         const int32_t lowest = um_xform_find_min_y(points, available);
@@ -265,4 +333,49 @@ int32_t skq_skeleton_pin_to_floor_y_get_f(SK_SKELETON_HNDL skeleton, const uq_qu
     um_pop();
     if (joint) *joint = found;
     return winner;
+}
+
+bool skq_skeleton_draw_transform_setup(SK_SKELETON_HNDL skeleton, int16_t base, int16_t end) {
+    const O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton, base);
+    const int16_t joints = skj_joint_count_get_f(skeleton);
+    if (!part || !skj_joint_valid_f(skeleton, end)) return !em_error_occurred_f();
+    const int16_t s = skj_joint_axis_get_f(skeleton, base) < 3 ? 1 : -1;
+    const int16_t none = NONE;
+    for (int16_t j = 0; j < joints && !em_error_occurred_f(); ++j) {
+        int16_t stored;
+        if (!skj_skeleton_joint_data_get_f(skeleton, j, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, &stored,
+                                           sizeof stored))
+            skj_skeleton_joint_data_set_e(skeleton, j, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, sizeof none, &none);
+    }
+    // The chain of first children from the base to the end (or to where the chain stops).
+    std::vector<int16_t> chain{base};
+    for (int16_t j = base; j != end && static_cast<int16_t>(chain.size()) < joints;) {
+        j = skj_first_child_get_f(skeleton, j);
+        if (!skj_joint_valid_f(skeleton, j)) break;
+        chain.push_back(j);
+    }
+    // The part's bands are replaced by the chain's.
+    if (DT_DATA_HNDL old = odf_object_deform_directory_get_f(part))
+        dt_data_element_data_hndl_delete(part.as<DT_DATA_HEADER_TYPE_STRUCT>(), old);
+    // Each joint's band runs from its place to the next joint's, so that the stretch between two
+    // joints turns with the first of them: the base's from below the part, the end's to beyond it.
+    const int16_t far = static_cast<int16_t>(16384 * s);
+    UN_COORD3 from{static_cast<int16_t>(-far), static_cast<int16_t>(-far), static_cast<int16_t>(-far)}, place{0, 0, 0};
+    for (size_t k = 0; k < chain.size() && !em_error_occurred_f(); ++k) {
+        const int16_t j = chain[k];
+        UN_COORD3 to{far, far, far};
+        if (k + 1 < chain.size()) {
+            UN_COORD3 offset{};
+            skj_joint_offset_units_get_e(skeleton, chain[k + 1], &offset);
+            place = {static_cast<int16_t>(place.x + offset.x), static_cast<int16_t>(place.y + offset.y),
+                     static_cast<int16_t>(place.z + offset.z)};
+            to = place;
+        }
+        DT_DATA_HNDL band = odf_object_deform_index_list_build_f(part, &from, &to);
+        if (!band) break;
+        dt_data_id_set(band, j);
+        skj_skeleton_joint_data_set_e(skeleton, j, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, sizeof base, &base);
+        from = to;
+    }
+    return !em_error_occurred_f();
 }

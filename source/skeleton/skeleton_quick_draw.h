@@ -94,3 +94,9 @@ int16_t skq_quick_style_step_down_f(int16_t quick_style);
 // -1 when no part qualifies; 0 with joint -1 for the other styles or without a cache.
 int32_t skq_skeleton_pin_to_floor_y_get_f(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientations,
                                           int16_t quick_style, int16_t* joint);
+// Makes the part of `base` bend along the chain of first children from base to end: joints
+// without a deform base get -1; the part's bands are replaced by one per joint of the chain, in
+// y, each from the joint's rest place to the next joint's (the base's from -1.0, the end's up
+// to +1.0; mirrored for a base on a negative axis), and each joint of the chain gets base as
+// its deform base. Rebuild the cache afterwards. True when no error occurred.
+bool skq_skeleton_draw_transform_setup(SK_SKELETON_HNDL skeleton, int16_t base, int16_t end);

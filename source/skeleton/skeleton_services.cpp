@@ -3,8 +3,6 @@
 namespace {
 
 bool geometry_add_default(DT_DATA_HNDL) { return true; }
-void contours_default(int16_t, int16_t, int16_t, char, O3_OBJECT_3D_HNDL) {}
-void outline_default(int16_t, int16_t, int16_t, O3_OBJECT_3D_HNDL) {}
 bool equal_default(DT_DATA_HNDL a, DT_DATA_HNDL b) { return a == b; }
 DT_DATA_HNDL human_default() { return nullptr; }
 bool mapping_needed_default(DT_DATA_HNDL a, DT_DATA_HNDL b) { return a != b; }
@@ -17,9 +15,8 @@ bool editor_default(DT_DATA_HNDL, DT_DATA_HNDL, DT_DATA_HNDL) { return false; }
 void color_default(int16_t, skj_joint_color_type*) {}
 
 constexpr SK_SKELETON_SERVICES_TYPE defaults = {
-    geometry_add_default, contours_default,    outline_default, equal_default,
-    human_default,        mapping_needed_default, joint_map_default, best_map_default,
-    store_default,        editor_default,      color_default,
+    geometry_add_default, equal_default,  human_default,  mapping_needed_default, joint_map_default,
+    best_map_default,     store_default,  editor_default, color_default,
 };
 
 SK_SKELETON_SERVICES_TYPE services_in_force = defaults;
@@ -39,8 +36,6 @@ void sk_skeleton_services_set(const SK_SKELETON_SERVICES_TYPE* s) {
     }
     SK_SKELETON_SERVICES_TYPE& t = services_in_force;
     take(t.geometry_list_part_objects_add, s->geometry_list_part_objects_add);
-    take(t.part_contours_add, s->part_contours_add);
-    take(t.part_outline_add, s->part_outline_add);
     take(t.skeletons_equal, s->skeletons_equal);
     take(t.human_skeleton_get, s->human_skeleton_get);
     take(t.joint_mapping_needed, s->joint_mapping_needed);

@@ -1,7 +1,7 @@
-// The services the skeleton model calls but does not own: skeleton geometry and slicing,
-// comparison, the human skeleton and joint maps (the rest of the figure model), the
-// joint-map editor and the colour map of the platform layer. Their owners install them at start; until then each entry has a
-// harmless default, so the model works on its own.
+// The services the skeleton model calls but does not own: skeleton geometry, comparison, the
+// human skeleton and joint maps (the rest of the figure model), the joint-map editor and the
+// colour map of the platform layer. Their owners install them at start; until then each entry
+// has a harmless default, so the model works on its own.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,6 @@ static_assert(sizeof(skj_joint_color_type) == 8);
 struct SK_SKELETON_SERVICES_TYPE {
     // Cuts the skeleton's geometries into joint parts; false at the first error. Default: true.
     bool (*geometry_list_part_objects_add)(DT_DATA_HNDL skeleton);
-    // Replaces a part's contours (spacings in 2.14 of the maximum height, the joint's axis code)
-    // and adds its outline. Default: nothing.
-    void (*part_contours_add)(int16_t sx, int16_t sy, int16_t sz, char axis, O3_OBJECT_3D_HNDL part);
-    void (*part_outline_add)(int16_t sx, int16_t sy, int16_t sz, O3_OBJECT_3D_HNDL part);
     // Whether two skeletons are equal. Default: the same record.
     bool (*skeletons_equal)(DT_DATA_HNDL a, DT_DATA_HNDL b);
     // The built-in human skeleton, or null. Default: null.

@@ -75,6 +75,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"761", 0}, {"%s"}},         // hide / show: window kind name
         {{"761", 1}, {"%s"}},
         {{"1960", 0}, {"%c"}},        // default dancer name: its letter
+        {{"3611", 3}, {"%s"}},        // walk velocity unit: the length unit's name
     };
     std::string folder = hr_resources_folder() + "/strings";
     std::map<std::string, std::string> owner; // resource -> file defining it

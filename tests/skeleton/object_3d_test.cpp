@@ -6,23 +6,12 @@
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "part_fixture.h"
 
 namespace {
 
-class Object3dTest : public ::testing::Test {
+class Object3dTest : public PartTest {
 protected:
-    void SetUp() override {
-        em_error_reset();
-        live_before_ = hm_live_handle_count();
-        part_ = o3_object_create_f();
-        ASSERT_TRUE(part_);
-    }
-    void TearDown() override {
-        dt_data_dispose(part_.as<DT_DATA_HEADER_TYPE_STRUCT>());
-        hm_allocation_fail_after(0);
-        em_error_reset();
-        EXPECT_EQ(hm_live_handle_count(), live_before_) << "records leaked";
-    }
     // Float and unit points 0..n-1 at (i, 2i, -i) model units.
     void fill_points(int32_t n) {
         ASSERT_FALSE(o3_object_points_count_set_e(part_, n));
@@ -31,8 +20,6 @@ protected:
             o3_object_unit_points_get_f(part_)[i] = {int16_t(i * 100), int16_t(i * 200), int16_t(-i * 100)};
         }
     }
-    O3_OBJECT_3D_HNDL part_;
-    int32_t live_before_ = 0;
 };
 
 TEST_F(Object3dTest, NewPartIsEmptyWithSevenChildren) {

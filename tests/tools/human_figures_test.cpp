@@ -17,6 +17,8 @@
 #include "quaternion/matrix_stack.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint_data.h"
+#include "skeleton/joint_map_list.h"
+#include "skeleton/joint_selection.h"
 #include "skeleton/skeleton_joint_ranges.h"
 
 namespace {
@@ -95,7 +97,43 @@ TEST_F(HumanFigures, TheHumanFigureFollowsTheJointTables) {
     for (int16_t j : {19, 27, 35}) EXPECT_EQ(sjr_joint_range_start_joint_get_f(human, j), 35) << j;
     for (int16_t j : {2, 5, 8}) EXPECT_EQ(sjr_joint_range_start_joint_get_f(human, j), 8) << j;
     EXPECT_EQ(sjr_joint_range_start_joint_get_f(human, 1), 1);
-    for (int16_t j = 0; j < HMS_JOINT_COUNT; ++j) EXPECT_TRUE(skj_joint_object_3d_get_f(human, j)) << j;
+    for (int16_t j = 0; j < HMS_JOINT_COUNT; ++j) {
+        const O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(human, j);
+        ASSERT_TRUE(part) << j;
+        EXPECT_TRUE(o3_object_contours_exists_f(part)) << j;
+        EXPECT_TRUE(o3_object_outline_exists_f(part)) << j;
+    }
+    dt_data_dispose(human);
+}
+
+TEST_F(HumanFigures, TheHumanFigureHasTheEightDefaultSelections) {
+    SK_SKELETON_HNDL human = hfg_human_skeleton_build_f(1.69f, false);
+    ASSERT_TRUE(human);
+    DT_DATA_HNDL list = ssl_skeleton_selection_list_get_f(human);
+    ASSERT_EQ(dt_data_element_count_get_f(list), 8);
+    const struct {
+        const char* name;
+        int16_t count;
+        std::vector<int16_t> in, out;
+    } rows[] = {
+        {"Upper Body", 35, {35, 19, 1, 13, 18}, {0, 36, 43}},
+        {"Right Side", 9, {9, 13, 36, 39}, {14, 40, 19}},
+        {"Left Side", 9, {14, 18, 40, 43}, {9, 36}},
+        {"Right Forearm", 4, {10, 11, 12, 13}, {9, 15}},
+        {"Left Forearm", 4, {15, 18}, {14, 10}},
+        {"Spine", 24, {35, 27, 19, 8, 2}, {1, 0, 9}},
+        {"Right Leg", 4, {36, 39}, {35, 40}},
+        {"Left Leg", 4, {40, 43}, {36, 0}},
+    };
+    for (int32_t i = 0; i < 8; ++i) {
+        JTS_SELECTION_HNDL selection = dt_data_element_hndl_get_f(list, i);
+        char name[256];
+        jts_joint_selection_name_get(selection, name);
+        EXPECT_STREQ(name, rows[i].name);
+        EXPECT_EQ(jts_joints_selected_count_get_f(selection), rows[i].count) << rows[i].name;
+        for (int16_t j : rows[i].in) EXPECT_TRUE(jts_joint_selection_get_f(selection, j)) << rows[i].name << " " << j;
+        for (int16_t j : rows[i].out) EXPECT_FALSE(jts_joint_selection_get_f(selection, j)) << rows[i].name << " " << j;
+    }
     dt_data_dispose(human);
 }
 

@@ -1,0 +1,294 @@
+#include "walk_generator/walk_parameter_relations.h"
+
+#include <cmath>
+#include <new>
+
+#include "core/error_manager.h"
+#include "core/strings.h"
+#include "core/strings_by_number.h"
+#include "documents/preferences.h"
+
+namespace {
+
+constexpr double kGaitLaw = 0.004; // best step length = 0.004 x height x frequency
+
+int32_t opposite(int32_t kind) { return kind == PRL_MIN ? PRL_MAX : kind == PRL_MAX ? PRL_MIN : PRL_BEST; }
+
+// Name from list 3610 and the display units common to every walk parameter.
+void walk_parameter_init(prc_parameter_class* p, const char* units_name, double units) {
+    char text[PRC_NAME_SIZE];
+    st_indexed_str_get_f(PRL_STRING_LIST_NAMES, static_cast<int16_t>(p->id_get_f()), text);
+    p->name_set(text);
+    p->units_name_set(units_name);
+    p->units_set(units);
+}
+
+// The length unit of the preferences.
+void length_units_set(prc_parameter_class* p) {
+    char name[PRC_NAME_SIZE];
+    pf_preferences_units_name_get_f(name);
+    walk_parameter_init(p, name, pf_preferences_units_get_f());
+}
+
+void list_units_set(prc_parameter_class* p, int16_t item) {
+    char name[PRC_NAME_SIZE];
+    st_indexed_str_get_f(PRL_STRING_LIST_UNITS, item, name);
+    walk_parameter_init(p, name, 1.0);
+}
+
+} // namespace
+
+float prl_parameter_relation_class::answer_f(int32_t quantity, int32_t kind, uint8_t fallback) {
+    if (quantity == id_get_f()) return valid_value_get_f();
+    return base_walk_f(quantity, kind, fallback);
+}
+
+prl_parameter_relation_class::prl_parameter_relation_class() { stale_all(); }
+
+void prl_parameter_relation_class::stale_all() {
+    for (auto& by_quantity : stale_)
+        for (auto& by_flag : by_quantity)
+            for (uint8_t& flag : by_flag) flag = 1;
+}
+
+void prl_parameter_relation_class::force_recalc() {
+    stale_all();
+    if (prc_parameter_class* next = next_get_f()) next->force_recalc();
+}
+
+float prl_parameter_relation_class::base_walk_f(int32_t quantity, int32_t kind, uint8_t fallback) {
+    if (quantity < 0 || quantity >= PRL_QUANTITY_COUNT || kind < PRL_MIN || kind > PRL_BEST) return 0;
+    const int flag = fallback ? 1 : 0;
+    if (!stale_[quantity][flag][kind]) return results_[quantity][flag][kind];
+    float result = 0;
+    for (prc_parameter_class* p = previous_get_f(); p; p = p->previous_get_f()) {
+        auto* relation = dynamic_cast<prl_parameter_relation_class*>(p);
+        if (!relation) continue;
+        const float answer = relation->answer_f(quantity, kind, fallback);
+        if (kind == PRL_MIN) {
+            if (result == 0 || (answer != 0 && answer > result)) result = answer;
+        } else if (kind == PRL_MAX) {
+            if (result == 0 || (answer != 0 && answer < result)) result = answer;
+        } else if (result == 0) {
+            result = answer;
+        }
+    }
+    if (result == 0 && fallback) return static_of_f(quantity, kind);
+    results_[quantity][flag][kind] = result;
+    stale_[quantity][flag][kind] = 0;
+    return result;
+}
+
+float prl_parameter_relation_class::static_of_f(int32_t quantity, int32_t kind) {
+    prc_parameter_class* p = other_parameter_get_by_id_f(quantity);
+    if (!p) return 0;
+    return kind == PRL_MIN ? p->static_min_get_f() : kind == PRL_MAX ? p->static_max_get_f() : p->static_best_get_f();
+}
+
+float prl_parameter_relation_class::own_over_f(int32_t quantity, int32_t kind, uint8_t fallback) {
+    return DIV_F(valid_value_get_f(), base_walk_f(quantity, opposite(kind), fallback));
+}
+
+float prl_parameter_relation_class::own_times_f(int32_t quantity, int32_t kind, uint8_t fallback) {
+    return MULT_F(valid_value_get_f(), base_walk_f(quantity, kind, fallback));
+}
+
+float prl_parameter_relation_class::over_own_f(int32_t quantity, int32_t kind, uint8_t fallback) {
+    return DIV_F(base_walk_f(quantity, kind, fallback), valid_value_get_f());
+}
+
+// Distance -------------------------------------------------------------------------------------
+
+void prc_distance_relation_class::init_param() {
+    prc_parameter_class::init_param();
+    length_units_set(this);
+    force_recalc();
+}
+
+float prc_distance_relation_class::answer_f(int32_t quantity, int32_t kind, uint8_t fallback) {
+    switch (quantity) {
+    case PRL_TIME: return own_over_f(PRL_VELOCITY, kind, fallback);
+    case PRL_VELOCITY: return own_over_f(PRL_TIME, kind, fallback);
+    case PRL_STEP_LENGTH: return own_over_f(PRL_STEP_COUNT, kind, fallback);
+    case PRL_STEP_COUNT: return own_over_f(PRL_STEP_LENGTH, kind, fallback);
+    default: return prl_parameter_relation_class::answer_f(quantity, kind, fallback);
+    }
+}
+
+float prc_distance_relation_class::best_get_f() {
+    const float best = prc_parameter_class::best_get_f();
+    return best == 0 && !previous_get_f() ? static_of_f(PRL_STEP_LENGTH, PRL_BEST) : best;
+}
+
+// Time -----------------------------------------------------------------------------------------
+
+void prc_time_relation_class::init_param() {
+    prc_parameter_class::init_param();
+    list_units_set(this, 1);
+    force_recalc();
+}
+
+float prc_time_relation_class::answer_f(int32_t quantity, int32_t kind, uint8_t fallback) {
+    switch (quantity) {
+    case PRL_DISTANCE: return own_times_f(PRL_VELOCITY, kind, fallback);
+    case PRL_VELOCITY: return over_own_f(PRL_DISTANCE, kind, fallback);
+    case PRL_STEP_COUNT: return own_times_f(PRL_STEP_FREQUENCY, kind, fallback);
+    case PRL_STEP_FREQUENCY: return over_own_f(PRL_STEP_COUNT, kind, fallback);
+    default: return prl_parameter_relation_class::answer_f(quantity, kind, fallback);
+    }
+}
+
+float prc_time_relation_class::best_get_f() {
+    const float best = prc_parameter_class::best_get_f();
+    return best == 0 && !previous_get_f() ? DIV_F(1, static_of_f(PRL_STEP_FREQUENCY, PRL_BEST)) : best;
+}
+
+// Step count -----------------------------------------------------------------------------------
+
+void prc_step_count_relation_class::init_param() {
+    prc_parameter_class::init_param();
+    walk_parameter_init(this, "", 1.0);
+    digits_set(0);
+    whole_number_set(1);
+    force_recalc();
+}
+
+float prc_step_count_relation_class::answer_f(int32_t quantity, int32_t kind, uint8_t fallback) {
+    switch (quantity) {
+    case PRL_TIME: return own_over_f(PRL_STEP_FREQUENCY, kind, fallback);
+    case PRL_DISTANCE: return own_times_f(PRL_STEP_LENGTH, kind, fallback);
+    case PRL_STEP_LENGTH: return over_own_f(PRL_DISTANCE, kind, fallback);
+    case PRL_STEP_FREQUENCY: return own_over_f(PRL_TIME, kind, fallback);
+    default: return prl_parameter_relation_class::answer_f(quantity, kind, fallback);
+    }
+}
+
+// Velocity -------------------------------------------------------------------------------------
+
+void prc_velocity_relation_class::init_param() {
+    prc_parameter_class::init_param();
+    char length[PRC_NAME_SIZE], format[PRC_NAME_SIZE], name[PRC_NAME_SIZE];
+    pf_preferences_units_name_get_f(length);
+    st_indexed_str_get_f(PRL_STRING_LIST_UNITS, 3, format);
+    st_nprintf_f(name, PRC_NAME_SIZE, format, length);
+    walk_parameter_init(this, name, 1.0);
+    force_recalc();
+}
+
+float prc_velocity_relation_class::answer_f(int32_t quantity, int32_t kind, uint8_t fallback) {
+    switch (quantity) {
+    case PRL_TIME: return over_own_f(PRL_DISTANCE, kind, fallback);
+    case PRL_DISTANCE: return own_times_f(PRL_TIME, kind, fallback);
+    case PRL_STEP_LENGTH:
+        return kind == PRL_BEST ? DIV_F(valid_value_get_f(), gait_law_b_f()) : own_over_f(PRL_STEP_FREQUENCY, kind, fallback);
+    case PRL_STEP_FREQUENCY:
+        return kind == PRL_BEST ? gait_law_b_f() : own_over_f(PRL_STEP_LENGTH, kind, fallback);
+    default: return prl_parameter_relation_class::answer_f(quantity, kind, fallback);
+    }
+}
+
+float prc_velocity_relation_class::gait_law_b_f() {
+    const float v = valid_value_get_f();
+    const float length = base_walk_f(PRL_STEP_LENGTH, PRL_BEST, 0);
+    if (base_walk_f(PRL_STEP_FREQUENCY, PRL_BEST, 0) == 0 && length == 0) {
+        float f = static_cast<float>(std::sqrt(v / (body_height_get_f() * kGaitLaw)));
+        if (f > static_of_f(PRL_STEP_FREQUENCY, PRL_BEST)) f = DIV_F(v, static_of_f(PRL_STEP_LENGTH, PRL_BEST));
+        return f;
+    }
+    return DIV_F(v, length != 0 ? length : static_of_f(PRL_STEP_LENGTH, PRL_BEST));
+}
+
+// Step length ----------------------------------------------------------------------------------
+
+void prc_step_length_relation_class::init_param() {
+    prc_parameter_class::init_param();
+    length_units_set(this);
+    force_recalc();
+}
+
+float prc_step_length_relation_class::answer_f(int32_t quantity, int32_t kind, uint8_t fallback) {
+    switch (quantity) {
+    case PRL_DISTANCE: return own_times_f(PRL_STEP_COUNT, kind, fallback);
+    case PRL_VELOCITY:
+        return kind == PRL_BEST ? MULT_F(valid_value_get_f(), gait_law_a_f()) : own_times_f(PRL_STEP_FREQUENCY, kind, fallback);
+    case PRL_STEP_COUNT: return over_own_f(PRL_DISTANCE, kind, fallback);
+    case PRL_STEP_FREQUENCY:
+        return kind == PRL_BEST ? gait_law_a_f() : over_own_f(PRL_VELOCITY, kind, fallback);
+    default: return prl_parameter_relation_class::answer_f(quantity, kind, fallback);
+    }
+}
+
+float prc_step_length_relation_class::gait_law_a_f() {
+    const float length = valid_value_get_f();
+    const float v = base_walk_f(PRL_VELOCITY, PRL_BEST, 0);
+    if (base_walk_f(PRL_STEP_FREQUENCY, PRL_BEST, 0) == 0 && v == 0) {
+        const float best = static_best_get_f();
+        if (length <= best) return static_cast<float>(length / (body_height_get_f() * kGaitLaw));
+        // The frequency rises linearly from the best one at the best step to the one of the
+        // fastest walk at the longest step.
+        const float f_best = static_of_f(PRL_STEP_FREQUENCY, PRL_BEST);
+        const float v_max = static_of_f(PRL_VELOCITY, PRL_MAX);
+        const float longest = static_max_get_f();
+        return f_best + DIV_F(length - best, longest - best) * (DIV_F(v_max, longest) - f_best);
+    }
+    return DIV_F(v != 0 ? v : static_of_f(PRL_VELOCITY, PRL_BEST), length);
+}
+
+// Step frequency -------------------------------------------------------------------------------
+
+void prc_step_frequency_relation_class::init_param() {
+    prc_parameter_class::init_param();
+    list_units_set(this, 5);
+    force_recalc();
+}
+
+float prc_step_frequency_relation_class::answer_f(int32_t quantity, int32_t kind, uint8_t fallback) {
+    switch (quantity) {
+    case PRL_TIME: return over_own_f(PRL_STEP_COUNT, kind, fallback);
+    case PRL_VELOCITY:
+        return kind == PRL_BEST ? MULT_F(valid_value_get_f(), gait_law_c_f()) : own_times_f(PRL_STEP_LENGTH, kind, fallback);
+    case PRL_STEP_LENGTH:
+        return kind == PRL_BEST ? gait_law_c_f() : over_own_f(PRL_VELOCITY, kind, fallback);
+    case PRL_STEP_COUNT: return own_times_f(PRL_TIME, kind, fallback);
+    default: return prl_parameter_relation_class::answer_f(quantity, kind, fallback);
+    }
+}
+
+float prc_step_frequency_relation_class::gait_law_c_f() {
+    const float f = valid_value_get_f();
+    if (base_walk_f(PRL_STEP_LENGTH, PRL_BEST, 0) == 0 && base_walk_f(PRL_VELOCITY, PRL_BEST, 0) == 0) {
+        if (f <= static_best_get_f()) return static_cast<float>((body_height_get_f() * f) * kGaitLaw);
+        return static_of_f(PRL_STEP_LENGTH, PRL_BEST);
+    }
+    return DIV_F(base_walk_f(PRL_VELOCITY, PRL_BEST, 0), f);
+}
+
+// The walk group -------------------------------------------------------------------------------
+
+wpg_walk_param_group_class* wpg_walk_param_group_class::walk_param_group_create_f() {
+    auto* group = new (std::nothrow) wpg_walk_param_group_class;
+    if (!group) {
+        em_error_report(PGC_MEMORY_FULL, EM_MANAGER_PLATFORM);
+        return nullptr;
+    }
+    const int16_t errors = em_error_count_get_f();
+    group->init_walk_param_group();
+    if (em_error_count_get_f() != errors) {
+        group->dispose();
+        return nullptr;
+    }
+    return group;
+}
+
+void wpg_walk_param_group_class::init_walk_param_group() {
+    if (!init_param_group()) return;
+    prl_parameter_relation_class* made[PRL_QUANTITY_COUNT] = {
+        new (std::nothrow) prc_distance_relation_class,   new (std::nothrow) prc_time_relation_class,
+        new (std::nothrow) prc_step_count_relation_class, new (std::nothrow) prc_velocity_relation_class,
+        new (std::nothrow) prc_step_length_relation_class, new (std::nothrow) prc_step_frequency_relation_class};
+    for (prl_parameter_relation_class* p : made) {
+        if (!p) continue;
+        p->init_param();
+        element_append(p);
+    }
+}

@@ -1,0 +1,232 @@
+#include "walk_generator/walk_parameters.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "core/error_manager.h"
+#include "core/strings.h"
+
+namespace {
+
+void text_copy(char* out, const char* text) { st_str_copy_f(out, text ? text : "", PRC_NAME_SIZE); }
+
+} // namespace
+
+void prc_parameter_class::dispose() {
+    remove_f();
+    delete this;
+}
+
+void prc_parameter_class::init_param() {
+    remove_f();
+    digits_ = 2;
+    units_name_[0] = 0;
+    units_ = 1.0;
+    whole_number_ = 0;
+    user_value_ = 0;
+    force_recalc();
+}
+
+bool prc_parameter_class::range_empty_f() { return valid_min_get_f() == valid_max_get_f(); }
+
+float prc_parameter_class::pin_in_range_f(float x) {
+    if (whole_number_) x = std::floor(x);
+    const float low = valid_min_get_f();
+    if (x < low) x = low;
+    const float high = valid_max_get_f();
+    if (x > high) x = high;
+    return x;
+}
+
+float prc_parameter_class::min_get_f() {
+    return previous_ ? max_f(static_min_, dependent_min_get_f()) : static_min_;
+}
+
+float prc_parameter_class::max_get_f() {
+    return previous_ ? min_f(static_max_, dependent_max_get_f()) : static_max_;
+}
+
+float prc_parameter_class::best_get_f() { return previous_ ? dependent_best_get_f() : static_best_; }
+
+float prc_parameter_class::dependent_min_get_f() { return default_min_get_f(); }
+float prc_parameter_class::dependent_max_get_f() { return default_max_get_f(); }
+float prc_parameter_class::dependent_best_get_f() { return 0; }
+float prc_parameter_class::default_max_get_f() { return 1e10f; }
+float prc_parameter_class::default_min_get_f() { return 1e-10f; }
+float prc_parameter_class::default_best_get_f() { return 1e-10f; }
+void prc_parameter_class::force_recalc() {}
+int32_t prc_parameter_class::id_get_f() { return -1; }
+float prc_parameter_class::static_min_get_f() { return static_min_; }
+float prc_parameter_class::static_max_get_f() { return static_max_; }
+float prc_parameter_class::static_best_get_f() { return static_best_; }
+void prc_parameter_class::static_max_set(float value) { static_max_ = value; }
+void prc_parameter_class::static_min_set(float value) { static_min_ = value; }
+void prc_parameter_class::static_best_set(float value) { static_best_ = value; }
+float prc_parameter_class::user_value_get_f() { return user_value_; }
+
+void prc_parameter_class::user_value_set(float value) {
+    user_value_ = value;
+    user_value_set_ = 1;
+    force_recalc();
+}
+
+bool prc_parameter_class::user_value_has_been_set_f() { return user_value_set_ != 0; }
+
+float prc_parameter_class::valid_value_get_f() {
+    return pin_in_range_f(user_value_set_ ? user_value_ : best_get_f());
+}
+
+float prc_parameter_class::valid_min_get_f() {
+    float low = min_round_f(min_get_f());
+    const float high = max_round_f(max_get_f());
+    if (low > high) low = min_round_f(high + (low - high) / 2);
+    if (low > static_max_) low = static_max_;
+    if (low < static_min_) low = static_min_;
+    return low;
+}
+
+float prc_parameter_class::valid_max_get_f() {
+    float high = max_round_f(max_get_f());
+    const float low = valid_min_get_f();
+    if (low > high) high = low;
+    if (high > static_max_) high = static_max_;
+    if (high < static_min_) high = static_min_;
+    return high;
+}
+
+bool prc_parameter_class::whole_number_get_f() { return whole_number_ != 0; }
+void prc_parameter_class::whole_number_set(uint8_t whole) { whole_number_ = whole; }
+
+void prc_parameter_class::name_get(char* out) const { text_copy(out, name_); }
+void prc_parameter_class::name_set(const char* name) { text_copy(name_, name); }
+void prc_parameter_class::units_name_get(char* out) const { text_copy(out, units_name_); }
+void prc_parameter_class::units_name_set(const char* name) { text_copy(units_name_, name); }
+
+prc_parameter_class* prc_parameter_class::head_get_f() {
+    prc_parameter_class* p = this;
+    while (p->previous_) p = p->previous_;
+    return p;
+}
+
+prc_parameter_class* prc_parameter_class::remove_f() {
+    prc_parameter_class* rest = previous_ ? previous_ : next_;
+    if (previous_) previous_->next_ = next_;
+    if (next_) next_->previous_ = previous_;
+    previous_ = next_ = nullptr;
+    return rest ? rest->head_get_f() : nullptr;
+}
+
+prc_parameter_class* prc_parameter_class::insert_after_element_f(prc_parameter_class* head, prc_parameter_class* after) {
+    if (after) {
+        next_ = after->next_;
+        previous_ = after;
+        if (after->next_) after->next_->previous_ = this;
+        after->next_ = this;
+        return after->head_get_f();
+    }
+    if (head) {
+        head = head->head_get_f();
+        next_ = head;
+        head->previous_ = this;
+    }
+    return this;
+}
+
+prc_parameter_class* prc_parameter_class::other_parameter_get_by_id_f(int32_t id) {
+    for (prc_parameter_class* p = head_get_f(); p; p = p->next_)
+        if (p->id_get_f() == id) return p;
+    return nullptr;
+}
+
+float prc_parameter_class::max_round_f(float x) { return whole_number_ ? std::floor(x) : x; }
+float prc_parameter_class::min_round_f(float x) { return whole_number_ ? std::ceil(x) : x; }
+
+pgc_param_group_class::~pgc_param_group_class() = default;
+
+void pgc_param_group_class::dispose() {
+    for (prc_parameter_class* p : parameters_) p->dispose();
+    parameters_.clear();
+    delete this;
+}
+
+bool pgc_param_group_class::init_param_group() {
+    try {
+        parameters_.reserve(8);
+    } catch (const std::bad_alloc&) {
+        em_error_report(PGC_MEMORY_FULL, EM_MANAGER_PLATFORM);
+        return false;
+    }
+    return true;
+}
+
+bool pgc_param_group_class::element_append(prc_parameter_class* parameter) {
+    try {
+        parameters_.push_back(parameter);
+    } catch (const std::bad_alloc&) {
+        parameter->dispose();
+        em_error_report(PGC_MEMORY_FULL, EM_MANAGER_PLATFORM);
+        return false;
+    }
+    return true;
+}
+
+prc_parameter_class* pgc_param_group_class::parameter_get_f(int32_t index) const {
+    return index >= 0 && index < parameter_count_get_f() ? parameters_[index] : nullptr;
+}
+
+prc_parameter_class* pgc_param_group_class::parameter_get_by_name_f(const char* name) const {
+    char own[PRC_NAME_SIZE];
+    for (prc_parameter_class* p : parameters_) {
+        p->name_get(own);
+        if (name && std::strcmp(own, name) == 0) return p;
+    }
+    return nullptr;
+}
+
+prc_parameter_class* pgc_param_group_class::parameter_get_by_id_f(int32_t id) const {
+    for (prc_parameter_class* p : parameters_)
+        if (p->id_get_f() == id) return p;
+    return nullptr;
+}
+
+void pgc_param_group_class::parameter_value_set(int32_t id, float value) {
+    if (prc_parameter_class* p = parameter_get_by_id_f(id)) p->user_value_set(value);
+}
+
+float pgc_param_group_class::parameter_value_get_f(int32_t id) const {
+    prc_parameter_class* p = parameter_get_by_id_f(id);
+    return p ? p->valid_value_get_f() : 0.0f;
+}
+
+void pgc_param_group_class::parameter_range_set(int32_t id, float minimum, float maximum, float best) {
+    prc_parameter_class* p = parameter_get_by_id_f(id);
+    if (!p) return;
+    p->static_min_set(minimum);
+    p->static_max_set(maximum);
+    p->static_best_set(best);
+}
+
+void pgc_param_group_class::parameter_first_set(int32_t id) {
+    prc_parameter_class* p = parameter_get_by_id_f(id);
+    if (!p || !p->previous_get_f()) return;
+    prc_parameter_class* rest = p->remove_f();
+    p->insert_after_element_f(rest, nullptr);
+}
+
+void pgc_param_group_class::parameter_positions_set(const int32_t* indexes) {
+    prc_parameter_class* last = nullptr;
+    for (int32_t i = 0; i < parameter_count_get_f(); ++i) {
+        prc_parameter_class* p = parameter_get_f(indexes[i]);
+        if (!p || p == last) continue;
+        p->remove_f();
+        if (last) p->insert_after_element_f(nullptr, last);
+        last = p;
+    }
+}
+
+void pgc_param_group_class::parameter_positions_get(int32_t* ids, int32_t count) const {
+    if (parameters_.empty()) return;
+    int32_t i = 0;
+    for (prc_parameter_class* p = parameters_[0]->head_get_f(); p && i < count; p = p->next_get_f()) ids[i++] = p->id_get_f();
+}
