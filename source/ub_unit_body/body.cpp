@@ -32,6 +32,8 @@ void bd_body_free() {
     dots = nullptr;
 }
 
+bool bd_body_ready_f() { return dots != nullptr; }
+
 int32_t bd_body_dot_points_get(const uq_quaternion* values, gm_3d_point_type* points) {
     if (!dots || !values || !points) return 0;
     const int16_t depth = um_top_of_stack_get_f();

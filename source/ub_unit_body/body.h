@@ -15,6 +15,8 @@
 bool bd_body_initialize();
 // Frees the tables.
 void bd_body_free();
+// Whether the tables are filled (the walks place points).
+bool bd_body_ready_f();
 // The posed points of the walk on the 16-bit matrix stack (each joint entered translates by its
 // offset, then turns by its orientation); the number of points written (0 before start-up).
 // The stack is left as found.
