@@ -50,7 +50,8 @@ bool pob_part_object_faces_get_f(O3_OBJECT_3D_HNDL object, pob_indexed_face_set_
 bool pob_indexed_faces_with_scale_get_f(O3_OBJECT_3D_HNDL object, float scale, pob_indexed_face_set_type* set,
                                         bool keep_winding);
 // The same from the 2.14 unit points (/ 16384), forward winding; false, set untouched, for an
-// object without points or geoms or a null set; on any later failure the set is deleted.
+// object without points or geoms, with geoms past its points, or a null set; on any later
+// failure the set is deleted.
 bool pob_indexed_faces_not_scaled_get_f(O3_OBJECT_3D_HNDL object, pob_indexed_face_set_type* set);
 // The same in metres for the figure's skeleton (unitize factor / units per metre), forward
 // winding; false for a null set, and the set deleted on every other failure.

@@ -85,14 +85,15 @@ TEST_F(PartFaceSet, BadObjectsGiveNoSet) {
     EXPECT_EQ(set->face_count, 0);
     EXPECT_FALSE(pob_indexed_faces_not_scaled_get_f(part_, set));
     EXPECT_FALSE(pob_indexed_faces_not_scaled_get_f(part_, nullptr));
-    // A polygon running past the object's points (a damaged file) is refused, and the
-    // not-scaled form deletes the set.
+    // A polygon running past the object's points (a damaged file) is refused at once.
     part_geom_add(part_, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, O3_GEOM_KIND_POLYGON);
     O3_OBJECT_GEOM_TYPE* g = reinterpret_cast<O3_OBJECT_GEOM_TYPE*>(
         dt_data_element_index_ptr_get_f(dt_data_element_hndl_get_f(part_.as<DT_DATA_HEADER_TYPE_STRUCT>(), 0), 0));
     g->point_count = 4;
     EXPECT_FALSE(pob_indexed_faces_with_scale_get_f(part_, 1.0f, set, true));
     EXPECT_FALSE(pob_indexed_faces_not_scaled_get_f(part_, set));
+    EXPECT_EQ(set->face_count, 0);
+    pob_delete_indexed_face_set(set);
 }
 
 TEST_F(PartFaceSet, TriangulationMakesFans) {
