@@ -2,7 +2,6 @@
 
 namespace {
 
-bool geometry_add_default(DT_DATA_HNDL) { return true; }
 bool equal_default(DT_DATA_HNDL a, DT_DATA_HNDL b) { return a == b; }
 DT_DATA_HNDL human_default() { return nullptr; }
 bool mapping_needed_default(DT_DATA_HNDL a, DT_DATA_HNDL b) { return a != b; }
@@ -15,8 +14,8 @@ bool editor_default(DT_DATA_HNDL, DT_DATA_HNDL, DT_DATA_HNDL) { return false; }
 void color_default(int16_t, skj_joint_color_type*) {}
 
 constexpr SK_SKELETON_SERVICES_TYPE defaults = {
-    geometry_add_default, equal_default,  human_default,  mapping_needed_default, joint_map_default,
-    best_map_default,     store_default,  editor_default, color_default,
+    equal_default,  human_default,  mapping_needed_default, joint_map_default,
+    best_map_default, store_default, editor_default, color_default,
 };
 
 SK_SKELETON_SERVICES_TYPE services_in_force = defaults;
@@ -35,7 +34,6 @@ void sk_skeleton_services_set(const SK_SKELETON_SERVICES_TYPE* s) {
         return;
     }
     SK_SKELETON_SERVICES_TYPE& t = services_in_force;
-    take(t.geometry_list_part_objects_add, s->geometry_list_part_objects_add);
     take(t.skeletons_equal, s->skeletons_equal);
     take(t.human_skeleton_get, s->human_skeleton_get);
     take(t.joint_mapping_needed, s->joint_mapping_needed);
