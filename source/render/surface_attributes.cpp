@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "core/error_manager.h"
+#include "dance/dancer.h"
 #include "dt_data/dt_undo.h"
 #include "file/file_paths.h"
 #include "render/pixmap.h"
 #include "render/render_internal.h"
+#include "skeleton/mapped_array.h"
+#include "skeleton/skeleton_geometry.h"
 
 namespace {
 
@@ -111,6 +114,18 @@ jat_joint_attrib_group_array_hndl_type jat_attrib_group_get_from_skeleton_f(DT_D
     return group_of(skeleton, n);
 }
 
+jat_joint_attrib_array_hndl_type jat_geometry_attributes_array_get_f(DT_DATA_HNDL dancer, int32_t geometry,
+                                                                     int32_t layer) {
+    gmt_geometry_hndl_type mesh = skg_skeleton_geometry_get_by_index_f(dr_dancer_skeleton_get_f(dancer), geometry);
+    DT_DATA_HNDL materials = gmt_layer_material_directory_get_f(gmt_geometry_layer_get_f(mesh, layer));
+    return materials ? map_mapped_array_data_array_get_f(materials) : nullptr;
+}
+
+jat_joint_attrib_group_array_hndl_type jat_geometry_attrib_group_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material,
+                                                                                   int32_t geometry, int32_t layer) {
+    return jat_attrib_group_get_f(jat_geometry_attributes_array_get_f(dancer, geometry, layer), material);
+}
+
 jat_joint_attrib_group_array_hndl_type jat_attrib_group_create_f() { return dt_data_directory_create_f(JAT_DATA_KIND_GROUP); }
 
 bool jat_attrib_group_add_f(jat_joint_attrib_array_hndl_type array, jat_joint_attrib_group_array_hndl_type group,
@@ -190,6 +205,11 @@ JOT_JOINT_TEXTURE_HNDL jot_joint_texture_get_from_dancer_f(DT_DATA_HNDL dancer, 
 
 JOT_JOINT_TEXTURE_HNDL jot_joint_texture_get_from_skeleton_f(DT_DATA_HNDL skeleton, int32_t n) {
     return jot_joint_texture_get_f(group_of(skeleton, n));
+}
+
+JOT_JOINT_TEXTURE_HNDL jot_geometry_texture_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material, int32_t geometry,
+                                                            int32_t layer) {
+    return jot_joint_texture_get_f(jat_geometry_attrib_group_get_from_dancer_f(dancer, material, geometry, layer));
 }
 
 bool jot_texture_hndl_insert_f(JOT_JOINT_TEXTURE_HNDL texture, DT_DATA_HNDL dancer, int32_t n) {
@@ -359,6 +379,11 @@ JOM_JOINT_MATERIAL_HNDL jom_joint_material_get_from_dancer_f(DT_DATA_HNDL dancer
 
 JOM_JOINT_MATERIAL_HNDL jom_joint_material_get_from_skeleton_f(DT_DATA_HNDL skeleton, int32_t n) {
     return owner_record_get(skeleton, n, JOM_DATA_KIND_MATERIAL).as<JOM_JOINT_MATERIAL_TYPE_STRUCT>();
+}
+
+JOM_JOINT_MATERIAL_HNDL jom_geometry_material_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material, int32_t geometry,
+                                                               int32_t layer) {
+    return jom_joint_material_get_f(jat_geometry_attrib_group_get_from_dancer_f(dancer, material, geometry, layer));
 }
 
 bool jom_material_hndl_insert_f(JOM_JOINT_MATERIAL_HNDL material, DT_DATA_HNDL dancer, int32_t n) {

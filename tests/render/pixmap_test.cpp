@@ -6,6 +6,8 @@
 
 #include "dance/dance_fixture.h"
 #include "file/folders.h"
+#include "skeleton/mapped_array.h"
+#include "skeleton/skeleton_geometry.h"
 #include "render_fixture.h"
 
 namespace {
@@ -216,6 +218,34 @@ TEST_F(DancerTextures, PixmapsAreFoundByTheirFile) {
 
     EXPECT_EQ(drt_dancer_textures_update(second, 0, 180.0f, true, false, nullptr), 3);
     EXPECT_EQ(drt_dancer_textures_update(nullptr, 0, 180.0f, true, false, nullptr), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DancerTextures, MeshMaterialsHaveGroupsOfTheirOwn) {
+    DT_DATA_HNDL dancer = add_dancer();
+    // Layer 0 of the figure's mesh maps its faces to two materials; material 1 is textured.
+    gmt_geometry_hndl_type mesh = gmt_geometry_mesh_create_f(nullptr);
+    DT_DATA_HNDL materials = map_mapped_array_hnld_create_f(GMT_DATA_KIND_MATERIAL_ARRAY, 0, 0);
+    DT_DATA_HNDL groups = dt_data_directory_create_f(JAT_DATA_KIND_ARRAY);
+    ASSERT_TRUE(jat_attrib_group_get_or_create_f(groups, 1));
+    JOT_JOINT_TEXTURE_HNDL texture = jot_joint_texture_create_f();
+    ASSERT_TRUE(jot_texture_hndl_insert_f(texture, dancer, 0)); // the dancer's own joint 0: another group
+    JOT_JOINT_TEXTURE_HNDL mesh_texture = jot_joint_texture_create_f();
+    ASSERT_TRUE(jat_attrib_group_add_texture_f(jat_attrib_group_get_f(groups, 1), mesh_texture));
+    ASSERT_TRUE(map_mapped_array_data_array_set_f(materials, groups));
+    ASSERT_TRUE(gmt_geometry_data_add_to_layer_f(mesh, 0, materials));
+    ASSERT_TRUE(skg_skeleton_geometry_add_f(human_, 0, mesh));
+
+    EXPECT_EQ(jat_geometry_attributes_array_get_f(dancer, 0, 0), groups);
+    EXPECT_EQ(jot_geometry_texture_get_from_dancer_f(dancer, 1, 0, 0), mesh_texture);
+    EXPECT_FALSE(jot_geometry_texture_get_from_dancer_f(dancer, 0, 0, 0));
+    EXPECT_FALSE(jom_geometry_material_get_from_dancer_f(dancer, 1, 0, 0));
+    EXPECT_FALSE(jat_geometry_attributes_array_get_f(dancer, 1, 0)) << "no second mesh";
+    EXPECT_FALSE(jat_geometry_attributes_array_get_f(dancer, 0, 3)) << "no such layer";
+    dt_data_element_data_hndl_delete(human_, skg_skeleton_geometry_directory_get_f(human_));
 }
 
 } // namespace
