@@ -17,6 +17,7 @@
 #include "gen/fraction.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/human_skeleton.h"
+#include "ub_unit_body/body.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ bool no_folder_menu(const char*) { return false; }
 bool no_folder_menu_append(const char*, int16_t) { return false; }
 
 constexpr IN_STARTUP_SERVICES kDefaults = {
-    nothing,  nothing,  nothing,        nothing,               no_error, no_error,
+    nothing,  nothing,  nothing,        no_error,              no_error,
     no_error, no_error, no_folder_menu, no_folder_menu_append, nothing,
 };
 IN_STARTUP_SERVICES services = kDefaults;
@@ -49,7 +50,6 @@ void in_startup_services_install(const IN_STARTUP_SERVICES& given) {
     services.menus_initialize = pick(given.menus_initialize, kDefaults.menus_initialize);
     services.window_manager_initialize = pick(given.window_manager_initialize, kDefaults.window_manager_initialize);
     services.view_windows_initialize = pick(given.view_windows_initialize, kDefaults.view_windows_initialize);
-    services.body_initialize = pick(given.body_initialize, kDefaults.body_initialize);
     services.apple_events_initialize_e = pick(given.apple_events_initialize_e, kDefaults.apple_events_initialize_e);
     services.drag_initialize_e = pick(given.drag_initialize_e, kDefaults.drag_initialize_e);
     services.components_register_e = pick(given.components_register_e, kDefaults.components_register_e);
@@ -89,7 +89,7 @@ bool in_initialize() {
     services.view_windows_initialize();
     em_log_printf("vw_initialize");
     show();
-    services.body_initialize();
+    bd_body_initialize();
     em_log_printf("bd_body_initialize");
     show();
     dc_initialize();
