@@ -42,12 +42,12 @@ inline void bench_figure_build(int16_t joints, float root_y, float step_y) {
     bench_figure() = figure;
     SK_SKELETON_SERVICES_TYPE services{};
     services.human_skeleton_get = [] { return bench_figure(); };
-    sk_skeleton_services_set(&services);
+    sk_skeleton_services.install(services);
 }
 
 inline void bench_figure_dispose() {
     sk_skeleton_hndl_dispose(bench_figure());
     bench_figure() = nullptr;
-    sk_skeleton_services_set(nullptr);
+    sk_skeleton_services.reset();
     em_error_reset();
 }

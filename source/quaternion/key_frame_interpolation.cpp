@@ -9,7 +9,7 @@ namespace {
 
 constexpr int32_t KF_PARAMETER_ERROR = -50; // the platform's error in a parameter
 
-int16_t P(int16_t a, int16_t b) { return fr_mult_init(a, b); }
+int16_t fraction_mult(int16_t a, int16_t b) { return fr_mult_init(a, b); }
 
 bool kf_fraction_tables_ready_f() { return fr_sin_table_ptr && fr_arccos_table_ptr; }
 
@@ -49,8 +49,8 @@ uq_quaternion kf_negated(const uq_quaternion& q) {
 }
 
 void kf_linear_prepare(UQ_INTERP_DATA_TYPE* e, const uq_quaternion& q0, const uq_quaternion& q1, bool tables) {
-    int16_t cosine = static_cast<int16_t>(P(q0.w, q1.w) + P(q0.axis.x, q1.axis.x) + P(q0.axis.y, q1.axis.y) +
-                                          P(q0.axis.z, q1.axis.z));
+    int16_t cosine = static_cast<int16_t>(fraction_mult(q0.w, q1.w) + fraction_mult(q0.axis.x, q1.axis.x) + fraction_mult(q0.axis.y, q1.axis.y) +
+                                          fraction_mult(q0.axis.z, q1.axis.z));
     if (cosine > 16384) cosine = 16384;
     if (cosine < -16384) cosine = -16384;
     e->start = q0;
@@ -78,7 +78,7 @@ void kf_linear_evaluate(const UQ_INTERP_DATA_TYPE* e, uq_quaternion* out, int16_
     // keys that differ are never frozen on the start key.
     if (e->linear) {
         const int16_t s = static_cast<int16_t>(16384 - t);
-        auto blend = [s, t](int16_t u, int16_t v) { return static_cast<int16_t>(P(s, u) + P(t, v)); };
+        auto blend = [s, t](int16_t u, int16_t v) { return static_cast<int16_t>(fraction_mult(s, u) + fraction_mult(t, v)); };
         *out = {blend(a.w, b.w), {blend(a.axis.x, b.axis.x), blend(a.axis.y, b.axis.y), blend(a.axis.z, b.axis.z)}};
         return;
     }
@@ -87,12 +87,12 @@ void kf_linear_evaluate(const UQ_INTERP_DATA_TYPE* e, uq_quaternion* out, int16_
         return;
     }
     if (e->sine == 0) return;
-    const int16_t travelled = P(t, e->angle);
+    const int16_t travelled = fraction_mult(t, e->angle);
     const int16_t wa = fr_sin_lookup_f(static_cast<fr_angle_type>(e->angle - travelled));
     const int16_t wb = fr_sin_lookup_f(travelled);
     const int32_t sine = e->sine;
     auto blend = [wa, wb, sine](int16_t u, int16_t v) {
-        return static_cast<int16_t>((static_cast<int32_t>(P(wa, u)) + P(wb, v)) * 16384 / sine);
+        return static_cast<int16_t>((static_cast<int32_t>(fraction_mult(wa, u)) + fraction_mult(wb, v)) * 16384 / sine);
     };
     *out = {blend(a.w, b.w), {blend(a.axis.x, b.axis.x), blend(a.axis.y, b.axis.y), blend(a.axis.z, b.axis.z)}};
     uq_normalize_quick(out);

@@ -15,7 +15,7 @@ protected:
         BodyFixture::SetUp();
         UT_UTILITY_HOOKS hooks{};
         hooks.ticks_get = [] { return now_ticks; };
-        ut_utility_hooks_install(hooks);
+        ut_utility_hooks.install(hooks);
         now_ticks = 0;
         hm_memory_free_report_set(1000000);
         ASSERT_FALSE(pc_point_cache_initialize_e());
@@ -23,7 +23,7 @@ protected:
     void TearDown() override {
         pc_point_cache_free();
         hm_memory_free_report_set(-1);
-        ut_utility_hooks_reset();
+        ut_utility_hooks.reset();
         BodyFixture::TearDown();
     }
     // A pose with one joint turned by `radians` about x.
