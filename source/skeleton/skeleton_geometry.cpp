@@ -13,16 +13,16 @@
 namespace {
 
 // Skeletons whose skinning was logged: the lines go to the log once per skeleton.
-std::unordered_set<uint32_t> skinning_logged;
+std::unordered_set<uint32_t> skeleton_geometry_skinning_logged;
 
-const GMT_GEOMETRY_JOINT_LINK_INFO_TYPE* link_info(DT_DATA_HNDL group) {
+const GMT_GEOMETRY_JOINT_LINK_INFO_TYPE* skeleton_geometry_link_info(DT_DATA_HNDL group) {
     DT_DATA_HNDL info = gmt_geometry_joint_link_group_info_get_f(group);
     if (!info || (*info)->size < static_cast<int32_t>(sizeof(GMT_GEOMETRY_JOINT_LINK_INFO_TYPE))) return nullptr;
     return reinterpret_cast<const GMT_GEOMETRY_JOINT_LINK_INFO_TYPE*>(*info);
 }
 
 // The joints of named ranges other than their start joints, taken from `ranges`, leave `tree`.
-void ranges_collapse(SK_SKELETON_HNDL tree, SK_SKELETON_HNDL ranges) {
+void skeleton_geometry_ranges_collapse(SK_SKELETON_HNDL tree, SK_SKELETON_HNDL ranges) {
     const int16_t joints = skj_joint_count_get_f(ranges);
     for (int16_t j = 0; j < joints; ++j) {
         JTR_JOINT_RANGE_TYPE range{};
@@ -32,7 +32,7 @@ void ranges_collapse(SK_SKELETON_HNDL tree, SK_SKELETON_HNDL ranges) {
 }
 
 // The joint's part becomes `part`; a joint the skeleton does not have leaves it disposed.
-void part_attach(SK_SKELETON_HNDL skeleton, int16_t joint, O3_OBJECT_3D_HNDL part) {
+void skeleton_geometry_part_attach(SK_SKELETON_HNDL skeleton, int16_t joint, O3_OBJECT_3D_HNDL part) {
     if (skj_joint_valid_f(skeleton, joint)) skj_joint_object_3d_set_e(skeleton, joint, part);
     if (skj_joint_object_3d_get_f(skeleton, joint) != part) pob_part_object_obj_free(part);
 }
@@ -125,7 +125,7 @@ bool skg_skeleton_geometry_deform__points_f(gmt_geometry_hndl_type mesh, SK_SKEL
                                             const coord3* in_points, coord3* out_points,
                                             const skg_skeleton_joint_transform_type* transforms, float) {
     const int32_t links = gmt_geometry_joint_link_count_get_f(mesh);
-    if (skinning_logged.insert(skeleton.number()).second) {
+    if (skeleton_geometry_skinning_logged.insert(skeleton.number()).second) {
         em_log_printf("gmt_geometry_deform__points_f");
         em_log_printf("link_count %ld", static_cast<long>(links));
     }
@@ -137,7 +137,7 @@ bool skg_skeleton_geometry_deform__points_f(gmt_geometry_hndl_type mesh, SK_SKEL
     for (int32_t l = 0; l < links; ++l) {
         DT_DATA_HNDL group = gmt_geometry_joint_link_group_get_by_index_f(mesh, l);
         DT_DATA_HNDL indices = gmt_geometry_joint_link_index_array_get_f(group);
-        const GMT_GEOMETRY_JOINT_LINK_INFO_TYPE* info = link_info(group);
+        const GMT_GEOMETRY_JOINT_LINK_INFO_TYPE* info = skeleton_geometry_link_info(group);
         const int16_t joint = gmt_geometry_joint_link_group_joint_id_get_f(group);
         if (!indices || !info || joint < 0 || joint >= joints) continue;
         matrix binding, back;
@@ -167,7 +167,7 @@ bool skg_seleton_geometry_part_objects_add_f(SK_SKELETON_HNDL skeleton, gmt_geom
     for (int32_t l = 0; l < links; ++l) {
         DT_DATA_HNDL group = gmt_geometry_joint_link_group_get_by_index_f(mesh, l);
         DT_DATA_HNDL indices = gmt_geometry_joint_link_index_array_get_f(group);
-        const GMT_GEOMETRY_JOINT_LINK_INFO_TYPE* info = link_info(group);
+        const GMT_GEOMETRY_JOINT_LINK_INFO_TYPE* info = skeleton_geometry_link_info(group);
         if (!indices || !info) continue;
         const coord3 at = info->transform_link_translation;
         dt_data_lock(indices);
@@ -179,7 +179,7 @@ bool skg_seleton_geometry_part_objects_add_f(SK_SKELETON_HNDL skeleton, gmt_geom
         O3_OBJECT_3D_HNDL part = pob_part_object_obj_create_f(0);
         if (part && pob_part_object_indexed_face_set_add_f(part, faces)) {
             pob_part_object_offset(part, -at.x, -at.y, -at.z);
-            part_attach(skeleton, gmt_geometry_joint_link_group_joint_id_get_f(group), part);
+            skeleton_geometry_part_attach(skeleton, gmt_geometry_joint_link_group_joint_id_get_f(group), part);
         } else {
             pob_part_object_obj_free(part);
         }
@@ -189,7 +189,7 @@ bool skg_seleton_geometry_part_objects_add_f(SK_SKELETON_HNDL skeleton, gmt_geom
         O3_OBJECT_3D_HNDL part = pob_part_object_obj_create_f(0);
         answer = static_cast<bool>(part);
         if (part && pob_part_object_indexed_face_set_add_f(part, set))
-            part_attach(skeleton, static_cast<int16_t>(dt_data_id_get_f(mesh)), part);
+            skeleton_geometry_part_attach(skeleton, static_cast<int16_t>(dt_data_id_get_f(mesh)), part);
         else
             pob_part_object_obj_free(part);
     }
@@ -206,10 +206,10 @@ bool skg_seleton_geometry_list_part_objects_add_f(SK_SKELETON_HNDL skeleton) {
     return true;
 }
 
-void sks_skeleton_hierarchy_simplify(SK_SKELETON_HNDL skeleton) { ranges_collapse(skeleton, skeleton); }
+void sks_skeleton_hierarchy_simplify(SK_SKELETON_HNDL skeleton) { skeleton_geometry_ranges_collapse(skeleton, skeleton); }
 
 SK_SKELETON_HNDL sks_skeleton_hierarchy_simplified_duplicate_f(SK_SKELETON_HNDL skeleton) {
     SK_SKELETON_HNDL copy = sk_skeleton_hierarchy_duplicate_f(skeleton);
-    if (copy) ranges_collapse(copy, skeleton);
+    if (copy) skeleton_geometry_ranges_collapse(copy, skeleton);
     return copy;
 }

@@ -65,7 +65,7 @@ protected:
     skg_skeleton_joint_transform_type* transforms_ = nullptr;
 };
 
-coord3 applied(const skg_skeleton_joint_transform_type& t, coord3 p) {
+coord3 geometry_applied(const skg_skeleton_joint_transform_type& t, coord3 p) {
     mx_push();
     mx_load(t.transform);
     mx_xform(&p, 1, &p);
@@ -73,7 +73,7 @@ coord3 applied(const skg_skeleton_joint_transform_type& t, coord3 p) {
     return p;
 }
 
-void expect_near(const coord3& a, const coord3& b) {
+void geometry_expect_near(const coord3& a, const coord3& b) {
     EXPECT_NEAR(a.x, b.x, 1e-3f);
     EXPECT_NEAR(a.y, b.y, 1e-3f);
     EXPECT_NEAR(a.z, b.z, 1e-3f);
@@ -86,16 +86,16 @@ TEST_F(SkeletonGeometry, JointMatricesFollowThePose) {
     EXPECT_EQ(mx_top_of_stack_get_f(), depth);
     for (int16_t j = 0; j < 3; ++j) {
         const coord3 t = total(j);
-        expect_near(applied(rest[j], {0, 0, 0}), {2 * t.x, 2 * t.y, 2 * t.z});
+        geometry_expect_near(geometry_applied(rest[j], {0, 0, 0}), {2 * t.x, 2 * t.y, 2 * t.z});
     }
     // Joint 1 a quarter turn about z: joint 2's origin (0.5 along x from 1) swings to +y, and a
     // point one unit along joint 2's x turns with it.
     const skg_skeleton_joint_transform_type* posed = transforms(1.5707964f);
-    expect_near(applied(posed[0], {0, 0, 0}), {0, 2, 0});
-    expect_near(applied(posed[1], {0, 0, 0}), {0, 3, 0});
-    expect_near(applied(posed[2], {0, 0, 0}), {0, 3.5f, 0});
-    expect_near(applied(posed[2], {1, 0, 0}), {0, 4.5f, 0});
-    expect_near(applied(posed[1], {0, 1, 0}), {-1, 3, 0});
+    geometry_expect_near(geometry_applied(posed[0], {0, 0, 0}), {0, 2, 0});
+    geometry_expect_near(geometry_applied(posed[1], {0, 0, 0}), {0, 3, 0});
+    geometry_expect_near(geometry_applied(posed[2], {0, 0, 0}), {0, 3.5f, 0});
+    geometry_expect_near(geometry_applied(posed[2], {1, 0, 0}), {0, 4.5f, 0});
+    geometry_expect_near(geometry_applied(posed[1], {0, 1, 0}), {-1, 3, 0});
 }
 
 TEST_F(SkeletonGeometry, ASkinnedMeshMovesWithItsJoints) {
@@ -109,18 +109,18 @@ TEST_F(SkeletonGeometry, ASkinnedMeshMovesWithItsJoints) {
 
     std::vector<coord3> moved = points;
     ASSERT_TRUE(skg_skeleton_geometry_deform__points_f(m, skeleton_, points.data(), moved.data(), transforms(0), 1));
-    for (size_t i = 0; i < points.size(); ++i) expect_near(moved[i], points[i]);
+    for (size_t i = 0; i < points.size(); ++i) geometry_expect_near(moved[i], points[i]);
 
     ASSERT_TRUE(skg_skeleton_geometry_deform__points_f(m, skeleton_, points.data(), moved.data(),
                                                        transforms(1.5707964f), 1));
-    expect_near(moved[0], {0, 3.5f, 0});
-    expect_near(moved[1], {0, 4.5f, 0});
-    expect_near(moved[2], {-1, 3, 0});
-    expect_near(moved[3], {9, 9, 9});
+    geometry_expect_near(moved[0], {0, 3.5f, 0});
+    geometry_expect_near(moved[1], {0, 4.5f, 0});
+    geometry_expect_near(moved[2], {-1, 3, 0});
+    geometry_expect_near(moved[3], {9, 9, 9});
     // In place.
     moved = points;
     ASSERT_TRUE(skg_skeleton_geometry_deform__points_f(m, skeleton_, moved.data(), moved.data(), transforms_, 1));
-    expect_near(moved[1], {0, 4.5f, 0});
+    geometry_expect_near(moved[1], {0, 4.5f, 0});
 }
 
 TEST_F(SkeletonGeometry, MeshesAreCutIntoJointParts) {
@@ -138,16 +138,16 @@ TEST_F(SkeletonGeometry, MeshesAreCutIntoJointParts) {
     ASSERT_TRUE(hand);
     EXPECT_EQ(o3_object_geom_count_get_f(hand), 1);
     // Moved into joint 2's frame: its rest origin (0.5, 3, 0) becomes 0.
-    expect_near(o3_object_points_get_f(hand)[0], {0, 0, 0});
-    expect_near(o3_object_points_get_f(hand)[1], {1, 0, 0});
+    geometry_expect_near(o3_object_points_get_f(hand)[0], {0, 0, 0});
+    geometry_expect_near(o3_object_points_get_f(hand)[1], {1, 0, 0});
     O3_OBJECT_3D_HNDL arm = skj_joint_object_3d_get_f(skeleton_, 1);
     ASSERT_TRUE(arm);
     EXPECT_EQ(o3_object_geom_count_get_f(arm), 1);
-    expect_near(o3_object_points_get_f(arm)[1], {0, 1, 0});
+    geometry_expect_near(o3_object_points_get_f(arm)[1], {0, 1, 0});
     // The mesh without links became joint 0's part, as its id names.
     O3_OBJECT_3D_HNDL root = skj_joint_object_3d_get_f(skeleton_, 0);
     ASSERT_TRUE(root);
-    expect_near(o3_object_points_get_f(root)[1], {2, 1, 1});
+    geometry_expect_near(o3_object_points_get_f(root)[1], {2, 1, 1});
 }
 
 TEST_F(SkeletonGeometry, NamedRangesCollapseIntoTheirStart) {
@@ -168,7 +168,7 @@ TEST_F(SkeletonGeometry, NamedRangesCollapseIntoTheirStart) {
     sks_skeleton_hierarchy_simplify(skeleton_);
     skj_joint_parent_get_e(skeleton_, 4, &parent);
     EXPECT_EQ(parent, 1);
-    expect_near(total(4), before);
+    geometry_expect_near(total(4), before);
     EXPECT_EQ(children(1), (std::vector<int16_t>{4}));
 }
 
