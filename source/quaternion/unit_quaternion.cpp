@@ -134,17 +134,6 @@ void uq_normalize(uq_quaternion* q) {
     uq_convert_float_to_unit(q, &f);
 }
 
-void uq_normalize_quick(uq_quaternion* q) {
-    const int16_t s = static_cast<int16_t>(fraction_product(q->w, q->w) + fraction_product(q->axis.x, q->axis.x) + fraction_product(q->axis.y, q->axis.y) +
-                                           fraction_product(q->axis.z, q->axis.z));
-    if (s <= 1 || (s >= 16383 && s <= 16385)) return;
-    const int16_t length =
-        static_cast<int16_t>(std::sqrt(static_cast<double>(s / fr_1_float)) * static_cast<double>(fr_1_float));
-    if (length == 0) return;
-    auto scale = [length](int16_t c) { return static_cast<int16_t>(c * 16384 / length); };
-    *q = {scale(q->w), {scale(q->axis.x), scale(q->axis.y), scale(q->axis.z)}};
-}
-
 uq_quaternion* uq_rotate(uq_quaternion* out, float radians, const UN_COORD3* axis) {
     int16_t s = 0, w = 0;
     uq_half_angle_get(radians, &s, &w);

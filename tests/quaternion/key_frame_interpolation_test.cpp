@@ -92,12 +92,6 @@ TEST_F(KeyFrameInterpolationTest, RecordsHaveTheirKindsHeadersAndElements) {
     EXPECT_EQ(s.data_header_size, DT_DATA_SMALL_HEADER_SIZE);
     EXPECT_EQ(s.element_size, static_cast<int32_t>(sizeof(QTS_INTERP_DATA_TYPE)));
     EXPECT_EQ(s.element_count, 3);
-    for (int32_t j = 0; j < 3; ++j) {
-        QTS_INTERP_DATA_TYPE e;
-        std::memcpy(&e, dt_data_element_index_ptr_get_f(spline.as<DT_DATA_HEADER_TYPE_STRUCT>(), j), sizeof e);
-        EXPECT_EQ(e.curve, nullptr);
-        EXPECT_EQ(e.control_curve, nullptr);
-    }
     uq_spline_interp_data_dispose(spline.as<DT_DATA_HEADER_TYPE_STRUCT>());
 }
 
@@ -238,16 +232,7 @@ TEST_F(KeyFrameInterpolationTest, SplineThroughEvenlySpacedKeysTurnsEvenlyForEve
 
 TEST_F(KeyFrameInterpolationTest, SplineJointsThatCannotBePreparedHoldTheirStartKey) {
     SplineRun run(2);
-    hm_allocation_fail_after(1); // the first joint's workspace
-    run.prepare({about_z(0), about_z(0)}, {about_z(10), about_z(10)}, {kKeyQuarterZ, kKeyQuarterZ},
-                {about_z(120), about_z(120)}, 5, 5, 5);
-    hm_allocation_fail_after(0);
-    EXPECT_TRUE(em_error_occurred_f());
-    em_error_reset();
-    for (int16_t step : {0, 3, 5}) expect_key_uq_eq(run.at(step)[0], about_z(10));
-    expect_key_uq_eq(run.at(5)[1], kKeyQuarterZ);
-
-    // An interval without steps cannot be prepared either.
+    // An interval without steps cannot be prepared.
     run.prepare({about_z(0), about_z(0)}, {about_z(10), kKeyIdentity}, {kKeyQuarterZ, kKeyQuarterZ},
                 {about_z(120), about_z(120)}, 5, 0, 5);
     const std::vector<uq_quaternion> out = run.at(1);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "core/error_manager.h"
@@ -36,7 +37,6 @@ class QuaternionInterpolationTest : public ::testing::Test {
 protected:
     void SetUp() override { em_error_reset(); }
     void TearDown() override {
-        for (QTS_INTERP_DATA_TYPE& e : elements_) mm_pointer_dispose(reinterpret_cast<char*>(e.curve));
         hm_allocation_fail_after(0);
         em_error_reset();
     }
@@ -188,39 +188,56 @@ TEST_F(QuaternionInterpolationTest, SplineElementHoldsWhenTheKeysAreTheSameRotat
     }
 }
 
-TEST_F(QuaternionInterpolationTest, SplineElementBlockIsSizedReusedAndLostOnFailure) {
+TEST_F(QuaternionInterpolationTest, SplineElementThatCannotBePreparedIsLeftAsItWas) {
     QTS_INTERP_DATA_TYPE& e = element();
     e.blend = 3;
     e.steps = 77;
     e.start = kInterpolationPoison;
     const int32_t steps[] = {2, 6, 2};
     EXPECT_EQ(qts_interp_init(&e, interpolation_about_z(0), interpolation_about_z(10), interpolation_about_z(20), interpolation_about_z(30), steps, 3), 0);
-    ASSERT_NE(copy(e.curve), nullptr);
-    EXPECT_EQ(copy(e.capacity), 6);
-    EXPECT_EQ(copy(e.control_curve), e.curve + 6);
+    const int32_t bad[] = {-1, 4, 2};
+    EXPECT_EQ(qts_interp_init(&e, interpolation_about_z(0), interpolation_about_z(10), interpolation_about_z(20), interpolation_about_z(30), bad, 4), 0);
+    const int32_t no_steps[] = {2, 0, 2};
+    EXPECT_EQ(qts_interp_init(&e, interpolation_about_z(0), interpolation_about_z(10), interpolation_about_z(20), interpolation_about_z(30), no_steps, 4), 0);
     EXPECT_EQ(copy(e.blend), 3);
     EXPECT_EQ(copy(e.steps), 77);
     expect_interpolated_near(e.start, kInterpolationPoison, 0);
+    EXPECT_FALSE(em_error_occurred_f());
+}
 
-    quaternion* block = e.curve;
-    EXPECT_EQ(qts_mem_init(&e, 4), 1);
-    EXPECT_EQ(copy(e.curve), block);
-    EXPECT_EQ(copy(e.capacity), 6);
-    EXPECT_EQ(copy(e.control_curve), e.curve + 4);
+// Values of a run and steps of a spline asked in any order are those asked in order, bit for
+// bit; a run's values are those of the slerp run qt_slerp writes, for each kind of run.
+TEST_F(QuaternionInterpolationTest, ValuesAskedInAnyOrderAreThoseOfTheRun) {
+    const quaternion ends[][2] = {{interpolation_about_z(10), interpolation_about_z(130)},  // general
+                                  {interpolation_about_z(10), interpolation_about_z(10.05f)}, // nearly equal
+                                  {interpolation_about_z(0), {-1, {0, 0, 0}}}};  // opposite (-q)
+    const uint8_t kinds[] = {QT_RUN_GENERAL, QT_RUN_NEAR, QT_RUN_OPPOSITE};
+    for (int i = 0; i < 3; ++i) {
+        quaternion table[24];
+        ASSERT_EQ(qt_slerp(table, &ends[i][0], &ends[i][1], 0, 1.0f / 24, 24), 23);
+        QT_SLERP_RUN_TYPE run;
+        qt_slerp_run_prepare(&run, &ends[i][0], &ends[i][1], 1.0f / 24, 1.0f / 24);
+        EXPECT_EQ(run.kind, kinds[i]);
+        for (int j : {5, 22, 0, 13, 13, 14, 3}) {
+            quaternion value;
+            qt_slerp_run_value(&run, j, &value);
+            EXPECT_EQ(std::memcmp(&value, &table[j + 1], sizeof value), 0) << i << " value " << j;
+        }
+    }
 
-    EXPECT_EQ(qts_mem_init(&e, 0), 0);
-    EXPECT_EQ(copy(e.curve), block);
-    const int32_t bad[] = {-1, 4, 2};
-    EXPECT_EQ(qts_interp_init(&e, interpolation_about_z(0), interpolation_about_z(10), interpolation_about_z(20), interpolation_about_z(30), bad, 4), 0);
-
-    hm_allocation_fail_after(1);
-    EXPECT_EQ(qts_mem_init(&e, 10), 0);
-    EXPECT_EQ(copy(e.curve), nullptr);
-    EXPECT_EQ(copy(e.capacity), 0);
-    EXPECT_TRUE(em_error_occurred_f());
-    quaternion out;
-    qts_interpolate(&e, &out, 2);
-    expect_interpolated_near(out, e.start, 0);
+    QTS_INTERP_DATA_TYPE in_order{}, any_order{};
+    const int32_t steps[] = {30, 40, 20};
+    for (QTS_INTERP_DATA_TYPE* e : {&in_order, &any_order})
+        ASSERT_EQ(qts_interp_init(e, interpolation_about_z(-20), interpolation_about_z(10), interpolation_about_z(70), interpolation_about_z(75), steps, 4), 1);
+    quaternion ordered[41];
+    for (int k = 0; k <= 40; ++k) qts_interpolate(&in_order, &ordered[k], k);
+    std::mt19937 random(3);
+    for (int i = 0; i < 100; ++i) {
+        const int k = static_cast<int>(random() % 41);
+        quaternion value;
+        qts_interpolate(&any_order, &value, k);
+        EXPECT_EQ(std::memcmp(&value, &ordered[k], sizeof value), 0) << "step " << k;
+    }
 }
 
 TEST_F(QuaternionInterpolationTest, SquadWorkspaceGrowsAndReportsFailure) {
