@@ -19,6 +19,7 @@
 #include "core/menu_hooks.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
+#include "classes/view_windows.h"
 #include "core/utilities.h"
 #include "documents/document.h"
 #include "documents/resume_file.h"
@@ -46,7 +47,7 @@ void default_name(int16_t, char* out) { out[0] = 0; }
 
 constexpr EN_ENVIRONMENT_SERVICES kEnvironmentDefaults = {
     default_cursor,    default_movies_enter, default_nothing, default_nothing,
-    default_file_open, default_name,         default_name,
+    default_file_open, default_name,
 };
 
 // The icon families registered at start, by file type.
@@ -356,10 +357,10 @@ void mni_menu_text_setup() {
         int16_t item, window_kind;
     } const window_items[] = {{2, 4}, {3, 1}, {5, 15}};
     for (const auto& entry : window_items) {
-        en_environment_services.get().window_kind_name_get(entry.window_kind, name);
+        vw_view_window_kind_name_get_f(entry.window_kind, name);
         menus.item_string_set(5, entry.item, name);
     }
-    en_environment_services.get().window_kind_name_get(1, name);
+    vw_view_window_kind_name_get_f(1, name);
     item_formatted_set(5, 4, 18007, name);
     apl_application_name_get(name);
     item_formatted_set(1, 1, 18010, name);

@@ -39,7 +39,6 @@ struct EN_ENVIRONMENT_SERVICES {
     void (*movies_exit)();
     void (*components_unload)();
     bool (*file_open_e)(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission);
-    void (*window_kind_name_get)(int16_t kind, char* out);  // 256 bytes
     void (*view_3d_kind_name_get)(int16_t kind, char* out); // 256 bytes
 };
 extern hk_hook_table<EN_ENVIRONMENT_SERVICES> en_environment_services;

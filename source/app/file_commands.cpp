@@ -5,7 +5,7 @@
 
 #include "app/file_command_hooks.h"
 #include "app/window_menu.h"
-#include "classes/view_window_services.h"
+#include "classes/view_windows.h"
 #include "classes/window_save.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -92,10 +92,10 @@ void document_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
 // Runs a command with the drawing of the document's front window switched off around it.
 void command_without_drawing(int32_t document, int16_t command) {
     int32_t window = front_window_f(document, -1, -1);
-    if (window >= 0) vw_view_window_services.get().window_drawing_set(window, false);
+    if (window >= 0) vw_view_window_draw_set_f(window, false);
     cm_command_do_f(command, 0, -1, CM_PHASE_RUN);
     window = front_window_f(document, -1, -1);
-    if (window >= 0) vw_view_window_services.get().window_drawing_set(window, true);
+    if (window >= 0) vw_view_window_draw_set_f(window, true);
 }
 
 bool general_preferences_get_f(FCH_GENERAL_PREFERENCES* out) {
@@ -115,7 +115,7 @@ bool template_file_get_f(FM_FILE_IDENTIFIER_TYPE* out) {
 }
 
 void check_mark_window(int16_t command, int32_t window) {
-    cm_command_check_set(command, window >= 0 && vw_view_window_services.get().window_visible_f(window));
+    cm_command_check_set(command, window >= 0 && vw_view_window_visable_get_f(window));
 }
 
 // Closes the documents of a kind that have no window yet (the Window menu lists them in their
@@ -250,7 +250,7 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
             return only_reader(false, false);
         if (owners.file_audio_only_f && owners.file_audio_only_f(&file)) {
             int32_t window = vwh_window_registry_hooks.get().find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
-            int32_t dance = window >= 0 ? vw_view_window_services.get().window_document_get_f(window) : -1;
+            int32_t dance = window >= 0 ? vw_view_window_document_id_get_f(window) : -1;
             if (dance >= 0 && dc_document_kind_get_f(dance) == DC_KIND_DANCE && owners.dance_soundtrack_set_f)
                 owners.dance_soundtrack_set_f(dance, &file);
         } else {
@@ -288,25 +288,24 @@ bool fc_close_open_dances_f(int16_t) {
 
 void fc_file_command_windows_create(int32_t document, bool stage, bool timeline, bool figure_editor,
                                     bool stance_edit) {
-    const VW_VIEW_WINDOW_SERVICES& windows = vw_view_window_services.get();
     const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     int32_t timeline_window = -1, stance_window = -1, figure_window = -1, stage_window = -1;
-    if (timeline) timeline_window = windows.window_create_f(FC_WINDOW_TIMELINE, document, &DANCE_WINDOW_RECT, "");
-    if (stance_edit) stance_window = windows.window_create_f(FC_WINDOW_STANCE_EDIT, document, &DANCE_WINDOW_RECT, "");
+    if (timeline) timeline_window = vw_view_window_create_f(FC_WINDOW_TIMELINE, document, &DANCE_WINDOW_RECT, 0, "");
+    if (stance_edit) stance_window = vw_view_window_create_f(FC_WINDOW_STANCE_EDIT, document, &DANCE_WINDOW_RECT, 0, "");
     int32_t dancer = -1;
     if (figure_editor && owners.dance_first_dancer_get_f && owners.dance_enter_body_e &&
         owners.dance_first_dancer_get_f(document, &dancer)) {
         owners.dance_enter_body_e(document, dancer);
         figure_window = front_window_f(document, FC_WINDOW_FIGURE_EDITOR, -1);
     }
-    if (stage) stage_window = windows.window_create_f(FC_WINDOW_STAGE, document, &DANCE_WINDOW_RECT, "");
+    if (stage) stage_window = vw_view_window_create_f(FC_WINDOW_STAGE, document, &DANCE_WINDOW_RECT, 0, "");
     gm_2d_rect_type area{};
     wa_window_arrange_background_layer_rect_get(&area);
     wa_windows_arrange(stage_window, timeline_window, figure_window, stance_window, &area);
-    if (timeline_window >= 0) windows.window_show(timeline_window);
-    if (figure_window >= 0) windows.window_show(figure_window);
-    if (stance_window >= 0) windows.window_select(stance_window);
-    if (stage_window >= 0) windows.window_select(stage_window);
+    if (timeline_window >= 0) vw_view_window_show(timeline_window);
+    if (figure_window >= 0) vw_view_window_show(figure_window);
+    if (stance_window >= 0) vw_view_window_select(stance_window);
+    if (stage_window >= 0) vw_view_window_select(stage_window);
     wa_windows_arrange(stage_window, timeline_window, figure_window, stance_window, &area);
 }
 
@@ -320,19 +319,18 @@ void fc_file_command_dance_windows_create(int32_t document) {
 }
 
 void fc_file_command_stance_windows_create(int32_t document) {
-    const VW_VIEW_WINDOW_SERVICES& windows = vw_view_window_services.get();
     if (front_window_f(document, FC_WINDOW_STANCE_PALETTE, -1) < 0) {
         gm_2d_rect_type rect = STANCE_WINDOW_RECT;
         int32_t front = front_window_f(-1, FC_WINDOW_STANCE_PALETTE, -1);
         if (front >= 0) {
-            windows.window_screen_rect_get(front, &rect);
+            vw_view_window_screen_rect_get(front, &rect);
             rect = {int16_t(rect.top + STANCE_WINDOW_OFFSET), int16_t(rect.left + STANCE_WINDOW_OFFSET),
                     int16_t(rect.bottom + STANCE_WINDOW_OFFSET), int16_t(rect.right + STANCE_WINDOW_OFFSET)};
         }
-        int32_t window = windows.window_create_f(FC_WINDOW_STANCE_PALETTE, document, &rect, "");
+        int32_t window = vw_view_window_create_f(FC_WINDOW_STANCE_PALETTE, document, &rect, 0, "");
         if (window >= 0) {
-            windows.window_resize(window);
-            windows.window_show(window);
+            vw_view_window_resize(window);
+            vw_view_window_show(window);
         }
     }
     FCH_GENERAL_PREFERENCES p{};
@@ -464,7 +462,7 @@ uint8_t fc_command_function_new_stance(int16_t, intptr_t, int32_t, char phase) {
         em_error_report_with_string_resource(FC_STRING_NO_PART);
         return 0;
     }
-    int32_t document = vw_view_window_services.get().window_document_get_f(window);
+    int32_t document = vw_view_window_document_id_get_f(window);
     int32_t dancer = -1;
     if (dc_document_kind_get_f(document) != DC_KIND_DANCE || !owners.dance_window_selected_dancer_get_f ||
         !owners.dance_window_selected_dancer_get_f(window, &dancer)) {
@@ -485,9 +483,9 @@ uint8_t fc_command_function_about(int16_t, intptr_t, int32_t, char phase) {
 }
 
 uint8_t fc_command_control_panel(int16_t command, intptr_t, int32_t, char phase) {
-    const VW_VIEW_WINDOW_SERVICES& windows = vw_view_window_services.get();
     int32_t window = front_window_f(-1, FC_WINDOW_CONTROL_PANEL, -1);
-    if (phase == CM_PHASE_ENABLE && window < 0 && !windows.window_kind_available_f(FC_WINDOW_CONTROL_PANEL)) {
+    // Without its window's class the command has nothing to show: it is off and makes no window.
+    if (window < 0 && !vw_view_window_kind_available_f(FC_WINDOW_CONTROL_PANEL)) {
         check_mark_window(command, window);
         return 0;
     }
@@ -496,18 +494,17 @@ uint8_t fc_command_control_panel(int16_t command, intptr_t, int32_t, char phase)
         gm_2d_rect_type rect{};
         if (general_preferences_get_f(&p)) rect = p.control_panel_rect;
         char title[256];
-        windows.window_kind_name_get(FC_WINDOW_CONTROL_PANEL, title);
-        window = windows.window_create_f(FC_WINDOW_CONTROL_PANEL, -1, &rect, title);
-        if (window >= 0) windows.window_show(window);
+        vw_view_window_kind_name_get_f(FC_WINDOW_CONTROL_PANEL, title);
+        window = vw_view_window_create_f(FC_WINDOW_CONTROL_PANEL, -1, &rect, 0, title);
+        if (window >= 0) vw_view_window_show(window);
     }
     check_mark_window(command, window);
     return 1;
 }
 
 uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char phase) {
-    const VW_VIEW_WINDOW_SERVICES& windows = vw_view_window_services.get();
     int32_t window = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
-    if (phase == CM_PHASE_ENABLE && window < 0 && !windows.window_kind_available_f(FC_WINDOW_FILE_BROWSER)) {
+    if (window < 0 && !vw_view_window_kind_available_f(FC_WINDOW_FILE_BROWSER)) {
         check_mark_window(command, window);
         return 0;
     }
@@ -524,20 +521,20 @@ uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char ph
             } else {
                 gm_2d_rect_type rect = FILE_BROWSER_RECT_BELOW_TOP;
                 rect.top = HS_MENU_BAR_HEIGHT;
-                window = windows.window_create_f(FC_WINDOW_FILE_BROWSER, -1, &rect, title);
+                window = vw_view_window_create_f(FC_WINDOW_FILE_BROWSER, -1, &rect, 0, title);
                 if (window >= 0 && fch_owner_hooks.get().file_browser_default_directory_display)
                     fch_owner_hooks.get().file_browser_default_directory_display(window);
             }
-            if (window >= 0) windows.window_title_set(window, title);
+            if (window >= 0) vw_view_window_title_set(window, title);
         } else if (he_modifiers_get_f() & OPTION_KEY) {
             int32_t clone = ws_window_save_clone_f(window);
             if (clone >= 0) {
                 window = clone;
-                windows.window_select(window);
-                windows.window_title_set(window, title);
+                vw_view_window_select(window);
+                vw_view_window_title_set(window, title);
             }
         }
-        if (window >= 0) windows.window_show(window);
+        if (window >= 0) vw_view_window_show(window);
     }
     check_mark_window(command, window);
     return 1;
@@ -570,7 +567,7 @@ uint8_t fc_command_function_close_all(int16_t, intptr_t, int32_t, char phase) {
         (!dc_document_close_all_f(DC_KIND_STANCE_PALETTE, true) || !windowless_documents_close_f(DC_KIND_STANCE_PALETTE)))
         return 1;
     if (palette_menus && !dc_document_close_all_f(DC_KIND_PALETTE_MENU, true)) return 1;
-    if (floating) vw_view_window_services.get().window_close_all_f(FC_WINDOW_FLOATING, true);
+    if (floating) vw_view_window_close_all_f(FC_WINDOW_FLOATING, true);
     return 1;
 }
 

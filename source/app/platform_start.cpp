@@ -10,7 +10,7 @@
 #include "app/file_commands.h"
 #include "app/startup.h"
 #include "app/window_menu.h"
-#include "classes/window_save.h"
+#include "classes/view_windows.h"
 #include "core/error_manager.h"
 #include "dance/dance_document.h"
 #include "documents/document.h"
@@ -135,6 +135,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     IN_STARTUP_SERVICES services{};
     services.menus_initialize = mni_menus_initialize;
     services.window_manager_initialize = windows_initialize;
+    services.view_windows_initialize = vw_initialize;
     services.apple_events_initialize_e = aeh_apple_event_initailize_e;
     services.drag_initialize_e = drg_drag_initialize_e;
     services.event_loop_run = event_loop_run;
@@ -144,7 +145,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     sdc_skeleton_document_initialize();
     dnd_dance_document_initialize();
     sjm_skeleton_services_install();
-    ws_window_save_install();
+    vw_view_framework_install();
     fmd_file_dialogs_install();
     fc_initialize();
     FCH_OWNER_HOOKS owners{};

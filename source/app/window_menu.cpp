@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "classes/view_window_services.h"
+#include "classes/view_windows.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
@@ -35,7 +35,7 @@ int32_t next_window_f(int32_t document, int32_t after) {
 }
 
 bool window_listed_f(int32_t window) {
-    int16_t kind = vw_view_window_services.get().window_kind_get_f(window);
+    int16_t kind = vw_view_window_kind_get_f(window);
     return kind != 7 && kind != 8;
 }
 
@@ -47,13 +47,13 @@ int32_t document_window_count_f(int32_t document) {
 
 // The front window of its layer carries the check mark.
 bool window_front_of_layer_f(int32_t window) {
-    int16_t layer = vw_view_window_services.get().window_layer_get_f(window);
+    int16_t layer = vw_view_window_layer_get_f(window);
     return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, layer) == window;
 }
 
 // Whether the window stands for a whole document in the menu (several windows).
 bool window_is_document_item_f(int32_t window, int32_t* document) {
-    *document = vw_view_window_services.get().window_document_get_f(window);
+    *document = vw_view_window_document_id_get_f(window);
     return *document >= 0 && document_window_count_f(*document) > 1;
 }
 
@@ -73,7 +73,7 @@ int32_t listed_window_at_f(int32_t position) {
     return -1;
 }
 
-void window_title_get(int32_t window, char* out) { vw_view_window_services.get().window_title_get(window, out); }
+void window_title_get(int32_t window, char* out) { vw_view_window_title_get(window, out); }
 
 int16_t document_submenu_f(int32_t document, const char* name) {
     if (!menu_array_cleared) {
@@ -97,7 +97,7 @@ int16_t document_submenu_f(int32_t document, const char* name) {
         mn_item_append(id, text);
         int16_t item = mn_menu_item_count_get_f(id);
         mn_item_icon_set_by_id(id, item,
-                               int16_t(WDM_WINDOW_ICON_BASE + vw_view_window_services.get().window_kind_get_f(w)));
+                               int16_t(WDM_WINDOW_ICON_BASE + vw_view_window_kind_get_f(w)));
     }
     mn_menu_insert(id, -1);
     return id;
@@ -117,7 +117,7 @@ void window_menu_item_append(int32_t window) {
         window_title_get(window, text);
         mn_item_append(WDM_MENU, text);
         mn_item_icon_set_by_id(
-            WDM_MENU, item, int16_t(WDM_WINDOW_ICON_BASE + vw_view_window_services.get().window_kind_get_f(window)));
+            WDM_MENU, item, int16_t(WDM_WINDOW_ICON_BASE + vw_view_window_kind_get_f(window)));
     }
     mn_item_check(WDM_MENU, item, window_front_of_layer_f(window));
 }
@@ -128,6 +128,12 @@ void windowless_document_append(int32_t document) {
     mn_item_append(WDM_MENU, text);
     const int16_t item = mn_menu_item_count_get_f(WDM_MENU);
     mn_item_icon_set_by_id(WDM_MENU, item, int16_t(WDM_DOCUMENT_ICON_BASE + dc_document_kind_get_f(document)));
+}
+
+// The platform's request (a window came, went or changed): the menu is rebuilt now.
+void window_menu_rebuild() {
+    wdm_window_menu_build_flag = true;
+    wdm_window_menu_build_do();
 }
 
 } // namespace
@@ -144,7 +150,7 @@ int32_t wdm_windowless_document_next_f(int32_t after) {
 }
 
 void wdm_initialize() {
-    mn_window_menu_build_function_set(wdm_window_menu_build_do);
+    mn_window_menu_build_function_set(window_menu_rebuild);
     cm_menu_command_function_set(WDM_MENU, wdm_window_command_function_f);
     DC_DOCUMENT_HOOKS documents{};
     documents.document_select = wdm_document_select;
@@ -182,12 +188,12 @@ void wdm_next_document_window_activate(int32_t document, int32_t window) {
     if (window < 0) return;
     wdm_next_document_window_activate(
         document, vwh_window_registry_hooks.get().find_layer_f(document, -1, window, 1, VW_LAYER_DOCUMENT));
-    vw_view_window_services.get().window_select(window);
+    vw_view_window_select(window);
 }
 
 void wdm_document_select(int32_t document) {
     int32_t floating = vwh_window_registry_hooks.get().find_layer_f(document, -1, -2, 1, VW_LAYER_FLOATING);
-    if (floating >= 0) vw_view_window_services.get().window_select(floating);
+    if (floating >= 0) vw_view_window_select(floating);
     wdm_next_document_window_activate(
         document, vwh_window_registry_hooks.get().find_layer_f(document, -1, -2, 1, VW_LAYER_DOCUMENT));
 }
@@ -210,7 +216,7 @@ uint8_t wdm_window_command_function_f(int16_t, int16_t item, char phase) {
     if (window_is_document_item_f(window, &document))
         wdm_document_select(document);
     else
-        vw_view_window_services.get().window_select(window);
+        vw_view_window_select(window);
     return 1;
 }
 
@@ -227,6 +233,6 @@ uint8_t wdm_document_window_command_function_f(int16_t menu, int16_t item, char 
     }
     int32_t window = next_window_f(document, -2);
     for (int16_t n = 2; n < item && window >= 0; ++n) window = next_window_f(document, window);
-    if (window >= 0) vw_view_window_services.get().window_select(window);
+    if (window >= 0) vw_view_window_select(window);
     return 1;
 }

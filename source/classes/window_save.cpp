@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "classes/view_window_services.h"
+#include "classes/view_windows.h"
 #include "core/error_manager.h"
 #include "core/window_registry_hooks.h"
 #include "dance/dance_document.h"
@@ -44,14 +44,13 @@ void ws_window_save_fields_set(DT_DATA_HNDL record, const WS_WINDOW_SAVE_FIELDS*
 }
 
 DT_DATA_HNDL ws_window_save_f(int32_t window) {
-    const VW_VIEW_WINDOW_SERVICES& windows = vw_view_window_services.get();
     DT_DATA_HNDL record = dt_data_create_f(DT_DATA_KIND_WINDOW_SAVE, 0, 0);
     if (!record) return DT_DATA_HNDL();
     WS_WINDOW_SAVE_FIELDS fields{};
-    fields.window_kind = windows.window_kind_get_f(window);
-    windows.window_screen_rect_get(window, &fields.window_rect);
+    fields.window_kind = vw_view_window_kind_get_f(window);
+    vw_view_window_screen_rect_get(window, &fields.window_rect);
     ws_window_save_fields_set(record, &fields);
-    windows.window_save_e(window, record);
+    vw_view_window_save(window, record);
     if (em_error_occurred_f()) {
         dt_data_dispose(record);
         return DT_DATA_HNDL();
@@ -64,7 +63,7 @@ int32_t ws_window_open_f(DT_DATA_HNDL record, int32_t document) {
     WS_WINDOW_SAVE_FIELDS fields{};
     ws_window_save_fields_get(record, &fields);
     if (fields.window_kind > VW_WINDOW_KIND_LAST) return -1;
-    return vw_view_window_services.get().window_open_f(fields.window_kind, document, &fields.window_rect, record);
+    return vw_view_window_open_f(fields.window_kind, document, &fields.window_rect, record);
 }
 
 DT_DATA_HNDL ws_document_window_save_get_f(int32_t document, int16_t window_kind) {
@@ -94,7 +93,7 @@ int32_t ws_window_create_from_document_f(int32_t document, int16_t window_kind) 
 void ws_window_save_to_window(int32_t source, int32_t target) {
     DT_DATA_HNDL record = ws_window_save_f(source);
     if (!record) return;
-    vw_view_window_services.get().window_restore(target, record);
+    vw_view_window_restore(target, record);
     dt_data_dispose(record);
 }
 
@@ -108,7 +107,7 @@ int32_t ws_window_save_clone_f(int32_t window) {
     fields.window_rect.top += WS_CLONE_OFFSET_DOWN;
     fields.window_rect.bottom += WS_CLONE_OFFSET_DOWN;
     ws_window_save_fields_set(record, &fields);
-    int32_t clone = ws_window_open_f(record, vw_view_window_services.get().window_document_get_f(window));
+    int32_t clone = ws_window_open_f(record, vw_view_window_document_id_get_f(window));
     dt_data_dispose(record);
     return clone;
 }

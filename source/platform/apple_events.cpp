@@ -84,12 +84,15 @@ void aeh_apple_event_do(const EventRecord* event) {
 }
 
 int16_t aeh_DoAppleEvent(int32_t event_class, int32_t event_id, const he_request& request) {
-    CAppleEvent event(event_class, event_id, request);
+    CAppleEvent* event = new CAppleEvent(event_class, event_id, request);
+    if (!event) return HM_MEM_FULL_ERR; // the memory error is on the stack
     CAppleEvent* outer = aeh_apple_event;
-    aeh_apple_event = &event;
-    aeh_apple_event_execute_e(&event);
+    aeh_apple_event = event;
+    aeh_apple_event_execute_e(event);
     aeh_apple_event = outer;
-    return event.GetErrorResult();
+    const int16_t result = event->GetErrorResult();
+    event->dispose();
+    return result;
 }
 
 void aeh_open_application_do() { default_files_open_once(); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/object_class.h"
 #include "core/types.h"
 #include "host/events/events.h"
 
@@ -24,8 +25,9 @@ constexpr int16_t AEH_COMMAND_QUIT = 11;
 constexpr int16_t AEH_COMMAND_PREFERENCES = 111;
 
 // One event being handled: its class and id, the host request it carries, whether the user
-// may be asked things, and the result for the sender (starts as "not handled").
-class CAppleEvent {
+// may be asked things, and the result for the sender (starts as "not handled"). Made with new
+// (null when out of memory) and ended with dispose.
+class CAppleEvent : public obc_object_class {
 public:
     CAppleEvent(int32_t event_class, int32_t event_id, he_request request);
     int32_t GetEventClass() const { return event_class_; }

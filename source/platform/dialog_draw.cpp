@@ -17,20 +17,10 @@ constexpr hg_rgb BLACK{0, 0, 0};
 constexpr hg_rgb DISABLED_TEXT{0x8888, 0x8888, 0x8888};
 constexpr hg_rgb DIALOG_BACKGROUND{0xEEEE, 0xEEEE, 0xEEEE};
 constexpr hg_rgb WHITE{0xFFFF, 0xFFFF, 0xFFFF};
-constexpr int16_t MARK_SIZE = 12;      // check box and radio button marks
-constexpr int16_t MARK_GAP = 6;        // between a mark and its title
-constexpr int16_t EDIT_FRAME_OUTSET = 3;
-constexpr int16_t RING_OUTSET = 4;
-constexpr int16_t RING_OVAL = 16;
-constexpr int16_t RING_PEN = 3;
 constexpr int16_t ICON_SIZE = 32;
 constexpr gm_2d_rect_type ICON_RECT{10, 20, 10 + ICON_SIZE, 20 + ICON_SIZE};
 constexpr int16_t DRAW_GROUP_OUTSET = 6;
-constexpr int16_t DRAW_GROUP_TITLE_INDENT = 4;
 constexpr int16_t GROUP_TITLE_MARGIN = 8;
-constexpr int16_t POPUP_ARROW_ICON = 2200;
-constexpr int16_t POPUP_ARROW_SIZE = 16;
-constexpr int16_t POPUP_TEXT_INDENT = 12;
 constexpr int16_t DRAW_POPUP_EXTRA_WIDTH = 16;
 
 hg_rect to_hg(const gm_2d_rect_type& r) { return {r.top, r.left, r.bottom, r.right}; }
@@ -121,59 +111,29 @@ void alert_icon_draw(hg_port* port, int16_t icon) {
     hg_text_style_set(port, 0);
 }
 
-void mark_title_draw(hg_port* port, const dm_item_type& item) {
-    int16_t ascent = 0, descent = 0, leading = 0;
-    hg_text_metrics_get(port, &ascent, &descent, &leading);
-    const int16_t middle = int16_t((item.rect.top + item.rect.bottom) / 2);
-    hg_pen_location_set(port, int16_t(item.rect.left + MARK_SIZE + MARK_GAP), int16_t(middle + (ascent - descent) / 2));
-    hg_text_draw(port, item.text.data(), int32_t(item.text.size()));
-}
-
 void dialog_item_draw(dm_dialog_ptr dialog, int16_t number) {
     hg_port* port = dialog->port;
     const dm_item_type& item = dialog->items[size_t(number - 1)];
     const hg_rect r = to_hg(item.rect);
     const bool inactive = item.hilite == DM_HILITE_DISABLED;
     hg_fore_color_set(port, inactive ? DISABLED_TEXT : BLACK);
-    const int16_t middle = int16_t((r.top + r.bottom) / 2);
-    const hg_rect mark{int16_t(middle - MARK_SIZE / 2), r.left, int16_t(middle + MARK_SIZE / 2), int16_t(r.left + MARK_SIZE)};
+    const int16_t state = inactive ? HG_LOOK_INACTIVE : item.hilite ? HG_LOOK_PRESSED : HG_LOOK_ACTIVE;
     switch (item.type) {
-    case DGT_BUTTON: {
-        hg_look_bevel_button(port, r, inactive ? HG_LOOK_INACTIVE : item.hilite ? HG_LOOK_PRESSED : HG_LOOK_ACTIVE);
-        int16_t ascent = 0, descent = 0, leading = 0;
-        hg_text_metrics_get(port, &ascent, &descent, &leading);
-        const int16_t width = hg_text_measure(port, item.text.data(), int32_t(item.text.size()));
-        hg_pen_location_set(port, int16_t((r.left + r.right - width) / 2), int16_t(middle + (ascent - descent) / 2));
-        hg_text_draw(port, item.text.data(), int32_t(item.text.size()));
+    case DGT_BUTTON:
+        hg_look_push_button(port, r, item.text.c_str(), state);
         break;
-    }
     case DGT_CHECK_BOX:
-        hg_rect_draw(port, mark, HG_ERASE);
-        hg_rect_draw(port, mark, HG_FRAME);
-        if (item.value) {
-            hg_pen_location_set(port, mark.left, mark.top);
-            hg_line_to(port, int16_t(mark.right - 1), int16_t(mark.bottom - 1));
-            hg_pen_location_set(port, int16_t(mark.right - 1), mark.top);
-            hg_line_to(port, mark.left, int16_t(mark.bottom - 1));
-        }
-        mark_title_draw(port, item);
+        hg_look_check_box(port, r, item.text.c_str(), item.value, state);
         break;
     case DGT_RADIO_BUTTON:
-        hg_oval_draw(port, mark, HG_ERASE);
-        hg_oval_draw(port, mark, HG_FRAME);
-        if (item.value) {
-            const hg_rect dot{int16_t(mark.top + 3), int16_t(mark.left + 3), int16_t(mark.bottom - 3), int16_t(mark.right - 3)};
-            hg_oval_draw(port, dot, HG_PAINT);
-        }
-        mark_title_draw(port, item);
+        hg_look_radio_button(port, r, item.text.c_str(), item.value, state);
         break;
     case DGT_STATIC_TEXT:
         dialog_text_draw(port, dm_parameters_substituted_f(item.text), item.rect, false, 0, 0);
         break;
     case DGT_EDIT_TEXT: {
         hg_back_color_set(port, WHITE);
-        hg_rect_draw(port, to_hg(grown(item.rect, EDIT_FRAME_OUTSET - 1)), HG_ERASE);
-        hg_rect_draw(port, to_hg(grown(item.rect, EDIT_FRAME_OUTSET)), HG_FRAME);
+        hg_look_edit_frame(port, r, inactive ? HG_LOOK_INACTIVE : HG_LOOK_ACTIVE);
         dialog_text_draw(port, item.text, item.rect, dialog->edit_item == number, dialog->select_start, dialog->select_end);
         hg_back_color_set(port, DIALOG_BACKGROUND);
         break;
@@ -227,9 +187,7 @@ void dm_dialog_default_item_outline(dm_dialog_ptr dialog, int16_t item) {
     gm_2d_rect_type r{};
     if (!dm_item_rect_get_f(dialog, item, &r, nullptr)) return;
     dialog->outline_item = item;
-    hg_pen_size_set(dialog->port, RING_PEN, RING_PEN);
-    hg_round_rect_draw(dialog->port, to_hg(grown(r, RING_OUTSET)), RING_OVAL, RING_OVAL, HG_FRAME);
-    hg_pen_size_set(dialog->port, 1, 1);
+    hg_look_default_ring(dialog->port, to_hg(r));
 }
 
 namespace {
@@ -251,13 +209,11 @@ void group_frame_draw(dm_dialog_ptr dialog, int16_t first, int16_t last, const c
     const char* text = title ? title : "";
     const int16_t width = hg_text_measure(port, text, int32_t(std::strlen(text)));
     if (width > frame.right - frame.left - GROUP_TITLE_MARGIN) frame.right = int16_t(frame.left + width + GROUP_TITLE_MARGIN);
-    hg_rect_draw(port, to_hg(frame), HG_FRAME);
-    hg_pen_pattern_set(port, hg_pattern_white());
-    hg_pen_location_set(port, int16_t(frame.left + DRAW_GROUP_TITLE_INDENT), frame.top);
-    hg_line_to(port, int16_t(frame.left + DRAW_GROUP_TITLE_INDENT + width), frame.top);
-    hg_pen_pattern_set(port, hg_pattern_black());
-    hg_pen_location_set(port, int16_t(frame.left + DRAW_GROUP_TITLE_INDENT), int16_t(frame.top + DRAW_GROUP_TITLE_INDENT));
-    hg_text_draw(port, text, int32_t(std::strlen(text)));
+    // The look's top edge runs through the title's middle: the frame's top stays where it was.
+    int16_t ascent = 0, descent = 0, leading = 0;
+    hg_text_metrics_get(port, &ascent, &descent, &leading);
+    if (*text) frame.top = int16_t(frame.top - (ascent + descent) / 2);
+    hg_look_group_box(port, to_hg(frame), text, HG_LOOK_ACTIVE);
 }
 
 } // namespace
@@ -296,17 +252,7 @@ void dm_dialog_popup_menu_draw(dm_dialog_ptr dialog, int16_t item, int16_t menu,
     const hg_rect box{r.top, left, int16_t(r.top + ascent + descent + leading), int16_t(left + menu_width)};
     char text[256];
     mn_item_string_get(menu, current, text);
-    hg_pen_location_set(port, int16_t(box.left + POPUP_TEXT_INDENT), int16_t(box.top + ascent));
-    hg_text_draw(port, text, int32_t(std::strlen(text)));
-    const gm_2d_rect_type arrow{box.top, int16_t(box.right - POPUP_ARROW_SIZE), int16_t(box.top + POPUP_ARROW_SIZE), box.right};
-    hg_port* saved = hg_current_port_get();
-    hg_current_port_set(port);
-    gm_small_icon_plot(POPUP_ARROW_ICON, &arrow);
-    hg_current_port_set(saved);
-    const hg_rect frame{int16_t(box.top - 1), int16_t(box.left - 1), int16_t(box.bottom + 1), int16_t(box.right + 1)};
-    hg_rect_draw(port, frame, HG_FRAME);
-    hg_pen_location_set(port, int16_t(frame.left + 2), frame.bottom);
-    hg_line_to(port, frame.right, frame.bottom);
-    hg_pen_location_set(port, frame.right, int16_t(frame.top + 2));
-    hg_line_to(port, frame.right, frame.bottom);
+    // The look's box lies one pixel outside the text line, its shadow one more.
+    const hg_rect outer{int16_t(box.top - 1), int16_t(box.left - 1), int16_t(box.bottom + 2), int16_t(box.right + 2)};
+    hg_look_popup_button(port, outer, nullptr, 0, text, HG_LOOK_ACTIVE);
 }

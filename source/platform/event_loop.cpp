@@ -10,6 +10,7 @@
 #include "platform/apple_events.h"
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "platform/window_internal.h"
 
 int32_t focus_view_window_id = -1;
 
@@ -176,7 +177,10 @@ void close_box_click(int16_t slot, int32_t window, const EventRecord* event) {
 
 } // namespace
 
-bool ev_event_handle_e(uint8_t modal) {
+namespace {
+
+// One turn of the loop; whether an event came (else the windows had idle time).
+bool event_turn(uint8_t modal) {
     he_event_mask_set(HE_EVERY_EVENT);
     const bool active = en_active_get_f();
     uint32_t sleep = active ? EV_SLEEP_ACTIVE : EV_SLEEP_BACKGROUND;
@@ -184,7 +188,8 @@ bool ev_event_handle_e(uint8_t modal) {
     // While active, any movement away from the last event's point ends the wait.
     const hs_rect mouse_rect{the_event.where.v, the_event.where.h, int16_t(the_event.where.v + 1),
                              int16_t(the_event.where.h + 1)};
-    if (he_event_next_wait_f(HE_EVERY_EVENT, &the_event, sleep, active ? &mouse_rect : nullptr))
+    const bool got = he_event_next_wait_f(HE_EVERY_EVENT, &the_event, sleep, active ? &mouse_rect : nullptr);
+    if (got)
         ev_event_dispatch_f(&the_event, modal);
     else
         idle_do(&the_event);
@@ -192,7 +197,26 @@ bool ev_event_handle_e(uint8_t modal) {
     vwh_window_registry_hooks.get().layer_maintain_do();
     mn_window_menu_build_do();
     cm_commands_enable_handle_do();
+    return got;
+}
+
+} // namespace
+
+bool ev_event_handle_e(uint8_t modal) {
+    event_turn(modal);
     return em_error_occurred_f();
+}
+
+bool ev_event_modal_turn_f(uint32_t* idle_ticks) {
+    const uint32_t before = hs_ticks_f();
+    if (event_turn(1))
+        *idle_ticks = 0;
+    else
+        *idle_ticks += hs_ticks_f() - before;
+    // What the turn drew reaches the display, as after every turn of the main loop.
+    if (hs_screen_is_open_f()) hs_screen_present();
+    // A quit asked for meanwhile (the window closed, SIGTERM) ends the loop so it can go ahead.
+    return !wm_input_ended_f(*idle_ticks) && !he_quit_requested_f();
 }
 
 void ev_event_loop_turn() {
@@ -367,9 +391,32 @@ void ev_event_handle_update(EventRecord* event) {
     }
     wm_current_window_push_set(slot);
     services.invalid_items_touch(window);
+    // The update: drawing is narrowed to the invalid area for its length.
+    hg_port* port = wm_window_ptr_get_f(slot)->port;
+    hg_region* saved = hg_region_create();
+    hg_region* updating = hg_region_create();
+    const bool narrowed = port && saved && updating;
+    if (narrowed) {
+        hg_visible_region_get(port, saved);
+        hs_window_invalid_region_get(host_window, hg_region_pixman_get(updating));
+        hg_region_intersect(saved, updating, updating);
+        hg_visible_region_set(port, updating);
+    }
+    // What is to be drawn starts from the window's background, as exposed content does.
+    services.color_setup(window);
+    gm_2d_rect_type whole{};
+    wm_window_bounds_rect_get(slot, &whole);
+    gm_clip_push_set(&whole);
+    gm_2d_rect_clear(&whole);
+    gm_clip_pop();
     update_window_id = window;
     services.draw(window, true);
     update_window_id = -1;
+    // Drawing may have closed the window: its port is only put back while it is the same.
+    const wm_window_ptr after = wm_window_ptr_get_f(slot);
+    if (narrowed && hs_window_exists_f(host_window) && after && after->port == port) hg_visible_region_set(port, saved);
+    hg_region_dispose(saved);
+    hg_region_dispose(updating);
     if (hs_window_exists_f(host_window)) {
         hs_window_validate(host_window, nullptr);
         if (hs_window_hilited_f(host_window) && services.live_f(window)) services.invalid_items_touch(window);

@@ -74,6 +74,11 @@ extern int32_t focus_view_window_id;
 // idle time), dispatches it or gives idle time, then the upkeep. Returns whether an error is
 // on the stack; the modal flag is passed on to the dispatch.
 bool ev_event_handle_e(uint8_t modal);
+// One turn of a modal loop (a view window run modally): ev_event_handle_e(1) and the screen
+// presented; *idle_ticks counts the ticks since the last event (start it at 0). False when no
+// more input can come (a headless run whose script has ended) or a quit waits to be taken, so
+// the loop must end.
+bool ev_event_modal_turn_f(uint32_t* idle_ticks);
 // One turn of the program's loop: ev_event_handle_e(0), then the first recorded error is
 // shown (an alert, or a notice in the background) and the stack reset.
 void ev_event_loop_turn();

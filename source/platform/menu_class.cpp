@@ -17,10 +17,6 @@ constexpr int16_t kItemsDoneNew = -101;
 
 } // namespace
 
-mnc_menu_class::~mnc_menu_class() {
-    if (link_) hm_handle_free(link_);
-}
-
 bool mnc_menu_class::menu_class_init_e(const char* title, int16_t item_count, int16_t columns, int16_t item_width,
                                        int16_t item_height, int16_t menu_id) {
     menu_id_ = given_menu_id_ = menu_id;
@@ -49,7 +45,9 @@ bool mnc_menu_class::menu_class_init_e(const char* title, int16_t item_count, in
 void mnc_menu_class::dispose() {
     if (given_menu_id_ == 0 && menu_id_ != 0) mn_menu_dispose(menu_id_);
     menu_id_ = 0;
-    delete this;
+    if (link_) hm_handle_free(link_);
+    link_ = 0;
+    obc_object_class::dispose();
 }
 
 int16_t mnc_menu_class::rows_get_f() { return columns_ > 0 ? int16_t((item_count_ + columns_ - 1) / columns_) : 0; }

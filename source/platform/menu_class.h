@@ -6,22 +6,18 @@
 
 #include <cstdint>
 
+#include "core/object_class.h"
 #include "platform/menu.h"
 
-class mnc_menu_class {
+class mnc_menu_class : public obc_object_class {
 public:
-    mnc_menu_class() = default;
-    virtual ~mnc_menu_class();
-    mnc_menu_class(const mnc_menu_class&) = delete;
-    mnc_menu_class& operator=(const mnc_menu_class&) = delete;
-
     // Binds the object to menu `menu_id` (0: makes a menu with the title; without a free
     // number it stops with no menu and no error), appends `item_count` blank enabled items,
     // links the menu to the object and installs mnc_menu_def. Returns the error state.
     bool menu_class_init_e(const char* title, int16_t item_count, int16_t columns, int16_t item_width,
                            int16_t item_height, int16_t menu_id);
-    // Disposes the menu when the object made it, then the object.
-    virtual void dispose();
+    // Disposes the menu when the object made it and drops the menu's link, then the object.
+    void dispose() override;
 
     int16_t menu_id_get_f() const { return menu_id_; }
     virtual int16_t columns_get_f() { return columns_; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory_manager.h"
 #include "host/resources/resources.h"
 
 struct pic_picture {
@@ -91,6 +92,17 @@ void pic_picture_draw(pic_picture_hndl picture, const gm_2d_rect_type* rect) {
 
 gm_2d_rect_type pic_picture_frame_get_f(pic_picture_hndl picture) {
     return picture ? picture->frame : gm_2d_rect_type{0, 0, 0, 0};
+}
+
+Handle pic_picture_png_get_f(pic_picture_hndl picture) {
+    if (!picture) return Handle();
+    std::vector<uint8_t> bytes;
+    try {
+        if (!hg_png_encode(&picture->surface, &bytes)) return Handle();
+    } catch (const std::bad_alloc&) {
+        return Handle();
+    }
+    return mm_handle_from_ptr_f(reinterpret_cast<const char*>(bytes.data()), int32_t(bytes.size()));
 }
 
 void pic_picture_dispose(pic_picture_hndl picture) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/types.h"
 #include "platform/graphics_manager.h"
 
 struct pic_picture;
@@ -23,4 +24,7 @@ pic_picture_hndl pic_picture_resource_load_f(int16_t id);
 void pic_picture_draw(pic_picture_hndl picture, const gm_2d_rect_type* rect);
 // The picture's frame ((0, 0, 0, 0) for null).
 gm_2d_rect_type pic_picture_frame_get_f(pic_picture_hndl picture);
+// The picture as PNG bytes in a new handle the caller owns; null for null or when it cannot
+// be encoded (the memory error on the stack when out of memory).
+Handle pic_picture_png_get_f(pic_picture_hndl picture);
 void pic_picture_dispose(pic_picture_hndl picture); // null is ignored; an open picture is closed first

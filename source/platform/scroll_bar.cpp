@@ -148,6 +148,10 @@ void sc_scroll_max_set(vic_scroll_info_type* info, int32_t maximum) {
     control_update(info);
 }
 
+int16_t sc_control_value_at_f(const sc_control_type* control, int32_t position) {
+    return control ? value_at(control, position) : int16_t(0);
+}
+
 void sc_control_thumb_rect_get(const sc_control_type* c, gm_2d_rect_type* out) {
     *out = gm_2d_rect_type{0, 0, 0, 0};
     if (!c || c->maximum <= c->minimum) return;

@@ -59,6 +59,7 @@ struct vic_scroll_info_type {
     int16_t orientation;    // SC_ORIENTATION_*
     void* scrolled_item;
     sc_control_type* control; // null when the scroll info has no bar
+    void* scroll_bar_item;    // the view item that shows the bar; null when none
 };
 #pragma pack(pop)
 
@@ -90,6 +91,8 @@ void sc_scroll_max_set(vic_scroll_info_type* info, int32_t maximum);
 int16_t sc_control_part_find_f(const sc_control_type* control, gm_2d_point_type point);
 // The thumb's rectangle (empty when the range is empty).
 void sc_control_thumb_rect_get(const sc_control_type* control, gm_2d_rect_type* out);
+// The control value for a thumb whose leading edge lies at `position` along the bar (local).
+int16_t sc_control_value_at_f(const sc_control_type* control, int32_t position);
 // Draws the control in the current port.
 void sc_control_draw(const sc_control_type* control);
 // A click at a local point on the info's bar: nothing when the minimum equals the maximum;

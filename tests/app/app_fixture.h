@@ -1,5 +1,5 @@
 // A headless screen with the window slots, dialogs and menus up, a temporary folder, the
-// program's file dialogs, file commands and Window menu installed, and the fake view windows.
+// program's file dialogs, file commands and Window menu installed, and the view windows.
 #pragma once
 
 #include <SDL.h>
@@ -14,8 +14,8 @@
 #include "app/file_command_hooks.h"
 #include "app/file_commands.h"
 #include "app/window_menu.h"
-#include "classes/view_window_services.h"
-#include "classes/view_windows_fixture.h"
+#include "classes/view_framework_reset.h"
+#include "classes/view_windows.h"
 #include "classes/window_save.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
@@ -44,7 +44,8 @@ protected:
         dm_confirm_with_user_set(1);
         dc_initialize();
         fm_file_kind_formats_register();
-        FakeWindows::install();
+        vw_initialize();
+        vw_view_framework_install();
         fmd_file_dialogs_install();
         fc_initialize();
         wdm_initialize();
@@ -56,11 +57,9 @@ protected:
             if (dc_document_hndl_get_f(d)) dc_document_dispose_f(d, false);
         for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
             if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
-        vw_view_window_services.reset();
+        view_framework_reset();
         fch_owner_hooks.reset();
         aeh_file_open_function_set(nullptr);
-        vwh_window_registry_hooks.reset();
-        dc_document_hooks.reset();
         mni_menus_dispose_all();
         for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
             if (order != CT_COMMAND_TABLE) ct_command_table_directory_install(order, nullptr);
@@ -72,6 +71,14 @@ protected:
         em_error_reset();
     }
 
+    // The windows of a document, kind and layer (-1 any for each), front to back.
+    static std::vector<int32_t> windows_of(int32_t document, int16_t kind = -1, int16_t layer = -1) {
+        std::vector<int32_t> out;
+        for (int32_t w = vw_view_window_find_layer_f(document, kind, -2, 1, layer); w != -1;
+             w = vw_view_window_find_layer_f(document, kind, w, 1, layer))
+            out.push_back(w);
+        return out;
+    }
     // The first error on the stack as "manager/code: message".
     static std::string first_error() {
         int32_t code = 0;

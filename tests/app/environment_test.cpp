@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/private_config_fixture.h"
+#include "classes/view_windows.h"
 #include "core/environment_state.h"
 #include "core/menu_hooks.h"
 #include "core/platform_services.h"
@@ -149,16 +150,19 @@ TEST_F(Environment, MenuTextsNameWindowKindsViewsAndTheApplication) {
     };
     mnh_menu_hooks.install(menus);
     EN_ENVIRONMENT_SERVICES services{};
-    services.window_kind_name_get = [](int16_t kind, char* out) { std::snprintf(out, 256, "window%d", kind); };
     services.view_3d_kind_name_get = [](int16_t kind, char* out) { std::snprintf(out, 256, "view%d", kind); };
     en_environment_services.install(services);
     mni_menu_text_setup();
     mnh_menu_hooks.reset();
-    char hide[256], about[256], help[256], format[256];
-    st_nprintf_f(hide, 256, st_string_get_f(format, 18007), "window1");
+    char hide[256], about[256], help[256], format[256], timeline[256], editor[256], camera[256];
+    vw_view_window_kind_name_get_f(VW_WINDOW_KIND_TIMELINE, timeline);
+    vw_view_window_kind_name_get_f(VW_WINDOW_KIND_FIGURE_EDITOR, editor);
+    vw_view_window_kind_name_get_f(VW_WINDOW_KIND_CAMERA, camera);
+    st_nprintf_f(hide, 256, st_string_get_f(format, 18007), editor);
     st_nprintf_f(about, 256, st_string_get_f(format, 18010), "Zelvatrope");
     st_nprintf_f(help, 256, st_string_get_f(format, 18011), "Zelvatrope");
-    EXPECT_EQ(set, (std::vector<std::string>{"5/2 window4", "5/3 window1", "5/5 window15", std::string("5/4 ") + hide,
+    EXPECT_EQ(set, (std::vector<std::string>{std::string("5/2 ") + timeline, std::string("5/3 ") + editor,
+                                             std::string("5/5 ") + camera, std::string("5/4 ") + hide,
                                              std::string("1/1 ") + about, std::string("33/1 ") + help, "6/1 view0",
                                              "6/2 view2", "6/3 view1", "6/4 view3", "6/5 view5", "6/6 view4"}));
 }

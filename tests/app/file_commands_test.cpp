@@ -97,8 +97,8 @@ TEST_F(FileCommands, NewSaveAsCloseOpenAndQuitRoundTripADocument) {
     ASSERT_GE(dance, 0);
     EXPECT_FALSE(dc_document_changed_get_f(dance));
     // Without preferences a new dance gets a stage and a timeline.
-    EXPECT_GE(FakeWindows::find(dance, FC_WINDOW_STAGE, -2, 1, -1), 0);
-    EXPECT_GE(FakeWindows::find(dance, FC_WINDOW_TIMELINE, -2, 1, -1), 0);
+    EXPECT_GE(vw_view_window_find_f(dance, FC_WINDOW_STAGE, -2, 1), 0);
+    EXPECT_GE(vw_view_window_find_f(dance, FC_WINDOW_TIMELINE, -2, 1), 0);
 
     dc_document_changed_set(dance);
     dialog_in_folder();
@@ -114,7 +114,7 @@ TEST_F(FileCommands, NewSaveAsCloseOpenAndQuitRoundTripADocument) {
 
     EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, dance, CM_PHASE_RUN), 1);
     EXPECT_LT(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), 0);
-    EXPECT_LT(FakeWindows::find(dance, -1, -2, 1, -1), 0) << "its windows closed with it";
+    EXPECT_LT(vw_view_window_find_f(dance, -1, -2, 1), 0) << "its windows closed with it";
 
     dialog_in_folder();
     type("steps.zva");
@@ -266,7 +266,7 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
     char name[256];
     dc_document_name_get(first, name);
     EXPECT_STREQ(name, "dance.zva");
-    EXPECT_GE(FakeWindows::find(second, FC_WINDOW_STAGE, -2, 1, -1), 0) << "the model's dance has its windows";
+    EXPECT_GE(vw_view_window_find_f(second, FC_WINDOW_STAGE, -2, 1), 0) << "the model's dance has its windows";
     EXPECT_EQ(dc_document_find_f(second, DC_KIND_DANCE), -1);
 }
 
@@ -284,8 +284,8 @@ TEST_F(FileCommands, NewClosesTheOpenDancesAsThePreferencesSay) {
         calls.preferences.timeline = 1;
         ASSERT_EQ(fc_command_function_new(FC_COMMAND_NEW, 0, -1, CM_PHASE_RUN), 1);
         int32_t first = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE);
-        EXPECT_GE(FakeWindows::find(first, FC_WINDOW_TIMELINE, -2, 1, -1), 0);
-        EXPECT_LT(FakeWindows::find(first, FC_WINDOW_STAGE, -2, 1, -1), 0) << "the preferences ask for a timeline only";
+        EXPECT_GE(vw_view_window_find_f(first, FC_WINDOW_TIMELINE, -2, 1), 0);
+        EXPECT_LT(vw_view_window_find_f(first, FC_WINDOW_STAGE, -2, 1), 0) << "the preferences ask for a timeline only";
         ASSERT_EQ(fc_command_function_new(FC_COMMAND_NEW, 0, -1, CM_PHASE_RUN), 1);
         int32_t count = 0;
         for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE); d >= 0; d = dc_document_find_f(d, DC_KIND_DANCE))
@@ -300,6 +300,15 @@ TEST_F(FileCommands, NewClosesTheOpenDancesAsThePreferencesSay) {
 TEST_F(FileCommands, ControlPanelAndFileBrowserItemsAreCheckedWhileTheirWindowsShow) {
     mni_menus_initialize();
     em_error_reset();
+    // Without their windows' classes both commands are off and make no window.
+    for (auto handler : {fc_command_control_panel, fc_command_browser}) {
+        EXPECT_EQ(handler(FC_COMMAND_CONTROL_PANEL, 0, -1, CM_PHASE_ENABLE), 0);
+        EXPECT_EQ(handler(FC_COMMAND_CONTROL_PANEL, 0, -1, CM_PHASE_RUN), 0);
+    }
+    EXPECT_EQ(vw_view_window_find_f(-1, -1, -2, 0), -1);
+    // Their owners install their classes.
+    for (int16_t kind : {FC_WINDOW_CONTROL_PANEL, FC_WINDOW_FILE_BROWSER})
+        vwt_class_function_new_install(kind, []() { return new vwc_view_window_class; });
     for (int16_t command : {FC_COMMAND_CONTROL_PANEL, FC_COMMAND_FILE_BROWSER}) {
         SCOPED_TRACE(command);
         int16_t menu = 0, item = 0;
@@ -310,18 +319,18 @@ TEST_F(FileCommands, ControlPanelAndFileBrowserItemsAreCheckedWhileTheirWindowsS
         EXPECT_EQ(mn_item_mark_get_f(menu, item), 0);
         EXPECT_EQ(handler(command, 0, -1, CM_PHASE_RUN), 1);
         int16_t kind = command == FC_COMMAND_CONTROL_PANEL ? FC_WINDOW_CONTROL_PANEL : FC_WINDOW_FILE_BROWSER;
-        int32_t window = FakeWindows::find(-1, kind, -2, 1, -1);
+        int32_t window = vw_view_window_find_f(-1, kind, -2, 1);
         ASSERT_GE(window, 0);
         EXPECT_NE(mn_item_mark_get_f(menu, item), 0);
         // Running it again makes no second window.
         EXPECT_EQ(handler(command, 0, -1, CM_PHASE_RUN), 1);
-        EXPECT_LT(FakeWindows::find(-1, kind, window, 1, -1), 0);
-        FakeWindows::get().windows[size_t(window)].visible = false;
+        EXPECT_LT(vw_view_window_find_f(-1, kind, window, 1), 0);
+        vw_view_window_hide(window);
         EXPECT_EQ(handler(command, 0, -1, CM_PHASE_ENABLE), 1);
         EXPECT_EQ(mn_item_mark_get_f(menu, item), 0);
     }
     char title[256];
-    vw_view_window_services.get().window_title_get(FakeWindows::find(-1, FC_WINDOW_FILE_BROWSER, -2, 1, -1), title);
+    vw_view_window_title_get(vw_view_window_find_f(-1, FC_WINDOW_FILE_BROWSER, -2, 1), title);
     char expected[256];
     EXPECT_STREQ(title, st_string_get_f(expected, FC_STRING_FILE_BROWSER_TITLE));
 }
@@ -330,12 +339,14 @@ TEST_F(FileCommands, CommandsWithoutTheirWindowOrTheirOwner) {
     EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 0) << "no front window";
     EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_RUN), 0);
     EXPECT_EQ(fc_command_function_close_all(FC_COMMAND_CLOSE_ALL, 0, -1, CM_PHASE_ENABLE), 0) << "nothing to close";
-    FakeWindows::get().add(FC_WINDOW_FLOATING, -1, {40, 10, 100, 100}, "Floating");
+    const gm_2d_rect_type floating{40, 10, 100, 100};
+    vw_view_window_show(vw_view_window_create_f(FC_WINDOW_FLOATING, -1, &floating, 0, "Floating"));
     EXPECT_EQ(fc_command_function_close_all(FC_COMMAND_CLOSE_ALL, 0, -1, CM_PHASE_ENABLE), 1);
 
     int32_t id = -1;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &id));
-    FakeWindows::get().add(FC_WINDOW_STAGE, id, {40, 10, 300, 400}, "Stage");
+    const gm_2d_rect_type stage{40, 10, 300, 400};
+    vw_view_window_show(vw_view_window_create_f(FC_WINDOW_STAGE, id, &stage, 0, "Stage"));
     // The stance palettes and palette menus are not there yet: their commands are disabled,
     // and run anyway they fail with a clear error.
     EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 0);
@@ -359,6 +370,7 @@ TEST_F(FileCommands, CommandsWithoutTheirWindowOrTheirOwner) {
 }
 
 TEST_F(FileCommands, TheFileBrowserStaysClosedAtStartWhenItWasClosedAtQuit) {
+    vwt_class_function_new_install(FC_WINDOW_FILE_BROWSER, []() { return new vwc_view_window_class; });
     int32_t preferences = dc_document_allocate_f(DC_KIND_PREFERENCES);
     ASSERT_GE(preferences, 0);
     DT_DATA_HNDL root = dt_data_directory_create_f(DT_DATA_KIND_PREFERENCES_DIRECTORY);
@@ -373,12 +385,14 @@ TEST_F(FileCommands, TheFileBrowserStaysClosedAtStartWhenItWasClosedAtQuit) {
     ASSERT_FALSE(dt_data_element_hndl_insert_e(root, placement, -1));
 
     EXPECT_EQ(fc_command_browser(FC_COMMAND_FILE_BROWSER, 1, -1, CM_PHASE_RUN), 0);
-    EXPECT_LT(FakeWindows::find(-1, FC_WINDOW_FILE_BROWSER, -2, 1, -1), 0);
+    EXPECT_LT(vw_view_window_find_f(-1, FC_WINDOW_FILE_BROWSER, -2, 1), 0);
     // The menu command opens it where it was.
     EXPECT_EQ(fc_command_browser(FC_COMMAND_FILE_BROWSER, 0, -1, CM_PHASE_RUN), 1);
-    int32_t window = FakeWindows::find(-1, FC_WINDOW_FILE_BROWSER, -2, 1, -1);
+    int32_t window = vw_view_window_find_f(-1, FC_WINDOW_FILE_BROWSER, -2, 1);
     ASSERT_GE(window, 0);
-    EXPECT_EQ(FakeWindows::get().windows[size_t(window)].rect.top, 40);
+    gm_2d_rect_type rect{};
+    vw_view_window_screen_rect_get(window, &rect);
+    EXPECT_EQ(rect.top, 40);
 }
 
 } // namespace

@@ -15,7 +15,8 @@
 #include "app/platform_start.h"
 #include "app/private_config_fixture.h"
 #include "app/window_menu.h"
-#include "classes/view_window_services.h"
+#include "classes/view_framework_reset.h"
+#include "classes/view_windows.h"
 #include "classes/window_save.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
@@ -49,10 +50,11 @@ protected:
         PrivateConfigTest::SetUp();
         setenv("ZV_HEADLESS", "1", 1);
         aps_platform_start({});
-        // The window slots and dialogs the start-up's window step brings up.
+        // The window slots, dialogs and view windows the start-up's window steps bring up.
         ASSERT_FALSE(wm_initialize());
         dm_initialize();
         di_initialize();
+        in_startup_services.get().view_windows_initialize();
         en_enviroment_initialize();
         en_interaction_with_user_flag_set(true);
         dm_confirm_with_user_set(1);
@@ -67,10 +69,9 @@ protected:
         ps_platform_services.reset();
         for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
             if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
-        vw_view_window_services.reset();
+        view_framework_reset();
         fch_owner_hooks.reset();
         aeh_file_open_function_set(nullptr);
-        dc_document_hooks.reset();
         mni_menus_dispose_all();
         for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
             if (order != CT_COMMAND_TABLE) ct_command_table_directory_install(order, nullptr);
@@ -156,8 +157,7 @@ TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
     FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
     fmd_default_location_set_f(&anchor);
     dialog_answer("steps.zva");
-    // Without view windows no document window is active, so the document commands' table is
-    // off in the command manager: their handlers are called on the dance directly.
+    // The handlers are called on the dance directly.
     EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, dance, CM_PHASE_RUN), 1);
     ASSERT_FALSE(em_error_occurred_f());
     ASSERT_TRUE(std::filesystem::exists(config / "steps.zva"));
@@ -223,6 +223,38 @@ TEST_F(ProgramFlow, ADanceOpenedThroughTheFileMenuHasTheDanceServices) {
     EXPECT_TRUE(ws_document_windows_array_get_f(reopened, DND_WINDOW_SAVE_ID_ALL));
 }
 
+// With a dance's window in front, the document commands of the File menu are enabled in the
+// running program, as they are once the window is made active by the layer upkeep.
+TEST_F(ProgramFlow, WithADancesWindowInFrontSaveSaveAsAndCloseAreEnabled) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    const auto file_menu_items_enabled = [] {
+        std::vector<bool> enabled;
+        cm_commands_enable_handle();
+        cm_commands_enable_handle_do();
+        for (int16_t command : {FC_COMMAND_SAVE, FC_COMMAND_SAVE_AS, FC_COMMAND_CLOSE}) {
+            int16_t menu = 0, item = 0;
+            EXPECT_TRUE(cm_command_menu_find_f(command, &menu, &item));
+            enabled.push_back(mn_item_enable_get_f(menu, item));
+        }
+        return enabled;
+    };
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    const int32_t dance = only_dance_f();
+    const int32_t front = vw_view_window_find_layer_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
+    ASSERT_NE(front, -1) << "the new dance has its windows";
+    EXPECT_EQ(vw_view_window_document_id_get_f(front), dance);
+    vw_view_window_layer_maintain_do();
+    EXPECT_TRUE(vw_view_window_active_get_f(front));
+    EXPECT_EQ(file_menu_items_enabled(), (std::vector<bool>{true, true, true}));
+
+    // Closing through the menu command closes the dance with its windows.
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_CLOSE), 1);
+    EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT);
+    EXPECT_EQ(vw_view_window_find_f(-1, -1, -2, 0), -1);
+    EXPECT_EQ(file_menu_items_enabled(), (std::vector<bool>{false, false, false}));
+}
+
 // A file given to the program that cannot be opened (from the command line or a drop; the
 // Open dialog uses the same opener) shows an alert naming the file and saying why.
 TEST_F(ProgramFlow, AFileThatFailsToOpenShowsAnAlertNamingIt) {
@@ -260,8 +292,8 @@ TEST_F(ProgramFlow, AFileThatFailsToOpenShowsAnAlertNamingIt) {
     EXPECT_NE(logged.find("Could not open " + (config / "damaged.zva").string()), std::string::npos);
 }
 
-// Until the dance windows exist, a new dance is listed in the Window menu and Close All
-// closes it, asking about its changes first.
+// A new dance is listed in the Window menu by its windows, and Close All closes it, asking
+// about its changes first.
 TEST_F(ProgramFlow, ANewDanceIsListedInTheWindowMenuAndClosedByCloseAll) {
     ASSERT_FALSE(pf_preferences_initialize_e());
     mni_menus_initialize();
@@ -269,6 +301,7 @@ TEST_F(ProgramFlow, ANewDanceIsListedInTheWindowMenuAndClosedByCloseAll) {
     const int32_t dance = only_dance_f();
     ASSERT_NE(dance, DC_NO_DOCUMENT);
     cm_commands_enable_handle_do();
+    mn_window_menu_build_do();
     ASSERT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIRST_WINDOW_ITEM);
     char text[256];
     mn_item_string_get(WDM_MENU, WDM_FIRST_WINDOW_ITEM, text);
@@ -288,6 +321,7 @@ TEST_F(ProgramFlow, ANewDanceIsListedInTheWindowMenuAndClosedByCloseAll) {
     EXPECT_EQ(cm_command_execute(FC_COMMAND_CLOSE_ALL), 1);
     EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT);
     cm_commands_enable_handle_do();
+    mn_window_menu_build_do();
     EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS);
     EXPECT_FALSE(cm_command_enable_get_f(FC_COMMAND_CLOSE_ALL));
 }

@@ -13,14 +13,18 @@ protected:
         ASSERT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS);
         wdm_initialize();
         for (int32_t* d : {&first_, &second_}) ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, d));
-        // Front to back: first's stage, second's stage, first's timeline and figure editor,
-        // and the control panel, which the menu leaves out.
-        FakeWindows& w = FakeWindows::get();
-        w.add(2, first_, {40, 10, 300, 400}, "First stage");
-        w.add(2, second_, {40, 10, 300, 400}, "Second stage");
-        w.add(4, first_, {40, 10, 300, 400}, "First timeline");
-        w.add(1, first_, {40, 10, 300, 400}, "First figure");
-        w.add(7, -1, {40, 10, 300, 400}, "Control panel");
+        // Front to back: the control panel, which the menu leaves out, then first's stage,
+        // second's stage, first's timeline and figure editor (each new window comes to the front).
+        figure_ = add(1, first_);
+        timeline_ = add(4, first_);
+        second_stage_ = add(2, second_);
+        first_stage_ = add(2, first_);
+        const int32_t panel = add(7, -1);
+        // Titled last: a new window of a document titles all of them after the document.
+        const std::pair<int32_t, const char*> titles[] = {{figure_, "First figure"},   {timeline_, "First timeline"},
+                                                          {second_stage_, "Second stage"}, {first_stage_, "First stage"},
+                                                          {panel, "Control panel"}};
+        for (const auto& [w, title] : titles) vw_view_window_title_set(w, title);
         wdm_window_menu_build();
         wdm_window_menu_build_do();
     }
@@ -29,8 +33,16 @@ protected:
         mn_item_string_get(menu, item, text);
         return text;
     }
-    std::vector<int32_t> front_to_back() const { return FakeWindows::get().order; }
+    static int32_t add(int16_t kind, int32_t document) {
+        const gm_2d_rect_type rect{40, 10, 300, 400};
+        const int32_t w = vw_view_window_create_f(kind, document, &rect, 0, "");
+        vw_view_window_show(w);
+        return w;
+    }
+    // The document windows, front to back.
+    static std::vector<int32_t> front_to_back() { return windows_of(-1, -1, VW_LAYER_DOCUMENT); }
     int32_t first_ = -1, second_ = -1;
+    int32_t figure_ = -1, timeline_ = -1, second_stage_ = -1, first_stage_ = -1;
 };
 
 TEST_F(WindowMenu, ADocumentWithSeveralWindowsGetsOneItemWithASubmenu) {
@@ -58,7 +70,7 @@ TEST_F(WindowMenu, ADocumentWithSeveralWindowsGetsOneItemWithASubmenu) {
 
 TEST_F(WindowMenu, ChoosingBringsAWindowOrAWholeDocumentForward) {
     EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, 15, CM_PHASE_RUN), 1);
-    EXPECT_EQ(front_to_back().front(), 1) << "the second document's stage";
+    EXPECT_EQ(front_to_back().front(), second_stage_);
     // The menu follows the new order: the second document's stage first, checked.
     wdm_window_menu_build();
     wdm_window_menu_build_do();
@@ -66,15 +78,22 @@ TEST_F(WindowMenu, ChoosingBringsAWindowOrAWholeDocumentForward) {
     EXPECT_NE(mn_item_mark_get_f(WDM_MENU, 14), 0);
     EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, 15, CM_PHASE_RUN), 1);
     std::vector<int32_t> order = front_to_back();
-    EXPECT_EQ(std::vector<int32_t>(order.begin(), order.begin() + 3), (std::vector<int32_t>{0, 2, 3}))
+    EXPECT_EQ(std::vector<int32_t>(order.begin(), order.begin() + 3), (std::vector<int32_t>{first_stage_, timeline_, figure_}))
         << "all of the first document's windows, in their order";
     // A submenu's window item selects just that window.
     wdm_window_menu_build();
     wdm_window_menu_build_do();
     int16_t submenu = mn_item_submenu_get_f(WDM_MENU, 14);
     EXPECT_EQ(wdm_document_window_command_function_f(submenu, 3, CM_PHASE_RUN), 1);
-    EXPECT_EQ(front_to_back().front(), 2);
-    EXPECT_EQ(front_to_back()[1], 0);
+    EXPECT_EQ(front_to_back().front(), timeline_);
+    EXPECT_EQ(front_to_back()[1], first_stage_);
+}
+
+TEST_F(WindowMenu, TheMenuFollowsWindowsAsTheEventLoopRebuildsIt) {
+    vw_view_window_dispose(second_stage_);
+    mn_window_menu_build_do(); // the event loop's upkeep after the window went
+    EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS + 2);
+    EXPECT_NE(item_text(WDM_MENU, 15), "Second stage");
 }
 
 TEST_F(WindowMenu, FixedItemsAndPhases) {
@@ -82,7 +101,7 @@ TEST_F(WindowMenu, FixedItemsAndPhases) {
     EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, 14, CM_PHASE_ENABLE), 1);
     EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, 14, 2), CM_PHASE_NOT_HANDLED);
     EXPECT_EQ(wdm_document_window_command_function_f(mn_item_submenu_get_f(WDM_MENU, 14), 1, 2), CM_PHASE_NOT_HANDLED);
-    EXPECT_TRUE(FakeWindows::get().selected.empty());
+    EXPECT_EQ(front_to_back(), (std::vector<int32_t>{first_stage_, second_stage_, timeline_, figure_})) << "nothing selected";
 }
 
 } // namespace

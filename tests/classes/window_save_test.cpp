@@ -5,20 +5,29 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "classes/view_windows_fixture.h"
+#include "views_fixture.h"
 #include "core/error_manager.h"
 #include "file/file_formats.h"
 #include "host/files/files.h"
 
 namespace {
 
-class WindowSave : public ::testing::Test {
+// A camera window marks its placement as one left out of the list of id 0.
+class marking_window : public vwc_view_window_class {
+public:
+    bool save_e(DT_DATA_HNDL record) override {
+        dt_data_id_set(record, WS_ARRAY_ID_ALL);
+        return vwc_view_window_class::save_e(record);
+    }
+};
+
+class WindowSave : public ViewsTest {
 protected:
     void SetUp() override {
-        em_error_reset();
+        ViewsTest::SetUp();
         dc_initialize();
         fm_file_kind_formats_register();
-        FakeWindows::install();
+        vwt_class_function_new_install(VW_WINDOW_KIND_CAMERA, []() -> vwc_view_window_class* { return new marking_window; });
         char pattern[] = "/tmp/zv-window-save-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
@@ -28,11 +37,9 @@ protected:
     void TearDown() override {
         for (int32_t d = 0; d < DC_DOCUMENT_COUNT; ++d)
             if (dc_document_hndl_get_f(d)) dc_document_dispose_f(d, false);
-        vw_view_window_services.reset();
-        vwh_window_registry_hooks.reset();
-        dc_document_hooks.reset();
+        vwt_class_function_new_install(VW_WINDOW_KIND_CAMERA, nullptr);
         std::filesystem::remove_all(folder_);
-        em_error_reset();
+        ViewsTest::TearDown();
     }
     // The identifier of a name in the temporary folder.
     FM_FILE_IDENTIFIER_TYPE file(const char* name) const {
@@ -47,15 +54,23 @@ protected:
         return id;
     }
     // Windows of the document, front first.
-    std::vector<int32_t> document_windows(int32_t document) const {
+    static std::vector<int32_t> document_windows(int32_t document) {
         std::vector<int32_t> out;
-        for (int32_t w = FakeWindows::find(document, -1, -2, 1, -1); w >= 0; w = FakeWindows::find(document, -1, w, 1, -1))
+        for (int32_t w = vw_view_window_find_f(document, -1, -2, 1); w >= 0; w = vw_view_window_find_f(document, -1, w, 1))
             out.push_back(w);
         return out;
     }
-    int32_t window(int16_t kind, gm_2d_rect_type rect) { return FakeWindows::get().add(kind, document_, rect, ""); }
-    static gm_2d_rect_type rect_of(int32_t w) { return FakeWindows::get().windows[size_t(w)].rect; }
-    static int16_t kind_of(int32_t w) { return FakeWindows::get().windows[size_t(w)].kind; }
+    // A shown window of the document at the screen rectangle; it comes to the front.
+    int32_t window(int16_t kind, gm_2d_rect_type rect) { return ViewsTest::window(kind, document_, rect); }
+    static gm_2d_rect_type rect_of(int32_t w) {
+        gm_2d_rect_type r{};
+        vw_view_window_screen_rect_get(w, &r);
+        return r;
+    }
+    static int16_t kind_of(int32_t w) { return vw_view_window_kind_get_f(w); }
+    static void windows_close() {
+        for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT; ++id) vw_view_window_dispose(id);
+    }
     std::string folder_;
     int32_t document_ = -1;
 };
@@ -65,10 +80,10 @@ bool same(const gm_2d_rect_type& a, const gm_2d_rect_type& b) {
 }
 
 TEST_F(WindowSave, TheWindowsOfADocumentReopenBackToFrontFromItsFile) {
-    const gm_2d_rect_type rects[] = {{40, 10, 300, 400}, {60, 420, 300, 800}, {320, 10, 600, 800}};
-    window(2, rects[0]); // front
-    window(4, rects[1]);
+    const gm_2d_rect_type rects[] = {{40, 10, 300, 400}, {60, 420, 300, 780}, {320, 10, 560, 780}};
     window(1, rects[2]); // back
+    window(4, rects[1]);
+    window(2, rects[0]); // front
     ASSERT_FALSE(ws_window_save_document_windows_save_e(document_, 0));
     DT_DATA_HNDL array = ws_document_windows_array_get_f(document_, 0);
     ASSERT_TRUE(array);
@@ -95,21 +110,21 @@ TEST_F(WindowSave, TheWindowsOfADocumentReopenBackToFrontFromItsFile) {
 
     // Saving again replaces the list; a document without windows keeps its old one.
     dc_document_dispose_f(reopened, false);
-    for (auto& w : FakeWindows::get().windows) w.open = false;
+    windows_close();
     ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document_));
     dc_document_data_hndl_set(document_, dt_data_directory_create_f(fourcc("TDOC")));
     window(2, rects[0]);
     ASSERT_FALSE(ws_window_save_document_windows_save_e(document_, 0));
     ASSERT_FALSE(ws_window_save_document_windows_save_e(document_, 0));
     EXPECT_EQ(dt_data_element_count_get_f(ws_document_windows_array_get_f(document_, 0)), 1);
-    for (auto& w : FakeWindows::get().windows) w.open = false;
+    windows_close();
     ASSERT_FALSE(ws_window_save_document_windows_save_e(document_, 0));
     EXPECT_EQ(dt_data_element_count_get_f(ws_document_windows_array_get_f(document_, 0)), 1);
 }
 
 TEST_F(WindowSave, MarkedPlacementsAreLeftOutOfArrayZeroOnly) {
     window(2, {40, 10, 300, 400});
-    window(15, {40, 420, 300, 800});
+    window(VW_WINDOW_KIND_CAMERA, {40, 420, 300, 780});
     ASSERT_FALSE(ws_window_save_document_windows_save_e(document_, 0));
     ASSERT_FALSE(ws_window_save_document_windows_save_e(document_, WS_ARRAY_ID_ALL));
     EXPECT_EQ(dt_data_element_count_get_f(ws_document_windows_array_get_f(document_, 0)), 1);
@@ -119,7 +134,7 @@ TEST_F(WindowSave, MarkedPlacementsAreLeftOutOfArrayZeroOnly) {
 TEST_F(WindowSave, TheRootKeepsOnePlacementPerWindowKind) {
     int32_t stage = window(2, {40, 10, 300, 400});
     ws_window_save_to_document(stage, document_);
-    FakeWindows::get().windows[size_t(stage)].rect = {100, 100, 200, 300};
+    vw_view_window_move_and_resize(stage, 100, 100, 200, 100);
     ws_window_save_to_document(stage, document_);
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(document_);
     int32_t placements = 0;
@@ -137,7 +152,7 @@ TEST_F(WindowSave, ACloneOpensTenRightAndTwentyDownForTheSameDocument) {
     int32_t clone = ws_window_save_clone_f(stage);
     ASSERT_GE(clone, 0);
     ASSERT_NE(clone, stage);
-    EXPECT_EQ(FakeWindows::get().windows[size_t(clone)].document, document_);
+    EXPECT_EQ(vw_view_window_document_id_get_f(clone), document_);
     EXPECT_EQ(kind_of(clone), 2);
     EXPECT_TRUE(same(rect_of(clone), {60, 20, 320, 410}));
 }

@@ -335,4 +335,23 @@ TEST_F(Dialogs, NotificationsWhileTheUserCannotBeAsked) {
     EXPECT_EQ(std::string(dm_notification_text_get_f()), "Zelvatrope\r\rin the background");
 }
 
+// Dialogs draw their check boxes, radio buttons, edit frames and buttons with the look the
+// view framework's controls share; the picture is kept in the build folder for inspection.
+TEST_F(Dialogs, ADialogsControlsWearTheSharedLook) {
+    dm_dialog_ptr dialog = open(614); // Close Windows: a check box, radio buttons and buttons
+    dm_item_value_set(dialog, 3, 1);
+    dm_dialog_draw(dialog);
+    const hg_surface surface = hg_port_surface_get(dialog->port);
+    EXPECT_TRUE(hg_png_write("dialog_controls_look.png", &surface));
+    gm_2d_rect_type box{};
+    int16_t type = 0;
+    for (int16_t n = 1; dm_item_rect_get_f(dialog, n, &box, &type); ++n) {
+        if (type != DGT_CHECK_BOX && type != DGT_RADIO_BUTTON) continue;
+        // The mark's inside is white, as a control view's.
+        const int16_t v = int16_t((box.top + box.bottom) / 2), h = int16_t(box.left + 2);
+        const uint32_t pixel = reinterpret_cast<const uint32_t*>(surface.pixels + v * surface.stride)[h] & 0xFFFFFFu;
+        EXPECT_EQ(pixel, 0xFFFFFFu) << "item " << n;
+    }
+}
+
 } // namespace

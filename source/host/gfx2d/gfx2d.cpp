@@ -663,6 +663,25 @@ bool hg_png_write(const char* path, const hg_surface* surface) {
     return written;
 }
 
+bool hg_png_encode(const hg_surface* surface, std::vector<uint8_t>* out) {
+    if (!surface || !surface->pixels || !out) return false;
+    cairo_surface_t* image = cairo_image_surface_create_for_data(surface->pixels, CAIRO_FORMAT_ARGB32, surface->width,
+                                                                 surface->height, surface->stride);
+    out->clear();
+    const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
+        try {
+            bytes->insert(bytes->end(), data, data + length);
+        } catch (const std::bad_alloc&) {
+            return CAIRO_STATUS_NO_MEMORY;
+        }
+        return CAIRO_STATUS_SUCCESS;
+    };
+    const bool written = cairo_surface_write_to_png_stream(image, append, out) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(image);
+    return written;
+}
+
 hg_pixmap hg_port_pixmap_get(const hg_port* port) {
     hg_pixmap map{};
     map.base_address = port->surface.pixels;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <pixman.h>
 
@@ -183,6 +184,8 @@ uint8_t* hg_png_load(const char* path, int32_t* width, int32_t* height);
 void hg_png_free(uint8_t* pixels);
 // Writes the surface as a PNG with alpha; false when it cannot be written.
 bool hg_png_write(const char* path, const hg_surface* surface);
+// The same PNG into out (replaced); false when it cannot be encoded.
+bool hg_png_encode(const hg_surface* surface, std::vector<uint8_t>* out);
 
 // ---- Text ----
 

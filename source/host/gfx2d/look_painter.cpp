@@ -215,6 +215,260 @@ void hg_look_thumb(hg_port* port, const hg_rect& rect, bool grip, bool three_d, 
     }
 }
 
+namespace {
+
+constexpr hg_rgb TEXT_INACTIVE = grey(0x8888);
+constexpr hg_rgb FOCUS_RING{0x5C5C, 0x8A8A, 0xD0D0};
+
+hg_rect rect_grown(const hg_rect& r, int16_t d) { return rect_inset(r, int16_t(-d)); }
+
+int32_t text_length(const char* text) { return text ? static_cast<int32_t>(std::strlen(text)) : 0; }
+
+// The text's baseline that centres the port's font vertically between top and bottom.
+int16_t centred_baseline(hg_port* port, int top, int bottom) {
+    int16_t ascent = 0, descent = 0, leading = 0;
+    hg_text_metrics_get(port, &ascent, &descent, &leading);
+    return int16_t((top + bottom + ascent - descent) / 2);
+}
+
+void text_at(hg_port* port, int h, int v, const char* text, int32_t length, hg_rgb colour) {
+    if (length <= 0) return;
+    hg_fore_color_set(port, colour);
+    hg_pen_location_set(port, int16_t(h), int16_t(v));
+    hg_text_draw(port, text, length);
+}
+
+// The mark of a check box or radio button: centred vertically at the left of rect.
+hg_rect mark_rect(const hg_rect& rect) {
+    const int middle = (rect.top + rect.bottom) / 2;
+    return {int16_t(middle - HG_LOOK_MARK_SIZE / 2), rect.left, int16_t(middle + HG_LOOK_MARK_SIZE / 2),
+            int16_t(rect.left + HG_LOOK_MARK_SIZE)};
+}
+
+void mark_title(hg_port* port, const hg_rect& rect, const char* title, int16_t state) {
+    text_at(port, rect.left + HG_LOOK_MARK_SIZE + HG_LOOK_MARK_GAP, centred_baseline(port, rect.top, rect.bottom), title,
+            text_length(title), state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
+}
+
+hg_rgb ink(int16_t state) { return state == HG_LOOK_INACTIVE ? grey(0xAAAA) : grey(0x4444); }
+
+} // namespace
+
+void hg_look_push_button(hg_port* port, const hg_rect& rect, const char* title, int16_t state) {
+    if (empty(rect)) return;
+    hg_look_bevel_button(port, rect, state);
+    pen_scope scope(port);
+    const int32_t length = text_length(title);
+    const int16_t width = hg_text_measure(port, title, length);
+    text_at(port, (rect.left + rect.right - width) / 2, centred_baseline(port, rect.top, rect.bottom), title, length,
+            state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
+}
+
+void hg_look_default_ring(hg_port* port, const hg_rect& button) {
+    if (empty(button)) return;
+    pen_scope scope(port);
+    hg_fore_color_set(port, BLACK);
+    hg_pen_size_set(port, 3, 3);
+    hg_round_rect_draw(port, rect_grown(button, HG_LOOK_DEFAULT_RING_OUTSET), 16, 16, HG_FRAME);
+}
+
+void hg_look_check_box(hg_port* port, const hg_rect& rect, const char* title, int16_t value, int16_t state) {
+    if (empty(rect)) return;
+    pen_scope scope(port);
+    const hg_rect mark = mark_rect(rect);
+    fill(port, mark, state == HG_LOOK_PRESSED ? grey(0xBBBB) : WHITE);
+    frame(port, mark, ink(state));
+    const hg_rgb check = state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK;
+    if (value == 1) {
+        line(port, mark.left + 2, mark.top + 2, mark.right - 3, mark.bottom - 3, check);
+        line(port, mark.right - 3, mark.top + 2, mark.left + 2, mark.bottom - 3, check);
+    } else if (value == 2) {
+        fill(port, {int16_t(mark.top + 5), int16_t(mark.left + 3), int16_t(mark.bottom - 5), int16_t(mark.right - 3)}, check);
+    }
+    mark_title(port, rect, title, state);
+}
+
+void hg_look_radio_button(hg_port* port, const hg_rect& rect, const char* title, int16_t value, int16_t state) {
+    if (empty(rect)) return;
+    pen_scope scope(port);
+    const hg_rect mark = mark_rect(rect);
+    hg_fore_color_set(port, state == HG_LOOK_PRESSED ? grey(0xBBBB) : WHITE);
+    hg_oval_draw(port, mark, HG_PAINT);
+    hg_fore_color_set(port, ink(state));
+    hg_oval_draw(port, mark, HG_FRAME);
+    if (value) {
+        hg_fore_color_set(port, state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
+        hg_oval_draw(port, rect_inset(mark, 3), HG_PAINT);
+    }
+    mark_title(port, rect, title, state);
+}
+
+void hg_look_edit_frame(hg_port* port, const hg_rect& text_rect, int16_t state) {
+    pen_scope scope(port);
+    fill(port, rect_grown(text_rect, HG_LOOK_EDIT_FIELD_OUTSET), WHITE);
+    frame(port, rect_grown(text_rect, HG_LOOK_EDIT_FRAME_OUTSET), state == HG_LOOK_INACTIVE ? grey(0xAAAA) : grey(0x5555));
+}
+
+void hg_look_focus_ring(hg_port* port, const hg_rect& text_rect, bool show) {
+    pen_scope scope(port);
+    hg_fore_color_set(port, show ? FOCUS_RING : hg_back_color_get(port));
+    hg_pen_size_set(port, 2, 2);
+    hg_rect_draw(port, rect_grown(text_rect, HG_LOOK_FOCUS_RING_OUTSET), HG_FRAME);
+}
+
+void hg_look_arrow(hg_port* port, const hg_rect& rect, int16_t direction, hg_rgb colour) {
+    const int side = std::min(rect.bottom - rect.top, rect.right - rect.left);
+    if (side <= 1) return;
+    pen_scope scope(port);
+    // A triangle half as high as it is wide, centred in the square.
+    const int base = side % 2 ? side : side - 1;
+    const int height = (base + 1) / 2;
+    const int cv = (rect.top + rect.bottom) / 2, ch = (rect.left + rect.right) / 2;
+    for (int i = 0; i < height; ++i) {
+        const int half = direction == 0 || direction == 2 ? i : height - 1 - i; // the point first, or last
+        if (direction <= 1) {
+            const int v = cv - height / 2 + i;
+            line(port, ch - half, v, ch + half, v, colour);
+        } else {
+            const int h = ch - height / 2 + i;
+            line(port, h, cv - half, h, cv + half, colour);
+        }
+    }
+}
+
+void hg_look_popup_button(hg_port* port, const hg_rect& rect, const char* title, int16_t title_width, const char* item,
+                          int16_t state) {
+    if (empty(rect)) return;
+    pen_scope scope(port);
+    const hg_rgb text_colour = state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK;
+    const int16_t baseline = centred_baseline(port, rect.top, rect.bottom - 1);
+    text_at(port, rect.left, baseline, title, text_length(title), text_colour);
+    hg_rect box{rect.top, int16_t(rect.left + (title_width > 0 ? title_width + 4 : 0)), int16_t(rect.bottom - 1),
+                int16_t(rect.right - 1)};
+    if (empty(box)) return;
+    fill(port, box, state == HG_LOOK_PRESSED ? grey(0xBBBB) : WHITE);
+    frame(port, box, ink(state));
+    line(port, box.left + 2, box.bottom, box.right, box.bottom, ink(state));
+    line(port, box.right, box.top + 2, box.right, box.bottom, ink(state));
+    const int16_t arrow_width = int16_t(std::min<int>(16, box.right - box.left));
+    const hg_rect arrow_box{int16_t(box.top + 1), int16_t(box.right - arrow_width), int16_t(box.bottom - 1),
+                            int16_t(box.right - 1)};
+    line(port, arrow_box.left, arrow_box.top, arrow_box.left, arrow_box.bottom - 1, grey(0xCCCC));
+    hg_look_arrow(port, rect_inset(arrow_box, 3), 1, text_colour);
+    hg_region* saved = hg_region_create();
+    if (!saved) return;
+    hg_clip_region_get(port, saved);
+    hg_region* inside = hg_region_create();
+    if (inside) {
+        hg_region_rect_set(inside, {box.top, int16_t(box.left + 1), box.bottom, arrow_box.left});
+        hg_region_intersect(inside, saved, inside);
+        hg_clip_region_set(port, inside);
+        text_at(port, box.left + 8, baseline, item, text_length(item), text_colour);
+        hg_clip_region_set(port, saved);
+        hg_region_dispose(inside);
+    }
+    hg_region_dispose(saved);
+}
+
+void hg_look_list_frame(hg_port* port, const hg_rect& rect, int16_t state) {
+    pen_scope scope(port);
+    frame(port, rect_grown(rect, 1), state == HG_LOOK_INACTIVE ? grey(0xAAAA) : grey(0x5555));
+}
+
+void hg_look_slider(hg_port* port, const hg_rect& rect, const hg_rect& thumb, int16_t ticks, int16_t state) {
+    if (empty(rect)) return;
+    pen_scope scope(port);
+    const bool vertical = rect.bottom - rect.top > rect.right - rect.left;
+    hg_rect groove{};
+    if (vertical) {
+        const int h = (thumb.left + thumb.right) / 2;
+        groove = {rect.top, int16_t(h - 2), rect.bottom, int16_t(h + 2)};
+    } else {
+        const int v = (thumb.top + thumb.bottom) / 2;
+        groove = {int16_t(v - 2), rect.left, int16_t(v + 2), rect.right};
+    }
+    fill(port, groove, state == HG_LOOK_INACTIVE ? grey(0xE5E5) : grey(0xBBBB));
+    frame(port, groove, ink(state));
+    if (ticks > 1) {
+        for (int i = 0; i < ticks; ++i) {
+            if (vertical) {
+                const int v = rect.top + 6 + i * (rect.bottom - rect.top - 13) / (ticks - 1);
+                line(port, rect.right - 4, v, rect.right - 1, v, ink(state));
+            } else {
+                const int h = rect.left + 6 + i * (rect.right - rect.left - 13) / (ticks - 1);
+                line(port, h, rect.bottom - 4, h, rect.bottom - 1, ink(state));
+            }
+        }
+    }
+    if (empty(thumb)) return;
+    hg_look_bevel_button(port, thumb, state);
+}
+
+void hg_look_little_arrows(hg_port* port, const hg_rect& rect, int16_t pressed_part, int16_t state) {
+    if (empty(rect)) return;
+    pen_scope scope(port);
+    const int16_t middle = int16_t((rect.top + rect.bottom) / 2);
+    const hg_rect halves[2] = {{rect.top, rect.left, int16_t(middle + 1), rect.right},
+                               {middle, rect.left, rect.bottom, rect.right}};
+    for (int16_t part = 1; part <= 2; ++part) {
+        const hg_rect& half = halves[part - 1];
+        hg_look_bevel_button(port, half, state == HG_LOOK_INACTIVE ? HG_LOOK_INACTIVE
+                                         : pressed_part == part   ? HG_LOOK_PRESSED
+                                                                  : HG_LOOK_ACTIVE);
+        hg_look_arrow(port, rect_inset(half, 3), int16_t(part - 1), state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
+    }
+}
+
+void hg_look_progress_bar(hg_port* port, const hg_rect& rect, int32_t done, int32_t total, int16_t state) {
+    if (empty(rect)) return;
+    pen_scope scope(port);
+    const hg_rect inside = rect_inset(rect, 1);
+    fill(port, inside, WHITE);
+    if (total > 0 && !empty(inside)) {
+        const int64_t part = std::clamp<int64_t>(done, 0, total);
+        const int width = static_cast<int>(part * (inside.right - inside.left) / total);
+        hg_rgb bar{};
+        hg_look_accent_color(14, &bar);
+        if (width > 0)
+            fill(port, {inside.top, inside.left, inside.bottom, int16_t(inside.left + width)},
+                 state == HG_LOOK_INACTIVE ? grey(0xAAAA) : bar);
+    }
+    frame(port, rect, ink(state));
+}
+
+void hg_look_separator(hg_port* port, const hg_rect& rect, int16_t state) {
+    if (empty(rect)) return;
+    pen_scope scope(port);
+    const hg_rgb dark = state == HG_LOOK_INACTIVE ? grey(0xBBBB) : grey(0x9999);
+    if (rect.right - rect.left >= rect.bottom - rect.top) {
+        line(port, rect.left, rect.top, rect.right - 1, rect.top, dark);
+        if (rect.bottom - rect.top > 1) line(port, rect.left, rect.top + 1, rect.right - 1, rect.top + 1, WHITE);
+    } else {
+        line(port, rect.left, rect.top, rect.left, rect.bottom - 1, dark);
+        if (rect.right - rect.left > 1) line(port, rect.left + 1, rect.top, rect.left + 1, rect.bottom - 1, WHITE);
+    }
+}
+
+void hg_look_group_box(hg_port* port, const hg_rect& rect, const char* title, int16_t state) {
+    if (empty(rect)) return;
+    pen_scope scope(port);
+    const hg_rgb edge = state == HG_LOOK_INACTIVE ? grey(0xBBBB) : grey(0x8888);
+    const int32_t length = text_length(title);
+    int16_t ascent = 0, descent = 0, leading = 0;
+    hg_text_metrics_get(port, &ascent, &descent, &leading);
+    // A title stands in the rectangle's top band, the frame's top edge through its middle.
+    const int top = length > 0 ? rect.top + (ascent + descent) / 2 : rect.top;
+    const int16_t width = hg_text_measure(port, title, length);
+    const int gap_left = rect.left + 6, gap_right = length > 0 ? gap_left + width + 6 : gap_left;
+    line(port, rect.left, top, rect.left, rect.bottom - 1, edge);
+    line(port, rect.left, rect.bottom - 1, rect.right - 1, rect.bottom - 1, edge);
+    line(port, rect.right - 1, rect.bottom - 1, rect.right - 1, top, edge);
+    line(port, rect.right - 1, top, std::min<int>(gap_right, rect.right - 1), top, edge);
+    line(port, rect.left, top, length > 0 ? gap_left : rect.right - 1, top, edge);
+    if (length > 0)
+        text_at(port, gap_left + 3, rect.top + ascent, title, length, state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
+}
+
 void hg_look_window_frame(hg_port* port, const hg_rect& whole, const hg_rect& content, const char* title,
                           bool active, const hg_rect* close_box, const hg_rect* zoom_box) {
     if (empty(whole)) return;

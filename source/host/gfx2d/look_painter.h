@@ -36,6 +36,56 @@ void hg_look_arrow_box_hilite(hg_port* port, const hg_rect& rect, bool pressed);
 // with grip, alternating light and dark grip lines; a thumb taller than wide is vertical.
 // Without three_d: erased and framed.
 void hg_look_thumb(hg_port* port, const hg_rect& rect, bool grip, bool three_d, hg_rgb light, hg_rgb dark);
+// ---- controls ----
+// Outsets of an edit field's look from its text rectangle: the white field, the frame, and
+// the outer edge of the keyboard focus ring drawn just outside the frame.
+constexpr int16_t HG_LOOK_EDIT_FIELD_OUTSET = 2;
+constexpr int16_t HG_LOOK_EDIT_FRAME_OUTSET = 3;
+constexpr int16_t HG_LOOK_FOCUS_RING_OUTSET = 5;
+// Check boxes and radio buttons: the mark's side and the gap to the title.
+constexpr int16_t HG_LOOK_MARK_SIZE = 12;
+constexpr int16_t HG_LOOK_MARK_GAP = 6;
+// The default ring of a push button lies this far outside the button.
+constexpr int16_t HG_LOOK_DEFAULT_RING_OUTSET = 4;
+
+// A push button: the bevel button with the Mac Roman title centred in the port's font
+// (grey when inactive).
+void hg_look_push_button(hg_port* port, const hg_rect& rect, const char* title, int16_t state);
+// The default ring: a 3-pixel rounded frame HG_LOOK_DEFAULT_RING_OUTSET outside the button.
+void hg_look_default_ring(hg_port* port, const hg_rect& button);
+// A check box in rect: the mark at the left, centred vertically, crossed for value 1 and
+// dashed for 2 (mixed), darker while pressed, grey when inactive; the title after the gap.
+void hg_look_check_box(hg_port* port, const hg_rect& rect, const char* title, int16_t value, int16_t state);
+// A radio button likewise: a round mark with a dot for a non-zero value.
+void hg_look_radio_button(hg_port* port, const hg_rect& rect, const char* title, int16_t value, int16_t state);
+// An edit field around its text rectangle: the field erased in white
+// HG_LOOK_EDIT_FIELD_OUTSET outside it and a one-pixel frame HG_LOOK_EDIT_FRAME_OUTSET
+// outside (grey when inactive). The text is the caller's.
+void hg_look_edit_frame(hg_port* port, const hg_rect& text_rect, int16_t state);
+// The keyboard focus ring of the edit field with that text rectangle: two accent pixels just
+// outside its frame, up to HG_LOOK_FOCUS_RING_OUTSET; erased to the back colour when not shown.
+void hg_look_focus_ring(hg_port* port, const hg_rect& text_rect, bool show);
+// A pop-up button: the title (width pixels wide, 0 for none) at the left, then a framed,
+// shadowed box with the current item's text and a down arrow at its right.
+void hg_look_popup_button(hg_port* port, const hg_rect& rect, const char* title, int16_t title_width,
+                          const char* item, int16_t state);
+// The frame of a list box just outside rect (the cells' area), grey when inactive.
+void hg_look_list_frame(hg_port* port, const hg_rect& rect, int16_t state);
+// A slider: the groove along the long side of rect, tick marks when ticks > 1, and the thumb.
+void hg_look_slider(hg_port* port, const hg_rect& rect, const hg_rect& thumb, int16_t ticks, int16_t state);
+// A pair of little arrows (up over down) in rect; pressed_part 1 the up, 2 the down arrow.
+void hg_look_little_arrows(hg_port* port, const hg_rect& rect, int16_t pressed_part, int16_t state);
+// A progress bar: framed, filled over done / total of its width (nothing for total <= 0).
+void hg_look_progress_bar(hg_port* port, const hg_rect& rect, int32_t done, int32_t total, int16_t state);
+// A separator: a one-pixel etched line along the long side of rect.
+void hg_look_separator(hg_port* port, const hg_rect& rect, int16_t state);
+// A group box: a frame on rect with the title (may be null or empty) in the rectangle's top
+// band, in a gap of the frame's top edge, which then runs through the title's middle.
+void hg_look_group_box(hg_port* port, const hg_rect& rect, const char* title, int16_t state);
+// A filled triangle in the square centred in rect pointing up (direction 0), down (1), left
+// (2) or right (3).
+void hg_look_arrow(hg_port* port, const hg_rect& rect, int16_t direction, hg_rgb colour);
+
 // Window chrome into a window's whole surface: border, and for a title bar (content.top
 // above the border width) the bar with the Mac Roman title centred, stripes when active,
 // and the close and zoom boxes when given. The content rectangle is left alone.
