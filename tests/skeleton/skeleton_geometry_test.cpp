@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "render/indexed_face_set.h"
 #include "skeleton/joint_values.h"
 #include "skeleton/skeleton_internal.h"
 #include "skeleton/skeleton_joint_ranges.h"
@@ -121,6 +122,20 @@ TEST_F(SkeletonGeometry, ASkinnedMeshMovesWithItsJoints) {
     moved = points;
     ASSERT_TRUE(skg_skeleton_geometry_deform__points_f(m, skeleton_, moved.data(), moved.data(), transforms_, 1));
     geometry_expect_near(moved[1], {0, 4.5f, 0});
+}
+
+TEST_F(SkeletonGeometry, RenderedMeshesAreDeformedFaceSets) {
+    const std::vector<coord3> points = {{0.5f, 3, 0}, {1.5f, 3, 0}, {0, 4, 0}, {9, 9, 9}};
+    ASSERT_TRUE(skg_skeleton_geometry_add_f(skeleton_, 0, mesh(points, {{0, 1, 2, 3}}, {{2, {0, 1}}, {1, {2}}})));
+    ifs_indexed_face_set_class** sets = skg_skeleton_geometry_list_transform_indexed_face_sets_get_f(
+        skeleton_, transforms(1.5707964f), nullptr, false, true, 1);
+    ASSERT_TRUE(sets);
+    ASSERT_TRUE(sets[0]);
+    EXPECT_EQ(sets[0]->num_faces_get_f(), 2) << "the quad fanned";
+    geometry_expect_near(sets[0]->vertices_get_f()[1], {0, 4.5f, 0});
+    geometry_expect_near(sets[0]->vertices_get_f()[2], {-1, 3, 0});
+    ASSERT_TRUE(sets[0]->normals_get_f());
+    skg_indexed_face_set_array_dispose(skeleton_, sets);
 }
 
 TEST_F(SkeletonGeometry, MeshesAreCutIntoJointParts) {
