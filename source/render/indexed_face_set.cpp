@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "core/error_manager.h"
@@ -56,6 +57,12 @@ coord3 ifs_triangle_normal(const coord3& a, const coord3& b, const coord3& c) {
     }
     return n;
 }
+
+// Meshes whose material face sets were logged: the lines go to the log for a mesh's first set
+// only, not for every frame drawn.
+std::unordered_set<uint32_t> ifs_material_logged;
+
+bool ifs_material_log_first(gmt_geometry_hndl_type mesh) { return !ifs_material_logged.count(mesh.number()); }
 
 } // namespace
 
@@ -311,6 +318,9 @@ bool ifs_indexed_face_set_class::build_material_indexed_face_set_f(gmt_geometry_
     vertex_count_ = vertex_room_ = source->vertex_count_;
     faces_ = faces;
     face_count_ = face_room_ = count;
+    if (ifs_material_log_first(mesh))
+        em_log_printf(" build_material_indexed_face_set_f m_num_faces %ld m_face_set %ld ", static_cast<long>(face_count_),
+                      static_cast<long>(reinterpret_cast<intptr_t>(faces_)));
     bounds_calc();
     return true;
 }
@@ -666,9 +676,19 @@ ifs_indexed_face_set_class* ifs_indexed_face_set_create_for_material_f(gmt_geome
                                                                        bool, bool normals) {
     ifs_indexed_face_set_class* set = ifs_indexed_face_set_new_f();
     if (!set) return nullptr;
-    if (!set->build_material_indexed_face_set_f(mesh, layer, material, source) || ifs_set_empty(set)) return ifs_set_dropped(set);
+    const bool log = ifs_material_log_first(mesh);
+    const bool built = set->build_material_indexed_face_set_f(mesh, layer, material, source);
+    if (log)
+        em_log_printf("build_material_indexed_face_set_f - after num_faces_get_f %ld num_vertices_get_f %ld ",
+                      static_cast<long>(set->num_faces_get_f()), static_cast<long>(set->num_vertices_get_f()));
+    ifs_material_logged.insert(mesh.number());
+    if (!built || ifs_set_empty(set)) return ifs_set_dropped(set);
     if (normals && !set->normals_calc_f()) return ifs_set_dropped(set);
-    if (!set->fan_triangulate_f()) return ifs_set_dropped(set);
+    if (!set->fan_triangulate_f()) {
+        em_log_printf("fan_triangulate_f  failed");
+        return ifs_set_dropped(set);
+    }
+    if (log) em_log_printf("indexed_face_set_ptr return %ld ", static_cast<long>(reinterpret_cast<intptr_t>(set)));
     return set;
 }
 

@@ -1,10 +1,14 @@
 #include "render/indexed_face_set.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "render/pixmap.h"
 #include "render_fixture.h"
+#include "skeleton/mapped_array.h"
 #include "skeleton/part_object_builder.h"
 
 namespace {
@@ -219,6 +223,44 @@ TEST_F(IndexedFaceSet, ACopyIsDeep) {
     EXPECT_FLOAT_EQ(centre.x, 0.5f);
     EXPECT_TRUE(set->delete_indexed_face_set_f());
     EXPECT_EQ(set->num_vertices_get_f(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IndexedFaceSet, AMaterialsFacesShareTheMeshVertices) {
+    // Two quads of a mesh, the second of material 1.
+    gmt_geometry_hndl_type mesh = keep(gmt_geometry_mesh_create_f(nullptr));
+    coord3 vertices[6] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+    int32_t first[4] = {0, 1, 2, 3}, second[4] = {1, 4, 5, 2};
+    pob_indexed_face_type faces[2] = {{4, first}, {4, second}};
+    const pob_indexed_face_set_type quads{2, faces, 6, vertices};
+    ASSERT_TRUE(gmt_geometry_mesh_index_face_set_add_f(mesh, &quads));
+    DT_DATA_HNDL materials = map_mapped_array_hnld_create_f(GMT_DATA_KIND_MATERIAL_ARRAY, 0, 0);
+    ASSERT_TRUE(map_mapped_array_index_append_f(materials, 0) && map_mapped_array_index_append_f(materials, 1));
+    ASSERT_TRUE(gmt_geometry_data_add_to_layer_f(mesh, 0, materials));
+
+    ifs_indexed_face_set_class* whole = keep_set(ifs_indexed_face_set_create_from_geometry_f(mesh, nullptr, 1, false, true));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->num_faces_get_f(), 4);
+    const gmt_geometry_layer_hndl_type layer = gmt_geometry_layer_get_f(mesh, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        ifs_indexed_face_set_class* one = keep_set(ifs_indexed_face_set_create_for_material_f(mesh, layer, 1, whole, 1, false, true));
+        ASSERT_TRUE(one);
+        EXPECT_EQ(one->num_vertices_get_f(), 6);
+        ASSERT_EQ(one->num_faces_get_f(), 2);
+        EXPECT_EQ(ifs_face_of(one, 0), (std::vector<int32_t>{1, 4, 5}));
+    }
+    EXPECT_FALSE(ifs_indexed_face_set_create_for_material_f(mesh, layer, 7, whole, 1, false, true)) << "no faces";
+    // The diagnostic lines are written for the mesh's first set only.
+    std::ifstream log(em_log_path_get_f());
+    const std::string text((std::istreambuf_iterator<char>(log)), {});
+    size_t found = 0;
+    for (size_t at = text.find("indexed_face_set_ptr return"); at != std::string::npos;
+         at = text.find("indexed_face_set_ptr return", at + 1))
+        ++found;
+    EXPECT_EQ(found, 1u);
 }
 
 } // namespace
