@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr char POISON = '\xde';
+constexpr char NAME_POISON = '\xde';
 
 class RendererChoice : public PreferencesFolder {
 protected:
@@ -31,9 +31,9 @@ protected:
     // The document's choice, "" when it has none (the buffer then stays as it was).
     static std::string chosen(int32_t document) {
         char name[256];
-        std::memset(name, POISON, sizeof name);
+        std::memset(name, NAME_POISON, sizeof name);
         if (!ric_current_renderer_name_get_f(document, name)) {
-            EXPECT_EQ(name[0], POISON);
+            EXPECT_EQ(name[0], NAME_POISON);
             return "";
         }
         return name;
