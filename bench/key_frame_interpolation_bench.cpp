@@ -6,8 +6,7 @@
 #include <array>
 #include <cmath>
 
-#include "core/error_manager.h"
-#include "core/memory_manager.h"
+#include "bench_figure.h"
 #include "quaternion/key_frame_interpolation.h"
 
 namespace {
@@ -15,32 +14,18 @@ namespace {
 constexpr int32_t kJoints = 44;
 using Pose = std::array<uq_quaternion, kJoints>;
 
-void managers_start() {
-    static const bool started = [] {
-        em_error_mgr_initialize_e();
-        mm_memory_mgr_initialize();
-        fr_fraction_math_init_e();
-        return true;
-    }();
-    (void)started;
-}
-
 // A pose whose joints turn by `degrees` plus a per-joint offset about varied unit axes.
 Pose pose(float degrees) {
     Pose out;
     for (int32_t j = 0; j < kJoints; ++j) {
-        const float a = 0.37f * static_cast<float>(j);
-        const float x = std::cos(a), y = std::sin(a), z = 0.5f;
-        const float length = std::sqrt(x * x + y * y + z * z);
-        const UN_COORD3 axis = {static_cast<int16_t>(x / length * 16384), static_cast<int16_t>(y / length * 16384),
-                                static_cast<int16_t>(z / length * 16384)};
+        const UN_COORD3 axis = bench_joint_axis(j);
         uq_rotate(&out[j], (degrees + 3.0f * static_cast<float>(j)) * 0.017453292f, &axis);
     }
     return out;
 }
 
 void BM_LinearPose(benchmark::State& state) {
-    managers_start();
+    bench_managers_start();
     const Pose start = pose(10), end = pose(70);
     UQ_INTERP_DATA_ARRAY_HNDL data = uq_linear_interp_data_create_f(kJoints);
     uq_linear_interp_initialize(data, start.data(), end.data());
@@ -58,7 +43,7 @@ void BM_LinearPose(benchmark::State& state) {
 BENCHMARK(BM_LinearPose);
 
 void BM_LinearPrepare(benchmark::State& state) {
-    managers_start();
+    bench_managers_start();
     const Pose start = pose(10), end = pose(70);
     UQ_INTERP_DATA_ARRAY_HNDL data = uq_linear_interp_data_create_f(kJoints);
     for (auto _ : state) uq_linear_interp_initialize(data, start.data(), end.data());
@@ -70,7 +55,7 @@ BENCHMARK(BM_LinearPrepare);
 
 // The spline interval spans the given number of frames, ten steps per frame.
 void BM_SplinePose(benchmark::State& state) {
-    managers_start();
+    bench_managers_start();
     const Pose previous = pose(-20), start = pose(10), end = pose(70), next = pose(90);
     const int32_t n = static_cast<int32_t>(state.range(0)) * 10;
     const int32_t counts[3] = {n, n, n};
@@ -90,7 +75,7 @@ void BM_SplinePose(benchmark::State& state) {
 BENCHMARK(BM_SplinePose)->Arg(30);
 
 void BM_SplinePrepare(benchmark::State& state) {
-    managers_start();
+    bench_managers_start();
     const Pose previous = pose(-20), start = pose(10), end = pose(70), next = pose(90);
     const int32_t n = static_cast<int32_t>(state.range(0)) * 10;
     const int32_t counts[3] = {n, n, n};

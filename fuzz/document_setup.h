@@ -41,21 +41,6 @@ inline std::string fuzz_documents_start() {
     dnd_dance_document_initialize();
     sdc_skeleton_document_initialize();
     sjm_skeleton_services_install();
-    // The figure files the dance model reaches through its services, as the program wires them.
-    DSV_DANCE_SERVICES_TYPE figures{};
-    figures.human_skeleton_file_load = hms_human_skeleton_get_by_file_identifier_f;
-    figures.skeleton_file_load = sdc_skeleton_get_by_file_identifier_f;
-    figures.human_skeleton_file_search = hms_human_skeleton_file_search_f;
-    figures.human_skeleton_file_match = [](DT_DATA_HNDL skeleton, const FM_FILE_IDENTIFIER_TYPE* file) {
-        return hms_human_skeleton_file_skeleton_match_f(skeleton, file);
-    };
-    figures.human_skeleton_file_by_name = [](const char* name, FM_FILE_IDENTIFIER_TYPE* out) {
-        return hms_human_skeleton_file_identifier_get_given_name_f(out, name);
-    };
-    figures.skeletons_hierarchy_equal = skc_skeletons_heiarchy_equal_f;
-    figures.human_skeleton_joint_maps_unify = [](DT_DATA_HNDL skeleton) { hms_human_skeleton_joint_maps_unify_f(skeleton); };
-    figures.skeleton_documents_unused_purge = sdc_skeleton_documents_unused_purge;
-    dsv_dance_services_set(&figures);
 
     const std::string app = folder + "/app";
     char name[256] = {};

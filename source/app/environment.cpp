@@ -23,6 +23,7 @@
 #include "documents/document.h"
 #include "documents/resume_file.h"
 #include "file/folders.h"
+#include "host/events/events.h"
 #include "host/files/files.h"
 #include "host/resources/resources.h"
 
@@ -43,12 +44,10 @@ bool default_file_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) 
 
 void default_name(int16_t, char* out) { out[0] = 0; }
 
-constexpr EN_ENVIRONMENT_SERVICES kDefaults = {
-    default_cursor, default_movies_enter, default_nothing, default_nothing, default_file_open, default_name, default_name,
+constexpr EN_ENVIRONMENT_SERVICES kEnvironmentDefaults = {
+    default_cursor,    default_movies_enter, default_nothing, default_nothing,
+    default_file_open, default_name,         default_name,
 };
-EN_ENVIRONMENT_SERVICES services = kDefaults;
-
-template <class F> F pick(F given, F fallback) { return given ? given : fallback; }
 
 // The icon families registered at start, by file type.
 bool icon_registered[EN_DOCUMENT_ICON_COUNT] = {};
@@ -145,23 +144,13 @@ bool path_get(const FM_FILE_IDENTIFIER_TYPE* file, std::string& out) {
 
 } // namespace
 
-void en_environment_services_install(const EN_ENVIRONMENT_SERVICES& given) {
-    services.cursor_set = pick(given.cursor_set, kDefaults.cursor_set);
-    services.movies_enter_f = pick(given.movies_enter_f, kDefaults.movies_enter_f);
-    services.movies_exit = pick(given.movies_exit, kDefaults.movies_exit);
-    services.components_unload = pick(given.components_unload, kDefaults.components_unload);
-    services.file_open_e = pick(given.file_open_e, kDefaults.file_open_e);
-    services.window_kind_name_get = pick(given.window_kind_name_get, kDefaults.window_kind_name_get);
-    services.view_3d_kind_name_get = pick(given.view_3d_kind_name_get, kDefaults.view_3d_kind_name_get);
-}
-
-void en_environment_services_reset() { services = kDefaults; }
+constinit hk_hook_table<EN_ENVIRONMENT_SERVICES> en_environment_services{kEnvironmentDefaults};
 
 // ---- Set-up and exit ----
 
 void en_enviroment_initialize() {
-    services.cursor_set(EN_CURSOR_ARROW);
-    services.cursor_set(EN_CURSOR_START);
+    en_environment_services.get().cursor_set(EN_CURSOR_ARROW);
+    en_environment_services.get().cursor_set(EN_CURSOR_START);
 
     en_application_bundle_url = application_url_get();
     application_identifier_set();
@@ -178,7 +167,7 @@ void en_enviroment_initialize() {
     if (en_mac_system_version > 0x606) {
         utsname name{};
         en_mac_power_pc = uname(&name) == 0 && name.machine[0] != 0;
-        en_quick_time_version = services.movies_enter_f();
+        en_quick_time_version = en_environment_services.get().movies_enter_f();
         en_mac_apple_events = true; // files to open and the quit request come through host events
         en_appearance_version = EN_APPEARANCE_VERSION;
     }
@@ -205,7 +194,7 @@ bool en_enviroment_default_files_open() {
             char name[256];
             FM_FILE_IDENTIFIER_TYPE file;
             if (st_indexed_str_get_f(EN_STRING_LIST_DEFAULT_FILES, item, name) && beside_application(name, &file))
-                services.file_open_e(&file, FM_READ_WRITE);
+                en_environment_services.get().file_open_e(&file, FM_READ_WRITE);
             em_error_reset();
         }
     }
@@ -221,8 +210,8 @@ void ex_exit(bool may_cancel) {
     // An exit that ends a failed start says so in the process status.
     bool failed = em_error_occurred_f();
     if (!dc_cleanup_f(may_cancel) && may_cancel) return;
-    services.components_unload();
-    if (en_quick_time_version > 0) services.movies_exit();
+    en_environment_services.get().components_unload();
+    if (en_quick_time_version > 0) en_environment_services.get().movies_exit();
     ut_menu_bar_restore();
     leave(failed || em_error_occurred_f());
 }
@@ -238,7 +227,7 @@ void en_IAZNotify_proc() {
 }
 
 bool en_file_open_e(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
-    return services.file_open_e(file, permission);
+    return en_environment_services.get().file_open_e(file, permission);
 }
 
 // ---- Special folders ----
@@ -354,75 +343,29 @@ void item_formatted_set(int16_t menu, int16_t item, int32_t format_id, const cha
     char format[256], text[256];
     if (!st_string_get_f(format, format_id)) return;
     st_nprintf_f(text, sizeof text, format, argument);
-    mnh_menu_hooks().item_string_set(menu, item, text);
+    mnh_menu_hooks.get().item_string_set(menu, item, text);
 }
 
 } // namespace
 
 void mni_menu_text_setup() {
-    const MNH_MENU_HOOKS& menus = mnh_menu_hooks();
+    const MNH_MENU_HOOKS& menus = mnh_menu_hooks.get();
     char name[256];
     struct {
         int16_t item, window_kind;
     } const window_items[] = {{2, 4}, {3, 1}, {5, 15}};
     for (const auto& entry : window_items) {
-        services.window_kind_name_get(entry.window_kind, name);
+        en_environment_services.get().window_kind_name_get(entry.window_kind, name);
         menus.item_string_set(5, entry.item, name);
     }
-    services.window_kind_name_get(1, name);
+    en_environment_services.get().window_kind_name_get(1, name);
     item_formatted_set(5, 4, 18007, name);
     apl_application_name_get(name);
     item_formatted_set(1, 1, 18010, name);
     item_formatted_set(33, 1, 18011, name);
     const int16_t view_kinds[] = {0, 2, 1, 3, 5, 4}; // menu 6 items 1..6
     for (int16_t item = 1; item <= 6; ++item) {
-        services.view_3d_kind_name_get(view_kinds[item - 1], name);
+        en_environment_services.get().view_3d_kind_name_get(view_kinds[item - 1], name);
         menus.item_string_set(6, item, name);
     }
-}
-
-// ---- Small platform utilities ----
-
-bool mu_color_port_f() { return true; }
-
-void mu_transfer() {}
-
-bool mu_event_next_wait_f(int16_t mask, EventRecord* event, int32_t sleep, const hs_rect* mouse_rect) {
-    return he_event_next_wait_f(static_cast<uint16_t>(mask), event, static_cast<uint32_t>(std::max(sleep, 0)), mouse_rect);
-}
-
-// The host has one screen: it is the main screen and the one under every point.
-void mu_point_screen_rect_get(hs_point, hs_rect* out) { hs_screen_rect_get(out); }
-
-void mu_mouse_screen_rect_get(hs_rect* out) {
-    hs_point mouse;
-    he_mouse_get(&mouse);
-    mu_point_screen_rect_get(mouse, out);
-}
-
-void mu_find_left_top_for_centered_rect(const hs_rect* rect, int16_t* left, int16_t* top) {
-    hs_rect screen;
-    mu_mouse_screen_rect_get(&screen);
-    const int32_t menu_bar = HS_MENU_BAR_HEIGHT;
-    *left = static_cast<int16_t>(screen.left + ((screen.right - screen.left) + (rect->left - rect->right)) / 2);
-    *top = static_cast<int16_t>(screen.top + ((screen.bottom - screen.top) + (rect->top - rect->bottom) - menu_bar) / 3 +
-                                menu_bar);
-}
-
-void mu_window_center(int32_t window) {
-    hs_rect content;
-    hs_window_content_rect_get(window, &content);
-    int16_t left = 0, top = 0;
-    mu_find_left_top_for_centered_rect(&content, &left, &top);
-    hs_window_move(window, left, top);
-}
-
-void mu_rect_center(hs_rect* rect) {
-    int16_t left = 0, top = 0;
-    mu_find_left_top_for_centered_rect(rect, &left, &top);
-    int16_t dh = static_cast<int16_t>(left - rect->left), dv = static_cast<int16_t>(top - rect->top);
-    rect->left = static_cast<int16_t>(rect->left + dh);
-    rect->right = static_cast<int16_t>(rect->right + dh);
-    rect->top = static_cast<int16_t>(rect->top + dv);
-    rect->bottom = static_cast<int16_t>(rect->bottom + dv);
 }

@@ -7,10 +7,9 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "core/types.h"
 #include "file/file_manager.h"
-#include "host/events/events.h"
-#include "host/screen/screen.h"
 
 constexpr int32_t EN_STRING_RESUME_FILE = 15044;
 constexpr int16_t EN_STRING_LIST_DEFAULT_FILES = 1510; // items 4 and 5: the default palette menus
@@ -43,9 +42,7 @@ struct EN_ENVIRONMENT_SERVICES {
     void (*window_kind_name_get)(int16_t kind, char* out);  // 256 bytes
     void (*view_3d_kind_name_get)(int16_t kind, char* out); // 256 bytes
 };
-// Installs the services; a null member keeps the default.
-void en_environment_services_install(const EN_ENVIRONMENT_SERVICES& services);
-void en_environment_services_reset();
+extern hk_hook_table<EN_ENVIRONMENT_SERVICES> en_environment_services;
 
 // ---- Set-up and exit ----
 // Sets up the environment state (system version from uname, dialog scales, movies, debug flag
@@ -101,19 +98,3 @@ bool lch_launch_apprlication_with_documents_f(const FM_FILE_IDENTIFIER_TYPE* app
 // ---- Menu texts ----
 // Sets the menu item texts that name window kinds, 3D view kinds and the application.
 void mni_menu_text_setup();
-
-// ---- Small platform utilities ----
-bool mu_color_port_f(); // true
-void mu_transfer();     // nothing
-// Waits up to `sleep` ticks for an event of the mask (see he_event_next_wait_f).
-bool mu_event_next_wait_f(int16_t mask, EventRecord* event, int32_t sleep, const hs_rect* mouse_rect);
-// The bounds of the screen showing the point, the main screen's when none does (empty
-// without a screen).
-void mu_point_screen_rect_get(hs_point point, hs_rect* out);
-void mu_mouse_screen_rect_get(hs_rect* out);
-// Where the rectangle sits centred across and a third of the way down the free height below
-// the menu bar of the screen under the mouse.
-void mu_find_left_top_for_centered_rect(const hs_rect* rect, int16_t* left, int16_t* top);
-// Moves the host window (not to the front) / offsets the rectangle to that place.
-void mu_window_center(int32_t window);
-void mu_rect_center(hs_rect* rect);

@@ -1,50 +1,16 @@
-// What the file commands, the Window menu and the window placements ask of the subsystems
-// built above them: the view windows (window registry), the dance, stance palette, palette
-// menu, plug-in, script, movie and browser subsystems, and the preferences and exit routine.
-// Each owner installs its part at start. Until then the view windows act as a program without
-// windows (none is made or found), and every owner hook is null: callers test for null and
-// treat the part as absent (a file only that part reads gets a clear error).
+// What the file commands and the Window menu ask of the subsystems built beside them: the
+// dance, stance palette, palette menu, plug-in, script, movie and browser subsystems, and the
+// preferences and exit routine. Each owner installs its part at start. Until then every hook
+// is null: callers test for null and treat the part as absent (a file only that part reads
+// gets a clear error).
 #pragma once
 
 #include <cstdint>
 
+#include "core/hook_table.h"
+#include "core/ui_types.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
-#include "platform/graphics_manager.h"
-
-// The view windows. Windows are view-window ids (0..69); -1 is none.
-struct FCH_VIEW_WINDOW_SERVICES {
-    // A new window of `kind` for `document` (-1 none) at the screen rectangle, titled (an empty
-    // title: the window's own), hidden; -1 when not made (error on the stack).
-    int32_t (*window_create_f)(int16_t kind, int32_t document, const gm_2d_rect_type* rect, const char* title);
-    // A window of `kind` for `document` at `rect` whose view restores its state from the
-    // placement record; -1 when not made.
-    int32_t (*window_open_f)(int16_t kind, int32_t document, const gm_2d_rect_type* rect, DT_DATA_HNDL placement);
-    // Lets the window's view store its state into the placement record; returns the error state.
-    bool (*window_save_e)(int32_t window, DT_DATA_HNDL placement);
-    // Restores the window's view from a placement record.
-    void (*window_restore)(int32_t window, DT_DATA_HNDL placement);
-    void (*window_dispose)(int32_t window);
-    int16_t (*window_kind_get_f)(int32_t window);     // -1 for no window
-    int32_t (*window_document_get_f)(int32_t window); // -1 when it has none
-    int16_t (*window_layer_get_f)(int32_t window);    // 0 for no window
-    // The window's title into out (256 bytes); empty for no window.
-    void (*window_title_get)(int32_t window, char* out);
-    void (*window_title_set)(int32_t window, const char* title);
-    // The window's screen rectangle (content, global); untouched for no window.
-    void (*window_screen_rect_get)(int32_t window, gm_2d_rect_type* rect);
-    bool (*window_visible_f)(int32_t window);
-    void (*window_show)(int32_t window);
-    void (*window_select)(int32_t window);
-    // Sizes the window to fit its contents.
-    void (*window_resize)(int32_t window);
-    // Switches the window's drawing off or back on.
-    void (*window_drawing_set)(int32_t window, bool enabled);
-    // The display name of a window kind into out (256 bytes).
-    void (*window_kind_name_get)(int16_t kind, char* out);
-    // Closes every window of a kind, asking where allowed; false when the user cancelled.
-    bool (*window_close_all_f)(int16_t kind, bool can_cancel);
-};
 
 // The general preferences the file commands read (the preferences record's fields).
 struct FCH_GENERAL_PREFERENCES {
@@ -68,8 +34,6 @@ struct FCH_OWNER_HOOKS {
     bool (*filter_kind_file_check_f)(const FM_FILE_IDENTIFIER_TYPE* file, int16_t filter_kind);
     // Calls every filter with the message and the file; 0 when one took it.
     int32_t (*filters_call_all_f)(int32_t message, const FM_FILE_IDENTIFIER_TYPE* file);
-    // The format at `index` of a filter kind, in the registry's order; 0 past the end.
-    int32_t (*filter_kind_format_get_f)(int16_t filter_kind, int32_t index);
     // Scripts: runs a script file; 0 when it was taken.
     int32_t (*script_file_do_f)(const FM_FILE_IDENTIFIER_TYPE* file);
     // The pictures window: opens the file in it; whether it was taken.
@@ -108,12 +72,4 @@ struct FCH_OWNER_HOOKS {
     // The human skeleton record (the data browser's default record); null when none.
     DT_DATA_HNDL (*human_skeleton_get_f)();
 };
-
-// Installs the services; a null member keeps what is in force.
-void fch_view_window_services_install(const FCH_VIEW_WINDOW_SERVICES& services);
-void fch_owner_hooks_install(const FCH_OWNER_HOOKS& hooks);
-// Puts the defaults back: no view windows, no owners (tests).
-void fch_hooks_reset();
-// The services in force.
-const FCH_VIEW_WINDOW_SERVICES& fch_view_windows();
-const FCH_OWNER_HOOKS& fch_owners();
+extern hk_hook_table<FCH_OWNER_HOOKS> fch_owner_hooks;

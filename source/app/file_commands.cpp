@@ -1,9 +1,9 @@
 #include "app/file_commands.h"
 
 #include "app/file_command_hooks.h"
-#include "app/file_dialogs.h"
 #include "app/window_menu.h"
-#include "app/window_save.h"
+#include "classes/view_window_services.h"
+#include "classes/window_save.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/strings.h"
@@ -14,6 +14,8 @@
 #include "file/folders.h"
 #include "host/events/events.h"
 #include "platform/apple_events.h"
+#include "platform/file_choosers.h"
+#include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "platform/standard_dialogs.h"
 #include "platform/window_arrange.h"
@@ -50,7 +52,7 @@ CM_COMMAND_ENTRY_TYPE document_entries[] = {
 
 // The front window of a kind (-1 any) in a layer (-1 any) for a document (-1 any); -1 when none.
 int32_t front_window_f(int32_t document, int16_t kind, int16_t layer) {
-    return vwh_window_registry_hooks().find_layer_f(document, kind, -2, 1, layer);
+    return vwh_window_registry_hooks.get().find_layer_f(document, kind, -2, 1, layer);
 }
 
 // Reports that no part of this program reads the file.
@@ -66,7 +68,7 @@ bool document_kind_readable_f(int16_t kind) {
 
 // Opens a document file with its windows, moving the file browser's preview of it aside.
 void document_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
-    const FCH_OWNER_HOOKS& owners = fch_owners();
+    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     int32_t browser = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
     bool preview_closed = false;
     FM_FILE_IDENTIFIER_TYPE shown{};
@@ -87,14 +89,14 @@ void document_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
 // Runs a command with the drawing of the document's front window switched off around it.
 void command_without_drawing(int32_t document, int16_t command) {
     int32_t window = front_window_f(document, -1, -1);
-    if (window >= 0) fch_view_windows().window_drawing_set(window, false);
+    if (window >= 0) vw_view_window_services.get().window_drawing_set(window, false);
     cm_command_do_f(command, 0, -1, CM_PHASE_RUN);
     window = front_window_f(document, -1, -1);
-    if (window >= 0) fch_view_windows().window_drawing_set(window, true);
+    if (window >= 0) vw_view_window_services.get().window_drawing_set(window, true);
 }
 
 bool general_preferences_get_f(FCH_GENERAL_PREFERENCES* out) {
-    return fch_owners().general_preferences_get_f && fch_owners().general_preferences_get_f(out);
+    return fch_owner_hooks.get().general_preferences_get_f && fch_owner_hooks.get().general_preferences_get_f(out);
 }
 
 // The file of the New command's template: the folder 15151 beside the application, file 15152.
@@ -110,7 +112,7 @@ bool template_file_get_f(FM_FILE_IDENTIFIER_TYPE* out) {
 }
 
 void check_mark_window(int16_t command, int32_t window) {
-    cm_command_check_set(command, window >= 0 && fch_view_windows().window_visible_f(window));
+    cm_command_check_set(command, window >= 0 && vw_view_window_services.get().window_visible_f(window));
 }
 
 DT_DATA_HNDL preference_record_get_f(int32_t kind) {
@@ -122,9 +124,9 @@ DT_DATA_HNDL preference_record_get_f(int32_t kind) {
 } // namespace
 
 CM_COMMAND_TABLE_TYPE fc_file_command_always_active_command_table{
-    0, 1, CM_TARGET_NONE, -1, -1, CM_LAYER_ANY, 0, 0, {0, 0, 0, 0}, always_active_entries};
+    0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, always_active_entries};
 CM_COMMAND_TABLE_TYPE fc_file_command_command_table{
-    0, 1, CM_TARGET_DOCUMENT, DC_KIND_ANY, -1, CM_LAYER_DOCUMENT_WINDOWS, 1, 0, {0, 0, 0, 0}, document_entries};
+    0, 1, CM_TARGET_DOCUMENT, DC_KIND_ANY, -1, VW_LAYER_DOCUMENT, 1, 0, {0, 0, 0, 0}, document_entries};
 
 void fc_initialize() {
     ct_command_table_directory_install(CT_FC_FILE_COMMAND_ALWAYS_ACTIVE_COMMAND_TABLE,
@@ -134,14 +136,9 @@ void fc_initialize() {
     aeh_file_open_function_set(fc_open_e);
 }
 
-void fc_document_hooks_fill(DC_DOCUMENT_HOOKS* hooks) {
-    hooks->document_select = wdm_document_select;
-    hooks->save_file_name_get_f = fmd_save_file_name_get_f;
-}
-
 bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
     if (!identifier || !fm_file_exists_f(identifier)) return em_error_occurred_f();
-    const FCH_OWNER_HOOKS& owners = fch_owners();
+    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     FM_FILE_IDENTIFIER_TYPE file = *identifier;
     int32_t format = ffr_file_format_get_f(&file);
     if (format == fourcc("trak")) {
@@ -198,8 +195,8 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
         if (!owners.file_is_movie_f || !owners.movie_window_show_f || en_quick_time_version == 0)
             return only_reader(false, false);
         if (owners.file_audio_only_f && owners.file_audio_only_f(&file)) {
-            int32_t window = vwh_window_registry_hooks().find_layer_visable_f(-1, -1, -2, 1, CM_LAYER_DOCUMENT_WINDOWS);
-            int32_t dance = window >= 0 ? fch_view_windows().window_document_get_f(window) : -1;
+            int32_t window = vwh_window_registry_hooks.get().find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
+            int32_t dance = window >= 0 ? vw_view_window_services.get().window_document_get_f(window) : -1;
             if (dance >= 0 && dc_document_kind_get_f(dance) == DC_KIND_DANCE && owners.dance_soundtrack_set_f)
                 owners.dance_soundtrack_set_f(dance, &file);
         } else {
@@ -235,8 +232,8 @@ bool fc_close_open_dances_f(int16_t) {
 
 void fc_file_command_windows_create(int32_t document, bool stage, bool timeline, bool figure_editor,
                                     bool stance_edit) {
-    const FCH_VIEW_WINDOW_SERVICES& windows = fch_view_windows();
-    const FCH_OWNER_HOOKS& owners = fch_owners();
+    const VW_VIEW_WINDOW_SERVICES& windows = vw_view_window_services.get();
+    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     int32_t timeline_window = -1, stance_window = -1, figure_window = -1, stage_window = -1;
     if (timeline) timeline_window = windows.window_create_f(FC_WINDOW_TIMELINE, document, &DANCE_WINDOW_RECT, "");
     if (stance_edit) stance_window = windows.window_create_f(FC_WINDOW_STANCE_EDIT, document, &DANCE_WINDOW_RECT, "");
@@ -267,7 +264,7 @@ void fc_file_command_dance_windows_create(int32_t document) {
 }
 
 void fc_file_command_stance_windows_create(int32_t document) {
-    const FCH_VIEW_WINDOW_SERVICES& windows = fch_view_windows();
+    const VW_VIEW_WINDOW_SERVICES& windows = vw_view_window_services.get();
     if (front_window_f(document, FC_WINDOW_STANCE_PALETTE, -1) < 0) {
         gm_2d_rect_type rect = STANCE_WINDOW_RECT;
         int32_t front = front_window_f(-1, FC_WINDOW_STANCE_PALETTE, -1);
@@ -289,8 +286,8 @@ void fc_file_command_stance_windows_create(int32_t document) {
 }
 
 int32_t fc_file_animation_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {
-    if (!fch_owners().animation_file_read_f) return -1;
-    int32_t dance = fch_owners().animation_file_read_f(identifier);
+    if (!fch_owner_hooks.get().animation_file_read_f) return -1;
+    int32_t dance = fch_owner_hooks.get().animation_file_read_f(identifier);
     if (dance < 0) return -1;
     if (!em_error_occurred_f()) fc_file_command_dance_windows_create(dance);
     if (em_error_occurred_f()) {
@@ -301,12 +298,12 @@ int32_t fc_file_animation_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier)
 }
 
 int32_t fc_file_model_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t flag) {
-    if (!fch_owners().model_file_read_f) return -1;
+    if (!fch_owner_hooks.get().model_file_read_f) return -1;
     int16_t depth = em_error_count_get_f();
     em_error_reset();
     int32_t dance = -1;
     if (dc_document_create_e(DC_KIND_DANCE, &dance)) return -1;
-    if (!fch_owners().model_file_read_f(dance, identifier, flag)) {
+    if (!fch_owner_hooks.get().model_file_read_f(dance, identifier, flag)) {
         dc_document_dispose(dance);
         em_error_count_set(depth);
         return -1;
@@ -314,9 +311,7 @@ int32_t fc_file_model_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int
     if (!em_error_occurred_f()) fc_file_command_dance_windows_create(dance);
     if (!em_error_occurred_f()) {
         command_without_drawing(dance, FC_COMMAND_SELECT_ALL);
-        char name[256];
-        fmi_file_identifier_name_get_f(identifier, name, sizeof name);
-        dc_document_default_name_set(dance, name, true);
+        dc_document_default_name_set(dance, identifier->name, true);
     }
     if (em_error_occurred_f()) {
         dc_document_dispose(dance);
@@ -365,7 +360,7 @@ uint8_t fc_command_function_open(int16_t, intptr_t, int32_t, char phase) {
 uint8_t fc_command_function_close(int16_t, intptr_t, int32_t target, char phase) {
     if (phase == CM_PHASE_ENABLE) return 1;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    const FCH_OWNER_HOOKS& owners = fch_owners();
+    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     int32_t browser = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
     FM_FILE_IDENTIFIER_TYPE file{};
     bool closed = browser >= 0 && owners.file_browser_file_close_f && dc_document_file_identifier_get_f(target, &file) &&
@@ -399,21 +394,21 @@ uint8_t fc_command_function_save_all(int16_t, intptr_t, int32_t, char phase) {
 uint8_t fc_command_function_quit(int16_t, intptr_t, int32_t, char phase) {
     if (phase == CM_PHASE_ENABLE) return 1;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    if (fch_owners().exit) fch_owners().exit(true);
+    if (fch_owner_hooks.get().exit) fch_owner_hooks.get().exit(true);
     return 1;
 }
 
 uint8_t fc_command_function_new_stance(int16_t, intptr_t, int32_t, char phase) {
     if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    int32_t window = front_window_f(-1, -1, CM_LAYER_DOCUMENT_WINDOWS);
+    int32_t window = front_window_f(-1, -1, VW_LAYER_DOCUMENT);
     if (window < 0) return 0;
     if (phase == CM_PHASE_ENABLE) return 1;
-    const FCH_OWNER_HOOKS& owners = fch_owners();
+    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     if (!owners.stance_create_from_dancer_f) {
         em_error_report_with_string_resource(FC_STRING_NO_PART);
         return 0;
     }
-    int32_t document = fch_view_windows().window_document_get_f(window);
+    int32_t document = vw_view_window_services.get().window_document_get_f(window);
     int32_t dancer = -1;
     if (dc_document_kind_get_f(document) != DC_KIND_DANCE || !owners.dance_window_selected_dancer_get_f ||
         !owners.dance_window_selected_dancer_get_f(window, &dancer)) {
@@ -434,7 +429,7 @@ uint8_t fc_command_function_about(int16_t, intptr_t, int32_t, char phase) {
 }
 
 uint8_t fc_command_control_panel(int16_t command, intptr_t, int32_t, char phase) {
-    const FCH_VIEW_WINDOW_SERVICES& windows = fch_view_windows();
+    const VW_VIEW_WINDOW_SERVICES& windows = vw_view_window_services.get();
     int32_t window = front_window_f(-1, FC_WINDOW_CONTROL_PANEL, -1);
     if (phase == CM_PHASE_RUN && window < 0) {
         FCH_GENERAL_PREFERENCES p{};
@@ -450,7 +445,7 @@ uint8_t fc_command_control_panel(int16_t command, intptr_t, int32_t, char phase)
 }
 
 uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char phase) {
-    const FCH_VIEW_WINDOW_SERVICES& windows = fch_view_windows();
+    const VW_VIEW_WINDOW_SERVICES& windows = vw_view_window_services.get();
     int32_t window = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
     if (phase == CM_PHASE_RUN) {
         char title[256];
@@ -466,8 +461,8 @@ uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char ph
                 gm_2d_rect_type rect = FILE_BROWSER_RECT_BELOW_TOP;
                 rect.top = HS_MENU_BAR_HEIGHT;
                 window = windows.window_create_f(FC_WINDOW_FILE_BROWSER, -1, &rect, title);
-                if (window >= 0 && fch_owners().file_browser_default_directory_display)
-                    fch_owners().file_browser_default_directory_display(window);
+                if (window >= 0 && fch_owner_hooks.get().file_browser_default_directory_display)
+                    fch_owner_hooks.get().file_browser_default_directory_display(window);
             }
             if (window >= 0) windows.window_title_set(window, title);
         } else if (he_modifiers_get_f() & OPTION_KEY) {
@@ -489,8 +484,8 @@ uint8_t fc_command_function_palette_menu(int16_t, intptr_t, int32_t, char phase)
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     int32_t document = -1;
     if (dc_document_create_e(DC_KIND_PALETTE_MENU, &document)) return 1;
-    if (fch_owners().palette_menu_kind_dialog_do)
-        fch_owners().palette_menu_kind_dialog_do(document);
+    if (fch_owner_hooks.get().palette_menu_kind_dialog_do)
+        fch_owner_hooks.get().palette_menu_kind_dialog_do(document);
     else
         em_error_report_with_string_resource(FC_STRING_NO_PART);
     if (em_error_occurred_f()) dc_document_dispose(document);
@@ -509,109 +504,18 @@ uint8_t fc_command_function_close_all(int16_t, intptr_t, int32_t, char phase) {
     if (dances_but_front && !dc_document_close_all_except_top_f(DC_KIND_DANCE, true)) return 1;
     if (palettes && !dc_document_close_all_f(DC_KIND_STANCE_PALETTE, true)) return 1;
     if (palette_menus && !dc_document_close_all_f(DC_KIND_PALETTE_MENU, true)) return 1;
-    if (floating) fch_view_windows().window_close_all_f(FC_WINDOW_FLOATING, true);
+    if (floating) vw_view_window_services.get().window_close_all_f(FC_WINDOW_FLOATING, true);
     return 1;
 }
 
 uint8_t fc_command_function_data_browser(int16_t, intptr_t, int32_t, char phase) {
     if (phase == CM_PHASE_ENABLE) return 1;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    const FCH_OWNER_HOOKS& owners = fch_owners();
+    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     if (!owners.data_browser_open || !owners.human_skeleton_get_f) {
         em_error_report_with_string_resource(FC_STRING_NO_PART);
         return 1;
     }
     owners.data_browser_open(owners.human_skeleton_get_f());
     return 1;
-}
-
-// ---- the kind pop-ups of the open dialogs ----
-
-namespace {
-
-void kinds_active(DT_DATA_HNDL map, int16_t item, std::initializer_list<int16_t> kinds) {
-    for (int16_t kind : kinds) fmd_kind_active_menu_map_item_kind_active_set(map, item, kind);
-}
-
-void all_kinds_active(DT_DATA_HNDL map, int16_t item) {
-    for (int16_t kind = 0; kind < FM_FILE_KIND_COUNT; ++kind) fmd_kind_active_menu_map_item_kind_active_set(map, item, kind);
-}
-
-// Runs the open dialog over the map and disposes it; whether a file was chosen.
-bool map_question_f(DT_DATA_HNDL map, int16_t menu, FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag) {
-    if (!map) return false;
-    bool chosen = fmd_open_file_name_get_f(identifier, "", "", menu, map);
-    if (flag) *flag = fmd_open_read_only_get_f();
-    dt_data_dispose(map);
-    return chosen;
-}
-
-} // namespace
-
-DT_DATA_HNDL fc_open_kind_active_menu_map_create_f() {
-    DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(FMD_MENU_OPEN, 0);
-    if (!map) return DT_DATA_HNDL();
-    fmd_kind_active_menu_map_all_known_item_set_e(map, 6);
-    kinds_active(map, 2, {1, 13});
-    kinds_active(map, 3, {2, 14});
-    kinds_active(map, 4, {3});
-    kinds_active(map, 12, {15});
-    fmd_kind_active_menu_map_item_format_active_set(map, 12, fourcc(".scp"));
-    fmd_kind_active_menu_map_item_format_active_set(map, 7, FMD_ALL_FILES);
-    if (en_quick_time_version != 0) {
-        kinds_active(map, 9, {12});
-        fmd_kind_active_menu_map_item_filters_add(map, 9, 7);
-    } else {
-        mn_item_enable_set(FMD_MENU_OPEN, 9, false);
-    }
-    kinds_active(map, 1, {1, 2, 3, 13, 14, 15});
-    fmd_kind_active_menu_map_filters_add(map, 4);
-    fmd_kind_active_menu_map_item_filters_add(map, 13, 5);
-    fmd_kind_active_menu_map_filters_add(map, 2);
-    fmd_kind_active_menu_map_filters_add(map, 3);
-    return map;
-}
-
-bool fc_file_identifier_get_import_figures_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag) {
-    DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(FMD_MENU_IMPORT_FIGURES, 0);
-    if (!map) return false;
-    all_kinds_active(map, 1);
-    all_kinds_active(map, 2);
-    kinds_active(map, 4, {1});
-    kinds_active(map, 5, {2});
-    fmd_kind_active_menu_map_filters_add(map, 2);
-    fmd_kind_active_menu_map_filters_add(map, 4);
-    fmd_kind_active_menu_map_item_filters_add(map, 6, 5);
-    fmd_kind_active_menu_map_item_format_active_set(map, 2, FMD_ALL_FILES);
-    return map_question_f(map, FMD_MENU_IMPORT_FIGURES, identifier, flag);
-}
-
-bool fc_animations_and_palettes_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag) {
-    DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(FMD_MENU_ANIMATIONS_AND_PALETTES, 0);
-    if (!map) return false;
-    fmd_kind_active_menu_map_item_format_active_set(map, 2, FMD_ALL_FILES);
-    kinds_active(map, 1, {1, 2, 19});
-    fmd_kind_active_menu_map_item_format_active_set(map, 1, fourcc("ZVI "));
-    kinds_active(map, 4, {1});
-    fmd_kind_active_menu_map_item_format_active_set(map, 5, fourcc("STN2"));
-    fmd_kind_active_menu_map_item_format_active_set(map, 6, fourcc("ZVI "));
-    return map_question_f(map, FMD_MENU_ANIMATIONS_AND_PALETTES, identifier, flag);
-}
-
-bool fc_movie_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag, bool first, bool second,
-                                    bool third) {
-    DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(FMD_MENU_MOVIES, 0);
-    if (!map) return false;
-    all_kinds_active(map, 1);
-    fmd_kind_active_menu_map_item_format_active_set(map, 2, FMD_ALL_FILES);
-    if (first && second && third) {
-        fmd_kind_active_menu_map_filters_add(map, 7);
-        fmd_kind_active_menu_map_filters_add(map, 8);
-    } else {
-        if (second) fmd_kind_active_menu_map_filters_add(map, 8);
-        fmd_kind_active_menu_map_format_add_f(map, fourcc("MooV"));
-        if (first) fmd_kind_active_menu_map_filters_add(map, 9);
-        if (third) fmd_kind_active_menu_map_filters_add(map, 7);
-    }
-    return map_question_f(map, FMD_MENU_MOVIES, identifier, flag);
 }

@@ -62,9 +62,6 @@ extern CM_COMMAND_TABLE_TYPE fc_file_command_command_table;
 // Start-up: puts both tables in the command directory and the data browser's handler in the
 // general table, and makes fc_open_e the opener of the files of open-documents events.
 void fc_initialize();
-// Fills in this layer's services of the document manager (the save dialog, the Window menu's
-// document selection), for the start-up to install with the view framework's.
-void fc_document_hooks_fill(DC_DOCUMENT_HOOKS* hooks);
 
 // Opens any file (permission 0 read-write, 1 read-only): documents through the document
 // manager (a read-write open that fails is retried read-only), other files through the
@@ -89,14 +86,6 @@ int32_t fc_file_animation_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier)
 // or -1 with the error stack as it was when no model came.
 int32_t fc_file_model_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t flag);
 
-// The kind pop-ups of the open dialogs (menus 33, 42, 37 and 40). The map of the Open
-// dialog, null after an error; the others run their dialog and answer whether a file was
-// chosen into identifier.
-DT_DATA_HNDL fc_open_kind_active_menu_map_create_f();
-bool fc_file_identifier_get_import_figures_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag);
-bool fc_animations_and_palettes_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag);
-bool fc_movie_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag, bool first, bool second,
-                                    bool third);
 
 // The handlers of the tables (target: a document id for 3..6, none for the others).
 uint8_t fc_command_function_open(int16_t command, intptr_t parameter, int32_t target, char phase);

@@ -14,18 +14,19 @@
 namespace {
 
 bool event_get(uint16_t mask, bool take, UT_EVENT_TYPE* out) {
-    if (!hs_screen_is_open_f()) return ut_utility_hooks_default_get().event_get(mask, take, out);
+    if (!hs_screen_is_open_f()) return ut_utility_hooks.defaults().event_get(mask, take, out);
     EventRecord event{};
     bool waiting = take ? he_event_next_wait_f(mask, &event, 0, nullptr) : he_event_avail_f(mask, &event);
     *out = {event.what, event.message, event.when, event.where.v, event.where.h, event.modifiers};
     return waiting;
 }
 
-uint32_t ticks_get() { return hs_screen_is_open_f() ? hs_ticks_f() : ut_utility_hooks_default_get().ticks_get(); }
+uint32_t ticks_get() { return hs_screen_is_open_f() ? hs_ticks_f() : ut_utility_hooks.defaults().ticks_get(); }
 
 void delay(uint32_t ticks) {
     if (hs_screen_is_open_f() && hs_screen_backend_get_f() == HS_BACKEND_HEADLESS) hs_headless_ticks_advance(ticks);
-    else ut_utility_hooks_default_get().delay(ticks);
+    else
+        ut_utility_hooks.defaults().delay(ticks);
 }
 
 int16_t screen_count_get() { return hs_screen_is_open_f() ? 1 : 0; }
@@ -57,7 +58,7 @@ void hu_host_utilities_install() {
     hooks.screen_count_get = screen_count_get;
     hooks.screen_bounds_get = screen_bounds_get;
     hooks.url_open = hu_url_open_f;
-    ut_utility_hooks_install(hooks);
+    ut_utility_hooks.install(hooks);
 }
 
 int16_t hu_url_open_f(const char* url) {

@@ -8,6 +8,7 @@
 #include "app/file_commands.h"
 #include "app/startup.h"
 #include "app/window_menu.h"
+#include "classes/window_save.h"
 #include "dance/dance_document.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
@@ -17,6 +18,7 @@
 #include "platform/dialog.h"
 #include "platform/drag.h"
 #include "platform/event_loop.h"
+#include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "platform/standard_dialogs.h"
 #include "platform/window.h"
@@ -56,7 +58,7 @@ void windows_initialize() {
 }
 
 // The file commands' view of the general preferences record.
-bool general_preferences_get_f(FCH_GENERAL_PREFERENCES* out) {
+bool preferences_general_get_f(FCH_GENERAL_PREFERENCES* out) {
     DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
     if (!record) return false;
     const PF_PREFERENCES_TYPE* p = reinterpret_cast<const PF_PREFERENCES_TYPE*>(*record);
@@ -83,20 +85,20 @@ void aps_platform_start(const std::vector<std::string>& files) {
     services.apple_events_initialize_e = aeh_apple_event_initailize_e;
     services.drag_initialize_e = drg_drag_initialize_e;
     services.event_loop_run = event_loop_run;
-    in_startup_services_install(services);
+    in_startup_services.install(services);
 
+    // Every owner's install, as the tests' fixtures call them.
     sdc_skeleton_document_initialize();
     dnd_dance_document_initialize();
     sjm_skeleton_services_install();
+    ws_window_save_install();
+    fmd_file_dialogs_install();
     fc_initialize();
-    FCH_OWNER_HOOKS owners = fch_owners();
+    FCH_OWNER_HOOKS owners{};
     owners.exit = ex_exit;
-    owners.general_preferences_get_f = general_preferences_get_f;
-    fch_owner_hooks_install(owners);
+    owners.general_preferences_get_f = preferences_general_get_f;
+    fch_owner_hooks.install(owners);
     wdm_initialize();
-    DC_DOCUMENT_HOOKS hooks = dc_document_hooks_get();
-    fc_document_hooks_fill(&hooks);
-    dc_document_hooks_install(hooks);
 
     aeh_default_files_open_function_set(default_files_open);
     started_with_files = !files.empty();

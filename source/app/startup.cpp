@@ -25,13 +25,10 @@ bool no_error() { return em_error_occurred_f(); }
 bool no_folder_menu(const char*) { return false; }
 bool no_folder_menu_append(const char*, int16_t) { return false; }
 
-constexpr IN_STARTUP_SERVICES kDefaults = {
-    nothing,  nothing,  nothing,        nothing,               no_error, no_error,
-    no_error, no_error, no_folder_menu, no_folder_menu_append, nothing,
+constexpr IN_STARTUP_SERVICES kStartupDefaults = {
+    nothing, nothing, nothing, nothing, no_error, no_error, no_error, no_error, no_folder_menu, no_folder_menu_append,
+    nothing,
 };
-IN_STARTUP_SERVICES services = kDefaults;
-
-template <class F> F pick(F given, F fallback) { return given ? given : fallback; }
 
 // Shows the error on the stack, if any, and leaves it there.
 void show() {
@@ -45,23 +42,7 @@ void string_get(char* out, int32_t id) {
 
 } // namespace
 
-void in_startup_services_install(const IN_STARTUP_SERVICES& given) {
-    services.menus_initialize = pick(given.menus_initialize, kDefaults.menus_initialize);
-    services.window_manager_initialize = pick(given.window_manager_initialize, kDefaults.window_manager_initialize);
-    services.view_windows_initialize = pick(given.view_windows_initialize, kDefaults.view_windows_initialize);
-    services.body_initialize = pick(given.body_initialize, kDefaults.body_initialize);
-    services.apple_events_initialize_e = pick(given.apple_events_initialize_e, kDefaults.apple_events_initialize_e);
-    services.drag_initialize_e = pick(given.drag_initialize_e, kDefaults.drag_initialize_e);
-    services.components_register_e = pick(given.components_register_e, kDefaults.components_register_e);
-    services.filters_register_e = pick(given.filters_register_e, kDefaults.filters_register_e);
-    services.palette_menu_named_directory_menu_build_f =
-        pick(given.palette_menu_named_directory_menu_build_f, kDefaults.palette_menu_named_directory_menu_build_f);
-    services.palette_menu_named_directory_menu_append_f =
-        pick(given.palette_menu_named_directory_menu_append_f, kDefaults.palette_menu_named_directory_menu_append_f);
-    services.event_loop_run = pick(given.event_loop_run, kDefaults.event_loop_run);
-}
-
-void in_startup_services_reset() { services = kDefaults; }
+constinit hk_hook_table<IN_STARTUP_SERVICES> in_startup_services{kStartupDefaults};
 
 bool in_initialize() {
     em_error_mgr_initialize_e();
@@ -75,21 +56,21 @@ bool in_initialize() {
         em_error_display();
     }
     em_log_printf(" em_error_display");
-    services.menus_initialize();
+    in_startup_services.get().menus_initialize();
     em_log_printf("mni_menus_initialize");
     fr_fraction_math_init_e();
     em_log_printf("fr_fraction_math_init_e");
     show();
-    services.window_manager_initialize();
+    in_startup_services.get().window_manager_initialize();
     em_log_printf("wm_initialize");
     show();
     um_initialize();
     em_log_printf("um_initialize");
     show();
-    services.view_windows_initialize();
+    in_startup_services.get().view_windows_initialize();
     em_log_printf("vw_initialize");
     show();
-    services.body_initialize();
+    in_startup_services.get().body_initialize();
     em_log_printf("bd_body_initialize");
     show();
     dc_initialize();
@@ -100,8 +81,8 @@ bool in_initialize() {
     show();
     fp_file_path_initialize();
     em_log_printf("fp_file_path_initialize");
-    services.apple_events_initialize_e();
-    services.drag_initialize_e();
+    in_startup_services.get().apple_events_initialize_e();
+    in_startup_services.get().drag_initialize_e();
     em_log_printf("drg_drag_initialize_e");
     if (em_error_occurred_f()) {
         em_error_display();
@@ -120,19 +101,19 @@ bool in_initialize() {
     }
     fm_file_kind_formats_register();
     em_log_printf("fm_file_kind_formats_register");
-    services.components_register_e();
+    in_startup_services.get().components_register_e();
     em_log_printf("cca_components_register_e");
-    services.filters_register_e();
+    in_startup_services.get().filters_register_e();
     em_log_printf("flr_filters_register_e");
     char palette_menus[256], palettes[256], movies[256];
     string_get(palette_menus, IN_STRING_PALETTE_MENUS_FOLDER);
     string_get(palettes, IN_STRING_PALETTES_FOLDER);
-    services.palette_menu_named_directory_menu_build_f(palette_menus);
-    services.palette_menu_named_directory_menu_append_f(palettes, IN_MENU_PALETTES);
+    in_startup_services.get().palette_menu_named_directory_menu_build_f(palette_menus);
+    in_startup_services.get().palette_menu_named_directory_menu_append_f(palettes, IN_MENU_PALETTES);
     em_log_printf("pm_palette_menu_named_directory_menu_append_f");
     string_get(movies, IN_STRING_MOVIES_FOLDER);
-    services.palette_menu_named_directory_menu_append_f(movies, IN_MENU_MOVIES);
-    services.palette_menu_named_directory_menu_build_f(IN_DOCUMENTATION_FOLDER);
+    in_startup_services.get().palette_menu_named_directory_menu_append_f(movies, IN_MENU_MOVIES);
+    in_startup_services.get().palette_menu_named_directory_menu_build_f(IN_DOCUMENTATION_FOLDER);
     in_startup_file_open();
     return em_error_occurred_f();
 }
@@ -164,7 +145,7 @@ void apl_application_main() {
     pf_preferences_initialize_e();
     cm_command_execute(IN_COMMAND_CONTROL_PANEL);
     cm_commands_enable_handle();
-    services.event_loop_run();
+    in_startup_services.get().event_loop_run();
     ex_exit(false);
     en_enviroment_exit();
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
+
 constexpr int32_t IN_STRING_PALETTE_MENUS_FOLDER = 15102;
 constexpr int32_t IN_STRING_PALETTES_FOLDER = 15103;
 constexpr int32_t IN_STRING_STARTUP_FILE = 15105;
@@ -31,9 +33,7 @@ struct IN_STARTUP_SERVICES {
     bool (*palette_menu_named_directory_menu_append_f)(const char* folder, int16_t menu);
     void (*event_loop_run)();
 };
-// Installs the services; a null member keeps the default.
-void in_startup_services_install(const IN_STARTUP_SERVICES& services);
-void in_startup_services_reset();
+extern hk_hook_table<IN_STARTUP_SERVICES> in_startup_services;
 
 // Runs the start-up steps in order, logging each; ends the program (ex_exit) when the steps
 // up to drag and drop left an error or there is no human skeleton. Returns the error state.

@@ -1,6 +1,6 @@
 #include "app/window_menu.h"
 
-#include "app/file_command_hooks.h"
+#include "classes/view_window_services.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
@@ -17,11 +17,11 @@ bool menu_array_cleared = false;
 
 // Windows front to back; -1 ends.
 int32_t next_window_f(int32_t document, int32_t after) {
-    return vwh_window_registry_hooks().find_layer_f(document, -1, after, 1, -1);
+    return vwh_window_registry_hooks.get().find_layer_f(document, -1, after, 1, -1);
 }
 
 bool window_listed_f(int32_t window) {
-    int16_t kind = fch_view_windows().window_kind_get_f(window);
+    int16_t kind = vw_view_window_services.get().window_kind_get_f(window);
     return kind != 7 && kind != 8;
 }
 
@@ -33,13 +33,13 @@ int32_t document_window_count_f(int32_t document) {
 
 // The front window of its layer carries the check mark.
 bool window_front_of_layer_f(int32_t window) {
-    int16_t layer = fch_view_windows().window_layer_get_f(window);
-    return vwh_window_registry_hooks().find_layer_f(-1, -1, -2, 1, layer) == window;
+    int16_t layer = vw_view_window_services.get().window_layer_get_f(window);
+    return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, layer) == window;
 }
 
 // Whether the window stands for a whole document in the menu (several windows).
 bool window_is_document_item_f(int32_t window, int32_t* document) {
-    *document = fch_view_windows().window_document_get_f(window);
+    *document = vw_view_window_services.get().window_document_get_f(window);
     return *document >= 0 && document_window_count_f(*document) > 1;
 }
 
@@ -59,7 +59,7 @@ int32_t listed_window_at_f(int32_t position) {
     return -1;
 }
 
-void window_title_get(int32_t window, char* out) { fch_view_windows().window_title_get(window, out); }
+void window_title_get(int32_t window, char* out) { vw_view_window_services.get().window_title_get(window, out); }
 
 int16_t document_submenu_f(int32_t document, const char* name) {
     if (!menu_array_cleared) {
@@ -82,7 +82,8 @@ int16_t document_submenu_f(int32_t document, const char* name) {
         window_title_get(w, text);
         mn_item_append(id, text);
         int16_t item = mn_menu_item_count_get_f(id);
-        mn_item_icon_set_by_id(id, item, int16_t(WDM_WINDOW_ICON_BASE + fch_view_windows().window_kind_get_f(w)));
+        mn_item_icon_set_by_id(id, item,
+                               int16_t(WDM_WINDOW_ICON_BASE + vw_view_window_services.get().window_kind_get_f(w)));
     }
     mn_menu_insert(id, -1);
     return id;
@@ -101,7 +102,8 @@ void window_menu_item_append(int32_t window) {
     } else {
         window_title_get(window, text);
         mn_item_append(WDM_MENU, text);
-        mn_item_icon_set_by_id(WDM_MENU, item, int16_t(WDM_WINDOW_ICON_BASE + fch_view_windows().window_kind_get_f(window)));
+        mn_item_icon_set_by_id(
+            WDM_MENU, item, int16_t(WDM_WINDOW_ICON_BASE + vw_view_window_services.get().window_kind_get_f(window)));
     }
     mn_item_check(WDM_MENU, item, window_front_of_layer_f(window));
 }
@@ -111,6 +113,9 @@ void window_menu_item_append(int32_t window) {
 void wdm_initialize() {
     mn_window_menu_build_function_set(wdm_window_menu_build_do);
     cm_menu_command_function_set(WDM_MENU, wdm_window_command_function_f);
+    DC_DOCUMENT_HOOKS documents{};
+    documents.document_select = wdm_document_select;
+    dc_document_hooks.install(documents);
     wdm_window_menu_build();
 }
 
@@ -137,15 +142,15 @@ void wdm_window_menu_build_do() {
 void wdm_next_document_window_activate(int32_t document, int32_t window) {
     if (window < 0) return;
     wdm_next_document_window_activate(
-        document, vwh_window_registry_hooks().find_layer_f(document, -1, window, 1, DC_LAYER_DOCUMENT_WINDOWS));
-    fch_view_windows().window_select(window);
+        document, vwh_window_registry_hooks.get().find_layer_f(document, -1, window, 1, VW_LAYER_DOCUMENT));
+    vw_view_window_services.get().window_select(window);
 }
 
 void wdm_document_select(int32_t document) {
-    int32_t floating = vwh_window_registry_hooks().find_layer_f(document, -1, -2, 1, WDM_FLOATING_LAYER);
-    if (floating >= 0) fch_view_windows().window_select(floating);
+    int32_t floating = vwh_window_registry_hooks.get().find_layer_f(document, -1, -2, 1, VW_LAYER_FLOATING);
+    if (floating >= 0) vw_view_window_services.get().window_select(floating);
     wdm_next_document_window_activate(
-        document, vwh_window_registry_hooks().find_layer_f(document, -1, -2, 1, DC_LAYER_DOCUMENT_WINDOWS));
+        document, vwh_window_registry_hooks.get().find_layer_f(document, -1, -2, 1, VW_LAYER_DOCUMENT));
 }
 
 uint8_t wdm_window_command_function_f(int16_t, int16_t item, char phase) {
@@ -158,7 +163,7 @@ uint8_t wdm_window_command_function_f(int16_t, int16_t item, char phase) {
     if (window_is_document_item_f(window, &document))
         wdm_document_select(document);
     else
-        fch_view_windows().window_select(window);
+        vw_view_window_services.get().window_select(window);
     return 1;
 }
 
@@ -175,6 +180,6 @@ uint8_t wdm_document_window_command_function_f(int16_t menu, int16_t item, char 
     }
     int32_t window = next_window_f(document, -2);
     for (int16_t n = 2; n < item && window >= 0; ++n) window = next_window_f(document, window);
-    if (window >= 0) fch_view_windows().window_select(window);
+    if (window >= 0) vw_view_window_services.get().window_select(window);
     return 1;
 }

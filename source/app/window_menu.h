@@ -14,13 +14,13 @@ constexpr int16_t WDM_FIRST_WINDOW_ITEM = 14;  // after the separator (item 13)
 constexpr int32_t WDM_STRING_BRING_ALL = 17045; // the submenus' first item
 constexpr int16_t WDM_WINDOW_ICON_BASE = 257;   // icon of a window kind: 257 + kind
 constexpr int16_t WDM_DOCUMENT_ICON_BASE = 301; // icon of a document kind: 301 + kind
-constexpr int16_t WDM_FLOATING_LAYER = 4;
 
 extern boolean wdm_window_menu_build_flag;
 // One submenu id per document slot (0 = none), made on first use and reused.
 extern int16_t wdm_document_menu_array[DC_DOCUMENT_COUNT];
 
-// Start-up: the Window menu's builder for the menus and the windows, its handler.
+// Start-up and tests: the Window menu's builder for the menus and the windows, its handler,
+// and the document manager's bringing of a document forward.
 void wdm_initialize();
 // Asks for the Window menu to be rebuilt.
 void wdm_window_menu_build();

@@ -48,13 +48,6 @@ std::array<CM_COMMAND_ENTRY_TYPE, kGeneralEntryCount> general_entries = general_
 
 int32_t default_top_document_find_layer(int16_t, int16_t) { return -1; }
 
-constexpr CM_DOCUMENT_HOOKS kDocumentDefaults = {default_top_document_find_layer};
-
-CM_DOCUMENT_HOOKS& document_hooks() {
-    static CM_DOCUMENT_HOOKS h = kDocumentDefaults;
-    return h;
-}
-
 // The last entry cm_command_menu_find_f found in the table in force.
 const CM_COMMAND_MENU_TYPE* menu_cursor = nullptr;
 
@@ -63,14 +56,14 @@ bool command_stored(int16_t command) { return command >= 0 && command < CM_COMMA
 bool menu_id_valid(int16_t menu) { return menu >= 0 && menu < CM_MENU_HANDLER_COUNT; }
 
 // The front window of the dialog layer, -1 when none.
-int32_t dialog_window_find() { return vwh_window_registry_hooks().find_layer_f(-1, -1, -2, 1, CM_LAYER_DIALOGS); }
+int32_t dialog_window_find() { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, VW_LAYER_MODAL); }
 
 // Whether the table is enabled for the present windows and documents, and its target.
 bool table_state_get(const CM_COMMAND_TABLE_TYPE& table, int32_t dialog, int32_t* target) {
-    const VWH_WINDOW_REGISTRY_HOOKS& vw = vwh_window_registry_hooks();
+    const VWH_WINDOW_REGISTRY_HOOKS& vw = vwh_window_registry_hooks.get();
     switch (table.target_kind) {
     case CM_TARGET_DOCUMENT: {
-        *target = document_hooks().top_document_find_layer_f(table.document_kind, table.layer);
+        *target = cm_document_hooks.get().top_document_find_layer_f(table.document_kind, table.layer);
         if (*target == -1) return false;
         int32_t window = vw.find_layer_visable_f(*target, -1, -2, 1, table.layer);
         if (dialog != -1) return window == dialog;
@@ -93,8 +86,10 @@ bool table_state_get(const CM_COMMAND_TABLE_TYPE& table, int32_t dialog, int32_t
 
 } // namespace
 
+constinit hk_hook_table<CM_DOCUMENT_HOOKS> cm_document_hooks{{default_top_document_find_layer}};
+
 CM_COMMAND_TABLE_TYPE ct_command_table = {
-    0, 1, CM_TARGET_NONE, -1, -1, CM_LAYER_ANY, 0, 0, {0, 0, 0, 0}, general_entries.data()};
+    0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, general_entries.data()};
 
 CM_COMMAND_TABLE_TYPE* ct_command_table_directory[CT_COMMAND_TABLE_COUNT + 1] = {nullptr, nullptr, nullptr, nullptr,
                                                                                  &ct_command_table};
@@ -195,7 +190,7 @@ CM_COMMAND_ENTRY_TYPE* cm_command_function_find_f(int16_t command, CM_COMMAND_TA
 }
 
 uint8_t cm_command_do_f(int16_t command, intptr_t parameter, int32_t target, char phase) {
-    vwh_window_registry_hooks().layer_maintain_do();
+    vwh_window_registry_hooks.get().layer_maintain_do();
     if (phase != CM_PHASE_ENABLE) cm_commands_enable_handle_do();
     CM_COMMAND_TABLE_TYPE* table = nullptr;
     CM_COMMAND_ENTRY_TYPE* entry = cm_command_function_find_f(command, &table);
@@ -203,10 +198,11 @@ uint8_t cm_command_do_f(int16_t command, intptr_t parameter, int32_t target, cha
     switch (table->target_kind) {
     case CM_TARGET_WINDOW:
         if (target == -1)
-            target = vwh_window_registry_hooks().find_layer_f(-1, table->window_kind, -2, 1, table->layer);
+            target = vwh_window_registry_hooks.get().find_layer_f(-1, table->window_kind, -2, 1, table->layer);
         break;
     case CM_TARGET_DOCUMENT:
-        if (target == -1) target = document_hooks().top_document_find_layer_f(table->document_kind, table->layer);
+        if (target == -1)
+            target = cm_document_hooks.get().top_document_find_layer_f(table->document_kind, table->layer);
         break;
     default:
         target = 0;
@@ -219,7 +215,7 @@ uint8_t cm_command_do_f(int16_t command, intptr_t parameter, int32_t target, cha
 uint8_t cm_command_execute(int16_t command) { return cm_command_do_f(command, 0, -1, CM_PHASE_RUN); }
 
 void cm_command_view_item_execute(vic_view_item_class* item) {
-    int16_t command = vwh_window_registry_hooks().view_item_command_get_f(item);
+    int16_t command = vwh_window_registry_hooks.get().view_item_command_get_f(item);
     if (command != -1) cm_command_execute(command);
 }
 
@@ -240,7 +236,7 @@ void cm_command_selection_change_handle() { cm_commands_enable_handle(); }
 
 void cm_commands_enable_handle_do() {
     if (!cm_commands_enable_handle_flag) return;
-    const MNH_MENU_HOOKS& mn = mnh_menu_hooks();
+    const MNH_MENU_HOOKS& mn = mnh_menu_hooks.get();
     int16_t depth = em_error_count_get_f();
     mn.menus_enable_all();
     cm_commands_enable_handle_flag = 0;
@@ -259,13 +255,13 @@ void cm_commands_enable_handle_do() {
     cm_commands_enable_set(CM_PHASE_RUN);
     mn.system_menus_enable_handle();
     mn.menus_inactive_disable();
-    vwh_window_registry_hooks().windows_enable_handle();
+    vwh_window_registry_hooks.get().windows_enable_handle();
     em_error_count_set(depth);
 }
 
 void cm_commands_enable_set(char phase) {
     int32_t dialog = dialog_window_find();
-    bool system_window = mnh_menu_hooks().system_window_flag_get_f();
+    bool system_window = mnh_menu_hooks.get().system_window_flag_get_f();
     // In the switching-on pass a command that an enabled table enabled stays enabled when a
     // later table holding it says no: it ends enabled when any enabled table enables it.
     boolean enabled_in_pass[CM_COMMAND_ENABLED_COUNT] = {};
@@ -298,7 +294,7 @@ void cm_command_enable_set(int16_t command, bool enabled) {
     if (!command_stored(command)) return;
     cm_command_enabled_table[command] = enabled ? 1 : 0;
     int16_t menu, item;
-    if (cm_command_menu_find_f(command, &menu, &item)) mnh_menu_hooks().item_enable_set(menu, item, enabled);
+    if (cm_command_menu_find_f(command, &menu, &item)) mnh_menu_hooks.get().item_enable_set(menu, item, enabled);
 }
 
 bool cm_command_enable_get_f(int16_t command) {
@@ -307,24 +303,24 @@ bool cm_command_enable_get_f(int16_t command) {
 
 void cm_command_check_set(int16_t command, bool checked) {
     int16_t menu, item;
-    if (cm_command_menu_find_f(command, &menu, &item)) mnh_menu_hooks().item_check(menu, item, checked);
+    if (cm_command_menu_find_f(command, &menu, &item)) mnh_menu_hooks.get().item_check(menu, item, checked);
 }
 
 void cm_command_string_set(int16_t command, const char* text) {
     int16_t menu, item;
-    if (cm_command_menu_find_f(command, &menu, &item)) mnh_menu_hooks().item_string_set(menu, item, text);
+    if (cm_command_menu_find_f(command, &menu, &item)) mnh_menu_hooks.get().item_string_set(menu, item, text);
 }
 
 char* cm_command_string_get_f(int16_t command, char* out, int16_t length) {
     char text[256] = "";
     int16_t menu, item;
-    if (cm_command_menu_find_f(command, &menu, &item)) mnh_menu_hooks().item_string_get(menu, item, text);
+    if (cm_command_menu_find_f(command, &menu, &item)) mnh_menu_hooks.get().item_string_get(menu, item, text);
     return st_str_copy_f(out, text, length > 0 ? length : static_cast<int16_t>(sizeof text));
 }
 
 void cm_command_submenu_set(int16_t command, int16_t submenu) {
     int16_t menu, item;
-    if (cm_command_menu_find_f(command, &menu, &item)) mnh_menu_hooks().item_submenu_set(menu, item, submenu);
+    if (cm_command_menu_find_f(command, &menu, &item)) mnh_menu_hooks.get().item_submenu_set(menu, item, submenu);
 }
 
 bool cm_command_menu_find_f(int16_t command, int16_t* menu, int16_t* item) {
@@ -395,10 +391,3 @@ bool ckd_command_key_dispatch_f(char character, int32_t, int32_t, int32_t) {
         return false;
     }
 }
-
-void cm_document_hooks_install(const CM_DOCUMENT_HOOKS& given) {
-    document_hooks().top_document_find_layer_f =
-        given.top_document_find_layer_f ? given.top_document_find_layer_f : kDocumentDefaults.top_document_find_layer_f;
-}
-
-void cm_document_hooks_reset() { document_hooks() = kDocumentDefaults; }

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "core/types.h"
+#include "core/ui_types.h"
 
 struct FM_FILE_IDENTIFIER_TYPE;
 class vic_view_item_class;
@@ -25,10 +27,6 @@ constexpr uint8_t CM_PHASE_NOT_HANDLED = 255;
 
 // Target kinds of a command table.
 enum : uint8_t { CM_TARGET_NONE = 0, CM_TARGET_WINDOW = 1, CM_TARGET_DOCUMENT = 2 };
-
-constexpr int16_t CM_LAYER_ANY = -1;
-constexpr int16_t CM_LAYER_DIALOGS = 1;
-constexpr int16_t CM_LAYER_DOCUMENT_WINDOWS = 32000;
 
 // A command handler: (command, parameter, target window or document id or 0, phase).
 // The parameter is pointer-sized so that callers can pass a block's address.
@@ -200,7 +198,5 @@ bool ckd_command_key_dispatch_f(char character, int32_t key_code, int32_t modifi
 struct CM_DOCUMENT_HOOKS {
     int32_t (*top_document_find_layer_f)(int16_t kind, int16_t layer);
 };
-// Installs the document lookup; a null member keeps the default (no document).
-void cm_document_hooks_install(const CM_DOCUMENT_HOOKS& hooks);
-// Puts the default back (tests).
-void cm_document_hooks_reset();
+// Its default finds no document.
+extern hk_hook_table<CM_DOCUMENT_HOOKS> cm_document_hooks;

@@ -31,9 +31,9 @@ namespace {
 bool no_front_window(int16_t*) { return false; }
 bool interaction_allowed() { return true; }
 
-EN_ENVIRONMENT_HOOKS hooks = {no_front_window, interaction_allowed};
-
 } // namespace
+
+constinit hk_hook_table<EN_ENVIRONMENT_HOOKS> en_environment_hooks{{no_front_window, interaction_allowed}};
 
 void en_application_file_identifier_get(FM_FILE_IDENTIFIER_TYPE* out) {
     std::memcpy(out, &en_application_file_identifier, sizeof *out);
@@ -41,18 +41,13 @@ void en_application_file_identifier_get(FM_FILE_IDENTIFIER_TYPE* out) {
 
 bool en_active_get_f() {
     int16_t kind = 0;
-    if (hooks.front_window_kind_get(&kind)) return kind >= 0 && en_active;
+    if (en_environment_hooks.get().front_window_kind_get(&kind)) return kind >= 0 && en_active;
     return en_active;
 }
 
-void en_environment_hooks_install(const EN_ENVIRONMENT_HOOKS& installed) {
-    hooks.front_window_kind_get = installed.front_window_kind_get ? installed.front_window_kind_get : no_front_window;
-    hooks.apple_event_interaction_allowed =
-        installed.apple_event_interaction_allowed ? installed.apple_event_interaction_allowed : interaction_allowed;
-}
-
 bool en_interaction_with_user_allowed_f() {
-    return hooks.apple_event_interaction_allowed() && en_active_get_f() && en_interaction_with_user_flag;
+    return en_environment_hooks.get().apple_event_interaction_allowed() && en_active_get_f() &&
+           en_interaction_with_user_flag;
 }
 
 void en_active_set(bool active) { en_active = active; }

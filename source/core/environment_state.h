@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/hook_table.h"
+
 #include "file/file_manager.h"
 
 extern int16_t en_mac_system_version;
@@ -39,12 +41,12 @@ void en_application_file_identifier_get(FM_FILE_IDENTIFIER_TYPE* out);
 // is not negative and en_active is set (the window layer installs that check); else en_active.
 bool en_active_get_f();
 // The user-interface layer's answers that en_active_get_f and en_interaction_with_user_allowed_f
-// need; a null member keeps the default (no front window; every Apple event allows interaction).
+// need; the defaults: no front window, every Apple event allows interaction.
 struct EN_ENVIRONMENT_HOOKS {
     bool (*front_window_kind_get)(int16_t* kind);     // false when there is no front window
     bool (*apple_event_interaction_allowed)();         // the event being handled allows interaction
 };
-void en_environment_hooks_install(const EN_ENVIRONMENT_HOOKS& hooks);
+extern hk_hook_table<EN_ENVIRONMENT_HOOKS> en_environment_hooks;
 // The handled Apple event (if any) allows interaction, the program is active and the flag is set.
 bool en_interaction_with_user_allowed_f();
 

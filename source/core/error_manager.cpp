@@ -54,7 +54,7 @@ constexpr ET_ERROR_TABLE_ENTRY_TYPE tm_table_mac[] = {
     {-51, 24, 11, 0, 1, 1},  {-53, 25, 6, 0, 1, 1},   {-54, 26, 18, 0, 1, 1},  {-61, 27, 18, 0, 1, 1},
     {-108, 28, 3, 0, 1, 1},  {-109, 29, 4, 0, 1, 1},  {-111, 30, 4, 0, 1, 1},  {-117, 31, 3, 0, 1, 1},
     {-120, 32, 9, 0, 1, 1},  {-121, 33, 13, 0, 1, 1}, {-128, 34, 1, 0, 1, 0},  {-192, 35, 20, 0, 1, 1},
-    {-193, 36, 20, 0, 1, 1}, {-194, 37, 21, 0, 1, 1}, {-196, 38, 22, 0, 1, 1}, {-199, 39, 23, 0, 1, 1},
+    {-193, 36, 20, 0, 1, 1}, {-194, 37, 21, 0, 1, 1}, {-196, 38, 22, 0, 1, 1}, {-199, 39, 24, 0, 1, 1},
     {-199, 40, 24, 0, 1, 1}, {-199, 41, 25, 0, 1, 1}, {-1302, 42, 27, 0, 1, 1}, {-5000, 43, 28, 0, 1, 1},
     {-5012, 44, 29, 0, 1, 1}, {0, 0, 0, 0, ET_END_LEVEL, 1}};
 
@@ -101,9 +101,10 @@ const ET_ERROR_TABLE_DIRECTORY_ENTRY_TYPE et_error_table_directory[14] = {
     {et_table_document, 700},     {et_table_window_mgr, 850},  {et_table_view_window, 750},
     {et_table_view_item, 800},    {sk_error_table_skeleton, 2700}};
 
-void em_error_report(int32_t code, int16_t manager, ...) {
+void em_error_report(int32_t code, int32_t manager_number, ...) {
     if (em_number_of_errors >= EM_STACK_SIZE) em_number_of_errors = EM_STACK_SIZE - 1;
-    if (manager < 0 || manager > 13) {
+    auto manager = static_cast<int16_t>(manager_number);
+    if (manager_number < 0 || manager_number > 13) {
         manager = EM_MANAGER_ERROR;
         code = EM_ERROR_BAD_MANAGER;
     }
@@ -120,7 +121,7 @@ void em_error_report(int32_t code, int16_t manager, ...) {
         char format[256];
         if (index >= INT16_MIN && index <= INT16_MAX && st_indexed_str_get_f(list, static_cast<int16_t>(index), format)) {
             va_list arguments;
-            va_start(arguments, manager);
+            va_start(arguments, manager_number);
             format_top(format, arguments);
             va_end(arguments);
         } else {
@@ -141,12 +142,13 @@ void em_error_report_with_string(const char* format, ...) {
     push();
 }
 
-void em_error_report_with_indexed_string(int32_t index, int16_t list, ...) {
+void em_error_report_with_indexed_string(int32_t index, int32_t list_number, ...) {
+    const auto list = static_cast<int16_t>(list_number);
     fill(index, list, 1, 1);
     char format[256];
     if (index >= INT16_MIN && index <= INT16_MAX && st_indexed_str_get_f(list, static_cast<int16_t>(index), format)) {
         va_list arguments;
-        va_start(arguments, list);
+        va_start(arguments, list_number);
         format_top(format, arguments);
         va_end(arguments);
     }

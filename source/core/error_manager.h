@@ -80,12 +80,14 @@ extern char em_error_action_object_str[256];
 extern bool em_call_debug_string;
 extern const ET_ERROR_TABLE_DIRECTORY_ENTRY_TYPE et_error_table_directory[14];
 
-// Records an error of `manager` from its table; the extra arguments fill its message.
-void em_error_report(int32_t code, int16_t manager, ...);
+// Records an error of `manager` from its table; the extra arguments fill its message. The
+// manager (a short) is taken as an int: va_start needs a parameter that is not promoted.
+void em_error_report(int32_t code, int32_t manager, ...);
 // Records code 1 of manager 1, level 1, shown, with the message formatted from `format`.
 void em_error_report_with_string(const char* format, ...);
-// Records code `index` of manager `list` with item `index` of string list `list` as format.
-void em_error_report_with_indexed_string(int32_t index, int16_t list, ...);
+// Records code `index` of manager `list` with item `index` of string list `list` as format;
+// `list` (a short) is taken as an int for the same reason.
+void em_error_report_with_indexed_string(int32_t index, int32_t list, ...);
 // Formats string resource `id` (else 15035, else a fixed text) as code 1 of manager 1.
 void em_error_report_with_string_resource(int32_t id, ...);
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
+
 struct MNH_MENU_HOOKS {
     // Enables every menu but the Window menu (menu 5).
     void (*menus_enable_all)();
@@ -27,9 +29,4 @@ struct MNH_MENU_HOOKS {
     bool (*system_window_flag_get_f)();
 };
 
-// Installs the user interface's menu services; a null member keeps the default.
-void mnh_menu_hooks_install(const MNH_MENU_HOOKS& hooks);
-// Puts the defaults back (tests).
-void mnh_menu_hooks_reset();
-// The services in force.
-const MNH_MENU_HOOKS& mnh_menu_hooks();
+extern hk_hook_table<MNH_MENU_HOOKS> mnh_menu_hooks;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
+
 struct PS_PLATFORM_SERVICES {
     void (*error_display)();                       // shows the error stack's errors
     void (*alert_error_message)(const char* text); // an error text in an alert or notification
@@ -14,10 +16,7 @@ struct PS_PLATFORM_SERVICES {
     int16_t (*save_changes_alert_do)(const char* name, const char* kind_name, bool can_cancel);
 };
 
-// Installs the user interface's services; a null member keeps the default.
-void ps_platform_services_install(const PS_PLATFORM_SERVICES& services);
-// Puts the defaults back (tests).
-void ps_platform_services_reset();
+extern hk_hook_table<PS_PLATFORM_SERVICES> ps_platform_services;
 
 // Shows the errors on the error stack; leaves the stack as it is.
 void em_error_display();

@@ -102,7 +102,7 @@ std::map<std::pair<int32_t, int16_t>, Handle>& resource_handles() {
     return handles;
 }
 
-void report(int16_t code) {
+void string_report(int16_t code) {
     if (code) em_error_report(code, EM_MANAGER_PLATFORM);
 }
 
@@ -262,13 +262,13 @@ int32_t rm_resource_file_open_f(const FM_FILE_IDENTIFIER_TYPE* file, int16_t per
     int16_t errors = em_error_count_get_f();
     if (!fm_file_identifier_path_get_f(file, path, sizeof path)) {
         em_error_count_set(errors);
-        report(HR_FILE_NOT_FOUND_ERR);
+        string_report(HR_FILE_NOT_FOUND_ERR);
         return -1;
     }
     int16_t module = -1;
     int16_t code = hr_resource_file_open(path, permission, module);
     if (code) {
-        report(code);
+        string_report(code);
         return -1;
     }
     return module;
@@ -277,7 +277,7 @@ int32_t rm_resource_file_open_f(const FM_FILE_IDENTIFIER_TYPE* file, int16_t per
 Handle rm_get_resource_f(int32_t type, int16_t id) {
     const nlohmann::json* value = hr_resource_get(type_key(type).c_str(), id);
     if (!value) {
-        report(HR_RESOURCE_NOT_FOUND_ERR);
+        string_report(HR_RESOURCE_NOT_FOUND_ERR);
         return nullptr;
     }
     std::string bytes = resource_bytes(*value);
@@ -312,7 +312,7 @@ bool rm_resource_add_e(Handle data, int32_t type, int16_t id, const char* name) 
     else value = nlohmann::json{{"name", hr_mac_roman_to_utf8(name ? name : "")}, {"bytes", hex_encode(bytes, size)}};
     // A resource that cannot be added is reported, so the caller's test of the stack sees it.
     if (int16_t code = hr_resource_add(key.c_str(), id, value)) {
-        report(code);
+        string_report(code);
         return true;
     }
     Handle& owned = resource_handles()[{type, id}];

@@ -41,21 +41,17 @@ void default_full_screen_end(int16_t) {}
 void default_menu_bar_draw() {}
 int16_t default_url_open(const char*) { return -1; }
 
-constexpr UT_UTILITY_HOOKS kDefaults = {
+constexpr UT_UTILITY_HOOKS kUtilityDefaults = {
     default_event_get,    default_ticks,         default_delay,             default_double_click_interval,
     default_screen_count, default_screen_bounds, default_full_screen_begin, default_full_screen_end,
     default_menu_bar_draw, default_url_open,
 };
 
-UT_UTILITY_HOOKS hooks = kDefaults;
-
 int32_t last_delay_tick = 0;
-
-template <class F> F pick(F given, F fallback) { return given ? given : fallback; }
 
 UT_EVENT_TYPE peek(uint16_t mask, bool take, bool* waiting) {
     UT_EVENT_TYPE event{};
-    *waiting = hooks.event_get(mask, take, &event);
+    *waiting = ut_utility_hooks.get().event_get(mask, take, &event);
     return event;
 }
 
@@ -158,26 +154,7 @@ int64_t seconds_of(const ut_date_time_type* date) {
 
 } // namespace
 
-void ut_utility_hooks_install(const UT_UTILITY_HOOKS& given) {
-    hooks.event_get = pick(given.event_get, kDefaults.event_get);
-    hooks.ticks_get = pick(given.ticks_get, kDefaults.ticks_get);
-    hooks.delay = pick(given.delay, kDefaults.delay);
-    hooks.double_click_interval_get = pick(given.double_click_interval_get, kDefaults.double_click_interval_get);
-    hooks.screen_count_get = pick(given.screen_count_get, kDefaults.screen_count_get);
-    hooks.screen_bounds_get = pick(given.screen_bounds_get, kDefaults.screen_bounds_get);
-    hooks.full_screen_begin = pick(given.full_screen_begin, kDefaults.full_screen_begin);
-    hooks.full_screen_end = pick(given.full_screen_end, kDefaults.full_screen_end);
-    hooks.menu_bar_draw = pick(given.menu_bar_draw, kDefaults.menu_bar_draw);
-    hooks.url_open = pick(given.url_open, kDefaults.url_open);
-}
-
-void ut_utility_hooks_reset() {
-    hooks = kDefaults;
-    ut_restoreState = 0;
-    last_delay_tick = 0;
-}
-
-const UT_UTILITY_HOOKS& ut_utility_hooks_default_get() { return kDefaults; }
+constinit hk_hook_table<UT_UTILITY_HOOKS> ut_utility_hooks{kUtilityDefaults};
 
 // ---- Modifier keys ----
 
@@ -219,15 +196,16 @@ bool ut_event_get_mouse_down_f(gm_2d_point_type* where) { return mouse_down_even
 
 bool ut_double_click_check_f(int32_t first, int32_t second) {
     if (second < first) return false;
-    return static_cast<uint32_t>(second) - static_cast<uint32_t>(first) < hooks.double_click_interval_get();
+    return static_cast<uint32_t>(second) - static_cast<uint32_t>(first) <
+           ut_utility_hooks.get().double_click_interval_get();
 }
 
 // ---- Ticks ----
 
-int32_t ut_ticks_get_f() { return static_cast<int32_t>(hooks.ticks_get()); }
+int32_t ut_ticks_get_f() { return static_cast<int32_t>(ut_utility_hooks.get().ticks_get()); }
 
 void ut_delay(int32_t ticks) {
-    if (ticks > 0) hooks.delay(static_cast<uint32_t>(ticks));
+    if (ticks > 0) ut_utility_hooks.get().delay(static_cast<uint32_t>(ticks));
 }
 
 int32_t ut_delay_if_called_too_soon(int32_t minimum) {
@@ -275,7 +253,7 @@ bool ut_char_displayable_as_ascii_f(int32_t character) {
 
 void ut_menu_bar_hide() {
     if (ut_restoreState) return;
-    int16_t error = hooks.full_screen_begin(0, UT_FULL_SCREEN_FLAGS);
+    int16_t error = ut_utility_hooks.get().full_screen_begin(0, UT_FULL_SCREEN_FLAGS);
     if (error) {
         em_error_report(error, EM_MANAGER_PLATFORM);
         return;
@@ -289,10 +267,10 @@ bool ut_full_screen_start_f(gm_2d_rect_type* window, gm_2d_rect_type* screen) {
     if (window) std::memcpy(w, static_cast<const void*>(window), sizeof w);
     int16_t chosen = 0;
     int32_t largest = 0;
-    int16_t count = hooks.screen_count_get();
+    int16_t count = ut_utility_hooks.get().screen_count_get();
     for (int16_t i = 0; i < count; ++i) {
         int16_t b[4];
-        hooks.screen_bounds_get(i, b);
+        ut_utility_hooks.get().screen_bounds_get(i, b);
         int32_t top = std::max(b[0], w[0]), left = std::max(b[1], w[1]);
         int32_t bottom = std::min(b[2], w[2]), right = std::min(b[3], w[3]);
         if (bottom <= top || right <= left) continue;
@@ -303,9 +281,9 @@ bool ut_full_screen_start_f(gm_2d_rect_type* window, gm_2d_rect_type* screen) {
         }
     }
     int16_t bounds[4] = {0, 0, 0, 0};
-    if (count > 0) hooks.screen_bounds_get(chosen, bounds);
+    if (count > 0) ut_utility_hooks.get().screen_bounds_get(chosen, bounds);
     if (screen) std::memcpy(static_cast<void*>(screen), bounds, sizeof bounds);
-    int16_t error = hooks.full_screen_begin(chosen, UT_FULL_SCREEN_FLAGS);
+    int16_t error = ut_utility_hooks.get().full_screen_begin(chosen, UT_FULL_SCREEN_FLAGS);
     if (error) {
         em_error_report(error, EM_MANAGER_PLATFORM);
         return false;
@@ -316,20 +294,20 @@ bool ut_full_screen_start_f(gm_2d_rect_type* window, gm_2d_rect_type* screen) {
 
 void ut_menu_bar_restore() {
     if (!ut_restoreState) return;
-    hooks.full_screen_end(static_cast<int16_t>(ut_restoreState - 1));
+    ut_utility_hooks.get().full_screen_end(static_cast<int16_t>(ut_restoreState - 1));
     ut_restoreState = 0;
 }
 
 void ut_menu_bar_show() { ut_menu_bar_restore(); }
 void ut_full_screen_end() { ut_menu_bar_restore(); }
-void ut_menu_bar_draw() { hooks.menu_bar_draw(); }
+void ut_menu_bar_draw() { ut_utility_hooks.get().menu_bar_draw(); }
 char* ut_menu_bar_print(char* text) { return text; }
 
 // ---- URLs ----
 
 int16_t ut_url_open_f(const char* url) {
     if (en_quick_time_version <= 0 || !url) return 0;
-    return static_cast<int16_t>(hooks.url_open(url) & 0xff);
+    return static_cast<int16_t>(ut_utility_hooks.get().url_open(url) & 0xff);
 }
 
 int16_t ut_url_open_from_string_resource_f(int32_t id) {

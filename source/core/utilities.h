@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-struct gm_2d_point_type; // (v, h) shorts, defined by the platform's graphics manager
-struct gm_2d_rect_type;  // (top, left, bottom, right) shorts
+#include "core/hook_table.h"
+#include "core/ui_types.h"
 
 // Modifier bits of an event's modifiers word.
 constexpr int32_t UT_COMMAND_KEY = 0x0100;
@@ -92,12 +92,8 @@ struct UT_UTILITY_HOOKS {
     // Hands the URL to the desktop's browser; 0 or the platform's error.
     int16_t (*url_open)(const char* url);
 };
-// Installs the services; a null member keeps the default.
-void ut_utility_hooks_install(const UT_UTILITY_HOOKS& hooks);
-// Puts the defaults back (tests).
-void ut_utility_hooks_reset();
-// The defaults (an installed service may fall back on them).
-const UT_UTILITY_HOOKS& ut_utility_hooks_default_get();
+// Its defaults (no screen, no events, the process's clock) serve an installed hook as fallback.
+extern hk_hook_table<UT_UTILITY_HOOKS> ut_utility_hooks;
 
 // ---- Modifier keys ----
 // Whether the key's bit is set in the modifiers.

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
+
 class vic_view_item_class;
 
 struct VWH_WINDOW_REGISTRY_HOOKS {
@@ -27,9 +29,4 @@ struct VWH_WINDOW_REGISTRY_HOOKS {
     int16_t (*view_item_command_get_f)(vic_view_item_class* item);
 };
 
-// Installs the view framework's queries; a null member keeps the default.
-void vwh_window_registry_hooks_install(const VWH_WINDOW_REGISTRY_HOOKS& hooks);
-// Puts the defaults back (tests).
-void vwh_window_registry_hooks_reset();
-// The queries in force.
-const VWH_WINDOW_REGISTRY_HOOKS& vwh_window_registry_hooks();
+extern hk_hook_table<VWH_WINDOW_REGISTRY_HOOKS> vwh_window_registry_hooks;

@@ -21,19 +21,14 @@ bool register_default(int16_t, int32_t, int16_t, const char*, flt_filter_entry_t
 
 constexpr FLT_FILTER_SERVICES_TYPE DEFAULT_SERVICES = {count_default, format_default, call_default, check_default,
                                                        register_default};
-FLT_FILTER_SERVICES_TYPE services = DEFAULT_SERVICES;
-
-template <class F> void take(F& slot, F given) {
-    if (given) slot = given;
-}
 
 // One 'IMPA' call of the kind-4 filter of the format; true when it answered success.
 bool import_with(int32_t format, const FM_FILE_IDENTIFIER_TYPE* file, int32_t* document, intptr_t flag1,
                  intptr_t flag2, intptr_t flag3, DT_DATA_HNDL target) {
     const intptr_t words[6] = {reinterpret_cast<intptr_t>(file), reinterpret_cast<intptr_t>(document), flag1, flag2,
                                flag3, static_cast<intptr_t>(target.number())};
-    return services.filter_load_and_call_f(FLT_FILTER_KIND_ANIMATION_IMPORT, format, FLT_SELECTOR_IMPORT_ANIMATION, 0,
-                                           words) == FLT_ANSWER_SUCCESS;
+    return flt_filter_services.get().filter_load_and_call_f(
+               FLT_FILTER_KIND_ANIMATION_IMPORT, format, FLT_SELECTOR_IMPORT_ANIMATION, 0, words) == FLT_ANSWER_SUCCESS;
 }
 
 // Records the file as the model the skeleton came from: a file path record of id 'MODL'.
@@ -62,19 +57,7 @@ void tidy(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file) {
 
 } // namespace
 
-const FLT_FILTER_SERVICES_TYPE* flt_filter_services_get_f() { return &services; }
-
-void flt_filter_services_set(const FLT_FILTER_SERVICES_TYPE* given) {
-    if (!given) {
-        services = DEFAULT_SERVICES;
-        return;
-    }
-    take(services.filter_count_get_f, given->filter_count_get_f);
-    take(services.filter_format_get_by_index_f, given->filter_format_get_by_index_f);
-    take(services.filter_load_and_call_f, given->filter_load_and_call_f);
-    take(services.filter_kind_file_check_f, given->filter_kind_file_check_f);
-    take(services.filter_format_register_e, given->filter_format_register_e);
-}
+constinit hk_hook_table<FLT_FILTER_SERVICES_TYPE> flt_filter_services{DEFAULT_SERVICES};
 
 int32_t amf_animation_file_read_f(const FM_FILE_IDENTIFIER_TYPE* file, intptr_t flag1, intptr_t flag2) {
     if (dc_file_document_kind_get_f(file) == DC_KIND_DANCE) return dc_document_open_without_windows_f(file, FM_READ_ONLY);
@@ -91,9 +74,10 @@ int32_t amf_animation_file_read_using_filter_extended_f(const FM_FILE_IDENTIFIER
     const int32_t own = ffr_file_format_get_f(file);
     bool read = own != 0 && import_with(own, file, &document, flag1, flag2, flag3, target);
     int16_t recorded = em_error_count_get_f();
-    const int32_t count = services.filter_count_get_f(FLT_FILTER_KIND_ANIMATION_IMPORT);
+    const int32_t count = flt_filter_services.get().filter_count_get_f(FLT_FILTER_KIND_ANIMATION_IMPORT);
     for (int32_t i = 0; !read && i < count; ++i) {
-        const int32_t format = services.filter_format_get_by_index_f(FLT_FILTER_KIND_ANIMATION_IMPORT, i);
+        const int32_t format =
+            flt_filter_services.get().filter_format_get_by_index_f(FLT_FILTER_KIND_ANIMATION_IMPORT, i);
         if (format == 0 || format == own) continue;
         recorded = em_error_count_get_f();
         em_error_count_set(0);
@@ -106,7 +90,11 @@ int32_t amf_animation_file_read_using_filter_extended_f(const FM_FILE_IDENTIFIER
     // A filter that answered success but left an error or no dance hands back nothing.
     if (document != DC_NO_DOCUMENT) dc_document_dispose_f(document, false);
     if (!em_error_occurred_f()) em_error_count_set(recorded);
-    if (!em_error_occurred_f()) em_error_report_with_string_resource(AMF_STRING_NO_FILTER_READS, file->name);
+    if (!em_error_occurred_f()) {
+        char text[256];
+        fmi_file_identifier_name_get_f(file, text, sizeof text);
+        em_error_report_with_string_resource(AMF_STRING_NO_FILTER_READS, text);
+    }
     return DC_NO_DOCUMENT;
 }
 
@@ -121,5 +109,5 @@ DT_DATA_HNDL amf_animation_file_skeletons_get_f(const FM_FILE_IDENTIFIER_TYPE* f
 bool amf_animation_file_check_f(const FM_FILE_IDENTIFIER_TYPE* file, intptr_t) {
     if (!fm_file_exists_f(file)) return false;
     if (dc_file_document_kind_get_f(file) == DC_KIND_DANCE) return true;
-    return services.filter_kind_file_check_f(file, FLT_FILTER_KIND_ANIMATION_IMPORT);
+    return flt_filter_services.get().filter_kind_file_check_f(file, FLT_FILTER_KIND_ANIMATION_IMPORT);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
 
@@ -39,10 +40,7 @@ struct FLT_FILTER_SERVICES_TYPE {
     bool (*filter_format_register_e)(int16_t kind, int32_t format, int16_t resource_id, const char* name,
                                      flt_filter_entry_type entry);
 };
-// The services in force; never null.
-const FLT_FILTER_SERVICES_TYPE* flt_filter_services_get_f();
-// Every non-null entry replaces the one in force; null puts the defaults back.
-void flt_filter_services_set(const FLT_FILTER_SERVICES_TYPE* services);
+extern hk_hook_table<FLT_FILTER_SERVICES_TYPE> flt_filter_services;
 
 // The document read from the file (a dance document opened read-only without windows, anything
 // else through the filters with the flags), or -1 with the error on the stack.

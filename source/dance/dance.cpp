@@ -74,7 +74,7 @@ void dn_dance_number_of_frames_set(int32_t document, int32_t frames) {
     DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_number_of_frames_set");
     if (!p) return;
     p->number_of_frames = frames;
-    dsv_dance_services_get_f()->number_of_frames_changed(document, frames);
+    dsv_dance_services.get().number_of_frames_changed(document, frames);
 }
 boolean dn_dance_show_names_get_f(int32_t document) {
     const DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_show_names_get_f");
@@ -109,7 +109,7 @@ void dn_dance_ghost_next_set(int32_t document, boolean on) {
 
 DT_DATA_HNDL dn_dance_create_f(int32_t document) {
     if (em_error_occurred_f()) return nullptr;
-    const DSV_DANCE_SERVICES_TYPE* s = dsv_dance_services_get_f();
+    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     DT_DATA_HNDL dance = dt_data_create_f(DT_DATA_KIND_DANCE, document, 0);
     if (!dance) return nullptr;
     DT_DATA_HNDL settings = dt_data_field_hndl_get_f(dance, DT_DATA_KIND_DANCE_INFO);
@@ -118,15 +118,15 @@ DT_DATA_HNDL dn_dance_create_f(int32_t document) {
         dt_data_dispose(dance);
         return nullptr;
     }
-    const int32_t preferred = s->preferred_frame_rate_get();
-    const boolean two_colours = s->two_colour_screen() ? 1 : 0;
+    const int32_t preferred = s.preferred_frame_rate_get();
+    const boolean two_colours = s.two_colour_screen() ? 1 : 0;
     DN_DANCE_INFO_TYPE* p = *settings.as<DN_DANCE_INFO_TYPE>();
     p->number_of_frames = DN_DEFAULT_FRAMES;
     p->frame_rate = preferred > 0 ? preferred : DN_DEFAULT_FRAME_RATE;
     p->show_names = two_colours;
     p->tempo = 1.0f;
     dt_data_id_set(floor, 0);
-    s->stage_floor_initialize(floor);
+    s.stage_floor_initialize(floor);
     if (em_error_occurred_f()) {
         dt_data_dispose(dance);
         return nullptr;
@@ -210,10 +210,10 @@ DT_DATA_HNDL dn_dance_frame_get_f(int32_t document, int32_t frame, DT_DATA_HNDL 
 
 int32_t dn_dance_frame_do(int32_t document, int32_t frame, SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params,
                           DT_DATA_HNDL selection) {
-    const DSV_DANCE_SERVICES_TYPE* s = dsv_dance_services_get_f();
+    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     const int32_t count = dn_dancer_count_get_f(document);
     for (int32_t i = 0; i < count; ++i) {
-        if (s->redraw_interrupt()) return 1;
+        if (s.redraw_interrupt()) return 1;
         if (dr_dancer_frame_do(dn_dancer_hndl_indexed_get_f(document, i), frame, params, selection)) return 1;
     }
     return count;
@@ -289,12 +289,12 @@ bool dn_dancer_add_e(int32_t document, DT_DATA_HNDL skeleton) {
 }
 
 DT_DATA_HNDL dn_dancer_add_from_skeleton_file_f(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file) {
-    const DSV_DANCE_SERVICES_TYPE* s = dsv_dance_services_get_f();
+    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     DT_DATA_HNDL skeleton = nullptr;
     if (file) {
-        DT_DATA_HNDL figure = s->skeleton_file_load(file);
+        DT_DATA_HNDL figure = s.skeleton_file_load(file);
         if (!figure) return nullptr;
-        if (!s->human_skeleton_check(figure)) {
+        if (!s.human_skeleton_check(figure)) {
             skeleton = sk_skeleton_bounding_box_duplicate_f(figure);
             if (!skeleton) return nullptr;
         }
@@ -307,8 +307,9 @@ DT_DATA_HNDL dn_dancer_add_from_skeleton_file_f(int32_t document, const FM_FILE_
     }
     if (file) {
         dr_dancer_skeleton_file_set_f(dancer, file);
-        char base[256], short_name[DR_DANCER_SHORT_NAME_SIZE], name[DR_DANCER_NAME_SIZE];
-        fme_file_extension_remove(file->name, base, sizeof base);
+        char text[256], base[256], short_name[DR_DANCER_SHORT_NAME_SIZE], name[DR_DANCER_NAME_SIZE];
+        fmi_file_identifier_name_get_f(file, text, sizeof text);
+        fme_file_extension_remove(text, base, sizeof base);
         dr_dancer_short_name_get(dancer, short_name);
         st_nprintf_f(name, sizeof name, "%s %s", base, short_name);
         dr_dancer_name_set(dancer, name);
@@ -322,7 +323,7 @@ DT_DATA_HNDL dn_dancer_add_by_name_f(int32_t document, const char* name) {
         return nullptr;
     }
     FM_FILE_IDENTIFIER_TYPE file{};
-    if (!dsv_dance_services_get_f()->human_skeleton_file_by_name(name, &file)) return nullptr;
+    if (!dsv_dance_services.get().human_skeleton_file_by_name(name, &file)) return nullptr;
     DT_DATA_HNDL dancer = dn_dancer_add_from_skeleton_file_f(document, &file);
     if (dancer) dr_dancer_name_set(dancer, name);
     return dancer;
@@ -359,7 +360,7 @@ bool dr_dancer_delete_e(int32_t document, int32_t dancer_id) {
     if (!dancer) return em_error_occurred_f();
     dt_data_element_data_hndl_delete(dancers_of(document), dancer);
     dr_dancer_ids_adjust(document);
-    dsv_dance_services_get_f()->skeleton_documents_unused_purge();
+    dsv_dance_services.get().skeleton_documents_unused_purge();
     return em_error_occurred_f();
 }
 

@@ -10,11 +10,14 @@
 #include "core/window_registry_hooks.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
+#include "dance/dance_services.h"
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
 #include "dance/key_frame_data.h"
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_sparse_array.h"
+#include "skeleton/human_skeleton.h"
+#include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_file.h"
 
 namespace {
@@ -71,11 +74,6 @@ constexpr DND_DANCE_DOCUMENT_HOOKS DEFAULT_HOOKS = {
     animate_default,   preview_default,      kind_name_default,    number_default,        highest_default,
     recording_default, renderer_default,     selection_default,    kind_default,
 };
-DND_DANCE_DOCUMENT_HOOKS hooks = DEFAULT_HOOKS;
-
-template <class F> void take(F& slot, F given) {
-    if (given) slot = given;
-}
 
 // ---- Skeleton-file services of the dance model ----
 
@@ -90,6 +88,30 @@ constexpr SDC_DANCE_SERVICES_TYPE SKELETON_FILE_SERVICES = {
     dancer_skeleton,        dancer_colours, dr_dancer_joints_attributes_hndl_get_f, dn_dancer_count_get_f,
     dn_dancer_hndl_indexed_get_f, dancer_name,
 };
+
+// ---- Figure files of the dance model's services ----
+
+bool figure_file_match(DT_DATA_HNDL skeleton, const FM_FILE_IDENTIFIER_TYPE* file) {
+    return hms_human_skeleton_file_skeleton_match_f(skeleton, file);
+}
+bool figure_file_by_name(const char* name, FM_FILE_IDENTIFIER_TYPE* out) {
+    return hms_human_skeleton_file_identifier_get_given_name_f(out, name);
+}
+void figure_joint_maps_unify(DT_DATA_HNDL skeleton) { hms_human_skeleton_joint_maps_unify_f(skeleton); }
+
+DSV_DANCE_SERVICES_TYPE figure_file_services() {
+    DSV_DANCE_SERVICES_TYPE s{};
+    s.human_skeleton_file_load = hms_human_skeleton_get_by_file_identifier_f;
+    s.skeleton_file_load = sdc_skeleton_get_by_file_identifier_f;
+    s.human_skeleton_file_search = hms_human_skeleton_file_search_f;
+    s.human_skeleton_file_match = figure_file_match;
+    s.human_skeleton_file_by_name = figure_file_by_name;
+    s.skeletons_hierarchy_equal = skc_skeletons_heiarchy_equal_f;
+    s.human_skeleton_joint_maps_unify = figure_joint_maps_unify;
+    s.human_skeleton_color_shirt_set = hms_human_skeleton_color_shirt_set;
+    s.skeleton_documents_unused_purge = sdc_skeleton_documents_unused_purge;
+    return s;
+}
 
 // ---- Dancers of a dance or stance palette ----
 
@@ -270,35 +292,17 @@ void versions_write(DT_DATA_HNDL root, int32_t id, int32_t text_id) {
 // ---- Windows ----
 
 int32_t first_window(int32_t document, int16_t kind) {
-    return vwh_window_registry_hooks().find_layer_f(document, kind, -2, 1, -1);
+    return vwh_window_registry_hooks.get().find_layer_f(document, kind, -2, 1, -1);
 }
 
 } // namespace
 
-void dnd_dance_document_hooks_install(const DND_DANCE_DOCUMENT_HOOKS* given) {
-    if (!given) {
-        hooks = DEFAULT_HOOKS;
-        return;
-    }
-    take(hooks.print_data_initialize_e, given->print_data_initialize_e);
-    take(hooks.windows_save_e, given->windows_save_e);
-    take(hooks.windows_open, given->windows_open);
-    take(hooks.window_create_f, given->window_create_f);
-    take(hooks.continue_alert_f, given->continue_alert_f);
-    take(hooks.animate_window_find_f, given->animate_window_find_f);
-    take(hooks.file_preview_add, given->file_preview_add);
-    take(hooks.window_kind_name_get, given->window_kind_name_get);
-    take(hooks.window_number_get_f, given->window_number_get_f);
-    take(hooks.window_number_highest_get_f, given->window_number_highest_get_f);
-    take(hooks.window_recording_f, given->window_recording_f);
-    take(hooks.renderer_name_get_f, given->renderer_name_get_f);
-    take(hooks.window_selection_get_f, given->window_selection_get_f);
-    take(hooks.window_kind_get_f, given->window_kind_get_f);
-}
+constinit hk_hook_table<DND_DANCE_DOCUMENT_HOOKS> dnd_dance_document_hooks{DEFAULT_HOOKS};
 
 void dnd_dance_document_initialize() {
     dc_function_table_install(DC_KIND_DANCE, dc_dance_document_function_table);
-    sdc_dance_services_set(&SKELETON_FILE_SERVICES);
+    sdc_dance_services.install(SKELETON_FILE_SERVICES);
+    dsv_dance_services.install(figure_file_services());
 }
 
 // ---- Operations ----
@@ -308,7 +312,7 @@ void dn_dance_function_create(int32_t document) {
     if (!dance) return;
     dc_document_data_hndl_set(document, dance);
     const int16_t depth = em_error_count_get_f();
-    hooks.print_data_initialize_e(document);
+    dnd_dance_document_hooks.get().print_data_initialize_e(document);
     em_error_count_set(depth);
     versions_write(dance, DND_VERSION_ID_CREATED, DND_STRING_VERSION_CREATED);
 }
@@ -355,17 +359,17 @@ bool dnd_dance_document_save_e(int32_t document, int32_t file_reference) {
     dtvr_data_version_add_f(root, DND_VERSION_ID_SYSTEM, &system, SYSTEM_VERSION_TEXT);
     if (em_error_occurred_f()) return true;
     if (dcv_dance_locations_and_altitude_to_short(document)) return true;
-    hooks.windows_save_e(document, 0);
-    hooks.windows_save_e(document, DND_WINDOW_SAVE_ID_ALL);
+    dnd_dance_document_hooks.get().windows_save_e(document, 0);
+    dnd_dance_document_hooks.get().windows_save_e(document, DND_WINDOW_SAVE_ID_ALL);
     if (em_error_occurred_f() || dc_data_document_function_save_e(document, file_reference)) return true;
 
     const int16_t kind = dc_document_kind_get_f(document);
     int16_t file_kind = dc_document_kind_file_kind_get_f(kind);
     if (version_1_check(document))
         file_kind = kind == DC_KIND_DANCE ? DND_FILE_KIND_DANCE_VERSION_1 : DND_FILE_KIND_STANCE_VERSION_1;
-    const int32_t preview = kind == DC_KIND_DANCE ? hooks.animate_window_find_f(document)
-                                                  : first_window(document, DND_WINDOW_KIND_STANCE_PALETTE);
-    if (preview != -1) hooks.file_preview_add(preview, file_reference);
+    const int32_t preview = kind == DC_KIND_DANCE ? dnd_dance_document_hooks.get().animate_window_find_f(document)
+                                                  : first_window(document, VW_WINDOW_KIND_STANCE_PALETTE);
+    if (preview != -1) dnd_dance_document_hooks.get().file_preview_add(preview, file_reference);
 
     // The kind goes into the document only: the file being written is a temporary one that
     // replaces the document's file when the save completes, so its type is set by reference.
@@ -399,26 +403,28 @@ void dn_dance_window_title_get(int32_t document, int32_t window, int16_t window_
                                char* out) {
     char kind_name[STRING_SIZE] = {};
     char title[STRING_SIZE] = {};
-    hooks.window_kind_name_get(window_kind, kind_name);
+    dnd_dance_document_hooks.get().window_kind_name_get(window_kind, kind_name);
     switch (window_kind) {
-    case DND_WINDOW_KIND_FIGURE_EDITOR: {
+    case VW_WINDOW_KIND_FIGURE_EDITOR: {
         char name[DR_DANCER_NAME_SIZE] = {};
-        DT_DATA_HNDL selection = hooks.window_selection_get_f(window);
+        DT_DATA_HNDL selection = dnd_dance_document_hooks.get().window_selection_get_f(window);
         const int32_t id = dn_dance_selection_dancer_id_get_f(selection, 0);
         if (id != -1) dr_dancer_name_get(dn_dancer_hndl_get_f(document, id), name);
         st_nprintf_f(title, TITLE_MAX + 1, "%s:%s:%s", document_name, name, kind_name);
         break;
     }
-    case DND_WINDOW_KIND_ANIMATION_CAMERA:
-    case DND_WINDOW_KIND_STAGE:
-    case DND_WINDOW_KIND_TIMELINE:
-    case DND_WINDOW_KIND_PRINT_PREVIEW: {
-        if (window_kind == DND_WINDOW_KIND_ANIMATION_CAMERA) {
+    case VW_WINDOW_KIND_CAMERA:
+    case VW_WINDOW_KIND_STAGE:
+    case VW_WINDOW_KIND_TIMELINE:
+    case VW_WINDOW_KIND_PRINT_PREVIEW: {
+        if (window_kind == VW_WINDOW_KIND_CAMERA) {
             char renderer[STRING_SIZE] = {};
-            if (hooks.renderer_name_get_f(document, renderer)) st_str_copy_f(kind_name, renderer, STRING_SIZE);
+            if (dnd_dance_document_hooks.get().renderer_name_get_f(document, renderer))
+                st_str_copy_f(kind_name, renderer, STRING_SIZE);
         }
         char format[STRING_SIZE] = "%s:%s";
-        if (hooks.window_recording_f(window)) st_string_get_f(format, DND_STRING_RECORDING_TITLE);
+        if (dnd_dance_document_hooks.get().window_recording_f(window))
+            st_string_get_f(format, DND_STRING_RECORDING_TITLE);
         st_nprintf_f(title, TITLE_MAX + 1, format, document_name, kind_name);
         break;
     }
@@ -426,9 +432,11 @@ void dn_dance_window_title_get(int32_t document, int32_t window, int16_t window_
         st_nprintf_f(title, TITLE_MAX + 1, "%s", document_name);
         break;
     }
-    if (window_kind != DND_WINDOW_KIND_FIGURE_EDITOR && hooks.window_number_highest_get_f(document, window_kind) >= 2) {
+    if (window_kind != VW_WINDOW_KIND_FIGURE_EDITOR &&
+        dnd_dance_document_hooks.get().window_number_highest_get_f(document, window_kind) >= 2) {
         char numbered[STRING_SIZE];
-        st_nprintf_f(numbered, TITLE_MAX + 1, "%s:%hd", title, hooks.window_number_get_f(window));
+        st_nprintf_f(numbered, TITLE_MAX + 1, "%s:%hd", title,
+                     dnd_dance_document_hooks.get().window_number_get_f(window));
         st_str_copy_f(title, numbered, STRING_SIZE);
     }
     st_str_copy_f(out, title, TITLE_MAX + 1);
@@ -438,7 +446,7 @@ bool dn_dance_function_windows_open_f(int32_t document) {
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(document);
     if (!root) return false;
     char warning[STRING_SIZE] = {};
-    if (dtvr_data_version_warning_get_f(root, warning) && !hooks.continue_alert_f(warning)) {
+    if (dtvr_data_version_warning_get_f(root, warning) && !dnd_dance_document_hooks.get().continue_alert_f(warning)) {
         em_error_report(EM_ERROR_USER_CANCELLED, EM_MANAGER_ERROR);
         return false;
     }
@@ -446,17 +454,18 @@ bool dn_dance_function_windows_open_f(int32_t document) {
     if (!saved) saved = dt_data_element_hndl_find_f(root, DT_DATA_KIND_WINDOW_SAVE_ARRAY, 0);
     if (saved) {
         const int16_t depth = em_error_count_get_f();
-        hooks.windows_open(saved, document);
+        dnd_dance_document_hooks.get().windows_open(saved, document);
         em_error_count_set(depth);
     }
     if (first_window(document, -1) != -1) return true;
     char name[STRING_SIZE] = {};
     dc_document_name_get(document, name);
     const int32_t front = first_window(-1, -1);
-    const int16_t kind = front != -1 && hooks.window_kind_get_f(front) == DND_WINDOW_KIND_TIMELINE
-                             ? DND_WINDOW_KIND_TIMELINE
-                             : DND_WINDOW_KIND_STAGE;
-    return hooks.window_create_f(document, kind, name, NEW_WINDOW_RECT) != -1;
+    const int16_t kind =
+        front != -1 && dnd_dance_document_hooks.get().window_kind_get_f(front) == VW_WINDOW_KIND_TIMELINE
+            ? VW_WINDOW_KIND_TIMELINE
+            : VW_WINDOW_KIND_STAGE;
+    return dnd_dance_document_hooks.get().window_create_f(document, kind, name, NEW_WINDOW_RECT) != -1;
 }
 
 // ---- Repairs ----

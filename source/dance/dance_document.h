@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "documents/document.h"
 #include "dt_data/dt_data.h"
 
@@ -20,12 +21,6 @@ constexpr int32_t DND_VERSION_ID_SYSTEM = fourcc("OSED");
 constexpr int32_t DND_WINDOW_SAVE_ID_ALL = fourcc("WS30");
 constexpr int32_t DND_STAGE_FLOOR_SIZE = 136;
 constexpr int32_t DND_STAGE_FLOOR_UNITS_OFFSET = 128; // a double
-constexpr int16_t DND_WINDOW_KIND_FIGURE_EDITOR = 1;
-constexpr int16_t DND_WINDOW_KIND_STAGE = 2;
-constexpr int16_t DND_WINDOW_KIND_STANCE_PALETTE = 3;
-constexpr int16_t DND_WINDOW_KIND_TIMELINE = 4;
-constexpr int16_t DND_WINDOW_KIND_PRINT_PREVIEW = 6;
-constexpr int16_t DND_WINDOW_KIND_ANIMATION_CAMERA = 15;
 
 // Texts: the recording window's title format (document name, window kind name) and the
 // version records' texts.
@@ -85,11 +80,11 @@ struct DND_DANCE_DOCUMENT_HOOKS {
     // The window's kind, -1 for none. Default: -1.
     int16_t (*window_kind_get_f)(int32_t window);
 };
-// Installs the hooks; a null member keeps the one in force. Null puts every default back.
-void dnd_dance_document_hooks_install(const DND_DANCE_DOCUMENT_HOOKS* hooks);
+extern hk_hook_table<DND_DANCE_DOCUMENT_HOOKS> dnd_dance_document_hooks;
 
-// Start-up: installs the function table for document kind 0 and gives the skeleton files the
-// dance model's dancer functions. May be called again.
+// The dance model's install, at start and in tests: the function table of document kind 0,
+// the dance model's dancer functions for the skeleton files, and the figure model's figure
+// files for the dance services. May be called again.
 void dnd_dance_document_initialize();
 
 // The function table's operations --------------------------------------------------------------

@@ -7,13 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/ui_types.h"
 #include "dt_data/dt_data.h"
 
 #pragma pack(push, 2)
-struct GM_2D_POINT_SHORT_TYPE {
-    int16_t y;
-    int16_t x;
-};
 struct DS_DANCER_SELECTION_TYPE {
     int32_t dancer_id;
     int32_t last_click_time;

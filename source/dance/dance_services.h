@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
+#include "core/ui_types.h"
 #include "dance/dance_selection.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
@@ -13,16 +15,6 @@
 #include "skeleton/joint_values.h"
 #include "skeleton/skeleton_floor.h"
 #include "skeleton/skeleton_services.h"
-
-#pragma pack(push, 2)
-// A 16-bit screen rectangle.
-struct skd_rect_type {
-    int16_t top;
-    int16_t left;
-    int16_t bottom;
-    int16_t right;
-};
-#pragma pack(pop)
 
 // Drawing modes of the figure drawing parameters.
 constexpr int16_t SKD_MODE_DRAW = 1;
@@ -44,11 +36,11 @@ struct SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT {
     int16_t line_width_y = 1;
     DT_DATA_HNDL joint_color_table; // not owned
     float figure_height = 0.0f;
-    skd_rect_type bounds{};         // the figure's bounds, accumulated by drawing
+    gm_2d_rect_type bounds{};         // the figure's bounds, accumulated by drawing
     GM_2D_POINT_SHORT_TYPE hit_point{}; // the point a pick tests
     boolean frame_flag_1 = 0;       // flags of the dance and stage drawing; figure drawing does not read them
     boolean frame_flag_2 = 0;
-    skd_rect_type view_bounds{};    // bounds of the view being drawn
+    gm_2d_rect_type view_bounds{};    // bounds of the view being drawn
     int32_t view_origin[3]{};       // the 3D view origin point
     int16_t sin_rotate_x = 0;       // the view's two rotations, sine and cosine x 16384
     int16_t sin_rotate_y = 0;
@@ -80,9 +72,9 @@ struct DSV_DANCE_SERVICES_TYPE {
     // Whether the screen (or the current port) shows exactly two colours. Default: false.
     bool (*two_colour_screen)();
     // Sets palette entry `index` to the colour and makes it the foreground colour. Default: nothing.
-    void (*foreground_color_set)(int16_t index, const skj_joint_color_type* colour);
+    void (*foreground_color_set)(int16_t index, const gm_color_type* colour);
     // Draws a dancer's short name centred under the bounds. Default: nothing.
-    void (*dancer_name_draw)(const char* text, const skd_rect_type* bounds, bool bold);
+    void (*dancer_name_draw)(const char* text, const gm_2d_rect_type* bounds, bool bold);
     // Whether a skeleton is the built-in human skeleton. Default: it is the human skeleton of
     // the skeleton services.
     bool (*human_skeleton_check)(DT_DATA_HNDL skeleton);
@@ -101,7 +93,7 @@ struct DSV_DANCE_SERVICES_TYPE {
     // Links the human skeleton's joint maps to the built-in joint-map file. Default: nothing.
     void (*human_skeleton_joint_maps_unify)(DT_DATA_HNDL skeleton);
     // Sets the shirt joints of a joint colour table. Default: nothing.
-    void (*human_skeleton_color_shirt_set)(DT_DATA_HNDL skeleton, DT_DATA_HNDL table, const skj_joint_color_type* colour);
+    void (*human_skeleton_color_shirt_set)(DT_DATA_HNDL skeleton, DT_DATA_HNDL table, const gm_color_type* colour);
     // The path record of the model file a skeleton came from, or null. Default: null.
     DT_DATA_HNDL (*skeleton_model_file_path_get)(DT_DATA_HNDL skeleton);
     // Closes skeleton documents nobody refers to. Default: nothing.
@@ -112,8 +104,5 @@ struct DSV_DANCE_SERVICES_TYPE {
     void (*dance_windows_update_minimal)(int32_t document, int32_t window, DT_DATA_HNDL old_selection,
                                          DT_DATA_HNDL new_selection, int16_t update_kind, DT_DATA_HNDL active);
 };
+extern hk_hook_table<DSV_DANCE_SERVICES_TYPE> dsv_dance_services;
 
-// The table in force; never null.
-const DSV_DANCE_SERVICES_TYPE* dsv_dance_services_get_f();
-// Every non-null entry of `services` replaces the one in force; null puts every default back.
-void dsv_dance_services_set(const DSV_DANCE_SERVICES_TYPE* services);

@@ -26,7 +26,7 @@ int16_t highest_select_level = 0;
 
 // The settings record's fields, or null when it is missing or too short; valid until the next
 // allocation.
-DR_DANCER_INFO_TYPE* info(DT_DATA_HNDL dancer) {
+DR_DANCER_INFO_TYPE* dancer_info(DT_DATA_HNDL dancer) {
     DT_DATA_HNDL record = dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO);
     if (!record || hm_handle_size(record.number()) < static_cast<int32_t>(sizeof(DR_DANCER_INFO_TYPE))) return nullptr;
     return *record.as<DR_DANCER_INFO_TYPE>();
@@ -55,27 +55,27 @@ void keys_scale(DT_DATA_HNDL record, int32_t floats, float factor, int32_t last,
 // The palette colour of an index.
 gm_color_type palette_color(int16_t index) {
     gm_color_type colour{};
-    sk_skeleton_services_get_f()->color_map_get(index, &colour);
+    sk_skeleton_services.get().color_map_get(index, &colour);
     return colour;
 }
 
 bool dancer_settings_fill(DT_DATA_HNDL dancer, int32_t id, char letter) {
-    const DSV_DANCE_SERVICES_TYPE* s = dsv_dance_services_get_f();
+    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
-    const int32_t colours = s->palette_size_get() - 6;
+    const int32_t colours = s.palette_size_get() - 6;
     auto index = static_cast<int16_t>(colours > 0 ? static_cast<uint32_t>(id) % static_cast<uint32_t>(colours) + 5 : 5);
     if (index < 0) index = DR_COLOR_INDEX_FIRST;
     const gm_color_type colour = palette_color(static_cast<int16_t>(index + 2));
     char name[256] = {};
-    if (DT_DATA_HNDL model = s->skeleton_model_file_path_get(skeleton)) {
-        char file[256];
+    if (DT_DATA_HNDL model = s.skeleton_model_file_path_get(skeleton)) {
+        char file[256], text[256];
         fp_file_path_file_name_get(model, file, sizeof file);
-        st_nprintf_f(name, sizeof name, "%s, %c", file, letter);
+        st_nprintf_f(name, sizeof name, "%s, %c", fm_file_name_text_get_f(file, text, sizeof text), letter);
     } else {
         char format[256];
         if (st_indexed_str_get_f(DR_STRING_LIST_DANCER_NAME, 0, format)) st_nprintf_f(name, sizeof name, format, letter);
     }
-    DR_DANCER_INFO_TYPE* p = info(dancer);
+    DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (!p) return false;
     p->line_width_x = 1;
     p->line_width_y = 1;
@@ -138,97 +138,97 @@ int16_t dr_dancer_orientations_count_get_f(DT_DATA_HNDL dancer) {
 // Settings ------------------------------------------------------------------------------------
 
 boolean dr_dancer_lock_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     return p ? static_cast<boolean>(p->locked) : boolean{0};
 }
 void dr_dancer_lock_set(DT_DATA_HNDL dancer, boolean locked) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->locked = static_cast<char>(locked);
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->locked = static_cast<char>(locked);
 }
 boolean dr_dancer_pin_to_floor_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     return p ? boolean{p->dont_pin_to_floor == 0} : boolean{1};
 }
 void dr_dancer_pin_to_floor_set(DT_DATA_HNDL dancer, boolean pinned) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->dont_pin_to_floor = boolean{pinned == 0};
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->dont_pin_to_floor = boolean{pinned == 0};
 }
 int16_t dr_dancer_transfer_mode_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     return p && p->transfer_mode != 0 ? p->transfer_mode : int16_t{8};
 }
 void dr_dancer_transfer_mode_set(DT_DATA_HNDL dancer, int16_t mode) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->transfer_mode = mode;
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->transfer_mode = mode;
 }
 void dr_dancer_line_width_get(DT_DATA_HNDL dancer, int16_t* x, int16_t* y) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (x) *x = p ? p->line_width_x : int16_t{1};
     if (y) *y = p ? p->line_width_y : int16_t{1};
 }
 void dr_dancer_line_width_set(DT_DATA_HNDL dancer, int16_t x, int16_t y) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) {
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) {
         p->line_width_x = x;
         p->line_width_y = y;
     }
 }
 void dr_dancer_color_get(DT_DATA_HNDL dancer, gm_color_type* out) {
     if (!out) return;
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     *out = p ? p->normal_color : gm_color_type{};
 }
 void dr_dancer_color_set(DT_DATA_HNDL dancer, const gm_color_type* colour) {
-    DR_DANCER_INFO_TYPE* p = info(dancer);
+    DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (!p || !colour) return;
     p->normal_color = *colour;
     dr_dancer_color_shirt_set(dancer, colour);
 }
 void dr_dancer_color_shirt_set(DT_DATA_HNDL dancer, const gm_color_type* colour) {
-    const DSV_DANCE_SERVICES_TYPE* s = dsv_dance_services_get_f();
+    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     DT_DATA_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
-    if (!colour || !s->human_skeleton_check(skeleton)) return;
-    if (DT_DATA_HNDL table = dr_dancer_joints_color_table_get_f(dancer)) s->human_skeleton_color_shirt_set(skeleton, table, colour);
+    if (!colour || !s.human_skeleton_check(skeleton)) return;
+    if (DT_DATA_HNDL table = dr_dancer_joints_color_table_get_f(dancer)) s.human_skeleton_color_shirt_set(skeleton, table, colour);
 }
 int16_t dr_dancer_color_scheme_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     return p ? p->color_scheme : int16_t{0};
 }
 void dr_dancer_color_scheme_set(DT_DATA_HNDL dancer, int16_t scheme) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->color_scheme = scheme;
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->color_scheme = scheme;
 }
 char dr_dancer_joint_angles_interp_mode_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     return p ? p->joint_angles_interp_mode : char{0};
 }
 void dr_dancer_joint_angles_interp_mode_set(DT_DATA_HNDL dancer, char mode) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->joint_angles_interp_mode = mode;
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->joint_angles_interp_mode = mode;
 }
 char dr_dancer_altitude_interp_mode_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     return p ? p->altitude_interp_mode : char{0};
 }
 void dr_dancer_altitude_interp_mode_set(DT_DATA_HNDL dancer, char mode) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->altitude_interp_mode = mode;
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->altitude_interp_mode = mode;
 }
 char dr_dancer_path_interp_mode_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     return p ? p->path_interp_mode : char{0};
 }
 void dr_dancer_path_interp_mode_set(DT_DATA_HNDL dancer, char mode) {
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->path_interp_mode = mode;
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->path_interp_mode = mode;
 }
 void dr_dancer_name_get(DT_DATA_HNDL dancer, char* out) {
     if (!out) return;
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (p)
         st_str_copy_f(out, p->dancer_name, DR_DANCER_NAME_SIZE);
     else
         st_string_empty(out);
 }
 void dr_dancer_name_set(DT_DATA_HNDL dancer, const char* text) {
-    DR_DANCER_INFO_TYPE* p = info(dancer);
+    DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (p && text) st_str_copy_f(p->dancer_name, text, DR_DANCER_NAME_SIZE);
 }
 void dr_dancer_short_name_get(DT_DATA_HNDL dancer, char* out) {
     if (!out) return;
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (p)
         st_str_copy_f(out, p->dancer_short_name, DR_DANCER_SHORT_NAME_SIZE);
     else
@@ -238,7 +238,7 @@ void dr_dancer_short_name_get(DT_DATA_HNDL dancer, char* out) {
 // Height --------------------------------------------------------------------------------------
 
 float dr_dancer_height_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = info(dancer);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (p && std::fabs(p->dancer_height) > 0.0001f) return p->dancer_height;
     return sk_skeleton_default_height_get_f(dr_dancer_skeleton_get_f(dancer));
 }
@@ -250,7 +250,7 @@ float dr_dancer_scale_get_f(DT_DATA_HNDL dancer) {
 
 void dr_dancer_height_set(DT_DATA_HNDL dancer, float height) {
     dtu_data_undo_add_f(dancer, dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO));
-    if (DR_DANCER_INFO_TYPE* p = info(dancer)) p->dancer_height = height;
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->dancer_height = height;
 }
 
 void dr_dancer_height_recalculate(DT_DATA_HNDL dancer) {
@@ -263,7 +263,7 @@ void dr_dancer_height_recalculate(DT_DATA_HNDL dancer) {
 
 bool dr_dancer_height_set_and_positions_scale_f(DT_DATA_HNDL dancer, float height, dt_stamp_type stamp) {
     const float current = dr_dancer_height_get_f(dancer);
-    if (!info(dancer) || current == 0.0f) return false;
+    if (!dancer_info(dancer) || current == 0.0f) return false;
     const float factor = height / current;
     if (factor == 1.0f) return true;
     DT_DATA_HNDL heights = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_HEIGHTS);
@@ -415,10 +415,10 @@ void dr_dancer_drawing_parameters_setup(DT_DATA_HNDL dancer, SKD_SKELETON_DRAW_P
 
 namespace {
 
-bool rect_empty(const skd_rect_type& r) { return r.bottom <= r.top || r.right <= r.left; }
+bool rect_empty(const gm_2d_rect_type& r) { return r.bottom <= r.top || r.right <= r.left; }
 
-void bounds_merge(skd_rect_type* bounds, const skd_rect_type& saved) {
-    skd_rect_type figure = *bounds;
+void bounds_merge(gm_2d_rect_type* bounds, const gm_2d_rect_type& saved) {
+    gm_2d_rect_type figure = *bounds;
     if (figure.right <= figure.left) figure.right = static_cast<int16_t>(figure.left + 1);
     if (figure.bottom <= figure.top) figure.bottom = static_cast<int16_t>(figure.top + 1);
     if (rect_empty(saved)) {
@@ -444,7 +444,7 @@ int32_t ghost_frame(DT_DATA_HNDL dancer, int32_t frame, int16_t ghost) {
 bool dr_dancer_frame_do(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params,
                         DT_DATA_HNDL selection) {
     if (!dancer || !params) return em_error_occurred_f();
-    const DSV_DANCE_SERVICES_TYPE* s = dsv_dance_services_get_f();
+    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     const int32_t id = dr_dancer_id_get_f(dancer);
     if (params->mode == SKD_MODE_PICK && dr_dancer_lock_get_f(dancer)) return false;
     if (params->mode == SKD_MODE_DRAW) {
@@ -452,18 +452,18 @@ bool dr_dancer_frame_do(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PA
             frame = ghost_frame(dancer, frame, params->ghost);
             if (frame < 0) return false;
         }
-        if (!s->two_colour_screen()) {
-            if (const DR_DANCER_INFO_TYPE* p = info(dancer)) {
+        if (!s.two_colour_screen()) {
+            if (const DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) {
                 const gm_color_type colour = p->normal_color;
-                s->foreground_color_set(static_cast<int16_t>(p->normal_color_index + 2), &colour);
+                s.foreground_color_set(static_cast<int16_t>(p->normal_color_index + 2), &colour);
             }
         }
         params->selected = selection && params->ghost == 0 && dr_dancer_selection_get_f(selection, id);
     }
     dr_dancer_drawing_parameters_setup(dancer, params);
-    const skd_rect_type saved = params->bounds;
+    const gm_2d_rect_type saved = params->bounds;
     params->bounds = {};
-    s->key_frame_do(dancer, frame, params);
+    s.key_frame_do(dancer, frame, params);
     if (em_error_occurred_f()) return true;
     if (params->mode == SKD_MODE_PICK) {
         if (dn_dance_selection_count_get_f(selection) == 0) highest_select_level = 0;
@@ -479,9 +479,9 @@ bool dr_dancer_frame_do(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PA
     if (params->show_names) {
         char name[DR_DANCER_SHORT_NAME_SIZE];
         dr_dancer_short_name_get(dancer, name);
-        s->dancer_name_draw(name, &params->bounds, params->selected != 0);
+        s.dancer_name_draw(name, &params->bounds, params->selected != 0);
     }
     bounds_merge(&params->bounds, saved);
-    if (params->paths && params->mode == SKD_MODE_DRAW) s->dancer_path_do(dancer, selection, params);
+    if (params->paths && params->mode == SKD_MODE_DRAW) s.dancer_path_do(dancer, selection, params);
     return em_error_occurred_f();
 }

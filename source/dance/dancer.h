@@ -29,8 +29,6 @@ constexpr int16_t DR_STRING_LIST_DANCER_NAME = 1960;
 constexpr int32_t DN_STRING_POSE_DOES_NOT_FIT = 16200;
 constexpr int32_t DN_STRING_FIGURE_NAME_REFUSED = 16201;
 
-using gm_color_type = skj_joint_color_type;
-
 #pragma pack(push, 2)
 struct DR_DANCER_INFO_TYPE {
     DT_DATA_HEADER_TYPE_STRUCT data_header;

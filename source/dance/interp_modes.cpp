@@ -1,26 +1,150 @@
 #include "dance/interp_modes.h"
 
+#include <cstring>
+
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
 #include "dance/laban_linear.h"
+#include "dt_data/dt_ordered_array.h"
 #include "quaternion/key_frame_interpolation.h"
 #include "skeleton/joint.h"
+#include "skeleton/joint_values.h"
+
+namespace {
+
+// The interval a dancer's last pose was prepared for, kept in a plain block hung on its body
+// keys' memory-only field (released with the record, never copied with it), so that the next
+// pose asked within the same keys is only evaluated. It is trusted only while those keys are
+// still there at the same frames holding the same rotations, whatever edited the record since.
+struct interval_cache_type {
+    char mode;            // ITM_MODE_LINEAR or ITM_MODE_SPLINE: the layout of what follows
+    uint8_t prepared;     // the elements hold the interval of the keys kept
+    uint8_t tables_ready; // whether the fraction tables were there (linear pairs hold without them)
+    int16_t joints;
+    int32_t frames[4];    // the keys' frames: linear uses two, spline four
+};
+
+int32_t cache_key_count(char mode) { return mode == ITM_MODE_SPLINE ? 4 : 2; }
+size_t cache_element_size(char mode) {
+    return mode == ITM_MODE_SPLINE ? sizeof(QTS_INTERP_DATA_TYPE) : sizeof(UQ_INTERP_DATA_TYPE);
+}
+
+// The keys the cache was made from, then its prepared elements.
+uq_quaternion* cache_keys(interval_cache_type* cache) { return reinterpret_cast<uq_quaternion*>(cache + 1); }
+template <class T> T* cache_elements(interval_cache_type* cache) {
+    return reinterpret_cast<T*>(cache_keys(cache) + cache_key_count(cache->mode) * cache->joints);
+}
+
+// The body keys' cache for the mode and joints, made (prepared for nothing) when missing or of
+// another size; null when it cannot be made, the error stack then as it was.
+interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints) {
+    const int32_t size = static_cast<int32_t>(sizeof(interval_cache_type) + joints * (cache_key_count(mode) * sizeof(uq_quaternion) +
+                                                                                    cache_element_size(mode)));
+    char* block = dtm_data_memory_only_field_kind_get_f(body) == DT_MEMORY_ONLY_FIELD_KIND_PTR
+                      ? dtm_data_memory_only_field_ptr_get_f(body)
+                      : nullptr;
+    if (!block || hm_pointer_size(block) != size) {
+        const int16_t errors = em_error_count_get_f();
+        block = mm_pointer_create_clear_f(size);
+        if (!block || !dtm_data_memory_only_field_ptr_set_f(body, block)) {
+            mm_pointer_dispose(block);
+            em_error_count_set(errors);
+            return nullptr;
+        }
+    }
+    auto* cache = reinterpret_cast<interval_cache_type*>(block);
+    if (cache->mode != mode || cache->joints != joints) cache->prepared = 0;
+    cache->mode = mode;
+    cache->joints = joints;
+    return cache;
+}
+
+const DT_ELEMENT_HEADER_TYPE* body_key_header(DT_DATA_HNDL body, int32_t index) {
+    return reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(body, index));
+}
+const uq_quaternion* body_key_rotations(DT_DATA_HNDL body, int32_t index) {
+    return reinterpret_cast<const uq_quaternion*>(dt_data_element_index_ptr_get_f(body, index) + KY_ELEMENT_HEADER_SIZE);
+}
+
+// Whether the cache holds the interval of these keys; when not, it takes their frames and
+// rotations, and the caller prepares its elements for them.
+bool cache_holds(interval_cache_type* cache, DT_DATA_HNDL body, const int32_t* keys, int32_t count, uint8_t tables) {
+    const size_t bytes = sizeof(uq_quaternion) * static_cast<size_t>(cache->joints);
+    bool same = cache->prepared && cache->tables_ready == tables;
+    for (int32_t i = 0; i < count && same; ++i)
+        same = cache->frames[i] == body_key_header(body, keys[i])->id &&
+               std::memcmp(cache_keys(cache) + i * cache->joints, body_key_rotations(body, keys[i]), bytes) == 0;
+    if (same) return true;
+    for (int32_t i = 0; i < count; ++i) {
+        cache->frames[i] = body_key_header(body, keys[i])->id;
+        std::memcpy(cache_keys(cache) + i * cache->joints, body_key_rotations(body, keys[i]), bytes);
+    }
+    cache->tables_ready = tables;
+    cache->prepared = 1;
+    return false;
+}
+
+// Linear between two keys, the pair prepared once per interval; -1 when the time is not
+// between two keys or there is no cache (the plain question answers then).
+int16_t linear_cached(DT_DATA_HNDL body, double time, uq_quaternion* out, int16_t joints) {
+    int32_t keys[2];
+    ky_key_frame_between_keys_get(body, time, &keys[0], &keys[1]);
+    if (keys[0] < 0 || keys[1] < 0) return -1;
+    interval_cache_type* cache = cache_get(body, ITM_MODE_LINEAR, joints);
+    if (!cache) return -1;
+    UQ_INTERP_DATA_TYPE* pairs = cache_elements<UQ_INTERP_DATA_TYPE>(cache);
+    if (!cache_holds(cache, body, keys, 2, fr_sin_table_ptr && fr_arccos_table_ptr)) {
+        const uq_quaternion* from = cache_keys(cache);
+        uq_linear_interp_joints_prepare(pairs, joints, from, from + joints);
+    }
+    const int16_t fraction = ky_key_frame_fraction_get_f(time, cache->frames[0], cache->frames[1]);
+    uq_linear_interp_joints_get(pairs, joints, out, fraction);
+    const int32_t whole = time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN;
+    return whole == cache->frames[0] ? 2 : 1;
+}
+
+// The spline through the four keys around a frame between two keys, prepared once per
+// interval; -1 as for linear_cached.
+int16_t spline_cached(DT_DATA_HNDL body, int32_t frame, uq_quaternion* out, int16_t joints) {
+    int32_t keys[4];
+    ky_key_frame_spline_keys_get(body, frame, keys);
+    if (keys[1] < 0 || keys[2] < 0) return -1;
+    interval_cache_type* cache = cache_get(body, ITM_MODE_SPLINE, joints);
+    if (!cache) return -1;
+    QTS_INTERP_DATA_TYPE* splines = cache_elements<QTS_INTERP_DATA_TYPE>(cache);
+    if (!cache_holds(cache, body, keys, 4, 1)) {
+        const int32_t* f = cache->frames;
+        const int32_t steps[3] = {f[1] - f[0], f[2] - f[1], f[3] - f[2]};
+        const uq_quaternion* k = cache_keys(cache);
+        uq_spline_interp_joints_prepare(splines, joints, k, k + joints, k + 2 * joints, k + 3 * joints, steps);
+    }
+    uq_spline_interp_joints_get(splines, joints, out, frame - cache->frames[1]);
+    return 1;
+}
+
+} // namespace
 
 int16_t ky_key_frame_interp_angles_get_f(DT_DATA_HNDL dancer, double time, SJV_VALUES_HNDL values) {
     DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
     DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
     if (!ky_key_frame_record_check_f(body) || !skeleton) return 0;
-    const int16_t joints = ky_key_frame_joint_count_get_f(dancer);
+    const auto joints = static_cast<int16_t>((dt_data_element_size_get_f(body) - KY_ELEMENT_HEADER_SIZE) / 8);
     if (sjv_joints_values_orientation_count_get_f(values) != joints ||
         skj_joints_orientation_active_count_get_f(skeleton) != joints)
         return 0;
     const int32_t whole = time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN;
     sjv_joints_values_lock(values);
+    dt_data_lock(body);
     uq_quaternion* out = sjv_joints_values_orientation_ptr_get_f(values);
-    int16_t result = 0;
+    int16_t result = -1;
     switch (dr_dancer_joint_angles_interp_mode_get_f(dancer)) {
     case ITM_MODE_SPLINE:
-        result = ky_key_frame_interp_spline_get_f(body, whole, out, ky_key_frame_interp_function_angles_spline_f, skeleton);
+        result = spline_cached(body, whole, out, joints);
+        if (result < 0)
+            result = ky_key_frame_interp_spline_get_f(body, whole, out, ky_key_frame_interp_function_angles_spline_f,
+                                                      skeleton);
         break;
     case ITM_MODE_HOLD:
         result = ky_key_frame_interp_get_f(body, whole, out, ky_key_frame_interp_function_angles_none_f, skeleton);
@@ -30,10 +154,13 @@ int16_t ky_key_frame_interp_angles_get_f(DT_DATA_HNDL dancer, double time, SJV_V
                                                        lli_laban_linear_interp_between_key_function_angles_f, skeleton, 0);
         break;
     default:
-        result = ky_key_frame_interp_between_key_get_f(body, time, out,
-                                                       ky_key_frame_interp_between_key_function_angles_f, skeleton, 0);
+        result = linear_cached(body, time, out, joints);
+        if (result < 0)
+            result = ky_key_frame_interp_between_key_get_f(body, time, out,
+                                                           ky_key_frame_interp_between_key_function_angles_f, skeleton, 0);
         break;
     }
+    dt_data_unlock(body);
     sjv_joints_values_unlock(values);
     return result;
 }
@@ -58,5 +185,146 @@ DT_DATA_HNDL itm_dancer_interpolation_data_create_f(DT_DATA_HNDL dancer) {
     case ITM_MODE_SPLINE: return uq_spline_interp_data_create_f(joints).as<DT_DATA_HEADER_TYPE_STRUCT>();
     case ITM_MODE_LABAN_LINEAR: return lli_laban_linear_interp_data_create_f(joints);
     default: return uq_linear_interp_data_create_f(joints).as<DT_DATA_HEADER_TYPE_STRUCT>();
+    }
+}
+
+// Playback ------------------------------------------------------------------------------------
+
+namespace {
+
+DA_ANIMATE_DATA_TYPE_STRUCT* interp_animate_of(DT_DATA_HNDL animate_data) { return da_animate_data_get_f(animate_data); }
+
+void played_pose_copy(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, const char* key) {
+    std::memcpy(e->orientations, key,
+                sizeof(uq_quaternion) * static_cast<size_t>(sjv_joints_values_orientation_count_get_f(e->joint_values)));
+}
+
+void played_pose_default(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e) {
+    sjv_joints_orientation_default_get(ky_key_frame_skeleton_get_f(e->dancer), e->orientations, nullptr);
+}
+
+// Whether the body keys' interval must be prepared at this frame.
+bool played_interval_new(const DA_KEY_DATA_TYPE_STRUCT& b, DT_DATA_HNDL animate_data) {
+    return (b.changed || interp_animate_of(animate_data)->restart) && b.previous_key_data && b.next_key_data;
+}
+
+const uq_quaternion* body_keys_of(const char* data) { return reinterpret_cast<const uq_quaternion*>(data); }
+
+// Linear and Laban linear: prepared from the two keys around the frame, evaluated at the
+// 2.14 fraction of the clock time; the keys themselves before the first and after the last.
+template <class Prepare, class Evaluate>
+bool between_keys_play(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL animate_data, Prepare prepare,
+                       Evaluate evaluate) {
+    const DA_KEY_DATA_TYPE_STRUCT& b = e->keys[DA_KEYS_BODY_ANGLES];
+    if (played_interval_new(b, animate_data)) prepare(body_keys_of(b.previous_key_data), body_keys_of(b.next_key_data));
+    if (!b.previous_key_data && b.next_key_data) {
+        played_pose_copy(e, b.next_key_data);
+        return true;
+    }
+    if (!b.next_key_data) {
+        if (b.previous_key_data)
+            played_pose_copy(e, b.previous_key_data);
+        else
+            played_pose_default(e);
+        return true;
+    }
+    evaluate(da_interp_time_get_f(time, &b, animate_data));
+    return false;
+}
+
+} // namespace
+
+bool daf_joint_angles_linear_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL animate_data) {
+    const auto data = e->interpolation_data.as<UQ_INTERP_DATA_ARRAY_TYPE>();
+    return between_keys_play(
+        time, e, animate_data,
+        [data](const uq_quaternion* from, const uq_quaternion* to) { uq_linear_interp_initialize(data, from, to); },
+        [data, e](int16_t t) { uq_linear_interp(data, e->orientations, t); });
+}
+
+bool lli_joint_angles_laban_linear_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e,
+                                          DT_DATA_HNDL animate_data) {
+    DT_DATA_HNDL data = e->interpolation_data;
+    DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(e->dancer);
+    return between_keys_play(
+        time, e, animate_data,
+        [data, skeleton](const uq_quaternion* from, const uq_quaternion* to) {
+            lli_laban_linear_interp_initialize(data, from, to, skeleton);
+        },
+        [data, skeleton, e](int16_t t) { lli_laban_linear_interp(skeleton, data, e->orientations, t); });
+}
+
+bool daf_joint_angles_none_interp(int32_t, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL) {
+    const DA_KEY_DATA_TYPE_STRUCT& b = e->keys[DA_KEYS_BODY_ANGLES];
+    if (!b.previous_key_data && b.next_key_data) {
+        played_pose_copy(e, b.next_key_data);
+        return false;
+    }
+    if (!b.previous_key_data)
+        played_pose_default(e);
+    else
+        played_pose_copy(e, b.previous_key_data);
+    return true;
+}
+
+int32_t daf_spline_interp_tween_get_f(int32_t time, const DA_KEY_DATA_TYPE_STRUCT* b, DT_DATA_HNDL animate_data) {
+    const int64_t frames = b->next_key_frame - b->previous_key_frame;
+    if (frames <= 0) return 0;
+    const int64_t tween =
+        frames * 10 * (time - b->previous_key_time) * interp_animate_of(animate_data)->effective_rate / (frames * DA_TICKS_PER_MINUTE);
+    return tween > INT32_MAX ? INT32_MAX : (tween < INT32_MIN ? INT32_MIN : static_cast<int32_t>(tween));
+}
+
+bool daf_joint_angles_spline_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL animate_data) {
+    const DA_KEY_DATA_TYPE_STRUCT& b = e->keys[DA_KEYS_BODY_ANGLES];
+    const auto data = e->interpolation_data.as<UQ_SPLINE_INTERP_DATA_ARRAY_TYPE>();
+    if (played_interval_new(b, animate_data)) {
+        // The keys beside the interval, the interval's own keys where there are none.
+        int32_t before = dt_data_element_previous_get_f(b.record, b.previous_key);
+        if (before < 0) before = b.previous_key;
+        int32_t after = dt_data_element_next_get_f(b.record, b.next_key);
+        if (after < 0) after = b.next_key;
+        auto frame_of = [&b](int32_t index) {
+            return reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(b.record, index))->id;
+        };
+        auto keys_at = [&b](int32_t index) {
+            return body_keys_of(dt_data_element_index_ptr_get_f(b.record, index) + KY_ELEMENT_HEADER_SIZE);
+        };
+        const int32_t steps[4] = {(b.previous_key_frame - frame_of(before)) * 10,
+                                  (b.next_key_frame - b.previous_key_frame) * 10,
+                                  (frame_of(after) - b.next_key_frame) * 10, 0};
+        uq_spline_interp_initialize(data, keys_at(before), body_keys_of(b.previous_key_data), body_keys_of(b.next_key_data),
+                                    keys_at(after), steps);
+    }
+    if (!b.previous_key_data && b.next_key_data) {
+        played_pose_copy(e, b.next_key_data);
+        return true;
+    }
+    if (b.previous_key_data && b.next_key_data) {
+        uq_spline_interp(data, e->orientations, daf_spline_interp_tween_get_f(time, &b, animate_data));
+        return false;
+    }
+    if (b.previous_key_data)
+        played_pose_copy(e, b.previous_key_data);
+    else
+        played_pose_default(e);
+    return true;
+}
+
+bool itm_joint_angles_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL animate_data) {
+    if (!dr_dancer_info_get_f(e->dancer, DT_DATA_KIND_DANCER_INFO)) return false;
+    const char mode = dr_dancer_joint_angles_interp_mode_get_f(e->dancer);
+    if (mode != e->interp_mode) {
+        // The mode changed between passes: data of the new mode, prepared at once.
+        da_dance_animate_interp_data_dispose(e->interpolation_data);
+        e->interpolation_data = itm_dancer_interpolation_data_create_f(e->dancer);
+        e->interp_mode = mode;
+        e->keys[DA_KEYS_BODY_ANGLES].changed = 1;
+    }
+    switch (mode) {
+    case ITM_MODE_HOLD: return daf_joint_angles_none_interp(time, e, animate_data);
+    case ITM_MODE_SPLINE: return daf_joint_angles_spline_interp(time, e, animate_data);
+    case ITM_MODE_LABAN_LINEAR: return lli_joint_angles_laban_linear_interp(time, e, animate_data);
+    default: return daf_joint_angles_linear_interp(time, e, animate_data);
     }
 }

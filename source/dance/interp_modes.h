@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "dance/dance_animate.h"
 #include "dt_data/dt_data.h"
 #include "quaternion/quaternion.h"
 
@@ -14,6 +15,26 @@ enum : char {
     ITM_MODE_SPLINE = 2,
     ITM_MODE_LABAN_LINEAR = 3,
 };
+
+// Playback (per dancer element of the animate data): writes the pose at the clock time into
+// the element's orientations by the dancer's mode, the interpolation prepared again only when
+// its body keys moved (or on a restart, or when the mode changed). True when the body angles
+// are not being interpolated at this frame (before the first key, after the last, holding);
+// false when the dancer has no settings record.
+bool itm_joint_angles_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* element, DT_DATA_HNDL animate_data);
+// The modes' playback: linear (0 and any unknown mode), hold (1), spline (2; ten steps a frame).
+bool daf_joint_angles_linear_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* element,
+                                   DT_DATA_HNDL animate_data);
+bool daf_joint_angles_none_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* element,
+                                  DT_DATA_HNDL animate_data);
+bool daf_joint_angles_spline_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* element,
+                                    DT_DATA_HNDL animate_data);
+// Laban linear (3): as linear, each joint turning about its own twist axis.
+bool lli_joint_angles_laban_linear_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* element,
+                                          DT_DATA_HNDL animate_data);
+// The spline step at the clock time: tenths of a frame since the body block's previous key,
+// (long)(frames between the keys x 10 x elapsed ticks x rate / (frames between x 3600)).
+int32_t daf_spline_interp_tween_get_f(int32_t time, const DA_KEY_DATA_TYPE_STRUCT* block, DT_DATA_HNDL animate_data);
 
 // One joint linearly between the keys around the time, whatever the mode: the first key before
 // it, the last after it, the joint's rest rotation without keys.

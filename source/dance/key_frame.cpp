@@ -92,14 +92,16 @@ void default_pose(DT_DATA_HNDL skeleton, char* out) {
     sjv_joints_orientation_default_get(skeleton, reinterpret_cast<uq_quaternion*>(out), nullptr);
 }
 
-// Slerps `count` rotations at a 2.14 fraction; false when the working data cannot be made.
-bool rotations_interp(const char* p, const char* q, char* out, int32_t count, int16_t fraction) {
-    UQ_INTERP_DATA_ARRAY_HNDL data = uq_linear_interp_data_create_f(count);
-    if (!data) return false;
-    uq_linear_interp_initialize(data, reinterpret_cast<const uq_quaternion*>(p), reinterpret_cast<const uq_quaternion*>(q));
-    uq_linear_interp(data, reinterpret_cast<uq_quaternion*>(out), fraction);
-    dt_data_dispose(data.as<DT_DATA_HEADER_TYPE_STRUCT>());
-    return true;
+// Slerps `count` rotations at a 2.14 fraction, each prepared on the spot.
+void rotations_interp(const char* p, const char* q, char* out, int32_t count, int16_t fraction) {
+    const auto* from = reinterpret_cast<const uq_quaternion*>(p);
+    const auto* to = reinterpret_cast<const uq_quaternion*>(q);
+    auto* result = reinterpret_cast<uq_quaternion*>(out);
+    UQ_INTERP_DATA_TYPE joint;
+    for (int32_t j = 0; j < count; ++j) {
+        uq_linear_interp_joints_prepare(&joint, 1, &from[j], &to[j]);
+        uq_linear_interp_joints_get(&joint, 1, &result[j], fraction);
+    }
 }
 
 DT_DATA_HNDL path_record_get(DT_DATA_HNDL dancer) { return dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_FILE_PATH); }
@@ -131,37 +133,37 @@ bool renamed_figure_get(const FM_FILE_IDENTIFIER_TYPE* file, FM_FILE_IDENTIFIER_
 
 // The skeleton a dancer should use, without the cache (steps of the resolution).
 DT_DATA_HNDL skeleton_resolve(DT_DATA_HNDL dancer) {
-    const DSV_DANCE_SERVICES_TYPE* s = dsv_dance_services_get_f();
+    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     const int16_t errors = em_error_count_get_f();
     const DT_DATA_HNDL stored = dtr_data_reference_resolve_f(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON));
     FM_FILE_IDENTIFIER_TYPE file{};
     const bool named = ky_keyframe_skeleton_file_identifier_get_f(dancer, &file);
     DT_DATA_HNDL candidate = stored;
     if (named) {
-        candidate = s->human_skeleton_file_load(&file);
-        if (candidate && stored && !s->skeletons_hierarchy_equal(candidate, stored)) candidate = nullptr;
+        candidate = s.human_skeleton_file_load(&file);
+        if (candidate && stored && !s.skeletons_hierarchy_equal(candidate, stored)) candidate = nullptr;
         if (!candidate || !stored) em_error_count_set(errors);
         FM_FILE_IDENTIFIER_TYPE newer{};
         if (!candidate && renamed_figure_get(&file, &newer)) {
-            candidate = s->human_skeleton_file_load(&newer);
+            candidate = s.human_skeleton_file_load(&newer);
             em_error_count_set(errors);
-            if (candidate && stored && !s->human_skeleton_file_match(stored, &newer)) candidate = nullptr;
+            if (candidate && stored && !s.human_skeleton_file_match(stored, &newer)) candidate = nullptr;
         }
     }
     if (!candidate && stored) {
         FM_FILE_IDENTIFIER_TYPE found{};
-        if (s->human_skeleton_file_search(stored, &found) && path_record_set(dancer, &found)) {
-            candidate = s->human_skeleton_file_load(&found);
+        if (s.human_skeleton_file_search(stored, &found) && path_record_set(dancer, &found)) {
+            candidate = s.human_skeleton_file_load(&found);
             em_error_count_set(errors);
         }
     }
-    if (!candidate) candidate = stored ? stored : sk_skeleton_services_get_f()->human_skeleton_get();
+    if (!candidate) candidate = stored ? stored : sk_skeleton_services.get().human_skeleton_get();
     const bool has_body = static_cast<bool>(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES));
     const int16_t keys = ky_key_frame_joint_count_get_f(dancer);
     if (candidate && has_body && skj_joints_orientation_active_count_get_f(candidate) != keys) candidate = nullptr;
     if (candidate) {
-        if (s->human_skeleton_check(candidate)) {
-            s->human_skeleton_joint_maps_unify(candidate);
+        if (s.human_skeleton_check(candidate)) {
+            s.human_skeleton_joint_maps_unify(candidate);
         } else if (!dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON)) {
             DT_DATA_HNDL box_copy = sk_skeleton_bounding_box_duplicate_f(candidate);
             if (box_copy && dt_data_element_hndl_insert_e(dancer, box_copy, -1)) dt_data_dispose(box_copy);
@@ -172,7 +174,9 @@ DT_DATA_HNDL skeleton_resolve(DT_DATA_HNDL dancer) {
     em_error_count_set(errors);
     DT_DATA_HNDL unlinked = sk_skeleton_unlinked_create_f(keys);
     if (unlinked && named) {
-        skj_joint_name_set_e(unlinked, 0, file.name);
+        char text[256];
+        fmi_file_identifier_name_get_f(&file, text, sizeof text);
+        skj_joint_name_set_e(unlinked, 0, text);
         if (keys > 1) skj_joint_name_set_e(unlinked, skj_joint_get_by_display_order_f(unlinked, 1), "not in Models Folder");
     }
     em_error_count_set(errors);
@@ -258,7 +262,7 @@ bool ky_key_frame_skeleton_set_e(DT_DATA_HNDL dancer, DT_DATA_HNDL skeleton) {
         }
         used = dtr_data_reference_resolve_f(skeleton);
     } else {
-        used = sk_skeleton_services_get_f()->human_skeleton_get();
+        used = sk_skeleton_services.get().human_skeleton_get();
     }
     dtm_data_memory_only_field_dispose(dancer);
     DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
@@ -293,7 +297,7 @@ bool ky_keyframe_skeleton_file_identifier_get_f(DT_DATA_HNDL dancer, FM_FILE_IDE
 bool ky_keyframe_skeleton_file_set_f(DT_DATA_HNDL dancer, const FM_FILE_IDENTIFIER_TYPE* file) {
     if (!dancer) return false;
     if (file) {
-        if (!dsv_dance_services_get_f()->skeleton_file_load(file)) return false;
+        if (!dsv_dance_services.get().skeleton_file_load(file)) return false;
         if (!path_record_set(dancer, file)) return false;
     } else {
         dt_data_element_data_hndl_delete(dancer, path_record_get(dancer));
@@ -407,27 +411,47 @@ int16_t ky_key_frame_interp_get_f(DT_DATA_HNDL record, int32_t frame, void* out,
     return answer == 0 ? int16_t{0} : int16_t{1};
 }
 
+void ky_key_frame_between_keys_get(DT_DATA_HNDL record, double time, int32_t* before, int32_t* after) {
+    const int32_t whole = whole_frame(time);
+    *before = dt_data_element_index_equal_or_less_get_f(record, whole);
+    *after = -1;
+    if (*before < 0)
+        *before = dt_data_element_index_equal_or_greater_get_f(record, whole);
+    else if (static_cast<double>(frame_at(record, *before)) != time)
+        *after = dt_data_element_next_get_f(record, *before);
+}
+
+void ky_key_frame_spline_keys_get(DT_DATA_HNDL record, int32_t frame, int32_t keys[4]) {
+    keys[0] = keys[2] = keys[3] = -1;
+    keys[1] = dt_data_element_index_equal_or_less_get_f(record, frame);
+    if (keys[1] < 0 || frame_at(record, keys[1]) == frame) return;
+    keys[2] = dt_data_element_next_get_f(record, keys[1]);
+    if (keys[2] < 0) return;
+    keys[0] = dt_data_element_previous_get_f(record, keys[1]);
+    if (keys[0] < 0) keys[0] = keys[1];
+    keys[3] = dt_data_element_next_get_f(record, keys[2]);
+    if (keys[3] < 0) keys[3] = keys[2];
+}
+
+int16_t ky_key_frame_fraction_get_f(double time, int32_t before, int32_t after) {
+    return static_cast<int16_t>(fraction_of(time, before, after) * 16384.0f);
+}
+
 int16_t ky_key_frame_interp_between_key_get_f(DT_DATA_HNDL record, double time, void* out,
                                               ky_interp_function_type function, DT_DATA_HNDL user, int32_t user2) {
     if (!ky_key_frame_record_check_f(record) || !out || !function) return 0;
     record_lock lock(record);
     char* to = static_cast<char*>(out);
-    const int32_t whole = whole_frame(time);
-    int32_t before = dt_data_element_index_equal_or_less_get_f(record, whole);
-    int32_t after = -1;
-    if (before < 0) {
-        before = dt_data_element_index_equal_or_greater_get_f(record, whole);
-        if (before < 0) return function(time, -1, -1, nullptr, nullptr, to, user, user2);
-    } else if (static_cast<double>(frame_at(record, before)) != time) {
-        after = dt_data_element_next_get_f(record, before);
-    }
+    int32_t before = -1, after = -1;
+    ky_key_frame_between_keys_get(record, time, &before, &after);
+    if (before < 0) return function(time, -1, -1, nullptr, nullptr, to, user, user2);
     const int32_t before_frame = frame_at(record, before);
     const int16_t answer =
         function(time, before_frame, after < 0 ? -1 : frame_at(record, after), data_at(record, before),
                  after < 0 ? nullptr : data_at(record, after), to, user, user2);
     if (answer == 2) copy_data(record, before, to);
     if (answer == 0) return 0;
-    return whole == before_frame ? int16_t{2} : int16_t{1};
+    return whole_frame(time) == before_frame ? int16_t{2} : int16_t{1};
 }
 
 int16_t ky_key_frame_interp_spline_get_f(DT_DATA_HNDL record, int32_t frame, void* out,
@@ -435,25 +459,17 @@ int16_t ky_key_frame_interp_spline_get_f(DT_DATA_HNDL record, int32_t frame, voi
     if (!ky_key_frame_record_check_f(record) || !out || !function) return 0;
     record_lock lock(record);
     char* to = static_cast<char*>(out);
-    const int32_t k1 = dt_data_element_index_equal_or_less_get_f(record, frame);
-    if (k1 < 0) return function(frame, -1, -1, -1, -1, nullptr, nullptr, nullptr, nullptr, to, user);
-    if (frame_at(record, k1) == frame) {
-        copy_data(record, k1, to);
-        return 2;
+    int32_t k[4];
+    ky_key_frame_spline_keys_get(record, frame, k);
+    if (k[1] < 0) return function(frame, -1, -1, -1, -1, nullptr, nullptr, nullptr, nullptr, to, user);
+    if (k[2] < 0) {
+        copy_data(record, k[1], to);
+        return frame_at(record, k[1]) == frame ? int16_t{2} : int16_t{1};
     }
-    const int32_t k2 = dt_data_element_next_get_f(record, k1);
-    if (k2 < 0) {
-        copy_data(record, k1, to);
-        return 1;
-    }
-    int32_t k0 = dt_data_element_previous_get_f(record, k1);
-    if (k0 < 0) k0 = k1;
-    int32_t k3 = dt_data_element_next_get_f(record, k2);
-    if (k3 < 0) k3 = k2;
-    const int16_t answer = function(frame, frame_at(record, k0), frame_at(record, k1), frame_at(record, k2),
-                                    frame_at(record, k3), data_at(record, k0), data_at(record, k1),
-                                    data_at(record, k2), data_at(record, k3), to, user);
-    if (answer == 2) copy_data(record, k1, to);
+    const int16_t answer = function(frame, frame_at(record, k[0]), frame_at(record, k[1]), frame_at(record, k[2]),
+                                    frame_at(record, k[3]), data_at(record, k[0]), data_at(record, k[1]),
+                                    data_at(record, k[2]), data_at(record, k[3]), to, user);
+    if (answer == 2) copy_data(record, k[1], to);
     return answer == 0 ? int16_t{0} : int16_t{1};
 }
 
@@ -507,9 +523,8 @@ int16_t ky_key_frame_interp_between_key_function_angles_f(double time, int32_t b
         return 0;
     }
     if (c == -1) return 2;
-    const auto fraction = static_cast<int16_t>(fraction_of(time, b, c) * 16384.0f);
-    return rotations_interp(p, q, out, skj_joints_orientation_active_count_get_f(skeleton), fraction) ? int16_t{1}
-                                                                                                     : int16_t{2};
+    rotations_interp(p, q, out, skj_joints_orientation_active_count_get_f(skeleton), ky_key_frame_fraction_get_f(time, b, c));
+    return 1;
 }
 
 int16_t ky_key_frame_interp_function_angles_f(double time, int32_t b, int32_t c, const char* p, const char* q,
@@ -538,7 +553,7 @@ int16_t ky_key_frame_interp_between_key_function_single_angle_f(double time, int
         return 1;
     }
     const auto fraction = static_cast<int16_t>(static_cast<int32_t>((time - b) / (c - b) * 16384.0));
-    if (!rotations_interp(p + offset, q + offset, out, 1, fraction)) std::memcpy(out, p + offset, 8);
+    rotations_interp(p + offset, q + offset, out, 1, fraction);
     return 1;
 }
 
@@ -550,13 +565,14 @@ int16_t ky_key_frame_interp_function_angles_spline_f(int32_t frame, int32_t k0, 
         return 0;
     }
     const int16_t joints = skj_joints_orientation_active_count_get_f(skeleton);
-    UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data = uq_spline_interp_data_create_f(joints);
-    if (!data) return 2;
     const int32_t steps[3] = {k1 - k0, k2 - k1, k3 - k2};
     auto q = [](const char* d) { return reinterpret_cast<const uq_quaternion*>(d); };
-    uq_spline_interp_initialize(data, q(d0), q(d1), q(d2), q(d3), steps);
-    uq_spline_interp(data, reinterpret_cast<uq_quaternion*>(out), static_cast<int16_t>(frame - k1));
-    uq_spline_interp_data_dispose(data.as<DT_DATA_HEADER_TYPE_STRUCT>());
+    auto* result = reinterpret_cast<uq_quaternion*>(out);
+    QTS_INTERP_DATA_TYPE joint;
+    for (int16_t j = 0; j < joints; ++j) {
+        uq_spline_interp_joints_prepare(&joint, 1, &q(d0)[j], &q(d1)[j], &q(d2)[j], &q(d3)[j], steps);
+        uq_spline_interp_joints_get(&joint, 1, &result[j], frame - k1);
+    }
     return 1;
 }
 

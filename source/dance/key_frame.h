@@ -115,6 +115,18 @@ int32_t ky_key_frame_last_get_f(DT_DATA_HNDL dancer);
 // The greatest live height key, truncated; 0 when none is above 0.
 int16_t ky_key_frame_height_max_get_f(DT_DATA_HNDL dancer);
 
+// The keys a question at a time rests on, as element indexes of a locked key record (-1 none).
+// Between keys: `before` the last live key at or before the whole frame of the time (else the
+// first live key), `after` the next live key unless the time is before's own frame (or there
+// is none). Spline, at a whole frame: keys[1] the last live key at or before the frame; unless
+// the frame is its own, keys[2] the next, keys[0] the one before keys[1] and keys[3] the one
+// after keys[2] (each the interval's own key where there is none).
+void ky_key_frame_between_keys_get(DT_DATA_HNDL record, double time, int32_t* before, int32_t* after);
+void ky_key_frame_spline_keys_get(DT_DATA_HNDL record, int32_t frame, int32_t keys[4]);
+// The 2.14 fraction of the way from the key at frame `before` to the key at `after` at the time,
+// as the rotation functions take it: (short)((float)((time - before) / (after - before)) x 16384).
+int16_t ky_key_frame_fraction_get_f(double time, int32_t before, int32_t after);
+
 // Value at a time: `out` receives element size - 16 bytes (or what the function writes) ---------
 // 2 when the frame is a key, 1 interpolated or held, else the function's answer for no keys.
 int16_t ky_key_frame_interp_get_f(DT_DATA_HNDL record, int32_t frame, void* out, ky_interp_function_type function,

@@ -12,10 +12,10 @@
 namespace {
 
 // The shared descriptors the makers rewrite on each request.
-dtd_field_entry_type uq_quaternion_dtd_type[] = {dtd_entry(4, short_dtd_type, "short", "w_x_y_z"), dtd_end_entry};
+dtd_field_entry_type kfd_quaternion_dtd_type[] = {dtd_entry(4, short_dtd_type, "short", "w_x_y_z"), dtd_end_entry};
 dtd_field_entry_type body_key_dtd_type[] = {
     dtd_entry(1, DT_ELEMENT_HEADER_TYPE_dtd_type, "DT_ELEMENT_HEADER_TYPE", "header"),
-    dtd_entry(0, uq_quaternion_dtd_type, "UQ_QUATERNION", "joint_angles"), dtd_end_entry};
+    dtd_entry(0, kfd_quaternion_dtd_type, "UQ_QUATERNION", "joint_angles"), dtd_end_entry};
 dtd_field_entry_type body_angles_dtd_type[] = {
     dtd_entry(1, DT_DATA_HEADER_TYPE_dtd_type, "DT_DATA_HEADER_TYPE", "data_header"),
     dtd_entry(DTD_VARIABLE, body_key_dtd_type, "KY_KEY_FRAME_BODY_ANGLES_TYPE", "body_angles_array"), dtd_end_entry};
@@ -214,6 +214,4 @@ const dtd_field_entry_type* kfd_key_frame_data_read_declaration_table_create_f(D
 
 void kfd_key_frame_data_declaration_table_dispose(const dtd_field_entry_type*) {}
 
-void kfd_key_frame_data_tables_install() {
-    dtb_key_frame_tables_set(&tables);
-}
+void kfd_key_frame_data_tables_install() { dtb_key_frame_tables.install(tables); }

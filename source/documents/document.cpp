@@ -1,7 +1,6 @@
 #include "documents/document.h"
 
-#include <filesystem>
-#include <system_error>
+#include <string>
 
 #include "core/command_manager.h"
 #include "core/error_manager.h"
@@ -14,7 +13,6 @@
 #include "dt_data/dt_data_variables.h"
 #include "file/file_formats.h"
 #include "host/files/files.h"
-#include "host/resources/resources.h"
 
 DC_DOCUMENT_DIRECTORY_ENTRY_TYPE dc_document_directory[DC_DOCUMENT_COUNT];
 int32_t dc_resume_file_document_id = DC_NO_DOCUMENT;
@@ -57,21 +55,14 @@ bool default_auto_add(int32_t) { return false; }
 bool default_resume_add(int32_t, int32_t) { return false; }
 bool default_save_file_name(FM_FILE_IDENTIFIER_TYPE*, const char*, const char*, int32_t) { return false; }
 
-constexpr DC_DOCUMENT_HOOKS kDefaults = {
+constexpr DC_DOCUMENT_HOOKS kDocumentDefaults = {
     default_broadcast, default_window_document, default_window_kind, default_title_set, default_window,
     default_document,  default_auto_add,        default_resume_add,  default_document,  default_save_file_name};
-
-DC_DOCUMENT_HOOKS& hooks() {
-    static DC_DOCUMENT_HOOKS h = kDefaults;
-    return h;
-}
-
-template <typename F> F pick(F given, F fallback) { return given ? given : fallback; }
 
 // The next window of the document (-1 any) after `after` (-2 from the start), in window-id
 // order or front to back; -1 when none.
 int32_t window_find(int32_t document, int32_t after, bool front_to_back, int16_t layer = -1) {
-    return vwh_window_registry_hooks().find_layer_f(document, -1, after, front_to_back ? 1 : 0, layer);
+    return vwh_window_registry_hooks.get().find_layer_f(document, -1, after, front_to_back ? 1 : 0, layer);
 }
 
 bool has_window(int32_t id) { return window_find(id, -2, false) != -1; }
@@ -79,7 +70,7 @@ bool has_window(int32_t id) { return window_find(id, -2, false) != -1; }
 // Disposes every window of the document (-1: every window).
 void windows_dispose(int32_t document) {
     for (int32_t window = window_find(document, -2, false); window != -1; window = window_find(document, window, false))
-        hooks().window_dispose(window);
+        dc_document_hooks.get().window_dispose(window);
 }
 
 // ---- Blocks ----
@@ -133,63 +124,34 @@ int32_t be32(const unsigned char* p) {
 
 // ---- Saving ----
 
-// Sets the error action to saving `name`.
-void action_set(int16_t action, const char* name) {
+// Sets the error action to saving or opening the file `identifier` names, as the user reads it.
+void action_set(int16_t action, const FM_FILE_IDENTIFIER_TYPE& identifier) {
+    char name[256];
+    fmi_file_identifier_name_get_f(&identifier, name, sizeof name);
     em_error_action_set(action);
     em_error_action_object_set(name);
 }
 
-// The temporary file a save writes beside `target`: a hidden name derived from the target's.
-FM_FILE_IDENTIFIER_TYPE temporary_identifier(const FM_FILE_IDENTIFIER_TYPE& target) {
-    FM_FILE_IDENTIFIER_TYPE temporary = target;
-    char name[256];
-    st_nprintf_f(name, 248, ".%s", target.name);
-    st_nprintf_f(temporary.name, sizeof temporary.name, "%s.zvsave", name);
-    return temporary;
-}
-
-// Gives the temporary file the access permissions of the file it is to replace, so that a
-// save never opens up a private file. Best effort: a file that cannot be asked keeps the
-// permissions new files get.
-void permissions_copy(const FM_FILE_IDENTIFIER_TYPE& target, const FM_FILE_IDENTIFIER_TYPE& temporary) {
-    const int16_t depth = em_error_count_get_f();
-    char target_path[1024], temporary_path[1024];
-    if (fm_file_identifier_path_get_f(&target, target_path, sizeof target_path) &&
-        fm_file_identifier_path_get_f(&temporary, temporary_path, sizeof temporary_path)) {
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::status(target_path, error);
-        if (!error && std::filesystem::is_regular_file(status))
-            std::filesystem::permissions(temporary_path, status.permissions(), error);
-    }
-    em_error_count_set(depth);
-}
-
-// Renames `from` over `to` in the same folder; returns the error state.
-bool rename_over_e(const FM_FILE_IDENTIFIER_TYPE& from, const FM_FILE_IDENTIFIER_TYPE& to) {
-    int16_t code = hf_rename(from.volume_ref_num, from.directory_id, hr_mac_roman_to_utf8(from.name), to.directory_id,
-                             hr_mac_roman_to_utf8(to.name));
-    if (code != HF_NO_ERR) em_error_report(code, EM_MANAGER_PLATFORM);
-    return em_error_occurred_f();
-}
-
-// Writes the document into a temporary file beside the file its identifier names and renames
-// it over that file; on success the document holds the new file open and is unchanged.
-// Nothing on disk changes on failure. Returns the error state.
-bool save_through_temporary_e(int32_t id) {
+// Writes the document into a new temporary file beside the file its identifier names (beside
+// what a symbolic link points at) and puts it in that file's place; on success the document
+// holds the new file open and is unchanged. Nothing on disk changes on failure, except when only
+// syncing the folder failed: the new file is then in place, open in the document, which stays
+// changed. `moved` (optional) tells whether the document's file is now the new one. Returns the
+// error state.
+bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
+    if (moved) *moved = false;
     const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d || em_error_occurred_f()) return em_error_occurred_f();
     const FM_FILE_IDENTIFIER_TYPE target = d->file_identifier;
     const int16_t kind = d->kind;
     const int32_t stamp = d->command_stamp;
-    action_set(1, target.name);
-    const FM_FILE_IDENTIFIER_TYPE temporary = temporary_identifier(target);
-    if (!fm_file_disk_space_check_f(&temporary, static_cast<uint32_t>(dc_document_size_get_f(id)))) return true;
-    if (fm_file_create_e(&temporary)) {
-        fm_file_delete_e(&temporary);
-        return true;
-    }
-    permissions_copy(target, temporary);
-    const int32_t reference = fm_file_open_f(&temporary, FM_READ_WRITE);
+    action_set(1, target);
+    FM_FILE_IDENTIFIER_TYPE temporary;
+    if (fm_file_temporary_create_e(&target, &temporary)) return true;
+    const int32_t reference =
+        fm_file_disk_space_check_f(&temporary, static_cast<uint32_t>(dc_document_size_get_f(id)))
+            ? fm_file_open_f(&temporary, FM_READ_WRITE)
+            : -1;
     if (reference == -1) {
         fm_file_delete_e(&temporary);
         return true;
@@ -203,7 +165,7 @@ bool save_through_temporary_e(int32_t id) {
         return false;
     };
     header_write_e(reference, DC_KIND_NONE, stamp);
-    if (going()) hooks().window_broadcast(id, -1, 0, DC_WINDOW_MESSAGE_SAVE_DATA, 0);
+    if (going()) dc_document_hooks.get().window_broadcast(id, -1, 0, DC_WINDOW_MESSAGE_SAVE_DATA, 0);
     if (going()) {
         if (auto save = operation<dc_save_function_type>(id, DC_OPERATION_SAVE)) save(id, reference);
     }
@@ -212,20 +174,25 @@ bool save_through_temporary_e(int32_t id) {
         if (!em_error_occurred_f()) fm_file_eof_set(reference, end);
     }
     if (going() && !header_write_e(reference, kind, stamp)) fm_file_flush(reference);
-    if (!going() || rename_over_e(temporary, target)) {
+    bool replaced = false;
+    if (going()) fm_file_temporary_replace_e(&temporary, &target, &replaced);
+    if (!replaced) {
         fm_file_close(reference);
         fm_file_delete_e(&temporary);
         return true;
     }
+    if (moved) *moved = true;
     DC_DOCUMENT_BLOCK_TYPE* w = block(id);
     if (w->file_reference != -1) fm_file_close(w->file_reference);
     w->file_reference = reference;
     w->file_open = 1;
     w->read_only = 0;
-    w->changed = 0;
-    w->changed_view = 0;
+    if (!em_error_occurred_f()) {
+        w->changed = 0;
+        w->changed_view = 0;
+    }
     cm_commands_enable_handle();
-    return false;
+    return em_error_occurred_f();
 }
 
 // Whether `identifier` names the file the document holds open.
@@ -245,14 +212,30 @@ bool save_to_new_file_e(int32_t id, const FM_FILE_IDENTIFIER_TYPE* identifier, b
     const FM_FILE_IDENTIFIER_TYPE previous = d->file_identifier;
     d->file_identifier = *identifier;
     d->file_identifier.file_kind = dc_document_kind_file_kind_get_f(d->kind);
-    action_set(1, d->file_identifier.name);
-    if (save_through_temporary_e(id)) {
+    action_set(1, d->file_identifier);
+    bool moved = false;
+    if (save_through_temporary_e(id, &moved) && !moved) {
         if ((d = block(id))) d->file_identifier = previous;
         return true;
     }
     dc_document_window_titles_update_f(id);
-    if (offer_to_palette_menu) hooks().palette_menu_auto_add_f(id);
+    if (offer_to_palette_menu) dc_document_hooks.get().palette_menu_auto_add_f(id);
     return em_error_occurred_f();
+}
+
+// Whether the document's format has a default extension; it goes into `extension`.
+bool default_extension_get(int32_t id, char* extension) {
+    return ffr_file_format_extension_default_get_f(dc_document_file_format_get_f(id), extension) && extension[0];
+}
+
+// A file name (host bytes) with the default extension of the document's format after it, when
+// it has one, shortened before the extension when too long.
+std::string with_default_extension(int32_t id, const char* base) {
+    std::string named = base;
+    char extension[FM_EXTENSION_LENGTH];
+    if (default_extension_get(id, extension)) named += (extension[0] == '.' ? "" : ".") + std::string(extension);
+    hf_name_fit(named);
+    return named;
 }
 
 // Records the document in the resume document being built while quitting.
@@ -262,7 +245,7 @@ void resume_record(int32_t id) {
     if (!d->remember_resume_file) return;
     const int16_t kind = d->kind;
     if (!mm_memory_check_f() && kind != DC_KIND_PALETTE_MENU) return;
-    hooks().resume_file_document_add_f(dc_resume_file_document_id, id);
+    dc_document_hooks.get().resume_file_document_add_f(dc_resume_file_document_id, id);
 }
 
 // Detaches a document from its file: it becomes an untitled copy.
@@ -294,33 +277,17 @@ bool state_save_begin(bool interactive) {
             return false;
         }
     }
-    if (resume != DC_NO_DOCUMENT) hooks().resume_file_save(resume);
+    if (resume != DC_NO_DOCUMENT) dc_document_hooks.get().resume_file_save(resume);
     return true;
 }
 
 } // namespace
 
-void dc_document_hooks_install(const DC_DOCUMENT_HOOKS& given) {
-    DC_DOCUMENT_HOOKS& h = hooks();
-    h.window_broadcast = pick(given.window_broadcast, kDefaults.window_broadcast);
-    h.window_document_id_get_f = pick(given.window_document_id_get_f, kDefaults.window_document_id_get_f);
-    h.window_kind_get_f = pick(given.window_kind_get_f, kDefaults.window_kind_get_f);
-    h.window_title_set = pick(given.window_title_set, kDefaults.window_title_set);
-    h.window_dispose = pick(given.window_dispose, kDefaults.window_dispose);
-    h.document_select = pick(given.document_select, kDefaults.document_select);
-    h.palette_menu_auto_add_f = pick(given.palette_menu_auto_add_f, kDefaults.palette_menu_auto_add_f);
-    h.resume_file_document_add_f = pick(given.resume_file_document_add_f, kDefaults.resume_file_document_add_f);
-    h.resume_file_save = pick(given.resume_file_save, kDefaults.resume_file_save);
-    h.save_file_name_get_f = pick(given.save_file_name_get_f, kDefaults.save_file_name_get_f);
-}
-
-void dc_document_hooks_reset() { hooks() = kDefaults; }
-
-const DC_DOCUMENT_HOOKS& dc_document_hooks_get() { return hooks(); }
+constinit hk_hook_table<DC_DOCUMENT_HOOKS> dc_document_hooks{kDocumentDefaults};
 
 void dc_initialize() {
     for (auto& entry : dc_document_directory) entry.document = nullptr;
-    cm_document_hooks_install({dc_top_document_find_layer_f});
+    cm_document_hooks.install({dc_top_document_find_layer_f});
 }
 
 bool dc_function_table_install(int16_t kind, const FN_TABLE_RECORD_TYPE* table) {
@@ -470,7 +437,9 @@ bool dc_document_file_identifier_get_f(int32_t id, FM_FILE_IDENTIFIER_TYPE* iden
         return true;
     }
     fmi_file_identifier_null_set(identifier);
-    dc_document_name_get(id, identifier->name);
+    char name[256];
+    dc_document_name_get(id, name);
+    fmi_file_identifier_name_set_f(identifier, name);
     identifier->file_kind = d ? d->file_identifier.file_kind : FM_FILE_KIND_NONE;
     return false;
 }
@@ -503,7 +472,7 @@ int32_t dc_document_find_any_by_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE*
 int32_t dc_top_document_find_layer_f(int16_t kind, int16_t layer) {
     for (int32_t window = window_find(-1, -2, true, layer); window != -1;
          window = window_find(-1, window, true, layer)) {
-        const int32_t id = hooks().window_document_id_get_f(window);
+        const int32_t id = dc_document_hooks.get().window_document_id_get_f(window);
         const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
         if (d && (kind == DC_KIND_ANY || d->kind == kind)) return id;
     }
@@ -554,7 +523,7 @@ bool dc_document_create_e(int16_t kind, int32_t* id) {
 }
 
 int32_t dc_document_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
-    action_set(2, identifier->name);
+    action_set(2, *identifier);
     const int32_t reference = fm_file_open_f(identifier, permission);
     if (reference == -1) return DC_NO_DOCUMENT;
     unsigned char header[DC_HEADER_SIZE];
@@ -597,7 +566,7 @@ int32_t dc_document_open(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t perm
     int32_t id = dc_document_find_by_file_idenitier_f(identifier);
     if (id != DC_NO_DOCUMENT) {
         if (has_window(id)) {
-            hooks().document_select(id);
+            dc_document_hooks.get().document_select(id);
             em_error_reset();
         }
         return id;
@@ -616,7 +585,7 @@ int32_t dc_document_open(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t perm
         detach(id);
         dc_document_window_titles_update_f(id);
     } else {
-        hooks().palette_menu_auto_add_f(id);
+        dc_document_hooks.get().palette_menu_auto_add_f(id);
     }
     return id;
 }
@@ -693,7 +662,7 @@ bool dc_document_save_existing_e(int32_t id) {
     if (!d) return em_error_occurred_f();
     // A read-only file is never written over, and there is nowhere to save without a file.
     if (d->read_only || !d->file_open) {
-        action_set(1, d->file_identifier.name);
+        action_set(1, d->file_identifier);
         em_error_report(d->read_only ? HF_WRITE_PERMISSION_ERR : HF_REF_NUM_ERR, EM_MANAGER_PLATFORM);
         return true;
     }
@@ -725,11 +694,15 @@ bool dc_document_save_as_e(int32_t id) {
     st_str_copy_f(proposed, d->file_identifier.name, sizeof proposed);
     const int32_t file_format = dc_document_file_format_get_f(id);
     char extension[FM_EXTENSION_LENGTH];
-    if (!proposed[0] && ffr_file_format_extension_default_get_f(file_format, extension) && extension[0])
-        fme_file_extension_add(proposed, sizeof proposed, name, extension);
+    if (!proposed[0] && default_extension_get(id, extension)) {
+        char base[256];
+        fm_file_name_from_text_f(name, base);
+        st_str_copy_f(proposed, with_default_extension(id, base).c_str(), sizeof proposed);
+    }
     FM_FILE_IDENTIFIER_TYPE chosen;
     fmi_file_identifier_null_set(&chosen);
-    if (!hooks().save_file_name_get_f(&chosen, prompt, proposed, file_format)) return em_error_occurred_f();
+    if (!dc_document_hooks.get().save_file_name_get_f(&chosen, prompt, proposed, file_format))
+        return em_error_occurred_f();
     if (!block(id)) return em_error_occurred_f();
     if (block(id)->file_open) {
         const bool same = same_file_f(id, &chosen);
@@ -934,7 +907,7 @@ void dc_document_name_get(int32_t id, char* buffer) {
     const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return;
     if (d->file_open) {
-        st_str_copy_f(buffer, d->file_identifier.name, 256);
+        fmi_file_identifier_name_get_f(&d->file_identifier, buffer, 256);
         return;
     }
     char untitled[256];
@@ -945,17 +918,14 @@ void dc_document_name_get(int32_t id, char* buffer) {
 void dc_document_default_name_set(int32_t id, const char* name, bool replace_extension) {
     const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d || d->file_open) return;
-    char stored[256];
-    st_str_copy_f(stored, name, sizeof stored);
+    std::string stored = name;
     char extension[FM_EXTENSION_LENGTH];
     if (replace_extension) {
-        char base[256];
-        fme_file_extension_remove(name, base, sizeof base);
-        st_str_copy_f(stored, base, sizeof stored);
-        if (ffr_file_format_extension_default_get_f(dc_document_file_format_get_f(id), extension) && extension[0])
-            fme_file_extension_add(stored, sizeof stored, base, extension);
+        // The name may be longer than a name can be: its base is cut to fit, not dropped.
+        if (fme_file_extension_get_f(name, extension)) stored.erase(stored.rfind('.'));
+        stored = with_default_extension(id, stored.c_str());
     }
-    if (DC_DOCUMENT_BLOCK_TYPE* w = block(id)) fmi_file_identifier_name_set_f(&w->file_identifier, stored);
+    if (DC_DOCUMENT_BLOCK_TYPE* w = block(id)) st_str_copy_f(w->file_identifier.name, stored.c_str(), 256);
 }
 
 bool dc_document_window_titles_update_f(int32_t id) {
@@ -971,8 +941,8 @@ bool dc_document_window_titles_update_f(int32_t id) {
         char title[256];
         st_str_copy_f(title, base, sizeof title);
         if (auto title_get = operation<dc_window_title_function_type>(id, DC_OPERATION_WINDOW_TITLE))
-            title_get(id, window, hooks().window_kind_get_f(window), base, title);
-        hooks().window_title_set(window, title);
+            title_get(id, window, dc_document_hooks.get().window_kind_get_f(window), base, title);
+        dc_document_hooks.get().window_title_set(window, title);
         if (!block(id)) return false;
     }
     return true;

@@ -2,15 +2,18 @@
 // each a typed-data record tree with its kind, file, change flags, command stamps, undo state
 // and reference count. What differs between kinds is reached through per-kind function
 // tables; the files start with a 10-byte big-endian header (0, kind, 0, last command stamp)
-// followed by the record file image of the root. A save writes a temporary file beside the
-// target (its header reads kind -2 until the save is complete) and renames it over the
-// target, so a failed save leaves the previous file as it was.
+// followed by the record file image of the root. A save writes a temporary file of its own
+// beside the target (beside what a symbolic link points at; its header reads kind -2 until the
+// save is complete), syncs it, renames it over the target and syncs the folder, so a failed
+// save leaves the previous file as it was and two saves at once never mix.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "core/types.h"
+#include "core/ui_types.h"
 #include "documents/function_table.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
@@ -69,7 +72,6 @@ constexpr int16_t DC_COMMAND_UNDO = 12;
 constexpr int16_t DC_COMMAND_REDO = 72;
 constexpr int16_t DC_COMMAND_CANT_UNDO = 73;
 constexpr int16_t DC_WINDOW_MESSAGE_SAVE_DATA = 17;
-constexpr int16_t DC_LAYER_DOCUMENT_WINDOWS = 32000;
 
 // Texts: list 710 (item 0 the untitled name, item 1 the save prompt), the read-only title and
 // the read-only alert.
@@ -145,12 +147,7 @@ struct DC_DOCUMENT_HOOKS {
     bool (*save_file_name_get_f)(FM_FILE_IDENTIFIER_TYPE* out, const char* prompt, const char* proposed,
                                  int32_t format);
 };
-// Installs the services; a null member keeps the default.
-void dc_document_hooks_install(const DC_DOCUMENT_HOOKS& hooks);
-// Puts the defaults back (tests).
-void dc_document_hooks_reset();
-// The services in force (an owner installing its own members keeps the others' this way).
-const DC_DOCUMENT_HOOKS& dc_document_hooks_get();
+extern hk_hook_table<DC_DOCUMENT_HOOKS> dc_document_hooks;
 
 // Start-up step: clears every slot's handle and gives the command manager its lookup of the
 // front document.
@@ -287,11 +284,12 @@ void dc_document_undo_clear(int32_t id);
 void dc_document_command_set(int32_t id, int16_t command);
 // Sets the Undo item's text from the undo state and the last command.
 void dc_document_undo_command_name_set(int32_t id);
-// The file name, or "<list 710 item 0>-<id>" without a file, into buffer (256 bytes); empty
-// for no document.
+// The file name as text for the user, or "<list 710 item 0>-<id>" without a file, into buffer
+// (256 bytes); empty for no document.
 void dc_document_name_get(int32_t id, char* buffer);
-// For a document without a file: stores the name save-as will suggest, with replace_extension
-// the name's extension replaced by its format's default one.
+// For a document without a file: stores the file name (the host's bytes) save-as will suggest,
+// with replace_extension the name's extension replaced by its format's default one; a name too
+// long is shortened before its extension.
 void dc_document_default_name_set(int32_t id, const char* name, bool replace_extension);
 // Retitles every window of the document; false for no document.
 bool dc_document_window_titles_update_f(int32_t id);

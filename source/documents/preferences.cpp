@@ -20,8 +20,7 @@ namespace {
 void default_exit() { std::exit(EXIT_FAILURE); }
 void default_dialog(int16_t, const char*, bool) {}
 
-constexpr PF_PREFERENCES_HOOKS kDefaults = {default_exit, default_dialog};
-PF_PREFERENCES_HOOKS hooks = kDefaults;
+constexpr PF_PREFERENCES_HOOKS kPreferencesDefaults = {default_exit, default_dialog};
 
 const FN_TABLE_RECORD_TYPE preferences_function_table[] = {
     fn_entry(DC_OPERATION_CREATE, &pf_preferences_document_create),
@@ -71,7 +70,7 @@ int32_t create_and_save(const FM_FILE_IDENTIFIER_TYPE* file) {
     dc_document_create_e(DC_KIND_PREFERENCES, &id);
     if (em_error_occurred_f()) {
         em_error_display();
-        hooks.program_exit();
+        pf_preferences_hooks.get().program_exit();
         return DC_NO_DOCUMENT;
     }
     dc_document_save_as_file_e(id, file);
@@ -107,12 +106,7 @@ DT_DATA_HNDL general_get() { return pf_preferences_hndl_get_f(DT_DATA_KIND_PREFE
 
 } // namespace
 
-void pf_preferences_hooks_install(const PF_PREFERENCES_HOOKS& given) {
-    hooks.program_exit = given.program_exit ? given.program_exit : kDefaults.program_exit;
-    hooks.dialog_do = given.dialog_do ? given.dialog_do : kDefaults.dialog_do;
-}
-
-void pf_preferences_hooks_reset() { hooks = kDefaults; }
+constinit hk_hook_table<PF_PREFERENCES_HOOKS> pf_preferences_hooks{kPreferencesDefaults};
 
 void pf_preferences_document_kind_install() {
     dc_function_table_install(DC_KIND_PREFERENCES, preferences_function_table);
@@ -264,7 +258,7 @@ uint8_t pf_preferences_command_function_dialog(int16_t command, intptr_t, int32_
         int16_t page = command == PF_COMMAND_PREFERENCES_UNITS ? 4 : command == PF_COMMAND_PREFERENCES_WINDOWS ? 11 : 0;
         char title[256] = "";
         cm_command_name_get_f(command, title);
-        hooks.dialog_do(page, title, command != PF_COMMAND_PREFERENCES_WINDOWS);
+        pf_preferences_hooks.get().dialog_do(page, title, command != PF_COMMAND_PREFERENCES_WINDOWS);
     }
     return 1;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "core/types.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
@@ -69,9 +70,7 @@ struct PF_PREFERENCES_HOOKS {
     void (*program_exit)();
     void (*dialog_do)(int16_t page, const char* title, bool flag);
 };
-// Installs the services; a null member keeps the default.
-void pf_preferences_hooks_install(const PF_PREFERENCES_HOOKS& hooks);
-void pf_preferences_hooks_reset();
+extern hk_hook_table<PF_PREFERENCES_HOOKS> pf_preferences_hooks;
 
 // Installs document kind 4's function table and the preferences commands' handler.
 void pf_preferences_document_kind_install();

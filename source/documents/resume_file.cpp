@@ -38,10 +38,10 @@ int16_t header_kind_get(const FM_FILE_IDENTIFIER_TYPE* file) {
 
 void rf_resume_file_document_kind_install() {
     dc_function_table_install(DC_KIND_RESUME_FILE, resume_function_table);
-    DC_DOCUMENT_HOOKS hooks = dc_document_hooks_get();
+    DC_DOCUMENT_HOOKS hooks = dc_document_hooks.get();
     hooks.resume_file_document_add_f = rf_resume_file_document_add_f;
     hooks.resume_file_save = resume_file_save_at_quit;
-    dc_document_hooks_install(hooks);
+    dc_document_hooks.install(hooks);
 }
 
 bool rf_resume_file_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t count, const int16_t* kinds) {

@@ -4,20 +4,16 @@
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "dt_data/dt_data_internal.h"
+#include "dt_data/dt_ordered_array_internal.h"
 
 namespace {
-
-DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
 
 // A record whose header can be trusted: a live handle of at least the small header's size
 // whose stored size matches it.
 bool sound(DT_DATA_HNDL record) {
     int32_t size = hm_handle_size(record.number());
     return size > 43 && hdr(record).size == size;
-}
-
-bool is_directory(DT_DATA_HNDL record) {
-    return record && hdr(record).element_kind == DT_ELEMENT_KIND_DATA_HNDL && hdr(record).element_size == 4;
 }
 
 // A child slot. With 2-byte packing a slot may sit at any even position, so it is read and
@@ -161,7 +157,10 @@ int32_t dt_data_id_get_f(DT_DATA_HNDL record) { return record ? hdr(record).id :
 void dt_data_id_set(DT_DATA_HNDL record, int32_t id) { hdr(record).id = id; }
 int16_t dt_data_element_kind_get_f(DT_DATA_HNDL record) { return record ? hdr(record).element_kind : 0; }
 int32_t dt_data_element_size_get_f(DT_DATA_HNDL record) { return record ? hdr(record).element_size : 0; }
-void dt_data_element_size_set(DT_DATA_HNDL record, int32_t size) { hdr(record).element_size = size; }
+void dt_data_element_size_set(DT_DATA_HNDL record, int32_t size) {
+    hdr(record).element_size = size;
+    dt_ordered::order_forget(record);
+}
 int32_t dt_data_element_count_get_f(DT_DATA_HNDL record) { return record ? hdr(record).element_count : 0; }
 boolean dt_data_memory_only_get_f(DT_DATA_HNDL record) { return record ? hdr(record).memory_only_header.memory_only : 0; }
 void dt_data_memory_only_set(DT_DATA_HNDL record, boolean memory_only) {
@@ -204,6 +203,7 @@ bool dt_data_element_set_partial_f(DT_DATA_HNDL record, const void* in, int32_t 
         offset + length > hdr(record).element_size)
         return false;
     std::memcpy(dt_data_element_index_ptr_get_f(record, n) + offset, in, static_cast<size_t>(length));
+    dt_ordered::order_forget(record);
     return true;
 }
 
@@ -221,16 +221,20 @@ void dt_data_elements_set(DT_DATA_HNDL record, const void* in, int32_t first, in
     if (!record || first < 0 || n <= 0 || first + n > hdr(record).element_count) return;
     std::memcpy(dt_data_element_index_ptr_get_f(record, first), in,
                 static_cast<size_t>(n) * static_cast<size_t>(hdr(record).element_size));
+    dt_ordered::order_forget(record);
 }
 
 void dt_data_set(DT_DATA_HNDL record, const char* in, int32_t first, int32_t n) {
-    if (first < hdr(record).element_count && n > 0)
+    if (first < hdr(record).element_count && n > 0) {
         std::memcpy(dt_data_element_index_ptr_get_f(record, first), in,
                     static_cast<size_t>(n) * static_cast<size_t>(hdr(record).element_size));
+        dt_ordered::order_forget(record);
+    }
 }
 
 bool dt_data_element_count_set_e(DT_DATA_HNDL record, int32_t count) {
     if (count < 0 || !record) return em_error_occurred_f();
+    dt_ordered::order_forget(record);
     int64_t size = static_cast<int64_t>(hdr(record).fixed_size) + static_cast<int64_t>(count) * hdr(record).element_size;
     int16_t before = em_error_count_get_f();
     if (size > INT32_MAX) {

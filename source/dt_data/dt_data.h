@@ -43,7 +43,7 @@ struct DT_DATA_MEMORY_ONLY_HEADER_TYPE {
     uint8_t memory_only_field_kind;
     boolean memory_only;
     uint8_t store_references_on_disk;
-    uint8_t unused;
+    uint8_t unused; // the ordered-array functions note here that they know the elements in order
 };
 static_assert(sizeof(DT_DATA_MEMORY_ONLY_HEADER_TYPE) == 12);
 
@@ -227,6 +227,8 @@ void dt_data_memory_only_header_initialize(DT_DATA_HNDL record);
 
 // Elements ---------------------------------------------------------------------------------
 // Address of element n, unchecked; valid until the next resize unless the record is locked.
+// The headers of an ordered record's elements change only through the functions of this
+// module and the ordered-array module; their data may be written through the address.
 char* dt_data_element_index_ptr_get_f(DT_DATA_HNDL record, int32_t n);
 char* dt_debug_get_ptr_f(DT_DATA_HNDL record, int32_t n);
 // 0 <= n < count.

@@ -5,17 +5,14 @@
 #include <cstring>
 
 #include "dt_data/dt_data_descriptor_internal.h"
+#include "dt_data/dt_data_internal.h"
 
 namespace {
-
-// Files are big-endian; a big-endian host keeps its records as they are.
-constexpr bool host_swaps = std::endian::native == std::endian::little;
 
 const dtd_field_entry_type* no_key_frame_table(DT_DATA_HNDL) { return nullptr; }
 void no_key_frame_dispose(const dtd_field_entry_type*) {}
 constexpr DTB_KEY_FRAME_TABLES_TYPE default_key_frame_tables = {no_key_frame_table, no_key_frame_table,
                                                                 no_key_frame_dispose};
-const DTB_KEY_FRAME_TABLES_TYPE* key_frame_tables = &default_key_frame_tables;
 
 // One walk over a source and a destination that advance together; positions are offsets
 // from the start of the walk, whose parity is that of the record (blocks start even).
@@ -67,14 +64,6 @@ void swap_bytes(Walk& w, const dtd_field_entry_type* table, int32_t count) {
         if (even_end && (w.position & 1)) ++w.position;
     }
 }
-
-const dtd_field_entry_type* variable_entry_type(const dtd_field_entry_type* table) {
-    const dtd_field_entry_type* e = table;
-    while (e->count > 0) ++e;
-    return e->count == DTD_VARIABLE ? e->type : nullptr;
-}
-
-DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
 
 int32_t block_size(DT_DATA_HNDL record) { return record ? hm_handle_size(record.number()) : -1; }
 
@@ -157,10 +146,12 @@ void byte_swap(DT_DATA_HNDL record, Direction direction) {
             h.element_kind = dtb_element_kind_settle_f(h.element_kind, h.kind, h.element_size);
         if (has_convertible_elements(h.element_kind)) elements_swap(record, table, size);
     }
-    if (from_key_frames) key_frame_tables->dispose(table);
+    if (from_key_frames) dtb_key_frame_tables.get().dispose(table);
 }
 
 } // namespace
+
+constinit hk_hook_table<DTB_KEY_FRAME_TABLES_TYPE> dtb_key_frame_tables{default_key_frame_tables};
 
 // A plain directory of kind 0 takes the directory layout rather than the joint group's, and any
 // kind-0 record with the full header that header's own: a joint group carries the small header,
@@ -176,7 +167,7 @@ const dtd_field_entry_type* dtb_data_table_choose_f(DT_DATA_HNDL record, bool fi
     if (movie_channel_placement(record, h, file_order)) return dtb_kind_table_find(movie_channel_placement_kind);
     if (const dtd_field_entry_type* t = dtb_kind_table_find(h.kind)) return t;
     const dtd_field_entry_type* t =
-        file_order ? key_frame_tables->read_create(record) : key_frame_tables->write_create(record);
+        file_order ? dtb_key_frame_tables.get().read_create(record) : dtb_key_frame_tables.get().write_create(record);
     if (t) {
         *from_key_frames = true;
         return t;
@@ -228,9 +219,3 @@ void dtb_data_byte_swap_read(DT_DATA_HNDL record) { byte_swap(record, Direction:
 void dtb_data_byte_swap_back(DT_DATA_HNDL record) { byte_swap(record, Direction::back); }
 
 bool dtb_type_even_end_f(const dtd_field_entry_type* table) { return !is_primitive(table) && needs_even_end(table); }
-
-const DTB_KEY_FRAME_TABLES_TYPE* dtb_key_frame_tables_get_f() { return key_frame_tables; }
-
-void dtb_key_frame_tables_set(const DTB_KEY_FRAME_TABLES_TYPE* tables) {
-    key_frame_tables = tables ? tables : &default_key_frame_tables;
-}

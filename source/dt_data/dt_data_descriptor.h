@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "dt_data/dt_data.h"
 
 // Names of an enumeration's values: an item's position in `items` is its value unless
@@ -106,11 +107,10 @@ int16_t dtb_element_kind_settle_f(int16_t stored, int32_t kind, int32_t element_
 
 // The key-frame tables the subsystem owning key frames installs: a descriptor for a record
 // (in host order for `write_create`, in file order for `read_create`) or null, and the
-// hand-back of a table those returned.
+// hand-back of a table those returned. The default knows no key-frame record.
 struct DTB_KEY_FRAME_TABLES_TYPE {
     const dtd_field_entry_type* (*write_create)(DT_DATA_HNDL record);
     const dtd_field_entry_type* (*read_create)(DT_DATA_HNDL record);
     void (*dispose)(const dtd_field_entry_type* table);
 };
-// Installs the key-frame tables; null puts back the default, which knows no key-frame record.
-void dtb_key_frame_tables_set(const DTB_KEY_FRAME_TABLES_TYPE* tables);
+extern hk_hook_table<DTB_KEY_FRAME_TABLES_TYPE> dtb_key_frame_tables;

@@ -17,8 +17,6 @@ constexpr dtd_field_entry_type dtd_end_entry = {DTD_END, nullptr, nullptr, nullp
 
 // Whether a composite type ends padded to an even size (it holds something wider than a byte).
 bool dtb_type_even_end_f(const dtd_field_entry_type* table);
-// The key-frame tables in force.
-const DTB_KEY_FRAME_TABLES_TYPE* dtb_key_frame_tables_get_f();
 
 // The field table that converts the record, its header read in file order or in host order: its
 // kind's, a movie channel placement's, the key-frame tables' (then *from_key_frames is set and the

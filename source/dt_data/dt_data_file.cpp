@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "dt_data/dt_data_descriptor.h"
 #include "dt_data/dt_data_descriptor_internal.h"
+#include "dt_data/dt_data_internal.h"
 #include "file/file_manager.h"
 
 namespace {
@@ -21,15 +24,8 @@ constexpr int32_t M = DT_DATA_MEMORY_ONLY_HEADER_SIZE;
 // Bytes of an image up to and including element_count: enough to check its sizes.
 constexpr int32_t IMAGE_SMALL_HEADER = DT_DATA_SMALL_HEADER_SIZE - M;
 
-DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
-
-constexpr bool host_swaps = std::endian::native == std::endian::little;
 int32_t file_order(int32_t v) { return host_swaps ? dtb_swap_bytes(v) : v; }
 int16_t file_order(int16_t v) { return host_swaps ? dtb_swap_bytes(v) : v; }
-
-bool is_directory(DT_DATA_HNDL record) {
-    return hdr(record).element_kind == DT_ELEMENT_KIND_DATA_HNDL && hdr(record).element_size == 4;
-}
 
 DT_DATA_HNDL slot_get(DT_DATA_HNDL record, int32_t n) {
     DT_DATA_HNDL child;
@@ -68,6 +64,12 @@ void image_write(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_
             if (!stored(slot_get(record, i))) --kept;
     int32_t image_length = saved.size - 4 * (saved.element_count - kept) - M;
     int32_t fields_length = directory ? saved.fixed_size - M : image_length;
+    if (write == dt_data_write_function_size_e) {
+        // Counting needs the lengths only, not the bytes in file order.
+        write(nullptr, image_length, user);
+        dt_data_unlock(record);
+        return;
+    }
 
     h.element_count = kept;
     h.element_kind = static_cast<int16_t>(-saved.element_kind);
@@ -451,19 +453,47 @@ bool dtr_data_reference_restore_from_storage_f(DT_DATA_HNDL root, boolean add_re
 }
 
 // Files -----------------------------------------------------------------------------------
+namespace {
+
+// Gathers the records' bytes into runs of this many before they go to the file: a tree of small
+// records costs few writes, and a large tree needs no copy of the whole file in memory.
+constexpr size_t FILE_RUN = 1 << 18;
+
+struct FileRun {
+    int32_t reference;
+    std::vector<char> bytes;
+
+    bool flush_e() {
+        const bool failed = !bytes.empty() && dt_data_write_function_file_write_e(
+                                                  bytes.data(), static_cast<int32_t>(bytes.size()),
+                                                  reinterpret_cast<intptr_t>(&reference));
+        bytes.clear();
+        return failed;
+    }
+};
+
+bool file_run_write_e(const char* data, int32_t length, intptr_t user) {
+    FileRun* run = reinterpret_cast<FileRun*>(user);
+    const size_t n = static_cast<size_t>(length);
+    if (run->bytes.size() + n > run->bytes.capacity() && run->flush_e()) return true;
+    if (n > run->bytes.capacity())
+        return dt_data_write_function_file_write_e(data, length, reinterpret_cast<intptr_t>(&run->reference));
+    run->bytes.insert(run->bytes.end(), data, data + n); // within the room reserved: nothing moves
+    return em_error_occurred_f();
+}
+
+} // namespace
+
 bool dt_data_file_write_e(DT_DATA_HNDL root, int32_t file_reference) {
     if (!root) return em_error_occurred_f();
     if (!dtr_data_reference_storage_setup_f(root)) return em_error_occurred_f();
-    int32_t size = dt_data_file_size_needed_get_f(root);
-    if (char* block = em_error_occurred_f() ? nullptr : mm_pointer_create(size)) {
-        DT_DATA_PTR_CURSOR_TYPE cursor{block, block + size};
-        if (!dt_data_write_e(root, dt_data_write_function_ptr_write_e, reinterpret_cast<intptr_t>(&cursor)))
-            dt_data_write_function_file_write_e(block, size, reinterpret_cast<intptr_t>(&file_reference));
-        mm_pointer_dispose(block);
-    } else {
-        em_error_reset(); // the block could not be had: write record by record instead
-        dt_data_write_e(root, dt_data_write_function_file_write_e, reinterpret_cast<intptr_t>(&file_reference));
+    FileRun run{file_reference, {}};
+    try {
+        run.bytes.reserve(FILE_RUN);
+    } catch (const std::exception&) {
+        // Without room for a run every record goes to the file as it comes.
     }
+    if (!dt_data_write_e(root, file_run_write_e, reinterpret_cast<intptr_t>(&run))) run.flush_e();
     dtr_data_reference_restore_from_storage_f(root, false);
     return em_error_occurred_f();
 }

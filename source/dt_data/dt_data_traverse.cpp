@@ -6,6 +6,7 @@
 #include "core/error_manager.h"
 #include "core/strings.h"
 #include "dt_data/dt_data_descriptor_internal.h"
+#include "dt_data/dt_data_internal.h"
 
 float dttr_unit_scale = 1.0f;
 
@@ -13,12 +14,6 @@ namespace {
 
 constexpr float UNIT = 16384.0f;
 constexpr float UNIT_ANGLE_DEGREES = 0.00549316f;
-
-DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
-
-bool is_directory(DT_DATA_HNDL record) {
-    return record && hdr(record).element_kind == DT_ELEMENT_KIND_DATA_HNDL && hdr(record).element_size == 4;
-}
 
 template <class T> T value_at(const char* position) {
     T value;
@@ -43,11 +38,6 @@ char* unit_text(const char* position, char* out, int16_t length) {
 
 bool is_one_of(const dtd_field_entry_type* table, std::initializer_list<const dtd_field_entry_type*> tables) {
     return std::find(tables.begin(), tables.end(), table) != tables.end();
-}
-
-const dtd_field_entry_type* variable_entry_type(const dtd_field_entry_type* table) {
-    while (table->count > 0) ++table;
-    return table->count == DTD_VARIABLE ? table->type : nullptr;
 }
 
 } // namespace
@@ -147,7 +137,7 @@ bool dttr_data_traverse_shallow_using_table_f(DT_DATA_HNDL record, dttr_data_tra
         dttr_data_traverse_ptr_using_table(base + h.fixed_size, element, h.element_count,
                                            static_cast<int32_t>(elements), visitor);
     dt_data_unlock(record);
-    if (from_key_frames) dtb_key_frame_tables_get_f()->dispose(table);
+    if (from_key_frames) dtb_key_frame_tables.get().dispose(table);
     return true;
 }
 

@@ -5,14 +5,13 @@
 #include "core/error_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
+#include "dt_data/dt_data_internal.h"
 
 namespace {
 
 constexpr int32_t NEEDS_NEWER_PROGRAM_STRING = 15093;
 constexpr int32_t VERSION_WARNING_STRING = 15094;
 constexpr int32_t TEXT_LENGTH = 256;
-
-DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
 
 // A child made without template with the small header and one-byte or typed plain elements.
 DT_DATA_HNDL child_add(DT_DATA_HNDL record, int32_t kind, int32_t size, int32_t element_size) {

@@ -1,27 +1,95 @@
 #include "dt_data/dt_ordered_array.h"
 
+#include <climits>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "dt_data/dt_data_internal.h"
 #include "dt_data/dt_ordered_array_internal.h"
 #include "dt_data/dt_sparse_array.h"
 
-using dt_ordered::count_of;
 using dt_ordered::ELEMENT_HEADER_SIZE;
-using dt_ordered::header_get;
-using dt_ordered::header_set;
-using dt_ordered::id_at;
 using dt_ordered::live;
 
 namespace {
 
-DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
-
 // Ids are 32-bit; shifts are worked out wide and wrap like the stored field.
 int32_t shifted(int32_t id, int64_t by) { return static_cast<int32_t>(static_cast<int64_t>(id) + by); }
+
+// The element array as it stands, reached once per operation; valid until the record is resized.
+class Slots {
+public:
+    explicit Slots(DT_DATA_HNDL record)
+        : base_(*record.as<char>() + hdr(record).fixed_size), size_(hdr(record).element_size),
+          count_(hdr(record).element_count), in_order_(hdr(record).memory_only_header.unused != 0) {}
+    int32_t count() const { return count_; }
+    // Every element live, no id negative, ids rising strictly with the slot.
+    bool in_order() const { return in_order_; }
+    char* at(int32_t n) const { return base_ + static_cast<ptrdiff_t>(n) * size_; }
+    DT_ELEMENT_HEADER_TYPE header(int32_t n) const {
+        DT_ELEMENT_HEADER_TYPE e;
+        std::memcpy(&e, at(n), sizeof e);
+        return e;
+    }
+    void put(int32_t n, const DT_ELEMENT_HEADER_TYPE& e) const { std::memcpy(at(n), &e, sizeof e); }
+    int32_t id(int32_t n) const {
+        int32_t value;
+        std::memcpy(&value, at(n), sizeof value);
+        return value;
+    }
+    // In a record in order: the number of slots whose id is below `id`, or at most `id`.
+    int32_t count_below(int32_t id) const { return bound(id, false); }
+    int32_t count_at_most(int32_t id) const { return bound(id, true); }
+
+private:
+    int32_t bound(int32_t id, bool at_most) const {
+        int32_t low = 0, high = count_;
+        while (low < high) {
+            const int32_t middle = low + (high - low) / 2;
+            const int32_t here = this->id(middle);
+            if (here < id || (at_most && here == id)) low = middle + 1;
+            else high = middle;
+        }
+        return low;
+    }
+    char* base_;
+    int32_t size_;
+    int32_t count_;
+    bool in_order_;
+};
+
+bool in_order(DT_DATA_HNDL record) { return hdr(record).memory_only_header.unused != 0; }
+
+void order_note(DT_DATA_HNDL record, bool in_order) { hdr(record).memory_only_header.unused = in_order ? 1 : 0; }
+
+// Whether the slots [first, last) keep a record otherwise in order in order: each live, its id
+// not negative and above the one before it, and the last below the id of the slot after them.
+bool keeps_order(const Slots& slots, int32_t first, int32_t last) {
+    int64_t before = first > 0 ? slots.id(first - 1) : -1;
+    for (int32_t i = first; i < last; ++i) {
+        const DT_ELEMENT_HEADER_TYPE e = slots.header(i);
+        if (!live(e) || e.id <= before) return false;
+        before = e.id;
+    }
+    return last >= slots.count() || slots.id(last) > before;
+}
+
+// Moves the ids of every slot from `first` on by `by` in a record in order; whether they kept
+// their order (no id wrapped round or fell below 0).
+bool tail_shift(const Slots& slots, int32_t first, int64_t by) {
+    if (first >= slots.count()) return true;
+    const bool kept = static_cast<int64_t>(slots.id(first)) + by >= 0 &&
+                      static_cast<int64_t>(slots.id(slots.count() - 1)) + by <= INT32_MAX;
+    for (int32_t i = first; i < slots.count(); ++i) {
+        const int32_t id = shifted(slots.id(i), by);
+        std::memcpy(slots.at(i), &id, sizeof id);
+    }
+    return kept;
+}
 
 void action_record(DT_DATA_HNDL record, dt_stamp_type stamp, const DT_SELECTION_TYPE& before,
                    const DT_SELECTION_TYPE& after) {
@@ -34,15 +102,16 @@ void action_record(DT_DATA_HNDL record, dt_stamp_type stamp, const DT_SELECTION_
 // with the slot while deleted and empty slots lie anywhere between them, so the search halves
 // the slots and steps over dead ones from the middle: a key lookup in a long motion stays
 // logarithmic.
-int32_t last_live_at_most(DT_DATA_HNDL record, int32_t id) {
+int32_t last_live_at_most(const Slots& slots, int32_t id) {
+    if (slots.in_order()) return slots.count_at_most(id) - 1;
     int32_t found = -1;
     int32_t low = 0;
-    int32_t high = count_of(record);
+    int32_t high = slots.count();
     while (low < high) {
         const int32_t middle = low + (high - low) / 2;
         int32_t slot = middle;
         DT_ELEMENT_HEADER_TYPE e{};
-        while (slot < high && !live(e = header_get(record, slot))) ++slot;
+        while (slot < high && !live(e = slots.header(slot))) ++slot;
         if (slot == high || e.id > id) {
             high = middle;
         } else {
@@ -53,16 +122,40 @@ int32_t last_live_at_most(DT_DATA_HNDL record, int32_t id) {
     return found;
 }
 
+// The slot of the first live element after `index` (from the start when negative), or -1.
+int32_t next_live(const Slots& slots, int32_t index) {
+    int32_t i = index < 0 ? 0 : index + 1;
+    if (slots.in_order()) return i < slots.count() ? i : -1;
+    for (; i < slots.count(); ++i)
+        if (live(slots.header(i))) return i;
+    return -1;
+}
+
 // Stamps live elements of [start, end) deleted; with `close`, later live ids move down by the width.
 void range_delete(DT_DATA_HNDL record, dt_stamp_type stamp, const DT_SELECTION_TYPE& range, bool close) {
     int64_t width = static_cast<int64_t>(range.selection_end) - range.selection_start;
     if (width == 0) return;
-    for (int32_t i = 0; i < count_of(record); ++i) {
-        DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
+    const Slots slots(record);
+    if (slots.in_order()) {
+        // The range's elements lie side by side, and every element after them moves.
+        const int32_t first = slots.count_below(range.selection_start);
+        const int32_t later = slots.count_below(range.selection_end);
+        for (int32_t i = first; i < later; ++i) {
+            DT_ELEMENT_HEADER_TYPE e = slots.header(i);
+            e.deleted_stamp = stamp;
+            slots.put(i, e);
+        }
+        bool stays = later <= first;
+        if (close) stays = tail_shift(slots, later, -width) && stays && keeps_order(slots, later, later);
+        order_note(record, stays);
+        return;
+    }
+    for (int32_t i = 0; i < slots.count(); ++i) {
+        DT_ELEMENT_HEADER_TYPE e = slots.header(i);
         if (e.id == -1) continue;
         if (live(e) && e.id >= range.selection_start && e.id < range.selection_end) e.deleted_stamp = stamp;
         if (close && live(e) && e.id >= range.selection_end) e.id = shifted(e.id, -width);
-        header_set(record, i, e);
+        slots.put(i, e);
     }
 }
 
@@ -91,17 +184,18 @@ int32_t insert_at(DT_DATA_HNDL record, dt_stamp_type stamp, DT_SELECTION_TYPE* s
     dt_data_deletion_commit_e(record, stamp);
 
     int32_t c = 0;
-    if (count_of(record) == 0) {
+    if (hdr(record).element_count == 0) {
         selection->real_selection_start = 0;
         selection->real_selection_end = 0;
     } else {
         dt_data_real_selection_get(record, selection);
         c = dt_data_element_index_get_f(record, selection->real_selection_start);
-        if (id_at(record, c) < selection->selection_start) {
+        if (Slots(record).id(c) < selection->selection_start) {
             c = dt_data_element_next_get_f(record, c);
-            if (c < 0) c = count_of(record);
+            if (c < 0) c = hdr(record).element_count;
         }
     }
+    const bool was_in_order = in_order(record);
     if (dt_data_element_allocate_e(record, c, count)) return -1;
 
     const int64_t width = static_cast<int64_t>(source_range->selection_end) - source_range->selection_start;
@@ -110,12 +204,13 @@ int32_t insert_at(DT_DATA_HNDL record, dt_stamp_type stamp, DT_SELECTION_TYPE* s
     after.selection_end = shifted(selection->selection_start, width);
     action_record(record, stamp, *selection, after);
 
+    const Slots slots(record);
     for (int32_t k = 0; k < count; ++k) {
-        char* at = dt_data_element_index_ptr_get_f(record, c + k);
+        char* at = slots.at(c + k);
         DT_ELEMENT_HEADER_TYPE e;
         if (elements) {
             std::memcpy(at, source.data() + static_cast<size_t>(k) * element_size, static_cast<size_t>(element_size));
-            e = header_get(record, c + k);
+            e = slots.header(c + k);
             if (e.id != -1) {
                 // A copy that arrives deleted would come back to life when the insertion is
                 // undone and redone; it goes in empty instead.
@@ -130,14 +225,20 @@ int32_t insert_at(DT_DATA_HNDL record, dt_stamp_type stamp, DT_SELECTION_TYPE* s
             std::memset(at, 0, static_cast<size_t>(element_size));
             e = {shifted(k, offset), 0, stamp, 0};
         }
-        header_set(record, c + k, e);
+        slots.put(c + k, e);
     }
-    for (int32_t i = c + count; i < count_of(record); ++i) {
-        DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
-        if (!live(e)) continue;
-        e.id = shifted(e.id, width);
-        header_set(record, i, e);
+    bool stays = was_in_order;
+    if (was_in_order) {
+        stays = tail_shift(slots, c + count, width) && keeps_order(slots, c, c + count);
+    } else {
+        for (int32_t i = c + count; i < slots.count(); ++i) {
+            DT_ELEMENT_HEADER_TYPE e = slots.header(i);
+            if (!live(e)) continue;
+            e.id = shifted(e.id, width);
+            slots.put(i, e);
+        }
     }
+    order_note(record, stays);
     return c;
 }
 
@@ -167,9 +268,11 @@ bool dt_data_ordered_undoable_valid_f(DT_DATA_HNDL record) { return dt_data_orde
 
 int32_t dt_data_element_count_real_get_f(DT_DATA_HNDL record) {
     if (!dt_data_ordered_undoable_check_f(record)) return 0;
+    const Slots slots(record);
+    if (slots.in_order()) return slots.count();
     int32_t n = 0;
-    for (int32_t i = 0; i < count_of(record); ++i)
-        if (live(header_get(record, i))) ++n;
+    for (int32_t i = 0; i < slots.count(); ++i)
+        if (live(slots.header(i))) ++n;
     return n;
 }
 
@@ -182,38 +285,41 @@ int32_t dt_data_element_index_get_f(DT_DATA_HNDL record, int32_t id) {
 
 int32_t dt_data_element_index_equal_get_f(DT_DATA_HNDL record, int32_t id) {
     const int32_t index = dt_data_element_index_equal_or_less_get_f(record, id);
-    return index >= 0 && id_at(record, index) == id ? index : -1;
+    return index >= 0 && Slots(record).id(index) == id ? index : -1;
 }
 
 int32_t dt_data_element_index_equal_or_less_get_f(DT_DATA_HNDL record, int32_t id) {
     if (!dt_data_ordered_undoable_check_f(record)) return -1;
-    return last_live_at_most(record, id);
+    return last_live_at_most(Slots(record), id);
 }
 
 int32_t dt_data_element_index_equal_or_greater_get_f(DT_DATA_HNDL record, int32_t id) {
     if (!dt_data_ordered_undoable_check_f(record)) return -1;
-    const int32_t before = id == INT32_MIN ? -1 : last_live_at_most(record, id - 1);
-    return dt_data_element_next_get_f(record, before);
+    const Slots slots(record);
+    return next_live(slots, id == INT32_MIN ? -1 : last_live_at_most(slots, id - 1));
 }
 
 int32_t dt_data_element_indexed_index_get_f(DT_DATA_HNDL record, int32_t n) {
     if (!dt_data_ordered_undoable_check_f(record) || n < 0) return -1;
-    for (int32_t i = 0; i < count_of(record); ++i)
-        if (live(header_get(record, i)) && n-- == 0) return i;
+    const Slots slots(record);
+    if (slots.in_order()) return n < slots.count() ? n : -1;
+    for (int32_t i = 0; i < slots.count(); ++i)
+        if (live(slots.header(i)) && n-- == 0) return i;
     return -1;
 }
 
 int32_t dt_data_element_next_get_f(DT_DATA_HNDL record, int32_t index) {
     if (!dt_data_ordered_undoable_check_f(record)) return -1;
-    for (int32_t i = index < 0 ? 0 : index + 1; i < count_of(record); ++i)
-        if (live(header_get(record, i))) return i;
-    return -1;
+    return next_live(Slots(record), index);
 }
 
 int32_t dt_data_element_previous_get_f(DT_DATA_HNDL record, int32_t index) {
     if (!dt_data_ordered_undoable_check_f(record)) return -1;
-    for (int32_t i = (index > count_of(record) ? count_of(record) : index) - 1; i >= 0; --i)
-        if (live(header_get(record, i))) return i;
+    const Slots slots(record);
+    const int32_t from = (index > slots.count() ? slots.count() : index) - 1;
+    if (slots.in_order()) return from >= 0 ? from : -1;
+    for (int32_t i = from; i >= 0; --i)
+        if (live(slots.header(i))) return i;
     return -1;
 }
 
@@ -223,13 +329,19 @@ char* dt_data_element_next_ptr_get_f(DT_DATA_HNDL record, int32_t index) {
 }
 
 char* dt_data_element_ptr_get_by_id_f(DT_DATA_HNDL record, int32_t id) {
-    if (!dt_data_ordered_undoable_check_f(record) || count_of(record) == 0) return nullptr;
+    if (!dt_data_ordered_undoable_check_f(record) || hdr(record).element_count == 0) return nullptr;
+    const Slots slots(record);
     int32_t found = 0;
-    for (int32_t i = 0; i < count_of(record); ++i) {
-        DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
-        if (e.deleted_stamp == 0 && (e.id == -1 || e.id <= id)) found = i;
+    if (slots.in_order()) {
+        found = slots.count_at_most(id) - 1;
+        if (found < 0) found = 0;
+    } else {
+        for (int32_t i = 0; i < slots.count(); ++i) {
+            DT_ELEMENT_HEADER_TYPE e = slots.header(i);
+            if (e.deleted_stamp == 0 && (e.id == -1 || e.id <= id)) found = i;
+        }
     }
-    return dt_data_element_index_ptr_get_f(record, found);
+    return slots.at(found);
 }
 
 int32_t dt_data_undoable_element_data_get_e(DT_DATA_HNDL record, int32_t n, void* buffer, int32_t length) {
@@ -244,44 +356,51 @@ int32_t dt_data_undoable_element_data_get_e(DT_DATA_HNDL record, int32_t n, void
 
 void dt_data_real_selection_get(DT_DATA_HNDL record, DT_SELECTION_TYPE* selection) {
     if (!dt_data_ordered_undoable_check_f(record) || !selection) return;
-    if (count_of(record) == 0) {
+    if (hdr(record).element_count == 0) {
         selection->real_selection_start = 0;
         selection->real_selection_end = 0;
         return;
     }
     int32_t start = dt_data_element_index_get_f(record, selection->selection_start);
     int32_t end = dt_data_element_index_get_f(record, selection->selection_end);
-    selection->real_selection_start = id_at(record, start);
-    selection->real_selection_end = id_at(record, end);
+    const Slots slots(record);
+    selection->real_selection_start = slots.id(start);
+    selection->real_selection_end = slots.id(end);
     if (start != end && selection->selection_end < selection->real_selection_end) {
         // Only a backward selection gets here; step to the live element before, if any.
         int32_t before = dt_data_element_previous_get_f(record, end);
-        if (before >= 0) selection->real_selection_end = id_at(record, before);
+        if (before >= 0) selection->real_selection_end = slots.id(before);
     }
 }
 
 bool dt_data_deletion_commit_e(DT_DATA_HNDL record, dt_stamp_type stamp) {
     if (!dt_data_ordered_undoable_check_f(record)) return em_error_occurred_f();
+    const Slots slots(record);
+    // A record in order holds nothing to drop and nothing to sort.
+    if (slots.in_order()) return em_error_occurred_f();
     const int32_t element_size = hdr(record).element_size;
     int32_t kept = 0;
     bool have_last = false;
     int32_t last_id = 0;
-    for (int32_t i = 0; i < count_of(record); ++i) {
-        DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
+    bool ordered = true; // every element kept is live, with ids rising strictly
+    for (int32_t i = 0; i < slots.count(); ++i) {
+        DT_ELEMENT_HEADER_TYPE e = slots.header(i);
         bool keep = live(e) || e.deleted_stamp >= stamp;
         if (e.id < 0 || (live(e) && have_last && e.id == last_id)) keep = false;
         if (!keep) continue;
+        if (!live(e) || (have_last && e.id < last_id)) ordered = false;
         if (live(e)) {
             have_last = true;
             last_id = e.id;
         }
-        if (kept != i)
-            std::memmove(dt_data_element_index_ptr_get_f(record, kept), dt_data_element_index_ptr_get_f(record, i),
-                         static_cast<size_t>(element_size));
+        if (kept != i) std::memmove(slots.at(kept), slots.at(i), static_cast<size_t>(element_size));
         ++kept;
     }
-    if (kept != count_of(record)) dt_data_element_count_set_e(record, kept);
-    if (!sdt_sparse_data_order_valid_f(record)) sdt_sparse_data_sort_f(record);
+    if (kept != slots.count()) dt_data_element_count_set_e(record, kept);
+    if (ordered && hdr(record).element_count == kept)
+        order_note(record, true);
+    else if (!sdt_sparse_data_order_valid_f(record))
+        sdt_sparse_data_sort_f(record);
     return em_error_occurred_f();
 }
 
@@ -337,8 +456,9 @@ void dt_data_undo(DT_DATA_HNDL record, dt_stamp_type stamp) {
     if (stamp == h.last_action_stamp) {
         const int64_t shift = static_cast<int64_t>(h.selection_before.selection_end) - h.selection_after.selection_end;
         const int32_t after_end = h.selection_after.selection_end;
-        for (int32_t i = 0; i < count_of(record); ++i) {
-            DT_ELEMENT_HEADER_TYPE e = header_get(record, i);
+        const Slots slots(record);
+        for (int32_t i = 0; i < slots.count(); ++i) {
+            DT_ELEMENT_HEADER_TYPE e = slots.header(i);
             if (e.id == -1) continue;
             if (shift != 0 && e.deleted_stamp != stamp && e.id >= after_end) e.id = shifted(e.id, shift);
             if (e.deleted_stamp == stamp) {
@@ -348,8 +468,9 @@ void dt_data_undo(DT_DATA_HNDL record, dt_stamp_type stamp) {
                 e.inserted_stamp = 0;
                 e.deleted_stamp = stamp;
             }
-            header_set(record, i, e);
+            slots.put(i, e);
         }
+        order_note(record, false);
     }
     std::swap(hdr(record).selection_before, hdr(record).selection_after);
 }
@@ -370,7 +491,7 @@ bool dt_data_selection_to_hndl_copy_e(DT_DATA_HNDL record, DT_SELECTION_TYPE* se
     dt_data_real_selection_get(record, selection);
     int32_t first = dt_data_element_index_equal_or_greater_get_f(record, selection->selection_start);
     int32_t last = dt_data_element_index_equal_or_greater_get_f(record, selection->selection_end);
-    if (last < 0) last = count_of(record);
+    if (last < 0) last = hdr(record).element_count;
     int32_t n = first < 0 || last < first ? 0 : last - first;
     const int64_t size = fixed + static_cast<int64_t>(n) * element_size;
     if (!dt_ordered::scratch_resize(image, static_cast<size_t>(size))) return true;
@@ -399,7 +520,7 @@ DT_DATA_HNDL dt_data_selection_duplicate(DT_DATA_HNDL record, const DT_SELECTION
     }
     dt_data_element_size_set(copy, hdr(record).element_size);
     int32_t n = 0, first = 0;
-    if (count_of(record) > 0) {
+    if (hdr(record).element_count > 0) {
         first = dt_data_element_index_get_f(record, selection->real_selection_start);
         int32_t last = dt_data_element_index_get_f(record, selection->real_selection_end);
         n = last >= first ? last - first + 1 : 0;

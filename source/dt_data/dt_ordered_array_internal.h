@@ -1,5 +1,13 @@
 // Element header access shared by the ordered-array and sparse-array modules. Headers are
 // copied in and out: elements of odd sizes sit at addresses no wider than 2-byte aligned.
+//
+// The ordered-array functions remember, in the spare byte of a record's memory-only header,
+// when they know its elements to be in order: every element live, no id negative, ids rising
+// strictly with the slot. Lookups then halve the slots and the deletion commit has nothing to
+// look at, so building motion key by key stays linear. The byte is never written to files and
+// is cleared whenever a record is made, read or copied; whatever else changes element headers
+// (or the element array) clears it through order_forget. Element data after the headers may be
+// written freely.
 #pragma once
 
 #include <cstring>
@@ -15,6 +23,9 @@ constexpr int32_t ELEMENT_HEADER_SIZE = sizeof(DT_ELEMENT_HEADER_TYPE);
 
 inline int32_t count_of(DT_DATA_HNDL record) { return (*record)->element_count; }
 
+// The record's elements may no longer be in order.
+inline void order_forget(DT_DATA_HNDL record) { (*record)->memory_only_header.unused = 0; }
+
 inline DT_ELEMENT_HEADER_TYPE header_get(DT_DATA_HNDL record, int32_t n) {
     DT_ELEMENT_HEADER_TYPE e;
     std::memcpy(&e, dt_data_element_index_ptr_get_f(record, n), sizeof e);
@@ -23,6 +34,7 @@ inline DT_ELEMENT_HEADER_TYPE header_get(DT_DATA_HNDL record, int32_t n) {
 
 inline void header_set(DT_DATA_HNDL record, int32_t n, const DT_ELEMENT_HEADER_TYPE& e) {
     std::memcpy(dt_data_element_index_ptr_get_f(record, n), &e, sizeof e);
+    order_forget(record);
 }
 
 inline bool live(const DT_ELEMENT_HEADER_TYPE& e) { return e.deleted_stamp == 0 && e.id != -1; }

@@ -131,6 +131,7 @@ bool sdt_sparse_data_sort_f(DT_DATA_HNDL record) {
     for (int32_t i = 0, k = 0; i < count_of(record); ++i)
         if (live(header_get(record, i))) slots[k++] = i;
     dt_data_lock(record);
+    dt_ordered::order_forget(record);
     for (size_t k = 0; k < n; ++k)
         std::memcpy(live_elements.data() + k * bytes, dt_data_element_index_ptr_get_f(record, slots[k]), bytes);
     for (size_t k = 0; k < n; ++k) order[k] = static_cast<int32_t>(k);

@@ -7,12 +7,12 @@ namespace {
 // The stamp under which undo information is being saved; 0 when none.
 dt_stamp_type dtu_current_stamp = 0;
 
-bool is_directory(DT_DATA_HNDL record) {
+bool valid_directory(DT_DATA_HNDL record) {
     return dt_data_hndl_validate_f(record, nullptr) && dt_data_element_kind_get_f(record) == DT_ELEMENT_KIND_DATA_HNDL &&
            dt_data_element_size_get_f(record) == 4;
 }
 
-void slot_set(DT_DATA_HNDL record, int32_t n, DT_DATA_HNDL child) {
+void slot_store(DT_DATA_HNDL record, int32_t n, DT_DATA_HNDL child) {
     uint32_t number = child.number();
     dt_data_elements_set(record, &number, n, 1);
 }
@@ -20,7 +20,7 @@ void slot_set(DT_DATA_HNDL record, int32_t n, DT_DATA_HNDL child) {
 // Records child in parent's undo directory, as a duplicate or as a shared reference.
 bool undo_record(DT_DATA_HNDL parent, DT_DATA_HNDL child, bool shared) {
     if (!dtu_data_undo_save_active_f() || !child) return true;
-    if (!is_directory(parent)) return false;
+    if (!valid_directory(parent)) return false;
     DT_DATA_HNDL undo = dtu_data_undo_directory_get_or_add_f(parent);
     if (!undo) return false;
     // The first record of a child within a command holds its state before the command.
@@ -45,14 +45,14 @@ void saved_children_swap(DT_DATA_HNDL record, DT_DATA_HNDL undo, dt_stamp_type s
             dtr_data_reference_element_insert_f(record, saved, -1);
             continue;
         }
-        slot_set(record, dt_data_element_data_hndl_index_get_f(record, current), saved);
-        slot_set(undo, i, current);
+        slot_store(record, dt_data_element_data_hndl_index_get_f(record, current), saved);
+        slot_store(undo, i, current);
         if (dt_data_ordered_undoable_check_f(current)) dt_data_undo(current, stamp);
     }
 }
 
 void undo_step(DT_DATA_HNDL record, dt_stamp_type stamp) {
-    if (!is_directory(record)) return;
+    if (!valid_directory(record)) return;
     DT_DATA_HNDL undo = dtu_data_undo_directory_get_f(record);
     if (undo && (**undo).last_action_stamp != stamp) {
         // Left by an older command.
@@ -90,12 +90,12 @@ bool dtu_data_undo_add_f(DT_DATA_HNDL parent, DT_DATA_HNDL child) { return undo_
 bool dtu_data_undo_insert_f(DT_DATA_HNDL parent, DT_DATA_HNDL child) { return undo_record(parent, child, true); }
 
 DT_DATA_HNDL dtu_data_undo_directory_get_f(DT_DATA_HNDL record) {
-    if (!is_directory(record)) return nullptr;
+    if (!valid_directory(record)) return nullptr;
     return dt_data_field_hndl_get_f(record, DT_DATA_KIND_UNDO_DIRECTORY);
 }
 
 DT_DATA_HNDL dtu_data_undo_directory_get_or_add_f(DT_DATA_HNDL record) {
-    if (!is_directory(record)) return nullptr;
+    if (!valid_directory(record)) return nullptr;
     if (DT_DATA_HNDL undo = dtu_data_undo_directory_get_f(record)) return undo;
     DT_DATA_HNDL undo = dt_data_element_add_without_template_f(record, -1, DT_DATA_KIND_UNDO_DIRECTORY, DT_DATA_HEADER_SIZE,
                                                                4, DT_ELEMENT_KIND_DATA_HNDL);
@@ -112,14 +112,14 @@ bool dtu_data_undo_f(DT_DATA_HNDL tree, dt_stamp_type stamp) {
 }
 
 void dtu_memory_only_field_clear(DT_DATA_HNDL tree) {
-    if (!is_directory(tree)) return;
+    if (!valid_directory(tree)) return;
     if (DT_DATA_HNDL undo = dtu_data_undo_directory_get_f(tree)) dtm_data_memory_only_field_long_set_f(undo, 0);
     for (int32_t i = 0; i < dt_data_element_count_get_f(tree); ++i)
         dtu_memory_only_field_clear(dt_data_element_hndl_get_f(tree, i));
 }
 
 bool dtu_data_undo_remove_f(DT_DATA_HNDL tree) {
-    if (!is_directory(tree)) return true;
+    if (!valid_directory(tree)) return true;
     if (DT_DATA_HNDL undo = dtu_data_undo_directory_get_f(tree)) dt_data_element_data_hndl_delete(tree, undo);
     for (int32_t i = 0; i < dt_data_element_count_get_f(tree); ++i)
         dtu_data_undo_remove_f(dt_data_element_hndl_get_f(tree, i));

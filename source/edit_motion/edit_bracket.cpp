@@ -16,8 +16,6 @@ namespace {
 
 void windows_update_attributes_default(int32_t) {}
 
-DE_EDIT_HOOKS_TYPE hooks = {windows_update_attributes_default};
-
 // Undoes the key records of the dancer whose last action carries the stamp (others keep
 // their recorded selections), then drops the elements deleted under stamps up to it.
 void dancer_rollback(DT_DATA_HNDL dancer, dt_stamp_type stamp) {
@@ -30,7 +28,7 @@ void dancer_rollback(DT_DATA_HNDL dancer, dt_stamp_type stamp) {
 }
 
 // The dancers of the document in order; a missing one ends the walk.
-template <class F> void for_each_dancer(int32_t document, F&& f) {
+template <class F> void for_each_dancer_edit(int32_t document, F&& f) {
     const int32_t count = dn_dancer_count_get_f(document);
     for (int32_t i = 0; i < count; ++i) {
         DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
@@ -52,32 +50,26 @@ void record_contents_swap(DT_DATA_HNDL a, DT_DATA_HNDL b) {
 
 void attributes_swap(int32_t document, DT_DATA_HNDL undo_data, DT_DATA_HNDL selection) {
     int32_t next = 1;
-    for_each_dancer(document, [&](DT_DATA_HNDL dancer) {
+    for_each_dancer_edit(document, [&](DT_DATA_HNDL dancer) {
         if (!dr_dancer_selection_get_f(selection, dr_dancer_id_get_f(dancer))) return;
         DT_DATA_HNDL info = dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO);
         if (!info) return;
         DT_DATA_HNDL saved = dt_data_element_hndl_get_f(undo_data, next++);
         if (dt_data_kind_get_f(saved) == DT_DATA_KIND_DANCER_INFO) record_contents_swap(saved, info);
     });
-    hooks.dance_windows_update_attributes(document);
+    de_edit_hooks.get().dance_windows_update_attributes(document);
 }
 
 void joint_colors_swap(int32_t document, DT_DATA_HNDL undo_data, DT_DATA_HNDL selection) {
     DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0));
     DT_DATA_HNDL table = dr_dancer_info_get_f(dancer, DR_DATA_KIND_JOINT_COLORS);
     record_contents_swap(dt_data_field_hndl_get_f(undo_data, DR_DATA_KIND_JOINT_COLORS), table);
-    hooks.dance_windows_update_attributes(document);
+    de_edit_hooks.get().dance_windows_update_attributes(document);
 }
 
 } // namespace
 
-void de_edit_hooks_install(const DE_EDIT_HOOKS_TYPE* table) {
-    if (!table) {
-        hooks = {windows_update_attributes_default};
-        return;
-    }
-    if (table->dance_windows_update_attributes) hooks.dance_windows_update_attributes = table->dance_windows_update_attributes;
-}
+constinit hk_hook_table<DE_EDIT_HOOKS_TYPE> de_edit_hooks{{windows_update_attributes_default}};
 
 bool de_dance_edit_begin_f(int32_t document) {
     DT_DATA_HNDL root = de_edit::de_dance_root_get_f(document);
@@ -109,13 +101,13 @@ bool de_dance_edit_end_f(int32_t document, int16_t command) {
 void de_dance_edit_rollback(int32_t document) {
     if (!de_edit::de_dance_root_get_f(document)) return;
     const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document);
-    for_each_dancer(document, [&](DT_DATA_HNDL dancer) { dancer_rollback(dancer, stamp); });
+    for_each_dancer_edit(document, [&](DT_DATA_HNDL dancer) { dancer_rollback(dancer, stamp); });
 }
 
 void de_dance_deletion_commit(int32_t document) {
     if (!de_edit::de_dance_root_get_f(document)) return;
     const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document);
-    for_each_dancer(document, [&](DT_DATA_HNDL dancer) { ky_key_frame_deletion_commit(dancer, stamp + 1); });
+    for_each_dancer_edit(document, [&](DT_DATA_HNDL dancer) { ky_key_frame_deletion_commit(dancer, stamp + 1); });
 }
 
 bool de_dance_selection_undoable_make_e(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL active) {
@@ -179,7 +171,7 @@ bool de_dance_edit_undo(int32_t document) {
     default: {
         const dt_stamp_type stamp = dc_document_command_stamp_last_get_f(document);
         dtu_data_undo_f(root, stamp);
-        for_each_dancer(document, [&](DT_DATA_HNDL dancer) { ky_key_frame_undo(dancer, stamp); });
+        for_each_dancer_edit(document, [&](DT_DATA_HNDL dancer) { ky_key_frame_undo(dancer, stamp); });
         break;
     }
     }

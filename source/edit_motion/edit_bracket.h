@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "dt_data/dt_data.h"
 
 // Commands whose undo is not record-level.
@@ -24,8 +25,7 @@ struct DE_EDIT_HOOKS_TYPE {
     // The attributes of the document's dancers changed (names, colours, modes).
     void (*dance_windows_update_attributes)(int32_t document);
 };
-// Installs the hooks; a null member keeps the default, a null table puts every default back.
-void de_edit_hooks_install(const DE_EDIT_HOOKS_TYPE* hooks);
+extern hk_hook_table<DE_EDIT_HOOKS_TYPE> de_edit_hooks;
 
 // Opens an undo save under the next stamp and drops the previous step's undo directories;
 // false (nothing changed) when a save is already open or the document has no root.

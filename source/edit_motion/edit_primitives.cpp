@@ -28,7 +28,6 @@ using de_edit::edit_step_class;
 using de_edit::key_records_walk;
 
 bool range_notes_wanted_default() { return true; }
-DE_PRIMITIVE_HOOKS_TYPE hooks = {range_notes_wanted_default};
 
 // The dancer's entry of the selection as a range.
 DT_SELECTION_TYPE dancer_range(DT_DATA_HNDL selection, DT_DATA_HNDL dancer) {
@@ -99,13 +98,7 @@ bool note_format(int32_t string_number, const char* text, char* out) {
 
 } // namespace
 
-void de_primitive_hooks_install(const DE_PRIMITIVE_HOOKS_TYPE* table) {
-    if (!table) {
-        hooks = {range_notes_wanted_default};
-        return;
-    }
-    if (table->range_notes_wanted) hooks.range_notes_wanted = table->range_notes_wanted;
-}
+constinit hk_hook_table<DE_PRIMITIVE_HOOKS_TYPE> de_primitive_hooks{{range_notes_wanted_default}};
 
 void de_dancer_note_add(DT_DATA_HNDL dancer, const char* text, int32_t frame, boolean, int32_t string_number) {
     char format[256];
@@ -138,7 +131,7 @@ DT_DATA_HNDL de_dance_edit_copy_f(int32_t document, DT_DATA_HNDL selection, DT_D
     }
     char name[256];
     dc_document_name_get(document, name);
-    const bool notes = hooks.range_notes_wanted();
+    const bool notes = de_primitive_hooks.get().range_notes_wanted();
     for (DT_DATA_HNDL dancer : selected_dancers(document, selection)) {
         if (!container || em_error_occurred_f()) break;
         const DT_SELECTION_TYPE range = dancer_range(selection, dancer);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "dt_data/dt_data.h"
 #include "skeleton/joint_values.h"
 
@@ -20,8 +21,7 @@ struct DE_PRIMITIVE_HOOKS_TYPE {
     // Whether copies leave notes marking the copied range (the paste settings). [true]
     bool (*range_notes_wanted)();
 };
-// Installs the hooks; a null member keeps the default, a null table puts every default back.
-void de_primitive_hooks_install(const DE_PRIMITIVE_HOOKS_TYPE* hooks);
+extern hk_hook_table<DE_PRIMITIVE_HOOKS_TYPE> de_primitive_hooks;
 
 // A clipboard dance: the dance header, copies of its settings, stage floor and the selection,
 // and a dancers container with each selected dancer cut to its range; null without a root or

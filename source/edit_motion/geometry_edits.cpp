@@ -162,19 +162,13 @@ bool kyt_key_frame_selection_translate_e(DT_DATA_HNDL dancer, dt_stamp_type, con
 namespace {
 
 bool shift_key_down_default() { return false; }
-int16_t joint_map_edit_default(JTM_JOINTS_MAPS_TYPE, SK_SKELETON_HNDL, SK_SKELETON_HNDL) { return DE_JOINT_MAP_EDIT_NONE; }
-DE_ASSUME_HOOKS_TYPE assume_hooks = {shift_key_down_default, joint_map_edit_default};
+int16_t joint_map_edit_default(JTM_JOINTS_MAPS_TYPE, SK_SKELETON_HNDL, SK_SKELETON_HNDL) {
+    return DE_JOINT_MAP_EDIT_NONE;
+}
 
 } // namespace
 
-void de_assume_hooks_install(const DE_ASSUME_HOOKS_TYPE* table) {
-    if (!table) {
-        assume_hooks = {shift_key_down_default, joint_map_edit_default};
-        return;
-    }
-    if (table->shift_key_down) assume_hooks.shift_key_down = table->shift_key_down;
-    if (table->joint_map_edit) assume_hooks.joint_map_edit = table->joint_map_edit;
-}
+constinit hk_hook_table<DE_ASSUME_HOOKS_TYPE> de_assume_hooks{{shift_key_down_default, joint_map_edit_default}};
 
 bool dr_dancer_key_frame_assume_e(DT_DATA_HNDL dancer, int32_t frame, dt_stamp_type stamp, SJV_VALUES_HNDL pose,
                                   JTS_SELECTION_HNDL joints, const coord3* point) {
@@ -184,8 +178,8 @@ bool dr_dancer_key_frame_assume_e(DT_DATA_HNDL dancer, int32_t frame, dt_stamp_t
     if (!from || !to || !jtm_joint_mapping_needed_f(from, to))
         return ky_key_frame_assume_e(dancer, frame, stamp, pose, joints, point);
     JTM_JOINTS_MAPS_TYPE map = sjm_skeleton_joint_map_best_duplicate_get_f(from, to);
-    if (map && (assume_hooks.shift_key_down() || jtm_joint_map_show_editor_get_f(map))) {
-        const int16_t answer = assume_hooks.joint_map_edit(map, from, to);
+    if (map && (de_assume_hooks.get().shift_key_down() || jtm_joint_map_show_editor_get_f(map))) {
+        const int16_t answer = de_assume_hooks.get().joint_map_edit(map, from, to);
         if (answer == DE_JOINT_MAP_EDIT_CANCELLED) {
             dt_data_dispose(map);
             return em_error_occurred_f();

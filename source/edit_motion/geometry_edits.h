@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "dt_data/dt_data.h"
 #include "gen/geometry.h"
 #include "skeleton/joint_map.h"
@@ -51,8 +52,7 @@ struct DE_ASSUME_HOOKS_TYPE {
     // Shows the joint-map editor on the map (changed in place). Default: DE_JOINT_MAP_EDIT_NONE.
     int16_t (*joint_map_edit)(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL source, SK_SKELETON_HNDL destination);
 };
-// Installs the hooks; a null member keeps the default, a null table puts every default back.
-void de_assume_hooks_install(const DE_ASSUME_HOOKS_TYPE* hooks);
+extern hk_hook_table<DE_ASSUME_HOOKS_TYPE> de_assume_hooks;
 
 // Makes the pose a body key at the frame for the selected joints (null: all) under the stamp;
 // a pose of another skeleton is carried over through the best stored joint map, the editor

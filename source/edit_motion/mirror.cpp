@@ -171,6 +171,17 @@ bool mir_mirror_dancer_shape_mirror_e(DT_DATA_HNDL dancer, int32_t start, int32_
 bool mir_mirror_dancer_facing_e(DT_DATA_HNDL dancer, int32_t start, int32_t end, int32_t axis, dt_stamp_type stamp) {
     undo_register(dancer, DT_DATA_KIND_KEY_TURNS);
     if (axis == 1) undo_register(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    // Every pose without a turn key first keeps the turn it shows, so that the negation below
+    // reads each frame's own turn and not one interpolated from frames already mirrored.
+    if (axis != 1) {
+        for (int32_t frame = start; frame < end; ++frame) {
+            if (!drf_dancer_frame_is_key_f(dancer, frame, DT_DATA_KIND_KEY_BODY_ANGLES) ||
+                drf_dancer_frame_is_key_f(dancer, frame, DT_DATA_KIND_KEY_TURNS))
+                continue;
+            const float turn = drf_dancer_frame_value_get_f(dancer, static_cast<float>(frame), DRF_VALUE_TURN);
+            if (drf_dancer_frame_value_set_without_undo_e(dancer, frame, DRF_VALUE_TURN, turn)) return true;
+        }
+    }
     for (int32_t frame = start; frame < end; ++frame) {
         const bool body = drf_dancer_frame_is_key_f(dancer, frame, DT_DATA_KIND_KEY_BODY_ANGLES);
         const bool turn = drf_dancer_frame_is_key_f(dancer, frame, DT_DATA_KIND_KEY_TURNS);

@@ -57,7 +57,7 @@ bool range_edit_step_run_f(int32_t document, int32_t window, DT_DATA_HNDL select
     if (!step.end_f()) return false;
     dc_document_command_set(document, command);
     DT_DATA_HNDL saved = de_dance_edit_undo_selection_get_f(document);
-    dsv_dance_services_get_f()->dance_windows_update_minimal(document, window, saved, saved, -1, nullptr);
+    dsv_dance_services.get().dance_windows_update_minimal(document, window, saved, saved, -1, nullptr);
     return true;
 }
 
@@ -185,7 +185,7 @@ bool setJointChannelsForDancer(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_DATA
 
 bool rea_range_edit_absolute_joint_values(int32_t window, DT_DATA_HNDL selection, int32_t dancer_id,
                                           JTS_SELECTION_HNDL joints, SJV_VALUES_HNDL pose) {
-    const int32_t document = dc_document_hooks_get().window_document_id_get_f(window);
+    const int32_t document = dc_document_hooks.get().window_document_id_get_f(window);
     if (!selection || !pose || document == DC_NO_DOCUMENT) return false;
     if (dn_dance_selection_size_get_f(selection) == 0) dn_dance_selection_size_set(selection, 1);
     return range_edit_step_run_f(
@@ -207,7 +207,7 @@ bool rea_range_edit_absolute_joint_values(int32_t window, DT_DATA_HNDL selection
 
 bool rer_range_edit_relative_joint_values(int32_t window, DT_DATA_HNDL selection, int32_t current_frame,
                                           int32_t dancer_id, JTS_SELECTION_HNDL joints, SJV_VALUES_HNDL pose) {
-    const int32_t document = dc_document_hooks_get().window_document_id_get_f(window);
+    const int32_t document = dc_document_hooks.get().window_document_id_get_f(window);
     if (!selection || !pose || document == DC_NO_DOCUMENT) return false;
     return range_edit_step_run_f(
         document, window, selection, dancer_id, RER_COMMAND_RELATIVE,

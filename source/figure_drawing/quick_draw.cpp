@@ -23,7 +23,7 @@ gm_2d_point_type* stick_room(int32_t points) {
                                                                      : nullptr;
 }
 
-constexpr o3d_part_drawer_type DRAWERS[SKQ_STYLE_PIVOT] = {nullptr, o3d_object_extents_do, o3d_object_outline_do,
+constexpr o3d_part_drawer_type QUICK_DRAWERS[SKQ_STYLE_PIVOT] = {nullptr, o3d_object_extents_do, o3d_object_outline_do,
                                                           o3d_object_contours_do, o3d_object_geom_do};
 
 // Draws the figure's transformed points entry by entry; false when the stick buffer cannot grow.
@@ -61,7 +61,7 @@ bool quick_points_draw(SK_SKELETON_HNDL skeleton, SKQ_QUICK_DRAW_HNDL cache, int
         if (!part && quick != SKQ_STYLE_EXTENTS) continue;
         skq_joint_color_set(skeleton, e.id, color_scheme, color_table);
         skd_joint_line_size_set(highlight, e.id, width);
-        DRAWERS[quick](part, points + at, k, &request);
+        QUICK_DRAWERS[quick](part, points + at, k, &request);
     }
     if (bounds) *bounds = request.bounds;
     return true;
@@ -100,7 +100,7 @@ void skq_joint_color_set(SK_SKELETON_HNDL skeleton, int16_t joint, int16_t color
         if (sjr_joint_range_start_joint_get_f(skeleton, joint) == joint)
             gm_color_foreground_set(skj_joint_color_index_get_f(skeleton, joint));
     } else if (color_scheme == 1 && color_table) {
-        skj_joint_color_type entry{};
+        gm_color_type entry{};
         if (!skj_joint_color_table_entry_get(skeleton, joint, color_table, &entry)) return;
         const gm_color_type colour{entry.red, entry.green, entry.blue, entry.matte};
         gm_color_rgb_foreground_set(&colour);

@@ -133,6 +133,31 @@ bool fm_file_copy_e(const FM_FILE_IDENTIFIER_TYPE* source, const FM_FILE_IDENTIF
     return em_error_occurred_f();
 }
 
+bool fm_file_temporary_create_e(const FM_FILE_IDENTIFIER_TYPE* target, FM_FILE_IDENTIFIER_TYPE* temporary) {
+    int16_t volume = 0;
+    int32_t folder = 0;
+    std::string name;
+    if (fm_report(hf_temporary_create(target->volume_ref_num, target->directory_id, fm_host_name(target), volume, folder,
+                                      name)))
+        return true;
+    fmi_file_identifier_null_set(temporary);
+    fm_host_name_set(temporary, name);
+    temporary->volume_ref_num = volume;
+    temporary->directory_id = folder;
+    temporary->file_kind = target->file_kind;
+    if (fm_file_kind_set_e(temporary)) fm_file_delete_e(temporary);
+    return em_error_occurred_f();
+}
+
+bool fm_file_temporary_replace_e(const FM_FILE_IDENTIFIER_TYPE* temporary, const FM_FILE_IDENTIFIER_TYPE* target,
+                                 bool* replaced) {
+    bool done = false;
+    fm_report(hf_temporary_replace(temporary->volume_ref_num, temporary->directory_id, fm_host_name(temporary),
+                                   target->volume_ref_num, target->directory_id, fm_host_name(target), done));
+    if (replaced) *replaced = done;
+    return em_error_occurred_f();
+}
+
 // ---- Searches ----
 
 namespace {

@@ -2,6 +2,8 @@
 // file_access.cpp.
 #include "file/file_manager.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -46,10 +48,21 @@ bool is_folder_catalog(const FM_FILE_IDENTIFIER_TYPE* id, HF_CATALOG_INFO& info,
 
 // ---- Shared helpers ----
 
-std::string fm_host_name(const FM_FILE_IDENTIFIER_TYPE* id) { return hr_mac_roman_to_utf8(id->name); }
+std::string fm_host_name(const FM_FILE_IDENTIFIER_TYPE* id) { return std::string(id->name, strnlen(id->name, 255)); }
 
 void fm_host_name_set(FM_FILE_IDENTIFIER_TYPE* id, const std::string& host_name) {
-    st_str_copy_f(id->name, mac_roman(host_name).c_str(), sizeof id->name);
+    st_str_copy_f(id->name, host_name.c_str(), sizeof id->name);
+}
+
+char* fm_file_name_text_get_f(const char* name, char* out, int32_t length) {
+    return st_str_copy_f(out, mac_roman(name).c_str(), static_cast<int16_t>(length > 256 ? 256 : length));
+}
+
+bool fm_file_name_from_text_f(const char* text, char* out) {
+    std::string name = hr_mac_roman_to_utf8(text ? text : "");
+    const bool cut = hf_name_fit(name);
+    st_str_copy_f(out, name.c_str(), 256);
+    return cut;
 }
 
 bool fm_report(int16_t code) {
@@ -64,13 +77,12 @@ bool fm_desktop_identifier_f(const FM_FILE_IDENTIFIER_TYPE* id) {
 // ---- Identifier basics ----
 
 bool fmi_file_identifier_name_get_f(const FM_FILE_IDENTIFIER_TYPE* id, char* out, int32_t length) {
-    st_str_copy_f(out, id->name, static_cast<int16_t>(length > 256 ? 256 : length));
+    fm_file_name_text_get_f(fm_host_name(id).c_str(), out, length);
     return true;
 }
 
 int16_t fmi_file_identifier_name_set_f(FM_FILE_IDENTIFIER_TYPE* id, const char* name) {
-    st_str_copy_f(id->name, name ? name : "", sizeof id->name);
-    return 0;
+    return fm_file_name_from_text_f(name, id->name) ? 1 : 0;
 }
 
 bool fmi_file_identifier_copy_e(const FM_FILE_IDENTIFIER_TYPE* source, FM_FILE_IDENTIFIER_TYPE* destination) {
@@ -92,8 +104,18 @@ bool fmi_file_identifier_not_real_file_f(const FM_FILE_IDENTIFIER_TYPE* id) {
 void fmi_file_identifier_current_application_get(FM_FILE_IDENTIFIER_TYPE* id) { en_application_file_identifier_get(id); }
 
 bool fm_file_identifiers_equal(const FM_FILE_IDENTIFIER_TYPE* a, const FM_FILE_IDENTIFIER_TYPE* b) {
-    return a->directory_id == b->directory_id && a->volume_ref_num == b->volume_ref_num &&
-           st_str_equal_ignore_case_f(a->name, b->name);
+    if (a->directory_id != b->directory_id || a->volume_ref_num != b->volume_ref_num) return false;
+    const std::string x = fm_host_name(a), y = fm_host_name(b);
+    if (x == y) return true;
+    // Names that differ in case name one file only where the file system ignores case.
+    if (x.size() != y.size() || !std::equal(x.begin(), x.end(), y.begin(), [](char p, char q) {
+            return std::tolower(static_cast<unsigned char>(p)) == std::tolower(static_cast<unsigned char>(q));
+        }))
+        return false;
+    HF_CATALOG_INFO first, second;
+    return hf_catalog_get(a->volume_ref_num, a->directory_id, x, first) == HF_NO_ERR &&
+           hf_catalog_get(b->volume_ref_num, b->directory_id, y, second) == HF_NO_ERR && !first.is_folder &&
+           first.own_id == second.own_id;
 }
 
 bool fmi_file_identifiers_equal_f(const FM_FILE_IDENTIFIER_TYPE* a, const FM_FILE_IDENTIFIER_TYPE* b) {
@@ -227,7 +249,7 @@ std::string fm_folder_chain_get(int16_t volume, int32_t folder_id) {
         int16_t code = hf_catalog_get(volume, current, "", info);
         if (code != HF_NO_ERR && code != HF_ACCESS_DENIED_ERR) break;
         char name[kStoredNameLength];
-        st_str_copy_f(name, mac_roman(info.name).c_str(), sizeof name);
+        st_str_copy_f(name, info.name.c_str(), sizeof name);
         chain = ":" + std::string(name) + chain;
         if (info.parent_id == current) break;
         current = info.parent_id;
@@ -242,7 +264,7 @@ bool fm_file_id_to_path_name_f(const FM_FILE_IDENTIFIER_TYPE* id, char* out) {
     std::string chain;
     HF_VOLUME_INFO info;
     if (hf_volume_by_reference(id->volume_ref_num, info) == HF_NO_ERR) {
-        st_str_copy_f(volume, mac_roman(info.name).c_str(), sizeof volume);
+        st_str_copy_f(volume, info.name.c_str(), sizeof volume);
         if (id->directory_id != HF_ROOT_ID) chain = fm_folder_chain_get(id->volume_ref_num, id->directory_id);
     }
     st_str_copy_f(file, id->name, sizeof file);
@@ -265,7 +287,7 @@ int16_t fm_file_path_to_identifier_f(const char* path, FM_FILE_IDENTIFIER_TYPE* 
     }
     if (!std::strchr(path, ':')) {
         fm_default_get_e(id);
-        fmi_file_identifier_name_set_f(id, path);
+        fm_host_name_set(id, path);
         return HF_NO_ERR;
     }
     int16_t separators = str_str_item_count_get_f(path, ':');
@@ -275,7 +297,7 @@ int16_t fm_file_path_to_identifier_f(const char* path, FM_FILE_IDENTIFIER_TYPE* 
     int32_t folder;
     if (item[0]) {
         HF_VOLUME_INFO info;
-        if (int16_t code = hf_volume_by_name(hr_mac_roman_to_utf8(item), info)) {
+        if (int16_t code = hf_volume_by_name(item, info)) {
             fm_report(code);
             return code;
         }
@@ -289,7 +311,7 @@ int16_t fm_file_path_to_identifier_f(const char* path, FM_FILE_IDENTIFIER_TYPE* 
         str_str_item_get(path, n, item, ':');
         if (!item[0]) continue;
         std::string folder_path;
-        int16_t code = hf_item_path(volume, folder, hr_mac_roman_to_utf8(item), folder_path);
+        int16_t code = hf_item_path(volume, folder, item, folder_path);
         if (!code) code = hf_path_to_folder(folder_path, volume, folder);
         if (code) {
             fm_report(code);
@@ -299,7 +321,7 @@ int16_t fm_file_path_to_identifier_f(const char* path, FM_FILE_IDENTIFIER_TYPE* 
     str_str_item_get(path, separators, item, ':');
     id->volume_ref_num = volume;
     id->directory_id = folder;
-    fmi_file_identifier_name_set_f(id, item);
+    fm_host_name_set(id, item);
     return HF_NO_ERR;
 }
 
@@ -380,7 +402,11 @@ bool fm_file_kind_set_e(const FM_FILE_IDENTIFIER_TYPE* id) {
                                static_cast<uint32_t>(fourcc("????")), flags);
         }
     }
-    if (em_error_occurred_f()) em_error_report(FM_ERROR_FILE_KIND_SET, EM_MANAGER_FILE, id->name, id->directory_id);
+    if (em_error_occurred_f()) {
+        char text[256];
+        fmi_file_identifier_name_get_f(id, text, sizeof text);
+        em_error_report(FM_ERROR_FILE_KIND_SET, EM_MANAGER_FILE, text, id->directory_id);
+    }
     return em_error_occurred_f();
 }
 

@@ -1,8 +1,11 @@
 // File identifiers and file access: naming files and folders by (volume, folder id, name),
 // extensions, colon paths and platform paths, Finder facts, byte access to open files, and
-// creating, deleting, copying and searching files. Names are Mac Roman bytes; platform path
-// texts are the host's own (UTF-8) paths. Platform failures are reported as errors of manager 0
-// carrying the platform's code (host/files).
+// creating, deleting, copying and searching files. An identifier's name holds the host's own
+// bytes for the file (UTF-8 as a rule, any bytes a disk name has), so every file can be named
+// whatever its name; only texts shown to or typed by the user are the program's Mac Roman, and
+// fmi_file_identifier_name_get_f / _set_f speak that text. Colon paths and platform paths are
+// in the host's bytes too. Platform failures are reported as errors of manager 0 carrying the
+// platform's code (host/files).
 #pragma once
 
 #include <cstddef>
@@ -47,10 +50,19 @@ enum : int32_t {
     FM_ERROR_FILE_KIND_SET = 1, // type and creator could not be set; message takes name (%s), folder (%ld)
 };
 
+// ---- Names and texts ----
+// A file name as text for the user (Mac Roman; characters it has not become '?'), cut to
+// length - 1 characters (length >= 1); returns out.
+char* fm_file_name_text_get_f(const char* name, char* out, int32_t length);
+// The file name a text (Mac Roman; null is empty) stands for, into out (256 bytes). A name whose
+// disk form would pass 255 bytes is shortened before its extension: true when it was.
+bool fm_file_name_from_text_f(const char* text, char* out);
+
 // ---- Identifier basics ----
-// Copies the name cut to length - 1 characters (length >= 1); always true.
+// The name as text for the user (fm_file_name_text_get_f), cut to length - 1; always true.
 bool fmi_file_identifier_name_get_f(const FM_FILE_IDENTIFIER_TYPE* id, char* out, int32_t length);
-// Sets the name (first 255 characters; null gives the empty name); returns 0.
+// Sets the name from a text (fm_file_name_from_text_f; null gives the empty name); 0, or 1
+// when the name had to be shortened to keep its extension.
 int16_t fmi_file_identifier_name_set_f(FM_FILE_IDENTIFIER_TYPE* id, const char* name);
 // Copies the whole record; returns the error state.
 bool fmi_file_identifier_copy_e(const FM_FILE_IDENTIFIER_TYPE* source, FM_FILE_IDENTIFIER_TYPE* destination);
@@ -62,7 +74,8 @@ bool fmi_file_identifier_not_real_file_f(const FM_FILE_IDENTIFIER_TYPE* id);
 void fmi_file_identifier_current_application_get(FM_FILE_IDENTIFIER_TYPE* id);
 // fm_file_identifiers_equal, or both are folders whose directory identifiers name the same folder.
 bool fmi_file_identifiers_equal_f(const FM_FILE_IDENTIFIER_TYPE* a, const FM_FILE_IDENTIFIER_TYPE* b);
-// Same volume and directory id, names equal ignoring case (diacritical marks count).
+// Same volume and directory id and the same name; names that differ only in ASCII case are
+// equal only where they name one file (a file system that ignores case).
 bool fm_file_identifiers_equal(const FM_FILE_IDENTIFIER_TYPE* a, const FM_FILE_IDENTIFIER_TYPE* b);
 // The name's extension into out (10 bytes); false (out empty) when there is none.
 bool fmi_file_identifier_extension_get_f(const FM_FILE_IDENTIFIER_TYPE* id, char* out);
@@ -174,6 +187,16 @@ bool fm_file_create_e(const FM_FILE_IDENTIFIER_TYPE* id);
 bool fm_file_delete_e(const FM_FILE_IDENTIFIER_TYPE* id);
 // Copies source over destination (nothing when they are the same item); failure reported.
 bool fm_file_copy_e(const FM_FILE_IDENTIFIER_TYPE* source, const FM_FILE_IDENTIFIER_TYPE* destination);
+
+// Saving through a temporary file: an empty file made exclusively under a name of its own
+// (HF_TEMPORARY_PREFIX and eight letters) beside the file `target` names (beside what a symbolic
+// link points at), with that file's permissions and facts and the type of target's kind; its
+// identifier into `temporary`. Failure reported, nothing left behind.
+bool fm_file_temporary_create_e(const FM_FILE_IDENTIFIER_TYPE* target, FM_FILE_IDENTIFIER_TYPE* temporary);
+// Syncs the temporary file, renames it over the target (what a link points at) and syncs the
+// folder; *replaced tells whether the rename was done. Failure reported.
+bool fm_file_temporary_replace_e(const FM_FILE_IDENTIFIER_TYPE* temporary, const FM_FILE_IDENTIFIER_TYPE* target,
+                                 bool* replaced);
 
 // A folder-search test: non-zero stops the search with that answer (1 = found).
 typedef int16_t (*FM_FILE_SEARCH_TEST)(FM_FILE_IDENTIFIER_TYPE* item, int32_t type, int32_t creator, int32_t user);

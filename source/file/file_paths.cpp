@@ -20,9 +20,9 @@ int16_t fp_application_directory_ref_num = 0;
 namespace {
 
 constexpr int16_t kNameLength = 32;
-constexpr int32_t kDesktopName = 15162;
+constexpr int32_t kPathsDesktopName = 15162;
 constexpr int16_t kFlatVolumeSignature = -11561; // 0xD2D7: a volume without folders
-constexpr size_t kPathLimit = 1024;
+constexpr size_t kPathsPathLimit = 1024;
 
 void no_dialog(const char*) {}
 int16_t no_event() { return 0; }
@@ -30,9 +30,7 @@ void no_dispose() {}
 bool alert_cancels(const char*) { return false; }
 bool nothing_chosen(FM_FILE_IDENTIFIER_TYPE*) { return false; }
 
-FP_LOCATE_HOOKS locate_hooks = {no_dialog, no_event, no_dispose, alert_cancels, nothing_chosen};
-
-FP_FILE_PATH_TYPE_STRUCT* fields(FP_FILE_PATH_TYPE record) {
+FP_FILE_PATH_TYPE_STRUCT* path_fields(FP_FILE_PATH_TYPE record) {
     return reinterpret_cast<FP_FILE_PATH_TYPE_STRUCT*>(*record);
 }
 
@@ -40,23 +38,55 @@ FP_FILE_PATH_TYPE_STRUCT* fields(FP_FILE_PATH_TYPE record) {
 std::string directory_path(FP_FILE_PATH_TYPE record) {
     int32_t n = dt_data_element_count_get_f(record);
     if (n <= 0) return {};
-    const char* path = fields(record)->directory_path;
+    const char* path = path_fields(record)->directory_path;
     return std::string(path, strnlen(path, static_cast<size_t>(n)));
 }
 
 void directory_path_set(FP_FILE_PATH_TYPE record, const std::string& path) {
     if (dt_data_element_count_set_e(record, static_cast<int32_t>(path.size() + 1))) return;
-    std::memcpy(fields(record)->directory_path, path.c_str(), path.size() + 1);
+    std::memcpy(path_fields(record)->directory_path, path.c_str(), path.size() + 1);
 }
 
 std::string stored_name(FP_FILE_PATH_TYPE record) {
-    return std::string(fields(record)->file_name, strnlen(fields(record)->file_name, kNameLength));
+    return std::string(path_fields(record)->file_name, strnlen(path_fields(record)->file_name, kNameLength));
 }
 
-// Whether the file (Mac Roman name) is an item of the folder; the platform code.
-int16_t lookup(int16_t volume, int32_t folder, const std::string& name) {
-    HF_CATALOG_INFO info;
-    return hf_catalog_get(volume, folder, hr_mac_roman_to_utf8(name), info);
+// The forms a stored name may have on disk: its own bytes, then, for a record of an older run
+// that kept names as Mac Roman text, that text in the host's bytes.
+std::vector<std::string> name_forms(const std::string& stored) {
+    std::vector<std::string> forms{stored};
+    std::string older = hr_mac_roman_to_utf8(stored);
+    if (older != stored) forms.push_back(older);
+    return forms;
+}
+
+// Whether the file named `name` (stored) is an item of the folder; the platform code. `found`
+// gets the name it has there.
+int16_t lookup(int16_t volume, int32_t folder, const std::string& name, std::string* found = nullptr) {
+    int16_t first = HF_NO_ERR;
+    for (const std::string& form : name_forms(name)) {
+        HF_CATALOG_INFO info;
+        const int16_t code = hf_catalog_get(volume, folder, form, info);
+        if (code == HF_NO_ERR) {
+            if (found) *found = form;
+            return code;
+        }
+        if (form == name) first = code;
+    }
+    return first;
+}
+
+// The name the stored file has in the folder: the stored bytes unless only their older reading is there.
+std::string name_in(int16_t volume, int32_t folder, const std::string& stored) {
+    std::string found = stored;
+    lookup(volume, folder, stored, &found);
+    return found;
+}
+
+// A stored name as text for the user.
+std::string name_text(const std::string& stored) {
+    char text[256];
+    return fm_file_name_text_get_f(stored.c_str(), text, sizeof text);
 }
 
 bool missing_code(int16_t code) {
@@ -66,9 +96,9 @@ bool missing_code(int16_t code) {
 // The folder a colon path (":Outer:Inner", Mac Roman) names below a folder; false when missing.
 bool folder_below(DIR_DIRECTORY_IDENTIFIER_TYPE base, const std::string& path, DIR_DIRECTORY_IDENTIFIER_TYPE* out,
                   char separator = ':') {
-    if (path.size() >= kPathLimit) return false;
+    if (path.size() >= kPathsPathLimit) return false;
     int16_t separators = str_str_item_count_get_f(path.c_str(), separator);
-    char item[kPathLimit];
+    char item[kPathsPathLimit];
     for (int16_t n = 0; n <= separators; ++n) {
         str_str_item_get(path.c_str(), n, item, separator);
         if (!item[0]) continue;
@@ -76,7 +106,7 @@ bool folder_below(DIR_DIRECTORY_IDENTIFIER_TYPE base, const std::string& path, D
         fmi_file_identifier_null_set(&child);
         child.volume_ref_num = base.volume_ref_num;
         child.directory_id = base.directory_id;
-        fmi_file_identifier_name_set_f(&child, item);
+        fm_host_name_set(&child, name_in(base.volume_ref_num, base.directory_id, item));
         if (!dir_file_to_directory_identifier_f(&child, &base)) return false;
     }
     *out = base;
@@ -103,7 +133,6 @@ std::string innermost_folder(FP_FILE_PATH_TYPE record) {
 // Depth first over every volume for a file (not a folder) of that name; 1 found (out set),
 // 0 not found, 2 the user asked to locate by hand, 3 cancelled.
 int16_t search_volumes(const std::string& name, DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
-    std::string utf8 = hr_mac_roman_to_utf8(name);
     for (int16_t index = 1; index <= hf_volume_count(); ++index) {
         HF_VOLUME_INFO volume;
         if (hf_volume_by_index(index, volume) != HF_NO_ERR || !volume.browsable) continue;
@@ -111,9 +140,11 @@ int16_t search_volumes(const std::string& name, DIR_DIRECTORY_IDENTIFIER_TYPE* o
         while (!stack.empty()) {
             int32_t folder = stack.back();
             stack.pop_back();
-            if (int16_t event = locate_hooks.dialog_event_get()) return event == 1 ? 2 : 3;
+            if (int16_t event = fp_locate_hooks.get().dialog_event_get()) return event == 1 ? 2 : 3;
             HF_CATALOG_INFO info;
-            if (hf_catalog_get(volume.reference, folder, utf8, info) == HF_NO_ERR && !info.is_folder) {
+            std::string found;
+            if (lookup(volume.reference, folder, name, &found) == HF_NO_ERR &&
+                hf_catalog_get(volume.reference, folder, found, info) == HF_NO_ERR && !info.is_folder) {
                 *out = {volume.reference, folder};
                 return 1;
             }
@@ -130,13 +161,7 @@ int16_t search_volumes(const std::string& name, DIR_DIRECTORY_IDENTIFIER_TYPE* o
 
 } // namespace
 
-void fp_locate_hooks_install(const FP_LOCATE_HOOKS& hooks) {
-    locate_hooks.dialog_show = hooks.dialog_show ? hooks.dialog_show : no_dialog;
-    locate_hooks.dialog_event_get = hooks.dialog_event_get ? hooks.dialog_event_get : no_event;
-    locate_hooks.dialog_dispose = hooks.dialog_dispose ? hooks.dialog_dispose : no_dispose;
-    locate_hooks.not_found_alert = hooks.not_found_alert ? hooks.not_found_alert : alert_cancels;
-    locate_hooks.file_choose = hooks.file_choose ? hooks.file_choose : nothing_chosen;
-}
+constinit hk_hook_table<FP_LOCATE_HOOKS> fp_locate_hooks{{no_dialog, no_event, no_dispose, alert_cancels, nothing_chosen}};
 
 void fp_file_path_initialize() {
     fp_time_stamp = static_cast<uint32_t>(static_cast<int64_t>(std::time(nullptr)) + HF_EPOCH_OFFSET);
@@ -147,7 +172,7 @@ FP_FILE_PATH_TYPE fp_file_path_create_f() { return dt_data_create_f(DT_DATA_KIND
 
 bool fp_file_path_set_e(FP_FILE_PATH_TYPE record, const FM_FILE_IDENTIFIER_TYPE* id) {
     if (!record) return em_error_occurred_f();
-    FP_FILE_PATH_TYPE_STRUCT* f = fields(record);
+    FP_FILE_PATH_TYPE_STRUCT* f = path_fields(record);
     st_str_copy_f(f->file_name, id->name, kNameLength);
     f->directory_id = id->directory_id;
     f->volume_ref_num = id->volume_ref_num;
@@ -156,14 +181,14 @@ bool fp_file_path_set_e(FP_FILE_PATH_TYPE record, const FM_FILE_IDENTIFIER_TYPE*
 
 bool fp_file_path_change_e(FP_FILE_PATH_TYPE record, int16_t volume, int32_t directory_id) {
     if (!record) return em_error_occurred_f();
-    fields(record)->time_stamp = fp_time_stamp;
-    fields(record)->directory_id = directory_id;
-    fields(record)->volume_ref_num = volume;
+    path_fields(record)->time_stamp = fp_time_stamp;
+    path_fields(record)->directory_id = directory_id;
+    path_fields(record)->volume_ref_num = volume;
     directory_path_set(record, "");
     HF_VOLUME_INFO info;
     if (hf_volume_by_reference(volume, info) != HF_NO_ERR) return em_error_occurred_f();
-    fields(record)->volume_ref_num = info.reference;
-    st_str_copy_f(fields(record)->volume_name, hr_utf8_to_mac_roman(info.name).c_str(), kNameLength);
+    path_fields(record)->volume_ref_num = info.reference;
+    st_str_copy_f(path_fields(record)->volume_name, info.name.c_str(), kNameLength);
     if (directory_id != HF_ROOT_ID) directory_path_set(record, fm_folder_chain_get(volume, directory_id));
     return em_error_occurred_f();
 }
@@ -174,20 +199,23 @@ int16_t fp_file_path_update_e(FP_FILE_PATH_TYPE record) {
     std::string name = stored_name(record);
     int16_t found = 0;
     int16_t code = HF_NO_SUCH_VOLUME_ERR;
-    if (fields(record)->time_stamp == fp_time_stamp)
-        code = lookup(fields(record)->volume_ref_num, fields(record)->directory_id, name);
+    if (path_fields(record)->time_stamp == fp_time_stamp)
+        code = lookup(path_fields(record)->volume_ref_num, path_fields(record)->directory_id, name);
     if (code == HF_NO_ERR) {
         found = 1;
     } else if (missing_code(code)) {
         HF_VOLUME_INFO volume;
-        std::string volume_name(fields(record)->volume_name, strnlen(fields(record)->volume_name, kNameLength));
-        if (hf_volume_by_name(hr_mac_roman_to_utf8(volume_name), volume) == HF_NO_ERR) {
+        std::string volume_name(path_fields(record)->volume_name, strnlen(path_fields(record)->volume_name, kNameLength));
+        bool mounted = false;
+        for (const std::string& form : name_forms(volume_name))
+            if (!mounted) mounted = hf_volume_by_name(form, volume) == HF_NO_ERR;
+        if (mounted) {
             std::string path = directory_path(record);
             // Where the folder was is the likeliest place to find its id again.
             std::string hint = volume.mount_path;
             for (char& c : path) hint += c == ':' ? '/' : c;
-            hf_folder_hint(hr_mac_roman_to_utf8(hint));
-            int32_t folder = fields(record)->directory_id;
+            hf_folder_hint(hint);
+            int32_t folder = path_fields(record)->directory_id;
             code = lookup(volume.reference, folder, name);
             if (code == HF_NO_ERR) {
                 fp_file_path_change_e(record, volume.reference, folder);
@@ -231,14 +259,14 @@ int16_t fp_file_path_locate_file_f(FP_FILE_PATH_TYPE record) {
         fp_file_path_change_e(record, candidate.volume_ref_num, candidate.directory_id);
         return 1;
     }
-    locate_hooks.dialog_show(name.c_str());
+    fp_locate_hooks.get().dialog_show(name_text(name).c_str());
     int16_t answer = search_volumes(name, &candidate);
-    locate_hooks.dialog_dispose();
+    fp_locate_hooks.get().dialog_dispose();
     if (answer == 1) {
         fp_file_path_change_e(record, candidate.volume_ref_num, candidate.directory_id);
         return 1;
     }
-    if (answer == 0 && locate_hooks.not_found_alert(name.c_str())) answer = 2;
+    if (answer == 0 && fp_locate_hooks.get().not_found_alert(name_text(name).c_str())) answer = 2;
     if (answer == 2) return fp_file_path_manual_locate_f(record) ? 1 : 3;
     return 3;
 }
@@ -246,7 +274,7 @@ int16_t fp_file_path_locate_file_f(FP_FILE_PATH_TYPE record) {
 bool fp_file_path_manual_locate_f(FP_FILE_PATH_TYPE record) {
     FM_FILE_IDENTIFIER_TYPE chosen;
     fmi_file_identifier_null_set(&chosen);
-    if (!record || !locate_hooks.file_choose(&chosen)) return false;
+    if (!record || !fp_locate_hooks.get().file_choose(&chosen)) return false;
     fp_file_path_set_e(record, &chosen);
     return true;
 }
@@ -259,8 +287,8 @@ bool fp_file_path_search_array_for_file_f(FP_FILE_PATH_TYPE record, DT_DATA_HNDL
         FP_FILE_PATH_TYPE other = dt_data_element_hndl_get_f(directory, i);
         if (!other || other == record || dt_data_kind_get_f(other) != DT_DATA_KIND_FILE_PATH) continue;
         fp_file_path_update_e(other);
-        int16_t volume = fields(other)->volume_ref_num;
-        int32_t folder = fields(other)->directory_id;
+        int16_t volume = path_fields(other)->volume_ref_num;
+        int32_t folder = path_fields(other)->directory_id;
         if (lookup(volume, folder, name) == HF_NO_ERR) {
             fp_file_path_change_e(record, volume, folder);
             return true;
@@ -291,12 +319,13 @@ bool fp_file_path_file_find_f(FP_FILE_PATH_TYPE record, const FM_FILE_IDENTIFIER
         fmi_file_identifier_null_set(&candidate);
         candidate.volume_ref_num = spot.volume_ref_num;
         candidate.directory_id = spot.directory_id;
-        fmi_file_identifier_name_set_f(&candidate, name.c_str());
+        fm_host_name_set(&candidate, name_in(spot.volume_ref_num, spot.directory_id, name));
         bool exists = fm_file_exists_f(&candidate);
         DIR_DIRECTORY_IDENTIFIER_TYPE inner;
         if (!exists && !innermost.empty() && folder_below(spot, ":" + innermost, &inner)) {
             candidate.volume_ref_num = inner.volume_ref_num;
             candidate.directory_id = inner.directory_id;
+            fm_host_name_set(&candidate, name_in(inner.volume_ref_num, inner.directory_id, name));
             exists = fm_file_exists_f(&candidate);
         }
         if (exists) {
@@ -315,16 +344,16 @@ int16_t fp_file_path_indentifier_get_f(FP_FILE_PATH_TYPE record, FM_FILE_IDENTIF
         fp_file_identifier_set_e(record, id);
     } else {
         fmi_file_identifier_null_set(id);
-        fmi_file_identifier_name_set_f(id, stored_name(record).c_str());
+        fm_host_name_set(id, stored_name(record));
     }
     return result;
 }
 
 bool fp_file_identifier_set_e(FP_FILE_PATH_TYPE record, FM_FILE_IDENTIFIER_TYPE* id) {
     if (record) {
-        fmi_file_identifier_name_set_f(id, stored_name(record).c_str());
-        id->volume_ref_num = fields(record)->volume_ref_num;
-        id->directory_id = fields(record)->directory_id;
+        fm_host_name_set(id, name_in(path_fields(record)->volume_ref_num, path_fields(record)->directory_id, stored_name(record)));
+        id->volume_ref_num = path_fields(record)->volume_ref_num;
+        id->directory_id = path_fields(record)->directory_id;
     }
     return em_error_occurred_f();
 }
@@ -334,7 +363,7 @@ void fp_file_path_file_name_get(FP_FILE_PATH_TYPE record, char* out, int16_t len
 }
 
 void fp_file_path_volume_name_get(FP_FILE_PATH_TYPE record, char* out, int16_t length) {
-    std::string name(fields(record)->volume_name, strnlen(fields(record)->volume_name, kNameLength));
+    std::string name(path_fields(record)->volume_name, strnlen(path_fields(record)->volume_name, kNameLength));
     st_str_copy_f(out, name.c_str(), length);
 }
 
@@ -343,7 +372,7 @@ void fp_file_path_directory_path_get(FP_FILE_PATH_TYPE record, char* out, int16_
 }
 
 int16_t fp_file_path_os_get_f(FP_FILE_PATH_TYPE record) {
-    const char* volume = fields(record)->volume_name;
+    const char* volume = path_fields(record)->volume_name;
     if (volume[0] && volume[1] == ':') return 1;
     std::string path = directory_path(record);
     return !volume[0] && path.size() > 1 && path[1] == ':' ? 1 : 0;
@@ -459,7 +488,7 @@ bool vol_file_volume_indentifier_get_f(const FM_FILE_IDENTIFIER_TYPE* id, FM_FIL
 bool vol_desktop_indentifier_get_f(FM_FILE_IDENTIFIER_TYPE* id) {
     fmi_file_identifier_null_set(id);
     char name[256] = "";
-    st_string_get_f(name, kDesktopName);
+    st_string_get_f(name, kPathsDesktopName);
     fmi_file_identifier_name_set_f(id, name);
     id->volume_ref_num = 0;
     id->directory_id = DIR_VIRTUAL_DESKTOP_ID;

@@ -2,11 +2,14 @@
 // to, holding the volume reference and folder id of the run that set it plus the volume's
 // name, the file's name and the chain of folder names, so the file is found again after a
 // restart or a move. Also directories of numbered file paths, and the volume operations.
+// Names are kept in the host's bytes, as identifiers hold them (at most 31 bytes each); a
+// record of an older run that kept them as Mac Roman text still finds its file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
 
@@ -17,8 +20,8 @@ struct FP_FILE_PATH_TYPE_STRUCT {
     int32_t directory_id;   // the folder holding the file, in the run named by time_stamp
     int16_t volume_ref_num; // the volume's reference in that run
     uint32_t time_stamp;    // the run stamp of the run that last set the record
-    char volume_name[32];   // at most 31 characters
-    char file_name[32];     // at most 31 characters
+    char volume_name[32];   // at most 31 bytes
+    char file_name[32];     // at most 31 bytes
     char directory_path[1]; // the elements: ":Outer:Inner" and a zero the count includes
 };
 #pragma pack(pop)
@@ -46,7 +49,7 @@ struct FP_LOCATE_HOOKS {
     bool (*not_found_alert)(const char* file_name);   // alert 1451: true to locate by hand
     bool (*file_choose)(FM_FILE_IDENTIFIER_TYPE* out); // an open dialog showing all files
 };
-void fp_locate_hooks_install(const FP_LOCATE_HOOKS& hooks);
+extern hk_hook_table<FP_LOCATE_HOOKS> fp_locate_hooks;
 
 // Sets the run stamp and the application folder reference (start-up step).
 void fp_file_path_initialize();

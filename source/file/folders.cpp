@@ -14,9 +14,9 @@ namespace {
 
 constexpr int32_t kPlacesName1 = 15160;
 constexpr int32_t kPlacesName2 = 15161;
-constexpr int32_t kDesktopName = 15162;
+constexpr int32_t kFoldersDesktopName = 15162;
 constexpr int32_t kProgramFolderName = 15163;
-constexpr size_t kPathLimit = 1024;
+constexpr size_t kFoldersPathLimit = 1024;
 
 bool special(uint32_t code, DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
     int16_t volume;
@@ -44,7 +44,7 @@ void virtual_item(FM_FILE_IDENTIFIER_TYPE* out, int32_t id, const char* name) {
     fmi_file_identifier_name_set_f(out, name);
 }
 
-bool application_folder(DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
+bool application_folder_get(DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
     FM_FILE_IDENTIFIER_TYPE application;
     en_application_file_identifier_get(&application);
     if (fmi_file_identifier_not_real_file_f(&application)) return false;
@@ -55,7 +55,7 @@ bool application_folder(DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
 
 bool dir_directory_find_by_index_f(DIR_DIRECTORY_IDENTIFIER_TYPE* out, dir_directory_index_type index) {
     switch (index) {
-    case DIR_INDEX_APPLICATION: return application_folder(out);
+    case DIR_INDEX_APPLICATION: return application_folder_get(out);
     case DIR_INDEX_DESKTOP_OVERVIEW:
     case DIR_INDEX_VIRTUAL_DESKTOP: return dir_desktop_directory_get_f(out);
     case DIR_INDEX_NETWORK:
@@ -117,7 +117,7 @@ bool dir_directory_to_file_identifier_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* fol
             fmi_file_identifier_current_application_get(out);
             return true;
         case DIR_VIRTUAL_DESKTOP_ID:
-            st_string_get_f(name, kDesktopName);
+            st_string_get_f(name, kFoldersDesktopName);
             virtual_item(out, DIR_VIRTUAL_DESKTOP_ID, name);
             return true;
         case DIR_VIRTUAL_NETWORK_ID:
@@ -162,7 +162,7 @@ bool dir_file_to_directory_identifier_f(const FM_FILE_IDENTIFIER_TYPE* id, DIR_D
 bool dir_directory_parent_get_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
     if (folder->volume_ref_num == 0) {
         int32_t id = folder->directory_id;
-        if (id == 0 || id == DIR_VIRTUAL_PLACES_1_ID || id == DIR_VIRTUAL_PLACES_2_ID) return application_folder(out);
+        if (id == 0 || id == DIR_VIRTUAL_PLACES_1_ID || id == DIR_VIRTUAL_PLACES_2_ID) return application_folder_get(out);
         if (id == DIR_VIRTUAL_DESKTOP_ID || id == DIR_VIRTUAL_NETWORK_ID) return false;
     }
     if (folder->directory_id == HF_ROOT_ID) return false;
@@ -179,7 +179,7 @@ bool dir_directory_child_file_identifier_get_f(const DIR_DIRECTORY_IDENTIFIER_TY
     DIR_DIRECTORY_IDENTIFIER_TYPE current = *folder;
     out->volume_ref_num = current.volume_ref_num;
     out->directory_id = current.directory_id;
-    if (!path || std::strlen(path) >= kPathLimit) {
+    if (!path || std::strlen(path) >= kFoldersPathLimit) {
         fmi_file_identifier_name_set_f(out, "");
         return true;
     }
@@ -188,7 +188,7 @@ bool dir_directory_child_file_identifier_get_f(const DIR_DIRECTORY_IDENTIFIER_TY
         return true;
     }
     int16_t separators = str_str_item_count_get_f(path, ':');
-    char item[kPathLimit];
+    char item[kFoldersPathLimit];
     for (int16_t n = 0; n <= separators; ++n) {
         str_str_item_get(path, n, item, ':');
         if (!item[0] && n < separators) continue;

@@ -59,12 +59,6 @@ bool fr_arccos_table_test_e() { return em_error_occurred_f(); }
 
 bool fr_fraction_math_free_e() { return em_error_occurred_f(); }
 
-int16_t fr_mult_init(int16_t a, int16_t b) { return static_cast<int16_t>((int32_t{a} * b) >> 14); }
-
-int16_t fr_angle_mult(int16_t a, int16_t b) { return static_cast<int16_t>((int32_t{a} * b) >> 14); }
-
-int16_t fr_mult_short_init(int16_t a, int16_t b) { return static_cast<int16_t>((int32_t{a} * b) >> 13); }
-
 int16_t fr_divide_init(int16_t a, int16_t b) {
     if (b == 0) return a > 0 ? INT16_MAX : (a < 0 ? INT16_MIN : 0);
     return static_cast<int16_t>((int32_t{a} * 8192) / b);

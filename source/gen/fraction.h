@@ -3,6 +3,7 @@
 // multiply and divide functions of the 16-bit rotation arithmetic.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -54,12 +55,22 @@ bool fr_arccos_table_test_e();
 // Shutdown hook; the tables live until the process ends. Returns the error state.
 bool fr_fraction_math_free_e();
 
+// The products are inline: the rotation arithmetic makes several per joint and frame.
 // (a * b) >> 14 in 32 bits, arithmetic shift, low 16 bits kept: the product of two fractions.
-int16_t fr_mult_init(int16_t a, int16_t b);
+inline int16_t fr_mult_init(int16_t a, int16_t b) { return static_cast<int16_t>((int32_t{a} * b) >> 14); }
 // (a * b) >> 14: a fraction angle times a fraction, low 16 bits kept.
-int16_t fr_angle_mult(int16_t a, int16_t b);
+inline int16_t fr_angle_mult(int16_t a, int16_t b) { return static_cast<int16_t>((int32_t{a} * b) >> 14); }
 // (a * b) >> 13, low 16 bits kept.
-int16_t fr_mult_short_init(int16_t a, int16_t b);
+inline int16_t fr_mult_short_init(int16_t a, int16_t b) { return static_cast<int16_t>((int32_t{a} * b) >> 13); }
+// n / d truncated toward zero, exactly as the integer division, given reciprocal = 1.0 / d, for
+// |n| < 2^31 and 1 <= |d| < 2^15: the double quotient is within 2^-21 of n / d, while a
+// quotient that is not whole lies at least 2^-15 from any whole number, so a nudge of 2^-20
+// away from zero puts a whole quotient safely past its value without carrying any other over.
+// It spares the rotation arithmetic the slow integer division (one reciprocal per divisor).
+inline int32_t fr_quotient_f(int32_t n, double reciprocal) {
+    const double q = n * reciprocal;
+    return static_cast<int32_t>(q + std::copysign(0x1p-20, q));
+}
 // (a * 8192) / b truncated toward zero, low 16 bits kept; b = 0 gives 32767 for a > 0,
 // -32768 for a < 0 and 0 for a = 0.
 int16_t fr_divide_init(int16_t a, int16_t b);

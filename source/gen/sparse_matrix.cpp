@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t kMemoryFull = -108;
+constexpr int32_t kMatrixMemoryFull = -108;
 
 int32_t entry_count(const smx* m) { return int32_t{m->rows} * m->cols; }
 
@@ -31,7 +31,7 @@ bool contains(const sblk& outer, const sblk& inner) {
            col_end(inner) <= col_end(outer);
 }
 
-sblk whole(const smx* m) { return {0, 0, m->rows, m->cols}; }
+sblk whole_block(const smx* m) { return {0, 0, m->rows, m->cols}; }
 
 // b cut to the matrix; false when nothing of it is left.
 bool clip(const smx* m, const sblk& b, sblk* out) {
@@ -75,7 +75,7 @@ void print_rows(const smx* m, const char* title, const char* open, const char* c
 
 smx* sparse_create(int16_t rows, int16_t cols) {
     if (rows < 0 || cols < 0) {
-        em_error_report(kMemoryFull, EM_MANAGER_PLATFORM);
+        em_error_report(kMatrixMemoryFull, EM_MANAGER_PLATFORM);
         return nullptr;
     }
     smx* m = reinterpret_cast<smx*>(mm_pointer_create_clear_f(sizeof(smx)));
@@ -111,7 +111,7 @@ void sparse_make_block(sblk* b, int16_t first_col, int16_t last_col, int16_t fir
 void sparse_add_block(smx* m, const sblk* b) {
     sblk clipped;
     if (!clip(m, *b, &clipped)) return;
-    const sblk all = whole(m);
+    const sblk all = whole_block(m);
     if (m->block_count == 1 && contains(m->blocks[0], all)) return;
     if (m->block_count >= SMX_MAX_BLOCKS) {
         // Entries outside blocks are zero, so one block over everything stays exact.

@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "dance/key_frame.h"
-#include "documents/preferences.h"
 #include "dance/key_frame_data.h"
+#include "documents/preferences.h"
 #include "dt_data/dt_data_variables.h"
 #include "snap/snap.h"
 
 namespace {
 
-constexpr int32_t NOTES_KIND = 33;
+constexpr int32_t PARAMS_NOTES_KIND = 33;
 
 DT_DATA_HNDL previous_params = nullptr;
 
@@ -22,7 +22,7 @@ bool default_active_fill_e(DT_DATA_HNDL active, const PSP_PASTE_PARAM_TYPE_STRUC
     ac_data_active_set_e(active, DT_DATA_KIND_KEY_LOCATIONS, p.location);
     ac_data_active_set_e(active, DT_DATA_KIND_KEY_HEIGHTS, p.altitude);
     ac_data_active_set_e(active, DT_DATA_KIND_KEY_TURNS, p.facing);
-    ac_data_active_set_e(active, NOTES_KIND, p.notes);
+    ac_data_active_set_e(active, PARAMS_NOTES_KIND, p.notes);
     return ac_data_active_set_e(active, SNP_DATA_KIND_SNAP, 1);
 }
 

@@ -25,13 +25,13 @@ constexpr int16_t RING_OVAL = 16;
 constexpr int16_t RING_PEN = 3;
 constexpr int16_t ICON_SIZE = 32;
 constexpr gm_2d_rect_type ICON_RECT{10, 20, 10 + ICON_SIZE, 20 + ICON_SIZE};
-constexpr int16_t GROUP_OUTSET = 6;
-constexpr int16_t GROUP_TITLE_INDENT = 4;
+constexpr int16_t DRAW_GROUP_OUTSET = 6;
+constexpr int16_t DRAW_GROUP_TITLE_INDENT = 4;
 constexpr int16_t GROUP_TITLE_MARGIN = 8;
 constexpr int16_t POPUP_ARROW_ICON = 2200;
 constexpr int16_t POPUP_ARROW_SIZE = 16;
 constexpr int16_t POPUP_TEXT_INDENT = 12;
-constexpr int16_t POPUP_EXTRA_WIDTH = 16;
+constexpr int16_t DRAW_POPUP_EXTRA_WIDTH = 16;
 
 hg_rect to_hg(const gm_2d_rect_type& r) { return {r.top, r.left, r.bottom, r.right}; }
 
@@ -69,7 +69,7 @@ std::vector<line_span> lines_of(hg_port* port, const std::string& text, int16_t 
 }
 
 // Draws the wrapped text; with a focus, also the selection (inverted) or the caret.
-void text_draw(hg_port* port, const std::string& text, const gm_2d_rect_type& rect, bool focus, int16_t select_start,
+void dialog_text_draw(hg_port* port, const std::string& text, const gm_2d_rect_type& rect, bool focus, int16_t select_start,
                int16_t select_end) {
     int16_t ascent = 0, descent = 0, leading = 0;
     hg_text_metrics_get(port, &ascent, &descent, &leading);
@@ -129,7 +129,7 @@ void mark_title_draw(hg_port* port, const dm_item_type& item) {
     hg_text_draw(port, item.text.data(), int32_t(item.text.size()));
 }
 
-void item_draw(dm_dialog_ptr dialog, int16_t number) {
+void dialog_item_draw(dm_dialog_ptr dialog, int16_t number) {
     hg_port* port = dialog->port;
     const dm_item_type& item = dialog->items[size_t(number - 1)];
     const hg_rect r = to_hg(item.rect);
@@ -168,13 +168,13 @@ void item_draw(dm_dialog_ptr dialog, int16_t number) {
         mark_title_draw(port, item);
         break;
     case DGT_STATIC_TEXT:
-        text_draw(port, dm_parameters_substituted_f(item.text), item.rect, false, 0, 0);
+        dialog_text_draw(port, dm_parameters_substituted_f(item.text), item.rect, false, 0, 0);
         break;
     case DGT_EDIT_TEXT: {
         hg_back_color_set(port, WHITE);
         hg_rect_draw(port, to_hg(grown(item.rect, EDIT_FRAME_OUTSET - 1)), HG_ERASE);
         hg_rect_draw(port, to_hg(grown(item.rect, EDIT_FRAME_OUTSET)), HG_FRAME);
-        text_draw(port, item.text, item.rect, dialog->edit_item == number, dialog->select_start, dialog->select_end);
+        dialog_text_draw(port, item.text, item.rect, dialog->edit_item == number, dialog->select_start, dialog->select_end);
         hg_back_color_set(port, DIALOG_BACKGROUND);
         break;
     }
@@ -201,7 +201,7 @@ void group_frame_draw(dm_dialog_ptr dialog, int16_t first, int16_t last, const c
 } // namespace
 
 void dm_text_box_draw(hg_port* port, const std::string& text, const gm_2d_rect_type& rect) {
-    text_draw(port, text, rect, false, 0, 0);
+    dialog_text_draw(port, text, rect, false, 0, 0);
 }
 
 void dm_dialog_draw(dm_dialog_ptr dialog) {
@@ -216,7 +216,7 @@ void dm_dialog_draw(dm_dialog_ptr dialog) {
     hg_text_size_set(port, 12);
     if (dialog->icon != DM_ICON_NONE) alert_icon_draw(port, dialog->icon);
     for (int16_t n = 1; n <= int16_t(dialog->items.size()); ++n)
-        if (dm_item_visable_get_f(dialog, n)) item_draw(dialog, n);
+        if (dm_item_visable_get_f(dialog, n)) dialog_item_draw(dialog, n);
     for (const auto& g : dialog->groups) group_frame_draw(dialog, g.first, g.last, g.title.c_str());
     if (dialog->outline_item) dm_dialog_default_item_outline(dialog, dialog->outline_item);
     hs_window_validate(dialog->window, nullptr);
@@ -245,7 +245,7 @@ void group_frame_draw(dm_dialog_ptr dialog, int16_t first, int16_t last, const c
         gm_2d_rect_union(&frame, &r, &frame);
     }
     if (frame.top > frame.bottom) return;
-    frame = grown(frame, GROUP_OUTSET);
+    frame = grown(frame, DRAW_GROUP_OUTSET);
     frame.top = int16_t(frame.top - 2);
     frame.left = int16_t(frame.left - 2);
     const char* text = title ? title : "";
@@ -253,10 +253,10 @@ void group_frame_draw(dm_dialog_ptr dialog, int16_t first, int16_t last, const c
     if (width > frame.right - frame.left - GROUP_TITLE_MARGIN) frame.right = int16_t(frame.left + width + GROUP_TITLE_MARGIN);
     hg_rect_draw(port, to_hg(frame), HG_FRAME);
     hg_pen_pattern_set(port, hg_pattern_white());
-    hg_pen_location_set(port, int16_t(frame.left + GROUP_TITLE_INDENT), frame.top);
-    hg_line_to(port, int16_t(frame.left + GROUP_TITLE_INDENT + width), frame.top);
+    hg_pen_location_set(port, int16_t(frame.left + DRAW_GROUP_TITLE_INDENT), frame.top);
+    hg_line_to(port, int16_t(frame.left + DRAW_GROUP_TITLE_INDENT + width), frame.top);
     hg_pen_pattern_set(port, hg_pattern_black());
-    hg_pen_location_set(port, int16_t(frame.left + GROUP_TITLE_INDENT), int16_t(frame.top + GROUP_TITLE_INDENT));
+    hg_pen_location_set(port, int16_t(frame.left + DRAW_GROUP_TITLE_INDENT), int16_t(frame.top + DRAW_GROUP_TITLE_INDENT));
     hg_text_draw(port, text, int32_t(std::strlen(text)));
 }
 
@@ -286,7 +286,7 @@ void dm_dialog_popup_menu_draw(dm_dialog_ptr dialog, int16_t item, int16_t menu,
     hg_port* port = dialog->port;
     int16_t menu_width = 0, menu_height = 0;
     mn_menu_dimensions_get(menu, &menu_width, &menu_height);
-    menu_width = int16_t(menu_width + POPUP_EXTRA_WIDTH);
+    menu_width = int16_t(menu_width + DRAW_POPUP_EXTRA_WIDTH);
     hg_text_font_set(port, HG_FONT_SYSTEM);
     hg_rect_draw(port, to_hg(r), HG_ERASE);
     gm_2d_rect_inset(&r, 1, 1);

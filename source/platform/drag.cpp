@@ -20,14 +20,11 @@ bool no_file(int32_t, DragRef, gm_2d_point_type, const char*) { return false; }
 void no_enter(int32_t, DragRef) {}
 void no_track(int32_t, DragRef, gm_2d_point_type) {}
 
-constexpr DRG_WINDOW_DRAG_OPERATIONS kDefaults{yes_window, no_data, no_error, no_error, no_data_receive,
+constexpr DRG_WINDOW_DRAG_OPERATIONS kDragDefaults{yes_window, no_data, no_error, no_error, no_data_receive,
                                                no_file,    no_file, no_enter, no_track, no_enter};
-DRG_WINDOW_DRAG_OPERATIONS ops = kDefaults;
-
-template <typename F> F pick(F given, F fallback) { return given ? given : fallback; }
 
 // The drag's mouse in the window's content coordinates.
-gm_2d_point_type local_point(int32_t host_window, DragRef drag) {
+gm_2d_point_type drag_local_point(int32_t host_window, DragRef drag) {
     hs_rect content{};
     hs_window_content_rect_get(host_window, &content);
     return {int16_t(drag->mouse.v - content.top), int16_t(drag->mouse.h - content.left)};
@@ -50,36 +47,24 @@ void hilite_frame(const gm_2d_rect_type& rect) {
 
 } // namespace
 
-void drg_window_drag_operations_install(const DRG_WINDOW_DRAG_OPERATIONS& given) {
-    ops.window_live_f = pick(given.window_live_f, kDefaults.window_live_f);
-    ops.drag_data_acceptable_f = pick(given.drag_data_acceptable_f, kDefaults.drag_data_acceptable_f);
-    ops.drag_receive_begin_e = pick(given.drag_receive_begin_e, kDefaults.drag_receive_begin_e);
-    ops.drag_receive_end_e = pick(given.drag_receive_end_e, kDefaults.drag_receive_end_e);
-    ops.drag_data_receive_kind_e = pick(given.drag_data_receive_kind_e, kDefaults.drag_data_receive_kind_e);
-    ops.drag_file_acceptable_f = pick(given.drag_file_acceptable_f, kDefaults.drag_file_acceptable_f);
-    ops.drag_file_receive_e = pick(given.drag_file_receive_e, kDefaults.drag_file_receive_e);
-    ops.drag_tracking_enter = pick(given.drag_tracking_enter, kDefaults.drag_tracking_enter);
-    ops.drag_track = pick(given.drag_track, kDefaults.drag_track);
-    ops.drag_tracking_leave = pick(given.drag_tracking_leave, kDefaults.drag_tracking_leave);
-}
-
-void drg_window_drag_operations_reset() { ops = kDefaults; }
+constinit hk_hook_table<DRG_WINDOW_DRAG_OPERATIONS> drg_window_drag_operations{kDragDefaults};
 
 bool drg_drag_enabled_f() { return true; }
 
 bool drg_drag_initialize_e() { return em_error_occurred_f(); }
 
 int16_t drg_tracking_handler(int16_t message, int32_t host_window, int32_t refcon, DragRef drag) {
-    if (!drag || !hs_window_exists_f(host_window) || !ops.window_live_f(refcon)) return 0;
+    if (!drag || !hs_window_exists_f(host_window) || !drg_window_drag_operations.get().window_live_f(refcon)) return 0;
     switch (message) {
     case DRG_TRACKING_ENTER_WINDOW:
-        ops.drag_tracking_enter(refcon, drag);
+        drg_window_drag_operations.get().drag_tracking_enter(refcon, drag);
         break;
     case DRG_TRACKING_IN_WINDOW:
-        if (drag->left_sender) ops.drag_track(refcon, drag, local_point(host_window, drag));
+        if (drag->left_sender)
+            drg_window_drag_operations.get().drag_track(refcon, drag, drag_local_point(host_window, drag));
         break;
     case DRG_TRACKING_LEAVE_WINDOW:
-        ops.drag_tracking_leave(refcon, drag);
+        drg_window_drag_operations.get().drag_tracking_leave(refcon, drag);
         break;
     default:
         break;
@@ -95,16 +80,20 @@ int16_t drg_receive_handler_do(int32_t window, DragRef drag, gm_2d_point_type po
                 if (em_error_occurred_f()) break;
                 if (flavour.kind == DRG_FLAVOUR_FILE) {
                     const std::string path = resolved(flavour.data);
-                    if (path.empty() || !ops.drag_file_acceptable_f(window, drag, point, path.c_str())) continue;
+                    if (path.empty() ||
+                        !drg_window_drag_operations.get().drag_file_acceptable_f(window, drag, point, path.c_str()))
+                        continue;
                     any = true;
-                    if (!check_only) ops.drag_file_receive_e(window, drag, point, path.c_str());
+                    if (!check_only)
+                        drg_window_drag_operations.get().drag_file_receive_e(window, drag, point, path.c_str());
                     continue;
                 }
-                if (!ops.drag_data_acceptable_f(window, drag, point, flavour.kind)) continue;
+                if (!drg_window_drag_operations.get().drag_data_acceptable_f(window, drag, point, flavour.kind))
+                    continue;
                 any = true;
                 if (!check_only)
-                    ops.drag_data_receive_kind_e(window, drag, point, flavour.kind, flavour.data.data(),
-                                                 int32_t(flavour.data.size()));
+                    drg_window_drag_operations.get().drag_data_receive_kind_e(
+                        window, drag, point, flavour.kind, flavour.data.data(), int32_t(flavour.data.size()));
             }
         }
     }
@@ -113,14 +102,14 @@ int16_t drg_receive_handler_do(int32_t window, DragRef drag, gm_2d_point_type po
 }
 
 int16_t drg_receive_handler(int32_t host_window, int32_t refcon, DragRef drag) {
-    if (!drag || !hs_window_exists_f(host_window) || !ops.window_live_f(refcon)) return 0;
-    const gm_2d_point_type point = local_point(host_window, drag);
+    if (!drag || !hs_window_exists_f(host_window) || !drg_window_drag_operations.get().window_live_f(refcon)) return 0;
+    const gm_2d_point_type point = drag_local_point(host_window, drag);
     const bool interaction = en_interaction_with_user_flag_get_f();
     en_interaction_with_user_flag_set(false);
-    ops.drag_receive_begin_e(refcon, drag, point);
+    drg_window_drag_operations.get().drag_receive_begin_e(refcon, drag, point);
     bool accepted = false;
     const int16_t result = drg_receive_handler_do(refcon, drag, point, false, &accepted);
-    ops.drag_receive_end_e(refcon, drag, point);
+    drg_window_drag_operations.get().drag_receive_end_e(refcon, drag, point);
     if (result != 0) em_error_report(result, EM_MANAGER_PLATFORM);
     if (em_error_occurred_f()) {
         em_error_display();
@@ -176,11 +165,11 @@ bool drg_drop_receive_e(const std::vector<std::string>& paths, const std::string
     int32_t host_window = 0;
     if (hs_window_find_f(hs_point{where.v, where.h}, &host_window) != HS_IN_CONTENT || !host_window) return false;
     const int32_t refcon = hs_window_refcon_get_f(host_window);
-    if (!ops.window_live_f(refcon)) return false;
+    if (!drg_window_drag_operations.get().window_live_f(refcon)) return false;
     drg_tracking_handler(DRG_TRACKING_ENTER_HANDLER, host_window, refcon, &drag);
     drg_tracking_handler(DRG_TRACKING_ENTER_WINDOW, host_window, refcon, &drag);
     drg_tracking_handler(DRG_TRACKING_IN_WINDOW, host_window, refcon, &drag);
-    const bool accepted = drg_drag_view_acceptable_f(&drag, local_point(host_window, &drag), refcon);
+    const bool accepted = drg_drag_view_acceptable_f(&drag, drag_local_point(host_window, &drag), refcon);
     drg_tracking_handler(DRG_TRACKING_LEAVE_WINDOW, host_window, refcon, &drag);
     drg_tracking_handler(DRG_TRACKING_LEAVE_HANDLER, host_window, refcon, &drag);
     if (accepted) drg_receive_handler(host_window, refcon, &drag);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "core/types.h"
 #include "platform/graphics_manager.h"
 
@@ -55,9 +56,7 @@ struct DRG_WINDOW_DRAG_OPERATIONS {
     void (*drag_track)(int32_t window, DragRef drag, gm_2d_point_type point);
     void (*drag_tracking_leave)(int32_t window, DragRef drag);
 };
-// Installs the view windows' drag operations; a null member accepts or does nothing.
-void drg_window_drag_operations_install(const DRG_WINDOW_DRAG_OPERATIONS& operations);
-void drg_window_drag_operations_reset();
+extern hk_hook_table<DRG_WINDOW_DRAG_OPERATIONS> drg_window_drag_operations;
 
 // Whether drag and drop is available (always here).
 bool drg_drag_enabled_f();

@@ -21,7 +21,7 @@ int32_t no_document(int32_t) { return -1; }
 void nothing(int32_t) {}
 bool not_resizable(int32_t, int16_t*, int16_t*, int16_t*, int16_t*) { return false; }
 bool not_closed(int32_t, bool) { return false; }
-bool none_closed(int16_t, bool) { return false; }
+bool all_closed(int16_t, bool) { return true; }
 bool no_control(int32_t, gm_2d_point_type, uint16_t, uint32_t) { return false; }
 int32_t click_not_handled(int32_t, ev_button, gm_2d_point_type, uint16_t, uint32_t) { return EV_MOUSE_NOT_HANDLED; }
 void no_move(int32_t, ev_button, gm_2d_point_type, uint16_t, uint32_t) {}
@@ -32,7 +32,7 @@ void no_work() {}
 int32_t no_idle_count() { return 0; }
 bool tab_key_not_taken(uint8_t, uint16_t) { return false; }
 
-constexpr EV_VIEW_WINDOW_SERVICES kDefaults{
+constexpr EV_VIEW_WINDOW_SERVICES kLoopDefaults{
     .live_f = no_window,
     .kind_get_f = no_kind,
     .layer_get_f = no_kind,
@@ -44,7 +44,7 @@ constexpr EV_VIEW_WINDOW_SERVICES kDefaults{
     .color_setup = nothing,
     .resize = nothing,
     .close_f = not_closed,
-    .close_all_f = none_closed,
+    .close_all_f = all_closed,
     .keyboard_child_clear = nothing,
     .control_click_f = no_control,
     .mouse_down_f = click_not_handled,
@@ -60,9 +60,13 @@ constexpr EV_VIEW_WINDOW_SERVICES kDefaults{
     .tab_dialog_key_f = tab_key_not_taken,
     .tab_reset_check = no_work,
 };
-EV_VIEW_WINDOW_SERVICES services = kDefaults;
+} // namespace
 
-template <typename F> F pick(F given, F fallback) { return given ? given : fallback; }
+constinit hk_hook_table<EV_VIEW_WINDOW_SERVICES> ev_view_window_services{kLoopDefaults};
+
+namespace {
+
+constinit const EV_VIEW_WINDOW_SERVICES& services = ev_view_window_services.get();
 
 EventRecord the_event{};
 int32_t update_window_id = -1;
@@ -80,7 +84,7 @@ constexpr uint8_t kLeftArrow = 28;
 constexpr int16_t kCommandFrameNext = 23;
 constexpr int16_t kCommandFramePrevious = 24;
 
-int32_t window_find_layer(int16_t layer) { return vwh_window_registry_hooks().find_layer_f(-1, -1, -2, 1, layer); }
+int32_t window_find_layer(int16_t layer) { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, layer); }
 
 // The view window a host window stands for; -1 when none is live.
 int32_t view_window_of_host(int32_t host_window) {
@@ -114,9 +118,9 @@ void command_by_menu_run(int16_t command) {
 void keyboard_focus_move(int32_t window) {
     if (window == focus_view_window_id) return;
     int32_t losing = focus_view_window_id;
-    if (losing == -1 && services.layer_get_f(window) != EV_LAYER_DOCUMENT) losing = window_find_layer(EV_LAYER_DOCUMENT);
+    if (losing == -1 && services.layer_get_f(window) != VW_LAYER_DOCUMENT) losing = window_find_layer(VW_LAYER_DOCUMENT);
     if (losing != -1 && services.live_f(losing)) services.keyboard_child_clear(losing);
-    focus_view_window_id = services.layer_get_f(window) != EV_LAYER_DOCUMENT ? window : -1;
+    focus_view_window_id = services.layer_get_f(window) != VW_LAYER_DOCUMENT ? window : -1;
 }
 
 // Follows a captured click until the button is released or the window goes away.
@@ -132,9 +136,9 @@ void click_track(int16_t slot, int32_t host_window, int32_t window, ev_button bu
 }
 
 void content_click(EventRecord* event, int16_t slot, int32_t host_window, int32_t window) {
-    const int32_t modal = window_find_layer(EV_LAYER_MODAL);
+    const int32_t modal = window_find_layer(VW_LAYER_MODAL);
     if (modal != -1 && modal != window) return; // no sound on this host; the click does nothing
-    if (services.kind_get_f(window) != EV_KIND_FLOATING) {
+    if (services.kind_get_f(window) != VW_WINDOW_KIND_FLOATING) {
         services.select(window);
         services.activate(window);
     }
@@ -159,51 +163,15 @@ void close_box_click(int16_t slot, int32_t window, const EventRecord* event) {
         return;
     }
     const int16_t kind = services.kind_get_f(window);
-    if (kind == EV_KIND_FLOATING)
-        services.close_all_f(EV_KIND_FLOATING, true);
-    else if (kind == EV_KIND_CONTROL_PANEL)
+    if (kind == VW_WINDOW_KIND_FLOATING)
+        services.close_all_f(VW_WINDOW_KIND_FLOATING, true);
+    else if (kind == VW_WINDOW_KIND_CONTROL_PANEL)
         services.close_f(window, true);
     else
         dc_document_close_all_f(dc_document_kind_get_f(services.document_id_get_f(window)), true);
 }
 
 } // namespace
-
-void ev_view_window_services_install(const EV_VIEW_WINDOW_SERVICES& given) {
-    services.live_f = pick(given.live_f, kDefaults.live_f);
-    services.kind_get_f = pick(given.kind_get_f, kDefaults.kind_get_f);
-    services.layer_get_f = pick(given.layer_get_f, kDefaults.layer_get_f);
-    services.document_id_get_f = pick(given.document_id_get_f, kDefaults.document_id_get_f);
-    services.select = pick(given.select, kDefaults.select);
-    services.activate = pick(given.activate, kDefaults.activate);
-    services.moved = pick(given.moved, kDefaults.moved);
-    services.resizable_f = pick(given.resizable_f, kDefaults.resizable_f);
-    services.color_setup = pick(given.color_setup, kDefaults.color_setup);
-    services.resize = pick(given.resize, kDefaults.resize);
-    services.close_f = pick(given.close_f, kDefaults.close_f);
-    services.close_all_f = pick(given.close_all_f, kDefaults.close_all_f);
-    services.keyboard_child_clear = pick(given.keyboard_child_clear, kDefaults.keyboard_child_clear);
-    services.control_click_f = pick(given.control_click_f, kDefaults.control_click_f);
-    services.mouse_down_f = pick(given.mouse_down_f, kDefaults.mouse_down_f);
-    services.mouse_move = pick(given.mouse_move, kDefaults.mouse_move);
-    services.mouse_up = pick(given.mouse_up, kDefaults.mouse_up);
-    services.key_f = pick(given.key_f, kDefaults.key_f);
-    services.invalid_items_touch = pick(given.invalid_items_touch, kDefaults.invalid_items_touch);
-    services.draw = pick(given.draw, kDefaults.draw);
-    services.cursor_set = pick(given.cursor_set, kDefaults.cursor_set);
-    services.idle = pick(given.idle, kDefaults.idle);
-    services.idle_count_f = pick(given.idle_count_f, kDefaults.idle_count_f);
-    services.layer_maintain = pick(given.layer_maintain, kDefaults.layer_maintain);
-    services.tab_dialog_key_f = pick(given.tab_dialog_key_f, kDefaults.tab_dialog_key_f);
-    services.tab_reset_check = pick(given.tab_reset_check, kDefaults.tab_reset_check);
-}
-
-void ev_view_window_services_reset() {
-    services = kDefaults;
-    focus_view_window_id = -1;
-    update_window_id = -1;
-    the_event = EventRecord{};
-}
 
 bool ev_event_handle_e(uint8_t modal) {
     he_event_mask_set(HE_EVERY_EVENT);
@@ -218,7 +186,7 @@ bool ev_event_handle_e(uint8_t modal) {
     else
         idle_do(&the_event);
     services.tab_reset_check();
-    vwh_window_registry_hooks().layer_maintain_do();
+    vwh_window_registry_hooks.get().layer_maintain_do();
     mn_window_menu_build_do();
     cm_commands_enable_handle_do();
     return em_error_occurred_f();
@@ -349,7 +317,7 @@ void ev_event_handle_key_down(EventRecord* event) {
         mn_menu_select_key(character);
         return;
     }
-    int32_t target = window_find_layer(EV_LAYER_MODAL);
+    int32_t target = window_find_layer(VW_LAYER_MODAL);
     bool focused = false;
     if (target == -1 && focus_view_window_id != -1) {
         if (services.live_f(focus_view_window_id)) {
@@ -359,7 +327,7 @@ void ev_event_handle_key_down(EventRecord* event) {
             focus_view_window_id = -1;
         }
     }
-    if (target == -1) target = window_find_layer(EV_LAYER_DOCUMENT);
+    if (target == -1) target = window_find_layer(VW_LAYER_DOCUMENT);
     if (target == -1) return;
     int16_t command = -1;
     for (const function_key& f : kFunctionKeys)
@@ -370,7 +338,7 @@ void ev_event_handle_key_down(EventRecord* event) {
         else if (character == kLeftArrow)
             command = kCommandFramePrevious;
         else if (focused) {
-            const int32_t document_window = window_find_layer(EV_LAYER_DOCUMENT);
+            const int32_t document_window = window_find_layer(VW_LAYER_DOCUMENT);
             if (document_window != -1) services.key_f(document_window, character, key_code, event->modifiers, event->when);
         }
     }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "host/events/events.h"
 #include "platform/graphics_manager.h"
 
@@ -21,14 +22,10 @@ enum ev_button : int16_t { EV_BUTTON_LEFT = 0, EV_BUTTON_RIGHT = 1, EV_BUTTON_MI
 // Answers of a mouse-down handler.
 enum : int32_t { EV_MOUSE_HANDLED = 0, EV_MOUSE_CAPTURED = 1, EV_MOUSE_NOT_HANDLED = 2, EV_MOUSE_CLICK = 3 };
 
-constexpr int16_t EV_KIND_CONTROL_PANEL = 7;
-constexpr int16_t EV_KIND_FLOATING = 8;
-constexpr int16_t EV_LAYER_MODAL = 1;
-constexpr int16_t EV_LAYER_DOCUMENT = 32000;
-
 // What the loop asks of the view windows. Points are local to the window's content. The
-// view framework installs its own; the defaults know no window (nothing is live), take no
-// click or key and want no idle time.
+// view framework installs its own; the defaults know no window (nothing is live, no window
+// has a layer: -1, closing every window of a kind succeeds), take no click or key and want
+// no idle time.
 struct EV_VIEW_WINDOW_SERVICES {
     bool (*live_f)(int32_t window);
     int16_t (*kind_get_f)(int32_t window);
@@ -64,9 +61,7 @@ struct EV_VIEW_WINDOW_SERVICES {
     bool (*tab_dialog_key_f)(uint8_t character, uint16_t modifiers);
     void (*tab_reset_check)();
 };
-// Installs the view windows' services; a null member keeps the default.
-void ev_view_window_services_install(const EV_VIEW_WINDOW_SERVICES& services);
-void ev_view_window_services_reset();
+extern hk_hook_table<EV_VIEW_WINDOW_SERVICES> ev_view_window_services;
 
 // The view window outside the document layer that got the last click (it gets the keys);
 // -1 when the last click went to a document window.

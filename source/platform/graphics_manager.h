@@ -11,27 +11,12 @@
 
 #include "quaternion/matrix_stack.h" // gm_3d_point_type
 #include "core/types.h"
+#include "core/ui_types.h"
 #include "host/gfx2d/gfx2d.h"
 
-using gm_2d_coord_type = int16_t;
 using gm_color_index_type = int16_t;
 
 #pragma pack(push, 2)
-struct gm_2d_point_type {
-    gm_2d_coord_type v, h;
-};
-struct GM_2D_POINT_SHORT_TYPE {
-    gm_2d_coord_type y, x;
-};
-struct gm_2d_rect_type {
-    gm_2d_coord_type top, left, bottom, right; // bottom and right exclusive
-};
-using GM_2D_RECT_TYPE = gm_2d_rect_type;
-using GM_2D_RECT_SHORT_TYPE = gm_2d_rect_type;
-struct gm_color_type {
-    uint16_t red, green, blue, matte;
-};
-using GM_COLOR_TYPE = gm_color_type;
 struct gm_2d_circle_type {
     gm_2d_coord_type v, h, radius;
 };
@@ -42,10 +27,6 @@ struct gm_2d_polygon_type {
     gm_2d_point_type points[1];
 };
 #pragma pack(pop)
-static_assert(sizeof(gm_2d_point_type) == 4 && offsetof(gm_2d_point_type, h) == 2);
-static_assert(sizeof(GM_2D_POINT_SHORT_TYPE) == 4 && offsetof(GM_2D_POINT_SHORT_TYPE, x) == 2);
-static_assert(sizeof(gm_2d_rect_type) == 8 && offsetof(gm_2d_rect_type, right) == 6);
-static_assert(sizeof(gm_color_type) == 8 && offsetof(gm_color_type, matte) == 6);
 static_assert(sizeof(gm_2d_circle_type) == 6);
 static_assert(sizeof(gm_3d_point_type) == 12 && offsetof(gm_3d_point_type, z) == 8);
 static_assert(offsetof(gm_2d_polygon_type, bounds) == 2 && offsetof(gm_2d_polygon_type, points) == 10);

@@ -15,7 +15,7 @@ int16_t gm_3d_scale_shift_z = 3;
 namespace {
 
 constexpr int32_t BATCH = 32000;
-constexpr int16_t PARAM_ERR = -50;
+constexpr int16_t PROJECTION_PARAM_ERR = -50;
 
 int32_t depth_factor(int32_t z) { return (z >> gm_3d_scale_shift_z) + gm_3d_origin_z; }
 
@@ -61,7 +61,7 @@ void gm_3d_to_2d_project(gm_2d_point_type* out, const gm_3d_point_type* points, 
 void gm_3d_inverse_project_one(gm_3d_point_type* point, const gm_2d_point_type* screen) {
     const int32_t k = depth_factor(point->z);
     if (k == 0) {
-        em_error_report(PARAM_ERR, EM_MANAGER_PLATFORM);
+        em_error_report(PROJECTION_PARAM_ERR, EM_MANAGER_PLATFORM);
         return;
     }
     point->x = product(screen->h - gm_3d_origin_x, GM_PROJECTION_DENOMINATOR) / k;
@@ -70,7 +70,7 @@ void gm_3d_inverse_project_one(gm_3d_point_type* point, const gm_2d_point_type* 
 
 void gm_3d_screen_to_point_project(gm_3d_point_type* out, const gm_3d_point_type* screen, int32_t) {
     if (gm_3d_origin_z == 0) {
-        em_error_report(PARAM_ERR, EM_MANAGER_PLATFORM);
+        em_error_report(PROJECTION_PARAM_ERR, EM_MANAGER_PLATFORM);
         return;
     }
     const int32_t x = product(screen->x - gm_3d_origin_x, GM_PROJECTION_DENOMINATOR) / gm_3d_origin_z;

@@ -20,7 +20,7 @@ constexpr int16_t RES_NOT_FOUND = -192;
 constexpr int16_t SMALL_ICON_SIZE = 16;
 int16_t last_cursor_id = -1;
 
-gm_2d_rect_type from_hs(const hs_rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+gm_2d_rect_type screen_from_hs(const hs_rect& r) { return {r.top, r.left, r.bottom, r.right}; }
 
 int32_t area_of(const gm_2d_rect_type& r) { return int32_t(r.bottom - r.top) * int32_t(r.right - r.left); }
 
@@ -72,7 +72,7 @@ void colour_icon_draw(Handle icon, const gm_2d_rect_type* rect) {
 void gm_screen_rect_get(gm_2d_rect_type* rect) {
     hs_rect r{};
     hs_screen_available_rect_get(&r);
-    if (rect) *rect = from_hs(r);
+    if (rect) *rect = screen_from_hs(r);
 }
 
 void gm_screen_size_whole_get(int16_t* width, int16_t* height) {
@@ -122,7 +122,7 @@ bool gm_screen_rect_largest_get_f(gm_2d_rect_type* out, const gm_2d_rect_type* w
     hs_rect whole{}, available{};
     hs_screen_rect_get(&whole);
     hs_screen_available_rect_get(&available);
-    const gm_screen_description main_screen{from_hs(whole), from_hs(available)};
+    const gm_screen_description main_screen{screen_from_hs(whole), screen_from_hs(available)};
     return gm_screen_rect_largest_among_f(&main_screen, 1, out, window_rect, allow_span);
 }
 

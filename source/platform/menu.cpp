@@ -378,7 +378,7 @@ void mni_menus_initialize() {
     hooks.system_menus_enable_handle = mn_system_menus_enable_handle;
     hooks.menus_inactive_disable = mn_menus_inactive_disable;
     hooks.system_window_flag_get_f = hook_system_window_flag_get;
-    mnh_menu_hooks_install(hooks);
+    mnh_menu_hooks.install(hooks);
     mn_menu_bar_draw();
 }
 
@@ -388,7 +388,7 @@ void mni_menus_dispose_all() {
     bar.clear();
     hierarchical.clear();
     mn_menu_hilite(0);
-    mnh_menu_hooks_reset();
+    mnh_menu_hooks.reset();
 }
 
 // ---- items ----

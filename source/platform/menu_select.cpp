@@ -284,7 +284,7 @@ void mn_menu_select_key(uint8_t character) {
 }
 
 void mn_menu_selection_handle(int16_t menu, int16_t item) {
-    const int32_t target = vwh_window_registry_hooks().find_layer_f(-1, -1, -2, 1, -1);
+    const int32_t target = vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, -1);
     if (menu == MN_MENU_ID_SYSTEM_HELP) menu = MN_MENU_ID_HELP;
     if (menu > 0 && menu < MN_MENU_COUNT && menu != MN_MENU_ID_DEBUG && item > 0)
         cm_menu_item_execute(menu, item, target);

@@ -20,7 +20,7 @@ uint8_t os_off_screen_drawing_flag = 0;
 
 namespace {
 
-constexpr int16_t PARAM_ERR = -50;
+constexpr int16_t OFF_SCREEN_PARAM_ERR = -50;
 
 // A 32-bit world over bounds, local coordinates = bounds; null when out of memory.
 os_off_screen_world* world_create(const gm_2d_rect_type& bounds) {
@@ -154,7 +154,7 @@ void os_off_screen_copy_from_bitmap(os_off_screen_hndl buffer, const gm_2d_rect_
     hg_port* port = (*buffer)->world->port;
     hg_current_port_set(port);
     if (bitmap->pixel_type != HG_PIXEL_TYPE_DIRECT || bitmap->pixel_size != 32 || !bitmap->base_address) {
-        em_error_report(PARAM_ERR, EM_MANAGER_PLATFORM);
+        em_error_report(OFF_SCREEN_PARAM_ERR, EM_MANAGER_PLATFORM);
         return;
     }
     hg_surface surface{bitmap->bounds.right - bitmap->bounds.left, bitmap->bounds.bottom - bitmap->bounds.top,

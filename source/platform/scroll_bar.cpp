@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kNoControlErr = 2; // of the view-item manager
 constexpr int16_t kShortMax = 32767;
-constexpr uint32_t kHeadlessIdleLimit = 600;
+constexpr uint32_t kScrollHeadlessIdleLimit = 600;
 
 // ---- the scrolled item's services ----
 
@@ -23,14 +23,13 @@ void default_size(void*, int16_t* width, int16_t* height) {
     if (height) *height = 0;
 }
 
-constexpr SC_SCROLL_HOOKS kDefaults{default_value_set, default_scroll, default_size};
-SC_SCROLL_HOOKS hooks = kDefaults;
-bool hooks_installed = false;
+constexpr SC_SCROLL_HOOKS kScrollDefaults{default_value_set, default_scroll, default_size};
 
 void item_value_set(vic_scroll_info_type* info, int32_t value) {
-    if (hooks_installed) {
-        hooks.item_scroll_value_set_f(info->scrolled_item, info->orientation, value);
-        hooks.item_scroll(info->scrolled_item);
+    // Once the view framework scrolls the item, the item keeps its values.
+    if (sc_scroll_hooks.get().item_scroll_value_set_f != default_value_set) {
+        sc_scroll_hooks.get().item_scroll_value_set_f(info->scrolled_item, info->orientation, value);
+        sc_scroll_hooks.get().item_scroll(info->scrolled_item);
         return;
     }
     sc_scroll_value_set(info, std::clamp(value, info->minimum, std::max(info->minimum, info->maximum)));
@@ -100,7 +99,7 @@ template <typename F> void control_track(sc_control_type* c, int16_t part, gm_2d
             continue;
         }
         if (!he_still_down_f()) break;
-        if (hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && ++idle > kHeadlessIdleLimit) break;
+        if (hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && ++idle > kScrollHeadlessIdleLimit) break;
         if (part != SC_PART_THUMB) step(local);
     }
     c->hilited_part = SC_PART_NONE;
@@ -108,17 +107,7 @@ template <typename F> void control_track(sc_control_type* c, int16_t part, gm_2d
 
 } // namespace
 
-void sc_scroll_hooks_install(const SC_SCROLL_HOOKS& given) {
-    hooks.item_scroll_value_set_f = given.item_scroll_value_set_f ? given.item_scroll_value_set_f : kDefaults.item_scroll_value_set_f;
-    hooks.item_scroll = given.item_scroll ? given.item_scroll : kDefaults.item_scroll;
-    hooks.item_size_get = given.item_size_get ? given.item_size_get : kDefaults.item_size_get;
-    hooks_installed = true;
-}
-
-void sc_scroll_hooks_reset() {
-    hooks = kDefaults;
-    hooks_installed = false;
-}
+constinit hk_hook_table<SC_SCROLL_HOOKS> sc_scroll_hooks{kScrollDefaults};
 
 sc_control_type* sc_scroll_bar_control_create_f(vic_scroll_info_type* info, const gm_2d_rect_type* bounds) {
     sc_control_type* control = info && bounds ? new (std::nothrow) sc_control_type : nullptr;
@@ -222,7 +211,7 @@ void sc_scroll_click(vic_scroll_info_type* info, gm_2d_point_type point) {
     }
     if (info->minimum == info->maximum) return;
     int16_t width = 0, height = 0;
-    hooks.item_size_get(info->scrolled_item, &width, &height);
+    sc_scroll_hooks.get().item_size_get(info->scrolled_item, &width, &height);
     const int32_t size = info->orientation == SC_ORIENTATION_HORIZONTAL ? width : height;
     const int32_t page = std::max<int32_t>(1, (info->increment > 0 ? size / info->increment : size) - 1);
     const int16_t part = sc_control_part_find_f(c, point);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "core/types.h"
 #include "platform/graphics_manager.h"
 
@@ -72,8 +73,7 @@ struct SC_SCROLL_HOOKS {
     // The item's width and height in pixels.
     void (*item_size_get)(void* item, int16_t* width, int16_t* height);
 };
-void sc_scroll_hooks_install(const SC_SCROLL_HOOKS& hooks);
-void sc_scroll_hooks_reset();
+extern hk_hook_table<SC_SCROLL_HOOKS> sc_scroll_hooks;
 
 // A scroll bar control in the bounds for the scroll info (which then holds it), showing its
 // value and range; null (error 2 of manager 12) for a null info or when out of memory.

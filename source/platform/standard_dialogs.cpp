@@ -27,8 +27,8 @@ int16_t di_palette_menu_remove_dialog_menu_item = 1;
 
 namespace {
 
-constexpr int16_t OK_ITEM = 1;
-constexpr int16_t CANCEL_ITEM = 2;
+constexpr int16_t ALERT_OK_ITEM = 1;
+constexpr int16_t ALERT_CANCEL_ITEM = 2;
 constexpr int16_t TEXT_SIZE = 256;
 constexpr int16_t NOT_ASKED = 3; // what the body and close-before-open questions answer unasked
 constexpr uint16_t ABOUT_END_MASK = HE_M_DOWN_MASK | HE_KEY_DOWN_MASK | HE_AUTO_KEY_MASK;
@@ -49,24 +49,19 @@ void quit_default() { std::exit(EXIT_SUCCESS); }
 void frame_rate_default(int32_t) {}
 constexpr DI_HOOKS DEFAULT_HOOKS = {close_all_default, quit_default, frame_rate_default};
 
-DI_HOOKS& hooks() {
-    static DI_HOOKS h = DEFAULT_HOOKS;
-    return h;
-}
-
 // Makes the template's dialog, shows it and rings item 1; null when it cannot be made.
-dm_dialog_ptr dialog_open(int16_t id) {
+dm_dialog_ptr standard_dialog_open(int16_t id) {
     dm_dialog_ptr dialog = dm_centered_dialog_get_f(id);
     if (!dialog) return nullptr;
     dm_dialog_show(dialog);
-    dm_dialog_default_item_outline(dialog, OK_ITEM);
+    dm_dialog_default_item_outline(dialog, ALERT_OK_ITEM);
     return dialog;
 }
 
 int16_t modal_step(dm_dialog_ptr dialog) {
     int16_t item = 0;
     dm_modal_dialog(nullptr, &item);
-    dm_dialog_default_item_outline(dialog, OK_ITEM);
+    dm_dialog_default_item_outline(dialog, ALERT_OK_ITEM);
     return item;
 }
 
@@ -90,7 +85,7 @@ void alert_error_message_service(const char* text) {
 
 void debug_alert_service(const char* text) {
     if (dm_notify_user_f(text)) return;
-    dm_dialog_ptr dialog = dialog_open(DI_DEBUG_DIALOG);
+    dm_dialog_ptr dialog = standard_dialog_open(DI_DEBUG_DIALOG);
     if (!dialog) return;
     dm_dialog_item_printf(dialog, 3, "%s\r", text ? text : "");
     int16_t item = 0;
@@ -104,7 +99,7 @@ void debug_alert_service(const char* text) {
         en_debug = 0;
         break;
     case 5: // quit, but only once every document has been closed (or saved) with the user's consent
-        if (hooks().documents_close_all_f()) hooks().quit();
+        if (di_hooks.get().documents_close_all_f()) di_hooks.get().quit();
         break;
     default:
         break;
@@ -184,17 +179,11 @@ void swatch_draw(dm_dialog_ptr dialog, int16_t item) {
 
 } // namespace
 
-void di_hooks_install(const DI_HOOKS& given) {
-    DI_HOOKS& h = hooks();
-    h.documents_close_all_f = given.documents_close_all_f ? given.documents_close_all_f : DEFAULT_HOOKS.documents_close_all_f;
-    h.quit = given.quit ? given.quit : DEFAULT_HOOKS.quit;
-    h.default_frame_rate_set = given.default_frame_rate_set ? given.default_frame_rate_set : DEFAULT_HOOKS.default_frame_rate_set;
-}
+constinit hk_hook_table<DI_HOOKS> di_hooks{DEFAULT_HOOKS};
 
 void di_initialize() {
-    ps_platform_services_install(
-        {error_display_service, alert_error_message_service, debug_alert_service, alert_template_center_service,
-         save_changes_alert_service});
+    ps_platform_services.install({error_display_service, alert_error_message_service, debug_alert_service,
+                                  alert_template_center_service, save_changes_alert_service});
 }
 
 void di_about_dialog() {
@@ -276,12 +265,12 @@ int16_t di_close_before_open_dialog_do_f(const char* document_name) {
 
 bool di_continue_alert_do_f(const char* text) {
     dm_parameter_text_set(text, "", "", "");
-    return dm_alert_note_do_f(DI_CONTINUE_ALERT) == OK_ITEM;
+    return dm_alert_note_do_f(DI_CONTINUE_ALERT) == ALERT_OK_ITEM;
 }
 
 bool di_long_get_f(int32_t* value, int32_t initial, int32_t min, int32_t max, const char* label, int16_t list,
                    int16_t index) {
-    dm_dialog_ptr dialog = dialog_open(DI_LONG_DIALOG);
+    dm_dialog_ptr dialog = standard_dialog_open(DI_LONG_DIALOG);
     if (!dialog) return false;
     dm_item_str_set(dialog, 4, label);
     dm_item_long_set(dialog, 3, initial);
@@ -289,8 +278,8 @@ bool di_long_get_f(int32_t* value, int32_t initial, int32_t min, int32_t max, co
     bool result = false;
     for (;;) {
         const int16_t item = modal_step(dialog);
-        if (item == CANCEL_ITEM) break;
-        if (item == OK_ITEM && dm_item_valid_long_get_f(dialog, 3, value, initial, min, max, list, index) == DM_NUMBER_VALID) {
+        if (item == ALERT_CANCEL_ITEM) break;
+        if (item == ALERT_OK_ITEM && dm_item_valid_long_get_f(dialog, 3, value, initial, min, max, list, index) == DM_NUMBER_VALID) {
             result = true;
             break;
         }
@@ -300,7 +289,7 @@ bool di_long_get_f(int32_t* value, int32_t initial, int32_t min, int32_t max, co
 }
 
 bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t frames) {
-    dm_dialog_ptr dialog = dialog_open(DI_FRAME_RATE_DIALOG);
+    dm_dialog_ptr dialog = standard_dialog_open(DI_FRAME_RATE_DIALOG);
     if (!dialog) return false;
     int32_t rate = frames_per_minute;
     frame_rate_fields_set(dialog, rate, frames);
@@ -308,7 +297,7 @@ bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t 
     int16_t last = 0, item = 0;
     for (;;) {
         item = modal_step(dialog);
-        if (item == CANCEL_ITEM) break;
+        if (item == ALERT_CANCEL_ITEM) break;
         bool valid = true, changed = false;
         if (last == 3 && item != 3) {
             int32_t typed = 0;
@@ -332,20 +321,20 @@ bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t 
             if (valid) rate = int32_t(float(frames) * 60.0f / typed);
             changed = valid;
         }
-        if (item == 9) hooks().default_frame_rate_set(rate);
+        if (item == 9) di_hooks.get().default_frame_rate_set(rate);
         if (changed) frame_rate_fields_set(dialog, rate, frames);
-        dm_dialog_default_item_outline(dialog, OK_ITEM);
-        if (item == OK_ITEM && valid) break;
+        dm_dialog_default_item_outline(dialog, ALERT_OK_ITEM);
+        if (item == ALERT_OK_ITEM && valid) break;
         last = item;
     }
     dm_dialog_dispose(dialog);
     if (out) *out = rate;
-    return item == OK_ITEM;
+    return item == ALERT_OK_ITEM;
 }
 
 bool di_dancer_name_get_f(char* name, int16_t name_size, char* second, int16_t second_size) {
     if (!name || name_size < 1) return false;
-    dm_dialog_ptr dialog = dialog_open(DI_NAME_DIALOG);
+    dm_dialog_ptr dialog = standard_dialog_open(DI_NAME_DIALOG);
     if (!dialog) return false;
     dm_item_str_set(dialog, 3, name);
     dm_item_select_set(dialog, 3, 0, DM_SELECT_ALL_END);
@@ -354,8 +343,8 @@ bool di_dancer_name_get_f(char* name, int16_t name_size, char* second, int16_t s
     else
         dm_item_group_hide(dialog, 5, 7);
     int16_t item = 0;
-    while (item != OK_ITEM && item != CANCEL_ITEM) item = modal_step(dialog);
-    if (item == OK_ITEM) {
+    while (item != ALERT_OK_ITEM && item != ALERT_CANCEL_ITEM) item = modal_step(dialog);
+    if (item == ALERT_OK_ITEM) {
         char text[TEXT_SIZE];
         dm_item_str_get(dialog, 3, text);
         st_str_copy_f(name, text, name_size);
@@ -365,13 +354,13 @@ bool di_dancer_name_get_f(char* name, int16_t name_size, char* second, int16_t s
         }
     }
     dm_dialog_dispose(dialog);
-    return item == OK_ITEM;
+    return item == ALERT_OK_ITEM;
 }
 
 bool di_dancer_height_get_f(float height, float* out, float reference, float units, const char* units_name,
                             bool relative_only) {
     if (units <= 0.0f || reference <= 0.0f || !std::isfinite(height)) return false;
-    dm_dialog_ptr dialog = dialog_open(DI_HEIGHT_DIALOG);
+    dm_dialog_ptr dialog = standard_dialog_open(DI_HEIGHT_DIALOG);
     if (!dialog) return false;
     const float shown = height * units;
     dm_parameter_text_set(units_name, "", "", "");
@@ -387,9 +376,9 @@ bool di_dancer_height_get_f(float height, float* out, float reference, float uni
     bool result = false;
     for (;;) {
         const int16_t item = modal_step(dialog);
-        if (item == CANCEL_ITEM) break;
+        if (item == ALERT_CANCEL_ITEM) break;
         float value = 0;
-        if (item == OK_ITEM) {
+        if (item == ALERT_OK_ITEM) {
             if (dm_item_valid_float_get_f(dialog, 3, &value, shown, units * 0.001f, units * 1000.0f, HEIGHT_LIST, 0) ==
                 DM_NUMBER_VALID) {
                 if (out) *out = value / units;
@@ -409,58 +398,58 @@ bool di_dancer_height_get_f(float height, float* out, float reference, float uni
 
 bool di_close_all_dialog_f(uint8_t* all_dances, uint8_t* dances_but_front, uint8_t* palettes, uint8_t* floating,
                            uint8_t* palette_menus) {
-    dm_dialog_ptr dialog = dialog_open(DI_CLOSE_ALL_DIALOG);
+    dm_dialog_ptr dialog = standard_dialog_open(DI_CLOSE_ALL_DIALOG);
     if (!dialog) return false;
     radio_choose(dialog, 8, {3, 7, 8});
     dm_item_group_border_draw(dialog, 3, 9, dm_dialog_title_get_f(dialog));
     int16_t item = 0;
     for (;;) {
         item = modal_step(dialog);
-        if (item == OK_ITEM || item == CANCEL_ITEM) break;
+        if (item == ALERT_OK_ITEM || item == ALERT_CANCEL_ITEM) break;
         if (item == 3 || item == 7 || item == 8)
             radio_choose(dialog, item, {3, 7, 8});
         else
             toggle(dialog, item);
     }
-    if (item == OK_ITEM) {
+    if (item == ALERT_OK_ITEM) {
         uint8_t* outputs[] = {all_dances, dances_but_front, palettes, floating, palette_menus};
         const int16_t items[] = {8, 3, 4, 5, 6};
         for (int i = 0; i < 5; ++i)
             if (outputs[i]) *outputs[i] = uint8_t(dm_item_value_get_f(dialog, items[i]));
     }
     dm_dialog_dispose(dialog);
-    return item == OK_ITEM;
+    return item == ALERT_OK_ITEM;
 }
 
 bool di_menu_kind_dialog_f(uint8_t* first_kind, uint8_t* second_kind, uint8_t* in_menu_bar) {
-    dm_dialog_ptr dialog = dialog_open(DI_MENU_KIND_DIALOG);
+    dm_dialog_ptr dialog = standard_dialog_open(DI_MENU_KIND_DIALOG);
     if (!dialog) return false;
     radio_choose(dialog, 3, {3, 4});
     dm_item_group_border_draw(dialog, 3, 4, dm_dialog_title_get_f(dialog));
     int16_t item = 0;
     for (;;) {
         item = modal_step(dialog);
-        if (item == OK_ITEM || item == CANCEL_ITEM) break;
+        if (item == ALERT_OK_ITEM || item == ALERT_CANCEL_ITEM) break;
         if (item == 3 || item == 4)
             radio_choose(dialog, item, {3, 4});
         else
             toggle(dialog, item);
     }
-    if (item == OK_ITEM) {
+    if (item == ALERT_OK_ITEM) {
         if (first_kind) *first_kind = uint8_t(dm_item_value_get_f(dialog, 3));
         if (second_kind) *second_kind = uint8_t(dm_item_value_get_f(dialog, 4));
         if (in_menu_bar) *in_menu_bar = uint8_t(dm_item_value_get_f(dialog, 5));
     }
     dm_dialog_dispose(dialog);
-    return item == OK_ITEM;
+    return item == ALERT_OK_ITEM;
 }
 
 int16_t di_palette_menu_remove_dialog_f(int16_t menu, int16_t* item_out) {
     di_palette_menu_remove_dialog_menu_id = menu;
     di_palette_menu_remove_dialog_menu_item = 1;
     hg_port* saved = hg_current_port_get();
-    dm_dialog_ptr dialog = dialog_open(DI_PALETTE_MENU_REMOVE_DIALOG);
-    if (!dialog) return CANCEL_ITEM;
+    dm_dialog_ptr dialog = standard_dialog_open(DI_PALETTE_MENU_REMOVE_DIALOG);
+    if (!dialog) return ALERT_CANCEL_ITEM;
     dm_user_item_proc_set(dialog, 3, palette_menu_remove_user_item_proc);
     dm_item_touch(dialog, 3);
     int16_t item = 0;
@@ -481,7 +470,7 @@ bool di_paste_special_dialog_f(uint8_t flags[5], int16_t* location_choice, int16
     if (!flags || !location_choice || !altitude_choice || !location_value || !altitude_value) return false;
     di_paste_special_location_menu_item = int16_t(*location_choice + 1);
     di_paste_special_altitude_menu_item = int16_t(*altitude_choice + 1);
-    dm_dialog_ptr dialog = dialog_open(DI_PASTE_SPECIAL_DIALOG);
+    dm_dialog_ptr dialog = standard_dialog_open(DI_PASTE_SPECIAL_DIALOG);
     if (!dialog) return false;
     for (int16_t i = 0; i < 5; ++i) dm_item_value_set(dialog, int16_t(4 + i), flags[i] ? 1 : 0);
     dm_item_float_set(dialog, 11, *location_value, 3);
@@ -500,16 +489,16 @@ bool di_paste_special_dialog_f(uint8_t flags[5], int16_t* location_choice, int16
             any = any || dm_item_value_get_f(dialog, i);
         }
         dm_item_value_set(dialog, 3, all ? 1 : 0);
-        dm_item_control_enable_change(dialog, OK_ITEM, any);
+        dm_item_control_enable_change(dialog, ALERT_OK_ITEM, any);
         const int16_t item = modal_step(dialog);
-        if (item == CANCEL_ITEM) break;
+        if (item == ALERT_CANCEL_ITEM) break;
         if (item == 3) {
             for (int16_t i = 4; i <= 8; ++i) dm_item_value_set(dialog, i, 1);
         } else if (item == 10) {
             popup_run(dialog, 10, DI_PASTE_SPECIAL_MENU, &di_paste_special_location_menu_item);
         } else if (item == 13) {
             popup_run(dialog, 13, DI_PASTE_SPECIAL_MENU, &di_paste_special_altitude_menu_item);
-        } else if (item == OK_ITEM) {
+        } else if (item == ALERT_OK_ITEM) {
             float location = 0, altitude = 0;
             const bool location_valid = dm_item_valid_float_get_f(dialog, 11, &location, *location_value, min, max,
                                                                   PASTE_SPECIAL_LIST, 1) == DM_NUMBER_VALID;
@@ -535,7 +524,7 @@ bool di_paste_special_dialog_f(uint8_t flags[5], int16_t* location_choice, int16
 }
 
 bool di_dialog_color_get_f(gm_color_type* out, const gm_color_type* initial, const char* prompt) {
-    dm_dialog_ptr dialog = dialog_open(DI_COLOR_DIALOG);
+    dm_dialog_ptr dialog = standard_dialog_open(DI_COLOR_DIALOG);
     if (!dialog) return false;
     const gm_color_type start = initial ? *initial : gm_color_type{0, 0, 0, 0};
     const uint16_t components[3] = {start.red, start.green, start.blue};
@@ -546,9 +535,9 @@ bool di_dialog_color_get_f(gm_color_type* out, const gm_color_type* initial, con
     bool result = false;
     for (;;) {
         const int16_t item = modal_step(dialog);
-        if (item == CANCEL_ITEM) break;
+        if (item == ALERT_CANCEL_ITEM) break;
         if (item >= 4 && item <= 6) dm_item_touch(dialog, 10);
-        if (item != OK_ITEM) continue;
+        if (item != ALERT_OK_ITEM) continue;
         int32_t chosen[3] = {0, 0, 0};
         bool valid = true;
         for (int16_t i = 0; i < 3 && valid; ++i)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "platform/graphics_manager.h"
 
 // Templates by id.
@@ -49,8 +50,7 @@ struct DI_HOOKS {
     // Stores the default frame rate of new dances (frames per minute).
     void (*default_frame_rate_set)(int32_t frames_per_minute);
 };
-// Installs the hooks; a null member keeps the default.
-void di_hooks_install(const DI_HOOKS& hooks);
+extern hk_hook_table<DI_HOOKS> di_hooks;
 
 // Start-up: installs the error display, the error alert, the debug alert and the alert
 // preparation as the services the lower layers call (core/platform_services.h).

@@ -20,7 +20,7 @@ constexpr int16_t kMemFullErr = -108;
 constexpr int16_t kParamErr = -50;
 constexpr uint32_t kCaretTicks = 32;
 constexpr uint32_t kDoubleClickTicks = 30;
-constexpr uint32_t kHeadlessIdleLimit = 600;
+constexpr uint32_t kTextHeadlessIdleLimit = 600;
 constexpr int32_t kRecordBase = int32_t(offsetof(TE_TEXT_EDIT_RECORD, line_starts));
 constexpr char kReturn = 13;
 
@@ -31,7 +31,7 @@ std::string text_of(te_text_edit_hndl record) {
     return std::string(*text, size_t(rec(record).te_length));
 }
 
-int16_t width_of(te_text_edit_hndl record, const char* text, int32_t length) {
+int16_t text_width_of(te_text_edit_hndl record, const char* text, int32_t length) {
     return tm_text_width_f(rec(record).font, rec(record).size, text, length);
 }
 
@@ -98,7 +98,7 @@ int16_t line_left(te_text_edit_hndl record, int16_t line) {
     const TE_TEXT_EDIT_RECORD& r = rec(record);
     int32_t start = r.line_starts[line], end = r.line_starts[line + 1];
     while (end > start && (*r.h_text)[end - 1] == kReturn) --end;
-    const int16_t spare = int16_t(r.dest_rect.right - r.dest_rect.left - width_of(record, *r.h_text + start, end - start));
+    const int16_t spare = int16_t(r.dest_rect.right - r.dest_rect.left - text_width_of(record, *r.h_text + start, end - start));
     if (r.just == TE_JUST_CENTER) return int16_t(r.dest_rect.left + spare / 2);
     if (r.just == TE_JUST_RIGHT) return int16_t(r.dest_rect.left + spare);
     return r.dest_rect.left;
@@ -157,7 +157,7 @@ void caret_toggle(te_text_edit_hndl record) {
 }
 
 // Follows the mouse while the button is held, extending the selection from the anchor.
-void click_track(te_text_edit_hndl record) {
+void text_click_track(te_text_edit_hndl record) {
     hs_point mouse{};
     he_mouse_get(&mouse);
     uint32_t idle = 0;
@@ -166,7 +166,7 @@ void click_track(te_text_edit_hndl record) {
         const hs_rect still{mouse.v, mouse.h, int16_t(mouse.v + 1), int16_t(mouse.h + 1)};
         if (!he_event_next_wait_f(HE_M_UP_MASK | HE_OS_MASK, &event, 1, &still)) {
             if (!he_still_down_f()) return;
-            if (hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && ++idle > kHeadlessIdleLimit) return;
+            if (hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && ++idle > kTextHeadlessIdleLimit) return;
             continue;
         }
         idle = 0;
@@ -390,7 +390,7 @@ bool te_text_edit_click_e(te_text_edit_hndl record, gm_2d_point_type point, bool
     r.click_time = now;
     r.caret_shown = 1;
     redraw(record);
-    click_track(record);
+    text_click_track(record);
     return em_error_occurred_f();
 }
 
@@ -409,8 +409,8 @@ int16_t te_text_edit_hit_test_f(te_text_edit_hndl record, gm_2d_point_type point
         --end; // a wrapped line's caret stays before its closing blank
     const int16_t left = line_left(record, line);
     for (int32_t offset = start; offset < end; ++offset) {
-        const int16_t before = width_of(record, *r.h_text + start, offset - start);
-        const int16_t after = width_of(record, *r.h_text + start, offset + 1 - start);
+        const int16_t before = text_width_of(record, *r.h_text + start, offset - start);
+        const int16_t after = text_width_of(record, *r.h_text + start, offset + 1 - start);
         if (point.h < left + (before + after) / 2) return int16_t(offset);
     }
     return int16_t(end);
@@ -425,7 +425,7 @@ gm_2d_point_type te_text_edit_offset_point_get_f(te_text_edit_hndl record, int32
     int32_t end = offset;
     while (end > start && (*r.h_text)[end - 1] == kReturn) --end;
     return {int16_t(r.dest_rect.top + (line + 1) * r.line_height),
-            int16_t(line_left(record, line) + width_of(record, *r.h_text + start, end - start))};
+            int16_t(line_left(record, line) + text_width_of(record, *r.h_text + start, end - start))};
 }
 
 void te_text_edit_update(te_text_edit_hndl record, const gm_2d_rect_type* rect) {

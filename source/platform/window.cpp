@@ -51,7 +51,7 @@ const style_entry& style_find(int16_t style) {
     return OTHER_STYLE;
 }
 
-hs_rect to_hs(const gm_2d_rect_type& r) { return {r.top, r.left, r.bottom, r.right}; }
+hs_rect window_to_hs(const gm_2d_rect_type& r) { return {r.top, r.left, r.bottom, r.right}; }
 gm_2d_rect_type from_hs(const hs_rect& r) { return {r.top, r.left, r.bottom, r.right}; }
 
 bool rect_inside(const gm_2d_rect_type& inner, const gm_2d_rect_type& outer) {
@@ -89,7 +89,7 @@ gm_2d_rect_type placed_rect(gm_2d_rect_type r) {
 
 // Makes the window's port over its current content surface (anew after a resize), keeping
 // the port stack and the current port pointing at it.
-bool port_refresh(WM_WINDOW_TYPE& w) {
+bool window_port_refresh(WM_WINDOW_TYPE& w) {
     hg_port* old = w.port;
     hg_port* made = wm_host_window_port_create_f(w.host_window);
     if (!made) return false;
@@ -121,7 +121,7 @@ hg_port* window_port(int16_t slot) {
 void content_size_set(WM_WINDOW_TYPE& w, int32_t width, int32_t height) {
     if (hs_window_size_set_e(w.host_window, std::max<int32_t>(width, MIN_SIDE), std::max<int32_t>(height, MIN_SIDE)))
         return;
-    if (port_refresh(w)) port_origin_update(w);
+    if (window_port_refresh(w)) port_origin_update(w);
 }
 
 void content_move(WM_WINDOW_TYPE& w, int16_t left, int16_t top) {
@@ -237,10 +237,10 @@ int16_t wm_window_create_f(const gm_2d_rect_type* content, const char* title, ui
     const style_entry& kind = style_find(style);
     const gm_2d_rect_type placed = placed_rect(*content);
     hg_port* saved_port = hg_current_port_get();
-    const int32_t host = hs_window_create_f(to_hs(placed), kind.frame, kind.boxes, visible ? HS_WINDOW_VISIBLE : 0);
+    const int32_t host = hs_window_create_f(window_to_hs(placed), kind.frame, kind.boxes, visible ? HS_WINDOW_VISIBLE : 0);
     WM_WINDOW_TYPE& w = wm_window_storage_array[slot];
     w = WM_WINDOW_TYPE{host, nullptr, style, wm_window_definition_get_f(style), placed, false};
-    if (host == 0 || !port_refresh(w)) {
+    if (host == 0 || !window_port_refresh(w)) {
         if (host != 0) hs_window_dispose(host);
         w = WM_WINDOW_TYPE{};
         em_error_report(WM_ERROR_CREATE, EM_MANAGER_WINDOW);
@@ -382,7 +382,7 @@ void wm_window_screen_rect_get(int16_t slot, gm_2d_rect_type* rect) {
 void wm_window_touch(int16_t slot, const gm_2d_rect_type* rect) {
     const WM_WINDOW_TYPE* w = wm_window_ptr_get_f(slot);
     if (!w || !rect) return;
-    const hs_rect r = to_hs(*rect);
+    const hs_rect r = window_to_hs(*rect);
     hs_window_invalidate(w->host_window, &r);
 }
 
@@ -393,7 +393,7 @@ void wm_window_untouch(int16_t slot, const gm_2d_rect_type* rect) {
         hs_window_validate(w->host_window, nullptr);
         return;
     }
-    const hs_rect r = to_hs(*rect);
+    const hs_rect r = window_to_hs(*rect);
     hs_window_validate(w->host_window, &r);
 }
 

@@ -27,57 +27,52 @@ constexpr int16_t NARROW_WIDTH = 550;
 constexpr int16_t STANCE_STRIP_HEIGHT = 100;
 
 int16_t no_slot(int32_t) { return -1; }
-int16_t no_kind(int32_t) { return -1; }
-int32_t no_document(int32_t) { return -1; }
+int16_t arrange_no_kind(int32_t) { return -1; }
+int32_t arrange_no_document(int32_t) { return -1; }
 void no_min_size(int32_t, int16_t* width, int16_t* height) { *width = *height = 0; }
-bool not_resizable(int32_t) { return false; }
+bool arrange_not_resizable(int32_t) { return false; }
 void no_move_and_resize(int32_t, int16_t, int16_t, int16_t, int16_t) {}
-void no_move(int32_t, int16_t, int16_t) {}
-void no_window(int32_t) {}
+void arrange_no_move(int32_t, int16_t, int16_t) {}
+void arrange_no_window(int32_t) {}
 void no_pair(int32_t, int32_t) {}
 void no_kind_change(int16_t) {}
 int32_t no_clone(int32_t) { return -1; }
 void no_request() {}
-constexpr WA_VIEW_WINDOW_SERVICES NO_WINDOWS = {no_slot,  no_kind,        no_document,     no_min_size,  not_resizable,
-                                                no_move_and_resize, no_move, no_window, no_window, no_window,
-                                                no_pair,  no_kind_change, no_kind_change,  no_window,    no_clone,
-                                                no_window, no_request};
-
-WA_VIEW_WINDOW_SERVICES& views() {
-    static WA_VIEW_WINDOW_SERVICES s = NO_WINDOWS;
-    return s;
-}
+constexpr WA_VIEW_WINDOW_SERVICES NO_WINDOWS = {no_slot,  arrange_no_kind,        arrange_no_document,     no_min_size,  arrange_not_resizable,
+                                                no_move_and_resize, arrange_no_move, arrange_no_window, arrange_no_window, arrange_no_window,
+                                                no_pair,  no_kind_change, no_kind_change,  arrange_no_window,    no_clone,
+                                                arrange_no_window, no_request};
 
 int32_t next_visible(int32_t document, int16_t kind, int32_t after, int16_t layer) {
-    return vwh_window_registry_hooks().find_layer_visable_f(document, kind, after, 1, layer);
+    return vwh_window_registry_hooks.get().find_layer_visable_f(document, kind, after, 1, layer);
 }
 
 gm_2d_rect_type window_rect(int32_t window) {
     gm_2d_rect_type r{};
-    wm_window_screen_rect_get(views().slot_get_f(window), &r);
+    wm_window_screen_rect_get(wa_view_window_services.get().slot_get_f(window), &r);
     return r;
 }
 
 gm_2d_rect_type border_of(int32_t window) {
     gm_2d_rect_type b{};
-    if (window != -1) wm_window_border_thickness_get(views().slot_get_f(window), &b);
+    if (window != -1) wm_window_border_thickness_get(wa_view_window_services.get().slot_get_f(window), &b);
     return b;
 }
 
 int16_t min_height_of(int32_t window) {
     int16_t width = 0, height = 0;
-    if (window != -1) views().min_size_get(window, &width, &height);
+    if (window != -1) wa_view_window_services.get().min_size_get(window, &width, &height);
     return height;
 }
 
-int16_t width_of(const gm_2d_rect_type& r) { return int16_t(r.right - r.left); }
+int16_t arrange_width_of(const gm_2d_rect_type& r) { return int16_t(r.right - r.left); }
 int16_t height_of(const gm_2d_rect_type& r) { return int16_t(r.bottom - r.top); }
 
 void place(int32_t window, int32_t left, int32_t top, int32_t width, int32_t height) {
-    views().move_and_resize(window, int16_t(left), int16_t(top), int16_t(width), int16_t(height));
+    wa_view_window_services.get().move_and_resize(window, int16_t(left), int16_t(top), int16_t(width), int16_t(height));
 }
 
-bool is_visible(int32_t window) { return wm_window_visible_f(views().slot_get_f(window)); }
+bool is_visible(int32_t window) { return wm_window_visible_f(wa_view_window_services.get().slot_get_f(window)); }
 
 // Whether `first` comes before `second` among the visible windows, front to back.
 bool in_front_of(int32_t first, int32_t second) {
@@ -91,25 +86,25 @@ bool in_front_of(int32_t first, int32_t second) {
 uint8_t phase_answer(char phase, bool enabled) { return phase == CM_PHASE_ENABLE ? uint8_t(enabled) : CM_PHASE_NOT_HANDLED; }
 
 bool arrangeable() {
-    return next_visible(ANY, ANY, FRONT, WA_LAYER_DOCUMENT) != -1 || next_visible(ANY, ANY, FRONT, WA_LAYER_FLOATING) != -1;
+    return next_visible(ANY, ANY, FRONT, VW_LAYER_DOCUMENT) != -1 || next_visible(ANY, ANY, FRONT, VW_LAYER_FLOATING) != -1;
 }
 
 // The floating windows stacked in a strip beside the widest of them.
 void floating_windows_arrange() {
-    const int32_t widest = wc_view_window_find_widest(ANY, ANY, FRONT, WA_LAYER_FLOATING);
+    const int32_t widest = wc_view_window_find_widest(ANY, ANY, FRONT, VW_LAYER_FLOATING);
     if (widest == -1) return;
     const gm_2d_rect_type w = window_rect(widest);
-    const int16_t n = std::min<int16_t>(wc_view_window_count(ANY, ANY, FRONT, WA_LAYER_FLOATING), FLOATING_MAX);
+    const int16_t n = std::min<int16_t>(wc_view_window_count(ANY, ANY, FRONT, VW_LAYER_FLOATING), FLOATING_MAX);
     gm_2d_rect_type s{};
     if (!gm_screen_rect_largest_get_f(&s, &w, false)) gm_screen_rect_get(&s);
-    const int16_t strip_width = int16_t(width_of(w) + FLOATING_STEP_X * n);
+    const int16_t strip_width = int16_t(arrange_width_of(w) + FLOATING_STEP_X * n);
     gm_2d_rect_type strip{int16_t(s.top + STRIP_TOP), s.left, int16_t(s.bottom - STRIP_BOTTOM), int16_t(s.left + strip_width)};
     if (w.left - s.left >= s.right - w.right) {
         s.right = int16_t(s.right - STRIP_RIGHT_MARGIN);
         strip.left = int16_t(s.right - strip_width);
         strip.right = s.right;
     }
-    wc_windows_stack(WA_LAYER_FLOATING, &strip, FLOATING_MAX, FLOATING_STEP_X, FLOATING_STEP_Y);
+    wc_windows_stack(VW_LAYER_FLOATING, &strip, FLOATING_MAX, FLOATING_STEP_X, FLOATING_STEP_Y);
 }
 
 // Tiling for the two front document windows F and S.
@@ -120,18 +115,19 @@ void tile(int32_t front, int32_t second, gm_2d_rect_type area) {
         wa_windows_arrange(front, -1, -1, -1, &area);
         return;
     }
-    const int16_t front_kind = views().kind_get_f(front), second_kind = views().kind_get_f(second);
-    const auto lists = [](int16_t k) { return k == WA_KIND_TIMELINE || k == WA_KIND_STANCE_EDIT; };
+    const int16_t front_kind = wa_view_window_services.get().kind_get_f(front),
+                  second_kind = wa_view_window_services.get().kind_get_f(second);
+    const auto lists = [](int16_t k) { return k == VW_WINDOW_KIND_TIMELINE || k == VW_WINDOW_KIND_STANCE_EDIT; };
     const gm_2d_rect_type b = border_of(front);
-    const int32_t width = width_of(area) - (b.left + b.right);
+    const int32_t width = arrange_width_of(area) - (b.left + b.right);
     if (lists(front_kind) && lists(second_kind)) {
         const int32_t h = (height_of(screen) - 2 * (b.top + b.bottom)) / 2;
         place(front, area.left + b.left, screen.top + b.top, width, h);
         place(second, area.left + b.left, screen.top + 2 * b.top + b.bottom + h, width, h);
         return;
     }
-    if (front_kind == WA_KIND_STANCE_EDIT || second_kind == WA_KIND_STANCE_EDIT) {
-        const int32_t stance = second_kind == WA_KIND_STANCE_EDIT ? second : front;
+    if (front_kind == VW_WINDOW_KIND_STANCE_EDIT || second_kind == VW_WINDOW_KIND_STANCE_EDIT) {
+        const int32_t stance = second_kind == VW_WINDOW_KIND_STANCE_EDIT ? second : front;
         const int32_t other = stance == second ? front : second;
         const int32_t h = height_of(area) / 3;
         place(stance, area.left + b.left, screen.bottom - h - b.bottom, width, h);
@@ -139,12 +135,12 @@ void tile(int32_t front, int32_t second, gm_2d_rect_type area) {
         place(other, area.left + b.left, screen.top + b.top, width, height_of(area) - (b.top + b.bottom));
         return;
     }
-    const int32_t document = views().document_get_f(front);
-    int32_t stage = next_visible(document, WA_KIND_STAGE, FRONT, ANY);
-    const int32_t timeline = next_visible(document, WA_KIND_TIMELINE, FRONT, ANY);
-    int32_t figure_editor = next_visible(document, WA_KIND_FIGURE_EDITOR, FRONT, ANY);
-    const int32_t stance_edit = next_visible(document, WA_KIND_STANCE_EDIT, FRONT, ANY);
-    const int32_t camera = next_visible(document, WA_KIND_CAMERA, FRONT, ANY);
+    const int32_t document = wa_view_window_services.get().document_get_f(front);
+    int32_t stage = next_visible(document, VW_WINDOW_KIND_STAGE, FRONT, ANY);
+    const int32_t timeline = next_visible(document, VW_WINDOW_KIND_TIMELINE, FRONT, ANY);
+    int32_t figure_editor = next_visible(document, VW_WINDOW_KIND_FIGURE_EDITOR, FRONT, ANY);
+    const int32_t stance_edit = next_visible(document, VW_WINDOW_KIND_STANCE_EDIT, FRONT, ANY);
+    const int32_t camera = next_visible(document, VW_WINDOW_KIND_CAMERA, FRONT, ANY);
     if (camera != -1) {
         if (stage == -1)
             stage = camera;
@@ -156,8 +152,8 @@ void tile(int32_t front, int32_t second, gm_2d_rect_type area) {
     // The document's next window comes up to stand directly behind the front one.
     const int32_t behind = next_visible(document, ANY, front, ANY);
     if (behind != -1) {
-        views().send_behind(behind, front);
-        views().send_behind(front, behind);
+        wa_view_window_services.get().send_behind(behind, front);
+        wa_view_window_services.get().send_behind(front, behind);
     }
     wa_windows_arrange(stage, timeline, figure_editor, stance_edit, &area);
 }
@@ -177,31 +173,11 @@ CM_COMMAND_ENTRY_TYPE any_layer_entries[] = {
 
 } // namespace
 
-CM_COMMAND_TABLE_TYPE wc_window_commands_table_layer_back = {
-    0, 0, CM_TARGET_WINDOW, ANY, ANY, WA_LAYER_DOCUMENT, 1, 0, {}, layer_back_entries};
-CM_COMMAND_TABLE_TYPE wc_window_commands_table = {0, 0, CM_TARGET_WINDOW, ANY, ANY, ANY, 0, 0, {}, any_layer_entries};
+constinit hk_hook_table<WA_VIEW_WINDOW_SERVICES> wa_view_window_services{NO_WINDOWS};
 
-void wa_view_window_services_install(const WA_VIEW_WINDOW_SERVICES& given) {
-    WA_VIEW_WINDOW_SERVICES& s = views();
-    const auto pick = [](auto mine, auto fallback) { return mine ? mine : fallback; };
-    s.slot_get_f = pick(given.slot_get_f, NO_WINDOWS.slot_get_f);
-    s.kind_get_f = pick(given.kind_get_f, NO_WINDOWS.kind_get_f);
-    s.document_get_f = pick(given.document_get_f, NO_WINDOWS.document_get_f);
-    s.min_size_get = pick(given.min_size_get, NO_WINDOWS.min_size_get);
-    s.resizable_f = pick(given.resizable_f, NO_WINDOWS.resizable_f);
-    s.move_and_resize = pick(given.move_and_resize, NO_WINDOWS.move_and_resize);
-    s.move = pick(given.move, NO_WINDOWS.move);
-    s.show = pick(given.show, NO_WINDOWS.show);
-    s.hide = pick(given.hide, NO_WINDOWS.hide);
-    s.select = pick(given.select, NO_WINDOWS.select);
-    s.send_behind = pick(given.send_behind, NO_WINDOWS.send_behind);
-    s.kind_show = pick(given.kind_show, NO_WINDOWS.kind_show);
-    s.kind_hide = pick(given.kind_hide, NO_WINDOWS.kind_hide);
-    s.show_recursive = pick(given.show_recursive, NO_WINDOWS.show_recursive);
-    s.clone_f = pick(given.clone_f, NO_WINDOWS.clone_f);
-    s.document_changed_view_set = pick(given.document_changed_view_set, NO_WINDOWS.document_changed_view_set);
-    s.layer_maintain_request = pick(given.layer_maintain_request, NO_WINDOWS.layer_maintain_request);
-}
+CM_COMMAND_TABLE_TYPE wc_window_commands_table_layer_back = {
+    0, 0, CM_TARGET_WINDOW, ANY, ANY, VW_LAYER_DOCUMENT, 1, 0, {}, layer_back_entries};
+CM_COMMAND_TABLE_TYPE wc_window_commands_table = {0, 0, CM_TARGET_WINDOW, ANY, ANY, ANY, 0, 0, {}, any_layer_entries};
 
 void wc_initialize() {
     ct_command_table_directory_install(CT_WC_WINDOW_COMMANDS_TABLE_LAYER_BACK, &wc_window_commands_table_layer_back);
@@ -210,28 +186,28 @@ void wc_initialize() {
 }
 
 uint8_t wc_window_command_function_show_all(int16_t, intptr_t, int32_t, char phase) {
-    const auto& registry = vwh_window_registry_hooks();
+    const auto& registry = vwh_window_registry_hooks.get();
     if (phase == CM_PHASE_ENABLE) {
         for (int32_t w = registry.find_layer_f(ANY, ANY, FRONT, 1, ANY); w != -1; w = registry.find_layer_f(ANY, ANY, w, 1, ANY))
             if (!is_visible(w)) return 1;
         return 0;
     }
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    views().kind_show(8);
-    views().kind_show(3);
+    wa_view_window_services.get().kind_show(8);
+    wa_view_window_services.get().kind_show(3);
     const int32_t front = registry.find_layer_f(ANY, ANY, FRONT, 1, ANY);
-    if (front != -1) views().show_recursive(front);
-    views().layer_maintain_request();
+    if (front != -1) wa_view_window_services.get().show_recursive(front);
+    wa_view_window_services.get().layer_maintain_request();
     cm_commands_enable_handle();
     return 1;
 }
 
 uint8_t wc_window_command_function_hide_all(int16_t, intptr_t, int32_t, char phase) {
     if (phase != CM_PHASE_RUN) return phase_answer(phase, next_visible(ANY, ANY, FRONT, ANY) != -1);
-    views().kind_hide(8);
-    views().kind_hide(3);
+    wa_view_window_services.get().kind_hide(8);
+    wa_view_window_services.get().kind_hide(3);
     for (int32_t w = next_visible(ANY, ANY, FRONT, ANY); w != -1; w = next_visible(ANY, ANY, FRONT, ANY)) {
-        views().hide(w);
+        wa_view_window_services.get().hide(w);
         if (is_visible(w)) break; // a window that will not hide must not stop the loop forever
     }
     return 1;
@@ -239,18 +215,18 @@ uint8_t wc_window_command_function_hide_all(int16_t, intptr_t, int32_t, char pha
 
 uint8_t wc_window_command_function_hide_top(int16_t, intptr_t, int32_t target, char phase) {
     if (phase != CM_PHASE_RUN) return phase_answer(phase, true);
-    views().hide(target);
-    const int32_t front = next_visible(ANY, ANY, FRONT, WA_LAYER_DOCUMENT);
-    if (front != -1) views().select(front);
-    views().layer_maintain_request();
+    wa_view_window_services.get().hide(target);
+    const int32_t front = next_visible(ANY, ANY, FRONT, VW_LAYER_DOCUMENT);
+    if (front != -1) wa_view_window_services.get().select(front);
+    wa_view_window_services.get().layer_maintain_request();
     return 1;
 }
 
 uint8_t wc_window_command_function_hide_all_but_top(int16_t, intptr_t, int32_t target, char phase) {
     if (phase != CM_PHASE_RUN) return phase_answer(phase, true);
-    for (int32_t w = next_visible(ANY, ANY, target, WA_LAYER_DOCUMENT); w != -1;) {
-        const int32_t next = next_visible(ANY, ANY, w, WA_LAYER_DOCUMENT);
-        views().hide(w);
+    for (int32_t w = next_visible(ANY, ANY, target, VW_LAYER_DOCUMENT); w != -1;) {
+        const int32_t next = next_visible(ANY, ANY, w, VW_LAYER_DOCUMENT);
+        wa_view_window_services.get().hide(w);
         w = next;
     }
     cm_commands_enable_handle();
@@ -258,9 +234,9 @@ uint8_t wc_window_command_function_hide_all_but_top(int16_t, intptr_t, int32_t t
 }
 
 uint8_t wc_window_command_function_clone(int16_t, intptr_t, int32_t target, char phase) {
-    if (phase != CM_PHASE_RUN) return phase_answer(phase, views().document_get_f(target) != -1);
-    const int32_t made = views().clone_f(target);
-    if (made != -1) views().select(made);
+    if (phase != CM_PHASE_RUN) return phase_answer(phase, wa_view_window_services.get().document_get_f(target) != -1);
+    const int32_t made = wa_view_window_services.get().clone_f(target);
+    if (made != -1) wa_view_window_services.get().select(made);
     return 1;
 }
 
@@ -272,11 +248,11 @@ uint8_t wc_window_command_function_arrange(int16_t command, intptr_t, int32_t, c
     if (command == WC_COMMAND_STACK) {
         area.right = int16_t(area.right - STACK_AREA_RIGHT);
         area.left = int16_t(area.left + STACK_AREA_LEFT);
-        wc_windows_stack(WA_LAYER_DOCUMENT, &area, STACK_COUNT, STACK_STEP_X, STACK_STEP_Y);
+        wc_windows_stack(VW_LAYER_DOCUMENT, &area, STACK_COUNT, STACK_STEP_X, STACK_STEP_Y);
         return 1;
     }
-    const int32_t front = next_visible(ANY, ANY, FRONT, WA_LAYER_DOCUMENT);
-    if (front != -1) tile(front, next_visible(ANY, ANY, front, WA_LAYER_DOCUMENT), area);
+    const int32_t front = next_visible(ANY, ANY, FRONT, VW_LAYER_DOCUMENT);
+    if (front != -1) tile(front, next_visible(ANY, ANY, front, VW_LAYER_DOCUMENT), area);
     return 1;
 }
 
@@ -290,17 +266,17 @@ void wc_windows_stack(int16_t layer, const gm_2d_rect_type* area, int16_t count_
     for (int32_t w = next_visible(ANY, ANY, FRONT, layer); w != -1; w = next_visible(ANY, ANY, w, layer)) {
         if (y < r.top + count_per_cycle) y = r.top + c * step_y;
         const gm_2d_rect_type now = window_rect(w);
-        const int32_t width = width_of(now), height = height_of(now);
+        const int32_t width = arrange_width_of(now), height = height_of(now);
         if (height <= STACK_MIN_HEIGHT) continue;
         const int32_t x = r.left + (i % c) * step_x;
-        if (views().resizable_f(w)) {
+        if (wa_view_window_services.get().resizable_f(w)) {
             place(w, x, y, std::min<int32_t>(width, r.right - x), std::min<int32_t>(height, r.bottom - y));
         } else {
             const int32_t top = y + height > r.bottom ? std::max<int32_t>(r.bottom - height, r.top + count_per_cycle) : y;
-            views().move(w, int16_t(x), int16_t(top));
+            wa_view_window_services.get().move(w, int16_t(x), int16_t(top));
         }
-        const int32_t document = views().document_get_f(w);
-        if (document != -1) views().document_changed_view_set(document);
+        const int32_t document = wa_view_window_services.get().document_get_f(w);
+        if (document != -1) wa_view_window_services.get().document_changed_view_set(document);
         ++i;
         y -= step_y;
     }
@@ -313,13 +289,13 @@ void wa_windows_arrange(int32_t stage, int32_t timeline, int32_t figure_editor, 
     if (stage == -1 && figure_editor == -1) {
         if (stance_edit != -1) {
             const gm_2d_rect_type b = border_of(stance_edit);
-            place(stance_edit, r.left + b.left, r.bottom - STANCE_STRIP_HEIGHT, width_of(r) - (b.left + b.right),
+            place(stance_edit, r.left + b.left, r.bottom - STANCE_STRIP_HEIGHT, arrange_width_of(r) - (b.left + b.right),
                   STANCE_STRIP_HEIGHT);
         }
         if (timeline != -1) {
             const gm_2d_rect_type b = border_of(timeline);
             const int32_t h = height_of(r) / 3;
-            place(timeline, r.left + b.left, r.bottom - h, width_of(r) - (b.left + b.right), h);
+            place(timeline, r.left + b.left, r.bottom - h, arrange_width_of(r) - (b.left + b.right), h);
         }
         return;
     }
@@ -331,12 +307,12 @@ void wa_windows_arrange(int32_t stage, int32_t timeline, int32_t figure_editor, 
         int32_t h = height_of(r) / 3;
         if (h >= min_height_of(strip) && height_of(r) - h - 2 * (bs.top + bs.bottom) < m)
             h = height_of(r) - m - 2 * (bs.top + bs.bottom);
-        place(strip, r.left + bs.left, r.bottom - h - bs.bottom, width_of(r) - (bs.left + bs.right), h);
+        place(strip, r.left + bs.left, r.bottom - h - bs.bottom, arrange_width_of(r) - (bs.left + bs.right), h);
         r.bottom = int16_t(r.bottom - (bs.top + bs.bottom + h));
     }
     const gm_2d_rect_type ba = border_of(stage), bc = border_of(figure_editor);
     if (stage != -1 && figure_editor != -1 && strip != -1) {
-        const int32_t whole = width_of(r);
+        const int32_t whole = arrange_width_of(r);
         const int32_t height = height_of(r) - (bs.top + bs.bottom);
         if (whole > NARROW_WIDTH) {
             const int32_t w = (whole - 2 * (bs.left + bs.right)) / 2;
@@ -348,14 +324,14 @@ void wa_windows_arrange(int32_t stage, int32_t timeline, int32_t figure_editor, 
             place(figure_editor, r.left + w / 2 + bs.left, r.top + bc.top, w, height);
         }
     } else if (stage != -1 && figure_editor != -1) {
-        const int32_t width = width_of(r) - (ba.left + ba.right);
+        const int32_t width = arrange_width_of(r) - (ba.left + ba.right);
         place(stage, r.left + ba.left, r.top + ba.top, width, 2 * height_of(r) / 5 - (ba.top + ba.bottom));
         const int32_t lower = 3 * (height_of(r) - (ba.top + ba.bottom)) / 5;
         place(figure_editor, r.left + bc.left, r.bottom - lower, width, lower);
     } else {
         const int32_t only = stage != -1 ? stage : figure_editor;
         const gm_2d_rect_type b = stage != -1 ? ba : bc;
-        place(only, r.left + b.left, r.top + b.top, width_of(r) - (b.left + b.right), height_of(r) - (b.top + b.bottom));
+        place(only, r.left + b.left, r.top + b.top, arrange_width_of(r) - (b.left + b.right), height_of(r) - (b.top + b.bottom));
     }
 }
 
@@ -365,9 +341,9 @@ void wa_window_arrange_background_layer_rect_get(gm_2d_rect_type* rect) {
     gm_screen_rect_get(&screen);
     *rect = screen;
     gm_2d_rect_type e{};
-    wa_view_window_find_extremes(ANY, ANY, FRONT, WA_LAYER_FLOATING, &e);
+    wa_view_window_find_extremes(ANY, ANY, FRONT, VW_LAYER_FLOATING, &e);
     if (gm_2d_rect_equal_f(&e, &screen)) return;
-    const int32_t mid = screen.left + width_of(screen) / 2;
+    const int32_t mid = screen.left + arrange_width_of(screen) / 2;
     if (mid < e.right)
         rect->right = e.right;
     else if (e.left < mid)
@@ -383,7 +359,7 @@ int16_t wc_view_window_count(int32_t document, int16_t kind, int32_t start, int1
 int32_t wc_view_window_find_widest(int32_t document, int16_t kind, int32_t start, int16_t layer) {
     int32_t widest = -1, widest_width = -1;
     for (int32_t w = next_visible(document, kind, start, layer); w != -1; w = next_visible(document, kind, w, layer)) {
-        const int32_t width = width_of(window_rect(w));
+        const int32_t width = arrange_width_of(window_rect(w));
         if (width > widest_width) {
             widest = w;
             widest_width = width;

@@ -9,18 +9,9 @@
 #include <cstdint>
 
 #include "core/command_manager.h"
+#include "core/hook_table.h"
 #include "platform/graphics_manager.h"
 
-// View-window kinds and layers the arrangement knows.
-enum : int16_t {
-    WA_KIND_FIGURE_EDITOR = 1,
-    WA_KIND_STAGE = 2,
-    WA_KIND_TIMELINE = 4,
-    WA_KIND_STANCE_EDIT = 5,
-    WA_KIND_CAMERA = 15,
-    WA_LAYER_FLOATING = 4,
-    WA_LAYER_DOCUMENT = 32000,
-};
 // Commands.
 enum : int16_t {
     WC_COMMAND_CLONE = 101,
@@ -64,7 +55,7 @@ struct WA_VIEW_WINDOW_SERVICES {
     // Asks for the layering upkeep at the next event-loop turn.
     void (*layer_maintain_request)();
 };
-void wa_view_window_services_install(const WA_VIEW_WINDOW_SERVICES& services); // null members keep the defaults
+extern hk_hook_table<WA_VIEW_WINDOW_SERVICES> wa_view_window_services;
 
 // Start-up: puts both command tables in the command directory and the show-all handler in
 // the general table.

@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "core/error_manager.h"
-#include "core/memory_manager.h"
 
 namespace {
 
 constexpr int32_t KF_PARAMETER_ERROR = -50; // the platform's error in a parameter
 
-int16_t P(int16_t a, int16_t b) { return fr_mult_init(a, b); }
+int16_t fraction_mult(int16_t a, int16_t b) { return fr_mult_init(a, b); }
 
 bool kf_fraction_tables_ready_f() { return fr_sin_table_ptr && fr_arccos_table_ptr; }
 
@@ -32,9 +31,9 @@ DT_DATA_HNDL kf_record_create_f(int32_t kind, int32_t header_size, int32_t eleme
     return record;
 }
 
-// Element j of a locked record, of the record's element type.
-template <class T> T* kf_element(DT_DATA_HNDL record, int32_t j) {
-    return reinterpret_cast<T*>(dt_data_element_index_ptr_get_f(record, j));
+// The elements of a locked record, of the record's element type.
+template <class T> T* kf_elements(DT_DATA_HNDL record) {
+    return reinterpret_cast<T*>(*record.as<char>() + (*record)->fixed_size);
 }
 
 // True when every component of a and b differs by at most one unit.
@@ -48,9 +47,10 @@ uq_quaternion kf_negated(const uq_quaternion& q) {
             {static_cast<int16_t>(-q.axis.x), static_cast<int16_t>(-q.axis.y), static_cast<int16_t>(-q.axis.z)}};
 }
 
-void kf_linear_prepare(UQ_INTERP_DATA_TYPE* e, const uq_quaternion& q0, const uq_quaternion& q1, bool tables) {
-    int16_t cosine = static_cast<int16_t>(P(q0.w, q1.w) + P(q0.axis.x, q1.axis.x) + P(q0.axis.y, q1.axis.y) +
-                                          P(q0.axis.z, q1.axis.z));
+void linear_joint_prepare(UQ_INTERP_DATA_TYPE* e, const uq_quaternion* start, const uq_quaternion* end, bool tables) {
+    const uq_quaternion q0 = *start, q1 = *end;
+    int16_t cosine = static_cast<int16_t>(fraction_mult(q0.w, q1.w) + fraction_mult(q0.axis.x, q1.axis.x) +
+                                          fraction_mult(q0.axis.y, q1.axis.y) + fraction_mult(q0.axis.z, q1.axis.z));
     if (cosine > 16384) cosine = 16384;
     if (cosine < -16384) cosine = -16384;
     e->start = q0;
@@ -67,7 +67,11 @@ void kf_linear_prepare(UQ_INTERP_DATA_TYPE* e, const uq_quaternion& q0, const uq
     e->linear = (cosine - 16384 >= -100 && cosine - 16384 <= 100) || (e->sine >= -100 && e->sine <= 100);
 }
 
-void kf_linear_evaluate(const UQ_INTERP_DATA_TYPE* e, uq_quaternion* out, int16_t t) {
+// Whether the joint's pairs are slerped (and the result normalised).
+bool linear_joint_slerps(const UQ_INTERP_DATA_TYPE* e) { return !e->hold && !e->linear && e->angle != 0 && e->sine != 0; }
+
+// Writes the joint's rotation at t, not yet normalised.
+void linear_joint_get(const UQ_INTERP_DATA_TYPE* e, uq_quaternion* out, int16_t t) {
     const uq_quaternion& a = e->start;
     const uq_quaternion& b = e->end;
     if (e->hold) {
@@ -78,7 +82,7 @@ void kf_linear_evaluate(const UQ_INTERP_DATA_TYPE* e, uq_quaternion* out, int16_
     // keys that differ are never frozen on the start key.
     if (e->linear) {
         const int16_t s = static_cast<int16_t>(16384 - t);
-        auto blend = [s, t](int16_t u, int16_t v) { return static_cast<int16_t>(P(s, u) + P(t, v)); };
+        auto blend = [s, t](int16_t u, int16_t v) { return static_cast<int16_t>(fraction_mult(s, u) + fraction_mult(t, v)); };
         *out = {blend(a.w, b.w), {blend(a.axis.x, b.axis.x), blend(a.axis.y, b.axis.y), blend(a.axis.z, b.axis.z)}};
         return;
     }
@@ -87,18 +91,31 @@ void kf_linear_evaluate(const UQ_INTERP_DATA_TYPE* e, uq_quaternion* out, int16_
         return;
     }
     if (e->sine == 0) return;
-    const int16_t travelled = P(t, e->angle);
+    const int16_t travelled = fraction_mult(t, e->angle);
     const int16_t wa = fr_sin_lookup_f(static_cast<fr_angle_type>(e->angle - travelled));
     const int16_t wb = fr_sin_lookup_f(travelled);
-    const int32_t sine = e->sine;
-    auto blend = [wa, wb, sine](int16_t u, int16_t v) {
-        return static_cast<int16_t>((static_cast<int32_t>(P(wa, u)) + P(wb, v)) * 16384 / sine);
+    const double reciprocal = 1.0 / e->sine;
+    auto blend = [wa, wb, reciprocal](int16_t u, int16_t v) {
+        return static_cast<int16_t>(fr_quotient_f((static_cast<int32_t>(fraction_mult(wa, u)) + fraction_mult(wb, v)) * 16384, reciprocal));
     };
     *out = {blend(a.w, b.w), {blend(a.axis.x, b.axis.x), blend(a.axis.y, b.axis.y), blend(a.axis.z, b.axis.z)}};
-    uq_normalize_quick(out);
 }
 
 } // namespace
+
+void uq_linear_interp_joints_prepare(UQ_INTERP_DATA_TYPE* elements, int32_t count, const uq_quaternion* start_keys,
+                                     const uq_quaternion* end_keys) {
+    const bool tables = kf_fraction_tables_ready_f();
+    for (int32_t j = 0; j < count; ++j) linear_joint_prepare(&elements[j], &start_keys[j], &end_keys[j], tables);
+}
+
+void uq_linear_interp_joints_get(const UQ_INTERP_DATA_TYPE* elements, int32_t count, uq_quaternion* out, int16_t t) {
+    // Every joint blended first, then the slerped ones normalised: the joints' divisions and
+    // square roots, each waiting on the one before within a joint, overlap across joints.
+    for (int32_t j = 0; j < count; ++j) linear_joint_get(&elements[j], &out[j], t);
+    for (int32_t j = 0; j < count; ++j)
+        if (linear_joint_slerps(&elements[j])) uq_normalize_quick(&out[j]);
+}
 
 UQ_INTERP_DATA_ARRAY_HNDL uq_linear_interp_data_create_f(int32_t joint_count) {
     return kf_record_create_f(UQ_INTERP_DATA_KIND, DT_DATA_HEADER_SIZE, sizeof(UQ_INTERP_DATA_TYPE), joint_count)
@@ -109,11 +126,9 @@ void uq_linear_interp_initialize(UQ_INTERP_DATA_ARRAY_HNDL data, const uq_quater
                                  const uq_quaternion* end_keys) {
     const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
     if (!record || !start_keys || !end_keys) return;
-    const bool tables = kf_fraction_tables_ready_f();
     dt_data_lock(record);
-    const int32_t count = dt_data_element_count_get_f(record);
-    for (int32_t j = 0; j < count; ++j)
-        kf_linear_prepare(kf_element<UQ_INTERP_DATA_TYPE>(record, j), start_keys[j], end_keys[j], tables);
+    uq_linear_interp_joints_prepare(kf_elements<UQ_INTERP_DATA_TYPE>(record), (*record)->element_count, start_keys,
+                                    end_keys);
     dt_data_unlock(record);
 }
 
@@ -121,8 +136,7 @@ void uq_linear_interp(UQ_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out, int16_
     const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
     if (!record || !out) return;
     dt_data_lock(record);
-    const int32_t count = dt_data_element_count_get_f(record);
-    for (int32_t j = 0; j < count; ++j) kf_linear_evaluate(kf_element<UQ_INTERP_DATA_TYPE>(record, j), &out[j], t);
+    uq_linear_interp_joints_get(kf_elements<UQ_INTERP_DATA_TYPE>(record), (*record)->element_count, out, t);
     dt_data_unlock(record);
 }
 
@@ -132,54 +146,49 @@ UQ_SPLINE_INTERP_DATA_ARRAY_HNDL uq_spline_interp_data_create_f(int32_t joint_co
         .as<UQ_SPLINE_INTERP_DATA_ARRAY_TYPE>();
 }
 
+void uq_spline_interp_joints_prepare(QTS_INTERP_DATA_TYPE* elements, int32_t count, const uq_quaternion* previous_keys,
+                                     const uq_quaternion* start_keys, const uq_quaternion* end_keys,
+                                     const uq_quaternion* next_keys, const int32_t* step_counts) {
+    for (int32_t j = 0; j < count; ++j) {
+        quaternion q0, q1, q2, q3;
+        uq_convert_unit_to_float(&q0, &previous_keys[j]);
+        uq_convert_unit_to_float(&q1, &start_keys[j]);
+        uq_convert_unit_to_float(&q2, &end_keys[j]);
+        uq_convert_unit_to_float(&q3, &next_keys[j]);
+        QTS_INTERP_DATA_TYPE* e = &elements[j];
+        if (!qts_interp_init(e, q0, q1, q2, q3, step_counts, 4)) {
+            e->hold = 1;
+            e->start = q1;
+        }
+    }
+}
+
+void uq_spline_interp_joints_get(QTS_INTERP_DATA_TYPE* elements, int32_t count, uq_quaternion* out, int32_t step) {
+    for (int32_t j = 0; j < count; ++j) {
+        quaternion q;
+        qts_interpolate(&elements[j], &q, step);
+        qt_normalize(&q);
+        uq_convert_float_to_unit(&out[j], &q);
+    }
+}
+
 void uq_spline_interp_initialize(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, const uq_quaternion* previous_keys,
                                  const uq_quaternion* start_keys, const uq_quaternion* end_keys,
                                  const uq_quaternion* next_keys, const int32_t* step_counts) {
     const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
     if (!record || !previous_keys || !start_keys || !end_keys || !next_keys || !step_counts) return;
     dt_data_lock(record);
-    const int32_t count = dt_data_element_count_get_f(record);
-    for (int32_t j = 0; j < count; ++j) {
-        QTS_INTERP_DATA_TYPE* e = kf_element<QTS_INTERP_DATA_TYPE>(record, j);
-        quaternion q0, q1, q2, q3;
-        uq_convert_unit_to_float(&q0, &previous_keys[j]);
-        uq_convert_unit_to_float(&q1, &start_keys[j]);
-        uq_convert_unit_to_float(&q2, &end_keys[j]);
-        uq_convert_unit_to_float(&q3, &next_keys[j]);
-        if (!qts_interp_init(e, q0, q1, q2, q3, step_counts, 4)) {
-            e->hold = 1;
-            e->start = q1;
-        }
-    }
+    uq_spline_interp_joints_prepare(kf_elements<QTS_INTERP_DATA_TYPE>(record), (*record)->element_count, previous_keys,
+                                    start_keys, end_keys, next_keys, step_counts);
     dt_data_unlock(record);
 }
 
-void uq_spline_interp(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out, int16_t step) {
+void uq_spline_interp(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out, int32_t step) {
     const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
     if (!record || !out) return;
     dt_data_lock(record);
-    const int32_t count = dt_data_element_count_get_f(record);
-    for (int32_t j = 0; j < count; ++j) {
-        quaternion q;
-        qts_interpolate(kf_element<QTS_INTERP_DATA_TYPE>(record, j), &q, step);
-        qt_normalize(&q);
-        uq_convert_float_to_unit(&out[j], &q);
-    }
+    uq_spline_interp_joints_get(kf_elements<QTS_INTERP_DATA_TYPE>(record), (*record)->element_count, out, step);
     dt_data_unlock(record);
 }
 
-void uq_spline_interp_data_dispose(DT_DATA_HNDL data) {
-    if (!data) return;
-    if (dt_data_kind_get_f(data) == UQ_SPLINE_INTERP_DATA_KIND &&
-        dt_data_element_size_get_f(data) == static_cast<int32_t>(sizeof(QTS_INTERP_DATA_TYPE))) {
-        const int32_t count = dt_data_element_count_get_f(data);
-        for (int32_t j = 0; j < count; ++j) {
-            QTS_INTERP_DATA_TYPE* e = kf_element<QTS_INTERP_DATA_TYPE>(data, j);
-            mm_pointer_dispose(reinterpret_cast<char*>(e->curve));
-            e->curve = nullptr;
-            e->control_curve = nullptr;
-            e->capacity = 0;
-        }
-    }
-    dt_data_dispose(data);
-}
+void uq_spline_interp_data_dispose(DT_DATA_HNDL data) { dt_data_dispose(data); }

@@ -1,8 +1,8 @@
 // Per-joint interpolation of unit-quaternion key frames, over arrays holding one rotation per
 // joint in the skeleton's joint order: a fixed-point slerp prepared once per pair of keys and
 // evaluated from a 2.14 time, and a squad spline through the keys beside the interval
-// prepared as a table of in-between rotations and evaluated per step. The data are working
-// records of the animation, never written to files.
+// prepared as two slerp runs and evaluated per step. The data are working records of the
+// animation, never written to files.
 #pragma once
 
 #include <cstdint>
@@ -38,13 +38,14 @@ struct UQ_INTERP_DATA_ARRAY_TYPE {
 };
 static_assert(offsetof(UQ_INTERP_DATA_ARRAY_TYPE, data) == DT_DATA_HEADER_SIZE);
 
+#pragma pack(pop)
+
 // Record of kind 'uqsd': the small header, then one QTS_INTERP_DATA_TYPE per joint.
 struct UQ_SPLINE_INTERP_DATA_ARRAY_TYPE {
     DT_DATA_SMALL_HEADER_TYPE header;
     QTS_INTERP_DATA_TYPE data[1];
 };
 static_assert(offsetof(UQ_SPLINE_INTERP_DATA_ARRAY_TYPE, data) == DT_DATA_SMALL_HEADER_SIZE);
-#pragma pack(pop)
 
 using UQ_INTERP_DATA_ARRAY_HNDL = zv_handle<UQ_INTERP_DATA_ARRAY_TYPE>;
 using UQ_SPLINE_INTERP_DATA_ARRAY_HNDL = zv_handle<UQ_SPLINE_INTERP_DATA_ARRAY_TYPE>;
@@ -58,17 +59,26 @@ void uq_linear_interp_initialize(UQ_INTERP_DATA_ARRAY_HNDL data, const uq_quater
                                  const uq_quaternion* end_keys);
 // Writes one rotation per joint for t, the 2.14 fraction 0..16384 of the way from start to end.
 void uq_linear_interp(UQ_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out, int16_t t);
+// The same over `count` elements that may live anywhere (a caller's own, on the stack).
+void uq_linear_interp_joints_prepare(UQ_INTERP_DATA_TYPE* elements, int32_t count, const uq_quaternion* start_keys,
+                                     const uq_quaternion* end_keys);
+void uq_linear_interp_joints_get(const UQ_INTERP_DATA_TYPE* elements, int32_t count, uq_quaternion* out, int16_t t);
 
-// A spline record of joint_count elements with no workspaces, or null with an error on the stack.
+// A spline record of joint_count elements, or null with an error on the stack.
 UQ_SPLINE_INTERP_DATA_ARRAY_HNDL uq_spline_interp_data_create_f(int32_t joint_count);
 // Prepares every joint for the interval start_keys to end_keys with neighbours previous_keys and
 // next_keys; step_counts = {previous to start (>= 0), start to end n (>= 1), end to next (>= 0)}.
-// A joint that cannot be prepared (bad counts, memory failure) holds its start key.
+// A joint that cannot be prepared (bad counts) holds its start key.
 void uq_spline_interp_initialize(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, const uq_quaternion* previous_keys,
                                  const uq_quaternion* start_keys, const uq_quaternion* end_keys,
                                  const uq_quaternion* next_keys, const int32_t* step_counts);
-// Writes one rotation per joint for step 0..n (0 gives the start key, n the end key).
-void uq_spline_interp(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out, int16_t step);
-// Frees every element's workspace, then disposes the record; a record of another kind is only
-// disposed. Null is ignored.
+// Writes one rotation per joint for step 0..n (0 gives the start key, n the end key); steps
+// asked in increasing order are the cheapest.
+void uq_spline_interp(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out, int32_t step);
+// The same over `count` elements that may live anywhere.
+void uq_spline_interp_joints_prepare(QTS_INTERP_DATA_TYPE* elements, int32_t count, const uq_quaternion* previous_keys,
+                                     const uq_quaternion* start_keys, const uq_quaternion* end_keys,
+                                     const uq_quaternion* next_keys, const int32_t* step_counts);
+void uq_spline_interp_joints_get(QTS_INTERP_DATA_TYPE* elements, int32_t count, uq_quaternion* out, int32_t step);
+// Disposes the record (a spline record's elements own nothing); null is ignored.
 void uq_spline_interp_data_dispose(DT_DATA_HNDL data);

@@ -86,6 +86,62 @@ bool qt_step_count_too_large(int32_t n) {
 
 } // namespace
 
+void qt_slerp_run_prepare(QT_SLERP_RUN_TYPE* run, const quaternion* p, const quaternion* q, float t, float dt) {
+    const quaternion start = *p, finish = *q;
+    run->t = t;
+    run->dt = dt;
+    run->cursor = 0;
+    run->theta = run->step = 0.0f;
+    const float c = qt_dot(start, finish);
+    if (c + 1.0f > -0.001f && c + 1.0f < 0.001f) {
+        // Opposite keys: turn through a perpendicular quaternion, every component blended.
+        run->kind = QT_RUN_OPPOSITE;
+        run->p = start;
+        run->q = {start.axis.z, {-start.axis.y, start.axis.x, -start.w}};
+        run->at = t;
+    } else if (c - 1.0f > -0.001f && c - 1.0f < 0.001f) {
+        run->kind = QT_RUN_NEAR;
+        run->p = start;
+        run->q = finish;
+        run->at = t;
+    } else {
+        run->kind = QT_RUN_GENERAL;
+        const double theta_wide = std::acos(static_cast<double>(c));
+        const double s = std::sin(theta_wide);
+        run->theta = static_cast<float>(theta_wide);
+        run->p = qt_scaled(start, static_cast<float>(1.0 / s));
+        run->q = qt_scaled(finish, static_cast<float>(1.0 / s));
+        run->at = t * run->theta;
+        run->step = dt * run->theta;
+    }
+}
+
+void qt_slerp_run_value(QT_SLERP_RUN_TYPE* run, int32_t j, quaternion* out) {
+    if (run->kind == QT_RUN_NEAR) {
+        const float tj = run->t + static_cast<float>(j) * run->dt;
+        *out = qt_sum(qt_scaled(run->p, 1 - tj), qt_scaled(run->q, tj));
+        return;
+    }
+    // The angle (or time) advances by adding one step per value, as a run computes it.
+    const bool opposite = run->kind == QT_RUN_OPPOSITE;
+    if (j < run->cursor) {
+        run->cursor = 0;
+        run->at = opposite ? run->t : run->t * run->theta;
+    }
+    const float increment = opposite ? run->dt : run->step;
+    for (; run->cursor < j; ++run->cursor) run->at += increment;
+    if (opposite) {
+        const float angle = run->at * 1.5707964f;
+        const float sp = static_cast<float>(std::sin(1.5707963267948966 - angle));
+        const float sq = static_cast<float>(std::sin(static_cast<double>(angle)));
+        *out = qt_sum(qt_scaled(run->p, sp), qt_scaled(run->q, sq));
+        return;
+    }
+    const float wp = static_cast<float>(std::sin(static_cast<double>(run->theta - run->at)));
+    const float wq = static_cast<float>(std::sin(static_cast<double>(run->at)));
+    *out = qt_sum(qt_scaled(run->p, wp), qt_scaled(run->q, wq));
+}
+
 int32_t qt_slerp(quaternion* out, const quaternion* p, const quaternion* q, float t0, float dt, int32_t count) {
     if (count <= 0 || !out) return 0;
     const quaternion start = *p, finish = *q;
@@ -95,35 +151,9 @@ int32_t qt_slerp(quaternion* out, const quaternion* p, const quaternion* q, floa
         --count;
         t = dt;
     }
-    const float c = qt_dot(start, finish);
-    if (c + 1.0f > -0.001f && c + 1.0f < 0.001f) {
-        // Opposite keys: turn through a perpendicular quaternion, every component blended.
-        const quaternion perpendicular = {start.axis.z, {-start.axis.y, start.axis.x, -start.w}};
-        for (int32_t j = 0; j < count; ++j, t += dt) {
-            const float angle = t * 1.5707964f;
-            const float sp = static_cast<float>(std::sin(1.5707963267948966 - angle));
-            const float sq = static_cast<float>(std::sin(static_cast<double>(angle)));
-            out[j] = qt_sum(qt_scaled(start, sp), qt_scaled(perpendicular, sq));
-        }
-    } else if (c - 1.0f > -0.001f && c - 1.0f < 0.001f) {
-        for (int32_t j = 0; j < count; ++j) {
-            const float tj = t + static_cast<float>(j) * dt;
-            out[j] = qt_sum(qt_scaled(start, 1 - tj), qt_scaled(finish, tj));
-        }
-    } else {
-        const double theta_wide = std::acos(static_cast<double>(c));
-        const double s = std::sin(theta_wide);
-        const float theta = static_cast<float>(theta_wide);
-        const quaternion ps = qt_scaled(start, static_cast<float>(1.0 / s));
-        const quaternion qs = qt_scaled(finish, static_cast<float>(1.0 / s));
-        float angle = t * theta;
-        const float step = dt * theta;
-        for (int32_t j = 0; j < count; ++j, angle += step) {
-            const float wp = static_cast<float>(std::sin(static_cast<double>(theta - angle)));
-            const float wq = static_cast<float>(std::sin(static_cast<double>(angle)));
-            out[j] = qt_sum(qt_scaled(ps, wp), qt_scaled(qs, wq));
-        }
-    }
+    QT_SLERP_RUN_TYPE run;
+    qt_slerp_run_prepare(&run, &start, &finish, t, dt);
+    for (int32_t j = 0; j < count; ++j) qt_slerp_run_value(&run, j, &out[j]);
     return count;
 }
 
@@ -251,27 +281,11 @@ void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, con
     qt_multiply(out, &turned, &partial_twist);
 }
 
-int32_t qts_mem_init(QTS_INTERP_DATA_TYPE* element, int32_t n) {
-    if (!element || n <= 0 || qt_step_count_too_large(n)) return 0;
-    if (!element->curve || element->capacity < n) {
-        element->curve = qt_block_grow(element->curve, n);
-        if (!element->curve) {
-            element->control_curve = nullptr;
-            element->capacity = 0;
-            return 0;
-        }
-        element->capacity = n;
-    }
-    element->control_curve = element->curve + n;
-    return 1;
-}
-
 int32_t qts_interp_init(QTS_INTERP_DATA_TYPE* element, quaternion q0, quaternion q1, quaternion q2, quaternion q3,
                         const int32_t* step_counts, int32_t key_count) {
-    if (!element || !step_counts) return 0;
+    if (!element || !step_counts || key_count < 4) return 0;
     const int32_t p = step_counts[0], n = step_counts[1], x = step_counts[2];
     if (p < 0 || n < 1 || x < 0) return 0;
-    if (!qts_mem_init(element, n) || key_count < 4) return 0;
     quaternion a, b;
     const bool moves = qt_control_points_get(q0, q1, &q2, q3, p, n, x, &a, &b);
     element->start = q1;
@@ -281,16 +295,17 @@ int32_t qts_interp_init(QTS_INTERP_DATA_TYPE* element, quaternion q0, quaternion
         return 1;
     }
     element->hold = 0;
+    // The runs of values k / n, k = 1 .. n - 1, as tables starting with the key at 0 hold them.
     const float dt = 1.0f / static_cast<float>(n);
-    qt_slerp(element->curve, &q1, &q2, 0, dt, n);
-    qt_slerp(element->control_curve, &a, &b, 0, dt, n);
+    qt_slerp_run_prepare(&element->curve, &q1, &q2, dt, dt);
+    qt_slerp_run_prepare(&element->control_curve, &a, &b, dt, dt);
     element->blend = (dt - dt * dt) * 2;
     element->steps = n;
     return 1;
 }
 
-void qts_interpolate(const QTS_INTERP_DATA_TYPE* element, quaternion* out, int32_t step) {
-    if (element->hold || step <= 0 || !element->curve) {
+void qts_interpolate(QTS_INTERP_DATA_TYPE* element, quaternion* out, int32_t step) {
+    if (element->hold || step <= 0) {
         *out = element->start;
         return;
     }
@@ -298,5 +313,8 @@ void qts_interpolate(const QTS_INTERP_DATA_TYPE* element, quaternion* out, int32
         *out = element->end;
         return;
     }
-    qt_slerp(out, &element->curve[step], &element->control_curve[step], element->blend, element->blend, 1);
+    quaternion on_curve, on_control;
+    qt_slerp_run_value(&element->curve, step - 1, &on_curve);
+    qt_slerp_run_value(&element->control_curve, step - 1, &on_control);
+    qt_slerp(out, &on_curve, &on_control, element->blend, element->blend, 1);
 }

@@ -10,24 +10,39 @@
 #include "core/types.h"
 #include "quaternion/quaternion.h"
 
-#pragma pack(push, 2)
-// One joint's spline interval: the precomputed slerps between the keys (`curve`) and between
-// the inner control points (`control_curve` = curve + steps), in one block the element owns.
+// One run of slerp values from p to q at t, t + dt, ... as qt_slerp computes them, kept so that
+// any value of the run can be had on its own: the run's ends as it uses them, and where its
+// accumulated angle (or time) last stood, so that values asked in order cost one step each.
+// Working data, never written to files.
+struct QT_SLERP_RUN_TYPE {
+    quaternion p;
+    quaternion q;   // general runs: both ends divided by sin theta; opposite ends: p's perpendicular
+    float t;        // the time of value 0
+    float dt;
+    float theta;    // general runs: the angle between the ends
+    float step;     // general runs: dt x theta
+    float at;       // the angle (general runs) or time (opposite ends) of value `cursor`
+    int32_t cursor;
+    uint8_t kind;   // QT_RUN_GENERAL, QT_RUN_NEAR or QT_RUN_OPPOSITE
+};
+constexpr uint8_t QT_RUN_GENERAL = 0;
+constexpr uint8_t QT_RUN_NEAR = 1;     // nearly equal ends: the components are blended
+constexpr uint8_t QT_RUN_OPPOSITE = 2; // opposite ends: turned through a perpendicular
+
+// One joint's spline interval: the slerp runs between the keys (`curve`) and between the inner
+// control points (`control_curve`), whose k-th values (k = 1 .. steps - 1, value k - 1 of each
+// run) are blended for step k.
 struct QTS_INTERP_DATA_TYPE {
-    quaternion* curve;
-    quaternion* control_curve;
+    QT_SLERP_RUN_TYPE curve;
+    QT_SLERP_RUN_TYPE control_curve;
     float blend;   // squad weight used for every in-between step
     uint8_t hold;  // the keys are the same rotation: every step gives start
-    uint8_t unused;
-    int32_t capacity; // steps the block holds (capacity x 2 quaternions)
     int32_t steps;
     quaternion start;
     quaternion end; // sign-fixed toward start
 };
-#pragma pack(pop)
-static_assert(sizeof(QTS_INTERP_DATA_TYPE) == 46 + 2 * sizeof(quaternion*));
-static_assert(offsetof(QTS_INTERP_DATA_TYPE, blend) == 2 * sizeof(quaternion*));
-static_assert(offsetof(QTS_INTERP_DATA_TYPE, start) == 14 + 2 * sizeof(quaternion*));
+static_assert(sizeof(QT_SLERP_RUN_TYPE) == 60);
+static_assert(sizeof(QTS_INTERP_DATA_TYPE) == 164);
 
 // Writes count values of slerp(p, q, t) for t = t0, t0 + dt, ...; when t0 is exactly 0 the
 // first value is p itself and the computed ones start at dt. q is taken on the side given.
@@ -56,19 +71,21 @@ int32_t qt_interp_init(int32_t size);
 // segments; keys may be negated to the near side. Fewer than four keys, or a step count below 0
 // (below 1 for an inner segment), writes nothing.
 void qt_interpolate(quaternion* out, quaternion* keys, int32_t key_count, const int32_t* step_counts);
+// Makes the run of values at t, t + dt, ... from p to q (q taken on the side given).
+void qt_slerp_run_prepare(QT_SLERP_RUN_TYPE* run, const quaternion* p, const quaternion* q, float t, float dt);
+// Value j (from 0) of the run, bit for bit what qt_slerp gives at that place.
+void qt_slerp_run_value(QT_SLERP_RUN_TYPE* run, int32_t j, quaternion* out);
 // Interpolates from q1 to q2 at t (0..1) with the swing of the unit bone axis (in q1's frame)
 // and the twist about it advancing separately.
 void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, const coord3* axis, float t,
                                  quaternion* out);
 
-// Makes the element's block hold n steps (kept when it already does): 1, or 0 when memory
-// fails (the element then has no block) or n <= 0.
-int32_t qts_mem_init(QTS_INTERP_DATA_TYPE* element, int32_t n);
 // Prepares the element for the interval q1 to q2 with neighbours q0 and q3 and step_counts
-// (previous, this, next; this >= 1, the others >= 0): 1 when prepared, 0 for a null element,
-// bad counts, a failed block or key_count < 4 (the block is sized first).
+// (previous, this, next; this >= 1, the others >= 0): 1 when prepared, 0 (the element left as
+// it was) for a null element, bad counts or key_count < 4.
 int32_t qts_interp_init(QTS_INTERP_DATA_TYPE* element, quaternion q0, quaternion q1, quaternion q2, quaternion q3,
                         const int32_t* step_counts, int32_t key_count);
-// The value at step 0..steps: start at 0 (and always when holding or without a block), end at
-// steps (and beyond), otherwise slerp(curve, control_curve, blend) at that step.
-void qts_interpolate(const QTS_INTERP_DATA_TYPE* element, quaternion* out, int32_t step);
+// The value at step 0..steps: start at 0 (and always when holding), end at steps (and beyond),
+// otherwise slerp(value k of the key run, value k of the control run, blend). Steps asked in
+// increasing order cost one slerp each.
+void qts_interpolate(QTS_INTERP_DATA_TYPE* element, quaternion* out, int32_t step);

@@ -8,7 +8,7 @@ namespace {
 uq_quaternion uq_cached_quaternion = {16384, {0, 0, 0}};
 int16_t uq_cached_matrix[4][4] = {{16384, 0, 0, 0}, {0, 16384, 0, 0}, {0, 0, 16384, 0}, {0, 0, 0, 16384}};
 
-int16_t P(int16_t a, int16_t b) { return fr_mult_init(a, b); }
+int16_t fraction_product(int16_t a, int16_t b) { return fr_mult_init(a, b); }
 
 // Float to 2.14: times 16384 in single precision, truncated toward zero, low 16 bits kept.
 // Values beyond 64 bits have no low bits left; they and not-a-number give 0.
@@ -58,17 +58,17 @@ auto uq_to_mx(int16_t m[4][4], const uq_quaternion* q) -> int16_t (*)[4] {
     const int16_t w = q->w, x = q->axis.x, y = q->axis.y, z = q->axis.z;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) m[i][j] = 0;
-    const int32_t e = P(x, x), f = P(y, y), g = P(z, z);
+    const int32_t e = fraction_product(x, x), f = fraction_product(y, y), g = fraction_product(z, z);
     m[0][0] = static_cast<int16_t>((8192 - f - g) * 2);
     m[1][1] = static_cast<int16_t>((8192 - e - g) * 2);
     m[2][2] = static_cast<int16_t>((8192 - e - f) * 2);
-    const int32_t h = P(z, w), l = P(x, y);
+    const int32_t h = fraction_product(z, w), l = fraction_product(x, y);
     m[0][1] = static_cast<int16_t>((l + h) * 2);
     m[1][0] = static_cast<int16_t>((l - h) * 2);
-    const int32_t o = P(x, w), r = P(y, z);
+    const int32_t o = fraction_product(x, w), r = fraction_product(y, z);
     m[1][2] = static_cast<int16_t>((r + o) * 2);
     m[2][1] = static_cast<int16_t>((r - o) * 2);
-    const int32_t t = P(y, w), u = P(x, z);
+    const int32_t t = fraction_product(y, w), u = fraction_product(x, z);
     m[2][0] = static_cast<int16_t>((u + t) * 2);
     m[0][2] = static_cast<int16_t>((u - t) * 2);
     m[3][3] = 16384;
@@ -101,10 +101,10 @@ uq_quaternion* um_to_qt(uq_quaternion* out, const int16_t m[4][4]) {
 uq_quaternion* uq_multiply(uq_quaternion* out, const uq_quaternion* a, const uq_quaternion* b) {
     const int16_t aw = a->w, ax = a->axis.x, ay = a->axis.y, az = a->axis.z;
     const int16_t bw = b->w, bx = b->axis.x, by = b->axis.y, bz = b->axis.z;
-    const int16_t w = static_cast<int16_t>(P(aw, bw) - P(ax, bx) - P(ay, by) - P(az, bz));
-    const int16_t x = static_cast<int16_t>(P(ax, bw) + P(aw, bx) - P(az, by) + P(ay, bz));
-    const int16_t y = static_cast<int16_t>(P(ay, bw) + P(az, bx) + P(aw, by) - P(ax, bz));
-    const int16_t z = static_cast<int16_t>(P(az, bw) - P(ay, bx) + P(ax, by) + P(aw, bz));
+    const int16_t w = static_cast<int16_t>(fraction_product(aw, bw) - fraction_product(ax, bx) - fraction_product(ay, by) - fraction_product(az, bz));
+    const int16_t x = static_cast<int16_t>(fraction_product(ax, bw) + fraction_product(aw, bx) - fraction_product(az, by) + fraction_product(ay, bz));
+    const int16_t y = static_cast<int16_t>(fraction_product(ay, bw) + fraction_product(az, bx) + fraction_product(aw, by) - fraction_product(ax, bz));
+    const int16_t z = static_cast<int16_t>(fraction_product(az, bw) - fraction_product(ay, bx) + fraction_product(ax, by) + fraction_product(aw, bz));
     *out = {w, {x, y, z}};
     return out;
 }
@@ -134,17 +134,6 @@ void uq_normalize(uq_quaternion* q) {
     uq_convert_float_to_unit(q, &f);
 }
 
-void uq_normalize_quick(uq_quaternion* q) {
-    const int16_t s = static_cast<int16_t>(P(q->w, q->w) + P(q->axis.x, q->axis.x) + P(q->axis.y, q->axis.y) +
-                                           P(q->axis.z, q->axis.z));
-    if (s <= 1 || (s >= 16383 && s <= 16385)) return;
-    const int16_t length =
-        static_cast<int16_t>(std::sqrt(static_cast<double>(s / fr_1_float)) * static_cast<double>(fr_1_float));
-    if (length == 0) return;
-    auto scale = [length](int16_t c) { return static_cast<int16_t>(c * 16384 / length); };
-    *q = {scale(q->w), {scale(q->axis.x), scale(q->axis.y), scale(q->axis.z)}};
-}
-
 uq_quaternion* uq_rotate(uq_quaternion* out, float radians, const UN_COORD3* axis) {
     int16_t s = 0, w = 0;
     uq_half_angle_get(radians, &s, &w);
@@ -167,7 +156,7 @@ uq_quaternion* uq_rotatez(uq_quaternion* out, float radians) {
 }
 
 uq_quaternion* uq_quickrot(uq_quaternion* out, int16_t sine, int16_t cosine, const UN_COORD3* axis) {
-    *out = {cosine, {P(axis->x, sine), P(axis->y, sine), P(axis->z, sine)}};
+    *out = {cosine, {fraction_product(axis->x, sine), fraction_product(axis->y, sine), fraction_product(axis->z, sine)}};
     return out;
 }
 

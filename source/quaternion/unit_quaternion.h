@@ -5,6 +5,7 @@
 // first; nothing is reported on the error stack.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "gen/fraction.h"
@@ -38,8 +39,18 @@ uq_quaternion* uq_invert(uq_quaternion* out, const uq_quaternion* q);
 // In place through floats; left as is when the squared length is within 1e-4 of 0 or 1.
 void uq_normalize(uq_quaternion* q);
 // In place in integers; left as is when the 16-bit squared length s is in -1..1 (null) or
-// 16383..16385 (unit), or is negative (wrapped).
-void uq_normalize_quick(uq_quaternion* q);
+// 16383..16385 (unit), or is negative (wrapped). Inline: interpolation normalises every joint.
+inline void uq_normalize_quick(uq_quaternion* q) {
+    const int16_t s = static_cast<int16_t>(fr_mult_init(q->w, q->w) + fr_mult_init(q->axis.x, q->axis.x) +
+                                           fr_mult_init(q->axis.y, q->axis.y) + fr_mult_init(q->axis.z, q->axis.z));
+    if (s <= 1 || (s >= 16383 && s <= 16385)) return;
+    const int16_t length =
+        static_cast<int16_t>(std::sqrt(static_cast<double>(s / fr_1_float)) * static_cast<double>(fr_1_float));
+    if (length == 0) return;
+    const double reciprocal = 1.0 / length;
+    auto scale = [reciprocal](int16_t c) { return static_cast<int16_t>(fr_quotient_f(c * 16384, reciprocal)); };
+    *q = {scale(q->w), {scale(q->axis.x), scale(q->axis.y), scale(q->axis.z)}};
+}
 
 // The rotation by radians about a 2.14 unit axis. Returns out.
 uq_quaternion* uq_rotate(uq_quaternion* out, float radians, const UN_COORD3* axis);

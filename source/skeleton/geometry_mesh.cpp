@@ -12,16 +12,16 @@
 
 namespace {
 
-// A child array when its elements have the size its kind needs, else null.
+// A child array when its mesh_elements have the size its kind needs, else null.
 DT_DATA_HNDL sized(DT_DATA_HNDL array, int32_t element_size) {
     return dt_data_element_size_get_f(array) == element_size ? array : DT_DATA_HNDL();
 }
 
-template <class T> T* elements(DT_DATA_HNDL array) {
+template <class T> T* mesh_elements(DT_DATA_HNDL array) {
     return reinterpret_cast<T*>(dt_data_element_index_ptr_get_f(array, 0));
 }
 
-// A memory block for count elements of T; null (reported) when it cannot be had or its size
+// A memory block for count mesh_elements of T; null (reported) when it cannot be had or its size
 // does not fit the memory layer's 32-bit sizes.
 template <class T> T* block_create(int64_t count) {
     if (count < 0 || count * int64_t{sizeof(T)} > INT32_MAX) {
@@ -72,7 +72,7 @@ bool links_valid(gmt_geometry_hndl_type mesh, int32_t points) {
                     dt_data_id_get_f(array) != GMT_ID_JOINT_LINK_INDICES)
                     continue;
                 if (!sized(array, sizeof(gmt_index_type)) ||
-                    !indices_within(elements<int32_t>(array), dt_data_element_count_get_f(array), points))
+                    !indices_within(mesh_elements<int32_t>(array), dt_data_element_count_get_f(array), points))
                     return false;
             }
         }
@@ -122,10 +122,10 @@ bool gmt_geometry_mesh_valid_f(gmt_geometry_hndl_type mesh) {
     Faces f;
     bool valid = faces_get(mesh, &f);
     for (int32_t j = 0; valid && j < f.face_count(); ++j) {
-        const int64_t start = elements<gmt_index_type>(f.starts)[j], count = elements<gmt_count_type>(f.counts)[j];
+        const int64_t start = mesh_elements<gmt_index_type>(f.starts)[j], count = mesh_elements<gmt_count_type>(f.counts)[j];
         valid = start >= 0 && count >= 0 && start + count <= f.index_count();
     }
-    valid = valid && indices_within(elements<int32_t>(f.indices), f.index_count(), f.point_count()) &&
+    valid = valid && indices_within(mesh_elements<int32_t>(f.indices), f.index_count(), f.point_count()) &&
             links_valid(mesh, f.point_count());
     if (!valid) sk_skeleton_damaged_report();
     return valid;
@@ -167,13 +167,13 @@ int32_t gmt_geometry_control_points_count_get_f(gmt_geometry_hndl_type mesh) {
 coord3* gmt_geometry_control_points_array_create_f(gmt_geometry_hndl_type mesh) {
     DT_DATA_HNDL array = sized(gmt_geometry_control_points_hndl_get_f(mesh), sizeof(coord3));
     if (!array) return nullptr;
-    return block_copy(elements<coord3>(array), dt_data_element_count_get_f(array));
+    return block_copy(mesh_elements<coord3>(array), dt_data_element_count_get_f(array));
 }
 
 char* gmt_geometry_array_create_from_hndl_f(DT_DATA_HNDL array) {
     if (!array) return nullptr;
     const int64_t bytes = int64_t{dt_data_element_count_get_f(array)} * dt_data_element_size_get_f(array);
-    return block_copy(elements<char>(array), static_cast<int32_t>(std::min<int64_t>(bytes, INT32_MAX)));
+    return block_copy(mesh_elements<char>(array), static_cast<int32_t>(std::min<int64_t>(bytes, INT32_MAX)));
 }
 
 bool gmt_array_size_set_f(DT_DATA_HNDL array, int32_t count) {
@@ -303,17 +303,17 @@ pob_indexed_face_set_type* gmt_geometry_mesh_index_face_set_create_f(gmt_geometr
     pob_indexed_face_set_type* set = pob_indexed_face_set_create_f();
     if (!set) return nullptr;
     set->vertex_count = f.point_count();
-    set->vertices = block_copy(elements<coord3>(f.points), f.point_count());
+    set->vertices = block_copy(mesh_elements<coord3>(f.points), f.point_count());
     set->faces = block_create<pob_indexed_face_type>(f.face_count());
     bool made = set->vertices && set->faces;
     if (set->faces) {
         set->face_count = f.face_count();
         std::memset(set->faces, 0, sizeof(pob_indexed_face_type) * static_cast<size_t>(set->face_count));
     }
-    const int32_t* indices = elements<int32_t>(f.indices);
+    const int32_t* indices = mesh_elements<int32_t>(f.indices);
     for (int32_t j = 0; made && j < set->face_count; ++j)
-        made = face_copy(&set->faces[j], indices + elements<gmt_index_type>(f.starts)[j],
-                         elements<gmt_count_type>(f.counts)[j]);
+        made = face_copy(&set->faces[j], indices + mesh_elements<gmt_index_type>(f.starts)[j],
+                         mesh_elements<gmt_count_type>(f.counts)[j]);
     if (!made) {
         pob_delete_indexed_face_set(set);
         return nullptr;
@@ -362,10 +362,10 @@ bool gmt_geometry_mesh_index_face_set_add_f(gmt_geometry_hndl_type mesh, const p
     int32_t running = 0;
     for (int32_t j = 0; j < set->face_count; ++j) {
         const pob_indexed_face_type& face = set->faces[j];
-        elements<gmt_count_type>(f.counts)[j] = face.point_count;
-        elements<gmt_index_type>(f.starts)[j] = running;
+        mesh_elements<gmt_count_type>(f.counts)[j] = face.point_count;
+        mesh_elements<gmt_index_type>(f.starts)[j] = running;
         if (face.point_count > 0)
-            std::memcpy(elements<int32_t>(f.indices) + running, face.indices,
+            std::memcpy(mesh_elements<int32_t>(f.indices) + running, face.indices,
                         sizeof(int32_t) * static_cast<size_t>(face.point_count));
         running += face.point_count;
     }
@@ -389,11 +389,11 @@ bool gmt_geometry_mesh_material_faces_create_f(gmt_geometry_hndl_type mesh, gmt_
     em_log_printf("gmt_geometry_mesh_material_faces_create_f face_material_count %ld face_material_indexes  %ld",
                   assigned, static_cast<int32_t>(map_mapped_array_index_array_get_f(materials).number()));
     int32_t k = 0;
-    const int32_t* indices = elements<int32_t>(f.indices);
+    const int32_t* indices = mesh_elements<int32_t>(f.indices);
     for (int32_t j = 0; j < face_count && j < assigned; ++j) {
         if (ids[j] != material_id) continue;
-        if (!face_copy(&found[k], indices + elements<gmt_index_type>(f.starts)[j],
-                       elements<gmt_count_type>(f.counts)[j]))
+        if (!face_copy(&found[k], indices + mesh_elements<gmt_index_type>(f.starts)[j],
+                       mesh_elements<gmt_count_type>(f.counts)[j]))
             break;
         ++k;
     }

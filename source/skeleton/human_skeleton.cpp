@@ -24,7 +24,7 @@ constexpr int16_t SHIRT_JOINTS[] = {9,  10, 11, 14, 15, 16, 19, 20, 21, 22, 23, 
                                     25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35};
 
 struct DefaultColour {
-    skj_joint_color_type colour;
+    gm_color_type colour;
     int16_t first;
     int16_t last;
 };
@@ -129,7 +129,9 @@ bool hms_human_skeleton_file_check_f(const FM_FILE_IDENTIFIER_TYPE* file) {
 }
 
 bool hms_human_skeleton_name_get_from_file_id_f(const FM_FILE_IDENTIFIER_TYPE* file, char* out) {
-    fme_file_extension_remove(file->name, out, NAME_SIZE);
+    char text[NAME_SIZE];
+    fmi_file_identifier_name_get_f(file, text, NAME_SIZE);
+    fme_file_extension_remove(text, out, NAME_SIZE);
     return true;
 }
 
@@ -240,7 +242,7 @@ void hms_human_skeleton_default_color_set(SK_SKELETON_HNDL skeleton) {
 }
 
 void hms_human_skeleton_color_shirt_set(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL table,
-                                        const skj_joint_color_type* colour) {
+                                        const gm_color_type* colour) {
     if (!table) return;
     for (int16_t j : SHIRT_JOINTS) skj_joint_color_table_entry_set(skeleton, j, table, colour);
 }

@@ -55,4 +55,4 @@ bool hms_human_skeleton_joint_maps_unify_f(SK_SKELETON_HNDL skeleton);
 void hms_human_skeleton_default_color_set(SK_SKELETON_HNDL skeleton);
 // Sets the shirt joints' entries of a colour table (lengthened as needed); nothing for null.
 void hms_human_skeleton_color_shirt_set(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL table,
-                                        const skj_joint_color_type* colour);
+                                        const gm_color_type* colour);

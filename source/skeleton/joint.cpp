@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int16_t NONE = -1;
-
 coord3 offset_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
     const SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint);
     return r ? r->offset_float : coord3{0, 0, 0};
@@ -20,12 +18,12 @@ coord3 offset_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
 // The next joint of a child list, or -1 at its end and for an id outside the array.
 int16_t next_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
     const SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint);
-    return r && skj_joint_valid_f(skeleton, r->next_sibling_id) ? r->next_sibling_id : NONE;
+    return r && skj_joint_valid_f(skeleton, r->next_sibling_id) ? r->next_sibling_id : SKJ_NONE;
 }
 
 int16_t first_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
     const SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint);
-    return r && skj_joint_valid_f(skeleton, r->first_child_id) ? r->first_child_id : NONE;
+    return r && skj_joint_valid_f(skeleton, r->first_child_id) ? r->first_child_id : SKJ_NONE;
 }
 
 coord3 add(coord3 a, coord3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -33,10 +31,10 @@ coord3 sub(coord3 a, coord3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 // Runs f(child) over a joint's children; the list is cut at the joint count so a damaged
 // chain that runs back on itself ends.
-template <class F> void for_each_child(SK_SKELETON_HNDL skeleton, int16_t joint, F f) {
+template <class F> void for_each_child_joint(SK_SKELETON_HNDL skeleton, int16_t joint, F f) {
     int16_t count = skj_joint_count_get_f(skeleton);
     int16_t steps = 0;
-    for (int16_t c = first_of(skeleton, joint); c != NONE && steps < count; c = next_of(skeleton, c), ++steps) f(c);
+    for (int16_t c = first_of(skeleton, joint); c != SKJ_NONE && steps < count; c = next_of(skeleton, c), ++steps) f(c);
 }
 
 // Takes a joint out of its parent's child list.
@@ -50,7 +48,7 @@ void unlink(SK_SKELETON_HNDL skeleton, int16_t joint) {
         return;
     }
     int16_t count = skj_joint_count_get_f(skeleton);
-    for (int16_t k = first_of(skeleton, parent), steps = 0; k != NONE && steps < count; k = next_of(skeleton, k), ++steps) {
+    for (int16_t k = first_of(skeleton, parent), steps = 0; k != SKJ_NONE && steps < count; k = next_of(skeleton, k), ++steps) {
         if (sk_joint_get_f(skeleton, k)->next_sibling_id == joint) {
             sk_joint_get_f(skeleton, k)->next_sibling_id = after;
             return;
@@ -84,7 +82,7 @@ int16_t skj_joint_parent_get_e(SK_SKELETON_HNDL skeleton, int16_t joint, int16_t
 
 int16_t skj_first_child_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
     const SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint);
-    return r ? r->first_child_id : NONE;
+    return r ? r->first_child_id : SKJ_NONE;
 }
 
 void skj_first_child_set(SK_SKELETON_HNDL skeleton, int16_t joint, int16_t child) {
@@ -93,7 +91,7 @@ void skj_first_child_set(SK_SKELETON_HNDL skeleton, int16_t joint, int16_t child
 
 int16_t skj_next_sibling_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
     const SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint);
-    return r ? r->next_sibling_id : NONE;
+    return r ? r->next_sibling_id : SKJ_NONE;
 }
 
 int16_t skj_joint_orientation_default_get_e(SK_SKELETON_HNDL skeleton, int16_t joint, uq_quaternion* out) {
@@ -130,7 +128,7 @@ int16_t skj_joint_offset_set_e(SK_SKELETON_HNDL skeleton, int16_t joint, const c
 
 int16_t skj_joint_mirror_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
     const SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint);
-    return r ? r->mirror : NONE;
+    return r ? r->mirror : SKJ_NONE;
 }
 
 sk_joint_axis_type skj_joint_axis_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
@@ -154,41 +152,41 @@ O3_OBJECT_3D_HNDL skj_joint_object_3d_get_f(SK_SKELETON_HNDL skeleton, int16_t j
 
 int16_t skj_joint_create_f(SK_SKELETON_HNDL skeleton) {
     DT_DATA_HNDL joints = sk_joint_array_get_f(skeleton);
-    if (em_error_occurred_f()) return NONE;
+    if (em_error_occurred_f()) return SKJ_NONE;
     if (!joints) {
         sk_skeleton_damaged_report();
-        return NONE;
+        return SKJ_NONE;
     }
     int32_t count = dt_data_element_count_get_f(joints);
     if (count >= INT16_MAX) {
         em_error_report(HM_MEM_FULL_ERR, EM_MANAGER_PLATFORM);
-        return NONE;
+        return SKJ_NONE;
     }
     int16_t id = static_cast<int16_t>(count);
     SK_JOINT_TYPE r{};
     r.id = id;
-    r.parent_id = r.first_child_id = r.next_sibling_id = NONE;
+    r.parent_id = r.first_child_id = r.next_sibling_id = SKJ_NONE;
     r.default_orientation = {16384, {0, 0, 0}};
-    r.object_id = NONE;
+    r.object_id = SKJ_NONE;
     r.mirror = id;
     r.axis = SK_JOINT_AXIS_POS_Y;
-    if (dt_data_elements_insert_e(joints, &r, -1, 1)) return NONE;
+    if (dt_data_elements_insert_e(joints, &r, -1, 1)) return SKJ_NONE;
     skj_joint_limits_create_e(skeleton, id);
     skj_joint_name_set_e(skeleton, id, "");
-    return em_error_occurred_f() ? NONE : id;
+    return em_error_occurred_f() ? SKJ_NONE : id;
 }
 
 int16_t skj_joint_insert_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    if (!skj_joint_valid_f(skeleton, joint)) return NONE;
+    if (!skj_joint_valid_f(skeleton, joint)) return SKJ_NONE;
     int16_t added = skj_joint_create_f(skeleton);
-    if (added == NONE) return NONE;
+    if (added == SKJ_NONE) return SKJ_NONE;
     DT_DATA_HNDL joints = sk_joint_array_get_f(skeleton);
     dt_data_lock(joints);
     int16_t children = sk_joint_get_f(skeleton, joint)->first_child_id;
-    sk_joint_get_f(skeleton, joint)->first_child_id = NONE;
+    sk_joint_get_f(skeleton, joint)->first_child_id = SKJ_NONE;
     skj_joint_parent_set_e(skeleton, added, joint);
     sk_joint_get_f(skeleton, added)->first_child_id = children;
-    for_each_child(skeleton, added, [&](int16_t c) { sk_joint_get_f(skeleton, c)->parent_id = added; });
+    for_each_child_joint(skeleton, added, [&](int16_t c) { sk_joint_get_f(skeleton, c)->parent_id = added; });
     dt_data_unlock(joints);
     return added;
 }
@@ -213,8 +211,8 @@ int16_t skj_joint_parent_change_e(SK_SKELETON_HNDL skeleton, int16_t joint, int1
     skj_joint_total_offset_get(skeleton, joint, &total);
     DT_DATA_HNDL joints = sk_joint_array_get_f(skeleton);
     dt_data_lock(joints);
-    if (sk_joint_parent_f(skeleton, joint) != NONE) unlink(skeleton, joint);
-    sk_joint_get_f(skeleton, joint)->next_sibling_id = NONE;
+    if (sk_joint_parent_f(skeleton, joint) != SKJ_NONE) unlink(skeleton, joint);
+    sk_joint_get_f(skeleton, joint)->next_sibling_id = SKJ_NONE;
     skj_joint_parent_set_e(skeleton, joint, parent);
     dt_data_unlock(joints);
     coord3 above{0, 0, 0};
@@ -229,8 +227,8 @@ int16_t skj_joint_remove_from_hierarchy_e(SK_SKELETON_HNDL skeleton, int16_t joi
     DT_DATA_HNDL joints = sk_joint_array_get_f(skeleton);
     dt_data_lock(joints);
     const SK_JOINT_TYPE removed = *sk_joint_get_f(skeleton, joint);
-    int16_t last_child = NONE;
-    for_each_child(skeleton, joint, [&](int16_t c) {
+    int16_t last_child = SKJ_NONE;
+    for_each_child_joint(skeleton, joint, [&](int16_t c) {
         SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, c);
         r->parent_id = parent;
         r->offset_float = add(r->offset_float, removed.offset_float);
@@ -240,15 +238,15 @@ int16_t skj_joint_remove_from_hierarchy_e(SK_SKELETON_HNDL skeleton, int16_t joi
         last_child = c;
     });
     int16_t first_child = first_of(skeleton, joint);
-    if (last_child != NONE) {
+    if (last_child != SKJ_NONE) {
         // The children take the joint's place in the parent's list.
         sk_joint_get_f(skeleton, last_child)->next_sibling_id = next_of(skeleton, joint);
         sk_joint_get_f(skeleton, joint)->next_sibling_id = first_child;
     }
     unlink(skeleton, joint);
     SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint);
-    r->first_child_id = NONE;
-    r->next_sibling_id = NONE;
+    r->first_child_id = SKJ_NONE;
+    r->next_sibling_id = SKJ_NONE;
     dt_data_unlock(joints);
     return 0;
 }
@@ -264,9 +262,9 @@ int16_t skj_joint_object_3d_set_e(SK_SKELETON_HNDL skeleton, int16_t joint, O3_O
     SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint);
     if (!r || !objects) return 0;
     int16_t object_id = r->object_id;
-    if (object_id >= dt_data_element_count_get_f(objects)) object_id = NONE; // a damaged index is not followed
+    if (object_id >= dt_data_element_count_get_f(objects)) object_id = SKJ_NONE; // a damaged index is not followed
     DT_DATA_HNDL record = part.as<DT_DATA_HEADER_TYPE_STRUCT>();
-    if (object_id == NONE) {
+    if (object_id == SKJ_NONE) {
         int16_t before = em_error_count_get_f();
         dt_data_element_hndl_insert_e(objects, record, -1);
         if (em_error_count_get_f() == before)
@@ -282,7 +280,7 @@ int16_t skj_joint_object_3d_set_e(SK_SKELETON_HNDL skeleton, int16_t joint, O3_O
 
 int16_t skj_joint_num_children_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
     int16_t n = 0;
-    for_each_child(skeleton, joint, [&](int16_t) { ++n; });
+    for_each_child_joint(skeleton, joint, [&](int16_t) { ++n; });
     return n;
 }
 
@@ -362,7 +360,7 @@ void skj_joint_axes_h_and_v_get(SK_SKELETON_HNDL skeleton, int16_t joint, sk_joi
 void skj_joint_twist_axis_float_get(SK_SKELETON_HNDL skeleton, int16_t joint, coord3* out) {
     skj_joint_axis_reference_float_get(skeleton, joint, out);
     int16_t child = first_of(skeleton, joint);
-    if (child == NONE) return;
+    if (child == SKJ_NONE) return;
     coord3 o = offset_of(skeleton, child);
     if (std::fabs(o.x) > 1e-4f || std::fabs(o.y) > 1e-4f || std::fabs(o.z) > 1e-4f) {
         vector_normalize(&o);
@@ -448,7 +446,7 @@ void skj_joint_pivot_point_set(SK_SKELETON_HNDL skeleton, int16_t joint, const c
     o3_part_object_translate(part, &d);
     if (!move_joint) return;
     sk_joint_offset_both_set(skeleton, joint, sub(offset_of(skeleton, joint), d));
-    for_each_child(skeleton, joint, [&](int16_t c) { sk_joint_offset_both_set(skeleton, c, add(offset_of(skeleton, c), d)); });
+    for_each_child_joint(skeleton, joint, [&](int16_t c) { sk_joint_offset_both_set(skeleton, c, add(offset_of(skeleton, c), d)); });
 }
 
 int16_t joint_side_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
@@ -463,28 +461,28 @@ int16_t joint_side_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
 }
 
 int16_t skj_joint_start_of_main_branch_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    if (joint == NONE) return NONE;
+    if (joint == SKJ_NONE) return SKJ_NONE;
     int16_t twin = skj_joint_mirror_get_f(skeleton, joint);
-    if (twin == joint || twin == NONE) return NONE;
+    if (twin == joint || twin == SKJ_NONE) return SKJ_NONE;
     int16_t count = skj_joint_count_get_f(skeleton);
     int16_t current = sk_skeleton_root_joint_get_f(skeleton);
     for (int16_t steps = 0; steps <= count; ++steps) {
-        if (!skj_joint_valid_f(skeleton, current)) return NONE;
+        if (!skj_joint_valid_f(skeleton, current)) return SKJ_NONE;
         if (skj_joint_mirror_get_f(skeleton, current) != current) return current;
-        int16_t next = NONE;
-        for_each_child(skeleton, current, [&](int16_t c) {
-            if (next == NONE && (c == joint || skj_joint_ancestor_check_f(skeleton, joint, c) > 0)) next = c;
+        int16_t next = SKJ_NONE;
+        for_each_child_joint(skeleton, current, [&](int16_t c) {
+            if (next == SKJ_NONE && (c == joint || skj_joint_ancestor_check_f(skeleton, joint, c) > 0)) next = c;
         });
         current = next;
     }
-    return NONE;
+    return SKJ_NONE;
 }
 
 int16_t skj_joint_side_guess_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
     int16_t start = skj_joint_start_of_main_branch_get_f(skeleton, joint);
-    if (start == NONE) return 0;
+    if (start == SKJ_NONE) return 0;
     int16_t side = joint_side_get_f(skeleton, start);
     if (side != 0) return side;
     int16_t child = first_of(skeleton, start);
-    return child == NONE ? 0 : joint_side_get_f(skeleton, child);
+    return child == SKJ_NONE ? 0 : joint_side_get_f(skeleton, child);
 }

@@ -16,6 +16,7 @@
 using sk_joint_id_type = int16_t;
 using sk_joint_axis_type = char;
 using SK_SKELETON_HNDL = DT_DATA_HNDL;
+constexpr sk_joint_id_type SKJ_NONE = -1; // no joint
 
 enum sk_joint_axis_enum_type : int8_t {
     SK_JOINT_AXIS_POS_X = 0,

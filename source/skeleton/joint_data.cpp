@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int16_t NONE = -1;
 constexpr int16_t SKJ_NAME_MAX = SKJ_JOINT_NAME_SIZE - 1;
 constexpr int32_t SKJ_UNIQUE_NAME_LIMIT = 5000;
 
@@ -37,9 +36,9 @@ std::string without_spaces(const char* text) {
 }
 
 bool deform_joint(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    int16_t base = NONE;
+    int16_t base = SKJ_NONE;
     return skj_skeleton_joint_data_get_f(skeleton, joint, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, &base, sizeof base) &&
-           base != NONE && base != joint;
+           base != SKJ_NONE && base != joint;
 }
 
 // Fills the entries of joints below `joint` that have none with `fallback`, then writes `value`.
@@ -138,7 +137,7 @@ int16_t skj_joint_name_get_e(SK_SKELETON_HNDL skeleton, int16_t joint, char* out
 int16_t skj_joint_name_set_e(SK_SKELETON_HNDL skeleton, int16_t joint, const char* name) {
     char entry[SKJ_JOINT_NAME_SIZE];
     int16_t answer = name_cut(name, entry) ? 1 : 0;
-    if (entry[0] && skj_joint_id_get_by_name_f(skeleton, entry) != NONE) answer = 2;
+    if (entry[0] && skj_joint_id_get_by_name_f(skeleton, entry) != SKJ_NONE) answer = 2;
     skj_skeleton_joint_data_set_e(skeleton, joint, SKJ_DATA_KIND_JOINT_NAME, sizeof entry, entry);
     return answer;
 }
@@ -167,7 +166,7 @@ int16_t skj_joint_id_get_by_name_f(SK_SKELETON_HNDL skeleton, const char* name) 
         skj_joint_name_get_e(skeleton, j, entry);
         if (st_str_equal_f(entry, name)) return j;
     }
-    return NONE;
+    return SKJ_NONE;
 }
 
 int16_t skj_joint_id_get_by_internal_name_f(SK_SKELETON_HNDL skeleton, const char* name) {
@@ -176,7 +175,7 @@ int16_t skj_joint_id_get_by_internal_name_f(SK_SKELETON_HNDL skeleton, const cha
         skj_joint_internal_name_get_e(skeleton, j, entry);
         if (st_str_equal_f(entry, name)) return j;
     }
-    return NONE;
+    return SKJ_NONE;
 }
 
 int16_t skj_joint_id_get_by_display_name_f(SK_SKELETON_HNDL skeleton, const char* name) {
@@ -188,11 +187,11 @@ int16_t skj_joint_id_get_by_display_name_f(SK_SKELETON_HNDL skeleton, const char
         skj_joint_name_get_e(skeleton, j, entry);
         if (without_spaces(entry) == wanted) return j;
     }
-    return NONE;
+    return SKJ_NONE;
 }
 
 bool skj_joint_name_unique_f(SK_SKELETON_HNDL skeleton, const char* name) {
-    return skj_joint_id_get_by_name_f(skeleton, name) == NONE;
+    return skj_joint_id_get_by_name_f(skeleton, name) == SKJ_NONE;
 }
 
 int16_t skj_joint_name_unique_get_e(SK_SKELETON_HNDL skeleton, int32_t first, const char* base, char* out,
@@ -264,12 +263,12 @@ int16_t skj_joint_display_order_initialize_e(SK_SKELETON_HNDL skeleton, int16_t 
 
 int16_t skj_joint_get_by_display_order_f(SK_SKELETON_HNDL skeleton, int16_t position) {
     if (sk_skeleton_unlinked_get_f(skeleton)) return position;
-    int16_t joint = NONE;
+    int16_t joint = SKJ_NONE;
     if (skj_skeleton_joint_data_get_f(skeleton, position, SKJ_DATA_KIND_JOINT_ORDER, &joint, sizeof joint)) return joint;
     int16_t counter = 0;
     skj_joint_display_order_initialize_e(skeleton, sk_skeleton_root_joint_get_f(skeleton), &counter);
     if (skj_skeleton_joint_data_get_f(skeleton, position, SKJ_DATA_KIND_JOINT_ORDER, &joint, sizeof joint)) return joint;
-    return NONE;
+    return SKJ_NONE;
 }
 
 // Colours -------------------------------------------------------------------------------------
@@ -278,20 +277,20 @@ int16_t skj_joint_color_index_get_f(SK_SKELETON_HNDL, int16_t joint) {
     return static_cast<int16_t>(joint % 18 + 204);
 }
 
-void skj_joint_color_get(SK_SKELETON_HNDL skeleton, int16_t joint, skj_joint_color_type* out) {
-    sk_skeleton_services_get_f()->color_map_get(skj_joint_color_index_get_f(skeleton, joint), out);
+void skj_joint_color_get(SK_SKELETON_HNDL skeleton, int16_t joint, gm_color_type* out) {
+    sk_skeleton_services.get().color_map_get(skj_joint_color_index_get_f(skeleton, joint), out);
 }
 
 DT_DATA_HNDL skj_skeleton_joints_color_table_get_f(SK_SKELETON_HNDL skeleton) {
     return skj_skeleton_joint_data_hndl_get_f(skeleton, SKJ_DATA_KIND_COLOR);
 }
 
-bool skj_joint_color_table_entry_get(SK_SKELETON_HNDL, int16_t joint, DT_DATA_HNDL table, skj_joint_color_type* out) {
+bool skj_joint_color_table_entry_get(SK_SKELETON_HNDL, int16_t joint, DT_DATA_HNDL table, gm_color_type* out) {
     return dt_data_element_get_f(table, out, joint, sizeof *out);
 }
 
 void skj_joint_color_table_entry_set(SK_SKELETON_HNDL, int16_t joint, DT_DATA_HNDL table,
-                                     const skj_joint_color_type* colour) {
+                                     const gm_color_type* colour) {
     if (!table || joint < 0 || dt_data_element_size_get_f(table) != static_cast<int32_t>(sizeof *colour)) return;
     int32_t count = dt_data_element_count_get_f(table);
     if (count <= joint) {
@@ -304,12 +303,12 @@ void skj_joint_color_table_entry_set(SK_SKELETON_HNDL, int16_t joint, DT_DATA_HN
 }
 
 void skj_joint_color_table_selected_set(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL selection, DT_DATA_HNDL table,
-                                        const skj_joint_color_type* colour) {
+                                        const gm_color_type* colour) {
     for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j)
         if (jts_joint_selection_get_f(selection, j)) skj_joint_color_table_entry_set(skeleton, j, table, colour);
 }
 
-void skl_skeleton_joint_color_set(SK_SKELETON_HNDL skeleton, int16_t joint, const skj_joint_color_type* colour) {
+void skl_skeleton_joint_color_set(SK_SKELETON_HNDL skeleton, int16_t joint, const gm_color_type* colour) {
     skj_skeleton_joint_data_set_e(skeleton, joint, SKJ_DATA_KIND_COLOR, sizeof *colour, colour);
 }
 

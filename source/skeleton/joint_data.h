@@ -102,20 +102,20 @@ int16_t skj_joint_display_order_initialize_e(SK_SKELETON_HNDL skeleton, int16_t 
 // (joint mod 18) + 204.
 int16_t skj_joint_color_index_get_f(SK_SKELETON_HNDL skeleton, int16_t joint);
 // The joint's palette colour from the colour map.
-void skj_joint_color_get(SK_SKELETON_HNDL skeleton, int16_t joint, skj_joint_color_type* out);
+void skj_joint_color_get(SK_SKELETON_HNDL skeleton, int16_t joint, gm_color_type* out);
 // The 'COLR' array or null.
 DT_DATA_HNDL skj_skeleton_joints_color_table_get_f(SK_SKELETON_HNDL skeleton);
 // Any array of 8-byte colours: true and the entry when present.
 bool skj_joint_color_table_entry_get(SK_SKELETON_HNDL skeleton, int16_t joint, DT_DATA_HNDL table,
-                                     skj_joint_color_type* out);
+                                     gm_color_type* out);
 // Writes entry joint, growing the table and filling new entries with the same colour.
 void skj_joint_color_table_entry_set(SK_SKELETON_HNDL skeleton, int16_t joint, DT_DATA_HNDL table,
-                                     const skj_joint_color_type* colour);
+                                     const gm_color_type* colour);
 // Writes the colour of every joint the selection selects (null selects all).
 void skj_joint_color_table_selected_set(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL selection, DT_DATA_HNDL table,
-                                        const skj_joint_color_type* colour);
+                                        const gm_color_type* colour);
 // Stores a joint's colour as its 'COLR' entry.
-void skl_skeleton_joint_color_set(SK_SKELETON_HNDL skeleton, int16_t joint, const skj_joint_color_type* colour);
+void skl_skeleton_joint_color_set(SK_SKELETON_HNDL skeleton, int16_t joint, const gm_color_type* colour);
 
 // Scales and zero orientations ----------------------------------------------------------------
 // True when stored; the default (ones, 1, identity) otherwise.

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int16_t NONE = -1;
 constexpr int32_t GRS_NAME_STRING_BASE = 15001;
 
 // Joints of the human skeleton that the groups start from.
@@ -24,23 +23,23 @@ enum : int16_t {
 
 // The skeleton's joint for human joint k, or -1.
 int16_t map(SK_SKELETON_HNDL skeleton, int16_t k) {
-    const SK_SKELETON_SERVICES_TYPE* s = sk_skeleton_services_get_f();
-    SK_SKELETON_HNDL human = s->human_skeleton_get();
-    int16_t joint = (skeleton == human || (human && s->skeletons_equal(human, skeleton)))
+    const SK_SKELETON_SERVICES_TYPE& s = sk_skeleton_services.get();
+    SK_SKELETON_HNDL human = s.human_skeleton_get();
+    int16_t joint = (skeleton == human || (human && s.skeletons_equal(human, skeleton)))
                         ? k
-                        : (human ? s->skeleton_joint_map(human, k, skeleton) : NONE);
-    return skj_joint_valid_f(skeleton, joint) ? joint : NONE;
+                        : (human ? s.skeleton_joint_map(human, k, skeleton) : SKJ_NONE);
+    return skj_joint_valid_f(skeleton, joint) ? joint : SKJ_NONE;
 }
 
 bool with_descendants(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection, int16_t joint) {
-    if (joint == NONE) return false;
+    if (joint == SKJ_NONE) return false;
     jts_joint_decendents_selection_set_f(skeleton, joint, selection, true);
     return true;
 }
 
 int16_t either(SK_SKELETON_HNDL skeleton, int16_t k, int16_t fallback) {
     int16_t joint = map(skeleton, k);
-    return joint != NONE ? joint : map(skeleton, fallback);
+    return joint != SKJ_NONE ? joint : map(skeleton, fallback);
 }
 
 } // namespace
@@ -65,8 +64,8 @@ bool grs_group_selection_get_f(int16_t id, SK_SKELETON_HNDL skeleton, JTS_SELECT
         return with_descendants(skeleton, selection, map(skeleton, HUMAN_LEFT_ARM));
     case GRS_GROUP_ID_BACK: {
         int16_t start = map(skeleton, HUMAN_UPPER_BODY), end = map(skeleton, HUMAN_BACK_END);
-        JTR_JOINT_RANGE_TYPE range{NONE, NONE};
-        if (start == NONE || end == NONE) return false;
+        JTR_JOINT_RANGE_TYPE range{SKJ_NONE, SKJ_NONE};
+        if (start == SKJ_NONE || end == SKJ_NONE) return false;
         jtr_joint_range_set_f(skeleton, &range, start, end);
         return jts_joint_range_select_f(skeleton, &range, selection, true);
     }
@@ -92,16 +91,16 @@ bool grs_group_selection_get_f(int16_t id, SK_SKELETON_HNDL skeleton, JTS_SELECT
 }
 
 bool grs_group_selection_map_f(int16_t id, SK_SKELETON_HNDL skeleton) {
-    const SK_SKELETON_SERVICES_TYPE* s = sk_skeleton_services_get_f();
-    SK_SKELETON_HNDL human = s->human_skeleton_get();
-    if (!s->joint_mapping_needed(human, skeleton)) return false;
+    const SK_SKELETON_SERVICES_TYPE& s = sk_skeleton_services.get();
+    SK_SKELETON_HNDL human = s.human_skeleton_get();
+    if (!s.joint_mapping_needed(human, skeleton)) return false;
     JTS_SELECTION_HNDL scratch = jts_joint_selection_create_f(skeleton);
     bool found = scratch && grs_group_selection_get_f(id, skeleton, scratch);
     jts_joint_selection_dispose(scratch);
     if (found) return true;
-    DT_DATA_HNDL joint_map = s->joint_map_best_duplicate_get(human, skeleton);
+    DT_DATA_HNDL joint_map = s.joint_map_best_duplicate_get(human, skeleton);
     if (!joint_map) return false;
-    if (s->joint_map_editor_do(human, skeleton, joint_map)) s->joint_map_store_e(human, skeleton, joint_map);
+    if (s.joint_map_editor_do(human, skeleton, joint_map)) s.joint_map_store_e(human, skeleton, joint_map);
     dt_data_dispose(joint_map);
     return false;
 }

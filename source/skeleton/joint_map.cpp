@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int16_t NONE = -1;
 constexpr quaternion IDENTITY = {1.0f, {0.0f, 0.0f, 0.0f}};
 
 JTM_JOINTS_MAPS_TYPE_STRUCT* fields_of(JTM_JOINTS_MAPS_TYPE map) {
@@ -44,7 +43,7 @@ DT_DATA_HNDL read_table(JTM_JOINTS_MAPS_TYPE map, bool* old_3_9 = nullptr) {
     return table ? table : old_3_9_of(map);
 }
 
-JTM_JOINT_MAP_TYPE unmapped_entry(JTR_JOINT_RANGE_TYPE dest) { return {{NONE, NONE}, dest, 0, 0, IDENTITY, IDENTITY}; }
+JTM_JOINT_MAP_TYPE unmapped_entry(JTR_JOINT_RANGE_TYPE dest) { return {{SKJ_NONE, SKJ_NONE}, dest, 0, 0, IDENTITY, IDENTITY}; }
 
 bool mapped(const JTM_JOINT_MAP_TYPE& e) {
     return (e.source.start_joint >= 0 || e.source.end_joint >= 0) && (e.dest.start_joint >= 0 || e.dest.end_joint >= 0);
@@ -52,7 +51,7 @@ bool mapped(const JTM_JOINT_MAP_TYPE& e) {
 bool unmapped(const JTM_JOINT_MAP_TYPE& e) { return e.source.start_joint < 0 && e.source.end_joint < 0; }
 
 JTM_JOINT_MAP_TYPE entry_at(DT_DATA_HNDL table, int32_t n) {
-    JTM_JOINT_MAP_TYPE e = unmapped_entry({NONE, NONE});
+    JTM_JOINT_MAP_TYPE e = unmapped_entry({SKJ_NONE, SKJ_NONE});
     dt_data_element_get_f(table, &e, n, sizeof e);
     return e;
 }
@@ -75,7 +74,7 @@ DT_DATA_HNDL convert(JTM_JOINTS_MAPS_TYPE map, DT_DATA_HNDL old, int32_t mirror_
     int32_t size = dt_data_element_size_get_f(old);
     for (int32_t i = 0; i < count; ++i) {
         const char* bytes = dt_data_element_index_ptr_get_f(old, i);
-        JTM_JOINT_MAP_TYPE e = unmapped_entry({NONE, NONE});
+        JTM_JOINT_MAP_TYPE e = unmapped_entry({SKJ_NONE, SKJ_NONE});
         std::memcpy(&e.source, bytes, sizeof e.source);
         std::memcpy(&e.dest, bytes + 4, sizeof e.dest);
         e.mirror = static_cast<boolean>(mirror_offset < size ? bytes[mirror_offset] : 0);
@@ -97,7 +96,7 @@ JTR_JOINT_RANGE_TYPE named_range_or_joint(SK_SKELETON_HNDL skeleton, int16_t joi
 }
 
 int16_t twin_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    return skj_joint_valid_f(skeleton, joint) ? skj_joint_mirror_get_f(skeleton, joint) : NONE;
+    return skj_joint_valid_f(skeleton, joint) ? skj_joint_mirror_get_f(skeleton, joint) : SKJ_NONE;
 }
 
 quaternion product(const quaternion& a, const quaternion& b) {
@@ -161,7 +160,7 @@ bool jtm_joints_maps_initialize_f(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL, SK
     for (int16_t i = 0; i < count; ++i) {
         bool in_range = false;
         JTR_JOINT_RANGE_TYPE dest = named_range_or_joint(destination, i, &in_range);
-        if (in_range && jtm_joint_map_dest_joint_find_f(map, destination, i) != NONE) continue;
+        if (in_range && jtm_joint_map_dest_joint_find_f(map, destination, i) != SKJ_NONE) continue;
         JTM_JOINT_MAP_TYPE e = unmapped_entry(dest);
         if (dt_data_elements_insert_e(table, &e, -1, 1)) return false;
     }
@@ -265,7 +264,7 @@ void jtm_joint_map_reorder_to_display_order(JTM_JOINTS_MAPS_TYPE map, SK_SKELETO
     for (int16_t position = 0; position < count && em_error_count_get_f() == before; ++position) {
         int32_t n =
             jtm_joint_map_dest_joint_start_joint_find_f(map, skj_joint_get_by_display_order_f(destination, position));
-        if (n == NONE) continue;
+        if (n == SKJ_NONE) continue;
         JTM_JOINT_MAP_TYPE e = entry_at(table, n);
         dt_data_elements_insert_e(ordered, &e, -1, 1);
     }
@@ -279,7 +278,7 @@ int32_t jtm_joint_map_dest_joint_find_f(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HN
     DT_DATA_HNDL table = read_table(map);
     for (int32_t i = 0; i < dt_data_element_count_get_f(table); ++i)
         if (range_contains(destination, entry_at(table, i).dest, joint)) return i;
-    return NONE;
+    return SKJ_NONE;
 }
 
 int32_t jtm_joint_map_dest_joint_inside_range_find_f(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL destination,
@@ -289,26 +288,26 @@ int32_t jtm_joint_map_dest_joint_inside_range_find_f(JTM_JOINTS_MAPS_TYPE map, S
         JTM_JOINT_MAP_TYPE e = entry_at(table, i);
         if (e.dest.start_joint != joint && range_contains(destination, e.dest, joint)) return i;
     }
-    return NONE;
+    return SKJ_NONE;
 }
 
 int32_t jtm_joint_map_dest_joint_start_joint_find_f(JTM_JOINTS_MAPS_TYPE map, int16_t joint) {
     DT_DATA_HNDL table = read_table(map);
     for (int32_t i = 0; i < dt_data_element_count_get_f(table); ++i)
         if (entry_at(table, i).dest.start_joint == joint) return i;
-    return NONE;
+    return SKJ_NONE;
 }
 
 int32_t jtm_joint_map_source_joint_find_f(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL source, int16_t joint) {
     DT_DATA_HNDL table = read_table(map);
     for (int32_t i = 0; i < dt_data_element_count_get_f(table); ++i)
         if (range_contains(source, entry_at(table, i).source, joint)) return i;
-    return NONE;
+    return SKJ_NONE;
 }
 
 int16_t jtm_joint_map_dest_start_joint_get_f(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL source, int16_t joint) {
     int32_t n = jtm_joint_map_source_joint_find_f(map, source, joint);
-    return n == NONE ? NONE : entry_at(read_table(map), n).dest.start_joint;
+    return n == SKJ_NONE ? SKJ_NONE : entry_at(read_table(map), n).dest.start_joint;
 }
 
 // Editing and guessing -----------------------------------------------------------------------
@@ -316,7 +315,7 @@ int16_t jtm_joint_map_dest_start_joint_get_f(JTM_JOINTS_MAPS_TYPE map, SK_SKELET
 int32_t jtm_joint_map_dest_range_set_f(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL destination,
                                        const JTR_JOINT_RANGE_TYPE* range) {
     DT_DATA_HNDL table = jtm_joint_map_table_hndl_get_f(map);
-    int32_t result = NONE;
+    int32_t result = SKJ_NONE;
     for (int32_t i = 0; i < dt_data_element_count_get_f(table); ++i) {
         JTM_JOINT_MAP_TYPE e = entry_at(table, i);
         if (e.dest.start_joint == range->start_joint) {
@@ -385,7 +384,7 @@ int32_t jtm_joints_maps_guess_by_name(SK_SKELETON_HNDL source, SK_SKELETON_HNDL 
             ++matches;
             break;
         }
-        if (d == destination_root && e.source.start_joint == NONE) e.source = {source_root, source_root};
+        if (d == destination_root && e.source.start_joint == SKJ_NONE) e.source = {source_root, source_root};
         entry_put(table, k, e);
     }
     return matches;
@@ -434,7 +433,7 @@ void jtm_joints_maps_mirror_entry_map(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL
     int16_t md = twin_of(destination, e.dest.start_joint), ms = twin_of(source, e.source.start_joint);
     if (ms < 0 || ms == e.source.start_joint || md < 0 || md == e.dest.start_joint) return;
     int32_t t = jtm_joint_map_dest_joint_find_f(map, destination, md);
-    if (t == NONE) return;
+    if (t == SKJ_NONE) return;
     JTM_JOINT_MAP_TYPE twin = e;
     twin.dest = entry_at(table, t).dest;
     twin.source = {ms, ms};
@@ -454,7 +453,7 @@ void jtm_joints_maps_mirrors_set(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL sour
         int16_t md = twin_of(destination, e.dest.start_joint), ms = twin_of(source, e.source.start_joint);
         if (ms < 0 || ms == e.source.start_joint || md < 0 || md == e.dest.start_joint) continue;
         int32_t t = jtm_joint_map_dest_joint_find_f(map, destination, md);
-        if (t == NONE) continue;
+        if (t == SKJ_NONE) continue;
         JTM_JOINT_MAP_TYPE twin = entry_at(table, t);
         if (!unmapped(twin)) continue;
         twin.source = {ms, ms};
@@ -471,7 +470,7 @@ void jtm_joints_maps_copy_from_opposite(JTM_JOINTS_MAPS_TYPE map, JTM_JOINTS_MAP
         JTM_JOINT_MAP_TYPE b = entry_at(other, i);
         if (!mapped(b)) continue;
         int32_t n = jtm_joint_map_dest_joint_find_f(map, destination, b.source.start_joint);
-        if (n == NONE) continue;
+        if (n == SKJ_NONE) continue;
         JTM_JOINT_MAP_TYPE a = entry_at(table, n);
         const quaternion inverse_xform = inverse(b.xform);
         a.source = b.dest;
@@ -522,7 +521,7 @@ boolean map_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, void*
         else
             sjv_skeleton_joints_values_range_xfms_get(w.source, &e.source, &s);
         quaternion p = IDENTITY;
-        int16_t parent = NONE;
+        int16_t parent = SKJ_NONE;
         skj_joint_parent_get_e(skeleton, e.dest.start_joint, &parent);
         if (parent >= 0) sjv_joint_total_xfms_get(w.destination, parent, &p);
         quaternion sx;
@@ -587,7 +586,7 @@ int16_t st_str_find_f(const char* text, const char* pattern) {
     size_t n = std::strlen(pattern), length = std::strlen(text);
     for (size_t i = 0; i + n <= length && i < 32768; ++i)
         if (std::strncmp(text + i, pattern, n) == 0) return static_cast<int16_t>(i);
-    return NONE;
+    return SKJ_NONE;
 }
 
 bool st_str_substitute_f(char* text, const char* pattern, const char* replacement, int16_t size) {

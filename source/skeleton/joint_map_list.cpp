@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int16_t NONE = -1;
-
 // The id of the skeleton copy a map of a list holds: the other side's.
 int32_t opposite(int32_t id) { return id == JTM_SKELETON_ID_SOURCE ? JTM_SKELETON_ID_DEST : JTM_SKELETON_ID_SOURCE; }
 
@@ -26,7 +24,7 @@ int32_t list_map_index(DT_DATA_HNDL list, SK_SKELETON_HNDL other, int32_t id, in
         SK_SKELETON_HNDL copy = dt_data_element_hndl_find_f(map, DT_DATA_KIND_SKELETON, opposite(id));
         if (copy && skc_skeleton_compare_f(copy, other) <= tolerance) return i;
     }
-    return NONE;
+    return SKJ_NONE;
 }
 
 } // namespace
@@ -49,7 +47,7 @@ JTM_JOINTS_MAPS_TYPE sjm_joint_map_find_f(SK_SKELETON_HNDL skeleton, SK_SKELETON
                                           int16_t tolerance) {
     DT_DATA_HNDL list = sjm_skeleton_joints_maps_list_get_f(skeleton, id);
     int32_t n = list_map_index(list, other, id, tolerance);
-    return n == NONE ? nullptr : dt_data_element_hndl_get_f(list, n);
+    return n == SKJ_NONE ? nullptr : dt_data_element_hndl_get_f(list, n);
 }
 
 JTM_JOINTS_MAPS_TYPE sjm_skeleton_joint_map_find_f(SK_SKELETON_HNDL source, SK_SKELETON_HNDL destination,
@@ -83,7 +81,7 @@ JTM_JOINTS_MAPS_TYPE sjm_skeleton_joint_map_best_duplicate_get_f(SK_SKELETON_HND
 int16_t sjm_skeleton_joint_map_f(SK_SKELETON_HNDL source, int16_t joint, SK_SKELETON_HNDL destination) {
     if (skc_skeletons_equal_f(source, destination)) return joint;
     JTM_JOINTS_MAPS_TYPE map = sjm_skeleton_joint_map_best_duplicate_get_f(source, destination);
-    if (!map) return NONE;
+    if (!map) return SKJ_NONE;
     int16_t result = jtm_joint_map_dest_start_joint_get_f(map, source, joint);
     dt_data_dispose(map);
     return result;
@@ -100,7 +98,7 @@ bool sjm_skeleton_joint_map_replace_e(SK_SKELETON_HNDL skeleton, SK_SKELETON_HND
         return true;
     }
     int32_t n = list_map_index(list, other, id, 0);
-    if (n != NONE) dt_data_element_data_hndl_delete(list, dt_data_element_hndl_get_f(list, n));
+    if (n != SKJ_NONE) dt_data_element_data_hndl_delete(list, dt_data_element_hndl_get_f(list, n));
     if (dt_data_element_hndl_insert_e(list, copy, 0) && dt_data_element_data_hndl_index_get_f(list, copy) < 0)
         dt_data_dispose(copy);
     return em_error_occurred_f();
@@ -176,5 +174,5 @@ void sjm_skeleton_services_install() {
     services.skeleton_joint_map = sjm_skeleton_joint_map_f;
     services.joint_map_best_duplicate_get = sjm_skeleton_joint_map_best_duplicate_get_f;
     services.joint_map_store_e = sjm_skeletons_joint_map_store_e;
-    sk_skeleton_services_set(&services);
+    sk_skeleton_services.install(services);
 }

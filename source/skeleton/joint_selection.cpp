@@ -11,9 +11,7 @@
 
 namespace {
 
-constexpr int16_t NONE = -1;
-
-int16_t count_of(JTS_SELECTION_HNDL selection) {
+int16_t selection_count_of(JTS_SELECTION_HNDL selection) {
     int32_t n = dt_data_element_count_get_f(selection);
     return static_cast<int16_t>(n > INT16_MAX ? INT16_MAX : n);
 }
@@ -31,7 +29,7 @@ bool relative_add(JTS_SELECTION_HNDL selection, JTS_SELECTION_HNDL out, int16_t 
 
 template <class F> bool extend(JTS_SELECTION_HNDL selection, JTS_SELECTION_HNDL out, F relatives_of) {
     bool any = false;
-    const int16_t n = count_of(out);
+    const int16_t n = selection_count_of(out);
     // Decide from the selection as it stands, not from flags this pass adds to it.
     std::vector<int16_t> chosen;
     for (int16_t j = 0; j < n; ++j)
@@ -54,7 +52,7 @@ boolean flag_visit(int16_t phase, SK_SKELETON_HNDL, int16_t joint, void* data) {
 }
 
 template <class Op> void combine(JTS_SELECTION_HNDL a, JTS_SELECTION_HNDL b, JTS_SELECTION_HNDL out, Op op) {
-    for (int16_t j = 0; j < count_of(a); ++j)
+    for (int16_t j = 0; j < selection_count_of(a); ++j)
         jts_joint_selection_set(out, j, op(jts_joint_selection_get_f(a, j), jts_joint_selection_get_f(b, j)));
 }
 
@@ -81,52 +79,52 @@ void jts_joint_selection_dispose(JTS_SELECTION_HNDL selection) { dt_data_dispose
 
 bool jts_joint_selection_get_f(JTS_SELECTION_HNDL selection, int16_t joint) {
     if (!selection) return true;
-    return joint >= 0 && joint < count_of(selection) && flags_of(selection)[joint] != 0;
+    return joint >= 0 && joint < selection_count_of(selection) && flags_of(selection)[joint] != 0;
 }
 
 void jts_joint_selection_set(JTS_SELECTION_HNDL selection, int16_t joint, bool flag) {
-    if (selection && joint >= 0 && joint < count_of(selection)) flags_of(selection)[joint] = flag ? 1 : 0;
+    if (selection && joint >= 0 && joint < selection_count_of(selection)) flags_of(selection)[joint] = flag ? 1 : 0;
 }
 
 void jts_joints_selection_set_all(JTS_SELECTION_HNDL selection, bool flag) {
-    for (int16_t j = 0; j < count_of(selection); ++j) jts_joint_selection_set(selection, j, flag);
+    for (int16_t j = 0; j < selection_count_of(selection); ++j) jts_joint_selection_set(selection, j, flag);
 }
 
 void jts_joints_selection_invert(JTS_SELECTION_HNDL selection) {
-    for (int16_t j = 0; j < count_of(selection); ++j)
+    for (int16_t j = 0; j < selection_count_of(selection); ++j)
         jts_joint_selection_set(selection, j, !jts_joint_selection_get_f(selection, j));
 }
 
 int16_t jts_joints_selected_count_get_f(JTS_SELECTION_HNDL selection) {
     int16_t n = 0;
-    for (int16_t j = 0; j < count_of(selection); ++j) n += jts_joint_selection_get_f(selection, j) ? 1 : 0;
+    for (int16_t j = 0; j < selection_count_of(selection); ++j) n += jts_joint_selection_get_f(selection, j) ? 1 : 0;
     return n;
 }
 
-int16_t jts_joint_selected_get_f(JTS_SELECTION_HNDL selection) { return jts_joint_selected_next_get_f(selection, NONE); }
+int16_t jts_joint_selected_get_f(JTS_SELECTION_HNDL selection) { return jts_joint_selected_next_get_f(selection, SKJ_NONE); }
 
 int16_t jts_joint_selected_next_get_f(JTS_SELECTION_HNDL selection, int16_t joint) {
-    for (int32_t j = joint + 1; j < count_of(selection); ++j)
+    for (int32_t j = joint + 1; j < selection_count_of(selection); ++j)
         if (jts_joint_selection_get_f(selection, static_cast<int16_t>(j))) return static_cast<int16_t>(j);
-    return NONE;
+    return SKJ_NONE;
 }
 
 bool jts_joint_selected_all_get_f(JTS_SELECTION_HNDL selection) {
-    return jts_joints_selected_count_get_f(selection) == count_of(selection);
+    return jts_joints_selected_count_get_f(selection) == selection_count_of(selection);
 }
 
-bool jts_joint_selected_any_get_f(JTS_SELECTION_HNDL selection) { return jts_joint_selected_get_f(selection) != NONE; }
+bool jts_joint_selected_any_get_f(JTS_SELECTION_HNDL selection) { return jts_joint_selected_get_f(selection) != SKJ_NONE; }
 
 bool jts_joint_selections_equal_f(JTS_SELECTION_HNDL a, JTS_SELECTION_HNDL b) {
-    if (!a || !b || count_of(a) != count_of(b)) return false;
-    for (int16_t j = 0; j < count_of(a); ++j)
+    if (!a || !b || selection_count_of(a) != selection_count_of(b)) return false;
+    for (int16_t j = 0; j < selection_count_of(a); ++j)
         if (jts_joint_selection_get_f(a, j) != jts_joint_selection_get_f(b, j)) return false;
     return true;
 }
 
 bool jts_joint_selection_subset_f(JTS_SELECTION_HNDL a, JTS_SELECTION_HNDL b) {
-    if (!a || !b || count_of(a) != count_of(b)) return false;
-    for (int16_t j = 0; j < count_of(a); ++j)
+    if (!a || !b || selection_count_of(a) != selection_count_of(b)) return false;
+    for (int16_t j = 0; j < selection_count_of(a); ++j)
         if (jts_joint_selection_get_f(b, j) && !jts_joint_selection_get_f(a, j)) return false;
     return true;
 }
@@ -164,10 +162,10 @@ void jts_joint_selection_to_data_active_array(JTS_SELECTION_HNDL selection, SK_S
 
 void jts_joint_selection_deformed_gather(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection) {
     int16_t joint = jts_joint_selected_get_f(selection);
-    if (joint == NONE) return;
-    int16_t base = NONE;
+    if (joint == SKJ_NONE) return;
+    int16_t base = SKJ_NONE;
     if (!skj_skeleton_joint_data_get_f(skeleton, joint, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, &base, sizeof base) ||
-        base == NONE)
+        base == SKJ_NONE)
         return;
     jts_joints_selection_set_all(selection, false);
     jts_joint_selection_set(selection, base, true);
@@ -177,9 +175,9 @@ bool jts_joints_selections_range_get_f(SK_SKELETON_HNDL skeleton, JTR_JOINT_RANG
                                        JTS_SELECTION_HNDL selection) {
     int16_t first = jts_joint_selected_get_f(selection);
     *range = {first, first};
-    if (first == NONE) return false;
+    if (first == SKJ_NONE) return false;
     bool failed = false;
-    for (int16_t j = first; j != NONE; j = jts_joint_selected_next_get_f(selection, j)) {
+    for (int16_t j = first; j != SKJ_NONE; j = jts_joint_selected_next_get_f(selection, j)) {
         if (jtr_joint_range_contains_joint_f(skeleton, range, j)) continue;
         if (skj_joint_ancestor_check_f(skeleton, j, range->end_joint) > 0)
             range->end_joint = j;
@@ -228,21 +226,21 @@ bool jts_joints_next_sibling_select_f(SK_SKELETON_HNDL skeleton, JTS_SELECTION_H
         int16_t s = skj_next_sibling_get_f(skeleton, j);
         int16_t p = sk_joint_parent_f(skeleton, j);
         if (s < 0 && p >= 0) s = skj_first_child_get_f(skeleton, p);
-        return relative_add(selection, out, skj_joint_valid_f(skeleton, s) ? s : NONE);
+        return relative_add(selection, out, skj_joint_valid_f(skeleton, s) ? s : SKJ_NONE);
     });
 }
 
 bool jts_joints_first_child_select_f(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection, JTS_SELECTION_HNDL out) {
     return extend(selection, out, [&](int16_t j) {
         int16_t c = skj_first_child_get_f(skeleton, j);
-        return relative_add(selection, out, skj_joint_valid_f(skeleton, c) ? c : NONE);
+        return relative_add(selection, out, skj_joint_valid_f(skeleton, c) ? c : SKJ_NONE);
     });
 }
 
 bool jts_joints_mirror_select_f(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection, JTS_SELECTION_HNDL out) {
     return extend(selection, out, [&](int16_t j) {
         int16_t m = skj_joint_mirror_get_f(skeleton, j);
-        return relative_add(selection, out, skj_joint_valid_f(skeleton, m) ? m : NONE);
+        return relative_add(selection, out, skj_joint_valid_f(skeleton, m) ? m : SKJ_NONE);
     });
 }
 

@@ -5,17 +5,16 @@
 
 #include "core/error_manager.h"
 #include "quaternion/matrix_stack.h"
-#include "skeleton/skeleton_internal.h"
 #include "skeleton/skeleton_extents.h"
+#include "skeleton/skeleton_internal.h"
 #include "skeleton/skeleton_joint_ranges.h"
 
 namespace {
 
-constexpr int16_t NONE = -1;
 constexpr uq_quaternion UQ_IDENTITY{16384, {0, 0, 0}};
-constexpr quaternion QT_IDENTITY{1, {0, 0, 0}};
+constexpr quaternion JV_IDENTITY{1, {0, 0, 0}};
 
-SJV_JOINTS_VALUES_TYPE_STRUCT* record_of(SJV_VALUES_HNDL values) {
+SJV_JOINTS_VALUES_TYPE_STRUCT* values_record_of(SJV_VALUES_HNDL values) {
     return reinterpret_cast<SJV_JOINTS_VALUES_TYPE_STRUCT*>(*values);
 }
 
@@ -70,7 +69,7 @@ void twist_clean(quaternion* twist) {
     if (twist->w >= 0.99999f || twist->w <= -1.00001f ||
         (std::fabs(twist->axis.x) <= 0.0001f && std::fabs(twist->axis.y) <= 0.0001f &&
          std::fabs(twist->axis.z) <= 0.0001f))
-        *twist = QT_IDENTITY;
+        *twist = JV_IDENTITY;
 }
 
 void decompose(const quaternion& q, char axis, quaternion* twist, quaternion* swing) {
@@ -100,7 +99,7 @@ SJV_VALUES_HNDL sjv_joints_values_create_f(SK_SKELETON_HNDL skeleton) {
     SJV_VALUES_HNDL values = dt_data_create_without_template_f(SJV_DATA_KIND_JOINTS_VALUES, SJV_FIXED_SIZE, 4,
                                                               DT_ELEMENT_KIND_DATA_HNDL);
     if (!values) return nullptr;
-    record_of(values)->skeleton = skeleton;
+    values_record_of(values)->skeleton = skeleton;
     DT_DATA_HNDL orientations = dt_data_element_add_without_template_f(
         values, 0, SJV_DATA_KIND_ORIENTATIONS, DT_DATA_HEADER_SIZE, sizeof(uq_quaternion), DT_ELEMENT_KIND_GENERIC);
     int16_t count = skj_joint_count_get_f(skeleton);
@@ -119,7 +118,7 @@ SJV_VALUES_HNDL sjv_joints_values_duplicate_f(SJV_VALUES_HNDL values) { return d
 
 SK_SKELETON_HNDL sjv_skeleton_hndl_get_f(SJV_VALUES_HNDL values) {
     if (!values) return nullptr;
-    SK_SKELETON_HNDL skeleton = dtr_data_reference_resolve_f(record_of(values)->skeleton);
+    SK_SKELETON_HNDL skeleton = dtr_data_reference_resolve_f(values_record_of(values)->skeleton);
     if (!hm_handle_valid(skeleton.number()) || !sk_skeleton_validate_f(skeleton)) return nullptr;
     return skeleton;
 }
@@ -128,7 +127,7 @@ SK_SKELETON_HNDL sjv_skeleton_copy_insert_f(SJV_VALUES_HNDL values) {
     SK_SKELETON_HNDL skeleton = sjv_skeleton_hndl_get_f(values);
     if (!skeleton) return nullptr;
     SK_SKELETON_HNDL copy = dt_data_element_insert_duplicate_e(values, skeleton, -1);
-    if (copy) record_of(values)->skeleton = copy;
+    if (copy) values_record_of(values)->skeleton = copy;
     return copy;
 }
 
@@ -282,7 +281,7 @@ void sjv_joint_coord_transform(SJV_VALUES_HNDL values, int16_t joint, const coor
 }
 
 void sjv_joint_total_xfms_get(SJV_VALUES_HNDL values, int16_t joint, quaternion* out) {
-    quaternion total = QT_IDENTITY;
+    quaternion total = JV_IDENTITY;
     climb(sjv_skeleton_hndl_get_f(values), joint, [&](int16_t k) {
         const quaternion q = value_of(values, k);
         qt_multiply(&total, &q, &total);
@@ -296,7 +295,7 @@ void sjv_joint_orientation_xfms_get(SJV_VALUES_HNDL values, int16_t joint, quate
 
 void sjv_joint_orientation_parent_xfms_get(SJV_VALUES_HNDL values, int16_t joint, quaternion* out) {
     SK_SKELETON_HNDL skeleton = sjv_skeleton_hndl_get_f(values);
-    quaternion total = QT_IDENTITY;
+    quaternion total = JV_IDENTITY;
     const int16_t root = sk_skeleton_root_joint_get_f(skeleton);
     bool above_root = joint != root;
     if (above_root)

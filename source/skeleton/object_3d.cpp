@@ -23,18 +23,18 @@ constexpr ChildSpec child_specs[O3_CHILD_COUNT] = {
     {O3_DATA_KIND_OUTLINE_GEOM_INFO, sizeof(O3_OBJECT_GEOM_TYPE)},
 };
 
-DT_DATA_HNDL record_of(O3_OBJECT_3D_HNDL part) { return part.as<DT_DATA_HEADER_TYPE_STRUCT>(); }
+DT_DATA_HNDL part_record_of(O3_OBJECT_3D_HNDL part) { return part.as<DT_DATA_HEADER_TYPE_STRUCT>(); }
 
 // The child at the position; one of another element size (a damaged file) counts as missing,
 // so no point or geom is read past its record.
 DT_DATA_HNDL child(O3_OBJECT_3D_HNDL part, int32_t position) {
-    DT_DATA_HNDL record = part ? dt_data_element_hndl_get_f(record_of(part), position) : DT_DATA_HNDL();
+    DT_DATA_HNDL record = part ? dt_data_element_hndl_get_f(part_record_of(part), position) : DT_DATA_HNDL();
     if (record && position < O3_CHILD_COUNT && dt_data_element_size_get_f(record) != child_specs[position].element_size)
         return DT_DATA_HNDL();
     return record;
 }
 
-int32_t count_of(O3_OBJECT_3D_HNDL part, int32_t position) { return dt_data_element_count_get_f(child(part, position)); }
+int32_t part_count_of(O3_OBJECT_3D_HNDL part, int32_t position) { return dt_data_element_count_get_f(child(part, position)); }
 
 O3_OBJECT_GEOM_TYPE* geom(O3_OBJECT_3D_HNDL part, int32_t position, int32_t n) {
     return reinterpret_cast<O3_OBJECT_GEOM_TYPE*>(dt_data_element_index_ptr_get_f(child(part, position), n));
@@ -48,12 +48,12 @@ template <class T> T* elements(O3_OBJECT_3D_HNDL part, int32_t position) {
 // Point count of geom n of a geom list whose points lie in `points_position`.
 int32_t geom_points_count(O3_OBJECT_3D_HNDL part, int32_t geoms_position, int32_t points_position, int32_t n) {
     int32_t start = geom(part, geoms_position, n)->point_index;
-    if (n < count_of(part, geoms_position) - 1) return geom(part, geoms_position, n + 1)->point_index - start;
-    return count_of(part, points_position) - start;
+    if (n < part_count_of(part, geoms_position) - 1) return geom(part, geoms_position, n + 1)->point_index - start;
+    return part_count_of(part, points_position) - start;
 }
 
 int32_t point_count_set(O3_OBJECT_3D_HNDL part, int32_t geoms_position, int32_t points_position) {
-    int32_t n = count_of(part, geoms_position);
+    int32_t n = part_count_of(part, geoms_position);
     for (int32_t i = 0; i < n; ++i)
         geom(part, geoms_position, i)->point_count = geom_points_count(part, geoms_position, points_position, i);
     return n;
@@ -111,31 +111,31 @@ O3_OBJECT_3D_HNDL o3_object_create_f() {
     return record.as<O3_OBJECT_3D_TYPE_STRUCT>();
 }
 
-bool o3_object_geom_exists_f(O3_OBJECT_3D_HNDL part) { return dt_data_element_count_get_f(record_of(part)) > 2; }
+bool o3_object_geom_exists_f(O3_OBJECT_3D_HNDL part) { return dt_data_element_count_get_f(part_record_of(part)) > 2; }
 
 bool o3_object_contours_exists_f(O3_OBJECT_3D_HNDL part) {
-    return dt_data_element_count_get_f(record_of(part)) > 4 && o3_object_contour_geom_count_get_f(part) > 0;
+    return dt_data_element_count_get_f(part_record_of(part)) > 4 && o3_object_contour_geom_count_get_f(part) > 0;
 }
 
 bool o3_object_outline_exists_f(O3_OBJECT_3D_HNDL part) {
-    return dt_data_element_count_get_f(record_of(part)) > 6 && o3_object_outline_geom_count_get_f(part) > 0;
+    return dt_data_element_count_get_f(part_record_of(part)) > 6 && o3_object_outline_geom_count_get_f(part) > 0;
 }
 
-int32_t o3_object_geom_count_get_f(O3_OBJECT_3D_HNDL part) { return count_of(part, O3_POSITION_GEOMS); }
-int32_t o3_object_contour_geom_count_get_f(O3_OBJECT_3D_HNDL part) { return count_of(part, O3_POSITION_CONTOUR_GEOMS); }
-int32_t o3_object_outline_geom_count_get_f(O3_OBJECT_3D_HNDL part) { return count_of(part, O3_POSITION_OUTLINE_GEOMS); }
+int32_t o3_object_geom_count_get_f(O3_OBJECT_3D_HNDL part) { return part_count_of(part, O3_POSITION_GEOMS); }
+int32_t o3_object_contour_geom_count_get_f(O3_OBJECT_3D_HNDL part) { return part_count_of(part, O3_POSITION_CONTOUR_GEOMS); }
+int32_t o3_object_outline_geom_count_get_f(O3_OBJECT_3D_HNDL part) { return part_count_of(part, O3_POSITION_OUTLINE_GEOMS); }
 
 int32_t o3_object_points_count_get_f(O3_OBJECT_3D_HNDL part) {
-    if (DT_DATA_HNDL units = dt_data_field_hndl_get_f(record_of(part), O3_DATA_KIND_UNIT_POINTS))
+    if (DT_DATA_HNDL units = dt_data_field_hndl_get_f(part_record_of(part), O3_DATA_KIND_UNIT_POINTS))
         return dt_data_element_count_get_f(units);
-    return count_of(part, O3_POSITION_POINTS);
+    return part_count_of(part, O3_POSITION_POINTS);
 }
 
 int32_t o3_object_contour_points_count_get_f(O3_OBJECT_3D_HNDL part) {
-    return count_of(part, O3_POSITION_CONTOUR_POINTS);
+    return part_count_of(part, O3_POSITION_CONTOUR_POINTS);
 }
 int32_t o3_object_outline_points_count_get_f(O3_OBJECT_3D_HNDL part) {
-    return count_of(part, O3_POSITION_OUTLINE_POINTS);
+    return part_count_of(part, O3_POSITION_OUTLINE_POINTS);
 }
 
 int32_t o3_object_geom_points_count_get_f(O3_OBJECT_3D_HNDL part, int32_t n) {
@@ -294,7 +294,7 @@ void o3_object_float_extents_get(O3_OBJECT_3D_HNDL part, coord3 corners[8]) {
 
 void o3_object_bounds_calc(O3_OBJECT_3D_HNDL part) {
     const UN_COORD3* p = o3_object_unit_points_get_f(part);
-    int32_t n = std::min(o3_object_points_count_get_f(part), count_of(part, O3_POSITION_UNIT_POINTS));
+    int32_t n = std::min(o3_object_points_count_get_f(part), part_count_of(part, O3_POSITION_UNIT_POINTS));
     if (!p || n <= 0) return;
     UN_COORD3 lo = p[0], hi = p[0];
     for (int32_t i = 1; i < n; ++i) {

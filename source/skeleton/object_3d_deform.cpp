@@ -10,7 +10,7 @@
 
 namespace {
 
-DT_DATA_HNDL record_of(O3_OBJECT_3D_HNDL part) { return part.as<DT_DATA_HEADER_TYPE_STRUCT>(); }
+DT_DATA_HNDL deform_record_of(O3_OBJECT_3D_HNDL part) { return part.as<DT_DATA_HEADER_TYPE_STRUCT>(); }
 
 // A band list when its elements are longs, else null.
 DT_DATA_HNDL list_checked(DT_DATA_HNDL list) {
@@ -54,8 +54,8 @@ bool list_within(DT_DATA_HNDL list, int32_t count) {
     return std::all_of(indices, indices + n, [count](int32_t i) { return i >= 0 && i < count; });
 }
 
-int32_t unit_points_count(O3_OBJECT_3D_HNDL part) {
-    DT_DATA_HNDL units = dt_data_element_hndl_get_f(record_of(part), O3_POSITION_UNIT_POINTS);
+int32_t deform_unit_points_count(O3_OBJECT_3D_HNDL part) {
+    DT_DATA_HNDL units = dt_data_element_hndl_get_f(deform_record_of(part), O3_POSITION_UNIT_POINTS);
     if (dt_data_element_size_get_f(units) != sizeof(UN_COORD3)) return 0;
     return std::min(o3_object_points_count_get_f(part), dt_data_element_count_get_f(units));
 }
@@ -67,13 +67,13 @@ void stack_lower(int16_t levels) {
 } // namespace
 
 odf_list_directory_hndl_type odf_object_deform_directory_get_f(O3_OBJECT_3D_HNDL part) {
-    return dt_data_field_hndl_get_f(record_of(part), ODF_DATA_KIND_DIRECTORY);
+    return dt_data_field_hndl_get_f(deform_record_of(part), ODF_DATA_KIND_DIRECTORY);
 }
 
 odf_list_directory_hndl_type odf_object_deform_directory_get_or_create_f(O3_OBJECT_3D_HNDL part) {
     if (DT_DATA_HNDL directory = odf_object_deform_directory_get_f(part)) return directory;
     if (!part) return nullptr;
-    return dt_data_element_add_without_template_f(record_of(part), -1, ODF_DATA_KIND_DIRECTORY, DT_DATA_HEADER_SIZE, 4,
+    return dt_data_element_add_without_template_f(deform_record_of(part), -1, ODF_DATA_KIND_DIRECTORY, DT_DATA_HEADER_SIZE, 4,
                                                   DT_ELEMENT_KIND_DATA_HNDL);
 }
 
@@ -101,12 +101,12 @@ odf_deform_hndl_type odf_object_deform_index_list_build_f(O3_OBJECT_3D_HNDL part
     ODF_OBJECT_3D_DEFORM_TYPE* fields = list_fields(list);
     fields->offset_1 = unit_end(low.y) ? high : low;
     fields->offset_2 = unit_end(b->y) ? low : high;
-    band_fill_e(list, o3_object_unit_points_get_f(part), unit_points_count(part), low.y, high.y);
+    band_fill_e(list, o3_object_unit_points_get_f(part), deform_unit_points_count(part), low.y, high.y);
     const bool existed = odf_object_deform_directory_get_f(part) != nullptr;
     DT_DATA_HNDL directory =
         em_error_count_get_f() == before ? odf_object_deform_directory_get_or_create_f(part) : DT_DATA_HNDL();
     if (!directory || dt_data_element_hndl_insert_e(directory, list, -1)) {
-        if (directory && !existed) dt_data_element_data_hndl_delete(record_of(part), directory);
+        if (directory && !existed) dt_data_element_data_hndl_delete(deform_record_of(part), directory);
         dt_data_dispose(list);
         return nullptr;
     }
@@ -188,7 +188,7 @@ int32_t odf_object_deform_range_deform_f(O3_OBJECT_3D_HNDL part, const SKQ_JOINT
     const int32_t lists = odf_object_deform_joint_count_get_f(part);
     if (lists <= 0 || !joint_info || !*joint_info || !output || !*output || !values) return 0;
     const UN_COORD3* points = o3_object_unit_points_get_f(part);
-    const int32_t count = unit_points_count(part);
+    const int32_t count = deform_unit_points_count(part);
     const SKQ_JOINT_INFO_TYPE* entry = *joint_info;
     gm_3d_point_type* out = *output;
     static constexpr UN_COORD3 origin{0, 0, 0};

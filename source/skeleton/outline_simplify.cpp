@@ -28,7 +28,7 @@ const UN_COORD3* point_at(DT_DATA_HNDL points, int32_t index) {
     return reinterpret_cast<const UN_COORD3*>(dt_data_element_index_ptr_get_f(points, index));
 }
 
-bool same(const UN_COORD3& a, const UN_COORD3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool same_point(const UN_COORD3& a, const UN_COORD3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // Within the tolerance on every axis; differences are taken in 32 bits so that points at
 // opposite ends of the 16-bit range never wrap into neighbours.
@@ -83,7 +83,7 @@ bool o3s_geom_backtracking_remove_f(DT_DATA_HNDL geoms, DT_DATA_HNDL points, int
     if (!run_get(geoms, n, points, &start, &count) || count <= 2) return false;
     const UN_COORD3* p = point_at(points, start);
     for (int32_t i = 0; i < count / 2; ++i)
-        if (!same(p[i], p[count - 1 - i])) return false;
+        if (!same_point(p[i], p[count - 1 - i])) return false;
     o3s_geom_points_remove(geoms, n, 0, count / 2, points);
     return true;
 }
@@ -91,13 +91,13 @@ bool o3s_geom_backtracking_remove_f(DT_DATA_HNDL geoms, DT_DATA_HNDL points, int
 void o3s_geom_closed_polygon_open(DT_DATA_HNDL geoms, int32_t n, DT_DATA_HNDL points) {
     int32_t start, count;
     if (!run_get(geoms, n, points, &start, &count)) return;
-    if (count > 3 && same(*point_at(points, start + count - 1), *point_at(points, start + count - 3)))
+    if (count > 3 && same_point(*point_at(points, start + count - 1), *point_at(points, start + count - 3)))
         o3s_geom_points_remove(geoms, n, --count, 1, points);
-    if (count > 3 && same(*point_at(points, start), *point_at(points, start + 2))) {
+    if (count > 3 && same_point(*point_at(points, start), *point_at(points, start + 2))) {
         o3s_geom_points_remove(geoms, n, 0, 1, points);
         --count;
     }
-    if (count > 0 && same(*point_at(points, start), *point_at(points, start + count - 1)))
+    if (count > 0 && same_point(*point_at(points, start), *point_at(points, start + count - 1)))
         o3s_geom_points_remove(geoms, n, 0, 1, points);
 }
 

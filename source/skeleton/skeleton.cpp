@@ -13,51 +13,50 @@
 
 namespace {
 
-constexpr int16_t NONE = -1;
 // Deeper than any figure: a walk this deep has met a joint below itself.
 constexpr int32_t SK_WALK_DEPTH_LIMIT = 4000;
 
-struct Walk {
+struct JointWalk {
     SK_SKELETON_HNDL skeleton;
     sk_traverse_function_type callback;
     void* data;
     int32_t depth_limit;
 };
 
-bool damaged() {
+bool walk_damaged() {
     sk_skeleton_damaged_report();
     return true;
 }
 
 // The walk below joint j (already known to be valid); true for a stop.
-bool walk(const Walk& w, int16_t j, int32_t depth) {
+bool walk(const JointWalk& w, int16_t j, int32_t depth) {
     if (depth > w.depth_limit) return true;
     if (w.callback(SK_PHASE_VISIT, w.skeleton, j, w.data)) return true;
     int16_t c = sk_joint_get_f(w.skeleton, j)->first_child_id;
-    if (c == NONE) return false;
-    if (!skj_joint_valid_f(w.skeleton, c)) return damaged();
-    if (sk_joint_get_f(w.skeleton, c)->next_sibling_id == NONE) return walk(w, c, depth + 1);
+    if (c == SKJ_NONE) return false;
+    if (!skj_joint_valid_f(w.skeleton, c)) return walk_damaged();
+    if (sk_joint_get_f(w.skeleton, c)->next_sibling_id == SKJ_NONE) return walk(w, c, depth + 1);
     int32_t count = skj_joint_count_get_f(w.skeleton);
     int32_t steps = 0;
-    for (int16_t k = c; k != NONE; k = sk_joint_get_f(w.skeleton, k)->next_sibling_id) {
-        if (!skj_joint_valid_f(w.skeleton, k) || ++steps > count) return damaged();
+    for (int16_t k = c; k != SKJ_NONE; k = sk_joint_get_f(w.skeleton, k)->next_sibling_id) {
+        if (!skj_joint_valid_f(w.skeleton, k) || ++steps > count) return walk_damaged();
         if (w.callback(SK_PHASE_PUSH, w.skeleton, k, w.data)) return true;
         if (walk(w, k, depth + 1)) return true;
         if (w.callback(SK_PHASE_POP, w.skeleton, k, w.data)) return true;
-        if (!skj_joint_valid_f(w.skeleton, k)) return damaged();
+        if (!skj_joint_valid_f(w.skeleton, k)) return walk_damaged();
     }
     return false;
 }
 
-Walk walk_of(SK_SKELETON_HNDL skeleton, sk_traverse_function_type callback, void* data) {
+JointWalk walk_of(SK_SKELETON_HNDL skeleton, sk_traverse_function_type callback, void* data) {
     int32_t count = skj_joint_count_get_f(skeleton);
     return {skeleton, callback, data, count < SK_WALK_DEPTH_LIMIT ? count : SK_WALK_DEPTH_LIMIT};
 }
 
 bool node_walk(SK_SKELETON_HNDL skeleton, int16_t joint, sk_traverse_function_type callback, void* data) {
     if (skj_joint_count_get_f(skeleton) == 0) return false;
-    if (!skj_joint_valid_f(skeleton, joint)) return damaged();
-    Walk w = walk_of(skeleton, callback, data);
+    if (!skj_joint_valid_f(skeleton, joint)) return walk_damaged();
+    JointWalk w = walk_of(skeleton, callback, data);
     return callback(SK_PHASE_PUSH, skeleton, joint, data) || walk(w, joint, 0) ||
            callback(SK_PHASE_POP, skeleton, joint, data);
 }
@@ -152,7 +151,7 @@ void sk_joint_offset_both_set(SK_SKELETON_HNDL skeleton, int16_t joint, const co
 
 int16_t sk_joint_parent_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
     const SK_JOINT_TYPE* r = sk_joint_get_f(skeleton, joint);
-    return r && skj_joint_valid_f(skeleton, r->parent_id) ? r->parent_id : NONE;
+    return r && skj_joint_valid_f(skeleton, r->parent_id) ? r->parent_id : SKJ_NONE;
 }
 
 std::vector<int16_t> sk_joint_children_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
@@ -188,8 +187,8 @@ SK_SKELETON_HNDL sk_skeleton_unlinked_create_f(int16_t count) {
     if (!skeleton) return nullptr;
     for (int16_t i = 0; i < count; ++i) {
         int16_t joint = skj_joint_create_f(skeleton);
-        if (joint == NONE) break;
-        skj_joint_parent_set_e(skeleton, joint, i == 0 ? NONE : 0);
+        if (joint == SKJ_NONE) break;
+        skj_joint_parent_set_e(skeleton, joint, i == 0 ? SKJ_NONE : 0);
         O3_OBJECT_3D_HNDL part = o3_object_create_f();
         if (!part) break;
         char name[SKJ_JOINT_NAME_SIZE];
@@ -243,7 +242,7 @@ float sk_skeleton_rotate_y_get_f(SK_SKELETON_HNDL skeleton) {
     return std::isfinite(degrees) ? degrees : 0.0f;
 }
 void sk_skeleton_root_joint_set(SK_SKELETON_HNDL skeleton, int16_t joint) { SK_INFO_SET(root_joint_id, joint); }
-int16_t sk_skeleton_root_joint_get_f(SK_SKELETON_HNDL skeleton) { SK_INFO_GET(root_joint_id, NONE); }
+int16_t sk_skeleton_root_joint_get_f(SK_SKELETON_HNDL skeleton) { SK_INFO_GET(root_joint_id, SKJ_NONE); }
 void sk_skeleton_default_location_set(SK_SKELETON_HNDL skeleton, float x, float y, float z) {
     SK_INFO_SET(default_location, (coord3{x, y, z}));
 }
@@ -290,7 +289,7 @@ int16_t sk_skeleton_verify_e(SK_SKELETON_HNDL skeleton) {
         visited[j] = 1;
         ++reached;
         int32_t steps = 0;
-        for (int16_t k = sk_joint_get_f(skeleton, j)->first_child_id; k != NONE;
+        for (int16_t k = sk_joint_get_f(skeleton, j)->first_child_id; k != SKJ_NONE;
              k = sk_joint_get_f(skeleton, k)->next_sibling_id) {
             if (!skj_joint_valid_f(skeleton, k) || ++steps > count) return -1;
             pending.push_back(k);
@@ -317,7 +316,7 @@ bool sk_skeleton_tree_check_f(SK_SKELETON_HNDL skeleton) {
 bool sk_skeleton_unlinked_get_f(SK_SKELETON_HNDL skeleton) {
     if (skj_joint_count_get_f(skeleton) <= 1) return false;
     int16_t root = sk_skeleton_root_joint_get_f(skeleton);
-    return skj_first_child_get_f(skeleton, root) == NONE && skj_next_sibling_get_f(skeleton, root) == NONE;
+    return skj_first_child_get_f(skeleton, root) == SKJ_NONE && skj_next_sibling_get_f(skeleton, root) == SKJ_NONE;
 }
 
 // Skeleton lists ------------------------------------------------------------------------------
@@ -353,7 +352,7 @@ bool sk_node_traverse(SK_SKELETON_HNDL skeleton, int16_t joint, sk_traverse_func
 bool sk_skeleton_joint_traverse_f(SK_SKELETON_HNDL skeleton, int16_t joint, sk_traverse_function_type callback,
                                   void* data) {
     if (skj_joint_count_get_f(skeleton) == 0) return false;
-    if (!skj_joint_valid_f(skeleton, joint)) return damaged();
+    if (!skj_joint_valid_f(skeleton, joint)) return walk_damaged();
     return walk(walk_of(skeleton, callback, data), joint, 0);
 }
 
@@ -369,7 +368,7 @@ boolean sk_skeleton_hndl_edit_begin_f(SK_SKELETON_HNDL skeleton) {
 
 boolean sk_skeleton_hndl_edit_end_f(SK_SKELETON_HNDL skeleton) {
     if (!sk_info_get_f(skeleton)) return 0;
-    sk_skeleton_services_get_f()->geometry_list_part_objects_add(skeleton);
+    sk_skeleton_services.get().geometry_list_part_objects_add(skeleton);
     if (em_error_occurred_f()) return 0;
     if (skj_joint_object_3d_get_f(skeleton, sk_skeleton_root_joint_get_f(skeleton))) {
         sk_skeleton_height_calculate(skeleton);
@@ -407,7 +406,7 @@ SK_SKELETON_HNDL sk_skeleton_unmodified_get_or_create_f(SK_SKELETON_HNDL skeleto
 }
 
 SK_SKELETON_HNDL sk_skeleton_undeformed_get_f(SK_SKELETON_HNDL skeleton) {
-    int16_t base = NONE;
+    int16_t base = SKJ_NONE;
     if (!skj_skeleton_joint_data_get_f(skeleton, 0, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, &base, sizeof base))
         return skeleton;
     if (SK_SKELETON_HNDL found = nested_find(skeleton, SK_SKELETON_ID_UNDEFORMED)) return found;
@@ -424,10 +423,10 @@ SK_SKELETON_HNDL sk_skeleton_undeformed_get_f(SK_SKELETON_HNDL skeleton) {
     dt_data_memory_only_set(view, 1);
     int16_t count = skj_joint_count_get_f(view);
     for (int16_t i = 0; i < count && !em_error_occurred_f(); ++i) {
-        int16_t deform_base = NONE;
+        int16_t deform_base = SKJ_NONE;
         if (skj_skeleton_joint_data_get_f(view, i, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, &deform_base,
                                           sizeof deform_base) &&
-            deform_base != NONE && deform_base != i)
+            deform_base != SKJ_NONE && deform_base != i)
             skj_joint_remove_from_hierarchy_e(view, i);
     }
     if (em_error_occurred_f() || dt_data_element_hndl_insert_e(skeleton, view, -1)) {
@@ -523,7 +522,7 @@ bool sk_skeleton_joint_axis_copy_f(SK_SKELETON_HNDL source, SK_SKELETON_HNDL des
 }
 
 bool sk_skeleton_joint_axis_equal_f(SK_SKELETON_HNDL a, SK_SKELETON_HNDL b) {
-    if (!sk_skeleton_services_get_f()->skeletons_equal(a, b) || skj_joint_count_get_f(a) != skj_joint_count_get_f(b))
+    if (!sk_skeleton_services.get().skeletons_equal(a, b) || skj_joint_count_get_f(a) != skj_joint_count_get_f(b))
         return false;
     for (int16_t j = 0; j < skj_joint_count_get_f(a); ++j)
         if (!skj_joint_axis_equal_f(j, j, a, b)) return false;
@@ -571,7 +570,7 @@ void sk_skeleton_root_orientation_calc(SK_SKELETON_HNDL skeleton, const uq_quate
     constexpr double radians_per_degree = 0.01745329252133956;
     uq_quaternion r;
     uq_rotatey(&r, static_cast<float>(angle * radians_per_degree));
-    if (skeleton != sk_skeleton_services_get_f()->human_skeleton_get()) {
+    if (skeleton != sk_skeleton_services.get().human_skeleton_get()) {
         uq_quaternion turn;
         uq_rotatey(&turn, static_cast<float>(sk_skeleton_rotate_y_get_f(skeleton) * radians_per_degree));
         uq_multiply(&r, &r, &turn);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int16_t NONE = -1;
-
 bool same_count(SK_SKELETON_HNDL a, SK_SKELETON_HNDL b) { return skj_joint_count_get_f(a) == skj_joint_count_get_f(b); }
 
 void name_of(SK_SKELETON_HNDL skeleton, int16_t joint, skj_joint_name_type out) {
@@ -51,7 +49,7 @@ bool direction_get(SK_SKELETON_HNDL skeleton, int16_t joint, coord3* out) {
 }
 
 int16_t parent_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
-    int16_t parent = NONE;
+    int16_t parent = SKJ_NONE;
     if (skj_joint_valid_f(skeleton, joint)) skj_joint_parent_get_e(skeleton, joint, &parent);
     return parent;
 }
@@ -152,7 +150,7 @@ void skc_skeletons_map(SK_SKELETON_HNDL a, SK_SKELETON_HNDL b, sk_joint_id_type*
     for (int16_t L = 2; L <= n; ++L) {
         for (int16_t k = 0; k < count_a; ++k) {
             if (level_a[k] != L) continue;
-            int16_t best = NONE;
+            int16_t best = SKJ_NONE;
             float best_score = 0.0f;
             coord3 u;
             if (direction_get(a, k, &u)) {
@@ -165,14 +163,14 @@ void skc_skeletons_map(SK_SKELETON_HNDL a, SK_SKELETON_HNDL b, sk_joint_id_type*
                         continue;
                     if (skj_joint_side_guess_f(b, p) != side) continue;
                     float score = std::fabs(u.x - v.x) + std::fabs(u.y - v.y) + std::fabs(u.z - v.z);
-                    if (best == NONE || score < best_score) {
+                    if (best == SKJ_NONE || score < best_score) {
                         best = p;
                         best_score = score;
                     }
                 }
             }
             ab[k] = best;
-            if (best != NONE) {
+            if (best != SKJ_NONE) {
                 ba[best] = k;
                 used[best] = 1;
             }

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int16_t NONE = -1;
-
 DT_DATA_HNDL child_of(O3_OBJECT_3D_HNDL part, int32_t position) {
     return dt_data_element_hndl_get_f(part.as<DT_DATA_HEADER_TYPE_STRUCT>(), position);
 }
@@ -125,7 +123,7 @@ void skc_skeleton_joint_deform(SK_SKELETON_HNDL skeleton, int16_t joint, int32_t
     int32_t total[3] = {0, 0, 0};
     for (int32_t i = 0; i < count; ++i) {
         const int16_t added = skj_joint_insert_f(skeleton, last);
-        if (added == NONE) return;
+        if (added == SKJ_NONE) return;
         offsets_set(added, step);
         DT_DATA_HNDL copy = dt_data_duplicate_f(part.as<DT_DATA_HEADER_TYPE_STRUCT>());
         skj_joint_object_3d_set_e(skeleton, added, copy.as<O3_OBJECT_3D_TYPE_STRUCT>());
@@ -158,8 +156,8 @@ void skc_add_selections(SK_SKELETON_HNDL skeleton) {
         bool range;
     };
     static constexpr Row rows[SKC_DEFAULT_SELECTION_COUNT] = {
-        {{35, NONE}, false}, {{9, 36}, false}, {{14, 40}, false},   {{10, NONE}, false},
-        {{15, NONE}, false}, {{35, 2}, true},  {{36, NONE}, false}, {{40, NONE}, false},
+        {{35, SKJ_NONE}, false}, {{9, 36}, false}, {{14, 40}, false},   {{10, SKJ_NONE}, false},
+        {{15, SKJ_NONE}, false}, {{35, 2}, true},  {{36, SKJ_NONE}, false}, {{40, SKJ_NONE}, false},
     };
     JTS_SELECTION_HNDL selection = jts_joint_selection_create_f(skeleton);
     if (!selection) return;
@@ -167,7 +165,7 @@ void skc_add_selections(SK_SKELETON_HNDL skeleton) {
         const Row& row = rows[i];
         jts_joints_selection_set_all(selection, false);
         if (row.range) {
-            JTR_JOINT_RANGE_TYPE range{NONE, NONE};
+            JTR_JOINT_RANGE_TYPE range{SKJ_NONE, SKJ_NONE};
             if (skj_joint_valid_f(skeleton, row.joints[0]) && skj_joint_valid_f(skeleton, row.joints[1]) &&
                 jtr_joint_range_set_f(skeleton, &range, row.joints[0], row.joints[1]))
                 jts_joint_range_select_f(skeleton, &range, selection, true);

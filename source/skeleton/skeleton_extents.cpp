@@ -13,10 +13,9 @@
 
 namespace {
 
-constexpr int16_t NONE = -1;
 constexpr int32_t SK_STRING_NO_HEIGHT = 27100;
 
-bool is_human(SK_SKELETON_HNDL skeleton) { return skeleton == sk_skeleton_services_get_f()->human_skeleton_get(); }
+bool is_human(SK_SKELETON_HNDL skeleton) { return skeleton == sk_skeleton_services.get().human_skeleton_get(); }
 
 // Rest-pose extents ---------------------------------------------------------------------------
 
@@ -106,7 +105,7 @@ boolean unitize_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, v
 }
 
 // Levels and positions from the root, for the mirror guess. Unreached joints keep level 0.
-void levels_get(SK_SKELETON_HNDL skeleton, int16_t root, std::vector<int16_t>& level, std::vector<coord3>& position) {
+void extent_levels_get(SK_SKELETON_HNDL skeleton, int16_t root, std::vector<int16_t>& level, std::vector<coord3>& position) {
     int16_t count = skj_joint_count_get_f(skeleton);
     std::vector<int16_t> pending{root};
     level[root] = 1;
@@ -190,7 +189,7 @@ boolean hierarchy_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint,
         coord3 o;
         skj_joint_offset_get_e(skeleton, c, &o);
         int32_t w = 3;
-        int16_t m_parent = NONE;
+        int16_t m_parent = SKJ_NONE;
         if (skj_joint_valid_f(skeleton, m)) skj_joint_parent_get_e(skeleton, m, &m_parent);
         if (m != c && m_parent == joint) {
             coord3 twin;
@@ -290,20 +289,20 @@ void sk_joints_mirror_guess(SK_SKELETON_HNDL skeleton) {
     int16_t count = skj_joint_count_get_f(skeleton);
     std::vector<int16_t> level(static_cast<size_t>(count), 0);
     std::vector<coord3> position(static_cast<size_t>(count), coord3{0, 0, 0});
-    levels_get(skeleton, root, level, position);
+    extent_levels_get(skeleton, root, level, position);
     int16_t highest = *std::max_element(level.begin(), level.end());
     const coord3 r = position[root];
     float width = sk_skeleton_default_width_get_f(skeleton);
     std::vector<uint8_t> taken(static_cast<size_t>(count), 0);
     auto parent = [&](int16_t j) {
-        int16_t p = NONE;
+        int16_t p = SKJ_NONE;
         skj_joint_parent_get_e(skeleton, j, &p);
         return p;
     };
     for (int16_t L = 2; L <= highest; ++L) {
         float tolerance = width / 20.0f * L;
         for (;;) {
-            int16_t best_a = NONE, best_b = NONE;
+            int16_t best_a = SKJ_NONE, best_b = SKJ_NONE;
             float best_score = 0;
             for (int16_t a = static_cast<int16_t>(root + 1); a < count; ++a) {
                 if (level[a] != L || taken[a]) continue;
@@ -317,14 +316,14 @@ void sk_joints_mirror_guess(SK_SKELETON_HNDL skeleton) {
                         continue;
                     float score = std::fabs(dxa + dxb) + std::fabs(position[a].y - position[b].y) +
                                   std::fabs(position[a].z - position[b].z);
-                    if (best_a == NONE || score < best_score) {
+                    if (best_a == SKJ_NONE || score < best_score) {
                         best_a = a;
                         best_b = b;
                         best_score = score;
                     }
                 }
             }
-            if (best_a == NONE) break;
+            if (best_a == SKJ_NONE) break;
             skj_joint_mirror_set_e(skeleton, best_a, best_b);
             taken[best_a] = taken[best_b] = 1;
         }

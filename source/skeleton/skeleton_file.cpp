@@ -47,9 +47,9 @@ void upgrade(SK_SKELETON_HNDL skeleton) {
     }
 }
 
-constexpr int32_t DATA_KIND_JOINT_ATTRIBUTES = fourcc("JATA");
+constexpr int32_t FILE_DATA_KIND_JOINT_ATTRIBUTES = fourcc("JATA");
 constexpr int16_t DANCER_FILE_NAME_MAX = 30;
-constexpr int16_t NAME_SIZE = 256;
+constexpr int16_t FILE_NAME_SIZE = 256;
 
 DT_DATA_HNDL no_record(DT_DATA_HNDL) { return nullptr; }
 int32_t no_dancers(int32_t) { return 0; }
@@ -57,7 +57,6 @@ DT_DATA_HNDL no_dancer(int32_t, int32_t) { return nullptr; }
 void no_name(DT_DATA_HNDL, char* out) { out[0] = 0; }
 constexpr SDC_DANCE_SERVICES_TYPE DEFAULT_DANCE_SERVICES = {no_record,  no_record, no_record,
                                                             no_dancers, no_dancer, no_name};
-SDC_DANCE_SERVICES_TYPE dance_services = DEFAULT_DANCE_SERVICES;
 
 // Saves a copy of the skeleton, with colours and attributes copied over the copy's own when
 // both exist, as a new skeleton file.
@@ -75,7 +74,7 @@ bool save_copy(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL colours, DT_DATA_HNDL att
             dt_data_element_data_hndl_delete(copy, nested);
     DT_DATA_HNDL own_colours = skj_skeleton_joints_color_table_get_f(copy);
     if (colours && own_colours) dt_data_copy_e(colours, own_colours);
-    DT_DATA_HNDL own_attributes = dt_data_field_hndl_get_f(copy, DATA_KIND_JOINT_ATTRIBUTES);
+    DT_DATA_HNDL own_attributes = dt_data_field_hndl_get_f(copy, FILE_DATA_KIND_JOINT_ATTRIBUTES);
     if (attributes && own_attributes) dt_data_copy_e(attributes, own_attributes);
     if (em_error_occurred_f()) {
         dt_data_dispose(copy);
@@ -92,6 +91,8 @@ bool save_copy(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL colours, DT_DATA_HNDL att
 int32_t next_skeleton_document(int32_t after) { return dc_document_find_f(after, DC_KIND_SKELETON); }
 
 } // namespace
+
+constinit hk_hook_table<SDC_DANCE_SERVICES_TYPE> sdc_dance_services{DEFAULT_DANCE_SERVICES};
 
 void sdc_skeleton_document_initialize() { dc_function_table_install(DC_KIND_SKELETON, skeleton_function_table); }
 
@@ -126,52 +127,40 @@ bool sdc_skeleton_file_save_e(SK_SKELETON_HNDL skeleton, const FM_FILE_IDENTIFIE
 }
 
 bool sdc_skeleton_document_dancer_save_e(DT_DATA_HNDL dancer, const FM_FILE_IDENTIFIER_TYPE* file) {
-    SK_SKELETON_HNDL skeleton = dance_services.dancer_skeleton_get(dancer);
+    SK_SKELETON_HNDL skeleton = sdc_dance_services.get().dancer_skeleton_get(dancer);
     if (!skeleton) return em_error_occurred_f();
-    return save_copy(skeleton, dance_services.dancer_color_table_get(dancer),
-                     dance_services.dancer_joint_attributes_get(dancer), file);
+    return save_copy(skeleton, sdc_dance_services.get().dancer_color_table_get(dancer),
+                     sdc_dance_services.get().dancer_joint_attributes_get(dancer), file);
 }
 
 bool sdc_dance_skeleton_files_save_e(int32_t dance, const FM_FILE_IDENTIFIER_TYPE* file) {
-    int32_t count = dance_services.dancer_count_get(dance);
+    int32_t count = sdc_dance_services.get().dancer_count_get(dance);
     if (count <= 0) return em_error_occurred_f();
-    if (count == 1) return sdc_skeleton_document_dancer_save_e(dance_services.dancer_get(dance, 0), file);
-    char base[NAME_SIZE], extension[FM_EXTENSION_LENGTH] = {};
-    fme_file_extension_remove(file->name, base, NAME_SIZE);
-    if (!base[0]) st_str_copy_f(base, file->name, NAME_SIZE);
+    if (count == 1) return sdc_skeleton_document_dancer_save_e(sdc_dance_services.get().dancer_get(dance, 0), file);
+    char base[FILE_NAME_SIZE], extension[FM_EXTENSION_LENGTH] = {};
+    fme_file_extension_remove(file->name, base, FILE_NAME_SIZE);
+    if (!base[0]) st_str_copy_f(base, file->name, FILE_NAME_SIZE);
     fme_file_extension_get_f(file->name, extension);
     for (int32_t i = 0; i < count; ++i) {
-        DT_DATA_HNDL dancer = dance_services.dancer_get(dance, i);
-        char dancer_name[NAME_SIZE] = {}, stem[NAME_SIZE], name[NAME_SIZE];
-        dance_services.dancer_name_get(dancer, dancer_name);
-        st_nprintf_f(stem, NAME_SIZE, "%s %s", base, dancer_name);
-        fme_file_extension_add(name, NAME_SIZE, stem, extension);
-        if (!extension[0]) st_str_copy_f(name, stem, NAME_SIZE);
+        DT_DATA_HNDL dancer = sdc_dance_services.get().dancer_get(dance, i);
+        char dancer_name[FILE_NAME_SIZE] = {}, stem[FILE_NAME_SIZE], name[FILE_NAME_SIZE];
+        sdc_dance_services.get().dancer_name_get(dancer, dancer_name);
+        // The file's own name bytes, and the dancer's name (a text) as a file name.
+        fm_file_name_from_text_f(dancer_name, dancer_name);
+        st_nprintf_f(stem, FILE_NAME_SIZE, "%s %s", base, dancer_name);
+        fme_file_extension_add(name, FILE_NAME_SIZE, stem, extension);
+        if (!extension[0]) st_str_copy_f(name, stem, FILE_NAME_SIZE);
         if (st_str_length_get_f(name) > DANCER_FILE_NAME_MAX) {
-            st_nprintf_f(stem, NAME_SIZE, "%s%ld", base, static_cast<int32_t>(i));
-            fme_file_extension_add(name, NAME_SIZE, stem, extension);
-            if (!extension[0]) st_str_copy_f(name, stem, NAME_SIZE);
+            st_nprintf_f(stem, FILE_NAME_SIZE, "%s%ld", base, static_cast<int32_t>(i));
+            fme_file_extension_add(name, FILE_NAME_SIZE, stem, extension);
+            if (!extension[0]) st_str_copy_f(name, stem, FILE_NAME_SIZE);
         }
         sdc_file_name_sanitize(name);
         FM_FILE_IDENTIFIER_TYPE target = *file;
-        fmi_file_identifier_name_set_f(&target, name);
+        st_str_copy_f(target.name, name, sizeof target.name);
         if (sdc_skeleton_document_dancer_save_e(dancer, &target)) return true;
     }
     return em_error_occurred_f();
-}
-
-void sdc_dance_services_set(const SDC_DANCE_SERVICES_TYPE* services) {
-    if (!services) {
-        dance_services = DEFAULT_DANCE_SERVICES;
-        return;
-    }
-    if (services->dancer_skeleton_get) dance_services.dancer_skeleton_get = services->dancer_skeleton_get;
-    if (services->dancer_color_table_get) dance_services.dancer_color_table_get = services->dancer_color_table_get;
-    if (services->dancer_joint_attributes_get)
-        dance_services.dancer_joint_attributes_get = services->dancer_joint_attributes_get;
-    if (services->dancer_count_get) dance_services.dancer_count_get = services->dancer_count_get;
-    if (services->dancer_get) dance_services.dancer_get = services->dancer_get;
-    if (services->dancer_name_get) dance_services.dancer_name_get = services->dancer_name_get;
 }
 
 SK_SKELETON_HNDL sdc_skeleton_get_by_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE* file) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "documents/document.h"
 #include "file/file_manager.h"
 #include "skeleton/skeleton.h"
@@ -46,8 +47,7 @@ struct SDC_DANCE_SERVICES_TYPE {
     // The dancer's name into out (256 bytes).
     void (*dancer_name_get)(DT_DATA_HNDL dancer, char* out);
 };
-// Every non-null entry replaces the one in force; null puts the defaults back.
-void sdc_dance_services_set(const SDC_DANCE_SERVICES_TYPE* services);
+extern hk_hook_table<SDC_DANCE_SERVICES_TYPE> sdc_dance_services;
 // The skeleton of a skeleton file, from its open document or opened (for writing, else read
 // only); null when neither works (the error of the last attempt stays).
 SK_SKELETON_HNDL sdc_skeleton_get_by_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE* file);

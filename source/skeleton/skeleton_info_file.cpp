@@ -14,10 +14,10 @@
 namespace {
 
 // Part geometry and surface data left out of a skeleton's info.
-const int32_t GEOMETRY_KINDS[] = {fourcc("03PM"), fourcc("03MP"), fourcc("O3UP"), fourcc("O3CP"),
+const int32_t INFO_GEOMETRY_KINDS[] = {fourcc("03PM"), fourcc("03MP"), fourcc("O3UP"), fourcc("O3CP"),
                                   fourcc("O3CI"), fourcc("O3OP"), fourcc("O3OI"), fourcc("JATA")};
-constexpr int16_t GEOMETRY_KIND_COUNT = sizeof GEOMETRY_KINDS / sizeof GEOMETRY_KINDS[0];
-constexpr int32_t NAME_SIZE = 256;
+constexpr int16_t GEOMETRY_KIND_COUNT = sizeof INFO_GEOMETRY_KINDS / sizeof INFO_GEOMETRY_KINDS[0];
+constexpr int32_t INFO_NAME_SIZE = 256;
 
 constexpr int32_t SELECTOR_OUTPUT = 6;
 constexpr int32_t SELECTOR_FIVE = 5;
@@ -46,7 +46,7 @@ DT_DATA_HNDL file_skeletons(const FM_FILE_IDENTIFIER_TYPE* file) { return dsk_do
 
 bool ski_skeleton_info_save_f(int32_t document, SK_SKELETON_HNDL skeleton) {
     if (!skeleton) return false;
-    DT_DATA_HNDL copy = dt_data_duplicate_partial_f(skeleton, GEOMETRY_KIND_COUNT, GEOMETRY_KINDS);
+    DT_DATA_HNDL copy = dt_data_duplicate_partial_f(skeleton, GEOMETRY_KIND_COUNT, INFO_GEOMETRY_KINDS);
     if (!copy) return false;
     return dn_dancer_add_f(document, copy) != nullptr; // the dancer takes the copy over
 }
@@ -112,13 +112,13 @@ bool ski_skeleton_info_get_from_file_to_document_f(int32_t dance, const FM_FILE_
 // ---- Skeleton file filters ----
 
 void skf_skeleton_file_filters_register() {
-    char name[NAME_SIZE] = {};
-    ffr_file_format_name_get_f(SDC_FILE_TYPE, name, NAME_SIZE);
-    const FLT_FILTER_SERVICES_TYPE* s = flt_filter_services_get_f();
-    s->filter_format_register_e(FLT_FILTER_KIND_EXPORT, SDC_FILE_TYPE, SKF_RESOURCE_ID, name,
-                                skf_skeleton_file_output_filter_f);
-    s->filter_format_register_e(FLT_FILTER_KIND_ANIMATION_IMPORT, SDC_FILE_TYPE, SKF_RESOURCE_ID, name,
-                                skf_skeleton_file_input_filter_f);
+    char name[INFO_NAME_SIZE] = {};
+    ffr_file_format_name_get_f(SDC_FILE_TYPE, name, INFO_NAME_SIZE);
+    const FLT_FILTER_SERVICES_TYPE& s = flt_filter_services.get();
+    s.filter_format_register_e(FLT_FILTER_KIND_EXPORT, SDC_FILE_TYPE, SKF_RESOURCE_ID, name,
+                               skf_skeleton_file_output_filter_f);
+    s.filter_format_register_e(FLT_FILTER_KIND_ANIMATION_IMPORT, SDC_FILE_TYPE, SKF_RESOURCE_ID, name,
+                               skf_skeleton_file_input_filter_f);
 }
 
 int32_t skf_skeleton_file_output_filter_f(int32_t selector, intptr_t, intptr_t w2, intptr_t w3, intptr_t, intptr_t,

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int16_t NONE = -1;
-
 DT_DATA_HNDL ranges_of(SK_SKELETON_HNDL skeleton) {
     DT_DATA_HNDL ranges = dt_data_field_hndl_get_f(skeleton, SJR_DATA_KIND_SKELETON_JOINT_RANGES);
     return dt_data_element_size_get_f(ranges) == static_cast<int32_t>(sizeof(JTR_JOINT_RANGE_TYPE)) ? ranges
@@ -28,12 +26,12 @@ int32_t range_index(SK_SKELETON_HNDL skeleton, int16_t joint, JTR_JOINT_RANGE_TY
             return i;
         }
     }
-    return NONE;
+    return SKJ_NONE;
 }
 
 std::vector<int16_t> selected_joints(JTS_SELECTION_HNDL selection) {
     std::vector<int16_t> joints;
-    for (int16_t j = jts_joint_selected_get_f(selection); j != NONE; j = jts_joint_selected_next_get_f(selection, j))
+    for (int16_t j = jts_joint_selected_get_f(selection); j != SKJ_NONE; j = jts_joint_selected_next_get_f(selection, j))
         joints.push_back(j);
     return joints;
 }
@@ -54,13 +52,13 @@ bool sjr_skeleton_joint_range_add_e(SK_SKELETON_HNDL skeleton, int16_t a, int16_
 
 bool sjr_skeleton_joint_range_delete_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
     int32_t index = range_index(skeleton, joint, nullptr);
-    if (index == NONE) return false;
+    if (index == SKJ_NONE) return false;
     dt_data_element_delete_e(ranges_of(skeleton), index);
     return true;
 }
 
 bool sjr_skeleton_joint_range_find_f(SK_SKELETON_HNDL skeleton, int16_t joint, JTR_JOINT_RANGE_TYPE* range) {
-    return range_index(skeleton, joint, range) != NONE;
+    return range_index(skeleton, joint, range) != SKJ_NONE;
 }
 
 int16_t sjr_joint_range_start_joint_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
@@ -80,7 +78,7 @@ int16_t sjr_joint_range_start_joint_get_f(SK_SKELETON_HNDL skeleton, int16_t joi
         }
         for (int16_t j = 0; j < count; ++j) {
             JTR_JOINT_RANGE_TYPE r;
-            const int16_t start = range_index(skeleton, j, &r) != NONE ? r.start_joint : j;
+            const int16_t start = range_index(skeleton, j, &r) != SKJ_NONE ? r.start_joint : j;
             dt_data_elements_set(table, &start, j, 1);
         }
     }
@@ -92,7 +90,7 @@ int16_t sjr_joint_range_start_joint_get_f(SK_SKELETON_HNDL skeleton, int16_t joi
 int16_t sjr_joint_selected_get_f(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection) {
     int16_t joint = jts_joint_selected_get_f(selection);
     JTR_JOINT_RANGE_TYPE r;
-    if (joint != NONE && sjr_skeleton_joint_range_find_f(skeleton, joint, &r)) return r.start_joint;
+    if (joint != SKJ_NONE && sjr_skeleton_joint_range_find_f(skeleton, joint, &r)) return r.start_joint;
     return joint;
 }
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int16_t NONE = -1;
 constexpr int32_t SKQ_FIXED_SIZE = static_cast<int32_t>(sizeof(SKQ_SKELETON_QUICK_DRAW_TYPE));
 constexpr int32_t SKQ_ENTRY_SIZE = static_cast<int32_t>(sizeof(SKQ_JOINT_INFO_TYPE_STRUCT));
 
@@ -62,9 +61,9 @@ void partless_extents(const UN_COORD3 sticks[2], UN_COORD3 corners[8]) {
 // the bending writes each point at its own index inside them; the other joints of the range
 // have none. A joint whose band is missing keeps its own part.
 void deformed_range_enter(SK_SKELETON_HNDL skeleton, int16_t joint, SKQ_JOINT_INFO_TYPE* entry) {
-    int16_t base = NONE;
+    int16_t base = SKJ_NONE;
     if (!skj_skeleton_joint_data_get_f(skeleton, joint, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, &base, sizeof base) ||
-        base == NONE)
+        base == SKJ_NONE)
         return;
     const O3_OBJECT_3D_HNDL base_part = skj_joint_object_3d_get_f(skeleton, base);
     const int16_t distance = static_cast<int16_t>(std::abs(joint - base));
@@ -96,8 +95,8 @@ boolean gather_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, vo
     }
     SKQ_JOINT_INFO_TYPE entry{};
     entry.id = joint;
-    entry.surfaces_base_joint_id = NONE;
-    entry.transforms_index = NONE;
+    entry.surfaces_base_joint_id = SKJ_NONE;
+    entry.transforms_index = SKJ_NONE;
     if (joint != g.root) skj_joint_offset_units_get_e(skeleton, joint, &entry.unit_offset);
     entry.push = g.pending_pushes > 0;
     g.pending_pushes = 0;
@@ -285,7 +284,7 @@ int16_t skq_quick_style_step_down_f(int16_t quick_style) {
 
 int32_t skq_skeleton_pin_to_floor_y_get_f(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientations,
                                           int16_t quick_style, int16_t* joint) {
-    if (joint) *joint = NONE;
+    if (joint) *joint = SKJ_NONE;
     SKQ_QUICK_DRAW_HNDL cache = point_source_style(quick_style) && orientations
                                     ? skq_skeleton_quick_draw_hndl_get_or_create_f(skeleton)
                                     : nullptr;
@@ -312,12 +311,12 @@ int32_t skq_skeleton_pin_to_floor_y_get_f(SK_SKELETON_HNDL skeleton, const uq_qu
     });
     // Second pass: the points of the boxes that may still hold it.
     int32_t winner = 16384;
-    int16_t found = NONE;
+    int16_t found = SKJ_NONE;
     for (const FloorCandidate& c : floor_candidates) {
         if (c.lowest > ceiling) continue;
         const SKQ_JOINT_INFO_TYPE& e = entries[c.entry];
         // A deformed joint's geometry is bent at draw time: its contours stand for it here.
-        const int16_t style = quick_style == SKQ_STYLE_GEOMETRY && e.surfaces_base_joint_id != NONE
+        const int16_t style = quick_style == SKQ_STYLE_GEOMETRY && e.surfaces_base_joint_id != SKJ_NONE
                                   ? int16_t{SKQ_STYLE_CONTOURS}
                                   : quick_style;
         int32_t available = 0;
@@ -325,7 +324,7 @@ int32_t skq_skeleton_pin_to_floor_y_get_f(SK_SKELETON_HNDL skeleton, const uq_qu
         if (!points || available <= 0) continue;
         um_load(c.matrix);
         const int32_t lowest = um_xform_find_min_y(points, available);
-        if (found == NONE || lowest < winner) {
+        if (found == SKJ_NONE || lowest < winner) {
             winner = lowest;
             found = e.id;
         }
@@ -340,7 +339,7 @@ bool skq_skeleton_draw_transform_setup(SK_SKELETON_HNDL skeleton, int16_t base, 
     const int16_t joints = skj_joint_count_get_f(skeleton);
     if (!part || !skj_joint_valid_f(skeleton, end)) return !em_error_occurred_f();
     const int16_t s = skj_joint_axis_get_f(skeleton, base) < 3 ? 1 : -1;
-    const int16_t none = NONE;
+    const int16_t none = SKJ_NONE;
     for (int16_t j = 0; j < joints && !em_error_occurred_f(); ++j) {
         int16_t stored;
         if (!skj_skeleton_joint_data_get_f(skeleton, j, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, &stored,

@@ -6,19 +6,10 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
+#include "core/ui_types.h"
 #include "dt_data/dt_data.h"
 #include "skeleton/object_3d.h"
-
-// One 8-byte colour, as the platform's colour map and the per-joint 'COLR' entries keep it.
-#pragma pack(push, 2)
-struct skj_joint_color_type {
-    uint16_t red;
-    uint16_t green;
-    uint16_t blue;
-    uint16_t matte;
-};
-#pragma pack(pop)
-static_assert(sizeof(skj_joint_color_type) == 8);
 
 struct SK_SKELETON_SERVICES_TYPE {
     // Cuts the skeleton's geometries into joint parts; false at the first error. Default: true.
@@ -39,11 +30,6 @@ struct SK_SKELETON_SERVICES_TYPE {
     // Runs the joint-map editor; true when the user accepts the map. Default: false.
     bool (*joint_map_editor_do)(DT_DATA_HNDL source, DT_DATA_HNDL destination, DT_DATA_HNDL map);
     // Copies colour-map entry `index` into out; leaves it untouched for an unknown index. Default: nothing.
-    void (*color_map_get)(int16_t index, skj_joint_color_type* out);
+    void (*color_map_get)(int16_t index, gm_color_type* out);
 };
-
-// The table in force; never null.
-const SK_SKELETON_SERVICES_TYPE* sk_skeleton_services_get_f();
-// Installs the owners' entries: every non-null entry of `services` replaces the one in
-// force; null puts every default back.
-void sk_skeleton_services_set(const SK_SKELETON_SERVICES_TYPE* services);
+extern hk_hook_table<SK_SKELETON_SERVICES_TYPE> sk_skeleton_services;

@@ -265,7 +265,7 @@ int16_t human_joint_mapped_f(SK_SKELETON_HNDL human, int16_t joint, SK_SKELETON_
 
 // Registers the dancer's record of the kind for record-level undo; reports a copy that cannot
 // be kept, so that the step does not go on without its undo.
-void undo_register(DT_DATA_HNDL dancer, DT_DATA_HNDL record) {
+void snap_undo_register(DT_DATA_HNDL dancer, DT_DATA_HNDL record) {
     if (!dtu_data_undo_add_f(dancer, record) && !em_error_occurred_f())
         em_error_report_with_string("snp_snap_undo_setup_f - the undo copy cannot be made");
 }
@@ -273,7 +273,7 @@ void undo_register(DT_DATA_HNDL dancer, DT_DATA_HNDL record) {
 } // namespace
 
 int16_t snp_snap_human_joint_map_f(SK_SKELETON_HNDL skeleton, int16_t human_joint) {
-    SK_SKELETON_HNDL human = sk_skeleton_services_get_f()->human_skeleton_get();
+    SK_SKELETON_HNDL human = sk_skeleton_services.get().human_skeleton_get();
     if (!human || !skeleton) return -1;
     const int16_t mapped = human_joint_mapped_f(human, human_joint, skeleton);
     if (mapped >= 0) return mapped;
@@ -325,7 +325,7 @@ bool snp_snap_undo_setup_f(int32_t dance, DT_DATA_HNDL selection, const SNP_SNAP
         constexpr int32_t kinds[] = {DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS, DT_DATA_KIND_KEY_BODY_ANGLES,
                                      DT_DATA_KIND_KEY_TURNS};
         for (int32_t i = 0; i < (rotating ? 4 : 2) && !em_error_occurred_f(); ++i)
-            undo_register(dancer, dt_data_field_hndl_get_f(dancer, kinds[i]));
+            snap_undo_register(dancer, dt_data_field_hndl_get_f(dancer, kinds[i]));
         if (em_error_occurred_f()) return;
         // Made before the step, so that undoing it takes away the records the snap stores.
         DT_DATA_HNDL snaps = kfd_key_frame_data_hndl_add_if_not_found_f(dancer, SNP_DATA_KIND_SNAP,
@@ -335,7 +335,7 @@ bool snp_snap_undo_setup_f(int32_t dance, DT_DATA_HNDL selection, const SNP_SNAP
                 em_error_report_with_string("snp_snap_undo_setup_f - the snap data cannot be made");
             return;
         }
-        undo_register(dancer, snaps);
+        snap_undo_register(dancer, snaps);
         kye_key_frame_kind_destructive_compressable_set(dancer, SNP_DATA_KIND_SNAP);
     });
     return !em_error_occurred_f();

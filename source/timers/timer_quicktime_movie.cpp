@@ -5,6 +5,7 @@
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "file/folders.h"
 #include "timers/timer_ticks.h"
@@ -14,92 +15,90 @@ namespace {
 void* no_movie(const FM_FILE_IDENTIFIER_TYPE*) { return nullptr; }
 void movie_nothing(void*) {}
 int32_t movie_zero(void*) { return 0; }
-void movie_range(void*, int32_t* start, int32_t* stop) { *start = *stop = 0; }
+void movie_range(void*, int32_t* movie_start, int32_t* movie_stop) { *movie_start = *movie_stop = 0; }
 void movie_time_set(void*, int32_t) {}
 bool movie_done(void*) { return true; }
 void movie_idle(void*, int32_t) {}
 
-constexpr TQM_MOVIE_HOOKS kDefaults = {
+constexpr TQM_MOVIE_HOOKS kMovieHookDefaults = {
     no_movie,   movie_nothing,  movie_zero, movie_zero, movie_zero,    movie_range,
     movie_zero, movie_time_set, movie_done, movie_idle, movie_nothing, movie_nothing,
 };
-TQM_MOVIE_HOOKS hooks = kDefaults;
 
-template <class F> F pick(F given, F fallback) { return given ? given : fallback; }
-
-TQM_TIMER_QUICKTIME_MOVIE_TYPE* data_of(TIM_TIMER_STRUCT* clock) {
+TQM_TIMER_QUICKTIME_MOVIE_TYPE* movie_data_of(TIM_TIMER_STRUCT* clock) {
     return static_cast<TQM_TIMER_QUICKTIME_MOVIE_TYPE*>(clock->data);
 }
 
 // The playing rate: the time base's, else the movie's preferred one, else 1.0.
 double rate_of(const TQM_TIMER_QUICKTIME_MOVIE_TYPE* d) {
-    int32_t rate = hooks.rate_get(d->movie);
+    int32_t rate = tqm_movie_hooks.get().rate_get(d->movie);
     if (rate == 0) rate = d->preferred_rate;
     if (rate == 0) rate = TQM_FIXED_ONE;
     return static_cast<double>(rate) / TQM_FIXED_ONE;
 }
 
-bool initialize(TIM_TIMER_STRUCT* clock, DT_DATA_HNDL parameters, bool flag) {
+bool movie_initialize(TIM_TIMER_STRUCT* clock, DT_DATA_HNDL parameters, bool flag) {
     FP_FILE_PATH_TYPE path = tqm_timer_quicktime_movie_file_path_get_f(parameters);
     if (!clock || !path) return false;
-    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = data_of(clock);
+    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = movie_data_of(clock);
     tqm_timer_quicktime_movie_file_path_update_f(parameters, flag);
     FM_FILE_IDENTIFIER_TYPE file;
     fmi_file_identifier_null_set(&file);
     fp_file_identifier_set_e(path, &file);
-    d->movie = hooks.movie_open(&file);
+    d->movie = tqm_movie_hooks.get().movie_open(&file);
     d->ticks_clock = ttc_timer_ticks_create_f();
     if (!d->movie) {
         // A missing soundtrack never shows an error: the caller gets a ticks clock.
         em_error_reset();
         return false;
     }
-    d->time_scale = hooks.time_scale_get(d->movie);
-    d->rate = hooks.rate_get(d->movie);
-    d->preferred_rate = hooks.preferred_rate_get(d->movie);
-    hooks.time_base_range_get(d->movie, &d->start_time, &d->stop_time);
+    d->time_scale = tqm_movie_hooks.get().time_scale_get(d->movie);
+    d->rate = tqm_movie_hooks.get().rate_get(d->movie);
+    d->preferred_rate = tqm_movie_hooks.get().preferred_rate_get(d->movie);
+    tqm_movie_hooks.get().time_base_range_get(d->movie, &d->start_time, &d->stop_time);
     return d->ticks_clock != nullptr;
 }
 
-int32_t ticks_get(TIM_TIMER_STRUCT* clock) {
-    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = data_of(clock);
+int32_t movie_ticks_get(TIM_TIMER_STRUCT* clock) {
+    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = movie_data_of(clock);
     TIM_TIMER_STRUCT* inner = d->ticks_clock;
     // Without a usable time scale the movie cannot say the time; the inner clock can.
-    if (!d->movie || d->time_scale <= 0 || hooks.done_f(d->movie)) return inner ? inner->ticks_get(inner) : 0;
-    hooks.idle(d->movie, TQM_IDLE_MILLISECONDS);
-    int64_t time = hooks.time_get(d->movie);
+    if (!d->movie || d->time_scale <= 0 || tqm_movie_hooks.get().done_f(d->movie))
+        return inner ? inner->ticks_get(inner) : 0;
+    tqm_movie_hooks.get().idle(d->movie, TQM_IDLE_MILLISECONDS);
+    int64_t time = tqm_movie_hooks.get().time_get(d->movie);
     return static_cast<int32_t>(static_cast<double>(time * 60 / d->time_scale) * rate_of(d));
 }
 
-bool ticks_set(TIM_TIMER_STRUCT* clock, int32_t ticks) {
-    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = data_of(clock);
+bool movie_ticks_set(TIM_TIMER_STRUCT* clock, int32_t ticks) {
+    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = movie_data_of(clock);
     if (d->ticks_clock) d->ticks_clock->ticks_set(d->ticks_clock, ticks);
     if (d->movie && d->time_scale > 0)
-        hooks.time_set(d->movie, static_cast<int32_t>(static_cast<double>(int64_t(d->time_scale) * ticks / 60) /
-                                                      rate_of(d)));
+        tqm_movie_hooks.get().time_set(
+            d->movie, static_cast<int32_t>(static_cast<double>(int64_t(d->time_scale) * ticks / 60) / rate_of(d)));
     return em_error_occurred_f();
 }
 
-bool start(TIM_TIMER_STRUCT* clock) {
-    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = data_of(clock);
-    if (d->movie) hooks.start(d->movie);
+bool movie_start(TIM_TIMER_STRUCT* clock) {
+    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = movie_data_of(clock);
+    if (d->movie) tqm_movie_hooks.get().start(d->movie);
     if (d->ticks_clock) d->ticks_clock->start(d->ticks_clock);
     return em_error_occurred_f();
 }
 
-bool stop(TIM_TIMER_STRUCT* clock) {
-    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = data_of(clock);
-    if (d->movie) hooks.stop(d->movie);
+bool movie_stop(TIM_TIMER_STRUCT* clock) {
+    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = movie_data_of(clock);
+    if (d->movie) tqm_movie_hooks.get().stop(d->movie);
     if (d->ticks_clock) d->ticks_clock->stop(d->ticks_clock);
     return em_error_occurred_f();
 }
 
-void dispose(TIM_TIMER_STRUCT* clock) {
-    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = data_of(clock);
+void movie_dispose(TIM_TIMER_STRUCT* clock) {
+    TQM_TIMER_QUICKTIME_MOVIE_TYPE* d = movie_data_of(clock);
     if (!d) return;
-    stop(clock);
+    movie_stop(clock);
     tim_timer_dispose(d->ticks_clock);
-    if (d->movie) hooks.movie_dispose(d->movie);
+    if (d->movie) tqm_movie_hooks.get().movie_dispose(d->movie);
     mm_pointer_dispose(static_cast<char*>(clock->data));
     clock->data = nullptr;
 }
@@ -115,28 +114,13 @@ bool beside_application(int32_t id, FM_FILE_IDENTIFIER_TYPE* out) {
 
 } // namespace
 
-void tqm_movie_hooks_install(const TQM_MOVIE_HOOKS& given) {
-    hooks.movie_open = pick(given.movie_open, kDefaults.movie_open);
-    hooks.movie_dispose = pick(given.movie_dispose, kDefaults.movie_dispose);
-    hooks.time_scale_get = pick(given.time_scale_get, kDefaults.time_scale_get);
-    hooks.rate_get = pick(given.rate_get, kDefaults.rate_get);
-    hooks.preferred_rate_get = pick(given.preferred_rate_get, kDefaults.preferred_rate_get);
-    hooks.time_base_range_get = pick(given.time_base_range_get, kDefaults.time_base_range_get);
-    hooks.time_get = pick(given.time_get, kDefaults.time_get);
-    hooks.time_set = pick(given.time_set, kDefaults.time_set);
-    hooks.done_f = pick(given.done_f, kDefaults.done_f);
-    hooks.idle = pick(given.idle, kDefaults.idle);
-    hooks.start = pick(given.start, kDefaults.start);
-    hooks.stop = pick(given.stop, kDefaults.stop);
-}
-
-void tqm_movie_hooks_reset() { hooks = kDefaults; }
+constinit hk_hook_table<TQM_MOVIE_HOOKS> tqm_movie_hooks{kMovieHookDefaults};
 
 TIM_TIMER_STRUCT* tqm_timer_quicktime_movie_create_f() {
     if (en_quick_time_version <= 0) return nullptr;
     char* data = mm_pointer_create_clear_f(sizeof(TQM_TIMER_QUICKTIME_MOVIE_TYPE));
     if (!data) return nullptr;
-    TIM_TIMER_STRUCT* clock = tim_timer_allocate_f(data, initialize, ticks_get, ticks_set, start, stop, dispose);
+    TIM_TIMER_STRUCT* clock = tim_timer_allocate_f(data, movie_initialize, movie_ticks_get, movie_ticks_set, movie_start, movie_stop, movie_dispose);
     if (!clock) mm_pointer_dispose(data);
     return clock;
 }
@@ -189,7 +173,7 @@ bool tqm_timer_quicktime_movie_file_path_update_f(DT_DATA_HNDL parameters, bool)
     fmi_file_identifier_null_set(&in_default);
     int16_t errors = em_error_count_get_f();
     if (!fm_default_get_e(&in_default)) {
-        fmi_file_identifier_name_set_f(&in_default, name);
+        st_str_copy_f(in_default.name, name, sizeof in_default.name);
         if (fm_file_exists_f(&in_default)) {
             fp_file_path_set_e(path, &in_default);
             return true;

@@ -5,6 +5,7 @@
 // movie opens and a ticks clock is made instead.
 #pragma once
 
+#include "core/hook_table.h"
 #include "file/file_manager.h"
 #include "file/file_paths.h"
 #include "timers/timer.h"
@@ -30,10 +31,7 @@ struct TQM_MOVIE_HOOKS {
     void (*start)(void* movie);
     void (*stop)(void* movie);
 };
-// Installs the movie services; a null member keeps the default (no movie opens).
-void tqm_movie_hooks_install(const TQM_MOVIE_HOOKS& hooks);
-// Puts the defaults back (tests).
-void tqm_movie_hooks_reset();
+extern hk_hook_table<TQM_MOVIE_HOOKS> tqm_movie_hooks;
 
 struct TQM_TIMER_QUICKTIME_MOVIE_TYPE {
     void* movie;                   // null until opened

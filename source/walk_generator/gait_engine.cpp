@@ -440,5 +440,5 @@ const char* gtc_gaitor_error_text_get_f(int16_t code) {
 }
 
 void gtc_gaitor_error_print(const GTC_WALK_STATE_TYPE* s) {
-    gtc_walk_hooks().error_alert(gtc_gaitor_error_text_get_f(s->gtc_error));
+    gtc_walk_hooks.get().error_alert(gtc_gaitor_error_text_get_f(s->gtc_error));
 }

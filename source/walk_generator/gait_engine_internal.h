@@ -3,12 +3,23 @@
 // function works on one walk state and frame numbers within the current step.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "walk_generator/gait_engine.h"
 
 // Degrees to radians with the engine's pi.
 float gtc_radians(double degrees);
+
+// The engine's pi and half pi in single precision.
+constexpr float gtc_pi_f = static_cast<float>(GTC_PI);
+constexpr float gtc_half_pi_f = static_cast<float>(GTC_PI / 2);
+// In a triangle with sides a and b: the side facing `angle` between them, and the angle
+// between them when the third side is c.
+inline float gtc_opposite_side_f(float a, float b, float angle) {
+    return m_sqrtf(a * a + b * b - 2 * a * b * std::cos(angle));
+}
+inline float gtc_enclosed_angle_f(float a, float b, float c) { return m_acosf((a * a + b * b - c * c) / (2 * a * b)); }
 
 // Circle intersection results.
 enum : int32_t {

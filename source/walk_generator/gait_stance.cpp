@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float kPi = static_cast<float>(GTC_PI);
-constexpr float kHalfPi = static_cast<float>(GTC_PI / 2);
 // Bound on the push-off's correction tries; each moves an angle by one per-frame increment.
 constexpr int32_t kCorrectionTries = 1000;
 
@@ -20,12 +18,6 @@ float distance(coord2 a, coord2 b) {
 }
 
 coord2 hip_of(const GTC_LEG_FRAME_TYPE& f) { return {f.hip_x, f.hip_y}; }
-
-// The side facing `angle` in a triangle with sides a and b around it.
-float opposite_side(float a, float b, float angle) { return m_sqrtf(a * a + b * b - 2 * a * b * std::cos(angle)); }
-
-// The angle between sides a and b of a triangle whose third side is c.
-float enclosed_angle(float a, float b, float c) { return m_acosf((a * a + b * b - c * c) / (2 * a * b)); }
 
 // The point at `reach` from `from` towards `to`: where a circle that cannot reach the other
 // one comes nearest to it.
@@ -42,8 +34,8 @@ float heel_rotation_length(const GTC_WALK_STATE_TYPE* s, coord2 hip) {
     if (s->state == GTC_STATE_END) return b.strike_leg_length;
     const float dh = distance({s->x_heel, s->y_heel}, hip);
     if (b.thigh + s->lp <= dh) return b.leg_length;
-    const float g = enclosed_angle(b.thigh, s->lp, dh);
-    return opposite_side(b.thigh, b.shank, s->eps1 + g);
+    const float g = gtc_enclosed_angle_f(b.thigh, s->lp, dh);
+    return gtc_opposite_side_f(b.thigh, b.shank, s->eps1 + g);
 }
 
 // Stance record of frame k from the ankle and the virtual leg; the trend against frame k - 1.
@@ -246,8 +238,8 @@ int32_t stance_1(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg) {
 
     if (s->rotate_heel) {
         if (k == 0) {
-            s->lp = opposite_side(b.ankle_heel, b.shank, b.heel_angle - s->theta5_des);
-            s->eps1 = enclosed_angle(s->lp, b.shank, b.ankle_heel);
+            s->lp = gtc_opposite_side_f(b.ankle_heel, b.shank, b.heel_angle - s->theta5_des);
+            s->eps1 = gtc_enclosed_angle_f(s->lp, b.shank, b.ankle_heel);
         }
         length = heel_rotation_length(s, hip);
         coord2 points[2];
@@ -280,7 +272,7 @@ int32_t stance_1(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg) {
         else
             ankle = toward(heel, hip, b.ankle_heel);
         if (end) {
-            target = (b.heel_angle - kHalfPi) - m_acosf((ankle.x - s->x_heel) / b.ankle_heel);
+            target = (b.heel_angle - gtc_half_pi_f) - m_acosf((ankle.x - s->x_heel) / b.ankle_heel);
             targeted = true;
         }
         if (ankle.y <= b.ankle_height) {
@@ -290,7 +282,7 @@ int32_t stance_1(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg) {
     }
     if (!s->rotate_heel) {
         ankle = {b.heel_to_ankle_x + s->x_heel, b.ankle_height};
-        target = -kHalfPi;
+        target = -gtc_half_pi_f;
         targeted = true;
         length = distance(hip, ankle);
     }
@@ -333,27 +325,27 @@ void stance_2(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg, bool fr
     if (l > s->l_old) {
         l = s->l_old;
         heel_rises = false;
-        const float m = opposite_side(b.ankle_ball, length, kHalfPi - angle + b.ball_angle);
-        const float a = enclosed_angle(m, b.ankle_ball, length);
+        const float m = gtc_opposite_side_f(b.ankle_ball, length, gtc_half_pi_f - angle + b.ball_angle);
+        const float a = gtc_enclosed_angle_f(m, b.ankle_ball, length);
         if (b.ankle_ball + s->l_old <= m) {
             heel_rises = true;
         } else {
-            toe = enclosed_angle(m, b.ankle_ball, s->l_old) - a;
+            toe = gtc_enclosed_angle_f(m, b.ankle_ball, s->l_old) - a;
             if (toe > previous_toe - two_degrees && !s->first_stance_2)
                 heel_rises = true;
             else
-                correction = (angle + kHalfPi) - a - b.ball_angle - enclosed_angle(m, s->l_old, b.ankle_ball);
+                correction = (angle + gtc_half_pi_f) - a - b.ball_angle - gtc_enclosed_angle_f(m, s->l_old, b.ankle_ball);
         }
     }
     if (heel_rises) {
         // The toe bends by exactly 2 degrees a frame while the heel rises.
         toe = previous_toe - two_degrees;
         const float c = 2 * b.ankle_ball * std::sin(-toe / 2);
-        l = opposite_side(length, c, b.ball_angle - angle - toe / 2);
-        correction = enclosed_angle(l, length, c);
+        l = gtc_opposite_side_f(length, c, b.ball_angle - angle - toe / 2);
+        correction = gtc_enclosed_angle_f(l, length, c);
     }
     thigh_shank(s, l, angle - correction, leg, k);
-    f.ankle_angle = -(f.hip_angle + f.knee_angle) - kHalfPi - toe;
+    f.ankle_angle = -(f.hip_angle + f.knee_angle) - gtc_half_pi_f - toe;
     f.toe_angle = toe;
     s->first_stance_2 = 0;
     s->l_old = l;
@@ -374,9 +366,9 @@ void stance_3(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg) {
     float knee = s->leadtail->knee;
     float lv = 0, bend = 0, to_ball = 0;
     auto legs_from_knee = [&] {
-        lv = opposite_side(t, sh, kPi - knee);
-        bend = enclosed_angle(lv, sh, t);
-        to_ball = opposite_side(lv, b.ankle_ball, ankle + kPi + bend + b.ball_angle);
+        lv = gtc_opposite_side_f(t, sh, gtc_pi_f - knee);
+        bend = gtc_enclosed_angle_f(lv, sh, t);
+        to_ball = gtc_opposite_side_f(lv, b.ankle_ball, ankle + gtc_pi_f + bend + b.ball_angle);
     };
     legs_from_knee();
     coord2 points[2];
@@ -412,9 +404,9 @@ void stance_3(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg) {
     if (found == GTC_CIRCLES_INSIDE || ball.y < b.ankle_height - b.ankle_to_ball_y) {
         // The ball on the ground, the knee re-solved so that the ankle angle reaches it.
         ball = {tip.x - b.ball_to_toe_x, b.ankle_height + b.ground_height - b.ankle_to_ball_y};
-        const float kb = opposite_side(sh, b.ankle_ball, b.ball_angle + kPi + ankle);
+        const float kb = gtc_opposite_side_f(sh, b.ankle_ball, b.ball_angle + gtc_pi_f + ankle);
         const float hip_ball = distance(hip, ball);
-        knee = enclosed_angle(kb, sh, b.ankle_ball) + kPi - enclosed_angle(t, kb, hip_ball);
+        knee = gtc_enclosed_angle_f(kb, sh, b.ankle_ball) + gtc_pi_f - gtc_enclosed_angle_f(t, kb, hip_ball);
         legs_from_knee();
         renew = true;
     }
@@ -436,11 +428,11 @@ void stance_3(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg) {
             f.hip_angle = leg->frame[k - 1].hip_angle;
         }
     } else {
-        f.toe_angle = b.ball_angle + enclosed_angle(b.ankle_ball, b.ball_toe, tip_ankle) - b.toe_slope - kPi;
+        f.toe_angle = b.ball_angle + gtc_enclosed_angle_f(b.ankle_ball, b.ball_toe, tip_ankle) - b.toe_slope - gtc_pi_f;
         const float hip_tip = distance(hip, tip);
         const GTC_STANCE_TYPE& st = s->st[k];
         f.hip_angle = st.virtual_angle -
-                      (enclosed_angle(hip_tip, st.virtual_length, b.ankle_toe) - enclosed_angle(lv, hip_tip, tip_ankle)) +
+                      (gtc_enclosed_angle_f(hip_tip, st.virtual_length, b.ankle_toe) - gtc_enclosed_angle_f(lv, hip_tip, tip_ankle)) +
                       bend - knee;
     }
 
@@ -449,8 +441,8 @@ void stance_3(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg) {
         // support with the ankle at -65 degrees.
         const GTC_LEG_FRAME_TYPE& last = leg->frame[s->frnum_endds];
         const float reach = distance({last.hip_x, last.hip_y}, ball);
-        const float kb65 = opposite_side(sh, b.ankle_ball, b.ball_angle + kPi + gtc_radians(-65));
-        s->stance3_knee = t + kb65 <= reach ? 0 : kPi - enclosed_angle(t, kb65, reach);
+        const float kb65 = gtc_opposite_side_f(sh, b.ankle_ball, b.ball_angle + gtc_pi_f + gtc_radians(-65));
+        s->stance3_knee = t + kb65 <= reach ? 0 : gtc_pi_f - gtc_enclosed_angle_f(t, kb65, reach);
         s->delta3_knee = (s->stance3_knee - knee) / (s->frnum_endds - k);
     }
 }
@@ -461,8 +453,8 @@ void thigh_shank(GTC_WALK_STATE_TYPE* s, float l, float a, GTC_LEG_DATA_TYPE* le
         gtc_gaitor_error_set(s, GTC_ERROR_BAD_KEYFRAME);
         l = b.leg_length;
     }
-    const float shank_angle = enclosed_angle(l, b.shank, b.thigh);
-    const float thigh_angle = enclosed_angle(l, b.thigh, b.shank);
+    const float shank_angle = gtc_enclosed_angle_f(l, b.shank, b.thigh);
+    const float thigh_angle = gtc_enclosed_angle_f(l, b.thigh, b.shank);
     leg->frame[k].hip_angle = a - thigh_angle;
     leg->frame[k].knee_angle = thigh_angle + shank_angle;
 }
@@ -536,8 +528,8 @@ void lateral_disp(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, float increm
         w.pelvis.z = before + decrement;
 
     const GTC_LEG_FRAME_TYPE& f = stleg->frame[k];
-    const float lv = opposite_side(b.thigh, b.shank, kPi - f.knee_angle);
-    const float q = enclosed_angle(lv, b.thigh, b.shank);
+    const float lv = gtc_opposite_side_f(b.thigh, b.shank, gtc_pi_f - f.knee_angle);
+    const float q = gtc_enclosed_angle_f(lv, b.thigh, b.shank);
     const float h = lv * std::cos(f.hip_angle + q);
     float d = h != 0 ? m_asinf(std::fabs(w.pelvis.z / h)) : 0;
     const float swa = s->stride_width_angle;

@@ -9,13 +9,9 @@
 
 namespace {
 
-constexpr float kPi = static_cast<float>(GTC_PI);
-constexpr float kHalfPi = static_cast<float>(GTC_PI / 2);
 constexpr int32_t kNewtonSteps = 40;
 constexpr int32_t kBisections = 64;
 
-float opposite_side(float a, float b, float angle) { return m_sqrtf(a * a + b * b - 2 * a * b * std::cos(angle)); }
-float enclosed_angle(float a, float b, float c) { return m_acosf((a * a + b * b - c * c) / (2 * a * b)); }
 float per_frame(float change, int32_t frames) { return change / static_cast<float>(std::max(1, frames)); }
 
 // The foot's reach at the end of the first phase, j frames into the next: ankle to toe tip
@@ -27,12 +23,12 @@ struct foot_reach {
 foot_reach reach_at(const GTC_WALK_STATE_TYPE* s, const GTC_ANKLE_PLAN_TYPE* plan, int32_t j) {
     const GTC_BODY_TYPE& b = s->body;
     foot_reach r{};
-    const float a = kPi - b.ball_angle + b.toe_slope + j * plan->toe_step2;
-    r.ca = opposite_side(b.ankle_ball, b.ball_toe, a);
-    r.m = enclosed_angle(r.ca, b.ankle_ball, b.ball_toe);
-    if (a < kPi) r.m = -r.m;
+    const float a = gtc_pi_f - b.ball_angle + b.toe_slope + j * plan->toe_step2;
+    r.ca = gtc_opposite_side_f(b.ankle_ball, b.ball_toe, a);
+    r.m = gtc_enclosed_angle_f(r.ca, b.ankle_ball, b.ball_toe);
+    if (a < gtc_pi_f) r.m = -r.m;
     r.n = j * plan->ankle_step2 + gtc_radians(75) + b.ball_angle - r.m;
-    r.ck = opposite_side(b.shank, r.ca, r.n);
+    r.ck = gtc_opposite_side_f(b.shank, r.ca, r.n);
     return r;
 }
 
@@ -178,7 +174,7 @@ float ankle_path(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* leg, GTC_ANKLE_PLAN_
 
         ankle_path_fit(plan, d, ya, ye);
     }
-    return kPi - r.n - enclosed_angle(r.ca, r.ck, b.shank) - s->theta3_clear;
+    return gtc_pi_f - r.n - gtc_enclosed_angle_f(r.ca, r.ck, b.shank) - s->theta3_clear;
 }
 
 void ankle_path_fit(GTC_ANKLE_PLAN_TYPE* plan, float d, float apex, float end) {
@@ -206,7 +202,7 @@ int32_t update_ankle(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* swleg, GTC_LEG_D
         fk.knee_angle = before.hip_angle != 0
                             ? (before.hip_angle + before.knee_angle) * fk.hip_angle / before.hip_angle - fk.hip_angle
                             : before.knee_angle;
-        fk.ankle_angle = -kHalfPi - fk.hip_angle - fk.knee_angle;
+        fk.ankle_angle = -gtc_half_pi_f - fk.hip_angle - fk.knee_angle;
         fk.toe_angle = before.toe_angle + plan->toe_step2;
         return 1;
     }
@@ -216,14 +212,14 @@ int32_t update_ankle(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* swleg, GTC_LEG_D
         if (k == 1) plan->ankle_step = per_frame(gtc_radians(-105) - swleg->frame[0].ankle_angle, s->frnum_endsw1);
         fk.ankle_angle = before.ankle_angle + plan->ankle_step;
         fk.toe_angle = before.toe_angle + plan->toe_step;
-        const float a = kPi - b.ball_angle + b.toe_slope + fk.toe_angle;
-        const float ca = opposite_side(b.ankle_ball, b.ball_toe, a);
-        float m = enclosed_angle(ca, b.ankle_ball, b.ball_toe);
-        if (a < kPi) m = -m;
-        const float ck = opposite_side(b.shank, ca, before.ankle_angle + kPi + b.ball_angle + m);
+        const float a = gtc_pi_f - b.ball_angle + b.toe_slope + fk.toe_angle;
+        const float ca = gtc_opposite_side_f(b.ankle_ball, b.ball_toe, a);
+        float m = gtc_enclosed_angle_f(ca, b.ankle_ball, b.ball_toe);
+        if (a < gtc_pi_f) m = -m;
+        const float ck = gtc_opposite_side_f(b.shank, ca, before.ankle_angle + gtc_pi_f + b.ball_angle + m);
         auto knee_for = [&](float reach) {
             const float lean = plan->target_x <= kx ? 0 : m_asinf((plan->target_x - kx) / reach);
-            fk.knee_angle = enclosed_angle(b.shank, reach, ca) - lean - fk.hip_angle;
+            fk.knee_angle = gtc_enclosed_angle_f(b.shank, reach, ca) - lean - fk.hip_angle;
             return lean;
         };
         const float lean = knee_for(ck);
@@ -234,11 +230,11 @@ int32_t update_ankle(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* swleg, GTC_LEG_D
             fk.hip_angle = stance.hip_angle - gtc_radians(0.0002);
             if (k < s->frnum_endsw1) s->hip_inc = (s->theta3_clear - fk.hip_angle) / (s->frnum_endsw1 - k);
             fk.ankle_angle = stance.ankle_angle;
-            reach = opposite_side(b.shank, ca, fk.ankle_angle + kPi + b.ball_angle + m);
+            reach = gtc_opposite_side_f(b.shank, ca, fk.ankle_angle + gtc_pi_f + b.ball_angle + m);
         } else if (tip_y < b.ground_height) {
             const float r = m_sqrtf(std::max(0.0f, ck * ck - (ky - tip_y) * (ky - tip_y)));
             reach = m_sqrtf(r * r + (ky - b.ground_height) * (ky - b.ground_height));
-            fk.ankle_angle = enclosed_angle(b.shank, ca, reach) - kPi - b.ball_angle - m;
+            fk.ankle_angle = gtc_enclosed_angle_f(b.shank, ca, reach) - gtc_pi_f - b.ball_angle - m;
         } else {
             return 1;
         }
@@ -265,7 +261,7 @@ int32_t update_ankle(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* swleg, GTC_LEG_D
     const float direction = fa <= 0 ? -step : step;
     for (;;) {
         qb = qa + direction;
-        if (std::fabs(qb) > kPi) {
+        if (std::fabs(qb) > gtc_pi_f) {
             gtc_gaitor_error_set(s, GTC_ERROR_INTRERPOLATION_ERROR);
             return 0;
         }
@@ -330,7 +326,7 @@ void update_toe(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* leg, float ankle_y, i
     const int32_t sw1 = s->frnum_endsw1, endds = s->frnum_endds, low = s->frnumtoe_min;
     if (k != sw1 || low <= endds) return;
     // Lift that toe tip to the ground by the ankle alone, then spread the ankle anew.
-    const float c = opposite_side(b.ankle_ball, b.ball_toe, kPi - b.ball_angle + b.toe_slope + f[low].toe_angle);
+    const float c = gtc_opposite_side_f(b.ankle_ball, b.ball_toe, gtc_pi_f - b.ball_angle + b.toe_slope + f[low].toe_angle);
     f[low].ankle_angle -= m_acosf((s->yankle_min - b.ground_height) / c) - m_acosf((s->yankle_min - s->ytoe_min) / c);
     const float from = f[endds].ankle_angle, mid = f[low].ankle_angle, to = gtc_radians(-105);
     for (int32_t j = endds + 1; j < low; ++j) f[j].ankle_angle = from + (mid - from) * (j - endds) / (low - endds);
@@ -344,10 +340,10 @@ int32_t heel_strike(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* leg, int32_t k) {
     auto ankle_x = [&](float hip) { return f.hip_x - b.thigh * std::sin(hip) - b.shank * std::sin(hip + kn); };
     auto ankle_y = [&](float hip) { return f.hip_y - b.thigh * std::cos(hip) - b.shank * std::cos(hip + kn); };
     auto heel_y = [&](float hip) {
-        const float pitch = an + hip + kn + kHalfPi;
+        const float pitch = an + hip + kn + gtc_half_pi_f;
         return ankle_y(hip) - std::fabs(b.ankle_heel * std::sin(b.heel_angle - pitch));
     };
-    const float pitch = an + h + kn + kHalfPi; // 0 = the foot flat
+    const float pitch = an + h + kn + gtc_half_pi_f; // 0 = the foot flat
     float x = 0, y = 0;
     if (pitch >= 0) {
         y = ankle_y(h) - std::fabs(b.ankle_ball * std::sin(b.ball_angle + pitch)) -
@@ -361,7 +357,7 @@ int32_t heel_strike(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* leg, int32_t k) {
         if (y > b.ground_height) {
             if (s->phase != GTC_PHASE_SWING_MID || k <= s->frnum_stubbed || h + kn > 0) return 0;
             // The shank pointing back after a stub: aim the hip so that the shank hangs vertical.
-            s->theta3_clear = an + kHalfPi >= 0 ? -an - kn - kHalfPi : -kn;
+            s->theta3_clear = an + gtc_half_pi_f >= 0 ? -an - kn - gtc_half_pi_f : -kn;
             if (heel_y(s->theta3_clear) < b.ground_height) {
                 const float dd = m_sqrtf((f.hip_x - x) * (f.hip_x - x) + (f.hip_y - y) * (f.hip_y - y));
                 s->theta3_clear = h + m_acosf((f.hip_y - y) / dd) - m_acosf((f.hip_y - b.ground_height) / dd);

@@ -20,7 +20,7 @@ float clamped(float x, float low, float high) { return x < low ? low : x > high 
 void status_action_set(int16_t item) {
     char text[256];
     st_indexed_str_get_f(GTC_STRING_LIST_STATUS, item, text);
-    gtc_walk_hooks().status_action_name_set_e(text);
+    gtc_walk_hooks.get().status_action_name_set_e(text);
 }
 
 } // namespace
@@ -165,7 +165,7 @@ int32_t gtc_gaitor_class::status_stop_f() {
 }
 
 int32_t gtc_gaitor_class::steps_f(int32_t n) {
-    const GTC_WALK_HOOKS& hooks = gtc_walk_hooks();
+    const GTC_WALK_HOOKS& hooks = gtc_walk_hooks.get();
     status_action_set(0);
     int32_t result = hooks.status_range_change_e(1, n) ? status_stop_f() : 0;
     for (int32_t i = 0; i < n && result == 0; ++i) {
@@ -185,7 +185,7 @@ int32_t gtc_gaitor_class::walk_do_f() {
         return 1;
     }
     int32_t n = static_cast<int32_t>(step_count_);
-    const GTC_WALK_HOOKS& hooks = gtc_walk_hooks();
+    const GTC_WALK_HOOKS& hooks = gtc_walk_hooks.get();
     char title[256];
     st_indexed_str_get_f(GTC_STRING_LIST_STATUS, 3, title);
     hooks.status_initialize_e(title, true);

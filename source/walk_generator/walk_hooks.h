@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
+
 struct GTC_WALK_HOOKS {
     // Opens the status window with the title, with a Cancel button when asked; true on error.
     bool (*status_initialize_e)(const char* title, bool with_cancel);
@@ -19,10 +21,5 @@ struct GTC_WALK_HOOKS {
     // Shows an engine error's text in an alert.
     void (*error_alert)(const char* text);
 };
+extern hk_hook_table<GTC_WALK_HOOKS> gtc_walk_hooks;
 
-// Installs the windows' services; a null member keeps the default.
-void gtc_walk_hooks_install(const GTC_WALK_HOOKS& hooks);
-// Puts the defaults back (tests).
-void gtc_walk_hooks_reset();
-// The services in force.
-const GTC_WALK_HOOKS& gtc_walk_hooks();

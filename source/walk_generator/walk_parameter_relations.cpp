@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kGaitLaw = 0.004; // best step length = 0.004 x height x frequency
 
-int32_t opposite(int32_t kind) { return kind == PRL_MIN ? PRL_MAX : kind == PRL_MAX ? PRL_MIN : PRL_BEST; }
+int32_t opposite_kind(int32_t kind) { return kind == PRL_MIN ? PRL_MAX : kind == PRL_MAX ? PRL_MIN : PRL_BEST; }
 
 // Name from list 3610 and the display units common to every walk parameter.
 void walk_parameter_init(prc_parameter_class* p, const char* units_name, double units) {
@@ -86,7 +86,7 @@ float prl_parameter_relation_class::static_of_f(int32_t quantity, int32_t kind) 
 }
 
 float prl_parameter_relation_class::own_over_f(int32_t quantity, int32_t kind, uint8_t fallback) {
-    return DIV_F(valid_value_get_f(), base_walk_f(quantity, opposite(kind), fallback));
+    return DIV_F(valid_value_get_f(), base_walk_f(quantity, opposite_kind(kind), fallback));
 }
 
 float prl_parameter_relation_class::own_times_f(int32_t quantity, int32_t kind, uint8_t fallback) {

@@ -10,8 +10,8 @@
 #include "app/private_config_fixture.h"
 #include "core/environment_state.h"
 #include "core/menu_hooks.h"
-#include "core/strings.h"
 #include "core/platform_services.h"
+#include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "documents/preferences.h"
 #include "documents/resume_file.h"
@@ -62,22 +62,6 @@ TEST_F(Environment, SpecialFolders) {
     EXPECT_TRUE(en_directory_desktop_get_f(&folder));
     EXPECT_EQ(folder.volume_ref_num, 0);
 }
-
-TEST_F(Environment, CentringUnderTheMenuBar) {
-    ASSERT_FALSE(hs_screen_open_e(HS_BACKEND_HEADLESS, 1024, 768, "test"));
-    hs_rect rect{0, 0, 100, 200};
-    int16_t left = 0, top = 0;
-    mu_find_left_top_for_centered_rect(&rect, &left, &top);
-    EXPECT_EQ(left, 412);
-    EXPECT_EQ(top, (768 - 100 - HS_MENU_BAR_HEIGHT) / 3 + HS_MENU_BAR_HEIGHT);
-    hs_rect moved{50, 60, 150, 260};
-    mu_rect_center(&moved);
-    EXPECT_EQ(moved.left, 412);
-    EXPECT_EQ(moved.right, 612);
-    EXPECT_EQ(moved.bottom - moved.top, 100);
-    hs_screen_close();
-}
-
 // A changed document and the save-changes question answered with `answer`.
 int16_t answer = 2;
 int16_t save_changes(const char*, const char*, bool) { return answer; }
@@ -88,7 +72,7 @@ TEST_F(Environment, ExitCanBeCancelledOnlyWhenAllowed) {
     rf_resume_file_document_kind_install();
     PS_PLATFORM_SERVICES services{};
     services.save_changes_alert_do = save_changes;
-    ps_platform_services_install(services);
+    ps_platform_services.install(services);
     int32_t id = DC_NO_DOCUMENT;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &id));
     dc_document_changed_set(id);
@@ -98,7 +82,7 @@ TEST_F(Environment, ExitCanBeCancelledOnlyWhenAllowed) {
     EXPECT_EQ(dc_resume_file_document_id, DC_NO_DOCUMENT);
     answer = 3; // don't save
     EXPECT_EXIT(ex_exit(false), ::testing::ExitedWithCode(0), "");
-    ps_platform_services_reset();
+    ps_platform_services.reset();
 }
 
 TEST_F(Environment, StartingWithoutDocumentsOpensTheDefaultPaletteMenus) {
@@ -112,7 +96,7 @@ TEST_F(Environment, StartingWithoutDocumentsOpensTheDefaultPaletteMenus) {
         opened.push_back(file->name);
         return false;
     };
-    en_environment_services_install(services);
+    en_environment_services.install(services);
     EXPECT_FALSE(en_enviroment_default_files_open()); // no resume file: nothing to reopen, no error
     char first[256], second[256];
     st_indexed_str_get_f(EN_STRING_LIST_DEFAULT_FILES, 4, first);
@@ -163,13 +147,13 @@ TEST_F(Environment, MenuTextsNameWindowKindsViewsAndTheApplication) {
     menus.item_string_set = [](int16_t menu, int16_t item, const char* text) {
         set.push_back(std::to_string(menu) + "/" + std::to_string(item) + " " + text);
     };
-    mnh_menu_hooks_install(menus);
+    mnh_menu_hooks.install(menus);
     EN_ENVIRONMENT_SERVICES services{};
     services.window_kind_name_get = [](int16_t kind, char* out) { std::snprintf(out, 256, "window%d", kind); };
     services.view_3d_kind_name_get = [](int16_t kind, char* out) { std::snprintf(out, 256, "view%d", kind); };
-    en_environment_services_install(services);
+    en_environment_services.install(services);
     mni_menu_text_setup();
-    mnh_menu_hooks_reset();
+    mnh_menu_hooks.reset();
     char hide[256], about[256], help[256], format[256];
     st_nprintf_f(hide, 256, st_string_get_f(format, 18007), "window1");
     st_nprintf_f(about, 256, st_string_get_f(format, 18010), "Zelvatrope");

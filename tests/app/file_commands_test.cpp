@@ -47,7 +47,7 @@ protected:
             *out = calls.preferences;
             return calls.has_preferences;
         };
-        fch_owner_hooks_install(owners);
+        fch_owner_hooks.install(owners);
     }
     void TearDown() override {
         en_quick_time_version = 0;
@@ -227,7 +227,7 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
         calls.taken.push_back("model:" + name_of(f));
         return name_of(f) == "figure.zvs";
     };
-    fch_owner_hooks_install(owners);
+    fch_owner_hooks.install(owners);
     ffr_file_format_extension_set_f(fourcc("shlb"), "so");
     document_file("dance.zva", DC_KIND_DANCE);
     document_file("figure.zvs", DC_KIND_SKELETON);
@@ -315,7 +315,7 @@ TEST_F(FileCommands, ControlPanelAndFileBrowserItemsAreCheckedWhileTheirWindowsS
         EXPECT_EQ(mn_item_mark_get_f(menu, item), 0);
     }
     char title[256];
-    fch_view_windows().window_title_get(FakeWindows::find(-1, FC_WINDOW_FILE_BROWSER, -2, 1, -1), title);
+    vw_view_window_services.get().window_title_get(FakeWindows::find(-1, FC_WINDOW_FILE_BROWSER, -2, 1, -1), title);
     char expected[256];
     EXPECT_STREQ(title, st_string_get_f(expected, FC_STRING_FILE_BROWSER_TITLE));
 }

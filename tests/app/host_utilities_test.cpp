@@ -22,7 +22,7 @@ protected:
     void TearDown() override {
         he_events_close();
         hs_screen_close();
-        ut_utility_hooks_reset();
+        ut_utility_hooks.reset();
         em_error_reset();
     }
 };

@@ -22,14 +22,14 @@ protected:
         std::filesystem::create_directories(config);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         em_error_reset();
-        in_startup_services_reset();
-        en_environment_services_reset();
+        in_startup_services.reset();
+        en_environment_services.reset();
     }
     void TearDown() override {
         for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
             if (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
-        in_startup_services_reset();
-        en_environment_services_reset();
+        in_startup_services.reset();
+        en_environment_services.reset();
         em_error_reset();
         unsetenv("XDG_CONFIG_HOME");
         std::filesystem::remove_all(config);

@@ -9,12 +9,17 @@
 
 #include "app/environment.h"
 #include "app/file_command_hooks.h"
+#include "app/file_commands.h"
 #include "app/platform_start.h"
 #include "app/private_config_fixture.h"
-#include "app/file_commands.h"
-#include "app/file_dialogs.h"
+#include "classes/view_window_services.h"
+#include "classes/window_save.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
+#include "dance/dance.h"
+#include "dance/dance_document.h"
+#include "dance/dancer.h"
+#include "dance/key_frame.h"
 #include "documents/preferences.h"
 #include "documents/resume_file.h"
 #include "file/file_formats.h"
@@ -23,8 +28,11 @@
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
 #include "platform/dialog.h"
+#include "platform/dialog_script.h"
+#include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "skeleton/human_skeleton.h"
 
 namespace {
 
@@ -47,9 +55,10 @@ protected:
         PrivateConfigTest::TearDown();
         for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
             if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
-        fch_hooks_reset();
+        vw_view_window_services.reset();
+        fch_owner_hooks.reset();
         aeh_file_open_function_set(nullptr);
-        dc_document_hooks_reset();
+        dc_document_hooks.reset();
         mni_menus_dispose_all();
         for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
             if (order != CT_COMMAND_TABLE) ct_command_table_directory_install(order, nullptr);
@@ -76,8 +85,8 @@ protected:
 // The file commands read the general preferences record the program keeps.
 TEST_F(ProgramFlow, FileCommandsReadTheGeneralPreferences) {
     FCH_GENERAL_PREFERENCES read{};
-    ASSERT_NE(fch_owners().general_preferences_get_f, nullptr);
-    EXPECT_FALSE(fch_owners().general_preferences_get_f(&read)) << "no preferences open yet";
+    ASSERT_NE(fch_owner_hooks.get().general_preferences_get_f, nullptr);
+    EXPECT_FALSE(fch_owner_hooks.get().general_preferences_get_f(&read)) << "no preferences open yet";
 
     ASSERT_FALSE(pf_preferences_initialize_e());
     DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
@@ -91,7 +100,7 @@ TEST_F(ProgramFlow, FileCommandsReadTheGeneralPreferences) {
     general->palette_edit_body = 0;
     general->control_panel_rect = {10, 20, 110, 320};
 
-    ASSERT_TRUE(fch_owners().general_preferences_get_f(&read));
+    ASSERT_TRUE(fch_owner_hooks.get().general_preferences_get_f(&read));
     EXPECT_EQ(read.close_animations_on_open_and_create, 1);
     EXPECT_EQ(read.stage, 0);
     EXPECT_EQ(read.timeline, 1);
@@ -104,24 +113,10 @@ TEST_F(ProgramFlow, FileCommandsReadTheGeneralPreferences) {
     EXPECT_EQ(read.control_panel_rect.right, 320);
 }
 
-// Scripted keys for the modal dialogs: lower-case letters and '.', then Return.
+// Answers the next modal dialog with the text and Return.
 void dialog_answer(const char* name) {
-    auto key = [](SDL_Scancode scancode, SDL_Keycode sym) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym;
-        hs_headless_event_push(e, 0);
-        e.type = SDL_KEYUP;
-        hs_headless_event_push(e, 0);
-    };
-    for (const char* c = name; *c; ++c) {
-        if (*c >= 'a' && *c <= 'z')
-            key(SDL_Scancode(SDL_SCANCODE_A + (*c - 'a')), SDL_Keycode(*c));
-        else if (*c == '.')
-            key(SDL_SCANCODE_PERIOD, SDLK_PERIOD);
-    }
-    key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    type(name);
+    return_key();
 }
 
 int32_t only_dance_f() {
@@ -130,7 +125,7 @@ int32_t only_dance_f() {
     return found;
 }
 
-std::string name_of(int32_t document) {
+std::string document_name_of(int32_t document) {
     char name[256];
     dc_document_name_get(document, name);
     return name;
@@ -154,7 +149,7 @@ TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
     EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, dance, CM_PHASE_RUN), 1);
     ASSERT_FALSE(em_error_occurred_f());
     ASSERT_TRUE(std::filesystem::exists(config / "steps.zva"));
-    EXPECT_EQ(name_of(dance), "steps.zva");
+    EXPECT_EQ(document_name_of(dance), "steps.zva");
 
     EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, dance, CM_PHASE_RUN), 1);
     EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT);
@@ -165,7 +160,7 @@ TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
     ASSERT_FALSE(em_error_occurred_f());
     int32_t reopened = only_dance_f();
     ASSERT_NE(reopened, DC_NO_DOCUMENT);
-    EXPECT_EQ(name_of(reopened), "steps.zva");
+    EXPECT_EQ(document_name_of(reopened), "steps.zva");
 
     // A changed general record is what the quit must keep.
     reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES))->tempo = 96.0f;
@@ -180,7 +175,40 @@ TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
     en_enviroment_default_files_open();
     int32_t resumed = only_dance_f();
     ASSERT_NE(resumed, DC_NO_DOCUMENT);
-    EXPECT_EQ(name_of(resumed), "steps.zva");
+    EXPECT_EQ(document_name_of(resumed), "steps.zva");
+}
+
+
+// The program is wired as the dance model's tests and the fuzzer wire it: a dance made on a
+// built-in figure, saved and opened again through the File menu finds its figure in the
+// built-in folder, and its saving stored the placements of its windows.
+TEST_F(ProgramFlow, ADanceOpenedThroughTheFileMenuHasTheDanceServices) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    int32_t dance = only_dance_f();
+    ASSERT_NE(dance, DC_NO_DOCUMENT);
+    ASSERT_TRUE(dn_dancer_add_by_name_f(dance, "Female")) << "a built-in figure by its name";
+    FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("wired.zva");
+    EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, dance, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, dance, CM_PHASE_RUN), 1);
+
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("wired.zva");
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_OPEN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    int32_t reopened = only_dance_f();
+    ASSERT_NE(reopened, DC_NO_DOCUMENT);
+    DT_DATA_HNDL dancer = dn_dancer_hndl_get_by_name_f(reopened, "Female");
+    ASSERT_TRUE(dancer);
+    FM_FILE_IDENTIFIER_TYPE figure{};
+    ASSERT_TRUE(ky_keyframe_skeleton_file_identifier_get_f(dancer, &figure));
+    EXPECT_EQ(dr_dancer_skeleton_get_f(dancer), hms_human_skeleton_get_by_file_identifier_f(&figure))
+        << "the figure comes from its file in the built-in folder";
+    EXPECT_TRUE(ws_document_windows_array_get_f(reopened, 0));
+    EXPECT_TRUE(ws_document_windows_array_get_f(reopened, DND_WINDOW_SAVE_ID_ALL));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "app/file_command_hooks.h"
 #include "app/platform_start.h"
+#include "classes/view_window_services.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "documents/document.h"
@@ -107,9 +108,10 @@ void screenshot_take() {
         if (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
     for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
         if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
-    fch_hooks_reset();
+    vw_view_window_services.reset();
+    fch_owner_hooks.reset();
     aeh_file_open_function_set(nullptr);
-    dc_document_hooks_reset();
+    dc_document_hooks.reset();
     mni_menus_dispose_all();
     for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
         if (order != CT_COMMAND_TABLE) ct_command_table_directory_install(order, nullptr);

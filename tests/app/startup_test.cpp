@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/private_config_fixture.h"
 #include "app/environment.h"
+#include "app/private_config_fixture.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
@@ -35,54 +35,54 @@ const std::vector<std::string> kStepsToTheWaitCursor = {
     "drg_drag_initialize_e",     "wt_wait_initialize",
 };
 
-std::vector<std::string> calls;
+std::vector<std::string> startup_calls;
 
 class Startup : public PrivateConfigTest {
 protected:
     void SetUp() override {
         PrivateConfigTest::SetUp();
-        calls.clear();
+        startup_calls.clear();
     }
 };
 
 TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
     IN_STARTUP_SERVICES services{};
-    services.menus_initialize = [] { calls.push_back("menus"); };
-    services.window_manager_initialize = [] { calls.push_back("windows"); };
-    services.view_windows_initialize = [] { calls.push_back("views"); };
-    services.body_initialize = [] { calls.push_back("body"); };
+    services.menus_initialize = [] { startup_calls.push_back("menus"); };
+    services.window_manager_initialize = [] { startup_calls.push_back("windows"); };
+    services.view_windows_initialize = [] { startup_calls.push_back("views"); };
+    services.body_initialize = [] { startup_calls.push_back("body"); };
     services.apple_events_initialize_e = [] {
-        calls.push_back("apple events");
+        startup_calls.push_back("apple events");
         return false;
     };
     services.drag_initialize_e = [] {
-        calls.push_back("drag");
+        startup_calls.push_back("drag");
         return false;
     };
     services.components_register_e = [] {
-        calls.push_back("components");
+        startup_calls.push_back("components");
         return false;
     };
     services.filters_register_e = [] {
-        calls.push_back("filters");
+        startup_calls.push_back("filters");
         return false;
     };
     services.palette_menu_named_directory_menu_build_f = [](const char* folder) {
-        calls.push_back(std::string("build ") + folder);
+        startup_calls.push_back(std::string("build ") + folder);
         return true;
     };
     services.palette_menu_named_directory_menu_append_f = [](const char* folder, int16_t menu) {
-        calls.push_back("append " + std::string(folder) + " " + std::to_string(menu));
+        startup_calls.push_back("append " + std::string(folder) + " " + std::to_string(menu));
         return true;
     };
-    in_startup_services_install(services);
+    in_startup_services.install(services);
     EN_ENVIRONMENT_SERVICES environment{};
     environment.file_open_e = [](const FM_FILE_IDENTIFIER_TYPE* file, int16_t) {
-        calls.push_back(std::string("open ") + file->name);
+        startup_calls.push_back(std::string("open ") + file->name);
         em_error_report(-43, EM_MANAGER_PLATFORM); // no start-up file: discarded
         return true;
     };
-    en_environment_services_install(environment);
+    en_environment_services.install(environment);
     en_enviroment_initialize();
 
     size_t before = log_lines().size();
@@ -98,7 +98,7 @@ TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
     st_string_get_f(palettes, 15103);
     st_string_get_f(movies, 15150);
     st_string_get_f(startup, 15105);
-    EXPECT_EQ(calls, (std::vector<std::string>{
+    EXPECT_EQ(startup_calls, (std::vector<std::string>{
                          "menus", "windows", "views", "body", "apple events", "drag", "components",
                          "filters", std::string("build ") + palette_menus, "append " + std::string(palettes) + " 43",
                          "append " + std::string(movies) + " 38", "build Documentation",
@@ -113,7 +113,7 @@ TEST_F(Startup, LaterErrorsStayForTheEventLoop) {
         em_error_report(-43, EM_MANAGER_PLATFORM);
         return true;
     };
-    in_startup_services_install(services);
+    in_startup_services.install(services);
     EXPECT_TRUE(in_initialize());
     int32_t code = 0;
     int16_t manager = -1, level = 0;
@@ -135,7 +135,7 @@ TEST_F(Startup, WithoutTheHumanSkeletonTheProgramEndsAfterShowingTheError) {
 TEST_F(Startup, AnErrorOfTheFirstStepsEndsTheProgramAfterDragAndDrop) {
     IN_STARTUP_SERVICES services{};
     services.window_manager_initialize = [] { em_error_report(-108, EM_MANAGER_PLATFORM); };
-    in_startup_services_install(services);
+    in_startup_services.install(services);
     size_t before = log_lines().size();
     EXPECT_EXIT(in_initialize(), ::testing::ExitedWithCode(1), "");
     std::vector<std::string> lines = since(before);

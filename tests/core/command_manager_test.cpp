@@ -158,7 +158,7 @@ class CommandManager : public ::testing::Test {
         vw.selection_size_get_f = fake_selection;
         vw.windows_enable_handle = [] { ++windows_enable_calls; };
         vw.view_item_command_get_f = fake_item_command;
-        vwh_window_registry_hooks_install(vw);
+        vwh_window_registry_hooks.install(vw);
         MNH_MENU_HOOKS mn{};
         mn.menus_enable_all = [] { ++menus.enable_all_calls; };
         mn.item_enable_set = [](int16_t m, int16_t i, bool f) { menus.enabled[{m, i}] = f; };
@@ -169,8 +169,8 @@ class CommandManager : public ::testing::Test {
         };
         mn.item_submenu_set = [](int16_t m, int16_t i, int16_t s) { menus.submenus[{m, i}] = s; };
         mn.system_window_flag_get_f = [] { return menus.system_window; };
-        mnh_menu_hooks_install(mn);
-        cm_document_hooks_install({fake_top_document});
+        mnh_menu_hooks.install(mn);
+        cm_document_hooks.install({fake_top_document});
         cm_command_mgr_initialize();
         cm_command_menu_table_set(nullptr);
         for (auto& enabled : cm_command_enabled_table) enabled = 0;
@@ -185,9 +185,9 @@ class CommandManager : public ::testing::Test {
             *e = {-1, nullptr, 0, 0};
         for (int16_t command : {108, 67, 111, 274, 276, 273, 213, 281})
             ct_command_table_handler_set_f(command, nullptr);
-        vwh_window_registry_hooks_reset();
-        mnh_menu_hooks_reset();
-        cm_document_hooks_reset();
+        vwh_window_registry_hooks.reset();
+        mnh_menu_hooks.reset();
+        cm_document_hooks.reset();
         em_error_reset();
     }
 
@@ -220,8 +220,8 @@ TEST_F(CommandManager, PhaseProtocolOfTheNullHandlerAndOfDispatch) {
 
 TEST_F(CommandManager, ACommandWithoutATargetDoesNotRun) {
     CM_COMMAND_ENTRY_TYPE entries[] = {{40, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
-    CM_COMMAND_TABLE_TYPE stage = window_table(CM_TARGET_WINDOW, 2, CM_LAYER_DOCUMENT_WINDOWS, entries);
-    CM_COMMAND_TABLE_TYPE dance = window_table(CM_TARGET_DOCUMENT, 0, CM_LAYER_DOCUMENT_WINDOWS, entries);
+    CM_COMMAND_TABLE_TYPE stage = window_table(CM_TARGET_WINDOW, 2, VW_LAYER_DOCUMENT, entries);
+    CM_COMMAND_TABLE_TYPE dance = window_table(CM_TARGET_DOCUMENT, 0, VW_LAYER_DOCUMENT, entries);
     for (CM_COMMAND_TABLE_TYPE* table : {&stage, &dance}) {
         SCOPED_TRACE(table->target_kind);
         calls.clear();
@@ -237,10 +237,10 @@ TEST_F(CommandManager, ACommandWithoutATargetDoesNotRun) {
     }
 
     // With windows: the front window of the kind in the layer, or the front dance document.
-    windows = {{4, 1, CM_LAYER_DOCUMENT_WINDOWS, 7, true, true, 0},
+    windows = {{4, 1, VW_LAYER_DOCUMENT, 7, true, true, 0},
                {6, 2, 0, 8, true, false, 0},
-               {9, 2, CM_LAYER_DOCUMENT_WINDOWS, 8, true, false, 0},
-               {11, 2, CM_LAYER_DOCUMENT_WINDOWS, 7, true, false, 0}};
+               {9, 2, VW_LAYER_DOCUMENT, 8, true, false, 0},
+               {11, 2, VW_LAYER_DOCUMENT, 7, true, false, 0}};
     document_kinds = {{7, 1}, {8, 0}};
     struct Case {
         CM_COMMAND_TABLE_TYPE* table;
@@ -301,7 +301,7 @@ TEST_F(CommandManager, EnablingRunsOnlyBetweenEventsOrBeforeAPhaseOneDispatch) {
 TEST_F(CommandManager, ATableDisabledByTheLastPassIsSkippedForTheNextTableHoldingTheCommand) {
     CM_COMMAND_ENTRY_TYPE first[] = {{40, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_ENTRY_TYPE later[] = {{40, second_handler, 0, 0}, {-1, nullptr, 0, 0}};
-    CM_COMMAND_TABLE_TYPE camera = window_table(CM_TARGET_WINDOW, 15, CM_LAYER_DOCUMENT_WINDOWS, first);
+    CM_COMMAND_TABLE_TYPE camera = window_table(CM_TARGET_WINDOW, 15, VW_LAYER_DOCUMENT, first);
     CM_COMMAND_TABLE_TYPE general = window_table(CM_TARGET_NONE, -1, -1, later);
     ct_command_table_directory_install(5, &camera);
     ct_command_table_directory_install(9, &general);
@@ -316,7 +316,7 @@ TEST_F(CommandManager, ATableDisabledByTheLastPassIsSkippedForTheNextTableHoldin
     EXPECT_EQ(calls[0].command, 1040);
 
     // A camera window appears: the first table wins again once enabling has seen it.
-    windows = {{3, 15, CM_LAYER_DOCUMENT_WINDOWS, 0, true, true, 0}};
+    windows = {{3, 15, VW_LAYER_DOCUMENT, 0, true, true, 0}};
     calls.clear();
     cm_commands_enable_handle();
     EXPECT_EQ(cm_command_execute(40), 1);
@@ -346,8 +346,8 @@ TEST_F(CommandManager, ACommandEndsEnabledWhenAnyEnabledTableEnablesIt) {
     // two windows exists. Both table orders, and an enabled table that refuses it.
     CM_COMMAND_ENTRY_TYPE stage_entries[] = {{14, recording_handler, 1, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_ENTRY_TYPE timeline_entries[] = {{14, refusing_handler, 1, 0}, {-1, nullptr, 0, 0}};
-    CM_COMMAND_TABLE_TYPE stage = window_table(CM_TARGET_WINDOW, 2, CM_LAYER_DOCUMENT_WINDOWS, stage_entries);
-    CM_COMMAND_TABLE_TYPE timeline = window_table(CM_TARGET_WINDOW, 4, CM_LAYER_DOCUMENT_WINDOWS, timeline_entries);
+    CM_COMMAND_TABLE_TYPE stage = window_table(CM_TARGET_WINDOW, 2, VW_LAYER_DOCUMENT, stage_entries);
+    CM_COMMAND_TABLE_TYPE timeline = window_table(CM_TARGET_WINDOW, 4, VW_LAYER_DOCUMENT, timeline_entries);
     struct Case {
         int16_t stage_order, timeline_order;
         int16_t front_kind;
@@ -359,7 +359,7 @@ TEST_F(CommandManager, ACommandEndsEnabledWhenAnyEnabledTableEnablesIt) {
         ct_command_table_directory_install(1, nullptr);
         ct_command_table_directory_install(c.stage_order, &stage);
         ct_command_table_directory_install(c.timeline_order, &timeline);
-        windows = {{1, c.front_kind, CM_LAYER_DOCUMENT_WINDOWS, 0, true, true, 0}};
+        windows = {{1, c.front_kind, VW_LAYER_DOCUMENT, 0, true, true, 0}};
         // First a pass with the other window, so that one table goes from active to disabled.
         windows[0].kind = c.front_kind == 2 ? 4 : 2;
         enable_now();
@@ -369,8 +369,8 @@ TEST_F(CommandManager, ACommandEndsEnabledWhenAnyEnabledTableEnablesIt) {
         EXPECT_EQ(menus.enabled[std::make_pair(3, 4)], c.expected);
     }
     // Two enabled tables that disagree: the one that enables it counts, in either order.
-    windows = {{1, 2, CM_LAYER_DOCUMENT_WINDOWS, 0, true, true, 0},
-               {2, 4, CM_LAYER_DOCUMENT_WINDOWS, 0, true, true, 0}};
+    windows = {{1, 2, VW_LAYER_DOCUMENT, 0, true, true, 0},
+               {2, 4, VW_LAYER_DOCUMENT, 0, true, true, 0}};
     for (int16_t stage_order : {0, 1}) {
         ct_command_table_directory_install(stage_order, &stage);
         ct_command_table_directory_install(1 - stage_order, &timeline);
@@ -386,11 +386,11 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
     CM_COMMAND_ENTRY_TYPE document_entries[] = {{73, recording_handler, 1, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_ENTRY_TYPE dialog_entries[] = {{74, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_TABLE_TYPE selection =
-        window_table(CM_TARGET_WINDOW, 4, CM_LAYER_DOCUMENT_WINDOWS, selection_entries, true, true);
+        window_table(CM_TARGET_WINDOW, 4, VW_LAYER_DOCUMENT, selection_entries, true, true);
     CM_COMMAND_TABLE_TYPE general = window_table(CM_TARGET_NONE, -1, -1, general_entries);
     CM_COMMAND_TABLE_TYPE document =
-        window_table(CM_TARGET_DOCUMENT, 0, CM_LAYER_DOCUMENT_WINDOWS, document_entries, true);
-    CM_COMMAND_TABLE_TYPE dialog = window_table(CM_TARGET_WINDOW, 100, CM_LAYER_DIALOGS, dialog_entries, true);
+        window_table(CM_TARGET_DOCUMENT, 0, VW_LAYER_DOCUMENT, document_entries, true);
+    CM_COMMAND_TABLE_TYPE dialog = window_table(CM_TARGET_WINDOW, 100, VW_LAYER_MODAL, dialog_entries, true);
     ct_command_table_directory_install(0, &selection);
     ct_command_table_directory_install(1, &general);
     ct_command_table_directory_install(2, &document);
@@ -441,7 +441,7 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
     // The document table's front window is the dialog itself: enabled even so.
     windows = {{2, 100, 1, 5, true, true, 0}};
     CM_COMMAND_TABLE_TYPE dialog_document =
-        window_table(CM_TARGET_DOCUMENT, 0, CM_LAYER_DIALOGS, document_entries, true);
+        window_table(CM_TARGET_DOCUMENT, 0, VW_LAYER_MODAL, document_entries, true);
     ct_command_table_directory_install(2, &dialog_document);
     enable_now();
     EXPECT_TRUE(dialog_document.active);
@@ -449,7 +449,7 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
 
 TEST_F(CommandManager, SystemWindowInFrontTouchesEveryTable) {
     CM_COMMAND_ENTRY_TYPE entries[] = {{75, recording_handler, 1, 0}, {-1, nullptr, 0, 0}};
-    CM_COMMAND_TABLE_TYPE stage = window_table(CM_TARGET_WINDOW, 2, CM_LAYER_DOCUMENT_WINDOWS, entries);
+    CM_COMMAND_TABLE_TYPE stage = window_table(CM_TARGET_WINDOW, 2, VW_LAYER_DOCUMENT, entries);
     ct_command_table_directory_install(0, &stage);
     stage.active = 0;
     cm_command_enabled_table[75] = 1; // left on by something else
@@ -637,12 +637,12 @@ TEST_F(CommandManager, CommandKeysAndViewItems) {
 }
 
 TEST_F(CommandManager, WithoutInstalledServicesNothingHasATarget) {
-    vwh_window_registry_hooks_reset();
-    mnh_menu_hooks_reset();
-    cm_document_hooks_reset();
+    vwh_window_registry_hooks.reset();
+    mnh_menu_hooks.reset();
+    cm_document_hooks.reset();
     CM_COMMAND_ENTRY_TYPE entries[] = {{40, recording_handler, 0, 0}, {-1, nullptr, 0, 0}};
-    CM_COMMAND_TABLE_TYPE stage = window_table(CM_TARGET_WINDOW, 2, CM_LAYER_DOCUMENT_WINDOWS, entries);
-    CM_COMMAND_TABLE_TYPE dance = window_table(CM_TARGET_DOCUMENT, 0, CM_LAYER_DOCUMENT_WINDOWS, entries);
+    CM_COMMAND_TABLE_TYPE stage = window_table(CM_TARGET_WINDOW, 2, VW_LAYER_DOCUMENT, entries);
+    CM_COMMAND_TABLE_TYPE dance = window_table(CM_TARGET_DOCUMENT, 0, VW_LAYER_DOCUMENT, entries);
     ct_command_table_directory_install(5, &stage);
     ct_command_table_directory_install(15, &dance);
     EXPECT_EQ(cm_command_do_f(40, 0, -1, 0), 0);

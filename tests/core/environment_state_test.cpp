@@ -17,7 +17,7 @@ bool apple_event_allows() { return event_allows; }
 class EnvironmentState : public ::testing::Test {
 protected:
     void TearDown() override {
-        en_environment_hooks_install({nullptr, nullptr});
+        en_environment_hooks.install({nullptr, nullptr});
         en_active_set(true);
         en_interaction_with_user_flag_set(false);
     }
@@ -47,7 +47,7 @@ TEST_F(EnvironmentState, ActiveAndInteractionFollowTheFrontWindowAndTheEvent) {
         {true, 3, true, false, true, true, false},    // interaction not allowed
         {true, 3, true, true, false, true, false},    // the Apple event refuses interaction
     };
-    en_environment_hooks_install({front_window_kind, apple_event_allows});
+    en_environment_hooks.install({front_window_kind, apple_event_allows});
     for (const Case& c : cases) {
         has_front = c.front;
         front_kind = c.kind;

@@ -78,6 +78,31 @@ TEST_F(ErrorManagerTest, TableLookupPicksLevelShowFlagAndMessage) {
     }
 }
 
+TEST_F(ErrorManagerTest, EachFileSystemErrorShowsItsOwnMeaning) {
+    const struct {
+        int32_t code;
+        const char* meaning;
+    } cases[] = {
+        {-54, "permission"},     {-61, "permission"},    {-48, "already exists"}, {-47, "busy"},
+        {-43, "not be found"},   {-120, "folder"},       {-34, "full"},           {-37, "name"},
+        {-40, "outside"},        {-39, "end of the file"}, {-5000, "refused"},    {-199, "map"},
+    };
+    for (const auto& c : cases) {
+        em_error_reset();
+        em_error_report(c.code, EM_MANAGER_PLATFORM);
+        EXPECT_NE(message_of(0).find(c.meaning), std::string::npos) << c.code << ": " << message_of(0);
+    }
+}
+
+TEST_F(ErrorManagerTest, ArgumentsAfterTheManagerFillTheMessage) {
+    em_error_report(1, 5, "Walk.zva", static_cast<int32_t>(12));
+    EXPECT_NE(message_of(0).find("Walk.zva"), std::string::npos) << message_of(0);
+    EXPECT_NE(message_of(0).find("12"), std::string::npos) << message_of(0);
+    em_error_report_with_indexed_string(1, 401, "Turn.zva", static_cast<int32_t>(34));
+    EXPECT_NE(message_of(1).find("Turn.zva"), std::string::npos) << message_of(1);
+    EXPECT_NE(message_of(1).find("34"), std::string::npos) << message_of(1);
+}
+
 TEST_F(ErrorManagerTest, UserCancelledOnlyWhenTheFirstErrorIsTheCancel) {
     em_error_report(4, 3);
     EXPECT_TRUE(em_user_cancelled_f());

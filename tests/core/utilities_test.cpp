@@ -53,7 +53,7 @@ class Utilities : public ::testing::Test {
 protected:
     void SetUp() override {
         em_error_reset();
-        ut_utility_hooks_reset();
+        ut_utility_hooks.reset();
         fake_ticks = 1000;
         event_waiting = false;
         taken = false;
@@ -67,10 +67,10 @@ protected:
         hooks.screen_count_get = screen_count;
         hooks.screen_bounds_get = screen_bounds;
         hooks.full_screen_begin = begin;
-        ut_utility_hooks_install(hooks);
+        ut_utility_hooks.install(hooks);
     }
     void TearDown() override {
-        ut_utility_hooks_reset();
+        ut_utility_hooks.reset();
         em_error_reset();
     }
 };
@@ -207,7 +207,7 @@ TEST_F(Utilities, UrlsOpenOnlyWithMovies) {
         ++opened;
         return -43;
     };
-    ut_utility_hooks_install(hooks);
+    ut_utility_hooks.install(hooks);
     int32_t saved = en_quick_time_version;
     en_quick_time_version = 0;
     EXPECT_EQ(ut_url_open_f("https://example.org/"), 0);

@@ -55,7 +55,7 @@ protected:
         s.filter_count_get_f = fake_filters::count;
         s.filter_format_get_by_index_f = fake_filters::format;
         s.filter_load_and_call_f = fake_filters::call;
-        flt_filter_services_set(&s);
+        flt_filter_services.install(s);
         fake_filters::called.clear();
         fake_filters::b_reads = true;
         static AnimationFileReader* self;
@@ -68,7 +68,7 @@ protected:
         std::filesystem::create_directories(root_);
     }
     void TearDown() override {
-        flt_filter_services_set(nullptr);
+        flt_filter_services.reset();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
         DanceFixture::TearDown();

@@ -55,8 +55,8 @@ protected:
     }
     void TearDown() override {
         dc_document_dispose_f(dance_, false);
-        dnd_dance_document_hooks_install(nullptr);
-        vwh_window_registry_hooks_reset();
+        dnd_dance_document_hooks.reset();
+        vwh_window_registry_hooks.reset();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
         DanceFixture::TearDown();
@@ -318,15 +318,15 @@ TEST_F(DanceDocument, WindowTitles) {
         st_str_copy_f(out, "GL", 256);
         return true;
     };
-    dnd_dance_document_hooks_install(&h);
+    dnd_dance_document_hooks.install(h);
     const struct {
         int16_t kind;
         int32_t window;
         const char* title;
     } cases[] = {
-        {DND_WINDOW_KIND_STAGE, 2, "Dance:Stage:2"},
-        {DND_WINDOW_KIND_FIGURE_EDITOR, 2, "Dance:Ann:Figure"},
-        {DND_WINDOW_KIND_ANIMATION_CAMERA, 1, "Dance:GL:1"},
+        {VW_WINDOW_KIND_STAGE, 2, "Dance:Stage:2"},
+        {VW_WINDOW_KIND_FIGURE_EDITOR, 2, "Dance:Ann:Figure"},
+        {VW_WINDOW_KIND_CAMERA, 1, "Dance:GL:1"},
         {9, 2, "Dance:2"},
     };
     for (const auto& c : cases) {
@@ -345,24 +345,24 @@ TEST_F(DanceDocument, OpeningWindowsMakesATimelineBehindATimelineElseAStageAndHo
         made = kind;
         return 3;
     };
-    h.window_kind_get_f = [](int32_t window) -> int16_t { return window == 8 ? DND_WINDOW_KIND_TIMELINE : -1; };
-    dnd_dance_document_hooks_install(&h);
+    h.window_kind_get_f = [](int32_t window) -> int16_t { return window == 8 ? VW_WINDOW_KIND_TIMELINE : -1; };
+    dnd_dance_document_hooks.install(h);
     EXPECT_TRUE(dn_dance_function_windows_open_f(dance_));
-    EXPECT_EQ(made, DND_WINDOW_KIND_STAGE);
+    EXPECT_EQ(made, VW_WINDOW_KIND_STAGE);
     VWH_WINDOW_REGISTRY_HOOKS w{};
     w.find_layer_f = [](int32_t document, int16_t, int32_t after, uint8_t, int16_t) -> int32_t {
         return document == -1 && after == -2 ? 8 : -1;
     };
-    vwh_window_registry_hooks_install(w);
+    vwh_window_registry_hooks.install(w);
     EXPECT_TRUE(dn_dance_function_windows_open_f(dance_));
-    EXPECT_EQ(made, DND_WINDOW_KIND_TIMELINE);
+    EXPECT_EQ(made, VW_WINDOW_KIND_TIMELINE);
 
     // A file that warns it was made for a newer program, and a user who declines.
     VR_VERSION_TYPE_STRUCT newer = {99, 0, 0, 0};
     ASSERT_TRUE(dtvr_data_version_add_f(dc_document_data_hndl_get_f(dance_), DND_VERSION_ID_OLDEST_READER, &newer, "x"));
     h = {};
     h.continue_alert_f = [](const char*) { return false; };
-    dnd_dance_document_hooks_install(&h);
+    dnd_dance_document_hooks.install(h);
     made = -1;
     EXPECT_FALSE(dn_dance_function_windows_open_f(dance_));
     EXPECT_EQ(made, -1);

@@ -41,7 +41,7 @@ protected:
         joint(1, {0, 0.25f, 0});
         SK_SKELETON_SERVICES_TYPE services{};
         services.human_skeleton_get = [] { return human_; };
-        sk_skeleton_services_set(&services);
+        sk_skeleton_services.install(services);
         ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document_));
         DT_DATA_HNDL dance = dn_dance_create_f(document_);
         ASSERT_TRUE(dance);
@@ -51,8 +51,8 @@ protected:
         dc_document_dispose_f(document_, false);
         sk_skeleton_hndl_dispose(human_);
         human_ = nullptr;
-        sk_skeleton_services_set(nullptr);
-        dsv_dance_services_set(nullptr);
+        sk_skeleton_services.reset();
+        dsv_dance_services.reset();
         hm_allocation_fail_after(0);
         EXPECT_FALSE(em_error_occurred_f()) << "an error was left on the stack";
         em_error_reset();

@@ -25,7 +25,7 @@ TEST_F(Dances, ThePreferredRateAndATwoColourScreenShapeANewDance) {
     DSV_DANCE_SERVICES_TYPE services{};
     services.preferred_frame_rate_get = [] { return int32_t{600}; };
     services.two_colour_screen = [] { return true; };
-    dsv_dance_services_set(&services);
+    dsv_dance_services.install(services);
     DT_DATA_HNDL dance = dn_dance_create_f(7);
     ASSERT_TRUE(dance);
     const auto* info = *dt_data_field_hndl_get_f(dance, DT_DATA_KIND_DANCE_INFO).as<DN_DANCE_INFO_TYPE>();
@@ -160,7 +160,7 @@ TEST_F(Dances, FigureNamesThatLeaveTheModelsFolderAreRefused) {
         asked = name;
         return false;
     };
-    dsv_dance_services_set(&services);
+    dsv_dance_services.install(services);
     for (const char* name : {"../secret", "a/b", "bad\x01name", ""}) {
         asked.clear();
         EXPECT_EQ(dn_dancer_add_by_name_f(document_, name), nullptr) << name;

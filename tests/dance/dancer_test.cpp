@@ -35,7 +35,7 @@ TEST_F(Dancers, ANewDancerIsPlacedColouredAndNamed) {
 TEST_F(Dancers, PaletteIndexWrapsOverThePalette) {
     DSV_DANCE_SERVICES_TYPE services{};
     services.palette_size_get = [] { return int16_t{8}; };
-    dsv_dance_services_set(&services);
+    dsv_dance_services.install(services);
     DT_DATA_HNDL third = dr_dancer_create_f(3, 'D', nullptr);
     ASSERT_TRUE(third);
     EXPECT_EQ((*dr_dancer_info_get_f(third, DT_DATA_KIND_DANCER_INFO).as<DR_DANCER_INFO_TYPE>())->normal_color_index, 6);
@@ -131,7 +131,7 @@ TEST_F(Dancers, PickingSelectsOnlyTheHighestLevel) {
     DT_DATA_HNDL second = add_dancer();
     DSV_DANCE_SERVICES_TYPE services{};
     services.key_frame_do = hit_by_id;
-    dsv_dance_services_set(&services);
+    dsv_dance_services.install(services);
     for (bool reversed : {false, true}) {
         DT_DATA_HNDL selection = dn_dance_selection_create_f();
         SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT params;
@@ -153,7 +153,7 @@ TEST_F(Dancers, ALockedDancerIsDrawnButNeverPicked) {
         ++drawn;
         hit_by_id(d, f, p);
     };
-    dsv_dance_services_set(&services);
+    dsv_dance_services.install(services);
     dr_dancer_lock_set(dancer_, 1);
     DT_DATA_HNDL selection = dn_dance_selection_create_f();
     SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT params;

@@ -233,7 +233,7 @@ TEST_F(KeyFrames, AnOlderFigureFileNameFindsItsNewerFile) {
     services.human_skeleton_file_load = [](const FM_FILE_IDENTIFIER_TYPE* file) {
         return st_str_equal_f(file->name, "male modern.zvs") ? newer_figure : DT_DATA_HNDL{};
     };
-    dsv_dance_services_set(&services);
+    dsv_dance_services.install(services);
     FM_FILE_IDENTIFIER_TYPE file;
     fmi_file_identifier_null_set(&file);
     fmi_file_identifier_name_set_f(&file, "M_Modern.zvs");

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +24,9 @@
 #include "core/window_registry_hooks.h"
 #include "dt_data/dt_data_file.h"
 #include "dt_data/dt_data_variables.h"
+#include "file/file_formats.h"
+#include "file/file_paths.h"
+#include "file/folders.h"
 #include "host/files/files.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +59,7 @@ struct World {
     std::vector<int32_t> offered, resumed, selected;
     int32_t resume_saved = -1;
     int broadcasts = 0;
+    std::string fill_disk; // a file that the windows' store step grows until the disk is full
     int disposals = 0;
     bool fail_save = false;
     int16_t header_kind_during_save = 0;
@@ -67,7 +76,15 @@ int32_t window_document(int32_t w) { return world.windows[w].document; }
 int16_t window_kind(int32_t w) { return world.windows[w].kind; }
 void window_title_set(int32_t w, const char* title) { world.windows[w].title = title; }
 void window_dispose(int32_t w) { world.windows[w].open = false; }
-void broadcast(int32_t, int16_t, uint8_t, int16_t message, intptr_t) { world.broadcasts += message == 17; }
+void broadcast(int32_t, int16_t, uint8_t, int16_t message, intptr_t) {
+    world.broadcasts += message == 17;
+    if (world.fill_disk.empty()) return;
+    // Another program takes the room left between the save's check for space and its writing.
+    std::ofstream filler(world.fill_disk, std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+}
 void document_select(int32_t id) { world.selected.push_back(id); }
 bool auto_add(int32_t id) {
     world.offered.push_back(id);
@@ -191,37 +208,45 @@ protected:
         ASSERT_EQ(hf_path_to_folder(folder_, volume_, directory_), 0);
         VWH_WINDOW_REGISTRY_HOOKS registry{};
         registry.find_layer_f = find_window;
-        vwh_window_registry_hooks_install(registry);
-        dc_document_hooks_install({broadcast, window_document, window_kind, window_title_set, window_dispose,
+        vwh_window_registry_hooks.install(registry);
+        dc_document_hooks.install({broadcast, window_document, window_kind, window_title_set, window_dispose,
                                    document_select, auto_add, resume_add, resume_save, save_file_name});
         PS_PLATFORM_SERVICES services{};
         services.error_display = error_display;
         services.alert_error_message = alert_text;
         services.save_changes_alert_do = save_changes_alert;
-        ps_platform_services_install(services);
+        ps_platform_services.install(services);
         MNH_MENU_HOOKS menus{};
         menus.item_string_set = item_string_set;
-        mnh_menu_hooks_install(menus);
+        mnh_menu_hooks.install(menus);
     }
     void TearDown() override {
         hm_allocation_fail_after(0);
         for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
             while (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
         dc_function_table_install(DC_KIND_JOB, nullptr);
-        dc_document_hooks_reset();
-        vwh_window_registry_hooks_reset();
-        ps_platform_services_reset();
-        mnh_menu_hooks_reset();
+        dc_document_hooks.reset();
+        vwh_window_registry_hooks.reset();
+        ps_platform_services.reset();
+        mnh_menu_hooks.reset();
         em_error_reset();
         fs::remove_all(folder_);
     }
 
-    FM_FILE_IDENTIFIER_TYPE file(const char* name) {
+    // The file `name` (the host's bytes) in the test folder, or in `subfolder` of it.
+    FM_FILE_IDENTIFIER_TYPE file(const char* name, const std::string& subfolder = "") {
         FM_FILE_IDENTIFIER_TYPE id;
         fmi_file_identifier_null_set(&id);
-        fmi_file_identifier_name_set_f(&id, name);
+        st_str_copy_f(id.name, name, sizeof id.name);
         id.volume_ref_num = volume_;
         id.directory_id = directory_;
+        if (!subfolder.empty()) {
+            int16_t volume = 0;
+            int32_t directory = 0;
+            EXPECT_EQ(hf_path_to_folder(folder_ + "/" + subfolder, volume, directory), 0);
+            id.volume_ref_num = volume;
+            id.directory_id = directory;
+        }
         return id;
     }
     Bytes bytes_of(const char* name) {
@@ -246,10 +271,26 @@ protected:
         fs::remove(scratch);
         return image;
     }
-    std::vector<std::string> folder_names() {
+    std::vector<std::string> folder_names(const std::string& subfolder = "") {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder_ + "/" + subfolder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
+    }
+    // The number of leaves of the tree in the file, or -1 when it does not open.
+    int32_t leaves_in(const FM_FILE_IDENTIFIER_TYPE& file) {
+        const int32_t id = dc_document_open(&file, FM_READ_ONLY);
+        if (id == -1) return -1;
+        const int32_t leaves = dt_data_element_count_get_f(dc_document_data_hndl_get_f(id));
+        dc_document_dispose(id);
+        return leaves;
+    }
+    // Adds a leaf to the document's tree as a command would.
+    void grow(int32_t id) {
+        dt_data_element_add_without_template_f(dc_document_data_hndl_get_f(id), -1, kLeafKind, 84, 0,
+                                               DT_ELEMENT_KIND_NULL);
+        commands(id, 1);
     }
     // A new document of `kind` holding `tree` (whose id becomes the document's).
     int32_t document_with(DT_DATA_HNDL tree, int16_t kind = DC_KIND_GENERIC) {
@@ -426,6 +467,79 @@ TEST_F(Documents, FailedSaveLeavesThePreviousFileAndIsReported) {
     EXPECT_FALSE(dc_document_changed_get_f(id)) << "a save without injected failures succeeds";
     EXPECT_NE(bytes_of("keep.zvd"), before);
     EXPECT_EQ(folder_names(), std::vector<std::string>{"keep.zvd"});
+}
+
+TEST_F(Documents, AFullDiskAtTheWriteLeavesThePreviousFile) {
+    int32_t id = -1;
+    const Bytes before = saved("full.zvd", &id);
+    grow(id);
+    hf_fault_inject(HF_FAULT_WRITE, 2, ENOSPC); // the header goes, the tree meets a full disk
+    EXPECT_TRUE(dc_document_save_e(id));
+    hf_fault_inject(HF_FAULT_WRITE, 0, 0);
+    EXPECT_TRUE(last_error_is(HF_DISK_FULL_ERR, EM_MANAGER_PLATFORM));
+    EXPECT_EQ(bytes_of("full.zvd"), before);
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"full.zvd"}) << "the temporary file is removed";
+    EXPECT_TRUE(dc_document_changed_get_f(id));
+}
+
+// The same on a real small disk, in a process of its own that mounts one where it may.
+TEST_F(Documents, AFullRealDiskAtTheWriteLeavesThePreviousFile) {
+    const std::string disk = folder_ + "/disk";
+    fs::create_directories(disk);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(77);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=192k") != 0)
+            _exit(77);
+        hf_caches_clear();
+        em_error_reset();
+        const FM_FILE_IDENTIFIER_TYPE target = file("full.zvd", "disk");
+        const int32_t id = document_with(sample_tree(30), DC_KIND_JOB); // more than a page of the disk
+        int failed = dc_document_save_as_file_e(id, &target) ? 1 : 0;
+        const Bytes before = bytes_of("disk/full.zvd");
+        grow(id);
+        world.fill_disk = disk + "/filler";
+        failed |= dc_document_save_e(id) ? 0 : 2;
+        failed |= last_error_is(HF_DISK_FULL_ERR, EM_MANAGER_PLATFORM) ? 0 : 4;
+        failed |= bytes_of("disk/full.zvd") == before ? 0 : 8;
+        failed |= folder_names("disk") == std::vector<std::string>{"filler", "full.zvd"} ? 0 : 16;
+        failed |= dc_document_changed_get_f(id) ? 0 : 32;
+        _exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no small disk can be mounted here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits): " << WEXITSTATUS(status);
+}
+
+TEST_F(Documents, TheFileIsSyncedBeforeItReplacesTheOldAndItsFolderAfter) {
+    int32_t id = -1;
+    const Bytes before = saved("synced.zvd", &id);
+    grow(id);
+    hf_fault_inject(HF_FAULT_FILE_SYNC, 1, EIO);
+    EXPECT_TRUE(dc_document_save_e(id));
+    EXPECT_TRUE(last_error_is(HF_IO_ERR, EM_MANAGER_PLATFORM));
+    EXPECT_EQ(bytes_of("synced.zvd"), before) << "data that may not be on the disk replace nothing";
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"synced.zvd"});
+    EXPECT_TRUE(dc_document_changed_get_f(id));
+
+    // The new file is in place but its folder may not be on the disk yet: reported, and the
+    // document stays changed until a save goes through whole.
+    em_error_reset();
+    hf_fault_inject(HF_FAULT_FOLDER_SYNC, 1, EIO);
+    EXPECT_TRUE(dc_document_save_e(id));
+    EXPECT_TRUE(last_error_is(HF_IO_ERR, EM_MANAGER_PLATFORM));
+    const Bytes after = bytes_of("synced.zvd");
+    EXPECT_NE(after, before);
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"synced.zvd"});
+    EXPECT_TRUE(dc_document_changed_get_f(id));
+    em_error_reset();
+    EXPECT_FALSE(dc_document_save_e(id));
+    EXPECT_FALSE(dc_document_changed_get_f(id));
+    EXPECT_EQ(leaves_in(file("synced.zvd")), 4);
 }
 
 TEST_F(Documents, FailedSaveWhileClosingIsShownAndTheUserAskedAgain) {
@@ -636,6 +750,144 @@ TEST_F(Documents, StoredPathsNameAndReopenTheFile) {
     dt_data_dispose(path);
 }
 
+// ---- Names and places on disk ----
+
+TEST_F(Documents, FilesNamedInAnyBytesAreOpenedSavedAndFoundAgainAsThemselves) {
+    const char* const names[] = {"Танец.zvd", "舞.zvd", "😀 dance.zvd", "\xE9t\xE9.zvd"};
+    const uint32_t run = fp_time_stamp;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        // Beside it a decoy named as the name reads in the program's texts.
+        char shown[256];
+        fm_file_name_text_get_f(name, shown, sizeof shown);
+        ASSERT_STRNE(shown, name);
+        int32_t id = -1;
+        const Bytes decoy = saved(shown, &id, 1);
+        dc_document_dispose(id);
+        saved(name, &id, 2);
+        dc_document_dispose(id);
+
+        // Opened by its path, as the command line opens files; shown by its readable name.
+        FM_FILE_IDENTIFIER_TYPE by_path;
+        ASSERT_TRUE(fm_file_identifier_path_set_f(&by_path, (folder_ + "/" + name).c_str()));
+        EXPECT_STREQ(by_path.name, name);
+        id = dc_document_open(&by_path, FM_READ_WRITE);
+        ASSERT_NE(id, -1);
+        EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(id)), 2) << "the file, not the decoy";
+        char title[256];
+        dc_document_name_get(id, title);
+        EXPECT_STREQ(title, shown);
+        grow(id);
+        ASSERT_FALSE(dc_document_save_e(id));
+        dc_document_dispose(id);
+        EXPECT_EQ(bytes_of(shown), decoy);
+
+        // Found again in its folder's listing and through a stored path of a later run.
+        const DIR_DIRECTORY_IDENTIFIER_TYPE folder{volume_, directory_};
+        FM_FILE_IDENTIFIER_TYPE listed;
+        int32_t index = 0;
+        while (dir_file_next_get_f(&folder, &index, nullptr, &listed) && std::strcmp(listed.name, name) != 0) {
+        }
+        ASSERT_STREQ(listed.name, name);
+        EXPECT_EQ(leaves_in(listed), 3);
+        FP_FILE_PATH_TYPE stored = fp_file_path_create_f();
+        ASSERT_FALSE(fp_file_path_set_e(stored, &listed));
+        fp_time_stamp = run + 1;
+        hf_caches_clear();
+        FM_FILE_IDENTIFIER_TYPE found;
+        EXPECT_EQ(fp_file_path_indentifier_get_f(stored, &found), 1);
+        EXPECT_STREQ(found.name, name);
+        EXPECT_EQ(leaves_in(found), 3);
+        fp_time_stamp = run;
+        dt_data_dispose(stored);
+        EXPECT_EQ(bytes_of(shown), decoy);
+    }
+}
+
+TEST_F(Documents, SavingThroughALinkChangesTheFileItPointsAt) {
+    fs::create_directories(folder_ + "/elsewhere");
+    int32_t id = document_with(sample_tree(2), DC_KIND_JOB);
+    const FM_FILE_IDENTIFIER_TYPE real = file("Real.zvd", "elsewhere");
+    ASSERT_FALSE(dc_document_save_as_file_e(id, &real));
+    dc_document_dispose(id);
+    fs::create_symlink("elsewhere/Real.zvd", folder_ + "/Link.zvd");
+
+    const FM_FILE_IDENTIFIER_TYPE link = file("Link.zvd");
+    id = dc_document_open(&link, FM_READ_WRITE);
+    ASSERT_NE(id, -1);
+    grow(id);
+    ASSERT_FALSE(dc_document_save_e(id));
+    dc_document_dispose(id);
+    EXPECT_TRUE(fs::is_symlink(folder_ + "/Link.zvd")) << "the link stays a link";
+    EXPECT_EQ(leaves_in(real), 3) << "the edit reached the file it points at";
+    EXPECT_EQ(leaves_in(link), 3);
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"Link.zvd", "elsewhere"}));
+    EXPECT_EQ(folder_names("elsewhere"), std::vector<std::string>{"Real.zvd"});
+}
+
+// Two programs save one file over and over at the same time: each save succeeds, and the
+// file always holds one whole document.
+TEST_F(Documents, TwoProgramsSavingOneFileAtOnceNeverMixTheirData) {
+    int32_t id = -1;
+    saved("shared.zvd", &id, 2);
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_NE(children[c], -1);
+        if (children[c] == 0) {
+            for (int leaf = 0; leaf < 3 * c; ++leaf) grow(id); // this program's dance: 2 or 5 leaves
+            int failures = 0;
+            for (int round = 0; round < 60; ++round) {
+                dc_document_changed_set(id);
+                if (dc_document_save_e(id)) ++failures;
+                em_error_reset();
+            }
+            _exit(failures);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed";
+    }
+    dc_document_dispose(id);
+    const int32_t leaves = leaves_in(file("shared.zvd"));
+    EXPECT_TRUE(leaves == 2 || leaves == 5) << leaves;
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"shared.zvd"}) << "no temporary file is left";
+}
+
+TEST_F(Documents, NamesUpToTheLongestTheDiskTakesAreSaved) {
+    std::string cjk;
+    for (int i = 0; i < 83; ++i) cjk += "舞";
+    for (const std::string& name : {cjk + ".zvd", std::string(251, 'a') + ".zvd"}) {
+        SCOPED_TRACE(name.size());
+        int32_t id = -1;
+        saved(name.c_str(), &id, 2);
+        EXPECT_FALSE(em_error_occurred_f());
+        dc_document_dispose(id);
+        EXPECT_EQ(leaves_in(file(name.c_str())), 2);
+        fs::remove(folder_ + "/" + name);
+    }
+}
+
+TEST_F(Documents, ASlashAndAColonInANameAreTwoFiles) {
+    int32_t slash = -1, colon = -1;
+    saved("A/B.zvd", &slash, 1);
+    saved("A:B.zvd", &colon, 4);
+    dc_document_dispose(slash);
+    dc_document_dispose(colon);
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"A%:B.zvd", "A:B.zvd"}));
+    EXPECT_EQ(leaves_in(file("A/B.zvd")), 1);
+    EXPECT_EQ(leaves_in(file("A:B.zvd")), 4);
+    const DIR_DIRECTORY_IDENTIFIER_TYPE folder{volume_, directory_};
+    std::vector<std::string> listed;
+    FM_FILE_IDENTIFIER_TYPE item;
+    for (int32_t index = 0; dir_file_next_get_f(&folder, &index, nullptr, &item);) listed.push_back(item.name);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"A/B.zvd", "A:B.zvd"}));
+}
+
 // ---- Save as ----
 
 TEST_F(Documents, SaveAsMovesTheDocumentOrSavesInPlace) {
@@ -765,6 +1017,20 @@ TEST_F(Documents, NamesAndDefaultNames) {
     dc_document_save_as_e(id);
     EXPECT_EQ(world.dialog_proposed.rfind("Walk", 0), 0u);
     EXPECT_EQ(world.dialog_proposed.find(".txt"), std::string::npos);
+
+    // A dance named after a file of too long a name keeps its extension, and an untitled one
+    // is proposed under its name.
+    fm_file_kind_formats_register();
+    char extension[FM_EXTENSION_LENGTH];
+    ASSERT_TRUE(ffr_file_format_extension_default_get_f(fm_file_kind_format_get_f(1), extension));
+    const std::string dotted = std::string(".") + extension;
+    int32_t dance = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &dance));
+    dc_document_save_as_e(dance);
+    EXPECT_EQ(world.dialog_proposed, untitled(dance) + dotted);
+    dc_document_default_name_set(dance, (std::string(300, 'w') + ".txt").c_str(), true);
+    dc_document_save_as_e(dance);
+    EXPECT_EQ(world.dialog_proposed, std::string(255 - dotted.size(), 'w') + dotted);
 }
 
 TEST_F(Documents, SaveAllSavesChangedDocumentsAndShowsEachFailure) {

@@ -44,8 +44,8 @@ protected:
     void TearDown() override {
         for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
             if (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, true);
-        pf_preferences_hooks_reset();
-        dc_document_hooks_reset();
+        pf_preferences_hooks.reset();
+        dc_document_hooks.reset();
         em_error_reset();
         unsetenv("XDG_CONFIG_HOME");
         std::filesystem::remove_all(root);

@@ -156,7 +156,7 @@ TEST_F(Preferences, TheCommandOpensTheDialogOnItsPage) {
     static std::vector<bool> flags;
     pages.clear();
     flags.clear();
-    pf_preferences_hooks_install({nullptr, [](int16_t page, const char*, bool flag) {
+    pf_preferences_hooks.install({nullptr, [](int16_t page, const char*, bool flag) {
                                       pages.push_back(page);
                                       flags.push_back(flag);
                                   }});

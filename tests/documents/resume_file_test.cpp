@@ -122,10 +122,10 @@ TEST_F(ResumeFile, InstallingKeepsTheOtherDocumentServices) {
     static int titles = 0;
     DC_DOCUMENT_HOOKS hooks{};
     hooks.window_title_set = [](int32_t, const char*) { ++titles; };
-    dc_document_hooks_install(hooks);
+    dc_document_hooks.install(hooks);
     rf_resume_file_document_kind_install();
-    EXPECT_EQ(dc_document_hooks_get().window_title_set, hooks.window_title_set);
-    EXPECT_EQ(dc_document_hooks_get().resume_file_document_add_f, &rf_resume_file_document_add_f);
+    EXPECT_EQ(dc_document_hooks.get().window_title_set, hooks.window_title_set);
+    EXPECT_EQ(dc_document_hooks.get().resume_file_document_add_f, &rf_resume_file_document_add_f);
 }
 
 } // namespace

@@ -17,9 +17,9 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using DescriptorBytes = std::vector<uint8_t>;
 
-int32_t be32(const Bytes& b, size_t at) {
+int32_t descriptor_be32(const DescriptorBytes& b, size_t at) {
     return static_cast<int32_t>((uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
                                 uint32_t{b[at + 3]});
 }
@@ -131,9 +131,9 @@ void expect_turned_whole(DT_DATA_HNDL r, const std::string& name) {
 
     const int16_t element_kind = h.element_kind;
     h.element_kind = static_cast<int16_t>(-element_kind); // as the writer stores it
-    const Bytes before(p, p + h.size);
+    const DescriptorBytes before(p, p + h.size);
     dtb_data_byte_swap_write(r);
-    const Bytes after(*r.as<uint8_t>(), *r.as<uint8_t>() + before.size());
+    const DescriptorBytes after(*r.as<uint8_t>(), *r.as<uint8_t>() + before.size());
     for (size_t i = 0; i < sources.size(); ++i)
         if (sources[i] >= 0 && after[i] != before[static_cast<size_t>(sources[i])]) {
             ADD_FAILURE() << name << ": byte " << i << " is not turned as its table says";
@@ -142,7 +142,7 @@ void expect_turned_whole(DT_DATA_HNDL r, const std::string& name) {
     dtb_data_byte_swap_read(r);
     EXPECT_EQ((*r)->element_kind, element_kind) << name;
     (*r)->element_kind = static_cast<int16_t>(-element_kind);
-    EXPECT_EQ(Bytes(*r.as<uint8_t>(), *r.as<uint8_t>() + before.size()), before) << name;
+    EXPECT_EQ(DescriptorBytes(*r.as<uint8_t>(), *r.as<uint8_t>() + before.size()), before) << name;
     (*r)->element_kind = element_kind;
 }
 
@@ -156,11 +156,11 @@ std::string kind_name(int32_t kind) {
 class DtDataDescriptor : public ::testing::Test {
 protected:
     void SetUp() override {
-        dtb_key_frame_tables_set(nullptr);
+        dtb_key_frame_tables.reset();
         em_error_reset();
     }
     void TearDown() override {
-        dtb_key_frame_tables_set(nullptr);
+        dtb_key_frame_tables.reset();
         em_error_reset();
     }
 };
@@ -173,17 +173,17 @@ TEST_F(DtDataDescriptor, SwapBytesReversesShortsAndLongs) {
 
 // {char[3]; long; hndl; short; double}: the long starts at the next even position, the handle
 // is never touched, and the bound stops the walk before an item that does not fit.
-constexpr dtd_field_entry_type probe_dtd[] = {
+constexpr dtd_field_entry_type descriptor_probe_dtd[] = {
     {3, char_dtd_type, "char", "letters", nullptr},  {1, long_dtd_type, "long", "value", nullptr},
     {1, hndl_dtd_type, "hndl", "handle", nullptr},   {1, short_dtd_type, "short", "small", nullptr},
     {1, en_short_double_type_dtd_type, "en_short_double_type", "wide", nullptr},
     {DTD_END, nullptr, nullptr, nullptr, nullptr}};
 
 TEST_F(DtDataDescriptor, TableWalkAlignsSkipsHandlesAndStopsAtTheBound) {
-    const Bytes source = {'a', 'b', 'c', 0xDE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    const DescriptorBytes source = {'a', 'b', 'c', 0xDE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
     struct Case {
         int32_t length;
-        Bytes expected;
+        DescriptorBytes expected;
     };
     const Case cases[] = {
         {22, {'a', 'b', 'c', 0xEE, 4, 3, 2, 1, 0xEE, 0xEE, 0xEE, 0xEE, 10, 9, 18, 17, 16, 15, 14, 13, 12, 11}},
@@ -193,16 +193,16 @@ TEST_F(DtDataDescriptor, TableWalkAlignsSkipsHandlesAndStopsAtTheBound) {
         {6, {'a', 'b', 'c', 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
     };
     for (const Case& c : cases) {
-        Bytes out(source.size(), 0xEE);
+        DescriptorBytes out(source.size(), 0xEE);
         dtb_swap_bytes_using_table(reinterpret_cast<const char*>(source.data()), reinterpret_cast<char*>(out.data()),
-                                   probe_dtd, 1, c.length);
+                                   descriptor_probe_dtd, 1, c.length);
         EXPECT_EQ(out, c.expected) << c.length;
     }
     // In place, twice, gives the bytes back.
-    Bytes twice = source;
+    DescriptorBytes twice = source;
     char* p = reinterpret_cast<char*>(twice.data());
-    dtb_swap_bytes_using_table(p, p, probe_dtd, 1, 22);
-    dtb_swap_bytes_using_table(p, p, probe_dtd, 1, 22);
+    dtb_swap_bytes_using_table(p, p, descriptor_probe_dtd, 1, 22);
+    dtb_swap_bytes_using_table(p, p, descriptor_probe_dtd, 1, 22);
     EXPECT_EQ(twice, source);
 }
 
@@ -331,22 +331,22 @@ DT_DATA_HNDL described_record(const dtd_kind_entry_type& entry) {
     return r;
 }
 
-Bytes stream_of(DT_DATA_HNDL record) {
+DescriptorBytes descriptor_stream_of(DT_DATA_HNDL record) {
     Handle h = mm_handle_create_f(0);
     EXPECT_FALSE(dt_data_handle_write_e(record, h));
-    Bytes out(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + mm_handle_size_get_f(h));
+    DescriptorBytes out(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + mm_handle_size_get_f(h));
     mm_handle_dispose(h);
     return out;
 }
 
-DT_DATA_HNDL read_bytes(Bytes bytes) {
+DT_DATA_HNDL descriptor_read_bytes(DescriptorBytes bytes) {
     DT_DATA_PTR_CURSOR_TYPE cursor{reinterpret_cast<char*>(bytes.data()), reinterpret_cast<char*>(bytes.data()) + bytes.size()};
     return dt_data_read_f(dt_data_read_function_ptr_read_e, reinterpret_cast<intptr_t>(&cursor));
 }
 
-Bytes stored_part(DT_DATA_HNDL record, int32_t length) {
+DescriptorBytes stored_part(DT_DATA_HNDL record, int32_t length) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(*record);
-    return Bytes(p + 12, p + length);
+    return DescriptorBytes(p + 12, p + length);
 }
 
 TEST_F(DtDataDescriptor, EveryDeclaredKindRoundTrips) {
@@ -355,14 +355,14 @@ TEST_F(DtDataDescriptor, EveryDeclaredKindRoundTrips) {
         DT_DATA_HNDL r = described_record(entry);
         bool directory = (*r)->element_kind == DT_ELEMENT_KIND_DATA_HNDL;
         int32_t compared = directory ? (*r)->fixed_size : (*r)->size;
-        Bytes before = stored_part(r, (*r)->size);
-        Bytes image = stream_of(r);
+        DescriptorBytes before = stored_part(r, (*r)->size);
+        DescriptorBytes image = descriptor_stream_of(r);
         EXPECT_EQ(stored_part(r, (*r)->size), before) << entry.declared_type_name << ": the writer changed the record";
-        DT_DATA_HNDL back = read_bytes(image);
+        DT_DATA_HNDL back = descriptor_read_bytes(image);
         ASSERT_TRUE(back) << entry.declared_type_name;
         EXPECT_EQ(stored_part(back, compared), stored_part(r, compared)) << entry.declared_type_name;
-        EXPECT_EQ(be32(image, 16), 0x0A0B0C0D) << entry.declared_type_name;
-        EXPECT_EQ(be32(image, 12), entry.kind) << entry.declared_type_name;
+        EXPECT_EQ(descriptor_be32(image, 16), 0x0A0B0C0D) << entry.declared_type_name;
+        EXPECT_EQ(descriptor_be32(image, 12), entry.kind) << entry.declared_type_name;
         dt_data_dispose(back);
         dt_data_dispose(r);
     }
@@ -378,11 +378,11 @@ TEST_F(DtDataDescriptor, EveryTemplateRecordRoundTrips) {
         char* p = *r.as<char>();
         if ((*r)->element_kind != DT_ELEMENT_KIND_DATA_HNDL)
             for (int32_t b = 84; b < (*r)->size; ++b) p[b] = static_cast<char>(b * 29 + 3);
-        Bytes image = stream_of(r);
+        DescriptorBytes image = descriptor_stream_of(r);
         EXPECT_EQ(static_cast<int32_t>(image.size()), dt_data_file_size_needed_get_f(r)) << kind;
-        DT_DATA_HNDL back = read_bytes(image);
+        DT_DATA_HNDL back = descriptor_read_bytes(image);
         ASSERT_TRUE(back) << kind;
-        EXPECT_EQ(stream_of(back), image) << kind;
+        EXPECT_EQ(descriptor_stream_of(back), image) << kind;
         EXPECT_EQ((*back)->data_header_size, 84) << kind;
         dt_data_dispose(back);
         dt_data_dispose(r);
@@ -397,9 +397,9 @@ TEST_F(DtDataDescriptor, FieldsAreWrittenBigEndian) {
     int32_t frames = 0x11223344, rate = 180;
     std::memcpy(*info.as<char>() + 84, &frames, 4);
     std::memcpy(*info.as<char>() + 90, &rate, 4);
-    Bytes image = stream_of(info);
-    EXPECT_EQ(be32(image, 72), 0x11223344);
-    EXPECT_EQ(be32(image, 78), 180);
+    DescriptorBytes image = descriptor_stream_of(info);
+    EXPECT_EQ(descriptor_be32(image, 72), 0x11223344);
+    EXPECT_EQ(descriptor_be32(image, 78), 180);
     dt_data_dispose(info);
 
     // Active array elements {long kind; boolean active}.
@@ -407,8 +407,8 @@ TEST_F(DtDataDescriptor, FieldsAreWrittenBigEndian) {
     int32_t kind = fourcc("KYLf");
     std::memcpy(dt_data_element_index_ptr_get_f(active, 1), &kind, 4);
     *(dt_data_element_index_ptr_get_f(active, 1) + 4) = 1;
-    image = stream_of(active);
-    EXPECT_EQ(be32(image, 72 + 6), fourcc("KYLf"));
+    image = descriptor_stream_of(active);
+    EXPECT_EQ(descriptor_be32(image, 72 + 6), fourcc("KYLf"));
     EXPECT_EQ(image[72 + 10], 1);
     dt_data_dispose(active);
 
@@ -416,7 +416,7 @@ TEST_F(DtDataDescriptor, FieldsAreWrittenBigEndian) {
     DT_DATA_HNDL floor = dt_data_create_f(DT_DATA_KIND_STAGE_FLOOR, 0, 0);
     double units = 3.3;
     std::memcpy(*floor.as<char>() + 84 + 44, &units, 8);
-    image = stream_of(floor);
+    image = descriptor_stream_of(floor);
     uint64_t bits;
     std::memcpy(&bits, &units, 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(image[72 + 44 + i], static_cast<uint8_t>(bits >> (56 - 8 * i))) << i;
@@ -425,8 +425,8 @@ TEST_F(DtDataDescriptor, FieldsAreWrittenBigEndian) {
     // A plain directory's stamps, which the joint-group layout would leave in host order.
     DT_DATA_HNDL dir = dt_data_directory_create_f(DT_DATA_KIND_NULL);
     (*dir)->last_action_stamp = 0x01020304;
-    image = stream_of(dir);
-    EXPECT_EQ(be32(image, 36), 0x01020304);
+    image = descriptor_stream_of(dir);
+    EXPECT_EQ(descriptor_be32(image, 36), 0x01020304);
     dt_data_dispose(dir);
 }
 
@@ -493,8 +493,8 @@ TEST_F(DtDataDescriptor, MovieChannelPlacementsOfEveryChannelShareOneLayout) {
         EXPECT_EQ(dttr_data_kind_table_find_f(r), dtb_kind_table_find(fourcc("MCHA"))) << kind_name(kind);
         dtb_data_byte_swap_write(r);
         const uint8_t* p = *r.as<uint8_t>();
-        EXPECT_EQ(Bytes(p + 88, p + 92), (Bytes{'K', 'F', 'D', 'H'})) << kind_name(kind);
-        EXPECT_EQ(Bytes(p + 120, p + 122), (Bytes{1, 2})) << kind_name(kind);
+        EXPECT_EQ(DescriptorBytes(p + 88, p + 92), (DescriptorBytes{'K', 'F', 'D', 'H'})) << kind_name(kind);
+        EXPECT_EQ(DescriptorBytes(p + 120, p + 122), (DescriptorBytes{1, 2})) << kind_name(kind);
         dtb_data_byte_swap_read(r);
         EXPECT_EQ(std::memcmp(*r.as<char>() + 104 + 16, &top, 2), 0) << kind_name(kind);
         EXPECT_EQ(std::memcmp(*r.as<char>() + 84, &info, sizeof info), 0) << kind_name(kind);
@@ -524,17 +524,17 @@ TEST_F(DtDataDescriptor, KindWithoutDescriptorHasOnlyItsHeaderTurned) {
 
     // Neither a full nor a small header: nothing is touched.
     (*r)->data_header_size = 60;
-    Bytes before(*r.as<uint8_t>(), *r.as<uint8_t>() + 100);
+    DescriptorBytes before(*r.as<uint8_t>(), *r.as<uint8_t>() + 100);
     dtb_data_byte_swap_write(r);
-    EXPECT_EQ(Bytes(*r.as<uint8_t>(), *r.as<uint8_t>() + 100), before);
+    EXPECT_EQ(DescriptorBytes(*r.as<uint8_t>(), *r.as<uint8_t>() + 100), before);
     dt_data_dispose(r);
 }
 
 TEST_F(DtDataDescriptor, DirectorySlotsAreNeverConverted) {
     DT_DATA_HNDL dir = dt_data_create_f(DT_DATA_KIND_SKELETON, 1, 0);
-    Bytes slots(*dir.as<uint8_t>() + 88, *dir.as<uint8_t>() + 100);
+    DescriptorBytes slots(*dir.as<uint8_t>() + 88, *dir.as<uint8_t>() + 100);
     dtb_data_byte_swap_write(dir);
-    EXPECT_EQ(Bytes(*dir.as<uint8_t>() + 88, *dir.as<uint8_t>() + 100), slots);
+    EXPECT_EQ(DescriptorBytes(*dir.as<uint8_t>() + 88, *dir.as<uint8_t>() + 100), slots);
     dtb_data_byte_swap_read(dir);
     EXPECT_EQ(dt_data_element_count_get_f(dir), 3);
     EXPECT_EQ(dt_data_kind_get_f(dt_data_element_hndl_get_f(dir, 0)), DT_DATA_KIND_SKELETON_INFO);
@@ -565,7 +565,7 @@ TEST_F(DtDataDescriptor, KeyFrameTablesAreConsultedForKindsWithoutDescriptor) {
     dtb_data_byte_swap_read(r);
 
     handed_back = 0;
-    dtb_key_frame_tables_set(&key_tables);
+    dtb_key_frame_tables.install(key_tables);
     dtb_data_byte_swap_write(r);
     int32_t written;
     std::memcpy(&written, *r.as<char>() + 88, 4);

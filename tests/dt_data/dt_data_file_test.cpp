@@ -10,33 +10,33 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using FileBytes = std::vector<uint8_t>;
 
-int32_t be32(const Bytes& b, size_t at) {
+int32_t be32(const FileBytes& b, size_t at) {
     return static_cast<int32_t>((uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
                                 uint32_t{b[at + 3]});
 }
 
-void put32(Bytes& b, size_t at, int32_t v) {
+void put32(FileBytes& b, size_t at, int32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (24 - 8 * i));
 }
-void put16(Bytes& b, size_t at, int16_t v) {
+void put16(FileBytes& b, size_t at, int16_t v) {
     b[at] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
     b[at + 1] = static_cast<uint8_t>(v);
 }
 
 // The stream of a tree as the handle writer appends it.
-Bytes stream_of(DT_DATA_HNDL record) {
+FileBytes stream_of(DT_DATA_HNDL record) {
     Handle h = mm_handle_create_f(0);
     EXPECT_FALSE(dt_data_handle_write_e(record, h));
-    Bytes out(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + mm_handle_size_get_f(h));
+    FileBytes out(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + mm_handle_size_get_f(h));
     mm_handle_dispose(h);
     return out;
 }
 
 // Reads one tree from bytes through the pointer reader.
-DT_DATA_HNDL read_bytes(const Bytes& bytes, size_t* consumed = nullptr) {
-    Bytes copy = bytes;
+DT_DATA_HNDL read_bytes(const FileBytes& bytes, size_t* consumed = nullptr) {
+    FileBytes copy = bytes;
     DT_DATA_PTR_CURSOR_TYPE cursor{reinterpret_cast<char*>(copy.data()), reinterpret_cast<char*>(copy.data()) + copy.size()};
     DT_DATA_HNDL root = dt_data_read_f(dt_data_read_function_ptr_read_e, reinterpret_cast<intptr_t>(&cursor));
     if (consumed) *consumed = static_cast<size_t>(cursor.position - reinterpret_cast<char*>(copy.data()));
@@ -44,9 +44,9 @@ DT_DATA_HNDL read_bytes(const Bytes& bytes, size_t* consumed = nullptr) {
 }
 
 // The record's bytes after the memory-only header.
-Bytes stored_bytes(DT_DATA_HNDL record) {
+FileBytes stored_bytes(DT_DATA_HNDL record) {
     const char* p = *record.as<char>();
-    return Bytes(p + 12, p + (*record)->size);
+    return FileBytes(p + 12, p + (*record)->size);
 }
 
 // A fixed-size record of kind 'TEST' (no descriptor) with `fields` own bytes.
@@ -73,10 +73,10 @@ protected:
 TEST_F(DtDataFile, EmptyPlainDirectoryWrites72BytesInFileOrder) {
     DT_DATA_HNDL dir = dt_data_directory_create_f(DT_DATA_KIND_NULL);
     dt_data_id_set(dir, 0x01020304);
-    Bytes image = stream_of(dir);
+    FileBytes image = stream_of(dir);
     ASSERT_EQ(image.size(), 72u);
-    const Bytes start = {0x00, 0x00, 0x00, 0x48, 0x00, 0x01, 0x00, 0x48, 0x00, 0x01, 0xFF, 0xFE};
-    EXPECT_EQ(Bytes(image.begin(), image.begin() + 12), start);
+    const FileBytes start = {0x00, 0x00, 0x00, 0x48, 0x00, 0x01, 0x00, 0x48, 0x00, 0x01, 0xFF, 0xFE};
+    EXPECT_EQ(FileBytes(image.begin(), image.begin() + 12), start);
     EXPECT_EQ(be32(image, 12), 0);          // kind
     EXPECT_EQ(be32(image, 16), 0x01020304); // id
     EXPECT_EQ(be32(image, 20), 72);         // fixed size
@@ -95,7 +95,7 @@ TEST_F(DtDataFile, MemoryOnlyChildrenAndEmptySlotsAreLeftOut) {
     DT_DATA_HNDL a = plain_record(1), hidden = plain_record(2, 8), b = plain_record(3);
     dt_data_memory_only_set(hidden, 1);
     for (DT_DATA_HNDL c : {a, hidden, b}) ASSERT_FALSE(dt_data_element_hndl_insert_e(dir, c, -1));
-    Bytes image = stream_of(dir);
+    FileBytes image = stream_of(dir);
     ASSERT_EQ(image.size(), 80u + 72u + 72u);
     EXPECT_EQ(be32(image, 0), 80); // 72 + two slots
     EXPECT_EQ(be32(image, 28), 2);
@@ -136,10 +136,10 @@ struct SharedTree {
 TEST_F(DtDataFile, SharedRecordStoredByReferenceIsWrittenOnceAndReadBackShared) {
     SharedTree t(DT_REF_KIND_STORE_REFERENCES_ON_DISK);
     ASSERT_EQ(dt_data_reference_count_get_f(t.shared), 2);
-    Bytes plain = stream_of(t.root);
+    FileBytes plain = stream_of(t.root);
 
     ASSERT_TRUE(dtr_data_reference_storage_setup_f(t.root));
-    Bytes image = stream_of(t.root);
+    FileBytes image = stream_of(t.root);
     ASSERT_TRUE(dtr_data_reference_restore_from_storage_f(t.root, false));
     // The tree is as it was.
     EXPECT_EQ(stream_of(t.root), plain);
@@ -184,9 +184,9 @@ TEST_F(DtDataFile, SharedRecordStoredByReferenceIsWrittenOnceAndReadBackShared) 
 
 TEST_F(DtDataFile, SharedRecordStoredAsOriginalIsWrittenAtEachPlace) {
     SharedTree t(DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK);
-    Bytes plain = stream_of(t.root);
+    FileBytes plain = stream_of(t.root);
     ASSERT_TRUE(dtr_data_reference_storage_setup_f(t.root));
-    Bytes image = stream_of(t.root);
+    FileBytes image = stream_of(t.root);
     dtr_data_reference_restore_from_storage_f(t.root, false);
     // Only an empty storage directory is added.
     EXPECT_EQ(image.size(), plain.size() + 4 + 72);
@@ -231,11 +231,11 @@ TEST_F(DtDataFile, MeasuredSizeEqualsBytesAppendedAndHandleReadAdvances) {
 
 TEST_F(DtDataFile, EveryTruncationIsRefusedWithoutLeak) {
     SharedTree t(DT_REF_KIND_STORE_REFERENCES_ON_DISK);
-    Bytes image = stream_of(t.root);
+    FileBytes image = stream_of(t.root);
     dt_data_dispose(t.root);
     for (size_t n = 0; n < image.size(); ++n) {
         em_error_reset();
-        Bytes cut(image.begin(), image.begin() + static_cast<ptrdiff_t>(n));
+        FileBytes cut(image.begin(), image.begin() + static_cast<ptrdiff_t>(n));
         EXPECT_FALSE(read_bytes(cut)) << n;
         EXPECT_TRUE(em_error_occurred_f()) << n;
     }
@@ -245,7 +245,7 @@ TEST_F(DtDataFile, SelfContradictingImagesAreRefused) {
     DT_DATA_HNDL dir = dt_data_directory_create_f(DT_DATA_KIND_NULL);
     DT_DATA_HNDL child = plain_record(5, 16);
     dt_data_element_hndl_insert_e(dir, child, -1);
-    const Bytes good = stream_of(dir); // root 76 bytes, child 88
+    const FileBytes good = stream_of(dir); // root 76 bytes, child 88
     dt_data_dispose(dir);
     struct Case {
         const char* name;
@@ -268,7 +268,7 @@ TEST_F(DtDataFile, SelfContradictingImagesAreRefused) {
     };
     for (const Case& c : cases) {
         em_error_reset();
-        Bytes bad = good;
+        FileBytes bad = good;
         if (c.width == 4)
             put32(bad, c.at, c.value);
         else
@@ -278,7 +278,7 @@ TEST_F(DtDataFile, SelfContradictingImagesAreRefused) {
     }
     // Sizes that agree but a directory whose slots are not 4 bytes.
     em_error_reset();
-    Bytes empty(good.begin() + 76, good.end());
+    FileBytes empty(good.begin() + 76, good.end());
     put32(empty, 0, 72);
     put32(empty, 20, 72);
     put16(empty, 10, -2);
@@ -296,15 +296,15 @@ TEST_F(DtDataFile, OrderedElementsShorterThanTheirHeaderAreRefused) {
     // Kind 11 keeps ordered elements; an image of it with 8-byte elements cannot be one.
     DT_DATA_HNDL r = dt_data_create_without_template_f(DT_DATA_KIND_KEY_BODY_ANGLES, 84, 8, DT_ELEMENT_KIND_GENERIC);
     ASSERT_FALSE(dt_data_element_count_set_e(r, 2));
-    Bytes image = stream_of(r);
+    FileBytes image = stream_of(r);
     dt_data_dispose(r);
     EXPECT_FALSE(read_bytes(image));
     EXPECT_TRUE(em_error_occurred_f());
 }
 
 // An image of a directory of `children` (slots only, their images follow).
-Bytes directory_image(int32_t children) {
-    Bytes dir(72 + 4 * static_cast<size_t>(children), 0);
+FileBytes directory_image(int32_t children) {
+    FileBytes dir(72 + 4 * static_cast<size_t>(children), 0);
     put32(dir, 0, static_cast<int32_t>(dir.size()));
     put16(dir, 4, 1);
     put16(dir, 6, 72);
@@ -318,9 +318,9 @@ Bytes directory_image(int32_t children) {
 TEST_F(DtDataFile, NestingBeyondTheLimitIsRefused) {
     for (int32_t levels : {DT_DATA_READ_DEPTH_MAX + 1, DT_DATA_READ_DEPTH_MAX + 2}) {
         em_error_reset();
-        Bytes image;
+        FileBytes image;
         for (int32_t level = 0; level < levels; ++level) {
-            Bytes dir = directory_image(level + 1 < levels ? 1 : 0);
+            FileBytes dir = directory_image(level + 1 < levels ? 1 : 0);
             image.insert(image.end(), dir.begin(), dir.end());
         }
         DT_DATA_HNDL back = read_bytes(image);
@@ -332,7 +332,7 @@ TEST_F(DtDataFile, NestingBeyondTheLimitIsRefused) {
 TEST_F(DtDataFile, StoredElementKindIsSettled) {
     DT_DATA_HNDL generic = dt_data_create_without_template_f(fourcc("TEST"), 84, 4, DT_ELEMENT_KIND_GENERIC);
     dt_data_element_count_set_e(generic, 0);
-    Bytes image = stream_of(generic);
+    FileBytes image = stream_of(generic);
     dt_data_dispose(generic);
     struct Case {
         int32_t kind;
@@ -349,7 +349,7 @@ TEST_F(DtDataFile, StoredElementKindIsSettled) {
     };
     for (const Case& c : cases) {
         em_error_reset();
-        Bytes bad = image;
+        FileBytes bad = image;
         put32(bad, 12, c.kind);
         put16(bad, 10, c.stored);
         put32(bad, 24, c.element_size);
@@ -362,9 +362,9 @@ TEST_F(DtDataFile, StoredElementKindIsSettled) {
 
 TEST_F(DtDataFile, FailedWriteLeavesTheTreeAsItWas) {
     SharedTree t(DT_REF_KIND_STORE_REFERENCES_ON_DISK);
-    Bytes before = stream_of(t.root);
-    Bytes root_bytes = stored_bytes(t.root);
-    Bytes dancer_bytes = stored_bytes(t.dancer[1]);
+    FileBytes before = stream_of(t.root);
+    FileBytes root_bytes = stored_bytes(t.root);
+    FileBytes dancer_bytes = stored_bytes(t.dancer[1]);
     for (int32_t fail = 1; fail <= 6; ++fail) {
         em_error_reset();
         Handle h = mm_handle_create_f(0);
@@ -385,7 +385,7 @@ TEST_F(DtDataFile, FailedWriteLeavesTheTreeAsItWas) {
 
 TEST_F(DtDataFile, FailedReadReleasesEverything) {
     SharedTree t(DT_REF_KIND_STORE_REFERENCES_ON_DISK);
-    Bytes image = stream_of(t.root);
+    FileBytes image = stream_of(t.root);
     dt_data_dispose(t.root);
     for (int32_t fail = 1; fail <= 12; ++fail) {
         em_error_reset();
@@ -399,7 +399,7 @@ TEST_F(DtDataFile, FailedReadReleasesEverything) {
 
 TEST_F(DtDataFile, PendingErrorStopsReading) {
     DT_DATA_HNDL dir = dt_data_directory_create_f(DT_DATA_KIND_NULL);
-    Bytes image = stream_of(dir);
+    FileBytes image = stream_of(dir);
     dt_data_dispose(dir);
     em_error_report(-108, EM_MANAGER_PLATFORM);
     EXPECT_FALSE(read_bytes(image));
@@ -437,7 +437,7 @@ protected:
 
 TEST_F(DtDataFileOnDisk, SharedRecordIsStoredOnceAndReadBackShared) {
     SharedTree t(DT_REF_KIND_STORE_REFERENCES_ON_DISK);
-    Bytes plain = stream_of(t.root);
+    FileBytes plain = stream_of(t.root);
     int32_t ref = open_new("tree", "HEAD");
     EXPECT_FALSE(dt_data_file_write_e(t.root, ref));
     EXPECT_EQ(stream_of(t.root), plain) << "the tree is as it was";
@@ -505,9 +505,32 @@ TEST_F(DtDataFileOnDisk, SharedRecordIsStoredOnceAndReadBackShared) {
     dt_data_dispose(t.root);
 }
 
+TEST_F(DtDataFileOnDisk, TreesLargerThanOneWriteReachTheFileWhole) {
+    // Small records on either side of one larger than the runs the writer gathers.
+    DT_DATA_HNDL root = dt_data_directory_create_f(0);
+    for (int32_t i = 0; i < 500; ++i) {
+        DT_DATA_HNDL child = plain_record(i, i == 200 ? 300000 : 900 + i % 7);
+        std::memset(*child.as<char>() + 84, i % 251, static_cast<size_t>((*child)->size - 84));
+        ASSERT_FALSE(dt_data_element_hndl_insert_e(root, child, -1)) << i;
+    }
+    // What the file must hold: the tree as a stream, with its storage of shared records.
+    ASSERT_TRUE(dtr_data_reference_storage_setup_f(root));
+    std::vector<char> stream(static_cast<size_t>(dt_data_file_size_needed_get_f(root)));
+    DT_DATA_PTR_CURSOR_TYPE cursor{stream.data(), stream.data() + stream.size()};
+    EXPECT_FALSE(dt_data_write_e(root, dt_data_write_function_ptr_write_e, reinterpret_cast<intptr_t>(&cursor)));
+    dtr_data_reference_restore_from_storage_f(root, false);
+    int32_t ref = open_new("large", "HEAD");
+    EXPECT_FALSE(dt_data_file_write_e(root, ref));
+    fm_file_close(ref);
+    const std::string bytes = read("large");
+    ASSERT_EQ(bytes.size(), 4 + stream.size());
+    EXPECT_TRUE(std::equal(stream.begin(), stream.end(), bytes.begin() + 4));
+    dt_data_dispose(root);
+}
+
 TEST_F(DtDataFileOnDisk, TruncatedFileIsRefusedWithoutLeak) {
     SharedTree t(DT_REF_KIND_STORE_REFERENCES_ON_DISK);
-    Bytes image = stream_of(t.root);
+    FileBytes image = stream_of(t.root);
     dt_data_dispose(t.root);
     for (size_t cut : {size_t{0}, size_t{3}, size_t{40}, image.size() / 2, image.size() - 1}) {
         em_error_reset();

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "core/memory_manager.h"
+#include "dt_data/dt_ordered_array_internal.h"
+#include "dt_data/dt_sparse_array.h"
 #include "dt_data/ordered_fixture.h"
 
 using ordered_fixture::El;
@@ -387,6 +390,78 @@ TEST_F(OrderedArray, SelectionDuplicateCopiesFromRealStartToRealEndInclusive) {
     DT_DATA_HNDL none = own(dt_data_selection_duplicate(make({}), &selection));
     ASSERT_TRUE(none);
     EXPECT_EQ(dt_data_element_count_get_f(none), 0);
+}
+
+// Records the ordered-array functions know to be in order take short cuts (halved lookups, no
+// commit walk, shifts from a found slot). Every operation is run on two equal records, one of
+// which is made to forget its order each time, so it always takes the long way: both must stay
+// byte for byte the same and answer every lookup alike.
+TEST_F(OrderedArray, ShortCutsInOrderedRecordsChangeNothing) {
+    DT_DATA_HNDL fast = make({});
+    DT_DATA_HNDL slow = make({});
+    std::mt19937 random(20);
+    auto pick = [&](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+    auto bytes = [](DT_DATA_HNDL r) {
+        const char* at = *r.as<char>();
+        return std::vector<char>(at + 12, at + (*r)->size); // past the memory-only header
+    };
+    auto same_lookups = [&](int32_t id, int32_t n) {
+        EXPECT_EQ(dt_data_element_count_real_get_f(fast), dt_data_element_count_real_get_f(slow));
+        EXPECT_EQ(dt_data_element_index_get_f(fast, id), dt_data_element_index_get_f(slow, id));
+        EXPECT_EQ(dt_data_element_index_equal_get_f(fast, id), dt_data_element_index_equal_get_f(slow, id));
+        EXPECT_EQ(dt_data_element_index_equal_or_less_get_f(fast, id), dt_data_element_index_equal_or_less_get_f(slow, id));
+        EXPECT_EQ(dt_data_element_index_equal_or_greater_get_f(fast, id),
+                  dt_data_element_index_equal_or_greater_get_f(slow, id));
+        EXPECT_EQ(dt_data_element_indexed_index_get_f(fast, n), dt_data_element_indexed_index_get_f(slow, n));
+        EXPECT_EQ(dt_data_element_next_get_f(fast, n), dt_data_element_next_get_f(slow, n));
+        EXPECT_EQ(dt_data_element_previous_get_f(fast, n), dt_data_element_previous_get_f(slow, n));
+        const char* by_id_fast = dt_data_element_ptr_get_by_id_f(fast, id);
+        const char* by_id_slow = dt_data_element_ptr_get_by_id_f(slow, id);
+        EXPECT_EQ(by_id_fast ? by_id_fast - *fast.as<char>() : -1, by_id_slow ? by_id_slow - *slow.as<char>() : -1);
+    };
+    int32_t stamp = 1, short_cuts = 0;
+    for (int32_t step = 0; step < 4000 && !HasFailure(); ++step) {
+        if (pick(0, 3) == 0) ++stamp;
+        const int32_t id = pick(-2, 40);
+        const int32_t op = pick(0, 9);
+        short_cuts += (*fast)->memory_only_header.unused != 0;
+        for (DT_DATA_HNDL r : {fast, slow}) {
+            std::mt19937 same(static_cast<uint32_t>(step)); // the same data for both records
+            int32_t data[2] = {static_cast<int32_t>(same()), step};
+            DT_SELECTION_TYPE range = {id, id + static_cast<int32_t>(same() % 6) - 1, 0, 0};
+            switch (op) {
+            case 0: dt_data_undoable_element_replace_data_e(r, stamp, data, id); break;
+            case 1: dt_data_undoable_element_insert_e(r, stamp, nullptr, id); break;
+            case 2: dt_data_undoable_element_delete_e(r, stamp, id); break;
+            case 3: dt_data_undoable_delete_e(r, stamp, &range); break;
+            case 4: dt_data_undoable_clear_e(r, stamp, &range); break;
+            case 5: {
+                // Copies with ids of a source range, some empty, some deleted, some out of order.
+                const int32_t n = static_cast<int32_t>(same() % 4);
+                std::vector<char> source(static_cast<size_t>(n) * 24, 0);
+                for (int32_t k = 0; k < n; ++k) {
+                    const uint32_t roll = same() % 8;
+                    DT_ELEMENT_HEADER_TYPE h = {roll == 0 ? -1 : static_cast<int32_t>(roll == 1 ? 2 - k : k), 0, 0,
+                                                roll == 2 ? 3 : 0};
+                    std::memcpy(source.data() + 24 * k, &h, sizeof h);
+                }
+                const DT_SELECTION_TYPE from = {0, static_cast<int32_t>(same() % 4), 0, 0};
+                DT_SELECTION_TYPE at = {id, id, 0, 0};
+                dt_data_undoable_insert_e(r, stamp, &at, source.data(), &from, n);
+                break;
+            }
+            case 6: dt_data_undo(r, same() % 2 ? (*r)->last_action_stamp : stamp + 1); break;
+            case 7: dt_data_deletion_commit_e(r, stamp); break;
+            case 8: sdt_sparse_data_element_set_f(r, id, data); break;
+            default: dt_data_undoable_element_replace_e(r, stamp, nullptr, id); break;
+            }
+        }
+        dt_ordered::order_forget(slow);
+        ASSERT_EQ(bytes(fast), bytes(slow)) << "step " << step << " operation " << op;
+        same_lookups(id, pick(-1, dt_data_element_count_get_f(fast)));
+        dt_ordered::order_forget(slow);
+    }
+    EXPECT_GT(short_cuts, 1000) << "the records were seldom known in order";
 }
 
 } // namespace

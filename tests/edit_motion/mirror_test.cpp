@@ -98,6 +98,28 @@ TEST_F(MirrorTest, MirrorsPoseFacingAndPathAndTwiceIsTheIdentity) {
     }
 }
 
+TEST_F(MirrorTest, PosesWithoutTurnKeysMirrorTheirOwnTurn) {
+    // Turn keys at 0 and 10 only: the pose at 5 shows 60 degrees between them.
+    DT_DATA_HNDL dancer = moving_dancer();
+    body_key(dancer, 5, 0, 10, 0);
+    ASSERT_TRUE(drf_dancer_frame_turn_set(dancer, 10, 100.0f, 1));
+    const float before[] = {20, 60, 100};
+    for (boolean z : {0, 1}) {
+        SCOPED_TRACE(z ? "x and z" : "x");
+        info().mirror_location[0] = 1;
+        info().mirror_location[2] = z;
+        ASSERT_FALSE(mir_mirror_dancer_e(dancer, 0, 11, 0, settings_, false, 2));
+        EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 5, DT_DATA_KIND_KEY_TURNS));
+        for (int32_t k = 0; k < 3; ++k) {
+            const float once = z ? 180.0f + before[k] : 360.0f - before[k];
+            EXPECT_NEAR(value(dancer, 5 * k, DRF_VALUE_TURN), once, 0.05f) << "frame " << 5 * k;
+        }
+        ASSERT_FALSE(mir_mirror_dancer_e(dancer, 0, 11, 0, settings_, false, 2));
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(value(dancer, 5 * k, DRF_VALUE_TURN), before[k], 0.05f) << "frame " << 5 * k;
+    }
+}
+
 TEST_F(MirrorTest, HeightsGetKeysAtBodyKeysAndAreReflected) {
     DT_DATA_HNDL dancer = moving_dancer();
     dr_dancer_pin_to_floor_set(dancer, 0);

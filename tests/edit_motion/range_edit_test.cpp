@@ -21,7 +21,7 @@ protected:
         hooks.window_document_id_get_f = [](int32_t window) {
             return window == kRangeEditWindow ? window_document_ : DC_NO_DOCUMENT;
         };
-        dc_document_hooks_install(hooks);
+        dc_document_hooks.install(hooks);
         DSV_DANCE_SERVICES_TYPE services{};
         services.dance_windows_update_minimal = [](int32_t document, int32_t window, DT_DATA_HNDL old_selection,
                                                    DT_DATA_HNDL new_selection, int16_t kind, DT_DATA_HNDL active) {
@@ -32,14 +32,14 @@ protected:
             EXPECT_FALSE(active);
             ++updates_;
         };
-        dsv_dance_services_set(&services);
+        dsv_dance_services.install(services);
         joints_ = jts_joint_selection_create_f(human_);
         jts_joint_selection_set(joints_, 1, true);
     }
     void TearDown() override {
         jts_joint_selection_dispose(joints_);
         if (pose_) sjv_joints_values_dispose(pose_);
-        dc_document_hooks_reset();
+        dc_document_hooks.reset();
         EditFixture::TearDown();
     }
 

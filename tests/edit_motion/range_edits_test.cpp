@@ -4,7 +4,7 @@
 
 namespace {
 
-using Frames = std::vector<int32_t>;
+using RangeFrames = std::vector<int32_t>;
 using RangeEditsTest = EditFixture;
 
 // Pasting a source range over a target range of another length: active records take the
@@ -13,7 +13,7 @@ using RangeEditsTest = EditFixture;
 TEST_F(RangeEditsTest, PasteKeepsInactiveRecordsInStep) {
     struct Case {
         DT_SELECTION_TYPE target, source;
-        Frames body, locations;
+        RangeFrames body, locations;
     };
     const Case cases[] = {
         {{10, 20, 0, 0}, {0, 4, 0, 0}, {11, 13, 24}, {0, 12, 30}},
@@ -31,8 +31,8 @@ TEST_F(RangeEditsTest, PasteKeepsInactiveRecordsInStep) {
         EXPECT_EQ(keys(target), c.body);
         EXPECT_EQ(keys(target, DT_DATA_KIND_KEY_LOCATIONS), c.locations);
         ky_key_frame_undo(target, 7);
-        EXPECT_EQ(keys(target), (Frames{12, 30}));
-        EXPECT_EQ(keys(target, DT_DATA_KIND_KEY_LOCATIONS), (Frames{0, 12, 30})); // 0: where a dancer starts
+        EXPECT_EQ(keys(target), (RangeFrames{12, 30}));
+        EXPECT_EQ(keys(target, DT_DATA_KIND_KEY_LOCATIONS), (RangeFrames{0, 12, 30})); // 0: where a dancer starts
         dt_data_dispose(active);
         dr_dancer_delete_e(document_, dr_dancer_id_get_f(target));
         dr_dancer_delete_e(document_, dr_dancer_id_get_f(source));
@@ -43,12 +43,12 @@ TEST_F(RangeEditsTest, GapAndRetrograde) {
     DT_DATA_HNDL dancer = dancer_with_keys({9, 10, 25});
     DT_SELECTION_TYPE at = {10, 10, 0, 0};
     ASSERT_FALSE(ky_key_frame_selection_insert_e(dancer, 3, &at, 5, nullptr));
-    EXPECT_EQ(keys(dancer), (Frames{9, 15, 30}));
+    EXPECT_EQ(keys(dancer), (RangeFrames{9, 15, 30}));
     ky_key_frame_undo(dancer, 3);
-    EXPECT_EQ(keys(dancer), (Frames{9, 10, 25}));
+    EXPECT_EQ(keys(dancer), (RangeFrames{9, 10, 25}));
     const DT_SELECTION_TYPE range = {9, 11, 0, 0};
     ASSERT_FALSE(ky_key_frame_selection_retrograde_e(dancer, 4, &range, nullptr));
-    EXPECT_EQ(keys(dancer), (Frames{9, 10, 25}));
+    EXPECT_EQ(keys(dancer), (RangeFrames{9, 10, 25}));
     EXPECT_NEAR(body_angle(dancer, 9), 10.0f, 0.1f);
     EXPECT_NEAR(body_angle(dancer, 10), 9.0f, 0.1f);
 }
@@ -58,7 +58,7 @@ TEST_F(RangeEditsTest, DuplicateHoldsOnlyTheRange) {
     const DT_SELECTION_TYPE range = {10, 20, 0, 0};
     DT_DATA_HNDL copy = ky_key_frame_selection_duplicate_f(dancer, 0, &range);
     ASSERT_TRUE(copy);
-    EXPECT_EQ(keys(copy), (Frames{10, 19}));
+    EXPECT_EQ(keys(copy), (RangeFrames{10, 19}));
     EXPECT_EQ(dt_data_field_hndl_get_f(copy, DT_DATA_KIND_SKELETON) != nullptr,
               dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON) != nullptr);
     dt_data_dispose(copy);

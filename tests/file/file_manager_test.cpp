@@ -32,25 +32,39 @@ TEST(FileIdentifier, NullIdentifierIsTheOnlyUnrealOne) {
     EXPECT_FALSE(fmi_file_identifier_not_real_file_f(&id));
 }
 
-TEST(FileIdentifier, NamesAreCutAndCompareIgnoringCaseOnly) {
+TEST(FileIdentifier, NamesAreTheHostsBytesAndTextsAreConvertedBothWays) {
     FM_FILE_IDENTIFIER_TYPE a, b;
     fmi_file_identifier_null_set(&a);
     std::string long_name(300, 'x');
-    fmi_file_identifier_name_set_f(&a, long_name.c_str());
+    EXPECT_EQ(fmi_file_identifier_name_set_f(&a, long_name.c_str()), 1);
     EXPECT_EQ(std::strlen(a.name), 255u);
+    EXPECT_EQ(fmi_file_identifier_name_set_f(&a, (long_name + ".zva").c_str()), 1) << "cut before the extension";
+    EXPECT_EQ(std::string(a.name), std::string(251, 'x') + ".zva");
     char small[6];
     fmi_file_identifier_name_get_f(&a, small, sizeof small);
     EXPECT_STREQ(small, "xxxxx");
 
-    fmi_file_identifier_name_set_f(&a, "Walk.ZVA");
+    // A text (Mac Roman) becomes the host's bytes and back; what the text cannot hold shows as '?'.
+    EXPECT_EQ(fmi_file_identifier_name_set_f(&a, "Caf\x8E.zva"), 0);
+    EXPECT_STREQ(a.name, "Caf\xC3\xA9.zva");
+    char text[256];
+    fmi_file_identifier_name_get_f(&a, text, sizeof text);
+    EXPECT_STREQ(text, "Caf\x8E.zva");
+    std::strcpy(a.name, "\xD0\xA2\xD0\xB0\xD0\xBD\xD0\xB5\xD1\x86.zva"); // Cyrillic
+    fmi_file_identifier_name_get_f(&a, text, sizeof text);
+    EXPECT_STREQ(text, "?????.zva");
+
+    // Names are compared byte for byte: two Cyrillic names are never one, and on a file system
+    // that keeps case, neither are two names differing in case.
     fmi_file_identifier_copy_e(&a, &b);
+    std::strcpy(b.name, "\xD0\x80.zva");
+    std::strcpy(a.name, "\xD0\x8A.zva");
+    EXPECT_FALSE(fm_file_identifiers_equal(&a, &b));
+    std::strcpy(b.name, a.name);
+    EXPECT_TRUE(fm_file_identifiers_equal(&a, &b));
+    fmi_file_identifier_name_set_f(&a, "Walk.ZVA");
     fmi_file_identifier_name_set_f(&b, "walk.zva");
-    EXPECT_TRUE(fm_file_identifiers_equal(&a, &b));
-    fmi_file_identifier_name_set_f(&a, "\x8E"); // e acute
-    fmi_file_identifier_name_set_f(&b, "\x83"); // E acute
-    EXPECT_TRUE(fm_file_identifiers_equal(&a, &b));
-    fmi_file_identifier_name_set_f(&b, "e");
-    EXPECT_FALSE(fm_file_identifiers_equal(&a, &b)); // diacritical marks count
+    EXPECT_FALSE(fm_file_identifiers_equal(&a, &b)) << "no such files: nothing makes them one";
     fmi_file_identifier_copy_e(&a, &b);
     b.directory_id = 99;
     EXPECT_FALSE(fm_file_identifiers_equal(&a, &b));
@@ -171,10 +185,13 @@ TEST_F(FileManager, CreateWriteReadCopyAndDelete) {
     EXPECT_FALSE(fm_file_copy_e(&id, &copy));
     EXPECT_EQ(read("copy.zva"), "hello");
     FM_FILE_IDENTIFIER_TYPE same = id;
-    fmi_file_identifier_name_set_f(&same, "DANCE.ZVA");
     EXPECT_FALSE(fm_file_copy_e(&id, &same));
     EXPECT_EQ(read("dance.zva"), "hello");
-    EXPECT_FALSE(exists("DANCE.ZVA"));
+    // A name differing only in case is another file here.
+    FM_FILE_IDENTIFIER_TYPE upper = id_of("DANCE.ZVA");
+    EXPECT_FALSE(fm_file_identifiers_equal(&id, &upper));
+    EXPECT_FALSE(fm_file_copy_e(&id, &upper));
+    EXPECT_EQ(read("DANCE.ZVA"), "hello");
 
     // Create replaces; delete removes; deleting a missing file records nothing.
     ASSERT_FALSE(fm_file_create_e(&copy));

@@ -20,7 +20,7 @@ protected:
     }
     void TearDown() override {
         dt_data_dispose(record);
-        fp_locate_hooks_install({});
+        fp_locate_hooks.install({});
         FileTestFolder::TearDown();
     }
     FP_FILE_PATH_TYPE_STRUCT* f() { return reinterpret_cast<FP_FILE_PATH_TYPE_STRUCT*>(*record); }
@@ -206,7 +206,7 @@ TEST_F(FilePaths, LocatingAsksOnlyWhenTheNearbyPlacesFail) {
     new_run();
 
     dialogs = 0;
-    fp_locate_hooks_install({count_dialog, cancel_now, nullptr, nullptr, nullptr});
+    fp_locate_hooks.install({count_dialog, cancel_now, nullptr, nullptr, nullptr});
     FM_FILE_IDENTIFIER_TYPE saved_default;
     fm_default_get_e(&saved_default);
     FM_FILE_IDENTIFIER_TYPE app = id_of("App/x");

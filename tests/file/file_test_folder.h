@@ -28,7 +28,8 @@ protected:
         em_error_reset();
     }
 
-    // The identifier of `name` inside the test folder (or a subfolder path relative to it).
+    // The identifier of `name` inside the test folder (or a subfolder path relative to it); the
+    // name is taken as the host's bytes.
     FM_FILE_IDENTIFIER_TYPE id_of(const std::string& relative) {
         FM_FILE_IDENTIFIER_TYPE id;
         fmi_file_identifier_null_set(&id);
@@ -36,7 +37,7 @@ protected:
         DIR_DIRECTORY_IDENTIFIER_TYPE folder = folder_of(p.parent_path().string());
         id.volume_ref_num = folder.volume_ref_num;
         id.directory_id = folder.directory_id;
-        fmi_file_identifier_name_set_f(&id, p.filename().string().c_str());
+        std::strncpy(id.name, p.filename().string().c_str(), sizeof id.name - 1);
         return id;
     }
     DIR_DIRECTORY_IDENTIFIER_TYPE folder_of(const std::string& path) {

@@ -388,8 +388,6 @@ TEST_F(PasteEngineFigures, SnapRecordsFollowThePasteOntoAnotherFigure) {
     EXPECT_EQ(out.joint_id, LEFT_THIGH);
 }
 
-} // namespace
-
 // The lowest point of a figure's parts at rest, found joint by joint from the stored offsets and
 // unit points (2.14 units below the root). Poses that only turn joints about the vertical axis
 // keep every height, so it is also their lowest point.
@@ -433,3 +431,5 @@ TEST_F(PasteEngineFigures, MatchingAnotherFigureScalesByTheRatioOfTheFloorOffset
     const DT_SELECTION_TYPE later = {11, 20, 0, 0};
     EXPECT_EQ(kys_key_frame_scale_get_f(source_, target, &later, nullptr, 1.5f, 1.8f), 1.0f);
 }
+
+} // namespace

@@ -39,7 +39,7 @@ protected:
         for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id) dc_document_dispose_f(id, true);
         aeh_file_open_function_set(nullptr);
         aeh_default_files_open_function_set(nullptr);
-        drg_window_drag_operations_reset();
+        drg_window_drag_operations.reset();
         std::error_code ec;
         fs::remove_all(dir_, ec);
         EventLoopTest::TearDown();
@@ -157,7 +157,7 @@ void drag_operations_install() {
         received::items().push_back("file " + fs::path(path).filename().string());
         return false;
     };
-    drg_window_drag_operations_install(o);
+    drg_window_drag_operations.install(o);
 }
 
 TEST_F(AppleEvents, ADropGoesToTheWindowFirstAndOnlyTheFilesItRefusesOpen) {
@@ -203,7 +203,7 @@ uint8_t quit_command(int16_t, intptr_t, int32_t, char phase) {
 
 TEST_F(AppleEvents, SigtermAndClosingTheWindowAskToQuitOnceAndCancelKeepsRunning) {
     CM_COMMAND_ENTRY_TYPE entries[] = {{AEH_COMMAND_QUIT, quit_command, 1, 0}, {-1, nullptr, 0, 0}};
-    CM_COMMAND_TABLE_TYPE table{0, 1, CM_TARGET_NONE, -1, -1, CM_LAYER_ANY, 0, 0, {0, 0, 0, 0}, entries};
+    CM_COMMAND_TABLE_TYPE table{0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, entries};
     ct_command_table_directory_install(0, &table);
     ended() = 0;
     int32_t document = -1;

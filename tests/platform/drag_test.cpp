@@ -63,10 +63,10 @@ protected:
         PlatformTest::SetUp();
         log() = window_log{};
         displays = 0;
-        drg_window_drag_operations_install(operations());
+        drg_window_drag_operations.install(operations());
         PS_PLATFORM_SERVICES services{};
         services.error_display = [] { ++displays; };
-        ps_platform_services_install(services);
+        ps_platform_services.install(services);
         window_ = hs_window_create_f(hs_rect{100, 100, 300, 400}, HS_FRAME_DOCUMENT, 0, HS_WINDOW_VISIBLE);
         hs_window_refcon_set(window_, kViewWindow);
         folder_ = fs::temp_directory_path() / ("zv-drag-" + std::to_string(getpid()));
@@ -78,8 +78,8 @@ protected:
     }
     void TearDown() override {
         fs::remove_all(folder_);
-        drg_window_drag_operations_reset();
-        ps_platform_services_reset();
+        drg_window_drag_operations.reset();
+        ps_platform_services.reset();
         PlatformTest::TearDown();
     }
     int32_t window_ = 0;

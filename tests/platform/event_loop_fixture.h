@@ -19,7 +19,7 @@ class EventLoopTest : public PlatformTest {
 protected:
     struct view {
         int16_t kind = 1;
-        int16_t layer = EV_LAYER_DOCUMENT;
+        int16_t layer = VW_LAYER_DOCUMENT;
         bool resizable = true;
         bool takes_keys = false;
         int16_t slot = -1;
@@ -78,7 +78,7 @@ protected:
         };
         s.idle = [] { fail("idle"); };
         s.layer_maintain = [] { fail("layer"); };
-        ev_view_window_services_install(s);
+        ev_view_window_services.install(s);
         VWH_WINDOW_REGISTRY_HOOKS r{};
         r.find_layer_f = [](int32_t, int16_t, int32_t, uint8_t, int16_t layer) {
             for (int16_t slot = wm_window_next_get_f(-1); slot != -1; slot = wm_window_next_get_f(slot)) {
@@ -87,19 +87,20 @@ protected:
             }
             return int32_t(-1);
         };
-        vwh_window_registry_hooks_install(r);
+        vwh_window_registry_hooks.install(r);
         PS_PLATFORM_SERVICES p{};
         p.error_display = [] { ++displays(); };
         p.save_changes_alert_do = [](const char*, const char*, bool) {
             ++save_questions();
             return save_answer();
         };
-        ps_platform_services_install(p);
+        ps_platform_services.install(p);
     }
     void TearDown() override {
-        ev_view_window_services_reset();
-        vwh_window_registry_hooks_reset();
-        ps_platform_services_reset();
+        ev_view_window_services.reset();
+        focus_view_window_id = -1;
+        vwh_window_registry_hooks.reset();
+        ps_platform_services.reset();
         en_active_set(true);
         dm_cleanup();
         wm_cleanup();

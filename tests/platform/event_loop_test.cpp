@@ -73,7 +73,7 @@ TEST_F(EventLoop, EnablingAskedForIsDoneOnceBetweenEvents) {
         }
     };
     CM_COMMAND_ENTRY_TYPE entries[] = {{40, local::handler, 1, 0}, {-1, nullptr, 0, 0}};
-    CM_COMMAND_TABLE_TYPE table{0, 1, CM_TARGET_NONE, -1, -1, CM_LAYER_ANY, 0, 0, {0, 0, 0, 0}, entries};
+    CM_COMMAND_TABLE_TYPE table{0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, entries};
     ct_command_table_directory_install(0, &table);
     turns(1);
     asked = 0;
@@ -127,7 +127,7 @@ TEST_F(EventLoop, ContentClicksReachTheWindowByButtonAndAreTracked) {
 TEST_F(EventLoop, AModalWindowTakesClicksOnlyInItself) {
     window_make(1, 100, 100);
     view modal;
-    modal.layer = EV_LAYER_MODAL;
+    modal.layer = VW_LAYER_MODAL;
     window_make(2, 100, 350, modal);
     click(150, 130); // window 1
     click(400, 130); // the modal window
@@ -139,7 +139,7 @@ TEST_F(EventLoop, AModalWindowTakesClicksOnlyInItself) {
 
 TEST_F(EventLoop, CloseBoxAndGrowBoxClicks) {
     view floating;
-    floating.kind = EV_KIND_FLOATING;
+    floating.kind = VW_WINDOW_KIND_FLOATING;
     floating.layer = 4;
     floating.resizable = false;
     window_make(1, 100, 100, floating);

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr int16_t kEdit = 3;
-constexpr int16_t kCopyItem = 4;
-constexpr int16_t kCopy = 14;
+constexpr int16_t kMenuEdit = 3;
+constexpr int16_t kMenuCopyItem = 4;
+constexpr int16_t kMenuCopy = 14;
 constexpr int16_t kSelectItem = 10; // opens menu 21
 constexpr int16_t kSelectAll = 17;  // menu 21 item 1
 
@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         PlatformTest::SetUp();
         mni_menus_initialize();
-        commands_install({kCopy, kSelectAll});
+        commands_install({kMenuCopy, kSelectAll});
         enabling_run();
     }
 
@@ -40,9 +40,9 @@ TEST_F(Menus, TheBarAndTheItemTextsComeFromTheResourcesAndTheCommandNames) {
     for (int16_t menu : {1, 2, 3, 4, 7, 38, 6, 47, 54, 5}) EXPECT_TRUE(mn_menu_in_bar_f(menu)) << menu;
     EXPECT_FALSE(mn_menu_in_bar_f(21)); // hierarchical
     char text[256];
-    mn_item_string_get(kEdit, kCopyItem, text);
+    mn_item_string_get(kMenuEdit, kMenuCopyItem, text);
     EXPECT_STREQ(text, "Copy");
-    EXPECT_EQ(mn_item_submenu_get_f(kEdit, kSelectItem), 21);
+    EXPECT_EQ(mn_item_submenu_get_f(kMenuEdit, kSelectItem), 21);
     EXPECT_EQ(mn_item_submenu_get_f(7, 8), 16);
     EXPECT_FALSE(mn_item_enable_get_f(2, 7)); // a separator
     int16_t key = 0, modifiers = 0;
@@ -57,46 +57,46 @@ TEST_F(Menus, TheBarAndTheItemTextsComeFromTheResourcesAndTheCommandNames) {
 }
 
 TEST_F(Menus, MouseAndCommandKeyDispatchTheSameCommand) {
-    drag(title_point(kEdit), {item_point(kEdit, kCopyItem, pulled_down_top_left(kEdit))});
+    drag(title_point(kMenuEdit), {item_point(kMenuEdit, kMenuCopyItem, pulled_down_top_left(kMenuEdit))});
     menu_click();
-    EXPECT_EQ(runs()[kCopy], 1);
+    EXPECT_EQ(runs()[kMenuCopy], 1);
     EXPECT_EQ(mn_menu_hilite_get_f(), 0);
     key_press(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
-    EXPECT_EQ(runs()[kCopy], 2);
+    EXPECT_EQ(runs()[kMenuCopy], 2);
     mn_menu_select_key('c');
-    EXPECT_EQ(runs()[kCopy], 3);
+    EXPECT_EQ(runs()[kMenuCopy], 3);
     // Shift is part of a letter's shortcut: Ctrl+Shift+C is not Copy.
     key_press(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT);
-    EXPECT_EQ(runs()[kCopy], 3);
+    EXPECT_EQ(runs()[kMenuCopy], 3);
     EXPECT_EQ(runs().size(), 1u);
 }
 
 TEST_F(Menus, DisabledItemsAndMenusRunNothing) {
-    enabled()[kCopy] = false;
+    enabled()[kMenuCopy] = false;
     enabling_run();
-    EXPECT_FALSE(mn_item_enable_get_f(kEdit, kCopyItem));
-    drag(title_point(kEdit), {item_point(kEdit, kCopyItem, pulled_down_top_left(kEdit))});
+    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, kMenuCopyItem));
+    drag(title_point(kMenuEdit), {item_point(kMenuEdit, kMenuCopyItem, pulled_down_top_left(kMenuEdit))});
     menu_click();
     key_press(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
     mn_menu_select_key('c');
-    EXPECT_EQ(runs()[kCopy], 0);
+    EXPECT_EQ(runs()[kMenuCopy], 0);
 
-    enabled()[kCopy] = true;
+    enabled()[kMenuCopy] = true;
     enabling_run();
-    mn_item_enable_set(kEdit, 0, false); // the whole menu
+    mn_item_enable_set(kMenuEdit, 0, false); // the whole menu
     mn_menu_select_key('c');
-    drag(title_point(kEdit), {item_point(kEdit, kCopyItem, pulled_down_top_left(kEdit))});
+    drag(title_point(kMenuEdit), {item_point(kMenuEdit, kMenuCopyItem, pulled_down_top_left(kMenuEdit))});
     menu_click();
-    EXPECT_EQ(runs()[kCopy], 0);
+    EXPECT_EQ(runs()[kMenuCopy], 0);
 }
 
 TEST_F(Menus, ReleasingOutsideTheMenusOrOnASeparatorChoosesNothing) {
-    const gm_2d_point_type top_left = pulled_down_top_left(kEdit);
-    drag(title_point(kEdit), {item_point(kEdit, kCopyItem, top_left), {300, 600}});
+    const gm_2d_point_type top_left = pulled_down_top_left(kMenuEdit);
+    drag(title_point(kMenuEdit), {item_point(kMenuEdit, kMenuCopyItem, top_left), {300, 600}});
     menu_click();
-    drag(title_point(kEdit), {item_point(kEdit, 2, top_left)}); // the separator under Undo
+    drag(title_point(kMenuEdit), {item_point(kMenuEdit, 2, top_left)}); // the separator under Undo
     menu_click();
-    drag(title_point(kEdit), {}); // released on the title
+    drag(title_point(kMenuEdit), {}); // released on the title
     menu_click();
     EXPECT_TRUE(runs().empty());
     EXPECT_EQ(mn_menu_hilite_get_f(), 0);
@@ -105,27 +105,27 @@ TEST_F(Menus, ReleasingOutsideTheMenusOrOnASeparatorChoosesNothing) {
 }
 
 TEST_F(Menus, ASubmenuItemIsChosenThroughItsParent) {
-    const gm_2d_point_type top_left = pulled_down_top_left(kEdit);
-    const gm_2d_point_type parent = item_point(kEdit, kSelectItem, top_left);
+    const gm_2d_point_type top_left = pulled_down_top_left(kMenuEdit);
+    const gm_2d_point_type parent = item_point(kMenuEdit, kSelectItem, top_left);
     gm_2d_rect_type parent_rect{};
-    mn_item_rect_get(kEdit, kSelectItem, &parent_rect);
+    mn_item_rect_get(kMenuEdit, kSelectItem, &parent_rect);
     int16_t width = 0, height = 0;
-    mn_menu_dimensions_get(kEdit, &width, &height);
+    mn_menu_dimensions_get(kMenuEdit, &width, &height);
     const gm_2d_point_type sub_top_left{int16_t(top_left.v + parent_rect.top), int16_t(top_left.h + width - 2)};
     const gm_2d_point_type select_all = item_point(21, 1, sub_top_left);
-    drag(title_point(kEdit), {parent, {parent.v, int16_t(sub_top_left.h + 3)}, select_all});
+    drag(title_point(kMenuEdit), {parent, {parent.v, int16_t(sub_top_left.h + 3)}, select_all});
     menu_click();
     EXPECT_EQ(runs()[kSelectAll], 1);
-    EXPECT_EQ(runs()[kCopy], 0);
+    EXPECT_EQ(runs()[kMenuCopy], 0);
     // Choosing the parent itself runs nothing.
-    drag(title_point(kEdit), {parent});
+    drag(title_point(kMenuEdit), {parent});
     menu_click();
     EXPECT_EQ(runs()[kSelectAll], 1);
 }
 
 TEST_F(Menus, MenuNumbersOutsideTheTableAreRefused) {
     // Even a command-to-menu table naming menu 96 never reaches the command.
-    const CM_COMMAND_MENU_TYPE table[] = {{kCopy, 96, 1, 0}, {kCopy, 0, 1, 0}, {kCopy, MN_MENU_ID_DEBUG, 1, 0},
+    const CM_COMMAND_MENU_TYPE table[] = {{kMenuCopy, 96, 1, 0}, {kMenuCopy, 0, 1, 0}, {kMenuCopy, MN_MENU_ID_DEBUG, 1, 0},
                                           {-1, 0, 0, 0}};
     cm_command_menu_table_set(table);
     for (int16_t menu : {int16_t(96), int16_t(0), MN_MENU_ID_DEBUG, int16_t(-1)}) mn_menu_selection_handle(menu, 1);

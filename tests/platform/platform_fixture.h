@@ -58,7 +58,7 @@ protected:
         entries_.clear();
         for (int16_t c : commands) entries_.push_back({c, counting_handler, 1, 0});
         entries_.push_back({-1, nullptr, 0, 0});
-        table_ = CM_COMMAND_TABLE_TYPE{0, 1, CM_TARGET_NONE, -1, -1, CM_LAYER_ANY, 0, 0, {0, 0, 0, 0}, entries_.data()};
+        table_ = CM_COMMAND_TABLE_TYPE{0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, entries_.data()};
         ct_command_table_directory_install(0, &table_);
     }
     // Runs the enabling pass now.

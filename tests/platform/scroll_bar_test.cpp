@@ -9,7 +9,7 @@ class ScrollBars : public PlatformTest {
 protected:
     void TearDown() override {
         sc_scroll_bar_control_dispose(info_.control);
-        sc_scroll_hooks_reset();
+        sc_scroll_hooks.reset();
         hg_current_port_set(nullptr);
         PlatformTest::TearDown();
     }
@@ -76,7 +76,7 @@ TEST_F(ScrollBars, PartsAndClicksMoveTheValue) {
     // The scrolled item's services: a plain value setter and a 50 x 100 item.
     static vic_scroll_info_type* current = nullptr;
     current = &info_;
-    sc_scroll_hooks_install({[](void*, int16_t, int32_t v) {
+    sc_scroll_hooks.install({[](void*, int16_t, int32_t v) {
                                  sc_scroll_value_set(current, std::clamp(v, current->minimum, current->maximum));
                                  return current->value;
                              },

@@ -19,8 +19,8 @@ protected:
         di_initialize();
     }
     void TearDown() override {
-        di_hooks_install({});
-        ps_platform_services_reset();
+        di_hooks.install({});
+        ps_platform_services.reset();
         en_debug = 0;
         WindowFixture::TearDown();
     }
@@ -248,7 +248,7 @@ TEST_F(StandardDialogs, DebugAlertQuitsOnlyWhenTheDocumentsClose) {
     static bool closes = false;
     static int quits = 0;
     quits = 0;
-    di_hooks_install({[] { return closes; }, [] { ++quits; }, nullptr});
+    di_hooks.install({[] { return closes; }, [] { ++quits; }, nullptr});
     closes = false;
     click_template_item(601, false, 5);
     di_debug_alert("Something odd");

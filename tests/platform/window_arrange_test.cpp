@@ -51,7 +51,7 @@ void install() {
     registry.find_layer_visable_f = [](int32_t d, int16_t k, int32_t a, uint8_t f, int16_t l) {
         return find(d, k, a, f, l, true);
     };
-    vwh_window_registry_hooks_install(registry);
+    vwh_window_registry_hooks.install(registry);
     WA_VIEW_WINDOW_SERVICES s{};
     s.slot_get_f = slot_of;
     s.kind_get_f = [](int32_t id) { return find_view(id)->kind; };
@@ -79,7 +79,7 @@ void install() {
         }
     };
     s.document_changed_view_set = [](int32_t document) { changed_documents.push_back(document); };
-    wa_view_window_services_install(s);
+    wa_view_window_services.install(s);
 }
 
 class Arrangement : public WindowFixture {
@@ -91,15 +91,15 @@ protected:
         install();
     }
     void TearDown() override {
-        vwh_window_registry_hooks_reset();
-        wa_view_window_services_install(WA_VIEW_WINDOW_SERVICES{});
+        vwh_window_registry_hooks.reset();
+        wa_view_window_services.install(WA_VIEW_WINDOW_SERVICES{});
         WindowFixture::TearDown();
     }
     // A visible view window made behind the others.
-    static int32_t make(int16_t kind, int32_t document, int16_t layer = WA_LAYER_DOCUMENT,
+    static int32_t make(int16_t kind, int32_t document, int16_t layer = VW_LAYER_DOCUMENT,
                         gm_2d_rect_type rect = {100, 100, 300, 400}, bool resizable = true) {
         const int32_t id = int32_t(views_list.size() + 1);
-        const int16_t slot = wm_window_create_f(&rect, "view", 1, layer == WA_LAYER_FLOATING ? WM_STYLE_FLOATING : 8, id, 0);
+        const int16_t slot = wm_window_create_f(&rect, "view", 1, layer == VW_LAYER_FLOATING ? WM_STYLE_FLOATING : 8, id, 0);
         views_list.push_back({id, slot, kind, document, layer, 100, resizable});
         return id;
     }
@@ -125,9 +125,9 @@ protected:
 
 TEST_F(Arrangement, TilingADanceOnAWideArea) {
     // The screen is 1024 x 768 below a 20-pixel menu bar; document borders are 22, 1, 1, 1.
-    const int32_t stage = make(WA_KIND_STAGE, 1);
-    const int32_t timeline = make(WA_KIND_TIMELINE, 1);
-    const int32_t editor = make(WA_KIND_FIGURE_EDITOR, 1);
+    const int32_t stage = make(VW_WINDOW_KIND_STAGE, 1);
+    const int32_t timeline = make(VW_WINDOW_KIND_TIMELINE, 1);
+    const int32_t editor = make(VW_WINDOW_KIND_FIGURE_EDITOR, 1);
     ASSERT_EQ(wc_window_command_function_arrange(WC_COMMAND_TILE, 0, stage, CM_PHASE_ENABLE), 1);
     ASSERT_EQ(wc_window_command_function_arrange(WC_COMMAND_TILE, 0, stage, CM_PHASE_RUN), 1);
     // The bottom third: 748 / 3 = 249 high, full width less the side borders.
@@ -139,9 +139,9 @@ TEST_F(Arrangement, TilingADanceOnAWideArea) {
 }
 
 TEST_F(Arrangement, TilingANarrowAreaOverlapsTheUpperWindows) {
-    const int32_t stage = make(WA_KIND_STAGE, 1);
-    const int32_t timeline = make(WA_KIND_TIMELINE, 1);
-    const int32_t editor = make(WA_KIND_FIGURE_EDITOR, 1);
+    const int32_t stage = make(VW_WINDOW_KIND_STAGE, 1);
+    const int32_t timeline = make(VW_WINDOW_KIND_TIMELINE, 1);
+    const int32_t editor = make(VW_WINDOW_KIND_FIGURE_EDITOR, 1);
     const gm_2d_rect_type area{20, 0, 768, 550};
     wa_windows_arrange(stage, timeline, editor, -1, &area);
     // w = 2 (550 - 4) / 3 = 364; the editor starts at w / 2 + 1.
@@ -152,10 +152,10 @@ TEST_F(Arrangement, TilingANarrowAreaOverlapsTheUpperWindows) {
 }
 
 TEST_F(Arrangement, TilingGivesTheBottomStripToTheStanceEdit) {
-    const int32_t stage = make(WA_KIND_STAGE, 1);
-    make(WA_KIND_FIGURE_EDITOR, 1);
-    const int32_t stance = make(WA_KIND_STANCE_EDIT, 1);
-    const int32_t timeline = make(WA_KIND_TIMELINE, 1);
+    const int32_t stage = make(VW_WINDOW_KIND_STAGE, 1);
+    make(VW_WINDOW_KIND_FIGURE_EDITOR, 1);
+    const int32_t stance = make(VW_WINDOW_KIND_STANCE_EDIT, 1);
+    const int32_t timeline = make(VW_WINDOW_KIND_TIMELINE, 1);
     const gm_2d_rect_type timeline_before = rect_of(timeline);
     wc_window_command_function_arrange(WC_COMMAND_TILE, 0, stage, CM_PHASE_RUN);
     expect_rect(stance, 1, 768 - 249 - 1, 1022, 249);
@@ -165,8 +165,8 @@ TEST_F(Arrangement, TilingGivesTheBottomStripToTheStanceEdit) {
 }
 
 TEST_F(Arrangement, TwoTimelinesShareTheScreenHeight) {
-    const int32_t a = make(WA_KIND_TIMELINE, 1);
-    const int32_t b = make(WA_KIND_TIMELINE, 2);
+    const int32_t a = make(VW_WINDOW_KIND_TIMELINE, 1);
+    const int32_t b = make(VW_WINDOW_KIND_TIMELINE, 2);
     wc_window_command_function_arrange(WC_COMMAND_TILE, 0, a, CM_PHASE_RUN);
     // h = (748 - 2 x 23) / 2 = 351; the second starts below the first and its borders.
     expect_rect(a, 1, 42, 1022, 351);
@@ -175,7 +175,7 @@ TEST_F(Arrangement, TwoTimelinesShareTheScreenHeight) {
 
 TEST_F(Arrangement, StackingTenWindowsStartsASecondCycleAfterSeven) {
     std::vector<int32_t> ids;
-    for (int i = 0; i < 10; ++i) ids.push_back(make(WA_KIND_STAGE, i));
+    for (int i = 0; i < 10; ++i) ids.push_back(make(VW_WINDOW_KIND_STAGE, i));
     wc_window_command_function_arrange(WC_COMMAND_STACK, 0, ids[0], CM_PHASE_RUN);
     // Area (20, 2, 768, 1021): the front window lowest and leftmost, each behind it 10 right, 20 up.
     const int expected_left[] = {2, 12, 22, 32, 42, 52, 62, 2, 12, 22};
@@ -191,11 +191,11 @@ TEST_F(Arrangement, StackingTenWindowsStartsASecondCycleAfterSeven) {
 }
 
 TEST_F(Arrangement, StackingCutsToTheAreaAndLeavesTinyWindowsAlone) {
-    const int32_t big = make(WA_KIND_STAGE, 1, WA_LAYER_DOCUMENT, {100, 100, 700, 1000});
-    const int32_t tiny = make(WA_KIND_STAGE, 2, WA_LAYER_DOCUMENT, {300, 300, 309, 400});
-    const int32_t fixed = make(WA_KIND_STAGE, 3, WA_LAYER_DOCUMENT, {100, 100, 700, 300}, false);
+    const int32_t big = make(VW_WINDOW_KIND_STAGE, 1, VW_LAYER_DOCUMENT, {100, 100, 700, 1000});
+    const int32_t tiny = make(VW_WINDOW_KIND_STAGE, 2, VW_LAYER_DOCUMENT, {300, 300, 309, 400});
+    const int32_t fixed = make(VW_WINDOW_KIND_STAGE, 3, VW_LAYER_DOCUMENT, {100, 100, 700, 300}, false);
     const gm_2d_rect_type area{20, 0, 500, 800};
-    wc_windows_stack(WA_LAYER_DOCUMENT, &area, 7, 10, 20);
+    wc_windows_stack(VW_LAYER_DOCUMENT, &area, 7, 10, 20);
     // c = 3: the big one at (0, 80) cut to the area; the tiny one untouched; the fixed one is
     // only moved, up to the area's bottom less its height but not above top + N.
     expect_rect(big, 0, 80, 800, 420);
@@ -208,8 +208,8 @@ TEST_F(Arrangement, FloatingWindowsKeepTheirSideOfTheScreen) {
     wa_window_arrange_background_layer_rect_get(&area);
     const gm_2d_rect_type screen{20, 0, 768, 1024};
     EXPECT_TRUE(gm_2d_rect_equal_f(&area, &screen));
-    const int32_t palette = make(5, -1, WA_LAYER_FLOATING, {100, 880, 400, 1000});
-    make(5, -1, WA_LAYER_FLOATING, {100, 900, 115, 1000}); // 15 high: not counted
+    const int32_t palette = make(5, -1, VW_LAYER_FLOATING, {100, 880, 400, 1000});
+    make(5, -1, VW_LAYER_FLOATING, {100, 900, 115, 1000}); // 15 high: not counted
     wa_window_arrange_background_layer_rect_get(&area);
     EXPECT_EQ(area.right, 880);
     EXPECT_EQ(area.left, 0);
@@ -217,13 +217,13 @@ TEST_F(Arrangement, FloatingWindowsKeepTheirSideOfTheScreen) {
     wa_window_arrange_background_layer_rect_get(&area);
     EXPECT_EQ(area.left, 130);
     EXPECT_EQ(area.right, 1024);
-    EXPECT_EQ(wc_view_window_count(-1, -1, -2, WA_LAYER_FLOATING), 2);
-    EXPECT_EQ(wc_view_window_find_widest(-1, -1, -2, WA_LAYER_FLOATING), palette);
+    EXPECT_EQ(wc_view_window_count(-1, -1, -2, VW_LAYER_FLOATING), 2);
+    EXPECT_EQ(wc_view_window_find_widest(-1, -1, -2, VW_LAYER_FLOATING), palette);
 }
 
 TEST_F(Arrangement, ArrangingStacksTheFloatingWindowsInAStrip) {
-    const int32_t palette = make(5, -1, WA_LAYER_FLOATING, {100, 880, 400, 1000});
-    const int32_t stage = make(WA_KIND_STAGE, 1);
+    const int32_t palette = make(5, -1, VW_LAYER_FLOATING, {100, 880, 400, 1000});
+    const int32_t stage = make(VW_WINDOW_KIND_STAGE, 1);
     wc_window_command_function_arrange(WC_COMMAND_TILE, 0, stage, CM_PHASE_RUN);
     // Nearer the right: the strip ends 8 in from the right edge, 24 below the top.
     const gm_2d_rect_type r = rect_of(palette);
@@ -235,9 +235,9 @@ TEST_F(Arrangement, ArrangingStacksTheFloatingWindowsInAStrip) {
 }
 
 TEST_F(Arrangement, ShowAllAfterHideAllRestoresTheOrder) {
-    make(WA_KIND_STAGE, 1);
-    make(WA_KIND_TIMELINE, 1);
-    make(WA_KIND_STAGE, 2);
+    make(VW_WINDOW_KIND_STAGE, 1);
+    make(VW_WINDOW_KIND_TIMELINE, 1);
+    make(VW_WINDOW_KIND_STAGE, 2);
     const std::vector<int32_t> before = visible_order();
     EXPECT_EQ(wc_window_command_function_show_all(WC_COMMAND_SHOW_ALL, 0, -1, CM_PHASE_ENABLE), 0);
     EXPECT_EQ(wc_window_command_function_hide_all(WC_COMMAND_HIDE_ALL, 0, -1, CM_PHASE_ENABLE), 1);
@@ -250,9 +250,9 @@ TEST_F(Arrangement, ShowAllAfterHideAllRestoresTheOrder) {
 }
 
 TEST_F(Arrangement, HideTopAndHideAllButTop) {
-    const int32_t a = make(WA_KIND_STAGE, 1);
-    const int32_t b = make(WA_KIND_TIMELINE, 1);
-    const int32_t c = make(WA_KIND_STAGE, 2);
+    const int32_t a = make(VW_WINDOW_KIND_STAGE, 1);
+    const int32_t b = make(VW_WINDOW_KIND_TIMELINE, 1);
+    const int32_t c = make(VW_WINDOW_KIND_STAGE, 2);
     wc_window_command_function_hide_all_but_top(WC_COMMAND_HIDE_ALL_BUT_TOP, 0, a, CM_PHASE_RUN);
     EXPECT_EQ(visible_order(), std::vector<int32_t>{a});
     wm_window_show(slot_of(b));
@@ -264,8 +264,8 @@ TEST_F(Arrangement, HideTopAndHideAllButTop) {
 TEST_F(Arrangement, PhasesAndTables) {
     EXPECT_EQ(wc_window_command_function_arrange(WC_COMMAND_TILE, 0, -1, CM_PHASE_ENABLE), 0); // nothing to arrange
     EXPECT_EQ(wc_window_command_function_arrange(WC_COMMAND_TILE, 0, -1, 2), CM_PHASE_NOT_HANDLED);
-    EXPECT_EQ(wc_window_command_function_clone(WC_COMMAND_CLONE, 0, make(WA_KIND_STAGE, -1), CM_PHASE_ENABLE), 0);
-    EXPECT_EQ(wc_window_command_function_clone(WC_COMMAND_CLONE, 0, make(WA_KIND_STAGE, 3), CM_PHASE_ENABLE), 1);
+    EXPECT_EQ(wc_window_command_function_clone(WC_COMMAND_CLONE, 0, make(VW_WINDOW_KIND_STAGE, -1), CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(wc_window_command_function_clone(WC_COMMAND_CLONE, 0, make(VW_WINDOW_KIND_STAGE, 3), CM_PHASE_ENABLE), 1);
     EXPECT_EQ(wc_window_command_function_hide_top(WC_COMMAND_HIDE_TOP, 0, 1, 7), CM_PHASE_NOT_HANDLED);
     wc_initialize();
     EXPECT_EQ(ct_command_table_directory[CT_WC_WINDOW_COMMANDS_TABLE], &wc_window_commands_table);

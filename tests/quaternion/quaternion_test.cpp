@@ -18,7 +18,7 @@ void expect_quaternion_near(const quaternion& actual, const quaternion& expected
     EXPECT_NEAR(actual.axis.z, expected.axis.z, tolerance);
 }
 
-void expect_point_near(const coord3& actual, const coord3& expected, float tolerance = kTolerance) {
+void expect_quaternion_point_near(const coord3& actual, const coord3& expected, float tolerance = kTolerance) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
@@ -89,7 +89,7 @@ TEST_F(QuaternionTest, ProductsInvertAndComposeInOrder) {
     quaternion ab;
     qt_multiply(&ab, &a, &b);
     const coord3 p = {0.3f, -1, 2};
-    expect_point_near(rotated(ab, p), rotated(a, rotated(b, p)));
+    expect_quaternion_point_near(rotated(ab, p), rotated(a, rotated(b, p)));
 
     // The output may be either factor.
     quaternion left = a, right = b;
@@ -120,7 +120,7 @@ TEST_F(QuaternionTest, MatrixConversionsRoundTripInEveryBranch) {
         mx_load(m);
         coord3 by_matrix;
         mx_xform(&by_matrix, 1, &p);
-        expect_point_near(by_matrix, rotated(u, p), 1e-4f);
+        expect_quaternion_point_near(by_matrix, rotated(u, p), 1e-4f);
     }
     const matrix half_turn_x = {{1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}};
     quaternion q;
@@ -178,8 +178,8 @@ TEST_F(QuaternionTest, AngleAndAxisConstructionsAndExtraction) {
     quaternion rx, ry;
     qt_rotatex(&rx, static_cast<float>(M_PI / 2));
     qt_rotatey(&ry, static_cast<float>(M_PI / 2));
-    expect_point_near(rotated(rx, {0, 1, 0}), {0, 0, 1});
-    expect_point_near(rotated(ry, {0, 0, 1}), {1, 0, 0});
+    expect_quaternion_point_near(rotated(rx, {0, 1, 0}), {0, 0, 1});
+    expect_quaternion_point_near(rotated(ry, {0, 0, 1}), {1, 0, 0});
 
     struct Case {
         quaternion q;
@@ -197,7 +197,7 @@ TEST_F(QuaternionTest, AngleAndAxisConstructionsAndExtraction) {
         coord3 axis;
         double radians = 0;
         EXPECT_EQ(qta_quat_to_angle_axis(&axis, &radians, &c.q), &axis);
-        expect_point_near(axis, c.axis);
+        expect_quaternion_point_near(axis, c.axis);
         EXPECT_NEAR(radians, c.radians, 1e-6);
     }
 
@@ -212,8 +212,8 @@ TEST_F(QuaternionTest, PointsRotateInPlace) {
     qt_rotatez(&q, static_cast<float>(M_PI / 2));
     coord3 points[2] = {{1, 0, 0}, {0, 2, 5}};
     EXPECT_EQ(qt_xform(&q, points, 2, points), 2);
-    expect_point_near(points[0], {0, 1, 0});
-    expect_point_near(points[1], {-2, 0, 5});
+    expect_quaternion_point_near(points[0], {0, 1, 0});
+    expect_quaternion_point_near(points[1], {-2, 0, 5});
     EXPECT_EQ(qt_xform(&q, points, 0, points), 0);
 }
 
@@ -226,7 +226,7 @@ TEST_F(QuaternionTest, AlignCarriesOneDirectionOntoAnother) {
     const float r = std::sqrt(1.0f / 3.0f);
     const coord3 from = {0, 1, 0}, to = {r, r, -r};
     qt_align(&q, &from, &to);
-    expect_point_near(rotated(q, from), to);
+    expect_quaternion_point_near(rotated(q, from), to);
     // The shortest arc: its axis is perpendicular to both directions.
     EXPECT_NEAR(q.axis.y * from.y, 0, kTolerance);
 }
@@ -236,7 +236,7 @@ TEST_F(QuaternionTest, AlignFramesCarriesEachAxisOrRefusesBadFrames) {
     const coord3 turned[3] = {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
     quaternion q;
     ASSERT_TRUE(qt_align2(&q, standard, turned));
-    for (int i = 0; i < 3; ++i) expect_point_near(rotated(q, standard[i]), turned[i]);
+    for (int i = 0; i < 3; ++i) expect_quaternion_point_near(rotated(q, standard[i]), turned[i]);
 
     const coord3 left_handed[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
     const coord3 null_axis[3] = {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}};
@@ -260,7 +260,7 @@ TEST_F(QuaternionTest, TwistIsAboutTheAxisAndSwingTimesTwistGivesTheRotation) {
         EXPECT_NEAR(twist.axis.x, 0, 1e-4f);
         EXPECT_NEAR(twist.axis.z, 0, 1e-4f);
         // The swing carries the axis where q does.
-        expect_point_near(rotated(swing, axis), rotated(q, axis), 1e-4f);
+        expect_quaternion_point_near(rotated(swing, axis), rotated(q, axis), 1e-4f);
     }
 }
 
@@ -271,7 +271,7 @@ TEST_F(QuaternionTest, EulerZYXConstructionActsAboutXFirstAndLeavesTheStack) {
     const coord3 degrees = {90, 90, 0};
     quaternion q;
     angles_to_qt(&q, &degrees);
-    expect_point_near(rotated(q, {0, 1, 0}), {1, 0, 0});
+    expect_quaternion_point_near(rotated(q, {0, 1, 0}), {1, 0, 0});
     matrix after;
     mx_get(after);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);

@@ -8,11 +8,11 @@
 
 namespace {
 
-using llri = llri_low_level_renderer_intf;
+using renderer_intf = llri_low_level_renderer_intf;
 
 // The virtual-table slot a pointer to a virtual member names (the Itanium C++ ABI stores the
 // slot's byte offset plus one).
-template <class F> ptrdiff_t slot(F member) {
+template <class F> ptrdiff_t vtable_slot(F member) {
     struct {
         uintptr_t pointer;
         ptrdiff_t adjustment;
@@ -26,42 +26,42 @@ template <class F> ptrdiff_t slot(F member) {
 // renderer's own, with no destructor slot anywhere.
 TEST(RendererInterface, OperationsStandInTheirFixedSlots) {
     const ptrdiff_t slots[] = {
-        slot(&llri::interface_ptr_get_f),   slot(&llri::reference_add_f),       slot(&llri::reference_release_f),
-        slot(&llri::type_get_f),            slot(&llri::id_get_f),              slot(&llri::name_get),
-        slot(&llri::icon_id_get_f),         slot(&llri::version_get_f),         slot(&llri::is_error_f),
-        slot(&llri::error_get_f),           slot(&llri::error_string_get_f),    slot(&llri::view_set_f),
-        slot(&llri::id_set),                slot(&llri::id_clear),              slot(&llri::initialize_f),
-        slot(&llri::exit_f),                slot(&llri::parameter_set_f),       slot(&llri::parameter_get_f),
-        slot(&llri::num_parameters_get_f),  slot(&llri::parameter_name_get_f),  slot(&llri::parameters_set_f),
-        slot(&llri::current_renderer_name_get_f), slot(&llri::rendering_start_f), slot(&llri::rendering_stop_f),
-        slot(&llri::resize),                slot(&llri::moved),                 slot(&llri::click_f),
-        slot(&llri::color_background_set),  slot(&llri::color_diffuse_set),     slot(&llri::color_ambient_set),
-        slot(&llri::color_specular_set),    slot(&llri::color_emission_set),    slot(&llri::color_shininess_set),
-        slot(&llri::point_submit_f),        slot(&llri::point_list_submit_f),   slot(&llri::line_submit_f),
-        slot(&llri::line_list_submit_f),    slot(&llri::polygon_submit_f),      slot(&llri::triangle_submit_f),
-        slot(&llri::box_submit_f),          slot(&llri::bounding_box_submit_f), slot(&llri::object_3d_submit_f),
-        slot(&llri::indexed_face_set_submit_f), slot(&llri::ambient_light_create_f), slot(&llri::spot_light_create_f),
-        slot(&llri::point_light_create_f),  slot(&llri::dir_light_create_f),    slot(&llri::light_group_create_f),
-        slot(&llri::light_group_dispose_f), slot(&llri::light_group_set_f),     slot(&llri::group_stack_top_f),
-        slot(&llri::group_begin_f),         slot(&llri::group_end_f),           slot(&llri::group_submit_f),
-        slot(&llri::quaternion_transform_f), slot(&llri::translate_f),          slot(&llri::scale_f),
-        slot(&llri::rotate_f),              slot(&llri::rotate_about_point_f),  slot(&llri::rotate_about_axis_f),
-        slot(&llri::matrix_transform_f),    slot(&llri::camera_rotate_f),       slot(&llri::camera_translate_f),
-        slot(&llri::selection_end_f),       slot(&llri::selection_start_f),     slot(&llri::retained_objects_clear_f),
-        slot(&llri::offscreen_pixmap_use),  slot(&llri::offscreen_pixmap_release), slot(&llri::pixmap_lock_f),
-        slot(&llri::pixmap_get_f),          slot(&llri::pixmap_unlock_f),       slot(&llri::pixmap_set_f),
-        slot(&llri::has_modal_configure_f), slot(&llri::modal_configure_f),     slot(&llri::get_configuration_data_f),
-        slot(&llri::set_configuration_data_f), slot(&llri::get_configuration_data_size_f),
+        vtable_slot(&renderer_intf::interface_ptr_get_f),   vtable_slot(&renderer_intf::reference_add_f),       vtable_slot(&renderer_intf::reference_release_f),
+        vtable_slot(&renderer_intf::type_get_f),            vtable_slot(&renderer_intf::id_get_f),              vtable_slot(&renderer_intf::name_get),
+        vtable_slot(&renderer_intf::icon_id_get_f),         vtable_slot(&renderer_intf::version_get_f),         vtable_slot(&renderer_intf::is_error_f),
+        vtable_slot(&renderer_intf::error_get_f),           vtable_slot(&renderer_intf::error_string_get_f),    vtable_slot(&renderer_intf::view_set_f),
+        vtable_slot(&renderer_intf::id_set),                vtable_slot(&renderer_intf::id_clear),              vtable_slot(&renderer_intf::initialize_f),
+        vtable_slot(&renderer_intf::exit_f),                vtable_slot(&renderer_intf::parameter_set_f),       vtable_slot(&renderer_intf::parameter_get_f),
+        vtable_slot(&renderer_intf::num_parameters_get_f),  vtable_slot(&renderer_intf::parameter_name_get_f),  vtable_slot(&renderer_intf::parameters_set_f),
+        vtable_slot(&renderer_intf::current_renderer_name_get_f), vtable_slot(&renderer_intf::rendering_start_f), vtable_slot(&renderer_intf::rendering_stop_f),
+        vtable_slot(&renderer_intf::resize),                vtable_slot(&renderer_intf::moved),                 vtable_slot(&renderer_intf::click_f),
+        vtable_slot(&renderer_intf::color_background_set),  vtable_slot(&renderer_intf::color_diffuse_set),     vtable_slot(&renderer_intf::color_ambient_set),
+        vtable_slot(&renderer_intf::color_specular_set),    vtable_slot(&renderer_intf::color_emission_set),    vtable_slot(&renderer_intf::color_shininess_set),
+        vtable_slot(&renderer_intf::point_submit_f),        vtable_slot(&renderer_intf::point_list_submit_f),   vtable_slot(&renderer_intf::line_submit_f),
+        vtable_slot(&renderer_intf::line_list_submit_f),    vtable_slot(&renderer_intf::polygon_submit_f),      vtable_slot(&renderer_intf::triangle_submit_f),
+        vtable_slot(&renderer_intf::box_submit_f),          vtable_slot(&renderer_intf::bounding_box_submit_f), vtable_slot(&renderer_intf::object_3d_submit_f),
+        vtable_slot(&renderer_intf::indexed_face_set_submit_f), vtable_slot(&renderer_intf::ambient_light_create_f), vtable_slot(&renderer_intf::spot_light_create_f),
+        vtable_slot(&renderer_intf::point_light_create_f),  vtable_slot(&renderer_intf::dir_light_create_f),    vtable_slot(&renderer_intf::light_group_create_f),
+        vtable_slot(&renderer_intf::light_group_dispose_f), vtable_slot(&renderer_intf::light_group_set_f),     vtable_slot(&renderer_intf::group_stack_top_f),
+        vtable_slot(&renderer_intf::group_begin_f),         vtable_slot(&renderer_intf::group_end_f),           vtable_slot(&renderer_intf::group_submit_f),
+        vtable_slot(&renderer_intf::quaternion_transform_f), vtable_slot(&renderer_intf::translate_f),          vtable_slot(&renderer_intf::scale_f),
+        vtable_slot(&renderer_intf::rotate_f),              vtable_slot(&renderer_intf::rotate_about_point_f),  vtable_slot(&renderer_intf::rotate_about_axis_f),
+        vtable_slot(&renderer_intf::matrix_transform_f),    vtable_slot(&renderer_intf::camera_rotate_f),       vtable_slot(&renderer_intf::camera_translate_f),
+        vtable_slot(&renderer_intf::selection_end_f),       vtable_slot(&renderer_intf::selection_start_f),     vtable_slot(&renderer_intf::retained_objects_clear_f),
+        vtable_slot(&renderer_intf::offscreen_pixmap_use),  vtable_slot(&renderer_intf::offscreen_pixmap_release), vtable_slot(&renderer_intf::pixmap_lock_f),
+        vtable_slot(&renderer_intf::pixmap_get_f),          vtable_slot(&renderer_intf::pixmap_unlock_f),       vtable_slot(&renderer_intf::pixmap_set_f),
+        vtable_slot(&renderer_intf::has_modal_configure_f), vtable_slot(&renderer_intf::modal_configure_f),     vtable_slot(&renderer_intf::get_configuration_data_f),
+        vtable_slot(&renderer_intf::set_configuration_data_f), vtable_slot(&renderer_intf::get_configuration_data_size_f),
     };
     static_assert(std::size(slots) == 77);
     for (ptrdiff_t i = 0; i < 77; ++i) EXPECT_EQ(slots[i], i);
-    EXPECT_TRUE(std::is_polymorphic_v<llri> && !std::has_virtual_destructor_v<llri>);
+    EXPECT_TRUE(std::is_polymorphic_v<renderer_intf> && !std::has_virtual_destructor_v<renderer_intf>);
 }
 
 TEST(RecordingRenderer, RecordsEveryCallWithItsArguments) {
     recording_renderer recorder;
     recorder.answers["rendering_stop_f"] = {LLR_SUBMIT_AGAIN};
-    llri& renderer = recorder;
+    renderer_intf& renderer = recorder;
 
     cca_base_intf* asked = nullptr;
     EXPECT_TRUE(renderer.interface_ptr_get_f(INTF_ID_RENDERER, &asked));

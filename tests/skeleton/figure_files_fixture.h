@@ -60,7 +60,7 @@ protected:
             while (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
         en_application_file_identifier = application_;
         setenv("XDG_CONFIG_HOME", config_before_.c_str(), 1);
-        sk_skeleton_services_set(nullptr);
+        sk_skeleton_services.reset();
         hm_allocation_fail_after(0);
         em_error_reset();
         std::filesystem::remove_all(folder_);

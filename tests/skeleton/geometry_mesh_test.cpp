@@ -15,7 +15,7 @@
 namespace {
 
 using Faces = std::vector<std::vector<int32_t>>;
-using Bytes = std::vector<uint8_t>;
+using MeshBytes = std::vector<uint8_t>;
 
 // A set of the vertices and faces; the caller deletes it.
 pob_indexed_face_set_type* set_of(const std::vector<coord3>& vertices, const Faces& faces) {
@@ -46,23 +46,23 @@ std::vector<int32_t> longs_of(DT_DATA_HNDL array) {
 }
 
 // The stream of a tree as the writers write it.
-Bytes stream_of(DT_DATA_HNDL record) {
+MeshBytes mesh_stream_of(DT_DATA_HNDL record) {
     Handle h = mm_handle_create_f(0);
     EXPECT_FALSE(dt_data_handle_write_e(record, h));
-    Bytes out(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + mm_handle_size_get_f(h));
+    MeshBytes out(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + mm_handle_size_get_f(h));
     mm_handle_dispose(h);
     return out;
 }
 
-int32_t be32(const Bytes& b, size_t at) {
+int32_t mesh_be32(const MeshBytes& b, size_t at) {
     return static_cast<int32_t>((uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
                                 uint32_t{b[at + 3]});
 }
 
 // Offset in the stream of the first image of the kind (its kind field sits 12 bytes in).
-size_t image_of(const Bytes& stream, int32_t kind) {
+size_t mesh_image_of(const MeshBytes& stream, int32_t kind) {
     for (size_t at = 12; at + 4 <= stream.size(); ++at)
-        if (be32(stream, at) == kind) return at - 12;
+        if (mesh_be32(stream, at) == kind) return at - 12;
     return stream.size();
 }
 
@@ -133,13 +133,13 @@ TEST_F(GeometryMesh, FaceSetsGoInAndComeOut) {
 
 TEST_F(GeometryMesh, AFaceSetNamingNoVertexIsRefusedWhole) {
     faces_set();
-    const Bytes before = stream_of(mesh_);
+    const MeshBytes before = mesh_stream_of(mesh_);
     pob_indexed_face_set_type* bad = set_of({{5, 5, 5}}, {{0, 1}, {0, 6}}); // 1 + 5 vertices: 6 is past them
     EXPECT_FALSE(gmt_geometry_mesh_index_face_set_add_f(mesh_, bad));
     pob_delete_indexed_face_set(bad);
     EXPECT_EQ(last_error(), (std::pair<int32_t, int16_t>{1, EM_MANAGER_SKELETON})) << "the skeleton is damaged";
     em_error_reset();
-    EXPECT_EQ(stream_of(mesh_), before);
+    EXPECT_EQ(mesh_stream_of(mesh_), before);
 
     // Out of memory part way: the mesh is as it was.
     pob_indexed_face_set_type* good = set_of(square, {{0, 1, 2, 3}, {1, 4, 2}});
@@ -150,7 +150,7 @@ TEST_F(GeometryMesh, AFaceSetNamingNoVertexIsRefusedWhole) {
         if (added) break;
         EXPECT_TRUE(em_error_occurred_f());
         em_error_reset();
-        EXPECT_EQ(stream_of(mesh_), before) << "failing allocation " << fail;
+        EXPECT_EQ(mesh_stream_of(mesh_), before) << "failing allocation " << fail;
     }
     pob_delete_indexed_face_set(good);
 }
@@ -199,7 +199,7 @@ TEST_F(GeometryMesh, DamagedMeshesAreRefused) {
         map_mapped_array_index_append_f(materials, 1);
         gmt_geometry_data_add_to_layer_f(mesh_, 0, materials);
         c.damage(mesh_);
-        const Bytes before = stream_of(mesh_);
+        const MeshBytes before = mesh_stream_of(mesh_);
         EXPECT_FALSE(gmt_geometry_mesh_index_face_set_create_f(mesh_)) << c.name;
         EXPECT_TRUE(em_error_occurred_f()) << c.name;
         em_error_reset();
@@ -210,7 +210,7 @@ TEST_F(GeometryMesh, DamagedMeshesAreRefused) {
         EXPECT_EQ(count, -1);
         EXPECT_TRUE(em_error_occurred_f()) << c.name;
         em_error_reset();
-        EXPECT_EQ(stream_of(mesh_), before) << c.name;
+        EXPECT_EQ(mesh_stream_of(mesh_), before) << c.name;
     }
 }
 
@@ -318,7 +318,7 @@ TEST_F(GeometryMesh, LayersLinksAndMappedArraysSurviveAFile) {
     EXPECT_EQ(gmt_geometry_joint_link_count_get_f(mesh_), 2);
     ASSERT_TRUE(gmt_geometry_mesh_valid_f(mesh_));
 
-    const Bytes stream = stream_of(mesh_);
+    const MeshBytes stream = mesh_stream_of(mesh_);
     int32_t file = -1;
     {
         write("mesh", "");
@@ -329,17 +329,17 @@ TEST_F(GeometryMesh, LayersLinksAndMappedArraysSurviveAFile) {
         fm_file_close(file);
     }
     const std::string text = read("mesh");
-    const Bytes bytes(text.begin(), text.end());
+    const MeshBytes bytes(text.begin(), text.end());
     // Every field big-endian: the link's mode and the mapped array's mapping mode.
-    EXPECT_EQ(be32(bytes, image_of(bytes, GMT_DATA_KIND_JOINT_LINK_INFO) + 32), 0x0A0B0C0D);
-    EXPECT_EQ(be32(bytes, image_of(bytes, MAP_DATA_KIND_INFO) + 32), 0x01020304);
+    EXPECT_EQ(mesh_be32(bytes, mesh_image_of(bytes, GMT_DATA_KIND_JOINT_LINK_INFO) + 32), 0x0A0B0C0D);
+    EXPECT_EQ(mesh_be32(bytes, mesh_image_of(bytes, MAP_DATA_KIND_INFO) + 32), 0x01020304);
 
     FM_FILE_IDENTIFIER_TYPE id = id_of("mesh");
     file = fm_file_open_f(&id, FM_READ_ONLY);
     DT_DATA_HNDL back = dt_data_file_read_f(file);
     fm_file_close(file);
     ASSERT_TRUE(back);
-    EXPECT_EQ(stream_of(back), stream);
+    EXPECT_EQ(mesh_stream_of(back), stream);
     DT_DATA_HNDL back_materials = gmt_layer_material_directory_get_f(gmt_geometry_layer_get_f(back, 0));
     EXPECT_EQ(map_mapped_array_mapping_mode_get_f(back_materials), 0x01020304);
     EXPECT_EQ(map_mapped_array_reference_mode_get_f(back_materials), 5);

@@ -11,7 +11,7 @@ namespace {
 
 class HumanSkeleton : public FigureFilesFixture {};
 
-int32_t open_documents(int16_t kind) {
+int32_t open_skeleton_documents(int16_t kind) {
     int32_t n = 0;
     for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, kind); d != DC_NO_DOCUMENT; d = dc_document_find_f(d, kind))
         ++n;
@@ -54,8 +54,8 @@ TEST_F(HumanSkeleton, LoadsTheBuiltInHumanAndWritesTheJointMapFileOnFirstUnifica
     // Asked again, the open document answers without another unification.
     auto written = std::filesystem::last_write_time(user_joint_maps());
     EXPECT_EQ(hms_human_skeleton_get_f(), human);
-    EXPECT_EQ(open_documents(DC_KIND_GENERIC), 1);
-    EXPECT_EQ(open_documents(DC_KIND_SKELETON), 1);
+    EXPECT_EQ(open_skeleton_documents(DC_KIND_GENERIC), 1);
+    EXPECT_EQ(open_skeleton_documents(DC_KIND_SKELETON), 1);
     EXPECT_EQ(std::filesystem::last_write_time(user_joint_maps()), written);
 }
 
@@ -133,12 +133,12 @@ TEST_F(HumanSkeleton, ModelCreatorDecidesAndColoursFollowTheJoints) {
     EXPECT_EQ(skc_skeleton_compare_f(a, b), 0); // both human, whatever their joints
 
     // The shirt colour lengthens a table of 20 entries to 36, the new entries in that colour.
-    const skj_joint_color_type grey{1000, 1000, 1000, 0}, red{50000, 0, 0, 0};
+    const gm_color_type grey{1000, 1000, 1000, 0}, red{50000, 0, 0, 0};
     for (int16_t j = 0; j < 20; ++j) skl_skeleton_joint_color_set(a, j, &grey);
     DT_DATA_HNDL table = skj_skeleton_joints_color_table_get_f(a);
     hms_human_skeleton_color_shirt_set(a, table, &red);
     ASSERT_EQ(dt_data_element_count_get_f(table), 36);
-    skj_joint_color_type c{};
+    gm_color_type c{};
     for (int16_t j : {0, 8, 12}) {
         skj_joint_color_table_entry_get(a, j, table, &c);
         EXPECT_EQ(c.red, 1000) << j;

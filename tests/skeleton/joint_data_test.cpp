@@ -154,12 +154,12 @@ TEST_F(JointDataTest, ScalesAndColours) {
     expect_coord(absolute, 1, 1, 1);
 
     EXPECT_EQ(skj_joint_color_index_get_f(skeleton_, 19), 205);
-    const skj_joint_color_type red{65535, 0, 0, 0}, blue{0, 0, 65535, 0};
+    const gm_color_type red{65535, 0, 0, 0}, blue{0, 0, 65535, 0};
     skl_skeleton_joint_color_set(skeleton_, 0, &red);
     DT_DATA_HNDL table = skj_skeleton_joints_color_table_get_f(skeleton_);
     ASSERT_TRUE(table);
     skj_joint_color_table_entry_set(skeleton_, 3, table, &blue);
-    skj_joint_color_type got{};
+    gm_color_type got{};
     ASSERT_TRUE(skj_joint_color_table_entry_get(skeleton_, 2, table, &got));
     EXPECT_EQ(got.blue, 65535) << "new entries take the same colour";
     ASSERT_TRUE(skj_joint_color_table_entry_get(skeleton_, 0, table, &got));

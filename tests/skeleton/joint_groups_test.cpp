@@ -26,7 +26,7 @@ protected:
             auto it = human_to_figure.find(k);
             return it == human_to_figure.end() ? int16_t(-1) : it->second;
         };
-        sk_skeleton_services_set(&services);
+        sk_skeleton_services.install(services);
         selection_ = jts_joint_selection_create_f(skeleton_);
     }
     void TearDown() override {
@@ -102,7 +102,7 @@ TEST_F(JointGroupsTest, MappingOffersTheEditor) {
         ++stores;
         return false;
     };
-    sk_skeleton_services_set(&services);
+    sk_skeleton_services.install(services);
     EXPECT_TRUE(grs_group_selection_map_f(GRS_GROUP_ID_LEGS, skeleton_));
     EXPECT_EQ(edits, 0);
     human_to_figure.erase(36);

@@ -34,7 +34,7 @@ protected:
     }
     JTS_SELECTION_HNDL a_, b_, out_;
 };
-using V = std::vector<int16_t>;
+using SelectionV = std::vector<int16_t>;
 
 TEST_F(JointSelectionTest, FlagsCountsAndSetOperations) {
     EXPECT_EQ(dt_data_kind_get_f(a_), fourcc("JTS "));
@@ -48,13 +48,13 @@ TEST_F(JointSelectionTest, FlagsCountsAndSetOperations) {
     select(a_, {1, 2, 3});
     select(b_, {3, 4});
     jts_joints_selections_xor(a_, b_, out_);
-    EXPECT_EQ(selected(out_), (V{1, 2, 4}));
+    EXPECT_EQ(selected(out_), (SelectionV{1, 2, 4}));
     jts_joints_selections_or(a_, b_, out_);
-    EXPECT_EQ(selected(out_), (V{1, 2, 3, 4}));
+    EXPECT_EQ(selected(out_), (SelectionV{1, 2, 3, 4}));
     jts_joints_selections_and(a_, b_, out_);
-    EXPECT_EQ(selected(out_), (V{3}));
+    EXPECT_EQ(selected(out_), (SelectionV{3}));
     jts_joints_selections_and(a_, nullptr, out_);
-    EXPECT_EQ(selected(out_), (V{1, 2, 3})) << "a null second selection counts as all";
+    EXPECT_EQ(selected(out_), (SelectionV{1, 2, 3})) << "a null second selection counts as all";
     EXPECT_EQ(jts_joints_selected_count_get_f(a_), 3);
     EXPECT_EQ(jts_joint_selected_next_get_f(a_, 1), 2);
     EXPECT_EQ(jts_joint_selected_next_get_f(a_, 3), -1);
@@ -81,31 +81,31 @@ TEST_F(JointSelectionTest, FlagsCountsAndSetOperations) {
 TEST_F(JointSelectionTest, TreeExtensions) {
     select(a_, {R_ELBOW, HEAD});
     EXPECT_TRUE(jts_joints_parents_select_f(skeleton_, a_, out_));
-    EXPECT_EQ(selected(out_), (V{NECK, R_SHOULDER}));
+    EXPECT_EQ(selected(out_), (SelectionV{NECK, R_SHOULDER}));
 
     select(out_, {});
     EXPECT_TRUE(jts_joints_ancestors_select_f(skeleton_, a_, out_));
-    EXPECT_EQ(selected(out_), (V{PELVIS, SPINE, CHEST, NECK, R_SHOULDER}));
+    EXPECT_EQ(selected(out_), (SelectionV{PELVIS, SPINE, CHEST, NECK, R_SHOULDER}));
 
     // The chest's children are listed left shoulder, right shoulder, neck: the neck is last
     // and wraps round to the first.
     select(a_, {NECK});
     select(out_, {});
     EXPECT_TRUE(jts_joints_next_sibling_select_f(skeleton_, a_, out_));
-    EXPECT_EQ(selected(out_), (V{L_SHOULDER}));
+    EXPECT_EQ(selected(out_), (SelectionV{L_SHOULDER}));
 
     select(a_, {R_WRIST, CHEST});
     select(out_, {});
     EXPECT_TRUE(jts_joints_first_child_select_f(skeleton_, a_, out_));
-    EXPECT_EQ(selected(out_), (V{L_SHOULDER}));
+    EXPECT_EQ(selected(out_), (SelectionV{L_SHOULDER}));
 
     select(a_, {SPINE});
     select(out_, {});
     EXPECT_TRUE(jts_joints_mirror_select_f(skeleton_, a_, out_)) << "a centre joint is its own twin";
-    EXPECT_EQ(selected(out_), V{});
+    EXPECT_EQ(selected(out_), SelectionV{});
     select(a_, {R_KNEE});
     EXPECT_TRUE(jts_joints_mirror_select_f(skeleton_, a_, out_));
-    EXPECT_EQ(selected(out_), (V{L_KNEE}));
+    EXPECT_EQ(selected(out_), (SelectionV{L_KNEE}));
 
     select(a_, {PELVIS});
     select(out_, {});
@@ -113,12 +113,12 @@ TEST_F(JointSelectionTest, TreeExtensions) {
 
     select(out_, {});
     EXPECT_TRUE(jts_joint_decendents_selection_set_f(skeleton_, R_SHOULDER, out_, true));
-    EXPECT_EQ(selected(out_), (V{R_SHOULDER, R_ELBOW, R_WRIST}));
+    EXPECT_EQ(selected(out_), (SelectionV{R_SHOULDER, R_ELBOW, R_WRIST}));
     EXPECT_FALSE(jts_joint_decendents_selection_set_f(skeleton_, HEAD, out_, true));
     select(a_, {L_HIP, HEAD});
     select(out_, {});
     EXPECT_TRUE(jts_selection_decendents_set_f(skeleton_, a_, out_, true));
-    EXPECT_EQ(selected(out_), (V{HEAD, L_HIP, L_KNEE}));
+    EXPECT_EQ(selected(out_), (SelectionV{HEAD, L_HIP, L_KNEE}));
 }
 
 TEST_F(JointSelectionTest, SelectionsToRanges) {
@@ -141,7 +141,7 @@ TEST_F(JointSelectionTest, SelectionsToRanges) {
     select(out_, {});
     const JTR_JOINT_RANGE_TYPE spine_to_neck{SPINE, NECK};
     EXPECT_TRUE(jts_joint_range_select_f(skeleton_, &spine_to_neck, out_, true));
-    EXPECT_EQ(selected(out_), (V{SPINE, CHEST, NECK}));
+    EXPECT_EQ(selected(out_), (SelectionV{SPINE, CHEST, NECK}));
     const JTR_JOINT_RANGE_TYPE empty{-1, -1};
     EXPECT_FALSE(jts_joint_range_select_f(skeleton_, &empty, out_, true));
 }
@@ -184,7 +184,7 @@ TEST_F(JointSelectionTest, ChannelsAndDeformedGather) {
     skj_skeleton_joint_data_set_e(skeleton_, HEAD, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, sizeof base, &base);
     select(a_, {HEAD, L_KNEE});
     jts_joint_selection_deformed_gather(skeleton_, a_);
-    EXPECT_EQ(selected(a_), (V{NECK}));
+    EXPECT_EQ(selected(a_), (SelectionV{NECK}));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 namespace {
 
 using JointTest = SkeletonFixture;
-using V = std::vector<int16_t>;
+using JointV = std::vector<int16_t>;
 
 TEST_F(JointTest, NewJointDefaults) {
     add(-1);
@@ -34,13 +34,13 @@ TEST_F(JointTest, LinkingInsertingAndRelinking) {
     int16_t root = add(-1);
     int16_t a = add(root, {0, 1, 0});
     int16_t b = add(root, {1, 0, 0});
-    EXPECT_EQ(children(root), (V{b, a})) << "a newly linked joint heads the list";
+    EXPECT_EQ(children(root), (JointV{b, a})) << "a newly linked joint heads the list";
 
     int16_t c1 = add(a, {0, 1, 0}), c2 = add(a, {0, 2, 0}), c3 = add(a, {0, 3, 0});
     int16_t n = skj_joint_insert_f(skeleton_, a);
     ASSERT_GE(n, 0);
-    EXPECT_EQ(children(a), (V{n}));
-    EXPECT_EQ(children(n), (V{c3, c2, c1})) << "old order kept";
+    EXPECT_EQ(children(a), (JointV{n}));
+    EXPECT_EQ(children(n), (JointV{c3, c2, c1})) << "old order kept";
     for (int16_t c : {c1, c2, c3}) {
         int16_t p;
         skj_joint_parent_get_e(skeleton_, c, &p);
@@ -50,8 +50,8 @@ TEST_F(JointTest, LinkingInsertingAndRelinking) {
 
     // Moving a under b keeps a's rest position and its subtree's.
     skj_joint_parent_change_e(skeleton_, a, b);
-    EXPECT_EQ(children(root), (V{b}));
-    EXPECT_EQ(children(b), (V{a}));
+    EXPECT_EQ(children(root), (JointV{b}));
+    EXPECT_EQ(children(b), (JointV{a}));
     expect_coord(total(a), 0, 1, 0);
     expect_coord(total(c2), 0, 3, 0);
     coord3 o;
@@ -70,7 +70,7 @@ TEST_F(JointTest, RemovingJointsFromTheTree) {
     // List order: last, middle, first.
     int16_t g1 = add(middle, {0, 0.25f, 0}), g2 = add(middle, {0, 0.5f, 0});
     skj_joint_remove_from_hierarchy_e(skeleton_, middle);
-    EXPECT_EQ(children(root), (V{last, g2, g1, first}));
+    EXPECT_EQ(children(root), (JointV{last, g2, g1, first}));
     expect_coord(total(g1), 0.25f, 0.5f, 0);
     expect_coord(total(g2), 0.25f, 0.75f, 0);
     UN_COORD3 u;
@@ -81,7 +81,7 @@ TEST_F(JointTest, RemovingJointsFromTheTree) {
 
     // A leaf that heads its parent's list keeps its later siblings as children.
     skj_joint_remove_from_hierarchy_e(skeleton_, last);
-    EXPECT_EQ(children(root), (V{g2, g1, first}));
+    EXPECT_EQ(children(root), (JointV{g2, g1, first}));
 }
 
 TEST_F(JointTest, AncestorsOffsetsAndMirrors) {

@@ -65,7 +65,7 @@ TEST_F(SkeletonFile, AVersion1FileIsRebuiltFromItsUnitOffsetsAndEndsAtVersion3) 
     expect_coord(o, 0.5f, -0.25f, 2.0f / 16384);
     skj_joint_offset_get_e(s, 2, &o);
     expect_coord(o, 0, 0, -1);
-    skj_joint_color_type c{};
+    gm_color_type c{};
     ASSERT_TRUE(skj_joint_color_table_entry_get(s, 0, skj_skeleton_joints_color_table_get_f(s), &c));
     EXPECT_EQ(c.blue, 48000);
     EXPECT_FALSE(dt_data_field_hndl_get_f(s, DT_DATA_KIND_SKELETON)); // nested copy gone
@@ -192,7 +192,7 @@ TEST_F(SkeletonFile, ADancesSkeletonsAreSavedOneFileEachBesideTheGivenOne) {
     FakeDance dance;
     fake_dance = &dance;
     SDC_DANCE_SERVICES_TYPE services{fake_skeleton, fake_colours, nullptr, fake_count, fake_dancer, fake_name};
-    sdc_dance_services_set(&services);
+    sdc_dance_services.install(services);
     for (const char* name : {"A", "B with a rather long name", "x/y"}) {
         dance.skeletons.push_back(small_skeleton(3));
         dance.names.push_back(name);
@@ -204,7 +204,7 @@ TEST_F(SkeletonFile, ADancesSkeletonsAreSavedOneFileEachBesideTheGivenOne) {
     EXPECT_FALSE(std::filesystem::exists(built_in_ + "/Figs.zvs"));
 
     // One dancer: the given file, with the dancer's colours over the skeleton's own.
-    const skj_joint_color_type grey{1, 2, 3, 0}, red{60000, 0, 0, 0};
+    const gm_color_type grey{1, 2, 3, 0}, red{60000, 0, 0, 0};
     for (int16_t j = 0; j < 3; ++j) skl_skeleton_joint_color_set(dance.skeletons[0], j, &grey);
     dance.colours = dt_data_duplicate_f(skj_skeleton_joints_color_table_get_f(dance.skeletons[0]));
     skj_joint_color_table_entry_set(dance.skeletons[0], 1, dance.colours, &red);
@@ -213,17 +213,36 @@ TEST_F(SkeletonFile, ADancesSkeletonsAreSavedOneFileEachBesideTheGivenOne) {
     EXPECT_FALSE(sdc_dance_skeleton_files_save_e(0, &figs));
     SK_SKELETON_HNDL saved = sdc_skeleton_get_by_file_identifier_f(&figs);
     ASSERT_TRUE(saved);
-    skj_joint_color_type c{};
+    gm_color_type c{};
     skj_joint_color_table_entry_get(saved, 1, skj_skeleton_joints_color_table_get_f(saved), &c);
     EXPECT_EQ(c.red, 60000);
     skj_joint_color_table_entry_get(dance.skeletons[0], 1, skj_skeleton_joints_color_table_get_f(dance.skeletons[0]),
                                     &c);
     EXPECT_EQ(c.red, 1); // the dancer's skeleton itself is untouched
 
-    sdc_dance_services_set(nullptr);
+    sdc_dance_services.reset();
     EXPECT_FALSE(sdc_dance_skeleton_files_save_e(0, &figs)); // no dancers: nothing
     dt_data_dispose(dance.colours);
     sk_skeleton_hndl_dispose(dance.skeletons[0]);
+    fake_dance = nullptr;
+}
+
+TEST_F(SkeletonFile, FileNamesMadeOfAFilesNameAndDancersNamesKeepBoth) {
+    FakeDance dance;
+    fake_dance = &dance;
+    SDC_DANCE_SERVICES_TYPE services{fake_skeleton, fake_colours, nullptr, fake_count, fake_dancer, fake_name};
+    sdc_dance_services.install(services);
+    for (const char* name : {"Ren\x8E", "Zo\x91"}) { // René and Zoë in the program's texts
+        dance.skeletons.push_back(small_skeleton(3));
+        dance.names.push_back(name);
+    }
+    FM_FILE_IDENTIFIER_TYPE dances = file("Dances");
+    std::strcpy(dances.name, "Танцы.zvs");
+    EXPECT_FALSE(sdc_dance_skeleton_files_save_e(0, &dances));
+    for (const char* made : {"Танцы René.zvs", "Танцы Zoë.zvs"})
+        EXPECT_TRUE(std::filesystem::exists(built_in_ + "/" + made)) << made;
+    sdc_dance_services.reset();
+    for (SK_SKELETON_HNDL skeleton : dance.skeletons) sk_skeleton_hndl_dispose(skeleton);
     fake_dance = nullptr;
 }
 

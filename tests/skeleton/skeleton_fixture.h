@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override {
         sk_skeleton_hndl_dispose(skeleton_);
-        sk_skeleton_services_set(nullptr);
+        sk_skeleton_services.reset();
         hm_allocation_fail_after(0);
         em_error_reset();
         EXPECT_EQ(hm_live_handle_count(), live_before_) << "records leaked";

@@ -11,18 +11,18 @@ namespace {
 
 using SkeletonTest = SkeletonFixture;
 
-struct Call {
+struct SkeletonCall {
     int16_t phase, joint;
-    bool operator==(const Call&) const = default;
+    bool operator==(const SkeletonCall&) const = default;
 };
 
 boolean record_call(int16_t phase, SK_SKELETON_HNDL, int16_t joint, void* data) {
-    static_cast<std::vector<Call>*>(data)->push_back({phase, joint});
+    static_cast<std::vector<SkeletonCall>*>(data)->push_back({phase, joint});
     return false;
 }
 
 boolean stop_at_two(int16_t phase, SK_SKELETON_HNDL, int16_t joint, void* data) {
-    static_cast<std::vector<Call>*>(data)->push_back({phase, joint});
+    static_cast<std::vector<SkeletonCall>*>(data)->push_back({phase, joint});
     return phase == 0 && joint == 2;
 }
 
@@ -60,7 +60,7 @@ TEST_F(SkeletonTest, CreationAndInfo) {
 }
 
 TEST_F(SkeletonTest, WalkPhases) {
-    std::vector<Call> calls;
+    std::vector<SkeletonCall> calls;
     EXPECT_FALSE(sk_skeleton_traverse(skeleton_, record_call, &calls));
     EXPECT_TRUE(calls.empty()) << "no joints, no calls";
 
@@ -69,20 +69,20 @@ TEST_F(SkeletonTest, WalkPhases) {
     add(0);
     add(1);
     EXPECT_FALSE(sk_skeleton_traverse(skeleton_, record_call, &calls));
-    EXPECT_EQ(calls, (std::vector<Call>{{1, 0}, {0, 0}, {0, 1}, {0, 2}, {2, 0}}));
+    EXPECT_EQ(calls, (std::vector<SkeletonCall>{{1, 0}, {0, 0}, {0, 1}, {0, 2}, {2, 0}}));
 
     for (int i = 0; i < 3; ++i) add(2);
     calls.clear();
     sk_skeleton_traverse(skeleton_, record_call, &calls);
-    EXPECT_EQ(calls, (std::vector<Call>{{1, 0}, {0, 0}, {0, 1}, {0, 2}, {1, 5}, {0, 5}, {2, 5}, {1, 4}, {0, 4}, {2, 4},
+    EXPECT_EQ(calls, (std::vector<SkeletonCall>{{1, 0}, {0, 0}, {0, 1}, {0, 2}, {1, 5}, {0, 5}, {2, 5}, {1, 4}, {0, 4}, {2, 4},
                                         {1, 3}, {0, 3}, {2, 3}, {2, 0}}));
 
     calls.clear();
     EXPECT_TRUE(sk_skeleton_joint_traverse_f(skeleton_, 1, stop_at_two, &calls));
-    EXPECT_EQ(calls, (std::vector<Call>{{0, 1}, {0, 2}}));
+    EXPECT_EQ(calls, (std::vector<SkeletonCall>{{0, 1}, {0, 2}}));
     calls.clear();
     EXPECT_FALSE(sk_node_traverse(skeleton_, 4, record_call, &calls));
-    EXPECT_EQ(calls, (std::vector<Call>{{1, 4}, {0, 4}, {2, 4}}));
+    EXPECT_EQ(calls, (std::vector<SkeletonCall>{{1, 4}, {0, 4}, {2, 4}}));
     EXPECT_EQ(sk_skeleton_verify_e(skeleton_), 0);
     EXPECT_FALSE(em_error_occurred_f());
 }
@@ -116,7 +116,7 @@ TEST_F(SkeletonTest, DamagedJointArraysAreRefused) {
         c.damage(record(0));
         EXPECT_EQ(sk_skeleton_verify_e(skeleton_), -1);
         EXPECT_FALSE(em_error_occurred_f()) << "verify records nothing";
-        std::vector<Call> calls;
+        std::vector<SkeletonCall> calls;
         bool stopped = sk_skeleton_traverse(skeleton_, record_call, &calls);
         EXPECT_LT(calls.size(), 200u) << "the walk ends";
         if (c.error) {
@@ -320,7 +320,7 @@ TEST_F(SkeletonTest, RootOrientationAddsFacingAndTurn) {
     human = skeleton_;
     SK_SKELETON_SERVICES_TYPE services{};
     services.human_skeleton_get = [] { return human; };
-    sk_skeleton_services_set(&services);
+    sk_skeleton_services.install(services);
     sk_skeleton_root_orientation_calc(skeleton_, &identity, 90, &out);
     EXPECT_NEAR(out.w, 11585, 2) << "the human skeleton's own turn is not added";
 }

@@ -22,7 +22,7 @@ protected:
         ASSERT_GE(skj_joint_count_get_f(big_human_), 44);
         SK_SKELETON_SERVICES_TYPE services{};
         services.human_skeleton_get = [] { return big_human_; };
-        sk_skeleton_services_set(&services);
+        sk_skeleton_services.install(services);
     }
     void TearDown() override {
         sk_skeleton_hndl_dispose(big_human_);
@@ -76,7 +76,7 @@ TEST_F(SnapRecordsHumanTest, HumanJointsMapDirectlyOrThroughAnEndJointNeighbour)
 
     SK_SKELETON_SERVICES_TYPE none{};
     none.human_skeleton_get = []() -> DT_DATA_HNDL { return nullptr; };
-    sk_skeleton_services_set(&none);
+    sk_skeleton_services.install(none);
     EXPECT_EQ(snp_snap_human_joint_map_f(dr_dancer_skeleton_get_f(to_end), 42), -1) << "without the human skeleton";
 }
 

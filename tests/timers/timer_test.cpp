@@ -15,7 +15,7 @@
 namespace {
 
 uint32_t now = 0;
-uint32_t fake_ticks() { return now; }
+uint32_t timer_fake_ticks() { return now; }
 
 // A movie of scale 600 whose time the test sets; `ended` says it has played to its end.
 struct FakeMovie {
@@ -34,13 +34,13 @@ protected:
         now = 1000;
         movie = FakeMovie{};
         UT_UTILITY_HOOKS hooks{};
-        hooks.ticks_get = fake_ticks;
-        ut_utility_hooks_install(hooks);
+        hooks.ticks_get = timer_fake_ticks;
+        ut_utility_hooks.install(hooks);
         saved_quick_time = en_quick_time_version;
     }
     void TearDown() override {
-        ut_utility_hooks_reset();
-        tqm_movie_hooks_reset();
+        ut_utility_hooks.reset();
+        tqm_movie_hooks.reset();
         en_quick_time_version = saved_quick_time;
         em_error_reset();
     }
@@ -138,7 +138,7 @@ TEST_F(Clocks, MovieClockFollowsTheMovieThenItsInnerClock) {
     hooks.done_f = [](void*) { return movie.ended; };
     hooks.start = [](void*) { movie.playing = true; };
     hooks.stop = [](void*) { movie.playing = false; };
-    tqm_movie_hooks_install(hooks);
+    tqm_movie_hooks.install(hooks);
     en_quick_time_version = 0x0700;
 
     DT_DATA_HNDL parameters = dt_data_directory_create_f(99);

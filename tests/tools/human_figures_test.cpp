@@ -23,7 +23,7 @@
 
 namespace {
 
-std::vector<char> bytes_of(const std::filesystem::path& path) {
+std::vector<char> figure_bytes_of(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
@@ -53,9 +53,9 @@ TEST_F(HumanFigures, TheGeneratorReproducesTheCommittedFilesByteForByte) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(generated)) {
         ++files;
-        const std::vector<char> made = bytes_of(entry.path());
+        const std::vector<char> made = figure_bytes_of(entry.path());
         EXPECT_FALSE(made.empty()) << entry.path();
-        EXPECT_TRUE(made == bytes_of(committed / entry.path().filename())) << entry.path().filename();
+        EXPECT_TRUE(made == figure_bytes_of(committed / entry.path().filename())) << entry.path().filename();
     }
     EXPECT_EQ(files, 3);
     EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY), DC_NO_DOCUMENT);

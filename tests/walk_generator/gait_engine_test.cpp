@@ -293,13 +293,13 @@ TEST(GaitEngine, SafeMathAndErrorTexts) {
     static std::string shown;
     GTC_WALK_HOOKS hooks{};
     hooks.error_alert = [](const char* text) { shown = text; };
-    gtc_walk_hooks_install(hooks);
+    gtc_walk_hooks.install(hooks);
     auto s = standing();
     gtc_gaitor_error_set(s.get(), 9);
     EXPECT_EQ(gtc_gaitor_error_get_f(s.get()), 9);
     gtc_gaitor_error_print(s.get());
     EXPECT_EQ(shown, "Error: UNKNOWN");
-    gtc_walk_hooks_reset();
+    gtc_walk_hooks.reset();
 }
 
 } // namespace

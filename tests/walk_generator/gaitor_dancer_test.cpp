@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int16_t RIGHT_KNEE = 37, RIGHT_ANKLE = 38, LEFT_ANKLE = 42;
-constexpr float kRadians = 0.017453292f;
+constexpr float kDancerRadians = 0.017453292f;
 
 // A dance document over the built-in figures, and one walk generator made for a test.
 class GaitorDancer : public FigureFilesFixture {
@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override {
         for (gdc_gaitor_dancer_class* g : gaitors_) g->dispose();
-        gtc_walk_hooks_reset();
+        gtc_walk_hooks.reset();
         if (DT_DATA_HNDL undo = dc_document_undo_data_get_f(document_)) dt_data_dispose(undo);
         dc_document_undo_data_set(document_, nullptr);
         EXPECT_FALSE(em_error_occurred_f()) << "an error was left on the stack";
@@ -109,7 +109,7 @@ protected:
         float x = 0, z = 0, turn = 0;
         drf_dancer_frame_location_get(dancer, static_cast<float>(frame), &x, &z);
         drf_dancer_frame_turn_get(dancer, static_cast<float>(frame), &turn);
-        const float c = std::cos(turn * kRadians), s = std::sin(turn * kRadians);
+        const float c = std::cos(turn * kDancerRadians), s = std::sin(turn * kDancerRadians);
         return {x + scale * (c * p.x + s * p.z), z + scale * (-s * p.x + c * p.z)};
     }
     // The most a stance foot slides over the frames of each steady step of a 3-step walk.
@@ -232,7 +232,7 @@ TEST_F(GaitorDancer, TheWalkStartsWhereTheDancerStandsAndFaces) {
         EXPECT_EQ(g->turn_on_first_step_get_f(), 1) << c.name; // nothing stored before: on
         g->turn_on_first_step_set(c.turn_first);
         g->start_pose_setup_f();
-        EXPECT_NEAR(g->first_step_rotation_get_f(), c.first_turn * kRadians, 1e-4f) << c.name;
+        EXPECT_NEAR(g->first_step_rotation_get_f(), c.first_turn * kDancerRadians, 1e-4f) << c.name;
         // The first frame's facing.
         walk(g, 2);
         float facing = 0;
@@ -327,7 +327,7 @@ TEST_F(GaitorDancer, CancellingLeavesTheDancerAsItWas) {
     const std::vector<float> before = snapshot(dancer);
     GTC_WALK_HOOKS hooks{};
     hooks.status_progress_update_e = [](int32_t value) { return value == 2; };
-    gtc_walk_hooks_install(hooks);
+    gtc_walk_hooks.install(hooks);
     gdc_gaitor_dancer_class* g = bound(dancer, 0, 1);
     g->include_start_step_set(1);
     g->step_count_set(5);

@@ -57,13 +57,13 @@ protected:
             return value == cancel_at;
         };
         hooks.status_end = [] { status.push_back("end"); };
-        gtc_walk_hooks_install(hooks);
+        gtc_walk_hooks.install(hooks);
         gaitor_ = new Recording;
         ASSERT_EQ(gaitor_->gaitor_init_f(), 0);
     }
     void TearDown() override {
         gaitor_->dispose();
-        gtc_walk_hooks_reset();
+        gtc_walk_hooks.reset();
         EXPECT_FALSE(em_error_occurred_f()) << "an error was left on the stack";
         em_error_reset();
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -47,6 +49,10 @@ struct State {
     bool default_set = false;
     int16_t default_volume = 0;
     int32_t default_id = 0;
+    struct Fault {
+        int countdown = 0;
+        int error = 0;
+    } faults[HF_FAULT_COUNT];
 };
 
 State& state() {
@@ -267,18 +273,78 @@ int16_t hf_errno_to_error(int error, bool catalog) {
     }
 }
 
+namespace {
+
+// The disk form of a name, of any length (see hf_name_to_disk).
+std::string disk_form(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    size_t escapes = 0; // the run of '%' just read
+    for (char c : name) {
+        if (c == '%') {
+            ++escapes;
+            continue;
+        }
+        if (c == '/' || c == ':') escapes = 2 * escapes + (c == ':' ? 1 : 0);
+        out.append(escapes, '%');
+        out += c == '/' ? ':' : c;
+        escapes = 0;
+    }
+    out.append(escapes, '%');
+    return out;
+}
+
+// Bytes of the last character of a name: a whole UTF-8 sequence, else one byte.
+size_t last_character_length(const std::string& name) {
+    size_t lead = name.size() - 1;
+    while (lead > 0 && name.size() - lead < 4 && (static_cast<unsigned char>(name[lead]) & 0xC0) == 0x80) --lead;
+    const auto first = static_cast<unsigned char>(name[lead]);
+    const size_t length = first >= 0xF0 && first < 0xF8 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return length == name.size() - lead && first >= 0xC0 ? length : 1;
+}
+
+} // namespace
+
 bool hf_name_to_disk(const std::string& name, std::string& out) {
-    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos || name.size() > 255)
-        return false;
-    out = name;
-    std::replace(out.begin(), out.end(), '/', ':');
-    return true;
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos) return false;
+    out = disk_form(name);
+    return out.size() <= HF_NAME_LENGTH;
 }
 
 std::string hf_name_from_disk(const std::string& disk) {
-    std::string out = disk;
-    std::replace(out.begin(), out.end(), ':', '/');
+    std::string out;
+    out.reserve(disk.size());
+    size_t escapes = 0;
+    for (char c : disk) {
+        if (c == '%') {
+            ++escapes;
+            continue;
+        }
+        if (c == ':') {
+            out.append(escapes / 2, '%');
+            out += escapes % 2 ? ':' : '/';
+        } else {
+            out.append(escapes, '%');
+            out += c;
+        }
+        escapes = 0;
+    }
+    out.append(escapes, '%');
     return out;
+}
+
+bool hf_name_fit(std::string& name) {
+    if (disk_form(name).size() <= HF_NAME_LENGTH) return false;
+    // An extension is kept when it is one: a short text after a dot that does not open the name.
+    constexpr size_t kLongestExtension = 32;
+    const size_t dot = name.rfind('.');
+    std::string extension;
+    if (dot != std::string::npos && dot > 0 && name.size() - dot <= kLongestExtension) extension = name.substr(dot);
+    std::string base = name.substr(0, name.size() - extension.size());
+    while (!base.empty() && disk_form(base + extension).size() > HF_NAME_LENGTH)
+        base.resize(base.size() - last_character_length(base));
+    name = base + extension;
+    return true;
 }
 
 int16_t hf_volume_of_path(const std::string& absolute) {
@@ -442,6 +508,17 @@ void hf_folder_hint(const std::string& path) {
     if (std::find(hints.begin(), hints.end(), path) != hints.end()) return;
     hints.push_front(path);
     if (hints.size() > kHintLimit) hints.pop_back();
+}
+
+void hf_fault_inject(HF_FAULT_POINT point, int countdown, int error) {
+    if (point < 0 || point >= HF_FAULT_COUNT) return;
+    state().faults[point] = {countdown, error};
+}
+
+int hf_fault_take(HF_FAULT_POINT point) {
+    State::Fault& fault = state().faults[point];
+    if (fault.countdown <= 0 || --fault.countdown > 0) return 0;
+    return fault.error;
 }
 
 void hf_caches_clear() {
@@ -652,6 +729,105 @@ int16_t hf_file_copy(int16_t volume, int32_t folder_id, const std::string& name,
     }
     if (error) unlink(pattern.data());
     return error;
+}
+
+namespace {
+
+constexpr int kLinkHops = 40; // as many symbolic links as the system itself follows
+
+// The final target of an item's path: the path itself, or for a symbolic link what it points
+// at, followed through chains (a link to nothing gives the place a new file would take).
+int16_t final_target(std::string path, std::string& out) {
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT) return hf_errno_to_error(errno);
+            break;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (S_ISDIR(st.st_mode)) return HF_NOT_A_FILE_ERR;
+            break;
+        }
+        if (hops == kLinkHops) return HF_FILE_NOT_FOUND_ERR;
+        std::error_code ec;
+        fs::path link = fs::read_symlink(path, ec);
+        if (ec) return hf_errno_to_error(ec.value());
+        path = (link.is_absolute() ? link : fs::path(path).parent_path() / link).lexically_normal().string();
+    }
+    out = path;
+    return HF_NO_ERR;
+}
+
+// A name no other save takes: the temporary prefix and eight random letters or digits.
+std::string temporary_name() {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[8] = {};
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        const auto t = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>((t >> (8 * i)) ^ getpid());
+    }
+    std::string name = HF_TEMPORARY_PREFIX;
+    for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+    return name;
+}
+
+// Syncs what lies at `path` (a file or a folder) to its disk.
+int16_t path_sync(const std::string& path, bool folder, HF_FAULT_POINT point) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) return hf_errno_to_error(errno);
+    int error = hf_fault_take(point);
+    if (!error && fsync(fd) != 0 && errno != EINVAL) error = errno;
+    close(fd);
+    return hf_errno_to_error(error);
+}
+
+} // namespace
+
+int16_t hf_temporary_create(int16_t volume, int32_t folder_id, const std::string& name, int16_t& temporary_volume,
+                            int32_t& temporary_folder, std::string& temporary) {
+    std::string path, target;
+    if (int16_t e = leaf_path(volume, folder_id, name, path)) return e;
+    if (int16_t e = final_target(path, target)) return e;
+    const std::string folder = fs::path(target).parent_path().string();
+    if (int16_t e = hf_path_to_folder(folder, temporary_volume, temporary_folder)) return e;
+    int fd = -1;
+    std::string candidate;
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+        candidate = temporary_name();
+        fd = open((folder + "/" + candidate).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return hf_errno_to_error(errno);
+    }
+    if (fd < 0) return HF_DUPLICATE_NAME_ERR;
+    // The new file stands in for the old one: same permissions, owner where that can be had,
+    // and Finder facts.
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        // Someone else's file keeps at least its group where the saver may give it.
+        const bool owned = fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+        static_cast<void>(owned);
+        fchmod(fd, st.st_mode & 07777);
+        unsigned char finder[10];
+        if (getxattr(target.c_str(), kFinderAttribute, finder, sizeof finder) == static_cast<ssize_t>(sizeof finder))
+            fsetxattr(fd, kFinderAttribute, finder, sizeof finder, 0);
+    }
+    close(fd);
+    temporary = candidate;
+    return HF_NO_ERR;
+}
+
+int16_t hf_temporary_replace(int16_t temporary_volume, int32_t temporary_folder, const std::string& temporary,
+                             int16_t volume, int32_t folder_id, const std::string& name, bool& replaced) {
+    replaced = false;
+    std::string from, path, target;
+    if (int16_t e = leaf_path(temporary_volume, temporary_folder, temporary, from)) return e;
+    if (int16_t e = leaf_path(volume, folder_id, name, path)) return e;
+    if (int16_t e = final_target(path, target)) return e;
+    // The data reach the disk before the name does, and the name before the save is done.
+    if (int16_t e = path_sync(from, false, HF_FAULT_FILE_SYNC)) return e;
+    if (rename(from.c_str(), target.c_str()) != 0) return hf_errno_to_error(errno);
+    replaced = true;
+    state().not_found.clear();
+    return path_sync(fs::path(target).parent_path().string(), true, HF_FAULT_FOLDER_SYNC);
 }
 
 int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, int32_t to_folder_id,

@@ -10,15 +10,20 @@
 // temporary folders, then the rest (hidden folders and the system's trees are not entered).
 // An id a search could not find is not searched for again until a folder is made or moved.
 //
-// Names handed in and out are UTF-8 leaf names; '/' in a name stands for ':' on disk (and
-// ':' on disk reads back as '/'), so a name can never reach outside its folder. "." and ".."
-// and names holding NUL are refused as bad names.
+// Names handed in and out are leaf names in the host's own bytes (UTF-8 as a rule, but any
+// bytes a disk name holds come back unchanged). One name has one disk form and back: a '/' of
+// a name is ':' on disk (and a ':' on disk reads back as '/'), a ':' of a name is "%:", and a
+// run of '%' just before either is doubled ("%/" is "%%:", "%:" is "%%%:"); every other name is
+// the same on disk. So a name can never reach outside its folder and two names never share a
+// file. "." and "..", names holding NUL and names whose disk form passes 255 bytes are refused
+// as bad names.
 //
 // Type, creator and Finder flags live in the extended attribute `user.zelvatrope.finder`
 // (big-endian type, creator, flags); a file system without user attributes keeps none and
 // reads back type and creator 0. A symbolic link is an alias.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +49,10 @@ constexpr int16_t HF_WRITE_PERMISSION_ERR = -61;
 constexpr int16_t HF_DIR_NOT_FOUND_ERR = -120;
 constexpr int16_t HF_NOT_A_FILE_ERR = -1302;
 constexpr int16_t HF_ACCESS_DENIED_ERR = -5000;
+
+constexpr size_t HF_NAME_LENGTH = 255; // bytes of a name's disk form at most
+// Temporary files of saves are named this and eight random letters or digits.
+constexpr const char* HF_TEMPORARY_PREFIX = ".zv-save-";
 
 constexpr int32_t HF_VOLUME_ITEM_ID = 1; // the volume itself as an item
 constexpr int32_t HF_ROOT_ID = 2;        // the root folder of a volume
@@ -109,6 +118,14 @@ void hf_folder_hint(const std::string& path);
 bool hf_search_skips(const std::string& parent, const std::string& name);
 // Forgets every cached folder id and the mount table (tests use it to act as a new run).
 void hf_caches_clear();
+// Shortens a name whose disk form passes 255 bytes by whole characters from the end of the part
+// before its extension, so the extension stays; true when it had to.
+bool hf_name_fit(std::string& name);
+
+// Tests only: the countdown-th call at a point (a write, a file's sync, a folder's sync) fails
+// with errno `error`; a countdown of 0 injects nothing.
+enum HF_FAULT_POINT { HF_FAULT_WRITE, HF_FAULT_FILE_SYNC, HF_FAULT_FOLDER_SYNC, HF_FAULT_COUNT };
+void hf_fault_inject(HF_FAULT_POINT point, int countdown, int error);
 
 // Catalog. The item `name` in (volume, folder id); an empty name means the folder itself.
 // -43 missing file, -120 missing folder, -35 missing volume, -5000 access refused.
@@ -129,7 +146,18 @@ int16_t hf_delete(int16_t volume, int32_t folder_id, const std::string& name);
 // Copies a file into a folder under a new name, replacing an item of that name.
 int16_t hf_file_copy(int16_t volume, int32_t folder_id, const std::string& name, int16_t to_volume,
                      int32_t to_folder_id, const std::string& to_name);
-// Renames or moves an item within its volume (used by tests and by saving through a temporary).
+// Saving through a temporary file. The final target of (volume, folder, name) is that item, or
+// for a symbolic link what it points at, followed through chains (a link to nothing: the file a
+// save would make there). Creates an empty file exclusively under a new temporary name beside
+// the final target, with that file's permissions, owner (where it can) and Finder facts, and
+// says where it lies. -1302 when the target is a folder.
+int16_t hf_temporary_create(int16_t volume, int32_t folder_id, const std::string& name, int16_t& temporary_volume,
+                            int32_t& temporary_folder, std::string& temporary);
+// Syncs the temporary file, renames it over the final target and syncs the target's folder;
+// `replaced` tells whether the rename was done (a failed folder sync comes after it).
+int16_t hf_temporary_replace(int16_t temporary_volume, int32_t temporary_folder, const std::string& temporary,
+                             int16_t volume, int32_t folder_id, const std::string& name, bool& replaced);
+// Renames or moves an item within its volume.
 int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, int32_t to_folder_id,
                   const std::string& to_name);
 

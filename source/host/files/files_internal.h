@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/files/files.h"
+
 // The platform error number for an errno value; `catalog` maps refused access to -5000.
 int16_t hf_errno_to_error(int error, bool catalog = false);
 // A program name as it lies on disk ('/' becomes ':'); false for a name that is not a leaf.
@@ -14,3 +16,5 @@ std::string hf_name_from_disk(const std::string& disk);
 int16_t hf_volume_of_path(const std::string& absolute);
 // The reference of an open file with these device and inode numbers; -1 when none is open.
 int32_t hf_open_reference_find(uint64_t device, uint64_t inode);
+// The errno an injected fault makes this call at `point` fail with, 0 when it must not fail.
+int hf_fault_take(HF_FAULT_POINT point);

@@ -95,6 +95,7 @@ int16_t hf_write(int32_t reference, const void* buffer, int32_t count, int32_t& 
     if (!f) return HF_REF_NUM_ERR;
     if (count < 0) return HF_PARAM_ERR;
     const char* bytes = static_cast<const char*>(buffer);
+    if (int error = hf_fault_take(HF_FAULT_WRITE)) return hf_errno_to_error(error);
     while (done < count) {
         ssize_t n = write(f->fd, bytes + done, static_cast<size_t>(count - done));
         if (n < 0) {
@@ -158,6 +159,7 @@ int16_t hf_length_set(int32_t reference, int32_t length) {
 int16_t hf_flush(int32_t reference) {
     OpenFile* f = find(reference);
     if (!f) return HF_REF_NUM_ERR;
+    if (int error = hf_fault_take(HF_FAULT_FILE_SYNC)) return hf_errno_to_error(error);
     if (fsync(f->fd) != 0 && errno != EINVAL && errno != EBADF) return hf_errno_to_error(errno);
     return HF_NO_ERR;
 }

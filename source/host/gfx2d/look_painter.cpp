@@ -44,7 +44,7 @@ private:
 
 bool empty(const hg_rect& r) { return r.bottom <= r.top || r.right <= r.left; }
 
-hg_rect inset(const hg_rect& r, int16_t d) {
+hg_rect rect_inset(const hg_rect& r, int16_t d) {
     return {int16_t(r.top + d), int16_t(r.left + d), int16_t(r.bottom - d), int16_t(r.right - d)};
 }
 
@@ -117,8 +117,8 @@ void hg_look_placard(hg_port* port, const hg_rect& rect, int16_t state) {
     if (empty(rect)) return;
     pen_scope scope(port);
     const hg_rgb light = grey(61166), dark = grey(35845);
-    if (state == HG_LOOK_PRESSED) border(port, inset(rect, 1), dark, light);
-    else border(port, inset(rect, 1), light, dark);
+    if (state == HG_LOOK_PRESSED) border(port, rect_inset(rect, 1), dark, light);
+    else border(port, rect_inset(rect, 1), light, dark);
     frame(port, rect, BLACK);
 }
 
@@ -128,8 +128,8 @@ void hg_look_window_header(hg_port* port, const hg_rect& rect, int16_t state) {
     hg_rgb face{};
     hg_look_brush_color(10, state != HG_LOOK_INACTIVE, &face);
     fill(port, rect, state == HG_LOOK_PRESSED ? grey(0xBBBB) : face);
-    if (state == HG_LOOK_PRESSED) border(port, inset(rect, 1), grey(0x9999), WHITE);
-    else border(port, inset(rect, 1), WHITE, grey(0xAAAA));
+    if (state == HG_LOOK_PRESSED) border(port, rect_inset(rect, 1), grey(0x9999), WHITE);
+    else border(port, rect_inset(rect, 1), WHITE, grey(0xAAAA));
     frame(port, rect, state == HG_LOOK_INACTIVE ? grey(0x9999) : grey(0x5555));
 }
 
@@ -139,7 +139,7 @@ void hg_look_bevel_button(hg_port* port, const hg_rect& rect, int16_t state) {
     switch (state) {
     case HG_LOOK_PRESSED:
         fill(port, rect, grey(0x9999));
-        border(port, inset(rect, 1), grey(0x6666), grey(0xBBBB));
+        border(port, rect_inset(rect, 1), grey(0x6666), grey(0xBBBB));
         frame(port, rect, BLACK);
         break;
     case HG_LOOK_INACTIVE:
@@ -148,7 +148,7 @@ void hg_look_bevel_button(hg_port* port, const hg_rect& rect, int16_t state) {
         break;
     default:
         fill(port, rect, grey(0xDDDD));
-        border(port, inset(rect, 1), WHITE, grey(0x8888));
+        border(port, rect_inset(rect, 1), WHITE, grey(0x8888));
         frame(port, rect, grey(0x4444));
         break;
     }
@@ -167,7 +167,7 @@ void hg_look_arrow_box(hg_port* port, const hg_rect& rect, bool three_d) {
     if (empty(rect)) return;
     pen_scope scope(port);
     if (three_d) {
-        hg_rect in = inset(rect, 1);
+        hg_rect in = rect_inset(rect, 1);
         if (!empty(in)) hg_rect_draw(port, in, HG_ERASE);
         border(port, in, WHITE, grey(21845));
     } else {
@@ -178,8 +178,8 @@ void hg_look_arrow_box(hg_port* port, const hg_rect& rect, bool three_d) {
 
 void hg_look_arrow_box_hilite(hg_port* port, const hg_rect& rect, bool pressed) {
     pen_scope scope(port);
-    if (pressed) border(port, inset(rect, 1), grey(21845), WHITE);
-    else border(port, inset(rect, 1), WHITE, grey(21845));
+    if (pressed) border(port, rect_inset(rect, 1), grey(21845), WHITE);
+    else border(port, rect_inset(rect, 1), WHITE, grey(21845));
 }
 
 void hg_look_thumb(hg_port* port, const hg_rect& rect, bool grip, bool three_d, hg_rgb light, hg_rgb dark) {
@@ -241,13 +241,13 @@ void hg_look_window_frame(hg_port* port, const hg_rect& whole, const hg_rect& co
         hg_rect bar{whole.top, whole.left, content.top, whole.right};
         fill(port, bar, face);
         if (active) {
-            border(port, inset(bar, 1), WHITE, grey(0xAAAA));
+            border(port, rect_inset(bar, 1), WHITE, grey(0xAAAA));
             for (int v = bar.top + 5; v < bar.bottom - 5; v += 2)
                 line(port, bar.left + 4, v, bar.right - 5, v, grey(0xAAAA));
         }
         for (const hg_rect* box : {close_box, zoom_box}) {
             if (!box || !active) continue;
-            fill(port, inset(*box, -2), face);
+            fill(port, rect_inset(*box, -2), face);
             frame(port, *box, BLACK);
         }
         if (title && *title) {
@@ -271,7 +271,7 @@ void hg_look_window_frame(hg_port* port, const hg_rect& whole, const hg_rect& co
     }
     frame(port, whole, active ? BLACK : grey(0x7777));
     if (border_width > 1) {
-        hg_rect band = inset(whole, 1);
+        hg_rect band = rect_inset(whole, 1);
         hg_fore_color_set(port, face);
         hg_pen_size_set(port, int16_t(border_width - 1), int16_t(border_width - 1));
         hg_rect_draw(port, band, HG_FRAME);

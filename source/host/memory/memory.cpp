@@ -5,59 +5,37 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
+
+hm_slot* hm_slot_pages[HM_PAGE_COUNT] = {};
+uint32_t hm_slot_next_unused = 1;
 
 namespace {
 
-constexpr int kIndexBits = 22;
-constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
-constexpr uint32_t kGenerationMask = (1u << (32 - kIndexBits)) - 1;
-constexpr uint32_t kPageSlots = 4096;
-constexpr uint32_t kPageCount = (kIndexMask + 1) / kPageSlots;
+using Slot = hm_slot;
+constexpr uint32_t kGenerationMask = (1u << (32 - HM_INDEX_BITS)) - 1;
 
-struct Slot {
-    char* block = nullptr;
-    int32_t size = 0;
-    int32_t capacity = 0;
-    uint16_t generation = 1;
-    uint8_t state = 0;
-    bool in_use = false;
-    bool foreign = false; // holds a registered pointer it does not own
-};
-
-// Slots live in fixed pages so that a slot never moves once it exists.
+// The rest of the table; the slots themselves are in hm_slot_pages, whose pages are made on
+// first need and never freed, so that blocks stay reachable until the process ends.
 struct Table {
-    std::unique_ptr<std::unique_ptr<Slot[]>[]> pages = std::make_unique<std::unique_ptr<Slot[]>[]>(kPageCount);
-    uint32_t next_unused = 1; // index 0 is never handed out: number 0 is the null handle
     std::vector<uint32_t> free_indices;
     int32_t live = 0;
     int32_t fail_countdown = 0;
     int16_t last_error = 0;
-
-    Slot* slot_at(uint32_t index) {
-        auto& page = pages[index / kPageSlots];
-        if (!page) page = std::make_unique<Slot[]>(kPageSlots);
-        return &page[index % kPageSlots];
-    }
 };
 
-// Never destroyed: blocks stay reachable until the process ends, whatever order the
-// static destructors run in.
 Table& table() {
     static Table& t = *new Table;
     return t;
 }
 
-Slot* slot_of(uint32_t number) {
-    if (number == 0) return nullptr;
-    Table& t = table();
-    uint32_t index = number & kIndexMask;
-    if (index >= t.next_unused) return nullptr;
-    Slot* s = t.slot_at(index);
-    if (!s->in_use || (number >> kIndexBits) != s->generation) return nullptr;
-    return s;
+Slot* slot_at(uint32_t index) {
+    Slot*& page = hm_slot_pages[index / HM_PAGE_SLOTS];
+    if (!page) page = new Slot[HM_PAGE_SLOTS];
+    return &page[index % HM_PAGE_SLOTS];
 }
+
+Slot* slot_of(uint32_t number) { return hm_slot_of(number); }
 
 // Counts down the injected failure; true when this allocation must fail.
 bool injected_failure() {
@@ -85,16 +63,18 @@ uint32_t slot_take(Slot** out) {
         index = t.free_indices.back();
         t.free_indices.pop_back();
     } else {
-        if (t.next_unused > kIndexMask) return 0;
-        index = t.next_unused++;
+        if (hm_slot_next_unused > HM_INDEX_MASK) return 0;
+        index = hm_slot_next_unused;
+        slot_at(index); // the page exists before the index counts as handed out
+        ++hm_slot_next_unused;
     }
-    Slot* s = t.slot_at(index);
+    Slot* s = slot_at(index);
     s->in_use = true;
     s->state = 0;
     s->foreign = false;
     ++t.live;
     *out = s;
-    return (static_cast<uint32_t>(s->generation) << kIndexBits) | index;
+    return (static_cast<uint32_t>(s->generation) << HM_INDEX_BITS) | index;
 }
 
 void slot_release(uint32_t number, Slot* s) {
@@ -103,7 +83,7 @@ void slot_release(uint32_t number, Slot* s) {
     s->block = nullptr;
     s->size = s->capacity = 0;
     s->generation = static_cast<uint16_t>((s->generation % kGenerationMask) + 1);
-    t.free_indices.push_back(number & kIndexMask);
+    t.free_indices.push_back(number & HM_INDEX_MASK);
     --t.live;
 }
 
@@ -139,18 +119,6 @@ void hm_handle_free(uint32_t handle) {
     slot_release(handle, s);
 }
 
-char* hm_handle_block(uint32_t handle) {
-    Slot* s = slot_of(handle);
-    return s ? s->block : nullptr;
-}
-
-bool hm_handle_valid(uint32_t handle) { return slot_of(handle) != nullptr; }
-
-int32_t hm_handle_size(uint32_t handle) {
-    Slot* s = slot_of(handle);
-    return s && !s->foreign ? s->size : -1;
-}
-
 int16_t hm_handle_resize(uint32_t handle, int32_t size) {
     Slot* s = slot_of(handle);
     if (!s || s->foreign) return fail(HM_NIL_HANDLE_ERR);
@@ -183,15 +151,6 @@ int16_t hm_handle_resize(uint32_t handle, int32_t size) {
     s->size = size;
     s->capacity = capacity;
     return table().last_error = 0;
-}
-
-uint8_t hm_handle_state(uint32_t handle) {
-    Slot* s = slot_of(handle);
-    return s ? s->state : 0;
-}
-
-void hm_handle_state_set(uint32_t handle, uint8_t state) {
-    if (Slot* s = slot_of(handle)) s->state = state & (HM_STATE_LOCKED | HM_STATE_PURGEABLE);
 }
 
 namespace {

@@ -23,19 +23,58 @@ constexpr uint8_t HM_STATE_PURGEABLE = 0x40;
 uint32_t hm_handle_new(int32_t size, bool clear);
 // Releases the block and its slot; 0 and stale numbers are ignored.
 void hm_handle_free(uint32_t handle);
+// The master-pointer table as the inline dereference reads it: pages of slots that never move
+// once made, and the number of slot indices handed out so far (index 0 is never handed out).
+struct hm_slot {
+    char* block = nullptr;
+    int32_t size = 0;
+    int32_t capacity = 0;
+    uint16_t generation = 1;
+    uint8_t state = 0;
+    bool in_use = false;
+    bool foreign = false; // holds a registered pointer it does not own
+};
+constexpr int HM_INDEX_BITS = 22;
+constexpr uint32_t HM_INDEX_MASK = (1u << HM_INDEX_BITS) - 1;
+constexpr uint32_t HM_PAGE_SLOTS = 4096;
+constexpr uint32_t HM_PAGE_COUNT = (HM_INDEX_MASK + 1) / HM_PAGE_SLOTS;
+extern hm_slot* hm_slot_pages[HM_PAGE_COUNT];
+extern uint32_t hm_slot_next_unused;
+
+// The live slot a number names, or null (0, stale or never handed out). Inline: every handle
+// dereference of the program goes through it.
+inline hm_slot* hm_slot_of(uint32_t number) {
+    const uint32_t index = number & HM_INDEX_MASK;
+    if (index == 0 || index >= hm_slot_next_unused) return nullptr;
+    hm_slot* s = &hm_slot_pages[index / HM_PAGE_SLOTS][index % HM_PAGE_SLOTS];
+    return s->in_use && (number >> HM_INDEX_BITS) == s->generation ? s : nullptr;
+}
+
 // The block's current address; nullptr for 0 or a stale number. Moves on resize unless locked.
-char* hm_handle_block(uint32_t handle);
+inline char* hm_handle_block(uint32_t handle) {
+    const hm_slot* s = hm_slot_of(handle);
+    return s ? s->block : nullptr;
+}
 // True for a live handle number.
-bool hm_handle_valid(uint32_t handle);
+inline bool hm_handle_valid(uint32_t handle) { return hm_slot_of(handle) != nullptr; }
 // The block's size in bytes; -1 for 0 or a stale number.
-int32_t hm_handle_size(uint32_t handle);
+inline int32_t hm_handle_size(uint32_t handle) {
+    const hm_slot* s = hm_slot_of(handle);
+    return s && !s->foreign ? s->size : -1;
+}
+// The state byte (HM_STATE_*) and its restore; stale numbers read 0 and are ignored.
+inline uint8_t hm_handle_state(uint32_t handle) {
+    const hm_slot* s = hm_slot_of(handle);
+    return s ? s->state : 0;
+}
+inline void hm_handle_state_set(uint32_t handle, uint8_t state) {
+    if (hm_slot* s = hm_slot_of(handle)) s->state = state & (HM_STATE_LOCKED | HM_STATE_PURGEABLE);
+}
+
 // Resizes keeping min(old, new) bytes. A locked block grows only within the room it has; an
 // unlocked one moves when it outgrows that room, and in checked (non-NDEBUG) builds on every
 // growth. Returns 0 or an error number; on failure nothing changed.
 int16_t hm_handle_resize(uint32_t handle, int32_t size);
-// The state byte (HM_STATE_*) and its restore; stale numbers read 0 and are ignored.
-uint8_t hm_handle_state(uint32_t handle);
-void hm_handle_state_set(uint32_t handle, uint8_t state);
 
 // Plain blocks that never move. hm_pointer_new returns nullptr on failure.
 void* hm_pointer_new(int32_t size, bool clear);

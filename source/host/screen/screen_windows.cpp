@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint32_t WHITE = 0xffffffff;
+constexpr uint32_t WINDOW_WHITE = 0xffffffff;
 constexpr uint32_t DEFAULT_BORDER = 0xff3c3c3c;
 constexpr uint32_t DEFAULT_TITLE_ACTIVE = 0xffc8c8c8;
 constexpr uint32_t DEFAULT_TITLE_INACTIVE = 0xffe6e6e6;
@@ -68,7 +68,7 @@ bool window_surface_make(hs_window_record& w, int32_t width, int32_t height) {
         uint32_t* row = reinterpret_cast<uint32_t*>(content + static_cast<size_t>(y) * pixels.surface.stride);
         int32_t kept = y < keep_height ? keep_width : 0;
         if (kept > 0) std::memcpy(row, w.content.pixels + static_cast<size_t>(y) * w.content.stride, static_cast<size_t>(kept) * 4);
-        std::fill(row + kept, row + width, WHITE);
+        std::fill(row + kept, row + width, WINDOW_WHITE);
     }
     if (w.image) pixman_image_unref(w.image);
     w.image = image;

@@ -9,32 +9,32 @@
 
 namespace {
 
-constexpr uint32_t RED = 0xffff0000;
-constexpr uint32_t BLUE = 0xff0000ff;
-constexpr uint32_t ORANGE = 0xffff8000;
-constexpr uint32_t WHITE = 0xffffffff;
-constexpr uint8_t POISON = 0xde;
+constexpr uint32_t FRAME_RED = 0xffff0000;
+constexpr uint32_t FRAME_BLUE = 0xff0000ff;
+constexpr uint32_t FRAME_ORANGE = 0xffff8000;
+constexpr uint32_t FRAME_WHITE = 0xffffffff;
+constexpr uint8_t FRAME_POISON = 0xde;
 
-uint32_t pixel(const uint8_t* pixels, int32_t stride, int32_t h, int32_t v) {
+uint32_t frame_pixel(const uint8_t* pixels, int32_t stride, int32_t h, int32_t v) {
     uint32_t value;
     std::memcpy(&value, pixels + static_cast<size_t>(v) * stride + static_cast<size_t>(h) * 4, 4);
     return value;
 }
 
-uint32_t pixel(const hs_surface* s, int32_t h, int32_t v) { return pixel(s->pixels, s->stride, h, v); }
+uint32_t frame_pixel(const hs_surface* s, int32_t h, int32_t v) { return frame_pixel(s->pixels, s->stride, h, v); }
 
-void clear(uint32_t color) {
+void frame_clear(uint32_t color) {
     glClearColor(((color >> 16) & 0xff) / 255.0f, ((color >> 8) & 0xff) / 255.0f, (color & 0xff) / 255.0f,
                  (color >> 24) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 // Clears the frame to `below`, then its top `rows` rows (OpenGL counts from the bottom) to `above`.
-void clear_two_bands(int32_t width, int32_t height, int32_t rows, uint32_t above, uint32_t below) {
-    clear(below);
+void frame_clear_bands(int32_t width, int32_t height, int32_t rows, uint32_t above, uint32_t below) {
+    frame_clear(below);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, height - rows, width, rows);
-    clear(above);
+    frame_clear(above);
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -78,12 +78,12 @@ TEST_P(HostGl, FramesReadBackTopRowFirstWithAndWithoutMultisampling) {
         if (GetParam() == HS_BACKEND_SDL) {
             EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
         }
-        clear_two_bands(W, H, 2, BLUE, ORANGE);
-        std::vector<uint8_t> pixels(STRIDE * H, POISON);
+        frame_clear_bands(W, H, 2, FRAME_BLUE, FRAME_ORANGE);
+        std::vector<uint8_t> pixels(STRIDE * H, FRAME_POISON);
         ASSERT_FALSE(hgl_context_read_back_e(c, pixels.data(), STRIDE));
         for (int32_t v = 0; v < H; ++v) {
-            for (int32_t h = 0; h < W; ++h) EXPECT_EQ(pixel(pixels.data(), STRIDE, h, v), v < 2 ? BLUE : ORANGE) << h << "," << v;
-            for (int32_t b = W * 4; b < STRIDE; ++b) EXPECT_EQ(pixels[v * STRIDE + b], POISON); // between rows
+            for (int32_t h = 0; h < W; ++h) EXPECT_EQ(frame_pixel(pixels.data(), STRIDE, h, v), v < 2 ? FRAME_BLUE : FRAME_ORANGE) << h << "," << v;
+            for (int32_t b = W * 4; b < STRIDE; ++b) EXPECT_EQ(pixels[v * STRIDE + b], FRAME_POISON); // between rows
         }
     }
 }
@@ -93,23 +93,23 @@ TEST_P(HostGl, ContextsKeepTheirOwnFramesAndSizes) {
     hgl_context* b = open(6, 2);
     ASSERT_TRUE(a && b);
     ASSERT_FALSE(hgl_context_make_current_e(a));
-    clear(RED);
+    frame_clear(FRAME_RED);
     ASSERT_FALSE(hgl_context_make_current_e(b));
-    clear(BLUE);
+    frame_clear(FRAME_BLUE);
     std::vector<uint8_t> pixels(4 * 4 * 4);
     ASSERT_FALSE(hgl_context_read_back_e(a, pixels.data(), 16));
-    EXPECT_EQ(pixel(pixels.data(), 16, 3, 3), RED);
+    EXPECT_EQ(frame_pixel(pixels.data(), 16, 3, 3), FRAME_RED);
     ASSERT_FALSE(hgl_context_read_back_e(b, pixels.data(), 24));
-    EXPECT_EQ(pixel(pixels.data(), 24, 5, 1), BLUE);
+    EXPECT_EQ(frame_pixel(pixels.data(), 24, 5, 1), FRAME_BLUE);
 
     // A new size keeps the frame whole; a bad one changes nothing.
     ASSERT_FALSE(hgl_context_size_set_e(a, 3, 5));
     EXPECT_EQ(hgl_context_width_f(a), 3);
     EXPECT_EQ(hgl_context_height_f(a), 5);
-    clear_two_bands(3, 5, 1, BLUE, RED);
+    frame_clear_bands(3, 5, 1, FRAME_BLUE, FRAME_RED);
     ASSERT_FALSE(hgl_context_read_back_e(a, pixels.data(), 12));
-    EXPECT_EQ(pixel(pixels.data(), 12, 2, 0), BLUE);
-    EXPECT_EQ(pixel(pixels.data(), 12, 2, 4), RED);
+    EXPECT_EQ(frame_pixel(pixels.data(), 12, 2, 0), FRAME_BLUE);
+    EXPECT_EQ(frame_pixel(pixels.data(), 12, 2, 4), FRAME_RED);
     EXPECT_TRUE(hgl_context_size_set_e(a, 0, 5));
     EXPECT_EQ(hgl_error_get_f(), HGL_PARAM_ERR);
     EXPECT_EQ(hgl_context_width_f(a), 3);
@@ -118,7 +118,7 @@ TEST_P(HostGl, ContextsKeepTheirOwnFramesAndSizes) {
     hgl_context_close(a);
     contexts_.erase(contexts_.begin());
     ASSERT_FALSE(hgl_context_read_back_e(b, pixels.data(), 24));
-    EXPECT_EQ(pixel(pixels.data(), 24, 0, 0), BLUE);
+    EXPECT_EQ(frame_pixel(pixels.data(), 24, 0, 0), FRAME_BLUE);
 }
 
 TEST_P(HostGl, BadRequestsAreRefused) {
@@ -154,31 +154,31 @@ TEST_P(HostGl, FramesShowOpaqueInTheirRectangleOfTheWindow) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(hgl_context_width_f(c), 20);
     EXPECT_EQ(hgl_context_height_f(c), 10);
-    clear_two_bands(20, 10, 1, RED, BLUE & 0x00ffffff); // a transparent scene colour
+    frame_clear_bands(20, 10, 1, FRAME_RED, FRAME_BLUE & 0x00ffffff); // a transparent scene colour
     ASSERT_FALSE(hgl_context_show_e(c));
     for (int32_t v = 0; v < 30; ++v)
         for (int32_t h = 0; h < 40; ++h) {
             const bool inside = v >= 5 && v < 15 && h >= 10 && h < 30;
-            ASSERT_EQ(pixel(content, h, v), !inside ? WHITE : v == 5 ? RED : BLUE) << h << "," << v;
+            ASSERT_EQ(frame_pixel(content, h, v), !inside ? FRAME_WHITE : v == 5 ? FRAME_RED : FRAME_BLUE) << h << "," << v;
         }
 
     // A rectangle running past the content's bottom right shows the part inside it.
     ASSERT_FALSE(hgl_context_rect_set_e(c, hs_rect{26, 35, 34, 45}));
-    clear_two_bands(10, 8, 2, RED, ORANGE);
+    frame_clear_bands(10, 8, 2, FRAME_RED, FRAME_ORANGE);
     ASSERT_FALSE(hgl_context_show_e(c));
-    EXPECT_EQ(pixel(content, 35, 26), RED);
-    EXPECT_EQ(pixel(content, 39, 27), RED);
-    EXPECT_EQ(pixel(content, 39, 29), ORANGE);
-    EXPECT_EQ(pixel(content, 34, 29), WHITE);
-    EXPECT_EQ(pixel(content, 35, 25), WHITE);
+    EXPECT_EQ(frame_pixel(content, 35, 26), FRAME_RED);
+    EXPECT_EQ(frame_pixel(content, 39, 27), FRAME_RED);
+    EXPECT_EQ(frame_pixel(content, 39, 29), FRAME_ORANGE);
+    EXPECT_EQ(frame_pixel(content, 34, 29), FRAME_WHITE);
+    EXPECT_EQ(frame_pixel(content, 35, 25), FRAME_WHITE);
 
     if (GetParam() == HS_BACKEND_SDL) {
         // Through the compositor onto the SDL2 window's surface.
         hs_screen_present();
         std::vector<uint8_t> screen(200 * 150 * 4);
         ASSERT_FALSE(hs_screen_read_back_e(screen.data(), 200 * 4));
-        EXPECT_EQ(pixel(screen.data(), 200 * 4, 10 + 35, 30 + 26), RED);
-        EXPECT_EQ(pixel(screen.data(), 200 * 4, 10 + 39, 30 + 29), ORANGE);
+        EXPECT_EQ(frame_pixel(screen.data(), 200 * 4, 10 + 35, 30 + 26), FRAME_RED);
+        EXPECT_EQ(frame_pixel(screen.data(), 200 * 4, 10 + 39, 30 + 29), FRAME_ORANGE);
     }
 
     hs_window_dispose(window);

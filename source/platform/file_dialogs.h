@@ -26,6 +26,7 @@ constexpr int16_t FMD_MENU_IMPORT_FIGURES = 42;
 constexpr int16_t FMD_OPEN_DIALOG = 660;
 constexpr int16_t FMD_SAVE_DIALOG = 661;
 constexpr int16_t FMD_CHOOSE_DIALOG = 662;
+constexpr int32_t FMD_STRING_NAME_SHORTENED = 17053; // a name cut to fit the disk: the name (%s)
 
 // ---- kind-active menu maps ----
 // A new map for the pop-up menu with one empty item per item the menu has; null after an error.
@@ -81,8 +82,9 @@ bool fmd_open_read_only_get_f();
 // The pop-up item (from 0) the open dialog last used, and its menu.
 int16_t fmd_last_item_index_get_f();
 int16_t fmd_last_kind_active_menu_id_get_f();
-// The save dialog proposing `proposed` (empty: "." and the format's default extension) for a
-// file of the format: true when a place and name were chosen into out.
+// The save dialog proposing the file name `proposed` (empty: "." and the format's default
+// extension) for a file of the format: true when a place and name were chosen into out. A name
+// too long for the disk is shortened before its extension, shown, and used when chosen again.
 bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char* ignored, const char* proposed, int32_t format);
 // The next open or save dialog starts at this file's place (null changes nothing); true.
 bool fmd_default_location_set_f(const FM_FILE_IDENTIFIER_TYPE* file);
@@ -90,5 +92,10 @@ bool fmd_default_location_set_f(const FM_FILE_IDENTIFIER_TYPE* file);
 bool dvd_disk_or_directory_or_file_choose_f(FM_FILE_IDENTIFIER_TYPE* out, const FM_FILE_IDENTIFIER_TYPE* ignored1,
                                             const char* prompt, bool ignored2, bool folders_flag, bool items_flag,
                                             bool ignored3);
-// The save name proposed for a format when the caller proposes none into out (256 bytes).
+// The text the save dialog's name field starts with (256 bytes): the proposed file name as
+// text, or when there is none "." and the format's default extension.
 void fmd_save_name_propose(const char* proposed, int32_t format, char* out);
+
+// The dialogs' install, at start and in tests: the documents' save dialog and the open dialog
+// that locating a moved file offers.
+void fmd_file_dialogs_install();

@@ -1,15 +1,50 @@
-#include "app/window_save.h"
+#include "classes/window_save.h"
 
-#include "app_fixture.h"
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "classes/view_windows_fixture.h"
+#include "core/error_manager.h"
+#include "file/file_formats.h"
+#include "host/files/files.h"
 
 namespace {
 
-class WindowSave : public AppTest {
+class WindowSave : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
+        em_error_reset();
+        dc_initialize();
+        fm_file_kind_formats_register();
+        FakeWindows::install();
+        char pattern[] = "/tmp/zv-window-save-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
         ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document_));
         dc_document_data_hndl_set(document_, dt_data_directory_create_f(fourcc("TDOC")));
+    }
+    void TearDown() override {
+        for (int32_t d = 0; d < DC_DOCUMENT_COUNT; ++d)
+            if (dc_document_hndl_get_f(d)) dc_document_dispose_f(d, false);
+        vw_view_window_services.reset();
+        vwh_window_registry_hooks.reset();
+        dc_document_hooks.reset();
+        std::filesystem::remove_all(folder_);
+        em_error_reset();
+    }
+    // The identifier of a name in the temporary folder.
+    FM_FILE_IDENTIFIER_TYPE file(const char* name) const {
+        FM_FILE_IDENTIFIER_TYPE id;
+        fmi_file_identifier_null_set(&id);
+        fmi_file_identifier_name_set_f(&id, name);
+        int16_t volume = 0;
+        int32_t directory = 0;
+        EXPECT_EQ(hf_path_to_folder(folder_, volume, directory), 0);
+        id.volume_ref_num = volume;
+        id.directory_id = directory;
+        return id;
     }
     // Windows of the document, front first.
     std::vector<int32_t> document_windows(int32_t document) const {
@@ -21,6 +56,7 @@ protected:
     int32_t window(int16_t kind, gm_2d_rect_type rect) { return FakeWindows::get().add(kind, document_, rect, ""); }
     static gm_2d_rect_type rect_of(int32_t w) { return FakeWindows::get().windows[size_t(w)].rect; }
     static int16_t kind_of(int32_t w) { return FakeWindows::get().windows[size_t(w)].kind; }
+    std::string folder_;
     int32_t document_ = -1;
 };
 
@@ -43,11 +79,10 @@ TEST_F(WindowSave, TheWindowsOfADocumentReopenBackToFrontFromItsFile) {
 
     // Through the document's file and back.
     FM_FILE_IDENTIFIER_TYPE f = file("placed.zvd");
-    ASSERT_FALSE(dc_document_save_as_file_e(document_, &f)) << first_error();
+    ASSERT_FALSE(dc_document_save_as_file_e(document_, &f));
     dc_document_dispose_f(document_, true);
     EXPECT_TRUE(document_windows(-1).empty());
-    ASSERT_FALSE(fc_open_e(&f, FM_READ_WRITE)) << first_error();
-    int32_t reopened = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_GENERIC);
+    int32_t reopened = dc_document_open(&f, FM_READ_WRITE);
     ASSERT_GE(reopened, 0);
     EXPECT_EQ(ws_document_windows_open_f(ws_document_windows_array_get_f(reopened, 0), reopened), 3);
     std::vector<int32_t> windows = document_windows(reopened);
@@ -111,7 +146,7 @@ TEST_F(WindowSave, OpeningFromNoRecordOrAnUnknownKind) {
     EXPECT_EQ(ws_window_open_f(DT_DATA_HNDL(), document_), 0);
     DT_DATA_HNDL record = dt_data_create_f(DT_DATA_KIND_WINDOW_SAVE, 0, 0);
     WS_WINDOW_SAVE_FIELDS fields{};
-    fields.window_kind = WS_WINDOW_KIND_LAST + 1;
+    fields.window_kind = VW_WINDOW_KIND_LAST + 1;
     ws_window_save_fields_set(record, &fields);
     EXPECT_EQ(ws_window_open_f(record, document_), -1);
     EXPECT_TRUE(document_windows(-1).empty());

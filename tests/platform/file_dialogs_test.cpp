@@ -1,13 +1,32 @@
-#include "app/file_dialogs.h"
+#include "platform/file_dialogs.h"
 
-#include "app_fixture.h"
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/environment_state.h"
+#include "core/platform_services.h"
+#include "file/file_formats.h"
+#include "host/files/files.h"
+#include "platform/dialog.h"
+#include "platform/dialog_script.h"
+#include "platform/window.h"
+#include "platform_fixture.h"
 
 namespace {
 
-class FileDialogs : public AppTest {
+class FileDialogs : public PlatformTest, protected TempFolder {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
+        PlatformTest::SetUp();
+        ASSERT_FALSE(wm_initialize());
+        dm_initialize();
+        en_interaction_with_user_flag_set(true);
+        dm_confirm_with_user_set(1);
+        fm_file_kind_formats_register();
+        folder_make("zv-dialogs");
         menu_ = mn_menu_create("Show");
         ASSERT_NE(menu_, 0);
         map_ = fmd_kind_active_menu_map_create_f(menu_, 0);
@@ -15,7 +34,10 @@ protected:
     }
     void TearDown() override {
         dt_data_dispose(map_);
-        AppTest::TearDown();
+        dm_cleanup();
+        wm_cleanup();
+        folder_remove();
+        PlatformTest::TearDown();
     }
     DIR_DIRECTORY_IDENTIFIER_TYPE folder() const { return {volume_, directory_}; }
     static std::vector<std::string> names(const std::vector<FM_FILE_IDENTIFIER_TYPE>& items) {
@@ -124,6 +146,57 @@ TEST_F(FileDialogs, TheOpenDialogEntersATypedFolderAndAnswersATypedFile) {
     // Cancelling answers false.
     escape_key();
     EXPECT_FALSE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
+}
+
+// Names the program's texts cannot show read alike in the dialogs; a file picked or proposed is
+// still that very file, never one named as it reads.
+TEST_F(FileDialogs, NamesThatReadAlikeAreStillChosenAsThemselves) {
+    const std::string cyrillic = "Танец.zva";
+    write(cyrillic, "real");
+    write("?????.zva", "decoy");
+    dialog_in_folder();
+    for (int i = 0; i < 2; ++i) key(SDL_SCANCODE_DOWN, SDLK_DOWN); // the decoy sorts first
+    return_key();
+    FM_FILE_IDENTIFIER_TYPE chosen{};
+    ASSERT_TRUE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
+    EXPECT_EQ(std::string(chosen.name), cyrillic);
+    dialog_in_folder();
+    key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+    return_key();
+    ASSERT_TRUE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
+    EXPECT_STREQ(chosen.name, "?????.zva");
+
+    // Saving under the proposed name, left as it shows, saves to that name.
+    dialog_in_folder();
+    return_key();
+    ASSERT_TRUE(fmd_save_file_name_get_f(&chosen, "", cyrillic.c_str(), fourcc("DAN2")));
+    EXPECT_EQ(std::string(chosen.name), cyrillic);
+}
+
+// A typed name too long for the disk is cut before its extension and shown before it is used.
+TEST_F(FileDialogs, ATypedNameTooLongForTheDiskIsShortenedAndShownFirst) {
+    static std::string alert;
+    PS_PLATFORM_SERVICES services{};
+    services.alert_error_message = [](const char* text) { alert = text; };
+    ps_platform_services.install(services);
+    dialog_in_folder();
+    for (uint32_t i = 0; i < 20; ++i) { // a tick apart, so the event queue takes them all
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, "éééééééééé", sizeof e.text.text); // 10 letters of 2 bytes each
+        hs_headless_event_push(e, hs_ticks_f() + 1 + i);
+    }
+    type(".zva");
+    return_key();
+    return_key();
+    FM_FILE_IDENTIFIER_TYPE chosen{};
+    ASSERT_TRUE(fmd_save_file_name_get_f(&chosen, "", "", fourcc("DAN2")));
+    ps_platform_services.reset();
+    std::string expected;
+    for (int i = 0; i < 125; ++i) expected += "é";
+    EXPECT_EQ(std::string(chosen.name), expected + ".zva");
+    char shown[256];
+    EXPECT_NE(alert.find(fm_file_name_text_get_f(chosen.name, shown, sizeof shown)), std::string::npos) << alert;
 }
 
 TEST_F(FileDialogs, TheChoiceDialogNeedsTheFoldersFlagAndChoosesTheShownFolder) {

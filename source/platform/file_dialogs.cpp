@@ -1,15 +1,18 @@
-#include "app/file_dialogs.h"
+#include "platform/file_dialogs.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "app/file_command_hooks.h"
 #include "core/error_manager.h"
+#include "core/platform_services.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
+#include "dance/animation_file_reader.h"
+#include "documents/document.h"
 #include "file/file_formats.h"
+#include "file/file_paths.h"
 #include "platform/dialog.h"
 #include "platform/graphics_manager.h"
 #include "platform/menu.h"
@@ -252,12 +255,15 @@ void folder_navigate(dm_dialog_ptr dialog, ListState& state, int16_t item, int16
         folder_enter(dialog, state, folder);
 }
 
-// The item the name field (or else the selected row) names in the current folder.
+// The item the name field (or else the selected row) names in the current folder. The field
+// shows names as text, which may stand for several names: while it shows the selected row's
+// name, it is that row's item.
 bool named_item_get_f(dm_dialog_ptr dialog, const ListState& state, bool has_name_field, FM_FILE_IDENTIFIER_TYPE* out) {
     char name[256] = "";
     if (has_name_field) dm_item_str_get(dialog, NAME_ITEM, name);
-    if (!name[0] || std::strchr(name, ':')) {
-        if (state.selected < 0) return false;
+    const bool selected = state.selected >= 0;
+    if (!name[0] || std::strchr(name, ':') || (selected && name_of(state.entries[size_t(state.selected)]) == name)) {
+        if (!selected) return false;
         *out = state.entries[size_t(state.selected)];
         return true;
     }
@@ -325,8 +331,7 @@ void fmd_kind_active_menu_map_item_kind_active_set(DT_DATA_HNDL map, int16_t ite
 }
 
 void fmd_kind_active_menu_map_item_filters_add(DT_DATA_HNDL map, int16_t item, int16_t filter_kind) {
-    auto get = fch_owners().filter_kind_format_get_f;
-    if (!get) return;
+    const auto get = flt_filter_services.get().filter_format_get_by_index_f;
     for (int32_t i = 0;; ++i) {
         int32_t format = get(filter_kind, i);
         if (format == 0) return;
@@ -345,8 +350,8 @@ int16_t fmd_kind_active_menu_map_format_add_f(DT_DATA_HNDL map, int32_t format) 
 }
 
 void fmd_kind_active_menu_map_filters_add(DT_DATA_HNDL map, int16_t filter_kind) {
-    auto get = fch_owners().filter_kind_format_get_f;
-    if (!get || !map) return;
+    const auto get = flt_filter_services.get().filter_format_get_by_index_f;
+    if (!map) return;
     for (int32_t i = 0;; ++i) {
         int32_t format = get(filter_kind, i);
         char name[256];
@@ -511,7 +516,7 @@ int16_t fmd_last_kind_active_menu_id_get_f() { return last_kind_active_menu_id; 
 void fmd_save_name_propose(const char* proposed, int32_t format, char* out) {
     out[0] = 0;
     if (proposed && proposed[0]) {
-        st_str_copy_f(out, proposed, 256);
+        fm_file_name_text_get_f(proposed, out, 256);
         return;
     }
     char extension[FM_EXTENSION_LENGTH];
@@ -540,8 +545,26 @@ bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
         if (item != OK_ITEM) continue;
         dm_item_str_get(dialog, NAME_ITEM, name);
         if (!name[0] || std::strchr(name, ':') || std::strchr(name, '/')) continue;
+        // The proposed name, left as it shows, is kept byte for byte; a typed one is made a file
+        // name, and one too long for the disk is shortened and shown before it is used.
+        char shown[256], file_name[256];
+        fmd_save_name_propose(proposed, format, shown);
+        if (proposed && proposed[0] && std::strcmp(name, shown) == 0) {
+            st_str_copy_f(file_name, proposed, sizeof file_name);
+        } else if (fm_file_name_from_text_f(name, file_name)) {
+            fm_file_name_text_get_f(file_name, shown, sizeof shown);
+            dm_item_str_set(dialog, NAME_ITEM, shown);
+            char format_text[256], text[256];
+            if (!st_string_get_f(format_text, FMD_STRING_NAME_SHORTENED)) st_str_copy_f(format_text, "%s", 256);
+            st_nprintf_f(text, sizeof text, format_text, shown);
+            di_alert_error_message(text);
+            proposed = nullptr;
+            continue;
+        }
         FM_FILE_IDENTIFIER_TYPE file{};
-        if (!dir_directory_child_file_identifier_get_f(&state.folder, name, &file)) continue;
+        file.volume_ref_num = state.folder.volume_ref_num;
+        file.directory_id = state.folder.directory_id;
+        st_str_copy_f(file.name, file_name, sizeof file.name);
         DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
         if (dir_file_exists_f(&file) && dir_directory_file_identifier_f(&file) && dir_file_to_directory_identifier_f(&file, &folder)) {
             folder_enter(dialog, state, folder);
@@ -590,4 +613,13 @@ bool dvd_disk_or_directory_or_file_choose_f(FM_FILE_IDENTIFIER_TYPE* out, const 
     }
     dialog_close(dialog, state);
     return chosen;
+}
+
+void fmd_file_dialogs_install() {
+    DC_DOCUMENT_HOOKS documents{};
+    documents.save_file_name_get_f = fmd_save_file_name_get_f;
+    dc_document_hooks.install(documents);
+    FP_LOCATE_HOOKS locate{};
+    locate.file_choose = [](FM_FILE_IDENTIFIER_TYPE* out) { return fmd_open_file_name_get_f(out, "", "", 0, DT_DATA_HNDL()); };
+    fp_locate_hooks.install(locate);
 }

@@ -2,7 +2,7 @@
 // inside the document the window belongs to (one per window kind as a child of the root,
 // or all windows of the document in a placement array of kind 30) or in the preferences, so
 // that windows reopen as they were; the same records copy one window's view into another
-// and clone a window. Views store their own state through app/file_command_hooks.h.
+// and clone a window. Views store their own state through classes/view_window_services.h.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,6 @@
 #include "platform/graphics_manager.h"
 
 constexpr int32_t WS_ARRAY_ID_ALL = fourcc("WS30"); // placements marked so are left out of array 0
-constexpr int16_t WS_WINDOW_KIND_LAST = 41;
 constexpr int16_t WS_CLONE_OFFSET_RIGHT = 10;
 constexpr int16_t WS_CLONE_OFFSET_DOWN = 20;
 
@@ -67,3 +66,7 @@ DT_DATA_HNDL ws_document_windows_array_get_f(int32_t document, int32_t array_id)
 // Opens a window from each placement in array order (back-most first), stopping at the
 // first error: true (1) after an error, else the number of placements.
 int32_t ws_document_windows_open_f(DT_DATA_HNDL array, int32_t document);
+
+// The window placements' install, at start and in tests: dance documents save and reopen
+// their windows through them.
+void ws_window_save_install();

@@ -1,10 +1,11 @@
-#include "app/window_save.h"
+#include "classes/window_save.h"
 
 #include <cstring>
 
-#include "app/file_command_hooks.h"
+#include "classes/view_window_services.h"
 #include "core/error_manager.h"
 #include "core/window_registry_hooks.h"
+#include "dance/dance_document.h"
 #include "documents/document.h"
 
 namespace {
@@ -19,10 +20,19 @@ bool fields_present_f(DT_DATA_HNDL record) {
 
 // The document's windows from the front; -1 ends.
 int32_t next_window_f(int32_t document, int32_t after) {
-    return vwh_window_registry_hooks().find_layer_f(document, -1, after, 1, -1);
+    return vwh_window_registry_hooks.get().find_layer_f(document, -1, after, 1, -1);
 }
 
+void document_windows_open(DT_DATA_HNDL array, int32_t document) { ws_document_windows_open_f(array, document); }
+
 } // namespace
+
+void ws_window_save_install() {
+    DND_DANCE_DOCUMENT_HOOKS hooks{};
+    hooks.windows_save_e = ws_window_save_document_windows_save_e;
+    hooks.windows_open = document_windows_open;
+    dnd_dance_document_hooks.install(hooks);
+}
 
 void ws_window_save_fields_get(DT_DATA_HNDL record, WS_WINDOW_SAVE_FIELDS* out) {
     *out = WS_WINDOW_SAVE_FIELDS{};
@@ -34,7 +44,7 @@ void ws_window_save_fields_set(DT_DATA_HNDL record, const WS_WINDOW_SAVE_FIELDS*
 }
 
 DT_DATA_HNDL ws_window_save_f(int32_t window) {
-    const FCH_VIEW_WINDOW_SERVICES& windows = fch_view_windows();
+    const VW_VIEW_WINDOW_SERVICES& windows = vw_view_window_services.get();
     DT_DATA_HNDL record = dt_data_create_f(DT_DATA_KIND_WINDOW_SAVE, 0, 0);
     if (!record) return DT_DATA_HNDL();
     WS_WINDOW_SAVE_FIELDS fields{};
@@ -53,8 +63,8 @@ int32_t ws_window_open_f(DT_DATA_HNDL record, int32_t document) {
     if (!record) return 0;
     WS_WINDOW_SAVE_FIELDS fields{};
     ws_window_save_fields_get(record, &fields);
-    if (fields.window_kind > WS_WINDOW_KIND_LAST) return -1;
-    return fch_view_windows().window_open_f(fields.window_kind, document, &fields.window_rect, record);
+    if (fields.window_kind > VW_WINDOW_KIND_LAST) return -1;
+    return vw_view_window_services.get().window_open_f(fields.window_kind, document, &fields.window_rect, record);
 }
 
 DT_DATA_HNDL ws_document_window_save_get_f(int32_t document, int16_t window_kind) {
@@ -84,7 +94,7 @@ int32_t ws_window_create_from_document_f(int32_t document, int16_t window_kind) 
 void ws_window_save_to_window(int32_t source, int32_t target) {
     DT_DATA_HNDL record = ws_window_save_f(source);
     if (!record) return;
-    fch_view_windows().window_restore(target, record);
+    vw_view_window_services.get().window_restore(target, record);
     dt_data_dispose(record);
 }
 
@@ -98,7 +108,7 @@ int32_t ws_window_save_clone_f(int32_t window) {
     fields.window_rect.top += WS_CLONE_OFFSET_DOWN;
     fields.window_rect.bottom += WS_CLONE_OFFSET_DOWN;
     ws_window_save_fields_set(record, &fields);
-    int32_t clone = ws_window_open_f(record, fch_view_windows().window_document_get_f(window));
+    int32_t clone = ws_window_open_f(record, vw_view_window_services.get().window_document_get_f(window));
     dt_data_dispose(record);
     return clone;
 }

@@ -1,0 +1,139 @@
+// Building motion key by key and keeping it: one dancer given a body key on every one of 10000
+// frames, each key its own command (stamp), as keys are made one after another; and a 20-dancer,
+// 10000-frame dance keyed on every frame saved as a dance document and opened again, with the
+// file's size and the memory the save needs beyond what the dance holds.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "bench_figure.h"
+#include "dance/dance.h"
+#include "dance/dance_document.h"
+#include "dance/dancer.h"
+#include "dance/key_frame.h"
+#include "dt_data/dt_ordered_array.h"
+#include "file/file_manager.h"
+#include "host/files/files.h"
+#include "skeleton/joint_values.h"
+
+namespace {
+
+constexpr int32_t kFrames = 10000;
+constexpr int32_t kDancers = 20;
+constexpr int16_t kJoints = 46; // as many joints as the built-in human figure
+
+// One pose per frame, each joint turned a little differently.
+void pose_fill(std::vector<uq_quaternion>& key, int32_t frame, int32_t seed) {
+    for (int16_t j = 0; j < kJoints; ++j) uq_rotatey(&key[j], std::sin(0.01f * (frame + seed * 7 + j)));
+}
+
+int32_t dance_make() {
+    int32_t document = -1;
+    dc_document_create_e(DC_KIND_DANCE, &document);
+    dn_dance_number_of_frames_set(document, kFrames);
+    return document;
+}
+
+void BM_KeyEveryFrame(benchmark::State& state) {
+    bench_managers_start();
+    bench_figure_build(kJoints, 0.1f, 0.1f);
+    dnd_dance_document_initialize();
+    std::vector<uq_quaternion> key(kJoints);
+    for (auto _ : state) {
+        const int32_t document = dance_make();
+        DT_DATA_HNDL dancer = dn_dancer_add_f(document, nullptr);
+        SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer);
+        for (int32_t frame = 0; frame < kFrames; ++frame) {
+            pose_fill(key, frame, 0);
+            sjv_joints_values_orientation_set(pose, key.data());
+            ky_key_frame_angles_assume_e(dancer, frame, frame + 2, pose, nullptr);
+        }
+        benchmark::DoNotOptimize(dt_data_element_count_get_f(dt_data_field_hndl_get_f(dancer, 11)));
+        sjv_joints_values_dispose(pose);
+        dc_document_dispose_f(document, false);
+    }
+    state.counters["keys_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
+    bench_figure_dispose();
+}
+
+// Kilobytes of the process's resident memory: VmRSS now, or VmHWM (the peak since the last reset).
+int64_t resident_kb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::string(field).size()));
+    return 0;
+}
+
+void peak_reset() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void BM_DanceSaveAndOpen(benchmark::State& state) {
+    bench_managers_start();
+    bench_figure_build(kJoints, 0.1f, 0.1f);
+    dnd_dance_document_initialize();
+    const int32_t document = dance_make();
+    std::vector<uq_quaternion> key(kJoints);
+    std::vector<char> elements;
+    for (int32_t d = 0; d < kDancers; ++d) {
+        // All of a dancer's keys go in as one insertion, so that building is no part of the measure.
+        DT_DATA_HNDL body = dt_data_field_hndl_get_f(dn_dancer_add_f(document, nullptr), DT_DATA_KIND_KEY_BODY_ANGLES);
+        const int32_t size = dt_data_element_size_get_f(body);
+        elements.assign(static_cast<size_t>(size) * kFrames, 0);
+        for (int32_t frame = 0; frame < kFrames; ++frame) {
+            pose_fill(key, frame, d);
+            char* element = elements.data() + static_cast<size_t>(size) * frame;
+            std::memcpy(element, &frame, sizeof frame);
+            std::memcpy(element + sizeof(DT_ELEMENT_HEADER_TYPE), key.data(), key.size() * sizeof key[0]);
+        }
+        DT_SELECTION_TYPE at = {0, 0, 0, 0};
+        const DT_SELECTION_TYPE range = {0, kFrames, 0, kFrames};
+        dt_data_undoable_insert_e(body, 1, &at, elements.data(), &range, kFrames);
+    }
+    const std::string folder = "/tmp/zv-bench-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    FM_FILE_IDENTIFIER_TYPE file;
+    fmi_file_identifier_null_set(&file);
+    int16_t volume = 0;
+    int32_t directory = 0;
+    hf_path_to_folder(folder, volume, directory);
+    file.volume_ref_num = volume;
+    file.directory_id = directory;
+    fmi_file_identifier_name_set_f(&file, "Big Dance.zva");
+    int64_t extra_kb = 0;
+    double save_seconds = 0, open_seconds = 0;
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        dc_document_changed_set(document);
+        const int64_t before = resident_kb("VmRSS:");
+        peak_reset();
+        const auto start = clock::now();
+        if (dc_document_save_to_file_e(document, &file)) state.SkipWithError("the save failed");
+        const auto saved = clock::now();
+        extra_kb = std::max<int64_t>(extra_kb, resident_kb("VmHWM:") - before);
+        const int32_t copy = dc_document_read_f(&file, FM_READ_ONLY);
+        if (copy < 0) state.SkipWithError("the dance could not be opened");
+        open_seconds += std::chrono::duration<double>(clock::now() - saved).count();
+        save_seconds += std::chrono::duration<double>(saved - start).count();
+        dc_document_dispose_f(copy, false);
+    }
+    state.counters["save_s"] = save_seconds / static_cast<double>(state.iterations());
+    state.counters["open_s"] = open_seconds / static_cast<double>(state.iterations());
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(folder + "/Big Dance.zva")) / 1e6;
+    state.counters["save_extra_MB"] = static_cast<double>(extra_kb) / 1e3;
+    dc_document_dispose_f(document, false);
+    std::filesystem::remove_all(folder);
+    bench_figure_dispose();
+}
+
+} // namespace
+
+BENCHMARK(BM_KeyEveryFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DanceSaveAndOpen)->Unit(benchmark::kMillisecond)->Iterations(3);

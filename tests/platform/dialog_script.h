@@ -1,0 +1,73 @@
+// For tests of the modal dialogs on the headless screen: scripted keys, and a temporary
+// folder to point the file dialogs at.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "file/file_manager.h"
+#include "host/files/files.h"
+#include "host/screen/screen.h"
+
+// A key pressed and released.
+inline void key(SDL_Scancode scancode, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = sym;
+    hs_headless_event_push(e, 0);
+    e.type = SDL_KEYUP;
+    hs_headless_event_push(e, 0);
+}
+inline void return_key() { key(SDL_SCANCODE_RETURN, SDLK_RETURN); }
+inline void escape_key() { key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }
+inline void backspace_key() { key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE); }
+// Types lower-case letters, digits and '.'.
+inline void type(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        if (*c >= 'a' && *c <= 'z')
+            key(SDL_Scancode(SDL_SCANCODE_A + (*c - 'a')), SDL_Keycode(*c));
+        else if (*c >= '1' && *c <= '9')
+            key(SDL_Scancode(SDL_SCANCODE_1 + (*c - '1')), SDL_Keycode(*c));
+        else if (*c == '0')
+            key(SDL_SCANCODE_0, SDLK_0);
+        else if (*c == '.')
+            key(SDL_SCANCODE_PERIOD, SDLK_PERIOD);
+    }
+}
+
+// A temporary folder, made by folder_make and removed by folder_remove.
+class TempFolder {
+protected:
+    void folder_make(const char* prefix) {
+        std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        ASSERT_EQ(hf_path_to_folder(folder_, volume_, directory_), 0);
+    }
+    void folder_remove() const { std::filesystem::remove_all(folder_); }
+    // The identifier of a name in the folder.
+    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const {
+        FM_FILE_IDENTIFIER_TYPE id;
+        fmi_file_identifier_null_set(&id);
+        fmi_file_identifier_name_set_f(&id, name.c_str());
+        id.volume_ref_num = volume_;
+        id.directory_id = directory_;
+        return id;
+    }
+    void write(const std::string& name, const std::string& bytes) const {
+        FILE* f = std::fopen((folder_ + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+
+    std::string folder_;
+    int16_t volume_ = 0;
+    int32_t directory_ = 0;
+};

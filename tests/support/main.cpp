@@ -1,0 +1,32 @@
+// The main of every test program. A program holds the tests of one layer; given
+// --zv_module=<folder of tests/> it runs only the tests written in that folder, so that each
+// folder stays a test of its own for ctest.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+// Fontconfig keeps its caches to the end of the process; the dialogs' and menus' text brings it in.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    const char* module = nullptr;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--zv_module=", 12) == 0) module = argv[i] + 12;
+    if (module) {
+        const std::string folder = std::string("/tests/") + module + "/";
+        std::string filter;
+        const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+        for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+            const testing::TestSuite& suite = *unit.GetTestSuite(s);
+            for (int t = 0; t < suite.total_test_count(); ++t) {
+                const testing::TestInfo& info = *suite.GetTestInfo(t);
+                if (std::string(info.file()).find(folder) == std::string::npos) continue;
+                filter += std::string(filter.empty() ? "" : ":") + suite.name() + "." + info.name();
+            }
+        }
+        GTEST_FLAG_SET(filter, filter.empty() ? "-*" : filter);
+    }
+    return RUN_ALL_TESTS();
+}
