@@ -15,27 +15,27 @@
 
 namespace {
 
-constexpr int32_t COMPONENT_SIZE = sizeof(pix_pixel_component_type);
+constexpr int32_t PIXMAP_COMPONENT_SIZE = sizeof(pix_pixel_component_type);
 
-PIX_PIXMAP_TYPE_STRUCT& fields(PIX_PIXMAP_HNDL pixmap) { return **pixmap.as<PIX_PIXMAP_TYPE_STRUCT>(); }
+PIX_PIXMAP_TYPE_STRUCT& pixmap_fields(PIX_PIXMAP_HNDL pixmap) { return **pixmap.as<PIX_PIXMAP_TYPE_STRUCT>(); }
 
-DT_DATA_HNDL stored_path(PIX_PIXMAP_HNDL pixmap) {
+DT_DATA_HNDL pixmap_stored_path(PIX_PIXMAP_HNDL pixmap) {
     return pixmap ? dt_data_field_hndl_get_f(pixmap, DT_DATA_KIND_FILE_PATH) : nullptr;
 }
 
 // Pixels the image holds, whatever the record claims.
-int32_t pixel_count(DT_DATA_HNDL image) {
-    return dt_data_element_size_get_f(image) == COMPONENT_SIZE ? dt_data_element_count_get_f(image) : 0;
+int32_t pixmap_pixel_count(DT_DATA_HNDL image) {
+    return dt_data_element_size_get_f(image) == PIXMAP_COMPONENT_SIZE ? dt_data_element_count_get_f(image) : 0;
 }
 
 // The two images of a copy, locked; null (reported with the operation's name) when either is
 // missing. The caller unlocks both.
-struct LockedPair {
+struct PixmapLockedPair {
     const uint32_t* source = nullptr;
     uint32_t* destination = nullptr;
 };
-LockedPair pair_lock(PIX_PIXMAP_HNDL source, PIX_PIXMAP_HNDL destination, const char* operation) {
-    LockedPair pair;
+PixmapLockedPair pixmap_pair_lock(PIX_PIXMAP_HNDL source, PIX_PIXMAP_HNDL destination, const char* operation) {
+    PixmapLockedPair pair;
     pair.source = reinterpret_cast<const uint32_t*>(pix_pixmap_image_lock_f(source));
     pair.destination = reinterpret_cast<uint32_t*>(pix_pixmap_image_lock_f(destination));
     if (!pair.source) em_error_report_with_string("%s:source image is NULL", operation);
@@ -43,13 +43,13 @@ LockedPair pair_lock(PIX_PIXMAP_HNDL source, PIX_PIXMAP_HNDL destination, const 
     return pair;
 }
 
-void pair_unlock(PIX_PIXMAP_HNDL source, PIX_PIXMAP_HNDL destination) {
+void pixmap_pair_unlock(PIX_PIXMAP_HNDL source, PIX_PIXMAP_HNDL destination) {
     pix_pixmap_image_unlock(source);
     pix_pixmap_image_unlock(destination);
 }
 
 // A new 32-bit pixmap of the sizes; null on failure.
-PIX_PIXMAP_HNDL pixmap_sized(int32_t width, int32_t height) {
+PIX_PIXMAP_HNDL pixmap_sized_make(int32_t width, int32_t height) {
     PIX_PIXMAP_HNDL pixmap = pix_pixmap_create_f();
     if (pixmap && !pix_pixmap_set(pixmap, width, height, 32, 0)) {
         pix_pixmap_dispose(pixmap);
@@ -58,15 +58,15 @@ PIX_PIXMAP_HNDL pixmap_sized(int32_t width, int32_t height) {
     return pixmap;
 }
 
-bool pixel_size_is_32(PIX_PIXMAP_HNDL pixmap, const char* operation) {
-    if (pixmap && fields(pixmap).pix_size == 32) return true;
+bool pixmap_pixel_size_is_32(PIX_PIXMAP_HNDL pixmap, const char* operation) {
+    if (pixmap && pixmap_fields(pixmap).pix_size == 32) return true;
     em_error_report_with_string("%s:pixel size must be 32", operation);
     return false;
 }
 
 // The pixmap's pixel at (row, column) is within its image.
-bool source_index_valid(PIX_PIXMAP_HNDL pixmap, int64_t index) {
-    return index >= 0 && index < pixel_count(pix_pixmap_image_hndl_get_f(pixmap));
+bool pixmap_source_index_valid(PIX_PIXMAP_HNDL pixmap, int64_t index) {
+    return index >= 0 && index < pixmap_pixel_count(pix_pixmap_image_hndl_get_f(pixmap));
 }
 
 } // namespace
@@ -85,12 +85,12 @@ PIX_PIXMAP_HNDL pix_pixmap_create_f() {
 }
 
 DT_DATA_HNDL pix_pixmap_image_create_f() {
-    return rnd_small_record_create_f(PIX_DATA_KIND_IMAGE, DT_DATA_SMALL_HEADER_SIZE, COMPONENT_SIZE, DT_ELEMENT_KIND_GENERIC);
+    return rnd_small_record_create_f(PIX_DATA_KIND_IMAGE, DT_DATA_SMALL_HEADER_SIZE, PIXMAP_COMPONENT_SIZE, DT_ELEMENT_KIND_GENERIC);
 }
 
 void pix_pixmap_initialize(PIX_PIXMAP_HNDL pixmap) {
     if (!pixmap) return;
-    PIX_PIXMAP_TYPE_STRUCT& p = fields(pixmap);
+    PIX_PIXMAP_TYPE_STRUCT& p = pixmap_fields(pixmap);
     p.width = 0;
     p.height = 0;
     p.row_bytes = 0;
@@ -107,14 +107,14 @@ PIX_PIXMAP_HNDL pix_pixmap_get_f(JOT_JOINT_TEXTURE_HNDL texture) {
 
 bool pix_pixmap_set(PIX_PIXMAP_HNDL pixmap, int32_t width, int32_t height, int32_t pix_size, pix_pixel_type) {
     DT_DATA_HNDL image = pix_pixmap_image_hndl_get_f(pixmap);
-    if (!image || dt_data_element_size_get_f(image) != COMPONENT_SIZE || width < 0 || height < 0 || pix_size < 1 ||
+    if (!image || dt_data_element_size_get_f(image) != PIXMAP_COMPONENT_SIZE || width < 0 || height < 0 || pix_size < 1 ||
         pix_size > 32 || width > HI_SIDE_MAX || height > HI_SIDE_MAX)
         return false;
     // Rows sized by the pixmap's own depth, padded to whole components.
-    const int32_t row_bytes = (width * pix_size + 31) / 32 * COMPONENT_SIZE;
-    const int64_t components = int64_t{row_bytes} / COMPONENT_SIZE * height;
+    const int32_t row_bytes = (width * pix_size + 31) / 32 * PIXMAP_COMPONENT_SIZE;
+    const int64_t components = int64_t{row_bytes} / PIXMAP_COMPONENT_SIZE * height;
     if (components > HI_PIXELS_MAX || dt_data_element_count_set_e(image, static_cast<int32_t>(components))) return false;
-    PIX_PIXMAP_TYPE_STRUCT& p = fields(pixmap);
+    PIX_PIXMAP_TYPE_STRUCT& p = pixmap_fields(pixmap);
     p.width = width;
     p.height = height;
     p.row_bytes = row_bytes;
@@ -147,7 +147,7 @@ bool pix_pixmap_image_data_set_f(PIX_PIXMAP_HNDL pixmap, const char* data, int32
     DT_DATA_HNDL image = pix_pixmap_image_hndl_get_f(pixmap);
     const int32_t element_size = dt_data_element_size_get_f(image);
     if (!image || element_size == 0 || !data) return false;
-    const PIX_PIXMAP_TYPE_STRUCT& p = fields(pixmap);
+    const PIX_PIXMAP_TYPE_STRUCT& p = pixmap_fields(pixmap);
     const int32_t per_row = p.row_bytes / element_size;
     if (p.height < 0 || per_row < 0 || int64_t{per_row} * p.height > dt_data_element_count_get_f(image)) return false;
     for (int32_t j = 0; j < p.height; ++j)
@@ -175,7 +175,7 @@ PIX_PIXMAP_HNDL pix_pixmap_image_file_read_f(const FM_FILE_IDENTIFIER_TYPE* file
         em_error_report(result, 0);
         return nullptr;
     }
-    PIX_PIXMAP_HNDL pixmap = pixmap_sized(image.width, image.height);
+    PIX_PIXMAP_HNDL pixmap = pixmap_sized_make(image.width, image.height);
     if (!pixmap || !pix_pixmap_image_data_set_f(pixmap, reinterpret_cast<const char*>(image.argb.data()), image.width * 4, 0) ||
         !pix_pixmap_file_path_set_f(pixmap, file)) {
         pix_pixmap_dispose(pixmap);
@@ -248,7 +248,7 @@ bool pix_pixmap_file_path_set_f(PIX_PIXMAP_HNDL pixmap, const FM_FILE_IDENTIFIER
 }
 
 bool pix_pixmap_file_name_get_f(PIX_PIXMAP_HNDL pixmap, char* name) {
-    DT_DATA_HNDL path = stored_path(pixmap);
+    DT_DATA_HNDL path = pixmap_stored_path(pixmap);
     if (!path || !name) return false;
     fp_file_path_file_name_get(path, name, 256);
     return true;
@@ -257,7 +257,7 @@ bool pix_pixmap_file_name_get_f(PIX_PIXMAP_HNDL pixmap, char* name) {
 bool pix_pixmap_identifier_set_from_path_f(PIX_PIXMAP_HNDL pixmap, FM_FILE_IDENTIFIER_TYPE* file) {
     if (!file) return false;
     fmi_file_identifier_name_set_f(file, "");
-    DT_DATA_HNDL path = stored_path(pixmap);
+    DT_DATA_HNDL path = pixmap_stored_path(pixmap);
     if (!path) return false;
     const int16_t found = fp_file_path_update_e(path);
     fp_file_identifier_set_e(path, file);
@@ -266,7 +266,7 @@ bool pix_pixmap_identifier_set_from_path_f(PIX_PIXMAP_HNDL pixmap, FM_FILE_IDENT
 
 bool pix_pixmap_file_find_f(PIX_PIXMAP_HNDL pixmap, const FM_FILE_IDENTIFIER_TYPE* document_folder,
                             FM_FILE_IDENTIFIER_TYPE* file) {
-    DT_DATA_HNDL path = stored_path(pixmap);
+    DT_DATA_HNDL path = pixmap_stored_path(pixmap);
     if (!path || !file) return false;
     FM_FILE_IDENTIFIER_TYPE places[3];
     int32_t count = 0;
@@ -277,7 +277,7 @@ bool pix_pixmap_file_find_f(PIX_PIXMAP_HNDL pixmap, const FM_FILE_IDENTIFIER_TYP
 }
 
 bool pix_pixmap_locate_f(PIX_PIXMAP_HNDL pixmap, FM_FILE_IDENTIFIER_TYPE* file) {
-    DT_DATA_HNDL path = stored_path(pixmap);
+    DT_DATA_HNDL path = pixmap_stored_path(pixmap);
     if (!path || !file) return false;
     const int16_t found = fp_file_path_locate_file_f(path);
     if (found == 0 || found == 3) return false;
@@ -296,25 +296,25 @@ int32_t greater_or_equal_power_of_two_f(int32_t n) {
 
 PIX_PIXMAP_HNDL pix_pixmap_duplicate_greater_or_equal_power_of_2_f(PIX_PIXMAP_HNDL pixmap) {
     static constexpr const char* NAME = "pix_pixmap_duplicate_greater_power_of_2_f";
-    if (!pixel_size_is_32(pixmap, NAME)) return nullptr;
-    const PIX_PIXMAP_TYPE_STRUCT p = fields(pixmap);
+    if (!pixmap_pixel_size_is_32(pixmap, NAME)) return nullptr;
+    const PIX_PIXMAP_TYPE_STRUCT p = pixmap_fields(pixmap);
     const int32_t w = greater_or_equal_power_of_two_f(p.width), h = greater_or_equal_power_of_two_f(p.height);
     if (w == p.width && h == p.height) return dt_data_duplicate_f(pixmap);
-    PIX_PIXMAP_HNDL copy = pixmap_sized(w, h);
+    PIX_PIXMAP_HNDL copy = pixmap_sized_make(w, h);
     if (!copy) return nullptr;
-    const LockedPair images = pair_lock(pixmap, copy, NAME);
+    const PixmapLockedPair images = pixmap_pair_lock(pixmap, copy, NAME);
     if (images.source && images.destination) {
-        const int32_t per_row = p.row_bytes / COMPONENT_SIZE;
+        const int32_t per_row = p.row_bytes / PIXMAP_COMPONENT_SIZE;
         double row = 0.0;
         for (int32_t j = 0; j < h; ++j, row += double(p.height) / h) {
             double column = 0.0;
             for (int32_t k = 0; k < w; ++k, column += double(p.width) / w) {
                 const int64_t index = int64_t(row) * per_row + int64_t(column);
-                images.destination[int64_t{j} * w + k] = source_index_valid(pixmap, index) ? images.source[index] : 0;
+                images.destination[int64_t{j} * w + k] = pixmap_source_index_valid(pixmap, index) ? images.source[index] : 0;
             }
         }
     }
-    pair_unlock(pixmap, copy);
+    pixmap_pair_unlock(pixmap, copy);
     if (!images.source || !images.destination) {
         pix_pixmap_dispose(copy);
         return nullptr;
@@ -325,8 +325,8 @@ PIX_PIXMAP_HNDL pix_pixmap_duplicate_greater_or_equal_power_of_2_f(PIX_PIXMAP_HN
 PIX_PIXMAP_HNDL pix_pixmap_duplicate_and_transform_f(PIX_PIXMAP_HNDL pixmap, const float matrix[4][4],
                                                      bool power_of_two) {
     static constexpr const char* NAME = "pix_pixmap_duplicate_and_transform_f";
-    if (!pixel_size_is_32(pixmap, NAME) || !matrix) return nullptr;
-    const PIX_PIXMAP_TYPE_STRUCT p = fields(pixmap);
+    if (!pixmap_pixel_size_is_32(pixmap, NAME) || !matrix) return nullptr;
+    const PIX_PIXMAP_TYPE_STRUCT p = pixmap_fields(pixmap);
     int32_t w = p.width, h = p.height;
     if (power_of_two) {
         w = greater_or_equal_power_of_two_f(w);
@@ -344,11 +344,11 @@ PIX_PIXMAP_HNDL pix_pixmap_duplicate_and_transform_f(PIX_PIXMAP_HNDL pixmap, con
         em_error_report_with_string("%s:matrix cannot be inverted", NAME);
         return nullptr;
     }
-    PIX_PIXMAP_HNDL copy = pixmap_sized(w, h);
+    PIX_PIXMAP_HNDL copy = pixmap_sized_make(w, h);
     if (!copy) return nullptr;
-    const LockedPair images = pair_lock(pixmap, copy, NAME);
+    const PixmapLockedPair images = pixmap_pair_lock(pixmap, copy, NAME);
     if (images.source && images.destination && p.width > 0 && p.height > 0) {
-        const int32_t per_row = p.row_bytes / COMPONENT_SIZE;
+        const int32_t per_row = p.row_bytes / PIXMAP_COMPONENT_SIZE;
         mx_push();
         mx_load(inverse);
         bool reported = false;
@@ -360,7 +360,7 @@ PIX_PIXMAP_HNDL pix_pixmap_duplicate_and_transform_f(PIX_PIXMAP_HNDL pixmap, con
                 if (column < 0) column += p.width;
                 if (row < 0) row += p.height;
                 const int64_t index = row * per_row + column;
-                if (!source_index_valid(pixmap, index)) {
+                if (!pixmap_source_index_valid(pixmap, index)) {
                     if (!reported) em_error_report_with_string("%s:index too large", NAME);
                     reported = true;
                     continue;
@@ -369,7 +369,7 @@ PIX_PIXMAP_HNDL pix_pixmap_duplicate_and_transform_f(PIX_PIXMAP_HNDL pixmap, con
             }
         mx_pop();
     }
-    pair_unlock(pixmap, copy);
+    pixmap_pair_unlock(pixmap, copy);
     if (!images.source || !images.destination) {
         pix_pixmap_dispose(copy);
         return nullptr;

@@ -8,14 +8,14 @@
 
 namespace {
 
-DT_DATA_HNDL child_of(rst_render_settings_hndl_type directory, int32_t kind) {
+DT_DATA_HNDL settings_child_get(rst_render_settings_hndl_type directory, int32_t kind) {
     if (!directory || em_error_occurred_f()) return nullptr;
     return dt_data_field_hndl_get_f(directory, kind);
 }
 
 // The child of the kind, else `made` appended (null when making or appending failed).
 template <class T, class Make>
-zv_handle<T> get_or_add(rst_render_settings_hndl_type directory, int32_t kind, Make make) {
+zv_handle<T> settings_child_get_or_add(rst_render_settings_hndl_type directory, int32_t kind, Make make) {
     if (!directory) return nullptr;
     if (DT_DATA_HNDL found = dt_data_field_hndl_get_f(directory, kind)) return found.as<T>();
     zv_handle<T> made = make();
@@ -24,7 +24,7 @@ zv_handle<T> get_or_add(rst_render_settings_hndl_type directory, int32_t kind, M
     return made;
 }
 
-void attributes_defaults(RST_RENDER_ATTRIBUTES_HNDL attributes) {
+void settings_attributes_defaults(RST_RENDER_ATTRIBUTES_HNDL attributes) {
     if (!attributes) return;
     RST_RENDER_ATTRIBUTES_TYPE& a = **attributes;
     a.textures = 1;
@@ -66,28 +66,28 @@ bool rst_render_settings_dispose_f(rst_render_settings_hndl_type directory) {
 }
 
 RST_RENDER_ATTRIBUTES_HNDL rst_render_attributes_get_f(rst_render_settings_hndl_type directory) {
-    return child_of(directory, RST_DATA_KIND_ATTRIBUTES).as<RST_RENDER_ATTRIBUTES_TYPE>();
+    return settings_child_get(directory, RST_DATA_KIND_ATTRIBUTES).as<RST_RENDER_ATTRIBUTES_TYPE>();
 }
 
 RST_RENDER_PROPS_HNDL rst_render_props_get_f(rst_render_settings_hndl_type directory) {
-    return child_of(directory, RST_DATA_KIND_PROPS).as<RST_RENDER_PROPS_TYPE>();
+    return settings_child_get(directory, RST_DATA_KIND_PROPS).as<RST_RENDER_PROPS_TYPE>();
 }
 
 RST_RENDER_NAME_HNDL rst_render_name_get_f(rst_render_settings_hndl_type directory) {
-    return child_of(directory, RST_DATA_KIND_NAME).as<RST_RENDER_SETTINGS_NAME_TYPE>();
+    return settings_child_get(directory, RST_DATA_KIND_NAME).as<RST_RENDER_SETTINGS_NAME_TYPE>();
 }
 
 RST_RENDER_ATTRIBUTES_HNDL rst_render_attributes_get_or_add_f(rst_render_settings_hndl_type directory, int32_t id) {
-    return get_or_add<RST_RENDER_ATTRIBUTES_TYPE>(directory, RST_DATA_KIND_ATTRIBUTES,
+    return settings_child_get_or_add<RST_RENDER_ATTRIBUTES_TYPE>(directory, RST_DATA_KIND_ATTRIBUTES,
                                                   [id] { return rst_render_attributes_create_f(id); });
 }
 
 RST_RENDER_PROPS_HNDL rst_render_props_get_or_add_f(rst_render_settings_hndl_type directory) {
-    return get_or_add<RST_RENDER_PROPS_TYPE>(directory, RST_DATA_KIND_PROPS, rst_render_props_hndl_create_f);
+    return settings_child_get_or_add<RST_RENDER_PROPS_TYPE>(directory, RST_DATA_KIND_PROPS, rst_render_props_hndl_create_f);
 }
 
 RST_RENDER_NAME_HNDL rst_render_name_get_or_add_f(rst_render_settings_hndl_type directory) {
-    return get_or_add<RST_RENDER_SETTINGS_NAME_TYPE>(directory, RST_DATA_KIND_NAME, rst_render_name_create_f);
+    return settings_child_get_or_add<RST_RENDER_SETTINGS_NAME_TYPE>(directory, RST_DATA_KIND_NAME, rst_render_name_create_f);
 }
 
 RST_RENDER_ATTRIBUTES_HNDL rst_render_attributes_create_f(int32_t id) {
@@ -112,9 +112,9 @@ RST_RENDER_NAME_HNDL rst_render_name_create_f() {
         .as<RST_RENDER_SETTINGS_NAME_TYPE>();
 }
 
-void rst_render_attributes_initialize(RST_RENDER_ATTRIBUTES_HNDL attributes) { attributes_defaults(attributes); }
+void rst_render_attributes_initialize(RST_RENDER_ATTRIBUTES_HNDL attributes) { settings_attributes_defaults(attributes); }
 
-void rst_render_attributes_export_initialize(RST_RENDER_ATTRIBUTES_HNDL attributes) { attributes_defaults(attributes); }
+void rst_render_attributes_export_initialize(RST_RENDER_ATTRIBUTES_HNDL attributes) { settings_attributes_defaults(attributes); }
 
 void rst_render_props_initialize(RST_RENDER_PROPS_HNDL props) {
     if (!props) return;

@@ -3,40 +3,43 @@
 #include <cstring>
 
 #include "core/error_manager.h"
+#include "dance/dancer.h"
 #include "dt_data/dt_undo.h"
 #include "file/file_paths.h"
 #include "render/pixmap.h"
 #include "render/render_internal.h"
+#include "skeleton/mapped_array.h"
+#include "skeleton/skeleton_geometry.h"
 
 namespace {
 
 // The owner's array ---------------------------------------------------------------------------
 
-DT_DATA_HNDL array_get(DT_DATA_HNDL owner) { return owner ? dt_data_field_hndl_get_f(owner, JAT_DATA_KIND_ARRAY) : nullptr; }
+DT_DATA_HNDL attributes_array_find(DT_DATA_HNDL owner) { return owner ? dt_data_field_hndl_get_f(owner, JAT_DATA_KIND_ARRAY) : nullptr; }
 
-DT_DATA_HNDL array_create(DT_DATA_HNDL owner) {
+DT_DATA_HNDL attributes_array_make(DT_DATA_HNDL owner) {
     if (!owner) return nullptr;
     DT_DATA_HNDL array = dt_data_directory_create_f(JAT_DATA_KIND_ARRAY);
     return rnd_child_append_f(owner, array) ? array : nullptr;
 }
 
-DT_DATA_HNDL array_get_or_create(DT_DATA_HNDL owner) {
-    DT_DATA_HNDL array = array_get(owner);
-    return array ? array : array_create(owner);
+DT_DATA_HNDL attributes_array_find_or_make(DT_DATA_HNDL owner) {
+    DT_DATA_HNDL array = attributes_array_find(owner);
+    return array ? array : attributes_array_make(owner);
 }
 
-DT_DATA_HNDL group_of(DT_DATA_HNDL owner, int32_t n) { return jat_attrib_group_get_f(array_get(owner), n); }
+DT_DATA_HNDL attributes_group_of(DT_DATA_HNDL owner, int32_t n) { return jat_attrib_group_get_f(attributes_array_find(owner), n); }
 
 // Records in a group --------------------------------------------------------------------------
 
-DT_DATA_HNDL child_get(DT_DATA_HNDL group, int32_t kind) {
+DT_DATA_HNDL attributes_child_find(DT_DATA_HNDL group, int32_t kind) {
     if (!group || em_error_occurred_f()) return nullptr;
     return dt_data_field_hndl_get_f(group, kind);
 }
 
 // Makes `record` the group's one record of its kind: appended first, the old one removed after,
 // so a failure leaves the group as it was. The group takes the record over.
-bool group_record_replace(DT_DATA_HNDL group, DT_DATA_HNDL record) {
+bool attributes_group_record_replace(DT_DATA_HNDL group, DT_DATA_HNDL record) {
     if (!group || !record) {
         dt_data_dispose(record);
         return false;
@@ -49,52 +52,52 @@ bool group_record_replace(DT_DATA_HNDL group, DT_DATA_HNDL record) {
 }
 
 // Puts the record into group n of the owner (array and group made as needed).
-bool owner_record_insert(DT_DATA_HNDL record, DT_DATA_HNDL owner, int32_t n) {
+bool attributes_owner_record_insert(DT_DATA_HNDL record, DT_DATA_HNDL owner, int32_t n) {
     if (!record || !owner || n < 0) {
         dt_data_dispose(record);
         return false;
     }
-    return group_record_replace(jat_attrib_group_get_or_create_f(array_get_or_create(owner), n), record);
+    return attributes_group_record_replace(jat_attrib_group_get_or_create_f(attributes_array_find_or_make(owner), n), record);
 }
 
 // The owner joint's record of the kind; null for a null owner, n < 0 or a missing link.
-DT_DATA_HNDL owner_record_get(DT_DATA_HNDL owner, int32_t n, int32_t kind) {
+DT_DATA_HNDL attributes_owner_record_find(DT_DATA_HNDL owner, int32_t n, int32_t kind) {
     if (!owner || n < 0) return nullptr;
-    return child_get(group_of(owner, n), kind);
+    return attributes_child_find(attributes_group_of(owner, n), kind);
 }
 
-JOT_JOINT_TEXTURE_HNDL texture_of(DT_DATA_HNDL record) {
+JOT_JOINT_TEXTURE_HNDL attributes_texture_fixed(DT_DATA_HNDL record) {
     JOT_JOINT_TEXTURE_HNDL texture = record.as<JOT_JOINT_TEXTURE_TYPE_STRUCT>();
     jot_joint_texture_fix(texture);
     return texture;
 }
 
 // A texture put into the joint of the owner, a new one made when it has none.
-JOT_JOINT_TEXTURE_HNDL texture_get_or_create(DT_DATA_HNDL owner, int32_t n) {
+JOT_JOINT_TEXTURE_HNDL attributes_texture_find_or_make(DT_DATA_HNDL owner, int32_t n) {
     if (JOT_JOINT_TEXTURE_HNDL present = jot_joint_texture_get_from_skeleton_f(owner, n)) return present;
     JOT_JOINT_TEXTURE_HNDL texture = jot_joint_texture_create_f();
-    return owner_record_insert(texture.as<DT_DATA_HEADER_TYPE_STRUCT>(), owner, n) ? texture : nullptr;
+    return attributes_owner_record_insert(texture.as<DT_DATA_HEADER_TYPE_STRUCT>(), owner, n) ? texture : nullptr;
 }
 
 } // namespace
 
 // Arrays and groups ---------------------------------------------------------------------------
 
-jat_joint_attrib_array_hndl_type jat_attributes_array_get_f(DT_DATA_HNDL dancer) { return array_get(dancer); }
-jat_joint_attrib_array_hndl_type jat_skeleton_attributes_array_get_f(DT_DATA_HNDL skeleton) { return array_get(skeleton); }
-jat_joint_attrib_array_hndl_type jat_attributes_array_create_f(DT_DATA_HNDL dancer) { return array_create(dancer); }
+jat_joint_attrib_array_hndl_type jat_attributes_array_get_f(DT_DATA_HNDL dancer) { return attributes_array_find(dancer); }
+jat_joint_attrib_array_hndl_type jat_skeleton_attributes_array_get_f(DT_DATA_HNDL skeleton) { return attributes_array_find(skeleton); }
+jat_joint_attrib_array_hndl_type jat_attributes_array_create_f(DT_DATA_HNDL dancer) { return attributes_array_make(dancer); }
 jat_joint_attrib_array_hndl_type jat_skeleton_attributes_array_create_f(DT_DATA_HNDL skeleton) {
-    return array_create(skeleton);
+    return attributes_array_make(skeleton);
 }
 jat_joint_attrib_array_hndl_type jat_attributes_array_get_or_create_f(DT_DATA_HNDL dancer) {
-    return array_get_or_create(dancer);
+    return attributes_array_find_or_make(dancer);
 }
 jat_joint_attrib_array_hndl_type jat_skeleton_attributes_array_get_or_create_f(DT_DATA_HNDL skeleton) {
-    return array_get_or_create(skeleton);
+    return attributes_array_find_or_make(skeleton);
 }
 
 bool jat_skeleton_attrib_array_delete_f(DT_DATA_HNDL skeleton) {
-    if (DT_DATA_HNDL array = array_get(skeleton)) dt_data_element_data_hndl_delete(skeleton, array);
+    if (DT_DATA_HNDL array = attributes_array_find(skeleton)) dt_data_element_data_hndl_delete(skeleton, array);
     return !em_error_occurred_f();
 }
 
@@ -104,11 +107,23 @@ jat_joint_attrib_group_array_hndl_type jat_attrib_group_get_f(jat_joint_attrib_a
 }
 
 jat_joint_attrib_group_array_hndl_type jat_attrib_group_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t n) {
-    return group_of(dancer, n);
+    return attributes_group_of(dancer, n);
 }
 
 jat_joint_attrib_group_array_hndl_type jat_attrib_group_get_from_skeleton_f(DT_DATA_HNDL skeleton, int32_t n) {
-    return group_of(skeleton, n);
+    return attributes_group_of(skeleton, n);
+}
+
+jat_joint_attrib_array_hndl_type jat_geometry_attributes_array_get_f(DT_DATA_HNDL dancer, int32_t geometry,
+                                                                     int32_t layer) {
+    gmt_geometry_hndl_type mesh = skg_skeleton_geometry_get_by_index_f(dr_dancer_skeleton_get_f(dancer), geometry);
+    DT_DATA_HNDL materials = gmt_layer_material_directory_get_f(gmt_geometry_layer_get_f(mesh, layer));
+    return materials ? map_mapped_array_data_array_get_f(materials) : nullptr;
+}
+
+jat_joint_attrib_group_array_hndl_type jat_geometry_attrib_group_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material,
+                                                                                   int32_t geometry, int32_t layer) {
+    return jat_attrib_group_get_f(jat_geometry_attributes_array_get_f(dancer, geometry, layer), material);
 }
 
 jat_joint_attrib_group_array_hndl_type jat_attrib_group_create_f() { return dt_data_directory_create_f(JAT_DATA_KIND_GROUP); }
@@ -181,27 +196,32 @@ bool jot_joint_texture_dispose_f(JOT_JOINT_TEXTURE_HNDL texture) {
 }
 
 JOT_JOINT_TEXTURE_HNDL jot_joint_texture_get_f(jat_joint_attrib_group_array_hndl_type group) {
-    return texture_of(child_get(group, JOT_DATA_KIND_TEXTURE));
+    return attributes_texture_fixed(attributes_child_find(group, JOT_DATA_KIND_TEXTURE));
 }
 
 JOT_JOINT_TEXTURE_HNDL jot_joint_texture_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t n) {
-    return jot_joint_texture_get_f(group_of(dancer, n));
+    return jot_joint_texture_get_f(attributes_group_of(dancer, n));
 }
 
 JOT_JOINT_TEXTURE_HNDL jot_joint_texture_get_from_skeleton_f(DT_DATA_HNDL skeleton, int32_t n) {
-    return jot_joint_texture_get_f(group_of(skeleton, n));
+    return jot_joint_texture_get_f(attributes_group_of(skeleton, n));
+}
+
+JOT_JOINT_TEXTURE_HNDL jot_geometry_texture_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material, int32_t geometry,
+                                                            int32_t layer) {
+    return jot_joint_texture_get_f(jat_geometry_attrib_group_get_from_dancer_f(dancer, material, geometry, layer));
 }
 
 bool jot_texture_hndl_insert_f(JOT_JOINT_TEXTURE_HNDL texture, DT_DATA_HNDL dancer, int32_t n) {
-    return owner_record_insert(texture.as<DT_DATA_HEADER_TYPE_STRUCT>(), dancer, n);
+    return attributes_owner_record_insert(texture.as<DT_DATA_HEADER_TYPE_STRUCT>(), dancer, n);
 }
 
 bool jot_skeleton_texture_hndl_insert_f(JOT_JOINT_TEXTURE_HNDL texture, DT_DATA_HNDL skeleton, int32_t n) {
-    return owner_record_insert(texture.as<DT_DATA_HEADER_TYPE_STRUCT>(), skeleton, n);
+    return attributes_owner_record_insert(texture.as<DT_DATA_HEADER_TYPE_STRUCT>(), skeleton, n);
 }
 
 JOT_JOINT_TEXTURE_HNDL jot_skeleton_joint_texture_get_or_create_f(DT_DATA_HNDL skeleton, int32_t n) {
-    return texture_get_or_create(skeleton, n);
+    return attributes_texture_find_or_make(skeleton, n);
 }
 
 void jot_joint_texture_fix(JOT_JOINT_TEXTURE_HNDL texture) {
@@ -279,7 +299,7 @@ bool jot_textures_compare(JOT_JOINT_TEXTURE_HNDL a, JOT_JOINT_TEXTURE_HNDL b) {
 }
 
 bool jot_texture_hndl_delete_f(JOT_JOINT_TEXTURE_HNDL texture, DT_DATA_HNDL dancer, int32_t n) {
-    DT_DATA_HNDL group = jat_attrib_group_get_or_create_f(array_get_or_create(dancer), n);
+    DT_DATA_HNDL group = jat_attrib_group_get_or_create_f(attributes_array_find_or_make(dancer), n);
     if (group && texture) dt_data_element_data_hndl_delete(group, texture.as<DT_DATA_HEADER_TYPE_STRUCT>());
     return !em_error_occurred_f();
 }
@@ -302,19 +322,19 @@ bool jot_texture_create_and_add_f(jat_joint_attrib_array_hndl_type array, PIX_PI
         jot_joint_texture_dispose_f(texture);
         return false;
     }
-    return group_record_replace(group, texture.as<DT_DATA_HEADER_TYPE_STRUCT>());
+    return attributes_group_record_replace(group, texture.as<DT_DATA_HEADER_TYPE_STRUCT>());
 }
 
 PIX_PIXMAP_HNDL jot_joint_texture_set_from_file_f(DT_DATA_HNDL dancer, int32_t joint, const FM_FILE_IDENTIFIER_TYPE* file) {
     if (em_error_occurred_f() || !dancer || !file || joint < 0) return nullptr;
-    DT_DATA_HNDL group = jat_attrib_group_get_or_create_f(array_get_or_create(dancer), joint);
+    DT_DATA_HNDL group = jat_attrib_group_get_or_create_f(attributes_array_find_or_make(dancer), joint);
     if (!group) return nullptr;
     JOT_JOINT_TEXTURE_HNDL texture = jot_joint_texture_get_f(group);
     if (!texture) {
         texture = jot_joint_texture_create_f();
         if (!jat_attrib_group_add_texture_f(group, texture)) return nullptr;
     }
-    if (!jom_joint_material_get_f(group) && !group_record_replace(group, jom_joint_material_create_f().as<DT_DATA_HEADER_TYPE_STRUCT>()))
+    if (!jom_joint_material_get_f(group) && !attributes_group_record_replace(group, jom_joint_material_create_f().as<DT_DATA_HEADER_TYPE_STRUCT>()))
         return nullptr;
     PIX_PIXMAP_HNDL pixmap = pix_pixmap_image_file_read_f(file);
     if (!pixmap) return nullptr;
@@ -350,23 +370,28 @@ bool jom_joint_material_dispose_f(JOM_JOINT_MATERIAL_HNDL material) {
 }
 
 JOM_JOINT_MATERIAL_HNDL jom_joint_material_get_f(jat_joint_attrib_group_array_hndl_type group) {
-    return child_get(group, JOM_DATA_KIND_MATERIAL).as<JOM_JOINT_MATERIAL_TYPE_STRUCT>();
+    return attributes_child_find(group, JOM_DATA_KIND_MATERIAL).as<JOM_JOINT_MATERIAL_TYPE_STRUCT>();
 }
 
 JOM_JOINT_MATERIAL_HNDL jom_joint_material_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t n) {
-    return owner_record_get(dancer, n, JOM_DATA_KIND_MATERIAL).as<JOM_JOINT_MATERIAL_TYPE_STRUCT>();
+    return attributes_owner_record_find(dancer, n, JOM_DATA_KIND_MATERIAL).as<JOM_JOINT_MATERIAL_TYPE_STRUCT>();
 }
 
 JOM_JOINT_MATERIAL_HNDL jom_joint_material_get_from_skeleton_f(DT_DATA_HNDL skeleton, int32_t n) {
-    return owner_record_get(skeleton, n, JOM_DATA_KIND_MATERIAL).as<JOM_JOINT_MATERIAL_TYPE_STRUCT>();
+    return attributes_owner_record_find(skeleton, n, JOM_DATA_KIND_MATERIAL).as<JOM_JOINT_MATERIAL_TYPE_STRUCT>();
+}
+
+JOM_JOINT_MATERIAL_HNDL jom_geometry_material_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material, int32_t geometry,
+                                                               int32_t layer) {
+    return jom_joint_material_get_f(jat_geometry_attrib_group_get_from_dancer_f(dancer, material, geometry, layer));
 }
 
 bool jom_material_hndl_insert_f(JOM_JOINT_MATERIAL_HNDL material, DT_DATA_HNDL dancer, int32_t n) {
-    return owner_record_insert(material.as<DT_DATA_HEADER_TYPE_STRUCT>(), dancer, n);
+    return attributes_owner_record_insert(material.as<DT_DATA_HEADER_TYPE_STRUCT>(), dancer, n);
 }
 
 bool jom_skeleton_material_hndl_insert_f(JOM_JOINT_MATERIAL_HNDL material, DT_DATA_HNDL skeleton, int32_t n) {
-    return owner_record_insert(material.as<DT_DATA_HEADER_TYPE_STRUCT>(), skeleton, n);
+    return attributes_owner_record_insert(material.as<DT_DATA_HEADER_TYPE_STRUCT>(), skeleton, n);
 }
 
 JOM_JOINT_MATERIAL_HNDL jom_skeleton_material_hndl_get_or_create_f(DT_DATA_HNDL skeleton, int32_t n) {
@@ -384,7 +409,7 @@ void jom_joint_material_hndl_unlock(JOM_JOINT_MATERIAL_HNDL material) {
 
 bool jom_joint_material_colors_get_f(jat_joint_attrib_group_array_hndl_type group, colour4f* diffuse,
                                      colour4f* ambient, colour4f* specular, colour4f* emission) {
-    auto colours = child_get(group, JOM_DATA_KIND_MATERIAL_COLOR).as<JOM_JOINT_MATERIAL_COLOR_TYPE>();
+    auto colours = attributes_child_find(group, JOM_DATA_KIND_MATERIAL_COLOR).as<JOM_JOINT_MATERIAL_COLOR_TYPE>();
     if (!colours) return false;
     if (diffuse) *diffuse = (*colours)->diffuse;
     if (ambient) *ambient = (*colours)->ambient;
@@ -431,23 +456,23 @@ bool jon_joint_normals_dispose_f(JON_JOINT_NORMALS_HNDL normals) {
 }
 
 JON_JOINT_NORMALS_HNDL jon_joint_normals_get_f(jat_joint_attrib_group_array_hndl_type group) {
-    return child_get(group, JON_DATA_KIND_NORMALS).as<JON_JOINT_NORMALS_TYPE_STRUCT>();
+    return attributes_child_find(group, JON_DATA_KIND_NORMALS).as<JON_JOINT_NORMALS_TYPE_STRUCT>();
 }
 
 JON_JOINT_NORMALS_HNDL jon_joint_normals_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t n) {
-    return owner_record_get(dancer, n, JON_DATA_KIND_NORMALS).as<JON_JOINT_NORMALS_TYPE_STRUCT>();
+    return attributes_owner_record_find(dancer, n, JON_DATA_KIND_NORMALS).as<JON_JOINT_NORMALS_TYPE_STRUCT>();
 }
 
 JON_JOINT_NORMALS_HNDL jon_joint_normals_get_from_skeleton_f(DT_DATA_HNDL skeleton, int32_t n) {
-    return owner_record_get(skeleton, n, JON_DATA_KIND_NORMALS).as<JON_JOINT_NORMALS_TYPE_STRUCT>();
+    return attributes_owner_record_find(skeleton, n, JON_DATA_KIND_NORMALS).as<JON_JOINT_NORMALS_TYPE_STRUCT>();
 }
 
 bool jon_normals_hndl_insert_f(JON_JOINT_NORMALS_HNDL normals, DT_DATA_HNDL dancer, int32_t n) {
-    return owner_record_insert(normals.as<DT_DATA_HEADER_TYPE_STRUCT>(), dancer, n);
+    return attributes_owner_record_insert(normals.as<DT_DATA_HEADER_TYPE_STRUCT>(), dancer, n);
 }
 
 bool jon_skeleton_normals_hndl_insert_f(JON_JOINT_NORMALS_HNDL normals, DT_DATA_HNDL skeleton, int32_t n) {
-    return owner_record_insert(normals.as<DT_DATA_HEADER_TYPE_STRUCT>(), skeleton, n);
+    return attributes_owner_record_insert(normals.as<DT_DATA_HEADER_TYPE_STRUCT>(), skeleton, n);
 }
 
 // Texture coordinates -------------------------------------------------------------------------
@@ -466,25 +491,25 @@ bool jtc_joint_texture_coordinates_dispose_f(JTC_JOINT_TEXTURE_COORDINATES_HNDL 
 }
 
 JTC_JOINT_TEXTURE_COORDINATES_HNDL jtc_joint_texture_coordinates_get_f(jat_joint_attrib_group_array_hndl_type group) {
-    return child_get(group, JTC_DATA_KIND_TEXTURE_COORDINATES).as<JTC_JOINT_TEXTURE_COORDINATES_TYPE_STRUCT>();
+    return attributes_child_find(group, JTC_DATA_KIND_TEXTURE_COORDINATES).as<JTC_JOINT_TEXTURE_COORDINATES_TYPE_STRUCT>();
 }
 
 JTC_JOINT_TEXTURE_COORDINATES_HNDL jtc_joint_texture_coordinates_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t n) {
-    return owner_record_get(dancer, n, JTC_DATA_KIND_TEXTURE_COORDINATES).as<JTC_JOINT_TEXTURE_COORDINATES_TYPE_STRUCT>();
+    return attributes_owner_record_find(dancer, n, JTC_DATA_KIND_TEXTURE_COORDINATES).as<JTC_JOINT_TEXTURE_COORDINATES_TYPE_STRUCT>();
 }
 
 JTC_JOINT_TEXTURE_COORDINATES_HNDL jtc_joint_texture_coordinates_get_from_skeleton_f(DT_DATA_HNDL skeleton, int32_t n) {
-    return owner_record_get(skeleton, n, JTC_DATA_KIND_TEXTURE_COORDINATES).as<JTC_JOINT_TEXTURE_COORDINATES_TYPE_STRUCT>();
+    return attributes_owner_record_find(skeleton, n, JTC_DATA_KIND_TEXTURE_COORDINATES).as<JTC_JOINT_TEXTURE_COORDINATES_TYPE_STRUCT>();
 }
 
 bool jtc_texture_coordinates_hndl_insert_f(JTC_JOINT_TEXTURE_COORDINATES_HNDL coordinates, DT_DATA_HNDL dancer,
                                            int32_t n) {
-    return owner_record_insert(coordinates.as<DT_DATA_HEADER_TYPE_STRUCT>(), dancer, n);
+    return attributes_owner_record_insert(coordinates.as<DT_DATA_HEADER_TYPE_STRUCT>(), dancer, n);
 }
 
 bool jtc_skeleton_texture_coordinates_hndl_insert_f(JTC_JOINT_TEXTURE_COORDINATES_HNDL coordinates,
                                                     DT_DATA_HNDL skeleton, int32_t n) {
-    return owner_record_insert(coordinates.as<DT_DATA_HEADER_TYPE_STRUCT>(), skeleton, n);
+    return attributes_owner_record_insert(coordinates.as<DT_DATA_HEADER_TYPE_STRUCT>(), skeleton, n);
 }
 
 // Illumination --------------------------------------------------------------------------------

@@ -155,6 +155,13 @@ bool jat_skeleton_attrib_array_delete_f(DT_DATA_HNDL skeleton);
 jat_joint_attrib_group_array_hndl_type jat_attrib_group_get_f(jat_joint_attrib_array_hndl_type array, int32_t n);
 jat_joint_attrib_group_array_hndl_type jat_attrib_group_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t n);
 jat_joint_attrib_group_array_hndl_type jat_attrib_group_get_from_skeleton_f(DT_DATA_HNDL skeleton, int32_t n);
+// The attribute array of a mesh layer: the data array of the material mapped array of layer
+// `layer` of mesh `geometry` of the dancer's skeleton; null when a link is missing.
+jat_joint_attrib_array_hndl_type jat_geometry_attributes_array_get_f(DT_DATA_HNDL dancer, int32_t geometry,
+                                                                     int32_t layer);
+// Group `material` of it.
+jat_joint_attrib_group_array_hndl_type jat_geometry_attrib_group_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material,
+                                                                                   int32_t geometry, int32_t layer);
 // A new empty 'JATG'; null on failure.
 jat_joint_attrib_group_array_hndl_type jat_attrib_group_create_f();
 // Inserts the group at index n (taking it over); true unless an error is pending.
@@ -180,6 +187,9 @@ JOT_JOINT_TEXTURE_HNDL jot_joint_texture_get_f(jat_joint_attrib_group_array_hndl
 // Owner -> array -> group n -> texture; null when a link is missing.
 JOT_JOINT_TEXTURE_HNDL jot_joint_texture_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t n);
 JOT_JOINT_TEXTURE_HNDL jot_joint_texture_get_from_skeleton_f(DT_DATA_HNDL skeleton, int32_t n);
+// The texture of material `material` of the layer of the skeleton mesh of the dancer.
+JOT_JOINT_TEXTURE_HNDL jot_geometry_texture_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material, int32_t geometry,
+                                                            int32_t layer);
 // Puts the texture into group n of the owner (array and group made as needed), replacing the
 // group's texture; nothing changes when it already is that texture. The record is taken over
 // (disposed when refused). True unless an error is pending.
@@ -229,6 +239,8 @@ JOM_JOINT_MATERIAL_HNDL jom_joint_material_get_f(jat_joint_attrib_group_array_hn
 // Null also for a null owner or joint -1.
 JOM_JOINT_MATERIAL_HNDL jom_joint_material_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t n);
 JOM_JOINT_MATERIAL_HNDL jom_joint_material_get_from_skeleton_f(DT_DATA_HNDL skeleton, int32_t n);
+JOM_JOINT_MATERIAL_HNDL jom_geometry_material_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material, int32_t geometry,
+                                                               int32_t layer);
 // As the texture inserts; false also for a null record, a null owner or joint -1.
 bool jom_material_hndl_insert_f(JOM_JOINT_MATERIAL_HNDL material, DT_DATA_HNDL dancer, int32_t n);
 bool jom_skeleton_material_hndl_insert_f(JOM_JOINT_MATERIAL_HNDL material, DT_DATA_HNDL skeleton, int32_t n);

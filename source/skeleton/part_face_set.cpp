@@ -39,17 +39,17 @@ struct CCoord3Less {
     }
 };
 
-template <class T> T* block_of(int64_t count) {
+template <class T> T* face_set_block(int64_t count) {
     if (count <= 0 || count * int64_t{sizeof(T)} > INT32_MAX) return nullptr;
     return reinterpret_cast<T*>(mm_pointer_create(static_cast<int32_t>(count * int64_t{sizeof(T)})));
 }
 
 // A face of the listed indices (reversed when asked) appended; false when its list cannot be
 // made (a face of 0 points stands in).
-bool face_add(pob_indexed_face_set_type* set, std::initializer_list<int32_t> indices, const int32_t* index,
+bool face_set_face_add(pob_indexed_face_set_type* set, std::initializer_list<int32_t> indices, const int32_t* index,
               bool keep_winding) {
     pob_indexed_face_type& face = set->faces[set->face_count++];
-    face = {0, block_of<int32_t>(static_cast<int64_t>(indices.size()))};
+    face = {0, face_set_block<int32_t>(static_cast<int64_t>(indices.size()))};
     if (!face.indices) return false;
     face.point_count = static_cast<int32_t>(indices.size());
     int32_t k = 0;
@@ -58,13 +58,13 @@ bool face_add(pob_indexed_face_set_type* set, std::initializer_list<int32_t> ind
 }
 
 // The faces of one geom appended (room was made for them).
-bool geom_faces_add(O3_OBJECT_3D_HNDL object, int32_t g, pob_indexed_face_set_type* set, const int32_t* index,
+bool face_set_geom_faces_add(O3_OBJECT_3D_HNDL object, int32_t g, pob_indexed_face_set_type* set, const int32_t* index,
                     bool keep_winding) {
     O3_OBJECT_GEOM_TYPE geom{};
     std::memcpy(&geom, dt_data_element_index_ptr_get_f((*object)->data[O3_POSITION_GEOMS], g), sizeof geom);
     if (geom.kind == O3_GEOM_KIND_POLYGON) {
         pob_indexed_face_type& face = set->faces[set->face_count++];
-        face = {0, block_of<int32_t>(geom.point_count)};
+        face = {0, face_set_block<int32_t>(geom.point_count)};
         if (!face.indices) return geom.point_count <= 0;
         face.point_count = geom.point_count;
         for (int32_t k = 0; k < geom.point_count; ++k)
@@ -78,18 +78,18 @@ bool geom_faces_add(O3_OBJECT_3D_HNDL object, int32_t g, pob_indexed_face_set_ty
     bool ok = true;
     if (m.vclosed)
         for (int32_t c = 0; c + 1 < columns; ++c)
-            ok &= face_add(set, {p(0, c), p(0, c + 1), p(rows - 1, c + 1), p(rows - 1, c)}, index, keep_winding);
+            ok &= face_set_face_add(set, {p(0, c), p(0, c + 1), p(rows - 1, c + 1), p(rows - 1, c)}, index, keep_winding);
     for (int32_t r = 0; r + 1 < rows; ++r) {
         for (int32_t c = 0; c + 1 < columns; ++c)
-            ok &= face_add(set, {p(r, c), p(r, c + 1), p(r + 1, c + 1), p(r + 1, c)}, index, keep_winding);
+            ok &= face_set_face_add(set, {p(r, c), p(r, c + 1), p(r + 1, c + 1), p(r + 1, c)}, index, keep_winding);
         if (m.uclosed)
-            ok &= face_add(set, {p(r, columns - 1), p(r, 0), p(r + 1, 0), p(r + 1, columns - 1)}, index, keep_winding);
+            ok &= face_set_face_add(set, {p(r, columns - 1), p(r, 0), p(r + 1, 0), p(r + 1, columns - 1)}, index, keep_winding);
     }
     return ok;
 }
 
 // The faces a geom yields at most: its points (a polygon one, a mesh fewer quads than points).
-int64_t faces_room(O3_OBJECT_3D_HNDL object) {
+int64_t face_set_faces_room(O3_OBJECT_3D_HNDL object) {
     int64_t room = 0;
     const int32_t geoms = o3_object_geom_count_get_f(object);
     for (int32_t g = 0; g < geoms; ++g) {
@@ -103,7 +103,7 @@ int64_t faces_room(O3_OBJECT_3D_HNDL object) {
 
 // Whether every geom's points (and every mesh's rows and columns) lie within the point count:
 // part objects come from files and plug-ins.
-bool geoms_within(O3_OBJECT_3D_HNDL object, int32_t points) {
+bool face_set_geoms_within(O3_OBJECT_3D_HNDL object, int32_t points) {
     const int32_t geoms = o3_object_geom_count_get_f(object);
     for (int32_t g = 0; g < geoms; ++g) {
         O3_OBJECT_GEOM_TYPE geom{};
@@ -121,17 +121,17 @@ bool geoms_within(O3_OBJECT_3D_HNDL object, int32_t points) {
     return true;
 }
 
-void set_clear(pob_indexed_face_set_type* set) {
+void face_set_clear(pob_indexed_face_set_type* set) {
     pob_indexed_faces_dispose(set->faces, set->face_count);
     mm_pointer_dispose(reinterpret_cast<char*>(set->vertices));
     *set = {};
 }
 
 // Welds the points into the set and builds its faces; what the set held is released first.
-bool set_fill(O3_OBJECT_3D_HNDL object, coord3* points, int32_t n, pob_indexed_face_set_type* set, bool keep_winding) {
-    set_clear(set);
+bool face_set_fill(O3_OBJECT_3D_HNDL object, coord3* points, int32_t n, pob_indexed_face_set_type* set, bool keep_winding) {
+    face_set_clear(set);
     std::vector<int32_t> index(static_cast<size_t>(n));
-    set->vertices = block_of<coord3>(n);
+    set->vertices = face_set_block<coord3>(n);
     if (!set->vertices) return false;
     pob_create_indexed_list(points, set->vertices, n, &set->vertex_count, index.data());
     if (set->vertex_count < n)
@@ -140,19 +140,19 @@ bool set_fill(O3_OBJECT_3D_HNDL object, coord3* points, int32_t n, pob_indexed_f
     return pob_part_object_faces_get_f(object, set, points, index.data(), keep_winding);
 }
 
-coord3* unit_points_scaled(O3_OBJECT_3D_HNDL object, float factor) {
+coord3* face_set_unit_points_scaled(O3_OBJECT_3D_HNDL object, float factor) {
     const int32_t n = o3_object_points_count_get_f(object);
     const UN_COORD3* units = o3_object_unit_points_get_f(object);
-    coord3* out = units ? block_of<coord3>(n) : nullptr;
+    coord3* out = units ? face_set_block<coord3>(n) : nullptr;
     if (!out) return nullptr;
     for (int32_t i = 0; i < n; ++i) out[i] = {units[i].x * factor, units[i].y * factor, units[i].z * factor};
     return out;
 }
 
 // The points of an object in the face-set builders' checked form, or null.
-bool object_usable(O3_OBJECT_3D_HNDL object) {
+bool face_set_object_usable(O3_OBJECT_3D_HNDL object) {
     return object && o3_object_geom_count_get_f(object) > 0 &&
-           geoms_within(object, o3_object_points_count_get_f(object));
+           face_set_geoms_within(object, o3_object_points_count_get_f(object));
 }
 
 } // namespace
@@ -171,9 +171,9 @@ bool pob_create_indexed_list(const coord3* points, coord3* unique, int32_t n, in
 
 bool pob_part_object_faces_get_f(O3_OBJECT_3D_HNDL object, pob_indexed_face_set_type* set, const coord3*,
                                  const int32_t* index, bool keep_winding) {
-    if (!object || !set || !index || !geoms_within(object, o3_object_points_count_get_f(object))) return false;
-    const int64_t room = faces_room(object) + set->face_count;
-    auto* faces = block_of<pob_indexed_face_type>(room);
+    if (!object || !set || !index || !face_set_geoms_within(object, o3_object_points_count_get_f(object))) return false;
+    const int64_t room = face_set_faces_room(object) + set->face_count;
+    auto* faces = face_set_block<pob_indexed_face_type>(room);
     if (!faces) return room == set->face_count;
     if (set->face_count > 0) std::memcpy(faces, set->faces, sizeof(pob_indexed_face_type) * size_t(set->face_count));
     mm_pointer_dispose(reinterpret_cast<char*>(set->faces));
@@ -181,7 +181,7 @@ bool pob_part_object_faces_get_f(O3_OBJECT_3D_HNDL object, pob_indexed_face_set_
     bool ok = true;
     dt_data_lock((*object)->data[O3_POSITION_GEOMS]);
     const int32_t geoms = o3_object_geom_count_get_f(object);
-    for (int32_t g = 0; g < geoms; ++g) ok &= geom_faces_add(object, g, set, index, keep_winding);
+    for (int32_t g = 0; g < geoms; ++g) ok &= face_set_geom_faces_add(object, g, set, index, keep_winding);
     dt_data_unlock((*object)->data[O3_POSITION_GEOMS]);
     if (set->face_count > 0)
         set->faces = reinterpret_cast<pob_indexed_face_type*>(mm_pointer_realloc(
@@ -192,20 +192,20 @@ bool pob_part_object_faces_get_f(O3_OBJECT_3D_HNDL object, pob_indexed_face_set_
 bool pob_indexed_faces_with_scale_get_f(O3_OBJECT_3D_HNDL object, float scale, pob_indexed_face_set_type* set,
                                         bool keep_winding) {
     if (!set) return false;
-    set_clear(set);
+    face_set_clear(set);
     if (!object || o3_object_geom_count_get_f(object) == 0) return true;
-    if (!object_usable(object)) return false;
+    if (!face_set_object_usable(object)) return false;
     coord3* points = pob_float_points_with_scale_get_f(object, scale);
     if (!points) return false;
-    const bool ok = set_fill(object, points, o3_object_points_count_get_f(object), set, keep_winding);
+    const bool ok = face_set_fill(object, points, o3_object_points_count_get_f(object), set, keep_winding);
     mm_pointer_dispose(reinterpret_cast<char*>(points));
     return ok;
 }
 
 bool pob_indexed_faces_not_scaled_get_f(O3_OBJECT_3D_HNDL object, pob_indexed_face_set_type* set) {
-    if (!set || !object_usable(object) || o3_object_points_count_get_f(object) <= 0) return false;
-    coord3* points = unit_points_scaled(object, 1.0f / 16384.0f);
-    bool ok = points && set_fill(object, points, o3_object_points_count_get_f(object), set, true);
+    if (!set || !face_set_object_usable(object) || o3_object_points_count_get_f(object) <= 0) return false;
+    coord3* points = face_set_unit_points_scaled(object, 1.0f / 16384.0f);
+    bool ok = points && face_set_fill(object, points, o3_object_points_count_get_f(object), set, true);
     mm_pointer_dispose(reinterpret_cast<char*>(points));
     if (!ok) pob_delete_indexed_face_set(set);
     return ok;
@@ -213,8 +213,8 @@ bool pob_indexed_faces_not_scaled_get_f(O3_OBJECT_3D_HNDL object, pob_indexed_fa
 
 bool pob_part_object_indexed_faces_get_f(O3_OBJECT_3D_HNDL object, DT_DATA_HNDL figure, pob_indexed_face_set_type* set) {
     if (!set) return false;
-    coord3* points = object_usable(object) ? pob_part_object_float_points_get_f(object, figure) : nullptr;
-    const bool ok = points && set_fill(object, points, o3_object_points_count_get_f(object), set, true);
+    coord3* points = face_set_object_usable(object) ? pob_part_object_float_points_get_f(object, figure) : nullptr;
+    const bool ok = points && face_set_fill(object, points, o3_object_points_count_get_f(object), set, true);
     mm_pointer_dispose(reinterpret_cast<char*>(points));
     if (!ok) pob_delete_indexed_face_set(set);
     return ok;
@@ -226,7 +226,7 @@ coord3* pob_part_object_float_points_get_f(O3_OBJECT_3D_HNDL object, DT_DATA_HND
     const float m = sk_skeleton_units_per_meter_get_f(skeleton);
     const float factor = sk_skeleton_unitize_scale_factor_get_f(skeleton) * (1.0f / 16384.0f) / (m != 0 ? m : 1.0f);
     o3_object_unit_points_lock(object);
-    coord3* points = unit_points_scaled(object, factor);
+    coord3* points = face_set_unit_points_scaled(object, factor);
     o3_object_unit_points_unlock(object);
     return points;
 }
@@ -238,12 +238,12 @@ coord3* pob_float_points_with_scale_get_f(O3_OBJECT_3D_HNDL object, float scale)
     // the unit points.
     const coord3* floats = o3_object_points_get_f(object);
     if (floats && dt_data_element_count_get_f((*object)->data[O3_POSITION_POINTS]) >= n) {
-        coord3* out = block_of<coord3>(n);
+        coord3* out = face_set_block<coord3>(n);
         if (out)
             for (int32_t i = 0; i < n; ++i) out[i] = {floats[i].x * scale, floats[i].y * scale, floats[i].z * scale};
         return out;
     }
-    return unit_points_scaled(object, scale);
+    return face_set_unit_points_scaled(object, scale);
 }
 
 bool pob_face_set_triangulate_f(pob_indexed_face_set_type* set, pob_indexed_face_set_type** out) {
@@ -259,8 +259,8 @@ bool pob_face_set_triangulate_f(pob_indexed_face_set_type* set, pob_indexed_face
     }
     pob_indexed_face_set_type* made = pob_indexed_face_set_create_f();
     if (!made) return false;
-    made->vertices = block_of<coord3>(set->vertex_count);
-    made->faces = block_of<pob_indexed_face_type>(triangles);
+    made->vertices = face_set_block<coord3>(set->vertex_count);
+    made->faces = face_set_block<pob_indexed_face_type>(triangles);
     if ((!made->vertices && set->vertex_count > 0) || !made->faces) {
         pob_delete_indexed_face_set(made);
         return false;
@@ -270,7 +270,7 @@ bool pob_face_set_triangulate_f(pob_indexed_face_set_type* set, pob_indexed_face
     for (int32_t f = 0; f < set->face_count; ++f) {
         const pob_indexed_face_type& face = set->faces[f];
         for (int32_t k = 0; k + 2 < face.point_count; ++k)
-            if (!face_add(made, {0, k + 1, k + 2}, face.indices, true)) {
+            if (!face_set_face_add(made, {0, k + 1, k + 2}, face.indices, true)) {
                 pob_delete_indexed_face_set(made);
                 return false;
             }

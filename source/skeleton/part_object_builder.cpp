@@ -12,11 +12,11 @@ const coord3 pob_scale_default = {1.0f, 1.0f, 1.0f};
 
 namespace {
 
-using Face = std::vector<int32_t>; // vertex numbers
+using BuilderFace = std::vector<int32_t>; // vertex numbers
 
 // Appends one polygon geom per face over new float points: face f's k-th point is
 // point_of(f, k). False on a record failure.
-template <class PointOf> bool faces_append(O3_OBJECT_3D_HNDL object, const std::vector<int32_t>& counts, PointOf point_of) {
+template <class PointOf> bool builder_faces_append(O3_OBJECT_3D_HNDL object, const std::vector<int32_t>& counts, PointOf point_of) {
     if (!object) return false;
     const int16_t errors = em_error_count_get_f();
     int32_t a = o3_object_points_count_get_f(object);
@@ -41,18 +41,18 @@ template <class PointOf> bool faces_append(O3_OBJECT_3D_HNDL object, const std::
 }
 
 // Faces by 1-based vertex numbers into `vertices`, each point scaled per axis.
-bool numbered_faces_add(O3_OBJECT_3D_HNDL object, const std::vector<coord3>& vertices, const std::vector<Face>& faces,
+bool builder_numbered_faces_add(O3_OBJECT_3D_HNDL object, const std::vector<coord3>& vertices, const std::vector<BuilderFace>& faces,
                         const coord3& scale) {
     std::vector<int32_t> counts;
-    for (const Face& f : faces) counts.push_back(static_cast<int32_t>(f.size()));
-    return faces_append(object, counts, [&](size_t f, int32_t k) {
+    for (const BuilderFace& f : faces) counts.push_back(static_cast<int32_t>(f.size()));
+    return builder_faces_append(object, counts, [&](size_t f, int32_t k) {
         const coord3& v = vertices[static_cast<size_t>(faces[f][static_cast<size_t>(k)] - 1)];
         return coord3{v.x * scale.x, v.y * scale.y, v.z * scale.z};
     });
 }
 
 // Applies `change` to every float point, then recomputes the bounds; false without points.
-template <class Change> bool points_change(O3_OBJECT_3D_HNDL object, Change change) {
+template <class Change> bool builder_points_change(O3_OBJECT_3D_HNDL object, Change change) {
     const int32_t n = o3_object_points_count_get_f(object);
     coord3* points = object ? o3_object_points_get_f(object) : nullptr;
     if (!points || n <= 0) return false;
@@ -64,12 +64,12 @@ template <class Change> bool points_change(O3_OBJECT_3D_HNDL object, Change chan
     return true;
 }
 
-Face reversed(Face f) {
+BuilderFace builder_face_reversed(BuilderFace f) {
     std::reverse(f.begin(), f.end());
     return f;
 }
 
-int32_t* list_of(std::initializer_list<int32_t> numbers) {
+int32_t* builder_number_list(std::initializer_list<int32_t> numbers) {
     auto* list = reinterpret_cast<int32_t*>(mm_pointer_create(static_cast<int32_t>(numbers.size() * sizeof(int32_t))));
     if (list) std::copy(numbers.begin(), numbers.end(), list);
     return list;
@@ -86,7 +86,7 @@ bool pob_part_object_vertices_faces_add_f(O3_OBJECT_3D_HNDL object, const coord3
     if (!object || !vertices || (!faces && face_count > 0)) return false;
     std::vector<int32_t> counts;
     for (int32_t f = 0; f < face_count; ++f) counts.push_back(faces[f].point_count);
-    return faces_append(object, counts, [&](size_t f, int32_t k) {
+    return builder_faces_append(object, counts, [&](size_t f, int32_t k) {
         const coord3& v = vertices[faces[f].vertices[k] - 1];
         return coord3{v.x * pob_scale_default.x, v.y * pob_scale_default.y, v.z * pob_scale_default.z};
     });
@@ -96,20 +96,20 @@ bool pob_part_object_indexed_face_set_add_f(O3_OBJECT_3D_HNDL object, const pob_
     if (!object || !set) return false;
     std::vector<int32_t> counts;
     for (int32_t f = 0; f < set->face_count; ++f) counts.push_back(set->faces[f].point_count);
-    return faces_append(object, counts,
+    return builder_faces_append(object, counts,
                         [&](size_t f, int32_t k) { return set->vertices[set->faces[f].indices[k]]; });
 }
 
 bool pob_part_object_polygon_add(O3_OBJECT_3D_HNDL object, const coord3* points, int32_t n) {
     if (!points || n < 0) return false;
-    Face face(static_cast<size_t>(n));
+    BuilderFace face(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) face[static_cast<size_t>(i)] = i + 1;
-    return numbered_faces_add(object, std::vector<coord3>(points, points + n), {face}, pob_scale_default);
+    return builder_numbered_faces_add(object, std::vector<coord3>(points, points + n), {face}, pob_scale_default);
 }
 
 bool pob_part_object_triangle_add(O3_OBJECT_3D_HNDL object, const coord3 points[3], const int32_t vertices[3]) {
     if (!points || !vertices) return false;
-    return numbered_faces_add(object, std::vector<coord3>(points, points + 3), {{vertices[0], vertices[1], vertices[2]}},
+    return builder_numbered_faces_add(object, std::vector<coord3>(points, points + 3), {{vertices[0], vertices[1], vertices[2]}},
                               pob_scale_default);
 }
 
@@ -120,8 +120,8 @@ bool pob_part_object_cube_add(O3_OBJECT_3D_HNDL object, float x, float y, float 
     if (z <= 0) z = 1;
     const std::vector<coord3> v = {{-x, y, z}, {-x, y, -z}, {-x, -y, -z}, {-x, -y, z},
                                    {x, y, z},  {x, -y, z},  {x, -y, -z},  {x, y, -z}};
-    const std::vector<Face> faces = {{6, 4, 1, 5}, {2, 3, 7, 8}, {4, 3, 2, 1}, {8, 7, 6, 5}, {8, 5, 1, 2}, {4, 6, 7, 3}};
-    return numbered_faces_add(object, v, faces, pob_scale_default);
+    const std::vector<BuilderFace> faces = {{6, 4, 1, 5}, {2, 3, 7, 8}, {4, 3, 2, 1}, {8, 7, 6, 5}, {8, 5, 1, 2}, {4, 6, 7, 3}};
+    return builder_numbered_faces_add(object, v, faces, pob_scale_default);
 }
 
 bool pob_part_object_cylinder_add_f(O3_OBJECT_3D_HNDL object, float radius, float height, bool bottom_cap, bool top_cap,
@@ -133,22 +133,22 @@ bool pob_part_object_cylinder_add_f(O3_OBJECT_3D_HNDL object, float radius, floa
         v[static_cast<size_t>(j)] = {std::cos(a) * radius, -height / 2, std::sin(a) * radius};
         v[static_cast<size_t>(n + j)] = {std::cos(a) * radius, height / 2, std::sin(a) * radius};
     }
-    std::vector<Face> faces;
+    std::vector<BuilderFace> faces;
     for (int32_t j = 0; j + 2 <= n; ++j) faces.push_back({n + j + 1, n + j + 2, j + 2, j + 1});
     faces.push_back({2 * n, n + 1, 1, n});
     if (bottom_cap) {
-        Face cap;
+        BuilderFace cap;
         for (int32_t j = 1; j <= n; ++j) cap.push_back(j);
         faces.push_back(cap);
     }
     if (top_cap) {
-        Face cap;
+        BuilderFace cap;
         for (int32_t j = 2 * n; j >= n + 1; --j) cap.push_back(j);
         faces.push_back(cap);
     }
     if (reverse)
-        for (Face& f : faces) f = reversed(f);
-    return numbered_faces_add(object, v, faces, pob_scale_default);
+        for (BuilderFace& f : faces) f = builder_face_reversed(f);
+    return builder_numbered_faces_add(object, v, faces, pob_scale_default);
 }
 
 bool pob_part_object_cylinder_add(O3_OBJECT_3D_HNDL object, float radius, float height, int32_t sides) {
@@ -163,15 +163,15 @@ bool pob_part_object_cone_add_f(O3_OBJECT_3D_HNDL object, float radius, float he
         v[static_cast<size_t>(j)] = {std::cos(a) * radius, -height / 2, std::sin(a) * radius};
     }
     v[static_cast<size_t>(n)] = {0, height / 2, 0};
-    std::vector<Face> faces;
+    std::vector<BuilderFace> faces;
     for (int32_t j = 0; j + 2 <= n; ++j) faces.push_back({n + 1, j + 2, j + 1});
     faces.push_back({n + 1, 1, n});
     if (base_cap) {
-        Face cap;
+        BuilderFace cap;
         for (int32_t j = 1; j <= n; ++j) cap.push_back(j);
         faces.push_back(cap);
     }
-    return numbered_faces_add(object, v, faces, pob_scale_default);
+    return builder_numbered_faces_add(object, v, faces, pob_scale_default);
 }
 
 bool pob_part_object_cone_add(O3_OBJECT_3D_HNDL object, float radius, float height, int32_t sides) {
@@ -245,18 +245,18 @@ bool pob_part_object_bone_add(O3_OBJECT_3D_HNDL object, float length, const coor
 }
 
 bool pob_part_object_offset(O3_OBJECT_3D_HNDL object, float x, float y, float z) {
-    return points_change(object, [&](coord3& p) { p = {p.x + x, p.y + y, p.z + z}; });
+    return builder_points_change(object, [&](coord3& p) { p = {p.x + x, p.y + y, p.z + z}; });
 }
 
 bool pob_part_object_scale(O3_OBJECT_3D_HNDL object, const coord3* scale) {
     if (!scale) return false;
-    return points_change(object, [&](coord3& p) { p = {p.x * scale->x, p.y * scale->y, p.z * scale->z}; });
+    return builder_points_change(object, [&](coord3& p) { p = {p.x * scale->x, p.y * scale->y, p.z * scale->z}; });
 }
 
 void pob_part_object_axis_map(O3_OBJECT_3D_HNDL object, int16_t x_source, int16_t y_source, int16_t z_source,
                               int16_t x_sign, int16_t y_sign, int16_t z_sign) {
     const int16_t sources[3] = {x_source, y_source, z_source}, signs[3] = {x_sign, y_sign, z_sign};
-    points_change(object, [&](coord3& p) {
+    builder_points_change(object, [&](coord3& p) {
         const float old[3] = {p.x, p.y, p.z};
         float out[3];
         for (int k = 0; k < 3; ++k) {
@@ -277,13 +277,13 @@ bool pob_part_object_scale_center_orientation(O3_OBJECT_3D_HNDL object, const co
     mx_translate(center->x, center->y, center->z);
     qt_multmatrix(orientation);
     mx_scale(scale->x, scale->y, scale->z);
-    points_change(object, [](coord3& p) { mx_xform(&p, 1, &p); });
+    builder_points_change(object, [](coord3& p) { mx_xform(&p, 1, &p); });
     quaternion back = *orientation;
     back.w = -back.w;
     mx_identity();
     qt_multmatrix(&back);
     mx_translate(-center->x, -center->y, -center->z);
-    points_change(object, [](coord3& p) { mx_xform(&p, 1, &p); });
+    builder_points_change(object, [](coord3& p) { mx_xform(&p, 1, &p); });
     mx_pop();
     return true;
 }
@@ -303,10 +303,10 @@ void pob_part_object_bounds_calc(O3_OBJECT_3D_HNDL object) {
 }
 
 coord3 set_vertex(float x, float y, float z) { return {x, y, z}; }
-int32_t* set_face3(int32_t a, int32_t b, int32_t c) { return list_of({a, b, c}); }
-int32_t* set_face4(int32_t a, int32_t b, int32_t c, int32_t d) { return list_of({a, b, c, d}); }
-int32_t* set_face3_reverse(int32_t a, int32_t b, int32_t c) { return list_of({c, b, a}); }
-int32_t* set_face4_reverse(int32_t a, int32_t b, int32_t c, int32_t d) { return list_of({d, c, b, a}); }
+int32_t* set_face3(int32_t a, int32_t b, int32_t c) { return builder_number_list({a, b, c}); }
+int32_t* set_face4(int32_t a, int32_t b, int32_t c, int32_t d) { return builder_number_list({a, b, c, d}); }
+int32_t* set_face3_reverse(int32_t a, int32_t b, int32_t c) { return builder_number_list({c, b, a}); }
+int32_t* set_face4_reverse(int32_t a, int32_t b, int32_t c, int32_t d) { return builder_number_list({d, c, b, a}); }
 
 void pob_free_face_type(pob_part_face_type* faces, int32_t count) {
     if (!faces) return;

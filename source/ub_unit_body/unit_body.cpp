@@ -68,21 +68,21 @@ const ub_body_joint ub_unit_body_joints[UB_JOINT_COUNT] = {
 
 namespace {
 
-using Join = ub_contour_join;
+using UnitBodyJoin = ub_contour_join;
 
 // What ub_unit_body_init read; the flag says whether it may be handed out.
-struct UnitBodyData {
+struct UnitBodyRead {
     bool initialised = false;
     bool loaded = false;
     ub_body_dot dots[UB_DOT_COUNT] = {};
     std::vector<ub_contour_container> containers;
-    std::vector<Join> joins;
+    std::vector<UnitBodyJoin> joins;
 };
-UnitBodyData data;
+UnitBodyRead unit_body_read;
 
-void damaged(const char* what) { em_error_report_with_string("The unit body data is damaged: %s", what); }
+void unit_body_damaged(const char* what) { em_error_report_with_string("The unit body unit_body_read is unit_body_damaged: %s", what); }
 
-bool int16_get(const nlohmann::json& j, int16_t& out, int32_t low, int32_t high) {
+bool unit_body_int16_get(const nlohmann::json& j, int16_t& out, int32_t low, int32_t high) {
     if (!j.is_number_integer()) return false;
     const int64_t v = j.get<int64_t>();
     if (v < low || v > high) return false;
@@ -90,14 +90,14 @@ bool int16_get(const nlohmann::json& j, int16_t& out, int32_t low, int32_t high)
     return true;
 }
 
-bool point_get(const nlohmann::json& j, UN_COORD3& out) {
-    return j.is_array() && j.size() == 3 && int16_get(j[0], out.x, -32768, 32767) &&
-           int16_get(j[1], out.y, -32768, 32767) && int16_get(j[2], out.z, -32768, 32767);
+bool unit_body_point_get(const nlohmann::json& j, UN_COORD3& out) {
+    return j.is_array() && j.size() == 3 && unit_body_int16_get(j[0], out.x, -32768, 32767) &&
+           unit_body_int16_get(j[1], out.y, -32768, 32767) && unit_body_int16_get(j[2], out.z, -32768, 32767);
 }
 
 // The walk: 114 dots, each entered joint a turning one and entered no deeper than the stacks
 // allow, every enter matched by a leave of the same joint, 102 emitted.
-bool dots_read(const nlohmann::json& j, ub_body_dot* out) {
+bool unit_body_dots_read(const nlohmann::json& j, ub_body_dot* out) {
     if (!j.is_array() || j.size() != UB_DOT_COUNT) return false;
     int16_t stack[UB_NEST_MAX];
     int32_t depth = 0, emitted = 0;
@@ -105,8 +105,8 @@ bool dots_read(const nlohmann::json& j, ub_body_dot* out) {
         const nlohmann::json& row = j[static_cast<size_t>(i)];
         int16_t step = 0, emit = 0;
         ub_body_dot& d = out[i];
-        if (!row.is_array() || row.size() != 4 || !int16_get(row[0], d.joint, 0, UB_JOINT_COUNT - 1) ||
-            !int16_get(row[1], step, 0, 255) || !int16_get(row[2], emit, 0, 1) || !point_get(row[3], d.position))
+        if (!row.is_array() || row.size() != 4 || !unit_body_int16_get(row[0], d.joint, 0, UB_JOINT_COUNT - 1) ||
+            !unit_body_int16_get(row[1], step, 0, 255) || !unit_body_int16_get(row[2], emit, 0, 1) || !unit_body_point_get(row[3], d.position))
             return false;
         d.step = static_cast<uint8_t>(step);
         d.emit = static_cast<uint8_t>(emit);
@@ -122,7 +122,7 @@ bool dots_read(const nlohmann::json& j, ub_body_dot* out) {
     return depth == 0 && emitted == UB_POINT_COUNT;
 }
 
-bool containers_read(const nlohmann::json& body, std::vector<ub_contour_container>& out, std::vector<Join>& joins) {
+bool unit_body_containers_read(const nlohmann::json& body, std::vector<ub_contour_container>& out, std::vector<UnitBodyJoin>& joins) {
     const nlohmann::json* list = body.is_object() && body.contains("containers") ? &body["containers"] : nullptr;
     if (!list || !list->is_array() || list->size() != UB_CONTAINER_COUNT) return false;
     out.assign(UB_CONTAINER_COUNT, ub_contour_container{});
@@ -131,8 +131,8 @@ bool containers_read(const nlohmann::json& body, std::vector<ub_contour_containe
         ub_contour_container& o = out[static_cast<size_t>(c)];
         int16_t flag = 0;
         if (!container.is_object() || !container.contains("joint") || !container.contains("contours") ||
-            !int16_get(container["joint"], o.joint, 0, UB_JOINT_COUNT - 1) ||
-            !int16_get(container.value("flag", nlohmann::json(0)), flag, 0, 255))
+            !unit_body_int16_get(container["joint"], o.joint, 0, UB_JOINT_COUNT - 1) ||
+            !unit_body_int16_get(container.value("flag", nlohmann::json(0)), flag, 0, 255))
             return false;
         o.flag = static_cast<uint8_t>(flag);
         const nlohmann::json& contours = container["contours"];
@@ -143,18 +143,18 @@ bool containers_read(const nlohmann::json& body, std::vector<ub_contour_containe
             if (!points.is_array() || points.size() > UB_POINTS_PER_CONTOUR) return false;
             o.contours[k].point_count = static_cast<int16_t>(points.size());
             for (size_t p = 0; p < points.size(); ++p)
-                if (!point_get(points[p], o.contours[k].points[p])) return false;
+                if (!unit_body_point_get(points[p], o.contours[k].points[p])) return false;
         }
     }
     joins.clear();
     const nlohmann::json& join_list = body.value("joins", nlohmann::json::array());
     if (!join_list.is_array()) return false;
     for (const nlohmann::json& row : join_list) {
-        Join join{};
-        if (!row.is_array() || row.size() != 4 || !int16_get(row[0], join.container, 0, UB_CONTAINER_COUNT - 1) ||
-            !int16_get(row[1], join.slot, 0, UB_CONTOURS_PER_CONTAINER - 1) ||
-            !int16_get(row[2], join.from_container, 0, UB_CONTAINER_COUNT - 1) ||
-            !int16_get(row[3], join.from_slot, 0, UB_CONTOURS_PER_CONTAINER - 1))
+        UnitBodyJoin join{};
+        if (!row.is_array() || row.size() != 4 || !unit_body_int16_get(row[0], join.container, 0, UB_CONTAINER_COUNT - 1) ||
+            !unit_body_int16_get(row[1], join.slot, 0, UB_CONTOURS_PER_CONTAINER - 1) ||
+            !unit_body_int16_get(row[2], join.from_container, 0, UB_CONTAINER_COUNT - 1) ||
+            !unit_body_int16_get(row[3], join.from_slot, 0, UB_CONTOURS_PER_CONTAINER - 1))
             return false;
         joins.push_back(join);
     }
@@ -163,7 +163,7 @@ bool containers_read(const nlohmann::json& body, std::vector<ub_contour_containe
 
 // Reorders one contour in place: from its point of smallest z (the first on ties), walking
 // backwards when that point's x is below the next point's.
-void contour_reorder(ub_contour& contour) {
+void unit_body_contour_reorder(ub_contour& contour) {
     const int32_t m = contour.point_count;
     if (m <= 0) return;
     int32_t start = 0;
@@ -181,7 +181,7 @@ void contour_reorder(ub_contour& contour) {
 
 // Resamples a contour of m points to n: point a lies between b = a m / n and b + 1 at the
 // fraction (a m - n b) / n; x and z interpolated and truncated, y taken from b.
-void contour_resample(ub_contour& contour, int32_t n) {
+void unit_body_contour_resample(ub_contour& contour, int32_t n) {
     const int32_t m = contour.point_count;
     if (m <= 0 || m == n) return;
     UN_COORD3 out[UB_POINTS_PER_CONTOUR];
@@ -197,13 +197,13 @@ void contour_resample(ub_contour& contour, int32_t n) {
     contour.point_count = static_cast<int16_t>(n);
 }
 
-nlohmann::json point_json(const UN_COORD3& p) { return nlohmann::json::array({p.x, p.y, p.z}); }
+nlohmann::json unit_body_point_json(const UN_COORD3& p) { return nlohmann::json::array({p.x, p.y, p.z}); }
 
 } // namespace
 
 bool ub_unit_body_init() {
-    if (data.initialised) return em_error_occurred_f();
-    if (!data.loaded) {
+    if (unit_body_read.initialised) return em_error_occurred_f();
+    if (!unit_body_read.loaded) {
         const nlohmann::json* body = hr_resource_get(UB_RESOURCE_TYPE, UB_RESOURCE_ID);
         const nlohmann::json* dots = hr_resource_get(UB_RESOURCE_DOTS_TYPE, UB_RESOURCE_ID);
         if (!body || !dots) {
@@ -212,55 +212,55 @@ bool ub_unit_body_init() {
         }
         ub_body_dot walk[UB_DOT_COUNT];
         std::vector<ub_contour_container> containers;
-        std::vector<Join> joins;
-        if (!dots_read(*dots, walk)) {
-            damaged("the dot walk");
+        std::vector<UnitBodyJoin> joins;
+        if (!unit_body_dots_read(*dots, walk)) {
+            unit_body_damaged("the dot walk");
             return true;
         }
-        if (!containers_read(*body, containers, joins)) {
-            damaged("the contour body");
+        if (!unit_body_containers_read(*body, containers, joins)) {
+            unit_body_damaged("the contour body");
             return true;
         }
-        std::copy(walk, walk + UB_DOT_COUNT, data.dots);
-        data.containers = std::move(containers);
-        data.joins = std::move(joins);
-        data.loaded = true;
+        std::copy(walk, walk + UB_DOT_COUNT, unit_body_read.dots);
+        unit_body_read.containers = std::move(containers);
+        unit_body_read.joins = std::move(joins);
+        unit_body_read.loaded = true;
     }
-    data.initialised = true;
+    unit_body_read.initialised = true;
     return em_error_occurred_f();
 }
 
 void ub_unit_body_close() {
-    data.initialised = false;
-    data.loaded = false; // the next init reads the resources again
+    unit_body_read.initialised = false;
+    unit_body_read.loaded = false; // the next init reads the resources again
 }
 
 bool ub_unit_body_joint_geometry(ub_body_joint* joints) {
-    if (!data.initialised || !joints) return false;
+    if (!unit_body_read.initialised || !joints) return false;
     std::copy(ub_unit_body_joints, ub_unit_body_joints + UB_JOINT_COUNT, joints);
     for (int16_t j = 0; j < UB_JOINT_COUNT; ++j) joints[j].value = 0;
     return true;
 }
 
 void ub_unit_body_dot_geometry(ub_body_dot* dots) {
-    if (data.initialised && dots) std::copy(data.dots, data.dots + UB_DOT_COUNT, dots);
+    if (unit_body_read.initialised && dots) std::copy(unit_body_read.dots, unit_body_read.dots + UB_DOT_COUNT, dots);
 }
 
 void ub_unit_body_cntr_geometry(ub_contour_container* containers) {
-    if (!data.initialised || !containers) return;
+    if (!unit_body_read.initialised || !containers) return;
     for (int32_t c = 0; c < UB_CONTAINER_COUNT; ++c) {
         ub_contour_container& out = containers[c];
-        out = data.containers[static_cast<size_t>(c)];
+        out = unit_body_read.containers[static_cast<size_t>(c)];
         int32_t n = 0;
         for (int32_t k = 0; k < out.contour_count; ++k) {
-            contour_reorder(out.contours[k]);
-            // The data keeps the reordered form, as the next build would make it again.
-            data.containers[static_cast<size_t>(c)].contours[k] = out.contours[k];
+            unit_body_contour_reorder(out.contours[k]);
+            // The data read keeps the reordered form, as the next build would make it again.
+            unit_body_read.containers[static_cast<size_t>(c)].contours[k] = out.contours[k];
             n = std::max<int32_t>(n, out.contours[k].point_count);
         }
-        for (int32_t k = 0; k < out.contour_count; ++k) contour_resample(out.contours[k], n);
+        for (int32_t k = 0; k < out.contour_count; ++k) unit_body_contour_resample(out.contours[k], n);
     }
-    for (const Join& join : data.joins) {
+    for (const UnitBodyJoin& join : unit_body_read.joins) {
         ub_contour_container& to = containers[join.container];
         to.contours[join.slot] = containers[join.from_container].contours[join.from_slot];
         if (join.slot >= to.contour_count) to.contour_count = static_cast<uint8_t>(join.slot + 1);
@@ -294,7 +294,7 @@ nlohmann::json ub_contour_body_resource_f(const ub_contour_container* containers
             nlohmann::json points = nlohmann::json::array();
             const ub_contour& contour = container.contours[k];
             for (int32_t p = 0; p < std::clamp<int32_t>(contour.point_count, 0, UB_POINTS_PER_CONTOUR); ++p)
-                points.push_back(point_json(contour.points[p]));
+                points.push_back(unit_body_point_json(contour.points[p]));
             contours.push_back(std::move(points));
         }
         list.push_back({{"joint", container.joint}, {"flag", container.flag}, {"contours", std::move(contours)}});
@@ -309,14 +309,14 @@ nlohmann::json ub_contour_body_resource_f(const ub_contour_container* containers
 nlohmann::json ub_dot_walk_resource_f(const ub_body_dot* dots, int32_t count) {
     nlohmann::json walk = nlohmann::json::array();
     for (int32_t i = 0; i < count; ++i)
-        walk.push_back(nlohmann::json::array({dots[i].joint, dots[i].step, dots[i].emit, point_json(dots[i].position)}));
+        walk.push_back(nlohmann::json::array({dots[i].joint, dots[i].step, dots[i].emit, unit_body_point_json(dots[i].position)}));
     return walk;
 }
 
 void ub_convert_parts_cntr_to_resource(const ub_contour_container* containers) {
     if (!containers) return;
     const nlohmann::json body =
-        ub_contour_body_resource_f(containers, data.joins.data(), static_cast<int32_t>(data.joins.size()));
+        ub_contour_body_resource_f(containers, unit_body_read.joins.data(), static_cast<int32_t>(unit_body_read.joins.size()));
     if (const int16_t result = hr_resource_add(UB_RESOURCE_TYPE, UB_RESOURCE_ID, body)) em_error_report(result, 0);
 }
 

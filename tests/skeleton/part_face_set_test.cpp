@@ -9,7 +9,7 @@ namespace {
 
 using PartFaceSet = PartTest;
 
-std::vector<int32_t> face_of(const pob_indexed_face_set_type* set, int32_t n) {
+std::vector<int32_t> face_set_face_of(const pob_indexed_face_set_type* set, int32_t n) {
     const pob_indexed_face_type& f = set->faces[n];
     return std::vector<int32_t>(f.indices, f.indices + f.point_count);
 }
@@ -21,17 +21,17 @@ TEST_F(PartFaceSet, ABoxWeldsToItsEightCorners) {
     EXPECT_EQ(set->vertex_count, 8);
     ASSERT_EQ(set->face_count, 6);
     // The front face's corners (x, -y, z), (-x, -y, z), (-x, y, z), (x, y, z) at twice the size.
-    const std::vector<int32_t> front = face_of(set, 0);
+    const std::vector<int32_t> front = face_set_face_of(set, 0);
     ASSERT_EQ(front.size(), 4u);
     EXPECT_EQ(front, (std::vector<int32_t>{0, 1, 2, 3})) << "vertices in the order first met";
     EXPECT_FLOAT_EQ(set->vertices[front[0]].x, 2);
     EXPECT_FLOAT_EQ(set->vertices[front[0]].y, -4);
     EXPECT_FLOAT_EQ(set->vertices[front[0]].z, 6);
     for (int32_t f = 0; f < 6; ++f)
-        for (int32_t i : face_of(set, f)) EXPECT_LT(i, 8);
+        for (int32_t i : face_set_face_of(set, f)) EXPECT_LT(i, 8);
     // Backwards winding turns each face.
     ASSERT_TRUE(pob_indexed_faces_with_scale_get_f(part_, 1.0f, set, false));
-    EXPECT_EQ(face_of(set, 0), (std::vector<int32_t>{3, 2, 1, 0}));
+    EXPECT_EQ(face_set_face_of(set, 0), (std::vector<int32_t>{3, 2, 1, 0}));
     pob_delete_indexed_face_set(set);
 }
 
@@ -67,12 +67,12 @@ TEST_F(PartFaceSet, MeshesGiveTheirQuadsClosedAsAsked) {
         EXPECT_EQ(set->vertex_count, 12);
         // The first row quad (P(0,0), P(0,1), P(1,1), P(1,0)), after the closing quads of vclosed.
         const int32_t first = c.vclosed ? 3 : 0;
-        EXPECT_EQ(face_of(set, first), (std::vector<int32_t>{0, 1, 5, 4}));
+        EXPECT_EQ(face_set_face_of(set, first), (std::vector<int32_t>{0, 1, 5, 4}));
         if (c.vclosed) {
-            EXPECT_EQ(face_of(set, 0), (std::vector<int32_t>{0, 1, 9, 8}));
+            EXPECT_EQ(face_set_face_of(set, 0), (std::vector<int32_t>{0, 1, 9, 8}));
         }
         if (c.uclosed) {
-            EXPECT_EQ(face_of(set, first + 3), (std::vector<int32_t>{3, 0, 4, 7}));
+            EXPECT_EQ(face_set_face_of(set, first + 3), (std::vector<int32_t>{3, 0, 4, 7}));
         }
         pob_delete_indexed_face_set(set);
         dt_data_dispose(mesh.as<DT_DATA_HEADER_TYPE_STRUCT>());
@@ -111,9 +111,9 @@ TEST_F(PartFaceSet, TriangulationMakesFans) {
     ASSERT_TRUE(pob_face_set_triangulate_f(set, &out));
     ASSERT_NE(out, set);
     ASSERT_EQ(out->face_count, 3);
-    EXPECT_EQ(face_of(out, 0), (std::vector<int32_t>{0, 1, 2}));
-    EXPECT_EQ(face_of(out, 1), (std::vector<int32_t>{0, 2, 3}));
-    EXPECT_EQ(face_of(out, 2), (std::vector<int32_t>{0, 3, 4}));
+    EXPECT_EQ(face_set_face_of(out, 0), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(face_set_face_of(out, 1), (std::vector<int32_t>{0, 2, 3}));
+    EXPECT_EQ(face_set_face_of(out, 2), (std::vector<int32_t>{0, 3, 4}));
     EXPECT_EQ(out->vertex_count, 5);
     pob_delete_indexed_face_set(out);
     dt_data_dispose(pentagon.as<DT_DATA_HEADER_TYPE_STRUCT>());

@@ -7,9 +7,9 @@
 
 namespace {
 
-using Body = BodyFixture;
+using BodyWalks = BodyFixture;
 
-TEST_F(Body, BothWalksPlaceTheSamePoints) {
+TEST_F(BodyWalks, BothWalksPlaceTheSamePoints) {
     const std::vector<uq_quaternion> standing = rest();
     std::vector<uq_quaternion> bent = rest();
     // Elbows, knees and the neck bent, an upper arm raised.
@@ -30,7 +30,7 @@ TEST_F(Body, BothWalksPlaceTheSamePoints) {
     }
 }
 
-TEST_F(Body, TheRestPoseStandsOnItsFeetAroundTheRoot) {
+TEST_F(BodyWalks, TheRestPoseStandsOnItsFeetAroundTheRoot) {
     gm_3d_point_type points[UB_POINT_COUNT];
     ASSERT_EQ(bd_body_dot_points_get(rest().data(), points), UB_POINT_COUNT);
     // The first and last dots close the outline at the right waist; the root is not moved.
@@ -50,7 +50,7 @@ TEST_F(Body, TheRestPoseStandsOnItsFeetAroundTheRoot) {
     EXPECT_EQ(left, -right) << "the body is its own mirror image";
 }
 
-TEST_F(Body, TurningTheRootTurnsTheWholeBodyAboutIt) {
+TEST_F(BodyWalks, TurningTheRootTurnsTheWholeBodyAboutIt) {
     std::vector<uq_quaternion> pose = rest();
     uq_rotatey(&pose[0], 1.5707964f);
     gm_3d_point_type standing[UB_POINT_COUNT], turned[UB_POINT_COUNT];
@@ -65,7 +65,7 @@ TEST_F(Body, TurningTheRootTurnsTheWholeBodyAboutIt) {
     }
 }
 
-TEST_F(Body, WithoutTablesNothingIsPlaced) {
+TEST_F(BodyWalks, WithoutTablesNothingIsPlaced) {
     bd_body_free();
     gm_3d_point_type points[UB_POINT_COUNT] = {};
     points[0].x = 12345;

@@ -7,23 +7,23 @@
 
 namespace {
 
-uint32_t now_ticks = 0;
+uint32_t point_cache_now_ticks = 0;
 
 class PointCache : public BodyFixture {
 protected:
     void SetUp() override {
         BodyFixture::SetUp();
         UT_UTILITY_HOOKS hooks{};
-        hooks.ticks_get = [] { return now_ticks; };
-        ut_utility_hooks_install(hooks);
-        now_ticks = 0;
+        hooks.ticks_get = [] { return point_cache_now_ticks; };
+        ut_utility_hooks.install(hooks);
+        point_cache_now_ticks = 0;
         hm_memory_free_report_set(1000000);
         ASSERT_FALSE(pc_point_cache_initialize_e());
     }
     void TearDown() override {
         pc_point_cache_free();
         hm_memory_free_report_set(-1);
-        ut_utility_hooks_reset();
+        ut_utility_hooks.reset();
         BodyFixture::TearDown();
     }
     // A pose with one joint turned by `radians` about x.
@@ -63,16 +63,16 @@ TEST_F(PointCache, TheRestPoseHitsAtOnce) {
 TEST_F(PointCache, NewPosesReplaceOnlySlotsIdleFor600Ticks) {
     const std::vector<uq_quaternion> pose = bent(11, 0.8f);
     gm_3d_point_type dots[UB_POINT_COUNT];
-    now_ticks = 599;
+    point_cache_now_ticks = 599;
     EXPECT_FALSE(pc_point_cache_body_points_get_f(pose.data(), dots, false));
     expect_dots_of(pose, dots);
     EXPECT_FALSE(pc_point_cache_body_points_get_f(pose.data(), dots, false)) << "not stored: every slot was used at 0";
     EXPECT_EQ(pc_point_cache_counters_get_f().refused, 2);
 
-    now_ticks = 600;
+    point_cache_now_ticks = 600;
     EXPECT_FALSE(pc_point_cache_body_points_get_f(pose.data(), dots, false));
     EXPECT_EQ(pc_point_cache_counters_get_f().refused, 2);
-    now_ticks = 601;
+    point_cache_now_ticks = 601;
     std::memset(dots, 0xde, sizeof dots);
     EXPECT_TRUE(pc_point_cache_body_points_get_f(pose.data(), dots, true));
     expect_dots_of(pose, dots);
@@ -92,7 +92,7 @@ TEST_F(PointCache, EqualCheckSumsAreNotEqualPoses) {
     ASSERT_EQ(pc_point_cache_check_sum_calc_f(a.data(), PC_POSE_BYTES), pc_point_cache_check_sum_calc_f(b.data(), PC_POSE_BYTES));
     EXPECT_FALSE(pc_point_cache_compare_f(a.data(), b.data(), PC_POSE_BYTES));
     gm_3d_point_type dots[UB_POINT_COUNT];
-    now_ticks = 1000;
+    point_cache_now_ticks = 1000;
     EXPECT_FALSE(pc_point_cache_body_points_get_f(a.data(), dots, true));
     EXPECT_FALSE(pc_point_cache_body_points_get_f(b.data(), dots, true));
     expect_dots_of(b, dots);
