@@ -17,13 +17,14 @@ bool no_window_visible_f(int32_t) { return false; }
 void no_window_drawing_set(int32_t, bool) {}
 void no_window_kind_name_get(int16_t, char* out) { out[0] = 0; }
 bool no_window_close_all_f(int16_t, bool) { return true; }
+bool no_window_kind_available_f(int16_t) { return false; }
 
 constexpr VW_VIEW_WINDOW_SERVICES default_view_windows{
     no_window_create_f,      no_window_open_f,          no_window_save_e,     no_window_restore,
     no_window,               no_window_kind_get_f,      no_window_document_get_f, no_window_layer_get_f,
     no_window_title_get,     no_window_title_set, no_window_screen_rect_get, no_window_visible_f,  no_window,
     no_window,               no_window,                 no_window_drawing_set, no_window_kind_name_get,
-    no_window_close_all_f,
+    no_window_close_all_f,   no_window_kind_available_f,
 };
 
 } // namespace

@@ -42,5 +42,7 @@ struct VW_VIEW_WINDOW_SERVICES {
     void (*window_kind_name_get)(int16_t kind, char* out);
     // Closes every window of a kind, asking where allowed; false when the user cancelled.
     bool (*window_close_all_f)(int16_t kind, bool can_cancel);
+    // Whether windows of the kind can be made (the part of the program showing them exists).
+    bool (*window_kind_available_f)(int16_t kind);
 };
 extern hk_hook_table<VW_VIEW_WINDOW_SERVICES> vw_view_window_services;

@@ -204,9 +204,15 @@ TEST_F(FileCommands, FilesWhoseReaderIsAbsentGetAClearError) {
     EXPECT_EQ(code, DC_ERROR_NOT_A_DOCUMENT);
     EXPECT_EQ(manager, 9);
     em_error_reset();
-    // A missing file does nothing.
-    FM_FILE_IDENTIFIER_TYPE missing = file("missing.zva");
-    EXPECT_FALSE(fc_open_e(&missing, FM_READ_WRITE));
+    // A missing file and a folder are said to be so, by name.
+    std::filesystem::create_directory(folder_ + "/folder.zva");
+    for (const char* name : {"missing.zva", "folder.zva"}) {
+        SCOPED_TRACE(name);
+        FM_FILE_IDENTIFIER_TYPE item = file(name);
+        EXPECT_TRUE(fc_open_e(&item, FM_READ_WRITE));
+        EXPECT_NE(first_error().find(name), std::string::npos) << first_error();
+        em_error_reset();
+    }
 }
 
 TEST_F(FileCommands, FilesGoToTheirReaders) {
@@ -330,8 +336,11 @@ TEST_F(FileCommands, CommandsWithoutTheirWindowOrTheirOwner) {
     int32_t id = -1;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &id));
     FakeWindows::get().add(FC_WINDOW_STAGE, id, {40, 10, 300, 400}, "Stage");
-    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 1);
-    // The stance palettes are not there yet: a failed palette, with a clear error.
+    // The stance palettes and palette menus are not there yet: their commands are disabled,
+    // and run anyway they fail with a clear error.
+    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(fc_command_function_palette_menu(FC_COMMAND_PALETTE_MENU, 0, -1, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(fc_command_function_data_browser(FC_COMMAND_DATA_BROWSER, 0, -1, CM_PHASE_ENABLE), 0);
     EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_RUN), 0);
     EXPECT_TRUE(em_error_occurred_f());
     em_error_reset();

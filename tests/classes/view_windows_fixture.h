@@ -106,6 +106,7 @@ struct FakeWindows {
         s.window_show = [](int32_t w) {
             if (get().valid(w)) get().windows[size_t(w)].visible = true;
         };
+        s.window_kind_available_f = [](int16_t) { return true; };
         s.window_select = [](int32_t w) {
             if (!get().valid(w)) return;
             get().to_front(w);
