@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "camera/renderer_choice_internal.h"
 #include "dance/dance_document.h"
 #include "documents/preferences_fixture.h"
-#include "host/files/files.h"
 #include "render/recording_renderer.h"
 #include "render/render_settings.h"
 
@@ -81,14 +82,10 @@ TEST_F(RendererChoice, TheChoiceAndTheConfigurationRoundTripThroughTheFiles) {
     ASSERT_TRUE(ric_current_renderer_name_set_f(dance_, "Recording Renderer"));
     ASSERT_TRUE(ric_save_render_settings_f(dance_, &renderer));
 
-    FM_FILE_IDENTIFIER_TYPE file;
-    fmi_file_identifier_null_set(&file);
-    int16_t volume = 0;
-    int32_t folder = 0;
-    ASSERT_EQ(hf_path_to_folder(root.string(), volume, folder), 0);
-    file.volume_ref_num = volume;
-    file.directory_id = folder;
-    fmi_file_identifier_name_set_f(&file, "Dance.yqa");
+    const std::filesystem::path path = root / "Dance.yqa";
+    std::ofstream{path}; // an identifier names a file that exists
+    FM_FILE_IDENTIFIER_TYPE file{};
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&file, path.c_str()));
     ASSERT_FALSE(dc_document_save_as_file_e(dance_, &file));
     const int32_t copy = dc_document_read_f(&file, FM_READ_ONLY);
     ASSERT_NE(copy, DC_NO_DOCUMENT);
