@@ -21,17 +21,7 @@ protected:
         constexpr int16_t left = 200, top = 100;
         uint32_t tick = hs_ticks_f();
         const auto mouse = [&](uint32_t type, int h, int v) {
-            SDL_Event e{};
-            e.type = type;
-            if (type == SDL_MOUSEMOTION) {
-                e.motion.x = h;
-                e.motion.y = v;
-            } else {
-                e.button.button = SDL_BUTTON_LEFT;
-                e.button.x = h;
-                e.button.y = v;
-            }
-            hs_headless_event_push(e, tick += 2);
+            hs_headless_event_push(sdl_mouse_event(type, h, v), tick += 2);
         };
         mouse(SDL_MOUSEBUTTONDOWN, left + 2, top + 2);
         mouse(SDL_MOUSEMOTION, left + release.h, top + release.v);

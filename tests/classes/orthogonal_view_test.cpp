@@ -179,26 +179,12 @@ TEST_F(SideViews, TheTwistAxisControlFollowsItsJointAndSetsItsAxis) {
 
     // Item 4 (-x), chosen from the popped-up menu, becomes the joint's axis 3.
     const gm_2d_point_type at = global(20, 230);
-    SDL_Event e{};
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = at.h;
-    e.button.y = at.v;
-    e.type = SDL_MOUSEBUTTONDOWN;
-    hs_headless_event_push(e, hs_ticks_f());
+    hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONDOWN, at.h, at.v), hs_ticks_f());
     EventRecord down{};
     ASSERT_TRUE(he_event_next_wait_f(HE_M_DOWN_MASK, &down, 5, nullptr));
     const gm_2d_point_type item_4 = global(20, int16_t(221 + 3 * 28 + 14));
-    e = SDL_Event{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = item_4.h;
-    e.motion.y = item_4.v;
-    hs_headless_event_push(e, hs_ticks_f() + 2);
-    e = SDL_Event{};
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = item_4.h;
-    e.button.y = item_4.v;
-    hs_headless_event_push(e, hs_ticks_f() + 4);
+    hs_headless_event_push(sdl_mouse_event(SDL_MOUSEMOTION, item_4.h, item_4.v), hs_ticks_f() + 2);
+    hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONUP, item_4.h, item_4.v), hs_ticks_f() + 4);
     const gm_2d_point_type local{230, 20};
     EXPECT_TRUE(control->click_f(&local, 0, 0));
     EXPECT_EQ(control->value_get_f(), 4);

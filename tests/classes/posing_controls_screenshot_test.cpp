@@ -103,16 +103,7 @@ protected:
     // screen while it was open goes to the named PNG. The chosen item.
     static int16_t pop_up_and_shoot(int16_t menu, int16_t h, int16_t v, int over_h, int over_v, const char* png) {
         const auto mouse = [](uint32_t type, int x, int y) {
-            SDL_Event e{};
-            e.type = type;
-            if (type == SDL_MOUSEMOTION) {
-                e.motion.x = x;
-                e.motion.y = y;
-            } else {
-                e.button.button = SDL_BUTTON_LEFT;
-                e.button.x = x;
-                e.button.y = y;
-            }
+            SDL_Event e = sdl_mouse_event(type, x, y);
             SDL_PushEvent(&e);
         };
         mouse(SDL_MOUSEBUTTONDOWN, h + 2, v + 2);

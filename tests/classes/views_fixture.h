@@ -31,6 +31,21 @@ inline void PrintTo(const gm_2d_rect_type& r, std::ostream* os) {
     *os << "(" << r.top << "," << r.left << "," << r.bottom << "," << r.right << ")";
 }
 
+// A left-button press or release, or a move, at a global point.
+inline SDL_Event sdl_mouse_event(uint32_t type, int h, int v) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = h;
+        e.motion.y = v;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = h;
+        e.button.y = v;
+    }
+    return e;
+}
+
 // What the recording views saw, in order.
 inline std::vector<std::string>& view_log() {
     static std::vector<std::string> log;
