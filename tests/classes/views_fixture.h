@@ -25,25 +25,11 @@
 #include "platform/scroll_bar.h"
 #include "platform/window.h"
 #include "platform/window_arrange.h"
+#include "support/sdl_mouse_event.h"
 
 inline bool operator==(const gm_2d_rect_type& a, const gm_2d_rect_type& b) { return gm_2d_rect_equal_f(&a, &b); }
 inline void PrintTo(const gm_2d_rect_type& r, std::ostream* os) {
     *os << "(" << r.top << "," << r.left << "," << r.bottom << "," << r.right << ")";
-}
-
-// A left-button press or release, or a move, at a global point.
-inline SDL_Event sdl_mouse_event(uint32_t type, int h, int v) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = h;
-        e.motion.y = v;
-    } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = h;
-        e.button.y = v;
-    }
-    return e;
 }
 
 // What the recording views saw, in order.
