@@ -14,6 +14,7 @@
 #include "file/file_paths.h"
 #include "file/folders.h"
 #include "host/files/files.h"
+#include "host/files/mount_table_fixture.h"
 
 namespace {
 
@@ -54,18 +55,7 @@ protected:
         return texts;
     }
     // The mounted volumes: "/" and folders under the root, each its own device.
-    void mount(std::initializer_list<std::string> mounted) {
-        const std::string table = root_ + "/mountinfo";
-        std::ofstream out(table);
-        out << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
-        int id = 2;
-        for (const std::string& m : mounted) {
-            fs::create_directories(root_ + "/" + m);
-            out << id++ << " 1 8:" << 16 + m.size() << " / " << root_ << "/" << m << " rw - ext4 /dev/sdb rw\n";
-        }
-        out.close();
-        hf_mount_table_source_set(table);
-    }
+    void mount(std::initializer_list<std::string> mounted) { mount_table_set(root_, mounted); }
 
     std::string root_ = "/tmp/zv-combo-" + std::to_string(getpid());
     dcb_directory_combo_box_class* combo_ = nullptr;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "host/files/files_internal.h"
+#include "host/files/mount_table_fixture.h"
 
 namespace {
 
@@ -196,19 +197,7 @@ protected:
         HostTemporary::TearDown();
     }
     // Names the table holding "/" and `mounted` (relative to the root) as a change of mounts.
-    void mount(std::initializer_list<std::string> mounted) {
-        const std::string table = root_ + "/mountinfo";
-        std::ofstream out(table);
-        out << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
-        int id = 2;
-        for (const std::string& m : mounted) {
-            fs::create_directories(root_ + "/" + m);
-            const int device = 16 + int(m.size()); // each name its own device
-            out << id++ << " 1 8:" << device << " / " << root_ << "/" << m << " rw - ext4 /dev/sdb rw\n";
-        }
-        out.close();
-        hf_mount_table_source_set(table);
-    }
+    void mount(std::initializer_list<std::string> mounted) { mount_table_set(root_, mounted); }
     std::string name_of(int16_t reference) {
         HF_VOLUME_INFO info;
         return hf_volume_by_reference(reference, info) == HF_NO_ERR ? info.name : "(gone)";
