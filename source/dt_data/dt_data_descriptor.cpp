@@ -96,7 +96,8 @@ constexpr int32_t key_frame_signature_at = DT_DATA_HEADER_SIZE + 4;
 constexpr int32_t key_frame_fixed_size = DT_DATA_HEADER_SIZE + 20;
 
 bool movie_channel_placement(DT_DATA_HNDL record, const Header& h, bool file_order) {
-    int32_t channel = h.kind - movie_channel_placement_kind; // counted in the last character only
+    // Counted in the last character only; any kind read from a file may come here, hence 64 bits.
+    const int64_t channel = int64_t{h.kind} - movie_channel_placement_kind;
     if (channel < 0 || channel > 0xFF - 'A' || h.fixed_size < key_frame_fixed_size ||
         block_size(record) < key_frame_fixed_size)
         return false;

@@ -510,6 +510,10 @@ TEST_F(DtDataDescriptor, MovieChannelPlacementsOfEveryChannelShareOneLayout) {
     DT_DATA_HNDL channel = dt_data_create_without_template_f(fourcc("MCHI"), 102, 0, DT_ELEMENT_KIND_NULL);
     EXPECT_EQ(dttr_data_kind_table_find_f(channel), dtb_kind_table_find(fourcc("MCHI")));
     dt_data_dispose(channel);
+    // A kind from a damaged file, far below 'MCHA': no placement, and no overflow telling it.
+    DT_DATA_HNDL far = dt_data_create_without_template_f(INT32_MIN + 5, 104, 36, DT_ELEMENT_KIND_ORDERED_UNDOABLE);
+    EXPECT_NE(dttr_data_kind_table_find_f(far), dtb_kind_table_find(fourcc("MCHA")));
+    dt_data_dispose(far);
 }
 
 TEST_F(DtDataDescriptor, KindWithoutDescriptorHasOnlyItsHeaderTurned) {
