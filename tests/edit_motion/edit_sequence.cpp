@@ -142,7 +142,7 @@ void record_image(DT_DATA_HNDL record, const std::string& path, bool root, image
     const char* elements = base + h.fixed_size;
     if (h.element_kind == DT_ELEMENT_KIND_DATA_HNDL && h.element_size == 4) {
         std::vector<uint32_t> children(static_cast<size_t>(h.element_count));
-        std::memcpy(children.data(), elements, children.size() * 4);
+        if (!children.empty()) std::memcpy(children.data(), elements, children.size() * 4);
         const bool figure = into || h.kind == DT_DATA_KIND_SKELETON;
         const std::string path_here = entry.path;
         const size_t at = out.size();

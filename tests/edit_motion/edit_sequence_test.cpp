@@ -51,4 +51,16 @@ TEST_F(EditSequences, EveryStepUndoesAndRedoesExactly) {
     }
 }
 
+// Longer sequences that once went wrong, kept as they were found.
+TEST_F(EditSequences, SequencesThatFoundFaults) {
+    const struct {
+        uint64_t seed;
+        int32_t steps;
+    } found[] = {
+        {23381, 12},  // a dancer deletion with no dancer left is refused, the last step stays undoable
+        {200197, 24}, // the same after several dancers were deleted in turn
+    };
+    for (const auto& f : found) EXPECT_EQ(run(f.seed, f.steps), "") << "seed " << f.seed;
+}
+
 } // namespace
