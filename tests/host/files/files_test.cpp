@@ -145,19 +145,20 @@ protected:
         }
         return names;
     }
+    // Begins a save of docs/`name`: its temporary is made and held. Whether that could be done.
+    bool save_begin(const std::string& name) {
+        int16_t volume = 0, temporary_volume = 0;
+        int32_t docs = 0, temporary_folder = 0;
+        std::string temporary;
+        hf_path_to_folder(root_ + "/docs", volume, docs);
+        return hf_temporary_create(volume, docs, name, temporary_volume, temporary_folder, temporary) == 0;
+    }
     // A program that begins a save of docs/`name` and stops before it ends (killed); the
     // temporary it leaves.
     std::string stopped_save(const std::string& name) {
         const std::set<std::string> before = temporaries();
         const pid_t child = fork();
-        if (child == 0) {
-            int16_t volume = 0, temporary_volume = 0;
-            int32_t docs = 0, temporary_folder = 0;
-            std::string temporary;
-            hf_path_to_folder(root_ + "/docs", volume, docs);
-            const bool made = hf_temporary_create(volume, docs, name, temporary_volume, temporary_folder, temporary) == 0;
-            _exit(made ? 0 : 1);
-        }
+        if (child == 0) _exit(save_begin(name) ? 0 : 1);
         int status = 0;
         EXPECT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -184,11 +185,7 @@ TEST_F(HostTemporary, LeftoverTemporariesGoAtTheNextSaveOrStartOnly) {
     ASSERT_EQ(pipe(go), 0);
     const pid_t saving = fork();
     if (saving == 0) {
-        int16_t volume = 0, temporary_volume = 0;
-        int32_t docs = 0, temporary_folder = 0;
-        std::string temporary;
-        hf_path_to_folder(root_ + "/docs", volume, docs);
-        hf_temporary_create(volume, docs, "Other.zva", temporary_volume, temporary_folder, temporary);
+        save_begin("Other.zva");
         const char ready = 1;
         char done = 0;
         if (::write(wait[1], &ready, 1) != 1 || ::read(go[0], &done, 1) != 1) _exit(1);
