@@ -717,7 +717,8 @@ step_kind sequence_class::key_move_step() {
     }
     const int32_t least = std::max(low, 0) - first;
     const int32_t most = std::min(high, length() + 20) - last;
-    const int32_t shift = least <= most ? c_.between_f(least, most) : 0;
+    // Nothing selected (no dancer left): no block to move.
+    const int32_t shift = first <= last && least <= most ? c_.between_f(least, most) : 0;
     text_ << "key move " << shift << " " << selection_text(selection) << active_text(active) << " limits " << low
           << "-" << high;
     arm();

@@ -59,6 +59,8 @@ TEST_F(EditSequences, SequencesThatFoundFaults) {
     } found[] = {
         {23381, 12},  // a dancer deletion with no dancer left is refused, the last step stays undoable
         {200197, 24}, // the same after several dancers were deleted in turn
+        {302751, 12}, // a key move with nothing selected moves nothing (no shift drawn from a
+        {302776, 12}, // range that overflows)
     };
     for (const auto& f : found) EXPECT_EQ(run(f.seed, f.steps), "") << "seed " << f.seed;
 }
