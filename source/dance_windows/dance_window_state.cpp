@@ -29,7 +29,11 @@ DW_DANCE_WINDOW_DATA_HNDL note_data_of(int32_t window) { return dw_dance_window_
 
 bool note_state_complete(int32_t window) {
     DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window);
-    return data && (*data)->text_edit && (*data)->note_selection && (*data)->notes;
+    if (!data) return false;
+    // Handles in the 2-byte packed block are copied out before use.
+    const te_text_edit_hndl edit = (*data)->text_edit;
+    const DT_DATA_HNDL note = (*data)->note_selection, notes = (*data)->notes;
+    return edit && note && notes;
 }
 
 void note_state_clear(int32_t window) {

@@ -10,6 +10,7 @@
 #include "documents/document.h"
 #include "documents/preferences.h"
 #include "dt_data/dt_data_variables.h"
+#include "snap/snap.h"
 #include "timeline/timeline_window.h"
 
 namespace {
@@ -144,8 +145,10 @@ bool dw_dance_window_data_active_create(vwc_view_window_class* window) {
 
 void dw_dance_window_data_active_dispose(vwc_view_window_class* window) {
     DW_DANCE_WINDOW_DATA_HNDL data = dw_dance_window_data_of_f(window);
-    if (!data || !(*data)->data_active) return;
-    dt_data_dispose((*data)->data_active);
+    // Handles in the 2-byte packed block are copied out before use.
+    const DT_DATA_HNDL active = data ? (*data)->data_active : DT_DATA_HNDL();
+    if (!active) return;
+    dt_data_dispose(active);
     (*data)->data_active = nullptr;
 }
 
@@ -251,6 +254,9 @@ void dn_dance_windows_update_minimal_data_kind(int32_t document, int32_t source_
     DT_DATA_HNDL active = ac_data_active_create_f();
     if (!active) return;
     for (int32_t c : kChannels) ac_data_active_set_e(active, c, 0);
+    // An absent channel reads as active: the snaps are named too, so that an edit of one
+    // channel redraws that channel's strip and not the whole row.
+    ac_data_active_set_e(active, SNP_DATA_KIND_SNAP, 0);
     ac_data_active_set_e(active, channel, 1);
     dn_dance_windows_update_minimal(document, source_window, before, after, window_kind, active);
     dt_data_dispose(active);

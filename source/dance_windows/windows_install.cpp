@@ -22,15 +22,6 @@ void attributes_update(int32_t document) {
     dw_dance_windows_update_attributes(document, de_dance_edit_undo_selection_get_f(document));
 }
 
-// A window of a kind whose part of the program is not built yet opens as a timeline.
-int32_t dance_window_create_f(int32_t document, int16_t kind, const char* title, const int16_t rect[4]) {
-    if (!vw_view_window_kind_available_f(kind)) kind = VW_WINDOW_KIND_TIMELINE;
-    const gm_2d_rect_type r{rect[0], rect[1], rect[2], rect[3]};
-    const int32_t window = vw_view_window_create_f(kind, document, &r, 0, title);
-    vw_view_window_show(window);
-    return window;
-}
-
 } // namespace
 
 void wi_windows_install() {
@@ -42,7 +33,6 @@ void wi_windows_install() {
     dsv_dance_services.install(services);
 
     DND_DANCE_DOCUMENT_HOOKS documents{};
-    documents.window_create_f = dance_window_create_f;
     documents.animate_window_find_f = dn_dance_animate_view_window_target_find_f;
     documents.window_selection_get_f = dn_dance_window_selection_get;
     dnd_dance_document_hooks.install(documents);

@@ -30,6 +30,15 @@ constexpr int32_t kNoteLookBack = 100;
 constexpr int16_t kViewFromAbove = 2;
 constexpr gm_color_type kBlack{0, 0, 0, 0};
 
+// The dancer's colour for its bodies; a white dancer is drawn in black, as its row's texts are,
+// so that it shows on the white cells.
+gm_color_type body_pen_get(DT_DATA_HNDL dancer) {
+    gm_color_type pen{};
+    dr_dancer_color_get(dancer, &pen);
+    if (pen.red == 0xFFFF && pen.green == 0xFFFF && pen.blue == 0xFFFF) pen = kBlack;
+    return pen;
+}
+
 // A tick of two pixels at (h, v) going down.
 void tick_draw(int16_t h, int16_t v) {
     gm_2d_move_to(h, v);
@@ -51,11 +60,10 @@ void snap_joint_mark(DT_DATA_HNDL dancer, SK_SKELETON_HNDL skeleton, int32_t fra
     jts_joints_selection_set_all(joint, false);
     jts_joint_selection_set(joint, snap.joint_id, true);
     position.y -= skd_skeleton_floor_y_meters_get_f(skeleton, orientations, scale);
-    gm_color_type pen{};
     gm_color_rgb_foreground_set(&kBlack);
     skd_skeleton_draw(skeleton, orientations, &position, turn, scale, SKD_STYLE_EXTENTS, joint, joint, nullptr, 0, 2, 0,
                       nullptr);
-    dr_dancer_color_get(dancer, &pen);
+    const gm_color_type pen = body_pen_get(dancer);
     gm_color_rgb_foreground_set(&pen);
     jts_joint_selection_dispose(joint);
 }
@@ -72,8 +80,7 @@ void ky_key_frame_body_draw(DT_DATA_HNDL dancer, int32_t first_frame, int32_t la
     const float scale = skd_skeleton_draw_fit_to_view_height_get_f(skeleton) * kFigureScaleFactor;
     const int16_t depth = skd_skeleton_screen_height_to_origin_z_get_f(skeleton, cell_width, 1.0f);
     const float height_scale = dancer_height != 0.0f ? scale / dancer_height : 0.0f;
-    gm_color_type pen{};
-    dr_dancer_color_get(dancer, &pen);
+    const gm_color_type pen = body_pen_get(dancer);
     gm_color_rgb_foreground_set(&pen);
     float rx = 0, ry = 0, rz = 0;
     sv3_simple_view_3d_to_degrees(view, &rx, &ry, &rz);

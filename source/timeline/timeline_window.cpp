@@ -194,7 +194,7 @@ void tl_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAM
     dw_dance_window_data_active_dispose(window);
     DW_DANCE_WINDOW_DATA_HNDL data = dw_dance_window_data_of_f(window);
     if (!data) return;
-    if ((*data)->selection) dn_dance_selection_dispose((*data)->selection);
+    if (const DT_DATA_HNDL selection = (*data)->selection) dn_dance_selection_dispose(selection);
     mm_handle_dispose(data);
     window->user_data_set(0);
 }

@@ -51,7 +51,6 @@ void tl_time_line_update_minimal(int32_t window, DT_DATA_HNDL before, DT_DATA_HN
 void tl_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);
 void tl_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);
 void tl_window_function_selection_size_get(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);
-void tl_window_function_activate(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);
 void tl_window_function_save(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);
 void tl_window_function_restore(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);
 void tl_window_function_selection_changed(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);
