@@ -139,6 +139,7 @@ bool path_get(const FM_FILE_IDENTIFIER_TYPE* file, std::string& out) {
 }
 
 [[noreturn]] void leave(bool failed) {
+    em_log_printf(failed ? "Quit after an error" : "Quit");
     em_log_close();
     std::exit(failed ? EXIT_FAILURE : EXIT_SUCCESS);
 }

@@ -1,5 +1,8 @@
 #include "app/file_commands.h"
 
+#include <cstring>
+#include <string>
+
 #include "app/file_command_hooks.h"
 #include "app/window_menu.h"
 #include "classes/view_windows.h"
@@ -33,8 +36,8 @@ constexpr int16_t FILTER_KIND_IMPORT_CHECK = 3;
 CM_COMMAND_ENTRY_TYPE always_active_entries[] = {
     {FC_COMMAND_OPEN, fc_command_function_open, 0, 0},
     {FC_COMMAND_NEW, fc_command_function_new, 0, 0},
-    {FC_COMMAND_NEW_STANCE, fc_command_function_new_stance, 0, 0},
-    {FC_COMMAND_PALETTE_MENU, fc_command_function_palette_menu, 0, 0},
+    {FC_COMMAND_NEW_STANCE, fc_command_function_new_stance, 1, 0},
+    {FC_COMMAND_PALETTE_MENU, fc_command_function_palette_menu, 1, 0},
     {FC_COMMAND_CLOSE_ALL, fc_command_function_close_all, 1, 0},
     {FC_COMMAND_ABOUT, fc_command_function_about, 0, 0},
     {FC_COMMAND_CONTROL_PANEL, fc_command_control_panel, 1, 0},
@@ -115,11 +118,27 @@ void check_mark_window(int16_t command, int32_t window) {
     cm_command_check_set(command, window >= 0 && vw_view_window_visable_get_f(window));
 }
 
+// Closes the documents of a kind that have no window yet (the Window menu lists them in their
+// windows' place), asking about changes; false when the user cancelled.
+bool windowless_documents_close_f(int16_t kind) {
+    for (int32_t d = 0; d < DC_DOCUMENT_COUNT; ++d) {
+        if (dc_document_kind_get_f(d) != kind || !wdm_document_windowless_f(d)) continue;
+        if (!dc_document_close_f(d, true)) return false;
+    }
+    return true;
+}
+
 DT_DATA_HNDL preference_record_get_f(int32_t kind) {
     int32_t preferences = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PREFERENCES);
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(preferences);
     return root ? dt_data_field_hndl_get_f(root, kind) : DT_DATA_HNDL();
 }
+
+// The error action of an open: errors quote the file being opened.
+constexpr int16_t FC_ACTION_OPENING = 2;
+
+// fc_open_e's routing of a file by its format and kind; the error state.
+bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
 
 } // namespace
 
@@ -137,7 +156,42 @@ void fc_initialize() {
 }
 
 bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
-    if (!identifier || !fm_file_exists_f(identifier)) return em_error_occurred_f();
+    if (!identifier) return em_error_occurred_f();
+    char name[256], path[1024];
+    fmi_file_identifier_name_get_f(identifier, name, sizeof name);
+    const int16_t errors = em_error_count_get_f();
+    if (!fm_file_identifier_path_get_f(identifier, path, sizeof path)) st_str_copy_f(path, name, sizeof path);
+    em_error_count_set(errors);
+    // Whatever goes wrong is shown quoting the file; an open that goes well leaves the action
+    // as it found it.
+    const int16_t action = em_error_action_number;
+    const std::string object = em_error_action_object_str;
+    em_error_action_set(FC_ACTION_OPENING);
+    em_error_action_object_set(name);
+    if (file_open_routed_e(identifier, permission)) {
+        char message[EM_MESSAGE_LENGTH + 1] = "";
+        em_error_message_get(message, sizeof message);
+        em_log_printf("Could not open %s: %s", path, message);
+        if (std::strstr(message, name)) em_error_action_set(0); // the message names the file itself
+        return true;
+    }
+    em_log_printf("Opened %s", path);
+    em_error_action_set(action);
+    em_error_action_object_set(object.c_str());
+    return false;
+}
+
+namespace {
+
+bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
+    // A file that is not there, or a folder, is said so: the user asked for it by name.
+    if (!fm_file_exists_f(identifier)) {
+        char name[256];
+        fmi_file_identifier_name_get_f(identifier, name, sizeof name);
+        const bool folder = dir_file_exists_f(identifier) && dir_directory_file_identifier_f(identifier);
+        em_error_report_with_string_resource(folder ? FC_STRING_FOLDER : FC_STRING_NOT_FOUND, name);
+        return true;
+    }
     const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     FM_FILE_IDENTIFIER_TYPE file = *identifier;
     int32_t format = ffr_file_format_get_f(&file);
@@ -212,6 +266,8 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
     if (!em_error_occurred_f()) em_error_report(DC_ERROR_NOT_A_DOCUMENT, 9);
     return true;
 }
+
+} // namespace
 
 bool fc_close_open_dances_f(int16_t) {
     int32_t dance = dc_top_document_find_f(DC_KIND_DANCE);
@@ -400,8 +456,8 @@ uint8_t fc_command_function_new_stance(int16_t, intptr_t, int32_t, char phase) {
     if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     int32_t window = front_window_f(-1, -1, VW_LAYER_DOCUMENT);
     if (window < 0) return 0;
-    if (phase == CM_PHASE_ENABLE) return 1;
     const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
+    if (phase == CM_PHASE_ENABLE) return owners.stance_create_from_dancer_f != nullptr;
     if (!owners.stance_create_from_dancer_f) {
         em_error_report_with_string_resource(FC_STRING_NO_PART);
         return 0;
@@ -428,6 +484,11 @@ uint8_t fc_command_function_about(int16_t, intptr_t, int32_t, char phase) {
 
 uint8_t fc_command_control_panel(int16_t command, intptr_t, int32_t, char phase) {
     int32_t window = front_window_f(-1, FC_WINDOW_CONTROL_PANEL, -1);
+    // Without its window's class the command has nothing to show: it is off and makes no window.
+    if (window < 0 && !vw_view_window_kind_available_f(FC_WINDOW_CONTROL_PANEL)) {
+        check_mark_window(command, window);
+        return 0;
+    }
     if (phase == CM_PHASE_RUN && window < 0) {
         FCH_GENERAL_PREFERENCES p{};
         gm_2d_rect_type rect{};
@@ -443,6 +504,10 @@ uint8_t fc_command_control_panel(int16_t command, intptr_t, int32_t, char phase)
 
 uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char phase) {
     int32_t window = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
+    if (window < 0 && !vw_view_window_kind_available_f(FC_WINDOW_FILE_BROWSER)) {
+        check_mark_window(command, window);
+        return 0;
+    }
     if (phase == CM_PHASE_RUN) {
         char title[256];
         st_string_get_f(title, FC_STRING_FILE_BROWSER_TITLE);
@@ -476,7 +541,7 @@ uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char ph
 }
 
 uint8_t fc_command_function_palette_menu(int16_t, intptr_t, int32_t, char phase) {
-    if (phase == CM_PHASE_ENABLE) return 1;
+    if (phase == CM_PHASE_ENABLE) return fch_owner_hooks.get().palette_menu_kind_dialog_do != nullptr;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     int32_t document = -1;
     if (dc_document_create_e(DC_KIND_PALETTE_MENU, &document)) return 1;
@@ -496,18 +561,20 @@ uint8_t fc_command_function_close_all(int16_t, intptr_t, int32_t, char phase) {
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     uint8_t dances = 0, dances_but_front = 0, palettes = 0, floating = 0, palette_menus = 0;
     if (!di_close_all_dialog_f(&dances, &dances_but_front, &palettes, &floating, &palette_menus)) return 1;
-    if (dances && !dc_document_close_all_f(DC_KIND_DANCE, true)) return 1;
+    if (dances && (!dc_document_close_all_f(DC_KIND_DANCE, true) || !windowless_documents_close_f(DC_KIND_DANCE))) return 1;
     if (dances_but_front && !dc_document_close_all_except_top_f(DC_KIND_DANCE, true)) return 1;
-    if (palettes && !dc_document_close_all_f(DC_KIND_STANCE_PALETTE, true)) return 1;
+    if (palettes &&
+        (!dc_document_close_all_f(DC_KIND_STANCE_PALETTE, true) || !windowless_documents_close_f(DC_KIND_STANCE_PALETTE)))
+        return 1;
     if (palette_menus && !dc_document_close_all_f(DC_KIND_PALETTE_MENU, true)) return 1;
     if (floating) vw_view_window_close_all_f(FC_WINDOW_FLOATING, true);
     return 1;
 }
 
 uint8_t fc_command_function_data_browser(int16_t, intptr_t, int32_t, char phase) {
-    if (phase == CM_PHASE_ENABLE) return 1;
-    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
+    if (phase == CM_PHASE_ENABLE) return owners.data_browser_open && owners.human_skeleton_get_f;
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     if (!owners.data_browser_open || !owners.human_skeleton_get_f) {
         em_error_report_with_string_resource(FC_STRING_NO_PART);
         return 1;

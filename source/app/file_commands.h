@@ -45,14 +45,16 @@ enum : int16_t {
     FC_WINDOW_FILE_BROWSER = 14,
 };
 // Texts: the template folder and file, the file browser's title, the errors of an absent
-// reader (with the file's name), of an absent part of the program, and of a plug-in opened
-// as a file (with its name).
+// reader (with the file's name), of an absent part of the program, of a plug-in opened as a
+// file, of a file that does not exist and of a folder (with their names).
 constexpr int32_t FC_STRING_TEMPLATE_FOLDER = 15151;
 constexpr int32_t FC_STRING_TEMPLATE_FILE = 15152;
 constexpr int32_t FC_STRING_FILE_BROWSER_TITLE = 17000;
 constexpr int32_t FC_STRING_NO_READER = 17050;
 constexpr int32_t FC_STRING_NO_PART = 17051;
 constexpr int32_t FC_STRING_PLUG_IN_NOT_OPENED = 17052;
+constexpr int32_t FC_STRING_NOT_FOUND = 17054;
+constexpr int32_t FC_STRING_FOLDER = 17055;
 // The preference record holding the file browser's placement.
 constexpr int32_t FC_FILE_BROWSER_PLACEMENT_KIND = fourcc("FBWS");
 
@@ -66,8 +68,10 @@ void fc_initialize();
 // Opens any file (permission 0 read-write, 1 read-only): documents through the document
 // manager (a read-write open that fails is retried read-only), other files through the
 // picture, script (script-format files only), import-filter, animation, movie and model
-// readers; a shared library is refused, never loaded. A missing file does nothing; a file
-// nothing takes gets error 6 of manager 9. Returns the error state.
+// readers; a shared library is refused, never loaded. A missing file or a folder is reported
+// with its name (strings 17054, 17055); a file nothing takes gets error 6 of manager 9. Every
+// error quotes the file (action 2, "opening"), and the log gets a line for each file opened
+// or not. Returns the error state.
 bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
 // Before a dance is opened or created, closes the open dances as the preferences say (asking
 // when they say so or are absent); false when the user cancelled. The command is not read.

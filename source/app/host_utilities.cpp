@@ -40,6 +40,16 @@ void screen_bounds_get(int16_t, int16_t bounds[4]) {
     bounds[3] = screen.right;
 }
 
+// The screen window fills the display (the one screen); -50 when it cannot.
+int16_t full_screen_begin(int16_t, int32_t) {
+    if (!hs_screen_is_open_f()) return ut_utility_hooks.defaults().full_screen_begin(0, 0);
+    return hs_screen_full_screen_set_e(true) ? -50 : 0;
+}
+
+void full_screen_end(int16_t) {
+    if (hs_screen_is_open_f()) hs_screen_full_screen_set_e(false);
+}
+
 // "scheme:rest" with a scheme of letters, digits, '+', '-' and '.' starting with a letter.
 bool url_shaped(const char* url) {
     if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
@@ -57,6 +67,8 @@ void hu_host_utilities_install() {
     hooks.delay = delay;
     hooks.screen_count_get = screen_count_get;
     hooks.screen_bounds_get = screen_bounds_get;
+    hooks.full_screen_begin = full_screen_begin;
+    hooks.full_screen_end = full_screen_end;
     hooks.url_open = hu_url_open_f;
     ut_utility_hooks.install(hooks);
 }

@@ -1,6 +1,6 @@
 // The utilities' services (core/utilities.h) on the host screen and event queue: events peeked
 // and taken from the host queue, the backend's tick clock (the virtual one when headless),
-// the one host screen, and URLs handed to the desktop's opener without a shell. While no
+// the one host screen and its full-screen mode, and URLs handed to the desktop's opener without a shell. While no
 // screen is open the utilities' own defaults answer.
 #pragma once
 

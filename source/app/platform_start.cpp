@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "app/environment.h"
 #include "app/file_command_hooks.h"
@@ -9,9 +11,11 @@
 #include "app/startup.h"
 #include "app/window_menu.h"
 #include "classes/view_windows.h"
+#include "core/error_manager.h"
 #include "dance/dance_document.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
+#include "file/folders.h"
 #include "host/events/events.h"
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
@@ -30,12 +34,61 @@ namespace {
 
 constexpr int32_t kScreenWidth = 1280;
 constexpr int32_t kScreenHeight = 800;
+// The screen window's place on the desktop is kept between runs in this file of the
+// preferences folder: left, top, width and height.
+constexpr const char* kScreenPlaceFile = "Screen Window";
+
+bool screen_place_path_get(std::string* out) {
+    // Beside the preferences file; a folder that cannot be had is no error of the program's.
+    const int16_t errors = em_error_count_get_f();
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
+    FM_FILE_IDENTIFIER_TYPE file{};
+    char path[1024];
+    const bool found = dir_directory_find_by_index_f(&folder, DIR_INDEX_PREFERENCES) &&
+                       dir_directory_child_file_identifier_get_f(&folder, kScreenPlaceFile, &file) &&
+                       fm_file_identifier_path_get_f(&file, path, sizeof path);
+    em_error_count_set(errors);
+    if (found) *out = path;
+    return found;
+}
+
+// The place the window had when the program last ended; false when none was kept.
+bool screen_place_read_f(hs_rect* out) {
+    std::string path;
+    if (!screen_place_path_get(&path)) return false;
+    std::ifstream in(path);
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    if (!(in >> left >> top >> width >> height)) return false;
+    constexpr int32_t kFar = 30000;
+    if (width < 64 || height < 64 || width > HS_SIZE_MAX || height > HS_SIZE_MAX || left < -kFar || top < -kFar ||
+        left > kFar || top > kFar)
+        return false;
+    *out = {int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+    return true;
+}
+
+// At the end of the program: keeps the window's place for the next run.
+void screen_place_write() {
+    hs_rect place{};
+    std::string path;
+    if (!hs_screen_placement_get_f(&place) || !screen_place_path_get(&path)) return;
+    std::ofstream out(path, std::ios::trunc);
+    out << place.left << ' ' << place.top << ' ' << place.right - place.left << ' ' << place.bottom - place.top << '\n';
+}
 
 void screen_open() {
     const char* headless = std::getenv("ZV_HEADLESS");
-    if (!(headless && *headless) && !hs_screen_open_e(HS_BACKEND_SDL, kScreenWidth, kScreenHeight, "Zelvatrope")) return;
-    if (!(headless && *headless))
+    if (!(headless && *headless)) {
+        hs_rect kept{};
+        const bool placed = screen_place_read_f(&kept);
+        hs_screen_placement_request(placed ? &kept : nullptr);
+        if (!hs_screen_open_e(HS_BACKEND_SDL, kScreenWidth, kScreenHeight, "Zelvatrope")) {
+            static bool registered = false;
+            if (!registered) registered = std::atexit(screen_place_write) == 0;
+            return;
+        }
         std::fprintf(stderr, "Zelvatrope: no display (%s); running without one.\n", hs_error_text_f());
+    }
     hs_screen_open_e(HS_BACKEND_HEADLESS, kScreenWidth, kScreenHeight, "Zelvatrope");
 }
 

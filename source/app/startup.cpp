@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <ctime>
+
 #include "app/environment.h"
 #include "app/host_utilities.h"
 #include "core/command_manager.h"
@@ -138,6 +140,11 @@ char* apl_application_name_get(char* buffer) {
 void apl_application_main() {
     em_log_printf("*******************");
     em_log_printf("Start up");
+    // Which run and which program: the date and time, and the version.
+    char started[64] = "";
+    const std::time_t now = std::time(nullptr);
+    std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    em_log_printf("%s, version %s", started, ZV_VERSION_TEXT);
     hu_host_utilities_install();
     en_enviroment_initialize();
     in_initialize();

@@ -1,5 +1,7 @@
 #include "app/window_menu.h"
 
+#include <string>
+
 #include "classes/view_windows.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
@@ -14,6 +16,18 @@ int16_t wdm_document_menu_array[DC_DOCUMENT_COUNT] = {};
 namespace {
 
 bool menu_array_cleared = false;
+// The windowless documents the Window menu lists, as "id name" lines, to know when they change.
+std::string windowless_listed;
+
+std::string windowless_signature() {
+    std::string signature;
+    for (int32_t d = wdm_windowless_document_next_f(DC_FIND_FROM_START); d >= 0; d = wdm_windowless_document_next_f(d)) {
+        char name[256];
+        dc_document_name_get(d, name);
+        signature += std::to_string(d) + ' ' + name + '\n';
+    }
+    return signature;
+}
 
 // Windows front to back; -1 ends.
 int32_t next_window_f(int32_t document, int32_t after) {
@@ -108,10 +122,35 @@ void window_menu_item_append(int32_t window) {
     mn_item_check(WDM_MENU, item, window_front_of_layer_f(window));
 }
 
+void windowless_document_append(int32_t document) {
+    char text[256];
+    dc_document_name_get(document, text);
+    mn_item_append(WDM_MENU, text);
+    const int16_t item = mn_menu_item_count_get_f(WDM_MENU);
+    mn_item_icon_set_by_id(WDM_MENU, item, int16_t(WDM_DOCUMENT_ICON_BASE + dc_document_kind_get_f(document)));
+}
+
+// The platform's request (a window came, went or changed): the menu is rebuilt now.
+void window_menu_rebuild() {
+    wdm_window_menu_build_flag = true;
+    wdm_window_menu_build_do();
+}
+
 } // namespace
 
+bool wdm_document_windowless_f(int32_t document) {
+    const int16_t kind = dc_document_kind_get_f(document);
+    return (kind == DC_KIND_DANCE || kind == DC_KIND_STANCE_PALETTE) && next_window_f(document, -2) < 0;
+}
+
+int32_t wdm_windowless_document_next_f(int32_t after) {
+    for (int32_t d = dc_document_find_f(after, DC_KIND_ANY); d != DC_NO_DOCUMENT; d = dc_document_find_f(d, DC_KIND_ANY))
+        if (wdm_document_windowless_f(d)) return d;
+    return -1;
+}
+
 void wdm_initialize() {
-    mn_window_menu_build_function_set(wdm_window_menu_build_do);
+    mn_window_menu_build_function_set(window_menu_rebuild);
     cm_menu_command_function_set(WDM_MENU, wdm_window_command_function_f);
     DC_DOCUMENT_HOOKS documents{};
     documents.document_select = wdm_document_select;
@@ -130,12 +169,18 @@ void wdm_window_menu_build_do() {
     if (!mn_menu_ref_get_f(WDM_MENU)) return;
     cm_menu_command_function_set(WDM_MENU, wdm_window_command_function_f);
     mn_menu_chop(WDM_MENU, WDM_FIXED_ITEMS);
-    for (int32_t position = 0;; ++position) {
+    int32_t position = 0;
+    for (;; ++position) {
         int32_t window = listed_window_at_f(position);
         if (window < 0) break;
         if (position == 0) mn_item_separator_append(WDM_MENU);
         window_menu_item_append(window);
     }
+    for (int32_t d = wdm_windowless_document_next_f(DC_FIND_FROM_START); d >= 0; d = wdm_windowless_document_next_f(d)) {
+        if (position++ == 0) mn_item_separator_append(WDM_MENU);
+        windowless_document_append(d);
+    }
+    windowless_listed = windowless_signature();
     mn_item_enable_set(WDM_MENU, mn_menu_item_count_get_f(WDM_MENU), true);
 }
 
@@ -154,7 +199,15 @@ void wdm_document_select(int32_t document) {
 }
 
 uint8_t wdm_window_command_function_f(int16_t, int16_t item, char phase) {
-    if (phase == CM_PHASE_ENABLE) return 1;
+    if (phase == CM_PHASE_ENABLE) {
+        // Documents come and go without a window to ask for the rebuild: the menu must show
+        // them before it is next pulled down.
+        if (windowless_signature() != windowless_listed) {
+            wdm_window_menu_build();
+            wdm_window_menu_build_do();
+        }
+        return 1;
+    }
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     if (item < WDM_FIRST_WINDOW_ITEM) return 0;
     int32_t window = listed_window_at_f(item - WDM_FIRST_WINDOW_ITEM);

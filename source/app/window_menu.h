@@ -1,7 +1,9 @@
 // The Window menu (menu 5): after its 12 fixed items, a separator and the open windows from
 // front to back (the control panel and floating windows left out); a document with several
-// windows gets one item, at its front window, with a submenu of its windows. Rebuilding is
-// deferred: wdm_window_menu_build() asks, the event loop's wdm_window_menu_build_do() does.
+// windows gets one item, at its front window, with a submenu of its windows. Dances and stance
+// palettes that have no window yet follow, one item each, so that every open document shows.
+// Rebuilding is deferred: wdm_window_menu_build() asks, the event loop's
+// wdm_window_menu_build_do() does; the menu's enabling asks when those documents changed.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +32,12 @@ void wdm_window_menu_build_do();
 void wdm_document_select(int32_t document);
 // The recursive step: selects the document's windows behind `window` first, then `window`.
 void wdm_next_document_window_activate(int32_t document, int32_t window);
-// The handlers of the Window menu and of the document submenus: phase 0 answers 1, phase 1
-// selects the chosen window or document (0 for the Window menu's fixed items 1..13), other
-// phases 255.
+// Whether the document is a dance or stance palette that has no window.
+bool wdm_document_windowless_f(int32_t document);
+// The next such document after the document `after` (-3: from the first); -1 when none.
+int32_t wdm_windowless_document_next_f(int32_t after);
+// The handlers of the Window menu and of the document submenus: phase 0 answers 1 (the
+// Window menu's rebuilt at once when the windowless documents changed), phase 1 selects the
+// chosen window or document (0 for the Window menu's fixed items 1..13), other phases 255.
 uint8_t wdm_window_command_function_f(int16_t menu, int16_t item, char phase);
 uint8_t wdm_document_window_command_function_f(int16_t menu, int16_t item, char phase);

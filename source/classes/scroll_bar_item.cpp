@@ -97,6 +97,12 @@ int32_t sc_scroll_bar_class::mouse_down_f(const gm_2d_point_type* point, int32_t
     return VE_MOUSE_HANDLED;
 }
 
+int32_t sc_scroll_bar_class::mouse_wheel_move_f(const gm_2d_point_type*, int32_t, int32_t, int16_t lines, bool) {
+    if (!info_ || !control_) return VE_MOUSE_NOT_HANDLED;
+    sc_scroll_lines(info_, lines);
+    return VE_MOUSE_HANDLED;
+}
+
 void sc_view_item_scroll(vic_view_item_class* item, int16_t dh, int16_t dv) {
     if (!item) return;
     vi_current_item_push_set(item);

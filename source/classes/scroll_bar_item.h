@@ -36,6 +36,9 @@ public:
     void deactivate() override;
     // A press on the bar scrolls the item (arrows, track, thumb) until the button is released.
     int32_t mouse_down_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
+    // A wheel turn over the bar steps it by lines.
+    int32_t mouse_wheel_move_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time, int16_t lines,
+                               bool horizontal) override;
 
 private:
     vic_scroll_info_type* info_{};

@@ -290,6 +290,16 @@ void vic_view_item_class::scroll_increment_set(int16_t axis, int32_t increment) 
     if (vic_scroll_info_type* info = scroll_info_get_f(axis)) info->increment = increment;
 }
 
+int32_t vic_view_item_class::mouse_wheel_move_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time,
+                                                int16_t lines, bool horizontal) {
+    const int32_t answer = ven_view_enclosure_class::mouse_wheel_move_f(point, modifiers, time, lines, horizontal);
+    if (answer == VE_MOUSE_HANDLED || answer == VE_MOUSE_CAPTURED) return answer;
+    vic_scroll_info_type* info = scroll_info_get_f(horizontal ? VIC_AXIS_HORIZONTAL : VIC_AXIS_VERTICAL);
+    if (!info || !info->control) return answer;
+    sc_scroll_lines(info, lines);
+    return VE_MOUSE_HANDLED;
+}
+
 void vic_view_item_class::origin_get(int16_t* h, int16_t* v) {
     view_origin_get(h, v);
     *h = int16_t(*h - scroll_value_get_f(VIC_AXIS_HORIZONTAL) * scroll_increment_get_f(VIC_AXIS_HORIZONTAL));

@@ -86,6 +86,10 @@ public:
     void select_default() override;
 
     // ---- scrolling ----
+    // A wheel turn its children leave is a number of line steps of the item's scroll bar on
+    // that axis; not handled without one.
+    int32_t mouse_wheel_move_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time, int16_t lines,
+                               bool horizontal) override;
     // The view origin less each axis's value x increment, so children follow the contents.
     void origin_get(int16_t* h, int16_t* v) override;
     // The axis's record; null when the axis does not scroll.

@@ -102,6 +102,7 @@ constinit std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_TEMPLATE_COUNT + 1>
 // ---- kinds ----
 
 bool vwt_class_function_new_install(int16_t kind, vw_window_class_new_function function) {
+    if (kind < 0) return false; // -1 ends the table
     int16_t i = 0;
     while (window_factories[i].kind != -1 && window_factories[i].kind != kind) ++i;
     if (window_factories[i].kind == kind) {
@@ -127,6 +128,10 @@ vw_window_class_new_function vwt_class_function_new_get_f(int16_t kind) {
 }
 
 vwc_view_window_class* vw_view_window_class_new_f() { return new vwo_view_window_old_class; }
+
+bool vw_view_window_kind_available_f(int16_t kind) {
+    return vwt_class_function_new_get_f(kind) != vw_view_window_class_new_f;
+}
 
 void vw_initialize() {
     for (vwc_view_window_class*& slot : window_slots) slot = nullptr;

@@ -51,13 +51,16 @@ extern std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_TEMPLATE_COUNT + 1> vw
 
 // A class function: a new, constructed, uninitialised window object (null when short of memory).
 using vw_window_class_new_function = vwc_view_window_class* (*)();
-// Sets the class of a kind's windows (null: back to the plain window); false when the factory
-// table is full. The owner of each window kind installs its class at start.
+// Sets the class of a kind's windows (null: back to the plain window); false for a kind below
+// 0 or when the factory table is full. The owner of each window kind installs its class at start.
 bool vwt_class_function_new_install(int16_t kind, vw_window_class_new_function function);
 // The class function of a kind: its installed one, else vw_view_window_class_new_f.
 vw_window_class_new_function vwt_class_function_new_get_f(int16_t kind);
 // A window of the class for kinds without one of their own: the old-style window.
 vwc_view_window_class* vw_view_window_class_new_f();
+// Whether the kind's own class is installed (the part of the program that shows such windows
+// exists); without it the kind's windows are plain ones.
+bool vw_view_window_kind_available_f(int16_t kind);
 
 // ---- start-up ----
 // Empties every slot and the kind-hidden marks and forgets the redraw test (before any window

@@ -5,6 +5,7 @@
 #include "classes/window_save.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
+#include "core/utilities.h"
 #include "core/window_registry_hooks.h"
 #include "dance/dance_document.h"
 #include "documents/document.h"
@@ -97,6 +98,15 @@ void window_draw(int32_t window, bool whole) { vw_view_window_draw(window, whole
 
 void window_cursor_set(int32_t window, gm_2d_point_type point, uint16_t modifiers, uint32_t when) {
     vw_view_window_cursor_set(window, &point, modifiers, ticks_as_time(when));
+}
+
+// A wheel turn over the window goes to the item under the mouse (the window current meanwhile).
+void window_wheel(int32_t window, gm_2d_point_type point, bool horizontal, int16_t lines, uint16_t modifiers) {
+    auto* w = vw_view_window_obj_get_f(window);
+    if (!w) return;
+    w->current_view_push_set();
+    w->mouse_wheel_move_f(&point, modifiers, ut_ticks_get_f(), lines, horizontal);
+    ve_view_class::current_view_pop();
 }
 
 bool window_resizable_f(int32_t window, int16_t* min_width, int16_t* min_height, int16_t* max_width, int16_t* max_height) {
@@ -252,6 +262,7 @@ void vw_view_framework_install() {
     events.invalid_items_touch = vw_view_window_invalid_items_touch;
     events.draw = window_draw;
     events.cursor_set = window_cursor_set;
+    events.wheel = window_wheel;
     events.idle = vw_view_window_idle;
     events.idle_count_f = vw_view_windows_idle_count_f;
     events.layer_maintain = vw_view_window_layer_maintain;

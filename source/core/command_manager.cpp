@@ -174,6 +174,16 @@ uint8_t cm_command_function_null(int16_t, intptr_t, int32_t, char phase) {
     return phase == CM_PHASE_ENABLE || phase == CM_PHASE_RUN ? 1 : CM_PHASE_NOT_HANDLED;
 }
 
+bool cm_command_handled_f(int16_t command) {
+    for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order) {
+        const CM_COMMAND_TABLE_TYPE* table = ct_command_table_directory[order];
+        if (!table || !table->entries) continue;
+        for (const CM_COMMAND_ENTRY_TYPE* entry = table->entries; entry->command != -1; ++entry)
+            if (entry->command == command && entry->handler) return true;
+    }
+    return false;
+}
+
 CM_COMMAND_ENTRY_TYPE* cm_command_function_find_f(int16_t command, CM_COMMAND_TABLE_TYPE** table) {
     if (table) *table = nullptr;
     if (command < 0) return nullptr;

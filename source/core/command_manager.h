@@ -133,6 +133,9 @@ uint8_t cm_command_do_f(int16_t command, intptr_t parameter, int32_t target, cha
 uint8_t cm_command_execute(int16_t command);
 // Runs the command a view item stands for; nothing when it stands for none (-1).
 void cm_command_view_item_execute(vic_view_item_class* item);
+// Whether any table of the directory, active or not, holds the command with a handler: a
+// command none holds has nothing to run it.
+bool cm_command_handled_f(int16_t command);
 // The entry of the first active table (directory order) holding the command, its table in
 // *table; null (and *table null) when none. `table` may be null.
 CM_COMMAND_ENTRY_TYPE* cm_command_function_find_f(int16_t command, CM_COMMAND_TABLE_TYPE** table);
@@ -145,8 +148,8 @@ uint8_t cm_menu_item_execute(int16_t menu, int16_t item, int32_t ignored);
 void cm_commands_enable_handle();
 // The same, called on every selection change.
 void cm_command_selection_change_handle();
-// Redoes enabling when asked: menus, menu handlers, both enabling passes, the windows'
-// controls. Leaves the error stack as deep as it found it.
+// Redoes enabling when asked: menus, menu handlers, both enabling passes, the menus' own
+// upkeep, the windows' controls. Leaves the error stack as deep as it found it.
 void cm_commands_enable_handle_do();
 // One enabling pass over every table (phase 0 switches off the commands of tables that
 // became disabled, phase 1 sets those of enabled tables); stores each table's state.

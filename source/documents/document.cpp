@@ -192,6 +192,11 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
         w->changed_view = 0;
     }
     cm_commands_enable_handle();
+    // The log keeps every file saved (a path that cannot be had is no failure of the save).
+    const int16_t errors = em_error_count_get_f();
+    char path[1024];
+    em_log_printf("Saved %s", fm_file_identifier_path_get_f(&target, path, sizeof path) ? path : target.name);
+    em_error_count_set(errors);
     return em_error_occurred_f();
 }
 
@@ -507,6 +512,8 @@ int32_t dc_document_allocate_f(int16_t kind) {
     d->reference_count = 1;
     dc_document_directory[slot].id = static_cast<int16_t>(slot);
     dc_document_directory[slot].document = h;
+    // What is enabled depends on the documents open (Close All, Save All ...).
+    cm_commands_enable_handle();
     return slot;
 }
 
@@ -809,6 +816,7 @@ int32_t dc_document_dispose_f(int32_t id, bool close_windows) {
     if ((*h)->file_reference != -1) fm_file_close((*h)->file_reference);
     dc_document_directory[id].document = nullptr;
     mm_handle_dispose(h);
+    cm_commands_enable_handle();
     return 0;
 }
 

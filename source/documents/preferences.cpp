@@ -254,6 +254,8 @@ char* pf_preferences_units_name_get_f(char* buffer) {
 
 uint8_t pf_preferences_command_function_dialog(int16_t command, intptr_t, int32_t, char phase) {
     if (phase != 0 && phase != 1) return 255;
+    // Without the dialog (its owner not installed) the command would do nothing: disabled.
+    if (phase == 0) return pf_preferences_hooks.get().dialog_do != pf_preferences_hooks.defaults().dialog_do;
     if (phase == 1 && general_get()) {
         int16_t page = command == PF_COMMAND_PREFERENCES_UNITS ? 4 : command == PF_COMMAND_PREFERENCES_WINDOWS ? 11 : 0;
         char title[256] = "";

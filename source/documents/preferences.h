@@ -104,8 +104,8 @@ DT_DATA_HNDL pf_preferences_recent_file_and_parent_add_f(const FM_FILE_IDENTIFIE
 double pf_preferences_units_get_f();
 // The units' name (list 2360 item 0 for exactly 1.0, else item 1) into buffer (256 bytes).
 char* pf_preferences_units_name_get_f(char* buffer);
-// Commands 111, 274 and 276: phase 1 opens the preferences dialog on page 0, 4 or 11; phases
-// 0 and 1 answer 1, others 255.
+// Commands 111, 274 and 276: phase 1 opens the preferences dialog on page 0, 4 or 11 and
+// answers 1; phase 0 answers whether a dialog is installed to open; others 255.
 uint8_t pf_preferences_command_function_dialog(int16_t command, intptr_t parameter, int32_t target, char phase);
 
 // The kind's document operations.

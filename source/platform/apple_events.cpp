@@ -1,5 +1,9 @@
 #include "platform/apple_events.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "documents/document.h"
@@ -26,8 +30,22 @@ aeh_default_files_open_function default_files_open = nullptr;
 
 bool shift_down() { return (he_modifiers_get_f() & HE_SHIFT_KEY) != 0; }
 
+// Opens the default files the first time. Their opening discards its own errors: those the
+// documents asked for left before it are kept, to be shown after the event.
 void default_files_open_once() {
-    if (!default_files_opened && !shift_down() && default_files_open) default_files_open();
+    if (!default_files_opened && !shift_down() && default_files_open) {
+        EM_ERROR_STACK_TYPE stack[EM_STACK_SIZE];
+        std::copy(std::begin(em_error_stack), std::end(em_error_stack), stack);
+        const int16_t count = em_number_of_errors, action = em_error_action_number;
+        const std::string object = em_error_action_object_str;
+        default_files_open();
+        if (count > 0) {
+            std::copy(std::begin(stack), std::end(stack), em_error_stack);
+            em_number_of_errors = count;
+            em_error_action_set(action);
+            em_error_action_object_set(object.c_str());
+        }
+    }
     default_files_opened = 1;
 }
 
@@ -112,19 +130,21 @@ bool aeh_apple_event_execute_e(CAppleEvent* event) {
 }
 
 void aeh_DoOpenOrPrintDocEvent(CAppleEvent* event, const std::vector<std::string>& paths) {
+    int16_t result = AEH_NO_ERR;
     for (const std::string& path : paths) {
         FM_FILE_IDENTIFIER_TYPE file{};
-        if (!fm_file_identifier_path_set_f(&file, path.c_str())) {
-            if (event) event->SetErrorResult(AEH_FILE_NOT_FOUND);
-            return;
+        // A path to nothing is still opened by name, so that the user hears which file is missing.
+        const bool found = fm_file_identifier_path_set_f(&file, path.c_str());
+        if (found) fm_file_identifier_file_kind_retrieve_e(&file);
+        if (!file_open(&file, 0)) continue;
+        if (!found) {
+            result = AEH_FILE_NOT_FOUND;
+            break; // the error is shown after the event
         }
-        fm_file_identifier_file_kind_retrieve_e(&file);
-        if (file_open(&file, 0)) {
-            em_error_reset();
-            if (file_open(&file, 1)) break; // the error is shown after the event
-        }
+        em_error_reset();
+        if (file_open(&file, 1)) break;
     }
-    if (event) event->SetErrorResult(AEH_NO_ERR);
+    if (event) event->SetErrorResult(result);
 }
 
 void aeh_drop_do(CAppleEvent* event, const he_request& request) {

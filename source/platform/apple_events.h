@@ -80,8 +80,8 @@ bool aeh_apple_event_execute_e(CAppleEvent* event);
 // Open application: unless shift is down, opens the default files the first time.
 void aeh_open_application_do();
 // Opens the event's files in order through the opener (a failure is retried read-only); stops
-// at a file that does not exist (its code becomes the result) or still fails to open (the
-// error stays on the stack, the result is 0).
+// at a file that does not exist (the opener reports it by name, its code becomes the result)
+// or still fails to open (the error stays on the stack, the result is 0).
 void aeh_DoOpenOrPrintDocEvent(CAppleEvent* event, const std::vector<std::string>& paths);
 // A drop: files and text offered to the window under the point as one drag, the files no
 // window accepted then opened as documents.

@@ -750,19 +750,21 @@ void dm_modal_dialog(dm_modal_filter filter, int16_t* item) {
     dm_dialog_ptr dialog = front_dialog();
     if (!dialog) return;
     uint32_t idle = 0;
+    // The answer of a user who cancels (the script has ended, or the program is to quit).
+    const auto cancel = [&] {
+        if (item) *item = dialog->cancel_item ? dialog->cancel_item : dialog->ok_item ? dialog->ok_item : 1;
+    };
     for (;;) {
         if (hs_window_invalid_f(dialog->window)) dm_dialog_draw(dialog);
+        // Closing the window or SIGTERM cancels the dialog so the quit can go ahead.
+        if (he_quit_requested_f()) return cancel();
         // The releases of clicks that needed no tracking must not end the next click's tracking.
         he_events_flush(HE_M_UP_MASK, HE_M_DOWN_MASK);
         EventRecord event{};
         const uint32_t before = hs_ticks_f();
         if (!he_event_next_wait_f(MODAL_MASK, &event, MODAL_WAIT_TICKS, nullptr)) {
             idle += hs_ticks_f() - before;
-            if (wm_input_ended_f(idle)) {
-                // The script has ended: answer as if the user had cancelled.
-                if (item) *item = dialog->cancel_item ? dialog->cancel_item : dialog->ok_item ? dialog->ok_item : 1;
-                return;
-            }
+            if (wm_input_ended_f(idle)) return cancel();
             continue;
         }
         idle = 0;

@@ -133,7 +133,9 @@ int16_t dm_alert_note_do_f(int16_t id);
 // The texts alerts and static texts show for ^0 .. ^3 (null: empty).
 void dm_parameter_text_set(const char* p0, const char* p1, const char* p2, const char* p3);
 // One step of the modal loop of the front dialog: draws it when needed and waits for the
-// user's next hit on an enabled item, which goes to *item (0 when no dialog is open).
+// user's next hit on an enabled item, which goes to *item (0 when no dialog is open). A quit
+// asked for meanwhile (the window closed, SIGTERM), or the end of a headless script, answers
+// the cancel item (else the OK item, else 1).
 void dm_modal_dialog(dm_modal_filter filter, int16_t* item);
 // Command-C, V and X copy, paste and cut the focused edit field's text through the
 // clipboard and become null events; answers false.

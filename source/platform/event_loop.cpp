@@ -29,6 +29,7 @@ void no_move(int32_t, ev_button, gm_2d_point_type, uint16_t, uint32_t) {}
 bool key_not_taken(int32_t, uint8_t, uint8_t, uint16_t, uint32_t) { return false; }
 void no_draw(int32_t, bool) {}
 void no_cursor(int32_t, gm_2d_point_type, uint16_t, uint32_t) {}
+void no_wheel(int32_t, gm_2d_point_type, bool, int16_t, uint16_t) {}
 void no_work() {}
 int32_t no_idle_count() { return 0; }
 bool tab_key_not_taken(uint8_t, uint16_t) { return false; }
@@ -55,6 +56,7 @@ constexpr EV_VIEW_WINDOW_SERVICES kLoopDefaults{
     .invalid_items_touch = nothing,
     .draw = no_draw,
     .cursor_set = no_cursor,
+    .wheel = no_wheel,
     .idle = no_work,
     .idle_count_f = no_idle_count,
     .layer_maintain = no_work,
@@ -80,6 +82,7 @@ struct function_key {
 constexpr function_key kFunctionKeys[] = {
     {0x7A, 12}, {0x78, 13}, {0x63, 14}, {0x76, 15}, {0x72, 59}, {0x73, 22}, {0x77, 53}, {0x75, 94}, {0x47, 94},
 };
+constexpr uint8_t kF10 = 0x6D;
 constexpr uint8_t kRightArrow = 29;
 constexpr uint8_t kLeftArrow = 28;
 constexpr int16_t kCommandFrameNext = 23;
@@ -212,7 +215,8 @@ bool ev_event_modal_turn_f(uint32_t* idle_ticks) {
         *idle_ticks += hs_ticks_f() - before;
     // What the turn drew reaches the display, as after every turn of the main loop.
     if (hs_screen_is_open_f()) hs_screen_present();
-    return !wm_input_ended_f(*idle_ticks);
+    // A quit asked for meanwhile (the window closed, SIGTERM) ends the loop so it can go ahead.
+    return !wm_input_ended_f(*idle_ticks) && !he_quit_requested_f();
 }
 
 void ev_event_loop_turn() {
@@ -253,6 +257,8 @@ bool ev_event_dispatch_f(EventRecord* event, uint8_t) {
         const uint32_t which = event->message >> HE_OS_EVT_MESSAGE_SHIFT;
         if (which == HE_MOUSE_MOVED_MESSAGE)
             idle_do(event);
+        else if (which == HE_MOUSE_WHEEL_MESSAGE)
+            ev_event_handle_wheel(event);
         else if (which == HE_SUSPEND_RESUME_MESSAGE)
             ev_event_handle_suspend_resume(event);
         return true;
@@ -329,6 +335,11 @@ void ev_event_handle_key_down(EventRecord* event) {
     const uint8_t character = uint8_t(event->message & HE_CHAR_CODE_MASK);
     const uint8_t key_code = uint8_t((event->message & HE_KEY_CODE_MASK) >> 8);
     if (services.tab_dialog_key_f(character, event->modifiers)) return;
+    // F10 opens the menu bar for the keyboard, as desktops do.
+    if (key_code == kF10 && !(event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY | HE_OPTION_KEY))) {
+        mn_menu_select_keyboard();
+        return;
+    }
     if (event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY)) {
         const int32_t hit = mn_menu_event_f(event);
         if (hit != 0) {
@@ -436,6 +447,16 @@ void ev_event_handle_suspend(EventRecord*) {
 void ev_event_handle_resume(EventRecord*) {
     en_active_set(true);
     services.layer_maintain();
+}
+
+void ev_event_handle_wheel(EventRecord* event) {
+    int32_t host_window = 0;
+    if (hs_window_find_f(event->where, &host_window) != HS_IN_CONTENT) return;
+    const int32_t window = view_window_of_host(host_window);
+    if (window == -1) return;
+    bool horizontal = false;
+    const int16_t lines = he_wheel_lines_f(*event, &horizontal);
+    services.wheel(window, local_point(host_window, event->where), horizontal, lines, event->modifiers);
 }
 
 void ev_cursor_maintain(EventRecord* event) {

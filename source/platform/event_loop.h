@@ -53,6 +53,9 @@ struct EV_VIEW_WINDOW_SERVICES {
     void (*invalid_items_touch)(int32_t window);
     void (*draw)(int32_t window, bool whole);
     void (*cursor_set)(int32_t window, gm_2d_point_type point, uint16_t modifiers, uint32_t when);
+    // A turn of the mouse wheel over the window: `lines` line steps (positive down or right)
+    // of its vertical or horizontal scroll bar (sc_scroll_lines).
+    void (*wheel)(int32_t window, gm_2d_point_type point, bool horizontal, int16_t lines, uint16_t modifiers);
     void (*idle)();
     int32_t (*idle_count_f)(); // visible windows that want idle time
     // Asks for layering upkeep (and menu enabling and a window-menu rebuild) next turn.
@@ -73,7 +76,8 @@ extern int32_t focus_view_window_id;
 bool ev_event_handle_e(uint8_t modal);
 // One turn of a modal loop (a view window run modally): ev_event_handle_e(1) and the screen
 // presented; *idle_ticks counts the ticks since the last event (start it at 0). False when no
-// more input can come (a headless run whose script has ended), so the loop must end.
+// more input can come (a headless run whose script has ended) or a quit waits to be taken, so
+// the loop must end.
 bool ev_event_modal_turn_f(uint32_t* idle_ticks);
 // One turn of the program's loop: ev_event_handle_e(0), then the first recorded error is
 // shown (an alert, or a notice in the background) and the stack reset.
@@ -95,6 +99,8 @@ void ev_event_handle_key_down(EventRecord* event);
 void ev_event_handle_update(EventRecord* event);
 void ev_event_handle_activate(EventRecord* event);
 void ev_event_handle_suspend_resume(EventRecord* event);
+// A wheel turn goes to the view window under the mouse, whether or not it is in front.
+void ev_event_handle_wheel(EventRecord* event);
 void ev_event_handle_suspend(EventRecord* event);
 void ev_event_handle_resume(EventRecord* event);
 // The cursor for the point: the highlighted program window under it sets it, else the arrow.

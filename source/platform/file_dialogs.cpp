@@ -1,6 +1,7 @@
 #include "platform/file_dialogs.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "documents/document.h"
 #include "file/file_formats.h"
 #include "file/file_paths.h"
+#include "host/resources/resources.h"
 #include "platform/dialog.h"
 #include "platform/graphics_manager.h"
 #include "platform/menu.h"
@@ -255,14 +257,46 @@ void folder_navigate(dm_dialog_ptr dialog, ListState& state, int16_t item, int16
         folder_enter(dialog, state, folder);
 }
 
-// The item the name field (or else the selected row) names in the current folder. The field
-// shows names as text, which may stand for several names: while it shows the selected row's
-// name, it is that row's item.
+// The item a typed path names: from the root ("/..."), the home folder ("~/...") or the
+// current folder. A missing item keeps its name, so that opening it says it is missing.
+bool typed_path_item_get_f(const ListState& state, const std::string& typed, FM_FILE_IDENTIFIER_TYPE* out) {
+    std::string path;
+    if (typed[0] == '/') {
+        path = typed;
+    } else if (typed.rfind("~/", 0) == 0) {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) return false;
+        path = std::string(home) + typed.substr(1);
+    } else {
+        FM_FILE_IDENTIFIER_TYPE folder{};
+        char base[1024];
+        if (!dir_directory_to_file_identifier_f(&state.folder, &folder) || !fm_file_identifier_path_get_f(&folder, base, sizeof base))
+            return false;
+        path = std::string(base) + "/" + typed;
+    }
+    // The name field holds Mac Roman text; paths are the host's own.
+    path = hr_mac_roman_to_utf8(path);
+    if (fm_file_identifier_path_set_f(out, path.c_str())) return true;
+    const size_t slash = path.find_last_of('/');
+    FM_FILE_IDENTIFIER_TYPE parent{};
+    if (slash == std::string::npos || !fm_file_identifier_path_set_f(&parent, path.substr(0, slash ? slash : 1).c_str()))
+        return false;
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
+    const std::string name = hr_utf8_to_mac_roman(path.substr(slash + 1));
+    return !name.empty() && dir_file_to_directory_identifier_f(&parent, &folder) &&
+           dir_directory_child_file_identifier_get_f(&folder, name.c_str(), out);
+}
+
+// The item the name field (or else the selected row) names: a name in the current folder, or
+// a path when it holds a '/'. The field shows names as text, which may stand for several
+// names: while it shows the selected row's name, it is that row's item.
 bool named_item_get_f(dm_dialog_ptr dialog, const ListState& state, bool has_name_field, FM_FILE_IDENTIFIER_TYPE* out) {
     char name[256] = "";
     if (has_name_field) dm_item_str_get(dialog, NAME_ITEM, name);
     const bool selected = state.selected >= 0;
-    if (!name[0] || std::strchr(name, ':') || (selected && name_of(state.entries[size_t(state.selected)]) == name)) {
+    const bool row_named = selected && name_of(state.entries[size_t(state.selected)]) == name;
+    if (!row_named && std::strchr(name, '/')) return typed_path_item_get_f(state, name, out);
+    if (!name[0] || std::strchr(name, ':') || row_named) {
         if (!selected) return false;
         *out = state.entries[size_t(state.selected)];
         return true;
@@ -492,9 +526,11 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
         if (item == OPEN_UP_ITEM) folder_up(dialog, state);
         if (!open) continue;
         FM_FILE_IDENTIFIER_TYPE file{};
-        if (!named_item_get_f(dialog, state, true, &file) || !dir_file_exists_f(&file)) continue;
+        if (!named_item_get_f(dialog, state, true, &file)) continue;
+        // A missing file is chosen all the same: opening it says what is wrong.
         DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
-        if (dir_directory_file_identifier_f(&file) && dir_file_to_directory_identifier_f(&file, &folder)) {
+        if (dir_file_exists_f(&file) && dir_directory_file_identifier_f(&file) &&
+            dir_file_to_directory_identifier_f(&file, &folder)) {
             dm_item_str_set(dialog, NAME_ITEM, "");
             folder_enter(dialog, state, folder);
             continue;

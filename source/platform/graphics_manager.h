@@ -131,7 +131,9 @@ uint32_t gm_colors_available_current_get_f();
 
 // ---- cursor, mouse and icons ----
 
-// 0 the arrow, others cursor resource `id` (missing ones ignored); a repeated id does nothing.
+// 0 the arrow, others numbered cursor `id` of the resources ("cursors": one of the desktop's
+// own, or a PNG with its hot spot), shown by the host screen; a missing one is ignored and a
+// repeated id does nothing.
 void gm_cursor_set(int16_t id, int16_t ignored_a, int16_t ignored_b);
 // The last cursor id set, -1 at start.
 int16_t gm_cursor_id_get_f();

@@ -2,7 +2,9 @@
 // event queue.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -148,6 +150,35 @@ uint32_t gm_colors_available_current_get_f() { return colours_for(gm_screen_dept
 void gm_cursor_set(int16_t id, int16_t, int16_t) {
     if (id == last_cursor_id) return;
     last_cursor_id = id;
+    if (id == 0) {
+        hs_cursor_set(HS_CURSOR_ARROW);
+        return;
+    }
+    // A numbered cursor is one of the desktop's own or a PNG with its hot spot; a missing one
+    // leaves the cursor as it is.
+    const nlohmann::json* cursor = hr_resource_get("cursors", id);
+    if (!cursor || !cursor->is_object()) return;
+    if (cursor->contains("system")) {
+        static const std::pair<const char*, hs_cursor_kind> kinds[] = {
+            {"arrow", HS_CURSOR_ARROW}, {"ibeam", HS_CURSOR_IBEAM}, {"cross", HS_CURSOR_CROSS},
+            {"watch", HS_CURSOR_WATCH}, {"hand", HS_CURSOR_HAND}};
+        const std::string name = cursor->value("system", std::string());
+        for (const auto& [text, kind] : kinds)
+            if (name == text) hs_cursor_set(kind);
+        return;
+    }
+    const std::string file = cursor->value("file", std::string());
+    const nlohmann::json hot = cursor->value("hot", nlohmann::json::array());
+    // Only a file of the cursors folder itself.
+    if (file.empty() || std::filesystem::path(file).filename().string() != file || file == ".." ||
+        !hot.is_array() || hot.size() != 2 || !hot[0].is_number_integer() || !hot[1].is_number_integer())
+        return;
+    const std::string path = hr_resources_folder() + "/cursors/" + file;
+    int32_t width = 0, height = 0;
+    uint8_t* pixels = hg_png_load(path.c_str(), &width, &height);
+    if (!pixels) return;
+    hs_cursor_image_set_e(hs_surface{width, height, width * 4, pixels}, hs_point{hot[0].get<int16_t>(), hot[1].get<int16_t>()});
+    hg_png_free(pixels);
 }
 int16_t gm_cursor_id_get_f() { return last_cursor_id; }
 void gm_cursor_obscure() {}

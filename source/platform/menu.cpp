@@ -21,8 +21,14 @@ boolean mn_system_menu_active = 0;
 namespace {
 
 constexpr uint8_t EN_DASH = 0xD0; // Mac Roman
+constexpr int16_t kMenuApplication = 1;
 constexpr int16_t kMenuFile = 2;
 constexpr int16_t kMenuEdit = 3;
+constexpr int16_t kFileQuitItem = 22;
+constexpr int16_t kEditPreferencesItem = 27;
+constexpr int16_t kCommandQuit = 11;
+constexpr int16_t kCommandPreferences = 111;
+constexpr int kSubmenuDepthMax = 8; // submenus nest no deeper in practice; guards against loops
 constexpr int16_t kMenuHideShow = 23;
 constexpr int16_t kMenuTools = 6;
 constexpr int16_t kMenuKeyShortcut = 22;
@@ -33,6 +39,58 @@ bool bar_changed = false;          // an enabling changed the bar since it was d
 bool window_menu_build_asked = false;
 
 bool menu_number_valid(int16_t menu) { return menu > 0 && menu < MN_MENU_COUNT; }
+
+// The command-to-menu table in force on this desktop: the shipped one, with Preferences and
+// Quit items of the application menu in place of those cut from the Edit and File menus.
+std::vector<CM_COMMAND_MENU_TYPE> command_menu_table;
+
+// Moves an item that a desktop with a system application menu would supply there (it is cut
+// from its own menu at start) to the end of the program's application menu, after a
+// separator, with its text and command key; the command table follows it.
+void application_menu_item_move(int16_t menu, int16_t item, int16_t command) {
+    const mn_item_record* moved = mn_item_record_get(mn_menu_ref_get_f(menu), item);
+    MenuRef application = mn_menu_ref_get_f(kMenuApplication);
+    if (!moved || !application) return;
+    mn_item_separator_append(kMenuApplication);
+    application->items.push_back(*moved);
+    const int16_t now = int16_t(application->items.size());
+    for (CM_COMMAND_MENU_TYPE& entry : command_menu_table)
+        if (entry.command == command && entry.menu == menu && entry.item == item) entry = {command, kMenuApplication, now, 0};
+}
+
+// Puts the shipped command-to-menu table back when this module's is in force.
+void command_menu_table_forget() {
+    if (!command_menu_table.empty() && current_command_menu_table_ptr == command_menu_table.data())
+        cm_command_menu_table_set(nullptr);
+    command_menu_table.clear();
+}
+
+// Disables what nothing would run in a command menu (a bar menu or one of its submenus) that
+// has no function of its own: items no command stands for, commands no table handles. An item
+// with a submenu is enabled exactly when its submenu has something to choose and its command,
+// when a table handles it, is enabled. Whether the menu has an item to choose.
+bool command_menu_prune_f(MenuRef menu, int depth) {
+    if (!menu || depth > kSubmenuDepthMax) return false;
+    const bool served = cm_menu_command_function_table[menu->id] != nullptr;
+    bool any = false;
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+        mn_item_record& item = menu->items[i];
+        if (item.separator()) continue;
+        const int16_t command = cm_menu_command_find_f(menu->id, int16_t(i + 1));
+        const bool handled = command != -1 && cm_command_handled_f(command);
+        if (item.has_submenu()) {
+            const bool choosable = command_menu_prune_f(mn_menu_ref_get_f(item.mark), depth + 1);
+            if (!served) item.enabled = choosable && (!handled || cm_command_enable_get_f(command));
+        } else if (!served && command == -1) {
+            item.enabled = false;
+        } else if (!served && !handled) {
+            cm_command_enable_set(command, false);
+            item.enabled = false; // also where the command stands on a second item
+        }
+        any = any || item.enabled;
+    }
+    return any && menu->enabled;
+}
 
 bool known(MenuRef menu) {
     return std::find(bar.begin(), bar.end(), menu) != bar.end() ||
@@ -330,6 +388,7 @@ void mn_menu_dimensions_get(int16_t menu, int16_t* width, int16_t* height) {
 }
 
 void mni_menus_initialize() {
+    command_menu_table_forget();
     for (MenuRef& entry : mn_menu_array)
         if (entry) mn_menu_dispose(entry->id);
     bar.clear();
@@ -358,6 +417,16 @@ void mni_menus_initialize() {
     em_log_printf("MN_MENU_ID_COLOR_BACKGROUND");
     for (int16_t menu : {48, 13, 32, 50, 49, 51, 52, 55, 56}) mn_menu_insert(menu, -1);
     if (en_mac_system_version > 0x0FFF) {
+        // No system here supplies the application menu's Preferences and Quit: the program's
+        // own application menu takes them before they are cut.
+        command_menu_table.clear();
+        for (const CM_COMMAND_MENU_TYPE* entry = ct_command_menu_table;; ++entry) {
+            command_menu_table.push_back(*entry);
+            if (entry->command == -1) break;
+        }
+        application_menu_item_move(kMenuEdit, kEditPreferencesItem, kCommandPreferences);
+        application_menu_item_move(kMenuFile, kFileQuitItem, kCommandQuit);
+        cm_command_menu_table_set(command_menu_table.data());
         mn_menu_chop_cross_platform(kMenuFile, 20);
         mn_menu_chop_cross_platform(kMenuEdit, 25);
         em_log_printf("mn_menu_chop_cross_platform MN_MENU_ID_EDIT");
@@ -379,6 +448,7 @@ void mni_menus_initialize() {
     hooks.menus_inactive_disable = mn_menus_inactive_disable;
     hooks.system_window_flag_get_f = hook_system_window_flag_get;
     mnh_menu_hooks.install(hooks);
+    hs_menu_bar_painter_set(mn_menu_bar_paint);
     mn_menu_bar_draw();
 }
 
@@ -389,6 +459,8 @@ void mni_menus_dispose_all() {
     hierarchical.clear();
     mn_menu_hilite(0);
     mnh_menu_hooks.reset();
+    hs_menu_bar_painter_set(nullptr);
+    command_menu_table_forget();
 }
 
 // ---- items ----
@@ -500,6 +572,12 @@ void mn_menu_separator_items_disable(int16_t menu) {
 }
 
 void mn_menus_inactive_disable() {
+    // A bar menu with nothing to choose is disabled as a whole: its title greys.
+    for (MenuRef menu : bar) {
+        if (command_menu_prune_f(menu, 0) || !menu->enabled || menu->id == MN_MENU_ID_WINDOW) continue;
+        menu->enabled = false;
+        bar_changed = true;
+    }
     if (bar_changed) mn_menu_bar_draw();
 }
 

@@ -124,9 +124,16 @@ int16_t mn_menu_hilite_get_f();
 
 // ---- selections ----
 
-// Tracks the menus from a mouse-down at a global point in the bar until the button is
-// released, then runs the chosen enabled item. Disabled items and menus choose nothing.
+// Tracks the menus from a mouse-down at a global point in the bar, then runs the chosen
+// enabled item. Released at once (a click), the menu stays open until the next click, which
+// chooses the item under it or, elsewhere, closes the menu; the keys work as in
+// mn_menu_select_keyboard. Disabled items and menus choose nothing; a menu without items
+// shows nothing. Pop-ups follow the same rules.
 void mn_menu_select_mouse(gm_2d_point_type point);
+// Opens the first menu of the bar from the keyboard (F10) with its first item highlighted:
+// Up and Down move among the items, Right and Left open and close submenus or go to the
+// next and previous menu, Return runs the highlighted item, Escape closes; runs the choice.
+void mn_menu_select_keyboard();
 // Looks a character up among the enabled items whose command key is the character with the
 // command key alone, and runs the item found.
 void mn_menu_select_key(uint8_t character);

@@ -1,6 +1,8 @@
 // Choosing from menus: tracking pulled-down, hierarchical and pop-up menus with the mouse in
 // overlay windows, command-key lookup, and running a selection through the command manager.
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <vector>
 
 #include "core/command_manager.h"
@@ -12,10 +14,21 @@ namespace {
 
 constexpr uint32_t kHeadlessIdleLimit = 600; // ticks without input that end headless tracking
 constexpr int16_t kScreenMargin = 4;
+// A release this soon after the press, this near to it, is a click: the menu stays open.
+constexpr uint32_t kClickTicks = 20;
+constexpr uint32_t kOpenWaitTicks = 30;
+constexpr int16_t kClickSlop = 3;
+constexpr uint8_t kKeyEnter = 3, kKeyReturn = 13, kKeyEscape = 27, kKeyLeft = 28, kKeyRight = 29, kKeyUp = 30,
+                  kKeyDown = 31;
 
 void (*track_observer)() = nullptr;
 
 int32_t packed(int16_t menu, int16_t item) { return int32_t(uint32_t(uint16_t(menu)) << 16 | uint16_t(item)); }
+
+bool selectable(MenuRef menu, int16_t item) {
+    const mn_item_record* record = mn_item_record_get(menu, item);
+    return record && record->enabled && menu->enabled && !record->separator();
+}
 
 // One menu shown while tracking: its overlay window and the port drawing into it.
 struct open_menu {
@@ -30,8 +43,10 @@ class menu_tracker {
 public:
     ~menu_tracker() { close_from(0); }
 
-    // Shows the menu with its top left at the global rectangle's; false when it cannot.
+    // Shows the menu with its top left at the global rectangle's; false when it cannot, or
+    // when the menu has no items (nothing to show).
     bool open(MenuRef menu, gm_2d_rect_type rect) {
+        if (menu->items.empty()) return false;
         mn_menu_size_calc(menu);
         rect.bottom = int16_t(rect.top + std::max<int16_t>(menu->height, 1));
         rect.right = int16_t(rect.left + std::max<int16_t>(menu->width, 1));
@@ -64,7 +79,8 @@ public:
     }
 
     bool empty() const { return stack_.empty(); }
-    MenuRef root() const { return stack_.empty() ? nullptr : stack_.front().menu; }
+    size_t depth() const { return stack_.size(); }
+    bool holds(gm_2d_point_type point) const { return depth_at(point) >= 0; }
 
     // Follows the mouse: highlights the item under it and opens or closes submenus.
     void follow(gm_2d_point_type point) {
@@ -82,16 +98,7 @@ public:
         }
         close_from(size_t(depth) + 1);
         hilite(stack_[size_t(depth)], tracking.item_selected);
-        if (MenuRef sub = submenu_of(stack_[size_t(depth)])) {
-            const gm_2d_rect_type parent = stack_[size_t(depth)].rect;
-            gm_2d_rect_type place{int16_t(parent.top + tracking.item_rect.top), int16_t(parent.right - 2), 0, 0};
-            mn_menu_size_calc(sub);
-            hs_rect screen{};
-            hs_screen_rect_get(&screen);
-            if (place.left + sub->width > screen.right - kScreenMargin)
-                place.left = int16_t(parent.left - sub->width + 2);
-            open(sub, place);
-        }
+        submenu_show();
     }
 
     // The enabled item under the point, packed; 0 when none.
@@ -104,6 +111,41 @@ public:
         const mn_item_record* item = mn_item_record_get(shown.menu, tracking.item_selected);
         if (!item || item->has_submenu()) return 0;
         return packed(shown.menu->id, tracking.item_selected);
+    }
+
+    // Keyboard: the highlight of the deepest menu moves to the next (direction 1) or previous
+    // (-1) item that can be chosen, round the end.
+    void step(int direction) {
+        if (stack_.empty()) return;
+        open_menu& shown = stack_.back();
+        const int count = int(shown.menu->items.size());
+        int at = shown.hilited ? shown.hilited : (direction > 0 ? 0 : count + 1);
+        for (int n = 0; n < count; ++n) {
+            at += direction;
+            if (at < 1) at = count;
+            if (at > count) at = 1;
+            if (!selectable(shown.menu, int16_t(at))) continue;
+            hilite(shown, int16_t(at));
+            return;
+        }
+    }
+
+    // Keyboard: opens the submenu of the deepest highlighted item with its first item
+    // highlighted; false when that item has none.
+    bool submenu_enter() {
+        if (stack_.empty() || !submenu_of(stack_.back())) return false;
+        submenu_show();
+        step(1);
+        return true;
+    }
+
+    // Keyboard: the deepest highlighted item, packed; 0 when none or it has a submenu.
+    int32_t highlighted() const {
+        if (stack_.empty()) return 0;
+        const open_menu& shown = stack_.back();
+        const mn_item_record* item = mn_item_record_get(shown.menu, shown.hilited);
+        if (!item || item->has_submenu() || !selectable(shown.menu, shown.hilited)) return 0;
+        return packed(shown.menu->id, shown.hilited);
     }
 
     void present() {
@@ -157,6 +199,22 @@ private:
         });
     }
 
+    // Opens the submenu of the deepest menu's highlighted item beside it, when it has one.
+    void submenu_show() {
+        MenuRef sub = submenu_of(stack_.back());
+        if (!sub) return;
+        const open_menu& shown = stack_.back();
+        gm_2d_rect_type item_rect{0, 0, int16_t(shown.rect.bottom - shown.rect.top), int16_t(shown.rect.right - shown.rect.left)};
+        int16_t item = shown.hilited;
+        mn_menu_def_proc_get_f(shown.menu)(MN_MESSAGE_CALC_ITEM, shown.menu, &item_rect, gm_2d_point_type{0, 0}, &item);
+        gm_2d_rect_type place{int16_t(shown.rect.top + item_rect.top), int16_t(shown.rect.right - 2), 0, 0};
+        mn_menu_size_calc(sub);
+        hs_rect screen{};
+        hs_screen_rect_get(&screen);
+        if (place.left + sub->width > screen.right - kScreenMargin) place.left = int16_t(shown.rect.left - sub->width + 2);
+        open(sub, place);
+    }
+
     // The submenu of the highlighted item, null when it has none or it is disabled.
     static MenuRef submenu_of(const open_menu& shown) {
         const mn_item_record* item = mn_item_record_get(shown.menu, shown.hilited);
@@ -174,12 +232,22 @@ MenuRef title_at(gm_2d_point_type point) {
     return nullptr;
 }
 
+// Shows a bar menu under its highlighted title (a menu without items shows nothing).
 void pull_down(menu_tracker& tracker, MenuRef menu) {
     tracker.close_from(0);
     mn_menu_hilite(menu->id);
     gm_2d_rect_type title{};
     mn_menu_title_rect_get_f(menu->id, &title);
     tracker.open(menu, gm_2d_rect_type{HS_MENU_BAR_HEIGHT, title.left, 0, 0});
+}
+
+// The bar menu `offset` places from `menu`, round the ends; `menu` itself when alone.
+MenuRef bar_neighbour(MenuRef menu, int offset) {
+    const std::vector<MenuRef>& list = mn_menu_bar_list();
+    const auto at = std::find(list.begin(), list.end(), menu);
+    if (list.empty() || at == list.end()) return menu;
+    const int count = int(list.size());
+    return list[size_t(((at - list.begin()) + offset % count + count) % count)];
 }
 
 bool letters_equal(uint8_t a, uint8_t b) { return std::toupper(a) == std::toupper(b); }
@@ -204,51 +272,183 @@ int32_t key_find(uint8_t character, uint8_t modifiers, bool loose) {
     return 0;
 }
 
+bool is_moved_event(const EventRecord& event) {
+    return event.what == HE_OS_EVT && (event.message >> HE_OS_EVT_MESSAGE_SHIFT) == HE_MOUSE_MOVED_MESSAGE;
+}
+
+// One tracking of the menus, by mouse and keyboard. Released where they were pressed (a
+// click), or opened from the keyboard, the menus stay open until the next click: on an item it
+// chooses it, on the open menu's title or outside every menu it closes them. The arrow keys
+// move through the items and along the bar, Return chooses, Escape closes.
+class tracking {
+public:
+    tracking(menu_tracker& tracker, MenuRef bar_menu, gm_2d_point_type start, bool held)
+        : tracker_(tracker), bar_menu_(bar_menu), point_(start), start_(start), pressed_(held), open_(!held),
+          pressed_at_(hs_ticks_f()) {}
+
+    // Tracks until a choice or the menus close; the choice packed, 0 for none.
+    int32_t run() {
+        if (pressed_) tracker_.follow(point_);
+        tracker_.present();
+        uint32_t idle = 0;
+        for (;;) {
+            // A quit asked for meanwhile closes the menus so that it can go ahead.
+            if (he_quit_requested_f()) return 0;
+            EventRecord event{};
+            const hs_rect still{point_.v, point_.h, int16_t(point_.v + 1), int16_t(point_.h + 1)};
+            uint16_t mask = HE_M_UP_MASK | HE_OS_MASK;
+            if (open_) mask |= HE_M_DOWN_MASK | HE_KEY_DOWN_MASK | HE_AUTO_KEY_MASK;
+            // A held button is polled each tick; menus left open wait for the next event.
+            const uint32_t wait = pressed_ ? 1 : kOpenWaitTicks;
+            if (!he_event_next_wait_f(mask, &event, wait, &still)) {
+                if (pressed_) {
+                    hs_point mouse{};
+                    he_mouse_get(&mouse);
+                    point_ = {mouse.v, mouse.h};
+                    // A release that came and went unseen ends the press where the mouse is.
+                    if (!he_still_down_f() && release()) return result_;
+                }
+                idle += wait;
+                if (hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && idle > kHeadlessIdleLimit) return 0;
+                continue;
+            }
+            idle = 0;
+            bool done = false;
+            if (event.what == HE_KEY_DOWN || event.what == HE_AUTO_KEY)
+                done = key(uint8_t(event.message & HE_CHAR_CODE_MASK));
+            else
+                done = mouse(event);
+            tracker_.present(); // the choice too shows for a moment
+            if (done) return result_;
+        }
+    }
+
+private:
+    // True when the tracking ends.
+    bool mouse(const EventRecord& event) {
+        point_ = {event.where.v, event.where.h};
+        if (std::abs(point_.v - start_.v) > kClickSlop || std::abs(point_.h - start_.h) > kClickSlop) moved_ = true;
+        if (event.what == HE_MOUSE_DOWN) return press();
+        if (bar_menu_ && point_.v < HS_MENU_BAR_HEIGHT) {
+            MenuRef m = title_at(point_);
+            if (m && m != bar_menu_) bar_switch(m);
+        }
+        if (pressed_ || is_moved_event(event)) tracker_.follow(point_);
+        if (event.what == HE_MOUSE_UP && pressed_) return release();
+        return false;
+    }
+
+    // A press while the menus stay open.
+    bool press() {
+        if (bar_menu_ && point_.v < HS_MENU_BAR_HEIGHT) {
+            MenuRef m = title_at(point_);
+            if (!m || m == bar_menu_) return true; // the open menu's title closes it
+            bar_switch(m);
+        } else if (!tracker_.holds(point_)) {
+            return true; // a click outside the menus closes them
+        }
+        pressed_ = true;
+        tracker_.follow(point_);
+        return false;
+    }
+
+    bool release() {
+        pressed_ = false;
+        // Released where it was pressed (on the title, or at once): a click, the menus stay.
+        const bool on_title = bar_menu_ && point_.v < HS_MENU_BAR_HEIGHT && title_at(point_) == bar_menu_;
+        const bool click = !moved_ && (on_title || hs_ticks_f() - pressed_at_ < kClickTicks);
+        if (!open_ && click) {
+            open_ = true;
+            return false;
+        }
+        result_ = tracker_.chosen(point_);
+        // While open, a release that chooses nothing (on the bar, a parent or disabled item)
+        // keeps them open.
+        if (result_ != 0 || !open_) return true;
+        return !(bar_menu_ && point_.v < HS_MENU_BAR_HEIGHT) && !tracker_.holds(point_);
+    }
+
+    bool key(uint8_t c) {
+        switch (c) {
+        case kKeyEscape:
+            return true;
+        case kKeyReturn:
+        case kKeyEnter:
+            result_ = tracker_.highlighted();
+            if (result_ == 0) tracker_.submenu_enter();
+            return result_ != 0;
+        case kKeyDown:
+        case kKeyUp:
+            tracker_.step(c == kKeyDown ? 1 : -1);
+            return false;
+        case kKeyRight:
+            if (!tracker_.submenu_enter() && bar_menu_) bar_step(1);
+            return false;
+        case kKeyLeft:
+            if (tracker_.depth() > 1)
+                tracker_.close_from(tracker_.depth() - 1);
+            else if (bar_menu_)
+                bar_step(-1);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    void bar_switch(MenuRef menu) {
+        bar_menu_ = menu;
+        pull_down(tracker_, menu);
+    }
+
+    // The next (or previous) bar menu, its first item highlighted.
+    void bar_step(int direction) {
+        bar_switch(bar_neighbour(bar_menu_, direction));
+        tracker_.step(1);
+    }
+
+    menu_tracker& tracker_;
+    MenuRef bar_menu_; // the bar menu pulled down; null for a pop-up
+    gm_2d_point_type point_;
+    gm_2d_point_type start_;
+    bool pressed_;
+    bool open_;        // the menus stay open without the button held
+    bool moved_ = false;
+    uint32_t pressed_at_;
+    int32_t result_ = 0;
+};
+
 } // namespace
 
 void mn_menu_track_observer_set(void (*observer)()) { track_observer = observer; }
 
 int32_t mn_menu_track(gm_2d_point_type start, bool from_bar, MenuRef popup, const gm_2d_rect_type* popup_rect) {
     menu_tracker tracker;
+    MenuRef bar_menu = nullptr;
     if (from_bar) {
-        if (MenuRef m = title_at(start)) pull_down(tracker, m);
-    } else if (popup && popup_rect) {
-        tracker.open(popup, *popup_rect);
+        bar_menu = title_at(start);
+        if (!bar_menu) return 0;
+        pull_down(tracker, bar_menu);
+    } else if (!popup || !popup_rect || !tracker.open(popup, *popup_rect)) {
+        return 0;
     }
-    if (tracker.empty()) return 0;
-    gm_2d_point_type point = start;
-    tracker.follow(point);
-    tracker.present();
-    uint32_t idle = 0;
-    for (;;) {
-        EventRecord event{};
-        const hs_rect still{point.v, point.h, int16_t(point.v + 1), int16_t(point.h + 1)};
-        if (he_event_next_wait_f(HE_M_UP_MASK | HE_OS_MASK, &event, 1, &still)) {
-            const bool moved = event.what == HE_OS_EVT &&
-                               (event.message >> HE_OS_EVT_MESSAGE_SHIFT) == HE_MOUSE_MOVED_MESSAGE;
-            if (event.what != HE_MOUSE_UP && !moved) continue;
-            point = gm_2d_point_type{event.where.v, event.where.h};
-            idle = 0;
-        } else {
-            hs_point mouse{};
-            he_mouse_get(&mouse);
-            point = gm_2d_point_type{mouse.v, mouse.h};
-            if (!he_still_down_f()) break;
-            if (hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && ++idle > kHeadlessIdleLimit) break;
-            continue;
-        }
-        if (from_bar && point.v < HS_MENU_BAR_HEIGHT) {
-            MenuRef m = title_at(point);
-            if (m && m != tracker.root()) pull_down(tracker, m);
-        }
-        tracker.follow(point);
-        tracker.present();
-        if (event.what == HE_MOUSE_UP) break;
-    }
-    const int32_t result = tracker.chosen(point);
+    const int32_t result = tracking(tracker, bar_menu, start, true).run();
     tracker.close_from(0);
     tracker.present();
     return result;
+}
+
+void mn_menu_select_keyboard() {
+    const std::vector<MenuRef>& list = mn_menu_bar_list();
+    if (list.empty()) return;
+    menu_tracker tracker;
+    pull_down(tracker, list.front());
+    tracker.step(1);
+    hs_point mouse{};
+    he_mouse_get(&mouse);
+    const int32_t result = tracking(tracker, list.front(), gm_2d_point_type{mouse.v, mouse.h}, false).run();
+    tracker.close_from(0);
+    tracker.present();
+    mn_menu_selection_handle(int16_t(result >> 16), int16_t(result & 0xFFFF));
 }
 
 void mn_menu_select_mouse(gm_2d_point_type point) {

@@ -245,6 +245,12 @@ void sc_scroll_click(vic_scroll_info_type* info, gm_2d_point_type point) {
     }
 }
 
+void sc_scroll_lines(vic_scroll_info_type* info, int32_t lines) {
+    if (!info || !info->control || info->minimum == info->maximum || lines == 0) return;
+    info->tracking_step = lines;
+    sc_scroll_action_proc_pas(info->control, lines < 0 ? SC_PART_UP : SC_PART_DOWN);
+}
+
 // ---- arrow bars ----
 
 ab_arrow_bar_hndl ab_arrow_bar_create_f(int32_t value, int32_t minimum_speed, int32_t maximum_speed,

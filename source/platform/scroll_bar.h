@@ -100,6 +100,9 @@ void sc_control_draw(const sc_control_type* control);
 // thumb follows the mouse; the scrolled item scrolls while the button is held. Error 2 of
 // manager 12 without a control.
 void sc_scroll_click(vic_scroll_info_type* info, gm_2d_point_type point);
+// A turn of the mouse wheel: `lines` line steps, as that many clicks in the down (positive)
+// or up arrow; nothing without a control, when the minimum equals the maximum, or for 0.
+void sc_scroll_lines(vic_scroll_info_type* info, int32_t lines);
 // The scroll action: the value (control value + step) x scale goes to the scrolled item,
 // which scrolls; the thumb's step is 0. Nothing for part 0.
 void sc_scroll_action_proc_pas(sc_control_type* control, int16_t part);

@@ -32,7 +32,7 @@ constexpr int16_t ALERT_CANCEL_ITEM = 2;
 constexpr int16_t TEXT_SIZE = 256;
 constexpr int16_t NOT_ASKED = 3; // what the body and close-before-open questions answer unasked
 constexpr uint16_t ABOUT_END_MASK = HE_M_DOWN_MASK | HE_KEY_DOWN_MASK | HE_AUTO_KEY_MASK;
-constexpr uint32_t ABOUT_WAIT_TICKS = 32000;
+constexpr uint32_t ABOUT_WAIT_TICKS = 30; // short, so that a quit asked for meanwhile ends the box
 constexpr hg_rgb ABOUT_VERSION_COLOUR{43690, 43690, 43690};
 constexpr int16_t ABOUT_VERSION_SIZE = 12;
 constexpr int32_t FRAME_RATE_MIN = 1;
@@ -214,7 +214,7 @@ void di_about_dialog() {
         const uint32_t before = hs_ticks_f();
         if (he_event_next_wait_f(ABOUT_END_MASK, &event, ABOUT_WAIT_TICKS, nullptr)) break;
         idle += hs_ticks_f() - before;
-        if (wm_input_ended_f(idle)) break;
+        if (wm_input_ended_f(idle) || he_quit_requested_f()) break;
     }
     dm_dialog_dispose(dialog);
 }

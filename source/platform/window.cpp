@@ -191,7 +191,7 @@ hs_point wm_mouse_track(hs_point start, void (*moved)(hs_point at, void* data), 
         }
         if (!he_button_f()) return at;
         idle += hs_ticks_f() - before;
-        if (wm_input_ended_f(idle)) return at;
+        if (wm_input_ended_f(idle) || he_quit_requested_f()) return at;
     }
 }
 

@@ -175,9 +175,11 @@ CM_COMMAND_ENTRY_TYPE any_layer_entries[] = {
 
 constinit hk_hook_table<WA_VIEW_WINDOW_SERVICES> wa_view_window_services{NO_WINDOWS};
 
+// Active in the initial data, so that the first enabling pass switches their commands off
+// while no window is there for them.
 CM_COMMAND_TABLE_TYPE wc_window_commands_table_layer_back = {
-    0, 0, CM_TARGET_WINDOW, ANY, ANY, VW_LAYER_DOCUMENT, 1, 0, {}, layer_back_entries};
-CM_COMMAND_TABLE_TYPE wc_window_commands_table = {0, 0, CM_TARGET_WINDOW, ANY, ANY, ANY, 0, 0, {}, any_layer_entries};
+    0, 1, CM_TARGET_WINDOW, ANY, ANY, VW_LAYER_DOCUMENT, 1, 0, {}, layer_back_entries};
+CM_COMMAND_TABLE_TYPE wc_window_commands_table = {0, 1, CM_TARGET_WINDOW, ANY, ANY, ANY, 0, 0, {}, any_layer_entries};
 
 void wc_initialize() {
     ct_command_table_directory_install(CT_WC_WINDOW_COMMANDS_TABLE_LAYER_BACK, &wc_window_commands_table_layer_back);

@@ -218,7 +218,8 @@ bool hms_human_skeleton_joint_maps_unify_f(SK_SKELETON_HNDL human) {
             dt_data_memory_only_set(dt_data_element_hndl_get_f(attributes, i), 1);
         dt_data_dispose(attributes);
     }
-    dc_document_changed_view_set(document);
+    // Saved at quit only when a map changes (hms_human_skeleton_joint_maps_changed): the
+    // user's file is left alone otherwise.
     dc_document_remember_resume_file_set(document, false);
     DT_DATA_HNDL skeletons = dsk_document_skeletons_get_f(document);
     for (int32_t i = 0; i < dt_data_element_count_get_f(skeletons); ++i) {
@@ -234,6 +235,17 @@ bool hms_human_skeleton_joint_maps_unify_f(SK_SKELETON_HNDL human) {
     }
     dt_data_dispose(skeletons);
     return true;
+}
+
+void hms_human_skeleton_joint_maps_changed(SK_SKELETON_HNDL skeleton) {
+    if (!hms_human_skeleton_check_f(skeleton)) return;
+    FM_FILE_IDENTIFIER_TYPE file;
+    const int16_t errors = em_error_count_get_f();
+    if (hms_human_skeleton_joint_map_file_get_f(&file)) {
+        const int32_t document = dc_document_find_by_file_idenitier_f(&file);
+        if (document != DC_NO_DOCUMENT) dc_document_changed_view_set(document);
+    }
+    em_error_count_set(errors);
 }
 
 void hms_human_skeleton_default_color_set(SK_SKELETON_HNDL skeleton) {

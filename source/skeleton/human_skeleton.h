@@ -50,7 +50,11 @@ bool hms_human_skeleton_joint_map_file_get_f(FM_FILE_IDENTIFIER_TYPE* out);
 int32_t hms_human_skeleton_joint_map_document_get_f(SK_SKELETON_HNDL human, const FM_FILE_IDENTIFIER_TYPE* file);
 // Makes the human skeleton use the joint-map file's lists, writing that file when missing;
 // true when done or not needed (not the human skeleton), false when the file cannot be had.
+// The file is written again at quit only after a map changed.
 bool hms_human_skeleton_joint_maps_unify_f(SK_SKELETON_HNDL skeleton);
+// A map of a human skeleton's lists changed: the joint-map file's document (when open) is
+// saved at quit. Nothing for other skeletons.
+void hms_human_skeleton_joint_maps_changed(SK_SKELETON_HNDL skeleton);
 // The default 'COLR' colours of the 44 human joints.
 void hms_human_skeleton_default_color_set(SK_SKELETON_HNDL skeleton);
 // Sets the shirt joints' entries of a colour table (lengthened as needed); nothing for null.

@@ -101,6 +101,8 @@ bool sjm_skeleton_joint_map_replace_e(SK_SKELETON_HNDL skeleton, SK_SKELETON_HND
     if (n != SKJ_NONE) dt_data_element_data_hndl_delete(list, dt_data_element_hndl_get_f(list, n));
     if (dt_data_element_hndl_insert_e(list, copy, 0) && dt_data_element_data_hndl_index_get_f(list, copy) < 0)
         dt_data_dispose(copy);
+    // The human skeleton's lists are the joint-map file's: it is to be saved.
+    hms_human_skeleton_joint_maps_changed(skeleton);
     return em_error_occurred_f();
 }
 

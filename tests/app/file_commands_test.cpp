@@ -204,9 +204,15 @@ TEST_F(FileCommands, FilesWhoseReaderIsAbsentGetAClearError) {
     EXPECT_EQ(code, DC_ERROR_NOT_A_DOCUMENT);
     EXPECT_EQ(manager, 9);
     em_error_reset();
-    // A missing file does nothing.
-    FM_FILE_IDENTIFIER_TYPE missing = file("missing.zva");
-    EXPECT_FALSE(fc_open_e(&missing, FM_READ_WRITE));
+    // A missing file and a folder are said to be so, by name.
+    std::filesystem::create_directory(folder_ + "/folder.zva");
+    for (const char* name : {"missing.zva", "folder.zva"}) {
+        SCOPED_TRACE(name);
+        FM_FILE_IDENTIFIER_TYPE item = file(name);
+        EXPECT_TRUE(fc_open_e(&item, FM_READ_WRITE));
+        EXPECT_NE(first_error().find(name), std::string::npos) << first_error();
+        em_error_reset();
+    }
 }
 
 TEST_F(FileCommands, FilesGoToTheirReaders) {
@@ -294,6 +300,15 @@ TEST_F(FileCommands, NewClosesTheOpenDancesAsThePreferencesSay) {
 TEST_F(FileCommands, ControlPanelAndFileBrowserItemsAreCheckedWhileTheirWindowsShow) {
     mni_menus_initialize();
     em_error_reset();
+    // Without their windows' classes both commands are off and make no window.
+    for (auto handler : {fc_command_control_panel, fc_command_browser}) {
+        EXPECT_EQ(handler(FC_COMMAND_CONTROL_PANEL, 0, -1, CM_PHASE_ENABLE), 0);
+        EXPECT_EQ(handler(FC_COMMAND_CONTROL_PANEL, 0, -1, CM_PHASE_RUN), 0);
+    }
+    EXPECT_EQ(vw_view_window_find_f(-1, -1, -2, 0), -1);
+    // Their owners install their classes.
+    for (int16_t kind : {FC_WINDOW_CONTROL_PANEL, FC_WINDOW_FILE_BROWSER})
+        vwt_class_function_new_install(kind, []() { return new vwc_view_window_class; });
     for (int16_t command : {FC_COMMAND_CONTROL_PANEL, FC_COMMAND_FILE_BROWSER}) {
         SCOPED_TRACE(command);
         int16_t menu = 0, item = 0;
@@ -332,8 +347,11 @@ TEST_F(FileCommands, CommandsWithoutTheirWindowOrTheirOwner) {
     ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &id));
     const gm_2d_rect_type stage{40, 10, 300, 400};
     vw_view_window_show(vw_view_window_create_f(FC_WINDOW_STAGE, id, &stage, 0, "Stage"));
-    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 1);
-    // The stance palettes are not there yet: a failed palette, with a clear error.
+    // The stance palettes and palette menus are not there yet: their commands are disabled,
+    // and run anyway they fail with a clear error.
+    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(fc_command_function_palette_menu(FC_COMMAND_PALETTE_MENU, 0, -1, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(fc_command_function_data_browser(FC_COMMAND_DATA_BROWSER, 0, -1, CM_PHASE_ENABLE), 0);
     EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_RUN), 0);
     EXPECT_TRUE(em_error_occurred_f());
     em_error_reset();
@@ -352,6 +370,7 @@ TEST_F(FileCommands, CommandsWithoutTheirWindowOrTheirOwner) {
 }
 
 TEST_F(FileCommands, TheFileBrowserStaysClosedAtStartWhenItWasClosedAtQuit) {
+    vwt_class_function_new_install(FC_WINDOW_FILE_BROWSER, []() { return new vwc_view_window_class; });
     int32_t preferences = dc_document_allocate_f(DC_KIND_PREFERENCES);
     ASSERT_GE(preferences, 0);
     DT_DATA_HNDL root = dt_data_directory_create_f(DT_DATA_KIND_PREFERENCES_DIRECTORY);

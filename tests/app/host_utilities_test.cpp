@@ -59,7 +59,9 @@ TEST_F(HostUtilities, FullScreenTakesTheHostScreen) {
                                        reinterpret_cast<gm_2d_rect_type*>(screen)));
     EXPECT_EQ(screen[2], 480);
     EXPECT_EQ(screen[3], 640);
+    EXPECT_TRUE(hs_screen_full_screen_f()); // the screen window fills the display
     ut_full_screen_end();
+    EXPECT_FALSE(hs_screen_full_screen_f());
 }
 
 TEST_F(HostUtilities, OnlyUrlsAreHandedToTheOpener) {

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/environment.h"
@@ -12,11 +14,13 @@
 #include "app/file_commands.h"
 #include "app/platform_start.h"
 #include "app/private_config_fixture.h"
+#include "app/window_menu.h"
 #include "classes/view_framework_reset.h"
 #include "classes/view_windows.h"
 #include "classes/window_save.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
+#include "core/platform_services.h"
 #include "dance/dance.h"
 #include "dance/dance_document.h"
 #include "dance/dancer.h"
@@ -29,8 +33,11 @@
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
 #include "platform/dialog.h"
+#include "platform/dialog_internal.h"
 #include "platform/dialog_script.h"
+#include "platform/event_loop.h"
 #include "platform/file_dialogs.h"
+#include "platform/standard_dialogs.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "skeleton/human_skeleton.h"
@@ -43,8 +50,10 @@ protected:
         PrivateConfigTest::SetUp();
         setenv("ZV_HEADLESS", "1", 1);
         aps_platform_start({});
-        // The window slots and the view windows, as the start-up brings them up.
+        // The window slots, dialogs and view windows the start-up's window steps bring up.
         ASSERT_FALSE(wm_initialize());
+        dm_initialize();
+        di_initialize();
         in_startup_services.get().view_windows_initialize();
         en_enviroment_initialize();
         en_interaction_with_user_flag_set(true);
@@ -57,6 +66,7 @@ protected:
     }
     void TearDown() override {
         PrivateConfigTest::TearDown();
+        ps_platform_services.reset();
         for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
             if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
         view_framework_reset();
@@ -243,6 +253,77 @@ TEST_F(ProgramFlow, WithADancesWindowInFrontSaveSaveAsAndCloseAreEnabled) {
     EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT);
     EXPECT_EQ(vw_view_window_find_f(-1, -1, -2, 0), -1);
     EXPECT_EQ(file_menu_items_enabled(), (std::vector<bool>{false, false, false}));
+}
+
+// A file given to the program that cannot be opened (from the command line or a drop; the
+// Open dialog uses the same opener) shows an alert naming the file and saying why.
+TEST_F(ProgramFlow, AFileThatFailsToOpenShowsAnAlertNamingIt) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    std::filesystem::create_directories(config / "folder.zva");
+    std::ofstream(config / "empty.zva").close();
+    std::ofstream(config / "damaged.zva") << std::string("\0\0\0\0\0\0\0\0\0\0garbage", 17);
+    struct open_case {
+        const char* name;
+        const char* shown; // a text the alert holds
+    };
+    const open_case cases[] = {
+        {"missing.zva", "there is no such file"},
+        {"folder.zva", "is a folder"},
+        {"empty.zva", "empty.zva"},
+        {"damaged.zva", "damaged.zva"},
+    };
+    for (const open_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm_alert_last_shown_reset();
+        he_open_documents_post({(config / c.name).string()});
+        return_key(); // the alert's answer
+        for (int turn = 0; turn < 4 && dm_alert_last_shown_f() == 0; ++turn) ev_event_loop_turn();
+        const int16_t alert = dm_alert_last_shown_f();
+        ASSERT_TRUE(alert == DI_ERROR_ALERT || alert == DI_ERROR_ACTION_ALERT) << alert;
+        const std::string shown = dm_parameters_substituted_f("^0 ^1 ^2");
+        EXPECT_NE(shown.find(c.name), std::string::npos) << shown;
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        EXPECT_FALSE(em_error_occurred_f());
+        he_events_flush(HE_EVERY_EVENT, 0);
+    }
+    // The log says which files failed.
+    std::ifstream log(em_log_path_get_f());
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("Could not open " + (config / "damaged.zva").string()), std::string::npos);
+}
+
+// A new dance is listed in the Window menu by its windows, and Close All closes it, asking
+// about its changes first.
+TEST_F(ProgramFlow, ANewDanceIsListedInTheWindowMenuAndClosedByCloseAll) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    const int32_t dance = only_dance_f();
+    ASSERT_NE(dance, DC_NO_DOCUMENT);
+    cm_commands_enable_handle_do();
+    mn_window_menu_build_do();
+    ASSERT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIRST_WINDOW_ITEM);
+    char text[256];
+    mn_item_string_get(WDM_MENU, WDM_FIRST_WINDOW_ITEM, text);
+    EXPECT_EQ(text, document_name_of(dance));
+    EXPECT_TRUE(cm_command_enable_get_f(FC_COMMAND_CLOSE_ALL));
+
+    dc_document_changed_set(dance);
+    dm_alert_last_shown_reset();
+    return_key(); // close every dance
+    escape_key(); // the save question: cancel
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_CLOSE_ALL), 1);
+    EXPECT_TRUE(dm_alert_last_shown_f() == 602 || dm_alert_last_shown_f() == 603);
+    EXPECT_EQ(only_dance_f(), dance) << "the user cancelled";
+
+    dc_document_changed_clear(dance);
+    return_key();
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_CLOSE_ALL), 1);
+    EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT);
+    cm_commands_enable_handle_do();
+    mn_window_menu_build_do();
+    EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS);
+    EXPECT_FALSE(cm_command_enable_get_f(FC_COMMAND_CLOSE_ALL));
 }
 
 } // namespace

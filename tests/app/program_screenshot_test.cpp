@@ -92,11 +92,11 @@ void screenshot_take() {
     const int h = (title.left + title.right) / 2;
     const int item_v = HS_MENU_BAR_HEIGHT + (first.top + first.bottom) / 2;
     probe() = gm_2d_point_type{int16_t(item_v), int16_t(title.left + 4)};
+    // A click on the title opens the menu; a click far from it closes it without running a command.
     sdl_mouse(SDL_MOUSEBUTTONDOWN, h, 10);
-    sdl_mouse(SDL_MOUSEMOTION, title.left + 30, item_v);
-    // Released over the open menu's title: the menu closes without running a command.
-    sdl_mouse(SDL_MOUSEMOTION, h, 10);
     sdl_mouse(SDL_MOUSEBUTTONUP, h, 10);
+    sdl_mouse(SDL_MOUSEBUTTONDOWN, screen().right - 20, screen().bottom / 2);
+    sdl_mouse(SDL_MOUSEBUTTONUP, screen().right - 20, screen().bottom / 2);
     EventRecord down{};
     bool found = false;
     for (int i = 0; i < 100 && !found; ++i) found = he_event_next_wait_f(HE_M_DOWN_MASK, &down, 1, nullptr);

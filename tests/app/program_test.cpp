@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,22 +25,45 @@ std::vector<std::string> lines_of(const fs::path& path) {
     return lines;
 }
 
-// Runs the program on the given environment until its start-up has finished (the log's last
-// start line appears), then asks it to quit as the desktop does (SIGTERM); returns its status.
-int run_until_started_then_quit(const std::vector<std::string>& environment, const fs::path& log, size_t lines) {
+// The processor time (seconds) a process has used so far.
+double cpu_seconds_of(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int n = 1; n <= 15 && in >> field; ++n) {
+        if (n == 14) user = std::stoull(field);
+        if (n == 15) system = std::stoull(field);
+    }
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Runs the program on the given environment (less the variables of `unset`, its error output
+// into `errors` when given) until its start-up has finished (the log has `lines` lines), calls
+// `started` with its process, then asks it to quit as the desktop does (SIGTERM); returns its
+// status.
+int run_until_started_then_quit(const std::vector<std::string>& environment, const fs::path& log, size_t lines,
+                                const std::vector<std::string>& unset = {}, const fs::path& errors = "/dev/null",
+                                const std::function<void(pid_t)>& started = nullptr) {
     pid_t child = fork();
     if (child == 0) {
+        for (const std::string& variable : unset) unsetenv(variable.c_str());
         for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
         std::freopen("/dev/null", "r", stdin);
-        std::freopen("/dev/null", "w", stderr);
+        std::freopen(errors.c_str(), "w", stderr);
         execl(ZV_PROGRAM_PATH, ZV_PROGRAM_PATH, static_cast<char*>(nullptr));
         _exit(127);
     }
     for (int waited = 0; waited < 600 && lines_of(log).size() < lines; ++waited) usleep(100000);
+    if (started) started(child);
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
     return status;
+}
+
+std::string contents_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // The program starts through every step into its event loop and quits cleanly when asked.
@@ -64,9 +89,12 @@ TEST(Program, LogsEveryStepOfItsStartAndQuitsWhenAsked) {
         " in_initialize",
     };
     const fs::path log_path = state / "zelvatrope" / "ZV log 2";
+    const fs::path joint_maps = state / "config" / "Zelvatrope" / "Joint Maps.zvi";
     ASSERT_EQ(chdir(work.c_str()), 0);
+    std::string joint_maps_after_first_run;
     for (size_t run = 1; run <= 2; ++run) {
-        int status = run_until_started_then_quit(environment, log_path, start.size() * run);
+        const size_t lines_before = lines_of(log_path).size();
+        int status = run_until_started_then_quit(environment, log_path, lines_before + start.size() + 1);
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
         std::vector<std::string> log = lines_of(log_path);
@@ -76,10 +104,47 @@ TEST(Program, LogsEveryStepOfItsStartAndQuitsWhenAsked) {
         ASSERT_EQ(started.size(), start.size() * run); // appended, never truncated
         EXPECT_EQ(std::vector<std::string>(started.end() - static_cast<std::ptrdiff_t>(start.size()), started.end()),
                   start);
+        // Each run is dated and versioned after its start line, and its quit is logged.
+        ASSERT_GT(log.size(), lines_before + 3);
+        EXPECT_NE(log[lines_before + 2].find(", version " ZV_VERSION_TEXT), std::string::npos) << log[lines_before + 2];
+        EXPECT_EQ(log.back(), "Quit");
+        // The user's joint-map file is written when made, and left alone while nothing changes.
+        if (run == 1) joint_maps_after_first_run = contents_of(joint_maps);
+        EXPECT_FALSE(joint_maps_after_first_run.empty());
+        EXPECT_EQ(contents_of(joint_maps), joint_maps_after_first_run);
+        for (const std::string& line : log) EXPECT_EQ(line.find("Joint Maps.zvi"), std::string::npos) << line;
     }
     EXPECT_TRUE(fs::exists(state / "config" / "Zelvatrope" / "Zelvatrope Preferences"));
     EXPECT_TRUE(fs::is_empty(work)); // nothing relative to the working folder
     ASSERT_EQ(chdir("/"), 0);
+    fs::remove_all(state);
+}
+
+// Started without a display (and without ZV_HEADLESS) the program says so, runs on, and sleeps
+// while nothing happens.
+TEST(Program, SaysItHasNoDisplayAndIdlesWithoutUsingTheProcessor) {
+    fs::path state = fs::temp_directory_path() / ("zv-program-nodisplay-" + std::to_string(getpid()));
+    fs::remove_all(state);
+    fs::create_directories(state);
+    const std::vector<std::string> environment = {"ZV_RESOURCES=" ZV_RESOURCE_DIR, "XDG_STATE_HOME=" + state.string(),
+                                                  "XDG_CONFIG_HOME=" + (state / "config").string(),
+                                                  "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+    const fs::path log_path = state / "zelvatrope" / "ZV log 2";
+    const fs::path errors = state / "errors";
+    double idle_cpu = -1;
+    const int status = run_until_started_then_quit(
+        environment, log_path, 24, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ZV_HEADLESS"}, errors,
+        [&](pid_t program) {
+            usleep(500000); // the start's own work done
+            const double before = cpu_seconds_of(program);
+            usleep(1000000);
+            idle_cpu = cpu_seconds_of(program) - before;
+        });
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(contents_of(errors).find("no display"), std::string::npos) << contents_of(errors);
+    EXPECT_GE(idle_cpu, 0);
+    EXPECT_LT(idle_cpu, 0.3) << "seconds of processor time in one second of idling";
     fs::remove_all(state);
 }
 

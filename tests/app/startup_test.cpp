@@ -22,10 +22,13 @@ std::vector<std::string> log_lines() {
 }
 
 // The log lines written since `before` lines were there.
+// The start-up's step lines logged after line `before`; the lines of files saved and of
+// the quit that end a failed start are left out.
 std::vector<std::string> since(size_t before) {
-    std::vector<std::string> lines = log_lines();
-    return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())),
-                                    lines.end());
+    std::vector<std::string> lines = log_lines(), steps;
+    for (size_t i = std::min(before, lines.size()); i < lines.size(); ++i)
+        if (lines[i].rfind("Saved ", 0) != 0 && lines[i].rfind("Quit", 0) != 0) steps.push_back(lines[i]);
+    return steps;
 }
 
 const std::vector<std::string> kStepsToTheWaitCursor = {

@@ -89,6 +89,13 @@ TEST_F(WindowMenu, ChoosingBringsAWindowOrAWholeDocumentForward) {
     EXPECT_EQ(front_to_back()[1], first_stage_);
 }
 
+TEST_F(WindowMenu, TheMenuFollowsWindowsAsTheEventLoopRebuildsIt) {
+    vw_view_window_dispose(second_stage_);
+    mn_window_menu_build_do(); // the event loop's upkeep after the window went
+    EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS + 2);
+    EXPECT_NE(item_text(WDM_MENU, 15), "Second stage");
+}
+
 TEST_F(WindowMenu, FixedItemsAndPhases) {
     for (int16_t item : {1, 12, 13}) EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, item, CM_PHASE_RUN), 0) << item;
     EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, 14, CM_PHASE_ENABLE), 1);

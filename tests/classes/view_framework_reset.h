@@ -1,5 +1,5 @@
-// Undoes vw_view_framework_install for the next test: every view window disposed and every
-// table the registry answers back at its defaults.
+// Undoes vw_view_framework_install for the next test: every view window disposed, every
+// table the registry answers back at its defaults, and no window class installed.
 #pragma once
 
 #include "classes/view_windows.h"
@@ -24,4 +24,6 @@ inline void view_framework_reset() {
     sc_scroll_hooks.reset();
     en_environment_hooks.reset();
     ct_command_table_handler_set_f(VW_COMMAND_HIDE_PALETTES, nullptr);
+    for (int16_t kind = 0; kind <= VW_WINDOW_KIND_COMMAND_KEYS; ++kind)
+        vwt_class_function_new_install(kind, nullptr);
 }

@@ -83,6 +83,33 @@ TEST_F(Item, AScrollBarShowsItsAxisAndEitherMayGoFirst) {
     EXPECT_EQ(second->scroll_value_set_f(VIC_AXIS_HORIZONTAL, 4), 1);
 }
 
+TEST_F(Item, AWheelTurnOverAnItemOrItsBarStepsItsScrollBarByLines) {
+    probe_item* item = probe_item::make(win_, 1, {0, 0, 100, -16});
+    ASSERT_FALSE(item->scroll_initialize_e(7, VIC_AXIS_VERTICAL, 0, -16, 100, 0, 0, 100, 0, 16));
+    probe_item* plain = probe_item::make(win_, 2, {110, 0, 150, 100}); // scrolls nothing
+    vw_view_window_select(w_);
+    gm_2d_rect_type content{};
+    vw_view_window_screen_rect_get(w_, &content);
+    const auto wheel = [&](int h, int v, int lines) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = -lines;
+        e.wheel.mouseX = content.left + h;
+        e.wheel.mouseY = content.top + v;
+        hs_headless_event_push(e, 0);
+        EventRecord event{};
+        while (he_event_next_wait_f(HE_EVERY_EVENT, &event, 1, nullptr)) ev_event_dispatch_f(&event, 0);
+    };
+    wheel(50, 50, 1);
+    EXPECT_EQ(item->scroll_value_get_f(VIC_AXIS_VERTICAL), 1) << "one line";
+    wheel(50, 50, 3);
+    wheel(392, 50, -2); // over the bar
+    EXPECT_EQ(item->scroll_value_get_f(VIC_AXIS_VERTICAL), 2);
+    wheel(50, 130, 5); // over an item without a scroll bar
+    EXPECT_EQ(item->scroll_value_get_f(VIC_AXIS_VERTICAL), 2);
+    EXPECT_EQ(plain->scroll_value_get_f(VIC_AXIS_VERTICAL), 0);
+}
+
 TEST_F(Item, AnAttachedControlHearsItsItemAndOutlivesItSafely) {
     struct follower : public probe_item {
         void owner_items_contents_changed(intptr_t value) override {

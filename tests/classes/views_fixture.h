@@ -59,7 +59,7 @@ public:
         view_log().push_back("down " + name);
         return down_answer;
     }
-    int32_t mouse_move_f(const gm_2d_point_type* p, int32_t m, int32_t t) override {
+    int32_t mouse_move_f(const gm_2d_point_type* p, int32_t, int32_t) override {
         view_log().push_back("move " + name + " " + std::to_string(p->h) + "," + std::to_string(p->v));
         return move_answer;
     }
@@ -123,7 +123,6 @@ protected:
     }
     void TearDown() override {
         view_framework_reset();
-        vwt_class_function_new_install(VW_WINDOW_KIND_ANY, nullptr);
         wm_cleanup();
         he_events_close();
         hs_screen_close();

@@ -60,6 +60,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"17050", {"%s"}},        // no reader for a file: file name
         {"17052", {"%s"}},        // a plug-in opened as a file: file name
         {"17053", {"%s"}},        // a name shortened to fit the disk: the shortened name
+        {"17054", {"%s"}},        // a file that does not exist: its name
+        {"17055", {"%s"}},        // a folder opened as a file: its name
         {"16210", {"%s"}},        // damaged dance record: its kind
         {"16211", {"%s"}},        // no import filter reads the file: its name
         {"17041", {"%s"}},        // range note at the start of a copy: document, dancer, stamp

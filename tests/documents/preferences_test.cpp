@@ -168,6 +168,9 @@ TEST_F(Preferences, TheCommandOpensTheDialogOnItsPage) {
     for (int16_t command : {111, 274, 276}) pf_preferences_command_function_dialog(command, 0, -1, 1);
     EXPECT_EQ(pages, (std::vector<int>{0, 4, 11}));
     EXPECT_EQ(flags, (std::vector<bool>{true, true, false}));
+    // Without a dialog to show, the commands are disabled.
+    pf_preferences_hooks.reset();
+    EXPECT_EQ(pf_preferences_command_function_dialog(111, 0, -1, 0), 0);
 }
 
 } // namespace

@@ -85,6 +85,7 @@ TEST_F(AppleEvents, CommandLineFilesOpenInOrderThenTheDefaultFilesOnce) {
 
 TEST_F(AppleEvents, OpenFailuresStopTheListAndAreShownAfterTheEvent) {
     const std::string a = file_make("a.zva"), b = file_make("b.zva"), c = file_make("c.zva");
+    const std::string gone = (dir_ / "gone.zva").string();
     struct open_case {
         const char* name;
         std::vector<std::string> paths;
@@ -96,7 +97,8 @@ TEST_F(AppleEvents, OpenFailuresStopTheListAndAreShownAfterTheEvent) {
     const open_case cases[] = {
         {"read-only retry", {a, b}, {{"a.zva", false}}, {"a.zva:0", "a.zva:1", "b.zva:0"}, AEH_NO_ERR, 0},
         {"second refused", {a, b, c}, {{"b.zva", true}}, {"a.zva:0", "b.zva:0", "b.zva:1"}, AEH_NO_ERR, 1},
-        {"second missing", {a, (dir_ / "gone.zva").string(), c}, {}, {"a.zva:0"}, AEH_FILE_NOT_FOUND, 0},
+        // A missing file goes to the opener by its path, which reports it; the list stops there.
+        {"second missing", {a, gone, c}, {{gone, true}}, {"a.zva:0", gone + ":0"}, AEH_FILE_NOT_FOUND, 1},
     };
     for (const open_case& k : cases) {
         SCOPED_TRACE(k.name);

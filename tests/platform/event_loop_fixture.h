@@ -1,5 +1,6 @@
 // The platform fixture with the window slots and dialogs up and view windows standing in for
-// the view framework: live windows by id with their kind and layer, the calls the event loop made on them, the registry's
+// the view framework: live windows by id with their kind and layer (a wheel turn scrolls
+// wheel_scrolled()), the calls the event loop made on them, the registry's
 // front-to-back search, and the error display and save-changes question counted.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include "core/window_registry_hooks.h"
 #include "platform/dialog.h"
 #include "platform/event_loop.h"
+#include "platform/scroll_bar.h"
 #include "platform/window.h"
 #include "platform_fixture.h"
 
@@ -36,6 +38,7 @@ protected:
         save_answer() = 2;
         fail_in() = "";
         probe_redraw_interrupt() = false;
+        wheel_scrolled() = nullptr;
         en_active_set(true);
         EV_VIEW_WINDOW_SERVICES s{};
         s.live_f = [](int32_t w) { return views().count(w) > 0; };
@@ -75,6 +78,10 @@ protected:
             log("draw", w);
             fail("draw");
             if (probe_redraw_interrupt()) log(ev_user_event_available_f() ? "interrupted" : "not interrupted", w);
+        };
+        s.wheel = [](int32_t w, gm_2d_point_type, bool horizontal, int16_t lines, uint16_t) {
+            log(horizontal ? "wheel across" : "wheel", w);
+            if (wheel_scrolled() && !horizontal) sc_scroll_lines(wheel_scrolled(), lines);
         };
         s.idle = [] { fail("idle"); };
         s.layer_maintain = [] { fail("layer"); };
@@ -126,6 +133,11 @@ protected:
     static int16_t& save_answer() {
         static int16_t a = 2;
         return a;
+    }
+    // The scroll info the windows' wheel turns scroll (null: none).
+    static vic_scroll_info_type*& wheel_scrolled() {
+        static vic_scroll_info_type* info = nullptr;
+        return info;
     }
     // Whether drawing asks if a user event should stop it (logged as "interrupted").
     static bool& probe_redraw_interrupt() {

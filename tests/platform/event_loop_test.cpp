@@ -192,6 +192,52 @@ TEST_F(EventLoop, RedrawIsInterruptedByKeysAndByClicksElsewhere) {
     }
 }
 
+// A wheel turn scrolls the scroll bar of the window under the mouse (not the front one) by
+// line steps: one line is one step of the control, the range's scale in the item's units.
+TEST_F(EventLoop, AWheelTurnScrollsTheScrollBarOfTheWindowUnderTheMouse) {
+    static vic_scroll_info_type info{};
+    info = vic_scroll_info_type{0, 100000, 0, 0, 0, 0, 16, SC_ORIENTATION_VERTICAL, nullptr, nullptr, nullptr};
+    const gm_2d_rect_type bar{0, 184, 120, 200};
+    sc_control_type* control = sc_scroll_bar_control_create_f(&info, &bar);
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(info.scale, 4);
+    wheel_scrolled() = &info;
+    window_make(1, 100, 100);
+    window_make(2, 100, 250); // in front, beside it
+    auto wheel = [](int x, int y, int lines) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = -lines;
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = y;
+        push(e);
+    };
+    wheel(150, 150, 1);
+    turns(4);
+    EXPECT_TRUE(called("wheel 1"));
+    EXPECT_EQ(info.value, 4); // one line
+    wheel(150, 150, 3);
+    wheel(150, 150, -1);
+    wheel(600, 600, 1); // over no window
+    turns(6);
+    EXPECT_EQ(info.value, 12);
+    EXPECT_FALSE(called("wheel 2"));
+    sc_scroll_bar_control_dispose(control);
+}
+
+TEST_F(EventLoop, F10OpensTheMenusForTheKeyboard) {
+    mni_menus_initialize();
+    commands_install({kCopy});
+    enabling_run();
+    window_make(1, 100, 100);
+    key(SDL_SCANCODE_F10, SDLK_F10);
+    for (int i = 0; i < 2; ++i) key(SDL_SCANCODE_RIGHT, SDLK_RIGHT); // to the Edit menu
+    key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    turns(4);
+    EXPECT_EQ(runs()[kCopy], 1);
+    EXPECT_FALSE(called("key 29 1")); // the menus took the arrows
+}
+
 TEST_F(EventLoop, SuspendAndResumeSetTheActiveFlag) {
     turns(1);
     for (bool resume : {false, true}) {

@@ -1,5 +1,7 @@
 #include "platform/graphics_manager.h"
 
+#include "host/screen/screen.h"
+
 #include "platform/graphics_fixture.h"
 
 namespace {
@@ -171,6 +173,36 @@ TEST_F(GraphicsState, ColoursAvailableAndCursorMemory) {
     EXPECT_EQ(gm_cursor_id_get_f(), 128);
     gm_cursor_set(0, 0, 0);
     EXPECT_EQ(gm_cursor_id_get_f(), 0);
+}
+
+// A cursor set by number is shown by the host screen: the desktop's own for the classic
+// numbers, the program's own image with its hot spot, nothing new for a missing number.
+TEST_F(GraphicsState, NumberedCursorsReachTheHostScreen) {
+    ASSERT_FALSE(hs_screen_open_e(HS_BACKEND_HEADLESS, 320, 200, "cursors"));
+    struct cursor_case {
+        int16_t id;
+        hs_cursor_kind kind;
+        int32_t size;
+        hs_point hot;
+    };
+    const cursor_case cases[] = {
+        {1, HS_CURSOR_IBEAM, 0, {0, 0}},     {4, HS_CURSOR_WATCH, 0, {0, 0}},
+        {1700, HS_CURSOR_IMAGE, 16, {15, 11}}, {999, HS_CURSOR_IMAGE, 16, {15, 11}}, // missing: unchanged
+        {0, HS_CURSOR_ARROW, 0, {0, 0}},
+    };
+    for (const cursor_case& c : cases) {
+        SCOPED_TRACE(c.id);
+        gm_cursor_set(c.id, 0, 0);
+        EXPECT_EQ(gm_cursor_id_get_f(), c.id);
+        int32_t width = -1, height = -1;
+        hs_point hot{-1, -1};
+        EXPECT_EQ(hs_cursor_get_f(&width, &height, &hot), c.kind);
+        EXPECT_EQ(width, c.size);
+        EXPECT_EQ(height, c.size);
+        EXPECT_EQ(hot.v, c.hot.v);
+        EXPECT_EQ(hot.h, c.hot.h);
+    }
+    hs_screen_close();
 }
 
 } // namespace

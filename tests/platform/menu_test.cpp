@@ -1,6 +1,10 @@
 #include "platform/menu.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
+
+#include "core/environment_state.h"
 
 #include "platform/menu_internal.h"
 #include "platform_fixture.h"
@@ -121,6 +125,122 @@ TEST_F(Menus, ASubmenuItemIsChosenThroughItsParent) {
     drag(title_point(kMenuEdit), {parent});
     menu_click();
     EXPECT_EQ(runs()[kSelectAll], 1);
+}
+
+// A click on a title leaves its menu open until the next click: on an item the item runs,
+// outside the menus nothing does; the menus are gone either way.
+TEST_F(Menus, AClickOpensAMenuUntilTheNextClick) {
+    const gm_2d_point_type title = title_point(kMenuEdit);
+    const gm_2d_point_type copy = item_point(kMenuEdit, kMenuCopyItem, pulled_down_top_left(kMenuEdit));
+    const gm_2d_point_type undo = item_point(kMenuEdit, 1, pulled_down_top_left(kMenuEdit));
+    struct click_case {
+        const char* name;
+        std::vector<gm_2d_point_type> clicks; // after the one on the title
+        int copies;
+    };
+    const click_case cases[] = {
+        {"an item", {copy}, 1},
+        {"a disabled item keeps it open for the next", {undo, copy}, 1},
+        {"outside the menus", {{300, 600}}, 0},
+        {"the title again", {title}, 0},
+    };
+    for (const click_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runs().clear();
+        mouse(SDL_MOUSEBUTTONDOWN, title.h, title.v);
+        mouse(SDL_MOUSEBUTTONUP, title.h, title.v);
+        for (gm_2d_point_type at : c.clicks) {
+            mouse(SDL_MOUSEBUTTONDOWN, at.h, at.v);
+            mouse(SDL_MOUSEBUTTONUP, at.h, at.v);
+        }
+        menu_click();
+        EXPECT_EQ(runs()[kMenuCopy], c.copies);
+        EXPECT_EQ(mn_menu_hilite_get_f(), 0);
+        EXPECT_EQ(hs_window_next_f(0), 0);
+        he_events_flush(HE_EVERY_EVENT, 0);
+    }
+}
+
+// F10 and the keys: arrows along the bar and down a menu, Right into a submenu, Return runs
+// the highlighted item, Escape closes; disabled items are passed over.
+TEST_F(Menus, TheKeyboardOpensAndWalksTheMenus) {
+    auto keys = [](std::initializer_list<std::pair<SDL_Scancode, SDL_Keycode>> pressed) {
+        for (const auto& [scancode, sym] : pressed) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.scancode = scancode;
+            e.key.keysym.sym = sym;
+            push(e);
+        }
+    };
+    const std::pair<SDL_Scancode, SDL_Keycode> right{SDL_SCANCODE_RIGHT, SDLK_RIGHT}, down{SDL_SCANCODE_DOWN, SDLK_DOWN},
+        enter{SDL_SCANCODE_RETURN, SDLK_RETURN}, escape{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE};
+    // The application menu, the File menu (nothing enabled), the Edit menu at Copy.
+    keys({right, right, enter});
+    mn_menu_select_keyboard();
+    EXPECT_EQ(runs()[kMenuCopy], 1);
+    keys({right, right, down, right, enter}); // down to Select, into its submenu: Select All
+    mn_menu_select_keyboard();
+    EXPECT_EQ(runs()[kSelectAll], 1);
+    keys({right, right, escape});
+    mn_menu_select_keyboard();
+    EXPECT_EQ(runs()[kMenuCopy], 1);
+    EXPECT_EQ(mn_menu_hilite_get_f(), 0);
+    EXPECT_EQ(hs_window_next_f(0), 0);
+}
+
+// What nothing would run is disabled: commands no table handles, submenus with nothing to
+// choose and their items, menus with nothing at all.
+TEST_F(Menus, ItemsThatWouldDoNothingAreDisabled) {
+    EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, kMenuCopyItem));
+    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, 1)); // Undo: no table holds it
+    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, 3)); // Cut
+    EXPECT_FALSE(cm_command_enable_get_f(13));
+    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, 8)); // Paste Defaults: nothing in its submenu
+    EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, kSelectItem)); // Select All is in its submenu
+    EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, 0));
+    EXPECT_FALSE(mn_item_enable_get_f(4, 0)); // Animate: nothing at all
+    // Once a table holds a command, the next enabling gives it and its menu back.
+    commands_install({kMenuCopy, kSelectAll, 22});
+    enabling_run();
+    EXPECT_TRUE(mn_item_enable_get_f(4, 0));
+    EXPECT_TRUE(mn_item_enable_get_f(4, 1));
+}
+
+// Without a system application menu the program's own holds Preferences and Quit, taken
+// from the Edit and File menus before they are cut; a menu without items shows nothing.
+TEST_F(Menus, TheApplicationMenuHoldsPreferencesAndQuit) {
+    const int16_t saved_version = en_mac_system_version;
+    en_mac_system_version = 0x1040;
+    mni_menus_initialize();
+    commands_install({11, 111});
+    enabling_run();
+    char text[256];
+    mn_item_string_get(1, 3, text);
+    EXPECT_STREQ(text, "Preferences\xC9"); // Mac Roman ellipsis
+    mn_item_string_get(1, 5, text);
+    EXPECT_STREQ(text, "Quit");
+    EXPECT_EQ(mn_menu_item_count_get_f(2), 20);
+    EXPECT_EQ(mn_menu_item_count_get_f(kMenuEdit), 25);
+    int16_t menu = 0, item = 0;
+    ASSERT_TRUE(cm_command_menu_find_f(11, &menu, &item));
+    EXPECT_EQ(menu * 100 + item, 105);
+    ASSERT_TRUE(cm_command_menu_find_f(111, &menu, &item));
+    EXPECT_EQ(menu * 100 + item, 103);
+    EventRecord quit_key{HE_KEY_DOWN, 'q', 0, {}, HE_CMD_KEY};
+    EXPECT_EQ(mn_menu_event_f(&quit_key), 1 << 16 | 5);
+    mn_menu_selection_handle(1, 5);
+    EXPECT_EQ(runs()[11], 1);
+
+    // The Help menu has no items: pressing its title shows no menu.
+    static bool overlay_seen = false;
+    overlay_seen = false;
+    mn_menu_track_observer_set([] { overlay_seen = overlay_seen || hs_window_next_f(0) != 0; });
+    drag(title_point(MN_MENU_ID_HELP), {});
+    menu_click();
+    mn_menu_track_observer_set(nullptr);
+    EXPECT_FALSE(overlay_seen);
+    en_mac_system_version = saved_version;
 }
 
 TEST_F(Menus, MenuNumbersOutsideTheTableAreRefused) {

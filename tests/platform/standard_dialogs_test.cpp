@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/platform_services.h"
 #include "platform/dialog_internal.h"
@@ -276,7 +277,7 @@ TEST_F(StandardDialogs, ErrorDisplayShowsTheFirstErrorWithItsAction) {
     return_key();
     EXPECT_EQ(di_error_display_f(), 1);
     EXPECT_EQ(dm_alert_last_shown_f(), DI_ERROR_ACTION_ALERT);
-    EXPECT_EQ(dm_parameters_substituted_f("^1"), "Try the operation again.");
+    EXPECT_EQ(dm_parameters_substituted_f("^1"), "It happened while saving");
     em_error_action_set(0);
     // In the background the error becomes a notification.
     en_active_set(false);
@@ -285,6 +286,32 @@ TEST_F(StandardDialogs, ErrorDisplayShowsTheFirstErrorWithItsAction) {
     EXPECT_EQ(dm_alert_last_shown_f(), 0);
     EXPECT_EQ(std::string(dm_notification_text_get_f()), std::string("Zelvatrope\r") + em_error_stack[0].message);
     en_active_set(true);
+}
+
+// The dialog is on the display while it waits for the user, not only after it is answered.
+TEST_F(StandardDialogs, TheAboutBoxReachesTheDisplayedScreen) {
+    return_key();
+    di_about_dialog();
+    gm_2d_rect_type r{};
+    ASSERT_TRUE(dm_template_content_rect_get_f(DI_ABOUT_DIALOG, false, &r));
+    std::vector<uint32_t> shown(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT);
+    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shown.data()), SCREEN_WIDTH * 4));
+    int desktop = 0, total = 0;
+    for (int v = r.top; v < r.bottom; v += 7)
+        for (int h = r.left; h < r.right; h += 7, ++total) desktop += shown[size_t(v) * SCREEN_WIDTH + h] == HS_DESKTOP_COLOR;
+    EXPECT_EQ(desktop, 0) << "of " << total << " points of the box";
+}
+
+// Closing the program's window or SIGTERM cancels the dialog up, and the quit stays asked for.
+TEST_F(StandardDialogs, AQuitCancelsTheDialogAndGoesOn) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    int32_t number = 0;
+    EXPECT_FALSE(di_long_get_f(&number, 5, 1, 10, "Count", 632, 0));
+    EXPECT_TRUE(he_quit_requested_f());
+    di_about_dialog(); // returns at once
+    EXPECT_TRUE(he_quit_requested_f());
 }
 
 TEST_F(StandardDialogs, AboutBoxIsNeverScaled) {

@@ -152,14 +152,24 @@ void he_event_mask_set(uint16_t mask) { he_state().event_mask = mask; }
 
 bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks, const hs_rect* mouse_rect) {
     uint32_t start = hs_ticks_f();
+    bool shown = false;
     for (;;) {
         pump();
-        if (event_find(mask, out, mouse_rect, true)) return true;
+        if (event_find(mask, out, mouse_rect, true)) {
+            // A stream of events still shows its drawing, once a tick.
+            if (!shown) hs_screen_refresh(false);
+            return true;
+        }
         uint32_t elapsed = hs_ticks_f() - start;
         if (!hs_screen_is_open_f() || elapsed >= sleep_ticks) break;
+        // Whatever waits for the user (the main loop, a dialog, an alert, a drag) shows what
+        // it drew before it sleeps, and again when the window was resized or uncovered.
+        if (!shown || hs_screen_stale_f()) hs_screen_refresh(true);
+        shown = true;
         SDL_Event event;
         if (hs_backend_event_next_f(&event, std::min(sleep_ticks - elapsed, WAIT_SLICE_TICKS))) he_sdl_event_translate(event);
     }
+    if (!shown) hs_screen_refresh(false);
     null_event(out);
     return false;
 }
@@ -227,4 +237,15 @@ bool he_request_next_f(he_request* out) {
     *out = std::move(s.requests.front());
     s.requests.pop_front();
     return true;
+}
+
+bool he_quit_requested_f() {
+    pump();
+    const he_events_state& s = he_state();
+    return std::any_of(s.requests.begin(), s.requests.end(), [](const he_request& r) { return r.kind == HE_REQUEST_QUIT; });
+}
+
+int16_t he_wheel_lines_f(const EventRecord& event, bool* horizontal) {
+    if (horizontal) *horizontal = (event.message & HE_WHEEL_HORIZONTAL) != 0;
+    return static_cast<int16_t>(event.message & HE_WHEEL_LINES_MASK);
 }

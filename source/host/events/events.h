@@ -1,9 +1,11 @@
 // The host event queue: the backend's input (SDL2 events, or scripted ones when headless)
 // turned into classic event records, with activate events when the front window changes,
 // update events while a window has an invalid area, mouse-moved events when the mouse
-// leaves the caller's mouse rectangle, and the host's "open documents", "drop" and "quit"
-// requests (files on the command line, files and text dropped on the window, closing the
-// window, SIGTERM) announced as high-level events for the Apple-event layer to take. Times are ticks (1/60 s) of the backend's clock (hs_ticks_f).
+// leaves the caller's mouse rectangle, mouse-wheel turns, and the host's "open documents",
+// "drop" and "quit" requests (files on the command line, files and text dropped on the window,
+// closing the window, SIGTERM) announced as high-level events for the Apple-event layer to
+// take. Every wait shows what was drawn before it sleeps. Times are ticks (1/60 s) of the
+// backend's clock (hs_ticks_f).
 #pragma once
 
 #include <cstddef>
@@ -54,6 +56,11 @@ constexpr uint32_t HE_KEY_CODE_MASK = 0x0000ff00;
 constexpr uint8_t HE_NO_KEY_CODE = 0xff; // keys the classic keyboard lacks, text typed without a key
 // Operating-system events: the message's top byte says which.
 constexpr uint32_t HE_MOUSE_MOVED_MESSAGE = 0xfa;
+// A turn of the mouse wheel over `where`: the message's low 16 bits are the signed number of
+// lines (positive: down, or right), HE_WHEEL_HORIZONTAL set for the horizontal axis.
+constexpr uint32_t HE_MOUSE_WHEEL_MESSAGE = 0xfb;
+constexpr uint32_t HE_WHEEL_HORIZONTAL = 0x00010000;
+constexpr uint32_t HE_WHEEL_LINES_MASK = 0x0000ffff;
 constexpr uint32_t HE_SUSPEND_RESUME_MESSAGE = 0x01;
 constexpr uint32_t HE_RESUME_FLAG = 0x00000001; // in a suspend/resume message: resume
 constexpr int16_t HE_OS_EVT_MESSAGE_SHIFT = 24;
@@ -103,8 +110,9 @@ void he_event_mask_set(uint16_t mask);
 
 // Takes the next event of a kind in `mask`, waiting up to `sleep_ticks`. Order: activate,
 // then queued events oldest first, then update (front window first), then mouse-moved
-// when `mouse_rect` (global; null: none) no longer holds the mouse. Answers true with the
-// event, or false with a null event (current time, mouse and modifiers) in *out.
+// when `mouse_rect` (global; null: none) no longer holds the mouse. Before it sleeps the
+// screen shows what was drawn (hs_screen_refresh). Answers true with the event, or false
+// with a null event (current time, mouse and modifiers) in *out.
 bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks, const hs_rect* mouse_rect);
 // The event he_event_next_wait_f would take now, left where it is; false (and a null
 // event) when there is none. `out` may be null.
@@ -128,3 +136,8 @@ uint16_t he_modifiers_get_f();
 void he_open_documents_post(const std::vector<std::string>& paths);
 // Takes the oldest pending host request; false when there is none.
 bool he_request_next_f(he_request* out);
+// Whether a quit request (the window closed, SIGTERM) waits to be taken: loops that wait
+// for the user end on it so that the quit can go ahead.
+bool he_quit_requested_f();
+// The lines of a wheel event's message (signed) and whether it turned the horizontal axis.
+int16_t he_wheel_lines_f(const EventRecord& event, bool* horizontal);

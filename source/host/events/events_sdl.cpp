@@ -1,5 +1,5 @@
 // SDL2 events turned into classic event records: mouse buttons (right = command-click,
-// middle = option-click), keys with the classic virtual key codes and Mac Roman character
+// middle = option-click), wheel turns in lines, keys with the classic virtual key codes and Mac Roman character
 // codes, focus as suspend and resume, window size, dropped files and closing.
 #include <SDL.h>
 
@@ -197,11 +197,30 @@ void window_event(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         hs_screen_resize_e(event.data1, event.data2);
         break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        hs_screen_stale_set();
+        break;
     case SDL_WINDOWEVENT_CLOSE:
         he_request_post({HE_REQUEST_QUIT, {}, {}, {}});
         break;
     default:
         break;
+    }
+}
+
+// A wheel turn becomes one wheel event per axis turned, in lines: positive down or right.
+void wheel(const SDL_MouseWheelEvent& event) {
+    mouse_set(event.mouseX, event.mouseY);
+    const int32_t sign = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+    const struct {
+        int32_t lines;
+        uint32_t axis;
+    } turns[] = {{-event.y * sign, 0}, {event.x * sign, HE_WHEEL_HORIZONTAL}};
+    for (const auto& turn : turns) {
+        if (turn.lines == 0) continue;
+        const int16_t lines = static_cast<int16_t>(std::clamp<int32_t>(turn.lines, INT16_MIN, INT16_MAX));
+        he_event_post(HE_OS_EVT, HE_MOUSE_WHEEL_MESSAGE << HE_OS_EVT_MESSAGE_SHIFT | turn.axis | uint16_t(lines),
+                      he_modifiers_now());
     }
 }
 
@@ -273,6 +292,9 @@ void he_sdl_event_translate(SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         mouse_button(event.button, event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    case SDL_MOUSEWHEEL:
+        wheel(event.wheel);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:

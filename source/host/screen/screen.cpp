@@ -116,7 +116,17 @@ bool hs_screen_open_e(hs_backend_kind backend, int32_t width, int32_t height, co
     }
     s.backend = backend == HS_BACKEND_SDL ? hs_sdl_backend_make() : hs_headless_backend_make();
     std::string error;
-    if (!s.backend->open(width, height, title, &error)) {
+    int32_t got_width = width, got_height = height;
+    const hs_rect* place = s.placement_requested ? &s.placement : nullptr;
+    bool opened = s.backend->open(&got_width, &got_height, place, title, &error);
+    // The display may have given the window another size than asked (a small desktop).
+    if (opened && (got_width != width || got_height != height) &&
+        (!screen_size_valid(got_width, got_height) || !screen_buffers_make(s, got_width, got_height))) {
+        error = "the display gave the window no usable size";
+        s.backend->close();
+        opened = false;
+    }
+    if (!opened) {
         s.backend.reset();
         image_release(s.screen_image);
         image_release(s.bar_image);
@@ -128,6 +138,12 @@ bool hs_screen_open_e(hs_backend_kind backend, int32_t width, int32_t height, co
     s.kind = backend;
     s.open = true;
     s.next_id = 1;
+    s.bar_remade = false;
+    s.stale = false;
+    s.presented = false;
+    s.full_screen = false;
+    s.cursor = HS_CURSOR_ARROW;
+    s.cursor_pixels.clear();
     hs_error_set(HS_NO_ERR);
     return false;
 }
@@ -174,6 +190,8 @@ bool hs_screen_resize_e(int32_t width, int32_t height) {
         hs_error_set(HS_MEM_FULL_ERR);
         return true;
     }
+    s.bar_remade = true;
+    s.stale = true;
     hs_error_set(HS_NO_ERR);
     return false;
 }
@@ -183,6 +201,11 @@ const hs_surface* hs_screen_compose_f() {
     if (!s.open) return nullptr;
     frames_paint(s);
     if (!s.open) return nullptr; // the painter closed the screen
+    if (s.bar_remade && s.bar_painter) {
+        s.bar_remade = false;
+        s.bar_painter();
+        if (!s.open) return nullptr;
+    }
     std::fill(s.screen.words.begin(), s.screen.words.end(), HS_DESKTOP_COLOR);
     windows_composite(s, false);
     composite(s, s.bar_image, 0, 0, s.bar.surface.width, s.bar.surface.height);
@@ -191,9 +214,111 @@ const hs_surface* hs_screen_compose_f() {
 }
 
 void hs_screen_present() {
+    hs_screen_state& s = hs_state();
     const hs_surface* screen = hs_screen_compose_f();
-    if (screen) hs_state().backend->present(*screen);
+    if (!screen) return;
+    s.backend->present(*screen);
+    s.stale = false;
+    s.presented = true;
+    s.presented_at = s.backend->ticks();
 }
+
+void hs_screen_refresh(bool idle) {
+    hs_screen_state& s = hs_state();
+    if (!s.open) return;
+    if (idle || s.stale || !s.presented || s.backend->ticks() != s.presented_at) hs_screen_present();
+}
+
+bool hs_screen_stale_f() { return hs_state().open && hs_state().stale; }
+
+void hs_screen_stale_set() {
+    if (hs_state().open) hs_state().stale = true;
+}
+
+hs_rect hs_screen_window_fit_f(const hs_rect& usable, const hs_rect& frame, const hs_rect& wanted, bool placed) {
+    // The area the content may take: the usable area less the frame on each side.
+    const int32_t top = usable.top + frame.top, left = usable.left + frame.left;
+    const int32_t bottom = usable.bottom - frame.bottom, right = usable.right - frame.right;
+    const int32_t room_width = std::max<int32_t>(right - left, SCREEN_SIZE_MIN);
+    const int32_t room_height = std::max<int32_t>(bottom - top, SCREEN_SIZE_MIN);
+    const int32_t width = std::clamp<int32_t>(wanted.right - wanted.left, SCREEN_SIZE_MIN, room_width);
+    const int32_t height = std::clamp<int32_t>(wanted.bottom - wanted.top, SCREEN_SIZE_MIN, room_height);
+    int32_t x = placed ? wanted.left : left + (room_width - width) / 2;
+    int32_t y = placed ? wanted.top : top + (room_height - height) / 2;
+    x = std::clamp<int32_t>(x, left, left + room_width - width);
+    y = std::clamp<int32_t>(y, top, top + room_height - height);
+    return {int16_t(y), int16_t(x), int16_t(y + height), int16_t(x + width)};
+}
+
+void hs_screen_placement_request(const hs_rect* place) {
+    hs_screen_state& s = hs_state();
+    s.placement_requested = place != nullptr;
+    if (place) s.placement = *place;
+}
+
+bool hs_screen_placement_get_f(hs_rect* out) {
+    hs_screen_state& s = hs_state();
+    return s.open && !s.full_screen && out && s.backend->placement_get(out);
+}
+
+bool hs_screen_full_screen_set_e(bool full_screen) {
+    hs_screen_state& s = hs_state();
+    if (!s.open || !s.backend->full_screen_set(full_screen)) {
+        hs_error_set(HS_PARAM_ERR);
+        return true;
+    }
+    s.full_screen = full_screen;
+    s.stale = true;
+    hs_error_set(HS_NO_ERR);
+    return false;
+}
+
+bool hs_screen_full_screen_f() { return hs_state().open && hs_state().full_screen; }
+
+// ---- cursor ----
+
+void hs_cursor_set(hs_cursor_kind kind) {
+    hs_screen_state& s = hs_state();
+    if (!s.open || kind < HS_CURSOR_ARROW || kind >= HS_CURSOR_IMAGE) return;
+    s.cursor = kind;
+    s.cursor_pixels.clear();
+    s.cursor_width = s.cursor_height = 0;
+    s.cursor_hot = {};
+    s.backend->cursor_set(kind, nullptr, {});
+}
+
+bool hs_cursor_image_set_e(const hs_surface& image, hs_point hot) {
+    hs_screen_state& s = hs_state();
+    if (!s.open || !image.pixels || image.width < 1 || image.height < 1 || image.width > HS_CURSOR_SIZE_MAX ||
+        image.height > HS_CURSOR_SIZE_MAX || image.stride < image.width * 4 || hot.v < 0 || hot.h < 0 ||
+        hot.v >= image.height || hot.h >= image.width) {
+        hs_error_set(HS_PARAM_ERR);
+        return true;
+    }
+    // A copy: the caller's pixels need not outlive the call.
+    s.cursor_pixels.resize(static_cast<size_t>(image.width) * image.height);
+    for (int32_t y = 0; y < image.height; ++y)
+        std::memcpy(&s.cursor_pixels[static_cast<size_t>(y) * image.width],
+                    image.pixels + static_cast<size_t>(y) * image.stride, static_cast<size_t>(image.width) * 4);
+    s.cursor = HS_CURSOR_IMAGE;
+    s.cursor_width = image.width;
+    s.cursor_height = image.height;
+    s.cursor_hot = hot;
+    const hs_surface copy{image.width, image.height, image.width * 4, reinterpret_cast<uint8_t*>(s.cursor_pixels.data())};
+    s.backend->cursor_set(HS_CURSOR_IMAGE, &copy, hot);
+    hs_error_set(HS_NO_ERR);
+    return false;
+}
+
+hs_cursor_kind hs_cursor_get_f(int32_t* width, int32_t* height, hs_point* hot) {
+    const hs_screen_state& s = hs_state();
+    if (width) *width = s.cursor_width;
+    if (height) *height = s.cursor_height;
+    if (hot) *hot = s.cursor_hot;
+    return s.cursor;
+}
+
+void hs_menu_bar_painter_set(hs_menu_bar_painter painter) { hs_state().bar_painter = painter; }
 
 bool hs_screen_read_back_e(uint8_t* pixels, int32_t stride) {
     hs_screen_state& s = hs_state();
@@ -224,6 +349,11 @@ void hs_headless_event_push(const SDL_Event& event, uint32_t at_tick) {
 void hs_headless_ticks_advance(uint32_t ticks) {
     hs_screen_state& s = hs_state();
     if (s.open && s.kind == HS_BACKEND_HEADLESS) hs_headless_backend_advance(s.backend.get(), ticks);
+}
+
+void hs_headless_real_time_set(bool real_time) {
+    hs_screen_state& s = hs_state();
+    if (s.open && s.kind == HS_BACKEND_HEADLESS) hs_headless_backend_real_time_set(s.backend.get(), real_time);
 }
 
 const hs_surface* hs_menu_bar_surface_get_f() {

@@ -113,8 +113,55 @@ void hs_screen_present();
 // true on error (closed, stride below width x 4, nothing presented yet).
 bool hs_screen_read_back_e(uint8_t* pixels, int32_t stride);
 
+// Presents what was drawn when it may not have reached the display yet: always when `idle`
+// (the caller is about to wait for the user), otherwise only when a tick has passed since the
+// last present, so that a stream of events shows its drawing without composing for each one.
+// Nothing when closed.
+void hs_screen_refresh(bool idle);
+// Whether the screen changed size or was uncovered since it was last presented.
+bool hs_screen_stale_f();
+// Marks the screen as needing a present (the backend's window was uncovered).
+void hs_screen_stale_set();
+
+// Where the screen window goes on the desktop: `wanted` (its content, desktop coordinates;
+// centred in the usable area when `placed` is false) cut to the usable area (desktop panels
+// excluded) less the frame the desktop draws around it (thicknesses top, left, bottom,
+// right), then moved until it lies inside.
+hs_rect hs_screen_window_fit_f(const hs_rect& usable, const hs_rect& frame, const hs_rect& wanted, bool placed);
+// The place asked for the next hs_screen_open_e on a desktop (content rectangle, desktop
+// coordinates; null: the size given to the open, centred). The backend fits it to the usable
+// area, and the screen takes the size it got.
+void hs_screen_placement_request(const hs_rect* place);
+// The screen window's content rectangle on the desktop while windowed; false when closed,
+// headless or full screen.
+bool hs_screen_placement_get_f(hs_rect* out);
+// Fills the whole display with the screen (true) or gives it its window back; the screen
+// takes the new size. True on error (closed, or the backend refused).
+bool hs_screen_full_screen_set_e(bool full_screen);
+bool hs_screen_full_screen_f();
+
+// ---- cursor ----
+
+enum hs_cursor_kind : int16_t {
+    HS_CURSOR_ARROW = 0,
+    HS_CURSOR_IBEAM = 1,
+    HS_CURSOR_CROSS = 2,
+    HS_CURSOR_WATCH = 3,
+    HS_CURSOR_HAND = 4,
+    HS_CURSOR_IMAGE = 5, // an image with a hot spot (hs_cursor_image_set_e)
+};
+// Shows one of the desktop's own cursors (not HS_CURSOR_IMAGE); nothing when closed.
+void hs_cursor_set(hs_cursor_kind kind);
+// Shows a cursor image (premultiplied BGRA, 1..HS_CURSOR_SIZE_MAX each side) whose point `hot`
+// (v, h from its top left, inside the image) is the mouse position. True on error.
+constexpr int32_t HS_CURSOR_SIZE_MAX = 64;
+bool hs_cursor_image_set_e(const hs_surface& image, hs_point hot);
+// The cursor shown: its kind and, for an image, its size and hot spot (outputs may be null).
+hs_cursor_kind hs_cursor_get_f(int32_t* width, int32_t* height, hs_point* hot);
+
 // The next input event of the backend, waiting up to `timeout_ticks` (1/60 s); false when
-// none came. The headless backend advances its virtual clock instead of waiting.
+// none came. The headless backend advances its virtual clock instead of waiting, unless it
+// keeps real time.
 bool hs_backend_event_next_f(SDL_Event* out, uint32_t timeout_ticks);
 // Ticks (1/60 s): the virtual clock when headless, the real clock since start otherwise;
 // 0 when closed.
@@ -125,6 +172,9 @@ uint32_t hs_ticks_f();
 void hs_headless_event_push(const SDL_Event& event, uint32_t at_tick);
 // Headless: moves the virtual clock forward.
 void hs_headless_ticks_advance(uint32_t ticks);
+// Headless: the clock follows real time and a wait with no scripted event sleeps (a program
+// running without a display); off, the virtual clock of the tests (the default at open).
+void hs_headless_real_time_set(bool real_time);
 
 // The last error number of this layer (HS_NO_ERR after a success) and, for
 // HS_BACKEND_ERR, the backend's own text ("" otherwise).
@@ -133,6 +183,11 @@ const char* hs_error_text_f();
 
 // ---- menu bar ----
 
+// Paints the menu-bar strip whole (its titles across the current width).
+using hs_menu_bar_painter = void (*)();
+// Installs the painter the compositor calls when the strip was remade at a new size (null:
+// none, the strip keeps what fitted and is white beyond).
+void hs_menu_bar_painter_set(hs_menu_bar_painter painter);
 // The menu-bar strip's surface (screen width x HS_MENU_BAR_HEIGHT), white when made; null
 // when closed. The pointer stays valid until the screen is resized or closed.
 const hs_surface* hs_menu_bar_surface_get_f();

@@ -1,10 +1,13 @@
 // The headless backend: no display. Input comes from a script of SDL events, each due at a
 // tick of a virtual clock that only moves when asked or when the caller waits, so tests
-// run without delays and always alike.
+// run without delays and always alike. A program without a display keeps real time instead:
+// its waits sleep, so it idles without using the processor.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstring>
 #include <deque>
+#include <thread>
 
 #include "host/screen/screen_internal.h"
 
@@ -18,12 +21,18 @@ struct scripted_event {
 
 class headless_backend final : public hs_backend {
 public:
-    bool open(int32_t, int32_t, const char*, std::string*) override {
+    bool open(int32_t*, int32_t*, const hs_rect*, const char*, std::string*) override {
         now_ = 0;
+        real_time_ = false;
         return true;
     }
 
     bool next_event(SDL_Event* out, uint32_t timeout_ticks) override {
+        if (real_time_) {
+            if (timeout_ticks > 0 && script_.empty())
+                std::this_thread::sleep_for(std::chrono::microseconds(uint64_t(timeout_ticks) * 1000000 / 60));
+            now_ = real_ticks();
+        }
         if (!script_.empty()) {
             scripted_event& next = script_.front();
             int32_t wait = static_cast<int32_t>(next.at_tick - now_);
@@ -35,7 +44,7 @@ public:
                 return true;
             }
         }
-        now_ += timeout_ticks;
+        if (!real_time_) now_ += timeout_ticks;
         return false;
     }
 
@@ -56,8 +65,19 @@ public:
         return true;
     }
 
-    uint32_t ticks() override { return now_; }
+    uint32_t ticks() override { return real_time_ ? now_ = real_ticks() : now_; }
     void close() override { script_.clear(); }
+    void cursor_set(hs_cursor_kind, const hs_surface*, hs_point) override {}
+    bool full_screen_set(bool) override { return true; }
+    bool placement_get(hs_rect*) override { return false; }
+
+    void real_time_set(bool real_time) {
+        real_time_ = real_time;
+        if (real_time) {
+            start_ = std::chrono::steady_clock::now();
+            base_ = now_;
+        }
+    }
 
     void push(const SDL_Event& event, uint32_t at_tick) {
         scripted_event entry{event, at_tick, {}};
@@ -76,8 +96,16 @@ public:
 private:
     static bool is_drop(uint32_t type) { return type == SDL_DROPFILE || type == SDL_DROPTEXT; }
 
+    uint32_t real_ticks() const {
+        const auto elapsed = std::chrono::steady_clock::now() - start_;
+        return base_ + uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() * 60 / 1000);
+    }
+
     std::deque<scripted_event> script_;
     uint32_t now_ = 0;
+    bool real_time_ = false;
+    std::chrono::steady_clock::time_point start_{};
+    uint32_t base_ = 0;
     std::vector<uint32_t> shown_;
     int32_t shown_width_ = 0;
     int32_t shown_height_ = 0;
@@ -93,4 +121,8 @@ void hs_headless_backend_push(hs_backend* backend, const SDL_Event& event, uint3
 
 void hs_headless_backend_advance(hs_backend* backend, uint32_t ticks) {
     static_cast<headless_backend*>(backend)->advance(ticks);
+}
+
+void hs_headless_backend_real_time_set(hs_backend* backend, bool real_time) {
+    static_cast<headless_backend*>(backend)->real_time_set(real_time);
 }

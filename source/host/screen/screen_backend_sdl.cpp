@@ -1,28 +1,60 @@
 // The SDL2 backend: the composed screen is shown in one resizable SDL window through its
 // window surface (no GL needed, so the offscreen driver works without X), input is SDL's
-// event queue and ticks come from SDL's millisecond clock.
+// event queue and ticks come from SDL's millisecond clock. The window is fitted to the
+// desktop's usable area; the cursor is one of SDL's system cursors or a colour cursor.
 #include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "host/screen/screen_internal.h"
 
 namespace {
 
+// Whether a desktop can be reached at all: a video driver asked for by name, or an X or
+// Wayland display. Without one SDL falls back on drivers that show nothing.
+bool display_present() {
+    for (const char* variable : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+SDL_SystemCursor system_cursor(hs_cursor_kind kind) {
+    switch (kind) {
+    case HS_CURSOR_IBEAM: return SDL_SYSTEM_CURSOR_IBEAM;
+    case HS_CURSOR_CROSS: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case HS_CURSOR_WATCH: return SDL_SYSTEM_CURSOR_WAIT;
+    case HS_CURSOR_HAND: return SDL_SYSTEM_CURSOR_HAND;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
 class sdl_backend final : public hs_backend {
 public:
-    bool open(int32_t width, int32_t height, const char* title, std::string* error) override {
+    bool open(int32_t* width, int32_t* height, const hs_rect* place, const char* title, std::string* error) override {
+        if (!display_present()) {
+            *error = "no X or Wayland display is set";
+            return false;
+        }
         // SIGTERM is the event layer's to report as a quit request.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             *error = SDL_GetError();
             return false;
         }
-        window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                   SDL_WINDOW_RESIZABLE);
+        window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, *width, *height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) {
             *error = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
+        fit(width, height, place);
+        SDL_ShowWindow(window_);
+        // Most desktops tell the frame only once the window is shown: fitted again with it.
+        fit(width, height, place);
         SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
         SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
         SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
@@ -61,14 +93,71 @@ public:
     uint32_t ticks() override { return static_cast<uint32_t>(SDL_GetTicks64() * 60 / 1000); }
 
     void close() override {
+        cursor_release();
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
         // Only video: audio may be running on its own.
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
+    void cursor_set(hs_cursor_kind kind, const hs_surface* image, hs_point hot) override {
+        SDL_Cursor* made = nullptr;
+        if (kind == HS_CURSOR_IMAGE && image) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image->pixels, image->width, image->height, 32,
+                                                                      image->stride, SDL_PIXELFORMAT_ARGB8888);
+            if (surface) {
+                made = SDL_CreateColorCursor(surface, hot.h, hot.v);
+                SDL_FreeSurface(surface);
+            }
+        } else {
+            made = SDL_CreateSystemCursor(system_cursor(kind));
+        }
+        if (!made) return; // the desktop keeps the cursor it shows
+        SDL_SetCursor(made);
+        cursor_release();
+        cursor_ = made;
+    }
+
+    bool full_screen_set(bool full_screen) override {
+        return SDL_SetWindowFullscreen(window_, full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    }
+
+    bool placement_get(hs_rect* out) override {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        SDL_GetWindowSize(window_, &w, &h);
+        *out = {static_cast<int16_t>(y), static_cast<int16_t>(x), static_cast<int16_t>(y + h), static_cast<int16_t>(x + w)};
+        return true;
+    }
+
 private:
+    // Sizes and places the window inside the usable area of the display it is on, less the
+    // frame the desktop draws around it (when it tells it).
+    void fit(int32_t* width, int32_t* height, const hs_rect* place) {
+        const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0 && SDL_GetDisplayBounds(display, &usable) != 0) return;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+        const hs_rect area{static_cast<int16_t>(usable.y), static_cast<int16_t>(usable.x),
+                           static_cast<int16_t>(usable.y + usable.h), static_cast<int16_t>(usable.x + usable.w)};
+        const hs_rect frame{static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(bottom),
+                            static_cast<int16_t>(right)};
+        const hs_rect wanted = place ? *place : hs_rect{0, 0, static_cast<int16_t>(*height), static_cast<int16_t>(*width)};
+        const hs_rect got = hs_screen_window_fit_f(area, frame, wanted, place != nullptr);
+        *width = got.right - got.left;
+        *height = got.bottom - got.top;
+        SDL_SetWindowSize(window_, *width, *height);
+        SDL_SetWindowPosition(window_, got.left, got.top);
+    }
+
+    void cursor_release() {
+        if (cursor_) SDL_FreeCursor(cursor_);
+        cursor_ = nullptr;
+    }
+
     SDL_Window* window_ = nullptr;
+    SDL_Cursor* cursor_ = nullptr;
     bool presented_ = false;
 };
 

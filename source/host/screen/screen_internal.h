@@ -12,8 +12,10 @@
 class hs_backend {
 public:
     virtual ~hs_backend() = default;
-    // Starts the backend with a screen of width x height; false with *error set on failure.
-    virtual bool open(int32_t width, int32_t height, const char* title, std::string* error) = 0;
+    // Starts the backend with a screen of *width x *height at `place` on the desktop (null:
+    // centred), fitted to the desktop; the size it got goes back into *width and *height.
+    // False with *error set on failure.
+    virtual bool open(int32_t* width, int32_t* height, const hs_rect* place, const char* title, std::string* error) = 0;
     // The next input event, waiting up to timeout_ticks; false when none came.
     virtual bool next_event(SDL_Event* out, uint32_t timeout_ticks) = 0;
     // Shows the composed screen.
@@ -22,6 +24,12 @@ public:
     virtual bool read_back(uint8_t* pixels, int32_t stride, int32_t width, int32_t height) = 0;
     virtual uint32_t ticks() = 0;
     virtual void close() = 0;
+    // Shows a desktop cursor, or the image with its hot spot for HS_CURSOR_IMAGE.
+    virtual void cursor_set(hs_cursor_kind kind, const hs_surface* image, hs_point hot) = 0;
+    // Full screen on or off; false when refused. The new size arrives as a resize.
+    virtual bool full_screen_set(bool full_screen) = 0;
+    // The window's content on the desktop; false when there is none.
+    virtual bool placement_get(hs_rect* out) = 0;
 };
 
 std::unique_ptr<hs_backend> hs_headless_backend_make();
@@ -29,6 +37,7 @@ std::unique_ptr<hs_backend> hs_sdl_backend_make();
 // The headless backend's script and clock (the backend must be the headless one).
 void hs_headless_backend_push(hs_backend* backend, const SDL_Event& event, uint32_t at_tick);
 void hs_headless_backend_advance(hs_backend* backend, uint32_t ticks);
+void hs_headless_backend_real_time_set(hs_backend* backend, bool real_time);
 
 // A pixel buffer with its surface description; pixels start white or cleared.
 struct hs_pixels {
@@ -72,6 +81,18 @@ struct hs_screen_state {
     std::vector<std::unique_ptr<hs_window_record>> order;
     int32_t next_id = 1;
     hs_frame_painter painter = nullptr;
+    hs_menu_bar_painter bar_painter = nullptr;
+    bool bar_remade = false;   // the strip was made anew at another size and not painted yet
+    bool stale = false;        // resized or uncovered since the last present
+    bool presented = false;    // presented at least once since open
+    uint32_t presented_at = 0; // ticks of the last present
+    bool full_screen = false;
+    bool placement_requested = false;
+    hs_rect placement;         // asked for the next open
+    hs_cursor_kind cursor = HS_CURSOR_ARROW;
+    std::vector<uint32_t> cursor_pixels;
+    int32_t cursor_width = 0, cursor_height = 0;
+    hs_point cursor_hot;
     int16_t error = HS_NO_ERR;
     std::string error_text;
 };

@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -427,12 +431,15 @@ TEST_F(HostEvents, ClosingTheWindowOrSigtermAsksToQuitOnce) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     push(quit);
+    EXPECT_TRUE(he_quit_requested_f()); // seen before its event is taken, by loops that wait
     expect_announced(next(), "quit");
     EXPECT_EQ(next().what, HE_NULL_EVENT);
+    EXPECT_TRUE(he_quit_requested_f());
     he_request request;
     ASSERT_TRUE(he_request_next_f(&request));
     EXPECT_EQ(request.kind, HE_REQUEST_QUIT);
     EXPECT_FALSE(he_request_next_f(&request));
+    EXPECT_FALSE(he_quit_requested_f());
 
     std::raise(SIGTERM);
     EventRecord event;
@@ -440,6 +447,73 @@ TEST_F(HostEvents, ClosingTheWindowOrSigtermAsksToQuitOnce) {
     expect_announced(event, "quit");
     ASSERT_TRUE(he_request_next_f(&request));
     EXPECT_EQ(request.kind, HE_REQUEST_QUIT);
+}
+
+TEST_F(HostEvents, WheelTurnsBecomeLinesOverTheMouse) {
+    struct wheel_case {
+        const char* name;
+        int32_t x, y;
+        uint32_t direction;
+        std::vector<std::pair<bool, int16_t>> expected; // (horizontal, lines) in order
+    };
+    const wheel_case cases[] = {
+        {"towards the user: down", 0, -3, SDL_MOUSEWHEEL_NORMAL, {{false, 3}}},
+        {"away: up", 0, 1, SDL_MOUSEWHEEL_NORMAL, {{false, -1}}},
+        {"flipped", 0, 1, SDL_MOUSEWHEEL_FLIPPED, {{false, 1}}},
+        {"both axes", 2, -1, SDL_MOUSEWHEEL_NORMAL, {{false, 1}, {true, 2}}},
+    };
+    for (const wheel_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.x = c.x;
+        e.wheel.y = c.y;
+        e.wheel.direction = c.direction;
+        e.wheel.mouseX = 40;
+        e.wheel.mouseY = 30;
+        push(e);
+        for (const auto& [horizontal, lines] : c.expected) {
+            const EventRecord event = next();
+            ASSERT_EQ(event.what, HE_OS_EVT);
+            EXPECT_EQ(event.message >> HE_OS_EVT_MESSAGE_SHIFT, HE_MOUSE_WHEEL_MESSAGE);
+            bool turned_horizontal = !horizontal;
+            EXPECT_EQ(he_wheel_lines_f(event, &turned_horizontal), lines);
+            EXPECT_EQ(turned_horizontal, horizontal);
+            EXPECT_EQ(event.where.v, 30);
+            EXPECT_EQ(event.where.h, 40);
+        }
+        EXPECT_EQ(next().what, HE_NULL_EVENT);
+    }
+}
+
+// What was drawn reaches the display before a wait sleeps, whichever loop waits.
+TEST_F(HostEvents, AWaitShowsWhatWasDrawnBeforeItSleeps) {
+    const int32_t w = quiet_window({40, 20, 80, 100});
+    const hs_surface* content = hs_window_content_surface_get_f(w);
+    const uint32_t red = 0xffff0000;
+    for (int32_t v = 0; v < content->height; ++v)
+        for (int32_t h = 0; h < content->width; ++h) std::memcpy(content->pixels + v * content->stride + h * 4, &red, 4);
+    EventRecord event{};
+    EXPECT_FALSE(he_event_next_wait_f(HE_M_DOWN_MASK, &event, 30, nullptr));
+    std::vector<uint32_t> shown(320 * 240);
+    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shown.data()), 320 * 4));
+    EXPECT_EQ(shown[60 * 320 + 50], red);
+}
+
+// A headless program keeps real time: its waits sleep instead of spinning.
+TEST_F(HostEvents, TheHeadlessRealClockSleepsWhileItWaits) {
+    hs_headless_real_time_set(true);
+    const auto wall_start = std::chrono::steady_clock::now();
+    const std::clock_t cpu_start = std::clock();
+    const uint32_t ticks_start = hs_ticks_f();
+    EventRecord event{};
+    EXPECT_FALSE(he_event_next_wait_f(HE_EVERY_EVENT, &event, 12, nullptr));
+    const double cpu = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+    EXPECT_GE(hs_ticks_f() - ticks_start, 12u);
+    EXPECT_GE(wall, 0.19);
+    EXPECT_LT(cpu, wall / 2) << "the wait used the processor";
+    hs_headless_real_time_set(false);
 }
 
 TEST(HostEventsClosed, WithoutAScreenNothingWaitsOrArrives) {

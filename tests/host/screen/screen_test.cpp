@@ -386,6 +386,88 @@ TEST_F(HostScreen, BadRequestsAreRefusedAndUnknownWindowsIgnored) {
     EXPECT_FALSE(hs_window_exists_f(w));
 }
 
+// The screen window on a desktop smaller than it: cut to the usable area less the frame and
+// kept inside; a place kept from an earlier run is honoured where it fits.
+TEST(HostScreenPlacement, TheWindowFitsTheUsableAreaOfTheDesktop) {
+    const hs_rect usable{0, 0, 740, 1024}; // 1024 x 768 with a panel of 28 at the bottom
+    const hs_rect frame{24, 2, 2, 2};
+    struct fit_case {
+        const char* name;
+        hs_rect wanted;
+        bool placed;
+        hs_rect expected;
+    };
+    const fit_case cases[] = {
+        {"too big, centred", {0, 0, 800, 1280}, false, {24, 2, 738, 1022}},
+        {"fits, centred", {0, 0, 400, 600}, false, {181, 212, 581, 812}},
+        {"kept place", {100, 50, 500, 650}, true, {100, 50, 500, 650}},
+        {"kept place off the left and top", {-16, -128, 784, 1152}, true, {24, 2, 738, 1022}},
+        {"kept place past the right", {300, 900, 500, 1300}, true, {300, 622, 500, 1022}},
+        {"smaller than the smallest screen", {0, 0, 10, 10}, true, {24, 2, 88, 66}},
+    };
+    for (const fit_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const hs_rect got = hs_screen_window_fit_f(usable, frame, c.wanted, c.placed);
+        EXPECT_EQ(got.top, c.expected.top);
+        EXPECT_EQ(got.left, c.expected.left);
+        EXPECT_EQ(got.bottom, c.expected.bottom);
+        EXPECT_EQ(got.right, c.expected.right);
+    }
+}
+
+// A resize has the menu bar painted at its new width and the screen shown again at once.
+TEST_F(HostScreen, AResizedScreenRepaintsItsMenuBarAndIsShownAgain) {
+    static int painted = 0;
+    painted = 0;
+    hs_menu_bar_painter_set([] {
+        ++painted;
+        fill(hs_menu_bar_surface_get_f(), BLUE);
+    });
+    hs_screen_present();
+    EXPECT_FALSE(hs_screen_stale_f());
+    ASSERT_FALSE(hs_screen_resize_e(300, 150));
+    EXPECT_TRUE(hs_screen_stale_f());
+    hs_screen_refresh(false); // stale: shown whatever the time
+    EXPECT_FALSE(hs_screen_stale_f());
+    EXPECT_EQ(painted, 1);
+    std::vector<uint32_t> shown(300 * 150);
+    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shown.data()), 300 * 4));
+    EXPECT_EQ(shown[299], BLUE); // the bar's new right end
+    hs_screen_present();
+    EXPECT_EQ(painted, 1); // painted once per resize
+    hs_menu_bar_painter_set(nullptr);
+}
+
+TEST_F(HostScreen, CursorsAndFullScreenReachTheBackend) {
+    int32_t width = -1, height = -1;
+    hs_point hot{-1, -1};
+    EXPECT_EQ(hs_cursor_get_f(&width, &height, &hot), HS_CURSOR_ARROW);
+    hs_cursor_set(HS_CURSOR_IBEAM);
+    EXPECT_EQ(hs_cursor_get_f(nullptr, nullptr, nullptr), HS_CURSOR_IBEAM);
+    std::vector<uint32_t> image(16 * 12, 0xff000000);
+    const hs_surface cursor{16, 12, 16 * 4, reinterpret_cast<uint8_t*>(image.data())};
+    EXPECT_FALSE(hs_cursor_image_set_e(cursor, {3, 5}));
+    EXPECT_EQ(hs_cursor_get_f(&width, &height, &hot), HS_CURSOR_IMAGE);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 12);
+    EXPECT_EQ(hot.v, 3);
+    EXPECT_EQ(hot.h, 5);
+    // A hot spot outside the image, or an image too large, is refused and changes nothing.
+    EXPECT_TRUE(hs_cursor_image_set_e(cursor, {12, 0}));
+    const hs_surface huge{HS_CURSOR_SIZE_MAX + 1, 12, (HS_CURSOR_SIZE_MAX + 1) * 4, cursor.pixels};
+    EXPECT_TRUE(hs_cursor_image_set_e(huge, {0, 0}));
+    EXPECT_EQ(hs_cursor_get_f(nullptr, nullptr, &hot), HS_CURSOR_IMAGE);
+    EXPECT_EQ(hot.v, 3);
+
+    EXPECT_FALSE(hs_screen_full_screen_f());
+    EXPECT_FALSE(hs_screen_full_screen_set_e(true));
+    EXPECT_TRUE(hs_screen_full_screen_f());
+    EXPECT_FALSE(hs_screen_full_screen_set_e(false));
+    EXPECT_FALSE(hs_screen_full_screen_f());
+    hs_rect place{};
+    EXPECT_FALSE(hs_screen_placement_get_f(&place)); // headless: no desktop
+}
+
 // The same windows drawn through the headless and the SDL backend, read back.
 std::vector<uint8_t> present_scene(hs_backend_kind backend) {
     if (hs_screen_open_e(backend, 160, 120, "Zelvatrope")) return {};
