@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int PANEL = 200, WIDTH = 6 * PANEL, HEIGHT = 400, FLOOR = 360, FIGURE = 300;
+constexpr int PANELS = 7, PANEL = 200, WIDTH = PANELS * PANEL, HEIGHT = 400, FLOOR = 360, FIGURE = 300;
 
 class FigureScreenshot : public FigureFilesFixture {
 protected:
@@ -66,13 +66,14 @@ TEST_F(FigureScreenshot, TheHumanFigureInEveryStyle) {
     // One screen-space unit is a centimetre at scale divisor 1; the depth factor enlarges that.
     gm_3d_scale_x_y_set(1);
     const int32_t z = static_cast<int32_t>(GM_PROJECTION_DENOMINATOR * FIGURE / (height * 100.0f));
-    const char* names[6] = {"geometry", "extents", "contours", "sticks", "outline", "pivot points"};
-    const int16_t styles[6] = {SKD_STYLE_GEOMETRY, SKD_STYLE_EXTENTS, SKD_STYLE_CONTOURS,
-                               SKD_STYLE_STICKS,   SKD_STYLE_OUTLINE, SKD_STYLE_PIVOT_POINTS};
+    const char* names[PANELS] = {"geometry", "extents", "contours", "sticks", "outline", "pivot points", "body outline"};
+    const int16_t styles[PANELS] = {SKD_STYLE_GEOMETRY, SKD_STYLE_EXTENTS,      SKD_STYLE_CONTOURS,
+                                    SKD_STYLE_STICKS,   SKD_STYLE_OUTLINE,      SKD_STYLE_PIVOT_POINTS,
+                                    SKD_STYLE_OUTLINE | SKD_STYLE_HUMAN_BODY};
     um_identity();
     um_rotate(-20.0f, 1); // turned a little to show the depth of the parts
-    gm_2d_rect_type drawn[6];
-    for (int panel = 0; panel < 6; ++panel) {
+    gm_2d_rect_type drawn[PANELS];
+    for (int panel = 0; panel < PANELS; ++panel) {
         const int16_t left = static_cast<int16_t>(panel * PANEL);
         gm_color_foreground_set(1);
         gm_2d_move_to(left + 10, 20);
@@ -99,7 +100,7 @@ TEST_F(FigureScreenshot, TheHumanFigureInEveryStyle) {
     EXPECT_TRUE(hg_png_write(path.c_str(), &image)) << path;
 
     // Each figure stands on the floor line, about as tall as asked, within its own panel.
-    for (int panel = 0; panel < 6; ++panel) {
+    for (int panel = 0; panel < PANELS; ++panel) {
         const gm_2d_rect_type& r = drawn[panel];
         EXPECT_NEAR(r.bottom, FLOOR, 5) << names[panel];
         EXPECT_NEAR(r.bottom - r.top, FIGURE, 40) << names[panel];
