@@ -1,0 +1,136 @@
+#include "figure_drawing/skeleton_view.h"
+
+#include "figure_drawing/joint_selection_menu.h"
+#include "platform/menu.h"
+#include "skeleton/joint.h"
+#include "skeleton/skeleton_joint_ranges.h"
+#include "skeleton_view_fixture.h"
+
+namespace {
+
+const std::vector<int16_t> kAll{0, 1, 2}, kNone{};
+
+TEST_F(SkeletonViewTest, StyleLettersChooseTheStyleAndKeepPivotPoints) {
+    const struct {
+        int32_t key;
+        skd_drawing_style_type style;
+    } cases[] = {{'I', SKD_STYLE_CONTOURS}, {'o', SKD_STYLE_OUTLINE}, {'P', SKD_STYLE_GEOMETRY},
+                 {'u', SKD_STYLE_EXTENTS},  {'Y', SKD_STYLE_STICKS},  {'q', SKD_STYLE_STICKS}};
+    for (const auto& c : cases) {
+        EXPECT_FALSE(view_->key(c.key, 0, 0, 0)) << "the base's answer";
+        EXPECT_EQ(view_->drawing_style_get_f(), c.style) << char(c.key);
+    }
+    view_->drawing_style_set(SKD_STYLE_PIVOT_POINTS | SKD_STYLE_STICKS);
+    view_->key('O', 0, 0, 0);
+    EXPECT_EQ(view_->drawing_style_get_f(), SKD_STYLE_PIVOT_POINTS | SKD_STYLE_OUTLINE) << "pivot points stay on";
+}
+
+TEST_F(SkeletonViewTest, AQuickClickSelectsTheJointAloneAndEmptySpaceNothing) {
+    ASSERT_FALSE(view_->joints_selection_change_all_e(true));
+    press(stick_middle(1));
+    EXPECT_EQ(selected(), std::vector<int16_t>{1});
+    press({150, 50}); // v, h: beside the figure
+    EXPECT_EQ(selected(), kNone);
+    EXPECT_EQ(mn_menu_item_count_get_f(JSM_MENU_ID), 0) << "released at once: no joint menu";
+}
+
+TEST_F(SkeletonViewTest, ADoubleClickWithinFivePixelsSelectsEveryJoint) {
+    const gm_2d_point_type empty{150, 50}; // v, h: beside the figure
+    const struct {
+        gm_2d_point_type first;
+        int16_t dh, dv;
+        std::vector<int16_t> selection;
+    } cases[] = {{stick_middle(1), 0, 0, kAll}, {empty, 5, 0, kAll}, {empty, 0, -5, kAll}, {empty, 6, 0, kNone},
+                 {empty, 4, 2, kNone}};
+    for (const auto& c : cases) {
+        press(c.first, 2, {-1, -1}, 0, true);
+        press({int16_t(c.first.v + c.dv), int16_t(c.first.h + c.dh)});
+        EXPECT_EQ(selected(), c.selection) << c.first.h << ": " << c.dh << "," << c.dv;
+    }
+    press(empty);
+    press(empty); // the same spot after the double-click time
+    EXPECT_EQ(selected(), kNone);
+}
+
+TEST_F(SkeletonViewTest, AHeldPressDragsTheJointOnlyPastFivePixels) {
+    const gm_2d_point_type on = stick_middle(0);
+    press(on, 40, {on.v, int16_t(on.h + 5)}, 25);
+    EXPECT_TRUE(view_->drags.empty());
+    EXPECT_EQ(selected(), std::vector<int16_t>{0});
+    press(on, 40, {int16_t(on.v + 3), int16_t(on.h + 3)}, 25);
+    ASSERT_FALSE(view_->drags.empty());
+    EXPECT_EQ(view_->drags.back().h, on.h + 3);
+    EXPECT_EQ(view_->drag_joint_get_f(), 0);
+}
+
+TEST_F(SkeletonViewTest, HoldingAJointOfALargerSelectionKeepsIt) {
+    ASSERT_FALSE(view_->joints_selection_change_all_e(true));
+    press(stick_middle(1), 30);
+    EXPECT_EQ(selected(), kAll);
+}
+
+TEST_F(SkeletonViewTest, HoldingOnEmptySpaceOffersTheJointMenu) {
+    mn_menu_load(JSM_MENU_ID);
+    press({150, 50}, 10);
+    EXPECT_EQ(mn_menu_item_count_get_f(JSM_MENU_ID), JSM_FIXED_ITEMS) << "released before 40 ticks";
+    press({150, 50}, 50);
+    EXPECT_EQ(mn_menu_item_count_get_f(JSM_MENU_ID), JSM_FIXED_ITEMS + 1 + 3) << "the menu was built and shown";
+    mn_menu_dispose(JSM_MENU_ID);
+}
+
+TEST_F(SkeletonViewTest, ClicksOnOverlappingJointsCycleThroughThem) {
+    // Three joints in one place: their boxes cover one another.
+    SK_SKELETON_HNDL stack = FigureDrawingTest::chain(3);
+    for (int16_t j = 1; j < 3; ++j) {
+        const coord3 none{};
+        const UN_COORD3 no_units{};
+        skj_joint_offset_set_e(stack, j, &none);
+        skj_joint_offset_units_set_e(stack, j, &no_units);
+    }
+    view_->drawing_style_set(SKD_STYLE_EXTENTS);
+    ASSERT_FALSE(view_->skeleton_set_e(stack));
+    const gm_2d_point_type on = stick_middle(0);
+    for (int16_t expected : {0, 1, 2, 0}) {
+        press(on);
+        EXPECT_EQ(selected(), std::vector<int16_t>{expected});
+    }
+    view_->dispose();
+    sk_skeleton_hndl_dispose(stack);
+}
+
+TEST_F(SkeletonViewTest, AClickGathersTheNamedRangeWhichCountsOnce) {
+    ASSERT_FALSE(sjr_skeleton_joint_range_add_e(figure_, 0, 1));
+    press(stick_middle(1));
+    EXPECT_EQ(selected(), (std::vector<int16_t>{0, 1}));
+    EXPECT_EQ(view_->joints_selected_count_f(), 1);
+    EXPECT_EQ(view_->joint_selected_get_f(), 0) << "the range's start is the current joint";
+    view_->gather_ranges_set(false);
+    press(stick_middle(1));
+    EXPECT_EQ(selected(), std::vector<int16_t>{1});
+}
+
+TEST_F(SkeletonViewTest, APoseOfAnotherSkeletonClearsTheSelectionAndRePins) {
+    view_->joint_selected_set(2);
+    SJV_VALUES_HNDL pose = view_->joints_values_get_duplicate_f();
+    ASSERT_TRUE(pose);
+    uq_quaternion upside_down{};
+    uq_rotatez(&upside_down, 3.14159265f);
+    sjv_joint_orientation_set(pose, 0, &upside_down);
+    ASSERT_FALSE(view_->joints_values_change_e(pose, nullptr));
+    EXPECT_EQ(selected(), std::vector<int16_t>{2}) << "the same skeleton keeps the selection";
+    coord3 origin{};
+    view_->skeleton_origin_get(&origin);
+    EXPECT_GT(origin.y, 1.0f) << "the hanging figure is lifted onto the floor";
+    sjv_joints_values_dispose(pose);
+
+    SK_SKELETON_HNDL other = FigureDrawingTest::chain(2);
+    ASSERT_FALSE(view_->skeleton_set_e(other));
+    EXPECT_EQ(selected(), kNone);
+    view_->skeleton_origin_get(&origin);
+    EXPECT_NEAR(origin.y, 0.0f, 1e-3f) << "standing at rest";
+    ASSERT_FALSE(view_->joints_values_reset_e(false));
+    view_->dispose();
+    sk_skeleton_hndl_dispose(other);
+}
+
+} // namespace
