@@ -80,6 +80,8 @@ bool skv_skeleton_view::joints_values_set_e(SJV_VALUES_HNDL values) {
         }
         height_ = skd_skeleton_draw_fit_to_view_height_get_f(skeleton) * SKV_HEIGHT_DEFAULT /
                   sk_skeleton_unitize_scale_factor_get_f(skeleton) * sk_skeleton_default_height_get_f(skeleton);
+        // Fitted as it will stand: re-pinned first, so the announcement that follows moves nothing.
+        origin_.y = floor_height_f();
         size_to_fit();
     }
     return em_error_occurred_f();
