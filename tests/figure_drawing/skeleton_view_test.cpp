@@ -1,5 +1,7 @@
 #include "figure_drawing/skeleton_view.h"
 
+#include <cmath>
+
 #include "figure_drawing/joint_selection_menu.h"
 #include "platform/menu.h"
 #include "skeleton/joint.h"
@@ -131,6 +133,65 @@ TEST_F(SkeletonViewTest, APoseOfAnotherSkeletonClearsTheSelectionAndRePins) {
     ASSERT_FALSE(view_->joints_values_reset_e(false));
     view_->dispose();
     sk_skeleton_hndl_dispose(other);
+}
+
+
+bool near(const quaternion& a, const quaternion& b) {
+    const float same = a.w * b.w + a.axis.x * b.axis.x + a.axis.y * b.axis.y + a.axis.z * b.axis.z;
+    return std::fabs(std::fabs(same) - 1.0f) < 1e-3f;
+}
+
+TEST_F(SkeletonViewTest, TheCurrentJointsFramesFollowTheViewAndThePose) {
+    SJV_VALUES_HNDL pose = view_->joints_values_get_duplicate_f();
+    ASSERT_TRUE(pose);
+    quaternion turns[3];
+    qt_rotatex(&turns[0], 0.3f);
+    qt_rotatez(&turns[1], 0.5f);
+    qt_rotatey(&turns[2], 0.7f);
+    for (int16_t j = 0; j < 3; ++j) sjv_joint_orientation_float_set(pose, j, &turns[j]);
+    ASSERT_FALSE(view_->joints_values_change_e(pose, nullptr));
+    sjv_joints_values_dispose(pose);
+    view_->rotate_set(30.0f, 1);
+    view_->joint_selected_set(2);
+    view_->selection_changed(nullptr, 0);
+
+    quaternion view{}, body{}, parent{}, all{}, all_inverse{}, total{}, expected{};
+    view_->view_xfms_get(&view);
+    quaternion turned{};
+    qt_rotatey(&turned, 30.0f * 0.017453292f);
+    EXPECT_TRUE(near(view, turned) || near(view, *qt_invert(&turned, &turned))) << "the view's turn about y";
+    view_->body_xfms_get(&body, nullptr);
+    EXPECT_TRUE(near(body, *qt_multiply(&expected, &view, &turns[0]))) << "the view with the root's orientation";
+    view_->parent_xfms_get(&parent, nullptr);
+    EXPECT_TRUE(near(parent, turns[1])) << "the ancestors below the root";
+    view_->all_xfms_get(&all, &all_inverse);
+    EXPECT_TRUE(near(all, *qt_multiply(&expected, &body, &parent)));
+    quaternion identity{};
+    EXPECT_TRUE(near(*qt_multiply(&identity, &all, &all_inverse), quaternion{1.0f, {}}));
+    view_->total_joint_xfms_get(&total);
+    EXPECT_TRUE(near(total, *qt_multiply(&expected, &all, &turns[2])));
+
+    view_->joint_selected_set(0);
+    view_->selection_changed(nullptr, 0);
+    view_->body_xfms_get(&body, nullptr);
+    EXPECT_TRUE(near(body, view)) << "the root's frame is the view's";
+}
+
+TEST_F(SkeletonViewTest, JointAnglesReadBackWhatWasWrittenForEachAxis) {
+    view_->joint_selected_set(1);
+    for (char axis : {0, 1, 2, 4}) {
+        skj_joint_axis_set_e(figure_, 1, axis);
+        const coord3 written{10.0f, -20.0f, 30.0f};
+        view_->joint_angles_set(&written);
+        coord3 read{};
+        view_->joint_angles_get(&read);
+        EXPECT_NEAR(read.x, written.x, 0.2f) << int(axis);
+        EXPECT_NEAR(read.y, written.y, 0.2f) << int(axis);
+        EXPECT_NEAR(read.z, written.z, 0.2f) << int(axis);
+    }
+    uq_quaternion other{};
+    view_->joint_orientation_get(0, &other);
+    EXPECT_EQ(other.w, 16384) << "other joints stay at rest";
 }
 
 } // namespace
