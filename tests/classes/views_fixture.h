@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "classes/view_windows.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "core/window_registry_hooks.h"
 #include "dance/dance_document.h"
 #include "documents/document.h"
@@ -22,6 +24,7 @@
 #include "host/screen/screen.h"
 #include "platform/drag.h"
 #include "platform/event_loop.h"
+#include "platform/graphics_manager.h"
 #include "platform/scroll_bar.h"
 #include "platform/window.h"
 #include "platform/window_arrange.h"
@@ -105,6 +108,21 @@ public:
         return false;
     }
 };
+
+// A 32 x 32 icon record of one opaque colour (0xRRGGBB), as the platform loads icons.
+inline gm_icon_hndl solid_icon(uint32_t rgb) {
+    constexpr int32_t side = 32;
+    Handle pixels = mm_handle_create_f(8 + side * side * 4);
+    if (!pixels) return gm_icon_hndl();
+    std::memcpy(*pixels, &side, 4);
+    std::memcpy(*pixels + 4, &side, 4);
+    const uint32_t pixel = 0xFF000000u | rgb;
+    for (int32_t i = 0; i < side * side; ++i) std::memcpy(*pixels + 8 + 4 * i, &pixel, 4);
+    gm_icon_hndl icon = mm_handle_create_clear_f(sizeof(GM_ICON_TYPE)).as<GM_ICON_TYPE>();
+    if (icon) (*icon)->color_icon = pixels;
+    else mm_handle_dispose(pixels);
+    return icon;
+}
 
 class ViewsTest : public ::testing::Test {
 protected:
