@@ -1,8 +1,10 @@
 #include "figure_drawing/skeleton_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 #include "core/command_manager.h"
 #include "core/error_manager.h"
@@ -233,12 +235,8 @@ int32_t skv_skeleton_view::origin_get_f(int16_t axis) {
     return int32_t(double(origin) + std::fabs((tilt + 1.0) / 2.0 * height_get_f() * 0.9));
 }
 
-void skv_skeleton_view::view_origin_set() {
-    v3c_view_3d_class::view_origin_set();
-    gm_3d_point_type at{};
-    gm_3d_view_origin_point_get(&at);
-    at.y += origin_get_f(1) - v3c_view_3d_class::origin_get_f(1);
-    gm_3d_view_origin_point_set(&at);
+int32_t skv_skeleton_view::origin_offset_get_f(int16_t axis) {
+    return v3c_view_3d_class::origin_offset_get_f(axis) + origin_get_f(axis) - v3c_view_3d_class::origin_get_f(axis);
 }
 
 // ---- selection ----
@@ -286,16 +284,13 @@ void skv_skeleton_view::joint_selected_set(int16_t joint) {
 int16_t skv_skeleton_view::ranges_count_f(JTS_SELECTION_HNDL selection) {
     SK_SKELETON_HNDL skeleton = skeleton_get_f();
     if (!selection || !skeleton) return 0;
+    std::vector<bool> counted(size_t(std::max<int16_t>(skj_joint_count_get_f(skeleton), 0)));
     int16_t count = 0;
     for (int16_t j = jts_joint_selected_get_f(selection); j >= 0; j = jts_joint_selected_next_get_f(selection, j)) {
         const int16_t start = sjr_joint_range_start_joint_get_f(skeleton, j);
-        // A range counts at its start, or at its first selected joint when its start is not selected.
-        if (start == j || !jts_joint_selection_get_f(selection, start)) {
-            bool counted = false;
-            for (int16_t k = jts_joint_selected_get_f(selection); k >= 0 && k < j; k = jts_joint_selected_next_get_f(selection, k))
-                counted = counted || (k != start && sjr_joint_range_start_joint_get_f(skeleton, k) == start);
-            count = int16_t(count + !counted);
-        }
+        if (start < 0 || size_t(start) >= counted.size() || counted[size_t(start)]) continue;
+        counted[size_t(start)] = true;
+        ++count;
     }
     return count;
 }

@@ -156,8 +156,8 @@ public:
     void view_changed(ve_view_class* sender, intptr_t value) override;
     // The base's, with y lower in the view the less the view is tilted.
     int32_t origin_get_f(int16_t axis) override;
-    // The projection origin from origin_get_f.
-    void view_origin_set() override;
+    // The drawing's origin shift: that of origin_get_f.
+    int32_t origin_offset_get_f(int16_t axis) override;
 
     // ---- virtual operations added ----
     // Drags the joint under the pointer; the posing view's. False here.
