@@ -28,8 +28,6 @@ int16_t remembered_joint = -1;
 
 int32_t travel(gm_2d_point_type a, gm_2d_point_type b) { return std::abs(a.h - b.h) + std::abs(a.v - b.v); }
 
-void inverse_of(const quaternion* q, quaternion* inverse) { qt_invert(inverse, q); }
-
 } // namespace
 
 bool skv_skeleton_view::init_skeleton_view_e(ve_view_class* parent, int16_t item_id, int16_t kind, int16_t top,
@@ -403,16 +401,16 @@ void skv_skeleton_view::world_xfms_maintain() {
     const int16_t joint = joint_selected_get_f();
     const int16_t root = skeleton ? sk_skeleton_root_joint_get_f(skeleton) : int16_t{-1};
     if (joint == root || !values_) {
-        body_xfms_set(&view);
+        body_.set(&view);
     } else {
         quaternion root_orientation{}, body{};
         sjv_joint_orientation_float_get(values_, root, &root_orientation);
         qt_multiply(&body, &view, &root_orientation);
-        body_xfms_set(&body);
+        body_.set(&body);
     }
     quaternion all{};
-    qt_multiply(&all, &body_, &parent_);
-    all_xfms_set(&all);
+    qt_multiply(&all, &body_.q, &parent_.q);
+    all_.set(&all);
 }
 
 void skv_skeleton_view::parent_xfms_maintain() {
@@ -420,9 +418,9 @@ void skv_skeleton_view::parent_xfms_maintain() {
     if (joint < 0 || !values_) return;
     quaternion parent{}, all{};
     sjv_joint_orientation_parent_xfms_get(values_, joint, &parent);
-    parent_xfms_set(&parent);
-    qt_multiply(&all, &body_, &parent_);
-    all_xfms_set(&all);
+    parent_.set(&parent);
+    qt_multiply(&all, &body_.q, &parent_.q);
+    all_.set(&all);
 }
 
 void skv_skeleton_view::twist_decompose() {
@@ -435,37 +433,17 @@ void skv_skeleton_view::total_joint_xfms_get(quaternion* out) {
     if (joint < 0) return;
     quaternion orientation{};
     joint_orientation_float_get(joint, &orientation);
-    qt_multiply(out, &all_, &orientation);
+    qt_multiply(out, &all_.q, &orientation);
 }
 
-void skv_skeleton_view::all_xfms_get(quaternion* out, quaternion* inverse) const {
-    if (out) *out = all_;
-    if (inverse) *inverse = all_inverse_;
+void skv_skeleton_view::frame::get(quaternion* out, quaternion* inverse_out) const {
+    if (out) *out = q;
+    if (inverse_out) *inverse_out = inverse;
 }
 
-void skv_skeleton_view::all_xfms_set(const quaternion* q) {
-    all_ = *q;
-    inverse_of(q, &all_inverse_);
-}
-
-void skv_skeleton_view::body_xfms_get(quaternion* out, quaternion* inverse) const {
-    if (out) *out = body_;
-    if (inverse) *inverse = body_inverse_;
-}
-
-void skv_skeleton_view::body_xfms_set(const quaternion* q) {
-    body_ = *q;
-    inverse_of(q, &body_inverse_);
-}
-
-void skv_skeleton_view::parent_xfms_get(quaternion* out, quaternion* inverse) const {
-    if (out) *out = parent_;
-    if (inverse) *inverse = parent_inverse_;
-}
-
-void skv_skeleton_view::parent_xfms_set(const quaternion* q) {
-    parent_ = *q;
-    inverse_of(q, &parent_inverse_);
+void skv_skeleton_view::frame::set(const quaternion* value) {
+    q = *value;
+    qt_invert(&inverse, value);
 }
 
 void skv_skeleton_view::twist_get(quaternion* twist, quaternion* notwist) const {

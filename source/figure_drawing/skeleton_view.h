@@ -135,12 +135,13 @@ public:
     void parent_xfms_maintain();
     void twist_decompose();
     void total_joint_xfms_get(quaternion* out) override;
-    void all_xfms_get(quaternion* out, quaternion* inverse) const;
-    void all_xfms_set(const quaternion* q);
-    void body_xfms_get(quaternion* out, quaternion* inverse) const;
-    void body_xfms_set(const quaternion* q);
-    void parent_xfms_get(quaternion* out, quaternion* inverse) const;
-    void parent_xfms_set(const quaternion* q);
+    // Each frame with its inverse (either out may be null); setting one stores its inverse too.
+    void all_xfms_get(quaternion* out, quaternion* inverse) const { all_.get(out, inverse); }
+    void all_xfms_set(const quaternion* q) { all_.set(q); }
+    void body_xfms_get(quaternion* out, quaternion* inverse) const { body_.get(out, inverse); }
+    void body_xfms_set(const quaternion* q) { body_.set(q); }
+    void parent_xfms_get(quaternion* out, quaternion* inverse) const { parent_.get(out, inverse); }
+    void parent_xfms_set(const quaternion* q) { parent_.set(q); }
     void twist_get(quaternion* twist, quaternion* notwist) const;
 
     // ---- replaced operations ----
@@ -186,9 +187,12 @@ private:
     int16_t menu_id_ = 10;
     coord3 origin_{};
     gm_2d_point_type click_point_{};
-    quaternion all_{1.0f, {}}, all_inverse_{1.0f, {}};
-    quaternion body_{1.0f, {}}, body_inverse_{1.0f, {}};
-    quaternion parent_{1.0f, {}}, parent_inverse_{1.0f, {}};
+    struct frame {
+        quaternion q{1.0f, {}}, inverse{1.0f, {}};
+        void get(quaternion* out, quaternion* inverse_out) const;
+        void set(const quaternion* value);
+    };
+    frame all_, body_, parent_;
     quaternion twist_{1.0f, {}}, notwist_{1.0f, {}};
     bool gather_ranges_ = true;
     bool no_hit_ = false;
