@@ -181,7 +181,7 @@ private:
     JTS_SELECTION_HNDL candidates_{}; // the joints the last click hit
     skd_drawing_style_type style_ = SKD_STYLE_OUTLINE;
     float height_ = SKV_HEIGHT_DEFAULT;
-    int32_t click_time_ = 0;
+    int32_t click_time_ = INT32_MIN; // no click yet: none can make a double click with it
     int32_t candidate_count_ = 0;
     int16_t drag_joint_ = -1;
     int16_t menu_id_ = 10;
