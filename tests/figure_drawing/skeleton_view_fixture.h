@@ -67,27 +67,14 @@ protected:
     void press(gm_2d_point_type at, uint32_t hold = 2, gm_2d_point_type to = {-1, -1}, uint32_t move_after = 0,
                bool soon = false) {
         const uint32_t now = hs_ticks_f();
-        SDL_Event e{};
         const gm_2d_point_type g = global(at);
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = g.h;
-        e.button.y = g.v;
-        hs_headless_event_push(e, now);
+        hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONDOWN, g.h, g.v), now);
         gm_2d_point_type last = g;
         if (to.h >= 0) {
             last = global(to);
-            SDL_Event m{};
-            m.type = SDL_MOUSEMOTION;
-            m.motion.x = last.h;
-            m.motion.y = last.v;
-            m.motion.state = SDL_BUTTON_LMASK;
-            hs_headless_event_push(m, now + move_after);
+            hs_headless_event_push(sdl_mouse_event(SDL_MOUSEMOTION, last.h, last.v), now + move_after);
         }
-        e.type = SDL_MOUSEBUTTONUP;
-        e.button.x = last.h;
-        e.button.y = last.v;
-        hs_headless_event_push(e, now + hold);
+        hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONUP, last.h, last.v), now + hold);
         EventRecord event{};
         while (he_event_next_wait_f(HE_EVERY_EVENT, &event, 1, nullptr)) ev_event_dispatch_f(&event, 0);
         if (!soon) hs_headless_ticks_advance(60);
