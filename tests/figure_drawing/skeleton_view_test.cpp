@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "classes/orthogonal_view.h"
+#include "classes/twist_axis_control.h"
 #include "figure_drawing/joint_selection_menu.h"
 #include "platform/menu.h"
 #include "skeleton/joint.h"
@@ -192,6 +194,22 @@ TEST_F(SkeletonViewTest, JointAnglesReadBackWhatWasWrittenForEachAxis) {
     uq_quaternion other{};
     view_->joint_orientation_get(0, &other);
     EXPECT_EQ(other.w, 16384) << "other joints stay at rest";
+}
+
+TEST_F(SkeletonViewTest, TheSideViewStripAndTheTwistAxisControlSteerTheView) {
+    orv_orthogonal_view* strip = orv_orthogonal_view::create_orthogonal_view_f(win_, 2, ORV_ITEM_KIND, 5, 10, 35, 130, "");
+    ASSERT_NE(strip, nullptr);
+    ASSERT_FALSE(view_->control_add_e(strip));
+    const gm_2d_point_type middle{20, 70}; // v, h: the middle of three buttons
+    EXPECT_TRUE(strip->click_f(&middle, 0, 0));
+    EXPECT_FLOAT_EQ(view_->rotate_get_f(1), 90.0f) << "the right view";
+
+    tac_twist_axis_control* twist =
+        tac_twist_axis_control::twist_axis_control_create_f(win_, 3, 250, 330, 281, 370, "Twist", "Axis", view_);
+    ASSERT_NE(twist, nullptr);
+    view_->joint_selected_set(1);
+    twist->item_choosen_handle(4);
+    EXPECT_EQ(skj_joint_axis_get_f(figure_, 1), 3) << "item 4 is the current joint's axis 3";
 }
 
 } // namespace
