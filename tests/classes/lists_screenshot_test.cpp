@@ -5,14 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "classes/data_list_view.h"
 #include "classes/dialog.h"
 #include "classes/grid_list_view.h"
 #include "classes/view_3d.h"
-#include "host/gfx2d/gfx2d.h"
 #include "quaternion/matrix_stack.h"
 #include "templates_fixture.h"
 
@@ -165,13 +163,8 @@ TEST_F(ListsScreenshot, AnIconListA3dViewAndAGridListOnTheSdlBackend) {
     for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i)
         ev_event_dispatch_f(&event, 0);
     EXPECT_FALSE(hs_window_invalid_f(host(d)));
-    hs_screen_present();
-
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = (std::filesystem::current_path() / "views_lists_and_3d.png").string();
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    const std::vector<uint32_t> shot = screenshot_save("views_lists_and_3d.png");
+    ASSERT_FALSE(shot.empty());
 
     const auto at = [&](int32_t window, int h, int v) {
         gm_2d_rect_type content{};

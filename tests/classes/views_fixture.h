@@ -7,6 +7,7 @@
 #include <pixman.h>
 
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "dance/dance_document.h"
 #include "documents/document.h"
 #include "host/events/events.h"
+#include "host/gfx2d/gfx2d.h"
 #include "host/screen/screen.h"
 #include "platform/drag.h"
 #include "platform/event_loop.h"
@@ -171,6 +173,20 @@ protected:
         return r;
     }
     static void validate(int32_t id) { hs_window_validate(host(id), nullptr); }
+    // Presents the screen and answers its pixels (0xAARRGGBB, kWidth per row), also saved as
+    // the PNG `name` in the build folder; empty when they cannot be read back.
+    static std::vector<uint32_t> screenshot_save(const char* name) {
+        hs_screen_present();
+        std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
+        if (hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4)) {
+            ADD_FAILURE() << "no screen to read back";
+            return {};
+        }
+        const std::string path = (std::filesystem::current_path() / name).string();
+        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
+        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        return shot;
+    }
 };
 
 // The same with one shown document window made for each test.
