@@ -19,6 +19,7 @@
 #include "gen/fraction.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/human_skeleton.h"
+#include "ub_unit_body/body.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ bool no_folder_menu(const char*) { return false; }
 bool no_folder_menu_append(const char*, int16_t) { return false; }
 
 constexpr IN_STARTUP_SERVICES kStartupDefaults = {
-    nothing, nothing, nothing, nothing, no_error, no_error, no_error, no_error, no_folder_menu, no_folder_menu_append,
-    nothing,
+    nothing, nothing, nothing, no_error, no_error, no_error, no_error, no_folder_menu, no_folder_menu_append, nothing,
 };
 
 // Shows the error on the stack, if any, and leaves it there.
@@ -72,7 +72,7 @@ bool in_initialize() {
     in_startup_services.get().view_windows_initialize();
     em_log_printf("vw_initialize");
     show();
-    in_startup_services.get().body_initialize();
+    bd_body_initialize();
     em_log_printf("bd_body_initialize");
     show();
     dc_initialize();

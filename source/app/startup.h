@@ -24,7 +24,6 @@ struct IN_STARTUP_SERVICES {
     void (*menus_initialize)();
     void (*window_manager_initialize)();
     void (*view_windows_initialize)();
-    void (*body_initialize)();
     bool (*apple_events_initialize_e)();
     bool (*drag_initialize_e)();
     bool (*components_register_e)();

@@ -8,6 +8,11 @@ namespace {
 
 int16_t clip_coord(int32_t value) { return int16_t(std::clamp(value, -LTV_COORD_LIMIT, LTV_COORD_LIMIT)); }
 
+// Rounded down, so points above or left of the cell area fall in the rows and columns there.
+int32_t cell_index(int32_t offset, int16_t cell_size) {
+    return offset / cell_size - (offset % cell_size < 0 ? 1 : 0);
+}
+
 } // namespace
 
 void ltv_list_view_class::cell_width_update(int16_t width) {
@@ -23,7 +28,9 @@ int32_t ltv_list_view_class::column_left_get_f(int32_t column) const {
     return (column - scroll_value_get_f(VIC_AXIS_HORIZONTAL)) * cell_width_ + margin_left_;
 }
 
-int32_t ltv_list_view_class::column_right_get_f(int32_t column) const { return column_left_get_f(column) + cell_width_; }
+int32_t ltv_list_view_class::column_right_get_f(int32_t column) const {
+    return column_left_get_f(column) + cell_width_;
+}
 
 int32_t ltv_list_view_class::row_top_get_f(int32_t row) const {
     return (row - scroll_value_get_f(VIC_AXIS_VERTICAL)) * cell_height_ + margin_top_;
@@ -35,14 +42,14 @@ int32_t ltv_list_view_class::row_hit_f(const gm_2d_point_type* point) {
     if (cell_height_ == 0) return 0;
     gm_2d_rect_type b{};
     bounds_get(&b);
-    return (point->v - margin_top_ - b.top) / cell_height_ + scroll_value_get_f(VIC_AXIS_VERTICAL);
+    return cell_index(point->v - margin_top_ - b.top, cell_height_) + scroll_value_get_f(VIC_AXIS_VERTICAL);
 }
 
 int32_t ltv_list_view_class::column_hit_f(const gm_2d_point_type* point) {
     if (cell_width_ == 0) return 0;
     gm_2d_rect_type b{};
     bounds_get(&b);
-    return (point->h - margin_left_ - b.left) / cell_width_ + scroll_value_get_f(VIC_AXIS_HORIZONTAL);
+    return cell_index(point->h - margin_left_ - b.left, cell_width_) + scroll_value_get_f(VIC_AXIS_HORIZONTAL);
 }
 
 void ltv_list_view_class::content_rect_get(gm_2d_rect_type* rect) {

@@ -36,7 +36,8 @@ public:
     int32_t column_right_get_f(int32_t column) const;
     int32_t row_top_get_f(int32_t row) const;
     int32_t row_bottom_get_f(int32_t row) const;
-    // The row / column under a point; 0 while the cell height / width is 0.
+    // The row / column under a point, counting on past the cell area's edges in both
+    // directions; 0 while the cell height / width is 0.
     int32_t row_hit_f(const gm_2d_point_type* point);
     int32_t column_hit_f(const gm_2d_point_type* point);
     // The bounds less the margins (the cell area).

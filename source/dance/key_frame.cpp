@@ -13,6 +13,8 @@
 #include "dt_data/dt_data_variables.h"
 #include "file/file_paths.h"
 #include "quaternion/key_frame_interpolation.h"
+#include "render/pixmap.h"
+#include "render/surface_attributes.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/skeleton.h"
@@ -214,6 +216,29 @@ bool body_keys_resize_e(DT_DATA_HNDL body, int16_t joints) {
     return false;
 }
 
+// Where the dancer has no texture of its own for a joint (none, or one lent before), it is lent
+// the skeleton's: a memory-only copy sharing the pixmap, so nothing of it is saved.
+void joint_textures_lend(DT_DATA_HNDL dancer, DT_DATA_HNDL skeleton) {
+    DT_DATA_HNDL from = jat_skeleton_attributes_array_get_f(skeleton);
+    const int32_t joints = dt_data_element_count_get_f(from);
+    for (int32_t joint = 0; joint < joints; ++joint) {
+        JOT_JOINT_TEXTURE_HNDL texture = jot_joint_texture_get_f(jat_attrib_group_get_f(from, joint));
+        PIX_PIXMAP_HNDL pixmap = pix_pixmap_get_f(texture);
+        if (!pixmap) continue;
+        JOT_JOINT_TEXTURE_HNDL own = jot_joint_texture_get_from_dancer_f(dancer, joint);
+        if (own == texture || (own && !dt_data_memory_only_get_f(own.as<DT_DATA_HEADER_TYPE_STRUCT>()))) continue;
+        auto lent = dt_data_duplicate_without_elements_f(texture.as<DT_DATA_HEADER_TYPE_STRUCT>());
+        if (!lent) return;
+        dt_data_memory_only_set(lent, 1);
+        if (!jot_joint_texture_set_pixmap(lent.as<JOT_JOINT_TEXTURE_TYPE_STRUCT>(),
+                                          dt_data_reference_add_f(pixmap, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK))) {
+            dt_data_dispose(lent);
+            return;
+        }
+        if (!jot_texture_hndl_insert_f(lent.as<JOT_JOINT_TEXTURE_TYPE_STRUCT>(), dancer, joint)) return;
+    }
+}
+
 template <class F> void for_each_key_record(DT_DATA_HNDL dancer, F&& f) {
     const int32_t n = dt_data_element_kind_get_f(dancer) == DT_ELEMENT_KIND_DATA_HNDL ? dt_data_element_count_get_f(dancer) : 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -253,6 +278,11 @@ DT_DATA_HNDL ky_key_frame_skeleton_get_f(DT_DATA_HNDL dancer) {
     if (resolved && !dtm_data_memory_only_field_data_hndl_set_f(dancer, resolved)) {
         dt_data_dispose(resolved);
         return nullptr;
+    }
+    if (resolved && resolved != dtr_data_reference_resolve_f(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON))) {
+        const int16_t errors = em_error_count_get_f();
+        joint_textures_lend(dancer, resolved);
+        em_error_count_set(errors);
     }
     return resolved;
 }

@@ -4,6 +4,7 @@
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "core/object_class.h"
 #include "dt_data/dt_data_internal.h"
 #include "dt_data/dt_ordered_array_internal.h"
 
@@ -41,8 +42,6 @@ void memory_only_header_reset(DT_DATA_HNDL record) {
     DT_DATA_MEMORY_ONLY_HEADER_TYPE& m = hdr(record).memory_only_header;
     m = {1, 0, DT_MEMORY_ONLY_FIELD_KIND_NULL, 0, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK, 0};
 }
-
-void (*object_dispose_hook)(void*) = nullptr;
 
 const DT_DATA_TEMPLATE_TYPE* template_of(int32_t kind) {
     int32_t index = dtt_data_template_index_get(kind);
@@ -601,9 +600,10 @@ char* dtm_data_memory_only_field_ptr_get_f(DT_DATA_HNDL record) {
         hm_pointer_registered_get(static_cast<uint32_t>(hdr(record).memory_only_header.memory_only_field)));
 }
 
-void* dtm_data_memory_only_field_obj_get_f(DT_DATA_HNDL record) {
+obc_object_class* dtm_data_memory_only_field_obj_get_f(DT_DATA_HNDL record) {
     if (!dtm_data_memory_only_field_get_valid_f(record, DT_MEMORY_ONLY_FIELD_KIND_OBJ)) return nullptr;
-    return hm_pointer_registered_get(static_cast<uint32_t>(hdr(record).memory_only_header.memory_only_field));
+    return static_cast<obc_object_class*>(
+        hm_pointer_registered_get(static_cast<uint32_t>(hdr(record).memory_only_header.memory_only_field)));
 }
 
 bool dtm_data_memory_only_field_set_f(DT_DATA_HNDL record, int32_t value, uint8_t kind) {
@@ -643,7 +643,7 @@ bool dtm_data_memory_only_field_ptr_set_f(DT_DATA_HNDL record, char* value) {
     return set_registered(record, value, DT_MEMORY_ONLY_FIELD_KIND_PTR);
 }
 
-bool dtm_data_memory_only_field_obj_set_f(DT_DATA_HNDL record, void* object) {
+bool dtm_data_memory_only_field_obj_set_f(DT_DATA_HNDL record, obc_object_class* object) {
     return set_registered(record, object, DT_MEMORY_ONLY_FIELD_KIND_OBJ);
 }
 
@@ -663,14 +663,12 @@ void dtm_data_memory_only_field_dispose(DT_DATA_HNDL record) {
         hm_handle_free(number);
         break;
     case DT_MEMORY_ONLY_FIELD_KIND_OBJ:
-        if (object_dispose_hook) object_dispose_hook(hm_pointer_registered_get(number));
+        if (auto* object = static_cast<obc_object_class*>(hm_pointer_registered_get(number))) object->dispose();
         hm_handle_free(number);
         break;
     default: break;
     }
 }
-
-void dtm_object_dispose_hook_set(void (*dispose)(void* object)) { object_dispose_hook = dispose; }
 
 bool dt_data_hndl_validate_f(DT_DATA_HNDL record, const char*) {
     if (!record || !hm_handle_valid(record.number())) return false;

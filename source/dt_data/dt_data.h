@@ -9,6 +9,8 @@
 
 #include "core/types.h"
 
+class obc_object_class;
+
 #pragma pack(push, 2)
 
 // A selection of element ids: [selection_start, selection_end) and the fade-in/out bounds.
@@ -326,7 +328,7 @@ int32_t dtm_data_memory_only_field_long_get_f(DT_DATA_HNDL record);
 DT_DATA_HNDL dtm_data_memory_only_field_data_hndl_get_f(DT_DATA_HNDL record);
 Handle dtm_data_memory_only_field_hndl_get_f(DT_DATA_HNDL record);
 char* dtm_data_memory_only_field_ptr_get_f(DT_DATA_HNDL record);
-void* dtm_data_memory_only_field_obj_get_f(DT_DATA_HNDL record);
+obc_object_class* dtm_data_memory_only_field_obj_get_f(DT_DATA_HNDL record);
 // Disposes what the field held, then stores value and kind. Returns false when a pointer or
 // object could not be given a handle number (an error is then recorded).
 bool dtm_data_memory_only_field_set_f(DT_DATA_HNDL record, int32_t value, uint8_t kind);
@@ -334,11 +336,9 @@ bool dtm_data_memory_only_field_long_set_f(DT_DATA_HNDL record, int32_t value);
 bool dtm_data_memory_only_field_data_hndl_set_f(DT_DATA_HNDL record, DT_DATA_HNDL value);
 bool dtm_data_memory_only_field_hndl_set_f(DT_DATA_HNDL record, Handle value);
 bool dtm_data_memory_only_field_ptr_set_f(DT_DATA_HNDL record, char* value);
-bool dtm_data_memory_only_field_obj_set_f(DT_DATA_HNDL record, void* object);
+bool dtm_data_memory_only_field_obj_set_f(DT_DATA_HNDL record, obc_object_class* object);
 // Releases what the field holds and clears it.
 void dtm_data_memory_only_field_dispose(DT_DATA_HNDL record);
-// How objects held in memory-only fields are deleted; the view framework installs it.
-void dtm_object_dispose_hook_set(void (*dispose)(void* object));
 
 // Checking and dumping ---------------------------------------------------------------------
 // Kind not 'DEAD', size equals the handle's, above 43, and equals fixed part + elements.

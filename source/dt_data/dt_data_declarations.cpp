@@ -697,6 +697,7 @@ DTD_KIND(fourcc("DTPN"), DTV_DATA_STORE_CHAR_TYPE, DTP_PROPERTY_NAME_TYPE, "'DTP
 DTD_KIND(fourcc("PTCF"), DTV_DATA_STORE_CHAR_TYPE, PT_PAGE_FORMAT_TYPE, "'PTCF'", nullptr)
 DTD_KIND(fourcc("RSTC"), DTV_DATA_STORE_CHAR_TYPE, RST_RENDER_CONFIGURATION_TYPE, "'RSTC'", nullptr)
 DTD_KIND(fourcc("KSCA"), DTV_DATA_STORE_CHAR_TYPE, KSC_KEY_CHARACTERS_TYPE, "'KSCA'", nullptr)
+DTD_KIND(fourcc("SKGD"), DT_DATA_DIRECTORY_TYPE, skg_skeleton_geometry_directory_hndl_type, "'SKGD'", nullptr)
 
 } // namespace
 
@@ -836,4 +837,5 @@ const dtd_kind_entry_type* const dtd_data_declaration_table[DTD_DECLARATION_COUN
 &PT_PAGE_FORMAT_TYPE_kind,
 &RST_RENDER_CONFIGURATION_TYPE_kind,
 &KSC_KEY_CHARACTERS_TYPE_kind,
+&skg_skeleton_geometry_directory_hndl_type_kind,
 nullptr};

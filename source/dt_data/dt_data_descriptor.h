@@ -75,7 +75,7 @@ extern const dtd_field_entry_type DT_SELECTION_TYPE_dtd_type[];
 extern const dtd_field_entry_type DT_ELEMENT_HEADER_TYPE_dtd_type[];
 extern const dtd_field_entry_type DT_DATA_DIRECTORY_TYPE_dtd_type[];
 
-constexpr int32_t DTD_DECLARATION_COUNT = 135;
+constexpr int32_t DTD_DECLARATION_COUNT = 136;
 // The kind descriptors, searched in order for the first matching kind; ended by null. The order
 // of the first 120 decides which layout a shared kind takes (kind 0, kind 35); the rest describe
 // kinds that reach files without one of those.

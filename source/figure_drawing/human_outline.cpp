@@ -5,6 +5,9 @@
 #include "core/memory_manager.h"
 #include "figure_drawing/skeleton_draw_internal.h"
 #include "platform/off_screen.h"
+#include "skeleton/joint.h"
+#include "ub_unit_body/body.h"
+#include "ub_unit_body/point_cache.h"
 
 namespace {
 
@@ -36,8 +39,24 @@ bool hsd_outline_2d_polygon_transform(gm_2d_polygon_hndl polygon, const gm_3d_po
     return true;
 }
 
-void hsd_human_skeleton_outline_draw(const gm_3d_point_type* body_points, const coord3* origin, uint16_t turn,
-                                     float height, bool pin, gm_2d_rect_type* bounds) {
+bool hms_outline_points_get(const uq_quaternion* orientations, gm_3d_point_type* points, bool cached, bool unit) {
+    if (!orientations || !points || !bd_body_ready_f()) return false;
+    if (cached)
+        pc_point_cache_body_points_get_f(orientations, points, unit);
+    else if (unit)
+        bd_unit_body_dot_points_get(orientations, points);
+    else
+        bd_body_dot_points_get(orientations, points);
+    return true;
+}
+
+void hsd_human_skeleton_outline_draw(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientations, const coord3* origin,
+                                     uint16_t turn, float height, bool pin, gm_2d_rect_type* bounds, bool cached,
+                                     bool unit) {
+    // The pose must hold every joint the body's walk turns.
+    if (skj_joints_orientation_active_count_get_f(skeleton) < UB_POSE_JOINT_COUNT) return;
+    gm_3d_point_type body_points[UB_POINT_COUNT];
+    if (!hms_outline_points_get(orientations, body_points, cached, unit)) return;
     if (!body_polygon) body_polygon = gm_2d_polygon_create_f(HSD_BODY_OUTLINE_POINTS + 1);
     if (!hsd_outline_2d_polygon_transform(body_polygon, body_points, origin, turn, height, pin)) return;
     od_off_screen_polygon_frame(body_polygon);

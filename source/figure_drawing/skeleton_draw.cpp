@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "classes/view_windows.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "figure_drawing/human_outline.h"
 #include "figure_drawing/quick_draw.h"
 #include "figure_drawing/skeleton_draw_internal.h"
 #include "platform/off_screen.h"
@@ -172,6 +174,9 @@ void skd_skeleton_do(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientation
         const SKQ_JOINT_INFO_TYPE& e = entries[i];
         if (r->mode & SKD_PASS_DRAW) skq_joint_color_set(skeleton, e.id, r->color_scheme, r->color_table);
         if (!jts_joint_selection_get_f(r->joints, e.id)) continue;
+        // A drawing gives way to a waiting user event and is finished by a later update; hit
+        // tests and measures run to the end, since a part of their answer would be a wrong one.
+        if ((r->mode & SKD_PASS_DRAW) && vw_view_window_interupt_redraw()) return;
         if (r->mode & SKD_PASS_DRAW) skd_joint_line_size_set(r->highlight, e.id, r->line_width);
         const int32_t counted = e.number_of_points[quick];
         const int32_t k = std::min(counted, n - used);
@@ -195,9 +200,11 @@ void skd_skeleton_draw(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientati
                        JTS_SELECTION_HNDL highlight, gm_2d_rect_type* bounds, boolean dimmed, int16_t line_width,
                        int16_t color_scheme, DT_DATA_HNDL color_table) {
     if (!skeleton || !orientations || em_error_occurred_f()) return;
+    const bool human_outline =
+        hms_human_skeleton_check_f(skeleton) && (style & SKD_STYLE_OUTLINE) && (style & SKD_STYLE_HUMAN_BODY);
     const skd_drawing_style_type available = skd_skeleton_drawing_style_available_f(skeleton, style & SKD_STYLE_MASK);
     const int16_t quick = skd_drawing_style_to_drawing_quick_style_f(available);
-    if ((!joints || jts_joint_selected_all_get_f(joints)) && quick >= 0 && quick != SKQ_STYLE_PIVOT &&
+    if (!human_outline && (!joints || jts_joint_selected_all_get_f(joints)) && quick >= 0 && quick != SKQ_STYLE_PIVOT &&
         !(style & SKD_STYLE_PIVOT_POINTS)) {
         if (skq_skeleton_quick_draw_f(skeleton, orientations, origin, turn, height, quick, bounds, dimmed, line_width,
                                       color_scheme, color_table, (style & SKD_STYLE_PIN_TO_FLOOR) != 0, highlight) ||
@@ -206,15 +213,22 @@ void skd_skeleton_draw(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientati
     }
     skd_dimmed_look_set(dimmed, true);
     od_off_screen_draw_setup();
-    SKD_PARAMS_TYPE_STRUCT r = request_of(SKD_PASS_DRAW, height, style, joints);
-    r.highlight = highlight;
-    r.color_scheme = color_scheme;
-    r.line_width = dimmed ? int16_t{1} : std::max(line_width, int16_t{1});
-    r.color_table = color_table;
-    skd_skeleton_do(skeleton, orientations, origin, turn, &r);
-    if (bounds) {
-        *bounds = r.bounds;
-        if (line_width > 1 && bounds->top != SKD_BOUNDS_EMPTY) gm_2d_rect_inset(bounds, -line_width, -line_width);
+    const int16_t width = dimmed ? int16_t{1} : std::max(line_width, int16_t{1});
+    if (human_outline) {
+        skd_joint_line_size_set(highlight, sk_skeleton_root_joint_get_f(skeleton), width);
+        hsd_human_skeleton_outline_draw(skeleton, orientations, origin, turn, height,
+                                        (style & SKD_STYLE_PIN_TO_FLOOR) != 0, bounds, true, true);
+    } else {
+        SKD_PARAMS_TYPE_STRUCT r = request_of(SKD_PASS_DRAW, height, style, joints);
+        r.highlight = highlight;
+        r.color_scheme = color_scheme;
+        r.line_width = width;
+        r.color_table = color_table;
+        skd_skeleton_do(skeleton, orientations, origin, turn, &r);
+        if (bounds) {
+            *bounds = r.bounds;
+            if (line_width > 1 && bounds->top != SKD_BOUNDS_EMPTY) gm_2d_rect_inset(bounds, -line_width, -line_width);
+        }
     }
     gm_line_size_set(1, 1);
     skd_dimmed_look_set(dimmed, false);

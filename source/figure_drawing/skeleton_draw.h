@@ -14,8 +14,9 @@
 
 using skd_points_2d_hndl = zv_handle<gm_2d_point_type>;
 
-// Draws the figure: the quick road when every joint is drawn in a style it has points for
-// (pivots excepted), else joint by joint. Bounds (may be null) receive what was drawn (top
+// Draws the figure: the human figure in the outline style with SKD_STYLE_HUMAN_BODY as its one
+// body outline (through the body points cache); else the quick road when every joint is drawn
+// in a style it has points for (pivots excepted), else joint by joint. Bounds (may be null) receive what was drawn (top
 // -32000 when nothing), grown by a line width above 1; dimmed draws in the dimmed look. Nothing
 // when an error is pending.
 void skd_skeleton_draw(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientations, const coord3* origin,

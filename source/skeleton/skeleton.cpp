@@ -9,6 +9,7 @@
 #include "skeleton/joint_data.h"
 #include "skeleton/skeleton_extents.h"
 #include "skeleton/skeleton_internal.h"
+#include "skeleton/skeleton_geometry.h"
 #include "skeleton/skeleton_services.h"
 
 namespace {
@@ -368,7 +369,7 @@ boolean sk_skeleton_hndl_edit_begin_f(SK_SKELETON_HNDL skeleton) {
 
 boolean sk_skeleton_hndl_edit_end_f(SK_SKELETON_HNDL skeleton) {
     if (!sk_info_get_f(skeleton)) return 0;
-    sk_skeleton_services.get().geometry_list_part_objects_add(skeleton);
+    skg_seleton_geometry_list_part_objects_add_f(skeleton);
     if (em_error_occurred_f()) return 0;
     if (skj_joint_object_3d_get_f(skeleton, sk_skeleton_root_joint_get_f(skeleton))) {
         sk_skeleton_height_calculate(skeleton);

@@ -2,7 +2,6 @@
 
 namespace {
 
-bool geometry_add_default(DT_DATA_HNDL) { return true; }
 bool equal_default(DT_DATA_HNDL a, DT_DATA_HNDL b) { return a == b; }
 DT_DATA_HNDL human_default() { return nullptr; }
 bool mapping_needed_default(DT_DATA_HNDL a, DT_DATA_HNDL b) { return a != b; }
@@ -15,8 +14,8 @@ bool editor_default(DT_DATA_HNDL, DT_DATA_HNDL, DT_DATA_HNDL) { return false; }
 void color_default(int16_t, gm_color_type*) {}
 
 constexpr SK_SKELETON_SERVICES_TYPE skeleton_defaults = {
-    geometry_add_default, equal_default,  human_default,  mapping_needed_default, joint_map_default,
-    best_map_default,     store_default,  editor_default, color_default,
+    equal_default, human_default, mapping_needed_default, joint_map_default, best_map_default, store_default,
+    editor_default, color_default,
 };
 
 } // namespace

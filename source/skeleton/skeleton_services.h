@@ -1,4 +1,4 @@
-// The services the skeleton model calls but does not own: skeleton geometry, comparison, the
+// The services the skeleton model calls but does not own: comparison, the
 // human skeleton and joint maps (the rest of the figure model), the joint-map editor and the
 // colour map of the platform layer. Their owners install them at start; until then each entry
 // has a harmless default, so the model works on its own.
@@ -12,8 +12,6 @@
 #include "skeleton/object_3d.h"
 
 struct SK_SKELETON_SERVICES_TYPE {
-    // Cuts the skeleton's geometries into joint parts; false at the first error. Default: true.
-    bool (*geometry_list_part_objects_add)(DT_DATA_HNDL skeleton);
     // Whether two skeletons are equal. Default: the same record.
     bool (*skeletons_equal)(DT_DATA_HNDL a, DT_DATA_HNDL b);
     // The built-in human skeleton, or null. Default: null.

@@ -53,7 +53,6 @@ TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
     services.menus_initialize = [] { startup_calls.push_back("menus"); };
     services.window_manager_initialize = [] { startup_calls.push_back("windows"); };
     services.view_windows_initialize = [] { startup_calls.push_back("views"); };
-    services.body_initialize = [] { startup_calls.push_back("body"); };
     services.apple_events_initialize_e = [] {
         startup_calls.push_back("apple events");
         return false;
@@ -102,7 +101,7 @@ TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
     st_string_get_f(movies, 15150);
     st_string_get_f(startup, 15105);
     EXPECT_EQ(startup_calls, (std::vector<std::string>{
-                         "menus", "windows", "views", "body", "apple events", "drag", "components",
+                         "menus", "windows", "views", "apple events", "drag", "components",
                          "filters", std::string("build ") + palette_menus, "append " + std::string(palettes) + " 43",
                          "append " + std::string(movies) + " 38", "build Documentation",
                          std::string("open ") + startup}));

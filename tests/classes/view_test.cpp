@@ -11,7 +11,9 @@ namespace {
 ve_view_class* view_make(ve_view_class* parent, int16_t kind, int32_t id, gm_2d_rect_type r) {
     auto* v = new ven_view_enclosure_class;
     v->init_view(kind, id, &r);
-    if (parent) EXPECT_FALSE(parent->child_add_e(v));
+    if (parent) {
+        EXPECT_FALSE(parent->child_add_e(v));
+    }
     return v;
 }
 

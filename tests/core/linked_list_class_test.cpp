@@ -23,7 +23,9 @@ protected:
         for (llc_linked_list_class* n = head; n; n = n->next_get_f()) {
             for (int i = 0; i < 4; ++i)
                 if (nodes[i] == n) out.push_back(i);
-            if (n->next_get_f()) EXPECT_EQ(n->next_get_f()->previous_get_f(), n);
+            if (n->next_get_f()) {
+                EXPECT_EQ(n->next_get_f()->previous_get_f(), n);
+            }
         }
         return out;
     }

@@ -5,6 +5,8 @@
 #include "dt_data/dt_data_variables.h"
 #include "core/strings.h"
 #include "file/file_paths.h"
+#include "render/pixmap.h"
+#include "render/surface_attributes.h"
 #include "skeleton/joint_values.h"
 
 namespace {
@@ -187,6 +189,35 @@ TEST_F(KeyFrames, AWrongSizedSkeletonIsReplacedByAnUnlinkedOne) {
     DT_DATA_HNDL used = ky_key_frame_skeleton_get_f(dancer_);
     EXPECT_NE(used, other);
     EXPECT_EQ(skj_joint_count_get_f(used), 3);
+}
+
+TEST_F(KeyFrames, AFigureLendsItsJointTexturesToDancersWithoutTheirOwn) {
+    // Joint 1's texture is the figure's only; joint 2 has one of the dancer's own.
+    JOT_JOINT_TEXTURE_HNDL skin = jot_skeleton_joint_texture_get_or_create_f(human_, 1);
+    ASSERT_TRUE(jot_joint_texture_pixmap_hndl_get_or_create_f(skin));
+    (*skin)->rotation = 0.5f;
+    JOT_JOINT_TEXTURE_HNDL figure_two = jot_skeleton_joint_texture_get_or_create_f(human_, 2);
+    ASSERT_TRUE(jot_joint_texture_pixmap_hndl_get_or_create_f(figure_two));
+    JOT_JOINT_TEXTURE_HNDL own = jot_joint_texture_create_f();
+    ASSERT_TRUE(jot_joint_texture_pixmap_hndl_get_or_create_f(own));
+    ASSERT_TRUE(jot_texture_hndl_insert_f(own, dancer_, 2));
+    dtm_data_memory_only_field_dispose(dancer_);
+    ASSERT_EQ(ky_key_frame_skeleton_get_f(dancer_), human_);
+
+    JOT_JOINT_TEXTURE_HNDL lent = jot_joint_texture_get_from_dancer_f(dancer_, 1);
+    ASSERT_TRUE(lent);
+    EXPECT_NE(lent, skin);
+    EXPECT_TRUE(dt_data_memory_only_get_f(lent.as<DT_DATA_HEADER_TYPE_STRUCT>()));
+    EXPECT_EQ(pix_pixmap_get_f(lent), pix_pixmap_get_f(skin)) << "the pixmap is shared";
+    EXPECT_TRUE(jot_textures_compare(lent, skin));
+    EXPECT_EQ(jot_joint_texture_get_from_dancer_f(dancer_, 2), own);
+
+    // Resolving again replaces the lent copy, not the dancer's own.
+    dtm_data_memory_only_field_dispose(dancer_);
+    ky_key_frame_skeleton_get_f(dancer_);
+    EXPECT_EQ(dt_data_element_count_get_f(jat_attrib_group_get_from_dancer_f(dancer_, 1)), 1);
+    EXPECT_EQ(jot_joint_texture_get_from_dancer_f(dancer_, 2), own);
+    jat_skeleton_attrib_array_delete_f(human_);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "core/object_class.h"
 
 namespace {
 
@@ -349,14 +350,20 @@ TEST_F(DtDataTest, MemoryOnlyFieldOwnsWhatItHolds) {
     dtm_data_memory_only_field_ptr_set_f(r, block);
     EXPECT_FALSE(hm_handle_valid(bytes.number()));
     EXPECT_EQ(dtm_data_memory_only_field_ptr_get_f(r), block);
-    static int deleted = 0;
-    int object = 1;
-    dtm_object_dispose_hook_set([](void* o) { deleted = *static_cast<int*>(o); });
-    dtm_data_memory_only_field_obj_set_f(r, &object);
-    EXPECT_EQ(dtm_data_memory_only_field_obj_get_f(r), &object);
+    // An object is disposed with the record that holds it.
+    static int disposed = 0;
+    struct held_object : obc_object_class {
+        void dispose() override {
+            ++disposed;
+            obc_object_class::dispose();
+        }
+    };
+    obc_object_class* object = new held_object();
+    ASSERT_TRUE(object);
+    dtm_data_memory_only_field_obj_set_f(r, object);
+    EXPECT_EQ(dtm_data_memory_only_field_obj_get_f(r), object);
     dt_data_dispose(r);
-    EXPECT_EQ(deleted, 1);
-    dtm_object_dispose_hook_set(nullptr);
+    EXPECT_EQ(disposed, 1);
 }
 
 TEST_F(DtDataTest, LocksNest) {

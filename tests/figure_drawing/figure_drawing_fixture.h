@@ -16,6 +16,7 @@
 #include "host/gfx2d/gfx2d_fixture.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/skeleton_internal.h"
+#include "ub_unit_body/body.h"
 
 void figure_drawing_buffers_make();
 
@@ -108,8 +109,12 @@ inline void figure_drawing_buffers_make() {
     SKD_PARAMS_TYPE_STRUCT r;
     o3d_object_geom_mesh_do(mesh, 0, points, 4, &r);
     o3d_object_poly_do(points, 3, &r, true);
-    gm_3d_point_type outline[HSD_BODY_OUTLINE_POINTS] = {};
-    hsd_human_skeleton_outline_draw(outline, nullptr, 0, 1.0f, false, nullptr);
+    // The body's tables and the body points cache (made at its first lookup) live on.
+    bd_body_initialize();
+    SK_SKELETON_HNDL body = FigureDrawingTest::chain(UB_POSE_JOINT_COUNT, false);
+    const std::vector<uq_quaternion> body_pose = FigureDrawingTest::rest(body);
+    hsd_human_skeleton_outline_draw(body, body_pose.data(), nullptr, 0, 1.0f, false, nullptr, true, true);
+    sk_skeleton_hndl_dispose(body);
     dt_data_dispose(mesh.as<DT_DATA_HEADER_TYPE_STRUCT>());
     sk_skeleton_hndl_dispose(figure);
     em_error_reset();

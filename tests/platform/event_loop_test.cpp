@@ -196,7 +196,7 @@ TEST_F(EventLoop, RedrawIsInterruptedByKeysAndByClicksElsewhere) {
 // line steps: one line is one step of the control, the range's scale in the item's units.
 TEST_F(EventLoop, AWheelTurnScrollsTheScrollBarOfTheWindowUnderTheMouse) {
     static vic_scroll_info_type info{};
-    info = vic_scroll_info_type{0, 100000, 0, 0, 0, 0, 16, SC_ORIENTATION_VERTICAL, nullptr, nullptr};
+    info = vic_scroll_info_type{0, 100000, 0, 0, 0, 0, 16, SC_ORIENTATION_VERTICAL, nullptr, nullptr, nullptr};
     const gm_2d_rect_type bar{0, 184, 120, 200};
     sc_control_type* control = sc_scroll_bar_control_create_f(&info, &bar);
     ASSERT_NE(control, nullptr);

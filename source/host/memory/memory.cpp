@@ -200,7 +200,14 @@ void hm_allocation_fail_after(int32_t n) { table().fail_countdown = n > 0 ? n : 
 
 int32_t hm_live_handle_count() { return table().live; }
 
+namespace {
+int64_t free_memory_reported = -1;
+} // namespace
+
+void hm_memory_free_report_set(int64_t bytes) { free_memory_reported = bytes < 0 ? -1 : bytes; }
+
 int64_t hm_memory_free_get() {
+    if (free_memory_reported >= 0) return free_memory_reported;
     FILE* f = std::fopen("/proc/meminfo", "r");
     if (!f) return 0;
     char line[256];

@@ -96,6 +96,8 @@ int32_t hm_live_handle_count();
 
 // Free memory in bytes the system reports, and free stack space of this thread.
 int64_t hm_memory_free_get();
+// Tests: the free memory reported from now on; a negative figure gives the system's again.
+void hm_memory_free_report_set(int64_t bytes);
 int64_t hm_stack_space_get();
 
 // A typed handle: a 4-byte handle number that dereferences like the classic T**:

@@ -1,0 +1,25 @@
+// Which renderer draws a document. The choice is kept by name in the 'RSTn' record of the
+// document's screen render settings; the preferences document keeps one too, which serves
+// documents that have none and follows every choice made, so new documents start with the
+// renderer chosen last. A renderer's own configuration bytes are kept beside it, keyed by the
+// renderer's id.
+#pragma once
+
+#include <cstdint>
+
+#include "render/low_level_renderer.h"
+
+constexpr int32_t RIC_PREFERENCES_DOCUMENT = -1; // the `document` naming the preferences document
+
+// Copies the renderer name chosen for the document (RIC_PREFERENCES_DOCUMENT: the preferences
+// document) into `buffer` (256 bytes): its own, else the preferences document's; false, buffer
+// untouched, when neither has one. Adds the screen settings to a document without them.
+bool ric_current_renderer_name_get_f(int32_t document, char* buffer);
+// Stores the name (cut to 255 characters) as the preferences document's choice, then as the
+// document's; true when the document's is stored (false for RIC_PREFERENCES_DOCUMENT).
+bool ric_current_renderer_name_set_f(int32_t document, const char* name);
+// Stores the renderer's configuration bytes in the document's screen settings ('RSTC' record
+// of the renderer's id, replaced or appended); true when stored or when the renderer has none,
+// false when the settings or the record cannot be had (error on the stack) or the renderer
+// refuses to give them.
+bool ric_save_render_settings_f(int32_t document, llri_low_level_renderer_intf* renderer);
