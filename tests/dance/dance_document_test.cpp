@@ -9,6 +9,7 @@
 #include "core/strings.h"
 #include "core/window_registry_hooks.h"
 #include "dance/dance_selection.h"
+#include "dance/stage_floor.h"
 #include "dance_fixture.h"
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_sparse_array.h"
@@ -163,10 +164,10 @@ TEST_F(DanceDocument, OpeningRepairsTempoRotationsAndTheShortStageFloor) {
     EXPECT_EQ(q[0], 16384);
     EXPECT_EQ(q[1] | q[2] | q[3], 0);
     DT_DATA_HNDL read_floor = dn_dance_stage_floor_get_f(copy);
-    EXPECT_EQ((*read_floor)->fixed_size, DND_STAGE_FLOOR_SIZE);
-    EXPECT_EQ((*read_floor)->size, DND_STAGE_FLOOR_SIZE);
+    EXPECT_EQ((*read_floor)->fixed_size, SF_STAGE_FLOOR_SIZE);
+    EXPECT_EQ((*read_floor)->size, SF_STAGE_FLOOR_SIZE);
     double units = 0;
-    std::memcpy(&units, *read_floor.as<char>() + DND_STAGE_FLOOR_UNITS_OFFSET, sizeof units);
+    std::memcpy(&units, *read_floor.as<char>() + offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, units), sizeof units);
     EXPECT_EQ(units, 1.0);
     dc_document_dispose_f(copy, false);
 }
