@@ -12,6 +12,7 @@
 #include "core/ui_types.h"
 #include "dt_data/dt_data.h"
 #include "render/surface_attributes.h"
+#include "skeleton/object_3d.h"
 
 constexpr int32_t SF_FLOOR_FIGURE_ID = fourcc("STAH");
 constexpr int32_t SF_FLOOR_SKELETON_ID = fourcc("SFSK");
