@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -15,10 +16,15 @@ namespace {
 constexpr uint32_t RED_PIXEL = 0xFFFF0000u;
 constexpr int16_t ONE = 16384;
 
+std::array<int, 4> sides(const gm_2d_rect_type& r) { return {r.top, r.left, r.bottom, r.right}; }
+
+// Drawn on a colour screen (a headless one), into the fixture's canvas.
 class StageFloorDraw : public FigureDrawingTest {
 protected:
     void SetUp() override {
+        colour_screen_ = !hs_screen_open_e(HS_BACKEND_HEADLESS, 320, 240, "stage floor");
         FigureDrawingTest::SetUp();
+        ASSERT_EQ(gm_screen_depth_get_f(), 32);
         floor_ = sf_stage_floor_create_f();
         ASSERT_TRUE(floor_);
         f().stage_color = {65535, 0, 0, 0};
@@ -28,7 +34,9 @@ protected:
     void TearDown() override {
         dt_data_dispose(floor_);
         FigureDrawingTest::TearDown();
+        if (colour_screen_) hs_screen_close();
     }
+    bool colour_screen_ = false;
     SF_STAGE_FLOOR_TYPE_STRUCT& f() { return **floor_.as<SF_STAGE_FLOOR_TYPE_STRUCT>(); }
     SF_STAGE_FLOOR_HNDL floor_;
 };
@@ -37,7 +45,7 @@ protected:
 TEST_F(StageFloorDraw, TheOutlineFromAboveSpansTheGrid) {
     gm_2d_rect_type r{};
     ASSERT_TRUE(sf_stage_floor_screen_rect_get_f(floor_, &r, 0, ONE, ONE, 0));
-    EXPECT_EQ(r, (gm_2d_rect_type{100 - 4 * 102, 100 - 4 * 132, 100 + 4 * 102, 100 + 4 * 132}));
+    EXPECT_EQ(sides(r), (std::array<int, 4>{100 - 4 * 102, 100 - 4 * 132, 100 + 4 * 102, 100 + 4 * 132}));
     int16_t width = -1, height = -1;
     sf_stage_floor_screen_dimensions_get(floor_, 0, ONE, ONE, 0, 0, &width, &height);
     EXPECT_EQ(width, 8 * 132);
@@ -50,7 +58,7 @@ TEST_F(StageFloorDraw, TheOutlineFromAboveSpansTheGrid) {
 
     gm_2d_rect_type untouched{1, 2, 3, 4};
     EXPECT_FALSE(sf_stage_floor_screen_rect_get_f(nullptr, &untouched, 0, ONE, ONE, 0));
-    EXPECT_EQ(untouched, (gm_2d_rect_type{1, 2, 3, 4}));
+    EXPECT_EQ(sides(untouched), (std::array<int, 4>{1, 2, 3, 4}));
 }
 
 TEST_F(StageFloorDraw, TheCheckerboardPaintsEveryOtherCellFromTheFirstCorner) {
@@ -100,6 +108,8 @@ TEST_F(StageFloorDraw, TheFlatFloorIsCentredInItsRectangle) {
 // (offscreen driver), saved as a PNG in the build folder for inspection.
 TEST_F(StageFloorDraw, ScreenshotOfEveryPattern) {
     constexpr int16_t PANEL = 240, WIDTH = 3 * PANEL, HEIGHT = 2 * PANEL;
+    hs_screen_close();
+    colour_screen_ = false;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (hs_screen_open_e(HS_BACKEND_SDL, WIDTH, HEIGHT + HS_MENU_BAR_HEIGHT, "stage floor"))
         GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
