@@ -1,5 +1,6 @@
 #include "classes/view_old.h"
 
+#include "classes/view_internal.h"
 #include "classes/view_windows.h"
 #include "core/error_manager.h"
 #include "core/utilities.h"
@@ -9,13 +10,6 @@
 namespace {
 
 const FN_TABLE_RECORD_TYPE vw_test_table[] = {{FN_END_KEY, nullptr}};
-
-// Runs work with the view current.
-template <class F> void with_current(ve_view_class* view, F work) {
-    view->current_view_push_set();
-    work();
-    ve_view_class::current_view_pop();
-}
 
 bool table_install(FN_DIRECTORY_RECORD_TYPE* directory, int16_t kind, const FN_TABLE_RECORD_TYPE* table) {
     for (FN_DIRECTORY_RECORD_TYPE* row = directory; row->key != FN_END_KEY; ++row) {

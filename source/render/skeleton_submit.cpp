@@ -39,10 +39,6 @@ void sksb_skeleton_submit_class::dispose() {
     sub_submitter_class::dispose();
 }
 
-float sksb_skeleton_submit_class::scale_get_f() const {
-    return sk_skeleton_unitize_scale_factor_get_f(skeleton_) * height_ / sk_skeleton_default_height_get_f(skeleton_);
-}
-
 int32_t sksb_skeleton_submit_class::figure_selection_encode(int32_t dancer_id, int32_t joint) {
     return dancer_id * SKSB_PICK_DANCER_FACTOR + joint;
 }
@@ -68,25 +64,14 @@ unsigned char sksb_skeleton_submit_class::submit_f() {
     dt_data_lock(cache);
     if (attributes_) dt_data_lock(attributes_);
     const float part_scale = (1.0f / UNIT_ONE) / sk_skeleton_units_per_meter_get_f(skeleton_);
-    renderer_->group_begin_f();
-    const uq_quaternion* orientations = nullptr;
-    if (joint_values_) {
-        sjv_joints_values_lock(joint_values_);
-        orientations = sjv_joints_values_orientation_ptr_get_f(joint_values_);
-    }
-    coord3 place = position_;
-    if (pin_to_floor_) place.y -= skd_skeleton_floor_y_meters_get_f(skeleton_, orientations, height_);
-    renderer_->translate_f(&place);
     quaternion q = turn_about_y(turn_angle_);
     if (sk_skeleton_model_creator_get_f(skeleton_) != SK_MODEL_CREATOR_HUMAN) {
         const quaternion model = turn_about_y(sk_skeleton_rotate_y_get_f(skeleton_));
         const quaternion facing = q;
         qt_multiply(&q, &facing, &model);
     }
-    renderer_->quaternion_transform_f(&q);
-    const float s = scale_get_f();
-    const coord3 scale{s, s, s};
-    renderer_->scale_f(&scale);
+    const uq_quaternion* orientations =
+        sub_figure_group_begin_f(renderer_, skeleton_, joint_values_, position_, pin_to_floor_, height_, q);
 
     const int16_t root = sk_skeleton_root_joint_get_f(skeleton_);
     const int32_t count = dt_data_element_count_get_f(cache);
@@ -155,7 +140,7 @@ unsigned char sksb_skeleton_submit_class::joint_submit_f(int16_t joint) {
         const quaternion model = turn_about_y(sk_skeleton_rotate_y_get_f(skeleton_));
         renderer_->quaternion_transform_f(&model);
     }
-    const float s = scale_get_f();
+    const float s = sub_figure_scale_f(skeleton_, height_);
     const coord3 scale{s, s, s};
     renderer_->scale_f(&scale);
     unsigned char answer = true;

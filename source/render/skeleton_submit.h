@@ -57,9 +57,6 @@ public:
     static void figure_selection_decode(int32_t name, int32_t* dancer_id, int32_t* joint);
 
 protected:
-    // The figure's scale: unitize factor x height / default height.
-    float scale_get_f() const;
-
     SK_SKELETON_HNDL skeleton_;
     SJV_VALUES_HNDL joint_values_ = nullptr;
     coord3 position_{0, 0, 0};

@@ -18,24 +18,35 @@ void sub_material_apply(jat_joint_attrib_group_array_hndl_type group, colour4f* 
     specular->red = specular->green = specular->blue = (*material)->shininess;
 }
 
+float sub_figure_scale_f(SK_SKELETON_HNDL skeleton, float height) {
+    return sk_skeleton_unitize_scale_factor_get_f(skeleton) * height / sk_skeleton_default_height_get_f(skeleton);
+}
+
+const uq_quaternion* sub_figure_group_begin_f(llri_low_level_renderer_intf* renderer, SK_SKELETON_HNDL skeleton,
+                                              SJV_VALUES_HNDL pose, const coord3& position, bool pin_to_floor,
+                                              float height, const quaternion& rotation) {
+    renderer->group_begin_f();
+    const uq_quaternion* orientations = nullptr;
+    if (pose) {
+        sjv_joints_values_lock(pose);
+        orientations = sjv_joints_values_orientation_ptr_get_f(pose);
+    }
+    coord3 place = position;
+    if (pin_to_floor) place.y -= skd_skeleton_floor_y_meters_get_f(skeleton, orientations, height);
+    renderer->translate_f(&place);
+    renderer->quaternion_transform_f(&rotation);
+    const float s = sub_figure_scale_f(skeleton, height);
+    const coord3 scale{s, s, s};
+    renderer->scale_f(&scale);
+    return orientations;
+}
+
 unsigned char sgsb_skeleton_geometry_submit_class::submit_f() {
     if (!renderer_ || skg_skeleton_geometry_count_get_f(skeleton_) == 0) return false;
-    renderer_->group_begin_f();
-    const uq_quaternion* orientations = nullptr;
-    if (joint_values_) {
-        sjv_joints_values_lock(joint_values_);
-        orientations = sjv_joints_values_orientation_ptr_get_f(joint_values_);
-    }
-    coord3 place = position_;
-    if (pin_to_floor_) place.y -= skd_skeleton_floor_y_meters_get_f(skeleton_, orientations, height_);
-    renderer_->translate_f(&place);
     quaternion turn;
     qt_rotatey(&turn, static_cast<float>(turn_angle_ * SUB_DEGREES_TO_RADIANS));
-    renderer_->quaternion_transform_f(&turn);
-    const float s = sk_skeleton_unitize_scale_factor_get_f(skeleton_) * height_ / sk_skeleton_default_height_get_f(skeleton_);
-    const coord3 scale{s, s, s};
-    renderer_->scale_f(&scale);
-
+    sub_figure_group_begin_f(renderer_, skeleton_, joint_values_, position_, pin_to_floor_, height_, turn);
+    const float s = sub_figure_scale_f(skeleton_, height_);
     joint_transforms_ = skg_skeleton_geometry_joint_transforms_create_f(skeleton_, joint_values_, s);
     if (joint_transforms_) {
         face_sets_ = skg_skeleton_geometry_list_transform_indexed_face_sets_get_f(skeleton_, joint_transforms_,
