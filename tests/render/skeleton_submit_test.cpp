@@ -1,5 +1,7 @@
 #include "render/skeleton_submit.h"
 
+#include "render/animation_submit.h"
+
 #include "render/submit_fixture.h"
 
 namespace {
@@ -85,6 +87,27 @@ TEST_F(SkeletonSubmit, AJointsDisplayOfNoJointStillNamesAndPlacesEveryJoint) {
     EXPECT_EQ(renderer_.texts({"id_set"}), (std::vector<std::string>{"id_set(64000)", "id_set(64001)", "id_set(64002)"}));
     EXPECT_EQ(count("translate_f"), 1u + 2u) << "the figure, then every joint but the root";
     EXPECT_EQ(count("object_3d_submit_f"), 0u);
+}
+
+TEST_F(SkeletonSubmit, AnInterruptedRedrawDrawsNoPartButClosesEveryGroup) {
+    DSV_DANCE_SERVICES_TYPE services{};
+    services.redraw_interrupt = [] { return true; };
+    dsv_dance_services.install(services);
+    auto* figure = new fsb_figure_submit_class(&renderer_, dn_dancer_hndl_indexed_get_f(document_, 0));
+    figure->current_frame_change_e(0.0);
+    EXPECT_TRUE(figure->submit_f());
+    figure->dispose();
+    EXPECT_EQ(count("id_set"), 3u);
+    EXPECT_EQ(count("object_3d_submit_f"), 0u);
+    expect_balanced();
+
+    renderer_.calls.clear();
+    auto* frame = new asb_animation_submit_class(&renderer_, document_);
+    EXPECT_TRUE(frame->submit_f()) << "the renderer still finished its frame";
+    frame->dispose();
+    EXPECT_EQ(count("id_set"), 0u) << "the dancers of the pass are skipped";
+    EXPECT_EQ(count("rendering_stop_f"), 1u);
+    expect_balanced();
 }
 
 } // namespace
