@@ -184,6 +184,16 @@ unsigned char sksb_skeleton_submit_class::deformed_object_submit_f(O3_OBJECT_3D_
     return true;
 }
 
+void sksb_skeleton_submit_class::geometry_mesh_submit(const SKQ_JOINT_INFO_TYPE* entry, const uq_quaternion*,
+                                                      jat_joint_attrib_group_array_hndl_type group, float part_scale) {
+    gmt_geometry_hndl_type mesh = skg_skeleton_geometry_get_by_index_f(skeleton_, 0);
+    if (!renderer_ || !mesh) return;
+    ifs_indexed_face_set_class* set = ifs_indexed_face_set_create_from_geometry_f(mesh, group, part_scale, true, true);
+    if (!set) return;
+    renderer_->indexed_face_set_submit_f(set, skj_joint_object_3d_get_f(skeleton_, entry->id), group);
+    set->dispose();
+}
+
 odf_list_directory_float_hndl_type sksb_object_deform_directory_cache_get_f(
     SK_SKELETON_HNDL skeleton, O3_OBJECT_3D_HNDL object, const SKQ_JOINT_INFO_TYPE* entry,
     jat_joint_attrib_group_array_hndl_type group, float part_scale, ifs_indexed_face_set_class* face_set) {

@@ -52,6 +52,9 @@ public:
     unsigned char deformed_object_submit_f(O3_OBJECT_3D_HNDL object, const SKQ_JOINT_INFO_TYPE* entry,
                                            const uq_quaternion* orientations, jat_joint_attrib_group_array_hndl_type group,
                                            float part_scale);
+    // The skeleton's first mesh as one face set with computed normals, under the joint's part.
+    void geometry_mesh_submit(const SKQ_JOINT_INFO_TYPE* entry, const uq_quaternion* orientations,
+                              jat_joint_attrib_group_array_hndl_type group, float part_scale);
     static int32_t figure_selection_encode(int32_t dancer_id, int32_t joint);
     // Quotient and remainder of the name by 32000, truncated toward zero.
     static void figure_selection_decode(int32_t name, int32_t* dancer_id, int32_t* joint);

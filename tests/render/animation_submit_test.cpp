@@ -61,6 +61,19 @@ TEST_F(AnimationSubmit, ADanceWithoutStageFloorDrawsNothing) {
     EXPECT_TRUE(renderer_.calls.empty());
 }
 
+TEST_F(AnimationSubmit, TheStageAloneAndTheTextureImagesOfEveryDancer) {
+    auto* frame = new asb_animation_submit_class(&renderer_, document_);
+    EXPECT_TRUE(frame->stage_submit_f());
+    EXPECT_EQ(count("rendering_start_f"), 0u) << "inside the caller's frame";
+    EXPECT_EQ(count("color_background_set"), 1u);
+    EXPECT_EQ(count("object_3d_submit_f"), 2u);
+    EXPECT_EQ(frame->texture_handle_unlock(), 4);
+    EXPECT_EQ(frame->figure_count_get_f(), 4);
+    EXPECT_EQ(frame->animation_get_f(), document_);
+    frame->dispose();
+    expect_balanced();
+}
+
 TEST_F(AnimationSubmit, ARendererThatAlwaysAsksAgainGetsABoundedNumberOfPasses) {
     renderer_.answers["rendering_stop_f"] = std::deque<int32_t>(100, LLR_SUBMIT_AGAIN);
     auto* frame = new asb_animation_submit_class(&renderer_, document_);
