@@ -1,5 +1,6 @@
 #include "classes/view_old.h"
 
+#include "classes/view_internal.h"
 #include "classes/view_windows.h"
 #include "core/error_manager.h"
 #include "core/utilities.h"

@@ -8,6 +8,7 @@
 #include "core/utilities.h"
 #include "core/window_registry_hooks.h"
 #include "dance/dance_document.h"
+#include "dance/dance_services.h"
 #include "documents/document.h"
 #include "platform/drag.h"
 #include "platform/event_loop.h"
@@ -305,6 +306,10 @@ void vw_view_framework_install() {
     dances.window_number_highest_get_f = vw_view_window_number_highest_get_f;
     dances.window_kind_get_f = vw_view_window_kind_get_f;
     dnd_dance_document_hooks.install(dances);
+
+    DSV_DANCE_SERVICES_TYPE dance_services{};
+    dance_services.redraw_interrupt = [] { return vw_view_window_interupt_redraw() != 0; };
+    dsv_dance_services.install(dance_services);
 
     DRG_WINDOW_DRAG_OPERATIONS drags{};
     drags.window_live_f = window_live_f;
