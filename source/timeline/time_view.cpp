@@ -362,6 +362,14 @@ void tv_time_view_class::current_frame_draw(int32_t frame, const gm_color_type* 
 
 void tv_time_view_class::draw() {
     if (!record_get_f()) return;
+    // The item's update erased in the item's own colour; with 3D controls the header and the
+    // cells have backgrounds of their own, against which the selection's highlight toggles.
+    if (cl_controls_3d_f()) {
+        gm_2d_rect_type area{}, b{}, part{};
+        gm_update_rect_get(&area);
+        bounds_get(&b);
+        if (gm_2d_rect_intersect(&area, &b, &part)) clear(&part);
+    }
     calculate_f();
     gm_text_size_set(kTvTextSize);
     const int32_t frame = dw_dance_window_current_frame_get_f(vi_view_item_owner_window_id_get_f(this));
