@@ -4,8 +4,10 @@
 
 #include <utility>
 
+#include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_ordered_array.h"
@@ -228,6 +230,51 @@ TEST_F(TimeView, AMinimalUpdateRedrawsOnlyTheChangedStrips) {
     const gm_2d_rect_type none = invalid_bounds(window_);
     EXPECT_EQ(none.bottom - none.top, 0) << "nothing invalid";
     dn_dance_selection_dispose(before);
+}
+
+} // namespace
+
+namespace {
+
+// A key typed on the keyboard (lower-case letters).
+void type_keys(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_Scancode(SDL_SCANCODE_A + (*c - 'a'));
+        e.key.keysym.sym = SDL_Keycode(*c);
+        hs_headless_event_push(e, hs_ticks_f());
+        e.type = SDL_KEYUP;
+        hs_headless_event_push(e, hs_ticks_f());
+    }
+}
+
+TEST_F(TimeView, APressInTheNotesStripOpensANoteThatIsStoredAsOneUndoableStep) {
+    DT_DATA_HNDL dancer = dancer_add();
+    turns();
+    const int16_t note_height = (*view_->record_get_f())->note_height;
+    gm_2d_point_type in_strip = cell_point(0, 4);
+    in_strip.v = int16_t(in_strip.v - 8 + view_->cell_height_get_f() - note_height / 2 - 2);
+    hs_headless_ticks_advance(100);
+    gesture(in_strip, {});
+    ASSERT_TRUE(dw_dance_window_text_edit_hndl_get_f(window_)) << "the note at frame 4 is open for typing";
+    EXPECT_EQ(tl_time_line_current_frame_get_f(window_), 4);
+    EXPECT_EQ(dn_dance_selection_count_get_f(selection()), 0) << "the cells' selection gives way to the note";
+
+    type_keys("hop");
+    turns();
+    hs_headless_ticks_advance(100);
+    gesture(cell_point(0, 9), {});
+    EXPECT_FALSE(dw_dance_window_text_edit_hndl_get_f(window_)) << "a press elsewhere ends the editing";
+    char text[256] = {};
+    int32_t length = 0;
+    ASSERT_TRUE(drf_dancer_frame_note_get_f(dancer, 4, text, &length));
+    EXPECT_STREQ(text, "hop");
+    EXPECT_EQ(length, 1);
+    EXPECT_EQ(dc_document_command_get_f(document_), DW_COMMAND_NOTE);
+
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
+    EXPECT_FALSE(drf_dancer_frame_note_get_f(dancer, 4, text, &length)) << "undo takes the note away";
 }
 
 } // namespace
