@@ -486,10 +486,17 @@ void rgl_renderer_opengl_class::color_shininess_set(float shininess) {
     if (context_ready()) glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess_, 0.0f, 128.0f));
 }
 
-int32_t rgl_renderer_opengl_class::light_take_f() {
-    for (int32_t i = 0; i < RGL_LIGHT_COUNT; ++i)
-        if (!glIsEnabled(gl_light(i))) return i;
-    return -1;
+int32_t rgl_renderer_opengl_class::light_add_f(const float diffuse[4], const float* specular, const coord3& at, float w) {
+    int32_t light = 0;
+    while (light < RGL_LIGHT_COUNT && glIsEnabled(gl_light(light))) ++light;
+    if (light == RGL_LIGHT_COUNT) return -1;
+    float* position = light_pos_[light];
+    position[0] = at.x, position[1] = at.y, position[2] = at.z, position[3] = w;
+    glLightfv(gl_light(light), GL_DIFFUSE, diffuse);
+    if (specular) glLightfv(gl_light(light), GL_SPECULAR, specular);
+    glLightfv(gl_light(light), GL_POSITION, position);
+    glEnable(gl_light(light));
+    return light;
 }
 
 int32_t rgl_renderer_opengl_class::ambient_light_create_f(float intensity, const colour4f* color) {
@@ -504,33 +511,21 @@ int32_t rgl_renderer_opengl_class::ambient_light_create_f(float intensity, const
 int32_t rgl_renderer_opengl_class::point_light_create_f(float intensity, const colour4f* color, coord3* location,
                                                         llr_attenuation_type, uint8_t) {
     if (!color || !location || !context_ready()) return LLR_FAILED;
-    const int32_t light = light_take_f();
-    if (light < 0) return LLR_FAILED;
     const float diffuse[4] = {color->red * intensity, color->green * intensity, color->blue * intensity, color->alpha};
     const float specular[4] = {0, 0, 0, 1};
-    float* position = light_pos_[light];
-    position[0] = location->x, position[1] = location->y, position[2] = location->z, position[3] = 1;
-    glLightfv(gl_light(light), GL_DIFFUSE, diffuse);
-    glLightfv(gl_light(light), GL_SPECULAR, specular);
-    glLightfv(gl_light(light), GL_POSITION, position);
-    glEnable(gl_light(light));
+    if (light_add_f(diffuse, specular, *location, 1) < 0) return LLR_FAILED;
     return error_state_f();
 }
 
 int32_t rgl_renderer_opengl_class::dir_light_create_f(float intensity, const colour4f* color, coord3* direction,
                                                       uint8_t) {
     if (!color || !direction || !context_ready()) return LLR_FAILED;
-    const int32_t light = light_take_f();
-    if (light < 0) return LLR_FAILED;
-    normalise(direction);
     const float diffuse[4] = {color->red * intensity, color->green * intensity, color->blue * intensity, 1};
     const float specular[4] = {0.2f, 0.2f, 0.2f, 1};
-    float* position = light_pos_[light];
-    position[0] = direction->x, position[1] = direction->y, position[2] = direction->z, position[3] = 0;
-    glLightfv(gl_light(light), GL_DIFFUSE, diffuse);
-    glLightfv(gl_light(light), GL_SPECULAR, specular);
-    glLightfv(gl_light(light), GL_POSITION, position);
-    glEnable(gl_light(light));
+    coord3 unit = *direction;
+    normalise(&unit);
+    if (light_add_f(diffuse, specular, unit, 0) < 0) return LLR_FAILED;
+    *direction = unit;
     return error_state_f();
 }
 
@@ -538,18 +533,13 @@ int32_t rgl_renderer_opengl_class::spot_light_create_f(float intensity, const co
                                                        float outer_angle, coord3* location, coord3* direction,
                                                        llr_attenuation_type, llr_falloff_type, uint8_t) {
     if (!color || !location || !direction || !context_ready()) return LLR_FAILED;
-    const int32_t light = light_take_f();
-    if (light < 0) return LLR_FAILED;
     const float diffuse[4] = {color->red * intensity, color->green * intensity, color->blue * intensity, color->alpha};
-    float* position = light_pos_[light];
-    position[0] = location->x, position[1] = location->y, position[2] = location->z, position[3] = 1;
+    const int32_t light = light_add_f(diffuse, nullptr, *location, 1);
+    if (light < 0) return LLR_FAILED;
     const float towards[3] = {direction->x, direction->y, direction->z};
-    glLightfv(gl_light(light), GL_DIFFUSE, diffuse);
-    glLightfv(gl_light(light), GL_POSITION, position);
     glLightfv(gl_light(light), GL_SPOT_DIRECTION, towards);
     glLightf(gl_light(light), GL_SPOT_CUTOFF, outer_angle);
     glLightf(gl_light(light), GL_SPOT_EXPONENT, outer_angle - inner_angle);
-    glEnable(gl_light(light));
     return error_state_f();
 }
 

@@ -211,7 +211,9 @@ private:
     void state_initial_set();
     int32_t error_state_f();
     bool immediate() const { return parameters_[RGL_PARAMETER_IMMEDIATE_MODE]; }
-    int32_t light_take_f();
+    // Takes the first light not in use, with these colours (no specular for null) at (at, w);
+    // its index, -1 when all eight are in use.
+    int32_t light_add_f(const float diffuse[4], const float* specular, const coord3& at, float w);
     void material_set(uint32_t face_name, const colour4f& color);
 
     // Retained objects and textures.

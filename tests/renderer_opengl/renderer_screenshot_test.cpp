@@ -65,19 +65,7 @@ TEST_F(RendererScreenshot, TheHumanFigureAt640By480) {
     ASSERT_EQ(renderer->initialize_f(), LLR_DONE);
     ASSERT_EQ(renderer->view_set_f(view), LLR_DONE);
 
-    // Arms out to the sides, the right knee raised.
-    SJV_VALUES_HNDL pose = sjv_joints_values_create_f(human);
-    sjv_joints_values_default_set(pose, nullptr);
-    for (auto [name, degrees] : {std::pair{"Right Upper Arm", -20.0f}, std::pair{"Left Upper Arm", 20.0f}}) {
-        uq_quaternion q{};
-        uq_rotatez(&q, degrees * 0.017453292f);
-        sjv_joint_orientation_set(pose, skj_joint_id_get_by_name_f(human, name), &q);
-    }
-    for (auto [name, degrees] : {std::pair{"Right Thigh", -40.0f}, std::pair{"Right Shin", 50.0f}}) {
-        uq_quaternion q{};
-        uq_rotatex(&q, degrees * 0.017453292f);
-        sjv_joint_orientation_set(pose, skj_joint_id_get_by_name_f(human, name), &q);
-    }
+    SJV_VALUES_HNDL pose = arms_out_knee_raised(human);
     skg_skeleton_joint_transform_type* placed = skg_skeleton_geometry_joint_transforms_create_f(human, pose, 1);
     ASSERT_TRUE(placed);
     const int16_t joints = skj_joint_count_get_f(human);
