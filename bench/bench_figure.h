@@ -10,7 +10,6 @@
 #include "dance/dance.h"
 #include "documents/document.h"
 #include "file/file_formats.h"
-#include "file/file_manager.h"
 #include "file/folders.h"
 #include "gen/fraction.h"
 #include "host/files/files.h"
@@ -70,17 +69,6 @@ inline void bench_figure_build(int16_t joints, float root_y, float step_y) {
     SK_SKELETON_SERVICES_TYPE services{};
     services.human_skeleton_get = [] { return bench_figure(); };
     sk_skeleton_services.install(services);
-}
-
-// The built-in human figure read from the resources' built-in folder (with the managers and file
-// kinds it needs); null when it cannot be read.
-inline SK_SKELETON_HNDL bench_human_figure_load() {
-    bench_managers_start();
-    fm_file_kind_formats_register();
-    sdc_skeleton_document_initialize();
-    FM_FILE_IDENTIFIER_TYPE file{};
-    const std::string path = std::string(ZV_RESOURCE_DIR) + "/Built-in Figures/Human.zvs";
-    return fm_file_identifier_path_set_f(&file, path.c_str()) ? sdc_skeleton_get_by_file_identifier_f(&file) : nullptr;
 }
 
 inline void bench_figure_dispose() {

@@ -34,7 +34,12 @@ struct Scene {
     float height = 0;
 
     Scene() {
-        human = bench_human_figure_load();
+        bench_managers_start();
+        fm_file_kind_formats_register();
+        sdc_skeleton_document_initialize();
+        FM_FILE_IDENTIFIER_TYPE file{};
+        const std::string path = std::string(ZV_RESOURCE_DIR) + "/Built-in Figures/Human.zvs";
+        if (fm_file_identifier_path_set_f(&file, path.c_str())) human = sdc_skeleton_get_by_file_identifier_f(&file);
         if (!human) return;
         pose = sjv_joints_values_create_f(human);
         sjv_joints_values_default_set(pose, nullptr);

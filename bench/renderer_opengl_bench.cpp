@@ -42,7 +42,9 @@ struct Scene {
     std::vector<coord3> dancers;
 
     Scene() {
-        human = bench_human_figure_load();
+        bench_managers_start();
+        bench_human_figure_load();
+        human = bench_figure();
         if (!human) return;
         SJV_VALUES_HNDL pose = sjv_joints_values_create_f(human);
         sjv_joints_values_default_set(pose, nullptr);
