@@ -34,7 +34,12 @@ def pixel(x, y, band):
 
 
 def png(band):
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y, band)) for x in range(SIZE)) for y in range(SIZE))
+    return png_of(lambda x, y: pixel(x, y, band))
+
+
+def png_of(colour_at):
+    """A SIZE x SIZE RGBA PNG whose pixel (x, y) is colour_at(x, y), a 4-tuple."""
+    rows = b"".join(b"\0" + b"".join(bytes(colour_at(x, y)) for x in range(SIZE)) for y in range(SIZE))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)

@@ -179,7 +179,7 @@ bool pmv_popup_menu_view::click_f(const gm_2d_point_type*, int32_t, int32_t) {
     current_view_pop();
     if (chosen <= 0) return false;
     value_set(chosen);
-    parent_message_send_f(chosen, 0);
+    item_choosen_handle(chosen);
     return true;
 }
 

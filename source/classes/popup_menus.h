@@ -77,7 +77,7 @@ public:
     void hide() override;
     void show() override;
     // Pops the menu up with the current item checked; a choice becomes the value and goes to
-    // the parent (item, 0). Whether an item was chosen.
+    // item_choosen_handle (the parent hears (item, 0)). Whether an item was chosen.
     bool click_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
     void enable_change(bool enabled) override;
     int32_t value_get_f() override;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "classes/view_item_functions.h"
+#include "classes/view_old.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "core/strings.h"
@@ -125,7 +127,7 @@ vw_window_class_new_function vwt_class_function_new_get_f(int16_t kind) {
     return vw_view_window_class_new_f;
 }
 
-vwc_view_window_class* vw_view_window_class_new_f() { return new vwc_view_window_class; }
+vwc_view_window_class* vw_view_window_class_new_f() { return new vwo_view_window_old_class; }
 
 bool vw_view_window_kind_available_f(int16_t kind) {
     return vwt_class_function_new_get_f(kind) != vw_view_window_class_new_f;
@@ -493,23 +495,28 @@ bool vw_view_window_draw_get_f(int32_t id) {
     return w && w->draw_flag_get_f();
 }
 
-namespace {
-
-ve_view_class* window_item_find(ve_view_class* view, int32_t id) {
-    for (int32_t i = 0; i < view->child_count_get_f(); ++i) {
-        ve_view_class* child = view->child_get_f(i);
-        if (!child) continue;
-        if (child->id_get_f() == id) return child;
-        if (ve_view_class* deeper = window_item_find(child, id)) return deeper;
-    }
-    return nullptr;
+void vw_view_window_keyboard_item_set(int32_t id, int16_t item) {
+    if (vic_view_item_class* view = vi_view_item_hndl_get_f(id, item)) view->keyboard_focus_set_f();
 }
 
-} // namespace
+uint8_t vw_view_window_send(int32_t id, int16_t message, VW_FUNCTION_PARAMETER_TYPE* parameters) {
+    vwc_view_window_class* w = vw_view_window_obj_get_f(id);
+    if (!w) return 0;
+    vw_window_function function = vwt_function_get_f(w->kind_get_f(), message);
+    if (!function) return 0;
+    function(w, parameters);
+    return 1;
+}
 
-void vw_view_window_keyboard_item_set(int32_t id, int16_t item) {
-    auto* w = vw_view_window_obj_get_f(id);
-    if (ve_view_class* view = w ? window_item_find(w, item) : nullptr) view->keyboard_focus_set_f();
+void vw_view_window_broadcast(int32_t document, int16_t kind, uint8_t front_to_back, int16_t message,
+                              VW_FUNCTION_PARAMETER_TYPE* parameters) {
+    // The windows are found first: a function may close windows, its own or others.
+    std::array<int32_t, VW_WINDOW_SLOT_COUNT> found{};
+    size_t count = 0;
+    for (int32_t w = vw_view_window_find_f(document, kind, kFromStart, front_to_back); w != -1 && count < found.size();
+         w = vw_view_window_find_f(document, kind, w, front_to_back))
+        found[count++] = w;
+    for (size_t i = 0; i < count; ++i) vw_view_window_send(found[i], message, parameters);
 }
 
 // ---- further functions ----

@@ -16,6 +16,8 @@
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
 
+struct VW_FUNCTION_PARAMETER_TYPE;
+
 constexpr int16_t VW_WINDOW_SLOT_COUNT = 70;
 constexpr int16_t VW_WINDOW_TEMPLATE_COUNT = VW_WINDOW_KIND_LAST + 1;
 constexpr int32_t VW_STRING_KIND_NAME = 15045;   // + kind
@@ -54,7 +56,7 @@ using vw_window_class_new_function = vwc_view_window_class* (*)();
 bool vwt_class_function_new_install(int16_t kind, vw_window_class_new_function function);
 // The class function of a kind: its installed one, else vw_view_window_class_new_f.
 vw_window_class_new_function vwt_class_function_new_get_f(int16_t kind);
-// A window of the class for kinds without one of their own.
+// A window of the class for kinds without one of their own: the old-style window.
 vwc_view_window_class* vw_view_window_class_new_f();
 // Whether the kind's own class is installed (the part of the program that shows such windows
 // exists); without it the kind's windows are plain ones.
@@ -166,6 +168,13 @@ bool vw_view_window_draw_set_f(int32_t id, bool flag);
 bool vw_view_window_draw_get_f(int32_t id);
 // Gives the keyboard focus to the item with that id anywhere in the window.
 void vw_view_window_keyboard_item_set(int32_t id, int16_t item);
+// Calls the function of the window kind's table for the message (classes/view_old.h) with the
+// block; 1 when one ran, 0 when there is no such window or function.
+uint8_t vw_view_window_send(int32_t id, int16_t message, VW_FUNCTION_PARAMETER_TYPE* parameters);
+// vw_view_window_send to every window of the document and kind (-1 any each), by slot or
+// front to back; a window closed by an earlier one's function is skipped.
+void vw_view_window_broadcast(int32_t document, int16_t kind, uint8_t front_to_back, int16_t message,
+                              VW_FUNCTION_PARAMETER_TYPE* parameters);
 
 // ---- further functions ----
 // Moves window id directly in front of window other (-1: behind all windows); nothing when

@@ -141,6 +141,11 @@ int32_t dance_window_create_f(int32_t document, int16_t kind, const char* title,
     return window;
 }
 
+void windows_broadcast(int32_t document, int16_t kind, uint8_t front_to_back, int16_t message, intptr_t parameters) {
+    vw_view_window_broadcast(document, kind, front_to_back, message,
+                             reinterpret_cast<VW_FUNCTION_PARAMETER_TYPE*>(parameters));
+}
+
 // ---- drag and drop ----
 
 bool file_identifier_of(const char* path, FM_FILE_IDENTIFIER_TYPE* file) {
@@ -284,6 +289,7 @@ void vw_view_framework_install() {
     wa_view_window_services.install(arrangement);
 
     DC_DOCUMENT_HOOKS documents{};
+    documents.window_broadcast = windows_broadcast;
     documents.window_document_id_get_f = vw_view_window_document_id_get_f;
     documents.window_kind_get_f = vw_view_window_kind_get_f;
     documents.window_title_set = vw_view_window_title_set;

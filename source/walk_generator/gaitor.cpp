@@ -25,12 +25,10 @@ void status_action_set(int16_t item) {
 
 } // namespace
 
-gtc_gaitor_class::~gtc_gaitor_class() = default;
-
 void gtc_gaitor_class::dispose() {
     if (walk_param_group_) walk_param_group_->dispose();
     walk_param_group_ = nullptr;
-    delete this;
+    obc_object_class::dispose();
 }
 
 int32_t gtc_gaitor_class::gaitor_init_f() {

@@ -3,13 +3,15 @@
 // frames only, the frame rate, which leg starts) and the six linked walk parameters, turns
 // them into engine calls (body size, velocity, frequency and step length, then a start step,
 // steady steps and an end step under the status window) and owns the engine's walk state, so
-// any number of walk generators can exist side by side. Made with new, set up by
-// gaitor_init_f and ended by dispose. Distances in metres, times in minutes, frequencies in
-// steps per minute, angles in radians.
+// any number of walk generators can exist side by side. An object of the class tree: made
+// zero-filled with new (null when memory runs out), set up by gaitor_init_f and ended by
+// dispose. Distances in metres, times in minutes, frequencies in steps per minute, angles in
+// radians.
 #pragma once
 
 #include <cstdint>
 
+#include "core/object_class.h"
 #include "gen/geometry.h"
 #include "quaternion/quaternion.h"
 #include "walk_generator/gait_engine.h"
@@ -40,15 +42,10 @@ struct walk_pose {
     quaternion pose_orientation; // facing
 };
 
-class gtc_gaitor_class {
+class gtc_gaitor_class : public obc_object_class {
 public:
-    gtc_gaitor_class() = default;
-    virtual ~gtc_gaitor_class();
-    gtc_gaitor_class(const gtc_gaitor_class&) = delete;
-    gtc_gaitor_class& operator=(const gtc_gaitor_class&) = delete;
-
     // Disposes the parameter group, then ends the object.
-    virtual void dispose();
+    void dispose() override;
     // The engine at the standing pose of the default 1.69 m body, both preserve flags set, the
     // pose reset, no rotation, and the parameter group in the order distance, velocity, time,
     // step length, step count, step frequency with its ranges; 0 (also without a group).

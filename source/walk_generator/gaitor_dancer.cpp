@@ -533,11 +533,8 @@ bool loco_insert_phrase(loco_phrase_list_type* list, const loco_phrase_type& phr
 }
 
 bool loco_build_keyframes(const loco_phrase_list_type*, int32_t document, DT_DATA_HNDL dancer) {
-    auto* gaitor = new (std::nothrow) gdc_gaitor_dancer_class;
-    if (!gaitor) {
-        em_error_report(PGC_MEMORY_FULL, EM_MANAGER_PLATFORM);
-        return true;
-    }
+    auto* gaitor = new gdc_gaitor_dancer_class;
+    if (!gaitor) return true;
     const float frame_rate = static_cast<float>(dn_dance_frame_rate_get_f(document)) / 60;
     // The walk goes into the dancer in place of its first frame.
     bool failed = gaitor->gaitor_dancer_setup_f(document, dancer, 0, 1, dc_document_command_stamp_next_get_f(document),

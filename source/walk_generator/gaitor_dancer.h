@@ -38,8 +38,6 @@ constexpr int16_t GDC_HUMAN_TOES = 39;
 
 class gdc_gaitor_dancer_class : public gtc_gaitor_class {
 public:
-    gdc_gaitor_dancer_class() = default;
-
     // Disposes the walk dancer, then the walk generator.
     void dispose() override;
     // No dancer or walk dancer, an empty selection, then gaitor_init_f; its result.

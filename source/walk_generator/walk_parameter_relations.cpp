@@ -1,7 +1,6 @@
 #include "walk_generator/walk_parameter_relations.h"
 
 #include <cmath>
-#include <new>
 
 #include "core/error_manager.h"
 #include "core/strings.h"
@@ -266,11 +265,8 @@ float prc_step_frequency_relation_class::gait_law_c_f() {
 // The walk group -------------------------------------------------------------------------------
 
 wpg_walk_param_group_class* wpg_walk_param_group_class::walk_param_group_create_f() {
-    auto* group = new (std::nothrow) wpg_walk_param_group_class;
-    if (!group) {
-        em_error_report(PGC_MEMORY_FULL, EM_MANAGER_PLATFORM);
-        return nullptr;
-    }
+    auto* group = new wpg_walk_param_group_class;
+    if (!group) return nullptr;
     const int16_t errors = em_error_count_get_f();
     group->init_walk_param_group();
     if (em_error_count_get_f() != errors) {
@@ -281,14 +277,15 @@ wpg_walk_param_group_class* wpg_walk_param_group_class::walk_param_group_create_
 }
 
 void wpg_walk_param_group_class::init_walk_param_group() {
-    if (!init_param_group()) return;
+    if (init_param_group()) return;
     prl_parameter_relation_class* made[PRL_QUANTITY_COUNT] = {
-        new (std::nothrow) prc_distance_relation_class,   new (std::nothrow) prc_time_relation_class,
-        new (std::nothrow) prc_step_count_relation_class, new (std::nothrow) prc_velocity_relation_class,
-        new (std::nothrow) prc_step_length_relation_class, new (std::nothrow) prc_step_frequency_relation_class};
+        new prc_distance_relation_class,    new prc_time_relation_class,
+        new prc_step_count_relation_class,  new prc_velocity_relation_class,
+        new prc_step_length_relation_class, new prc_step_frequency_relation_class};
     for (prl_parameter_relation_class* p : made) {
         if (!p) continue;
         p->init_param();
-        element_append(p);
+        // Not taken into the array: still ours to end.
+        if (element_append(p)) p->dispose();
     }
 }

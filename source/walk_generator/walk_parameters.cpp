@@ -2,9 +2,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <new>
 
-#include "core/error_manager.h"
 #include "core/strings.h"
 
 namespace {
@@ -15,7 +13,7 @@ void text_copy(char* out, const char* text) { st_str_copy_f(out, text ? text : "
 
 void prc_parameter_class::dispose() {
     remove_f();
-    delete this;
+    llc_linked_list_class::dispose();
 }
 
 void prc_parameter_class::init_param() {
@@ -40,14 +38,14 @@ float prc_parameter_class::pin_in_range_f(float x) {
 }
 
 float prc_parameter_class::min_get_f() {
-    return previous_ ? max_f(static_min_, dependent_min_get_f()) : static_min_;
+    return previous_get_f() ? max_f(static_min_, dependent_min_get_f()) : static_min_;
 }
 
 float prc_parameter_class::max_get_f() {
-    return previous_ ? min_f(static_max_, dependent_max_get_f()) : static_max_;
+    return previous_get_f() ? min_f(static_max_, dependent_max_get_f()) : static_max_;
 }
 
-float prc_parameter_class::best_get_f() { return previous_ ? dependent_best_get_f() : static_best_; }
+float prc_parameter_class::best_get_f() { return previous_get_f() ? dependent_best_get_f() : static_best_; }
 
 float prc_parameter_class::dependent_min_get_f() { return default_min_get_f(); }
 float prc_parameter_class::dependent_max_get_f() { return default_max_get_f(); }
@@ -103,38 +101,8 @@ void prc_parameter_class::name_set(const char* name) { text_copy(name_, name); }
 void prc_parameter_class::units_name_get(char* out) const { text_copy(out, units_name_); }
 void prc_parameter_class::units_name_set(const char* name) { text_copy(units_name_, name); }
 
-prc_parameter_class* prc_parameter_class::head_get_f() {
-    prc_parameter_class* p = this;
-    while (p->previous_) p = p->previous_;
-    return p;
-}
-
-prc_parameter_class* prc_parameter_class::remove_f() {
-    prc_parameter_class* rest = previous_ ? previous_ : next_;
-    if (previous_) previous_->next_ = next_;
-    if (next_) next_->previous_ = previous_;
-    previous_ = next_ = nullptr;
-    return rest ? rest->head_get_f() : nullptr;
-}
-
-prc_parameter_class* prc_parameter_class::insert_after_element_f(prc_parameter_class* head, prc_parameter_class* after) {
-    if (after) {
-        next_ = after->next_;
-        previous_ = after;
-        if (after->next_) after->next_->previous_ = this;
-        after->next_ = this;
-        return after->head_get_f();
-    }
-    if (head) {
-        head = head->head_get_f();
-        next_ = head;
-        head->previous_ = this;
-    }
-    return this;
-}
-
 prc_parameter_class* prc_parameter_class::other_parameter_get_by_id_f(int32_t id) {
-    for (prc_parameter_class* p = head_get_f(); p; p = p->next_)
+    for (prc_parameter_class* p = head_get_f(); p; p = p->next_get_f())
         if (p->id_get_f() == id) return p;
     return nullptr;
 }
@@ -142,51 +110,22 @@ prc_parameter_class* prc_parameter_class::other_parameter_get_by_id_f(int32_t id
 float prc_parameter_class::max_round_f(float x) { return whole_number_ ? std::floor(x) : x; }
 float prc_parameter_class::min_round_f(float x) { return whole_number_ ? std::ceil(x) : x; }
 
-pgc_param_group_class::~pgc_param_group_class() = default;
-
-void pgc_param_group_class::dispose() {
-    for (prc_parameter_class* p : parameters_) p->dispose();
-    parameters_.clear();
-    delete this;
-}
-
-bool pgc_param_group_class::init_param_group() {
-    try {
-        parameters_.reserve(8);
-    } catch (const std::bad_alloc&) {
-        em_error_report(PGC_MEMORY_FULL, EM_MANAGER_PLATFORM);
-        return false;
-    }
-    return true;
-}
-
-bool pgc_param_group_class::element_append(prc_parameter_class* parameter) {
-    try {
-        parameters_.push_back(parameter);
-    } catch (const std::bad_alloc&) {
-        parameter->dispose();
-        em_error_report(PGC_MEMORY_FULL, EM_MANAGER_PLATFORM);
-        return false;
-    }
-    return true;
-}
-
-prc_parameter_class* pgc_param_group_class::parameter_get_f(int32_t index) const {
-    return index >= 0 && index < parameter_count_get_f() ? parameters_[index] : nullptr;
-}
-
-prc_parameter_class* pgc_param_group_class::parameter_get_by_name_f(const char* name) const {
+prc_parameter_class* pgc_param_group_class::parameter_get_by_name_f(const char* name) {
+    if (!name) return nullptr;
     char own[PRC_NAME_SIZE];
-    for (prc_parameter_class* p : parameters_) {
+    const int32_t count = element_count_get_f();
+    for (int32_t i = 0; i < count; ++i) {
+        prc_parameter_class* p = parameter_get_f(i);
         p->name_get(own);
-        if (name && std::strcmp(own, name) == 0) return p;
+        if (std::strcmp(own, name) == 0) return p;
     }
     return nullptr;
 }
 
-prc_parameter_class* pgc_param_group_class::parameter_get_by_id_f(int32_t id) const {
-    for (prc_parameter_class* p : parameters_)
-        if (p->id_get_f() == id) return p;
+prc_parameter_class* pgc_param_group_class::parameter_get_by_id_f(int32_t id) {
+    const int32_t count = element_count_get_f();
+    for (int32_t i = 0; i < count; ++i)
+        if (prc_parameter_class* p = parameter_get_f(i); p->id_get_f() == id) return p;
     return nullptr;
 }
 
@@ -194,7 +133,7 @@ void pgc_param_group_class::parameter_value_set(int32_t id, float value) {
     if (prc_parameter_class* p = parameter_get_by_id_f(id)) p->user_value_set(value);
 }
 
-float pgc_param_group_class::parameter_value_get_f(int32_t id) const {
+float pgc_param_group_class::parameter_value_get_f(int32_t id) {
     prc_parameter_class* p = parameter_get_by_id_f(id);
     return p ? p->valid_value_get_f() : 0.0f;
 }
@@ -210,13 +149,14 @@ void pgc_param_group_class::parameter_range_set(int32_t id, float minimum, float
 void pgc_param_group_class::parameter_first_set(int32_t id) {
     prc_parameter_class* p = parameter_get_by_id_f(id);
     if (!p || !p->previous_get_f()) return;
-    prc_parameter_class* rest = p->remove_f();
+    llc_linked_list_class* rest = p->remove_f();
     p->insert_after_element_f(rest, nullptr);
 }
 
 void pgc_param_group_class::parameter_positions_set(const int32_t* indexes) {
     prc_parameter_class* last = nullptr;
-    for (int32_t i = 0; i < parameter_count_get_f(); ++i) {
+    const int32_t count = element_count_get_f();
+    for (int32_t i = 0; i < count; ++i) {
         prc_parameter_class* p = parameter_get_f(indexes[i]);
         if (!p || p == last) continue;
         p->remove_f();
@@ -225,8 +165,9 @@ void pgc_param_group_class::parameter_positions_set(const int32_t* indexes) {
     }
 }
 
-void pgc_param_group_class::parameter_positions_get(int32_t* ids, int32_t count) const {
-    if (parameters_.empty()) return;
+void pgc_param_group_class::parameter_positions_get(int32_t* ids, int32_t count) {
+    prc_parameter_class* first = parameter_get_f(0);
+    if (!first) return;
     int32_t i = 0;
-    for (prc_parameter_class* p = parameters_[0]->head_get_f(); p && i < count; p = p->next_get_f()) ids[i++] = p->id_get_f();
+    for (prc_parameter_class* p = first->head_get_f(); p && i < count; p = p->next_get_f()) ids[i++] = p->id_get_f();
 }

@@ -1,26 +1,21 @@
 // Constrained parameters and their groups. A parameter has a static range and best value, may
-// hold a value the user typed, and stands in a priority order (a doubly linked list, head
-// first) in which every parameter is limited by what those before it allow. A group owns a set
-// of parameters, found by index, id or name, and sets their order. Objects are made with new,
-// set up by their init call and ended by dispose.
+// hold a value the user typed, and stands in a priority order (its list, head first) in which
+// every parameter is limited by what those before it allow. A group owns a set of parameters,
+// found by index, id or name, and sets their order. Both are objects of the class tree: made
+// zero-filled with new (null when memory runs out), set up by their init call, ended by dispose.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "core/container_classes.h"
+#include "core/linked_list_class.h"
 
 constexpr int32_t PRC_NAME_SIZE = 256;
-// The platform's memory-full error (manager 0), reported when an object cannot be made.
-constexpr int32_t PGC_MEMORY_FULL = -108;
 
-class prc_parameter_class {
+class prc_parameter_class : public llc_linked_list_class {
 public:
-    prc_parameter_class() = default;
-    virtual ~prc_parameter_class() = default;
-    prc_parameter_class(const prc_parameter_class&) = delete;
-    prc_parameter_class& operator=(const prc_parameter_class&) = delete;
-
     // Unlinks the parameter and ends it.
-    virtual void dispose();
+    void dispose() override;
     // A list of its own; digits 2, no units name, units 1, not whole-numbered, user value 0
     // (its flag untouched); then force_recalc.
     virtual void init_param();
@@ -82,15 +77,14 @@ public:
     void units_name_set(const char* name);
 
     // Order ----------------------------------------------------------------------------------
-    prc_parameter_class* next_get_f() const { return next_; }
-    prc_parameter_class* previous_get_f() const { return previous_; }
-    // The first parameter of the list this one stands in.
-    prc_parameter_class* head_get_f();
-    // Unlinks the parameter, leaving it a list of its own; the head of what remains.
-    prc_parameter_class* remove_f();
-    // Links the parameter (a list of its own) after `after`, or in front of `head` when
-    // `after` is null; the new head.
-    prc_parameter_class* insert_after_element_f(prc_parameter_class* head, prc_parameter_class* after);
+    // The list holds parameters only, so its links are seen as parameters.
+    prc_parameter_class* next_get_f() const {
+        return static_cast<prc_parameter_class*>(llc_linked_list_class::next_get_f());
+    }
+    prc_parameter_class* previous_get_f() const {
+        return static_cast<prc_parameter_class*>(llc_linked_list_class::previous_get_f());
+    }
+    prc_parameter_class* head_get_f() { return static_cast<prc_parameter_class*>(llc_linked_list_class::head_get_f()); }
     // The first parameter of its list whose id_get_f is id, or null.
     prc_parameter_class* other_parameter_get_by_id_f(int32_t id);
 
@@ -107,8 +101,6 @@ public:
     float best_round_f(float x) { return min_round_f(x); }
 
 private:
-    prc_parameter_class* next_ = nullptr;
-    prc_parameter_class* previous_ = nullptr;
     uint8_t whole_number_ = 0;
     float static_max_ = 0;
     float static_min_ = 0;
@@ -121,31 +113,24 @@ private:
     char units_name_[PRC_NAME_SIZE] = {};
 };
 
-class pgc_param_group_class {
+// The parameters are the elements of its object array (owned); an element's index is its
+// array position.
+class pgc_param_group_class : public oac_object_array_class {
 public:
-    pgc_param_group_class() = default;
-    virtual ~pgc_param_group_class();
-    pgc_param_group_class(const pgc_param_group_class&) = delete;
-    pgc_param_group_class& operator=(const pgc_param_group_class&) = delete;
-
-    // Disposes every parameter, then ends the group.
-    virtual void dispose();
-    // Readies the array; false with a memory error reported when it cannot be had.
-    bool init_param_group();
-    // Takes the parameter over; false (the parameter disposed) with an error reported when the
-    // array cannot grow.
-    bool element_append(prc_parameter_class* parameter);
-    int32_t parameter_count_get_f() const { return static_cast<int32_t>(parameters_.size()); }
+    // Readies the array; returns the error state.
+    bool init_param_group() { return init_object_array_e(); }
     // The parameter at an array index, or null.
-    prc_parameter_class* parameter_get_f(int32_t index) const;
+    prc_parameter_class* parameter_get_f(int32_t index) {
+        return static_cast<prc_parameter_class*>(element_get_f(index));
+    }
     // The first parameter named exactly so (case counts), or null.
-    prc_parameter_class* parameter_get_by_name_f(const char* name) const;
+    prc_parameter_class* parameter_get_by_name_f(const char* name);
     // The first parameter with the id, or null.
-    prc_parameter_class* parameter_get_by_id_f(int32_t id) const;
+    prc_parameter_class* parameter_get_by_id_f(int32_t id);
     // user_value_set on the parameter with the id; an unknown id is ignored.
     void parameter_value_set(int32_t id, float value);
     // valid_value_get_f of the parameter with the id; 0 for an unknown id.
-    float parameter_value_get_f(int32_t id) const;
+    float parameter_value_get_f(int32_t id);
     // static_min_set, static_max_set and static_best_set, in that order; unknown ids ignored.
     void parameter_range_set(int32_t id, float minimum, float maximum, float best);
     // Moves the parameter to the head of its list (nothing for the head or an unknown id).
@@ -154,8 +139,5 @@ public:
     // parameter); an index outside the array is skipped.
     void parameter_positions_set(const int32_t* indexes);
     // The ids of at most count parameters in list order from the head of element 0's list.
-    void parameter_positions_get(int32_t* ids, int32_t count) const;
-
-protected:
-    std::vector<prc_parameter_class*> parameters_;
+    void parameter_positions_get(int32_t* ids, int32_t count);
 };

@@ -23,6 +23,7 @@
 #include "platform/menu.h"
 #include "platform/menu_internal.h"
 #include "platform/window.h"
+#include "support/sdl_mouse_event.h"
 
 namespace {
 
@@ -55,16 +56,7 @@ void capture() {
 }
 
 void sdl_mouse(uint32_t type, int h, int v) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = h;
-        e.motion.y = v;
-    } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = h;
-        e.button.y = v;
-    }
+    SDL_Event e = sdl_mouse_event(type, h, v);
     SDL_PushEvent(&e);
 }
 

@@ -25,6 +25,7 @@
 #include "platform/scroll_bar.h"
 #include "platform/window.h"
 #include "platform/window_arrange.h"
+#include "support/sdl_mouse_event.h"
 
 inline bool operator==(const gm_2d_rect_type& a, const gm_2d_rect_type& b) { return gm_2d_rect_equal_f(&a, &b); }
 inline void PrintTo(const gm_2d_rect_type& r, std::ostream* os) {

@@ -153,16 +153,23 @@ std::string kind_name(int32_t kind) {
     return std::string("'") + text + "'";
 }
 
+// Each test starts from the default key-frame tables; the ones in force before (the dance
+// module's, installed at start) are put back afterwards for the tests that follow.
 class DtDataDescriptor : public ::testing::Test {
 protected:
     void SetUp() override {
+        tables_in_force_ = dtb_key_frame_tables.get();
         dtb_key_frame_tables.reset();
         em_error_reset();
     }
     void TearDown() override {
         dtb_key_frame_tables.reset();
+        dtb_key_frame_tables.install(tables_in_force_);
         em_error_reset();
     }
+
+private:
+    DTB_KEY_FRAME_TABLES_TYPE tables_in_force_{};
 };
 
 TEST_F(DtDataDescriptor, SwapBytesReversesShortsAndLongs) {

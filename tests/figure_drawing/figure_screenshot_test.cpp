@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr int PANELS = 7, PANEL = 200, WIDTH = PANELS * PANEL, HEIGHT = 400, FLOOR = 360, FIGURE = 300;
+// Two rows of panels so the window fits a 1024 x 768 screen.
+constexpr int PANELS = 7, COLUMNS = 4, PANEL = 200, ROW = 360, FLOOR = 330, FIGURE = 260;
+constexpr int WIDTH = COLUMNS * PANEL, HEIGHT = 2 * ROW;
 
 class FigureScreenshot : public FigureFilesFixture {
 protected:
@@ -60,13 +62,14 @@ TEST_F(FigureScreenshot, TheHumanFigureInEveryStyle) {
     um_rotate(-20.0f, 1); // turned a little to show the depth of the parts
     gm_2d_rect_type drawn[PANELS];
     for (int panel = 0; panel < PANELS; ++panel) {
-        const int16_t left = static_cast<int16_t>(panel * PANEL);
+        const int16_t left = static_cast<int16_t>(panel % COLUMNS * PANEL);
+        const int16_t floor = static_cast<int16_t>(panel / COLUMNS * ROW + FLOOR);
         gm_color_foreground_set(1);
-        gm_2d_move_to(left + 10, 20);
+        gm_2d_move_to(left + 10, int16_t(floor - FLOOR + 20));
         gm_2d_str_draw(names[panel]);
-        gm_2d_move_to(left + 10, FLOOR);
-        gm_2d_line_to(left + PANEL - 10, FLOOR);
-        gm_3d_view_origin_set(left + PANEL / 2, FLOOR, z);
+        gm_2d_move_to(left + 10, floor);
+        gm_2d_line_to(left + PANEL - 10, floor);
+        gm_3d_view_origin_set(left + PANEL / 2, floor, z);
         skd_skeleton_draw(human, orientations, nullptr, 0, height, int16_t(styles[panel] | SKD_STYLE_PIN_TO_FLOOR),
                           nullptr, panel == 5 ? every : nullptr, &drawn[panel], 0, 1, 1, colours);
     }
@@ -88,10 +91,11 @@ TEST_F(FigureScreenshot, TheHumanFigureInEveryStyle) {
     // Each figure stands on the floor line, about as tall as asked, within its own panel.
     for (int panel = 0; panel < PANELS; ++panel) {
         const gm_2d_rect_type& r = drawn[panel];
-        EXPECT_NEAR(r.bottom, FLOOR, 5) << names[panel];
+        const int left = panel % COLUMNS * PANEL;
+        EXPECT_NEAR(r.bottom, panel / COLUMNS * ROW + FLOOR, 5) << names[panel];
         EXPECT_NEAR(r.bottom - r.top, FIGURE, 40) << names[panel];
-        EXPECT_GT(r.left, panel * PANEL) << names[panel];
-        EXPECT_LT(r.right, (panel + 1) * PANEL) << names[panel];
+        EXPECT_GT(r.left, left) << names[panel];
+        EXPECT_LT(r.right, left + PANEL) << names[panel];
         int ink = 0;
         for (int v = r.top; v < r.bottom; ++v)
             for (int h = r.left; h < r.right; ++h)

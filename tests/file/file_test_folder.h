@@ -20,9 +20,12 @@ protected:
         static int serial = 0;
         root = "/tmp/zv-file-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
         std::filesystem::create_directories(root);
+        ASSERT_EQ(hf_default_get(default_volume_, default_folder_), 0);
         em_error_reset();
     }
     void TearDown() override {
+        // A test may make a folder of its own the default; it goes with the folder.
+        hf_default_set(default_volume_, default_folder_);
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
         em_error_reset();
@@ -67,4 +70,8 @@ protected:
     }
 
     std::string root;
+
+private:
+    int16_t default_volume_ = 0;
+    int32_t default_folder_ = 0;
 };

@@ -14,6 +14,7 @@
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/menu_internal.h"
+#include "support/sdl_mouse_event.h"
 
 namespace {
 
@@ -34,16 +35,7 @@ void capture() {
 }
 
 void sdl_mouse(uint32_t type, int h, int v) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = h;
-        e.motion.y = v;
-    } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = h;
-        e.button.y = v;
-    }
+    SDL_Event e = sdl_mouse_event(type, h, v);
     SDL_PushEvent(&e);
 }
 

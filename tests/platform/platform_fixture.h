@@ -13,6 +13,7 @@
 #include "host/events/events.h"
 #include "host/screen/screen.h"
 #include "platform/menu.h"
+#include "support/sdl_mouse_event.h"
 
 class PlatformTest : public ::testing::Test {
 protected:
@@ -78,17 +79,7 @@ protected:
         hs_headless_event_push(event, last_tick());
     }
     static void mouse(uint32_t type, int h, int v) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = h;
-            e.motion.y = v;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = h;
-            e.button.y = v;
-        }
-        push(e);
+        push(sdl_mouse_event(type, h, v));
     }
     // Scripts a press at `from`, moves through `path` and a release at the last point.
     static void drag(gm_2d_point_type from, std::initializer_list<gm_2d_point_type> path) {

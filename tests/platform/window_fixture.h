@@ -13,6 +13,7 @@
 #include "host/screen/screen.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
+#include "support/sdl_mouse_event.h"
 
 class WindowFixture : public ::testing::Test {
 protected:
@@ -49,17 +50,7 @@ protected:
         hs_headless_event_push(event, last_tick());
     }
     static void mouse(uint32_t type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-        }
-        push(e);
+        push(sdl_mouse_event(type, x, y));
     }
     // A click at a global point.
     static void click(int x, int y) {

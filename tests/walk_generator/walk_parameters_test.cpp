@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "walk_generator/gaitor.h"
 #include "walk_group_fixture.h"
 
@@ -12,7 +14,7 @@ namespace {
 using WalkParameters = WalkGroupFixture;
 
 TEST_F(WalkParameters, TheWalkGroupHoldsSixParametersByIdWithNamesUnitsAndOrder) {
-    ASSERT_EQ(group_->parameter_count_get_f(), 6);
+    ASSERT_EQ(group_->element_count_get_f(), 6);
     const struct {
         int32_t id;
         const char* name;
@@ -153,6 +155,38 @@ TEST_F(WalkParameters, NamesAreCutAt255Characters) {
     EXPECT_STREQ(out, "");
     EXPECT_EQ(prc_parameter_class::DIV_F(3, 0), 0.0f);
     EXPECT_EQ(prc_parameter_class::DIV_F(3, 2), 1.5f);
+}
+
+// Every allocation of making the group fails in turn: the group is either whole or null with
+// the error on the stack and nothing left behind (the sanitizer sees leaked objects), and a
+// walk generator without its group still initialises.
+TEST(WalkParameterGroup, AFailedAllocationLeavesNoGroupAndNothingBehind) {
+    const int32_t live = hm_live_handle_count();
+    bool made = false;
+    for (int32_t n = 1; n <= 200 && !made; ++n) {
+        em_error_reset();
+        hm_allocation_fail_after(n);
+        wpg_walk_param_group_class* group = wpg_walk_param_group_class::walk_param_group_create_f();
+        hm_allocation_fail_after(0);
+        if (group) {
+            made = true;
+            EXPECT_EQ(group->element_count_get_f(), 6) << n;
+            group->dispose();
+        } else {
+            EXPECT_TRUE(em_error_occurred_f()) << n;
+        }
+        EXPECT_EQ(hm_live_handle_count(), live) << n;
+    }
+    EXPECT_TRUE(made);
+
+    auto* gaitor = new gtc_gaitor_class;
+    ASSERT_TRUE(gaitor);
+    hm_allocation_fail_after(1);
+    EXPECT_EQ(gaitor->gaitor_init_f(), 0);
+    hm_allocation_fail_after(0);
+    EXPECT_EQ(gaitor->walk_param_group_get_f(), nullptr);
+    gaitor->dispose();
+    em_error_reset();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <poll.h>
 #include <set>
 #include <sys/stat.h>
 #include <sys/random.h>
@@ -32,6 +33,7 @@ struct Mount {
     std::string path;
     std::string fstype;
     uint64_t device = 0;
+    bool present = true; // false once unmounted: its slot (and so its reference) is never reused
 };
 
 struct Listing {
@@ -42,6 +44,9 @@ struct Listing {
 struct State {
     bool mounts_read = false;
     std::vector<Mount> mounts;
+    std::string mount_source = "/proc/self/mountinfo";
+    int mount_watch = -1;       // the mount table held open: poll reports a change of it as POLLPRI
+    bool mount_source_new = false; // a test named another table: read it at the next look
     std::map<std::pair<int16_t, int32_t>, std::string> folders; // (volume, id) -> path
     std::map<std::pair<int16_t, int32_t>, Listing> listings;
     std::set<std::pair<int16_t, int32_t>> not_found; // ids a search already failed to find this run
@@ -81,13 +86,14 @@ std::string unescape_mount(const std::string& text) {
     return out;
 }
 
-void read_mounts() {
-    State& s = state();
-    s.mounts.clear();
-    s.mounts_read = true;
-    std::ifstream in("/proc/self/mountinfo");
+int16_t reference_of(size_t index) { return static_cast<int16_t>(-static_cast<int>(index) - 1); }
+
+// The mount table as the source lists it now (the root alone when it cannot be read).
+std::vector<Mount> mount_table_read() {
+    std::vector<Mount> table;
+    std::ifstream in(state().mount_source);
     std::string line;
-    while (std::getline(in, line) && s.mounts.size() < 32000) {
+    while (std::getline(in, line) && table.size() < 32000) {
         // id parent major:minor root mount-point options [optional...] - fstype source super-options
         std::vector<std::string> fields;
         size_t p = 0;
@@ -105,22 +111,66 @@ void read_mounts() {
         m.path = unescape_mount(fields[4]);
         auto dash = std::find(fields.begin() + 6, fields.end(), "-");
         if (dash != fields.end() && dash + 1 != fields.end()) m.fstype = *(dash + 1);
-        s.mounts.push_back(m);
+        table.push_back(m);
     }
-    if (s.mounts.empty()) s.mounts.push_back(Mount{"/", "", 0});
+    if (table.empty()) table.push_back(Mount{"/", "", 0});
+    return table;
+}
+
+// Whether the mount table changed since the last look (the first look opens the watch).
+bool mount_table_changed() {
+    State& s = state();
+    if (s.mount_watch < 0) {
+        s.mount_watch = open(s.mount_source.c_str(), O_RDONLY | O_CLOEXEC);
+        return false;
+    }
+    pollfd watch{s.mount_watch, POLLPRI, 0};
+    return poll(&watch, 1, 0) > 0 && (watch.revents & (POLLPRI | POLLERR)) != 0;
+}
+
+// Reads the table again: a volume still mounted keeps its slot, one gone leaves its slot empty
+// (and its folders forgotten), and a new one takes a slot at the end.
+void mounts_refresh() {
+    State& s = state();
+    std::vector<Mount> now = mount_table_read();
+    std::vector<bool> kept(now.size(), false);
+    for (size_t slot = 0; slot < s.mounts.size(); ++slot) {
+        Mount& old = s.mounts[slot];
+        if (!old.present) continue;
+        auto same = std::find_if(now.begin(), now.end(), [&](const Mount& m) {
+            return m.path == old.path && m.device == old.device && !kept[size_t(&m - now.data())];
+        });
+        if (same != now.end()) {
+            kept[size_t(same - now.begin())] = true;
+            continue;
+        }
+        old.present = false;
+        const int16_t reference = reference_of(slot);
+        std::erase_if(s.folders, [&](const auto& entry) { return entry.first.first == reference; });
+        std::erase_if(s.listings, [&](const auto& entry) { return entry.first.first == reference; });
+    }
+    for (size_t i = 0; i < now.size() && s.mounts.size() < 32000; ++i)
+        if (!kept[i]) s.mounts.push_back(now[i]);
 }
 
 const std::vector<Mount>& mounts() {
-    if (!state().mounts_read) read_mounts();
-    return state().mounts;
+    State& s = state();
+    if (!s.mounts_read) {
+        s.mounts = mount_table_read();
+        s.mounts_read = true;
+        mount_table_changed();
+    } else if (s.mount_source_new || mount_table_changed()) {
+        s.mount_source_new = false;
+        mounts_refresh();
+        mount_table_changed();
+    }
+    return s.mounts;
 }
-
-int16_t reference_of(size_t index) { return static_cast<int16_t>(-static_cast<int>(index) - 1); }
 
 const Mount* mount_of(int16_t reference) {
     const auto& all = mounts();
     int index = -static_cast<int>(reference) - 1;
-    if (index < 0 || index >= static_cast<int>(all.size())) return nullptr;
+    if (index < 0 || index >= static_cast<int>(all.size()) || !all[static_cast<size_t>(index)].present) return nullptr;
     return &all[static_cast<size_t>(index)];
 }
 
@@ -351,7 +401,8 @@ int16_t hf_volume_of_path(const std::string& absolute) {
     const auto& all = mounts();
     size_t best = all.size();
     for (size_t i = 0; i < all.size(); ++i)
-        if (path_inside(absolute, all[i].path) && (best == all.size() || all[i].path.size() >= all[best].path.size()))
+        if (all[i].present && path_inside(absolute, all[i].path) &&
+            (best == all.size() || all[i].path.size() >= all[best].path.size()))
             best = i;
     return best == all.size() ? 0 : reference_of(best);
 }
@@ -359,7 +410,7 @@ int16_t hf_volume_of_path(const std::string& absolute) {
 int16_t hf_volume_count() { return static_cast<int16_t>(mounts().size()); }
 
 int16_t hf_volume_by_index(int16_t index, HF_VOLUME_INFO& out) {
-    if (index < 1 || index > hf_volume_count()) return HF_NO_SUCH_VOLUME_ERR;
+    if (index < 1 || !mount_of(reference_of(size_t(index - 1)))) return HF_NO_SUCH_VOLUME_ERR;
     fill_volume(static_cast<size_t>(index - 1), out);
     return HF_NO_ERR;
 }
@@ -373,7 +424,7 @@ int16_t hf_volume_by_reference(int16_t reference, HF_VOLUME_INFO& out) {
 int16_t hf_volume_by_name(const std::string& name, HF_VOLUME_INFO& out) {
     const auto& all = mounts();
     for (size_t i = 0; i < all.size(); ++i)
-        if (ascii_equal_ignore_case(volume_name(all[i]), name)) {
+        if (all[i].present && ascii_equal_ignore_case(volume_name(all[i]), name)) {
             fill_volume(i, out);
             return HF_NO_ERR;
         }
@@ -521,8 +572,19 @@ int hf_fault_take(HF_FAULT_POINT point) {
     return fault.error;
 }
 
+void hf_mount_table_source_set(const std::string& path) {
+    State& s = state();
+    if (s.mount_watch >= 0) close(s.mount_watch);
+    s.mount_watch = -1;
+    s.mount_source = path.empty() ? "/proc/self/mountinfo" : path;
+    s.mount_source_new = s.mounts_read;
+}
+
 void hf_caches_clear() {
     State& s = state();
+    if (s.mount_watch >= 0) close(s.mount_watch);
+    s.mount_watch = -1;
+    s.mount_source_new = false;
     s.mounts_read = false;
     s.mounts.clear();
     s.folders.clear();

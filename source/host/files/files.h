@@ -2,9 +2,9 @@
 // with 32-bit ids, items named by (volume, folder id, name), Finder facts, and open files
 // addressed by reference numbers. Built on std::filesystem and POSIX calls.
 //
-// A volume is a mount point; its reference is -(index + 1) in mount-table order, so it is
-// stable for as long as the mounts stay as they are. A volume as an item has folder id 1,
-// its root folder id 2; any other folder's id comes from its inode (folded into 3..2^31-1
+// A volume is a mount point; its reference is -(index + 1) in the order the mounts were first
+// seen, so it is stable for as long as the volume stays mounted. A volume as an item has folder
+// id 1, its root folder id 2; any other folder's id comes from its inode (folded into 3..2^31-1
 // when it does not fit). Ids found by path are cached; an id that is not cached, or whose
 // cached folder moved, is found again by searching its volume: hinted folders, the home and
 // temporary folders, then the rest (hidden folders and the system's trees are not entered).
@@ -92,7 +92,9 @@ struct HF_CATALOG_INFO {
 };
 
 // Volumes. Index counts from 1 in mount-table order; every mount is a volume, whether it is
-// browsable or not. The table is read again when it changes.
+// browsable or not. The table is read again when it changes: a volume still mounted keeps its
+// reference, a new one is added at the end, and the index and reference of one unmounted answer
+// -35 from then on (they are never given to another volume).
 int16_t hf_volume_count();
 int16_t hf_volume_by_index(int16_t index, HF_VOLUME_INFO& out);
 int16_t hf_volume_by_reference(int16_t reference, HF_VOLUME_INFO& out);
@@ -116,6 +118,9 @@ void hf_folder_hint(const std::string& path);
 // at the root of the file system, the system's own trees. Their folders are still found through
 // the cache and hints, which every path the program resolves feeds.
 bool hf_search_skips(const std::string& parent, const std::string& name);
+// Tests only: the mount table is read from this file (in the format of /proc/self/mountinfo;
+// empty: the system's own) from the next look on, as a change of the table.
+void hf_mount_table_source_set(const std::string& path);
 // Forgets every cached folder id and the mount table (tests use it to act as a new run).
 void hf_caches_clear();
 // Shortens a name whose disk form passes 255 bytes by whole characters from the end of the part

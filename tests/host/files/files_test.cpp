@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "host/files/files_internal.h"
+#include "host/files/mount_table_fixture.h"
 
 namespace {
 
@@ -182,3 +183,55 @@ TEST_F(HostTemporary, TheFileIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
 }
 
 } // namespace
+
+// A mount table of our own: "/" and folders under the test's root mounted as volumes.
+class HostMounts : public HostTemporary {
+protected:
+    void SetUp() override {
+        HostTemporary::SetUp();
+        hf_caches_clear(); // a new run that has not looked at the system's mounts yet
+    }
+    void TearDown() override {
+        hf_mount_table_source_set("");
+        hf_caches_clear();
+        HostTemporary::TearDown();
+    }
+    // Names the table holding "/" and `mounted` (relative to the root) as a change of mounts.
+    void mount(std::initializer_list<std::string> mounted) { mount_table_set(root_, mounted); }
+    std::string name_of(int16_t reference) {
+        HF_VOLUME_INFO info;
+        return hf_volume_by_reference(reference, info) == HF_NO_ERR ? info.name : "(gone)";
+    }
+};
+
+TEST_F(HostMounts, VolumesKeepTheirReferencesWhileMountedAndAnUnmountedOneIsNeverReused) {
+    mount({"usb"});
+    EXPECT_EQ(hf_volume_count(), 2);
+    EXPECT_EQ(name_of(-1), "/");
+    EXPECT_EQ(name_of(-2), "usb");
+    int16_t volume = 0;
+    int32_t id = 0;
+    fs::create_directories(root_ + "/usb/photos");
+    ASSERT_EQ(hf_path_to_folder(root_ + "/usb/photos", volume, id), HF_NO_ERR);
+    EXPECT_EQ(volume, -2);
+
+    mount({"usb", "card"}); // a second mount appears
+    EXPECT_EQ(hf_volume_count(), 3);
+    EXPECT_EQ(name_of(-2), "usb");
+    EXPECT_EQ(name_of(-3), "card");
+
+    mount({"card"}); // the first goes away
+    EXPECT_EQ(name_of(-2), "(gone)");
+    HF_VOLUME_INFO info;
+    EXPECT_EQ(hf_volume_by_index(2, info), HF_NO_SUCH_VOLUME_ERR);
+    EXPECT_EQ(name_of(-3), "card") << "the others keep their references";
+    std::string path;
+    EXPECT_EQ(hf_folder_path(-2, id, path), HF_NO_SUCH_VOLUME_ERR) << "its folders are forgotten";
+    EXPECT_EQ(hf_path_to_folder(root_ + "/usb/photos", volume, id), HF_NO_ERR);
+    EXPECT_EQ(volume, -1) << "the folder is on the root volume now";
+
+    mount({"card", "usb"}); // mounted again: a new slot
+    EXPECT_EQ(hf_volume_count(), 4);
+    EXPECT_EQ(name_of(-4), "usb");
+    EXPECT_EQ(name_of(-2), "(gone)");
+}
