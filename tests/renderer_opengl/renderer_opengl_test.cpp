@@ -130,6 +130,20 @@ TEST_F(RendererOpenGl, PickingAnswersTheNearestPartsName) {
     EXPECT_EQ(pick(kWidth / 2, kHeight / 2, true), std::pair(1, 96017));
     EXPECT_EQ(pick(kWidth / 2, kHeight / 2, false), std::pair(1, -1)) << "a part submitted without a name";
     EXPECT_EQ(pick(2, 2, true), std::pair(0, 0)) << "nothing under the point";
+    // More hits than the selection buffer holds: the records that fit are read, and no more.
+    EXPECT_EQ(renderer_->selection_start_f(), LLR_DONE);
+    renderer_->click_f(kWidth / 2, kHeight / 2, 0, 0);
+    renderer_->rendering_start_f();
+    for (int32_t i = 0; i < RGL_SELECTION_BUFFER_SIZE / 4 + 20; ++i) {
+        renderer_->id_set(1000 + i);
+        submit(near_part, {0, 0, 3 + 0.05f * float(i)});
+    }
+    renderer_->rendering_stop_f();
+    int32_t count = 0, *names = nullptr;
+    EXPECT_EQ(renderer_->selection_end_f(&count, &names), LLR_DONE);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(names[0], 1000) << "the nearest of those recorded";
+    mm_pointer_dispose(reinterpret_cast<char*>(names));
     // Drawing goes on as before.
     start();
     submit(near_part, kAhead);
@@ -166,6 +180,23 @@ TEST_F(RendererOpenGl, TexturesAreUploadedAtThePowerOfTwoBelow) {
     const rgl_pixel centre = at(kWidth / 2, kHeight / 2);
     EXPECT_GT(centre.green(), 120) << "the texture's colour shows, not the red diffuse colour";
     EXPECT_LT(centre.red(), 30);
+
+    // Moving the image or scaling it (0 stands for 0.001) without a new stamp places it anew
+    // without uploading it again.
+    GLint uploaded = 0, placed = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &uploaded);
+    JOT_JOINT_TEXTURE_HNDL texture = jot_joint_texture_get_f(group);
+    (*texture)->translation = {0.25f, 0};
+    (*texture)->scale = {0, 1};
+    start();
+    submit(part, kAhead, group);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &placed);
+    float matrix[16];
+    glGetFloatv(GL_TEXTURE_MATRIX, matrix);
+    stop();
+    EXPECT_EQ(placed, uploaded);
+    EXPECT_NEAR(matrix[0], 1000, 0.01);
+    EXPECT_NEAR(matrix[12], 0.25f - 0.5f + 1000 * 0.5f, 0.01) << "moved, and scaled about the centre (0.5, 0.5)";
 
     // Switching textures off draws the same kept object in its own colour.
     renderer_->parameter_set_f(RGL_PARAMETER_TEXTURES, 0);

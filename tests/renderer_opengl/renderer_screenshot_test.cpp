@@ -97,7 +97,7 @@ TEST_F(RendererScreenshot, TheHumanFigureAt640By480) {
     for (int16_t j = 0; j < joints; ++j) {
         O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(human, j);
         if (!part) continue;
-        gm_color_type c{0xB000, 0xB000, 0xB000};
+        gm_color_type c{0xB000, 0xB000, 0xB000, 0};
         skj_joint_color_table_entry_get(human, j, colours, &c);
         renderer->color_diffuse_set({c.red / 65535.0f, c.green / 65535.0f, c.blue / 65535.0f, 1});
         renderer->id_set(j);
