@@ -28,7 +28,7 @@ constexpr const char* k_parameter_names[RGL_PARAMETER_COUNT] = {
 
 constexpr double k_radians_per_degree = 0.01745329252133956;
 
-void name_copy(char* out, const char* text) { std::snprintf(out, 256, "%s", text); }
+void rgl_name_copy(char* out, const char* text) { std::snprintf(out, 256, "%s", text); }
 
 void gl_colour(const colour4f& c, float out[4]) {
     out[0] = c.red;
@@ -45,7 +45,7 @@ void gl_axis(llr_axis_type axis, float out[3]) {
     out[2] = axis == LLR_AXIS_Z ? 1.0f : 0.0f;
 }
 
-bool normalise(coord3* v) {
+bool rgl_normalise(coord3* v) {
     const float length = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);
     if (length <= 0) return false;
     v->x /= length;
@@ -138,7 +138,7 @@ bool rgl_renderer_opengl_class::name_get(char* name) {
 
 void rgl_renderer_opengl_class::current_renderer_name_get_f(char* name) {
     if (!name) return;
-    if (!st_string_get_f(name, RGL_STRING_NAME)) name_copy(name, RGL_DEFAULT_NAME);
+    if (!st_string_get_f(name, RGL_STRING_NAME)) rgl_name_copy(name, RGL_DEFAULT_NAME);
 }
 
 int32_t rgl_renderer_opengl_class::icon_id_get_f() { return RGL_ICON_ID; }
@@ -150,7 +150,7 @@ bool rgl_renderer_opengl_class::is_error_f() { return !ogl_library_ptr->ready_f(
 int32_t rgl_renderer_opengl_class::error_get_f() { return ogl_library_ptr->ready_f() ? 0 : 1; }
 
 char* rgl_renderer_opengl_class::error_string_get_f(char* text) {
-    if (text && !ogl_library_ptr->ready_f()) name_copy(text, RGL_NOT_INSTALLED_TEXT);
+    if (text && !ogl_library_ptr->ready_f()) rgl_name_copy(text, RGL_NOT_INSTALLED_TEXT);
     return text;
 }
 
@@ -213,7 +213,7 @@ int32_t rgl_renderer_opengl_class::num_parameters_get_f() { return RGL_PARAMETER
 
 bool rgl_renderer_opengl_class::parameter_name_get_f(int32_t index, char* name) {
     if (index < 0 || index >= RGL_PARAMETER_COUNT || !name) return false;
-    name_copy(name, k_parameter_names[index]);
+    rgl_name_copy(name, k_parameter_names[index]);
     return true;
 }
 
@@ -523,7 +523,7 @@ int32_t rgl_renderer_opengl_class::dir_light_create_f(float intensity, const col
     const float diffuse[4] = {color->red * intensity, color->green * intensity, color->blue * intensity, 1};
     const float specular[4] = {0.2f, 0.2f, 0.2f, 1};
     coord3 unit = *direction;
-    normalise(&unit);
+    rgl_normalise(&unit);
     if (light_add_f(diffuse, specular, unit, 0) < 0) return LLR_FAILED;
     *direction = unit;
     return error_state_f();
@@ -597,7 +597,7 @@ int32_t rgl_renderer_opengl_class::rotate_about_point_f(llr_axis_type axis, floa
 
 int32_t rgl_renderer_opengl_class::rotate_about_axis_f(const coord3* point, coord3* axis, float radians) {
     if (!point || !axis) return LLR_FAILED;
-    normalise(axis);
+    rgl_normalise(axis);
     const coord3 back{-point->x, -point->y, -point->z};
     translate_f(point);
     if (context_ready()) glRotated(radians / k_radians_per_degree, axis->x, axis->y, axis->z);

@@ -16,15 +16,15 @@ namespace {
 
 constexpr int32_t k_table_growth = 128;
 
-float away_from_zero(float v) {
+float rgl_away_from_zero(float v) {
     if (v > -0.001f && v < 0.001f) return v < 0 ? -0.001f : 0.001f;
     return v;
 }
 
 // The texture record's placement (scale, translation with x negated, centre, rotation, flip and mirror).
-void placement_copy(JOT_JOINT_TEXTURE_HNDL record, rgl_retained_texture* texture) {
+void rgl_placement_copy(JOT_JOINT_TEXTURE_HNDL record, rgl_retained_texture* texture) {
     const JOT_JOINT_TEXTURE_TYPE_STRUCT& r = **record;
-    texture->scale = {away_from_zero(r.scale.x), away_from_zero(r.scale.y)};
+    texture->scale = {rgl_away_from_zero(r.scale.x), rgl_away_from_zero(r.scale.y)};
     texture->translation = {-r.translation.x, r.translation.y};
     texture->center = r.center;
     texture->rotation = r.rotation;
@@ -32,7 +32,7 @@ void placement_copy(JOT_JOINT_TEXTURE_HNDL record, rgl_retained_texture* texture
     texture->mirror = r.mirror;
 }
 
-void mapping_copy(JOT_JOINT_TEXTURE_HNDL record, rgl_retained_texture* texture) {
+void rgl_mapping_copy(JOT_JOINT_TEXTURE_HNDL record, rgl_retained_texture* texture) {
     texture->mapping_type = (*record)->mapping_type;
     texture->mapping_style = (*record)->mapping_style;
     texture->map_style_x = (*record)->map_style_x;
@@ -41,7 +41,7 @@ void mapping_copy(JOT_JOINT_TEXTURE_HNDL record, rgl_retained_texture* texture) 
 
 // Copies the set's triangles, normals and (one per vertex) texture coordinates into the record;
 // faces naming no vertex of the set are left out. False when the set has no vertices.
-bool geometry_copy(ifs_indexed_face_set_class* set, rgl_retained_object* record) {
+bool rgl_geometry_copy(ifs_indexed_face_set_class* set, rgl_retained_object* record) {
     const int32_t count = set->num_vertices_get_f();
     if (count <= 0) return false;
     const coord3* vertices = set->vertices_get_f();
@@ -77,7 +77,7 @@ bool geometry_copy(ifs_indexed_face_set_class* set, rgl_retained_object* record)
 
 // The box's six faces (y max, y min, x max, x min, z max, z min), each with its outward normal
 // and counter-clockwise as model space has it (left-handed: the camera mirrors z).
-void box_draw(const coord3 b[2], GLenum mode) {
+void rgl_box_draw(const coord3 b[2], GLenum mode) {
     const float x0 = b[0].x, y0 = b[0].y, z0 = b[0].z, x1 = b[1].x, y1 = b[1].y, z1 = b[1].z;
     const float faces[6][4][3] = {
         {{x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}, {x0, y1, z0}}, {{x0, y0, z1}, {x1, y0, z1}, {x1, y0, z0}, {x0, y0, z0}},
@@ -141,7 +141,7 @@ int32_t rgl_renderer_opengl_class::retained_object_build_f(O3_OBJECT_3D_HNDL obj
     ifs_indexed_face_set_class* set = ifs_indexed_face_set_create_f(object, attributes, scale, true, true);
     if (!set) return LLR_FAILED;
     texture_from_group_f(attributes, &record->texture);
-    const bool copied = geometry_copy(set, record);
+    const bool copied = rgl_geometry_copy(set, record);
     set->dispose();
     return copied ? error_state_f() : LLR_FAILED;
 }
@@ -150,7 +150,7 @@ int32_t rgl_renderer_opengl_class::retained_geometry_refresh_f(O3_OBJECT_3D_HNDL
                                                                float scale, rgl_retained_object* record) {
     ifs_indexed_face_set_class* set = ifs_indexed_face_set_create_f(object, attributes, scale, true, true);
     if (!set) return LLR_FAILED;
-    const bool copied = geometry_copy(set, record);
+    const bool copied = rgl_geometry_copy(set, record);
     set->dispose();
     return copied ? error_state_f() : LLR_FAILED;
 }
@@ -172,8 +172,8 @@ int32_t rgl_renderer_opengl_class::texture_from_group_f(llr_directory_hndl attri
         texture_forget(texture);
         return LLR_DONE;
     }
-    placement_copy(record, texture);
-    mapping_copy(record, texture);
+    rgl_placement_copy(record, texture);
+    rgl_mapping_copy(record, texture);
     texture->changed_stamp = (*record)->changed_stamp;
     return texture_from_pixmap_f(pixmap, texture);
 }
@@ -258,7 +258,7 @@ bool rgl_renderer_opengl_class::texture_current_f(llr_directory_hndl attributes,
     // Without a group or a texture record the part is untextured: current once nothing is kept.
     if (!record) return !attributes ? !texture->name && !texture->pixmap : true;
     if (pix_pixmap_get_f(record) != texture->pixmap || (*record)->changed_stamp != texture->changed_stamp) return false;
-    placement_copy(record, texture);
+    rgl_placement_copy(record, texture);
     return true;
 }
 
@@ -427,7 +427,7 @@ int32_t rgl_renderer_opengl_class::bounding_box_submit_f(O3_OBJECT_3D_HNDL objec
     const bool lit = glIsEnabled(GL_LIGHTING);
     glDisable(GL_LIGHTING);
     glColor3f(0, 1, 0);
-    box_draw(bounds, GL_LINE_LOOP);
+    rgl_box_draw(bounds, GL_LINE_LOOP);
     glColor3f(1, 1, 1);
     if (lit) glEnable(GL_LIGHTING);
     error_state_f();
@@ -438,6 +438,6 @@ int32_t rgl_renderer_opengl_class::box_submit_f(O3_OBJECT_3D_HNDL object, llr_di
     if (!context_ready() || !object) return LLR_FAILED;
     coord3 bounds[2];
     o3_object_bounds_get(object, bounds);
-    box_draw(bounds, GL_POLYGON);
+    rgl_box_draw(bounds, GL_POLYGON);
     return error_state_f();
 }
