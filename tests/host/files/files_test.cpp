@@ -182,8 +182,6 @@ TEST_F(HostTemporary, TheFileIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
     EXPECT_EQ(read("docs/Kept.zva"), "new");
 }
 
-} // namespace
-
 // A mount table of our own: "/" and folders under the test's root mounted as volumes.
 class HostMounts : public HostTemporary {
 protected:
@@ -235,3 +233,5 @@ TEST_F(HostMounts, VolumesKeepTheirReferencesWhileMountedAndAnUnmountedOneIsNeve
     EXPECT_EQ(name_of(-4), "usb");
     EXPECT_EQ(name_of(-2), "(gone)");
 }
+
+} // namespace
