@@ -103,10 +103,11 @@ bool segment_box_add(O3_OBJECT_3D_HNDL part, const coord3& end, const float half
         low[k] = std::min(0.0f, e[k]) - pad;
         high[k] = std::max(0.0f, e[k]) + pad;
     }
-    // Six four-cornered faces, each corner picking low (0) or high (1) per axis.
+    // Six four-cornered faces, each corner picking low (0) or high (1) per axis, all wound the
+    // same way round seen from outside, so renderers know the outside of every face.
     static constexpr int8_t faces[6][4][3] = {
-        {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
-        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{1, 1, 1}, {1, 1, 0}, {1, 0, 0}, {1, 0, 1}},
+        {{0, 1, 0}, {0, 1, 1}, {0, 0, 1}, {0, 0, 0}}, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}},
+        {{0, 0, 1}, {1, 0, 1}, {1, 0, 0}, {0, 0, 0}}, {{1, 1, 1}, {1, 1, 0}, {1, 0, 0}, {1, 0, 1}},
         {{1, 1, 1}, {1, 0, 1}, {0, 0, 1}, {0, 1, 1}}, {{1, 1, 1}, {0, 1, 1}, {0, 1, 0}, {1, 1, 0}}};
     int16_t before = em_error_count_get_f();
     o3_object_points_count_set_e(part, 24);

@@ -7,6 +7,7 @@
 #include "core/error_manager.h"
 #include "documents/document.h"
 #include "render/render_settings.h"
+#include "renderer_opengl/renderer_opengl.h"
 
 namespace {
 
@@ -33,6 +34,29 @@ bool own_name_set(int32_t document, const char* name) {
 }
 
 } // namespace
+
+// Renderer components are not loaded on this system: every request is served by the built-in
+// renderer.
+llri_low_level_renderer_intf* ric_renderer_built_in_f(const char*) { return rgl_renderer_opengl_create_f(); }
+
+void ric_release_chosen_renderer(llri_low_level_renderer_intf* renderer) {
+    if (renderer) renderer->reference_release_f();
+}
+
+llri_low_level_renderer_intf* ric_get_renderer_by_name_f(const char* name) { return ric_renderer_built_in_f(name); }
+
+llri_low_level_renderer_intf* ric_get_chosen_renderer_f(int32_t document) {
+    char name[256] = "";
+    ric_current_renderer_name_get_f(document, name);
+    return ric_renderer_built_in_f(name);
+}
+
+llri_low_level_renderer_intf* ric_default_renderer_get_f(int32_t document) {
+    llri_low_level_renderer_intf* renderer = ric_renderer_built_in_f(nullptr);
+    char name[256];
+    if (renderer && renderer->name_get(name)) ric_current_renderer_name_set_f(document, name);
+    return renderer;
+}
 
 bool ric_current_renderer_name_get_f(int32_t document, char* buffer) {
     const int32_t preferences = preferences_document();

@@ -11,6 +11,21 @@
 
 constexpr int32_t RIC_PREFERENCES_DOCUMENT = -1; // the `document` naming the preferences document
 
+// A new built-in OpenGL renderer holding the caller's reference (not yet bound to a view); null
+// when out of memory. The name is not used.
+llri_low_level_renderer_intf* ric_renderer_built_in_f(const char* name);
+// Hands a renderer obtained here back: the caller's reference is released (a built-in renderer
+// is deleted with its last one). Call its exit_f first. Nothing for null.
+void ric_release_chosen_renderer(llri_low_level_renderer_intf* renderer);
+// The renderer component of that name; with no renderer components installed, a built-in
+// renderer. Null when it cannot be made.
+llri_low_level_renderer_intf* ric_get_renderer_by_name_f(const char* name);
+// The document's chosen renderer, a built-in one while no renderer component carries its name;
+// null when it cannot be made.
+llri_low_level_renderer_intf* ric_get_chosen_renderer_f(int32_t document);
+// The default renderer; with no renderer components a built-in one, whose name becomes the
+// document's choice (and the preferences'). Null when it cannot be made.
+llri_low_level_renderer_intf* ric_default_renderer_get_f(int32_t document);
 // Copies the renderer name chosen for the document (RIC_PREFERENCES_DOCUMENT: the preferences
 // document) into `buffer` (256 bytes): its own, else the preferences document's; false, buffer
 // untouched, when neither has one. Adds the screen settings to a document without them.

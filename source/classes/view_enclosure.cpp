@@ -1,11 +1,11 @@
 #include "classes/view_enclosure.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "classes/buttons.h"
 #include "classes/numeric_edits.h"
 #include "classes/simple_controls.h"
+#include "classes/view_internal.h"
 #include "classes/view_windows.h"
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
@@ -17,18 +17,6 @@ namespace {
 constexpr int32_t kTab = 9;
 constexpr int16_t kScreenBottomMargin = 60;
 
-// Runs `work` with the view current.
-template <class F> auto with_current(ve_view_class* view, F work) {
-    view->current_view_push_set();
-    if constexpr (std::is_void_v<decltype(work())>) {
-        work();
-        ve_view_class::current_view_pop();
-    } else {
-        auto answer = work();
-        ve_view_class::current_view_pop();
-        return answer;
-    }
-}
 
 } // namespace
 

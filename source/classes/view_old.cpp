@@ -1,5 +1,6 @@
 #include "classes/view_old.h"
 
+#include "classes/view_internal.h"
 #include "classes/view_windows.h"
 #include "core/error_manager.h"
 #include "core/utilities.h"
@@ -9,13 +10,6 @@
 namespace {
 
 const FN_TABLE_RECORD_TYPE vw_test_table[] = {{FN_END_KEY, nullptr}};
-
-// Runs work with the view current.
-template <class F> void with_current(ve_view_class* view, F work) {
-    view->current_view_push_set();
-    work();
-    ve_view_class::current_view_pop();
-}
 
 bool table_install(FN_DIRECTORY_RECORD_TYPE* directory, int16_t kind, const FN_TABLE_RECORD_TYPE* table) {
     for (FN_DIRECTORY_RECORD_TYPE* row = directory; row->key != FN_END_KEY; ++row) {
@@ -92,37 +86,35 @@ void vwo_view_window_old_class::update(bool off_screen) {
     }
     gm_2d_rect_type bounds{};
     bounds_get(&bounds);
+    current_view_push_set();
     if (vw_window_function draw = vwt_function_get_f(kind_get_f(), VW_MESSAGE_DRAW)) {
-        with_current(this, [&] {
-            os_off_screen_hndl buffer = off_screen ? os_off_screen_allocate(&bounds) : os_off_screen_hndl();
-            if (buffer) os_off_screen_drawing_set(buffer);
-            VW_FUNCTION_PARAMETER_TYPE block;
-            block.draw.off_screen = off_screen;
-            draw(this, &block);
-            if (buffer) {
-                os_off_screen_drawing_clear(buffer);
-                os_off_screen_copy(buffer, &bounds);
-                os_off_screen_deallocate(buffer);
-            }
-        });
-    }
-    with_current(this, [&] {
+        os_off_screen_hndl buffer = off_screen ? os_off_screen_allocate(&bounds) : os_off_screen_hndl();
+        if (buffer) os_off_screen_drawing_set(buffer);
         VW_FUNCTION_PARAMETER_TYPE block;
-        block.rect = bounds;
-        message_send_f(VW_MESSAGE_CLEARED, &block);
-    });
+        block.draw.off_screen = off_screen;
+        draw(this, &block);
+        if (buffer) {
+            os_off_screen_drawing_clear(buffer);
+            os_off_screen_copy(buffer, &bounds);
+            os_off_screen_deallocate(buffer);
+        }
+    }
+    VW_FUNCTION_PARAMETER_TYPE block;
+    block.rect = bounds;
+    message_send_f(VW_MESSAGE_CLEARED, &block);
+    current_view_pop();
     vwc_view_window_class::update(off_screen);
 }
 
 void vwo_view_window_old_class::clear(const gm_2d_rect_type* rect) {
-    with_current(this, [&] {
-        VW_FUNCTION_PARAMETER_TYPE block;
-        if (rect)
-            block.rect = *rect;
-        else
-            bounds_get(&block.rect);
-        message_send_f(VW_MESSAGE_CLEARED, &block);
-    });
+    VW_FUNCTION_PARAMETER_TYPE block;
+    if (rect)
+        block.rect = *rect;
+    else
+        bounds_get(&block.rect);
+    current_view_push_set();
+    message_send_f(VW_MESSAGE_CLEARED, &block);
+    current_view_pop();
     vwc_view_window_class::clear(rect);
 }
 
@@ -217,11 +209,9 @@ bool vio_view_item_old_class::message_send_f(int16_t message, VW_FUNCTION_PARAME
                                              int32_t* result) {
     vi_item_function function = vit_function_get_f(kind_get_f(), message);
     if (!function) return false;
-    int32_t answer = 0;
-    if (current)
-        with_current(this, [&] { answer = function(this, parameters); });
-    else
-        answer = function(this, parameters);
+    if (current) current_view_push_set();
+    const int32_t answer = function(this, parameters);
+    if (current) current_view_pop();
     if (result) *result = answer;
     return true;
 }
@@ -249,15 +239,15 @@ void vio_view_item_old_class::clear(const gm_2d_rect_type* rect) {
         vic_view_item_class::clear(rect);
         return;
     }
-    with_current(this, [&] {
-        color_setup();
-        VW_FUNCTION_PARAMETER_TYPE block;
-        if (rect)
-            block.rect = *rect;
-        else
-            bounds_get(&block.rect);
-        message_send_f(VI_MESSAGE_CLEAR, &block, false);
-    });
+    VW_FUNCTION_PARAMETER_TYPE block;
+    if (rect)
+        block.rect = *rect;
+    else
+        bounds_get(&block.rect);
+    current_view_push_set();
+    color_setup();
+    message_send_f(VI_MESSAGE_CLEAR, &block, false);
+    current_view_pop();
 }
 
 void vio_view_item_old_class::draw() {
@@ -283,13 +273,12 @@ void vio_view_item_old_class::color_setup() {
 bool vio_view_item_old_class::click_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
     wt_wait_on();
     if (!enable_get_f() || !visable_get_f()) return false;
-    bool handled = false;
-    with_current(this, [&] {
-        color_setup();
-        VW_FUNCTION_PARAMETER_TYPE block;
-        block.event = {modifiers, *point, time};
-        handled = message_send_f(VI_MESSAGE_CLICK, &block, false);
-    });
+    VW_FUNCTION_PARAMETER_TYPE block;
+    block.event = {modifiers, *point, time};
+    current_view_push_set();
+    color_setup();
+    const bool handled = message_send_f(VI_MESSAGE_CLICK, &block, false);
+    current_view_pop();
     return handled;
 }
 

@@ -8,6 +8,7 @@
 #include "core/utilities.h"
 #include "core/window_registry_hooks.h"
 #include "dance/dance_document.h"
+#include "dance/dance_services.h"
 #include "documents/document.h"
 #include "platform/drag.h"
 #include "platform/event_loop.h"
@@ -134,7 +135,9 @@ void document_view_changed(int32_t document) { dc_document_changed_view_set(docu
 
 // ---- documents ----
 
+// A window of a kind whose part of the program is not there opens as a timeline.
 int32_t dance_window_create_f(int32_t document, int16_t kind, const char* title, const int16_t rect[4]) {
+    if (!vw_view_window_kind_available_f(kind)) kind = VW_WINDOW_KIND_TIMELINE;
     const gm_2d_rect_type r{rect[0], rect[1], rect[2], rect[3]};
     const int32_t window = vw_view_window_create_f(kind, document, &r, 0, title);
     vw_view_window_show(window);
@@ -303,6 +306,10 @@ void vw_view_framework_install() {
     dances.window_number_highest_get_f = vw_view_window_number_highest_get_f;
     dances.window_kind_get_f = vw_view_window_kind_get_f;
     dnd_dance_document_hooks.install(dances);
+
+    DSV_DANCE_SERVICES_TYPE dance_services{};
+    dance_services.redraw_interrupt = [] { return vw_view_window_interupt_redraw() != 0; };
+    dsv_dance_services.install(dance_services);
 
     DRG_WINDOW_DRAG_OPERATIONS drags{};
     drags.window_live_f = window_live_f;

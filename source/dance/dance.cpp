@@ -9,6 +9,7 @@
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
+#include "dance/stage_floor.h"
 #include "documents/document.h"
 #include "skeleton/skeleton.h"
 
@@ -126,7 +127,7 @@ DT_DATA_HNDL dn_dance_create_f(int32_t document) {
     p->show_names = two_colours;
     p->tempo = 1.0f;
     dt_data_id_set(floor, 0);
-    s.stage_floor_initialize(floor);
+    sf_stage_floor_initialize_f(floor);
     if (em_error_occurred_f()) {
         dt_data_dispose(dance);
         return nullptr;

@@ -1,6 +1,7 @@
 #include "dance/dance_document.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "core/error_manager.h"
@@ -14,6 +15,7 @@
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
 #include "dance/key_frame_data.h"
+#include "dance/stage_floor.h"
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_sparse_array.h"
 #include "skeleton/human_skeleton.h"
@@ -180,8 +182,8 @@ bool layout_valid(DT_DATA_HNDL record, int32_t fixed_size, int32_t element_size)
 }
 
 // The records every later step walks into: the dance, its dancer array and each dancer are
-// directories (each dancer of the dancer kind), and no dancer's own figure links a joint under
-// two parents. Reports the first that is not; the error state.
+// directories (each dancer of the dancer kind), and no dancer's own figure, nor the stage
+// floor's figure, links a joint under two parents. Reports the first that is not; the error state.
 bool dance_structure_check_e(int32_t document) {
     DT_DATA_HNDL dance = dc_document_data_hndl_get_f(document);
     if (!dt_data_directory_validate_f(dance, nullptr)) {
@@ -194,16 +196,27 @@ bool dance_structure_check_e(int32_t document) {
         record_damaged(DT_DATA_KIND_DANCERS_ARRAY);
         return true;
     }
-    for (int32_t i = 0; i < dt_data_element_count_get_f(array); ++i) {
-        DT_DATA_HNDL dancer = dt_data_element_hndl_get_f(array, i);
+    auto figure_sound = [](DT_DATA_HNDL dancer) {
         if (!dt_data_directory_validate_f(dancer, nullptr) || dt_data_kind_get_f(dancer) != DT_DATA_KIND_DANCER) {
             record_damaged(DT_DATA_KIND_DANCER);
-            return true;
+            return false;
         }
         if (!sk_skeleton_tree_check_f(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON))) {
             record_damaged(DT_DATA_KIND_SKELETON);
+            return false;
+        }
+        return true;
+    };
+    for (int32_t i = 0; i < dt_data_element_count_get_f(array); ++i)
+        if (!figure_sound(dt_data_element_hndl_get_f(array, i))) return true;
+    DT_DATA_HNDL floor = dt_data_field_hndl_get_f(dance, DT_DATA_KIND_STAGE_FLOOR);
+    if (floor && dt_data_element_kind_get_f(floor) == DT_ELEMENT_KIND_DATA_HNDL) {
+        if (!dt_data_directory_validate_f(floor, nullptr)) {
+            record_damaged(DT_DATA_KIND_STAGE_FLOOR);
             return true;
         }
+        DT_DATA_HNDL figure = dt_data_element_hndl_find_f(floor, DT_DATA_KIND_DANCER, SF_FLOOR_FIGURE_ID);
+        if (figure && !figure_sound(figure)) return true;
     }
     return em_error_occurred_f();
 }
@@ -339,7 +352,9 @@ bool dn_dance_function_open(int32_t document, int32_t) {
     dnd_dance_document_fix_f(document, false);
     dnd_dance_quaternions_fix_f(document);
     if (em_error_occurred_f()) return true;
-    if (DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(document)) dnd_stage_floor_upgrade_e(floor);
+    DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(document);
+    if (floor && !dnd_stage_floor_upgrade_e(floor) && !sf_stage_floor_cells_valid_f(floor))
+        record_damaged(DT_DATA_KIND_STAGE_FLOOR);
     return em_error_occurred_f();
 }
 
@@ -509,20 +524,20 @@ bool dnd_stage_floor_upgrade_e(DT_DATA_HNDL floor) {
     if (!floor) return em_error_occurred_f();
     const int32_t fixed = (*floor)->fixed_size;
     const int32_t size = (*floor)->size;
-    if (fixed >= DND_STAGE_FLOOR_SIZE) return em_error_occurred_f();
+    if (fixed >= SF_STAGE_FLOOR_SIZE) return em_error_occurred_f();
     if (fixed < DT_DATA_HEADER_SIZE || size < fixed) {
         em_error_report_with_string_resource(STRING_RECORD_DAMAGED, "17");
         return true;
     }
-    const int32_t grow = DND_STAGE_FLOOR_SIZE - fixed;
+    const int32_t grow = SF_STAGE_FLOOR_SIZE - fixed;
     if (mm_handle_size_set_e(floor, size + grow)) return true;
     char* p = *floor.as<char>();
-    std::memmove(p + DND_STAGE_FLOOR_SIZE, p + fixed, static_cast<size_t>(size - fixed));
+    std::memmove(p + SF_STAGE_FLOOR_SIZE, p + fixed, static_cast<size_t>(size - fixed));
     std::memset(p + fixed, 0, static_cast<size_t>(grow));
     const double units = 1.0;
-    std::memcpy(p + DND_STAGE_FLOOR_UNITS_OFFSET, &units, sizeof units);
+    std::memcpy(p + offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, units), &units, sizeof units);
     (*floor)->size = size + grow;
-    (*floor)->fixed_size = DND_STAGE_FLOOR_SIZE;
+    (*floor)->fixed_size = SF_STAGE_FLOOR_SIZE;
     return em_error_occurred_f();
 }
 

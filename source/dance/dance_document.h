@@ -19,8 +19,6 @@ constexpr int32_t DND_VERSION_ID_SAVED = 1;
 constexpr int32_t DND_VERSION_ID_OLDEST_READER = 3;
 constexpr int32_t DND_VERSION_ID_SYSTEM = fourcc("OSED");
 constexpr int32_t DND_WINDOW_SAVE_ID_ALL = fourcc("WS30");
-constexpr int32_t DND_STAGE_FLOOR_SIZE = 136;
-constexpr int32_t DND_STAGE_FLOOR_UNITS_OFFSET = 128; // a double
 
 // Texts: the recording window's title format (document name, window kind name) and the
 // version records' texts.

@@ -9,7 +9,6 @@ void key_frame_do_default(DT_DATA_HNDL, int32_t, SKD_SKELETON_DRAW_PARAMS_TYPE_S
 void path_default(DT_DATA_HNDL, DT_DATA_HNDL, SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT*) {}
 bool interrupt_default() { return false; }
 int32_t frame_rate_default() { return 0; }
-void floor_default(DT_DATA_HNDL) {}
 int16_t palette_default() { return 256; }
 bool two_colour_default() { return false; }
 void foreground_default(int16_t, const gm_color_type*) {}
@@ -29,7 +28,7 @@ void purge_default() {}
 void update_minimal_default(int32_t, int32_t, DT_DATA_HNDL, DT_DATA_HNDL, int16_t, DT_DATA_HNDL) {}
 
 constexpr DSV_DANCE_SERVICES_TYPE dance_defaults = {
-    frames_default,      key_frame_do_default, path_default,       interrupt_default, frame_rate_default, floor_default,
+    frames_default,      key_frame_do_default, path_default,       interrupt_default, frame_rate_default,
     palette_default,     two_colour_default,   foreground_default, name_draw_default, human_check_default,
     file_load_default,   file_load_default,    search_default,     match_default,     by_name_default,
     hierarchy_default,   unify_default,        shirt_default,      model_path_default, purge_default,

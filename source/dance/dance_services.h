@@ -1,6 +1,6 @@
 // The services the dance model calls but does not own: the dance windows, skeleton drawing,
-// the stage, the platform's palette and text drawing, and the parts of the figure model that
-// load figures from files. Their owners install them at start; until then every entry has a
+// the platform's palette and text drawing, and the parts of the figure model that load
+// figures from files. Their owners install them at start; until then every entry has a
 // harmless default, so the dance model works on its own and without any window.
 #pragma once
 
@@ -65,8 +65,6 @@ struct DSV_DANCE_SERVICES_TYPE {
     bool (*redraw_interrupt)();
     // The preferred frame rate of new dances (preference 'DNFR'), 0 when none. Default: 0.
     int32_t (*preferred_frame_rate_get)();
-    // Fills a new stage floor from the preferences. Default: nothing.
-    void (*stage_floor_initialize)(DT_DATA_HNDL floor);
     // Colours in the application's palette. Default: 256.
     int16_t (*palette_size_get)();
     // Whether the screen (or the current port) shows exactly two colours. Default: false.

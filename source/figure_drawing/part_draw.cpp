@@ -159,7 +159,10 @@ bool o3d_object_geom_do(O3_OBJECT_3D_HNDL part, const gm_3d_point_type* points, 
     const int32_t geoms = o3_object_geom_count_get_f(part);
     int32_t used = 0;
     for (int32_t n = 0; n < geoms; ++n) {
-        const int32_t length = o3_object_geom_points_count_get_f(part, n);
+        // The last geom runs to the end of the unit points drawn: its computed count ends at the
+        // float points, which a part may have dropped.
+        const int32_t length =
+            n + 1 < geoms ? o3_object_geom_points_count_get_f(part, n) : o3_object_points_count_get_f(part) - used;
         if (length < 0 || length > count - used) break;
         bool hit = false;
         switch (o3_object_geom_kind_get_f(part, n)) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "classes/view_windows.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "figure_drawing/human_outline.h"
@@ -173,6 +174,9 @@ void skd_skeleton_do(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientation
         const SKQ_JOINT_INFO_TYPE& e = entries[i];
         if (r->mode & SKD_PASS_DRAW) skq_joint_color_set(skeleton, e.id, r->color_scheme, r->color_table);
         if (!jts_joint_selection_get_f(r->joints, e.id)) continue;
+        // A drawing gives way to a waiting user event and is finished by a later update; hit
+        // tests and measures run to the end, since a part of their answer would be a wrong one.
+        if ((r->mode & SKD_PASS_DRAW) && vw_view_window_interupt_redraw()) return;
         if (r->mode & SKD_PASS_DRAW) skd_joint_line_size_set(r->highlight, e.id, r->line_width);
         const int32_t counted = e.number_of_points[quick];
         const int32_t k = std::min(counted, n - used);

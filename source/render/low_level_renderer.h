@@ -24,6 +24,8 @@ struct DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE;
 constexpr int32_t LLR_DONE = 0;
 constexpr int32_t LLR_FAILED = 1;
 constexpr int32_t LLR_SUBMIT_AGAIN = 2; // rendering_stop_f: submit the whole scene once more
+// The most passes a caller runs for one frame, however often the renderer asks for another.
+constexpr int32_t LLR_PASSES_MAX = 8;
 
 constexpr int32_t LLR_NO_PICK_NAME = -1;
 

@@ -163,3 +163,34 @@ TEST(RendererChoiceDefault, ARendererAskingToBeTheDefaultBeatsTheOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// Without renderer components every request is served by the built-in renderer.
+TEST_F(RendererChoice, WithoutComponentsTheBuiltInRendererServesAndBecomesTheChoice) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    llri_low_level_renderer_intf* renderer = ric_default_renderer_get_f(dance_);
+    ASSERT_TRUE(renderer);
+    char name[256] = {};
+    EXPECT_TRUE(renderer->name_get(name));
+    EXPECT_STREQ(name, "OpenGL Renderer");
+    EXPECT_EQ(renderer->id_get_f(), fourcc("rogl"));
+    EXPECT_EQ(renderer->version_get_f()->major_number, 1);
+    EXPECT_EQ(renderer->version_get_f()->minor_number, 1);
+    EXPECT_EQ(*renderer->type_get_f(), INTF_ID_RENDERER);
+    EXPECT_EQ(chosen(dance_), "OpenGL Renderer");
+    EXPECT_EQ(chosen(RIC_PREFERENCES_DOCUMENT), "OpenGL Renderer") << "new documents start with it";
+    ric_release_chosen_renderer(renderer);
+
+    // A stored name no component carries still gets the built-in renderer, and keeps the name.
+    ASSERT_TRUE(ric_current_renderer_name_set_f(dance_, "Plug"));
+    for (llri_low_level_renderer_intf* other : {ric_get_chosen_renderer_f(dance_), ric_get_renderer_by_name_f("Plug")}) {
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->id_get_f(), fourcc("rogl"));
+        ric_release_chosen_renderer(other);
+    }
+    EXPECT_EQ(chosen(dance_), "Plug");
+    ric_release_chosen_renderer(nullptr);
+}
+
+} // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "classes/buttons.h"
@@ -106,13 +105,8 @@ TEST_F(ControlsScreenshot, EveryControlKindInOneWindowOnTheSdlBackend) {
     vw_view_window_touch(w, nullptr);
     EventRecord event{};
     for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-    hs_screen_present();
-
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = (std::filesystem::current_path() / "controls_every_kind.png").string();
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    const std::vector<uint32_t> shot = screenshot_save("controls_every_kind.png");
+    ASSERT_FALSE(shot.empty());
 
     gm_2d_rect_type content{};
     vw_view_window_screen_rect_get(w, &content);

@@ -39,14 +39,14 @@ TEST_F(Panel, ChildrenAreNumberedFromThePanelsId) {
 
 TEST_F(Panel, ChildMessagesReachTheParentAndTheChildHearsNothingBack) {
     // A parent that answers every message with 9.
-    class answering : public message_panel {
+    class answering_parent : public message_panel {
     public:
         int32_t childs_message_f(ve_view_class* sender, int32_t message, intptr_t value) override {
             message_panel::childs_message_f(sender, message, value);
             return 9;
         }
     };
-    auto* parent = new answering;
+    auto* parent = new answering_parent;
     ASSERT_FALSE(parent->init_view_item_e(win_, 99, 2, 0, 0, 0, 0, 0, nullptr));
     auto* panel = new pnl_panel_class;
     ASSERT_FALSE(panel->init_panel_e(parent, 5, 1, 0, 0, 0, 0, nullptr));

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<std::string>& heard() {
+std::vector<std::string>& old_style_log() {
     static std::vector<std::string> log;
     return log;
 }
@@ -21,7 +21,7 @@ std::vector<std::string>& heard() {
 bool close_on_click = false;
 
 void window_note(vwc_view_window_class* window, const std::string& what) {
-    heard().push_back("window " + what + (window->active_get_f() ? " active" : ""));
+    old_style_log().push_back("window " + what + (window->active_get_f() ? " active" : ""));
 }
 
 const FN_TABLE_RECORD_TYPE window_table[] = {
@@ -72,7 +72,7 @@ char item_handled = 1;
 
 void item_note(vic_view_item_class* item, const std::string& what) {
     const bool current = vi_current_item_get_f() == item;
-    heard().push_back("item " + what + (item->active_get_f() ? " active" : "") + (current ? " current" : ""));
+    old_style_log().push_back("item " + what + (item->active_get_f() ? " active" : "") + (current ? " current" : ""));
 }
 
 const FN_TABLE_RECORD_TYPE item_table[] = {
@@ -142,7 +142,7 @@ class OldStyle : public ViewsTest {
 protected:
     void SetUp() override {
         ViewsTest::SetUp();
-        heard().clear();
+        old_style_log().clear();
         close_on_click = false;
         replaced_user_data = 0;
         item_handled = 1;
@@ -158,7 +158,7 @@ protected:
     // The log since the last call.
     static std::vector<std::string> take() {
         std::vector<std::string> out;
-        out.swap(heard());
+        out.swap(old_style_log());
         return out;
     }
     using log = std::vector<std::string>;

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "classes/scroll_bar_item.h"
-#include "host/gfx2d/gfx2d.h"
 #include "platform/graphics_manager.h"
 #include "views_fixture.h"
 
@@ -91,13 +89,8 @@ TEST_F(ViewScreenshot, AWindowWithItemsOnTheSdlBackend) {
     EventRecord event{};
     for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
     EXPECT_FALSE(hs_window_invalid_f(host(w)));
-    hs_screen_present();
-
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = (std::filesystem::current_path() / "views_window_with_items.png").string();
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    const std::vector<uint32_t> shot = screenshot_save("views_window_with_items.png");
+    ASSERT_FALSE(shot.empty());
 
     gm_2d_rect_type content{};
     vw_view_window_screen_rect_get(w, &content);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,13 +17,16 @@
 #include "classes/view_windows.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "core/window_registry_hooks.h"
 #include "dance/dance_document.h"
 #include "documents/document.h"
 #include "host/events/events.h"
+#include "host/gfx2d/gfx2d.h"
 #include "host/screen/screen.h"
 #include "platform/drag.h"
 #include "platform/event_loop.h"
+#include "platform/graphics_manager.h"
 #include "platform/scroll_bar.h"
 #include "platform/window.h"
 #include "platform/window_arrange.h"
@@ -107,6 +112,21 @@ public:
     }
 };
 
+// A 32 x 32 icon record of one opaque colour (0xRRGGBB), as the platform loads icons.
+inline gm_icon_hndl solid_icon(uint32_t rgb) {
+    constexpr int32_t side = 32;
+    Handle pixels = mm_handle_create_f(8 + side * side * 4);
+    if (!pixels) return gm_icon_hndl();
+    std::memcpy(*pixels, &side, 4);
+    std::memcpy(*pixels + 4, &side, 4);
+    const uint32_t pixel = 0xFF000000u | rgb;
+    for (int32_t i = 0; i < side * side; ++i) std::memcpy(*pixels + 8 + 4 * i, &pixel, 4);
+    gm_icon_hndl icon = mm_handle_create_clear_f(sizeof(GM_ICON_TYPE)).as<GM_ICON_TYPE>();
+    if (icon) (*icon)->color_icon = pixels;
+    else mm_handle_dispose(pixels);
+    return icon;
+}
+
 class ViewsTest : public ::testing::Test {
 protected:
     static constexpr int32_t kWidth = 800;
@@ -153,6 +173,20 @@ protected:
         return r;
     }
     static void validate(int32_t id) { hs_window_validate(host(id), nullptr); }
+    // Presents the screen and answers its pixels (0xAARRGGBB, kWidth per row), also saved as
+    // the PNG `name` in the build folder; empty when they cannot be read back.
+    static std::vector<uint32_t> screenshot_save(const char* name) {
+        hs_screen_present();
+        std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
+        if (hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4)) {
+            ADD_FAILURE() << "no screen to read back";
+            return {};
+        }
+        const std::string path = (std::filesystem::current_path() / name).string();
+        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
+        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        return shot;
+    }
 };
 
 // The same with one shown document window made for each test.

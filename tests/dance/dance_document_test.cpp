@@ -9,6 +9,7 @@
 #include "core/strings.h"
 #include "core/window_registry_hooks.h"
 #include "dance/dance_selection.h"
+#include "dance/stage_floor.h"
 #include "dance_fixture.h"
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_sparse_array.h"
@@ -163,10 +164,10 @@ TEST_F(DanceDocument, OpeningRepairsTempoRotationsAndTheShortStageFloor) {
     EXPECT_EQ(q[0], 16384);
     EXPECT_EQ(q[1] | q[2] | q[3], 0);
     DT_DATA_HNDL read_floor = dn_dance_stage_floor_get_f(copy);
-    EXPECT_EQ((*read_floor)->fixed_size, DND_STAGE_FLOOR_SIZE);
-    EXPECT_EQ((*read_floor)->size, DND_STAGE_FLOOR_SIZE);
+    EXPECT_EQ((*read_floor)->fixed_size, SF_STAGE_FLOOR_SIZE);
+    EXPECT_EQ((*read_floor)->size, SF_STAGE_FLOOR_SIZE);
     double units = 0;
-    std::memcpy(&units, *read_floor.as<char>() + DND_STAGE_FLOOR_UNITS_OFFSET, sizeof units);
+    std::memcpy(&units, *read_floor.as<char>() + offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, units), sizeof units);
     EXPECT_EQ(units, 1.0);
     dc_document_dispose_f(copy, false);
 }
@@ -290,6 +291,51 @@ TEST_F(DanceDocument, ADancersOwnFigureLinkingAJointUnderTwoParentsIsRefused) {
     EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT);
     EXPECT_TRUE(em_error_occurred_f());
     em_error_reset();
+}
+
+TEST_F(DanceDocument, AStageFloorOfNoCellsTooManyCellsOrATangledFloorFigureIsRefused) {
+    DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(dance_);
+    FM_FILE_IDENTIFIER_TYPE id{};
+    for (int16_t cells : {int16_t(0), int16_t(-3), int16_t(SF_PATTERNS_MAX + 1), int16_t(32767)}) {
+        (*floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->patterns_back = cells;
+        id = file("Bad Cells " + std::to_string(cells) + ".yqa");
+        ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
+        EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT) << cells;
+        EXPECT_TRUE(em_error_occurred_f()) << cells;
+        em_error_reset();
+    }
+    (*floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->patterns_back = SF_PATTERNS_MAX;
+    id = file("Most Cells.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
+    const int32_t most = dc_document_read_f(&id, FM_READ_ONLY);
+    EXPECT_NE(most, DC_NO_DOCUMENT);
+    if (most != DC_NO_DOCUMENT) dc_document_dispose_f(most, false);
+
+    (*floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->patterns_back = 8;
+    ASSERT_TRUE(sf_stage_floor_create_geometry_f(floor)); // the figure's skeleton is saved from now on
+    SK_SKELETON_HNDL own = sf_stage_floor_skeleton_get_f(floor);
+    auto* joints = reinterpret_cast<SK_JOINT_TYPE*>(dt_data_element_index_ptr_get_f(dt_data_element_hndl_get_f(own, 1), 0));
+    joints[1].first_child_id = 2; // 2 is also joint 0's child
+    id = file("Tangled Floor.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
+    EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT);
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+}
+
+TEST_F(DanceDocument, TheFloorFigureIsSavedWithoutItsSkeletonWhichComesBackWithTheTextures) {
+    DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(dance_);
+    ASSERT_TRUE(sf_stage_floor_add_texture_f(floor, jot_joint_texture_create_f()));
+    const int32_t copy = save_and_reopen();
+    ASSERT_FALSE(em_error_occurred_f());
+    DT_DATA_HNDL read_floor = dn_dance_stage_floor_get_f(copy);
+    DT_DATA_HNDL figure = dt_data_element_hndl_find_f(read_floor, DT_DATA_KIND_DANCER, SF_FLOOR_FIGURE_ID);
+    ASSERT_TRUE(figure);
+    EXPECT_FALSE(dt_data_field_hndl_get_f(figure, DT_DATA_KIND_SKELETON)) << "memory-only";
+    EXPECT_EQ(sf_stage_floor_figure_get_or_create_f(read_floor), figure);
+    EXPECT_EQ(skj_joint_count_get_f(sf_stage_floor_skeleton_get_f(read_floor)), 4);
+    EXPECT_TRUE(jot_joint_texture_get_f(sf_stage_floor_group_hndl_get_f(read_floor)));
+    dc_document_dispose_f(copy, false);
 }
 
 TEST_F(DanceDocument, SkeletonFilesOfADanceAreWrittenThroughTheDanceModel) {

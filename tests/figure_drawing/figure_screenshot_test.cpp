@@ -44,21 +44,7 @@ TEST_F(FigureScreenshot, TheHumanFigureInEveryStyle) {
     hg_port* port = hg_port_create(&surface, 0, 0);
     hg_current_port_set(port);
 
-    SJV_VALUES_HNDL pose = sjv_joints_values_create_f(human);
-    sjv_joints_values_default_set(pose, nullptr);
-    // Arms out to the sides, the right knee raised a little.
-    const std::pair<const char*, float> turns[] = {{"Right Upper Arm", -20}, {"Left Upper Arm", 20},
-                                                   {"Right Forearm", -10},   {"Left Forearm", 10}};
-    for (auto [name, degrees] : turns) {
-        uq_quaternion q{};
-        uq_rotatez(&q, degrees * 0.017453292f);
-        sjv_joint_orientation_set(pose, skj_joint_id_get_by_name_f(human, name), &q);
-    }
-    for (auto [name, degrees] : {std::pair{"Right Thigh", -40.0f}, std::pair{"Right Shin", 50.0f}}) {
-        uq_quaternion q{};
-        uq_rotatex(&q, degrees * 0.017453292f);
-        sjv_joint_orientation_set(pose, skj_joint_id_get_by_name_f(human, name), &q);
-    }
+    SJV_VALUES_HNDL pose = arms_out_knee_raised(human);
     sjv_joints_values_lock(pose);
     const uq_quaternion* orientations = sjv_joints_values_orientation_ptr_get_f(pose);
     JTS_SELECTION_HNDL every = jts_joint_selection_create_f(human);

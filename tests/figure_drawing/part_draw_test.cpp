@@ -122,6 +122,20 @@ TEST_F(PartDrawTest, GeometrySkipsRecordsOfOtherKindsButStepsOverTheirPoints) {
     EXPECT_EQ(inked(), 0) << "a record running past the points is not drawn";
 }
 
+TEST_F(PartDrawTest, GeometryDrawsTheLastRecordOfAPartWithoutFloatPoints) {
+    O3_OBJECT_3D_HNDL p = part();
+    ASSERT_FALSE(o3_object_points_count_set_e(p, 6));
+    ASSERT_FALSE(o3_object_geom_add_e(p, 0, O3_GEOM_KIND_POLYGON));
+    ASSERT_FALSE(o3_object_geom_add_e(p, 3, O3_GEOM_KIND_POLYGON));
+    o3_object_floating_point_geometry_remove(p);
+    const gm_3d_point_type points[6] = {at(10, 10), at(60, 10), at(10, 60), at(100, 100), at(160, 100), at(100, 160)};
+    o3d_object_geom_do(p, points, 6, &draw_);
+    EXPECT_TRUE(inked_near(35, 10));
+    EXPECT_TRUE(inked_near(130, 100)) << "the last face is drawn from the unit points";
+    hit_.hit_point = {110, 110}; // v, h: inside the last triangle
+    EXPECT_TRUE(o3d_object_geom_do(p, points, 6, &hit_));
+}
+
 TEST_F(PartDrawTest, OutlinesAreDrawnOpenAndHitClosed) {
     O3_OBJECT_3D_HNDL p = part();
     ASSERT_FALSE(o3_object_outline_points_count_set_e(p, 3));

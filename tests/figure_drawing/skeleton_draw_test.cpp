@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "classes/view_windows.h"
 #include "core/memory_manager.h"
 #include "figure_drawing/quick_draw.h"
 #include "figure_drawing_fixture.h"
@@ -41,6 +42,29 @@ protected:
     std::vector<uq_quaternion> pose_;
     JTS_SELECTION_HNDL selection_;
 };
+
+// Stops a drawing once `allowed` joints have been drawn.
+int32_t joints_allowed = 0;
+uint8_t stop_after_allowed() { return --joints_allowed < 0 ? 1 : 0; }
+
+TEST_F(SkeletonDrawTest, AWaitingUserEventStopsTheDrawingButNotAHitTest) {
+    jts_joints_selection_set_all(selection_, true);
+    jts_joint_selection_set(selection_, 0, false); // the per-joint road
+    joints_allowed = 1;
+    vw_view_window_interupt_redraw_function_set(stop_after_allowed);
+    gm_2d_rect_type bounds{};
+    draw(SKD_STYLE_STICKS, selection_, &bounds);
+    EXPECT_TRUE(vw_view_window_user_interrupt_f());
+    EXPECT_TRUE(inked_near(100, 105)) << "joint 1 was drawn before the event came";
+    EXPECT_FALSE(inked_near(100, 55)) << "joint 2 is left for the redraw";
+    EXPECT_EQ(bounds.top, 80) << "the bounds hold what was drawn";
+    joints_allowed = 0;
+    EXPECT_EQ(hits(SKD_STYLE_STICKS, 100, 55), std::vector<int16_t>{2}) << "a hit test is not cut short";
+    vw_view_window_interupt_redraw_function_set(nullptr);
+    clear();
+    draw(SKD_STYLE_STICKS, selection_);
+    EXPECT_TRUE(inked_near(100, 55)) << "without a waiting event the redraw completes";
+}
 
 TEST_F(SkeletonDrawTest, ASelectionLackingAJointDrawsJointByJointWithoutIt) {
     draw(SKD_STYLE_STICKS);

@@ -20,6 +20,8 @@
 #include "host/files/files.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/human_skeleton.h"
+#include "skeleton/joint.h"
+#include "skeleton/joint_values.h"
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_services.h"
@@ -74,6 +76,25 @@ protected:
                  std::string(ZV_RESOURCE_DIR) + "/" + std::filesystem::path(built_in_).filename().string()))
             if (!left_out || entry.path().filename() != left_out)
                 std::filesystem::copy_file(entry.path(), built_in_ + "/" + entry.path().filename().string());
+    }
+
+    // A new pose of the figure: arms out to the sides, the right knee raised a little.
+    static SJV_VALUES_HNDL arms_out_knee_raised(SK_SKELETON_HNDL figure) {
+        SJV_VALUES_HNDL pose = sjv_joints_values_create_f(figure);
+        sjv_joints_values_default_set(pose, nullptr);
+        const std::pair<const char*, float> turns[] = {{"Right Upper Arm", -20}, {"Left Upper Arm", 20},
+                                                       {"Right Forearm", -10},   {"Left Forearm", 10}};
+        for (auto [name, degrees] : turns) {
+            uq_quaternion q{};
+            uq_rotatez(&q, degrees * 0.017453292f);
+            sjv_joint_orientation_set(pose, skj_joint_id_get_by_name_f(figure, name), &q);
+        }
+        for (auto [name, degrees] : {std::pair{"Right Thigh", -40.0f}, std::pair{"Right Shin", 50.0f}}) {
+            uq_quaternion q{};
+            uq_rotatex(&q, degrees * 0.017453292f);
+            sjv_joint_orientation_set(pose, skj_joint_id_get_by_name_f(figure, name), &q);
+        }
+        return pose;
     }
 
     // A file of the built-in folder.

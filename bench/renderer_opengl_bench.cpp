@@ -1,0 +1,207 @@
+// Thirty human figures rendered by the built-in renderer into a 640 x 480 off-screen frame and
+// read back, against a bare OpenGL program drawing the same triangles with the same lights,
+// materials and frame (same context kind, multisampling and read-back): the renderer's cost on
+// top of OpenGL itself. Run on Mesa's software rasterizer unless a GPU is present.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bench_figure.h"
+#include "classes/view_enclosure.h"
+#include "file/file_formats.h"
+#include "file/file_manager.h"
+#include "host/gl/gl.h"
+#include "render/indexed_face_set.h"
+#include "renderer_opengl/renderer_opengl.h"
+#include "skeleton/joint.h"
+#include "skeleton/joint_values.h"
+#include "skeleton/skeleton_file.h"
+#include "skeleton/skeleton_geometry.h"
+
+namespace {
+
+constexpr int16_t kWidth = 640, kHeight = 480;
+constexpr int kRows = 5, kColumns = 6; // 30 dancers
+constexpr colour4f kWhite{1, 1, 1, 1}, kGrey{0.7f, 0.7f, 0.7f, 1}, kBackground{0.5f, 0.6f, 0.7f, 1};
+
+// A part's triangles as the bare program draws them.
+struct Mesh {
+    std::vector<float> vertices, normals; // three floats each
+    std::vector<uint32_t> triangles;
+};
+
+struct Scene {
+    SK_SKELETON_HNDL human = nullptr;
+    skg_skeleton_joint_transform_type* placed = nullptr;
+    int16_t joints = 0;
+    float scale = 1;
+    std::vector<O3_OBJECT_3D_HNDL> parts;
+    std::vector<Mesh> meshes;
+    std::vector<coord3> dancers;
+
+    Scene() {
+        bench_managers_start();
+        bench_human_figure_load();
+        human = bench_figure();
+        if (!human) return;
+        SJV_VALUES_HNDL pose = sjv_joints_values_create_f(human);
+        sjv_joints_values_default_set(pose, nullptr);
+        placed = skg_skeleton_geometry_joint_transforms_create_f(human, pose, 1);
+        sjv_joints_values_dispose(pose);
+        joints = skj_joint_count_get_f(human);
+        const float per_meter = sk_skeleton_units_per_meter_get_f(human);
+        scale = (per_meter == 0 ? 1.0f : 1.0f / 16384.0f / per_meter) * sk_skeleton_unitize_scale_factor_get_f(human);
+        for (int16_t j = 0; j < joints; ++j) {
+            O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(human, j);
+            ifs_indexed_face_set_class* set = part ? ifs_indexed_face_set_create_f(part, nullptr, scale, true, true) : nullptr;
+            if (!set) continue;
+            Mesh mesh;
+            for (int32_t i = 0; i < set->num_vertices_get_f(); ++i) {
+                const coord3& v = set->vertices_get_f()[i];
+                const coord3& n = set->normals_get_f()[i];
+                mesh.vertices.insert(mesh.vertices.end(), {v.x, v.y, v.z});
+                mesh.normals.insert(mesh.normals.end(), {n.x, n.y, n.z});
+            }
+            for (int32_t f = 0; f < set->num_faces_get_f(); ++f)
+                for (int32_t c = 0; c < 3; ++c) mesh.triangles.push_back(uint32_t(set->faces_get_f()[f].indices[c]));
+            set->dispose();
+            parts.push_back(part);
+            meshes.push_back(std::move(mesh));
+        }
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) dancers.push_back({(c - 2.5f) * 0.9f, 0, 2.5f + r * 1.1f});
+    }
+    int16_t joint_of(size_t part) const {
+        for (int16_t j = 0; j < joints; ++j)
+            if (skj_joint_object_3d_get_f(human, j) == parts[part]) return j;
+        return 0;
+    }
+};
+
+Scene& scene() {
+    static Scene s;
+    return s;
+}
+
+// The camera of both: back and up, looking a little down.
+constexpr float kCameraY = -0.9f, kCameraZ = -0.5f, kCameraTilt = 10;
+// The lights of both: an ambient light and two directional lights.
+constexpr float kAmbient = 0.2f;
+constexpr coord3 kKey{-0.4f, -0.6f, -1}, kFill{1, 0.2f, 0.5f};
+
+void BM_RendererThirtyDancers(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.human) return state.SkipWithError("no human figure");
+    auto* view = new ven_view_enclosure_class;
+    const gm_2d_rect_type bounds{0, 0, kHeight, kWidth};
+    view->init_view(0, 0, &bounds);
+    rgl_renderer_opengl_class* renderer = rgl_renderer_opengl_create_f();
+    if (renderer->initialize_f() || renderer->view_set_f(view)) return state.SkipWithError("no OpenGL");
+    renderer->camera_translate_f(LLR_AXIS_Y, kCameraY);
+    renderer->camera_translate_f(LLR_AXIS_Z, kCameraZ);
+    renderer->camera_rotate_f(LLR_AXIS_X, kCameraTilt);
+    coord3 key = kKey, fill = kFill;
+    renderer->ambient_light_create_f(kAmbient, &kWhite);
+    renderer->dir_light_create_f(0.8f, &kWhite, &key, 0);
+    renderer->dir_light_create_f(0.3f, &kWhite, &fill, 0);
+    renderer->color_background_set(kBackground);
+    std::vector<int16_t> joint(s.parts.size());
+    for (size_t p = 0; p < s.parts.size(); ++p) joint[p] = s.joint_of(p);
+    for (auto _ : state) {
+        renderer->rendering_start_f();
+        for (size_t d = 0; d < s.dancers.size(); ++d) {
+            renderer->group_begin_f();
+            renderer->translate_f(&s.dancers[d]);
+            renderer->rotate_f(LLR_AXIS_Y, 0.3f * float(d));
+            for (size_t p = 0; p < s.parts.size(); ++p) {
+                renderer->color_diffuse_set(kGrey);
+                renderer->id_set(int32_t(d) * 32000 + joint[p]);
+                renderer->group_begin_f();
+                renderer->matrix_transform_f(&s.placed[joint[p]].transform[0][0]);
+                renderer->object_3d_submit_f(s.parts[p], nullptr, s.scale);
+                renderer->group_end_f();
+            }
+            renderer->id_clear();
+            renderer->group_end_f();
+        }
+        renderer->rendering_stop_f();
+        benchmark::DoNotOptimize(renderer->pixmap_get_f());
+    }
+    renderer->exit_f();
+    renderer->reference_release_f();
+    view->dispose();
+}
+BENCHMARK(BM_RendererThirtyDancers)->Unit(benchmark::kMillisecond);
+
+void BM_BareOpenGlThirtyDancers(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.human) return state.SkipWithError("no human figure");
+    hgl_context* context = hgl_context_open_f(kWidth, kHeight, RGL_SAMPLES);
+    if (!context) return state.SkipWithError("no OpenGL");
+    std::vector<uint8_t> frame(size_t(kWidth) * kHeight * 4);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_MULTISAMPLE);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    const float ambient[4] = {kAmbient * 1.4f, kAmbient * 1.4f, kAmbient * 1.4f, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    const float key_diffuse[4] = {0.8f, 0.8f, 0.8f, 1}, fill_diffuse[4] = {0.3f, 0.3f, 0.3f, 1};
+    const float specular[4] = {0.2f, 0.2f, 0.2f, 1};
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, key_diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, fill_diffuse);
+    glLightfv(GL_LIGHT1, GL_SPECULAR, specular);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    coord3 key = kKey, fill = kFill;
+    for (coord3* d : {&key, &fill}) {
+        const float length = std::sqrt(d->x * d->x + d->y * d->y + d->z * d->z);
+        d->x /= length, d->y /= length, d->z /= length;
+    }
+    const float key_position[4] = {key.x, key.y, key.z, 0}, fill_position[4] = {fill.x, fill.y, fill.z, 0};
+    glClearColor(kBackground.red, kBackground.green, kBackground.blue, 1);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(57.29578, double(kWidth) / kHeight, 0.1, 200);
+    glMatrixMode(GL_MODELVIEW);
+    std::vector<int16_t> joint(s.parts.size());
+    for (size_t p = 0; p < s.parts.size(); ++p) joint[p] = s.joint_of(p);
+    const float grey[4] = {kGrey.red, kGrey.green, kGrey.blue, kGrey.alpha};
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        glTranslatef(0, kCameraY, kCameraZ);
+        glRotatef(kCameraTilt, 1, 0, 0);
+        glScalef(1, 1, -1);
+        glLightfv(GL_LIGHT0, GL_POSITION, key_position);
+        glLightfv(GL_LIGHT1, GL_POSITION, fill_position);
+        for (size_t d = 0; d < s.dancers.size(); ++d) {
+            glPushMatrix();
+            glTranslatef(s.dancers[d].x, s.dancers[d].y, s.dancers[d].z);
+            glRotated(0.3 * double(d) / 0.01745329252133956, 0, 1, 0);
+            for (size_t p = 0; p < s.meshes.size(); ++p) {
+                const Mesh& m = s.meshes[p];
+                glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, grey);
+                glPushMatrix();
+                glMultMatrixf(&s.placed[joint[p]].transform[0][0]);
+                glVertexPointer(3, GL_FLOAT, 0, m.vertices.data());
+                glNormalPointer(GL_FLOAT, 0, m.normals.data());
+                glDrawElements(GL_TRIANGLES, GLsizei(m.triangles.size()), GL_UNSIGNED_INT, m.triangles.data());
+                glPopMatrix();
+            }
+            glPopMatrix();
+        }
+        hgl_context_read_back_e(context, frame.data(), kWidth * 4);
+        benchmark::DoNotOptimize(frame.data());
+    }
+    hgl_context_close(context);
+}
+BENCHMARK(BM_BareOpenGlThirtyDancers)->Unit(benchmark::kMillisecond);
+
+} // namespace
