@@ -311,11 +311,18 @@ void fc_file_command_windows_create(int32_t document, bool stage, bool timeline,
 
 void fc_file_command_dance_windows_create(int32_t document) {
     FCH_GENERAL_PREFERENCES p{};
-    if (!general_preferences_get_f(&p)) {
-        fc_file_command_windows_create(document, true, true, false, false);
-        return;
+    bool stage = true, timeline = true, figure_editor = false;
+    if (general_preferences_get_f(&p)) {
+        stage = p.stage || (!p.timeline && !p.edit_body);
+        timeline = p.timeline;
+        figure_editor = p.edit_body;
     }
-    fc_file_command_windows_create(document, p.stage || (!p.timeline && !p.edit_body), p.timeline, p.edit_body, false);
+    // Kinds whose part of the program is not there are left out; the timeline stands in when
+    // nothing else would open.
+    stage = stage && vw_view_window_kind_available_f(FC_WINDOW_STAGE);
+    figure_editor = figure_editor && fch_owner_hooks.get().dance_enter_body_e;
+    if (!stage && !figure_editor) timeline = true;
+    fc_file_command_windows_create(document, stage, timeline, figure_editor, false);
 }
 
 void fc_file_command_stance_windows_create(int32_t document) {

@@ -13,6 +13,7 @@
 #include "classes/view_windows.h"
 #include "core/error_manager.h"
 #include "dance/dance_document.h"
+#include "dance_windows/windows_install.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
 #include "file/folders.h"
@@ -148,6 +149,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     sjm_skeleton_services_install();
     gm_skeleton_services_install();
     vw_view_framework_install();
+    wi_windows_install();
     fmd_file_dialogs_install();
     fc_initialize();
     FCH_OWNER_HOOKS owners{};

@@ -130,7 +130,8 @@ vw_window_class_new_function vwt_class_function_new_get_f(int16_t kind) {
 vwc_view_window_class* vw_view_window_class_new_f() { return new vwo_view_window_old_class; }
 
 bool vw_view_window_kind_available_f(int16_t kind) {
-    return vwt_class_function_new_get_f(kind) != vw_view_window_class_new_f;
+    return vwt_class_function_new_get_f(kind) != vw_view_window_class_new_f ||
+           vwt_function_get_f(kind, VW_MESSAGE_CREATE) != nullptr;
 }
 
 void vw_initialize() {

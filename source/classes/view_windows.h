@@ -58,8 +58,9 @@ bool vwt_class_function_new_install(int16_t kind, vw_window_class_new_function f
 vw_window_class_new_function vwt_class_function_new_get_f(int16_t kind);
 // A window of the class for kinds without one of their own: the old-style window.
 vwc_view_window_class* vw_view_window_class_new_f();
-// Whether the kind's own class is installed (the part of the program that shows such windows
-// exists); without it the kind's windows are plain ones.
+// Whether the part of the program that shows the kind's windows exists: its own class is
+// installed, or its old-style function table builds the window; without either the kind's
+// windows are plain ones.
 bool vw_view_window_kind_available_f(int16_t kind);
 
 // ---- start-up ----

@@ -135,7 +135,9 @@ void document_view_changed(int32_t document) { dc_document_changed_view_set(docu
 
 // ---- documents ----
 
+// A window of a kind whose part of the program is not there opens as a timeline.
 int32_t dance_window_create_f(int32_t document, int16_t kind, const char* title, const int16_t rect[4]) {
+    if (!vw_view_window_kind_available_f(kind)) kind = VW_WINDOW_KIND_TIMELINE;
     const gm_2d_rect_type r{rect[0], rect[1], rect[2], rect[3]};
     const int32_t window = vw_view_window_create_f(kind, document, &r, 0, title);
     vw_view_window_show(window);

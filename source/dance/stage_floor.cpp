@@ -212,7 +212,8 @@ bool sf_stage_floor_visable_get_f(SF_STAGE_FLOOR_HNDL floor) {
 
 bool sf_stage_floor_cells_valid_f(SF_STAGE_FLOOR_HNDL floor) {
     const SF_STAGE_FLOOR_TYPE_STRUCT* f = fields(floor);
-    return f && f->patterns_across > 0 && f->patterns_back > 0;
+    auto fits = [](int16_t cells) { return cells >= 1 && cells <= SF_PATTERNS_MAX; };
+    return f && fits(f->patterns_across) && fits(f->patterns_back);
 }
 
 // Floor figure ----------------------------------------------------------------------------------

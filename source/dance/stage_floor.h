@@ -29,6 +29,8 @@ enum : char { SF_PATTERN_PLAIN = 0, SF_PATTERN_GRID = 1, SF_PATTERN_CHECKERBOARD
 
 constexpr float SF_SKIRT_DEPTH = 0.3f;
 constexpr float SF_BACKDROP_RADIUS = 100.0f;
+// The most cells across or back the floor dialog accepts; more in a file is damage.
+constexpr int16_t SF_PATTERNS_MAX = 100;
 // Texts: the joints' names.
 constexpr int32_t SF_STRING_JOINT_FIRST_COLOR = 15039;
 constexpr int32_t SF_STRING_JOINT_SECOND_COLOR = 15040;
@@ -89,7 +91,8 @@ void sf_stage_floor_initialize_f(SF_STAGE_FLOOR_HNDL floor);
 // Stores the flag (0 or 1) / whether the floor is drawn; false for null.
 void sf_stage_floor_visable_set(SF_STAGE_FLOOR_HNDL floor, boolean flag);
 bool sf_stage_floor_visable_get_f(SF_STAGE_FLOOR_HNDL floor);
-// False when a floor read from a file has no cells across or back (a damaged record).
+// False when a floor read from a file has cells across or back outside 1..SF_PATTERNS_MAX (a
+// damaged record: none leaves nothing to draw, a huge count builds faces without end).
 bool sf_stage_floor_cells_valid_f(SF_STAGE_FLOOR_HNDL floor);
 
 // Floor figure ----------------------------------------------------------------------------------

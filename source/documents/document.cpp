@@ -512,6 +512,7 @@ int32_t dc_document_allocate_f(int16_t kind) {
     d->reference_count = 1;
     dc_document_directory[slot].id = static_cast<int16_t>(slot);
     dc_document_directory[slot].document = h;
+    dc_document_directory[slot].untitled_number = 0;
     // What is enabled depends on the documents open (Close All, Save All ...).
     cm_commands_enable_handle();
     return slot;
@@ -914,13 +915,21 @@ void dc_document_name_get(int32_t id, char* buffer) {
     buffer[0] = 0;
     const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return;
+    int16_t& number = dc_document_directory[id].untitled_number;
     if (d->file_open) {
+        number = 0;
         fmi_file_identifier_name_get_f(&d->file_identifier, buffer, 256);
         return;
     }
+    for (int16_t n = 1; number == 0; ++n) {
+        bool held = false;
+        for (const DC_DOCUMENT_DIRECTORY_ENTRY_TYPE& entry : dc_document_directory)
+            held = held || (entry.document && !(*entry.document)->file_open && entry.untitled_number == n);
+        if (!held) number = n;
+    }
     char untitled[256];
     st_indexed_str_get_f(DC_STRING_LIST, 0, untitled);
-    st_nprintf_f(buffer, 256, "%s-%ld", untitled, id);
+    st_nprintf_f(buffer, 256, "%s-%ld", untitled, int32_t(number));
 }
 
 void dc_document_default_name_set(int32_t id, const char* name, bool replace_extension) {

@@ -112,6 +112,10 @@ using DC_DOCUMENT_HNDL = zv_handle<DC_DOCUMENT_BLOCK_TYPE>;
 struct DC_DOCUMENT_DIRECTORY_ENTRY_TYPE {
     int16_t id; // written when the slot is taken, kept when it is freed
     DC_DOCUMENT_HNDL document;
+    // The number an untitled document is named by, given when its name is first asked: the
+    // lowest from 1 that no other open document holds (0 none yet). Numbered apart from the
+    // slots, so documents the user never sees (preferences, resume file) take no number.
+    int16_t untitled_number;
 };
 
 extern DC_DOCUMENT_DIRECTORY_ENTRY_TYPE dc_document_directory[DC_DOCUMENT_COUNT];

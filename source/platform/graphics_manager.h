@@ -155,6 +155,12 @@ bool gm_mouse_still_down_f();
 int16_t gm_mouse_still_down_and_not_moved_and_not_too_much_time_f(gm_2d_point_type start, gm_2d_point_type* end,
                                                                   int16_t h_tolerance, int16_t v_tolerance,
                                                                   int32_t ticks);
+// One sample of a mouse-tracking loop: waits at most one tick for the mouse to move or come
+// up, puts the mouse (local) in point and answers whether the button is still down. idle_ticks
+// (start it at 0) counts the ticks without input: a headless run idle for GM_MOUSE_IDLE_LIMIT
+// ticks, whose script has ended, counts as released.
+constexpr uint32_t GM_MOUSE_IDLE_LIMIT = 600;
+bool gm_mouse_sample_f(gm_2d_point_type* point, uint32_t* idle_ticks);
 // Waits (up to 10000 ticks) for any move or the release; false when released.
 bool gm_mouse_change_wait(gm_2d_point_type start, gm_2d_point_type* end);
 // Both coordinates equal.

@@ -199,6 +199,30 @@ void gm_mouse_get(gm_2d_point_type* point) {
 bool gm_mouse_down_f() { return he_button_f(); }
 bool gm_mouse_still_down_f() { return he_still_down_f(); }
 
+bool gm_mouse_sample_f(gm_2d_point_type* point, uint32_t* idle_ticks) {
+    hs_point at{};
+    he_mouse_get(&at);
+    const hs_rect still{at.v, at.h, int16_t(at.v + 1), int16_t(at.h + 1)};
+    const uint32_t before = hs_ticks_f();
+    EventRecord event{};
+    bool released = false;
+    if (he_event_next_wait_f(HE_M_UP_MASK | HE_OS_MASK, &event, 1, &still)) {
+        *idle_ticks = 0;
+        at = event.where;
+        released = event.what == HE_MOUSE_UP;
+    } else {
+        *idle_ticks += hs_ticks_f() - before;
+    }
+    if (point) {
+        *point = local_of(at);
+        point->h = int16_t(point->h + gm_mouse_adjust_x);
+        point->v = int16_t(point->v + gm_mouse_adjust_y);
+    }
+    // A headless run whose script ended holds no button any more.
+    const bool input_ended = hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && *idle_ticks >= GM_MOUSE_IDLE_LIMIT;
+    return !released && !input_ended && he_button_f();
+}
+
 int16_t gm_mouse_still_down_and_not_moved_and_not_too_much_time_f(gm_2d_point_type start, gm_2d_point_type* end,
                                                                   int16_t h_tolerance, int16_t v_tolerance,
                                                                   int32_t ticks) {

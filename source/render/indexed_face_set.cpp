@@ -709,17 +709,19 @@ ifs_indexed_face_set_class* ifs_object_indexed_face_cache_get_f(O3_OBJECT_3D_HND
     DT_DATA_HNDL record = dt_data_create_without_template_f(IFS_DATA_KIND_CACHE, DT_DATA_HEADER_SIZE, 0, 0);
     const int32_t count = dt_data_element_count_get_f(container);
     if (record) dt_data_element_hndl_insert_e(container, record, -1);
+    // Callers never dispose what this answers, so a set the cache cannot hold goes now.
     if (!record || dt_data_element_count_get_f(container) != count + 1) {
-        // Without its record the set is the caller's to keep for this drawing only.
         dt_data_dispose(record);
-        return set;
+        set->dispose();
+        return nullptr;
     }
     dt_data_memory_only_set(record, 1);
     (*record)->stamp = stamp;
     dt_data_id_set(record, key);
     if (!dtm_data_memory_only_field_obj_set_f(record, static_cast<obc_object_class*>(set))) {
         dt_data_element_data_hndl_delete(container, record);
-        return set;
+        set->dispose();
+        return nullptr;
     }
     return set;
 }

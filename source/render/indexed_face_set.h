@@ -183,7 +183,8 @@ ifs_indexed_face_set_class* ifs_indexed_face_set_create_for_material_f(gmt_geome
                                                                        const ifs_indexed_face_set_class* source, float scale,
                                                                        bool uv, bool normals);
 // The part object's undeformed set from its cache (in the group's texture, else in the part),
-// built and cached when missing or made for another texture stamp; not to be disposed.
+// built and cached when missing or made for another texture stamp; not to be disposed. Null
+// when it cannot be built or cached.
 ifs_indexed_face_set_class* ifs_object_indexed_face_cache_get_f(O3_OBJECT_3D_HNDL part,
                                                                 jat_joint_attrib_group_array_hndl_type group, float scale);
 // Fills the structure with a new set of the joint's part of the figure (a dancer); false when

@@ -44,6 +44,13 @@ template <class T> T* face_set_block(int64_t count) {
     return reinterpret_cast<T*>(mm_pointer_create(static_cast<int32_t>(count * int64_t{sizeof(T)})));
 }
 
+// Shrinks the block to `count` items. Shrinking only saves room: when it fails the larger block
+// serves as well, so the block is kept.
+template <class T> void face_set_block_fit(T*& block, int32_t count) {
+    if (char* fitted = mm_pointer_realloc(reinterpret_cast<char*>(block), count * int32_t{sizeof(T)}))
+        block = reinterpret_cast<T*>(fitted);
+}
+
 // A face of the listed indices (reversed when asked) appended; false when its list cannot be
 // made (a face of 0 points stands in).
 bool face_set_face_add(pob_indexed_face_set_type* set, std::initializer_list<int32_t> indices, const int32_t* index,
@@ -134,9 +141,7 @@ bool face_set_fill(O3_OBJECT_3D_HNDL object, coord3* points, int32_t n, pob_inde
     set->vertices = face_set_block<coord3>(n);
     if (!set->vertices) return false;
     pob_create_indexed_list(points, set->vertices, n, &set->vertex_count, index.data());
-    if (set->vertex_count < n)
-        set->vertices = reinterpret_cast<coord3*>(
-            mm_pointer_realloc(reinterpret_cast<char*>(set->vertices), set->vertex_count * int32_t{sizeof(coord3)}));
+    if (set->vertex_count < n) face_set_block_fit(set->vertices, set->vertex_count);
     return pob_part_object_faces_get_f(object, set, points, index.data(), keep_winding);
 }
 
@@ -183,9 +188,7 @@ bool pob_part_object_faces_get_f(O3_OBJECT_3D_HNDL object, pob_indexed_face_set_
     const int32_t geoms = o3_object_geom_count_get_f(object);
     for (int32_t g = 0; g < geoms; ++g) ok &= face_set_geom_faces_add(object, g, set, index, keep_winding);
     dt_data_unlock((*object)->data[O3_POSITION_GEOMS]);
-    if (set->face_count > 0)
-        set->faces = reinterpret_cast<pob_indexed_face_type*>(mm_pointer_realloc(
-            reinterpret_cast<char*>(set->faces), set->face_count * int32_t{sizeof(pob_indexed_face_type)}));
+    if (set->face_count > 0) face_set_block_fit(set->faces, set->face_count);
     return ok;
 }
 

@@ -96,8 +96,9 @@ TEST_F(FileCommands, NewSaveAsCloseOpenAndQuitRoundTripADocument) {
     int32_t dance = only_document_f(DC_KIND_DANCE);
     ASSERT_GE(dance, 0);
     EXPECT_FALSE(dc_document_changed_get_f(dance));
-    // Without preferences a new dance gets a stage and a timeline.
-    EXPECT_GE(vw_view_window_find_f(dance, FC_WINDOW_STAGE, -2, 1), 0);
+    // Without preferences a new dance gets a stage, while the stage window exists, and a timeline.
+    EXPECT_EQ(vw_view_window_find_f(dance, FC_WINDOW_STAGE, -2, 1) >= 0,
+              vw_view_window_kind_available_f(FC_WINDOW_STAGE));
     EXPECT_GE(vw_view_window_find_f(dance, FC_WINDOW_TIMELINE, -2, 1), 0);
 
     dc_document_changed_set(dance);
@@ -266,7 +267,7 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
     char name[256];
     dc_document_name_get(first, name);
     EXPECT_STREQ(name, "dance.zva");
-    EXPECT_GE(vw_view_window_find_f(second, FC_WINDOW_STAGE, -2, 1), 0) << "the model's dance has its windows";
+    EXPECT_GE(vw_view_window_find_f(second, -1, -2, 1), 0) << "the model's dance has its windows";
     EXPECT_EQ(dc_document_find_f(second, DC_KIND_DANCE), -1);
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "app/environment.h"
@@ -21,10 +22,12 @@
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/platform_services.h"
+#include "core/strings_by_number.h"
 #include "dance/dance.h"
 #include "dance/dance_document.h"
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
+#include "dt_data/dt_ordered_array.h"
 #include "documents/preferences.h"
 #include "documents/resume_file.h"
 #include "file/file_formats.h"
@@ -41,6 +44,8 @@
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "skeleton/human_skeleton.h"
+#include "timeline/time_view.h"
+#include "timeline/timeline_window.h"
 
 namespace {
 
@@ -223,6 +228,131 @@ TEST_F(ProgramFlow, ADanceOpenedThroughTheFileMenuHasTheDanceServices) {
     EXPECT_TRUE(ws_document_windows_array_get_f(reopened, DND_WINDOW_SAVE_ID_ALL));
 }
 
+// The frames of the dancer's body-angle keys.
+std::set<int32_t> body_keys_of(DT_DATA_HNDL dancer) {
+    std::set<int32_t> frames;
+    DT_DATA_HNDL keys = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    for (int32_t i = keys ? dt_data_element_index_equal_or_greater_get_f(keys, 0) : -1; i >= 0;
+         i = ky_key_frame_next_get_f(keys, i))
+        frames.insert(reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(keys, i))->id);
+    return frames;
+}
+
+std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A user's road through a dance's timeline, headless: New shows a timeline; a dancer is added;
+// frames are selected and keyed with the mouse and the keys dragged along; the dance is saved,
+// closed and opened again: the timeline shows the same keys, and the dance saved again writes
+// the same bytes at every further round trip.
+TEST_F(ProgramFlow, ADanceKeyedInItsTimelineReopensAsSaved) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    const int32_t dance = only_dance_f();
+    ASSERT_NE(dance, DC_NO_DOCUMENT);
+    const int32_t timeline = vw_view_window_find_f(dance, VW_WINDOW_KIND_TIMELINE, -2, 1);
+    ASSERT_NE(timeline, -1) << "a new dance shows its timeline";
+    EXPECT_EQ(vw_view_window_find_f(dance, VW_WINDOW_KIND_STAGE, -2, 1), -1) << "no empty stage window";
+    char untitled[256] = {};
+    st_indexed_str_get_f(DC_STRING_LIST, 0, untitled);
+    EXPECT_EQ(document_name_of(dance), std::string(untitled) + "-1") << "the first untitled number, preferences open";
+    vw_view_window_select(timeline);
+    vw_view_window_layer_maintain_do();
+    ASSERT_EQ(cm_command_execute(18), 1) << "a new dancer";
+    DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(dance, 0);
+    ASSERT_TRUE(dancer);
+
+    auto* view = dynamic_cast<tv_time_view_class*>(vi_view_item_hndl_get_f(timeline, TL_ITEM_TIME_VIEW));
+    ASSERT_NE(view, nullptr);
+    gm_2d_rect_type content{}, bounds{};
+    vw_view_window_screen_rect_get(timeline, &content);
+    view->bounds_get(&bounds);
+    const auto cell = [&](int32_t column) {
+        return gm_2d_point_type{int16_t(content.top + bounds.top + view->row_top_get_f(0) + 8),
+                                int16_t(content.left + bounds.left + view->column_left_get_f(column) +
+                                        view->cell_width_get_f() / 2)};
+    };
+    const auto mouse = [](uint32_t type, gm_2d_point_type p, uint32_t tick) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = p.h;
+            e.motion.y = p.v;
+        } else {
+            e.button.x = p.h;
+            e.button.y = p.v;
+        }
+        hs_headless_event_push(e, tick);
+    };
+    const auto drag = [&](int32_t from, int32_t to) {
+        hs_headless_ticks_advance(100);
+        const uint32_t tick = hs_ticks_f();
+        mouse(SDL_MOUSEBUTTONDOWN, cell(from), tick);
+        mouse(SDL_MOUSEMOTION, cell((from + to) / 2), tick + 20);
+        mouse(SDL_MOUSEMOTION, cell(to), tick + 40);
+        mouse(SDL_MOUSEBUTTONUP, cell(to), tick + 60);
+        for (int turn = 0; turn < 8; ++turn) ev_event_handle_e(0);
+    };
+
+    // Key frames at 3 and 9: a press held on the middle of a frame selects it, the key command
+    // keys it.
+    for (int32_t frame : {9, 3}) {
+        drag(frame, frame);
+        ASSERT_EQ(dn_dance_selection_start_get_f(tl_time_line_selection_get_f(timeline)), frame);
+        ASSERT_EQ(cm_command_execute(137), 1);
+    }
+    ASSERT_EQ(body_keys_of(dancer), (std::set<int32_t>{3, 9}));
+    drag(3, 6); // the selected key dragged along
+    ASSERT_FALSE(em_error_occurred_f());
+    const std::set<int32_t> keyed = body_keys_of(dancer);
+    EXPECT_EQ(keyed, (std::set<int32_t>{6, 9}));
+    EXPECT_EQ(dc_document_command_get_f(dance), TV_COMMAND_MOVE_KEYS);
+
+    FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("keyed.zva");
+    ASSERT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, dance, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    const std::string saved = file_bytes(config / "keyed.zva");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, dance, CM_PHASE_RUN), 1);
+
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("keyed.zva");
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_OPEN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    const int32_t reopened = only_dance_f();
+    ASSERT_NE(reopened, DC_NO_DOCUMENT);
+    const int32_t shown = vw_view_window_find_f(reopened, VW_WINDOW_KIND_TIMELINE, -2, 1);
+    ASSERT_NE(shown, -1) << "the timeline comes back with the dance";
+    EXPECT_EQ(body_keys_of(dn_dancer_hndl_indexed_get_f(reopened, 0)), keyed);
+    EXPECT_EQ(dn_dance_selection_start_get_f(tl_time_line_selection_get_f(shown)), 6) << "its selection too";
+
+    EXPECT_EQ(file_bytes(config / "keyed.zva"), saved) << "opening leaves the file as it was";
+
+    // The first file also holds the drag's undo records, which a closed dance gives up; from
+    // then on a dance saved, closed, opened and saved again writes the same bytes.
+    const auto round_trip = [&](int32_t document, const char* name) {
+        fmd_default_location_set_f(&anchor);
+        dialog_answer(name);
+        EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, document, CM_PHASE_RUN), 1);
+        EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, document, CM_PHASE_RUN), 1);
+        fmd_default_location_set_f(&anchor);
+        dialog_answer(name);
+        EXPECT_EQ(cm_command_execute(FC_COMMAND_OPEN), 1);
+        return only_dance_f();
+    };
+    const int32_t second = round_trip(reopened, "again.zva");
+    const std::string again = file_bytes(config / "again.zva");
+    const int32_t third = round_trip(second, "again2.zva");
+    EXPECT_EQ(file_bytes(config / "again2.zva"), again);
+    EXPECT_EQ(body_keys_of(dn_dancer_hndl_indexed_get_f(third, 0)), keyed);
+}
+
 // With a dance's window in front, the document commands of the File menu are enabled in the
 // running program, as they are once the window is made active by the layer upkeep.
 TEST_F(ProgramFlow, WithADancesWindowInFrontSaveSaveAsAndCloseAreEnabled) {
@@ -305,7 +435,7 @@ TEST_F(ProgramFlow, ANewDanceIsListedInTheWindowMenuAndClosedByCloseAll) {
     ASSERT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIRST_WINDOW_ITEM);
     char text[256];
     mn_item_string_get(WDM_MENU, WDM_FIRST_WINDOW_ITEM, text);
-    EXPECT_EQ(text, document_name_of(dance));
+    EXPECT_EQ(std::string(text).rfind(document_name_of(dance), 0), 0u) << "the dance's window, named after it";
     EXPECT_TRUE(cm_command_enable_get_f(FC_COMMAND_CLOSE_ALL));
 
     dc_document_changed_set(dance);

@@ -293,14 +293,23 @@ TEST_F(DanceDocument, ADancersOwnFigureLinkingAJointUnderTwoParentsIsRefused) {
     em_error_reset();
 }
 
-TEST_F(DanceDocument, AStageFloorOfNoCellsOrATangledFloorFigureIsRefused) {
+TEST_F(DanceDocument, AStageFloorOfNoCellsTooManyCellsOrATangledFloorFigureIsRefused) {
     DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(dance_);
-    (*floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->patterns_back = 0;
-    FM_FILE_IDENTIFIER_TYPE id = file("No Cells.yqa");
+    FM_FILE_IDENTIFIER_TYPE id{};
+    for (int16_t cells : {int16_t(0), int16_t(-3), int16_t(SF_PATTERNS_MAX + 1), int16_t(32767)}) {
+        (*floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->patterns_back = cells;
+        id = file("Bad Cells " + std::to_string(cells) + ".yqa");
+        ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
+        EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT) << cells;
+        EXPECT_TRUE(em_error_occurred_f()) << cells;
+        em_error_reset();
+    }
+    (*floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->patterns_back = SF_PATTERNS_MAX;
+    id = file("Most Cells.yqa");
     ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
-    EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT);
-    EXPECT_TRUE(em_error_occurred_f());
-    em_error_reset();
+    const int32_t most = dc_document_read_f(&id, FM_READ_ONLY);
+    EXPECT_NE(most, DC_NO_DOCUMENT);
+    if (most != DC_NO_DOCUMENT) dc_document_dispose_f(most, false);
 
     (*floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->patterns_back = 8;
     ASSERT_TRUE(sf_stage_floor_create_geometry_f(floor)); // the figure's skeleton is saved from now on

@@ -322,8 +322,9 @@ protected:
         EXPECT_NE(format, nullptr);
         return format ? st_nprintf_f(out, sizeof out, format, name) : "";
     }
-    std::string untitled(int32_t id) {
-        return std::string(st_indexed_str_get_f(DC_STRING_LIST, 0, text_)) + "-" + std::to_string(id);
+    // The name of the untitled document numbered `number`.
+    std::string untitled(int32_t number) {
+        return std::string(st_indexed_str_get_f(DC_STRING_LIST, 0, text_)) + "-" + std::to_string(number);
     }
 
     char text_[256];
@@ -668,7 +669,7 @@ TEST_F(Documents, StationeryAndTemplatesOpenAsUntitledCopies) {
     ASSERT_NE(id, -1);
     FM_FILE_IDENTIFIER_TYPE identifier;
     EXPECT_FALSE(dc_document_file_identifier_get_f(id, &identifier));
-    EXPECT_EQ(std::string(identifier.name), untitled(id));
+    EXPECT_EQ(std::string(identifier.name), untitled(1));
     EXPECT_EQ(dc_document_find_any_by_file_identifier_f(&identifier), id);
     EXPECT_EQ(dc_document_find_by_file_idenitier_f(&target), -1);
     EXPECT_TRUE(world.offered.empty());
@@ -677,7 +678,7 @@ TEST_F(Documents, StationeryAndTemplatesOpenAsUntitledCopies) {
     world.dialog_answers = true;
     world.dialog_choice = file("from pad.zvd");
     ASSERT_FALSE(dc_document_save_e(id));
-    EXPECT_EQ(world.dialog_prompt, formatted(st_indexed_str_get_f(DC_STRING_LIST, 1, text_), untitled(id).c_str()));
+    EXPECT_EQ(world.dialog_prompt, formatted(st_indexed_str_get_f(DC_STRING_LIST, 1, text_), untitled(1).c_str()));
     EXPECT_EQ(bytes_of("pad.zvd"), pad);
     EXPECT_EQ(bytes_of("from pad.zvd"), pad);
     EXPECT_EQ(dc_document_find_by_file_idenitier_f(&world.dialog_choice), id);
@@ -927,7 +928,7 @@ TEST_F(Documents, SaveAsMovesTheDocumentOrSavesInPlace) {
     const FM_FILE_IDENTIFIER_TYPE third = file("third.zvd");
     EXPECT_TRUE(dc_document_save_to_file_e(job, &third));
     EXPECT_FALSE(dc_document_file_identifier_get_f(job, &now));
-    EXPECT_EQ(std::string(now.name), untitled(job));
+    EXPECT_EQ(std::string(now.name), untitled(1));
     EXPECT_FALSE(fs::exists(folder_ + "/third.zvd"));
     EXPECT_EQ(bytes_of("second.zvd"), second);
 }
@@ -1002,11 +1003,39 @@ TEST_F(Documents, DuplicateCopiesTreeAndStamp) {
     EXPECT_EQ(open_documents(), 2);
 }
 
+TEST_F(Documents, UntitledDocumentsAreNumberedFromOneWhateverSlotsTheyTake) {
+    // Documents the user never sees by name (preferences, resume file) take the first slots.
+    for (int i = 0; i < 3; ++i) document_with(sample_tree(0));
+    const int32_t first = document_with(sample_tree(0));
+    const int32_t second = document_with(sample_tree(0));
+    ASSERT_EQ(first, 3);
+    char name[256];
+    dc_document_name_get(first, name);
+    EXPECT_EQ(std::string(name), untitled(1));
+    dc_document_name_get(second, name);
+    EXPECT_EQ(std::string(name), untitled(2));
+    dc_document_name_get(first, name);
+    EXPECT_EQ(std::string(name), untitled(1)) << "a document keeps its number";
+
+    // A closed document's number goes to the next new one; a saved one gives its number up.
+    dc_document_dispose(first);
+    const int32_t third = document_with(sample_tree(0));
+    dc_document_name_get(third, name);
+    EXPECT_EQ(std::string(name), untitled(1));
+    const FM_FILE_IDENTIFIER_TYPE target = file("saved.zvd");
+    ASSERT_FALSE(dc_document_save_to_file_e(second, &target));
+    dc_document_name_get(second, name);
+    EXPECT_EQ(std::string(name), "saved.zvd");
+    const int32_t fourth = document_with(sample_tree(0));
+    dc_document_name_get(fourth, name);
+    EXPECT_EQ(std::string(name), untitled(2));
+}
+
 TEST_F(Documents, NamesAndDefaultNames) {
     int32_t id = document_with(sample_tree(0));
     char name[256];
     dc_document_name_get(id, name);
-    EXPECT_EQ(std::string(name), untitled(id));
+    EXPECT_EQ(std::string(name), untitled(1));
     dc_document_name_get(70, name);
     EXPECT_EQ(std::string(name), "");
     dc_document_default_name_set(id, "Walk.txt", false);
@@ -1027,7 +1056,7 @@ TEST_F(Documents, NamesAndDefaultNames) {
     int32_t dance = -1;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &dance));
     dc_document_save_as_e(dance);
-    EXPECT_EQ(world.dialog_proposed, untitled(dance) + dotted);
+    EXPECT_EQ(world.dialog_proposed, untitled(2) + dotted);
     dc_document_default_name_set(dance, (std::string(300, 'w') + ".txt").c_str(), true);
     dc_document_save_as_e(dance);
     EXPECT_EQ(world.dialog_proposed, std::string(255 - dotted.size(), 'w') + dotted);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/memory/memory.h"
 #include "render/pixmap.h"
 #include "render_fixture.h"
 #include "skeleton/mapped_array.h"
@@ -202,6 +203,30 @@ TEST_F(IndexedFaceSet, CachedSetsLastUntilTheTextureChanges) {
     ASSERT_TRUE(ifs_object_indexed_face_cache_get_f(box, nullptr, 1));
     EXPECT_TRUE(dt_data_element_hndl_find_f(box.as<DT_DATA_HEADER_TYPE_STRUCT>(), IFS_DATA_KIND_CACHE,
                                             static_cast<int32_t>(box.number())));
+}
+
+// Each allocation of building and caching a set fails in turn: the answer is a cached set or
+// null with the error on the stack, never a set nobody will dispose (the sanitizer sees leaks).
+TEST_F(IndexedFaceSet, ASetTheCacheCannotHoldIsNotLeaked) {
+    O3_OBJECT_3D_HNDL box = part();
+    ASSERT_TRUE(pob_part_object_cube_add(box, 1, 1, 1, 0));
+    bool cached = false;
+    for (int32_t n = 1; n <= 200 && !cached; ++n) {
+        em_error_reset();
+        hm_allocation_fail_after(n);
+        ifs_indexed_face_set_class* set = ifs_object_indexed_face_cache_get_f(box, nullptr, 1);
+        hm_allocation_fail_after(0);
+        if (set) {
+            cached = true;
+            EXPECT_TRUE(dt_data_element_hndl_find_f(box.as<DT_DATA_HEADER_TYPE_STRUCT>(), IFS_DATA_KIND_CACHE,
+                                                    static_cast<int32_t>(box.number())))
+                << n;
+        } else {
+            EXPECT_TRUE(em_error_occurred_f()) << n;
+        }
+    }
+    EXPECT_TRUE(cached);
+    em_error_reset();
 }
 
 TEST_F(IndexedFaceSet, ACopyIsDeep) {

@@ -1,0 +1,41 @@
+// The dance commands the timeline offers so far: undo (12), new dancer (18, 131), key frames
+// at the selection (137-142) and inserting empty frames (59). Each has the common handler
+// form (command, parameter, target, phase): phase 0 asks whether it is enabled, phase 1 runs
+// it, any other phase answers 255. The rest of the dance, dancer, edit and clipboard commands
+// join these here.
+#pragma once
+
+#include <cstdint>
+
+#include "core/command_manager.h"
+
+enum : int16_t {
+    DNC_COMMAND_UNDO = 12,
+    DNC_COMMAND_DANCER_NEW = 18,
+    DNC_COMMAND_DANCER_NEW_FIGURE = 131,
+    DNC_COMMAND_INSERT = 59,
+    DNC_COMMAND_KEY_FRAME = 137,
+    DNC_COMMAND_KEY_FRAME_ALL = 138,
+    DNC_COMMAND_KEY_FRAME_BODY = 139,
+    DNC_COMMAND_KEY_FRAME_LOCATION = 140,
+    DNC_COMMAND_KEY_FRAME_HEIGHT = 141,
+    DNC_COMMAND_KEY_FRAME_TURN = 142,
+};
+
+// 12, target a window: undoes or redoes the last dance edit; the window takes back the
+// selection the edit started with (redo brings the later one back). Off when nothing can be undone.
+uint8_t dn_command_function_dance_undo(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 18, 131, target the document: a new dancer (131: of the figure file the parameter names)
+// selected at the front window's current frame.
+uint8_t dn_command_function_dancer_create(int16_t command, intptr_t parameter, int32_t document, char phase);
+// 137-142, target a window: keys at each selected range's start in every channel (137, 138),
+// body angles (139), locations (140), heights (141) or turns (142). Off outside dances.
+uint8_t de_command_function_dance_key_frame(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 59, target a window: as many empty frames as the selection is long (at least 1) at its start.
+uint8_t de_dance_edit_command_function_insert(int16_t command, intptr_t parameter, int32_t window, char phase);
+
+// The dance command table (the front dance document, any window kind).
+extern CM_COMMAND_TABLE_TYPE dn_dance_command_table;
+
+// Installs the dance command table in its place; may be called again.
+void dnc_dance_commands_install();

@@ -1,0 +1,280 @@
+// The time view: its layout, the time ruler's step, selections dragged out with the mouse, a
+// key drag as one undoable step, and the minimal update after an edit.
+#include <pixman.h>
+
+#include <utility>
+
+#include "dance/dancer_frame.h"
+#include "dance/key_frame.h"
+#include "dance_commands/dance_commands.h"
+#include "dance_windows/dance_window_state.h"
+#include "dance_windows/dance_windows.h"
+#include "dt_data/dt_data_variables.h"
+#include "dt_data/dt_ordered_array.h"
+#include "timeline_fixture.h"
+
+namespace {
+
+using TimeView = TimelineTest;
+
+TEST_F(TimeView, NarrowCellsMakeCompactRowsAndWideOnesMakeRoomForBodies) {
+    TV_TIME_VIEW_HNDL record = view_->record_get_f();
+    ASSERT_TRUE(record);
+    const int16_t note_height = int16_t((*record)->note_lines * view_->line_height_get_f());
+    ASSERT_GT(note_height, 0);
+    struct {
+        int16_t width;
+        int32_t height;
+    } cases[] = {{19, note_height + 65}, {20, 20 + note_height + 53}, {50, 50 + note_height + 53}};
+    for (const auto& c : cases) {
+        view_->cell_width_update(c.width);
+        EXPECT_EQ(view_->cell_height_get_f(), c.height) << "cell width " << c.width;
+        EXPECT_EQ((*record)->note_height, note_height);
+    }
+    EXPECT_EQ(view_->margin_left_get_f(), TV_NAME_COLUMN_WIDTH);
+    EXPECT_EQ(view_->margin_top_get_f(), 2 * view_->line_height_get_f() + 4);
+}
+
+TEST_F(TimeView, TimeLabelsFallOnWholeSecondsAtAWholeFrameRate) {
+    struct {
+        int32_t step, frames_per_minute, expected;
+    } cases[] = {
+        {37, 1800, 60}, {30, 1800, 30}, {31, 1800, 60}, {12, 1800, 12}, {37, 1810, 37}, {61, 1800, 90},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tv_time_label_step_f(c.step, c.frames_per_minute), c.expected)
+            << c.step << " frames at " << c.frames_per_minute << " a minute";
+}
+
+// Presses and drags over the cells of the first dancer, each from an empty selection but the
+// Shift-press, which extends [5, 9).
+TEST_F(TimeView, SelectionsFollowThePressAndTheCellBoundariesDraggedOver) {
+    dancer_add();
+    dancer_add();
+    struct {
+        const char* what;
+        double fraction;           // where in column 7 the press lands
+        uint32_t hold;             // ticks held before moving
+        int32_t to_column;         // -1: no move
+        double to_fraction;
+        std::pair<int32_t, int32_t> expected;
+    } cases[] = {
+        {"a quick press on column 7", 0.75, 0, -1, 0, {7, 7}},
+        {"held still on its left half", 0.25, 40, -1, 0, {7, 7}},
+        {"held still on its right half", 0.75, 40, -1, 0, {7, 8}},
+        {"dragged past the middle of column 9", 0.25, 0, 9, 0.6, {7, 10}},
+        {"dragged left into the left half of column 4", 0.25, 0, 4, 0.25, {4, 7}},
+    };
+    for (const auto& c : cases) {
+        dn_dance_selection_clear(selection());
+        hs_headless_ticks_advance(100);
+        const gm_2d_point_type from = cell_point(0, 7, c.fraction);
+        if (c.to_column < 0) {
+            mouse(SDL_MOUSEBUTTONDOWN, from, hs_ticks_f());
+            mouse(SDL_MOUSEBUTTONUP, from, hs_ticks_f() + c.hold);
+            turns();
+        } else {
+            gesture(from, {cell_point(0, 8, 0.5), cell_point(0, c.to_column, c.to_fraction)}, c.hold);
+        }
+        EXPECT_EQ(dn_dance_selection_count_get_f(selection()), 1) << c.what;
+        EXPECT_EQ(range(), c.expected) << c.what;
+    }
+
+    // Shift extends from the far end of the present range.
+    ASSERT_FALSE(dn_dance_selection_set_e(selection(), 0, 5, 9));
+    hs_headless_ticks_advance(100);
+    shift(true);
+    const gm_2d_point_type press = cell_point(0, 2);
+    mouse(SDL_MOUSEBUTTONDOWN, press, hs_ticks_f());
+    mouse(SDL_MOUSEBUTTONUP, press, hs_ticks_f() + 1);
+    turns();
+    shift(false);
+    turns(2);
+    EXPECT_EQ(range(), std::make_pair(2, 9));
+
+    // A press below the last dancer selects nothing new.
+    ASSERT_FALSE(dn_dance_selection_set_e(selection(), 1, 3, 4));
+    hs_headless_ticks_advance(100);
+    gesture(cell_point(5, 3), {});
+    EXPECT_EQ(range(1), std::make_pair(3, 4));
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+bool key_at(DT_DATA_HNDL dancer, int32_t frame) {
+    DT_DATA_HNDL keys = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    return keys && dt_data_element_index_equal_get_f(keys, frame) >= 0;
+}
+
+// Keys at frames 2 and 12 of one dancer; frame 2 selected.
+class KeyDrag : public TimelineTest {
+protected:
+    void SetUp() override {
+        TimelineTest::SetUp();
+        dancer_ = dancer_add();
+        for (int32_t frame : {12, 2}) {
+            ASSERT_FALSE(dn_dance_selection_set_e(selection(), 0, frame, frame + 1));
+            ASSERT_EQ(de_command_function_dance_key_frame(DNC_COMMAND_KEY_FRAME, 0, window_, CM_PHASE_RUN), 1);
+        }
+        ASSERT_TRUE(key_at(dancer_, 2));
+        ASSERT_TRUE(key_at(dancer_, 12));
+        hs_headless_ticks_advance(100);
+    }
+    DT_DATA_HNDL dancer_;
+};
+
+TEST_F(KeyDrag, DraggingSelectedKeysIsOneUndoableStepThatRedoes) {
+    gesture(cell_point(0, 2, 0.5), {cell_point(0, 3, 0.5), cell_point(0, 4, 0.5), cell_point(0, 6, 0.5)});
+    ASSERT_FALSE(em_error_occurred_f());
+    EXPECT_FALSE(key_at(dancer_, 2));
+    EXPECT_TRUE(key_at(dancer_, 6));
+    EXPECT_TRUE(key_at(dancer_, 12)) << "the key after the range stays";
+    EXPECT_EQ(range(), std::make_pair(6, 7)) << "the selection moves with its keys";
+    EXPECT_EQ(dc_document_command_get_f(document_), TV_COMMAND_MOVE_KEYS);
+    EXPECT_TRUE(dc_document_changed_get_f(document_));
+
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(key_at(dancer_, 2)) << "one undo takes the whole drag back";
+    EXPECT_FALSE(key_at(dancer_, 6));
+    EXPECT_EQ(range(), std::make_pair(2, 3));
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
+    EXPECT_FALSE(key_at(dancer_, 2)) << "and redo brings it again";
+    EXPECT_TRUE(key_at(dancer_, 6));
+    EXPECT_TRUE(key_at(dancer_, 12));
+}
+
+TEST_F(KeyDrag, KeysStopAtTheNeighbouringKey) {
+    gesture(cell_point(0, 2, 0.5), {cell_point(0, 8, 0.5), cell_point(0, 16, 0.5)});
+    EXPECT_TRUE(key_at(dancer_, 11)) << "the moved key stops just before the next one";
+    EXPECT_TRUE(key_at(dancer_, 12));
+    EXPECT_FALSE(key_at(dancer_, 2));
+}
+
+TEST_F(KeyDrag, AQuickClickInsideTheSelectionStartsANewOne) {
+    const gm_2d_point_type at = cell_point(0, 2, 0.25);
+    mouse(SDL_MOUSEBUTTONDOWN, at, hs_ticks_f());
+    mouse(SDL_MOUSEBUTTONUP, at, hs_ticks_f() + 2);
+    turns();
+    EXPECT_EQ(range(), std::make_pair(2, 2));
+    EXPECT_TRUE(key_at(dancer_, 2)) << "no key moved";
+    EXPECT_NE(dc_document_command_get_f(document_), TV_COMMAND_MOVE_KEYS);
+}
+
+TEST_F(KeyDrag, TheGrowTabScalesTheSelectedFrames) {
+    view_->cell_width_update(20); // frame 24 in view
+    ASSERT_FALSE(dn_dance_selection_set_e(selection(), 0, 2, 13));
+    gm_2d_rect_type tab{};
+    view_->dance_selection_grow_rect_get(0, 2, 13, &tab);
+    gm_2d_rect_type content{};
+    vw_view_window_screen_rect_get(window_, &content);
+    const gm_2d_point_type from{int16_t(content.top + (tab.top + tab.bottom) / 2), int16_t(content.left + tab.left + 3)};
+    gm_2d_point_type to = cell_point(0, 24, 0.5);
+    to.v = from.v;
+    gesture(from, {to});
+    ASSERT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(dc_document_command_get_f(document_), TV_COMMAND_EXPAND);
+    EXPECT_TRUE(key_at(dancer_, 2));
+    EXPECT_FALSE(key_at(dancer_, 12));
+    EXPECT_TRUE(key_at(dancer_, 23)) << "eleven frames stretched to twenty-two: the last frame's key stays last";
+    EXPECT_EQ(range(), std::make_pair(2, 24));
+}
+
+// The window's invalid area's bounds, content-local.
+gm_2d_rect_type invalid_bounds(int32_t window) {
+    const int32_t host = wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window)->window_id_get_f()))->host_window;
+    pixman_region32_t region;
+    pixman_region32_init(&region);
+    hs_window_invalid_region_get(host, &region);
+    const pixman_box32_t* box = pixman_region32_extents(&region);
+    gm_2d_rect_type r{int16_t(box->y1), int16_t(box->x1), int16_t(box->y2), int16_t(box->x2)};
+    pixman_region32_fini(&region);
+    return r;
+}
+
+TEST_F(TimeView, AMinimalUpdateRedrawsOnlyTheChangedStrips) {
+    dancer_add();
+    dancer_add();
+    turns();
+    const int32_t host = wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->host_window;
+    DT_DATA_HNDL before = dn_dance_selection_create_f();
+    ASSERT_FALSE(dn_dance_selection_set_e(before, 1, 3, 4));
+    gm_2d_rect_type b{}, cells{};
+    view_->bounds_get(&b);
+    view_->content_rect_get(&cells);
+    const int32_t row_top = b.top + view_->row_top_get_f(1);
+    const int32_t row_bottom = row_top + view_->cell_height_get_f();
+    const int16_t note_height = (*view_->record_get_f())->note_height;
+
+    struct {
+        const char* what;
+        int32_t channel;
+        int32_t top, bottom;
+    } cases[] = {
+        {"a note", DT_DATA_KIND_DANCER_NOTES, row_bottom - note_height - 2, row_bottom},
+        {"a turn key", DT_DATA_KIND_KEY_TURNS, row_bottom - note_height - 2 - 48, row_bottom - note_height - 2},
+        {"a body key", DT_DATA_KIND_KEY_BODY_ANGLES, row_top, row_bottom},
+    };
+    for (const auto& c : cases) {
+        hs_window_validate(host, nullptr);
+        dn_dance_windows_update_minimal_data_kind(document_, -1, before, before, -1, c.channel);
+        const gm_2d_rect_type r = invalid_bounds(window_);
+        EXPECT_EQ(r.top, c.top) << c.what;
+        EXPECT_EQ(r.bottom, c.bottom) << c.what << ": only the second dancer's row";
+        EXPECT_EQ(r.left, cells.left) << c.what;
+        EXPECT_EQ(r.right, b.right) << c.what;
+    }
+
+    // An edit that ends before the first visible frame and moves no later key changes nothing.
+    view_->scroll_value_set_f(VIC_AXIS_HORIZONTAL, 20);
+    hs_window_validate(host, nullptr);
+    dn_dance_windows_update_minimal_data_kind(document_, -1, before, before, -1, DT_DATA_KIND_KEY_BODY_ANGLES);
+    const gm_2d_rect_type none = invalid_bounds(window_);
+    EXPECT_EQ(none.bottom - none.top, 0) << "nothing invalid";
+    dn_dance_selection_dispose(before);
+}
+
+} // namespace
+
+namespace {
+
+// A key typed on the keyboard (lower-case letters).
+void type_keys(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_Scancode(SDL_SCANCODE_A + (*c - 'a'));
+        e.key.keysym.sym = SDL_Keycode(*c);
+        hs_headless_event_push(e, hs_ticks_f());
+        e.type = SDL_KEYUP;
+        hs_headless_event_push(e, hs_ticks_f());
+    }
+}
+
+TEST_F(TimeView, APressInTheNotesStripOpensANoteThatIsStoredAsOneUndoableStep) {
+    DT_DATA_HNDL dancer = dancer_add();
+    turns();
+    const int16_t note_height = (*view_->record_get_f())->note_height;
+    gm_2d_point_type in_strip = cell_point(0, 4);
+    in_strip.v = int16_t(in_strip.v - 8 + view_->cell_height_get_f() - note_height / 2 - 2);
+    hs_headless_ticks_advance(100);
+    gesture(in_strip, {});
+    ASSERT_TRUE(dw_dance_window_text_edit_hndl_get_f(window_)) << "the note at frame 4 is open for typing";
+    EXPECT_EQ(tl_time_line_current_frame_get_f(window_), 4);
+    EXPECT_EQ(dn_dance_selection_count_get_f(selection()), 0) << "the cells' selection gives way to the note";
+
+    type_keys("hop");
+    turns();
+    hs_headless_ticks_advance(100);
+    gesture(cell_point(0, 9), {});
+    EXPECT_FALSE(dw_dance_window_text_edit_hndl_get_f(window_)) << "a press elsewhere ends the editing";
+    char text[256] = {};
+    int32_t length = 0;
+    ASSERT_TRUE(drf_dancer_frame_note_get_f(dancer, 4, text, &length));
+    EXPECT_STREQ(text, "hop");
+    EXPECT_EQ(length, 1);
+    EXPECT_EQ(dc_document_command_get_f(document_), DW_COMMAND_NOTE);
+
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
+    EXPECT_FALSE(drf_dancer_frame_note_get_f(dancer, 4, text, &length)) << "undo takes the note away";
+}
+
+} // namespace

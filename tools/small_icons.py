@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""Writes the timeline's small icons into resources/icons/ as 16 x 16 PNGs: the body key (500),
+the channel icons of the name column (locations 501, heights 502, turns 503, notes 504) and the
+snap marks (467 to 477, 500 for a snap to another dancer, 1101 a snap without a joint).
+Pictures: '#' ink, '+' accent, '.' white, ' ' clear."""
+import os
+
+from cursors import png
+
+INK = (40, 40, 40, 255)
+ACCENT = (200, 40, 40, 255)
+WHITE = (255, 255, 255, 255)
+CLEAR = (0, 0, 0, 0)
+
+ICONS = {
+    # A body key: a small standing figure.
+    500: """
+      ###
+      ###
+       #
+    #######
+   #   #   #
+       #
+       #
+      # #
+     #   #
+     #   #
+    ##   ##
+""",
+    # Locations: a cross on the floor.
+    501: """
+       +
+       +
+       +
+   ####+####
+       +
+       +
+       +
+""",
+    # Heights: an arrow up from the floor.
+    502: """
+       +
+      +++
+     + + +
+       +
+       +
+       +
+   #########
+""",
+    # Turns: a circle with an arrow head.
+    503: """
+     ####
+    #    #
+   #      #
+   #      #
+   #    +++++
+    #    +++
+     ##   +
+""",
+    # Notes: a page with lines.
+    504: """
+  #########
+  #.......#
+  #.#####.#
+  #.......#
+  #.#####.#
+  #.......#
+  #.###...#
+  #########
+""",
+    # Snap marks: the following frames' locations adjusted (467), the height held (468).
+    467: """
+   ##      +
+   ##     ++
+   ##   ++++++
+   ##     ++
+   ##      +
+""",
+    468: """
+      +++
+       +
+       +
+  ###########
+""",
+    # A joint held in place.
+    469: """
+      ###
+     #...#
+    #.....#
+    #..+..#
+    #.....#
+     #...#
+      ###
+""",
+    # Hands (470 on the axis end, 472 and 474 otherwise) and feet (471, 473, 475).
+    470: """
+     # # #
+     # # # #
+     #######
+     ######
+      ####
+      ####
+""",
+    471: """
+     ###
+     ###
+     ###
+     #######
+     ########
+""",
+    472: """
+   # # #
+   # # # #
+   #######   +
+   ######   ++
+    ####   +++
+    ####
+""",
+    473: """
+   ###
+   ###
+   ###       +
+   #######  ++
+   ######## +++
+""",
+    474: """
+     # # #
+   + # # # #
+  ++ #######
+ +++ ######
+      ####
+      ####
+""",
+    475: """
+     ###
+     ###
+   + ###
+  ++ #######
+ +++ ########
+""",
+    # The head (476) and the pelvis (477).
+    476: """
+      ####
+     #....#
+    #......#
+    #.#..#.#
+    #......#
+     #.##.#
+      ####
+""",
+    477: """
+   ##########
+   #........#
+    #......#
+     ##..##
+     #    #
+     #    #
+""",
+    # A snap without a joint.
+    1101: """
+   ###   ###
+   #+#   #+#
+   #+#   #+#
+   #+#   #+#
+   #+#####+#
+    #+++++#
+     #####
+""",
+}
+
+
+def parse(picture):
+    rows = picture.strip("\n").split("\n")
+    colours = {"#": INK, "+": ACCENT, ".": WHITE}
+    return [[colours.get((rows[y] if y < len(rows) else "").ljust(16)[x], CLEAR) for x in range(16)] for y in range(16)]
+
+
+def main():
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "icons")
+    os.makedirs(folder, exist_ok=True)
+    for number, picture in ICONS.items():
+        with open(os.path.join(folder, "%d.png" % number), "wb") as f:
+            f.write(png(parse(picture)))
+
+
+if __name__ == "__main__":
+    main()
