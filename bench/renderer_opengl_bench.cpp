@@ -1,7 +1,8 @@
-// Thirty human figures rendered by the built-in renderer into a 640 x 480 off-screen frame and
-// read back, against a bare OpenGL program drawing the same triangles with the same lights,
-// materials and frame (same context kind, multisampling and read-back): the renderer's cost on
-// top of OpenGL itself. Run on Mesa's software rasterizer unless a GPU is present.
+// Thirty human figures on the default stage floor rendered by the built-in renderer into a
+// 640 x 480 off-screen frame and read back, against a bare OpenGL program drawing the same
+// triangles with the same lights, materials and frame (same context kind, multisampling and
+// read-back): the renderer's cost on top of OpenGL itself. Run on Mesa's software rasterizer
+// unless a GPU is present.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,8 @@
 
 #include "bench_figure.h"
 #include "classes/view_enclosure.h"
+#include "dance/dancer.h"
+#include "dance/stage_floor.h"
 #include "file/file_formats.h"
 #include "file/file_manager.h"
 #include "host/gl/gl.h"
@@ -18,6 +21,7 @@
 #include "skeleton/joint.h"
 #include "skeleton/joint_values.h"
 #include "skeleton/skeleton_file.h"
+#include "skeleton/skeleton_floor.h"
 #include "skeleton/skeleton_geometry.h"
 
 namespace {
@@ -25,12 +29,30 @@ namespace {
 constexpr int16_t kWidth = 640, kHeight = 480;
 constexpr int kRows = 5, kColumns = 6; // 30 dancers
 constexpr colour4f kWhite{1, 1, 1, 1}, kGrey{0.7f, 0.7f, 0.7f, 1}, kBackground{0.5f, 0.6f, 0.7f, 1};
+// The two colours of the floor's checkerboard.
+constexpr colour4f kCells[2] = {{0.45f, 0.4f, 0.35f, 1}, {0.25f, 0.22f, 0.2f, 1}};
 
 // A part's triangles as the bare program draws them.
 struct Mesh {
     std::vector<float> vertices, normals; // three floats each
     std::vector<uint32_t> triangles;
 };
+
+// The part's face set at the scale; false when it has none.
+bool mesh_make(O3_OBJECT_3D_HNDL part, float scale, Mesh* mesh) {
+    ifs_indexed_face_set_class* set = part ? ifs_indexed_face_set_create_f(part, nullptr, scale, true, true) : nullptr;
+    if (!set) return false;
+    for (int32_t i = 0; i < set->num_vertices_get_f(); ++i) {
+        const coord3& v = set->vertices_get_f()[i];
+        const coord3& n = set->normals_get_f()[i];
+        mesh->vertices.insert(mesh->vertices.end(), {v.x, v.y, v.z});
+        mesh->normals.insert(mesh->normals.end(), {n.x, n.y, n.z});
+    }
+    for (int32_t f = 0; f < set->num_faces_get_f(); ++f)
+        for (int32_t c = 0; c < 3; ++c) mesh->triangles.push_back(uint32_t(set->faces_get_f()[f].indices[c]));
+    set->dispose();
+    return true;
+}
 
 struct Scene {
     SK_SKELETON_HNDL human = nullptr;
@@ -40,6 +62,12 @@ struct Scene {
     std::vector<O3_OBJECT_3D_HNDL> parts;
     std::vector<Mesh> meshes;
     std::vector<coord3> dancers;
+    // The default floor as a dance draws it: the two colours of its checkerboard, at its
+    // figure's scale.
+    SF_STAGE_FLOOR_HNDL floor = nullptr;
+    O3_OBJECT_3D_HNDL cells[2] = {};
+    Mesh cell_meshes[2];
+    float floor_scale = 1;
 
     Scene() {
         bench_managers_start();
@@ -49,30 +77,36 @@ struct Scene {
         SJV_VALUES_HNDL pose = sjv_joints_values_create_f(human);
         sjv_joints_values_default_set(pose, nullptr);
         placed = skg_skeleton_geometry_joint_transforms_create_f(human, pose, 1);
+        // Standing on the floor, as pinned dancers do.
+        const float lift = skd_skeleton_pose_floor_y_meters_get_f(human, pose, sk_skeleton_default_height_get_f(human));
         sjv_joints_values_dispose(pose);
         joints = skj_joint_count_get_f(human);
         const float per_meter = sk_skeleton_units_per_meter_get_f(human);
         scale = (per_meter == 0 ? 1.0f : 1.0f / 16384.0f / per_meter) * sk_skeleton_unitize_scale_factor_get_f(human);
         for (int16_t j = 0; j < joints; ++j) {
             O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(human, j);
-            ifs_indexed_face_set_class* set = part ? ifs_indexed_face_set_create_f(part, nullptr, scale, true, true) : nullptr;
-            if (!set) continue;
             Mesh mesh;
-            for (int32_t i = 0; i < set->num_vertices_get_f(); ++i) {
-                const coord3& v = set->vertices_get_f()[i];
-                const coord3& n = set->normals_get_f()[i];
-                mesh.vertices.insert(mesh.vertices.end(), {v.x, v.y, v.z});
-                mesh.normals.insert(mesh.normals.end(), {n.x, n.y, n.z});
-            }
-            for (int32_t f = 0; f < set->num_faces_get_f(); ++f)
-                for (int32_t c = 0; c < 3; ++c) mesh.triangles.push_back(uint32_t(set->faces_get_f()[f].indices[c]));
-            set->dispose();
+            if (!mesh_make(part, scale, &mesh)) continue;
             parts.push_back(part);
             meshes.push_back(std::move(mesh));
         }
         for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kColumns; ++c) dancers.push_back({(c - 2.5f) * 0.9f, 0, 2.5f + r * 1.1f});
+            for (int c = 0; c < kColumns; ++c) dancers.push_back({(c - 2.5f) * 0.9f, lift, (r - 2) * 1.1f});
+
+        floor = sf_stage_floor_create_f();
+        sf_stage_floor_initialize_f(floor);
+        DT_DATA_HNDL figure = sf_stage_floor_figure_get_or_create_f(floor);
+        SK_SKELETON_HNDL ground = sf_stage_floor_skeleton_get_f(floor);
+        if (!figure || !ground) return;
+        const float figure_scale = sk_skeleton_unitize_scale_factor_get_f(ground) * dr_dancer_height_get_f(figure) /
+                                   sk_skeleton_default_height_get_f(ground);
+        floor_scale = figure_scale / 16384.0f / sk_skeleton_units_per_meter_get_f(ground);
+        for (int16_t c = 0; c < 2; ++c) {
+            cells[c] = sf_stage_floor_get_geometry_f(floor, int16_t(SF_JOINT_FIRST_COLOR + c));
+            if (!mesh_make(cells[c], floor_scale, &cell_meshes[c])) cells[c] = nullptr;
+        }
     }
+    bool ready() const { return human && cells[0] && cells[1]; }
     int16_t joint_of(size_t part) const {
         for (int16_t j = 0; j < joints; ++j)
             if (skj_joint_object_3d_get_f(human, j) == parts[part]) return j;
@@ -85,15 +119,15 @@ Scene& scene() {
     return s;
 }
 
-// The camera of both: back and up, looking a little down.
-constexpr float kCameraY = -0.9f, kCameraZ = -0.5f, kCameraTilt = 10;
+// The camera of both: in front of the floor and up, looking a little down.
+constexpr float kCameraY = -1.6f, kCameraZ = -7.5f, kCameraTilt = 12;
 // The lights of both: an ambient light and two directional lights.
 constexpr float kAmbient = 0.2f;
-constexpr coord3 kKey{-0.4f, -0.6f, -1}, kFill{1, 0.2f, 0.5f};
+constexpr coord3 kKey{-0.4f, 0.6f, -1}, kFill{1, 0.2f, 0.5f};
 
 void BM_RendererThirtyDancers(benchmark::State& state) {
     Scene& s = scene();
-    if (!s.human) return state.SkipWithError("no human figure");
+    if (!s.ready()) return state.SkipWithError("no human figure or floor");
     auto* view = new ven_view_enclosure_class;
     const gm_2d_rect_type bounds{0, 0, kHeight, kWidth};
     view->init_view(0, 0, &bounds);
@@ -111,6 +145,10 @@ void BM_RendererThirtyDancers(benchmark::State& state) {
     for (size_t p = 0; p < s.parts.size(); ++p) joint[p] = s.joint_of(p);
     for (auto _ : state) {
         renderer->rendering_start_f();
+        for (int c = 0; c < 2; ++c) {
+            renderer->color_diffuse_set(kCells[c]);
+            renderer->object_3d_submit_f(s.cells[c], nullptr, s.floor_scale);
+        }
         for (size_t d = 0; d < s.dancers.size(); ++d) {
             renderer->group_begin_f();
             renderer->translate_f(&s.dancers[d]);
@@ -137,7 +175,7 @@ BENCHMARK(BM_RendererThirtyDancers)->Unit(benchmark::kMillisecond);
 
 void BM_BareOpenGlThirtyDancers(benchmark::State& state) {
     Scene& s = scene();
-    if (!s.human) return state.SkipWithError("no human figure");
+    if (!s.ready()) return state.SkipWithError("no human figure or floor");
     hgl_context* context = hgl_context_open_f(kWidth, kHeight, RGL_SAMPLES);
     if (!context) return state.SkipWithError("no OpenGL");
     std::vector<uint8_t> frame(size_t(kWidth) * kHeight * 4);
@@ -181,6 +219,14 @@ void BM_BareOpenGlThirtyDancers(benchmark::State& state) {
         glScalef(1, 1, -1);
         glLightfv(GL_LIGHT0, GL_POSITION, key_position);
         glLightfv(GL_LIGHT1, GL_POSITION, fill_position);
+        for (int c = 0; c < 2; ++c) {
+            const Mesh& m = s.cell_meshes[c];
+            const float colour[4] = {kCells[c].red, kCells[c].green, kCells[c].blue, kCells[c].alpha};
+            glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
+            glVertexPointer(3, GL_FLOAT, 0, m.vertices.data());
+            glNormalPointer(GL_FLOAT, 0, m.normals.data());
+            glDrawElements(GL_TRIANGLES, GLsizei(m.triangles.size()), GL_UNSIGNED_INT, m.triangles.data());
+        }
         for (size_t d = 0; d < s.dancers.size(); ++d) {
             glPushMatrix();
             glTranslatef(s.dancers[d].x, s.dancers[d].y, s.dancers[d].z);

@@ -24,6 +24,7 @@
 #include "platform/drag.h"
 #include "platform/event_loop.h"
 #include "platform/file_dialogs.h"
+#include "platform/graphics_manager.h"
 #include "platform/menu.h"
 #include "platform/standard_dialogs.h"
 #include "platform/window.h"
@@ -146,6 +147,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     sdc_skeleton_document_initialize();
     dnd_dance_document_initialize();
     sjm_skeleton_services_install();
+    gm_skeleton_services_install();
     vw_view_framework_install();
     wi_windows_install();
     fmd_file_dialogs_install();

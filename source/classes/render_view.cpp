@@ -5,7 +5,7 @@
 
 bool rnv_render_view_class::render_view_init(ve_view_class* parent, int16_t id, int16_t top, int16_t left,
                                              int16_t bottom, int16_t right) {
-    init_view_item_e(parent, id, RNV_VIEW_KIND, top, left, bottom, right, 0, nullptr);
+    init_view_3d(parent, id, RNV_VIEW_KIND, top, left, bottom, right, nullptr);
     return !em_error_occurred_f();
 }
 

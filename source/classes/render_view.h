@@ -1,23 +1,22 @@
 // The render view: a view that draws through a renderer instead of the 2D graphics layer. It
 // holds the bound renderer (not owned: whoever binds it obtains and releases it) and runs the
 // rendering pass: start, submit the scene, stop, again while the renderer asks for another
-// pass. Subclasses give the scene in objects_submit_f. It stands on the view item until the
-// 3D view it belongs under exists.
+// pass. Subclasses give the scene in objects_submit_f; the viewing state is the 3D view's.
 #pragma once
 
 #include <cstdint>
 
-#include "classes/view_item.h"
+#include "classes/view_3d.h"
 #include "render/low_level_renderer.h"
 
 constexpr int16_t RNV_VIEW_KIND = 1000;
 
-class rnv_render_view_class : public vic_view_item_class {
+class rnv_render_view_class : public v3c_view_3d_class {
 public:
     llri_low_level_renderer_intf* renderer_get_f() const { return renderer_; }
     // Binds the renderer; the previous one is not released.
     void renderer_set(llri_low_level_renderer_intf* renderer) { renderer_ = renderer; }
-    // An untitled item of kind 1000 with those relative bounds; true when no error was recorded.
+    // An untitled 3D view of kind 1000 with those relative bounds; true when no error was recorded.
     bool render_view_init(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom, int16_t right);
 
     // ---- virtual operations added, in slot order ----

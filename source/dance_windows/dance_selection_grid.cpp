@@ -122,7 +122,7 @@ bool ds_dance_selection_track_f(vic_view_item_class* item, DT_DATA_HNDL selectio
         }
         if (!gm_mouse_sample_f(&p, &idle)) break;
     }
-    gm_color_type black{0, 0, 0};
+    gm_color_type black{0, 0, 0, 0};
     gm_color_rgb_foreground_set(&black);
     if (changed) dt_data_copy_e(scratch, selection);
     dn_dance_selection_dispose(scratch);

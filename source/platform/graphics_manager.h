@@ -104,6 +104,8 @@ int16_t gm_color_map_size_get_f();
 void gm_color_map_get(gm_color_index_type index, gm_color_type* out);
 // Changes red, green and blue of entry index in memory; nothing past the end.
 void gm_color_map_set(gm_color_index_type index, const gm_color_type* colour);
+// Lends colour map 0 to the figure model (joint, dancer and stage floor colours by index).
+void gm_skeleton_services_install();
 
 // ---- clip stack ----
 

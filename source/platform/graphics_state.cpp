@@ -6,6 +6,7 @@
 #include "host/gfx2d/look_painter.h"
 #include "host/resources/resources.h"
 #include "platform/graphics_manager.h"
+#include "skeleton/skeleton_services.h"
 
 gm_2d_rect_type gm_clip_stack[GM_CLIP_STACK_SIZE];
 int16_t gm_clip_stack_top = -1;
@@ -166,6 +167,12 @@ void gm_color_map_set(gm_color_index_type index, const gm_color_type* colour) {
     e.red = colour->red;
     e.green = colour->green;
     e.blue = colour->blue;
+}
+
+void gm_skeleton_services_install() {
+    SK_SKELETON_SERVICES_TYPE services{};
+    services.color_map_get = gm_color_map_get;
+    sk_skeleton_services.install(services);
 }
 
 // ---- clip stack ----

@@ -32,7 +32,8 @@ const uq_quaternion* sub_figure_group_begin_f(llri_low_level_renderer_intf* rend
         orientations = sjv_joints_values_orientation_ptr_get_f(pose);
     }
     coord3 place = position;
-    if (pin_to_floor) place.y -= skd_skeleton_floor_y_meters_get_f(skeleton, orientations, height);
+    // The floor offset is the distance from the root down to the lowest point: lift by it.
+    if (pin_to_floor) place.y += skd_skeleton_floor_y_meters_get_f(skeleton, orientations, height);
     renderer->translate_f(&place);
     renderer->quaternion_transform_f(&rotation);
     const float s = sub_figure_scale_f(skeleton, height);

@@ -41,8 +41,8 @@ void sub_material_apply(jat_joint_attrib_group_array_hndl_type group, colour4f* 
 
 // The scale of a figure of that height: unitize factor x height / default height.
 float sub_figure_scale_f(SK_SKELETON_HNDL skeleton, float height);
-// Opens the figure's group: translated to the position (lowered onto the floor for the pose
-// when pinned), turned by the rotation and scaled by the figure's scale. Locks the pose and
+// Opens the figure's group: translated to the position (raised so that the pose's lowest point
+// lies at the position's height when pinned), turned by the rotation and scaled by the figure's scale. Locks the pose and
 // answers its orientations, null without a pose; the caller unlocks it.
 const uq_quaternion* sub_figure_group_begin_f(llri_low_level_renderer_intf* renderer, SK_SKELETON_HNDL skeleton,
                                               SJV_VALUES_HNDL pose, const coord3& position, bool pin_to_floor,

@@ -30,7 +30,7 @@ constexpr int16_t kCompactExtra = 17;
 constexpr int16_t kBodyExtra = 5;
 constexpr int16_t kViewFromAbove = 2;
 constexpr int16_t kDefaultStyle = 2;
-constexpr gm_color_type kRed{0xFFFF, 0, 0};
+constexpr gm_color_type kRed{0xFFFF, 0, 0, 0};
 
 constexpr int32_t kViewFieldEnd = int32_t(offsetof(TV_TIME_VIEW_TYPE, new_view) + sizeof(int16_t));
 constexpr int32_t kStyleFieldEnd = int32_t(offsetof(TV_TIME_VIEW_TYPE, drawing_style) + sizeof(int16_t));
@@ -249,7 +249,7 @@ void tv_time_view_class::header_draw() {
     const int32_t frames = dn_dance_number_of_frames_get_f(document);
     const int32_t first = scroll_value_get_f(VIC_AXIS_HORIZONTAL);
     const int16_t name_edge = int16_t(b.left + TV_NAME_COLUMN_WIDTH - 1);
-    gm_color_type black{0, 0, 0};
+    gm_color_type black{0, 0, 0, 0};
     gm_color_rgb_foreground_set(&black);
     if (b.top != 0) {
         gm_2d_move_to(b.left, b.top);
@@ -356,7 +356,7 @@ void tv_time_view_class::current_frame_draw(int32_t frame, const gm_color_type* 
         gm_color_rgb_foreground_set(colour);
         vertical_line(middle, box.bottom, int16_t(std::clamp<int32_t>(std::min<int32_t>(last_bottom, b.bottom), -32000, 32000)));
     }
-    gm_color_type black{0, 0, 0};
+    gm_color_type black{0, 0, 0, 0};
     gm_color_rgb_foreground_set(&black);
 }
 

@@ -516,7 +516,7 @@ void tv_time_view_class::cursor_set(const gm_2d_point_type* point, int32_t, int3
                 else if (m <= 1 || (row < rows && m >= height - (*record)->note_height - 6))
                     cursor = TV_CURSOR_TEXT;
                 else
-                    cursor = row < rows ? TV_CURSOR_CELLS : int16_t(0);
+                    cursor = row < rows ? int16_t(TV_CURSOR_CELLS) : int16_t(0);
             }
         }
     }

@@ -45,8 +45,8 @@ constexpr int16_t kIconLeft = 72;
 constexpr int16_t kIconSize = 16;
 constexpr int16_t kIconBlock = 60;
 constexpr int32_t kLastFrameSearch = 0x0FFFFFFF;
-constexpr gm_color_type kBlack{0, 0, 0};
-constexpr gm_color_type kShade{0xCCD6, 0xCCD6, 0xCCD6};
+constexpr gm_color_type kBlack{0, 0, 0, 0};
+constexpr gm_color_type kShade{0xCCD6, 0xCCD6, 0xCCD6, 0};
 constexpr float kTurnToDegrees = 0.00549316f;
 
 int16_t clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, -32000, 32000)); }

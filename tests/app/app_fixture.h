@@ -32,6 +32,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "program_teardown.h"
 
 class AppTest : public ::testing::Test, protected TempFolder {
 protected:
@@ -53,20 +54,8 @@ protected:
         em_error_reset();
     }
     void TearDown() override {
-        for (int32_t d = 0; d < DC_DOCUMENT_COUNT; ++d)
-            if (dc_document_hndl_get_f(d)) dc_document_dispose_f(d, false);
-        for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
-            if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
-        view_framework_reset();
-        fch_owner_hooks.reset();
-        aeh_file_open_function_set(nullptr);
-        mni_menus_dispose_all();
-        for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
-            if (order != CT_COMMAND_TABLE) ct_command_table_directory_install(order, nullptr);
-        dm_cleanup();
-        wm_cleanup();
-        he_events_close();
-        hs_screen_close();
+        documents_dispose_all();
+        program_teardown();
         folder_remove();
         em_error_reset();
     }

@@ -46,6 +46,7 @@
 #include "skeleton/human_skeleton.h"
 #include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
+#include "program_teardown.h"
 
 namespace {
 
@@ -72,18 +73,7 @@ protected:
     void TearDown() override {
         PrivateConfigTest::TearDown();
         ps_platform_services.reset();
-        for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
-            if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
-        view_framework_reset();
-        fch_owner_hooks.reset();
-        aeh_file_open_function_set(nullptr);
-        mni_menus_dispose_all();
-        for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
-            if (order != CT_COMMAND_TABLE) ct_command_table_directory_install(order, nullptr);
-        dm_cleanup();
-        wm_cleanup();
-        he_events_close();
-        hs_screen_close();
+        program_teardown();
         unsetenv("ZV_HEADLESS");
     }
     // The identifier of a name in the private folder.

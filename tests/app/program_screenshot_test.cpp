@@ -24,6 +24,7 @@
 #include "platform/menu_internal.h"
 #include "platform/window.h"
 #include "support/sdl_mouse_event.h"
+#include "program_teardown.h"
 
 namespace {
 
@@ -96,20 +97,8 @@ void screenshot_take() {
     mn_menu_select_mouse(gm_2d_point_type{down.where.v, down.where.h});
     mn_menu_track_observer_set(nullptr);
 
-    for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
-        if (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
-    for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
-        if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
-    view_framework_reset();
-    fch_owner_hooks.reset();
-    aeh_file_open_function_set(nullptr);
-    mni_menus_dispose_all();
-    for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
-        if (order != CT_COMMAND_TABLE) ct_command_table_directory_install(order, nullptr);
-    dm_cleanup();
-    wm_cleanup();
-    he_events_close();
-    hs_screen_close();
+    documents_dispose_all();
+    program_teardown();
     unsetenv("SDL_VIDEODRIVER");
 
     const int width = screen().right - screen().left, height = screen().bottom - screen().top;

@@ -27,6 +27,9 @@ protected:
         auto* v = new scene_view;
         EXPECT_TRUE(v->render_view_init(win_, 1, 0, 0, 50, 50));
         EXPECT_EQ(v->kind_get_f(), RNV_VIEW_KIND);
+        // A 3D view's viewing state: origin in the middle across, at the nearest zoom.
+        EXPECT_EQ(v->origin_get_f(0), 25);
+        EXPECT_EQ(v->origin_get_f(2), V3C_ZOOM_MIN_DEFAULT);
         return v;
     }
     recording_renderer renderer_;

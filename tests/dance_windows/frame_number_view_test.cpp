@@ -33,7 +33,9 @@ TEST_F(FrameNumberView, ShowsTheCurrentFrameTheRangeAndTheStretch) {
     };
     for (const auto& c : cases) {
         dn_dance_selection_clear(shown);
-        if (c.start >= 0) ASSERT_FALSE(dn_dance_selection_set_e(shown, 0, c.start, c.end));
+        if (c.start >= 0) {
+            ASSERT_FALSE(dn_dance_selection_set_e(shown, 0, c.start, c.end));
+        }
         char bold[256], plain[256];
         view->text_get(shown, c.frame, bold, plain, sizeof bold);
         EXPECT_EQ(std::string(bold), c.bold) << c.what;

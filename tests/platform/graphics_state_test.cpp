@@ -1,6 +1,7 @@
 #include "platform/graphics_manager.h"
 
 #include "host/screen/screen.h"
+#include "skeleton/skeleton_services.h"
 
 #include "platform/graphics_fixture.h"
 
@@ -85,6 +86,18 @@ TEST_F(GraphicsState, ColourMapByIndex) {
     EXPECT_EQ(entry.green, 200);
     EXPECT_EQ(entry.matte, saved.matte); // only red, green and blue change
     gm_color_map_set(5, &saved);
+}
+
+TEST_F(GraphicsState, TheFigureModelSeesTheColourMap) {
+    gm_skeleton_services_install();
+    gm_color_type lent{}, entry{};
+    sk_skeleton_services.get().color_map_get(3, &lent);
+    sk_skeleton_services.reset();
+    gm_color_map_get(3, &entry);
+    EXPECT_EQ(lent.red, entry.red);
+    EXPECT_EQ(lent.green, entry.green);
+    EXPECT_EQ(lent.blue, entry.blue);
+    EXPECT_NE(int(entry.red) + entry.green + entry.blue, 0) << "a colour, not the untouched zero";
 }
 
 TEST_F(GraphicsState, BackgroundColourRestoresWhitePatternWhenFlagged) {

@@ -1,6 +1,7 @@
 #include "render/submitter.h"
 
 #include "render/submit_fixture.h"
+#include "skeleton/skeleton_floor.h"
 
 namespace {
 
@@ -30,6 +31,28 @@ TEST_F(Submitter, AMaterialGivesTheDiffuseAlphaAndTheSpecular) {
     EXPECT_EQ(specular.green, 0.5f);
     EXPECT_EQ(specular.blue, 0.5f);
     EXPECT_EQ(specular.alpha, 1.0f);
+}
+
+TEST_F(Submitter, APinnedFigureIsRaisedUntilItsLowestPointTouchesTheFloor) {
+    SJV_VALUES_HNDL pose = sjv_joints_values_create_f(human_);
+    sjv_joints_values_default_set(pose, nullptr);
+    const float height = sk_skeleton_default_height_get_f(human_);
+    const float offset = skd_skeleton_pose_floor_y_meters_get_f(human_, pose, height);
+    ASSERT_GT(offset, 0.0f) << "the lowest point lies below the root";
+    quaternion upright;
+    qt_rotatey(&upright, 0);
+    for (const bool pinned : {true, false}) {
+        renderer_.calls.clear();
+        const coord3 at{0.5f, 0.25f, 0};
+        sub_figure_group_begin_f(&renderer_, human_, pose, at, pinned, height, upright);
+        sjv_joints_values_unlock(pose);
+        renderer_.group_end_f();
+        const std::vector<std::string> moves = renderer_.texts({"translate_f"});
+        ASSERT_EQ(moves.size(), 1u);
+        recording_renderer::call expected{"translate_f", {0.5f, 0.25f + (pinned ? offset : 0.0f), 0}};
+        EXPECT_EQ(moves[0], expected.text()) << (pinned ? "pinned" : "free");
+    }
+    sjv_joints_values_dispose(pose);
 }
 
 } // namespace

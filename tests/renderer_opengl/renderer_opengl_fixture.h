@@ -52,21 +52,11 @@ protected:
         EXPECT_EQ(hm_live_handle_count(), live_before_) << "records leaked";
     }
 
-    // A box part from lo to hi (in 2.14 units: 16384 is 1), kept until the end of the test. Its
-    // faces are counter-clockwise as the program's left-handed model space has them: clockwise
-    // seen from outside in a right-handed frame.
+    // A box part from lo to hi (in 2.14 units: 16384 is 1), kept until the end of the test.
     O3_OBJECT_3D_HNDL box(UN_COORD3 lo = {-8192, -8192, -8192}, UN_COORD3 hi = {8192, 8192, 8192}) {
-        static constexpr int8_t faces[6][4][3] = {
-            {{0, 1, 0}, {0, 1, 1}, {0, 0, 1}, {0, 0, 0}}, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}},
-            {{0, 0, 1}, {1, 0, 1}, {1, 0, 0}, {0, 0, 0}}, {{1, 1, 1}, {1, 1, 0}, {1, 0, 0}, {1, 0, 1}},
-            {{1, 1, 1}, {1, 0, 1}, {0, 0, 1}, {0, 1, 1}}, {{1, 1, 1}, {0, 1, 1}, {0, 1, 0}, {1, 1, 0}}};
         O3_OBJECT_3D_HNDL part = o3_object_create_f();
         parts_.push_back(part);
-        for (const auto& face : faces) {
-            Polyline corners;
-            for (const auto& c : face) corners.push_back({c[0] ? hi.x : lo.x, c[1] ? hi.y : lo.y, c[2] ? hi.z : lo.z});
-            part_geom_add(part, corners, O3_GEOM_KIND_POLYGON);
-        }
+        part_box_add(part, lo, hi);
         return part;
     }
     DT_DATA_HNDL keep(DT_DATA_HNDL record) {

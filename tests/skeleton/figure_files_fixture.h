@@ -89,7 +89,7 @@ protected:
             uq_rotatez(&q, degrees * 0.017453292f);
             sjv_joint_orientation_set(pose, skj_joint_id_get_by_name_f(figure, name), &q);
         }
-        for (auto [name, degrees] : {std::pair{"Right Thigh", -40.0f}, std::pair{"Right Shin", 50.0f}}) {
+        for (auto [name, degrees] : {std::pair{"Right Thigh", 40.0f}, std::pair{"Right Shin", -50.0f}}) {
             uq_quaternion q{};
             uq_rotatex(&q, degrees * 0.017453292f);
             sjv_joint_orientation_set(pose, skj_joint_id_get_by_name_f(figure, name), &q);

@@ -35,11 +35,13 @@ inline void part_geom_add(O3_OBJECT_3D_HNDL part, const Polyline& points, O3_OBJ
     o3_object_bounds_calc(part);
 }
 
-// Six four-cornered polygons around the box lo..hi.
+// Six four-cornered polygons around the box lo..hi, all wound the same way round seen from
+// outside: counter-clockwise as the program's left-handed model space has them (clockwise seen
+// from outside in a right-handed frame), so renderers see their outsides.
 inline void part_box_add(O3_OBJECT_3D_HNDL part, UN_COORD3 lo, UN_COORD3 hi) {
     static constexpr int8_t faces[6][4][3] = {
-        {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
-        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{1, 1, 1}, {1, 1, 0}, {1, 0, 0}, {1, 0, 1}},
+        {{0, 1, 0}, {0, 1, 1}, {0, 0, 1}, {0, 0, 0}}, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}},
+        {{0, 0, 1}, {1, 0, 1}, {1, 0, 0}, {0, 0, 0}}, {{1, 1, 1}, {1, 1, 0}, {1, 0, 0}, {1, 0, 1}},
         {{1, 1, 1}, {1, 0, 1}, {0, 0, 1}, {0, 1, 1}}, {{1, 1, 1}, {0, 1, 1}, {0, 1, 0}, {1, 1, 0}}};
     for (const auto& face : faces) {
         Polyline corners;
