@@ -37,11 +37,11 @@ protected:
         const hs_surface* s = hs_window_content_surface_get_f(host(w_));
         return reinterpret_cast<const uint32_t*>(s->pixels)[size_t(v) * size_t(s->stride / 4) + size_t(h)] & 0xFFFFFFu;
     }
-    // Black pixels of the figure in the lower two thirds of a rectangle (the name is at the top).
+    // Pixels of the figure in the lower two thirds of a rectangle (the name is at the top).
     int figure_pixels(gm_2d_rect_type r) const {
         int n = 0;
         for (int v = r.top + (r.bottom - r.top) / 3; v < r.bottom - 2; ++v)
-            for (int h = r.left + 2; h < r.right - 2; ++h) n += pixel(h, v) == 0;
+            for (int h = r.left + 2; h < r.right - 2; ++h) n += figure_ink(pixel(h, v));
         return n;
     }
     void draw(orv_orthogonal_view* s) {

@@ -168,7 +168,7 @@ TEST_F(PosingControlsScreenshot, SpheresSideViewsAndBothDrawnMenusOpenInTurnOnTh
     vw_view_window_screen_rect_get(w, &content);
     int figure = 0;
     for (int v = content.top + 210; v < content.top + 265; ++v)
-        for (int h = content.left + 20; h < content.left + 310; ++h) figure += shot_at(h, v) == 0;
+        for (int h = content.left + 20; h < content.left + 310; ++h) figure += figure_ink(shot_at(h, v));
     EXPECT_GT(figure, 300) << "the three miniatures";
     colours->dispose();
     lines->dispose();

@@ -3,6 +3,8 @@
 // to pose: hips, spine, head, two arms and two legs, each joint a box along its limb.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,13 @@ private:
     SK_SKELETON_HNDL skeleton_{};
     SJV_VALUES_HNDL pose_{};
 };
+
+// Whether a 0xRRGGBB pixel is the figure's ink: dark, or a joint's colour, not the light grey
+// of the buttons behind it.
+inline bool figure_ink(uint32_t rgb) {
+    const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
+    return std::max({r, g, b}) < 0xC0 || std::max({r, g, b}) - std::min({r, g, b}) > 0x40;
+}
 
 // The blocky figure, 1 unit tall from the soles to the top of the head.
 inline SK_SKELETON_HNDL blocky_figure_make() {
