@@ -32,7 +32,8 @@ namespace {
 
 constexpr const char* APPLICATION_NAME = "Zelvatrope";
 constexpr int16_t PARAMETER_COUNT = 4;
-constexpr uint16_t MODAL_MASK = HE_M_DOWN_MASK | HE_KEY_DOWN_MASK | HE_AUTO_KEY_MASK;
+// Operating-system events bring wheel turns to the dialog's filter.
+constexpr uint16_t MODAL_MASK = HE_M_DOWN_MASK | HE_KEY_DOWN_MASK | HE_AUTO_KEY_MASK | HE_OS_MASK;
 constexpr uint32_t MODAL_WAIT_TICKS = 30;
 constexpr int16_t DEFAULT_DIALOG_STYLE = 5; // movable modal
 constexpr int16_t DEFAULT_ALERT_STYLE = 1;  // modal

@@ -170,12 +170,24 @@ bool arrow_key_f(dm_dialog_ptr dialog, const EventRecord* event) {
     return true;
 }
 
+// A wheel turn in the dialog scrolls the list a row a line.
+bool wheel_f(dm_dialog_ptr dialog, const EventRecord* event) {
+    if (event->what != HE_OS_EVT || event->message >> HE_OS_EVT_MESSAGE_SHIFT != HE_MOUSE_WHEEL_MESSAGE) return false;
+    bool horizontal = false;
+    const int16_t lines = he_wheel_lines_f(*event, &horizontal);
+    if (horizontal) return true;
+    const int32_t most = std::max(0, int32_t(running->entries.size()) - list_rows_f(dialog));
+    running->first_shown = std::clamp(running->first_shown + lines, 0, most);
+    dm_item_touch(dialog, LIST_ITEM);
+    return true;
+}
+
 bool click_filter(dm_dialog_ptr dialog, EventRecord* event, int16_t* item) {
     if (event->what == HE_MOUSE_DOWN) {
         last_click = {event->where.v, event->where.h};
         gm_2d_point_global_to_local(&last_click);
     }
-    if (running && arrow_key_f(dialog, event)) {
+    if (running && (arrow_key_f(dialog, event) || wheel_f(dialog, event))) {
         *item = NO_ITEM;
         return true;
     }

@@ -11,6 +11,7 @@
 #include "file/file_formats.h"
 #include "host/files/files.h"
 #include "platform/dialog.h"
+#include "platform/dialog_internal.h"
 #include "platform/dialog_script.h"
 #include "platform/window.h"
 #include "platform_fixture.h"
@@ -146,6 +147,40 @@ TEST_F(FileDialogs, TheOpenDialogEntersATypedFolderAndAnswersATypedFile) {
     // Cancelling answers false.
     escape_key();
     EXPECT_FALSE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
+}
+
+// The wheel scrolls the list a row a line: a click at one place of the list over thirty files
+// picks the file five rows further after the wheel turned down five lines.
+TEST_F(FileDialogs, TheWheelScrollsTheListAndAClickPicksAScrolledRow) {
+    for (int i = 0; i < 30; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%02d.zva", i);
+        write(name, "x");
+    }
+    gm_2d_rect_type list{};
+    ASSERT_TRUE(dm_template_item_global_rect_get_f(FMD_OPEN_DIALOG, false, 3, &list));
+    const int h = (list.left + list.right) / 2, v = (list.top + list.bottom) / 2;
+    auto pick = [&](int lines) {
+        dialog_in_folder();
+        mouse(SDL_MOUSEMOTION, h, v);
+        if (lines) {
+            SDL_Event wheel{};
+            wheel.type = SDL_MOUSEWHEEL;
+            wheel.wheel.y = -lines; // towards the user: down the list
+            push(wheel);
+        }
+        mouse(SDL_MOUSEBUTTONDOWN, h, v);
+        mouse(SDL_MOUSEBUTTONUP, h, v);
+        return_key();
+        FM_FILE_IDENTIFIER_TYPE chosen{};
+        EXPECT_TRUE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
+        return std::atoi(chosen.name + 1);
+    };
+    const int still = pick(0);
+    EXPECT_EQ(pick(5), still + 5);
+    const int far = pick(100);
+    EXPECT_GT(far, still + 5);
+    EXPECT_EQ(pick(1000), far) << "the list stops at its end";
 }
 
 // Names the program's texts cannot show read alike in the dialogs; a file picked or proposed is
