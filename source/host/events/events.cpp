@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "core/types.h"
 #include "host/events/events_internal.h"
 
 namespace {
@@ -125,8 +124,8 @@ void he_request_post(he_request request) {
     if (quit && std::any_of(s.requests.begin(), s.requests.end(), [](const he_request& r) { return r.kind == HE_REQUEST_QUIT; }))
         return;
     s.requests.push_back(std::move(request));
-    uint32_t id = static_cast<uint32_t>(quit ? fourcc("quit") : fourcc("odoc"));
-    if (EventRecord* posted = he_event_post(HE_HIGH_LEVEL_EVENT, static_cast<uint32_t>(fourcc("aevt")), he_modifiers_now()))
+    const uint32_t id = quit ? HE_REQUEST_ID_QUIT : HE_REQUEST_ID_OPEN;
+    if (EventRecord* posted = he_event_post(HE_HIGH_LEVEL_EVENT, HE_REQUEST_EVENT_CLASS, he_modifiers_now()))
         posted->where = {static_cast<int16_t>(id >> 16), static_cast<int16_t>(id & 0xffff)};
 }
 

@@ -83,6 +83,11 @@ static_assert(offsetof(EventRecord, when) == 6);
 static_assert(offsetof(EventRecord, where) == 10);
 static_assert(offsetof(EventRecord, modifiers) == 14);
 
+// The four-character class and ids of the high-level events that announce requests.
+constexpr uint32_t HE_REQUEST_EVENT_CLASS = 0x61657674; // 'aevt'
+constexpr uint32_t HE_REQUEST_ID_OPEN = 0x6f646f63;     // 'odoc'
+constexpr uint32_t HE_REQUEST_ID_QUIT = 0x71756974;     // 'quit'
+
 // Requests of the host for the Apple-event layer, announced by a high-level event of class
 // 'aevt' and id 'odoc' (open documents and drops) or 'quit'.
 enum he_request_kind : int16_t {
