@@ -1,6 +1,5 @@
 #include "dance_windows/windows_install.h"
 
-#include "classes/view_windows.h"
 #include "dance/dance_document.h"
 #include "dance/dance_services.h"
 #include "dance_commands/dance_commands.h"
@@ -16,8 +15,6 @@ void update_minimal(int32_t document, int32_t window, DT_DATA_HNDL before, DT_DA
     dn_dance_windows_update_minimal(document, window, before, after, kind, active);
 }
 
-bool redraw_interrupt() { return vw_view_window_interupt_redraw() != 0; }
-
 void attributes_update(int32_t document) {
     dw_dance_windows_update_attributes(document, de_dance_edit_undo_selection_get_f(document));
 }
@@ -28,7 +25,6 @@ void wi_windows_install() {
     DSV_DANCE_SERVICES_TYPE services{};
     services.number_of_frames_changed = dw_dance_windows_number_of_frames_changed;
     services.key_frame_do = ky_key_frame_do;
-    services.redraw_interrupt = redraw_interrupt;
     services.dance_windows_update_minimal = update_minimal;
     dsv_dance_services.install(services);
 
