@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_figure.h"
-#include "classes/view_enclosure.h"
+#include "view_framework/view_enclosure.h"
 #include "dance/dancer.h"
 #include "dance/stage_floor.h"
 #include "file/file_formats.h"

@@ -1,12 +1,6 @@
 # Helpers that build one static library per layer from its module directories, one test
 # program per layer, and the benchmarks. Sources are globbed so a new file in a module needs no edit here.
 
-set_property(GLOBAL PROPERTY ZV_MODULE_LIBS "")
-
-function(zv_register_module module lib)
-  set_property(GLOBAL APPEND PROPERTY ZV_MODULE_LIBS "${module}=${lib}")
-endfunction()
-
 # A host module: source/host/<name>/*.cpp into zv_host_<name>.
 function(zv_host_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
@@ -22,45 +16,18 @@ function(zv_host_module name)
     pkg_check_modules(ZVPKG_${pkg_id} REQUIRED IMPORTED_TARGET ${pkg})
     target_link_libraries(zv_host_${name} PUBLIC PkgConfig::ZVPKG_${pkg_id})
   endforeach()
-  zv_register_module("host/${name}" zv_host_${name})
 endfunction()
 
-function(zv_layer lib)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
-  set(sources "")
-  foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB dir_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/${dir}/*.cpp")
-    list(APPEND sources ${dir_sources})
-    zv_register_module("${dir}" ${lib})
-  endforeach()
-  if(sources)
-    add_library(${lib} STATIC ${sources})
-    target_include_directories(${lib} PUBLIC "${CMAKE_SOURCE_DIR}/source")
-  else()
-    add_library(${lib} INTERFACE)
-    target_include_directories(${lib} INTERFACE "${CMAKE_SOURCE_DIR}/source")
-  endif()
-  if(ARG_DEPS)
-    if(sources)
-      target_link_libraries(${lib} PUBLIC ${ARG_DEPS})
-    else()
-      target_link_libraries(${lib} INTERFACE ${ARG_DEPS})
-    endif()
-  endif()
-endfunction()
-
-function(zv_lib_for_module module out)
-  get_property(pairs GLOBAL PROPERTY ZV_MODULE_LIBS)
-  foreach(pair IN LISTS pairs)
-    string(REPLACE "=" ";" kv "${pair}")
-    list(GET kv 0 k)
-    list(GET kv 1 v)
-    if(k STREQUAL module)
-      set(${out} ${v} PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-  set(${out} zv_app PARENT_SCOPE)
+# A layer: every source of source/<folder>/ and of its module folders into one static library.
+# Includes name a header by its module folder ("dance/dance.h"), or by the layer for the flat
+# platform and app layers ("platform/menu.h").
+function(zv_layer lib folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/${folder}/*.cpp"
+                                      "${CMAKE_SOURCE_DIR}/source/${folder}/*/*.cpp")
+  add_library(${lib} STATIC ${sources})
+  target_include_directories(${lib} PUBLIC "${CMAKE_SOURCE_DIR}/source" "${CMAKE_SOURCE_DIR}/source/${folder}")
+  target_link_libraries(${lib} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # Writes <build>/zv_all_headers.h, which includes every public header of source/ (not the
@@ -77,10 +44,11 @@ function(zv_all_headers_write)
   file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/zv_all_headers.h" CONTENT "${content}" @ONLY)
 endfunction()
 
-# tests/<module>/ (and tests/host/<module>/) hold the tests of a module. The folders of one
-# layer make one test program (test_host, test_model, test_platform, test_views,
-# test_windows, test_app), linked against the libraries owning their modules; each folder is
-# a ctest test of its own, named after it, that runs the program's tests of that folder.
+# tests/<layer>/<module>/ (tests/platform/ and tests/app/ for the flat layers) hold the tests of
+# a module. The folders of one layer make one test program (test_host, test_model,
+# test_platform, test_views, test_windows, test_app; tests/tools/ joins the model's), linked
+# against that layer's library; each folder is a ctest test of its own, named after its path,
+# that runs the program's tests of that folder.
 function(zv_tests)
   find_package(GTest REQUIRED)
   zv_all_headers_write()
@@ -95,13 +63,14 @@ function(zv_tests)
   set(programs "")
   foreach(dir IN LISTS dirs)
     file(RELATIVE_PATH module "${CMAKE_SOURCE_DIR}/tests" "${dir}")
-    zv_lib_for_module("${module}" lib)
-    if(module MATCHES "^host/")
-      set(program host)
-    elseif(lib MATCHES "^zv_(model|platform|views|windows|app)$")
-      string(REGEX REPLACE "^zv_" "" program "${lib}")
+    string(REGEX REPLACE "/.*" "" program "${module}")
+    if(program STREQUAL "tools")
+      set(program model)
+      set(lib zv_tools_figures)
+    elseif(program STREQUAL "host")
+      string(REGEX REPLACE "^host/" "zv_host_" lib "${module}")
     else()
-      set(program model) # the generators of tools/ stand on the model layer
+      set(lib zv_${program})
     endif()
     file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
     list(APPEND programs ${program})
@@ -118,11 +87,13 @@ function(zv_tests)
       set(support ${support_sources})
     endif()
     add_executable(test_${program} ${sources_${program}} ${support})
-    target_include_directories(test_${program} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+    target_include_directories(test_${program} PRIVATE "${CMAKE_SOURCE_DIR}/tests"
+      "${CMAKE_SOURCE_DIR}/tests/model" "${CMAKE_SOURCE_DIR}/tests/views" "${CMAKE_SOURCE_DIR}/tests/windows")
     target_precompile_headers(test_${program} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     list(REMOVE_DUPLICATES libs_${program})
     target_link_libraries(test_${program} PRIVATE ${libs_${program}} GTest::gtest GTest::gmock)
-    target_compile_definitions(test_${program} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+    target_compile_definitions(test_${program} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+      ZV_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
     if(program STREQUAL "app")
       # The program's own tests start the built binary.
       target_compile_definitions(test_${program} PRIVATE ZV_PROGRAM_PATH="$<TARGET_FILE:zelvatrope>")

@@ -14,24 +14,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/fuzz
 mkdir -p "$out/records" "$out/documents" "$out/edits" "$out/objects"
-flags=(-std=c++20 -g -O1 -Isource -DZV_RESOURCE_DIR="\"$PWD/resources\"" -DZV_VERSION_TEXT="\"3.0.0\"")
+flags=(-std=c++20 -g -O1 -Isource -Isource/model -DZV_RESOURCE_DIR="\"$PWD/resources\"" -DZV_VERSION_TEXT="\"3.0.0\"")
 sanitizers=(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 
 # The record reader needs the lowest layers only.
 record_sources=()
-for dir in source/core source/dt_data source/file source/host/memory source/host/resources source/host/files; do
+for dir in source/model/core source/model/dt_data source/model/file source/host/memory source/host/resources source/host/files; do
   [ -d "$dir" ] && record_sources+=("$dir"/*.cpp)
 done
-# Documents need the whole model layer, with the host modules under it and their libraries:
-# taken from CMakeLists.txt, so that a module joining the layer joins here too.
-model_dirs=$(sed -n '/^zv_layer(zv_model/,/DEPS/p' CMakeLists.txt | sed -e 's/zv_layer(zv_model//' -e 's/DIRS//' -e 's/DEPS.*//')
+# Documents need the whole model layer, with the host modules under it and their libraries
+# (those taken from CMakeLists.txt, so that a host module joining the layer joins here too).
 model_hosts=$(sed -n 's/^foreach(m IN ITEMS \(.*\))$/\1/p' CMakeLists.txt | head -1)
-[ -n "$model_dirs" ] && [ -n "$model_hosts" ] || { echo "the model layer is not found in CMakeLists.txt" >&2; exit 1; }
-document_sources=()
+[ -n "$model_hosts" ] || { echo "the model layer's host modules are not found in CMakeLists.txt" >&2; exit 1; }
+document_sources=(source/model/*/*.cpp)
 packages=()
-for dir in $model_dirs; do
-  [ -d "source/$dir" ] && document_sources+=("source/$dir"/*.cpp)
-done
 for host in $model_hosts; do
   [ -d "source/host/$host" ] || continue
   document_sources+=("source/host/$host"/*.cpp)
@@ -41,7 +37,7 @@ libraries=()
 [ ${#packages[@]} -gt 0 ] && libraries=($(pkg-config --libs "${packages[@]}"))
 
 # The edit-sequence tester is the edit tests' own engine, built here as it is.
-document_sources+=(tests/edit_motion/edit_sequence.cpp)
+document_sources+=(tests/model/edit_motion/edit_sequence.cpp)
 
 # Every source is compiled into an object of its own, 2 at a time (the machine is shared). An
 # object is made again when its source or any header it included (its .d file lists them) is
@@ -73,7 +69,7 @@ for src in "${record_sources[@]}"; do
 done
 model_objects=()
 for o in "${objects[@]}"; do
-  [[ "$o" == */tests_edit_motion_edit_sequence.o ]] || model_objects+=("$o")
+  [[ "$o" == */tests_model_edit_motion_edit_sequence.o ]] || model_objects+=("$o")
 done
 
 clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \

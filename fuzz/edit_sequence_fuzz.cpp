@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../tests/edit_motion/edit_sequence.h"
+#include "../tests/model/edit_motion/edit_sequence.h"
 #include "document_setup.h"
 
 namespace {

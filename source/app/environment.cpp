@@ -19,7 +19,7 @@
 #include "core/menu_hooks.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
-#include "classes/view_windows.h"
+#include "view_framework/view_windows.h"
 #include "core/utilities.h"
 #include "documents/document.h"
 #include "documents/resume_file.h"

@@ -5,8 +5,8 @@
 
 #include "app/file_command_hooks.h"
 #include "app/window_menu.h"
-#include "classes/view_windows.h"
-#include "classes/window_save.h"
+#include "view_framework/view_windows.h"
+#include "view_framework/window_save.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/strings.h"

@@ -10,7 +10,7 @@
 #include "app/file_commands.h"
 #include "app/startup.h"
 #include "app/window_menu.h"
-#include "classes/view_windows.h"
+#include "view_framework/view_windows.h"
 #include "core/error_manager.h"
 #include "dance/dance_document.h"
 #include "dance_windows/windows_install.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "classes/view_windows.h"
+#include "view_framework/view_windows.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/private_config_fixture.h"
-#include "classes/view_windows.h"
+#include "view_framework/view_windows.h"
 #include "core/environment_state.h"
 #include "core/menu_hooks.h"
 #include "core/platform_services.h"

@@ -1,5 +1,6 @@
 // The started program's menu bar with its File menu pulled down on the SDL2 backend (offscreen
 // driver), saved as a PNG in the build folder for inspection.
+#include "support/screenshot_path.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 #include "app/file_command_hooks.h"
 #include "app/platform_start.h"
-#include "classes/view_framework_reset.h"
+#include "view_framework/view_framework_reset.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "documents/document.h"
@@ -103,7 +104,7 @@ void screenshot_take() {
 
     const int width = screen().right - screen().left, height = screen().bottom - screen().top;
     ASSERT_EQ(shot().size(), size_t(width) * size_t(height));
-    const std::string path = (std::filesystem::current_path() / "app_menu_bar_file_menu_open.png").string();
+    const std::string path = zv_screenshot_path("app_menu_bar_file_menu_open.png");
     hg_surface surface{width, height, width * 4, reinterpret_cast<uint8_t*>(shot().data())};
     EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
     auto at = [&](int x, int y) { return shot()[size_t(y) * size_t(width) + size_t(x)] & 0x00FFFFFFu; };

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/file_command_hooks.h"
-#include "classes/view_framework_reset.h"
+#include "view_framework/view_framework_reset.h"
 #include "core/command_manager.h"
 #include "documents/document.h"
 #include "host/events/events.h"

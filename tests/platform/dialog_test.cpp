@@ -1,3 +1,4 @@
+#include "support/screenshot_path.h"
 #include "platform/dialog.h"
 
 #include <string>
@@ -342,7 +343,7 @@ TEST_F(Dialogs, ADialogsControlsWearTheSharedLook) {
     dm_item_value_set(dialog, 3, 1);
     dm_dialog_draw(dialog);
     const hg_surface surface = hg_port_surface_get(dialog->port);
-    EXPECT_TRUE(hg_png_write("dialog_controls_look.png", &surface));
+    EXPECT_TRUE(hg_png_write(zv_screenshot_path("dialog_controls_look.png").c_str(), &surface));
     gm_2d_rect_type box{};
     int16_t type = 0;
     for (int16_t n = 1; dm_item_rect_get_f(dialog, n, &box, &type); ++n) {

@@ -1,5 +1,6 @@
 // The menu bar with a pulled-down menu over a dialog on the SDL2 backend (offscreen driver), saved as a PNG
 // in the build folder for inspection.
+#include "support/screenshot_path.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST(MenuScreenshot, TheBarWithAnOpenMenuAndADialogOnTheSdlBackend) {
     hs_screen_close();
 
     ASSERT_EQ(shot().size(), size_t(kWidth) * kHeight);
-    const std::string path = (std::filesystem::current_path() / "platform_menu_bar_open_menu.png").string();
+    const std::string path = zv_screenshot_path("platform_menu_bar_open_menu.png");
     hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot().data())};
     EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
     auto at = [](int x, int y) { return shot()[size_t(y) * kWidth + size_t(x)] & 0x00FFFFFFu; };

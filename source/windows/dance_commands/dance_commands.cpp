@@ -1,0 +1,118 @@
+#include "dance_commands/dance_commands.h"
+
+#include "view_framework/view_windows.h"
+#include "dance/dancer.h"
+#include "core/error_manager.h"
+#include "dance/dance.h"
+#include "dance/dance_selection.h"
+#include "dance_windows/dance_windows.h"
+#include "documents/document.h"
+#include "edit_motion/edit_bracket.h"
+#include "edit_motion/edit_primitives.h"
+#include "file/file_manager.h"
+
+namespace {
+
+constexpr int16_t kAny = -1;
+
+int32_t key_frame_kind(int16_t command) {
+    switch (command) {
+    case DNC_COMMAND_KEY_FRAME_BODY: return DT_DATA_KIND_KEY_BODY_ANGLES;
+    case DNC_COMMAND_KEY_FRAME_LOCATION: return DT_DATA_KIND_KEY_LOCATIONS;
+    case DNC_COMMAND_KEY_FRAME_HEIGHT: return DT_DATA_KIND_KEY_HEIGHTS;
+    case DNC_COMMAND_KEY_FRAME_TURN: return DT_DATA_KIND_KEY_TURNS;
+    default: return -1;
+    }
+}
+
+CM_COMMAND_ENTRY_TYPE dance_entries[] = {
+    {DNC_COMMAND_DANCER_NEW, dn_command_function_dancer_create, 0, 0},
+    {DNC_COMMAND_DANCER_NEW_FIGURE, dn_command_function_dancer_create, 0, 0},
+    {-1, nullptr, 0, 0},
+};
+
+} // namespace
+
+CM_COMMAND_TABLE_TYPE dn_dance_command_table = {
+    0, 0, CM_TARGET_DOCUMENT, DC_KIND_DANCE, kAny, VW_LAYER_DOCUMENT, 0, 0, {}, dance_entries};
+
+void dnc_dance_commands_install() { ct_command_table_directory_install(CT_DN_DANCE_COMMAND_TABLE, &dn_dance_command_table); }
+
+uint8_t dn_command_function_dance_undo(int16_t, intptr_t, int32_t window, char phase) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    const int32_t document = vw_view_window_document_id_get_f(window);
+    const bool enabled = dc_document_undo_state_get_f(document) != DC_UNDO_NOTHING;
+    if (phase == CM_PHASE_RUN && enabled && !de_dance_edit_undo(document)) {
+        DT_DATA_HNDL own = dn_dance_window_selection_get(window);
+        DT_DATA_HNDL previous = dt_data_duplicate_f(own);
+        if (DT_DATA_HNDL restored = de_dance_edit_undo_selection_get_f(document)) {
+            dn_dance_window_selection_set(window, restored);
+            cm_commands_enable_handle();
+            // Redo brings back the selection the window had before this undo.
+            if (previous && dc_document_command_get_f(document) != DE_COMMAND_RETROGRADE) dt_data_copy_e(previous, restored);
+        }
+        dt_data_dispose(previous);
+        de_dance_edit_number_of_frames_update_f(document);
+        dn_dance_windows_update(document, window, nullptr, nullptr, kAny);
+    }
+    dc_document_undo_command_name_set(document);
+    return enabled ? 1 : 0;
+}
+
+uint8_t dn_command_function_dancer_create(int16_t command, intptr_t parameter, int32_t document, char phase) {
+    if (phase == CM_PHASE_ENABLE) return dc_document_kind_get_f(document) == DC_KIND_DANCE ? 1 : 0;
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    const auto* file = command == DNC_COMMAND_DANCER_NEW_FIGURE ? reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(parameter)
+                                                                : nullptr;
+    DT_DATA_HNDL dancer = dn_dancer_add_from_skeleton_file_f(document, file);
+    dn_dance_windows_update(document, -1, nullptr, nullptr, kAny);
+    if (!dancer) return 0;
+    dc_document_changed_set(document);
+    dn_dancer_count_change_handle(document);
+    const int32_t window = vw_view_window_find_layer_visable_f(document, kAny, -2, 1, VW_LAYER_DOCUMENT);
+    DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
+    if (selection && vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE) {
+        const int32_t frame = dw_dance_window_current_frame_get_f(window);
+        dn_dance_selection_set_e(selection, dr_dancer_id_get_f(dancer), frame, frame + 1);
+        dn_dance_windows_update(document, window, nullptr, selection, kAny);
+        vw_view_window_selection_changed(window);
+    }
+    cm_commands_enable_handle();
+    return 1;
+}
+
+uint8_t de_command_function_dance_key_frame(int16_t command, intptr_t, int32_t window, char phase) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    const int32_t document = vw_view_window_document_id_get_f(window);
+    if (dc_document_kind_get_f(document) != DC_KIND_DANCE) return 0;
+    if (phase == CM_PHASE_ENABLE) return 1;
+    DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
+    const int32_t kind = key_frame_kind(command);
+    de_dance_edit_key_frame_e(document, selection, kind);
+    de_dance_edit_number_of_frames_update_f(document);
+    if (kind == -1)
+        dn_dance_windows_update_minimal(document, window, selection, selection, kAny, nullptr);
+    else
+        dn_dance_windows_update_minimal_data_kind(document, window, selection, selection, kAny, kind);
+    dc_document_command_set(document, command);
+    return 1;
+}
+
+uint8_t de_dance_edit_command_function_insert(int16_t command, intptr_t, int32_t window, char phase) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
+    if (dn_dance_selection_count_get_f(selection) == 0) return 0;
+    if (phase == CM_PHASE_ENABLE) return 1;
+    const int32_t document = vw_view_window_document_id_get_f(window);
+    DT_DATA_HNDL before = dt_data_duplicate_f(selection);
+    if (!before) return 0;
+    DT_DATA_HNDL active = dn_dance_window_data_active_get(window);
+    const int32_t size = dn_dance_selection_size_get_f(selection);
+    if (!de_dance_edit_insert_f(document, selection, size > 0 ? size : 1, active))
+        dc_document_command_set(document, command);
+    dn_dance_windows_update_minimal(document, window, before, selection, kAny, active);
+    dt_data_dispose(before);
+    de_dance_edit_number_of_frames_update_f(document);
+    cm_commands_enable_handle();
+    return 1;
+}

@@ -1,0 +1,72 @@
+#include "dance_windows/dance_window.h"
+
+#include "view_framework/view_3d.h"
+#include "view_framework/view_windows.h"
+#include "dance/dance_selection.h"
+
+void dwc_dance_window_class::dispose() {
+    if (selection_) dn_dance_selection_dispose(selection_);
+    selection_ = nullptr;
+    vwc_view_window_class::dispose();
+}
+
+bool dwc_dance_window_class::create_e() {
+    frame_set(0);
+    selection_ = nullptr;
+    display_with_attributes_ = false;
+    return false;
+}
+
+int32_t dwc_dance_window_class::selection_size_get_f() {
+    return selection_ ? dn_dance_selection_size_get_f(selection_) : 0;
+}
+
+DT_DATA_HNDL dwc_dance_window_class::dance_selection_get_f() { return selection_; }
+
+void dwc_dance_window_class::dance_selection_set(DT_DATA_HNDL selection) {
+    if (selection == selection_) return;
+    if (selection_) dn_dance_selection_dispose(selection_);
+    selection_ = selection;
+}
+
+void dwc_dance_window_class::dance_selection_change(DT_DATA_HNDL selection) {
+    dance_selection_set(selection);
+    selection_changed();
+}
+
+void dwc_dance_window_class::frame_set(int32_t frame) { frame_ = frame; }
+
+void dwc_dance_window_class::frame_change(int32_t frame) { frame_set(frame); }
+
+DT_DATA_HNDL dwc_dance_window_class::stage_floor_get_f() { return nullptr; }
+
+DT_DATA_HNDL dwc_dance_window_class::joints_selection_get_f() { return nullptr; }
+
+int16_t dwc_dance_window_class::simple_view_get_f() {
+    v3c_view_3d_class* view = view_3d_get_f();
+    return view ? view->simple_view_get_f() : 6;
+}
+
+void dwc_dance_window_class::simple_view_change(int16_t view) {
+    if (v3c_view_3d_class* view_3d = view_3d_get_f()) view_3d->simple_view_change(view);
+}
+
+v3c_view_3d_class* dwc_dance_window_class::view_3d_get_f() { return nullptr; }
+
+bool dw_dance_window_class_member_f(vwc_view_window_class* window) {
+    if (!window) return false;
+    const int16_t kind = window->kind_get_f();
+    return kind == VW_WINDOW_KIND_FIGURE_EDITOR || kind == VW_WINDOW_KIND_CAMERA;
+}
+
+DW_DANCE_WINDOW_DATA_HNDL dw_dance_window_data_of_f(vwc_view_window_class* window) {
+    if (!window) return {};
+    const int16_t kind = window->kind_get_f();
+    if (kind != VW_WINDOW_KIND_STAGE && kind != VW_WINDOW_KIND_TIMELINE && kind != VW_WINDOW_KIND_STANCE_EDIT) return {};
+    const DW_DANCE_WINDOW_DATA_HNDL data(static_cast<uint32_t>(window->user_data_get_f()));
+    return *data ? data : DW_DANCE_WINDOW_DATA_HNDL();
+}
+
+DW_DANCE_WINDOW_DATA_HNDL dw_dance_window_data_hndl_get_f(int32_t window) {
+    return dw_dance_window_data_of_f(vw_view_window_obj_get_f(window));
+}

@@ -1,0 +1,217 @@
+#include "dance_windows/dance_window_state.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "view_framework/view_windows.h"
+#include "core/error_manager.h"
+#include "core/utilities.h"
+#include "dance/dance_selection.h"
+#include "dance/dancer.h"
+#include "dance_windows/dance_windows.h"
+#include "documents/document.h"
+#include "dt_data/dt_data_variables.h"
+#include "dt_data/dt_ordered_array.h"
+#include "edit_motion/edit_bracket.h"
+
+namespace {
+
+// Inserts a duplicate of the child at the front of the record; the error state.
+bool front_insert_duplicate_e(DT_DATA_HNDL record, DT_DATA_HNDL child) {
+    DT_DATA_HNDL copy = dt_data_duplicate_f(child);
+    if (!copy) return em_error_occurred_f();
+    if (dt_data_element_hndl_insert_e(record, copy, 0)) dt_data_dispose(copy);
+    return em_error_occurred_f();
+}
+
+DW_DANCE_WINDOW_DATA_HNDL note_data_of(int32_t window) { return dw_dance_window_data_hndl_get_f(window); }
+
+bool note_state_complete(int32_t window) {
+    DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window);
+    if (!data) return false;
+    // Handles in the 2-byte packed block are copied out before use.
+    const te_text_edit_hndl edit = (*data)->text_edit;
+    const DT_DATA_HNDL note = (*data)->note_selection, notes = (*data)->notes;
+    return edit && note && notes;
+}
+
+void note_state_clear(int32_t window) {
+    if (DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window)) {
+        (*data)->text_edit = nullptr;
+        (*data)->note_selection = nullptr;
+        (*data)->notes = nullptr;
+    }
+}
+
+// Stores, deactivates and disposes the open text edit; nothing when there is none.
+void text_edit_close(int32_t window) {
+    te_text_edit_hndl edit = dw_dance_window_text_edit_hndl_get_f(window);
+    if (!edit) return;
+    dw_dance_window_text_edit_store_e(window, 0);
+    te_text_edit_deactivate(edit);
+    te_text_edit_dispose(edit);
+    dw_dance_window_text_edit_hndl_set(window, nullptr);
+}
+
+} // namespace
+
+// Saved state -------------------------------------------------------------------------------------
+
+void dw_dance_window_save(int32_t window, DT_DATA_HNDL record) {
+    if (front_insert_duplicate_e(record, dn_dance_window_selection_get(window))) return;
+    if (DT_DATA_HNDL active = dw_dance_window_data_active_get_f(window)) front_insert_duplicate_e(record, active);
+}
+
+void dw_dance_window_restore(int32_t window, DT_DATA_HNDL record) {
+    DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
+    DT_DATA_HNDL saved_selection = dt_data_field_hndl_get_f(record, DT_DATA_KIND_DANCE_SELECTION);
+    if (selection && saved_selection) {
+        dt_data_copy_e(saved_selection, selection);
+        vw_view_window_selection_changed(window);
+    }
+    DT_DATA_HNDL active = dw_dance_window_data_active_get_f(window);
+    if (!active) return;
+    if (DT_DATA_HNDL saved_active = dt_data_field_hndl_get_f(record, DT_DATA_KIND_DATA_ACTIVE))
+        dt_data_copy_e(saved_active, active);
+    ac_data_active_set_e(active, DW_CHANNEL_NOTES, 1);
+}
+
+// Note editing ----------------------------------------------------------------------------------------
+
+void dw_dance_window_text_edit_click(int32_t window, const gm_2d_rect_type* text_rect,
+                                     const gm_2d_rect_type* view_rect, gm_2d_point_type point,
+                                     DT_DATA_HNDL note_selection, DT_DATA_HNDL notes, bool extend) {
+    const bool drawing = vw_view_window_draw_set_f(window, false);
+    DT_DATA_HNDL edited = dw_dance_window_text_selection_hnld_get_f(window);
+    if (!edited || !dn_dance_selection_equal_f(edited, note_selection)) {
+        text_edit_close(window);
+        if (DT_DATA_HNDL old = dw_dance_window_text_selection_hnld_get_f(window)) dn_dance_selection_dispose(old);
+        dw_dance_window_text_selection_hnld_set(window, nullptr);
+        bool opened = false;
+        if (DT_DATA_HNDL copy = dt_data_duplicate_f(note_selection)) {
+            dw_dance_window_text_selection_hnld_set(window, copy);
+            dw_dance_window_text_data_hndl_set(window, notes);
+            if (te_text_edit_hndl edit = te_text_edit_create_f(text_rect, view_rect, 0)) {
+                dw_dance_window_text_edit_hndl_set(window, edit);
+                dw_dance_window_text_edit_read_e(window);
+                te_text_edit_activate(edit);
+                wt_wait_off();
+                te_text_edit_click_e(edit, point, extend);
+                opened = true;
+            } else {
+                dn_dance_selection_dispose(copy);
+            }
+        }
+        if (!opened) note_state_clear(window);
+    } else if (te_text_edit_hndl edit = dw_dance_window_text_edit_hndl_get_f(window)) {
+        wt_wait_off();
+        te_text_edit_click_e(edit, point, extend);
+    }
+    vw_view_window_draw_set_f(window, drawing);
+}
+
+bool dw_dance_window_text_edit_read_e(int32_t window) {
+    if (!note_state_complete(window)) return em_error_occurred_f();
+    DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window);
+    DT_DATA_HNDL notes = (*data)->notes;
+    const int32_t index = dt_data_element_index_equal_get_f(notes, dn_dance_selection_start_get_f((*data)->note_selection));
+    if (index < 0) return te_text_edit_text_set_e((*data)->text_edit, "", 0);
+    const int32_t capacity = dt_data_element_size_get_f(notes) - DW_NOTE_TEXT_OFFSET;
+    const char* text = dt_data_element_index_ptr_get_f(notes, index) + DW_NOTE_TEXT_OFFSET;
+    return te_text_edit_text_set_e((*data)->text_edit, text, int32_t(strnlen(text, std::max(capacity, 0))));
+}
+
+bool dw_dance_window_text_edit_store_e(int32_t window, int32_t length) {
+    if (!note_state_complete(window)) return em_error_occurred_f();
+    DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window);
+    const int32_t document = vw_view_window_document_id_get_f(window);
+    DT_DATA_HNDL notes = (*data)->notes;
+    te_text_edit_hndl edit = (*data)->text_edit;
+    const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document);
+    int32_t new_length = length != 0 ? length : 1;
+    const int32_t frame = dn_dance_selection_start_get_f((*data)->note_selection);
+    const int32_t capacity = dt_data_element_size_get_f(notes) - DW_NOTE_TEXT_OFFSET;
+    if (capacity <= 0) return em_error_occurred_f();
+    const int32_t n = std::min<int32_t>(te_text_edit_text_size_get_f(edit), capacity - 1);
+    Handle text_handle = te_text_edit_text_get_e(edit);
+    const char* text = text_handle ? *text_handle : "";
+
+    const int32_t index = dt_data_element_index_equal_get_f(notes, frame);
+    bool changed = index < 0 || n == 0;
+    if (!changed) {
+        DT_ELEMENT_HEADER_TYPE header{};
+        dt_data_element_get_partial_f(notes, &header, index, sizeof header, 0);
+        if (length != 0 && header.user_data != length) changed = true;
+        if (length == 0) new_length = header.user_data;
+        const char* stored = dt_data_element_index_ptr_get_f(notes, index) + DW_NOTE_TEXT_OFFSET;
+        if (!changed) changed = int32_t(strnlen(stored, capacity)) != n || std::memcmp(stored, text, n) != 0;
+    }
+    if (!changed) return em_error_occurred_f();
+
+    if (n == 0 && length == 0) {
+        if (index < 0) return em_error_occurred_f();
+        DT_SELECTION_TYPE range{frame, frame + 1, 0, 0};
+        dt_data_undoable_clear_e(notes, stamp, &range);
+    } else {
+        // The element as the record sizes it: header, then the text and its terminator.
+        std::vector<char> note(size_t(capacity) + DW_NOTE_TEXT_OFFSET, 0);
+        DT_ELEMENT_HEADER_TYPE header{};
+        header.id = frame;
+        header.user_data = new_length;
+        std::memcpy(note.data(), &header, sizeof header);
+        std::memcpy(note.data() + DW_NOTE_TEXT_OFFSET, text, size_t(n));
+        dt_data_undoable_element_replace_e(notes, stamp, note.data(), frame);
+    }
+    if (em_error_occurred_f()) {
+        dc_document_undo_clear(document);
+        de_dance_edit_rollback(document);
+    } else {
+        dc_document_undo_set(document, stamp);
+        dc_document_changed_set(document);
+        dc_document_command_set(document, DW_COMMAND_NOTE);
+    }
+    const bool failed = em_error_occurred_f();
+    dn_dance_windows_update_minimal_data_kind(document, -1, nullptr, nullptr, VW_WINDOW_KIND_TIMELINE, DW_CHANNEL_NOTES);
+    return failed;
+}
+
+void dw_dance_window_text_edit_off(int32_t window) {
+    if (!dw_dance_window_text_edit_hndl_get_f(window)) return;
+    text_edit_close(window);
+    if (DT_DATA_HNDL selection = dw_dance_window_text_selection_hnld_get_f(window)) dn_dance_selection_dispose(selection);
+    note_state_clear(window);
+}
+
+void dw_dance_window_text_edit_hndl_set(int32_t window, te_text_edit_hndl text_edit) {
+    if (DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window)) (*data)->text_edit = text_edit;
+}
+
+te_text_edit_hndl dw_dance_window_text_edit_hndl_get_f(int32_t window) {
+    const int16_t kind = vw_view_window_kind_get_f(window);
+    if (kind != VW_WINDOW_KIND_TIMELINE && kind != VW_WINDOW_KIND_STANCE_EDIT) return {};
+    DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window);
+    return data ? (*data)->text_edit : te_text_edit_hndl();
+}
+
+void dw_dance_window_text_selection_hnld_set(int32_t window, DT_DATA_HNDL selection) {
+    if (DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window)) (*data)->note_selection = selection;
+}
+
+DT_DATA_HNDL dw_dance_window_text_selection_hnld_get_f(int32_t window) {
+    DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window);
+    return data ? (*data)->note_selection : DT_DATA_HNDL();
+}
+
+void dw_dance_window_text_data_hndl_set(int32_t window, DT_DATA_HNDL notes) {
+    if (DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window)) (*data)->notes = notes;
+}
+
+DT_DATA_HNDL dw_dance_window_text_data_hndl_get_f(int32_t window) {
+    DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window);
+    return data ? (*data)->notes : DT_DATA_HNDL();
+}
+
+void dw_dance_window_function_save_data(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
+    if (window) dw_dance_window_text_edit_store_e(vw_id_get_f(window), 0);
+}

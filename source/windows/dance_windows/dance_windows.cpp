@@ -1,0 +1,328 @@
+#include "dance_windows/dance_windows.h"
+
+#include "view_framework/view_item_functions.h"
+#include "view_framework/view_old.h"
+#include "view_framework/view_windows.h"
+#include "core/error_manager.h"
+#include "dance/dance.h"
+#include "dance/dance_selection.h"
+#include "dance/dancer.h"
+#include "documents/document.h"
+#include "documents/preferences.h"
+#include "dt_data/dt_data_variables.h"
+#include "snap/snap.h"
+#include "timeline/timeline_window.h"
+
+namespace {
+
+constexpr int32_t kDwFromStart = -2;
+constexpr int32_t kChannels[] = {DW_CHANNEL_BODY_ANGLES, DW_CHANNEL_LOCATIONS, DW_CHANNEL_HEIGHTS, DW_CHANNEL_TURNS,
+                                 DW_CHANNEL_NOTES};
+
+dwc_dance_window_class* member_of(int32_t window) {
+    vwc_view_window_class* w = vw_view_window_obj_get_f(window);
+    return dw_dance_window_class_member_f(w) ? dynamic_cast<dwc_dance_window_class*>(w) : nullptr;
+}
+
+// The general preferences; null without them.
+const PF_PREFERENCES_TYPE* preferences() {
+    DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
+    return record ? reinterpret_cast<const PF_PREFERENCES_TYPE*>(*record) : nullptr;
+}
+
+// The document's windows of the kind (-1 any) front to back, or in registry order.
+template <class F> void windows_each(int32_t document, int16_t kind, bool front_to_back, F f) {
+    for (int32_t w = vw_view_window_find_f(document, kind, kDwFromStart, front_to_back); w != -1;
+         w = vw_view_window_find_f(document, kind, w, front_to_back))
+        f(w);
+}
+
+vic_view_item_class* time_view_of(int32_t window) { return vi_view_item_hndl_get_f(window, TL_ITEM_TIME_VIEW); }
+
+} // namespace
+
+// Getters ----------------------------------------------------------------------------------------
+
+DT_DATA_HNDL dn_dance_window_selection_get(int32_t window) {
+    if (dwc_dance_window_class* member = member_of(window)) return member->dance_selection_get_f();
+    switch (vw_view_window_kind_get_f(window)) {
+    case VW_WINDOW_KIND_TIMELINE: return tl_time_line_selection_get_f(window);
+    case VW_WINDOW_KIND_STANCE_EDIT: {
+        DW_DANCE_WINDOW_DATA_HNDL data = dw_dance_window_data_hndl_get_f(window);
+        return data ? (*data)->selection : DT_DATA_HNDL();
+    }
+    default: return nullptr;
+    }
+}
+
+// The figure editor's range editing comes with the figure editor; until then a window's range
+// selection is its own.
+DT_DATA_HNDL dw_dance_window_range_selection_get_f(int32_t window) { return dn_dance_window_selection_get(window); }
+
+int32_t dw_dance_window_current_frame_get_f(int32_t window) {
+    if (dwc_dance_window_class* member = member_of(window)) return member->frame_get_f();
+    if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE) return tl_time_line_current_frame_get_f(window);
+    return 0;
+}
+
+int32_t dw_dance_window_number_of_frames_get_f(int32_t window) {
+    switch (vw_view_window_kind_get_f(window)) {
+    case VW_WINDOW_KIND_STAGE:
+    case VW_WINDOW_KIND_TIMELINE:
+    case VW_WINDOW_KIND_CAMERA: return dn_dance_number_of_frames_get_f(vw_view_window_document_id_get_f(window));
+    default: return 0;
+    }
+}
+
+int32_t dw_dance_window_last_key_frame_get_f(int32_t window) {
+    switch (vw_view_window_kind_get_f(window)) {
+    case VW_WINDOW_KIND_FIGURE_EDITOR:
+    case VW_WINDOW_KIND_STAGE:
+    case VW_WINDOW_KIND_TIMELINE:
+    case VW_WINDOW_KIND_CAMERA: return dn_dance_last_key_frame_get_f(vw_view_window_document_id_get_f(window)) - 1;
+    default: return 0;
+    }
+}
+
+DT_DATA_HNDL dw_dance_window_stage_floor_get_f(int32_t window) {
+    if (dwc_dance_window_class* member = member_of(window)) return member->stage_floor_get_f();
+    if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_STAGE)
+        return dn_dance_stage_floor_get_f(vw_view_window_document_id_get_f(window));
+    return nullptr;
+}
+
+DT_DATA_HNDL dw_dance_window_joints_selected_get_f(int32_t window) {
+    dwc_dance_window_class* member = member_of(window);
+    return member ? member->joints_selection_get_f() : DT_DATA_HNDL();
+}
+
+bool dw_dance_window_display_with_attributes_get_f(int32_t window) {
+    dwc_dance_window_class* member = member_of(window);
+    return member && member->display_with_attributes_get_f();
+}
+
+void dw_dance_window_display_with_attributes_set(int32_t window, bool flag) {
+    if (dwc_dance_window_class* member = member_of(window)) member->display_with_attributes_set(flag);
+}
+
+int16_t dw_dance_window_body_type_get_f(int32_t window) {
+    return vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_FIGURE_EDITOR ? 1 : 0;
+}
+
+DT_DATA_HNDL dn_dance_window_data_active_get(int32_t window) { return dw_dance_window_data_active_get_f(window); }
+
+DT_DATA_HNDL dw_dance_window_data_active_get_f(int32_t window) {
+    DW_DANCE_WINDOW_DATA_HNDL data = dw_dance_window_data_hndl_get_f(window);
+    return data ? (*data)->data_active : DT_DATA_HNDL();
+}
+
+int32_t dw_enter_body_view_window_find_f(int32_t document, int32_t dancer_id, int32_t frame) {
+    int32_t found = -1;
+    for (int32_t w = vw_view_window_find_f(document, VW_WINDOW_KIND_FIGURE_EDITOR, kDwFromStart, 1); w != -1;
+         w = vw_view_window_find_f(document, VW_WINDOW_KIND_FIGURE_EDITOR, w, 1)) {
+        DT_DATA_HNDL selection = dn_dance_window_selection_get(w);
+        if (!selection) return -1;
+        int32_t start = 0;
+        if (!dn_dance_selection_get_f(selection, dancer_id, &start, nullptr)) continue;
+        found = w;
+        if (start == frame) return w;
+    }
+    return found;
+}
+
+// Channels -------------------------------------------------------------------------------------
+
+bool dw_dance_window_data_active_create(vwc_view_window_class* window) {
+    DW_DANCE_WINDOW_DATA_HNDL data = dw_dance_window_data_of_f(window);
+    if (!data) return em_error_occurred_f();
+    DT_DATA_HNDL active = ac_data_active_create_f();
+    if (!active) return em_error_occurred_f();
+    (*data)->data_active = active;
+    for (int32_t channel : kChannels)
+        if (ac_data_active_set_e(active, channel, 1)) break;
+    return em_error_occurred_f();
+}
+
+void dw_dance_window_data_active_dispose(vwc_view_window_class* window) {
+    DW_DANCE_WINDOW_DATA_HNDL data = dw_dance_window_data_of_f(window);
+    // Handles in the 2-byte packed block are copied out before use.
+    const DT_DATA_HNDL active = data ? (*data)->data_active : DT_DATA_HNDL();
+    if (!active) return;
+    dt_data_dispose(active);
+    (*data)->data_active = nullptr;
+}
+
+// Frame and selection travel -------------------------------------------------------------------------
+
+void dw_dance_window_current_frame_set(int32_t window, int32_t frame) {
+    vw_view_window_interupt_redraw_timer_set(DW_REDRAW_TIMER_TICKS);
+    if (dwc_dance_window_class* member = member_of(window)) member->frame_change(frame);
+    if (dw_dance_window_current_frame_get_f(window) != frame &&
+        vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE)
+        tl_time_line_current_frame_set(window, frame);
+    if (vw_view_window_interupt_redraw()) vw_view_window_touch(window, nullptr);
+    vw_view_window_interupt_redraw_timer_clear();
+}
+
+void dw_dance_window_current_frame_set_all(int32_t window, int32_t frame) {
+    dw_dance_window_current_frame_set(window, frame);
+    dw_dance_window_current_frame_set_all_except(window, frame);
+}
+
+void dw_dance_window_current_frame_set_all_except(int32_t window, int32_t frame) {
+    const int32_t document = vw_view_window_document_id_get_f(window);
+    const PF_PREFERENCES_TYPE* p = preferences();
+    if (document == -1 || !p || p->dont_sychronize_windows) return;
+    windows_each(document, VW_WINDOW_KIND_ANY, true, [&](int32_t w) {
+        if (w != window) dw_dance_window_current_frame_set(w, frame);
+    });
+}
+
+void dn_dance_window_selection_set(int32_t window, DT_DATA_HNDL selection) {
+    if (dwc_dance_window_class* member = member_of(window)) {
+        if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_FIGURE_EDITOR) {
+            if (selection == member->dance_selection_get_f()) return;
+            DT_DATA_HNDL copy = dt_data_duplicate_f(selection);
+            if (!copy) return;
+            member->frame_set(dn_dance_selection_start_get_f(copy));
+            member->dance_selection_change(copy);
+            return;
+        }
+    }
+    DT_DATA_HNDL own = dn_dance_window_selection_get(window);
+    if (!own || own == selection) return;
+    dt_data_copy_e(selection, own);
+    vw_view_window_selection_changed(window);
+}
+
+void dn_dance_window_selection_show(int32_t window) {
+    if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE) tl_time_line_selection_show(window);
+}
+
+void dw_dance_windows_selection_synchonize(int32_t document, int32_t source_window, DT_DATA_HNDL selection,
+                                           int16_t window_kind) {
+    const PF_PREFERENCES_TYPE* p = preferences();
+    if (!p) return;
+    if (!p->dont_sychronize_windows) {
+        const bool one_frame = dn_dance_selection_count_get_f(selection) > 0 && dn_dance_selection_size_get_f(selection) <= 1;
+        windows_each(document, window_kind, false, [&](int32_t w) {
+            const int16_t kind = vw_view_window_kind_get_f(w);
+            if (kind == VW_WINDOW_KIND_TIMELINE && one_frame)
+                tl_time_line_current_frame_set(w, dn_dance_selection_start_get_f(selection));
+            if (w == source_window) return;
+            switch (kind) {
+            case VW_WINDOW_KIND_FIGURE_EDITOR: {
+                if (dn_dance_selection_count_get_f(selection) != 1) break;
+                const int32_t shown = dw_enter_body_view_window_find_f(
+                    document, dn_dance_selection_dancer_id_get_f(selection, 0), 0);
+                if (shown == -1 || shown == w) dn_dance_window_selection_set(w, selection);
+                break;
+            }
+            case VW_WINDOW_KIND_STAGE:
+            case VW_WINDOW_KIND_STANCE_PALETTE:
+            case VW_WINDOW_KIND_TIMELINE:
+            case VW_WINDOW_KIND_CAMERA:
+                dn_dance_window_selection_set(w, selection);
+                if (kind == VW_WINDOW_KIND_TIMELINE) dn_dance_window_selection_show(w);
+                break;
+            default: break;
+            }
+        });
+    }
+    dc_document_window_titles_update_f(document);
+}
+
+// Updates ---------------------------------------------------------------------------------------
+
+void dn_dance_windows_update(int32_t document, int32_t source_window, DT_DATA_HNDL before, DT_DATA_HNDL after,
+                             int16_t window_kind) {
+    dn_dance_windows_update_minimal_low_level(document, source_window, -1, before, after, window_kind, nullptr);
+}
+
+void dn_dance_windows_update_minimal(int32_t document, int32_t source_window, DT_DATA_HNDL before, DT_DATA_HNDL after,
+                                     int16_t window_kind, DT_DATA_HNDL active) {
+    dn_dance_windows_update_minimal_low_level(document, source_window, -1, before, after, window_kind, active);
+}
+
+void dn_dance_windows_update_minimal_except_one(int32_t document, int32_t excepted_window, DT_DATA_HNDL before,
+                                                DT_DATA_HNDL after, int16_t window_kind, DT_DATA_HNDL active) {
+    dn_dance_windows_update_minimal_low_level(document, -1, excepted_window, before, after, window_kind, active);
+}
+
+void dn_dance_windows_update_minimal_data_kind(int32_t document, int32_t source_window, DT_DATA_HNDL before,
+                                               DT_DATA_HNDL after, int16_t window_kind, int32_t channel) {
+    DT_DATA_HNDL active = ac_data_active_create_f();
+    if (!active) return;
+    for (int32_t c : kChannels) ac_data_active_set_e(active, c, 0);
+    // An absent channel reads as active: the snaps are named too, so that an edit of one
+    // channel redraws that channel's strip and not the whole row.
+    ac_data_active_set_e(active, SNP_DATA_KIND_SNAP, 0);
+    ac_data_active_set_e(active, channel, 1);
+    dn_dance_windows_update_minimal(document, source_window, before, after, window_kind, active);
+    dt_data_dispose(active);
+}
+
+void dn_dance_windows_update_minimal_low_level(int32_t document, int32_t source_window, int32_t excepted_window,
+                                               DT_DATA_HNDL before, DT_DATA_HNDL after, int16_t window_kind,
+                                               DT_DATA_HNDL active) {
+    windows_each(document, window_kind, false, [&](int32_t w) {
+        if (w == excepted_window) return;
+        switch (vw_view_window_kind_get_f(w)) {
+        case VW_WINDOW_KIND_STANCE_PALETTE:
+            vw_view_window_resize(w);
+            vw_view_window_touch(w, nullptr);
+            break;
+        case VW_WINDOW_KIND_TIMELINE:
+            if (before && after)
+                tl_time_line_update_minimal(w, before, after, active);
+            else
+                vi_view_item_touch(time_view_of(w), nullptr);
+            if (w == source_window) vi_view_item_send(w, TL_ITEM_TIME_VIEW, VI_MESSAGE_SHOW_SELECTION, nullptr);
+            break;
+        default: vw_view_window_touch(w, nullptr); break;
+        }
+    });
+    if (dc_document_kind_get_f(document) == DC_KIND_STANCE_PALETTE) dc_document_window_titles_update_f(document);
+    if (after)
+        dw_dance_windows_selection_synchonize(document, excepted_window != -1 ? excepted_window : source_window, after,
+                                              VW_WINDOW_KIND_ANY);
+}
+
+void dw_dance_windows_update_attributes(int32_t document, DT_DATA_HNDL dancer_selection) {
+    windows_each(document, VW_WINDOW_KIND_ANY, false, [&](int32_t w) {
+        const int16_t kind = vw_view_window_kind_get_f(w);
+        if (kind == VW_WINDOW_KIND_STAGE) {
+            vi_view_item_touch(vi_view_item_hndl_get_f(w, 0), nullptr);
+        } else if (kind == VW_WINDOW_KIND_FIGURE_EDITOR) {
+            const int32_t dancer = dn_dance_selection_dancer_id_get_f(dn_dance_window_selection_get(w), 0);
+            if (dancer != -1 && dr_dancer_selection_get_f(dancer_selection, dancer))
+                vi_view_item_touch(vi_view_item_hndl_get_f(w, 0), nullptr);
+        }
+    });
+}
+
+void dn_dancer_count_change_handle(int32_t document) {
+    const int32_t dancers = dn_dancer_count_get_f(document);
+    windows_each(document, VW_WINDOW_KIND_TIMELINE, false,
+                 [&](int32_t w) { vi_item_scroll_max_set(time_view_of(w), VIC_AXIS_VERTICAL, dancers); });
+}
+
+void dw_dance_windows_number_of_frames_changed(int32_t document, int32_t frames) {
+    windows_each(document, VW_WINDOW_KIND_ANY, false, [&](int32_t w) {
+        if (vw_view_window_kind_get_f(w) == VW_WINDOW_KIND_TIMELINE)
+            vi_item_scroll_max_set(time_view_of(w), VIC_AXIS_HORIZONTAL, frames);
+        vw_view_window_touch(w, nullptr);
+    });
+    dc_document_changed_set(document);
+}
+
+// Playback windows --------------------------------------------------------------------------------
+
+int32_t dn_dance_animate_view_window_target_find_f(int32_t document) {
+    for (int32_t w = vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, kDwFromStart, 1); w != -1;
+         w = vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, w, 1)) {
+        const int16_t kind = vw_view_window_kind_get_f(w);
+        if (kind == VW_WINDOW_KIND_STAGE || kind == VW_WINDOW_KIND_CAMERA) return w;
+    }
+    return -1;
+}

@@ -1,0 +1,287 @@
+#include "timeline/timeline_window.h"
+
+#include <algorithm>
+
+#include "view_framework/view_item_functions.h"
+#include "view_framework/view_windows.h"
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
+#include "dance/dance.h"
+#include "dance/dance_selection.h"
+#include "dance_commands/dance_commands.h"
+#include "dance_windows/dance_window_state.h"
+#include "dance_windows/dance_windows.h"
+#include "dance_windows/frame_number_view.h"
+#include "documents/document.h"
+#include "timeline/time_view.h"
+
+namespace {
+
+constexpr int16_t kBarSize = 16;
+constexpr int16_t kGrowBoxGap = 14;
+constexpr int16_t kFrameNumberWidth = 130;
+constexpr int16_t kHorizontalBarLeft = 209;
+constexpr int32_t kScrollRange = 200;
+
+struct view_command_type {
+    int16_t command;
+    int16_t view;
+};
+constexpr view_command_type kViews[] = {{TL_COMMAND_VIEW_FRONT, 0}, {TL_COMMAND_VIEW_SIDE, 1},
+                                        {TL_COMMAND_VIEW_TOP, 2},   {TL_COMMAND_VIEW_BACK, 3},
+                                        {TL_COMMAND_VIEW_OTHER_SIDE, 4}, {TL_COMMAND_VIEW_BOTTOM, 5}};
+constexpr int16_t kStyles[] = {8, 2, 16, 4, 1}; // commands 126..130
+
+DW_DANCE_WINDOW_DATA_HNDL data_of(int32_t window) {
+    return vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE ? dw_dance_window_data_hndl_get_f(window)
+                                                                        : DW_DANCE_WINDOW_DATA_HNDL();
+}
+
+tv_time_view_class* time_view_of(int32_t window) {
+    return dynamic_cast<tv_time_view_class*>(vi_view_item_hndl_get_f(window, TL_ITEM_TIME_VIEW));
+}
+
+void frame_number_update(int32_t window) {
+    if (vic_view_item_class* item = vi_view_item_hndl_get_f(window, TL_ITEM_FRAME_NUMBER)) {
+        item->touch(nullptr);
+        item->update(true);
+    }
+}
+
+int16_t view_of_command(int16_t command) {
+    for (const view_command_type& v : kViews)
+        if (v.command == command) return v.view;
+    return 0;
+}
+
+CM_COMMAND_ENTRY_TYPE selection_entries[] = {
+    {DNC_COMMAND_KEY_FRAME, de_command_function_dance_key_frame, 0, 0},
+    {DNC_COMMAND_KEY_FRAME_ALL, de_command_function_dance_key_frame, 0, 0},
+    {DNC_COMMAND_KEY_FRAME_BODY, de_command_function_dance_key_frame, 0, 0},
+    {DNC_COMMAND_KEY_FRAME_LOCATION, de_command_function_dance_key_frame, 0, 0},
+    {DNC_COMMAND_KEY_FRAME_HEIGHT, de_command_function_dance_key_frame, 0, 0},
+    {DNC_COMMAND_KEY_FRAME_TURN, de_command_function_dance_key_frame, 0, 0},
+    {-1, nullptr, 0, 0},
+};
+
+CM_COMMAND_ENTRY_TYPE command_entries[] = {
+    {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
+    {TL_COMMAND_VIEW_FRONT, tl_command_function_view, 1, 0},
+    {TL_COMMAND_VIEW_TOP, tl_command_function_view, 1, 0},
+    {TL_COMMAND_VIEW_SIDE, tl_command_function_view, 1, 0},
+    {TL_COMMAND_VIEW_BACK, tl_command_function_view, 1, 0},
+    {TL_COMMAND_VIEW_BOTTOM, tl_command_function_view, 1, 0},
+    {TL_COMMAND_VIEW_OTHER_SIDE, tl_command_function_view, 1, 0},
+    {TL_COMMAND_INSERT, de_dance_edit_command_function_insert, 1, 0},
+    {TL_COMMAND_SHOW_JUMPS_AND_TURNS, tl_command_function_show_jumps_and_turns, 1, 0},
+    {112, cm_command_function_null, 0, 0},
+    {126, tl_command_function_command_function_drawing_style_f, 1, 0},
+    {127, tl_command_function_command_function_drawing_style_f, 1, 0},
+    {128, tl_command_function_command_function_drawing_style_f, 1, 0},
+    {129, tl_command_function_command_function_drawing_style_f, 1, 0},
+    {130, tl_command_function_command_function_drawing_style_f, 1, 0},
+    {-1, nullptr, 0, 0},
+};
+
+} // namespace
+
+const FN_TABLE_RECORD_TYPE tl_window_function_table[] = {
+    fn_entry(VW_MESSAGE_CREATE, &tl_window_function_create),
+    fn_entry(VW_MESSAGE_DISPOSE, &tl_window_function_dispose),
+    fn_entry(VW_MESSAGE_SELECTION_SIZE, &tl_window_function_selection_size_get),
+    fn_entry(VW_MESSAGE_SAVE_DATA, &dw_dance_window_function_save_data),
+    fn_entry(VW_MESSAGE_SAVE, &tl_window_function_save),
+    fn_entry(VW_MESSAGE_RESTORE, &tl_window_function_restore),
+    fn_entry(VW_MESSAGE_SELECTION_CHANGED, &tl_window_function_selection_changed),
+    {FN_END_KEY, nullptr},
+};
+
+CM_COMMAND_TABLE_TYPE tl_time_line_selection_command_table = {
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1, 1, {}, selection_entries};
+CM_COMMAND_TABLE_TYPE tl_time_line_command_table = {
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1, 0, {}, command_entries};
+
+void tl_time_line_install() {
+    vwt_function_table_install(VW_WINDOW_KIND_TIMELINE, tl_window_function_table);
+    vit_function_table_install(TV_ITEM_KIND, tv_time_view_item_function_table);
+    ct_command_table_directory_install(CT_TL_TIME_LINE_SELECTION_COMMAND_TABLE, &tl_time_line_selection_command_table);
+    ct_command_table_directory_install(CT_TL_TIME_LINE_COMMAND_TABLE, &tl_time_line_command_table);
+}
+
+// Accessors ----------------------------------------------------------------------------------------
+
+int32_t tl_time_line_current_frame_get_f(int32_t window) {
+    DW_DANCE_WINDOW_DATA_HNDL data = data_of(window);
+    return data ? (*data)->current_frame : 0;
+}
+
+DT_DATA_HNDL tl_time_line_selection_get_f(int32_t window) {
+    DW_DANCE_WINDOW_DATA_HNDL data = data_of(window);
+    return data ? (*data)->selection : DT_DATA_HNDL();
+}
+
+DT_DATA_HNDL tl_time_line_data_active_get_f(int32_t window) {
+    DW_DANCE_WINDOW_DATA_HNDL data = data_of(window);
+    return data ? (*data)->data_active : DT_DATA_HNDL();
+}
+
+void tl_time_line_selection_show(int32_t window) {
+    if (dn_dance_selection_count_get_f(tl_time_line_selection_get_f(window)) > 0)
+        vi_view_item_send(window, TL_ITEM_TIME_VIEW, VI_MESSAGE_SHOW_SELECTION, nullptr);
+}
+
+void tl_time_line_current_frame_set(int32_t window, int32_t frame) {
+    DW_DANCE_WINDOW_DATA_HNDL data = data_of(window);
+    tv_time_view_class* view = time_view_of(window);
+    if (!data || !view) return;
+    if ((*data)->current_frame != frame) {
+        (*data)->current_frame = frame;
+        vi_in_view_port(view, [&] {
+            view->touch(nullptr);
+            view->update(true);
+        });
+        frame_number_update(window);
+    }
+    gm_2d_rect_type content{}, bounds{};
+    view->content_rect_get(&content);
+    view->bounds_get(&bounds);
+    const int32_t left = bounds.left + view->column_left_get_f(frame);
+    const int32_t right = bounds.left + view->column_right_get_f(frame);
+    const int16_t width = view->cell_width_get_f();
+    if ((right > content.right || left < content.left) && width > 0) {
+        const int32_t first = std::max<int32_t>(frame - ((content.right - content.left) / width) / 2, 0);
+        view->scroll_value_set_f(VIC_AXIS_HORIZONTAL, first);
+        view->touch(nullptr);
+        frame_number_update(window);
+    }
+}
+
+void tl_time_line_update_minimal(int32_t window, DT_DATA_HNDL before, DT_DATA_HNDL after, DT_DATA_HNDL active) {
+    tv_time_view_class* view = time_view_of(window);
+    if (!view) return;
+    vi_in_view_port(view, [&] { tv_time_view_update_minimal(view, before, after, active); });
+    frame_number_update(window);
+}
+
+// Window messages ------------------------------------------------------------------------------------
+
+void tl_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
+    window->text_size_set(TL_TEXT_SIZE);
+    Handle block = mm_handle_create_clear_f(int32_t(sizeof(DW_DANCE_WINDOW_DATA_TYPE)));
+    if (!block) return;
+    window->user_data_set(int32_t(block.number()));
+    const DW_DANCE_WINDOW_DATA_HNDL data = block.as<DW_DANCE_WINDOW_DATA_TYPE>();
+    DT_DATA_HNDL selection = dn_dance_selection_create_f();
+    (*data)->selection = selection;
+    (*data)->current_frame = 0;
+    if (dw_dance_window_data_active_create(window)) return;
+    tv_time_view_class* view = tv_time_view_class::time_view_create_f(window, TL_ITEM_TIME_VIEW, 0, 0, -kBarSize, -kBarSize);
+    if (!view) return;
+    const int32_t document = window->document_id_get_f();
+    if (!view->scroll_initialize_e(TL_ITEM_VERTICAL_BAR, VIC_AXIS_VERTICAL, 0, -kBarSize, -kGrowBoxGap, 0, 0,
+                                   kScrollRange, 0, view->cell_height_get_f()))
+        view->scroll_max_set(VIC_AXIS_VERTICAL, dn_dancer_count_get_f(document));
+    if (!view->scroll_initialize_e(TL_ITEM_HORIZONTAL_BAR, VIC_AXIS_HORIZONTAL, -kBarSize, kHorizontalBarLeft, 0,
+                                   -kGrowBoxGap, 0, kScrollRange, 0, view->cell_width_get_f()))
+        view->scroll_max_set(VIC_AXIS_HORIZONTAL, dn_dance_number_of_frames_get_f(document));
+    fnv_frame_number_view::create_frame_number_view_f(window, TL_ITEM_FRAME_NUMBER, FNV_VIEW_KIND, -kBarSize, 0, 0,
+                                                      kFrameNumberWidth, true, true, true, false);
+}
+
+void tl_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
+    const int32_t id = vw_id_get_f(window);
+    dw_dance_window_text_edit_off(id);
+    dw_dance_window_data_active_dispose(window);
+    DW_DANCE_WINDOW_DATA_HNDL data = dw_dance_window_data_of_f(window);
+    if (!data) return;
+    if (const DT_DATA_HNDL selection = (*data)->selection) dn_dance_selection_dispose(selection);
+    mm_handle_dispose(data);
+    window->user_data_set(0);
+}
+
+void tl_window_function_selection_size_get(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters) {
+    DT_DATA_HNDL selection = tl_time_line_selection_get_f(vw_id_get_f(window));
+    parameters->selection_size.result = selection ? dn_dance_selection_size_get_f(selection) : 0;
+}
+
+void tl_window_function_save(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters) {
+    const int32_t id = vw_id_get_f(window);
+    DT_DATA_HNDL record = parameters->save.record;
+    if (tv_time_view_class* view = time_view_of(id)) {
+        if (DT_DATA_HNDL copy = dt_data_duplicate_f(view->record_get_f().as<DT_DATA_HEADER_TYPE_STRUCT>())) {
+            reinterpret_cast<TV_TIME_VIEW_TYPE*>(*copy)->cell_width = view->cell_width_get_f();
+            if (dt_data_element_hndl_insert_e(record, copy, -1)) dt_data_dispose(copy);
+        }
+    }
+    dw_dance_window_save(id, record);
+}
+
+void tl_window_function_restore(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters) {
+    const int32_t id = vw_id_get_f(window);
+    DT_DATA_HNDL record = parameters->save.record;
+    tv_time_view_class* view = time_view_of(id);
+    DT_DATA_HNDL saved = dt_data_field_hndl_get_f(record, DT_DATA_KIND_TIME_VIEW);
+    if (view && saved && view->record_get_f() &&
+        mm_handle_size_get_f(saved) == mm_handle_size_get_f(view->record_get_f())) {
+        dt_data_copy_e(saved, view->record_get_f().as<DT_DATA_HEADER_TYPE_STRUCT>());
+        const int16_t width = (*view->record_get_f())->cell_width;
+        if (width > 0) view->cell_width_set(width);
+        view->calculate_f();
+    }
+    dw_dance_window_restore(id, record);
+}
+
+void tl_window_function_selection_changed(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
+    window->touch(nullptr);
+}
+
+// Commands --------------------------------------------------------------------------------------------
+
+uint8_t tl_command_function_view(int16_t command, intptr_t, int32_t window, char phase) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    vic_view_item_class* item = vi_view_item_hndl_get_f(window, TL_ITEM_TIME_VIEW);
+    const int16_t view = view_of_command(command);
+    if (phase == CM_PHASE_RUN) {
+        tv_time_view_view_set(item, view);
+        cm_commands_enable_handle();
+    } else {
+        cm_command_check_set(command, tv_time_view_view_get_f(item) == view);
+    }
+    return 1;
+}
+
+uint8_t tl_command_function_show_jumps_and_turns(int16_t command, intptr_t, int32_t window, char phase) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    tv_time_view_class* view = time_view_of(window);
+    TV_TIME_VIEW_HNDL record = view ? view->record_get_f() : TV_TIME_VIEW_HNDL();
+    if (!record) return 0;
+    if (phase == CM_PHASE_RUN) {
+        (*record)->show_jumps_and_turns = !(*record)->show_jumps_and_turns;
+        view->calculate_f();
+        view->scroll_increment_set(VIC_AXIS_VERTICAL, view->cell_height_get_f());
+        view->touch(nullptr);
+    }
+    cm_command_check_set(command, (*record)->show_jumps_and_turns != 0);
+    return 1;
+}
+
+uint8_t tl_command_function_command_function_drawing_style_f(int16_t command, intptr_t, int32_t window, char phase) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    if (command < TL_COMMAND_STYLE_FIRST || command > TL_COMMAND_STYLE_LAST) return 0;
+    tv_time_view_class* view = time_view_of(window);
+    TV_TIME_VIEW_HNDL record = view ? view->record_get_f() : TV_TIME_VIEW_HNDL();
+    if (!record) return 0;
+    const int16_t style = kStyles[command - TL_COMMAND_STYLE_FIRST];
+    const int16_t current = tv_time_view_drawing_style_get_f(view);
+    if (phase == CM_PHASE_RUN) {
+        if (style != current) {
+            dt_data_fixed_size_expand_if_needed_f(record.as<DT_DATA_HEADER_TYPE_STRUCT>(), int32_t(offsetof(TV_TIME_VIEW_TYPE, drawing_style) + sizeof(int16_t)));
+            if (!em_error_occurred_f()) (*record)->drawing_style = style;
+        }
+        view->touch(nullptr);
+        cm_commands_enable_handle();
+    } else {
+        cm_command_check_set(command, style == current);
+    }
+    return 1;
+}

@@ -1,0 +1,111 @@
+#include "view_framework/control.h"
+
+#include <gtest/gtest.h>
+
+#include "view_framework/buttons.h"
+#include "controls_fixture.h"
+
+namespace {
+
+using Controls = ControlsTest;
+
+TEST_F(Controls, TheFloatViewFollowsTheValueOverItsRange) {
+    auto* control = new ctv_control_view;
+    ASSERT_FALSE(control->control_view_init_e(panel_, 1, 10, 10, 30, 30, nullptr, 7));
+    EXPECT_EQ(control->float_value_get_f(), 0.0f) << "maximum 0";
+    control->max_set(10);
+    control->value_set(5);
+    EXPECT_FLOAT_EQ(control->float_value_get_f(), 0.5f);
+    control->float_value_set(2.0f);
+    EXPECT_FLOAT_EQ(control->float_max_get_f(), 2.0f) << "widened";
+    EXPECT_EQ(control->value_get_f(), 10) << "at the maximum";
+    control->float_max_set(1.0f);
+    EXPECT_FLOAT_EQ(control->float_value_get_f(), 1.0f);
+    EXPECT_EQ(control->value_get_f(), 10);
+}
+
+TEST_F(Controls, ValuesRoundTripThroughTheSixteenBitScaling) {
+    auto* control = new ctl_control_class;
+    ASSERT_FALSE(control->control_init_e(panel_, 1, 10, 10, 30, 200, nullptr, NC_DEF_SLIDER, 0, 0, 1, nullptr));
+    ASSERT_NE(control->control_get_f(), nullptr);
+    control->max_set(100000);
+    EXPECT_EQ(control->value_scale_get_f(), 4);
+    EXPECT_EQ(nc_control_maximum_get_f(control->control_get_f()), 25000);
+    for (int32_t value : {0, 100000}) {
+        control->value_set(value);
+        EXPECT_EQ(control->value_get_f(), value);
+    }
+    control->max_set(32767);
+    EXPECT_EQ(control->value_scale_get_f(), 1);
+    control->max_set(32768);
+    control->value_set(32767);
+    EXPECT_EQ(nc_control_value_get_f(control->control_get_f()), 16383);
+    EXPECT_EQ(control->value_get_f(), 32766);
+}
+
+TEST_F(Controls, ReturnAndEscapePressTheDefaultAndCancelButtons) {
+    auto* ok = btn_button_class::button_create_f(panel_, 1, 200, 200, 220, 270, "OK", BTN_KIND_DEFAULT, false);
+    auto* cancel = btn_button_class::button_create_f(panel_, 2, 200, 100, 220, 170, "Cancel", BTN_KIND_CANCEL, false);
+    auto* plain = btn_button_class::button_create_f(panel_, 3, 200, 10, 220, 80, "Other", BTN_KIND_PLAIN, false);
+    ASSERT_TRUE(ok && cancel && plain);
+    struct {
+        int32_t character, modifiers;
+        const char* heard;
+    } keys[] = {{13, 0, "1 0 0"}, {3, 0, "1 0 0"}, {27, 0, "2 0 0"}, {'.', HE_CMD_KEY, "2 0 0"}, {'.', 0, nullptr},
+                {'a', 0, nullptr}};
+    for (const auto& k : keys) {
+        panel_->heard.clear();
+        EXPECT_EQ(win_->key(k.character, 0, k.modifiers, 0), k.heard != nullptr) << k.character;
+        EXPECT_EQ(panel_->heard, k.heard ? std::vector<std::string>{k.heard} : std::vector<std::string>{})
+            << k.character;
+    }
+    gm_2d_rect_type ring{};
+    ok->bounds_get(&ring);
+    EXPECT_EQ(ring, (gm_2d_rect_type{197, 196, 224, 274})) << "the default ring widens the bounds";
+}
+
+TEST_F(Controls, ClicksOnButtonsCheckBoxesAndRadioButtonsSendTheirMessages) {
+    auto* button = btn_button_class::button_create_f(panel_, 1, 10, 10, 30, 80, "Press", BTN_KIND_PLAIN, false);
+    auto* box = cbc_check_box_class::check_box_create_f(panel_, 2, 40, 10, 58, 120, "Check", false);
+    auto* radio = rdb_radio_button_class::radio_button_create_f(panel_, 3, 60, 10, 78, 120, "Radio", false);
+    ASSERT_TRUE(button && box && radio);
+    const gm_2d_point_type on_button{20, 20}, on_box{49, 15}, on_radio{69, 15};
+    // With the button already up each click is released where it went down.
+    EXPECT_TRUE(button->click_f(&on_button, 0, 0));
+    EXPECT_TRUE(box->click_f(&on_box, 0, 0));
+    EXPECT_TRUE(box->click_f(&on_box, 0, 0));
+    EXPECT_TRUE(radio->click_f(&on_radio, 0, 0));
+    EXPECT_TRUE(radio->click_f(&on_radio, 0, 0)) << "already on";
+    EXPECT_EQ(panel_->heard, (std::vector<std::string>{"1 0 0", "2 1 0", "2 0 0", "3 1 0"}));
+    EXPECT_EQ(radio->value_get_f(), 1);
+    button->enable_change(false);
+    EXPECT_FALSE(button->click_f(&on_button, 0, 0)) << "disabled";
+    const gm_2d_point_type beside{20, 200};
+    EXPECT_FALSE(box->click_f(&beside, 0, 0));
+}
+
+TEST_F(Controls, TheEventLoopHandsAClickOnANativeControlToItsView) {
+    auto* box = cbc_check_box_class::check_box_create_f(panel_, 2, 40, 10, 58, 120, "Check", false);
+    ASSERT_NE(box, nullptr);
+    win_->deactivate(); // items made after the window became active are made active with it
+    win_->activate();
+    press(15, 49, 2);
+    EXPECT_TRUE(ev_view_window_services.get().control_click_f(w_, {49, 15}, 0, hs_ticks_f()));
+    EXPECT_EQ(panel_->heard, std::vector<std::string>{"2 1 0"});
+    EXPECT_FALSE(ev_view_window_services.get().control_click_f(w_, {150, 150}, 0, hs_ticks_f())) << "no control there";
+    box->enable_change(false);
+    EXPECT_FALSE(ev_view_window_services.get().control_click_f(w_, {49, 15}, 0, hs_ticks_f()));
+}
+
+TEST_F(Controls, AControlWithoutANativeControlHasNoTitle) {
+    auto* control = new ctl_control_class;
+    ASSERT_FALSE(control->control_view_init_e(panel_, 1, 10, 10, 30, 30, "title", 0));
+    char text[256] = "poison";
+    control->string_get(text, sizeof text);
+    EXPECT_STREQ(text, "");
+    EXPECT_FALSE(control->string_set_e("new"));
+    control->string_get(text, sizeof text);
+    EXPECT_STREQ(text, "");
+}
+
+} // namespace
