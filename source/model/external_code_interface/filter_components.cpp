@@ -15,7 +15,7 @@ int16_t flc_item_base(intptr_t a3) { return static_cast<int16_t>(a3 & 0xffff); }
 // there is none. The agent and the interface are given back afterwards.
 template <class Interface, class Use>
 bool flc_with_component(const cca_intf_type_type& type, int32_t index, Use&& use) {
-    cca_component_agent_class* agent = cca_component_manager_get_f()->get_by_type_and_index_f(type, index);
+    cca_component_agent_class* agent = g_component_mgr_ptr->get_by_type_and_index_f(type, index);
     if (!agent) return false;
     cca_base_intf* interface = nullptr;
     if (agent->interface_ptr_get_f(type, &interface) && interface) {
@@ -28,7 +28,7 @@ bool flc_with_component(const cca_intf_type_type& type, int32_t index, Use&& use
 
 // Adds the format of every component of the type to the file format registry.
 template <class Interface> void flc_formats_register(const cca_intf_type_type& type) {
-    for (int32_t i = 0; i < cca_component_manager_get_f()->num_components_of_type_f(type); ++i)
+    for (int32_t i = 0; i < g_component_mgr_ptr->num_components_of_type_f(type); ++i)
         flc_with_component<Interface>(type, i, [](Interface* filter) {
             const int32_t format = filter->component_format_get_f();
             char name[FLC_NAME_SIZE] = "";
@@ -45,6 +45,7 @@ template <class Interface> void flc_formats_register(const cca_intf_type_type& t
 } // namespace
 
 bool flc_filter_component_filters_register_e() {
+    if (!g_component_mgr_ptr) return em_error_occurred_f();
     flc_formats_register<ifi_input_filter_intf>(INTF_ID_INPUT_FILTER);
     flc_formats_register<ofi_output_filter_intf>(INTF_ID_OUTPUT_FILTER);
     return em_error_occurred_f();
@@ -54,7 +55,8 @@ int32_t flc_load_and_call_component_filters(int32_t kind, int32_t format, int32_
                                             intptr_t a3, intptr_t a4, intptr_t a5, intptr_t a6, intptr_t a7,
                                             intptr_t a8) {
     int32_t answer = EXC_ANSWER_FAILED;
-    cca_component_manager_class* manager = cca_component_manager_get_f();
+    cca_component_manager_class* manager = g_component_mgr_ptr;
+    if (!manager) return answer;
     if (manager->num_components_of_type_f(INTF_ID_INPUT_FILTER) > 0) {
         flc_with_component<ifi_input_filter_intf>(INTF_ID_INPUT_FILTER, 0, [&](ifi_input_filter_intf* filter) {
             if (filter->component_kind_get_f() == kind && filter->component_format_get_f() == format)

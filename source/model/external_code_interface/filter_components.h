@@ -56,11 +56,11 @@ protected:
     ~ofi_output_filter_intf() = default;
 };
 
-// Adds every filter component's format, name and first extension to the file format registry.
-// Returns the error state.
+// Adds every filter component's format, name and first extension to the file format registry
+// (nothing before the component manager exists). Returns the error state.
 bool flc_filter_component_filters_register_e();
 // Offers one filter call to the first input component (else the first output component) when
-// its kind and format match; its answer, 1 when none takes the call.
+// its kind and format match; its answer, 1 when none takes the call (or there is no manager).
 int32_t flc_load_and_call_component_filters(int32_t kind, int32_t format, int32_t selector, intptr_t a1, intptr_t a2,
                                             intptr_t a3, intptr_t a4, intptr_t a5, intptr_t a6, intptr_t a7,
                                             intptr_t a8);

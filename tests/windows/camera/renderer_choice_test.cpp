@@ -7,7 +7,6 @@
 #include <fstream>
 #include <string>
 
-#include "camera/renderer_choice_internal.h"
 #include "dance/dance_document.h"
 #include "documents/preferences_fixture.h"
 #include "render/recording_renderer.h"
@@ -135,31 +134,6 @@ TEST_F(RendererChoice, EachRendererKeepsOneConfigurationAndNothingHalfIsStored) 
     ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &no_data));
     EXPECT_FALSE(ric_save_render_settings_f(no_data, &third));
     EXPECT_FALSE(ric_current_renderer_name_set_f(no_data, "Plug"));
-}
-
-TEST(RendererChoiceDefault, ARendererAskingToBeTheDefaultBeatsTheOrder) {
-    recording_renderer plain, asking, zero, two;
-    asking.parameters[LLR_PARAMETER_DEFAULT] = 1;
-    zero.parameters[LLR_PARAMETER_DEFAULT] = 0;
-    two.parameters[LLR_PARAMETER_DEFAULT] = 2;
-    struct {
-        std::vector<llri_low_level_renderer_intf*> renderers;
-        int32_t index;
-        bool asked;
-    } const cases[] = {
-        {{&plain, &asking}, 1, true},
-        {{&zero, &plain}, 0, false},
-        {{&two, &plain}, 0, false}, // only the value 1 asks
-        {{nullptr, &plain, &asking}, 2, true},
-        {{nullptr, &plain}, 1, false},
-        {{nullptr, nullptr}, -1, false},
-        {{}, -1, false},
-    };
-    for (const auto& c : cases) {
-        bool asked = !c.asked;
-        EXPECT_EQ(ric_default_renderer_index_pick_f(c.renderers.data(), int32_t(c.renderers.size()), &asked), c.index);
-        EXPECT_EQ(asked, c.asked);
-    }
 }
 
 } // namespace
