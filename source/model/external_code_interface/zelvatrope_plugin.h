@@ -31,9 +31,16 @@ extern "C" {
 #define ZV_PLUGIN_INTERFACE_MINOR 0
 #define ZV_PLUGIN_INTERFACE_VERSION ((ZV_PLUGIN_INTERFACE_MAJOR << 16) | ZV_PLUGIN_INTERFACE_MINOR)
 #define ZV_PLUGIN_INTERFACE_VERSION_SYMBOL "zv_plugin_interface_version"
+
+/* What a plug-in exports: the entry point and its interface version. */
+#ifdef __cplusplus
+#define ZV_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+#else
+#define ZV_PLUGIN_EXPORT __attribute__((visibility("default")))
+#endif
 /* Put this once in a plug-in's sources. */
 #define ZV_PLUGIN_INTERFACE_VERSION_DEFINE                                                           \
-    __attribute__((visibility("default"))) const int32_t zv_plugin_interface_version = ZV_PLUGIN_INTERFACE_VERSION
+    ZV_PLUGIN_EXPORT const int32_t zv_plugin_interface_version = ZV_PLUGIN_INTERFACE_VERSION
 
 /* The entry point's names and form. */
 #define ZV_PLUGIN_ENTRY_NAME "main"
