@@ -40,13 +40,7 @@ void* hc_library_open_f(const char* path, std::string* error) {
 
 void* hc_library_symbol_get_f(void* library, const char* name) { return own_symbol(library, name); }
 
-bool hc_library_close_f(void* library, std::string* error) {
-    if (!library) return true;
-    dlerror();
-    if (dlclose(library) == 0) return true;
-    if (error) *error = loader_text();
-    return false;
-}
+bool hc_library_close_f(void* library) { return !library || dlclose(library) == 0; }
 
 void* hc_system_function_get_f(const char* name) {
     // Both are loaded with the program; the handles are taken once and kept.

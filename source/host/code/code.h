@@ -15,8 +15,7 @@ void* hc_library_open_f(const char* path, std::string* error);
 // The address of the library's own exported symbol of that name; null when the library
 // does not define it itself (or the library is null).
 void* hc_library_symbol_get_f(void* library, const char* name);
-// Closes a handle of hc_library_open_f; false with the loader's text in *error when the
-// loader refuses. Null is ignored (true).
-bool hc_library_close_f(void* library, std::string* error);
+// Closes a handle of hc_library_open_f; false when the loader refuses. Null is ignored (true).
+bool hc_library_close_f(void* library);
 // The address of a function of the system's C or maths library by name; null when neither has it.
 void* hc_system_function_get_f(const char* name);

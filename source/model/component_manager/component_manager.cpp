@@ -114,7 +114,7 @@ int32_t cca_resource_module_get_f(CCA_LIBRARY_TYPE* library) { return library ? 
 
 bool cca_library_unload_f(CCA_LIBRARY_TYPE* library) {
     if (!library) return false;
-    const bool closed = hc_library_close_f(library->connection, nullptr);
+    const bool closed = hc_library_close_f(library->connection);
     delete library;
     return closed;
 }

@@ -45,7 +45,7 @@ std::string library_package_code(const std::string& folder) {
 // Closes what a record holds and frees it, without a word to the library.
 void library_release(LIB_LIBRARY_TYPE* library) {
     if (library->resource_file) hr_resource_module_close(library->resource_file);
-    hc_library_close_f(library->connection, nullptr);
+    hc_library_close_f(library->connection);
     mm_pointer_dispose(reinterpret_cast<char*>(library));
 }
 
