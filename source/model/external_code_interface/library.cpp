@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "component_manager/component_manager.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "external_code_interface/callback_table.h"
@@ -117,7 +118,7 @@ LIB_LIBRARY_TYPE* lib_library_load_f(const FM_FILE_IDENTIFIER_TYPE* item) {
         hc_library_symbol_get_f(library->connection, package ? ZV_PLUGIN_PACKAGE_ENTRY_NAME : ZV_PLUGIN_ENTRY_NAME));
     if (!library->main) {
         // A component library is no plug-in: it is left to the component manager, unreported.
-        if (!hc_library_symbol_get_f(library->connection, "cca_container_ptr_get_f"))
+        if (!hc_library_symbol_get_f(library->connection, CCA_CONTAINER_FUNCTION_NAME))
             em_error_report_with_string("Function not found: %s", ZV_PLUGIN_ENTRY_NAME);
         library_release(library);
         return nullptr;
