@@ -238,7 +238,7 @@ struct GTC_WALK_STATE_TYPE {
     float theta3_clear = 0, hip_inc = 0;
     int32_t phase = GTC_PHASE_SWING_INITIAL, swing1_state = GTC_STATE_SINGLE;
     int32_t frnumtoe_min = 0;
-    float ytoe_min = 0, yankle_min = 0;
+    float ytoe_min = 0, yankle_min = 0, reach_min = 0; // reach_min: from the ankle to that lowest point
     int32_t frnum_stubbed = 0;
     float hiplead_at_impact = 0, hiptail_at_impact = 0;
 };
