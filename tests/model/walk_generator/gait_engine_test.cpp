@@ -145,6 +145,34 @@ TEST(GaitEngine, RecordsOfAWalkFromStandingBackToStanding) {
     EXPECT_EQ(again->gait.strike_knee, s->gait.strike_knee);
 }
 
+TEST(GaitEngine, EachStepBeginsAtTheHeelStrikeTheStepBeforeEndedWith) {
+    // The start step from standing, steady steps, the end step: every step's frame 0 is the
+    // moment the one before ended with, both legs and the pelvis where they were, so no frame of
+    // the walk is skipped and nothing jumps when the legs change roles.
+    auto s = standing();
+    step(s.get());
+    EXPECT_NEAR(s->walk[1].pelvis.x - s->walk[0].pelvis.x, 0, 0.02f); // the first frame leaves from standing
+    for (int i = 0; i < 3; ++i) {
+        const int32_t strike = s->frnum_impact;
+        const GTC_WALK_DATA_TYPE before = s->walk[strike];
+        const GTC_LEG_FRAME_TYPE right = s->leg1.frame[strike], left = s->leg2.frame[strike];
+        step(s.get(), i == 2);
+        const GTC_WALK_DATA_TYPE& now = s->walk[0];
+        EXPECT_EQ(now.time, before.time) << i;
+        for (float coord3::*axis : {&coord3::x, &coord3::y, &coord3::z})
+            EXPECT_NEAR(now.pelvis.*axis, before.pelvis.*axis, 1e-4f) << i;
+        EXPECT_NEAR(now.pelvic_rotation, before.pelvic_rotation, 1e-3f) << i;
+        for (auto [was, is] : {std::pair{&right, &s->leg1.frame[0]}, std::pair{&left, &s->leg2.frame[0]}}) {
+            EXPECT_NEAR(is->hip_x, was->hip_x, 1e-4f) << i;
+            EXPECT_NEAR(is->hip_y, was->hip_y, 2e-3f) << i;
+            EXPECT_NEAR(is->hip_angle, was->hip_angle, 0.5f * kRadians) << i;
+            EXPECT_NEAR(is->knee_angle, was->knee_angle, 0.5f * kRadians) << i;
+            EXPECT_NEAR(is->ankle_angle, was->ankle_angle, 0.5f * kRadians) << i;
+            EXPECT_NEAR(is->toe_angle, was->toe_angle, 0.5f * kRadians) << i;
+        }
+    }
+}
+
 TEST(GaitEngine, TwoWalksInterleavedStepByStepEqualOneWalkAlone) {
     auto alone = standing();
     auto a = standing();
