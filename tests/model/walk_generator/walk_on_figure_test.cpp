@@ -254,7 +254,9 @@ TEST_F(WalkOnFigure, TheWalkStartsStillAndClosesQuietly) {
             const coord3 a = standing[0].*point, b = standing[1].*point;
             const float moved = std::hypot(floor_distance(a, b), a.y - b.y);
             // Frame 1 of the important frames only lies between keys 0 and 3: see above.
-            if (!c.important_only) EXPECT_LT(moved, 0.005f) << c.name << ": the standing foot moves at frame 1";
+            if (!c.important_only) {
+                EXPECT_LT(moved, 0.005f) << c.name << ": the standing foot moves at frame 1";
+            }
             EXPECT_LT(floor_distance(a, b), 0.005f) << c.name << ": the standing foot slides at frame 1";
         }
         // From the last toe-off to the closing standing frame no joint moves more than in a steady step.
