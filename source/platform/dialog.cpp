@@ -238,7 +238,12 @@ void selection_replace(dm_dialog_ptr dialog, const std::string& bytes) {
 int16_t key_handle(dm_dialog_ptr dialog, const EventRecord& event) {
     const uint8_t c = uint8_t(event.message & HE_CHAR_CODE_MASK);
     const auto enabled_or_none = [&](int16_t n) { return n && item_enabled(dialog, n) ? n : int16_t(0); };
-    if (event.modifiers & HE_CMD_KEY) return c == '.' ? enabled_or_none(dialog->cancel_item) : int16_t(0);
+    if (event.modifiers & HE_CMD_KEY) {
+        // Ctrl+A selects the whole field, as every desktop's text fields do.
+        if ((c == 'a' || c == 'A') && dialog->edit_item && item_enabled(dialog, dialog->edit_item))
+            focus_set(dialog, dialog->edit_item, 0, DM_SELECT_ALL_END);
+        return c == '.' ? enabled_or_none(dialog->cancel_item) : int16_t(0);
+    }
     if (c == KEY_RETURN || c == KEY_ENTER) return enabled_or_none(dialog->ok_item);
     if (c == KEY_ESCAPE) return enabled_or_none(dialog->cancel_item);
     if (c == KEY_TAB) {
@@ -250,15 +255,19 @@ int16_t key_handle(dm_dialog_ptr dialog, const EventRecord& event) {
     dm_item_type& item = dialog->items[size_t(n - 1)];
     int16_t& start = dialog->select_start;
     int16_t& end = dialog->select_end;
+    // The caret and deletion step over a wide character whole.
+    const auto before = [&](int16_t at) { return int16_t(hr_text_char_start_before(item.text.data(), size_t(at))); };
+    const auto after = [&](int16_t at) {
+        return int16_t(at + hr_text_char_size(item.text.data() + at, item.text.size() - size_t(at)));
+    };
     if (c == KEY_BACKSPACE) {
-        if (start == end && start > 0) --start;
+        if (start == end && start > 0) start = before(start);
         selection_replace(dialog, std::string());
     } else if (c == KEY_LEFT || c == KEY_RIGHT) {
-        const int16_t at = c == KEY_LEFT ? (start == end ? int16_t(std::max(0, start - 1)) : start)
-                                         : (start == end ? int16_t(std::min<int>(int(item.text.size()), end + 1)) : end);
+        const int16_t at = c == KEY_LEFT ? (start == end ? before(start) : start) : (start == end ? after(end) : end);
         start = end = at;
         item_invalidate(dialog, item);
-    } else if (c >= ' ' && c != 0x7f) {
+    } else if ((c >= ' ' && c != 0x7f) || c == uint8_t(HR_TEXT_WIDE)) { // a wide character comes byte by byte
         selection_replace(dialog, std::string(1, char(c)));
     } else {
         return 0;
@@ -324,7 +333,10 @@ int16_t click_handle(dm_dialog_ptr dialog, hs_point where) {
         if (item.type == DGT_EDIT_TEXT) {
             int16_t at = 0;
             const int16_t x = int16_t(local.h - item.rect.left);
-            while (at < int16_t(item.text.size()) && hg_text_measure(dialog->port, item.text.data(), at + 1) <= x) ++at;
+            for (int16_t next = 0; at < int16_t(item.text.size()); at = next) {
+                next = int16_t(at + hr_text_char_size(item.text.data() + at, item.text.size() - size_t(at)));
+                if (hg_text_measure(dialog->port, item.text.data(), next) > x) break;
+            }
             focus_set(dialog, n, at, at);
         }
         return n;

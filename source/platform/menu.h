@@ -188,6 +188,9 @@ void mn_menus_inactive_disable();
 // The item's command key and its event modifier bits (0x0100 command, 0x0200 shift, 0x0800
 // option, 0x1000 control); false for a submenu item (modifiers 0) or a missing item.
 bool mn_item_command_key_get_f(int16_t menu, int16_t item, int16_t* key, int16_t* modifiers);
+// The shortcut an item shows beside its text, as the keyboard names it ("Ctrl+Shift+S"), into
+// out (256 bytes); empty when the item has none or does not exist.
+void mn_item_shortcut_text_get(int16_t menu, int16_t item, char* out);
 // Sets the command key (0 with modifiers 0 removes it); key 27 is refused (false).
 bool mn_item_command_key_set_f(int16_t menu, int16_t item, int16_t key, int16_t modifiers);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/strings.h"
 #include "host/screen/screen.h"
 #include "platform/menu_internal.h"
 #include "platform/text_measure.h"
@@ -266,3 +267,10 @@ void mn_menu_hilite(int16_t menu) {
 }
 
 int16_t mn_menu_hilite_get_f() { return hilited_title; }
+
+void mn_item_shortcut_text_get(int16_t menu, int16_t item, char* out) {
+    out[0] = 0;
+    const MenuRef ref = mn_menu_ref_get_f(menu);
+    if (ref && item >= 1 && item <= int16_t(ref->items.size()))
+        st_str_copy_f(out, key_text(ref->items[size_t(item - 1)]).c_str(), 256);
+}
