@@ -23,6 +23,7 @@
 #include "platform/dialog_internal.h"
 #include "platform/dialog_template.h"
 #include "platform/dialog_template_internal.h"
+#include "platform/event_loop.h"
 #include "platform/menu.h"
 #include "platform/window_internal.h"
 
@@ -32,8 +33,10 @@ namespace {
 
 constexpr const char* APPLICATION_NAME = "Zelvatrope";
 constexpr int16_t PARAMETER_COUNT = 4;
-// Operating-system events bring wheel turns to the dialog's filter.
-constexpr uint16_t MODAL_MASK = HE_M_DOWN_MASK | HE_KEY_DOWN_MASK | HE_AUTO_KEY_MASK | HE_OS_MASK;
+// Operating-system events bring wheel turns to the dialog's filter; releases are taken (and
+// dropped) in their turn, so that the release of a click that needed no tracking never ends the
+// tracking of the next one.
+constexpr uint16_t MODAL_MASK = HE_M_DOWN_MASK | HE_M_UP_MASK | HE_KEY_DOWN_MASK | HE_AUTO_KEY_MASK | HE_OS_MASK;
 constexpr uint32_t MODAL_WAIT_TICKS = 30;
 constexpr int16_t DEFAULT_DIALOG_STYLE = 5; // movable modal
 constexpr int16_t DEFAULT_ALERT_STYLE = 1;  // modal
@@ -769,10 +772,9 @@ void dm_modal_dialog(dm_modal_filter filter, int16_t* item) {
     };
     for (;;) {
         if (hs_window_invalid_f(dialog->window)) dm_dialog_draw(dialog);
+        ev_windows_update(); // the windows behind the dialog stay drawn
         // Closing the window or SIGTERM cancels the dialog so the quit can go ahead.
         if (he_quit_requested_f()) return cancel();
-        // The releases of clicks that needed no tracking must not end the next click's tracking.
-        he_events_flush(HE_M_UP_MASK, HE_M_DOWN_MASK);
         EventRecord event{};
         const uint32_t before = hs_ticks_f();
         if (!he_event_next_wait_f(MODAL_MASK, &event, MODAL_WAIT_TICKS, nullptr)) {
@@ -781,6 +783,7 @@ void dm_modal_dialog(dm_modal_filter filter, int16_t* item) {
             continue;
         }
         idle = 0;
+        if (event.what == HE_MOUSE_UP) continue;
         int16_t hit = 0;
         if (filter && filter(dialog, &event, &hit)) {
             if (item) *item = hit;

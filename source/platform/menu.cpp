@@ -347,6 +347,8 @@ bool mn_menu_in_bar_f(int16_t menu) {
 void mn_menu_bar_draw() {
     bar_changed = false;
     mn_menu_bar_paint();
+    // The program's window never gets narrower than its menu bar, so every menu stays reachable.
+    hs_screen_minimum_size_set(mn_menu_bar_width_get_f(), MN_SCREEN_MINIMUM_HEIGHT);
 }
 
 void mn_window_menu_build() { window_menu_build_asked = true; }

@@ -97,8 +97,13 @@ void mn_menu_delete(int16_t menu);
 void mn_menu_insert(int16_t menu, int16_t before);
 // Appends the menu to the bar for position -2; nothing for any other position.
 void mn_menu_insert_cross_platform(int16_t ignored, int16_t menu, int16_t position);
-// Redraws the menu bar into the screen's menu-bar strip (nothing without a screen).
+// Redraws the menu bar into the screen's menu-bar strip (nothing without a screen) and keeps
+// the screen window at least as wide as the bar and MN_SCREEN_MINIMUM_HEIGHT high.
 void mn_menu_bar_draw();
+// The smallest height of the program's window; its smallest width is the menu bar's.
+constexpr int16_t MN_SCREEN_MINIMUM_HEIGHT = 360;
+// The width the menu bar's titles take, margins included.
+int16_t mn_menu_bar_width_get_f();
 // Asks for / performs the window menu's rebuild (through the window registry services).
 void mn_window_menu_build();
 void mn_window_menu_build_do();

@@ -229,6 +229,12 @@ bool mn_menu_title_rect_get_f(int16_t menu, gm_2d_rect_type* out) {
     return false;
 }
 
+int16_t mn_menu_bar_width_get_f() {
+    gm_2d_rect_type last{0, 0, 0, kTitleLeft};
+    if (!mn_menu_bar_list().empty()) mn_menu_title_rect_get_f(mn_menu_bar_list().back()->id, &last);
+    return int16_t(last.right + kTitleLeft);
+}
+
 void mn_menu_bar_paint() {
     const hs_surface* strip = hs_menu_bar_surface_get_f();
     if (!strip) return;

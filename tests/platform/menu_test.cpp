@@ -86,6 +86,8 @@ TEST_F(Menus, EveryShortcutShowsTheKeysThatRunIt) {
             const char key = text.back();
             const SDL_Scancode scancode = scancode_of(key);
             ASSERT_NE(scancode, SDL_SCANCODE_UNKNOWN);
+            mn_item_enable_set(menu, 0, true); // as when its command can run
+            mn_item_enable_set(menu, item, true);
             SDL_Event e{};
             e.type = SDL_KEYDOWN;
             e.key.keysym.scancode = scancode;

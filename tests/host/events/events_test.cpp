@@ -1,4 +1,5 @@
 #include "host/events/events.h"
+#include "host/resources/resources.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -211,6 +212,12 @@ TEST_F(HostEvents, RepeatsKeyUpsAndTextWithoutAKey) {
     EventRecord euro = next();
     EXPECT_EQ(euro.what, HE_KEY_DOWN);
     EXPECT_EQ(uint32_t(euro.message), uint32_t(0xdb | HE_NO_KEY_CODE << 8));
+    // A character Mac Roman lacks comes as the bytes of its wide character, one key each.
+    for (uint8_t byte : {uint8_t(HR_TEXT_WIDE), uint8_t(0xe4), uint8_t(0xb8), uint8_t(0x80)}) {
+        const EventRecord wide = next();
+        EXPECT_EQ(wide.what, HE_KEY_DOWN);
+        EXPECT_EQ(uint32_t(wide.message), uint32_t(byte | HE_NO_KEY_CODE << 8));
+    }
     EXPECT_EQ(uint32_t(next().message) & HE_CHAR_CODE_MASK, uint32_t('x'));
     key(SDL_KEYDOWN, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE); // no classic key, no character
     EXPECT_EQ(next().what, HE_NULL_EVENT);
