@@ -74,7 +74,7 @@ constinit const EV_VIEW_WINDOW_SERVICES& services = ev_view_window_services.get(
 
 EventRecord the_event{};
 int32_t update_window_id = -1;
-hs_rect screen_size{}; // the screen's size at the last turn (empty before the first)
+hs_rect screen_size_seen{}; // the screen's size at the last turn (empty before the first)
 
 // Function keys by virtual key code and the commands they run through their menu items.
 struct function_key {
@@ -92,7 +92,7 @@ constexpr int16_t kCommandFramePrevious = 24;
 
 int32_t window_find_layer(int16_t layer) { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, layer); }
 // The view windows front to back (-2 starts, -1 ends).
-int32_t window_next(int32_t after) { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, after, 1, -1); }
+int32_t view_window_next(int32_t after) { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, after, 1, -1); }
 
 // The view window a host window stands for; -1 when none is live.
 int32_t view_window_of_host(int32_t host_window) {
@@ -199,15 +199,15 @@ bool event_turn(uint8_t modal) {
         idle_do(&the_event);
     // What a redraw cut short left undrawn, in any window, is drawn by the next update, not
     // left for idle time that may be seconds away.
-    int32_t window = window_next(-2);
-    for (int16_t n = 0; n < WM_WINDOW_COUNT && window != -1; ++n, window = window_next(window))
+    int32_t window = view_window_next(-2);
+    for (int16_t n = 0; n < WM_WINDOW_COUNT && window != -1; ++n, window = view_window_next(window))
         services.invalid_items_touch(window);
     // A screen made smaller keeps every window within reach.
     hs_rect now{};
     hs_screen_rect_get(&now);
-    if (now.right != screen_size.right || now.bottom != screen_size.bottom) {
-        if (screen_size.right != 0) wa_windows_fit_to_screen();
-        screen_size = now;
+    if (now.right != screen_size_seen.right || now.bottom != screen_size_seen.bottom) {
+        if (screen_size_seen.right != 0) wa_windows_fit_to_screen();
+        screen_size_seen = now;
     }
     services.tab_reset_check();
     vwh_window_registry_hooks.get().layer_maintain_do();

@@ -105,7 +105,7 @@ struct ListState {
 };
 ListState* running = nullptr;
 gm_2d_point_type last_click{};
-uint32_t last_click_when = 0;
+uint32_t last_click_ticks = 0; // when the last mouse-down in a dialog came
 
 std::string name_of(const FM_FILE_IDENTIFIER_TYPE& id) {
     char name[256];
@@ -243,7 +243,7 @@ bool click_filter(dm_dialog_ptr dialog, EventRecord* event, int16_t* item) {
         hs_rect content{};
         hs_window_content_rect_get(dm_dialog_window_get_f(dialog), &content);
         last_click = {int16_t(event->where.v - content.top), int16_t(event->where.h - content.left)};
-        last_click_when = event->when;
+        last_click_ticks = event->when;
     }
     if (running && (arrow_key_f(dialog, event) || wheel_f(dialog, event))) {
         *item = NO_ITEM;
@@ -331,9 +331,9 @@ bool list_click_f(dm_dialog_ptr dialog, ListState& state) {
     const int32_t row = clicked_row_f(dialog);
     if (row < 0) return false;
     const bool again = row == state.selected && row == state.last_click_row &&
-                       ut_double_click_check_f(int32_t(state.last_click_when), int32_t(last_click_when));
+                       ut_double_click_check_f(int32_t(state.last_click_when), int32_t(last_click_ticks));
     state.last_click_row = row;
-    state.last_click_when = last_click_when;
+    state.last_click_when = last_click_ticks;
     if (again) return true;
     row_select(dialog, state, row);
     return false;

@@ -28,10 +28,10 @@ constexpr char kReturn = 13;
 TE_TEXT_EDIT_RECORD& rec(te_text_edit_hndl record) { return **record; }
 
 // The character boundaries before and after an offset of the record's text.
-int16_t char_before(te_text_edit_hndl record, int32_t offset) {
+int16_t text_char_before(te_text_edit_hndl record, int32_t offset) {
     return int16_t(hr_text_char_start_before(*rec(record).h_text, size_t(offset)));
 }
-int16_t char_after(te_text_edit_hndl record, int32_t offset) {
+int16_t text_char_after(te_text_edit_hndl record, int32_t offset) {
     const TE_TEXT_EDIT_RECORD& r = rec(record);
     return int16_t(offset + hr_text_char_size(*r.h_text + offset, size_t(r.te_length - offset)));
 }
@@ -46,7 +46,7 @@ int16_t text_width_of(te_text_edit_hndl record, const char* text, int32_t length
 }
 
 // The bytes of the character at `at` (a wide character is several).
-int32_t char_size_at(const std::string& text, int32_t at) {
+int32_t text_char_size_at(const std::string& text, int32_t at) {
     return int32_t(hr_text_char_size(text.data() + at, text.size() - size_t(at)));
 }
 
@@ -67,7 +67,7 @@ std::vector<int16_t> wrap(const std::string& text, int16_t width, int16_t font, 
             line_width = 0;
             continue;
         }
-        const int32_t bytes = char_size_at(text, i);
+        const int32_t bytes = text_char_size_at(text, i);
         line_width += bytes == 1 ? widths[uint8_t(text[size_t(i)])] : tm_text_width_f(font, size, text.data() + i, bytes);
         if (i > line && line_width > width) {
             int32_t cut = i;
@@ -297,19 +297,19 @@ bool te_text_edit_key_e(te_text_edit_hndl record, uint8_t character) {
         if (start != end)
             replace(record, start, end, nullptr, 0);
         else if (start > 0)
-            replace(record, char_before(record, start), start, nullptr, 0);
+            replace(record, text_char_before(record, start), start, nullptr, 0);
         break;
     case 127: // forward delete
         if (start != end)
             replace(record, start, end, nullptr, 0);
         else if (end < r.te_length)
-            replace(record, start, char_after(record, end), nullptr, 0);
+            replace(record, start, text_char_after(record, end), nullptr, 0);
         break;
     case 28: // left
-        r.sel_start = r.sel_end = r.anchor = start != end ? start : char_before(record, start);
+        r.sel_start = r.sel_end = r.anchor = start != end ? start : text_char_before(record, start);
         break;
     case 29: // right
-        r.sel_start = r.sel_end = r.anchor = start != end ? end : char_after(record, end);
+        r.sel_start = r.sel_end = r.anchor = start != end ? end : text_char_after(record, end);
         break;
     case 30: // up
     case 31: { // down
@@ -427,7 +427,7 @@ int16_t te_text_edit_hit_test_f(te_text_edit_hndl record, gm_2d_point_type point
         --end; // a wrapped line's caret stays before its closing blank
     const int16_t left = line_left(record, line);
     for (int32_t offset = start; offset < end;) {
-        const int32_t next = std::min<int32_t>(end, char_after(record, offset));
+        const int32_t next = std::min<int32_t>(end, text_char_after(record, offset));
         const int16_t before = text_width_of(record, *r.h_text + start, offset - start);
         const int16_t after = text_width_of(record, *r.h_text + start, next - start);
         if (point.h < left + (before + after) / 2) return int16_t(offset);

@@ -586,7 +586,9 @@ TEST_F(ProgramFlow, WindowsStayWithinReachWhenTheScreenIsMadeSmaller) {
     // The program's window is kept as wide as its menu bar: every title inside it.
     for (int16_t menu : {1, 2, 3, 4, 5, 6, 7, 38, 47, 54}) {
         gm_2d_rect_type title{};
-        if (mn_menu_title_rect_get_f(menu, &title)) EXPECT_LE(title.right, mn_menu_bar_width_get_f()) << menu;
+        if (mn_menu_title_rect_get_f(menu, &title)) {
+            EXPECT_LE(title.right, mn_menu_bar_width_get_f()) << menu;
+        }
     }
 }
 
