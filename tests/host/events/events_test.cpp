@@ -229,6 +229,25 @@ TEST_F(HostEvents, RepeatsKeyUpsAndTextWithoutAKey) {
     EXPECT_EQ(uint32_t(up.message), uint32_t('b' | 0x0b << 8));
 }
 
+// A new size of the screen ends a wait at once, so that the loop fits its windows to it.
+TEST_F(HostEvents, ANewScreenSizeEndsTheWait) {
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resized.window.data1 = 800;
+    resized.window.data2 = 600;
+    const uint32_t start = hs_ticks_f();
+    hs_headless_event_push(resized, start + 10);
+    EventRecord event{};
+    EXPECT_FALSE(he_event_next_wait_f(HE_EVERY_EVENT, &event, 600, nullptr));
+    EXPECT_EQ(event.what, HE_NULL_EVENT);
+    EXPECT_LT(hs_ticks_f() - start, 600u);
+    hs_rect screen{};
+    hs_screen_rect_get(&screen);
+    EXPECT_EQ(screen.right, 800);
+    EXPECT_EQ(screen.bottom, 600);
+}
+
 TEST_F(HostEvents, UpdateEventsFollowInvalidAreasFrontWindowFirst) {
     int32_t back = quiet_window({40, 10, 100, 100});
     int32_t front = quiet_window({60, 30, 120, 140});
