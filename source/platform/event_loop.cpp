@@ -10,6 +10,7 @@
 #include "platform/apple_events.h"
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "platform/window_arrange.h"
 #include "platform/window_internal.h"
 
 int32_t focus_view_window_id = -1;
@@ -73,6 +74,7 @@ constinit const EV_VIEW_WINDOW_SERVICES& services = ev_view_window_services.get(
 
 EventRecord the_event{};
 int32_t update_window_id = -1;
+hs_rect screen_size_seen{}; // the screen's size at the last turn (empty before the first)
 
 // Function keys by virtual key code and the commands they run through their menu items.
 struct function_key {
@@ -89,6 +91,8 @@ constexpr int16_t kCommandFrameNext = 23;
 constexpr int16_t kCommandFramePrevious = 24;
 
 int32_t window_find_layer(int16_t layer) { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, layer); }
+// The view windows front to back (-2 starts, -1 ends).
+int32_t view_window_next(int32_t after) { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, after, 1, -1); }
 
 // The view window a host window stands for; -1 when none is live.
 int32_t view_window_of_host(int32_t host_window) {
@@ -193,6 +197,18 @@ bool event_turn(uint8_t modal) {
         ev_event_dispatch_f(&the_event, modal);
     else
         idle_do(&the_event);
+    // What a redraw cut short left undrawn, in any window, is drawn by the next update, not
+    // left for idle time that may be seconds away.
+    int32_t window = view_window_next(-2);
+    for (int16_t n = 0; n < WM_WINDOW_COUNT && window != -1; ++n, window = view_window_next(window))
+        services.invalid_items_touch(window);
+    // A screen made smaller keeps every window within reach.
+    hs_rect now{};
+    hs_screen_rect_get(&now);
+    if (now.right != screen_size_seen.right || now.bottom != screen_size_seen.bottom) {
+        if (screen_size_seen.right != 0) wa_windows_fit_to_screen();
+        screen_size_seen = now;
+    }
     services.tab_reset_check();
     vwh_window_registry_hooks.get().layer_maintain_do();
     mn_window_menu_build_do();
@@ -422,6 +438,18 @@ void ev_event_handle_update(EventRecord* event) {
         if (hs_window_hilited_f(host_window) && services.live_f(window)) services.invalid_items_touch(window);
     }
     wm_current_window_pop();
+}
+
+void ev_windows_update() {
+    const int16_t errors = em_error_count_get_f();
+    EventRecord event{};
+    // Each window once at most: a window that cannot finish drawing does not hold the caller.
+    for (int16_t n = 0; n < WM_WINDOW_COUNT && he_event_avail_f(HE_UPDATE_MASK, &event); ++n) {
+        if (wm_window_slot_of_host_f(int32_t(event.message)) < 0) break;
+        he_event_next_wait_f(HE_UPDATE_MASK, &event, 0, nullptr);
+        ev_event_handle_update(&event);
+    }
+    em_error_count_set(errors);
 }
 
 void ev_event_handle_activate(EventRecord* event) {

@@ -92,6 +92,11 @@ bool ev_user_event_available_f();
 // The view window being drawn by an update event; -1 otherwise.
 int32_t ev_update_window_id_get_f();
 
+// Draws the program's windows that wait for an update (windows outside the slots, dialogs,
+// draw themselves), as modal dialogs and open menus do each turn, so that what stands behind
+// them is on screen; the error stack is left as it was.
+void ev_windows_update();
+
 // Per-kind handlers.
 void ev_event_handle_mouse_down(EventRecord* event);
 void ev_event_handle_mouse_up(EventRecord* event);

@@ -347,6 +347,8 @@ bool mn_menu_in_bar_f(int16_t menu) {
 void mn_menu_bar_draw() {
     bar_changed = false;
     mn_menu_bar_paint();
+    // The program's window never gets narrower than its menu bar, so every menu stays reachable.
+    hs_screen_minimum_size_set(mn_menu_bar_width_get_f(), MN_SCREEN_MINIMUM_HEIGHT);
 }
 
 void mn_window_menu_build() { window_menu_build_asked = true; }
@@ -433,9 +435,11 @@ void mni_menus_initialize() {
     }
     mn_menu_chop(kMenuHideShow, 5);
     mn_menu_chop(kMenuTools, 20);
+    // A grave accent or tilde key, which many layouts type only as a dead key, becomes K with
+    // the command key, Ctrl, as every other shortcut here.
     int16_t key = 0, modifiers = 0;
     if (mn_item_command_key_get_f(kMenuKeyShortcut, 1, &key, &modifiers) && (key == 0x60 || key == 0x7E))
-        mn_item_command_key_set_f(kMenuKeyShortcut, 1, 'K', int16_t(HE_CONTROL_KEY));
+        mn_item_command_key_set_f(kMenuKeyShortcut, 1, 'K', HE_CMD_KEY);
 
     MNH_MENU_HOOKS hooks{};
     hooks.menus_enable_all = mn_menus_enable_all;

@@ -152,6 +152,8 @@ void he_event_mask_set(uint16_t mask) { he_state().event_mask = mask; }
 bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks, const hs_rect* mouse_rect) {
     uint32_t start = hs_ticks_f();
     bool shown = false;
+    hs_rect size_before{};
+    hs_screen_rect_get(&size_before);
     for (;;) {
         pump();
         if (event_find(mask, out, mouse_rect, true)) {
@@ -167,6 +169,10 @@ bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks,
         shown = true;
         SDL_Event event;
         if (hs_backend_event_next_f(&event, std::min(sleep_ticks - elapsed, WAIT_SLICE_TICKS))) he_sdl_event_translate(event);
+        // A new screen size ends the wait, so that the caller fits its windows to it at once.
+        hs_rect size{};
+        hs_screen_rect_get(&size);
+        if (size.right != size_before.right || size.bottom != size_before.bottom) break;
     }
     if (!shown) hs_screen_refresh(false);
     null_event(out);

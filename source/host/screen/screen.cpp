@@ -261,6 +261,11 @@ bool hs_screen_placement_get_f(hs_rect* out) {
     return s.open && !s.full_screen && out && s.backend->placement_get(out);
 }
 
+void hs_screen_minimum_size_set(int32_t width, int32_t height) {
+    hs_screen_state& s = hs_state();
+    if (s.open) s.backend->minimum_size_set(std::clamp<int32_t>(width, 64, HS_SIZE_MAX), std::clamp<int32_t>(height, 64, HS_SIZE_MAX));
+}
+
 bool hs_screen_full_screen_set_e(bool full_screen) {
     hs_screen_state& s = hs_state();
     if (!s.open || !s.backend->full_screen_set(full_screen)) {

@@ -135,6 +135,9 @@ void hs_screen_placement_request(const hs_rect* place);
 // The screen window's content rectangle on the desktop while windowed; false when closed,
 // headless or full screen.
 bool hs_screen_placement_get_f(hs_rect* out);
+// The smallest size the desktop may give the screen window (each side clamped to
+// 64..HS_SIZE_MAX); a smaller window grows to it. Nothing when closed or headless.
+void hs_screen_minimum_size_set(int32_t width, int32_t height);
 // Fills the whole display with the screen (true) or gives it its window back; the screen
 // takes the new size. True on error (closed, or the backend refused).
 bool hs_screen_full_screen_set_e(bool full_screen);

@@ -70,6 +70,7 @@ public:
     void cursor_set(hs_cursor_kind, const hs_surface*, hs_point) override {}
     bool full_screen_set(bool) override { return true; }
     bool placement_get(hs_rect*) override { return false; }
+    void minimum_size_set(int32_t, int32_t) override {}
 
     void real_time_set(bool real_time) {
         real_time_ = real_time;

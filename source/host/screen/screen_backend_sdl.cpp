@@ -122,6 +122,13 @@ public:
         return SDL_SetWindowFullscreen(window_, full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
     }
 
+    void minimum_size_set(int32_t width, int32_t height) override {
+        SDL_SetWindowMinimumSize(window_, width, height);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w < width || h < height) SDL_SetWindowSize(window_, std::max(w, width), std::max(h, height));
+    }
+
     bool placement_get(hs_rect* out) override {
         int x = 0, y = 0, w = 0, h = 0;
         SDL_GetWindowPosition(window_, &x, &y);

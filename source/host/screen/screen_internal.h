@@ -30,6 +30,8 @@ public:
     virtual bool full_screen_set(bool full_screen) = 0;
     // The window's content on the desktop; false when there is none.
     virtual bool placement_get(hs_rect* out) = 0;
+    // The smallest size the desktop may give the window (a smaller window grows to it).
+    virtual void minimum_size_set(int32_t width, int32_t height) = 0;
 };
 
 std::unique_ptr<hs_backend> hs_headless_backend_make();

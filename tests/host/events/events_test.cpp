@@ -1,4 +1,5 @@
 #include "host/events/events.h"
+#include "host/resources/resources.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -211,6 +212,12 @@ TEST_F(HostEvents, RepeatsKeyUpsAndTextWithoutAKey) {
     EventRecord euro = next();
     EXPECT_EQ(euro.what, HE_KEY_DOWN);
     EXPECT_EQ(uint32_t(euro.message), uint32_t(0xdb | HE_NO_KEY_CODE << 8));
+    // A character Mac Roman lacks comes as the bytes of its wide character, one key each.
+    for (uint8_t byte : {uint8_t(HR_TEXT_WIDE), uint8_t(0xe4), uint8_t(0xb8), uint8_t(0x80)}) {
+        const EventRecord wide = next();
+        EXPECT_EQ(wide.what, HE_KEY_DOWN);
+        EXPECT_EQ(uint32_t(wide.message), uint32_t(byte | HE_NO_KEY_CODE << 8));
+    }
     EXPECT_EQ(uint32_t(next().message) & HE_CHAR_CODE_MASK, uint32_t('x'));
     key(SDL_KEYDOWN, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE); // no classic key, no character
     EXPECT_EQ(next().what, HE_NULL_EVENT);
@@ -220,6 +227,25 @@ TEST_F(HostEvents, RepeatsKeyUpsAndTextWithoutAKey) {
     EventRecord up = next();
     EXPECT_EQ(up.what, HE_KEY_UP);
     EXPECT_EQ(uint32_t(up.message), uint32_t('b' | 0x0b << 8));
+}
+
+// A new size of the screen ends a wait at once, so that the loop fits its windows to it.
+TEST_F(HostEvents, ANewScreenSizeEndsTheWait) {
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resized.window.data1 = 800;
+    resized.window.data2 = 600;
+    const uint32_t start = hs_ticks_f();
+    hs_headless_event_push(resized, start + 10);
+    EventRecord event{};
+    EXPECT_FALSE(he_event_next_wait_f(HE_EVERY_EVENT, &event, 600, nullptr));
+    EXPECT_EQ(event.what, HE_NULL_EVENT);
+    EXPECT_LT(hs_ticks_f() - start, 600u);
+    hs_rect screen{};
+    hs_screen_rect_get(&screen);
+    EXPECT_EQ(screen.right, 800);
+    EXPECT_EQ(screen.bottom, 600);
 }
 
 TEST_F(HostEvents, UpdateEventsFollowInvalidAreasFrontWindowFirst) {
