@@ -77,16 +77,17 @@ constexpr int16_t AEH_PARAM_ERR = -50;
 // every class and id to AppleEventHandler. Returns whether an error is on the stack.
 bool aeh_apple_event_initailize_e();
 // Routes the high-level events of a class and id (AEH_ANY matches any) to the handler with
-// its reference constant, replacing the route of the same pair and kind; the route naming an
-// event most exactly takes it, system routes only when no application route does. A null handler or a full route table reports AEH_PARAM_ERR
-// (manager 0). Returns whether an error is on the stack.
+// its reference constant, replacing the route of the same pair and kind. The route naming an
+// event most exactly takes it, system routes only when no application route does. A null
+// handler or a full route table reports AEH_PARAM_ERR (manager 0). Returns whether an error
+// is on the stack.
 bool aeh_event_handler_install_e(int32_t event_class, int32_t event_id, aeh_event_handler_type handler,
                                  int32_t reference, bool system);
 // The handler start-up routes everything to: aeh_DoAppleEvent.
 int16_t AppleEventHandler(int32_t event_class, int32_t event_id, const he_request& request, int32_t reference);
 // Takes the host's next request for a high-level event and hands it to the route of its class
-// and id; other events and an empty request queue do nothing, and a request no route
-// takes is dropped (not handled).
+// and id; other events and an empty request queue do nothing, and a request no route takes
+// is dropped (not handled).
 void aeh_apple_event_do(const EventRecord* event);
 // Handles one event of a class and id with the request it carries; the result for the sender.
 int16_t aeh_DoAppleEvent(int32_t event_class, int32_t event_id, const he_request& request);

@@ -51,7 +51,7 @@ std::map<int16_t, std::string> listed_read() {
     return listed;
 }
 
-std::string name_of(int16_t command) {
+std::string command_name_of(int16_t command) {
     char name[256];
     return cm_command_name_get_f(command, name);
 }
@@ -101,7 +101,7 @@ protected:
                 const int16_t command = cm_menu_command_find_f(menu, item);
                 if (command != -1 && !cm_command_handled_f(command) && mn_item_enable_get_f(menu, item))
                     found.push_back(std::to_string(menu) + "/" + std::to_string(item) + " " + std::to_string(command) +
-                                    " " + name_of(command));
+                                    " " + command_name_of(command));
             }
         }
         return found;
@@ -116,10 +116,10 @@ TEST_F(CommandsWithoutHandler, TheListNamesExactlyTheMenuCommandsNoTableHandles)
     for (int16_t command : on_menus) {
         const bool handled = cm_command_handled_f(command);
         if (!handled && !listed.count(command))
-            ADD_FAILURE() << command << " " << name_of(command)
+            ADD_FAILURE() << command << " " << command_name_of(command)
                           << ": no command table handles it; list it with the reason it is still off";
         if (handled && listed.count(command))
-            ADD_FAILURE() << command << " " << name_of(command) << " has a handler now: take its line off the list";
+            ADD_FAILURE() << command << " " << command_name_of(command) << " has a handler now: take its line off the list";
     }
     for (const auto& [command, reason] : listed)
         EXPECT_TRUE(on_menus.count(command)) << command << " is no command of the menus";
