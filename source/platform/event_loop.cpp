@@ -109,7 +109,10 @@ gm_2d_point_type local_point(int32_t host_window, hs_point where) {
 
 // The null-event work: the cursor while active, then idle time for the windows.
 void idle_do(EventRecord* event) {
-    if (en_active_get_f()) ev_cursor_maintain(event);
+    if (en_active_get_f()) {
+        ev_cursor_maintain(event);
+        ev_help_do(event);
+    }
     services.idle();
 }
 
@@ -261,7 +264,9 @@ bool ev_event_dispatch_f(EventRecord* event, uint8_t) {
         ev_event_handle_key_down(event);
         return true;
     case HE_KEY_UP:
+        return true;
     case HE_DISK_EVT:
+        ev_event_handle_disk(event);
         return true;
     case HE_UPDATE_EVT:
         ev_event_handle_update(event);
@@ -427,6 +432,7 @@ void ev_event_handle_update(EventRecord* event) {
     gm_clip_pop();
     update_window_id = window;
     services.draw(window, true);
+    ev_scroll_bars_draw(window);
     update_window_id = -1;
     // Drawing may have closed the window: its port is only put back while it is the same.
     const wm_window_ptr after = wm_window_ptr_get_f(slot);
@@ -497,6 +503,14 @@ void ev_cursor_maintain(EventRecord* event) {
     }
     services.cursor_set(window, local_point(host_window, event->where), event->modifiers, event->when);
 }
+
+void ev_event_handle_disk(EventRecord*) {}
+
+void ev_help_do(EventRecord*) {}
+
+void ev_scroll_bars_draw(int32_t) {}
+
+void ev_window_file_syncrhonize(int32_t) {}
 
 bool ev_user_event_available_f() {
     EventRecord event{};

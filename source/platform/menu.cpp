@@ -65,10 +65,11 @@ void command_menu_table_forget() {
     command_menu_table.clear();
 }
 
-// Disables what nothing would run in a command menu (a bar menu or one of its submenus) that
-// has no function of its own: items no command stands for, commands no table handles. An item
-// with a submenu is enabled exactly when its submenu has something to choose and its command,
-// when a table handles it, is enabled. Whether the menu has an item to choose.
+// Disables what nothing would run in a command menu (a bar menu or one of its submenus):
+// commands no table handles, and in a menu without a function of its own the items no command
+// stands for (a menu's function serves only those). An item with a submenu is enabled exactly
+// when its submenu has something to choose and its command, when a table handles it, is
+// enabled. Whether the menu has an item to choose.
 bool command_menu_prune_f(MenuRef menu, int depth) {
     if (!menu || depth > kSubmenuDepthMax) return false;
     const bool served = cm_menu_command_function_table[menu->id] != nullptr;
@@ -83,7 +84,7 @@ bool command_menu_prune_f(MenuRef menu, int depth) {
             if (!served) item.enabled = choosable && (!handled || cm_command_enable_get_f(command));
         } else if (!served && command == -1) {
             item.enabled = false;
-        } else if (!served && !handled) {
+        } else if (command != -1 && !handled) {
             cm_command_enable_set(command, false);
             item.enabled = false; // also where the command stands on a second item
         }

@@ -71,6 +71,7 @@ protected:
         di_initialize();
         in_startup_services.get().view_windows_initialize();
         en_enviroment_initialize();
+        in_startup_services.get().apple_events_initialize_e();
         en_interaction_with_user_flag_set(true);
         dm_confirm_with_user_set(1);
         dc_initialize();

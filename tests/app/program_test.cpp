@@ -80,7 +80,7 @@ TEST(Program, LogsEveryStepOfItsStartAndQuitsWhenAsked) {
     const std::vector<std::string> environment = {
         "ZV_RESOURCES=" + resources.string(), "XDG_STATE_HOME=" + state.string(),
         "XDG_CONFIG_HOME=" + (state / "config").string(), "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-        "ASAN_OPTIONS=detect_leaks=0"};
+        "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
     const std::vector<std::string> start = {
         "*******************", "Start up",
         "em_error_mgr_initialize_e", "mm_memory_mgr_initialize", "cm_command_mgr_initialize", " em_error_display",
@@ -130,7 +130,7 @@ TEST(Program, WithoutADisplayItSaysSoAndEndsButHeadlessItIdlesWithoutUsingThePro
     fs::create_directories(state);
     const std::vector<std::string> environment = {"ZV_RESOURCES=" ZV_RESOURCE_DIR, "XDG_STATE_HOME=" + state.string(),
                                                   "XDG_CONFIG_HOME=" + (state / "config").string(),
-                                                  "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+                                                  "SDL_AUDIODRIVER=dummy", "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
     const std::vector<std::string> no_display = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ZV_HEADLESS"};
     const fs::path log_path = state / "zelvatrope" / "ZV log 2";
     const fs::path errors = state / "errors";

@@ -40,6 +40,9 @@ public:
         }
         // SIGTERM is the event layer's to report as a quit request.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The screen is composed in memory: the driver's own framebuffer shows it, with no
+        // OpenGL renderer loaded behind the window for the copy.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             *error = SDL_GetError();
             return false;
