@@ -1,7 +1,8 @@
 // The host event queue: the backend's input (SDL2 events, or scripted ones when headless)
 // turned into classic event records, with activate events when the front window changes,
 // update events while a window has an invalid area, mouse-moved events when the mouse
-// leaves the caller's mouse rectangle, mouse-wheel turns, and the host's "open documents",
+// leaves the caller's mouse rectangle, mouse-wheel turns (the turns of one axis still waiting
+// at one point add up in one event), and the host's "open documents",
 // "drop" and "quit" requests (files on the command line, files and text dropped on the window,
 // closing the window, SIGTERM) announced as high-level events for the Apple-event layer to
 // take. Every wait shows what was drawn before it sleeps. Times are ticks (1/60 s) of the

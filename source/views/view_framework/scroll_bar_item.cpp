@@ -1,6 +1,7 @@
 #include "view_framework/scroll_bar_item.h"
 
 #include "core/error_manager.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -105,10 +106,27 @@ int32_t sc_scroll_bar_class::mouse_wheel_move_f(const gm_2d_point_type*, int32_t
 
 void sc_view_item_scroll(vic_view_item_class* item, int16_t dh, int16_t dv) {
     if (!item) return;
+    const int32_t window = item->window_id_find_f();
+    if (window < 0 || window >= WM_WINDOW_COUNT) return;
+    const int16_t slot = int16_t(window);
     vi_current_item_push_set(item);
     item->scroll_setup(dh, dv);
-    // The whole item is drawn again: the same pixels a moved copy plus the uncovered strip give.
+    gm_2d_rect_type bounds{}, moved{};
+    item->bounds_get(&bounds);
+    const gm_2d_rect_type clip = gm_clip_stack_top >= 0 ? gm_clip_stack[gm_clip_stack_top] : bounds;
+    if (gm_2d_rect_intersect(&clip, &bounds, &moved)) wm_window_scroll_rect(slot, &moved, int16_t(-dh), int16_t(-dv));
+    // What waits inside the item is drawn now, a rectangle at a time, as an update draws it: on
+    // a cleared ground, straight into the window (its pixels are shown when the turn ends).
     ve_view_class* parent = item->parent_get_f();
-    if (!parent || parent->draw_flag_get_f()) item->update(true);
+    if (!parent || parent->draw_flag_get_f()) {
+        for (const gm_2d_rect_type& part : wm_window_update_rects_get_f(slot, &bounds)) {
+            wm_window_update_draw(slot, &part, [item, &part] {
+                item->clip_set();
+                item->clear(&part);
+                item->update(false);
+            });
+        }
+    }
+    item->clip_set();
     vi_current_item_pop();
 }

@@ -244,6 +244,9 @@ private:
     // The rows from the first visible one.
     void rows_draw();
     void row_draw(int32_t row, int16_t y, const gm_2d_rect_type& update);
+    // A row's part of the name column: the name, the channel labels and icons; m is the top of
+    // the icon rows, notes_top that of the notes strip.
+    void name_column_draw(DT_DATA_HNDL dancer, int32_t y, int32_t m, int32_t notes_top);
     void grow_handles_draw(int32_t row, int32_t start, int32_t end, int16_t pen_width);
     void fade_in_draw(int32_t row, int32_t frame, int16_t pen_width);
     void fade_out_draw(int32_t row, int32_t frame, int16_t pen_width);
