@@ -118,7 +118,9 @@ void he_event_mask_set(uint16_t mask);
 // then queued events oldest first, then update (front window first), then mouse-moved
 // when `mouse_rect` (global; null: none) no longer holds the mouse. Before it sleeps the
 // screen shows what was drawn (hs_screen_refresh). Answers true with the event, or false
-// with a null event (current time, mouse and modifiers) in *out.
+// with a null event (current time, mouse and modifiers) in *out. The wait ends the busy time
+// of the host screen and what it answers begins the next (hs_busy_begin); every look at the
+// input in between (the mouse, the keys, waiting events) puts the busy cursor off again.
 bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks, const hs_rect* mouse_rect);
 // The event he_event_next_wait_f would take now, left where it is; false (and a null
 // event) when there is none. `out` may be null.

@@ -162,7 +162,32 @@ bool tv_time_view_class::calculate_f() {
                      int16_t(bounds.left + TV_NAME_COLUMN_WIDTH)};
     if (scroll_info_get_f(VIC_AXIS_VERTICAL)) scroll_increment_set(VIC_AXIS_VERTICAL, cell_height_get_f());
     if (scroll_info_get_f(VIC_AXIS_HORIZONTAL)) scroll_increment_set(VIC_AXIS_HORIZONTAL, width);
+    scroll_ranges_set();
     return cell_height_get_f() != before;
+}
+
+void tv_time_view_class::scroll_ranges_set() {
+    gm_2d_rect_type content{};
+    content_rect_get(&content);
+    const struct {
+        int16_t axis;
+        int32_t count, room, cell;
+    } axes[] = {
+        {VIC_AXIS_VERTICAL, row_count_get_f(), content.bottom - content.top, cell_height_get_f()},
+        {VIC_AXIS_HORIZONTAL, dn_dance_number_of_frames_get_f(vi_view_item_document_id_get_f(this)),
+         content.right - content.left, cell_width_get_f()},
+    };
+    for (const auto& a : axes) {
+        if (!scroll_info_get_f(a.axis) || a.cell <= 0) continue;
+        // The first position shows the first row or frame; the last one the last at the far edge.
+        const int32_t last = std::max<int32_t>(a.count - std::max<int32_t>(a.room, 0) / a.cell, 0);
+        if (last != scroll_max_get_f(a.axis)) scroll_max_set(a.axis, last + 1);
+    }
+}
+
+void tv_time_view_class::resize() {
+    ltv_list_view_class::resize();
+    scroll_ranges_set();
 }
 
 bool tv_time_view_calculate(vic_view_item_class* item) {
@@ -368,6 +393,7 @@ void tv_time_view_class::current_frame_draw(int32_t frame, const gm_color_type* 
 
 void tv_time_view_class::draw() {
     if (!record_get_f()) return;
+    ++draws_;
     // The item's update erased in the item's own colour; with 3D controls the header and the
     // cells have backgrounds of their own, against which the selection's highlight toggles.
     if (cl_controls_3d_f()) {

@@ -139,9 +139,11 @@ public:
     void drag_tracking_leave(DragRef drag) override;
     // Makes the record with its defaults, cell width 50, lays out and takes the keyboard.
     bool create_e() override;
-    // Before the scroll copies the picture: the clip that keeps the headers, and the layout
-    // redone at the next draw.
+    // Before the scroll moves the picture: the clip of what moves (the rows under the header, the
+    // columns beside the name column; both ways at once: the whole view is drawn again).
     void scroll_setup(int32_t dh, int32_t dv) override;
+    // Laid out again, the scroll ranges follow the new size.
+    void resize() override;
 
     // ---- added operations ----
     // The number of dancers of the window's document.
@@ -156,6 +158,9 @@ public:
     bool calculate_f();
     // Sets the cell width and redraws.
     void cell_width_update(int16_t width);
+    // Ends the scroll ranges where the content ends: the last dancer's row at the bottom, the
+    // last frame's column at the right edge (from the document's counts and the view's size).
+    void scroll_ranges_set();
     // The window's selection.
     DT_DATA_HNDL dance_selection_get_f();
     int16_t line_height_get_f() const { return line_height_; }
@@ -224,6 +229,8 @@ public:
     // Resizes the edited note's box from its handle.
     void note_resize(gm_2d_point_type point);
 
+    // How many times the view has drawn itself (the benchmark and the tests count redraws).
+    int32_t draw_count_get_f() const { return draws_; }
     int32_t drag_offset_get_f() const { return drag_offset_; }
     DT_DATA_HNDL tracked_selection_get_f() const { return tracked_selection_; }
 
@@ -235,6 +242,7 @@ private:
     DT_DATA_HNDL tracked_selection_{};
     int32_t lower_limit_{};
     int32_t upper_limit_{};
+    int32_t draws_{};
     int16_t line_height_{};
     int16_t ascent_{};
     int16_t descent_{};
