@@ -1,6 +1,6 @@
-// Scrolling the timeline of a big dance (20 dancers x 10,000 frames, a body key on every frame)
-// on the headless screen, one wheel notch a step: the event loop takes the turn and the screen is
-// shown. Each step is measured beside a plain repaint of a window of the same size in the same
+// Scrolling the timeline of a big dance (20 dancers x 10,000 frames, a body key on every frame,
+// no two bodies alike) on the headless screen, one wheel notch a step: the event loop takes the
+// turn and the screen is shown. Each step is measured beside a plain repaint of a window of the same size in the same
 // run (the wheel turn taken, the whole window erased and framed, the screen shown): the
 // `vs_plain` counter is a step's time over the plain repaint's.
 #include <benchmark/benchmark.h>
@@ -126,22 +126,35 @@ double plain_repaint_seconds(const scroll_scene& s) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Wheel steps of `lines` along an axis, back and forth across `span` steps from the start.
-void scroll_steps(benchmark::State& state, bool horizontal) {
+// Wheel steps of one line along an axis. Back and forth (`unseen` false) across `span` steps,
+// so that half the steps show bodies drawn before; or always onto bodies not seen yet: frames
+// forward only, rows down from the top, going back up (not timed) 30 frames further right.
+void scroll_steps(benchmark::State& state, bool horizontal, bool unseen) {
     scroll_scene& s = scene();
     if (!s.view) {
         state.SkipWithError("the big dance could not be made");
         return;
     }
     const int16_t axis = horizontal ? VIC_AXIS_HORIZONTAL : VIC_AXIS_VERTICAL;
-    s.view->scroll_value_set_f(axis, 0);
-    s.view->scroll();
-    events_take();
+    auto place = [&](int32_t row, int32_t frame) {
+        s.view->scroll_value_set_f(VIC_AXIS_VERTICAL, row);
+        s.view->scroll_value_set_f(VIC_AXIS_HORIZONTAL, frame);
+        s.view->scroll();
+        events_take();
+    };
+    int32_t frame = unseen ? 2000 : 0; // the unseen runs start where nothing was shown yet
+    place(0, frame);
     const int32_t span = horizontal ? 200 : 12;
     int32_t step = 0;
     double scrolled = 0, plain = 0;
+    const int32_t draws = s.view->draw_count_get_f();
+    const int32_t bodies = s.view->body_pictures_get_f().drawn_get_f();
     for (auto _ : state) {
-        const int32_t direction = (step / span) % 2 == 0 ? 1 : -1;
+        if (unseen && !horizontal && s.view->scroll_value_get_f(axis) == s.view->scroll_max_get_f(axis)) {
+            frame += 30;
+            place(0, frame);
+        }
+        const int32_t direction = unseen || (step / span) % 2 == 0 ? 1 : -1;
         const auto start = std::chrono::steady_clock::now();
         wheel_post(s.over_view, direction, horizontal);
         events_take();
@@ -153,12 +166,18 @@ void scroll_steps(benchmark::State& state, bool horizontal) {
     }
     state.counters["vs_plain"] = plain > 0 ? scrolled / plain : 0;
     state.counters["plain_ms"] = step > 0 ? plain * 1000 / step : 0;
+    state.counters["draws"] = step > 0 ? double(s.view->draw_count_get_f() - draws) / step : 0;
+    state.counters["bodies_drawn"] = step > 0 ? double(s.view->body_pictures_get_f().drawn_get_f() - bodies) / step : 0;
 }
 
-void BM_TimelineScrollRows(benchmark::State& state) { scroll_steps(state, false); }
-void BM_TimelineScrollFrames(benchmark::State& state) { scroll_steps(state, true); }
+void BM_TimelineScrollRows(benchmark::State& state) { scroll_steps(state, false, false); }
+void BM_TimelineScrollFrames(benchmark::State& state) { scroll_steps(state, true, false); }
+void BM_TimelineScrollRowsUnseen(benchmark::State& state) { scroll_steps(state, false, true); }
+void BM_TimelineScrollFramesUnseen(benchmark::State& state) { scroll_steps(state, true, true); }
 
 } // namespace
 
 BENCHMARK(BM_TimelineScrollRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(48);
 BENCHMARK(BM_TimelineScrollFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_TimelineScrollRowsUnseen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(48);
+BENCHMARK(BM_TimelineScrollFramesUnseen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);

@@ -21,10 +21,12 @@ constexpr double kPeriodFrames = 48.0;
 constexpr int32_t kOtherKeysEvery = 10;
 
 // The body key of a dancer at a frame: every joint turned about its own x and z axes by a
-// swing whose phase depends on the joint and the dancer.
+// swing whose period and phase depend on the joint and the dancer, so that a pose never comes
+// back exactly (no two cells of the timeline show the same body).
 void pose_at(int32_t dancer, int32_t frame, std::vector<uq_quaternion>* key) {
     for (size_t j = 0; j < key->size(); ++j) {
-        const double phase = 2.0 * std::numbers::pi * (frame / kPeriodFrames + 0.13 * double(j) + 0.31 * dancer);
+        const double period = kPeriodFrames + 5.3 * double(j) + 1.7 * dancer;
+        const double phase = 2.0 * std::numbers::pi * (frame / period + 0.13 * double(j) + 0.31 * dancer);
         const double half = kSwingDegrees * std::sin(phase) * std::numbers::pi / 360.0;
         const double lean = 0.5 * half * std::cos(phase * 0.5);
         const double length = std::sqrt(std::cos(half) * std::cos(half) + std::sin(half) * std::sin(half) +

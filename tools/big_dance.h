@@ -1,6 +1,6 @@
 // A big dance for trying the program at scale: dancers on the built-in human figure, keyed at
 // a steady step over many frames with poses that swing every joint a little, each dancer and
-// joint at its own phase, so that neighbouring cells never show the same body.
+// joint at its own pace, so that no two cells show the same body.
 #pragma once
 
 #include <cstdint>

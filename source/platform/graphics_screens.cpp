@@ -74,11 +74,8 @@ Handle colour_icon_load(int32_t id) {
 void colour_icon_pixels_draw(int32_t width, int32_t height, uint8_t* pixels, const gm_2d_rect_type* rect) {
     hg_port* port = hg_current_port_get();
     if (!port || !rect || width <= 0 || height <= 0) return;
-    hg_surface surface{width, height, width * 4, pixels};
-    hg_port* source = hg_port_create(&surface, 0, 0);
-    if (!source) return;
-    hg_copy_bits_over(source, port, {0, 0, int16_t(height), int16_t(width)}, gm_rect_to_hg(*rect));
-    hg_port_dispose(source);
+    const hg_surface surface{width, height, width * 4, pixels};
+    hg_surface_over(&surface, port, gm_rect_to_hg(*rect));
 }
 
 // Draws a colour icon handle scaled into rect of the current port.

@@ -332,11 +332,8 @@ void pen_sweep_fill(hg_port* port, hg_point a, hg_point b, const hg_paint& paint
     else
         c[0] = at(b, 0, 0), c[1] = at(b, w, 0), c[2] = at(a, w, 0), c[3] = at(a, w, h), c[4] = at(a, 0, h), c[5] = at(b, 0, h);
     const int32_t top = std::min(a.v, b.v), bottom = std::max(a.v, b.v) + h;
-    pixman_region32_t area;
-    pixman_region32_init(&area);
-    hg_port_drawing_region(port, &area);
     int n = 0;
-    const pixman_box32_t* boxes = pixman_region32_rectangles(&area, &n);
+    const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(hg_port_drawing_area(port)), &n);
     const uint32_t fore = hg_rgb_to_pixel(port->fore), back = hg_rgb_to_pixel(port->back);
     cairo_surface_flush(port->target);
     for (int32_t y = top; y < bottom; ++y) {
@@ -359,7 +356,6 @@ void pen_sweep_fill(hg_port* port, hg_point a, hg_point b, const hg_paint& paint
         }
     }
     cairo_surface_mark_dirty(port->target);
-    pixman_region32_fini(&area);
 }
 
 // A frame of an oval, round rectangle or rectangle: the band between the shape and the shape
@@ -400,6 +396,7 @@ hg_port* hg_port_create(const hg_surface* surface, int16_t left, int16_t top) {
     port->pen_pattern = hg_pattern_black();
     port->back_pattern = hg_pattern_white();
     pixman_region32_init_rect(&port->clip.r, -HG_CLIP_WIDE, -HG_CLIP_WIDE, 2 * HG_CLIP_WIDE, 2 * HG_CLIP_WIDE);
+    pixman_region32_init(&port->area.r);
     pixman_region32_init_rect(&port->visible.r, left, top, static_cast<unsigned>(surface->width),
                               static_cast<unsigned>(surface->height));
     return port;
@@ -417,6 +414,7 @@ void hg_port_dispose(hg_port* port) {
     if (port->target) cairo_surface_destroy(port->target);
     pixman_region32_fini(&port->clip.r);
     pixman_region32_fini(&port->visible.r);
+    pixman_region32_fini(&port->area.r);
     delete port;
 }
 
@@ -466,16 +464,23 @@ void hg_hilite_color_set(hg_port* port, hg_rgb colour) { port->hilite = colour; 
 hg_rgb hg_hilite_color_get(const hg_port* port) { return port->hilite; }
 
 void hg_clip_rect_set(hg_port* port, const hg_rect& rect) {
+    port->area_current = false;
     pixman_region32_fini(&port->clip.r);
     if (rect_empty(rect)) pixman_region32_init(&port->clip.r);
     else pixman_region32_init_rect(&port->clip.r, rect.left, rect.top, unsigned(rect.right - rect.left),
                                    unsigned(rect.bottom - rect.top));
 }
-void hg_clip_region_set(hg_port* port, const hg_region* region) { pixman_region32_copy(&port->clip.r, &region->r); }
+void hg_clip_region_set(hg_port* port, const hg_region* region) {
+    port->area_current = false;
+    pixman_region32_copy(&port->clip.r, &region->r);
+}
 void hg_clip_region_get(const hg_port* port, hg_region* region) {
     pixman_region32_copy(&region->r, const_cast<pixman_region32_t*>(&port->clip.r));
 }
-void hg_visible_region_set(hg_port* port, const hg_region* region) { pixman_region32_copy(&port->visible.r, &region->r); }
+void hg_visible_region_set(hg_port* port, const hg_region* region) {
+    port->area_current = false;
+    pixman_region32_copy(&port->visible.r, &region->r);
+}
 void hg_visible_region_get(const hg_port* port, hg_region* region) {
     pixman_region32_copy(&region->r, const_cast<pixman_region32_t*>(&port->visible.r));
 }
@@ -485,6 +490,14 @@ void hg_port_drawing_region(const hg_port* port, pixman_region32_t* out) {
                               const_cast<pixman_region32_t*>(&port->visible.r));
     pixman_region32_intersect_rect(out, out, port->left, port->top, unsigned(port->surface.width),
                                    unsigned(port->surface.height));
+}
+
+const pixman_region32_t* hg_port_drawing_area(hg_port* port) {
+    if (!port->area_current) {
+        hg_port_drawing_region(port, &port->area.r);
+        port->area_current = true;
+    }
+    return &port->area.r;
 }
 
 void hg_port_clip_apply(const hg_port* port, cairo_t* cr) {
@@ -658,8 +671,9 @@ void copy_pixels(const hg_port* source, hg_port* dest, const hg_rect& source_rec
     const uint32_t back = hg_rgb_to_pixel(dest->back);
     int n = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(&area, &n);
-    if (mode == HG_MODE_SRC_COPY && sw == dw && sh == dh) {
-        // Unscaled copies (off-screen buffers to their windows) move whole rows.
+    if ((mode == HG_MODE_SRC_COPY || mode == MODE_ALPHA_OVER) && sw == dw && sh == dh) {
+        // Unscaled copies (off-screen buffers to their windows) move whole rows; unscaled
+        // pictures over a port skip their clear pixels and copy their opaque ones.
         const int32_t shift = source_rect.left - dest_rect.left - source->left; // source column of dest x: x + shift
         for (int i = 0; i < n; ++i) {
             const int32_t x1 = std::max(boxes[i].x1, -shift), x2 = std::min(boxes[i].x2, src.width - shift);
@@ -668,8 +682,27 @@ void copy_pixels(const hg_port* source, hg_port* dest, const hg_rect& source_rec
             for (int32_t y = boxes[i].y1; y < boxes[i].y2; ++y) {
                 const int32_t sy = source_rect.top + (y - dest_rect.top) - source->top;
                 if (sy < 0 || sy >= src.height) continue;
-                std::memcpy(dest->surface.pixels + (y - dest->top) * dest->surface.stride + (x1 - dest->left) * 4,
-                            src_pixels + sy * src.stride + sx * 4, size_t(x2 - x1) * 4);
+                uint8_t* to = dest->surface.pixels + (y - dest->top) * dest->surface.stride + (x1 - dest->left) * 4;
+                const uint8_t* from = src_pixels + sy * src.stride + sx * 4;
+                if (mode == HG_MODE_SRC_COPY) {
+                    std::memcpy(to, from, size_t(x2 - x1) * 4);
+                    continue;
+                }
+                auto* d = reinterpret_cast<uint32_t*>(to);
+                const auto* p = reinterpret_cast<const uint32_t*>(from);
+                for (int32_t k = 0; k < x2 - x1; ++k) {
+                    const uint32_t alpha = p[k] >> 24;
+                    if (alpha == 0xFF) {
+                        d[k] = p[k];
+                    } else if (alpha != 0) {
+                        uint32_t out = 0;
+                        for (int shift_bits = 0; shift_bits < 32; shift_bits += 8) {
+                            const uint32_t c = ((p[k] >> shift_bits) & 0xFF) + (((d[k] >> shift_bits) & 0xFF) * (255 - alpha) + 127) / 255;
+                            out |= std::min<uint32_t>(c, 255) << shift_bits;
+                        }
+                        d[k] = out;
+                    }
+                }
             }
         }
         cairo_surface_mark_dirty(dest->target);
@@ -720,6 +753,15 @@ void hg_copy_bits(const hg_port* source, hg_port* dest, const hg_rect& source_re
 
 void hg_copy_bits_over(const hg_port* source, hg_port* dest, const hg_rect& source_rect, const hg_rect& dest_rect) {
     copy_pixels(source, dest, source_rect, dest_rect, MODE_ALPHA_OVER, nullptr);
+}
+
+void hg_surface_over(const hg_surface* source, hg_port* dest, const hg_rect& dest_rect) {
+    if (!source || !source->pixels || source->width <= 0 || source->height <= 0) return;
+    // Only the copy reads the source port: its surface and origin, no cairo context.
+    hg_port reader;
+    reader.surface = *source;
+    copy_pixels(&reader, dest, {0, 0, int16_t(source->height), int16_t(source->width)}, dest_rect, MODE_ALPHA_OVER,
+                nullptr);
 }
 
 void hg_pixels_scroll(hg_port* port, const hg_rect& rect, int16_t dh, int16_t dv) {

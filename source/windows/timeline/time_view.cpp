@@ -360,12 +360,12 @@ void tv_time_view_class::current_frame_draw(int32_t frame, const gm_color_type* 
     gm_2d_rect_type box{}, update{}, meets{};
     current_frame_rect_get(frame, &box);
     gm_update_rect_get(&update);
-    if (!gm_2d_rect_intersect(&box, &update, &meets)) {
-        // Out of the update (a scroll's strip below the header): the line only.
-    } else if (outline) {
+    // A box out of the update (a scroll's strip below the header) is not drawn, only the line.
+    const bool boxed = gm_2d_rect_intersect(&box, &update, &meets);
+    if (boxed && outline) {
         gm_color_rgb_foreground_set(colour);
         gm_2d_rect_frame(&box);
-    } else {
+    } else if (boxed) {
         clear(&box);
         cl_button_rect_draw(&box, active_get_f() ? 1 : 0);
         gm_color_rgb_foreground_set(colour);

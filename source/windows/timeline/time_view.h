@@ -14,6 +14,7 @@
 
 #include "view_framework/grid_list_view.h"
 #include "view_framework/view_old.h"
+#include "figure_drawing/body_pictures.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
 
@@ -231,6 +232,8 @@ public:
 
     // How many times the view has drawn itself (the benchmark and the tests count redraws).
     int32_t draw_count_get_f() const { return draws_; }
+    // The kept pictures of the cells' bodies.
+    const kyp_body_pictures_class& body_pictures_get_f() const { return pictures_; }
     int32_t drag_offset_get_f() const { return drag_offset_; }
     DT_DATA_HNDL tracked_selection_get_f() const { return tracked_selection_; }
 
@@ -243,6 +246,7 @@ private:
     int32_t lower_limit_{};
     int32_t upper_limit_{};
     int32_t draws_{};
+    kyp_body_pictures_class pictures_; // the bodies of the cells, kept while they stay the same
     int16_t line_height_{};
     int16_t ascent_{};
     int16_t descent_{};

@@ -301,7 +301,7 @@ void tv_time_view_class::row_draw(int32_t row, int16_t y, const gm_2d_rect_type&
         ky_key_frame_body_draw(dancer, first, dn_dance_number_of_frames_get_f(document) - 1, int16_t(x), int16_t(y - 2),
                                width, height, int16_t(r.body_height + r.max_origin + 4), r.zoom,
                                tv_time_view_view_get_f(this), &clip, dr_dancer_height_get_f(dancer),
-                               tv_time_view_drawing_style_get_f(this), r.show_jumps_and_turns != 0);
+                               tv_time_view_drawing_style_get_f(this), r.show_jumps_and_turns != 0, &pictures_);
     }
     after_last_key_rect_fill(dancer, DT_DATA_KIND_KEY_BODY_ANGLES, y, clamp16(m + 12));
     gm_color_rgb_foreground_set(&kBlack);

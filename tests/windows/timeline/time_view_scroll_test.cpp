@@ -7,6 +7,8 @@
 
 #include "dance/key_frame.h"
 #include "dt_data/dt_ordered_array.h"
+#include "figure_drawing/key_frame_draw.h"
+#include "host/gfx2d/gfx2d_fixture.h"
 #include "platform/scroll_bar.h"
 #include "timeline_fixture.h"
 
@@ -161,6 +163,44 @@ TEST_F(TimeViewScroll, ATurnPastTheEndDrawsNothing) {
         EXPECT_EQ(view_->draw_count_get_f(), draws);
         EXPECT_TRUE(view_pixels() == before);
     }
+}
+
+// Bodies shown from kept pictures are the bodies drawn directly, in a wide cell whose bodies
+// reach past it too; shown again they are not drawn again, and a changed key gets a new picture.
+TEST_F(TimeViewScroll, BodiesFromKeptPicturesAreTheBodiesDrawn) {
+    DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document_, 2);
+    canvas direct(700, 180), kept(700, 180);
+    kyp_body_pictures_class pictures;
+    auto bodies = [&](canvas& target, kyp_body_pictures_class* with) {
+        hg_current_port_set(target.port());
+        for (int16_t width : {24, 60}) {
+            const gm_2d_rect_type clip{0, 0, 180, 700};
+            ky_key_frame_body_draw(dancer, 20, 40, 4, int16_t(width == 24 ? 2 : 90), width, 80, int16_t(width + 4), 3000,
+                                   0, &clip, dr_dancer_height_get_f(dancer), 2, false, with);
+        }
+        hg_current_port_set(nullptr);
+    };
+    bodies(direct, nullptr);
+    bodies(kept, &pictures);
+    EXPECT_GT(direct.count(WHITE_PIXEL), 0);
+    EXPECT_LT(direct.count(WHITE_PIXEL), 700 * 180) << "bodies were drawn";
+    EXPECT_EQ(differing(kept.pixels(), direct.pixels()), 0);
+    const int32_t drawn = pictures.drawn_get_f();
+    EXPECT_EQ(drawn, 11 + 6) << "the keys of frames 20 to 40 whose cells lie inside, at two widths";
+    canvas again(700, 180);
+    bodies(again, &pictures);
+    EXPECT_EQ(pictures.drawn_get_f(), drawn) << "every picture was kept";
+    EXPECT_EQ(differing(again.pixels(), direct.pixels()), 0);
+
+    DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    std::vector<uq_quaternion> key(size_t(ky_key_frame_joint_count_get_f(dancer)), uq_quaternion{16384, {}});
+    ASSERT_FALSE(dt_data_undoable_element_replace_data_e(body, dc_document_command_stamp_next_get_f(document_), key.data(), 30));
+    canvas changed(700, 180), changed_direct(700, 180);
+    bodies(changed, &pictures);
+    bodies(changed_direct, nullptr);
+    EXPECT_EQ(pictures.drawn_get_f(), drawn + 2) << "the changed key's two pictures";
+    EXPECT_EQ(differing(changed.pixels(), changed_direct.pixels()), 0);
+    EXPECT_GT(differing(changed.pixels(), direct.pixels()), 0);
 }
 
 // At the end of each range the last dancer's row ends at the bottom of the cell area and the
