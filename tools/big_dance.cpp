@@ -81,6 +81,10 @@ int32_t bd_big_dance_make_f(const std::string& resources, int32_t dancers, int32
         dc_document_dispose_f(document, false);
         return -1;
     }
+    // The keys are the dance as it is, not an edit the user could undo: later commands take
+    // later stamps.
+    dc_document_undo_set(document, stamp);
+    dc_document_undo_clear(document);
     dn_dance_number_of_frames_set(document, frames);
     return document;
 }

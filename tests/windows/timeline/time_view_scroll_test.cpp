@@ -3,12 +3,14 @@
 // together scroll and draw once; a turn past the end draws nothing; the ranges end where the
 // content ends.
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "dance/key_frame.h"
 #include "dt_data/dt_ordered_array.h"
 #include "figure_drawing/key_frame_draw.h"
 #include "host/gfx2d/gfx2d_fixture.h"
+#include "support/screenshot_path.h"
 #include "platform/scroll_bar.h"
 #include "timeline_fixture.h"
 
@@ -37,6 +39,9 @@ protected:
                 ASSERT_FALSE(dt_data_undoable_element_replace_data_e(body, stamp, key.data(), f));
             }
         }
+        // The keys are the dance as it is: later commands take later stamps.
+        dc_document_undo_set(document_, stamp);
+        dc_document_undo_clear(document_);
         tl_time_line_scroll_ranges_set(window_);
         whole_redraw();
     }
@@ -79,7 +84,16 @@ protected:
         e.wheel.mouseX = content.left + b.left + 300;
         e.wheel.mouseY = content.top + b.top + 200;
         (horizontal ? e.wheel.x : e.wheel.y) = horizontal ? lines : -lines;
-        hs_headless_event_push(e, hs_ticks_f());
+        if (backend() == HS_BACKEND_SDL)
+            SDL_PushEvent(&e);
+        else
+            hs_headless_event_push(e, hs_ticks_f());
+    }
+    // Every event waiting, dispatched.
+    static void events_take() {
+        EventRecord event{};
+        for (int i = 0; i < 50 && he_event_next_wait_f(HE_EVERY_EVENT, &event, 1, nullptr); ++i)
+            ev_event_dispatch_f(&event, 0);
     }
     // Visible whole rows and columns of the cell area.
     int32_t visible(int16_t axis) const {
@@ -239,6 +253,38 @@ TEST_F(TimeViewScroll, TheRangesEndWhereTheContentEnds) {
     dw_dance_windows_number_of_frames_changed(document_, 6);
     check("with fewer frames than columns");
     EXPECT_EQ(view_->scroll_max_get_f(VIC_AXIS_HORIZONTAL), 0);
+}
+
+// The scrolled view on the SDL2 backend (offscreen driver), saved as a PNG for a look: wheel turns
+// down two rows and forty frames along through the event loop.
+class TimeViewScrollScreenshot : public TimeViewScroll {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        TimeViewScroll::SetUp();
+    }
+    hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
+};
+
+TEST_F(TimeViewScrollScreenshot, ADanceScrolledDownAndAlong) {
+    ASSERT_FALSE(dn_dance_selection_set_e(selection(), 3, 44, 50));
+    whole_redraw();
+    for (int i = 0; i < 2; ++i) wheel(1, false);
+    events_take();
+    for (int i = 0; i < 40; ++i) wheel(1, true);
+    events_take();
+    EXPECT_EQ(view_->scroll_value_get_f(VIC_AXIS_VERTICAL), 2);
+    EXPECT_EQ(view_->scroll_value_get_f(VIC_AXIS_HORIZONTAL), 40);
+    hs_screen_present();
+    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
+    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
+    const std::string path = zv_screenshot_path("timeline_scrolled.png");
+    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
+    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    // What the screen shows of the view is what a whole redraw shows.
+    const std::vector<uint32_t> scrolled = view_pixels();
+    whole_redraw();
+    EXPECT_TRUE(view_pixels() == scrolled);
 }
 
 } // namespace
