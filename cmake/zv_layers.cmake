@@ -151,14 +151,15 @@ function(zv_test_plugins)
   set(ZV_TEST_PLUGIN_TARGETS "${targets}" PARENT_SCOPE)
 endfunction()
 
-# bench/*.cpp: one Google Benchmark program each, against the whole application library.
+# bench/*.cpp: one Google Benchmark program each, against the whole application library and
+# the big dance of tools/.
 function(zv_benchmarks)
   find_package(benchmark REQUIRED)
   file(GLOB bench_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
   foreach(src IN LISTS bench_sources)
     get_filename_component(name "${src}" NAME_WE)
     add_executable(bench_${name} ${src})
-    target_link_libraries(bench_${name} PRIVATE zv_app benchmark::benchmark benchmark::benchmark_main)
+    target_link_libraries(bench_${name} PRIVATE zv_app zv_tools_dance benchmark::benchmark benchmark::benchmark_main)
     # Benchmarks of plug-in calls load the tests' plug-ins.
     target_compile_definitions(bench_${name} PRIVATE ZV_TEST_PLUGIN_DIR="${ZV_TEST_PLUGIN_DIR}")
     if(ZV_TEST_PLUGIN_TARGETS)

@@ -23,8 +23,10 @@ EventRecord record_make(uint16_t what, uint32_t message, uint16_t modifiers) {
     return {what, message, hs_ticks_f(), s.mouse, modifiers};
 }
 
-// Moves every event the backend has ready into the queue.
+// Moves every event the backend has ready into the queue. The program is looking at its input:
+// work going on shows the busy cursor only after another moment.
 void pump() {
+    hs_busy_poke();
     if (terminate_requested) {
         terminate_requested = 0;
         he_request_post({HE_REQUEST_QUIT, {}, {}, {}});
@@ -150,6 +152,9 @@ void he_events_close() {
 void he_event_mask_set(uint16_t mask) { he_state().event_mask = mask; }
 
 bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks, const hs_rect* mouse_rect) {
+    // Waiting for the user: no work is going on (a busy cursor goes) until what is taken here
+    // is handed over.
+    hs_busy_end();
     uint32_t start = hs_ticks_f();
     bool shown = false;
     hs_rect size_before{};
@@ -159,6 +164,7 @@ bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks,
         if (event_find(mask, out, mouse_rect, true)) {
             // A stream of events still shows its drawing, once a tick.
             if (!shown) hs_screen_refresh(false);
+            hs_busy_begin();
             return true;
         }
         uint32_t elapsed = hs_ticks_f() - start;
@@ -176,6 +182,7 @@ bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks,
     }
     if (!shown) hs_screen_refresh(false);
     null_event(out);
+    hs_busy_begin();
     return false;
 }
 

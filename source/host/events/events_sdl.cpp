@@ -217,7 +217,21 @@ void window_event(const SDL_WindowEvent& event) {
     }
 }
 
-// A wheel turn becomes one wheel event per axis turned, in lines: positive down or right.
+// The wheel event last queued, when it turned the same axis at the mouse with the same
+// modifiers; null otherwise (or when something else was queued after it).
+EventRecord* wheel_waiting(uint32_t axis, uint16_t modifiers) {
+    he_events_state& s = he_state();
+    if (s.queue_count == 0) return nullptr;
+    EventRecord& last = s.queue[(s.queue_head + s.queue_count - 1) % HE_QUEUE_SIZE];
+    const bool wheel = last.what == HE_OS_EVT && last.message >> HE_OS_EVT_MESSAGE_SHIFT == HE_MOUSE_WHEEL_MESSAGE;
+    const bool same = wheel && (last.message & HE_WHEEL_HORIZONTAL) == axis && last.modifiers == modifiers &&
+                      last.where.v == s.mouse.v && last.where.h == s.mouse.h;
+    return same ? &last : nullptr;
+}
+
+// A wheel turn becomes one wheel event per axis turned, in lines: positive down or right. A
+// turn of an axis whose last turn still waits in the queue at the same point is added to it,
+// so a flick of many notches is taken, scrolled and drawn once.
 void wheel(const SDL_MouseWheelEvent& event) {
     mouse_set(event.mouseX, event.mouseY);
     const int32_t sign = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
@@ -225,11 +239,17 @@ void wheel(const SDL_MouseWheelEvent& event) {
         int32_t lines;
         uint32_t axis;
     } turns[] = {{-event.y * sign, 0}, {event.x * sign, HE_WHEEL_HORIZONTAL}};
+    const uint16_t modifiers = he_modifiers_now();
     for (const auto& turn : turns) {
         if (turn.lines == 0) continue;
-        const int16_t lines = static_cast<int16_t>(std::clamp<int32_t>(turn.lines, INT16_MIN, INT16_MAX));
-        he_event_post(HE_OS_EVT, HE_MOUSE_WHEEL_MESSAGE << HE_OS_EVT_MESSAGE_SHIFT | turn.axis | uint16_t(lines),
-                      he_modifiers_now());
+        EventRecord* waiting = wheel_waiting(turn.axis, modifiers);
+        const int32_t sum = turn.lines + (waiting ? he_wheel_lines_f(*waiting, nullptr) : 0);
+        const int16_t lines = static_cast<int16_t>(std::clamp<int32_t>(sum, INT16_MIN, INT16_MAX));
+        const uint32_t message = HE_MOUSE_WHEEL_MESSAGE << HE_OS_EVT_MESSAGE_SHIFT | turn.axis | uint16_t(lines);
+        if (waiting)
+            waiting->message = message;
+        else
+            he_event_post(HE_OS_EVT, message, modifiers);
     }
 }
 

@@ -336,6 +336,32 @@ bool hs_screen_read_back_e(uint8_t* pixels, int32_t stride) {
     return false;
 }
 
+// ---- busy cursor ----
+
+void hs_busy_begin() {
+    hs_screen_state& s = hs_state();
+    if (!s.open) return;
+    s.busy = true;
+    s.backend->busy_watch(true, s.backend->ticks() + HS_BUSY_DELAY_TICKS);
+}
+
+void hs_busy_poke() {
+    hs_screen_state& s = hs_state();
+    if (s.open && s.busy && !s.backend->busy_shown()) s.backend->busy_watch(true, s.backend->ticks() + HS_BUSY_DELAY_TICKS);
+}
+
+void hs_busy_end() {
+    hs_screen_state& s = hs_state();
+    if (!s.open || !s.busy) return;
+    s.busy = false;
+    s.backend->busy_watch(false, 0);
+}
+
+bool hs_busy_shown_f() {
+    hs_screen_state& s = hs_state();
+    return s.open && s.busy && s.backend->busy_shown();
+}
+
 bool hs_backend_event_next_f(SDL_Event* out, uint32_t timeout_ticks) {
     hs_screen_state& s = hs_state();
     return s.open && out && s.backend->next_event(out, timeout_ticks);

@@ -96,6 +96,9 @@ public:
     uint32_t ticks() override { return static_cast<uint32_t>(SDL_GetTicks64() * 60 / 1000); }
 
     void close() override {
+        hs_busy_x11_close(busy_);
+        busy_ = nullptr;
+        busy_tried_ = false;
         cursor_release();
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -120,6 +123,22 @@ public:
         cursor_release();
         cursor_ = made;
     }
+
+    void busy_watch(bool armed, uint32_t at_tick) override {
+        if (!armed) {
+            // The watch goes: the cursor the program set comes back.
+            if (hs_busy_x11_disarm_f(busy_)) SDL_SetCursor(cursor_);
+            return;
+        }
+        if (!busy_tried_) {
+            busy_tried_ = true;
+            busy_ = hs_busy_x11_open_f(window_);
+        }
+        const int32_t wait = std::max<int32_t>(static_cast<int32_t>(at_tick - ticks()), 0);
+        hs_busy_x11_arm(busy_, std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(wait) * 1000 / 60));
+    }
+
+    bool busy_shown() override { return hs_busy_x11_shown_f(busy_); }
 
     bool full_screen_set(bool full_screen) override {
         return SDL_SetWindowFullscreen(window_, full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
@@ -169,6 +188,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
     bool presented_ = false;
+    hs_busy_x11* busy_ = nullptr; // null until first wanted, and where there is no X display
+    bool busy_tried_ = false;
 };
 
 } // namespace

@@ -512,6 +512,72 @@ TEST_F(HostEvents, WheelTurnsBecomeLinesOverTheMouse) {
     }
 }
 
+// Turns of one axis still waiting at one point add up in one event: a flick of 50 notches is
+// taken once. Another axis, another point, other modifiers or an event between start anew.
+TEST_F(HostEvents, WheelTurnsWaitingAtOnePointAddUp) {
+    auto turn = [](int32_t x, int32_t y, int h, int v) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.x = x;
+        e.wheel.y = y;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        e.wheel.mouseX = h;
+        e.wheel.mouseY = v;
+        push(e);
+    };
+    auto lines_of = [](const EventRecord& event, bool horizontal) {
+        bool turned = !horizontal;
+        EXPECT_EQ(event.what, HE_OS_EVT);
+        const int16_t lines = he_wheel_lines_f(event, &turned);
+        EXPECT_EQ(turned, horizontal);
+        return lines;
+    };
+    for (int i = 0; i < 50; ++i) turn(0, -1, 40, 30);
+    EXPECT_EQ(lines_of(next(), false), 50);
+    EXPECT_EQ(next().what, HE_NULL_EVENT);
+
+    turn(0, -2, 40, 30);
+    turn(0, 1, 40, 30);  // back up: the sum
+    turn(3, 0, 40, 30);  // the other axis
+    turn(0, -1, 41, 30); // another point
+    key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_NONE);
+    turn(0, -1, 41, 30); // after a key
+    EXPECT_EQ(lines_of(next(), false), 1);
+    EXPECT_EQ(lines_of(next(), true), 3);
+    EXPECT_EQ(lines_of(next(), false), 1);
+    EXPECT_EQ(next().what, HE_KEY_DOWN);
+    EXPECT_EQ(lines_of(next(), false), 1);
+
+    // Many notches saturate instead of wrapping.
+    for (int i = 0; i < 3; ++i) turn(0, -20000, 40, 30);
+    EXPECT_EQ(lines_of(next(), false), INT16_MAX);
+}
+
+// The busy time: from an event handed over to the next wait. The watch shows once the moment
+// passed without the program looking at its input, and a look puts it off again.
+TEST_F(HostEvents, TheBusyCursorShowsAfterAMomentOfWorkAndGoesAtTheNextWait) {
+    EXPECT_FALSE(hs_busy_shown_f());
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_A;
+    e.key.keysym.sym = SDLK_a;
+    push(e);
+    ASSERT_EQ(next().what, HE_KEY_DOWN);
+    hs_headless_ticks_advance(HS_BUSY_DELAY_TICKS - 1);
+    EXPECT_FALSE(hs_busy_shown_f()) << "a quick command shows no watch";
+    hs_point mouse{};
+    he_mouse_get(&mouse); // looking at the input: the moment starts again
+    hs_headless_ticks_advance(HS_BUSY_DELAY_TICKS - 1);
+    EXPECT_FALSE(hs_busy_shown_f());
+    hs_headless_ticks_advance(1);
+    EXPECT_TRUE(hs_busy_shown_f());
+    he_mouse_get(&mouse); // once shown, it stays while the work goes on
+    EXPECT_TRUE(hs_busy_shown_f());
+    EventRecord event{};
+    he_event_next_wait_f(HE_EVERY_EVENT, &event, 0, nullptr);
+    EXPECT_FALSE(hs_busy_shown_f()) << "the wait took it away";
+}
+
 // What was drawn reaches the display before a wait sleeps, whichever loop waits.
 TEST_F(HostEvents, AWaitShowsWhatWasDrawnBeforeItSleeps) {
     const int32_t w = quiet_window({40, 20, 80, 100});
