@@ -82,7 +82,8 @@ void sn_stance_palette_document_kind_install() {
 
 void sn_stance_palette_document_create(int32_t document) {
     DT_DATA_HNDL root = dt_data_create_f(DT_DATA_KIND_STANCE_PALETTE, document, 0);
-    DT_DATA_HNDL pseudo = root ? dt_data_create_f(DT_DATA_KIND_STANCE_KEY_FRAMES, document, 0) : DT_DATA_HNDL();
+    // The pseudo-dancer's id is its place, as every dancer's: selections name rows by it.
+    DT_DATA_HNDL pseudo = root ? dt_data_create_f(DT_DATA_KIND_STANCE_KEY_FRAMES, 0, 0) : DT_DATA_HNDL();
     if (!pseudo) {
         dt_data_dispose(root);
         return;
@@ -107,7 +108,10 @@ bool sn_stance_palette_document_open(int32_t document, int32_t) {
         char text[16];
         st_nprintf_f(text, sizeof text, "%ld", kind);
         em_error_report_with_string_resource(SN_STRING_DAMAGED, text);
+        return true;
     }
+    // Files of older programs name the pseudo-dancer by the document it was made in.
+    dt_data_id_set(sn_stance_key_frames_hndl_get_f(document), 0);
     return em_error_occurred_f();
 }
 

@@ -1,5 +1,5 @@
 // Stance palettes (document kind 1): a set of named poses of one skeleton. The stances are the
-// body keys of one pseudo-dancer (kind 21, element 0 of the root's kind-18 array), so the dance
+// body keys of one pseudo-dancer (kind 21, id 0, element 0 of the root's kind-18 array), so the dance
 // model's keys, selections and undo work on them unchanged. A stance's id is the frame of its
 // key; its ordinal is its place among the live keys in id order (its cell in the grid). Here:
 // the records, the document's function table, the queries and edits other parts call, making

@@ -6,6 +6,7 @@
 #include "dance_windows/dance_windows.h"
 #include "edit_motion/edit_bracket.h"
 #include "figure_drawing/key_frame_draw.h"
+#include "palettes/palettes_install.h"
 #include "timeline/timeline_window.h"
 
 namespace {
@@ -31,6 +32,7 @@ void wi_windows_install() {
     DND_DANCE_DOCUMENT_HOOKS documents{};
     documents.animate_window_find_f = dn_dance_animate_view_window_target_find_f;
     documents.window_selection_get_f = dn_dance_window_selection_get;
+    documents.window_current_frame_get_f = dw_dance_window_current_frame_get_f;
     dnd_dance_document_hooks.install(documents);
 
     DE_EDIT_HOOKS_TYPE edits{};
@@ -39,4 +41,5 @@ void wi_windows_install() {
 
     tl_time_line_install();
     dnc_dance_commands_install();
+    pl_palettes_install();
 }
