@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the timeline's small icons into resources/icons/ as 16 x 16 PNGs: the body key (500),
-the channel icons of the name column (locations 501, heights 502, turns 503, notes 504) and the
-snap marks (467 to 477, 500 for a snap to another dancer, 1101 a snap without a joint).
+the channel icons of the name column (locations 501, heights 502, turns 503, notes 504), the
+snap marks (467 to 477, 500 for a snap to another dancer, 1101 a snap without a joint) and the
+pop-up mark of a stance palette's View strip (2200).
 Pictures: '#' ink, '+' accent, '.' white, ' ' clear."""
 import os
 
@@ -165,6 +166,20 @@ ICONS = {
    #+#####+#
     #+++++#
      #####
+""",
+    # A menu pops up here: a triangle pointing down, in the strip's visible rows.
+    2200: """
+                
+                
+                
+                
+                
+                
+   #########
+    #######
+     #####
+      ###
+       #
 """,
 }
 

@@ -21,8 +21,8 @@ constexpr int16_t SE_ITEM_HORIZONTAL_BAR = 2;
 constexpr int16_t SE_CELL_WIDTH = 65;
 constexpr int32_t SE_SCROLL_RANGE = 200;
 
-#pragma pack(push, 2)
-// The strip's data (its item data, a block owned by the item).
+// The strip's data (its item data, a block owned by the item). Memory-only, so its fields keep
+// their natural alignment.
 struct SE_STANCE_EDIT_DATA_TYPE {
     int16_t cell_width;
     int16_t cell_height;         // the cell width and the title's height
@@ -30,8 +30,6 @@ struct SE_STANCE_EDIT_DATA_TYPE {
     te_text_edit_hndl text_edit; // the name being typed; null when none
     int32_t edited_id;           // its stance id; -1 none
 };
-#pragma pack(pop)
-static_assert(sizeof(SE_STANCE_EDIT_DATA_TYPE) == 14);
 
 using SE_STANCE_EDIT_DATA_HNDL = zv_handle<SE_STANCE_EDIT_DATA_TYPE>;
 

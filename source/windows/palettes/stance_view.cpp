@@ -81,7 +81,8 @@ SN_GRID_LAYOUT_TYPE sn_stance_palette_layout_get_f(const SN_STANCE_PALETTE_INFO_
     // In 32 bits: hundreds of stances overflow 16; a screen too small to hold a row divides by 1.
     const int64_t room = std::max<int32_t>(available - SN_SCREEN_MARGIN, 1);
     int64_t columns = int64_t(cell) * std::max<int32_t>(count, 0) / room + 1;
-    columns = std::clamp<int64_t>(columns, 2, 32767);
+    // One row holds them all when not even one row fits the screen.
+    columns = std::clamp<int64_t>(columns, 2, std::clamp<int64_t>(count, 2, 32767));
     const int64_t rows = std::clamp<int64_t>((count + columns - 1) / columns, 1, 32767);
     SN_GRID_LAYOUT_TYPE layout{};
     layout.columns = int16_t(columns);

@@ -27,8 +27,8 @@ struct SN_GRID_LAYOUT_TYPE {
 // The text line of size 9 (ascent + descent + leading) in the current port; 0 without one.
 int16_t sn_stance_line_height_get_f();
 // The palette window's grid for `count` stances of the info's size, as high as `available`
-// pixels allow, in 32-bit arithmetic: at least two columns and one row; a line of `line`
-// pixels for names.
+// pixels allow, in 32-bit arithmetic: at least two columns and one row, never more columns than
+// stances beyond two; a line of `line` pixels for names.
 SN_GRID_LAYOUT_TYPE sn_stance_palette_layout_get_f(const SN_STANCE_PALETTE_INFO_TYPE* info, int32_t count,
                                                    int16_t line, int32_t available);
 // Fits the document's palette window to its stances: the layout stored in its info record and
