@@ -87,14 +87,15 @@ void ctl_control_class::activate() {
     ctv_control_view::activate();
     if (!visable_f()) return;
     if (control_appearance_f() && control_ && enable_get_f()) in_view_port([&] { nc_control_activate(control_); });
-    if (control_ && enable_get_f()) nc_control_hilite(control_, NC_PART_NONE);
+    // The control redraws in its own window, whichever port is current.
+    if (control_ && enable_get_f()) in_view_port([&] { nc_control_hilite(control_, NC_PART_NONE); });
 }
 
 void ctl_control_class::deactivate() {
     ctv_control_view::deactivate();
     if (!visable_f()) return;
     if (control_appearance_f() && control_) in_view_port([&] { nc_control_deactivate(control_); });
-    if (control_) nc_control_hilite(control_, NC_HILITE_INACTIVE);
+    if (control_) in_view_port([&] { nc_control_hilite(control_, NC_HILITE_INACTIVE); });
 }
 
 bool ctl_control_class::click_f(const gm_2d_point_type* point, int32_t modifiers, int32_t) {

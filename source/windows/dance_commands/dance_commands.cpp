@@ -158,7 +158,8 @@ uint8_t dn_command_function_dancer_create(int16_t command, intptr_t parameter, i
     dn_dancer_count_change_handle(document);
     const int32_t window = vw_view_window_find_layer_visable_f(document, kAny, -2, 1, VW_LAYER_DOCUMENT);
     DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
-    if (selection && vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE) {
+    const int16_t kind = vw_view_window_kind_get_f(window);
+    if (selection && (kind == VW_WINDOW_KIND_TIMELINE || kind == VW_WINDOW_KIND_STAGE)) {
         const int32_t frame = dw_dance_window_current_frame_get_f(window);
         dn_dance_selection_set_e(selection, dr_dancer_id_get_f(dancer), frame, frame + 1);
         dn_dance_windows_update(document, window, nullptr, selection, kAny);

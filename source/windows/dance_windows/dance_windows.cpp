@@ -296,6 +296,7 @@ void dn_dance_windows_update_minimal_low_level(int32_t document, int32_t source_
     windows_each(document, window_kind, false, [&](int32_t w) {
         if (w == excepted_window) return;
         switch (vw_view_window_kind_get_f(w)) {
+        case VW_WINDOW_KIND_STAGE: sg_stage_update(w); break;
         case VW_WINDOW_KIND_STANCE_PALETTE:
             vw_view_window_resize(w);
             vw_view_window_touch(w, nullptr);

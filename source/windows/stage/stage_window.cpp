@@ -246,6 +246,13 @@ bool sg_stage_display_with_attributes_get_f(int32_t window) {
     return view && view->display_with_attributes_get_f();
 }
 
+void sg_stage_update(int32_t window) {
+    stage_item_touch(window, SG_ITEM_VIEW);
+    stage_item_touch(window, SG_ITEM_STAGE_INFO);
+    if (sg_stage_window_class* w = stage_window_of(window)) w->edit_values_set();
+    if (sg_stage_paths_flag_get_f(window) != SVC_PATHS_NONE) stage_item_touch(window, SG_ITEM_FRAME_NUMBER);
+}
+
 void sg_stage_field_show(int32_t window, DT_DATA_HNDL dancer, int32_t frame, int16_t field) {
     sg_stage_window_class* w = stage_window_of(window);
     const stage_field* f = stage_field_of(field);

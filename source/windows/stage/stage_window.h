@@ -88,6 +88,9 @@ void sg_stage_animate_cleanup(int32_t window);
 // frame reached; else playback stops and every window goes to that frame (or, unless the
 // preferences stop at the last frame, back to the frame playing started from).
 void sg_stage_playback_step_end(int32_t window, bool playing, int32_t frame);
+// After an edit of the dance: the stage and the info redrawn, the fields refilled, the frame
+// strip redrawn while paths show.
+void sg_stage_update(int32_t window);
 // The window's editable stage view; null without one.
 sve_stage_view_edit_class* sg_stage_view_get_f(int32_t window);
 // Shows the dancer's value of the field's kind at the frame in one of the number fields (11 to

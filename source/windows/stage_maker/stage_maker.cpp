@@ -173,9 +173,10 @@ void smc_stage_maker_class::pattern_items_set(DT_DATA_HNDL floor) {
         else
             item_hide(id);
     }
-    if (auto* cells = dynamic_cast<vic_view_item_class*>(child_find_f(SMC_ITEM_CELLS_GROUP)))
-        cells->title_set_indexed_string(SMC_STRING_LIST,
-                                        pattern == SF_PATTERN_GRID ? SMC_TEXT_LINES_GROUP : SMC_TEXT_SQUARES_GROUP);
+    char title[256];
+    item_string_set_e(SMC_ITEM_CELLS_GROUP,
+                      st_indexed_str_get_f(SMC_STRING_LIST,
+                                           pattern == SF_PATTERN_GRID ? SMC_TEXT_LINES_GROUP : SMC_TEXT_SQUARES_GROUP, title));
     if (pattern == SF_PATTERN_CHECKERBOARD)
         item_show(SMC_ITEM_BORDER);
     else
