@@ -130,6 +130,8 @@ bool svc_stage_view_class::init_stage_view_e(ve_view_class* parent, int16_t id, 
     rotate_set(0.0f, kStageAxisY);
     origin_set(0, kStageAxisX);
     selection_ = dn_dance_selection_create_f();
+    // Closer than the base's default allows: the view starts at its own distance.
+    zoom_limits_set(SVC_DISTANCE, max_zoom_get_f());
     origin_set(SVC_DISTANCE, kStageAxisZ);
     record_ = dt_data_create_f(DT_DATA_KIND_STAGE_VIEW, 0, 0).as<SV_STAGE_VIEW_TYPE>();
     if (record_) {

@@ -24,6 +24,7 @@
 #include "dance_windows/windows_install.h"
 #include "documents/document.h"
 #include "edit_motion/edit_bracket.h"
+#include "figure_drawing/dancer_path.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
 #include "gen/fraction.h"
@@ -67,6 +68,13 @@ protected:
         UT_UTILITY_HOOKS clock{};
         clock.ticks_get = [] { return hs_ticks_f(); };
         clock.delay = [](uint32_t ticks) { hs_headless_ticks_advance(ticks); };
+        // Modifier keys as the screen's events have them, as the program reads them.
+        clock.event_get = [](uint16_t mask, bool take, UT_EVENT_TYPE* out) {
+            EventRecord event{};
+            const bool waiting = take ? he_event_next_wait_f(mask, &event, 0, nullptr) : he_event_avail_f(mask, &event);
+            *out = {event.what, event.message, event.when, event.where.v, event.where.h, event.modifiers};
+            return waiting;
+        };
         ut_utility_hooks.install(clock);
         application_ = en_application_file_identifier;
         int16_t volume = 0;
@@ -117,6 +125,7 @@ protected:
     void location_set(DT_DATA_HNDL dancer, int32_t frame, float x, float z) {
         const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document_);
         drf_dancer_frame_location_set(dancer, frame, x, z, stamp);
+        dc_document_undo_set(document_, stamp); // a step of its own: a later Undo stops here
     }
     static float x_of(DT_DATA_HNDL dancer, int32_t frame = 0) {
         return drf_dancer_frame_value_get_f(dancer, float(frame), DRF_VALUE_X);
@@ -125,6 +134,11 @@ protected:
         return drf_dancer_frame_value_get_f(dancer, float(frame), DRF_VALUE_Z);
     }
     DT_DATA_HNDL selection() const { return sg_stage_selection_get_f(window_); }
+    // The dancer's range alone in the window's selection, the window told.
+    void select(DT_DATA_HNDL dancer, int32_t start, int32_t end) {
+        ASSERT_FALSE(dn_dance_selection_set_e(selection(), dr_dancer_id_get_f(dancer), start, end));
+        vw_view_window_selection_changed(window_);
+    }
     // Where the dancer stands on the screen (window-local): the middle of its drawn bounds.
     gm_2d_point_type dancer_point(DT_DATA_HNDL dancer) {
         DT_DATA_HNDL only = dn_dance_selection_create_f();
@@ -141,6 +155,41 @@ protected:
         bounds = params.bounds;
         dn_dance_selection_dispose(only);
         return {int16_t((bounds.top + bounds.bottom) / 2), int16_t((bounds.left + bounds.right) / 2)};
+    }
+    // The bounds of every dancer drawn at the frame (ghost 0 the frame itself, 1 the next
+    // location key, 255 the previous one), measured under an empty clip.
+    gm_2d_rect_type drawn_bounds(int32_t frame, uint8_t ghost = 0) {
+        view_->current_view_push_set();
+        SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT params{};
+        view_->drawing_parameters_set(&params);
+        params.mode = SKD_MODE_DRAW;
+        params.ghost = ghost;
+        const gm_2d_rect_type nothing{0, 0, 0, 0};
+        gm_clip_push_set(&nothing);
+        view_->dance_frame_do(&params, nullptr, frame);
+        gm_clip_pop();
+        ve_view_class::current_view_pop();
+        return params.bounds;
+    }
+    // Where the dancer's location key at the frame is marked on its floor path (window-local).
+    gm_2d_point_type path_point(DT_DATA_HNDL dancer, int32_t frame) {
+        view_->current_view_push_set();
+        SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT params{};
+        view_->drawing_parameters_set(&params);
+        um_push();
+        um_identity();
+        um_rotate(view_->rotate_get_f(0), 0);
+        um_rotate(view_->rotate_get_f(1), 1);
+        gm_2d_point_type points[64]{};
+        int32_t frames[64]{};
+        int32_t count = 0;
+        dr_dancer_path_points_get_f(dancer, points, frames, 64, &count);
+        um_pop();
+        ve_view_class::current_view_pop();
+        for (int32_t i = 0; i < count; ++i)
+            if (frames[i] == frame) return points[i];
+        ADD_FAILURE() << "no path mark at frame " << frame;
+        return {};
     }
     gm_2d_point_type global(gm_2d_point_type p) const {
         gm_2d_rect_type content{};
