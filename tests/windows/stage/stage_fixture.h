@@ -65,17 +65,7 @@ protected:
         sdc_skeleton_document_initialize();
         sjm_skeleton_services_install();
         gm_skeleton_services_install();
-        UT_UTILITY_HOOKS clock{};
-        clock.ticks_get = [] { return hs_ticks_f(); };
-        clock.delay = [](uint32_t ticks) { hs_headless_ticks_advance(ticks); };
-        // Modifier keys as the screen's events have them, as the program reads them.
-        clock.event_get = [](uint16_t mask, bool take, UT_EVENT_TYPE* out) {
-            EventRecord event{};
-            const bool waiting = take ? he_event_next_wait_f(mask, &event, 0, nullptr) : he_event_avail_f(mask, &event);
-            *out = {event.what, event.message, event.when, event.where.v, event.where.h, event.modifiers};
-            return waiting;
-        };
-        ut_utility_hooks.install(clock);
+        clock_install(false);
         application_ = en_application_file_identifier;
         int16_t volume = 0;
         int32_t folder = 0;
@@ -112,6 +102,25 @@ protected:
         em_error_reset();
     }
     virtual hs_backend_kind backend() const { return HS_BACKEND_HEADLESS; }
+
+    // The utilities' clock on the screen's virtual one; `running`: every reading moves it on a
+    // tick, so loops that wait for time (playback) see it pass. Modifier keys and waiting
+    // events as the screen's events have them, as the program reads them.
+    static void clock_install(bool running) {
+        UT_UTILITY_HOOKS clock{};
+        clock.ticks_get = running ? [] {
+            hs_headless_ticks_advance(1);
+            return hs_ticks_f();
+        } : [] { return hs_ticks_f(); };
+        clock.delay = [](uint32_t ticks) { hs_headless_ticks_advance(ticks); };
+        clock.event_get = [](uint16_t mask, bool take, UT_EVENT_TYPE* out) {
+            EventRecord event{};
+            const bool waiting = take ? he_event_next_wait_f(mask, &event, 0, nullptr) : he_event_avail_f(mask, &event);
+            *out = {event.what, event.message, event.when, event.where.v, event.where.h, event.modifiers};
+            return waiting;
+        };
+        ut_utility_hooks.install(clock);
+    }
 
     // A dancer of the human figure at (x, z) metres at frame 0.
     DT_DATA_HNDL dancer_add(float x = 0.0f, float z = 0.0f) {
