@@ -52,18 +52,23 @@ bool maker_colour_choose_f(DT_DATA_HNDL floor, int16_t prompt, int16_t which, co
 
 // Running -------------------------------------------------------------------------------------------
 
-bool smc_stage_maker_class::do_f(DT_DATA_HNDL floor, int32_t document) {
+smc_stage_maker_class* smc_stage_maker_class::create_f(DT_DATA_HNDL floor, int32_t document) {
     auto* dialog = new smc_stage_maker_class;
-    if (!dialog) return false;
     dialog->document_ = document;
     char title[256];
     cm_command_name_get_f(SMC_COMMAND, title);
     if (dialog->data_dialog_init_e(VW_WINDOW_KIND_STAGE_MAKER, DIC_STYLE_MOVABLE_MODAL, title, SMC_TEMPLATE, floor) == -1)
-        return false;
+        return nullptr;
     if (em_error_occurred_f()) {
         dialog->dispose();
-        return false;
+        return nullptr;
     }
+    return dialog;
+}
+
+bool smc_stage_maker_class::do_f(DT_DATA_HNDL floor, int32_t document) {
+    smc_stage_maker_class* dialog = create_f(floor, document);
+    if (!dialog) return false;
     const int32_t id = dialog->id_get_f();
     const bool ok = dialog->modal_handle_f() == DIC_ITEM_OK;
     if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();

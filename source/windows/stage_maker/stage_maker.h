@@ -56,6 +56,8 @@ class smc_stage_maker_class : public dtd_data_dialog_class {
 public:
     // Runs the dialog on the floor record of the document; whether it ended with OK.
     static bool do_f(DT_DATA_HNDL floor, int32_t document);
+    // The dialog made and shown on the floor record, not yet run; null after an error.
+    static smc_stage_maker_class* create_f(DT_DATA_HNDL floor, int32_t document);
 
     bool create_e() override;
     // 7, 8: size fields in display units (1..2000); 16, 17: count fields (1..100); 18 the
