@@ -1,5 +1,7 @@
 #include "stage_maker/stage_maker.h"
 
+#include <cstring>
+
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -48,6 +50,16 @@ bool maker_colour_choose_f(DT_DATA_HNDL floor, int16_t prompt, int16_t which, co
     return sf_stage_floor_change_color_f(floor, which, &chosen);
 }
 
+// The command's name as a window title: without the menu's closing ellipsis.
+void maker_title_get(char* title) {
+    cm_command_name_get_f(SMC_COMMAND, title);
+    size_t n = std::strlen(title);
+    if (n > 0 && uint8_t(title[n - 1]) == GM_ELLIPSIS)
+        title[n - 1] = 0;
+    else if (n >= 3 && std::strcmp(title + n - 3, "...") == 0)
+        title[n - 3] = 0;
+}
+
 } // namespace
 
 // Running -------------------------------------------------------------------------------------------
@@ -56,7 +68,7 @@ smc_stage_maker_class* smc_stage_maker_class::create_f(DT_DATA_HNDL floor, int32
     auto* dialog = new smc_stage_maker_class;
     dialog->document_ = document;
     char title[256];
-    cm_command_name_get_f(SMC_COMMAND, title);
+    maker_title_get(title);
     if (dialog->data_dialog_init_e(VW_WINDOW_KIND_STAGE_MAKER, DIC_STYLE_MOVABLE_MODAL, title, SMC_TEMPLATE, floor) == -1)
         return nullptr;
     if (em_error_occurred_f()) {
@@ -98,6 +110,8 @@ bool smc_stage_maker_class::create_e() {
                                                    title))
             return true;
     }
+    // The cells group's title follows the pattern, now that the group exists.
+    pattern_items_set(data_modified_get_f());
     size_calc();
     return em_error_occurred_f();
 }
@@ -178,10 +192,9 @@ void smc_stage_maker_class::pattern_items_set(DT_DATA_HNDL floor) {
         else
             item_hide(id);
     }
-    char title[256];
-    item_string_set_e(SMC_ITEM_CELLS_GROUP,
-                      st_indexed_str_get_f(SMC_STRING_LIST,
-                                           pattern == SF_PATTERN_GRID ? SMC_TEXT_LINES_GROUP : SMC_TEXT_SQUARES_GROUP, title));
+    if (auto* group = dynamic_cast<vic_view_item_class*>(child_find_f(SMC_ITEM_CELLS_GROUP)))
+        group->title_set_indexed_string(SMC_STRING_LIST,
+                                        pattern == SF_PATTERN_GRID ? SMC_TEXT_LINES_GROUP : SMC_TEXT_SQUARES_GROUP);
     if (pattern == SF_PATTERN_CHECKERBOARD)
         item_show(SMC_ITEM_BORDER);
     else
