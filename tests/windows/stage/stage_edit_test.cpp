@@ -3,6 +3,7 @@
 #include "stage_fixture.h"
 
 #include <cmath>
+#include <vector>
 
 #include "dance_commands/dance_commands.h"
 #include "playback/stage_drag.h"
@@ -175,6 +176,89 @@ TEST_F(StageEdit, ATurnDragWithPathsSwingsThePathAndOneUndoTakesBackBoth) {
     EXPECT_FLOAT_EQ(drf_dancer_frame_value_get_f(dancer, 0.0f, DRF_VALUE_TURN), turn);
     EXPECT_FLOAT_EQ(x_of(dancer, 10), 1.0f);
     EXPECT_FLOAT_EQ(z_of(dancer, 10), 0.0f);
+}
+
+// The dancer ids of the selection in its order.
+std::vector<int32_t> order_of(DT_DATA_HNDL selection) {
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < dn_dance_selection_count_get_f(selection); ++i)
+        ids.push_back(dn_dance_selection_dancer_id_get_f(selection, i));
+    return ids;
+}
+
+std::vector<int32_t>& figure_editor_asked() {
+    static std::vector<int32_t> order;
+    return order;
+}
+
+TEST_F(StageEdit, ADoubleClickAsksForTheFigureEditorWithTheClickedDancerFirst) {
+    // The figure editor's place in the command tables, standing in for it.
+    static CM_COMMAND_ENTRY_TYPE entries[] = {
+        {SVE_COMMAND_ENTER_BODY,
+         [](int16_t, intptr_t, int32_t window, char phase) -> uint8_t {
+             if (phase == CM_PHASE_RUN) figure_editor_asked() = order_of(sg_stage_selection_get_f(window));
+             return 1;
+         },
+         0, 0},
+        {-1, nullptr, 0, 0}};
+    static CM_COMMAND_TABLE_TYPE table = {0, 0, CM_TARGET_WINDOW, -1, VW_WINDOW_KIND_STAGE, -1, 0, 0, {}, entries};
+    ASSERT_TRUE(ct_command_table_directory_install(CT_BC_BODY_COMMAND_TABLE, &table));
+    figure_editor_asked().clear();
+    DT_DATA_HNDL a = dancer_add(-2.0f, 0.0f), b = dancer_add(0.0f, 0.0f), c = dancer_add(2.0f, 0.0f);
+    ASSERT_TRUE(a && b && c);
+    gesture(dancer_point(a), {});
+    shift(true);
+    gesture(dancer_point(b), {});
+    gesture(dancer_point(c), {});
+    shift(false);
+    turns();
+    const std::vector<int32_t> before = order_of(selection());
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_TRUE(figure_editor_asked().empty());
+    // The middle one of the selection.
+    const int32_t middle = before[1];
+    DT_DATA_HNDL clicked = dn_dancer_hndl_get_f(document_, middle);
+    double_click(dancer_point(clicked));
+    const std::vector<int32_t> expected{middle, before[0], before[2]};
+    EXPECT_EQ(figure_editor_asked(), expected) << "the clicked dancer, then the rest in selection order";
+}
+
+TEST_F(StageEdit, WithPathsAKeyOfAnySelectedDancerCanBePicked) {
+    DT_DATA_HNDL a = dancer_add(-2.0f, 0.0f), b = dancer_add(2.0f, 0.0f);
+    ASSERT_TRUE(a && b);
+    location_set(a, 10, -2.0f, 2.0f);
+    location_set(b, 10, 2.0f, 2.0f);
+    sg_stage_paths_flag_set(window_, SVC_PATHS_SELECTED);
+    select(a, 0, 1);
+    ASSERT_FALSE(dn_dance_selection_insert_e(selection(), dr_dancer_id_get_f(b), 0, 1));
+    vw_view_window_selection_changed(window_);
+    // The key at frame 10 of the second selected dancer.
+    gesture(path_point(b, 10), {});
+    int32_t start = 0, end = 0;
+    ASSERT_TRUE(dn_dance_selection_get_f(selection(), dr_dancer_id_get_f(b), &start, &end));
+    EXPECT_EQ(start, 10);
+    EXPECT_EQ(end, 11);
+}
+
+TEST_F(StageEdit, WithPathsAShiftedMoveToALaterFrameWidensTheRangeToHoldIt) {
+    DT_DATA_HNDL dancer = dancer_add(0.0f, 0.0f);
+    ASSERT_TRUE(dancer);
+    location_set(dancer, 20, 1.0f, 0.0f);
+    sg_stage_paths_flag_set(window_, SVC_PATHS_SELECTED);
+    select(dancer, 0, 5);
+    shift(true);
+    turns();
+    sg_stage_current_frame_set(window_, 10);
+    shift(false);
+    turns();
+    int32_t start = 0, end = 0;
+    ASSERT_TRUE(dn_dance_selection_get_f(selection(), dr_dancer_id_get_f(dancer), &start, &end));
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 11) << "the frame moved to is inside the range";
+    sg_stage_current_frame_set(window_, 14);
+    ASSERT_TRUE(dn_dance_selection_get_f(selection(), dr_dancer_id_get_f(dancer), &start, &end));
+    EXPECT_EQ(start, 14) << "without shift the range is the frame alone";
+    EXPECT_EQ(end, 15);
 }
 
 } // namespace

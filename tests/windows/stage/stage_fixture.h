@@ -244,6 +244,16 @@ protected:
         turns();
         hs_headless_ticks_advance(60); // past the double-click time
     }
+    // Two quick clicks at the point (window-local).
+    void double_click(gm_2d_point_type p) {
+        const uint32_t tick = hs_ticks_f();
+        for (uint32_t at : {tick, tick + 10}) {
+            mouse(SDL_MOUSEBUTTONDOWN, global(p), at);
+            mouse(SDL_MOUSEBUTTONUP, global(p), at + 3);
+        }
+        turns(10);
+        hs_headless_ticks_advance(60);
+    }
     static void turns(int n = 6) {
         for (int i = 0; i < n; ++i) ev_event_handle_e(0);
     }
