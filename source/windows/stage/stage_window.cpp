@@ -349,7 +349,8 @@ void sg_stage_window_class::edit_view_setup(DT_DATA_HNDL dancer, int32_t frame, 
     auto* field = dynamic_cast<fte_float_edit_view_class*>(child_find_f(item));
     if (!field || !dancer) return;
     field->units_set(units);
-    field->float_set(drf_dancer_frame_value_get_f(dancer, float(frame), value_kind), digits);
+    // Adding 0 turns a negative zero into zero, which shows without its sign.
+    field->float_set(drf_dancer_frame_value_get_f(dancer, float(frame), value_kind) + 0.0f, digits);
     field->touch(nullptr);
     field->update(false);
 }
