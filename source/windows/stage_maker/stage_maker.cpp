@@ -16,6 +16,7 @@
 #include "skeleton/joint_selection.h"
 #include "view_framework/numeric_edits.h"
 #include "view_framework/simple_controls.h"
+#include "view_framework/view_windows.h"
 
 namespace {
 
