@@ -82,6 +82,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"710", 1}, {"%s"}},         // save prompt: document name
         {{"761", 0}, {"%s"}},         // hide / show: window kind name
         {{"761", 1}, {"%s"}},
+        {{"1261", 2}, {"%s"}},        // Play Selection from a figure editor: the dancer's name
         {{"1960", 0}, {"%c"}},        // default dancer name: its letter
         {{"2010", 0}, {"%s"}},        // the palette's View strip: the view's name
         {{"2010", 1}, {"%s", "%s"}},  // a stance window on no stance: document, window kind
