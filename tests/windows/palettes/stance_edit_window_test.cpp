@@ -98,6 +98,7 @@ TEST_F(StanceEditWindow, ANameTypedIntoItsBandIsStoredWhenTheFiguresAreClicked) 
     EXPECT_EQ(dn_dance_selection_count_get_f(selection), 0) << "no cells selected while a name is typed";
     for (int i = 0; i < 8; ++i) backspace_key();
     text_type("Plie");
+    turns(10); // the typed text before Return, whose event has no time of its own
     return_key();
     turns(20);
     EXPECT_EQ(name_of(palette, 1), "Plie");
@@ -106,8 +107,9 @@ TEST_F(StanceEditWindow, ANameTypedIntoItsBandIsStoredWhenTheFiguresAreClicked) 
     // A band of a frame without a stance takes a name too, kept for a stance put there.
     gesture(name_point(window, 4), {name_point(window, 4)});
     text_type("Later");
-    // Clicking the figures stores the name, then selects the cells.
-    gesture(figure_point(window, 0), {figure_point(window, 0)});
+    turns(10);
+    // Pressing on the figures stores the name, then selects the cells dragged over.
+    gesture(figure_point(window, 0), {figure_point(window, 1)});
     turns(10);
     EXPECT_EQ(name_of(palette, 4), "Later");
     int32_t start = -1, end = -1;
