@@ -69,6 +69,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"16210", {"%s"}},        // damaged dance record: its kind
         {"16211", {"%s"}},        // no import filter reads the file: its name
         {"16212", {"%s"}},        // damaged stance palette record: its kind
+        {"17027", {"%s"}},        // a palette menu's Close item: the palette menu's name
         {"17041", {"%s"}},        // range note at the start of a copy: document, dancer, stamp
         {"17042", {"%s"}},        // range note at the end of a copy
         {"18007", {"%s"}},        // window kind name
