@@ -1,6 +1,7 @@
 #include "palettes_fixture.h"
 
 #include "platform/menu.h"
+#include "stage/stage_window.h"
 
 namespace {
 
@@ -169,6 +170,50 @@ TEST_F(StancePaletteWindow, AddingFromTheTimelineMakesThePaletteOnceThenAddsAndR
     // Not in a palette, and not without a dancer selected.
     dn_dance_selection_clear(selection());
     EXPECT_EQ(dn_command_function_add_to_palette(DNC_COMMAND_ADD_TO_PALETTE, 0, window_, CM_PHASE_ENABLE), 0);
+}
+
+TEST_F(StancePaletteWindow, InAStageAddingAndAssumingUseTheCurrentFrameOnly) {
+    DT_DATA_HNDL dancer = dancer_add();
+    const quaternion lifted{0.7071f, {0, 0, 0.7071f}};
+    const quaternion still{1.0f, {0, 0, 0}};
+    ASSERT_FALSE(drf_dancer_frame_joint_orientation_set_e(dancer, 0, 10, &still, 1));
+    ASSERT_FALSE(drf_dancer_frame_joint_orientation_set_e(dancer, 5, 10, &lifted, 1));
+    ASSERT_FALSE(drf_dancer_frame_joint_orientation_set_e(dancer, 10, 10, &still, 1));
+    const gm_2d_rect_type r{80, 40, 500, 600};
+    const int32_t stage = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    ASSERT_NE(stage, -1);
+    vw_view_window_show(stage);
+    vw_view_window_layer_maintain_do();
+    // The stage moves its selection to a frame it goes to: the wider one is made after.
+    sg_stage_current_frame_set(stage, 5);
+    DT_DATA_HNDL selected = dn_dance_window_selection_get(stage);
+    ASSERT_FALSE(dn_dance_selection_set_e(selected, 0, 0, 10));
+
+    // The pose at the current frame, not at the selection's start, becomes the stance.
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_ADD_TO_PALETTE, 0, stage, CM_PHASE_RUN), 1);
+    const int32_t palette = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE);
+    ASSERT_NE(palette, -1);
+    EXPECT_NEAR(body_joint(sn_stance_key_frames_hndl_get_f(palette), 0, 10).w, 11585, 2);
+    int32_t start = -1, end = -1;
+    EXPECT_TRUE(dn_dance_selection_get_f(selected, 0, &start, &end));
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 10)) << "the stage's selection is left as it was";
+
+    // Assumed in the stage, the stance keys the current frame only, as one undo step.
+    info_of(palette)->selected_stance = 0;
+    sg_stage_current_frame_set(stage, 8);
+    ASSERT_FALSE(dn_dance_selection_set_e(selected, 0, 0, 10));
+    vw_view_window_select(palette_window_of(palette));
+    vw_view_window_layer_maintain_do();
+    ASSERT_EQ(dn_command_function_dance_assume(DNC_COMMAND_ASSUME, 0, stage, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 8, DT_DATA_KIND_KEY_BODY_ANGLES));
+    EXPECT_NEAR(body_joint(dancer, 8, 10).w, 11585, 2);
+    for (int32_t frame : {1, 3, 7, 9}) EXPECT_FALSE(drf_dancer_frame_is_key_f(dancer, frame, DT_DATA_KIND_KEY_BODY_ANGLES)) << frame;
+    EXPECT_TRUE(dn_dance_selection_get_f(selected, 0, &start, &end));
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 10));
+    EXPECT_EQ(dc_document_command_get_f(document_), DNC_COMMAND_ASSUME);
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, stage, CM_PHASE_RUN), 1);
+    EXPECT_FALSE(drf_dancer_frame_is_key_f(dancer, 8, DT_DATA_KIND_KEY_BODY_ANGLES));
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 5, DT_DATA_KIND_KEY_BODY_ANGLES));
 }
 
 TEST_F(StancePaletteWindow, TheViewMenuChangesTheViewSizeNamesAndStyleAndMarksTheViewChanged) {
