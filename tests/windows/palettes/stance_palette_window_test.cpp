@@ -1,6 +1,7 @@
 #include "palettes_fixture.h"
 
 #include "platform/menu.h"
+#include "palettes/stance_print.h"
 #include "stage/stage_window.h"
 
 namespace {
@@ -214,6 +215,36 @@ TEST_F(StancePaletteWindow, InAStageAddingAndAssumingUseTheCurrentFrameOnly) {
     ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, stage, CM_PHASE_RUN), 1);
     EXPECT_FALSE(drf_dancer_frame_is_key_f(dancer, 8, DT_DATA_KIND_KEY_BODY_ANGLES));
     EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 5, DT_DATA_KIND_KEY_BODY_ANGLES));
+}
+
+TEST_F(StancePaletteWindow, PrintingPutsEveryPaletteInAColumnAndBreaksThePageAtTheRightMargin) {
+    const int32_t palettes[] = {palette_open(2), palette_open(40), palette_open(4)};
+    ASSERT_NE(sn_stance_create_from_dancer_f(nullptr), -1) << "a palette without a window is left out";
+    palette_open(1);
+    int widths[3];
+    for (int i = 0; i < 3; ++i) widths[i] = content_size(palette_window_of(palettes[i])).first;
+    // A page that holds the first two columns but not the third.
+    const int16_t right = int16_t(10 + 4 + widths[0] + 8 + widths[1] + 8 + 4 + widths[2] / 2);
+    const gm_2d_rect_type page{20, 10, 700, right};
+    const std::vector<PS_STANCE_COLUMN_TYPE> columns = ps_stance_print_columns_get(&page);
+    ASSERT_EQ(columns.size(), 4u) << "every palette with a window";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(columns[i].document, palettes[i]);
+        EXPECT_EQ(columns[i].width, widths[i] + 8);
+        EXPECT_EQ(columns[i].top, 26);
+    }
+    EXPECT_EQ(columns[0].left, 14);
+    EXPECT_EQ(columns[1].left, 14 + widths[0] + 8);
+    EXPECT_EQ(columns[1].page, 1);
+    EXPECT_EQ(columns[2].page, 2) << "it would pass right - 4";
+    EXPECT_EQ(columns[2].left, 14);
+    EXPECT_EQ(columns[3].left, 14 + widths[2] + 8);
+    bool last_placed[2] = {};
+    vi_in_view_port(vi_view_item_hndl_get_f(palette_window_of(palettes[0]), SN_ITEM_GRID), [&] {
+        for (int16_t p = 1; p <= 2; ++p) last_placed[p - 1] = ps_stance_print_page(palettes[0], p, &page, &page);
+    });
+    EXPECT_FALSE(last_placed[0]);
+    EXPECT_TRUE(last_placed[1]);
 }
 
 TEST_F(StancePaletteWindow, TheViewMenuChangesTheViewSizeNamesAndStyleAndMarksTheViewChanged) {
