@@ -144,9 +144,24 @@ TEST_F(PaletteMenu, OpeningOrSavingAnewAddsToTheMenuOfItsKindWithAutoAdd) {
     EXPECT_EQ(pm_palette_menu_entry_count_get_f(quiet), 0);
     EXPECT_EQ(pm_palette_menu_entry_count_get_f(dances), 0);
 
-    // Chosen from the menu, a closed palette opens with its window.
+    // Chosen from the menu, a closed palette opens with its window; chosen with shift held, it
+    // opens nothing and changes no dance.
     dc_document_dispose(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE));
     ASSERT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE), -1);
+    const UT_UTILITY_HOOKS utilities = ut_utility_hooks.get();
+    UT_UTILITY_HOOKS shifted = utilities;
+    shifted.event_get = [](uint16_t, bool, UT_EVENT_TYPE* out) {
+        *out = {};
+        out->modifiers = UT_SHIFT_KEY;
+        return false;
+    };
+    ut_utility_hooks.install(shifted);
+    ASSERT_TRUE(ut_shift_key_down_f());
+    dc_document_changed_clear(document_);
+    EXPECT_EQ(pm_palette_menu_command_function_f(menu_of(poses), PM_ITEM_FIRST_ENTRY, CM_PHASE_RUN), 1);
+    ut_utility_hooks.install(utilities);
+    EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE), -1);
+    EXPECT_FALSE(dc_document_changed_get_f(document_));
     dc_document_changed_view_clear(poses);
     EXPECT_EQ(pm_palette_menu_command_function_f(menu_of(poses), PM_ITEM_FIRST_ENTRY, CM_PHASE_RUN), 1);
     const int32_t palette = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE);

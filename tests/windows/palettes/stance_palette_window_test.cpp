@@ -217,6 +217,44 @@ TEST_F(StancePaletteWindow, InAStageAddingAndAssumingUseTheCurrentFrameOnly) {
     EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 5, DT_DATA_KIND_KEY_BODY_ANGLES));
 }
 
+TEST_F(StancePaletteWindow, ANameLongerThanItsCellIsShortenedToTheCellLessSeven) {
+    const int32_t palette = palette_open(2);
+    ASSERT_FALSE(sn_stance_name_set_e(dc_document_data_hndl_get_f(palette), 0, "An arabesque held very long indeed", 1));
+    ASSERT_FALSE(sn_stance_name_set_e(dc_document_data_hndl_get_f(palette), 1, "Plie", 1));
+    info_of(palette)->show_names = 1;
+    const int32_t window = palette_window_of(palette);
+    vw_view_window_resize(window);
+    vw_view_window_touch(window, nullptr);
+    EventRecord event{};
+    for (int i = 0; i < 30 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    hs_screen_present();
+    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
+    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(pixels.data()), kWidth * 4));
+    gm_2d_rect_type content{}, b{}, cell{};
+    vw_view_window_screen_rect_get(window, &content);
+    vic_view_item_class* grid = vi_view_item_hndl_get_f(window, SN_ITEM_GRID);
+    grid->bounds_get(&b);
+    vi_in_view_port(grid, [&] { sn_stance_rect_get(dc_document_data_hndl_get_f(palette), 0, b.left, b.top, &cell); });
+    // Ink in the name's line, column by column: the text reaches into its room of width - 7 and
+    // not past it (the cell's frame lies at its right edge).
+    const int width = cell.right - cell.left;
+    auto inked = [&](int h) {
+        for (int v = cell.bottom - 14; v < cell.bottom - 2; ++v) {
+            const uint32_t p = pixels[size_t(content.top + v) * kWidth + size_t(content.left + h)];
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128) return true;
+        }
+        return false;
+    };
+    int last = -1;
+    for (int h = cell.left + 3; h < cell.right - 2; ++h)
+        if (inked(h)) last = h;
+    EXPECT_GT(last, cell.left + 3 + width / 2) << "the name is drawn";
+    EXPECT_LT(last, cell.left + 3 + width - 7) << "and ends inside its room";
+    char name[SN_NAME_SIZE];
+    EXPECT_STREQ(sn_stance_name_get_f(dc_document_data_hndl_get_f(palette), 0, name), "An arabesque held very long indeed")
+        << "the name itself is kept whole";
+}
+
 TEST_F(StancePaletteWindow, PrintingPutsEveryPaletteInAColumnAndBreaksThePageAtTheRightMargin) {
     const int32_t palettes[] = {palette_open(2), palette_open(40), palette_open(4)};
     ASSERT_NE(sn_stance_create_from_dancer_f(nullptr), -1) << "a palette without a window is left out";
