@@ -233,14 +233,21 @@ TEST_F(PaletteMenu, TheKindReadsOneFromOldRecordsAndTheRecordRoundTripsBigEndian
     swapped[kind_at] = 1;
     swapped[kind_at + 1] = 0;
     EXPECT_EQ(reopened_kind(swapped), 1);
-    // An older record of 86 bytes, without the kind, lists stance palettes.
-    int32_t old_document = -1;
-    ASSERT_FALSE(dc_document_create_e(DC_KIND_PALETTE_MENU, &old_document));
-    DT_DATA_HNDL old = dt_data_create_without_template_f(PM_DATA_KIND_PALETTE_MENU, PM_SIZE_OLD, 4, 0);
-    ASSERT_TRUE(old);
-    dt_data_dispose(dc_document_data_hndl_get_f(old_document));
-    dc_document_data_hndl_set(old_document, old);
-    EXPECT_EQ(pm_palette_menu_document_kind_get_f(old_document), 1);
+    // An older file's record of 86 bytes, without the kind, opens grown as a stance palette
+    // menu. On disk sizes leave out the 12 memory-only bytes too.
+    std::string old = bytes;
+    old.erase(kind_at, 16);
+    auto be32_put = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) old[at + i] = char(value >> (24 - 8 * i));
+    };
+    auto be32_get = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v = v << 8 | uint8_t(old[at + i]);
+        return v;
+    };
+    be32_put(DC_HEADER_SIZE + 0, be32_get(DC_HEADER_SIZE + 0) - 16); // the record's size
+    be32_put(DC_HEADER_SIZE + 32 - 12, PM_SIZE_OLD - 12);            // its fixed part
+    EXPECT_EQ(reopened_kind(old), 1);
 }
 
 TEST_F(PaletteMenu, DirectoryMenusListFilesAndFoldersButNotPaletteMenusOrDotFolders) {
