@@ -529,11 +529,6 @@ int32_t pm_palette_menu_named_directory_menu_append_f(const char* name, int16_t 
         em_error_reset();
         return -1;
     }
-    // The menu it joins may not be in the bar of this program: it comes there with its files.
-    if (menu != 0 && !mn_menu_in_bar_f(menu)) {
-        mn_menu_insert(menu, 0);
-        mn_menu_bar_draw();
-    }
     const int32_t document = pm_palette_menu_directory_directory_menu_build_f(&folder, menu, &file);
     em_error_reset();
     return document;

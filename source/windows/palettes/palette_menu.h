@@ -130,7 +130,7 @@ void pm_palette_menu_document_kind_dialog_do(int32_t document);
 // folders starting with "." and palette menus are left out. Its document, or -1.
 int32_t pm_palette_menu_directory_directory_menu_build_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, int16_t menu,
                                                          const FM_FILE_IDENTIFIER_TYPE* folder_file);
-// The directory menu of the folder `name` beside the application, appended to menu (0: its own
-// menu; a menu not yet in the bar is put there). Errors are cleared; its document or -1.
+// The directory menu of the folder `name` beside the application, appended to menu (0: a menu of
+// its own). Errors are cleared; its document, or -1 when there is no such folder.
 int32_t pm_palette_menu_named_directory_menu_append_f(const char* name, int16_t menu);
 int32_t pm_palette_menu_named_directory_menu_build_f(const char* name);
