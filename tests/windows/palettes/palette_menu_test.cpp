@@ -303,6 +303,21 @@ TEST_F(PaletteMenu, DirectoryMenusListFilesAndFoldersButNotPaletteMenusOrDotFold
     EXPECT_EQ(std::filesystem::path(opened).stem().string(), first);
 }
 
+TEST_F(PaletteMenu, AtStartAFolderBesideTheProgramJoinsAMenuAndAMissingOneIsPassedOver) {
+    palette_saved("Turn.zvp", "Palettes");
+    en_application_file_identifier = file("zelvatrope");
+    const int16_t host = mn_menu_create("Palettes");
+    made_menus_.push_back(host);
+    const int32_t appended = pm_palette_menu_named_directory_menu_append_f("Palettes", host);
+    ASSERT_NE(appended, -1);
+    EXPECT_EQ(labels(appended), (std::vector<std::string>{"Turn"}));
+    EXPECT_EQ(mn_menu_item_count_get_f(host), 1) << "an empty menu gets no divider";
+    EXPECT_EQ(pm_palette_menu_first_item_get_f(appended), 1);
+    EXPECT_EQ(pm_palette_menu_named_directory_menu_append_f("Movies", host), -1);
+    EXPECT_EQ(pm_palette_menu_named_directory_menu_build_f("Documentation"), -1);
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
 TEST_F(PaletteMenu, CancellingTheKindDialogReportsTheUsersCancel) {
     int32_t document = -1;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_PALETTE_MENU, &document));
