@@ -310,7 +310,8 @@ int16_t hf_errno_to_error(int error, bool catalog) {
     case ENOSPC:
     case EDQUOT: return HF_DISK_FULL_ERR;
     case EEXIST: return HF_DUPLICATE_NAME_ERR;
-    case ENAMETOOLONG:
+    case ENAMETOOLONG: return HF_NAME_TOO_LONG_ERR;
+    case ELOOP: return HF_LINK_LOOP_ERR;
     case EINVAL: return HF_BAD_NAME_ERR;
     case EMFILE:
     case ENFILE: return HF_TOO_MANY_FILES_ERR;

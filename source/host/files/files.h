@@ -48,6 +48,8 @@ constexpr int16_t HF_PERMISSION_ERR = -54;
 constexpr int16_t HF_WRITE_PERMISSION_ERR = -61;
 constexpr int16_t HF_DIR_NOT_FOUND_ERR = -120;
 constexpr int16_t HF_NOT_A_FILE_ERR = -1302;
+constexpr int16_t HF_NAME_TOO_LONG_ERR = -1410; // a name or a whole path longer than the system takes
+constexpr int16_t HF_LINK_LOOP_ERR = -5101;     // symbolic links that lead round in a loop
 constexpr int16_t HF_ACCESS_DENIED_ERR = -5000;
 
 constexpr size_t HF_NAME_LENGTH = 255; // bytes of a name's disk form at most

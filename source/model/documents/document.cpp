@@ -124,12 +124,35 @@ int32_t be32(const unsigned char* p) {
 
 // ---- Saving ----
 
-// Sets the error action to saving or opening the file `identifier` names, as the user reads it.
+// Sets the error action to saving or opening the file `identifier` names, as the user reads it
+// (a long name shortened in its middle, so that it fits the alert).
 void action_set(int16_t action, const FM_FILE_IDENTIFIER_TYPE& identifier) {
-    char name[256];
+    char name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1];
     fmi_file_identifier_name_get_f(&identifier, name, sizeof name);
     em_error_action_set(action);
-    em_error_action_object_set(name);
+    em_error_action_object_set(st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH));
+}
+
+// Names the file in the first error of a failed opening: a file that ends before its data is
+// damaged or incomplete; any other failure says the file cannot be opened, and why.
+void open_failure_name(const FM_FILE_IDENTIFIER_TYPE& identifier) {
+    int32_t code = 0;
+    int16_t manager = 0, level = 0;
+    if (!em_error_first_get(&code, &manager, &level)) return;
+    char name[256];
+    fmi_file_identifier_name_get_f(&identifier, name, sizeof name);
+    const bool ended = manager == EM_MANAGER_PLATFORM && code == HF_EOF_ERR;
+    fm_error_message_file_name(name, ended ? DC_STRING_INCOMPLETE : FM_STRING_CANNOT_OPEN);
+}
+
+// Tells the user that the document's file holds `extra` bytes after the document's end.
+void extra_data_tell(int32_t id, int32_t extra) {
+    char name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1], format[256], text[256];
+    dc_document_name_get(id, name);
+    st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH);
+    if (!st_string_get_f(format, DC_STRING_EXTRA_DATA)) return;
+    st_nprintf_f(text, sizeof text, format, shortened, extra);
+    di_alert_error_message(text);
 }
 
 // Writes the document into a new temporary file beside the file its identifier names (beside
@@ -261,6 +284,9 @@ void detach(int32_t id) {
     d->file_open = 0;
     d->file_identifier.name[0] = 0;
 }
+
+// Opens the file and reads the document it holds; the id, or -1 with the errors reported.
+int32_t document_read(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
 
 // Disposes the document until its slot is free.
 void dispose_completely(int32_t id) {
@@ -532,10 +558,20 @@ bool dc_document_create_e(int16_t kind, int32_t* id) {
 
 int32_t dc_document_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
     action_set(2, *identifier);
+    const int32_t id = document_read(identifier, permission);
+    if (id == DC_NO_DOCUMENT) open_failure_name(*identifier);
+    return id;
+}
+
+namespace {
+
+int32_t document_read(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
+    const int16_t errors = em_error_count_get_f();
     const int32_t reference = fm_file_open_f(identifier, permission);
     if (reference == -1) return DC_NO_DOCUMENT;
     unsigned char header[DC_HEADER_SIZE];
     if (fm_file_read_f(reference, header, DC_HEADER_SIZE) != DC_HEADER_SIZE) {
+        em_error_count_set(errors); // too short for a header: no document, not one cut short
         em_error_report(DC_ERROR_NOT_A_DOCUMENT, EM_MANAGER_DOCUMENT);
         fm_file_close(reference);
         return DC_NO_DOCUMENT;
@@ -569,6 +605,8 @@ int32_t dc_document_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t pe
     }
     return id;
 }
+
+} // namespace
 
 int32_t dc_document_open(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
     int32_t id = dc_document_find_by_file_idenitier_f(identifier);
@@ -630,7 +668,11 @@ int16_t dc_document_file_path_open_f(FP_FILE_PATH_TYPE path, int16_t, bool with_
 bool dc_document_data_read_e(int32_t id) {
     DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return em_error_occurred_f();
-    DT_DATA_HNDL root = dt_data_file_read_f(d->file_reference);
+    // The document ends where its tree does: what a file holds after it is never read.
+    const int32_t reference = d->file_reference;
+    const int32_t start = fm_file_position_get_f(reference);
+    const int32_t extent = dt_data_file_extent_get_f(reference);
+    DT_DATA_HNDL root = dt_data_file_read_f(reference);
     if (!root) return em_error_occurred_f();
     if (!dtvr_data_version_compatable_check_f(root)) {
         dt_data_dispose(root);
@@ -638,6 +680,10 @@ bool dc_document_data_read_e(int32_t id) {
     }
     dc_document_data_hndl_set(id, root);
     dt_data_id_set(root, id);
+    const int16_t errors = em_error_count_get_f();
+    const int64_t extra = extent < 0 ? 0 : int64_t{fm_file_length_get_f(reference)} - start - extent;
+    em_error_count_set(errors);
+    if (extra > 0) extra_data_tell(id, static_cast<int32_t>(extra));
     return em_error_occurred_f();
 }
 

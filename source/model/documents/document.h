@@ -78,6 +78,12 @@ constexpr int16_t DC_WINDOW_MESSAGE_SAVE_DATA = 17;
 constexpr int16_t DC_STRING_LIST = 710;
 constexpr int32_t DC_STRING_READ_ONLY_TITLE = 15099;
 constexpr int32_t DC_STRING_READ_ONLY_ALERT = 15101;
+// Texts naming a file: it ends before its data; it holds more after its document; it is gone
+// from where the document was; a damaged settings file was put aside under another name.
+constexpr int32_t DC_STRING_INCOMPLETE = 15171;
+constexpr int32_t DC_STRING_EXTRA_DATA = 15172;
+constexpr int32_t DC_STRING_FILE_GONE = 15173;
+constexpr int32_t DC_STRING_SET_ASIDE = 15174;
 
 #pragma pack(push, 2)
 struct DC_DOCUMENT_BLOCK_TYPE {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
@@ -432,6 +433,72 @@ TEST_F(Documents, DamagedAndForeignFilesAreRefused) {
         }
         EXPECT_EQ(bytes_of("bad.zvd"), c.bytes) << "a refused file is not touched";
     }
+}
+
+TEST_F(Documents, RefusedFilesAreNamedWithTheRealReasonAndTheMessageFits) {
+    int32_t id = -1;
+    const Bytes good = saved("good.zvd", &id);
+    dc_document_dispose(id);
+    write("Cut Short.zvd", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)));
+    fs::create_symlink(folder_ + "/loop b.zvd", folder_ + "/loop a.zvd");
+    fs::create_symlink(folder_ + "/loop a.zvd", folder_ + "/loop b.zvd");
+    const std::string long_name = std::string(200, 'x') + " end.zvd";
+    write(long_name.c_str(), Bytes(good.begin(), good.begin() + 50));
+    struct Case {
+        std::string name;
+        int32_t code; // the first error, of the platform
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"Cut Short.zvd", HF_EOF_ERR, {"\xD2" "Cut Short.zvd\xD3", "damaged or incomplete"}},
+        {"loop a.zvd", HF_LINK_LOOP_ERR, {"\xD2loop a.zvd\xD3", "loop of links"}},
+        {long_name, HF_EOF_ERR, {"xxxxx", "x end.zvd", "damaged or incomplete"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FM_FILE_IDENTIFIER_TYPE target = file(c.name.c_str());
+        EXPECT_EQ(dc_document_read_f(&target, FM_READ_ONLY), -1);
+        int32_t code = 0;
+        int16_t manager = -1, level = 0;
+        ASSERT_TRUE(em_error_first_get(&code, &manager, &level));
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(manager, EM_MANAGER_PLATFORM);
+        char message[EM_MESSAGE_LENGTH];
+        em_error_message_get(message, sizeof message);
+        for (const std::string& part : c.said) EXPECT_NE(std::string(message).find(part), std::string::npos) << message;
+        EXPECT_LE(std::strlen(message), 110u) << message;
+        EXPECT_LE(std::strlen(em_error_action_object_str), static_cast<size_t>(FM_MESSAGE_NAME_LENGTH));
+        em_error_reset();
+    }
+}
+
+TEST_F(Documents, OnlyTheDocumentIsReadAndExtraDataAfterItIsTold) {
+    int32_t id = -1;
+    const Bytes good = saved("tail.zvd", &id, 5);
+    const Bytes image = image_of(dc_document_data_hndl_get_f(id));
+    dc_document_dispose(id);
+    // A gigabyte after the document, sparse on disk: it must never come into memory.
+    constexpr uintmax_t kTail = uintmax_t{1} << 30;
+    fs::resize_file(folder_ + "/tail.zvd", good.size() + kTail);
+    struct rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const FM_FILE_IDENTIFIER_TYPE target = file("tail.zvd");
+    const int32_t again = dc_document_open(&target, FM_READ_ONLY);
+    getrusage(RUSAGE_SELF, &after);
+    ASSERT_NE(again, -1);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(image_of(dc_document_data_hndl_get_f(again)), image);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes taken";
+    EXPECT_NE(world.alert_text.find("\xD2tail.zvd\xD3"), std::string::npos) << world.alert_text;
+    EXPECT_NE(world.alert_text.find(std::to_string(kTail)), std::string::npos) << world.alert_text;
+    dc_document_dispose(again);
+    // A file that ends with its document says nothing.
+    world.alert_text.clear();
+    fs::resize_file(folder_ + "/tail.zvd", good.size());
+    const int32_t plain = dc_document_open(&target, FM_READ_ONLY);
+    EXPECT_NE(plain, -1);
+    EXPECT_TRUE(world.alert_text.empty()) << world.alert_text;
+    dc_document_dispose(plain);
 }
 
 // ---- Failed saves ----
