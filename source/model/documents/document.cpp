@@ -218,7 +218,8 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
     // The log keeps every file saved (a path that cannot be had is no failure of the save).
     const int16_t errors = em_error_count_get_f();
     char path[1024];
-    em_log_printf("Saved %s", fm_file_identifier_path_get_f(&target, path, sizeof path) ? path : target.name);
+    if (!fm_file_identifier_path_text_get_f(&target, path, sizeof path)) fmi_file_identifier_name_get_f(&target, path, sizeof path);
+    em_log_printf("Saved %s", path);
     em_error_count_set(errors);
     return em_error_occurred_f();
 }
