@@ -95,6 +95,42 @@ void enable_handle_if(bool changed) {
     if (changed) cm_commands_enable_handle();
 }
 
+// The document's present state becomes the one its file holds.
+void saved_state_mark(int32_t id) {
+    DC_DOCUMENT_DIRECTORY_ENTRY_TYPE& entry = dc_document_directory[id];
+    const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    entry.saved_stamp = d->command_stamp;
+    entry.saved_undone = d->undo_state == DC_UNDO_CAN_REDO;
+    entry.clean_step = 0;
+    entry.changed_beyond_undo = 0;
+    entry.step_to_mark = 0;
+}
+
+// Sets / clears the changed flag alone, asking for command enabling when it changed.
+void changed_flag_set(int32_t id) {
+    DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    const bool was = d->changed;
+    d->changed = 1;
+    enable_handle_if(!was);
+}
+
+void changed_flag_clear(int32_t id) {
+    DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    const bool was = d->changed;
+    d->changed = 0;
+    enable_handle_if(was);
+}
+
+// Whether the document, after an undo or a redo, holds what its file holds.
+bool saved_state_reached(int32_t id) {
+    const DC_DOCUMENT_DIRECTORY_ENTRY_TYPE& entry = dc_document_directory[id];
+    const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    const bool undone = d->undo_state == DC_UNDO_CAN_REDO;
+    if (entry.changed_beyond_undo) return false;
+    if (d->command_stamp == entry.saved_stamp && undone == static_cast<bool>(entry.saved_undone)) return true;
+    return entry.clean_step != 0 && d->command_stamp == entry.clean_step && undone;
+}
+
 // ---- The file header ----
 
 bool header_write_e(int32_t reference, int16_t kind, int32_t stamp) {
@@ -213,6 +249,7 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
     if (!em_error_occurred_f()) {
         w->changed = 0;
         w->changed_view = 0;
+        saved_state_mark(id);
     }
     cm_commands_enable_handle();
     // The log keeps every file saved (a path that cannot be had is no failure of the save).
@@ -396,7 +433,16 @@ int16_t dc_document_undo_state_get_f(int32_t id) {
 }
 
 void dc_document_undo_state_set(int32_t id, int16_t state) {
-    if (DC_DOCUMENT_BLOCK_TYPE* d = block(id)) d->undo_state = state;
+    DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    if (!d) return;
+    const int16_t was = d->undo_state;
+    d->undo_state = state;
+    const auto undo_or_redo = [](int16_t s) { return s == DC_UNDO_CAN_UNDO || s == DC_UNDO_CAN_REDO; };
+    if (was == state || !undo_or_redo(was) || !undo_or_redo(state)) return;
+    if (saved_state_reached(id))
+        changed_flag_clear(id);
+    else
+        changed_flag_set(id);
 }
 
 DT_DATA_HNDL dc_document_undo_data_get_f(int32_t id) {
@@ -540,6 +586,7 @@ int32_t dc_document_allocate_f(int16_t kind) {
     dc_document_directory[slot].id = static_cast<int16_t>(slot);
     dc_document_directory[slot].document = h;
     dc_document_directory[slot].untitled_number = 0;
+    saved_state_mark(slot);
     // What is enabled depends on the documents open (Close All, Save All ...).
     cm_commands_enable_handle();
     return slot;
@@ -598,6 +645,7 @@ int32_t document_read(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permiss
     d->file_identifier.file_kind = dc_document_kind_file_kind_get_f(kind);
     d->command_stamp = be32(header + 6);
     d->read_only = permission == FM_READ_ONLY ? 1 : 0;
+    saved_state_mark(id);
     open(id, reference);
     if (em_error_occurred_f()) {
         em_error_report(DC_ERROR_MAKE_OR_READ, EM_MANAGER_DOCUMENT);
@@ -697,6 +745,7 @@ int32_t dc_document_duplicate_f(int32_t id) {
     int32_t copy = DC_NO_DOCUMENT;
     if (dc_document_create_e(kind, &copy)) return DC_NO_DOCUMENT;
     dc_document_undo_set(copy, stamp);
+    saved_state_mark(copy); // a copy's stamp is no step of its own
     if (!tree) return copy;
     DT_DATA_HNDL duplicate = dt_data_duplicate_f(tree);
     if (!duplicate) {
@@ -890,17 +939,24 @@ bool dc_state_save_f(bool interactive) {
 void dc_document_changed_set(int32_t id) {
     DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return;
-    const bool was = d->changed;
-    d->changed = 1;
-    enable_handle_if(!was);
+    // The changes of the step just completed are undone with it; any other change is not.
+    DC_DOCUMENT_DIRECTORY_ENTRY_TYPE& entry = dc_document_directory[id];
+    if (entry.step_to_mark != 0 && entry.step_to_mark == d->command_stamp) {
+        if (!d->changed)
+            entry.clean_step = d->command_stamp;
+        else if (entry.clean_step != d->command_stamp)
+            entry.clean_step = 0;
+    } else {
+        entry.changed_beyond_undo = 1;
+    }
+    entry.step_to_mark = 0;
+    changed_flag_set(id);
 }
 
 void dc_document_changed_clear(int32_t id) {
-    DC_DOCUMENT_BLOCK_TYPE* d = block(id);
-    if (!d) return;
-    const bool was = d->changed;
-    d->changed = 0;
-    enable_handle_if(was);
+    if (!block(id)) return;
+    saved_state_mark(id);
+    changed_flag_clear(id);
 }
 
 bool dc_document_changed_view_set(int32_t id) {
@@ -923,6 +979,7 @@ void dc_document_changed_view_clear(int32_t id) {
 void dc_document_undo_set(int32_t id, int32_t stamp) {
     DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return;
+    dc_document_directory[id].step_to_mark = stamp;
     d->command_stamp = stamp;
     d->undo_state = DC_UNDO_CAN_UNDO;
     cm_command_enable_set(DC_COMMAND_UNDO, true);

@@ -122,6 +122,15 @@ struct DC_DOCUMENT_DIRECTORY_ENTRY_TYPE {
     // lowest from 1 that no other open document holds (0 none yet). Numbered apart from the
     // slots, so documents the user never sees (preferences, resume file) take no number.
     int16_t untitled_number;
+    // What Undo and Redo compare with to tell whether they bring the document back to its
+    // file: the stamp and the undone state it was last saved (or read) at; the first step
+    // made from that state, whose undoing returns to it (0 none); whether a change no undo
+    // reaches was made since; and the step whose changes are still to be marked (0 none).
+    int32_t saved_stamp;
+    boolean saved_undone;
+    int32_t clean_step;
+    boolean changed_beyond_undo;
+    int32_t step_to_mark;
 };
 
 extern DC_DOCUMENT_DIRECTORY_ENTRY_TYPE dc_document_directory[DC_DOCUMENT_COUNT];
@@ -181,6 +190,8 @@ int16_t dc_document_command_get_f(int32_t id);            // (0)
 bool dc_document_changed_get_f(int32_t id);               // (false)
 bool dc_document_changed_view_get_f(int32_t id);          // (false)
 int16_t dc_document_undo_state_get_f(int32_t id);         // (2)
+// Sets the undo state. Undo and Redo (0 and 1 in turn) mark the document changed when they
+// take it away from its last saved state and unchanged when they bring it back there.
 void dc_document_undo_state_set(int32_t id, int16_t state);
 DT_DATA_HNDL dc_document_undo_data_get_f(int32_t id); // (null)
 void dc_document_undo_data_set(int32_t id, DT_DATA_HNDL record);
@@ -281,7 +292,8 @@ bool dc_cleanup_f(bool interactive);
 bool dc_state_save_f(bool interactive);
 
 // ---- Change, undo and naming ----
-// Each sets or clears its flag and asks for command enabling when the flag changed.
+// Each sets or clears its flag and asks for command enabling when the flag changed. Clearing
+// makes the document's present state the one Undo and Redo compare with, as a save does.
 void dc_document_changed_set(int32_t id);
 void dc_document_changed_clear(int32_t id);
 bool dc_document_changed_view_set(int32_t id); // returns the previous state

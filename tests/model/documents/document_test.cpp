@@ -1052,6 +1052,43 @@ TEST_F(Documents, UndoStateStampsAndTheUndoItem) {
     EXPECT_EQ(dc_document_command_stamp_last_get_f(id), 2) << "clearing undo keeps the stamp";
 }
 
+TEST_F(Documents, UndoAndRedoMarkTheDocumentChangedAgainstItsFile) {
+    // One step, then what comes after it: a save, undo and redo in turn, as the user does them.
+    auto undo = [](int32_t id) {
+        dc_document_undo_state_set(id, dc_document_undo_state_get_f(id) == DC_UNDO_CAN_UNDO ? DC_UNDO_CAN_REDO
+                                                                                             : DC_UNDO_CAN_UNDO);
+        return dc_document_changed_get_f(id);
+    };
+    struct Case {
+        const char* what;
+        bool save_after_step; // else saved before it
+        bool change_beyond_undo;
+        std::vector<bool> changed_after_each_undo;
+    };
+    const Case cases[] = {
+        {"saved, then undone: the file holds the step", true, false, {true, false, true}},
+        {"a step after the save, undone: the file's state again", false, false, {false, true, false}},
+        {"a change no undo reaches, then a step", false, true, {true, true, true}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "undo " + std::to_string(++n) + ".zvd";
+        const int32_t id = document_with(sample_tree(1), DC_KIND_JOB);
+        const FM_FILE_IDENTIFIER_TYPE target = file(name.c_str());
+        if (!c.save_after_step) ASSERT_FALSE(dc_document_save_as_file_e(id, &target));
+        if (c.change_beyond_undo) dc_document_changed_set(id);
+        commands(id, 1);
+        if (c.save_after_step) ASSERT_FALSE(dc_document_save_as_file_e(id, &target));
+        for (bool expected : c.changed_after_each_undo) EXPECT_EQ(undo(id), expected);
+        // Closing asks about the changes exactly when there are some.
+        world.alerts = 0;
+        const bool changed = dc_document_changed_get_f(id);
+        EXPECT_TRUE(dc_document_close_f(id, true));
+        EXPECT_EQ(world.alerts, changed ? 1 : 0);
+    }
+}
+
 TEST_F(Documents, DuplicateCopiesTreeAndStamp) {
     int32_t id = document_with(sample_tree(3));
     commands(id, 5);
