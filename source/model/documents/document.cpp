@@ -1,5 +1,6 @@
 #include "documents/document.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/command_manager.h"
@@ -246,6 +247,13 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
     w->file_reference = reference;
     w->file_open = 1;
     w->read_only = 0;
+    // Held for writing as an opened document is (the save's own hold on it has ended); should
+    // another program have taken it in between, it is theirs and the document read-only.
+    const int16_t before_lock = em_error_count_get_f();
+    if (fm_file_lock_e(reference)) {
+        em_error_count_set(before_lock);
+        w->read_only = 1;
+    }
     if (!em_error_occurred_f()) {
         w->changed = 0;
         w->changed_view = 0;
@@ -259,6 +267,30 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
     em_log_printf("Saved %s", path);
     em_error_count_set(errors);
     return em_error_occurred_f();
+}
+
+// Follows the document's open file to where it is now when it was renamed or moved while open,
+// retitling its windows; false when it was deleted and nothing holds its name any more (a file
+// of that name put there by another program is saved over, as it always was).
+bool file_follow(int32_t id) {
+    DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    if (!d || !d->file_open || d->file_reference == -1) return true;
+    FM_FILE_IDENTIFIER_TYPE now = d->file_identifier;
+    if (fm_file_open_follow_f(d->file_reference, &now) != HF_NO_ERR) return fm_file_exists_f(&d->file_identifier);
+    if (std::memcmp(&now, &d->file_identifier, sizeof now) == 0) return true;
+    d->file_identifier = now;
+    dc_document_window_titles_update_f(id);
+    return true;
+}
+
+// Tells the user that the document's file was deleted while it was open.
+void file_gone_tell(int32_t id) {
+    char name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1], format[256], text[256];
+    dc_document_name_get(id, name);
+    st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH);
+    if (!st_string_get_f(format, DC_STRING_FILE_GONE)) return;
+    st_nprintf_f(text, sizeof text, format, shortened);
+    di_alert_error_message(text);
 }
 
 // Whether `identifier` names the file the document holds open.
@@ -311,6 +343,7 @@ void resume_record(int32_t id) {
     if (!d->remember_resume_file) return;
     const int16_t kind = d->kind;
     if (!mm_memory_check_f() && kind != DC_KIND_PALETTE_MENU) return;
+    file_follow(id); // the next start looks for the file where it is now
     dc_document_hooks.get().resume_file_document_add_f(dc_resume_file_document_id, id);
 }
 
@@ -617,6 +650,12 @@ int32_t document_read(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permiss
     const int16_t errors = em_error_count_get_f();
     const int32_t reference = fm_file_open_f(identifier, permission);
     if (reference == -1) return DC_NO_DOCUMENT;
+    // A file another program holds for writing is theirs: opened read-only here, it is saved
+    // elsewhere, never over their work.
+    if (permission == FM_READ_WRITE && fm_file_lock_e(reference)) {
+        fm_file_close(reference);
+        return DC_NO_DOCUMENT;
+    }
     unsigned char header[DC_HEADER_SIZE];
     if (fm_file_read_f(reference, header, DC_HEADER_SIZE) != DC_HEADER_SIZE) {
         em_error_count_set(errors); // too short for a header: no document, not one cut short
@@ -770,13 +809,23 @@ bool dc_document_save_existing_e(int32_t id) {
         em_error_report(d->read_only ? HF_WRITE_PERMISSION_ERR : HF_REF_NUM_ERR, EM_MANAGER_PLATFORM);
         return true;
     }
+    // A file deleted while open is not made again where it was.
+    if (!file_follow(id)) {
+        action_set(1, block(id)->file_identifier);
+        em_error_report(HF_FILE_NOT_FOUND_ERR, EM_MANAGER_PLATFORM);
+        return true;
+    }
     return save_through_temporary_e(id);
 }
 
 bool dc_document_save_e(int32_t id) {
     const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return em_error_occurred_f();
-    if (d->file_open && !d->read_only) return dc_document_save_existing_e(id);
+    if (d->file_open && !d->read_only) {
+        if (file_follow(id)) return dc_document_save_existing_e(id);
+        file_gone_tell(id);
+        return dc_document_save_as_e(id);
+    }
     if (d->read_only) {
         char name[256], format[256], text[256];
         dc_document_name_get(id, name);
@@ -809,7 +858,8 @@ bool dc_document_save_as_e(int32_t id) {
         return em_error_occurred_f();
     if (!block(id)) return em_error_occurred_f();
     if (block(id)->file_open) {
-        const bool same = same_file_f(id, &chosen);
+        // The document's own file, unless that was deleted: a new file is then made there.
+        const bool same = same_file_f(id, &chosen) && file_follow(id);
         em_error_reset();
         if (same) {
             dc_document_save_existing_e(id);
@@ -822,7 +872,7 @@ bool dc_document_save_as_e(int32_t id) {
 
 bool dc_document_save_to_file_e(int32_t id, const FM_FILE_IDENTIFIER_TYPE* identifier) {
     if (!block(id)) return em_error_occurred_f();
-    if (same_file_f(id, identifier)) {
+    if (same_file_f(id, identifier) && file_follow(id)) {
         dc_document_save_existing_e(id);
         dc_document_window_titles_update_f(id);
         return em_error_occurred_f();
