@@ -175,7 +175,8 @@ int32_t hf_temporaries_left_over_remove(const std::string& folder);
 // At start: the same in every folder the journal of saves notes (each save notes its folder
 // there); the journal then keeps only the folders where temporaries remain.
 void hf_temporaries_left_over_remove_noted();
-// Renames or moves an item within its volume.
+// Renames or moves an item within its volume; -48 when an item of the new name is there (never
+// replaced).
 int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, int32_t to_folder_id,
                   const std::string& to_name);
 

@@ -1119,6 +1119,44 @@ bool dc_document_window_titles_update_f(int32_t id) {
     return true;
 }
 
+bool dc_document_file_set_aside_f(const FM_FILE_IDENTIFIER_TYPE* file, int32_t text) {
+    const int16_t errors = em_error_count_get_f();
+    const int32_t reference = fm_file_exists_f(file) ? fm_file_open_f(file, FM_READ_ONLY) : -1;
+    em_error_count_set(errors);
+    if (reference == -1) return false;
+    fm_file_close(reference);
+    // The new name: the old one's base marked as damaged, its extension kept.
+    char base[256], extension[FM_EXTENSION_LENGTH] = {}, base_text[256], pattern[256], marked[256];
+    fme_file_extension_remove(file->name, base, sizeof base);
+    if (!base[0] || !fme_file_extension_get_f(file->name, extension)) st_str_copy_f(base, file->name, sizeof base);
+    if (!st_string_get_f(pattern, DC_STRING_SET_ASIDE_NAME)) st_str_copy_f(pattern, "%s (damaged)", sizeof pattern);
+    st_nprintf_f(marked, sizeof marked, pattern, fm_file_name_text_get_f(base, base_text, sizeof base_text));
+    fm_file_name_from_text_f(marked, base);
+    bool aside = false;
+    std::string name;
+    for (int32_t n = 1; n < 100 && !aside; ++n) {
+        name = base + (n > 1 ? " " + std::to_string(n) : std::string());
+        if (extension[0]) name += (extension[0] == '.' ? "" : ".") + std::string(extension);
+        hf_name_fit(name);
+        aside = !fm_file_rename_e(file, name.c_str());
+        int32_t code = 0;
+        int16_t manager = 0, level = 0;
+        const bool taken = !aside && em_error_get(&code, &manager, &level) && code == HF_DUPLICATE_NAME_ERR;
+        em_error_count_set(errors);
+        if (!aside && !taken) break;
+    }
+    if (!aside || !text) return aside;
+    char old_name[256], new_name[256], a[FM_MESSAGE_NAME_LENGTH + 1], b[FM_MESSAGE_NAME_LENGTH + 1], told[256];
+    fmi_file_identifier_name_get_f(file, old_name, sizeof old_name);
+    fm_file_name_text_get_f(name.c_str(), new_name, sizeof new_name);
+    if (st_string_get_f(pattern, text)) {
+        st_nprintf_f(told, sizeof told, pattern, st_str_middle_shorten_f(a, old_name, FM_MESSAGE_NAME_LENGTH),
+                     st_str_middle_shorten_f(b, new_name, FM_MESSAGE_NAME_LENGTH));
+        di_alert_error_message(told);
+    }
+    return aside;
+}
+
 int16_t dc_file_document_kind_get_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {
     const int32_t open = dc_document_find_by_file_idenitier_f(identifier);
     if (open != DC_NO_DOCUMENT) return dc_document_kind_get_f(open);

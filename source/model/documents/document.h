@@ -315,6 +315,14 @@ void dc_document_name_get(int32_t id, char* buffer);
 void dc_document_default_name_set(int32_t id, const char* name, bool replace_extension);
 // Retitles every window of the document; false for no document.
 bool dc_document_window_titles_update_f(int32_t id);
+// For a settings file the program could not read: when it is there and opens for reading (its
+// contents are at fault, not its place or the user's rights), renames it beside itself to a name
+// that says so ("<name> (damaged).<ext>", then with " 2", " 3" ... after it), never deleting
+// it, and tells the user with string `text` (the name, then the new name; 0 tells nothing). True
+// when it was set aside; leaves the error stack as it found it.
+bool dc_document_file_set_aside_f(const FM_FILE_IDENTIFIER_TYPE* file, int32_t text);
+constexpr int32_t DC_STRING_SET_ASIDE_NAME = 15175; // "%s (damaged)": the base of the new name
+
 // The document kind a file holds, or -2 (not a document, an unfinished save, or unreadable).
 int16_t dc_file_document_kind_get_f(const FM_FILE_IDENTIFIER_TYPE* identifier);
 

@@ -194,6 +194,9 @@ bool fm_file_eof_set(int32_t reference, int32_t length);
 void fm_file_flush(int32_t reference);
 // Closes the file and flushes its volume; leaves the error stack as it found it.
 void fm_file_close(int32_t reference);
+// Renames the item in its folder to `name` (the host's bytes); an item of that name is never
+// replaced (-48 reported). Returns the error state.
+bool fm_file_rename_e(const FM_FILE_IDENTIFIER_TYPE* id, const char* name);
 // Holds the open file locked against other programs' writing until it is closed; -49 reported
 // when another holds it. Returns the error state.
 bool fm_file_lock_e(int32_t reference);
