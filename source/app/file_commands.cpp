@@ -12,7 +12,9 @@
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "core/window_registry_hooks.h"
+#include "dance/animation_file_reader.h"
 #include "documents/document.h"
+#include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
 #include "host/events/events.h"
@@ -30,8 +32,6 @@ constexpr gm_2d_rect_type STANCE_WINDOW_RECT{30, 30, 300, 400};
 constexpr int16_t STANCE_WINDOW_OFFSET = 12;
 constexpr gm_2d_rect_type FILE_BROWSER_RECT_BELOW_TOP{0, 0, 500, 200};
 constexpr int16_t OPTION_KEY = 0x0800;
-constexpr int32_t IMPORT_FILE_MESSAGE = fourcc("IMPF");
-constexpr int16_t FILTER_KIND_IMPORT_CHECK = 3;
 
 CM_COMMAND_ENTRY_TYPE always_active_entries[] = {
     {FC_COMMAND_OPEN, fc_command_function_open, 0, 0},
@@ -240,9 +240,9 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
         return only_reader(present, present && owners.script_file_do_f(&file) == 0);
     }
 
-    if (owners.filter_kind_file_check_f && owners.filters_call_all_f &&
-        owners.filter_kind_file_check_f(&file, FILTER_KIND_IMPORT_CHECK) &&
-        owners.filters_call_all_f(IMPORT_FILE_MESSAGE, &file) == 0)
+    if (flt_filter_kind_file_check_f(&file, FLT_FILTER_KIND_FIGURE_IMPORT) &&
+        flt_filter_load_and_call_all_filters_f(FLT_FILTER_KIND_FIGURE_IMPORT, ZV_SELECTOR_IMPORT_FIGURE,
+                                               reinterpret_cast<intptr_t>(&file), 0, 0, 0, 0, 0, 0, 0, true) == 0)
         return em_error_occurred_f();
 
     if (fc_file_animation_file_read_f(&file) >= 0 || em_user_cancelled_f()) return em_error_occurred_f();
@@ -351,8 +351,7 @@ void fc_file_command_stance_windows_create(int32_t document) {
 }
 
 int32_t fc_file_animation_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {
-    if (!fch_owner_hooks.get().animation_file_read_f) return -1;
-    int32_t dance = fch_owner_hooks.get().animation_file_read_f(identifier);
+    int32_t dance = amf_animation_file_read_using_filter_f(identifier, 1, 1);
     if (dance < 0) return -1;
     if (!em_error_occurred_f()) fc_file_command_dance_windows_create(dance);
     if (em_error_occurred_f()) {

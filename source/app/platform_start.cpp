@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/callback_table.h"
 #include "app/environment.h"
 #include "app/file_command_hooks.h"
 #include "app/file_commands.h"
@@ -144,6 +145,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     in_startup_services.install(services);
 
     // Every owner's install, as the tests' fixtures call them.
+    ect_callback_function_table_install();
     sdc_skeleton_document_initialize();
     dnd_dance_document_initialize();
     sjm_skeleton_services_install();

@@ -10,8 +10,8 @@
 #include "core/platform_services.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
-#include "dance/animation_file_reader.h"
 #include "documents/document.h"
+#include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "file/file_paths.h"
 #include "host/resources/resources.h"
@@ -377,7 +377,7 @@ void fmd_kind_active_menu_map_item_kind_active_set(DT_DATA_HNDL map, int16_t ite
 }
 
 void fmd_kind_active_menu_map_item_filters_add(DT_DATA_HNDL map, int16_t item, int16_t filter_kind) {
-    const auto get = flt_filter_services.get().filter_format_get_by_index_f;
+    const auto get = flt_filter_format_get_by_index_f;
     for (int32_t i = 0;; ++i) {
         int32_t format = get(filter_kind, i);
         if (format == 0) return;
@@ -396,7 +396,7 @@ int16_t fmd_kind_active_menu_map_format_add_f(DT_DATA_HNDL map, int32_t format) 
 }
 
 void fmd_kind_active_menu_map_filters_add(DT_DATA_HNDL map, int16_t filter_kind) {
-    const auto get = flt_filter_services.get().filter_format_get_by_index_f;
+    const auto get = flt_filter_format_get_by_index_f;
     if (!map) return;
     for (int32_t i = 0;; ++i) {
         int32_t format = get(filter_kind, i);

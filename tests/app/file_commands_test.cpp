@@ -168,8 +168,7 @@ TEST_F(FileCommands, FilesGivenToTheProgramOpenThroughTheFileCommands) {
     EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(id)), 2);
 }
 
-// Where each kind of file goes while its reader is absent: a clear error naming the file;
-// a file no reader could take: error 6 of manager 9.
+// Where each kind of file goes while its reader is absent: a clear error naming the file.
 TEST_F(FileCommands, FilesWhoseReaderIsAbsentGetAClearError) {
     struct Case {
         const char* name;
@@ -196,14 +195,12 @@ TEST_F(FileCommands, FilesWhoseReaderIsAbsentGetAClearError) {
         EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY), -1);
         em_error_reset();
     }
+    // A file no reader takes: the animation import filters, tried last, say none reads it.
     write("notes.xyz", "nothing any reader knows");
     FM_FILE_IDENTIFIER_TYPE unknown = file("notes.xyz");
     EXPECT_TRUE(fc_open_e(&unknown, FM_READ_WRITE));
-    int32_t code = 0;
-    int16_t manager = 0, level = 0;
-    ASSERT_TRUE(em_error_first_get(&code, &manager, &level));
-    EXPECT_EQ(code, DC_ERROR_NOT_A_DOCUMENT);
-    EXPECT_EQ(manager, 9);
+    EXPECT_NE(first_error().find("No import filter can read the file \"notes.xyz\""), std::string::npos)
+        << first_error();
     em_error_reset();
     // A missing file and a folder are said to be so, by name.
     std::filesystem::create_directory(folder_ + "/folder.zva");

@@ -13,6 +13,7 @@
 #include "app/environment.h"
 #include "app/file_command_hooks.h"
 #include "app/file_commands.h"
+#include "app/filter_registration.h"
 #include "app/platform_start.h"
 #include "app/private_config_fixture.h"
 #include "app/window_menu.h"
@@ -23,6 +24,8 @@
 #include "core/environment_state.h"
 #include "core/platform_services.h"
 #include "core/strings_by_number.h"
+#include "api/figure_frame.h"
+#include "external_code_interface/filter_registry.h"
 #include "dance/dance.h"
 #include "dance/dance_document.h"
 #include "dance/dancer.h"
@@ -444,6 +447,42 @@ TEST_F(ProgramFlow, ANewDanceIsListedInTheWindowMenuAndClosedByCloseAll) {
     mn_window_menu_build_do();
     EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS);
     EXPECT_FALSE(cm_command_enable_get_f(FC_COMMAND_CLOSE_ALL));
+}
+
+// A plug-in the user put in their own plug-in folder joins at the next start: its format opens
+// as a dance; a broken library beside it is listed as a failed plug-in and never run.
+TEST_F(ProgramFlow, AnImportPlugInInTheUsersFolderOpensItsFilesAsDances) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    const std::filesystem::path own = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Zelvatrope" / "Plug-Ins";
+    std::filesystem::create_directories(own);
+    std::filesystem::copy_file(std::filesystem::path(ZV_TEST_PLUGIN_DIR) / "logging_plugin.so", own / "animation.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(own / "broken.so") << "not a library";
+    setenv("ZV_TEST_PLUGIN_LOG", (config / "plug-in log.txt").c_str(), 1);
+    flt_filter_registry_dispose();
+    EXPECT_FALSE(flr_filters_register_e());
+    ASSERT_EQ(flt_filter_count_get_f(FLT_FILTER_KIND_FAILED_PLUG_IN), 1);
+    char listed[FLT_NAME_SIZE] = "";
+    flt_filter_name_get(FLT_FILTER_KIND_FAILED_PLUG_IN, 0, listed, true);
+    EXPECT_EQ(std::string(listed).rfind("broken.so :", 0), 0u) << listed;
+    EXPECT_TRUE(flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_ANIMATION_IMPORT, fourcc("ZVTA")));
+
+    std::ofstream(config / "walk.zvta") << "0 0 0\n10 1.5 -2\n";
+    FM_FILE_IDENTIFIER_TYPE walk = file("walk.zvta");
+    EXPECT_FALSE(fc_open_e(&walk, FM_READ_WRITE));
+    const int32_t dance = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE);
+    ASSERT_NE(dance, DC_NO_DOCUMENT);
+    ASSERT_EQ(dn_dancer_count_get_f(dance), 1);
+    const DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(dance, 0);
+    EXPECT_FLOAT_EQ(fgf_frame_value_get_f(dancer, 10, FGF_CHANNEL_X), 1.5f);
+    EXPECT_FLOAT_EQ(fgf_frame_value_get_f(dancer, 10, FGF_CHANNEL_Z), -2.0f);
+    std::ifstream in(config / "plug-in log.txt");
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(log, "LIBS\nCBIN\nLIBR\nFREG\nLIBD\nLIBS\nCBIN\nLIBR\nIMPA\nLIBD\n");
+
+    flt_filter_registry_dispose();
+    unsetenv("ZV_TEST_PLUGIN_LOG");
+    std::filesystem::remove_all(own);
 }
 
 } // namespace

@@ -117,15 +117,9 @@ bool write_module(const Module& m) {
     return !ec;
 }
 
-} // namespace
-
-bool hr_resources_load(const std::string& folder) {
-    Store& s = store();
-    s = Store{};
-    s.loaded = true;
-    s.folder = folder;
-    s.modules.push_back(Module{HR_PROGRAM_MODULE, folder, false, {}});
-    if (folder.empty()) return false;
+// Merges every JSON file of the folder and its subfolders, in name order; false when one
+// could not be read.
+bool read_folder(const std::string& folder, Resources& into) {
     std::error_code ec;
     std::vector<fs::path> files;
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
@@ -136,9 +130,56 @@ bool hr_resources_load(const std::string& folder) {
     for (const auto& file : files) {
         std::ifstream in(file);
         nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-        if (doc.is_discarded() || !merge(doc, s.modules[0].by_type)) all_read = false;
+        if (doc.is_discarded() || !merge(doc, into)) all_read = false;
     }
     return all_read;
+}
+
+// Appends a module and makes it current; false when no reference number is left.
+bool module_add(Module&& m, int16_t& module) {
+    Store& s = store();
+    int16_t next = HR_PROGRAM_MODULE;
+    for (const auto& other : s.modules) next = std::max(next, other.reference);
+    if (next == INT16_MAX) return false;
+    m.reference = static_cast<int16_t>(next + 1);
+    s.modules.push_back(std::move(m));
+    s.current = module = s.modules.back().reference;
+    return true;
+}
+
+} // namespace
+
+bool hr_resources_load(const std::string& folder) {
+    Store& s = store();
+    s = Store{};
+    s.loaded = true;
+    s.folder = folder;
+    s.modules.push_back(Module{HR_PROGRAM_MODULE, folder, false, {}});
+    if (folder.empty()) return false;
+    return read_folder(folder, s.modules[0].by_type);
+}
+
+int16_t hr_resource_folder_open(const std::string& folder, int16_t& module) {
+    ensure_loaded();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return HR_FILE_NOT_FOUND_ERR;
+    Module m;
+    m.path = fs::weakly_canonical(folder, ec).string();
+    if (!read_folder(folder, m.by_type) || !module_add(std::move(m), module)) return HR_MAP_READ_ERR;
+    return 0;
+}
+
+void hr_resource_module_close(int16_t module) {
+    ensure_loaded();
+    Store& s = store();
+    if (module == HR_PROGRAM_MODULE) return;
+    for (auto it = s.modules.begin(); it != s.modules.end(); ++it) {
+        if (it->reference != module) continue;
+        const bool was_current = s.current == module;
+        it = s.modules.erase(it);
+        if (was_current) s.current = it == s.modules.begin() ? HR_PROGRAM_MODULE : std::prev(it)->reference;
+        return;
+    }
 }
 
 const std::string& hr_resources_folder() {
@@ -171,13 +212,7 @@ int16_t hr_resource_file_open(const std::string& path, int16_t permission, int16
     m.writable = permission != 1;
     std::ifstream in(canonical);
     nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !merge(doc, m.by_type)) return HR_MAP_READ_ERR;
-    int16_t next = HR_PROGRAM_MODULE;
-    for (const auto& other : s.modules) next = std::max(next, other.reference);
-    if (next == INT16_MAX) return HR_MAP_READ_ERR;
-    m.reference = static_cast<int16_t>(next + 1);
-    s.modules.push_back(std::move(m));
-    s.current = module = s.modules.back().reference;
+    if (doc.is_discarded() || !merge(doc, m.by_type) || !module_add(std::move(m), module)) return HR_MAP_READ_ERR;
     return 0;
 }
 

@@ -41,6 +41,12 @@ uint32_t hr_utf8_next(const char*& text);
 // resources) as a new current module; a file already open just becomes current. Permission 0
 // read and write, 1 read only, 2 write only, others as 0. -193 missing, -199 not readable.
 int16_t hr_resource_file_open(const std::string& path, int16_t permission, int16_t& module);
+// Opens a folder of JSON resource files (read as the program's own folder is) as a new, read-only
+// current module; -193 missing, -199 a file not readable.
+int16_t hr_resource_folder_open(const std::string& folder, int16_t& module);
+// Closes a module opened here; when it was current, the module opened before it becomes current.
+// The program's module and unknown modules are left alone.
+void hr_resource_module_close(int16_t module);
 // The current module; setting an unknown module changes nothing.
 int16_t hr_module_current_get();
 void hr_module_current_set(int16_t module);
