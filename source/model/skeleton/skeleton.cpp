@@ -318,6 +318,7 @@ bool sk_skeleton_parts_check_f(SK_SKELETON_HNDL skeleton) {
     DT_DATA_HNDL parts = dt_data_field_hndl_get_f(skeleton, DT_DATA_KIND_OBJECT_3D_ARRAY);
     for (int32_t i = 0; i < dt_data_element_count_get_f(parts); ++i) {
         DT_DATA_HNDL part = dt_data_element_hndl_get_f(parts, i);
+        if (!part) continue;
         const int32_t kind = dt_data_kind_get_f(part);
         if ((kind == O3_DATA_KIND_OBJECT || kind == DT_DATA_KIND_OBJECT_3D) &&
             !o3_object_geoms_valid_f(part.as<O3_OBJECT_3D_TYPE_STRUCT>()))
