@@ -316,6 +316,8 @@ bool sk_skeleton_tree_check_f(SK_SKELETON_HNDL skeleton) {
 
 bool sk_skeleton_parts_check_f(SK_SKELETON_HNDL skeleton) {
     DT_DATA_HNDL parts = dt_data_field_hndl_get_f(skeleton, DT_DATA_KIND_OBJECT_3D_ARRAY);
+    // A part array whose elements are not child handles would be walked as stray handles.
+    if (parts && !dt_data_directory_validate_f(parts, nullptr)) return false;
     for (int32_t i = 0; i < dt_data_element_count_get_f(parts); ++i) {
         DT_DATA_HNDL part = dt_data_element_hndl_get_f(parts, i);
         if (!part) continue;

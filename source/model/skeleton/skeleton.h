@@ -106,8 +106,9 @@ int16_t sk_skeleton_verify_e(SK_SKELETON_HNDL skeleton);
 // damaged file: walks of such a figure would follow exponentially many paths); true otherwise,
 // also without joints or root. Records no error.
 bool sk_skeleton_tree_check_f(SK_SKELETON_HNDL skeleton);
-// False when a part object of the skeleton has geoms outside their points (a damaged file:
-// o3_object_geoms_valid_f); true otherwise, also without parts. Records no error.
+// False when the skeleton's part array is not a directory of handles or a part object has geoms
+// outside their points (a damaged file: o3_object_geoms_valid_f); true otherwise, also without
+// parts. Records no error.
 bool sk_skeleton_parts_check_f(SK_SKELETON_HNDL skeleton);
 // More than one joint and a root with neither first child nor next sibling.
 bool sk_skeleton_unlinked_get_f(SK_SKELETON_HNDL skeleton);

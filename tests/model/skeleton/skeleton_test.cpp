@@ -350,6 +350,17 @@ TEST_F(SkeletonTest, ThePartsCheckPassesOverAnEmptySlot) {
     ASSERT_FALSE(dt_data_element_count_set_e(parts, count));
 }
 
+TEST_F(SkeletonTest, APartArrayOfOtherElementsThanHandlesFailsThePartsCheck) {
+    // A damaged file's part array whose slots are plain bytes: never walked as handles.
+    build_figure();
+    DT_DATA_HNDL parts = dt_data_field_hndl_get_f(skeleton_, DT_DATA_KIND_OBJECT_3D_ARRAY);
+    ASSERT_TRUE(parts);
+    (*parts)->element_kind = DT_ELEMENT_KIND_GENERIC;
+    EXPECT_FALSE(sk_skeleton_parts_check_f(skeleton_));
+    (*parts)->element_kind = DT_ELEMENT_KIND_DATA_HNDL;
+    EXPECT_TRUE(sk_skeleton_parts_check_f(skeleton_));
+}
+
 TEST_F(SkeletonTest, AFacingThatIsNoNumberTurnsNothing) {
     const uq_quaternion identity{16384, {0, 0, 0}};
     for (float damaged : {std::nanf(""), INFINITY}) {
