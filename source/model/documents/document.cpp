@@ -197,6 +197,9 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
     char path[1024];
     em_log_printf("Saved %s", fm_file_identifier_path_get_f(&target, path, sizeof path) ? path : target.name);
     em_error_count_set(errors);
+    // What the kind keeps beside the file (a preview) is made for the file now in place.
+    if (!em_error_occurred_f())
+        if (auto saved = operation<dc_saved_function_type>(id, DC_OPERATION_SAVED)) saved(id, &target);
     return em_error_occurred_f();
 }
 

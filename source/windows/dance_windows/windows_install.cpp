@@ -6,6 +6,7 @@
 #include "dance_windows/dance_windows.h"
 #include "edit_motion/edit_bracket.h"
 #include "figure_drawing/key_frame_draw.h"
+#include "import_and_export/preferences_dialog.h"
 #include "timeline/timeline_window.h"
 
 namespace {
@@ -39,4 +40,5 @@ void wi_windows_install() {
 
     tl_time_line_install();
     dnc_dance_commands_install();
+    pdc_preferences_dialog_install();
 }

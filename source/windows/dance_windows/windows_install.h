@@ -1,7 +1,7 @@
 // The windows layer's install, at start and in tests: the services the dance model and the
 // dance documents wait for (window updates after edits, the dance's length, key and body
 // drawing, the windows' selections and creation), the timeline's window, item and command
-// tables, and the dance commands.
+// tables, the dance commands and the Preferences dialog.
 #pragma once
 
 // May be called again.
