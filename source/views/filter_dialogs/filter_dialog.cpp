@@ -132,6 +132,7 @@ void fdc_filter_dialog_class::format_change() {
     if (!list) return;
     format_clear();
     format_set_given_hndl(list->selected_filter_format_data_hndl_get_f());
+    defaults_item_show_set();
     // Any row that carries a filter may be confirmed, whatever its format code.
     item_enable_change(item_id_ok_get_f(), list->selected_filter_format_data_hndl_get_f() != nullptr);
 }

@@ -51,6 +51,8 @@ public:
     FTL_FILTER_DATA_HNDL filter_format_data_get_f() const { return current_filter_; }
     void filter_format_data_set(FTL_FILTER_DATA_HNDL filter) { current_filter_ = filter; }
     DT_DATA_HNDL filter_globals_get_f() const { return data_modified_get_f(); }
+    // The file the dialog is about (not owned); null when none.
+    FM_FILE_IDENTIFIER_TYPE* file_get_f() const { return file_; }
     fpc_filter_panel_class* filter_panel_get_f() const { return current_panel_; }
     // The panel and border go; no filter is current.
     void format_clear();

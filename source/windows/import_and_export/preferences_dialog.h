@@ -28,6 +28,14 @@ public:
     static int16_t do_f(DT_DATA_HNDL globals, int32_t kind, int32_t format, int32_t select_kind,
                         int32_t select_format, int32_t panel_value, FM_FILE_IDENTIFIER_TYPE* file,
                         int32_t panel_value2, const char* title, uint8_t only_with_dialog);
+
+    // The steps of do_f. The dialog of kind 38 from template 2350 over globals (null: the
+    // preferences directory), titled so (null: command 111's name): the window id, or -1 with
+    // an error recorded (the object disposed).
+    int32_t preferences_dialog_init_e(DT_DATA_HNDL globals, const char* title, bool only_with_dialog,
+                                      int32_t panel_value, FM_FILE_IDENTIFIER_TYPE* file, int32_t panel_value2);
+    // Lists the filters of kind and format and selects the first one (see do_f).
+    void filters_list(int32_t kind, int32_t format, int32_t select_kind, int32_t select_format);
 };
 
 // Installs the dialog as the one the preferences commands open; start-up and the tests'
