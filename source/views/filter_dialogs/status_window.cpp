@@ -95,6 +95,10 @@ int32_t stw_status_window_class::status_window_init_e(const char* title, bool ca
     size_set(int16_t(items.right + STW_RESIZE_MARGIN), int16_t(items.bottom + STW_RESIZE_MARGIN));
     center_on_screen();
     select();
+    // Selected is active: it is drawn in its active colours before the operation's first turn.
+    vw_view_window_layer_maintain();
+    vw_view_window_layer_maintain_do();
+    vw_view_window_clear(id, nullptr);
     vw_view_window_draw(id, true);
     if (hs_screen_is_open_f()) hs_screen_present();
     return id;
