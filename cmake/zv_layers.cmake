@@ -81,6 +81,9 @@ function(zv_tests)
   list(REMOVE_DUPLICATES programs)
   zv_test_plugins()
   file(GLOB support_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
+  # Leak checking is on in every test, and in the programs they start; only what the system
+  # libraries keep to the end of the process is suppressed, by library.
+  set(lsan_options "suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
   foreach(program IN LISTS programs)
     # Host modules sit below the managers the shared test set-up brings up.
     set(support "${CMAKE_SOURCE_DIR}/tests/support/main.cpp")
@@ -94,7 +97,8 @@ function(zv_tests)
     list(REMOVE_DUPLICATES libs_${program})
     target_link_libraries(test_${program} PRIVATE ${libs_${program}} GTest::gtest GTest::gmock)
     target_compile_definitions(test_${program} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-      ZV_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots" ZV_TEST_PLUGIN_DIR="${ZV_TEST_PLUGIN_DIR}")
+      ZV_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots" ZV_TEST_PLUGIN_DIR="${ZV_TEST_PLUGIN_DIR}"
+      ZV_LSAN_OPTIONS="${lsan_options}")
     # Component libraries the tests load take program functions from the test program itself.
     set_target_properties(test_${program} PROPERTIES ENABLE_EXPORTS ON)
     if(ZV_TEST_PLUGIN_TARGETS)
@@ -109,7 +113,7 @@ function(zv_tests)
     foreach(module IN LISTS modules_${program})
       add_test(NAME ${module} COMMAND test_${program} --zv_module=${module})
       set_tests_properties(${module} PROPERTIES
-        ENVIRONMENT "ZV_RESOURCES=${CMAKE_SOURCE_DIR}/resources;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1"
+        ENVIRONMENT "ZV_RESOURCES=${CMAKE_SOURCE_DIR}/resources;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;LSAN_OPTIONS=${lsan_options};UBSAN_OPTIONS=print_stacktrace=1"
         TIMEOUT 900)
     endforeach()
   endforeach()
@@ -147,14 +151,15 @@ function(zv_test_plugins)
   set(ZV_TEST_PLUGIN_TARGETS "${targets}" PARENT_SCOPE)
 endfunction()
 
-# bench/*.cpp: one Google Benchmark program each, against the whole application library.
+# bench/*.cpp: one Google Benchmark program each, against the whole application library and
+# the big dance of tools/.
 function(zv_benchmarks)
   find_package(benchmark REQUIRED)
   file(GLOB bench_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
   foreach(src IN LISTS bench_sources)
     get_filename_component(name "${src}" NAME_WE)
     add_executable(bench_${name} ${src})
-    target_link_libraries(bench_${name} PRIVATE zv_app benchmark::benchmark benchmark::benchmark_main)
+    target_link_libraries(bench_${name} PRIVATE zv_app zv_tools_dance benchmark::benchmark benchmark::benchmark_main)
     # Benchmarks of plug-in calls load the tests' plug-ins.
     target_compile_definitions(bench_${name} PRIVATE ZV_TEST_PLUGIN_DIR="${ZV_TEST_PLUGIN_DIR}")
     if(ZV_TEST_PLUGIN_TARGETS)

@@ -180,6 +180,8 @@ void en_enviroment_initialize() {
     en_user_level = 2;
     en_log_file_flag = false;
     en_active = true;
+    // A user is there to answer alerts and dialogs; only a drop being received clears this.
+    en_interaction_with_user_flag_set(true);
     en_use_vidio_memory = false;
     en_resume_file_directory_ref_num = 0;
     resume_file_identifier_set();

@@ -18,6 +18,7 @@
 #include "file/file_formats.h"
 #include "file/folders.h"
 #include "host/events/events.h"
+#include "host/files/files.h"
 #include "platform/apple_events.h"
 #include "platform/file_choosers.h"
 #include "platform/file_dialogs.h"
@@ -172,7 +173,20 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
         char message[EM_MESSAGE_LENGTH + 1] = "";
         em_error_message_get(message, sizeof message);
         em_log_printf("Could not open %s: %s", path, message);
-        if (std::strstr(message, name)) em_error_action_set(0); // the message names the file itself
+        int32_t code = 0;
+        int16_t manager = 0, level = 0;
+        em_error_first_get(&code, &manager, &level);
+        if (manager == EM_MANAGER_PLATFORM && (code == HF_EOF_ERR || code == HF_POSITION_ERR)) {
+            // A file that ends before its records do is damaged or incomplete: the user is told
+            // so by its name, the reader's own words stay in the log.
+            em_error_reset();
+            em_error_report_with_string_resource(FC_STRING_DAMAGED, name);
+        } else if (std::strstr(message, name)) {
+            em_error_action_set(0); // the message names the file itself
+        } else {
+            em_error_action_set(FC_ACTION_OPENING); // readers may have cleared it
+            em_error_action_object_set(name);
+        }
         return true;
     }
     em_log_printf("Opened %s", path);

@@ -299,11 +299,36 @@ void append_utf8(std::string& out, uint32_t cp) {
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+bool continuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// The bytes a UTF-8 sequence led by `lead` takes (2..4); 0 for a byte that leads none.
+size_t utf8_sequence_size(uint8_t lead) {
+    return lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+}
+
+// The code point of a whole, well-formed UTF-8 sequence of `size` bytes (no overlong form, no
+// surrogate, nothing past U+10FFFF); 0 when it is not one.
+uint32_t utf8_sequence_code_point(const uint8_t* bytes, size_t size) {
+    if (size < 2 || size > 4 || utf8_sequence_size(bytes[0]) != size) return 0;
+    uint32_t c = bytes[0] & (0x7F >> size);
+    for (size_t i = 1; i < size; ++i) {
+        if (!continuation(bytes[i])) return 0;
+        c = (c << 6) | (bytes[i] & 0x3F);
+    }
+    constexpr uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    return c < kSmallest[size] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? 0 : c;
 }
 
 } // namespace
@@ -311,8 +336,45 @@ void append_utf8(std::string& out, uint32_t cp) {
 std::string hr_mac_roman_to_utf8(const std::string& mac_roman) {
     std::string out;
     out.reserve(mac_roman.size());
-    for (unsigned char c : mac_roman) append_utf8(out, c < 0x80 ? c : kMacRomanHigh[c - 0x80]);
+    for (size_t at = 0; at < mac_roman.size();) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(mac_roman.data() + at);
+        const size_t size = hr_text_char_size(mac_roman.data() + at, mac_roman.size() - at);
+        if (bytes[0] != uint8_t(HR_TEXT_WIDE))
+            append_utf8(out, bytes[0] < 0x80 ? bytes[0] : kMacRomanHigh[bytes[0] - 0x80]);
+        else if (utf8_sequence_code_point(bytes + 1, size - 1))
+            out.append(reinterpret_cast<const char*>(bytes + 1), size - 1);
+        at += size; // a cut wide character shows nothing
+    }
     return out;
+}
+
+size_t hr_text_char_size(const char* text, size_t length) {
+    if (length == 0) return 0;
+    if (text[0] != HR_TEXT_WIDE || length == 1) return 1;
+    const size_t wanted = utf8_sequence_size(uint8_t(text[1]));
+    if (wanted == 0) return 1;
+    size_t size = 2;
+    while (size < length && size < wanted + 1 && continuation(uint8_t(text[size]))) ++size;
+    return size;
+}
+
+size_t hr_text_char_start_before(const char* text, size_t offset) {
+    if (offset == 0) return 0;
+    for (size_t back = 2; back <= 5 && back <= offset; ++back) {
+        const size_t start = offset - back;
+        if (text[start] == HR_TEXT_WIDE && start + hr_text_char_size(text + start, back) == offset) return start;
+    }
+    return offset - 1;
+}
+
+std::string hr_text_char_from_code_point(uint32_t code_point) {
+    if (code_point == uint8_t(HR_TEXT_WIDE) || (code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF)
+        return {};
+    if (const uint8_t mapped = hr_mac_roman_from_code_point(code_point); mapped || code_point == 0)
+        return std::string(1, char(mapped));
+    std::string wide(1, HR_TEXT_WIDE);
+    append_utf8(wide, code_point);
+    return wide;
 }
 
 uint8_t hr_mac_roman_from_code_point(uint32_t code_point) {
@@ -345,11 +407,23 @@ uint32_t hr_utf8_next(const char*& text) {
 std::string hr_utf8_to_mac_roman(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
-    const char* at = utf8.c_str();
-    const char* end = at + utf8.size();
-    while (at < end) {
-        uint8_t mapped = hr_mac_roman_from_code_point(hr_utf8_next(at));
-        out += mapped || at[-1] == 0 ? static_cast<char>(mapped) : '?';
+    for (size_t at = 0; at < utf8.size();) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data() + at);
+        if (bytes[0] < 0x80) {
+            out += bytes[0] == uint8_t(HR_TEXT_WIDE) ? '?' : char(bytes[0]);
+            ++at;
+            continue;
+        }
+        const size_t size = std::min(std::max<size_t>(utf8_sequence_size(bytes[0]), 1), utf8.size() - at);
+        const uint32_t code_point = utf8_sequence_code_point(bytes, size);
+        // A broken sequence is one '?' for its lead byte; its stray bytes follow as their own.
+        if (code_point == 0) {
+            out += '?';
+            ++at;
+            continue;
+        }
+        out += hr_text_char_from_code_point(code_point);
+        at += size;
     }
     return out;
 }
