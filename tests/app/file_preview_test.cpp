@@ -13,6 +13,7 @@
 
 #include "app_fixture.h"
 #include "view_framework/view_item.h"
+#include "view_framework/view_item_functions.h"
 #include "dance/dance_document.h"
 #include "dance_windows/windows_install.h"
 #include "host/files/files.h"
@@ -20,18 +21,6 @@
 #include "platform/graphics_manager.h"
 
 namespace {
-
-// The stage window's drawing: a blue field.
-class painted_item : public vic_view_item_class {
-public:
-    void draw() override {
-        gm_2d_rect_type r{};
-        bounds_get(&r);
-        const gm_color_type blue{0, 0, 52000, 0};
-        gm_color_rgb_foreground_set(&blue);
-        gm_2d_rect_fill(&r);
-    }
-};
 
 struct thumbnail_facts {
     bool found = false;
@@ -63,7 +52,7 @@ thumbnail_facts thumbnail_read(const std::string& path) {
     return facts;
 }
 
-// A dance with its stage window showing a blue field, the thumbnail cache in the test's folder.
+// A dance with its stage window, the thumbnail cache in the test's folder.
 class FilePreview : public AppTest {
 protected:
     void SetUp() override {
@@ -76,8 +65,6 @@ protected:
         const gm_2d_rect_type r{80, 40, 380, 440};
         stage_ = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, dance_, &r, 0, "Stage");
         ASSERT_NE(stage_, -1);
-        auto* field = new painted_item;
-        ASSERT_FALSE(field->init_view_item_e(vw_view_window_obj_get_f(stage_), 0, 1, 0, 0, 0, 0, 0, nullptr));
     }
     void TearDown() override {
         hm_memory_free_report_set(-1);
@@ -100,8 +87,12 @@ TEST_F(FilePreview, ASavedDanceCarriesAThumbnailOfItsStageForTheFileInPlace) {
     struct stat file_stat {};
     ASSERT_EQ(::stat(saved.c_str(), &file_stat), 0);
     EXPECT_EQ(facts.texts.at("Thumb::MTime"), std::to_string(file_stat.st_mtime)) << "the saved file's own time";
-    EXPECT_EQ(facts.width, FMP_PREVIEW_SIDE) << "the stage's 400 x 300 as 128 x 96";
-    EXPECT_EQ(facts.height, 96);
+    gm_2d_rect_type view{};
+    vi_view_item_hndl_get_f(stage_, 0)->bounds_get(&view);
+    const int32_t width = view.right - view.left, height = view.bottom - view.top;
+    ASSERT_GT(width, height);
+    EXPECT_EQ(facts.width, FMP_PREVIEW_SIDE) << "the stage view scaled to 128 pixels across";
+    EXPECT_EQ(facts.height, height * FMP_PREVIEW_SIDE / width);
     struct stat thumb_stat {};
     ASSERT_EQ(::stat(where.c_str(), &thumb_stat), 0);
     EXPECT_EQ(thumb_stat.st_mode & 0777, 0600u) << "the user's alone";
