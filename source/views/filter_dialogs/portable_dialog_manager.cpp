@@ -53,7 +53,17 @@ bool decimal_prefix_read_f(const char* text, float* value) {
 } // namespace
 
 void pdm_item_value_set(void* panel, int16_t item, int32_t value) {
-    if (panel) enclosure_of(panel)->item_value_set_e(item, value);
+    auto* control = dynamic_cast<ctv_control_view*>(item_of(panel, item));
+    if (!control || control->value_get_f() == value) return;
+    control->value_set(value);
+    // A filter sets items other than the one clicked (the other radio buttons): each is drawn
+    // again over its parent's background, since a control paints over what it covers.
+    gm_2d_rect_type clip{};
+    control->clip_rect_get(&clip);
+    if (ve_view_class* parent = control->parent_get_f()) {
+        parent->clear(&clip);
+        parent->touch(&clip);
+    }
 }
 
 int32_t pdm_item_value_get_f(void* panel, int16_t item) {

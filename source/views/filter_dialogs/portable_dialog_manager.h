@@ -10,7 +10,8 @@
 
 #include <cstdint>
 
-// Control items (check box, radio button, pop-up, slider): sets the value; the value (0).
+// Control items (check box, radio button, pop-up, slider): sets the value, redrawn when it
+// changes; the value (0).
 void pdm_item_value_set(void* panel, int16_t item, int32_t value);
 int32_t pdm_item_value_get_f(void* panel, int16_t item);
 // A text item's text; the text (at most 256 bytes with its terminator; empty when none).
