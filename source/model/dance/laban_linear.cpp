@@ -3,15 +3,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "quaternion/quaternion_interpolation.h"
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_values.h"
 #include "skeleton/skeleton_joint_ranges.h"
 
 namespace {
 
-LLI_INTERP_DATA_TYPE* element(DT_DATA_HNDL data, int32_t n) {
-    return reinterpret_cast<LLI_INTERP_DATA_TYPE*>(dt_data_element_index_ptr_get_f(data, n));
+LLI_INTERP_DATA_TYPE* elements_of(DT_DATA_HNDL data) {
+    return reinterpret_cast<LLI_INTERP_DATA_TYPE*>(dt_data_element_index_ptr_get_f(data, 0));
+}
+
+LLI_MOTION_TYPE* motions_of(DT_DATA_HNDL data) {
+    return reinterpret_cast<LLI_MOTION_TYPE*>(dtm_data_memory_only_field_ptr_get_f(data));
 }
 
 bool within_one_unit(const uq_quaternion& a, const uq_quaternion& b) {
@@ -19,44 +24,86 @@ bool within_one_unit(const uq_quaternion& a, const uq_quaternion& b) {
            std::abs(a.axis.z - b.axis.z) <= 1;
 }
 
-// Prepares one element for the joint from its two rotations (hold when they barely differ).
-void element_prepare(LLI_INTERP_DATA_TYPE* e, const uq_quaternion& from, const uq_quaternion& to) {
-    if (!e->in_range && within_one_unit(from, to)) {
-        e->hold_value = from;
-        e->hold = 1;
-        return;
-    }
-    uq_convert_unit_to_float(&e->start, &from);
-    uq_convert_unit_to_float(&e->end, &to);
+// Whether the element turns about its own axis (not holding, not a later joint of a range).
+bool moves(const LLI_INTERP_DATA_TYPE& e) { return !e.hold && (!e.in_range || e.first_of_range); }
+
+int16_t fraction_between(double time, int32_t before, int32_t after) {
+    return static_cast<int16_t>(static_cast<int32_t>((time - before) / (after - before) * 16384.0));
 }
 
-// Interpolates elements 0..count-1 standing for joints first_joint.. at t into out (indexed by joint).
-void elements_interp(DT_DATA_HNDL skeleton, DT_DATA_HNDL data, uq_quaternion* out, int16_t fraction, int16_t first_joint) {
-    const float t = static_cast<float>(fraction) / 16384.0f;
-    const int32_t count = dt_data_element_count_get_f(data);
-    dt_data_lock(data);
-    for (int32_t n = 0; n < count; ++n) {
-        const LLI_INTERP_DATA_TYPE* e = element(data, n);
-        const auto joint = static_cast<int16_t>(first_joint + n);
-        if (e->hold) {
-            out[n] = e->hold_value;
-            continue;
-        }
-        if (e->in_range && !e->first_of_range) continue;
-        coord3 axis;
-        skj_joint_twist_axis_float_get(skeleton, joint, &axis);
-        quaternion q;
-        qt_twist_independant_interp(&e->start, &e->end, &axis, t, &q);
-        uq_convert_float_to_unit(&out[n], &q);
-        if (e->in_range) {
-            uq_quaternion range_rotation = out[n];
-            sjv_joint_range_orientation_spread(skeleton, out, &e->range, &range_rotation);
-        }
-    }
-    dt_data_unlock(data);
+// The elements standing for joints first..first + count, for marking the ranges they lie in.
+struct range_marks {
+    LLI_INTERP_DATA_TYPE* elements;
+    int32_t count;
+    int16_t first;
+};
+
+void range_mark(int16_t joint, const JTR_JOINT_RANGE_TYPE* range, void* user) {
+    auto* marks = static_cast<range_marks*>(user);
+    const int32_t n = joint - marks->first;
+    if (n < 0 || n >= marks->count || marks->elements[n].in_range) return; // the first range holding it wins
+    marks->elements[n].in_range = 1;
+    marks->elements[n].range = *range;
 }
 
 } // namespace
+
+void lli_laban_linear_interp_joints_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
+                                            int16_t first_joint, const uq_quaternion* from, const uq_quaternion* to,
+                                            DT_DATA_HNDL skeleton) {
+    if (count <= 0) return;
+    std::memset(elements, 0, sizeof *elements * static_cast<size_t>(count));
+    if (count > 1) {
+        range_marks marks{elements, count, first_joint};
+        sjr_skeleton_joint_ranges_visit(skeleton, range_mark, &marks);
+    }
+    for (int32_t n = 0; n < count; ++n) {
+        LLI_INTERP_DATA_TYPE* e = &elements[n];
+        const auto joint = static_cast<int16_t>(first_joint + n);
+        const JTR_JOINT_RANGE_TYPE range = e->range;
+        if (!e->in_range && within_one_unit(from[n], to[n])) {
+            e->hold_value = from[n];
+            e->hold = 1;
+            continue;
+        }
+        uq_convert_unit_to_float(&e->start, &from[n]);
+        uq_convert_unit_to_float(&e->end, &to[n]);
+        if (e->in_range) {
+            e->first_of_range = joint == range.start_joint;
+            if (e->first_of_range) {
+                sjv_joint_range_float_orientations_gather(skeleton, from, &range, &e->start);
+                sjv_joint_range_float_orientations_gather(skeleton, to, &range, &e->end);
+            }
+        }
+        qt_normalize(&e->start);
+        qt_normalize(&e->end);
+        if (!moves(*e)) continue;
+        LLI_MOTION_TYPE* m = &motions[n];
+        skj_joint_twist_axis_float_get(skeleton, joint, &m->axis);
+        qt_twist_independant_interp_prepare(&m->parts, &e->start, &e->end, &m->axis);
+    }
+}
+
+void lli_laban_linear_interp_joints_get(DT_DATA_HNDL skeleton, const LLI_INTERP_DATA_TYPE* elements,
+                                        const LLI_MOTION_TYPE* motions, int32_t count, uq_quaternion* out,
+                                        int16_t fraction) {
+    const float t = static_cast<float>(fraction) / 16384.0f;
+    for (int32_t n = 0; n < count; ++n) {
+        const LLI_INTERP_DATA_TYPE& e = elements[n];
+        if (e.hold) {
+            out[n] = e.hold_value;
+            continue;
+        }
+        if (!moves(e)) continue;
+        quaternion q;
+        qt_twist_independant_interp_get(&motions[n].parts, &e.start, &e.end, t, &q);
+        uq_convert_float_to_unit(&out[n], &q);
+        if (e.in_range) {
+            uq_quaternion range_rotation = out[n];
+            sjv_joint_range_orientation_spread(skeleton, out, &e.range, &range_rotation);
+        }
+    }
+}
 
 DT_DATA_HNDL lli_laban_linear_interp_data_create_f(int32_t count) {
     if (count < 0) return nullptr;
@@ -64,7 +111,9 @@ DT_DATA_HNDL lli_laban_linear_interp_data_create_f(int32_t count) {
                                                           sizeof(LLI_INTERP_DATA_TYPE), DT_ELEMENT_KIND_GENERIC);
     if (!data) return nullptr;
     dt_data_memory_only_set(data, 1);
-    if (dt_data_element_count_set_e(data, count)) {
+    char* motions = mm_pointer_create_clear_f(static_cast<int32_t>(sizeof(LLI_MOTION_TYPE)) * (count > 0 ? count : 1));
+    if (!motions || !dtm_data_memory_only_field_ptr_set_f(data, motions) || dt_data_element_count_set_e(data, count)) {
+        if (motions && motions_of(data) != reinterpret_cast<LLI_MOTION_TYPE*>(motions)) mm_pointer_dispose(motions);
         dt_data_dispose(data);
         return nullptr;
     }
@@ -73,32 +122,19 @@ DT_DATA_HNDL lli_laban_linear_interp_data_create_f(int32_t count) {
 
 void lli_laban_linear_interp_initialize(DT_DATA_HNDL data, const uq_quaternion* from, const uq_quaternion* to,
                                         DT_DATA_HNDL skeleton) {
-    if (!data || !from || !to) return;
-    const int32_t count = dt_data_element_count_get_f(data);
-    for (int32_t j = 0; j < count; ++j) {
-        LLI_INTERP_DATA_TYPE* e = element(data, j);
-        std::memset(e, 0, sizeof *e);
-        JTR_JOINT_RANGE_TYPE range{-1, -1};
-        if (count > 1 && sjr_skeleton_joint_range_find_f(skeleton, static_cast<int16_t>(j), &range)) {
-            e->in_range = 1;
-            e->range = range;
-        }
-        element_prepare(e, from[j], to[j]);
-        if (e->hold) continue;
-        if (e->in_range) {
-            e->first_of_range = j == range.start_joint;
-            if (e->first_of_range) {
-                sjv_joint_range_float_orientations_gather(skeleton, from, &range, &e->start);
-                sjv_joint_range_float_orientations_gather(skeleton, to, &range, &e->end);
-            }
-        }
-        qt_normalize(&e->start);
-        qt_normalize(&e->end);
-    }
+    if (!data || !from || !to || !motions_of(data)) return;
+    dt_data_lock(data);
+    lli_laban_linear_interp_joints_prepare(elements_of(data), motions_of(data), dt_data_element_count_get_f(data), 0,
+                                           from, to, skeleton);
+    dt_data_unlock(data);
 }
 
 void lli_laban_linear_interp(DT_DATA_HNDL skeleton, DT_DATA_HNDL data, uq_quaternion* out, int16_t fraction) {
-    if (data && out) elements_interp(skeleton, data, out, fraction, 0);
+    if (!data || !out || !motions_of(data)) return;
+    dt_data_lock(data);
+    lli_laban_linear_interp_joints_get(skeleton, elements_of(data), motions_of(data), dt_data_element_count_get_f(data),
+                                       out, fraction);
+    dt_data_unlock(data);
 }
 
 int16_t lli_laban_linear_interp_between_key_function_angles_f(double time, int32_t before, int32_t after,
@@ -114,8 +150,7 @@ int16_t lli_laban_linear_interp_between_key_function_angles_f(double time, int32
     if (!data) return 2;
     lli_laban_linear_interp_initialize(data, reinterpret_cast<const uq_quaternion*>(before_data),
                                        reinterpret_cast<const uq_quaternion*>(after_data), skeleton);
-    const auto fraction = static_cast<int16_t>(static_cast<int32_t>((time - before) / (after - before) * 16384.0));
-    lli_laban_linear_interp(skeleton, data, orientations, fraction);
+    lli_laban_linear_interp(skeleton, data, orientations, fraction_between(time, before, after));
     dt_data_dispose(data);
     return 1;
 }
@@ -134,23 +169,12 @@ int16_t lli_laban_linear_interp_function_single_angle_f(double time, int32_t bef
         std::memcpy(out, before_data + offset, 8);
         return 1;
     }
-    DT_DATA_HNDL data = lli_laban_linear_interp_data_create_f(1);
-    if (!data) {
-        std::memcpy(out, before_data + offset, 8);
-        return 1;
-    }
     uq_quaternion from, to;
     std::memcpy(&from, before_data + offset, 8);
     std::memcpy(&to, after_data + offset, 8);
-    LLI_INTERP_DATA_TYPE* e = element(data, 0);
-    std::memset(e, 0, sizeof *e);
-    element_prepare(e, from, to);
-    if (!e->hold) {
-        qt_normalize(&e->start);
-        qt_normalize(&e->end);
-    }
-    const auto fraction = static_cast<int16_t>(static_cast<int32_t>((time - before) / (after - before) * 16384.0));
-    elements_interp(skeleton, data, orientation, fraction, j);
-    dt_data_dispose(data);
+    LLI_INTERP_DATA_TYPE element;
+    LLI_MOTION_TYPE motion;
+    lli_laban_linear_interp_joints_prepare(&element, &motion, 1, j, &from, &to, skeleton);
+    lli_laban_linear_interp_joints_get(skeleton, &element, &motion, 1, orientation, fraction_between(time, before, after));
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/memory_manager.h"
+#include "quaternion/trig_kernels.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ void qt_slerp_run_prepare(QT_SLERP_RUN_TYPE* run, const quaternion* p, const qua
     } else {
         run->kind = QT_RUN_GENERAL;
         const double theta_wide = std::acos(static_cast<double>(c));
-        const double s = std::sin(theta_wide);
+        const double s = tk_sin_f(theta_wide);
         run->theta = static_cast<float>(theta_wide);
         run->p = qt_scaled(start, static_cast<float>(1.0 / s));
         run->q = qt_scaled(finish, static_cast<float>(1.0 / s));
@@ -132,13 +133,13 @@ void qt_slerp_run_value(QT_SLERP_RUN_TYPE* run, int32_t j, quaternion* out) {
     for (; run->cursor < j; ++run->cursor) run->at += increment;
     if (opposite) {
         const float angle = run->at * 1.5707964f;
-        const float sp = static_cast<float>(std::sin(1.5707963267948966 - angle));
-        const float sq = static_cast<float>(std::sin(static_cast<double>(angle)));
+        const float sp = static_cast<float>(tk_sin_f(1.5707963267948966 - angle));
+        const float sq = static_cast<float>(tk_sin_f(static_cast<double>(angle)));
         *out = qt_sum(qt_scaled(run->p, sp), qt_scaled(run->q, sq));
         return;
     }
-    const float wp = static_cast<float>(std::sin(static_cast<double>(run->theta - run->at)));
-    const float wq = static_cast<float>(std::sin(static_cast<double>(run->at)));
+    const float wp = static_cast<float>(tk_sin_f(static_cast<double>(run->theta - run->at)));
+    const float wq = static_cast<float>(tk_sin_f(static_cast<double>(run->at)));
     *out = qt_sum(qt_scaled(run->p, wp), qt_scaled(run->q, wq));
 }
 
@@ -173,24 +174,26 @@ void qt_slerp1(const quaternion* p, const quaternion* q, float t, quaternion* ou
     float wa = 1 - t, wb = t;
     if (std::fabs(c - 1.0f) > 1e-4f) {
         const double theta = std::acos(static_cast<double>(c));
-        const double s = std::sin(theta);
-        wa = static_cast<float>(std::sin((1 - t) * theta) / s);
-        wb = static_cast<float>(std::sin(t * theta) / s);
+        const double s = tk_sin_f(theta);
+        wa = static_cast<float>(tk_sin_f((1 - t) * theta) / s);
+        wb = static_cast<float>(tk_sin_f(t * theta) / s);
     }
     *out = qt_sum(qt_scaled(a, wa), qt_scaled(b, wb));
 }
 
 quaternion* qt_log(quaternion* out, const quaternion* q) {
     const double s = qt_vector_length(*q);
-    const double k = s > 0 ? std::atan2(s, static_cast<double>(q->w)) / s : 0.0;
+    const double k = s > 0 ? tk_atan2_f(s, static_cast<double>(q->w)) / s : 0.0;
     *out = {0, {static_cast<float>(q->axis.x * k), static_cast<float>(q->axis.y * k), static_cast<float>(q->axis.z * k)}};
     return out;
 }
 
 quaternion* qt_exp(quaternion* out, const quaternion* v) {
     const double a = qt_vector_length(*v);
-    const double k = std::fabs(a) <= 1e-4 ? 1.0 : std::sin(a) / a;
-    *out = {static_cast<float>(std::cos(a)),
+    double sine, cosine;
+    tk_sincos(a, &sine, &cosine);
+    const double k = std::fabs(a) <= 1e-4 ? 1.0 : sine / a;
+    *out = {static_cast<float>(cosine),
             {static_cast<float>(v->axis.x * k), static_cast<float>(v->axis.y * k), static_cast<float>(v->axis.z * k)}};
     return out;
 }
@@ -259,8 +262,51 @@ void qt_interpolate(quaternion* out, quaternion* keys, int32_t key_count, const 
     }
 }
 
-void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, const coord3* axis, float t,
-                                 quaternion* out) {
+void qt_identity_slerp_prepare(QT_IDENTITY_SLERP_TYPE* out, const quaternion* q) {
+    // As qt_slerp1 from the identity: its dot product with q is q.w, the other terms zero.
+    out->q = *q;
+    out->to = *q;
+    qt_neighbour(&QT_IDENTITY, &out->to);
+    const float c = qt_dot(QT_IDENTITY, out->to);
+    out->blend = std::fabs(c - 1.0f) <= 1e-4f;
+    out->theta = out->blend ? 0.0 : std::acos(static_cast<double>(c));
+    tk_sincos(out->theta, &out->sine, &out->cosine);
+    out->inverse_sine = out->blend ? 0.0 : 1.0 / out->sine;
+}
+
+void qt_identity_slerp_get(const QT_IDENTITY_SLERP_TYPE* prepared, float t, quaternion* out) {
+    if (std::fabs(t) <= 1e-4f) {
+        *out = QT_IDENTITY;
+        return;
+    }
+    if (std::fabs(t - 1.0f) <= 1e-4f) {
+        *out = prepared->q;
+        return;
+    }
+    float wa = 1 - t, wb = t;
+    if (!prepared->blend) {
+        // sin((1 - t) theta) as sin(theta - t theta): one sine and cosine for both weights.
+        double s, c;
+        tk_sincos(t * prepared->theta, &s, &c);
+        wa = static_cast<float>((prepared->sine * c - prepared->cosine * s) * prepared->inverse_sine);
+        wb = static_cast<float>(s * prepared->inverse_sine);
+    }
+    *out = qt_sum(qt_scaled(QT_IDENTITY, wa), qt_scaled(prepared->to, wb));
+}
+
+void qt_twist_independant_interp_prepare(QT_TWIST_INTERP_TYPE* out, const quaternion* q1, const quaternion* q2,
+                                         const coord3* axis) {
+    quaternion difference, twist, swing;
+    qt_diff(&difference, q1, q2);
+    qt_twist(&twist, &swing, &difference, axis);
+    qt_normalize(&twist);
+    qt_normalize(&swing);
+    qt_identity_slerp_prepare(&out->swing, &swing);
+    qt_identity_slerp_prepare(&out->twist, &twist);
+}
+
+void qt_twist_independant_interp_get(const QT_TWIST_INTERP_TYPE* prepared, const quaternion* q1, const quaternion* q2,
+                                     float t, quaternion* out) {
     if (std::fabs(t) <= 1e-4f) {
         *out = *q1;
         return;
@@ -269,16 +315,18 @@ void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, con
         *out = *q2;
         return;
     }
-    quaternion difference, twist, swing;
-    qt_diff(&difference, q1, q2);
-    qt_twist(&twist, &swing, &difference, axis);
-    qt_normalize(&twist);
-    qt_normalize(&swing);
     quaternion partial_swing, partial_twist, turned;
-    qt_slerp1(&QT_IDENTITY, &swing, t, &partial_swing);
-    qt_slerp1(&QT_IDENTITY, &twist, t, &partial_twist);
+    qt_identity_slerp_get(&prepared->swing, t, &partial_swing);
+    qt_identity_slerp_get(&prepared->twist, t, &partial_twist);
     qt_multiply(&turned, q1, &partial_swing);
     qt_multiply(out, &turned, &partial_twist);
+}
+
+void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, const coord3* axis, float t,
+                                 quaternion* out) {
+    QT_TWIST_INTERP_TYPE prepared{};
+    if (std::fabs(t) > 1e-4f && std::fabs(t - 1.0f) > 1e-4f) qt_twist_independant_interp_prepare(&prepared, q1, q2, axis);
+    qt_twist_independant_interp_get(&prepared, q1, q2, t, out);
 }
 
 int32_t qts_interp_init(QTS_INTERP_DATA_TYPE* element, quaternion q0, quaternion q1, quaternion q2, quaternion q3,

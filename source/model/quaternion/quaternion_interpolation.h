@@ -80,6 +80,32 @@ void qt_slerp_run_value(QT_SLERP_RUN_TYPE* run, int32_t j, quaternion* out);
 void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, const coord3* axis, float t,
                                  quaternion* out);
 
+// A slerp from the identity to a rotation prepared once, so that each value costs one sine and
+// cosine: qt_slerp1(identity, q, t), in the last bit of a float at most, once in ten million.
+struct QT_IDENTITY_SLERP_TYPE {
+    quaternion to;   // q, negated to the identity's side
+    quaternion q;    // q as given (the value at t = 1)
+    double theta;    // the angle between the identity and `to`
+    double sine;     // sin theta
+    double cosine;   // cos theta
+    double inverse_sine; // 1 / sin theta
+    uint8_t blend;   // `to` within 1e-4 of the identity: the components are blended linearly
+};
+// The swing and twist parts of a twist-independent interpolation from q1 to q2, prepared once
+// for every t.
+struct QT_TWIST_INTERP_TYPE {
+    QT_IDENTITY_SLERP_TYPE swing;
+    QT_IDENTITY_SLERP_TYPE twist;
+};
+void qt_identity_slerp_prepare(QT_IDENTITY_SLERP_TYPE* out, const quaternion* q);
+void qt_identity_slerp_get(const QT_IDENTITY_SLERP_TYPE* prepared, float t, quaternion* out);
+// Prepares q1 to q2 about the unit bone axis (in q1's frame).
+void qt_twist_independant_interp_prepare(QT_TWIST_INTERP_TYPE* out, const quaternion* q1, const quaternion* q2,
+                                         const coord3* axis);
+// The value at t of the pair prepared: qt_twist_independant_interp(q1, q2, axis, t).
+void qt_twist_independant_interp_get(const QT_TWIST_INTERP_TYPE* prepared, const quaternion* q1, const quaternion* q2,
+                                     float t, quaternion* out);
+
 // Prepares the element for the interval q1 to q2 with neighbours q0 and q3 and step_counts
 // (previous, this, next; this >= 1, the others >= 0): 1 when prepared, 0 (the element left as
 // it was) for a null element, bad counts or key_count < 4.

@@ -21,8 +21,20 @@ static_assert(sizeof(UQ_QUATERNION) == 8);
 static_assert(offsetof(UQ_QUATERNION, axis) == 2);
 using uq_quaternion = UQ_QUATERNION;
 
+// Float to 2.14: times 16384 in single precision, truncated toward zero, low 16 bits kept.
+// Values beyond 64 bits have no low bits left; they and not-a-number give 0.
+inline un_unit_type uq_unit_from_float_f(float value) {
+    const float scaled = value * fr_1_float;
+    if (!(std::fabs(scaled) < 9.2e18f)) return 0;
+    return static_cast<un_unit_type>(static_cast<int64_t>(scaled));
+}
 // Component-wise conversions (not-a-number and infinite components become 0); each returns out.
-uq_quaternion* uq_convert_float_to_unit(uq_quaternion* out, const quaternion* in);
+// Inline: the interpolations convert every joint of every pose.
+inline uq_quaternion* uq_convert_float_to_unit(uq_quaternion* out, const quaternion* in) {
+    *out = {uq_unit_from_float_f(in->w),
+            {uq_unit_from_float_f(in->axis.x), uq_unit_from_float_f(in->axis.y), uq_unit_from_float_f(in->axis.z)}};
+    return out;
+}
 quaternion* uq_convert_unit_to_float(quaternion* out, const uq_quaternion* in);
 // Element by element over count quaternions; return count (0 for count <= 0).
 int32_t uq_convert_float_to_unit_array(uq_quaternion* out, const quaternion* in, int32_t count);

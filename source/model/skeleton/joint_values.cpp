@@ -81,12 +81,12 @@ void decompose(const quaternion& q, char axis, quaternion* twist, quaternion* sw
 
 // Walks the range from its end up through parents to its start (inclusive); f(joint).
 template <class F> void range_walk(SK_SKELETON_HNDL skeleton, const JTR_JOINT_RANGE_TYPE* range, F f) {
-    int16_t count = skj_joint_count_get_f(skeleton);
+    const sk_joint_records records(skeleton);
     int16_t k = range->end_joint;
-    for (int16_t steps = 0; skj_joint_valid_f(skeleton, k) && steps < count; ++steps) {
+    for (int16_t steps = 0; records.valid(k) && steps < records.count(); ++steps) {
         f(k);
         if (k == range->start_joint) break;
-        k = sk_joint_parent_f(skeleton, k);
+        k = records.parent(k);
     }
 }
 

@@ -1,0 +1,79 @@
+#include "quaternion/trig_kernels.h"
+
+namespace {
+
+// atan of the reduction points 0.5, 1, 1.5 and infinity, each as a high and a low part.
+constexpr double atan_high[4] = {4.63647609000806093515e-01, 7.85398163397448278999e-01, 9.82793723247329054082e-01,
+                                 1.57079632679489655800e+00};
+constexpr double atan_low[4] = {2.26987774529616870924e-17, 3.06161699786838301793e-17, 1.39033110312309984516e-17,
+                                6.12323399573676603587e-17};
+constexpr double atan_terms[11] = {3.33333333333329318027e-01,  -1.99999999998764832476e-01, 1.42857142725034663711e-01,
+                                   -1.11111104054623557880e-01, 9.09088713343650656196e-02,  -7.69187620504482999495e-02,
+                                   6.66107313738753120669e-02,  -5.83357013379057348645e-02, 4.97687799461593236017e-02,
+                                   -3.65315727442169155270e-02, 1.62858201153657823623e-02};
+constexpr double pi = 3.1415926535897931160e+00;
+constexpr double pi_low = 1.2246467991473531772e-16;
+
+// x - x^3/3 + ... for |x| < 7/16, as x minus a polynomial in x^2 split into odd and even terms.
+double atan_small(double x) {
+    const double z = x * x, w = z * z;
+    const double odd = z * (atan_terms[0] +
+                            w * (atan_terms[2] + w * (atan_terms[4] + w * (atan_terms[6] + w * (atan_terms[8] + w * atan_terms[10])))));
+    const double even = w * (atan_terms[1] + w * (atan_terms[3] + w * (atan_terms[5] + w * (atan_terms[7] + w * atan_terms[9]))));
+    return x * (odd + even);
+}
+
+} // namespace
+
+double tk_atan_f(double x) {
+    if (std::isnan(x)) return x;
+    const double a = std::fabs(x);
+    if (a >= 0x1p66) return std::copysign(atan_high[3], x);
+    if (a < 0.4375) return a < 0x1p-27 ? x : x - atan_small(x);
+    int id;
+    double reduced;
+    if (a < 1.1875) {
+        if (a < 0.6875) {
+            id = 0;
+            reduced = (2.0 * a - 1.0) / (2.0 + a);
+        } else {
+            id = 1;
+            reduced = (a - 1.0) / (a + 1.0);
+        }
+    } else if (a < 2.4375) {
+        id = 2;
+        reduced = (a - 1.5) / (1.0 + 1.5 * a);
+    } else {
+        id = 3;
+        reduced = -1.0 / a;
+    }
+    const double z = atan_high[id] - ((atan_small(reduced) - atan_low[id]) - reduced);
+    return std::copysign(z, x);
+}
+
+double tk_atan2_f(double y, double x) {
+    if (std::isnan(x) || std::isnan(y)) return x + y;
+    if (x == 1.0) return tk_atan_f(y);
+    const bool y_negative = std::signbit(y), x_negative = std::signbit(x);
+    if (y == 0.0) {
+        if (!x_negative) return y;                    // atan2(+-0, +anything) = +-0
+        return y_negative ? -pi : pi;                 // atan2(+-0, -anything) = +-pi
+    }
+    if (x == 0.0) return y_negative ? -atan_high[3] : atan_high[3];
+    if (std::isinf(x)) {
+        if (std::isinf(y)) {
+            const double quarter = x_negative ? 3 * pi / 4 : pi / 4;
+            return y_negative ? -quarter : quarter;
+        }
+        const double edge = x_negative ? pi : 0.0;
+        return y_negative ? -edge : edge;
+    }
+    if (std::isinf(y)) return y_negative ? -atan_high[3] : atan_high[3];
+    const double ay = std::fabs(y), ax = std::fabs(x);
+    if (ay > ax * 0x1p64) return y_negative ? -atan_high[3] : atan_high[3]; // |y/x| beyond 2^64
+    // |y/x| below 2^-64 with x < 0 gives pi itself.
+    const double z = x_negative && ay * 0x1p64 < ax ? 0.0 : tk_atan_f(ay / ax);
+    if (!x_negative) return y_negative ? -z : z;
+    const double turned = pi - (z - pi_low);
+    return y_negative ? -turned : turned;
+}
