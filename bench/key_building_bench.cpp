@@ -1,7 +1,9 @@
 // Building motion key by key and keeping it: one dancer given a body key on every one of 10000
-// frames, each key its own command (stamp), as keys are made one after another; and a 20-dancer,
-// 10000-frame dance keyed on every frame saved as a dance document and opened again, with the
-// file's size and the memory the save needs beyond what the dance holds.
+// frames, each key its own command (stamp), as keys are made one after another; every kind of
+// key a dancer stores added frame by frame under one stamp, 10000 of them against 2500 (linear
+// time makes the ratio 4); and a 20-dancer, 10000-frame dance keyed on every frame saved as a
+// dance document and opened again, with the file's size and the memory the save needs beyond
+// what the dance holds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,11 +19,15 @@
 #include "dance/dance.h"
 #include "dance/dance_document.h"
 #include "dance/dancer.h"
+#include "dance/channels.h"
+#include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
+#include "dance/key_frame_data.h"
 #include "dt_data/dt_ordered_array.h"
 #include "file/file_manager.h"
 #include "host/files/files.h"
 #include "skeleton/joint_values.h"
+#include "snap/snap_records.h"
 
 namespace {
 
@@ -61,6 +67,68 @@ void BM_KeyEveryFrame(benchmark::State& state) {
     }
     state.counters["keys_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
+    bench_figure_dispose();
+}
+
+// Keys of one kind, frames 0 .. count - 1 one after another, all under one stamp (one edit), on
+// a new dancer (whose location key at frame 0 the first location key replaces).
+enum KeyKind { kBody, kLocation, kHeight, kTurn, kNotes, kData, kChannel, kSnap, kKindCount };
+const char* const kKindNames[kKindCount] = {"body", "location", "height", "turn", "notes", "data", "channel", "snap"};
+
+// The seconds the keys took (the dance made around them is not counted).
+double keys_add(int kind, int32_t count) {
+    constexpr dt_stamp_type stamp = 2;
+    const int32_t document = dance_make();
+    DT_DATA_HNDL dancer = dn_dancer_add_f(document, nullptr);
+    SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer);
+    std::vector<uq_quaternion> key(kJoints);
+    SNP_SNAP_INFO_TYPE snap{};
+    snap.joint_id = 1;
+    snap.anchor_figure_id = -1;
+    if (kind == kChannel) chn_channel_joint_orientation_create_f(dancer, 3);
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t frame = 0; frame < count; ++frame) {
+        const float v = std::sin(0.01f * static_cast<float>(frame));
+        switch (kind) {
+        case kBody:
+            pose_fill(key, frame, 0);
+            sjv_joints_values_orientation_set(pose, key.data());
+            ky_key_frame_angles_assume_e(dancer, frame, stamp, pose, nullptr);
+            break;
+        case kLocation: drf_dancer_frame_location_set(dancer, frame, v, -v, stamp); break;
+        case kHeight: drf_dancer_frame_altitude_set(dancer, frame, v, stamp); break;
+        case kTurn: drf_dancer_frame_turn_set(dancer, frame, 90 * v, stamp); break;
+        case kNotes: drf_dancer_frame_note_set_e(dancer, frame, "a note", frame, stamp); break;
+        case kData: kfd_key_frame_float_set_f(dancer, fourcc("bnch"), frame, stamp, v); break;
+        case kChannel: {
+            quaternion q{std::cos(v), {std::sin(v), 0, 0}};
+            chn_channel_joint_orientation_set(dancer, stamp, frame, 3, &q);
+            break;
+        }
+        default: snp_snap_figure_snap_keys_set_f(dancer, frame, frame + 1, &snap, stamp); break;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sjv_joints_values_dispose(pose);
+    dc_document_dispose_f(document, false);
+    return seconds;
+}
+
+// Arguments: the kind of key. Both counts are built in every iteration, in turn.
+void BM_KeysUnderOneStamp(benchmark::State& state) {
+    bench_managers_start();
+    bench_figure_build(kJoints, 0.1f, 0.1f);
+    dnd_dance_document_initialize();
+    double small_s = 0, large_s = 0;
+    for (auto _ : state) {
+        small_s += keys_add(static_cast<int>(state.range(0)), 2500);
+        large_s += keys_add(static_cast<int>(state.range(0)), 10000);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ms_2500"] = small_s / n * 1e3;
+    state.counters["ms_10000"] = large_s / n * 1e3;
+    state.counters["ratio"] = large_s / small_s;
+    state.SetLabel(kKindNames[state.range(0)]);
     bench_figure_dispose();
 }
 
@@ -136,4 +204,5 @@ void BM_DanceSaveAndOpen(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_KeyEveryFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KeysUnderOneStamp)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DanceSaveAndOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
