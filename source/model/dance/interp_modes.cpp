@@ -146,9 +146,11 @@ bool cache_holds(interval_cache_type* cache, DT_DATA_HNDL body, const int32_t* k
 // it takes them (and the caller prepares the cache again).
 bool cache_skeleton_holds(interval_cache_type* cache, DT_DATA_HNDL skeleton, const skeleton_facts& facts) {
     char* kept = cache_facts(cache);
-    const bool same = cache->skeleton == skeleton.number() &&
-                      std::memcmp(kept, facts.joints, static_cast<size_t>(facts.joints_size)) == 0 &&
-                      std::memcmp(kept + facts.joints_size, facts.ranges, static_cast<size_t>(facts.ranges_size)) == 0;
+    auto equal = [](const char* a, const char* b, int32_t size) {
+        return size <= 0 || std::memcmp(a, b, static_cast<size_t>(size)) == 0;
+    };
+    const bool same = cache->skeleton == skeleton.number() && equal(kept, facts.joints, facts.joints_size) &&
+                      equal(kept + facts.joints_size, facts.ranges, facts.ranges_size);
     if (same) return true;
     cache->skeleton = skeleton.number();
     if (facts.joints_size > 0) std::memcpy(kept, facts.joints, static_cast<size_t>(facts.joints_size));
