@@ -2,11 +2,13 @@
 // frames, each key its own command (stamp), as keys are made one after another; every kind of
 // key a dancer stores added frame by frame under one stamp, 10000 of them against 2500 (linear
 // time makes the ratio 4); and a 20-dancer, 10000-frame dance keyed on every frame saved as a
-// dance document and opened again, with the file's size and the memory the save needs beyond
-// what the dance holds.
+// dance document and opened again, against copying the same file the way a save writes it
+// (beside the target, synced, renamed over it) in the same run, with the file's size and the
+// memory saving and opening take beyond what the dance holds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -132,6 +134,27 @@ void BM_KeysUnderOneStamp(benchmark::State& state) {
     bench_figure_dispose();
 }
 
+// The seconds a phase took, added up over its runs: by the wall clock and by this thread's
+// processor time.
+struct Phase {
+    double wall = 0, cpu = 0;
+    std::chrono::steady_clock::time_point wall_start;
+    double cpu_start = 0;
+    static double cpu_now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    void begin() {
+        wall_start = std::chrono::steady_clock::now();
+        cpu_start = cpu_now();
+    }
+    void end() {
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+        cpu += cpu_now() - cpu_start;
+    }
+};
+
 // Kilobytes of the process's resident memory: VmRSS now, or VmHWM (the peak since the last reset).
 int64_t resident_kb(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -175,27 +198,54 @@ void BM_DanceSaveAndOpen(benchmark::State& state) {
     file.volume_ref_num = volume;
     file.directory_id = directory;
     fmi_file_identifier_name_set_f(&file, "Big Dance.zva");
-    int64_t extra_kb = 0;
-    double save_seconds = 0, open_seconds = 0;
-    using clock = std::chrono::steady_clock;
+    int64_t save_extra_kb = 0, open_extra_kb = 0;
+    // Wall-clock and processor seconds (this thread, user and system): on a loaded machine the
+    // processor time shows the work without the waits for a processor.
+    Phase save, open, copy, touch;
     for (auto _ : state) {
         dc_document_changed_set(document);
-        const int64_t before = resident_kb("VmRSS:");
+        int64_t before = resident_kb("VmRSS:");
         peak_reset();
-        const auto start = clock::now();
+        save.begin();
         if (dc_document_save_to_file_e(document, &file)) state.SkipWithError("the save failed");
-        const auto saved = clock::now();
-        extra_kb = std::max<int64_t>(extra_kb, resident_kb("VmHWM:") - before);
-        const int32_t copy = dc_document_read_f(&file, FM_READ_ONLY);
-        if (copy < 0) state.SkipWithError("the dance could not be opened");
-        open_seconds += std::chrono::duration<double>(clock::now() - saved).count();
-        save_seconds += std::chrono::duration<double>(saved - start).count();
-        dc_document_dispose_f(copy, false);
+        save.end();
+        save_extra_kb = std::max<int64_t>(save_extra_kb, resident_kb("VmHWM:") - before);
+        before = resident_kb("VmRSS:");
+        peak_reset();
+        open.begin();
+        const int32_t opened = dc_document_read_f(&file, FM_READ_ONLY);
+        open.end();
+        if (opened < 0) state.SkipWithError("the dance could not be opened");
+        open_extra_kb = std::max<int64_t>(open_extra_kb, resident_kb("VmHWM:") - before);
+        dc_document_dispose_f(opened, false);
+        // The floor: the same file copied the way a save writes it (beside, synced, renamed).
+        copy.begin();
+        if (hf_file_copy(volume, directory, "Big Dance.zva", volume, directory, "Copied Dance.zva"))
+            state.SkipWithError("the file could not be copied");
+        copy.end();
+        // What merely taking and touching as much new memory as the file's size costs here: an
+        // opened dance lives in memory of its own, which a copy never needs.
+        touch.begin();
+        const size_t file_size = std::filesystem::file_size(folder + "/Big Dance.zva");
+        std::vector<char> fresh(file_size, 1);
+        benchmark::DoNotOptimize(fresh.data());
+        fresh = {};
+        touch.end();
     }
-    state.counters["save_s"] = save_seconds / static_cast<double>(state.iterations());
-    state.counters["open_s"] = open_seconds / static_cast<double>(state.iterations());
-    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(folder + "/Big Dance.zva")) / 1e6;
-    state.counters["save_extra_MB"] = static_cast<double>(extra_kb) / 1e3;
+    const double n = static_cast<double>(state.iterations());
+    const double file_mb = static_cast<double>(std::filesystem::file_size(folder + "/Big Dance.zva")) / 1e6;
+    state.counters["save_s"] = save.wall / n;
+    state.counters["open_s"] = open.wall / n;
+    state.counters["copy_s"] = copy.wall / n;
+    state.counters["save_ratio"] = save.wall / copy.wall;
+    state.counters["open_ratio"] = open.wall / copy.wall;
+    state.counters["save_cpu_ratio"] = save.cpu / copy.cpu;
+    state.counters["open_cpu_ratio"] = open.cpu / copy.cpu;
+    state.counters["touch_s"] = touch.wall / n;
+    state.counters["file_MB"] = file_mb;
+    state.counters["save_extra_MB"] = static_cast<double>(save_extra_kb) / 1e3;
+    state.counters["open_extra_MB"] = static_cast<double>(open_extra_kb) / 1e3;
+    state.counters["open_extra_ratio"] = static_cast<double>(open_extra_kb) / 1e3 / file_mb;
     dc_document_dispose_f(document, false);
     std::filesystem::remove_all(folder);
     bench_figure_dispose();
