@@ -109,7 +109,8 @@ function(zv_tests)
   endforeach()
 endfunction()
 
-# bench/*.cpp: one Google Benchmark program each, against the whole application library.
+# bench/*.cpp: one Google Benchmark program each, against the whole application library. The
+# start bench also runs the program itself and bench/support/'s bare SDL2 and cairo window.
 function(zv_benchmarks)
   find_package(benchmark REQUIRED)
   file(GLOB bench_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
@@ -118,4 +119,10 @@ function(zv_benchmarks)
     add_executable(bench_${name} ${src})
     target_link_libraries(bench_${name} PRIVATE zv_app benchmark::benchmark benchmark::benchmark_main)
   endforeach()
+  pkg_check_modules(ZV_BARE_WINDOW REQUIRED IMPORTED_TARGET sdl2 cairo)
+  add_executable(bench_bare_window "${CMAKE_SOURCE_DIR}/bench/support/bare_window.cpp")
+  target_link_libraries(bench_bare_window PRIVATE PkgConfig::ZV_BARE_WINDOW)
+  target_compile_definitions(bench_start_bench PRIVATE ZV_PROGRAM_PATH="$<TARGET_FILE:zelvatrope>"
+                             ZV_BARE_WINDOW_PATH="$<TARGET_FILE:bench_bare_window>")
+  add_dependencies(bench_start_bench zelvatrope bench_bare_window)
 endfunction()

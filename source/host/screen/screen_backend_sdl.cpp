@@ -1,5 +1,5 @@
 // The SDL2 backend: the composed screen is shown in one resizable SDL window through its
-// window surface (no GL needed, so the offscreen driver works without X), input is SDL's
+// plain window surface (no GL needed, so the offscreen driver works without X), input is SDL's
 // event queue and ticks come from SDL's millisecond clock. The window is fitted to the
 // desktop's usable area; the cursor is one of SDL's system cursors or a colour cursor.
 #include <SDL.h>
@@ -40,6 +40,12 @@ public:
         }
         // SIGTERM is the event layer's to report as a quit request.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The screen is composed in software and shown whole: a plain window surface (shared
+        // memory under X) serves a desktop with a GPU as well as one without, where an OpenGL-
+        // backed one would load the GL drivers (and on a machine without a GPU, a software
+        // rasteriser) only to copy the same pixels. Wayland has no plain surface and keeps its
+        // own; the SDL_FRAMEBUFFER_ACCELERATION variable still overrides this.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             *error = SDL_GetError();
             return false;
