@@ -24,6 +24,7 @@ struct interval_cache_type {
     char mode;             // ITM_MODE_LINEAR, ITM_MODE_SPLINE or ITM_MODE_LABAN_LINEAR: the layout of what follows
     uint8_t prepared;      // the elements hold the interval of the keys kept
     uint8_t tables_ready;  // whether the fraction tables were there (linear pairs hold without them)
+    uint8_t skeleton_known; // Laban: the facts below are those the elements' skeleton half was prepared with
     int16_t joints;
     int32_t frames[4];     // the keys' frames: linear and Laban use two, spline four
     uint32_t skeleton;     // Laban: the skeleton's handle number and its facts' length
@@ -149,9 +150,11 @@ bool cache_skeleton_holds(interval_cache_type* cache, DT_DATA_HNDL skeleton, con
     auto equal = [](const char* a, const char* b, int32_t size) {
         return size <= 0 || std::memcmp(a, b, static_cast<size_t>(size)) == 0;
     };
-    const bool same = cache->skeleton == skeleton.number() && equal(kept, facts.joints, facts.joints_size) &&
+    const bool same = cache->skeleton_known && cache->skeleton == skeleton.number() &&
+                      equal(kept, facts.joints, facts.joints_size) &&
                       equal(kept + facts.joints_size, facts.ranges, facts.ranges_size);
     if (same) return true;
+    cache->skeleton_known = 1;
     cache->skeleton = skeleton.number();
     if (facts.joints_size > 0) std::memcpy(kept, facts.joints, static_cast<size_t>(facts.joints_size));
     if (facts.ranges_size > 0) std::memcpy(kept + facts.joints_size, facts.ranges, static_cast<size_t>(facts.ranges_size));
@@ -190,9 +193,10 @@ int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, double time, uq_q
     if (!cache) return -1;
     LLI_INTERP_DATA_TYPE* elements = cache_elements<LLI_INTERP_DATA_TYPE>(cache);
     const bool same_skeleton = cache_skeleton_holds(cache, skeleton, facts);
+    if (!same_skeleton) lli_laban_linear_interp_skeleton_prepare(elements, cache_motions(cache), joints, 0, skeleton);
     if (!cache_holds(cache, body, keys, 2, 1) || !same_skeleton) {
         const uq_quaternion* from = cache_keys(cache);
-        lli_laban_linear_interp_joints_prepare(elements, cache_motions(cache), joints, 0, from, from + joints, skeleton);
+        lli_laban_linear_interp_keys_prepare(elements, cache_motions(cache), joints, from, from + joints, skeleton);
     }
     const auto fraction = static_cast<int16_t>(
         static_cast<int32_t>((time - cache->frames[0]) / (cache->frames[1] - cache->frames[0]) * 16384.0));

@@ -48,9 +48,8 @@ void range_mark(int16_t joint, const JTR_JOINT_RANGE_TYPE* range, void* user) {
 
 } // namespace
 
-void lli_laban_linear_interp_joints_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
-                                            int16_t first_joint, const uq_quaternion* from, const uq_quaternion* to,
-                                            DT_DATA_HNDL skeleton) {
+void lli_laban_linear_interp_skeleton_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
+                                              int16_t first_joint, DT_DATA_HNDL skeleton) {
     if (count <= 0) return;
     std::memset(elements, 0, sizeof *elements * static_cast<size_t>(count));
     if (count > 1) {
@@ -60,28 +59,40 @@ void lli_laban_linear_interp_joints_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_
     for (int32_t n = 0; n < count; ++n) {
         LLI_INTERP_DATA_TYPE* e = &elements[n];
         const auto joint = static_cast<int16_t>(first_joint + n);
-        const JTR_JOINT_RANGE_TYPE range = e->range;
+        e->first_of_range = e->in_range && joint == e->range.start_joint;
+        if (moves(*e)) skj_joint_twist_axis_float_get(skeleton, joint, &motions[n].axis);
+    }
+}
+
+void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
+                                          const uq_quaternion* from, const uq_quaternion* to, DT_DATA_HNDL skeleton) {
+    for (int32_t n = 0; n < count; ++n) {
+        LLI_INTERP_DATA_TYPE* e = &elements[n];
+        e->hold = 0;
         if (!e->in_range && within_one_unit(from[n], to[n])) {
             e->hold_value = from[n];
             e->hold = 1;
             continue;
         }
+        if (!moves(*e)) continue; // a later joint of a range: its range's first joint moves it
         uq_convert_unit_to_float(&e->start, &from[n]);
         uq_convert_unit_to_float(&e->end, &to[n]);
-        if (e->in_range) {
-            e->first_of_range = joint == range.start_joint;
-            if (e->first_of_range) {
-                sjv_joint_range_float_orientations_gather(skeleton, from, &range, &e->start);
-                sjv_joint_range_float_orientations_gather(skeleton, to, &range, &e->end);
-            }
+        if (e->first_of_range) {
+            sjv_joint_range_float_orientations_gather(skeleton, from, &e->range, &e->start);
+            sjv_joint_range_float_orientations_gather(skeleton, to, &e->range, &e->end);
         }
         qt_normalize(&e->start);
         qt_normalize(&e->end);
-        if (!moves(*e)) continue;
         LLI_MOTION_TYPE* m = &motions[n];
-        skj_joint_twist_axis_float_get(skeleton, joint, &m->axis);
         qt_twist_independant_interp_prepare(&m->parts, &e->start, &e->end, &m->axis);
     }
+}
+
+void lli_laban_linear_interp_joints_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
+                                            int16_t first_joint, const uq_quaternion* from, const uq_quaternion* to,
+                                            DT_DATA_HNDL skeleton) {
+    lli_laban_linear_interp_skeleton_prepare(elements, motions, count, first_joint, skeleton);
+    lli_laban_linear_interp_keys_prepare(elements, motions, count, from, to, skeleton);
 }
 
 void lli_laban_linear_interp_joints_get(DT_DATA_HNDL skeleton, const LLI_INTERP_DATA_TYPE* elements,

@@ -49,6 +49,13 @@ void lli_laban_linear_interp(DT_DATA_HNDL skeleton, DT_DATA_HNDL data, uq_quater
 void lli_laban_linear_interp_joints_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
                                             int16_t first_joint, const uq_quaternion* from, const uq_quaternion* to,
                                             DT_DATA_HNDL skeleton);
+// The two halves of that preparation: what the skeleton alone decides (the joint ranges each
+// element lies in, the twist axes), kept while the skeleton's joints and ranges stay as they
+// were, and what the keys decide, on elements whose skeleton half is done.
+void lli_laban_linear_interp_skeleton_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
+                                              int16_t first_joint, DT_DATA_HNDL skeleton);
+void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
+                                          const uq_quaternion* from, const uq_quaternion* to, DT_DATA_HNDL skeleton);
 void lli_laban_linear_interp_joints_get(DT_DATA_HNDL skeleton, const LLI_INTERP_DATA_TYPE* elements,
                                         const LLI_MOTION_TYPE* motions, int32_t count, uq_quaternion* out,
                                         int16_t fraction);

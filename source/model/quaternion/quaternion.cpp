@@ -18,41 +18,6 @@ coord3 qt_point_rotate(const quaternion* q, const quaternion* qi, coord3 p) {
 
 } // namespace
 
-quaternion* qt_multiply(quaternion* out, const quaternion* a, const quaternion* b) {
-    const float aw = a->w, ax = a->axis.x, ay = a->axis.y, az = a->axis.z;
-    const float bw = b->w, bx = b->axis.x, by = b->axis.y, bz = b->axis.z;
-    out->w = aw * bw - ax * bx - ay * by - az * bz;
-    out->axis.x = aw * bx + ax * bw + ay * bz - az * by;
-    out->axis.y = aw * by + ay * bw + az * bx - ax * bz;
-    out->axis.z = aw * bz + az * bw + ax * by - ay * bx;
-    return out;
-}
-
-quaternion* qt_invert(quaternion* out, const quaternion* q) {
-    *out = {q->w, {-q->axis.x, -q->axis.y, -q->axis.z}};
-    qt_normalize(out);
-    return out;
-}
-
-void qt_diff(quaternion* out, const quaternion* a, const quaternion* b) {
-    quaternion ai;
-    qt_invert(&ai, a);
-    qt_multiply(out, &ai, b);
-}
-
-void qt_normalize(quaternion* q) {
-    const float x = q->axis.x, y = q->axis.y, z = q->axis.z;
-    float n = q->w * q->w + ((x * x + y * y) + z * z);
-    if (!qt_near_zero(n) && !qt_near_zero(n - 1.0f)) {
-        float length = static_cast<float>(std::sqrt(static_cast<double>(n)));
-        q->w /= length;
-        q->axis.x /= length;
-        q->axis.y /= length;
-        q->axis.z /= length;
-    }
-    if (q->w >= 1.0f || q->w <= -1.0f) *q = {1, {0, 0, 0}};
-}
-
 auto qt_to_mx(matrix out, const quaternion* q) -> float (*)[4] {
     const float w = q->w, x = q->axis.x, y = q->axis.y, z = q->axis.z;
     for (int i = 0; i < 4; ++i)

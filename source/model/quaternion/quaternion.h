@@ -4,7 +4,12 @@
 // first. Outputs come first; nothing is reported on the error stack.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+
+#ifdef __SSE2__
+#include <xmmintrin.h>
+#endif
 
 #include "core/types.h"
 #include "gen/geometry.h"
@@ -20,14 +25,47 @@ static_assert(sizeof(quaternion) == 16);
 static_assert(offsetof(quaternion, axis) == 4);
 
 // out = a x b (b acts first); out may be a or b. Returns out.
-quaternion* qt_multiply(quaternion* out, const quaternion* a, const quaternion* b);
-// out = (w, -x, -y, -z) normalised; out may be q. Returns out.
-quaternion* qt_invert(quaternion* out, const quaternion* q);
-// out = inverse(a) x b, the rotation from a to b.
-void qt_diff(quaternion* out, const quaternion* a, const quaternion* b);
+inline quaternion* qt_multiply(quaternion* out, const quaternion* a, const quaternion* b) {
+    const float aw = a->w, ax = a->axis.x, ay = a->axis.y, az = a->axis.z;
+    const float bw = b->w, bx = b->axis.x, by = b->axis.y, bz = b->axis.z;
+    out->w = aw * bw - ax * bx - ay * by - az * bz;
+    out->axis.x = aw * bx + ax * bw + ay * bz - az * by;
+    out->axis.y = aw * by + ay * bw + az * bx - ax * bz;
+    out->axis.z = aw * bz + az * bw + ax * by - ay * bx;
+    return out;
+}
 // Scales q to unit length unless its squared length is within 1e-4 of 0 or 1; then a
 // quaternion with |w| >= 1 becomes exactly (1, 0, 0, 0).
-void qt_normalize(quaternion* q);
+inline void qt_normalize(quaternion* q) {
+    auto near_zero = [](float v) { return std::fabs(v) <= 1e-4f; };
+    const float x = q->axis.x, y = q->axis.y, z = q->axis.z;
+    const float n = q->w * q->w + ((x * x + y * y) + z * z);
+    if (!near_zero(n) && !near_zero(n - 1.0f)) {
+        const auto length = static_cast<float>(std::sqrt(static_cast<double>(n)));
+#ifdef __SSE2__
+        // The four quotients in one division (each correctly rounded, as one at a time).
+        _mm_storeu_ps(&q->w, _mm_div_ps(_mm_loadu_ps(&q->w), _mm_set1_ps(length)));
+#else
+        q->w /= length;
+        q->axis.x /= length;
+        q->axis.y /= length;
+        q->axis.z /= length;
+#endif
+    }
+    if (q->w >= 1.0f || q->w <= -1.0f) *q = {1, {0, 0, 0}};
+}
+// out = (w, -x, -y, -z) normalised; out may be q. Returns out.
+inline quaternion* qt_invert(quaternion* out, const quaternion* q) {
+    *out = {q->w, {-q->axis.x, -q->axis.y, -q->axis.z}};
+    qt_normalize(out);
+    return out;
+}
+// out = inverse(a) x b, the rotation from a to b.
+inline void qt_diff(quaternion* out, const quaternion* a, const quaternion* b) {
+    quaternion ai;
+    qt_invert(&ai, a);
+    qt_multiply(out, &ai, b);
+}
 // The row-vector rotation matrix of q scaled by 2 / |q|^2 (a null q gives the identity). Returns out.
 auto qt_to_mx(matrix out, const quaternion* q) -> float (*)[4];
 // The quaternion of the rotation part of m, not normalised.

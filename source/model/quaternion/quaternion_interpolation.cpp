@@ -5,6 +5,10 @@
 #include "core/memory_manager.h"
 #include "quaternion/trig_kernels.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The shared squad workspace: pq and ab (= pq + the size last asked for) in one block.
@@ -25,6 +29,13 @@ quaternion qt_sum(const quaternion& a, const quaternion& b) {
 }
 
 quaternion qt_negated(const quaternion& q) { return qt_scaled(q, -1.0f); }
+
+// sin(acos c) as the square root of 1 - c^2, exact in double for a float c (the sine of the
+// rounded arc cosine differs from it far below a float's last place).
+double sine_of_arc_cosine(float c) {
+    const double wide = c;
+    return std::sqrt(1.0 - wide * wide);
+}
 
 // Length of the vector part, square root in double precision.
 float qt_vector_length(const quaternion& q) {
@@ -107,8 +118,8 @@ void qt_slerp_run_prepare(QT_SLERP_RUN_TYPE* run, const quaternion* p, const qua
         run->at = t;
     } else {
         run->kind = QT_RUN_GENERAL;
-        const double theta_wide = std::acos(static_cast<double>(c));
-        const double s = tk_sin_f(theta_wide);
+        const double theta_wide = tk_acos_f(c);
+        const double s = sine_of_arc_cosine(c);
         run->theta = static_cast<float>(theta_wide);
         run->p = qt_scaled(start, static_cast<float>(1.0 / s));
         run->q = qt_scaled(finish, static_cast<float>(1.0 / s));
@@ -131,16 +142,15 @@ void qt_slerp_run_value(QT_SLERP_RUN_TYPE* run, int32_t j, quaternion* out) {
     }
     const float increment = opposite ? run->dt : run->step;
     for (; run->cursor < j; ++run->cursor) run->at += increment;
+    // Both weights' sines at once.
+    double sines[2], cosines[2];
     if (opposite) {
         const float angle = run->at * 1.5707964f;
-        const float sp = static_cast<float>(tk_sin_f(1.5707963267948966 - angle));
-        const float sq = static_cast<float>(tk_sin_f(static_cast<double>(angle)));
-        *out = qt_sum(qt_scaled(run->p, sp), qt_scaled(run->q, sq));
-        return;
+        tk_sincos2(1.5707963267948966 - angle, static_cast<double>(angle), sines, cosines);
+    } else {
+        tk_sincos2(static_cast<double>(run->theta - run->at), static_cast<double>(run->at), sines, cosines);
     }
-    const float wp = static_cast<float>(tk_sin_f(static_cast<double>(run->theta - run->at)));
-    const float wq = static_cast<float>(tk_sin_f(static_cast<double>(run->at)));
-    *out = qt_sum(qt_scaled(run->p, wp), qt_scaled(run->q, wq));
+    *out = qt_sum(qt_scaled(run->p, static_cast<float>(sines[0])), qt_scaled(run->q, static_cast<float>(sines[1])));
 }
 
 int32_t qt_slerp(quaternion* out, const quaternion* p, const quaternion* q, float t0, float dt, int32_t count) {
@@ -173,10 +183,12 @@ void qt_slerp1(const quaternion* p, const quaternion* q, float t, quaternion* ou
     const float c = qt_dot(a, b);
     float wa = 1 - t, wb = t;
     if (std::fabs(c - 1.0f) > 1e-4f) {
-        const double theta = std::acos(static_cast<double>(c));
-        const double s = tk_sin_f(theta);
-        wa = static_cast<float>(tk_sin_f((1 - t) * theta) / s);
-        wb = static_cast<float>(tk_sin_f(t * theta) / s);
+        const double theta = tk_acos_f(c);
+        const double s = sine_of_arc_cosine(c);
+        double sines[2], cosines[2];
+        tk_sincos2((1 - t) * theta, t * theta, sines, cosines);
+        wa = static_cast<float>(sines[0] / s);
+        wb = static_cast<float>(sines[1] / s);
     }
     *out = qt_sum(qt_scaled(a, wa), qt_scaled(b, wb));
 }
@@ -269,8 +281,9 @@ void qt_identity_slerp_prepare(QT_IDENTITY_SLERP_TYPE* out, const quaternion* q)
     qt_neighbour(&QT_IDENTITY, &out->to);
     const float c = qt_dot(QT_IDENTITY, out->to);
     out->blend = std::fabs(c - 1.0f) <= 1e-4f;
-    out->theta = out->blend ? 0.0 : std::acos(static_cast<double>(c));
-    tk_sincos(out->theta, &out->sine, &out->cosine);
+    out->theta = out->blend ? 0.0 : tk_acos_f(c);
+    out->sine = out->blend ? 0.0 : sine_of_arc_cosine(c);
+    out->cosine = out->blend ? 1.0 : static_cast<double>(c);
     out->inverse_sine = out->blend ? 0.0 : 1.0 / out->sine;
 }
 
@@ -316,8 +329,24 @@ void qt_twist_independant_interp_get(const QT_TWIST_INTERP_TYPE* prepared, const
         return;
     }
     quaternion partial_swing, partial_twist, turned;
-    qt_identity_slerp_get(&prepared->swing, t, &partial_swing);
-    qt_identity_slerp_get(&prepared->twist, t, &partial_twist);
+    const QT_IDENTITY_SLERP_TYPE &swing = prepared->swing, &twist = prepared->twist;
+    if (swing.blend || twist.blend) {
+        qt_identity_slerp_get(&swing, t, &partial_swing);
+        qt_identity_slerp_get(&twist, t, &partial_twist);
+    } else {
+        // As qt_identity_slerp_get for both, their sines and cosines taken together.
+        double s[2], c[2];
+        tk_sincos2(t * swing.theta, t * twist.theta, s, c);
+        const quaternion* parts[2] = {&swing.to, &twist.to};
+        quaternion* partials[2] = {&partial_swing, &partial_twist};
+        const QT_IDENTITY_SLERP_TYPE* slerps[2] = {&swing, &twist};
+        for (int i = 0; i < 2; ++i) {
+            const QT_IDENTITY_SLERP_TYPE& p = *slerps[i];
+            const auto wa = static_cast<float>((p.sine * c[i] - p.cosine * s[i]) * p.inverse_sine);
+            const auto wb = static_cast<float>(s[i] * p.inverse_sine);
+            *partials[i] = qt_sum(qt_scaled(QT_IDENTITY, wa), qt_scaled(*parts[i], wb));
+        }
+    }
     qt_multiply(&turned, q1, &partial_swing);
     qt_multiply(out, &turned, &partial_twist);
 }
@@ -350,6 +379,174 @@ int32_t qts_interp_init(QTS_INTERP_DATA_TYPE* element, quaternion q0, quaternion
     element->blend = (dt - dt * dt) * 2;
     element->steps = n;
     return 1;
+}
+
+namespace {
+
+// qt_exp of two vectors at once, their sines and cosines taken together.
+void qt_exp_pair(const quaternion& v0, const quaternion& v1, quaternion* out0, quaternion* out1) {
+    const double a[2] = {qt_vector_length(v0), qt_vector_length(v1)};
+    double sine[2], cosine[2];
+    tk_sincos2(a[0], a[1], sine, cosine);
+    const quaternion* v[2] = {&v0, &v1};
+    quaternion* out[2] = {out0, out1};
+    for (int i = 0; i < 2; ++i) {
+        const double k = std::fabs(a[i]) <= 1e-4 ? 1.0 : sine[i] / a[i];
+        *out[i] = {static_cast<float>(cosine[i]),
+                   {static_cast<float>(v[i]->axis.x * k), static_cast<float>(v[i]->axis.y * k),
+                    static_cast<float>(v[i]->axis.z * k)}};
+    }
+}
+
+// Joints prepared a block at a time, stage by stage.
+constexpr int32_t kSplineBlock = 16;
+
+// qts_interp_init's work for up to kSplineBlock joints with valid step counts p, n, x: the
+// steps of qt_control_points_get and qt_control_point, each over the whole block.
+void qts_interp_init_block(QTS_INTERP_DATA_TYPE* elements, int32_t count, const quaternion* q0, const quaternion* q1,
+                           const quaternion* q2, const quaternion* q3, int32_t p, int32_t n, int32_t x) {
+    quaternion k2[kSplineBlock], differences[3][kSplineBlock], tangents[3][kSplineBlock];
+    // The end key to the start key's side, the neighbours to theirs; the three differences.
+    for (int32_t j = 0; j < count; ++j) {
+        k2[j] = q2[j];
+        qt_neighbour(&q1[j], &k2[j]);
+        quaternion near0 = q0[j], near3 = q3[j];
+        qt_neighbour(&q1[j], &near0);
+        qt_neighbour(&k2[j], &near3);
+        qt_diff(&differences[0][j], &q1[j], &near0);
+        qt_diff(&differences[1][j], &q1[j], &k2[j]);
+        qt_diff(&differences[2][j], &k2[j], &near3);
+    }
+    for (int t = 0; t < 3; ++t)
+        for (int32_t j = 0; j < count; ++j) qt_log(&tangents[t][j], &differences[t][j]);
+    // The control point sums, -(u g + v h) / 4 for each inner control point.
+    quaternion sums[2][kSplineBlock];
+    bool moves[kSplineBlock];
+    const float f1 = static_cast<float>(2 * n) / static_cast<float>(n + p);
+    const float f2 = static_cast<float>(2 * n) / static_cast<float>(x + n);
+    auto control_sum = [](const quaternion& u, float g, const quaternion& v, float h) {
+        return qt_scaled(qt_sum(qt_scaled(u, g), qt_scaled(v, h)), -0.25f);
+    };
+    for (int32_t j = 0; j < count; ++j) {
+        const quaternion &ta = tangents[0][j], &tb = tangents[1][j], &td = tangents[2][j];
+        const float la = qt_vector_length(ta), lb = qt_vector_length(tb);
+        const float bias1 = qt_bias(la, lb);
+        const float bias2 = qt_bias(lb, qt_vector_length(td));
+        moves[j] = !(lb <= 1e-4f);
+        const quaternion tc = {ta.w, {-tb.axis.x, -tb.axis.y, -tb.axis.z}};
+        sums[0][j] = control_sum(ta, (bias1 + 1) * f1, tb, 2 - (1 - bias1) * f1);
+        sums[1][j] = control_sum(tc, 2 - (bias2 + 1) * f2, td, (1 - bias2) * f2);
+    }
+    const float dt = 1.0f / static_cast<float>(n);
+    for (int32_t j = 0; j < count; ++j) {
+        QTS_INTERP_DATA_TYPE* element = &elements[j];
+        element->start = q1[j];
+        element->end = k2[j];
+        element->hold = moves[j] ? 0 : 1;
+        if (!moves[j]) continue;
+        quaternion ea, eb, a, b;
+        qt_exp_pair(sums[0][j], sums[1][j], &ea, &eb);
+        qt_multiply(&a, &q1[j], &ea);
+        qt_multiply(&b, &k2[j], &eb);
+        qt_slerp_run_prepare(&element->curve, &q1[j], &k2[j], dt, dt);
+        qt_slerp_run_prepare(&element->control_curve, &a, &b, dt, dt);
+        element->blend = (dt - dt * dt) * 2;
+        element->steps = n;
+    }
+}
+
+} // namespace
+
+void qts_interp_init_joints(QTS_INTERP_DATA_TYPE* elements, int32_t count, const quaternion* q0, const quaternion* q1,
+                            const quaternion* q2, const quaternion* q3, const int32_t* step_counts) {
+    const int32_t p = step_counts[0], n = step_counts[1], x = step_counts[2];
+    if (p < 0 || n < 1 || x < 0) {
+        for (int32_t j = 0; j < count; ++j) {
+            elements[j].hold = 1;
+            elements[j].start = q1[j];
+        }
+        return;
+    }
+    for (int32_t first = 0; first < count; first += kSplineBlock) {
+        const int32_t size = count - first < kSplineBlock ? count - first : kSplineBlock;
+        qts_interp_init_block(elements + first, size, q0 + first, q1 + first, q2 + first, q3 + first, p, n, x);
+    }
+}
+
+namespace {
+
+// Runs waiting to be advanced: each run's angle (or time), its increment and how many to add.
+struct run_batch {
+    static constexpr int32_t kSize = 64;
+    alignas(16) float at[kSize];
+    alignas(16) float increment[kSize];
+    alignas(16) int32_t left[kSize];
+    QT_SLERP_RUN_TYPE* runs[kSize];
+    int32_t size = 0;
+    int32_t most = 0;
+
+    // Adds every run's increments, four runs at a time where the build has SSE2: the sums of
+    // each run are those it would make alone, in the same order.
+    void advance() {
+        if (size == 0) return;
+#ifdef __SSE2__
+        while (size % 4 != 0) {
+            at[size] = increment[size] = 0.0f;
+            left[size] = 0;
+            runs[size++] = nullptr;
+        }
+        const int32_t vectors = size / 4;
+        for (int32_t k = 0; k < most; ++k) {
+            const __m128i step = _mm_set1_epi32(k);
+            for (int32_t v = 0; v < vectors; ++v) {
+                const __m128 a = _mm_load_ps(at + 4 * v);
+                const __m128 sum = _mm_add_ps(a, _mm_load_ps(increment + 4 * v));
+                const __m128 adds =
+                    _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(left + 4 * v)), step));
+                _mm_store_ps(at + 4 * v, _mm_or_ps(_mm_and_ps(adds, sum), _mm_andnot_ps(adds, a)));
+            }
+        }
+#else
+        for (int32_t i = 0; i < size; ++i)
+            for (int32_t k = 0; k < left[i]; ++k) at[i] += increment[i];
+#endif
+        for (int32_t i = 0; i < size; ++i)
+            if (runs[i]) {
+                runs[i]->at = at[i];
+                runs[i]->cursor += left[i];
+            }
+        size = most = 0;
+    }
+
+    // Takes the run to value j: started again when j lies behind it, as qt_slerp_run_value does.
+    void add(QT_SLERP_RUN_TYPE* run, int32_t j) {
+        if (run->kind == QT_RUN_NEAR) return;
+        const bool opposite = run->kind == QT_RUN_OPPOSITE;
+        if (j < run->cursor) {
+            run->cursor = 0;
+            run->at = opposite ? run->t : run->t * run->theta;
+        }
+        if (j - run->cursor <= 2) return; // a step or two: qt_slerp_run_value adds them
+        at[size] = run->at;
+        increment[size] = opposite ? run->dt : run->step;
+        left[size] = j - run->cursor;
+        most = left[size] > most ? left[size] : most;
+        runs[size++] = run;
+        if (size == kSize) advance();
+    }
+};
+
+} // namespace
+
+void qts_runs_advance(QTS_INTERP_DATA_TYPE* elements, int32_t count, int32_t step) {
+    run_batch batch;
+    for (int32_t j = 0; j < count; ++j) {
+        QTS_INTERP_DATA_TYPE* element = &elements[j];
+        if (element->hold || step <= 0 || step >= element->steps) continue;
+        batch.add(&element->curve, step - 1);
+        batch.add(&element->control_curve, step - 1);
+    }
+    batch.advance();
 }
 
 void qts_interpolate(QTS_INTERP_DATA_TYPE* element, quaternion* out, int32_t step) {

@@ -111,6 +111,13 @@ void qt_twist_independant_interp_get(const QT_TWIST_INTERP_TYPE* prepared, const
 // it was) for a null element, bad counts or key_count < 4.
 int32_t qts_interp_init(QTS_INTERP_DATA_TYPE* element, quaternion q0, quaternion q1, quaternion q2, quaternion q3,
                         const int32_t* step_counts, int32_t key_count);
+// The elements of `count` joints, element j for keys q0[j] .. q3[j], each as qts_interp_init
+// prepares it; when the step counts are refused every element holds at its q1.
+void qts_interp_init_joints(QTS_INTERP_DATA_TYPE* elements, int32_t count, const quaternion* q0, const quaternion* q1,
+                            const quaternion* q2, const quaternion* q3, const int32_t* step_counts);
+// Brings the runs of `count` elements to the values step `step` takes, as qts_interpolate
+// would one element after another (the same sums, added a few runs at a time).
+void qts_runs_advance(QTS_INTERP_DATA_TYPE* elements, int32_t count, int32_t step);
 // The value at step 0..steps: start at 0 (and always when holding), end at steps (and beyond),
 // otherwise slerp(value k of the key run, value k of the control run, blend). Steps asked in
 // increasing order cost one slerp each.

@@ -1,5 +1,7 @@
 #include "quaternion/trig_kernels.h"
 
+#include <cstring>
+
 namespace {
 
 // atan of the reduction points 0.5, 1, 1.5 and infinity, each as a high and a low part.
@@ -12,6 +14,19 @@ constexpr double atan_terms[11] = {3.33333333333329318027e-01,  -1.9999999999876
                                    6.66107313738753120669e-02,  -5.83357013379057348645e-02, 4.97687799461593236017e-02,
                                    -3.65315727442169155270e-02, 1.62858201153657823623e-02};
 constexpr double pi = 3.1415926535897931160e+00;
+constexpr double pio2_low = 6.12323399573676603587e-17;
+
+// (asin x - x) / x^3 as the ratio of two polynomials in z = x^2, for |x| <= 0.5 (and z of the
+// half-angle reduction).
+double asin_ratio(double z) {
+    constexpr double p0 = 1.66666666666666657415e-01, p1 = -3.25565818622400915405e-01, p2 = 2.01212532134862925881e-01,
+                     p3 = -4.00555345006794114027e-02, p4 = 7.91534994289814532176e-04, p5 = 3.47933107596021167570e-05;
+    constexpr double q1 = -2.40339491173441421878e+00, q2 = 2.02094576023350569471e+00, q3 = -6.88283971605453293030e-01,
+                     q4 = 7.70381505559019352791e-02;
+    const double p = z * (p0 + z * (p1 + z * (p2 + z * (p3 + z * (p4 + z * p5)))));
+    const double q = 1.0 + z * (q1 + z * (q2 + z * (q3 + z * q4)));
+    return p / q;
+}
 constexpr double pi_low = 1.2246467991473531772e-16;
 
 // x - x^3/3 + ... for |x| < 7/16, as x minus a polynomial in x^2 split into odd and even terms.
@@ -49,6 +64,33 @@ double tk_atan_f(double x) {
     }
     const double z = atan_high[id] - ((atan_small(reduced) - atan_low[id]) - reduced);
     return std::copysign(z, x);
+}
+
+double tk_acos_f(double x) {
+    const double a = std::fabs(x);
+    if (!(a < 1.0)) {
+        if (x == 1.0) return 0.0;
+        if (x == -1.0) return pi;
+        return (x - x) / (x - x); // beyond 1, or not a number
+    }
+    if (a < 0.5) {
+        if (a <= 0x1p-57) return atan_high[3] + pio2_low;
+        return atan_high[3] - (x - (pio2_low - x * asin_ratio(x * x)));
+    }
+    if (x < 0) {
+        const double z = (1.0 + x) * 0.5, s = std::sqrt(z);
+        const double w = asin_ratio(z) * s - pio2_low;
+        return pi - 2.0 * (s + w);
+    }
+    // acos x = 2 asin sqrt(z), sqrt(z) split into a high part of 21 bits and the rest.
+    const double z = (1.0 - x) * 0.5, s = std::sqrt(z);
+    uint64_t bits;
+    std::memcpy(&bits, &s, sizeof bits);
+    bits &= 0xffffffff00000000ull;
+    double high;
+    std::memcpy(&high, &bits, sizeof high);
+    const double c = (z - high * high) / (s + high);
+    return 2.0 * (high + (asin_ratio(z) * s + c));
 }
 
 double tk_atan2_f(double y, double x) {

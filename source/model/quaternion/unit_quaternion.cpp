@@ -23,11 +23,6 @@ coord3 uq_direction_to_float(const UN_COORD3* v) {
 
 } // namespace
 
-quaternion* uq_convert_unit_to_float(quaternion* out, const uq_quaternion* in) {
-    *out = {in->w / fr_1_float, {in->axis.x / fr_1_float, in->axis.y / fr_1_float, in->axis.z / fr_1_float}};
-    return out;
-}
-
 int32_t uq_convert_float_to_unit_array(uq_quaternion* out, const quaternion* in, int32_t count) {
     if (count <= 0 || !out || !in) return 0;
     for (int32_t i = 0; i < count; ++i) uq_convert_float_to_unit(&out[i], &in[i]);

@@ -35,7 +35,10 @@ inline uq_quaternion* uq_convert_float_to_unit(uq_quaternion* out, const quatern
             {uq_unit_from_float_f(in->axis.x), uq_unit_from_float_f(in->axis.y), uq_unit_from_float_f(in->axis.z)}};
     return out;
 }
-quaternion* uq_convert_unit_to_float(quaternion* out, const uq_quaternion* in);
+inline quaternion* uq_convert_unit_to_float(quaternion* out, const uq_quaternion* in) {
+    *out = {in->w / fr_1_float, {in->axis.x / fr_1_float, in->axis.y / fr_1_float, in->axis.z / fr_1_float}};
+    return out;
+}
 // Element by element over count quaternions; return count (0 for count <= 0).
 int32_t uq_convert_float_to_unit_array(uq_quaternion* out, const quaternion* in, int32_t count);
 int32_t uq_convert_unit_to_float_array(quaternion* out, const uq_quaternion* in, int32_t count);

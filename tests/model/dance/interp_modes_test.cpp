@@ -111,6 +111,8 @@ struct Agreement {
     }
     // Within one 2.14 unit everywhere and equal in at least 99.9 % of components.
     void expect_close(const char* what) const {
+        ::testing::Test::RecordProperty(std::string(what) + " components", std::to_string(compared));
+        ::testing::Test::RecordProperty(std::string(what) + " differing", std::to_string(compared - equal));
         EXPECT_GT(compared, 0) << what;
         EXPECT_LE(largest, 1) << what;
         EXPECT_GE(static_cast<double>(equal), 0.999 * static_cast<double>(compared))
@@ -266,7 +268,8 @@ TEST_F(BenchDancePoses, EveryModeAgreesWithThePlainPath) {
 }
 
 // The kernels playback prepares per pair of keys agree with the plain path at every step:
-// linear at 2.14 fractions, the spline at ten steps a frame, Laban linear at 2.14 fractions.
+// linear at 2.14 fractions, the spline at ten steps a frame (in order and at random), Laban
+// linear at 2.14 fractions.
 TEST_F(BenchDancePoses, PlaybackKernelsAgreeWithThePlainPath) {
     std::vector<uq_quaternion> out(static_cast<size_t>(joints_)), reference(static_cast<size_t>(joints_));
     UQ_INTERP_DATA_ARRAY_HNDL linear = uq_linear_interp_data_create_f(joints_);
@@ -274,6 +277,7 @@ TEST_F(BenchDancePoses, PlaybackKernelsAgreeWithThePlainPath) {
     DT_DATA_HNDL laban = lli_laban_linear_interp_data_create_f(joints_);
     ASSERT_TRUE(linear && spline && laban);
     Agreement linear_agreement, spline_agreement, laban_agreement;
+    std::mt19937 random(11);
     for (int32_t k = 0; k + 1 < 8; ++k) {
         uq_linear_interp_initialize(linear, key(k), key(k + 1));
         lli_laban_linear_interp_initialize(laban, key(k), key(k + 1), human_);
@@ -290,7 +294,11 @@ TEST_F(BenchDancePoses, PlaybackKernelsAgreeWithThePlainPath) {
         const int32_t before = k > 0 ? k - 1 : k;
         const int32_t counts[3] = {(k - before) * 100, 100, 100};
         uq_spline_interp_initialize(spline, key(before), key(k), key(k + 1), key(k + 2), counts);
-        for (int32_t step = 0; step <= 100; step += 3) {
+        // Steps in increasing order, then at random (a jump back starts each run again).
+        std::vector<int32_t> steps;
+        for (int32_t step = 0; step <= 100; step += 3) steps.push_back(step);
+        for (int i = 0; i < 20; ++i) steps.push_back(static_cast<int32_t>(random() % 102));
+        for (int32_t step : steps) {
             uq_spline_interp(spline, out.data(), step);
             for (int16_t j = 0; j < joints_; ++j)
                 reference[static_cast<size_t>(j)] =

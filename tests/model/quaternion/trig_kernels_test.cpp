@@ -44,6 +44,29 @@ TEST(TrigKernels, AgreeWithTheCLibraryToTheLastBits) {
     }
 }
 
+// Two sines and cosines at once are, bit for bit, those of one at a time: in every quadrant,
+// at zeros of either sign, and where one argument lies beyond the kernels' range.
+TEST(TrigKernels, PairsAreTheSinglesBitForBit) {
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> draw(-255.0, 255.0), small(-4.0, 4.0);
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto check = [&](double x0, double x1) {
+        double s[2], c[2], s0, c0, s1, c1;
+        tk_sincos2(x0, x1, s, c);
+        tk_sincos(x0, &s0, &c0);
+        tk_sincos(x1, &s1, &c1);
+        EXPECT_TRUE(same(s[0], s0) && same(c[0], c0)) << x0;
+        EXPECT_TRUE(same(s[1], s1) && same(c[1], c1)) << x1;
+    };
+    for (int i = 0; i < 50000; ++i) {
+        check(draw(random), draw(random));
+        check(small(random), small(random));
+    }
+    for (double x : {0.0, -0.0, 1.5707963267948966, -3.141592653589793, 1e-300, 300.0, -1e9})
+        for (double y : {0.0, -0.0, 0.7853981633974483, 2.356194490192345})
+            check(x, y), check(y, x);
+}
+
 // Beyond the kernels' range, and for arguments that are not finite, the C library answers.
 TEST(TrigKernels, LargeAndNonFiniteArgumentsGoToTheCLibrary) {
     for (double x : {256.0, -1e6, 1e300}) {
@@ -52,6 +75,25 @@ TEST(TrigKernels, LargeAndNonFiniteArgumentsGoToTheCLibrary) {
     }
     EXPECT_TRUE(std::isnan(tk_sin_f(std::numeric_limits<double>::infinity())));
     EXPECT_TRUE(std::isnan(tk_cos_f(std::nan(""))));
+}
+
+// Arc cosines over the whole of -1 .. 1, near its ends and at them.
+TEST(TrigKernels, ArcCosinesAgreeWithTheCLibraryToTheLastBits) {
+    std::mt19937_64 random(23);
+    std::uniform_real_distribution<double> draw(-1.0, 1.0);
+    std::uniform_real_distribution<double> near_end(0.0, 1e-6);
+    for (int i = 0; i < 100000; ++i) {
+        const double x = draw(random), e = near_end(random);
+        EXPECT_LE(ulps_apart(tk_acos_f(x), std::acos(x)), 2) << x;
+        EXPECT_LE(ulps_apart(tk_acos_f(1.0 - e), std::acos(1.0 - e)), 2) << e;
+        EXPECT_LE(ulps_apart(tk_acos_f(e - 1.0), std::acos(e - 1.0)), 2) << e;
+        const auto f = static_cast<float>(x); // the interpolations ask for the arc cosines of floats
+        EXPECT_EQ(static_cast<float>(tk_acos_f(f)), static_cast<float>(std::acos(static_cast<double>(f)))) << f;
+    }
+    for (double x : {-1.0, -0.5, -0.0, 0.0, 1e-300, 0.5, 1.0})
+        EXPECT_LE(ulps_apart(tk_acos_f(x), std::acos(x)), 1) << x;
+    EXPECT_TRUE(std::isnan(tk_acos_f(1.0000001)));
+    EXPECT_TRUE(std::isnan(tk_acos_f(std::nan(""))));
 }
 
 // The edges of atan2: signed zeros, infinities, not-a-number and ratios beyond 2^64.
