@@ -44,6 +44,67 @@ float qt_vector_length(const quaternion& q) {
                                         static_cast<double>(q.axis.z) * q.axis.z));
 }
 
+// The squared length of the vector part in double precision, whose root qt_vector_length takes.
+double qt_vector_square(const quaternion& q) {
+    return static_cast<double>(q.axis.x) * q.axis.x + static_cast<double>(q.axis.y) * q.axis.y +
+           static_cast<double>(q.axis.z) * q.axis.z;
+}
+
+// Two square roots in one instruction where the build has SSE2 (each correctly rounded, as
+// std::sqrt gives it).
+void sqrt_pair(double a, double b, double out[2]) {
+#ifdef __SSE2__
+    _mm_storeu_pd(out, _mm_sqrt_pd(_mm_set_pd(b, a)));
+#else
+    out[0] = std::sqrt(a);
+    out[1] = std::sqrt(b);
+#endif
+}
+
+// qt_vector_length of `count` quaternions, two at a time.
+void vector_lengths_get(const quaternion* in, float* out, int32_t count) {
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        double r[2];
+        sqrt_pair(qt_vector_square(in[i]), qt_vector_square(in[i + 1]), r);
+        out[i] = static_cast<float>(r[0]);
+        out[i + 1] = static_cast<float>(r[1]);
+    }
+    if (i < count) out[i] = qt_vector_length(in[i]);
+}
+
+// qt_invert of two quaternions, their normalisations' square roots taken together.
+void invert_pair(quaternion* out0, const quaternion& q0, quaternion* out1, const quaternion& q1) {
+    quaternion* out[2] = {out0, out1};
+    *out0 = {q0.w, {-q0.axis.x, -q0.axis.y, -q0.axis.z}};
+    *out1 = {q1.w, {-q1.axis.x, -q1.axis.y, -q1.axis.z}};
+    float squares[2];
+    for (int i = 0; i < 2; ++i) {
+        const quaternion& q = *out[i];
+        const float x = q.axis.x, y = q.axis.y, z = q.axis.z;
+        squares[i] = q.w * q.w + ((x * x + y * y) + z * z);
+    }
+    double roots[2];
+    sqrt_pair(squares[0], squares[1], roots);
+    // The rest of qt_normalize, with the root ready.
+    for (int i = 0; i < 2; ++i) {
+        quaternion* q = out[i];
+        const float n = squares[i];
+        if (!(std::fabs(n) <= 1e-4f) && !(std::fabs(n - 1.0f) <= 1e-4f)) {
+            const auto length = static_cast<float>(roots[i]);
+#ifdef __SSE2__
+            _mm_storeu_ps(&q->w, _mm_div_ps(_mm_loadu_ps(&q->w), _mm_set1_ps(length)));
+#else
+            q->w /= length;
+            q->axis.x /= length;
+            q->axis.y /= length;
+            q->axis.z /= length;
+#endif
+        }
+        if (q->w >= 1.0f || q->w <= -1.0f) *q = {1, {0, 0, 0}};
+    }
+}
+
 // Bias at a key from the tangent lengths on either side: 1 - 2 la / (la + lb), 0 when both vanish.
 float qt_bias(float la, float lb) { return std::fabs(la + lb) <= 1e-4f ? 0.0f : 1.0f - 2.0f * la / (la + lb); }
 
@@ -98,8 +159,11 @@ bool qt_step_count_too_large(int32_t n) {
 
 } // namespace
 
-void qt_slerp_run_prepare(QT_SLERP_RUN_TYPE* run, const quaternion* p, const quaternion* q, float t, float dt) {
-    const quaternion start = *p, finish = *q;
+namespace {
+
+// A run's preparation but for its angle: all of it for opposite and near ends; a general run
+// waits for run_angle_set with the arc cosine of the returned cosine.
+float run_prepare_begin(QT_SLERP_RUN_TYPE* run, const quaternion& start, const quaternion& finish, float t, float dt) {
     run->t = t;
     run->dt = dt;
     run->cursor = 0;
@@ -118,14 +182,53 @@ void qt_slerp_run_prepare(QT_SLERP_RUN_TYPE* run, const quaternion* p, const qua
         run->at = t;
     } else {
         run->kind = QT_RUN_GENERAL;
-        const double theta_wide = tk_acos_f(c);
-        const double s = sine_of_arc_cosine(c);
-        run->theta = static_cast<float>(theta_wide);
-        run->p = qt_scaled(start, static_cast<float>(1.0 / s));
-        run->q = qt_scaled(finish, static_cast<float>(1.0 / s));
-        run->at = t * run->theta;
-        run->step = dt * run->theta;
+        run->p = start;
+        run->q = finish;
     }
+    return c;
+}
+
+// A general run's angle theta_wide = acos c and its sine s: both ends divided by the sine.
+void run_angle_set(QT_SLERP_RUN_TYPE* run, double theta_wide, double s) {
+    run->theta = static_cast<float>(theta_wide);
+    run->p = qt_scaled(run->p, static_cast<float>(1.0 / s));
+    run->q = qt_scaled(run->q, static_cast<float>(1.0 / s));
+    run->at = run->t * run->theta;
+    run->step = run->dt * run->theta;
+}
+
+// qt_slerp_run_prepare for `count` runs, their arc cosines two at a time.
+void slerp_runs_prepare(QT_SLERP_RUN_TYPE* const* runs, const quaternion* starts, const quaternion* finishes,
+                        int32_t count, float t, float dt) {
+    constexpr int32_t kMost = 64;
+    for (int32_t first = 0; first < count; first += kMost) {
+        const int32_t size = count - first < kMost ? count - first : kMost;
+        float cosines[kMost];
+        int32_t general[kMost + 1];
+        int32_t generals = 0;
+        for (int32_t i = 0; i < size; ++i) {
+            QT_SLERP_RUN_TYPE* run = runs[first + i];
+            cosines[i] = run_prepare_begin(run, starts[first + i], finishes[first + i], t, dt);
+            if (run->kind == QT_RUN_GENERAL) general[generals++] = i;
+        }
+        for (int32_t g = 0; g < generals; g += 2) {
+            const int32_t i0 = general[g], i1 = g + 1 < generals ? general[g + 1] : i0;
+            const double c[2] = {cosines[i0], cosines[i1]};
+            double theta[2], sines[2];
+            tk_acos_pair(c, theta);
+            sqrt_pair(1.0 - c[0] * c[0], 1.0 - c[1] * c[1], sines); // as sine_of_arc_cosine
+            run_angle_set(runs[first + i0], theta[0], sines[0]);
+            if (g + 1 < generals) run_angle_set(runs[first + i1], theta[1], sines[1]);
+        }
+    }
+}
+
+} // namespace
+
+void qt_slerp_run_prepare(QT_SLERP_RUN_TYPE* run, const quaternion* p, const quaternion* q, float t, float dt) {
+    const quaternion start = *p, finish = *q;
+    const float c = run_prepare_begin(run, start, finish, t, dt);
+    if (run->kind == QT_RUN_GENERAL) run_angle_set(run, tk_acos_f(c), sine_of_arc_cosine(c));
 }
 
 void qt_slerp_run_value(QT_SLERP_RUN_TYPE* run, int32_t j, quaternion* out) {
@@ -193,10 +296,41 @@ void qt_slerp1(const quaternion* p, const quaternion* q, float t, quaternion* ou
     *out = qt_sum(qt_scaled(a, wa), qt_scaled(b, wb));
 }
 
+namespace {
+
+// The logarithm of q whose vector part is s long, given atan2(s, w) when s > 0.
+void log_finish(quaternion* out, const quaternion& q, double s, double angle) {
+    const double k = s > 0 ? angle / s : 0.0;
+    *out = {0, {static_cast<float>(q.axis.x * k), static_cast<float>(q.axis.y * k), static_cast<float>(q.axis.z * k)}};
+}
+
+// qt_log of `count` quaternions, their angles two at a time.
+void logs_get(const quaternion* in, quaternion* out, int32_t count) {
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        double roots[2];
+        sqrt_pair(qt_vector_square(in[i]), qt_vector_square(in[i + 1]), roots);
+        // As qt_vector_length: the root rounded to float.
+        const double s[2] = {static_cast<float>(roots[0]), static_cast<float>(roots[1])};
+        const double w[2] = {in[i].w, in[i + 1].w};
+        double angle[2] = {0.0, 0.0};
+        if (s[0] > 0 && s[1] > 0) {
+            tk_atan2_pair(s, w, angle);
+        } else {
+            if (s[0] > 0) angle[0] = tk_atan2_f(s[0], w[0]);
+            if (s[1] > 0) angle[1] = tk_atan2_f(s[1], w[1]);
+        }
+        log_finish(&out[i], in[i], s[0], angle[0]);
+        log_finish(&out[i + 1], in[i + 1], s[1], angle[1]);
+    }
+    if (i < count) qt_log(&out[i], &in[i]);
+}
+
+} // namespace
+
 quaternion* qt_log(quaternion* out, const quaternion* q) {
     const double s = qt_vector_length(*q);
-    const double k = s > 0 ? tk_atan2_f(s, static_cast<double>(q->w)) / s : 0.0;
-    *out = {0, {static_cast<float>(q->axis.x * k), static_cast<float>(q->axis.y * k), static_cast<float>(q->axis.z * k)}};
+    log_finish(out, *q, s, s > 0 ? tk_atan2_f(s, static_cast<double>(q->w)) : 0.0);
     return out;
 }
 
@@ -358,34 +492,13 @@ void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, con
     qt_twist_independant_interp_get(&prepared, q1, q2, t, out);
 }
 
-int32_t qts_interp_init(QTS_INTERP_DATA_TYPE* element, quaternion q0, quaternion q1, quaternion q2, quaternion q3,
-                        const int32_t* step_counts, int32_t key_count) {
-    if (!element || !step_counts || key_count < 4) return 0;
-    const int32_t p = step_counts[0], n = step_counts[1], x = step_counts[2];
-    if (p < 0 || n < 1 || x < 0) return 0;
-    quaternion a, b;
-    const bool moves = qt_control_points_get(q0, q1, &q2, q3, p, n, x, &a, &b);
-    element->start = q1;
-    element->end = q2;
-    if (!moves) {
-        element->hold = 1;
-        return 1;
-    }
-    element->hold = 0;
-    // The runs of values k / n, k = 1 .. n - 1, as tables starting with the key at 0 hold them.
-    const float dt = 1.0f / static_cast<float>(n);
-    qt_slerp_run_prepare(&element->curve, &q1, &q2, dt, dt);
-    qt_slerp_run_prepare(&element->control_curve, &a, &b, dt, dt);
-    element->blend = (dt - dt * dt) * 2;
-    element->steps = n;
-    return 1;
-}
-
 namespace {
 
 // qt_exp of two vectors at once, their sines and cosines taken together.
 void qt_exp_pair(const quaternion& v0, const quaternion& v1, quaternion* out0, quaternion* out1) {
-    const double a[2] = {qt_vector_length(v0), qt_vector_length(v1)};
+    double roots[2];
+    sqrt_pair(qt_vector_square(v0), qt_vector_square(v1), roots);
+    const double a[2] = {static_cast<float>(roots[0]), static_cast<float>(roots[1])};
     double sine[2], cosine[2];
     tk_sincos2(a[0], a[1], sine, cosine);
     const quaternion* v[2] = {&v0, &v1};
@@ -401,8 +514,9 @@ void qt_exp_pair(const quaternion& v0, const quaternion& v1, quaternion* out0, q
 // Joints prepared a block at a time, stage by stage.
 constexpr int32_t kSplineBlock = 16;
 
-// qts_interp_init's work for up to kSplineBlock joints with valid step counts p, n, x: the
-// steps of qt_control_points_get and qt_control_point, each over the whole block.
+// The intervals of up to kSplineBlock joints with valid step counts p, n, x: the steps of
+// qt_control_points_get and qt_control_point, each over the whole block; then the slerp runs
+// of values k / n, k = 1 .. n - 1, as tables starting with the key at 0 hold them.
 void qts_interp_init_block(QTS_INTERP_DATA_TYPE* elements, int32_t count, const quaternion* q0, const quaternion* q1,
                            const quaternion* q2, const quaternion* q3, int32_t p, int32_t n, int32_t x) {
     quaternion k2[kSplineBlock], differences[3][kSplineBlock], tangents[3][kSplineBlock];
@@ -413,12 +527,18 @@ void qts_interp_init_block(QTS_INTERP_DATA_TYPE* elements, int32_t count, const 
         quaternion near0 = q0[j], near3 = q3[j];
         qt_neighbour(&q1[j], &near0);
         qt_neighbour(&k2[j], &near3);
-        qt_diff(&differences[0][j], &q1[j], &near0);
-        qt_diff(&differences[1][j], &q1[j], &k2[j]);
-        qt_diff(&differences[2][j], &k2[j], &near3);
+        // qt_diff's inverses, the start key's taken once for both differences from it.
+        quaternion inverse1, inverse2;
+        invert_pair(&inverse1, q1[j], &inverse2, k2[j]);
+        qt_multiply(&differences[0][j], &inverse1, &near0);
+        qt_multiply(&differences[1][j], &inverse1, &k2[j]);
+        qt_multiply(&differences[2][j], &inverse2, &near3);
     }
-    for (int t = 0; t < 3; ++t)
-        for (int32_t j = 0; j < count; ++j) qt_log(&tangents[t][j], &differences[t][j]);
+    float lengths[3][kSplineBlock];
+    for (int t = 0; t < 3; ++t) {
+        logs_get(differences[t], tangents[t], count);
+        vector_lengths_get(tangents[t], lengths[t], count);
+    }
     // The control point sums, -(u g + v h) / 4 for each inner control point.
     quaternion sums[2][kSplineBlock];
     bool moves[kSplineBlock];
@@ -429,33 +549,49 @@ void qts_interp_init_block(QTS_INTERP_DATA_TYPE* elements, int32_t count, const 
     };
     for (int32_t j = 0; j < count; ++j) {
         const quaternion &ta = tangents[0][j], &tb = tangents[1][j], &td = tangents[2][j];
-        const float la = qt_vector_length(ta), lb = qt_vector_length(tb);
+        const float la = lengths[0][j], lb = lengths[1][j];
         const float bias1 = qt_bias(la, lb);
-        const float bias2 = qt_bias(lb, qt_vector_length(td));
+        const float bias2 = qt_bias(lb, lengths[2][j]);
         moves[j] = !(lb <= 1e-4f);
         const quaternion tc = {ta.w, {-tb.axis.x, -tb.axis.y, -tb.axis.z}};
         sums[0][j] = control_sum(ta, (bias1 + 1) * f1, tb, 2 - (1 - bias1) * f1);
         sums[1][j] = control_sum(tc, 2 - (bias2 + 1) * f2, td, (1 - bias2) * f2);
     }
     const float dt = 1.0f / static_cast<float>(n);
+    // The runs of the moving joints: between the keys, and between the control points.
+    QT_SLERP_RUN_TYPE* runs[2 * kSplineBlock];
+    quaternion starts[2 * kSplineBlock], finishes[2 * kSplineBlock];
+    int32_t run_count = 0;
     for (int32_t j = 0; j < count; ++j) {
         QTS_INTERP_DATA_TYPE* element = &elements[j];
         element->start = q1[j];
         element->end = k2[j];
         element->hold = moves[j] ? 0 : 1;
         if (!moves[j]) continue;
-        quaternion ea, eb, a, b;
+        quaternion ea, eb;
         qt_exp_pair(sums[0][j], sums[1][j], &ea, &eb);
-        qt_multiply(&a, &q1[j], &ea);
-        qt_multiply(&b, &k2[j], &eb);
-        qt_slerp_run_prepare(&element->curve, &q1[j], &k2[j], dt, dt);
-        qt_slerp_run_prepare(&element->control_curve, &a, &b, dt, dt);
+        runs[run_count] = &element->curve;
+        starts[run_count] = q1[j];
+        finishes[run_count++] = k2[j];
+        runs[run_count] = &element->control_curve;
+        qt_multiply(&starts[run_count], &q1[j], &ea);
+        qt_multiply(&finishes[run_count++], &k2[j], &eb);
         element->blend = (dt - dt * dt) * 2;
         element->steps = n;
     }
+    slerp_runs_prepare(runs, starts, finishes, run_count, dt, dt);
 }
 
 } // namespace
+
+int32_t qts_interp_init(QTS_INTERP_DATA_TYPE* element, quaternion q0, quaternion q1, quaternion q2, quaternion q3,
+                        const int32_t* step_counts, int32_t key_count) {
+    if (!element || !step_counts || key_count < 4) return 0;
+    const int32_t p = step_counts[0], n = step_counts[1], x = step_counts[2];
+    if (p < 0 || n < 1 || x < 0) return 0;
+    qts_interp_init_block(element, 1, &q0, &q1, &q2, &q3, p, n, x);
+    return 1;
+}
 
 void qts_interp_init_joints(QTS_INTERP_DATA_TYPE* elements, int32_t count, const quaternion* q0, const quaternion* q1,
                             const quaternion* q2, const quaternion* q3, const int32_t* step_counts) {
@@ -496,7 +632,24 @@ struct run_batch {
             runs[size++] = nullptr;
         }
         const int32_t vectors = size / 4;
-        for (int32_t k = 0; k < most; ++k) {
+        bool alike = true; // every run adds as many (the usual case: they all started again)
+        for (int32_t i = 1; i < size && alike; ++i) alike = !runs[i] || left[i] == left[0];
+        if (alike) {
+            // Eight registers of runs at a time, each step one addition per register.
+            for (int32_t first = 0; first < vectors; first += 8) {
+                const int32_t n = vectors - first < 8 ? vectors - first : 8;
+                __m128 a[8], d[8];
+                for (int32_t v = 0; v < n; ++v) {
+                    a[v] = _mm_load_ps(at + 4 * (first + v));
+                    d[v] = _mm_load_ps(increment + 4 * (first + v));
+                }
+                for (int32_t k = 0; k < left[0]; ++k)
+                    for (int32_t v = 0; v < 8; ++v)
+                        if (v < n) a[v] = _mm_add_ps(a[v], d[v]);
+                for (int32_t v = 0; v < n; ++v) _mm_store_ps(at + 4 * (first + v), a[v]);
+            }
+        }
+        for (int32_t k = 0; k < (alike ? 0 : most); ++k) {
             const __m128i step = _mm_set1_epi32(k);
             for (int32_t v = 0; v < vectors; ++v) {
                 const __m128 a = _mm_load_ps(at + 4 * v);

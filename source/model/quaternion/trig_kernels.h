@@ -137,8 +137,12 @@ inline double tk_cos_f(double x) {
 
 // The arc cosine of x, in 0 .. pi (not a number beyond -1 .. 1).
 double tk_acos_f(double x);
+// Two arc cosines at once, each bit for bit as tk_acos_f gives it.
+void tk_acos_pair(const double x[2], double out[2]);
 // The arctangent of x, in -pi/2 .. pi/2.
 double tk_atan_f(double x);
 // The angle of the point (x, y), in -pi .. pi, as atan2 gives it (signed zeros and infinities
 // included).
 double tk_atan2_f(double y, double x);
+// Two angles at once, each bit for bit as tk_atan2_f gives it.
+void tk_atan2_pair(const double y[2], const double x[2], double out[2]);

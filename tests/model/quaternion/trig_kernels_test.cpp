@@ -67,6 +67,31 @@ TEST(TrigKernels, PairsAreTheSinglesBitForBit) {
             check(x, y), check(y, x);
 }
 
+// Two arctangents and two arc cosines at once are, bit for bit, those of one at a time: over
+// every reduction interval, on both sides of the axes, and at the edges that go one at a time.
+TEST(TrigKernels, ArcPairsAreTheSinglesBitForBit) {
+    std::mt19937_64 random(31);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0), exponent(-70.0, 70.0);
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto check = [&](double y0, double x0, double y1, double x1) {
+        const double y[2] = {y0, y1}, x[2] = {x0, x1};
+        double out[2];
+        tk_atan2_pair(y, x, out);
+        EXPECT_TRUE(same(out[0], tk_atan2_f(y0, x0))) << y0 << ", " << x0;
+        EXPECT_TRUE(same(out[1], tk_atan2_f(y1, x1))) << y1 << ", " << x1;
+        double c[2];
+        tk_acos_pair(x, c);
+        EXPECT_TRUE(same(c[0], tk_acos_f(x0)) || (std::isnan(c[0]) && std::isnan(tk_acos_f(x0)))) << x0;
+        EXPECT_TRUE(same(c[1], tk_acos_f(x1)) || (std::isnan(c[1]) && std::isnan(tk_acos_f(x1)))) << x1;
+    };
+    auto draw = [&] { return unit(random) * std::exp2(exponent(random) * (random() % 4 == 0)); };
+    for (int i = 0; i < 200000; ++i) check(draw(), draw(), draw(), draw());
+    const double inf = std::numeric_limits<double>::infinity();
+    const double edges[] = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 0x1p-60, 1e-300, -1e300, 0x1p64, inf, -inf, std::nan("")};
+    for (double a : edges)
+        for (double b : edges) check(a, b, 0.3, 0.7), check(0.3, -0.7, a, b);
+}
+
 // Beyond the kernels' range, and for arguments that are not finite, the C library answers.
 TEST(TrigKernels, LargeAndNonFiniteArgumentsGoToTheCLibrary) {
     for (double x : {256.0, -1e6, 1e300}) {
