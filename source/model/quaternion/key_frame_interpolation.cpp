@@ -165,12 +165,15 @@ void uq_spline_interp_joints_prepare(QTS_INTERP_DATA_TYPE* elements, int32_t cou
 }
 
 void uq_spline_interp_joints_get(QTS_INTERP_DATA_TYPE* elements, int32_t count, uq_quaternion* out, int32_t step) {
-    qts_runs_advance(elements, count, step);
-    for (int32_t j = 0; j < count; ++j) {
-        quaternion q;
-        qts_interpolate(&elements[j], &q, step);
-        qt_normalize(&q);
-        uq_convert_float_to_unit(&out[j], &q);
+    constexpr int32_t block = 32;
+    quaternion q[block];
+    for (int32_t first = 0; first < count; first += block) {
+        const int32_t size = count - first < block ? count - first : block;
+        qts_interpolate_joints(elements + first, size, q, step);
+        for (int32_t j = 0; j < size; ++j) {
+            qt_normalize(&q[j]);
+            uq_convert_float_to_unit(&out[first + j], &q[j]);
+        }
     }
 }
 

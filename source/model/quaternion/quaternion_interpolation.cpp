@@ -716,3 +716,38 @@ void qts_interpolate(QTS_INTERP_DATA_TYPE* element, quaternion* out, int32_t ste
     qt_slerp_run_value(&element->control_curve, step - 1, &on_control);
     qt_slerp(out, &on_curve, &on_control, element->blend, element->blend, 1);
 }
+
+void qts_interpolate_joints(QTS_INTERP_DATA_TYPE* elements, int32_t count, quaternion* out, int32_t step) {
+    qts_runs_advance(elements, count, step);
+    // Each moving joint's points on its two runs, then the blends between them (qt_slerp of one
+    // value at the blend) prepared together, a block of joints at a time.
+    constexpr int32_t kBlock = 32;
+    for (int32_t first = 0; first < count; first += kBlock) {
+        const int32_t size = count - first < kBlock ? count - first : kBlock;
+        QT_SLERP_RUN_TYPE blends[kBlock];
+        QT_SLERP_RUN_TYPE* runs[kBlock];
+        quaternion on_curve[kBlock], on_control[kBlock];
+        int32_t joints[kBlock];
+        int32_t moving = 0;
+        float blend = 0.0f;
+        for (int32_t j = first; j < first + size; ++j) {
+            QTS_INTERP_DATA_TYPE* element = &elements[j];
+            if (element->hold || step <= 0) {
+                out[j] = element->start;
+            } else if (step >= element->steps) {
+                out[j] = element->end;
+            } else if (element->blend == 0.0f || (moving > 0 && element->blend != blend)) {
+                qts_interpolate(element, &out[j], step); // a blend of 0, or another blend: on its own
+            } else {
+                blend = element->blend;
+                qt_slerp_run_value(&element->curve, step - 1, &on_curve[moving]);
+                qt_slerp_run_value(&element->control_curve, step - 1, &on_control[moving]);
+                runs[moving] = &blends[moving];
+                joints[moving++] = j;
+            }
+        }
+        slerp_runs_prepare(runs, on_curve, on_control, moving, blend, blend);
+        for (int32_t m = 0; m < moving; ++m) qt_slerp_run_value(&blends[m], 0, &out[joints[m]]);
+    }
+}
+

@@ -115,6 +115,8 @@ int32_t qts_interp_init(QTS_INTERP_DATA_TYPE* element, quaternion q0, quaternion
 // prepares it; when the step counts are refused every element holds at its q1.
 void qts_interp_init_joints(QTS_INTERP_DATA_TYPE* elements, int32_t count, const quaternion* q0, const quaternion* q1,
                             const quaternion* q2, const quaternion* q3, const int32_t* step_counts);
+// qts_interpolate for `count` elements at one step, out[j] for element j.
+void qts_interpolate_joints(QTS_INTERP_DATA_TYPE* elements, int32_t count, quaternion* out, int32_t step);
 // Brings the runs of `count` elements to the values step `step` takes, as qts_interpolate
 // would one element after another (the same sums, added a few runs at a time).
 void qts_runs_advance(QTS_INTERP_DATA_TYPE* elements, int32_t count, int32_t step);
