@@ -5,9 +5,11 @@
 // Each mode is also measured against its floor in the same run, blocks of frames taken in
 // turn so that a loaded machine slows both alike: linear against a bare loop that float-slerps
 // two quaternions per joint from memory into 2.14, spline against three such slerps per joint,
-// Laban linear against linear on the same keys. `ratio` is the mode's time over the floor's.
+// Laban linear against linear on the same keys. `ratio` is the mode's time over the floor's,
+// `block_ratio` the median of the ratios of each block to the floor's block beside it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -246,6 +248,7 @@ void BM_PoseAgainstFloor(benchmark::State& state) {
     using clock = std::chrono::steady_clock;
     constexpr size_t kBlock = 256;
     double subject_s = 0, floor_s = 0;
+    std::vector<double> block_ratios;
     size_t next = 0;
     {
         Playback playback(document);
@@ -275,8 +278,11 @@ void BM_PoseAgainstFloor(benchmark::State& state) {
                 }
                 benchmark::ClobberMemory();
             }
-            subject_s += std::chrono::duration<double>(middle - start).count();
-            floor_s += std::chrono::duration<double>(clock::now() - middle).count();
+            const double subject_block = std::chrono::duration<double>(middle - start).count();
+            const double floor_block = std::chrono::duration<double>(clock::now() - middle).count();
+            subject_s += subject_block;
+            floor_s += floor_block;
+            block_ratios.push_back(subject_block / floor_block);
             next = (first + kBlock) % frames.size();
         }
         delete linear_playback;
@@ -285,6 +291,10 @@ void BM_PoseAgainstFloor(benchmark::State& state) {
     state.counters["ns_per_joint"] = subject_s / poses * 1e9;
     state.counters["floor_ns_per_joint"] = floor_s / poses * 1e9;
     state.counters["ratio"] = subject_s / floor_s;
+    // Each block against the floor's block right after it: a burst of load on a busy machine
+    // moves a few of these, not their median.
+    std::sort(block_ratios.begin(), block_ratios.end());
+    if (!block_ratios.empty()) state.counters["block_ratio"] = block_ratios[block_ratios.size() / 2];
     sjv_joints_values_dispose(pose);
     if (linear_document >= 0) dc_document_dispose_f(linear_document, false);
     dc_document_dispose_f(document, false);

@@ -66,25 +66,37 @@ void lli_laban_linear_interp_skeleton_prepare(LLI_INTERP_DATA_TYPE* elements, LL
 
 void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
                                           const uq_quaternion* from, const uq_quaternion* to, DT_DATA_HNDL skeleton) {
-    for (int32_t n = 0; n < count; ++n) {
-        LLI_INTERP_DATA_TYPE* e = &elements[n];
-        e->hold = 0;
-        if (!e->in_range && within_one_unit(from[n], to[n])) {
-            e->hold_value = from[n];
-            e->hold = 1;
-            continue;
+    // The moving joints of a block gathered, then their swings and twists prepared together.
+    constexpr int32_t kBlock = 32;
+    for (int32_t first = 0; first < count; first += kBlock) {
+        const int32_t size = count - first < kBlock ? count - first : kBlock;
+        QT_TWIST_INTERP_TYPE* parts[kBlock];
+        const quaternion* starts[kBlock];
+        const quaternion* ends[kBlock];
+        const coord3* axes[kBlock];
+        int32_t moving = 0;
+        for (int32_t n = first; n < first + size; ++n) {
+            LLI_INTERP_DATA_TYPE* e = &elements[n];
+            e->hold = 0;
+            if (!e->in_range && within_one_unit(from[n], to[n])) {
+                e->hold_value = from[n];
+                e->hold = 1;
+                continue;
+            }
+            if (!moves(*e)) continue; // a later joint of a range: its range's first joint moves it
+            uq_convert_unit_to_float(&e->start, &from[n]);
+            uq_convert_unit_to_float(&e->end, &to[n]);
+            if (e->first_of_range) {
+                sjv_joint_range_float_orientations_gather(skeleton, from, &e->range, &e->start);
+                sjv_joint_range_float_orientations_gather(skeleton, to, &e->range, &e->end);
+            }
+            qt_normalize_pair(&e->start, &e->end);
+            parts[moving] = &motions[n].parts;
+            starts[moving] = &e->start;
+            ends[moving] = &e->end;
+            axes[moving++] = &motions[n].axis;
         }
-        if (!moves(*e)) continue; // a later joint of a range: its range's first joint moves it
-        uq_convert_unit_to_float(&e->start, &from[n]);
-        uq_convert_unit_to_float(&e->end, &to[n]);
-        if (e->first_of_range) {
-            sjv_joint_range_float_orientations_gather(skeleton, from, &e->range, &e->start);
-            sjv_joint_range_float_orientations_gather(skeleton, to, &e->range, &e->end);
-        }
-        qt_normalize(&e->start);
-        qt_normalize(&e->end);
-        LLI_MOTION_TYPE* m = &motions[n];
-        qt_twist_independant_interp_prepare(&m->parts, &e->start, &e->end, &m->axis);
+        qt_twist_independant_interps_prepare(parts, starts, ends, axes, moving);
     }
 }
 

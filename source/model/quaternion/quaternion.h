@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #ifdef __SSE2__
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "core/types.h"
@@ -53,6 +53,38 @@ inline void qt_normalize(quaternion* q) {
 #endif
     }
     if (q->w >= 1.0f || q->w <= -1.0f) *q = {1, {0, 0, 0}};
+}
+// qt_normalize of two quaternions, their square roots taken in one instruction where the
+// build has SSE2 (each as qt_normalize gives it).
+inline void qt_normalize_pair(quaternion* a, quaternion* b) {
+    quaternion* q[2] = {a, b};
+    float squares[2];
+    for (int i = 0; i < 2; ++i) {
+        const float x = q[i]->axis.x, y = q[i]->axis.y, z = q[i]->axis.z;
+        squares[i] = q[i]->w * q[i]->w + ((x * x + y * y) + z * z);
+    }
+    double roots[2];
+#ifdef __SSE2__
+    _mm_storeu_pd(roots, _mm_sqrt_pd(_mm_set_pd(squares[1], squares[0])));
+#else
+    roots[0] = std::sqrt(static_cast<double>(squares[0]));
+    roots[1] = std::sqrt(static_cast<double>(squares[1]));
+#endif
+    for (int i = 0; i < 2; ++i) {
+        const float n = squares[i];
+        if (!(std::fabs(n) <= 1e-4f) && !(std::fabs(n - 1.0f) <= 1e-4f)) {
+            const auto length = static_cast<float>(roots[i]);
+#ifdef __SSE2__
+            _mm_storeu_ps(&q[i]->w, _mm_div_ps(_mm_loadu_ps(&q[i]->w), _mm_set1_ps(length)));
+#else
+            q[i]->w /= length;
+            q[i]->axis.x /= length;
+            q[i]->axis.y /= length;
+            q[i]->axis.z /= length;
+#endif
+        }
+        if (q[i]->w >= 1.0f || q[i]->w <= -1.0f) *q[i] = {1, {0, 0, 0}};
+    }
 }
 // out = (w, -x, -y, -z) normalised; out may be q. Returns out.
 inline quaternion* qt_invert(quaternion* out, const quaternion* q) {

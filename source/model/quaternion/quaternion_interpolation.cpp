@@ -75,34 +75,9 @@ void vector_lengths_get(const quaternion* in, float* out, int32_t count) {
 
 // qt_invert of two quaternions, their normalisations' square roots taken together.
 void invert_pair(quaternion* out0, const quaternion& q0, quaternion* out1, const quaternion& q1) {
-    quaternion* out[2] = {out0, out1};
     *out0 = {q0.w, {-q0.axis.x, -q0.axis.y, -q0.axis.z}};
     *out1 = {q1.w, {-q1.axis.x, -q1.axis.y, -q1.axis.z}};
-    float squares[2];
-    for (int i = 0; i < 2; ++i) {
-        const quaternion& q = *out[i];
-        const float x = q.axis.x, y = q.axis.y, z = q.axis.z;
-        squares[i] = q.w * q.w + ((x * x + y * y) + z * z);
-    }
-    double roots[2];
-    sqrt_pair(squares[0], squares[1], roots);
-    // The rest of qt_normalize, with the root ready.
-    for (int i = 0; i < 2; ++i) {
-        quaternion* q = out[i];
-        const float n = squares[i];
-        if (!(std::fabs(n) <= 1e-4f) && !(std::fabs(n - 1.0f) <= 1e-4f)) {
-            const auto length = static_cast<float>(roots[i]);
-#ifdef __SSE2__
-            _mm_storeu_ps(&q->w, _mm_div_ps(_mm_loadu_ps(&q->w), _mm_set1_ps(length)));
-#else
-            q->w /= length;
-            q->axis.x /= length;
-            q->axis.y /= length;
-            q->axis.z /= length;
-#endif
-        }
-        if (q->w >= 1.0f || q->w <= -1.0f) *q = {1, {0, 0, 0}};
-    }
+    qt_normalize_pair(out0, out1);
 }
 
 // Bias at a key from the tangent lengths on either side: 1 - 2 la / (la + lb), 0 when both vanish.
@@ -441,15 +416,64 @@ void qt_identity_slerp_get(const QT_IDENTITY_SLERP_TYPE* prepared, float t, quat
     *out = qt_sum(qt_scaled(QT_IDENTITY, wa), qt_scaled(prepared->to, wb));
 }
 
+namespace {
+
+// The swing and twist parts of a prepared pair: qt_identity_slerp_prepare of both, arc
+// cosines, sines and their inverses two at a time.
+void identity_slerps_prepare(QT_TWIST_INTERP_TYPE* out, const quaternion& swing, const quaternion& twist) {
+    QT_IDENTITY_SLERP_TYPE* parts[2] = {&out->swing, &out->twist};
+    const quaternion* q[2] = {&swing, &twist};
+    float c[2];
+    for (int i = 0; i < 2; ++i) {
+        QT_IDENTITY_SLERP_TYPE* part = parts[i];
+        part->q = *q[i];
+        part->to = *q[i];
+        qt_neighbour(&QT_IDENTITY, &part->to);
+        c[i] = qt_dot(QT_IDENTITY, part->to);
+        part->blend = std::fabs(c[i] - 1.0f) <= 1e-4f;
+    }
+    if (parts[0]->blend || parts[1]->blend) {
+        for (int i = 0; i < 2; ++i) qt_identity_slerp_prepare(parts[i], q[i]);
+        return;
+    }
+    const double wide[2] = {c[0], c[1]};
+    double theta[2], sines[2];
+    tk_acos_pair(wide, theta);
+    sqrt_pair(1.0 - wide[0] * wide[0], 1.0 - wide[1] * wide[1], sines); // as sine_of_arc_cosine
+    double inverses[2];
+#ifdef __SSE2__
+    _mm_storeu_pd(inverses, _mm_div_pd(_mm_set1_pd(1.0), _mm_loadu_pd(sines)));
+#else
+    inverses[0] = 1.0 / sines[0];
+    inverses[1] = 1.0 / sines[1];
+#endif
+    for (int i = 0; i < 2; ++i) {
+        parts[i]->theta = theta[i];
+        parts[i]->sine = sines[i];
+        parts[i]->cosine = wide[i];
+        parts[i]->inverse_sine = inverses[i];
+    }
+}
+
+} // namespace
+
 void qt_twist_independant_interp_prepare(QT_TWIST_INTERP_TYPE* out, const quaternion* q1, const quaternion* q2,
                                          const coord3* axis) {
-    quaternion difference, twist, swing;
-    qt_diff(&difference, q1, q2);
-    qt_twist(&twist, &swing, &difference, axis);
-    qt_normalize(&twist);
-    qt_normalize(&swing);
-    qt_identity_slerp_prepare(&out->swing, &swing);
-    qt_identity_slerp_prepare(&out->twist, &twist);
+    qt_twist_independant_interps_prepare(&out, &q1, &q2, &axis, 1);
+}
+
+void qt_twist_independant_interps_prepare(QT_TWIST_INTERP_TYPE* const* out, const quaternion* const* q1,
+                                          const quaternion* const* q2, const coord3* const* axes, int32_t count) {
+    // A block of pairs at a time, each step over the whole block.
+    constexpr int32_t kBlock = 16;
+    for (int32_t first = 0; first < count; first += kBlock) {
+        const int32_t size = count - first < kBlock ? count - first : kBlock;
+        quaternion difference[kBlock], twist[kBlock], swing[kBlock];
+        for (int32_t i = 0; i < size; ++i) qt_diff(&difference[i], q1[first + i], q2[first + i]);
+        for (int32_t i = 0; i < size; ++i) qt_twist(&twist[i], &swing[i], &difference[i], axes[first + i]);
+        for (int32_t i = 0; i < size; ++i) qt_normalize_pair(&twist[i], &swing[i]);
+        for (int32_t i = 0; i < size; ++i) identity_slerps_prepare(out[first + i], swing[i], twist[i]);
+    }
 }
 
 void qt_twist_independant_interp_get(const QT_TWIST_INTERP_TYPE* prepared, const quaternion* q1, const quaternion* q2,

@@ -102,6 +102,9 @@ void qt_identity_slerp_get(const QT_IDENTITY_SLERP_TYPE* prepared, float t, quat
 // Prepares q1 to q2 about the unit bone axis (in q1's frame).
 void qt_twist_independant_interp_prepare(QT_TWIST_INTERP_TYPE* out, const quaternion* q1, const quaternion* q2,
                                          const coord3* axis);
+// The same for `count` pairs: out[i] for q1[i] to q2[i] about axes[i].
+void qt_twist_independant_interps_prepare(QT_TWIST_INTERP_TYPE* const* out, const quaternion* const* q1,
+                                          const quaternion* const* q2, const coord3* const* axes, int32_t count);
 // The value at t of the pair prepared: qt_twist_independant_interp(q1, q2, axis, t).
 void qt_twist_independant_interp_get(const QT_TWIST_INTERP_TYPE* prepared, const quaternion* q1, const quaternion* q2,
                                      float t, quaternion* out);
