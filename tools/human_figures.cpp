@@ -36,6 +36,9 @@ struct HumanJoint {
     int16_t half[2];
     int16_t mirror;
     float limits[3]; // +- degrees about x, y and z
+    // A foot's or toes' part stands on the sole: its underside this far below the origin
+    // (not padded by `half`), reaching this far behind it (the heel); 0 elsewhere.
+    int16_t sole[2] = {0, 0};
 };
 
 // clang-format off
@@ -78,12 +81,12 @@ constexpr HumanJoint JOINTS[HMS_JOINT_COUNT] = {
     {"Lower Back",      "lumbar_5",       0, 1, {0, 824, 145},     {0, 387, -96},     {1350, 900},  35, {10, 10, 10}},
     {"Right Thigh",     "right hip",      0, 4, {-824, 0, 0},      {0, -3877, 0},     {780, 780},   40, {120, 45, 60}},
     {"Right Shin",      "right knee",    36, 4, {0, -3877, 0},     {0, -4023, 0},     {560, 560},   41, {150, 10, 10}},
-    {"Right Foot",      "right ankle",   37, 5, {0, -4023, 0},     {0, -387, -1405},  {480, 480},   42, {60, 20, 30}},
-    {"Right Toes",      "right toes",    38, 5, {0, -387, -1405},  {0, -242, -775},   {480, 240},   43, {45, 5, 10}},
+    {"Right Foot",      "right ankle",   37, 5, {0, -4023, 0},     {0, -387, -1405},  {480, 480},   42, {60, 20, 30}, {630, 484}},
+    {"Right Toes",      "right toes",    38, 5, {0, -387, -1405},  {0, -242, -775},   {480, 240},   43, {45, 5, 10},  {242, 0}},
     {"Left Thigh",      "left hip",       0, 4, {824, 0, 0},       {0, -3877, 0},     {780, 780},   36, {120, 45, 60}},
     {"Left Shin",       "left knee",     40, 4, {0, -3877, 0},     {0, -4023, 0},     {560, 560},   37, {150, 10, 10}},
-    {"Left Foot",       "left ankle",    41, 5, {0, -4023, 0},     {0, -387, -1405},  {480, 480},   38, {60, 20, 30}},
-    {"Left Toes",       "left toes",     42, 5, {0, -387, -1405},  {0, -242, -775},   {480, 240},   39, {45, 5, 10}},
+    {"Left Foot",       "left ankle",    41, 5, {0, -4023, 0},     {0, -387, -1405},  {480, 480},   38, {60, 20, 30}, {630, 484}},
+    {"Left Toes",       "left toes",     42, 5, {0, -387, -1405},  {0, -242, -775},   {480, 240},   39, {45, 5, 10},  {242, 0}},
 };
 // clang-format on
 
@@ -91,8 +94,10 @@ constexpr HumanJoint JOINTS[HMS_JOINT_COUNT] = {
 constexpr int16_t RANGES[][2] = {{35, 19}, {8, 2}};
 constexpr const char* FEMALE_NAME = HMS_FALLBACK_NAME;
 
-// A box around the segment from the joint's origin to `end`: thick `half` across it.
-bool segment_box_add(O3_OBJECT_3D_HNDL part, const coord3& end, const float half[2]) {
+// A box around the segment from the joint's origin to `end`: thick `half` across it. A part
+// with a sole has its underside there and reaches back by the heel, so the figure stands on
+// the sole and heel of its feet, as the walk's feet do.
+bool segment_box_add(O3_OBJECT_3D_HNDL part, const coord3& end, const float half[2], const float sole[2]) {
     const float e[3] = {end.x, end.y, end.z};
     int main_axis = 0;
     for (int k = 1; k < 3; ++k)
@@ -102,6 +107,10 @@ bool segment_box_add(O3_OBJECT_3D_HNDL part, const coord3& end, const float half
         float pad = k == main_axis ? 0.0f : half[across++];
         low[k] = std::min(0.0f, e[k]) - pad;
         high[k] = std::max(0.0f, e[k]) + pad;
+    }
+    if (sole[0] != 0) {
+        low[1] = -sole[0];
+        high[2] += sole[1];
     }
     // Six four-cornered faces, each corner picking low (0) or high (1) per axis, all wound the
     // same way round seen from outside, so renderers know the outside of every face.
@@ -158,7 +167,8 @@ bool joints_add(SK_SKELETON_HNDL skeleton, float height, bool female) {
         const coord3 end = {h.end[0] * scale * side_scale(static_cast<int16_t>(j + 1), female), h.end[1] * scale,
                             h.end[2] * scale};
         const float half[2] = {h.half[0] * scale, h.half[1] * scale};
-        if (!segment_box_add(part, end, half) || em_error_occurred_f()) return false;
+        const float sole[2] = {h.sole[0] * scale, h.sole[1] * scale};
+        if (!segment_box_add(part, end, half, sole) || em_error_occurred_f()) return false;
     }
     return true;
 }

@@ -238,6 +238,26 @@ TEST_F(EventLoop, F10OpensTheMenusForTheKeyboard) {
     EXPECT_FALSE(called("key 29 1")); // the menus took the arrows
 }
 
+// Kinds with nothing to do on this host are still taken (disk, key up, other OS events);
+// a null event and kinds the loop does not know are not.
+TEST_F(EventLoop, TheDispatchTakesTheKindsItKnows) {
+    const struct {
+        uint16_t what;
+        uint32_t message;
+        bool handled;
+    } cases[] = {
+        {HE_NULL_EVENT, 0, false}, {HE_KEY_UP, 'a', true},     {HE_DISK_EVT, 0, true},
+        {HE_OS_EVT, 0x7Fu << HE_OS_EVT_MESSAGE_SHIFT, true},   {9, 0, false},
+    };
+    for (const auto& c : cases) {
+        EventRecord event{};
+        event.what = c.what;
+        event.message = c.message;
+        EXPECT_EQ(ev_event_dispatch_f(&event, 0), c.handled) << c.what;
+    }
+    EXPECT_TRUE(calls().empty()) << "no window was asked anything";
+}
+
 TEST_F(EventLoop, SuspendAndResumeSetTheActiveFlag) {
     turns(1);
     for (bool resume : {false, true}) {

@@ -106,6 +106,27 @@ TEST_F(HumanFigures, TheHumanFigureFollowsTheJointTables) {
     dt_data_dispose(human);
 }
 
+TEST_F(HumanFigures, TheFeetStandOnTheirSolesAndHeels) {
+    // The walk's foot: its sole 0.0385 H below the ankle, its heel 0.0296 H behind it (the unit
+    // body's pternion), the toes' underside level with their tip. A foot padded all round would
+    // stand the figure on its toes, its heels in the air.
+    SK_SKELETON_HNDL human = hfg_human_skeleton_build_f(1.69f, false);
+    ASSERT_TRUE(human);
+    // Part boxes in metres, against fractions of the height.
+    const float metres = sk_skeleton_unitize_scale_factor_get_f(human) / 16384.0f, h = 1.69f;
+    for (int16_t side : {0, 4}) {
+        UN_COORD3 foot[2], toes[2];
+        o3_object_unit_bounds_get(skj_joint_object_3d_get_f(human, static_cast<int16_t>(38 + side)), foot);
+        o3_object_unit_bounds_get(skj_joint_object_3d_get_f(human, static_cast<int16_t>(39 + side)), toes);
+        EXPECT_NEAR(foot[0].y * metres, -0.0385f * h, 1e-3f) << side; // the sole
+        EXPECT_NEAR(foot[1].z * metres, 0.0296f * h, 1e-3f) << side;  // the heel, behind the ankle
+        EXPECT_NEAR(foot[0].z * metres, -1405 / 16384.0f * h, 1e-3f) << side; // the ball, where the toes turn
+        EXPECT_NEAR(toes[0].y * metres, -242 / 16384.0f * h, 1e-3f) << side;  // level with the toe tip
+        EXPECT_NEAR(toes[0].z * metres, -775 / 16384.0f * h, 1e-3f) << side;
+    }
+    dt_data_dispose(human);
+}
+
 TEST_F(HumanFigures, TheHumanFigureHasTheEightDefaultSelections) {
     SK_SKELETON_HNDL human = hfg_human_skeleton_build_f(1.69f, false);
     ASSERT_TRUE(human);

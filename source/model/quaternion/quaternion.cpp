@@ -18,6 +18,12 @@ coord3 qt_point_rotate(const quaternion* q, const quaternion* qi, coord3 p) {
 
 } // namespace
 
+void qt_diff2(quaternion* out, const quaternion* a, const quaternion* b) {
+    quaternion ai;
+    qt_invert(&ai, a);
+    qt_multiply(out, b, &ai);
+}
+
 auto qt_to_mx(matrix out, const quaternion* q) -> float (*)[4] {
     const float w = q->w, x = q->axis.x, y = q->axis.y, z = q->axis.z;
     for (int i = 0; i < 4; ++i)

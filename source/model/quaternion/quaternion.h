@@ -98,6 +98,8 @@ inline void qt_diff(quaternion* out, const quaternion* a, const quaternion* b) {
     qt_invert(&ai, a);
     qt_multiply(out, &ai, b);
 }
+// out = b x inverse(a): the rotation that, applied after a, gives b.
+void qt_diff2(quaternion* out, const quaternion* a, const quaternion* b);
 // The row-vector rotation matrix of q scaled by 2 / |q|^2 (a null q gives the identity). Returns out.
 auto qt_to_mx(matrix out, const quaternion* q) -> float (*)[4];
 // The quaternion of the rotation part of m, not normalised.

@@ -62,6 +62,17 @@ void degrees(float* values, int32_t count) {
 }
 void degrees(coord3* v) { degrees(&v->x, 3); }
 
+// Where the stance hip passes the end of double support and mid-stance, a tenth ahead of and
+// behind an even pace. The shares follow the frames the hip takes to reach them, so a step
+// whose double support rounds up to whole frame pairs keeps an even pace through its knots.
+void hip_knots_forward_set(GTC_WALK_STATE_TYPE* s) {
+    GTC_STANCE_HIP_TYPE& h = s->stance_hip;
+    const float step = static_cast<float>(std::max(1, s->frnum_impact));
+    const float travel = h.hip_impact.x - h.hip_start.x;
+    h.hip_ds_end.x = h.hip_start.x + 1.1f * static_cast<float>(h.ds_frames - 1) / step * travel;
+    h.hip_mid.x = h.hip_start.x + static_cast<float>(s->frnum_endds + h.fall_frames) / (1.1f * step) * travel;
+}
+
 } // namespace
 
 float gtc_radians(double degrees) { return static_cast<float>(degrees * GTC_PI / 180); }
@@ -196,7 +207,8 @@ void init_angles(GTC_WALK_STATE_TYPE* s) {
     w.right_phase = s->leg1.frame[0].leg_phase;
     w.left_phase = s->leg2.frame[0].leg_phase;
     s->pelvis_rot = 0;
-    walk_record_stand(s, &w, b.pelvis_x_offset);
+    // The pelvis stands where the walk's frames put it: its offset ahead of the stance hip.
+    walk_record_stand(s, &w, b.pelvis_x_offset + hip_x);
     s->walk0_radians = 1;
 
     s->frnum_impact = 0;
@@ -229,7 +241,8 @@ void init_step(GTC_WALK_STATE_TYPE* s) {
     if (frequency > 180) frequency = 180;
     const float stride = 120 / frequency;
     float step = stride / 2;
-    float ds = (29.08f - 0.16f * frequency) * stride / 100;
+    const float steady_ds = (29.08f - 0.16f * frequency) * stride / 100;
+    float ds = steady_ds;
     if (start) {
         step = step - ds;
         ds = 0;
@@ -245,8 +258,10 @@ void init_step(GTC_WALK_STATE_TYPE* s) {
     h.ds_frames += 1;
     s->frnum_impact = 2 * h.fall_frames + s->frnum_endds;
 
-    h.hip_start = h.hip_impact;
-    h.hip_prev_mid = h.hip_mid;
+    // The new stance hip is the hip that just landed, ahead of the old one by the pelvis's turn.
+    const float landed_ahead = std::fabs(std::sin(s->pelvis_rot)) * b.hip_width;
+    h.hip_start = {h.hip_impact.x + landed_ahead, h.hip_impact.y};
+    h.hip_prev_mid = {h.hip_mid.x + landed_ahead, h.hip_mid.y};
 
     s->stance3_knee = (ds * gtc_radians(65)) / (ds + 0.1f * stride);
     s->pelvis_rot_old = s->pelvis_rot;
@@ -270,20 +285,28 @@ void init_step(GTC_WALK_STATE_TYPE* s) {
         const float rise = h.hip_impact.y - b.ankle_height;
         s->w_des = m_sqrtf(rise * rise + (effective / 2) * (effective / 2));
 
-        h.hip_ds_end.x = h.hip_start.x + 1.1f * ds * (h.hip_impact.x - h.hip_start.x) / (2 * step);
-        h.hip_mid.x = h.hip_start.x + (single / 2 + ds) * (h.hip_impact.x - h.hip_start.x) / (1.1f * step);
+        hip_knots_forward_set(s);
         h.hip_mid.y = b.ankle_height + s->stancel1_max;
         h.hip_ds_end.y = start ? h.hip_start.y : h.hip_impact.y + s->gait.hip_drop * (h.hip_mid.y - h.hip_impact.y) / -5;
-        h.hip_next_ds_end = {h.hip_impact.x + h.hip_ds_end.x - h.hip_start.x, h.hip_ds_end.y};
-        h.next_ds_frames = h.ds_frames;
+        // Where the next step's double support will end; the start step has none of its own, so
+        // it looks ahead to a steady step's.
+        const float next_landed_ahead = std::fabs(std::sin(s->pelvis_rot)) * b.hip_width;
+        if (start) {
+            const float next_ds_x = 1.1f * steady_ds * effective / stride;
+            const float next_ds_y = h.hip_impact.y + s->gait.hip_drop * (h.hip_mid.y - h.hip_impact.y) / -5;
+            h.hip_next_ds_end = {h.hip_impact.x + next_landed_ahead + next_ds_x, next_ds_y};
+            h.next_ds_frames = std::max(1, frame_pairs(steady_ds)) + 1;
+        } else {
+            h.hip_next_ds_end = {h.hip_impact.x + next_landed_ahead + h.hip_ds_end.x - h.hip_start.x, h.hip_ds_end.y};
+            h.next_ds_frames = h.ds_frames;
+        }
     } else {
         s->frnum_endsw1 = static_cast<int32_t>((1.35f * single / 2) / GTC_FRAME_TIME) + s->frnum_endds;
         s->pelvis_rot = 0;
         s->w_des = b.leg_length;
         s->theta5_des = static_cast<float>(-GTC_PI / 2);
         h.hip_next_ds_end.x = h.hip_impact.x = b.heel_to_ankle_x + s->x_heel;
-        h.hip_ds_end.x = h.hip_start.x + 1.1f * ds * (h.hip_impact.x - h.hip_start.x) / (2 * step);
-        h.hip_mid.x = h.hip_start.x + (single / 2 + ds) * (h.hip_impact.x - h.hip_start.x) / (1.1f * step);
+        hip_knots_forward_set(s);
         h.hip_next_ds_end.y = h.hip_impact.y = b.ankle_height + b.leg_length;
         h.hip_mid.y = (h.hip_ds_end.y + h.hip_impact.y) / 2;
         h.next_ds_frames = 0;
@@ -405,21 +428,23 @@ int32_t assign_angles(GTC_WALK_STATE_TYPE* s, int32_t n) {
 
 void last_frame(GTC_WALK_STATE_TYPE* s, int32_t n) {
     if (n <= 0) return;
+    // The figure comes to stand over the foot it stands on, so that foot stays where it is.
+    const float ankle_x = s->st[n - 1].ankle_x;
     for (GTC_LEG_DATA_TYPE* leg : {&s->leg1, &s->leg2}) {
         const GTC_LEG_FRAME_TYPE& before = leg->frame[n - 1];
         GTC_LEG_FRAME_TYPE& f = leg->frame[n];
-        leg_frame_stand(s, &f, before.hip_x, before.hip_y);
+        leg_frame_stand(s, &f, ankle_x, before.hip_y);
         f.leg_phase = before.leg_phase;
     }
     GTC_STANCE_TYPE& st = s->st[n];
-    st.ankle_x = s->st[n - 1].ankle_x;
+    st.ankle_x = ankle_x;
     st.ankle_y = s->body.ankle_height;
     st.virtual_length = s->body.leg_length;
     st.trend = 0;
     GTC_WALK_DATA_TYPE& w = s->walk[n];
     w.time = s->walk[n - 1].time + GTC_FRAME_TIME;
     w.state = GTC_STATE_END;
-    walk_record_stand(s, &w, s->walk[n - 1].pelvis.x);
+    walk_record_stand(s, &w, s->body.pelvis_x_offset + ankle_x);
 }
 
 void gtc_gaitor_error_set(GTC_WALK_STATE_TYPE* s, int16_t code) { s->gtc_error = code; }

@@ -238,7 +238,7 @@ struct GTC_WALK_STATE_TYPE {
     float theta3_clear = 0, hip_inc = 0;
     int32_t phase = GTC_PHASE_SWING_INITIAL, swing1_state = GTC_STATE_SINGLE;
     int32_t frnumtoe_min = 0;
-    float ytoe_min = 0, yankle_min = 0;
+    float ytoe_min = 0, yankle_min = 0, reach_min = 0; // reach_min: from the ankle to that lowest point
     int32_t frnum_stubbed = 0;
     float hiplead_at_impact = 0, hiptail_at_impact = 0;
 };
@@ -268,14 +268,16 @@ void init_step(GTC_WALK_STATE_TYPE* s);
 void loco_set_gait_parameters(GTC_WALK_STATE_TYPE* s, float v, float sl, float sf);
 
 // Walking ----------------------------------------------------------------------------------
-// Computes the next step by the state; returns the number of walk records filled.
+// Computes the next step by the state; returns the number of walk records filled. A later
+// step's record 0 is the heel strike the step before ended with (its last record), so a walk
+// written from records 0..frnum_impact - 1 of each step skips no moment.
 int32_t states(GTC_WALK_STATE_TYPE* s);
 // Exchanges the stance and swing legs.
 void switch_legs(GTC_WALK_STATE_TYPE* s);
 // Fills the step's walk records up to n from the legs, in degrees (record 0 only when the
 // step computed it or the standing pose was just written there); returns n + 1.
 int32_t assign_angles(GTC_WALK_STATE_TYPE* s, int32_t n);
-// Makes frame n the closing standing frame of the end step.
+// Makes frame n the closing standing frame of the end step, over the foot it stands on.
 void last_frame(GTC_WALK_STATE_TYPE* s, int32_t n);
 
 // Errors -----------------------------------------------------------------------------------

@@ -32,7 +32,7 @@ enum : int32_t {
 // Stance side --------------------------------------------------------------------------------
 // The hip path, the stance leg with the pelvis motions, then the trailing leg's push-off.
 void next_stance(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG_DATA_TYPE* swleg);
-// hip_x, hip_y of frames fr_num..frnum_impact from the hip key points.
+// hip_x, hip_y of frames fr_num..frnum_impact from the hip key points (frame 0 at hip_start).
 void ctb_create_hip(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* leg);
 // Runs the stance leg frame by frame and adds pelvic rotation, list and lateral displacement.
 void gait_determinants(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG_DATA_TYPE* swleg);
@@ -63,7 +63,8 @@ void ankle_path_fit(GTC_ANKLE_PLAN_TYPE* plan, float d, float apex, float end);
 // Knee, ankle and toe of one first-phase frame; 0 when no knee angle puts the ankle on its path.
 int32_t update_ankle(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* swleg, GTC_LEG_DATA_TYPE* stleg,
                      GTC_ANKLE_PLAN_TYPE* plan, int32_t k);
-// Watches the toe tip in the first phase and lifts it out of the ground at the phase's end.
+// Watches the foot's lowest point ahead of the ankle in the first phase and lifts it to the
+// swing's clearance at the phase's end.
 void update_toe(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* leg, float ankle_y, int32_t k);
 // Ground contact of the foot's lowest point; 1 (with the hip target corrected) on contact.
 int32_t heel_strike(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* leg, int32_t k);

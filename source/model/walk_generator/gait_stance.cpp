@@ -54,7 +54,13 @@ void stance_record_set(GTC_WALK_STATE_TYPE* s, int32_t k, coord2 hip, coord2 ank
 float segment_value(const coord2* knots, bool y, const int32_t* counts, float t) {
     float values[4];
     for (int i = 0; i < 4; ++i) values[i] = y ? knots[i].y : knots[i].x;
-    return ctb_eval(values, counts, t);
+    if (y) return ctb_eval(values, counts, t);
+    // Forward the hip only ever advances: its tangents follow the pace of the spans on either
+    // side (the automatic bias would lean them toward the shorter span in distance, not in
+    // time), and it stands still where a span of no frames meets the walk's start or end.
+    float coef[4];
+    ctb_hermite_coef(coef, values, counts, 0, 0, 0, 0, counts[0] == 0 ? 1.0f : 0.0f, counts[2] == 0 ? -1.0f : 0.0f);
+    return ((coef[0] * t + coef[1]) * t + coef[2]) * t + coef[3];
 }
 
 float fraction(int32_t j, int32_t frames) { return frames > 0 ? static_cast<float>(j) / frames : 1.0f; }
@@ -88,15 +94,19 @@ void ctb_create_hip(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* leg) {
     const coord2 first[4] = {h.hip_prev_mid, h.hip_start, h.hip_ds_end, h.hip_mid};
     const coord2 second[4] = {h.hip_start, h.hip_ds_end, h.hip_mid, h.hip_impact};
     const coord2 third[4] = {h.hip_ds_end, h.hip_mid, h.hip_impact, h.hip_next_ds_end};
-    const int32_t first_counts[3] = {h.prev_fall_frames, h.ds_frames + 1, h.rise_frames};
-    const int32_t second_counts[3] = {h.ds_frames + 1, h.rise_frames, h.fall_frames};
-    const int32_t third_counts[3] = {h.rise_frames, h.fall_frames, h.next_ds_frames};
+    // Each span weighs its tangents by the frames it really takes, so the hip keeps its pace
+    // through the knots: frame 0 is the heel strike at hip_start, hip_ds_end comes ds_frames - 1
+    // frames later.
+    const int32_t ds = h.ds_frames - 1, next_ds = std::max(0, h.next_ds_frames - 1);
+    const int32_t first_counts[3] = {h.prev_fall_frames, ds, h.rise_frames};
+    const int32_t second_counts[3] = {ds, h.rise_frames, h.fall_frames};
+    const int32_t third_counts[3] = {h.rise_frames, h.fall_frames, next_ds};
     auto place = [&](int32_t k, const coord2* knots, const int32_t* counts, float t) {
         leg->frame[k].hip_x = segment_value(knots, false, counts, t);
         leg->frame[k].hip_y = segment_value(knots, true, counts, t);
     };
     int32_t k = s->fr_num;
-    for (; k <= h.ds_frames - 1 && k <= s->frnum_impact; ++k) place(k, first, first_counts, fraction(k + 1, h.ds_frames));
+    for (; k <= h.ds_frames - 1 && k <= s->frnum_impact; ++k) place(k, first, first_counts, fraction(k, ds));
     for (int32_t j = 1; j <= h.rise_frames && k <= s->frnum_impact; ++j, ++k)
         place(k, second, second_counts, fraction(j, h.rise_frames));
     for (int32_t j = 1; k <= s->frnum_impact; ++j, ++k) place(k, third, third_counts, fraction(j, h.fall_frames));
@@ -113,7 +123,7 @@ void gait_determinants(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG
     if (amplitude < 0) amplitude = 0;
     amplitude *= static_cast<float>(s->lateral_disp_sign);
     s->frnum_incdec = impact / 2;
-    const float increment = amplitude / std::max(1, s->frnum_incdec - (start ? 1 : 0));
+    const float increment = amplitude / std::max(1, s->frnum_incdec);
     const float decrement = -amplitude / std::max(1, impact - s->frnum_incdec);
 
     const float lean = g.trunk_lean, amp = g.trunk_lean_amplitude;
@@ -153,12 +163,12 @@ void gait_determinants(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG
         GTC_WALK_DATA_TYPE& w = s->walk[k];
         for (float& v : w.lumbar_x) v = st.trunk_flexion / 5;
         w.state = k > endds || start ? GTC_STATE_SINGLE : GTC_STATE_DOUBLE;
-        s->tcur += GTC_FRAME_TIME;
+        if (k > 0) s->tcur += GTC_FRAME_TIME;
         w.time = s->tcur;
     }
     s->walk[impact].state = GTC_STATE_DOUBLE;
 
-    const float turn = (s->pelvis_rot - s->pelvis_rot_old) / std::max(1, start ? impact - 1 : impact);
+    const float turn = (s->pelvis_rot - s->pelvis_rot_old) / std::max(1, impact);
     s->frnum_max_ty = s->fr_num;
     bool rising = false;
     for (int32_t k = s->fr_num; k <= impact; ++k) {
@@ -360,8 +370,10 @@ void stance_3(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg) {
     const float t = b.thigh, sh = b.shank;
 
     f.leg_phase = GTC_PHASE_PUSH_OFF;
-    s->leadtail->ankle += s->delta3_ankle;
-    s->leadtail->knee += s->delta3_knee;
+    if (k > 0) {
+        s->leadtail->ankle += s->delta3_ankle;
+        s->leadtail->knee += s->delta3_knee;
+    }
     float ankle = s->leadtail->ankle;
     float knee = s->leadtail->knee;
     float lv = 0, bend = 0, to_ball = 0;
@@ -496,9 +508,8 @@ void pelvic_rotation(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG_D
                      int32_t k) {
     GTC_WALK_DATA_TYPE& w = s->walk[k];
     const float factor = s->gait.shoulder_rotation_factor;
-    w.pelvic_rotation = (k == 0 ? s->pelvis_rot_old : s->walk[k - 1].pelvic_rotation) + increment;
-    const float shoulders =
-        k == 0 ? factor * (s->pelvis_rot_old + increment) : s->walk[k - 1].right_shoulder.y + factor * increment;
+    w.pelvic_rotation = k == 0 ? s->pelvis_rot_old : s->walk[k - 1].pelvic_rotation + increment;
+    const float shoulders = k == 0 ? factor * s->pelvis_rot_old : s->walk[k - 1].right_shoulder.y + factor * increment;
     w.left_shoulder.y = w.right_shoulder.y = shoulders;
 
     const float rotation = w.pelvic_rotation;
@@ -519,11 +530,9 @@ void lateral_disp(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, float increm
     GTC_WALK_DATA_TYPE& w = s->walk[k];
     const float before = k == 0 ? 0 : s->walk[k - 1].pelvis.z;
     if (k == 0)
-        w.pelvis.z = increment;
-    else if (k < s->frnum_incdec)
+        w.pelvis.z = 0;
+    else if (k <= s->frnum_incdec)
         w.pelvis.z = before + increment;
-    else if (k == s->frnum_incdec)
-        w.pelvis.z = before;
     else
         w.pelvis.z = before + decrement;
 

@@ -32,6 +32,26 @@ foot_reach reach_at(const GTC_WALK_STATE_TYPE* s, const GTC_ANKLE_PLAN_TYPE* pla
     return r;
 }
 
+// The lowest point of the foot ahead of the ankle, whose height the ankle at ankle_y gives it:
+// the toe tip (the toes slope from the ball by toe_slope of their own), or the sole under the
+// ball while the toes bend up; its distance from the ankle into reach.
+float lowest_ahead_of_ankle(const GTC_WALK_STATE_TYPE* s, const GTC_LEG_FRAME_TYPE& f, float ankle_y, float* reach) {
+    const GTC_BODY_TYPE& b = s->body;
+    const float foot = f.hip_angle + f.knee_angle + f.ankle_angle;
+    const float tip_y = ankle_y - b.ankle_ball * std::cos(foot + b.ball_angle) -
+                        b.ball_toe * std::cos(foot + f.toe_angle + b.toe_slope);
+    const float sole_reach = m_sqrtf(b.ankle_to_ball_x * b.ankle_to_ball_x + b.ankle_height * b.ankle_height);
+    const float sole_y = ankle_y - sole_reach * std::cos(foot + std::atan2(b.ankle_height, b.ankle_to_ball_x));
+    *reach = tip_y <= sole_y ? gtc_opposite_side_f(b.ankle_ball, b.ball_toe, gtc_pi_f - b.ball_angle + b.toe_slope + f.toe_angle)
+                             : sole_reach;
+    return std::min(tip_y, sole_y);
+}
+
+// How much less ankle angle turns a point `reach` from the ankle up from low_y to height y.
+float foot_lift(float ankle_y, float low_y, float y, float reach) {
+    return m_acosf((ankle_y - y) / reach) - m_acosf((ankle_y - low_y) / reach);
+}
+
 // The ankle's height at forward travel x along the path, and its slope.
 float path_y(const GTC_ANKLE_PLAN_TYPE* p, float x) { return (((p->c4 * x + p->c3) * x + p->c2) * x + p->c1) * x + p->c0; }
 float path_slope(const GTC_ANKLE_PLAN_TYPE* p, float x) { return ((4 * p->c4 * x + 3 * p->c3) * x + 2 * p->c2) * x + p->c1; }
@@ -68,7 +88,7 @@ void next_swing(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG_DATA_T
     }
     f[sw1].hip_angle = s->theta3_clear;
     f[sw1].ankle_angle = gtc_radians(-105);
-    f[sw1].toe_angle = 0;
+    if (s->state == GTC_STATE_END) f[sw1].toe_angle = 0;
 
     // The end step ends with the knee straight; the gait's own heel-strike bend stays for the
     // next walk.
@@ -87,12 +107,14 @@ void next_swing(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG_DATA_T
         s->phase = GTC_PHASE_SWING_MID;
         s->hip_inc = per_frame(s->theta3_des - s->theta3_clear, sw2 - sw1);
         s->frnum_stubbed = sw2;
-        const float knee_step = per_frame(strike_knee - f[sw1].knee_angle, sw2 - sw1);
+        // The knee straightens to its heel-strike bend over mid and terminal swing, the toes
+        // over initial and mid swing: no joint has to snap to its target in a few frames.
+        const float knee_step = per_frame(strike_knee - f[sw1].knee_angle, impact - sw1);
         for (int32_t k = sw1 + 1; k <= sw2; ++k) {
             f[k].hip_angle = f[k - 1].hip_angle + s->hip_inc;
             f[k].knee_angle = f[k - 1].knee_angle + knee_step;
             f[k].ankle_angle = f[k - 1].ankle_angle + plan.ankle_step2;
-            f[k].toe_angle = f[k - 1].toe_angle + plan.toe_step2;
+            f[k].toe_angle = k == sw2 ? 0 : f[k - 1].toe_angle + plan.toe_step;
             if (heel_strike(s, swleg, k)) {
                 if (s->theta3_clear <= s->theta3_des) {
                     f[k].hip_angle = s->theta3_clear;
@@ -112,7 +134,7 @@ void next_swing(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG_DATA_T
         s->hip_inc = per_frame(s->theta3_clear - s->theta3_des, impact - sw2);
         for (int32_t k = sw2 + 1; k <= impact; ++k) {
             f[k].hip_angle = f[k - 1].hip_angle - s->hip_inc;
-            f[k].knee_angle = strike_knee;
+            f[k].knee_angle = f[k - 1].knee_angle + knee_step;
             f[k].ankle_angle = f[k - 1].ankle_angle + plan.ankle_step2;
             f[k].toe_angle = f[k - 1].toe_angle + plan.toe_step2;
             if (k < impact && heel_strike(s, swleg, k)) {
@@ -137,7 +159,8 @@ float ankle_path(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* leg, GTC_ANKLE_PLAN_
     const GTC_LEG_FRAME_TYPE* f = leg->frame;
     const int32_t sw1 = s->frnum_endsw1, impact = s->frnum_impact;
     plan->ankle_step = per_frame(gtc_radians(-105) - f[f0].ankle_angle, sw1 - f0);
-    plan->toe_step = per_frame(-f[f0].toe_angle, sw1 - f0);
+    const int32_t toes_straight = s->state == GTC_STATE_END ? sw1 : s->frnum_endsw2;
+    plan->toe_step = per_frame(-f[f0].toe_angle, toes_straight - f0);
     plan->ankle_step2 = per_frame(s->theta5_des + gtc_radians(105), impact - sw1);
     plan->toe_step2 = 0;
 
@@ -312,25 +335,31 @@ int32_t update_ankle(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* swleg, GTC_LEG_D
 }
 
 void update_toe(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* leg, float ankle_y, int32_t k) {
-    const GTC_BODY_TYPE& b = s->body;
     GTC_LEG_FRAME_TYPE* f = leg->frame;
-    const float foot = f[k].hip_angle + f[k].knee_angle + f[k].ankle_angle;
-    const float tip_y = ankle_y - b.ankle_ball * std::cos(foot + b.ball_angle) -
-                        b.ball_toe * std::cos(foot + f[k].toe_angle + b.ball_angle + b.toe_slope);
-    // The last frame whose toe tip went below the ground, with its heights.
-    if (tip_y < b.ground_height) {
+    // The last frame whose lowest point came below the swing's clearance, with its heights.
+    const float clearance = s->gait.toe_clearance;
+    float reach = 0;
+    const float low_y = lowest_ahead_of_ankle(s, f[k], ankle_y, &reach);
+    if (low_y < clearance) {
         s->frnumtoe_min = k;
         s->yankle_min = ankle_y;
-        s->ytoe_min = tip_y;
+        s->ytoe_min = low_y;
+        s->reach_min = reach;
     }
     const int32_t sw1 = s->frnum_endsw1, endds = s->frnum_endds, low = s->frnumtoe_min;
     if (k != sw1 || low <= endds) return;
-    // Lift that toe tip to the ground by the ankle alone, then spread the ankle anew.
-    const float c = gtc_opposite_side_f(b.ankle_ball, b.ball_toe, gtc_pi_f - b.ball_angle + b.toe_slope + f[low].toe_angle);
-    f[low].ankle_angle -= m_acosf((s->yankle_min - b.ground_height) / c) - m_acosf((s->yankle_min - s->ytoe_min) / c);
+    // Lift that point to the clearance by the ankle alone, then spread the ankle anew.
+    f[low].ankle_angle -= foot_lift(s->yankle_min, s->ytoe_min, clearance, s->reach_min);
     const float from = f[endds].ankle_angle, mid = f[low].ankle_angle, to = gtc_radians(-105);
     for (int32_t j = endds + 1; j < low; ++j) f[j].ankle_angle = from + (mid - from) * (j - endds) / (low - endds);
     for (int32_t j = low + 1; j <= sw1; ++j) f[j].ankle_angle = mid + (to - mid) * (j - low) / std::max(1, sw1 - low);
+    // The spread can bring an earlier dip back below the clearance: lift each such frame too.
+    const GTC_BODY_TYPE& b = s->body;
+    for (int32_t j = endds + 1; j < sw1; ++j) {
+        const float y = f[j].hip_y - b.thigh * std::cos(f[j].hip_angle) - b.shank * std::cos(f[j].hip_angle + f[j].knee_angle);
+        if (const float lowest = lowest_ahead_of_ankle(s, f[j], y, &reach); lowest < clearance)
+            f[j].ankle_angle -= foot_lift(y, lowest, clearance, reach);
+    }
 }
 
 int32_t heel_strike(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* leg, int32_t k) {

@@ -32,8 +32,9 @@ constexpr float kEngineFrameRate = 30; // frames per second the engine walks at
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int16_t kOrderXYZ = 12;  // x, then y, then z
 constexpr int16_t kOrderZYX = 210; // z, then y, then x
-// Thigh, shank and ankle height of the walk body (fractions of the height).
+// Thigh, shank, ankle height and the foot of the walk body (fractions of the height).
 constexpr float kThigh = 0.2367f, kShank = 0.2456f, kAnkleHeight = 0.0385f;
+constexpr float kAnkleToBall = 0.0769f, kBallToToe = 0.0473f, kBallDrop = 0.0237f, kHeelToAnkle = 0.0296f;
 
 // What a human joint takes from a walk record, found by the joint's internal name.
 enum class joint_role : int8_t {
@@ -209,6 +210,14 @@ bool gdc_gaitor_dancer_class::skeleton_set_f(SK_SKELETON_HNDL skeleton) {
     if (!human || !skeleton) return true;
     init_anatomy_default(&engine_);
     if (!jtm_joint_mapping_needed_f(human, skeleton)) {
+        // The walk rolls the foot over the figure's own ball, where its toes bend; elsewhere
+        // the toes would sink into the floor or hang above it as the heel rises.
+        coord3 ball{};
+        skj_joint_offset_get_e(skeleton, GDC_HUMAN_TOES, &ball);
+        const float scale = sk_skeleton_unitize_scale_factor_get_f(skeleton) / sk_skeleton_default_height_get_f(skeleton);
+        const float reach = std::hypot(ball.x, ball.z) * scale, drop = std::fabs(ball.y) * scale;
+        if (std::isfinite(reach) && std::isfinite(drop) && reach > 0)
+            anatomy_set(0.1f, 0.47f, kThigh, kShank, reach, kBallToToe, drop, kHeelToAnkle, kAnkleHeight);
         anatomy_changed();
         return em_error_occurred_f();
     }
@@ -248,12 +257,13 @@ bool gdc_gaitor_dancer_class::skeleton_set_f(SK_SKELETON_HNDL skeleton) {
                 scale *= f;
                 height_set(height_get_f() / f);
             }
-            float drop = 0.0237f;
+            float reach = kAnkleToBall, drop = kBallDrop;
             if (jtm_joint_map_dest_start_joint_get_f(map, human, GDC_HUMAN_TOES) >= 0) {
                 mapped_offset_get(map, human, pose, GDC_HUMAN_TOES, &offset);
                 drop = std::fabs(offset.y) * scale;
+                if (const float r = std::hypot(offset.x, offset.z) * scale; std::isfinite(r) && r > 0) reach = r;
             }
-            anatomy_set(hip_width, 0.47f, thigh, shank, 0.0769f, 0.0473f, drop, 0.0296f, ankle);
+            anatomy_set(hip_width, 0.47f, thigh, shank, reach, kBallToToe, drop, kHeelToAnkle, ankle);
             anatomy_changed();
         }
     }

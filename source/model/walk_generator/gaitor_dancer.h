@@ -51,8 +51,9 @@ public:
     // the dancer's height and figure; 1 when the walk dancer cannot be made or fitting failed.
     int32_t dancer_set_f(DT_DATA_HNDL dancer);
     // Fits the body to the figure: the human figure's proportions at the height, or the legs of
-    // another figure measured through its joint map. True with an error recorded when the
-    // figure has no map from the human figure or no thigh, shank or hip width.
+    // another figure measured through its joint map; either way the foot's ball where the
+    // figure's toes turn. True with an error recorded when the figure has no map from the human
+    // figure or no thigh, shank or hip width.
     bool skeleton_set_f(SK_SKELETON_HNDL skeleton);
     // Stores the range and loads the walk settings and parameters stored before it, with the
     // distance and time of the selection itself; 0.

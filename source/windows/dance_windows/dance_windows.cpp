@@ -302,15 +302,12 @@ void dw_dance_windows_update_attributes(int32_t document, DT_DATA_HNDL dancer_se
 }
 
 void dn_dancer_count_change_handle(int32_t document) {
-    const int32_t dancers = dn_dancer_count_get_f(document);
-    windows_each(document, VW_WINDOW_KIND_TIMELINE, false,
-                 [&](int32_t w) { vi_item_scroll_max_set(time_view_of(w), VIC_AXIS_VERTICAL, dancers); });
+    windows_each(document, VW_WINDOW_KIND_TIMELINE, false, [&](int32_t w) { tl_time_line_scroll_ranges_set(w); });
 }
 
-void dw_dance_windows_number_of_frames_changed(int32_t document, int32_t frames) {
+void dw_dance_windows_number_of_frames_changed(int32_t document, int32_t) {
     windows_each(document, VW_WINDOW_KIND_ANY, false, [&](int32_t w) {
-        if (vw_view_window_kind_get_f(w) == VW_WINDOW_KIND_TIMELINE)
-            vi_item_scroll_max_set(time_view_of(w), VIC_AXIS_HORIZONTAL, frames);
+        if (vw_view_window_kind_get_f(w) == VW_WINDOW_KIND_TIMELINE) tl_time_line_scroll_ranges_set(w);
         vw_view_window_touch(w, nullptr);
     });
     dc_document_changed_set(document);

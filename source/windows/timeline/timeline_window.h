@@ -46,6 +46,9 @@ void tl_time_line_current_frame_set(int32_t window, int32_t frame);
 // Redraws what an edit changed between the two selections in the active channels, and the
 // frame number view.
 void tl_time_line_update_minimal(int32_t window, DT_DATA_HNDL before, DT_DATA_HNDL after, DT_DATA_HNDL active);
+// The time view's scroll ranges follow the document's dancers and frames: they end where the
+// content ends (the last dancer's row at the bottom, the last frame at the right edge).
+void tl_time_line_scroll_ranges_set(int32_t window);
 
 // ---- window messages (kind 4) ----
 void tl_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);

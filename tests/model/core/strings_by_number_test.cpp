@@ -62,6 +62,10 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"17053", {"%s"}},        // a name shortened to fit the disk: the shortened name
         {"17054", {"%s"}},        // a file that does not exist: its name
         {"17055", {"%s"}},        // a folder opened as a file: its name
+        {"17071", {"%s"}},        // a name refused by the save dialog: the name
+        {"17072", {"%s"}},
+        {"17073", {"%s"}},        // a typed path into no folder: the path
+        {"17075", {"%s"}},        // a file damaged or incomplete: its name
         {"16210", {"%s"}},        // damaged dance record: its kind
         {"16211", {"%s"}},        // no import filter reads the file: its name
         {"17041", {"%s"}},        // range note at the start of a copy: document, dancer, stamp

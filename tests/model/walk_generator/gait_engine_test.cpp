@@ -89,13 +89,14 @@ TEST(GaitEngine, ThePelvisTurnsAgainstEachStepBySteplength) {
 TEST(GaitEngine, RecordsOfAWalkFromStandingBackToStanding) {
     auto s = standing();
     float time = 0;
-    // Every frame a step computes follows the last by one frame time; double support is state
-    // 7 (as is the heel strike), single support and the whole start step 6, the closing record 8.
+    // Every frame a step computes follows the last by one frame time, except a step's frame 0,
+    // which is the heel strike the step before ended with; double support is state 7 (as is the
+    // heel strike), single support and the whole start step 6, the closing record 8.
     auto expect_step = [&](const char* name) {
         const bool start = s->fr_num == 1, end = s->state == GTC_STATE_END;
         for (int32_t k = s->fr_num; k <= s->frnum_impact; ++k) {
             const GTC_WALK_DATA_TYPE& w = s->walk[k];
-            time += GTC_FRAME_TIME;
+            if (k > 0) time += GTC_FRAME_TIME;
             EXPECT_NEAR(w.time, time, 1e-4f) << name << " " << k;
             const int32_t expected = k == s->frnum_impact ? (end ? GTC_STATE_END : GTC_STATE_DOUBLE)
                                      : start || k > s->frnum_endds ? GTC_STATE_SINGLE
@@ -136,11 +137,40 @@ TEST(GaitEngine, RecordsOfAWalkFromStandingBackToStanding) {
         EXPECT_EQ(v, 0.0f);
     EXPECT_NEAR(last.right_ankle.x, -90.0f, 1e-5f);
     EXPECT_NEAR(last.left_elbow, 5.0f, 1e-4f);
-    EXPECT_EQ(last.pelvis.x, s->walk[s->frnum_impact - 1].pelvis.x);
+    // It stands over the foot it stood on, so that foot does not move.
+    EXPECT_NEAR(last.pelvis.x, s->body.pelvis_x_offset + s->st[s->frnum_impact - 1].ankle_x, 1e-6f);
 
     // Walking again from standing repeats the walk exactly: the end step leaves the gait as it was.
     auto again = standing();
     EXPECT_EQ(again->gait.strike_knee, s->gait.strike_knee);
+}
+
+TEST(GaitEngine, EachStepBeginsAtTheHeelStrikeTheStepBeforeEndedWith) {
+    // The start step from standing, steady steps, the end step: every step's frame 0 is the
+    // moment the one before ended with, both legs and the pelvis where they were, so no frame of
+    // the walk is skipped and nothing jumps when the legs change roles.
+    auto s = standing();
+    step(s.get());
+    EXPECT_NEAR(s->walk[1].pelvis.x - s->walk[0].pelvis.x, 0, 0.02f); // the first frame leaves from standing
+    for (int i = 0; i < 3; ++i) {
+        const int32_t strike = s->frnum_impact;
+        const GTC_WALK_DATA_TYPE before = s->walk[strike];
+        const GTC_LEG_FRAME_TYPE right = s->leg1.frame[strike], left = s->leg2.frame[strike];
+        step(s.get(), i == 2);
+        const GTC_WALK_DATA_TYPE& now = s->walk[0];
+        EXPECT_EQ(now.time, before.time) << i;
+        for (float coord3::*axis : {&coord3::x, &coord3::y, &coord3::z})
+            EXPECT_NEAR(now.pelvis.*axis, before.pelvis.*axis, 1e-4f) << i;
+        EXPECT_NEAR(now.pelvic_rotation, before.pelvic_rotation, 1e-3f) << i;
+        for (auto [was, is] : {std::pair{&right, &s->leg1.frame[0]}, std::pair{&left, &s->leg2.frame[0]}}) {
+            EXPECT_NEAR(is->hip_x, was->hip_x, 1e-4f) << i;
+            EXPECT_NEAR(is->hip_y, was->hip_y, 2e-3f) << i;
+            EXPECT_NEAR(is->hip_angle, was->hip_angle, 0.5f * kRadians) << i;
+            EXPECT_NEAR(is->knee_angle, was->knee_angle, 0.5f * kRadians) << i;
+            EXPECT_NEAR(is->ankle_angle, was->ankle_angle, 0.5f * kRadians) << i;
+            EXPECT_NEAR(is->toe_angle, was->toe_angle, 0.5f * kRadians) << i;
+        }
+    }
 }
 
 TEST(GaitEngine, TwoWalksInterleavedStepByStepEqualOneWalkAlone) {
@@ -193,7 +223,7 @@ TEST(GaitEngine, ARejectedStanceFrameStillGetsItsTimeStateAndTheFrameBeforesAngl
     gait_determinants(s.get(), s->stleg, s->swleg);
     EXPECT_EQ(gtc_gaitor_error_get_f(s.get()), GTC_ERROR_CIRCLE_INTERSECT);
     for (int32_t k = 0; k < 3; ++k) {
-        EXPECT_NEAR(s->walk[k].time, time + (k + 1) * GTC_FRAME_TIME, 1e-4f) << k;
+        EXPECT_NEAR(s->walk[k].time, time + k * GTC_FRAME_TIME, 1e-4f) << k;
         EXPECT_EQ(s->walk[k].state, GTC_STATE_DOUBLE) << k;
     }
     EXPECT_EQ(s->stleg->frame[1].hip_angle, s->stleg->frame[0].hip_angle);

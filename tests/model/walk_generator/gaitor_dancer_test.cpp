@@ -395,6 +395,9 @@ TEST_F(GaitorDancer, TheBuiltInFemaleFigureWalksAsTheHumanOneAtItsOwnHeight) {
     gdc_gaitor_dancer_class* g = bound(dancer, 0, 1);
     EXPECT_EQ(g->height_get_f(), dr_dancer_height_get_f(dancer));
     EXPECT_NEAR(g->engine_get_f().body.thigh, 0.2367f * dr_dancer_height_get_f(dancer), 1e-6f);
+    // The walk rolls the foot over the figure's own ball, where its toes turn.
+    EXPECT_NEAR(g->engine_get_f().body.ankle_to_ball_x, 1405 / 16384.0f * dr_dancer_height_get_f(dancer), 5e-4f);
+    EXPECT_NEAR(g->engine_get_f().body.ankle_to_ball_y, 387 / 16384.0f * dr_dancer_height_get_f(dancer), 5e-4f);
     walk(g, 3);
     EXPECT_LT(stance_slide(g->walk_dancer_get_f()), 0.06f);
 }
