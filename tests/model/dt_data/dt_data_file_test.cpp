@@ -90,6 +90,27 @@ TEST_F(DtDataFile, EmptyPlainDirectoryWrites72BytesInFileOrder) {
     dt_data_dispose(dir);
 }
 
+// A record with the small header and no elements, shorter than the full header: its image
+// is its own 32 bytes in file order and reads back equal.
+TEST_F(DtDataFile, ARecordShorterThanTheFullHeaderWritesItsOwnBytes) {
+    DT_DATA_HNDL record =
+        dt_data_create_without_template_f(fourcc("smhd"), DT_DATA_SMALL_HEADER_SIZE, 4, DT_ELEMENT_KIND_GENERIC);
+    ASSERT_TRUE(record);
+    dt_data_id_set(record, 0x0A0B0C0D);
+    const FileBytes image = stream_of(record);
+    ASSERT_EQ(image.size(), 32u);
+    EXPECT_EQ(be32(image, 0), 32);         // size
+    EXPECT_EQ(be32(image, 16), 0x0A0B0C0D); // id
+    EXPECT_EQ(be32(image, 20), 32);        // fixed size
+    EXPECT_EQ(be32(image, 28), 0);         // count
+    EXPECT_EQ((*record)->size, DT_DATA_SMALL_HEADER_SIZE) << "the record itself is as it was";
+    DT_DATA_HNDL back = read_bytes(image);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(stored_bytes(back), stored_bytes(record));
+    dt_data_dispose(back);
+    dt_data_dispose(record);
+}
+
 TEST_F(DtDataFile, MemoryOnlyChildrenAndEmptySlotsAreLeftOut) {
     DT_DATA_HNDL dir = dt_data_directory_create_f(DT_DATA_KIND_NULL);
     DT_DATA_HNDL a = plain_record(1), hidden = plain_record(2, 8), b = plain_record(3);
