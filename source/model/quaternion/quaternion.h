@@ -126,6 +126,11 @@ int32_t qt_xform(const quaternion* q, coord3* out, int32_t count, const coord3* 
 int32_t qt_xformi(const quaternion* q, const quaternion* q_inverse, coord3* out, int32_t count, const coord3* in);
 // Splits q into swing x twist, twist a rotation about the unit axis.
 void qt_twist(quaternion* twist, quaternion* swing, const quaternion* q, const coord3* axis);
+// For i < count: twist[i] and swing[i] of the rotation from q1[i] to q2[i] about the unit axes[i],
+// each normalised: bit for bit qt_diff, qt_twist and qt_normalize one at a time, four at a time
+// where the build has SSE2.
+void qt_twists_between(quaternion* twist, quaternion* swing, const quaternion* const* q1, const quaternion* const* q2,
+                       const coord3* const* axes, int32_t count);
 // The shortest rotation carrying unit direction from onto unit direction to (a half turn
 // about a perpendicular axis when they are opposite).
 void qt_align(quaternion* out, const coord3* from, const coord3* to);

@@ -468,10 +468,8 @@ void qt_twist_independant_interps_prepare(QT_TWIST_INTERP_TYPE* const* out, cons
     constexpr int32_t kBlock = 16;
     for (int32_t first = 0; first < count; first += kBlock) {
         const int32_t size = count - first < kBlock ? count - first : kBlock;
-        quaternion difference[kBlock], twist[kBlock], swing[kBlock];
-        for (int32_t i = 0; i < size; ++i) qt_diff(&difference[i], q1[first + i], q2[first + i]);
-        for (int32_t i = 0; i < size; ++i) qt_twist(&twist[i], &swing[i], &difference[i], axes[first + i]);
-        for (int32_t i = 0; i < size; ++i) qt_normalize_pair(&twist[i], &swing[i]);
+        quaternion twist[kBlock], swing[kBlock];
+        qt_twists_between(twist, swing, q1 + first, q2 + first, axes + first, size);
         for (int32_t i = 0; i < size; ++i) identity_slerps_prepare(out[first + i], swing[i], twist[i]);
     }
 }
