@@ -70,29 +70,6 @@ LLI_MOTION_TYPE* cache_motions(interval_cache_type* cache) {
                                               cache_motions_at(cache->mode, cache->joints, cache->facts_size));
 }
 
-// What a Laban interval rests on in the skeleton besides the keys: its joint records (hierarchy,
-// offsets, axes) and joint ranges, as bytes.
-struct skeleton_facts {
-    const char* joints = nullptr;
-    int32_t joints_size = 0;
-    const char* ranges = nullptr;
-    int32_t ranges_size = 0;
-    int32_t size() const { return joints_size + ranges_size; }
-};
-
-skeleton_facts skeleton_facts_of(DT_DATA_HNDL skeleton) {
-    skeleton_facts f;
-    auto elements = [](DT_DATA_HNDL record, const char** at, int32_t* size) {
-        const int32_t count = dt_data_element_count_get_f(record);
-        if (count <= 0) return;
-        *at = dt_data_element_index_ptr_get_f(record, 0);
-        *size = count * dt_data_element_size_get_f(record);
-    };
-    elements(dt_data_field_hndl_get_f(skeleton, DT_DATA_KIND_JOINT_ARRAY), &f.joints, &f.joints_size);
-    elements(dt_data_field_hndl_get_f(skeleton, SJR_DATA_KIND_SKELETON_JOINT_RANGES), &f.ranges, &f.ranges_size);
-    return f;
-}
-
 // The body keys' cache for the mode and joints (and facts' length), made (prepared for nothing)
 // when missing or of another layout; null when it cannot be made, the error stack then as it was.
 interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints, int32_t facts = 0) {
@@ -145,20 +122,12 @@ bool cache_holds(interval_cache_type* cache, DT_DATA_HNDL body, const int32_t* k
 
 // Whether the skeleton is the one, with the same facts, the cache was prepared with; when not,
 // it takes them (and the caller prepares the cache again).
-bool cache_skeleton_holds(interval_cache_type* cache, DT_DATA_HNDL skeleton, const skeleton_facts& facts) {
-    char* kept = cache_facts(cache);
-    auto equal = [](const char* a, const char* b, int32_t size) {
-        return size <= 0 || std::memcmp(a, b, static_cast<size_t>(size)) == 0;
-    };
-    const bool same = cache->skeleton_known && cache->skeleton == skeleton.number() &&
-                      equal(kept, facts.joints, facts.joints_size) &&
-                      equal(kept + facts.joints_size, facts.ranges, facts.ranges_size);
-    if (same) return true;
+bool cache_skeleton_holds(interval_cache_type* cache, DT_DATA_HNDL skeleton, const LLI_SKELETON_FACTS& facts) {
+    const bool same = lli_skeleton_facts_keep(cache_facts(cache), facts) && cache->skeleton_known &&
+                      cache->skeleton == skeleton.number();
     cache->skeleton_known = 1;
     cache->skeleton = skeleton.number();
-    if (facts.joints_size > 0) std::memcpy(kept, facts.joints, static_cast<size_t>(facts.joints_size));
-    if (facts.ranges_size > 0) std::memcpy(kept + facts.joints_size, facts.ranges, static_cast<size_t>(facts.ranges_size));
-    return false;
+    return same;
 }
 
 int32_t interval_frame_of(double time) {
@@ -188,7 +157,7 @@ int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, double time, uq_q
     int32_t keys[2];
     ky_key_frame_between_keys_get(body, time, &keys[0], &keys[1]);
     if (keys[0] < 0 || keys[1] < 0) return -1;
-    const skeleton_facts facts = skeleton_facts_of(skeleton);
+    const LLI_SKELETON_FACTS facts = lli_skeleton_facts_get(skeleton);
     interval_cache_type* cache = cache_get(body, ITM_MODE_LABAN_LINEAR, joints, facts.size());
     if (!cache) return -1;
     LLI_INTERP_DATA_TYPE* elements = cache_elements<LLI_INTERP_DATA_TYPE>(cache);

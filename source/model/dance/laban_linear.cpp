@@ -46,7 +46,68 @@ void range_mark(int16_t joint, const JTR_JOINT_RANGE_TYPE* range, void* user) {
     marks->elements[n].range = *range;
 }
 
+// Behind a data's motions in its block: the skeleton its elements' skeleton half was prepared
+// for (0: none yet) and the size of that skeleton's facts, which follow.
+struct kept_skeleton_type {
+    uint32_t skeleton;
+    int32_t facts_size;
+};
+
+size_t kept_skeleton_at(int32_t count) {
+    return (sizeof(LLI_MOTION_TYPE) * static_cast<size_t>(count > 0 ? count : 1) + 15) & ~size_t{15};
+}
+
+// The data's kept skeleton with room for facts of `facts_size` bytes, its block grown (the
+// motions kept, nothing known of a skeleton) when short; null when it cannot grow, the error
+// stack then as it was.
+kept_skeleton_type* kept_skeleton_of(DT_DATA_HNDL data, int32_t count, int32_t facts_size) {
+    char* block = dtm_data_memory_only_field_ptr_get_f(data);
+    const size_t at = kept_skeleton_at(count);
+    const auto needed = static_cast<int32_t>(at + sizeof(kept_skeleton_type) + static_cast<size_t>(facts_size));
+    if (hm_pointer_size(block) < needed) {
+        const int16_t errors = em_error_count_get_f();
+        char* grown = mm_pointer_create_clear_f(needed);
+        if (!grown) {
+            em_error_count_set(errors);
+            return nullptr;
+        }
+        std::memcpy(grown, block, sizeof(LLI_MOTION_TYPE) * static_cast<size_t>(count));
+        if (!dtm_data_memory_only_field_ptr_set_f(data, grown)) {
+            mm_pointer_dispose(grown);
+            em_error_count_set(errors);
+            return nullptr;
+        }
+        block = grown;
+    }
+    return reinterpret_cast<kept_skeleton_type*>(block + at);
+}
+
 } // namespace
+
+LLI_SKELETON_FACTS lli_skeleton_facts_get(DT_DATA_HNDL skeleton) {
+    LLI_SKELETON_FACTS f;
+    auto elements = [](DT_DATA_HNDL record, const char** at, int32_t* size) {
+        const int32_t count = dt_data_element_count_get_f(record);
+        if (count <= 0) return;
+        *at = dt_data_element_index_ptr_get_f(record, 0);
+        *size = count * dt_data_element_size_get_f(record);
+    };
+    elements(dt_data_field_hndl_get_f(skeleton, DT_DATA_KIND_JOINT_ARRAY), &f.joints, &f.joints_size);
+    elements(dt_data_field_hndl_get_f(skeleton, SJR_DATA_KIND_SKELETON_JOINT_RANGES), &f.ranges, &f.ranges_size);
+    return f;
+}
+
+bool lli_skeleton_facts_keep(char* kept, const LLI_SKELETON_FACTS& facts) {
+    auto equal = [](const char* a, const char* b, int32_t size) {
+        return size <= 0 || std::memcmp(a, b, static_cast<size_t>(size)) == 0;
+    };
+    if (equal(kept, facts.joints, facts.joints_size) &&
+        equal(kept + facts.joints_size, facts.ranges, facts.ranges_size))
+        return true;
+    if (facts.joints_size > 0) std::memcpy(kept, facts.joints, static_cast<size_t>(facts.joints_size));
+    if (facts.ranges_size > 0) std::memcpy(kept + facts.joints_size, facts.ranges, static_cast<size_t>(facts.ranges_size));
+    return false;
+}
 
 void lli_laban_linear_interp_skeleton_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
                                               int16_t first_joint, DT_DATA_HNDL skeleton) {
@@ -146,9 +207,19 @@ DT_DATA_HNDL lli_laban_linear_interp_data_create_f(int32_t count) {
 void lli_laban_linear_interp_initialize(DT_DATA_HNDL data, const uq_quaternion* from, const uq_quaternion* to,
                                         DT_DATA_HNDL skeleton) {
     if (!data || !from || !to || !motions_of(data)) return;
+    const int32_t count = dt_data_element_count_get_f(data);
+    const LLI_SKELETON_FACTS facts = lli_skeleton_facts_get(skeleton);
+    kept_skeleton_type* kept = kept_skeleton_of(data, count, facts.size());
+    bool same = false;
+    if (kept) {
+        same = kept->skeleton == skeleton.number() && kept->facts_size == facts.size();
+        same = lli_skeleton_facts_keep(reinterpret_cast<char*>(kept + 1), facts) && same;
+        kept->skeleton = skeleton.number();
+        kept->facts_size = facts.size();
+    }
     dt_data_lock(data);
-    lli_laban_linear_interp_joints_prepare(elements_of(data), motions_of(data), dt_data_element_count_get_f(data), 0,
-                                           from, to, skeleton);
+    if (!same) lli_laban_linear_interp_skeleton_prepare(elements_of(data), motions_of(data), count, 0, skeleton);
+    lli_laban_linear_interp_keys_prepare(elements_of(data), motions_of(data), count, from, to, skeleton);
     dt_data_unlock(data);
 }
 

@@ -36,9 +36,24 @@ struct LLI_MOTION_TYPE {
     QT_TWIST_INTERP_TYPE parts;
 };
 
+// What Laban intervals rest on in a skeleton besides the keys: its joint records (hierarchy,
+// offsets, axes) and its joint ranges, as bytes (null and 0 where a record has none).
+struct LLI_SKELETON_FACTS {
+    const char* joints = nullptr;
+    int32_t joints_size = 0;
+    const char* ranges = nullptr;
+    int32_t ranges_size = 0;
+    int32_t size() const { return joints_size + ranges_size; }
+};
+// The skeleton's facts as they stand; valid until the skeleton is edited.
+LLI_SKELETON_FACTS lli_skeleton_facts_get(DT_DATA_HNDL skeleton);
+// Whether `kept` (facts.size() bytes) holds these facts; when not, they are copied into it.
+bool lli_skeleton_facts_keep(char* kept, const LLI_SKELETON_FACTS& facts);
+
 // Data of `count` elements, or null (nothing left behind).
 DT_DATA_HNDL lli_laban_linear_interp_data_create_f(int32_t count);
-// Prepares every element from the two poses (arrays of the data's count).
+// Prepares every element from the two poses (arrays of the data's count); what the skeleton
+// alone decides is kept from the last time while the skeleton and its facts are the same.
 void lli_laban_linear_interp_initialize(DT_DATA_HNDL data, const uq_quaternion* from, const uq_quaternion* to,
                                         DT_DATA_HNDL skeleton);
 // Writes every joint at the 2.14 fraction into out.

@@ -173,14 +173,37 @@ TEST_F(PoseModes, KeptIntervalsGiveThePosesComputedAfresh) {
     }
 }
 
-// A Laban linear interval kept for one-off questions follows edits of the skeleton: a joint's
-// twist axis comes from its child's offset, and joints of a named range turn as one.
+// A Laban linear interval kept for one-off questions, and playback's data prepared again and
+// again, follow edits of the skeleton: a joint's twist axis comes from its child's offset, and
+// joints of a named range turn as one.
 TEST_F(PoseModes, KeptLabanIntervalsFollowTheSkeleton) {
     dr_dancer_joint_angles_interp_mode_set(dancer_, ITM_MODE_LABAN_LINEAR);
-    auto expect_same = [this](const char* when) {
+    DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer_);
+    DT_DATA_HNDL played = lli_laban_linear_interp_data_create_f(skj_joints_orientation_active_count_get_f(skeleton));
+    ASSERT_TRUE(played);
+    // Playback's pose at the time: its data prepared for the keys around it, then evaluated.
+    auto play = [&](double time) {
+        int32_t keys[2];
+        ky_key_frame_between_keys_get(body_, time, &keys[0], &keys[1]);
+        const uq_quaternion* rotations[2];
+        int32_t frames[2];
+        for (int i = 0; i < 2; ++i) {
+            const char* key = dt_data_element_index_ptr_get_f(body_, keys[i]);
+            frames[i] = reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(key)->id;
+            rotations[i] = reinterpret_cast<const uq_quaternion*>(key + KY_ELEMENT_HEADER_SIZE);
+        }
+        lli_laban_linear_interp_initialize(played, rotations[0], rotations[1], skeleton);
+        std::vector<uq_quaternion> out(3);
+        lli_laban_linear_interp(skeleton, played, out.data(),
+                                static_cast<int16_t>((time - frames[0]) / (frames[1] - frames[0]) * 16384.0));
+        return out;
+    };
+    auto expect_same = [&](const char* when) {
         for (double time : {9.5, 12.25}) {
-            const std::vector<uq_quaternion> a = asked(time), c = computed(time);
+            const std::vector<uq_quaternion> a = asked(time), c = computed(time), p = play(time);
             EXPECT_EQ(std::memcmp(a.data(), c.data(), sizeof(uq_quaternion) * a.size()), 0) << when << " " << time;
+            EXPECT_EQ(std::memcmp(p.data(), c.data(), sizeof(uq_quaternion) * p.size()), 0)
+                << "played " << when << " " << time;
         }
     };
     expect_same("before the edits");
@@ -194,6 +217,7 @@ TEST_F(PoseModes, KeptLabanIntervalsFollowTheSkeleton) {
     expect_same("with the spine and head as one range");
     sjr_skeleton_joint_range_delete_f(human_, 1);
     expect_same("after the range was removed");
+    dt_data_dispose(played);
 }
 
 } // namespace
