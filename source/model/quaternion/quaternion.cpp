@@ -213,11 +213,14 @@ lanes_quaternion lanes_normalize(lanes_quaternion q) {
     const __m128 scale = _mm_andnot_ps(
         _mm_or_ps(_mm_cmple_ps(lanes_abs(n), near), _mm_cmple_ps(lanes_abs(_mm_sub_ps(n, _mm_set1_ps(1.0f))), near)),
         _mm_castsi128_ps(_mm_set1_epi32(-1)));
-    const __m128 low = _mm_cvtpd_ps(_mm_sqrt_pd(_mm_cvtps_pd(n)));
-    const __m128 high = _mm_cvtpd_ps(_mm_sqrt_pd(_mm_cvtps_pd(_mm_movehl_ps(n, n))));
-    const __m128 length = _mm_movelh_ps(low, high);
-    q = {lanes_select(scale, _mm_div_ps(q.w, length), q.w), lanes_select(scale, _mm_div_ps(q.x, length), q.x),
-         lanes_select(scale, _mm_div_ps(q.y, length), q.y), lanes_select(scale, _mm_div_ps(q.z, length), q.z)};
+    // Products of unit rotations are mostly of unit length already: then no lane divides.
+    if (_mm_movemask_ps(scale)) {
+        const __m128 low = _mm_cvtpd_ps(_mm_sqrt_pd(_mm_cvtps_pd(n)));
+        const __m128 high = _mm_cvtpd_ps(_mm_sqrt_pd(_mm_cvtps_pd(_mm_movehl_ps(n, n))));
+        const __m128 length = _mm_movelh_ps(low, high);
+        q = {lanes_select(scale, _mm_div_ps(q.w, length), q.w), lanes_select(scale, _mm_div_ps(q.x, length), q.x),
+             lanes_select(scale, _mm_div_ps(q.y, length), q.y), lanes_select(scale, _mm_div_ps(q.z, length), q.z)};
+    }
     const __m128 whole = _mm_or_ps(_mm_cmpge_ps(q.w, _mm_set1_ps(1.0f)), _mm_cmple_ps(q.w, _mm_set1_ps(-1.0f)));
     return {lanes_select(whole, _mm_set1_ps(1.0f), q.w), _mm_andnot_ps(whole, q.x), _mm_andnot_ps(whole, q.y),
             _mm_andnot_ps(whole, q.z)};

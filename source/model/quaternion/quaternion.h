@@ -63,16 +63,19 @@ inline void qt_normalize_pair(quaternion* a, quaternion* b) {
         const float x = q[i]->axis.x, y = q[i]->axis.y, z = q[i]->axis.z;
         squares[i] = q[i]->w * q[i]->w + ((x * x + y * y) + z * z);
     }
-    double roots[2];
+    bool scale[2];
+    for (int i = 0; i < 2; ++i) scale[i] = !(std::fabs(squares[i]) <= 1e-4f) && !(std::fabs(squares[i] - 1.0f) <= 1e-4f);
+    double roots[2] = {};
+    if (scale[0] || scale[1]) {
 #ifdef __SSE2__
-    _mm_storeu_pd(roots, _mm_sqrt_pd(_mm_set_pd(squares[1], squares[0])));
+        _mm_storeu_pd(roots, _mm_sqrt_pd(_mm_set_pd(squares[1], squares[0])));
 #else
-    roots[0] = std::sqrt(static_cast<double>(squares[0]));
-    roots[1] = std::sqrt(static_cast<double>(squares[1]));
+        roots[0] = std::sqrt(static_cast<double>(squares[0]));
+        roots[1] = std::sqrt(static_cast<double>(squares[1]));
 #endif
+    }
     for (int i = 0; i < 2; ++i) {
-        const float n = squares[i];
-        if (!(std::fabs(n) <= 1e-4f) && !(std::fabs(n - 1.0f) <= 1e-4f)) {
+        if (scale[i]) {
             const auto length = static_cast<float>(roots[i]);
 #ifdef __SSE2__
             _mm_storeu_ps(&q[i]->w, _mm_div_ps(_mm_loadu_ps(&q[i]->w), _mm_set1_ps(length)));

@@ -418,40 +418,53 @@ void qt_identity_slerp_get(const QT_IDENTITY_SLERP_TYPE* prepared, float t, quat
 
 namespace {
 
-// The swing and twist parts of a prepared pair: qt_identity_slerp_prepare of both, arc
-// cosines, sines and their inverses two at a time.
-void identity_slerps_prepare(QT_TWIST_INTERP_TYPE* out, const quaternion& swing, const quaternion& twist) {
-    QT_IDENTITY_SLERP_TYPE* parts[2] = {&out->swing, &out->twist};
-    const quaternion* q[2] = {&swing, &twist};
-    float c[2];
-    for (int i = 0; i < 2; ++i) {
-        QT_IDENTITY_SLERP_TYPE* part = parts[i];
-        part->q = *q[i];
-        part->to = *q[i];
-        qt_neighbour(&QT_IDENTITY, &part->to);
-        c[i] = qt_dot(QT_IDENTITY, part->to);
-        part->blend = std::fabs(c[i] - 1.0f) <= 1e-4f;
+// The swing and twist parts of `count` (at most kTwistBlock) prepared pairs: qt_identity_slerp_prepare
+// of each, stage by stage over the block so that one pair's arc cosines, square roots and
+// divisions overlap the next ones', each stage two at a time.
+constexpr int32_t kTwistBlock = 16;
+void identity_slerps_prepare(QT_TWIST_INTERP_TYPE* const* out, const quaternion* swing, const quaternion* twist,
+                             int32_t count) {
+    double wide[2 * kTwistBlock], theta[2 * kTwistBlock], sines[2 * kTwistBlock], inverses[2 * kTwistBlock];
+    bool plain[kTwistBlock];
+    for (int32_t n = 0; n < count; ++n) {
+        QT_IDENTITY_SLERP_TYPE* parts[2] = {&out[n]->swing, &out[n]->twist};
+        const quaternion* q[2] = {&swing[n], &twist[n]};
+        for (int i = 0; i < 2; ++i) {
+            QT_IDENTITY_SLERP_TYPE* part = parts[i];
+            part->q = *q[i];
+            part->to = *q[i];
+            qt_neighbour(&QT_IDENTITY, &part->to);
+            const float c = qt_dot(QT_IDENTITY, part->to);
+            part->blend = std::fabs(c - 1.0f) <= 1e-4f;
+            wide[2 * n + i] = c;
+        }
+        plain[n] = parts[0]->blend || parts[1]->blend;
+        if (plain[n])
+            for (int i = 0; i < 2; ++i) qt_identity_slerp_prepare(parts[i], q[i]);
     }
-    if (parts[0]->blend || parts[1]->blend) {
-        for (int i = 0; i < 2; ++i) qt_identity_slerp_prepare(parts[i], q[i]);
-        return;
-    }
-    const double wide[2] = {c[0], c[1]};
-    double theta[2], sines[2];
-    tk_acos_pair(wide, theta);
-    sqrt_pair(1.0 - wide[0] * wide[0], 1.0 - wide[1] * wide[1], sines); // as sine_of_arc_cosine
-    double inverses[2];
+    for (int32_t n = 0; n < count; ++n)
+        if (!plain[n]) tk_acos_pair(&wide[2 * n], &theta[2 * n]);
+    for (int32_t n = 0; n < count; ++n) // as sine_of_arc_cosine
+        if (!plain[n])
+            sqrt_pair(1.0 - wide[2 * n] * wide[2 * n], 1.0 - wide[2 * n + 1] * wide[2 * n + 1], &sines[2 * n]);
+    for (int32_t n = 0; n < count; ++n) {
+        if (plain[n]) continue;
 #ifdef __SSE2__
-    _mm_storeu_pd(inverses, _mm_div_pd(_mm_set1_pd(1.0), _mm_loadu_pd(sines)));
+        _mm_storeu_pd(&inverses[2 * n], _mm_div_pd(_mm_set1_pd(1.0), _mm_loadu_pd(&sines[2 * n])));
 #else
-    inverses[0] = 1.0 / sines[0];
-    inverses[1] = 1.0 / sines[1];
+        inverses[2 * n] = 1.0 / sines[2 * n];
+        inverses[2 * n + 1] = 1.0 / sines[2 * n + 1];
 #endif
-    for (int i = 0; i < 2; ++i) {
-        parts[i]->theta = theta[i];
-        parts[i]->sine = sines[i];
-        parts[i]->cosine = wide[i];
-        parts[i]->inverse_sine = inverses[i];
+    }
+    for (int32_t n = 0; n < count; ++n) {
+        if (plain[n]) continue;
+        QT_IDENTITY_SLERP_TYPE* parts[2] = {&out[n]->swing, &out[n]->twist};
+        for (int i = 0; i < 2; ++i) {
+            parts[i]->theta = theta[2 * n + i];
+            parts[i]->sine = sines[2 * n + i];
+            parts[i]->cosine = wide[2 * n + i];
+            parts[i]->inverse_sine = inverses[2 * n + i];
+        }
     }
 }
 
@@ -465,12 +478,11 @@ void qt_twist_independant_interp_prepare(QT_TWIST_INTERP_TYPE* out, const quater
 void qt_twist_independant_interps_prepare(QT_TWIST_INTERP_TYPE* const* out, const quaternion* const* q1,
                                           const quaternion* const* q2, const coord3* const* axes, int32_t count) {
     // A block of pairs at a time, each step over the whole block.
-    constexpr int32_t kBlock = 16;
-    for (int32_t first = 0; first < count; first += kBlock) {
-        const int32_t size = count - first < kBlock ? count - first : kBlock;
-        quaternion twist[kBlock], swing[kBlock];
+    for (int32_t first = 0; first < count; first += kTwistBlock) {
+        const int32_t size = count - first < kTwistBlock ? count - first : kTwistBlock;
+        quaternion twist[kTwistBlock], swing[kTwistBlock];
         qt_twists_between(twist, swing, q1 + first, q2 + first, axes + first, size);
-        for (int32_t i = 0; i < size; ++i) identity_slerps_prepare(out[first + i], swing[i], twist[i]);
+        identity_slerps_prepare(out + first, swing, twist, size);
     }
 }
 
