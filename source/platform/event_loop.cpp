@@ -94,6 +94,11 @@ int32_t window_find_layer(int16_t layer) { return vwh_window_registry_hooks.get(
 // The view windows front to back (-2 starts, -1 ends).
 int32_t view_window_next(int32_t after) { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, after, 1, -1); }
 
+// Whether a modal dialog is up: the menus are off under it.
+bool modal_dialog_shown_f() {
+    return vwh_window_registry_hooks.get().find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_MODAL) != -1;
+}
+
 // The view window a host window stands for; -1 when none is live.
 int32_t view_window_of_host(int32_t host_window) {
     if (!host_window || wm_window_slot_of_host_f(host_window) < 0) return -1;
@@ -298,7 +303,8 @@ void ev_event_handle_mouse_down(EventRecord* event) {
     int16_t slot = -1;
     const hs_part part = wm_window_find_f(event->where, &slot);
     if (part == HS_IN_MENU_BAR) {
-        mn_menu_select_mouse({event->where.v, event->where.h});
+        // Under a modal dialog the menus are off.
+        if (!modal_dialog_shown_f()) mn_menu_select_mouse({event->where.v, event->where.h});
         return;
     }
     if (part == HS_IN_SYS_WINDOW) {
@@ -356,12 +362,15 @@ void ev_event_handle_key_down(EventRecord* event) {
     const uint8_t character = uint8_t(event->message & HE_CHAR_CODE_MASK);
     const uint8_t key_code = uint8_t((event->message & HE_KEY_CODE_MASK) >> 8);
     if (services.tab_dialog_key_f(character, event->modifiers)) return;
-    // F10 opens the menu bar for the keyboard, as desktops do.
+    const bool modal = modal_dialog_shown_f();
+    // F10 opens the menu bar for the keyboard, as desktops do; under a modal dialog the menus
+    // and their keys are off.
     if (key_code == kF10 && !(event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY | HE_OPTION_KEY))) {
-        mn_menu_select_keyboard();
+        if (!modal) mn_menu_select_keyboard();
         return;
     }
-    if (event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY)) {
+    if (modal && (event->modifiers & HE_CMD_KEY)) return;
+    if (!modal && (event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY))) {
         const int32_t hit = mn_menu_event_f(event);
         if (hit != 0) {
             mn_menu_selection_handle(int16_t(hit >> 16), int16_t(hit & 0xffff));

@@ -255,7 +255,7 @@ TEST_F(ProgramFlow, ADanceKeyedInItsTimelineReopensAsSaved) {
     ASSERT_NE(dance, DC_NO_DOCUMENT);
     const int32_t timeline = vw_view_window_find_f(dance, VW_WINDOW_KIND_TIMELINE, -2, 1);
     ASSERT_NE(timeline, -1) << "a new dance shows its timeline";
-    EXPECT_EQ(vw_view_window_find_f(dance, VW_WINDOW_KIND_STAGE, -2, 1), -1) << "no empty stage window";
+    EXPECT_NE(vw_view_window_find_f(dance, VW_WINDOW_KIND_STAGE, -2, 1), -1) << "and its stage, as the preferences ask";
     char untitled[256] = {};
     st_indexed_str_get_f(DC_STRING_LIST, 0, untitled);
     EXPECT_EQ(document_name_of(dance), std::string(untitled) + "-1") << "the first untitled number, preferences open";

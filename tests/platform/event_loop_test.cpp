@@ -137,6 +137,22 @@ TEST_F(EventLoop, AModalWindowTakesClicksOnlyInItself) {
     EXPECT_TRUE(called("down0 2 @50,30"));
 }
 
+TEST_F(EventLoop, UnderAModalWindowTheMenusAndTheirKeysAreOff) {
+    mni_menus_initialize();
+    commands_install({kCopy});
+    enabling_run();
+    window_make(1, 100, 100);
+    view modal;
+    modal.layer = VW_LAYER_MODAL;
+    window_make(2, 100, 350, modal);
+    drag(title_point(kEdit), {item_point(kEdit, kCopyItem, pulled_down_top_left(kEdit))});
+    key(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
+    key(SDL_SCANCODE_F10, SDLK_F10);
+    turns(6);
+    EXPECT_EQ(runs()[kCopy], 0);
+    EXPECT_EQ(mn_menu_hilite_get_f(), 0);
+}
+
 TEST_F(EventLoop, CloseBoxAndGrowBoxClicks) {
     view floating;
     floating.kind = VW_WINDOW_KIND_FLOATING;

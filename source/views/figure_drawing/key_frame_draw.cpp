@@ -248,7 +248,8 @@ void ky_key_frame_do(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PARAM
             jts_joints_selection_set_all(highlight, params->selected != 0);
             gm_mode_set(params->transfer_mode);
             skd_skeleton_draw(skeleton, orientations, &position, turn, params->figure_height,
-                              skd_drawing_style_type(params->style), all, highlight, &params->bounds, 0,
+                              skd_drawing_style_type(params->style), all, highlight, &params->bounds,
+                              params->ghost != 0 ? 1 : 0,
                               params->line_width_x, params->color_scheme, params->joint_color_table);
             gm_mode_set(8);
         }

@@ -14,6 +14,7 @@
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "timeline/time_view.h"
+#include "widgets/zoom_bar.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ constexpr int16_t kGrowBoxGap = 14;
 constexpr int16_t kFrameNumberWidth = 130;
 constexpr int16_t kHorizontalBarLeft = 209;
 constexpr int32_t kScrollRange = 200;
+// The zoom bar between the frame numbers and the horizontal scroll bar: the cell width, 1 to 100.
+constexpr int16_t kZoomBarRight = 210;
+constexpr int32_t kZoomBarMin = 1, kZoomBarMax = 100, kZoomBarStep = 1;
 
 struct view_command_type {
     int16_t command;
@@ -190,6 +194,10 @@ void tl_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAME
     view->scroll_ranges_set();
     fnv_frame_number_view::create_frame_number_view_f(window, TL_ITEM_FRAME_NUMBER, FNV_VIEW_KIND, -kBarSize, 0, 0,
                                                       kFrameNumberWidth, true, true, true, false);
+    if (vic_view_item_class* zoom = zb_zoom_bar_item_create_f(vw_id_get_f(window), TL_ITEM_ZOOM_BAR, -kBarSize,
+                                                              kFrameNumberWidth, 0, kZoomBarRight, view->cell_width_get_f(),
+                                                              kZoomBarMin, kZoomBarMax, kZoomBarStep))
+        vi_view_item_owner_item_set(zoom, TL_ITEM_TIME_VIEW);
 }
 
 void tl_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
@@ -231,6 +239,7 @@ void tl_window_function_restore(vwc_view_window_class* window, VW_FUNCTION_PARAM
         const int16_t width = (*view->record_get_f())->cell_width;
         if (width > 0) view->cell_width_set(width);
         view->calculate_f();
+        vi_view_item_value_set(vi_view_item_hndl_get_f(id, TL_ITEM_ZOOM_BAR), view->cell_width_get_f());
     }
     dw_dance_window_restore(id, record);
 }

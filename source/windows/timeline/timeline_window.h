@@ -1,7 +1,8 @@
 // The timeline window (kind 4): one row per dancer, one column per frame. An old-style window
 // whose behaviour is its window function table and two command tables; it keeps the dance
 // window data block (current frame, selection, channels, note editing) and holds the time
-// view (item 0), its two scroll bars (items 1 and 2) and the frame number view (item 3).
+// view (item 0), its two scroll bars (items 1 and 2), the frame number view (item 3) and the zoom
+// bar of its cell width (item 4).
 #pragma once
 
 #include <cstdint>

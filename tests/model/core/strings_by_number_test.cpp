@@ -81,6 +81,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"710", 1}, {"%s"}},         // save prompt: document name
         {{"761", 0}, {"%s"}},         // hide / show: window kind name
         {{"761", 1}, {"%s"}},
+        {{"1261", 2}, {"%s"}},        // Play Selection from a figure editor: the dancer's name
         {{"1960", 0}, {"%c"}},        // default dancer name: its letter
         {{"3611", 3}, {"%s"}},        // walk velocity unit: the length unit's name
     };
