@@ -172,17 +172,36 @@ void lli_laban_linear_interp_joints_get(DT_DATA_HNDL skeleton, const LLI_INTERP_
                                         const LLI_MOTION_TYPE* motions, int32_t count, uq_quaternion* out,
                                         int16_t fraction) {
     const float t = static_cast<float>(fraction) / 16384.0f;
-    for (int32_t n = 0; n < count; ++n) {
-        const LLI_INTERP_DATA_TYPE& e = elements[n];
-        if (e.hold) {
-            out[n] = e.hold_value;
-            continue;
+    // The joints that move on their own, a block at a time, are evaluated together; a range's
+    // first joint then spreads its range's rotation (no such joint lies in a range).
+    constexpr int32_t kBlock = 32;
+    for (int32_t first = 0; first < count; first += kBlock) {
+        const int32_t size = count - first < kBlock ? count - first : kBlock;
+        const QT_TWIST_INTERP_TYPE* parts[kBlock];
+        const quaternion* starts[kBlock];
+        const quaternion* ends[kBlock];
+        int32_t joints[kBlock];
+        int32_t alone = 0;
+        for (int32_t n = first; n < first + size; ++n) {
+            const LLI_INTERP_DATA_TYPE& e = elements[n];
+            if (e.hold) {
+                out[n] = e.hold_value;
+            } else if (moves(e) && !e.in_range) {
+                parts[alone] = &motions[n].parts;
+                starts[alone] = &e.start;
+                ends[alone] = &e.end;
+                joints[alone++] = n;
+            }
         }
-        if (!moves(e)) continue;
-        quaternion q;
-        qt_twist_independant_interp_get(&motions[n].parts, &e.start, &e.end, t, &q);
-        uq_convert_float_to_unit(&out[n], &q);
-        if (e.in_range) {
+        quaternion turned[kBlock];
+        qt_twist_independant_interps_get(parts, starts, ends, t, turned, alone);
+        for (int32_t k = 0; k < alone; ++k) uq_convert_float_to_unit(&out[joints[k]], &turned[k]);
+        for (int32_t n = first; n < first + size; ++n) {
+            const LLI_INTERP_DATA_TYPE& e = elements[n];
+            if (e.hold || !moves(e) || !e.in_range) continue;
+            quaternion q;
+            qt_twist_independant_interp_get(&motions[n].parts, &e.start, &e.end, t, &q);
+            uq_convert_float_to_unit(&out[n], &q);
             uq_quaternion range_rotation = out[n];
             sjv_joint_range_orientation_spread(skeleton, out, &e.range, &range_rotation);
         }

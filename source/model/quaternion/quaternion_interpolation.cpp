@@ -3,11 +3,8 @@
 #include <cmath>
 
 #include "core/memory_manager.h"
+#include "quaternion/quaternion_lanes.h"
 #include "quaternion/trig_kernels.h"
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -486,6 +483,30 @@ void qt_twist_independant_interps_prepare(QT_TWIST_INTERP_TYPE* const* out, cons
     }
 }
 
+namespace {
+
+// The swing and twist at t of a pair prepared with neither part blended: qt_identity_slerp_get
+// of both, their sines and cosines taken together.
+void twist_partials_get(const QT_TWIST_INTERP_TYPE* prepared, float t, quaternion* partial_swing,
+                        quaternion* partial_twist) {
+    const QT_IDENTITY_SLERP_TYPE &swing = prepared->swing, &twist = prepared->twist;
+    double s[2], c[2];
+    tk_sincos2(t * swing.theta, t * twist.theta, s, c);
+    const quaternion* parts[2] = {&swing.to, &twist.to};
+    quaternion* partials[2] = {partial_swing, partial_twist};
+    const QT_IDENTITY_SLERP_TYPE* slerps[2] = {&swing, &twist};
+    for (int i = 0; i < 2; ++i) {
+        const QT_IDENTITY_SLERP_TYPE& p = *slerps[i];
+        const auto wa = static_cast<float>((p.sine * c[i] - p.cosine * s[i]) * p.inverse_sine);
+        const auto wb = static_cast<float>(s[i] * p.inverse_sine);
+        *partials[i] = qt_sum(qt_scaled(QT_IDENTITY, wa), qt_scaled(*parts[i], wb));
+    }
+}
+
+bool t_at_an_end(float t) { return std::fabs(t) <= 1e-4f || std::fabs(t - 1.0f) <= 1e-4f; }
+
+} // namespace
+
 void qt_twist_independant_interp_get(const QT_TWIST_INTERP_TYPE* prepared, const quaternion* q1, const quaternion* q2,
                                      float t, quaternion* out) {
     if (std::fabs(t) <= 1e-4f) {
@@ -497,26 +518,35 @@ void qt_twist_independant_interp_get(const QT_TWIST_INTERP_TYPE* prepared, const
         return;
     }
     quaternion partial_swing, partial_twist, turned;
-    const QT_IDENTITY_SLERP_TYPE &swing = prepared->swing, &twist = prepared->twist;
-    if (swing.blend || twist.blend) {
-        qt_identity_slerp_get(&swing, t, &partial_swing);
-        qt_identity_slerp_get(&twist, t, &partial_twist);
+    if (prepared->swing.blend || prepared->twist.blend) {
+        qt_identity_slerp_get(&prepared->swing, t, &partial_swing);
+        qt_identity_slerp_get(&prepared->twist, t, &partial_twist);
     } else {
-        // As qt_identity_slerp_get for both, their sines and cosines taken together.
-        double s[2], c[2];
-        tk_sincos2(t * swing.theta, t * twist.theta, s, c);
-        const quaternion* parts[2] = {&swing.to, &twist.to};
-        quaternion* partials[2] = {&partial_swing, &partial_twist};
-        const QT_IDENTITY_SLERP_TYPE* slerps[2] = {&swing, &twist};
-        for (int i = 0; i < 2; ++i) {
-            const QT_IDENTITY_SLERP_TYPE& p = *slerps[i];
-            const auto wa = static_cast<float>((p.sine * c[i] - p.cosine * s[i]) * p.inverse_sine);
-            const auto wb = static_cast<float>(s[i] * p.inverse_sine);
-            *partials[i] = qt_sum(qt_scaled(QT_IDENTITY, wa), qt_scaled(*parts[i], wb));
-        }
+        twist_partials_get(prepared, t, &partial_swing, &partial_twist);
     }
     qt_multiply(&turned, q1, &partial_swing);
     qt_multiply(out, &turned, &partial_twist);
+}
+
+void qt_twist_independant_interps_get(const QT_TWIST_INTERP_TYPE* const* prepared, const quaternion* const* q1,
+                                      const quaternion* const* q2, float t, quaternion* out, int32_t count) {
+    int32_t i = 0;
+#ifdef __SSE2__
+    for (; i + 4 <= count && !t_at_an_end(t); i += 4) {
+        bool blended = false;
+        for (int32_t k = i; k < i + 4; ++k) blended = blended || prepared[k]->swing.blend || prepared[k]->twist.blend;
+        if (blended) {
+            for (int32_t k = i; k < i + 4; ++k) qt_twist_independant_interp_get(prepared[k], q1[k], q2[k], t, &out[k]);
+            continue;
+        }
+        quaternion swing[4], twist[4];
+        for (int32_t k = 0; k < 4; ++k) twist_partials_get(prepared[i + k], t, &swing[k], &twist[k]);
+        const quaternion* swings[4] = {&swing[0], &swing[1], &swing[2], &swing[3]};
+        const quaternion* twists[4] = {&twist[0], &twist[1], &twist[2], &twist[3]};
+        lanes_store(out + i, lanes_multiply(lanes_multiply(lanes_load(q1 + i), lanes_load(swings)), lanes_load(twists)));
+    }
+#endif
+    for (; i < count; ++i) qt_twist_independant_interp_get(prepared[i], q1[i], q2[i], t, &out[i]);
 }
 
 void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, const coord3* axis, float t,

@@ -108,6 +108,10 @@ void qt_twist_independant_interps_prepare(QT_TWIST_INTERP_TYPE* const* out, cons
 // The value at t of the pair prepared: qt_twist_independant_interp(q1, q2, axis, t).
 void qt_twist_independant_interp_get(const QT_TWIST_INTERP_TYPE* prepared, const quaternion* q1, const quaternion* q2,
                                      float t, quaternion* out);
+// The same for `count` prepared pairs at one t, out[i] for prepared[i], q1[i] and q2[i], bit for
+// bit; the products four pairs at a time where the build has SSE2.
+void qt_twist_independant_interps_get(const QT_TWIST_INTERP_TYPE* const* prepared, const quaternion* const* q1,
+                                      const quaternion* const* q2, float t, quaternion* out, int32_t count);
 
 // Prepares the element for the interval q1 to q2 with neighbours q0 and q3 and step_counts
 // (previous, this, next; this >= 1, the others >= 0): 1 when prepared, 0 (the element left as
