@@ -148,8 +148,7 @@ void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MO
             uq_convert_unit_to_float(&e->start, &from[n]);
             uq_convert_unit_to_float(&e->end, &to[n]);
             if (e->first_of_range) {
-                sjv_joint_range_float_orientations_gather(skeleton, from, &e->range, &e->start);
-                sjv_joint_range_float_orientations_gather(skeleton, to, &e->range, &e->end);
+                sjv_joint_range_float_orientations_gather_pair(skeleton, from, to, &e->range, &e->start, &e->end);
             }
             qt_normalize_pair(&e->start, &e->end);
             parts[moving] = &motions[n].parts;

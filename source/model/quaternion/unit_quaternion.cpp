@@ -79,17 +79,6 @@ uq_quaternion* um_to_qt(uq_quaternion* out, const int16_t m[4][4]) {
     return uq_convert_float_to_unit(out, &q);
 }
 
-uq_quaternion* uq_multiply(uq_quaternion* out, const uq_quaternion* a, const uq_quaternion* b) {
-    const int16_t aw = a->w, ax = a->axis.x, ay = a->axis.y, az = a->axis.z;
-    const int16_t bw = b->w, bx = b->axis.x, by = b->axis.y, bz = b->axis.z;
-    const int16_t w = static_cast<int16_t>(fraction_product(aw, bw) - fraction_product(ax, bx) - fraction_product(ay, by) - fraction_product(az, bz));
-    const int16_t x = static_cast<int16_t>(fraction_product(ax, bw) + fraction_product(aw, bx) - fraction_product(az, by) + fraction_product(ay, bz));
-    const int16_t y = static_cast<int16_t>(fraction_product(ay, bw) + fraction_product(az, bx) + fraction_product(aw, by) - fraction_product(ax, bz));
-    const int16_t z = static_cast<int16_t>(fraction_product(az, bw) - fraction_product(ay, bx) + fraction_product(ax, by) + fraction_product(aw, bz));
-    *out = {w, {x, y, z}};
-    return out;
-}
-
 uq_quaternion* uq_invert(uq_quaternion* out, const uq_quaternion* q) {
     quaternion f;
     uq_convert_unit_to_float(&f, q);
