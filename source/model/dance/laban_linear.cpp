@@ -135,6 +135,7 @@ void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MO
         const quaternion* starts[kBlock];
         const quaternion* ends[kBlock];
         const coord3* axes[kBlock];
+        quaternion* unnormalised[2 * kBlock]; // the starts and ends, normalised together
         int32_t moving = 0;
         for (int32_t n = first; n < first + size; ++n) {
             LLI_INTERP_DATA_TYPE* e = &elements[n];
@@ -150,12 +151,14 @@ void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MO
             if (e->first_of_range) {
                 sjv_joint_range_float_orientations_gather_pair(skeleton, from, to, &e->range, &e->start, &e->end);
             }
-            qt_normalize_pair(&e->start, &e->end);
+            unnormalised[2 * moving] = &e->start;
+            unnormalised[2 * moving + 1] = &e->end;
             parts[moving] = &motions[n].parts;
             starts[moving] = &e->start;
             ends[moving] = &e->end;
             axes[moving++] = &motions[n].axis;
         }
+        qt_normalize_each(unnormalised, 2 * moving);
         qt_twist_independant_interps_prepare(parts, starts, ends, axes, moving);
     }
 }

@@ -202,6 +202,14 @@ bool twists_between_four(quaternion* twist, quaternion* swing, const quaternion*
 
 } // namespace
 
+void qt_normalize_each(quaternion* const* q, int32_t count) {
+    int32_t i = 0;
+#ifdef __SSE2__
+    for (; i + 4 <= count; i += 4) lanes_store(q + i, lanes_normalize(lanes_load(q + i)));
+#endif
+    for (; i < count; ++i) qt_normalize(q[i]);
+}
+
 void qt_twists_between(quaternion* twist, quaternion* swing, const quaternion* const* q1, const quaternion* const* q2,
                        const coord3* const* axes, int32_t count) {
     int32_t i = 0;

@@ -89,6 +89,9 @@ inline void qt_normalize_pair(quaternion* a, quaternion* b) {
         if (q[i]->w >= 1.0f || q[i]->w <= -1.0f) *q[i] = {1, {0, 0, 0}};
     }
 }
+// qt_normalize of each of `count` quaternions, four at a time where the build has SSE2 (each
+// bit for bit as alone).
+void qt_normalize_each(quaternion* const* q, int32_t count);
 // out = (w, -x, -y, -z) normalised; out may be q. Returns out.
 inline quaternion* qt_invert(quaternion* out, const quaternion* q) {
     *out = {q->w, {-q->axis.x, -q->axis.y, -q->axis.z}};

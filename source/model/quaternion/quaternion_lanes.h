@@ -29,6 +29,14 @@ inline void lanes_store(quaternion* out, lanes_quaternion q) {
     _mm_storeu_ps(&out[3].w, q.z);
 }
 
+inline void lanes_store(quaternion* const* out, lanes_quaternion q) {
+    _MM_TRANSPOSE4_PS(q.w, q.x, q.y, q.z);
+    _mm_storeu_ps(&out[0]->w, q.w);
+    _mm_storeu_ps(&out[1]->w, q.x);
+    _mm_storeu_ps(&out[2]->w, q.y);
+    _mm_storeu_ps(&out[3]->w, q.z);
+}
+
 inline __m128 lanes_select(__m128 mask, __m128 yes, __m128 no) {
     return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
 }

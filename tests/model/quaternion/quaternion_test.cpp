@@ -266,6 +266,21 @@ TEST_F(QuaternionTest, TwistIsAboutTheAxisAndSwingTimesTwistGivesTheRotation) {
     }
 }
 
+TEST_F(QuaternionTest, NormalisingManyIsEachAloneBitForBit) {
+    // Long, near unit, null, with w beyond one, and a count that leaves a remainder.
+    std::vector<quaternion> many = {{3, {1, 2, 2}},         {0.99995f, {0.001f, 0, 0}}, {0, {0, 0, 0}},
+                                    {2, {0, 0, 0}},         {-0.2f, {0.5f, -0.3f, 0.1f}}, {0.5f, {0.5f, 0.5f, 0.5f}},
+                                    {1e-3f, {0, 1e-3f, 0}}, {0.6f, {0.8f, 0.1f, 0}},    {-4, {0, 0, 0}}};
+    std::vector<quaternion> alone = many;
+    std::vector<quaternion*> pointers;
+    for (quaternion& q : many) pointers.push_back(&q);
+    qt_normalize_each(pointers.data(), static_cast<int32_t>(pointers.size()));
+    for (size_t i = 0; i < many.size(); ++i) {
+        qt_normalize(&alone[i]);
+        EXPECT_EQ(std::memcmp(&many[i], &alone[i], sizeof alone[i]), 0) << i;
+    }
+}
+
 TEST_F(QuaternionTest, TwistsBetweenPairsAreBitForBitThePlainFunctions) {
     // Random pairs and axes, with half turns (the swing meets the opposite direction), equal
     // pairs, unnormalised and null rotations among them; a count that leaves a remainder.
