@@ -632,7 +632,7 @@ namespace {
 // straight into its record.
 struct FileReader {
     int32_t reference;
-    int64_t left;               // bytes of the file not yet handed out
+    int64_t left;               // bytes of the tree not yet handed out
     std::vector<char> run;
     size_t at = 0, held = 0;    // the run's unread bytes: run[at, held)
 };
@@ -674,12 +674,14 @@ int64_t file_reader_left(intptr_t user) { return reinterpret_cast<const FileRead
 
 DT_DATA_HNDL dt_data_file_read_f(int32_t file_reference) {
     const int32_t start = fm_file_position_get_f(file_reference);
-    const int32_t length = fm_file_length_get_f(file_reference) - start;
-    if (em_error_occurred_f() || length < 0) return nullptr;
+    // Only the tree is read; a tree whose headers do not hold together is read record by record
+    // instead, which says where it fails.
+    const int32_t length = dt_data_file_extent_get_f(file_reference);
+    if (em_error_occurred_f()) return nullptr;
     FileReader reader{file_reference, length, {}};
     std::vector<char> piece;
     try {
-        reader.run.resize(std::min(static_cast<size_t>(length), FILE_RUN));
+        if (length > 0) reader.run.resize(std::min(static_cast<size_t>(length), FILE_RUN));
     } catch (const std::exception&) {
         // Without room for a run every read goes to the file as it comes.
     }
@@ -694,4 +696,26 @@ DT_DATA_HNDL dt_data_file_read_f(int32_t file_reference) {
     if (root) em_error_count_set(errors);
     if (root) dtr_data_reference_restore_from_storage_f(root, true);
     return root;
+}
+
+int32_t dt_data_file_extent_get_f(int32_t file_reference) {
+    const int16_t errors = em_error_count_get_f();
+    const int32_t start = fm_file_position_get_f(file_reference);
+    const int64_t end = fm_file_length_get_f(file_reference);
+    bool sound = em_error_count_get_f() == errors;
+    int64_t at = start, pending = 1; // images still to come: the root, then each directory's children
+    while (sound && pending > 0) {
+        DT_DATA_HEADER_TYPE_STRUCT header{};
+        ImageSizes sizes{};
+        sound = at + IMAGE_SMALL_HEADER <= end && !fm_file_position_set_e(file_reference, static_cast<int32_t>(at), FM_FROM_START) &&
+                fm_file_read_f(file_reference, reinterpret_cast<char*>(&header) + M, IMAGE_SMALL_HEADER) == IMAGE_SMALL_HEADER &&
+                image_sizes_check(header, &sizes);
+        if (!sound) break;
+        at += sizes.total - M;
+        pending += (sizes.element_kind == DT_ELEMENT_KIND_DATA_HNDL ? file_order(header.element_count) : 0) - 1;
+        sound = at <= end;
+    }
+    fm_file_position_set_e(file_reference, start, FM_FROM_START);
+    em_error_count_set(errors);
+    return sound ? static_cast<int32_t>(at - start) : -1;
 }
