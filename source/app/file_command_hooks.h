@@ -36,7 +36,7 @@ struct FCH_OWNER_HOOKS {
     int32_t (*filters_call_all_f)(int32_t message, const FM_FILE_IDENTIFIER_TYPE* file);
     // Scripts: runs a script file; 0 when it was taken.
     int32_t (*script_file_do_f)(const FM_FILE_IDENTIFIER_TYPE* file);
-    // The pictures window: opens the file in it; whether it was taken.
+    // The pictures window: shows the picture file or sequence in it; whether an error is pending.
     bool (*pics_file_open_f)(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission);
     // Dances: reads an animation file through the import filters into a new dance; its id or -1.
     int32_t (*animation_file_read_f)(const FM_FILE_IDENTIFIER_TYPE* file);

@@ -183,7 +183,17 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
 
 namespace {
 
+// The pictures window shows the picture file or sequence; without it, a clear error.
+bool pics_file_open_e(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
+    if (const auto open = fch_owner_hooks.get().pics_file_open_f) return open(file, permission);
+    no_reader_report(file);
+    return true;
+}
+
 bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
+    // A folder of numbered pictures is a picture sequence.
+    if (!fm_file_exists_f(identifier) && ffr_file_format_get_f(identifier) == fourcc("PICS"))
+        return pics_file_open_e(identifier, permission);
     // A file that is not there, or a folder, is said so: the user asked for it by name.
     if (!fm_file_exists_f(identifier)) {
         char name[256];
@@ -227,10 +237,8 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
     }
     if (format == fourcc("APPL")) fm_file_type_and_creator_get_e(&file, &type, &creator);
     if (format == fourcc("DPDF") || format == fourcc("PICS") ||
-        (format == fourcc("APPL") && creator == fourcc("DPSA"))) {
-        bool present = owners.pics_file_open_f != nullptr;
-        return only_reader(present, present && owners.pics_file_open_f(&file, permission));
-    }
+        (format == fourcc("APPL") && creator == fourcc("DPSA")))
+        return pics_file_open_e(&file, permission);
     if (format == fourcc(".scp")) {
         bool present = owners.script_file_do_f != nullptr;
         return only_reader(present, present && owners.script_file_do_f(&file) == 0);

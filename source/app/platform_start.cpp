@@ -19,6 +19,7 @@
 #include "file/folders.h"
 #include "host/events/events.h"
 #include "host/screen/screen.h"
+#include "pictures/pics_window.h"
 #include "platform/apple_events.h"
 #include "platform/dialog.h"
 #include "platform/drag.h"
@@ -155,6 +156,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     FCH_OWNER_HOOKS owners{};
     owners.exit = ex_exit;
     owners.general_preferences_get_f = preferences_general_get_f;
+    owners.pics_file_open_f = pi_pics_file_open;
     fch_owner_hooks.install(owners);
     wdm_initialize();
 

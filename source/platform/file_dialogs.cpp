@@ -539,9 +539,12 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
         if (!open) continue;
         FM_FILE_IDENTIFIER_TYPE file{};
         if (!named_item_get_f(dialog, state, true, &file)) continue;
-        // A missing file is chosen all the same: opening it says what is wrong.
+        // A missing file is chosen all the same: opening it says what is wrong. A folder is
+        // entered, unless it is a picture sequence the pop-up item shows.
         DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
-        if (dir_file_exists_f(&file) && dir_directory_file_identifier_f(&file) &&
+        const bool sequence = ffr_file_format_get_f(&file) == fourcc("PICS") &&
+                              fmd_kind_active_menu_map_item_format_active_get_f(map, int16_t(state.item + 1), fourcc("PICS"));
+        if (!sequence && dir_file_exists_f(&file) && dir_directory_file_identifier_f(&file) &&
             dir_file_to_directory_identifier_f(&file, &folder)) {
             dm_item_str_set(dialog, NAME_ITEM, "");
             folder_enter(dialog, state, folder);

@@ -1,8 +1,8 @@
 // The dance commands the timeline offers so far: undo (12), new dancer (18, 131), key frames
-// at the selection (137-142) and inserting empty frames (59). Each has the common handler
-// form (command, parameter, target, phase): phase 0 asks whether it is enabled, phase 1 runs
-// it, any other phase answers 255. The rest of the dance, dancer, edit and clipboard commands
-// join these here.
+// at the selection (137-142) and inserting empty frames (59); the dance table also holds Page
+// Setup (8, printing/dance_print.h). Each has the common handler form (command, parameter,
+// target, phase): phase 0 asks whether it is enabled, phase 1 runs it, any other phase
+// answers 255. The rest of the dance, dancer, edit and clipboard commands join these here.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,7 @@ uint8_t de_command_function_dance_key_frame(int16_t command, intptr_t parameter,
 // 59, target a window: as many empty frames as the selection is long (at least 1) at its start.
 uint8_t de_dance_edit_command_function_insert(int16_t command, intptr_t parameter, int32_t window, char phase);
 
-// The dance command table (the front dance document, any window kind).
+// The dance command table (the front dance document, any window kind): new dancer and Page Setup.
 extern CM_COMMAND_TABLE_TYPE dn_dance_command_table;
 
 // Installs the dance command table in its place; may be called again.

@@ -11,6 +11,7 @@
 #include "documents/preferences.h"
 #include "dt_data/dt_data_variables.h"
 #include "snap/snap.h"
+#include "pictures/pics_window.h"
 #include "timeline/timeline_window.h"
 
 namespace {
@@ -61,8 +62,11 @@ DT_DATA_HNDL dw_dance_window_range_selection_get_f(int32_t window) { return dn_d
 
 int32_t dw_dance_window_current_frame_get_f(int32_t window) {
     if (dwc_dance_window_class* member = member_of(window)) return member->frame_get_f();
-    if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE) return tl_time_line_current_frame_get_f(window);
-    return 0;
+    switch (vw_view_window_kind_get_f(window)) {
+    case VW_WINDOW_KIND_TIMELINE: return tl_time_line_current_frame_get_f(window);
+    case VW_WINDOW_KIND_PICTURES: return pi_pics_window_current_frame_get_f(window);
+    default: return 0;
+    }
 }
 
 int32_t dw_dance_window_number_of_frames_get_f(int32_t window) {
@@ -70,6 +74,7 @@ int32_t dw_dance_window_number_of_frames_get_f(int32_t window) {
     case VW_WINDOW_KIND_STAGE:
     case VW_WINDOW_KIND_TIMELINE:
     case VW_WINDOW_KIND_CAMERA: return dn_dance_number_of_frames_get_f(vw_view_window_document_id_get_f(window));
+    case VW_WINDOW_KIND_PICTURES: return pi_pics_window_number_of_frames_get_f(window);
     default: return 0;
     }
 }
@@ -80,6 +85,7 @@ int32_t dw_dance_window_last_key_frame_get_f(int32_t window) {
     case VW_WINDOW_KIND_STAGE:
     case VW_WINDOW_KIND_TIMELINE:
     case VW_WINDOW_KIND_CAMERA: return dn_dance_last_key_frame_get_f(vw_view_window_document_id_get_f(window)) - 1;
+    case VW_WINDOW_KIND_PICTURES: return pi_pics_window_number_of_frames_get_f(window) - 1;
     default: return 0;
     }
 }
@@ -157,9 +163,10 @@ void dw_dance_window_data_active_dispose(vwc_view_window_class* window) {
 void dw_dance_window_current_frame_set(int32_t window, int32_t frame) {
     vw_view_window_interupt_redraw_timer_set(DW_REDRAW_TIMER_TICKS);
     if (dwc_dance_window_class* member = member_of(window)) member->frame_change(frame);
-    if (dw_dance_window_current_frame_get_f(window) != frame &&
-        vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE)
-        tl_time_line_current_frame_set(window, frame);
+    if (dw_dance_window_current_frame_get_f(window) != frame) {
+        if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE) tl_time_line_current_frame_set(window, frame);
+        if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_PICTURES) pi_pics_window_current_frame_set(window, frame);
+    }
     if (vw_view_window_interupt_redraw()) vw_view_window_touch(window, nullptr);
     vw_view_window_interupt_redraw_timer_clear();
 }

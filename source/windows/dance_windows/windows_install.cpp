@@ -6,6 +6,8 @@
 #include "dance_windows/dance_windows.h"
 #include "edit_motion/edit_bracket.h"
 #include "figure_drawing/key_frame_draw.h"
+#include "pictures/pics_window.h"
+#include "printing/dance_print.h"
 #include "timeline/timeline_window.h"
 
 namespace {
@@ -31,6 +33,7 @@ void wi_windows_install() {
     DND_DANCE_DOCUMENT_HOOKS documents{};
     documents.animate_window_find_f = dn_dance_animate_view_window_target_find_f;
     documents.window_selection_get_f = dn_dance_window_selection_get;
+    documents.print_data_initialize_e = dp_print_data_initialize_e;
     dnd_dance_document_hooks.install(documents);
 
     DE_EDIT_HOOKS_TYPE edits{};
@@ -38,5 +41,6 @@ void wi_windows_install() {
     de_edit_hooks.install(edits);
 
     tl_time_line_install();
+    pi_pics_window_install();
     dnc_dance_commands_install();
 }
