@@ -1,5 +1,7 @@
 #include "platform/event_loop.h"
 
+#include <cstring>
+
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -72,6 +74,8 @@ namespace {
 constinit const EV_VIEW_WINDOW_SERVICES& services = ev_view_window_services.get();
 
 EventRecord the_event{};
+// Ticks of the last look for moved document files.
+int32_t last_time = 0;
 int32_t update_window_id = -1;
 
 // Function keys by virtual key code and the commands they run through their menu items.
@@ -197,6 +201,7 @@ bool event_turn(uint8_t modal) {
     vwh_window_registry_hooks.get().layer_maintain_do();
     mn_window_menu_build_do();
     cm_commands_enable_handle_do();
+    ev_windows_file_set();
     return got;
 }
 
@@ -481,3 +486,26 @@ bool ev_user_event_available_f() {
 }
 
 int32_t ev_update_window_id_get_f() { return update_window_id; }
+
+void ev_windows_file_set() {
+    const int32_t now = int32_t(hs_ticks_f());
+    if (now - last_time <= EV_WINDOWS_FILE_SET_TICKS) return;
+    last_time = now;
+    const auto find = vwh_window_registry_hooks.get().find_layer_f;
+    for (int32_t window = find(-1, -1, -2, 1, -1); window != -1; window = find(-1, -1, window, 1, -1))
+        ev_window_file_set_f(window);
+}
+
+bool ev_window_file_set_f(int32_t window) {
+    const int32_t document = services.document_id_get_f(window);
+    DC_DOCUMENT_HNDL block = dc_document_hndl_get_f(document);
+    if (!block || !(*block)->file_open || (*block)->file_reference == -1) return false;
+    FM_FILE_IDENTIFIER_TYPE now = (*block)->file_identifier;
+    if (fm_file_open_follow_f((*block)->file_reference, &now) != 0 ||
+        std::memcmp(&now, &(*block)->file_identifier, sizeof now) == 0)
+        return false;
+    const bool renamed = std::strcmp(now.name, (*block)->file_identifier.name) != 0;
+    (*block)->file_identifier = now;
+    if (renamed) dc_document_window_titles_update_f(document);
+    return true;
+}

@@ -201,5 +201,9 @@ int16_t hf_length_set(int32_t reference, int32_t length);
 int16_t hf_flush(int32_t reference);
 // The volume that holds an open file.
 int16_t hf_open_volume_get(int32_t reference, int16_t& volume);
+// Where the open file is now, given where it was: (volume, folder id, name) stay while they still
+// name it (through links too), and become its present place when it was renamed or moved while
+// open, the file known by its device and inode; -43 when it was deleted (no name holds it).
+int16_t hf_open_item_follow(int32_t reference, int16_t& volume, int32_t& folder_id, std::string& name);
 int16_t hf_volume_flush(int16_t volume);
 int16_t hf_close(int32_t reference);

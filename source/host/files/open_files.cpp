@@ -171,6 +171,30 @@ int16_t hf_open_volume_get(int32_t reference, int16_t& volume) {
     return HF_NO_ERR;
 }
 
+int16_t hf_open_item_follow(int32_t reference, int16_t& volume, int32_t& folder_id, std::string& name) {
+    const OpenFile* f = find(reference);
+    if (!f) return HF_REF_NUM_ERR;
+    struct stat st;
+    auto same = [&](const struct stat& other) { return other.st_dev == f->device && other.st_ino == f->inode; };
+    std::string path;
+    if (hf_item_path(volume, folder_id, name, path) == HF_NO_ERR && stat(path.c_str(), &st) == 0 && same(st))
+        return HF_NO_ERR;
+    // The system keeps the path an open file has now; a deleted one's no longer names it.
+    char now[PATH_MAX];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(f->fd)).c_str(), now, sizeof now - 1);
+    if (n <= 0) return HF_FILE_NOT_FOUND_ERR;
+    now[n] = 0;
+    if (stat(now, &st) != 0 || !same(st)) return HF_FILE_NOT_FOUND_ERR;
+    int16_t v = 0;
+    int32_t folder = 0;
+    std::string leaf;
+    if (int16_t e = hf_path_to_item(now, v, folder, leaf)) return e;
+    volume = v;
+    folder_id = folder;
+    name = leaf;
+    return HF_NO_ERR;
+}
+
 int16_t hf_volume_flush(int16_t volume) {
     HF_VOLUME_INFO v;
     if (int16_t e = hf_volume_by_reference(volume, v)) return e;

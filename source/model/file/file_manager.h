@@ -183,6 +183,9 @@ bool fm_file_eof_set(int32_t reference, int32_t length);
 void fm_file_flush(int32_t reference);
 // Closes the file and flushes its volume; leaves the error stack as it found it.
 void fm_file_close(int32_t reference);
+// Brings id (where the open file was) to where the file is now when it was renamed or moved
+// while open: 0, or -43 when it was deleted (id then unchanged). Reports nothing.
+int16_t fm_file_open_follow_f(int32_t reference, FM_FILE_IDENTIFIER_TYPE* id);
 
 // ---- Whole files and searches ----
 // Replaces any file of that name with an empty one, then sets its type from its kind.
