@@ -489,11 +489,10 @@ int32_t ev_update_window_id_get_f() { return update_window_id; }
 
 void ev_windows_file_set() {
     const int32_t now = int32_t(hs_ticks_f());
-    if (now - last_time <= EV_WINDOWS_FILE_SET_TICKS) return;
+    if (uint32_t(now) - uint32_t(last_time) <= uint32_t(EV_WINDOWS_FILE_SET_TICKS)) return;
     last_time = now;
-    const auto find = vwh_window_registry_hooks.get().find_layer_f;
-    for (int32_t window = find(-1, -1, -2, 1, -1); window != -1; window = find(-1, -1, window, 1, -1))
-        ev_window_file_set_f(window);
+    for (int16_t slot = wm_window_next_get_f(-1); slot != -1; slot = wm_window_next_get_f(slot))
+        ev_window_file_set_f(wm_view_window_id_get_f(slot));
 }
 
 bool ev_window_file_set_f(int32_t window) {

@@ -29,9 +29,10 @@ const FLV_FILE_DATA_TYPE* flv_row_at(DT_DATA_HNDL rows, int32_t row) {
 }
 
 // Seconds of a date, read unsigned as the program's clock is.
-uint32_t flv_date_seconds_f(const ut_date_time_type& date) {
+uint32_t flv_date_seconds_f(ut_date_time_type date) {
+    alignas(4) const ut_date_time_type aligned = date;
     int32_t seconds = 0;
-    ut_date_to_secs(&date, &seconds);
+    ut_date_to_secs(&aligned, &seconds);
     return uint32_t(seconds);
 }
 
@@ -220,9 +221,13 @@ bool flv_file_list_view_class::file_add_f(const FM_FILE_IDENTIFIER_TYPE* file) {
     row.alias = fm_file_is_alias_get_f(file) ? 1 : 0;
     if (!file_display_check_f(file, row.format)) return true;
     fid_file_identifier_display_data_get_f(&row.display_data, file, row.format, nullptr, false);
-    row.modification_date.year = -1;
-    row.modification_date.hour = -1;
-    fm_file_dates_get_f(file, &row.creation_date, &row.modification_date);
+    // The date-times are filled where their words are aligned, then copied into the row.
+    alignas(4) ut_date_time_type created{}, modified{};
+    modified.year = -1;
+    modified.hour = -1;
+    fm_file_dates_get_f(file, &created, &modified);
+    row.creation_date = created;
+    row.modification_date = modified;
     dt_data_element_insert_e(rows, reinterpret_cast<const char*>(&row), -1);
     return true;
 }
@@ -392,7 +397,7 @@ void flv_file_list_view_class::dispose() {
 
 void flv_file_list_view_class::idle() {
     const int32_t now = ut_ticks_get_f();
-    if (now - last_idle_check_ <= FLV_IDLE_TICKS) return;
+    if (uint32_t(now) - uint32_t(last_idle_check_) <= uint32_t(FLV_IDLE_TICKS)) return;
     if (mode_ == FLV_MODE_OPEN_DOCUMENTS) open_files_rebuild_f(false);
     last_idle_check_ = now;
     if (mode_ == FLV_MODE_FILE_PATH_ARRAY && paths_) {
@@ -411,7 +416,7 @@ void flv_file_list_view_class::idle() {
         parent_message_send_f(FLV_MESSAGE_FOLDER_GONE, 0);
         return;
     }
-    ut_date_time_type date{};
+    alignas(4) ut_date_time_type date{};
     if (folder_date_get_f(&date) && !ut_date_equal(&date, &folder_date_)) {
         current_container_rebuild_f();
         folder_date_ = date;
@@ -439,12 +444,13 @@ void flv_file_list_view_class::cell_draw(int32_t column, int32_t row, const gm_2
     gm_2d_move_to(int16_t(icon.right + 2), baseline);
     gm_2d_str_draw_to_fit(name, int16_t(FLV_NAME_WIDTH - (icon.right - icon.left)), true);
     gm_text_style_set(0);
-    if (data.modification_date.year == -1) return;
+    alignas(4) const ut_date_time_type modified = data.modification_date;
+    if (modified.year == -1) return;
     char text[UT_DATE_TEXT_LIMIT + 16];
-    ut_date2string(&data.modification_date, text);
-    if (data.modification_date.hour != -1) {
+    ut_date2string(&modified, text);
+    if (modified.hour != -1) {
         char time[16];
-        ut_time2string(&data.modification_date, time);
+        ut_time2string(&modified, time);
         std::strcat(text, ", ");
         std::strcat(text, time);
     }

@@ -158,7 +158,7 @@ private:
     int16_t map_item_ = 0;
     flv_display_mode_type mode_ = FLV_MODE_FOLDER;
     DT_DATA_HNDL paths_{};
-    ut_date_time_type folder_date_{};
+    alignas(4) ut_date_time_type folder_date_{};
     int32_t last_idle_check_ = 0;
     int32_t paths_size_ = 0;
     bool show_missing_ = false;

@@ -106,8 +106,8 @@ bool pt_page_setup_dialog_do_f(PT_PRINT_SESSION_TYPE* session, PT_PAGE_FORMAT_TY
     if (!setup.dialog) return false;
     setup.modal_filter = dm_dialog_default_filter;
     pt_dialog_format_show(setup.dialog, *format);
-    if (init) init(format, &setup);
     dm_item_select_set(setup.dialog, PT_ITEM_SCALE, 0, DM_SELECT_ALL_END);
+    if (init) init(format, &setup);
     dm_dialog_show(setup.dialog);
     bool accepted = false;
     for (;;) {
