@@ -79,7 +79,11 @@ function(zv_tests)
     list(APPEND modules_${program} ${module})
   endforeach()
   list(REMOVE_DUPLICATES programs)
+  zv_test_plugins()
   file(GLOB support_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
+  # Leak checking is on in every test, and in the programs they start; only what the system
+  # libraries keep to the end of the process is suppressed, by library.
+  set(lsan_options "suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
   foreach(program IN LISTS programs)
     # Host modules sit below the managers the shared test set-up brings up.
     set(support "${CMAKE_SOURCE_DIR}/tests/support/main.cpp")
@@ -93,7 +97,13 @@ function(zv_tests)
     list(REMOVE_DUPLICATES libs_${program})
     target_link_libraries(test_${program} PRIVATE ${libs_${program}} GTest::gtest GTest::gmock)
     target_compile_definitions(test_${program} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-      ZV_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+      ZV_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots" ZV_TEST_PLUGIN_DIR="${ZV_TEST_PLUGIN_DIR}"
+      ZV_LSAN_OPTIONS="${lsan_options}")
+    # Component libraries the tests load take program functions from the test program itself.
+    set_target_properties(test_${program} PROPERTIES ENABLE_EXPORTS ON)
+    if(ZV_TEST_PLUGIN_TARGETS)
+      add_dependencies(test_${program} ${ZV_TEST_PLUGIN_TARGETS})
+    endif()
     if(program STREQUAL "app")
       # The program's own tests start the built binary.
       target_compile_definitions(test_${program} PRIVATE ZV_PROGRAM_PATH="$<TARGET_FILE:zelvatrope>")
@@ -103,19 +113,57 @@ function(zv_tests)
     foreach(module IN LISTS modules_${program})
       add_test(NAME ${module} COMMAND test_${program} --zv_module=${module})
       set_tests_properties(${module} PROPERTIES
-        ENVIRONMENT "ZV_RESOURCES=${CMAKE_SOURCE_DIR}/resources;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1"
+        ENVIRONMENT "ZV_RESOURCES=${CMAKE_SOURCE_DIR}/resources;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;LSAN_OPTIONS=${lsan_options};UBSAN_OPTIONS=print_stacktrace=1"
         TIMEOUT 900)
     endforeach()
   endforeach()
+  set(ZV_TEST_PLUGIN_DIR "${ZV_TEST_PLUGIN_DIR}" PARENT_SCOPE)
+  set(ZV_TEST_PLUGIN_TARGETS "${ZV_TEST_PLUGIN_TARGETS}" PARENT_SCOPE)
 endfunction()
 
-# bench/*.cpp: one Google Benchmark program each, against the whole application library.
+# tests/.../plugins/*.c and *.cpp: one shared library each, named after its file,
+# in <build>/test_plugins. C plug-ins see the public plug-in header alone; C++ component
+# libraries see the program's headers and the tests' (the recording renderer). Sets
+# ZV_TEST_PLUGIN_DIR and ZV_TEST_PLUGIN_TARGETS in the caller's scope.
+function(zv_test_plugins)
+  set(dir "${CMAKE_BINARY_DIR}/test_plugins")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.c" "${CMAKE_SOURCE_DIR}/tests/*.cpp")
+  list(FILTER sources INCLUDE REGEX "/plugins/[^/]+\\.(c|cpp)$")
+  set(targets "")
+  foreach(src IN LISTS sources)
+    get_filename_component(name "${src}" NAME_WE)
+    add_library(zv_test_plugin_${name} MODULE "${src}")
+    set_target_properties(zv_test_plugin_${name} PROPERTIES PREFIX "" OUTPUT_NAME "${name}"
+      LIBRARY_OUTPUT_DIRECTORY "${dir}" UNITY_BUILD OFF)
+    if(src MATCHES "\\.c$")
+      # The entry point is called "main" without being a program's main.
+      target_compile_options(zv_test_plugin_${name} PRIVATE -Wno-main)
+      target_include_directories(zv_test_plugin_${name} PRIVATE "${CMAKE_SOURCE_DIR}/source/model/external_code_interface")
+    else()
+      # One symbol of a kind per library keeps the library unloadable.
+      target_compile_options(zv_test_plugin_${name} PRIVATE -fno-gnu-unique)
+      target_include_directories(zv_test_plugin_${name} PRIVATE "${CMAKE_SOURCE_DIR}/source"
+        "${CMAKE_SOURCE_DIR}/source/model" "${CMAKE_SOURCE_DIR}/tests/model")
+    endif()
+    list(APPEND targets zv_test_plugin_${name})
+  endforeach()
+  set(ZV_TEST_PLUGIN_DIR "${dir}" PARENT_SCOPE)
+  set(ZV_TEST_PLUGIN_TARGETS "${targets}" PARENT_SCOPE)
+endfunction()
+
+# bench/*.cpp: one Google Benchmark program each, against the whole application library and
+# the big dance of tools/.
 function(zv_benchmarks)
   find_package(benchmark REQUIRED)
   file(GLOB bench_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
   foreach(src IN LISTS bench_sources)
     get_filename_component(name "${src}" NAME_WE)
     add_executable(bench_${name} ${src})
-    target_link_libraries(bench_${name} PRIVATE zv_app benchmark::benchmark benchmark::benchmark_main)
+    target_link_libraries(bench_${name} PRIVATE zv_app zv_tools_dance benchmark::benchmark benchmark::benchmark_main)
+    # Benchmarks of plug-in calls load the tests' plug-ins.
+    target_compile_definitions(bench_${name} PRIVATE ZV_TEST_PLUGIN_DIR="${ZV_TEST_PLUGIN_DIR}")
+    if(ZV_TEST_PLUGIN_TARGETS)
+      add_dependencies(bench_${name} ${ZV_TEST_PLUGIN_TARGETS})
+    endif()
   endforeach()
 endfunction()

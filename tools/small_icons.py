@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the timeline's small icons into resources/icons/ as 16 x 16 PNGs: the body key (500),
 the channel icons of the name column (locations 501, heights 502, turns 503, notes 504) and the
-snap marks (467 to 477, 500 for a snap to another dancer, 1101 a snap without a joint).
+snap marks (467 to 477, 500 for a snap to another dancer, 1101 a snap without a joint), the lock of
+the axis edit widget (1100 open, 1101 closed: a snap without a joint is held as if locked) and
+the arrows of the rotate bars (1900 left, 1901 right, 1902 up, 1903 down, each a turn).
 Pictures: '#' ink, '+' accent, '.' white, ' ' clear."""
 import os
 
@@ -156,15 +158,75 @@ ICONS = {
      #    #
      #    #
 """,
-    # A snap without a joint.
+    # The open lock (1100) and the closed one (1101), which also marks a snap without a joint.
+    1100: """
+        ####
+       #    #
+       #    #
+            #
+     ########
+     #++++++#
+     #++##++#
+     #++##++#
+     #++++++#
+     ########
+""",
     1101: """
-   ###   ###
-   #+#   #+#
-   #+#   #+#
-   #+#   #+#
-   #+#####+#
-    #+++++#
+      ####
+     #    #
+     #    #
+     #    #
+    ########
+    #++++++#
+    #++##++#
+    #++##++#
+    #++++++#
+    ########
+""",
+    # The rotate bars' arrows: turns to the left, the right, up and down.
+    1900: """
+
+        #
+       ##
+      #######
+     ########+
+      ##     +
+       #     +
+        #   +
+           +
+""",
+    1901: """
+
+        #
+        ##
+   #######
+  +########
+  +     ##
+  +     #
+   +   #
+    +
+""",
+    1902: """
+       #
+      ###
      #####
+    #######
+      ###
+      ###
+      ### +
+       ##+
+        +
+""",
+    1903: """
+        +
+       ##+
+      ### +
+      ###
+      ###
+    #######
+     #####
+      ###
+       #
 """,
 }
 

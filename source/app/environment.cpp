@@ -12,6 +12,7 @@
 
 #include "app/host_utilities.h"
 #include "app/startup.h"
+#include "component_manager/component_manager.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -23,6 +24,7 @@
 #include "core/utilities.h"
 #include "documents/document.h"
 #include "documents/resume_file.h"
+#include "external_code_interface/filter_registry.h"
 #include "file/folders.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
@@ -46,8 +48,7 @@ bool default_file_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) 
 void default_name(int16_t, char* out) { out[0] = 0; }
 
 constexpr EN_ENVIRONMENT_SERVICES kEnvironmentDefaults = {
-    default_cursor,    default_movies_enter, default_nothing, default_nothing,
-    default_file_open, default_name,
+    default_cursor, default_movies_enter, default_nothing, default_file_open, default_name,
 };
 
 // The icon families registered at start, by file type.
@@ -179,6 +180,8 @@ void en_enviroment_initialize() {
     en_user_level = 2;
     en_log_file_flag = false;
     en_active = true;
+    // A user is there to answer alerts and dialogs; only a drop being received clears this.
+    en_interaction_with_user_flag_set(true);
     en_use_vidio_memory = false;
     en_resume_file_directory_ref_num = 0;
     resume_file_identifier_set();
@@ -212,7 +215,8 @@ void ex_exit(bool may_cancel) {
     // An exit that ends a failed start says so in the process status.
     bool failed = em_error_occurred_f();
     if (!dc_cleanup_f(may_cancel) && may_cancel) return;
-    en_environment_services.get().components_unload();
+    cca_components_unload();
+    flt_filter_registry_dispose();
     if (en_quick_time_version > 0) en_environment_services.get().movies_exit();
     ut_menu_bar_restore();
     leave(failed || em_error_occurred_f());

@@ -30,14 +30,13 @@ constexpr int16_t EN_DOCUMENT_ICON_COUNT = 7;
 extern const EN_DOCUMENT_ICON_TYPE en_document_icon_table[EN_DOCUMENT_ICON_COUNT];
 
 // The services of the layers that do not exist yet, each with a harmless default: the cursor
-// (none), the movie layer's version, entered at start and left at exit (0: no movies), the
-// component libraries' unloading (nothing loaded), opening a file as the user opens it (as a
-// document), and the display names of window kinds and 3D view kinds (empty).
+// (none), the movie layer's version, entered at start and left at exit (0: no movies), opening
+// a file as the user opens it (as a document), and the display names of window kinds and 3D
+// view kinds (empty).
 struct EN_ENVIRONMENT_SERVICES {
     void (*cursor_set)(int16_t cursor);
     int32_t (*movies_enter_f)();
     void (*movies_exit)();
-    void (*components_unload)();
     bool (*file_open_e)(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission);
     void (*view_3d_kind_name_get)(int16_t kind, char* out); // 256 bytes
 };
@@ -51,8 +50,8 @@ void en_enviroment_initialize();
 // open, runs command 176 and makes a new dance when none is open; returns the error state.
 bool en_enviroment_default_files_open();
 // Closes every document (asking about changes); returns only when the user cancelled and
-// `may_cancel` is set, otherwise unloads the components and leaves the process (status 1 when
-// an error was on the stack, as after a failed start).
+// `may_cancel` is set, otherwise unloads the components and the plug-ins still loaded and
+// leaves the process (status 1 when an error was on the stack, as after a failed start).
 void ex_exit(bool may_cancel);
 // Leaves the process: status 1 when an error is on the stack, else 0.
 [[noreturn]] void en_enviroment_exit();

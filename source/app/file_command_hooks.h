@@ -1,5 +1,5 @@
 // What the file commands and the Window menu ask of the subsystems built beside them: the
-// dance, stance palette, palette menu, plug-in, script, movie and browser subsystems, and the
+// dance, stance palette, palette menu, script, movie and browser subsystems, and the
 // preferences and exit routine. Each owner installs its part at start. Until then every hook
 // is null: callers test for null and treat the part as absent (a file only that part reads
 // gets a clear error).
@@ -30,16 +30,10 @@ struct FCH_OWNER_HOOKS {
     bool (*general_preferences_get_f)(FCH_GENERAL_PREFERENCES* out);
     // Ends the program, asking about unsaved documents when can_cancel.
     void (*exit)(bool can_cancel);
-    // Whether an import filter of the filter kind recognises the file.
-    bool (*filter_kind_file_check_f)(const FM_FILE_IDENTIFIER_TYPE* file, int16_t filter_kind);
-    // Calls every filter with the message and the file; 0 when one took it.
-    int32_t (*filters_call_all_f)(int32_t message, const FM_FILE_IDENTIFIER_TYPE* file);
     // Scripts: runs a script file; 0 when it was taken.
     int32_t (*script_file_do_f)(const FM_FILE_IDENTIFIER_TYPE* file);
     // The pictures window: shows the picture file or sequence in it; whether an error is pending.
     bool (*pics_file_open_f)(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission);
-    // Dances: reads an animation file through the import filters into a new dance; its id or -1.
-    int32_t (*animation_file_read_f)(const FM_FILE_IDENTIFIER_TYPE* file);
     // Reads a 3D model file and adds its dancers to the dance; false when no model came.
     bool (*model_file_read_f)(int32_t dance, const FM_FILE_IDENTIFIER_TYPE* file, int16_t flag);
     // Whether the dance has a dancer; its first dancer's record id into *dancer.

@@ -12,10 +12,13 @@
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "core/window_registry_hooks.h"
+#include "dance/animation_file_reader.h"
 #include "documents/document.h"
+#include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
 #include "host/events/events.h"
+#include "host/files/files.h"
 #include "platform/apple_events.h"
 #include "platform/file_choosers.h"
 #include "platform/file_dialogs.h"
@@ -30,8 +33,6 @@ constexpr gm_2d_rect_type STANCE_WINDOW_RECT{30, 30, 300, 400};
 constexpr int16_t STANCE_WINDOW_OFFSET = 12;
 constexpr gm_2d_rect_type FILE_BROWSER_RECT_BELOW_TOP{0, 0, 500, 200};
 constexpr int16_t OPTION_KEY = 0x0800;
-constexpr int32_t IMPORT_FILE_MESSAGE = fourcc("IMPF");
-constexpr int16_t FILTER_KIND_IMPORT_CHECK = 3;
 
 CM_COMMAND_ENTRY_TYPE always_active_entries[] = {
     {FC_COMMAND_OPEN, fc_command_function_open, 0, 0},
@@ -172,7 +173,20 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
         char message[EM_MESSAGE_LENGTH + 1] = "";
         em_error_message_get(message, sizeof message);
         em_log_printf("Could not open %s: %s", path, message);
-        if (std::strstr(message, name)) em_error_action_set(0); // the message names the file itself
+        int32_t code = 0;
+        int16_t manager = 0, level = 0;
+        em_error_first_get(&code, &manager, &level);
+        if (manager == EM_MANAGER_PLATFORM && (code == HF_EOF_ERR || code == HF_POSITION_ERR)) {
+            // A file that ends before its records do is damaged or incomplete: the user is told
+            // so by its name, the reader's own words stay in the log.
+            em_error_reset();
+            em_error_report_with_string_resource(FC_STRING_DAMAGED, name);
+        } else if (std::strstr(message, name)) {
+            em_error_action_set(0); // the message names the file itself
+        } else {
+            em_error_action_set(FC_ACTION_OPENING); // readers may have cleared it
+            em_error_action_object_set(name);
+        }
         return true;
     }
     em_log_printf("Opened %s", path);
@@ -244,9 +258,9 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
         return only_reader(present, present && owners.script_file_do_f(&file) == 0);
     }
 
-    if (owners.filter_kind_file_check_f && owners.filters_call_all_f &&
-        owners.filter_kind_file_check_f(&file, FILTER_KIND_IMPORT_CHECK) &&
-        owners.filters_call_all_f(IMPORT_FILE_MESSAGE, &file) == 0)
+    if (flt_filter_kind_file_check_f(&file, FLT_FILTER_KIND_FIGURE_IMPORT) &&
+        flt_filter_load_and_call_all_filters_f(FLT_FILTER_KIND_FIGURE_IMPORT, ZV_SELECTOR_IMPORT_FIGURE,
+                                               reinterpret_cast<intptr_t>(&file), 0, 0, 0, 0, 0, 0, 0, true) == 0)
         return em_error_occurred_f();
 
     if (fc_file_animation_file_read_f(&file) >= 0 || em_user_cancelled_f()) return em_error_occurred_f();
@@ -355,8 +369,7 @@ void fc_file_command_stance_windows_create(int32_t document) {
 }
 
 int32_t fc_file_animation_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {
-    if (!fch_owner_hooks.get().animation_file_read_f) return -1;
-    int32_t dance = fch_owner_hooks.get().animation_file_read_f(identifier);
+    int32_t dance = amf_animation_file_read_using_filter_f(identifier, 1, 1);
     if (dance < 0) return -1;
     if (!em_error_occurred_f()) fc_file_command_dance_windows_create(dance);
     if (em_error_occurred_f()) {

@@ -55,6 +55,7 @@ constexpr int32_t FC_STRING_NO_PART = 17051;
 constexpr int32_t FC_STRING_PLUG_IN_NOT_OPENED = 17052;
 constexpr int32_t FC_STRING_NOT_FOUND = 17054;
 constexpr int32_t FC_STRING_FOLDER = 17055;
+constexpr int32_t FC_STRING_DAMAGED = 17075; // a file that ends early or reads wrong: its name (%s)
 // The preference record holding the file browser's placement.
 constexpr int32_t FC_FILE_BROWSER_PLACEMENT_KIND = fourcc("FBWS");
 

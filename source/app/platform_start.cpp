@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/callback_table.h"
 #include "app/environment.h"
 #include "app/file_command_hooks.h"
 #include "app/file_commands.h"
@@ -79,20 +80,26 @@ void screen_place_write() {
     out << place.left << ' ' << place.top << ' ' << place.right - place.left << ' ' << place.bottom - place.top << '\n';
 }
 
+// The program's window on the desktop; headless only when ZV_HEADLESS asks for it (the tests).
+// Without a display a user is told so and the program ends: nobody could see or answer it.
 void screen_open() {
     const char* headless = std::getenv("ZV_HEADLESS");
-    if (!(headless && *headless)) {
-        hs_rect kept{};
-        const bool placed = screen_place_read_f(&kept);
-        hs_screen_placement_request(placed ? &kept : nullptr);
-        if (!hs_screen_open_e(HS_BACKEND_SDL, kScreenWidth, kScreenHeight, "Zelvatrope")) {
-            static bool registered = false;
-            if (!registered) registered = std::atexit(screen_place_write) == 0;
-            return;
-        }
-        std::fprintf(stderr, "Zelvatrope: no display (%s); running without one.\n", hs_error_text_f());
+    if (headless && *headless) {
+        hs_screen_open_e(HS_BACKEND_HEADLESS, kScreenWidth, kScreenHeight, "Zelvatrope");
+        return;
     }
-    hs_screen_open_e(HS_BACKEND_HEADLESS, kScreenWidth, kScreenHeight, "Zelvatrope");
+    hs_rect kept{};
+    const bool placed = screen_place_read_f(&kept);
+    hs_screen_placement_request(placed ? &kept : nullptr);
+    if (hs_screen_open_e(HS_BACKEND_SDL, kScreenWidth, kScreenHeight, "Zelvatrope")) {
+        std::fprintf(stderr,
+                     "Zelvatrope needs a display and could not open one (%s).\n"
+                     "Start it from a desktop session, or set DISPLAY or WAYLAND_DISPLAY to a running one.\n",
+                     hs_error_text_f());
+        std::exit(APS_EXIT_NO_DISPLAY);
+    }
+    static bool registered = false;
+    if (!registered) registered = std::atexit(screen_place_write) == 0;
 }
 
 // Whether the program was started with files to open; without them the loop begins by
@@ -145,6 +152,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     in_startup_services.install(services);
 
     // Every owner's install, as the tests' fixtures call them.
+    ect_callback_function_table_install();
     sdc_skeleton_document_initialize();
     dnd_dance_document_initialize();
     sjm_skeleton_services_install();

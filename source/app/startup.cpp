@@ -3,7 +3,9 @@
 #include <ctime>
 
 #include "app/environment.h"
+#include "app/filter_registration.h"
 #include "app/host_utilities.h"
+#include "component_manager/component_manager.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -30,7 +32,7 @@ bool no_folder_menu(const char*) { return false; }
 bool no_folder_menu_append(const char*, int16_t) { return false; }
 
 constexpr IN_STARTUP_SERVICES kStartupDefaults = {
-    nothing, nothing, nothing, no_error, no_error, no_error, no_error, no_folder_menu, no_folder_menu_append, nothing,
+    nothing, nothing, nothing, no_error, no_error, no_folder_menu, no_folder_menu_append, nothing,
 };
 
 // Shows the error on the stack, if any, and leaves it there.
@@ -106,9 +108,9 @@ bool in_initialize() {
     }
     fm_file_kind_formats_register();
     em_log_printf("fm_file_kind_formats_register");
-    in_startup_services.get().components_register_e();
+    cca_components_register_e();
     em_log_printf("cca_components_register_e");
-    in_startup_services.get().filters_register_e();
+    flr_filters_register_e();
     em_log_printf("flr_filters_register_e");
     char palette_menus[256], palettes[256], movies[256];
     string_get(palette_menus, IN_STRING_PALETTE_MENUS_FOLDER);

@@ -26,8 +26,6 @@ struct IN_STARTUP_SERVICES {
     void (*view_windows_initialize)();
     bool (*apple_events_initialize_e)();
     bool (*drag_initialize_e)();
-    bool (*components_register_e)();
-    bool (*filters_register_e)();
     bool (*palette_menu_named_directory_menu_build_f)(const char* folder);
     bool (*palette_menu_named_directory_menu_append_f)(const char* folder, int16_t menu);
     void (*event_loop_run)();

@@ -1,10 +1,12 @@
 #include "platform/apple_events.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 
 #include "core/command_manager.h"
+#include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "documents/document.h"
 #include "file/file_manager.h"
@@ -27,6 +29,36 @@ bool file_open_unavailable(const FM_FILE_IDENTIFIER_TYPE*, int16_t) {
 
 aeh_file_open_function file_open = file_open_unavailable;
 aeh_default_files_open_function default_files_open = nullptr;
+
+// The routes of high-level events, in install order: the platform's handler table.
+struct event_route {
+    int32_t event_class;
+    int32_t event_id;
+    aeh_event_handler_type handler;
+    int32_t reference;
+    bool system;
+};
+constexpr size_t kRouteCount = 8;
+std::array<event_route, kRouteCount> routes{};
+
+// The route that takes an event: application routes before system ones, and among those the
+// one naming the class and id most exactly (the first installed on a tie); null when none.
+const event_route* route_find(int32_t event_class, int32_t event_id) {
+    for (bool system : {false, true}) {
+        const event_route* best = nullptr;
+        int best_exact = -1;
+        for (const event_route& route : routes) {
+            if (!route.handler || route.system != system) continue;
+            if ((route.event_class != AEH_ANY && route.event_class != event_class) ||
+                (route.event_id != AEH_ANY && route.event_id != event_id))
+                continue;
+            const int exact = (route.event_class == event_class) + (route.event_id == event_id);
+            if (exact > best_exact) best = &route, best_exact = exact;
+        }
+        if (best) return best;
+    }
+    return nullptr;
+}
 
 bool shift_down() { return (he_modifiers_get_f() & HE_SHIFT_KEY) != 0; }
 
@@ -73,14 +105,41 @@ void aeh_file_open_function_set(aeh_file_open_function function) {
 
 void aeh_default_files_open_function_set(aeh_default_files_open_function function) { default_files_open = function; }
 
-bool aeh_apple_event_initailize_e() { return em_error_occurred_f(); }
+bool aeh_apple_event_initailize_e() {
+    if (en_mac_apple_events) return aeh_event_handler_install_e(AEH_ANY, AEH_ANY, AppleEventHandler, 0, false);
+    return em_error_occurred_f();
+}
+
+bool aeh_event_handler_install_e(int32_t event_class, int32_t event_id, aeh_event_handler_type handler,
+                                 int32_t reference, bool system) {
+    event_route* free_slot = nullptr;
+    for (event_route& route : routes) {
+        if (route.handler && route.event_class == event_class && route.event_id == event_id && route.system == system) {
+            free_slot = &route;
+            break;
+        }
+        if (!route.handler && !free_slot) free_slot = &route;
+    }
+    if (!handler || !free_slot) {
+        em_error_report(AEH_PARAM_ERR, EM_MANAGER_PLATFORM);
+        return true;
+    }
+    *free_slot = {event_class, event_id, handler, reference, system};
+    return em_error_occurred_f();
+}
+
+int16_t AppleEventHandler(int32_t event_class, int32_t event_id, const he_request& request, int32_t) {
+    return aeh_DoAppleEvent(event_class, event_id, request);
+}
 
 void aeh_apple_event_do(const EventRecord* event) {
     if (!event || event->what != HE_HIGH_LEVEL_EVENT) return;
     he_request request;
     if (!he_request_next_f(&request)) return;
-    const int32_t event_id = request.kind == HE_REQUEST_QUIT ? fourcc("quit") : fourcc("odoc");
-    aeh_DoAppleEvent(fourcc("aevt"), event_id, request);
+    const int32_t event_class = int32_t(HE_REQUEST_EVENT_CLASS);
+    const int32_t event_id = int32_t(request.kind == HE_REQUEST_QUIT ? HE_REQUEST_ID_QUIT : HE_REQUEST_ID_OPEN);
+    if (const event_route* route = route_find(event_class, event_id))
+        route->handler(event_class, event_id, request, route->reference);
 }
 
 int16_t aeh_DoAppleEvent(int32_t event_class, int32_t event_id, const he_request& request) {

@@ -66,12 +66,28 @@ extern CAppleEvent* aeh_apple_event;
 // open-documents event).
 extern boolean default_files_opened;
 
-// Start-up step: the host hands its requests over as they come and grants interaction to
-// every event, which is also the environment's own default, so nothing is installed.
-// Returns whether an error is on the stack.
+// A route's handler: (event class, event id, the host request, reference constant) -> the
+// result for the sender.
+using aeh_event_handler_type = int16_t (*)(int32_t event_class, int32_t event_id, const he_request& request,
+                                           int32_t reference);
+constexpr int32_t AEH_ANY = fourcc("****");
+constexpr int16_t AEH_PARAM_ERR = -50;
+
+// Start-up step: when the environment has high-level events (en_mac_apple_events), routes
+// every class and id to AppleEventHandler. Returns whether an error is on the stack.
 bool aeh_apple_event_initailize_e();
-// Takes the host's next request for a high-level event and handles it; other events and an
-// empty request queue do nothing.
+// Routes the high-level events of a class and id (AEH_ANY matches any) to the handler with
+// its reference constant, replacing the route of the same pair and kind. The route naming an
+// event most exactly takes it, system routes only when no application route does. A null
+// handler or a full route table reports AEH_PARAM_ERR (manager 0). Returns whether an error
+// is on the stack.
+bool aeh_event_handler_install_e(int32_t event_class, int32_t event_id, aeh_event_handler_type handler,
+                                 int32_t reference, bool system);
+// The handler start-up routes everything to: aeh_DoAppleEvent.
+int16_t AppleEventHandler(int32_t event_class, int32_t event_id, const he_request& request, int32_t reference);
+// Takes the host's next request for a high-level event and hands it to the route of its class
+// and id; other events and an empty request queue do nothing, and a request no route takes
+// is dropped (not handled).
 void aeh_apple_event_do(const EventRecord* event);
 // Handles one event of a class and id with the request it carries; the result for the sender.
 int16_t aeh_DoAppleEvent(int32_t event_class, int32_t event_id, const he_request& request);

@@ -23,6 +23,7 @@
 #include "platform/dialog_internal.h"
 #include "platform/dialog_template.h"
 #include "platform/dialog_template_internal.h"
+#include "platform/event_loop.h"
 #include "platform/menu.h"
 #include "platform/window_internal.h"
 
@@ -32,8 +33,10 @@ namespace {
 
 constexpr const char* APPLICATION_NAME = "Zelvatrope";
 constexpr int16_t PARAMETER_COUNT = 4;
-// Operating-system events bring wheel turns to the dialog's filter.
-constexpr uint16_t MODAL_MASK = HE_M_DOWN_MASK | HE_KEY_DOWN_MASK | HE_AUTO_KEY_MASK | HE_OS_MASK;
+// Operating-system events bring wheel turns to the dialog's filter; releases are taken (and
+// dropped) in their turn, so that the release of a click that needed no tracking never ends the
+// tracking of the next one.
+constexpr uint16_t MODAL_MASK = HE_M_DOWN_MASK | HE_M_UP_MASK | HE_KEY_DOWN_MASK | HE_AUTO_KEY_MASK | HE_OS_MASK;
 constexpr uint32_t MODAL_WAIT_TICKS = 30;
 constexpr int16_t DEFAULT_DIALOG_STYLE = 5; // movable modal
 constexpr int16_t DEFAULT_ALERT_STYLE = 1;  // modal
@@ -238,7 +241,12 @@ void selection_replace(dm_dialog_ptr dialog, const std::string& bytes) {
 int16_t key_handle(dm_dialog_ptr dialog, const EventRecord& event) {
     const uint8_t c = uint8_t(event.message & HE_CHAR_CODE_MASK);
     const auto enabled_or_none = [&](int16_t n) { return n && item_enabled(dialog, n) ? n : int16_t(0); };
-    if (event.modifiers & HE_CMD_KEY) return c == '.' ? enabled_or_none(dialog->cancel_item) : int16_t(0);
+    if (event.modifiers & HE_CMD_KEY) {
+        // Ctrl+A selects the whole field, as every desktop's text fields do.
+        if ((c == 'a' || c == 'A') && dialog->edit_item && item_enabled(dialog, dialog->edit_item))
+            focus_set(dialog, dialog->edit_item, 0, DM_SELECT_ALL_END);
+        return c == '.' ? enabled_or_none(dialog->cancel_item) : int16_t(0);
+    }
     if (c == KEY_RETURN || c == KEY_ENTER) return enabled_or_none(dialog->ok_item);
     if (c == KEY_ESCAPE) return enabled_or_none(dialog->cancel_item);
     if (c == KEY_TAB) {
@@ -250,15 +258,19 @@ int16_t key_handle(dm_dialog_ptr dialog, const EventRecord& event) {
     dm_item_type& item = dialog->items[size_t(n - 1)];
     int16_t& start = dialog->select_start;
     int16_t& end = dialog->select_end;
+    // The caret and deletion step over a wide character whole.
+    const auto before = [&](int16_t at) { return int16_t(hr_text_char_start_before(item.text.data(), size_t(at))); };
+    const auto after = [&](int16_t at) {
+        return int16_t(at + hr_text_char_size(item.text.data() + at, item.text.size() - size_t(at)));
+    };
     if (c == KEY_BACKSPACE) {
-        if (start == end && start > 0) --start;
+        if (start == end && start > 0) start = before(start);
         selection_replace(dialog, std::string());
     } else if (c == KEY_LEFT || c == KEY_RIGHT) {
-        const int16_t at = c == KEY_LEFT ? (start == end ? int16_t(std::max(0, start - 1)) : start)
-                                         : (start == end ? int16_t(std::min<int>(int(item.text.size()), end + 1)) : end);
+        const int16_t at = c == KEY_LEFT ? (start == end ? before(start) : start) : (start == end ? after(end) : end);
         start = end = at;
         item_invalidate(dialog, item);
-    } else if (c >= ' ' && c != 0x7f) {
+    } else if ((c >= ' ' && c != 0x7f) || c == uint8_t(HR_TEXT_WIDE)) { // a wide character comes byte by byte
         selection_replace(dialog, std::string(1, char(c)));
     } else {
         return 0;
@@ -324,7 +336,10 @@ int16_t click_handle(dm_dialog_ptr dialog, hs_point where) {
         if (item.type == DGT_EDIT_TEXT) {
             int16_t at = 0;
             const int16_t x = int16_t(local.h - item.rect.left);
-            while (at < int16_t(item.text.size()) && hg_text_measure(dialog->port, item.text.data(), at + 1) <= x) ++at;
+            for (int16_t next = 0; at < int16_t(item.text.size()); at = next) {
+                next = int16_t(at + hr_text_char_size(item.text.data() + at, item.text.size() - size_t(at)));
+                if (hg_text_measure(dialog->port, item.text.data(), next) > x) break;
+            }
             focus_set(dialog, n, at, at);
         }
         return n;
@@ -757,10 +772,9 @@ void dm_modal_dialog(dm_modal_filter filter, int16_t* item) {
     };
     for (;;) {
         if (hs_window_invalid_f(dialog->window)) dm_dialog_draw(dialog);
+        ev_windows_update(); // the windows behind the dialog stay drawn
         // Closing the window or SIGTERM cancels the dialog so the quit can go ahead.
         if (he_quit_requested_f()) return cancel();
-        // The releases of clicks that needed no tracking must not end the next click's tracking.
-        he_events_flush(HE_M_UP_MASK, HE_M_DOWN_MASK);
         EventRecord event{};
         const uint32_t before = hs_ticks_f();
         if (!he_event_next_wait_f(MODAL_MASK, &event, MODAL_WAIT_TICKS, nullptr)) {
@@ -769,6 +783,7 @@ void dm_modal_dialog(dm_modal_filter filter, int16_t* item) {
             continue;
         }
         idle = 0;
+        if (event.what == HE_MOUSE_UP) continue;
         int16_t hit = 0;
         if (filter && filter(dialog, &event, &hit)) {
             if (item) *item = hit;

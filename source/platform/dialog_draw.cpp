@@ -5,6 +5,7 @@
 
 #include "core/strings_by_number.h"
 #include "host/gfx2d/look_painter.h"
+#include "host/resources/resources.h"
 #include "host/screen/screen.h"
 #include "platform/dialog_internal.h"
 #include "platform/dialog_template.h"
@@ -44,9 +45,9 @@ std::vector<line_span> lines_of(hg_port* port, const std::string& text, int16_t 
         size_t end = hard;
         while (end > start && hg_text_measure(port, text.data() + start, int32_t(end - start)) > width) {
             size_t space = text.rfind(' ', end - 1);
-            end = (space != std::string::npos && space > start) ? space : end - 1;
+            end = (space != std::string::npos && space > start) ? space : hr_text_char_start_before(text.data(), end);
         }
-        if (end == start && hard > start) end = start + 1; // at least one byte per line
+        if (end == start && hard > start) end = start + hr_text_char_size(text.data() + start, hard - start); // a character at least
         lines.push_back({start, end});
         if (end == hard) {
             if (hard == text.size()) break;

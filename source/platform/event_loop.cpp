@@ -12,6 +12,7 @@
 #include "platform/apple_events.h"
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "platform/window_arrange.h"
 #include "platform/window_internal.h"
 
 int32_t focus_view_window_id = -1;
@@ -77,6 +78,7 @@ EventRecord the_event{};
 // Ticks of the last look for moved document files.
 int32_t last_time = 0;
 int32_t update_window_id = -1;
+hs_rect screen_size_seen{}; // the screen's size at the last turn (empty before the first)
 
 // Function keys by virtual key code and the commands they run through their menu items.
 struct function_key {
@@ -93,6 +95,13 @@ constexpr int16_t kCommandFrameNext = 23;
 constexpr int16_t kCommandFramePrevious = 24;
 
 int32_t window_find_layer(int16_t layer) { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, layer); }
+// The view windows front to back (-2 starts, -1 ends).
+int32_t view_window_next(int32_t after) { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, after, 1, -1); }
+
+// Whether a modal dialog is up: the menus are off under it.
+bool modal_dialog_shown_f() {
+    return vwh_window_registry_hooks.get().find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_MODAL) != -1;
+}
 
 // The view window a host window stands for; -1 when none is live.
 int32_t view_window_of_host(int32_t host_window) {
@@ -109,7 +118,10 @@ gm_2d_point_type local_point(int32_t host_window, hs_point where) {
 
 // The null-event work: the cursor while active, then idle time for the windows.
 void idle_do(EventRecord* event) {
-    if (en_active_get_f()) ev_cursor_maintain(event);
+    if (en_active_get_f()) {
+        ev_cursor_maintain(event);
+        ev_help_do(event);
+    }
     services.idle();
 }
 
@@ -197,6 +209,18 @@ bool event_turn(uint8_t modal) {
         ev_event_dispatch_f(&the_event, modal);
     else
         idle_do(&the_event);
+    // What a redraw cut short left undrawn, in any window, is drawn by the next update, not
+    // left for idle time that may be seconds away.
+    int32_t window = view_window_next(-2);
+    for (int16_t n = 0; n < WM_WINDOW_COUNT && window != -1; ++n, window = view_window_next(window))
+        services.invalid_items_touch(window);
+    // A screen made smaller keeps every window within reach.
+    hs_rect now{};
+    hs_screen_rect_get(&now);
+    if (now.right != screen_size_seen.right || now.bottom != screen_size_seen.bottom) {
+        if (screen_size_seen.right != 0) wa_windows_fit_to_screen();
+        screen_size_seen = now;
+    }
     services.tab_reset_check();
     vwh_window_registry_hooks.get().layer_maintain_do();
     mn_window_menu_build_do();
@@ -250,7 +274,9 @@ bool ev_event_dispatch_f(EventRecord* event, uint8_t) {
         ev_event_handle_key_down(event);
         return true;
     case HE_KEY_UP:
+        return true;
     case HE_DISK_EVT:
+        ev_event_handle_disk(event);
         return true;
     case HE_UPDATE_EVT:
         ev_event_handle_update(event);
@@ -282,7 +308,8 @@ void ev_event_handle_mouse_down(EventRecord* event) {
     int16_t slot = -1;
     const hs_part part = wm_window_find_f(event->where, &slot);
     if (part == HS_IN_MENU_BAR) {
-        mn_menu_select_mouse({event->where.v, event->where.h});
+        // Under a modal dialog the menus are off.
+        if (!modal_dialog_shown_f()) mn_menu_select_mouse({event->where.v, event->where.h});
         return;
     }
     if (part == HS_IN_SYS_WINDOW) {
@@ -340,12 +367,15 @@ void ev_event_handle_key_down(EventRecord* event) {
     const uint8_t character = uint8_t(event->message & HE_CHAR_CODE_MASK);
     const uint8_t key_code = uint8_t((event->message & HE_KEY_CODE_MASK) >> 8);
     if (services.tab_dialog_key_f(character, event->modifiers)) return;
-    // F10 opens the menu bar for the keyboard, as desktops do.
+    const bool modal = modal_dialog_shown_f();
+    // F10 opens the menu bar for the keyboard, as desktops do; under a modal dialog the menus
+    // and their keys are off.
     if (key_code == kF10 && !(event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY | HE_OPTION_KEY))) {
-        mn_menu_select_keyboard();
+        if (!modal) mn_menu_select_keyboard();
         return;
     }
-    if (event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY)) {
+    if (modal && (event->modifiers & HE_CMD_KEY)) return;
+    if (!modal && (event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY))) {
         const int32_t hit = mn_menu_event_f(event);
         if (hit != 0) {
             mn_menu_selection_handle(int16_t(hit >> 16), int16_t(hit & 0xffff));
@@ -416,6 +446,7 @@ void ev_event_handle_update(EventRecord* event) {
     gm_clip_pop();
     update_window_id = window;
     services.draw(window, true);
+    ev_scroll_bars_draw(window);
     update_window_id = -1;
     // Drawing may have closed the window: its port is only put back while it is the same.
     const wm_window_ptr after = wm_window_ptr_get_f(slot);
@@ -427,6 +458,18 @@ void ev_event_handle_update(EventRecord* event) {
         if (hs_window_hilited_f(host_window) && services.live_f(window)) services.invalid_items_touch(window);
     }
     wm_current_window_pop();
+}
+
+void ev_windows_update() {
+    const int16_t errors = em_error_count_get_f();
+    EventRecord event{};
+    // Each window once at most: a window that cannot finish drawing does not hold the caller.
+    for (int16_t n = 0; n < WM_WINDOW_COUNT && he_event_avail_f(HE_UPDATE_MASK, &event); ++n) {
+        if (wm_window_slot_of_host_f(int32_t(event.message)) < 0) break;
+        he_event_next_wait_f(HE_UPDATE_MASK, &event, 0, nullptr);
+        ev_event_handle_update(&event);
+    }
+    em_error_count_set(errors);
 }
 
 void ev_event_handle_activate(EventRecord* event) {
@@ -474,6 +517,14 @@ void ev_cursor_maintain(EventRecord* event) {
     }
     services.cursor_set(window, local_point(host_window, event->where), event->modifiers, event->when);
 }
+
+void ev_event_handle_disk(EventRecord*) {}
+
+void ev_help_do(EventRecord*) {}
+
+void ev_scroll_bars_draw(int32_t) {}
+
+void ev_window_file_syncrhonize(int32_t) {}
 
 bool ev_user_event_available_f() {
     EventRecord event{};

@@ -92,6 +92,11 @@ bool ev_user_event_available_f();
 // The view window being drawn by an update event; -1 otherwise.
 int32_t ev_update_window_id_get_f();
 
+// Draws the program's windows that wait for an update (windows outside the slots, dialogs,
+// draw themselves), as modal dialogs and open menus do each turn, so that what stands behind
+// them is on screen; the error stack is left as it was.
+void ev_windows_update();
+
 // Per-kind handlers.
 void ev_event_handle_mouse_down(EventRecord* event);
 void ev_event_handle_mouse_up(EventRecord* event);
@@ -115,3 +120,13 @@ void ev_windows_file_set();
 // titles follow a new name; true when it did. False without a document or an open file, and
 // for a file deleted meanwhile (the document keeps its old name).
 bool ev_window_file_set_f(int32_t window);
+// A disk was inserted: nothing on this host (volumes mount without the program).
+void ev_event_handle_disk(EventRecord* event);
+// Help tags for the point under the mouse: nothing on this host (it has no help tags).
+void ev_help_do(EventRecord* event);
+// Draws the window's scroll bars after an update: nothing on this host (the window's own
+// views draw them).
+void ev_scroll_bars_draw(int32_t window);
+// Brings the window's document in step with the window's proxy icon after a proxy drag:
+// nothing on this host (its windows have no proxy icon).
+void ev_window_file_syncrhonize(int32_t window);

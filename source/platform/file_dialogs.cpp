@@ -10,11 +10,13 @@
 #include "core/platform_services.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
-#include "dance/animation_file_reader.h"
+#include "core/utilities.h"
 #include "documents/document.h"
+#include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "file/file_paths.h"
 #include "host/resources/resources.h"
+#include "host/screen/screen.h"
 #include "platform/dialog.h"
 #include "platform/graphics_manager.h"
 #include "platform/menu.h"
@@ -72,9 +74,13 @@ constexpr int16_t NAME_ITEM = 4;
 constexpr int16_t OPEN_POPUP_ITEM = 5;
 constexpr int16_t OPEN_READ_ONLY_ITEM = 6;
 constexpr int16_t OPEN_UP_ITEM = 8;
+constexpr int16_t OPEN_FOLDER_ITEM = 9;
 constexpr int16_t SAVE_UP_ITEM = 6;
+constexpr int16_t SAVE_FOLDER_ITEM = 7;
 constexpr int16_t CHOOSE_PROMPT_ITEM = 4;
 constexpr int16_t CHOOSE_UP_ITEM = 5;
+constexpr int16_t CHOOSE_FOLDER_ITEM = 6;
+constexpr int16_t REPLACE_ITEM = 1;
 constexpr int16_t ROW_HEIGHT = 16;
 constexpr int16_t NO_ITEM = -1; // a step of the modal loop that chose nothing
 constexpr char ARROW_UP = 0x1E;
@@ -92,9 +98,14 @@ struct ListState {
     bool files_shown = true;
     bool folders_only = false;
     bool has_name_field = false;
+    bool names_folders = true;     // a selected folder's name goes to the name field (Open)
+    std::string name_at_selection; // the name field when a row was last selected
+    int32_t last_click_row = -1;   // the row of the last click, and when it came (ticks)
+    uint32_t last_click_when = 0;
 };
 ListState* running = nullptr;
 gm_2d_point_type last_click{};
+uint32_t last_click_ticks = 0; // when the last mouse-down in a dialog came
 
 std::string name_of(const FM_FILE_IDENTIFIER_TYPE& id) {
     char name[256];
@@ -144,6 +155,53 @@ void popup_draw(dm_dialog_ptr dialog, int16_t item) {
     if (running) dm_dialog_popup_menu_draw(dialog, item, running->menu, int16_t(running->item + 1));
 }
 
+// The folder's path as the user reads it, the home folder as "~".
+std::string folder_text_of(const DIR_DIRECTORY_IDENTIFIER_TYPE& folder) {
+    FM_FILE_IDENTIFIER_TYPE item{};
+    char path[1024];
+    const int16_t errors = em_error_count_get_f();
+    const bool found = dir_directory_to_file_identifier_f(&folder, &item) && fm_file_identifier_path_get_f(&item, path, sizeof path);
+    em_error_count_set(errors);
+    if (!found) return {};
+    std::string shown = path;
+    const char* home = std::getenv("HOME");
+    const size_t home_size = home ? std::strlen(home) : 0;
+    if (home_size > 1 && shown.compare(0, home_size, home) == 0 && (shown.size() == home_size || shown[home_size] == '/'))
+        shown = "~" + shown.substr(home_size);
+    return hr_utf8_to_mac_roman(shown);
+}
+
+// The folder the dialog shows, its path cut at the front when it is too long.
+void folder_draw(dm_dialog_ptr dialog, int16_t item) {
+    if (!running) return;
+    gm_2d_rect_type rect{};
+    int16_t type = 0;
+    if (!dm_item_rect_get_f(dialog, item, &rect, &type)) return;
+    gm_2d_rect_clear(&rect);
+    std::string text = folder_text_of(running->folder);
+    const int16_t width = int16_t(rect.right - rect.left);
+    const std::string ellipsis(1, char(GM_ELLIPSIS));
+    while (text.size() > 1 && gm_2d_text_measure_f(text.c_str(), int16_t(text.size())) > width) {
+        const size_t start = text.compare(0, 1, ellipsis) == 0 ? 1 : 0;
+        text = ellipsis + text.substr(start + hr_text_char_size(text.data() + start, text.size() - start));
+    }
+    gm_2d_move_to(rect.left, int16_t(rect.bottom - 4));
+    gm_2d_str_draw(text.c_str());
+}
+
+// Selects a row; the name field (when there is one) shows its name: a file's, and in Open a
+// folder's too.
+void row_select(dm_dialog_ptr dialog, ListState& state, int32_t row) {
+    state.selected = row;
+    const FM_FILE_IDENTIFIER_TYPE& entry = state.entries[size_t(row)];
+    if (state.has_name_field && (state.names_folders || !dir_directory_file_identifier_f(&entry)))
+        dm_item_str_set(dialog, NAME_ITEM, name_of(entry).c_str());
+    char name[256] = "";
+    if (state.has_name_field) dm_item_str_get(dialog, NAME_ITEM, name);
+    state.name_at_selection = name;
+    dm_item_touch(dialog, LIST_ITEM);
+}
+
 // The rows the list shows at once.
 int32_t list_rows_f(dm_dialog_ptr dialog) {
     gm_2d_rect_type rect{};
@@ -164,9 +222,7 @@ bool arrow_key_f(dm_dialog_ptr dialog, const EventRecord* event) {
     int32_t rows = list_rows_f(dialog);
     if (running->selected < running->first_shown) running->first_shown = running->selected;
     if (running->selected >= running->first_shown + rows) running->first_shown = running->selected - rows + 1;
-    if (running->has_name_field)
-        dm_item_str_set(dialog, NAME_ITEM, name_of(running->entries[size_t(running->selected)]).c_str());
-    dm_item_touch(dialog, LIST_ITEM);
+    row_select(dialog, *running, running->selected);
     return true;
 }
 
@@ -184,14 +240,16 @@ bool wheel_f(dm_dialog_ptr dialog, const EventRecord* event) {
 
 bool click_filter(dm_dialog_ptr dialog, EventRecord* event, int16_t* item) {
     if (event->what == HE_MOUSE_DOWN) {
-        last_click = {event->where.v, event->where.h};
-        gm_2d_point_global_to_local(&last_click);
+        hs_rect content{};
+        hs_window_content_rect_get(dm_dialog_window_get_f(dialog), &content);
+        last_click = {int16_t(event->where.v - content.top), int16_t(event->where.h - content.left)};
+        last_click_ticks = event->when;
     }
     if (running && (arrow_key_f(dialog, event) || wheel_f(dialog, event))) {
         *item = NO_ITEM;
         return true;
     }
-    return false;
+    return dm_dialog_default_filter(dialog, event, item); // copy, cut and paste in the name field
 }
 
 // The row clicked in the list; -1 outside the entries.
@@ -205,11 +263,30 @@ int32_t clicked_row_f(dm_dialog_ptr dialog) {
 
 void list_touch(dm_dialog_ptr dialog) { dm_item_touch(dialog, LIST_ITEM); }
 
-// Moves into a folder and lists it.
+// Moves into a folder and lists it, its path shown.
 void folder_enter(dm_dialog_ptr dialog, ListState& state, const DIR_DIRECTORY_IDENTIFIER_TYPE& folder) {
     state.folder = folder;
     list_fill(state);
     list_touch(dialog);
+    for (int16_t item : {OPEN_FOLDER_ITEM, SAVE_FOLDER_ITEM, CHOOSE_FOLDER_ITEM})
+        if (dm_user_item_proc_get_f(dialog, item) == folder_draw) dm_item_touch(dialog, item);
+}
+
+// Enters the item when it is a folder: true.
+bool folder_item_enter_f(dm_dialog_ptr dialog, ListState& state, const FM_FILE_IDENTIFIER_TYPE& item) {
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
+    if (!dir_file_exists_f(&item) || !dir_directory_file_identifier_f(&item) || !dir_file_to_directory_identifier_f(&item, &folder))
+        return false;
+    folder_enter(dialog, state, folder);
+    return true;
+}
+
+// Says why the dialog cannot go on: the text of the string, with `name` in it.
+void refusal_show(int32_t string, const char* name) {
+    char format[256], text[512];
+    if (!st_string_get_f(format, string)) st_str_copy_f(format, "%s", sizeof format);
+    st_nprintf_f(text, sizeof text, format, name ? name : "");
+    di_alert_error_message(text);
 }
 
 bool folder_up(dm_dialog_ptr dialog, ListState& state) {
@@ -231,11 +308,12 @@ DIR_DIRECTORY_IDENTIFIER_TYPE start_folder_f(std::string* selected_name) {
     return folder;
 }
 
-dm_dialog_ptr dialog_open_f(int16_t id, ListState& state) {
+dm_dialog_ptr dialog_open_f(int16_t id, ListState& state, int16_t folder_item) {
     dm_dialog_ptr dialog = dm_centered_dialog_get_f(id);
     if (!dialog) return nullptr;
     running = &state;
     dm_user_item_proc_set(dialog, LIST_ITEM, list_draw);
+    dm_user_item_proc_set(dialog, folder_item, folder_draw);
     dm_dialog_show(dialog);
     dm_dialog_default_item_outline(dialog, OK_ITEM);
     return dialog;
@@ -247,26 +325,26 @@ void dialog_close(dm_dialog_ptr dialog, const ListState& state) {
     last_folder = state.folder;
 }
 
-// A click in the list: selects the row and puts its name in the name field (when there is
-// one); a click on the row already selected answers true (open it).
-bool list_click_f(dm_dialog_ptr dialog, ListState& state, bool has_name_field) {
-    int32_t row = clicked_row_f(dialog);
+// A click in the list selects its row; a second click on that row within the double-click
+// time answers true (open it).
+bool list_click_f(dm_dialog_ptr dialog, ListState& state) {
+    const int32_t row = clicked_row_f(dialog);
     if (row < 0) return false;
-    if (row == state.selected) return true;
-    state.selected = row;
-    if (has_name_field) dm_item_str_set(dialog, NAME_ITEM, name_of(state.entries[size_t(row)]).c_str());
-    list_touch(dialog);
+    const bool again = row == state.selected && row == state.last_click_row &&
+                       ut_double_click_check_f(int32_t(state.last_click_when), int32_t(last_click_ticks));
+    state.last_click_row = row;
+    state.last_click_when = last_click_ticks;
+    if (again) return true;
+    row_select(dialog, state, row);
     return false;
 }
 
-// The moves every folder-listing dialog shares: its Up item goes to the parent, a second click
-// on a listed folder enters it.
-void folder_navigate(dm_dialog_ptr dialog, ListState& state, int16_t item, int16_t up_item) {
+// The moves every folder-listing dialog shares: its Up item goes to the parent, a double click
+// on a listed folder enters it. True when a file row was double-clicked.
+bool folder_navigate_f(dm_dialog_ptr dialog, ListState& state, int16_t item, int16_t up_item) {
     if (item == up_item) folder_up(dialog, state);
-    if (item != LIST_ITEM || !list_click_f(dialog, state, false)) return;
-    DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
-    if (dir_file_to_directory_identifier_f(&state.entries[size_t(state.selected)], &folder))
-        folder_enter(dialog, state, folder);
+    if (item != LIST_ITEM || !list_click_f(dialog, state)) return false;
+    return !folder_item_enter_f(dialog, state, state.entries[size_t(state.selected)]);
 }
 
 // The item a typed path names: from the root ("/..."), the home folder ("~/...") or the
@@ -314,6 +392,83 @@ bool named_item_get_f(dm_dialog_ptr dialog, const ListState& state, bool has_nam
         return true;
     }
     return dir_directory_child_file_identifier_get_f(&state.folder, name, out);
+}
+
+// The item of a file name (the host's bytes) in a folder.
+FM_FILE_IDENTIFIER_TYPE file_in(const DIR_DIRECTORY_IDENTIFIER_TYPE& folder, const char* file_name) {
+    FM_FILE_IDENTIFIER_TYPE file{};
+    file.volume_ref_num = folder.volume_ref_num;
+    file.directory_id = folder.directory_id;
+    file.file_kind = FM_FILE_KIND_NONE;
+    st_str_copy_f(file.name, file_name, sizeof file.name);
+    return file;
+}
+
+// The file the save dialog's name field names: a name in the shown folder, or a path ("/...",
+// "~/...", "a/b") into an existing folder, given the format's extension unless it ends with one
+// of the format's own. False when the field names no file to save: a path to a folder goes
+// there (the proposed name back in the field), and a name that cannot be used is refused,
+// saying why; one too long for the disk is shortened and shown first.
+bool save_file_get_f(dm_dialog_ptr dialog, ListState& state, const char*& proposed, int32_t format,
+                     FM_FILE_IDENTIFIER_TYPE* out) {
+    char name[256], shown[256];
+    dm_item_str_get(dialog, NAME_ITEM, name);
+    fmd_save_name_propose(proposed, format, shown);
+    // The proposed name, left as it shows, is kept byte for byte.
+    if (proposed && proposed[0] && std::strcmp(name, shown) == 0) {
+        *out = file_in(state.folder, proposed);
+        return true;
+    }
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder = state.folder;
+    std::string text = name;
+    if (text.find('/') != std::string::npos) {
+        FM_FILE_IDENTIFIER_TYPE item{};
+        if (!typed_path_item_get_f(state, text, &item)) {
+            refusal_show(FMD_STRING_NO_FOLDER, name);
+            return false;
+        }
+        if (folder_item_enter_f(dialog, state, item)) {
+            dm_item_str_set(dialog, NAME_ITEM, shown);
+            dm_item_select_set(dialog, NAME_ITEM, 0, DM_SELECT_ALL_END);
+            return false;
+        }
+        folder = {item.volume_ref_num, item.directory_id};
+        text = name_of(item);
+    }
+    const int32_t refusal = text.find_first_not_of(' ') == std::string::npos ? FMD_STRING_NAME_EMPTY
+                            : text.find(':') != std::string::npos           ? FMD_STRING_NAME_COLON
+                            : text[0] == '.'                                ? FMD_STRING_NAME_DOT
+                                                                            : 0;
+    if (refusal) {
+        refusal_show(refusal, text.c_str());
+        return false;
+    }
+    char extension[FM_EXTENSION_LENGTH], own[FM_EXTENSION_LENGTH];
+    if (!(fme_file_extension_get_f(text.c_str(), extension) && ffr_file_extension_and_format_equal_f(extension, format)) &&
+        ffr_file_format_extension_default_get_f(format, own) && own[0]) {
+        char with_extension[256];
+        fme_file_extension_add(with_extension, sizeof with_extension, text.c_str(), own);
+        text = with_extension;
+    }
+    char file_name[256];
+    if (fm_file_name_from_text_f(text.c_str(), file_name)) {
+        fm_file_name_text_get_f(file_name, shown, sizeof shown);
+        dm_item_str_set(dialog, NAME_ITEM, shown);
+        refusal_show(FMD_STRING_NAME_SHORTENED, shown);
+        proposed = nullptr;
+        return false;
+    }
+    *out = file_in(folder, file_name);
+    return true;
+}
+
+// Asks before a save replaces a file, naming it and its folder: true for Replace (at once
+// while confirmations are off).
+bool replace_confirmed_f(const FM_FILE_IDENTIFIER_TYPE& file) {
+    if (!dm_confirm_with_user_get_f()) return true;
+    const std::string folder = folder_text_of({file.volume_ref_num, file.directory_id});
+    dm_parameter_text_set(name_of(file).c_str(), folder.c_str(), "", "");
+    return dm_caution_alert_do_f(FMD_REPLACE_ALERT) == REPLACE_ITEM;
 }
 
 } // namespace
@@ -377,7 +532,7 @@ void fmd_kind_active_menu_map_item_kind_active_set(DT_DATA_HNDL map, int16_t ite
 }
 
 void fmd_kind_active_menu_map_item_filters_add(DT_DATA_HNDL map, int16_t item, int16_t filter_kind) {
-    const auto get = flt_filter_services.get().filter_format_get_by_index_f;
+    const auto get = flt_filter_format_get_by_index_f;
     for (int32_t i = 0;; ++i) {
         int32_t format = get(filter_kind, i);
         if (format == 0) return;
@@ -396,7 +551,7 @@ int16_t fmd_kind_active_menu_map_format_add_f(DT_DATA_HNDL map, int32_t format) 
 }
 
 void fmd_kind_active_menu_map_filters_add(DT_DATA_HNDL map, int16_t filter_kind) {
-    const auto get = flt_filter_services.get().filter_format_get_by_index_f;
+    const auto get = flt_filter_format_get_by_index_f;
     if (!map) return;
     for (int32_t i = 0;; ++i) {
         int32_t format = get(filter_kind, i);
@@ -505,7 +660,7 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
     for (size_t i = 0; i < state.entries.size(); ++i)
         if (!selected_name.empty() && name_of(state.entries[i]) == selected_name) state.selected = int32_t(i);
 
-    dm_dialog_ptr dialog = dialog_open_f(FMD_OPEN_DIALOG, state);
+    dm_dialog_ptr dialog = dialog_open_f(FMD_OPEN_DIALOG, state, OPEN_FOLDER_ITEM);
     if (!dialog) return false;
     // One item accepting movies or pictures: no kind pop-up.
     bool single = count == 1 && (fmd_kind_active_menu_map_item_format_active_get_f(map, 1, fourcc("MooV")) ||
@@ -514,7 +669,7 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
         dm_item_hide(dialog, OPEN_POPUP_ITEM);
     else
         dm_user_item_proc_set(dialog, OPEN_POPUP_ITEM, popup_draw);
-    if (state.selected >= 0) dm_item_str_set(dialog, NAME_ITEM, selected_name.c_str());
+    if (state.selected >= 0) row_select(dialog, state, state.selected);
     dm_item_select_set(dialog, NAME_ITEM, 0, DM_SELECT_ALL_END);
 
     bool chosen = false;
@@ -522,8 +677,12 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
         int16_t item = 0;
         dm_modal_dialog(click_filter, &item);
         if (item == CANCEL_ITEM || item == 0) break;
-        bool open = item == OK_ITEM;
-        if (item == LIST_ITEM) open = list_click_f(dialog, state, true);
+        FM_FILE_IDENTIFIER_TYPE file{};
+        bool named = false;
+        if (item == LIST_ITEM && list_click_f(dialog, state)) { // a double click opens the row
+            file = state.entries[size_t(state.selected)];
+            named = true;
+        }
         if (item == OPEN_POPUP_ITEM) {
             int16_t picked = dm_dialog_popup_menu_select(dialog, OPEN_POPUP_ITEM, menu, int16_t(state.item + 1));
             if (picked > 0 && picked <= count) {
@@ -536,20 +695,19 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
         if (item == OPEN_READ_ONLY_ITEM)
             dm_item_value_set(dialog, OPEN_READ_ONLY_ITEM, !dm_item_value_get_f(dialog, OPEN_READ_ONLY_ITEM));
         if (item == OPEN_UP_ITEM) folder_up(dialog, state);
-        if (!open) continue;
-        FM_FILE_IDENTIFIER_TYPE file{};
-        if (!named_item_get_f(dialog, state, true, &file)) continue;
-        // A missing file is chosen all the same: opening it says what is wrong. A folder is
-        // entered, unless it is a picture sequence the pop-up item shows.
-        DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
+        if (item == OK_ITEM) {
+            named = named_item_get_f(dialog, state, true, &file);
+            if (!named) refusal_show(FMD_STRING_NOTHING_CHOSEN, "");
+        }
+        if (!named) continue;
+        // A folder is entered, unless it is a picture sequence the pop-up item shows.
         const bool sequence = ffr_file_format_get_f(&file) == fourcc("PICS") &&
                               fmd_kind_active_menu_map_item_format_active_get_f(map, int16_t(state.item + 1), fourcc("PICS"));
-        if (!sequence && dir_file_exists_f(&file) && dir_directory_file_identifier_f(&file) &&
-            dir_file_to_directory_identifier_f(&file, &folder)) {
+        if (!sequence && folder_item_enter_f(dialog, state, file)) {
             dm_item_str_set(dialog, NAME_ITEM, "");
-            folder_enter(dialog, state, folder);
             continue;
         }
+        // A missing file is chosen all the same: opening it says what is wrong.
         *out = file;
         chosen = true;
         break;
@@ -578,10 +736,12 @@ void fmd_save_name_propose(const char* proposed, int32_t format, char* out) {
 bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const char* proposed, int32_t format) {
     ListState state;
     state.files_shown = false;
+    state.has_name_field = true;
+    state.names_folders = false;
     state.folder = start_folder_f(nullptr);
     fmd_default_location.reset();
     list_fill(state);
-    dm_dialog_ptr dialog = dialog_open_f(FMD_SAVE_DIALOG, state);
+    dm_dialog_ptr dialog = dialog_open_f(FMD_SAVE_DIALOG, state, SAVE_FOLDER_ITEM);
     if (!dialog) return false;
     char name[256];
     fmd_save_name_propose(proposed, format, name);
@@ -592,35 +752,17 @@ bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
         int16_t item = 0;
         dm_modal_dialog(click_filter, &item);
         if (item == CANCEL_ITEM || item == 0) break;
-        folder_navigate(dialog, state, item, SAVE_UP_ITEM);
-        if (item != OK_ITEM) continue;
+        // A double-clicked file row has put its name in the field: saving goes on with it.
+        const bool file_row = folder_navigate_f(dialog, state, item, SAVE_UP_ITEM);
+        if (item != OK_ITEM && !file_row) continue;
+        // A folder row chosen since the name was last typed is entered.
         dm_item_str_get(dialog, NAME_ITEM, name);
-        if (!name[0] || std::strchr(name, ':') || std::strchr(name, '/')) continue;
-        // The proposed name, left as it shows, is kept byte for byte; a typed one is made a file
-        // name, and one too long for the disk is shortened and shown before it is used.
-        char shown[256], file_name[256];
-        fmd_save_name_propose(proposed, format, shown);
-        if (proposed && proposed[0] && std::strcmp(name, shown) == 0) {
-            st_str_copy_f(file_name, proposed, sizeof file_name);
-        } else if (fm_file_name_from_text_f(name, file_name)) {
-            fm_file_name_text_get_f(file_name, shown, sizeof shown);
-            dm_item_str_set(dialog, NAME_ITEM, shown);
-            char format_text[256], text[256];
-            if (!st_string_get_f(format_text, FMD_STRING_NAME_SHORTENED)) st_str_copy_f(format_text, "%s", 256);
-            st_nprintf_f(text, sizeof text, format_text, shown);
-            di_alert_error_message(text);
-            proposed = nullptr;
+        if (state.selected >= 0 && state.name_at_selection == name &&
+            folder_item_enter_f(dialog, state, state.entries[size_t(state.selected)]))
             continue;
-        }
         FM_FILE_IDENTIFIER_TYPE file{};
-        file.volume_ref_num = state.folder.volume_ref_num;
-        file.directory_id = state.folder.directory_id;
-        st_str_copy_f(file.name, file_name, sizeof file.name);
-        DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
-        if (dir_file_exists_f(&file) && dir_directory_file_identifier_f(&file) && dir_file_to_directory_identifier_f(&file, &folder)) {
-            folder_enter(dialog, state, folder);
-            continue;
-        }
+        if (!save_file_get_f(dialog, state, proposed, format, &file) || folder_item_enter_f(dialog, state, file)) continue;
+        if (fm_file_exists_f(&file) && !replace_confirmed_f(file)) continue;
         *out = file;
         chosen = true;
         break;
@@ -643,7 +785,7 @@ bool dvd_disk_or_directory_or_file_choose_f(FM_FILE_IDENTIFIER_TYPE* out, const 
     state.folder = start_folder_f(nullptr);
     fmd_default_location.reset();
     list_fill(state);
-    dm_dialog_ptr dialog = dialog_open_f(FMD_CHOOSE_DIALOG, state);
+    dm_dialog_ptr dialog = dialog_open_f(FMD_CHOOSE_DIALOG, state, CHOOSE_FOLDER_ITEM);
     if (!dialog) return false;
     char text[256];
     st_str_copy_f(text, prompt ? prompt : "", sizeof text);
@@ -653,8 +795,8 @@ bool dvd_disk_or_directory_or_file_choose_f(FM_FILE_IDENTIFIER_TYPE* out, const 
         int16_t item = 0;
         dm_modal_dialog(click_filter, &item);
         if (item == CANCEL_ITEM || item == 0) break;
-        folder_navigate(dialog, state, item, CHOOSE_UP_ITEM);
-        if (item != OK_ITEM) continue;
+        // A double-clicked file is chosen as the selected row is.
+        if (!folder_navigate_f(dialog, state, item, CHOOSE_UP_ITEM) && item != OK_ITEM) continue;
         if (state.selected >= 0)
             *out = state.entries[size_t(state.selected)];
         else if (!dir_directory_to_file_identifier_f(&state.folder, out))

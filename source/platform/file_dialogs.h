@@ -26,7 +26,14 @@ constexpr int16_t FMD_MENU_IMPORT_FIGURES = 42;
 constexpr int16_t FMD_OPEN_DIALOG = 660;
 constexpr int16_t FMD_SAVE_DIALOG = 661;
 constexpr int16_t FMD_CHOOSE_DIALOG = 662;
+constexpr int16_t FMD_REPLACE_ALERT = 663; // the file (^0) is in the folder (^1): Replace (1) or Cancel (2)
 constexpr int32_t FMD_STRING_NAME_SHORTENED = 17053; // a name cut to fit the disk: the name (%s)
+// Why the save dialog refuses a name (%s: the name), and why Open has nothing to open.
+constexpr int32_t FMD_STRING_NAME_EMPTY = 17070;
+constexpr int32_t FMD_STRING_NAME_COLON = 17071;
+constexpr int32_t FMD_STRING_NAME_DOT = 17072;
+constexpr int32_t FMD_STRING_NO_FOLDER = 17073;
+constexpr int32_t FMD_STRING_NOTHING_CHOSEN = 17074;
 
 // ---- kind-active menu maps ----
 // A new map for the pop-up menu with one empty item per item the menu has; null after an error.
@@ -74,7 +81,9 @@ std::vector<FM_FILE_IDENTIFIER_TYPE> fmd_folder_list_f(const DIR_DIRECTORY_IDENT
 
 // ---- the dialogs ----
 // The open dialog over the map for pop-up menu `menu`: true when a file was chosen into out.
-// The two texts are not read.
+// The shown folder's path is above its list; a row is opened by a double click, or selected
+// (by a click or the arrows) and opened by Open or Return, a folder being entered; a typed
+// name or path opens that file or enters that folder. The two texts are not read.
 bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char* ignored1, const char* ignored2, int16_t menu,
                               DT_DATA_HNDL map);
 // Whether the user asked for read-only in the last open dialog.
@@ -83,8 +92,12 @@ bool fmd_open_read_only_get_f();
 int16_t fmd_last_item_index_get_f();
 int16_t fmd_last_kind_active_menu_id_get_f();
 // The save dialog proposing the file name `proposed` (empty: "." and the format's default
-// extension) for a file of the format: true when a place and name were chosen into out. A name
-// too long for the disk is shortened before its extension, shown, and used when chosen again.
+// extension) for a file of the format: true when a place and name were chosen into out. The
+// shown folder's path is above its list; a typed path goes to its folder; a typed name gets the
+// format's extension unless it has one of the format's own; an empty name, one with ':' or
+// beginning with '.' is refused, saying why; a name too long for the disk is shortened before
+// its extension, shown, and used when chosen again; an existing file is replaced only after
+// the user answered Replace (FMD_REPLACE_ALERT), Cancel going back to the dialog.
 bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char* ignored, const char* proposed, int32_t format);
 // The next open or save dialog starts at this file's place (null changes nothing); true.
 bool fmd_default_location_set_f(const FM_FILE_IDENTIFIER_TYPE* file);

@@ -277,6 +277,8 @@ void gm_2d_polygon_rect_calc(gm_2d_polygon_hndl polygon);
 void gm_2d_polygon_compress(gm_2d_polygon_hndl polygon);
 // Moves the points and the bounds.
 void gm_2d_polygon_offset(gm_2d_polygon_hndl polygon, int16_t dh, int16_t dv);
+// Exchanges the vertical and horizontal coordinates of every point; the bounds follow.
+void gm_2d_polygon_flip(gm_2d_polygon_hndl polygon);
 // Recomputes the bounds and paints (even-odd); frames the lines between consecutive points.
 void gm_2d_polygon_fill(gm_2d_polygon_hndl polygon);
 void gm_2d_polygon_frame(gm_2d_polygon_hndl polygon);

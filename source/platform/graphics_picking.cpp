@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/memory_manager.h"
@@ -110,6 +111,14 @@ void gm_2d_polygon_compress(gm_2d_polygon_hndl polygon) {
 void gm_2d_polygon_offset(gm_2d_polygon_hndl polygon, int16_t dh, int16_t dv) {
     if (!polygon) return;
     polygon_moved(polygon, polygon, dh, dv);
+}
+
+void gm_2d_polygon_flip(gm_2d_polygon_hndl polygon) {
+    if (!polygon) return;
+    const int16_t n = gm_2d_polygon_point_count_get_f(polygon);
+    gm_2d_point_type* points = (*polygon)->points;
+    for (int16_t i = 0; i < n; ++i) std::swap(points[i].v, points[i].h);
+    gm_2d_polygon_rect_calc(polygon);
 }
 
 void gm_2d_polygon_fill(gm_2d_polygon_hndl polygon) {

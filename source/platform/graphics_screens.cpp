@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -33,38 +35,57 @@ gm_2d_point_type local_of(hs_point global) {
     return p;
 }
 
-// The colour icon of that id: a PNG among the resources, as a handle {width, height, BGRA pixels}.
-Handle colour_icon_load(int32_t id) {
-    const std::string& folder = hr_resources_folder();
-    if (folder.empty()) return Handle();
-    const std::string path = folder + "/icons/" + std::to_string(id) + ".png";
+// A colour icon's pixels: premultiplied BGRA rows, width x 4 bytes each.
+struct colour_icon_type {
     int32_t width = 0, height = 0;
-    uint8_t* pixels = hg_png_load(path.c_str(), &width, &height);
-    if (!pixels) return Handle();
-    const int32_t bytes = 8 + width * height * 4;
-    Handle icon = mm_handle_create_f(bytes);
-    if (icon) {
-        std::memcpy(*icon, &width, 4);
-        std::memcpy(*icon + 4, &height, 4);
-        std::memcpy(*icon + 8, pixels, size_t(width) * size_t(height) * 4);
-    }
+    std::vector<uint8_t> pixels; // empty when there is no such icon
+};
+
+// The colour icon of that id, a PNG among the resources; read once and kept, as a resource stays
+// loaded once read (a row of the timeline plots the same few icons again and again).
+const colour_icon_type& colour_icon_find(int32_t id) {
+    static std::map<int32_t, colour_icon_type> loaded;
+    if (auto found = loaded.find(id); found != loaded.end()) return found->second;
+    colour_icon_type& icon = loaded[id];
+    const std::string& folder = hr_resources_folder();
+    if (folder.empty()) return icon;
+    const std::string path = folder + "/icons/" + std::to_string(id) + ".png";
+    uint8_t* pixels = hg_png_load(path.c_str(), &icon.width, &icon.height);
+    if (!pixels) return icon;
+    icon.pixels.assign(pixels, pixels + size_t(icon.width) * size_t(icon.height) * 4);
     hg_png_free(pixels);
     return icon;
 }
 
+// The colour icon of that id as a handle {width, height, BGRA pixels}; null when there is none.
+Handle colour_icon_load(int32_t id) {
+    const colour_icon_type& found = colour_icon_find(id);
+    if (found.pixels.empty()) return Handle();
+    Handle icon = mm_handle_create_f(int32_t(8 + found.pixels.size()));
+    if (icon) {
+        std::memcpy(*icon, &found.width, 4);
+        std::memcpy(*icon + 4, &found.height, 4);
+        std::memcpy(*icon + 8, found.pixels.data(), found.pixels.size());
+    }
+    return icon;
+}
+
+// Draws a colour icon's pixels scaled into rect of the current port.
+void colour_icon_pixels_draw(int32_t width, int32_t height, uint8_t* pixels, const gm_2d_rect_type* rect) {
+    hg_port* port = hg_current_port_get();
+    if (!port || !rect || width <= 0 || height <= 0) return;
+    const hg_surface surface{width, height, width * 4, pixels};
+    hg_surface_over(&surface, port, gm_rect_to_hg(*rect));
+}
+
 // Draws a colour icon handle scaled into rect of the current port.
 void colour_icon_draw(Handle icon, const gm_2d_rect_type* rect) {
-    hg_port* port = hg_current_port_get();
-    if (!port || !icon || !rect || mm_handle_size_get_f(icon) < 8) return;
+    if (!icon || mm_handle_size_get_f(icon) < 8) return;
     int32_t width = 0, height = 0;
     std::memcpy(&width, *icon, 4);
     std::memcpy(&height, *icon + 4, 4);
     if (width <= 0 || height <= 0 || mm_handle_size_get_f(icon) < 8 + width * height * 4) return;
-    hg_surface surface{width, height, width * 4, reinterpret_cast<uint8_t*>(*icon + 8)};
-    hg_port* source = hg_port_create(&surface, 0, 0);
-    if (!source) return;
-    hg_copy_bits_over(source, port, {0, 0, int16_t(height), int16_t(width)}, gm_rect_to_hg(*rect));
-    hg_port_dispose(source);
+    colour_icon_pixels_draw(width, height, reinterpret_cast<uint8_t*>(*icon + 8), rect);
 }
 
 } // namespace
@@ -259,9 +280,10 @@ bool gm_points_equal_f(gm_2d_point_type a, gm_2d_point_type b) { return a.v == b
 void gm_small_icon_plot(int16_t id, const gm_2d_rect_type* rect) {
     hg_port* port = hg_current_port_get();
     if (!port || !rect) return;
-    if (Handle icon = colour_icon_load(id)) {
-        colour_icon_draw(icon, rect);
-        mm_handle_dispose(icon);
+    const colour_icon_type& colour = colour_icon_find(id);
+    if (!colour.pixels.empty()) {
+        // The port made over the kept pixels only reads them.
+        colour_icon_pixels_draw(colour.width, colour.height, const_cast<uint8_t*>(colour.pixels.data()), rect);
         return;
     }
     // The one-bit small icon, 16 rows of 16 bits, copied: 1 bits in the fore colour, 0 bits in the back colour.

@@ -2,8 +2,10 @@
 // fitting in the current port.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/strings.h"
+#include "host/resources/resources.h"
 #include "platform/graphics_manager.h"
 
 namespace {
@@ -174,19 +176,21 @@ void gm_2d_str_draw_to_fit(const char* text, int16_t width, bool cut) {
     if (gm_2d_str_measure_f(text) < width) {
         gm_2d_str_draw(text);
     } else {
-        char buffer[256];
-        st_str_copy_f(buffer, text, sizeof buffer);
-        int16_t length = length_of(buffer);
+        // Cut a whole character at a time (a wide character is several bytes), the last one
+        // kept giving way to an ellipsis.
+        std::string shown(text, strnlen(text, 255));
         bool draw = true;
-        while (cut && length > 0 && gm_2d_text_measure_f(buffer, length) >= width) {
-            if (length == 1) {
+        while (cut && !shown.empty() && gm_2d_text_measure_f(shown.data(), int16_t(shown.size())) >= width) {
+            const size_t last = hr_text_char_start_before(shown.data(), shown.size());
+            if (last == 0) {
                 draw = false;
                 break;
             }
-            buffer[--length] = 0;
-            buffer[length - 1] = static_cast<char>(GM_ELLIPSIS);
+            shown.erase(last);
+            shown.replace(hr_text_char_start_before(shown.data(), shown.size()), std::string::npos, 1,
+                          static_cast<char>(GM_ELLIPSIS));
         }
-        if (draw) gm_2d_text_draw(buffer, length);
+        if (draw) gm_2d_text_draw(shown.data(), int16_t(shown.size()));
     }
     gm_text_style_set(GM_STYLE_PLAIN);
 }

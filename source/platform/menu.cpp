@@ -65,10 +65,11 @@ void command_menu_table_forget() {
     command_menu_table.clear();
 }
 
-// Disables what nothing would run in a command menu (a bar menu or one of its submenus) that
-// has no function of its own: items no command stands for, commands no table handles. An item
-// with a submenu is enabled exactly when its submenu has something to choose and its command,
-// when a table handles it, is enabled. Whether the menu has an item to choose.
+// Disables what nothing would run in a command menu (a bar menu or one of its submenus):
+// commands no table handles, and in a menu without a function of its own the items no command
+// stands for (a menu's function serves only those). An item with a submenu is enabled exactly
+// when its submenu has something to choose and its command, when a table handles it, is
+// enabled. Whether the menu has an item to choose.
 bool command_menu_prune_f(MenuRef menu, int depth) {
     if (!menu || depth > kSubmenuDepthMax) return false;
     const bool served = cm_menu_command_function_table[menu->id] != nullptr;
@@ -83,7 +84,7 @@ bool command_menu_prune_f(MenuRef menu, int depth) {
             if (!served) item.enabled = choosable && (!handled || cm_command_enable_get_f(command));
         } else if (!served && command == -1) {
             item.enabled = false;
-        } else if (!served && !handled) {
+        } else if (command != -1 && !handled) {
             cm_command_enable_set(command, false);
             item.enabled = false; // also where the command stands on a second item
         }
@@ -347,6 +348,8 @@ bool mn_menu_in_bar_f(int16_t menu) {
 void mn_menu_bar_draw() {
     bar_changed = false;
     mn_menu_bar_paint();
+    // The program's window never gets narrower than its menu bar, so every menu stays reachable.
+    hs_screen_minimum_size_set(mn_menu_bar_width_get_f(), MN_SCREEN_MINIMUM_HEIGHT);
 }
 
 void mn_window_menu_build() { window_menu_build_asked = true; }
@@ -433,9 +436,11 @@ void mni_menus_initialize() {
     }
     mn_menu_chop(kMenuHideShow, 5);
     mn_menu_chop(kMenuTools, 20);
+    // A grave accent or tilde key, which many layouts type only as a dead key, becomes K with
+    // the command key, Ctrl, as every other shortcut here.
     int16_t key = 0, modifiers = 0;
     if (mn_item_command_key_get_f(kMenuKeyShortcut, 1, &key, &modifiers) && (key == 0x60 || key == 0x7E))
-        mn_item_command_key_set_f(kMenuKeyShortcut, 1, 'K', int16_t(HE_CONTROL_KEY));
+        mn_item_command_key_set_f(kMenuKeyShortcut, 1, 'K', HE_CMD_KEY);
 
     MNH_MENU_HOOKS hooks{};
     hooks.menus_enable_all = mn_menus_enable_all;

@@ -97,8 +97,13 @@ void mn_menu_delete(int16_t menu);
 void mn_menu_insert(int16_t menu, int16_t before);
 // Appends the menu to the bar for position -2; nothing for any other position.
 void mn_menu_insert_cross_platform(int16_t ignored, int16_t menu, int16_t position);
-// Redraws the menu bar into the screen's menu-bar strip (nothing without a screen).
+// Redraws the menu bar into the screen's menu-bar strip (nothing without a screen) and keeps
+// the screen window at least as wide as the bar and MN_SCREEN_MINIMUM_HEIGHT high.
 void mn_menu_bar_draw();
+// The smallest height of the program's window; its smallest width is the menu bar's.
+constexpr int16_t MN_SCREEN_MINIMUM_HEIGHT = 360;
+// The width the menu bar's titles take, margins included.
+int16_t mn_menu_bar_width_get_f();
 // Asks for / performs the window menu's rebuild (through the window registry services).
 void mn_window_menu_build();
 void mn_window_menu_build_do();
@@ -188,6 +193,9 @@ void mn_menus_inactive_disable();
 // The item's command key and its event modifier bits (0x0100 command, 0x0200 shift, 0x0800
 // option, 0x1000 control); false for a submenu item (modifiers 0) or a missing item.
 bool mn_item_command_key_get_f(int16_t menu, int16_t item, int16_t* key, int16_t* modifiers);
+// The shortcut an item shows beside its text, as the keyboard names it ("Ctrl+Shift+S"), into
+// out (256 bytes); empty when the item has none or does not exist.
+void mn_item_shortcut_text_get(int16_t menu, int16_t item, char* out);
 // Sets the command key (0 with modifiers 0 removes it); key 27 is refused (false).
 bool mn_item_command_key_set_f(int16_t menu, int16_t item, int16_t key, int16_t modifiers);
 

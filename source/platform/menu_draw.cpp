@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/strings.h"
 #include "host/screen/screen.h"
 #include "platform/menu_internal.h"
 #include "platform/text_measure.h"
@@ -228,6 +229,12 @@ bool mn_menu_title_rect_get_f(int16_t menu, gm_2d_rect_type* out) {
     return false;
 }
 
+int16_t mn_menu_bar_width_get_f() {
+    gm_2d_rect_type last{0, 0, 0, kTitleLeft};
+    if (!mn_menu_bar_list().empty()) mn_menu_title_rect_get_f(mn_menu_bar_list().back()->id, &last);
+    return int16_t(last.right + kTitleLeft);
+}
+
 void mn_menu_bar_paint() {
     const hs_surface* strip = hs_menu_bar_surface_get_f();
     if (!strip) return;
@@ -266,3 +273,10 @@ void mn_menu_hilite(int16_t menu) {
 }
 
 int16_t mn_menu_hilite_get_f() { return hilited_title; }
+
+void mn_item_shortcut_text_get(int16_t menu, int16_t item, char* out) {
+    out[0] = 0;
+    const MenuRef ref = mn_menu_ref_get_f(menu);
+    if (ref && item >= 1 && item <= int16_t(ref->items.size()))
+        st_str_copy_f(out, key_text(ref->items[size_t(item - 1)]).c_str(), 256);
+}

@@ -8,6 +8,7 @@
 #include "core/command_manager.h"
 #include "core/window_registry_hooks.h"
 #include "host/screen/screen.h"
+#include "platform/event_loop.h"
 #include "platform/menu_internal.h"
 
 namespace {
@@ -294,6 +295,7 @@ public:
         for (;;) {
             // A quit asked for meanwhile closes the menus so that it can go ahead.
             if (he_quit_requested_f()) return 0;
+            ev_windows_update(); // the windows behind the menus stay drawn
             EventRecord event{};
             const hs_rect still{point_.v, point_.h, int16_t(point_.v + 1), int16_t(point_.h + 1)};
             uint16_t mask = HE_M_UP_MASK | HE_OS_MASK;

@@ -1,6 +1,7 @@
 // Off-screen buffers over the drawing layer's ports.
 #include "platform/off_screen.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -164,6 +165,61 @@ void os_off_screen_copy_from_bitmap(os_off_screen_hndl buffer, const gm_2d_rect_
     hg_copy_bits(from, port, gm_rect_to_hg(*source), gm_rect_to_hg(*destination), mode, mask);
     hg_port_dispose(from);
     hg_current_port_set(port);
+}
+
+bool os_picture_draw_f(const gm_2d_rect_type* rect, const std::function<void()>& draw, std::vector<uint32_t>* scratch,
+                       gm_2d_rect_type* drawn) {
+    if (!rect || !scratch || !drawn) return false;
+    const int32_t width = rect->right - rect->left, height = rect->bottom - rect->top;
+    if (width <= 0 || height <= 0) return false;
+    try {
+        scratch->assign(size_t(width) * size_t(height), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    hg_surface surface{width, height, width * 4, reinterpret_cast<uint8_t*>(scratch->data())};
+    hg_port* port = hg_port_create(&surface, rect->left, rect->top);
+    if (!port) return false;
+    hg_port* saved = hg_current_port_get();
+    if (saved) {
+        hg_text_font_set(port, hg_text_font_get(saved));
+        hg_text_size_set(port, hg_text_size_get(saved));
+        hg_text_style_set(port, hg_text_style_get(saved));
+        hg_fore_color_set(port, hg_fore_color_get(saved));
+        hg_back_color_set(port, hg_back_color_get(saved));
+    }
+    // The buffer being drawn (if any) steps aside, so that nothing turns drawing back to it.
+    const os_off_screen_hndl buffer = os_current_off_screen_data_hndl;
+    const uint8_t drawing = os_off_screen_drawing_flag;
+    os_current_off_screen_data_hndl = os_off_screen_hndl();
+    os_off_screen_drawing_flag = 0;
+    hg_current_port_set(port);
+    draw();
+    hg_current_port_set(saved);
+    os_current_off_screen_data_hndl = buffer;
+    os_off_screen_drawing_flag = drawing;
+    hg_port_dispose(port);
+    int32_t top = height, left = width, bottom = 0, right = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* row = scratch->data() + size_t(y) * size_t(width);
+        for (int32_t x = 0; x < width; ++x) {
+            if (!row[x]) continue;
+            top = std::min(top, y), bottom = std::max(bottom, y + 1);
+            left = std::min(left, x), right = std::max(right, x + 1);
+        }
+    }
+    *drawn = top < bottom ? gm_2d_rect_type{int16_t(rect->top + top), int16_t(rect->left + left),
+                                            int16_t(rect->top + bottom), int16_t(rect->left + right)}
+                          : gm_2d_rect_type{rect->top, rect->left, rect->top, rect->left};
+    return true;
+}
+
+void os_picture_pixels_show(const uint32_t* pixels, int16_t width, int16_t height, int16_t h, int16_t v) {
+    hg_port* port = hg_current_port_get();
+    if (!port || !pixels || width <= 0 || height <= 0) return;
+    // Only read.
+    const hg_surface surface{width, height, width * 4, reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(pixels))};
+    hg_surface_over(&surface, port, {v, h, int16_t(v + height), int16_t(h + width)});
 }
 
 void os_buffer_lock(os_off_screen_hndl) {}

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "platform/device_independent_pixmap.h"
 #include "platform/graphics_manager.h"
@@ -64,6 +66,17 @@ hg_port* os_off_screen_parent_window_get_f(const hg_port* port);
 hg_port* os_off_screen_port_get_f(const hg_port* port);
 // The port of a buffer's world (null for null).
 hg_port* os_off_screen_world_port_get_f(os_off_screen_hndl buffer);
+
+// Pictures drawn once and shown again anywhere. Runs `draw` with a clear picture over rect as
+// the current port instead (taking the current port's text settings and colours), the off-screen
+// buffer being drawn, if any, put aside meanwhile; afterwards `scratch` holds its premultiplied
+// pixels (rect's width a row) and *drawn the part where something was drawn (empty: nothing).
+// False, with nothing drawn, when rect is empty or there is no room.
+bool os_picture_draw_f(const gm_2d_rect_type* rect, const std::function<void()>& draw, std::vector<uint32_t>* scratch,
+                       gm_2d_rect_type* drawn);
+// Shows width x height premultiplied pixels (rows of width) in the current port with their top
+// left at (h, v), over what is there, within the clip.
+void os_picture_pixels_show(const uint32_t* pixels, int16_t width, int16_t height, int16_t h, int16_t v);
 
 // Line drawing used while drawing off screen; into whatever port is current.
 void od_off_screen_draw_setup();

@@ -26,10 +26,12 @@ void default_size(void*, int16_t* width, int16_t* height) {
 constexpr SC_SCROLL_HOOKS kScrollDefaults{default_value_set, default_scroll, default_size};
 
 void item_value_set(vic_scroll_info_type* info, int32_t value) {
-    // Once the view framework scrolls the item, the item keeps its values.
+    // Once the view framework scrolls the item, the item keeps its values; a value that stays
+    // (a turn past the end) moves and draws nothing.
     if (sc_scroll_hooks.get().item_scroll_value_set_f != default_value_set) {
-        sc_scroll_hooks.get().item_scroll_value_set_f(info->scrolled_item, info->orientation, value);
-        sc_scroll_hooks.get().item_scroll(info->scrolled_item);
+        const int32_t before = info->value;
+        if (sc_scroll_hooks.get().item_scroll_value_set_f(info->scrolled_item, info->orientation, value) != before)
+            sc_scroll_hooks.get().item_scroll(info->scrolled_item);
         return;
     }
     sc_scroll_value_set(info, std::clamp(value, info->minimum, std::max(info->minimum, info->maximum)));

@@ -9,6 +9,7 @@
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "host/events/events.h"
+#include "host/resources/resources.h"
 #include "host/screen/screen.h"
 #include "platform/clipboard.h"
 #include "platform/menu.h"
@@ -26,6 +27,15 @@ constexpr char kReturn = 13;
 
 TE_TEXT_EDIT_RECORD& rec(te_text_edit_hndl record) { return **record; }
 
+// The character boundaries before and after an offset of the record's text.
+int16_t text_char_before(te_text_edit_hndl record, int32_t offset) {
+    return int16_t(hr_text_char_start_before(*rec(record).h_text, size_t(offset)));
+}
+int16_t text_char_after(te_text_edit_hndl record, int32_t offset) {
+    const TE_TEXT_EDIT_RECORD& r = rec(record);
+    return int16_t(offset + hr_text_char_size(*r.h_text + offset, size_t(r.te_length - offset)));
+}
+
 std::string text_of(te_text_edit_hndl record) {
     Handle text = rec(record).h_text;
     return std::string(*text, size_t(rec(record).te_length));
@@ -33,6 +43,11 @@ std::string text_of(te_text_edit_hndl record) {
 
 int16_t text_width_of(te_text_edit_hndl record, const char* text, int32_t length) {
     return tm_text_width_f(rec(record).font, rec(record).size, text, length);
+}
+
+// The bytes of the character at `at` (a wide character is several).
+int32_t text_char_size_at(const std::string& text, int32_t at) {
+    return int32_t(hr_text_char_size(text.data() + at, text.size() - size_t(at)));
 }
 
 // Line starts for wrapping `text` into `width` pixels: a return ends a line, a line too wide
@@ -52,7 +67,8 @@ std::vector<int16_t> wrap(const std::string& text, int16_t width, int16_t font, 
             line_width = 0;
             continue;
         }
-        line_width += widths[uint8_t(text[size_t(i)])];
+        const int32_t bytes = text_char_size_at(text, i);
+        line_width += bytes == 1 ? widths[uint8_t(text[size_t(i)])] : tm_text_width_f(font, size, text.data() + i, bytes);
         if (i > line && line_width > width) {
             int32_t cut = i;
             for (int32_t j = i; j > line; --j)
@@ -65,7 +81,7 @@ std::vector<int16_t> wrap(const std::string& text, int16_t width, int16_t font, 
             line_width = 0;
             continue;
         }
-        ++i;
+        i += bytes;
     }
     return starts;
 }
@@ -149,7 +165,8 @@ bool replace(te_text_edit_hndl record, int32_t start, int32_t end, const char* b
     return true;
 }
 
-bool word_char(uint8_t c) { return std::isalnum(c) || c >= 0x80 || c == '_'; }
+// Letters of other scripts (wide characters) are word characters too.
+bool word_char(uint8_t c) { return std::isalnum(c) || c >= 0x80 || c == '_' || c == uint8_t(HR_TEXT_WIDE); }
 
 void caret_toggle(te_text_edit_hndl record) {
     in_port(record, [&] { te_text_edit_caret_draw(record, rec(record).sel_start); });
@@ -280,19 +297,19 @@ bool te_text_edit_key_e(te_text_edit_hndl record, uint8_t character) {
         if (start != end)
             replace(record, start, end, nullptr, 0);
         else if (start > 0)
-            replace(record, start - 1, start, nullptr, 0);
+            replace(record, text_char_before(record, start), start, nullptr, 0);
         break;
     case 127: // forward delete
         if (start != end)
             replace(record, start, end, nullptr, 0);
         else if (end < r.te_length)
-            replace(record, start, end + 1, nullptr, 0);
+            replace(record, start, text_char_after(record, end), nullptr, 0);
         break;
     case 28: // left
-        r.sel_start = r.sel_end = r.anchor = start != end ? start : int16_t(std::max(0, start - 1));
+        r.sel_start = r.sel_end = r.anchor = start != end ? start : text_char_before(record, start);
         break;
     case 29: // right
-        r.sel_start = r.sel_end = r.anchor = start != end ? end : int16_t(std::min<int32_t>(r.te_length, end + 1));
+        r.sel_start = r.sel_end = r.anchor = start != end ? end : text_char_after(record, end);
         break;
     case 30: // up
     case 31: { // down
@@ -305,7 +322,8 @@ bool te_text_edit_key_e(te_text_edit_hndl record, uint8_t character) {
         break;
     }
     default:
-        if (character >= 32 || character == kReturn || character == 9) {
+        // A wide character comes as its bytes, one key each, its mark first.
+        if (character >= 32 || character == kReturn || character == 9 || character == uint8_t(HR_TEXT_WIDE)) {
             const char c = char(character);
             replace(record, start, end, &c, 1);
         }
@@ -408,10 +426,12 @@ int16_t te_text_edit_hit_test_f(te_text_edit_hndl record, gm_2d_point_type point
     if (line + 1 < r.line_count && end == r.line_starts[line + 1] && end > start && (*r.h_text)[end - 1] == ' ')
         --end; // a wrapped line's caret stays before its closing blank
     const int16_t left = line_left(record, line);
-    for (int32_t offset = start; offset < end; ++offset) {
+    for (int32_t offset = start; offset < end;) {
+        const int32_t next = std::min<int32_t>(end, text_char_after(record, offset));
         const int16_t before = text_width_of(record, *r.h_text + start, offset - start);
-        const int16_t after = text_width_of(record, *r.h_text + start, offset + 1 - start);
+        const int16_t after = text_width_of(record, *r.h_text + start, next - start);
         if (point.h < left + (before + after) / 2) return int16_t(offset);
+        offset = next;
     }
     return int16_t(end);
 }

@@ -2,7 +2,8 @@
 // with the system clipboard, clicks, caret and line queries, wrapping into the destination
 // rectangle) and wrapped text drawing in a box. (The display of the recorded errors,
 // em_error_display, is core/platform_services.h's.)
-// Texts are Mac Roman bytes with returns (13) ending lines; offsets count bytes from 0.
+// Texts are Mac Roman bytes with returns (13) ending lines; offsets count bytes from 0, and the
+// caret, deletion and clicks step over a wide character (host/resources) as one.
 // A record draws into the port that was current when it was made, which must outlive it
 // (none: nothing is drawn until te_text_edit_update is called with a port current).
 #pragma once

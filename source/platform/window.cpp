@@ -2,6 +2,8 @@
 // screen, ordering, highlighting, the port stack and the frame's mouse tracking.
 #include "platform/window.h"
 
+#include "platform/native_control.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include "host/events/events.h"
 #include "host/gfx2d/look_painter.h"
 #include "platform/menu.h"
+#include "platform/native_control.h"
 #include "platform/off_screen.h"
 #include "platform/window_internal.h"
 
@@ -98,6 +101,7 @@ bool window_port_refresh(WM_WINDOW_TYPE& w) {
         if (hg_current_port_get() == old) hg_current_port_set(made);
         for (WM_WINDOW_STACK_ENTRY& e : wm_window_stack)
             if (e.port == old) e.port = made;
+        nc_controls_port_replace(old, made);
         hg_port_dispose(old);
     }
     return true;
@@ -395,6 +399,83 @@ void wm_window_untouch(int16_t slot, const gm_2d_rect_type* rect) {
     }
     const hs_rect r = window_to_hs(*rect);
     hs_window_validate(w->host_window, &r);
+}
+
+void wm_window_scroll_rect(int16_t slot, const gm_2d_rect_type* rect, int16_t dh, int16_t dv) {
+    const WM_WINDOW_TYPE* w = wm_window_ptr_get_f(slot);
+    if (!w || !w->port || !rect || (dh == 0 && dv == 0)) return;
+    hg_pixels_scroll(w->port, gm_rect_to_hg(*rect), dh, dv);
+    // The update region: what lay inside the rect moves with its pixels, the uncovered part joins.
+    hg_region* invalid = hg_region_create();
+    hg_region* area = hg_region_create();
+    if (invalid && area) {
+        hs_window_invalid_region_get(w->host_window, hg_region_pixman_get(invalid));
+        hg_region_rect_set(area, gm_rect_to_hg(*rect));
+        hg_region_intersect(invalid, area, invalid);
+        hg_region_offset(invalid, dh, dv);
+        hg_region* moved = hg_region_create();
+        if (moved) {
+            hg_region_copy(area, moved);
+            hg_region_offset(moved, dh, dv);
+            hg_region_difference(area, moved, moved); // the uncovered part
+            hg_region_union(invalid, moved, invalid);
+            hg_region_dispose(moved);
+        }
+        hg_region_intersect(invalid, area, invalid);
+        const hs_rect whole = window_to_hs(*rect);
+        hs_window_validate(w->host_window, &whole);
+        int n = 0;
+        const pixman_box32_t* boxes = pixman_region32_rectangles(hg_region_pixman_get(invalid), &n);
+        for (int i = 0; i < n; ++i) {
+            const hs_rect part{int16_t(boxes[i].y1), int16_t(boxes[i].x1), int16_t(boxes[i].y2), int16_t(boxes[i].x2)};
+            hs_window_invalidate(w->host_window, &part);
+        }
+    } else {
+        // Without room for the regions the whole rect is drawn again.
+        const hs_rect whole = window_to_hs(*rect);
+        hs_window_invalidate(w->host_window, &whole);
+    }
+    hg_region_dispose(invalid);
+    hg_region_dispose(area);
+}
+
+std::vector<gm_2d_rect_type> wm_window_update_rects_get_f(int16_t slot, const gm_2d_rect_type* within) {
+    std::vector<gm_2d_rect_type> rects;
+    const WM_WINDOW_TYPE* w = wm_window_ptr_get_f(slot);
+    hg_region* invalid = w && within ? hg_region_create() : nullptr;
+    if (!invalid) return rects;
+    hs_window_invalid_region_get(w->host_window, hg_region_pixman_get(invalid));
+    int n = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(hg_region_pixman_get(invalid), &n);
+    for (int i = 0; i < n; ++i) {
+        const gm_2d_rect_type part{int16_t(boxes[i].y1), int16_t(boxes[i].x1), int16_t(boxes[i].y2), int16_t(boxes[i].x2)};
+        gm_2d_rect_type inside{};
+        if (gm_2d_rect_intersect(&part, within, &inside)) rects.push_back(inside);
+    }
+    hg_region_dispose(invalid);
+    return rects;
+}
+
+void wm_window_update_draw(int16_t slot, const gm_2d_rect_type* rect, const std::function<void()>& draw) {
+    const WM_WINDOW_TYPE* w = wm_window_ptr_get_f(slot);
+    if (!w || !rect) return;
+    hg_port* port = w->port;
+    hg_region* saved = port ? hg_region_create() : nullptr;
+    hg_region* narrowed = saved ? hg_region_create() : nullptr;
+    if (narrowed) {
+        hg_visible_region_get(port, saved);
+        hg_region_rect_set(narrowed, gm_rect_to_hg(*rect));
+        hg_region_intersect(saved, narrowed, narrowed);
+        hg_visible_region_set(port, narrowed);
+    }
+    wm_current_window_push_set(slot);
+    draw();
+    wm_current_window_pop();
+    // Drawing may have closed the window: its port is only put back while it is the same.
+    const WM_WINDOW_TYPE* after = wm_window_ptr_get_f(slot);
+    if (narrowed && after && after->port == port) hg_visible_region_set(port, saved);
+    hg_region_dispose(saved);
+    hg_region_dispose(narrowed);
 }
 
 void wm_window_border_thickness_get(int16_t slot, gm_2d_rect_type* rect) {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "host/screen/screen.h"
 #include "platform/graphics_manager.h"
@@ -109,6 +111,14 @@ void wm_window_screen_rect_get(int16_t slot, gm_2d_rect_type* rect);
 // Adds a local rectangle to the update region; removes one (null: the whole port) from it.
 void wm_window_touch(int16_t slot, const gm_2d_rect_type* rect);
 void wm_window_untouch(int16_t slot, const gm_2d_rect_type* rect);
+// Scrolls: moves the window's pixels inside the local rect by (dh, dv), takes the part of the
+// update region inside the rect along, and adds the part of the rect the move uncovers to it.
+void wm_window_scroll_rect(int16_t slot, const gm_2d_rect_type* rect, int16_t dh, int16_t dv);
+// The update region inside the local rect `within`, as rectangles in bands from the top.
+std::vector<gm_2d_rect_type> wm_window_update_rects_get_f(int16_t slot, const gm_2d_rect_type* within);
+// Runs `draw` as the update of the local rect would: the window's port current and showing
+// only that rect (of what it showed) meanwhile.
+void wm_window_update_draw(int16_t slot, const gm_2d_rect_type* rect, const std::function<void()>& draw);
 // Frame thickness around the content as (top, left, bottom, right); fixed values 22, 6, 7, 7
 // when the window has no title bar. Zeroes for an empty slot.
 void wm_window_border_thickness_get(int16_t slot, gm_2d_rect_type* rect);

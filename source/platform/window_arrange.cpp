@@ -337,6 +337,33 @@ void wa_windows_arrange(int32_t stage, int32_t timeline, int32_t figure_editor, 
     }
 }
 
+void wa_windows_fit_to_screen() {
+    gm_2d_rect_type screen{};
+    gm_screen_rect_get(&screen);
+    const WA_VIEW_WINDOW_SERVICES& services = wa_view_window_services.get();
+    for (int32_t w = next_visible(ANY, ANY, FRONT, ANY); w != -1; w = next_visible(ANY, ANY, w, ANY)) {
+        const gm_2d_rect_type r = window_rect(w), b = border_of(w);
+        // The frame's outside stays inside the area where it can; a larger window shrinks to it
+        // (not below its minimum size), one that cannot shrink keeps its title bar in reach.
+        int32_t width = arrange_width_of(r), height = height_of(r);
+        if (services.resizable_f(w)) {
+            int16_t min_width = 0, min_height = 0;
+            services.min_size_get(w, &min_width, &min_height);
+            width = std::max<int32_t>(std::min<int32_t>(width, arrange_width_of(screen) - b.left - b.right), min_width);
+            height = std::max<int32_t>(std::min<int32_t>(height, height_of(screen) - b.top - b.bottom), min_height);
+        }
+        const int32_t left = std::max<int32_t>(std::min<int32_t>(r.left, screen.right - b.right - width), screen.left + b.left);
+        const int32_t top = std::max<int32_t>(std::min<int32_t>(r.top, screen.bottom - b.bottom - height), screen.top + b.top);
+        if (left == r.left && top == r.top && width == arrange_width_of(r) && height == height_of(r)) continue;
+        if (width != arrange_width_of(r) || height != height_of(r))
+            place(w, left, top, width, height);
+        else
+            services.move(w, int16_t(left), int16_t(top));
+        const int32_t document = services.document_get_f(w);
+        if (document != -1) services.document_changed_view_set(document);
+    }
+}
+
 void wa_window_arrange_background_layer_rect_get(gm_2d_rect_type* rect) {
     if (!rect) return;
     gm_2d_rect_type screen{};

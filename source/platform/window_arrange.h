@@ -75,6 +75,10 @@ void wc_windows_stack(int16_t layer, const gm_2d_rect_type* area, int16_t count_
 // Tiles up to four windows (-1 when absent) over the area.
 void wa_windows_arrange(int32_t stage, int32_t timeline, int32_t figure_editor, int32_t stance_edit,
                         const gm_2d_rect_type* area);
+// After the screen changed size: every visible window that passes the area below the menu bar
+// is moved into it, frame included, and shrunk to it where it is resizable (not below its
+// minimum size); a window that cannot shrink keeps its top left (its title bar) inside.
+void wa_windows_fit_to_screen();
 // The screen less the side the floating windows of layer 4 stand on.
 void wa_window_arrange_background_layer_rect_get(gm_2d_rect_type* rect);
 // Visible windows of a layer (document and kind -1 for any, start -2 for the front).

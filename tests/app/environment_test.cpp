@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 using Environment = PrivateConfigTest;
 
 TEST_F(Environment, SetUpGivesTheFactsOfThisSystemAndItsFiles) {
+    en_interaction_with_user_flag_set(false);
     en_enviroment_initialize();
+    EXPECT_TRUE(en_interaction_with_user_flag_get_f()) << "alerts reach the user";
     EXPECT_GT(en_mac_system_version, 0xFFF); // the current generation of desktop
     EXPECT_EQ(en_dialog_item_scale_x, 1.25f);
     EXPECT_EQ(en_dialog_item_scale_y, 1.1f);

@@ -2,6 +2,7 @@
 
 #include "app_fixture.h"
 #include "core/strings_by_number.h"
+#include "platform/event_loop.h"
 
 namespace {
 
@@ -14,6 +15,27 @@ const FN_TABLE_RECORD_TYPE stand_in_table[] = {
     fn_entry(DC_OPERATION_CREATE, &stand_in_create),
     fn_entry(DC_OPERATION_OPEN, &dc_document_data_read_function_e),
     fn_entry(DC_OPERATION_SAVE, &dc_data_document_function_save_e),
+    fn_entry(DC_OPERATION_DISPOSE, &dc_data_document_function_dispose),
+    {FN_END_KEY, nullptr},
+};
+
+// The stand-in dance kind with a save the test can slow down: a slow save keeps the program from
+// its input for two moments of the virtual clock, and notes whether the busy cursor showed.
+struct slow_save_state {
+    bool slow = false;
+    bool busy_shown = false;
+};
+slow_save_state slow_save;
+bool slow_save_function(int32_t document, int32_t file_reference) {
+    const bool failed = dc_data_document_function_save_e(document, file_reference);
+    if (slow_save.slow) hs_headless_ticks_advance(2 * HS_BUSY_DELAY_TICKS);
+    slow_save.busy_shown = hs_busy_shown_f();
+    return failed;
+}
+const FN_TABLE_RECORD_TYPE slow_save_table[] = {
+    fn_entry(DC_OPERATION_CREATE, &stand_in_create),
+    fn_entry(DC_OPERATION_OPEN, &dc_document_data_read_function_e),
+    fn_entry(DC_OPERATION_SAVE, &slow_save_function),
     fn_entry(DC_OPERATION_DISPOSE, &dc_data_document_function_dispose),
     {FN_END_KEY, nullptr},
 };
@@ -132,6 +154,45 @@ TEST_F(FileCommands, NewSaveAsCloseOpenAndQuitRoundTripADocument) {
     EXPECT_TRUE(calls.exit_can_cancel);
 }
 
+// Saving from the keyboard through the event loop: a save that keeps the program away from its
+// input longer than a moment shows the busy cursor, a quick one does not; when the save ends the
+// document is no longer changed, the Save item loses its check mark, and the next wait for the
+// user takes the busy cursor away.
+TEST_F(FileCommands, ASlowSaveShowsTheBusyCursorAndTheChangedMarkGoesWhenItEnds) {
+    mni_menus_initialize();
+    dc_function_table_install(DC_KIND_DANCE, slow_save_table);
+    slow_save = slow_save_state{};
+    ASSERT_EQ(fc_command_function_new(FC_COMMAND_NEW, 0, -1, CM_PHASE_RUN), 1);
+    const int32_t dance = only_document_f(DC_KIND_DANCE);
+    dialog_in_folder();
+    type("slow.zva");
+    return_key();
+    ASSERT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, dance, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f()) << first_error();
+    int16_t menu = 0, item = 0;
+    ASSERT_TRUE(cm_command_menu_find_f(FC_COMMAND_SAVE, &menu, &item));
+    for (const bool slow : {true, false}) {
+        SCOPED_TRACE(slow ? "slow" : "quick");
+        slow_save = slow_save_state{slow, false};
+        dc_document_changed_set(dance);
+        ev_event_loop_turn(); // the menus take the change
+        EXPECT_NE(mn_item_mark_get_f(menu, item), 0) << "changed: Save carries its mark";
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_S;
+        e.key.keysym.sym = SDLK_s;
+        e.key.keysym.mod = KMOD_LCTRL;
+        hs_headless_event_push(e, hs_ticks_f());
+        ev_event_loop_turn();
+        ASSERT_FALSE(em_error_occurred_f()) << first_error();
+        EXPECT_EQ(slow_save.busy_shown, slow);
+        EXPECT_FALSE(dc_document_changed_get_f(dance));
+        EXPECT_EQ(mn_item_mark_get_f(menu, item), 0) << "saved: the mark is gone as the save ends";
+        ev_event_loop_turn();
+        EXPECT_FALSE(hs_busy_shown_f()) << "waiting for the user again";
+    }
+}
+
 TEST_F(FileCommands, AGenericDocumentSavedAsAndClosedOpensWithItsTree) {
     FM_FILE_IDENTIFIER_TYPE saved = document_file("plain.zvd", DC_KIND_GENERIC, 3);
     ASSERT_FALSE(fc_open_e(&saved, FM_READ_WRITE));
@@ -168,8 +229,7 @@ TEST_F(FileCommands, FilesGivenToTheProgramOpenThroughTheFileCommands) {
     EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(id)), 2);
 }
 
-// Where each kind of file goes while its reader is absent: a clear error naming the file;
-// a file no reader could take: error 6 of manager 9.
+// Where each kind of file goes while its reader is absent: a clear error naming the file.
 TEST_F(FileCommands, FilesWhoseReaderIsAbsentGetAClearError) {
     struct Case {
         const char* name;
@@ -196,14 +256,12 @@ TEST_F(FileCommands, FilesWhoseReaderIsAbsentGetAClearError) {
         EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY), -1);
         em_error_reset();
     }
+    // A file no reader takes: the animation import filters, tried last, say none reads it.
     write("notes.xyz", "nothing any reader knows");
     FM_FILE_IDENTIFIER_TYPE unknown = file("notes.xyz");
     EXPECT_TRUE(fc_open_e(&unknown, FM_READ_WRITE));
-    int32_t code = 0;
-    int16_t manager = 0, level = 0;
-    ASSERT_TRUE(em_error_first_get(&code, &manager, &level));
-    EXPECT_EQ(code, DC_ERROR_NOT_A_DOCUMENT);
-    EXPECT_EQ(manager, 9);
+    EXPECT_NE(first_error().find("No import filter can read the file \"notes.xyz\""), std::string::npos)
+        << first_error();
     em_error_reset();
     // A missing file and a folder are said to be so, by name.
     std::filesystem::create_directory(folder_ + "/folder.zva");

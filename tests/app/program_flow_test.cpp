@@ -8,11 +8,14 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "app/environment.h"
 #include "app/file_command_hooks.h"
 #include "app/file_commands.h"
+#include "app/filter_registration.h"
 #include "app/platform_start.h"
 #include "app/private_config_fixture.h"
 #include "app/window_menu.h"
@@ -23,6 +26,8 @@
 #include "core/environment_state.h"
 #include "core/platform_services.h"
 #include "core/strings_by_number.h"
+#include "api/figure_frame.h"
+#include "external_code_interface/filter_registry.h"
 #include "dance/dance.h"
 #include "dance/dance_document.h"
 #include "dance/dancer.h"
@@ -33,16 +38,20 @@
 #include "file/file_formats.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
+#include "host/resources/resources.h"
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
 #include "platform/dialog.h"
 #include "platform/dialog_internal.h"
 #include "platform/dialog_script.h"
 #include "platform/event_loop.h"
+#include "platform/file_choosers.h"
 #include "platform/file_dialogs.h"
+#include "platform/graphics_manager.h"
 #include "platform/standard_dialogs.h"
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "platform/window_arrange.h"
 #include "skeleton/human_skeleton.h"
 #include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
@@ -62,6 +71,7 @@ protected:
         di_initialize();
         in_startup_services.get().view_windows_initialize();
         en_enviroment_initialize();
+        in_startup_services.get().apple_events_initialize_e();
         en_interaction_with_user_flag_set(true);
         dm_confirm_with_user_set(1);
         dc_initialize();
@@ -245,7 +255,7 @@ TEST_F(ProgramFlow, ADanceKeyedInItsTimelineReopensAsSaved) {
     ASSERT_NE(dance, DC_NO_DOCUMENT);
     const int32_t timeline = vw_view_window_find_f(dance, VW_WINDOW_KIND_TIMELINE, -2, 1);
     ASSERT_NE(timeline, -1) << "a new dance shows its timeline";
-    EXPECT_EQ(vw_view_window_find_f(dance, VW_WINDOW_KIND_STAGE, -2, 1), -1) << "no empty stage window";
+    EXPECT_NE(vw_view_window_find_f(dance, VW_WINDOW_KIND_STAGE, -2, 1), -1) << "and its stage, as the preferences ask";
     char untitled[256] = {};
     st_indexed_str_get_f(DC_STRING_LIST, 0, untitled);
     EXPECT_EQ(document_name_of(dance), std::string(untitled) + "-1") << "the first untitled number, preferences open";
@@ -412,6 +422,211 @@ TEST_F(ProgramFlow, AFileThatFailsToOpenShowsAnAlertNamingIt) {
     EXPECT_NE(logged.find("Could not open " + (config / "damaged.zva").string()), std::string::npos);
 }
 
+// Names in every script: a dance saved under a name typed in Cyrillic, Chinese, an emoji or
+// Latin-1 accents has that very name on disk, in its windows' titles and in the Window menu,
+// and so again when opened through the Open dialog's list.
+TEST_F(ProgramFlow, ANameTypedInAnyScriptIsTheTitleAndTheWindowMenusItem) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+    const auto shown_as_utf8 = [](const char* text) { return hr_mac_roman_to_utf8(text); };
+    const auto check_shown = [&](int32_t dance, const std::string& name) {
+        EXPECT_EQ(shown_as_utf8(document_name_of(dance).c_str()), name);
+        const int32_t timeline = vw_view_window_find_f(dance, VW_WINDOW_KIND_TIMELINE, -2, 1);
+        ASSERT_NE(timeline, -1);
+        char title[256];
+        vw_view_window_title_get(timeline, title);
+        EXPECT_EQ(shown_as_utf8(title).rfind(name, 0), 0u) << shown_as_utf8(title);
+        cm_commands_enable_handle_do();
+        mn_window_menu_build_do();
+        char item[256];
+        mn_item_string_get(WDM_MENU, WDM_FIRST_WINDOW_ITEM, item);
+        EXPECT_EQ(shown_as_utf8(item).rfind(name, 0), 0u) << shown_as_utf8(item);
+    };
+    for (const char* typed : {"Танец один", "舞蹈", "\xF0\x9F\x92\x83", "Café déjà vu"}) {
+        SCOPED_TRACE(typed);
+        const std::string name = std::string(typed) + ".zva";
+        ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+        const int32_t dance = only_dance_f();
+        dc_document_changed_set(dance);
+        fmd_default_location_set_f(&anchor);
+        ctrl_key('a');
+        text_type(typed);
+        return_key();
+        ASSERT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, dance, CM_PHASE_RUN), 1);
+        ASSERT_FALSE(em_error_occurred_f());
+        ASSERT_TRUE(std::filesystem::exists(config / name));
+        check_shown(dance, name);
+        EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, dance, CM_PHASE_RUN), 1);
+
+        // Opened again by its row in the list (folders first, then the files the dialog shows).
+        DT_DATA_HNDL map = fc_open_kind_active_menu_map_create_f();
+        const DIR_DIRECTORY_IDENTIFIER_TYPE folder{anchor.volume_ref_num, anchor.directory_id};
+        const std::vector<FM_FILE_IDENTIFIER_TYPE> rows = fmd_folder_list_f(&folder, map, fmd_last_item_index_get_f());
+        dt_data_dispose(map);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return name == r.name; });
+        ASSERT_NE(row, rows.end());
+        fmd_default_location_set_f(&anchor);
+        for (auto i = rows.begin(); i <= row; ++i) key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        return_key();
+        ASSERT_EQ(cm_command_execute(FC_COMMAND_OPEN), 1);
+        ASSERT_FALSE(em_error_occurred_f());
+        const int32_t reopened = only_dance_f();
+        ASSERT_NE(reopened, DC_NO_DOCUMENT);
+        check_shown(reopened, name);
+        EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, reopened, CM_PHASE_RUN), 1);
+    }
+}
+
+// The windows behind an alert are drawn while it is up: a new dance's timeline, never drawn
+// before the alert came, shows on the screen the alert leaves, not as a blank white window.
+TEST_F(ProgramFlow, TheWindowsBehindAnAlertAreDrawnWhileItIsUp) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    const int32_t timeline = vw_view_window_find_f(only_dance_f(), VW_WINDOW_KIND_TIMELINE, -2, 1);
+    ASSERT_NE(timeline, -1);
+    // The answer comes once the user has read the alert: no key waits while it is drawn.
+    SDL_Event answer{};
+    answer.type = SDL_KEYDOWN;
+    answer.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    answer.key.keysym.sym = SDLK_RETURN;
+    hs_headless_event_push(answer, hs_ticks_f() + 60);
+    di_alert_error_message("Something went wrong.");
+    ASSERT_EQ(dm_alert_last_shown_f(), DI_ERROR_ALERT);
+    // What the screen showed while the alert was up.
+    gm_2d_rect_type whole{}, content{};
+    gm_screen_size_whole_get(&whole.right, &whole.bottom);
+    std::vector<uint32_t> shown(size_t(whole.right) * size_t(whole.bottom));
+    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shown.data()), whole.right * 4));
+    vw_view_window_screen_rect_get(timeline, &content);
+    int white = 0, counted = 0;
+    for (int v = content.top; v < content.bottom; v += 4)
+        for (int h = content.left; h < std::min<int>(content.right, content.left + 60); h += 4, ++counted)
+            if ((shown[size_t(v) * size_t(whole.right) + size_t(h)] & 0xFFFFFF) == 0xFFFFFF) ++white;
+    ASSERT_GT(counted, 0);
+    EXPECT_LT(white, counted / 2) << "the timeline's row headers are drawn";
+}
+
+// A command's result is on the screen by the next frame, with no further input: seven Ctrl+I
+// (Insert Frames) typed quickly over a keyed dancer leave the screen as a full redraw of the
+// timeline shows it.
+TEST_F(ProgramFlow, ACommandsResultIsOnTheScreenWithoutFurtherInput) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    const int32_t dance = only_dance_f();
+    const int32_t timeline = vw_view_window_find_f(dance, VW_WINDOW_KIND_TIMELINE, -2, 1);
+    ASSERT_NE(timeline, -1);
+    vw_view_window_select(timeline);
+    vw_view_window_layer_maintain_do();
+    ASSERT_EQ(cm_command_execute(18), 1) << "a new dancer";
+    ASSERT_EQ(cm_command_execute(137), 1) << "a key at the current frame";
+    // Only events that came are handled, a tick apart: no idle turn may finish what they left.
+    const auto events_handled_until = [](uint32_t tick) {
+        for (int turn = 0; turn < 500 && (hs_ticks_f() <= tick || he_event_avail_f(HE_EVERY_EVENT, nullptr)); ++turn) {
+            if (he_event_avail_f(HE_EVERY_EVENT, nullptr)) ev_event_loop_turn();
+            hs_headless_ticks_advance(1);
+        }
+    };
+    events_handled_until(hs_ticks_f());
+    const uint32_t start = hs_ticks_f();
+    for (uint32_t i = 1; i <= 7; ++i) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_I;
+        e.key.keysym.sym = SDLK_i;
+        e.key.keysym.mod = KMOD_LCTRL;
+        hs_headless_event_push(e, start + i);
+    }
+    events_handled_until(start + 8);
+    ASSERT_FALSE(em_error_occurred_f());
+    gm_2d_rect_type content{};
+    vw_view_window_screen_rect_get(timeline, &content);
+    const auto timeline_pixels = [&] {
+        const hs_surface* screen = hs_screen_compose_f();
+        std::vector<uint32_t> pixels;
+        for (int v = content.top; v < content.bottom; ++v)
+            for (int h = content.left; h < content.right; ++h)
+                pixels.push_back(reinterpret_cast<const uint32_t*>(screen->pixels + v * screen->stride)[h]);
+        return pixels;
+    };
+    const std::vector<uint32_t> shown = timeline_pixels();
+    gm_2d_rect_type whole{};
+    wm_window_bounds_rect_get(wa_view_window_services.get().slot_get_f(timeline), &whole);
+    wm_window_touch(wa_view_window_services.get().slot_get_f(timeline), &whole);
+    events_handled_until(hs_ticks_f());
+    const std::vector<uint32_t> redrawn = timeline_pixels();
+    size_t differ = 0, first = redrawn.size();
+    for (size_t i = 0; i < redrawn.size(); ++i)
+        if (shown[i] != redrawn[i]) first = std::min(first, i), ++differ;
+    const int16_t width = int16_t(content.right - content.left);
+    EXPECT_EQ(differ, 0u) << "differ from a full redraw, the first at row " << first / size_t(width) << ", column "
+                          << first % size_t(width);
+}
+
+// A screen made smaller keeps every window within reach: each lies inside the area below the
+// menu bar, frame included, shrunk to it where it can be.
+TEST_F(ProgramFlow, WindowsStayWithinReachWhenTheScreenIsMadeSmaller) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    const int32_t timeline = vw_view_window_find_f(only_dance_f(), VW_WINDOW_KIND_TIMELINE, -2, 1);
+    ASSERT_NE(timeline, -1);
+    ev_event_handle_e(0);
+    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{420, 300}, std::pair{1280, 800}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        ASSERT_FALSE(hs_screen_resize_e(width, height));
+        ev_event_handle_e(0);
+        gm_2d_rect_type area{}, content{}, border{};
+        gm_screen_rect_get(&area);
+        vw_view_window_screen_rect_get(timeline, &content);
+        wm_window_border_thickness_get(wa_view_window_services.get().slot_get_f(timeline), &border);
+        EXPECT_GE(content.top - border.top, area.top);
+        EXPECT_GE(content.left - border.left, area.left);
+        EXPECT_LE(content.bottom + border.bottom, area.bottom);
+        EXPECT_LE(content.right + border.right, area.right);
+    }
+    // The program's window is kept as wide as its menu bar: every title inside it.
+    for (int16_t menu : {1, 2, 3, 4, 5, 6, 7, 38, 47, 54}) {
+        gm_2d_rect_type title{};
+        if (mn_menu_title_rect_get_f(menu, &title)) {
+            EXPECT_LE(title.right, mn_menu_bar_width_get_f()) << menu;
+        }
+    }
+}
+
+// A dance file cut short shows an alert that names the file and says it is damaged or
+// incomplete; the details go to the log.
+TEST_F(ProgramFlow, ACutShortDanceSaysItIsDamagedAndNamesTheFile) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    const int32_t dance = only_dance_f();
+    ASSERT_TRUE(dn_dancer_add_by_name_f(dance, "Female"));
+    FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("whole.zva");
+    ASSERT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, dance, CM_PHASE_RUN), 1);
+    EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, dance, CM_PHASE_RUN), 1);
+    const std::string bytes = file_bytes(config / "whole.zva");
+    ASSERT_GT(bytes.size(), 200u);
+    for (const size_t kept : {bytes.size() / 2, bytes.size() - 3}) {
+        SCOPED_TRACE(kept);
+        std::ofstream(config / "cut.zva", std::ios::binary | std::ios::trunc) << bytes.substr(0, kept);
+        dm_alert_last_shown_reset();
+        he_open_documents_post({(config / "cut.zva").string()});
+        return_key();
+        for (int turn = 0; turn < 4 && dm_alert_last_shown_f() == 0; ++turn) ev_event_loop_turn();
+        const std::string shown = dm_parameters_substituted_f("^0 ^1 ^2");
+        EXPECT_NE(shown.find("cut.zva"), std::string::npos) << shown;
+        EXPECT_TRUE(shown.find("damaged") != std::string::npos || shown.find("incomplete") != std::string::npos)
+            << shown;
+        EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT);
+        he_events_flush(HE_EVERY_EVENT, 0);
+    }
+}
+
 // A new dance is listed in the Window menu by its windows, and Close All closes it, asking
 // about its changes first.
 TEST_F(ProgramFlow, ANewDanceIsListedInTheWindowMenuAndClosedByCloseAll) {
@@ -444,6 +659,42 @@ TEST_F(ProgramFlow, ANewDanceIsListedInTheWindowMenuAndClosedByCloseAll) {
     mn_window_menu_build_do();
     EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS);
     EXPECT_FALSE(cm_command_enable_get_f(FC_COMMAND_CLOSE_ALL));
+}
+
+// A plug-in the user put in their own plug-in folder joins at the next start: its format opens
+// as a dance; a broken library beside it is listed as a failed plug-in and never run.
+TEST_F(ProgramFlow, AnImportPlugInInTheUsersFolderOpensItsFilesAsDances) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    const std::filesystem::path own = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Zelvatrope" / "Plug-Ins";
+    std::filesystem::create_directories(own);
+    std::filesystem::copy_file(std::filesystem::path(ZV_TEST_PLUGIN_DIR) / "logging_plugin.so", own / "animation.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(own / "broken.so") << "not a library";
+    setenv("ZV_TEST_PLUGIN_LOG", (config / "plug-in log.txt").c_str(), 1);
+    flt_filter_registry_dispose();
+    EXPECT_FALSE(flr_filters_register_e());
+    ASSERT_EQ(flt_filter_count_get_f(FLT_FILTER_KIND_FAILED_PLUG_IN), 1);
+    char listed[FLT_NAME_SIZE] = "";
+    flt_filter_name_get(FLT_FILTER_KIND_FAILED_PLUG_IN, 0, listed, true);
+    EXPECT_EQ(std::string(listed).rfind("broken.so :", 0), 0u) << listed;
+    EXPECT_TRUE(flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_ANIMATION_IMPORT, fourcc("ZVTA")));
+
+    std::ofstream(config / "walk.zvta") << "0 0 0\n10 1.5 -2\n";
+    FM_FILE_IDENTIFIER_TYPE walk = file("walk.zvta");
+    EXPECT_FALSE(fc_open_e(&walk, FM_READ_WRITE));
+    const int32_t dance = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE);
+    ASSERT_NE(dance, DC_NO_DOCUMENT);
+    ASSERT_EQ(dn_dancer_count_get_f(dance), 1);
+    const DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(dance, 0);
+    EXPECT_FLOAT_EQ(fgf_frame_value_get_f(dancer, 10, FGF_CHANNEL_X), 1.5f);
+    EXPECT_FLOAT_EQ(fgf_frame_value_get_f(dancer, 10, FGF_CHANNEL_Z), -2.0f);
+    std::ifstream in(config / "plug-in log.txt");
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(log, "LIBS\nCBIN\nLIBR\nFREG\nLIBD\nLIBS\nCBIN\nLIBR\nIMPA\nLIBD\n");
+
+    flt_filter_registry_dispose();
+    unsetenv("ZV_TEST_PLUGIN_LOG");
+    std::filesystem::remove_all(own);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/platform_start.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -78,7 +80,7 @@ TEST(Program, LogsEveryStepOfItsStartAndQuitsWhenAsked) {
     const std::vector<std::string> environment = {
         "ZV_RESOURCES=" + resources.string(), "XDG_STATE_HOME=" + state.string(),
         "XDG_CONFIG_HOME=" + (state / "config").string(), "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-        "ASAN_OPTIONS=detect_leaks=0"};
+        "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
     const std::vector<std::string> start = {
         "*******************", "Start up",
         "em_error_mgr_initialize_e", "mm_memory_mgr_initialize", "cm_command_mgr_initialize", " em_error_display",
@@ -120,29 +122,56 @@ TEST(Program, LogsEveryStepOfItsStartAndQuitsWhenAsked) {
     fs::remove_all(state);
 }
 
-// Started without a display (and without ZV_HEADLESS) the program says so, runs on, and sleeps
-// while nothing happens.
-TEST(Program, SaysItHasNoDisplayAndIdlesWithoutUsingTheProcessor) {
+// Started without a display (and without the tests' ZV_HEADLESS) the program says so and ends
+// at once with its exit code; the tests' headless mode runs on and sleeps while nothing happens.
+TEST(Program, WithoutADisplayItSaysSoAndEndsButHeadlessItIdlesWithoutUsingTheProcessor) {
     fs::path state = fs::temp_directory_path() / ("zv-program-nodisplay-" + std::to_string(getpid()));
     fs::remove_all(state);
     fs::create_directories(state);
     const std::vector<std::string> environment = {"ZV_RESOURCES=" ZV_RESOURCE_DIR, "XDG_STATE_HOME=" + state.string(),
                                                   "XDG_CONFIG_HOME=" + (state / "config").string(),
-                                                  "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+                                                  "SDL_AUDIODRIVER=dummy", "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
+    const std::vector<std::string> no_display = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ZV_HEADLESS"};
     const fs::path log_path = state / "zelvatrope" / "ZV log 2";
     const fs::path errors = state / "errors";
+
+    pid_t child = fork();
+    if (child == 0) {
+        for (const std::string& variable : no_display) unsetenv(variable.c_str());
+        for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen(errors.c_str(), "w", stderr);
+        execl(ZV_PROGRAM_PATH, ZV_PROGRAM_PATH, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < 300 && !ended; ++waited) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended) usleep(100000);
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the program went on without a display";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), APS_EXIT_NO_DISPLAY);
+    const std::string said = contents_of(errors);
+    EXPECT_NE(said.find("needs a display"), std::string::npos) << said;
+    EXPECT_NE(said.find("DISPLAY"), std::string::npos) << said;
+
+    std::vector<std::string> headless = environment;
+    headless.push_back("ZV_HEADLESS=1");
     double idle_cpu = -1;
-    const int status = run_until_started_then_quit(
-        environment, log_path, 24, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ZV_HEADLESS"}, errors,
-        [&](pid_t program) {
-            usleep(500000); // the start's own work done
-            const double before = cpu_seconds_of(program);
-            usleep(1000000);
-            idle_cpu = cpu_seconds_of(program) - before;
-        });
+    status = run_until_started_then_quit(headless, log_path, 24, no_display, errors, [&](pid_t program) {
+        usleep(500000); // the start's own work done
+        const double before = cpu_seconds_of(program);
+        usleep(1000000);
+        idle_cpu = cpu_seconds_of(program) - before;
+    });
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(contents_of(errors).find("no display"), std::string::npos) << contents_of(errors);
     EXPECT_GE(idle_cpu, 0);
     EXPECT_LT(idle_cpu, 0.3) << "seconds of processor time in one second of idling";
     fs::remove_all(state);

@@ -61,14 +61,6 @@ TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
         startup_calls.push_back("drag");
         return false;
     };
-    services.components_register_e = [] {
-        startup_calls.push_back("components");
-        return false;
-    };
-    services.filters_register_e = [] {
-        startup_calls.push_back("filters");
-        return false;
-    };
     services.palette_menu_named_directory_menu_build_f = [](const char* folder) {
         startup_calls.push_back(std::string("build ") + folder);
         return true;
@@ -101,9 +93,9 @@ TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
     st_string_get_f(movies, 15150);
     st_string_get_f(startup, 15105);
     EXPECT_EQ(startup_calls, (std::vector<std::string>{
-                         "menus", "windows", "views", "apple events", "drag", "components",
-                         "filters", std::string("build ") + palette_menus, "append " + std::string(palettes) + " 43",
-                         "append " + std::string(movies) + " 38", "build Documentation",
+                         "menus", "windows", "views", "apple events", "drag", std::string("build ") + palette_menus,
+                         "append " + std::string(palettes) + " 43", "append " + std::string(movies) + " 38",
+                         "build Documentation",
                          std::string("open ") + startup}));
     EXPECT_FALSE(em_error_occurred_f());
 }
@@ -111,9 +103,10 @@ TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
 TEST_F(Startup, LaterErrorsStayForTheEventLoop) {
     en_enviroment_initialize();
     IN_STARTUP_SERVICES services{};
-    services.filters_register_e = [] {
-        em_error_report(-43, EM_MANAGER_PLATFORM);
-        return true;
+    services.palette_menu_named_directory_menu_build_f = [](const char* folder) {
+        if (std::string(folder) != "Documentation") return true;
+        em_error_report(-43, EM_MANAGER_PLATFORM); // the last step's error
+        return false;
     };
     in_startup_services.install(services);
     EXPECT_TRUE(in_initialize());

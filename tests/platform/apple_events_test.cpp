@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "core/environment_state.h"
 #include "documents/document.h"
 #include "event_loop_fixture.h"
 #include "file/file_manager.h"
@@ -32,6 +33,9 @@ protected:
             return em_error_occurred_f();
         });
         aeh_default_files_open_function_set([] { ++default_opens(); });
+        // The host's requests reach the program through the routes start-up installs.
+        en_mac_apple_events = true;
+        ASSERT_FALSE(aeh_apple_event_initailize_e());
         dir_ = fs::temp_directory_path() / ("zv_apple_events_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
@@ -81,6 +85,37 @@ TEST_F(AppleEvents, CommandLineFilesOpenInOrderThenTheDefaultFilesOnce) {
     EXPECT_EQ(opened().size(), 3u);
     EXPECT_EQ(default_opens(), 1);
     EXPECT_EQ(displays(), 0);
+}
+
+// The reference constants of the routes that took a request, in order.
+std::vector<int32_t> routed;
+int16_t route_then_handle(int32_t event_class, int32_t event_id, const he_request& request, int32_t reference) {
+    routed.push_back(reference);
+    return AppleEventHandler(event_class, event_id, request, reference);
+}
+
+TEST_F(AppleEvents, RequestsGoToTheRouteThatNamesThemMostExactly) {
+    routed.clear();
+    // A system route never takes what an application route takes; the quit route names its
+    // event exactly and wins over start-up's route of every event. Both hand on to the program's
+    // handler, so they serve every later test as start-up's route does.
+    ASSERT_FALSE(aeh_event_handler_install_e(AEH_ANY, AEH_ANY, route_then_handle, 9, true));
+    ASSERT_FALSE(aeh_event_handler_install_e(fourcc("aevt"), fourcc("quit"), route_then_handle, 7, false));
+    he_open_documents_post({file_make("a.zva")});
+    turns(2);
+    EXPECT_EQ(opened(), (std::vector<std::string>{"a.zva:0"}));
+    EXPECT_TRUE(routed.empty()) << "opening went through start-up's route";
+    std::raise(SIGTERM);
+    turns(2);
+    EXPECT_EQ(routed, (std::vector<int32_t>{7}));
+
+    EXPECT_TRUE(aeh_event_handler_install_e(AEH_ANY, AEH_ANY, nullptr, 0, false));
+    int32_t code = 0;
+    int16_t manager = -1, level = 0;
+    ASSERT_TRUE(em_error_first_get(&code, &manager, &level));
+    EXPECT_EQ(code, AEH_PARAM_ERR);
+    EXPECT_EQ(manager, EM_MANAGER_PLATFORM);
+    em_error_reset();
 }
 
 TEST_F(AppleEvents, OpenFailuresStopTheListAndAreShownAfterTheEvent) {

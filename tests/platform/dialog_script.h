@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "file/file_manager.h"
 #include "host/files/files.h"
+#include "host/resources/resources.h"
 #include "host/screen/screen.h"
 
 // A key pressed and released.
@@ -39,6 +41,32 @@ inline void type(const char* text) {
         else if (*c == '.')
             key(SDL_SCANCODE_PERIOD, SDLK_PERIOD);
     }
+}
+
+// Types UTF-8 text as a desktop's text input brings it: a character an event, a tick apart, so
+// that the event queue takes them all.
+inline void text_type(const std::string& utf8) {
+    uint32_t tick = hs_ticks_f();
+    for (const char* at = utf8.c_str(); *at;) {
+        const char* start = at;
+        hr_utf8_next(at);
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::memcpy(e.text.text, start, size_t(at - start));
+        hs_headless_event_push(e, ++tick);
+    }
+}
+// Ctrl with a letter (lower case).
+inline void ctrl_key(char letter) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_Scancode(SDL_SCANCODE_A + (letter - 'a'));
+    e.key.keysym.sym = SDL_Keycode(letter);
+    e.key.keysym.mod = KMOD_LCTRL;
+    hs_headless_event_push(e, 0);
+    e.type = SDL_KEYUP;
+    e.key.keysym.mod = KMOD_NONE; // Ctrl let go with the key
+    hs_headless_event_push(e, 0);
 }
 
 // A temporary folder, made by folder_make and removed by folder_remove.

@@ -94,6 +94,7 @@ protected:
             }
             return int32_t(-1);
         };
+        r.find_layer_visable_f = r.find_layer_f;
         vwh_window_registry_hooks.install(r);
         PS_PLATFORM_SERVICES p{};
         p.error_display = [] { ++displays(); };

@@ -137,6 +137,22 @@ TEST_F(EventLoop, AModalWindowTakesClicksOnlyInItself) {
     EXPECT_TRUE(called("down0 2 @50,30"));
 }
 
+TEST_F(EventLoop, UnderAModalWindowTheMenusAndTheirKeysAreOff) {
+    mni_menus_initialize();
+    commands_install({kCopy});
+    enabling_run();
+    window_make(1, 100, 100);
+    view modal;
+    modal.layer = VW_LAYER_MODAL;
+    window_make(2, 100, 350, modal);
+    drag(title_point(kEdit), {item_point(kEdit, kCopyItem, pulled_down_top_left(kEdit))});
+    key(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
+    key(SDL_SCANCODE_F10, SDLK_F10);
+    turns(6);
+    EXPECT_EQ(runs()[kCopy], 0);
+    EXPECT_EQ(mn_menu_hilite_get_f(), 0);
+}
+
 TEST_F(EventLoop, CloseBoxAndGrowBoxClicks) {
     view floating;
     floating.kind = VW_WINDOW_KIND_FLOATING;
@@ -236,6 +252,26 @@ TEST_F(EventLoop, F10OpensTheMenusForTheKeyboard) {
     turns(4);
     EXPECT_EQ(runs()[kCopy], 1);
     EXPECT_FALSE(called("key 29 1")); // the menus took the arrows
+}
+
+// Kinds with nothing to do on this host are still taken (disk, key up, other OS events);
+// a null event and kinds the loop does not know are not.
+TEST_F(EventLoop, TheDispatchTakesTheKindsItKnows) {
+    const struct {
+        uint16_t what;
+        uint32_t message;
+        bool handled;
+    } cases[] = {
+        {HE_NULL_EVENT, 0, false}, {HE_KEY_UP, 'a', true},     {HE_DISK_EVT, 0, true},
+        {HE_OS_EVT, 0x7Fu << HE_OS_EVT_MESSAGE_SHIFT, true},   {9, 0, false},
+    };
+    for (const auto& c : cases) {
+        EventRecord event{};
+        event.what = c.what;
+        event.message = c.message;
+        EXPECT_EQ(ev_event_dispatch_f(&event, 0), c.handled) << c.what;
+    }
+    EXPECT_TRUE(calls().empty()) << "no window was asked anything";
 }
 
 TEST_F(EventLoop, SuspendAndResumeSetTheActiveFlag) {

@@ -3,13 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/environment_state.h"
 #include "core/platform_services.h"
+#include "core/strings_by_number.h"
 #include "file/file_formats.h"
 #include "host/files/files.h"
+#include "host/resources/resources.h"
 #include "platform/dialog.h"
 #include "platform/dialog_internal.h"
 #include "platform/dialog_script.h"
@@ -211,29 +215,31 @@ TEST_F(FileDialogs, TheWheelScrollsTheListAndAClickPicksAScrolledRow) {
     EXPECT_EQ(pick(1000), far) << "the list stops at its end";
 }
 
-// Names the program's texts cannot show read alike in the dialogs; a file picked or proposed is
-// still that very file, never one named as it reads.
+// Names the program's texts cannot show (bytes that are not UTF-8) read alike in the dialogs; a
+// file picked or proposed is still that very file, never one named as it reads.
 TEST_F(FileDialogs, NamesThatReadAlikeAreStillChosenAsThemselves) {
-    const std::string cyrillic = "Танец.zva";
-    write(cyrillic, "real");
-    write("?????.zva", "decoy");
+    const std::string latin1 = "caf\xE9.zva";
+    write(latin1, "real");
+    write("caf?.zva", "decoy");
     dialog_in_folder();
     for (int i = 0; i < 2; ++i) key(SDL_SCANCODE_DOWN, SDLK_DOWN); // the decoy sorts first
     return_key();
     FM_FILE_IDENTIFIER_TYPE chosen{};
     ASSERT_TRUE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
-    EXPECT_EQ(std::string(chosen.name), cyrillic);
+    EXPECT_EQ(std::string(chosen.name), latin1);
     dialog_in_folder();
     key(SDL_SCANCODE_DOWN, SDLK_DOWN);
     return_key();
     ASSERT_TRUE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
-    EXPECT_STREQ(chosen.name, "?????.zva");
+    EXPECT_STREQ(chosen.name, "caf?.zva");
 
-    // Saving under the proposed name, left as it shows, saves to that name.
+    // Saving under the proposed name, left as it shows, saves to that name (asked first: it is
+    // there already).
     dialog_in_folder();
     return_key();
-    ASSERT_TRUE(fmd_save_file_name_get_f(&chosen, "", cyrillic.c_str(), fourcc("DAN2")));
-    EXPECT_EQ(std::string(chosen.name), cyrillic);
+    return_key();
+    ASSERT_TRUE(fmd_save_file_name_get_f(&chosen, "", latin1.c_str(), fourcc("DAN2")));
+    EXPECT_EQ(std::string(chosen.name), latin1);
 }
 
 // A typed name too long for the disk is cut before its extension and shown before it is used.
@@ -260,6 +266,186 @@ TEST_F(FileDialogs, ATypedNameTooLongForTheDiskIsShortenedAndShownFirst) {
     EXPECT_EQ(std::string(chosen.name), expected + ".zva");
     char shown[256];
     EXPECT_NE(alert.find(fm_file_name_text_get_f(chosen.name, shown, sizeof shown)), std::string::npos) << alert;
+}
+
+// Saving onto the name of an existing file asks first, naming the file and its folder; Cancel
+// goes back to the dialog and leaves the file as it was, Replace answers that file.
+TEST_F(FileDialogs, SavingOntoAnExistingFileAsksBeforeReplacingIt) {
+    write("taken.zva", "old");
+    FM_FILE_IDENTIFIER_TYPE chosen{};
+    dialog_in_folder();
+    type("taken"); // the format's extension is added
+    return_key();
+    escape_key(); // the question: Cancel
+    escape_key(); // the dialog: Cancel
+    dm_alert_last_shown_reset();
+    EXPECT_FALSE(fmd_save_file_name_get_f(&chosen, "", "", fourcc("DAN2")));
+    EXPECT_EQ(dm_alert_last_shown_f(), FMD_REPLACE_ALERT);
+    const std::string asked = dm_parameters_substituted_f("^0 ^1");
+    EXPECT_NE(asked.find("taken.zva"), std::string::npos) << asked;
+    EXPECT_NE(asked.find(std::filesystem::path(folder_).filename().string()), std::string::npos) << asked;
+    std::ifstream kept(folder_ + "/taken.zva");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+
+    // A name that is free is not asked about; a taken one is, and Replace answers it.
+    for (const char* name : {"free", "taken"}) {
+        dialog_in_folder();
+        type(name);
+        return_key();
+        return_key(); // Replace, when asked
+        dm_alert_last_shown_reset();
+        ASSERT_TRUE(fmd_save_file_name_get_f(&chosen, "", "", fourcc("DAN2")));
+        EXPECT_EQ(std::string(chosen.name), std::string(name) + ".zva");
+        EXPECT_EQ(dm_alert_last_shown_f(), std::string(name) == "taken" ? FMD_REPLACE_ALERT : 0);
+        he_events_flush(HE_EVERY_EVENT, 0);
+    }
+}
+
+// Names in any script are typed into the save dialog as they are and reach the disk as the
+// host's bytes; the list shows them as they are and picks them again.
+TEST_F(FileDialogs, NamesInEveryScriptAreTypedAndListedAsTheyAre) {
+    const char* names[] = {"Танец один", "舞蹈", "\xF0\x9F\x92\x83 dance", "Café déjà vu"};
+    for (const char* typed : names) {
+        SCOPED_TRACE(typed);
+        dialog_in_folder();
+        ctrl_key('a'); // the whole field, then the name over it
+        text_type(typed);
+        return_key();
+        FM_FILE_IDENTIFIER_TYPE chosen{};
+        ASSERT_TRUE(fmd_save_file_name_get_f(&chosen, "", "", fourcc("DAN2")));
+        const std::string name = std::string(typed) + ".zva";
+        EXPECT_EQ(std::string(chosen.name), name);
+        write(name, "x");
+        // The list's text for the name is the name itself.
+        char shown[256];
+        fmi_file_identifier_name_get_f(&chosen, shown, sizeof shown);
+        EXPECT_EQ(hr_mac_roman_to_utf8(shown), name);
+    }
+    // Reopened through the list: each row picks its own file.
+    DIR_DIRECTORY_IDENTIFIER_TYPE here = folder();
+    const std::vector<FM_FILE_IDENTIFIER_TYPE> listed = fmd_folder_list_f(&here, DT_DATA_HNDL(), 0);
+    for (size_t row = 0; row < listed.size(); ++row) {
+        dialog_in_folder();
+        for (size_t i = 0; i <= row; ++i) key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        return_key();
+        FM_FILE_IDENTIFIER_TYPE chosen{};
+        ASSERT_TRUE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
+        EXPECT_EQ(std::string(chosen.name), std::string(listed[row].name));
+    }
+}
+
+// The dialogs by mouse and keyboard: a click on a row then Open, a double click on a file or a
+// folder, Return on a selected row; the shown folder follows.
+TEST_F(FileDialogs, RowsAreOpenedByClickAndOpenByDoubleClickAndByReturn) {
+    std::filesystem::create_directory(folder_ + "/sub");
+    write("sub/inner.zva", "x");
+    for (const char* name : {"a.zva", "b.zva"}) write(name, "x");
+    gm_2d_rect_type list{}, open{};
+    ASSERT_TRUE(dm_template_item_global_rect_get_f(FMD_OPEN_DIALOG, false, 3, &list));
+    ASSERT_TRUE(dm_template_item_global_rect_get_f(FMD_OPEN_DIALOG, false, 1, &open));
+    const int h = (list.left + list.right) / 2;
+    const auto row_v = [&](int row) { return list.top + 2 + row * 16 + 8; }; // rows: sub, a.zva, b.zva
+    const auto click = [&](int x, int y) {
+        mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        mouse(SDL_MOUSEBUTTONUP, x, y);
+    };
+    const auto chosen_name = [&] {
+        FM_FILE_IDENTIFIER_TYPE chosen{};
+        EXPECT_TRUE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
+        he_events_flush(HE_EVERY_EVENT, 0);
+        return std::string(chosen.name);
+    };
+
+    dialog_in_folder();
+    click(h, row_v(2));
+    click((open.left + open.right) / 2, (open.top + open.bottom) / 2);
+    EXPECT_EQ(chosen_name(), "b.zva") << "a click, then Open";
+
+    dialog_in_folder();
+    click(h, row_v(1));
+    click(h, row_v(1));
+    EXPECT_EQ(chosen_name(), "a.zva") << "a double click";
+
+    dialog_in_folder();
+    click(h, row_v(0));
+    click(h, row_v(0)); // into sub, whose first row is inner.zva
+    click(h, row_v(0));
+    return_key();
+    EXPECT_EQ(chosen_name(), "inner.zva") << "a double-clicked folder, then Return on a selected row";
+    key(SDL_SCANCODE_DOWN, SDLK_DOWN); // the next dialog starts in the folder the last one showed
+    return_key();
+    EXPECT_EQ(chosen_name(), "inner.zva");
+
+    // Two clicks far apart in time are two single clicks.
+    dialog_in_folder();
+    click(h, row_v(1));
+    last_tick() += 120;
+    click(h, row_v(1));
+    escape_key();
+    FM_FILE_IDENTIFIER_TYPE none{};
+    EXPECT_FALSE(fmd_open_file_name_get_f(&none, "", "", menu_, map_));
+}
+
+// The save dialog: a typed folder path goes there with the proposed name back; a typed name
+// gets the format's extension unless it has one of the format's own; a refused name says why.
+TEST_F(FileDialogs, SaveGoesToTypedFoldersAndSaysWhyANameIsRefused) {
+    static std::vector<std::string> alerts;
+    alerts.clear();
+    PS_PLATFORM_SERVICES services{};
+    services.alert_error_message = [](const char* text) { alerts.push_back(text); };
+    ps_platform_services.install(services);
+    std::filesystem::create_directory(folder_ + "/sub");
+    FM_FILE_IDENTIFIER_TYPE chosen{};
+
+    dialog_in_folder();
+    ctrl_key('a');
+    text_type(folder_ + "/sub");
+    return_key(); // goes to sub, "mine.zva" back in the field
+    return_key();
+    ASSERT_TRUE(fmd_save_file_name_get_f(&chosen, "", "mine.zva", fourcc("DAN2")));
+    char path[1024];
+    ASSERT_TRUE(fm_file_identifier_path_get_f(&chosen, path, sizeof path));
+    EXPECT_EQ(std::filesystem::path(path), std::filesystem::path(folder_) / "sub" / "mine.zva");
+
+    const struct {
+        const char* typed;
+        const char* saved;
+    } names[] = {{"plain", "plain.zva"}, {"plain.ZVA", "plain.ZVA"}, {"notes.txt", "notes.txt.zva"}, {"sub/deep", "deep.zva"}};
+    for (const auto& c : names) {
+        dialog_in_folder();
+        ctrl_key('a');
+        text_type(c.typed);
+        return_key();
+        ASSERT_TRUE(fmd_save_file_name_get_f(&chosen, "", "", fourcc("DAN2"))) << c.typed;
+        EXPECT_STREQ(chosen.name, c.saved);
+    }
+    EXPECT_TRUE(alerts.empty());
+
+    const struct {
+        const char* typed;
+        int32_t said;
+    } refused[] = {{"", FMD_STRING_NAME_EMPTY},
+                   {"   ", FMD_STRING_NAME_EMPTY},
+                   {".hidden", FMD_STRING_NAME_DOT},
+                   {"a:b", FMD_STRING_NAME_COLON},
+                   {"nowhere/x", FMD_STRING_NO_FOLDER}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.typed);
+        alerts.clear();
+        dialog_in_folder();
+        ctrl_key('a');
+        backspace_key();
+        text_type(c.typed);
+        return_key();
+        escape_key();
+        EXPECT_FALSE(fmd_save_file_name_get_f(&chosen, "", "", fourcc("DAN2")));
+        ASSERT_EQ(alerts.size(), 1u);
+        char format[256];
+        ASSERT_TRUE(st_string_get_f(format, c.said));
+        const std::string before = std::string(format).substr(0, std::string(format).find("%s"));
+        EXPECT_EQ(alerts[0].rfind(before, 0), 0u) << alerts[0];
+    }
+    ps_platform_services.reset();
 }
 
 TEST_F(FileDialogs, TheChoiceDialogNeedsTheFoldersFlagAndChoosesTheShownFolder) {

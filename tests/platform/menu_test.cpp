@@ -1,6 +1,7 @@
 #include "platform/menu.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,14 +51,58 @@ TEST_F(Menus, TheBarAndTheItemTextsComeFromTheResourcesAndTheCommandNames) {
     EXPECT_EQ(mn_item_submenu_get_f(7, 8), 16);
     EXPECT_FALSE(mn_item_enable_get_f(2, 7)); // a separator
     int16_t key = 0, modifiers = 0;
-    ASSERT_TRUE(mn_item_command_key_get_f(22, 1, &key, &modifiers)); // the grave accent became control-K
+    ASSERT_TRUE(mn_item_command_key_get_f(22, 1, &key, &modifiers)); // the grave accent became Ctrl+K
     EXPECT_EQ(key, 'K');
-    EXPECT_EQ(modifiers, int16_t(HE_CONTROL_KEY));
+    EXPECT_EQ(modifiers, int16_t(HE_CMD_KEY));
     // Every menu the command-to-menu table names exists and has the item it names.
     for (const CM_COMMAND_MENU_TYPE* e = ct_command_menu_table; e->command != -1; ++e) {
         if (e->menu == 6 && e->item > 20) continue; // the view menu is cut to 20 items at start
         EXPECT_GE(mn_menu_item_count_get_f(e->menu), e->item) << e->menu << "/" << e->item;
     }
+}
+
+// Every shortcut the menus show is Ctrl (the command key), perhaps with Shift or Alt, and a
+// key; pressing what an item shows finds that very item.
+TEST_F(Menus, EveryShortcutShowsTheKeysThatRunIt) {
+    const auto scancode_of = [](char key) {
+        if (key >= 'A' && key <= 'Z') return SDL_Scancode(SDL_SCANCODE_A + (key - 'A'));
+        if (key >= '1' && key <= '9') return SDL_Scancode(SDL_SCANCODE_1 + (key - '1'));
+        return key == '0' ? SDL_SCANCODE_0 : key == ',' ? SDL_SCANCODE_COMMA : key == '.' ? SDL_SCANCODE_PERIOD
+                                                                                      : SDL_SCANCODE_UNKNOWN;
+    };
+    char shown[256];
+    mn_item_shortcut_text_get(22, 1, shown);
+    EXPECT_STREQ(shown, "Ctrl+K") << "Key Frame All Channels";
+    int shortcuts = 0;
+    for (int16_t menu = 1; menu < MN_MENU_COUNT; ++menu) {
+        for (int16_t item = 1; item <= mn_menu_item_count_get_f(menu); ++item) {
+            mn_item_shortcut_text_get(menu, item, shown);
+            const std::string text = shown;
+            if (text.empty()) continue;
+            ++shortcuts;
+            SCOPED_TRACE(text);
+            EXPECT_EQ(text.rfind("Ctrl+", 0), 0u);
+            EXPECT_EQ(text.find("Super"), std::string::npos);
+            const char key = text.back();
+            const SDL_Scancode scancode = scancode_of(key);
+            ASSERT_NE(scancode, SDL_SCANCODE_UNKNOWN);
+            mn_item_enable_set(menu, 0, true); // as when its command can run
+            mn_item_enable_set(menu, item, true);
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.scancode = scancode;
+            e.key.keysym.sym = key >= 'A' && key <= 'Z' ? SDL_Keycode(key - 'A' + 'a') : SDL_Keycode(key);
+            e.key.keysym.mod = uint16_t(KMOD_LCTRL | (text.find("Shift+") != std::string::npos ? KMOD_LSHIFT : 0) |
+                                        (text.find("Alt+") != std::string::npos ? KMOD_LALT : 0));
+            push(e);
+            EventRecord event{};
+            ASSERT_TRUE(he_event_next_wait_f(HE_KEY_DOWN_MASK, &event, 60, nullptr));
+            EXPECT_EQ(mn_menu_event_f(&event), int32_t(menu) << 16 | item);
+        }
+    }
+    EXPECT_GT(shortcuts, 0);
+    mn_item_shortcut_text_get(kMenuEdit, 999, shown);
+    EXPECT_STREQ(shown, "");
 }
 
 TEST_F(Menus, MouseAndCommandKeyDispatchTheSameCommand) {

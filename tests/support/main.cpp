@@ -6,9 +6,6 @@
 #include <cstring>
 #include <string>
 
-// Fontconfig keeps its caches to the end of the process; the dialogs' and menus' text brings it in.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     const char* module = nullptr;

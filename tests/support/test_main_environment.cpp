@@ -17,6 +17,7 @@ public:
     void SetUp() override {
         setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1); // the user's own plug-ins
         em_error_mgr_initialize_e();
         mm_memory_mgr_initialize();
     }

@@ -23,8 +23,10 @@ EventRecord record_make(uint16_t what, uint32_t message, uint16_t modifiers) {
     return {what, message, hs_ticks_f(), s.mouse, modifiers};
 }
 
-// Moves every event the backend has ready into the queue.
+// Moves every event the backend has ready into the queue. The program is looking at its input:
+// work going on shows the busy cursor only after another moment.
 void pump() {
+    hs_busy_poke();
     if (terminate_requested) {
         terminate_requested = 0;
         he_request_post({HE_REQUEST_QUIT, {}, {}, {}});
@@ -150,13 +152,19 @@ void he_events_close() {
 void he_event_mask_set(uint16_t mask) { he_state().event_mask = mask; }
 
 bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks, const hs_rect* mouse_rect) {
+    // Waiting for the user: no work is going on (a busy cursor goes) until what is taken here
+    // is handed over.
+    hs_busy_end();
     uint32_t start = hs_ticks_f();
     bool shown = false;
+    hs_rect size_before{};
+    hs_screen_rect_get(&size_before);
     for (;;) {
         pump();
         if (event_find(mask, out, mouse_rect, true)) {
             // A stream of events still shows its drawing, once a tick.
             if (!shown) hs_screen_refresh(false);
+            hs_busy_begin();
             return true;
         }
         uint32_t elapsed = hs_ticks_f() - start;
@@ -167,9 +175,14 @@ bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks,
         shown = true;
         SDL_Event event;
         if (hs_backend_event_next_f(&event, std::min(sleep_ticks - elapsed, WAIT_SLICE_TICKS))) he_sdl_event_translate(event);
+        // A new screen size ends the wait, so that the caller fits its windows to it at once.
+        hs_rect size{};
+        hs_screen_rect_get(&size);
+        if (size.right != size_before.right || size.bottom != size_before.bottom) break;
     }
     if (!shown) hs_screen_refresh(false);
     null_event(out);
+    hs_busy_begin();
     return false;
 }
 

@@ -1,7 +1,8 @@
 // The host event queue: the backend's input (SDL2 events, or scripted ones when headless)
 // turned into classic event records, with activate events when the front window changes,
 // update events while a window has an invalid area, mouse-moved events when the mouse
-// leaves the caller's mouse rectangle, mouse-wheel turns, and the host's "open documents",
+// leaves the caller's mouse rectangle, mouse-wheel turns (the turns of one axis still waiting
+// at one point add up in one event), and the host's "open documents",
 // "drop" and "quit" requests (files on the command line, files and text dropped on the window,
 // closing the window, SIGTERM) announced as high-level events for the Apple-event layer to
 // take. Every wait shows what was drawn before it sleeps. Times are ticks (1/60 s) of the
@@ -116,8 +117,11 @@ void he_event_mask_set(uint16_t mask);
 // Takes the next event of a kind in `mask`, waiting up to `sleep_ticks`. Order: activate,
 // then queued events oldest first, then update (front window first), then mouse-moved
 // when `mouse_rect` (global; null: none) no longer holds the mouse. Before it sleeps the
-// screen shows what was drawn (hs_screen_refresh). Answers true with the event, or false
-// with a null event (current time, mouse and modifiers) in *out.
+// screen shows what was drawn (hs_screen_refresh); a change of the screen's size ends the
+// wait. Answers true with the event, or false with a null event (current time, mouse and
+// modifiers) in *out. The wait ends the busy time of the host screen and what it answers
+// begins the next (hs_busy_begin); every look at the input in between (the mouse, the keys,
+// waiting events) puts the busy cursor off again.
 bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks, const hs_rect* mouse_rect);
 // The event he_event_next_wait_f would take now, left where it is; false (and a null
 // event) when there is none. `out` may be null.

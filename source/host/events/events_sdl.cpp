@@ -1,10 +1,12 @@
 // SDL2 events turned into classic event records: mouse buttons (right = command-click,
 // middle = option-click), wheel turns in lines, keys with the classic virtual key codes and Mac Roman character
-// codes, focus as suspend and resume, window size, dropped files and closing.
+// codes (a typed character Mac Roman lacks comes as the key events of its wide-character bytes), focus as
+// suspend and resume, window size, dropped files and closing.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "host/events/events_internal.h"
 #include "host/resources/resources.h"
@@ -67,7 +69,7 @@ constexpr struct {
 constexpr char US_UNSHIFTED[] = "1234567890-=[]\\;',./`";
 constexpr char US_SHIFTED[] = "!@#$%^&*()_+{}|:\"<>?~";
 
-// The Mac Roman byte of a typed character; 0 for control characters and those it lacks.
+// The Mac Roman byte of a character a key types alone; 0 for control characters and those it lacks.
 uint8_t mac_roman_from_unicode(uint32_t c) {
     return c < 0x20 || c == 0x7f ? 0 : hr_mac_roman_from_code_point(c);
 }
@@ -158,7 +160,9 @@ void key(const SDL_KeyboardEvent& event) {
     }
     uint16_t what = event.repeat ? HE_AUTO_KEY : HE_KEY_DOWN;
     bool printable = char_code >= 0x20 && char_code != 0x7f;
-    if (!printable || (s.keys & (HE_CMD_KEY | HE_CONTROL_KEY))) {
+    // A key of a layout whose letters Mac Roman lacks types through the text input too.
+    const bool other_script = char_code == 0 && !(event.keysym.sym & SDLK_SCANCODE_MASK) && event.keysym.sym >= 0x80;
+    if ((!printable && !other_script) || (s.keys & (HE_CMD_KEY | HE_CONTROL_KEY))) {
         he_event_post(what, key_message(char_code, code), modifiers);
         s.text_swallow = printable;
         return;
@@ -167,6 +171,8 @@ void key(const SDL_KeyboardEvent& event) {
     s.pending = {true, what, code, char_code, modifiers, hs_ticks_f(), s.mouse};
 }
 
+// Typed text: each character as the key events of its bytes in the program's text (one for a
+// Mac Roman character), the first carrying the key that typed it.
 void text(const SDL_TextInputEvent& event) {
     he_events_state& s = he_state();
     if (s.text_swallow) {
@@ -174,14 +180,17 @@ void text(const SDL_TextInputEvent& event) {
         return;
     }
     for (const char* at = event.text; *at;) {
-        uint8_t char_code = mac_roman_from_unicode(hr_utf8_next(at));
+        const uint32_t c = hr_utf8_next(at);
+        const std::string typed = c < 0x20 || c == 0x7f || c == 0xFFFD ? std::string() : hr_text_char_from_code_point(c);
         bool pending = s.pending.set;
         s.pending.set = false;
-        if (!char_code) continue; // a character Mac Roman lacks types nothing
-        if (pending)
-            pending_key_post(s.pending, char_code);
-        else
-            he_event_post(HE_KEY_DOWN, key_message(char_code, HE_NO_KEY_CODE), he_modifiers_now());
+        for (size_t i = 0; i < typed.size(); ++i) {
+            const uint8_t byte = uint8_t(typed[i]);
+            if (i == 0 && pending)
+                pending_key_post(s.pending, byte);
+            else
+                he_event_post(HE_KEY_DOWN, key_message(byte, HE_NO_KEY_CODE), he_modifiers_now());
+        }
     }
 }
 
@@ -208,7 +217,21 @@ void window_event(const SDL_WindowEvent& event) {
     }
 }
 
-// A wheel turn becomes one wheel event per axis turned, in lines: positive down or right.
+// The wheel event last queued, when it turned the same axis at the mouse with the same
+// modifiers; null otherwise (or when something else was queued after it).
+EventRecord* wheel_waiting(uint32_t axis, uint16_t modifiers) {
+    he_events_state& s = he_state();
+    if (s.queue_count == 0) return nullptr;
+    EventRecord& last = s.queue[(s.queue_head + s.queue_count - 1) % HE_QUEUE_SIZE];
+    const bool wheel = last.what == HE_OS_EVT && last.message >> HE_OS_EVT_MESSAGE_SHIFT == HE_MOUSE_WHEEL_MESSAGE;
+    const bool same = wheel && (last.message & HE_WHEEL_HORIZONTAL) == axis && last.modifiers == modifiers &&
+                      last.where.v == s.mouse.v && last.where.h == s.mouse.h;
+    return same ? &last : nullptr;
+}
+
+// A wheel turn becomes one wheel event per axis turned, in lines: positive down or right. A
+// turn of an axis whose last turn still waits in the queue at the same point is added to it,
+// so a flick of many notches is taken, scrolled and drawn once.
 void wheel(const SDL_MouseWheelEvent& event) {
     mouse_set(event.mouseX, event.mouseY);
     const int32_t sign = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
@@ -216,11 +239,17 @@ void wheel(const SDL_MouseWheelEvent& event) {
         int32_t lines;
         uint32_t axis;
     } turns[] = {{-event.y * sign, 0}, {event.x * sign, HE_WHEEL_HORIZONTAL}};
+    const uint16_t modifiers = he_modifiers_now();
     for (const auto& turn : turns) {
         if (turn.lines == 0) continue;
-        const int16_t lines = static_cast<int16_t>(std::clamp<int32_t>(turn.lines, INT16_MIN, INT16_MAX));
-        he_event_post(HE_OS_EVT, HE_MOUSE_WHEEL_MESSAGE << HE_OS_EVT_MESSAGE_SHIFT | turn.axis | uint16_t(lines),
-                      he_modifiers_now());
+        EventRecord* waiting = wheel_waiting(turn.axis, modifiers);
+        const int32_t sum = turn.lines + (waiting ? he_wheel_lines_f(*waiting, nullptr) : 0);
+        const int16_t lines = static_cast<int16_t>(std::clamp<int32_t>(sum, INT16_MIN, INT16_MAX));
+        const uint32_t message = HE_MOUSE_WHEEL_MESSAGE << HE_OS_EVT_MESSAGE_SHIFT | turn.axis | uint16_t(lines);
+        if (waiting)
+            waiting->message = message;
+        else
+            he_event_post(HE_OS_EVT, message, modifiers);
     }
 }
 

@@ -184,7 +184,8 @@ int16_t hf_default_set(int16_t volume, int32_t folder_id);
 std::string hf_state_folder_path();
 // A standard folder of the user by its code: 'utmp' or 'temp' ($TMPDIR, else /tmp), 'cusr'
 // ($HOME), 'docs' and 'desk' (the XDG documents and desktop folders), 'pref' (the XDG config
-// folder). Created when missing and `create` is set; -120 when it cannot be had.
+// folder), 'asup' (the XDG data folder, where the user's own plug-ins live). Created when
+// missing and `create` is set; -120 when it cannot be had.
 int16_t hf_special_folder(uint32_t code, bool create, int16_t& volume, int32_t& folder_id);
 
 // Open files. Permission 0 read and write, 1 read only, 2 write only, other values whatever

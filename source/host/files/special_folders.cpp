@@ -42,6 +42,11 @@ std::string config_home() {
     return c.empty() ? home() + "/.config" : c;
 }
 
+std::string data_home() {
+    std::string d = absolute_variable("XDG_DATA_HOME");
+    return d.empty() ? home() + "/.local/share" : d;
+}
+
 // XDG_<key>_DIR from the environment, else from user-dirs.dirs, else $HOME/<fallback>.
 std::string user_dir(const std::string& key, const char* fallback) {
     std::string variable = "XDG_" + key + "_DIR";
@@ -83,6 +88,8 @@ int16_t hf_special_folder(uint32_t folder, bool create, int16_t& volume, int32_t
         path = user_dir("DESKTOP", "Desktop");
     } else if (folder == code("pref")) {
         path = config_home();
+    } else if (folder == code("asup")) {
+        path = data_home();
     } else {
         return HF_DIR_NOT_FOUND_ERR;
     }

@@ -2,6 +2,7 @@
 #include "host/gfx2d/gfx2d.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -300,6 +301,63 @@ hg_rect inset(const hg_rect& r, int16_t dh, int16_t dv) {
 
 bool pen_visible(const hg_port* port) { return port->pen_size.h > 0 && port->pen_size.v > 0; }
 
+// Floored division of integers (b > 0).
+int64_t floor_div(int64_t a, int64_t b) { return a / b - (a % b != 0 && a < 0 ? 1 : 0); }
+
+// The column at which an edge from p to q (p above q) starts or ends row y, as cairo's aliased
+// fill takes it: the edge's x 127/256 of a pixel below the row's top, in 256ths, rounded to the
+// nearest column boundary (halves down).
+int32_t edge_column(hg_point p, hg_point q, int32_t y) {
+    const int64_t dx = q.h - p.h, dy = q.v - p.v;
+    const int64_t x = int64_t(p.h) * 256 + floor_div((int64_t(y - p.v) * 256 + 127) * dx, dy);
+    return int32_t(floor_div(x + 127, 256));
+}
+
+// The pen swept from a to b filled straight into the pixels in pattern copy mode, without a
+// cairo path: the pixels cairo's aliased fill of the same hull (add_pen_line) sets, row by row
+// from its top vertex to its bottom one, each row from the left side's column up to the right
+// side's. Lines are most of what figures are made of, and a fill per line costs much more.
+void pen_sweep_fill(hg_port* port, hg_point a, hg_point b, const hg_paint& paint) {
+    const int16_t w = port->pen_size.h, h = port->pen_size.v;
+    const bool right = b.h >= a.h, down = b.v >= a.v;
+    // The hull's corners, clockwise, by the direction of the move.
+    auto at = [](hg_point p, int16_t dh, int16_t dv) { return hg_point{int16_t(p.v + dv), int16_t(p.h + dh)}; };
+    hg_point c[6];
+    if (right && down)
+        c[0] = at(a, 0, 0), c[1] = at(a, w, 0), c[2] = at(b, w, 0), c[3] = at(b, w, h), c[4] = at(b, 0, h), c[5] = at(a, 0, h);
+    else if (right)
+        c[0] = at(a, 0, 0), c[1] = at(b, 0, 0), c[2] = at(b, w, 0), c[3] = at(b, w, h), c[4] = at(a, w, h), c[5] = at(a, 0, h);
+    else if (down)
+        c[0] = at(a, 0, 0), c[1] = at(a, w, 0), c[2] = at(a, w, h), c[3] = at(b, w, h), c[4] = at(b, 0, h), c[5] = at(b, 0, 0);
+    else
+        c[0] = at(b, 0, 0), c[1] = at(b, w, 0), c[2] = at(a, w, 0), c[3] = at(a, w, h), c[4] = at(a, 0, h), c[5] = at(b, 0, h);
+    const int32_t top = std::min(a.v, b.v), bottom = std::max(a.v, b.v) + h;
+    int n = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(hg_port_drawing_area(port)), &n);
+    const uint32_t fore = hg_rgb_to_pixel(port->fore), back = hg_rgb_to_pixel(port->back);
+    cairo_surface_flush(port->target);
+    for (int32_t y = top; y < bottom; ++y) {
+        int32_t from = INT32_MAX, to = INT32_MIN;
+        for (int i = 0; i < 6; ++i) {
+            hg_point p = c[i], q = c[(i + 1) % 6];
+            if (p.v == q.v) continue;
+            if (p.v > q.v) std::swap(p, q);
+            if (y < p.v || y >= q.v) continue;
+            const int32_t x = edge_column(p, q, y);
+            from = std::min(from, x);
+            to = std::max(to, x);
+        }
+        if (from >= to) continue;
+        auto* row = reinterpret_cast<uint32_t*>(port->surface.pixels + int64_t(y - port->top) * port->surface.stride);
+        for (int k = 0; k < n; ++k) {
+            if (y < boxes[k].y1 || y >= boxes[k].y2) continue;
+            const int32_t x1 = std::max(from, boxes[k].x1), x2 = std::min(to, boxes[k].x2);
+            for (int32_t x = x1; x < x2; ++x) row[x - port->left] = pattern_bit(paint.pattern, x, y) ? fore : back;
+        }
+    }
+    cairo_surface_mark_dirty(port->target);
+}
+
 // A frame of an oval, round rectangle or rectangle: the band between the shape and the shape
 // inset by the pen.
 void draw_frame(hg_port* port, const hg_rect& r, int16_t ow, int16_t oh) {
@@ -338,6 +396,7 @@ hg_port* hg_port_create(const hg_surface* surface, int16_t left, int16_t top) {
     port->pen_pattern = hg_pattern_black();
     port->back_pattern = hg_pattern_white();
     pixman_region32_init_rect(&port->clip.r, -HG_CLIP_WIDE, -HG_CLIP_WIDE, 2 * HG_CLIP_WIDE, 2 * HG_CLIP_WIDE);
+    pixman_region32_init(&port->area.r);
     pixman_region32_init_rect(&port->visible.r, left, top, static_cast<unsigned>(surface->width),
                               static_cast<unsigned>(surface->height));
     return port;
@@ -355,6 +414,7 @@ void hg_port_dispose(hg_port* port) {
     if (port->target) cairo_surface_destroy(port->target);
     pixman_region32_fini(&port->clip.r);
     pixman_region32_fini(&port->visible.r);
+    pixman_region32_fini(&port->area.r);
     delete port;
 }
 
@@ -404,16 +464,23 @@ void hg_hilite_color_set(hg_port* port, hg_rgb colour) { port->hilite = colour; 
 hg_rgb hg_hilite_color_get(const hg_port* port) { return port->hilite; }
 
 void hg_clip_rect_set(hg_port* port, const hg_rect& rect) {
+    port->area_current = false;
     pixman_region32_fini(&port->clip.r);
     if (rect_empty(rect)) pixman_region32_init(&port->clip.r);
     else pixman_region32_init_rect(&port->clip.r, rect.left, rect.top, unsigned(rect.right - rect.left),
                                    unsigned(rect.bottom - rect.top));
 }
-void hg_clip_region_set(hg_port* port, const hg_region* region) { pixman_region32_copy(&port->clip.r, &region->r); }
+void hg_clip_region_set(hg_port* port, const hg_region* region) {
+    port->area_current = false;
+    pixman_region32_copy(&port->clip.r, &region->r);
+}
 void hg_clip_region_get(const hg_port* port, hg_region* region) {
     pixman_region32_copy(&region->r, const_cast<pixman_region32_t*>(&port->clip.r));
 }
-void hg_visible_region_set(hg_port* port, const hg_region* region) { pixman_region32_copy(&port->visible.r, &region->r); }
+void hg_visible_region_set(hg_port* port, const hg_region* region) {
+    port->area_current = false;
+    pixman_region32_copy(&port->visible.r, &region->r);
+}
 void hg_visible_region_get(const hg_port* port, hg_region* region) {
     pixman_region32_copy(&region->r, const_cast<pixman_region32_t*>(&port->visible.r));
 }
@@ -423,6 +490,14 @@ void hg_port_drawing_region(const hg_port* port, pixman_region32_t* out) {
                               const_cast<pixman_region32_t*>(&port->visible.r));
     pixman_region32_intersect_rect(out, out, port->left, port->top, unsigned(port->surface.width),
                                    unsigned(port->surface.height));
+}
+
+const pixman_region32_t* hg_port_drawing_area(hg_port* port) {
+    if (!port->area_current) {
+        hg_port_drawing_region(port, &port->area.r);
+        port->area_current = true;
+    }
+    return &port->area.r;
 }
 
 void hg_port_clip_apply(const hg_port* port, cairo_t* cr) {
@@ -473,12 +548,29 @@ void hg_line_to(hg_port* port, int16_t h, int16_t v) {
     hg_point ends[2] = {port->pen, {v, h}};
     port->pen = {v, h};
     if (!pen_visible(port)) return;
+    const hg_paint paint = verb_paint(port, HG_FRAME, nullptr);
+    if (paint.mode == HG_MODE_PAT_COPY) {
+        pen_sweep_fill(port, ends[0], ends[1], paint);
+        return;
+    }
     lines_shape l{ends, 2, port->pen_size};
-    hg_port_path_paint(port, build_lines, &l, CAIRO_FILL_RULE_WINDING, verb_paint(port, HG_FRAME, nullptr));
+    hg_port_path_paint(port, build_lines, &l, CAIRO_FILL_RULE_WINDING, paint);
 }
 
 void hg_rect_draw(hg_port* port, const hg_rect& rect, hg_verb verb, const hg_pattern* fill) {
     if (rect_empty(rect)) return;
+    const hg_point pen = port->pen_size;
+    if (verb == HG_FRAME && port->pen_mode == HG_MODE_PAT_COPY && pen_visible(port) && rect.right - rect.left >= pen.h &&
+        rect.bottom - rect.top >= pen.v) {
+        // The band inside the rectangle is its four sides drawn with the pen.
+        const hg_paint paint = verb_paint(port, HG_FRAME, nullptr);
+        const hg_point corners[4] = {{rect.top, rect.left},
+                                     {rect.top, int16_t(rect.right - pen.h)},
+                                     {int16_t(rect.bottom - pen.v), int16_t(rect.right - pen.h)},
+                                     {int16_t(rect.bottom - pen.v), rect.left}};
+        for (int i = 0; i < 4; ++i) pen_sweep_fill(port, corners[i], corners[(i + 1) % 4], paint);
+        return;
+    }
     if (verb == HG_FRAME) {
         draw_frame(port, rect, 0, 0);
         return;
@@ -590,6 +682,44 @@ void copy_pixels(const hg_port* source, hg_port* dest, const hg_rect& source_rec
     const uint32_t back = hg_rgb_to_pixel(dest->back);
     int n = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(&area, &n);
+    if ((mode == HG_MODE_SRC_COPY || mode == MODE_ALPHA_OVER) && sw == dw && sh == dh) {
+        // Unscaled copies (off-screen buffers to their windows) move whole rows; unscaled
+        // pictures over a port skip their clear pixels and copy their opaque ones.
+        const int32_t shift = source_rect.left - dest_rect.left - source->left; // source column of dest x: x + shift
+        for (int i = 0; i < n; ++i) {
+            const int32_t x1 = std::max(boxes[i].x1, -shift), x2 = std::min(boxes[i].x2, src.width - shift);
+            if (x1 >= x2) continue;
+            const int32_t sx = x1 + shift;
+            for (int32_t y = boxes[i].y1; y < boxes[i].y2; ++y) {
+                const int32_t sy = source_rect.top + (y - dest_rect.top) - source->top;
+                if (sy < 0 || sy >= src.height) continue;
+                uint8_t* to = dest->surface.pixels + (y - dest->top) * dest->surface.stride + (x1 - dest->left) * 4;
+                const uint8_t* from = src_pixels + sy * src.stride + sx * 4;
+                if (mode == HG_MODE_SRC_COPY) {
+                    std::memcpy(to, from, size_t(x2 - x1) * 4);
+                    continue;
+                }
+                auto* d = reinterpret_cast<uint32_t*>(to);
+                const auto* p = reinterpret_cast<const uint32_t*>(from);
+                for (int32_t k = 0; k < x2 - x1; ++k) {
+                    const uint32_t alpha = p[k] >> 24;
+                    if (alpha == 0xFF) {
+                        d[k] = p[k];
+                    } else if (alpha != 0) {
+                        uint32_t out = 0;
+                        for (int shift_bits = 0; shift_bits < 32; shift_bits += 8) {
+                            const uint32_t c = ((p[k] >> shift_bits) & 0xFF) + (((d[k] >> shift_bits) & 0xFF) * (255 - alpha) + 127) / 255;
+                            out |= std::min<uint32_t>(c, 255) << shift_bits;
+                        }
+                        d[k] = out;
+                    }
+                }
+            }
+        }
+        cairo_surface_mark_dirty(dest->target);
+        pixman_region32_fini(&area);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         for (int32_t y = boxes[i].y1; y < boxes[i].y2; ++y) {
             int32_t sy = source_rect.top + (y - dest_rect.top) * sh / dh - source->top;
@@ -634,6 +764,37 @@ void hg_copy_bits(const hg_port* source, hg_port* dest, const hg_rect& source_re
 
 void hg_copy_bits_over(const hg_port* source, hg_port* dest, const hg_rect& source_rect, const hg_rect& dest_rect) {
     copy_pixels(source, dest, source_rect, dest_rect, MODE_ALPHA_OVER, nullptr);
+}
+
+void hg_surface_over(const hg_surface* source, hg_port* dest, const hg_rect& dest_rect) {
+    if (!source || !source->pixels || source->width <= 0 || source->height <= 0) return;
+    // Only the copy reads the source port: its surface and origin, no cairo context.
+    hg_port reader;
+    reader.surface = *source;
+    copy_pixels(&reader, dest, {0, 0, int16_t(source->height), int16_t(source->width)}, dest_rect, MODE_ALPHA_OVER,
+                nullptr);
+}
+
+void hg_pixels_scroll(hg_port* port, const hg_rect& rect, int16_t dh, int16_t dv) {
+    if (!port || rect_empty(rect)) return;
+    const hg_surface& s = port->surface;
+    // The rect in surface pixels, cut to the surface; then where its moved pixels land in it.
+    const int32_t top = std::max<int32_t>(rect.top - port->top, 0), bottom = std::min<int32_t>(rect.bottom - port->top, s.height);
+    const int32_t left = std::max<int32_t>(rect.left - port->left, 0), right = std::min<int32_t>(rect.right - port->left, s.width);
+    const int32_t to_top = std::max(top, top + dv), to_bottom = std::min(bottom, bottom + dv);
+    const int32_t to_left = std::max(left, left + dh), to_right = std::min(right, right + dh);
+    if (to_top >= to_bottom || to_left >= to_right) return;
+    cairo_surface_flush(port->target);
+    const size_t bytes = size_t(to_right - to_left) * 4;
+    // Rows are taken in the order that never reads a row already written.
+    const int32_t rows = to_bottom - to_top;
+    for (int32_t i = 0; i < rows; ++i) {
+        const int32_t y = dv > 0 ? to_bottom - 1 - i : to_top + i;
+        uint8_t* to = s.pixels + size_t(y) * size_t(s.stride) + size_t(to_left) * 4;
+        const uint8_t* from = s.pixels + size_t(y - dv) * size_t(s.stride) + size_t(to_left - dh) * 4;
+        std::memmove(to, from, bytes);
+    }
+    cairo_surface_mark_dirty(port->target);
 }
 
 uint8_t* hg_png_load(const char* path, int32_t* width, int32_t* height) {

@@ -184,6 +184,15 @@ void hg_copy_bits_over(const hg_port* source, hg_port* dest, const hg_rect& sour
 // restored afterwards.
 void hg_port_cairo_draw(hg_port* port, void (*draw)(cairo_t* cr, void* user), void* user);
 
+// Composites a whole surface (premultiplied) over dest_rect of dest, unscaled when the sizes
+// agree, within dest's clip: what hg_copy_bits_over does from a port over the surface.
+void hg_surface_over(const hg_surface* source, hg_port* dest, const hg_rect& dest_rect);
+
+// Moves the pixels inside rect (local) by (dh, dv) within the port's surface, whatever the clip:
+// what moves out of rect is dropped, and the part of rect that no moved pixel covers keeps its
+// old pixels (the caller redraws it). Scrolling a view costs one pass over its pixels.
+void hg_pixels_scroll(hg_port* port, const hg_rect& rect, int16_t dh, int16_t dv);
+
 // ---- PNG files ----
 
 // The image as premultiplied BGRA rows (stride = width x 4), to be freed with hg_png_free;

@@ -43,6 +43,10 @@ struct hg_port {
     hg_pattern back_pattern{};
     hg_region clip{};
     hg_region visible{};
+    // The drawing area (clip, visible region and surface) as last worked out; stale once the
+    // clip or the visible region changes.
+    hg_region area{};
+    bool area_current = false;
 
     int16_t font = HG_FONT_APPLICATION;
     int16_t size = 12;
@@ -53,6 +57,8 @@ struct hg_port {
 
 // The port's effective drawing area (clip, visible region and surface), local coordinates.
 void hg_port_drawing_region(const hg_port* port, pixman_region32_t* out);
+// The same, kept in the port between changes of its clip or visible region.
+const pixman_region32_t* hg_port_drawing_area(hg_port* port);
 // Applies the effective drawing area as cr's clip (cr in local coordinates).
 void hg_port_clip_apply(const hg_port* port, cairo_t* cr);
 // Fills the path built by build(cr) with paint. build makes a path in local coordinates.

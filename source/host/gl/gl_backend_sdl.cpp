@@ -1,6 +1,8 @@
 // Contexts of the SDL2 display the host screen shows on. The screen's own window is drawn
 // through its window surface, which cannot carry OpenGL, so the contexts belong to a hidden
 // OpenGL window of their own; they draw into frame buffer objects, never into that window.
+// The window, and with it the loaded driver, stays once opened: setting the driver up again
+// for every new context is slow.
 #include <SDL.h>
 
 #include "host/gl/gl_internal.h"
@@ -10,14 +12,9 @@ namespace {
 class sdl_backend final : public hgl_backend {
 public:
     void* context_create(std::string* error) override {
-        if (contexts_ == 0 && !window_open(error)) return nullptr;
+        if (!window_ && !window_open(error)) return nullptr;
         SDL_GLContext context = SDL_GL_CreateContext(window_);
-        if (!context) {
-            *error = SDL_GetError();
-            if (contexts_ == 0) window_close();
-            return nullptr;
-        }
-        ++contexts_;
+        if (!context) *error = SDL_GetError();
         return context;
     }
 
@@ -26,10 +23,7 @@ public:
         return SDL_GL_MakeCurrent(context ? window_ : nullptr, context) == 0;
     }
 
-    void context_destroy(void* context) override {
-        SDL_GL_DeleteContext(context);
-        if (--contexts_ == 0) window_close();
-    }
+    void context_destroy(void* context) override { SDL_GL_DeleteContext(context); }
 
 private:
     bool window_open(std::string* error) {
@@ -48,14 +42,7 @@ private:
         return true;
     }
 
-    void window_close() {
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-
     SDL_Window* window_ = nullptr;
-    int32_t contexts_ = 0;
 };
 
 } // namespace

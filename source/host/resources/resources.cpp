@@ -117,15 +117,9 @@ bool write_module(const Module& m) {
     return !ec;
 }
 
-} // namespace
-
-bool hr_resources_load(const std::string& folder) {
-    Store& s = store();
-    s = Store{};
-    s.loaded = true;
-    s.folder = folder;
-    s.modules.push_back(Module{HR_PROGRAM_MODULE, folder, false, {}});
-    if (folder.empty()) return false;
+// Merges every JSON file of the folder and its subfolders, in name order; false when one
+// could not be read.
+bool read_folder(const std::string& folder, Resources& into) {
     std::error_code ec;
     std::vector<fs::path> files;
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
@@ -136,9 +130,56 @@ bool hr_resources_load(const std::string& folder) {
     for (const auto& file : files) {
         std::ifstream in(file);
         nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-        if (doc.is_discarded() || !merge(doc, s.modules[0].by_type)) all_read = false;
+        if (doc.is_discarded() || !merge(doc, into)) all_read = false;
     }
     return all_read;
+}
+
+// Appends a module and makes it current; false when no reference number is left.
+bool module_add(Module&& m, int16_t& module) {
+    Store& s = store();
+    int16_t next = HR_PROGRAM_MODULE;
+    for (const auto& other : s.modules) next = std::max(next, other.reference);
+    if (next == INT16_MAX) return false;
+    m.reference = static_cast<int16_t>(next + 1);
+    s.modules.push_back(std::move(m));
+    s.current = module = s.modules.back().reference;
+    return true;
+}
+
+} // namespace
+
+bool hr_resources_load(const std::string& folder) {
+    Store& s = store();
+    s = Store{};
+    s.loaded = true;
+    s.folder = folder;
+    s.modules.push_back(Module{HR_PROGRAM_MODULE, folder, false, {}});
+    if (folder.empty()) return false;
+    return read_folder(folder, s.modules[0].by_type);
+}
+
+int16_t hr_resource_folder_open(const std::string& folder, int16_t& module) {
+    ensure_loaded();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return HR_FILE_NOT_FOUND_ERR;
+    Module m;
+    m.path = fs::weakly_canonical(folder, ec).string();
+    if (!read_folder(folder, m.by_type) || !module_add(std::move(m), module)) return HR_MAP_READ_ERR;
+    return 0;
+}
+
+void hr_resource_module_close(int16_t module) {
+    ensure_loaded();
+    Store& s = store();
+    if (module == HR_PROGRAM_MODULE) return;
+    for (auto it = s.modules.begin(); it != s.modules.end(); ++it) {
+        if (it->reference != module) continue;
+        const bool was_current = s.current == module;
+        it = s.modules.erase(it);
+        if (was_current) s.current = it == s.modules.begin() ? HR_PROGRAM_MODULE : std::prev(it)->reference;
+        return;
+    }
 }
 
 const std::string& hr_resources_folder() {
@@ -171,13 +212,7 @@ int16_t hr_resource_file_open(const std::string& path, int16_t permission, int16
     m.writable = permission != 1;
     std::ifstream in(canonical);
     nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !merge(doc, m.by_type)) return HR_MAP_READ_ERR;
-    int16_t next = HR_PROGRAM_MODULE;
-    for (const auto& other : s.modules) next = std::max(next, other.reference);
-    if (next == INT16_MAX) return HR_MAP_READ_ERR;
-    m.reference = static_cast<int16_t>(next + 1);
-    s.modules.push_back(std::move(m));
-    s.current = module = s.modules.back().reference;
+    if (doc.is_discarded() || !merge(doc, m.by_type) || !module_add(std::move(m), module)) return HR_MAP_READ_ERR;
     return 0;
 }
 
@@ -264,11 +299,36 @@ void append_utf8(std::string& out, uint32_t cp) {
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+bool continuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// The bytes a UTF-8 sequence led by `lead` takes (2..4); 0 for a byte that leads none.
+size_t utf8_sequence_size(uint8_t lead) {
+    return lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+}
+
+// The code point of a whole, well-formed UTF-8 sequence of `size` bytes (no overlong form, no
+// surrogate, nothing past U+10FFFF); 0 when it is not one.
+uint32_t utf8_sequence_code_point(const uint8_t* bytes, size_t size) {
+    if (size < 2 || size > 4 || utf8_sequence_size(bytes[0]) != size) return 0;
+    uint32_t c = bytes[0] & (0x7F >> size);
+    for (size_t i = 1; i < size; ++i) {
+        if (!continuation(bytes[i])) return 0;
+        c = (c << 6) | (bytes[i] & 0x3F);
+    }
+    constexpr uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    return c < kSmallest[size] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? 0 : c;
 }
 
 } // namespace
@@ -276,8 +336,45 @@ void append_utf8(std::string& out, uint32_t cp) {
 std::string hr_mac_roman_to_utf8(const std::string& mac_roman) {
     std::string out;
     out.reserve(mac_roman.size());
-    for (unsigned char c : mac_roman) append_utf8(out, c < 0x80 ? c : kMacRomanHigh[c - 0x80]);
+    for (size_t at = 0; at < mac_roman.size();) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(mac_roman.data() + at);
+        const size_t size = hr_text_char_size(mac_roman.data() + at, mac_roman.size() - at);
+        if (bytes[0] != uint8_t(HR_TEXT_WIDE))
+            append_utf8(out, bytes[0] < 0x80 ? bytes[0] : kMacRomanHigh[bytes[0] - 0x80]);
+        else if (utf8_sequence_code_point(bytes + 1, size - 1))
+            out.append(reinterpret_cast<const char*>(bytes + 1), size - 1);
+        at += size; // a cut wide character shows nothing
+    }
     return out;
+}
+
+size_t hr_text_char_size(const char* text, size_t length) {
+    if (length == 0) return 0;
+    if (text[0] != HR_TEXT_WIDE || length == 1) return 1;
+    const size_t wanted = utf8_sequence_size(uint8_t(text[1]));
+    if (wanted == 0) return 1;
+    size_t size = 2;
+    while (size < length && size < wanted + 1 && continuation(uint8_t(text[size]))) ++size;
+    return size;
+}
+
+size_t hr_text_char_start_before(const char* text, size_t offset) {
+    if (offset == 0) return 0;
+    for (size_t back = 2; back <= 5 && back <= offset; ++back) {
+        const size_t start = offset - back;
+        if (text[start] == HR_TEXT_WIDE && start + hr_text_char_size(text + start, back) == offset) return start;
+    }
+    return offset - 1;
+}
+
+std::string hr_text_char_from_code_point(uint32_t code_point) {
+    if (code_point == uint8_t(HR_TEXT_WIDE) || (code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF)
+        return {};
+    if (const uint8_t mapped = hr_mac_roman_from_code_point(code_point); mapped || code_point == 0)
+        return std::string(1, char(mapped));
+    std::string wide(1, HR_TEXT_WIDE);
+    append_utf8(wide, code_point);
+    return wide;
 }
 
 uint8_t hr_mac_roman_from_code_point(uint32_t code_point) {
@@ -310,11 +407,23 @@ uint32_t hr_utf8_next(const char*& text) {
 std::string hr_utf8_to_mac_roman(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
-    const char* at = utf8.c_str();
-    const char* end = at + utf8.size();
-    while (at < end) {
-        uint8_t mapped = hr_mac_roman_from_code_point(hr_utf8_next(at));
-        out += mapped || at[-1] == 0 ? static_cast<char>(mapped) : '?';
+    for (size_t at = 0; at < utf8.size();) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data() + at);
+        if (bytes[0] < 0x80) {
+            out += bytes[0] == uint8_t(HR_TEXT_WIDE) ? '?' : char(bytes[0]);
+            ++at;
+            continue;
+        }
+        const size_t size = std::min(std::max<size_t>(utf8_sequence_size(bytes[0]), 1), utf8.size() - at);
+        const uint32_t code_point = utf8_sequence_code_point(bytes, size);
+        // A broken sequence is one '?' for its lead byte; its stray bytes follow as their own.
+        if (code_point == 0) {
+            out += '?';
+            ++at;
+            continue;
+        }
+        out += hr_text_char_from_code_point(code_point);
+        at += size;
     }
     return out;
 }

@@ -1,8 +1,11 @@
 // The program's own resources: JSON files under resources/, loaded on first use and looked
-// up by type and number. Texts are stored as UTF-8 in the files and handed out as Mac Roman
-// bytes, the form records and the drawing layer expect.
+// up by type and number. Texts are stored as UTF-8 in the files and handed out as the
+// program's text: Mac Roman bytes, the form records and the drawing layer expect, in which a
+// character Mac Roman lacks is carried as HR_TEXT_WIDE followed by its UTF-8 bytes, so that
+// names in any script pass through the program's texts and draw and type as they are.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +44,12 @@ uint32_t hr_utf8_next(const char*& text);
 // resources) as a new current module; a file already open just becomes current. Permission 0
 // read and write, 1 read only, 2 write only, others as 0. -193 missing, -199 not readable.
 int16_t hr_resource_file_open(const std::string& path, int16_t permission, int16_t& module);
+// Opens a folder of JSON resource files (read as the program's own folder is) as a new, read-only
+// current module; -193 missing, -199 a file not readable.
+int16_t hr_resource_folder_open(const std::string& folder, int16_t& module);
+// Closes a module opened here; when it was current, the module opened before it becomes current.
+// The program's module and unknown modules are left alone.
+void hr_resource_module_close(int16_t module);
 // The current module; setting an unknown module changes nothing.
 int16_t hr_module_current_get();
 void hr_module_current_set(int16_t module);
@@ -51,6 +60,17 @@ int16_t hr_resource_add(const char* type, int32_t id, const nlohmann::json& valu
 // file; -192 when there is none, -196 when its module cannot be written.
 int16_t hr_resource_remove(const char* type, int32_t id);
 
-// UTF-8 to Mac Roman (characters without a Mac Roman form become '?') and back.
+// The byte that starts a wide character: a character Mac Roman lacks, its UTF-8 bytes following.
+constexpr char HR_TEXT_WIDE = 0x1A;
+// UTF-8 to the program's text (characters without a Mac Roman form become wide characters; a
+// broken sequence and U+001A become '?') and back (a wide character cut short shows nothing).
 std::string hr_utf8_to_mac_roman(const std::string& utf8);
 std::string hr_mac_roman_to_utf8(const std::string& mac_roman);
+// The bytes of the text character that starts `text` (`length` bytes left): 1 for a Mac Roman
+// byte, the whole escape for a wide character (one cut short with what is left of it); 0 for 0.
+size_t hr_text_char_size(const char* text, size_t length);
+// Where the text character that ends at `offset` starts (0 for 0).
+size_t hr_text_char_start_before(const char* text, size_t offset);
+// A code point as the program's text: its Mac Roman byte or a wide character; empty for
+// U+001A, surrogates and values past U+10FFFF.
+std::string hr_text_char_from_code_point(uint32_t code_point);

@@ -261,6 +261,11 @@ bool hs_screen_placement_get_f(hs_rect* out) {
     return s.open && !s.full_screen && out && s.backend->placement_get(out);
 }
 
+void hs_screen_minimum_size_set(int32_t width, int32_t height) {
+    hs_screen_state& s = hs_state();
+    if (s.open) s.backend->minimum_size_set(std::clamp<int32_t>(width, 64, HS_SIZE_MAX), std::clamp<int32_t>(height, 64, HS_SIZE_MAX));
+}
+
 bool hs_screen_full_screen_set_e(bool full_screen) {
     hs_screen_state& s = hs_state();
     if (!s.open || !s.backend->full_screen_set(full_screen)) {
@@ -329,6 +334,32 @@ bool hs_screen_read_back_e(uint8_t* pixels, int32_t stride) {
     }
     hs_error_set(HS_NO_ERR);
     return false;
+}
+
+// ---- busy cursor ----
+
+void hs_busy_begin() {
+    hs_screen_state& s = hs_state();
+    if (!s.open) return;
+    s.busy = true;
+    s.backend->busy_watch(true, s.backend->ticks() + HS_BUSY_DELAY_TICKS);
+}
+
+void hs_busy_poke() {
+    hs_screen_state& s = hs_state();
+    if (s.open && s.busy && !s.backend->busy_shown()) s.backend->busy_watch(true, s.backend->ticks() + HS_BUSY_DELAY_TICKS);
+}
+
+void hs_busy_end() {
+    hs_screen_state& s = hs_state();
+    if (!s.open || !s.busy) return;
+    s.busy = false;
+    s.backend->busy_watch(false, 0);
+}
+
+bool hs_busy_shown_f() {
+    hs_screen_state& s = hs_state();
+    return s.open && s.busy && s.backend->busy_shown();
 }
 
 bool hs_backend_event_next_f(SDL_Event* out, uint32_t timeout_ticks) {

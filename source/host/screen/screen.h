@@ -135,6 +135,9 @@ void hs_screen_placement_request(const hs_rect* place);
 // The screen window's content rectangle on the desktop while windowed; false when closed,
 // headless or full screen.
 bool hs_screen_placement_get_f(hs_rect* out);
+// The smallest size the desktop may give the screen window (each side clamped to
+// 64..HS_SIZE_MAX); a smaller window grows to it. Nothing when closed or headless.
+void hs_screen_minimum_size_set(int32_t width, int32_t height);
 // Fills the whole display with the screen (true) or gives it its window back; the screen
 // takes the new size. True on error (closed, or the backend refused).
 bool hs_screen_full_screen_set_e(bool full_screen);
@@ -158,6 +161,21 @@ constexpr int32_t HS_CURSOR_SIZE_MAX = 64;
 bool hs_cursor_image_set_e(const hs_surface& image, hs_point hot);
 // The cursor shown: its kind and, for an image, its size and hot spot (outputs may be null).
 hs_cursor_kind hs_cursor_get_f(int32_t* width, int32_t* height, hs_point* hot);
+
+// ---- busy cursor ----
+
+// While the program works on what the user asked for without looking at the input, the desktop
+// shows the watch once HS_BUSY_DELAY_TICKS have passed, and the cursor shown before comes back
+// when the program next waits for input. The event layer marks the work: begin when it hands an
+// event (or idle time) over, poke whenever the input is looked at meanwhile (the watch waits
+// again), end when it waits for the user. Shown from a thread of the SDL backend's own, over an
+// X display (elsewhere it is only counted); the headless backend's virtual clock decides there.
+constexpr uint32_t HS_BUSY_DELAY_TICKS = 15; // a quarter of a second
+void hs_busy_begin();
+void hs_busy_poke();
+void hs_busy_end();
+// Whether the watch shows for the work going on.
+bool hs_busy_shown_f();
 
 // The next input event of the backend, waiting up to `timeout_ticks` (1/60 s); false when
 // none came. The headless backend advances its virtual clock instead of waiting, unless it

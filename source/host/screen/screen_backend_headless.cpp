@@ -70,6 +70,13 @@ public:
     void cursor_set(hs_cursor_kind, const hs_surface*, hs_point) override {}
     bool full_screen_set(bool) override { return true; }
     bool placement_get(hs_rect*) override { return false; }
+    void minimum_size_set(int32_t, int32_t) override {}
+    // No cursor to show: the watch is a matter of the clock.
+    void busy_watch(bool armed, uint32_t at_tick) override {
+        busy_armed_ = armed;
+        busy_at_ = at_tick;
+    }
+    bool busy_shown() override { return busy_armed_ && static_cast<int32_t>(ticks() - busy_at_) >= 0; }
 
     void real_time_set(bool real_time) {
         real_time_ = real_time;
@@ -102,6 +109,8 @@ private:
     }
 
     std::deque<scripted_event> script_;
+    bool busy_armed_ = false;
+    uint32_t busy_at_ = 0;
     uint32_t now_ = 0;
     bool real_time_ = false;
     std::chrono::steady_clock::time_point start_{};

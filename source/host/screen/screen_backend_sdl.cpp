@@ -40,6 +40,9 @@ public:
         }
         // SIGTERM is the event layer's to report as a quit request.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The screen is composed in memory: the driver's own framebuffer shows it, with no
+        // OpenGL renderer loaded behind the window for the copy.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             *error = SDL_GetError();
             return false;
@@ -93,6 +96,9 @@ public:
     uint32_t ticks() override { return static_cast<uint32_t>(SDL_GetTicks64() * 60 / 1000); }
 
     void close() override {
+        hs_busy_x11_close(busy_);
+        busy_ = nullptr;
+        busy_tried_ = false;
         cursor_release();
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -118,8 +124,31 @@ public:
         cursor_ = made;
     }
 
+    void busy_watch(bool armed, uint32_t at_tick) override {
+        if (!armed) {
+            // The watch goes: the cursor the program set comes back.
+            if (hs_busy_x11_disarm_f(busy_)) SDL_SetCursor(cursor_);
+            return;
+        }
+        if (!busy_tried_) {
+            busy_tried_ = true;
+            busy_ = hs_busy_x11_open_f(window_);
+        }
+        const int32_t wait = std::max<int32_t>(static_cast<int32_t>(at_tick - ticks()), 0);
+        hs_busy_x11_arm(busy_, std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(wait) * 1000 / 60));
+    }
+
+    bool busy_shown() override { return hs_busy_x11_shown_f(busy_); }
+
     bool full_screen_set(bool full_screen) override {
         return SDL_SetWindowFullscreen(window_, full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    }
+
+    void minimum_size_set(int32_t width, int32_t height) override {
+        SDL_SetWindowMinimumSize(window_, width, height);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w < width || h < height) SDL_SetWindowSize(window_, std::max(w, width), std::max(h, height));
     }
 
     bool placement_get(hs_rect* out) override {
@@ -159,6 +188,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
     bool presented_ = false;
+    hs_busy_x11* busy_ = nullptr; // null until first wanted, and where there is no X display
+    bool busy_tried_ = false;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // The screen's state shared by its source files, and the thin backend interface.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,7 +31,27 @@ public:
     virtual bool full_screen_set(bool full_screen) = 0;
     // The window's content on the desktop; false when there is none.
     virtual bool placement_get(hs_rect* out) = 0;
+    // The smallest size the desktop may give the window (a smaller window grows to it).
+    virtual void minimum_size_set(int32_t width, int32_t height) = 0;
+    // The busy watch: armed to show the watch when its clock reaches `at_tick` (armed again:
+    // a later moment), or disarmed, which takes a shown watch away again.
+    virtual void busy_watch(bool armed, uint32_t at_tick) = 0;
+    // Whether the watch shows.
+    virtual bool busy_shown() = 0;
 };
+
+// The watch shown over the screen's X window by a thread of its own, through a display
+// connection of its own: while the program's one thread is busy it cannot, and SDL's calls
+// belong to that thread. Open answers null when the window is not on an X display.
+struct SDL_Window;
+struct hs_busy_x11;
+hs_busy_x11* hs_busy_x11_open_f(SDL_Window* window);
+void hs_busy_x11_close(hs_busy_x11* watch); // null is ignored
+// Shows the watch at that moment, unless armed again (a later moment) or disarmed before.
+void hs_busy_x11_arm(hs_busy_x11* watch, std::chrono::steady_clock::time_point at);
+// No watch any more; whether it had shown (the caller then puts its own cursor back).
+bool hs_busy_x11_disarm_f(hs_busy_x11* watch);
+bool hs_busy_x11_shown_f(const hs_busy_x11* watch);
 
 std::unique_ptr<hs_backend> hs_headless_backend_make();
 std::unique_ptr<hs_backend> hs_sdl_backend_make();
@@ -95,6 +116,7 @@ struct hs_screen_state {
     hs_point cursor_hot;
     int16_t error = HS_NO_ERR;
     std::string error_text;
+    bool busy = false; // between hs_busy_begin and hs_busy_end
 };
 
 hs_screen_state& hs_state();

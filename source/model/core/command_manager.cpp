@@ -264,6 +264,9 @@ void cm_commands_enable_handle_do() {
     cm_commands_enable_set(CM_PHASE_ENABLE);
     cm_commands_enable_set(CM_PHASE_RUN);
     mn.system_menus_enable_handle();
+    // Under a modal dialog every menu is off.
+    if (dialog_open)
+        for (int16_t menu = 1; menu < CM_MENU_HANDLER_COUNT; ++menu) mn.item_enable_set(menu, 0, false);
     mn.menus_inactive_disable();
     vwh_window_registry_hooks.get().windows_enable_handle();
     em_error_count_set(depth);

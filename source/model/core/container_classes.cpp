@@ -182,7 +182,7 @@ void trc_tree_class::dispose() {
 
 clc_control_list_class* clc_control_list_class::control_list_create_f() {
     clc_control_list_class* list = new clc_control_list_class;
-    if (list) list->init_object_array_e();
+    if (list) list->init_control_list_e();
     return list;
 }
 

@@ -132,6 +132,8 @@ public:
     // A new list; returned even when its record could not be made (the error stays on the
     // stack); null only when the object itself could not be allocated.
     static clc_control_list_class* control_list_create_f();
+    // An empty list record (kind 'ARC ', id 0, 4-byte elements). Returns the error state.
+    bool init_control_list_e() { return init_object_array_e(); }
     // Only removes the slot.
     void element_dispose(int32_t index) override;
 };

@@ -4,6 +4,7 @@
 #include "dance/channels.h"
 #include "dance/dance.h"
 #include "documents/document.h"
+#include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "file/file_paths.h"
 #include "skeleton/skeleton.h"
@@ -13,22 +14,12 @@ namespace {
 
 constexpr int32_t MODEL_FILE_PATH_ID = fourcc("MODL");
 
-int32_t count_default(int16_t) { return 0; }
-int32_t format_default(int16_t, int32_t) { return 0; }
-int32_t call_default(int16_t, int32_t, int32_t, intptr_t, const intptr_t*) { return FLT_ANSWER_NO_FILTER; }
-bool check_default(const FM_FILE_IDENTIFIER_TYPE*, int16_t) { return false; }
-bool register_default(int16_t, int32_t, int16_t, const char*, flt_filter_entry_type) { return false; }
-
-constexpr FLT_FILTER_SERVICES_TYPE DEFAULT_SERVICES = {count_default, format_default, call_default, check_default,
-                                                       register_default};
-
 // One 'IMPA' call of the kind-4 filter of the format; true when it answered success.
 bool import_with(int32_t format, const FM_FILE_IDENTIFIER_TYPE* file, int32_t* document, intptr_t flag1,
                  intptr_t flag2, intptr_t flag3, DT_DATA_HNDL target) {
-    const intptr_t words[6] = {reinterpret_cast<intptr_t>(file), reinterpret_cast<intptr_t>(document), flag1, flag2,
-                               flag3, static_cast<intptr_t>(target.number())};
-    return flt_filter_services.get().filter_load_and_call_f(
-               FLT_FILTER_KIND_ANIMATION_IMPORT, format, FLT_SELECTOR_IMPORT_ANIMATION, 0, words) == FLT_ANSWER_SUCCESS;
+    return flt_filter_load_and_call_f(FLT_FILTER_KIND_ANIMATION_IMPORT, format, ZV_SELECTOR_IMPORT_ANIMATION, 0,
+                                      reinterpret_cast<intptr_t>(file), reinterpret_cast<intptr_t>(document), flag1,
+                                      flag2, flag3, static_cast<intptr_t>(target.number()), 0) == EXC_ANSWER_DONE;
 }
 
 // Records the file as the model the skeleton came from: a file path record of id 'MODL'.
@@ -57,8 +48,6 @@ void tidy(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file) {
 
 } // namespace
 
-constinit hk_hook_table<FLT_FILTER_SERVICES_TYPE> flt_filter_services{DEFAULT_SERVICES};
-
 int32_t amf_animation_file_read_f(const FM_FILE_IDENTIFIER_TYPE* file, intptr_t flag1, intptr_t flag2) {
     if (dc_file_document_kind_get_f(file) == DC_KIND_DANCE) return dc_document_open_without_windows_f(file, FM_READ_ONLY);
     return amf_animation_file_read_using_filter_f(file, flag1, flag2);
@@ -74,10 +63,9 @@ int32_t amf_animation_file_read_using_filter_extended_f(const FM_FILE_IDENTIFIER
     const int32_t own = ffr_file_format_get_f(file);
     bool read = own != 0 && import_with(own, file, &document, flag1, flag2, flag3, target);
     int16_t recorded = em_error_count_get_f();
-    const int32_t count = flt_filter_services.get().filter_count_get_f(FLT_FILTER_KIND_ANIMATION_IMPORT);
+    const int32_t count = flt_filter_count_get_f(FLT_FILTER_KIND_ANIMATION_IMPORT);
     for (int32_t i = 0; !read && i < count; ++i) {
-        const int32_t format =
-            flt_filter_services.get().filter_format_get_by_index_f(FLT_FILTER_KIND_ANIMATION_IMPORT, i);
+        const int32_t format = flt_filter_format_get_by_index_f(FLT_FILTER_KIND_ANIMATION_IMPORT, i);
         if (format == 0 || format == own) continue;
         recorded = em_error_count_get_f();
         em_error_count_set(0);
@@ -109,5 +97,5 @@ DT_DATA_HNDL amf_animation_file_skeletons_get_f(const FM_FILE_IDENTIFIER_TYPE* f
 bool amf_animation_file_check_f(const FM_FILE_IDENTIFIER_TYPE* file, intptr_t) {
     if (!fm_file_exists_f(file)) return false;
     if (dc_file_document_kind_get_f(file) == DC_KIND_DANCE) return true;
-    return flt_filter_services.get().filter_kind_file_check_f(file, FLT_FILTER_KIND_ANIMATION_IMPORT);
+    return flt_filter_kind_file_check_f(file, FLT_FILTER_KIND_ANIMATION_IMPORT);
 }

@@ -26,13 +26,14 @@ void shirt_default(DT_DATA_HNDL, DT_DATA_HNDL, const gm_color_type*) {}
 DT_DATA_HNDL model_path_default(DT_DATA_HNDL) { return nullptr; }
 void purge_default() {}
 void update_minimal_default(int32_t, int32_t, DT_DATA_HNDL, DT_DATA_HNDL, int16_t, DT_DATA_HNDL) {}
+void update_data_kind_default(int32_t, int32_t, DT_DATA_HNDL, DT_DATA_HNDL, int16_t, int32_t) {}
 
 constexpr DSV_DANCE_SERVICES_TYPE dance_defaults = {
     frames_default,      key_frame_do_default, path_default,       interrupt_default, frame_rate_default,
     palette_default,     two_colour_default,   foreground_default, name_draw_default, human_check_default,
     file_load_default,   file_load_default,    search_default,     match_default,     by_name_default,
     hierarchy_default,   unify_default,        shirt_default,      model_path_default, purge_default,
-    update_minimal_default,
+    update_minimal_default, update_data_kind_default,
 };
 
 } // namespace

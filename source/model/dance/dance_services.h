@@ -101,6 +101,9 @@ struct DSV_DANCE_SERVICES_TYPE {
     // -1 for a plain redraw. Default: nothing.
     void (*dance_windows_update_minimal)(int32_t document, int32_t window, DT_DATA_HNDL old_selection,
                                          DT_DATA_HNDL new_selection, int16_t update_kind, DT_DATA_HNDL active);
+    // The same for one channel (data kind) only. Default: nothing.
+    void (*dance_windows_update_data_kind)(int32_t document, int32_t window, DT_DATA_HNDL old_selection,
+                                           DT_DATA_HNDL new_selection, int16_t update_kind, int32_t channel);
 };
 extern hk_hook_table<DSV_DANCE_SERVICES_TYPE> dsv_dance_services;
 

@@ -94,15 +94,26 @@ bool der_dance_edit_rotate_e(int32_t document, DT_DATA_HNDL selection, float ang
 bool kys_key_frame_selection_scale_e(DT_DATA_HNDL dancer, dt_stamp_type, const DT_SELECTION_TYPE* range, float sx,
                                      float sy, float sz, float cx, float cy, float cz) {
     if (!dancer || !range) return em_error_occurred_f();
-    if (sx != 1.0f || sz != 1.0f)
-        range_values_change<KY_KEY_LOCATION_TYPE>(dancer, DT_DATA_KIND_KEY_LOCATIONS, *range,
-                                                  [&](KY_KEY_LOCATION_TYPE& key) {
-                                                      key.x = cx + (key.x - cx) * sx;
-                                                      key.z = cz + (key.z - cz) * sz;
-                                                  });
-    if (!em_error_occurred_f() && std::fabs(sy) > 0.0001f)
-        range_values_change<KY_KEY_HEIGHT_TYPE>(dancer, DT_DATA_KIND_KEY_HEIGHTS, *range,
-                                                [&](KY_KEY_HEIGHT_TYPE& key) { key.y = cy + (key.y - cy) * sy; });
+    if ((sx != 1.0f || sz != 1.0f) && kys_key_frame_selection_locations_scale_e(dancer, range, sx, sz, cx, cz))
+        return true;
+    if (std::fabs(sy) > 0.0001f) kys_key_frame_selection_altitude_scale_e(dancer, range, sy, cy);
+    return em_error_occurred_f();
+}
+
+bool kys_key_frame_selection_locations_scale_e(DT_DATA_HNDL dancer, const DT_SELECTION_TYPE* range, float sx, float sz,
+                                               float cx, float cz) {
+    if (!dancer || !range) return em_error_occurred_f();
+    range_values_change<KY_KEY_LOCATION_TYPE>(dancer, DT_DATA_KIND_KEY_LOCATIONS, *range, [&](KY_KEY_LOCATION_TYPE& key) {
+        key.x = cx + (key.x - cx) * sx;
+        key.z = cz + (key.z - cz) * sz;
+    });
+    return em_error_occurred_f();
+}
+
+bool kys_key_frame_selection_altitude_scale_e(DT_DATA_HNDL dancer, const DT_SELECTION_TYPE* range, float sy, float cy) {
+    if (!dancer || !range) return em_error_occurred_f();
+    range_values_change<KY_KEY_HEIGHT_TYPE>(dancer, DT_DATA_KIND_KEY_HEIGHTS, *range,
+                                            [&](KY_KEY_HEIGHT_TYPE& key) { key.y = cy + (key.y - cy) * sy; });
     return em_error_occurred_f();
 }
 

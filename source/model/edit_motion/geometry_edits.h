@@ -26,6 +26,11 @@ bool der_dance_edit_rotate_e(int32_t document, DT_DATA_HNDL selection, float ang
 // about cy when |sy| > 0.0001: v := c + (v - c) x s.
 bool kys_key_frame_selection_scale_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range,
                                      float sx, float sy, float sz, float cx, float cy, float cz);
+// The range's location keys: x := cx + (x - cx) x sx, z := cz + (z - cz) x sz. The error state.
+bool kys_key_frame_selection_locations_scale_e(DT_DATA_HNDL dancer, const DT_SELECTION_TYPE* range, float sx, float sz,
+                                               float cx, float cz);
+// The range's height keys: h := cy + (h - cy) x sy. The error state.
+bool kys_key_frame_selection_altitude_scale_e(DT_DATA_HNDL dancer, const DT_SELECTION_TYPE* range, float sy, float cy);
 // The floor offset in metres (root down to the lowest point) of the dancer's skeleton in its
 // pose at the frame for a figure of that height; 1 when the dancer has no pose there.
 float kys_key_frame_floor_y_get_f(DT_DATA_HNDL dancer, int32_t frame, float height);

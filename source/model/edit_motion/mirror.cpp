@@ -187,26 +187,30 @@ bool mir_mirror_dancer_facing_e(DT_DATA_HNDL dancer, int32_t start, int32_t end,
         }
     }
     for (int32_t frame = start; frame < end; ++frame) {
-        const bool body = drf_dancer_frame_is_key_f(dancer, frame, DT_DATA_KIND_KEY_BODY_ANGLES);
-        const bool turn = drf_dancer_frame_is_key_f(dancer, frame, DT_DATA_KIND_KEY_TURNS);
-        if (!body && !turn) continue;
-        const auto time = static_cast<float>(frame);
-        const float b = drf_dancer_frame_value_get_f(dancer, time, DRF_VALUE_TURN);
-        if (axis == 0) {
-            drf_dancer_frame_value_set_without_undo_e(dancer, frame, DRF_VALUE_TURN, -b);
-        } else if (axis == 2) {
-            drf_dancer_frame_value_set_without_undo_e(dancer, frame, DRF_VALUE_TURN, 180.0f - b);
-        } else {
-            quaternion root{};
-            quaternion half{};
-            quaternion turned{};
-            drf_dancer_frame_joint_orientation_get(dancer, time, 0, &root, 0);
-            qt_rotatez(&half, MIR_PI);
-            qt_multiply(&turned, &root, &half);
-            qt_normalize(&turned);
-            drf_dancer_frame_joint_orientation_set_without_undo_e(dancer, time, 0, &turned, stamp);
-        }
-        if (em_error_occurred_f()) return true;
+        if (!drf_dancer_frame_is_key_f(dancer, frame, DT_DATA_KIND_KEY_BODY_ANGLES) &&
+            !drf_dancer_frame_is_key_f(dancer, frame, DT_DATA_KIND_KEY_TURNS))
+            continue;
+        if (mir_mirror_frame_facing_e(dancer, frame, axis, stamp)) return true;
+    }
+    return em_error_occurred_f();
+}
+
+bool mir_mirror_frame_facing_e(DT_DATA_HNDL dancer, int32_t frame, int32_t axis, dt_stamp_type stamp) {
+    const auto time = static_cast<float>(frame);
+    const float b = drf_dancer_frame_value_get_f(dancer, time, DRF_VALUE_TURN);
+    if (axis == 0) {
+        drf_dancer_frame_value_set_without_undo_e(dancer, frame, DRF_VALUE_TURN, -b);
+    } else if (axis == 2) {
+        drf_dancer_frame_value_set_without_undo_e(dancer, frame, DRF_VALUE_TURN, 180.0f - b);
+    } else {
+        quaternion root{};
+        quaternion half{};
+        quaternion turned{};
+        drf_dancer_frame_joint_orientation_get(dancer, time, 0, &root, 0);
+        qt_rotatez(&half, MIR_PI);
+        qt_multiply(&turned, &root, &half);
+        qt_normalize(&turned);
+        drf_dancer_frame_joint_orientation_set_without_undo_e(dancer, time, 0, &turned, stamp);
     }
     return em_error_occurred_f();
 }
@@ -232,19 +236,24 @@ bool mir_mirror_dancer_location_e(DT_DATA_HNDL dancer, int32_t start, int32_t en
                                                                   info.around_kind[a.index], around);
         for (int32_t frame = start; frame < end; ++frame) {
             if (!all_frames && !drf_dancer_frame_value_is_key_f(dancer, frame, a.value_kind)) continue;
-            const auto time = static_cast<float>(frame);
-            float value = 0.0f;
-            if (a.index == 1) {
-                const float height = drf_dancer_frame_value_get_f(dancer, time, DRF_VALUE_ALTITUDE);
-                value = centre - (height - centre);
-                if (pinned) value -= drf_dancer_frame_floor_y_get_f(dancer, time);
-            } else {
-                value = centre - (drf_dancer_frame_value_get_f(dancer, time, a.value_kind) - centre);
-            }
-            drf_dancer_frame_value_set_without_undo_e(dancer, frame, a.value_kind, value);
-            if (em_error_occurred_f()) return true;
+            if (mir_mirror_frame_value_e(dancer, frame, a.value_kind, centre, pinned)) return true;
         }
     }
+    return em_error_occurred_f();
+}
+
+bool mir_mirror_frame_value_e(DT_DATA_HNDL dancer, int32_t frame, int32_t value_kind, float centre, bool pinned) {
+    const auto time = static_cast<float>(frame);
+    float value = 0.0f;
+    if (value_kind == DRF_VALUE_ALTITUDE_ON_FLOOR) {
+        // The stored height is reflected; pinned to the floor, the floor offset is taken off.
+        const float height = drf_dancer_frame_value_get_f(dancer, time, DRF_VALUE_ALTITUDE);
+        value = centre - (height - centre);
+        if (pinned) value -= drf_dancer_frame_floor_y_get_f(dancer, time);
+    } else {
+        value = centre - (drf_dancer_frame_value_get_f(dancer, time, value_kind) - centre);
+    }
+    drf_dancer_frame_value_set_without_undo_e(dancer, frame, value_kind, value);
     return em_error_occurred_f();
 }
 

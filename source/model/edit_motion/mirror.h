@@ -78,9 +78,16 @@ bool mir_mirror_dancer_shape_mirror_e(DT_DATA_HNDL dancer, int32_t start, int32_
                                       bool all_frames, dt_stamp_type stamp);
 // Mirrors the facing for one axis (0 x, 1 y, 2 z) at every body or turn key of the range.
 bool mir_mirror_dancer_facing_e(DT_DATA_HNDL dancer, int32_t start, int32_t end, int32_t axis, dt_stamp_type stamp);
+// Mirrors the facing at one frame for one axis: x negates the turn, z makes it 180 - turn, y
+// gives the root joint a half turn about z (written under the stamp). The error state.
+bool mir_mirror_frame_facing_e(DT_DATA_HNDL dancer, int32_t frame, int32_t axis, dt_stamp_type stamp);
 // Reflects the location and height keys (every frame with all_frames) about the chosen values.
 bool mir_mirror_dancer_location_e(DT_DATA_HNDL dancer, int32_t start, int32_t end, int32_t current_frame,
                                   DT_DATA_HNDL settings, bool all_frames);
+// Reflects one value at one frame about centre, without undo: location x (value kind 0) or z
+// (1), or the height (2: the stored height reflected, less the floor offset when pinned). The
+// error state.
+bool mir_mirror_frame_value_e(DT_DATA_HNDL dancer, int32_t frame, int32_t value_kind, float centre, bool pinned);
 // Swaps every snap record's joint of the range for its mirror partner (joints without one stay).
 bool mir_mirror_dancer_snap_e(DT_DATA_HNDL dancer, int32_t start, int32_t end);
 // The whole mirror of one dancer over [start, end). The error state.

@@ -230,7 +230,7 @@ void fm_file_kind_formats_register() {
         const char* extensions[2];
     };
     const Row rows[] = {
-        {fourcc("shlb"), "Plug-in", 0, {"DLL", nullptr}},
+        {fourcc("shlb"), "Plug-in", 0, {"so", "DLL"}},
         {fourcc("DANC"), nullptr, 301, {}},
         {fourcc("STNC"), nullptr, 302, {}},
         {fourcc("fdrp"), "Folder", 350, {}},

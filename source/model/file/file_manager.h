@@ -2,7 +2,8 @@
 // extensions, colon paths and platform paths, Finder facts, byte access to open files, and
 // creating, deleting, copying and searching files. An identifier's name holds the host's own
 // bytes for the file (UTF-8 as a rule, any bytes a disk name has), so every file can be named
-// whatever its name; only texts shown to or typed by the user are the program's Mac Roman, and
+// whatever its name; only texts shown to or typed by the user are the program's Mac Roman (with
+// wide characters for what Mac Roman lacks, host/resources), and
 // fmi_file_identifier_name_get_f / _set_f speak that text. Colon paths and platform paths are
 // in the host's bytes too. Platform failures are reported as errors of manager 0 carrying the
 // platform's code (host/files).
@@ -52,8 +53,8 @@ enum : int32_t {
 };
 
 // ---- Names and texts ----
-// A file name as text for the user (Mac Roman; characters it has not become '?'), cut to
-// length - 1 characters (length >= 1); returns out.
+// A file name as text for the user (Mac Roman, wide characters for the others; bytes that are
+// not UTF-8 become '?'), cut to length - 1 bytes (length >= 1); returns out.
 char* fm_file_name_text_get_f(const char* name, char* out, int32_t length);
 // The file name a text (Mac Roman; null is empty) stands for, into out (256 bytes). A name whose
 // disk form would pass 255 bytes is shortened before its extension: true when it was.

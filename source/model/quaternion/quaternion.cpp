@@ -40,6 +40,12 @@ void qt_diff(quaternion* out, const quaternion* a, const quaternion* b) {
     qt_multiply(out, &ai, b);
 }
 
+void qt_diff2(quaternion* out, const quaternion* a, const quaternion* b) {
+    quaternion ai;
+    qt_invert(&ai, a);
+    qt_multiply(out, b, &ai);
+}
+
 void qt_normalize(quaternion* q) {
     const float x = q->axis.x, y = q->axis.y, z = q->axis.z;
     float n = q->w * q->w + ((x * x + y * y) + z * z);

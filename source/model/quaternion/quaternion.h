@@ -25,6 +25,8 @@ quaternion* qt_multiply(quaternion* out, const quaternion* a, const quaternion* 
 quaternion* qt_invert(quaternion* out, const quaternion* q);
 // out = inverse(a) x b, the rotation from a to b.
 void qt_diff(quaternion* out, const quaternion* a, const quaternion* b);
+// out = b x inverse(a): the rotation that, applied after a, gives b.
+void qt_diff2(quaternion* out, const quaternion* a, const quaternion* b);
 // Scales q to unit length unless its squared length is within 1e-4 of 0 or 1; then a
 // quaternion with |w| >= 1 becomes exactly (1, 0, 0, 0).
 void qt_normalize(quaternion* q);

@@ -571,9 +571,11 @@ void sk_skeleton_root_orientation_calc(SK_SKELETON_HNDL skeleton, const uq_quate
     constexpr double radians_per_degree = 0.01745329252133956;
     uq_quaternion r;
     uq_rotatey(&r, static_cast<float>(angle * radians_per_degree));
-    if (skeleton != sk_skeleton_services.get().human_skeleton_get()) {
+    // Finding the human skeleton looks for its file: asked only when there is a turn to add.
+    const float rotate_y = sk_skeleton_rotate_y_get_f(skeleton);
+    if (rotate_y != 0 && skeleton != sk_skeleton_services.get().human_skeleton_get()) {
         uq_quaternion turn;
-        uq_rotatey(&turn, static_cast<float>(sk_skeleton_rotate_y_get_f(skeleton) * radians_per_degree));
+        uq_rotatey(&turn, static_cast<float>(rotate_y * radians_per_degree));
         uq_multiply(&r, &r, &turn);
     }
     const uq_quaternion given = *orientation;

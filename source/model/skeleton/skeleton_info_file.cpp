@@ -6,6 +6,7 @@
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
 #include "documents/document.h"
+#include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_compare.h"
@@ -114,11 +115,10 @@ bool ski_skeleton_info_get_from_file_to_document_f(int32_t dance, const FM_FILE_
 void skf_skeleton_file_filters_register() {
     char name[INFO_NAME_SIZE] = {};
     ffr_file_format_name_get_f(SDC_FILE_TYPE, name, INFO_NAME_SIZE);
-    const FLT_FILTER_SERVICES_TYPE& s = flt_filter_services.get();
-    s.filter_format_register_e(FLT_FILTER_KIND_EXPORT, SDC_FILE_TYPE, SKF_RESOURCE_ID, name,
-                               skf_skeleton_file_output_filter_f);
-    s.filter_format_register_e(FLT_FILTER_KIND_ANIMATION_IMPORT, SDC_FILE_TYPE, SKF_RESOURCE_ID, name,
-                               skf_skeleton_file_input_filter_f);
+    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, SDC_FILE_TYPE, false, SKF_RESOURCE_ID, name,
+                                 skf_skeleton_file_output_filter_f, 0, 0, nullptr);
+    flt_filter_format_register_e(FLT_FILTER_KIND_ANIMATION_IMPORT, SDC_FILE_TYPE, false, SKF_RESOURCE_ID, name,
+                                 skf_skeleton_file_input_filter_f, 0, 0, nullptr);
 }
 
 int32_t skf_skeleton_file_output_filter_f(int32_t selector, intptr_t, intptr_t w2, intptr_t w3, intptr_t, intptr_t,
@@ -126,23 +126,23 @@ int32_t skf_skeleton_file_output_filter_f(int32_t selector, intptr_t, intptr_t w
     switch (selector) {
     case SELECTOR_OUTPUT:
         if (w3) sdc_dance_skeleton_files_save_e(static_cast<int32_t>(w2), reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(w3));
-        return FLT_ANSWER_SUCCESS;
+        return EXC_ANSWER_DONE;
     case SELECTOR_FIVE:
     case SELECTOR_FILTER_FREE:
-        return FLT_ANSWER_SUCCESS;
+        return EXC_ANSWER_DONE;
     case SELECTOR_SEVEN:
         return 1;
     default:
-        return FLT_ANSWER_NOT_HANDLED;
+        return EXC_ANSWER_NOT_HANDLED;
     }
 }
 
-int32_t skf_skeleton_file_input_filter_f(int32_t selector, intptr_t, intptr_t, intptr_t w3, intptr_t w4, intptr_t,
+int32_t skf_skeleton_file_input_filter_f(int32_t selector, intptr_t, intptr_t w2, intptr_t w3, intptr_t, intptr_t,
                                          intptr_t, intptr_t, intptr_t) {
     if (selector == SELECTOR_SEVEN) return 1;
-    if (selector == SELECTOR_FIVE) return FLT_ANSWER_SUCCESS;
-    if (selector != FLT_SELECTOR_IMPORT_ANIMATION) return FLT_ANSWER_NOT_HANDLED;
-    const auto* file = reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(w3);
+    if (selector == SELECTOR_FIVE) return EXC_ANSWER_DONE;
+    if (selector != ZV_SELECTOR_IMPORT_ANIMATION) return EXC_ANSWER_NOT_HANDLED;
+    const auto* file = reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(w2);
     if (!file || ffr_file_format_get_f(file) != SDC_FILE_TYPE) return ANSWER_OTHER_FORMAT;
     const int32_t skeleton_document = dc_document_open_without_windows_f(file, FM_READ_ONLY);
     if (skeleton_document == DC_NO_DOCUMENT) return FLT_ANSWER_FAILED;
@@ -157,9 +157,9 @@ int32_t skf_skeleton_file_input_filter_f(int32_t selector, intptr_t, intptr_t, i
     }
     dc_document_dispose_f(skeleton_document, false);
     if (dance == DC_NO_DOCUMENT) return FLT_ANSWER_FAILED;
-    if (w4)
-        *reinterpret_cast<int32_t*>(w4) = dance;
+    if (w3)
+        *reinterpret_cast<int32_t*>(w3) = dance;
     else
         dc_document_dispose_f(dance, false); // nobody to hand it to
-    return FLT_ANSWER_SUCCESS;
+    return EXC_ANSWER_DONE;
 }

@@ -53,8 +53,8 @@ void skf_skeleton_file_filters_register();
 // file in w3 (0); 5 and 'FLFR' 0; 7 1; others 5.
 int32_t skf_skeleton_file_output_filter_f(int32_t selector, intptr_t w1, intptr_t w2, intptr_t w3, intptr_t w4,
                                           intptr_t w5, intptr_t w6, intptr_t w7, intptr_t w8);
-// The import filter: 'IMPA' reads the skeleton file in w3 into a new one-dancer dance whose id
-// goes where w4 points: 0; -1 (nothing written) when it cannot; 2 for a file of another format.
+// The import filter: 'IMPA' reads the skeleton file in w2 into a new one-dancer dance whose id
+// goes where w3 points: 0; -1 (nothing written) when it cannot; 2 for a file of another format.
 // Selector 7 answers 1, 5 answers 0, others 5.
 int32_t skf_skeleton_file_input_filter_f(int32_t selector, intptr_t w1, intptr_t w2, intptr_t w3, intptr_t w4,
                                          intptr_t w5, intptr_t w6, intptr_t w7, intptr_t w8);

@@ -80,7 +80,7 @@ struct UnitBodyRead {
 };
 UnitBodyRead unit_body_read;
 
-void unit_body_damaged(const char* what) { em_error_report_with_string("The unit body unit_body_read is unit_body_damaged: %s", what); }
+void unit_body_damaged(const char* what) { em_error_report_with_string("The unit body's data is damaged: %s", what); }
 
 bool unit_body_int16_get(const nlohmann::json& j, int16_t& out, int32_t low, int32_t high) {
     if (!j.is_number_integer()) return false;
@@ -203,30 +203,34 @@ nlohmann::json unit_body_point_json(const UN_COORD3& p) { return nlohmann::json:
 
 bool ub_unit_body_init() {
     if (unit_body_read.initialised) return em_error_occurred_f();
-    if (!unit_body_read.loaded) {
-        const nlohmann::json* body = hr_resource_get(UB_RESOURCE_TYPE, UB_RESOURCE_ID);
-        const nlohmann::json* dots = hr_resource_get(UB_RESOURCE_DOTS_TYPE, UB_RESOURCE_ID);
-        if (!body || !dots) {
-            em_error_report(HR_RESOURCE_NOT_FOUND_ERR, 0);
-            return true;
-        }
-        ub_body_dot walk[UB_DOT_COUNT];
-        std::vector<ub_contour_container> containers;
-        std::vector<UnitBodyJoin> joins;
-        if (!unit_body_dots_read(*dots, walk)) {
-            unit_body_damaged("the dot walk");
-            return true;
-        }
-        if (!unit_body_containers_read(*body, containers, joins)) {
-            unit_body_damaged("the contour body");
-            return true;
-        }
-        std::copy(walk, walk + UB_DOT_COUNT, unit_body_read.dots);
-        unit_body_read.containers = std::move(containers);
-        unit_body_read.joins = std::move(joins);
-        unit_body_read.loaded = true;
-    }
+    if (ub_unit_body_get_parts_cntl_resource()) return true;
     unit_body_read.initialised = true;
+    return em_error_occurred_f();
+}
+
+bool ub_unit_body_get_parts_cntl_resource() {
+    if (unit_body_read.loaded) return em_error_occurred_f();
+    const nlohmann::json* body = hr_resource_get(UB_RESOURCE_TYPE, UB_RESOURCE_ID);
+    const nlohmann::json* dots = hr_resource_get(UB_RESOURCE_DOTS_TYPE, UB_RESOURCE_ID);
+    if (!body || !dots) {
+        em_error_report(HR_RESOURCE_NOT_FOUND_ERR, 0);
+        return true;
+    }
+    ub_body_dot walk[UB_DOT_COUNT];
+    std::vector<ub_contour_container> containers;
+    std::vector<UnitBodyJoin> joins;
+    if (!unit_body_dots_read(*dots, walk)) {
+        unit_body_damaged("the dot walk");
+        return true;
+    }
+    if (!unit_body_containers_read(*body, containers, joins)) {
+        unit_body_damaged("the contour body");
+        return true;
+    }
+    std::copy(walk, walk + UB_DOT_COUNT, unit_body_read.dots);
+    unit_body_read.containers = std::move(containers);
+    unit_body_read.joins = std::move(joins);
+    unit_body_read.loaded = true;
     return em_error_occurred_f();
 }
 

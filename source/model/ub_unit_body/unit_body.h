@@ -82,6 +82,9 @@ extern const ub_body_joint ub_unit_body_joints[UB_JOINT_COUNT];
 // Reads the contour body and the dot walk from the resources unless read already; true when an
 // error is pending. Missing or damaged data is reported and leaves the module uninitialised.
 bool ub_unit_body_init();
+// Reads the contour body (resource 'BODY' 1000, with its joins) and the dot walk unless read
+// already; true when an error is pending (missing or damaged data reported, nothing kept).
+bool ub_unit_body_get_parts_cntl_resource();
 // Clears the initialised flag; the next init reads the resources again.
 void ub_unit_body_close();
 // Copies the joint table into joints (51, value 0); false, joints untouched, before init.

@@ -1,6 +1,8 @@
 #include "figure_drawing/key_frame_draw.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "view_framework/view_3d.h"
 #include "view_framework/view_windows.h"
@@ -12,6 +14,7 @@
 #include "quaternion/matrix_stack.h"
 #include "skeleton/joint_selection.h"
 #include "skeleton/joint_values.h"
+#include "skeleton/skeleton_quick_draw.h"
 #include "snap/snap.h"
 #include "platform/text_edit.h"
 
@@ -68,12 +71,32 @@ void snap_joint_mark(DT_DATA_HNDL dancer, SK_SKELETON_HNDL skeleton, int32_t fra
     jts_joint_selection_dispose(joint);
 }
 
+// What a body's picture shows, as its key: everything the drawing reads but where the cell lies.
+std::string body_picture_key(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL dancer, int32_t frame, const char* element,
+                             int32_t element_size, const int16_t (&cell)[5], gm_color_type pen, float height,
+                             uint16_t turn) {
+    std::string key;
+    auto put = [&key](const void* bytes, size_t size) { key.append(static_cast<const char*>(bytes), size); };
+    const uint32_t figure[2] = {skeleton.number(), skq_skeleton_quick_draw_hndl_get_f(skeleton).number()};
+    SNP_SNAP_INFO_TYPE snap{};
+    const int16_t snapped = snp_snap_info_get_f(dancer, frame, &snap) ? snap.joint_id : int16_t(-1);
+    const uint16_t colour[3] = {pen.red, pen.green, pen.blue};
+    put(figure, sizeof figure);
+    put(cell, sizeof cell);
+    put(colour, sizeof colour);
+    put(&height, sizeof height);
+    put(&turn, sizeof turn);
+    put(&snapped, sizeof snapped);
+    put(element + sizeof(DT_ELEMENT_HEADER_TYPE), size_t(std::max<int32_t>(element_size - int32_t(sizeof(DT_ELEMENT_HEADER_TYPE)), 0)));
+    return key;
+}
+
 } // namespace
 
 void ky_key_frame_body_draw(DT_DATA_HNDL dancer, int32_t first_frame, int32_t last_frame, int16_t x, int16_t y,
                             int16_t cell_width, int16_t cell_height, int16_t body_offset, int16_t, int16_t view,
                             const gm_2d_rect_type* clip, float dancer_height, int16_t drawing_style,
-                            bool jumps_and_turns) {
+                            bool jumps_and_turns, kyp_body_pictures_class* pictures) {
     DT_DATA_HNDL keys = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
     SK_SKELETON_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
     if (!keys || !skeleton) return;
@@ -122,10 +145,24 @@ void ky_key_frame_body_draw(DT_DATA_HNDL dancer, int32_t first_frame, int32_t la
                                                   nullptr);
                     const coord3 position = {0.0f, height.y * height_scale, 0.0f};
                     const auto* orientations = reinterpret_cast<const uq_quaternion*>(element + sizeof header);
-                    skd_skeleton_draw(skeleton, orientations, &position, turn.angle, scale,
-                                      skd_drawing_style_type(drawing_style | KYD_STYLE_CELL_BITS), nullptr, nullptr,
-                                      nullptr, 0, 1, 0, nullptr);
-                    snap_joint_mark(dancer, skeleton, frame, orientations, position, turn.angle, scale);
+                    auto body = [&] {
+                        gm_color_rgb_foreground_set(&pen);
+                        skd_skeleton_draw(skeleton, orientations, &position, turn.angle, scale,
+                                          skd_drawing_style_type(drawing_style | KYD_STYLE_CELL_BITS), nullptr,
+                                          nullptr, nullptr, 0, 1, 0, nullptr);
+                        snap_joint_mark(dancer, skeleton, frame, orientations, position, turn.angle, scale);
+                    };
+                    if (pictures) {
+                        const int16_t cell_key[5] = {cell_width, cell_height, body_offset, view, drawing_style};
+                        const int16_t spare = int16_t(cell_width / 4);
+                        const gm_2d_rect_type picture = {y, int16_t(h - spare), int16_t(y + cell_height),
+                                                         int16_t(h + cell_width + spare)};
+                        pictures->show(body_picture_key(skeleton, dancer, frame, element, dt_data_element_size_get_f(keys),
+                                                        cell_key, pen, position.y, turn.angle),
+                                       picture, body);
+                    } else {
+                        body();
+                    }
                     // The element may have moved while drawing: find it again by its frame.
                     index = dt_data_element_index_equal_get_f(keys, frame);
                 }
@@ -211,7 +248,8 @@ void ky_key_frame_do(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PARAM
             jts_joints_selection_set_all(highlight, params->selected != 0);
             gm_mode_set(params->transfer_mode);
             skd_skeleton_draw(skeleton, orientations, &position, turn, params->figure_height,
-                              skd_drawing_style_type(params->style), all, highlight, &params->bounds, 0,
+                              skd_drawing_style_type(params->style), all, highlight, &params->bounds,
+                              params->ghost != 0 ? 1 : 0,
                               params->line_width_x, params->color_scheme, params->joint_color_table);
             gm_mode_set(8);
         }

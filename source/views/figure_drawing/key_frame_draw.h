@@ -9,6 +9,7 @@
 
 #include "dance/dance_services.h"
 #include "dt_data/dt_data.h"
+#include "figure_drawing/body_pictures.h"
 #include "platform/graphics_manager.h"
 
 constexpr int16_t KYD_ICON_BODY_KEY = 500;
@@ -17,11 +18,12 @@ constexpr int16_t KYD_STYLE_CELL_BITS = 0x300; // pinned to the floor, the one b
 // Bodies of the body-angle keys in [first, last]: the first frame's cell starts at (x, y),
 // cells W x H; bodies stand body_offset below y (half that in view 2) sized to fit W; narrow
 // cells show ticks (W < 10) or icon 500 (W < 20). With jumps and turns, bodies are raised by
-// their heights and turned by their turns. The zoom is not used.
+// their heights and turned by their turns. The zoom is not used. With pictures, each body is
+// shown from its kept picture (a quarter of a cell's width to spare on each side), drawn once.
 void ky_key_frame_body_draw(DT_DATA_HNDL dancer, int32_t first_frame, int32_t last_frame, int16_t x, int16_t y,
                             int16_t cell_width, int16_t cell_height, int16_t body_offset, int16_t zoom, int16_t view,
                             const gm_2d_rect_type* clip, float dancer_height, int16_t drawing_style,
-                            bool jumps_and_turns);
+                            bool jumps_and_turns, kyp_body_pictures_class* pictures = nullptr);
 // The notes of the channel along a row whose first visible column (first_frame) starts at x:
 // each note's box from x to x + box width + (length - 1) columns, box height tall, its text
 // wrapped inside (a tick when narrower than 11); the note at `left_out` (-1 none) is skipped.

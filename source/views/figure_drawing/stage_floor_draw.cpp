@@ -1,5 +1,8 @@
 #include "figure_drawing/stage_floor_draw.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/off_screen.h"
 
 namespace {
@@ -7,6 +10,7 @@ namespace {
 constexpr int16_t PATTERN_SOLID = 1;
 constexpr int16_t PATTERN_GREY = 4;
 constexpr int16_t PATTERN_FLOOR_MONO = 21;
+constexpr double FLAT_FIT = 0.9; // of the rectangle the flat floor fills at most
 
 // The projection state: 2.14 sines, cosines and their products.
 struct projection_type {
@@ -194,9 +198,13 @@ void sf_stage_floor_draw(SF_STAGE_FLOOR_HNDL floor, const gm_2d_rect_type* rect)
     }
     SF_STAGE_FLOOR_GRID_TYPE g{};
     sf_stage_floor_flat_grid_get_f(floor, &g);
+    // The grid spans some 4000 units: it is shrunk to fit the rectangle, with a margin.
+    const double span_x = std::max(1, g.x1 - g.x0), span_z = std::max(1, g.z1 - g.z0);
+    const double fit = std::min({1.0, FLAT_FIT * (rect->right - rect->left) / span_x,
+                                 FLAT_FIT * (rect->bottom - rect->top) / span_z});
     auto box = [&](int16_t x0, int16_t z0, int16_t x1, int16_t z1) {
-        return gm_2d_rect_type{sf_short_saturate_f(int32_t{v} + z0), sf_short_saturate_f(int32_t{h} + x0),
-                               sf_short_saturate_f(int32_t{v} + z1), sf_short_saturate_f(int32_t{h} + x1)};
+        const auto at = [&](int16_t centre, int16_t u) { return sf_short_saturate_f(int64_t(centre + std::lround(u * fit))); };
+        return gm_2d_rect_type{at(v, z0), at(h, x0), at(v, z1), at(h, x1)};
     };
     const gm_2d_rect_type outline = box(g.x0, g.z0, g.x1, g.z1);
     if (f->pattern == SF_PATTERN_GRID) {

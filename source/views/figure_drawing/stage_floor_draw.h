@@ -29,5 +29,6 @@ void sf_stage_floor_screen_dimensions_get(SF_STAGE_FLOOR_HNDL floor, int16_t cos
 // outline where it fills or has a border, the centre mark and the thick front edge.
 void sf_stage_floor_draw_2(SF_STAGE_FLOOR_HNDL floor, int16_t cos_x, int16_t sin_x, int16_t cos_y, int16_t sin_y,
                            int16_t, int16_t, int16_t);
-// Draws the visible floor seen straight from above, centred in the rectangle.
+// Draws the visible floor seen straight from above, centred in the rectangle and shrunk to fit
+// it (its grid spans some 4000 units).
 void sf_stage_floor_draw(SF_STAGE_FLOOR_HNDL floor, const gm_2d_rect_type* rect);

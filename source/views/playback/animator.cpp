@@ -2,6 +2,7 @@
 
 #include "core/error_manager.h"
 #include "core/platform_services.h"
+#include "host/screen/screen.h"
 #include "platform/off_screen.h"
 
 namespace {
@@ -123,6 +124,8 @@ int16_t an_animate_f(const gm_2d_rect_type* rect, int32_t object_count, an_frame
             const GM_2D_RECT_SHORT_TYPE* before = rects_of(a.previous_);
             for (int32_t i = 0; i < objects; ++i) object_show(a.frame_, area, now[i], before[i]);
         }
+        // What reached the window shows on the display (at most once a tick).
+        hs_screen_refresh(false);
         // The next frame starts from the background under this frame's objects.
         if (a.background_) {
             os_off_screen_drawing_set(a.frame_);

@@ -1,6 +1,7 @@
 #include "view_framework/control.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -76,7 +77,8 @@ void ctl_control_class::hide() {
 void ctl_control_class::show() {
     if (control_) {
         in_view_port([&] {
-            if (active_get_f() && !nc_control_active_f(control_)) nc_control_activate(control_);
+            // A disabled control stays inactive, as activate leaves it.
+            if (active_get_f() && enable_get_f() && !nc_control_active_f(control_)) nc_control_activate(control_);
             nc_control_visibility_set(control_, true);
         });
     }
@@ -87,14 +89,15 @@ void ctl_control_class::activate() {
     ctv_control_view::activate();
     if (!visable_f()) return;
     if (control_appearance_f() && control_ && enable_get_f()) in_view_port([&] { nc_control_activate(control_); });
-    if (control_ && enable_get_f()) nc_control_hilite(control_, NC_PART_NONE);
+    // The control redraws in its own window, whichever port is current.
+    if (control_ && enable_get_f()) in_view_port([&] { nc_control_hilite(control_, NC_PART_NONE); });
 }
 
 void ctl_control_class::deactivate() {
     ctv_control_view::deactivate();
     if (!visable_f()) return;
     if (control_appearance_f() && control_) in_view_port([&] { nc_control_deactivate(control_); });
-    if (control_) nc_control_hilite(control_, NC_HILITE_INACTIVE);
+    if (control_) in_view_port([&] { nc_control_hilite(control_, NC_HILITE_INACTIVE); });
 }
 
 bool ctl_control_class::click_f(const gm_2d_point_type* point, int32_t modifiers, int32_t) {
@@ -170,6 +173,24 @@ void ctl_control_class::string_get(char* buffer, int16_t) {
     if (!buffer) return;
     buffer[0] = 0;
     if (control_) nc_control_title_get(control_, buffer);
+}
+
+void ctl_control_class::title_set(const char* text) {
+    if (control_) {
+        char present[256];
+        string_get(present, int16_t(sizeof present));
+        if (std::strcmp(present, text) != 0) {
+            nc_control_title_set(control_, text);
+            // The native control paints over its background: the old title goes with the parent's.
+            gm_2d_rect_type clip{};
+            clip_rect_get(&clip);
+            if (ve_view_class* parent = parent_get_f()) {
+                parent->clear(&clip);
+                parent->touch(&clip);
+            }
+        }
+    }
+    ctv_control_view::title_set(text);
 }
 
 bool ctl_control_class::string_set_e(const char* text) {

@@ -45,6 +45,8 @@ public:
     void min_set(int32_t minimum) override;
     // Also fixes the value scale: 1 up to 32767, else maximum / 32767 + 1.
     void max_set(int32_t maximum) override;
+    // The item's title and the native control's together.
+    void title_set(const char* text) override;
 
     // ---- virtual operations added, in slot order ----
     // The native control's title into buffer (256 bytes; size is not read); empty without one.

@@ -1,10 +1,42 @@
 #include "view_framework/scroll_bar_item.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/error_manager.h"
+#include "platform/window.h"
 
 namespace {
 
 constexpr int16_t kItemKind = 0;
+// Rectangles that fill this share of the rectangle around them are drawn as that one.
+constexpr int32_t kWholeShare = 3; // of 4
+
+int32_t area_of(const gm_2d_rect_type& r) { return int32_t(r.bottom - r.top) * int32_t(r.right - r.left); }
+
+// What to draw of the update rectangles (in bands from the top): the pieces of one column
+// joined, and all of them as the rectangle around them when they fill most of it.
+std::vector<gm_2d_rect_type> parts_to_draw(std::vector<gm_2d_rect_type> rects) {
+    std::vector<gm_2d_rect_type> parts;
+    for (const gm_2d_rect_type& r : rects) {
+        auto above = std::find_if(parts.begin(), parts.end(), [&](const gm_2d_rect_type& p) {
+            return p.bottom == r.top && p.left == r.left && p.right == r.right;
+        });
+        if (above != parts.end())
+            above->bottom = r.bottom;
+        else
+            parts.push_back(r);
+    }
+    if (parts.size() < 2) return parts;
+    gm_2d_rect_type around = parts.front();
+    int32_t covered = 0;
+    for (const gm_2d_rect_type& p : parts) {
+        gm_2d_rect_union(&around, &p, &around);
+        covered += area_of(p);
+    }
+    if (covered * 4 >= area_of(around) * kWholeShare) return {around};
+    return parts;
+}
 
 } // namespace
 
@@ -105,10 +137,27 @@ int32_t sc_scroll_bar_class::mouse_wheel_move_f(const gm_2d_point_type*, int32_t
 
 void sc_view_item_scroll(vic_view_item_class* item, int16_t dh, int16_t dv) {
     if (!item) return;
+    const int32_t window = item->window_id_find_f();
+    if (window < 0 || window >= WM_WINDOW_COUNT) return;
+    const int16_t slot = int16_t(window);
     vi_current_item_push_set(item);
     item->scroll_setup(dh, dv);
-    // The whole item is drawn again: the same pixels a moved copy plus the uncovered strip give.
+    gm_2d_rect_type bounds{}, moved{};
+    item->bounds_get(&bounds);
+    const gm_2d_rect_type clip = gm_clip_stack_top >= 0 ? gm_clip_stack[gm_clip_stack_top] : bounds;
+    if (gm_2d_rect_intersect(&clip, &bounds, &moved)) wm_window_scroll_rect(slot, &moved, int16_t(-dh), int16_t(-dv));
+    // What waits inside the item is drawn now, a rectangle at a time, as an update draws it: on
+    // a cleared ground, straight into the window (its pixels are shown when the turn ends).
     ve_view_class* parent = item->parent_get_f();
-    if (!parent || parent->draw_flag_get_f()) item->update(true);
+    if (!parent || parent->draw_flag_get_f()) {
+        for (const gm_2d_rect_type& part : parts_to_draw(wm_window_update_rects_get_f(slot, &bounds))) {
+            wm_window_update_draw(slot, &part, [item, &part] {
+                item->clip_set();
+                item->clear(&part);
+                item->update(false);
+            });
+        }
+    }
+    item->clip_set();
     vi_current_item_pop();
 }

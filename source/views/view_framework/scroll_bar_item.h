@@ -45,6 +45,7 @@ private:
     sc_control_type* control_{};
 };
 
-// Scrolls the item's contents by (dh, dv) pixels: the item moves its own origin and is redrawn
-// within its bounds (when its parent may draw).
+// Scrolls the item's contents by (dh, dv) pixels: the item moves its own origin and sets the
+// clip of what moves (scroll_setup), those pixels move, and what that uncovered (with whatever
+// else of the item waits to be drawn) is drawn at once, when its parent may draw.
 void sc_view_item_scroll(vic_view_item_class* item, int16_t dh, int16_t dv);

@@ -143,6 +143,11 @@ v3c_zoom_limits_intf* v3c_view_3d_class::zoom_bar_get_f() {
     return dynamic_cast<v3c_zoom_limits_intf*>(control_find_f(V3C_ZOOM_BAR_KIND));
 }
 
+void v3c_view_3d_class::zoom_limits_set(int32_t min, int32_t max) {
+    min_zoom_ = min;
+    max_zoom_ = max;
+}
+
 int32_t v3c_view_3d_class::min_zoom_get_f() {
     if (v3c_zoom_limits_intf* bar = zoom_bar_get_f()) min_zoom_ = bar->min_get_f();
     return min_zoom_;

@@ -65,6 +65,8 @@ public:
     // The limits of origin z: those of an attached zoom bar (copied into the view), else the view's own.
     int32_t min_zoom_get_f();
     int32_t max_zoom_get_f();
+    // The view's own limits (an attached zoom bar's still win); the origin is not moved.
+    void zoom_limits_set(int32_t min, int32_t max);
     float zoom_to_fit_ratio_get_f() const { return zoom_to_fit_ratio_; }
     float zoom_per_pixel_get_f() const { return zoom_per_pixel_; }
 

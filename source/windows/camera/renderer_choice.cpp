@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "camera/renderer_choice_internal.h"
+#include "component_manager/component_manager.h"
 #include "core/error_manager.h"
 #include "documents/document.h"
 #include "render/render_settings.h"
@@ -26,6 +26,9 @@ bool own_name_get(int32_t document, char* buffer) {
     return true;
 }
 
+// The component index found to be the default renderer; -1 until one is.
+int32_t ric_default_index = -1;
+
 bool own_name_set(int32_t document, const char* name) {
     RST_RENDER_NAME_HNDL record = name_record(document);
     if (!record) return false;
@@ -35,27 +38,104 @@ bool own_name_set(int32_t document, const char* name) {
 
 } // namespace
 
-// Renderer components are not loaded on this system: every request is served by the built-in
-// renderer.
 llri_low_level_renderer_intf* ric_renderer_built_in_f(const char*) { return rgl_renderer_opengl_create_f(); }
 
-void ric_release_chosen_renderer(llri_low_level_renderer_intf* renderer) {
-    if (renderer) renderer->reference_release_f();
+llri_low_level_renderer_intf* ric_renderer_interface_get_f(cca_component_agent_class* agent) {
+    if (!agent) return nullptr;
+    cca_base_intf* interface = nullptr;
+    if (!agent->interface_ptr_get_f(INTF_ID_RENDERER, &interface) || !interface) {
+        char name[256];
+        em_error_report_with_string("Error retrieving renderer component %s", agent->name_get_f(name));
+        return nullptr;
+    }
+    auto* renderer = static_cast<llri_low_level_renderer_intf*>(interface);
+    if (renderer->is_error_f()) {
+        char text[256] = "";
+        em_error_report_with_string("%s", renderer->error_string_get_f(text));
+        agent->interface_ptr_release_f(&interface);
+        return nullptr;
+    }
+    return renderer;
 }
 
-llri_low_level_renderer_intf* ric_get_renderer_by_name_f(const char* name) { return ric_renderer_built_in_f(name); }
+void ric_release_chosen_renderer(llri_low_level_renderer_intf* renderer) {
+    if (!renderer) return;
+    // A component's renderer goes back through its agent; the built-in one, which no agent
+    // knows, is released itself (and deleted with its last reference).
+    cca_component_manager_class* manager = g_component_mgr_ptr;
+    cca_component_agent_class* agent = manager ? manager->get_by_id_f(renderer->id_get_f()) : nullptr;
+    if (!agent) {
+        renderer->reference_release_f();
+        return;
+    }
+    agent->reference_release_f();
+    manager->component_release_f(renderer);
+}
+
+llri_low_level_renderer_intf* ric_get_renderer_by_name_f(const char* name) {
+    if (!g_component_mgr_ptr) return ric_renderer_built_in_f(name);
+    cca_component_agent_class* agent = g_component_mgr_ptr->get_by_type_and_name_f(INTF_ID_RENDERER, name);
+    if (!agent) return ric_renderer_built_in_f(name);
+    llri_low_level_renderer_intf* renderer = ric_renderer_interface_get_f(agent);
+    agent->reference_release_f();
+    return renderer;
+}
 
 llri_low_level_renderer_intf* ric_get_chosen_renderer_f(int32_t document) {
     char name[256] = "";
-    ric_current_renderer_name_get_f(document, name);
-    return ric_renderer_built_in_f(name);
+    if (!g_component_mgr_ptr || !ric_current_renderer_name_get_f(document, name)) return ric_renderer_built_in_f(name);
+    cca_component_agent_class* agent = g_component_mgr_ptr->get_by_type_and_name_f(INTF_ID_RENDERER, name);
+    if (!agent) return ric_renderer_built_in_f(name);
+    llri_low_level_renderer_intf* renderer = ric_renderer_interface_get_f(agent);
+    ric_current_renderer_name_set_f(document, agent->name_get_f(name));
+    agent->reference_release_f();
+    return renderer;
 }
 
 llri_low_level_renderer_intf* ric_default_renderer_get_f(int32_t document) {
-    llri_low_level_renderer_intf* renderer = ric_renderer_built_in_f(nullptr);
     char name[256];
-    if (renderer && renderer->name_get(name)) ric_current_renderer_name_set_f(document, name);
-    return renderer;
+    cca_component_manager_class* manager = g_component_mgr_ptr;
+    if (!manager) {
+        llri_low_level_renderer_intf* renderer = ric_renderer_built_in_f(nullptr);
+        if (renderer && renderer->name_get(name)) ric_current_renderer_name_set_f(document, name);
+        return renderer;
+    }
+    if (ric_default_index >= 0) {
+        if (cca_component_agent_class* agent = manager->get_by_type_and_index_f(INTF_ID_RENDERER, ric_default_index)) {
+            llri_low_level_renderer_intf* renderer = ric_renderer_interface_get_f(agent);
+            agent->name_get_f(name);
+            agent->reference_release_f();
+            if (renderer) {
+                ric_current_renderer_name_set_f(document, name);
+                return renderer;
+            }
+        }
+    }
+    const int32_t count = manager->num_components_of_type_f(INTF_ID_RENDERER);
+    if (count == 0) return ric_renderer_built_in_f(nullptr);
+    // Twice over the components: first for one that asks to be the default, then for the first
+    // that works at all.
+    for (const bool asking : {true, false}) {
+        if (asking && ric_default_index >= 0) continue;
+        for (int32_t i = 0; i < count; ++i) {
+            cca_component_agent_class* agent = manager->get_by_type_and_index_f(INTF_ID_RENDERER, i);
+            if (!agent) continue;
+            llri_low_level_renderer_intf* renderer = agent->is_valid_f() ? ric_renderer_interface_get_f(agent) : nullptr;
+            int16_t value = 0;
+            if (renderer && (!asking || (renderer->parameter_get_f(LLR_PARAMETER_DEFAULT, &value) && value == 1))) {
+                if (asking) ric_default_index = i;
+                ric_current_renderer_name_set_f(document, agent->name_get_f(name));
+                agent->reference_release_f();
+                return renderer;
+            }
+            if (renderer) {
+                cca_base_intf* interface = renderer;
+                agent->interface_ptr_release_f(&interface);
+            }
+            agent->reference_release_f();
+        }
+    }
+    return nullptr;
 }
 
 bool ric_current_renderer_name_get_f(int32_t document, char* buffer) {
@@ -94,18 +174,4 @@ bool ric_save_render_settings_f(int32_t document, llri_low_level_renderer_intf* 
     const bool given = renderer->get_configuration_data_f(dt_data_element_index_ptr_get_f(record, 0), size);
     dt_data_unlock(record);
     return given;
-}
-
-int32_t ric_default_renderer_index_pick_f(llri_low_level_renderer_intf* const* renderers, int32_t count, bool* asked) {
-    *asked = false;
-    for (int32_t i = 0; i < count; ++i) {
-        int16_t value = 0;
-        if (renderers[i] && renderers[i]->parameter_get_f(LLR_PARAMETER_DEFAULT, &value) && value == 1) {
-            *asked = true;
-            return i;
-        }
-    }
-    for (int32_t i = 0; i < count; ++i)
-        if (renderers[i]) return i;
-    return -1;
 }

@@ -2,11 +2,13 @@
 // document's screen render settings; the preferences document keeps one too, which serves
 // documents that have none and follows every choice made, so new documents start with the
 // renderer chosen last. A renderer's own configuration bytes are kept beside it, keyed by the
-// renderer's id.
+// renderer's id. Renderers are the component manager's renderer components ('rndr'); the
+// built-in OpenGL renderer serves where there is none.
 #pragma once
 
 #include <cstdint>
 
+#include "component_manager/component_manager.h"
 #include "render/low_level_renderer.h"
 
 constexpr int32_t RIC_PREFERENCES_DOCUMENT = -1; // the `document` naming the preferences document
@@ -14,17 +16,24 @@ constexpr int32_t RIC_PREFERENCES_DOCUMENT = -1; // the `document` naming the pr
 // A new built-in OpenGL renderer holding the caller's reference (not yet bound to a view); null
 // when out of memory. The name is not used.
 llri_low_level_renderer_intf* ric_renderer_built_in_f(const char* name);
-// Hands a renderer obtained here back: the caller's reference is released (a built-in renderer
-// is deleted with its last one). Call its exit_f first. Nothing for null.
+// The agent's renderer interface (its library loaded until it is given back); null, with
+// "Error retrieving renderer component %s" or the component's own error text reported, when
+// the component gives none or reports an error. Null for a null agent.
+llri_low_level_renderer_intf* ric_renderer_interface_get_f(cca_component_agent_class* agent);
+// Hands a renderer obtained here back: a component's to the component manager, the built-in
+// one released (deleted with its last reference). Call its exit_f first. Nothing for null.
 void ric_release_chosen_renderer(llri_low_level_renderer_intf* renderer);
-// The renderer component of that name; with no renderer components installed, a built-in
-// renderer. Null when it cannot be made.
+// The renderer component of that name; a built-in renderer without a component manager or
+// when no renderer component has the name. Null when it cannot be made or the component fails.
 llri_low_level_renderer_intf* ric_get_renderer_by_name_f(const char* name);
-// The document's chosen renderer, a built-in one while no renderer component carries its name;
-// null when it cannot be made.
+// The document's chosen renderer, whose component's own name becomes the choice; a built-in
+// one without a manager, a choice or a component of that name. Null when the component fails.
 llri_low_level_renderer_intf* ric_get_chosen_renderer_f(int32_t document);
-// The default renderer; with no renderer components a built-in one, whose name becomes the
-// document's choice (and the preferences'). Null when it cannot be made.
+// The default renderer: without a component manager a built-in one, whose name becomes the
+// document's choice (and the preferences'); with no renderer components a built-in one (the
+// choice left alone); otherwise the component that asks to be the default ('DEFA' answering 1,
+// remembered until the program quits), else the first that works, whose name becomes the
+// choice. Null when components exist but none works.
 llri_low_level_renderer_intf* ric_default_renderer_get_f(int32_t document);
 // Copies the renderer name chosen for the document (RIC_PREFERENCES_DOCUMENT: the preferences
 // document) into `buffer` (256 bytes): its own, else the preferences document's; false, buffer

@@ -3,6 +3,10 @@
 #include "view_framework/view_windows.h"
 #include "dance/dancer.h"
 #include "core/error_manager.h"
+#include "core/strings.h"
+#include "core/strings_by_number.h"
+#include "documents/preferences.h"
+#include "stage/stage_window.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance_windows/dance_windows.h"
@@ -27,18 +31,101 @@ int32_t key_frame_kind(int16_t command) {
 }
 
 CM_COMMAND_ENTRY_TYPE dance_entries[] = {
+    {DNC_COMMAND_PLAY, dn_command_function_dance_animate, 1, 0},
+    {DNC_COMMAND_PLAY_SELECTION, dn_command_function_dance_animate, 1, 0},
     {DNC_COMMAND_DANCER_NEW, dn_command_function_dancer_create, 0, 0},
     {DNC_COMMAND_DANCER_NEW_FIGURE, dn_command_function_dancer_create, 0, 0},
+    {DNC_COMMAND_STOP, dn_command_function_dance_animate_stop, 1, 0},
     {DP_COMMAND_PAGE_SETUP, dp_command_function_page_setup, 1, 0},
     {-1, nullptr, 0, 0},
 };
+
+CM_COMMAND_ENTRY_TYPE stop_entries[] = {
+    {DNC_COMMAND_STOP, dn_command_function_dance_animate_stop, 1, 0},
+    {-1, nullptr, 0, 0},
+};
+
+bool use_whole_screen() {
+    DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
+    return record && (*record.as<PF_PREFERENCES_TYPE>())->use_whole_screen;
+}
+
+// What Play Selection plays from the front window: its mode and the item's text (list 1261:
+// 0 the selection, 1 the selected frames, 2 the named dancer).
+struct play_choice {
+    int16_t mode;
+    int16_t text;
+};
+play_choice play_selection_choice(int32_t window, DT_DATA_HNDL selection) {
+    const bool frames = dn_dance_selection_size_get_f(selection) > 1;
+    switch (vw_view_window_kind_get_f(window)) {
+    case VW_WINDOW_KIND_CAMERA: return {SG_PLAY_FRAMES, 0};
+    case VW_WINDOW_KIND_FIGURE_EDITOR: return {SG_PLAY_FRAMES, 2};
+    case VW_WINDOW_KIND_STAGE:
+        return sg_stage_paths_flag_get_f(window) != 0 && frames ? play_choice{SG_PLAY_SELECTION, 1}
+                                                                : play_choice{SG_PLAY_FRAMES, 0};
+    case VW_WINDOW_KIND_TIMELINE: return {SG_PLAY_SELECTION, 1};
+    default: return {SG_PLAY_DANCE, 0};
+    }
+}
 
 } // namespace
 
 CM_COMMAND_TABLE_TYPE dn_dance_command_table = {
     0, 0, CM_TARGET_DOCUMENT, DC_KIND_DANCE, kAny, VW_LAYER_DOCUMENT, 0, 0, {}, dance_entries};
+CM_COMMAND_TABLE_TYPE dn_dance_command_stop_animation_table = {
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, kAny, 0, 0, {}, stop_entries};
 
-void dnc_dance_commands_install() { ct_command_table_directory_install(CT_DN_DANCE_COMMAND_TABLE, &dn_dance_command_table); }
+void dnc_dance_commands_install() {
+    ct_command_table_directory_install(CT_DN_DANCE_COMMAND_STOP_ANIMATION_TABLE, &dn_dance_command_stop_animation_table);
+    ct_command_table_directory_install(CT_DN_DANCE_COMMAND_TABLE, &dn_dance_command_table);
+}
+
+uint8_t dn_command_function_dance_animate(int16_t command, intptr_t, int32_t document, char phase) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    const int32_t target = dn_dance_animate_view_window_target_find_f(document);
+    if (target == -1) return 0;
+    if (const int32_t playing = dn_dance_animate_view_window_find_f(-1); playing != -1) {
+        if (phase == CM_PHASE_RUN) vw_view_window_idle_set(playing);
+        return 0;
+    }
+    int16_t mode = SG_PLAY_DANCE;
+    DT_DATA_HNDL selection = nullptr;
+    if (command == DNC_COMMAND_PLAY_SELECTION) {
+        const int32_t front = vw_view_window_find_f(document, kAny, -2, 1);
+        selection = dn_dance_window_selection_get(front);
+        if (dn_dance_selection_count_get_f(selection) == 0) return 0;
+        const play_choice choice = play_selection_choice(front, selection);
+        char text[256] = "";
+        st_indexed_str_get_f(DNC_STRING_LIST_PLAY, choice.text, text);
+        if (choice.text == 2) {
+            char name[DR_DANCER_NAME_SIZE] = "";
+            dr_dancer_name_get(dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0)), name);
+            char formatted[256];
+            st_nprintf_f(formatted, sizeof formatted, text, name);
+            st_str_copy_f(text, formatted, sizeof text);
+        }
+        cm_command_string_set(command, text);
+        mode = choice.mode;
+        if (mode == SG_PLAY_SELECTION && dn_dance_selection_size_get_f(selection) <= 1) return 0;
+    }
+    if (phase == CM_PHASE_RUN) {
+        dw_dance_window_animate_start_f(target, mode, selection, use_whole_screen());
+        cm_commands_enable_handle();
+    }
+    return 1;
+}
+
+uint8_t dn_command_function_dance_animate_stop(int16_t, intptr_t, int32_t, char phase) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    const int32_t playing = dn_dance_animate_view_window_find_f(-1);
+    if (playing == -1) return 0;
+    if (phase == CM_PHASE_RUN) {
+        dw_dance_window_animate_stop(playing);
+        cm_commands_enable_handle();
+    }
+    return 1;
+}
 
 uint8_t dn_command_function_dance_undo(int16_t, intptr_t, int32_t window, char phase) {
     if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
@@ -73,7 +160,8 @@ uint8_t dn_command_function_dancer_create(int16_t command, intptr_t parameter, i
     dn_dancer_count_change_handle(document);
     const int32_t window = vw_view_window_find_layer_visable_f(document, kAny, -2, 1, VW_LAYER_DOCUMENT);
     DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
-    if (selection && vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE) {
+    const int16_t kind = vw_view_window_kind_get_f(window);
+    if (selection && (kind == VW_WINDOW_KIND_TIMELINE || kind == VW_WINDOW_KIND_STAGE)) {
         const int32_t frame = dw_dance_window_current_frame_get_f(window);
         dn_dance_selection_set_e(selection, dr_dancer_id_get_f(dancer), frame, frame + 1);
         dn_dance_windows_update(document, window, nullptr, selection, kAny);

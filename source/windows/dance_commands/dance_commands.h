@@ -1,8 +1,9 @@
-// The dance commands the timeline offers so far: undo (12), new dancer (18, 131), key frames
-// at the selection (137-142) and inserting empty frames (59); the dance table also holds Page
-// Setup (8, printing/dance_print.h). Each has the common handler form (command, parameter,
-// target, phase): phase 0 asks whether it is enabled, phase 1 runs it, any other phase
-// answers 255. The rest of the dance, dancer, edit and clipboard commands join these here.
+// The dance commands so far: play (20), play the selection (57) and stop (21), undo (12), new
+// dancer (18, 131), key frames at the selection (137-142) and inserting empty frames (59); the
+// dance table also holds Page Setup (8, printing/dance_print.h). Each has the common handler
+// form (command, parameter, target, phase): phase 0 asks whether it is enabled, phase 1 runs
+// it, any other phase answers 255. The rest of the dance, dancer, edit and clipboard commands
+// join these here.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,9 @@
 #include "core/command_manager.h"
 
 enum : int16_t {
+    DNC_COMMAND_PLAY = 20,
+    DNC_COMMAND_PLAY_SELECTION = 57,
+    DNC_COMMAND_STOP = 21,
     DNC_COMMAND_UNDO = 12,
     DNC_COMMAND_DANCER_NEW = 18,
     DNC_COMMAND_DANCER_NEW_FIGURE = 131,
@@ -22,6 +26,16 @@ enum : int16_t {
     DNC_COMMAND_KEY_FRAME_TURN = 142,
 };
 
+// The texts of Play Selection by the window it plays from (list 1261).
+constexpr int16_t DNC_STRING_LIST_PLAY = 1261;
+
+// 20, 57, target the document: plays the dance (20) or the front window's selection (57) in the
+// document's front stage window, from its current frame. Off while anything plays (then the
+// playing window gets idle time) or without a window to play in; 57 also without a selection
+// (or with a selection of one frame where it plays the selected frames).
+uint8_t dn_command_function_dance_animate(int16_t command, intptr_t parameter, int32_t document, char phase);
+// 21: stops the window that plays; off while nothing plays.
+uint8_t dn_command_function_dance_animate_stop(int16_t command, intptr_t parameter, int32_t target, char phase);
 // 12, target a window: undoes or redoes the last dance edit; the window takes back the
 // selection the edit started with (redo brings the later one back). Off when nothing can be undone.
 uint8_t dn_command_function_dance_undo(int16_t command, intptr_t parameter, int32_t window, char phase);
@@ -34,8 +48,11 @@ uint8_t de_command_function_dance_key_frame(int16_t command, intptr_t parameter,
 // 59, target a window: as many empty frames as the selection is long (at least 1) at its start.
 uint8_t de_dance_edit_command_function_insert(int16_t command, intptr_t parameter, int32_t window, char phase);
 
-// The dance command table (the front dance document, any window kind): new dancer and Page Setup.
+// The dance command table (the front dance document, any window kind): play, new dancer, stop
+// and Page Setup; and the table that lets Stop answer while a stage window plays (first in the
+// search).
 extern CM_COMMAND_TABLE_TYPE dn_dance_command_table;
+extern CM_COMMAND_TABLE_TYPE dn_dance_command_stop_animation_table;
 
-// Installs the dance command table in its place; may be called again.
+// Installs the two tables in their places; may be called again.
 void dnc_dance_commands_install();

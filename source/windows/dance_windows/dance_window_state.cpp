@@ -4,7 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "view_framework/view_3d.h"
+#include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
+#include "view_framework/window_save.h"
 #include "core/error_manager.h"
 #include "core/utilities.h"
 #include "dance/dance_selection.h"
@@ -75,6 +78,152 @@ void dw_dance_window_restore(int32_t window, DT_DATA_HNDL record) {
     if (DT_DATA_HNDL saved_active = dt_data_field_hndl_get_f(record, DT_DATA_KIND_DATA_ACTIVE))
         dt_data_copy_e(saved_active, active);
     ac_data_active_set_e(active, DW_CHANNEL_NOTES, 1);
+}
+
+// 3D view state -------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kDwDegreesPerUnit = 0.00549316;
+constexpr double kDwUnitsPerDegree = 182.04443;
+constexpr int16_t kDwAxisX = 0, kDwAxisY = 1, kDwAxisZ = 2;
+
+// The older scale of the kind-31 scroll record: divisor, horizontal and vertical shift.
+void dw_old_scroll_scale(int32_t window, int32_t* d, int32_t* h, int32_t* v) {
+    const bool stage = vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_STAGE;
+    *d = stage ? DW_STAGE_SCROLL_DIVISOR : 1;
+    *h = stage ? DW_STAGE_SCROLL_H : 0;
+    *v = stage ? DW_STAGE_SCROLL_V : 0;
+}
+
+// A new cleared record of the kind and size inserted at the front; its fields, or null.
+template <class T> T* dw_front_record_add(DT_DATA_HNDL record, int32_t kind, int32_t size) {
+    DT_DATA_HNDL child = dt_data_create_without_template_f(kind, size, 0, 0);
+    if (!child) return nullptr;
+    if (dt_data_element_hndl_insert_e(record, child, 0)) {
+        dt_data_dispose(child);
+        return nullptr;
+    }
+    return reinterpret_cast<T*>(*child);
+}
+
+} // namespace
+
+void dw_dance_window_3d_save(int32_t window, DT_DATA_HNDL record, int16_t view_item, int16_t rotate_x_item,
+                             int16_t rotate_y_item, int16_t zoom_item) {
+    dw_dance_window_save(window, record);
+    if (em_error_occurred_f()) return;
+    const int32_t angle_x = vi_view_item_value_get_f(vi_view_item_hndl_get_f(window, rotate_x_item));
+    const int32_t angle_y = vi_view_item_value_get_f(vi_view_item_hndl_get_f(window, rotate_y_item));
+    const int32_t zoom = vi_view_item_value_get_f(vi_view_item_hndl_get_f(window, zoom_item));
+    const int32_t frame = dw_dance_window_current_frame_get_f(window);
+    auto* view = dynamic_cast<v3c_view_3d_class*>(vi_view_item_hndl_get_f(window, view_item));
+    if (auto* v = dw_front_record_add<WS_WINDOW_SAVE_VIEW_TYPE>(record, DW_DATA_KIND_SAVE_VIEW, sizeof(WS_WINDOW_SAVE_VIEW_TYPE))) {
+        v->zoom = zoom;
+        v->angle_x = float(angle_x);
+        v->angle_y = float(angle_y);
+        v->frame = frame;
+    }
+    if (auto* v = dw_front_record_add<WS_WINDOW_SAVE_VIEW_3_0_TYPE>(record, DT_DATA_KIND_WINDOW_SAVE_VIEW,
+                                                                    sizeof(WS_WINDOW_SAVE_VIEW_3_0_TYPE))) {
+        v->zoom = int16_t(int32_t(float(zoom) * (view ? view->zoom_ratio_get_f() : 1.0f)));
+        v->angle_x = float(angle_x);
+        v->angle_y = float(angle_y);
+        v->frame = frame;
+    }
+    if (em_error_occurred_f() || !view) return;
+    const int32_t h = vi_item_scroll_value_get_f(view, VIC_AXIS_HORIZONTAL);
+    const int32_t v = vi_item_scroll_value_get_f(view, VIC_AXIS_VERTICAL);
+    if (auto* s = dw_front_record_add<WS_WINDOW_SAVE_SCROLL_TYPE>(record, DW_DATA_KIND_SAVE_SCROLL, sizeof(WS_WINDOW_SAVE_SCROLL_TYPE))) {
+        s->scroll_value_horizonal = h;
+        s->scroll_value_vertical = v;
+    }
+    int32_t d = 1, shift_h = 0, shift_v = 0;
+    dw_old_scroll_scale(window, &d, &shift_h, &shift_v);
+    if (auto* s = dw_front_record_add<WS_WINDOW_SAVE_SCROLL_TYPE>(record, DT_DATA_KIND_WINDOW_SAVE_SCROLL,
+                                                                  sizeof(WS_WINDOW_SAVE_SCROLL_TYPE))) {
+        s->scroll_value_horizonal = (h + shift_h - view->origin_offset_get_f(VIC_AXIS_HORIZONTAL)) / d;
+        s->scroll_value_vertical = (v + shift_v - view->origin_offset_get_f(VIC_AXIS_VERTICAL)) / d;
+    }
+}
+
+void dw_dance_window_3d_restore(int32_t window, DT_DATA_HNDL record, int16_t view_item) {
+    auto* view = dynamic_cast<v3c_view_3d_class*>(vi_view_item_hndl_get_f(window, view_item));
+    if (!view) return;
+    bool has_view = true;
+    WS_WINDOW_SAVE_VIEW_TYPE state{};
+    if (DT_DATA_HNDL saved = dt_data_field_hndl_get_f(record, DW_DATA_KIND_SAVE_VIEW);
+        saved && hm_handle_size(saved.number()) >= int32_t(sizeof state)) {
+        state = **saved.as<WS_WINDOW_SAVE_VIEW_TYPE>();
+    } else if (DT_DATA_HNDL older = dt_data_field_hndl_get_f(record, DT_DATA_KIND_WINDOW_SAVE_VIEW);
+               older && hm_handle_size(older.number()) >= int32_t(sizeof(WS_WINDOW_SAVE_VIEW_3_0_TYPE))) {
+        const WS_WINDOW_SAVE_VIEW_3_0_TYPE o = **older.as<WS_WINDOW_SAVE_VIEW_3_0_TYPE>();
+        const float ratio = view->zoom_ratio_get_f();
+        state.zoom = ratio != 0.0f ? int32_t(float(o.zoom) / ratio) : o.zoom;
+        state.angle_x = o.angle_x;
+        state.angle_y = o.angle_y;
+        state.frame = o.frame;
+    } else {
+        has_view = false;
+    }
+    if (has_view) {
+        vw_view_window_draw_set_f(window, false);
+        view->rotate_set(float(double(state.angle_y) * kDwDegreesPerUnit), kDwAxisY);
+        view->rotate_set(float(double(state.angle_x) * kDwDegreesPerUnit), kDwAxisX);
+        view->rotate_changed(nullptr);
+        WS_WINDOW_SAVE_FIELDS fields{};
+        ws_window_save_fields_get(record, &fields);
+        if (fields.window_kind != vw_view_window_kind_get_f(window)) {
+            // A state copied from another kind of window gives only its angles.
+            vw_view_window_draw_set_f(window, true);
+            return;
+        }
+        view->origin_set(state.zoom, kDwAxisZ);
+        view->origin_changed();
+        dw_dance_window_current_frame_set(window, state.frame);
+    }
+    bool has_scroll = true;
+    int32_t h = 0, v = 0;
+    if (DT_DATA_HNDL saved = dt_data_field_hndl_get_f(record, DW_DATA_KIND_SAVE_SCROLL);
+        saved && hm_handle_size(saved.number()) >= int32_t(sizeof(WS_WINDOW_SAVE_SCROLL_TYPE))) {
+        h = (*saved.as<WS_WINDOW_SAVE_SCROLL_TYPE>())->scroll_value_horizonal;
+        v = (*saved.as<WS_WINDOW_SAVE_SCROLL_TYPE>())->scroll_value_vertical;
+    } else if (DT_DATA_HNDL older = dt_data_field_hndl_get_f(record, DT_DATA_KIND_WINDOW_SAVE_SCROLL);
+               older && hm_handle_size(older.number()) >= int32_t(sizeof(WS_WINDOW_SAVE_SCROLL_TYPE))) {
+        int32_t d = 1, shift_h = 0, shift_v = 0;
+        dw_old_scroll_scale(window, &d, &shift_h, &shift_v);
+        h = view->origin_offset_get_f(VIC_AXIS_HORIZONTAL) + (*older.as<WS_WINDOW_SAVE_SCROLL_TYPE>())->scroll_value_horizonal * d - shift_h;
+        v = view->origin_offset_get_f(VIC_AXIS_VERTICAL) + (*older.as<WS_WINDOW_SAVE_SCROLL_TYPE>())->scroll_value_vertical * d - shift_v;
+    } else {
+        has_scroll = false;
+    }
+    if (has_scroll) {
+        view->scroll_value_set_f(VIC_AXIS_HORIZONTAL, h);
+        view->scroll_value_set_f(VIC_AXIS_VERTICAL, v);
+        vi_view_item_scroll(view);
+    }
+    if (has_view || has_scroll) vw_view_window_draw_set_f(window, true);
+}
+
+void dw_dance_window_window_view_set(int32_t window, float angle_x, float angle_y, int32_t zoom, int32_t h_scroll,
+                                     int32_t v_scroll) {
+    DT_DATA_HNDL record = ws_window_save_f(window);
+    if (!record) return;
+    const auto units = [](float degrees) { return float(uint16_t(int32_t(double(degrees) * kDwUnitsPerDegree))); };
+    if (DT_DATA_HNDL saved = dt_data_field_hndl_get_f(record, DW_DATA_KIND_SAVE_VIEW)) {
+        WS_WINDOW_SAVE_VIEW_TYPE* v = *saved.as<WS_WINDOW_SAVE_VIEW_TYPE>();
+        v->angle_x = units(angle_x);
+        v->angle_y = units(angle_y);
+        v->zoom = zoom;
+    }
+    if (DT_DATA_HNDL saved = dt_data_field_hndl_get_f(record, DW_DATA_KIND_SAVE_SCROLL)) {
+        WS_WINDOW_SAVE_SCROLL_TYPE* s = *saved.as<WS_WINDOW_SAVE_SCROLL_TYPE>();
+        s->scroll_value_horizonal = h_scroll;
+        s->scroll_value_vertical = v_scroll;
+    }
+    vw_view_window_restore(window, record);
+    vw_view_window_touch(window, nullptr);
+    dt_data_dispose(record);
 }
 
 // Note editing ----------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // undoable step (command 77).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "view_framework/view_old.h"
@@ -13,6 +14,39 @@
 
 constexpr int16_t DW_COMMAND_NOTE = 77;
 constexpr int32_t DW_NOTE_TEXT_OFFSET = 16; // the note's text follows its element header
+constexpr int32_t DW_DATA_KIND_SAVE_VIEW = fourcc("WSSV");
+constexpr int32_t DW_DATA_KIND_SAVE_SCROLL = fourcc("WSSS");
+// The kind-31 scroll record of a stage window keeps its values in an older scale.
+constexpr int32_t DW_STAGE_SCROLL_DIVISOR = 8, DW_STAGE_SCROLL_H = 200, DW_STAGE_SCROLL_V = 100;
+
+#pragma pack(push, 2)
+// The 3D view state of a window with a 3D view: the rotate bars' values (angle units as
+// floats), the zoom bar's value and the current frame ('WSSV'; kind 32 keeps the zoom times the
+// view's zoom ratio as a short), and the view's two scroll values ('WSSS' and kind 31).
+struct WS_WINDOW_SAVE_VIEW_TYPE {
+    DT_DATA_HEADER_TYPE_STRUCT data_header;
+    int32_t zoom;
+    float angle_x;
+    float angle_y;
+    int32_t frame;
+};
+struct WS_WINDOW_SAVE_VIEW_3_0_TYPE {
+    DT_DATA_HEADER_TYPE_STRUCT data_header;
+    int16_t zoom;
+    float angle_x;
+    float angle_y;
+    int32_t frame;
+};
+struct WS_WINDOW_SAVE_SCROLL_TYPE {
+    DT_DATA_HEADER_TYPE_STRUCT data_header;
+    int32_t scroll_value_horizonal;
+    int32_t scroll_value_vertical;
+};
+#pragma pack(pop)
+static_assert(sizeof(WS_WINDOW_SAVE_VIEW_TYPE) == 100);
+static_assert(sizeof(WS_WINDOW_SAVE_VIEW_3_0_TYPE) == 98);
+static_assert(offsetof(WS_WINDOW_SAVE_VIEW_3_0_TYPE, angle_x) == 86);
+static_assert(sizeof(WS_WINDOW_SAVE_SCROLL_TYPE) == 92);
 
 // ---- saved state ----
 // Inserts at the front of the record a copy of the window's selection (kind 6) and then, when
@@ -21,6 +55,18 @@ void dw_dance_window_save(int32_t window, DT_DATA_HNDL record);
 // Copies the record's kind-6 and kind-19 children into the window's selection and channels;
 // the notes channel is always active afterwards.
 void dw_dance_window_restore(int32_t window, DT_DATA_HNDL record);
+
+// ---- 3D view state ----
+// Saves the selection and channels, then the view state of the window's 3D view item and its
+// rotate-x, rotate-y and zoom bar items, in both generations of records; stops at an error.
+void dw_dance_window_3d_save(int32_t window, DT_DATA_HNDL record, int16_t view_item, int16_t rotate_x_item,
+                             int16_t rotate_y_item, int16_t zoom_item);
+// Gives the window's 3D view back its angles, and, for a record of the window's own kind, its
+// distance, frame and scrolls (from 'WSSV' and 'WSSS', else the older kinds 32 and 31).
+void dw_dance_window_3d_restore(int32_t window, DT_DATA_HNDL record, int16_t view_item);
+// Resets the window's view through its saved state: the angles (degrees), distance and scrolls.
+void dw_dance_window_window_view_set(int32_t window, float angle_x, float angle_y, int32_t zoom, int32_t h_scroll,
+                                     int32_t v_scroll);
 
 // ---- note editing ----
 // A click on a note box: opens the note (text rectangle, view rectangle) for editing, storing

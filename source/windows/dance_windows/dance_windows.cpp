@@ -3,6 +3,7 @@
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_old.h"
 #include "view_framework/view_windows.h"
+#include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
@@ -12,6 +13,8 @@
 #include "dt_data/dt_data_variables.h"
 #include "snap/snap.h"
 #include "pictures/pics_window.h"
+#include "stage/stage_view.h"
+#include "stage/stage_window.h"
 #include "timeline/timeline_window.h"
 
 namespace {
@@ -47,6 +50,7 @@ vic_view_item_class* time_view_of(int32_t window) { return vi_view_item_hndl_get
 DT_DATA_HNDL dn_dance_window_selection_get(int32_t window) {
     if (dwc_dance_window_class* member = member_of(window)) return member->dance_selection_get_f();
     switch (vw_view_window_kind_get_f(window)) {
+    case VW_WINDOW_KIND_STAGE: return sg_stage_selection_get_f(window);
     case VW_WINDOW_KIND_TIMELINE: return tl_time_line_selection_get_f(window);
     case VW_WINDOW_KIND_STANCE_EDIT: {
         DW_DANCE_WINDOW_DATA_HNDL data = dw_dance_window_data_hndl_get_f(window);
@@ -63,6 +67,7 @@ DT_DATA_HNDL dw_dance_window_range_selection_get_f(int32_t window) { return dn_d
 int32_t dw_dance_window_current_frame_get_f(int32_t window) {
     if (dwc_dance_window_class* member = member_of(window)) return member->frame_get_f();
     switch (vw_view_window_kind_get_f(window)) {
+    case VW_WINDOW_KIND_STAGE: return sg_stage_current_frame_get_f(window);
     case VW_WINDOW_KIND_TIMELINE: return tl_time_line_current_frame_get_f(window);
     case VW_WINDOW_KIND_PICTURES: return pi_pics_window_current_frame_get_f(window);
     default: return 0;
@@ -103,16 +108,23 @@ DT_DATA_HNDL dw_dance_window_joints_selected_get_f(int32_t window) {
 }
 
 bool dw_dance_window_display_with_attributes_get_f(int32_t window) {
-    dwc_dance_window_class* member = member_of(window);
-    return member && member->display_with_attributes_get_f();
+    if (dwc_dance_window_class* member = member_of(window)) return member->display_with_attributes_get_f();
+    return vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_STAGE && sg_stage_display_with_attributes_get_f(window);
 }
 
 void dw_dance_window_display_with_attributes_set(int32_t window, bool flag) {
-    if (dwc_dance_window_class* member = member_of(window)) member->display_with_attributes_set(flag);
+    if (dwc_dance_window_class* member = member_of(window))
+        member->display_with_attributes_set(flag);
+    else if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_STAGE)
+        sg_stage_display_with_attributes_set(window, flag);
 }
 
 int16_t dw_dance_window_body_type_get_f(int32_t window) {
-    return vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_FIGURE_EDITOR ? 1 : 0;
+    switch (vw_view_window_kind_get_f(window)) {
+    case VW_WINDOW_KIND_FIGURE_EDITOR: return 1;
+    case VW_WINDOW_KIND_STAGE: return svc_stage_view_body_type_get_f(vi_view_item_hndl_get_f(window, SG_ITEM_VIEW));
+    default: return 0;
+    }
 }
 
 DT_DATA_HNDL dn_dance_window_data_active_get(int32_t window) { return dw_dance_window_data_active_get_f(window); }
@@ -164,8 +176,13 @@ void dw_dance_window_current_frame_set(int32_t window, int32_t frame) {
     vw_view_window_interupt_redraw_timer_set(DW_REDRAW_TIMER_TICKS);
     if (dwc_dance_window_class* member = member_of(window)) member->frame_change(frame);
     if (dw_dance_window_current_frame_get_f(window) != frame) {
-        if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE) tl_time_line_current_frame_set(window, frame);
-        if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_PICTURES) pi_pics_window_current_frame_set(window, frame);
+        const int16_t kind = vw_view_window_kind_get_f(window);
+        if (kind == VW_WINDOW_KIND_STAGE)
+            sg_stage_current_frame_set(window, frame);
+        else if (kind == VW_WINDOW_KIND_TIMELINE)
+            tl_time_line_current_frame_set(window, frame);
+        else if (kind == VW_WINDOW_KIND_PICTURES)
+            pi_pics_window_current_frame_set(window, frame);
     }
     if (vw_view_window_interupt_redraw()) vw_view_window_touch(window, nullptr);
     vw_view_window_interupt_redraw_timer_clear();
@@ -200,10 +217,20 @@ void dn_dance_window_selection_set(int32_t window, DT_DATA_HNDL selection) {
     if (!own || own == selection) return;
     dt_data_copy_e(selection, own);
     vw_view_window_selection_changed(window);
+    if (vw_view_window_kind_get_f(window) != VW_WINDOW_KIND_STAGE) return;
+    // Moving a stage window to a frame fits its selection to that frame: the selection is
+    // copied once more after the move.
+    vi_view_item_touch(vi_view_item_hndl_get_f(window, SG_ITEM_VIEW), nullptr);
+    dw_dance_window_current_frame_set(window, dn_dance_selection_start_get_f(selection));
+    dt_data_copy_e(selection, own);
 }
 
 void dn_dance_window_selection_show(int32_t window) {
-    if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE) tl_time_line_selection_show(window);
+    switch (vw_view_window_kind_get_f(window)) {
+    case VW_WINDOW_KIND_STAGE: sg_stage_selection_show(window); break;
+    case VW_WINDOW_KIND_TIMELINE: tl_time_line_selection_show(window); break;
+    default: break;
+    }
 }
 
 void dw_dance_windows_selection_synchonize(int32_t document, int32_t source_window, DT_DATA_HNDL selection,
@@ -275,6 +302,7 @@ void dn_dance_windows_update_minimal_low_level(int32_t document, int32_t source_
     windows_each(document, window_kind, false, [&](int32_t w) {
         if (w == excepted_window) return;
         switch (vw_view_window_kind_get_f(w)) {
+        case VW_WINDOW_KIND_STAGE: sg_stage_update(w); break;
         case VW_WINDOW_KIND_STANCE_PALETTE:
             vw_view_window_resize(w);
             vw_view_window_touch(w, nullptr);
@@ -309,21 +337,44 @@ void dw_dance_windows_update_attributes(int32_t document, DT_DATA_HNDL dancer_se
 }
 
 void dn_dancer_count_change_handle(int32_t document) {
-    const int32_t dancers = dn_dancer_count_get_f(document);
-    windows_each(document, VW_WINDOW_KIND_TIMELINE, false,
-                 [&](int32_t w) { vi_item_scroll_max_set(time_view_of(w), VIC_AXIS_VERTICAL, dancers); });
+    windows_each(document, VW_WINDOW_KIND_TIMELINE, false, [&](int32_t w) { tl_time_line_scroll_ranges_set(w); });
 }
 
-void dw_dance_windows_number_of_frames_changed(int32_t document, int32_t frames) {
+void dw_dance_windows_number_of_frames_changed(int32_t document, int32_t) {
     windows_each(document, VW_WINDOW_KIND_ANY, false, [&](int32_t w) {
-        if (vw_view_window_kind_get_f(w) == VW_WINDOW_KIND_TIMELINE)
-            vi_item_scroll_max_set(time_view_of(w), VIC_AXIS_HORIZONTAL, frames);
+        if (vw_view_window_kind_get_f(w) == VW_WINDOW_KIND_TIMELINE) tl_time_line_scroll_ranges_set(w);
         vw_view_window_touch(w, nullptr);
     });
     dc_document_changed_set(document);
 }
 
 // Playback windows --------------------------------------------------------------------------------
+
+int32_t dn_dance_animate_view_window_find_f(int32_t document) {
+    for (int32_t w = vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, kDwFromStart, 1); w != -1;
+         w = vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, w, 1))
+        if (dw_dance_window_animate_data_get_f(w)) return w;
+    return -1;
+}
+
+DT_DATA_HNDL dw_dance_window_animate_data_get_f(int32_t window) {
+    if (vw_view_window_kind_get_f(window) != VW_WINDOW_KIND_STAGE) return nullptr;
+    return svc_stage_view_animate_data_get_f(vi_view_item_hndl_get_f(window, SG_ITEM_VIEW));
+}
+
+bool dw_dance_window_animate_start_f(int32_t window, int16_t mode, DT_DATA_HNDL selection, bool whole_screen) {
+    if (vw_view_window_kind_get_f(window) != VW_WINDOW_KIND_STAGE) return false;
+    sg_stage_animate_start(window, mode, selection, whole_screen);
+    if (dn_dance_animate_view_window_find_f(-1) == -1) return false;
+    cm_commands_enable_handle();
+    if (!em_error_occurred_f()) return true;
+    sg_stage_animation_stop(window);
+    return false;
+}
+
+void dw_dance_window_animate_stop(int32_t window) {
+    if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_STAGE) sg_stage_animation_stop(window);
+}
 
 int32_t dn_dance_animate_view_window_target_find_f(int32_t document) {
     for (int32_t w = vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, kDwFromStart, 1); w != -1;

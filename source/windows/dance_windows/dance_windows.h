@@ -38,7 +38,7 @@ DT_DATA_HNDL dw_dance_window_stage_floor_get_f(int32_t window);
 DT_DATA_HNDL dw_dance_window_joints_selected_get_f(int32_t window);
 bool dw_dance_window_display_with_attributes_get_f(int32_t window);
 void dw_dance_window_display_with_attributes_set(int32_t window, bool flag);
-// 1 for a figure editor; 0 otherwise.
+// 1 for a figure editor; a stage view's body type; 0 otherwise.
 int16_t dw_dance_window_body_type_get_f(int32_t window);
 // The channels a stage, timeline or stance edit window shows (kind 19); null otherwise.
 DT_DATA_HNDL dn_dance_window_data_active_get(int32_t window);
@@ -95,6 +95,15 @@ void dn_dancer_count_change_handle(int32_t document);
 void dw_dance_windows_number_of_frames_changed(int32_t document, int32_t frames);
 
 // ---- playback windows ----
+// The first window, front to back, of the document (-1 any) that is playing; -1 when none.
+int32_t dn_dance_animate_view_window_find_f(int32_t document);
+// The playback data of the window's view (stage windows); null when it does not play.
+DT_DATA_HNDL dw_dance_window_animate_data_get_f(int32_t window);
+// Starts the window playing (stage windows: mode and selection as the play command gives them,
+// the whole screen when asked); false when nothing plays afterwards or an error stopped it.
+bool dw_dance_window_animate_start_f(int32_t window, int16_t mode, DT_DATA_HNDL selection, bool whole_screen);
+// Stops the window's playing; nothing for windows that do not play.
+void dw_dance_window_animate_stop(int32_t window);
 // The first window, front to back, of the document (-1 any) of a kind that plays (2 or 15);
 // -1 when none.
 int32_t dn_dance_animate_view_window_target_find_f(int32_t document);

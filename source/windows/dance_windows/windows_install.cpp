@@ -5,10 +5,15 @@
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "edit_motion/edit_bracket.h"
+#include "figure_drawing/dancer_name_draw.h"
+#include "figure_drawing/dancer_path.h"
 #include "figure_drawing/key_frame_draw.h"
 #include "pictures/pics_window.h"
+#include "platform/graphics_manager.h"
 #include "printing/dance_print.h"
+#include "stage/stage_window.h"
 #include "timeline/timeline_window.h"
+#include "widgets/widgets_install.h"
 
 namespace {
 
@@ -21,6 +26,20 @@ void attributes_update(int32_t document) {
     dw_dance_windows_update_attributes(document, de_dance_edit_undo_selection_get_f(document));
 }
 
+void update_data_kind(int32_t document, int32_t window, DT_DATA_HNDL before, DT_DATA_HNDL after, int16_t kind,
+                      int32_t channel) {
+    dn_dance_windows_update_minimal_data_kind(document, window, before, after, kind, channel);
+}
+
+int16_t palette_size() { return gm_color_map_size_get_f(); }
+
+bool two_colour_screen() { return gm_colors_available_current_get_f() == 2; }
+
+void foreground_color_set(int16_t index, const gm_color_type* colour) {
+    gm_color_map_set(index, colour);
+    gm_color_foreground_set(index);
+}
+
 } // namespace
 
 void wi_windows_install() {
@@ -28,6 +47,12 @@ void wi_windows_install() {
     services.number_of_frames_changed = dw_dance_windows_number_of_frames_changed;
     services.key_frame_do = ky_key_frame_do;
     services.dance_windows_update_minimal = update_minimal;
+    services.dance_windows_update_data_kind = update_data_kind;
+    services.dancer_path_do = dr_dancer_path_do;
+    services.dancer_name_draw = dr_dancer_name_draw;
+    services.foreground_color_set = foreground_color_set;
+    services.palette_size_get = palette_size;
+    services.two_colour_screen = two_colour_screen;
     dsv_dance_services.install(services);
 
     DND_DANCE_DOCUMENT_HOOKS documents{};
@@ -40,7 +65,9 @@ void wi_windows_install() {
     edits.dance_windows_update_attributes = attributes_update;
     de_edit_hooks.install(edits);
 
+    wg_widgets_install();
     tl_time_line_install();
+    sg_stage_install();
     pi_pics_window_install();
     dnc_dance_commands_install();
 }

@@ -162,7 +162,32 @@ bool tv_time_view_class::calculate_f() {
                      int16_t(bounds.left + TV_NAME_COLUMN_WIDTH)};
     if (scroll_info_get_f(VIC_AXIS_VERTICAL)) scroll_increment_set(VIC_AXIS_VERTICAL, cell_height_get_f());
     if (scroll_info_get_f(VIC_AXIS_HORIZONTAL)) scroll_increment_set(VIC_AXIS_HORIZONTAL, width);
+    scroll_ranges_set();
     return cell_height_get_f() != before;
+}
+
+void tv_time_view_class::scroll_ranges_set() {
+    gm_2d_rect_type content{};
+    content_rect_get(&content);
+    const struct {
+        int16_t axis;
+        int32_t count, room, cell;
+    } axes[] = {
+        {VIC_AXIS_VERTICAL, row_count_get_f(), content.bottom - content.top, cell_height_get_f()},
+        {VIC_AXIS_HORIZONTAL, dn_dance_number_of_frames_get_f(vi_view_item_document_id_get_f(this)),
+         content.right - content.left, cell_width_get_f()},
+    };
+    for (const auto& a : axes) {
+        if (!scroll_info_get_f(a.axis) || a.cell <= 0) continue;
+        // The first position shows the first row or frame; the last one the last at the far edge.
+        const int32_t last = std::max<int32_t>(a.count - std::max<int32_t>(a.room, 0) / a.cell, 0);
+        if (last != scroll_max_get_f(a.axis)) scroll_max_set(a.axis, last + 1);
+    }
+}
+
+void tv_time_view_class::resize() {
+    ltv_list_view_class::resize();
+    scroll_ranges_set();
 }
 
 bool tv_time_view_calculate(vic_view_item_class* item) {
@@ -241,8 +266,9 @@ int32_t tv_time_label_step_f(int32_t step, int32_t frames_per_minute) {
 // Drawing: the header and the current frame -------------------------------------------------------------
 
 void tv_time_view_class::header_draw() {
-    gm_2d_rect_type b{};
+    gm_2d_rect_type b{}, update{};
     bounds_get(&b);
+    gm_update_rect_get(&update);
     const int16_t width = cell_width_get_f();
     const int32_t document = vi_view_item_document_id_get_f(this);
     const int32_t frames = dn_dance_number_of_frames_get_f(document);
@@ -261,7 +287,8 @@ void tv_time_view_class::header_draw() {
     const int16_t y2 = int16_t(y1 + line_height_ + 2);
     gm_2d_move_to(b.left, int16_t(y2 - 1));
     gm_2d_line_to(b.right, int16_t(y2 - 1));
-    if (width <= 0) return;
+    // The labels only where the update reaches (a scroll draws a strip at a time).
+    if (width <= 0 || update.top >= y2 || update.bottom <= b.top) return;
 
     const int16_t zero = gm_2d_str_measure_f("0");
     gm_2d_rect_type columns = {b.top, int16_t(b.left + TV_NAME_COLUMN_WIDTH), b.bottom, b.right};
@@ -274,7 +301,8 @@ void tv_time_view_class::header_draw() {
     int32_t step = std::max<int32_t>((width + label - 3) / width, 1);
     for (int32_t f = std::max<int32_t>(0, first - (width + label) / width); f < frames; ++f) {
         const int32_t x = b.left + column_left_get_f(f);
-        if (x > b.right) break;
+        if (x > b.right || x > update.right) break;
+        if (x + label + width < update.left) continue;
         if (x > b.left + TV_NAME_COLUMN_WIDTH && width != 1) vertical_line(int16_t(x - 1), int16_t(y1 - 4), int16_t(y1 - 1));
         if (f % step != 0) continue;
         vertical_line(int16_t(x - 1), int16_t(y1 - 6), int16_t(y1 - 1));
@@ -287,7 +315,8 @@ void tv_time_view_class::header_draw() {
     step = tv_time_label_step_f(std::max<int32_t>((label - 3 + width) / width, 1), dn_dance_frame_rate_get_f(document));
     for (int32_t f = std::max<int32_t>(0, first - (width + label) / width); f < frames; ++f) {
         const int32_t x = b.left + column_left_get_f(f);
-        if (x > b.right) break;
+        if (x > b.right || x > update.right) break;
+        if (x + label + width < update.left) continue;
         if (width != 1) vertical_line(int16_t(x - 1), int16_t(y2 - 3), int16_t(y2 - 1));
         if (f % step != 0 || b.left + column_right_get_f(f) < b.left) continue;
         vertical_line(int16_t(x - 1), int16_t(y2 - 5), int16_t(y2 - 1));
@@ -328,12 +357,15 @@ void tv_time_view_class::current_frame_rect_get(int32_t frame, gm_2d_rect_type* 
 }
 
 void tv_time_view_class::current_frame_draw(int32_t frame, const gm_color_type* colour, bool outline) {
-    gm_2d_rect_type box{};
+    gm_2d_rect_type box{}, update{}, meets{};
     current_frame_rect_get(frame, &box);
-    if (outline) {
+    gm_update_rect_get(&update);
+    // A box out of the update (a scroll's strip below the header) is not drawn, only the line.
+    const bool boxed = gm_2d_rect_intersect(&box, &update, &meets);
+    if (boxed && outline) {
         gm_color_rgb_foreground_set(colour);
         gm_2d_rect_frame(&box);
-    } else {
+    } else if (boxed) {
         clear(&box);
         cl_button_rect_draw(&box, active_get_f() ? 1 : 0);
         gm_color_rgb_foreground_set(colour);
@@ -361,6 +393,7 @@ void tv_time_view_class::current_frame_draw(int32_t frame, const gm_color_type* 
 
 void tv_time_view_class::draw() {
     if (!record_get_f()) return;
+    ++draws_;
     // The item's update erased in the item's own colour; with 3D controls the header and the
     // cells have backgrounds of their own, against which the selection's highlight toggles.
     if (cl_controls_3d_f()) {
@@ -408,8 +441,24 @@ void tv_time_view_class::color_setup() {
     gm_color_background_set(0);
 }
 
-void tv_time_view_class::scroll_setup(int32_t, int32_t) {
-    touch(nullptr);
+void tv_time_view_class::scroll_setup(int32_t dh, int32_t dv) {
+    gm_2d_rect_type b{};
+    bounds_get(&b);
+    if (dh != 0 && dv != 0) {
+        touch(nullptr);
+    } else if (dv != 0) {
+        // The rows move under the header.
+        const gm_2d_rect_type rows{int16_t(b.top + margin_top_get_f()), b.left, b.bottom, b.right};
+        gm_clip_set(&rows);
+    } else if (dh != 0) {
+        // The columns move beside the name column; the current frame's box may reach into the
+        // header's corner, which is drawn again.
+        const gm_2d_rect_type columns{b.top, int16_t(b.left + TV_NAME_COLUMN_WIDTH), b.bottom, b.right};
+        gm_clip_set(&columns);
+        const gm_2d_rect_type corner{b.top, b.left, int16_t(b.top + margin_top_get_f()),
+                                     int16_t(b.left + TV_NAME_COLUMN_WIDTH)};
+        touch(&corner);
+    }
     gm_text_size_set(kTvTextSize);
 }
 

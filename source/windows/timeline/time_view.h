@@ -14,6 +14,7 @@
 
 #include "view_framework/grid_list_view.h"
 #include "view_framework/view_old.h"
+#include "figure_drawing/body_pictures.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
 
@@ -139,9 +140,11 @@ public:
     void drag_tracking_leave(DragRef drag) override;
     // Makes the record with its defaults, cell width 50, lays out and takes the keyboard.
     bool create_e() override;
-    // Before the scroll copies the picture: the clip that keeps the headers, and the layout
-    // redone at the next draw.
+    // Before the scroll moves the picture: the clip of what moves (the rows under the header, the
+    // columns beside the name column; both ways at once: the whole view is drawn again).
     void scroll_setup(int32_t dh, int32_t dv) override;
+    // Laid out again, the scroll ranges follow the new size.
+    void resize() override;
 
     // ---- added operations ----
     // The number of dancers of the window's document.
@@ -156,6 +159,9 @@ public:
     bool calculate_f();
     // Sets the cell width and redraws.
     void cell_width_update(int16_t width);
+    // Ends the scroll ranges where the content ends: the last dancer's row at the bottom, the
+    // last frame's column at the right edge (from the document's counts and the view's size).
+    void scroll_ranges_set();
     // The window's selection.
     DT_DATA_HNDL dance_selection_get_f();
     int16_t line_height_get_f() const { return line_height_; }
@@ -224,6 +230,10 @@ public:
     // Resizes the edited note's box from its handle.
     void note_resize(gm_2d_point_type point);
 
+    // How many times the view has drawn itself (the benchmark and the tests count redraws).
+    int32_t draw_count_get_f() const { return draws_; }
+    // The kept pictures of the cells' bodies.
+    const kyp_body_pictures_class& body_pictures_get_f() const { return pictures_; }
     int32_t drag_offset_get_f() const { return drag_offset_; }
     DT_DATA_HNDL tracked_selection_get_f() const { return tracked_selection_; }
 
@@ -235,6 +245,8 @@ private:
     DT_DATA_HNDL tracked_selection_{};
     int32_t lower_limit_{};
     int32_t upper_limit_{};
+    int32_t draws_{};
+    kyp_body_pictures_class pictures_; // the bodies of the cells, kept while they stay the same
     int16_t line_height_{};
     int16_t ascent_{};
     int16_t descent_{};
@@ -244,6 +256,9 @@ private:
     // The rows from the first visible one.
     void rows_draw();
     void row_draw(int32_t row, int16_t y, const gm_2d_rect_type& update);
+    // A row's part of the name column: the name, the channel labels and icons; m is the top of
+    // the icon rows, notes_top that of the notes strip.
+    void name_column_draw(DT_DATA_HNDL dancer, int32_t y, int32_t m, int32_t notes_top);
     void grow_handles_draw(int32_t row, int32_t start, int32_t end, int16_t pen_width);
     void fade_in_draw(int32_t row, int32_t frame, int16_t pen_width);
     void fade_out_draw(int32_t row, int32_t frame, int16_t pen_width);

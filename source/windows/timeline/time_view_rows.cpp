@@ -220,26 +220,17 @@ void tv_time_view_class::after_last_key_rect_fill(DT_DATA_HNDL dancer, int32_t c
     gm_pattern_and_line_style_set(kPatternBlack);
 }
 
-void tv_time_view_class::row_draw(int32_t row, int16_t y, const gm_2d_rect_type& update) {
-    const int32_t document = vi_view_item_document_id_get_f(this);
-    DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, row);
-    if (!dancer || !dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO)) return;
+void tv_time_view_class::name_column_draw(DT_DATA_HNDL dancer, int32_t y, int32_t m, int32_t notes_top) {
     TV_TIME_VIEW_TYPE r = **record_get_f();
     gm_2d_rect_type b{};
     bounds_get(&b);
     const int16_t height = cell_height_get_f();
-    const int16_t width = cell_width_get_f();
-    const bool compact = width < TV_COMPACT_WIDTH;
-    const int32_t first = scroll_value_get_f(VIC_AXIS_HORIZONTAL);
-    const int32_t x = b.left + TV_NAME_COLUMN_WIDTH;
-    const int32_t window = vi_view_item_owner_window_id_get_f(this);
-
     gm_color_rgb_foreground_set(&kBlack);
     line(b.left, y + height - 1, b.left + TV_NAME_COLUMN_WIDTH - 1, y + height - 1);
     dancer_color_setup(dancer);
     char name[DR_DANCER_NAME_SIZE] = {};
     dr_dancer_name_get(dancer, name);
-    gm_2d_rect_type name_box = {y, b.left, clamp16(y + height), int16_t(b.left + TV_NAME_COLUMN_WIDTH)};
+    gm_2d_rect_type name_box = {clamp16(y), b.left, clamp16(y + height), int16_t(b.left + TV_NAME_COLUMN_WIDTH)};
     gm_2d_rect_inset(&name_box, 2, 2);
     name_box.right = int16_t(name_box.right - (TV_NAME_COLUMN_WIDTH - kIconLeft));
     if (cl_controls_3d_f()) clr_window_background_set(kNameBackground);
@@ -248,9 +239,7 @@ void tv_time_view_class::row_draw(int32_t row, int16_t y, const gm_2d_rect_type&
         skd_skeleton_joint_names_draw(ky_key_frame_skeleton_get_f(dancer), int16_t(b.left + 2),
                                       clamp16(y + r.angles_y_origin + ascent_), 0, ascent_);
 
-    // The channel labels and icons of the name column.
-    const int32_t m = compact ? y + 4 : y + height - r.note_height - kIconBlock;
-    const int32_t notes_top = y + height - r.note_height - 2;
+    // The channel labels and icons.
     char label[256];
     gm_color_rgb_foreground_set(&kBlack);
     if (r.note_lines != 0) icon_plot(TV_ICON_NOTES, b.left + kIconLeft, notes_top);
@@ -268,6 +257,26 @@ void tv_time_view_class::row_draw(int32_t row, int16_t y, const gm_2d_rect_type&
     cm_command_name_get_f(TV_COMMAND_SNAPS_NAME, label);
     gm_2d_move_to(int16_t(b.left + 4), clamp16(m + 4 * TV_ICON_ROW_HEIGHT + ascent_ - 3));
     gm_2d_str_draw(label);
+}
+
+void tv_time_view_class::row_draw(int32_t row, int16_t y, const gm_2d_rect_type& update) {
+    const int32_t document = vi_view_item_document_id_get_f(this);
+    DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, row);
+    if (!dancer || !dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO)) return;
+    TV_TIME_VIEW_TYPE r = **record_get_f();
+    gm_2d_rect_type b{};
+    bounds_get(&b);
+    const int16_t height = cell_height_get_f();
+    const int16_t width = cell_width_get_f();
+    const bool compact = width < TV_COMPACT_WIDTH;
+    const int32_t first = scroll_value_get_f(VIC_AXIS_HORIZONTAL);
+    const int32_t x = b.left + TV_NAME_COLUMN_WIDTH;
+    const int32_t window = vi_view_item_owner_window_id_get_f(this);
+
+    const int32_t m = compact ? y + 4 : y + height - r.note_height - kIconBlock;
+    const int32_t notes_top = y + height - r.note_height - 2;
+    // The name column, when the update reaches it (a sideways scroll draws the cells only).
+    if (update.left < b.left + TV_NAME_COLUMN_WIDTH) name_column_draw(dancer, y, m, notes_top);
 
     // The cells, clipped to the cell area.
     gm_2d_rect_type cells{}, clip{};
@@ -292,7 +301,7 @@ void tv_time_view_class::row_draw(int32_t row, int16_t y, const gm_2d_rect_type&
         ky_key_frame_body_draw(dancer, first, dn_dance_number_of_frames_get_f(document) - 1, int16_t(x), int16_t(y - 2),
                                width, height, int16_t(r.body_height + r.max_origin + 4), r.zoom,
                                tv_time_view_view_get_f(this), &clip, dr_dancer_height_get_f(dancer),
-                               tv_time_view_drawing_style_get_f(this), r.show_jumps_and_turns != 0);
+                               tv_time_view_drawing_style_get_f(this), r.show_jumps_and_turns != 0, &pictures_);
     }
     after_last_key_rect_fill(dancer, DT_DATA_KIND_KEY_BODY_ANGLES, y, clamp16(m + 12));
     gm_color_rgb_foreground_set(&kBlack);

@@ -14,6 +14,7 @@
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "timeline/time_view.h"
+#include "widgets/zoom_bar.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ constexpr int16_t kGrowBoxGap = 14;
 constexpr int16_t kFrameNumberWidth = 130;
 constexpr int16_t kHorizontalBarLeft = 209;
 constexpr int32_t kScrollRange = 200;
+// The zoom bar between the frame numbers and the horizontal scroll bar: the cell width, 1 to 100.
+constexpr int16_t kZoomBarRight = 210;
+constexpr int32_t kZoomBarMin = 1, kZoomBarMax = 100, kZoomBarStep = 1;
 
 struct view_command_type {
     int16_t command;
@@ -156,6 +160,10 @@ void tl_time_line_current_frame_set(int32_t window, int32_t frame) {
     }
 }
 
+void tl_time_line_scroll_ranges_set(int32_t window) {
+    if (tv_time_view_class* view = time_view_of(window)) view->scroll_ranges_set();
+}
+
 void tl_time_line_update_minimal(int32_t window, DT_DATA_HNDL before, DT_DATA_HNDL after, DT_DATA_HNDL active) {
     tv_time_view_class* view = time_view_of(window);
     if (!view) return;
@@ -177,15 +185,19 @@ void tl_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAME
     if (dw_dance_window_data_active_create(window)) return;
     tv_time_view_class* view = tv_time_view_class::time_view_create_f(window, TL_ITEM_TIME_VIEW, 0, 0, -kBarSize, -kBarSize);
     if (!view) return;
-    const int32_t document = window->document_id_get_f();
-    if (!view->scroll_initialize_e(TL_ITEM_VERTICAL_BAR, VIC_AXIS_VERTICAL, 0, -kBarSize, -kGrowBoxGap, 0, 0,
-                                   kScrollRange, 0, view->cell_height_get_f()))
-        view->scroll_max_set(VIC_AXIS_VERTICAL, dn_dancer_count_get_f(document));
-    if (!view->scroll_initialize_e(TL_ITEM_HORIZONTAL_BAR, VIC_AXIS_HORIZONTAL, -kBarSize, kHorizontalBarLeft, 0,
-                                   -kGrowBoxGap, 0, kScrollRange, 0, view->cell_width_get_f()))
-        view->scroll_max_set(VIC_AXIS_HORIZONTAL, dn_dance_number_of_frames_get_f(document));
+    // The ranges end where the content ends: the last dancer at the bottom, the last frame at the
+    // right edge, rather than alone at the top or left of an empty grid.
+    view->scroll_initialize_e(TL_ITEM_VERTICAL_BAR, VIC_AXIS_VERTICAL, 0, -kBarSize, -kGrowBoxGap, 0, 0, kScrollRange, 0,
+                              view->cell_height_get_f());
+    view->scroll_initialize_e(TL_ITEM_HORIZONTAL_BAR, VIC_AXIS_HORIZONTAL, -kBarSize, kHorizontalBarLeft, 0, -kGrowBoxGap,
+                              0, kScrollRange, 0, view->cell_width_get_f());
+    view->scroll_ranges_set();
     fnv_frame_number_view::create_frame_number_view_f(window, TL_ITEM_FRAME_NUMBER, FNV_VIEW_KIND, -kBarSize, 0, 0,
                                                       kFrameNumberWidth, true, true, true, false);
+    if (vic_view_item_class* zoom = zb_zoom_bar_item_create_f(vw_id_get_f(window), TL_ITEM_ZOOM_BAR, -kBarSize,
+                                                              kFrameNumberWidth, 0, kZoomBarRight, view->cell_width_get_f(),
+                                                              kZoomBarMin, kZoomBarMax, kZoomBarStep))
+        vi_view_item_owner_item_set(zoom, TL_ITEM_TIME_VIEW);
 }
 
 void tl_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
@@ -227,6 +239,7 @@ void tl_window_function_restore(vwc_view_window_class* window, VW_FUNCTION_PARAM
         const int16_t width = (*view->record_get_f())->cell_width;
         if (width > 0) view->cell_width_set(width);
         view->calculate_f();
+        vi_view_item_value_set(vi_view_item_hndl_get_f(id, TL_ITEM_ZOOM_BAR), view->cell_width_get_f());
     }
     dw_dance_window_restore(id, record);
 }

@@ -1,7 +1,8 @@
 // The timeline window (kind 4): one row per dancer, one column per frame. An old-style window
 // whose behaviour is its window function table and two command tables; it keeps the dance
 // window data block (current frame, selection, channels, note editing) and holds the time
-// view (item 0), its two scroll bars (items 1 and 2) and the frame number view (item 3).
+// view (item 0), its two scroll bars (items 1 and 2), the frame number view (item 3) and the zoom
+// bar of its cell width (item 4).
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,9 @@ void tl_time_line_current_frame_set(int32_t window, int32_t frame);
 // Redraws what an edit changed between the two selections in the active channels, and the
 // frame number view.
 void tl_time_line_update_minimal(int32_t window, DT_DATA_HNDL before, DT_DATA_HNDL after, DT_DATA_HNDL active);
+// The time view's scroll ranges follow the document's dancers and frames: they end where the
+// content ends (the last dancer's row at the bottom, the last frame at the right edge).
+void tl_time_line_scroll_ranges_set(int32_t window);
 
 // ---- window messages (kind 4) ----
 void tl_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);

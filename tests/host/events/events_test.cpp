@@ -1,4 +1,5 @@
 #include "host/events/events.h"
+#include "host/resources/resources.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -211,6 +212,12 @@ TEST_F(HostEvents, RepeatsKeyUpsAndTextWithoutAKey) {
     EventRecord euro = next();
     EXPECT_EQ(euro.what, HE_KEY_DOWN);
     EXPECT_EQ(uint32_t(euro.message), uint32_t(0xdb | HE_NO_KEY_CODE << 8));
+    // A character Mac Roman lacks comes as the bytes of its wide character, one key each.
+    for (uint8_t byte : {uint8_t(HR_TEXT_WIDE), uint8_t(0xe4), uint8_t(0xb8), uint8_t(0x80)}) {
+        const EventRecord wide = next();
+        EXPECT_EQ(wide.what, HE_KEY_DOWN);
+        EXPECT_EQ(uint32_t(wide.message), uint32_t(byte | HE_NO_KEY_CODE << 8));
+    }
     EXPECT_EQ(uint32_t(next().message) & HE_CHAR_CODE_MASK, uint32_t('x'));
     key(SDL_KEYDOWN, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE); // no classic key, no character
     EXPECT_EQ(next().what, HE_NULL_EVENT);
@@ -220,6 +227,25 @@ TEST_F(HostEvents, RepeatsKeyUpsAndTextWithoutAKey) {
     EventRecord up = next();
     EXPECT_EQ(up.what, HE_KEY_UP);
     EXPECT_EQ(uint32_t(up.message), uint32_t('b' | 0x0b << 8));
+}
+
+// A new size of the screen ends a wait at once, so that the loop fits its windows to it.
+TEST_F(HostEvents, ANewScreenSizeEndsTheWait) {
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resized.window.data1 = 800;
+    resized.window.data2 = 600;
+    const uint32_t start = hs_ticks_f();
+    hs_headless_event_push(resized, start + 10);
+    EventRecord event{};
+    EXPECT_FALSE(he_event_next_wait_f(HE_EVERY_EVENT, &event, 600, nullptr));
+    EXPECT_EQ(event.what, HE_NULL_EVENT);
+    EXPECT_LT(hs_ticks_f() - start, 600u);
+    hs_rect screen{};
+    hs_screen_rect_get(&screen);
+    EXPECT_EQ(screen.right, 800);
+    EXPECT_EQ(screen.bottom, 600);
 }
 
 TEST_F(HostEvents, UpdateEventsFollowInvalidAreasFrontWindowFirst) {
@@ -484,6 +510,72 @@ TEST_F(HostEvents, WheelTurnsBecomeLinesOverTheMouse) {
         }
         EXPECT_EQ(next().what, HE_NULL_EVENT);
     }
+}
+
+// Turns of one axis still waiting at one point add up in one event: a flick of 50 notches is
+// taken once. Another axis, another point, other modifiers or an event between start anew.
+TEST_F(HostEvents, WheelTurnsWaitingAtOnePointAddUp) {
+    auto turn = [](int32_t x, int32_t y, int h, int v) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.x = x;
+        e.wheel.y = y;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        e.wheel.mouseX = h;
+        e.wheel.mouseY = v;
+        push(e);
+    };
+    auto lines_of = [](const EventRecord& event, bool horizontal) {
+        bool turned = !horizontal;
+        EXPECT_EQ(event.what, HE_OS_EVT);
+        const int16_t lines = he_wheel_lines_f(event, &turned);
+        EXPECT_EQ(turned, horizontal);
+        return lines;
+    };
+    for (int i = 0; i < 50; ++i) turn(0, -1, 40, 30);
+    EXPECT_EQ(lines_of(next(), false), 50);
+    EXPECT_EQ(next().what, HE_NULL_EVENT);
+
+    turn(0, -2, 40, 30);
+    turn(0, 1, 40, 30);  // back up: the sum
+    turn(3, 0, 40, 30);  // the other axis
+    turn(0, -1, 41, 30); // another point
+    key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_NONE);
+    turn(0, -1, 41, 30); // after a key
+    EXPECT_EQ(lines_of(next(), false), 1);
+    EXPECT_EQ(lines_of(next(), true), 3);
+    EXPECT_EQ(lines_of(next(), false), 1);
+    EXPECT_EQ(next().what, HE_KEY_DOWN);
+    EXPECT_EQ(lines_of(next(), false), 1);
+
+    // Many notches saturate instead of wrapping.
+    for (int i = 0; i < 3; ++i) turn(0, -20000, 40, 30);
+    EXPECT_EQ(lines_of(next(), false), INT16_MAX);
+}
+
+// The busy time: from an event handed over to the next wait. The watch shows once the moment
+// passed without the program looking at its input, and a look puts it off again.
+TEST_F(HostEvents, TheBusyCursorShowsAfterAMomentOfWorkAndGoesAtTheNextWait) {
+    EXPECT_FALSE(hs_busy_shown_f());
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_A;
+    e.key.keysym.sym = SDLK_a;
+    push(e);
+    ASSERT_EQ(next().what, HE_KEY_DOWN);
+    hs_headless_ticks_advance(HS_BUSY_DELAY_TICKS - 1);
+    EXPECT_FALSE(hs_busy_shown_f()) << "a quick command shows no watch";
+    hs_point mouse{};
+    he_mouse_get(&mouse); // looking at the input: the moment starts again
+    hs_headless_ticks_advance(HS_BUSY_DELAY_TICKS - 1);
+    EXPECT_FALSE(hs_busy_shown_f());
+    hs_headless_ticks_advance(1);
+    EXPECT_TRUE(hs_busy_shown_f());
+    he_mouse_get(&mouse); // once shown, it stays while the work goes on
+    EXPECT_TRUE(hs_busy_shown_f());
+    EventRecord event{};
+    he_event_next_wait_f(HE_EVERY_EVENT, &event, 0, nullptr);
+    EXPECT_FALSE(hs_busy_shown_f()) << "the wait took it away";
 }
 
 // What was drawn reaches the display before a wait sleeps, whichever loop waits.

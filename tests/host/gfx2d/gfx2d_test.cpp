@@ -210,6 +210,84 @@ TEST(Gfx2dCopy, OverlappingCopyWithinOnePortAndMask) {
     hg_region_dispose(mask);
 }
 
+// Lines and frames in pattern copy mode are set straight into the pixels: the same pixels as
+// cairo's fill of the pen's hull, which draws them in the other modes. The reference is that fill:
+// "or" paints the pattern's 1 bits in the fore colour, "bic" with the inverted pattern its 0 bits
+// in the back colour. Every pen, direction and size (tiny frames too), a clip of two rectangles,
+// a port whose origin is not its first pixel.
+TEST(Gfx2dShapes, CopyModeLinesAndFramesAreThePixelsOfTheHullFill) {
+    const hg_pattern grey{{0xAA, 0x55, 0xAA, 0x55, 0xCC, 0x33, 0x0F, 0xF0}};
+    hg_pattern inverted{};
+    for (int i = 0; i < 8; ++i) inverted.rows[i] = uint8_t(~grey.rows[i]);
+    const struct {
+        int16_t width, height;
+        bool solid;
+    } pens[] = {{1, 1, true}, {2, 2, true}, {3, 1, false}, {1, 3, false}, {1, 1, false}};
+    for (const auto& pen : pens) {
+        canvas fast(64, 56, -7, 5), reference(64, 56, -7, 5);
+        hg_region* clip = hg_region_create();
+        hg_region* part = hg_region_create();
+        hg_region_rect_set(clip, {7, -5, 40, 50});
+        hg_region_rect_set(part, {30, 10, 58, 30});
+        hg_region_union(clip, part, clip);
+        auto draw = [&](hg_port* p, int16_t mode, const hg_pattern& pattern) {
+            hg_clip_region_set(p, clip);
+            hg_fore_color_set(p, {0x1234, 0x5678, 0x9ABC});
+            hg_back_color_set(p, {0xFFFF, 0xEEEE, 0x0000});
+            hg_pen_size_set(p, pen.width, pen.height);
+            hg_pen_mode_set(p, mode);
+            hg_pen_pattern_set(p, pattern);
+            uint32_t seed = 7;
+            auto next = [&](int range) {
+                seed = seed * 1103515245u + 12345u;
+                return int16_t(int((seed >> 8) % uint32_t(range)) - 10);
+            };
+            for (int i = 0; i < 400; ++i) {
+                if (i % 5 == 0) {
+                    const int16_t top = next(70), left = next(76);
+                    hg_rect_draw(p, {top, left, int16_t(top + pen.height + next(14) + 10), int16_t(left + pen.width + next(14) + 10)},
+                                 HG_FRAME);
+                    continue;
+                }
+                hg_pen_location_set(p, next(76), next(70));
+                hg_line_to(p, next(76), next(70));
+            }
+        };
+        draw(fast.port(), HG_MODE_PAT_COPY, pen.solid ? hg_pattern_black() : grey);
+        draw(reference.port(), HG_MODE_PAT_OR, pen.solid ? hg_pattern_black() : grey);
+        if (!pen.solid) draw(reference.port(), HG_MODE_PAT_BIC, inverted);
+        EXPECT_GT(fast.count(WHITE_PIXEL), 100);
+        EXPECT_EQ(differing(fast.pixels(), reference.pixels()), 0) << "pen " << pen.width << " x " << pen.height;
+        hg_region_dispose(clip);
+        hg_region_dispose(part);
+    }
+}
+
+// A scroll moves the pixels inside the rectangle, in every direction, leaves those outside as
+// they were, and the part it uncovers keeps its old pixels for the caller to draw again.
+TEST(Gfx2dScroll, PixelsMoveInsideTheRectOnly) {
+    const struct {
+        int16_t dh, dv;
+    } moves[] = {{3, 0}, {-3, 0}, {0, 2}, {0, -2}, {2, -1}, {-4, 3}, {20, 0}, {0, 0}};
+    for (const auto& m : moves) {
+        canvas cv(16, 12, 10, 20);
+        cv.noise();
+        const std::vector<uint32_t> before = cv.pixels();
+        auto old_at = [&](int h, int v) { return before[size_t(v - 20) * 16 + size_t(h - 10)]; };
+        const hg_rect rect{22, 12, 30, 24};
+        hg_pixels_scroll(cv.port(), rect, m.dh, m.dv);
+        for (int v = 20; v < 32; ++v) {
+            for (int h = 10; h < 26; ++h) {
+                const bool inside = v >= rect.top && v < rect.bottom && h >= rect.left && h < rect.right;
+                const int fh = h - m.dh, fv = v - m.dv;
+                const bool from_inside = fv >= rect.top && fv < rect.bottom && fh >= rect.left && fh < rect.right;
+                const uint32_t want = inside && from_inside ? old_at(fh, fv) : old_at(h, v);
+                ASSERT_EQ(cv.at(h, v), want) << "move " << m.dh << ", " << m.dv << " at " << h << ", " << v;
+            }
+        }
+    }
+}
+
 TEST(Gfx2dPort, CreationRefusesEmptySurfacesAndCurrentPortFollowsDispose) {
     hg_surface none{0, 0, 0, nullptr};
     EXPECT_EQ(hg_port_create(&none, 0, 0), nullptr);

@@ -63,6 +63,10 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"17053", {"%s"}},        // a name shortened to fit the disk: the shortened name
         {"17054", {"%s"}},        // a file that does not exist: its name
         {"17055", {"%s"}},        // a folder opened as a file: its name
+        {"17071", {"%s"}},        // a name refused by the save dialog: the name
+        {"17072", {"%s"}},
+        {"17073", {"%s"}},        // a typed path into no folder: the path
+        {"17075", {"%s"}},        // a file damaged or incomplete: its name
         {"16210", {"%s"}},        // damaged dance record: its kind
         {"16211", {"%s"}},        // no import filter reads the file: its name
         {"17041", {"%s"}},        // range note at the start of a copy: document, dancer, stamp
@@ -78,6 +82,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"710", 1}, {"%s"}},         // save prompt: document name
         {{"761", 0}, {"%s"}},         // hide / show: window kind name
         {{"761", 1}, {"%s"}},
+        {{"1261", 2}, {"%s"}},        // Play Selection from a figure editor: the dancer's name
         {{"1960", 0}, {"%c"}},        // default dancer name: its letter
         {{"3611", 3}, {"%s"}},        // walk velocity unit: the length unit's name
     };

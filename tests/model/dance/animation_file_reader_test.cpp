@@ -9,6 +9,7 @@
 #include "dance/channels.h"
 #include "dance/dance_document.h"
 #include "dance_fixture.h"
+#include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "host/files/files.h"
 
@@ -17,28 +18,34 @@ namespace {
 constexpr int32_t FORMAT_A = fourcc("AAAA");
 constexpr int32_t FORMAT_B = fourcc("BBBB");
 
-// Two animation import filters: A always fails with an error; B reads any file as a dance of one
-// dancer keyed joint by joint at frames 0 and 250, unless told to fail too.
+// Two animation import filters in the registry: A always fails with an error; B reads any
+// file as a dance of one dancer keyed joint by joint at frames 0 and 250, unless told to fail too.
 struct fake_filters {
     inline static std::vector<int32_t> called;
     inline static bool b_reads = true;
     inline static void (*keys)(DT_DATA_HNDL dancer) = nullptr;
 
-    static int32_t count(int16_t kind) { return kind == FLT_FILTER_KIND_ANIMATION_IMPORT ? 2 : 0; }
-    static int32_t format(int16_t, int32_t index) { return index == 0 ? FORMAT_A : index == 1 ? FORMAT_B : 0; }
-    static int32_t call(int16_t, int32_t format, int32_t selector, intptr_t, const intptr_t* words) {
+    static int32_t read(int32_t format, int32_t selector, intptr_t document_cell) {
         called.push_back(format);
-        if (selector != FLT_SELECTOR_IMPORT_ANIMATION) return FLT_ANSWER_NOT_HANDLED;
+        if (selector != ZV_SELECTOR_IMPORT_ANIMATION) return EXC_ANSWER_NOT_HANDLED;
         if (format != FORMAT_B || !b_reads) {
             em_error_report_with_string("cannot read");
             return 4;
         }
-        auto* document = reinterpret_cast<int32_t*>(words[1]);
+        auto* document = reinterpret_cast<int32_t*>(document_cell);
         if (dc_document_create_e(DC_KIND_DANCE, document)) return 4;
         DT_DATA_HNDL dancer = dn_dancer_add_f(*document, nullptr);
         keys(dancer);
         chn_channels_orientation_separate_e(dancer, dancer);
-        return FLT_ANSWER_SUCCESS;
+        return EXC_ANSWER_DONE;
+    }
+    static int32_t a(int32_t selector, intptr_t, intptr_t, intptr_t a3, intptr_t, intptr_t, intptr_t, intptr_t,
+                     intptr_t) {
+        return read(FORMAT_A, selector, a3);
+    }
+    static int32_t b(int32_t selector, intptr_t, intptr_t, intptr_t a3, intptr_t, intptr_t, intptr_t, intptr_t,
+                     intptr_t) {
+        return read(FORMAT_B, selector, a3);
     }
 };
 
@@ -51,11 +58,11 @@ protected:
     void SetUp() override {
         DanceFixture::SetUp();
         dnd_dance_document_initialize();
-        FLT_FILTER_SERVICES_TYPE s{};
-        s.filter_count_get_f = fake_filters::count;
-        s.filter_format_get_by_index_f = fake_filters::format;
-        s.filter_load_and_call_f = fake_filters::call;
-        flt_filter_services.install(s);
+        // Newest first: A is tried before B.
+        flt_filter_format_register_e(FLT_FILTER_KIND_ANIMATION_IMPORT, FORMAT_B, false, 0, "B", fake_filters::b, 0, 0,
+                                     nullptr);
+        flt_filter_format_register_e(FLT_FILTER_KIND_ANIMATION_IMPORT, FORMAT_A, false, 0, "A", fake_filters::a, 0, 0,
+                                     nullptr);
         fake_filters::called.clear();
         fake_filters::b_reads = true;
         static AnimationFileReader* self;
@@ -68,7 +75,7 @@ protected:
         std::filesystem::create_directories(root_);
     }
     void TearDown() override {
-        flt_filter_services.reset();
+        flt_filter_registry_dispose();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
         DanceFixture::TearDown();

@@ -17,8 +17,8 @@
 
 namespace {
 
-bool muted = false;
-bool mute_get() { return muted; }
+bool timer_muted = false;
+bool timer_mute_get() { return timer_muted; }
 int movies_opened = 0;
 std::string movie_opened_name;
 int32_t default_folder_at_open = 0; // the default folder while the movie was opened
@@ -31,10 +31,10 @@ protected:
         folder_ = std::filesystem::temp_directory_path() / ("zv-dance-timer-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
         ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &dance_));
-        muted = false;
+        timer_muted = false;
         movies_opened = 0;
         DA_SOUND_HOOKS sound{};
-        sound.sound_mute_get = mute_get;
+        sound.sound_mute_get = timer_mute_get;
         da_sound_hooks.install(sound);
         saved_quick_time_ = en_quick_time_version;
     }
@@ -130,14 +130,14 @@ TEST_F(DanceTimers, ParameterRecordsAreKeptOnePerKind) {
 
 TEST_F(DanceTimers, AClockThatCannotBeMadePlaysOnTicks) {
     soundtrack_set(file("song.mov")); // there is no such file
-    muted = true; // muted: ticks, and the soundtrack stays the dance's clock
+    timer_muted = true; // muted: ticks, and the soundtrack stays the dance's clock
     TIM_TIMER_STRUCT* timer = dnt_dance_timer_create_f(dance_, true);
     ASSERT_TRUE(timer);
     EXPECT_EQ(timer->kind, TIM_KIND_TICKS);
     EXPECT_EQ(dnt_dance_timer_kind_get_f(dance_), TIM_KIND_QUICKTIME_MOVIE);
     tim_timer_dispose(timer);
 
-    muted = false; // no movie can be played: ticks, and the dance forgets the movie clock
+    timer_muted = false; // no movie can be played: ticks, and the dance forgets the movie clock
     timer = dnt_dance_timer_create_f(dance_, true);
     ASSERT_TRUE(timer);
     EXPECT_EQ(timer->kind, TIM_KIND_TICKS);

@@ -120,6 +120,33 @@ TEST_F(MirrorTest, PosesWithoutTurnKeysMirrorTheirOwnTurn) {
     }
 }
 
+// The per-frame steps change their one frame: the other key keeps its turn and place.
+TEST_F(MirrorTest, OneFrameStepsChangeOnlyTheirFrame) {
+    struct Case {
+        const char* name;
+        int32_t axis;    // the facing's axis; -1 for a place reflected about 4
+        int32_t kind;    // the value changed
+        float expected;  // at frame 10 (turn 40, place (3, 5))
+        float untouched; // the same value at frame 0
+    };
+    const Case cases[] = {
+        {"facing across x", 0, DRF_VALUE_TURN, 320, 20},
+        {"facing across z", 2, DRF_VALUE_TURN, 140, 20},
+        {"x about 4", -1, DRF_VALUE_X, 5, 1},
+        {"z about 4", -1, DRF_VALUE_Z, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DT_DATA_HNDL dancer = moving_dancer();
+        if (c.axis >= 0)
+            ASSERT_FALSE(mir_mirror_frame_facing_e(dancer, 10, c.axis, 2));
+        else
+            ASSERT_FALSE(mir_mirror_frame_value_e(dancer, 10, c.kind, 4.0f, false));
+        EXPECT_NEAR(value(dancer, 10, c.kind), c.expected, 0.05f);
+        EXPECT_NEAR(value(dancer, 0, c.kind), c.untouched, 0.05f);
+    }
+}
+
 TEST_F(MirrorTest, HeightsGetKeysAtBodyKeysAndAreReflected) {
     DT_DATA_HNDL dancer = moving_dancer();
     dr_dancer_pin_to_floor_set(dancer, 0);

@@ -44,7 +44,8 @@ TEST(FileIdentifier, NamesAreTheHostsBytesAndTextsAreConvertedBothWays) {
     fmi_file_identifier_name_get_f(&a, small, sizeof small);
     EXPECT_STREQ(small, "xxxxx");
 
-    // A text (Mac Roman) becomes the host's bytes and back; what the text cannot hold shows as '?'.
+    // A text (Mac Roman) becomes the host's bytes and back; a character Mac Roman lacks is a wide
+    // character of the text, its UTF-8 bytes behind the mark, and comes back as it was.
     EXPECT_EQ(fmi_file_identifier_name_set_f(&a, "Caf\x8E.zva"), 0);
     EXPECT_STREQ(a.name, "Caf\xC3\xA9.zva");
     char text[256];
@@ -52,7 +53,12 @@ TEST(FileIdentifier, NamesAreTheHostsBytesAndTextsAreConvertedBothWays) {
     EXPECT_STREQ(text, "Caf\x8E.zva");
     std::strcpy(a.name, "\xD0\xA2\xD0\xB0\xD0\xBD\xD0\xB5\xD1\x86.zva"); // Cyrillic
     fmi_file_identifier_name_get_f(&a, text, sizeof text);
-    EXPECT_STREQ(text, "?????.zva");
+    EXPECT_STREQ(text, "\x1A\xD0\xA2\x1A\xD0\xB0\x1A\xD0\xBD\x1A\xD0\xB5\x1A\xD1\x86.zva");
+    EXPECT_EQ(fmi_file_identifier_name_set_f(&b, text), 0);
+    EXPECT_STREQ(b.name, a.name);
+    std::strcpy(a.name, "caf\xE9.zva"); // bytes that are not UTF-8 show as '?'
+    fmi_file_identifier_name_get_f(&a, text, sizeof text);
+    EXPECT_STREQ(text, "caf?.zva");
 
     // Names are compared byte for byte: two Cyrillic names are never one, and on a file system
     // that keeps case, neither are two names differing in case.

@@ -9,6 +9,7 @@
 #include "dance/dance_document.h"
 #include "dance/dancer.h"
 #include "dt_data/dt_data_traverse.h"
+#include "external_code_interface/filter_entry.h"
 #include "skeleton/figure_files_fixture.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
@@ -159,11 +160,12 @@ TEST_F(SkeletonInfoFile, TheSkeletonFileInputFilterAnswersByWhatItCouldRead) {
     ASSERT_FALSE(sdc_skeleton_file_save_e(s, &figure_file));
     sk_skeleton_hndl_dispose(s);
     int32_t document = -7;
+    // The words of an 'IMPA' call: the file in a2, the document cell in a3.
     const auto call = [&](const FM_FILE_IDENTIFIER_TYPE& f) {
-        return skf_skeleton_file_input_filter_f(FLT_SELECTOR_IMPORT_ANIMATION, 0, 0, reinterpret_cast<intptr_t>(&f),
-                                                reinterpret_cast<intptr_t>(&document), 0, 0, 0, 0);
+        return skf_skeleton_file_input_filter_f(ZV_SELECTOR_IMPORT_ANIMATION, 0, reinterpret_cast<intptr_t>(&f),
+                                                reinterpret_cast<intptr_t>(&document), 0, 0, 0, 0, 0);
     };
-    ASSERT_EQ(call(figure_file), FLT_ANSWER_SUCCESS);
+    ASSERT_EQ(call(figure_file), EXC_ANSWER_DONE);
     ASSERT_NE(document, -7);
     EXPECT_EQ(dn_dancer_count_get_f(document), 1);
     dc_document_dispose_f(document, false);

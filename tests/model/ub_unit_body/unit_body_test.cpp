@@ -51,6 +51,9 @@ TEST_F(UnitBody, NothingIsHandedOutBeforeInit) {
     std::memset(dots, 0xde, sizeof dots);
     ub_unit_body_dot_geometry(dots);
     EXPECT_EQ(dots[0].joint, int16_t(0xdede));
+    // Reading the data alone hands out nothing either.
+    ASSERT_FALSE(ub_unit_body_get_parts_cntl_resource());
+    EXPECT_FALSE(ub_unit_body_joint_geometry(joints));
 
     ASSERT_FALSE(ub_unit_body_init());
     ASSERT_TRUE(ub_unit_body_joint_geometry(joints));

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int CELL = 60, CELLS = 17, ROW = 210, FLOOR = 190, FIGURE = 170;
-constexpr int WIDTH = CELL * CELLS, HEIGHT = 3 * ROW;
+constexpr int FILM_CELL = 60, FILM_CELLS = 17, FILM_ROW = 210, FILM_FLOOR = 190, FILM_FIGURE = 170;
+constexpr int FILM_WIDTH = FILM_CELL * FILM_CELLS, FILM_HEIGHT = 3 * FILM_ROW;
 
 class WalkFilmstrip : public FigureFilesFixture {
 protected:
@@ -57,12 +57,12 @@ TEST_F(WalkFilmstrip, TheDefaultWalkFromTheSide) {
     ASSERT_EQ(count, 109);
 
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (hs_screen_open_e(HS_BACKEND_SDL, WIDTH, HEIGHT + HS_MENU_BAR_HEIGHT, "walk")) {
+    if (hs_screen_open_e(HS_BACKEND_SDL, FILM_WIDTH, FILM_HEIGHT + HS_MENU_BAR_HEIGHT, "walk")) {
         walk->dispose();
         GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
     }
     const int32_t window = hs_window_create_f(
-        hs_rect{HS_MENU_BAR_HEIGHT, 0, int16_t(HS_MENU_BAR_HEIGHT + HEIGHT), WIDTH}, HS_FRAME_NONE, 0, HS_WINDOW_VISIBLE);
+        hs_rect{HS_MENU_BAR_HEIGHT, 0, int16_t(HS_MENU_BAR_HEIGHT + FILM_HEIGHT), FILM_WIDTH}, HS_FRAME_NONE, 0, HS_WINDOW_VISIBLE);
     ASSERT_NE(window, 0);
     const hs_surface* content = hs_window_content_surface_get_f(window);
     hg_surface surface{content->width, content->height, content->stride, content->pixels};
@@ -73,23 +73,23 @@ TEST_F(WalkFilmstrip, TheDefaultWalkFromTheSide) {
     const float height = sk_skeleton_default_height_get_f(human);
     DT_DATA_HNDL colours = skj_skeleton_joints_color_table_get_f(human);
     gm_3d_scale_x_y_set(1);
-    const int32_t z = static_cast<int32_t>(GM_PROJECTION_DENOMINATOR * FIGURE / (height * 100.0f));
+    const int32_t z = static_cast<int32_t>(GM_PROJECTION_DENOMINATOR * FILM_FIGURE / (height * 100.0f));
     um_identity();
     um_rotate(-90.0f, 1); // from the figure's right side, walking to the right
     // The start step, the second steady step and the end step with its closing frame.
     const int32_t rows[3][2] = {{0, 11}, {28, 43}, {92, 108}};
     std::vector<gm_2d_rect_type> drawn;
     for (int row = 0; row < 3; ++row) {
-        const int16_t floor = static_cast<int16_t>(row * ROW + FLOOR);
+        const int16_t floor = static_cast<int16_t>(row * FILM_ROW + FILM_FLOOR);
         gm_color_foreground_set(1);
         gm_2d_move_to(0, floor);
-        gm_2d_line_to(WIDTH - 1, floor);
+        gm_2d_line_to(FILM_WIDTH - 1, floor);
         for (int32_t f = rows[row][0]; f <= rows[row][1]; ++f) {
-            const int16_t left = static_cast<int16_t>((f - rows[row][0]) * CELL);
+            const int16_t left = static_cast<int16_t>((f - rows[row][0]) * FILM_CELL);
             SJV_VALUES_HNDL pose = ky_key_frame_joints_values_get_f(frames, f);
             ASSERT_TRUE(pose);
             sjv_joints_values_lock(pose);
-            gm_3d_view_origin_set(left + CELL / 2, floor, z);
+            gm_3d_view_origin_set(left + FILM_CELL / 2, floor, z);
             gm_2d_rect_type bounds{};
             skd_skeleton_draw(human, sjv_joints_values_orientation_ptr_get_f(pose), nullptr, 0, height,
                               int16_t(SKD_STYLE_GEOMETRY | SKD_STYLE_PIN_TO_FLOOR), nullptr, nullptr, &bounds, 0, 1, 1,
@@ -102,14 +102,14 @@ TEST_F(WalkFilmstrip, TheDefaultWalkFromTheSide) {
     gm_3d_scale_x_y_set(4);
     ASSERT_FALSE(em_error_occurred_f());
     hs_screen_present();
-    std::vector<uint32_t> shot(size_t(WIDTH) * (HEIGHT + HS_MENU_BAR_HEIGHT));
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), WIDTH * 4));
+    std::vector<uint32_t> shot(size_t(FILM_WIDTH) * (FILM_HEIGHT + HS_MENU_BAR_HEIGHT));
+    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), FILM_WIDTH * 4));
     hg_current_port_set(nullptr);
     hg_port_dispose(port);
     hs_screen_close();
     walk->dispose();
     const std::string path = zv_screenshot_path("walk_filmstrip.png");
-    hg_surface image{WIDTH, HEIGHT + HS_MENU_BAR_HEIGHT, WIDTH * 4, reinterpret_cast<uint8_t*>(shot.data())};
+    hg_surface image{FILM_WIDTH, FILM_HEIGHT + HS_MENU_BAR_HEIGHT, FILM_WIDTH * 4, reinterpret_cast<uint8_t*>(shot.data())};
     EXPECT_TRUE(hg_png_write(path.c_str(), &image)) << path;
 
     // Every frame stands on its row's floor line, about as tall as asked, within its own cell.
@@ -117,11 +117,11 @@ TEST_F(WalkFilmstrip, TheDefaultWalkFromTheSide) {
     for (int row = 0; row < 3; ++row)
         for (int32_t f = rows[row][0]; f <= rows[row][1]; ++f, ++i) {
             const gm_2d_rect_type& r = drawn[i];
-            EXPECT_NEAR(r.bottom, row * ROW + FLOOR, 2) << "frame " << f;
-            EXPECT_NEAR(r.bottom - r.top, FIGURE, 25) << "frame " << f;
-            const int left = (f - rows[row][0]) * CELL;
+            EXPECT_NEAR(r.bottom, row * FILM_ROW + FILM_FLOOR, 2) << "frame " << f;
+            EXPECT_NEAR(r.bottom - r.top, FILM_FIGURE, 25) << "frame " << f;
+            const int left = (f - rows[row][0]) * FILM_CELL;
             EXPECT_GT(r.right, left) << "frame " << f;
-            EXPECT_LT(r.left, left + CELL) << "frame " << f;
+            EXPECT_LT(r.left, left + FILM_CELL) << "frame " << f;
         }
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "host/gfx2d/gfx2d.h"
 #include "host/gfx2d/gfx2d_fixture.h"
 #include "host/screen/screen.h"
+#include "platform/graphics_manager.h"
 #include "playback/animator.h"
 #include "skeleton/figure_files_fixture.h"
 
@@ -224,13 +227,22 @@ TEST_F(DancePlayback, ErrorsRaisedWhilePlayingAreShown) {
     EXPECT_FALSE(em_error_occurred_f());
 }
 
-// Twenty dancers in sticks on the SDL2 backend's window, saved as a PNG in the build folder.
+// Twenty dancers in sticks on the SDL2 backend's window, saved as a PNG in the build folder:
+// two rows of ten, the back row raised 2.6 metres, at three depths. Where the dance puts each
+// dancer at the frame, projected as the stage projects it, stands a figure in that dancer's
+// colour, and nothing is drawn anywhere else.
 TEST_F(DancePlayback, TwentyDancersOnTheScreen) {
+    constexpr int32_t kFrame = 25; // halfway between two keys: arms and legs hang straight
+    constexpr float kRaised = 2.6f;
+    std::vector<DT_DATA_HNDL> dancers;
+    std::vector<gm_color_type> colours;
     for (int i = 0; i < 20; ++i) {
-        const float x = -3.0f + 0.3f * static_cast<float>(i);
-        const gm_color_type colour{static_cast<uint16_t>((i * 7919) % 0xc000), static_cast<uint16_t>((i * 104729) % 0xc000),
-                                   static_cast<uint16_t>((i * 1299709) % 0xc000), 0};
-        stepping_dancer_add(x, 0.5f * static_cast<float>(i % 3), 0.01f, colour);
+        colours.push_back({static_cast<uint16_t>((i * 7919) % 0xc000), static_cast<uint16_t>((i * 104729) % 0xc000),
+                           static_cast<uint16_t>((i * 1299709) % 0xc000), 0});
+        dancers.push_back(stepping_dancer_add(-3.4f + 0.7f * static_cast<float>(i % 10),
+                                              0.4f * static_cast<float>(i % 3), 0.01f, colours.back()));
+        if (i >= 10)
+            for (int32_t frame = 0; frame <= 100; frame += 10) drf_dancer_frame_altitude_set(dancers.back(), frame, kRaised, 1);
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (hs_screen_open_e(HS_BACKEND_SDL, kStageWidth, kStageHeight + HS_MENU_BAR_HEIGHT, "playback"))
@@ -249,8 +261,8 @@ TEST_F(DancePlayback, TwentyDancersOnTheScreen) {
     params.style = SKD_STYLE_STICKS;
     params.view_bounds = {0, 0, kStageHeight, kStageWidth};
     da_animate_data_get_f(animate_)->drawing_parameters = params;
-    // Frame 22 drawn the way the animator draws a frame.
-    da_dance_animate_frame_set(animate_, 22);
+    // The frame drawn the way the animator draws a frame.
+    da_dance_animate_frame_set(animate_, kFrame);
     gm_2d_rect_clear(&params.view_bounds);
     EXPECT_EQ(daf_dance_animate_frame_f(animate_, nullptr, 0), DA_STATUS_SHOW);
     da_dance_animate_pause(animate_);
@@ -264,9 +276,49 @@ TEST_F(DancePlayback, TwentyDancersOnTheScreen) {
     hg_surface image{kStageWidth, kStageHeight + HS_MENU_BAR_HEIGHT, kStageWidth * 4,
                      reinterpret_cast<uint8_t*>(shot.data())};
     EXPECT_TRUE(hg_png_write(path.c_str(), &image)) << path;
-    int inked = 0;
-    for (uint32_t p : shot) inked += (p & 0x00FFFFFFu) != 0x00FFFFFFu;
-    EXPECT_GT(inked, 20 * 100);
+
+    // Each dancer's box on the stage: 0.3 metres to either side of its place, from half a metre
+    // below its feet to two metres above them, projected as the figures are (centimetres, y up).
+    const auto screen_of = [](float x, float y, float z) {
+        const gm_3d_point_type p{int32_t(x * 100.0f), int32_t(-y * 100.0f), int32_t(-z * 100.0f)};
+        gm_2d_point_type s{};
+        gm_3d_project_one(&s, &p);
+        return s;
+    };
+    std::vector<gm_2d_rect_type> boxes;
+    for (DT_DATA_HNDL dancer : dancers) {
+        float x = 0, z = 0;
+        drf_dancer_frame_location_get(dancer, float(kFrame), &x, &z);
+        const float y = drf_dancer_frame_value_get_f(dancer, float(kFrame), DRF_VALUE_ALTITUDE);
+        const gm_2d_point_type high = screen_of(x - 0.3f, y + 2.0f, z), low = screen_of(x + 0.3f, y - 0.5f, z);
+        boxes.push_back({high.v, high.h, low.v, low.h});
+    }
+    const auto pixel = [&](int h, int v) { return shot[size_t(v + HS_MENU_BAR_HEIGHT) * kStageWidth + size_t(h)]; };
+    const auto near = [](uint32_t p, const gm_color_type& c) {
+        const int d[] = {int(p >> 16 & 0xff) - (c.red >> 8), int(p >> 8 & 0xff) - (c.green >> 8), int(p & 0xff) - (c.blue >> 8)};
+        return std::abs(d[0]) <= 0x28 && std::abs(d[1]) <= 0x28 && std::abs(d[2]) <= 0x28;
+    };
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const gm_2d_rect_type& box = boxes[i];
+        for (size_t j = 0; j < i; ++j) {
+            gm_2d_rect_type both{};
+            ASSERT_FALSE(gm_2d_rect_intersect(&box, &boxes[j], &both)) << "the boxes of " << i << " and " << j << " meet";
+        }
+        int own = 0;
+        for (int v = std::max<int>(box.top, 0); v < std::min<int>(box.bottom, kStageHeight); ++v)
+            for (int h = std::max<int>(box.left, 0); h < std::min<int>(box.right, kStageWidth); ++h)
+                own += near(pixel(h, v), colours[i]);
+        EXPECT_GT(own, 60) << "dancer " << i << " in its colour at its place";
+    }
+    int stray = 0;
+    for (int v = 0; v < kStageHeight; ++v)
+        for (int h = 0; h < kStageWidth; ++h) {
+            bool boxed = false;
+            for (const gm_2d_rect_type& box : boxes)
+                boxed = boxed || (v >= box.top && v < box.bottom && h >= box.left && h < box.right);
+            stray += !boxed && (pixel(h, v) & 0x00FFFFFFu) != 0x00FFFFFFu;
+        }
+    EXPECT_EQ(stray, 0) << "ink between the dancers' places";
     EXPECT_FALSE(em_error_occurred_f());
 }
 

@@ -108,4 +108,32 @@ TEST_F(Controls, AControlWithoutANativeControlHasNoTitle) {
     EXPECT_STREQ(text, "");
 }
 
+TEST_F(Controls, ANewTitleReachesTheNativeControl) {
+    auto* control = new ctl_control_class;
+    ASSERT_FALSE(control->control_init_e(panel_, 1, 10, 10, 60, 200, "Grid Lines", NC_DEF_GROUP_BOX, 0, 0, 1, nullptr));
+    ASSERT_NE(control->control_get_f(), nullptr);
+    control->title_set("Squares");
+    char text[256];
+    control->string_get(text, sizeof text);
+    EXPECT_STREQ(text, "Squares");
+    control->title_get(text);
+    EXPECT_STREQ(text, "Squares");
+}
+
+TEST_F(Controls, ADisabledControlShownAgainStaysInactive) {
+    auto* control = new ctl_control_class;
+    ASSERT_FALSE(control->control_init_e(panel_, 1, 10, 10, 60, 200, "Group", NC_DEF_GROUP_BOX, 0, 0, 1, nullptr));
+    ASSERT_NE(control->control_get_f(), nullptr);
+    win_->deactivate(); // items made after the window became active are made active with it
+    win_->activate();
+    ASSERT_TRUE(nc_control_active_f(control->control_get_f()));
+    control->enable_change(false);
+    EXPECT_FALSE(nc_control_active_f(control->control_get_f()));
+    control->hide();
+    control->show();
+    EXPECT_FALSE(nc_control_active_f(control->control_get_f()));
+    control->enable_change(true);
+    EXPECT_TRUE(nc_control_active_f(control->control_get_f()));
+}
+
 } // namespace

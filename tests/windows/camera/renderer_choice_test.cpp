@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "camera/renderer_choice_internal.h"
+#include "component_manager/components_fixture.h"
 #include "dance/dance_document.h"
 #include "documents/preferences_fixture.h"
 #include "render/recording_renderer.h"
@@ -137,31 +137,6 @@ TEST_F(RendererChoice, EachRendererKeepsOneConfigurationAndNothingHalfIsStored) 
     EXPECT_FALSE(ric_current_renderer_name_set_f(no_data, "Plug"));
 }
 
-TEST(RendererChoiceDefault, ARendererAskingToBeTheDefaultBeatsTheOrder) {
-    recording_renderer plain, asking, zero, two;
-    asking.parameters[LLR_PARAMETER_DEFAULT] = 1;
-    zero.parameters[LLR_PARAMETER_DEFAULT] = 0;
-    two.parameters[LLR_PARAMETER_DEFAULT] = 2;
-    struct {
-        std::vector<llri_low_level_renderer_intf*> renderers;
-        int32_t index;
-        bool asked;
-    } const cases[] = {
-        {{&plain, &asking}, 1, true},
-        {{&zero, &plain}, 0, false},
-        {{&two, &plain}, 0, false}, // only the value 1 asks
-        {{nullptr, &plain, &asking}, 2, true},
-        {{nullptr, &plain}, 1, false},
-        {{nullptr, nullptr}, -1, false},
-        {{}, -1, false},
-    };
-    for (const auto& c : cases) {
-        bool asked = !c.asked;
-        EXPECT_EQ(ric_default_renderer_index_pick_f(c.renderers.data(), int32_t(c.renderers.size()), &asked), c.index);
-        EXPECT_EQ(asked, c.asked);
-    }
-}
-
 } // namespace
 
 namespace {
@@ -191,6 +166,54 @@ TEST_F(RendererChoice, WithoutComponentsTheBuiltInRendererServesAndBecomesTheCho
     }
     EXPECT_EQ(chosen(dance_), "Plug");
     ric_release_chosen_renderer(nullptr);
+}
+
+// Renderer components: the tests' library of two recording renderers, the second asking to be
+// the default, in "Renderers" beside the program.
+class RendererComponents : public ComponentsTest {
+protected:
+    void SetUp() override {
+        ComponentsTest::SetUp();
+        dnd_dance_document_initialize();
+        ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &dance_));
+        ASSERT_EQ(cca_components_register_e(), 5);
+    }
+    void TearDown() override {
+        dc_document_dispose_f(dance_, false);
+        ComponentsTest::TearDown();
+    }
+    static std::string name_of(llri_low_level_renderer_intf* renderer) {
+        char name[256] = "";
+        if (renderer) renderer->name_get(name);
+        return name;
+    }
+    int32_t dance_ = DC_NO_DOCUMENT;
+};
+
+TEST_F(RendererComponents, AComponentIsFoundByNameAndTheOneAskingIsTheDefault) {
+    llri_low_level_renderer_intf* named = ric_get_renderer_by_name_f("Recording Renderer");
+    EXPECT_EQ(name_of(named), "Recording Renderer");
+    EXPECT_TRUE(loaded(first_)) << "its library stays loaded while the renderer is out";
+    ric_release_chosen_renderer(named);
+    EXPECT_FALSE(loaded(first_));
+
+    llri_low_level_renderer_intf* chosen = ric_default_renderer_get_f(dance_);
+    EXPECT_EQ(name_of(chosen), "Default Recording Renderer") << "it asks with 'DEFA', though not first";
+    char stored[256] = "";
+    EXPECT_TRUE(ric_current_renderer_name_get_f(dance_, stored));
+    EXPECT_STREQ(stored, "Default Recording Renderer");
+    ric_release_chosen_renderer(chosen);
+
+    // The document's choice by name, and a name no component has: the built-in renderer.
+    ASSERT_TRUE(ric_current_renderer_name_set_f(dance_, "Recording Renderer"));
+    llri_low_level_renderer_intf* again = ric_get_chosen_renderer_f(dance_);
+    EXPECT_EQ(name_of(again), "Recording Renderer");
+    ric_release_chosen_renderer(again);
+    llri_low_level_renderer_intf* built_in = ric_get_renderer_by_name_f("No Such Renderer");
+    ASSERT_TRUE(built_in);
+    EXPECT_EQ(built_in->id_get_f(), fourcc("rogl"));
+    ric_release_chosen_renderer(built_in);
+    EXPECT_FALSE(loaded(first_));
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // location and turn keys, notes and a selection, drawn by the event loop's update and saved
 // as a PNG in the build folder for inspection.
 #include "support/screenshot_path.h"
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <vector>
 
@@ -61,22 +63,60 @@ TEST_F(TimelineScreenshot, AThreeDancerDanceWithKeysNotesAndASelection) {
     hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
     EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
 
-    // The current frame's marker is red; the rows below the header hold dark strokes of bodies.
     gm_2d_rect_type content{}, b{};
     vw_view_window_screen_rect_get(window_, &content);
     view_->bounds_get(&b);
     const auto at = [&](int h, int v) { return shot[size_t(content.top + v) * kWidth + size_t(content.left + h)] & 0xFFFFFFu; };
-    const int below_header = b.top + view_->margin_top_get_f() + 3;
-    bool red = false;
-    for (int h = b.left + view_->column_left_get_f(0); h < b.left + view_->column_right_get_f(0); ++h)
-        red = red || at(h, below_header) == 0xFF0000u;
-    EXPECT_TRUE(red) << "the current-frame line runs down column 0";
-    int dark = 0;
-    const int row_top = b.top + view_->row_top_get_f(0);
-    for (int v = row_top; v < row_top + view_->cell_width_get_f(); ++v)
-        for (int h = b.left + view_->column_left_get_f(4); h < b.left + view_->column_right_get_f(4); ++h)
-            if ((at(h, v) & 0xFF) < 0x80) ++dark;
-    EXPECT_GT(dark, 10) << "a body is drawn in the first dancer's key cell";
+    const auto dark = [](uint32_t p) { return (p >> 16 & 0xFF) < 0x60 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60; };
+    const auto red = [](uint32_t p) { return (p >> 16 & 0xFF) > 0xA0 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60; };
+    // The pixels of a kind in the rows [top, bottom) of the view across a frame's column.
+    const auto count = [&](int32_t column, int top, int bottom, auto kind) {
+        int n = 0;
+        for (int v = top; v < bottom; ++v)
+            for (int h = b.left + view_->column_left_get_f(column); h < b.left + view_->column_right_get_f(column); ++h)
+                n += kind(at(h, v));
+        return n;
+    };
+
+    // The current-frame line runs red down column 0.
+    EXPECT_GT(count(0, b.top + view_->margin_top_get_f() + 1, b.top + view_->margin_top_get_f() + 4, red), 0);
+    // Each dancer's keys, as the dance holds them, are drawn in their own cells and nowhere
+    // else: a body in the upper cell of a body key, the numbers of a height or turn key in the
+    // lines below it (a location mark's dark bar alone stays under 20 pixels), the location
+    // key's mark in red. Frames after a channel's last key are shaded and left out.
+    const int32_t frames = dn_dance_number_of_frames_get_f(document_);
+    const int16_t note_height = (**view_->record_get_f()).note_height;
+    for (int32_t row = 0; row < 3; ++row) {
+        const int top = b.top + view_->row_top_get_f(row);
+        const int body_bottom = top + view_->cell_width_get_f();
+        const int keys_bottom = top + view_->cell_height_get_f() - note_height - 2;
+        const auto last_key = [&](int32_t kind) {
+            int32_t last = -1;
+            for (int32_t f = 0; f < frames; ++f)
+                if (drf_dancer_frame_is_key_f(dancers[row], f, kind)) last = f;
+            return last;
+        };
+        const int32_t bodies_end = last_key(DT_DATA_KIND_KEY_BODY_ANGLES);
+        const int32_t values_end = std::max(last_key(DT_DATA_KIND_KEY_HEIGHTS), last_key(DT_DATA_KIND_KEY_TURNS));
+        const int32_t marks_end = last_key(DT_DATA_KIND_KEY_LOCATIONS);
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            SCOPED_TRACE(std::string(names[row]) + ", frame " + std::to_string(frame));
+            const auto key = [&](int32_t kind) { return drf_dancer_frame_is_key_f(dancers[row], frame, kind); };
+            if (frame <= bodies_end) {
+                EXPECT_EQ(count(frame, top, body_bottom, dark) > 10, key(DT_DATA_KIND_KEY_BODY_ANGLES)) << "body";
+            }
+            if (frame <= values_end) {
+                EXPECT_EQ(count(frame, body_bottom, keys_bottom, dark) > 20,
+                          key(DT_DATA_KIND_KEY_HEIGHTS) || key(DT_DATA_KIND_KEY_TURNS))
+                    << "height and turn values";
+            }
+            // Column 0 holds the current-frame line too: its marks are not told apart there.
+            if (frame > 0 && frame <= marks_end) {
+                EXPECT_EQ(count(frame, body_bottom, keys_bottom, red) > 3, key(DT_DATA_KIND_KEY_LOCATIONS))
+                    << "location mark";
+            }
+        }
+    }
 }
 
 } // namespace

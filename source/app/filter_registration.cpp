@@ -1,0 +1,36 @@
+#include "app/filter_registration.h"
+
+#include <cstring>
+
+#include "component_manager/component_manager.h"
+#include "core/environment_state.h"
+#include "core/error_manager.h"
+#include "core/strings_by_number.h"
+#include "external_code_interface/filter_components.h"
+#include "external_code_interface/plug_in_files.h"
+#include "file/folders.h"
+#include "import_and_export/export_formats.h"
+#include "skeleton/skeleton_info_file.h"
+
+bool flr_filters_register_e() {
+    flr_filter_register_external_files_e();
+    flr_filter_register_export_file_formats_e();
+    flc_filter_component_filters_register_e();
+    skf_skeleton_file_filters_register();
+    return em_error_occurred_f();
+}
+
+bool flr_filter_register_external_files_e() {
+    char name[256] = "";
+    if (!st_indexed_str_get_f(FLR_STRING_LIST_APPLICATION, FLR_PLUG_IN_FOLDER_ITEM, name)) return em_error_occurred_f();
+    FM_FILE_IDENTIFIER_TYPE beside;
+    en_application_file_identifier_get(&beside);
+    std::strncpy(beside.name, name, sizeof beside.name - 1);
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder;
+    const int16_t errors = em_error_count_get_f();
+    const bool found = dir_file_to_directory_identifier_f(&beside, &folder);
+    em_error_count_set(errors);
+    if (found) flt_directory_filter_files_register(&folder);
+    if (cca_user_directory_get_f(name, &folder)) flt_directory_filter_files_register(&folder);
+    return em_error_occurred_f();
+}

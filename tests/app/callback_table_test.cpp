@@ -1,0 +1,91 @@
+#include "app/callback_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "quaternion/quaternion_interpolation.h"
+
+namespace {
+
+// The functions plug-ins may look up that the program does not define yet: each leaves this
+// list in the change that defines it and enters the table.
+const std::set<std::string> kNotYetDefined = {
+    "efo_export_file_options_start_frame_get_f", "efo_export_file_options_end_frame_get_f",
+    "efo_export_file_options_inbetween_frames_get_f", "efo_export_file_options_open_after_export_get_f",
+    "efo_export_file_options_open_after_export_set", "efo_export_file_options_file_set_e",
+    "efo_export_file_options_file_get_f", "fp_file_path_menu_build", "pdm_item_group_border_create_f",
+    "pdm_item_enable_change", "pdm_item_float_get_f", "pdm_item_float_set", "pdm_item_group_hide",
+    "pdm_item_group_show", "pdm_item_hide", "pdm_item_show", "pdm_item_long_get_f", "pdm_item_long_set",
+    "pdm_item_select_set", "pdm_item_str_get", "pdm_item_str_set", "pdm_item_value_get_f", "pdm_item_value_set",
+    "pdm_item_combo_box_create", "pdm_item_string_append", "sk_skeleton_model_file_set_e",
+    "sk_skeleton_model_file_path_get_f", "sk_skeleton_model_file_locate_f", "sk_skeleton_in_model_file_f",
+    "stw_status_progress_update_e", "stw_status_progress_increment_e", "stw_status_command_execute_e",
+    "stw_status_action_name_set_e", "stw_status_action_object_name_set_e", "stw_status_job_object_name_set_e",
+    "stw_status_job_type_name_set_e", "stw_status_end", "stw_status_initialize_e", "stw_status_range_change_e",
+    "stw_status_max_increment_e", "stw_status_command_execute_with_command_line_e", "stw_status_mode_set",
+    "stw_status_mode_reset", "pix_pixmap_lock_and_convert_to_dip_f", "ief_image_file_write_f",
+    "ifs_indexed_face_set_joint_point_weight_get_f", "vw_view_window_top_check_f", "de_dance_edit_add_to_palette",
+    "de_dance_edit_mirror_e", "iif_image_file_read_f", "job_job_create_f", "job_active_job_get_f",
+    "job_active_job_set", "job_job_open_f", "job_job_dispose", "job_job_delete", "job_job_cancel_f",
+    "job_job_format_set_f", "job_job_format_get_f", "job_job_kind_get_f", "job_job_kind_set_f", "job_job_save_as_f",
+    "job_job_execution_application_set_f", "job_job_source_file_add_f", "job_job_destination_file_add_f",
+    "job_job_execution_application_get_f", "job_job_report_to_application_set_f",
+    "job_job_report_to_application_get_f", "job_job_source_file_get_f", "job_job_destination_file_get_f",
+    "job_job_property_hndl_get_f", "job_job_data_hndl_get_f", "job_job_property_file_get_f", "job_job_file_get_f",
+    "job_job_current_task_set", "job_job_current_task_get_f", "job_job_status_get_f", "job_job_pending_report_f",
+    "job_job_started_report_f", "job_job_progress_range_get_f", "job_job_progress_value_get_f",
+    "job_job_progress_range_change_f", "job_job_progress_increment_f", "job_job_progress_report_f",
+    "job_job_completion_report_f", "job_job_error_report_f", "job_job_report_send_f", "job_job_property_long_set_f",
+    "job_job_property_long_get_f", "job_job_property_string_set_f", "job_job_property_string_get_f",
+    "job_job_file_add_f", "job_job_execution_application_kill_f", "job_job_delete_when_complete_get_f",
+    "job_job_delete_when_complete_set__f", "job_job_log_write",
+};
+
+// Every function the table offers, in the order its entries are linked.
+std::vector<std::string> offered_names() {
+    std::ifstream in(std::string(ZV_TEST_DATA_DIR) + "/external_code_interface/callback_table_names.txt");
+    std::vector<std::string> names;
+    for (std::string name; std::getline(in, name);) names.push_back(name);
+    return names;
+}
+
+TEST(CallbackTable, HoldsEveryOfferedFunctionInOrderLessThoseNotYetDefined) {
+    const std::vector<std::string> offered = offered_names();
+    ASSERT_EQ(offered.size(), 1391u);
+    std::vector<std::string> expected;
+    for (const std::string& name : offered)
+        if (!kNotYetDefined.count(name)) expected.push_back(name);
+    // The chain from the newest entry back to the sentinel, read in linking order.
+    std::vector<std::string> linked;
+    const ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* entry = ect_callback_function_table;
+    for (; entry && entry->next; entry = entry->next) {
+        linked.push_back(entry->name);
+        EXPECT_TRUE(entry->function) << entry->name;
+    }
+    ASSERT_TRUE(entry);
+    EXPECT_STREQ(entry->name, "") << "the sentinel ends the chain";
+    EXPECT_EQ(entry->function, nullptr);
+    std::reverse(linked.begin(), linked.end());
+    EXPECT_EQ(linked, expected);
+    for (const std::string& name : kNotYetDefined)
+        EXPECT_NE(std::find(offered.begin(), offered.end(), name), offered.end()) << name << " is offered";
+}
+
+TEST(CallbackTable, PlugInsLookFunctionsUpByTheirExactNames) {
+    ect_callback_function_table_install();
+    const ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* start = ect_callback_table_hooks.get().newest_entry_get_f();
+    EXPECT_EQ(start, ect_callback_function_table);
+    EXPECT_EQ(exf_export_function_ptr_get_f(start, "qt_slerp", nullptr), reinterpret_cast<ect_function_type>(&qt_slerp));
+    const auto fallback = reinterpret_cast<ect_function_type>(&offered_names);
+    EXPECT_EQ(exf_export_function_ptr_get_f(start, "QT_SLERP", fallback), fallback);
+    EXPECT_EQ(exf_export_function_ptr_get_f(start, "QT_SLERP", nullptr),
+              reinterpret_cast<ect_function_type>(&exf_export_function_null_default_f));
+    ect_callback_table_hooks.reset();
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+// Three named dancers on the stage with their floor paths and one of them selected over a
+// range of keys, drawn on the SDL2 backend (offscreen driver) by the event loop's update and
+// saved as a PNG in the build folder for inspection.
+#include "support/screenshot_path.h"
+#include <cstdlib>
+#include <vector>
+
+#include "host/gfx2d/gfx2d.h"
+#include "stage_fixture.h"
+
+namespace {
+
+class StageScreenshot : public StageTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        StageTest::SetUp();
+    }
+    hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
+};
+
+TEST_F(StageScreenshot, ThreeDancersWithPathsAndASelection) {
+    const char* names[] = {"Anna", "Boris", "Clara"};
+    const float starts[3][2] = {{-2.0f, -1.0f}, {0.0f, 1.5f}, {2.5f, 0.0f}};
+    DT_DATA_HNDL dancers[3];
+    for (int i = 0; i < 3; ++i) {
+        dancers[i] = dancer_add(starts[i][0], starts[i][1]);
+        ASSERT_TRUE(dancers[i]);
+        dr_dancer_name_set(dancers[i], names[i]);
+    }
+    location_set(dancers[0], 10, -1.0f, 1.0f);
+    location_set(dancers[0], 20, 0.5f, 1.5f);
+    location_set(dancers[1], 12, 1.0f, 3.0f);
+    location_set(dancers[2], 8, 3.0f, -2.0f);
+    location_set(dancers[2], 16, 1.5f, -3.0f);
+    location_set(dancers[2], 24, 0.0f, -2.0f);
+    dn_dance_number_of_frames_update_f(document_);
+    dn_dance_show_names_set(document_, 1);
+    sg_stage_paths_flag_set(window_, SVC_PATHS_ALL);
+    select(dancers[2], 0, 17);
+    ASSERT_FALSE(em_error_occurred_f());
+
+    vw_view_window_touch(window_, nullptr);
+    EventRecord event{};
+    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    hs_screen_present();
+
+    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
+    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
+    const std::string path = zv_screenshot_path("stage_three_dancers.png");
+    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
+    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+
+    // The selected range's key marks are filled in the dancer's colour, unlike the floor beside them.
+    gm_2d_rect_type content{};
+    vw_view_window_screen_rect_get(window_, &content);
+    const auto at = [&](gm_2d_point_type p, int dv, int dh) {
+        return shot[size_t(content.top + p.v + dv) * kWidth + size_t(content.left + p.h + dh)] & 0xFFFFFFu;
+    };
+    const gm_2d_point_type mark = path_point(dancers[2], 8);
+    EXPECT_EQ(at(mark, -2, -2), at(mark, 2, 2)) << "a selected key is a filled mark";
+    EXPECT_NE(at(mark, 2, 2), at(mark, 2, 8));
+}
+
+} // namespace
