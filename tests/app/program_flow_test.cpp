@@ -53,6 +53,7 @@
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "platform/window_arrange.h"
+#include "pictures/pics_window.h"
 #include "skeleton/human_skeleton.h"
 #include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
@@ -428,6 +429,7 @@ TEST_F(ProgramFlow, AFileThatFailsToOpenShowsAnAlertNamingIt) {
 TEST_F(ProgramFlow, AFolderOfNumberedPicturesOpensInAPicturesWindowFromOpenAndFromADrop) {
     ASSERT_FALSE(pf_preferences_initialize_e());
     mni_menus_initialize(); // the Open dialog's pop-up menu of kinds
+    pi_pics_window_install(); // after the menus, as at start
     HI_IMAGE picture;
     picture.width = 8;
     picture.height = 6;

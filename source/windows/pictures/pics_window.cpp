@@ -94,14 +94,15 @@ const FN_TABLE_RECORD_TYPE pi_pics_window_view_item_function_table[] = {
     {FN_END_KEY, nullptr},
 };
 
-// Active at first, so that the first enabling pass turns its commands off (Copy stands on the
-// Edit menu) until a pictures window is in front.
 CM_COMMAND_TABLE_TYPE pi_pics_window_command_table = {
-    0, 1, CM_TARGET_WINDOW, -1, VW_WINDOW_KIND_PICTURES, VW_LAYER_ANY, 1, 0, {}, pi_command_entries};
+    0, 0, CM_TARGET_WINDOW, -1, VW_WINDOW_KIND_PICTURES, VW_LAYER_ANY, 1, 0, {}, pi_command_entries};
 
 void pi_pics_window_install() {
     vwt_function_table_install(VW_WINDOW_KIND_PICTURES, pi_window_function_table);
     vit_function_table_install(PI_ITEM_KIND_PICTURES_VIEW, pi_pics_window_view_item_function_table);
+    // Installed active, so that the next enabling pass turns its commands off (Copy stands on
+    // the Edit menu) until a pictures window is in front.
+    pi_pics_window_command_table.active = 1;
     ct_command_table_directory_install(CT_PI_PICS_WINDOW_COMMAND_TABLE, &pi_pics_window_command_table);
 }
 
