@@ -7,6 +7,7 @@
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "core/utilities.h"
+#include "dance/dance.h"
 #include "documents/preferences.h"
 #include "file/picture_sequences.h"
 #include "platform/clipboard.h"
@@ -20,6 +21,7 @@ constexpr int16_t kPiScrollBarRoom = 16; // right and bottom, beside the picture
 constexpr int16_t kPiOffsetLeft = 4;
 constexpr int16_t kPiOffsetTop = 20;
 constexpr int16_t kPiSmallest = 64;
+constexpr int32_t kPiTicksPerMinute = 3600;
 
 PI_PICS_WINDOW_HNDL pi_record_of_window(const vwc_view_window_class* window) {
     if (!window || window->kind_get_f() != VW_WINDOW_KIND_PICTURES) return {};
@@ -49,9 +51,21 @@ void pi_view_draw_now(vic_view_item_class* view) {
     });
 }
 
-bool pi_continuous_play_f() {
+const PF_PREFERENCES_TYPE* pi_preferences_get_f() {
     DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
-    return record && reinterpret_cast<const PF_PREFERENCES_TYPE*>(*record)->continuous_play;
+    return record ? reinterpret_cast<const PF_PREFERENCES_TYPE*>(*record) : nullptr;
+}
+
+bool pi_continuous_play_f() {
+    const PF_PREFERENCES_TYPE* preferences = pi_preferences_get_f();
+    return preferences && preferences->continuous_play;
+}
+
+// Ticks from one played frame to the next: the frame rate new dances get (frames a minute).
+int32_t pi_frame_ticks_get_f() {
+    const PF_PREFERENCES_TYPE* preferences = pi_preferences_get_f();
+    const int32_t rate = preferences && preferences->frame_rate > 0 ? preferences->frame_rate : DN_DEFAULT_FRAME_RATE;
+    return std::max<int32_t>(1, kPiTicksPerMinute / rate);
 }
 
 // The window's rectangle for a first picture of that frame: moved into the area the document
@@ -259,6 +273,10 @@ int32_t pi_pics_view_function_idle(vic_view_item_class* item, VW_FUNCTION_PARAME
     const int32_t window = vi_view_item_owner_window_id_get_f(item);
     PI_PICS_WINDOW_HNDL record = pi_record_of(window);
     if (!record) return 0;
+    // Frames come at a frame rate, not as fast as the screen takes them; the view's idle time
+    // is when the last one was drawn. Coming to the end takes no time of its own.
+    const int32_t now = ut_ticks_get_f();
+    if (uint32_t(now) - uint32_t(item->idle_time_get_f()) < uint32_t(pi_frame_ticks_get_f())) return 0;
     if ((*record)->current_frame >= (*record)->number_of_frames) {
         if (pi_continuous_play_f()) {
             (*record)->current_frame = 0;
@@ -269,6 +287,7 @@ int32_t pi_pics_view_function_idle(vic_view_item_class* item, VW_FUNCTION_PARAME
         return 0;
     }
     if (ut_user_event_available_f()) return 0;
+    item->idle_time_set(now);
     pi_view_draw_now(item);
     record = pi_record_of(window);
     if (record) ++(*record)->current_frame;
@@ -299,7 +318,8 @@ uint8_t pi_pics_view_command_function_animate(int16_t, intptr_t, int32_t window,
     if (phase == CM_PHASE_RUN && view) {
         // Where a play that does not loop comes back to.
         view->item_data_set(pi_pics_window_current_frame_get_f(window));
-        vi_view_item_idle_set(view, ut_ticks_get_f());
+        // The first frame is due at once.
+        vi_view_item_idle_set(view, ut_ticks_get_f() - pi_frame_ticks_get_f());
     }
     return pi_phase_answer(phase);
 }

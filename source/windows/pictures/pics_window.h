@@ -69,8 +69,9 @@ extern const FN_TABLE_RECORD_TYPE pi_window_function_table[];
 // The current frame's picture at the view's top left, scaled down (never up) to fit the view
 // with its proportions kept; a missing picture draws nothing.
 int32_t pi_pics_view_function_draw(vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* parameters);
-// While animating: one frame per call; at the end the animation wraps to frame 0 with the
-// preference continuous_play, else stops back at the frame it started from.
+// While animating: the next frame when it is due at the frame rate new dances get (the
+// preferences'); at the end the animation wraps to frame 0 with the preference
+// continuous_play, else stops back at the frame it started from.
 int32_t pi_pics_view_function_idle(vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* parameters);
 extern const FN_TABLE_RECORD_TYPE pi_pics_window_view_item_function_table[];
 

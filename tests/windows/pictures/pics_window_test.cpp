@@ -4,6 +4,7 @@
 
 #include "view_framework/view_item_functions.h"
 #include "core/platform_services.h"
+#include "core/utilities.h"
 #include "dance_windows/dance_windows.h"
 #include "platform/clipboard.h"
 #include "platform/dialog_internal.h"
@@ -110,9 +111,16 @@ TEST_F(PicsWindow, PlayWrapsWithContinuousPlayAndOtherwiseStopsWhereItStarted) {
         bool playing_after;
     };
     const Case cases[] = {{true, {2, 3, 0, 1, 2, 3, 0}, true}, {false, {2, 3, 1, 1}, false}};
+    // Frames come at the frame rate of new dances: 600 a minute is one every 6 ticks of the
+    // screen's clock.
+    constexpr uint32_t kFrameTicks = 6;
+    UT_UTILITY_HOOKS clock{};
+    clock.ticks_get = [] { return hs_ticks_f(); };
+    ut_utility_hooks.install(clock);
     for (const Case& c : cases) {
         preferences = reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES));
         preferences->continuous_play = c.continuous;
+        preferences->frame_rate = 600;
         pi_pics_window_current_frame_set(w, 1);
         EXPECT_EQ(cm_command_do_f(PI_COMMAND_ANIMATE, 0, -1, CM_PHASE_RUN), 1);
         EXPECT_TRUE(view->idle_flag_get_f());
@@ -120,12 +128,21 @@ TEST_F(PicsWindow, PlayWrapsWithContinuousPlayAndOtherwiseStopsWhereItStarted) {
         for (size_t turn = 0; turn < c.frames.size(); ++turn) {
             vi_view_item_idle(view);
             seen.push_back(pi_pics_window_current_frame_get_f(w));
+            if (turn == 0) {
+                hs_headless_ticks_advance(kFrameTicks - 1);
+                vi_view_item_idle(view);
+                EXPECT_EQ(pi_pics_window_current_frame_get_f(w), seen.back()) << "the next frame is not due yet";
+                hs_headless_ticks_advance(1);
+            } else {
+                hs_headless_ticks_advance(kFrameTicks);
+            }
         }
         EXPECT_EQ(seen, c.frames) << c.continuous;
         EXPECT_EQ(view->idle_flag_get_f(), c.playing_after) << c.continuous;
         EXPECT_EQ(cm_command_do_f(PI_COMMAND_STOP, 0, -1, CM_PHASE_RUN), 1);
         EXPECT_FALSE(view->idle_flag_get_f());
     }
+    ut_utility_hooks.reset();
 }
 
 TEST_F(PicsWindow, CopyPutsTheFramesPictureOnTheClipboardAndCloseClosesTheWindow) {
