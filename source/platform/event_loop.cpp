@@ -548,14 +548,8 @@ void ev_windows_file_set() {
 
 bool ev_window_file_set_f(int32_t window) {
     const int32_t document = services.document_id_get_f(window);
-    DC_DOCUMENT_HNDL block = dc_document_hndl_get_f(document);
-    if (!block || !(*block)->file_open || (*block)->file_reference == -1) return false;
-    FM_FILE_IDENTIFIER_TYPE now = (*block)->file_identifier;
-    if (fm_file_open_follow_f((*block)->file_reference, &now) != 0 ||
-        std::memcmp(&now, &(*block)->file_identifier, sizeof now) == 0)
-        return false;
-    const bool renamed = std::strcmp(now.name, (*block)->file_identifier.name) != 0;
-    (*block)->file_identifier = now;
-    if (renamed) dc_document_window_titles_update_f(document);
-    return true;
+    FM_FILE_IDENTIFIER_TYPE before{}, after{};
+    if (!dc_document_file_identifier_get_f(document, &before)) return false;
+    dc_document_file_follow_f(document);
+    return dc_document_file_identifier_get_f(document, &after) && std::memcmp(&before, &after, sizeof before) != 0;
 }
