@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "view_framework/view_item_functions.h"
+#include "core/memory_manager.h"
 #include "core/platform_services.h"
 #include "core/utilities.h"
 #include "dance_windows/dance_windows.h"
