@@ -232,6 +232,8 @@ void en_IAZNotify_proc() {
     wt_wait_clean_up();
 }
 
+void en_menu_hook() {}
+
 bool en_file_open_e(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
     return en_environment_services.get().file_open_e(file, permission);
 }

@@ -58,6 +58,8 @@ void ex_exit(bool may_cancel);
 [[noreturn]] void en_ExitToShell_patch();
 // Restores the menu bar and runs the (empty) segment and wait-cursor clean-ups.
 void en_IAZNotify_proc();
+// Nothing: the desktop takes its own screen dumps, so there is no key of ours to enable.
+void en_menu_hook();
 // Opens a file as the user opens it (a document, a script, a plug-in ...); the error state.
 bool en_file_open_e(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission);
 

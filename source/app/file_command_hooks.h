@@ -32,7 +32,7 @@ struct FCH_OWNER_HOOKS {
     void (*exit)(bool can_cancel);
     // Scripts: runs a script file; 0 when it was taken.
     int32_t (*script_file_do_f)(const FM_FILE_IDENTIFIER_TYPE* file);
-    // The pictures window: opens the file in it; whether it was taken.
+    // The pictures window: shows the picture file or sequence in it; whether an error is pending.
     bool (*pics_file_open_f)(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission);
     // Reads a 3D model file and adds its dancers to the dance; false when no model came.
     bool (*model_file_read_f)(int32_t dance, const FM_FILE_IDENTIFIER_TYPE* file, int16_t flag);

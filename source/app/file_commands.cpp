@@ -207,7 +207,17 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
 
 namespace {
 
+// The pictures window shows the picture file or sequence; without it, a clear error.
+bool pics_file_open_e(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
+    if (const auto open = fch_owner_hooks.get().pics_file_open_f) return open(file, permission);
+    no_reader_report(file);
+    return true;
+}
+
 bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
+    // A folder of numbered pictures is a picture sequence.
+    if (!fm_file_exists_f(identifier) && ffr_file_format_get_f(identifier) == fourcc("PICS"))
+        return pics_file_open_e(identifier, permission);
     // A file that is not there, or a folder, is said so: the user asked for it by name.
     if (!fm_file_exists_f(identifier)) {
         char name[FM_MESSAGE_NAME_LENGTH + 1];
@@ -249,10 +259,8 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
     }
     if (format == fourcc("APPL")) fm_file_type_and_creator_get_e(&file, &type, &creator);
     if (format == fourcc("DPDF") || format == fourcc("PICS") ||
-        (format == fourcc("APPL") && creator == fourcc("DPSA"))) {
-        bool present = owners.pics_file_open_f != nullptr;
-        return only_reader(present, present && owners.pics_file_open_f(&file, permission));
-    }
+        (format == fourcc("APPL") && creator == fourcc("DPSA")))
+        return pics_file_open_e(&file, permission);
     if (format == fourcc(".scp")) {
         bool present = owners.script_file_do_f != nullptr;
         return only_reader(present, present && owners.script_file_do_f(&file) == 0);
@@ -429,8 +437,10 @@ uint8_t fc_command_function_open(int16_t, intptr_t, int32_t, char phase) {
     FM_FILE_IDENTIFIER_TYPE file{};
     uint8_t answer = 1;
     if (fmd_open_file_name_get_f(&file, "", "", FMD_MENU_OPEN, map)) {
-        // The open dances are closed before another dance comes in, as they are before New.
-        if (dc_file_document_kind_get_f(&file) == DC_KIND_DANCE && !fc_close_open_dances_f(FC_COMMAND_OPEN))
+        // The open dances are closed before another dance comes in, as they are before New. A
+        // folder (a picture sequence) is no dance, and asking it for its kind would be an error.
+        if (fm_file_exists_f(&file) && dc_file_document_kind_get_f(&file) == DC_KIND_DANCE &&
+            !fc_close_open_dances_f(FC_COMMAND_OPEN))
             answer = 0;
         else
             fc_open_e(&file, fmd_open_read_only_get_f() ? FM_READ_ONLY : FM_READ_WRITE);

@@ -27,6 +27,7 @@
 #include "host/events/events.h"
 #include "host/screen/screen.h"
 #include "palettes/palette_menu.h"
+#include "pictures/pics_window.h"
 #include "platform/apple_events.h"
 #include "platform/dialog.h"
 #include "platform/drag.h"
@@ -193,6 +194,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     FCH_OWNER_HOOKS owners{};
     owners.exit = ex_exit;
     owners.general_preferences_get_f = preferences_general_get_f;
+    owners.pics_file_open_f = pi_pics_file_open;
     owners.stance_create_from_dancer_f = stance_create_from_dancer;
     owners.dance_window_selected_dancer_get_f = window_selected_dancer_get;
     owners.palette_menu_kind_dialog_do = pm_palette_menu_document_kind_dialog_do;

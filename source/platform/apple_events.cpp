@@ -207,6 +207,8 @@ void aeh_DoOpenOrPrintDocEvent(CAppleEvent* event, const std::vector<std::string
         }
         if (found) fm_file_identifier_file_kind_retrieve_e(&file);
         if (!file_open(&file, 0)) continue;
+        // The user said no (an alert answered): nothing to try again read-only.
+        if (em_user_cancelled_f()) break;
         if (!found) {
             result = AEH_FILE_NOT_FOUND;
             break; // the error is shown after the event

@@ -1,5 +1,7 @@
 #include "platform/event_loop.h"
 
+#include <cstring>
+
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -73,6 +75,8 @@ namespace {
 constinit const EV_VIEW_WINDOW_SERVICES& services = ev_view_window_services.get();
 
 EventRecord the_event{};
+// Ticks of the last look for moved document files.
+int32_t last_time = 0;
 int32_t update_window_id = -1;
 hs_rect screen_size_seen{}; // the screen's size at the last turn (empty before the first)
 
@@ -223,6 +227,7 @@ bool event_turn(uint8_t modal, uint16_t mask = HE_EVERY_EVENT, bool wait = true)
     vwh_window_registry_hooks.get().layer_maintain_do();
     mn_window_menu_build_do();
     cm_commands_enable_handle_do();
+    ev_windows_file_set();
     return got;
 }
 
@@ -541,3 +546,19 @@ bool ev_user_event_available_f() {
 }
 
 int32_t ev_update_window_id_get_f() { return update_window_id; }
+
+void ev_windows_file_set() {
+    const int32_t now = int32_t(hs_ticks_f());
+    if (uint32_t(now) - uint32_t(last_time) <= uint32_t(EV_WINDOWS_FILE_SET_TICKS)) return;
+    last_time = now;
+    for (int16_t slot = wm_window_next_get_f(-1); slot != -1; slot = wm_window_next_get_f(slot))
+        ev_window_file_set_f(wm_view_window_id_get_f(slot));
+}
+
+bool ev_window_file_set_f(int32_t window) {
+    const int32_t document = services.document_id_get_f(window);
+    FM_FILE_IDENTIFIER_TYPE before{}, after{};
+    if (!dc_document_file_identifier_get_f(document, &before)) return false;
+    dc_document_file_follow_f(document);
+    return dc_document_file_identifier_get_f(document, &after) && std::memcmp(&before, &after, sizeof before) != 0;
+}

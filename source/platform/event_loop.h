@@ -114,6 +114,16 @@ void ev_event_handle_suspend(EventRecord* event);
 void ev_event_handle_resume(EventRecord* event);
 // The cursor for the point: the highlighted program window under it sets it, else the arrow.
 void ev_cursor_maintain(EventRecord* event);
+
+// Documents whose files moved: run every turn, at most once in 60 ticks, ev_window_file_set_f
+// for every view window front to back.
+constexpr int32_t EV_WINDOWS_FILE_SET_TICKS = 60;
+void ev_windows_file_set();
+// When the file held open by the window's document was renamed or moved since (found again by
+// its device and inode), the document takes the file's present name and place, and its window
+// titles follow a new name; true when it did. False without a document or an open file, and
+// for a file deleted meanwhile (the document keeps its old name).
+bool ev_window_file_set_f(int32_t window);
 // A disk was inserted: nothing on this host (volumes mount without the program).
 void ev_event_handle_disk(EventRecord* event);
 // Help tags for the point under the mouse: nothing on this host (it has no help tags).

@@ -43,7 +43,7 @@ DT_DATA_HNDL fc_open_kind_active_menu_map_create_f() {
     } else {
         mn_item_enable_set(FMD_MENU_OPEN, 9, false);
     }
-    kinds_active(map, 1, {1, 2, 3, 13, 14, 15});
+    kinds_active(map, 1, {1, 2, 3, 8, 13, 14, 15}); // 8: picture sequences
     fmd_kind_active_menu_map_filters_add(map, 4);
     fmd_kind_active_menu_map_item_filters_add(map, 13, 5);
     fmd_kind_active_menu_map_filters_add(map, 2);

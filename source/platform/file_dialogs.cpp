@@ -700,7 +700,10 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
             if (!named) refusal_show(FMD_STRING_NOTHING_CHOSEN, "");
         }
         if (!named) continue;
-        if (folder_item_enter_f(dialog, state, file)) {
+        // A folder is entered, unless it is a picture sequence the pop-up item shows.
+        const bool sequence = ffr_file_format_get_f(&file) == fourcc("PICS") &&
+                              fmd_kind_active_menu_map_item_format_active_get_f(map, int16_t(state.item + 1), fourcc("PICS"));
+        if (!sequence && folder_item_enter_f(dialog, state, file)) {
             dm_item_str_set(dialog, NAME_ITEM, "");
             continue;
         }

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "host/image/image.h"
+#include "host/memory/memory.h"
 #include "host/resources/resources.h"
 
 struct pic_picture {
@@ -81,6 +84,36 @@ pic_picture_hndl pic_picture_resource_load_f(int16_t id) {
                                : nullptr;
     if (picture) std::copy(pixels, pixels + size_t(width) * size_t(height) * 4, picture->surface.pixels);
     hg_png_free(pixels);
+    return picture;
+}
+
+pic_picture_hndl pic_picture_file_load_f(const FM_FILE_IDENTIFIER_TYPE* file) {
+    char path[4096];
+    const int16_t errors = em_error_count_get_f();
+    if (!file || !fm_file_identifier_path_get_f(file, path, sizeof path)) {
+        em_error_count_set(errors);
+        em_error_report(HI_FILE_NOT_FOUND_ERR, EM_MANAGER_PLATFORM);
+        return nullptr;
+    }
+    HI_IMAGE image;
+    if (const int16_t code = hi_image_read(path, image)) {
+        em_error_report(code, EM_MANAGER_PLATFORM);
+        return nullptr;
+    }
+    pic_picture* picture = picture_make({0, 0, int16_t(image.height), int16_t(image.width)});
+    if (!picture) {
+        em_error_report(HM_MEM_FULL_ERR, EM_MANAGER_PLATFORM);
+        return nullptr;
+    }
+    // Alpha, red, green, blue bytes to the surfaces' premultiplied blue, green, red, alpha.
+    uint8_t* out = picture->surface.pixels;
+    for (size_t i = 0; i < image.argb.size(); i += 4, out += 4) {
+        const unsigned alpha = image.argb[i];
+        out[0] = uint8_t(image.argb[i + 3] * alpha / 255);
+        out[1] = uint8_t(image.argb[i + 2] * alpha / 255);
+        out[2] = uint8_t(image.argb[i + 1] * alpha / 255);
+        out[3] = uint8_t(alpha);
+    }
     return picture;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "file/file_manager.h"
 #include "platform/graphics_manager.h"
 
 struct pic_picture;
@@ -20,6 +21,9 @@ void pic_picture_close(pic_picture_hndl picture);
 pic_picture_hndl pic_picture_create_f(const gm_2d_rect_type* frame);
 // Picture resource `id` (resources/pictures/<id>.png); null when missing.
 pic_picture_hndl pic_picture_resource_load_f(int16_t id);
+// The picture of an image file (PNG, JPEG or TIFF, told by its bytes) with the frame (0, 0,
+// height, width); null with the image layer's code reported (manager 0) when it cannot be read.
+pic_picture_hndl pic_picture_file_load_f(const FM_FILE_IDENTIFIER_TYPE* file);
 // Draws the picture scaled into rect of the current port; null is ignored.
 void pic_picture_draw(pic_picture_hndl picture, const gm_2d_rect_type* rect);
 // The picture's frame ((0, 0, 0, 0) for null).

@@ -1,6 +1,9 @@
 #include "platform/screen_utilities.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "platform/graphics_manager.h"
 
 bool mu_color_port_f() { return true; }
 
@@ -44,4 +47,20 @@ void mu_rect_center(hs_rect* rect) {
     rect->right = static_cast<int16_t>(rect->right + dh);
     rect->top = static_cast<int16_t>(rect->top + dv);
     rect->bottom = static_cast<int16_t>(rect->bottom + dv);
+}
+
+int16_t mu_thumb_value_find_f(const sc_control_type* control) {
+    gm_2d_point_type mouse{};
+    gm_mouse_get(&mouse);
+    const gm_2d_rect_type& b = control->bounds;
+    const int32_t height = std::abs(b.bottom - b.top), width = std::abs(b.right - b.left);
+    const bool horizontal = height < width;
+    const int32_t thickness = horizontal ? height : width, length = horizontal ? width : height;
+    const int32_t start = horizontal ? b.left : b.top, end = horizontal ? b.right : b.bottom;
+    const int32_t coordinate = std::max<int32_t>(std::min<int32_t>(horizontal ? mouse.h : mouse.v, end - thickness),
+                                                 start + thickness);
+    const int32_t position = coordinate - (start + thickness);
+    const int32_t usable = std::abs(length - 3 * thickness);
+    if (usable == 0) return control->minimum;
+    return int16_t(int64_t(std::abs(position)) * (control->maximum - control->minimum) / usable + control->minimum);
 }

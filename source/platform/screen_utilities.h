@@ -6,6 +6,7 @@
 
 #include "host/events/events.h"
 #include "host/screen/screen.h"
+#include "platform/scroll_bar.h"
 
 bool mu_color_port_f(); // true
 void mu_transfer();     // nothing
@@ -21,3 +22,7 @@ void mu_find_left_top_for_centered_rect(const hs_rect* rect, int16_t* left, int1
 // Moves the host window (not to the front) / offsets the rectangle to that place.
 void mu_window_center(int32_t window);
 void mu_rect_center(hs_rect* rect);
+// The value the mouse (local to the current port) stands for along the scroll bar: its
+// position past the bar's end arrow, as a share of the bar's length less three arrow lengths,
+// scaled to the control's range from its minimum; the minimum for a bar with no such length.
+int16_t mu_thumb_value_find_f(const sc_control_type* control);

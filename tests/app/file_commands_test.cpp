@@ -329,6 +329,31 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
     EXPECT_EQ(dc_document_find_f(second, DC_KIND_DANCE), -1);
 }
 
+TEST_F(FileCommands, AFolderOfNumberedPicturesGoesToThePicturesWindow) {
+    std::filesystem::create_directories(folder_ + "/Walk frames");
+    write("Walk frames/walk128.png", "bytes");
+    FM_FILE_IDENTIFIER_TYPE f = file("Walk frames");
+    EXPECT_TRUE(fc_open_e(&f, FM_READ_WRITE)) << "without the pictures window: a clear error";
+    EXPECT_NE(first_error().find("Walk frames"), std::string::npos) << first_error();
+    em_error_reset();
+
+    FCH_OWNER_HOOKS owners{};
+    owners.pics_file_open_f = [](const FM_FILE_IDENTIFIER_TYPE* file, int16_t) {
+        calls.taken.push_back("pictures:" + name_of(file));
+        return false;
+    };
+    fch_owner_hooks.install(owners);
+    calls.taken.clear();
+    EXPECT_FALSE(fc_open_e(&f, FM_READ_WRITE));
+    EXPECT_EQ(calls.taken, std::vector<std::string>{"pictures:Walk frames"});
+    // A folder without pictures is still a folder.
+    std::filesystem::create_directories(folder_ + "/Plain");
+    FM_FILE_IDENTIFIER_TYPE plain = file("Plain");
+    EXPECT_TRUE(fc_open_e(&plain, FM_READ_WRITE));
+    EXPECT_EQ(calls.taken.size(), 1u);
+    em_error_reset();
+}
+
 TEST_F(FileCommands, NewClosesTheOpenDancesAsThePreferencesSay) {
     dc_function_table_install(DC_KIND_DANCE, stand_in_table);
     calls.has_preferences = true;

@@ -39,6 +39,7 @@
 #include "file/file_formats.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
+#include "host/image/image.h"
 #include "host/resources/resources.h"
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
@@ -54,6 +55,7 @@
 #include "platform/window.h"
 #include "platform/window_arrange.h"
 #include "palettes/palette_menu.h"
+#include "pictures/pics_window.h"
 #include "skeleton/human_skeleton.h"
 #include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
@@ -485,6 +487,56 @@ TEST_F(ProgramFlow, AFileThatFailsToOpenShowsAnAlertNamingIt) {
     std::ifstream log(em_log_path_get_f());
     const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(logged.find("Could not open " + (config / "damaged.zva").string()), std::string::npos);
+}
+
+// A folder of numbered pictures chosen in the Open dialog, and one dropped on the program,
+// opens in a pictures window without an error: it is chosen as it is, not entered.
+TEST_F(ProgramFlow, AFolderOfNumberedPicturesOpensInAPicturesWindowFromOpenAndFromADrop) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize(); // the Open dialog's pop-up menu of kinds
+    pi_pics_window_install(); // after the menus, as at start
+    HI_IMAGE picture;
+    picture.width = 8;
+    picture.height = 6;
+    picture.argb.assign(8 * 6 * 4, 0xFF);
+    for (const char* folder : {"walk", "run"}) {
+        std::filesystem::create_directories(config / folder);
+        for (int n = 128; n < 131; ++n)
+            ASSERT_EQ(hi_image_write((config / folder / ("f" + std::to_string(n) + ".png")).string(), picture, HI_FORMAT_PNG), 0);
+    }
+    // Copy is the pictures window's only so far: its Edit menu item is off until one is in front.
+    int16_t menu = 0, item = 0;
+    ASSERT_TRUE(cm_command_menu_find_f(14, &menu, &item));
+    cm_commands_enable_handle();
+    cm_commands_enable_handle_do();
+    EXPECT_FALSE(mn_item_enable_get_f(menu, item));
+    FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("walk");
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_OPEN), 1);
+    EXPECT_FALSE(em_error_occurred_f());
+    const int32_t walk = vw_view_window_find_f(-1, VW_WINDOW_KIND_PICTURES, -2, 1);
+    ASSERT_NE(walk, -1);
+    ev_event_loop_turn(); // activates it
+    cm_commands_enable_handle();
+    cm_commands_enable_handle_do();
+    EXPECT_TRUE(mn_item_enable_get_f(menu, item));
+    char title[256];
+    vw_view_window_title_get(walk, title);
+    EXPECT_STREQ(title, "walk");
+
+    dm_alert_last_shown_reset();
+    he_open_documents_post({(config / "run").string()});
+    int32_t run = walk;
+    for (int turn = 0; turn < 4 && run == walk; ++turn) {
+        ev_event_loop_turn();
+        run = vw_view_window_find_f(-1, VW_WINDOW_KIND_PICTURES, -2, 1);
+    }
+    ASSERT_NE(run, walk);
+    vw_view_window_title_get(run, title);
+    EXPECT_STREQ(title, "run");
+    EXPECT_EQ(dm_alert_last_shown_f(), 0);
+    EXPECT_FALSE(em_error_occurred_f());
 }
 
 // Names in every script: a dance saved under a name typed in Cyrillic, Chinese, an emoji or

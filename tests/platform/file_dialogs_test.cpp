@@ -153,6 +153,34 @@ TEST_F(FileDialogs, TheOpenDialogEntersATypedFolderAndAnswersATypedFile) {
     EXPECT_FALSE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
 }
 
+// A folder of numbered pictures is chosen as it is where the pop-up item shows picture
+// sequences, and entered like any folder where it does not.
+TEST_F(FileDialogs, APictureSequenceFolderIsChosenWhereItsItemShowsSequences) {
+    std::filesystem::create_directory(folder_ + "/walk");
+    write("walk/walk1.png", "x");
+    write("walk/inner.zva", "x");
+    struct Case {
+        int32_t format;
+        const char* typed_after; // what is typed once inside the folder, or null
+        const char* chosen;
+    };
+    for (const Case& c : {Case{fourcc("PICS"), nullptr, "walk"}, Case{fourcc("DAN2"), "inner.zva", "inner.zva"}}) {
+        DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(menu_, 0);
+        fmd_kind_active_menu_map_item_format_active_set(map, fmd_kind_active_menu_map_item_add_f(map, "Only"), c.format);
+        dialog_in_folder();
+        type("walk");
+        return_key();
+        if (c.typed_after) {
+            type(c.typed_after);
+            return_key();
+        }
+        FM_FILE_IDENTIFIER_TYPE chosen{};
+        EXPECT_TRUE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map));
+        EXPECT_STREQ(chosen.name, c.chosen);
+        dt_data_dispose(map);
+    }
+}
+
 // The wheel scrolls the list a row a line: a click at one place of the list over thirty files
 // picks the file five rows further after the wheel turned down five lines.
 TEST_F(FileDialogs, TheWheelScrollsTheListAndAClickPicksAScrolledRow) {

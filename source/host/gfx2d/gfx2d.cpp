@@ -546,6 +546,17 @@ void hg_port_clip_apply(const hg_port* port, cairo_t* cr) {
     pixman_region32_fini(&area);
 }
 
+void hg_port_cairo_draw(hg_port* port, void (*draw)(cairo_t* cr, void* user), void* user) {
+    if (!port || !draw) return;
+    cairo_t* cr = port->cr;
+    cairo_save(cr);
+    hg_port_clip_apply(port, cr);
+    cairo_new_path(cr);
+    draw(cr, user);
+    cairo_restore(cr);
+    cairo_surface_flush(port->target);
+}
+
 void hg_port_path_paint(hg_port* port, void (*build)(cairo_t*, const void*), const void* shape,
                         cairo_fill_rule_t rule, const hg_paint& paint) {
     if (paint.mode == HG_MODE_PAT_XOR || paint.mode == HG_MODE_HILITE) {

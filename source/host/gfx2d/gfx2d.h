@@ -11,6 +11,8 @@
 
 #include <pixman.h>
 
+typedef struct _cairo cairo_t;
+
 struct hg_rect {
     int16_t top, left, bottom, right; // bottom and right exclusive
 };
@@ -179,6 +181,12 @@ void hg_copy_bits(const hg_port* source, hg_port* dest, const hg_rect& source_re
 // Composites source_rect of source over dest_rect of dest by the source's alpha, scaled,
 // within dest's clip.
 void hg_copy_bits_over(const hg_port* source, hg_port* dest, const hg_rect& source_rect, const hg_rect& dest_rect);
+
+// Runs draw(cr, user) with a cairo context on the port's pixels in local coordinates, clipped
+// to the port's drawing area (clip, visible region, surface), for drawing the pattern and mode
+// model does not describe (anti-aliased pages of text and pictures); the context's state is
+// restored afterwards.
+void hg_port_cairo_draw(hg_port* port, void (*draw)(cairo_t* cr, void* user), void* user);
 
 // Composites a whole surface (premultiplied) over dest_rect of dest, unscaled when the sizes
 // agree, within dest's clip: what hg_copy_bits_over does from a port over the surface.

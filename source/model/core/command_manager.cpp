@@ -202,24 +202,29 @@ CM_COMMAND_ENTRY_TYPE* cm_command_function_find_f(int16_t command, CM_COMMAND_TA
 uint8_t cm_command_do_f(int16_t command, intptr_t parameter, int32_t target, char phase) {
     vwh_window_registry_hooks.get().layer_maintain_do();
     if (phase != CM_PHASE_ENABLE) cm_commands_enable_handle_do();
-    CM_COMMAND_TABLE_TYPE* table = nullptr;
-    CM_COMMAND_ENTRY_TYPE* entry = cm_command_function_find_f(command, &table);
-    if (!entry || !entry->handler) return 0;
-    switch (table->target_kind) {
-    case CM_TARGET_WINDOW:
-        if (target == -1)
-            target = vwh_window_registry_hooks.get().find_layer_f(-1, table->window_kind, -2, 1, table->layer);
-        break;
-    case CM_TARGET_DOCUMENT:
-        if (target == -1)
-            target = cm_document_hooks.get().top_document_find_layer_f(table->document_kind, table->layer);
-        break;
-    default:
-        target = 0;
-        break;
+    if (command < 0) return 0;
+    // The first active table holding the command runs it. When the caller named no target and
+    // that table's handler answers 0 (nothing to do there: Stop while no stage plays), the
+    // next active table holding the command has it.
+    for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order) {
+        CM_COMMAND_TABLE_TYPE* table = ct_command_table_directory[order];
+        if (!table || !table->active || !table->entries) continue;
+        CM_COMMAND_ENTRY_TYPE* entry = table->entries;
+        while (entry->command != -1 && entry->command != command) ++entry;
+        if (entry->command == -1) continue;
+        if (!entry->handler) return 0;
+        int32_t resolved = target;
+        if (table->target_kind == CM_TARGET_WINDOW && resolved == -1)
+            resolved = vwh_window_registry_hooks.get().find_layer_f(-1, table->window_kind, -2, 1, table->layer);
+        else if (table->target_kind == CM_TARGET_DOCUMENT && resolved == -1)
+            resolved = cm_document_hooks.get().top_document_find_layer_f(table->document_kind, table->layer);
+        else if (table->target_kind != CM_TARGET_WINDOW && table->target_kind != CM_TARGET_DOCUMENT)
+            resolved = 0;
+        if (resolved == -1) return 0;
+        const uint8_t answer = entry->handler(command, parameter, resolved, phase);
+        if (answer != 0 || target != -1) return answer;
     }
-    if (target == -1) return 0;
-    return entry->handler(command, parameter, target, phase);
+    return 0;
 }
 
 uint8_t cm_command_execute(int16_t command) { return cm_command_do_f(command, 0, -1, CM_PHASE_RUN); }

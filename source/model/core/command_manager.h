@@ -127,7 +127,8 @@ uint8_t cm_command_function_null(int16_t command, intptr_t parameter, int32_t ta
 // Dispatches a command: orders the window layers, does pending enabling first when the
 // phase is not 0, finds the first active table holding the command and resolves a target
 // of -1 by that table. 0 when no active table holds it, its handler is null or no target
-// exists; otherwise the handler's answer.
+// exists; otherwise the handler's answer. With a target of -1, a table whose handler answers
+// 0 passes the command on to the next active table holding it.
 uint8_t cm_command_do_f(int16_t command, intptr_t parameter, int32_t target, char phase);
 // cm_command_do_f(command, 0, -1, 1).
 uint8_t cm_command_execute(int16_t command);

@@ -10,6 +10,8 @@
 #include "core/platform_services.h"
 #include "core/strings.h"
 
+int16_t mm_in_allocate = 0;
+
 namespace {
 
 constexpr int32_t kReserveSize = 20000;

@@ -43,6 +43,26 @@ char* mm_pointer_create_clear_f(int32_t size);
 char* mm_pointer_realloc(char* block, int32_t size);
 void mm_pointer_dispose(char* block);
 
+// Platform calls under way that may allocate memory for the program: raised before such a call
+// and lowered after it (nesting allowed). Nothing here runs short of memory in between, so only
+// the count is kept.
+extern int16_t mm_in_allocate;
+
+// Keeps mm_in_allocate raised by one from its construction to its destruction. The value is the
+// caller's, stored and not read here.
+class mms_safe_allocate_class {
+public:
+    explicit mms_safe_allocate_class(int32_t value) : value_(value) { ++mm_in_allocate; }
+    ~mms_safe_allocate_class() { --mm_in_allocate; }
+    mms_safe_allocate_class(const mms_safe_allocate_class&) = delete;
+    mms_safe_allocate_class& operator=(const mms_safe_allocate_class&) = delete;
+    // Stores another value.
+    void foo(int32_t value) { value_ = value; }
+
+private:
+    int32_t value_;
+};
+
 // Sets up the reserve; returns the error state. Before it succeeds every allocation fails.
 bool mm_memory_mgr_initialize();
 // The reserve check run before each allocation: true when allocations may go ahead.

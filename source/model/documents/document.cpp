@@ -275,20 +275,6 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
     return em_error_occurred_f();
 }
 
-// Follows the document's open file to where it is now when it was renamed or moved while open,
-// retitling its windows; false when it was deleted and nothing holds its name any more (a file
-// of that name put there by another program is saved over, as it always was).
-bool file_follow(int32_t id) {
-    DC_DOCUMENT_BLOCK_TYPE* d = block(id);
-    if (!d || !d->file_open || d->file_reference == -1) return true;
-    FM_FILE_IDENTIFIER_TYPE now = d->file_identifier;
-    if (fm_file_open_follow_f(d->file_reference, &now) != HF_NO_ERR) return fm_file_exists_f(&d->file_identifier);
-    if (std::memcmp(&now, &d->file_identifier, sizeof now) == 0) return true;
-    d->file_identifier = now;
-    dc_document_window_titles_update_f(id);
-    return true;
-}
-
 // Tells the user that the document's file was deleted while it was open.
 void file_gone_tell(int32_t id) {
     char name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1], format[256], text[256];
@@ -349,7 +335,7 @@ void resume_record(int32_t id) {
     if (!d->remember_resume_file) return;
     const int16_t kind = d->kind;
     if (!mm_memory_check_f() && kind != DC_KIND_PALETTE_MENU) return;
-    file_follow(id); // the next start looks for the file where it is now
+    dc_document_file_follow_f(id); // the next start looks for the file where it is now
     dc_document_hooks.get().resume_file_document_add_f(dc_resume_file_document_id, id);
 }
 
@@ -390,6 +376,18 @@ bool state_save_begin(bool interactive) {
 }
 
 } // namespace
+
+bool dc_document_file_follow_f(int32_t id) {
+    DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    if (!d || !d->file_open || d->file_reference == -1) return true;
+    FM_FILE_IDENTIFIER_TYPE now = d->file_identifier;
+    if (fm_file_open_follow_f(d->file_reference, &now) != HF_NO_ERR) return fm_file_exists_f(&d->file_identifier);
+    if (std::memcmp(&now, &d->file_identifier, sizeof now) == 0) return true;
+    d->file_identifier = now;
+    dc_document_window_titles_update_f(id);
+    return true;
+}
+
 
 constinit hk_hook_table<DC_DOCUMENT_HOOKS> dc_document_hooks{kDocumentDefaults};
 
@@ -816,7 +814,7 @@ bool dc_document_save_existing_e(int32_t id) {
         return true;
     }
     // A file deleted while open is not made again where it was.
-    if (!file_follow(id)) {
+    if (!dc_document_file_follow_f(id)) {
         action_set(1, block(id)->file_identifier);
         em_error_report(HF_FILE_NOT_FOUND_ERR, EM_MANAGER_PLATFORM);
         return true;
@@ -828,7 +826,7 @@ bool dc_document_save_e(int32_t id) {
     const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return em_error_occurred_f();
     if (d->file_open && !d->read_only) {
-        if (file_follow(id)) return dc_document_save_existing_e(id);
+        if (dc_document_file_follow_f(id)) return dc_document_save_existing_e(id);
         file_gone_tell(id);
         return dc_document_save_as_e(id);
     }
@@ -865,7 +863,7 @@ bool dc_document_save_as_e(int32_t id) {
     if (!block(id)) return em_error_occurred_f();
     if (block(id)->file_open) {
         // The document's own file, unless that was deleted: a new file is then made there.
-        const bool same = same_file_f(id, &chosen) && file_follow(id);
+        const bool same = same_file_f(id, &chosen) && dc_document_file_follow_f(id);
         em_error_reset();
         if (same) {
             dc_document_save_existing_e(id);
@@ -878,7 +876,7 @@ bool dc_document_save_as_e(int32_t id) {
 
 bool dc_document_save_to_file_e(int32_t id, const FM_FILE_IDENTIFIER_TYPE* identifier) {
     if (!block(id)) return em_error_occurred_f();
-    if (same_file_f(id, identifier) && file_follow(id)) {
+    if (same_file_f(id, identifier) && dc_document_file_follow_f(id)) {
         dc_document_save_existing_e(id);
         dc_document_window_titles_update_f(id);
         return em_error_occurred_f();

@@ -323,6 +323,10 @@ void dc_document_name_get(int32_t id, char* buffer);
 void dc_document_default_name_set(int32_t id, const char* name, bool replace_extension);
 // Retitles every window of the document; false for no document.
 bool dc_document_window_titles_update_f(int32_t id);
+// Follows the document's open file to where it is now when it was renamed or moved while open
+// (by its device and inode), retitling its windows; false when it was deleted and nothing holds
+// its name any more (a file of that name put there by another program is saved over).
+bool dc_document_file_follow_f(int32_t id);
 // For a settings file the program could not read: when it is there and opens for reading (its
 // contents are at fault, not its place or the user's rights), renames it beside itself to a name
 // that says so ("<name> (damaged).<ext>", then with " 2", " 3" ... after it), never deleting

@@ -342,7 +342,8 @@ constexpr dtd_field_entry_type WS_WINDOW_SAVE_VIEW_3_0_TYPE_dtd_type[] = {
     DTD_FIELD(DT_DATA_HEADER_TYPE, "data_header"), DTD_FIELD(short, "zoom"), DTD_FIELD(un_angle_type, "angle_x"),
     DTD_FIELD(un_angle_type, "angle_y"), DTD_FIELD(long, "frame"), DTD_FIELD(short, "unused"), dtd_end_entry};
 // A printable document's print record begins with the print-settings header; the dance's print
-// layout extends it. Kind 23 keeps the page format as bytes, 'dpcr' as a child record.
+// layout extends it. The dance keeps it as 'dpcr', laid out as kind 23, the page format in its
+// byte elements.
 #define DTD_PRINT_HEADER_FIELDS                                                                                         \
     DTD_FIELD(DT_DATA_HEADER_TYPE, "data_header"), DTD_FIELD(short, "margin_left"), DTD_FIELD(short, "margin_right"),  \
         DTD_FIELD(short, "margin_top"), DTD_FIELD(short, "margin_bottom"), DTD_FIELD(long, "unused1"),                  \
@@ -358,8 +359,6 @@ constexpr dtd_field_entry_type WS_WINDOW_SAVE_VIEW_3_0_TYPE_dtd_type[] = {
         DTD_FIELD(long, "unused8"), DTD_FIELD(char, "machine_print_data")
 constexpr dtd_field_entry_type DP_DANCE_PRINT_TYPE_dtd_type[] = {DTD_DANCE_PRINT_FIELDS, DTD_ELEMENTS(char, "print_record"),
                                                                  dtd_end_entry};
-constexpr dtd_field_entry_type DP_DANCE_PRINT_DIRECTORY_TYPE_dtd_type[] = {
-    DTD_DANCE_PRINT_FIELDS, DTD_ELEMENTS(hndl, "print_data_hndl_array"), dtd_end_entry};
 constexpr dtd_field_entry_type PS_PRINT_STANCE_TYPE_dtd_type[] = {DTD_PRINT_HEADER_FIELDS,
                                                                   DTD_ELEMENTS(char, "print_record"), dtd_end_entry};
 constexpr dtd_field_entry_type VW_VIEW_WINDOW_USER_RECT_TYPE_dtd_type[] = {
@@ -686,7 +685,7 @@ DTD_KIND(27, PM_PALETTE_MENU_TYPE, PM_PALETTE_MENU_TYPE, "kind 27", nullptr)
 DTD_KIND(34, PS_PRINT_STANCE_TYPE, PS_PRINT_STANCE_TYPE, "kind 34", nullptr)
 DTD_KIND(45, PI_PICS_WINDOW_TYPE, PI_PICS_WINDOW_TYPE, "kind 45", nullptr)
 DTD_KIND(fourcc("DNTD"), DNT_DANCE_TIMER_DIRECTORY_TYPE, DNT_DANCE_TIMER_DIRECTORY_TYPE, "'DNTD'", nullptr)
-DTD_KIND(fourcc("dpcr"), DP_DANCE_PRINT_DIRECTORY_TYPE, DP_DANCE_PRINT_DIRECTORY_TYPE, "'dpcr'", nullptr)
+DTD_KIND(fourcc("dpcr"), DP_DANCE_PRINT_TYPE, DP_DANCE_PRINT_RECORD_TYPE, "'dpcr'", nullptr)
 DTD_KIND(fourcc("FBND"), DT_DATA_DIRECTORY_TYPE, fbn_file_button_directory_hndl_type, "'FBND'", nullptr)
 DTD_KIND(fourcc("SNPC"), SNPC_SNAP_INFO_DEFAULT_TYPE, SNPC_SNAP_INFO_DEFAULT_TYPE, "'SNPC'", nullptr)
 DTD_KIND(fourcc("SNPF"), SNPC_SNAP_INFO_DEFAULT_TYPE, SNPC_SNAP_TO_FIGURE_INFO_DEFAULT_TYPE, "'SNPF'", nullptr)
@@ -826,7 +825,7 @@ const dtd_kind_entry_type* const dtd_data_declaration_table[DTD_DECLARATION_COUN
 &PS_PRINT_STANCE_TYPE_kind,
 &PI_PICS_WINDOW_TYPE_kind,
 &DNT_DANCE_TIMER_DIRECTORY_TYPE_kind,
-&DP_DANCE_PRINT_DIRECTORY_TYPE_kind,
+&DP_DANCE_PRINT_RECORD_TYPE_kind,
 &fbn_file_button_directory_hndl_type_kind,
 &SNPC_SNAP_INFO_DEFAULT_TYPE_kind,
 &SNPC_SNAP_TO_FIGURE_INFO_DEFAULT_TYPE_kind,

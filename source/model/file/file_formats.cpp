@@ -4,6 +4,7 @@
 
 #include "core/strings.h"
 #include "core/strings_by_number.h"
+#include "file/picture_sequences.h"
 
 const int32_t fm_file_kind_format_table[FM_FILE_KIND_COUNT] = {
     fourcc("APPL"), fourcc("DAN2"), fourcc("STN2"), fourcc("STMN"), fourcc(".seq"), fourcc(".mnu"), fourcc("RQRV"),
@@ -200,6 +201,8 @@ void ffr_file_format_icon_large_set(int32_t format, int32_t icon) {
 int32_t ffr_file_format_get_f(const FM_FILE_IDENTIFIER_TYPE* id) {
     int32_t type = 0, creator = 0;
     fm_file_type_and_creator_get_e(id, &type, &creator);
+    // A folder of numbered pictures is a picture sequence, as a file of picture resources was.
+    if (type == fourcc("fdrp") && psq_folder_is_sequence_f(id)) return fourcc("PICS");
     if (type != fourcc("TEXT") && type != 0 && record_of(type)) return type;
     char extension[FM_EXTENSION_LENGTH];
     if (fme_file_extension_get_from_identifier_f(id, extension))
@@ -246,6 +249,7 @@ void fm_file_kind_formats_register() {
         {fourcc("faet"), "Folder", 350, {}},
         {fourcc("fdna"), "Folder", 360, {}},
         {fourcc("PICT"), nullptr, 359, {}},
+        {fourcc("PICS"), nullptr, 359, {}},
         {fourcc("trak"), "CD Audio Track", 370, {"cdda", nullptr}},
         {fourcc("****"), "All Files", 0, {}},
         {fourcc("ALL!"), "All Known Files", 0, {}},

@@ -55,6 +55,7 @@ int32_t ffr_file_format_icon_small_get_f(int32_t format);
 int32_t ffr_file_format_icon_large_get_f(int32_t format);
 void ffr_file_format_icon_small_set(int32_t format, int32_t icon);
 void ffr_file_format_icon_large_set(int32_t format, int32_t icon);
-// The file's format: a registered type other than 'TEXT' and 0, else the extension's format,
-// else the type (or, for type 0, the identifier's kind's format).
+// The file's format: 'PICS' for a folder of numbered pictures (file/picture_sequences.h), a
+// registered type other than 'TEXT' and 0, else the extension's format, else the type (or, for
+// type 0, the identifier's kind's format).
 int32_t ffr_file_format_get_f(const FM_FILE_IDENTIFIER_TYPE* id);

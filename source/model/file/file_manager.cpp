@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
+#include "core/utilities.h"
 #include "file/file_formats.h"
 #include "file/file_manager_internal.h"
 #include "file/folders.h"
@@ -466,6 +468,26 @@ bool fm_file_exists_f(const FM_FILE_IDENTIFIER_TYPE* id) {
 
 int16_t fm_file_info_get_f(const FM_FILE_IDENTIFIER_TYPE* id, HF_CATALOG_INFO* info) {
     return hf_catalog_get(id->volume_ref_num, id->directory_id, fm_host_name(id), *info);
+}
+
+namespace {
+
+// The local date-time of a moment the file system keeps in universal seconds since 1904.
+void file_date_local(int64_t universal, ut_date_time_type* date) {
+    const std::time_t moment = static_cast<std::time_t>(universal - HF_EPOCH_OFFSET);
+    std::tm local{};
+    localtime_r(&moment, &local);
+    ut_secs_to_date(static_cast<int32_t>(static_cast<uint32_t>(universal + local.tm_gmtoff)), date);
+}
+
+} // namespace
+
+bool fm_file_dates_get_f(const FM_FILE_IDENTIFIER_TYPE* id, ut_date_time_type* created, ut_date_time_type* modified) {
+    HF_CATALOG_INFO info;
+    if (fm_file_info_get_f(id, &info) != HF_NO_ERR) return false;
+    if (created) file_date_local(info.created, created);
+    if (modified) file_date_local(info.modified, modified);
+    return true;
 }
 
 bool fm_file_is_alias_get_f(const FM_FILE_IDENTIFIER_TYPE* id) {

@@ -15,6 +15,7 @@
 #include "core/types.h"
 
 struct HF_CATALOG_INFO;
+struct ut_date_time_type;
 
 #pragma pack(push, 2)
 struct FM_FILE_IDENTIFIER_TYPE {
@@ -155,6 +156,9 @@ int32_t fm_file_kind_type_get_f(int16_t kind);
 bool fm_file_exists_f(const FM_FILE_IDENTIFIER_TYPE* id);
 // Fills the catalog facts; returns the platform code (0 on success); reports nothing.
 int16_t fm_file_info_get_f(const FM_FILE_IDENTIFIER_TYPE* id, HF_CATALOG_INFO* info);
+// The item's creation and modification dates as local date-times, each only when its out is
+// given; false (outs untouched) when the item cannot be read. Reports nothing.
+bool fm_file_dates_get_f(const FM_FILE_IDENTIFIER_TYPE* id, ut_date_time_type* created, ut_date_time_type* modified);
 // The alias flag; false for the desktop, volumes and unreadable items.
 bool fm_file_is_alias_get_f(const FM_FILE_IDENTIFIER_TYPE* id);
 // False for names starting with '.' and for items flagged invisible; true otherwise.

@@ -1,10 +1,10 @@
 // The dance commands so far: play (20), play the selection (57) and stop (21), undo (12), new
 // dancer (18, 131), key frames at the selection (137-142), inserting empty frames (59), and the
 // stance commands: assuming the current stance (19) and adding a pose to a stance palette (54,
-// 79). Each has the common handler
-// form (command, parameter, target, phase): phase 0 asks whether it is enabled, phase 1 runs
-// it, any other phase answers 255. The rest of the dance, dancer, edit and clipboard commands
-// join these here.
+// 79); the dance table also holds Page Setup (8, printing/dance_print.h). Each has the common
+// handler form (command, parameter, target, phase): phase 0 asks whether it is enabled, phase 1
+// runs it, any other phase answers 255. The rest of the dance, dancer, edit and clipboard
+// commands join these here.
 #pragma once
 
 #include <cstdint>
@@ -65,8 +65,8 @@ uint8_t dn_command_function_dance_assume(int16_t command, intptr_t parameter, in
 // selected and in palettes.
 uint8_t dn_command_function_add_to_palette(int16_t command, intptr_t parameter, int32_t window, char phase);
 
-// The dance command table (the front dance document, any window kind), and the table that lets
-// Stop answer while a stage window plays (first in the search).
+// The dance command table (the front dance document, any window kind), Page Setup among its
+// commands, and the table that lets Stop answer while a stage window plays (first in the search).
 extern CM_COMMAND_TABLE_TYPE dn_dance_command_table;
 extern CM_COMMAND_TABLE_TYPE dn_dance_command_stop_animation_table;
 

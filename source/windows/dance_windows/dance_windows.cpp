@@ -12,6 +12,7 @@
 #include "documents/preferences.h"
 #include "dt_data/dt_data_variables.h"
 #include "snap/snap.h"
+#include "pictures/pics_window.h"
 #include "stage/stage_view.h"
 #include "stage/stage_window.h"
 #include "timeline/timeline_window.h"
@@ -68,6 +69,7 @@ int32_t dw_dance_window_current_frame_get_f(int32_t window) {
     switch (vw_view_window_kind_get_f(window)) {
     case VW_WINDOW_KIND_STAGE: return sg_stage_current_frame_get_f(window);
     case VW_WINDOW_KIND_TIMELINE: return tl_time_line_current_frame_get_f(window);
+    case VW_WINDOW_KIND_PICTURES: return pi_pics_window_current_frame_get_f(window);
     default: return 0;
     }
 }
@@ -77,6 +79,7 @@ int32_t dw_dance_window_number_of_frames_get_f(int32_t window) {
     case VW_WINDOW_KIND_STAGE:
     case VW_WINDOW_KIND_TIMELINE:
     case VW_WINDOW_KIND_CAMERA: return dn_dance_number_of_frames_get_f(vw_view_window_document_id_get_f(window));
+    case VW_WINDOW_KIND_PICTURES: return pi_pics_window_number_of_frames_get_f(window);
     default: return 0;
     }
 }
@@ -87,6 +90,7 @@ int32_t dw_dance_window_last_key_frame_get_f(int32_t window) {
     case VW_WINDOW_KIND_STAGE:
     case VW_WINDOW_KIND_TIMELINE:
     case VW_WINDOW_KIND_CAMERA: return dn_dance_last_key_frame_get_f(vw_view_window_document_id_get_f(window)) - 1;
+    case VW_WINDOW_KIND_PICTURES: return pi_pics_window_number_of_frames_get_f(window) - 1;
     default: return 0;
     }
 }
@@ -177,6 +181,8 @@ void dw_dance_window_current_frame_set(int32_t window, int32_t frame) {
             sg_stage_current_frame_set(window, frame);
         else if (kind == VW_WINDOW_KIND_TIMELINE)
             tl_time_line_current_frame_set(window, frame);
+        else if (kind == VW_WINDOW_KIND_PICTURES)
+            pi_pics_window_current_frame_set(window, frame);
     }
     if (vw_view_window_interupt_redraw()) vw_view_window_touch(window, nullptr);
     vw_view_window_interupt_redraw_timer_clear();

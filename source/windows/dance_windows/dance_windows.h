@@ -26,11 +26,13 @@ constexpr int16_t DW_REDRAW_TIMER_TICKS = 60;
 DT_DATA_HNDL dn_dance_window_selection_get(int32_t window);
 // The window's selection to edit a range with.
 DT_DATA_HNDL dw_dance_window_range_selection_get_f(int32_t window);
-// The window's current frame; 0 for kinds without one.
+// The window's current frame (dance windows, timelines, pictures windows); 0 for kinds without one.
 int32_t dw_dance_window_current_frame_get_f(int32_t window);
-// The dance's number of frames for dance windows (kinds 2, 4, 15); 0 otherwise.
+// The dance's number of frames for dance windows (kinds 2, 4, 15), a pictures window's frame
+// count (kind 9); 0 otherwise.
 int32_t dw_dance_window_number_of_frames_get_f(int32_t window);
-// The dance's last key frame - 1 for dance windows (kinds 1, 2, 4, 15); 0 otherwise.
+// The dance's last key frame - 1 for dance windows (kinds 1, 2, 4, 15), a pictures window's
+// last frame (kind 9); 0 otherwise.
 int32_t dw_dance_window_last_key_frame_get_f(int32_t window);
 DT_DATA_HNDL dw_dance_window_stage_floor_get_f(int32_t window);
 DT_DATA_HNDL dw_dance_window_joints_selected_get_f(int32_t window);

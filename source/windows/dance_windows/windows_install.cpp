@@ -10,7 +10,9 @@
 #include "figure_drawing/key_frame_draw.h"
 #include "import_and_export/preferences_dialog.h"
 #include "palettes/palettes_install.h"
+#include "pictures/pics_window.h"
 #include "platform/graphics_manager.h"
+#include "printing/dance_print.h"
 #include "stage/stage_window.h"
 #include "timeline/timeline_window.h"
 #include "widgets/widgets_install.h"
@@ -58,6 +60,7 @@ void wi_windows_install() {
     DND_DANCE_DOCUMENT_HOOKS documents{};
     documents.animate_window_find_f = dn_dance_animate_view_window_target_find_f;
     documents.window_selection_get_f = dn_dance_window_selection_get;
+    documents.print_data_initialize_e = dp_print_data_initialize_e;
     documents.window_current_frame_get_f = dw_dance_window_current_frame_get_f;
     dnd_dance_document_hooks.install(documents);
 
@@ -68,6 +71,7 @@ void wi_windows_install() {
     wg_widgets_install();
     tl_time_line_install();
     sg_stage_install();
+    pi_pics_window_install();
     dnc_dance_commands_install();
     pl_palettes_install();
     pdc_preferences_dialog_install();

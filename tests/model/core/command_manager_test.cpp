@@ -341,6 +341,31 @@ TEST_F(CommandManager, ATableDisabledByTheLastPassIsSkippedForTheNextTableHoldin
     EXPECT_EQ(found, nullptr);
 }
 
+// A table whose handler has nothing to do (answers 0, as Stop does while no stage plays) lets
+// the next active table holding the command have it, unless the caller named the target.
+TEST_F(CommandManager, AHandlerThatAnswersNothingPassesTheCommandToTheNextTable) {
+    struct Case {
+        cm_command_function_type first;
+        int32_t target;
+        std::vector<int16_t> run; // the commands the handlers were run with, in order
+    } cases[] = {{recording_handler, -1, {40}}, {refusing_handler, -1, {40, 1040}}, {refusing_handler, 5, {40}}};
+    for (const Case& c : cases) {
+        CM_COMMAND_ENTRY_TYPE first[] = {{40, c.first, 0, 0}, {-1, nullptr, 0, 0}};
+        CM_COMMAND_ENTRY_TYPE later[] = {{40, second_handler, 0, 0}, {-1, nullptr, 0, 0}};
+        CM_COMMAND_TABLE_TYPE stop = window_table(CM_TARGET_NONE, -1, -1, first);
+        CM_COMMAND_TABLE_TYPE pictures = window_table(CM_TARGET_NONE, -1, -1, later);
+        ct_command_table_directory_install(0, &stop);
+        ct_command_table_directory_install(1, &pictures);
+        enable_now();
+        calls.clear();
+        cm_command_do_f(40, 0, c.target, CM_PHASE_RUN);
+        std::vector<int16_t> run;
+        for (const Call& call : calls)
+            if (call.phase == CM_PHASE_RUN) run.push_back(call.command);
+        EXPECT_EQ(run, c.run) << c.target;
+    }
+}
+
 TEST_F(CommandManager, ACommandEndsEnabledWhenAnyEnabledTableEnablesIt) {
     // Command 14 (menu 3 item 4) in a stage table and in a timeline table; only one of the
     // two windows exists. Both table orders, and an enabled table that refuses it.

@@ -202,4 +202,19 @@ TEST_F(MemoryManagerTest, VersionTextsAndComparisons) {
     EXPECT_GE(own.major, 1);
 }
 
+TEST_F(MemoryManagerTest, TheAllocationGuardRaisesTheCountWhileItLivesNested) {
+    const int16_t before = mm_in_allocate;
+    {
+        mms_safe_allocate_class outer(1);
+        EXPECT_EQ(mm_in_allocate, before + 1);
+        {
+            mms_safe_allocate_class inner(1);
+            inner.foo(7);
+            EXPECT_EQ(mm_in_allocate, before + 2);
+        }
+        EXPECT_EQ(mm_in_allocate, before + 1);
+    }
+    EXPECT_EQ(mm_in_allocate, before);
+}
+
 } // namespace

@@ -56,6 +56,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15094", {"%s", "%s"}},  // record message, version text
         {"15099", {"%s"}},        // read-only title: document name
         {"15101", {"%s"}},        // read-only save alert: document name
+        {"15104", {"%s", "%s"}},  // a page the HTML view cannot show: file name, message
         {"15170", {"%s", "%s"}},  // a file that cannot be opened: its name, the reason
         {"15171", {"%s"}},        // a file that ends before its data: its name
         {"15172", {"%s", "%ld"}}, // data after a document's end: file name, byte count

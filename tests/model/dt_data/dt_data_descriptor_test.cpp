@@ -321,7 +321,7 @@ TEST_F(DtDataDescriptor, DescriptorsMatchTheRecordSizes) {
         {fourcc("SKEL"), 88, 4},                 {DT_DATA_KIND_OBJECT_3D_ARRAY, 88, 4},
         {27, 102, 4},                            {34, 104, 1},
         {45, 364, 0},                            {fourcc("DNTD"), 46, 4},
-        {fourcc("dpcr"), 146, 4},                {fourcc("FBND"), 84, 4},
+        {fourcc("dpcr"), 145, 1},                {fourcc("FBND"), 84, 4},
         {fourcc("SNPC"), 148, 0},                {fourcc("SNPF"), 148, 0},
         {fourcc("KSCT"), 44, 4},                 {fourcc("ILLL"), 56, 0},
         {fourcc("QMOP"), 116, 0},                {fourcc("PTCF"), 44, 1},
@@ -499,7 +499,7 @@ TEST_F(DtDataDescriptor, StoredKindsWithoutTemplateAreTurnedWhole) {
     };
     constexpr int16_t D = DT_ELEMENT_KIND_DATA_HNDL, G = DT_ELEMENT_KIND_GENERIC;
     const Case cases[] = {
-        {fourcc("DNTD"), 46, 4, D},  {fourcc("FBND"), 84, 4, D},  {fourcc("dpcr"), 146, 4, D},
+        {fourcc("DNTD"), 46, 4, D},  {fourcc("FBND"), 84, 4, D},  {fourcc("dpcr"), 146, 1, G},
         {fourcc("EFDI"), 84, 4, D},  {fourcc("MCHd"), 84, 4, D},  {fourcc("SNPC"), 148, 0, G},
         {fourcc("SNPF"), 148, 0, G}, {fourcc("KSCT"), 44, 4, G},  {fourcc("KSCA"), 44, 1, G},
         {fourcc("PTCF"), 44, 1, G},  {fourcc("RSTC"), 44, 1, G},  {fourcc("DTPN"), 44, 1, G},
