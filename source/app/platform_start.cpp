@@ -14,6 +14,7 @@
 #include "view_framework/view_windows.h"
 #include "core/error_manager.h"
 #include "dance/dance_document.h"
+#include "camera/camera_commands.h"
 #include "dance_windows/windows_install.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
@@ -164,6 +165,9 @@ void aps_platform_start(const std::vector<std::string>& files) {
     owners.exit = ex_exit;
     owners.general_preferences_get_f = preferences_general_get_f;
     fch_owner_hooks.install(owners);
+    EN_ENVIRONMENT_SERVICES environment{};
+    environment.view_3d_kind_name_get = acc_view_3d_kind_name_get;
+    en_environment_services.install(environment);
     wdm_initialize();
 
     aeh_default_files_open_function_set(default_files_open);

@@ -1,5 +1,6 @@
 #include "dance_windows/windows_install.h"
 
+#include "camera/camera_commands.h"
 #include "dance/dance_document.h"
 #include "dance/dance_services.h"
 #include "dance_commands/dance_commands.h"
@@ -65,5 +66,6 @@ void wi_windows_install() {
     wg_widgets_install();
     tl_time_line_install();
     sg_stage_install();
+    acc_camera_install();
     dnc_dance_commands_install();
 }

@@ -1,0 +1,107 @@
+// The camera window opened by Window > Camera Window from a stage window: its bars, its saved
+// state, its render commands and playback through a recording renderer.
+#include <gtest/gtest.h>
+
+#include "camera/camera_commands.h"
+#include "camera/camera_window.h"
+#include "camera_fixture.h"
+#include "dance/dance_animate.h"
+#include "render/render_settings.h"
+#include "view_framework/window_save.h"
+#include "widgets/zoom_bar.h"
+
+namespace {
+
+class CameraWindow : public CameraViewTest {
+protected:
+    void SetUp() override {
+        CameraViewTest::SetUp();
+        ASSERT_EQ(cm_command_do_f(ACC_COMMAND_CAMERA_WINDOW, 0, window_, CM_PHASE_RUN), 1);
+        camera_ = vw_view_window_find_f(document_, VW_WINDOW_KIND_CAMERA, -2, 1);
+        ASSERT_NE(camera_, -1);
+        rebind(view());
+    }
+    void TearDown() override {
+        if (camera_ != -1 && vw_view_window_obj_get_f(camera_)) vw_view_window_dispose(camera_);
+        CameraViewTest::TearDown();
+    }
+    acw_animation_camera_window_class* camera() { return acw_camera_window_get_f(camera_); }
+    amv_animation_view_class* view() { return camera() ? camera()->animation_view_get_f() : nullptr; }
+    DT_DATA_HNDL screen() { return rst_render_settings_dir_get_with_elements_f(document_, RST_ID_SCREEN); }
+
+    int32_t camera_ = -1;
+};
+
+TEST_F(CameraWindow, OpensOnceWithItsZoomRangeAndComesForwardTheSecondTime) {
+    EXPECT_EQ(view()->origin_get_f(2), AMV_DISTANCE);
+    EXPECT_EQ(view()->min_zoom_get_f(), ACW_ZOOM_MIN);
+    EXPECT_EQ(view()->max_zoom_get_f(), ACW_ZOOM_MAX);
+    vw_view_window_bring_to_front(window_);
+    ASSERT_EQ(cm_command_do_f(ACC_COMMAND_CAMERA_WINDOW, 0, window_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(vw_view_window_find_f(document_, VW_WINDOW_KIND_CAMERA, camera_, 1), -1) << "one camera window";
+    EXPECT_EQ(vw_view_window_find_f(document_, VW_WINDOW_KIND_ANY, -2, 1), camera_) << "brought forward";
+}
+
+TEST_F(CameraWindow, ItsViewComesBackFromTheSavedRecord) {
+    view()->rotate_track_do(nullptr, 25.0f, 1);
+    view()->origin_track_do(nullptr, 12000, 2);
+    camera()->frame_change(4);
+    DT_DATA_HNDL saved = ws_window_save_f(camera_);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(dt_data_id_get_f(saved), ACW_WINDOW_SAVE_ID);
+    vw_view_window_dispose(camera_);
+    camera_ = vw_view_window_create_f(VW_WINDOW_KIND_CAMERA, document_, &kWindowRect, 0, "Camera");
+    ASSERT_NE(camera_, -1);
+    rebind(view());
+    vw_view_window_restore(camera_, saved);
+    dt_data_dispose(saved);
+    EXPECT_NEAR(view()->rotate_get_f(1), 25.0f, 0.01f);
+    EXPECT_EQ(view()->origin_get_f(2), 12000);
+    EXPECT_EQ(camera()->frame_get_f(), 4);
+}
+
+TEST_F(CameraWindow, GouraudIsStoredAndBackfaceTwiceRestoresTheSettingsMarkingTheDocumentTwice) {
+    ASSERT_EQ(acc_command_function_render_shading_set(ACC_COMMAND_GOURAUD, 0, camera_, CM_PHASE_RUN), 1);
+    EXPECT_EQ((*rst_render_attributes_get_f(screen()))->shader, RST_SHADING_GOURAUD);
+
+    const boolean before = (*rst_render_attributes_get_f(screen()))->backface_removal;
+    for (int i = 0; i < 2; ++i) {
+        dc_document_changed_clear(document_);
+        ASSERT_EQ(acc_command_function_render_settings_set(ACC_COMMAND_BACKFACE, 0, camera_, CM_PHASE_RUN), 1);
+        EXPECT_TRUE(dc_document_changed_get_f(document_)) << "toggle " << i;
+    }
+    EXPECT_EQ((*rst_render_attributes_get_f(screen()))->backface_removal, before);
+}
+
+TEST_F(CameraWindow, AToggleTheViewCannotApplyIsPutBack) {
+    view()->renderer_set(nullptr); // the view can no longer take settings
+    const boolean before = (*rst_render_attributes_get_f(screen()))->textures;
+    dc_document_changed_clear(document_);
+    EXPECT_EQ(acc_command_function_render_settings_set(ACC_COMMAND_TEXTURES, 0, camera_, CM_PHASE_RUN), 0);
+    EXPECT_EQ((*rst_render_attributes_get_f(screen()))->textures, before);
+    EXPECT_FALSE(dc_document_changed_get_f(document_));
+    view()->renderer_set(&renderer_);
+}
+
+class CameraPlay : public CameraWindow {
+protected:
+    void SetUp() override {
+        CameraWindow::SetUp();
+        clock_install(true);
+        DT_DATA_HNDL dancer = dancer_add();
+        for (int32_t frame : {5, 10}) location_set(dancer, frame, float(frame) / 10.0f, 0.0f);
+    }
+};
+
+TEST_F(CameraPlay, PlaysToTheEndAndStartsAgainFromTheFirstFrameAtTheSecondToLast) {
+    camera()->frame_change(dn_dance_last_key_frame_get_f(document_) - 1);
+    ASSERT_TRUE(dw_dance_window_animate_start_f(camera_, 0, nullptr, false));
+    ASSERT_TRUE(view()->animating_f());
+    EXPECT_EQ(da_animate_data_get_f(view()->animate_data_get_f())->current_frame, 0) << "restarts at 0";
+    // Without continuous play the end stops it; the window goes back where it was.
+    for (int i = 0; i < 200 && view()->animating_f(); ++i) view()->idle();
+    EXPECT_FALSE(view()->animating_f());
+    EXPECT_EQ(camera()->frame_get_f(), camera()->frame_before_playback_get_f());
+}
+
+} // namespace
