@@ -4,6 +4,7 @@
 
 #include "camera/camera_window.h"
 #include "camera/renderer_choice.h"
+#include "camera/renderer_menu.h"
 #include "core/strings_by_number.h"
 #include "dance/dance_document.h"
 #include "dance_commands/dance_commands.h"
@@ -86,6 +87,7 @@ CM_COMMAND_ENTRY_TYPE camera_entries[] = {
     {ACC_COMMAND_PHONG, acc_command_function_render_shading_set, 1, 0},
     {ACC_COMMAND_PREVIEW_EXPORT, acc_command_function_render_preview_export_f, 1, 0},
     {ACC_COMMAND_CAMERA_WINDOW, acc_command_function_animation_camera_window_new, 1, 0},
+    {ACC_COMMAND_RENDERER_CONFIGURE, ric_command_function_renderer_configure, 1, 0},
     {112, cm_command_function_null, 0, 0},
     {208, cm_command_function_null, 1, 0},
     {209, cm_command_function_null, 1, 0},
@@ -140,6 +142,7 @@ void acc_camera_install() {
                                        &acc_animation_camera_command_control_table);
     camera_row_install(tl_time_line_command_table, ACC_COMMAND_CAMERA_WINDOW, acc_command_function_animation_camera_window_new);
     camera_row_install(sg_stage_command_table, ACC_COMMAND_CAMERA_WINDOW, acc_command_function_animation_camera_window_new);
+    camera_row_install(dn_dance_command_table, ACC_COMMAND_RENDERER, ric_command_function_renderer_choose);
     DND_DANCE_DOCUMENT_HOOKS hooks{};
     hooks.renderer_name_get_f = camera_renderer_name_get;
     hooks.window_recording_f = camera_window_recording;

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "camera/animation_view.h"
+#include "camera/camera_commands.h"
+#include "camera/camera_window.h"
 #include "camera/renderer_choice.h"
 #include "render/recording_renderer.h"
+#include "render/render_settings.h"
 #include "stage/stage_fixture.h"
 #include "view_framework/view_item.h"
 
@@ -61,4 +64,26 @@ protected:
 
     recording_renderer renderer_;
     message_probe* probe_ = nullptr;
+};
+
+// The stage window with a camera window opened from it by Window > Camera Window, its view on
+// the recording renderer.
+class CameraWindow : public CameraViewTest {
+protected:
+    void SetUp() override {
+        CameraViewTest::SetUp();
+        ASSERT_EQ(cm_command_do_f(ACC_COMMAND_CAMERA_WINDOW, 0, window_, CM_PHASE_RUN), 1);
+        camera_ = vw_view_window_find_f(document_, VW_WINDOW_KIND_CAMERA, -2, 1);
+        ASSERT_NE(camera_, -1);
+        rebind(view());
+    }
+    void TearDown() override {
+        if (camera_ != -1 && vw_view_window_obj_get_f(camera_)) vw_view_window_dispose(camera_);
+        CameraViewTest::TearDown();
+    }
+    acw_animation_camera_window_class* camera() { return acw_camera_window_get_f(camera_); }
+    amv_animation_view_class* view() { return camera() ? camera()->animation_view_get_f() : nullptr; }
+    DT_DATA_HNDL screen() { return rst_render_settings_dir_get_with_elements_f(document_, RST_ID_SCREEN); }
+
+    int32_t camera_ = -1;
 };

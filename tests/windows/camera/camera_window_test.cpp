@@ -12,26 +12,6 @@
 
 namespace {
 
-class CameraWindow : public CameraViewTest {
-protected:
-    void SetUp() override {
-        CameraViewTest::SetUp();
-        ASSERT_EQ(cm_command_do_f(ACC_COMMAND_CAMERA_WINDOW, 0, window_, CM_PHASE_RUN), 1);
-        camera_ = vw_view_window_find_f(document_, VW_WINDOW_KIND_CAMERA, -2, 1);
-        ASSERT_NE(camera_, -1);
-        rebind(view());
-    }
-    void TearDown() override {
-        if (camera_ != -1 && vw_view_window_obj_get_f(camera_)) vw_view_window_dispose(camera_);
-        CameraViewTest::TearDown();
-    }
-    acw_animation_camera_window_class* camera() { return acw_camera_window_get_f(camera_); }
-    amv_animation_view_class* view() { return camera() ? camera()->animation_view_get_f() : nullptr; }
-    DT_DATA_HNDL screen() { return rst_render_settings_dir_get_with_elements_f(document_, RST_ID_SCREEN); }
-
-    int32_t camera_ = -1;
-};
-
 TEST_F(CameraWindow, OpensOnceWithItsZoomRangeAndComesForwardTheSecondTime) {
     EXPECT_EQ(view()->origin_get_f(2), AMV_DISTANCE);
     EXPECT_EQ(view()->min_zoom_get_f(), ACW_ZOOM_MIN);
