@@ -4,6 +4,7 @@
 
 #include "camera/camera_window.h"
 #include "camera/renderer_choice.h"
+#include "camera/renderer_dialog.h"
 #include "camera/renderer_menu.h"
 #include "core/strings_by_number.h"
 #include "dance/dance_document.h"
@@ -85,6 +86,7 @@ CM_COMMAND_ENTRY_TYPE camera_entries[] = {
     {ACC_COMMAND_FLAT, acc_command_function_render_shading_set, 1, 0},
     {ACC_COMMAND_GOURAUD, acc_command_function_render_shading_set, 1, 0},
     {ACC_COMMAND_PHONG, acc_command_function_render_shading_set, 1, 0},
+    {ACC_COMMAND_EXPORT_SETTINGS, acc_command_function_render_export_settings_set, 1, 0},
     {ACC_COMMAND_PREVIEW_EXPORT, acc_command_function_render_preview_export_f, 1, 0},
     {ACC_COMMAND_CAMERA_WINDOW, acc_command_function_animation_camera_window_new, 1, 0},
     {ACC_COMMAND_RENDERER_CONFIGURE, ric_command_function_renderer_configure, 1, 0},
@@ -190,6 +192,18 @@ uint8_t acc_command_function_render_settings_set(int16_t command, intptr_t, int3
         return 0;
     }
     cm_commands_enable_handle();
+    return 1;
+}
+
+uint8_t acc_command_function_render_export_settings_set(int16_t, intptr_t, int32_t window, char phase) {
+    if (!camera_phase_valid(phase)) return 0;
+    const int32_t document = camera_dance_of(window);
+    if (document == -1) return 0;
+    if (phase == CM_PHASE_ENABLE) return 1;
+    DT_DATA_HNDL exported = rst_render_settings_dir_get_with_elements_f(document, RST_ID_EXPORT);
+    if (!exported || !rrd_renderer_dialog_class::do_f(exported, document)) return 0;
+    dc_document_changed_set(document);
+    dn_dance_windows_update(document, -1, nullptr, nullptr, VW_WINDOW_KIND_ANY);
     return 1;
 }
 

@@ -21,6 +21,7 @@ enum : int16_t {
     ACC_COMMAND_FLAT = 205,
     ACC_COMMAND_GOURAUD = 206,
     ACC_COMMAND_PHONG = 207,
+    ACC_COMMAND_EXPORT_SETTINGS = 210,
     ACC_COMMAND_PREVIEW_EXPORT = 211,
     ACC_COMMAND_STAGE_2 = 268,
     ACC_COMMAND_BACKGROUND_2 = 269,
@@ -35,6 +36,8 @@ uint8_t acc_command_function_render_shading_set(int16_t command, intptr_t parame
 // removal of the screen settings: checked by the flag, toggled; a toggle the view cannot apply
 // is put back.
 uint8_t acc_command_function_render_settings_set(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 210: the export settings edited in the renderer dialog; on OK the document is changed.
+uint8_t acc_command_function_render_export_settings_set(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 211: the window drawn once with the export settings, then the screen settings again.
 uint8_t acc_command_function_render_preview_export_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 177: opens the document's camera window (from its saved state, else new in the top-left

@@ -12,9 +12,10 @@
 
 namespace {
 
-// The submenu after the enable query of 179 on the document.
-int16_t renderers_menu(int32_t document) {
-    EXPECT_EQ(cm_command_do_f(ACC_COMMAND_RENDERER, 0, document, CM_PHASE_ENABLE), 1);
+// The submenu after the menus are enabled, as the event loop enables them.
+int16_t renderers_menu() {
+    cm_commands_enable_handle();
+    cm_commands_enable_handle_do();
     return ric_renderers_menu_get_f();
 }
 
@@ -25,7 +26,7 @@ std::string item_text(int16_t menu, int16_t item) {
 }
 
 TEST_F(CameraWindow, TheRendererMenuChecksTheBuiltInRendererAndChoosingItAgainRebindsNothing) {
-    const int16_t menu = renderers_menu(document_);
+    const int16_t menu = renderers_menu();
     ASSERT_NE(menu, 0);
     ASSERT_EQ(mn_menu_item_count_get_f(menu), 1);
     EXPECT_EQ(item_text(menu, 1), RGL_DEFAULT_NAME);
@@ -37,7 +38,7 @@ TEST_F(CameraWindow, TheRendererMenuChecksTheBuiltInRendererAndChoosingItAgainRe
     EXPECT_EQ(view()->renderer_get_f(), &renderer_) << "the same renderer stays bound";
     EXPECT_TRUE(renderer_.texts({"exit_f", "init_f"}).empty());
     EXPECT_FALSE(dc_document_changed_get_f(document_));
-    EXPECT_EQ(renderers_menu(document_), menu) << "built once";
+    EXPECT_EQ(renderers_menu(), menu) << "built once";
     EXPECT_EQ(mn_menu_item_count_get_f(menu), 1);
 }
 
@@ -55,7 +56,7 @@ TEST_F(CameraWindow, ASwapToAnotherNameStopsPlaybackStoresTheChoiceAndRebinds) {
 }
 
 TEST_F(CameraViewTest, ChoosingARendererWithTheStageInFrontOpensACameraWindow) {
-    const int16_t menu = renderers_menu(document_);
+    const int16_t menu = renderers_menu();
     ASSERT_NE(menu, 0);
     ASSERT_EQ(vw_view_window_find_f(document_, VW_WINDOW_KIND_CAMERA, -2, 1), -1);
     EXPECT_EQ(ric_menu_command_renderer_choose_f(menu, 1, CM_PHASE_RUN), 1);
