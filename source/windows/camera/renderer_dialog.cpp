@@ -5,6 +5,7 @@
 #include "camera/renderer_choice.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
+#include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "platform/graphics_manager.h"
 #include "render/render_settings.h"
