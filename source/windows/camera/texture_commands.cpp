@@ -36,6 +36,8 @@ bool stage_texture_dialog(DT_DATA_HNDL floor, int32_t document, int16_t joint, i
         if (!em_error_occurred_f()) em_error_report(EM_ERROR_USER_CANCELLED, EM_MANAGER_ERROR);
     }
     const bool ended = de_dance_edit_end_f(document, command);
+    // Cancel has done its work once the edit is rolled back.
+    if (!ok && em_user_cancelled_f()) em_error_reset();
     if (ended && joint == ACC_JOINT_FLOOR) {
         // The pattern tiles shine and show through as the floor does.
         if (JOM_JOINT_MATERIAL_HNDL material = jom_joint_material_get_from_dancer_f(figure, ACC_JOINT_FLOOR)) {

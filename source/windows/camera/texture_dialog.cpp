@@ -111,7 +111,7 @@ void ted_texture_dialog_class::dispose() {
 bool ted_texture_dialog_class::create_e() {
     text_font_set(kTextureFont);
     dance_selection_ = dn_dance_selection_create_f();
-    if (!dance_selection_ || !dn_dance_selection_set_e(dance_selection_, dr_dancer_id_get_f(dancer_), 0, 0)) return true;
+    if (!dance_selection_ || dn_dance_selection_set_e(dance_selection_, dr_dancer_id_get_f(dancer_), 0, 0)) return true;
     if (dft_dialog_from_template_class::create_e()) return true;
     for (int16_t id : kTextItems)
         if (ve_view_class* text = child_find_f(id)) text->text_size_set(TED_TEXT_SIZE);
