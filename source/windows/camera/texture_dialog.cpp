@@ -155,6 +155,7 @@ bool ted_texture_dialog_class::item_create_f(int16_t n) {
         joint_menu_ = jsc_joint_selection_combo_box_class::joint_selection_combo_box_create_from_template_f(
             this, n, dr_dancer_skeleton_get_f(dancer_));
         if (!joint_menu_) return false;
+        joint_menu_->rebuild();
         joint_menu_->joint_selected_set(joint_get_f());
         return true;
     case TED_ITEM_MAPPING: {

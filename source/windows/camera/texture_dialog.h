@@ -79,9 +79,13 @@ public:
     int32_t mouse_down_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
     int32_t mouse_move_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
     int32_t mouse_up_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
+    bool submit_f() override;
+    // The dressed part alone (the hit-point marker when enabled) on the floor's background.
     bool objects_submit_f() override;
     int32_t frame_get_f() override { return 0; }
     bool contents_bounds_3d_get_f(uint8_t which, coord3* min, coord3* max) override;
+    // Fits the part, centred.
+    bool zoom_to_fit_f(uint8_t which) override;
     // The first dancer of the display selection; 'STAH' is the stage figure (made when missing).
     DT_DATA_HNDL dancer_get_f() override;
     bool selected_joint_matrix_get_f(matrix out) override;
@@ -96,6 +100,8 @@ private:
     float pan_offset_x_ = 0, pan_offset_y_ = 0;
 
     void background_colour_set();
+    // The dressed part's box where the figure at the origin holds it; false without a part.
+    bool part_box_get_f(coord3* min, coord3* max);
 };
 
 class ted_texture_dialog_class : public dft_dialog_from_template_class {

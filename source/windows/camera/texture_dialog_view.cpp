@@ -1,6 +1,9 @@
 #include "camera/texture_dialog.h"
 
+#include <algorithm>
+
 #include "core/error_manager.h"
+#include "dance/dancer_frame.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
@@ -15,6 +18,7 @@ namespace {
 
 constexpr int32_t kStageOrigin = 10000, kFigureOrigin = 24000;
 constexpr float kUnitBounds = 16384.0f; // part bounds are 2.14 fixed point
+constexpr float kMargin = 2.0f;
 
 } // namespace
 
@@ -64,6 +68,11 @@ DT_DATA_HNDL tdv_texture_dialog_view_class::dancer_get_f() {
     return dn_dancer_hndl_get_f(document_, id);
 }
 
+bool tdv_texture_dialog_view_class::submit_f() {
+    // The render view's pass over objects_submit_f, not the whole dance's.
+    return rnv_render_view_class::submit_f();
+}
+
 bool tdv_texture_dialog_view_class::objects_submit_f() {
     llri_low_level_renderer_intf* renderer = renderer_get_f();
     DT_DATA_HNDL dancer = dancer_get_f();
@@ -84,8 +93,11 @@ bool tdv_texture_dialog_view_class::objects_submit_f() {
     if (auto* figure = new fsb_figure_submit_class(renderer, dancer)) {
         figure->pin_to_floor_set(0);
         figure->current_frame_change_e(0);
-        const coord3 origin{0, 0, 0};
-        figure->position_set(&origin);
+        // The part's centre under the camera, which looks from its height.
+        coord3 min{}, max{};
+        coord3 at{0, 0, 0};
+        if (part_box_get_f(&min, &max)) at = {-(min.x + max.x) / 2, 0, -(min.z + max.z) / 2};
+        figure->position_set(&at);
         figure->joints_display_set(part);
         done = figure->submit_f();
         figure->dispose();
@@ -95,15 +107,61 @@ bool tdv_texture_dialog_view_class::objects_submit_f() {
 }
 
 bool tdv_texture_dialog_view_class::contents_bounds_3d_get_f(uint8_t, coord3* min, coord3* max) {
+    // The part is drawn centred under the camera, with room around it to turn it in.
+    if (!part_box_get_f(min, max)) return false;
+    const coord3 c{(min->x + max->x) / 2, (min->y + max->y) / 2, (min->z + max->z) / 2};
+    *min = {(min->x - c.x) * kMargin, (min->y - c.y) * kMargin, (min->z - c.z) * kMargin};
+    *max = {(max->x - c.x) * kMargin, (max->y - c.y) * kMargin, (max->z - c.z) * kMargin};
+    return true;
+}
+
+bool tdv_texture_dialog_view_class::zoom_to_fit_f(uint8_t which) {
+    amv_animation_view_class::zoom_to_fit_f(which);
+    // The box is centred already: the bars' pan stays the view's own.
+    scroll_value_set_f(VIC_AXIS_HORIZONTAL, 0);
+    scroll_value_set_f(VIC_AXIS_VERTICAL, 0);
+    // The figure stands on its feet: its height is met by the camera, not by moving it.
+    coord3 min{}, max{};
+    const float centre_y = part_box_get_f(&min, &max) ? (min.y + max.y) / 2 : 0.0f;
+    pan_x_ = pan_offset_x_;
+    pan_y_ = pan_offset_y_ - centre_y;
+    view_changed(nullptr, 0);
+    return true;
+}
+
+bool tdv_texture_dialog_view_class::part_box_get_f(coord3* min, coord3* max) {
     DT_DATA_HNDL dancer = dancer_get_f();
     const int16_t joint = joints_selection_ ? jts_joint_selected_get_f(joints_selection_) : -1;
     SK_SKELETON_HNDL skeleton = dancer ? dr_dancer_skeleton_get_f(dancer) : SK_SKELETON_HNDL();
     O3_OBJECT_3D_HNDL part = skeleton && joint >= 0 ? skj_joint_object_3d_get_f(skeleton, joint) : O3_OBJECT_3D_HNDL();
     if (!part) return false;
-    const UN_COORD3* b = (*part)->unit_bounds;
-    const float scale = dancer_scale_get_f() / kUnitBounds;
-    *min = {b[0].x * scale, b[0].y * scale, b[0].z * scale};
-    *max = {b[1].x * scale, b[1].y * scale, b[1].z * scale};
+    const UN_COORD3 b[2] = {(*part)->unit_bounds[0], (*part)->unit_bounds[1]};
+    matrix m;
+    if (!amv_animation_view_class::selected_joint_matrix_get_f(m)) {
+        const float scale = dancer_scale_get_f() / kUnitBounds;
+        *min = {b[0].x * scale, b[0].y * scale, b[0].z * scale};
+        *max = {b[1].x * scale, b[1].y * scale, b[1].z * scale};
+        return true;
+    }
+    // The part where the figure, drawn at the origin, holds it: its corners through the joint.
+    coord3 corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = {(i & 1 ? b[1].x : b[0].x) / kUnitBounds, (i & 2 ? b[1].y : b[0].y) / kUnitBounds,
+                      (i & 4 ? b[1].z : b[0].z) / kUnitBounds};
+    mx_push();
+    mx_load(m);
+    mx_xform(corners, 8, corners);
+    mx_pop();
+    const float frame = float(frame_get_f());
+    const coord3 at{drf_dancer_frame_value_get_f(dancer, frame, DRF_VALUE_X),
+                    drf_dancer_frame_value_get_f(dancer, frame, DRF_VALUE_ALTITUDE),
+                    drf_dancer_frame_value_get_f(dancer, frame, DRF_VALUE_Z)};
+    *min = {1e30f, 1e30f, 1e30f};
+    *max = {-1e30f, -1e30f, -1e30f};
+    for (const coord3& c : corners) {
+        *min = {std::min(min->x, c.x - at.x), std::min(min->y, c.y - at.y), std::min(min->z, c.z - at.z)};
+        *max = {std::max(max->x, c.x - at.x), std::max(max->y, c.y - at.y), std::max(max->z, c.z - at.z)};
+    }
     return true;
 }
 
