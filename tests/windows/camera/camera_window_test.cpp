@@ -9,6 +9,8 @@
 #include "render/render_settings.h"
 #include "view_framework/window_save.h"
 #include "widgets/zoom_bar.h"
+#include "dance/dance_selection.h"
+#include "platform/dialog_script.h"
 
 namespace {
 
@@ -68,9 +70,10 @@ protected:
     void SetUp() override {
         CameraWindow::SetUp();
         clock_install(true);
-        DT_DATA_HNDL dancer = dancer_add();
-        for (int32_t frame : {5, 10}) location_set(dancer, frame, float(frame) / 10.0f, 0.0f);
+        dancer_ = dancer_add();
+        for (int32_t frame : {5, 10}) location_set(dancer_, frame, float(frame) / 10.0f, 0.0f);
     }
+    DT_DATA_HNDL dancer_{};
 };
 
 TEST_F(CameraPlay, PlaysToTheEndAndStartsAgainFromTheFirstFrameAtTheSecondToLast) {
@@ -82,6 +85,52 @@ TEST_F(CameraPlay, PlaysToTheEndAndStartsAgainFromTheFirstFrameAtTheSecondToLast
     for (int i = 0; i < 200 && view()->animating_f(); ++i) view()->idle();
     EXPECT_FALSE(view()->animating_f());
     EXPECT_EQ(camera()->frame_get_f(), camera()->frame_before_playback_get_f());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CameraPlay, AKeyPausesPlaybackAndTheNextIdleGoesOnFromTheFrameReached) {
+    location_set(dancer_, 60, 3.0f, 0.0f);
+    // Past any earlier test's last look for events (the check is throttled by time).
+    hs_headless_ticks_advance(1 << 24);
+    ASSERT_TRUE(dw_dance_window_animate_start_f(camera_, 0, nullptr, false));
+    for (int i = 0; i < 40; ++i) ut_ticks_get_f(); // some frames are due
+    DT_DATA_HNDL data = view()->animate_data_get_f();
+    key(SDL_SCANCODE_A, SDLK_a);
+    EXPECT_EQ(view()->animate_do_f(), DA_STATUS_STOP) << "paused for the key";
+    ASSERT_TRUE(view()->animating_f()) << "still playing";
+    const int32_t paused = da_animate_data_get_f(data)->current_frame;
+    EventRecord event{};
+    while (he_event_next_wait_f(HE_KEY_DOWN_MASK | HE_KEY_UP_MASK, &event, 0, nullptr)) {}
+    // However long the pause, playback goes on from the frame it reached, each frame shown.
+    for (int i = 0; i < 50; ++i) ut_ticks_get_f();
+    renderer_.calls.clear();
+    std::vector<int32_t> shown;
+    for (int i = 0; i < 200 && view()->animating_f(); ++i) {
+        const size_t before = renderer_.texts({"rendering_start_f"}).size();
+        const int32_t frame = da_animate_data_get_f(data)->current_frame;
+        view()->idle();
+        if (view()->animating_f() && renderer_.texts({"rendering_start_f"}).size() > before) shown.push_back(frame);
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LE(shown.front() - paused, 1) << "no frames skipped over the pause";
+}
+
+TEST_F(CameraViewTest, ACameraWindowOpenedBesideTheStageTakesItsFrameAndSelection) {
+    DT_DATA_HNDL dancer = dancer_add();
+    for (int32_t frame : {0, 12}) location_set(dancer, frame, float(frame) / 10.0f, 0.0f);
+    dw_dance_window_current_frame_set(window_, 7);
+    DT_DATA_HNDL selection = dn_dance_window_selection_get(window_);
+    ASSERT_TRUE(selection);
+    ASSERT_FALSE(dn_dance_selection_set_e(selection, dr_dancer_id_get_f(dancer), 7, 7));
+    ASSERT_EQ(cm_command_do_f(ACC_COMMAND_CAMERA_WINDOW, 0, window_, CM_PHASE_RUN), 1);
+    const int32_t camera = vw_view_window_find_f(document_, VW_WINDOW_KIND_CAMERA, -2, 1);
+    ASSERT_NE(camera, -1);
+    EXPECT_EQ(dw_dance_window_current_frame_get_f(camera), 7);
+    EXPECT_TRUE(dn_dance_selection_equal_f(acw_camera_window_get_f(camera)->dance_selection_get_f(), selection));
+    vw_view_window_dispose(camera);
 }
 
 } // namespace
