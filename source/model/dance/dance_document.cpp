@@ -1,5 +1,6 @@
 #include "dance/dance_document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "dance/key_frame.h"
 #include "dance/key_frame_data.h"
 #include "dance/stage_floor.h"
+#include "dance/stance_palette.h"
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_sparse_array.h"
 #include "skeleton/human_skeleton.h"
@@ -46,6 +48,7 @@ const int32_t OBSOLETE_DANCER_KINDS[] = {
 const FN_TABLE_RECORD_TYPE dc_dance_document_function_table[] = {
     fn_entry(DC_OPERATION_CREATE, &dn_dance_function_create),
     fn_entry(DC_OPERATION_SAVE, &dnd_dance_document_save_e),
+    fn_entry(DC_OPERATION_SAVED, &dnd_dance_document_saved),
     fn_entry(DC_OPERATION_SIZE, &dc_data_document_function_size_get_f),
     fn_entry(DC_OPERATION_OPEN, &dn_dance_function_open),
     fn_entry(DC_OPERATION_DISPOSE, &dn_dance_document_function_dispose),
@@ -62,7 +65,7 @@ void windows_open_default(DT_DATA_HNDL, int32_t) {}
 int32_t window_create_default(int32_t, int16_t, const char*, const int16_t*) { return -1; }
 bool continue_default(const char*) { return true; }
 int32_t animate_default(int32_t) { return -1; }
-void preview_default(int32_t, int32_t) {}
+void preview_default(int32_t, const FM_FILE_IDENTIFIER_TYPE*) {}
 void kind_name_default(int16_t, char* out) { out[0] = 0; }
 int16_t number_default(int32_t) { return 1; }
 int16_t highest_default(int32_t, int16_t) { return 0; }
@@ -70,11 +73,12 @@ bool recording_default(int32_t) { return false; }
 bool renderer_default(int32_t, char*) { return false; }
 DT_DATA_HNDL selection_default(int32_t) { return nullptr; }
 int16_t kind_default(int32_t) { return -1; }
+int32_t frame_default(int32_t) { return 0; }
 
 constexpr DND_DANCE_DOCUMENT_HOOKS DEFAULT_HOOKS = {
     print_default,     windows_save_default, windows_open_default, window_create_default, continue_default,
     animate_default,   preview_default,      kind_name_default,    number_default,        highest_default,
-    recording_default, renderer_default,     selection_default,    kind_default,
+    recording_default, renderer_default,     selection_default,    kind_default,          frame_default,
 };
 
 // ---- Skeleton-file services of the dance model ----
@@ -183,7 +187,8 @@ bool layout_valid(DT_DATA_HNDL record, int32_t fixed_size, int32_t element_size)
 
 // The records every later step walks into: the dance, its dancer array and each dancer are
 // directories (each dancer of the dancer kind), and no dancer's own figure, nor the stage
-// floor's figure, links a joint under two parents. Reports the first that is not; the error state.
+// floor's figure, links a joint under two parents or has geoms outside their points. Reports
+// the first that is not; the error state.
 bool dance_structure_check_e(int32_t document) {
     DT_DATA_HNDL dance = dc_document_data_hndl_get_f(document);
     if (!dt_data_directory_validate_f(dance, nullptr)) {
@@ -201,7 +206,8 @@ bool dance_structure_check_e(int32_t document) {
             record_damaged(DT_DATA_KIND_DANCER);
             return false;
         }
-        if (!sk_skeleton_tree_check_f(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON))) {
+        SK_SKELETON_HNDL skeleton = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON);
+        if (!sk_skeleton_tree_check_f(skeleton) || !sk_skeleton_parts_check_f(skeleton)) {
             record_damaged(DT_DATA_KIND_SKELETON);
             return false;
         }
@@ -303,6 +309,33 @@ void versions_write(DT_DATA_HNDL root, int32_t id, int32_t text_id) {
     dtvr_data_version_add_f(root, id, &own, text);
 }
 
+// ---- Stage floor ----
+
+// Whether every field of the floor before its units is zero: a floor never set (earlier builds
+// saved a new dance's floor so), not a floor set to nothing.
+bool stage_floor_never_set(DT_DATA_HNDL floor) {
+    const char* p = *floor.as<char>();
+    return std::all_of(p + offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, stage_width), p + offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, units),
+                       [](char c) { return c == 0; });
+}
+
+// The floor as read: grown to the present size; a floor never set takes a new dance's floor
+// fields (its elements stay); a floor whose cells are out of range, or whose elements are
+// anything but the handles of its figure, is damaged.
+void stage_floor_settle(DT_DATA_HNDL floor) {
+    if (!floor || dnd_stage_floor_upgrade_e(floor)) return;
+    if (stage_floor_never_set(floor)) {
+        SF_STAGE_FLOOR_HNDL fresh = sf_stage_floor_create_f();
+        if (!fresh) return;
+        constexpr size_t from = offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, stage_width);
+        std::memcpy(*floor.as<char>() + from, *fresh.as<char>() + from, SF_STAGE_FLOOR_SIZE - from);
+        dt_data_dispose(fresh);
+    }
+    const DT_DATA_HEADER_TYPE_STRUCT& h = **floor;
+    const bool figure_slots = h.element_count == 0 || (h.element_kind == DT_ELEMENT_KIND_DATA_HNDL && h.element_size == 4);
+    if (!figure_slots || !sf_stage_floor_cells_valid_f(floor)) record_damaged(DT_DATA_KIND_STAGE_FLOOR);
+}
+
 // ---- Windows ----
 
 int32_t first_window(int32_t document, int16_t kind) {
@@ -315,6 +348,7 @@ constinit hk_hook_table<DND_DANCE_DOCUMENT_HOOKS> dnd_dance_document_hooks{DEFAU
 
 void dnd_dance_document_initialize() {
     dc_function_table_install(DC_KIND_DANCE, dc_dance_document_function_table);
+    sn_stance_palette_document_kind_install();
     sdc_dance_services.install(SKELETON_FILE_SERVICES);
     dsv_dance_services.install(figure_file_services());
 }
@@ -352,9 +386,7 @@ bool dn_dance_function_open(int32_t document, int32_t) {
     dnd_dance_document_fix_f(document, false);
     dnd_dance_quaternions_fix_f(document);
     if (em_error_occurred_f()) return true;
-    DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(document);
-    if (floor && !dnd_stage_floor_upgrade_e(floor) && !sf_stage_floor_cells_valid_f(floor))
-        record_damaged(DT_DATA_KIND_STAGE_FLOOR);
+    stage_floor_settle(dn_dance_stage_floor_get_f(document));
     return em_error_occurred_f();
 }
 
@@ -383,10 +415,6 @@ bool dnd_dance_document_save_e(int32_t document, int32_t file_reference) {
     int16_t file_kind = dc_document_kind_file_kind_get_f(kind);
     if (version_1_check(document))
         file_kind = kind == DC_KIND_DANCE ? DND_FILE_KIND_DANCE_VERSION_1 : DND_FILE_KIND_STANCE_VERSION_1;
-    const int32_t preview = kind == DC_KIND_DANCE ? dnd_dance_document_hooks.get().animate_window_find_f(document)
-                                                  : first_window(document, VW_WINDOW_KIND_STANCE_PALETTE);
-    if (preview != -1) dnd_dance_document_hooks.get().file_preview_add(preview, file_reference);
-
     // The kind goes into the document only: the file being written is a temporary one that
     // replaces the document's file when the save completes, so its type is set by reference.
     DC_DOCUMENT_HNDL block = dc_document_hndl_get_f(document);
@@ -404,6 +432,13 @@ bool dnd_dance_document_save_e(int32_t document, int32_t file_reference) {
     if (fm_file_search_f(&folder, open_under, file_reference, false, &written) == 1)
         fm_file_type_and_creator_set_e(&written, fm_file_kind_type_get_f(file_kind), FM_CREATOR);
     return em_error_occurred_f();
+}
+
+void dnd_dance_document_saved(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file) {
+    const int32_t preview = dc_document_kind_get_f(document) == DC_KIND_DANCE
+                                ? dnd_dance_document_hooks.get().animate_window_find_f(document)
+                                : first_window(document, VW_WINDOW_KIND_STANCE_PALETTE);
+    if (preview != -1) dnd_dance_document_hooks.get().file_preview_add(preview, file);
 }
 
 void dn_dance_document_function_dispose(int32_t document) {

@@ -56,6 +56,12 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15094", {"%s", "%s"}},  // record message, version text
         {"15099", {"%s"}},        // read-only title: document name
         {"15101", {"%s"}},        // read-only save alert: document name
+        {"15170", {"%s", "%s"}},  // a file that cannot be opened: its name, the reason
+        {"15171", {"%s"}},        // a file that ends before its data: its name
+        {"15172", {"%s", "%ld"}}, // data after a document's end: file name, byte count
+        {"15173", {"%s"}},        // a document's file gone: its name
+        {"15174", {"%s", "%s"}},  // a damaged settings file put aside: its name, the new name
+        {"15175", {"%s"}},        // the name a damaged file is put aside under: its name's base
         {"16201", {"%s"}},        // refused figure name: the name
         {"17050", {"%s"}},        // no reader for a file: file name
         {"17052", {"%s"}},        // a plug-in opened as a file: file name
@@ -68,6 +74,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"17075", {"%s"}},        // a file damaged or incomplete: its name
         {"16210", {"%s"}},        // damaged dance record: its kind
         {"16211", {"%s"}},        // no import filter reads the file: its name
+        {"16212", {"%s"}},        // damaged stance palette record: its kind
+        {"17027", {"%s"}},        // a palette menu's Close item: the palette menu's name
         {"17041", {"%s"}},        // range note at the start of a copy: document, dancer, stamp
         {"17042", {"%s"}},        // range note at the end of a copy
         {"18007", {"%s"}},        // window kind name
@@ -83,6 +91,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"761", 1}, {"%s"}},
         {{"1261", 2}, {"%s"}},        // Play Selection from a figure editor: the dancer's name
         {{"1960", 0}, {"%c"}},        // default dancer name: its letter
+        {{"2010", 0}, {"%s"}},        // the palette's View strip: the view's name
+        {{"2010", 1}, {"%s", "%s"}},  // a stance window on no stance: document, window kind
         {{"3611", 3}, {"%s"}},        // walk velocity unit: the length unit's name
     };
     std::string folder = hr_resources_folder() + "/strings";

@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/command_manager.h"
+#include "core/platform_services.h"
 #include "dt_data/dt_data_file.h"
 #include "file/file_paths.h"
 #include "documents/preferences_fixture.h"
@@ -107,6 +110,36 @@ TEST_F(Preferences, AFileThatIsNoPreferencesIsReplaced) {
     EXPECT_EQ(dc_file_document_kind_get_f(&file), DC_KIND_PREFERENCES); // saved over the bad file
 }
 
+std::vector<std::string>& told() {
+    static std::vector<std::string> t;
+    return t;
+}
+
+TEST_F(Preferences, ADamagedFileIsKeptAsideTheUserToldOnceAndTheDefaultsUsed) {
+    // A preferences file cut short, as a full disk or a crash might leave it.
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    close_all();
+    std::ifstream whole(preferences_folder / "Zelvatrope Preferences", std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(whole), {}};
+    const std::string damaged = good.substr(0, good.size() - 9);
+    std::ofstream(preferences_folder / "Zelvatrope Preferences", std::ios::binary) << damaged;
+    told().clear();
+    PS_PLATFORM_SERVICES services{};
+    services.alert_error_message = [](const char* text) { told().push_back(text); };
+    ps_platform_services.install(services);
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_FALSE(pf_preferences_initialize_e());
+        EXPECT_NE(general(), nullptr);
+        EXPECT_EQ(general()->close_animations_on_open_and_create, 2) << "the defaults";
+        close_all();
+    }
+    ps_platform_services.reset();
+    std::ifstream kept(preferences_folder / "Zelvatrope Preferences (damaged)", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged) << "never deleted, never changed";
+    ASSERT_EQ(told().size(), 1u) << "told once";
+    EXPECT_NE(told()[0].find("Zelvatrope Preferences (damaged)"), std::string::npos) << told()[0];
+}
+
 TEST_F(Preferences, RecordsAreStoredByKindAndId) {
     ASSERT_FALSE(pf_preferences_initialize_e());
     DT_DATA_HNDL mine = dt_data_create_without_template_f(fourcc("TPRF"), DT_DATA_HEADER_SIZE + 4, 0, 1);
@@ -156,9 +189,18 @@ TEST_F(Preferences, TheCommandOpensTheDialogOnItsPage) {
     static std::vector<bool> flags;
     pages.clear();
     flags.clear();
-    pf_preferences_hooks.install({nullptr, [](int16_t page, const char*, bool flag) {
+    static std::vector<std::string> titles;
+    titles.clear();
+    pf_preferences_hooks.install({nullptr, [](DT_DATA_HNDL globals, int32_t page, int32_t format, int32_t, int32_t,
+                                              int32_t, FM_FILE_IDENTIFIER_TYPE* file, int32_t, const char* title,
+                                              uint8_t flag) -> int16_t {
+                                      EXPECT_EQ(globals, nullptr) << "the preferences directory";
+                                      EXPECT_EQ(format, 0);
+                                      EXPECT_EQ(file, nullptr);
                                       pages.push_back(page);
-                                      flags.push_back(flag);
+                                      flags.push_back(flag != 0);
+                                      titles.push_back(title);
+                                      return 1;
                                   }});
     EXPECT_EQ(pf_preferences_command_function_dialog(111, 0, -1, 1), 1); // no preferences yet: nothing shown
     EXPECT_TRUE(pages.empty());
@@ -168,6 +210,8 @@ TEST_F(Preferences, TheCommandOpensTheDialogOnItsPage) {
     for (int16_t command : {111, 274, 276}) pf_preferences_command_function_dialog(command, 0, -1, 1);
     EXPECT_EQ(pages, (std::vector<int>{0, 4, 11}));
     EXPECT_EQ(flags, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Preferences\xc9", "Import Filter Preferences\xc9", "Failed Plug-ins\xc9"}))
+        << "each titled with its command's name";
     // Without a dialog to show, the commands are disabled.
     pf_preferences_hooks.reset();
     EXPECT_EQ(pf_preferences_command_function_dialog(111, 0, -1, 0), 0);
