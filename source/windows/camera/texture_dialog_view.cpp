@@ -99,6 +99,8 @@ bool tdv_texture_dialog_view_class::objects_submit_f() {
         if (part_box_get_f(&min, &max)) at = {-(min.x + max.x) / 2, 0, -(min.z + max.z) / 2};
         figure->position_set(&at);
         figure->joints_display_set(part);
+        // The preview picks no figures; the stage figure's id 'STAH' would not fit a pick name.
+        figure->id_set(0);
         done = figure->submit_f();
         figure->dispose();
     }
