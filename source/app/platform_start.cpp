@@ -17,6 +17,7 @@
 #include "core/error_manager.h"
 #include "dance/dance.h"
 #include "dance/dance_document.h"
+#include "camera/camera_commands.h"
 #include "dance/dance_selection.h"
 #include "dance/stance_palette.h"
 #include "dance_windows/dance_windows.h"
@@ -199,6 +200,9 @@ void aps_platform_start(const std::vector<std::string>& files) {
     owners.dance_window_selected_dancer_get_f = window_selected_dancer_get;
     owners.palette_menu_kind_dialog_do = pm_palette_menu_document_kind_dialog_do;
     fch_owner_hooks.install(owners);
+    EN_ENVIRONMENT_SERVICES environment{};
+    environment.view_3d_kind_name_get = acc_view_3d_kind_name_get;
+    en_environment_services.install(environment);
     wdm_initialize();
 
     aeh_default_files_open_function_set(default_files_open);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/error_manager.h"
+#include "core/object_class.h"
 #include "dance/dance.h"
 #include "dance/dance_recorder.h"
 #include "dance/dance_selection.h"
@@ -103,7 +104,14 @@ bool still_in_dance(const DA_ANIMATE_DATA_TYPE_STRUCT* ad, const DA_DANCER_ANIMA
     return e.dancer && dn_dancer_hndl_get_f(ad->document, e.dancer_id) == e.dancer;
 }
 
+// The figure submitter of a dancer that is gone or was replaced.
+void element_submitter_release(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e) {
+    if (e.figure_submitter) e.figure_submitter->dispose();
+    e.figure_submitter = nullptr;
+}
+
 void element_release(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e) {
+    element_submitter_release(e);
     sjv_joints_values_dispose(e.joint_values);
     e.joint_values = nullptr;
     da_dance_animate_interp_data_dispose(e.interpolation_data);
@@ -191,6 +199,7 @@ void element_keys_locate(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e, const DA_ANIMATE
 // Takes the dancer now at the element's id: new interpolation data and pose, its keys to be
 // located afresh. False when the dancer cannot be played.
 bool element_rebind(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e, DT_DATA_HNDL dancer) {
+    element_submitter_release(e);
     lock_release(e.joint_values, e.pose_locked);
     sjv_joints_values_dispose(e.joint_values);
     e.joint_values = nullptr;
@@ -415,6 +424,10 @@ da_dance_recorder_class* da_dance_animate_recorder_obj_get_f(DT_DATA_HNDL animat
     return animate_data ? animate_of(animate_data)->recorder : nullptr;
 }
 
+void da_dance_animate_renderer_set(DT_DATA_HNDL animate_data, llri_low_level_renderer_intf* renderer) {
+    if (animate_data) animate_of(animate_data)->renderer = renderer;
+}
+
 void da_dance_animate_pause(DT_DATA_HNDL animate_data) {
     if (!animate_data) return;
     DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
@@ -619,6 +632,7 @@ int16_t daf_dance_animate_frame_begin_f(DT_DATA_HNDL animate_data, int32_t time,
         DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(ad->document, e.dancer_id);
         if (!dancer) {
             e.dancer = nullptr;
+            element_submitter_release(e);
             continue;
         }
         if (dancer != e.dancer && !element_rebind(e, dancer)) continue;

@@ -21,6 +21,8 @@
 
 class vic_view_item_class;
 class da_dance_recorder_class;
+class llri_low_level_renderer_intf;
+class obc_object_class;
 
 constexpr int32_t DA_DATA_KIND_ANIMATE = 8;
 constexpr int32_t DA_TICKS_PER_MINUTE = 3600;
@@ -87,6 +89,7 @@ struct DA_DANCER_ANIMATE_DATA_TYPE_STRUCT {
     void* speech_channel;          // for talking notes, or null
     int32_t pending_note_frame;    // a prepared note waits for this frame; -1 none
     float base_speech_rate;
+    obc_object_class* figure_submitter; // draws the dancer through the renderer; owned, made on first draw
 };
 
 struct DA_ANIMATE_DATA_TYPE_STRUCT {
@@ -116,6 +119,7 @@ struct DA_ANIMATE_DATA_TYPE_STRUCT {
     uint8_t redraw_mode;          // a single redraw pass: no event polling, one frame
     uint8_t per_frame_background; // the view draws the whole frame each time
     int32_t document;
+    llri_low_level_renderer_intf* renderer; // borrowed; when set, dancers are submitted, not drawn in 2D
 };
 
 // What playback needs of the sound module: whether the sound is muted, and speech for the
@@ -171,6 +175,8 @@ void da_dance_animate_frame_rate_set(DT_DATA_HNDL animate_data, int32_t frame_ra
 // Attaches a recorder, which the animate data then owns (one attached before is disposed).
 void da_dance_animate_recorder_obj_set(DT_DATA_HNDL animate_data, da_dance_recorder_class* recorder);
 da_dance_recorder_class* da_dance_animate_recorder_obj_get_f(DT_DATA_HNDL animate_data);
+// Attaches a renderer (borrowed; null detaches it): dancers are then submitted through it.
+void da_dance_animate_renderer_set(DT_DATA_HNDL animate_data, llri_low_level_renderer_intf* renderer);
 // Ends a playing pass: every lock is released, the keys must be located again (restart).
 void da_dance_animate_pause(DT_DATA_HNDL animate_data);
 

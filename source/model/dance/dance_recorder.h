@@ -10,6 +10,7 @@
 #include "dt_data/dt_data.h"
 
 struct OS_OFF_SCREEN_TYPE; // an off-screen buffer of the platform's 2D graphics
+struct DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE; // a rendered frame read back from a renderer
 
 class an_recorder_class {
 public:
@@ -29,6 +30,10 @@ public:
     virtual int16_t record_frame(const gm_2d_rect_type* rect, DT_DATA_HNDL objects, DT_DATA_HNDL previous_objects,
                                  zv_handle<OS_OFF_SCREEN_TYPE> background, zv_handle<OS_OFF_SCREEN_TYPE> frame,
                                  bool first);
+    // One rendered frame of a 3D view: the renderer's pixmap and the recorded rectangle (the
+    // view's top-left with the recorder's size). True stops the playback. Recorders of 2D
+    // playback take none: false.
+    virtual bool pixmap_frame_record_f(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* pixmap, const gm_2d_rect_type* rect);
 };
 
 class da_dance_recorder_class : public an_recorder_class {

@@ -6,6 +6,7 @@
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
 #include "dance/dance.h"
+#include "dance/stage_floor.h"
 #include "dt_data/dt_data_variables.h"
 #include "file/file_paths.h"
 #include "file/folders.h"
@@ -411,5 +412,6 @@ PIX_PIXMAP_HNDL drt_document_pixmap_search_f(int32_t document, const FM_FILE_IDE
     for (int32_t i = 0; i < dancers; ++i)
         if (PIX_PIXMAP_HNDL found = drt_dancer_pixmap_search_f(dn_dancer_hndl_indexed_get_f(document, i), file))
             return found;
-    return nullptr;
+    // The stage figure's floor and backdrop share images with the dancers too.
+    return drt_dancer_pixmap_search_f(sf_stage_floor_figure_get_f(document), file);
 }

@@ -125,5 +125,5 @@ int32_t drt_dancer_textures_update(DT_DATA_HNDL dancer, int32_t frame, float fra
                                    bool locate_files, const FM_FILE_IDENTIFIER_TYPE* document_folder);
 // The first texture pixmap of the dancer whose stored path resolves to the file; null when none.
 PIX_PIXMAP_HNDL drt_dancer_pixmap_search_f(DT_DATA_HNDL dancer, const FM_FILE_IDENTIFIER_TYPE* file);
-// The same over the dancers of the dance document in order.
+// The same over the dancers of the dance document in order, then its stage figure.
 PIX_PIXMAP_HNDL drt_document_pixmap_search_f(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file);

@@ -15,6 +15,7 @@
 #include "platform/off_screen.h"
 #include "playback/animator.h"
 #include "quaternion/matrix_stack.h"
+#include "render/skeleton_submit.h"
 
 uint8_t da_smear_flag = 0;
 
@@ -120,6 +121,16 @@ void daf_dancer_draw(int32_t, int32_t, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT
     SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT& params = ad->drawing_parameters;
     uint16_t turn = 0;
     if (const char* scratch = e->keys[DA_KEYS_TURNS].scratch_data) std::memcpy(&turn, scratch, sizeof turn);
+    if (ad->renderer && !e->figure_submitter) e->figure_submitter = new fsb_figure_submit_class(ad->renderer, e->dancer);
+    if (auto* figure = static_cast<fsb_figure_submit_class*>(e->figure_submitter)) {
+        // The pose is the playback's: lent for the submit only, so the submitter never disposes it.
+        figure->joint_values_set(e->joint_values);
+        figure->position_set(&e->location);
+        figure->turn_angle_set(float(turn) * 0.00549316f);
+        figure->submit_f();
+        figure->joint_values_set(nullptr);
+        return;
+    }
     if (gm_colors_available_current_get_f() != kTwoColours) {
         gm_color_type colour{};
         dr_dancer_color_get(e->dancer, &colour);

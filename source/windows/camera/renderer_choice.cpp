@@ -153,7 +153,10 @@ bool ric_current_renderer_name_set_f(int32_t document, const char* name) {
 }
 
 bool ric_save_render_settings_f(int32_t document, llri_low_level_renderer_intf* renderer) {
-    rst_render_settings_hndl_type settings = rst_render_settings_dir_get_or_add_f(document, RST_ID_SCREEN);
+    return ric_save_render_settings_into_f(rst_render_settings_dir_get_or_add_f(document, RST_ID_SCREEN), renderer);
+}
+
+bool ric_save_render_settings_into_f(DT_DATA_HNDL settings, llri_low_level_renderer_intf* renderer) {
     if (!settings || !renderer) return false;
     const uint32_t size = renderer->get_configuration_data_size_f();
     if (size == 0) return true;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "component_manager/component_manager.h"
+#include "dt_data/dt_data.h"
 #include "render/low_level_renderer.h"
 
 constexpr int32_t RIC_PREFERENCES_DOCUMENT = -1; // the `document` naming the preferences document
@@ -47,3 +48,5 @@ bool ric_current_renderer_name_set_f(int32_t document, const char* name);
 // false when the settings or the record cannot be had (error on the stack) or the renderer
 // refuses to give them.
 bool ric_save_render_settings_f(int32_t document, llri_low_level_renderer_intf* renderer);
+// The same into a settings directory of the caller's ('RSTS', screen or export).
+bool ric_save_render_settings_into_f(DT_DATA_HNDL settings, llri_low_level_renderer_intf* renderer);

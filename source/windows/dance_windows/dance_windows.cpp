@@ -1,5 +1,6 @@
 #include "dance_windows/dance_windows.h"
 
+#include "camera/camera_window.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_old.h"
 #include "view_framework/view_windows.h"
@@ -358,22 +359,32 @@ int32_t dn_dance_animate_view_window_find_f(int32_t document) {
 }
 
 DT_DATA_HNDL dw_dance_window_animate_data_get_f(int32_t window) {
+    if (acw_animation_camera_window_class* camera = acw_camera_window_get_f(window))
+        return camera->animation_view_get_f() ? camera->animation_view_get_f()->animate_data_get_f() : DT_DATA_HNDL();
     if (vw_view_window_kind_get_f(window) != VW_WINDOW_KIND_STAGE) return nullptr;
     return svc_stage_view_animate_data_get_f(vi_view_item_hndl_get_f(window, SG_ITEM_VIEW));
 }
 
 bool dw_dance_window_animate_start_f(int32_t window, int16_t mode, DT_DATA_HNDL selection, bool whole_screen) {
-    if (vw_view_window_kind_get_f(window) != VW_WINDOW_KIND_STAGE) return false;
-    sg_stage_animate_start(window, mode, selection, whole_screen);
+    acw_animation_camera_window_class* camera = acw_camera_window_get_f(window);
+    if (camera)
+        camera->animate_start_f(mode, selection, whole_screen);
+    else if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_STAGE)
+        sg_stage_animate_start(window, mode, selection, whole_screen);
+    else
+        return false;
     if (dn_dance_animate_view_window_find_f(-1) == -1) return false;
     cm_commands_enable_handle();
     if (!em_error_occurred_f()) return true;
-    sg_stage_animation_stop(window);
+    dw_dance_window_animate_stop(window);
     return false;
 }
 
 void dw_dance_window_animate_stop(int32_t window) {
-    if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_STAGE) sg_stage_animation_stop(window);
+    if (acw_animation_camera_window_class* camera = acw_camera_window_get_f(window))
+        camera->animate_stop();
+    else if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_STAGE)
+        sg_stage_animation_stop(window);
 }
 
 int32_t dn_dance_animate_view_window_target_find_f(int32_t document) {

@@ -1,5 +1,6 @@
 #include "dance_windows/windows_install.h"
 
+#include "camera/camera_commands.h"
 #include "dance/dance_document.h"
 #include "dance/dance_services.h"
 #include "dance_commands/dance_commands.h"
@@ -72,6 +73,7 @@ void wi_windows_install() {
     tl_time_line_install();
     sg_stage_install();
     pi_pics_window_install();
+    acc_camera_install();
     dnc_dance_commands_install();
     pl_palettes_install();
     pdc_preferences_dialog_install();

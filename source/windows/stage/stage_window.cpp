@@ -125,6 +125,7 @@ CM_COMMAND_ENTRY_TYPE stage_entries[] = {
     {129, sg_stage_command_function_body_style, 1, 0},
     {130, sg_stage_command_function_body_style, 1, 0},
     {SG_COMMAND_HUMAN_MODEL, sg_stage_command_function_body_style, 1, 0},
+    {177, nullptr, 1, 0}, // Camera Window: the camera installs its handler
     {-1, nullptr, 0, 0},
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "camera/camera_commands.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -170,9 +171,6 @@ bool smc_stage_maker_class::item_values_set_e() {
     if (auto* across = dynamic_cast<lge_long_edit_view_class*>(child_find_f(SMC_ITEM_ACROSS))) across->value_set(f->patterns_across);
     if (auto* back = dynamic_cast<lge_long_edit_view_class*>(child_find_f(SMC_ITEM_BACK))) back->value_set(f->patterns_back);
     item_value_set_e(SMC_ITEM_BORDER, f->border);
-    // The texture dialogs belong to the camera windows; until they exist the buttons stay off.
-    for (int16_t id : {SMC_ITEM_FLOOR_TEXTURE, SMC_ITEM_BACKDROP_TEXTURE})
-        if (ve_view_class* button = child_find_f(id)) button->enable_change(false);
     return em_error_occurred_f();
 }
 
@@ -298,6 +296,14 @@ int32_t smc_stage_maker_class::childs_message_f(ve_view_class* sender, int32_t m
         SF_STAGE_FLOOR_TYPE_STRUCT* f = maker_floor_of(floor);
         f->border = f->border ? 0 : 1;
         item_value_set_e(SMC_ITEM_BORDER, f->border);
+        stage_item_touch();
+        break;
+    }
+    case SMC_ITEM_FLOOR_TEXTURE:
+    case SMC_ITEM_BACKDROP_TEXTURE: {
+        const bool ok = sender->id_get_f() == SMC_ITEM_FLOOR_TEXTURE ? acc_stage_floor_add_texture_f(floor, document_)
+                                                                     : acc_stage_background_add_texture_f(floor, document_);
+        if (!ok) return 0;
         stage_item_touch();
         break;
     }

@@ -1,0 +1,127 @@
+// The stage playback scene shared by the playback benchmarks: the program brought up headless
+// as it starts, twenty walking dancers on the default stage and the dance's stage window with a
+// 640 x 480 view.
+#pragma once
+
+#include <cmath>
+
+#include "core/command_manager.h"
+#include "core/environment_state.h"
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
+#include "core/utilities.h"
+#include "dance/dance.h"
+#include "dance/dance_animate.h"
+#include "dance/dance_document.h"
+#include "dance/dancer.h"
+#include "dance/dancer_frame.h"
+#include "dance/key_frame.h"
+#include "dance_windows/dance_windows.h"
+#include "dance_windows/windows_install.h"
+#include "documents/document.h"
+#include "file/file_formats.h"
+#include "file/folders.h"
+#include "gen/fraction.h"
+#include "host/events/events.h"
+#include "host/files/files.h"
+#include "host/resources/resources.h"
+#include "host/screen/screen.h"
+#include "platform/dialog.h"
+#include "platform/graphics_manager.h"
+#include "platform/window.h"
+#include "quaternion/matrix_stack.h"
+#include "skeleton/joint_data.h"
+#include "skeleton/joint_map_list.h"
+#include "skeleton/skeleton_file.h"
+#include "skeleton/skeleton_services.h"
+#include "stage/stage_view_edit.h"
+#include "stage/stage_window.h"
+#include "view_framework/view_windows.h"
+
+
+
+constexpr int32_t kStageDancers = 20;
+constexpr int32_t kStageFrames = 300;   // ten seconds
+constexpr int32_t kStageRate = 1800;    // frames a minute: 30 a second
+constexpr double kStageFloorFps = 30.0; // the dance's own rate
+constexpr int16_t kViewWidth = 640, kViewHeight = 480;
+// The stage window around its view: the info column on the left, the bars on the right and
+// below.
+constexpr int16_t kInfoWidth = 66, kBar = 16;
+
+// The program brought up headless as it starts, the dance made and its stage window open.
+struct stage_scene {
+    int32_t document = -1;
+    int32_t window = -1;
+    sve_stage_view_edit_class* view = nullptr;
+
+    stage_scene() {
+        em_error_mgr_initialize_e();
+        mm_memory_mgr_initialize();
+        um_initialize();
+        fr_fraction_math_init_e();
+        hs_screen_open_e(HS_BACKEND_HEADLESS, 1024, 768, "stage bench");
+        he_events_initialize();
+        wm_initialize();
+        dm_initialize();
+        vw_initialize();
+        dc_initialize();
+        fm_file_kind_formats_register();
+        dnd_dance_document_initialize();
+        sdc_skeleton_document_initialize();
+        sjm_skeleton_services_install();
+        gm_skeleton_services_install();
+        int16_t volume = 0;
+        int32_t folder = 0;
+        hf_path_to_folder(hr_resources_folder(), volume, folder);
+        const DIR_DIRECTORY_IDENTIFIER_TYPE resources{volume, folder};
+        dir_directory_child_file_identifier_get_f(&resources, "zelvatrope", &en_application_file_identifier);
+        vw_view_framework_install();
+        wi_windows_install();
+        en_active_set(true);
+        dc_document_create_e(DC_KIND_DANCE, &document);
+        dn_dance_frame_rate_set(document, kStageRate);
+        dancers_add();
+        const gm_2d_rect_type r{40, 20, int16_t(40 + kViewHeight + kBar), int16_t(20 + kInfoWidth + kViewWidth + kBar)};
+        window = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document, &r, 0, "Stage");
+        vw_view_window_show(window);
+        vw_view_window_layer_maintain_do();
+        view = sg_stage_view_get_f(window);
+    }
+
+    // Walking dancers in three rows, swinging arms and legs, a body key every 10 frames.
+    void dancers_add() const {
+        for (int32_t d = 0; d < kStageDancers; ++d) {
+            DT_DATA_HNDL dancer = dn_dancer_add_from_skeleton_file_f(document, nullptr);
+            if (!dancer) return;
+            DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
+            SJV_VALUES_HNDL pose = sjv_joints_values_create_f(skeleton);
+            const int16_t limbs[4] = {skj_joint_id_get_by_name_f(skeleton, "Right Thigh"),
+                                      skj_joint_id_get_by_name_f(skeleton, "Left Thigh"),
+                                      skj_joint_id_get_by_name_f(skeleton, "Right Upper Arm"),
+                                      skj_joint_id_get_by_name_f(skeleton, "Left Upper Arm")};
+            for (int32_t frame = 0; frame <= kStageFrames; frame += 10) {
+                sjv_joints_values_default_set(pose, nullptr);
+                const float swing = 0.4f * std::sin(0.3f * static_cast<float>(frame / 10 + d));
+                for (int i = 0; i < 4; ++i) {
+                    uq_quaternion q{};
+                    uq_rotatez(&q, (i % 2 ? -swing : swing) * (i < 2 ? 1.0f : 2.0f));
+                    sjv_joint_orientation_set(pose, limbs[i], &q);
+                }
+                ky_key_frame_angles_assume_e(dancer, frame, 1, pose, nullptr);
+                drf_dancer_frame_location_set(dancer, frame, -4.0f + 0.4f * static_cast<float>(d % 7) + 0.004f * frame,
+                                              -1.5f + 1.5f * static_cast<float>(d % 3), 1);
+            }
+            sjv_joints_values_dispose(pose);
+        }
+        dn_dance_number_of_frames_update_f(document);
+    }
+
+    ~stage_scene() {
+        vw_view_window_dispose(window);
+        dc_document_dispose_f(document, false);
+        wm_cleanup();
+        he_events_close();
+        hs_screen_close();
+    }
+};

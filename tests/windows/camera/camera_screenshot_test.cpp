@@ -1,0 +1,119 @@
+// Two dancers in a camera window opened from the stage window, rendered by the built-in OpenGL
+// renderer on the SDL2 backend (offscreen driver) and saved as a PNG in the build folder.
+#include "support/screenshot_path.h"
+#include <cstdlib>
+#include <vector>
+
+#include "camera/camera_commands.h"
+#include "camera/renderer_dialog.h"
+#include "camera/texture_dialog.h"
+#include "host/image/image.h"
+#include "platform/dialog_script.h"
+#include "render/render_settings.h"
+#include "host/gfx2d/gfx2d.h"
+#include "stage/stage_fixture.h"
+
+namespace {
+
+class CameraScreenshot : public StageTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        StageTest::SetUp();
+    }
+    hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
+    // The screen after the window's updates, saved under the name.
+    std::vector<uint32_t> shot_save(const char* name) {
+        EventRecord event{};
+        for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+        hs_screen_present();
+        std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
+        EXPECT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
+        const std::string path = zv_screenshot_path(name);
+        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
+        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        return shot;
+    }
+};
+
+class DialogScreenshot : public CameraScreenshot, public TempFolder {};
+
+TEST_F(CameraScreenshot, TwoDancersOnTheStage) {
+    dancer_add(-0.6f, 0.0f);
+    dancer_add(0.6f, 0.5f);
+    ASSERT_EQ(cm_command_do_f(177, 0, window_, CM_PHASE_RUN), 1);
+    const int32_t camera = vw_view_window_find_f(document_, VW_WINDOW_KIND_CAMERA, -2, 1);
+    ASSERT_NE(camera, -1);
+    ASSERT_FALSE(em_error_occurred_f());
+    vw_view_window_touch(camera, nullptr);
+    EventRecord event{};
+    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    hs_screen_present();
+
+    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
+    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
+    const std::string path = zv_screenshot_path("camera_two_dancers.png");
+    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
+    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+
+    // The view is rendered: its middle is not one flat colour.
+    gm_2d_rect_type content{};
+    vw_view_window_screen_rect_get(camera, &content);
+    bool varied = false;
+    const uint32_t first = shot[size_t(content.top + 20) * kWidth + size_t(content.left + 20)] & 0xFFFFFFu;
+    for (int v = content.top + 20; v < content.bottom - 20 && !varied; v += 4)
+        for (int h = content.left + 20; h < content.right - 20 && !varied; h += 4)
+            varied = (shot[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu) != first;
+    EXPECT_TRUE(varied);
+    vw_view_window_dispose(camera);
+}
+
+TEST_F(DialogScreenshot, TheTextureDialogDressingABodyPartInACheckerboard) {
+    folder_make("zv-texture-shot");
+    HI_IMAGE image;
+    image.width = image.height = 64;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool dark = ((x / 8) + (y / 8)) % 2 != 0;
+            image.argb.insert(image.argb.end(), {0xFF, uint8_t(dark ? 0x30 : 0xF0), uint8_t(dark ? 0x40 : 0xC0), 0x20});
+        }
+    ASSERT_EQ(hi_image_write(folder_ + "/check.png", image, HI_FORMAT_PNG), 0);
+    const FM_FILE_IDENTIFIER_TYPE picture = file("check.png");
+    DT_DATA_HNDL dancer = dancer_add();
+    JTS_SELECTION_HNDL joints = jts_joint_selection_create_f(dr_dancer_skeleton_get_f(dancer));
+    jts_joint_selection_set(joints, 1, true);
+    ted_texture_dialog_class* dialog = ted_texture_dialog_class::create_f(dancer, joints, document_, "Texture");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->texture_from_file_f(&picture, true));
+    vw_view_window_show(dialog->id_get_f());
+    vw_view_window_layer_maintain_do();
+    dialog->preview_get_f()->update(true);
+    const std::vector<uint32_t> shot = shot_save("texture_dialog.png");
+    // The preview renders the part: its middle is not one flat colour.
+    gm_2d_rect_type content{}, preview{};
+    vw_view_window_screen_rect_get(dialog->id_get_f(), &content);
+    dialog->preview_get_f()->bounds_get(&preview);
+    bool varied = false;
+    const uint32_t first = shot[size_t(content.top + preview.top + 4) * kWidth + size_t(content.left + preview.left + 4)] & 0xFFFFFFu;
+    for (int v = preview.top + 4; v < preview.bottom - 4 && !varied; v += 3)
+        for (int h = preview.left + 4; h < preview.right - 4 && !varied; h += 3)
+            varied = (shot[size_t(content.top + v) * kWidth + size_t(content.left + h)] & 0xFFFFFFu) != first;
+    EXPECT_TRUE(varied);
+    dialog->dispose();
+    jts_joint_selection_dispose(joints);
+    folder_remove();
+}
+
+TEST_F(CameraScreenshot, TheRendererDialogOnTheExportSettings) {
+    dancer_add(0.0f, 0.0f);
+    rrd_renderer_dialog_class* dialog =
+        rrd_renderer_dialog_class::create_f(rst_render_settings_dir_get_with_elements_f(document_, RST_ID_EXPORT), document_);
+    ASSERT_NE(dialog, nullptr);
+    vw_view_window_show(dialog->id_get_f());
+    vw_view_window_layer_maintain_do();
+    dialog->preview_get_f()->update(true);
+    shot_save("renderer_dialog.png");
+    dialog->dispose();
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// The camera window opened by Window > Camera Window from a stage window: its bars, its saved
+// state, its render commands and playback through a recording renderer.
+#include <gtest/gtest.h>
+
+#include "camera/camera_commands.h"
+#include "camera/camera_window.h"
+#include "camera_fixture.h"
+#include "dance/dance_animate.h"
+#include "render/render_settings.h"
+#include "view_framework/window_save.h"
+#include "widgets/zoom_bar.h"
+#include "dance/dance_selection.h"
+#include "platform/dialog_script.h"
+
+namespace {
+
+TEST_F(CameraWindow, OpensOnceWithItsZoomRangeAndComesForwardTheSecondTime) {
+    EXPECT_EQ(view()->origin_get_f(2), AMV_DISTANCE);
+    EXPECT_EQ(view()->min_zoom_get_f(), ACW_ZOOM_MIN);
+    EXPECT_EQ(view()->max_zoom_get_f(), ACW_ZOOM_MAX);
+    vw_view_window_bring_to_front(window_);
+    ASSERT_EQ(cm_command_do_f(ACC_COMMAND_CAMERA_WINDOW, 0, window_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(vw_view_window_find_f(document_, VW_WINDOW_KIND_CAMERA, camera_, 1), -1) << "one camera window";
+    EXPECT_EQ(vw_view_window_find_f(document_, VW_WINDOW_KIND_ANY, -2, 1), camera_) << "brought forward";
+}
+
+TEST_F(CameraWindow, ItsViewComesBackFromTheSavedRecord) {
+    view()->rotate_track_do(nullptr, 25.0f, 1);
+    view()->origin_track_do(nullptr, 12000, 2);
+    camera()->frame_change(4);
+    DT_DATA_HNDL saved = ws_window_save_f(camera_);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(dt_data_id_get_f(saved), ACW_WINDOW_SAVE_ID);
+    vw_view_window_dispose(camera_);
+    camera_ = vw_view_window_create_f(VW_WINDOW_KIND_CAMERA, document_, &kWindowRect, 0, "Camera");
+    ASSERT_NE(camera_, -1);
+    rebind(view());
+    vw_view_window_restore(camera_, saved);
+    dt_data_dispose(saved);
+    EXPECT_NEAR(view()->rotate_get_f(1), 25.0f, 0.01f);
+    EXPECT_EQ(view()->origin_get_f(2), 12000);
+    EXPECT_EQ(camera()->frame_get_f(), 4);
+}
+
+TEST_F(CameraWindow, GouraudIsStoredAndBackfaceTwiceRestoresTheSettingsMarkingTheDocumentTwice) {
+    ASSERT_EQ(acc_command_function_render_shading_set(ACC_COMMAND_GOURAUD, 0, camera_, CM_PHASE_RUN), 1);
+    EXPECT_EQ((*rst_render_attributes_get_f(screen()))->shader, RST_SHADING_GOURAUD);
+
+    const boolean before = (*rst_render_attributes_get_f(screen()))->backface_removal;
+    for (int i = 0; i < 2; ++i) {
+        dc_document_changed_clear(document_);
+        ASSERT_EQ(acc_command_function_render_settings_set(ACC_COMMAND_BACKFACE, 0, camera_, CM_PHASE_RUN), 1);
+        EXPECT_TRUE(dc_document_changed_get_f(document_)) << "toggle " << i;
+    }
+    EXPECT_EQ((*rst_render_attributes_get_f(screen()))->backface_removal, before);
+}
+
+TEST_F(CameraWindow, AToggleTheViewCannotApplyIsPutBack) {
+    view()->renderer_set(nullptr); // the view can no longer take settings
+    const boolean before = (*rst_render_attributes_get_f(screen()))->textures;
+    dc_document_changed_clear(document_);
+    EXPECT_EQ(acc_command_function_render_settings_set(ACC_COMMAND_TEXTURES, 0, camera_, CM_PHASE_RUN), 0);
+    EXPECT_EQ((*rst_render_attributes_get_f(screen()))->textures, before);
+    EXPECT_FALSE(dc_document_changed_get_f(document_));
+    view()->renderer_set(&renderer_);
+}
+
+class CameraPlay : public CameraWindow {
+protected:
+    void SetUp() override {
+        CameraWindow::SetUp();
+        clock_install(true);
+        dancer_ = dancer_add();
+        for (int32_t frame : {5, 10}) location_set(dancer_, frame, float(frame) / 10.0f, 0.0f);
+    }
+    DT_DATA_HNDL dancer_{};
+};
+
+TEST_F(CameraPlay, PlaysToTheEndAndStartsAgainFromTheFirstFrameAtTheSecondToLast) {
+    camera()->frame_change(dn_dance_last_key_frame_get_f(document_) - 1);
+    ASSERT_TRUE(dw_dance_window_animate_start_f(camera_, 0, nullptr, false));
+    ASSERT_TRUE(view()->animating_f());
+    EXPECT_EQ(da_animate_data_get_f(view()->animate_data_get_f())->current_frame, 0) << "restarts at 0";
+    // Without continuous play the end stops it; the window goes back where it was.
+    for (int i = 0; i < 200 && view()->animating_f(); ++i) view()->idle();
+    EXPECT_FALSE(view()->animating_f());
+    EXPECT_EQ(camera()->frame_get_f(), camera()->frame_before_playback_get_f());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CameraPlay, AKeyPausesPlaybackAndTheNextIdleGoesOnFromTheFrameReached) {
+    location_set(dancer_, 60, 3.0f, 0.0f);
+    // Past any earlier test's last look for events (the check is throttled by time).
+    hs_headless_ticks_advance(1 << 24);
+    ASSERT_TRUE(dw_dance_window_animate_start_f(camera_, 0, nullptr, false));
+    for (int i = 0; i < 40; ++i) ut_ticks_get_f(); // some frames are due
+    DT_DATA_HNDL data = view()->animate_data_get_f();
+    key(SDL_SCANCODE_A, SDLK_a);
+    EXPECT_EQ(view()->animate_do_f(), DA_STATUS_STOP) << "paused for the key";
+    ASSERT_TRUE(view()->animating_f()) << "still playing";
+    const int32_t paused = da_animate_data_get_f(data)->current_frame;
+    EventRecord event{};
+    while (he_event_next_wait_f(HE_KEY_DOWN_MASK | HE_KEY_UP_MASK, &event, 0, nullptr)) {}
+    // However long the pause, playback goes on from the frame it reached, each frame shown.
+    for (int i = 0; i < 50; ++i) ut_ticks_get_f();
+    renderer_.calls.clear();
+    std::vector<int32_t> shown;
+    for (int i = 0; i < 200 && view()->animating_f(); ++i) {
+        const size_t before = renderer_.texts({"rendering_start_f"}).size();
+        const int32_t frame = da_animate_data_get_f(data)->current_frame;
+        view()->idle();
+        if (view()->animating_f() && renderer_.texts({"rendering_start_f"}).size() > before) shown.push_back(frame);
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LE(shown.front() - paused, 1) << "no frames skipped over the pause";
+}
+
+TEST_F(CameraViewTest, ACameraWindowOpenedBesideTheStageTakesItsFrameAndSelection) {
+    DT_DATA_HNDL dancer = dancer_add();
+    for (int32_t frame : {0, 12}) location_set(dancer, frame, float(frame) / 10.0f, 0.0f);
+    dw_dance_window_current_frame_set(window_, 7);
+    DT_DATA_HNDL selection = dn_dance_window_selection_get(window_);
+    ASSERT_TRUE(selection);
+    ASSERT_FALSE(dn_dance_selection_set_e(selection, dr_dancer_id_get_f(dancer), 7, 7));
+    ASSERT_EQ(cm_command_do_f(ACC_COMMAND_CAMERA_WINDOW, 0, window_, CM_PHASE_RUN), 1);
+    const int32_t camera = vw_view_window_find_f(document_, VW_WINDOW_KIND_CAMERA, -2, 1);
+    ASSERT_NE(camera, -1);
+    EXPECT_EQ(dw_dance_window_current_frame_get_f(camera), 7);
+    EXPECT_TRUE(dn_dance_selection_equal_f(acw_camera_window_get_f(camera)->dance_selection_get_f(), selection));
+    vw_view_window_dispose(camera);
+}
+
+} // namespace

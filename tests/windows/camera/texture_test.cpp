@@ -1,0 +1,172 @@
+// The floor and backdrop textures of a camera window, the texture dialog (its drags, sharing a
+// picture, Cancel), the figure select dialog and the picture writer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "camera/figure_select_dialog.h"
+#include "camera/image_files.h"
+#include "camera/texture_dialog.h"
+#include "camera_fixture.h"
+#include "dance/dance_selection.h"
+#include "dance/stage_floor.h"
+#include "edit_motion/edit_bracket.h"
+#include "host/image/image.h"
+#include "platform/dialog_script.h"
+#include "render/pixmap.h"
+#include "view_framework/numeric_edits.h"
+
+namespace {
+
+class Textures : public CameraWindow, public TempFolder {
+protected:
+    void SetUp() override {
+        CameraWindow::SetUp();
+        folder_make("zv-textures");
+        HI_IMAGE image;
+        image.width = image.height = 4;
+        image.argb.assign(4 * 4 * 4, 0xFF);
+        for (size_t i = 1; i < image.argb.size(); i += 8) image.argb[i] = 0x20; // some red taken out
+        ASSERT_EQ(hi_image_write(folder_ + "/cloth.png", image, HI_FORMAT_PNG), 0);
+        write("broken.png", "not a picture");
+        cloth_ = file("cloth.png");
+    }
+    void TearDown() override {
+        folder_remove();
+        CameraWindow::TearDown();
+    }
+    DT_DATA_HNDL floor() { return dn_dance_stage_floor_get_f(document_); }
+    DT_DATA_HNDL figure() { return sf_stage_floor_figure_get_or_create_f(floor()); }
+    dt_stamp_type stamp() { return (*floor().as<SF_STAGE_FLOOR_TYPE_STRUCT>())->data_header.stamp; }
+    PIX_PIXMAP_HNDL floor_pixmap() { return pix_pixmap_get_f(jot_joint_texture_get_from_dancer_f(figure(), ACC_JOINT_FLOOR)); }
+
+    FM_FILE_IDENTIFIER_TYPE cloth_{};
+};
+
+TEST_F(Textures, AFloorAndAJointGivenOnePictureShareOnePixmap) {
+    ASSERT_EQ(acc_command_function_stage_texture_set(ACC_COMMAND_FLOOR_TEXTURE, reinterpret_cast<intptr_t>(&cloth_),
+                                                     camera_, CM_PHASE_RUN),
+              1);
+    PIX_PIXMAP_HNDL on_floor = floor_pixmap();
+    ASSERT_TRUE(on_floor);
+    EXPECT_EQ(drt_document_pixmap_search_f(document_, &cloth_), on_floor) << "the stage figure is searched too";
+
+    DT_DATA_HNDL dancer = dancer_add();
+    JTS_SELECTION_HNDL joints = jts_joint_selection_create_f(dr_dancer_skeleton_get_f(dancer));
+    jts_joint_selection_set(joints, 1, true);
+    ted_texture_dialog_class* dialog = ted_texture_dialog_class::create_f(dancer, joints, document_, "Texture");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->texture_from_file_f(&cloth_, true));
+    EXPECT_EQ(pix_pixmap_get_f(dialog->texture_get_f()), on_floor) << "shared, not read again";
+    ASSERT_TRUE(dialog->texture_from_file_f(&cloth_, false));
+    EXPECT_NE(pix_pixmap_get_f(dialog->texture_get_f()), on_floor) << "Reload reads the file anew";
+    dialog->dispose();
+    jts_joint_selection_dispose(joints);
+}
+
+TEST_F(Textures, AnUnreadablePictureLeavesTheDocumentAsItWasWithTheErrorShown) {
+    ASSERT_EQ(acc_command_function_stage_texture_set(ACC_COMMAND_FLOOR_TEXTURE, reinterpret_cast<intptr_t>(&cloth_),
+                                                     camera_, CM_PHASE_RUN),
+              1);
+    PIX_PIXMAP_HNDL before = floor_pixmap();
+    const FM_FILE_IDENTIFIER_TYPE broken = file("broken.png");
+    EXPECT_FALSE(acc_joint_image_file_set_f(document_, figure(), ACC_JOINT_FLOOR, &broken, ACC_COMMAND_FLOOR_TEXTURE, 0));
+    EXPECT_TRUE(em_error_occurred_f()) << "the reason is shown";
+    em_error_reset();
+    EXPECT_EQ(floor_pixmap(), before);
+}
+
+TEST_F(Textures, ACancelledFloorTextureDialogLeavesTexturesAndStamp) {
+    ASSERT_EQ(acc_command_function_stage_texture_set(ACC_COMMAND_FLOOR_TEXTURE, reinterpret_cast<intptr_t>(&cloth_),
+                                                     camera_, CM_PHASE_RUN),
+              1);
+    PIX_PIXMAP_HNDL before = floor_pixmap();
+    const dt_stamp_type stamp_before = stamp();
+    dc_document_changed_clear(document_);
+    escape_key();
+    EXPECT_EQ(acc_command_function_stage_texture_set(ACC_COMMAND_FLOOR_TEXTURE, 0, camera_, CM_PHASE_RUN), 0);
+    EXPECT_EQ(floor_pixmap(), before);
+    EXPECT_EQ(stamp(), stamp_before);
+    EXPECT_FALSE(dc_document_changed_get_f(document_));
+
+    // What the dialog changed before Cancel goes back with the edit.
+    JTS_SELECTION_HNDL joints = jts_joint_selection_create_f(sf_stage_floor_skeleton_get_f(floor()));
+    jts_joint_selection_set(joints, ACC_JOINT_BACKDROP, true);
+    ASSERT_TRUE(de_dance_edit_begin_f(document_));
+    ted_texture_dialog_class* dialog = ted_texture_dialog_class::create_f(figure(), joints, document_, "Backdrop");
+    ASSERT_NE(dialog, nullptr);
+    dialog->child_find_f(TED_ITEM_MOVE_X)->parent_message_send_f(0, 0); // records the texture for undo
+    ASSERT_TRUE(dialog->texture_from_file_f(&cloth_, true));
+    escape_key();
+    EXPECT_EQ(dialog->modal_handle_f(), DIC_ITEM_CANCEL);
+    dialog->dispose();
+    em_error_report(EM_ERROR_USER_CANCELLED, EM_MANAGER_ERROR);
+    EXPECT_FALSE(de_dance_edit_end_f(document_, ACC_COMMAND_BACKDROP_TEXTURE));
+    em_error_reset();
+    EXPECT_FALSE(pix_pixmap_get_f(jot_joint_texture_get_from_dancer_f(figure(), ACC_JOINT_BACKDROP)));
+    jts_joint_selection_dispose(joints);
+}
+
+TEST_F(Textures, RotateDragsTurnByATenthOfARadianShownInDegreesAndWrapAtAFullTurn) {
+    DT_DATA_HNDL dancer = dancer_add();
+    JTS_SELECTION_HNDL joints = jts_joint_selection_create_f(dr_dancer_skeleton_get_f(dancer));
+    jts_joint_selection_set(joints, 1, true);
+    ted_texture_dialog_class* dialog = ted_texture_dialog_class::create_f(dancer, joints, document_, "Texture");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->texture_from_file_f(&cloth_, true));
+    dialog->item_value_set_e(TED_ITEM_MODE_ROTATE, 1);
+    dialog->child_find_f(TED_ITEM_MODE_ROTATE)->parent_message_send_f(0, 0);
+    ASSERT_EQ(dialog->mode_get_f(), TED_MODE_ROTATE);
+    EXPECT_EQ(dialog->item_value_get_f(TED_ITEM_MODE_MOVE), 0) << "one mode at a time";
+
+    for (int i = 0; i < 40; ++i) dialog->drag_step(3, 0, false);
+    EXPECT_NEAR((*dialog->texture_get_f())->rotation, 4.0f, 1e-4f);
+    char shown[256] = {};
+    dialog->item_string_get(TED_ITEM_ROTATION, shown, sizeof shown);
+    EXPECT_STREQ(shown, "229.18");
+    for (int i = 40; i < 63; ++i) dialog->drag_step(1, 0, false);
+    EXPECT_NEAR((*dialog->texture_get_f())->rotation, std::fmod(6.3f, TED_ROTATION_MODULO), 1e-4f);
+
+    // Scale mode: up with shift makes the two scales equal.
+    dialog->item_value_set_e(TED_ITEM_MODE_SCALE, 1);
+    dialog->child_find_f(TED_ITEM_MODE_SCALE)->parent_message_send_f(0, 0);
+    dialog->drag_step(1, 0, false);
+    dialog->drag_step(0, -1, true);
+    EXPECT_FLOAT_EQ((*dialog->texture_get_f())->scale.x, (*dialog->texture_get_f())->scale.y);
+    dialog->dispose();
+    jts_joint_selection_dispose(joints);
+}
+
+TEST_F(Textures, TheFigureSelectDialogsCancelLeavesTheCallersSelectionAndOKTakesTheViews) {
+    DT_DATA_HNDL dancer = dancer_add();
+    DT_DATA_HNDL chosen = dn_dance_selection_create_f();
+    ASSERT_FALSE(dn_dance_selection_set_e(chosen, dr_dancer_id_get_f(dancer), 0, 0));
+    JTS_SELECTION_HNDL joints = jts_joint_selection_create_f(dr_dancer_skeleton_get_f(dancer));
+    escape_key();
+    EXPECT_FALSE(fsd_figure_select_dialog_class::do_f(document_, chosen, joints, TED_COPY_PROMPT));
+    EXPECT_EQ(dn_dance_selection_count_get_f(chosen), 1);
+    return_key();
+    EXPECT_TRUE(fsd_figure_select_dialog_class::do_f(document_, chosen, joints, TED_COPY_PROMPT));
+    EXPECT_EQ(dn_dance_selection_count_get_f(chosen), 0) << "nothing was picked in the view";
+    dn_dance_selection_dispose(chosen);
+    jts_joint_selection_dispose(joints);
+}
+
+TEST_F(Textures, ThePictureWriterWritesWhatTheReaderReadsAndRefusesNothing) {
+    PIX_PIXMAP_HNDL pixmap = pix_pixmap_image_file_read_f(&cloth_);
+    ASSERT_TRUE(pixmap);
+    const FM_FILE_IDENTIFIER_TYPE copy = file("copy.png");
+    ASSERT_TRUE(ief_image_file_write_f(&copy, pixmap, IEF_FORMAT_PNG));
+    PIX_PIXMAP_HNDL again = pix_pixmap_image_file_read_f(&copy);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*pix_pixmap_image_lock_f(again), *pix_pixmap_image_lock_f(pixmap));
+    pix_pixmap_image_unlock(again);
+    pix_pixmap_image_unlock(pixmap);
+    EXPECT_FALSE(ief_image_file_write_f(&copy, PIX_PIXMAP_HNDL(), IEF_FORMAT_PNG));
+    EXPECT_FALSE(ief_image_file_write_f(&copy, pixmap, fourcc("GIFf")));
+    em_error_reset();
+    pix_pixmap_dispose(pixmap);
+    pix_pixmap_dispose(again);
+}
+
+} // namespace
