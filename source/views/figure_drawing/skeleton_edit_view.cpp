@@ -450,6 +450,9 @@ void sev_skeleton_edit_view_class::sphere_step(const coord3* s) {
     quaternion value{}, twist{}, swing{}, aligned{};
     skel_get_value(ik_, joint, &value);
     qt_twist(&twist, &swing, &value, &r);
+    // A half-turn swing leaves no twist to measure: none is kept.
+    if (twist.w * twist.w + twist.axis.x * twist.axis.x + twist.axis.y * twist.axis.y + twist.axis.z * twist.axis.z < 1e-6f)
+        twist = quaternion{1.0f, {0.0f, 0.0f, 0.0f}};
     qt_align(&aligned, &r, &to);
     qt_normalize(&aligned);
     qt_multiply(&value, &aligned, &twist);

@@ -149,8 +149,6 @@ public:
     // ---- replaced operations ----
     void dispose() override;
     void draw() override;
-    // Always the whole view, drawn through an off-screen buffer.
-    void update(bool off_screen) override;
     int32_t mouse_down_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
     int32_t mouse_move_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
     int32_t mouse_up_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
