@@ -348,7 +348,7 @@ template <class Step> void sev_skeleton_edit_view_class::mouse_follow(gm_2d_poin
     do {
         step(&at);
         joint_track();
-    } while (gm_mouse_change_wait(at, &at));
+    } while (gm_mouse_still_down_f() && gm_mouse_change_wait(at, &at));
 }
 
 bool sev_skeleton_edit_view_class::drag_f(const gm_2d_point_type* point, int32_t, int32_t) {

@@ -136,7 +136,7 @@ bool dw_dance_window_stage_drag_f(vic_view_item_class* item, const gm_2d_point_t
     gm_2d_polygon_dispose(polygon);
     if (!on_floor) return false;
     gm_2d_point_type last = *point, at = *point;
-    while (gm_mouse_change_wait(last, &at)) {
+    while (gm_mouse_still_down_f() && gm_mouse_change_wait(last, &at)) {
         const int32_t dh = at.h - last.h, dv = at.v - last.v;
         if (dh != 0) item->scroll_value_add_f(VIC_AXIS_HORIZONTAL, -dh);
         if (dv != 0) item->scroll_value_add_f(VIC_AXIS_VERTICAL, -dv);

@@ -87,4 +87,41 @@ TEST_F(PosingViewTest, AForwardStepSwingsTheLimbTowardsTheMouse) {
     }
 }
 
+TEST_F(PosingViewTest, AnAxisDragTurnsByTheViewsHeightAndStopsAtTheLimit) {
+    select({"Right Forearm"});
+    const int16_t forearm = joint("Right Forearm");
+    skj_joint_limits_set(human_, forearm, 1, 30.0f, -30.0f);
+    const int16_t height = view_->height_get_f();
+    quaternion rest{}, now{};
+    view_->joint_orientation_float_get(forearm, &rest);
+    auto stroke = [&](int dv, int dh, int32_t modifiers = UT_CONTROL_KEY) {
+        const gm_2d_point_type from = at(100, 300), to = at(100 + dv, 300 + dh);
+        const int32_t answer = view_->mouse_mid_down_f(&from, modifiers, 0);
+        view_->mouse_mid_move_f(&to, modifiers, 1);
+        view_->mouse_mid_up_f(&to, modifiers, 2);
+        view_->joint_orientation_float_get(forearm, &now);
+        return answer;
+    };
+    view_->enable_joint_limits(false);
+    EXPECT_EQ(stroke(height / 2, 0), VE_MOUSE_CAPTURED);
+    EXPECT_NEAR(turn_between(rest, now), kPi, 0.01f) << "half the height: half a turn";
+    stroke(height / 2, 0);
+    EXPECT_NEAR(turn_between(rest, now), 0.0f, 0.02f) << "the whole height: a full turn";
+    stroke(0, 150);
+    EXPECT_NEAR(turn_between(rest, now), 0.0f, 0.02f) << "across: nothing";
+    stroke(height / 4, 0);
+    EXPECT_NEAR(turn_between(rest, now), kPi / 2, 0.01f) << "limits off: past the maximum";
+    view_->joint_orientation_float_set(forearm, &rest);
+    view_->enable_joint_limits(true);
+    stroke(height / 4, 0);
+    EXPECT_NEAR(turn_between(rest, now), 30.0f * kPi / 180.0f, 0.01f) << "limits on: stops at the maximum";
+    EXPECT_EQ(win_->messages, (std::vector<int32_t>{0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2}));
+
+    // With two joints selected a control press is no axis drag: it goes on to the click.
+    select({"Right Forearm", "Right Hand"});
+    const gm_2d_point_type press = at(100, 300);
+    EXPECT_EQ(view_->mouse_down_f(&press, UT_CONTROL_KEY, 0), VE_MOUSE_CLICK);
+    EXPECT_EQ(view_->joint_tracker_get_f(), nullptr);
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "file/folders.h"
 #include "host/files/files.h"
 #include "host/files/mount_table_fixture.h"
+#include "platform/menu.h"
 
 namespace {
 
