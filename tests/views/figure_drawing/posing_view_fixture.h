@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "figure_drawing/skeleton_edit_view.h"
+#include "core/utilities.h"
 #include "figure_drawing_fixture.h"
 #include "host/events/events.h"
 #include "host/screen/screen.h"
