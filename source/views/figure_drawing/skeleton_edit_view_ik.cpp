@@ -79,6 +79,8 @@ void sev_skeleton_edit_view_class::view_origin_in_ik_set() {
 
 void sev_skeleton_edit_view_class::ik_location_hold() {
     if (!ik_->skeleton) return;
+    // The solver's limit switch is shared by every IK skeleton: a drag takes this view's.
+    skel_limits(ik_, limits_enabled_);
     if (!root_offset_held_) skel_get_location(ik_, &root_offset_);
     root_offset_held_ = true;
     view_origin_in_ik_set();

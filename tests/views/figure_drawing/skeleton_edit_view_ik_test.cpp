@@ -2,7 +2,9 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/event_loop.h"
 #include "posing_view_fixture.h"
+#include "support/sdl_mouse_event.h"
 #include "skeleton/skeleton_joint_ranges.h"
 
 namespace {
@@ -192,6 +194,50 @@ TEST_F(PosingViewTest, ARootDragThatCannotStartLeavesNothingBehind) {
     EXPECT_TRUE(view_->ik_root_start_f()) << "the next root drag starts clean";
     EXPECT_EQ(skel_num_pivots(ik), 2);
     EXPECT_TRUE(view_->ik_root_end_f());
+}
+
+} // namespace
+
+namespace {
+
+// Presses at `from` (window-local), moves to `to` after 25 ticks and lets go after 40, through
+// the event loop, with the utilities' clock on the screen's virtual one.
+void scripted_drag(int32_t window, gm_2d_point_type from, gm_2d_point_type to) {
+    UT_UTILITY_HOOKS clock{};
+    clock.ticks_get = [] { return hs_ticks_f(); };
+    ut_utility_hooks.install(clock);
+    gm_2d_rect_type content{};
+    vw_view_window_screen_rect_get(window, &content);
+    const uint32_t now = hs_ticks_f();
+    hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONDOWN, content.left + from.h, content.top + from.v), now);
+    for (int i = 1; i <= 4; ++i)
+        hs_headless_event_push(sdl_mouse_event(SDL_MOUSEMOTION, content.left + from.h + (to.h - from.h) * i / 4,
+                                               content.top + from.v + (to.v - from.v) * i / 4),
+                               now + 24 + uint32_t(i));
+    hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONUP, content.left + to.h, content.top + to.v), now + 40);
+    EventRecord event{};
+    while (he_event_next_wait_f(HE_EVERY_EVENT, &event, 1, nullptr)) ev_event_dispatch_f(&event, 0);
+    ut_utility_hooks.reset();
+}
+
+TEST_F(PosingViewTest, AHeldPressOnALimbDragsItThroughTheEventLoop) {
+    vw_view_window_select(w_);
+    view_->enable_joint_limits(false);
+    const int16_t forearm = joint("Right Forearm");
+    const gm_2d_point_type p = pivot(forearm), e = extent(forearm);
+    const gm_2d_point_type middle = at((p.v + e.v) / 2, (p.h + e.h) / 2);
+    scripted_drag(w_, middle, at(p.v, p.h - 80));
+    std::vector<int16_t> selected;
+    for (int16_t j = jts_joint_selected_get_f(view_->joints_selection_get_f()); j >= 0;
+         j = jts_joint_selected_next_get_f(view_->joints_selection_get_f(), j))
+        selected.push_back(j);
+    EXPECT_EQ(selected, std::vector<int16_t>{forearm});
+    ASSERT_GE(win_->messages.size(), 3u);
+    EXPECT_EQ(win_->messages.front(), 0);
+    EXPECT_EQ(win_->messages.back(), 2);
+    const gm_2d_point_type moved = extent(forearm);
+    EXPECT_LT(moved.h, p.h - 30) << "the forearm swung out towards the mouse";
+    EXPECT_EQ(view_->joint_tracker_get_f(), nullptr);
 }
 
 } // namespace
