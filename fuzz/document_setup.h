@@ -1,7 +1,8 @@
 // Brings up what opening documents needs, as the program does at start: the managers, the
-// matrix stack and fraction tables, the file kinds, the dance and skeleton document kinds and
-// the skeleton services, with the application identifier pointing into a private folder that
-// holds a copy of the built-in figures. Returns that folder (removed by the caller when wanted).
+// matrix stack and fraction tables, the file kinds, the dance and skeleton document kinds, the
+// skeleton services and the model's own filters, with the application identifier pointing into
+// a private folder that holds a copy of the built-in figures. Returns that folder (removed by
+// the caller when wanted).
 #pragma once
 
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_file.h"
+#include "skeleton/skeleton_info_file.h"
 
 inline std::string fuzz_documents_start() {
     // Under TMPDIR when set: long runs save often, and a folder in memory spares the disk.
@@ -42,6 +44,9 @@ inline std::string fuzz_documents_start() {
     dnd_dance_document_initialize();
     sdc_skeleton_document_initialize();
     sjm_skeleton_services_install();
+    // The filters the model brings, registered as start-up does: the animation file reader asks
+    // the registry for its import filters.
+    skf_skeleton_file_filters_register();
 
     const std::string app = folder + "/app";
     char name[256] = {};

@@ -1,6 +1,9 @@
 // Writes the seed corpora: into <folder>/records streams of a few trees the program makes, into
 // <folder>/documents files the program writes (a dance, the built-in figures), each behind the
-// byte that chooses how the document fuzzer opens it.
+// byte that chooses how the document fuzzer opens it. Seeds already there are kept unless they
+// went stale: a record stream the writer no longer writes so, a document that no longer opens
+// (its format moved on); those are written afresh and named. A saved dance carries its save
+// time, so a document that still opens is never rewritten.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +13,7 @@
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "dance/animation_file_reader.h"
 #include "dance/channels.h"
 #include "dance/dance.h"
 #include "dance/dancer_frame.h"
@@ -119,13 +123,55 @@ void small_dance_write(const FM_FILE_IDENTIFIER_TYPE& file) {
     dc_document_dispose_f(document, false);
 }
 
+// Whether the seed file opens the way its first byte chooses, as the document fuzzer opens it:
+// a document through the document manager or the animation file reader, or a figure file.
+bool seed_opens(const std::string& work, const std::string& path) {
+    const std::vector<char> bytes = file_bytes(path);
+    if (bytes.empty()) return false;
+    const int way = static_cast<unsigned char>(bytes[0]) % 3;
+    static const char* const names[] = {"Check.yqa", "Check Animation.yqa", "Check.zvs"};
+    if (FILE* f = std::fopen((work + "/" + names[way]).c_str(), "wb")) {
+        std::fwrite(bytes.data() + 1, 1, bytes.size() - 1, f);
+        std::fclose(f);
+    }
+    em_error_reset();
+    FM_FILE_IDENTIFIER_TYPE file = fuzz_file_identifier(work, names[way]);
+    bool opens = false;
+    if (way == 2) {
+        opens = sdc_skeleton_get_by_file_identifier_f(&file) && !em_error_occurred_f();
+    } else {
+        const int32_t document = way == 0 ? dc_document_read_f(&file, FM_READ_ONLY) : amf_animation_file_read_f(&file, 0, 0);
+        opens = document != DC_NO_DOCUMENT && !em_error_occurred_f();
+        if (document != DC_NO_DOCUMENT) dc_document_dispose_f(document, false);
+    }
+    const int32_t figure = dc_document_find_by_file_idenitier_f(&file);
+    if (figure != DC_NO_DOCUMENT) dc_document_dispose_f(figure, false);
+    sdc_skeleton_documents_unused_purge();
+    em_error_reset();
+    std::filesystem::remove(work + "/" + names[way]);
+    return opens;
+}
+
+// Puts each fresh seed in place of a missing or stale one of the corpus folder.
+void stale_replace(const std::string& work, const std::string& fresh, const std::string& corpus, bool documents) {
+    std::filesystem::create_directories(corpus);
+    for (const auto& entry : std::filesystem::directory_iterator(fresh)) {
+        const std::string kept = corpus + "/" + entry.path().filename().string();
+        const bool stale = !std::filesystem::exists(kept) ||
+                           (documents ? !seed_opens(work, kept) : file_bytes(kept) != file_bytes(entry.path().string()));
+        if (!stale) continue;
+        std::filesystem::copy_file(entry.path(), kept, std::filesystem::copy_options::overwrite_existing);
+        std::printf("make_corpus: wrote %s\n", kept.c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return 1;
     const std::string work = fuzz_documents_start();
-    std::string folder = std::string(argv[1]) + "/records";
-    const std::string documents = std::string(argv[1]) + "/documents";
+    std::string folder = work + "/fresh/records";
+    const std::string documents = work + "/fresh/documents";
     std::filesystem::create_directories(folder);
     std::filesystem::create_directories(documents);
 
@@ -177,6 +223,8 @@ int main(int argc, char** argv) {
         else
             seed(documents, name, file_bytes(work + "/" + name), {0, 2});
     }
+    stale_replace(work, folder, std::string(argv[1]) + "/records", false);
+    stale_replace(work, documents, std::string(argv[1]) + "/documents", true);
     std::filesystem::remove_all(work);
     return 0;
 }

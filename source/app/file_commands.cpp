@@ -59,11 +59,17 @@ int32_t front_window_f(int32_t document, int16_t kind, int16_t layer) {
     return vwh_window_registry_hooks.get().find_layer_f(document, kind, -2, 1, layer);
 }
 
-// Reports that no part of this program reads the file.
-void no_reader_report(const FM_FILE_IDENTIFIER_TYPE* file) {
+// The file's name as messages quote it: shortened in its middle so that the message fits its alert.
+const char* quoted_name(const FM_FILE_IDENTIFIER_TYPE* file, char (&out)[FM_MESSAGE_NAME_LENGTH + 1]) {
     char name[256];
     fmi_file_identifier_name_get_f(file, name, sizeof name);
-    em_error_report_with_string_resource(FC_STRING_NO_READER, name);
+    return st_str_middle_shorten_f(out, name, FM_MESSAGE_NAME_LENGTH);
+}
+
+// Reports that no part of this program reads the file.
+void no_reader_report(const FM_FILE_IDENTIFIER_TYPE* file) {
+    char name[FM_MESSAGE_NAME_LENGTH + 1];
+    em_error_report_with_string_resource(FC_STRING_NO_READER, quoted_name(file, name));
 }
 
 bool document_kind_readable_f(int16_t kind) {
@@ -158,10 +164,10 @@ void fc_initialize() {
 
 bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
     if (!identifier) return em_error_occurred_f();
-    char name[256], path[1024];
-    fmi_file_identifier_name_get_f(identifier, name, sizeof name);
+    char name[FM_MESSAGE_NAME_LENGTH + 1], path[1024];
+    quoted_name(identifier, name);
     const int16_t errors = em_error_count_get_f();
-    if (!fm_file_identifier_path_get_f(identifier, path, sizeof path)) st_str_copy_f(path, name, sizeof path);
+    if (!fm_file_identifier_path_text_get_f(identifier, path, sizeof path)) fmi_file_identifier_name_get_f(identifier, path, sizeof path);
     em_error_count_set(errors);
     // Whatever goes wrong is shown quoting the file; an open that goes well leaves the action
     // as it found it.
@@ -200,10 +206,9 @@ namespace {
 bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
     // A file that is not there, or a folder, is said so: the user asked for it by name.
     if (!fm_file_exists_f(identifier)) {
-        char name[256];
-        fmi_file_identifier_name_get_f(identifier, name, sizeof name);
+        char name[FM_MESSAGE_NAME_LENGTH + 1];
         const bool folder = dir_file_exists_f(identifier) && dir_directory_file_identifier_f(identifier);
-        em_error_report_with_string_resource(folder ? FC_STRING_FOLDER : FC_STRING_NOT_FOUND, name);
+        em_error_report_with_string_resource(folder ? FC_STRING_FOLDER : FC_STRING_NOT_FOUND, quoted_name(identifier, name));
         return true;
     }
     const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
@@ -234,9 +239,8 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
     // A shared library is never loaded because it was opened: plug-ins come only from their
     // folder at start.
     if (format == fourcc("shlb")) {
-        char name[256];
-        fmi_file_identifier_name_get_f(&file, name, sizeof name);
-        em_error_report_with_string_resource(FC_STRING_PLUG_IN_NOT_OPENED, name);
+        char name[FM_MESSAGE_NAME_LENGTH + 1];
+        em_error_report_with_string_resource(FC_STRING_PLUG_IN_NOT_OPENED, quoted_name(&file, name));
         return true;
     }
     if (format == fourcc("APPL")) fm_file_type_and_creator_get_e(&file, &type, &creator);

@@ -10,6 +10,7 @@
 #include "core/error_manager.h"
 #include "documents/document.h"
 #include "file/file_manager.h"
+#include "host/files/files.h"
 #include "host/screen/screen.h"
 #include "platform/drag.h"
 
@@ -192,8 +193,16 @@ void aeh_DoOpenOrPrintDocEvent(CAppleEvent* event, const std::vector<std::string
     int16_t result = AEH_NO_ERR;
     for (const std::string& path : paths) {
         FM_FILE_IDENTIFIER_TYPE file{};
-        // A path to nothing is still opened by name, so that the user hears which file is missing.
-        const bool found = fm_file_identifier_path_set_f(&file, path.c_str());
+        // A path to nothing is still opened by name, so that the user hears which file is
+        // missing; one that can name no file (too long, a loop of links) says why.
+        const int16_t resolved = fm_file_identifier_path_resolve_f(&file, path.c_str());
+        const bool found = resolved == HF_NO_ERR;
+        if (!found && resolved != HF_FILE_NOT_FOUND_ERR && resolved != HF_DIR_NOT_FOUND_ERR) {
+            em_error_report(resolved, EM_MANAGER_PLATFORM);
+            fm_error_message_path_name(path.c_str(), FM_STRING_CANNOT_OPEN);
+            result = AEH_FILE_NOT_FOUND;
+            break;
+        }
         if (found) fm_file_identifier_file_kind_retrieve_e(&file);
         if (!file_open(&file, 0)) continue;
         if (!found) {

@@ -10,6 +10,7 @@
 #include "documents/document.h"
 #include "event_loop_fixture.h"
 #include "file/file_manager.h"
+#include "host/files/files.h"
 #include "platform/drag.h"
 
 namespace {
@@ -146,6 +147,26 @@ TEST_F(AppleEvents, OpenFailuresStopTheListAndAreShownAfterTheEvent) {
         em_error_reset();
         EXPECT_EQ(displays(), k.shown);
     }
+}
+
+TEST_F(AppleEvents, APathTooLongToNameAFileSaysSoShortly) {
+    // A 4,096-byte path: the reason is its length, and the message keeps to a few lines.
+    const std::string leaf = std::string(4000, 'a') + ".zva";
+    const std::string path = (dir_ / leaf).string();
+    EXPECT_EQ(aeh_DoAppleEvent(fourcc("aevt"), fourcc("odoc"), open_request({path, file_make("b.zva")})), AEH_FILE_NOT_FOUND);
+    EXPECT_TRUE(opened().empty()) << "nothing is opened by a name the system refuses";
+    int32_t code = 0;
+    int16_t manager = 0, level = 0;
+    ASSERT_TRUE(em_error_first_get(&code, &manager, &level));
+    EXPECT_EQ(code, HF_NAME_TOO_LONG_ERR);
+    char message[EM_MESSAGE_LENGTH];
+    em_error_message_get(message, sizeof message);
+    const std::string text = message;
+    EXPECT_NE(text.find("aaaa"), std::string::npos) << text;
+    EXPECT_NE(text.find("a.zva"), std::string::npos) << "the name's end shows: " << text;
+    EXPECT_NE(text.find("too long"), std::string::npos) << text;
+    EXPECT_LE(text.size(), 100u) << text;
+    em_error_reset();
 }
 
 TEST_F(AppleEvents, WithoutTheFileCommandsAFileCannotBeOpened) {

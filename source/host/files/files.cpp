@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -310,7 +311,8 @@ int16_t hf_errno_to_error(int error, bool catalog) {
     case ENOSPC:
     case EDQUOT: return HF_DISK_FULL_ERR;
     case EEXIST: return HF_DUPLICATE_NAME_ERR;
-    case ENAMETOOLONG:
+    case ENAMETOOLONG: return HF_NAME_TOO_LONG_ERR;
+    case ELOOP: return HF_LINK_LOOP_ERR;
     case EINVAL: return HF_BAD_NAME_ERR;
     case EMFILE:
     case ENFILE: return HF_TOO_MANY_FILES_ERR;
@@ -910,7 +912,13 @@ int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, in
     std::string from, to;
     if (int16_t e = leaf_path(volume, folder_id, name, from)) return e;
     if (int16_t e = leaf_path(volume, to_folder_id, to_name, to)) return e;
-    if (rename(from.c_str(), to.c_str()) != 0) return hf_errno_to_error(errno);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        // A file system that cannot refuse by itself is asked first.
+        if (errno != EINVAL && errno != ENOSYS) return hf_errno_to_error(errno);
+        struct stat st;
+        if (lstat(to.c_str(), &st) == 0) return HF_DUPLICATE_NAME_ERR;
+        if (rename(from.c_str(), to.c_str()) != 0) return hf_errno_to_error(errno);
+    }
     state().not_found.clear();
     return HF_NO_ERR;
 }

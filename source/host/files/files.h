@@ -42,12 +42,15 @@ constexpr int16_t HF_WRITE_PROTECTED_ERR = -44;
 constexpr int16_t HF_FILE_LOCKED_ERR = -45;
 constexpr int16_t HF_FILE_BUSY_ERR = -47;
 constexpr int16_t HF_DUPLICATE_NAME_ERR = -48;
+constexpr int16_t HF_OPEN_FOR_WRITING_ERR = -49; // another program holds the file open for writing
 constexpr int16_t HF_PARAM_ERR = -50;
 constexpr int16_t HF_REF_NUM_ERR = -51;
 constexpr int16_t HF_PERMISSION_ERR = -54;
 constexpr int16_t HF_WRITE_PERMISSION_ERR = -61;
 constexpr int16_t HF_DIR_NOT_FOUND_ERR = -120;
 constexpr int16_t HF_NOT_A_FILE_ERR = -1302;
+constexpr int16_t HF_NAME_TOO_LONG_ERR = -1410; // a name or a whole path longer than the system takes
+constexpr int16_t HF_LINK_LOOP_ERR = -5101;     // symbolic links that lead round in a loop
 constexpr int16_t HF_ACCESS_DENIED_ERR = -5000;
 
 constexpr size_t HF_NAME_LENGTH = 255; // bytes of a name's disk form at most
@@ -172,7 +175,8 @@ int32_t hf_temporaries_left_over_remove(const std::string& folder);
 // At start: the same in every folder the journal of saves notes (each save notes its folder
 // there); the journal then keeps only the folders where temporaries remain.
 void hf_temporaries_left_over_remove_noted();
-// Renames or moves an item within its volume.
+// Renames or moves an item within its volume; -48 when an item of the new name is there (never
+// replaced).
 int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, int32_t to_folder_id,
                   const std::string& to_name);
 
@@ -202,5 +206,13 @@ int16_t hf_length_set(int32_t reference, int32_t length);
 int16_t hf_flush(int32_t reference);
 // The volume that holds an open file.
 int16_t hf_open_volume_get(int32_t reference, int16_t& volume);
+// Takes an advisory lock (flock) on the open file for as long as it stays open, so that another
+// program opening it for writing learns it is taken: -49 when another open file holds the lock
+// (in this program or another); a file system without locks keeps none and answers 0.
+int16_t hf_lock(int32_t reference);
+// Where the open file is now, given where it was: (volume, folder id, name) stay while they still
+// name it (through links too), and become its present place when it was renamed or moved while
+// open; -43 when it was deleted (no name holds it any more).
+int16_t hf_open_item_follow(int32_t reference, int16_t& volume, int32_t& folder_id, std::string& name);
 int16_t hf_volume_flush(int16_t volume);
 int16_t hf_close(int32_t reference);

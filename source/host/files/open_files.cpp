@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +169,39 @@ int16_t hf_open_volume_get(int32_t reference, int16_t& volume) {
     OpenFile* f = find(reference);
     if (!f) return HF_REF_NUM_ERR;
     volume = f->volume;
+    return HF_NO_ERR;
+}
+
+int16_t hf_lock(int32_t reference) {
+    OpenFile* f = find(reference);
+    if (!f) return HF_REF_NUM_ERR;
+    if (flock(f->fd, LOCK_EX | LOCK_NB) == 0) return HF_NO_ERR;
+    return errno == EWOULDBLOCK ? HF_OPEN_FOR_WRITING_ERR : HF_NO_ERR;
+}
+
+int16_t hf_open_item_follow(int32_t reference, int16_t& volume, int32_t& folder_id, std::string& name) {
+    OpenFile* f = find(reference);
+    if (!f) return HF_REF_NUM_ERR;
+    struct stat own, named;
+    if (fstat(f->fd, &own) != 0) return hf_errno_to_error(errno);
+    auto same = [&](const struct stat& other) { return other.st_dev == own.st_dev && other.st_ino == own.st_ino; };
+    std::string path;
+    if (hf_item_path(volume, folder_id, name, path) == HF_NO_ERR && stat(path.c_str(), &named) == 0 && same(named))
+        return HF_NO_ERR;
+    if (own.st_nlink == 0) return HF_FILE_NOT_FOUND_ERR;
+    // The system keeps the name an open file has now.
+    char now[PATH_MAX];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(f->fd)).c_str(), now, sizeof now - 1);
+    if (n <= 0) return HF_FILE_NOT_FOUND_ERR;
+    now[n] = 0;
+    if (stat(now, &named) != 0 || !same(named)) return HF_FILE_NOT_FOUND_ERR;
+    int16_t v = 0;
+    int32_t folder = 0;
+    std::string leaf;
+    if (int16_t e = hf_path_to_item(now, v, folder, leaf)) return e;
+    volume = v;
+    folder_id = folder;
+    name = leaf;
     return HF_NO_ERR;
 }
 

@@ -11,6 +11,7 @@
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "host/files/files.h"
+#include "host/resources/resources.h"
 
 EM_ERROR_STACK_TYPE em_error_stack[EM_STACK_SIZE];
 int16_t em_number_of_errors = 0;
@@ -54,7 +55,8 @@ constexpr ET_ERROR_TABLE_ENTRY_TYPE tm_table_mac[] = {
     {-120, 32, 9, 0, 1, 1},  {-121, 33, 13, 0, 1, 1}, {-128, 34, 1, 0, 1, 0},  {-192, 35, 20, 0, 1, 1},
     {-193, 36, 20, 0, 1, 1}, {-194, 37, 21, 0, 1, 1}, {-196, 38, 22, 0, 1, 1}, {-199, 39, 24, 0, 1, 1},
     {-199, 40, 24, 0, 1, 1}, {-199, 41, 25, 0, 1, 1}, {-1302, 42, 27, 0, 1, 1}, {-2804, 46, 31, 0, 1, 1},
-    {-5000, 43, 28, 0, 1, 1}, {-5012, 44, 29, 0, 1, 1}, {0, 0, 0, 0, ET_END_LEVEL, 1}};
+    {-5000, 43, 28, 0, 1, 1}, {-5012, 44, 29, 0, 1, 1}, {-1410, 47, 32, 0, 1, 1}, {-5101, 48, 33, 0, 1, 1},
+    {0, 0, 0, 0, ET_END_LEVEL, 1}};
 
 void fill(int32_t code, int16_t manager, int16_t level, uint8_t show) {
     if (em_number_of_errors >= EM_STACK_SIZE) em_number_of_errors = EM_STACK_SIZE - 1;
@@ -205,6 +207,10 @@ void em_error_message_get(char* out, int16_t length) {
     st_str_copy_f(out, em_number_of_errors ? em_error_stack[0].message : "", length);
 }
 
+void em_error_message_set(const char* text) {
+    if (em_number_of_errors) st_str_copy_f(em_error_stack[0].message, text, EM_MESSAGE_LENGTH);
+}
+
 void em_error_action_set(int16_t action) { em_error_action_number = action; }
 
 void em_error_action_object_set(const char* object) {
@@ -242,7 +248,7 @@ void em_log_printf(const char* format, ...) {
     char line[1024];
     st_vnprintf_f(line, sizeof line, format, arguments);
     va_end(arguments);
-    std::fputs(line, f);
+    std::fputs(hr_mac_roman_to_utf8(line).c_str(), f);
     std::fputc('\n', f);
     std::fflush(f);
 }

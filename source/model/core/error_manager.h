@@ -107,6 +107,9 @@ void em_error_show_user_set(boolean show);
 bool em_user_cancelled_f();
 // Copies the first record's message (at most length - 1 characters); empty when none.
 void em_error_message_get(char* out, int16_t length);
+// Puts text (cut to fit) in place of the first record's message, the one the user is shown;
+// its code, manager, level and show flag stay. Nothing when the stack is empty.
+void em_error_message_set(const char* text);
 void em_error_action_set(int16_t action);
 void em_error_action_object_set(const char* object);
 // Empties the stack and clears the action.
@@ -114,8 +117,9 @@ void em_error_reset();
 // First start-up step: resets the stack; returns the error state.
 bool em_error_mgr_initialize_e();
 
-// Appends one formatted line to the log file and flushes it. A log that cannot be opened
-// is silently skipped; the next call tries again.
+// Appends one formatted line of text (Mac Roman, as every text of the program) to the log
+// file in UTF-8 and flushes it. A log that cannot be opened is silently skipped; the next
+// call tries again.
 void em_log_printf(const char* format, ...);
 // The log file's path: "ZV log 2" in the program's folder of the XDG state directory.
 const char* em_log_path_get_f();

@@ -1,5 +1,6 @@
 #include "core/strings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -54,6 +55,19 @@ char* st_str_copy_f(char* out, const char* text, int16_t length) {
     size_t n = text ? strnlen(text, static_cast<size_t>(length - 1)) : 0;
     if (n) std::memmove(out, text, n);
     std::memset(out + n, 0, static_cast<size_t>(length) - n);
+    return out;
+}
+
+char* st_str_middle_shorten_f(char* out, const char* text, int16_t characters) {
+    constexpr char ELLIPSIS = static_cast<char>(0xC9);
+    const size_t keep = static_cast<size_t>(std::max<int16_t>(characters, 3));
+    const size_t length = text ? std::strlen(text) : 0;
+    if (length <= keep) return st_str_copy_f(out, text, static_cast<int16_t>(keep + 1));
+    const size_t head = (keep - 1) / 2, tail = keep - 1 - head;
+    std::memcpy(out, text, head);
+    out[head] = ELLIPSIS;
+    std::memcpy(out + head + 1, text + length - tail, tail);
+    out[keep] = 0;
     return out;
 }
 

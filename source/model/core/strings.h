@@ -21,6 +21,11 @@ bool st_str_to_text_hndl_e(Handle handle, const char* text);
 // Makes out the empty text; returns it.
 char* st_string_empty(char* out);
 
+// Copies text, and when it is longer than `characters` bytes keeps its start and its end with
+// an ellipsis (Mac Roman 0xC9) between them, `characters` bytes in all (at least 3); a name
+// quoted in a message so fits its box and still shows how it ends. out holds characters + 1.
+char* st_str_middle_shorten_f(char* out, const char* text, int16_t characters);
+
 // Bytes before the NUL.
 int16_t st_str_length_get_f(const char* text);
 bool st_string_is_empty_f(const char* text);

@@ -35,10 +35,26 @@ DN_DANCE_INFO_TYPE* info(int32_t document, const char* accessor) {
 
 DT_DATA_HNDL dancers_of(int32_t document) { return dt_data_field_hndl_get_f(dance_of(document), DT_DATA_KIND_DANCERS_ARRAY); }
 
+// Calls f(dancer, index) for each dancer in order, in one pass over the container, until f
+// answers true; returns that dancer (null when none did).
+template <class F> DT_DATA_HNDL dancer_find(int32_t document, F&& f) {
+    DT_DATA_HNDL dancers = dancers_of(document);
+    if (dt_data_element_kind_get_f(dancers) != DT_ELEMENT_KIND_DATA_HNDL) return nullptr;
+    const int32_t n = dt_data_element_count_get_f(dancers);
+    for (int32_t i = 0, index = 0; i < n; ++i) {
+        DT_DATA_HNDL child = dt_data_element_hndl_get_f(dancers, i);
+        if (dt_data_memory_only_get_f(child)) continue;
+        if (child && f(child, index)) return child;
+        ++index; // an empty slot counts, as dn_dancer_hndl_indexed_get_f counts it
+    }
+    return nullptr;
+}
+
 template <class F> void for_each_dancer(int32_t document, F&& f) {
-    const int32_t n = dn_dancer_count_get_f(document);
-    for (int32_t i = 0; i < n; ++i)
-        if (DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i)) f(dancer);
+    dancer_find(document, [&](DT_DATA_HNDL dancer, int32_t) {
+        f(dancer);
+        return false;
+    });
 }
 
 // A figure name may not lead out of the models folder or hold control characters.
@@ -247,31 +263,25 @@ DT_DATA_HNDL dn_dancer_hndl_indexed_get_f(int32_t document, int32_t index) {
 }
 
 DT_DATA_HNDL dn_dancer_hndl_get_f(int32_t document, int32_t dancer_id) {
-    const int32_t n = dn_dancer_count_get_f(document);
-    for (int32_t i = 0; i < n; ++i) {
-        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
-        if (dancer && dr_dancer_id_get_f(dancer) == dancer_id) return dancer;
-    }
-    return nullptr;
+    return dancer_find(document, [&](DT_DATA_HNDL dancer, int32_t) { return dr_dancer_id_get_f(dancer) == dancer_id; });
 }
 
 int32_t dn_dancer_index_get_f(int32_t document, int32_t dancer_id) {
-    const int32_t n = dn_dancer_count_get_f(document);
-    for (int32_t i = 0; i < n; ++i)
-        if (dr_dancer_id_get_f(dn_dancer_hndl_indexed_get_f(document, i)) == dancer_id) return i;
-    return 0;
+    int32_t found = 0;
+    const DT_DATA_HNDL hit = dancer_find(document, [&](DT_DATA_HNDL dancer, int32_t index) {
+        found = index;
+        return dr_dancer_id_get_f(dancer) == dancer_id;
+    });
+    return hit ? found : 0;
 }
 
 DT_DATA_HNDL dn_dancer_hndl_get_by_name_f(int32_t document, const char* name) {
     if (!name) return nullptr;
-    const int32_t n = dn_dancer_count_get_f(document);
-    for (int32_t i = 0; i < n; ++i) {
-        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
+    return dancer_find(document, [&](DT_DATA_HNDL dancer, int32_t) {
         char dancer_name[DR_DANCER_NAME_SIZE];
         dr_dancer_name_get(dancer, dancer_name);
-        if (dancer && st_str_equal_f(dancer_name, name)) return dancer;
-    }
-    return nullptr;
+        return st_str_equal_f(dancer_name, name);
+    });
 }
 
 DT_DATA_HNDL dn_dancer_add_f(int32_t document, DT_DATA_HNDL skeleton) {
@@ -280,10 +290,17 @@ DT_DATA_HNDL dn_dancer_add_f(int32_t document, DT_DATA_HNDL skeleton) {
         dt_data_dispose(skeleton);
         return nullptr;
     }
-    const int32_t count = dn_dancer_count_get_f(document);
+    // The last dancer, found from the end: adding dancers one by one costs the same each time.
+    DT_DATA_HNDL last = nullptr;
+    for (int32_t i = dt_data_element_count_get_f(dancers) - 1; i >= 0; --i) {
+        DT_DATA_HNDL child = dt_data_element_hndl_get_f(dancers, i);
+        if (dt_data_memory_only_get_f(child)) continue;
+        last = child;
+        break;
+    }
     int32_t id = 0;
     char letter = 'A';
-    if (DT_DATA_HNDL last = dn_dancer_hndl_indexed_get_f(document, count - 1)) {
+    if (last) {
         char short_name[DR_DANCER_SHORT_NAME_SIZE];
         dr_dancer_short_name_get(last, short_name);
         id = dr_dancer_id_get_f(last) + 1;

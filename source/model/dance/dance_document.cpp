@@ -1,5 +1,6 @@
 #include "dance/dance_document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -183,7 +184,8 @@ bool layout_valid(DT_DATA_HNDL record, int32_t fixed_size, int32_t element_size)
 
 // The records every later step walks into: the dance, its dancer array and each dancer are
 // directories (each dancer of the dancer kind), and no dancer's own figure, nor the stage
-// floor's figure, links a joint under two parents. Reports the first that is not; the error state.
+// floor's figure, links a joint under two parents or has geoms outside their points. Reports
+// the first that is not; the error state.
 bool dance_structure_check_e(int32_t document) {
     DT_DATA_HNDL dance = dc_document_data_hndl_get_f(document);
     if (!dt_data_directory_validate_f(dance, nullptr)) {
@@ -201,7 +203,8 @@ bool dance_structure_check_e(int32_t document) {
             record_damaged(DT_DATA_KIND_DANCER);
             return false;
         }
-        if (!sk_skeleton_tree_check_f(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON))) {
+        SK_SKELETON_HNDL skeleton = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON);
+        if (!sk_skeleton_tree_check_f(skeleton) || !sk_skeleton_parts_check_f(skeleton)) {
             record_damaged(DT_DATA_KIND_SKELETON);
             return false;
         }
@@ -303,6 +306,33 @@ void versions_write(DT_DATA_HNDL root, int32_t id, int32_t text_id) {
     dtvr_data_version_add_f(root, id, &own, text);
 }
 
+// ---- Stage floor ----
+
+// Whether every field of the floor before its units is zero: a floor never set (earlier builds
+// saved a new dance's floor so), not a floor set to nothing.
+bool stage_floor_never_set(DT_DATA_HNDL floor) {
+    const char* p = *floor.as<char>();
+    return std::all_of(p + offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, stage_width), p + offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, units),
+                       [](char c) { return c == 0; });
+}
+
+// The floor as read: grown to the present size; a floor never set takes a new dance's floor
+// fields (its elements stay); a floor whose cells are out of range, or whose elements are
+// anything but the handles of its figure, is damaged.
+void stage_floor_settle(DT_DATA_HNDL floor) {
+    if (!floor || dnd_stage_floor_upgrade_e(floor)) return;
+    if (stage_floor_never_set(floor)) {
+        SF_STAGE_FLOOR_HNDL fresh = sf_stage_floor_create_f();
+        if (!fresh) return;
+        constexpr size_t from = offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, stage_width);
+        std::memcpy(*floor.as<char>() + from, *fresh.as<char>() + from, SF_STAGE_FLOOR_SIZE - from);
+        dt_data_dispose(fresh);
+    }
+    const DT_DATA_HEADER_TYPE_STRUCT& h = **floor;
+    const bool figure_slots = h.element_count == 0 || (h.element_kind == DT_ELEMENT_KIND_DATA_HNDL && h.element_size == 4);
+    if (!figure_slots || !sf_stage_floor_cells_valid_f(floor)) record_damaged(DT_DATA_KIND_STAGE_FLOOR);
+}
+
 // ---- Windows ----
 
 int32_t first_window(int32_t document, int16_t kind) {
@@ -352,9 +382,7 @@ bool dn_dance_function_open(int32_t document, int32_t) {
     dnd_dance_document_fix_f(document, false);
     dnd_dance_quaternions_fix_f(document);
     if (em_error_occurred_f()) return true;
-    DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(document);
-    if (floor && !dnd_stage_floor_upgrade_e(floor) && !sf_stage_floor_cells_valid_f(floor))
-        record_damaged(DT_DATA_KIND_STAGE_FLOOR);
+    stage_floor_settle(dn_dance_stage_floor_get_f(document));
     return em_error_occurred_f();
 }
 

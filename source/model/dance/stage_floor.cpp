@@ -220,8 +220,13 @@ bool sf_stage_floor_cells_valid_f(SF_STAGE_FLOOR_HNDL floor) {
 
 DT_DATA_HNDL sf_stage_floor_figure_get_or_create_f(SF_STAGE_FLOOR_HNDL floor) {
     if (!fields(floor)) return nullptr;
-    (*floor)->element_kind = DT_ELEMENT_KIND_DATA_HNDL;
-    dt_data_element_size_set(floor, 4);
+    // Only an empty record is made a directory: elements of another size are no figure's handles.
+    if ((*floor)->element_count == 0) {
+        (*floor)->element_kind = DT_ELEMENT_KIND_DATA_HNDL;
+        dt_data_element_size_set(floor, 4);
+    } else if ((*floor)->element_kind != DT_ELEMENT_KIND_DATA_HNDL || (*floor)->element_size != 4) {
+        return nullptr;
+    }
     DT_DATA_HNDL figure = figure_find(floor);
     if (!figure) {
         DT_DATA_HNDL skeleton = floor_skeleton_create(floor, true);

@@ -97,7 +97,8 @@ bool sf_stage_floor_cells_valid_f(SF_STAGE_FLOOR_HNDL floor);
 
 // Floor figure ----------------------------------------------------------------------------------
 // The floor figure, built with its memory-only skeleton when missing (also a skeleton alone when
-// the figure lost it); null for null or when a step fails.
+// the figure lost it); null for null, for a floor whose elements are not 4-byte handles (a
+// damaged file) or when a step fails.
 DT_DATA_HNDL sf_stage_floor_figure_get_or_create_f(SF_STAGE_FLOOR_HNDL floor);
 // The floor figure of a dance document, or null when it has no floor.
 DT_DATA_HNDL sf_stage_floor_figure_get_f(int32_t document);

@@ -1,5 +1,6 @@
 #include "documents/document.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/command_manager.h"
@@ -95,6 +96,42 @@ void enable_handle_if(bool changed) {
     if (changed) cm_commands_enable_handle();
 }
 
+// The document's present state becomes the one its file holds.
+void saved_state_mark(int32_t id) {
+    DC_DOCUMENT_DIRECTORY_ENTRY_TYPE& entry = dc_document_directory[id];
+    const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    entry.saved_stamp = d->command_stamp;
+    entry.saved_undone = d->undo_state == DC_UNDO_CAN_REDO;
+    entry.clean_step = 0;
+    entry.changed_beyond_undo = 0;
+    entry.step_to_mark = 0;
+}
+
+// Sets / clears the changed flag alone, asking for command enabling when it changed.
+void changed_flag_set(int32_t id) {
+    DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    const bool was = d->changed;
+    d->changed = 1;
+    enable_handle_if(!was);
+}
+
+void changed_flag_clear(int32_t id) {
+    DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    const bool was = d->changed;
+    d->changed = 0;
+    enable_handle_if(was);
+}
+
+// Whether the document, after an undo or a redo, holds what its file holds.
+bool saved_state_reached(int32_t id) {
+    const DC_DOCUMENT_DIRECTORY_ENTRY_TYPE& entry = dc_document_directory[id];
+    const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    const bool undone = d->undo_state == DC_UNDO_CAN_REDO;
+    if (entry.changed_beyond_undo) return false;
+    if (d->command_stamp == entry.saved_stamp && undone == static_cast<bool>(entry.saved_undone)) return true;
+    return entry.clean_step != 0 && d->command_stamp == entry.clean_step && undone;
+}
+
 // ---- The file header ----
 
 bool header_write_e(int32_t reference, int16_t kind, int32_t stamp) {
@@ -124,12 +161,35 @@ int32_t be32(const unsigned char* p) {
 
 // ---- Saving ----
 
-// Sets the error action to saving or opening the file `identifier` names, as the user reads it.
+// Sets the error action to saving or opening the file `identifier` names, as the user reads it
+// (a long name shortened in its middle, so that it fits the alert).
 void action_set(int16_t action, const FM_FILE_IDENTIFIER_TYPE& identifier) {
-    char name[256];
+    char name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1];
     fmi_file_identifier_name_get_f(&identifier, name, sizeof name);
     em_error_action_set(action);
-    em_error_action_object_set(name);
+    em_error_action_object_set(st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH));
+}
+
+// Names the file in the first error of a failed opening: a file that ends before its data is
+// damaged or incomplete; any other failure says the file cannot be opened, and why.
+void open_failure_name(const FM_FILE_IDENTIFIER_TYPE& identifier) {
+    int32_t code = 0;
+    int16_t manager = 0, level = 0;
+    if (!em_error_first_get(&code, &manager, &level)) return;
+    char name[256];
+    fmi_file_identifier_name_get_f(&identifier, name, sizeof name);
+    const bool ended = manager == EM_MANAGER_PLATFORM && code == HF_EOF_ERR;
+    fm_error_message_file_name(name, ended ? DC_STRING_INCOMPLETE : FM_STRING_CANNOT_OPEN);
+}
+
+// Tells the user that the document's file holds `extra` bytes after the document's end.
+void extra_data_tell(int32_t id, int32_t extra) {
+    char name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1], format[256], text[256];
+    dc_document_name_get(id, name);
+    st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH);
+    if (!st_string_get_f(format, DC_STRING_EXTRA_DATA)) return;
+    st_nprintf_f(text, sizeof text, format, shortened, extra);
+    di_alert_error_message(text);
 }
 
 // Writes the document into a new temporary file beside the file its identifier names (beside
@@ -187,17 +247,50 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
     w->file_reference = reference;
     w->file_open = 1;
     w->read_only = 0;
+    // Held for writing as an opened document is (the save's own hold on it has ended); should
+    // another program have taken it in between, it is theirs and the document read-only.
+    const int16_t before_lock = em_error_count_get_f();
+    if (fm_file_lock_e(reference)) {
+        em_error_count_set(before_lock);
+        w->read_only = 1;
+    }
     if (!em_error_occurred_f()) {
         w->changed = 0;
         w->changed_view = 0;
+        saved_state_mark(id);
     }
     cm_commands_enable_handle();
     // The log keeps every file saved (a path that cannot be had is no failure of the save).
     const int16_t errors = em_error_count_get_f();
     char path[1024];
-    em_log_printf("Saved %s", fm_file_identifier_path_get_f(&target, path, sizeof path) ? path : target.name);
+    if (!fm_file_identifier_path_text_get_f(&target, path, sizeof path)) fmi_file_identifier_name_get_f(&target, path, sizeof path);
+    em_log_printf("Saved %s", path);
     em_error_count_set(errors);
     return em_error_occurred_f();
+}
+
+// Follows the document's open file to where it is now when it was renamed or moved while open,
+// retitling its windows; false when it was deleted and nothing holds its name any more (a file
+// of that name put there by another program is saved over, as it always was).
+bool file_follow(int32_t id) {
+    DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    if (!d || !d->file_open || d->file_reference == -1) return true;
+    FM_FILE_IDENTIFIER_TYPE now = d->file_identifier;
+    if (fm_file_open_follow_f(d->file_reference, &now) != HF_NO_ERR) return fm_file_exists_f(&d->file_identifier);
+    if (std::memcmp(&now, &d->file_identifier, sizeof now) == 0) return true;
+    d->file_identifier = now;
+    dc_document_window_titles_update_f(id);
+    return true;
+}
+
+// Tells the user that the document's file was deleted while it was open.
+void file_gone_tell(int32_t id) {
+    char name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1], format[256], text[256];
+    dc_document_name_get(id, name);
+    st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH);
+    if (!st_string_get_f(format, DC_STRING_FILE_GONE)) return;
+    st_nprintf_f(text, sizeof text, format, shortened);
+    di_alert_error_message(text);
 }
 
 // Whether `identifier` names the file the document holds open.
@@ -250,6 +343,7 @@ void resume_record(int32_t id) {
     if (!d->remember_resume_file) return;
     const int16_t kind = d->kind;
     if (!mm_memory_check_f() && kind != DC_KIND_PALETTE_MENU) return;
+    file_follow(id); // the next start looks for the file where it is now
     dc_document_hooks.get().resume_file_document_add_f(dc_resume_file_document_id, id);
 }
 
@@ -261,6 +355,9 @@ void detach(int32_t id) {
     d->file_open = 0;
     d->file_identifier.name[0] = 0;
 }
+
+// Opens the file and reads the document it holds; the id, or -1 with the errors reported.
+int32_t document_read(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
 
 // Disposes the document until its slot is free.
 void dispose_completely(int32_t id) {
@@ -369,7 +466,16 @@ int16_t dc_document_undo_state_get_f(int32_t id) {
 }
 
 void dc_document_undo_state_set(int32_t id, int16_t state) {
-    if (DC_DOCUMENT_BLOCK_TYPE* d = block(id)) d->undo_state = state;
+    DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    if (!d) return;
+    const int16_t was = d->undo_state;
+    d->undo_state = state;
+    const auto undo_or_redo = [](int16_t s) { return s == DC_UNDO_CAN_UNDO || s == DC_UNDO_CAN_REDO; };
+    if (was == state || !undo_or_redo(was) || !undo_or_redo(state)) return;
+    if (saved_state_reached(id))
+        changed_flag_clear(id);
+    else
+        changed_flag_set(id);
 }
 
 DT_DATA_HNDL dc_document_undo_data_get_f(int32_t id) {
@@ -513,6 +619,7 @@ int32_t dc_document_allocate_f(int16_t kind) {
     dc_document_directory[slot].id = static_cast<int16_t>(slot);
     dc_document_directory[slot].document = h;
     dc_document_directory[slot].untitled_number = 0;
+    saved_state_mark(slot);
     // What is enabled depends on the documents open (Close All, Save All ...).
     cm_commands_enable_handle();
     return slot;
@@ -532,10 +639,26 @@ bool dc_document_create_e(int16_t kind, int32_t* id) {
 
 int32_t dc_document_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
     action_set(2, *identifier);
+    const int32_t id = document_read(identifier, permission);
+    if (id == DC_NO_DOCUMENT) open_failure_name(*identifier);
+    return id;
+}
+
+namespace {
+
+int32_t document_read(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
+    const int16_t errors = em_error_count_get_f();
     const int32_t reference = fm_file_open_f(identifier, permission);
     if (reference == -1) return DC_NO_DOCUMENT;
+    // A file another program holds for writing is theirs: opened read-only here, it is saved
+    // elsewhere, never over their work.
+    if (permission == FM_READ_WRITE && fm_file_lock_e(reference)) {
+        fm_file_close(reference);
+        return DC_NO_DOCUMENT;
+    }
     unsigned char header[DC_HEADER_SIZE];
     if (fm_file_read_f(reference, header, DC_HEADER_SIZE) != DC_HEADER_SIZE) {
+        em_error_count_set(errors); // too short for a header: no document, not one cut short
         em_error_report(DC_ERROR_NOT_A_DOCUMENT, EM_MANAGER_DOCUMENT);
         fm_file_close(reference);
         return DC_NO_DOCUMENT;
@@ -561,6 +684,7 @@ int32_t dc_document_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t pe
     d->file_identifier.file_kind = dc_document_kind_file_kind_get_f(kind);
     d->command_stamp = be32(header + 6);
     d->read_only = permission == FM_READ_ONLY ? 1 : 0;
+    saved_state_mark(id);
     open(id, reference);
     if (em_error_occurred_f()) {
         em_error_report(DC_ERROR_MAKE_OR_READ, EM_MANAGER_DOCUMENT);
@@ -569,6 +693,8 @@ int32_t dc_document_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t pe
     }
     return id;
 }
+
+} // namespace
 
 int32_t dc_document_open(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
     int32_t id = dc_document_find_by_file_idenitier_f(identifier);
@@ -630,7 +756,11 @@ int16_t dc_document_file_path_open_f(FP_FILE_PATH_TYPE path, int16_t, bool with_
 bool dc_document_data_read_e(int32_t id) {
     DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return em_error_occurred_f();
-    DT_DATA_HNDL root = dt_data_file_read_f(d->file_reference);
+    // The document ends where its tree does: what a file holds after it is never read.
+    const int32_t reference = d->file_reference;
+    const int32_t start = fm_file_position_get_f(reference);
+    const int32_t extent = dt_data_file_extent_get_f(reference);
+    DT_DATA_HNDL root = dt_data_file_read_f(reference);
     if (!root) return em_error_occurred_f();
     if (!dtvr_data_version_compatable_check_f(root)) {
         dt_data_dispose(root);
@@ -638,6 +768,10 @@ bool dc_document_data_read_e(int32_t id) {
     }
     dc_document_data_hndl_set(id, root);
     dt_data_id_set(root, id);
+    const int16_t errors = em_error_count_get_f();
+    const int64_t extra = extent < 0 ? 0 : int64_t{fm_file_length_get_f(reference)} - start - extent;
+    em_error_count_set(errors);
+    if (extra > 0) extra_data_tell(id, static_cast<int32_t>(extra));
     return em_error_occurred_f();
 }
 
@@ -650,6 +784,7 @@ int32_t dc_document_duplicate_f(int32_t id) {
     int32_t copy = DC_NO_DOCUMENT;
     if (dc_document_create_e(kind, &copy)) return DC_NO_DOCUMENT;
     dc_document_undo_set(copy, stamp);
+    saved_state_mark(copy); // a copy's stamp is no step of its own
     if (!tree) return copy;
     DT_DATA_HNDL duplicate = dt_data_duplicate_f(tree);
     if (!duplicate) {
@@ -674,13 +809,23 @@ bool dc_document_save_existing_e(int32_t id) {
         em_error_report(d->read_only ? HF_WRITE_PERMISSION_ERR : HF_REF_NUM_ERR, EM_MANAGER_PLATFORM);
         return true;
     }
+    // A file deleted while open is not made again where it was.
+    if (!file_follow(id)) {
+        action_set(1, block(id)->file_identifier);
+        em_error_report(HF_FILE_NOT_FOUND_ERR, EM_MANAGER_PLATFORM);
+        return true;
+    }
     return save_through_temporary_e(id);
 }
 
 bool dc_document_save_e(int32_t id) {
     const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return em_error_occurred_f();
-    if (d->file_open && !d->read_only) return dc_document_save_existing_e(id);
+    if (d->file_open && !d->read_only) {
+        if (file_follow(id)) return dc_document_save_existing_e(id);
+        file_gone_tell(id);
+        return dc_document_save_as_e(id);
+    }
     if (d->read_only) {
         char name[256], format[256], text[256];
         dc_document_name_get(id, name);
@@ -713,7 +858,8 @@ bool dc_document_save_as_e(int32_t id) {
         return em_error_occurred_f();
     if (!block(id)) return em_error_occurred_f();
     if (block(id)->file_open) {
-        const bool same = same_file_f(id, &chosen);
+        // The document's own file, unless that was deleted: a new file is then made there.
+        const bool same = same_file_f(id, &chosen) && file_follow(id);
         em_error_reset();
         if (same) {
             dc_document_save_existing_e(id);
@@ -726,7 +872,7 @@ bool dc_document_save_as_e(int32_t id) {
 
 bool dc_document_save_to_file_e(int32_t id, const FM_FILE_IDENTIFIER_TYPE* identifier) {
     if (!block(id)) return em_error_occurred_f();
-    if (same_file_f(id, identifier)) {
+    if (same_file_f(id, identifier) && file_follow(id)) {
         dc_document_save_existing_e(id);
         dc_document_window_titles_update_f(id);
         return em_error_occurred_f();
@@ -843,17 +989,24 @@ bool dc_state_save_f(bool interactive) {
 void dc_document_changed_set(int32_t id) {
     DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return;
-    const bool was = d->changed;
-    d->changed = 1;
-    enable_handle_if(!was);
+    // The changes of the step just completed are undone with it; any other change is not.
+    DC_DOCUMENT_DIRECTORY_ENTRY_TYPE& entry = dc_document_directory[id];
+    if (entry.step_to_mark != 0 && entry.step_to_mark == d->command_stamp) {
+        if (!d->changed)
+            entry.clean_step = d->command_stamp;
+        else if (entry.clean_step != d->command_stamp)
+            entry.clean_step = 0;
+    } else {
+        entry.changed_beyond_undo = 1;
+    }
+    entry.step_to_mark = 0;
+    changed_flag_set(id);
 }
 
 void dc_document_changed_clear(int32_t id) {
-    DC_DOCUMENT_BLOCK_TYPE* d = block(id);
-    if (!d) return;
-    const bool was = d->changed;
-    d->changed = 0;
-    enable_handle_if(was);
+    if (!block(id)) return;
+    saved_state_mark(id);
+    changed_flag_clear(id);
 }
 
 bool dc_document_changed_view_set(int32_t id) {
@@ -876,6 +1029,7 @@ void dc_document_changed_view_clear(int32_t id) {
 void dc_document_undo_set(int32_t id, int32_t stamp) {
     DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return;
+    dc_document_directory[id].step_to_mark = stamp;
     d->command_stamp = stamp;
     d->undo_state = DC_UNDO_CAN_UNDO;
     cm_command_enable_set(DC_COMMAND_UNDO, true);
@@ -963,6 +1117,44 @@ bool dc_document_window_titles_update_f(int32_t id) {
         if (!block(id)) return false;
     }
     return true;
+}
+
+bool dc_document_file_set_aside_f(const FM_FILE_IDENTIFIER_TYPE* file, int32_t text) {
+    const int16_t errors = em_error_count_get_f();
+    const int32_t reference = fm_file_exists_f(file) ? fm_file_open_f(file, FM_READ_ONLY) : -1;
+    em_error_count_set(errors);
+    if (reference == -1) return false;
+    fm_file_close(reference);
+    // The new name: the old one's base marked as damaged, its extension kept.
+    char base[256], extension[FM_EXTENSION_LENGTH] = {}, base_text[256], pattern[256], marked[256];
+    fme_file_extension_remove(file->name, base, sizeof base);
+    if (!base[0] || !fme_file_extension_get_f(file->name, extension)) st_str_copy_f(base, file->name, sizeof base);
+    if (!st_string_get_f(pattern, DC_STRING_SET_ASIDE_NAME)) st_str_copy_f(pattern, "%s (damaged)", sizeof pattern);
+    st_nprintf_f(marked, sizeof marked, pattern, fm_file_name_text_get_f(base, base_text, sizeof base_text));
+    fm_file_name_from_text_f(marked, base);
+    bool aside = false;
+    std::string name;
+    for (int32_t n = 1; n < 100 && !aside; ++n) {
+        name = base + (n > 1 ? " " + std::to_string(n) : std::string());
+        if (extension[0]) name += (extension[0] == '.' ? "" : ".") + std::string(extension);
+        hf_name_fit(name);
+        aside = !fm_file_rename_e(file, name.c_str());
+        int32_t code = 0;
+        int16_t manager = 0, level = 0;
+        const bool taken = !aside && em_error_get(&code, &manager, &level) && code == HF_DUPLICATE_NAME_ERR;
+        em_error_count_set(errors);
+        if (!aside && !taken) break;
+    }
+    if (!aside || !text) return aside;
+    char old_name[256], new_name[256], a[FM_MESSAGE_NAME_LENGTH + 1], b[FM_MESSAGE_NAME_LENGTH + 1], told[256];
+    fmi_file_identifier_name_get_f(file, old_name, sizeof old_name);
+    fm_file_name_text_get_f(name.c_str(), new_name, sizeof new_name);
+    if (st_string_get_f(pattern, text)) {
+        st_nprintf_f(told, sizeof told, pattern, st_str_middle_shorten_f(a, old_name, FM_MESSAGE_NAME_LENGTH),
+                     st_str_middle_shorten_f(b, new_name, FM_MESSAGE_NAME_LENGTH));
+        di_alert_error_message(told);
+    }
+    return aside;
 }
 
 int16_t dc_file_document_kind_get_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {

@@ -78,6 +78,12 @@ constexpr int16_t DC_WINDOW_MESSAGE_SAVE_DATA = 17;
 constexpr int16_t DC_STRING_LIST = 710;
 constexpr int32_t DC_STRING_READ_ONLY_TITLE = 15099;
 constexpr int32_t DC_STRING_READ_ONLY_ALERT = 15101;
+// Texts naming a file: it ends before its data; it holds more after its document; it is gone
+// from where the document was; a damaged settings file was put aside under another name.
+constexpr int32_t DC_STRING_INCOMPLETE = 15171;
+constexpr int32_t DC_STRING_EXTRA_DATA = 15172;
+constexpr int32_t DC_STRING_FILE_GONE = 15173;
+constexpr int32_t DC_STRING_SET_ASIDE = 15174;
 
 #pragma pack(push, 2)
 struct DC_DOCUMENT_BLOCK_TYPE {
@@ -116,6 +122,15 @@ struct DC_DOCUMENT_DIRECTORY_ENTRY_TYPE {
     // lowest from 1 that no other open document holds (0 none yet). Numbered apart from the
     // slots, so documents the user never sees (preferences, resume file) take no number.
     int16_t untitled_number;
+    // What Undo and Redo compare with to tell whether they bring the document back to its
+    // file: the stamp and the undone state it was last saved (or read) at; the first step
+    // made from that state, whose undoing returns to it (0 none); whether a change no undo
+    // reaches was made since; and the step whose changes are still to be marked (0 none).
+    int32_t saved_stamp;
+    boolean saved_undone;
+    int32_t clean_step;
+    boolean changed_beyond_undo;
+    int32_t step_to_mark;
 };
 
 extern DC_DOCUMENT_DIRECTORY_ENTRY_TYPE dc_document_directory[DC_DOCUMENT_COUNT];
@@ -175,6 +190,8 @@ int16_t dc_document_command_get_f(int32_t id);            // (0)
 bool dc_document_changed_get_f(int32_t id);               // (false)
 bool dc_document_changed_view_get_f(int32_t id);          // (false)
 int16_t dc_document_undo_state_get_f(int32_t id);         // (2)
+// Sets the undo state. Undo and Redo (0 and 1 in turn) mark the document changed when they
+// take it away from its last saved state and unchanged when they bring it back there.
 void dc_document_undo_state_set(int32_t id, int16_t state);
 DT_DATA_HNDL dc_document_undo_data_get_f(int32_t id); // (null)
 void dc_document_undo_data_set(int32_t id, DT_DATA_HNDL record);
@@ -275,7 +292,8 @@ bool dc_cleanup_f(bool interactive);
 bool dc_state_save_f(bool interactive);
 
 // ---- Change, undo and naming ----
-// Each sets or clears its flag and asks for command enabling when the flag changed.
+// Each sets or clears its flag and asks for command enabling when the flag changed. Clearing
+// makes the document's present state the one Undo and Redo compare with, as a save does.
 void dc_document_changed_set(int32_t id);
 void dc_document_changed_clear(int32_t id);
 bool dc_document_changed_view_set(int32_t id); // returns the previous state
@@ -297,6 +315,14 @@ void dc_document_name_get(int32_t id, char* buffer);
 void dc_document_default_name_set(int32_t id, const char* name, bool replace_extension);
 // Retitles every window of the document; false for no document.
 bool dc_document_window_titles_update_f(int32_t id);
+// For a settings file the program could not read: when it is there and opens for reading (its
+// contents are at fault, not its place or the user's rights), renames it beside itself to a name
+// that says so ("<name> (damaged).<ext>", then with " 2", " 3" ... after it), never deleting
+// it, and tells the user with string `text` (the name, then the new name; 0 tells nothing). True
+// when it was set aside; leaves the error stack as it found it.
+bool dc_document_file_set_aside_f(const FM_FILE_IDENTIFIER_TYPE* file, int32_t text);
+constexpr int32_t DC_STRING_SET_ASIDE_NAME = 15175; // "%s (damaged)": the base of the new name
+
 // The document kind a file holds, or -2 (not a document, an unfinished save, or unreadable).
 int16_t dc_file_document_kind_get_f(const FM_FILE_IDENTIFIER_TYPE* identifier);
 

@@ -129,6 +129,8 @@ bool pf_preferences_initialize_e() {
     }
     if (id == DC_NO_DOCUMENT) {
         em_error_reset();
+        // A preferences file that is there but does not read is kept under a name that says so.
+        dc_document_file_set_aside_f(&file, DC_STRING_SET_ASIDE);
         FM_FILE_IDENTIFIER_TYPE older;
         file_identifier_get(&older, PF_OLDER_FILE_NAME);
         id = read(&older, FM_READ_WRITE);
@@ -147,7 +149,9 @@ bool pf_preferences_initialize_e() {
     if (!dt_data_verify_f(dc_document_data_hndl_get_f(id), "pf_preferences_initialize_e")) {
         dc_document_dispose_f(id, false);
         em_error_reset();
-        // The replacement is saved over the damaged file, so the user is told only once.
+        // The damaged file is kept under a name that says so and the defaults saved in its place,
+        // so the user is told only once.
+        dc_document_file_set_aside_f(&file, 0);
         id = create_and_save(&file);
         if (id == DC_NO_DOCUMENT) return true;
         char text[256];

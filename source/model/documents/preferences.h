@@ -77,7 +77,8 @@ void pf_preferences_document_kind_install();
 
 // Opens the preferences file (string 15043 in the resume file's folder, read-write, else
 // read-only; else the older name; else a new document saved under the new name), brings its
-// general record up to date and verifies it (a damaged tree is replaced and the user told).
+// general record up to date and verifies it (a damaged tree is replaced and the user told). A
+// damaged file is never lost: it is kept beside the new one under a name that says so.
 // Leaves the program when no preferences document can be had. Returns the error state.
 bool pf_preferences_initialize_e();
 // The root of the first open preferences document; null when none.

@@ -45,10 +45,16 @@ void rf_resume_file_document_kind_install() {
 }
 
 bool rf_resume_file_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t count, const int16_t* kinds) {
+    // A resume file that is there but does not read is kept under a name that says so, the user
+    // told once, and nothing reopened.
     int32_t resume = dc_document_read_f(identifier, FM_READ_ONLY);
-    if (resume == DC_NO_DOCUMENT) return em_error_occurred_f();
+    if (resume == DC_NO_DOCUMENT) {
+        if (dc_document_file_set_aside_f(identifier, DC_STRING_SET_ASIDE)) em_error_reset();
+        return em_error_occurred_f();
+    }
     if (dc_document_kind_get_f(resume) != DC_KIND_RESUME_FILE) {
         dc_document_dispose_f(resume, false);
+        if (dc_document_file_set_aside_f(identifier, DC_STRING_SET_ASIDE)) return em_error_occurred_f();
         em_error_report(DC_ERROR_NOT_A_DOCUMENT, EM_MANAGER_DOCUMENT);
         return true;
     }

@@ -19,7 +19,8 @@ extern int32_t rf_resume_file_document_id;
 void rf_resume_file_document_kind_install();
 
 // Opens the resume file read-only and reopens its documents, leaving out the `count` document
-// kinds in `kinds`; closes it again. Returns the error state.
+// kinds in `kinds`; closes it again. A damaged resume file is kept under a name that says so
+// and the user told, with no error. Returns the error state.
 bool rf_resume_file_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t count, const int16_t* kinds);
 // Opens, in order, every document the resume document names whose file is found and whose
 // kind is not left out (read-write, else read-only); one entry's errors never stop the next.

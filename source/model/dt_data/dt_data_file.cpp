@@ -512,7 +512,9 @@ bool dt_data_file_write_e(DT_DATA_HNDL root, int32_t file_reference) {
 
 DT_DATA_HNDL dt_data_file_read_f(int32_t file_reference) {
     int32_t start = fm_file_position_get_f(file_reference);
-    int32_t length = fm_file_length_get_f(file_reference) - start;
+    // Only the tree comes into memory; a tree whose headers do not hold together is read record
+    // by record instead, which says where it fails.
+    int32_t length = dt_data_file_extent_get_f(file_reference);
     DT_DATA_HNDL root = nullptr;
     if (Handle bytes = !em_error_occurred_f() && length >= 0 ? mm_handle_create_f(length) : Handle()) {
         bool failed = fm_file_read_f(file_reference, *bytes, length) != length || em_error_occurred_f();
@@ -527,4 +529,26 @@ DT_DATA_HNDL dt_data_file_read_f(int32_t file_reference) {
     }
     if (root) dtr_data_reference_restore_from_storage_f(root, true);
     return root;
+}
+
+int32_t dt_data_file_extent_get_f(int32_t file_reference) {
+    const int16_t errors = em_error_count_get_f();
+    const int32_t start = fm_file_position_get_f(file_reference);
+    const int64_t end = fm_file_length_get_f(file_reference);
+    bool sound = em_error_count_get_f() == errors;
+    int64_t at = start, pending = 1; // images still to come: the root, then each directory's children
+    while (sound && pending > 0) {
+        DT_DATA_HEADER_TYPE_STRUCT header{};
+        ImageSizes sizes{};
+        sound = at + IMAGE_SMALL_HEADER <= end && !fm_file_position_set_e(file_reference, static_cast<int32_t>(at), FM_FROM_START) &&
+                fm_file_read_f(file_reference, reinterpret_cast<char*>(&header) + M, IMAGE_SMALL_HEADER) == IMAGE_SMALL_HEADER &&
+                image_sizes_check(header, &sizes);
+        if (!sound) break;
+        at += sizes.total - M;
+        pending += (sizes.element_kind == DT_ELEMENT_KIND_DATA_HNDL ? file_order(header.element_count) : 0) - 1;
+        sound = at <= end;
+    }
+    fm_file_position_set_e(file_reference, start, FM_FROM_START);
+    em_error_count_set(errors);
+    return sound ? static_cast<int32_t>(at - start) : -1;
 }

@@ -78,7 +78,12 @@ DT_DATA_HNDL dt_data_handle_read_f(Handle handle, int32_t* position);
 bool dt_data_file_write_e(DT_DATA_HNDL root, int32_t file_reference);
 // Reads a tree from the open file's position and restores its shared records; the root, or null
 // with the error on the stack. Read through memory, it leaves the position at the tree's start.
+// Nothing the file holds after the tree is read.
 DT_DATA_HNDL dt_data_file_read_f(int32_t file_reference);
+// The length of the tree stream at the open file's position, found from its images' headers
+// alone (no body is read); -1 when a header is damaged or the stream runs past the file. The
+// position is left as it was; nothing is reported.
+int32_t dt_data_file_extent_get_f(int32_t file_reference);
 
 // Moves every shared record marked to be stored by reference into a 'DTRD' directory appended
 // to the root, leaving placeholders in its places; false (tree as it was) on failure. A root

@@ -40,6 +40,9 @@ bool is_one_of(const dtd_field_entry_type* table, std::initializer_list<const dt
     return std::find(tables.begin(), tables.end(), table) != tables.end();
 }
 
+// A walk that only measures: whether a composite field lies whole before the end.
+class extent_probe : public dttr_data_traverse_using_table_class {};
+
 } // namespace
 
 // Visitor ----------------------------------------------------------------------------------
@@ -89,6 +92,15 @@ bool dttr_traverse_recursive_f(const char** position, const dtd_field_entry_type
         if (elements) visitor->element_begin_f(table, *position, j);
         for (const dtd_field_entry_type* e = table; e->count > 0; ++e) {
             if (e->type) {
+                // A field is shown whole (its characters as one text, say) only when all of it
+                // lies before the end: a record cut short is never read past.
+                const char* probe = *position;
+                extent_probe measure;
+                if (!dttr_traverse_recursive_f(&probe, e->type, e->count, end, &measure, false)) {
+                    *position = probe;
+                    visitor->pop();
+                    return false;
+                }
                 visitor->node_do_f(e, *position, j);
                 if (!dttr_traverse_recursive_f(position, e->type, e->count, end, visitor, false)) {
                     visitor->pop();

@@ -99,6 +99,24 @@ void fm_file_close(int32_t reference) {
     hf_close(reference);
 }
 
+bool fm_file_rename_e(const FM_FILE_IDENTIFIER_TYPE* id, const char* name) {
+    return fm_report(hf_rename(id->volume_ref_num, id->directory_id, fm_host_name(id), id->directory_id, name));
+}
+
+bool fm_file_lock_e(int32_t reference) { return fm_report(hf_lock(reference)); }
+
+int16_t fm_file_open_follow_f(int32_t reference, FM_FILE_IDENTIFIER_TYPE* id) {
+    int16_t volume = id->volume_ref_num;
+    int32_t folder = id->directory_id;
+    std::string name = fm_host_name(id);
+    const int16_t code = hf_open_item_follow(reference, volume, folder, name);
+    if (code != HF_NO_ERR) return code;
+    id->volume_ref_num = volume;
+    id->directory_id = folder;
+    fm_host_name_set(id, name);
+    return code;
+}
+
 // ---- Whole files ----
 
 bool fm_file_create_e(const FM_FILE_IDENTIFIER_TYPE* id) {

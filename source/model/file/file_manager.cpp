@@ -192,19 +192,24 @@ bool fme_file_extension_equal_identifier_f(const FM_FILE_IDENTIFIER_TYPE* id, co
 // ---- Paths ----
 
 bool fm_file_identifier_path_set_f(FM_FILE_IDENTIFIER_TYPE* id, const char* path) {
+    return fm_file_identifier_path_resolve_f(id, path) == HF_NO_ERR;
+}
+
+int16_t fm_file_identifier_path_resolve_f(FM_FILE_IDENTIFIER_TYPE* id, const char* path) {
     int16_t volume;
     int32_t folder;
     std::string name;
-    if (path && *path && hf_path_to_item(path, volume, folder, name) == HF_NO_ERR) {
+    const int16_t code = path && *path ? hf_path_to_item(path, volume, folder, name) : HF_BAD_NAME_ERR;
+    if (code == HF_NO_ERR) {
         fm_host_name_set(id, name);
         id->volume_ref_num = volume;
         id->directory_id = folder;
-        return true;
+        return code;
     }
     fm_host_name_set(id, path ? path : "");
     id->volume_ref_num = 0;
     id->directory_id = 0;
-    return false;
+    return code;
 }
 
 bool fm_file_identifier_path_get_f(const FM_FILE_IDENTIFIER_TYPE* id, char* out, int32_t length) {
@@ -216,6 +221,30 @@ bool fm_file_identifier_path_get_f(const FM_FILE_IDENTIFIER_TYPE* id, char* out,
     }
     st_str_copy_f(out, path.c_str(), static_cast<int16_t>(length > INT16_MAX ? INT16_MAX : length));
     return true;
+}
+
+bool fm_file_identifier_path_text_get_f(const FM_FILE_IDENTIFIER_TYPE* id, char* out, int32_t length) {
+    std::string path;
+    const bool had = hf_item_path(id->volume_ref_num, id->directory_id, fm_host_name(id), path) == HF_NO_ERR;
+    st_str_copy_f(out, had ? mac_roman(path).c_str() : "", static_cast<int16_t>(std::min<int32_t>(length, INT16_MAX)));
+    return had;
+}
+
+void fm_error_message_file_name(const char* name, int32_t format) {
+    if (!em_error_occurred_f()) return;
+    char shortened[FM_MESSAGE_NAME_LENGTH + 1], reason[EM_MESSAGE_LENGTH], pattern[256], text[EM_MESSAGE_LENGTH];
+    st_str_middle_shorten_f(shortened, name ? name : "", FM_MESSAGE_NAME_LENGTH);
+    em_error_message_get(reason, sizeof reason);
+    if (!st_string_get_f(pattern, format)) st_str_copy_f(pattern, "\xD2%s\xD3: %s", sizeof pattern);
+    st_nprintf_f(text, sizeof text, pattern, shortened, reason);
+    em_error_message_set(text);
+}
+
+void fm_error_message_path_name(const char* path, int32_t format) {
+    std::string leaf = path ? path : "";
+    while (leaf.size() > 1 && leaf.back() == '/') leaf.pop_back();
+    if (const size_t slash = leaf.rfind('/'); slash != std::string::npos && leaf.size() > 1) leaf.erase(0, slash + 1);
+    fm_error_message_file_name(mac_roman(leaf).c_str(), format);
 }
 
 bool fiu_url_to_file_identifier_f(const char* url, FM_FILE_IDENTIFIER_TYPE* id) {

@@ -101,9 +101,24 @@ bool fme_file_extension_equal_identifier_f(const FM_FILE_IDENTIFIER_TYPE* id, co
 // From a platform path: an existing item's name, volume and folder, true; otherwise the whole
 // text (cut to 255) becomes the name with volume and folder 0, false.
 bool fm_file_identifier_path_set_f(FM_FILE_IDENTIFIER_TYPE* id, const char* path);
+// The same, answering why a path names no item: 0, or the platform code (-43 nothing there,
+// -120 no such folder, -1410 a name too long, -5101 a loop of links ...); reports nothing.
+int16_t fm_file_identifier_path_resolve_f(FM_FILE_IDENTIFIER_TYPE* id, const char* path);
 // The item's platform path (or its folder's path, '/', and the name when the item does not
 // exist yet), cut to length - 1; false (reported) when the folder has no path.
 bool fm_file_identifier_path_get_f(const FM_FILE_IDENTIFIER_TYPE* id, char* out, int32_t length);
+// The same path as text (Mac Roman) for the user and the log; empty and false (nothing
+// reported) when it cannot be had.
+bool fm_file_identifier_path_text_get_f(const FM_FILE_IDENTIFIER_TYPE* id, char* out, int32_t length);
+// Names a file in the first error's message, the one the user is shown: string `format`
+// filled with the text name (shortened in its middle to FM_MESSAGE_NAME_LENGTH) and the
+// message as it was. Nothing when no error is recorded.
+void fm_error_message_file_name(const char* name, int32_t format);
+// The same with the last component of a platform path (the host's bytes) as the name.
+void fm_error_message_path_name(const char* path, int32_t format);
+constexpr int16_t FM_MESSAGE_NAME_LENGTH = 40;
+// Text: "<name> cannot be opened. <reason>".
+constexpr int32_t FM_STRING_CANNOT_OPEN = 15170;
 // From a file:// URL (percent escapes decoded) through fm_file_identifier_path_set_f; false when
 // the URL is not a local file URL. Volume and folder are zeroed first.
 bool fiu_url_to_file_identifier_f(const char* url, FM_FILE_IDENTIFIER_TYPE* id);
@@ -180,6 +195,15 @@ bool fm_file_eof_set(int32_t reference, int32_t length);
 void fm_file_flush(int32_t reference);
 // Closes the file and flushes its volume; leaves the error stack as it found it.
 void fm_file_close(int32_t reference);
+// Renames the item in its folder to `name` (the host's bytes); an item of that name is never
+// replaced (-48 reported). Returns the error state.
+bool fm_file_rename_e(const FM_FILE_IDENTIFIER_TYPE* id, const char* name);
+// Holds the open file locked against other programs' writing until it is closed; -49 reported
+// when another holds it. Returns the error state.
+bool fm_file_lock_e(int32_t reference);
+// Brings id (where the open file was) to where the file is now when it was renamed or moved
+// while open: 0, or -43 when it was deleted (id then unchanged). Reports nothing.
+int16_t fm_file_open_follow_f(int32_t reference, FM_FILE_IDENTIFIER_TYPE* id);
 
 // ---- Whole files and searches ----
 // Replaces any file of that name with an empty one, then sets its type from its kind.

@@ -171,6 +171,9 @@ int32_t hms_human_skeleton_joint_map_document_get_f(SK_SKELETON_HNDL human, cons
     document = dc_document_read_f(file, FM_READ_ONLY);
     if (document != DC_NO_DOCUMENT) return document;
     em_error_reset();
+    // The user's joint maps are never lost without a word: a file that does not read is kept
+    // under a name that says so before a new one is made from the skeleton.
+    dc_document_file_set_aside_f(file, DC_STRING_SET_ASIDE);
     if (dc_document_create_e(DC_KIND_GENERIC, &document)) return DC_NO_DOCUMENT;
     SK_SKELETON_HNDL copy =
         dt_data_duplicate_partial_f(human, static_cast<int16_t>(std::size(GEOMETRY_KINDS)), GEOMETRY_KINDS);

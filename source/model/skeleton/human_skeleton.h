@@ -46,7 +46,8 @@ bool hms_human_skeleton_file_search_f(SK_SKELETON_HNDL skeleton, FM_FILE_IDENTIF
 // no preferences folder. False when the built-in folder cannot be had.
 bool hms_human_skeleton_joint_map_file_get_f(FM_FILE_IDENTIFIER_TYPE* out);
 // The joint-map file's document: open, else opened for writing, else read-only, else a new
-// one (the human skeleton without part geometry) saved as that file; -1 when none can be had.
+// one (the human skeleton without part geometry) saved as that file, a damaged file there first
+// kept under a name that says so (the user told); -1 when none can be had.
 int32_t hms_human_skeleton_joint_map_document_get_f(SK_SKELETON_HNDL human, const FM_FILE_IDENTIFIER_TYPE* file);
 // Makes the human skeleton use the joint-map file's lists, writing that file when missing;
 // true when done or not needed (not the human skeleton), false when the file cannot be had.

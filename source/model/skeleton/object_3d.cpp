@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/error_manager.h"
@@ -45,11 +46,25 @@ template <class T> T* elements(O3_OBJECT_3D_HNDL part, int32_t position) {
     return record ? reinterpret_cast<T*>(dt_data_element_index_ptr_get_f(record, 0)) : nullptr;
 }
 
-// Point count of geom n of a geom list whose points lie in `points_position`.
+// Point count of geom n of a geom list whose points lie in `points_position`: up to the next
+// geom's first point, the last geom to the end of the points. Taken in 64 bits and kept in the
+// 32-bit range, so indices far apart never overflow; readers skip a count that does not fit.
 int32_t geom_points_count(O3_OBJECT_3D_HNDL part, int32_t geoms_position, int32_t points_position, int32_t n) {
-    int32_t start = geom(part, geoms_position, n)->point_index;
-    if (n < part_count_of(part, geoms_position) - 1) return geom(part, geoms_position, n + 1)->point_index - start;
-    return part_count_of(part, points_position) - start;
+    const int64_t start = geom(part, geoms_position, n)->point_index;
+    const int64_t end = n < part_count_of(part, geoms_position) - 1 ? geom(part, geoms_position, n + 1)->point_index
+                                                                      : part_count_of(part, points_position);
+    return static_cast<int32_t>(std::clamp<int64_t>(end - start, INT32_MIN, INT32_MAX));
+}
+
+// Whether the geoms' first points are 0 or more, never decrease and stay within `points`.
+bool geom_list_valid(O3_OBJECT_3D_HNDL part, int32_t geoms_position, int32_t points) {
+    int32_t previous = 0;
+    for (int32_t n = 0; n < part_count_of(part, geoms_position); ++n) {
+        const int32_t start = geom(part, geoms_position, n)->point_index;
+        if (start < previous || start > points) return false;
+        previous = start;
+    }
+    return true;
 }
 
 int32_t point_count_set(O3_OBJECT_3D_HNDL part, int32_t geoms_position, int32_t points_position) {
@@ -136,6 +151,14 @@ int32_t o3_object_contour_points_count_get_f(O3_OBJECT_3D_HNDL part) {
 }
 int32_t o3_object_outline_points_count_get_f(O3_OBJECT_3D_HNDL part) {
     return part_count_of(part, O3_POSITION_OUTLINE_POINTS);
+}
+
+bool o3_object_geoms_valid_f(O3_OBJECT_3D_HNDL part) {
+    // The main geoms index the float and the unit points alike; either may have been dropped.
+    const int32_t points = std::max(part_count_of(part, O3_POSITION_POINTS), part_count_of(part, O3_POSITION_UNIT_POINTS));
+    return geom_list_valid(part, O3_POSITION_GEOMS, points) &&
+           geom_list_valid(part, O3_POSITION_CONTOUR_GEOMS, part_count_of(part, O3_POSITION_CONTOUR_POINTS)) &&
+           geom_list_valid(part, O3_POSITION_OUTLINE_GEOMS, part_count_of(part, O3_POSITION_OUTLINE_POINTS));
 }
 
 int32_t o3_object_geom_points_count_get_f(O3_OBJECT_3D_HNDL part, int32_t n) {

@@ -1,8 +1,9 @@
 // Part objects: the body geometry hanging on one joint. A part is a directory record of seven
 // children reached by position: geoms, float points, unit points (2.14 relative to the
-// skeleton's size), contour points and geoms, outline points and geoms. Indices are not
-// checked: callers keep geom numbers and point counts within the arrays; only the slicing,
-// which reads parts as files give them, checks every geom against its points.
+// skeleton's size), contour points and geoms, outline points and geoms. Geom numbers are not
+// checked: callers keep them within the arrays. Parts read from files are checked whole
+// (o3_object_geoms_valid_f) before use; readers of a geom's point count skip one that does not
+// fit its points.
 #pragma once
 
 #include <cstddef>
@@ -95,7 +96,12 @@ int32_t o3_object_outline_geom_count_get_f(O3_OBJECT_3D_HNDL part);
 int32_t o3_object_points_count_get_f(O3_OBJECT_3D_HNDL part);
 int32_t o3_object_contour_points_count_get_f(O3_OBJECT_3D_HNDL part);
 int32_t o3_object_outline_points_count_get_f(O3_OBJECT_3D_HNDL part);
+// Whether every geom list's first points are 0 or more, never decrease and stay within their
+// points (float or unit points for the main geoms): what a part read from a file must hold.
+bool o3_object_geoms_valid_f(O3_OBJECT_3D_HNDL part);
 // Point count of geom n from the start indices; the last geom runs to the end of its points.
+// Negative when the next start lies before this one (or the float points were removed), kept
+// in the 32-bit range for any indices.
 int32_t o3_object_geom_points_count_get_f(O3_OBJECT_3D_HNDL part, int32_t n);
 int32_t o3_object_contour_geom_points_count_get_f(O3_OBJECT_3D_HNDL part, int32_t n);
 int32_t o3_object_outline_geom_points_count_get_f(O3_OBJECT_3D_HNDL part, int32_t n);

@@ -277,7 +277,7 @@ bool sk_skeleton_validate_f(DT_DATA_HNDL handle) {
 
 int16_t sk_skeleton_verify_e(SK_SKELETON_HNDL skeleton) {
     int16_t count = skj_joint_count_get_f(skeleton);
-    if (count == 0) return sk_joint_array_get_f(skeleton) ? 0 : -1;
+    if (count == 0) return sk_joint_array_get_f(skeleton) && sk_skeleton_parts_check_f(skeleton) ? 0 : -1;
     int16_t root = sk_skeleton_root_joint_get_f(skeleton);
     if (!skj_joint_valid_f(skeleton, root)) return -1;
     std::vector<uint8_t> visited(static_cast<size_t>(count), 0);
@@ -296,7 +296,7 @@ int16_t sk_skeleton_verify_e(SK_SKELETON_HNDL skeleton) {
             pending.push_back(k);
         }
     }
-    return reached == count ? 0 : -1;
+    return reached == count && sk_skeleton_parts_check_f(skeleton) ? 0 : -1;
 }
 
 bool sk_skeleton_tree_check_f(SK_SKELETON_HNDL skeleton) {
@@ -310,6 +310,21 @@ bool sk_skeleton_tree_check_f(SK_SKELETON_HNDL skeleton) {
         if (seen[j]) return false;
         seen[j] = 1;
         for (int16_t c : sk_joint_children_get_f(skeleton, j)) pending.push_back(c);
+    }
+    return true;
+}
+
+bool sk_skeleton_parts_check_f(SK_SKELETON_HNDL skeleton) {
+    DT_DATA_HNDL parts = dt_data_field_hndl_get_f(skeleton, DT_DATA_KIND_OBJECT_3D_ARRAY);
+    // A part array whose elements are not child handles would be walked as stray handles.
+    if (parts && !dt_data_directory_validate_f(parts, nullptr)) return false;
+    for (int32_t i = 0; i < dt_data_element_count_get_f(parts); ++i) {
+        DT_DATA_HNDL part = dt_data_element_hndl_get_f(parts, i);
+        if (!part) continue;
+        const int32_t kind = dt_data_kind_get_f(part);
+        if ((kind == O3_DATA_KIND_OBJECT || kind == DT_DATA_KIND_OBJECT_3D) &&
+            !o3_object_geoms_valid_f(part.as<O3_OBJECT_3D_TYPE_STRUCT>()))
+            return false;
     }
     return true;
 }

@@ -99,12 +99,17 @@ void sk_skeleton_name_get(SK_SKELETON_HNDL skeleton, char* out);
 // True for a record of kind 'SKEL'; otherwise a debug line and false.
 bool sk_skeleton_validate_f(DT_DATA_HNDL handle);
 // 0 when every joint is reached exactly once from the root through valid links (a skeleton
-// without joints included), -1 otherwise. Records no error.
+// without joints included) and its parts pass sk_skeleton_parts_check_f, -1 otherwise. Records
+// no error.
 int16_t sk_skeleton_verify_e(SK_SKELETON_HNDL skeleton);
 // False when some joint is reached twice from the root through child and sibling links (a
 // damaged file: walks of such a figure would follow exponentially many paths); true otherwise,
 // also without joints or root. Records no error.
 bool sk_skeleton_tree_check_f(SK_SKELETON_HNDL skeleton);
+// False when the skeleton's part array is not a directory of handles or a part object has geoms
+// outside their points (a damaged file: o3_object_geoms_valid_f); true otherwise, also without
+// parts. Records no error.
+bool sk_skeleton_parts_check_f(SK_SKELETON_HNDL skeleton);
 // More than one joint and a root with neither first child nor next sibling.
 bool sk_skeleton_unlinked_get_f(SK_SKELETON_HNDL skeleton);
 

@@ -112,7 +112,7 @@ bool sdc_skeleton_document_function_open_e(int32_t document, int32_t) {
     dc_document_remember_resume_file_set(document, false);
     SK_SKELETON_HNDL skeleton = sdc_skeleton_document_skeleton_get_f(document);
     // A figure document holds a skeleton; anything else is a damaged file.
-    if (!skeleton || !sk_skeleton_tree_check_f(skeleton)) {
+    if (!skeleton || !sk_skeleton_tree_check_f(skeleton) || !sk_skeleton_parts_check_f(skeleton)) {
         sk_skeleton_damaged_report();
         return true;
     }

@@ -219,6 +219,12 @@ TEST_F(ErrorManagerTest, LogLinesAreAppendedAndFlushedOneByOne) {
     std::string line, last;
     while (std::getline(in, line)) last = line;
     EXPECT_EQ(last, "debug 5");
+
+    // Texts are Mac Roman; the log is UTF-8 ("Caf\x8E" is "Caf\u00e9", 0xD2 and 0xD3 the quotes).
+    em_log_printf("Opened \xD2%s\xD3", "Caf\x8E");
+    std::ifstream again(path);
+    while (std::getline(again, line)) last = line;
+    EXPECT_EQ(last, "Opened \u201cCaf\u00e9\u201d");
 }
 
 TEST_F(ErrorManagerTest, ScaffoldingDoesNothing) {

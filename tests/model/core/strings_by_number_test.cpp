@@ -56,6 +56,12 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15094", {"%s", "%s"}},  // record message, version text
         {"15099", {"%s"}},        // read-only title: document name
         {"15101", {"%s"}},        // read-only save alert: document name
+        {"15170", {"%s", "%s"}},  // a file that cannot be opened: its name, the reason
+        {"15171", {"%s"}},        // a file that ends before its data: its name
+        {"15172", {"%s", "%ld"}}, // data after a document's end: file name, byte count
+        {"15173", {"%s"}},        // a document's file gone: its name
+        {"15174", {"%s", "%s"}},  // a damaged settings file put aside: its name, the new name
+        {"15175", {"%s"}},        // the name a damaged file is put aside under: its name's base
         {"16201", {"%s"}},        // refused figure name: the name
         {"17050", {"%s"}},        // no reader for a file: file name
         {"17052", {"%s"}},        // a plug-in opened as a file: file name

@@ -1,7 +1,8 @@
 // A program killed in the middle of saving a dance: the file is always one whole version, the
 // old one or the new one, and the temporary the save leaves goes at the next save into the
 // folder or at the next start. ZV_KILLED_SAVES sets how many saves are killed (a longer run by
-// hand).
+// hand), ZV_KILLED_SAVES_SEED the moments they are killed at: each run takes a new seed and
+// prints it, so a run that fails can be repeated.
 #include "dance/dance_document.h"
 
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -141,7 +143,12 @@ TEST_F(KilledSaves, TheFileIsAlwaysOneWholeVersionAndTheTemporaryGoesLater) {
     const FM_FILE_IDENTIFIER_TYPE small = file("Small.zva");
     ASSERT_FALSE(dc_document_save_as_file_e(other, &small));
 
-    std::mt19937 random(34);
+    const char* seed_text = std::getenv("ZV_KILLED_SAVES_SEED");
+    const uint32_t seed = seed_text && *seed_text ? static_cast<uint32_t>(std::strtoul(seed_text, nullptr, 10))
+                                                  : std::random_device{}();
+    std::cout << "ZV_KILLED_SAVES_SEED=" << seed << "\n";
+    RecordProperty("seed", std::to_string(seed));
+    std::mt19937 random(seed);
     int olds = 0, news = 0, left = 0;
     for (int k = 0; k < kills; ++k) {
         // A save's time changes with the machine's load: it is measured again now and then, so
@@ -157,7 +164,7 @@ TEST_F(KilledSaves, TheFileIsAlwaysOneWholeVersionAndTheTemporaryGoesLater) {
         const std::string found = bytes_of("Large.zva");
         ASSERT_TRUE(found == old_version || found == new_version)
             << "killed " << delay.count() << " us into a save of " << whole.count() << " us: " << found.size()
-            << " bytes, neither version";
+            << " bytes, neither version (ZV_KILLED_SAVES_SEED=" << seed << ")";
         (found == old_version ? olds : news)++;
         if (temporaries() == 0) continue;
         ++left;

@@ -323,6 +323,61 @@ TEST_F(DanceDocument, AStageFloorOfNoCellsTooManyCellsOrATangledFloorFigureIsRef
     em_error_reset();
 }
 
+TEST_F(DanceDocument, ADancerWhoseFigureHasGeomsOutsideTheirPointsIsRefused) {
+    SK_SKELETON_HNDL figure = sk_skeleton_unlinked_create_f(3);
+    DT_DATA_HNDL dancer = dancer_add(figure);
+    O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(dr_dancer_skeleton_get_f(dancer), 1);
+    ASSERT_TRUE(part);
+    ASSERT_GT(o3_object_geom_count_get_f(part), 1);
+    o3_object_geom_set(part, 1, o3_object_points_count_get_f(part) + 1, O3_GEOM_KIND_POLYGON);
+    FM_FILE_IDENTIFIER_TYPE id = file("Bad Geoms.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
+    EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT);
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+}
+
+TEST_F(DanceDocument, AFloorNeverSetOpensWithANewDancesFloorAndKeepsItsFigure) {
+    // Earlier builds saved a new dance's floor with every field zero.
+    DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(dance_);
+    ASSERT_TRUE(sf_stage_floor_add_texture_f(floor, jot_joint_texture_create_f()));
+    const SF_STAGE_FLOOR_TYPE_STRUCT defaults = **floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>();
+    constexpr size_t from = offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, stage_width);
+    std::memset(*floor.as<char>() + from, 0, SF_STAGE_FLOOR_SIZE - from);
+    const int32_t copy = save_and_reopen();
+    ASSERT_NE(copy, DC_NO_DOCUMENT);
+    ASSERT_FALSE(em_error_occurred_f());
+    DT_DATA_HNDL read = dn_dance_stage_floor_get_f(copy);
+    EXPECT_EQ(std::memcmp(*read.as<char>() + from, reinterpret_cast<const char*>(&defaults) + from, SF_STAGE_FLOOR_SIZE - from), 0);
+    EXPECT_TRUE(jot_joint_texture_get_f(sf_stage_floor_group_hndl_get_f(read))) << "the figure and its texture stay";
+    dc_document_dispose_f(copy, false);
+}
+
+TEST_F(DanceDocument, AFloorWhoseElementsAreNotItsFiguresHandlesIsRefused) {
+    DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(dance_);
+    struct Case {
+        int32_t element_size, count;
+        const char* name;
+    };
+    // Elements of no size in a huge count (the reader's refusal), and three 2-byte elements.
+    for (const Case& c : {Case{0, 0x40000000, "Huge Zero-Size Floor.yqa"}, Case{2, 3, "Short Elements Floor.yqa"}}) {
+        ASSERT_FALSE(dt_data_element_count_set_e(floor, 0));
+        (*floor)->element_kind = DT_ELEMENT_KIND_GENERIC;
+        dt_data_element_size_set(floor, c.element_size);
+        if (c.element_size) {
+            ASSERT_FALSE(dt_data_element_count_set_e(floor, c.count));
+        } else {
+            (*floor)->element_count = c.count; // no bytes: the record's size still agrees
+        }
+        FM_FILE_IDENTIFIER_TYPE id = file(c.name);
+        ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
+        EXPECT_EQ(dc_document_read_f(&id, FM_READ_ONLY), DC_NO_DOCUMENT) << c.name;
+        EXPECT_TRUE(em_error_occurred_f()) << c.name;
+        em_error_reset();
+    }
+    (*floor)->element_count = 0;
+}
+
 TEST_F(DanceDocument, TheFloorFigureIsSavedWithoutItsSkeletonWhichComesBackWithTheTextures) {
     DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(dance_);
     ASSERT_TRUE(sf_stage_floor_add_texture_f(floor, jot_joint_texture_create_f()));

@@ -145,6 +145,21 @@ TEST_F(StageFloor, CellsOfEvenIndexSumGoToTheFirstColour) {
     EXPECT_NEAR(bounds[1].x * metres, 0.5f, 0.02f);
 }
 
+TEST_F(StageFloor, OnlyAnEmptyFloorBecomesTheFiguresDirectory) {
+    // Elements of another size are left alone: never read as handles.
+    (*floor_)->element_kind = DT_ELEMENT_KIND_GENERIC;
+    dt_data_element_size_set(floor_, 2);
+    ASSERT_FALSE(dt_data_element_count_set_e(floor_, 3));
+    std::memset(dt_data_element_index_ptr_get_f(floor_, 0), 0x5a, 6);
+    EXPECT_FALSE(sf_stage_floor_figure_get_or_create_f(floor_));
+    EXPECT_EQ((*floor_)->element_kind, DT_ELEMENT_KIND_GENERIC);
+    EXPECT_EQ((*floor_)->element_size, 2);
+    EXPECT_EQ((*floor_)->element_count, 3);
+    ASSERT_FALSE(dt_data_element_count_set_e(floor_, 0));
+    EXPECT_TRUE(sf_stage_floor_figure_get_or_create_f(floor_));
+    EXPECT_EQ((*floor_)->element_size, 4);
+}
+
 TEST_F(StageFloor, TexturesAndRebuildsRaiseTheStampByOne) {
     const int32_t stamp = (*floor_)->stamp;
     ASSERT_TRUE(sf_stage_floor_add_texture_f(floor_, jot_joint_texture_create_f()));

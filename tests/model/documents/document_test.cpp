@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
@@ -434,6 +435,72 @@ TEST_F(Documents, DamagedAndForeignFilesAreRefused) {
     }
 }
 
+TEST_F(Documents, RefusedFilesAreNamedWithTheRealReasonAndTheMessageFits) {
+    int32_t id = -1;
+    const Bytes good = saved("good.zvd", &id);
+    dc_document_dispose(id);
+    write("Cut Short.zvd", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)));
+    fs::create_symlink(folder_ + "/loop b.zvd", folder_ + "/loop a.zvd");
+    fs::create_symlink(folder_ + "/loop a.zvd", folder_ + "/loop b.zvd");
+    const std::string long_name = std::string(200, 'x') + " end.zvd";
+    write(long_name.c_str(), Bytes(good.begin(), good.begin() + 50));
+    struct Case {
+        std::string name;
+        int32_t code; // the first error, of the platform
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"Cut Short.zvd", HF_EOF_ERR, {"\xD2" "Cut Short.zvd\xD3", "damaged or incomplete"}},
+        {"loop a.zvd", HF_LINK_LOOP_ERR, {"\xD2loop a.zvd\xD3", "loop of links"}},
+        {long_name, HF_EOF_ERR, {"xxxxx", "x end.zvd", "damaged or incomplete"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FM_FILE_IDENTIFIER_TYPE target = file(c.name.c_str());
+        EXPECT_EQ(dc_document_read_f(&target, FM_READ_ONLY), -1);
+        int32_t code = 0;
+        int16_t manager = -1, level = 0;
+        ASSERT_TRUE(em_error_first_get(&code, &manager, &level));
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(manager, EM_MANAGER_PLATFORM);
+        char message[EM_MESSAGE_LENGTH];
+        em_error_message_get(message, sizeof message);
+        for (const std::string& part : c.said) EXPECT_NE(std::string(message).find(part), std::string::npos) << message;
+        EXPECT_LE(std::strlen(message), 110u) << message;
+        EXPECT_LE(std::strlen(em_error_action_object_str), static_cast<size_t>(FM_MESSAGE_NAME_LENGTH));
+        em_error_reset();
+    }
+}
+
+TEST_F(Documents, OnlyTheDocumentIsReadAndExtraDataAfterItIsTold) {
+    int32_t id = -1;
+    const Bytes good = saved("tail.zvd", &id, 5);
+    const Bytes image = image_of(dc_document_data_hndl_get_f(id));
+    dc_document_dispose(id);
+    // A gigabyte after the document, sparse on disk: it must never come into memory.
+    constexpr uintmax_t kTail = uintmax_t{1} << 30;
+    fs::resize_file(folder_ + "/tail.zvd", good.size() + kTail);
+    struct rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const FM_FILE_IDENTIFIER_TYPE target = file("tail.zvd");
+    const int32_t again = dc_document_open(&target, FM_READ_ONLY);
+    getrusage(RUSAGE_SELF, &after);
+    ASSERT_NE(again, -1);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(image_of(dc_document_data_hndl_get_f(again)), image);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes taken";
+    EXPECT_NE(world.alert_text.find("\xD2tail.zvd\xD3"), std::string::npos) << world.alert_text;
+    EXPECT_NE(world.alert_text.find(std::to_string(kTail)), std::string::npos) << world.alert_text;
+    dc_document_dispose(again);
+    // A file that ends with its document says nothing.
+    world.alert_text.clear();
+    fs::resize_file(folder_ + "/tail.zvd", good.size());
+    const int32_t plain = dc_document_open(&target, FM_READ_ONLY);
+    EXPECT_NE(plain, -1);
+    EXPECT_TRUE(world.alert_text.empty()) << world.alert_text;
+    dc_document_dispose(plain);
+}
+
 // ---- Failed saves ----
 
 TEST_F(Documents, FailedSaveLeavesThePreviousFileAndIsReported) {
@@ -858,6 +925,93 @@ TEST_F(Documents, TwoProgramsSavingOneFileAtOnceNeverMixTheirData) {
     EXPECT_EQ(folder_names(), std::vector<std::string>{"shared.zvd"}) << "no temporary file is left";
 }
 
+TEST_F(Documents, OneFileHasOneWriterAndASecondProgramGetsItReadOnly) {
+    int32_t id = -1;
+    saved("shared.zvd", &id);
+    dc_document_dispose(id);
+    const FM_FILE_IDENTIFIER_TYPE shared = file("shared.zvd");
+    id = dc_document_open(&shared, FM_READ_WRITE);
+    ASSERT_NE(id, -1);
+    // The lock moves with the document to the file each save makes.
+    grow(id);
+    ASSERT_FALSE(dc_document_save_e(id));
+    const pid_t other = fork();
+    ASSERT_NE(other, -1);
+    if (other == 0) {
+        // The second program: writing is refused, reading is not; its copy is read-only.
+        em_error_reset();
+        int failures = dc_document_read_f(&shared, FM_READ_WRITE) == -1 ? 0 : 1;
+        int32_t code = 0;
+        int16_t manager = 0, level = 0;
+        failures += em_error_first_get(&code, &manager, &level) && code == HF_OPEN_FOR_WRITING_ERR ? 0 : 2;
+        em_error_reset();
+        const int32_t copy = dc_document_read_f(&shared, FM_READ_ONLY);
+        failures += copy != -1 && (*dc_document_hndl_get_f(copy))->read_only ? 0 : 4;
+        _exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: writing allowed, 2: not said why, 4: no read-only copy";
+    dc_document_dispose(id);
+    // Closed, the file is free for the next writer.
+    id = dc_document_read_f(&shared, FM_READ_WRITE);
+    EXPECT_NE(id, -1);
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(Documents, AFileRenamedOrMovedWhileOpenIsSavedWhereItIsNow) {
+    int32_t id = -1;
+    saved("first.zvd", &id, 1);
+    world.windows = {{id, 2, ""}};
+    fs::create_directories(folder_ + "/moved");
+    struct Case {
+        std::string from, to, name;
+    };
+    const Case cases[] = {{"first.zvd", "Second Name.zvd", "Second Name.zvd"},
+                          {"Second Name.zvd", "moved/third.zvd", "third.zvd"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        fs::rename(folder_ + "/" + c.from, folder_ + "/" + c.to);
+        grow(id);
+        ASSERT_FALSE(dc_document_save_e(id));
+        EXPECT_FALSE(fs::exists(folder_ + "/" + c.from)) << "nothing is made under the old name";
+        const FM_FILE_IDENTIFIER_TYPE now = c.to.rfind("moved/", 0) == 0 ? file(c.name.c_str(), "moved") : file(c.name.c_str());
+        const int32_t copy = dc_document_read_f(&now, FM_READ_ONLY); // a second reading, beside the open one
+        ASSERT_NE(copy, -1);
+        EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(copy)),
+                  dt_data_element_count_get_f(dc_document_data_hndl_get_f(id)));
+        dc_document_dispose_f(copy, false);
+        char name[256];
+        dc_document_name_get(id, name);
+        EXPECT_EQ(std::string(name), c.name);
+        EXPECT_EQ(world.windows[0].title, c.name);
+    }
+}
+
+TEST_F(Documents, AFileDeletedWhileOpenIsNotMadeAgainAndTheUserIsAskedWhere) {
+    int32_t id = -1;
+    saved("doomed.zvd", &id, 1);
+    fs::remove(folder_ + "/doomed.zvd");
+    grow(id);
+    EXPECT_TRUE(dc_document_save_existing_e(id));
+    EXPECT_TRUE(last_error_is(HF_FILE_NOT_FOUND_ERR, EM_MANAGER_PLATFORM));
+    em_error_reset();
+    EXPECT_FALSE(dc_document_save_e(id)) << "cancelled in the dialog";
+    EXPECT_NE(world.alert_text.find("\xD2" "doomed.zvd\xD3"), std::string::npos) << world.alert_text;
+    EXPECT_TRUE(folder_names().empty()) << "the deleted file is not made again";
+    EXPECT_TRUE(dc_document_changed_get_f(id));
+    // The user may choose the same name: a new file is made there.
+    world.dialog_answers = true;
+    world.dialog_choice = file("doomed.zvd");
+    ASSERT_FALSE(dc_document_save_e(id));
+    EXPECT_FALSE(dc_document_changed_get_f(id));
+    const FM_FILE_IDENTIFIER_TYPE made = file("doomed.zvd");
+    const int32_t copy = dc_document_read_f(&made, FM_READ_ONLY);
+    EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(copy)), 2);
+    dc_document_dispose_f(copy, false);
+}
+
 TEST_F(Documents, NamesUpToTheLongestTheDiskTakesAreSaved) {
     std::string cjk;
     for (int i = 0; i < 83; ++i) cjk += "舞";
@@ -983,6 +1137,47 @@ TEST_F(Documents, UndoStateStampsAndTheUndoItem) {
     EXPECT_EQ(world.undo_text, std::string(cm_command_name_get_f(DC_COMMAND_CANT_UNDO, name)));
     EXPECT_FALSE(cm_command_enable_get_f(DC_COMMAND_UNDO));
     EXPECT_EQ(dc_document_command_stamp_last_get_f(id), 2) << "clearing undo keeps the stamp";
+}
+
+TEST_F(Documents, UndoAndRedoMarkTheDocumentChangedAgainstItsFile) {
+    // One step, then what comes after it: a save, undo and redo in turn, as the user does them.
+    auto undo = [](int32_t id) {
+        dc_document_undo_state_set(id, dc_document_undo_state_get_f(id) == DC_UNDO_CAN_UNDO ? DC_UNDO_CAN_REDO
+                                                                                             : DC_UNDO_CAN_UNDO);
+        return dc_document_changed_get_f(id);
+    };
+    struct Case {
+        const char* what;
+        bool save_after_step; // else saved before it
+        bool change_beyond_undo;
+        std::vector<bool> changed_after_each_undo;
+    };
+    const Case cases[] = {
+        {"saved, then undone: the file holds the step", true, false, {true, false, true}},
+        {"a step after the save, undone: the file's state again", false, false, {false, true, false}},
+        {"a change no undo reaches, then a step", false, true, {true, true, true}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "undo " + std::to_string(++n) + ".zvd";
+        const int32_t id = document_with(sample_tree(1), DC_KIND_JOB);
+        const FM_FILE_IDENTIFIER_TYPE target = file(name.c_str());
+        if (!c.save_after_step) {
+            ASSERT_FALSE(dc_document_save_as_file_e(id, &target));
+        }
+        if (c.change_beyond_undo) dc_document_changed_set(id);
+        commands(id, 1);
+        if (c.save_after_step) {
+            ASSERT_FALSE(dc_document_save_as_file_e(id, &target));
+        }
+        for (bool expected : c.changed_after_each_undo) EXPECT_EQ(undo(id), expected);
+        // Closing asks about the changes exactly when there are some.
+        world.alerts = 0;
+        const bool changed = dc_document_changed_get_f(id);
+        EXPECT_TRUE(dc_document_close_f(id, true));
+        EXPECT_EQ(world.alerts, changed ? 1 : 0);
+    }
 }
 
 TEST_F(Documents, DuplicateCopiesTreeAndStamp) {

@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/command_manager.h"
+#include "core/platform_services.h"
 #include "dt_data/dt_data_file.h"
 #include "file/file_paths.h"
 #include "documents/preferences_fixture.h"
@@ -105,6 +108,36 @@ TEST_F(Preferences, AFileThatIsNoPreferencesIsReplaced) {
     FM_FILE_IDENTIFIER_TYPE file = en_resume_file_identifier;
     fmi_file_identifier_name_set_f(&file, "Zelvatrope Preferences");
     EXPECT_EQ(dc_file_document_kind_get_f(&file), DC_KIND_PREFERENCES); // saved over the bad file
+}
+
+std::vector<std::string>& told() {
+    static std::vector<std::string> t;
+    return t;
+}
+
+TEST_F(Preferences, ADamagedFileIsKeptAsideTheUserToldOnceAndTheDefaultsUsed) {
+    // A preferences file cut short, as a full disk or a crash might leave it.
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    close_all();
+    std::ifstream whole(preferences_folder / "Zelvatrope Preferences", std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(whole), {}};
+    const std::string damaged = good.substr(0, good.size() - 9);
+    std::ofstream(preferences_folder / "Zelvatrope Preferences", std::ios::binary) << damaged;
+    told().clear();
+    PS_PLATFORM_SERVICES services{};
+    services.alert_error_message = [](const char* text) { told().push_back(text); };
+    ps_platform_services.install(services);
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_FALSE(pf_preferences_initialize_e());
+        EXPECT_NE(general(), nullptr);
+        EXPECT_EQ(general()->close_animations_on_open_and_create, 2) << "the defaults";
+        close_all();
+    }
+    ps_platform_services.reset();
+    std::ifstream kept(preferences_folder / "Zelvatrope Preferences (damaged)", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged) << "never deleted, never changed";
+    ASSERT_EQ(told().size(), 1u) << "told once";
+    EXPECT_NE(told()[0].find("Zelvatrope Preferences (damaged)"), std::string::npos) << told()[0];
 }
 
 TEST_F(Preferences, RecordsAreStoredByKindAndId) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "core/platform_services.h"
 #include "documents/preferences_fixture.h"
 
 namespace {
@@ -84,6 +85,22 @@ TEST_F(ResumeFile, KindsLeftOutAndUnreadableFilesAreSkipped) {
     EXPECT_EQ(open_document_names(), (std::set<std::string>{"job.doc", "kept.doc"}));
     close_all();
     dc_function_table_install(DC_KIND_JOB, nullptr);
+}
+
+TEST_F(ResumeFile, ADamagedResumeFileIsKeptAsideAndTheUserTold) {
+    static std::string told;
+    told.clear();
+    PS_PLATFORM_SERVICES services{};
+    services.alert_error_message = [](const char* text) { told = text; };
+    ps_platform_services.install(services);
+    const std::string resume_name = "Zelvatrope Resume";
+    std::ofstream(preferences_folder / resume_name, std::ios::binary) << std::string("\0\0\0\3\0\0\0\0\0\1cut", 13);
+    EXPECT_FALSE(rf_resume_file_open_e(&en_resume_file_identifier, 0, nullptr)) << "no error: the user is told";
+    ps_platform_services.reset();
+    EXPECT_FALSE(fs::exists(preferences_folder / resume_name));
+    EXPECT_EQ(fs::file_size(preferences_folder / (resume_name + " (damaged)")), 13u);
+    EXPECT_NE(told.find("(damaged)"), std::string::npos) << told;
+    EXPECT_TRUE(open_document_names().empty());
 }
 
 TEST_F(ResumeFile, RecordingNeedsAResumeDocumentAndAFile) {

@@ -95,6 +95,15 @@ TEST_F(DtDataTraverse, ArraysOfNumbersAreReportedValueByValueCharactersAsOneText
     EXPECT_EQ(r.nodes.back().text, "-3");
 }
 
+TEST_F(DtDataTraverse, AFieldCutShortByTheEndIsNeverRead) {
+    // Ten bytes where the 30-character name begins: nothing of it is shown, nothing past it read.
+    std::vector<char> data(10, 'x');
+    Recorder r(data.data());
+    dttr_data_traverse_ptr_using_table(data.data(), probe_dtd, 1, static_cast<int32_t>(data.size()), &r);
+    EXPECT_EQ(r.depth, 0);
+    for (const Node& n : r.nodes) EXPECT_NE(n.name, "name") << n.text;
+}
+
 TEST_F(DtDataTraverse, KindWithoutDescriptorIsWalkedThroughItsHeader) {
     DT_DATA_HNDL record = dt_data_create_without_template_f(fourcc("ZZZZ"), 84, 0, DT_ELEMENT_KIND_NULL);
     (*record)->stamp = 12;

@@ -1,5 +1,10 @@
 #include "edit_motion/edit_bracket.h"
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
 #include "dt_data/dt_undo.h"
 #include "edit_fixture.h"
 #include "edit_motion/range_edits.h"
@@ -24,6 +29,26 @@ TEST_F(EditBracketTest, UndoAlternatesBetweenBeforeAndAfter) {
         EXPECT_EQ(keys(dancer), (i % 2 == 0 ? std::vector<int32_t>{5, 12} : std::vector<int32_t>{5}));
     }
     EXPECT_EQ(dc_document_undo_state_get_f(document_), DC_UNDO_CAN_REDO);
+}
+
+TEST_F(EditBracketTest, UndoAfterASaveLeavesTheDanceChangedAndRedoTakesItBack) {
+    DT_DATA_HNDL dancer = dancer_with_keys({5, 12});
+    ASSERT_TRUE(de_dance_edit_begin_f(document_));
+    DT_SELECTION_TYPE range = {10, 15, 0, 0};
+    ky_key_frame_selection_delete(dancer, dc_document_command_stamp_next_get_f(document_), &range, nullptr);
+    ASSERT_TRUE(de_dance_edit_end_f(document_, 61));
+    const std::string path = "/tmp/zv-edit-undo-" + std::to_string(getpid()) + ".yqa";
+    FM_FILE_IDENTIFIER_TYPE file;
+    fmi_file_identifier_null_set(&file);
+    std::ofstream(path).close();
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&file, path.c_str()));
+    ASSERT_FALSE(dc_document_save_as_file_e(document_, &file));
+    EXPECT_FALSE(dc_document_changed_get_f(document_));
+    ASSERT_FALSE(de_dance_edit_undo(document_));
+    EXPECT_TRUE(dc_document_changed_get_f(document_)) << "the file still holds the step taken back";
+    ASSERT_FALSE(de_dance_edit_undo(document_));
+    EXPECT_FALSE(dc_document_changed_get_f(document_)) << "redone: what the file holds";
+    std::remove(path.c_str());
 }
 
 TEST_F(EditBracketTest, BracketsDoNotNest) {

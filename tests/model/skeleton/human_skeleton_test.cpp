@@ -2,7 +2,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
+#include "core/platform_services.h"
 #include "dt_data/dt_data_traverse.h"
 #include "skeleton/figure_files_fixture.h"
 #include "skeleton/skeleton_compare.h"
@@ -75,6 +79,29 @@ TEST_F(HumanSkeleton, TheUsersJointMapFileStartsAsACopyOfTheBuiltInOne) {
     ASSERT_NE(document, DC_NO_DOCUMENT);
     EXPECT_FALSE(dc_document_save_e(document));
     EXPECT_EQ(std::filesystem::last_write_time(shipped), shipped_time);
+}
+
+TEST_F(HumanSkeleton, ADamagedJointMapFileIsKeptAsideAndTheUserTold) {
+    built_in_install();
+    std::filesystem::create_directories(std::filesystem::path(user_joint_maps()).parent_path());
+    static constexpr char bytes[] = "\0\0\0\7\0\0\0\0\0\1 the user's joint maps, cut short";
+    const std::string damaged(bytes, sizeof bytes - 1);
+    std::ofstream(user_joint_maps(), std::ios::binary) << damaged;
+    static std::string told;
+    told.clear();
+    PS_PLATFORM_SERVICES services{};
+    services.alert_error_message = [](const char* text) { told = text; };
+    ps_platform_services.install(services);
+    ASSERT_TRUE(hms_human_skeleton_get_f());
+    ps_platform_services.reset();
+    EXPECT_FALSE(em_error_occurred_f());
+    const std::string kept = std::filesystem::path(user_joint_maps()).parent_path() / "Joint Maps (damaged).zvi";
+    std::ifstream in(kept, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+    EXPECT_NE(told.find("Joint Maps (damaged).zvi"), std::string::npos) << told;
+    FM_FILE_IDENTIFIER_TYPE maps;
+    ASSERT_TRUE(hms_human_skeleton_joint_map_file_get_f(&maps));
+    EXPECT_EQ(dc_file_document_kind_get_f(&maps), DC_KIND_GENERIC) << "made again from the skeleton";
 }
 
 TEST_F(HumanSkeleton, FallsBackToTheFemaleFigure) {

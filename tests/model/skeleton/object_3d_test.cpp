@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -77,6 +79,49 @@ TEST_F(Object3dTest, GeomPointCountsComeFromStartIndices) {
     EXPECT_EQ(o3_object_geom_count_get_f(part_), 5);
     EXPECT_FALSE(o3_object_contour_geom_add_e(part_, 0));
     EXPECT_TRUE(o3_object_contours_exists_f(part_));
+}
+
+TEST_F(Object3dTest, GeomsOutsideTheirPointsAreFoundAndTheirCountsNeverOverflow) {
+    // Twelve points under two geoms, four contour and four outline points under one geom each.
+    fill_points(12);
+    ASSERT_FALSE(o3_object_geom_add_e(part_, 0, O3_GEOM_KIND_POLYGON));
+    ASSERT_FALSE(o3_object_geom_add_e(part_, 5, O3_GEOM_KIND_POLYGON));
+    ASSERT_FALSE(o3_object_contour_points_count_set_e(part_, 4));
+    ASSERT_FALSE(o3_object_contour_geom_add_e(part_, 0));
+    ASSERT_FALSE(o3_object_outline_points_count_set_e(part_, 4));
+    ASSERT_FALSE(o3_object_outline_geom_add_e(part_, 0));
+    EXPECT_TRUE(o3_object_geoms_valid_f(part_));
+    // A geom's first point, in place (the field lies at an odd 2-byte place of its packed record).
+    auto start_at = [&](int32_t position, int32_t n) {
+        DT_DATA_HNDL geoms = dt_data_element_hndl_get_f(part_.as<DT_DATA_HEADER_TYPE_STRUCT>(), position);
+        return dt_data_element_index_ptr_get_f(geoms, n) + offsetof(O3_OBJECT_GEOM_TYPE, point_index);
+    };
+    auto start_set = [&](int32_t position, int32_t n, int32_t start) { std::memcpy(start_at(position, n), &start, 4); };
+    struct Case {
+        int32_t position, geom, start;
+        bool valid;
+    };
+    const Case cases[] = {
+        {O3_POSITION_GEOMS, 0, -1, false},         {O3_POSITION_GEOMS, 1, 0, true},
+        {O3_POSITION_GEOMS, 0, 6, false},          {O3_POSITION_GEOMS, 1, 12, true}, // an empty last geom
+        {O3_POSITION_GEOMS, 1, 13, false},         {O3_POSITION_GEOMS, 1, INT32_MIN, false},
+        {O3_POSITION_CONTOUR_GEOMS, 0, 5, false},  {O3_POSITION_OUTLINE_GEOMS, 0, 4, true},
+        {O3_POSITION_OUTLINE_GEOMS, 0, -4, false},
+    };
+    for (const Case& c : cases) {
+        int32_t kept = 0;
+        std::memcpy(&kept, start_at(c.position, c.geom), 4);
+        start_set(c.position, c.geom, c.start);
+        EXPECT_EQ(o3_object_geoms_valid_f(part_), c.valid) << c.position << " " << c.geom << " " << c.start;
+        start_set(c.position, c.geom, kept);
+    }
+    // Starts at the ends of the range: the count is taken without overflow and kept in range.
+    start_set(O3_POSITION_GEOMS, 0, INT32_MAX);
+    start_set(O3_POSITION_GEOMS, 1, INT32_MIN);
+    EXPECT_EQ(o3_object_geom_points_count_get_f(part_, 0), INT32_MIN);
+    EXPECT_EQ(o3_object_geom_points_count_get_f(part_, 1), INT32_MAX);
+    EXPECT_EQ(o3_object_geom_point_count_set(part_), 2);
+    EXPECT_FALSE(o3_object_geoms_valid_f(part_));
 }
 
 TEST_F(Object3dTest, PointCountSetRestoresFloatsWhenUnitsFail) {

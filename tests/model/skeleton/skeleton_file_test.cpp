@@ -98,6 +98,28 @@ TEST_F(SkeletonFile, AFileLinkingAJointUnderTwoParentsIsRefusedAsDamaged) {
     EXPECT_EQ(sdc_skeleton_document_find_f(), DC_NO_DOCUMENT);
 }
 
+TEST_F(SkeletonFile, AFileWithGeomsOutsideTheirPointsIsRefusedAsDamaged) {
+    // A part of eight points under two geoms on joint 1; its second geom's first point is damaged.
+    for (int32_t start : {-3, 2 /* before the first geom's */, 9 /* past the points */, INT32_MIN}) {
+        SK_SKELETON_HNDL s = small_skeleton(3);
+        O3_OBJECT_3D_HNDL part = o3_object_create_f();
+        ASSERT_FALSE(o3_object_points_count_set_e(part, 8));
+        ASSERT_FALSE(o3_object_geom_add_e(part, 4, O3_GEOM_KIND_POLYGON));
+        ASSERT_FALSE(o3_object_geom_add_e(part, 6, O3_GEOM_KIND_POLYGON));
+        o3_object_geom_set(part, 1, start, O3_GEOM_KIND_POLYGON);
+        skj_joint_object_3d_set_e(s, 1, part);
+        ASSERT_FALSE(em_error_occurred_f());
+        EXPECT_EQ(sk_skeleton_verify_e(s), -1) << start;
+        const std::string name = "Bad Geoms " + std::to_string(start);
+        FM_FILE_IDENTIFIER_TYPE f = file(name.c_str());
+        ASSERT_FALSE(sdc_skeleton_file_save_e(s, &f));
+        sk_skeleton_hndl_dispose(s);
+        EXPECT_EQ(dc_document_read_f(&f, FM_READ_ONLY), DC_NO_DOCUMENT) << start;
+        EXPECT_TRUE(em_error_occurred_f()) << start;
+        em_error_reset();
+    }
+}
+
 TEST_F(SkeletonFile, AFigureDocumentHoldingNoSkeletonIsRefusedAsDamaged) {
     int32_t document = DC_NO_DOCUMENT;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document));

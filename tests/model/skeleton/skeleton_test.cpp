@@ -338,6 +338,29 @@ TEST_F(SkeletonTest, TreeCheckFindsAJointReachedTwice) {
     EXPECT_FALSE(sk_skeleton_tree_check_f(skeleton_));
 }
 
+TEST_F(SkeletonTest, ThePartsCheckPassesOverAnEmptySlot) {
+    // A part array read from a file may hold a slot its reader left empty.
+    build_figure();
+    DT_DATA_HNDL parts = dt_data_field_hndl_get_f(skeleton_, DT_DATA_KIND_OBJECT_3D_ARRAY);
+    ASSERT_TRUE(parts);
+    const int32_t count = dt_data_element_count_get_f(parts);
+    ASSERT_FALSE(dt_data_element_count_set_e(parts, count + 1));
+    std::memset(dt_data_element_index_ptr_get_f(parts, count), 0, 4);
+    EXPECT_TRUE(sk_skeleton_parts_check_f(skeleton_));
+    ASSERT_FALSE(dt_data_element_count_set_e(parts, count));
+}
+
+TEST_F(SkeletonTest, APartArrayOfOtherElementsThanHandlesFailsThePartsCheck) {
+    // A damaged file's part array whose slots are plain bytes: never walked as handles.
+    build_figure();
+    DT_DATA_HNDL parts = dt_data_field_hndl_get_f(skeleton_, DT_DATA_KIND_OBJECT_3D_ARRAY);
+    ASSERT_TRUE(parts);
+    (*parts)->element_kind = DT_ELEMENT_KIND_GENERIC;
+    EXPECT_FALSE(sk_skeleton_parts_check_f(skeleton_));
+    (*parts)->element_kind = DT_ELEMENT_KIND_DATA_HNDL;
+    EXPECT_TRUE(sk_skeleton_parts_check_f(skeleton_));
+}
+
 TEST_F(SkeletonTest, AFacingThatIsNoNumberTurnsNothing) {
     const uq_quaternion identity{16384, {0, 0, 0}};
     for (float damaged : {std::nanf(""), INFINITY}) {
