@@ -47,16 +47,21 @@ public:
     // ---- editing ----
     // Shows the values (as from caller) and keeps a copy of them as the revert pose.
     bool edit_begin_e(SJV_VALUES_HNDL values, ve_view_class* caller);
+    // The revert pose (owned by the view); null before edit_begin_e.
     SJV_VALUES_HNDL revert_joints_values_get_f() const { return revert_; }
     // Replaces the revert pose without disposing the old one.
     void revert_joints_values_set(SJV_VALUES_HNDL values) { revert_ = values; }
+    // The floor drawn under the figure; null for none.
     SF_STAGE_FLOOR_HNDL stage_floor_get_f() const { return floor_; }
     // Takes the floor drawn under the figure (the view disposes it); null for none.
     void stage_floor_set(SF_STAGE_FLOOR_HNDL floor);
+    // Joint drags (off: every drag does nothing) and control-key axis drags.
     void drag_enable(bool on) { drag_enabled_ = on; }
     void axis_drag_enable(bool on) { axis_drag_enabled_ = on; }
     // Limit clamping of axis drags and of the solver.
     void enable_joint_limits(bool on);
+    // Root drags for several selected joints with the root, and the root turned to keep the
+    // planted joints' orientations.
     void enable_root_drag(bool on) { root_drag_enabled_ = on; }
     void enable_root_drag_and_rotate(bool on) { rotate_with_root_drag_ = on; }
     // Whether the last joint drag was a root drag.
@@ -70,6 +75,7 @@ public:
     void joint_track();
     // Ends, disposes and forgets the tracker; nothing without one.
     void end_joint_tracker();
+    // The tracker of the drag in progress; null between drags.
     fvt_figure_edit_view_track* joint_tracker_get_f() const { return tracker_; }
     // Locks or reads turning of the current joint about axis 0..2.
     void angle_axis_lock_set(int16_t axis, bool locked);
@@ -89,6 +95,7 @@ public:
     static void sphere_point_get(double x, double y, bool side, coord3* out);
     // The sphere radius (pixels) for a drag of the current joint grabbed at point.
     float sphere_radius_calc_f(const gm_2d_point_type* point);
+    // The radius (pixels) the present drag uses.
     float sphere_radius_get_f() const { return sphere_radius_; }
     // Swings the current joint's limb onto the view-frame direction s, keeping its twist.
     void sphere_step(const coord3* s);
@@ -97,11 +104,13 @@ public:
     // Turns the current joint by (point.v - previous.v) x the axis drag scale about axis 0..2,
     // clamped to its limits while they are on; nothing for no vertical move or a locked axis.
     void axis_drag_step(int16_t axis, const gm_2d_point_type* point, const gm_2d_point_type* previous);
+    // Radians per pixel of the present axis drag: 2 pi over the view's height.
     float axis_drag_scale_get_f() const { return axis_drag_scale_; }
     // q with its twist about axis 0..2 kept within the joint's limits (degrees) when limits are on.
     void joint_limits_clamp(int16_t joint, quaternion* q, int16_t axis);
 
     // ---- inverse kinematics ----
+    // The IK skeleton over the view's skeleton and pose (owned by the view).
     IK_SKEL* ik_skel_get_f() const { return ik_; }
     // Refills the IK skeleton when the view's skeleton or pose record changed.
     void ik_build_skel();
@@ -121,6 +130,7 @@ public:
     bool ik_start_sphere_drag();
     void ik_do_sphere_drag(const coord3* direction);
     bool ik_end_sphere_drag();
+    // The handle of the chain or sphere drag in progress and its joint; -1 for none.
     int16_t ik_handle_id_get_f() const { return handle_id_; }
     int16_t handle_joint_get_f() const { return handle_joint_; }
     // The view's origin in IK units (metres x 100 / 16384 x the body scale); setting saturates
