@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dance/dancer.h"
 #include "figure_drawing/figure_edit_view_track.h"
 #include "posing_view_fixture.h"
 #include "skeleton/skeleton_joint_ranges.h"
@@ -122,6 +123,94 @@ TEST_F(PosingViewTest, AnAxisDragTurnsByTheViewsHeightAndStopsAtTheLimit) {
     const gm_2d_point_type press = at(100, 300);
     EXPECT_EQ(view_->mouse_down_f(&press, UT_CONTROL_KEY, 0), VE_MOUSE_CLICK);
     EXPECT_EQ(view_->joint_tracker_get_f(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A posing view that takes its look from a dancer when asked to.
+class dancer_posing_view : public sev_skeleton_edit_view_class {
+public:
+    DT_DATA_HNDL dancer_get_f() override { return dancer; }
+    bool display_with_attributes_get_f() override { return with_attributes; }
+    DT_DATA_HNDL dancer{};
+    bool with_attributes = false;
+};
+
+TEST_F(PosingViewTest, RevertMirrorTwinsAndTheRestPose) {
+    SJV_VALUES_HNDL pose = FigureFilesFixture::arms_out_knee_raised(human_);
+    ASSERT_FALSE(view_->edit_begin_e(pose, nullptr));
+    select({"Right Upper Arm"});
+    const coord3 up{0.0f, 1.0f, 0.0f};
+    view_->sphere_step(&up);
+    EXPECT_FALSE(sjv_joints_values_equal_f(view_->joints_values_get_f(), pose, nullptr));
+    EXPECT_EQ(view_->revert_e(), view_->revert_joints_values_get_f());
+    EXPECT_TRUE(sjv_joints_values_equal_f(view_->joints_values_get_f(), pose, nullptr)) << "back to what was passed";
+
+    // Mirroring the right arm gives it the left arm's pose reflected.
+    select({"Right Upper Arm", "Left Upper Arm"});
+    ASSERT_FALSE(view_->mirror_e());
+    uq_quaternion right{}, left{};
+    view_->joint_orientation_get(joint("Right Upper Arm"), &right);
+    sjv_joint_orientation_get(pose, joint("Left Upper Arm"), &left);
+    EXPECT_NEAR(std::abs(right.axis.z), std::abs(left.axis.z), 2) << "the twins swapped, reflected";
+    sjv_joints_values_dispose(pose);
+
+    select({"Right Hand"});
+    view_->skeleton_joints_mirror_set();
+    EXPECT_EQ(skj_joint_mirror_get_f(human_, joint("Right Hand")), joint("Right Hand")) << "one joint: its own twin";
+    select({"Right Hand", "Left Hand"});
+    view_->skeleton_joints_mirror_set();
+    EXPECT_EQ(skj_joint_mirror_get_f(human_, joint("Right Hand")), joint("Left Hand"));
+
+    // The pose of the selected arm becomes the figure's rest pose; the figure keeps its size.
+    select({"Right Forearm"});
+    view_->sphere_step(&up);
+    const float height = view_->skeleton_height_get_f();
+    view_->skeleton_joints_default_set();
+    uq_quaternion rest[64]{};
+    sjv_joints_orientation_default_get(human_, rest, nullptr);
+    uq_quaternion posed{};
+    view_->joint_orientation_get(joint("Right Forearm"), &posed);
+    EXPECT_NEAR(rest[joint("Right Forearm")].w, posed.w, 2);
+    EXPECT_NEAR(view_->skeleton_height_get_f(), height, height * 0.01f);
+}
+
+TEST_F(PosingViewTest, TheLookComesFromTheDancerOnlyWithAttributesOn) {
+    auto* view = new dancer_posing_view;
+    ASSERT_FALSE(view->init_skeleton_edit_view_e(win_, 2, 20, 10, 10, 200, 200, nullptr));
+    view->dancer = dr_dancer_create_f(1, 'A', human_);
+    ASSERT_TRUE(view->dancer);
+    dr_dancer_line_width_set(view->dancer, 3, 1);
+    dr_dancer_transfer_mode_set(view->dancer, 10);
+    EXPECT_EQ(view->line_width_get_f(), 1);
+    EXPECT_EQ(view->transfer_mode_get_f(), 8);
+    EXPECT_EQ(view->color_scheme_get_f(), SKV_COLOR_SCHEME_DEFAULT);
+    view->with_attributes = true;
+    EXPECT_EQ(view->line_width_get_f(), 3);
+    EXPECT_EQ(view->transfer_mode_get_f(), 10);
+    EXPECT_EQ(view->color_scheme_get_f(), dr_dancer_color_scheme_get_f(view->dancer));
+    dt_data_dispose(view->dancer);
+    view->dancer = nullptr;
+}
+
+TEST_F(PosingViewTest, TwistTurnsAboutTheReferenceAxisKeepingTheSwing) {
+    select({"Right Forearm"});
+    const coord3 out{-1.0f, 0.0f, 0.0f};
+    view_->sphere_step(&out);
+    coord3 limb{};
+    view_->limb_line_get(&limb);
+    EXPECT_NEAR(limb.x, -1.0f, 0.02f) << "the limb in the view's frame";
+    view_->twist_decompose();
+    view_->joint_orientation_twist(1.0f);
+    coord3 after{};
+    view_->limb_line_get(&after);
+    EXPECT_NEAR(after.x, limb.x, 0.02f) << "a twist leaves the limb where it points";
+    EXPECT_NEAR(after.y, limb.y, 0.02f);
+    quaternion twist{};
+    view_->twist_get(&twist, nullptr);
+    EXPECT_NEAR(2.0f * std::acos(twist.w), 1.0f, 1e-3f);
 }
 
 } // namespace
