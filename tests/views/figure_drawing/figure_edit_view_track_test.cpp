@@ -1,5 +1,6 @@
 #include "figure_drawing/figure_edit_view_track.h"
 
+#include <utility>
 #include <vector>
 
 #include "figure_drawing/joint_selection_view.h"
@@ -67,6 +68,23 @@ TEST_F(TrackerTest, ADragStepCopiesOnlyTheMovingJoints) {
     for (int t = 1; t < 10; ++t) ink += pixel((p.v * (10 - t) + e.v * t) / 10, (p.h * (10 - t) + e.h * t) / 10) != 0xFFFFFFu;
     EXPECT_GT(ink, 5);
     view_->end_joint_tracker();
+}
+
+TEST_F(TrackerTest, InTheGeometryStyleADeformedPartsBaseJointMovesToo) {
+    const int16_t base = joint("Right Collar");
+    ASSERT_TRUE(skj_skeleton_joint_data_set_e(human_, joint("Right Hand"), SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT,
+                                               int32_t(sizeof base), &base));
+    select({"Right Hand"});
+    for (const auto& [style, moves] : {std::pair{SKD_STYLE_OUTLINE, false}, std::pair{SKD_STYLE_GEOMETRY, true}}) {
+        view_->drawing_style_set(style);
+        ASSERT_TRUE(view_->start_joint_tracker());
+        JTS_SELECTION_HNDL moving = view_->joint_tracker_get_f()->moving_joints_get_f();
+        EXPECT_EQ(jts_joint_selection_get_f(moving, base), moves) << style;
+        EXPECT_EQ(jts_joint_selection_get_f(moving, joint("Right Upper Arm")), moves) << "with its descendants";
+        EXPECT_TRUE(jts_joint_selection_get_f(moving, joint("Right Fingers")));
+        EXPECT_FALSE(jts_joint_selection_get_f(moving, joint("Left Hand")));
+        view_->end_joint_tracker();
+    }
 }
 
 TEST_F(TrackerTest, AForegroundAnswerOfFourLeavesTheScreenAlone) {
