@@ -366,6 +366,8 @@ bool sev_skeleton_edit_view_class::drag_f(const gm_2d_point_type* point, int32_t
         root_drag_ = true;
         dragged = ik_root_drag_f(point);
     } else if (n == 1 && (!limits_enabled_ || sjr_skeleton_joint_range_find_f(skeleton_get_f(), joint, &range))) {
+        // Not a root drag either: an owner must not move the figure by an earlier root drag's move.
+        root_drag_ = false;
         dragged = forward_drag_f(point);
     } else {
         root_drag_ = false;

@@ -20,6 +20,10 @@ TEST_F(PosingViewTest, TheDragChosenFollowsTheSelection) {
     select({"Pelvis", "Left Foot"});
     EXPECT_TRUE(view_->drag_f(&p, 0, 0));
     EXPECT_TRUE(view_->is_root_drag());
+    view_->enable_joint_limits(false);
+    select({"Right Forearm"});
+    EXPECT_TRUE(view_->drag_f(&p, 0, 0));
+    EXPECT_FALSE(view_->is_root_drag()) << "a forward drag after a root drag";
     select({});
     EXPECT_FALSE(view_->drag_f(&p, 0, 0)) << "nothing selected";
     view_->drag_enable(false);
