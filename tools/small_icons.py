@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the timeline's small icons into resources/icons/ as 16 x 16 PNGs: the body key (500),
-the channel icons of the name column (locations 501, heights 502, turns 503, notes 504) and the
+the channel icons of the name column (locations 501, heights 502, turns 503, notes 504), the
 snap marks (467 to 477, 500 for a snap to another dancer, 1101 a snap without a joint), the lock of
-the axis edit widget (1100 open, 1101 closed: a snap without a joint is held as if locked) and
-the arrows of the rotate bars (1900 left, 1901 right, 1902 up, 1903 down, each a turn).
+the axis edit widget (1100 open, 1101 closed: a snap without a joint is held as if locked), the
+arrows of the rotate bars (1900 left, 1901 right, 1902 up, 1903 down, each a turn) and the pop-up
+mark of a stance palette's View strip (2200).
 Pictures: '#' ink, '+' accent, '.' white, ' ' clear."""
 import os
 
@@ -223,6 +224,20 @@ ICONS = {
       ### +
       ###
       ###
+    #######
+     #####
+      ###
+       #
+""",
+    # A menu pops up here: a triangle pointing down, in the strip's visible rows.
+    2200: """
+                
+                
+                
+                
+                
+                
+   #########
     #######
      #####
       ###

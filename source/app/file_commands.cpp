@@ -160,6 +160,10 @@ void fc_initialize() {
     ct_command_table_directory_install(CT_FC_FILE_COMMAND_COMMAND_TABLE, &fc_file_command_command_table);
     ct_command_table_handler_set_f(FC_COMMAND_DATA_BROWSER, fc_command_function_data_browser);
     aeh_file_open_function_set(fc_open_e);
+    DC_DOCUMENT_HOOKS documents{};
+    documents.windows_create = fc_file_command_windows_create;
+    documents.open_dances_close_f = fc_close_open_dances_f;
+    dc_document_hooks.install(documents);
 }
 
 bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {

@@ -63,7 +63,8 @@ extern CM_COMMAND_TABLE_TYPE fc_file_command_always_active_command_table;
 extern CM_COMMAND_TABLE_TYPE fc_file_command_command_table;
 
 // Start-up: puts both tables in the command directory and the data browser's handler in the
-// general table, and makes fc_open_e the opener of the files of open-documents events.
+// general table, makes fc_open_e the opener of the files of open-documents events, and gives
+// the documents the making of windows and the closing of open dances.
 void fc_initialize();
 
 // Opens any file (permission 0 read-write, 1 read-only): documents through the document

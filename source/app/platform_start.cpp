@@ -13,13 +13,18 @@
 #include "app/window_menu.h"
 #include "view_framework/view_windows.h"
 #include "core/error_manager.h"
+#include "dance/dance.h"
 #include "dance/dance_document.h"
+#include "dance/dance_selection.h"
+#include "dance/stance_palette.h"
+#include "dance_windows/dance_windows.h"
 #include "dance_windows/windows_install.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
 #include "file/folders.h"
 #include "host/events/events.h"
 #include "host/screen/screen.h"
+#include "palettes/palette_menu.h"
 #include "platform/apple_events.h"
 #include "platform/dialog.h"
 #include "platform/drag.h"
@@ -135,6 +140,25 @@ bool preferences_general_get_f(FCH_GENERAL_PREFERENCES* out) {
     return true;
 }
 
+// A new stance palette on the figure of a dance's dancer (the human figure without one).
+int32_t stance_create_from_dancer(int32_t dance, int32_t dancer) {
+    return sn_stance_create_from_dancer_f(dance == -1 || dancer == -1 ? DT_DATA_HNDL() : dn_dancer_hndl_get_f(dance, dancer));
+}
+
+// The first dancer of a dance window's selection.
+bool window_selected_dancer_get(int32_t window, int32_t* dancer) {
+    DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
+    if (dn_dance_selection_count_get_f(selection) == 0) return false;
+    *dancer = dn_dance_selection_dancer_id_get_f(selection, 0);
+    return true;
+}
+
+bool named_directory_menu_build(const char* folder) { return pm_palette_menu_named_directory_menu_build_f(folder) != -1; }
+
+bool named_directory_menu_append(const char* folder, int16_t menu) {
+    return pm_palette_menu_named_directory_menu_append_f(folder, menu) != -1;
+}
+
 } // namespace
 
 void aps_platform_start(const std::vector<std::string>& files) {
@@ -147,6 +171,8 @@ void aps_platform_start(const std::vector<std::string>& files) {
     services.view_windows_initialize = vw_initialize;
     services.apple_events_initialize_e = aeh_apple_event_initailize_e;
     services.drag_initialize_e = drg_drag_initialize_e;
+    services.palette_menu_named_directory_menu_build_f = named_directory_menu_build;
+    services.palette_menu_named_directory_menu_append_f = named_directory_menu_append;
     services.event_loop_run = event_loop_run;
     in_startup_services.install(services);
 
@@ -163,6 +189,9 @@ void aps_platform_start(const std::vector<std::string>& files) {
     FCH_OWNER_HOOKS owners{};
     owners.exit = ex_exit;
     owners.general_preferences_get_f = preferences_general_get_f;
+    owners.stance_create_from_dancer_f = stance_create_from_dancer;
+    owners.dance_window_selected_dancer_get_f = window_selected_dancer_get;
+    owners.palette_menu_kind_dialog_do = pm_palette_menu_document_kind_dialog_do;
     fch_owner_hooks.install(owners);
     wdm_initialize();
 

@@ -104,6 +104,8 @@ void aeh_file_open_function_set(aeh_file_open_function function) {
     file_open = function ? function : file_open_unavailable;
 }
 
+bool aeh_file_open_e(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) { return file_open(file, permission); }
+
 void aeh_default_files_open_function_set(aeh_default_files_open_function function) { default_files_open = function; }
 
 bool aeh_apple_event_initailize_e() {

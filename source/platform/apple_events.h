@@ -59,6 +59,9 @@ using aeh_default_files_open_function = void (*)();
 // cannot be opened); the start-up installs the default files' opener (null: nothing).
 void aeh_file_open_function_set(aeh_file_open_function function);
 void aeh_default_files_open_function_set(aeh_default_files_open_function function);
+// Opens a file through the installed opener, as the user's Open command does (menus of files
+// use it); whether an error is on the stack.
+bool aeh_file_open_e(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission);
 
 // The event being handled now; null between events.
 extern CAppleEvent* aeh_apple_event;

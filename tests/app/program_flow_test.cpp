@@ -52,6 +52,7 @@
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "platform/window_arrange.h"
+#include "palettes/palette_menu.h"
 #include "skeleton/human_skeleton.h"
 #include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
@@ -383,6 +384,69 @@ TEST_F(ProgramFlow, WithADancesWindowInFrontSaveSaveAsAndCloseAreEnabled) {
     EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT);
     EXPECT_EQ(vw_view_window_find_f(-1, -1, -2, 0), -1);
     EXPECT_EQ(file_menu_items_enabled(), (std::vector<bool>{false, false, false}));
+}
+
+// A palette menu and a stance palette through the File menu's commands as the program wires
+// them: New Palette Menu asks its kind and its file; New Stance Palette shows a palette, which
+// Save As puts into the palette menu; closed, the palette opens again from File > Open and from
+// its entry, and the palette menu itself from its file.
+TEST_F(ProgramFlow, PaletteMenusAndStancePalettesGoThroughTheFileMenu) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+    fmd_default_location_set_f(&anchor);
+    return_key(); // the kind dialog: a menu of stance palettes
+    dialog_answer("poses.zvm");
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_PALETTE_MENU), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    int32_t menu_document = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PALETTE_MENU);
+    ASSERT_NE(menu_document, DC_NO_DOCUMENT);
+    EXPECT_EQ(pm_palette_menu_document_kind_get_f(menu_document), PM_KIND_STANCE_PALETTES);
+    int16_t menu = (*pm_palette_menu_hndl_get_f(menu_document))->menu_id;
+    EXPECT_TRUE(mn_menu_in_bar_f(menu));
+    (*pm_palette_menu_hndl_get_f(menu_document))->auto_add = 1;
+
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW_STANCE), 1);
+    const int32_t palette = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE);
+    ASSERT_NE(palette, DC_NO_DOCUMENT);
+    EXPECT_NE(vw_view_window_find_f(palette, VW_WINDOW_KIND_STANCE_PALETTE, -2, 1), -1);
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("arms.zvp");
+    EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, palette, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    ASSERT_EQ(pm_palette_menu_entry_count_get_f(menu_document), 1) << "added as it was saved";
+    const auto palette_open_f = [] {
+        const int32_t open = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE);
+        return open != DC_NO_DOCUMENT && vw_view_window_find_f(open, VW_WINDOW_KIND_STANCE_PALETTE, -2, 1) != -1;
+    };
+    const auto palettes_close = [] {
+        for (int32_t d; (d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE)) != DC_NO_DOCUMENT;)
+            EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, d, CM_PHASE_RUN), 1);
+    };
+    palettes_close();
+    ASSERT_FALSE(palette_open_f());
+
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("arms.zvp");
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_OPEN), 1);
+    EXPECT_FALSE(em_error_occurred_f()) << "a palette file is read";
+    EXPECT_TRUE(palette_open_f());
+    palettes_close();
+    EXPECT_EQ(pm_palette_menu_command_function_f(menu, PM_ITEM_FIRST_ENTRY, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(palette_open_f()) << "from its entry";
+
+    // Closed through its own item, the palette menu opens from its file with its entry and menu.
+    EXPECT_EQ(pm_palette_menu_command_function_f(menu, PM_ITEM_CLOSE, CM_PHASE_RUN), 1);
+    ASSERT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PALETTE_MENU), DC_NO_DOCUMENT);
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("poses.zvm");
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_OPEN), 1);
+    menu_document = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PALETTE_MENU);
+    ASSERT_NE(menu_document, DC_NO_DOCUMENT);
+    EXPECT_EQ(pm_palette_menu_entry_count_get_f(menu_document), 1);
+    menu = (*pm_palette_menu_hndl_get_f(menu_document))->menu_id;
+    EXPECT_TRUE(mn_menu_in_bar_f(menu));
 }
 
 // A file given to the program that cannot be opened (from the command line or a drop; the

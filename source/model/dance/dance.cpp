@@ -33,7 +33,13 @@ DN_DANCE_INFO_TYPE* info(int32_t document, const char* accessor) {
     return *record.as<DN_DANCE_INFO_TYPE>();
 }
 
-DT_DATA_HNDL dancers_of(int32_t document) { return dt_data_field_hndl_get_f(dance_of(document), DT_DATA_KIND_DANCERS_ARRAY); }
+// A dance's dancers; in a stance palette the one pseudo-dancer whose keys are its stances.
+DT_DATA_HNDL dancers_of(int32_t document) {
+    DT_DATA_HNDL root = dc_document_data_hndl_get_f(document);
+    const int32_t kind = dt_data_kind_get_f(root);
+    if (kind != DT_DATA_KIND_DANCE && kind != DT_DATA_KIND_STANCE_PALETTE) return nullptr;
+    return dt_data_field_hndl_get_f(root, DT_DATA_KIND_DANCERS_ARRAY);
+}
 
 // Calls f(dancer, index) for each dancer in order, in one pass over the container, until f
 // answers true; returns that dancer (null when none did).

@@ -17,6 +17,7 @@
 #include "dance/key_frame.h"
 #include "dance/key_frame_data.h"
 #include "dance/stage_floor.h"
+#include "dance/stance_palette.h"
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_sparse_array.h"
 #include "skeleton/human_skeleton.h"
@@ -71,11 +72,12 @@ bool recording_default(int32_t) { return false; }
 bool renderer_default(int32_t, char*) { return false; }
 DT_DATA_HNDL selection_default(int32_t) { return nullptr; }
 int16_t kind_default(int32_t) { return -1; }
+int32_t frame_default(int32_t) { return 0; }
 
 constexpr DND_DANCE_DOCUMENT_HOOKS DEFAULT_HOOKS = {
     print_default,     windows_save_default, windows_open_default, window_create_default, continue_default,
     animate_default,   preview_default,      kind_name_default,    number_default,        highest_default,
-    recording_default, renderer_default,     selection_default,    kind_default,
+    recording_default, renderer_default,     selection_default,    kind_default,          frame_default,
 };
 
 // ---- Skeleton-file services of the dance model ----
@@ -345,6 +347,7 @@ constinit hk_hook_table<DND_DANCE_DOCUMENT_HOOKS> dnd_dance_document_hooks{DEFAU
 
 void dnd_dance_document_initialize() {
     dc_function_table_install(DC_KIND_DANCE, dc_dance_document_function_table);
+    sn_stance_palette_document_kind_install();
     sdc_dance_services.install(SKELETON_FILE_SERVICES);
     dsv_dance_services.install(figure_file_services());
 }

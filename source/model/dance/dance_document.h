@@ -77,11 +77,13 @@ struct DND_DANCE_DOCUMENT_HOOKS {
     DT_DATA_HNDL (*window_selection_get_f)(int32_t window);
     // The window's kind, -1 for none. Default: -1.
     int16_t (*window_kind_get_f)(int32_t window);
+    // The window's current frame. Default: 0.
+    int32_t (*window_current_frame_get_f)(int32_t window);
 };
 extern hk_hook_table<DND_DANCE_DOCUMENT_HOOKS> dnd_dance_document_hooks;
 
-// The dance model's install, at start and in tests: the function table of document kind 0,
-// the dance model's dancer functions for the skeleton files, and the figure model's figure
+// The dance model's install, at start and in tests: the function tables of document kinds 0
+// and 1 (dances and stance palettes), the dance model's dancer functions for the skeleton files, and the figure model's figure
 // files for the dance services. May be called again.
 void dnd_dance_document_initialize();
 

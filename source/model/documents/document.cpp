@@ -55,10 +55,13 @@ void default_document(int32_t) {}
 bool default_auto_add(int32_t) { return false; }
 bool default_resume_add(int32_t, int32_t) { return false; }
 bool default_save_file_name(FM_FILE_IDENTIFIER_TYPE*, const char*, const char*, int32_t) { return false; }
+void default_windows_create(int32_t, bool, bool, bool, bool) {}
+bool default_dances_close(int16_t) { return true; }
 
 constexpr DC_DOCUMENT_HOOKS kDocumentDefaults = {
-    default_broadcast, default_window_document, default_window_kind, default_title_set, default_window,
-    default_document,  default_auto_add,        default_resume_add,  default_document,  default_save_file_name};
+    default_broadcast, default_window_document, default_window_kind,  default_title_set,      default_window,
+    default_document,  default_auto_add,        default_resume_add,   default_document,       default_save_file_name,
+    default_windows_create, default_dances_close};
 
 // The next window of the document (-1 any) after `after` (-2 from the start), in window-id
 // order or front to back; -1 when none.

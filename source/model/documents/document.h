@@ -165,6 +165,11 @@ struct DC_DOCUMENT_HOOKS {
     // The save dialog: the chosen file into out; false when the user cancelled.
     bool (*save_file_name_get_f)(FM_FILE_IDENTIFIER_TYPE* out, const char* prompt, const char* proposed,
                                  int32_t format);
+    // Makes the chosen windows of the document and arranges them (the file commands').
+    void (*windows_create)(int32_t document, bool stage, bool timeline, bool figure_editor, bool stance_edit);
+    // Before a dance is opened: closes the open dances as the preferences say; false when the
+    // user cancelled. The command is not read.
+    bool (*open_dances_close_f)(int16_t command);
 };
 extern hk_hook_table<DC_DOCUMENT_HOOKS> dc_document_hooks;
 

@@ -1,6 +1,7 @@
 // The dance commands so far: play (20), play the selection (57) and stop (21), undo (12), new
-// dancer (18, 131), key frames at the selection (137-142) and inserting empty frames (59).
-// Each has the common handler
+// dancer (18, 131), key frames at the selection (137-142), inserting empty frames (59), and the
+// stance commands: assuming the current stance (19) and adding a pose to a stance palette (54,
+// 79). Each has the common handler
 // form (command, parameter, target, phase): phase 0 asks whether it is enabled, phase 1 runs
 // it, any other phase answers 255. The rest of the dance, dancer, edit and clipboard commands
 // join these here.
@@ -15,6 +16,10 @@ enum : int16_t {
     DNC_COMMAND_PLAY_SELECTION = 57,
     DNC_COMMAND_STOP = 21,
     DNC_COMMAND_UNDO = 12,
+    DNC_COMMAND_ASSUME = 19,
+    DNC_COMMAND_LAST_KEY_FRAME = 53,
+    DNC_COMMAND_ADD_TO_PALETTE = 54,
+    DNC_COMMAND_REPLACE_STANCE = 79,
     DNC_COMMAND_DANCER_NEW = 18,
     DNC_COMMAND_DANCER_NEW_FIGURE = 131,
     DNC_COMMAND_INSERT = 59,
@@ -47,6 +52,18 @@ uint8_t dn_command_function_dancer_create(int16_t command, intptr_t parameter, i
 uint8_t de_command_function_dance_key_frame(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 59, target a window: as many empty frames as the selection is long (at least 1) at its start.
 uint8_t de_dance_edit_command_function_insert(int16_t command, intptr_t parameter, int32_t window, char phase);
+
+// 19, target a window: gives the selected dancers the stance: the selected stance of the palette
+// whose document id the parameter points to (an int32_t), else of the front palette window;
+// nothing without one. In a stage window at its current frame only. One undo step. Off when the
+// window's selection names no dancer.
+uint8_t dn_command_function_dance_assume(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 54, 79, target a window of a dance: the pose of the selection's first dancer at its start (in
+// a stage window at its current frame) goes into the open palette of the dancer's figure, a new
+// one (then brought up) when none is open: after its last stance (54) or over its selected one
+// (79). One undo step of the palette, whose window comes to the front. Off without a dancer
+// selected and in palettes.
+uint8_t dn_command_function_add_to_palette(int16_t command, intptr_t parameter, int32_t window, char phase);
 
 // The dance command table (the front dance document, any window kind), and the table that lets
 // Stop answer while a stage window plays (first in the search).

@@ -8,6 +8,7 @@
 #include "figure_drawing/dancer_name_draw.h"
 #include "figure_drawing/dancer_path.h"
 #include "figure_drawing/key_frame_draw.h"
+#include "palettes/palettes_install.h"
 #include "platform/graphics_manager.h"
 #include "stage/stage_window.h"
 #include "timeline/timeline_window.h"
@@ -56,6 +57,7 @@ void wi_windows_install() {
     DND_DANCE_DOCUMENT_HOOKS documents{};
     documents.animate_window_find_f = dn_dance_animate_view_window_target_find_f;
     documents.window_selection_get_f = dn_dance_window_selection_get;
+    documents.window_current_frame_get_f = dw_dance_window_current_frame_get_f;
     dnd_dance_document_hooks.install(documents);
 
     DE_EDIT_HOOKS_TYPE edits{};
@@ -66,4 +68,5 @@ void wi_windows_install() {
     tl_time_line_install();
     sg_stage_install();
     dnc_dance_commands_install();
+    pl_palettes_install();
 }

@@ -106,6 +106,7 @@ uint8_t stage_phase_check(char phase) { return phase == CM_PHASE_ENABLE || phase
 
 CM_COMMAND_ENTRY_TYPE stage_entries[] = {
     {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
+    {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0},
     {SG_COMMAND_STAGE_MAKER, sg_stage_command_function_stage_maker, 0, 0},
     {SG_COMMAND_SELECT_ALL, sg_stage_command_function_select_all, 1, 0},
     {SG_COMMAND_VIEW_RESET, sg_stage_command_function_view, 1, 0},
@@ -128,6 +129,8 @@ CM_COMMAND_ENTRY_TYPE stage_entries[] = {
 };
 
 CM_COMMAND_ENTRY_TYPE stage_selection_entries[] = {
+    {DNC_COMMAND_ADD_TO_PALETTE, dn_command_function_add_to_palette, 1, 0},
+    {DNC_COMMAND_REPLACE_STANCE, dn_command_function_add_to_palette, 1, 0},
     {-1, nullptr, 0, 0},
 };
 

@@ -65,11 +65,14 @@ CM_COMMAND_ENTRY_TYPE selection_entries[] = {
     {DNC_COMMAND_KEY_FRAME_LOCATION, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_HEIGHT, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_TURN, de_command_function_dance_key_frame, 0, 0},
+    {DNC_COMMAND_ADD_TO_PALETTE, dn_command_function_add_to_palette, 1, 0},
+    {DNC_COMMAND_REPLACE_STANCE, dn_command_function_add_to_palette, 1, 0},
     {-1, nullptr, 0, 0},
 };
 
 CM_COMMAND_ENTRY_TYPE command_entries[] = {
     {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
+    {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0},
     {TL_COMMAND_VIEW_FRONT, tl_command_function_view, 1, 0},
     {TL_COMMAND_VIEW_TOP, tl_command_function_view, 1, 0},
     {TL_COMMAND_VIEW_SIDE, tl_command_function_view, 1, 0},

@@ -74,6 +74,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"17075", {"%s"}},        // a file damaged or incomplete: its name
         {"16210", {"%s"}},        // damaged dance record: its kind
         {"16211", {"%s"}},        // no import filter reads the file: its name
+        {"16212", {"%s"}},        // damaged stance palette record: its kind
+        {"17027", {"%s"}},        // a palette menu's Close item: the palette menu's name
         {"17041", {"%s"}},        // range note at the start of a copy: document, dancer, stamp
         {"17042", {"%s"}},        // range note at the end of a copy
         {"18007", {"%s"}},        // window kind name
@@ -89,6 +91,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"761", 1}, {"%s"}},
         {{"1261", 2}, {"%s"}},        // Play Selection from a figure editor: the dancer's name
         {{"1960", 0}, {"%c"}},        // default dancer name: its letter
+        {{"2010", 0}, {"%s"}},        // the palette's View strip: the view's name
+        {{"2010", 1}, {"%s", "%s"}},  // a stance window on no stance: document, window kind
         {{"3611", 3}, {"%s"}},        // walk velocity unit: the length unit's name
     };
     std::string folder = hr_resources_folder() + "/strings";
