@@ -9,6 +9,7 @@
 #include "core/memory_manager.h"
 #include "core/platform_services.h"
 #include "core/strings.h"
+#include "core/status.h"
 #include "core/strings_by_number.h"
 #include "core/utilities.h"
 #include "dance/key_frame_data.h"
@@ -27,6 +28,7 @@
 #include "file/file_manager.h"
 #include "file/file_paths.h"
 #include "file/folders.h"
+#include "filter_dialogs/portable_dialog_manager.h"
 #include "gen/geometry.h"
 #include "platform/device_independent_pixmap.h"
 #include "platform/file_dialogs.h"
@@ -883,6 +885,23 @@ ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE ect_entries[] = {
     ECT_ENTRY(o3_object_geom_set),
     ECT_ENTRY(o3_part_object_rotate),
     ECT_ENTRY(o3_object_bounds_calc),
+    ECT_ENTRY(pdm_item_group_border_create_f),
+    ECT_ENTRY(pdm_item_enable_change),
+    ECT_ENTRY(pdm_item_float_get_f),
+    ECT_ENTRY(pdm_item_float_set),
+    ECT_ENTRY(pdm_item_group_hide),
+    ECT_ENTRY(pdm_item_group_show),
+    ECT_ENTRY(pdm_item_hide),
+    ECT_ENTRY(pdm_item_show),
+    ECT_ENTRY(pdm_item_long_get_f),
+    ECT_ENTRY(pdm_item_long_set),
+    ECT_ENTRY(pdm_item_select_set),
+    ECT_ENTRY(pdm_item_str_get),
+    ECT_ENTRY(pdm_item_str_set),
+    ECT_ENTRY(pdm_item_value_get_f),
+    ECT_ENTRY(pdm_item_value_set),
+    ECT_ENTRY(pdm_item_combo_box_create),
+    ECT_ENTRY(pdm_item_string_append),
     ECT_ENTRY(qta_quat_to_angles),
     ECT_ENTRY(qta_quat_to_angle_axis),
     ECT_ENTRY(qta_angle_axis_to_quat),
@@ -949,6 +968,20 @@ ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE ect_entries[] = {
     ECT_ENTRY(sk_skeleton_version_get_f),
     ECT_ENTRY(sk_skeleton_root_orientation_calc),
     ECT_ENTRY(sk_skeleton_unlinked_create_f),
+    ECT_ENTRY(stw_status_progress_update_e),
+    ECT_ENTRY(stw_status_progress_increment_e),
+    ECT_ENTRY(stw_status_command_execute_e),
+    ECT_ENTRY(stw_status_action_name_set_e),
+    ECT_ENTRY(stw_status_action_object_name_set_e),
+    ECT_ENTRY(stw_status_job_object_name_set_e),
+    ECT_ENTRY(stw_status_job_type_name_set_e),
+    ECT_ENTRY(stw_status_end),
+    ECT_ENTRY(stw_status_initialize_e),
+    ECT_ENTRY(stw_status_range_change_e),
+    ECT_ENTRY(stw_status_max_increment_e),
+    ECT_ENTRY(stw_status_command_execute_with_command_line_e),
+    ECT_ENTRY(stw_status_mode_set),
+    ECT_ENTRY(stw_status_mode_reset),
     ECT_ENTRY(um_initialize),
     ECT_ENTRY(um_cleanup),
     ECT_ENTRY(um_copy),

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/preference_filters.h"
 #include "component_manager/component_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -15,6 +16,7 @@
 bool flr_filters_register_e() {
     flr_filter_register_external_files_e();
     flr_filter_register_export_file_formats_e();
+    pff_preference_filters_register();
     flc_filter_component_filters_register_e();
     skf_skeleton_file_filters_register();
     return em_error_occurred_f();

@@ -9,9 +9,11 @@
 #include "app/environment.h"
 #include "app/file_command_hooks.h"
 #include "app/file_commands.h"
+#include "app/file_preview.h"
 #include "app/startup.h"
 #include "app/window_menu.h"
 #include "view_framework/view_windows.h"
+#include "filter_dialogs/status_window.h"
 #include "core/error_manager.h"
 #include "dance/dance.h"
 #include "dance/dance_document.h"
@@ -183,7 +185,9 @@ void aps_platform_start(const std::vector<std::string>& files) {
     sjm_skeleton_services_install();
     gm_skeleton_services_install();
     vw_view_framework_install();
+    stw_status_window_install();
     wi_windows_install();
+    fmp_file_preview_install();
     fmd_file_dialogs_install();
     fc_initialize();
     FCH_OWNER_HOOKS owners{};

@@ -191,16 +191,18 @@ void close_box_click(int16_t slot, int32_t window, const EventRecord* event) {
 
 namespace {
 
-// One turn of the loop; whether an event came (else the windows had idle time).
-bool event_turn(uint8_t modal) {
+// One turn of the loop over the events of `mask` (others stay queued), waiting for one unless
+// `wait` is false; whether an event came (else the windows had idle time).
+bool event_turn(uint8_t modal, uint16_t mask = HE_EVERY_EVENT, bool wait = true) {
     he_event_mask_set(HE_EVERY_EVENT);
     const bool active = en_active_get_f();
     uint32_t sleep = active ? EV_SLEEP_ACTIVE : EV_SLEEP_BACKGROUND;
     if (services.idle_count_f() == 0) sleep = EV_SLEEP_NO_IDLE;
+    if (!wait) sleep = 0;
     // While active, any movement away from the last event's point ends the wait.
     const hs_rect mouse_rect{the_event.where.v, the_event.where.h, int16_t(the_event.where.v + 1),
                              int16_t(the_event.where.h + 1)};
-    const bool got = he_event_next_wait_f(HE_EVERY_EVENT, &the_event, sleep, active ? &mouse_rect : nullptr);
+    const bool got = he_event_next_wait_f(mask, &the_event, sleep, active ? &mouse_rect : nullptr);
     if (got)
         ev_event_dispatch_f(&the_event, modal);
     else
@@ -228,6 +230,13 @@ bool event_turn(uint8_t modal) {
 
 bool ev_event_handle_e(uint8_t modal) {
     event_turn(modal);
+    return em_error_occurred_f();
+}
+
+bool ev_event_handle_no_wait_e() {
+    event_turn(0, HE_EVERY_EVENT & ~HE_HIGH_LEVEL_EVENT_MASK, false);
+    // What the turn drew reaches the display, as after every turn of the main loop.
+    if (hs_screen_is_open_f()) hs_screen_present();
     return em_error_occurred_f();
 }
 

@@ -74,6 +74,10 @@ extern int32_t focus_view_window_id;
 // idle time), dispatches it or gives idle time, then the upkeep. Returns whether an error is
 // on the stack; the modal flag is passed on to the dispatch.
 bool ev_event_handle_e(uint8_t modal);
+// A turn inside a long operation: takes an event that is already waiting, or gives idle time,
+// without sleeping; requests of the desktop (open, quit) stay queued until the main loop takes
+// them. The screen is presented. Returns whether an error is on the stack.
+bool ev_event_handle_no_wait_e();
 // One turn of a modal loop (a view window run modally): ev_event_handle_e(1) and the screen
 // presented; *idle_ticks counts the ticks since the last event (start it at 0). False when no
 // more input can come (a headless run whose script has ended) or a quit waits to be taken, so

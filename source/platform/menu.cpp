@@ -26,8 +26,10 @@ constexpr int16_t kMenuFile = 2;
 constexpr int16_t kMenuEdit = 3;
 constexpr int16_t kFileQuitItem = 22;
 constexpr int16_t kEditPreferencesItem = 27;
+constexpr int16_t kEditFailedPlugInsItem = 28;
 constexpr int16_t kCommandQuit = 11;
 constexpr int16_t kCommandPreferences = 111;
+constexpr int16_t kCommandFailedPlugIns = 276;
 constexpr int kSubmenuDepthMax = 8; // submenus nest no deeper in practice; guards against loops
 constexpr int16_t kMenuHideShow = 23;
 constexpr int16_t kMenuTools = 6;
@@ -46,12 +48,13 @@ std::vector<CM_COMMAND_MENU_TYPE> command_menu_table;
 
 // Moves an item that a desktop with a system application menu would supply there (it is cut
 // from its own menu at start) to the end of the program's application menu, after a
-// separator, with its text and command key; the command table follows it.
-void application_menu_item_move(int16_t menu, int16_t item, int16_t command) {
+// separator unless it joins the group above, with its text and command key; the command
+// table follows it.
+void application_menu_item_move(int16_t menu, int16_t item, int16_t command, bool joins_group = false) {
     const mn_item_record* moved = mn_item_record_get(mn_menu_ref_get_f(menu), item);
     MenuRef application = mn_menu_ref_get_f(kMenuApplication);
     if (!moved || !application) return;
-    mn_item_separator_append(kMenuApplication);
+    if (!joins_group) mn_item_separator_append(kMenuApplication);
     application->items.push_back(*moved);
     const int16_t now = int16_t(application->items.size());
     for (CM_COMMAND_MENU_TYPE& entry : command_menu_table)
@@ -421,13 +424,14 @@ void mni_menus_initialize() {
     for (int16_t menu : {48, 13, 32, 50, 49, 51, 52, 55, 56}) mn_menu_insert(menu, -1);
     if (en_mac_system_version > 0x0FFF) {
         // No system here supplies the application menu's Preferences and Quit: the program's
-        // own application menu takes them before they are cut.
+        // own application menu takes them (Failed Plug-ins with Preferences) before they are cut.
         command_menu_table.clear();
         for (const CM_COMMAND_MENU_TYPE* entry = ct_command_menu_table;; ++entry) {
             command_menu_table.push_back(*entry);
             if (entry->command == -1) break;
         }
         application_menu_item_move(kMenuEdit, kEditPreferencesItem, kCommandPreferences);
+        application_menu_item_move(kMenuEdit, kEditFailedPlugInsItem, kCommandFailedPlugIns, true);
         application_menu_item_move(kMenuFile, kFileQuitItem, kCommandQuit);
         cm_command_menu_table_set(command_menu_table.data());
         mn_menu_chop_cross_platform(kMenuFile, 20);

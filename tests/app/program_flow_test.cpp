@@ -20,6 +20,7 @@
 #include "app/private_config_fixture.h"
 #include "app/window_menu.h"
 #include "view_framework/view_framework_reset.h"
+#include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
 #include "view_framework/window_save.h"
 #include "core/command_manager.h"

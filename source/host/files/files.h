@@ -186,6 +186,15 @@ int16_t hf_default_set(int16_t volume, int32_t folder_id);
 
 // The user's state folder: $XDG_STATE_HOME, else ~/.local/state (created by those who write there).
 std::string hf_state_folder_path();
+// Where the freedesktop thumbnail of the file at the absolute path is kept:
+// $XDG_CACHE_HOME (else ~/.cache)/thumbnails/normal/<MD5 of the file's URI>.png; empty when the
+// path has no URI.
+std::string hf_thumbnail_path(const std::string& file_path);
+// Stores the PNG (at most 128 pixels a side) as the file's thumbnail, with the file's URI and
+// its present modification time (seconds) as Thumb::URI and Thumb::MTime; written beside its
+// place and renamed into it, readable by the user alone. 0, or -43 without the file, -50 when
+// the bytes are no PNG, another error number when it cannot be written (nothing left behind).
+int16_t hf_thumbnail_write(const std::string& file_path, const uint8_t* png, size_t size);
 // A standard folder of the user by its code: 'utmp' or 'temp' ($TMPDIR, else /tmp), 'cusr'
 // ($HOME), 'docs' and 'desk' (the XDG documents and desktop folders), 'pref' (the XDG config
 // folder), 'asup' (the XDG data folder, where the user's own plug-ins live). Created when

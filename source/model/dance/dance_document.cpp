@@ -48,6 +48,7 @@ const int32_t OBSOLETE_DANCER_KINDS[] = {
 const FN_TABLE_RECORD_TYPE dc_dance_document_function_table[] = {
     fn_entry(DC_OPERATION_CREATE, &dn_dance_function_create),
     fn_entry(DC_OPERATION_SAVE, &dnd_dance_document_save_e),
+    fn_entry(DC_OPERATION_SAVED, &dnd_dance_document_saved),
     fn_entry(DC_OPERATION_SIZE, &dc_data_document_function_size_get_f),
     fn_entry(DC_OPERATION_OPEN, &dn_dance_function_open),
     fn_entry(DC_OPERATION_DISPOSE, &dn_dance_document_function_dispose),
@@ -64,7 +65,7 @@ void windows_open_default(DT_DATA_HNDL, int32_t) {}
 int32_t window_create_default(int32_t, int16_t, const char*, const int16_t*) { return -1; }
 bool continue_default(const char*) { return true; }
 int32_t animate_default(int32_t) { return -1; }
-void preview_default(int32_t, int32_t) {}
+void preview_default(int32_t, const FM_FILE_IDENTIFIER_TYPE*) {}
 void kind_name_default(int16_t, char* out) { out[0] = 0; }
 int16_t number_default(int32_t) { return 1; }
 int16_t highest_default(int32_t, int16_t) { return 0; }
@@ -414,10 +415,6 @@ bool dnd_dance_document_save_e(int32_t document, int32_t file_reference) {
     int16_t file_kind = dc_document_kind_file_kind_get_f(kind);
     if (version_1_check(document))
         file_kind = kind == DC_KIND_DANCE ? DND_FILE_KIND_DANCE_VERSION_1 : DND_FILE_KIND_STANCE_VERSION_1;
-    const int32_t preview = kind == DC_KIND_DANCE ? dnd_dance_document_hooks.get().animate_window_find_f(document)
-                                                  : first_window(document, VW_WINDOW_KIND_STANCE_PALETTE);
-    if (preview != -1) dnd_dance_document_hooks.get().file_preview_add(preview, file_reference);
-
     // The kind goes into the document only: the file being written is a temporary one that
     // replaces the document's file when the save completes, so its type is set by reference.
     DC_DOCUMENT_HNDL block = dc_document_hndl_get_f(document);
@@ -435,6 +432,13 @@ bool dnd_dance_document_save_e(int32_t document, int32_t file_reference) {
     if (fm_file_search_f(&folder, open_under, file_reference, false, &written) == 1)
         fm_file_type_and_creator_set_e(&written, fm_file_kind_type_get_f(file_kind), FM_CREATOR);
     return em_error_occurred_f();
+}
+
+void dnd_dance_document_saved(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file) {
+    const int32_t preview = dc_document_kind_get_f(document) == DC_KIND_DANCE
+                                ? dnd_dance_document_hooks.get().animate_window_find_f(document)
+                                : first_window(document, VW_WINDOW_KIND_STANCE_PALETTE);
+    if (preview != -1) dnd_dance_document_hooks.get().file_preview_add(preview, file);
 }
 
 void dn_dance_document_function_dispose(int32_t document) {

@@ -60,8 +60,8 @@ struct DND_DANCE_DOCUMENT_HOOKS {
     // A window that can play the dance, or -1. Default: -1.
     int32_t (*animate_window_find_f)(int32_t document);
     // Stores the picture of the window's view item 0, when it has one, as the preview of the
-    // file open under the reference. Default: nothing.
-    void (*file_preview_add)(int32_t window, int32_t file_reference);
+    // saved file, once it stands in its place. Default: nothing.
+    void (*file_preview_add)(int32_t window, const FM_FILE_IDENTIFIER_TYPE* file);
     // The window kind's name into out (256 bytes). Default: empty.
     void (*window_kind_name_get)(int16_t kind, char* out);
     // The window's number among the document's windows of its kind (from 1). Default: 1.
@@ -95,6 +95,9 @@ bool dn_dance_function_open(int32_t document, int32_t file_reference);
 // Writes versions, short copies, window placements and the tree at the file's position, then
 // sets the file kind (13 / 14 for dances and palettes without own figures); the error state.
 bool dnd_dance_document_save_e(int32_t document, int32_t file_reference);
+// After the save put the file in place: the preview of a dance (its stage or camera window)
+// or of a stance palette (its window) is stored for the file.
+void dnd_dance_document_saved(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file);
 // Disposes the undo data and the tree, then closes unused skeleton documents.
 void dn_dance_document_function_dispose(int32_t document);
 // The window's title into out (256 bytes), from the document's name and the window's kind.

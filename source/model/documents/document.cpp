@@ -269,6 +269,9 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
     if (!fm_file_identifier_path_text_get_f(&target, path, sizeof path)) fmi_file_identifier_name_get_f(&target, path, sizeof path);
     em_log_printf("Saved %s", path);
     em_error_count_set(errors);
+    // What the kind keeps beside the file (a preview) is made for the file now in place.
+    if (!em_error_occurred_f())
+        if (auto saved = operation<dc_saved_function_type>(id, DC_OPERATION_SAVED)) saved(id, &target);
     return em_error_occurred_f();
 }
 

@@ -46,6 +46,8 @@ constexpr int16_t DC_OPERATION_DISPOSE = 3;
 constexpr int16_t DC_OPERATION_WINDOW_TITLE = 4;
 constexpr int16_t DC_OPERATION_SIZE = 5;
 constexpr int16_t DC_OPERATION_WINDOWS_OPEN = 6;
+// After a save has put the new file in place: the document and its file.
+constexpr int16_t DC_OPERATION_SAVED = 7;
 using dc_create_function_type = void (*)(int32_t document);
 using dc_open_function_type = bool (*)(int32_t document, int32_t file_reference);
 using dc_save_function_type = bool (*)(int32_t document, int32_t file_reference);
@@ -54,6 +56,7 @@ using dc_window_title_function_type = void (*)(int32_t document, int32_t window,
                                                const char* base_title, char* out);
 using dc_size_function_type = int32_t (*)(int32_t document);
 using dc_windows_open_function_type = bool (*)(int32_t document);
+using dc_saved_function_type = void (*)(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file);
 
 // Errors of manager 9.
 constexpr int32_t DC_ERROR_TOO_MANY_DOCUMENTS = 1;

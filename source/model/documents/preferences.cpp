@@ -18,7 +18,10 @@
 namespace {
 
 void default_exit() { std::exit(EXIT_FAILURE); }
-void default_dialog(int16_t, const char*, bool) {}
+int16_t default_dialog(DT_DATA_HNDL, int32_t, int32_t, int32_t, int32_t, int32_t, FM_FILE_IDENTIFIER_TYPE*, int32_t,
+                       const char*, uint8_t) {
+    return 0;
+}
 
 constexpr PF_PREFERENCES_HOOKS kPreferencesDefaults = {default_exit, default_dialog};
 
@@ -110,7 +113,8 @@ constinit hk_hook_table<PF_PREFERENCES_HOOKS> pf_preferences_hooks{kPreferencesD
 
 void pf_preferences_document_kind_install() {
     dc_function_table_install(DC_KIND_PREFERENCES, preferences_function_table);
-    for (int16_t command : {PF_COMMAND_PREFERENCES, PF_COMMAND_PREFERENCES_UNITS, PF_COMMAND_PREFERENCES_WINDOWS})
+    for (int16_t command :
+         {PF_COMMAND_PREFERENCES, PF_COMMAND_PREFERENCES_IMPORT_FILTERS, PF_COMMAND_PREFERENCES_FAILED_PLUG_INS})
         ct_command_table_handler_set_f(command, pf_preferences_command_function_dialog);
 }
 
@@ -261,10 +265,13 @@ uint8_t pf_preferences_command_function_dialog(int16_t command, intptr_t, int32_
     // Without the dialog (its owner not installed) the command would do nothing: disabled.
     if (phase == 0) return pf_preferences_hooks.get().dialog_do != pf_preferences_hooks.defaults().dialog_do;
     if (phase == 1 && general_get()) {
-        int16_t page = command == PF_COMMAND_PREFERENCES_UNITS ? 4 : command == PF_COMMAND_PREFERENCES_WINDOWS ? 11 : 0;
+        const int32_t page = command == PF_COMMAND_PREFERENCES_IMPORT_FILTERS   ? PF_PAGE_IMPORT_FILTERS
+                             : command == PF_COMMAND_PREFERENCES_FAILED_PLUG_INS ? PF_PAGE_FAILED_PLUG_INS
+                                                                                 : PF_PAGE_ALL;
         char title[256] = "";
         cm_command_name_get_f(command, title);
-        pf_preferences_hooks.get().dialog_do(page, title, command != PF_COMMAND_PREFERENCES_WINDOWS);
+        pf_preferences_hooks.get().dialog_do(nullptr, page, 0, 0, 0, -1, nullptr, 0, title,
+                                             command != PF_COMMAND_PREFERENCES_FAILED_PLUG_INS);
     }
     return 1;
 }

@@ -24,8 +24,12 @@ constexpr int32_t PF_DATA_KIND_RECENT_PLACES = fourcc("FBPR");
 constexpr int32_t PF_RECENT_PLACES_MAX = 26;
 constexpr double PF_UNITS_ZERO = 1e-4;
 constexpr int16_t PF_COMMAND_PREFERENCES = 111;
-constexpr int16_t PF_COMMAND_PREFERENCES_UNITS = 274;
-constexpr int16_t PF_COMMAND_PREFERENCES_WINDOWS = 276;
+constexpr int16_t PF_COMMAND_PREFERENCES_IMPORT_FILTERS = 274; // the animation import filters' options
+constexpr int16_t PF_COMMAND_PREFERENCES_FAILED_PLUG_INS = 276; // the plug-ins that failed to load
+// The dialog's pages: every kind, the animation import filters, the failed plug-ins.
+constexpr int32_t PF_PAGE_ALL = 0;
+constexpr int32_t PF_PAGE_IMPORT_FILTERS = 4;
+constexpr int32_t PF_PAGE_FAILED_PLUG_INS = 11;
 
 #pragma pack(push, 2)
 // The control panel's rectangle (the 2D layer's short rectangle).
@@ -64,11 +68,18 @@ static_assert(offsetof(PF_PREFERENCES_TYPE, tempo) == 110);
 static_assert(offsetof(PF_PREFERENCES_TYPE, units) == 114);
 
 // What the preferences need of higher layers: leaving the program when no preferences can
-// be had (the environment's exit), and the preferences dialog on a page, titled, with its
-// last flag. The defaults leave the process with a failure status and show no dialog.
+// be had (the environment's exit), and the preferences dialog. The defaults leave the process
+// with a failure status and show no dialog.
 struct PF_PREFERENCES_HOOKS {
     void (*program_exit)();
-    void (*dialog_do)(int16_t page, const char* title, bool flag);
+    // The dialog over globals (null: the preferences directory) listing the filters of kind
+    // (0 every kind) and format (0 all of the kind), the filter of select kind and format
+    // selected first, the panel values and file handed to the panels, titled so (null: the
+    // name of command 111), only filters with a panel when asked; the item that ended it, 0
+    // when none showed.
+    int16_t (*dialog_do)(DT_DATA_HNDL globals, int32_t kind, int32_t format, int32_t select_kind,
+                         int32_t select_format, int32_t panel_value, FM_FILE_IDENTIFIER_TYPE* file,
+                         int32_t panel_value2, const char* title, uint8_t only_with_dialog);
 };
 extern hk_hook_table<PF_PREFERENCES_HOOKS> pf_preferences_hooks;
 
@@ -105,8 +116,10 @@ DT_DATA_HNDL pf_preferences_recent_file_and_parent_add_f(const FM_FILE_IDENTIFIE
 double pf_preferences_units_get_f();
 // The units' name (list 2360 item 0 for exactly 1.0, else item 1) into buffer (256 bytes).
 char* pf_preferences_units_name_get_f(char* buffer);
-// Commands 111, 274 and 276: phase 1 opens the preferences dialog on page 0, 4 or 11 and
-// answers 1; phase 0 answers whether a dialog is installed to open; others 255.
+// Commands 111, 274 and 276: phase 1 opens the preferences dialog on page 0, 4 or 11 (every
+// kind, the animation import filters, the failed plug-ins), titled with the command's name,
+// listing only filters with a panel except for 276, and answers 1; phase 0 answers whether a
+// dialog is installed to open; others 255.
 uint8_t pf_preferences_command_function_dialog(int16_t command, intptr_t parameter, int32_t target, char phase);
 
 // The kind's document operations.

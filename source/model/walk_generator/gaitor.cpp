@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "core/error_manager.h"
+#include "core/status.h"
 #include "core/strings_by_number.h"
-#include "walk_generator/walk_hooks.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ float clamped(float x, float low, float high) { return x < low ? low : x > high 
 void status_action_set(int16_t item) {
     char text[256];
     st_indexed_str_get_f(GTC_STRING_LIST_STATUS, item, text);
-    gtc_walk_hooks.get().status_action_name_set_e(text);
+    stw_status_action_name_set_e(text);
 }
 
 } // namespace
@@ -163,14 +163,13 @@ int32_t gtc_gaitor_class::status_stop_f() {
 }
 
 int32_t gtc_gaitor_class::steps_f(int32_t n) {
-    const GTC_WALK_HOOKS& hooks = gtc_walk_hooks.get();
     status_action_set(0);
-    int32_t result = hooks.status_range_change_e(1, n) ? status_stop_f() : 0;
+    int32_t result = stw_status_range_change_e(1, n) ? status_stop_f() : 0;
     for (int32_t i = 0; i < n && result == 0; ++i) {
         result = state_do_f();
-        if (result == 0 && hooks.status_progress_update_e(i + 1)) result = status_stop_f();
+        if (result == 0 && stw_status_progress_update_e(i + 1)) result = status_stop_f();
     }
-    hooks.status_range_change_e(0, 0);
+    stw_status_range_change_e(0, 0);
     return result;
 }
 
@@ -183,10 +182,9 @@ int32_t gtc_gaitor_class::walk_do_f() {
         return 1;
     }
     int32_t n = static_cast<int32_t>(step_count_);
-    const GTC_WALK_HOOKS& hooks = gtc_walk_hooks.get();
     char title[256];
     st_indexed_str_get_f(GTC_STRING_LIST_STATUS, 3, title);
-    hooks.status_initialize_e(title, true);
+    const bool window_opened = stw_status_initialize_e(title, 1) == 0;
     int32_t result = 0;
     if (include_start_step_) {
         status_action_set(1);
@@ -208,7 +206,7 @@ int32_t gtc_gaitor_class::walk_do_f() {
         status_action_set(2);
         result = stop_f();
     }
-    hooks.status_end();
+    if (window_opened) stw_status_end();
     return result;
 }
 

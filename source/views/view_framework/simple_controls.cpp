@@ -188,16 +188,28 @@ void inb_indicator_bar_class::draw() {
         ctl_control_class::draw();
         return;
     }
-    const int32_t range = max_get_f() - min_get_f();
-    if (!enable_get_f() || range <= 0) return;
+    if (!enable_get_f() || max_get_f() - min_get_f() <= 0) return;
     frame();
     gm_2d_rect_type inside{};
     bounds_get(&inside);
-    const int32_t width = inside.right - inside.left;
     gm_2d_rect_inset(&inside, 1, 1);
-    const int32_t filled = int32_t(std::clamp<int64_t>(int64_t(value_get_f()) * width / range, 0, inside.right - inside.left));
-    inside.right = int16_t(inside.left + filled);
+    inside.right = int16_t(inside.left + filled_width_f(value_get_f()));
     gm_2d_rect_fill(&inside);
+}
+
+void inb_indicator_bar_class::value_change(int32_t value) {
+    const int32_t before = filled_width_f(value_get_f());
+    value_set(value);
+    if (filled_width_f(value) != before) update(true);
+}
+
+int32_t inb_indicator_bar_class::filled_width_f(int32_t value) {
+    const int32_t range = max_get_f() - min_get_f();
+    gm_2d_rect_type bounds{};
+    bounds_get(&bounds);
+    const int32_t width = bounds.right - bounds.left;
+    if (range <= 0) return 0;
+    return int32_t(std::clamp<int64_t>((int64_t(value) - min_get_f()) * width / range, 0, std::max(0, width - 2)));
 }
 
 // ---- placards ----

@@ -62,8 +62,16 @@ public:
                                                            int32_t minimum, int32_t maximum);
     bool indicator_bar_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,
                               int16_t right, int32_t minimum, int32_t maximum);
-    // Self-drawn (enabled, with a range): framed and filled over value / range of its width.
+    // Self-drawn (enabled, with a range): framed and filled over (value - minimum) / range of
+    // its width.
     void draw() override;
+    // Redrawn only when the filled part changes, so a bar may be stepped for every item of a
+    // long operation.
+    void value_change(int32_t value) override;
+
+private:
+    // The filled width inside the frame at the value.
+    int32_t filled_width_f(int32_t value);
 };
 
 class pcv_placard_view_class : public vic_view_item_class {

@@ -11,6 +11,7 @@
 #include "core/strings_by_number.h"
 #include "core/environment_state.h"
 #include "core/utilities.h"
+#include "dance/dance_document.h"
 #include "platform/event_loop.h"
 #include "platform/graphics_manager.h"
 #include "platform/menu.h"
@@ -672,7 +673,15 @@ void vw_view_window_idle_resume() {
 }
 
 void vw_view_window_idle() {
-    if (idle_pause_count > 0) return;
+    if (idle_pause_count > 0) {
+        // A window recording an export plays on under a status window: its frames are the export.
+        for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT; ++id) {
+            if (!window_slots[id] || !dnd_dance_document_hooks.get().window_recording_f(id)) continue;
+            window_slots[id]->idle();
+            vw_view_window_invalid_items_touch(id);
+        }
+        return;
+    }
     int32_t chosen = -1;
     for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT; ++id) {
         vwc_view_window_class* w = window_slots[id];

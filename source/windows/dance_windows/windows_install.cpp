@@ -8,6 +8,7 @@
 #include "figure_drawing/dancer_name_draw.h"
 #include "figure_drawing/dancer_path.h"
 #include "figure_drawing/key_frame_draw.h"
+#include "import_and_export/preferences_dialog.h"
 #include "palettes/palettes_install.h"
 #include "platform/graphics_manager.h"
 #include "stage/stage_window.h"
@@ -69,4 +70,5 @@ void wi_windows_install() {
     sg_stage_install();
     dnc_dance_commands_install();
     pl_palettes_install();
+    pdc_preferences_dialog_install();
 }

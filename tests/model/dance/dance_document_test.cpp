@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "core/strings.h"
 #include "core/window_registry_hooks.h"
@@ -437,6 +438,33 @@ TEST_F(DanceDocument, WindowTitles) {
         EXPECT_STREQ(title, c.title) << c.kind;
     }
     dn_dance_selection_dispose(selection);
+}
+
+TEST_F(DanceDocument, TheSavedFileGetsItsPreviewOnceItStandsInItsPlace) {
+    static std::vector<std::string> previews;
+    static std::string folder;
+    previews.clear();
+    folder = root_;
+    DND_DANCE_DOCUMENT_HOOKS h{};
+    h.animate_window_find_f = [](int32_t) { return 5; };
+    h.file_preview_add = [](int32_t window, const FM_FILE_IDENTIFIER_TYPE* file) {
+        char name[256];
+        fmi_file_identifier_name_get_f(file, name, sizeof name);
+        const bool in_place = std::filesystem::exists(folder + "/" + name);
+        previews.push_back(std::to_string(window) + " " + name + (in_place ? " in place" : " missing"));
+        // Nothing of the save is left beside it.
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind(HF_TEMPORARY_PREFIX, 0) == 0) previews.push_back("temporary");
+    };
+    dnd_dance_document_hooks.install(h);
+    FM_FILE_IDENTIFIER_TYPE id = file("Walk.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
+    EXPECT_EQ(previews, std::vector<std::string>{"5 Walk.yqa in place"});
+    h = {};
+    h.animate_window_find_f = [](int32_t) { return -1; };
+    dnd_dance_document_hooks.install(h);
+    ASSERT_FALSE(dc_document_save_e(dance_));
+    EXPECT_EQ(previews.size(), 1u) << "no stage or camera window: no preview";
 }
 
 TEST_F(DanceDocument, OpeningWindowsMakesATimelineBehindATimelineElseAStageAndHonoursADeclinedWarning) {

@@ -27,7 +27,7 @@ int32_t window_find(int32_t document, int16_t kind, int32_t after, uint8_t, int1
         if (document == -1 || palette_windows[w] == document) return int32_t(w);
     return -1;
 }
-int32_t window_document(int32_t window) {
+int32_t palette_window_document(int32_t window) {
     return window >= 0 && size_t(window) < palette_windows.size() ? palette_windows[size_t(window)] : -1;
 }
 
@@ -42,7 +42,7 @@ protected:
         registry.find_layer_f = window_find;
         vwh_window_registry_hooks.install(registry);
         DC_DOCUMENT_HOOKS documents{};
-        documents.window_document_id_get_f = window_document;
+        documents.window_document_id_get_f = palette_window_document;
         dc_document_hooks.install(documents);
         static int serial = 0;
         folder_ = "/tmp/zv-stance-palette-" + std::to_string(getpid()) + "-" + std::to_string(++serial);

@@ -189,9 +189,18 @@ TEST_F(Preferences, TheCommandOpensTheDialogOnItsPage) {
     static std::vector<bool> flags;
     pages.clear();
     flags.clear();
-    pf_preferences_hooks.install({nullptr, [](int16_t page, const char*, bool flag) {
+    static std::vector<std::string> titles;
+    titles.clear();
+    pf_preferences_hooks.install({nullptr, [](DT_DATA_HNDL globals, int32_t page, int32_t format, int32_t, int32_t,
+                                              int32_t, FM_FILE_IDENTIFIER_TYPE* file, int32_t, const char* title,
+                                              uint8_t flag) -> int16_t {
+                                      EXPECT_EQ(globals, nullptr) << "the preferences directory";
+                                      EXPECT_EQ(format, 0);
+                                      EXPECT_EQ(file, nullptr);
                                       pages.push_back(page);
-                                      flags.push_back(flag);
+                                      flags.push_back(flag != 0);
+                                      titles.push_back(title);
+                                      return 1;
                                   }});
     EXPECT_EQ(pf_preferences_command_function_dialog(111, 0, -1, 1), 1); // no preferences yet: nothing shown
     EXPECT_TRUE(pages.empty());
@@ -201,6 +210,8 @@ TEST_F(Preferences, TheCommandOpensTheDialogOnItsPage) {
     for (int16_t command : {111, 274, 276}) pf_preferences_command_function_dialog(command, 0, -1, 1);
     EXPECT_EQ(pages, (std::vector<int>{0, 4, 11}));
     EXPECT_EQ(flags, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Preferences\xc9", "Import Filter Preferences\xc9", "Failed Plug-ins\xc9"}))
+        << "each titled with its command's name";
     // Without a dialog to show, the commands are disabled.
     pf_preferences_hooks.reset();
     EXPECT_EQ(pf_preferences_command_function_dialog(111, 0, -1, 0), 0);

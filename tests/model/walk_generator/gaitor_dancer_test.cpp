@@ -20,7 +20,7 @@
 #include "skeleton/figure_files_fixture.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_map_list.h"
-#include "walk_generator/walk_hooks.h"
+#include "core/status_recorder.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override {
         for (gdc_gaitor_dancer_class* g : gaitors_) g->dispose();
-        gtc_walk_hooks.reset();
+        status_recorder::reset();
         if (DT_DATA_HNDL undo = dc_document_undo_data_get_f(document_)) dt_data_dispose(undo);
         dc_document_undo_data_set(document_, nullptr);
         EXPECT_FALSE(em_error_occurred_f()) << "an error was left on the stack";
@@ -325,9 +325,8 @@ TEST_F(GaitorDancer, TheWalkReplacesTheSelectionAsOneUndoableStep) {
 TEST_F(GaitorDancer, CancellingLeavesTheDancerAsItWas) {
     DT_DATA_HNDL dancer = dn_dancer_add_f(document_, nullptr);
     const std::vector<float> before = snapshot(dancer);
-    GTC_WALK_HOOKS hooks{};
-    hooks.status_progress_update_e = [](int32_t value) { return value == 2; };
-    gtc_walk_hooks.install(hooks);
+    status_recorder::install();
+    status_recorder::cancel_at() = 2;
     gdc_gaitor_dancer_class* g = bound(dancer, 0, 1);
     g->include_start_step_set(1);
     g->step_count_set(5);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/error_manager.h"
-#include "walk_generator/walk_hooks.h"
+#include "core/status_recorder.h"
 
 namespace {
 
@@ -29,41 +29,19 @@ public:
     std::vector<GTC_WALK_DATA_TYPE> records;
 };
 
-// What the status window was asked, as texts.
-std::vector<std::string> status;
-int32_t cancel_at = -1;
+std::vector<std::string>& status = status_recorder::log();
 
 class Gaitor : public ::testing::Test {
 protected:
     void SetUp() override {
         em_error_reset();
-        status.clear();
-        cancel_at = -1;
-        GTC_WALK_HOOKS hooks{};
-        hooks.status_initialize_e = [](const char* title, bool cancel) {
-            status.push_back(std::string("open ") + title + (cancel ? " with Cancel" : ""));
-            return false;
-        };
-        hooks.status_action_name_set_e = [](const char* text) {
-            status.push_back(std::string("action ") + text);
-            return false;
-        };
-        hooks.status_range_change_e = [](int32_t low, int32_t high) {
-            status.push_back("range " + std::to_string(low) + " " + std::to_string(high));
-            return false;
-        };
-        hooks.status_progress_update_e = [](int32_t value) {
-            status.push_back("progress " + std::to_string(value));
-            return value == cancel_at;
-        };
-        hooks.status_end = [] { status.push_back("end"); };
-        gtc_walk_hooks.install(hooks);
+        status_recorder::install();
         gaitor_ = new Recording;
         ASSERT_EQ(gaitor_->gaitor_init_f(), 0);
     }
     void TearDown() override {
         gaitor_->dispose();
-        gtc_walk_hooks.reset();
+        status_recorder::reset();
         EXPECT_FALSE(em_error_occurred_f()) << "an error was left on the stack";
         em_error_reset();
     }
@@ -153,7 +131,7 @@ TEST_F(Gaitor, CancelStopsTheWalkWithoutItsEndStep) {
     gaitor_->include_start_step_set(1);
     gaitor_->include_end_step_set(1);
     gaitor_->step_count_set(6);
-    cancel_at = 2;
+    status_recorder::cancel_at() = 2;
     EXPECT_EQ(gaitor_->walk_do_f(), 1);
     EXPECT_TRUE(em_user_cancelled_f());
     em_error_reset();
