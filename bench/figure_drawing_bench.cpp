@@ -1,9 +1,11 @@
 // The built-in human figure drawn in each style into a 640 x 480 off-screen port, against cairo
-// stroking the same line segments directly into a 640 x 480 image (aliased, one pixel wide):
-// the cost of posing, transforming and projecting the figure on top of drawing its lines.
+// stroking the same line segments directly into a 640 x 480 image (aliased, one pixel wide, one
+// stroke per line): the cost of posing, transforming and projecting the figure on top of
+// drawing its lines; sticks and extents also against cairo in the same run, in turns.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -146,5 +148,53 @@ void BM_CairoSegments(benchmark::State& state) {
     state.SetLabel(std::string(kNames[state.range(0)]) + ", " + std::to_string(lines.size()) + " segments");
 }
 BENCHMARK(BM_CairoSegments)->Arg(0)->Arg(1)->Arg(3);
+
+// A style against cairo stroking its segments in the same run, blocks of each in turn so that
+// a loaded machine slows both alike; `ratio` is the figure's time over cairo's.
+void BM_FigureAgainstCairo(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.human) return state.SkipWithError("the built-in human figure cannot be read");
+    const int16_t style = kStyles[state.range(0)];
+    const std::vector<Segment> lines = segments(style);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    sjv_joints_values_lock(s.pose);
+    const uq_quaternion* orientations = sjv_joints_values_orientation_ptr_get_f(s.pose);
+    using clock = std::chrono::steady_clock;
+    double figure_s = 0, cairo_s = 0;
+    constexpr int kBlock = 50;
+    for (auto _ : state) {
+        const auto start = clock::now();
+        for (int i = 0; i < kBlock; ++i) {
+            gm_2d_rect_type bounds{};
+            skd_skeleton_draw(s.human, orientations, nullptr, 0, s.height, style, nullptr, nullptr, &bounds, 0, 1, 0,
+                              nullptr);
+            benchmark::DoNotOptimize(bounds);
+        }
+        const auto middle = clock::now();
+        for (int i = 0; i < kBlock; ++i) {
+            for (const Segment& l : lines) {
+                cairo_move_to(cr, l.a.h + 0.5, l.a.v + 0.5);
+                cairo_line_to(cr, l.b.h + 0.5, l.b.v + 0.5);
+                cairo_stroke(cr);
+            }
+            cairo_surface_flush(surface);
+        }
+        figure_s += std::chrono::duration<double>(middle - start).count();
+        cairo_s += std::chrono::duration<double>(clock::now() - middle).count();
+    }
+    sjv_joints_values_unlock(s.pose);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    const double draws = static_cast<double>(state.iterations()) * kBlock;
+    state.counters["figure_us"] = figure_s / draws * 1e6;
+    state.counters["cairo_us"] = cairo_s / draws * 1e6;
+    state.counters["ratio"] = figure_s / cairo_s;
+    state.SetLabel(std::string(kNames[state.range(0)]) + ", " + std::to_string(lines.size()) + " segments");
+}
+BENCHMARK(BM_FigureAgainstCairo)->Arg(1)->Arg(3);
 
 } // namespace

@@ -1,10 +1,14 @@
 // Building motion key by key and keeping it: one dancer given a body key on every one of 10000
-// frames, each key its own command (stamp), as keys are made one after another; and a 20-dancer,
-// 10000-frame dance keyed on every frame saved as a dance document and opened again, with the
-// file's size and the memory the save needs beyond what the dance holds.
+// frames, each key its own command (stamp), as keys are made one after another; every kind of
+// key a dancer stores added frame by frame under one stamp, 10000 of them against 2500 (linear
+// time makes the ratio 4); and a 20-dancer, 10000-frame dance keyed on every frame saved as a
+// dance document and opened again, against copying the same file the way a save writes it
+// (beside the target, synced, renamed over it) in the same run, with the file's size and the
+// memory saving and opening take beyond what the dance holds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -17,11 +21,15 @@
 #include "dance/dance.h"
 #include "dance/dance_document.h"
 #include "dance/dancer.h"
+#include "dance/channels.h"
+#include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
+#include "dance/key_frame_data.h"
 #include "dt_data/dt_ordered_array.h"
 #include "file/file_manager.h"
 #include "host/files/files.h"
 #include "skeleton/joint_values.h"
+#include "snap/snap_records.h"
 
 namespace {
 
@@ -63,6 +71,89 @@ void BM_KeyEveryFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
     bench_figure_dispose();
 }
+
+// Keys of one kind, frames 0 .. count - 1 one after another, all under one stamp (one edit), on
+// a new dancer (whose location key at frame 0 the first location key replaces).
+enum KeyKind { kBody, kLocation, kHeight, kTurn, kNotes, kData, kChannel, kSnap, kKindCount };
+const char* const kKindNames[kKindCount] = {"body", "location", "height", "turn", "notes", "data", "channel", "snap"};
+
+// The seconds the keys took (the dance made around them is not counted).
+double keys_add(int kind, int32_t count) {
+    constexpr dt_stamp_type stamp = 2;
+    const int32_t document = dance_make();
+    DT_DATA_HNDL dancer = dn_dancer_add_f(document, nullptr);
+    SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer);
+    std::vector<uq_quaternion> key(kJoints);
+    SNP_SNAP_INFO_TYPE snap{};
+    snap.joint_id = 1;
+    snap.anchor_figure_id = -1;
+    if (kind == kChannel) chn_channel_joint_orientation_create_f(dancer, 3);
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t frame = 0; frame < count; ++frame) {
+        const float v = std::sin(0.01f * static_cast<float>(frame));
+        switch (kind) {
+        case kBody:
+            pose_fill(key, frame, 0);
+            sjv_joints_values_orientation_set(pose, key.data());
+            ky_key_frame_angles_assume_e(dancer, frame, stamp, pose, nullptr);
+            break;
+        case kLocation: drf_dancer_frame_location_set(dancer, frame, v, -v, stamp); break;
+        case kHeight: drf_dancer_frame_altitude_set(dancer, frame, v, stamp); break;
+        case kTurn: drf_dancer_frame_turn_set(dancer, frame, 90 * v, stamp); break;
+        case kNotes: drf_dancer_frame_note_set_e(dancer, frame, "a note", frame, stamp); break;
+        case kData: kfd_key_frame_float_set_f(dancer, fourcc("bnch"), frame, stamp, v); break;
+        case kChannel: {
+            quaternion q{std::cos(v), {std::sin(v), 0, 0}};
+            chn_channel_joint_orientation_set(dancer, stamp, frame, 3, &q);
+            break;
+        }
+        default: snp_snap_figure_snap_keys_set_f(dancer, frame, frame + 1, &snap, stamp); break;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sjv_joints_values_dispose(pose);
+    dc_document_dispose_f(document, false);
+    return seconds;
+}
+
+// Arguments: the kind of key. Both counts are built in every iteration, in turn.
+void BM_KeysUnderOneStamp(benchmark::State& state) {
+    bench_managers_start();
+    bench_figure_build(kJoints, 0.1f, 0.1f);
+    dnd_dance_document_initialize();
+    double small_s = 0, large_s = 0;
+    for (auto _ : state) {
+        small_s += keys_add(static_cast<int>(state.range(0)), 2500);
+        large_s += keys_add(static_cast<int>(state.range(0)), 10000);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ms_2500"] = small_s / n * 1e3;
+    state.counters["ms_10000"] = large_s / n * 1e3;
+    state.counters["ratio"] = large_s / small_s;
+    state.SetLabel(kKindNames[state.range(0)]);
+    bench_figure_dispose();
+}
+
+// The seconds a phase took, added up over its runs: by the wall clock and by this thread's
+// processor time.
+struct Phase {
+    double wall = 0, cpu = 0;
+    std::chrono::steady_clock::time_point wall_start;
+    double cpu_start = 0;
+    static double cpu_now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    void begin() {
+        wall_start = std::chrono::steady_clock::now();
+        cpu_start = cpu_now();
+    }
+    void end() {
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+        cpu += cpu_now() - cpu_start;
+    }
+};
 
 // Kilobytes of the process's resident memory: VmRSS now, or VmHWM (the peak since the last reset).
 int64_t resident_kb(const char* field) {
@@ -107,27 +198,54 @@ void BM_DanceSaveAndOpen(benchmark::State& state) {
     file.volume_ref_num = volume;
     file.directory_id = directory;
     fmi_file_identifier_name_set_f(&file, "Big Dance.zva");
-    int64_t extra_kb = 0;
-    double save_seconds = 0, open_seconds = 0;
-    using clock = std::chrono::steady_clock;
+    int64_t save_extra_kb = 0, open_extra_kb = 0;
+    // Wall-clock and processor seconds (this thread, user and system): on a loaded machine the
+    // processor time shows the work without the waits for a processor.
+    Phase save, open, copy, touch;
     for (auto _ : state) {
         dc_document_changed_set(document);
-        const int64_t before = resident_kb("VmRSS:");
+        int64_t before = resident_kb("VmRSS:");
         peak_reset();
-        const auto start = clock::now();
+        save.begin();
         if (dc_document_save_to_file_e(document, &file)) state.SkipWithError("the save failed");
-        const auto saved = clock::now();
-        extra_kb = std::max<int64_t>(extra_kb, resident_kb("VmHWM:") - before);
-        const int32_t copy = dc_document_read_f(&file, FM_READ_ONLY);
-        if (copy < 0) state.SkipWithError("the dance could not be opened");
-        open_seconds += std::chrono::duration<double>(clock::now() - saved).count();
-        save_seconds += std::chrono::duration<double>(saved - start).count();
-        dc_document_dispose_f(copy, false);
+        save.end();
+        save_extra_kb = std::max<int64_t>(save_extra_kb, resident_kb("VmHWM:") - before);
+        before = resident_kb("VmRSS:");
+        peak_reset();
+        open.begin();
+        const int32_t opened = dc_document_read_f(&file, FM_READ_ONLY);
+        open.end();
+        if (opened < 0) state.SkipWithError("the dance could not be opened");
+        open_extra_kb = std::max<int64_t>(open_extra_kb, resident_kb("VmHWM:") - before);
+        dc_document_dispose_f(opened, false);
+        // The floor: the same file copied the way a save writes it (beside, synced, renamed).
+        copy.begin();
+        if (hf_file_copy(volume, directory, "Big Dance.zva", volume, directory, "Copied Dance.zva"))
+            state.SkipWithError("the file could not be copied");
+        copy.end();
+        // What merely taking and touching as much new memory as the file's size costs here: an
+        // opened dance lives in memory of its own, which a copy never needs.
+        touch.begin();
+        const size_t file_size = std::filesystem::file_size(folder + "/Big Dance.zva");
+        std::vector<char> fresh(file_size, 1);
+        benchmark::DoNotOptimize(fresh.data());
+        fresh = {};
+        touch.end();
     }
-    state.counters["save_s"] = save_seconds / static_cast<double>(state.iterations());
-    state.counters["open_s"] = open_seconds / static_cast<double>(state.iterations());
-    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(folder + "/Big Dance.zva")) / 1e6;
-    state.counters["save_extra_MB"] = static_cast<double>(extra_kb) / 1e3;
+    const double n = static_cast<double>(state.iterations());
+    const double file_mb = static_cast<double>(std::filesystem::file_size(folder + "/Big Dance.zva")) / 1e6;
+    state.counters["save_s"] = save.wall / n;
+    state.counters["open_s"] = open.wall / n;
+    state.counters["copy_s"] = copy.wall / n;
+    state.counters["save_ratio"] = save.wall / copy.wall;
+    state.counters["open_ratio"] = open.wall / copy.wall;
+    state.counters["save_cpu_ratio"] = save.cpu / copy.cpu;
+    state.counters["open_cpu_ratio"] = open.cpu / copy.cpu;
+    state.counters["touch_s"] = touch.wall / n;
+    state.counters["file_MB"] = file_mb;
+    state.counters["save_extra_MB"] = static_cast<double>(save_extra_kb) / 1e3;
+    state.counters["open_extra_MB"] = static_cast<double>(open_extra_kb) / 1e3;
+    state.counters["open_extra_ratio"] = static_cast<double>(open_extra_kb) / 1e3 / file_mb;
     dc_document_dispose_f(document, false);
     std::filesystem::remove_all(folder);
     bench_figure_dispose();
@@ -136,4 +254,5 @@ void BM_DanceSaveAndOpen(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_KeyEveryFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KeysUnderOneStamp)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DanceSaveAndOpen)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,8 +1,16 @@
 // The pose of one dancer on the 44-joint human figure with a body key every 10 frames, asked
 // frame after frame and in random frame order, by joint-angle mode, as a one-off question and
 // as playback evaluates it: reported as the time per joint of one pose.
+//
+// Each mode is also measured against its floor in the same run, blocks of frames taken in
+// turn so that a loaded machine slows both alike: linear against a bare loop that float-slerps
+// two quaternions per joint from memory into 2.14, spline against three such slerps per joint,
+// Laban linear against linear on the same keys. `ratio` is the mode's time over the floor's,
+// `block_ratio` the median of the ratios of each block to the floor's block beside it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -20,19 +28,24 @@ namespace {
 
 constexpr int32_t kFrames = 10000;
 constexpr int32_t kKeyEvery = 10;
+constexpr int32_t kKeys = kFrames / kKeyEvery;
 
-// Body keys every kKeyEvery frames, each joint turned about its own axis by an angle that
-// moves 20 to 60 degrees from key to key, so the keys are slerped, not blended.
+// The rotation of joint j at key k: turned about the joint's own axis by an angle that moves
+// 20 to 60 degrees from key to key, so the keys are slerped, not blended.
+uq_quaternion key_rotation(int32_t k, int16_t j) {
+    const UN_COORD3 axis = bench_joint_axis(j);
+    const float degrees = 40.0f * std::sin(0.05f * static_cast<float>(k * kKeyEvery + 31 * j)) * 3.0f;
+    uq_quaternion q;
+    uq_rotate(&q, degrees * 0.017453292f, &axis);
+    return q;
+}
+
 void body_keys_write(DT_DATA_HNDL dancer, int16_t joints) {
     DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
     std::vector<uq_quaternion> key(static_cast<size_t>(joints));
-    for (int32_t frame = 0; frame < kFrames; frame += kKeyEvery) {
-        for (int16_t j = 0; j < joints; ++j) {
-            const UN_COORD3 axis = bench_joint_axis(j);
-            const float degrees = 40.0f * std::sin(0.05f * static_cast<float>(frame + 31 * j)) * 3.0f;
-            uq_rotate(&key[static_cast<size_t>(j)], degrees * 0.017453292f, &axis);
-        }
-        dt_data_undoable_element_replace_data_e(body, 1, key.data(), frame);
+    for (int32_t k = 0; k < kKeys; ++k) {
+        for (int16_t j = 0; j < joints; ++j) key[static_cast<size_t>(j)] = key_rotation(k, j);
+        dt_data_undoable_element_replace_data_e(body, 1, key.data(), k * kKeyEvery);
     }
 }
 
@@ -56,6 +69,10 @@ int32_t dance_make(char mode) {
     return document;
 }
 
+benchmark::Counter per_joint(double iterations, int16_t joints) {
+    return benchmark::Counter(iterations * joints, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // The one-off question: the dancer's pose at a frame.
 void BM_PoseQuery(benchmark::State& state) {
     const int32_t document = dance_make(static_cast<char>(state.range(0)));
@@ -70,8 +87,7 @@ void BM_PoseQuery(benchmark::State& state) {
         next = (next + 1) % frames.size();
     }
     state.SetLabel(std::to_string(joints) + " joints");
-    state.counters["per_joint"] = benchmark::Counter(static_cast<double>(state.iterations()) * joints,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_joint"] = per_joint(static_cast<double>(state.iterations()), joints);
     sjv_joints_values_dispose(pose);
     dc_document_dispose_f(document, false);
 }
@@ -79,34 +95,208 @@ void BM_PoseQuery(benchmark::State& state) {
 uint32_t ticks = 1000;
 uint32_t virtual_ticks() { return ticks; }
 
-// Playback: one frame step (keys moved along, every channel evaluated, nothing drawn) per
-// frame at 20 ticks a frame; in random order each step first jumps to its frame.
+// Playback of a dance: one frame step (keys moved along, every channel evaluated, nothing
+// drawn) per frame at 20 ticks a frame; in random order each step first jumps to its frame.
+class Playback {
+public:
+    explicit Playback(int32_t document) {
+        UT_UTILITY_HOOKS hooks{};
+        hooks.ticks_get = virtual_ticks;
+        ut_utility_hooks.install(hooks);
+        animate_ = dn_dance_animate_initialize_f(document, nullptr, nullptr, 0, kFrames, nullptr, false);
+    }
+    ~Playback() {
+        da_dance_animate_data_dispose(animate_);
+        ut_utility_hooks.reset();
+    }
+    // One frame step at frames[i] (in order: the next frame, from 0 again at i = 0).
+    void step(const std::vector<int32_t>& frames, size_t i, int64_t order) {
+        if (order == 0) {
+            own_ticks_ += 20;
+            if (i == 0) da_dance_animate_frame_set(animate_, 0);
+        } else {
+            da_dance_animate_frame_set(animate_, frames[i]);
+        }
+        ticks = own_ticks_;
+        const int32_t time = daf_current_time_get_f(animate_);
+        bool finished = false;
+        if (daf_dance_animate_frame_begin_f(animate_, time, &finished) == DA_FRAME_DUE)
+            daf_dance_animate_frame_end_f(animate_, time, finished, false);
+    }
+
+private:
+    DT_DATA_HNDL animate_;
+    uint32_t own_ticks_ = 1000; // each playback its own clock, read through the one hook
+};
+
 void BM_PosePlayback(benchmark::State& state) {
     const int32_t document = dance_make(static_cast<char>(state.range(0)));
     const int16_t joints = ky_key_frame_joint_count_get_f(dn_dancer_hndl_indexed_get_f(document, 0));
-    UT_UTILITY_HOOKS hooks{};
-    hooks.ticks_get = virtual_ticks;
-    ut_utility_hooks.install(hooks);
-    DT_DATA_HNDL animate = dn_dance_animate_initialize_f(document, nullptr, nullptr, 0, kFrames, nullptr, false);
     const std::vector<int32_t> frames = frames_in_order(state.range(1));
+    {
+        Playback playback(document);
+        size_t next = 0;
+        for (auto _ : state) {
+            playback.step(frames, next, state.range(1));
+            next = (next + 1) % frames.size();
+        }
+    }
+    state.counters["per_joint"] = per_joint(static_cast<double>(state.iterations()), joints);
+    dc_document_dispose_f(document, false);
+}
+
+// The floors --------------------------------------------------------------------------------
+
+// The same keys as float quaternions, key after key, joint after joint.
+std::vector<quaternion> float_keys(int16_t joints) {
+    std::vector<quaternion> keys(static_cast<size_t>(kKeys + 3) * joints);
+    for (int32_t k = 0; k < kKeys + 3; ++k)
+        for (int16_t j = 0; j < joints; ++j) {
+            const uq_quaternion u = key_rotation(std::min(k, kKeys - 1), j);
+            uq_convert_unit_to_float(&keys[static_cast<size_t>(k) * joints + j], &u);
+        }
+    return keys;
+}
+
+// A bare float slerp along the shorter arc: acos, sines and the blend, no table, no set-up kept.
+inline quaternion floor_slerp(const quaternion& p, const quaternion& q, float t) {
+    float c = p.w * q.w + p.axis.x * q.axis.x + p.axis.y * q.axis.y + p.axis.z * q.axis.z;
+    float side = 1.0f;
+    if (c < 0) {
+        c = -c;
+        side = -1.0f;
+    }
+    float wp = 1.0f - t, wq = t;
+    if (c < 0.9995f) {
+        const float theta = std::acos(c);
+        const float s = 1.0f / std::sin(theta);
+        wp = std::sin(wp * theta) * s;
+        wq = std::sin(t * theta) * s;
+    }
+    wq *= side;
+    return {p.w * wp + q.w * wq, {p.axis.x * wp + q.axis.x * wq, p.axis.y * wp + q.axis.y * wq,
+                                  p.axis.z * wp + q.axis.z * wq}};
+}
+
+inline uq_quaternion to_unit(const quaternion& q) {
+    return {static_cast<int16_t>(q.w * 16384.0f),
+            {static_cast<int16_t>(q.axis.x * 16384.0f), static_cast<int16_t>(q.axis.y * 16384.0f),
+             static_cast<int16_t>(q.axis.z * 16384.0f)}};
+}
+
+// Linear floor: one slerp per joint between the keys around the frame.
+void floor_linear(const std::vector<quaternion>& keys, int16_t joints, int32_t frame, uq_quaternion* out) {
+    const quaternion* a = &keys[static_cast<size_t>(frame / kKeyEvery) * joints];
+    const quaternion* b = a + joints;
+    const float t = static_cast<float>(frame % kKeyEvery) / kKeyEvery;
+    for (int16_t j = 0; j < joints; ++j) out[j] = to_unit(floor_slerp(a[j], b[j], t));
+}
+
+// Spline floor: three slerps per joint, two between keys, one between their results.
+void floor_spline(const std::vector<quaternion>& keys, int16_t joints, int32_t frame, uq_quaternion* out) {
+    const quaternion* k0 = &keys[static_cast<size_t>(frame / kKeyEvery) * joints];
+    const quaternion *k1 = k0 + joints, *k2 = k1 + joints, *k3 = k2 + joints;
+    const float t = static_cast<float>(frame % kKeyEvery) / kKeyEvery;
+    for (int16_t j = 0; j < joints; ++j) {
+        const quaternion curve = floor_slerp(k1[j], k2[j], t), control = floor_slerp(k0[j], k3[j], t);
+        out[j] = to_unit(floor_slerp(curve, control, 2 * t * (1 - t)));
+    }
+}
+
+void BM_LinearFloor(benchmark::State& state) {
+    const std::vector<quaternion> keys = float_keys(44);
+    const std::vector<int32_t> frames = frames_in_order(state.range(0));
+    std::vector<uq_quaternion> out(44);
     size_t next = 0;
     for (auto _ : state) {
-        if (state.range(1) == 0) {
-            ticks += 20;
-            if (next == 0) da_dance_animate_frame_set(animate, 0);
-        } else {
-            da_dance_animate_frame_set(animate, frames[next]);
-        }
-        const int32_t time = daf_current_time_get_f(animate);
-        bool finished = false;
-        if (daf_dance_animate_frame_begin_f(animate, time, &finished) == DA_FRAME_DUE)
-            daf_dance_animate_frame_end_f(animate, time, finished, false);
+        floor_linear(keys, 44, frames[next], out.data());
+        benchmark::ClobberMemory();
         next = (next + 1) % frames.size();
     }
-    state.counters["per_joint"] = benchmark::Counter(static_cast<double>(state.iterations()) * joints,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    da_dance_animate_data_dispose(animate);
-    ut_utility_hooks.reset();
+    state.counters["per_joint"] = per_joint(static_cast<double>(state.iterations()), 44);
+}
+
+void BM_SplineFloor(benchmark::State& state) {
+    const std::vector<quaternion> keys = float_keys(44);
+    const std::vector<int32_t> frames = frames_in_order(state.range(0));
+    std::vector<uq_quaternion> out(44);
+    size_t next = 0;
+    for (auto _ : state) {
+        floor_spline(keys, 44, frames[next], out.data());
+        benchmark::ClobberMemory();
+        next = (next + 1) % frames.size();
+    }
+    state.counters["per_joint"] = per_joint(static_cast<double>(state.iterations()), 44);
+}
+
+// A mode against its floor in the same run: blocks of 256 frames of each in turn.
+// Arguments: mode (0 linear, 2 spline, 3 Laban linear against linear), order, 0 query or 1 playback.
+void BM_PoseAgainstFloor(benchmark::State& state) {
+    const char mode = static_cast<char>(state.range(0));
+    const int64_t order = state.range(1);
+    const bool playing = state.range(2) == 1;
+    const int32_t document = dance_make(mode);
+    DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, 0);
+    const int16_t joints = ky_key_frame_joint_count_get_f(dancer);
+    const std::vector<quaternion> keys = float_keys(joints);
+    const std::vector<int32_t> frames = frames_in_order(order);
+    SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer);
+    // Laban linear's floor is linear itself: a second dance, in linear mode, on the same keys.
+    const int32_t linear_document = mode == 3 ? dance_make(0) : -1;
+    DT_DATA_HNDL linear_dancer = mode == 3 ? dn_dancer_hndl_indexed_get_f(linear_document, 0) : nullptr;
+    std::vector<uq_quaternion> out(static_cast<size_t>(joints));
+    using clock = std::chrono::steady_clock;
+    constexpr size_t kBlock = 256;
+    double subject_s = 0, floor_s = 0;
+    std::vector<double> block_ratios;
+    size_t next = 0;
+    {
+        Playback playback(document);
+        Playback* linear_playback = nullptr;
+        if (mode == 3 && playing) linear_playback = new Playback(linear_document);
+        for (auto _ : state) {
+            const size_t first = next;
+            auto start = clock::now();
+            for (size_t i = first; i < first + kBlock; ++i) {
+                if (playing)
+                    playback.step(frames, i, order);
+                else
+                    drf_dance_frame_joints_values_retrieve_f(dancer, frames[i], pose);
+            }
+            benchmark::ClobberMemory();
+            auto middle = clock::now();
+            for (size_t i = first; i < first + kBlock; ++i) {
+                if (mode == 3) {
+                    if (playing)
+                        linear_playback->step(frames, i, order);
+                    else
+                        drf_dance_frame_joints_values_retrieve_f(linear_dancer, frames[i], pose);
+                } else if (mode == 2) {
+                    floor_spline(keys, joints, frames[i], out.data());
+                } else {
+                    floor_linear(keys, joints, frames[i], out.data());
+                }
+                benchmark::ClobberMemory();
+            }
+            const double subject_block = std::chrono::duration<double>(middle - start).count();
+            const double floor_block = std::chrono::duration<double>(clock::now() - middle).count();
+            subject_s += subject_block;
+            floor_s += floor_block;
+            block_ratios.push_back(subject_block / floor_block);
+            next = (first + kBlock) % frames.size();
+        }
+        delete linear_playback;
+    }
+    const double poses = static_cast<double>(state.iterations()) * kBlock * joints;
+    state.counters["ns_per_joint"] = subject_s / poses * 1e9;
+    state.counters["floor_ns_per_joint"] = floor_s / poses * 1e9;
+    state.counters["ratio"] = subject_s / floor_s;
+    // Each block against the floor's block right after it: a burst of load on a busy machine
+    // moves a few of these, not their median.
+    std::sort(block_ratios.begin(), block_ratios.end());
+    if (!block_ratios.empty()) state.counters["block_ratio"] = block_ratios[block_ratios.size() / 2];
+    sjv_joints_values_dispose(pose);
+    if (linear_document >= 0) dc_document_dispose_f(linear_document, false);
     dc_document_dispose_f(document, false);
 }
 
@@ -115,3 +305,6 @@ void BM_PosePlayback(benchmark::State& state) {
 // Arguments: mode (0 linear, 1 hold, 2 spline, 3 Laban linear), order (0 in order, 1 random).
 BENCHMARK(BM_PoseQuery)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
 BENCHMARK(BM_PosePlayback)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+BENCHMARK(BM_LinearFloor)->Arg(0)->Arg(1);
+BENCHMARK(BM_SplineFloor)->Arg(0)->Arg(1);
+BENCHMARK(BM_PoseAgainstFloor)->ArgsProduct({{0, 2, 3}, {0, 1}, {0, 1}});

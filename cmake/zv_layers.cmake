@@ -152,7 +152,8 @@ function(zv_test_plugins)
 endfunction()
 
 # bench/*.cpp: one Google Benchmark program each, against the whole application library and
-# the big dance of tools/.
+# the big dance of tools/. The start bench also runs the program itself and bench/support/'s
+# bare SDL2 and cairo window.
 function(zv_benchmarks)
   find_package(benchmark REQUIRED)
   file(GLOB bench_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
@@ -166,4 +167,10 @@ function(zv_benchmarks)
       add_dependencies(bench_${name} ${ZV_TEST_PLUGIN_TARGETS})
     endif()
   endforeach()
+  pkg_check_modules(ZV_BARE_WINDOW REQUIRED IMPORTED_TARGET sdl2 cairo)
+  add_executable(bench_bare_window "${CMAKE_SOURCE_DIR}/bench/support/bare_window.cpp")
+  target_link_libraries(bench_bare_window PRIVATE PkgConfig::ZV_BARE_WINDOW)
+  target_compile_definitions(bench_start_bench PRIVATE ZV_PROGRAM_PATH="$<TARGET_FILE:zelvatrope>"
+                             ZV_BARE_WINDOW_PATH="$<TARGET_FILE:bench_bare_window>")
+  add_dependencies(bench_start_bench zelvatrope bench_bare_window)
 endfunction()

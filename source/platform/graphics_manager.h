@@ -237,6 +237,9 @@ void gm_2d_move_to(int16_t h, int16_t v);
 void gm_2d_move(int16_t dh, int16_t dv);
 void gm_2d_line_to(int16_t h, int16_t v);
 void gm_2d_line(int16_t dh, int16_t dv);
+// The pen-sized lines ends[2i] to ends[2i + 1], i < segments, drawn as one shape where the pen
+// mode allows (as many moves and lines would draw them); the pen is left at the last end.
+void gm_2d_segments_draw(const gm_2d_point_type* ends, int32_t segments);
 // The oval in (v - rv, h - rh, v + rv, h + rh), framed or painted; a circle has rh = rv = radius.
 void gm_2d_circle_frame(int16_t h, int16_t v, int16_t radius);
 void gm_2d_circle_fill(int16_t h, int16_t v, int16_t radius);

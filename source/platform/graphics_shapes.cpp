@@ -127,6 +127,19 @@ void gm_2d_line_to(int16_t h, int16_t v) {
     if (hg_port* port = hg_current_port_get()) hg_line_to(port, h, v);
 }
 
+void gm_2d_segments_draw(const gm_2d_point_type* ends, int32_t segments) {
+    hg_port* port = hg_current_port_get();
+    if (!port || !ends) return;
+    // Taken a run at a time into the graphics layer's points.
+    constexpr int32_t RUN = 128;
+    hg_point points[2 * RUN];
+    for (int32_t first = 0; first < segments; first += RUN) {
+        const int32_t n = std::min(RUN, segments - first);
+        for (int32_t i = 0; i < 2 * n; ++i) points[i] = {ends[2 * first + i].v, ends[2 * first + i].h};
+        hg_lines_draw(port, points, n);
+    }
+}
+
 void gm_2d_line(int16_t dh, int16_t dv) {
     hg_port* port = hg_current_port_get();
     if (!port) return;

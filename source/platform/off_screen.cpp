@@ -255,6 +255,7 @@ void od_off_screen_line_draw(gm_2d_point_type a, gm_2d_point_type b) {
     gm_2d_move_to(a.h, a.v);
     gm_2d_line_to(b.h, b.v);
 }
+void od_off_screen_lines_draw(const gm_2d_point_type* ends, int32_t segments) { gm_2d_segments_draw(ends, segments); }
 void od_off_screen_line_to(int16_t h, int16_t v) { gm_2d_line_to(h, v); }
 void od_off_screen_rect_frame(const gm_2d_rect_type* rect) { gm_2d_rect_frame(rect); }
 void od_off_screen_polygon_frame(gm_2d_polygon_hndl polygon) { gm_2d_polygon_frame(polygon); }

@@ -82,6 +82,8 @@ void os_picture_pixels_show(const uint32_t* pixels, int16_t width, int16_t heigh
 void od_off_screen_draw_setup();
 void od_off_screen_line_size_set(int16_t n); // square pen n x n
 void od_off_screen_line_draw(gm_2d_point_type a, gm_2d_point_type b);
+// The lines ends[2i] to ends[2i + 1], i < segments, in one shape where the pen mode allows.
+void od_off_screen_lines_draw(const gm_2d_point_type* ends, int32_t segments);
 void od_off_screen_line_to(int16_t h, int16_t v);
 void od_off_screen_rect_frame(const gm_2d_rect_type* rect);
 void od_off_screen_polygon_frame(gm_2d_polygon_hndl polygon);

@@ -165,10 +165,15 @@ TEST(Program, WithoutADisplayItSaysSoAndEndsButHeadlessItIdlesWithoutUsingThePro
     headless.push_back("ZV_HEADLESS=1");
     double idle_cpu = -1;
     status = run_until_started_then_quit(headless, log_path, 24, no_display, errors, [&](pid_t program) {
-        usleep(500000); // the start's own work done
-        const double before = cpu_seconds_of(program);
-        usleep(1000000);
-        idle_cpu = cpu_seconds_of(program) - before;
+        // The least of a few seconds: on a loaded machine the start's own work can run on past
+        // its last log line, but an idle program settles.
+        usleep(500000);
+        for (int second = 0; second < 5 && !(idle_cpu >= 0 && idle_cpu < 0.3); ++second) {
+            const double before = cpu_seconds_of(program);
+            usleep(1000000);
+            const double used = cpu_seconds_of(program) - before;
+            idle_cpu = idle_cpu < 0 ? used : std::min(idle_cpu, used);
+        }
     });
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -58,6 +58,27 @@ cairo_pattern_t* pattern_source(hg_port* port, const hg_paint& paint) {
     return port->pattern_source;
 }
 
+// Sets a pattern that paints every pixel alike as the solid colour it paints (the same pixels,
+// without tiling a pattern over the shape); false for any other pattern. `nothing` tells a
+// pattern that paints no pixel at all.
+bool solid_source_set(hg_port* port, const hg_paint& paint, cairo_t* cr, bool* nothing) {
+    *nothing = false;
+    bool all = true, none = true;
+    for (uint8_t row : paint.pattern.rows) {
+        all = all && row == 0xFF;
+        none = none && row == 0;
+    }
+    if (!all && !none) return false;
+    const bool bic = paint.mode == HG_MODE_PAT_BIC;
+    if (none && (paint.mode == HG_MODE_PAT_OR || bic)) {
+        *nothing = true; // or and bic paint only the 1 bits
+        return true;
+    }
+    const hg_rgb colour = (all && !bic) ? port->fore : port->back;
+    cairo_set_source_rgb(cr, (colour.red >> 8) / 255.0, (colour.green >> 8) / 255.0, (colour.blue >> 8) / 255.0);
+    return true;
+}
+
 bool mask_ready(hg_port* port) {
     if (port->mask) return true;
     port->mask = cairo_image_surface_create(CAIRO_FORMAT_A8, port->surface.width, port->surface.height);
@@ -278,6 +299,17 @@ void build_lines(cairo_t* cr, const void* s) {
     const auto* l = static_cast<const lines_shape*>(s);
     if (l->count == 1) add_pen_line(cr, l->points[0], l->points[0], l->pen);
     for (int32_t i = 0; i + 1 < l->count; ++i) add_pen_line(cr, l->points[i], l->points[i + 1], l->pen);
+}
+
+struct segments_shape {
+    const hg_point* ends;
+    int32_t segments;
+    hg_point pen;
+};
+
+void build_segments(cairo_t* cr, const void* s) {
+    const auto* l = static_cast<const segments_shape*>(s);
+    for (int32_t i = 0; i < l->segments; ++i) add_pen_line(cr, l->ends[2 * i], l->ends[2 * i + 1], l->pen);
 }
 
 void build_region(cairo_t* cr, const void* s) {
@@ -522,11 +554,16 @@ void hg_port_path_paint(hg_port* port, void (*build)(cairo_t*, const void*), con
     }
     cairo_t* cr = port->cr;
     cairo_save(cr);
+    bool nothing = false;
+    if (!solid_source_set(port, paint, cr, &nothing)) cairo_set_source(cr, pattern_source(port, paint));
+    if (nothing) {
+        cairo_restore(cr);
+        return;
+    }
     hg_port_clip_apply(port, cr);
     cairo_new_path(cr);
     build(cr, shape);
     cairo_set_fill_rule(cr, rule);
-    cairo_set_source(cr, pattern_source(port, paint));
     cairo_set_operator(cr, paint.mode == HG_MODE_PAT_COPY ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
     cairo_fill(cr);
     cairo_restore(cr);
@@ -544,6 +581,18 @@ void hg_line_to(hg_port* port, int16_t h, int16_t v) {
     }
     lines_shape l{ends, 2, port->pen_size};
     hg_port_path_paint(port, build_lines, &l, CAIRO_FILL_RULE_WINDING, paint);
+}
+
+void hg_lines_draw(hg_port* port, const hg_point* ends, int32_t segments) {
+    if (segments <= 0) return;
+    port->pen = ends[2 * segments - 1];
+    if (!pen_visible(port)) return;
+    const hg_paint paint = verb_paint(port, HG_FRAME, nullptr);
+    const bool inverting = paint.mode == HG_MODE_PAT_XOR || paint.mode == HG_MODE_HILITE;
+    for (int32_t first = 0; first < segments; first += inverting ? 1 : segments) {
+        segments_shape s{ends + 2 * first, inverting ? 1 : segments, port->pen_size};
+        hg_port_path_paint(port, build_segments, &s, CAIRO_FILL_RULE_WINDING, paint);
+    }
 }
 
 void hg_rect_draw(hg_port* port, const hg_rect& rect, hg_verb verb, const hg_pattern* fill) {

@@ -148,6 +148,10 @@ void hg_visible_region_get(const hg_port* port, hg_region* region);
 
 // A pen-sized line from the pen position to (h, v); the pen moves there.
 void hg_line_to(hg_port* port, int16_t h, int16_t v);
+// The pen-sized lines ends[2i] to ends[2i + 1], i < segments, as moving to the first end and
+// drawing to the second each would draw them, in one path filled once (each alone where the
+// pen inverts, as overlaps would invert back); the pen is left at the last end.
+void hg_lines_draw(hg_port* port, const hg_point* ends, int32_t segments);
 void hg_rect_draw(hg_port* port, const hg_rect& rect, hg_verb verb, const hg_pattern* fill = nullptr);
 // The oval inscribed in rect.
 void hg_oval_draw(hg_port* port, const hg_rect& rect, hg_verb verb, const hg_pattern* fill = nullptr);

@@ -1,6 +1,7 @@
 #include "host/memory/memory.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,10 +45,21 @@ bool injected_failure() {
     return --t.fail_countdown == 0;
 }
 
+// Blocks of at least a huge page are laid on huge-page bounds and offered to the kernel's
+// transparent huge pages: a record of a big dance is met a few faults at a time rather than
+// one per small page, which is most of the cost of opening it.
+constexpr size_t kHugePage = size_t{2} << 20;
+
 char* raw_alloc(int32_t capacity, bool clear) {
     if (injected_failure()) return nullptr;
     size_t n = capacity > 0 ? static_cast<size_t>(capacity) : 1;
-    return static_cast<char*>(clear ? std::calloc(n, 1) : std::malloc(n));
+    if (n < kHugePage) return static_cast<char*>(clear ? std::calloc(n, 1) : std::malloc(n));
+    n = (n + kHugePage - 1) / kHugePage * kHugePage;
+    char* block = static_cast<char*>(std::aligned_alloc(kHugePage, n));
+    if (!block) return nullptr;
+    madvise(block, n, MADV_HUGEPAGE); // advice only: without huge pages the block works the same
+    if (clear) std::memset(block, 0, n);
+    return block;
 }
 
 // Room a block gets beyond its size so a locked block can grow a little in place.

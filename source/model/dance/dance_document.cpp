@@ -19,6 +19,7 @@
 #include "dance/stage_floor.h"
 #include "dance/stance_palette.h"
 #include "dt_data/dt_data_variables.h"
+#include "dt_data/dt_ordered_array_internal.h"
 #include "dt_data/dt_sparse_array.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/skeleton_compare.h"
@@ -252,8 +253,10 @@ bool to_short_e(DT_DATA_HNDL dancer, const copy_layout& l) {
     }
     KY_KEY_LOCATIONS_TYPE* f = float_fields(source);
     f->saved_change_stamp = f->data_header.last_action_stamp;
-    if (f->data_header.last_action_stamp < (*copy)->last_action_stamp)
+    if (f->data_header.last_action_stamp < (*copy)->last_action_stamp) {
         (*copy)->last_action_stamp = f->data_header.last_action_stamp;
+        dt_ordered::order_forget(copy);
+    }
     for (int32_t i = 0; i < count; ++i) {
         const char* from = dt_data_element_index_ptr_get_f(source, i);
         char* to = dt_data_element_index_ptr_get_f(copy, i);
@@ -295,6 +298,7 @@ bool to_float_e(DT_DATA_HNDL dancer, const copy_layout& l) {
         }
     }
     (*target)->last_action_stamp = (*copy)->last_action_stamp;
+    dt_ordered::order_forget(target);
     dt_data_element_data_hndl_delete(dancer, copy);
     return em_error_occurred_f();
 }

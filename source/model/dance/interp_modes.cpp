@@ -11,41 +11,75 @@
 #include "quaternion/key_frame_interpolation.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_values.h"
+#include "skeleton/skeleton_joint_ranges.h"
 
 namespace {
 
 // The interval a dancer's last pose was prepared for, kept in a plain block hung on its body
 // keys' memory-only field (released with the record, never copied with it), so that the next
 // pose asked within the same keys is only evaluated. It is trusted only while those keys are
-// still there at the same frames holding the same rotations, whatever edited the record since.
+// still there at the same frames holding the same rotations, whatever edited the record since,
+// and for Laban linear while the skeleton's joints and joint ranges are as they were.
 struct interval_cache_type {
-    char mode;            // ITM_MODE_LINEAR or ITM_MODE_SPLINE: the layout of what follows
-    uint8_t prepared;     // the elements hold the interval of the keys kept
-    uint8_t tables_ready; // whether the fraction tables were there (linear pairs hold without them)
+    char mode;             // ITM_MODE_LINEAR, ITM_MODE_SPLINE or ITM_MODE_LABAN_LINEAR: the layout of what follows
+    uint8_t prepared;      // the elements hold the interval of the keys kept
+    uint8_t tables_ready;  // whether the fraction tables were there (linear pairs hold without them)
+    uint8_t skeleton_known; // Laban: the facts below are those the elements' skeleton half was prepared with
     int16_t joints;
-    int32_t frames[4];    // the keys' frames: linear uses two, spline four
+    int32_t frames[4];     // the keys' frames: linear and Laban use two, spline four
+    uint32_t skeleton;     // Laban: the skeleton's handle number and its facts' length
+    int32_t facts_size;
 };
 
+// Regions of the block: the header, the keys the cache was made from, the skeleton's facts
+// (Laban), the prepared elements, Laban's prepared motions; each region starts 16-aligned.
+constexpr size_t cache_align(size_t n) { return (n + 15) & ~size_t{15}; }
 int32_t cache_key_count(char mode) { return mode == ITM_MODE_SPLINE ? 4 : 2; }
 size_t cache_element_size(char mode) {
-    return mode == ITM_MODE_SPLINE ? sizeof(QTS_INTERP_DATA_TYPE) : sizeof(UQ_INTERP_DATA_TYPE);
+    switch (mode) {
+    case ITM_MODE_SPLINE: return sizeof(QTS_INTERP_DATA_TYPE);
+    case ITM_MODE_LABAN_LINEAR: return sizeof(LLI_INTERP_DATA_TYPE);
+    default: return sizeof(UQ_INTERP_DATA_TYPE);
+    }
+}
+size_t cache_keys_at() { return cache_align(sizeof(interval_cache_type)); }
+size_t cache_facts_at(char mode, int16_t joints) {
+    return cache_keys_at() + cache_align(sizeof(uq_quaternion) * static_cast<size_t>(cache_key_count(mode) * joints));
+}
+size_t cache_elements_at(char mode, int16_t joints, int32_t facts) {
+    return cache_facts_at(mode, joints) + cache_align(static_cast<size_t>(facts));
+}
+size_t cache_motions_at(char mode, int16_t joints, int32_t facts) {
+    return cache_elements_at(mode, joints, facts) + cache_align(cache_element_size(mode) * static_cast<size_t>(joints));
+}
+size_t cache_size(char mode, int16_t joints, int32_t facts) {
+    const size_t motions = mode == ITM_MODE_LABAN_LINEAR ? sizeof(LLI_MOTION_TYPE) * static_cast<size_t>(joints) : 0;
+    return cache_motions_at(mode, joints, facts) + motions;
 }
 
-// The keys the cache was made from, then its prepared elements.
-uq_quaternion* cache_keys(interval_cache_type* cache) { return reinterpret_cast<uq_quaternion*>(cache + 1); }
+char* cache_bytes(interval_cache_type* cache) { return reinterpret_cast<char*>(cache); }
+uq_quaternion* cache_keys(interval_cache_type* cache) {
+    return reinterpret_cast<uq_quaternion*>(cache_bytes(cache) + cache_keys_at());
+}
+char* cache_facts(interval_cache_type* cache) { return cache_bytes(cache) + cache_facts_at(cache->mode, cache->joints); }
 template <class T> T* cache_elements(interval_cache_type* cache) {
-    return reinterpret_cast<T*>(cache_keys(cache) + cache_key_count(cache->mode) * cache->joints);
+    return reinterpret_cast<T*>(cache_bytes(cache) + cache_elements_at(cache->mode, cache->joints, cache->facts_size));
+}
+LLI_MOTION_TYPE* cache_motions(interval_cache_type* cache) {
+    return reinterpret_cast<LLI_MOTION_TYPE*>(cache_bytes(cache) +
+                                              cache_motions_at(cache->mode, cache->joints, cache->facts_size));
 }
 
-// The body keys' cache for the mode and joints, made (prepared for nothing) when missing or of
-// another size; null when it cannot be made, the error stack then as it was.
-interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints) {
-    const int32_t size = static_cast<int32_t>(sizeof(interval_cache_type) + joints * (cache_key_count(mode) * sizeof(uq_quaternion) +
-                                                                                    cache_element_size(mode)));
+// The body keys' cache for the mode and joints (and facts' length), made (prepared for nothing)
+// when missing or of another layout; null when it cannot be made, the error stack then as it was.
+interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints, int32_t facts = 0) {
+    const auto size = static_cast<int32_t>(cache_size(mode, joints, facts));
     char* block = dtm_data_memory_only_field_kind_get_f(body) == DT_MEMORY_ONLY_FIELD_KIND_PTR
                       ? dtm_data_memory_only_field_ptr_get_f(body)
                       : nullptr;
-    if (!block || hm_pointer_size(block) != size) {
+    auto* cache = reinterpret_cast<interval_cache_type*>(block);
+    if (!block || hm_pointer_size(block) != size || cache->mode != mode || cache->joints != joints ||
+        cache->facts_size != facts) {
         const int16_t errors = em_error_count_get_f();
         block = mm_pointer_create_clear_f(size);
         if (!block || !dtm_data_memory_only_field_ptr_set_f(body, block)) {
@@ -53,11 +87,11 @@ interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints) {
             em_error_count_set(errors);
             return nullptr;
         }
+        cache = reinterpret_cast<interval_cache_type*>(block);
+        cache->mode = mode;
+        cache->joints = joints;
+        cache->facts_size = facts;
     }
-    auto* cache = reinterpret_cast<interval_cache_type*>(block);
-    if (cache->mode != mode || cache->joints != joints) cache->prepared = 0;
-    cache->mode = mode;
-    cache->joints = joints;
     return cache;
 }
 
@@ -86,6 +120,20 @@ bool cache_holds(interval_cache_type* cache, DT_DATA_HNDL body, const int32_t* k
     return false;
 }
 
+// Whether the skeleton is the one, with the same facts, the cache was prepared with; when not,
+// it takes them (and the caller prepares the cache again).
+bool cache_skeleton_holds(interval_cache_type* cache, DT_DATA_HNDL skeleton, const LLI_SKELETON_FACTS& facts) {
+    const bool same = lli_skeleton_facts_keep(cache_facts(cache), facts) && cache->skeleton_known &&
+                      cache->skeleton == skeleton.number();
+    cache->skeleton_known = 1;
+    cache->skeleton = skeleton.number();
+    return same;
+}
+
+int32_t interval_frame_of(double time) {
+    return time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN;
+}
+
 // Linear between two keys, the pair prepared once per interval; -1 when the time is not
 // between two keys or there is no cache (the plain question answers then).
 int16_t linear_cached(DT_DATA_HNDL body, double time, uq_quaternion* out, int16_t joints) {
@@ -101,8 +149,28 @@ int16_t linear_cached(DT_DATA_HNDL body, double time, uq_quaternion* out, int16_
     }
     const int16_t fraction = ky_key_frame_fraction_get_f(time, cache->frames[0], cache->frames[1]);
     uq_linear_interp_joints_get(pairs, joints, out, fraction);
-    const int32_t whole = time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN;
-    return whole == cache->frames[0] ? 2 : 1;
+    return interval_frame_of(time) == cache->frames[0] ? 2 : 1;
+}
+
+// Laban linear between two keys, as linear_cached.
+int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, double time, uq_quaternion* out, int16_t joints) {
+    int32_t keys[2];
+    ky_key_frame_between_keys_get(body, time, &keys[0], &keys[1]);
+    if (keys[0] < 0 || keys[1] < 0) return -1;
+    const LLI_SKELETON_FACTS facts = lli_skeleton_facts_get(skeleton);
+    interval_cache_type* cache = cache_get(body, ITM_MODE_LABAN_LINEAR, joints, facts.size());
+    if (!cache) return -1;
+    LLI_INTERP_DATA_TYPE* elements = cache_elements<LLI_INTERP_DATA_TYPE>(cache);
+    const bool same_skeleton = cache_skeleton_holds(cache, skeleton, facts);
+    if (!same_skeleton) lli_laban_linear_interp_skeleton_prepare(elements, cache_motions(cache), joints, 0, skeleton);
+    if (!cache_holds(cache, body, keys, 2, 1) || !same_skeleton) {
+        const uq_quaternion* from = cache_keys(cache);
+        lli_laban_linear_interp_keys_prepare(elements, cache_motions(cache), joints, from, from + joints, skeleton);
+    }
+    const auto fraction = static_cast<int16_t>(
+        static_cast<int32_t>((time - cache->frames[0]) / (cache->frames[1] - cache->frames[0]) * 16384.0));
+    lli_laban_linear_interp_joints_get(skeleton, elements, cache_motions(cache), joints, out, fraction);
+    return interval_frame_of(time) == cache->frames[0] ? 2 : 1;
 }
 
 // The spline through the four keys around a frame between two keys, prepared once per
@@ -134,7 +202,7 @@ int16_t ky_key_frame_interp_angles_get_f(DT_DATA_HNDL dancer, double time, SJV_V
     if (sjv_joints_values_orientation_count_get_f(values) != joints ||
         skj_joints_orientation_active_count_get_f(skeleton) != joints)
         return 0;
-    const int32_t whole = time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN;
+    const int32_t whole = interval_frame_of(time);
     sjv_joints_values_lock(values);
     dt_data_lock(body);
     uq_quaternion* out = sjv_joints_values_orientation_ptr_get_f(values);
@@ -150,8 +218,10 @@ int16_t ky_key_frame_interp_angles_get_f(DT_DATA_HNDL dancer, double time, SJV_V
         result = ky_key_frame_interp_get_f(body, whole, out, ky_key_frame_interp_function_angles_none_f, skeleton);
         break;
     case ITM_MODE_LABAN_LINEAR:
-        result = ky_key_frame_interp_between_key_get_f(body, time, out,
-                                                       lli_laban_linear_interp_between_key_function_angles_f, skeleton, 0);
+        result = laban_cached(body, skeleton, time, out, joints);
+        if (result < 0)
+            result = ky_key_frame_interp_between_key_get_f(body, time, out,
+                                                           lli_laban_linear_interp_between_key_function_angles_f, skeleton, 0);
         break;
     default:
         result = linear_cached(body, time, out, joints);

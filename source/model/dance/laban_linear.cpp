@@ -3,15 +3,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "quaternion/quaternion_interpolation.h"
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_values.h"
 #include "skeleton/skeleton_joint_ranges.h"
 
 namespace {
 
-LLI_INTERP_DATA_TYPE* element(DT_DATA_HNDL data, int32_t n) {
-    return reinterpret_cast<LLI_INTERP_DATA_TYPE*>(dt_data_element_index_ptr_get_f(data, n));
+LLI_INTERP_DATA_TYPE* elements_of(DT_DATA_HNDL data) {
+    return reinterpret_cast<LLI_INTERP_DATA_TYPE*>(dt_data_element_index_ptr_get_f(data, 0));
+}
+
+LLI_MOTION_TYPE* motions_of(DT_DATA_HNDL data) {
+    return reinterpret_cast<LLI_MOTION_TYPE*>(dtm_data_memory_only_field_ptr_get_f(data));
 }
 
 bool within_one_unit(const uq_quaternion& a, const uq_quaternion& b) {
@@ -19,44 +24,191 @@ bool within_one_unit(const uq_quaternion& a, const uq_quaternion& b) {
            std::abs(a.axis.z - b.axis.z) <= 1;
 }
 
-// Prepares one element for the joint from its two rotations (hold when they barely differ).
-void element_prepare(LLI_INTERP_DATA_TYPE* e, const uq_quaternion& from, const uq_quaternion& to) {
-    if (!e->in_range && within_one_unit(from, to)) {
-        e->hold_value = from;
-        e->hold = 1;
-        return;
-    }
-    uq_convert_unit_to_float(&e->start, &from);
-    uq_convert_unit_to_float(&e->end, &to);
+// Whether the element turns about its own axis (not holding, not a later joint of a range).
+bool moves(const LLI_INTERP_DATA_TYPE& e) { return !e.hold && (!e.in_range || e.first_of_range); }
+
+int16_t fraction_between(double time, int32_t before, int32_t after) {
+    return static_cast<int16_t>(static_cast<int32_t>((time - before) / (after - before) * 16384.0));
 }
 
-// Interpolates elements 0..count-1 standing for joints first_joint.. at t into out (indexed by joint).
-void elements_interp(DT_DATA_HNDL skeleton, DT_DATA_HNDL data, uq_quaternion* out, int16_t fraction, int16_t first_joint) {
-    const float t = static_cast<float>(fraction) / 16384.0f;
-    const int32_t count = dt_data_element_count_get_f(data);
-    dt_data_lock(data);
-    for (int32_t n = 0; n < count; ++n) {
-        const LLI_INTERP_DATA_TYPE* e = element(data, n);
-        const auto joint = static_cast<int16_t>(first_joint + n);
-        if (e->hold) {
-            out[n] = e->hold_value;
-            continue;
+// The elements standing for joints first..first + count, for marking the ranges they lie in.
+struct range_marks {
+    LLI_INTERP_DATA_TYPE* elements;
+    int32_t count;
+    int16_t first;
+};
+
+void range_mark(int16_t joint, const JTR_JOINT_RANGE_TYPE* range, void* user) {
+    auto* marks = static_cast<range_marks*>(user);
+    const int32_t n = joint - marks->first;
+    if (n < 0 || n >= marks->count || marks->elements[n].in_range) return; // the first range holding it wins
+    marks->elements[n].in_range = 1;
+    marks->elements[n].range = *range;
+}
+
+// Behind a data's motions in its block: the skeleton its elements' skeleton half was prepared
+// for (0: none yet) and the size of that skeleton's facts, which follow.
+struct kept_skeleton_type {
+    uint32_t skeleton;
+    int32_t facts_size;
+};
+
+size_t kept_skeleton_at(int32_t count) {
+    return (sizeof(LLI_MOTION_TYPE) * static_cast<size_t>(count > 0 ? count : 1) + 15) & ~size_t{15};
+}
+
+// The data's kept skeleton with room for facts of `facts_size` bytes, its block grown (the
+// motions kept, nothing known of a skeleton) when short; null when it cannot grow, the error
+// stack then as it was.
+kept_skeleton_type* kept_skeleton_of(DT_DATA_HNDL data, int32_t count, int32_t facts_size) {
+    char* block = dtm_data_memory_only_field_ptr_get_f(data);
+    const size_t at = kept_skeleton_at(count);
+    const auto needed = static_cast<int32_t>(at + sizeof(kept_skeleton_type) + static_cast<size_t>(facts_size));
+    if (hm_pointer_size(block) < needed) {
+        const int16_t errors = em_error_count_get_f();
+        char* grown = mm_pointer_create_clear_f(needed);
+        if (!grown) {
+            em_error_count_set(errors);
+            return nullptr;
         }
-        if (e->in_range && !e->first_of_range) continue;
-        coord3 axis;
-        skj_joint_twist_axis_float_get(skeleton, joint, &axis);
-        quaternion q;
-        qt_twist_independant_interp(&e->start, &e->end, &axis, t, &q);
-        uq_convert_float_to_unit(&out[n], &q);
-        if (e->in_range) {
-            uq_quaternion range_rotation = out[n];
-            sjv_joint_range_orientation_spread(skeleton, out, &e->range, &range_rotation);
+        std::memcpy(grown, block, sizeof(LLI_MOTION_TYPE) * static_cast<size_t>(count));
+        if (!dtm_data_memory_only_field_ptr_set_f(data, grown)) {
+            mm_pointer_dispose(grown);
+            em_error_count_set(errors);
+            return nullptr;
         }
+        block = grown;
     }
-    dt_data_unlock(data);
+    return reinterpret_cast<kept_skeleton_type*>(block + at);
 }
 
 } // namespace
+
+LLI_SKELETON_FACTS lli_skeleton_facts_get(DT_DATA_HNDL skeleton) {
+    LLI_SKELETON_FACTS f;
+    auto elements = [](DT_DATA_HNDL record, const char** at, int32_t* size) {
+        const int32_t count = dt_data_element_count_get_f(record);
+        if (count <= 0) return;
+        *at = dt_data_element_index_ptr_get_f(record, 0);
+        *size = count * dt_data_element_size_get_f(record);
+    };
+    elements(dt_data_field_hndl_get_f(skeleton, DT_DATA_KIND_JOINT_ARRAY), &f.joints, &f.joints_size);
+    elements(dt_data_field_hndl_get_f(skeleton, SJR_DATA_KIND_SKELETON_JOINT_RANGES), &f.ranges, &f.ranges_size);
+    return f;
+}
+
+bool lli_skeleton_facts_keep(char* kept, const LLI_SKELETON_FACTS& facts) {
+    auto equal = [](const char* a, const char* b, int32_t size) {
+        return size <= 0 || std::memcmp(a, b, static_cast<size_t>(size)) == 0;
+    };
+    if (equal(kept, facts.joints, facts.joints_size) &&
+        equal(kept + facts.joints_size, facts.ranges, facts.ranges_size))
+        return true;
+    if (facts.joints_size > 0) std::memcpy(kept, facts.joints, static_cast<size_t>(facts.joints_size));
+    if (facts.ranges_size > 0) std::memcpy(kept + facts.joints_size, facts.ranges, static_cast<size_t>(facts.ranges_size));
+    return false;
+}
+
+void lli_laban_linear_interp_skeleton_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
+                                              int16_t first_joint, DT_DATA_HNDL skeleton) {
+    if (count <= 0) return;
+    std::memset(elements, 0, sizeof *elements * static_cast<size_t>(count));
+    if (count > 1) {
+        range_marks marks{elements, count, first_joint};
+        sjr_skeleton_joint_ranges_visit(skeleton, range_mark, &marks);
+    }
+    for (int32_t n = 0; n < count; ++n) {
+        LLI_INTERP_DATA_TYPE* e = &elements[n];
+        const auto joint = static_cast<int16_t>(first_joint + n);
+        e->first_of_range = e->in_range && joint == e->range.start_joint;
+        if (moves(*e)) skj_joint_twist_axis_float_get(skeleton, joint, &motions[n].axis);
+    }
+}
+
+void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
+                                          const uq_quaternion* from, const uq_quaternion* to, DT_DATA_HNDL skeleton) {
+    // The moving joints of a block gathered, then their swings and twists prepared together.
+    constexpr int32_t kBlock = 32;
+    for (int32_t first = 0; first < count; first += kBlock) {
+        const int32_t size = count - first < kBlock ? count - first : kBlock;
+        QT_TWIST_INTERP_TYPE* parts[kBlock];
+        const quaternion* starts[kBlock];
+        const quaternion* ends[kBlock];
+        const coord3* axes[kBlock];
+        quaternion* unnormalised[2 * kBlock]; // the starts and ends, normalised together
+        int32_t moving = 0;
+        for (int32_t n = first; n < first + size; ++n) {
+            LLI_INTERP_DATA_TYPE* e = &elements[n];
+            e->hold = 0;
+            if (!e->in_range && within_one_unit(from[n], to[n])) {
+                e->hold_value = from[n];
+                e->hold = 1;
+                continue;
+            }
+            if (!moves(*e)) continue; // a later joint of a range: its range's first joint moves it
+            uq_convert_unit_to_float(&e->start, &from[n]);
+            uq_convert_unit_to_float(&e->end, &to[n]);
+            if (e->first_of_range) {
+                sjv_joint_range_float_orientations_gather_pair(skeleton, from, to, &e->range, &e->start, &e->end);
+            }
+            unnormalised[2 * moving] = &e->start;
+            unnormalised[2 * moving + 1] = &e->end;
+            parts[moving] = &motions[n].parts;
+            starts[moving] = &e->start;
+            ends[moving] = &e->end;
+            axes[moving++] = &motions[n].axis;
+        }
+        qt_normalize_each(unnormalised, 2 * moving);
+        qt_twist_independant_interps_prepare(parts, starts, ends, axes, moving);
+    }
+}
+
+void lli_laban_linear_interp_joints_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
+                                            int16_t first_joint, const uq_quaternion* from, const uq_quaternion* to,
+                                            DT_DATA_HNDL skeleton) {
+    lli_laban_linear_interp_skeleton_prepare(elements, motions, count, first_joint, skeleton);
+    lli_laban_linear_interp_keys_prepare(elements, motions, count, from, to, skeleton);
+}
+
+void lli_laban_linear_interp_joints_get(DT_DATA_HNDL skeleton, const LLI_INTERP_DATA_TYPE* elements,
+                                        const LLI_MOTION_TYPE* motions, int32_t count, uq_quaternion* out,
+                                        int16_t fraction) {
+    const float t = static_cast<float>(fraction) / 16384.0f;
+    // The joints that move on their own, a block at a time, are evaluated together; a range's
+    // first joint then spreads its range's rotation (no such joint lies in a range).
+    constexpr int32_t kBlock = 32;
+    for (int32_t first = 0; first < count; first += kBlock) {
+        const int32_t size = count - first < kBlock ? count - first : kBlock;
+        const QT_TWIST_INTERP_TYPE* parts[kBlock];
+        const quaternion* starts[kBlock];
+        const quaternion* ends[kBlock];
+        int32_t joints[kBlock];
+        int32_t alone = 0;
+        for (int32_t n = first; n < first + size; ++n) {
+            const LLI_INTERP_DATA_TYPE& e = elements[n];
+            if (e.hold) {
+                out[n] = e.hold_value;
+            } else if (moves(e) && !e.in_range) {
+                parts[alone] = &motions[n].parts;
+                starts[alone] = &e.start;
+                ends[alone] = &e.end;
+                joints[alone++] = n;
+            }
+        }
+        quaternion turned[kBlock];
+        qt_twist_independant_interps_get(parts, starts, ends, t, turned, alone);
+        for (int32_t k = 0; k < alone; ++k) uq_convert_float_to_unit(&out[joints[k]], &turned[k]);
+        for (int32_t n = first; n < first + size; ++n) {
+            const LLI_INTERP_DATA_TYPE& e = elements[n];
+            if (e.hold || !moves(e) || !e.in_range) continue;
+            quaternion q;
+            qt_twist_independant_interp_get(&motions[n].parts, &e.start, &e.end, t, &q);
+            uq_convert_float_to_unit(&out[n], &q);
+            uq_quaternion range_rotation = out[n];
+            sjv_joint_range_orientation_spread(skeleton, out, &e.range, &range_rotation);
+        }
+    }
+}
 
 DT_DATA_HNDL lli_laban_linear_interp_data_create_f(int32_t count) {
     if (count < 0) return nullptr;
@@ -64,7 +216,9 @@ DT_DATA_HNDL lli_laban_linear_interp_data_create_f(int32_t count) {
                                                           sizeof(LLI_INTERP_DATA_TYPE), DT_ELEMENT_KIND_GENERIC);
     if (!data) return nullptr;
     dt_data_memory_only_set(data, 1);
-    if (dt_data_element_count_set_e(data, count)) {
+    char* motions = mm_pointer_create_clear_f(static_cast<int32_t>(sizeof(LLI_MOTION_TYPE)) * (count > 0 ? count : 1));
+    if (!motions || !dtm_data_memory_only_field_ptr_set_f(data, motions) || dt_data_element_count_set_e(data, count)) {
+        if (motions && motions_of(data) != reinterpret_cast<LLI_MOTION_TYPE*>(motions)) mm_pointer_dispose(motions);
         dt_data_dispose(data);
         return nullptr;
     }
@@ -73,32 +227,29 @@ DT_DATA_HNDL lli_laban_linear_interp_data_create_f(int32_t count) {
 
 void lli_laban_linear_interp_initialize(DT_DATA_HNDL data, const uq_quaternion* from, const uq_quaternion* to,
                                         DT_DATA_HNDL skeleton) {
-    if (!data || !from || !to) return;
+    if (!data || !from || !to || !motions_of(data)) return;
     const int32_t count = dt_data_element_count_get_f(data);
-    for (int32_t j = 0; j < count; ++j) {
-        LLI_INTERP_DATA_TYPE* e = element(data, j);
-        std::memset(e, 0, sizeof *e);
-        JTR_JOINT_RANGE_TYPE range{-1, -1};
-        if (count > 1 && sjr_skeleton_joint_range_find_f(skeleton, static_cast<int16_t>(j), &range)) {
-            e->in_range = 1;
-            e->range = range;
-        }
-        element_prepare(e, from[j], to[j]);
-        if (e->hold) continue;
-        if (e->in_range) {
-            e->first_of_range = j == range.start_joint;
-            if (e->first_of_range) {
-                sjv_joint_range_float_orientations_gather(skeleton, from, &range, &e->start);
-                sjv_joint_range_float_orientations_gather(skeleton, to, &range, &e->end);
-            }
-        }
-        qt_normalize(&e->start);
-        qt_normalize(&e->end);
+    const LLI_SKELETON_FACTS facts = lli_skeleton_facts_get(skeleton);
+    kept_skeleton_type* kept = kept_skeleton_of(data, count, facts.size());
+    bool same = false;
+    if (kept) {
+        same = kept->skeleton == skeleton.number() && kept->facts_size == facts.size();
+        same = lli_skeleton_facts_keep(reinterpret_cast<char*>(kept + 1), facts) && same;
+        kept->skeleton = skeleton.number();
+        kept->facts_size = facts.size();
     }
+    dt_data_lock(data);
+    if (!same) lli_laban_linear_interp_skeleton_prepare(elements_of(data), motions_of(data), count, 0, skeleton);
+    lli_laban_linear_interp_keys_prepare(elements_of(data), motions_of(data), count, from, to, skeleton);
+    dt_data_unlock(data);
 }
 
 void lli_laban_linear_interp(DT_DATA_HNDL skeleton, DT_DATA_HNDL data, uq_quaternion* out, int16_t fraction) {
-    if (data && out) elements_interp(skeleton, data, out, fraction, 0);
+    if (!data || !out || !motions_of(data)) return;
+    dt_data_lock(data);
+    lli_laban_linear_interp_joints_get(skeleton, elements_of(data), motions_of(data), dt_data_element_count_get_f(data),
+                                       out, fraction);
+    dt_data_unlock(data);
 }
 
 int16_t lli_laban_linear_interp_between_key_function_angles_f(double time, int32_t before, int32_t after,
@@ -114,8 +265,7 @@ int16_t lli_laban_linear_interp_between_key_function_angles_f(double time, int32
     if (!data) return 2;
     lli_laban_linear_interp_initialize(data, reinterpret_cast<const uq_quaternion*>(before_data),
                                        reinterpret_cast<const uq_quaternion*>(after_data), skeleton);
-    const auto fraction = static_cast<int16_t>(static_cast<int32_t>((time - before) / (after - before) * 16384.0));
-    lli_laban_linear_interp(skeleton, data, orientations, fraction);
+    lli_laban_linear_interp(skeleton, data, orientations, fraction_between(time, before, after));
     dt_data_dispose(data);
     return 1;
 }
@@ -134,23 +284,12 @@ int16_t lli_laban_linear_interp_function_single_angle_f(double time, int32_t bef
         std::memcpy(out, before_data + offset, 8);
         return 1;
     }
-    DT_DATA_HNDL data = lli_laban_linear_interp_data_create_f(1);
-    if (!data) {
-        std::memcpy(out, before_data + offset, 8);
-        return 1;
-    }
     uq_quaternion from, to;
     std::memcpy(&from, before_data + offset, 8);
     std::memcpy(&to, after_data + offset, 8);
-    LLI_INTERP_DATA_TYPE* e = element(data, 0);
-    std::memset(e, 0, sizeof *e);
-    element_prepare(e, from, to);
-    if (!e->hold) {
-        qt_normalize(&e->start);
-        qt_normalize(&e->end);
-    }
-    const auto fraction = static_cast<int16_t>(static_cast<int32_t>((time - before) / (after - before) * 16384.0));
-    elements_interp(skeleton, data, orientation, fraction, j);
-    dt_data_dispose(data);
+    LLI_INTERP_DATA_TYPE element;
+    LLI_MOTION_TYPE motion;
+    lli_laban_linear_interp_joints_prepare(&element, &motion, 1, j, &from, &to, skeleton);
+    lli_laban_linear_interp_joints_get(skeleton, &element, &motion, 1, orientation, fraction_between(time, before, after));
     return 1;
 }

@@ -1,6 +1,7 @@
 // Laban linear interpolation: every joint turns about its own twist axis so that the swing of
 // its bone and its twist progress independently; the joints of a named joint range move as one.
-// The working data ('llid', memory only) hold one element per joint.
+// The working data ('llid', memory only) hold one element per joint, prepared once per pair of
+// keys so that each fraction costs a sine and cosine for the swing and the twist of each joint.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 
 #include "dt_data/dt_data.h"
 #include "quaternion/quaternion.h"
+#include "quaternion/quaternion_interpolation.h"
 #include "quaternion/unit_quaternion.h"
 #include "skeleton/joint_range.h"
 
@@ -27,13 +29,51 @@ struct LLI_INTERP_DATA_TYPE {
 #pragma pack(pop)
 static_assert(sizeof(LLI_INTERP_DATA_TYPE) == 48);
 
+// What a moving joint's pair of keys leaves for every fraction: its twist axis and the swing
+// and twist prepared. The data record keeps these in a block of its memory-only field.
+struct LLI_MOTION_TYPE {
+    coord3 axis;
+    QT_TWIST_INTERP_TYPE parts;
+};
+
+// What Laban intervals rest on in a skeleton besides the keys: its joint records (hierarchy,
+// offsets, axes) and its joint ranges, as bytes (null and 0 where a record has none).
+struct LLI_SKELETON_FACTS {
+    const char* joints = nullptr;
+    int32_t joints_size = 0;
+    const char* ranges = nullptr;
+    int32_t ranges_size = 0;
+    int32_t size() const { return joints_size + ranges_size; }
+};
+// The skeleton's facts as they stand; valid until the skeleton is edited.
+LLI_SKELETON_FACTS lli_skeleton_facts_get(DT_DATA_HNDL skeleton);
+// Whether `kept` (facts.size() bytes) holds these facts; when not, they are copied into it.
+bool lli_skeleton_facts_keep(char* kept, const LLI_SKELETON_FACTS& facts);
+
 // Data of `count` elements, or null (nothing left behind).
 DT_DATA_HNDL lli_laban_linear_interp_data_create_f(int32_t count);
-// Prepares every element from the two poses (arrays of the data's count).
+// Prepares every element from the two poses (arrays of the data's count); what the skeleton
+// alone decides is kept from the last time while the skeleton and its facts are the same.
 void lli_laban_linear_interp_initialize(DT_DATA_HNDL data, const uq_quaternion* from, const uq_quaternion* to,
                                         DT_DATA_HNDL skeleton);
 // Writes every joint at the 2.14 fraction into out.
 void lli_laban_linear_interp(DT_DATA_HNDL skeleton, DT_DATA_HNDL data, uq_quaternion* out, int16_t fraction);
+// The same over `count` elements and motions that may live anywhere, standing for the joints
+// first_joint.. (a whole pose from 0: joint ranges are looked up only for more than one joint);
+// out[n] receives element n.
+void lli_laban_linear_interp_joints_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
+                                            int16_t first_joint, const uq_quaternion* from, const uq_quaternion* to,
+                                            DT_DATA_HNDL skeleton);
+// The two halves of that preparation: what the skeleton alone decides (the joint ranges each
+// element lies in, the twist axes), kept while the skeleton's joints and ranges stay as they
+// were, and what the keys decide, on elements whose skeleton half is done.
+void lli_laban_linear_interp_skeleton_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
+                                              int16_t first_joint, DT_DATA_HNDL skeleton);
+void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
+                                          const uq_quaternion* from, const uq_quaternion* to, DT_DATA_HNDL skeleton);
+void lli_laban_linear_interp_joints_get(DT_DATA_HNDL skeleton, const LLI_INTERP_DATA_TYPE* elements,
+                                        const LLI_MOTION_TYPE* motions, int32_t count, uq_quaternion* out,
+                                        int16_t fraction);
 // The whole-body between-keys callback (user: the skeleton).
 int16_t lli_laban_linear_interp_between_key_function_angles_f(double time, int32_t before, int32_t after,
                                                               const char* before_data, const char* after_data,

@@ -1,8 +1,14 @@
 #include "dt_data/dt_data_descriptor.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "dt_data/dt_data_descriptor_internal.h"
 #include "dt_data/dt_data_internal.h"
@@ -33,6 +39,7 @@ bool needs_even_end(const dtd_field_entry_type* table) {
     return false;
 }
 
+// The table walked item by item: for the rare type whose plan would not fit.
 void primitive(Walk& w, const dtd_field_entry_type* table) {
     int64_t n = table[0].count;
     if (n > 1 && (w.position & 1)) ++w.position;
@@ -63,6 +70,19 @@ void swap_bytes(Walk& w, const dtd_field_entry_type* table, int32_t count) {
         for (const dtd_field_entry_type* e = table; e->count > 0; ++e) swap_bytes(w, e->type, e->count);
         if (even_end && (w.position & 1)) ++w.position;
     }
+}
+
+// Converts `count` items of the table from source to destination within `length` bytes: by
+// its plan, or walked when the plan would not fit.
+void convert(const char* source, char* destination, const dtd_field_entry_type* table, int32_t count, int64_t length) {
+    dtb_plan plan;
+    if (dtb_plan_make(plan, table, count)) {
+        plan.fit(length);
+        dtb_plan_run(plan, source, destination);
+        return;
+    }
+    Walk w{source, destination, 0, length};
+    swap_bytes(w, table, count);
 }
 
 int32_t block_size(DT_DATA_HNDL record) { return record ? hm_handle_size(record.number()) : -1; }
@@ -106,25 +126,31 @@ bool movie_channel_placement(DT_DATA_HNDL record, const Header& h, bool file_ord
     return (file_order ? dtb_swap_bytes(signature) : signature) == key_frame_signature;
 }
 
-// Converts the element array in place, one element at a time so each starts at its own place.
+// Converts the element array in place, each element from its own start, by the element
+// type's plan (walked element by element when the plan would not fit).
 void elements_swap(DT_DATA_HNDL record, const dtd_field_entry_type* table, int32_t size) {
     const dtd_field_entry_type* type = variable_entry_type(table);
     DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
     if (!type || h.element_size <= 0 || h.element_count <= 0 || h.fixed_size < 0) return;
     char* base = *record.as<char>();
-    for (int64_t i = 0; i < h.element_count; ++i) {
-        int64_t start = h.fixed_size + i * h.element_size;
-        int64_t end = start + h.element_size;
-        if (end > size) break;
-        Walk w{base + start, base + start, 0, h.element_size};
-        swap_bytes(w, type, 1);
+    const int64_t last = std::min<int64_t>(h.element_count, (size - int64_t{h.fixed_size}) / h.element_size);
+    dtb_plan plan;
+    const bool planned = dtb_plan_make(plan, type, 1);
+    plan.fit(h.element_size);
+    for (int64_t i = 0; i < last; ++i) {
+        char* element = base + h.fixed_size + i * h.element_size;
+        if (planned) {
+            dtb_plan_run(plan, element, element);
+        } else {
+            Walk w{element, element, 0, h.element_size};
+            swap_bytes(w, type, 1);
+        }
     }
 }
 
 void fields_swap(DT_DATA_HNDL record, const dtd_field_entry_type* table, int32_t fixed_size, int32_t size) {
     char* base = *record.as<char>();
-    Walk w{base, base, 0, fixed_size < size ? fixed_size : size};
-    swap_bytes(w, table, 1);
+    convert(base, base, table, 1, fixed_size < size ? fixed_size : size);
 }
 
 enum class Direction { to_file, to_host, back };
@@ -153,6 +179,203 @@ void byte_swap(DT_DATA_HNDL record, Direction direction) {
 } // namespace
 
 constinit hk_hook_table<DTB_KEY_FRAME_TABLES_TYPE> dtb_key_frame_tables{default_key_frame_tables};
+
+void dtb_plan::add(int64_t offset, int64_t width, uint8_t action) {
+    if (size_ > 0) {
+        dtb_step& last = steps_[size_ - 1];
+        if (last.width == width && last.action == action && last.offset + int64_t{last.count} * width == offset &&
+            last.count < INT32_MAX) {
+            ++last.count;
+            return;
+        }
+    }
+    if (size_ == CAPACITY || width > UINT8_MAX) {
+        overflow_ = true;
+        return;
+    }
+    steps_[size_++] = {offset, 1, static_cast<uint8_t>(width), action};
+}
+
+void dtb_plan::fit(int64_t bound) {
+    int32_t kept = 0;
+    for (; kept < size_; ++kept) {
+        dtb_step& step = steps_[kept];
+        const int64_t room = (bound - step.offset) / step.width;
+        if (room < step.count) {
+            if (room > 0) step.count = static_cast<int32_t>(room), ++kept;
+            break;
+        }
+    }
+    size_ = kept;
+}
+
+namespace {
+
+// The items a walk over `count` repetitions of `table` meets from `position` (2-byte packing:
+// wider items and padded composites start and end even).
+void plan_walk(dtb_plan& plan, int64_t& position, const dtd_field_entry_type* table, int32_t count) {
+    if (is_primitive(table)) {
+        const int64_t n = table[0].count;
+        const bool reversed = n == 2 || n == 4 || n == 8 || n == 10;
+        const uint8_t action = table == hndl_dtd_type || table == ptr_dtd_type || !(n == 1 || reversed)
+                                   ? DTB_STEP_LEAVE
+                                   : (n == 1 ? DTB_STEP_COPY : DTB_STEP_REVERSE);
+        for (int32_t r = 0; r < count && !plan.full(); ++r) {
+            if (n > 1 && (position & 1)) ++position;
+            plan.add(position, n, action);
+            position += n;
+        }
+        return;
+    }
+    const bool even_end = needs_even_end(table);
+    for (int32_t r = 0; r < count && !plan.full(); ++r) {
+        for (const dtd_field_entry_type* e = table; e->count > 0; ++e) plan_walk(plan, position, e->type, e->count);
+        if (even_end && (position & 1)) ++position;
+    }
+}
+
+// Runs of shorts and longs turned sixteen bytes at a time (SSE2, the baseline of the build),
+// the rest one by one.
+void reverse_shorts(const char* from, char* to, int32_t count) {
+    int32_t k = 0;
+#ifdef __SSE2__
+    for (; k + 8 <= count; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * k), _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+    }
+#endif
+    for (; k < count; ++k) {
+        uint16_t v;
+        std::memcpy(&v, from + 2 * k, 2);
+        v = __builtin_bswap16(v);
+        std::memcpy(to + 2 * k, &v, 2);
+    }
+}
+
+void reverse_longs(const char* from, char* to, int32_t count) {
+    int32_t k = 0;
+#ifdef __SSE2__
+    for (; k + 4 <= count; k += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * k));
+        v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1); // the two halves of each long swapped
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * k), _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+    }
+#endif
+    for (; k < count; ++k) {
+        uint32_t v;
+        std::memcpy(&v, from + 4 * k, 4);
+        v = __builtin_bswap32(v);
+        std::memcpy(to + 4 * k, &v, 4);
+    }
+}
+
+template <int N> void reverse_run(const char* from, char* to, int32_t count) {
+    for (int32_t i = 0; i < count; ++i, from += N, to += N) {
+        char item[N];
+        std::memcpy(item, from, N);
+        for (int k = 0; k < N / 2; ++k) std::swap(item[k], item[N - 1 - k]);
+        std::memcpy(to, item, N);
+    }
+}
+
+} // namespace
+
+bool dtb_plan_make(dtb_plan& plan, const dtd_field_entry_type* table, int32_t count) {
+    int64_t position = 0;
+    plan_walk(plan, position, table, count);
+    return !plan.full();
+}
+
+void dtb_plan_run(const dtb_plan& plan, const char* source, char* destination) {
+    for (int32_t i = 0; i < plan.size(); ++i) {
+        const dtb_step& step = plan[i];
+        const char* from = source + step.offset;
+        char* to = destination + step.offset;
+        if (step.action == DTB_STEP_LEAVE) continue;
+        if (step.action == DTB_STEP_COPY) {
+            if (from != to) std::memmove(to, from, static_cast<size_t>(step.count));
+            continue;
+        }
+        switch (step.width) {
+        case 2: reverse_shorts(from, to, step.count); break;
+        case 4: reverse_longs(from, to, step.count); break;
+        case 8: reverse_run<8>(from, to, step.count); break;
+        default: reverse_run<10>(from, to, step.count); break;
+        }
+    }
+}
+
+dtb_image_converter::dtb_image_converter(DT_DATA_HNDL record) {
+    if (!host_swaps) return;
+    table_ = dtb_data_table_choose_f(record, false, &from_key_frames_);
+    const DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
+    if (!table_ || !has_convertible_elements(h.element_kind)) return;
+    element_type_ = variable_entry_type(table_);
+    element_size_ = h.element_size;
+    if (!element_type_ || element_size_ <= 0) return;
+    elements_planned_ = dtb_plan_make(elements_, element_type_, 1);
+    elements_.fit(element_size_);
+}
+
+dtb_image_converter::~dtb_image_converter() {
+    if (from_key_frames_) dtb_key_frame_tables.get().dispose(table_);
+}
+
+void dtb_image_converter::fields_convert(char* copy, int32_t fixed_size) const {
+    if (table_) convert(copy, copy, table_, 1, fixed_size);
+}
+
+dtb_image_reader::dtb_image_reader(DT_DATA_HNDL record) {
+    if (!host_swaps || block_size(record) < DT_DATA_SMALL_HEADER_SIZE) return;
+    table_ = dtb_data_table_choose_f(record, true, &from_key_frames_);
+    const DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
+    const int32_t element_size = dtb_swap_bytes(h.element_size);
+    const int16_t settled = dtb_element_kind_settle_f(dtb_swap_bytes(h.element_kind), dtb_swap_bytes(h.kind), element_size);
+    if (!table_ || !has_convertible_elements(settled)) return;
+    element_type_ = variable_entry_type(table_);
+    element_size_ = element_size;
+    if (!element_type_ || element_size_ <= 0) return;
+    elements_planned_ = dtb_plan_make(elements_, element_type_, 1);
+    elements_.fit(element_size_);
+}
+
+dtb_image_reader::~dtb_image_reader() {
+    if (from_key_frames_) dtb_key_frame_tables.get().dispose(table_);
+}
+
+void dtb_image_reader::elements_convert(char* elements, int32_t count) const {
+    if (!element_type_ || element_size_ <= 0) return;
+    for (int32_t i = 0; i < count; ++i) {
+        char* element = elements + static_cast<ptrdiff_t>(i) * element_size_;
+        if (elements_planned_) {
+            dtb_plan_run(elements_, element, element);
+        } else {
+            Walk w{element, element, 0, element_size_};
+            swap_bytes(w, element_type_, 1);
+        }
+    }
+}
+
+void dtb_image_reader::fields_finish(DT_DATA_HNDL record) const {
+    if (!table_) return;
+    const int32_t size = block_size(record);
+    fields_swap(record, table_, header_read(record, true).fixed_size, size);
+    DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
+    h.element_kind = dtb_element_kind_settle_f(h.element_kind, h.kind, h.element_size);
+}
+
+void dtb_image_converter::elements_convert(char* copy, int32_t count) const {
+    if (!element_type_ || element_size_ <= 0) return;
+    for (int32_t i = 0; i < count; ++i) {
+        char* element = copy + static_cast<ptrdiff_t>(i) * element_size_;
+        if (elements_planned_) {
+            dtb_plan_run(elements_, element, element);
+        } else {
+            Walk w{element, element, 0, element_size_};
+            swap_bytes(w, element_type_, 1);
+        }
+    }
+}
 
 // A plain directory of kind 0 takes the directory layout rather than the joint group's, and any
 // kind-0 record with the full header that header's own: a joint group carries the small header,
@@ -196,8 +419,7 @@ int16_t dtb_swap_bytes(int16_t value) { return static_cast<int16_t>(__builtin_bs
 void dtb_swap_bytes_using_table(const char* source, char* destination, const dtd_field_entry_type* table,
                                 int32_t count, int32_t length) {
     if (!source || !destination || !table || count <= 0 || length <= 0) return;
-    Walk w{source, destination, 0, length};
-    swap_bytes(w, table, count);
+    convert(source, destination, table, count, length);
 }
 
 int16_t dtb_element_kind_settle_f(int16_t stored, int32_t kind, int32_t element_size) {

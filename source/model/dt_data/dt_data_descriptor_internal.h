@@ -1,6 +1,8 @@
 // Shared between the byte swapper, the declaration tables and the file image.
 #pragma once
 
+#include <cstdint>
+
 #include "dt_data/dt_data_descriptor.h"
 
 // Entry builders for the declaration tables.
@@ -25,3 +27,90 @@ const dtd_field_entry_type* dtb_data_table_choose_f(DT_DATA_HNDL record, bool fi
 
 // Undoes dtb_data_byte_swap_write on a record the writer converted, element kind untouched.
 void dtb_data_byte_swap_back(DT_DATA_HNDL record);
+
+// A table compiled into the items a walk over it meets, in the order it meets them: runs of
+// like items side by side, each copied (one byte), reversed (2, 4, 8 or 10 bytes) or left as it
+// is (handles, pointers, other sizes). Running a plan does what the walk does, item for item,
+// without looking at the table again, so an element array converts run by run.
+struct dtb_step {
+    int64_t offset; // of the first item, from the start of the walk
+    int32_t count;
+    uint8_t width;
+    uint8_t action; // DTB_STEP_COPY, DTB_STEP_REVERSE or DTB_STEP_LEAVE
+};
+constexpr uint8_t DTB_STEP_COPY = 0;
+constexpr uint8_t DTB_STEP_REVERSE = 1;
+constexpr uint8_t DTB_STEP_LEAVE = 2;
+
+class dtb_plan {
+public:
+    static constexpr int32_t CAPACITY = 192; // more runs than any declared type needs
+    // Too many runs: the caller walks the table instead.
+    bool full() const { return overflow_; }
+    int32_t size() const { return size_; }
+    const dtb_step& operator[](int32_t i) const { return steps_[i]; }
+    // Appends one item, joining it to the last run when it continues it.
+    void add(int64_t offset, int64_t width, uint8_t action);
+    // Keeps the items that end within `bound`, as a walk bounded there converts them.
+    void fit(int64_t bound);
+
+private:
+    dtb_step steps_[CAPACITY];
+    int32_t size_ = 0;
+    bool overflow_ = false;
+};
+
+// The plan of `count` repetitions of the table from position 0; false when it would not fit.
+bool dtb_plan_make(dtb_plan& plan, const dtd_field_entry_type* table, int32_t count);
+// Runs a fitted plan from source into destination (the two may be the same): what
+// dtb_swap_bytes_using_table does, item for item.
+void dtb_plan_run(const dtb_plan& plan, const char* source, char* destination);
+
+// Writing a record's image without changing the record: its header and fields, and its
+// elements, converted to file order in copies of them, by tables chosen as
+// dtb_data_byte_swap_write chooses them.
+class dtb_image_converter {
+public:
+    explicit dtb_image_converter(DT_DATA_HNDL record);
+    ~dtb_image_converter();
+    dtb_image_converter(const dtb_image_converter&) = delete;
+    dtb_image_converter& operator=(const dtb_image_converter&) = delete;
+    // Converts, in place, a copy of the record's first fixed_size bytes whose header says what
+    // the image holds (element count and negated element kind); the sizes are the caller's.
+    void fields_convert(char* copy, int32_t fixed_size) const;
+    // Converts, in place, copies of `count` whole elements; nothing for elements the image
+    // keeps as they are (directories, records without a variable entry).
+    void elements_convert(char* copy, int32_t count) const;
+
+private:
+    const dtd_field_entry_type* table_ = nullptr;
+    bool from_key_frames_ = false;
+    dtb_plan elements_;
+    bool elements_planned_ = false;
+    const dtd_field_entry_type* element_type_ = nullptr;
+    int32_t element_size_ = 0;
+};
+
+// Reading a record's image with its elements turned to host order as they arrive: made once
+// the record holds its image's header and fields (still in file order, sizes as in memory),
+// it converts copies of whole elements, then the header and fields (settling the element kind),
+// as dtb_data_byte_swap_read converts the whole record.
+class dtb_image_reader {
+public:
+    explicit dtb_image_reader(DT_DATA_HNDL record);
+    ~dtb_image_reader();
+    dtb_image_reader(const dtb_image_reader&) = delete;
+    dtb_image_reader& operator=(const dtb_image_reader&) = delete;
+    // Converts `count` whole elements in place (nothing for elements the record keeps as read).
+    void elements_convert(char* elements, int32_t count) const;
+    // Turns the record's header and fields to host order and settles its element kind.
+    void fields_finish(DT_DATA_HNDL record) const;
+
+private:
+    const dtd_field_entry_type* table_ = nullptr;
+    bool from_key_frames_ = false;
+    dtb_plan elements_;
+    bool elements_planned_ = false;
+    const dtd_field_entry_type* element_type_ = nullptr;
+    int32_t element_size_ = 0;
+};

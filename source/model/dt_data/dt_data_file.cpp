@@ -13,6 +13,7 @@
 #include "dt_data/dt_data_descriptor.h"
 #include "dt_data/dt_data_descriptor_internal.h"
 #include "dt_data/dt_data_internal.h"
+#include "dt_data/dt_ordered_array_internal.h"
 #include "file/file_manager.h"
 
 namespace {
@@ -51,45 +52,75 @@ bool writable(DT_DATA_HNDL record) {
     return !is_directory(record) || h.fixed_size + 4 * static_cast<int64_t>(h.element_count) <= h.size;
 }
 
+// Elements converted for writing are gathered into pieces of about this many bytes, and large
+// arrays read in pieces of about this many, each converted while it is still in the cache.
+constexpr int32_t IMAGE_PIECE = 1 << 16;
+constexpr int32_t IMAGE_READ_PIECE = 1 << 16;
+
 // Writes one record's image: header and fields in file order, then for a directory one
-// zeroed slot per stored child (the slots mean nothing on disk).
+// zeroed slot per stored child (the slots mean nothing on disk), else its elements in file
+// order. Everything is converted in copies, piece by piece: the record is only read.
 void image_write(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_t user) {
     dt_data_lock(record);
-    DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
-    const DT_DATA_HEADER_TYPE_STRUCT saved = h;
+    const DT_DATA_HEADER_TYPE_STRUCT saved = hdr(record);
     bool directory = is_directory(record);
     int32_t kept = saved.element_count;
     if (directory)
         for (int32_t i = 0; i < saved.element_count; ++i)
             if (!stored(slot_get(record, i))) --kept;
     int32_t image_length = saved.size - 4 * (saved.element_count - kept) - M;
-    int32_t fields_length = directory ? saved.fixed_size - M : image_length;
     if (write == dt_data_write_function_size_e) {
         // Counting needs the lengths only, not the bytes in file order.
         write(nullptr, image_length, user);
         dt_data_unlock(record);
         return;
     }
-
+    std::vector<char> piece;
+    const int64_t element_bytes = int64_t{saved.element_count} * saved.element_size;
+    const int64_t piece_size = std::max<int64_t>(std::min<int64_t>(element_bytes, IMAGE_PIECE), saved.element_size);
+    // At least a whole header: a record with the small header has fixed parts shorter than it.
+    const auto piece_bytes = std::max<int64_t>({saved.fixed_size, piece_size, int64_t{sizeof(DT_DATA_HEADER_TYPE_STRUCT)}});
+    if (!dt_ordered::scratch_resize(piece, static_cast<size_t>(piece_bytes))) {
+        dt_data_unlock(record);
+        return;
+    }
+    const dtb_image_converter converter(record);
+    // The header and fields: the header says what the image holds while they are converted,
+    // then takes the image's sizes.
+    const char* block = *record.as<char>();
+    std::memcpy(piece.data(), block, static_cast<size_t>(saved.fixed_size));
+    DT_DATA_HEADER_TYPE_STRUCT h;
+    std::memcpy(&h, piece.data(), sizeof h);
     h.element_count = kept;
     h.element_kind = static_cast<int16_t>(-saved.element_kind);
-    dtb_data_byte_swap_write(record);
+    std::memcpy(piece.data(), &h, sizeof h);
+    converter.fields_convert(piece.data(), saved.fixed_size);
+    std::memcpy(&h, piece.data(), sizeof h);
     h.size = file_order(image_length);
     h.data_header_size = file_order(static_cast<int16_t>(saved.data_header_size - M));
     h.fixed_size = file_order(saved.fixed_size - M);
+    std::memcpy(piece.data(), &h, sizeof h);
+    bool failed = write(piece.data() + M, saved.fixed_size - M, user);
 
-    static constexpr char zeros[256] = {};
-    bool failed = write(*record.as<char>() + M, fields_length, user);
-    for (int32_t left = image_length - fields_length; !failed && left > 0; left -= sizeof zeros)
-        failed = write(zeros, std::min<int32_t>(left, sizeof zeros), user);
-
-    h.data_header_size = file_order(saved.data_header_size);
-    h.fixed_size = file_order(saved.fixed_size);
-    dtb_data_byte_swap_back(record);
-    h.element_kind = saved.element_kind;
-    h.element_count = saved.element_count;
-    h.size = saved.size;
-    h.memory_only_header = saved.memory_only_header;
+    if (directory) {
+        std::memset(piece.data(), 0, piece.size());
+        for (int64_t left = 4 * int64_t{kept}; !failed && left > 0; left -= static_cast<int64_t>(piece.size()))
+            failed = write(piece.data(), static_cast<int32_t>(std::min<int64_t>(left, static_cast<int64_t>(piece.size()))), user);
+    } else {
+        // The rest of the block: the whole elements in it converted, any bytes past them as they lie.
+        const int64_t rest = int64_t{saved.size} - saved.fixed_size;
+        const int64_t whole = saved.element_size > 0 ? std::min<int64_t>(saved.element_count, rest / saved.element_size) : 0;
+        const int64_t per_piece = saved.element_size > 0 ? static_cast<int64_t>(piece.size()) / saved.element_size : 0;
+        for (int64_t at = 0; !failed && at < rest;) {
+            const int64_t first = saved.element_size > 0 ? at / saved.element_size : whole;
+            const int64_t n = first < whole ? std::min(per_piece, whole - first) : 0;
+            const int64_t bytes = n > 0 ? n * saved.element_size : std::min<int64_t>(rest - at, static_cast<int64_t>(piece.size()));
+            std::memcpy(piece.data(), *record.as<char>() + saved.fixed_size + at, static_cast<size_t>(bytes));
+            if (n > 0) converter.elements_convert(piece.data(), static_cast<int32_t>(n));
+            failed = write(piece.data(), static_cast<int32_t>(bytes), user);
+            at += bytes;
+        }
+    }
     dt_data_unlock(record);
 }
 
@@ -134,20 +165,92 @@ bool image_sizes_check(const DT_DATA_HEADER_TYPE_STRUCT& file, ImageSizes* out) 
     return sound;
 }
 
-// Reads the rest of an image into the record, growing it only as the data arrives so a
-// length that runs past the data never costs more than about twice what was there.
-bool image_body_read(DT_DATA_HNDL record, int32_t have, int32_t total, dt_data_read_function_type read,
-                     intptr_t user) {
+// Where a tree is read from: the callback, and, when it can tell, how many bytes are left;
+// and a piece of memory in which large element arrays are turned to host order on their way.
+struct Source {
+    dt_data_read_function_type read;
+    intptr_t user;
+    int64_t (*left)(intptr_t user); // null when the callback cannot tell
+    std::vector<char>* piece = nullptr;
+};
+
+// Sets the header of a record holding its image's header and fields (in file order) to the
+// sizes it has in memory, as the conversion to host order expects them.
+void image_header_settle(DT_DATA_HNDL record, int32_t total) {
+    DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
+    h.locked_count = 0;
+    h.size = file_order(total);
+    h.data_header_size = file_order(static_cast<int16_t>(file_order(h.data_header_size) + M));
+    h.fixed_size = file_order(file_order(h.fixed_size) + M);
+}
+
+// Reads `count` elements into `to`, turned to host order: a large array a piece at a time
+// through the source's piece of memory, where each is turned while it is in the cache and
+// then copied to its place (the array's memory written once); a small one in place.
+bool elements_read(char* to, int64_t count, int32_t element_size, const dtb_image_reader& reader, const Source& source) {
+    const int64_t bytes = count * element_size;
+    if (bytes < 2 * IMAGE_READ_PIECE || !source.piece) {
+        if (source.read(to, static_cast<int32_t>(bytes), source.user)) return false;
+        reader.elements_convert(to, static_cast<int32_t>(count));
+        return true;
+    }
+    const int64_t per_piece = std::max<int64_t>(1, IMAGE_READ_PIECE / element_size);
+    if (static_cast<int64_t>(source.piece->size()) < per_piece * element_size &&
+        !dt_ordered::scratch_resize(*source.piece, static_cast<size_t>(per_piece * element_size)))
+        return false;
+    for (int64_t first = 0; first < count; first += per_piece) {
+        const int64_t n = std::min(per_piece, count - first);
+        char* piece = source.piece->data();
+        if (source.read(piece, static_cast<int32_t>(n * element_size), source.user)) return false;
+        reader.elements_convert(piece, static_cast<int32_t>(n));
+        std::memcpy(to + first * element_size, piece, static_cast<size_t>(n * element_size));
+    }
+    return true;
+}
+
+// Reads the rest of an image into a record sized once, its elements turned to host order as
+// they arrive, then its fields.
+bool image_body_read_sized(DT_DATA_HNDL record, int32_t total, const Source& source) {
+    if (total - DT_DATA_SMALL_HEADER_SIZE > source.left(source.user)) {
+        em_error_report(END_OF_DATA_ERR, EM_MANAGER_PLATFORM);
+        return false;
+    }
+    if (mm_handle_size_set_e(record, total)) return false;
+    const int32_t fixed = file_order(hdr(record).fixed_size) + M;
+    if (fixed > DT_DATA_SMALL_HEADER_SIZE &&
+        source.read(*record.as<char>() + DT_DATA_SMALL_HEADER_SIZE, fixed - DT_DATA_SMALL_HEADER_SIZE, source.user))
+        return false;
+    image_header_settle(record, total);
+    const dtb_image_reader reader(record);
+    // Whole elements (the sizes were checked: they fill the rest of the image).
+    const int32_t element_size = file_order(hdr(record).element_size);
+    const int64_t count = element_size > 0 ? (total - int64_t{fixed}) / element_size : 0;
+    dt_data_lock(record);
+    const bool read = count <= 0 || elements_read(*record.as<char>() + fixed, count, element_size, reader, source);
+    dt_data_unlock(record);
+    if (!read) return false;
+    reader.fields_finish(record);
+    return true;
+}
+
+// Reads the rest of an image when the source cannot tell how much is left: the record grows
+// only as the data arrives, so a length that runs past the data never costs more than about
+// twice what was there; then the whole record is turned to host order.
+bool image_body_read_growing(DT_DATA_HNDL record, int32_t total, const Source& source) {
+    int32_t have = DT_DATA_SMALL_HEADER_SIZE;
     while (have < total) {
         int32_t step = static_cast<int32_t>(std::min<int64_t>(total - have, std::max<int32_t>(have, 4096)));
         if (mm_handle_size_set_e(record, have + step)) return false;
-        if (read(*record.as<char>() + have, step, user)) return false;
+        if (source.read(*record.as<char>() + have, step, source.user)) return false;
         have += step;
     }
-    return mm_handle_size_get_f(record) == total || !mm_handle_size_set_e(record, total);
+    if (mm_handle_size_get_f(record) != total && mm_handle_size_set_e(record, total)) return false;
+    image_header_settle(record, total);
+    dtb_data_byte_swap_read(record);
+    return true;
 }
 
-DT_DATA_HNDL tree_read(dt_data_read_function_type read, intptr_t user, int32_t depth) {
+DT_DATA_HNDL tree_read(const Source& source, int32_t depth) {
     if (depth > DT_DATA_READ_DEPTH_MAX) {
         damaged();
         return nullptr;
@@ -156,7 +259,7 @@ DT_DATA_HNDL tree_read(dt_data_read_function_type read, intptr_t user, int32_t d
     if (!record) return nullptr;
     // Until it is converted the header is in file order: failures release the bare block.
     ImageSizes sizes{};
-    if (read(*record.as<char>() + M, IMAGE_SMALL_HEADER, user)) {
+    if (source.read(*record.as<char>() + M, IMAGE_SMALL_HEADER, source.user)) {
         mm_handle_dispose(record);
         return nullptr;
     }
@@ -165,17 +268,11 @@ DT_DATA_HNDL tree_read(dt_data_read_function_type read, intptr_t user, int32_t d
         mm_handle_dispose(record);
         return nullptr;
     }
-    if (!image_body_read(record, DT_DATA_SMALL_HEADER_SIZE, sizes.total, read, user)) {
+    const int32_t fixed_size = file_order(hdr(record).fixed_size) + M;
+    if (!(source.left ? image_body_read_sized : image_body_read_growing)(record, sizes.total, source)) {
         mm_handle_dispose(record);
         return nullptr;
     }
-    DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
-    int32_t fixed_size = file_order(h.fixed_size) + M;
-    h.locked_count = 0;
-    h.size = file_order(sizes.total);
-    h.data_header_size = file_order(static_cast<int16_t>(file_order(h.data_header_size) + M));
-    h.fixed_size = file_order(fixed_size);
-    dtb_data_byte_swap_read(record);
     if (hdr(record).size != sizes.total || hdr(record).fixed_size != fixed_size ||
         hdr(record).element_kind != sizes.element_kind) {
         // A key-frame table that does not describe the header left it unconverted.
@@ -189,7 +286,7 @@ DT_DATA_HNDL tree_read(dt_data_read_function_type read, intptr_t user, int32_t d
         int32_t n = hdr(record).element_count;
         hdr(record).element_count = 0;
         for (int32_t i = 0; i < n; ++i) {
-            DT_DATA_HNDL child = tree_read(read, user, depth + 1);
+            DT_DATA_HNDL child = tree_read(source, depth + 1);
             if (!child) break;
             slot_set(record, i, child);
             hdr(record).element_count = i + 1;
@@ -201,6 +298,19 @@ DT_DATA_HNDL tree_read(dt_data_read_function_type read, intptr_t user, int32_t d
         return nullptr;
     }
     return record;
+}
+
+int64_t ptr_left(intptr_t user) {
+    const DT_DATA_PTR_CURSOR_TYPE* cursor = reinterpret_cast<const DT_DATA_PTR_CURSOR_TYPE*>(user);
+    return cursor->end - cursor->position;
+}
+
+int64_t file_left(intptr_t user) {
+    const int32_t reference = *reinterpret_cast<const int32_t*>(user);
+    const int16_t errors = em_error_count_get_f();
+    const int64_t left = int64_t{fm_file_length_get_f(reference)} - fm_file_position_get_f(reference);
+    em_error_count_set(errors); // a file that cannot tell is read as it comes
+    return left < 0 ? 0 : left;
 }
 
 } // namespace
@@ -259,7 +369,13 @@ bool dt_data_write_e(DT_DATA_HNDL record, dt_data_write_function_type write, int
     return tree_write(record, write, user);
 }
 
-DT_DATA_HNDL dt_data_read_f(dt_data_read_function_type read, intptr_t user) { return tree_read(read, user, 0); }
+DT_DATA_HNDL dt_data_read_f(dt_data_read_function_type read, intptr_t user) {
+    int64_t (*left)(intptr_t) = nullptr;
+    if (read == dt_data_read_function_ptr_read_e) left = ptr_left;
+    if (read == dt_data_read_function_file_read_e) left = file_left;
+    std::vector<char> piece;
+    return tree_read({read, user, left, &piece}, 0);
+}
 
 int32_t dt_data_file_size_needed_get_f(DT_DATA_HNDL record) {
     int32_t total = 0;
@@ -510,23 +626,74 @@ bool dt_data_file_write_e(DT_DATA_HNDL root, int32_t file_reference) {
     return em_error_occurred_f();
 }
 
+namespace {
+
+// Reads a file a run at a time from where it stood; an image that runs past a run is read
+// straight into its record.
+struct FileReader {
+    int32_t reference;
+    int64_t left;               // bytes of the tree not yet handed out
+    std::vector<char> run;
+    size_t at = 0, held = 0;    // the run's unread bytes: run[at, held)
+};
+
+bool file_reader_read_e(char* buffer, int32_t length, intptr_t user) {
+    FileReader* r = reinterpret_cast<FileReader*>(user);
+    if (length < 0 || length > r->left) {
+        em_error_report(END_OF_DATA_ERR, EM_MANAGER_PLATFORM);
+        return true;
+    }
+    r->left -= length;
+    size_t wanted = static_cast<size_t>(length);
+    const size_t from_run = std::min(wanted, r->held - r->at);
+    std::memcpy(buffer, r->run.data() + r->at, from_run);
+    r->at += from_run;
+    buffer += from_run;
+    wanted -= from_run;
+    if (wanted == 0) return em_error_occurred_f();
+    if (wanted >= r->run.size() / 4) { // a large piece is read straight where it goes
+        if (fm_file_read_f(r->reference, buffer, static_cast<int32_t>(wanted)) != static_cast<int32_t>(wanted) &&
+            !em_error_occurred_f())
+            em_error_report(END_OF_DATA_ERR, EM_MANAGER_PLATFORM);
+        return em_error_occurred_f();
+    }
+    const int32_t fill = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(r->run.size()), r->left + static_cast<int64_t>(wanted)));
+    if (fm_file_read_f(r->reference, r->run.data(), fill) != fill) {
+        if (!em_error_occurred_f()) em_error_report(END_OF_DATA_ERR, EM_MANAGER_PLATFORM);
+        return true;
+    }
+    r->held = static_cast<size_t>(fill);
+    std::memcpy(buffer, r->run.data(), wanted);
+    r->at = wanted;
+    return em_error_occurred_f();
+}
+
+int64_t file_reader_left(intptr_t user) { return reinterpret_cast<const FileReader*>(user)->left; }
+
+} // namespace
+
 DT_DATA_HNDL dt_data_file_read_f(int32_t file_reference) {
-    int32_t start = fm_file_position_get_f(file_reference);
-    // Only the tree comes into memory; a tree whose headers do not hold together is read record
-    // by record instead, which says where it fails.
-    int32_t length = dt_data_file_extent_get_f(file_reference);
+    const int32_t start = fm_file_position_get_f(file_reference);
+    // Only the tree is read; a tree whose headers do not hold together is read record by record
+    // instead, which says where it fails.
+    const int32_t length = dt_data_file_extent_get_f(file_reference);
+    if (em_error_occurred_f()) return nullptr;
+    FileReader reader{file_reference, length, {}};
+    std::vector<char> piece;
+    try {
+        if (length > 0) reader.run.resize(std::min(static_cast<size_t>(length), FILE_RUN));
+    } catch (const std::exception&) {
+        // Without room for a run every read goes to the file as it comes.
+    }
     DT_DATA_HNDL root = nullptr;
-    if (Handle bytes = !em_error_occurred_f() && length >= 0 ? mm_handle_create_f(length) : Handle()) {
-        bool failed = fm_file_read_f(file_reference, *bytes, length) != length || em_error_occurred_f();
-        fm_file_position_set_e(file_reference, start, FM_FROM_START);
-        int32_t position = 0;
-        if (!failed && !em_error_occurred_f()) root = dt_data_handle_read_f(bytes, &position);
-        mm_handle_dispose(bytes);
-    }
-    if (!root) {
-        em_error_reset(); // read record by record from the file instead
+    if (reader.run.empty())
         root = dt_data_read_f(dt_data_read_function_file_read_e, reinterpret_cast<intptr_t>(&file_reference));
-    }
+    else
+        root = tree_read({file_reader_read_e, reinterpret_cast<intptr_t>(&reader), file_reader_left, &piece}, 0);
+    // Back at the tree's start, as after reading through memory.
+    const int16_t errors = em_error_count_get_f();
+    fm_file_position_set_e(file_reference, start, FM_FROM_START);
+    if (root) em_error_count_set(errors);
     if (root) dtr_data_reference_restore_from_storage_f(root, true);
     return root;
 }

@@ -25,10 +25,15 @@ class Slots {
 public:
     explicit Slots(DT_DATA_HNDL record)
         : base_(*record.as<char>() + hdr(record).fixed_size), size_(hdr(record).element_size),
-          count_(hdr(record).element_count), in_order_(hdr(record).memory_only_header.unused != 0) {}
+          count_(hdr(record).element_count), order_(hdr(record).memory_only_header.unused),
+          last_action_(hdr(record).last_action_stamp) {}
     int32_t count() const { return count_; }
-    // Every element live, no id negative, ids rising strictly with the slot.
-    bool in_order() const { return in_order_; }
+    // ORDER_LIVE: every element live, no id negative, ids rising strictly with the slot.
+    bool all_live() const { return order_ == dt_ordered::ORDER_LIVE; }
+    // ORDER_LIVE or ORDER_SORTED: ids never fall from slot to slot, live ids rise strictly.
+    bool sorted() const { return order_ != dt_ordered::ORDER_UNKNOWN; }
+    uint8_t order() const { return order_; }
+    dt_stamp_type last_action() const { return last_action_; }
     char* at(int32_t n) const { return base_ + static_cast<ptrdiff_t>(n) * size_; }
     DT_ELEMENT_HEADER_TYPE header(int32_t n) const {
         DT_ELEMENT_HEADER_TYPE e;
@@ -41,7 +46,8 @@ public:
         std::memcpy(&value, at(n), sizeof value);
         return value;
     }
-    // In a record in order: the number of slots whose id is below `id`, or at most `id`.
+    bool is_live(int32_t n) const { return live(header(n)); }
+    // In a sorted record: the number of slots whose id is below `id`, or at most `id`.
     int32_t count_below(int32_t id) const { return bound(id, false); }
     int32_t count_at_most(int32_t id) const { return bound(id, true); }
 
@@ -59,27 +65,55 @@ private:
     char* base_;
     int32_t size_;
     int32_t count_;
-    bool in_order_;
+    uint8_t order_;
+    dt_stamp_type last_action_;
 };
 
-bool in_order(DT_DATA_HNDL record) { return hdr(record).memory_only_header.unused != 0; }
+uint8_t order_of(DT_DATA_HNDL record) { return hdr(record).memory_only_header.unused; }
 
-void order_note(DT_DATA_HNDL record, bool in_order) { hdr(record).memory_only_header.unused = in_order ? 1 : 0; }
+void order_note(DT_DATA_HNDL record, uint8_t order) { hdr(record).memory_only_header.unused = order; }
 
-// Whether the slots [first, last) keep a record otherwise in order in order: each live, its id
-// not negative and above the one before it, and the last below the id of the slot after them.
-bool keeps_order(const Slots& slots, int32_t first, int32_t last) {
-    int64_t before = first > 0 ? slots.id(first - 1) : -1;
-    for (int32_t i = first; i < last; ++i) {
-        const DT_ELEMENT_HEADER_TYPE e = slots.header(i);
-        if (!live(e) || e.id <= before) return false;
-        before = e.id;
-    }
-    return last >= slots.count() || slots.id(last) > before;
+// The id of the last live slot before `first`, or -1 (ids of a sorted record are not negative).
+int64_t live_id_before(const Slots& slots, int32_t first) {
+    for (int32_t i = first - 1; i >= 0; --i)
+        if (slots.is_live(i)) return slots.id(i);
+    return -1;
 }
 
-// Moves the ids of every slot from `first` on by `by` in a record in order; whether they kept
-// their order (no id wrapped round or fell below 0).
+// Whether the slots [first, last), just written, keep a sorted record sorted, the slots around
+// them as they were: no id negative or below the slot before, live ids above the last live id
+// before them and below the first live id after them, deleted ones deleted by the last action.
+// With only live slots around and in them, a record all live stays all live.
+bool keeps_sorted(const Slots& slots, int32_t first, int32_t last) {
+    int64_t before = first > 0 ? slots.id(first - 1) : -1;
+    int64_t live_before = live_id_before(slots, first);
+    for (int32_t i = first; i < last; ++i) {
+        const DT_ELEMENT_HEADER_TYPE e = slots.header(i);
+        if (e.id < 0 || e.id < before) return false;
+        if (live(e)) {
+            if (e.id <= live_before) return false;
+            live_before = e.id;
+        } else if (e.deleted_stamp != slots.last_action()) {
+            return false;
+        }
+        before = e.id;
+    }
+    if (last >= slots.count()) return true;
+    if (slots.id(last) < before) return false;
+    for (int32_t i = last; i < slots.count(); ++i)
+        if (slots.is_live(i)) return slots.id(i) > live_before;
+    return true;
+}
+
+// Whether a slot of [first, count) is deleted (a sorted record's, so no slot is empty).
+bool dead_from(const Slots& slots, int32_t first) {
+    for (int32_t i = first; i < slots.count(); ++i)
+        if (!slots.is_live(i)) return true;
+    return false;
+}
+
+// Moves the ids of every slot from `first` on by `by` in a sorted record whose slots from
+// `first` on are all live; whether they kept their order (no id wrapped round or fell below 0).
 bool tail_shift(const Slots& slots, int32_t first, int64_t by) {
     if (first >= slots.count()) return true;
     const bool kept = static_cast<int64_t>(slots.id(first)) + by >= 0 &&
@@ -91,8 +125,21 @@ bool tail_shift(const Slots& slots, int32_t first, int64_t by) {
     return kept;
 }
 
+// Moves the id of every live slot from `first` on by `by`: the general form.
+void live_shift(const Slots& slots, int32_t first, int64_t by) {
+    for (int32_t i = first; i < slots.count(); ++i) {
+        DT_ELEMENT_HEADER_TYPE e = slots.header(i);
+        if (!live(e)) continue;
+        e.id = shifted(e.id, by);
+        slots.put(i, e);
+    }
+}
+
+// A sorted record's deleted elements were deleted under its last action: one under another
+// stamp leaves it no longer known to be sorted.
 void action_record(DT_DATA_HNDL record, dt_stamp_type stamp, const DT_SELECTION_TYPE& before,
                    const DT_SELECTION_TYPE& after) {
+    if (order_of(record) == dt_ordered::ORDER_SORTED && hdr(record).last_action_stamp != stamp) order_note(record, dt_ordered::ORDER_UNKNOWN);
     hdr(record).last_action_stamp = stamp;
     hdr(record).selection_before = before;
     hdr(record).selection_after = after;
@@ -103,7 +150,12 @@ void action_record(DT_DATA_HNDL record, dt_stamp_type stamp, const DT_SELECTION_
 // the slots and steps over dead ones from the middle: a key lookup in a long motion stays
 // logarithmic.
 int32_t last_live_at_most(const Slots& slots, int32_t id) {
-    if (slots.in_order()) return slots.count_at_most(id) - 1;
+    if (slots.all_live()) return slots.count_at_most(id) - 1;
+    if (slots.sorted()) {
+        int32_t i = slots.count_at_most(id) - 1;
+        while (i >= 0 && !slots.is_live(i)) --i;
+        return i;
+    }
     int32_t found = -1;
     int32_t low = 0;
     int32_t high = slots.count();
@@ -125,29 +177,38 @@ int32_t last_live_at_most(const Slots& slots, int32_t id) {
 // The slot of the first live element after `index` (from the start when negative), or -1.
 int32_t next_live(const Slots& slots, int32_t index) {
     int32_t i = index < 0 ? 0 : index + 1;
-    if (slots.in_order()) return i < slots.count() ? i : -1;
+    if (slots.all_live()) return i < slots.count() ? i : -1;
     for (; i < slots.count(); ++i)
-        if (live(slots.header(i))) return i;
+        if (slots.is_live(i)) return i;
     return -1;
 }
 
-// Stamps live elements of [start, end) deleted; with `close`, later live ids move down by the width.
+// Stamps live elements of [start, end) deleted; with `close`, later live ids move down by the
+// width. The record's last action is already this stamp.
 void range_delete(DT_DATA_HNDL record, dt_stamp_type stamp, const DT_SELECTION_TYPE& range, bool close) {
     int64_t width = static_cast<int64_t>(range.selection_end) - range.selection_start;
     if (width == 0) return;
     const Slots slots(record);
-    if (slots.in_order()) {
-        // The range's elements lie side by side, and every element after them moves.
+    if (slots.sorted()) {
+        // The range's elements lie side by side, and every live element after them moves.
         const int32_t first = slots.count_below(range.selection_start);
         const int32_t later = slots.count_below(range.selection_end);
         for (int32_t i = first; i < later; ++i) {
             DT_ELEMENT_HEADER_TYPE e = slots.header(i);
+            if (!live(e)) continue;
             e.deleted_stamp = stamp;
             slots.put(i, e);
         }
-        bool stays = later <= first;
-        if (close) stays = tail_shift(slots, later, -width) && stays && keeps_order(slots, later, later);
-        order_note(record, stays);
+        uint8_t order = later > first || !slots.all_live() ? dt_ordered::ORDER_SORTED : dt_ordered::ORDER_LIVE;
+        if (close) {
+            if (order == dt_ordered::ORDER_SORTED && dead_from(slots, later)) {
+                live_shift(slots, later, -width);
+                order = dt_ordered::ORDER_UNKNOWN;
+            } else if (!tail_shift(slots, later, -width) || (later > 0 && !keeps_sorted(slots, later - 1, later))) {
+                order = dt_ordered::ORDER_UNKNOWN;
+            }
+        }
+        order_note(record, order);
         return;
     }
     for (int32_t i = 0; i < slots.count(); ++i) {
@@ -195,8 +256,9 @@ int32_t insert_at(DT_DATA_HNDL record, dt_stamp_type stamp, DT_SELECTION_TYPE* s
             if (c < 0) c = hdr(record).element_count;
         }
     }
-    const bool was_in_order = in_order(record);
+    const uint8_t order = order_of(record);
     if (dt_data_element_allocate_e(record, c, count)) return -1;
+    order_note(record, order); // as it was: action_record decides on it with its stamp
 
     const int64_t width = static_cast<int64_t>(source_range->selection_end) - source_range->selection_start;
     const int64_t offset = static_cast<int64_t>(selection->selection_start) - source_range->selection_start;
@@ -227,18 +289,14 @@ int32_t insert_at(DT_DATA_HNDL record, dt_stamp_type stamp, DT_SELECTION_TYPE* s
         }
         slots.put(c + k, e);
     }
-    bool stays = was_in_order;
-    if (was_in_order) {
-        stays = tail_shift(slots, c + count, width) && keeps_order(slots, c, c + count);
-    } else {
-        for (int32_t i = c + count; i < slots.count(); ++i) {
-            DT_ELEMENT_HEADER_TYPE e = slots.header(i);
-            if (!live(e)) continue;
-            e.id = shifted(e.id, width);
-            slots.put(i, e);
-        }
+    uint8_t after_order = slots.order();
+    if (after_order == dt_ordered::ORDER_UNKNOWN || (after_order == dt_ordered::ORDER_SORTED && dead_from(slots, c + count))) {
+        live_shift(slots, c + count, width);
+        after_order = dt_ordered::ORDER_UNKNOWN;
+    } else if (!tail_shift(slots, c + count, width) || !keeps_sorted(slots, c, c + count)) {
+        after_order = dt_ordered::ORDER_UNKNOWN;
     }
-    order_note(record, stays);
+    order_note(record, after_order);
     return c;
 }
 
@@ -259,6 +317,10 @@ int32_t single_insert(DT_DATA_HNDL record, dt_stamp_type stamp, const void* elem
 
 } // namespace
 
+bool dt_ordered::keeps_sorted(DT_DATA_HNDL record, int32_t first, int32_t last) {
+    return keeps_sorted(Slots(record), first, last);
+}
+
 bool dt_data_ordered_undoable_check_f(DT_DATA_HNDL record) {
     return dt_data_hndl_validate_f(record, nullptr) && hdr(record).element_kind == DT_ELEMENT_KIND_ORDERED_UNDOABLE &&
            hdr(record).element_size >= ELEMENT_HEADER_SIZE && hdr(record).fixed_size >= DT_DATA_HEADER_SIZE;
@@ -269,7 +331,7 @@ bool dt_data_ordered_undoable_valid_f(DT_DATA_HNDL record) { return dt_data_orde
 int32_t dt_data_element_count_real_get_f(DT_DATA_HNDL record) {
     if (!dt_data_ordered_undoable_check_f(record)) return 0;
     const Slots slots(record);
-    if (slots.in_order()) return slots.count();
+    if (slots.all_live()) return slots.count();
     int32_t n = 0;
     for (int32_t i = 0; i < slots.count(); ++i)
         if (live(slots.header(i))) ++n;
@@ -302,7 +364,7 @@ int32_t dt_data_element_index_equal_or_greater_get_f(DT_DATA_HNDL record, int32_
 int32_t dt_data_element_indexed_index_get_f(DT_DATA_HNDL record, int32_t n) {
     if (!dt_data_ordered_undoable_check_f(record) || n < 0) return -1;
     const Slots slots(record);
-    if (slots.in_order()) return n < slots.count() ? n : -1;
+    if (slots.all_live()) return n < slots.count() ? n : -1;
     for (int32_t i = 0; i < slots.count(); ++i)
         if (live(slots.header(i)) && n-- == 0) return i;
     return -1;
@@ -317,7 +379,7 @@ int32_t dt_data_element_previous_get_f(DT_DATA_HNDL record, int32_t index) {
     if (!dt_data_ordered_undoable_check_f(record)) return -1;
     const Slots slots(record);
     const int32_t from = (index > slots.count() ? slots.count() : index) - 1;
-    if (slots.in_order()) return from >= 0 ? from : -1;
+    if (slots.all_live()) return from >= 0 ? from : -1;
     for (int32_t i = from; i >= 0; --i)
         if (live(slots.header(i))) return i;
     return -1;
@@ -332,8 +394,8 @@ char* dt_data_element_ptr_get_by_id_f(DT_DATA_HNDL record, int32_t id) {
     if (!dt_data_ordered_undoable_check_f(record) || hdr(record).element_count == 0) return nullptr;
     const Slots slots(record);
     int32_t found = 0;
-    if (slots.in_order()) {
-        found = slots.count_at_most(id) - 1;
+    if (slots.sorted()) {
+        found = last_live_at_most(slots, id);
         if (found < 0) found = 0;
     } else {
         for (int32_t i = 0; i < slots.count(); ++i) {
@@ -376,19 +438,26 @@ void dt_data_real_selection_get(DT_DATA_HNDL record, DT_SELECTION_TYPE* selectio
 bool dt_data_deletion_commit_e(DT_DATA_HNDL record, dt_stamp_type stamp) {
     if (!dt_data_ordered_undoable_check_f(record)) return em_error_occurred_f();
     const Slots slots(record);
-    // A record in order holds nothing to drop and nothing to sort.
-    if (slots.in_order()) return em_error_occurred_f();
+    // A record all live holds nothing to drop and nothing to sort; a sorted one only its last
+    // action's deletions, which a commit under that stamp or an earlier one keeps.
+    if (slots.all_live() || (slots.sorted() && stamp <= slots.last_action())) return em_error_occurred_f();
     const int32_t element_size = hdr(record).element_size;
     int32_t kept = 0;
     bool have_last = false;
     int32_t last_id = 0;
+    int64_t previous = -1;
     bool ordered = true; // every element kept is live, with ids rising strictly
+    bool sorted = true;  // as a sorted record keeps them
     for (int32_t i = 0; i < slots.count(); ++i) {
         DT_ELEMENT_HEADER_TYPE e = slots.header(i);
         bool keep = live(e) || e.deleted_stamp >= stamp;
         if (e.id < 0 || (live(e) && have_last && e.id == last_id)) keep = false;
         if (!keep) continue;
         if (!live(e) || (have_last && e.id < last_id)) ordered = false;
+        if (e.id < previous || (!live(e) && e.deleted_stamp != slots.last_action()) ||
+            (live(e) && have_last && e.id <= last_id))
+            sorted = false;
+        previous = e.id;
         if (live(e)) {
             have_last = true;
             last_id = e.id;
@@ -397,8 +466,8 @@ bool dt_data_deletion_commit_e(DT_DATA_HNDL record, dt_stamp_type stamp) {
         ++kept;
     }
     if (kept != slots.count()) dt_data_element_count_set_e(record, kept);
-    if (ordered && hdr(record).element_count == kept)
-        order_note(record, true);
+    if (hdr(record).element_count == kept && (ordered || sorted))
+        order_note(record, ordered ? dt_ordered::ORDER_LIVE : dt_ordered::ORDER_SORTED);
     else if (!sdt_sparse_data_order_valid_f(record))
         sdt_sparse_data_sort_f(record);
     return em_error_occurred_f();
@@ -470,7 +539,7 @@ void dt_data_undo(DT_DATA_HNDL record, dt_stamp_type stamp) {
             }
             slots.put(i, e);
         }
-        order_note(record, false);
+        order_note(record, dt_ordered::ORDER_UNKNOWN);
     }
     std::swap(hdr(record).selection_before, hdr(record).selection_after);
 }

@@ -2,12 +2,15 @@
 // copied in and out: elements of odd sizes sit at addresses no wider than 2-byte aligned.
 //
 // The ordered-array functions remember, in the spare byte of a record's memory-only header,
-// when they know its elements to be in order: every element live, no id negative, ids rising
-// strictly with the slot. Lookups then halve the slots and the deletion commit has nothing to
-// look at, so building motion key by key stays linear. The byte is never written to files and
-// is cleared whenever a record is made, read or copied; whatever else changes element headers
-// (or the element array) clears it through order_forget. Element data after the headers may be
-// written freely.
+// when they know its elements to be in order (ORDER_LIVE): every element live, no id negative,
+// ids rising strictly with the slot; or sorted (ORDER_SORTED): no id negative, ids never falling
+// from slot to slot, live ids rising strictly, and every deleted element deleted under the
+// record's last action stamp (a command's own deletions, kept for its undo). Lookups then halve
+// the slots and the deletion commit has nothing to look at, so building motion key by key stays
+// linear, also when a command replaces keys as it goes. The byte is never written to files and
+// is cleared whenever a record is made, read or copied; whatever else changes element headers,
+// the element array or the last action stamp clears it through order_forget. Element data
+// after the headers (and an element's user_data) may be written freely.
 #pragma once
 
 #include <cstring>
@@ -23,8 +26,12 @@ constexpr int32_t ELEMENT_HEADER_SIZE = sizeof(DT_ELEMENT_HEADER_TYPE);
 
 inline int32_t count_of(DT_DATA_HNDL record) { return (*record)->element_count; }
 
+constexpr uint8_t ORDER_UNKNOWN = 0;
+constexpr uint8_t ORDER_LIVE = 1;
+constexpr uint8_t ORDER_SORTED = 2;
+
 // The record's elements may no longer be in order.
-inline void order_forget(DT_DATA_HNDL record) { (*record)->memory_only_header.unused = 0; }
+inline void order_forget(DT_DATA_HNDL record) { (*record)->memory_only_header.unused = ORDER_UNKNOWN; }
 
 inline DT_ELEMENT_HEADER_TYPE header_get(DT_DATA_HNDL record, int32_t n) {
     DT_ELEMENT_HEADER_TYPE e;
@@ -40,6 +47,10 @@ inline void header_set(DT_DATA_HNDL record, int32_t n, const DT_ELEMENT_HEADER_T
 inline bool live(const DT_ELEMENT_HEADER_TYPE& e) { return e.deleted_stamp == 0 && e.id != -1; }
 
 inline int32_t id_at(DT_DATA_HNDL record, int32_t n) { return header_get(record, n).id; }
+
+// Whether the elements [first, last), just written into a record known to be in order, keep it
+// so (ORDER_LIVE or ORDER_SORTED as it was), the elements around them as they were.
+bool keeps_sorted(DT_DATA_HNDL record, int32_t first, int32_t last);
 
 // Sizes a scratch buffer; running out of memory is reported like any allocation failure.
 template <class T> bool scratch_resize(std::vector<T>& buffer, size_t n) {

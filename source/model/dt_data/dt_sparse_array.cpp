@@ -29,8 +29,12 @@ int32_t sdt_sparse_data_element_set_f(DT_DATA_HNDL record, int32_t id, const voi
     int32_t index = dt_data_element_index_equal_get_f(record, id);
     if (index < 0) {
         index = dt_data_element_index_equal_or_less_get_f(record, id) + 1;
+        const uint8_t order = (*record)->memory_only_header.unused;
         if (dt_data_element_allocate_e(record, index, 1)) return -1;
         header_set(record, index, {id, 0, 0, 0});
+        // A new live key between its neighbours keeps a record known to be in order so.
+        if (order != dt_ordered::ORDER_UNKNOWN && dt_ordered::keeps_sorted(record, index, index + 1))
+            (*record)->memory_only_header.unused = order;
     }
     std::memcpy(dt_data_element_index_ptr_get_f(record, index) + ELEMENT_HEADER_SIZE, data,
                 static_cast<size_t>((*record)->element_size - ELEMENT_HEADER_SIZE));

@@ -1,6 +1,7 @@
 #include "dt_data/dt_undo.h"
 
 #include "dt_data/dt_ordered_array.h"
+#include "dt_data/dt_ordered_array_internal.h"
 
 namespace {
 
@@ -35,7 +36,10 @@ bool undo_record(DT_DATA_HNDL parent, DT_DATA_HNDL child, bool shared) {
 // here and again in that pass would not give it back where the command changed it twice under
 // one stamp (a paste, then a snap into the keys the paste moved).
 void set_aside(DT_DATA_HNDL record, dt_stamp_type stamp) {
-    if (dt_data_ordered_undoable_check_f(record) && (**record).last_action_stamp == stamp) (**record).last_action_stamp = 0;
+    if (dt_data_ordered_undoable_check_f(record) && (**record).last_action_stamp == stamp) {
+        (**record).last_action_stamp = 0;
+        dt_ordered::order_forget(record);
+    }
 }
 
 // Puts the saved children of record's undo directory back and sets the current ones aside.

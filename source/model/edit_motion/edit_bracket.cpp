@@ -35,6 +35,7 @@ void dancer_rollback(DT_DATA_HNDL dancer, dt_stamp_type stamp) {
     ky_key_frame_deletion_commit(dancer, stamp + 1);
     for (DT_DATA_HNDL record : undone) {
         (*record)->last_action_stamp = 0;
+        dt_ordered::order_forget(record);
         for (int32_t e = 0; e < dt_ordered::count_of(record); ++e) {
             DT_ELEMENT_HEADER_TYPE header = dt_ordered::header_get(record, e);
             if (header.inserted_stamp != stamp) continue;

@@ -149,26 +149,31 @@ UQ_SPLINE_INTERP_DATA_ARRAY_HNDL uq_spline_interp_data_create_f(int32_t joint_co
 void uq_spline_interp_joints_prepare(QTS_INTERP_DATA_TYPE* elements, int32_t count, const uq_quaternion* previous_keys,
                                      const uq_quaternion* start_keys, const uq_quaternion* end_keys,
                                      const uq_quaternion* next_keys, const int32_t* step_counts) {
-    for (int32_t j = 0; j < count; ++j) {
-        quaternion q0, q1, q2, q3;
-        uq_convert_unit_to_float(&q0, &previous_keys[j]);
-        uq_convert_unit_to_float(&q1, &start_keys[j]);
-        uq_convert_unit_to_float(&q2, &end_keys[j]);
-        uq_convert_unit_to_float(&q3, &next_keys[j]);
-        QTS_INTERP_DATA_TYPE* e = &elements[j];
-        if (!qts_interp_init(e, q0, q1, q2, q3, step_counts, 4)) {
-            e->hold = 1;
-            e->start = q1;
+    // The keys as floats a block of joints at a time, each block prepared at once.
+    constexpr int32_t block = 32;
+    quaternion q[4][block];
+    for (int32_t first = 0; first < count; first += block) {
+        const int32_t size = count - first < block ? count - first : block;
+        for (int32_t j = 0; j < size; ++j) {
+            uq_convert_unit_to_float(&q[0][j], &previous_keys[first + j]);
+            uq_convert_unit_to_float(&q[1][j], &start_keys[first + j]);
+            uq_convert_unit_to_float(&q[2][j], &end_keys[first + j]);
+            uq_convert_unit_to_float(&q[3][j], &next_keys[first + j]);
         }
+        qts_interp_init_joints(elements + first, size, q[0], q[1], q[2], q[3], step_counts);
     }
 }
 
 void uq_spline_interp_joints_get(QTS_INTERP_DATA_TYPE* elements, int32_t count, uq_quaternion* out, int32_t step) {
-    for (int32_t j = 0; j < count; ++j) {
-        quaternion q;
-        qts_interpolate(&elements[j], &q, step);
-        qt_normalize(&q);
-        uq_convert_float_to_unit(&out[j], &q);
+    constexpr int32_t block = 32;
+    quaternion q[block];
+    for (int32_t first = 0; first < count; first += block) {
+        const int32_t size = count - first < block ? count - first : block;
+        qts_interpolate_joints(elements + first, size, q, step);
+        for (int32_t j = 0; j < size; ++j) {
+            qt_normalize(&q[j]);
+            uq_convert_float_to_unit(&out[first + j], &q[j]);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "quaternion/matrix_stack_internal.h"
+#include "quaternion/quaternion_lanes.h"
 
 namespace {
 
@@ -18,45 +19,10 @@ coord3 qt_point_rotate(const quaternion* q, const quaternion* qi, coord3 p) {
 
 } // namespace
 
-quaternion* qt_multiply(quaternion* out, const quaternion* a, const quaternion* b) {
-    const float aw = a->w, ax = a->axis.x, ay = a->axis.y, az = a->axis.z;
-    const float bw = b->w, bx = b->axis.x, by = b->axis.y, bz = b->axis.z;
-    out->w = aw * bw - ax * bx - ay * by - az * bz;
-    out->axis.x = aw * bx + ax * bw + ay * bz - az * by;
-    out->axis.y = aw * by + ay * bw + az * bx - ax * bz;
-    out->axis.z = aw * bz + az * bw + ax * by - ay * bx;
-    return out;
-}
-
-quaternion* qt_invert(quaternion* out, const quaternion* q) {
-    *out = {q->w, {-q->axis.x, -q->axis.y, -q->axis.z}};
-    qt_normalize(out);
-    return out;
-}
-
-void qt_diff(quaternion* out, const quaternion* a, const quaternion* b) {
-    quaternion ai;
-    qt_invert(&ai, a);
-    qt_multiply(out, &ai, b);
-}
-
 void qt_diff2(quaternion* out, const quaternion* a, const quaternion* b) {
     quaternion ai;
     qt_invert(&ai, a);
     qt_multiply(out, b, &ai);
-}
-
-void qt_normalize(quaternion* q) {
-    const float x = q->axis.x, y = q->axis.y, z = q->axis.z;
-    float n = q->w * q->w + ((x * x + y * y) + z * z);
-    if (!qt_near_zero(n) && !qt_near_zero(n - 1.0f)) {
-        float length = static_cast<float>(std::sqrt(static_cast<double>(n)));
-        q->w /= length;
-        q->axis.x /= length;
-        q->axis.y /= length;
-        q->axis.z /= length;
-    }
-    if (q->w >= 1.0f || q->w <= -1.0f) *q = {1, {0, 0, 0}};
 }
 
 auto qt_to_mx(matrix out, const quaternion* q) -> float (*)[4] {
@@ -183,6 +149,76 @@ void qt_twist(quaternion* twist, quaternion* swing, const quaternion* q, const c
     quaternion swing_inverse;
     qt_invert(&swing_inverse, swing);
     qt_multiply(twist, &swing_inverse, q);
+}
+
+namespace {
+
+// One pair of qt_twists_between, as the plain functions give it.
+void twist_between(quaternion* twist, quaternion* swing, const quaternion* q1, const quaternion* q2,
+                   const coord3* axis) {
+    quaternion difference;
+    qt_diff(&difference, q1, q2);
+    qt_twist(twist, swing, &difference, axis);
+    qt_normalize(twist);
+    qt_normalize(swing);
+}
+
+#ifdef __SSE2__
+// vector_normalize.
+lanes_direction lanes_direction_normalize(const lanes_direction& v) {
+    const __m128 length =
+        _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, v.x), _mm_mul_ps(v.y, v.y)), _mm_mul_ps(v.z, v.z)));
+    const __m128 scale = _mm_cmpgt_ps(lanes_abs(length), _mm_set1_ps(1e-4f));
+    return {lanes_select(scale, _mm_div_ps(v.x, length), v.x), lanes_select(scale, _mm_div_ps(v.y, length), v.y),
+            lanes_select(scale, _mm_div_ps(v.z, length), v.z)};
+}
+
+// Four pairs; false (nothing written) when a swing meets the opposite direction, which the
+// plain function turns about a perpendicular axis instead.
+bool twists_between_four(quaternion* twist, quaternion* swing, const quaternion* const* q1, const quaternion* const* q2,
+                         const coord3* const* axes) {
+    const lanes_quaternion difference = lanes_multiply(lanes_invert(lanes_load(q1)), lanes_load(q2));
+    const lanes_direction axis{_mm_set_ps(axes[3]->x, axes[2]->x, axes[1]->x, axes[0]->x),
+                               _mm_set_ps(axes[3]->y, axes[2]->y, axes[1]->y, axes[0]->y),
+                               _mm_set_ps(axes[3]->z, axes[2]->z, axes[1]->z, axes[0]->z)};
+    // The axis carried by the difference (qt_xform): q x (0, p) x inverse(q).
+    const lanes_quaternion point{_mm_setzero_ps(), axis.x, axis.y, axis.z};
+    const lanes_quaternion carried = lanes_multiply(difference, lanes_multiply(point, lanes_invert(difference)));
+    // qt_align of the axis onto where it is carried.
+    const lanes_direction half = lanes_direction_normalize(
+        {_mm_add_ps(axis.x, carried.x), _mm_add_ps(axis.y, carried.y), _mm_add_ps(axis.z, carried.z)});
+    const __m128 w =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(half.x, axis.x), _mm_mul_ps(half.y, axis.y)), _mm_mul_ps(half.z, axis.z));
+    if (_mm_movemask_ps(_mm_cmpeq_ps(w, _mm_setzero_ps()))) return false;
+    auto m = [](__m128 a, __m128 b) { return _mm_mul_ps(a, b); };
+    const lanes_quaternion turn{w, _mm_sub_ps(m(axis.y, half.z), m(half.y, axis.z)),
+                                _mm_sub_ps(m(axis.z, half.x), m(half.z, axis.x)),
+                                _mm_sub_ps(m(axis.x, half.y), m(half.x, axis.y))};
+    lanes_store(twist, lanes_normalize(lanes_multiply(lanes_invert(turn), difference)));
+    lanes_store(swing, lanes_normalize(turn));
+    return true;
+}
+#endif
+
+} // namespace
+
+void qt_normalize_each(quaternion* const* q, int32_t count) {
+    int32_t i = 0;
+#ifdef __SSE2__
+    for (; i + 4 <= count; i += 4) lanes_store(q + i, lanes_normalize(lanes_load(q + i)));
+#endif
+    for (; i < count; ++i) qt_normalize(q[i]);
+}
+
+void qt_twists_between(quaternion* twist, quaternion* swing, const quaternion* const* q1, const quaternion* const* q2,
+                       const coord3* const* axes, int32_t count) {
+    int32_t i = 0;
+#ifdef __SSE2__
+    for (; i + 4 <= count; i += 4)
+        if (!twists_between_four(twist + i, swing + i, q1 + i, q2 + i, axes + i))
+            for (int32_t k = i; k < i + 4; ++k) twist_between(&twist[k], &swing[k], q1[k], q2[k], axes[k]);
+#endif
+    for (; i < count; ++i) twist_between(&twist[i], &swing[i], q1[i], q2[i], axes[i]);
 }
 
 void qt_align(quaternion* out, const coord3* from, const coord3* to) {

@@ -4,7 +4,12 @@
 // first. Outputs come first; nothing is reported on the error stack.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/types.h"
 #include "gen/geometry.h"
@@ -20,16 +25,87 @@ static_assert(sizeof(quaternion) == 16);
 static_assert(offsetof(quaternion, axis) == 4);
 
 // out = a x b (b acts first); out may be a or b. Returns out.
-quaternion* qt_multiply(quaternion* out, const quaternion* a, const quaternion* b);
-// out = (w, -x, -y, -z) normalised; out may be q. Returns out.
-quaternion* qt_invert(quaternion* out, const quaternion* q);
-// out = inverse(a) x b, the rotation from a to b.
-void qt_diff(quaternion* out, const quaternion* a, const quaternion* b);
-// out = b x inverse(a): the rotation that, applied after a, gives b.
-void qt_diff2(quaternion* out, const quaternion* a, const quaternion* b);
+inline quaternion* qt_multiply(quaternion* out, const quaternion* a, const quaternion* b) {
+    const float aw = a->w, ax = a->axis.x, ay = a->axis.y, az = a->axis.z;
+    const float bw = b->w, bx = b->axis.x, by = b->axis.y, bz = b->axis.z;
+    out->w = aw * bw - ax * bx - ay * by - az * bz;
+    out->axis.x = aw * bx + ax * bw + ay * bz - az * by;
+    out->axis.y = aw * by + ay * bw + az * bx - ax * bz;
+    out->axis.z = aw * bz + az * bw + ax * by - ay * bx;
+    return out;
+}
 // Scales q to unit length unless its squared length is within 1e-4 of 0 or 1; then a
 // quaternion with |w| >= 1 becomes exactly (1, 0, 0, 0).
-void qt_normalize(quaternion* q);
+inline void qt_normalize(quaternion* q) {
+    auto near_zero = [](float v) { return std::fabs(v) <= 1e-4f; };
+    const float x = q->axis.x, y = q->axis.y, z = q->axis.z;
+    const float n = q->w * q->w + ((x * x + y * y) + z * z);
+    if (!near_zero(n) && !near_zero(n - 1.0f)) {
+        const auto length = static_cast<float>(std::sqrt(static_cast<double>(n)));
+#ifdef __SSE2__
+        // The four quotients in one division (each correctly rounded, as one at a time).
+        _mm_storeu_ps(&q->w, _mm_div_ps(_mm_loadu_ps(&q->w), _mm_set1_ps(length)));
+#else
+        q->w /= length;
+        q->axis.x /= length;
+        q->axis.y /= length;
+        q->axis.z /= length;
+#endif
+    }
+    if (q->w >= 1.0f || q->w <= -1.0f) *q = {1, {0, 0, 0}};
+}
+// qt_normalize of two quaternions, their square roots taken in one instruction where the
+// build has SSE2 (each as qt_normalize gives it).
+inline void qt_normalize_pair(quaternion* a, quaternion* b) {
+    quaternion* q[2] = {a, b};
+    float squares[2];
+    for (int i = 0; i < 2; ++i) {
+        const float x = q[i]->axis.x, y = q[i]->axis.y, z = q[i]->axis.z;
+        squares[i] = q[i]->w * q[i]->w + ((x * x + y * y) + z * z);
+    }
+    bool scale[2];
+    for (int i = 0; i < 2; ++i) scale[i] = !(std::fabs(squares[i]) <= 1e-4f) && !(std::fabs(squares[i] - 1.0f) <= 1e-4f);
+    double roots[2] = {};
+    if (scale[0] || scale[1]) {
+#ifdef __SSE2__
+        _mm_storeu_pd(roots, _mm_sqrt_pd(_mm_set_pd(squares[1], squares[0])));
+#else
+        roots[0] = std::sqrt(static_cast<double>(squares[0]));
+        roots[1] = std::sqrt(static_cast<double>(squares[1]));
+#endif
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (scale[i]) {
+            const auto length = static_cast<float>(roots[i]);
+#ifdef __SSE2__
+            _mm_storeu_ps(&q[i]->w, _mm_div_ps(_mm_loadu_ps(&q[i]->w), _mm_set1_ps(length)));
+#else
+            q[i]->w /= length;
+            q[i]->axis.x /= length;
+            q[i]->axis.y /= length;
+            q[i]->axis.z /= length;
+#endif
+        }
+        if (q[i]->w >= 1.0f || q[i]->w <= -1.0f) *q[i] = {1, {0, 0, 0}};
+    }
+}
+// qt_normalize of each of `count` quaternions, four at a time where the build has SSE2 (each
+// bit for bit as alone).
+void qt_normalize_each(quaternion* const* q, int32_t count);
+// out = (w, -x, -y, -z) normalised; out may be q. Returns out.
+inline quaternion* qt_invert(quaternion* out, const quaternion* q) {
+    *out = {q->w, {-q->axis.x, -q->axis.y, -q->axis.z}};
+    qt_normalize(out);
+    return out;
+}
+// out = inverse(a) x b, the rotation from a to b.
+inline void qt_diff(quaternion* out, const quaternion* a, const quaternion* b) {
+    quaternion ai;
+    qt_invert(&ai, a);
+    qt_multiply(out, &ai, b);
+}
+// out = b x inverse(a): the rotation that, applied after a, gives b.
+void qt_diff2(quaternion* out, const quaternion* a, const quaternion* b);
 // The row-vector rotation matrix of q scaled by 2 / |q|^2 (a null q gives the identity). Returns out.
 auto qt_to_mx(matrix out, const quaternion* q) -> float (*)[4];
 // The quaternion of the rotation part of m, not normalised.
@@ -56,6 +132,11 @@ int32_t qt_xform(const quaternion* q, coord3* out, int32_t count, const coord3* 
 int32_t qt_xformi(const quaternion* q, const quaternion* q_inverse, coord3* out, int32_t count, const coord3* in);
 // Splits q into swing x twist, twist a rotation about the unit axis.
 void qt_twist(quaternion* twist, quaternion* swing, const quaternion* q, const coord3* axis);
+// For i < count: twist[i] and swing[i] of the rotation from q1[i] to q2[i] about the unit axes[i],
+// each normalised: bit for bit qt_diff, qt_twist and qt_normalize one at a time, four at a time
+// where the build has SSE2.
+void qt_twists_between(quaternion* twist, quaternion* swing, const quaternion* const* q1, const quaternion* const* q2,
+                       const coord3* const* axes, int32_t count);
 // The shortest rotation carrying unit direction from onto unit direction to (a half turn
 // about a perpendicular axis when they are opposite).
 void qt_align(quaternion* out, const coord3* from, const coord3* to);

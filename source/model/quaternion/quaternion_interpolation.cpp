@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/memory_manager.h"
+#include "quaternion/quaternion_lanes.h"
+#include "quaternion/trig_kernels.h"
 
 namespace {
 
@@ -25,11 +27,54 @@ quaternion qt_sum(const quaternion& a, const quaternion& b) {
 
 quaternion qt_negated(const quaternion& q) { return qt_scaled(q, -1.0f); }
 
+// sin(acos c) as the square root of 1 - c^2, exact in double for a float c (the sine of the
+// rounded arc cosine differs from it far below a float's last place).
+double sine_of_arc_cosine(float c) {
+    const double wide = c;
+    return std::sqrt(1.0 - wide * wide);
+}
+
 // Length of the vector part, square root in double precision.
 float qt_vector_length(const quaternion& q) {
     return static_cast<float>(std::sqrt(static_cast<double>(q.axis.x) * q.axis.x +
                                         static_cast<double>(q.axis.y) * q.axis.y +
                                         static_cast<double>(q.axis.z) * q.axis.z));
+}
+
+// The squared length of the vector part in double precision, whose root qt_vector_length takes.
+double qt_vector_square(const quaternion& q) {
+    return static_cast<double>(q.axis.x) * q.axis.x + static_cast<double>(q.axis.y) * q.axis.y +
+           static_cast<double>(q.axis.z) * q.axis.z;
+}
+
+// Two square roots in one instruction where the build has SSE2 (each correctly rounded, as
+// std::sqrt gives it).
+void sqrt_pair(double a, double b, double out[2]) {
+#ifdef __SSE2__
+    _mm_storeu_pd(out, _mm_sqrt_pd(_mm_set_pd(b, a)));
+#else
+    out[0] = std::sqrt(a);
+    out[1] = std::sqrt(b);
+#endif
+}
+
+// qt_vector_length of `count` quaternions, two at a time.
+void vector_lengths_get(const quaternion* in, float* out, int32_t count) {
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        double r[2];
+        sqrt_pair(qt_vector_square(in[i]), qt_vector_square(in[i + 1]), r);
+        out[i] = static_cast<float>(r[0]);
+        out[i + 1] = static_cast<float>(r[1]);
+    }
+    if (i < count) out[i] = qt_vector_length(in[i]);
+}
+
+// qt_invert of two quaternions, their normalisations' square roots taken together.
+void invert_pair(quaternion* out0, const quaternion& q0, quaternion* out1, const quaternion& q1) {
+    *out0 = {q0.w, {-q0.axis.x, -q0.axis.y, -q0.axis.z}};
+    *out1 = {q1.w, {-q1.axis.x, -q1.axis.y, -q1.axis.z}};
+    qt_normalize_pair(out0, out1);
 }
 
 // Bias at a key from the tangent lengths on either side: 1 - 2 la / (la + lb), 0 when both vanish.
@@ -86,8 +131,11 @@ bool qt_step_count_too_large(int32_t n) {
 
 } // namespace
 
-void qt_slerp_run_prepare(QT_SLERP_RUN_TYPE* run, const quaternion* p, const quaternion* q, float t, float dt) {
-    const quaternion start = *p, finish = *q;
+namespace {
+
+// A run's preparation but for its angle: all of it for opposite and near ends; a general run
+// waits for run_angle_set with the arc cosine of the returned cosine.
+float run_prepare_begin(QT_SLERP_RUN_TYPE* run, const quaternion& start, const quaternion& finish, float t, float dt) {
     run->t = t;
     run->dt = dt;
     run->cursor = 0;
@@ -106,14 +154,53 @@ void qt_slerp_run_prepare(QT_SLERP_RUN_TYPE* run, const quaternion* p, const qua
         run->at = t;
     } else {
         run->kind = QT_RUN_GENERAL;
-        const double theta_wide = std::acos(static_cast<double>(c));
-        const double s = std::sin(theta_wide);
-        run->theta = static_cast<float>(theta_wide);
-        run->p = qt_scaled(start, static_cast<float>(1.0 / s));
-        run->q = qt_scaled(finish, static_cast<float>(1.0 / s));
-        run->at = t * run->theta;
-        run->step = dt * run->theta;
+        run->p = start;
+        run->q = finish;
     }
+    return c;
+}
+
+// A general run's angle theta_wide = acos c and its sine s: both ends divided by the sine.
+void run_angle_set(QT_SLERP_RUN_TYPE* run, double theta_wide, double s) {
+    run->theta = static_cast<float>(theta_wide);
+    run->p = qt_scaled(run->p, static_cast<float>(1.0 / s));
+    run->q = qt_scaled(run->q, static_cast<float>(1.0 / s));
+    run->at = run->t * run->theta;
+    run->step = run->dt * run->theta;
+}
+
+// qt_slerp_run_prepare for `count` runs, their arc cosines two at a time.
+void slerp_runs_prepare(QT_SLERP_RUN_TYPE* const* runs, const quaternion* starts, const quaternion* finishes,
+                        int32_t count, float t, float dt) {
+    constexpr int32_t kMost = 64;
+    for (int32_t first = 0; first < count; first += kMost) {
+        const int32_t size = count - first < kMost ? count - first : kMost;
+        float cosines[kMost];
+        int32_t general[kMost + 1];
+        int32_t generals = 0;
+        for (int32_t i = 0; i < size; ++i) {
+            QT_SLERP_RUN_TYPE* run = runs[first + i];
+            cosines[i] = run_prepare_begin(run, starts[first + i], finishes[first + i], t, dt);
+            if (run->kind == QT_RUN_GENERAL) general[generals++] = i;
+        }
+        for (int32_t g = 0; g < generals; g += 2) {
+            const int32_t i0 = general[g], i1 = g + 1 < generals ? general[g + 1] : i0;
+            const double c[2] = {cosines[i0], cosines[i1]};
+            double theta[2], sines[2];
+            tk_acos_pair(c, theta);
+            sqrt_pair(1.0 - c[0] * c[0], 1.0 - c[1] * c[1], sines); // as sine_of_arc_cosine
+            run_angle_set(runs[first + i0], theta[0], sines[0]);
+            if (g + 1 < generals) run_angle_set(runs[first + i1], theta[1], sines[1]);
+        }
+    }
+}
+
+} // namespace
+
+void qt_slerp_run_prepare(QT_SLERP_RUN_TYPE* run, const quaternion* p, const quaternion* q, float t, float dt) {
+    const quaternion start = *p, finish = *q;
+    const float c = run_prepare_begin(run, start, finish, t, dt);
+    if (run->kind == QT_RUN_GENERAL) run_angle_set(run, tk_acos_f(c), sine_of_arc_cosine(c));
 }
 
 void qt_slerp_run_value(QT_SLERP_RUN_TYPE* run, int32_t j, quaternion* out) {
@@ -130,16 +217,15 @@ void qt_slerp_run_value(QT_SLERP_RUN_TYPE* run, int32_t j, quaternion* out) {
     }
     const float increment = opposite ? run->dt : run->step;
     for (; run->cursor < j; ++run->cursor) run->at += increment;
+    // Both weights' sines at once.
+    double sines[2], cosines[2];
     if (opposite) {
         const float angle = run->at * 1.5707964f;
-        const float sp = static_cast<float>(std::sin(1.5707963267948966 - angle));
-        const float sq = static_cast<float>(std::sin(static_cast<double>(angle)));
-        *out = qt_sum(qt_scaled(run->p, sp), qt_scaled(run->q, sq));
-        return;
+        tk_sincos2(1.5707963267948966 - angle, static_cast<double>(angle), sines, cosines);
+    } else {
+        tk_sincos2(static_cast<double>(run->theta - run->at), static_cast<double>(run->at), sines, cosines);
     }
-    const float wp = static_cast<float>(std::sin(static_cast<double>(run->theta - run->at)));
-    const float wq = static_cast<float>(std::sin(static_cast<double>(run->at)));
-    *out = qt_sum(qt_scaled(run->p, wp), qt_scaled(run->q, wq));
+    *out = qt_sum(qt_scaled(run->p, static_cast<float>(sines[0])), qt_scaled(run->q, static_cast<float>(sines[1])));
 }
 
 int32_t qt_slerp(quaternion* out, const quaternion* p, const quaternion* q, float t0, float dt, int32_t count) {
@@ -172,25 +258,60 @@ void qt_slerp1(const quaternion* p, const quaternion* q, float t, quaternion* ou
     const float c = qt_dot(a, b);
     float wa = 1 - t, wb = t;
     if (std::fabs(c - 1.0f) > 1e-4f) {
-        const double theta = std::acos(static_cast<double>(c));
-        const double s = std::sin(theta);
-        wa = static_cast<float>(std::sin((1 - t) * theta) / s);
-        wb = static_cast<float>(std::sin(t * theta) / s);
+        const double theta = tk_acos_f(c);
+        const double s = sine_of_arc_cosine(c);
+        double sines[2], cosines[2];
+        tk_sincos2((1 - t) * theta, t * theta, sines, cosines);
+        wa = static_cast<float>(sines[0] / s);
+        wb = static_cast<float>(sines[1] / s);
     }
     *out = qt_sum(qt_scaled(a, wa), qt_scaled(b, wb));
 }
 
+namespace {
+
+// The logarithm of q whose vector part is s long, given atan2(s, w) when s > 0.
+void log_finish(quaternion* out, const quaternion& q, double s, double angle) {
+    const double k = s > 0 ? angle / s : 0.0;
+    *out = {0, {static_cast<float>(q.axis.x * k), static_cast<float>(q.axis.y * k), static_cast<float>(q.axis.z * k)}};
+}
+
+// qt_log of `count` quaternions, their angles two at a time.
+void logs_get(const quaternion* in, quaternion* out, int32_t count) {
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        double roots[2];
+        sqrt_pair(qt_vector_square(in[i]), qt_vector_square(in[i + 1]), roots);
+        // As qt_vector_length: the root rounded to float.
+        const double s[2] = {static_cast<float>(roots[0]), static_cast<float>(roots[1])};
+        const double w[2] = {in[i].w, in[i + 1].w};
+        double angle[2] = {0.0, 0.0};
+        if (s[0] > 0 && s[1] > 0) {
+            tk_atan2_pair(s, w, angle);
+        } else {
+            if (s[0] > 0) angle[0] = tk_atan2_f(s[0], w[0]);
+            if (s[1] > 0) angle[1] = tk_atan2_f(s[1], w[1]);
+        }
+        log_finish(&out[i], in[i], s[0], angle[0]);
+        log_finish(&out[i + 1], in[i + 1], s[1], angle[1]);
+    }
+    if (i < count) qt_log(&out[i], &in[i]);
+}
+
+} // namespace
+
 quaternion* qt_log(quaternion* out, const quaternion* q) {
     const double s = qt_vector_length(*q);
-    const double k = s > 0 ? std::atan2(s, static_cast<double>(q->w)) / s : 0.0;
-    *out = {0, {static_cast<float>(q->axis.x * k), static_cast<float>(q->axis.y * k), static_cast<float>(q->axis.z * k)}};
+    log_finish(out, *q, s, s > 0 ? tk_atan2_f(s, static_cast<double>(q->w)) : 0.0);
     return out;
 }
 
 quaternion* qt_exp(quaternion* out, const quaternion* v) {
     const double a = qt_vector_length(*v);
-    const double k = std::fabs(a) <= 1e-4 ? 1.0 : std::sin(a) / a;
-    *out = {static_cast<float>(std::cos(a)),
+    double sine, cosine;
+    tk_sincos(a, &sine, &cosine);
+    const double k = std::fabs(a) <= 1e-4 ? 1.0 : sine / a;
+    *out = {static_cast<float>(cosine),
             {static_cast<float>(v->axis.x * k), static_cast<float>(v->axis.y * k), static_cast<float>(v->axis.z * k)}};
     return out;
 }
@@ -259,8 +380,135 @@ void qt_interpolate(quaternion* out, quaternion* keys, int32_t key_count, const 
     }
 }
 
-void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, const coord3* axis, float t,
-                                 quaternion* out) {
+void qt_identity_slerp_prepare(QT_IDENTITY_SLERP_TYPE* out, const quaternion* q) {
+    // As qt_slerp1 from the identity: its dot product with q is q.w, the other terms zero.
+    out->q = *q;
+    out->to = *q;
+    qt_neighbour(&QT_IDENTITY, &out->to);
+    const float c = qt_dot(QT_IDENTITY, out->to);
+    out->blend = std::fabs(c - 1.0f) <= 1e-4f;
+    out->theta = out->blend ? 0.0 : tk_acos_f(c);
+    out->sine = out->blend ? 0.0 : sine_of_arc_cosine(c);
+    out->cosine = out->blend ? 1.0 : static_cast<double>(c);
+    out->inverse_sine = out->blend ? 0.0 : 1.0 / out->sine;
+}
+
+void qt_identity_slerp_get(const QT_IDENTITY_SLERP_TYPE* prepared, float t, quaternion* out) {
+    if (std::fabs(t) <= 1e-4f) {
+        *out = QT_IDENTITY;
+        return;
+    }
+    if (std::fabs(t - 1.0f) <= 1e-4f) {
+        *out = prepared->q;
+        return;
+    }
+    float wa = 1 - t, wb = t;
+    if (!prepared->blend) {
+        // sin((1 - t) theta) as sin(theta - t theta): one sine and cosine for both weights.
+        double s, c;
+        tk_sincos(t * prepared->theta, &s, &c);
+        wa = static_cast<float>((prepared->sine * c - prepared->cosine * s) * prepared->inverse_sine);
+        wb = static_cast<float>(s * prepared->inverse_sine);
+    }
+    *out = qt_sum(qt_scaled(QT_IDENTITY, wa), qt_scaled(prepared->to, wb));
+}
+
+namespace {
+
+// The swing and twist parts of `count` (at most kTwistBlock) prepared pairs: qt_identity_slerp_prepare
+// of each, stage by stage over the block so that one pair's arc cosines, square roots and
+// divisions overlap the next ones', each stage two at a time.
+constexpr int32_t kTwistBlock = 16;
+void identity_slerps_prepare(QT_TWIST_INTERP_TYPE* const* out, const quaternion* swing, const quaternion* twist,
+                             int32_t count) {
+    double wide[2 * kTwistBlock], theta[2 * kTwistBlock], sines[2 * kTwistBlock], inverses[2 * kTwistBlock];
+    bool plain[kTwistBlock];
+    for (int32_t n = 0; n < count; ++n) {
+        QT_IDENTITY_SLERP_TYPE* parts[2] = {&out[n]->swing, &out[n]->twist};
+        const quaternion* q[2] = {&swing[n], &twist[n]};
+        for (int i = 0; i < 2; ++i) {
+            QT_IDENTITY_SLERP_TYPE* part = parts[i];
+            part->q = *q[i];
+            part->to = *q[i];
+            qt_neighbour(&QT_IDENTITY, &part->to);
+            const float c = qt_dot(QT_IDENTITY, part->to);
+            part->blend = std::fabs(c - 1.0f) <= 1e-4f;
+            wide[2 * n + i] = c;
+        }
+        plain[n] = parts[0]->blend || parts[1]->blend;
+        if (plain[n])
+            for (int i = 0; i < 2; ++i) qt_identity_slerp_prepare(parts[i], q[i]);
+    }
+    for (int32_t n = 0; n < count; ++n)
+        if (!plain[n]) tk_acos_pair(&wide[2 * n], &theta[2 * n]);
+    for (int32_t n = 0; n < count; ++n) // as sine_of_arc_cosine
+        if (!plain[n])
+            sqrt_pair(1.0 - wide[2 * n] * wide[2 * n], 1.0 - wide[2 * n + 1] * wide[2 * n + 1], &sines[2 * n]);
+    for (int32_t n = 0; n < count; ++n) {
+        if (plain[n]) continue;
+#ifdef __SSE2__
+        _mm_storeu_pd(&inverses[2 * n], _mm_div_pd(_mm_set1_pd(1.0), _mm_loadu_pd(&sines[2 * n])));
+#else
+        inverses[2 * n] = 1.0 / sines[2 * n];
+        inverses[2 * n + 1] = 1.0 / sines[2 * n + 1];
+#endif
+    }
+    for (int32_t n = 0; n < count; ++n) {
+        if (plain[n]) continue;
+        QT_IDENTITY_SLERP_TYPE* parts[2] = {&out[n]->swing, &out[n]->twist};
+        for (int i = 0; i < 2; ++i) {
+            parts[i]->theta = theta[2 * n + i];
+            parts[i]->sine = sines[2 * n + i];
+            parts[i]->cosine = wide[2 * n + i];
+            parts[i]->inverse_sine = inverses[2 * n + i];
+        }
+    }
+}
+
+} // namespace
+
+void qt_twist_independant_interp_prepare(QT_TWIST_INTERP_TYPE* out, const quaternion* q1, const quaternion* q2,
+                                         const coord3* axis) {
+    qt_twist_independant_interps_prepare(&out, &q1, &q2, &axis, 1);
+}
+
+void qt_twist_independant_interps_prepare(QT_TWIST_INTERP_TYPE* const* out, const quaternion* const* q1,
+                                          const quaternion* const* q2, const coord3* const* axes, int32_t count) {
+    // A block of pairs at a time, each step over the whole block.
+    for (int32_t first = 0; first < count; first += kTwistBlock) {
+        const int32_t size = count - first < kTwistBlock ? count - first : kTwistBlock;
+        quaternion twist[kTwistBlock], swing[kTwistBlock];
+        qt_twists_between(twist, swing, q1 + first, q2 + first, axes + first, size);
+        identity_slerps_prepare(out + first, swing, twist, size);
+    }
+}
+
+namespace {
+
+// The swing and twist at t of a pair prepared with neither part blended: qt_identity_slerp_get
+// of both, their sines and cosines taken together.
+void twist_partials_get(const QT_TWIST_INTERP_TYPE* prepared, float t, quaternion* partial_swing,
+                        quaternion* partial_twist) {
+    const QT_IDENTITY_SLERP_TYPE &swing = prepared->swing, &twist = prepared->twist;
+    double s[2], c[2];
+    tk_sincos2(t * swing.theta, t * twist.theta, s, c);
+    const quaternion* parts[2] = {&swing.to, &twist.to};
+    quaternion* partials[2] = {partial_swing, partial_twist};
+    const QT_IDENTITY_SLERP_TYPE* slerps[2] = {&swing, &twist};
+    for (int i = 0; i < 2; ++i) {
+        const QT_IDENTITY_SLERP_TYPE& p = *slerps[i];
+        const auto wa = static_cast<float>((p.sine * c[i] - p.cosine * s[i]) * p.inverse_sine);
+        const auto wb = static_cast<float>(s[i] * p.inverse_sine);
+        *partials[i] = qt_sum(qt_scaled(QT_IDENTITY, wa), qt_scaled(*parts[i], wb));
+    }
+}
+
+bool t_at_an_end(float t) { return std::fabs(t) <= 1e-4f || std::fabs(t - 1.0f) <= 1e-4f; }
+
+} // namespace
+
+void qt_twist_independant_interp_get(const QT_TWIST_INTERP_TYPE* prepared, const quaternion* q1, const quaternion* q2,
+                                     float t, quaternion* out) {
     if (std::fabs(t) <= 1e-4f) {
         *out = *q1;
         return;
@@ -269,39 +517,253 @@ void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, con
         *out = *q2;
         return;
     }
-    quaternion difference, twist, swing;
-    qt_diff(&difference, q1, q2);
-    qt_twist(&twist, &swing, &difference, axis);
-    qt_normalize(&twist);
-    qt_normalize(&swing);
     quaternion partial_swing, partial_twist, turned;
-    qt_slerp1(&QT_IDENTITY, &swing, t, &partial_swing);
-    qt_slerp1(&QT_IDENTITY, &twist, t, &partial_twist);
+    if (prepared->swing.blend || prepared->twist.blend) {
+        qt_identity_slerp_get(&prepared->swing, t, &partial_swing);
+        qt_identity_slerp_get(&prepared->twist, t, &partial_twist);
+    } else {
+        twist_partials_get(prepared, t, &partial_swing, &partial_twist);
+    }
     qt_multiply(&turned, q1, &partial_swing);
     qt_multiply(out, &turned, &partial_twist);
 }
+
+void qt_twist_independant_interps_get(const QT_TWIST_INTERP_TYPE* const* prepared, const quaternion* const* q1,
+                                      const quaternion* const* q2, float t, quaternion* out, int32_t count) {
+    int32_t i = 0;
+#ifdef __SSE2__
+    for (; i + 4 <= count && !t_at_an_end(t); i += 4) {
+        bool blended = false;
+        for (int32_t k = i; k < i + 4; ++k) blended = blended || prepared[k]->swing.blend || prepared[k]->twist.blend;
+        if (blended) {
+            for (int32_t k = i; k < i + 4; ++k) qt_twist_independant_interp_get(prepared[k], q1[k], q2[k], t, &out[k]);
+            continue;
+        }
+        quaternion swing[4], twist[4];
+        for (int32_t k = 0; k < 4; ++k) twist_partials_get(prepared[i + k], t, &swing[k], &twist[k]);
+        const quaternion* swings[4] = {&swing[0], &swing[1], &swing[2], &swing[3]};
+        const quaternion* twists[4] = {&twist[0], &twist[1], &twist[2], &twist[3]};
+        lanes_store(out + i, lanes_multiply(lanes_multiply(lanes_load(q1 + i), lanes_load(swings)), lanes_load(twists)));
+    }
+#endif
+    for (; i < count; ++i) qt_twist_independant_interp_get(prepared[i], q1[i], q2[i], t, &out[i]);
+}
+
+void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, const coord3* axis, float t,
+                                 quaternion* out) {
+    QT_TWIST_INTERP_TYPE prepared{};
+    if (std::fabs(t) > 1e-4f && std::fabs(t - 1.0f) > 1e-4f) qt_twist_independant_interp_prepare(&prepared, q1, q2, axis);
+    qt_twist_independant_interp_get(&prepared, q1, q2, t, out);
+}
+
+namespace {
+
+// qt_exp of two vectors at once, their sines and cosines taken together.
+void qt_exp_pair(const quaternion& v0, const quaternion& v1, quaternion* out0, quaternion* out1) {
+    double roots[2];
+    sqrt_pair(qt_vector_square(v0), qt_vector_square(v1), roots);
+    const double a[2] = {static_cast<float>(roots[0]), static_cast<float>(roots[1])};
+    double sine[2], cosine[2];
+    tk_sincos2(a[0], a[1], sine, cosine);
+    const quaternion* v[2] = {&v0, &v1};
+    quaternion* out[2] = {out0, out1};
+    for (int i = 0; i < 2; ++i) {
+        const double k = std::fabs(a[i]) <= 1e-4 ? 1.0 : sine[i] / a[i];
+        *out[i] = {static_cast<float>(cosine[i]),
+                   {static_cast<float>(v[i]->axis.x * k), static_cast<float>(v[i]->axis.y * k),
+                    static_cast<float>(v[i]->axis.z * k)}};
+    }
+}
+
+// Joints prepared a block at a time, stage by stage.
+constexpr int32_t kSplineBlock = 16;
+
+// The intervals of up to kSplineBlock joints with valid step counts p, n, x: the steps of
+// qt_control_points_get and qt_control_point, each over the whole block; then the slerp runs
+// of values k / n, k = 1 .. n - 1, as tables starting with the key at 0 hold them.
+void qts_interp_init_block(QTS_INTERP_DATA_TYPE* elements, int32_t count, const quaternion* q0, const quaternion* q1,
+                           const quaternion* q2, const quaternion* q3, int32_t p, int32_t n, int32_t x) {
+    quaternion k2[kSplineBlock], differences[3][kSplineBlock], tangents[3][kSplineBlock];
+    // The end key to the start key's side, the neighbours to theirs; the three differences.
+    for (int32_t j = 0; j < count; ++j) {
+        k2[j] = q2[j];
+        qt_neighbour(&q1[j], &k2[j]);
+        quaternion near0 = q0[j], near3 = q3[j];
+        qt_neighbour(&q1[j], &near0);
+        qt_neighbour(&k2[j], &near3);
+        // qt_diff's inverses, the start key's taken once for both differences from it.
+        quaternion inverse1, inverse2;
+        invert_pair(&inverse1, q1[j], &inverse2, k2[j]);
+        qt_multiply(&differences[0][j], &inverse1, &near0);
+        qt_multiply(&differences[1][j], &inverse1, &k2[j]);
+        qt_multiply(&differences[2][j], &inverse2, &near3);
+    }
+    float lengths[3][kSplineBlock];
+    for (int t = 0; t < 3; ++t) {
+        logs_get(differences[t], tangents[t], count);
+        vector_lengths_get(tangents[t], lengths[t], count);
+    }
+    // The control point sums, -(u g + v h) / 4 for each inner control point.
+    quaternion sums[2][kSplineBlock];
+    bool moves[kSplineBlock];
+    const float f1 = static_cast<float>(2 * n) / static_cast<float>(n + p);
+    const float f2 = static_cast<float>(2 * n) / static_cast<float>(x + n);
+    auto control_sum = [](const quaternion& u, float g, const quaternion& v, float h) {
+        return qt_scaled(qt_sum(qt_scaled(u, g), qt_scaled(v, h)), -0.25f);
+    };
+    for (int32_t j = 0; j < count; ++j) {
+        const quaternion &ta = tangents[0][j], &tb = tangents[1][j], &td = tangents[2][j];
+        const float la = lengths[0][j], lb = lengths[1][j];
+        const float bias1 = qt_bias(la, lb);
+        const float bias2 = qt_bias(lb, lengths[2][j]);
+        moves[j] = !(lb <= 1e-4f);
+        const quaternion tc = {ta.w, {-tb.axis.x, -tb.axis.y, -tb.axis.z}};
+        sums[0][j] = control_sum(ta, (bias1 + 1) * f1, tb, 2 - (1 - bias1) * f1);
+        sums[1][j] = control_sum(tc, 2 - (bias2 + 1) * f2, td, (1 - bias2) * f2);
+    }
+    const float dt = 1.0f / static_cast<float>(n);
+    // The runs of the moving joints: between the keys, and between the control points.
+    QT_SLERP_RUN_TYPE* runs[2 * kSplineBlock];
+    quaternion starts[2 * kSplineBlock], finishes[2 * kSplineBlock];
+    int32_t run_count = 0;
+    for (int32_t j = 0; j < count; ++j) {
+        QTS_INTERP_DATA_TYPE* element = &elements[j];
+        element->start = q1[j];
+        element->end = k2[j];
+        element->hold = moves[j] ? 0 : 1;
+        if (!moves[j]) continue;
+        quaternion ea, eb;
+        qt_exp_pair(sums[0][j], sums[1][j], &ea, &eb);
+        runs[run_count] = &element->curve;
+        starts[run_count] = q1[j];
+        finishes[run_count++] = k2[j];
+        runs[run_count] = &element->control_curve;
+        qt_multiply(&starts[run_count], &q1[j], &ea);
+        qt_multiply(&finishes[run_count++], &k2[j], &eb);
+        element->blend = (dt - dt * dt) * 2;
+        element->steps = n;
+    }
+    slerp_runs_prepare(runs, starts, finishes, run_count, dt, dt);
+}
+
+} // namespace
 
 int32_t qts_interp_init(QTS_INTERP_DATA_TYPE* element, quaternion q0, quaternion q1, quaternion q2, quaternion q3,
                         const int32_t* step_counts, int32_t key_count) {
     if (!element || !step_counts || key_count < 4) return 0;
     const int32_t p = step_counts[0], n = step_counts[1], x = step_counts[2];
     if (p < 0 || n < 1 || x < 0) return 0;
-    quaternion a, b;
-    const bool moves = qt_control_points_get(q0, q1, &q2, q3, p, n, x, &a, &b);
-    element->start = q1;
-    element->end = q2;
-    if (!moves) {
-        element->hold = 1;
-        return 1;
-    }
-    element->hold = 0;
-    // The runs of values k / n, k = 1 .. n - 1, as tables starting with the key at 0 hold them.
-    const float dt = 1.0f / static_cast<float>(n);
-    qt_slerp_run_prepare(&element->curve, &q1, &q2, dt, dt);
-    qt_slerp_run_prepare(&element->control_curve, &a, &b, dt, dt);
-    element->blend = (dt - dt * dt) * 2;
-    element->steps = n;
+    qts_interp_init_block(element, 1, &q0, &q1, &q2, &q3, p, n, x);
     return 1;
+}
+
+void qts_interp_init_joints(QTS_INTERP_DATA_TYPE* elements, int32_t count, const quaternion* q0, const quaternion* q1,
+                            const quaternion* q2, const quaternion* q3, const int32_t* step_counts) {
+    const int32_t p = step_counts[0], n = step_counts[1], x = step_counts[2];
+    if (p < 0 || n < 1 || x < 0) {
+        for (int32_t j = 0; j < count; ++j) {
+            elements[j].hold = 1;
+            elements[j].start = q1[j];
+        }
+        return;
+    }
+    for (int32_t first = 0; first < count; first += kSplineBlock) {
+        const int32_t size = count - first < kSplineBlock ? count - first : kSplineBlock;
+        qts_interp_init_block(elements + first, size, q0 + first, q1 + first, q2 + first, q3 + first, p, n, x);
+    }
+}
+
+namespace {
+
+// Runs waiting to be advanced: each run's angle (or time), its increment and how many to add.
+struct run_batch {
+    static constexpr int32_t kSize = 64;
+    alignas(16) float at[kSize];
+    alignas(16) float increment[kSize];
+    alignas(16) int32_t left[kSize];
+    QT_SLERP_RUN_TYPE* runs[kSize];
+    int32_t size = 0;
+    int32_t most = 0;
+
+    // Adds every run's increments, four runs at a time where the build has SSE2: the sums of
+    // each run are those it would make alone, in the same order.
+    void advance() {
+        if (size == 0) return;
+#ifdef __SSE2__
+        while (size % 4 != 0) {
+            at[size] = increment[size] = 0.0f;
+            left[size] = 0;
+            runs[size++] = nullptr;
+        }
+        const int32_t vectors = size / 4;
+        bool alike = true; // every run adds as many (the usual case: they all started again)
+        for (int32_t i = 1; i < size && alike; ++i) alike = !runs[i] || left[i] == left[0];
+        if (alike) {
+            // Eight registers of runs at a time, each step one addition per register.
+            for (int32_t first = 0; first < vectors; first += 8) {
+                const int32_t n = vectors - first < 8 ? vectors - first : 8;
+                __m128 a[8], d[8];
+                for (int32_t v = 0; v < n; ++v) {
+                    a[v] = _mm_load_ps(at + 4 * (first + v));
+                    d[v] = _mm_load_ps(increment + 4 * (first + v));
+                }
+                for (int32_t k = 0; k < left[0]; ++k)
+                    for (int32_t v = 0; v < 8; ++v)
+                        if (v < n) a[v] = _mm_add_ps(a[v], d[v]);
+                for (int32_t v = 0; v < n; ++v) _mm_store_ps(at + 4 * (first + v), a[v]);
+            }
+        }
+        for (int32_t k = 0; k < (alike ? 0 : most); ++k) {
+            const __m128i step = _mm_set1_epi32(k);
+            for (int32_t v = 0; v < vectors; ++v) {
+                const __m128 a = _mm_load_ps(at + 4 * v);
+                const __m128 sum = _mm_add_ps(a, _mm_load_ps(increment + 4 * v));
+                const __m128 adds =
+                    _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(left + 4 * v)), step));
+                _mm_store_ps(at + 4 * v, _mm_or_ps(_mm_and_ps(adds, sum), _mm_andnot_ps(adds, a)));
+            }
+        }
+#else
+        for (int32_t i = 0; i < size; ++i)
+            for (int32_t k = 0; k < left[i]; ++k) at[i] += increment[i];
+#endif
+        for (int32_t i = 0; i < size; ++i)
+            if (runs[i]) {
+                runs[i]->at = at[i];
+                runs[i]->cursor += left[i];
+            }
+        size = most = 0;
+    }
+
+    // Takes the run to value j: started again when j lies behind it, as qt_slerp_run_value does.
+    void add(QT_SLERP_RUN_TYPE* run, int32_t j) {
+        if (run->kind == QT_RUN_NEAR) return;
+        const bool opposite = run->kind == QT_RUN_OPPOSITE;
+        if (j < run->cursor) {
+            run->cursor = 0;
+            run->at = opposite ? run->t : run->t * run->theta;
+        }
+        if (j - run->cursor <= 2) return; // a step or two: qt_slerp_run_value adds them
+        at[size] = run->at;
+        increment[size] = opposite ? run->dt : run->step;
+        left[size] = j - run->cursor;
+        most = left[size] > most ? left[size] : most;
+        runs[size++] = run;
+        if (size == kSize) advance();
+    }
+};
+
+} // namespace
+
+void qts_runs_advance(QTS_INTERP_DATA_TYPE* elements, int32_t count, int32_t step) {
+    run_batch batch;
+    for (int32_t j = 0; j < count; ++j) {
+        QTS_INTERP_DATA_TYPE* element = &elements[j];
+        if (element->hold || step <= 0 || step >= element->steps) continue;
+        batch.add(&element->curve, step - 1);
+        batch.add(&element->control_curve, step - 1);
+    }
+    batch.advance();
 }
 
 void qts_interpolate(QTS_INTERP_DATA_TYPE* element, quaternion* out, int32_t step) {
@@ -318,3 +780,38 @@ void qts_interpolate(QTS_INTERP_DATA_TYPE* element, quaternion* out, int32_t ste
     qt_slerp_run_value(&element->control_curve, step - 1, &on_control);
     qt_slerp(out, &on_curve, &on_control, element->blend, element->blend, 1);
 }
+
+void qts_interpolate_joints(QTS_INTERP_DATA_TYPE* elements, int32_t count, quaternion* out, int32_t step) {
+    qts_runs_advance(elements, count, step);
+    // Each moving joint's points on its two runs, then the blends between them (qt_slerp of one
+    // value at the blend) prepared together, a block of joints at a time.
+    constexpr int32_t kBlock = 32;
+    for (int32_t first = 0; first < count; first += kBlock) {
+        const int32_t size = count - first < kBlock ? count - first : kBlock;
+        QT_SLERP_RUN_TYPE blends[kBlock];
+        QT_SLERP_RUN_TYPE* runs[kBlock];
+        quaternion on_curve[kBlock], on_control[kBlock];
+        int32_t joints[kBlock];
+        int32_t moving = 0;
+        float blend = 0.0f;
+        for (int32_t j = first; j < first + size; ++j) {
+            QTS_INTERP_DATA_TYPE* element = &elements[j];
+            if (element->hold || step <= 0) {
+                out[j] = element->start;
+            } else if (step >= element->steps) {
+                out[j] = element->end;
+            } else if (element->blend == 0.0f || (moving > 0 && element->blend != blend)) {
+                qts_interpolate(element, &out[j], step); // a blend of 0, or another blend: on its own
+            } else {
+                blend = element->blend;
+                qt_slerp_run_value(&element->curve, step - 1, &on_curve[moving]);
+                qt_slerp_run_value(&element->control_curve, step - 1, &on_control[moving]);
+                runs[moving] = &blends[moving];
+                joints[moving++] = j;
+            }
+        }
+        slerp_runs_prepare(runs, on_curve, on_control, moving, blend, blend);
+        for (int32_t m = 0; m < moving; ++m) qt_slerp_run_value(&blends[m], 0, &out[joints[m]]);
+    }
+}
+

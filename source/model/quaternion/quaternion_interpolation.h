@@ -80,11 +80,53 @@ void qt_slerp_run_value(QT_SLERP_RUN_TYPE* run, int32_t j, quaternion* out);
 void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, const coord3* axis, float t,
                                  quaternion* out);
 
+// A slerp from the identity to a rotation prepared once, so that each value costs one sine and
+// cosine: qt_slerp1(identity, q, t), in the last bit of a float at most, once in ten million.
+struct QT_IDENTITY_SLERP_TYPE {
+    quaternion to;   // q, negated to the identity's side
+    quaternion q;    // q as given (the value at t = 1)
+    double theta;    // the angle between the identity and `to`
+    double sine;     // sin theta
+    double cosine;   // cos theta
+    double inverse_sine; // 1 / sin theta
+    uint8_t blend;   // `to` within 1e-4 of the identity: the components are blended linearly
+};
+// The swing and twist parts of a twist-independent interpolation from q1 to q2, prepared once
+// for every t.
+struct QT_TWIST_INTERP_TYPE {
+    QT_IDENTITY_SLERP_TYPE swing;
+    QT_IDENTITY_SLERP_TYPE twist;
+};
+void qt_identity_slerp_prepare(QT_IDENTITY_SLERP_TYPE* out, const quaternion* q);
+void qt_identity_slerp_get(const QT_IDENTITY_SLERP_TYPE* prepared, float t, quaternion* out);
+// Prepares q1 to q2 about the unit bone axis (in q1's frame).
+void qt_twist_independant_interp_prepare(QT_TWIST_INTERP_TYPE* out, const quaternion* q1, const quaternion* q2,
+                                         const coord3* axis);
+// The same for `count` pairs: out[i] for q1[i] to q2[i] about axes[i].
+void qt_twist_independant_interps_prepare(QT_TWIST_INTERP_TYPE* const* out, const quaternion* const* q1,
+                                          const quaternion* const* q2, const coord3* const* axes, int32_t count);
+// The value at t of the pair prepared: qt_twist_independant_interp(q1, q2, axis, t).
+void qt_twist_independant_interp_get(const QT_TWIST_INTERP_TYPE* prepared, const quaternion* q1, const quaternion* q2,
+                                     float t, quaternion* out);
+// The same for `count` prepared pairs at one t, out[i] for prepared[i], q1[i] and q2[i], bit for
+// bit; the products four pairs at a time where the build has SSE2.
+void qt_twist_independant_interps_get(const QT_TWIST_INTERP_TYPE* const* prepared, const quaternion* const* q1,
+                                      const quaternion* const* q2, float t, quaternion* out, int32_t count);
+
 // Prepares the element for the interval q1 to q2 with neighbours q0 and q3 and step_counts
 // (previous, this, next; this >= 1, the others >= 0): 1 when prepared, 0 (the element left as
 // it was) for a null element, bad counts or key_count < 4.
 int32_t qts_interp_init(QTS_INTERP_DATA_TYPE* element, quaternion q0, quaternion q1, quaternion q2, quaternion q3,
                         const int32_t* step_counts, int32_t key_count);
+// The elements of `count` joints, element j for keys q0[j] .. q3[j], each as qts_interp_init
+// prepares it; when the step counts are refused every element holds at its q1.
+void qts_interp_init_joints(QTS_INTERP_DATA_TYPE* elements, int32_t count, const quaternion* q0, const quaternion* q1,
+                            const quaternion* q2, const quaternion* q3, const int32_t* step_counts);
+// qts_interpolate for `count` elements at one step, out[j] for element j.
+void qts_interpolate_joints(QTS_INTERP_DATA_TYPE* elements, int32_t count, quaternion* out, int32_t step);
+// Brings the runs of `count` elements to the values step `step` takes, as qts_interpolate
+// would one element after another (the same sums, added a few runs at a time).
+void qts_runs_advance(QTS_INTERP_DATA_TYPE* elements, int32_t count, int32_t step);
 // The value at step 0..steps: start at 0 (and always when holding), end at steps (and beyond),
 // otherwise slerp(value k of the key run, value k of the control run, blend). Steps asked in
 // increasing order cost one slerp each.

@@ -10,14 +10,6 @@ int16_t uq_cached_matrix[4][4] = {{16384, 0, 0, 0}, {0, 16384, 0, 0}, {0, 0, 163
 
 int16_t fraction_product(int16_t a, int16_t b) { return fr_mult_init(a, b); }
 
-// Float to 2.14: times 16384 in single precision, truncated toward zero, low 16 bits kept.
-// Values beyond 64 bits have no low bits left; they and not-a-number give 0.
-un_unit_type uq_unit_from_float_f(float value) {
-    float scaled = value * fr_1_float;
-    if (!(std::fabs(scaled) < 9.2e18f)) return 0;
-    return static_cast<un_unit_type>(static_cast<int64_t>(scaled));
-}
-
 // Sine and cosine of half an angle in radians, in 2.14 truncated toward zero.
 void uq_half_angle_get(float radians, int16_t* sine, int16_t* cosine) {
     double half = static_cast<double>(radians / 2.0f);
@@ -30,17 +22,6 @@ coord3 uq_direction_to_float(const UN_COORD3* v) {
 }
 
 } // namespace
-
-uq_quaternion* uq_convert_float_to_unit(uq_quaternion* out, const quaternion* in) {
-    *out = {uq_unit_from_float_f(in->w),
-            {uq_unit_from_float_f(in->axis.x), uq_unit_from_float_f(in->axis.y), uq_unit_from_float_f(in->axis.z)}};
-    return out;
-}
-
-quaternion* uq_convert_unit_to_float(quaternion* out, const uq_quaternion* in) {
-    *out = {in->w / fr_1_float, {in->axis.x / fr_1_float, in->axis.y / fr_1_float, in->axis.z / fr_1_float}};
-    return out;
-}
 
 int32_t uq_convert_float_to_unit_array(uq_quaternion* out, const quaternion* in, int32_t count) {
     if (count <= 0 || !out || !in) return 0;
@@ -96,17 +77,6 @@ uq_quaternion* um_to_qt(uq_quaternion* out, const int16_t m[4][4]) {
         q.axis.z = 1;
     }
     return uq_convert_float_to_unit(out, &q);
-}
-
-uq_quaternion* uq_multiply(uq_quaternion* out, const uq_quaternion* a, const uq_quaternion* b) {
-    const int16_t aw = a->w, ax = a->axis.x, ay = a->axis.y, az = a->axis.z;
-    const int16_t bw = b->w, bx = b->axis.x, by = b->axis.y, bz = b->axis.z;
-    const int16_t w = static_cast<int16_t>(fraction_product(aw, bw) - fraction_product(ax, bx) - fraction_product(ay, by) - fraction_product(az, bz));
-    const int16_t x = static_cast<int16_t>(fraction_product(ax, bw) + fraction_product(aw, bx) - fraction_product(az, by) + fraction_product(ay, bz));
-    const int16_t y = static_cast<int16_t>(fraction_product(ay, bw) + fraction_product(az, bx) + fraction_product(aw, by) - fraction_product(ax, bz));
-    const int16_t z = static_cast<int16_t>(fraction_product(az, bw) - fraction_product(ay, bx) + fraction_product(ax, by) + fraction_product(aw, bz));
-    *out = {w, {x, y, z}};
-    return out;
 }
 
 uq_quaternion* uq_invert(uq_quaternion* out, const uq_quaternion* q) {

@@ -21,9 +21,24 @@ static_assert(sizeof(UQ_QUATERNION) == 8);
 static_assert(offsetof(UQ_QUATERNION, axis) == 2);
 using uq_quaternion = UQ_QUATERNION;
 
+// Float to 2.14: times 16384 in single precision, truncated toward zero, low 16 bits kept.
+// Values beyond 64 bits have no low bits left; they and not-a-number give 0.
+inline un_unit_type uq_unit_from_float_f(float value) {
+    const float scaled = value * fr_1_float;
+    if (!(std::fabs(scaled) < 9.2e18f)) return 0;
+    return static_cast<un_unit_type>(static_cast<int64_t>(scaled));
+}
 // Component-wise conversions (not-a-number and infinite components become 0); each returns out.
-uq_quaternion* uq_convert_float_to_unit(uq_quaternion* out, const quaternion* in);
-quaternion* uq_convert_unit_to_float(quaternion* out, const uq_quaternion* in);
+// Inline: the interpolations convert every joint of every pose.
+inline uq_quaternion* uq_convert_float_to_unit(uq_quaternion* out, const quaternion* in) {
+    *out = {uq_unit_from_float_f(in->w),
+            {uq_unit_from_float_f(in->axis.x), uq_unit_from_float_f(in->axis.y), uq_unit_from_float_f(in->axis.z)}};
+    return out;
+}
+inline quaternion* uq_convert_unit_to_float(quaternion* out, const uq_quaternion* in) {
+    *out = {in->w / fr_1_float, {in->axis.x / fr_1_float, in->axis.y / fr_1_float, in->axis.z / fr_1_float}};
+    return out;
+}
 // Element by element over count quaternions; return count (0 for count <= 0).
 int32_t uq_convert_float_to_unit_array(uq_quaternion* out, const quaternion* in, int32_t count);
 int32_t uq_convert_unit_to_float_array(quaternion* out, const uq_quaternion* in, int32_t count);
@@ -32,8 +47,18 @@ auto uq_to_mx(int16_t m[4][4], const uq_quaternion* q) -> int16_t (*)[4];
 // The unit quaternion of a 16-bit rotation matrix. Returns out.
 uq_quaternion* um_to_qt(uq_quaternion* out, const int16_t m[4][4]);
 
-// out = a x b in 2.14 (b acts first); out may be a or b. Returns out.
-uq_quaternion* uq_multiply(uq_quaternion* out, const uq_quaternion* a, const uq_quaternion* b);
+// out = a x b in 2.14 (b acts first); out may be a or b. Returns out. Inline: range gathers
+// multiply along every joint of a range.
+inline uq_quaternion* uq_multiply(uq_quaternion* out, const uq_quaternion* a, const uq_quaternion* b) {
+    const int16_t aw = a->w, ax = a->axis.x, ay = a->axis.y, az = a->axis.z;
+    const int16_t bw = b->w, bx = b->axis.x, by = b->axis.y, bz = b->axis.z;
+    const int16_t w = static_cast<int16_t>(fr_mult_init(aw, bw) - fr_mult_init(ax, bx) - fr_mult_init(ay, by) - fr_mult_init(az, bz));
+    const int16_t x = static_cast<int16_t>(fr_mult_init(ax, bw) + fr_mult_init(aw, bx) - fr_mult_init(az, by) + fr_mult_init(ay, bz));
+    const int16_t y = static_cast<int16_t>(fr_mult_init(ay, bw) + fr_mult_init(az, bx) + fr_mult_init(aw, by) - fr_mult_init(ax, bz));
+    const int16_t z = static_cast<int16_t>(fr_mult_init(az, bw) - fr_mult_init(ay, bx) + fr_mult_init(ax, by) + fr_mult_init(aw, bz));
+    *out = {w, {x, y, z}};
+    return out;
+}
 // The inverse through floats (the conjugate of a unit q, within one unit); null gives null. Returns out.
 uq_quaternion* uq_invert(uq_quaternion* out, const uq_quaternion* q);
 // In place through floats; left as is when the squared length is within 1e-4 of 0 or 1.

@@ -286,10 +286,10 @@ int16_t skj_joint_num_children_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
 
 int16_t skj_joint_ancestor_check_f(SK_SKELETON_HNDL skeleton, int16_t joint, int16_t ancestor) {
     if (joint == ancestor) return 0;
-    int16_t count = skj_joint_count_get_f(skeleton);
+    const sk_joint_records records(skeleton);
     int16_t k = joint;
-    for (int16_t steps = 1; steps <= count; ++steps) {
-        k = sk_joint_parent_f(skeleton, k);
+    for (int16_t steps = 1; steps <= records.count(); ++steps) {
+        k = records.parent(k);
         if (k < 0) return 0;
         if (k == ancestor) return steps;
     }

@@ -81,12 +81,12 @@ void decompose(const quaternion& q, char axis, quaternion* twist, quaternion* sw
 
 // Walks the range from its end up through parents to its start (inclusive); f(joint).
 template <class F> void range_walk(SK_SKELETON_HNDL skeleton, const JTR_JOINT_RANGE_TYPE* range, F f) {
-    int16_t count = skj_joint_count_get_f(skeleton);
+    const sk_joint_records records(skeleton);
     int16_t k = range->end_joint;
-    for (int16_t steps = 0; skj_joint_valid_f(skeleton, k) && steps < count; ++steps) {
+    for (int16_t steps = 0; records.valid(k) && steps < records.count(); ++steps) {
         f(k);
         if (k == range->start_joint) break;
-        k = sk_joint_parent_f(skeleton, k);
+        k = records.parent(k);
     }
 }
 
@@ -388,6 +388,26 @@ void sjv_joint_range_float_orientations_gather(SK_SKELETON_HNDL skeleton, const 
     uq_quaternion u = UQ_IDENTITY;
     sjv_joint_range_orientations_gather(skeleton, array, range, &u);
     uq_convert_unit_to_float(out, &u);
+}
+
+void sjv_joint_range_float_orientations_gather_pair(SK_SKELETON_HNDL skeleton, const uq_quaternion* a,
+                                                    const uq_quaternion* b, const JTR_JOINT_RANGE_TYPE* range,
+                                                    quaternion* out_a, quaternion* out_b) {
+    if (range->start_joint < 0 && range->end_joint < 0) return;
+    uq_quaternion product_a = UQ_IDENTITY, product_b = UQ_IDENTITY;
+    if (range->end_joint == range->start_joint || range->end_joint < 0) {
+        if (skj_joint_valid_f(skeleton, range->start_joint)) {
+            product_a = a[range->start_joint];
+            product_b = b[range->start_joint];
+        }
+    } else {
+        range_walk(skeleton, range, [&](int16_t k) {
+            uq_multiply(&product_a, &product_a, &a[k]);
+            uq_multiply(&product_b, &product_b, &b[k]);
+        });
+    }
+    uq_convert_unit_to_float(out_a, &product_a);
+    uq_convert_unit_to_float(out_b, &product_b);
 }
 
 void sjv_skeleton_joints_values_range_orientation_spread(SJV_VALUES_HNDL values, const JTR_JOINT_RANGE_TYPE* range,

@@ -102,6 +102,10 @@ void sjv_joint_range_orientations_gather(SK_SKELETON_HNDL skeleton, const uq_qua
                                          const JTR_JOINT_RANGE_TYPE* range, uq_quaternion* out);
 void sjv_joint_range_float_orientations_gather(SK_SKELETON_HNDL skeleton, const uq_quaternion* array,
                                                const JTR_JOINT_RANGE_TYPE* range, quaternion* out);
+// The float gathers of two poses at once (one walk of the range, the two products side by side).
+void sjv_joint_range_float_orientations_gather_pair(SK_SKELETON_HNDL skeleton, const uq_quaternion* a,
+                                                    const uq_quaternion* b, const JTR_JOINT_RANGE_TYPE* range,
+                                                    quaternion* out_a, quaternion* out_b);
 void sjv_skeleton_joints_values_range_orientation_spread(SJV_VALUES_HNDL values, const JTR_JOINT_RANGE_TYPE* range,
                                                          uq_quaternion* q);
 void sjv_skeleton_joints_values_range_orientations_gather(SJV_VALUES_HNDL values, const JTR_JOINT_RANGE_TYPE* range,

@@ -30,5 +30,29 @@ UN_COORD3 sk_units_from_float_f(const coord3& v);
 void sk_joint_offset_both_set(SK_SKELETON_HNDL skeleton, int16_t joint, const coord3& offset);
 // The joint's parent; -1 for none and for an id outside the array.
 int16_t sk_joint_parent_f(SK_SKELETON_HNDL skeleton, int16_t joint);
+// A skeleton's joint records taken once, for walks that look up many parents: what
+// skj_joint_valid_f and sk_joint_parent_f answer, without finding the array for each joint.
+// Valid until the joint array is resized.
+class sk_joint_records {
+public:
+    explicit sk_joint_records(SK_SKELETON_HNDL skeleton) {
+        DT_DATA_HNDL joints = sk_joint_array_get_f(skeleton);
+        const int32_t n = dt_data_element_count_get_f(joints);
+        count_ = static_cast<int16_t>(n > INT16_MAX ? INT16_MAX : n);
+        records_ = count_ > 0 ? reinterpret_cast<const SK_JOINT_TYPE*>(dt_data_element_index_ptr_get_f(joints, 0)) : nullptr;
+    }
+    int16_t count() const { return count_; }
+    bool valid(int16_t joint) const { return joint >= 0 && joint < count_; }
+    int16_t parent(int16_t joint) const {
+        if (!valid(joint)) return -1;
+        const int16_t p = records_[joint].parent_id;
+        return valid(p) ? p : int16_t{-1};
+    }
+
+private:
+    const SK_JOINT_TYPE* records_ = nullptr;
+    int16_t count_ = 0;
+};
+
 // The joint's children in list order, the list cut at the joint count so a damaged chain ends.
 std::vector<int16_t> sk_joint_children_get_f(SK_SKELETON_HNDL skeleton, int16_t joint);

@@ -6,6 +6,7 @@
 #include "core/error_manager.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/skeleton.h"
+#include "skeleton/skeleton_internal.h"
 
 namespace {
 
@@ -55,6 +56,32 @@ bool sjr_skeleton_joint_range_delete_f(SK_SKELETON_HNDL skeleton, int16_t joint)
     if (index == SKJ_NONE) return false;
     dt_data_element_delete_e(ranges_of(skeleton), index);
     return true;
+}
+
+void sjr_skeleton_joint_ranges_visit(SK_SKELETON_HNDL skeleton,
+                                     void (*visit)(int16_t joint, const JTR_JOINT_RANGE_TYPE* range, void* user),
+                                     void* user) {
+    DT_DATA_HNDL ranges = ranges_of(skeleton);
+    const sk_joint_records records(skeleton);
+    std::vector<int16_t> between;
+    for (int32_t i = 0; i < dt_data_element_count_get_f(ranges); ++i) {
+        JTR_JOINT_RANGE_TYPE r;
+        dt_data_element_get_f(ranges, &r, i, sizeof r);
+        if (r.start_joint < 0 && r.end_joint < 0) continue;
+        if (r.start_joint >= 0) visit(r.start_joint, &r, user);
+        if (r.end_joint < 0 || r.end_joint == r.start_joint) continue;
+        visit(r.end_joint, &r, user);
+        // The joints strictly between: ancestors of the end that the start is an ancestor of.
+        between.clear();
+        int16_t k = r.end_joint;
+        for (int16_t steps = 1; steps <= records.count(); ++steps) {
+            k = records.parent(k);
+            if (k < 0 || k == r.start_joint) break;
+            between.push_back(k);
+        }
+        if (k == r.start_joint && k >= 0)
+            for (int16_t joint : between) visit(joint, &r, user);
+    }
 }
 
 bool sjr_skeleton_joint_range_find_f(SK_SKELETON_HNDL skeleton, int16_t joint, JTR_JOINT_RANGE_TYPE* range) {

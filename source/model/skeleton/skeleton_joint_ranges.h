@@ -18,6 +18,12 @@ bool sjr_skeleton_joint_range_add_e(SK_SKELETON_HNDL skeleton, int16_t a, int16_
 bool sjr_skeleton_joint_range_delete_f(SK_SKELETON_HNDL skeleton, int16_t joint);
 // True and the first range holding the joint.
 bool sjr_skeleton_joint_range_find_f(SK_SKELETON_HNDL skeleton, int16_t joint, JTR_JOINT_RANGE_TYPE* range);
+// Calls visit(joint, range, user) for every joint of every named range, ranges in the order
+// find_f tries them, so a joint's first call names the range find_f answers for it: one walk
+// up each range's branch instead of a search per joint.
+void sjr_skeleton_joint_ranges_visit(SK_SKELETON_HNDL skeleton,
+                                     void (*visit)(int16_t joint, const JTR_JOINT_RANGE_TYPE* range, void* user),
+                                     void* user);
 // The start of the joint's named range, or the joint itself (through the start-joint table,
 // which is not rebuilt when ranges change later).
 int16_t sjr_joint_range_start_joint_get_f(SK_SKELETON_HNDL skeleton, int16_t joint);

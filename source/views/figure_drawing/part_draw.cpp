@@ -82,6 +82,29 @@ void skd_bounds_add(SKD_PARAMS_TYPE_STRUCT* request, const gm_2d_rect_type& rect
         gm_2d_rect_union(&request->bounds, &rect, &request->bounds);
 }
 
+int32_t o3d_extents_lines_get(const gm_3d_point_type* points, gm_2d_point_type ends[18], gm_2d_rect_type* rect) {
+    gm_2d_point_type p[8];
+    gm_3d_to_2d_project(p, points, 8);
+    const gm_2d_rect_type r = points_rect(p, 8);
+    *rect = r;
+    const int32_t height = r.bottom - r.top, width = r.right - r.left;
+    if (height <= 1 || width <= 1) {
+        ends[0] = {r.top, r.left};
+        ends[1] = {r.bottom, r.right};
+        return 1;
+    }
+    if (height <= 2 && width <= 2) return 0;
+    const int16_t back = gm_3d_index_min_z_get_f(points, 8);
+    int32_t n = 0;
+    for (const auto& e : BOX_EDGES)
+        if (e[0] != back && e[1] != back) {
+            ends[2 * n] = p[e[0]];
+            ends[2 * n + 1] = p[e[1]];
+            ++n;
+        }
+    return n;
+}
+
 bool o3d_object_extents_do(O3_OBJECT_3D_HNDL, const gm_3d_point_type* points, int32_t count,
                            SKD_PARAMS_TYPE_STRUCT* request) {
     if (count < 8) return false;
@@ -89,16 +112,13 @@ bool o3d_object_extents_do(O3_OBJECT_3D_HNDL, const gm_3d_point_type* points, in
     gm_3d_to_2d_project(p, points, 8);
     const gm_2d_rect_type r = points_rect(p, 8);
     if (drawing(request)) {
-        const int32_t height = r.bottom - r.top, width = r.right - r.left;
-        if (height <= 1 || width <= 1) {
-            od_off_screen_line_draw({r.top, r.left}, {r.bottom, r.right});
-        } else if (height > 2 || width > 2) {
-            const int16_t back = gm_3d_index_min_z_get_f(points, 8);
-            for (const auto& e : BOX_EDGES)
-                if (e[0] != back && e[1] != back) od_off_screen_line_draw(p[e[0]], p[e[1]]);
-        } else {
+        gm_2d_point_type ends[18];
+        gm_2d_rect_type box;
+        const int32_t lines = o3d_extents_lines_get(points, ends, &box);
+        if (lines > 0)
+            od_off_screen_lines_draw(ends, lines);
+        else
             od_off_screen_rect_frame(&r);
-        }
         skd_bounds_add(request, r);
     }
     if (!hit_testing(request)) return false;

@@ -40,6 +40,12 @@ struct SKD_PARAMS_TYPE_STRUCT {
 // Bounds rule: empty bounds become the rectangle, others its union with them.
 void skd_bounds_add(SKD_PARAMS_TYPE_STRUCT* request, const gm_2d_rect_type& rect);
 
+// The lines a joint's box is drawn with, from its 8 transformed corners: how many, their ends in
+// pairs in `ends`, and the box's screen rectangle in `rect`. 1 for a box flat on the screen (its
+// diagonal), 9 for the edges not meeting the farthest corner, 0 for a box of two pixels or less,
+// which is drawn as the frame of its rectangle.
+int32_t o3d_extents_lines_get(const gm_3d_point_type* points, gm_2d_point_type ends[18], gm_2d_rect_type* rect);
+
 // The drawers of the styles share one form: the part (may be null for boxes and sticks), its
 // points and how many the caller has for it (nothing past them is read), the request. Each
 // answers, in hit-test mode, whether the hit point lies on the part.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -103,6 +104,84 @@ TEST(Gfx2dShapes, PenGeometry) {
         hg_pen_size_set(cv.port(), c.pen_w, c.pen_h);
         c.draw(cv.port());
         EXPECT_EQ(cv.count(BLACK_PIXEL), c.expected_black) << c.name;
+    }
+}
+
+// Lines drawn together as one shape paint what drawing them one by one paints, in every pattern
+// mode (XOR and highlight exactly, drawn one by one as overlaps would invert back), for pen
+// sizes, solid, empty and grey patterns and colours, over a coloured canvas: where a line's edge
+// runs through a pixel's centre the shape may take the pixel too, a pixel along the lines at most
+// here and there; the pen ends at the last end.
+TEST(Gfx2dShapes, LinesDrawnTogetherMatchLinesDrawnOneByOne) {
+    const hg_point ends[] = {{5, 5}, {30, 40}, {30, 40}, {8, 44}, {20, 3}, {20, 3}, {2, 25}, {36, 25},
+                             {35, 2}, {4, 30}, {12, 12}, {12, 40}};
+    const int32_t segments = 6;
+    const hg_pattern patterns[] = {{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+                                   {{0, 0, 0, 0, 0, 0, 0, 0}},
+                                   {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}}};
+    for (int16_t mode : {HG_MODE_PAT_COPY, HG_MODE_PAT_OR, HG_MODE_PAT_XOR, HG_MODE_PAT_BIC, HG_MODE_HILITE})
+        for (int16_t pen : {1, 2, 3})
+            for (const hg_pattern& pattern : patterns) {
+                canvas together(40, 48), one_by_one(40, 48);
+                for (canvas* cv : {&together, &one_by_one}) {
+                    cv->noise();
+                    hg_pen_size_set(cv->port(), pen, pen);
+                    hg_pen_mode_set(cv->port(), mode);
+                    hg_pen_pattern_set(cv->port(), pattern);
+                    hg_fore_color_set(cv->port(), {0x1200, 0x8000, 0xFF00});
+                    hg_back_color_set(cv->port(), {0xFFFF, 0x4000, 0});
+                }
+                hg_lines_draw(together.port(), ends, segments);
+                for (int32_t i = 0; i < segments; ++i) {
+                    hg_pen_location_set(one_by_one.port(), ends[2 * i].h, ends[2 * i].v);
+                    hg_line_to(one_by_one.port(), ends[2 * i + 1].h, ends[2 * i + 1].v);
+                }
+                canvas before(40, 48);
+                before.noise();
+                int changed = 0, extra = 0, stray = 0;
+                for (int v = 0; v < 48; ++v)
+                    for (int h = 0; h < 40; ++h) {
+                        changed += one_by_one.at(h, v) != before.at(h, v);
+                        if (together.at(h, v) == one_by_one.at(h, v)) continue;
+                        ++extra;
+                        bool beside_a_line = false; // next to a pixel the lines painted one by one
+                        for (int dv = -1; dv <= 1; ++dv)
+                            for (int dh = -1; dh <= 1; ++dh) {
+                                const int nh = h + dh, nv = v + dv;
+                                if (nh >= 0 && nh < 40 && nv >= 0 && nv < 48 && one_by_one.at(nh, nv) != before.at(nh, nv))
+                                    beside_a_line = true;
+                            }
+                        stray += !beside_a_line || one_by_one.at(h, v) != before.at(h, v);
+                    }
+                const bool inverting = mode == HG_MODE_PAT_XOR || mode == HG_MODE_HILITE;
+                EXPECT_LE(extra, inverting ? 0 : std::max(2, changed / 40))
+                    << "mode " << mode << ", pen " << pen << ", pattern " << int(pattern.rows[0]);
+                EXPECT_EQ(stray, 0) << "mode " << mode << ", pen " << pen << ", pattern " << int(pattern.rows[0]);
+                const hg_point pen_at = hg_pen_location_get(together.port());
+                EXPECT_TRUE(pen_at.h == 40 && pen_at.v == 12);
+            }
+}
+
+// A solid pattern paints exactly the pattern's colours: the fore colour in copy and or, the back
+// colour in bic, and an empty pattern the back colour in copy and nothing in or.
+TEST(Gfx2dShapes, SolidPatternsPaintTheirColours) {
+    const hg_pattern solid{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}, empty{{0, 0, 0, 0, 0, 0, 0, 0}};
+    const struct {
+        int16_t mode;
+        const hg_pattern* pattern;
+        uint32_t expected;
+    } cases[] = {{HG_MODE_PAT_COPY, &solid, 0xFF12AB34u}, {HG_MODE_PAT_OR, &solid, 0xFF12AB34u},
+                 {HG_MODE_PAT_BIC, &solid, 0xFF654321u}, {HG_MODE_PAT_COPY, &empty, 0xFF654321u},
+                 {HG_MODE_PAT_OR, &empty, WHITE_PIXEL},  {HG_MODE_PAT_BIC, &empty, WHITE_PIXEL}};
+    for (const auto& c : cases) {
+        canvas cv(20, 20);
+        hg_fore_color_set(cv.port(), {0x1234, 0xABCD, 0x3456});
+        hg_back_color_set(cv.port(), {0x65FF, 0x4300, 0x2199});
+        hg_pen_mode_set(cv.port(), c.mode);
+        hg_pen_pattern_set(cv.port(), *c.pattern);
+        hg_rect_draw(cv.port(), {2, 2, 18, 18}, HG_FRAME);
+        EXPECT_EQ(cv.at(2, 10), c.expected) << c.mode;
+        EXPECT_EQ(cv.at(10, 10), WHITE_PIXEL) << c.mode;
     }
 }
 

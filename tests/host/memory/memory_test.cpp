@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 TEST(HostMemory, HandleNumbersCarryAGenerationSoReusedSlotsAreNotConfused) {
@@ -51,6 +54,22 @@ TEST(HostMemory, PointerBlocksKnowTheirSize) {
     EXPECT_EQ(hm_pointer_new(4, false), nullptr);
     EXPECT_EQ(hm_error_get_f(), HM_MEM_FULL_ERR);
     hm_allocation_fail_after(0);
+}
+
+TEST(HostMemory, BigBlocksAreClearedKeptAndMovedLikeSmallOnes) {
+    constexpr int32_t kBig = 3 << 20;
+    uint32_t h = hm_handle_new(kBig, true);
+    ASSERT_NE(h, 0u);
+    const char* block = hm_handle_block(h);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (2 << 20), 0u); // on a huge-page bound
+    EXPECT_TRUE(std::all_of(block, block + kBig, [](char c) { return c == 0; }));
+    std::memset(hm_handle_block(h), 7, kBig);
+    ASSERT_EQ(hm_handle_resize(h, 2 * kBig), 0);
+    const char* grown = hm_handle_block(h);
+    EXPECT_TRUE(std::all_of(grown, grown + kBig, [](char c) { return c == 7; }));
+    ASSERT_EQ(hm_handle_resize(h, 100), 0);
+    EXPECT_EQ(hm_handle_block(h)[99], 7);
+    hm_handle_free(h);
 }
 
 TEST(HostMemory, FreeMemoryAndStackSpaceAreReported) {

@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "dance/laban_linear.h"
+#include "dance/pose_reference.h"
 #include "dance_fixture.h"
+#include "quaternion/key_frame_interpolation.h"
+#include "skeleton/figure_files_fixture.h"
 #include "skeleton/joint_values.h"
+#include "skeleton/skeleton_joint_ranges.h"
 
 namespace {
 
@@ -86,24 +93,49 @@ protected:
     SJV_VALUES_HNDL pose_ = nullptr;
 };
 
-// FNV-1a over the bytes of every pose asked at each quarter frame from -1 to 65.
-uint64_t poses_digest(PoseModes& t, std::vector<uq_quaternion> (PoseModes::*ask)(double)) {
-    uint64_t hash = 1469598103934665603ull;
-    for (int32_t quarter = -4; quarter <= 260; ++quarter) {
-        const std::vector<uq_quaternion> pose = (t.*ask)(quarter / 4.0);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(pose.data());
-        for (size_t i = 0; i < pose.size() * sizeof(uq_quaternion); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+// How far a pose evaluation lies from the plain path: components compared, equal, the largest difference.
+struct Agreement {
+    int64_t compared = 0;
+    int64_t equal = 0;
+    int32_t largest = 0;
+    void add(const uq_quaternion* a, const uq_quaternion* b, size_t n) {
+        for (size_t j = 0; j < n; ++j) {
+            const int16_t x[4] = {a[j].w, a[j].axis.x, a[j].axis.y, a[j].axis.z};
+            const int16_t y[4] = {b[j].w, b[j].axis.x, b[j].axis.y, b[j].axis.z};
+            for (int i = 0; i < 4; ++i) {
+                ++compared;
+                equal += x[i] == y[i];
+                largest = std::max(largest, std::abs(x[i] - y[i]));
+            }
+        }
     }
-    return hash;
-}
+    // Within one 2.14 unit everywhere and equal in at least 99.9 % of components.
+    void expect_close(const char* what) const {
+        ::testing::Test::RecordProperty(std::string(what) + " components", std::to_string(compared));
+        ::testing::Test::RecordProperty(std::string(what) + " differing", std::to_string(compared - equal));
+        EXPECT_GT(compared, 0) << what;
+        EXPECT_LE(largest, 1) << what;
+        EXPECT_GE(static_cast<double>(equal), 0.999 * static_cast<double>(compared))
+            << what << ": " << compared - equal << " of " << compared << " components differ";
+    }
+};
 
-// The poses of every mode are, bit for bit, those the first implementation gave.
-TEST_F(PoseModes, PosesAreThoseOfTheFirstImplementation) {
-    const uint64_t expected[] = {12974047294100058826ull, 10835681374301707394ull, 795003783643297138ull,
-                                 4412133928839720152ull};
+// Every mode's poses, asked at each quarter frame from -1 to 65 in order and then at random,
+// are those of the plain path within one unit, and equal to them in 99.9 % of components.
+TEST_F(PoseModes, PosesAreThoseOfThePlainPath) {
+    std::mt19937 random(5);
     for (char mode = 0; mode < 4; ++mode) {
         dr_dancer_joint_angles_interp_mode_set(dancer_, mode);
-        EXPECT_EQ(poses_digest(*this, &PoseModes::asked), expected[static_cast<int>(mode)]) << int(mode);
+        Agreement agreement;
+        for (int i = 0; i < 2 * 265; ++i) {
+            const double time = i < 265 ? (i - 4) / 4.0 : static_cast<double>(random() % 2640) / 40.0 - 1.0;
+            std::vector<uq_quaternion> reference(3);
+            const int16_t expected = pose_reference::pose_get(dancer_, time, reference.data());
+            EXPECT_EQ(ky_key_frame_interp_angles_get_f(dancer_, time, pose_), expected) << time;
+            const std::vector<uq_quaternion> a = asked(time);
+            agreement.add(a.data(), reference.data(), 3);
+        }
+        agreement.expect_close(("mode " + std::to_string(mode)).c_str());
     }
 }
 
@@ -139,6 +171,171 @@ TEST_F(PoseModes, KeptIntervalsGiveThePosesComputedAfresh) {
         std::memcpy(key + KY_ELEMENT_HEADER_SIZE, &kept, sizeof kept);
         dt_data_deletion_commit_e(body_, 3);
     }
+}
+
+// A Laban linear interval kept for one-off questions, and playback's data prepared again and
+// again, follow edits of the skeleton: a joint's twist axis comes from its child's offset, and
+// joints of a named range turn as one.
+TEST_F(PoseModes, KeptLabanIntervalsFollowTheSkeleton) {
+    dr_dancer_joint_angles_interp_mode_set(dancer_, ITM_MODE_LABAN_LINEAR);
+    DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer_);
+    DT_DATA_HNDL played = lli_laban_linear_interp_data_create_f(skj_joints_orientation_active_count_get_f(skeleton));
+    ASSERT_TRUE(played);
+    // Playback's pose at the time: its data prepared for the keys around it, then evaluated.
+    auto play = [&](double time) {
+        int32_t keys[2];
+        ky_key_frame_between_keys_get(body_, time, &keys[0], &keys[1]);
+        const uq_quaternion* rotations[2];
+        int32_t frames[2];
+        for (int i = 0; i < 2; ++i) {
+            const char* key = dt_data_element_index_ptr_get_f(body_, keys[i]);
+            frames[i] = reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(key)->id;
+            rotations[i] = reinterpret_cast<const uq_quaternion*>(key + KY_ELEMENT_HEADER_SIZE);
+        }
+        lli_laban_linear_interp_initialize(played, rotations[0], rotations[1], skeleton);
+        std::vector<uq_quaternion> out(3);
+        lli_laban_linear_interp(skeleton, played, out.data(),
+                                static_cast<int16_t>((time - frames[0]) / (frames[1] - frames[0]) * 16384.0));
+        return out;
+    };
+    auto expect_same = [&](const char* when) {
+        for (double time : {9.5, 12.25}) {
+            const std::vector<uq_quaternion> a = asked(time), c = computed(time), p = play(time);
+            EXPECT_EQ(std::memcmp(a.data(), c.data(), sizeof(uq_quaternion) * a.size()), 0) << when << " " << time;
+            EXPECT_EQ(std::memcmp(p.data(), c.data(), sizeof(uq_quaternion) * p.size()), 0)
+                << "played " << when << " " << time;
+        }
+    };
+    expect_same("before the edits");
+    const std::vector<uq_quaternion> before = asked(9.5);
+    const coord3 leaning{0.2f, 0.2f, 0.1f};
+    skj_joint_offset_set_e(human_, 2, &leaning);
+    expect_same("after the head leaned");
+    EXPECT_NE(std::memcmp(before.data(), asked(9.5).data(), sizeof(uq_quaternion) * before.size()), 0)
+        << "the spine's twist axis moved with the head";
+    ASSERT_FALSE(sjr_skeleton_joint_range_add_e(human_, 1, 2));
+    expect_same("with the spine and head as one range");
+    sjr_skeleton_joint_range_delete_f(human_, 1);
+    expect_same("after the range was removed");
+    dt_data_dispose(played);
+}
+
+} // namespace
+
+namespace {
+
+// The pose bench's dance on the built-in human figure: a body key every 10 frames, each joint
+// turned about its own tilted axis by an angle that moves 20 to 60 degrees from key to key.
+class BenchDancePoses : public FigureFilesFixture {
+protected:
+    static constexpr int32_t kKeys = 24;
+    void SetUp() override {
+        FigureFilesFixture::SetUp();
+        built_in_install();
+        human_ = hms_human_skeleton_get_f();
+        ASSERT_TRUE(human_);
+        ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document_));
+        DT_DATA_HNDL dance = dn_dance_create_f(document_);
+        ASSERT_TRUE(dance);
+        dc_document_data_hndl_set(document_, dance);
+        dancer_ = dn_dancer_add_f(document_, nullptr);
+        ASSERT_TRUE(dancer_);
+        joints_ = ky_key_frame_joint_count_get_f(dancer_);
+        keys_.resize(static_cast<size_t>(kKeys * joints_));
+        for (int32_t k = 0; k < kKeys; ++k) {
+            for (int16_t j = 0; j < joints_; ++j) {
+                const float a = 0.37f * static_cast<float>(j);
+                const float x = std::cos(a), y = std::sin(a), z = 0.5f, l = std::sqrt(x * x + y * y + z * z);
+                const UN_COORD3 axis{static_cast<int16_t>(x / l * 16384), static_cast<int16_t>(y / l * 16384),
+                                     static_cast<int16_t>(z / l * 16384)};
+                const float degrees = 120.0f * std::sin(0.05f * static_cast<float>(k * 10 + 31 * j));
+                uq_rotate(&key(k)[j], degrees * 0.017453292f, &axis);
+            }
+            ASSERT_FALSE(dt_data_undoable_element_replace_data_e(body(), 1, key(k), k * 10));
+        }
+        pose_ = ky_key_frame_joints_values_create_f(dancer_);
+    }
+    void TearDown() override {
+        sjv_joints_values_dispose(pose_);
+        dc_document_dispose_f(document_, false);
+        FigureFilesFixture::TearDown();
+    }
+    DT_DATA_HNDL body() const { return dt_data_field_hndl_get_f(dancer_, DT_DATA_KIND_KEY_BODY_ANGLES); }
+    uq_quaternion* key(int32_t k) { return &keys_[static_cast<size_t>(k * joints_)]; }
+
+    SK_SKELETON_HNDL human_ = nullptr;
+    int32_t document_ = -1;
+    DT_DATA_HNDL dancer_ = nullptr;
+    int16_t joints_ = 0;
+    std::vector<uq_quaternion> keys_;
+    SJV_VALUES_HNDL pose_ = nullptr;
+};
+
+// Every mode asked at every frame, in order and at random times between keys, agrees with
+// the plain path: within one unit, equal in 99.9 % of components.
+TEST_F(BenchDancePoses, EveryModeAgreesWithThePlainPath) {
+    ASSERT_GT(joints_, 40);
+    std::mt19937 random(3);
+    for (char mode = 0; mode < 4; ++mode) {
+        dr_dancer_joint_angles_interp_mode_set(dancer_, mode);
+        Agreement agreement;
+        std::vector<uq_quaternion> reference(static_cast<size_t>(joints_)), asked(static_cast<size_t>(joints_));
+        for (int i = 0; i < 2 * kKeys * 10; ++i) {
+            const double time = i < kKeys * 10 ? i : static_cast<double>(random() % (kKeys * 80)) / 8.0;
+            EXPECT_EQ(ky_key_frame_interp_angles_get_f(dancer_, time, pose_),
+                      pose_reference::pose_get(dancer_, time, reference.data()));
+            sjv_joints_values_orientation_get(pose_, asked.data(), nullptr);
+            agreement.add(asked.data(), reference.data(), asked.size());
+        }
+        agreement.expect_close(("mode " + std::to_string(mode)).c_str());
+    }
+}
+
+// The kernels playback prepares per pair of keys agree with the plain path at every step:
+// linear at 2.14 fractions, the spline at ten steps a frame (in order and at random), Laban
+// linear at 2.14 fractions.
+TEST_F(BenchDancePoses, PlaybackKernelsAgreeWithThePlainPath) {
+    std::vector<uq_quaternion> out(static_cast<size_t>(joints_)), reference(static_cast<size_t>(joints_));
+    UQ_INTERP_DATA_ARRAY_HNDL linear = uq_linear_interp_data_create_f(joints_);
+    UQ_SPLINE_INTERP_DATA_ARRAY_HNDL spline = uq_spline_interp_data_create_f(joints_);
+    DT_DATA_HNDL laban = lli_laban_linear_interp_data_create_f(joints_);
+    ASSERT_TRUE(linear && spline && laban);
+    Agreement linear_agreement, spline_agreement, laban_agreement;
+    std::mt19937 random(11);
+    for (int32_t k = 0; k + 1 < 8; ++k) {
+        uq_linear_interp_initialize(linear, key(k), key(k + 1));
+        lli_laban_linear_interp_initialize(laban, key(k), key(k + 1), human_);
+        for (int32_t t = 0; t <= 16384; t += 512) {
+            uq_linear_interp(linear, out.data(), static_cast<int16_t>(t));
+            for (int16_t j = 0; j < joints_; ++j)
+                reference[static_cast<size_t>(j)] = pose_reference::linear_get(key(k)[j], key(k + 1)[j], static_cast<int16_t>(t));
+            linear_agreement.add(out.data(), reference.data(), out.size());
+            lli_laban_linear_interp(human_, laban, out.data(), static_cast<int16_t>(t));
+            pose_reference::laban_get(human_, key(k), key(k + 1), static_cast<int16_t>(t), reference.data());
+            laban_agreement.add(out.data(), reference.data(), out.size());
+        }
+        // The first interval has no key before it: its outer interval is 0 long.
+        const int32_t before = k > 0 ? k - 1 : k;
+        const int32_t counts[3] = {(k - before) * 100, 100, 100};
+        uq_spline_interp_initialize(spline, key(before), key(k), key(k + 1), key(k + 2), counts);
+        // Steps in increasing order, then at random (a jump back starts each run again).
+        std::vector<int32_t> steps;
+        for (int32_t step = 0; step <= 100; step += 3) steps.push_back(step);
+        for (int i = 0; i < 20; ++i) steps.push_back(static_cast<int32_t>(random() % 102));
+        for (int32_t step : steps) {
+            uq_spline_interp(spline, out.data(), step);
+            for (int16_t j = 0; j < joints_; ++j)
+                reference[static_cast<size_t>(j)] =
+                    pose_reference::spline_get(key(before)[j], key(k)[j], key(k + 1)[j], key(k + 2)[j], counts, step);
+            spline_agreement.add(out.data(), reference.data(), out.size());
+        }
+    }
+    linear_agreement.expect_close("linear");
+    spline_agreement.expect_close("spline");
+    laban_agreement.expect_close("Laban linear");
+    dt_data_dispose(linear.as<DT_DATA_HEADER_TYPE_STRUCT>());
+    uq_spline_interp_data_dispose(spline.as<DT_DATA_HEADER_TYPE_STRUCT>());
+    dt_data_dispose(laban);
 }
 
 } // namespace

@@ -213,6 +213,39 @@ TEST_F(DtDataDescriptor, TableWalkAlignsSkipsHandlesAndStopsAtTheBound) {
     EXPECT_EQ(twice, source);
 }
 
+// Long runs of one primitive, turned many at a time, give what turning each item gives: every
+// count up to past a few runs of sixteen bytes, the bound cutting anywhere, in place and not.
+TEST_F(DtDataDescriptor, LongRunsAreTurnedItemByItem) {
+    const struct {
+        const dtd_field_entry_type* table;
+        int32_t width;
+    } primitives[] = {{short_dtd_type, 2}, {long_dtd_type, 4}, {float_dtd_type, 4},
+                      {en_short_double_type_dtd_type, 8}, {char_dtd_type, 1}};
+    for (const auto& p : primitives) {
+        for (int32_t count = 1; count <= 37; ++count) {
+            const int32_t bytes = count * p.width;
+            DescriptorBytes source(static_cast<size_t>(bytes));
+            for (int32_t i = 0; i < bytes; ++i) source[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + count);
+            for (int32_t length : {bytes, bytes - 1, bytes / 2 + 1}) {
+                // Items that fit are turned; the destination's bytes past them are not written.
+                DescriptorBytes expected(source.size(), 0xEE), expected_in_place = source;
+                for (int32_t item = 0; (item + 1) * p.width <= length; ++item)
+                    for (int32_t k = 0; k < p.width; ++k)
+                        expected[static_cast<size_t>(item * p.width + k)] = expected_in_place[static_cast<size_t>(item * p.width + k)] =
+                            source[static_cast<size_t>(item * p.width + p.width - 1 - k)];
+                DescriptorBytes out(source.size(), 0xEE);
+                dtb_swap_bytes_using_table(reinterpret_cast<const char*>(source.data()), reinterpret_cast<char*>(out.data()),
+                                           p.table, count, length);
+                EXPECT_EQ(out, expected) << p.width << " x " << count << " within " << length;
+                DescriptorBytes in_place = source;
+                char* at = reinterpret_cast<char*>(in_place.data());
+                dtb_swap_bytes_using_table(at, at, p.table, count, length);
+                EXPECT_EQ(in_place, expected_in_place) << "in place " << p.width << " x " << count << " within " << length;
+            }
+        }
+    }
+}
+
 TEST_F(DtDataDescriptor, DeclarationTableHoldsEveryKindInOrder) {
     int32_t n = 0;
     while (dtd_data_declaration_table[n]) ++n;

@@ -90,6 +90,27 @@ TEST_F(DtDataFile, EmptyPlainDirectoryWrites72BytesInFileOrder) {
     dt_data_dispose(dir);
 }
 
+// A record with the small header and no elements, shorter than the full header: its image
+// is its own 32 bytes in file order and reads back equal.
+TEST_F(DtDataFile, ARecordShorterThanTheFullHeaderWritesItsOwnBytes) {
+    DT_DATA_HNDL record =
+        dt_data_create_without_template_f(fourcc("smhd"), DT_DATA_SMALL_HEADER_SIZE, 4, DT_ELEMENT_KIND_GENERIC);
+    ASSERT_TRUE(record);
+    dt_data_id_set(record, 0x0A0B0C0D);
+    const FileBytes image = stream_of(record);
+    ASSERT_EQ(image.size(), 32u);
+    EXPECT_EQ(be32(image, 0), 32);         // size
+    EXPECT_EQ(be32(image, 16), 0x0A0B0C0D); // id
+    EXPECT_EQ(be32(image, 20), 32);        // fixed size
+    EXPECT_EQ(be32(image, 28), 0);         // count
+    EXPECT_EQ((*record)->size, DT_DATA_SMALL_HEADER_SIZE) << "the record itself is as it was";
+    DT_DATA_HNDL back = read_bytes(image);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(stored_bytes(back), stored_bytes(record));
+    dt_data_dispose(back);
+    dt_data_dispose(record);
+}
+
 TEST_F(DtDataFile, MemoryOnlyChildrenAndEmptySlotsAreLeftOut) {
     DT_DATA_HNDL dir = dt_data_directory_create_f(DT_DATA_KIND_NULL);
     DT_DATA_HNDL a = plain_record(1), hidden = plain_record(2, 8), b = plain_record(3);
@@ -556,6 +577,50 @@ TEST_F(DtDataFileOnDisk, TreesLargerThanOneWriteReachTheFileWhole) {
     const std::string bytes = read("large");
     ASSERT_EQ(bytes.size(), 4 + stream.size());
     EXPECT_TRUE(std::equal(stream.begin(), stream.end(), bytes.begin() + 4));
+    dt_data_dispose(root);
+}
+
+// Large element arrays are read a piece at a time and turned on their way: body keys of many
+// joints, the shorts and longs of every element, come back from a file and from memory as they
+// were written, and the file's bytes are those the handle writer gives.
+TEST_F(DtDataFileOnDisk, LargeElementArraysComeBackWhole) {
+    DT_DATA_HNDL root = dt_data_directory_create_f(0);
+    DT_DATA_HNDL keys = dt_data_create_f(DT_DATA_KIND_KEY_BODY_ANGLES, 0, 0);
+    dt_data_element_size_set(keys, 16 + 8 * 46);
+    ASSERT_FALSE(dt_data_element_count_set_e(keys, 1500)); // about 576 KB
+    for (int32_t i = 0; i < 1500; ++i) {
+        char* e = dt_data_element_index_ptr_get_f(keys, i);
+        for (int32_t b = 0; b < 16 + 8 * 46; ++b) e[b] = static_cast<char>(i * 31 + b * 7);
+        std::memcpy(e, &i, sizeof i);
+    }
+    ASSERT_FALSE(dt_data_element_hndl_insert_e(root, keys, -1));
+    ASSERT_FALSE(dt_data_element_hndl_insert_e(root, plain_record(5, 40), -1));
+    const FileBytes stream = stream_of(root);
+    // The file holds the stream with the root's (empty) storage of shared records.
+    ASSERT_TRUE(dtr_data_reference_storage_setup_f(root));
+    const FileBytes on_disk = stream_of(root);
+    dtr_data_reference_restore_from_storage_f(root, false);
+    int32_t ref = open_new("large keys", "");
+    ASSERT_FALSE(dt_data_file_write_e(root, ref));
+    fm_file_close(ref);
+    const std::string bytes = read("large keys");
+    EXPECT_EQ(FileBytes(bytes.begin(), bytes.end()), on_disk);
+
+    FM_FILE_IDENTIFIER_TYPE id = id_of("large keys");
+    ref = fm_file_open_f(&id, FM_READ_ONLY);
+    DT_DATA_HNDL from_file = dt_data_file_read_f(ref);
+    fm_file_close(ref);
+    DT_DATA_HNDL from_memory = read_bytes(stream);
+    for (DT_DATA_HNDL back : {from_file, from_memory}) {
+        ASSERT_TRUE(back);
+        EXPECT_EQ(stream_of(back), stream);
+        DT_DATA_HNDL k = dt_data_element_hndl_get_f(back, 0);
+        ASSERT_EQ(dt_data_element_count_get_f(k), 1500);
+        EXPECT_EQ(std::memcmp(dt_data_element_index_ptr_get_f(k, 0), dt_data_element_index_ptr_get_f(keys, 0),
+                              static_cast<size_t>(1500 * (16 + 8 * 46))),
+                  0);
+        dt_data_dispose(back);
+    }
     dt_data_dispose(root);
 }
 

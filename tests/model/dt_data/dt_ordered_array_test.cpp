@@ -392,8 +392,9 @@ TEST_F(OrderedArray, SelectionDuplicateCopiesFromRealStartToRealEndInclusive) {
     EXPECT_EQ(dt_data_element_count_get_f(none), 0);
 }
 
-// Records the ordered-array functions know to be in order take short cuts (halved lookups, no
-// commit walk, shifts from a found slot). Every operation is run on two equal records, one of
+// Records the ordered-array functions know to be in order, all live or sorted with the last
+// command's deletions among the live elements, take short cuts (halved lookups, no commit
+// walk, shifts from a found slot). Every operation is run on two equal records, one of
 // which is made to forget its order each time, so it always takes the long way: both must stay
 // byte for byte the same and answer every lookup alike.
 TEST_F(OrderedArray, ShortCutsInOrderedRecordsChangeNothing) {
@@ -419,12 +420,13 @@ TEST_F(OrderedArray, ShortCutsInOrderedRecordsChangeNothing) {
         const char* by_id_slow = dt_data_element_ptr_get_by_id_f(slow, id);
         EXPECT_EQ(by_id_fast ? by_id_fast - *fast.as<char>() : -1, by_id_slow ? by_id_slow - *slow.as<char>() : -1);
     };
-    int32_t stamp = 1, short_cuts = 0;
+    int32_t stamp = 1, short_cuts = 0, sorted_with_deletions = 0;
     for (int32_t step = 0; step < 4000 && !HasFailure(); ++step) {
         if (pick(0, 3) == 0) ++stamp;
         const int32_t id = pick(-2, 40);
         const int32_t op = pick(0, 9);
-        short_cuts += (*fast)->memory_only_header.unused != 0;
+        short_cuts += (*fast)->memory_only_header.unused != dt_ordered::ORDER_UNKNOWN;
+        sorted_with_deletions += (*fast)->memory_only_header.unused == dt_ordered::ORDER_SORTED;
         for (DT_DATA_HNDL r : {fast, slow}) {
             std::mt19937 same(static_cast<uint32_t>(step)); // the same data for both records
             int32_t data[2] = {static_cast<int32_t>(same()), step};
@@ -462,6 +464,7 @@ TEST_F(OrderedArray, ShortCutsInOrderedRecordsChangeNothing) {
         dt_ordered::order_forget(slow);
     }
     EXPECT_GT(short_cuts, 1000) << "the records were seldom known in order";
+    EXPECT_GT(sorted_with_deletions, 500) << "the records seldom kept a command's deletions in order";
 }
 
 } // namespace

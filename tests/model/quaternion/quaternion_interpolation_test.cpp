@@ -287,4 +287,36 @@ TEST_F(QuaternionInterpolationTest, TwistIndependentInterpolationMovesSwingAndTw
     expect_interpolated_near(end, q2, 0);
 }
 
+TEST_F(QuaternionInterpolationTest, TwistIndependentPairsTogetherAreEachAloneBitForBit) {
+    // Random pairs, some equal (both parts blended), at fractions inside and at the ends; a
+    // count that leaves a remainder.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> any(-1.0f, 1.0f);
+    constexpr int32_t kCount = 23;
+    std::vector<quaternion> q1(kCount), q2(kCount);
+    std::vector<coord3> axes(kCount);
+    std::vector<QT_TWIST_INTERP_TYPE> prepared(kCount);
+    std::vector<const QT_TWIST_INTERP_TYPE*> parts(kCount);
+    std::vector<const quaternion*> p1(kCount), p2(kCount);
+    for (int32_t i = 0; i < kCount; ++i) {
+        q1[i] = {any(random), {any(random), any(random), any(random)}};
+        q2[i] = i % 9 == 4 ? q1[i] : quaternion{any(random), {any(random), any(random), any(random)}};
+        qt_normalize(&q1[i]);
+        qt_normalize(&q2[i]);
+        axes[i] = {any(random), any(random), any(random)};
+        vector_normalize(&axes[i]);
+        qt_twist_independant_interp_prepare(&prepared[i], &q1[i], &q2[i], &axes[i]);
+        parts[i] = &prepared[i], p1[i] = &q1[i], p2[i] = &q2[i];
+    }
+    for (float t : {0.0f, 0.3f, 0.71f, 1.0f}) {
+        std::vector<quaternion> together(kCount);
+        qt_twist_independant_interps_get(parts.data(), p1.data(), p2.data(), t, together.data(), kCount);
+        for (int32_t i = 0; i < kCount; ++i) {
+            quaternion alone;
+            qt_twist_independant_interp_get(&prepared[i], &q1[i], &q2[i], t, &alone);
+            EXPECT_EQ(std::memcmp(&together[i], &alone, sizeof alone), 0) << i << " at " << t;
+        }
+    }
+}
+
 } // namespace

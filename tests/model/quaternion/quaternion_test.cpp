@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "core/error_manager.h"
 
@@ -261,6 +263,63 @@ TEST_F(QuaternionTest, TwistIsAboutTheAxisAndSwingTimesTwistGivesTheRotation) {
         EXPECT_NEAR(twist.axis.z, 0, 1e-4f);
         // The swing carries the axis where q does.
         expect_quaternion_point_near(rotated(swing, axis), rotated(q, axis), 1e-4f);
+    }
+}
+
+TEST_F(QuaternionTest, NormalisingManyIsEachAloneBitForBit) {
+    // Long, near unit, null, with w beyond one, and a count that leaves a remainder.
+    std::vector<quaternion> many = {{3, {1, 2, 2}},         {0.99995f, {0.001f, 0, 0}}, {0, {0, 0, 0}},
+                                    {2, {0, 0, 0}},         {-0.2f, {0.5f, -0.3f, 0.1f}}, {0.5f, {0.5f, 0.5f, 0.5f}},
+                                    {1e-3f, {0, 1e-3f, 0}}, {0.6f, {0.8f, 0.1f, 0}},    {-4, {0, 0, 0}}};
+    std::vector<quaternion> alone = many;
+    std::vector<quaternion*> pointers;
+    for (quaternion& q : many) pointers.push_back(&q);
+    qt_normalize_each(pointers.data(), static_cast<int32_t>(pointers.size()));
+    for (size_t i = 0; i < many.size(); ++i) {
+        qt_normalize(&alone[i]);
+        EXPECT_EQ(std::memcmp(&many[i], &alone[i], sizeof alone[i]), 0) << i;
+    }
+}
+
+TEST_F(QuaternionTest, TwistsBetweenPairsAreBitForBitThePlainFunctions) {
+    // Random pairs and axes, with half turns (the swing meets the opposite direction), equal
+    // pairs, unnormalised and null rotations among them; a count that leaves a remainder.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> any(-1.0f, 1.0f);
+    constexpr int32_t kCount = 403;
+    std::vector<quaternion> q1(kCount), q2(kCount);
+    std::vector<coord3> axes(kCount);
+    for (int32_t i = 0; i < kCount; ++i) {
+        q1[i] = {any(random), {any(random), any(random), any(random)}};
+        q2[i] = {any(random), {any(random), any(random), any(random)}};
+        axes[i] = {any(random), any(random), any(random)};
+        vector_normalize(&axes[i]);
+        if (i % 3 == 0) qt_normalize(&q1[i]);
+        if (i % 5 == 0) qt_normalize(&q2[i]);
+        if (i % 7 == 0) q2[i] = q1[i];
+        if (i % 11 == 0) { // a half turn about an axis across the twist axis
+            coord3 across = {axes[i].y, -axes[i].x, 0};
+            vector_normalize(&across);
+            quaternion half_turn;
+            qt_rotate(&half_turn, 3.14159265f, &across);
+            qt_multiply(&q2[i], &q1[i], &half_turn);
+        }
+        if (i == 13) q1[i] = {0, {0, 0, 0}};
+        if (i == 17) q1[i] = {1, {0, 0, 0}}, q2[i] = {0, {1, 0, 0}}, axes[i] = {0, 1, 0}; // exactly opposite
+    }
+    std::vector<const quaternion*> p1(kCount), p2(kCount);
+    std::vector<const coord3*> pa(kCount);
+    for (int32_t i = 0; i < kCount; ++i) p1[i] = &q1[i], p2[i] = &q2[i], pa[i] = &axes[i];
+    std::vector<quaternion> twist(kCount), swing(kCount);
+    qt_twists_between(twist.data(), swing.data(), p1.data(), p2.data(), pa.data(), kCount);
+    for (int32_t i = 0; i < kCount; ++i) {
+        quaternion difference, plain_twist, plain_swing;
+        qt_diff(&difference, &q1[i], &q2[i]);
+        qt_twist(&plain_twist, &plain_swing, &difference, &axes[i]);
+        qt_normalize(&plain_twist);
+        qt_normalize(&plain_swing);
+        EXPECT_EQ(std::memcmp(&twist[i], &plain_twist, sizeof plain_twist), 0) << i;
+        EXPECT_EQ(std::memcmp(&swing[i], &plain_swing, sizeof plain_swing), 0) << i;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "skeleton/joint_values.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "skeleton/skeleton_joint_ranges.h"
 #include "skeleton_fixture.h"
@@ -163,6 +165,21 @@ TEST_F(JointValuesTest, SpreadAndGatherOverANamedRange) {
         uq_quaternion back{};
         sjv_skeleton_joints_values_range_orientations_gather(values_, &one, &back);
         expect_uq(back, 12000, 1000, -2000, 3000, 0);
+    }
+    // Two poses gathered at once are each gathered alone, over a range, one joint, and none.
+    const int16_t count = sjv_joints_values_orientation_count_get_f(values_);
+    std::vector<uq_quaternion> a(static_cast<size_t>(count)), b(a.size());
+    for (int16_t j = 0; j < count; ++j) {
+        a[static_cast<size_t>(j)] = about_z(0.1f * static_cast<float>(j + 1));
+        b[static_cast<size_t>(j)] = uq_quaternion{11585, {static_cast<int16_t>(100 * j), 11585, 0}};
+    }
+    for (JTR_JOINT_RANGE_TYPE r : {range, JTR_JOINT_RANGE_TYPE{head, -1}, JTR_JOINT_RANGE_TYPE{-1, -1}}) {
+        quaternion pair_a{2, {0, 0, 0}}, pair_b = pair_a, alone_a = pair_a, alone_b = pair_a;
+        sjv_joint_range_float_orientations_gather_pair(skeleton_, a.data(), b.data(), &r, &pair_a, &pair_b);
+        sjv_joint_range_float_orientations_gather(skeleton_, a.data(), &r, &alone_a);
+        sjv_joint_range_float_orientations_gather(skeleton_, b.data(), &r, &alone_b);
+        EXPECT_EQ(std::memcmp(&pair_a, &alone_a, sizeof alone_a), 0) << r.start_joint;
+        EXPECT_EQ(std::memcmp(&pair_b, &alone_b, sizeof alone_b), 0) << r.start_joint;
     }
     quaternion in_skeleton;
     sjv_skeleton_joints_values_range_xfms_get(values_, &range, &in_skeleton);

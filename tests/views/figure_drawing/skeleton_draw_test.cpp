@@ -6,6 +6,7 @@
 #include "core/memory_manager.h"
 #include "figure_drawing/quick_draw.h"
 #include "figure_drawing_fixture.h"
+#include "skeleton/joint_data.h"
 
 namespace {
 
@@ -80,6 +81,43 @@ TEST_F(SkeletonDrawTest, ASelectionLackingAJointDrawsJointByJointWithoutIt) {
     EXPECT_TRUE(inked_near(100, 155));
     EXPECT_FALSE(inked_near(100, 105)) << "joint 1 is left out";
     EXPECT_TRUE(inked_near(100, 55));
+}
+
+// The whole figure's lines go out together while they share a colour and a width: each joint's
+// stick and box still in its own colour from the colour table, the highlighted one a pixel wider,
+// and the same pixels as drawing the joints one at a time.
+TEST_F(SkeletonDrawTest, LinesOfOneColourAndWidthGoOutTogetherEachInItsOwnColour) {
+    DT_DATA_HNDL table = dt_data_create_without_template_f(fourcc("COLR"), DT_DATA_SMALL_HEADER_SIZE, 8,
+                                                           DT_ELEMENT_KIND_GENERIC);
+    const gm_color_type colours[3] = {{0xFFFF, 0, 0, 0}, {0, 0x8000, 0, 0}, {0xFFFF, 0, 0, 0}};
+    for (int16_t j = 0; j < 3; ++j) skj_joint_color_table_entry_set(figure_, j, table, &colours[j]);
+    const uint32_t red = 0xFFFF0000u, green = 0xFF008000u;
+    jts_joint_selection_set(selection_, 1, true);
+    for (int16_t style : {SKD_STYLE_STICKS, SKD_STYLE_EXTENTS}) {
+        clear();
+        skd_skeleton_draw(figure_, pose_.data(), nullptr, 0, 1.0f, style, nullptr, selection_, nullptr, 0, 1, 1, table);
+        const std::vector<uint32_t> together = cv->pixels();
+        EXPECT_GT(cv->count(red), 0) << style;
+        EXPECT_GT(cv->count(green), 0) << style;
+        if (style == SKD_STYLE_STICKS) {
+            EXPECT_EQ(cv->at(100, 155), red);
+            EXPECT_EQ(cv->at(100, 105), green);
+            EXPECT_EQ(cv->at(101, 105), green) << "the highlighted stick is two pixels wide";
+            EXPECT_NE(cv->at(101, 155), red) << "the others one";
+            EXPECT_EQ(cv->at(100, 55), red);
+        }
+        // One joint at a time: a selection of that joint alone draws joint by joint.
+        clear();
+        JTS_SELECTION_HNDL one = jts_joint_selection_create_f(figure_);
+        for (int16_t j = 0; j < 3; ++j) {
+            jts_joints_selection_set_all(one, false);
+            jts_joint_selection_set(one, j, true);
+            skd_skeleton_draw(figure_, pose_.data(), nullptr, 0, 1.0f, style, one, selection_, nullptr, 0, 1, 1, table);
+        }
+        jts_joint_selection_dispose(one);
+        EXPECT_LE(differing(cv->pixels(), together), 4) << style;
+    }
+    dt_data_dispose(table);
 }
 
 TEST_F(SkeletonDrawTest, EveryStyleDrawsTheFigureWithinItsBounds) {

@@ -1,0 +1,148 @@
+// Double-precision sine, cosine, arc cosine and arctangent for the interpolation kernels: the C library's
+// results within two units in the last place (so a result rounded to float is, but for about
+// one case in a hundred million, the float the C library's would give), at a fraction of its
+// cost, inline and without a call. Polynomials are the minimax ones of the freely
+// distributable fdlibm (Sun Microsystems, 1993). Arguments beyond |x| < 256 (and non-finite
+// ones) go to the C library.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace tk_detail {
+
+// sin and cos of r for |r| <= pi/4 (a little beyond stays within an ulp).
+inline double sin_kernel(double r) {
+    constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
+                     S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
+                     S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+    const double z = r * r;
+    return r + z * r * (S1 + z * (S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)))));
+}
+
+inline double cos_kernel(double r) {
+    constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
+                     C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
+                     C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+    const double z = r * r;
+    const double tail = z * z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6)))));
+    const double half = 0.5 * z, w = 1.0 - half;
+    return w + (((1.0 - w) - half) + tail);
+}
+
+// x = n pi/2 + r with |r| <= pi/4 + a little: n's low two bits, and r.
+inline int32_t quadrant(double x, double* r) {
+    constexpr double two_over_pi = 6.36619772367581382433e-01;
+    constexpr double pio2_1 = 1.57079632673412561417e+00;  // first 33 bits of pi/2
+    constexpr double pio2_1t = 6.07710050650619224932e-11; // pi/2 - pio2_1
+    constexpr double shifter = 6755399441055744.0;         // 1.5 x 2^52: adding it rounds to a whole number
+    const double n = (x * two_over_pi + shifter) - shifter;
+    *r = (x - n * pio2_1) - n * pio2_1t;
+    return static_cast<int32_t>(n);
+}
+
+inline bool in_range(double x) { return x > -256.0 && x < 256.0; }
+
+} // namespace tk_detail
+
+// sin x and cos x at once.
+inline void tk_sincos(double x, double* s, double* c) {
+    if (!tk_detail::in_range(x)) {
+        *s = std::sin(x);
+        *c = std::cos(x);
+        return;
+    }
+    double r;
+    const int32_t n = tk_detail::quadrant(x, &r);
+    const double sr = tk_detail::sin_kernel(r), cr = tk_detail::cos_kernel(r);
+    switch (n & 3) {
+    case 0: *s = sr, *c = cr; break;
+    case 1: *s = cr, *c = -sr; break;
+    case 2: *s = -sr, *c = -cr; break;
+    default: *s = -cr, *c = sr; break;
+    }
+}
+
+// The sines and cosines of two arguments at once, each as tk_sincos gives it: both lanes of an
+// SSE2 register (the baseline of the build) through the same operations in the same order.
+inline void tk_sincos2(double x0, double x1, double s[2], double c[2]) {
+#ifdef __SSE2__
+    if (tk_detail::in_range(x0) && tk_detail::in_range(x1)) {
+        const __m128d x = _mm_set_pd(x1, x0);
+        const __m128d shifter = _mm_set1_pd(6755399441055744.0);
+        // As tk_detail::quadrant: n in the low bits of the shifted sum, then r.
+        const __m128d shifted = _mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(6.36619772367581382433e-01)), shifter);
+        const __m128d n = _mm_sub_pd(shifted, shifter);
+        const __m128d r = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(n, _mm_set1_pd(1.57079632673412561417e+00))),
+                                     _mm_mul_pd(n, _mm_set1_pd(6.07710050650619224932e-11)));
+        const __m128d z = _mm_mul_pd(r, r);
+        auto term = [](__m128d acc, __m128d zz, double k) { return _mm_add_pd(_mm_set1_pd(k), _mm_mul_pd(zz, acc)); };
+        // As tk_detail::sin_kernel.
+        __m128d sp = _mm_set1_pd(1.58969099521155010221e-10);
+        sp = term(sp, z, -2.50507602534068634195e-08);
+        sp = term(sp, z, 2.75573137070700676789e-06);
+        sp = term(sp, z, -1.98412698298579493134e-04);
+        sp = term(sp, z, 8.33333333332248946124e-03);
+        sp = term(sp, z, -1.66666666666666324348e-01);
+        const __m128d sr = _mm_add_pd(r, _mm_mul_pd(_mm_mul_pd(z, r), sp));
+        // As tk_detail::cos_kernel.
+        __m128d cp = _mm_set1_pd(-1.13596475577881948265e-11);
+        cp = term(cp, z, 2.08757232129817482790e-09);
+        cp = term(cp, z, -2.75573143513906633035e-07);
+        cp = term(cp, z, 2.48015872894767294178e-05);
+        cp = term(cp, z, -1.38888888888741095749e-03);
+        cp = term(cp, z, 4.16666666666666019037e-02);
+        const __m128d one = _mm_set1_pd(1.0);
+        const __m128d tail = _mm_mul_pd(_mm_mul_pd(z, z), cp);
+        const __m128d half = _mm_mul_pd(_mm_set1_pd(0.5), z), w = _mm_sub_pd(one, half);
+        const __m128d cr = _mm_add_pd(w, _mm_add_pd(_mm_sub_pd(_mm_sub_pd(one, w), half), tail));
+        // The quadrant's low bits: odd ones swap sine and cosine; the sine is negated in
+        // quadrants 2 and 3, the cosine in 1 and 2.
+        const __m128i bits = _mm_castpd_si128(shifted);
+        const __m128i one_bit = _mm_set_epi32(0, 1, 0, 1);
+        const __m128d swap = _mm_castsi128_pd(_mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(bits, one_bit)));
+        const __m128i sign = _mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0);
+        const __m128d sine_sign = _mm_castsi128_pd(_mm_and_si128(_mm_slli_epi64(bits, 62), sign));
+        const __m128d cosine_sign = _mm_castsi128_pd(_mm_and_si128(_mm_slli_epi64(_mm_add_epi64(bits, one_bit), 62), sign));
+        const __m128d sv = _mm_or_pd(_mm_and_pd(swap, cr), _mm_andnot_pd(swap, sr));
+        const __m128d cv = _mm_or_pd(_mm_and_pd(swap, sr), _mm_andnot_pd(swap, cr));
+        _mm_storeu_pd(s, _mm_xor_pd(sv, sine_sign));
+        _mm_storeu_pd(c, _mm_xor_pd(cv, cosine_sign));
+        return;
+    }
+#endif
+    tk_sincos(x0, &s[0], &c[0]);
+    tk_sincos(x1, &s[1], &c[1]);
+}
+
+inline double tk_sin_f(double x) {
+    if (!tk_detail::in_range(x)) return std::sin(x);
+    double r;
+    const int32_t n = tk_detail::quadrant(x, &r);
+    const double v = (n & 1) ? tk_detail::cos_kernel(r) : tk_detail::sin_kernel(r);
+    return (n & 2) ? -v : v;
+}
+
+inline double tk_cos_f(double x) {
+    if (!tk_detail::in_range(x)) return std::cos(x);
+    double r;
+    const int32_t n = tk_detail::quadrant(x, &r);
+    const double v = (n & 1) ? tk_detail::sin_kernel(r) : tk_detail::cos_kernel(r);
+    return ((n + 1) & 2) ? -v : v;
+}
+
+// The arc cosine of x, in 0 .. pi (not a number beyond -1 .. 1).
+double tk_acos_f(double x);
+// Two arc cosines at once, each bit for bit as tk_acos_f gives it.
+void tk_acos_pair(const double x[2], double out[2]);
+// The arctangent of x, in -pi/2 .. pi/2.
+double tk_atan_f(double x);
+// The angle of the point (x, y), in -pi .. pi, as atan2 gives it (signed zeros and infinities
+// included).
+double tk_atan2_f(double y, double x);
+// Two angles at once, each bit for bit as tk_atan2_f gives it.
+void tk_atan2_pair(const double y[2], const double x[2], double out[2]);
