@@ -7,6 +7,7 @@
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "core/status.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "core/utilities.h"
@@ -424,12 +425,20 @@ uint8_t pm_palette_menu_pallette_remove_f(int32_t palette_menu) {
 
 bool pm_palette_menu_pallette_remove_missing_hndl_f(DT_DATA_HNDL record) {
     const int32_t count = dt_data_element_count_get_f(record);
+    if (count <= 0) return false;
+    // Resolving paths may search folders: show each file and let the user cancel the rest.
+    const bool window_opened = stw_status_initialize_e("", 1) == 0;
+    stw_status_range_change_e(0, count);
     for (int32_t i = count - 1; i >= 0; --i) {
-        if (em_error_occurred_f()) break;
         FP_FILE_PATH_TYPE path = dt_data_element_hndl_get_f(record, i);
+        char name[256];
+        entry_name_get(path, name);
+        stw_status_job_type_name_set_e(name);
+        if (stw_status_progress_increment_e(1)) break;
         if (fp_file_path_update_e(path) == 1 || fp_file_path_search_array_for_file_f(path, record)) continue;
         dt_data_element_data_hndl_delete(record, path);
     }
+    if (window_opened) stw_status_end();
     return dt_data_element_count_get_f(record) != count;
 }
 

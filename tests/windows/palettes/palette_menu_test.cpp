@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/status_recorder.h"
 #include "core/utilities.h"
 #include "file/file_paths.h"
 #include "palettes/palette_menu.h"
@@ -326,6 +327,39 @@ TEST_F(PaletteMenu, CancellingTheKindDialogReportsTheUsersCancel) {
     EXPECT_TRUE(em_user_cancelled_f());
     EXPECT_EQ(menu_of(document), 0);
     em_error_reset();
+}
+
+TEST_F(PaletteMenu, DroppingMissingEntriesShowsEachInAStatusWindowAndCancelKeepsTheRest) {
+    struct recorder_scope {
+        recorder_scope() { status_recorder::install(); }
+        ~recorder_scope() { status_recorder::reset(); }
+    } recorder;
+    const std::vector<std::string>& status = status_recorder::log();
+    const int32_t menu_document = palette_menu_make();
+    const DT_DATA_HNDL record = pm_palette_menu_hndl_get_f(menu_document).as<DT_DATA_HEADER_TYPE_STRUCT>();
+    EXPECT_FALSE(pm_palette_menu_pallette_remove_missing_hndl_f(record));
+    EXPECT_TRUE(status.empty()) << "no entries, no window";
+
+    for (const char* name : {"Bend.zvp", "curl.zvp", "Dip.zvp", "Keep.zvp"})
+        EXPECT_TRUE(pm_palette_menu_document_add_f(menu_document, palette_saved(name), true));
+    for (const char* name : {"Bend.zvp", "curl.zvp", "Dip.zvp"}) std::filesystem::remove(folder_ + "/" + name);
+
+    // Cancelled at the third file: the one walked before it goes, the rest stay.
+    status_recorder::cancel_at() = 3;
+    EXPECT_TRUE(pm_palette_menu_pallette_remove_missing_hndl_f(record));
+    EXPECT_TRUE(em_user_cancelled_f());
+    em_error_reset();
+    EXPECT_EQ(labels(menu_document), (std::vector<std::string>{"Bend.zvp", "curl.zvp", "Keep.zvp"}));
+    EXPECT_EQ(status.back(), "end");
+
+    status_recorder::install();
+    EXPECT_TRUE(pm_palette_menu_pallette_remove_missing_hndl_f(record));
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(labels(menu_document), (std::vector<std::string>{"Keep.zvp"}));
+    EXPECT_EQ(status, (std::vector<std::string>{"open  with Cancel", "range 0 3", "text 5 Keep.zvp", "increment 1",
+                                                "text 5 curl.zvp", "increment 1", "text 5 Bend.zvp", "increment 1",
+                                                "end"}));
+    EXPECT_FALSE(pm_palette_menu_pallette_remove_missing_hndl_f(record)) << "nothing left to drop";
 }
 
 } // namespace
