@@ -1,0 +1,47 @@
+// The skeleton edit preview in a stage window, rendered by the built-in renderer on the SDL2
+// backend (offscreen driver), the mesh hidden, saved as a PNG:
+// the dancer stands at the preview's middle, not at its place on the stage.
+#include "support/screenshot_path.h"
+#include <cstdlib>
+#include <vector>
+
+#include "dance/dance_selection.h"
+#include "host/gfx2d/gfx2d.h"
+#include "joint_map_window/skeleton_edit_figure_view.h"
+#include "stage/stage_fixture.h"
+
+namespace {
+
+class SkeletonEditPreviewScreenshot : public StageTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        StageTest::SetUp();
+    }
+    hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
+};
+
+TEST_F(SkeletonEditPreviewScreenshot, TheDancerAtFrameZeroAtTheOriginWithTheMeshHidden) {
+    DT_DATA_HNDL dancer = dancer_add(1.5f, 0.5f);
+    auto* view = new sew_figure_joint_selection_view_class;
+    ASSERT_TRUE(view->init(vw_view_window_obj_get_f(window_), 2, 60, 120, 360, 360, document_, nullptr, nullptr, ""));
+    DT_DATA_HNDL shown = dn_dance_selection_create_f();
+    dn_dance_selection_set_e(shown, dr_dancer_id_get_f(dancer), 0, 1);
+    view->dance_display_hndl_set(shown);
+    view->mesh_visable_change(false);
+
+    view->zoom_to_fit_f(AMV_CONTENTS_DISPLAYED);
+
+    vw_view_window_touch(window_, nullptr);
+    EventRecord event{};
+    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    ASSERT_TRUE(view->submit_f());
+    hs_screen_present();
+    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
+    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
+    const std::string path = zv_screenshot_path("skeleton_edit_preview.png");
+    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
+    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+}
+
+} // namespace
