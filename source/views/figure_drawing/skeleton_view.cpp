@@ -494,6 +494,8 @@ void skv_skeleton_view::partial_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HN
     sjv_joints_values_unlock(values_);
 }
 
+void skv_skeleton_view::update(bool) { v3c_view_3d_class::update(true); }
+
 void skv_skeleton_view::draw() {
     gm_2d_rect_type drawn{};
     partial_draw(nullptr, selection_, &drawn);
@@ -604,6 +606,11 @@ void skv_skeleton_view::click_select_joints(int32_t modifiers) {
 void skv_skeleton_view::handle_mouse_still_down(int32_t modifiers) {
     gm_2d_point_type at{};
     gm_mouse_get(&at);
+    // A child that took the press (an attached control, a handle) follows the mouse alone.
+    if (ve_view_class* child = mouse_child_get_f()) {
+        child->mouse_move_f(&at, modifiers, ut_ticks_get_f());
+        return;
+    }
     if (ut_ticks_get_f() - click_time_ <= SKV_HOLD_TICKS || no_hit_ || !pending_) return;
     const bool moved = travel(at, click_point_) > SKV_CLICK_SLOP;
     SK_SKELETON_HNDL skeleton = skeleton_get_f();

@@ -33,10 +33,10 @@ public:
 
     // ---- pose ----
     // The skeleton's rest pose becomes the view's (announced with no source); nothing for null.
-    bool skeleton_set_e(SK_SKELETON_HNDL skeleton);
+    virtual bool skeleton_set_e(SK_SKELETON_HNDL skeleton);
     // Keeps a copy of the values (nothing for its own record or a failed copy). A pose of another
     // skeleton empties the selection, sets the height for the skeleton and refits the view.
-    bool joints_values_set_e(SJV_VALUES_HNDL values);
+    virtual bool joints_values_set_e(SJV_VALUES_HNDL values);
     // Equal values on the same skeleton only update; others are set and announced.
     bool joints_values_change_e(SJV_VALUES_HNDL values, ve_view_class* source);
     // Unless the source is this view, re-pins the figure on the floor and redraws it; then tells
@@ -80,7 +80,7 @@ public:
     float skeleton_height_get_f() const { return height_; }
     void skeleton_height_set(float height) { height_ = height; }
     void skeleton_origin_get(coord3* out) const { *out = origin_; }
-    void skeleton_origin_set(const coord3* origin) { origin_ = *origin; }
+    virtual void skeleton_origin_set(const coord3* origin) { origin_ = *origin; }
     bool gather_ranges_get_f() const { return gather_ranges_; }
     void gather_ranges_set(bool gather) { gather_ranges_ = gather; }
     int16_t drag_joint_get_f() const { return drag_joint_; }
@@ -143,10 +143,13 @@ public:
     void parent_xfms_get(quaternion* out, quaternion* inverse) const { parent_.get(out, inverse); }
     void parent_xfms_set(const quaternion* q) { parent_.set(q); }
     void twist_get(quaternion* twist, quaternion* notwist) const;
+    void twist_set(const quaternion* twist) { twist_ = *twist; }
 
     // ---- replaced operations ----
     void dispose() override;
     void draw() override;
+    // Whatever is asked, the base's update through an off-screen buffer.
+    void update(bool off_screen) override;
     // The base's keys, then the style letters; the base's answer.
     bool key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) override;
     // Left presses reach click_f (attached controls first) instead of panning.

@@ -1,5 +1,6 @@
 #include "playback/stage_drag.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/error_manager.h"
@@ -8,6 +9,8 @@
 #include "documents/document.h"
 #include "edit_motion/edit_primitives.h"
 #include "quaternion/matrix_stack.h"
+#include "figure_drawing/stage_floor_draw.h"
+#include "view_framework/view_item.h"
 #include "view_framework/view_item_functions.h"
 
 namespace {
@@ -93,4 +96,52 @@ int16_t dn_dance_track_animate_foreground_function(intptr_t caller, DT_DATA_HNDL
     }
     dt_data_unlock(drag->copy);
     return 0;
+}
+
+namespace {
+
+// Seen edge-on (outline less than this high), the floor is taken within a margin of it.
+constexpr int16_t kEdgeOnHeight = 4;
+constexpr int16_t kEdgeOnMargin = 6;
+
+// Makes the thin outline 4 pixels taller about its longer edges.
+void edge_on_widen(gm_2d_polygon_type* polygon) {
+    gm_2d_point_type* p = polygon->points;
+    const bool second_shorter = std::abs(p[2].h - p[1].h) < std::abs(p[1].h - p[0].h);
+    const int up[2] = {0, second_shorter ? 1 : 3};
+    const int down[2] = {2, second_shorter ? 3 : 1};
+    for (int i : up) p[i].v = int16_t(p[i].v - 2);
+    for (int i : down) p[i].v = int16_t(p[i].v + 2);
+}
+
+} // namespace
+
+bool dw_dance_window_stage_drag_f(vic_view_item_class* item, const gm_2d_point_type* point, SF_STAGE_FLOOR_HNDL floor,
+                                  int16_t cos_x, int16_t sin_x, int16_t cos_y, int16_t sin_y, int16_t depth, int16_t,
+                                  int16_t, int16_t) {
+    if (!floor || !item) return false;
+    gm_2d_polygon_hndl polygon = sf_stage_floor_screen_polygon_get_f(floor, cos_x, sin_x, cos_y, sin_y, depth, 0, 0);
+    if (!polygon) return false;
+    gm_2d_rect_type box = (*polygon)->bounds;
+    bool on_floor = false;
+    if (box.bottom - box.top < kEdgeOnHeight) {
+        gm_2d_rect_inset(&box, -kEdgeOnMargin, -kEdgeOnMargin);
+        on_floor = gm_2d_point_in_rect(*point, &box);
+        if (on_floor) {
+            edge_on_widen(*polygon);
+            gm_2d_polygon_rect_calc(polygon);
+        }
+    }
+    on_floor = on_floor || gm_2d_point_in_polygon_f(*point, polygon);
+    gm_2d_polygon_dispose(polygon);
+    if (!on_floor) return false;
+    gm_2d_point_type last = *point, at = *point;
+    while (gm_mouse_still_down_f() && gm_mouse_change_wait(last, &at)) {
+        const int32_t dh = at.h - last.h, dv = at.v - last.v;
+        if (dh != 0) item->scroll_value_add_f(VIC_AXIS_HORIZONTAL, -dh);
+        if (dv != 0) item->scroll_value_add_f(VIC_AXIS_VERTICAL, -dv);
+        if (dh != 0 || dv != 0) item->scroll();
+        last = at;
+    }
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dance/dance_services.h"
+#include "dance/stage_floor.h"
 #include "dt_data/dt_data.h"
 #include "playback/animator.h"
 
@@ -55,3 +56,12 @@ int16_t dn_dance_track_f(vic_view_item_class* view_item, int32_t document, int32
 // The drag's frame function: the key action, then every copied dancer drawn at the frame, its
 // rectangle (grown by 2) stored as object j.
 int16_t dn_dance_track_animate_foreground_function(intptr_t parameters, DT_DATA_HNDL objects);
+
+// Pans a 3D view by its stage floor: a press on the floor's outline as the view shows it (the
+// cosines and sines of the view's rotations about x and y in 2.14; an edge-on floor is taken
+// within 6 pixels of its thin outline) follows the mouse until the release, moving the view's
+// scroll values against it. Whether the press was on the floor (false without a floor); the
+// last three values are not used.
+bool dw_dance_window_stage_drag_f(vic_view_item_class* item, const gm_2d_point_type* point, SF_STAGE_FLOOR_HNDL floor,
+                                  int16_t cos_x, int16_t sin_x, int16_t cos_y, int16_t sin_y, int16_t depth, int16_t,
+                                  int16_t, int16_t);
