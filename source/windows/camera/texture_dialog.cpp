@@ -23,6 +23,7 @@
 #include "skeleton/joint_data.h"
 #include "skeleton/skeleton.h"
 #include "skeleton/skeleton_joint_ranges.h"
+#include "view_framework/control_view.h"
 #include "view_framework/directory_combo_box.h"
 #include "view_framework/joint_selection_combo_box.h"
 #include "view_framework/numeric_edits.h"
@@ -64,6 +65,26 @@ constexpr texture_field kFields[] = {
 
 // The preview's bars: zoom 10000 in -36000..32000 step 50, scrolls -1000..1000 step 1.
 constexpr SKV_VIEW_CONTROLS_SETTINGS_TYPE kPreviewControls{10000, -36000, 32000, 50, 0, -1000, 1000, 1, 0, 0, 0, 0};
+
+// The joint menu with its rows' names unindented: the closed menu draws its row from the left
+// edge, and on a deep skeleton the depth indentation pushes the name out of the box.
+class texture_joint_menu : public jsc_joint_selection_combo_box_class {
+public:
+    int32_t row_append_string_f(const char* text) override {
+        while (text && *text == ' ') ++text;
+        return jsc_joint_selection_combo_box_class::row_append_string_f(text);
+    }
+};
+
+// Selects the menu's row naming the joint; nothing when the joint is not listed.
+void texture_joint_menu_show(jsc_joint_selection_combo_box_class* menu, SK_SKELETON_HNDL skeleton, int16_t joint) {
+    char name[256];
+    for (int32_t row = 0; row < menu->none_row_get_f(); ++row)
+        if (menu->row_string_get(row, name, sizeof name) && skj_joint_id_get_by_display_name_f(skeleton, name) == joint) {
+            menu->row_selected_set(row);
+            return;
+        }
+}
 
 float rotation_reduce(float radians) {
     float r = std::fmod(radians, TED_ROTATION_MODULO);
@@ -151,13 +172,16 @@ bool ted_texture_dialog_class::item_create_f(int16_t n) {
         return skv_view_controls_add_init_f(preview_, c, int16_t(c + 1), int16_t(c + 2), int16_t(c + 3),
                                             int16_t(c + 4), -1, &kPreviewControls);
     }
-    case TED_ITEM_JOINT_MENU:
-        joint_menu_ = jsc_joint_selection_combo_box_class::joint_selection_combo_box_create_from_template_f(
-            this, n, dr_dancer_skeleton_get_f(dancer_));
-        if (!joint_menu_) return false;
-        joint_menu_->rebuild();
-        joint_menu_->joint_selected_set(joint_get_f());
-        return true;
+    case TED_ITEM_JOINT_MENU: {
+        gm_2d_rect_type r{};
+        if (!template_item_bounds_get_f(n, &r)) return false;
+        joint_menu_ = ctv_create_f<texture_joint_menu>([&](texture_joint_menu* menu) {
+            if (menu->combo_box_init_e(this, n, r.top, r.left, r.bottom, r.right)) return true;
+            menu->skeleton_change(dr_dancer_skeleton_get_f(dancer_));
+            return em_error_occurred_f();
+        });
+        return joint_menu_ != nullptr;
+    }
     case TED_ITEM_MAPPING: {
         auto* menu = cmb_combo_box_class::combo_box_create_from_template_f(this, n);
         if (!menu) return false;
@@ -279,6 +303,7 @@ void ted_texture_dialog_class::items_fill() {
     }
     em_error_reset(); // a picture whose file is gone still dresses the part
     texture_items_enable(pixmap != nullptr);
+    if (joint_menu_) texture_joint_menu_show(joint_menu_, dr_dancer_skeleton_get_f(dancer_), joint);
     if (stage_figure_f())
         for (int16_t id : kStageHidden) item_hide(id);
 }

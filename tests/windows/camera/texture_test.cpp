@@ -14,6 +14,8 @@
 #include "host/image/image.h"
 #include "platform/dialog_script.h"
 #include "render/pixmap.h"
+#include "skeleton/joint_data.h"
+#include "view_framework/joint_selection_combo_box.h"
 #include "view_framework/numeric_edits.h"
 
 namespace {
@@ -133,6 +135,53 @@ TEST_F(Textures, RotateDragsTurnByATenthOfARadianShownInDegreesAndWrapAtAFullTur
     dialog->drag_step(1, 0, false);
     dialog->drag_step(0, -1, true);
     EXPECT_FLOAT_EQ((*dialog->texture_get_f())->scale.x, (*dialog->texture_get_f())->scale.y);
+    dialog->dispose();
+    jts_joint_selection_dispose(joints);
+}
+
+TEST_F(Textures, ChoosingAPartInTheJointMenuRetargetsTheDialogToThatPart) {
+    DT_DATA_HNDL dancer = dancer_add();
+    SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
+    const int16_t head = skj_joint_id_get_by_name_f(skeleton, "Head");
+    const int16_t thigh = skj_joint_id_get_by_name_f(skeleton, "Left Thigh");
+    const int16_t lower_back = skj_joint_id_get_by_name_f(skeleton, "Lower Back");
+    ASSERT_GE(head, 0);
+    ASSERT_GE(thigh, 0);
+    JTS_SELECTION_HNDL joints = jts_joint_selection_create_f(skeleton);
+    jts_joint_selection_set(joints, head, true);
+    ted_texture_dialog_class* dialog = ted_texture_dialog_class::create_f(dancer, joints, document_, "Texture");
+    ASSERT_NE(dialog, nullptr);
+    auto* menu = dynamic_cast<jsc_joint_selection_combo_box_class*>(dialog->child_find_f(TED_ITEM_JOINT_MENU));
+    ASSERT_NE(menu, nullptr);
+    char shown[256] = {};
+    menu->string_get(shown, sizeof shown);
+    EXPECT_STREQ(shown, "Head") << "the closed menu names the part, unindented";
+
+    // Chosen as a click does: the row becomes the value and the dialog hears it.
+    auto choose = [&](const char* name) {
+        const int32_t row = menu->string_find_f(name);
+        ASSERT_GE(row, 0) << name;
+        menu->value_set(row);
+        menu->item_choosen_handle(int16_t(row + 1));
+    };
+    choose("Left Thigh");
+    EXPECT_EQ(dialog->joint_get_f(), thigh);
+    EXPECT_EQ(jts_joints_selected_count_get_f(joints), 1);
+    EXPECT_EQ(jts_joint_selected_get_f(dialog->preview_get_f()->joints_selection_get_f()), thigh) << "the preview shows it";
+    auto* move_x = dynamic_cast<fte_float_edit_view_class*>(dialog->child_find_f(TED_ITEM_MOVE_X));
+    ASSERT_NE(move_x, nullptr);
+    move_x->float_set(0.5f, 2);
+    move_x->parent_message_send_f(0, 0);
+    EXPECT_FLOAT_EQ((*jot_joint_texture_get_from_dancer_f(dancer, thigh))->translation.x, 0.5f) << "the chosen part is edited";
+    EXPECT_FLOAT_EQ((*jot_joint_texture_get_from_dancer_f(dancer, head))->translation.x, 0.0f) << "the first one is not";
+
+    // A joint inside a named range dresses the range, and the menu shows that part.
+    choose("Thorax 5");
+    EXPECT_EQ(dialog->joint_get_f(), lower_back);
+    menu->string_get(shown, sizeof shown);
+    EXPECT_STREQ(shown, "Lower Back");
+    dialog->item_string_get(TED_ITEM_MOVE_X, shown, sizeof shown);
+    EXPECT_STREQ(shown, "0.00") << "the fields are the new part's";
     dialog->dispose();
     jts_joint_selection_dispose(joints);
 }
