@@ -15,6 +15,8 @@
 #include "file/folders.h"
 #include "gen/fraction.h"
 #include "host/files/files.h"
+#include "host/resources/resources.h"
+#include "platform/graphics_manager.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_file.h"
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
     dnd_dance_document_initialize();
     sdc_skeleton_document_initialize();
     sjm_skeleton_services_install();
+    // The floor takes its colours from the program's colour map, as a new dance's does.
+    hr_resources_load(argv[1]);
+    gm_skeleton_services_install();
     const int32_t document = bd_big_dance_make_f(argv[1], dancers, frames, step);
     if (document == -1) return fail("making the dance");
     const std::filesystem::path file = std::filesystem::absolute(argv[2]);
