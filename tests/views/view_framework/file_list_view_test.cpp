@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -252,6 +253,10 @@ TEST_F(FileListView, IdleFollowsAChangedFolderAtMostEvery120TicksAndTellsOfOneTh
     idle_after(121);
     EXPECT_EQ(names().size(), 2u);
 
+    // Folders are known by inode: held open, the removed folder's inode cannot be handed to a
+    // folder another test makes meanwhile, which the search by identity would then find.
+    const int held = open((root_ + "/watched").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
     std::filesystem::remove_all(root_ + "/watched");
     idle_after(121);
     EXPECT_EQ(parent_->heard, (std::vector<std::pair<int32_t, intptr_t>>{{FLV_MESSAGE_FOLDER_GONE, 0}}));
@@ -260,6 +265,7 @@ TEST_F(FileListView, IdleFollowsAChangedFolderAtMostEvery120TicksAndTellsOfOneTh
     idle_after(121);
     EXPECT_EQ(parent_->heard.size(), 2u) << "once per check";
     EXPECT_EQ(names().size(), 2u) << "the rows stay";
+    close(held);
 }
 
 TEST_F(FileListView, OpenDocumentsFollowTheWindowsOrderAndKeepTheSelectedFile) {
