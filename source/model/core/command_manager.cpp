@@ -184,14 +184,24 @@ bool cm_command_handled_f(int16_t command) {
     return false;
 }
 
+namespace {
+
+// The command's entry in an active table, else none.
+CM_COMMAND_ENTRY_TYPE* active_table_entry(CM_COMMAND_TABLE_TYPE* table, int16_t command) {
+    if (!table || !table->active || !table->entries) return nullptr;
+    for (CM_COMMAND_ENTRY_TYPE* entry = table->entries; entry->command != -1; ++entry)
+        if (entry->command == command) return entry;
+    return nullptr;
+}
+
+} // namespace
+
 CM_COMMAND_ENTRY_TYPE* cm_command_function_find_f(int16_t command, CM_COMMAND_TABLE_TYPE** table) {
     if (table) *table = nullptr;
     if (command < 0) return nullptr;
     for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order) {
         CM_COMMAND_TABLE_TYPE* candidate = ct_command_table_directory[order];
-        if (!candidate || !candidate->active || !candidate->entries) continue;
-        for (CM_COMMAND_ENTRY_TYPE* entry = candidate->entries; entry->command != -1; ++entry) {
-            if (entry->command != command) continue;
+        if (CM_COMMAND_ENTRY_TYPE* entry = active_table_entry(candidate, command)) {
             if (table) *table = candidate;
             return entry;
         }
@@ -208,10 +218,8 @@ uint8_t cm_command_do_f(int16_t command, intptr_t parameter, int32_t target, cha
     // next active table holding the command has it.
     for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order) {
         CM_COMMAND_TABLE_TYPE* table = ct_command_table_directory[order];
-        if (!table || !table->active || !table->entries) continue;
-        CM_COMMAND_ENTRY_TYPE* entry = table->entries;
-        while (entry->command != -1 && entry->command != command) ++entry;
-        if (entry->command == -1) continue;
+        CM_COMMAND_ENTRY_TYPE* entry = active_table_entry(table, command);
+        if (!entry) continue;
         if (!entry->handler) return 0;
         int32_t resolved = target;
         if (table->target_kind == CM_TARGET_WINDOW && resolved == -1)
