@@ -120,7 +120,7 @@ bool qc_qt_compression_dialog_do_f(QM_COMPRESSION_SETTINGS_TYPE* settings, pic_p
     shown_test_image = test_image;
     dm_user_item_proc_set(dialog, QC_ITEM_TEST_IMAGE, test_image_draw);
     settings_show(dialog, working);
-    dm_item_select_set(dialog, QC_ITEM_QUALITY, 0, DM_SELECT_ALL_END);
+    dm_item_select_set(dialog, QC_ITEM_RATE, 0, DM_SELECT_ALL_END);
     dm_dialog_show(dialog);
     const int16_t codec_count = int16_t(hmv_codecs_known().size());
     for (;;) {
