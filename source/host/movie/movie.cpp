@@ -36,7 +36,7 @@ const HMV_CODEC* codec_find(uint32_t type) {
 }
 
 AVPixelFormat encoder_pixel_format(uint32_t type, int16_t depth) {
-    const bool grey = depth == 40 || depth == 8;
+    const bool grey = depth == 40; // 8 bits and fewer are colour tables: taken as millions
     if (type == code("rle ")) {
         if (depth == 32) return AV_PIX_FMT_ARGB;
         if (depth == 16) return AV_PIX_FMT_RGB555BE;

@@ -36,7 +36,7 @@ struct HMV_MOVIE_SETTINGS {
     int32_t rate_numerator = 0;   // frames per second as a fraction, both above 0
     int32_t rate_denominator = 1;
     int32_t quality = HMV_QUALITY_NORMAL;
-    int16_t depth = 32;           // bits per pixel: 8, 16, 24, 32, or 40 for grey
+    int16_t depth = 32;           // bits per pixel: 32 keeps alpha, 16, 40 grey, any other 24
     int32_t key_frame_rate = 0;   // frames between key frames; 0 the encoder's choice
     bool fast_start = false;      // the movie's index before its samples, for playing while read
 };

@@ -181,7 +181,7 @@ TEST_F(HostMovie, TheTimeBaseIsOneFrameAndEverySampleLastsOneFrame) {
 }
 
 TEST_F(HostMovie, RunLengthFramesDecodeEqualToThoseRecorded) {
-    for (const int16_t depth : {32, 24}) {
+    for (const int16_t depth : {32, 24, 8}) { // 8: a colour table's depth, written in millions
         HMV_MOVIE_SETTINGS s = settings(type("rle "), 30 << 16, 37, 21);
         s.depth = depth;
         s.key_frame_rate = 3;
@@ -190,7 +190,7 @@ TEST_F(HostMovie, RunLengthFramesDecodeEqualToThoseRecorded) {
         ASSERT_EQ(frames.size(), 6u);
         for (int n = 0; n < 6; ++n) {
             auto expected = frame_pixels(37, 21, n, true);
-            if (depth == 24)
+            if (depth != 32)
                 for (uint32_t& p : expected) p |= 0xFF000000u;
             EXPECT_EQ(frames[size_t(n)], expected) << "depth " << depth << " frame " << n;
         }

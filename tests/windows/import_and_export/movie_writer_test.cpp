@@ -7,7 +7,9 @@
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 #include "dance/dance_timer.h"
@@ -15,6 +17,7 @@ extern "C" {
 #include "pictures/windows_layer_fixture.h"
 #include "platform/dialog_script.h"
 #include "platform/graphics_manager.h"
+#include "platform/off_screen.h"
 #include "timers/timer_quicktime_movie.h"
 
 namespace {
@@ -165,6 +168,57 @@ TEST_F(MovieWriter, TheRecorderWritesEachFrameAndTheDancesSoundtrack) {
     EXPECT_EQ(av_cmp_q(streams[0].time_base, AVRational{1, 30}), 0);
     EXPECT_EQ(streams[0].durations, std::vector<int64_t>(5, 1));
     EXPECT_EQ(streams[1].kind, AVMEDIA_TYPE_AUDIO);
+}
+
+// The first video frame of the movie as 0xAARRGGBB pixels.
+std::vector<uint32_t> first_frame_decode(const std::string& path) {
+    std::vector<uint32_t> pixels;
+    AVFormatContext* in = nullptr;
+    if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return pixels;
+    avformat_find_stream_info(in, nullptr);
+    const AVCodecParameters* par = in->streams[0]->codecpar;
+    AVCodecContext* dec = avcodec_alloc_context3(avcodec_find_decoder(par->codec_id));
+    avcodec_parameters_to_context(dec, par);
+    avcodec_open2(dec, dec->codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    while (pixels.empty() && av_read_frame(in, packet) >= 0) {
+        if (avcodec_send_packet(dec, packet) == 0 && avcodec_receive_frame(dec, frame) == 0) {
+            pixels.resize(size_t(frame->width) * size_t(frame->height));
+            SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                             frame->height, AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr, nullptr);
+            uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(pixels.data())};
+            const int strides[1] = {frame->width * 4};
+            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+            sws_freeContext(sws);
+        }
+        av_packet_unref(packet);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&dec);
+    avformat_close_input(&in);
+    return pixels;
+}
+
+TEST_F(MovieWriter, TheStagesDrawingBufferIsRecordedAsItIs) {
+    const gm_2d_rect_type bounds{0, 0, 48, 64};
+    os_off_screen_hndl buffer = os_off_screen_allocate(&bounds);
+    ASSERT_TRUE(buffer);
+    const hg_pixmap* map = (*buffer)->pixel_map;
+    const std::vector<uint32_t> drawn = frame(3);
+    for (int y = 0; y < 48; ++y)
+        std::memcpy(map->base_address + size_t(y) * size_t(map->row_bytes & 0x3FFF), drawn.data() + size_t(y) * 64, 64 * 4);
+    FM_FILE_IDENTIFIER_TYPE target = file("stage.mov");
+    qm_quicktime_movie_class recorder;
+    ASSERT_FALSE(recorder.initialize(&target, directory_));
+    ASSERT_FALSE(recorder.open());
+    EXPECT_EQ(recorder.record_frame(&bounds, {}, {}, {}, buffer, true), 0);
+    EXPECT_EQ(recorder.close(), 0);
+    os_off_screen_deallocate(buffer);
+    std::vector<uint32_t> expected = drawn;
+    for (uint32_t& p : expected) p |= 0xFF000000u; // frames are opaque
+    EXPECT_EQ(first_frame_decode(root_ + "/stage.mov"), expected);
 }
 
 TEST_F(MovieWriter, AFailedFrameStopsThePlaybackAndKeepsTheOlderFile) {
