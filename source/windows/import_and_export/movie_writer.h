@@ -77,11 +77,13 @@ QM_MOVIE_OPTIONS_HNDL qm_quicktime_movie_options_get_f(DT_DATA_HNDL directory);
 // stage's drawing buffer or a camera's rendered pixmap.
 class qm_quicktime_movie_class : public da_dance_recorder_class {
 public:
+    // Closes the movie when still open.
     ~qm_quicktime_movie_class() override;
 
     // Takes the frame size, the movie options' flags and the target (its kind made the movie
     // kind) from the options directory; true when an error is recorded.
     bool initialize(FM_FILE_IDENTIFIER_TYPE* file, DT_DATA_HNDL directory);
+    // The dance being exported (its movie clock gives the soundtrack); -1 none.
     void document_set(int32_t document) { document_ = document; }
     int32_t document_get_f() const { return document_; }
     // Starts the movie file with the compression settings and, when asked, the dance's
