@@ -174,6 +174,18 @@ TEST_F(HostMovie, TheTimeBaseIsOneFrameAndEverySampleLastsOneFrame) {
         EXPECT_EQ(av_cmp_q(streams[0].frame_rate, AVRational{c.num, c.den}), 0) << c.num << "/" << c.den;
         EXPECT_EQ(streams[0].durations, std::vector<int64_t>(7, c.duration)) << c.num << "/" << c.den;
     }
+    // The same as ffprobe reads it, where the command is present.
+    if (std::system("command -v ffprobe >/dev/null 2>&1") == 0) {
+        ASSERT_EQ(movie_write(path("probe.mov"), settings(type("rle "), 30 << 16), 3), 0);
+        const std::string out = path("probe.txt");
+        ASSERT_EQ(std::system(("ffprobe -v error -select_streams v -show_entries stream=time_base,r_frame_rate:packet=duration "
+                               "-of csv=p=0 '" + path("probe.mov") + "' > '" + out + "'").c_str()),
+                  0);
+        std::ifstream in(out);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        EXPECT_EQ(lines, (std::vector<std::string>{"1", "1", "1", "30/1,1/30"})) << "three packets of one unit, then the stream";
+    }
     int32_t n = -1, d = -1;
     hmv_rate_fraction_get(0, &n, &d);
     EXPECT_EQ(n, 0);
