@@ -103,6 +103,8 @@ bool few_figure_editor_window::children_create_e() {
     vertical_rotate_bar_ =
         rb_rotate_bar_class::rotate_bar_create_f(this, FEW_ITEM_ROTATE_VERTICAL, 0, -kFewBar, 80, 0, 0, kFewVerticalAngle);
     if (!vertical_rotate_bar_ || figure_edit_view_->control_add_e(vertical_rotate_bar_)) return true;
+    // The view starts at the bar's tilt, so the floor shows under the figure.
+    vertical_rotate_bar_->owner_update();
     horizontal_rotate_bar_ =
         rb_rotate_bar_class::rotate_bar_create_f(this, FEW_ITEM_ROTATE_HORIZONTAL, -kFewBar, 128, 0, 208, 1, 0.0f);
     if (!horizontal_rotate_bar_ || figure_edit_view_->control_add_e(horizontal_rotate_bar_)) return true;
