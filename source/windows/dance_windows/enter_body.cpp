@@ -96,14 +96,12 @@ bool dn_dance_enter_body_e(int32_t document, int32_t source_window, DT_DATA_HNDL
         }
         if (em_error_occurred_f()) return true;
         if (g == -1) continue;
-        if (from_stage) {
-            ws_window_save_to_window(source_window, g);
-            // The saved state may have closed an editor whose dancer it did not name.
-            if (few_figure_editor_window* editor = few_figure_editor_get_f(g))
-                if (DT_DATA_HNDL own = eb_selection_f(id, frame, frame + 1)) editor->dance_selection_set(own);
-        }
         few_figure_editor_window* editor = few_figure_editor_get_f(g);
         if (!editor) continue;
+        if (from_stage) {
+            ws_window_save_to_window(source_window, g);
+            if (DT_DATA_HNDL own = eb_selection_f(id, frame, frame + 1)) editor->dance_selection_set(own);
+        }
         if (fresh && editor->figure_edit_view_get_f()) editor->figure_edit_view_get_f()->size_to_fit();
         editor->selection_changed();
         editor->draw_flag_set_f(true);
@@ -174,19 +172,6 @@ bool dn_dance_frame_assume_from_enter_body_e(int32_t document, int32_t editor, S
     dn_dance_windows_update_minimal_data_kind(document, editor, selection, selection, VW_WINDOW_KIND_ANY,
                                               DW_CHANNEL_BODY_ANGLES);
     return em_error_occurred_f();
-}
-
-int32_t dw_dance_window_edit_body_create_and_open(int32_t document, DT_DATA_HNDL record, const gm_2d_rect_type* rect) {
-    DT_DATA_HNDL saved = record ? dt_data_field_hndl_get_f(record, DT_DATA_KIND_DANCE_SELECTION) : DT_DATA_HNDL();
-    DT_DATA_HNDL selection = saved ? dt_data_duplicate_f(saved) : DT_DATA_HNDL();
-    if (!selection) return -1;
-    const int32_t window = dn_dancer_edit_body_create_f(document, -1, selection);
-    vwc_view_window_class* w = vw_view_window_obj_get_f(window);
-    if (!w || !rect) return window;
-    w->move(rect->left, rect->top);
-    w->size_set(int16_t(rect->right - rect->left), int16_t(rect->bottom - rect->top));
-    w->resize();
-    return window;
 }
 
 uint8_t dn_command_function_dance_enter_body(int16_t command, intptr_t, int32_t window, char phase) {

@@ -38,9 +38,6 @@ void dn_dance_enter_body_current_frame_update(int32_t document, int32_t editor);
 // step); the windows of the document redraw body angles. Whether an error was recorded.
 bool dn_dance_frame_assume_from_enter_body_e(int32_t document, int32_t editor, SJV_VALUES_HNDL values,
                                              DT_DATA_HNDL selection);
-// A figure editor from a saved window record (its saved dance selection), placed and sized
-// to the rectangle; the window id or -1.
-int32_t dw_dance_window_edit_body_create_and_open(int32_t document, DT_DATA_HNDL record, const gm_2d_rect_type* rect);
 
 // 31, 62, target a window: enabled while the window's selection names a dancer; opens figure
 // editors on the selection (62: new ones). 31 is checked in a figure editor.

@@ -23,6 +23,7 @@
 #include "view_framework/sphere_control.h"
 #include "view_framework/text_edit_view.h"
 #include "view_framework/view_windows.h"
+#include "view_framework/window_save.h"
 #include "widgets/axis_edit_widget.h"
 #include "widgets/reference_axes_view.h"
 #include "widgets/rotate_bar.h"
@@ -382,14 +383,19 @@ bool few_figure_editor_window::save_e(DT_DATA_HNDL record) {
 bool few_figure_editor_window::restore_e(DT_DATA_HNDL record) {
     if (dwc_dance_window_class::restore_e(record)) return true;
     const int32_t id = vw_id_get_f(this);
-    dw_dance_window_restore(id, record);
+    // The state of another kind of window (a stage entered from) gives only its view angles:
+    // its selection may name no dancer, which would close the editor.
+    WS_WINDOW_SAVE_FIELDS fields{};
+    ws_window_save_fields_get(record, &fields);
+    const bool own = fields.window_kind == VW_WINDOW_KIND_FIGURE_EDITOR;
+    if (own) dw_dance_window_restore(id, record);
     // A figure editor of a dance closes when its dancer is gone; in a stance palette it stays.
-    if (dance_document_f() && !dancer_get_f()) {
+    if (own && dance_document_f() && !dancer_get_f()) {
         dispose();
         return false;
     }
     dw_dance_window_3d_restore(id, record, FEW_ITEM_VIEW);
-    frame_change(dn_dance_selection_start_get_f(dance_selection_get_f()));
+    if (own) frame_change(dn_dance_selection_start_get_f(dance_selection_get_f()));
     dc_document_window_titles_update_f(document_id_get_f());
     return em_error_occurred_f();
 }
