@@ -35,8 +35,6 @@ constexpr int16_t kFewBar = 16;
 constexpr int32_t kFewScrollRange = 15000;
 constexpr float kFewVerticalAngle = -10.0f;
 constexpr int32_t kFewZoom = 3000, kFewZoomMin = 0, kFewZoomMax = 180000, kFewZoomStep = 100;
-// Separators stand in the right column only on systems that draw them as lines.
-constexpr bool kFewSideSeparator = true;
 
 // A check box or radio button titled by its string.
 template <class T, class F> T* few_titled(F create, int32_t string, int16_t id, int16_t top, int16_t bottom,
@@ -140,10 +138,8 @@ bool few_figure_editor_window::children_create_e() {
         rav_reference_axes_view::reference_axes_view_create_f(this, FEW_ITEM_REFERENCE_AXES, 210, -86, 280, -kFewBar);
     if (!reference_axes_view_) return true;
     if (!pcv_placard_view_class::placard_view_create_f(this, FEW_ITEM_PLACARD, 280, -86, -15, -kFewBar)) return true;
-    if (kFewSideSeparator) {
-        side_separator_ = sep_separator_view_class::separator_view_create_f(this, FEW_ITEM_SIDE_SEPARATOR, 210, -86, -15, -85);
-        if (!side_separator_) return true;
-    }
+    side_separator_ = sep_separator_view_class::separator_view_create_f(this, FEW_ITEM_SIDE_SEPARATOR, 210, -86, -15, -85);
+    if (!side_separator_) return true;
     const bool dance = dance_document_f();
     if (dance) {
         range_edit_check_box_ = few_titled<cbc_check_box_class>(cbc_check_box_class::check_box_create_f,
@@ -250,7 +246,7 @@ void few_figure_editor_window::frame_change(int32_t frame) {
 
 void few_figure_editor_window::dance_selection_set(DT_DATA_HNDL selection) {
     DT_DATA_HNDL held = dance_selection_get_f();
-    if (selection == held) return;
+    if (selection == held || (held && !selection)) return;
     // The window always names a dancer once it has one: an equal or an empty selection is
     // dropped and the held one kept.
     if (held && selection &&
@@ -261,13 +257,12 @@ void few_figure_editor_window::dance_selection_set(DT_DATA_HNDL selection) {
     dwc_dance_window_class::dance_selection_set(selection);
 }
 
-void few_figure_editor_window::dance_selection_change(DT_DATA_HNDL selection) {
-    dwc_dance_window_class::dance_selection_change(selection);
-}
-
 void few_figure_editor_window::selection_changed() {
     if (dancer_id_get_f() == -1) return;
-    if (DT_DATA_HNDL selection = dance_selection_get_f()) dn_dance_selection_size_set(selection, 1), void();
+    // The editor shows one dancer: the selection keeps its first entry only.
+    DT_DATA_HNDL selection = dance_selection_get_f();
+    while (dn_dance_selection_count_get_f(selection) > 1)
+        dn_dance_selection_delete(selection, dn_dance_selection_dancer_id_get_f(selection, 1));
     DT_DATA_HNDL dancer = dancer_get_f();
     if (!dancer) return;
     if (dancer != shown_dancer_) dancer_changed();
@@ -338,12 +333,6 @@ void few_figure_editor_window::simple_view_change(int16_t view) {
 }
 
 // Window events ------------------------------------------------------------------------------------------
-
-void few_figure_editor_window::color_setup() { dwc_dance_window_class::color_setup(); }
-
-void few_figure_editor_window::activate() { dwc_dance_window_class::activate(); }
-
-void few_figure_editor_window::deactivate() { dwc_dance_window_class::deactivate(); }
 
 void few_figure_editor_window::childs_view_changed(ve_view_class* child, ve_view_class* origin, intptr_t kind) {
     dwc_dance_window_class::childs_view_changed(child, origin, kind);

@@ -96,9 +96,6 @@ public:
     virtual int32_t dancer_id_get_f();
 
     // ---- replaced operations ----
-    void color_setup() override;
-    void activate() override;
-    void deactivate() override;
     // Child messages: the view's drags, the spheres, the axis widgets and the check boxes. 0.
     int32_t childs_message_f(ve_view_class* child, int32_t message, intptr_t value) override;
     // A pose changed by a command: keyed at once, controls refreshed.
@@ -120,9 +117,8 @@ public:
     int32_t selection_size_get_f() override;
     // The selection cut to its first dancer; the pose at the window's frame shown.
     void selection_changed() override;
-    // An identical selection is ignored; an empty one kept out when the window has one.
+    // An identical selection is ignored; an empty (or no) one kept out when the window has one.
     void dance_selection_set(DT_DATA_HNDL selection) override;
-    void dance_selection_change(DT_DATA_HNDL selection) override;
     // The frame; outside range edit the selection becomes [frame, frame + 1).
     void frame_set(int32_t frame) override;
     // frame_set, then the dancer's pose there loaded; the stance name in palettes.

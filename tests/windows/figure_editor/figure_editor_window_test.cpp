@@ -123,16 +123,24 @@ TEST_F(FigureEditorWindow, ARestoredEditorWhoseDancerWasDeletedCloses) {
     dt_data_dispose(saved);
 }
 
-TEST_F(FigureEditorWindow, AnEmptySelectionKeepsTheDancerAndTheFrameTravels) {
+TEST_F(FigureEditorWindow, TheSelectionNamesOneDancerAndFollowsTheFrame) {
     DT_DATA_HNDL dancer = dancer_add();
     ASSERT_TRUE(enter(dancer));
     editor()->dance_selection_set(dn_dance_selection_create_f());
     EXPECT_EQ(editor()->dancer_id_get_f(), dr_dancer_id_get_f(dancer));
+    // A selection of two dancers is cut to its first.
+    DT_DATA_HNDL other = dancer_add(1.0f);
+    DT_DATA_HNDL two = dn_dance_selection_create_f();
+    ASSERT_FALSE(dn_dance_selection_insert_e(two, dr_dancer_id_get_f(dancer), 0, 1));
+    ASSERT_FALSE(dn_dance_selection_insert_e(two, dr_dancer_id_get_f(other), 0, 1));
+    editor()->dance_selection_change(two);
+    EXPECT_EQ(dn_dance_selection_count_get_f(editor()->dance_selection_get_f()), 1);
+    EXPECT_EQ(editor()->dancer_id_get_f(), dr_dancer_id_get_f(other));
     // A frame set by the dance window family reaches the editor, whose selection follows it.
     dw_dance_window_current_frame_set(editor_, 6);
     EXPECT_EQ(editor()->frame_get_f(), 6);
     int32_t start = -1, end = -1;
-    ASSERT_TRUE(dn_dance_selection_get_f(editor()->dance_selection_get_f(), dr_dancer_id_get_f(dancer), &start, &end));
+    ASSERT_TRUE(dn_dance_selection_get_f(editor()->dance_selection_get_f(), dr_dancer_id_get_f(other), &start, &end));
     EXPECT_EQ(start, 6);
     EXPECT_EQ(end, 7);
 }
