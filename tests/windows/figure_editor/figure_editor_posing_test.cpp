@@ -2,6 +2,7 @@
 
 #include "edit_motion/edit_bracket.h"
 #include "figure_editor_fixture.h"
+#include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
 #include "view_framework/buttons.h"
 #include "widgets/angle_widget.h"
@@ -47,6 +48,9 @@ TEST_F(FigureEditorPosing, RangeEditWithAOneFrameTimelineSelectionKeysOneFrameAn
     editor()->childs_message_f(range, 0, 0);
     EXPECT_TRUE(child<rdb_radio_button_class>(FEW_ITEM_ABSOLUTE)->enable_get_f());
     EXPECT_FALSE(editor()->range_edit_enabled());
+    auto* time_view = dynamic_cast<tv_time_view_class*>(vi_view_item_hndl_get_f(timeline, TL_ITEM_TIME_VIEW));
+    ASSERT_NE(time_view, nullptr);
+    EXPECT_TRUE(time_view->fade_in_out_edit_is_active_f()) << "the timeline shows fade handles";
 
     select_joints({"Right Hand"});
     drag("Right Hand", -50, 30);
@@ -105,6 +109,20 @@ TEST_F(FigureEditorPosing, TwistAnglesPastOneEightyShowThroughTheNegatedQuaterni
             EXPECT_NEAR(angles[a], 0.0f, 0.1f) << c.degrees << " axis " << a;
         }
     }
+}
+
+TEST_F(FigureEditorPosing, AnAxisLockedInTheViewLocksItsWidgetAtTheNextRefresh) {
+    ASSERT_TRUE(enter(dancer_add()));
+    select_joints({"Right Forearm"});
+    auto* y = child<aew_axis_edit_widget>(FEW_ITEM_Y_AXIS);
+    EXPECT_FALSE(y->locked_get_f());
+    fev()->angle_axis_lock_set(1, true);
+    editor()->update_axes_edit_widgets(nullptr);
+    EXPECT_TRUE(y->locked_get_f());
+    EXPECT_FALSE(child<aew_axis_edit_widget>(FEW_ITEM_X_AXIS)->locked_get_f());
+    // The widget's lock click reaches the view.
+    editor()->childs_message_f(y, AEW_MESSAGE_LOCK, 0);
+    EXPECT_FALSE(fev()->angle_axis_lock_get_f(1));
 }
 
 TEST_F(FigureEditorPosing, AnAxisValueTwistsTheJointAndTheWidgetShowsIt) {

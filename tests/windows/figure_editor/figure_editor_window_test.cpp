@@ -108,11 +108,20 @@ TEST_F(FigureEditorWindow, AStancePaletteEditorHasNoRangeEditingAndItsChildNineI
     dt_data_dispose(saved);
 }
 
-TEST_F(FigureEditorWindow, ARestoredEditorWhoseDancerWasDeletedCloses) {
+TEST_F(FigureEditorWindow, ASavedEditorReopensAtItsFrameAndOneWhoseDancerWasDeletedCloses) {
     DT_DATA_HNDL dancer = dancer_add();
     ASSERT_TRUE(enter(dancer));
     DT_DATA_HNDL saved = ws_window_save_f(editor_);
     ASSERT_TRUE(saved);
+    // The saved state as it is reopens an editor on the dancer at its frame.
+    dw_dance_window_current_frame_set(editor_, 3);
+    DT_DATA_HNDL at_three = ws_window_save_f(editor_);
+    ASSERT_TRUE(at_three);
+    few_figure_editor_window* again = few_figure_editor_get_f(ws_window_open_f(at_three, document_));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->dancer_id_get_f(), dr_dancer_id_get_f(dancer));
+    EXPECT_EQ(again->frame_get_f(), 3);
+    dt_data_dispose(at_three);
     // The saved selection names a dancer the dance no longer has.
     DT_DATA_HNDL kept = dt_data_field_hndl_get_f(saved, DT_DATA_KIND_DANCE_SELECTION);
     ASSERT_TRUE(kept);
