@@ -21,6 +21,7 @@
 #include "dance/dance_selection.h"
 #include "dance/stance_palette.h"
 #include "dance_windows/dance_windows.h"
+#include "dance_windows/enter_body.h"
 #include "dance_windows/windows_install.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
@@ -199,6 +200,8 @@ void aps_platform_start(const std::vector<std::string>& files) {
     owners.stance_create_from_dancer_f = stance_create_from_dancer;
     owners.dance_window_selected_dancer_get_f = window_selected_dancer_get;
     owners.palette_menu_kind_dialog_do = pm_palette_menu_document_kind_dialog_do;
+    owners.dance_first_dancer_get_f = dn_dance_first_dancer_get_f;
+    owners.dance_enter_body_e = dn_dance_enter_body_dancer_e;
     fch_owner_hooks.install(owners);
     EN_ENVIRONMENT_SERVICES environment{};
     environment.view_3d_kind_name_get = acc_view_3d_kind_name_get;

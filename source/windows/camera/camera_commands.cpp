@@ -10,6 +10,7 @@
 #include "dance/dance_document.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_windows.h"
+#include "dance_windows/enter_body.h"
 #include "documents/document.h"
 #include "platform/menu.h"
 #include "platform/window_arrange.h"
@@ -113,6 +114,8 @@ CM_COMMAND_ENTRY_TYPE camera_selection_entries[] = {
 };
 
 CM_COMMAND_ENTRY_TYPE camera_control_entries[] = {
+    {EB_COMMAND_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
+    {EB_COMMAND_NEW_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
     {-1, nullptr, 0, 0},
 };
 

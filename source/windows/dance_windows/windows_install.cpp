@@ -6,6 +6,7 @@
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "edit_motion/edit_bracket.h"
+#include "figure_editor/figure_editor_window.h"
 #include "figure_drawing/dancer_name_draw.h"
 #include "figure_drawing/dancer_path.h"
 #include "figure_drawing/key_frame_draw.h"
@@ -71,6 +72,7 @@ void wi_windows_install() {
 
     wg_widgets_install();
     tl_time_line_install();
+    figure_editor_install();
     sg_stage_install();
     pi_pics_window_install();
     acc_camera_install();

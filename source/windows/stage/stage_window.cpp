@@ -16,6 +16,7 @@
 #include "dance_windows/dance_window.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
+#include "dance_windows/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
@@ -136,6 +137,8 @@ CM_COMMAND_ENTRY_TYPE stage_selection_entries[] = {
 };
 
 CM_COMMAND_ENTRY_TYPE stage_control_entries[] = {
+    {EB_COMMAND_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
+    {EB_COMMAND_NEW_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
     {DNC_COMMAND_KEY_FRAME, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_ALL, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_BODY, de_command_function_dance_key_frame, 0, 0},

@@ -22,6 +22,7 @@
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_sparse_array.h"
 #include "figure_drawing/key_frame_draw.h"
+#include "figure_editor/figure_editor_window.h"
 #include "figure_drawing/skeleton_draw.h"
 #include "platform/control_looks.h"
 #include "platform/interface_colors.h"
@@ -351,8 +352,10 @@ void tv_time_view_class::rows_draw() {
 // The selection --------------------------------------------------------------------------------------
 
 bool tv_time_view_class::fade_in_out_edit_is_active_f() {
-    // The figure editor's range editing comes with the figure editor; no fade handles until then.
-    return false;
+    const int32_t document = vw_view_window_document_id_get_f(vi_view_item_owner_window_id_get_f(this));
+    few_figure_editor_window* editor =
+        few_figure_editor_get_f(vw_view_window_find_f(document, VW_WINDOW_KIND_FIGURE_EDITOR, -2, 1));
+    return editor && editor->range_edit_on_f();
 }
 
 void tv_time_view_class::dance_selection_grow_rect_get(int32_t row, int32_t start, int32_t end, gm_2d_rect_type* rect) {

@@ -11,6 +11,7 @@
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
+#include "dance_windows/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "timeline/time_view.h"
@@ -59,6 +60,7 @@ int16_t view_of_command(int16_t command) {
 }
 
 CM_COMMAND_ENTRY_TYPE selection_entries[] = {
+    {EB_COMMAND_NEW_FIGURE_EDITOR, dn_command_function_dance_enter_body, 0, 0},
     {DNC_COMMAND_KEY_FRAME, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_ALL, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_BODY, de_command_function_dance_key_frame, 0, 0},
@@ -73,6 +75,7 @@ CM_COMMAND_ENTRY_TYPE selection_entries[] = {
 CM_COMMAND_ENTRY_TYPE command_entries[] = {
     {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
     {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0},
+    {EB_COMMAND_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
     {TL_COMMAND_VIEW_FRONT, tl_command_function_view, 1, 0},
     {TL_COMMAND_VIEW_TOP, tl_command_function_view, 1, 0},
     {TL_COMMAND_VIEW_SIDE, tl_command_function_view, 1, 0},
