@@ -8,6 +8,7 @@
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
 #include "documents/document.h"
+#include "skeleton/skeleton_quick_draw.h"
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_ordered_array_internal.h"
 #include "dt_data/dt_undo.h"
@@ -78,10 +79,18 @@ void attributes_swap(int32_t document, DT_DATA_HNDL undo_data, DT_DATA_HNDL sele
     de_edit_hooks.get().dance_windows_update_attributes(document);
 }
 
+// Command 122 keeps the joint colour table or the skeleton the figure's edit changed; the
+// skeleton trades contents in place, so whoever holds it keeps a valid handle.
 void joint_colors_swap(int32_t document, DT_DATA_HNDL undo_data, DT_DATA_HNDL selection) {
     DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0));
     DT_DATA_HNDL table = dr_dancer_info_get_f(dancer, DR_DATA_KIND_JOINT_COLORS);
     record_contents_swap(dt_data_field_hndl_get_f(undo_data, DR_DATA_KIND_JOINT_COLORS), table);
+    DT_DATA_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
+    DT_DATA_HNDL kept = dt_data_field_hndl_get_f(undo_data, DT_DATA_KIND_SKELETON);
+    if (skeleton && kept) {
+        record_contents_swap(kept, skeleton);
+        skq_skeleton_info_gather_f(skeleton);
+    }
     de_edit_hooks.get().dance_windows_update_attributes(document);
 }
 

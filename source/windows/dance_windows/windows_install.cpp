@@ -1,6 +1,8 @@
 #include "dance_windows/windows_install.h"
 
 #include "camera/camera_commands.h"
+#include "control_panel/control_panel_items.h"
+#include "figure_editor/body_commands.h"
 #include "dance/dance_document.h"
 #include "dance/dance_services.h"
 #include "dance_commands/dance_commands.h"
@@ -77,4 +79,6 @@ void wi_windows_install() {
     dnc_dance_commands_install();
     pl_palettes_install();
     pdc_preferences_dialog_install();
+    cp_control_panel_items_install();
+    bc_body_commands_install();
 }
