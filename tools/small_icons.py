@@ -244,9 +244,13 @@ ICONS = {
       ###
        #
 """,
-    # Faster: three chevrons pointing right.
+    # Faster: three chevrons pointing right, low in the square (the tempo scale shows its lower
+    # rows only).
     2100: """
-
+                
+                
+                
+                
   #   #   #
    #   #   #
     #   #   #
@@ -255,9 +259,12 @@ ICONS = {
    #   #   #
   #   #   #
 """,
-    # Slower: one chevron pointing left.
+    # Slower: one chevron pointing left, low in the square as 2100.
     2101: """
-
+                
+                
+                
+                
         #
        #
       #

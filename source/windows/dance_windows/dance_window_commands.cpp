@@ -277,7 +277,7 @@ uint8_t dw_dance_window_menu_command_function_color_f(int16_t menu, int16_t item
 
 void dw_dance_window_function_color_map_set(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
     const int32_t id = vw_id_get_f(window);
-    if (gm_colors_available_current_get_f() > 2) {
+    if (gm_colors_available_get_f() > 2) {
         const int32_t document = document_of(id);
         const int32_t count = dn_dancer_count_get_f(document);
         for (int32_t i = 0; i < count; ++i) {

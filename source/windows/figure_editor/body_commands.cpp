@@ -114,9 +114,11 @@ template <class F> bool skeleton_edit(int32_t window, F edit) {
     SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
     DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
     if (!skeleton || !selection) return false;
-    de_dance_edit_undo_data_set(document, selection, skeleton);
-    if (!de_dance_edit_undo_selection_get_f(document)) return false;
-    if (!edit(skeleton)) return false;
+    if (de_dance_edit_skeleton_undo_set_e(document, selection, skeleton)) return false;
+    if (!edit(skeleton)) {
+        dc_document_undo_clear(document); // the kept contents name no step
+        return false;
+    }
     skq_skeleton_info_gather_f(skeleton);
     dw_dance_windows_update_attributes(document, selection);
     dc_document_command_set(document, BC_COMMAND_PARTS_CHANGED);

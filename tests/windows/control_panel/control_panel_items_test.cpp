@@ -43,6 +43,7 @@ protected:
         ASSERT_GE(panel_id_, 0);
         panel_ = static_cast<panel_window*>(vw_view_window_obj_get_f(panel_id_));
         vw_view_window_show(panel_id_);
+        vw_view_window_select(panel_id_);
         vw_view_window_layer_maintain_do();
     }
     // A dance with a window, so that the items show its tempo.
@@ -61,11 +62,12 @@ protected:
         gm_2d_polygon_dispose(marker);
         return h;
     }
-    // A press on the local point, a move to another and the release there, as the tracker reads
-    // them; then the click message with the press point.
+    // A press on the local point, a move to another and the release there, through the event
+    // loop: the press reaches the item as its click.
     void drag(gm_2d_point_type from, gm_2d_point_type to) {
         gm_2d_rect_type content{};
         vw_view_window_screen_rect_get(panel_id_, &content);
+        uint32_t tick = hs_ticks_f();
         auto event = [&](uint32_t type, gm_2d_point_type p) {
             SDL_Event e{};
             e.type = type;
@@ -77,16 +79,12 @@ protected:
                 e.button.x = content.left + p.h;
                 e.button.y = content.top + p.v;
             }
-            hs_headless_event_push(e, hs_ticks_f() + 2);
+            hs_headless_event_push(e, tick += 3);
         };
         event(SDL_MOUSEBUTTONDOWN, from);
-        EventRecord down{};
-        he_event_next_wait_f(HE_M_DOWN_MASK, &down, 1, nullptr);
         event(SDL_MOUSEMOTION, to);
         event(SDL_MOUSEBUTTONUP, to);
-        VW_FUNCTION_PARAMETER_TYPE block;
-        block.event = {0, from, 0};
-        vi_in_view_port(panel_->tempo, [&] { tp_control_panel_tempo_function_click(panel_->tempo, &block); });
+        for (int i = 0; i < 6; ++i) ev_event_handle_e(0);
     }
 
     int32_t panel_id_ = -1;
@@ -111,9 +109,12 @@ TEST_F(ControlPanelItems, WithoutADanceTheTempoIsZeroAndClicksDoNothing) {
     int32_t document = -1;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &document));
     EXPECT_EQ(tp_control_panel_tempo_get_f(panel_->tempo), 0.0f) << "a dance without a window";
+    dn_dance_tempo_set(document, 2.0f);
+    const int16_t v = int16_t(kTempoBounds.top + 8);
+    drag({v, int16_t(kTrackLeft + 100)}, {v, int16_t(kTrackLeft + 20)});
+    EXPECT_FLOAT_EQ(dn_dance_tempo_get_f(document), 2.0f) << "the blank item ignores clicks";
     const gm_2d_rect_type r{60, 20, 260, 380};
     ASSERT_NE(vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, document, &r, 0, "Timeline"), -1);
-    dn_dance_tempo_set(document, 2.0f);
     EXPECT_FLOAT_EQ(tp_control_panel_tempo_get_f(panel_->tempo), 2.0f);
 }
 
@@ -125,7 +126,7 @@ TEST_F(ControlPanelItems, ADragSetsTheTempoInTenPixelSteps) {
     drag({v, centre}, {v, int16_t(centre - (kLength / 2) + 5)});
     EXPECT_FLOAT_EQ(dn_dance_tempo_get_f(document), 0.1f);
     // To the far end: ten.
-    drag({v, int16_t(kTrackLeft + kHalf)}, {v, int16_t(kTrackLeft + kHalf + kLength + 30)});
+    drag({v, int16_t(kTrackLeft + kHalf)}, {v, int16_t(kTrackLeft + kHalf + kLength + 5)});
     EXPECT_FLOAT_EQ(dn_dance_tempo_get_f(document), 10.0f);
     // Released far outside the track: refused, the tempo stays.
     drag({v, int16_t(kTrackLeft + kHalf + kLength)}, {int16_t(v + 80), int16_t(kTrackLeft + 60)});
@@ -154,6 +155,7 @@ protected:
 
 TEST_F(ControlPanelItemsScreenshot, TheTempoScaleAndTheContinuousPlayButtonInvertedWhileSet) {
     dance_open(1.0f);
+    ASSERT_FALSE(pf_preferences_initialize_e());
     DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
     ASSERT_TRUE(record);
     auto* preferences = reinterpret_cast<PF_PREFERENCES_TYPE*>(*record);

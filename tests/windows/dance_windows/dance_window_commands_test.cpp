@@ -9,6 +9,7 @@
 #include "dance_windows/dance_window_commands.h"
 #include "dance_commands/dance_commands.h"
 #include "documents/preferences.h"
+#include "core/utilities.h"
 #include "dt_data/dt_data_variables.h"
 #include "platform/graphics_manager.h"
 #include "dance/stage_floor.h"
@@ -16,12 +17,27 @@
 
 namespace {
 
+// The modifier keys the program reads while a command runs (the app's event reader stands
+// in here): only Shift, held or not.
+bool shift_held = false;
+bool modifiers_event_get(uint16_t, bool, UT_EVENT_TYPE* out) {
+    *out = UT_EVENT_TYPE{};
+    out->modifiers = shift_held ? 0x0200 : 0;
+    return false;
+}
+
 class DanceWindowCommands : public TimelineTest {
 protected:
     void SetUp() override {
         TimelineTest::SetUp();
         pf_preferences_document_kind_install();
+        ASSERT_FALSE(pf_preferences_initialize_e());
         dn_dance_number_of_frames_set(document_, kFrames);
+    }
+    void TearDown() override {
+        ut_utility_hooks.reset();
+        shift_held = false;
+        TimelineTest::TearDown();
     }
     // Body keys (every channel) of the dancer at the frames.
     void keys_at(int32_t dancer, std::initializer_list<int32_t> frames) {
@@ -80,8 +96,10 @@ TEST_F(DanceWindowCommands, ShiftStepsBetweenTheKeyFramesOfTheSelectedDancers) {
     keys_at(0, {0, 4, 7});
     keys_at(1, {0, 5});
     ASSERT_FALSE(dn_dance_selection_set_e(selection(), 0, 0, 1));
-    shift(true);
-    turns(1);
+    UT_UTILITY_HOOKS hooks{};
+    hooks.event_get = modifiers_event_get;
+    ut_utility_hooks.install(hooks);
+    shift_held = true;
     ASSERT_TRUE(ut_shift_key_down_f());
     struct key_case {
         int32_t at;
@@ -106,11 +124,11 @@ TEST_F(DanceWindowCommands, ShiftStepsBetweenTheKeyFramesOfTheSelectedDancers) {
     frame_set(4);
     EXPECT_EQ(run(DW_COMMAND_NEXT_FRAME), 1);
     EXPECT_EQ(frame(), 5);
-    shift(false);
-    turns(1);
+    shift_held = false;
     frame_set(4);
     EXPECT_EQ(run(DW_COMMAND_NEXT_FRAME), 1);
     EXPECT_EQ(frame(), 5) << "without Shift one frame on";
+    ut_utility_hooks.reset();
 }
 
 TEST_F(DanceWindowCommands, GoToFrameTakesTheNumberFromOneAndMovesEveryWindow) {

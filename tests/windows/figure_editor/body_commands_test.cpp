@@ -144,14 +144,23 @@ TEST_F(BodyCommands, SaveSkeletonWritesASkeletonFileThatReopens) {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("zv-body-" + std::to_string(getpid()));
     const std::filesystem::path folder = root / "Built-in Figures";
     std::filesystem::create_directories(folder);
+    struct remove_at_end {
+        std::filesystem::path path;
+        ~remove_at_end() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } cleanup{root};
     int16_t volume = 0;
     int32_t directory = 0;
     ASSERT_EQ(hf_path_to_folder(root.string(), volume, directory), 0);
     const DIR_DIRECTORY_IDENTIFIER_TYPE program{volume, directory};
+    const FM_FILE_IDENTIFIER_TYPE built_in = en_application_file_identifier;
     dir_directory_child_file_identifier_get_f(&program, "zelvatrope", &en_application_file_identifier);
 
     return_key(); // the proposed name
     EXPECT_EQ(run(bc_body_command_function_save_skeleton_file_f, 216), 1);
+    en_application_file_identifier = built_in; // the built-in figures again, for reading it back
     std::vector<std::filesystem::path> written;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) written.push_back(entry.path());
     ASSERT_EQ(written.size(), 1u);
@@ -167,8 +176,6 @@ TEST_F(BodyCommands, SaveSkeletonWritesASkeletonFileThatReopens) {
     ASSERT_TRUE(again) << "the file reopens as a figure";
     EXPECT_EQ(skj_joint_count_get_f(dr_dancer_skeleton_get_f(again)), skj_joint_count_get_f(skeleton_));
     EXPECT_FALSE(em_error_occurred_f());
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
 }
 
 TEST_F(BodyCommands, TheFigureEditorsTablesServeItsCommands) {

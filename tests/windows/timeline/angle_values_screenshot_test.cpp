@@ -5,6 +5,7 @@
 #include "support/screenshot_path.h"
 
 #include "dance_commands/dance_commands.h"
+#include "dt_data/dt_ordered_array.h"
 #include "host/gfx2d/gfx2d.h"
 #include "view_framework/orientation_angles_draw.h"
 
@@ -27,6 +28,12 @@ TEST_F(AngleValuesScreenshot, AngleValuesStandUnderTheCellsOfBodyKeys) {
         ASSERT_EQ(de_command_function_dance_key_frame(DNC_COMMAND_KEY_FRAME, 0, window_, CM_PHASE_RUN), 1);
     }
     dn_dance_selection_clear(selection());
+    // Key 2 lifts a joint: 45 degrees about z, so its line reads differently from key 0's.
+    DT_DATA_HNDL keys = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    const int32_t index = dt_data_element_index_equal_get_f(keys, 2);
+    ASSERT_GE(index, 0);
+    auto* orientations = reinterpret_cast<uq_quaternion*>(dt_data_element_index_ptr_get_f(keys, index) + 16);
+    orientations[10] = uq_quaternion{15137, {0, 0, 6270}}; // cos 22.5, sin 22.5 in 2.14
     (**view_->record_get_f()).show_angle_values = 1;
     view_->calculate_f();
     view_->cell_width_update(170);
