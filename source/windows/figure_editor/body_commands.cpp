@@ -1,9 +1,13 @@
 #include "figure_editor/body_commands.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "camera/camera_commands.h"
+#include "camera/texture_dialog.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_window.h"
 #include "dance_windows/dance_window_commands.h"
@@ -26,6 +30,8 @@
 #include "file/file_manager.h"
 #include "platform/file_dialogs.h"
 #include "platform/menu.h"
+#include "platform/standard_dialogs.h"
+#include "render/surface_attributes.h"
 #include "file/folders.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
@@ -35,7 +41,10 @@
 #include "skeleton/skeleton_convert.h"
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_joint_ranges.h"
+#include "skeleton/joint_map_list.h"
+#include "skeleton/object_3d.h"
 #include "skeleton/skeleton_quick_draw.h"
+#include "stage/stage_window.h"
 
 namespace {
 
@@ -50,6 +59,22 @@ constexpr int16_t kAxisBase = 146; // 145 is -1 (no axis), 146..151 the codes 0.
 constexpr int32_t kSkeletonType = fourcc("ZVHS");
 constexpr int32_t kCreator = fourcc("QRVT");
 constexpr char kSaveSkeletonPrompt[] = "Save Skeleton As";
+constexpr int16_t kCommandHumanOnHuman = 217, kCommandHumanProportions = 218;
+constexpr int16_t kCommandTexture = 180, kCommandDeform = 265;
+constexpr int32_t kErrorUserCancelled = 4, kErrorManagerFiles = 3;
+constexpr int16_t kDanceWindowsUpdateTexture = 15;
+// The human skeleton's spine: the joints whose named range starts at the back (35), neck (8)
+// or lower back (30); the neck run ends at 8 with 2 as its first inner joint and 1 beyond it,
+// the back run ends at 35 with 19 and 8.
+constexpr int16_t kNeckEnd = 8, kNeckInner = 2, kNeckBeyond = 1;
+constexpr int16_t kBackEnd = 35, kBackInner = 19, kBackBeyond = 8;
+constexpr int16_t kSpineStarts[] = {35, 8, 30};
+constexpr float kUnit = 16384.0f; // 2.14 fixed point
+// The human skeleton's parts recontoured about y: (joint, count). The list repeats (9, 3) where
+// 14 is meant: 15 to 18 follow 10 to 13, and 14 follows 9.
+constexpr int16_t kHumanContours[][2] = {{0, 4},  {1, 8},  {36, 5}, {40, 5}, {37, 5}, {41, 5}, {9, 3},  {14, 3},
+                                         {15, 4}, {10, 4}, {16, 4}, {11, 4}, {17, 3}, {12, 3}, {18, 3}, {13, 3}};
+constexpr char kAxisY = 1;
 
 constexpr int16_t kTwistAxisItemSize = 30;
 
@@ -182,10 +207,14 @@ CM_COMMAND_ENTRY_TYPE body_entries[] = {
     {140, de_command_function_dance_key_frame, 0, 0},
     {141, de_command_function_dance_key_frame, 0, 0},
     {142, de_command_function_dance_key_frame, 0, 0},
+    {177, acc_command_function_animation_camera_window_new, 1, 0},
+    {217, bc_body_command_function_make_human_skeleton_f, 1, 0},
+    {218, bc_body_command_function_make_human_skeleton_f, 1, 0},
     {216, bc_body_command_function_save_skeleton_file_f, 1, 0},
     {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0},
     {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0},
     {DW_COMMAND_SHOW_STAGE, dw_dance_window_command_stage_show_f, 1, 0},
+    {32, sg_stage_command_function_stage_maker, 0, 0},
     {-1, nullptr, 0, 0},
 };
 
@@ -201,6 +230,8 @@ CM_COMMAND_ENTRY_TYPE body_selection_entries[] = {
     {149, bc_body_command_function_axis_set_f, 1, 0},
     {150, bc_body_command_function_axis_set_f, 1, 0},
     {151, bc_body_command_function_axis_set_f, 1, 0},
+    {48, bc_command_function_joint_name_set, 1, 0},
+    {180, bc_command_function_texture_set, 1, 0},
     {228, bc_body_command_function_recontourize_f, 1, 0},
     {265, bc_body_command_function_deform_joint_f, 1, 0},
     {266, bc_body_command_function_joint_range_set_f, 1, 0},
@@ -460,8 +491,7 @@ uint8_t bc_body_command_function_deform_joint_f(int16_t, intptr_t parameter, int
         return 0;
     }
     DT_DATA_HNDL added = dn_dancer_add_f(document, copy);
-    if (!added) dt_data_dispose(copy);
-    de_dance_edit_end_f(document, 265);
+    de_dance_edit_end_f(document, kCommandDeform);
     if (added) dn_dancer_count_change_handle(document);
     return added ? 1 : 0;
 }
@@ -479,4 +509,241 @@ uint8_t bc_body_command_function_joint_range_set_f(int16_t, intptr_t, int32_t wi
            })
                ? 1
                : 0;
+}
+
+uint8_t bc_command_function_joint_name_set(int16_t, intptr_t, int32_t window, char phase) {
+    if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
+    const int32_t document = document_of(window);
+    if (dc_document_kind_get_f(document) != DC_KIND_DANCE) return 0;
+    if (dn_dance_selection_count_get_f(dn_dance_window_selection_get(window)) != 1) return 0;
+    DT_DATA_HNDL dancer = window_dancer_get(window);
+    if (!dancer) return 0;
+    if (phase == CM_PHASE_ENABLE) return 1;
+    SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
+    int16_t joint = -1, last = -1;
+    if (!skeleton || !selected_span(bc_body_view_get_f(window), &joint, &last)) return 0;
+    char name[256] = {};
+    skj_joint_name_get_e(skeleton, joint, name);
+    if (!di_dancer_name_get_f(name, int16_t(sizeof name), nullptr, 0)) return 1;
+    skj_joint_name_set_e(skeleton, joint, name);
+    dc_document_window_titles_update_f(document);
+    dc_document_changed_set(document);
+    dn_dance_windows_update(document, -1, nullptr, nullptr, VW_WINDOW_KIND_ANY);
+    return 1;
+}
+
+uint8_t bc_command_function_texture_set(int16_t command, intptr_t parameter, int32_t window, char phase) {
+    if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
+    const int32_t document = document_of(window);
+    if (dc_document_kind_get_f(document) != DC_KIND_DANCE) return 0;
+    DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
+    const int32_t count = dn_dance_selection_count_get_f(selection);
+    sev_skeleton_edit_view_class* view = bc_body_view_get_f(window);
+    JTS_SELECTION_HNDL joints = view ? view->joints_selection_get_f() : JTS_SELECTION_HNDL();
+    if (count < 1 || (parameter == 0 && count != 1) || !window_dancer_get(window) || !joints) return 0;
+    if (phase == CM_PHASE_ENABLE) return 1;
+    if (!de_dance_edit_begin_f(document)) return 0;
+    if (parameter == 0) {
+        char title[256];
+        cm_command_name_get_f(command, title);
+        if (!ted_texture_dialog_class::do_f(window_dancer_get(window), joints, document, title)) {
+            dn_dance_windows_update(document, -1, nullptr, nullptr, kDanceWindowsUpdateTexture);
+            em_error_report(kErrorUserCancelled, kErrorManagerFiles);
+        }
+    } else {
+        const auto* file = reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(parameter);
+        for (int32_t i = 0; i < count; ++i) {
+            DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, i));
+            SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
+            if (!skeleton) continue;
+            const int16_t errors = em_error_count_get_f();
+            selected_joints_each(skeleton, joints, [&](int16_t joint) {
+                if (em_error_count_get_f() == errors) jot_joint_texture_set_from_file_f(dancer, joint, file);
+            });
+        }
+    }
+    if (!de_dance_edit_end_f(document, kCommandTexture)) return 0;
+    dc_document_changed_set(document);
+    dn_dance_windows_update(document, -1, nullptr, nullptr, VW_WINDOW_KIND_ANY);
+    return 1;
+}
+
+void bc_joints_recontourize(SK_SKELETON_HNDL skeleton, const int16_t (*list)[2], int32_t length, char axis) {
+    for (int32_t i = 0; i < length; ++i) skc_joint_recontourize(skeleton, list[i][0], list[i][1], axis);
+}
+
+namespace {
+
+bool in_spine(SK_SKELETON_HNDL human, int16_t joint) {
+    const int16_t start = sjr_joint_range_start_joint_get_f(human, joint);
+    return std::find(std::begin(kSpineStarts), std::end(kSpineStarts), start) != std::end(kSpineStarts);
+}
+
+// Sets the joint's offset (model units) and its 2.14 form.
+void offset_set(SK_SKELETON_HNDL skeleton, int16_t joint, const coord3& offset) {
+    skj_joint_offset_set_e(skeleton, joint, &offset);
+    const UN_COORD3 units{int16_t(offset.x * kUnit), int16_t(offset.y * kUnit), int16_t(offset.z * kUnit)};
+    skj_joint_offset_units_set_e(skeleton, joint, &units);
+}
+
+coord3 scaled(const coord3& c, float k) { return {c.x * k, c.y * k, c.z * k}; }
+
+// The neck or back run of the human skeleton H and of the figure S: its end joint, first inner
+// joint and the joint beyond it, and whether the figure's run has any height.
+struct spine_run {
+    int16_t end, inner, beyond;
+};
+constexpr spine_run kNeckRun{kNeckEnd, kNeckInner, kNeckBeyond}, kBackRun{kBackEnd, kBackInner, kBackBeyond};
+
+bool figure_run_has_height(SK_SKELETON_HNDL human, SK_SKELETON_HNDL figure, const spine_run& run) {
+    const int16_t end = sjm_skeleton_joint_map_f(human, run.end, figure);
+    const int16_t beyond = sjm_skeleton_joint_map_f(human, run.beyond, figure);
+    if (end == -1 || beyond == -1) return false;
+    coord3 extent{};
+    skj_total_offset_between_joints_get(figure, end, beyond, &extent);
+    return extent.y != 0.0f;
+}
+
+// Steps 2 and 3 of 217 and 218: the figure's parts on the human skeleton. False when 218 meets a
+// figure whose neck or back run has no height.
+bool human_parts_dress(int16_t command, SK_SKELETON_HNDL human, SK_SKELETON_HNDL figure, float k) {
+    const int16_t n = skj_joint_count_get_f(human);
+    for (int16_t j = 0; j < n; ++j) {
+        const int16_t mapped = sjm_skeleton_joint_map_f(human, j, figure);
+        O3_OBJECT_3D_HNDL part = mapped == -1 ? O3_OBJECT_3D_HNDL() : skj_joint_object_3d_get_f(figure, mapped);
+        O3_OBJECT_3D_HNDL worn =
+            part ? dt_data_duplicate_f(part.as<DT_DATA_HEADER_TYPE_STRUCT>()).as<O3_OBJECT_3D_TYPE_STRUCT>() : O3_OBJECT_3D_HNDL();
+        if (!worn) continue;
+        const bool spine = in_spine(human, j);
+        const bool run_end = j == kNeckEnd || j == kBackEnd;
+        const spine_run& run = j == kNeckEnd ? kNeckRun : kBackRun;
+        const coord3 factors{k, k, k};
+        if (command == kCommandHumanOnHuman) {
+            coord3 there{}, here{};
+            skj_joint_total_offset_get(figure, mapped, &there);
+            skj_joint_total_offset_get(human, j, &here);
+            const coord3 move{there.x - here.x / k, there.y - here.y / k, there.z - here.z / k};
+            o3_part_object_translate(worn, &move);
+            o3_part_object_scale(worn, &factors);
+            if (spine && run_end) {
+                O3_OBJECT_3D_HNDL own = skj_joint_object_3d_get_f(human, j);
+                for (int32_t child : {int32_t(O3_POSITION_CONTOUR_POINTS), int32_t(O3_POSITION_CONTOUR_GEOMS)}) {
+                    DT_DATA_HNDL from = own ? dt_data_element_hndl_get_f(own.as<DT_DATA_HEADER_TYPE_STRUCT>(), child) : DT_DATA_HNDL();
+                    DT_DATA_HNDL to = dt_data_element_hndl_get_f(worn.as<DT_DATA_HEADER_TYPE_STRUCT>(), child);
+                    if (from && to) dt_data_copy_e(from, to);
+                }
+            }
+        } else {
+            o3_part_object_scale(worn, &factors);
+            if (spine && j == kBackEnd) {
+                coord3 offset{};
+                skj_joint_offset_get_e(figure, mapped, &offset);
+                offset_set(human, j, scaled(offset, k));
+            }
+            if (spine && run_end && !figure_run_has_height(human, figure, run)) {
+                dt_data_dispose(worn.as<DT_DATA_HEADER_TYPE_STRUCT>());
+                return false;
+            }
+            if (!spine) {
+                int16_t parent = -1;
+                skj_joint_parent_get_e(human, j, &parent);
+                if (parent == -1 || !in_spine(human, parent)) {
+                    coord3 offset{};
+                    skj_joint_offset_get_e(figure, mapped, &offset);
+                    offset_set(human, j, scaled(offset, k));
+                }
+            }
+        }
+        if (spine && !run_end) {
+            dt_data_dispose(worn.as<DT_DATA_HEADER_TYPE_STRUCT>()); // the runs' inner joints wear the ends' parts
+        } else {
+            skj_joint_object_3d_set_e(human, j, worn);
+            if (spine) {
+                if (command == kCommandHumanOnHuman) skc_joint_outine_to_contour(human, j);
+                skq_skeleton_draw_transform_setup(human, run.end, run.inner);
+            }
+        }
+        skq_skeleton_info_gather_f(human);
+    }
+    return true;
+}
+
+// Step 4 of 218: the joints hanging from the spine move to the figure's places, and the runs'
+// meshes become contours.
+void human_proportions_take(SK_SKELETON_HNDL human, SK_SKELETON_HNDL figure, float k) {
+    SKQ_QUICK_DRAW_HNDL table = skq_skeleton_quick_draw_hndl_get_or_create_f(human);
+    if (!table) return;
+    std::vector<int16_t> order;
+    const int32_t count = dt_data_element_count_get_f(table);
+    for (int32_t i = 0; i < count; ++i) {
+        SKQ_JOINT_INFO_TYPE_STRUCT info{};
+        std::memcpy(&info, dt_data_element_index_ptr_get_f(table, i), sizeof info);
+        order.push_back(info.id);
+    }
+    for (int16_t joint : order) {
+        int16_t parent = -1;
+        skj_joint_parent_get_e(human, joint, &parent);
+        if (parent == -1 || !in_spine(human, parent)) continue;
+        if (joint != kNeckEnd && in_spine(human, joint)) continue;
+        const int16_t mapped = sjm_skeleton_joint_map_f(human, joint, figure);
+        if (mapped == -1) continue;
+        coord3 there{}, here{};
+        skj_total_offset_between_joints_get(figure, 0, mapped, &there);
+        skj_total_offset_between_joints_get(human, 0, parent, &here);
+        const coord3 k_there = scaled(there, k);
+        offset_set(human, joint, {k_there.x - here.x, k_there.y - here.y, k_there.z - here.z});
+    }
+    if (sjm_skeleton_joint_map_f(human, kBackEnd, figure) != -1)
+        skc_skeleton_convert_mesh_to_contours(human, kBackEnd, kBackInner);
+    else
+        em_error_report_with_string("No Back joint");
+    if (sjm_skeleton_joint_map_f(human, kNeckEnd, figure) != -1)
+        skc_skeleton_convert_mesh_to_contours(human, kNeckEnd, kNeckInner);
+    else
+        em_error_report_with_string("No Neck joint");
+}
+
+} // namespace
+
+uint8_t bc_body_command_function_make_human_skeleton_f(int16_t command, intptr_t, int32_t window, char phase) {
+    if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
+    DT_DATA_HNDL dancer = window_dancer_get(window);
+    if (!dancer) return 0;
+    if (phase == CM_PHASE_ENABLE) return 1;
+    sev_skeleton_edit_view_class* view = bc_body_view_get_f(window);
+    if (!view || !view->joints_selection_get_f()) return 0;
+    SK_SKELETON_HNDL figure = dr_dancer_skeleton_get_f(dancer);
+    SK_SKELETON_HNDL original = hms_human_skeleton_get_f();
+    SK_SKELETON_HNDL human = original ? dt_data_duplicate_f(original) : SK_SKELETON_HNDL();
+    const float hu = human ? sk_skeleton_unitize_scale_factor_get_f(human) : 0.0f;
+    if (!figure || !human || hu == 0.0f) {
+        if (human) dt_data_dispose(human);
+        return 0;
+    }
+    const float k = sk_skeleton_unitize_scale_factor_get_f(figure) / hu;
+    if (!human_parts_dress(command, human, figure, k)) {
+        dt_data_dispose(human);
+        return 0;
+    }
+    if (command == kCommandHumanProportions) human_proportions_take(human, figure, k);
+    bc_joints_recontourize(human, kHumanContours, int32_t(std::size(kHumanContours)), kAxisY);
+    skq_skeleton_info_gather_f(human);
+    // The new dancer is one Undo step, as any dancer the dance gains ("No Back joint" and "No
+    // Neck joint" stay reported and do not undo it).
+    const int32_t document = document_of(window);
+    const int16_t reported = em_error_count_get_f();
+    em_error_count_set(0);
+    if (!de_dance_edit_begin_f(document)) {
+        em_error_count_set(reported);
+        dt_data_dispose(human);
+        return 0;
+    }
+    DT_DATA_HNDL added = dn_dancer_add_f(document, human);
+    // Named by its own command: the new dancer undoes as a change of the dance's records.
+    de_dance_edit_end_f(document, command);
+    if (!em_error_occurred_f()) em_error_count_set(reported);
+    if (!added) return 0;
+    dn_dancer_count_change_handle(document);
+    dw_dance_windows_update_attributes(document, dn_dance_window_selection_get(window));
+    return 1;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/command_manager.h"
+#include "skeleton/joint.h"
 
 class sev_skeleton_edit_view_class;
 
@@ -54,6 +55,17 @@ uint8_t bc_body_command_function_recontourize_f(int16_t command, intptr_t parame
 // 265: a new dancer on a copy of the skeleton whose first selected joint is deformed (text
 // line "name, amount"); one Undo step.
 uint8_t bc_body_command_function_deform_joint_f(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 48: renames the selected joint (one dancer selected, dance documents).
+uint8_t bc_command_function_joint_name_set(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 180: the texture dialog on the selected joints (parameter 0, one dancer), or the texture file
+// the parameter names on the selected joints of every selected dancer; one Undo step.
+uint8_t bc_command_function_texture_set(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 217 / 218: a new dancer on the built-in human skeleton wearing this figure's parts, placed on
+// the human proportions (217) or giving the skeleton the figure's proportions (218); one Undo
+// step. 218 stops, adding nothing, when the figure's neck or back run has no height.
+uint8_t bc_body_command_function_make_human_skeleton_f(int16_t command, intptr_t parameter, int32_t window, char phase);
+// Recontours the joints of the list, count contours each, about the axis code.
+void bc_joints_recontourize(SK_SKELETON_HNDL skeleton, const int16_t (*list)[2], int32_t length, char axis);
 // 266: removes the named range starting at the first selected joint, else names the range from
 // the first to the last selected joint; one Undo step.
 uint8_t bc_body_command_function_joint_range_set_f(int16_t command, intptr_t parameter, int32_t window, char phase);

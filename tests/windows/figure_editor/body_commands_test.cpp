@@ -178,6 +178,35 @@ TEST_F(BodyCommands, SaveSkeletonWritesASkeletonFileThatReopens) {
     EXPECT_FALSE(em_error_occurred_f());
 }
 
+TEST_F(BodyCommands, HumanSkeletonAndDeformAddADancerThatUndoTakesAwayAndNoneForAFlatNeck) {
+    select({kPartJoint});
+    const int32_t dancers = dn_dancer_count_get_f(document_);
+    for (int16_t command : {217, 218}) {
+        EXPECT_EQ(run(bc_body_command_function_make_human_skeleton_f, command), 1) << command;
+        ASSERT_EQ(dn_dancer_count_get_f(document_), dancers + 1) << command;
+        DT_DATA_HNDL added = dn_dancer_hndl_indexed_get_f(document_, dancers);
+        EXPECT_TRUE(skj_joint_object_3d_get_f(dr_dancer_skeleton_get_f(added), kPartJoint)) << "it wears the parts";
+        undo();
+        EXPECT_EQ(dn_dancer_count_get_f(document_), dancers) << "Undo takes the dancer away: " << command;
+    }
+    EXPECT_EQ(run(bc_body_command_function_deform_joint_f, 265, "Deform, 3"), 1);
+    EXPECT_EQ(dn_dancer_count_get_f(document_), dancers + 1) << "a dancer on the deformed copy";
+    undo();
+    EXPECT_EQ(dn_dancer_count_get_f(document_), dancers) << "Undo takes it away";
+    // The figure's neck run made flat: 218 has no height to take and adds no dancer.
+    for (int16_t j = 1; j != kNeck && j != -1;) {
+        coord3 offset{};
+        skj_joint_offset_get_e(skeleton_, j, &offset);
+        offset.y = 0.0f;
+        skj_joint_offset_set_e(skeleton_, j, &offset);
+        int16_t parent = -1;
+        skj_joint_parent_get_e(skeleton_, j, &parent);
+        j = parent;
+    }
+    EXPECT_EQ(run(bc_body_command_function_make_human_skeleton_f, 218), 0);
+    EXPECT_EQ(dn_dancer_count_get_f(document_), dancers);
+}
+
 TEST_F(BodyCommands, TheFigureEditorsTablesServeItsCommands) {
     select({kPartJoint});
     cm_commands_enable_set(0);
