@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int16_t kGotoLabel = 0, kGotoField = 0; // items of string list 1260
+constexpr int16_t kGotoLabel = 8, kGotoField = 9; // items of string list 1260
 constexpr int16_t kColorMenus[] = {DW_MENU_BACKGROUND_COLOR, DW_MENU_STAGE_COLOR};
 constexpr int16_t kFloorStage = 0, kFloorBackground = 3; // sf_stage_floor_change_color_f parts
 
