@@ -22,6 +22,7 @@
 #include "platform/menu.h"
 #include "platform/standard_dialogs.h"
 #include "skeleton/skeleton.h"
+#include "snap/snap.h"
 
 namespace {
 
@@ -47,7 +48,12 @@ int32_t key_frame_step_target(int16_t command, int32_t window, int32_t f) {
     if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_FIGURE_EDITOR) {
         active = ac_data_active_create_f();
         if (!active) return -1;
-        if (ac_data_active_set_e(active, DT_DATA_KIND_KEY_BODY_ANGLES, 1)) {
+        // A channel the array does not name counts as active: every other one is named off.
+        bool failed = false;
+        for (int32_t channel : {DW_CHANNEL_LOCATIONS, DW_CHANNEL_HEIGHTS, DW_CHANNEL_TURNS, DW_CHANNEL_NOTES,
+                                SNP_DATA_KIND_SNAP})
+            failed = failed || ac_data_active_set_e(active, channel, 0);
+        if (failed || ac_data_active_set_e(active, DW_CHANNEL_BODY_ANGLES, 1)) {
             dt_data_dispose(active);
             return -1;
         }

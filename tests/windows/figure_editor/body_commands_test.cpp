@@ -12,6 +12,8 @@
 #include "figure_editor/body_commands.h"
 #include "dance_commands/dance_commands.h"
 #include "core/memory_manager.h"
+#include "core/utilities.h"
+#include "dance_windows/dance_window_commands.h"
 #include "dt_data/dt_data_file.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_selection.h"
@@ -19,6 +21,13 @@
 #include "skeleton/skeleton_joint_ranges.h"
 
 namespace {
+
+// Shift held while a command runs (the app's event reader stands in here).
+bool modifiers_shift_event_get(uint16_t, bool, UT_EVENT_TYPE* out) {
+    *out = UT_EVENT_TYPE{};
+    out->modifiers = 0x0200;
+    return false;
+}
 
 // The posing part of a figure editor, as the body commands see it.
 class body_window : public dwc_dance_window_class {
@@ -73,6 +82,10 @@ protected:
     }
     uint8_t ask(cm_command_function_type handler, int16_t command) const {
         return handler(command, 0, editor_, CM_PHASE_ENABLE);
+    }
+    void TearDown() override {
+        ut_utility_hooks.reset();
+        TimelineTest::TearDown();
     }
     void undo() const {
         ASSERT_EQ(bc_body_command_function_undo(DNC_COMMAND_UNDO, 0, editor_, CM_PHASE_RUN), 1);
@@ -205,6 +218,29 @@ TEST_F(BodyCommands, HumanSkeletonAndDeformAddADancerThatUndoTakesAwayAndNoneFor
     }
     EXPECT_EQ(run(bc_body_command_function_make_human_skeleton_f, 218), 0);
     EXPECT_EQ(dn_dancer_count_get_f(document_), dancers);
+}
+
+TEST_F(BodyCommands, ShiftStepsInAFigureEditorGoToBodyKeysOnly) {
+    dn_dance_number_of_frames_set(document_, 12);
+    struct key_case {
+        int32_t frame;
+        int16_t command;
+    };
+    for (const key_case& c : {key_case{0, 139}, key_case{3, 140}, key_case{6, 139}}) {
+        ASSERT_FALSE(dn_dance_selection_set_e(selection(), 0, c.frame, c.frame + 1));
+        ASSERT_EQ(de_command_function_dance_key_frame(c.command, 0, window_, CM_PHASE_RUN), 1);
+    }
+    UT_UTILITY_HOOKS hooks{};
+    hooks.event_get = modifiers_shift_event_get;
+    ut_utility_hooks.install(hooks);
+    dw_dance_window_current_frame_set(editor_, 0);
+    EXPECT_EQ(dw_dance_window_command_function_frame_change(DW_COMMAND_NEXT_FRAME, 0, editor_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(dw_dance_window_current_frame_get_f(editor_), 6) << "past the location key at 3";
+    ASSERT_FALSE(dn_dance_selection_set_e(selection(), 0, 0, 1));
+    dw_dance_window_current_frame_set(window_, 0);
+    EXPECT_EQ(dw_dance_window_command_function_frame_change(DW_COMMAND_NEXT_FRAME, 0, window_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(dw_dance_window_current_frame_get_f(window_), 3) << "a timeline stops at every channel's keys";
+    ut_utility_hooks.reset();
 }
 
 TEST_F(BodyCommands, TheFigureEditorsTablesServeItsCommands) {
