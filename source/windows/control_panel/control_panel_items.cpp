@@ -20,6 +20,7 @@ constexpr int16_t kIconRaise = 4;     // the icons stand 4 pixels above the item
 constexpr int16_t kIconInset = 2;
 constexpr int16_t kMarkerPoints = 4;  // a closed triangle: the last point repeats the first
 constexpr int16_t kTrackSlop = 10;    // a drag ending this far outside the track still counts
+constexpr int32_t kFromFront = -2;    // window searches start at the front
 
 struct scale_type {
     int16_t track_left;  // left + 16
@@ -67,7 +68,7 @@ void cp_control_panel_items_install() {
 
 float tp_control_panel_tempo_get_f(vic_view_item_class*) {
     const int32_t document = dc_top_document_find_f(DC_KIND_DANCE);
-    if (document == -1 || vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, -2, 1) == -1) return 0.0f;
+    if (document == -1 || vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, kFromFront, 1) == -1) return 0.0f;
     return dn_dance_tempo_get_f(document);
 }
 

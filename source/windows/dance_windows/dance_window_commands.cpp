@@ -29,6 +29,7 @@ namespace {
 constexpr int16_t kGotoLabel = 8, kGotoField = 9; // items of string list 1260
 constexpr int16_t kColorMenus[] = {DW_MENU_BACKGROUND_COLOR, DW_MENU_STAGE_COLOR};
 constexpr int16_t kFloorStage = 0, kFloorBackground = 3; // sf_stage_floor_change_color_f parts
+constexpr int32_t kFromFront = -2;                        // window searches start at the front
 
 // The colour menu objects of menus 17 and 24; they live as long as their menus.
 cmc_color_menu_class* color_menus[2] = {};
@@ -249,7 +250,7 @@ uint8_t dw_dance_window_command_function_zoom_to_fit(int16_t command, intptr_t, 
 
 uint8_t dw_dance_window_menu_command_function_color_f(int16_t menu, int16_t item, char phase) {
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
-    const int32_t window = vw_view_window_find_layer_visable_f(-1, VW_WINDOW_KIND_ANY, -1, 1, VW_LAYER_DOCUMENT);
+    const int32_t window = vw_view_window_find_layer_visable_f(-1, VW_WINDOW_KIND_ANY, kFromFront, 1, VW_LAYER_DOCUMENT);
     const SF_STAGE_FLOOR_HNDL floor = window == -1 ? SF_STAGE_FLOOR_HNDL() : dw_dance_window_stage_floor_get_f(window);
     if (!floor) {
         mn_item_enable_set(menu, 0, false);

@@ -12,6 +12,8 @@
 #include "core/utilities.h"
 #include "dt_data/dt_data_variables.h"
 #include "platform/graphics_manager.h"
+#include "platform/menu.h"
+#include "view_framework/drawn_menus.h"
 #include "dance/stage_floor.h"
 #include "stage/stage_window.h"
 
@@ -217,6 +219,35 @@ TEST_F(DanceWindowCommands, SynchronizeWindowsTogglesThePreferenceAndStageShowIt
     const bool shown = sf_stage_floor_visable_get_f(floor);
     EXPECT_EQ(dw_dance_window_command_stage_show_f(DW_COMMAND_SHOW_STAGE, 0, stage, CM_PHASE_RUN), 1);
     EXPECT_NE(sf_stage_floor_visable_get_f(floor), shown);
+}
+
+TEST_F(DanceWindowCommands, TheColourMenusGiveTheFrontStagesFloorTheChosenSwatch) {
+    mni_menus_initialize();
+    dw_dance_window_color_menus_create();
+    EXPECT_EQ(dw_dance_window_menu_command_function_color_f(DW_MENU_STAGE_COLOR, 2, CM_PHASE_ENABLE), 0)
+        << "a timeline in front has no floor";
+    const gm_2d_rect_type r{100, 100, 400, 500};
+    const int32_t stage = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    ASSERT_NE(stage, -1);
+    vw_view_window_show(stage);
+    vw_view_window_select(stage);
+    vw_view_window_layer_maintain_do();
+    const auto* floor = reinterpret_cast<const SF_STAGE_FLOOR_TYPE_STRUCT*>(*dw_dance_window_stage_floor_get_f(stage));
+    struct swatch_case {
+        int16_t menu, item;
+    };
+    for (const swatch_case& c : {swatch_case{DW_MENU_STAGE_COLOR, 2}, swatch_case{DW_MENU_BACKGROUND_COLOR, 40}}) {
+        EXPECT_EQ(dw_dance_window_menu_command_function_color_f(c.menu, c.item, CM_PHASE_RUN), 1) << c.menu;
+        floor = reinterpret_cast<const SF_STAGE_FLOOR_TYPE_STRUCT*>(*dw_dance_window_stage_floor_get_f(stage));
+        const gm_color_type chosen = cmc_color_table_entry_get_f(int16_t(c.item - 1));
+        const gm_color_type shown = c.menu == DW_MENU_STAGE_COLOR ? floor->stage_color : floor->background_color;
+        EXPECT_EQ(shown.red, chosen.red) << c.menu;
+        EXPECT_EQ(shown.green, chosen.green) << c.menu;
+        EXPECT_EQ(shown.blue, chosen.blue) << c.menu;
+    }
+    EXPECT_EQ(dw_dance_window_menu_command_function_color_f(DW_MENU_STAGE_COLOR, 2, 2), CM_PHASE_NOT_HANDLED);
+    vw_view_window_dispose(stage);
+    mni_menus_dispose_all();
 }
 
 // What a user reaches: the rows in each window's tables, through the command manager.
