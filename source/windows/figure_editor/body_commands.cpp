@@ -175,7 +175,7 @@ bool selected_span(sev_skeleton_edit_view_class* view, int16_t* first, int16_t* 
 
 CM_COMMAND_ENTRY_TYPE body_entries[] = {
     {17, bc_body_command_function_select_all_f, 0, 0},
-    {DW_COMMAND_SELECT, dw_dance_window_command_function_select, 1, 0},
+    {DW_COMMAND_SELECT, bc_body_command_function_select, 1, 0},
     {12, bc_body_command_function_undo, 1, 0},
     {54, dn_command_function_add_to_palette, 1, 0},
     {79, dn_command_function_add_to_palette, 1, 0},
@@ -273,6 +273,12 @@ uint8_t bc_body_command_function_select_all_f(int16_t, intptr_t, int32_t window,
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
     sev_skeleton_edit_view_class* view = bc_body_view_get_f(window);
     if (phase == CM_PHASE_RUN && view) view->joints_selection_change_all_e(true);
+    return 1;
+}
+
+uint8_t bc_body_command_function_select(int16_t command, intptr_t, int32_t, char phase) {
+    if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
+    cm_command_submenu_set(command, BC_MENU_JOINTS);
     return 1;
 }
 

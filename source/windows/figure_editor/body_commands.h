@@ -16,6 +16,7 @@ class sev_skeleton_edit_view_class;
 
 constexpr int16_t BC_COMMAND_PARTS_CHANGED = 122; // names every edit of a figure's parts for Undo
 constexpr int16_t BC_MIRROR_SET_MAX_JOINTS = 2;
+constexpr int16_t BC_MENU_JOINTS = 10; // the joint-selection menu, Select's submenu in a figure editor
 
 // The frames a figure editor of the document steps through: the dance's number of frames,
 // in a stance palette the last stance id + 1; 0 for other documents.
@@ -26,6 +27,8 @@ sev_skeleton_edit_view_class* bc_body_view_get_f(int32_t window);
 // ---- handlers of the general table ----
 // 17: selects every joint.
 uint8_t bc_body_command_function_select_all_f(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 113: the joint-selection menu (10) becomes the Select item's submenu.
+uint8_t bc_body_command_function_select(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 12: the dance's undo, then the editor shows the dancer's pose again.
 uint8_t bc_body_command_function_undo(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 44, 45, 46, 83, 144, 143: simple views 0, 2, 1, 3, 4, 5; checked for the current one.
