@@ -20,6 +20,7 @@
 #include "camera/camera_commands.h"
 #include "dance/dance_selection.h"
 #include "dance/stance_palette.h"
+#include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "dance_windows/enter_body.h"
 #include "dance_windows/windows_install.h"
@@ -158,6 +159,12 @@ bool window_selected_dancer_get(int32_t window, int32_t* dancer) {
     return true;
 }
 
+// The menus, then the windows' colour menus that fill two of them.
+void menus_initialize() {
+    mni_menus_initialize();
+    dw_dance_window_color_menus_create();
+}
+
 bool named_directory_menu_build(const char* folder) { return pm_palette_menu_named_directory_menu_build_f(folder) != -1; }
 
 bool named_directory_menu_append(const char* folder, int16_t menu) {
@@ -171,7 +178,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     he_events_initialize();
 
     IN_STARTUP_SERVICES services{};
-    services.menus_initialize = mni_menus_initialize;
+    services.menus_initialize = menus_initialize;
     services.window_manager_initialize = windows_initialize;
     services.view_windows_initialize = vw_initialize;
     services.apple_events_initialize_e = aeh_apple_event_initailize_e;

@@ -14,6 +14,7 @@
 #include "documents/document.h"
 #include "documents/preferences.h"
 #include "dt_data/dt_data_variables.h"
+#include "figure_editor/body_commands.h"
 #include "snap/snap.h"
 #include "pictures/pics_window.h"
 #include "stage/stage_view.h"
@@ -86,6 +87,7 @@ int32_t dw_dance_window_current_frame_get_f(int32_t window) {
 
 int32_t dw_dance_window_number_of_frames_get_f(int32_t window) {
     switch (vw_view_window_kind_get_f(window)) {
+    case VW_WINDOW_KIND_FIGURE_EDITOR: return bc_body_number_of_frames_get_f(vw_view_window_document_id_get_f(window));
     case VW_WINDOW_KIND_STAGE:
     case VW_WINDOW_KIND_TIMELINE:
     case VW_WINDOW_KIND_CAMERA: return dn_dance_number_of_frames_get_f(vw_view_window_document_id_get_f(window));

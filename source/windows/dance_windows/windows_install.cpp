@@ -1,6 +1,7 @@
 #include "dance_windows/windows_install.h"
 
 #include "camera/camera_commands.h"
+#include "control_panel/control_panel_items.h"
 #include "dance/dance_document.h"
 #include "dance/dance_services.h"
 #include "dance_commands/dance_commands.h"
@@ -79,4 +80,5 @@ void wi_windows_install() {
     dnc_dance_commands_install();
     pl_palettes_install();
     pdc_preferences_dialog_install();
+    cp_control_panel_items_install();
 }

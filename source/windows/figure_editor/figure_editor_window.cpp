@@ -13,6 +13,7 @@
 #include "dance_windows/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
+#include "figure_editor/body_commands.h"
 #include "figure_editor/figure_edit_view.h"
 #include "palettes/stance_edit_window.h"
 #include "platform/menu.h"
@@ -404,6 +405,5 @@ uint8_t few_figure_editor_joint_menu_command_function_f(int16_t menu, int16_t it
 void figure_editor_install() {
     vwt_class_function_new_install(VW_WINDOW_KIND_FIGURE_EDITOR, few_figure_editor_window_new_f);
     cm_menu_command_function_set(FEW_MENU_JOINTS, few_figure_editor_joint_menu_command_function_f);
-    // The body command tables (CT_BC_BODY_COMMAND_TABLE, CT_BC_BODY_SELECTION_COMMAND_TABLE) are
-    // installed here, beside the window they serve.
+    bc_body_commands_install();
 }

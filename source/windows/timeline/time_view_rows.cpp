@@ -43,6 +43,7 @@ constexpr int16_t kPatternShade = 23;
 constexpr int16_t kNameBackground = 30;
 constexpr int16_t kIconLeft = 72;
 constexpr int16_t kIconSize = 16;
+constexpr const char* kAngleValuesFormat = "%6.1f, %6.1f, %6.1f";
 constexpr int16_t kIconBlock = 60;
 constexpr int32_t kLastFrameSearch = 0x0FFFFFFF;
 constexpr gm_color_type kBlack{0, 0, 0, 0};
@@ -305,6 +306,10 @@ void tv_time_view_class::row_draw(int32_t row, int16_t y, const gm_2d_rect_type&
                                tv_time_view_drawing_style_get_f(this), r.show_jumps_and_turns != 0, &pictures_);
     }
     after_last_key_rect_fill(dancer, DT_DATA_KIND_KEY_BODY_ANGLES, y, clamp16(m + 12));
+    dancer_color_setup(dancer);
+    if (r.show_angle_values)
+        ky_key_frame_angle_values_draw(dancer, first, int16_t(x + 2), clamp16(y + r.angles_y_origin + ascent_), width,
+                                       &clip, ascent_, r.order, kAngleValuesFormat);
     gm_color_rgb_foreground_set(&kBlack);
     if (vw_view_window_interupt_redraw()) {
         gm_clip_pop();
