@@ -100,6 +100,7 @@ void jmw_joint_map_controller::dispose() {
     viewer_ = nullptr;
     dt_data_dispose(working_);
     working_ = {};
+    skeletons_release();
     obc_object_class::dispose();
 }
 
@@ -112,6 +113,11 @@ bool jmw_joint_map_controller::initialize() {
 
 bool jmw_joint_map_controller::begin_f(SK_SKELETON_HNDL source, SK_SKELETON_HNDL destination, JTM_JOINTS_MAPS_TYPE map) {
     if (!viewer_ || !source || !destination || !map) return false;
+    skeletons_release();
+    // Held while the editor runs: a document closed meanwhile (a Save's own) may purge the
+    // skeleton documents nothing else holds.
+    held_source_ = dt_data_reference_add_f(source, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK);
+    held_destination_ = dt_data_reference_add_f(destination, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK);
     viewer_->src_skeleton_set(source);
     viewer_->dst_skeleton_set(destination);
     jtm_joint_map_convert_to_latest_f(map);
@@ -134,7 +140,14 @@ bool jmw_joint_map_controller::end_f(bool ok) {
     }
     dt_data_dispose(working_);
     working_ = {};
+    skeletons_release();
     return ok;
+}
+
+void jmw_joint_map_controller::skeletons_release() {
+    dt_data_dispose(held_source_);
+    dt_data_dispose(held_destination_);
+    held_source_ = held_destination_ = {};
 }
 
 bool jmw_joint_map_controller::initiate(SK_SKELETON_HNDL source, SK_SKELETON_HNDL destination,
@@ -143,13 +156,21 @@ bool jmw_joint_map_controller::initiate(SK_SKELETON_HNDL source, SK_SKELETON_HND
     return end_f(viewer_->initiate());
 }
 
+void jmw_joint_map_controller::dancers_set(DT_DATA_HNDL source_dancer, DT_DATA_HNDL destination_dancer) {
+    source_dancer_ = source_dancer;
+    dest_dancer_ = destination_dancer;
+}
+
 bool jmw_joint_map_controller::initiate_dancer(DT_DATA_HNDL source_dancer, SK_SKELETON_HNDL destination,
                                                JTM_JOINTS_MAPS_TYPE map) {
     SK_SKELETON_HNDL source = source_dancer ? dr_dancer_skeleton_get_f(source_dancer) : SK_SKELETON_HNDL();
-    if (!source) return false;
-    source_dancer_ = source_dancer;
+    if (!source) {
+        dancers_set({}, {});
+        return false;
+    }
+    dancers_set(source_dancer, dest_dancer_);
     const bool ok = initiate(source, destination, map);
-    source_dancer_ = {};
+    dancers_set({}, {});
     return ok;
 }
 
@@ -158,10 +179,8 @@ bool jmw_joint_map_controller::initiate_dancers(DT_DATA_HNDL source_dancer, DT_D
     SK_SKELETON_HNDL destination =
         destination_dancer ? dr_dancer_skeleton_get_f(destination_dancer) : SK_SKELETON_HNDL();
     if (!destination) return false;
-    dest_dancer_ = destination_dancer;
-    const bool ok = initiate_dancer(source_dancer, destination, map);
-    dest_dancer_ = {};
-    return ok;
+    dancers_set({}, destination_dancer);
+    return initiate_dancer(source_dancer, destination, map);
 }
 
 void jmw_joint_map_controller::set_figure_labels() {
@@ -362,6 +381,7 @@ void jmw_joint_map_controller::handle_load_map() {
     if (!skeletons) return;
     JTM_JOINTS_MAPS_TYPE found =
         sjm_skeleton_list_joint_map_search_f(skeletons, viewer_->src_skeleton(), viewer_->dst_skeleton());
+    dt_data_dispose(skeletons);
     if (found) {
         set_new_joint_map(found);
         dt_data_dispose(found);
@@ -369,7 +389,6 @@ void jmw_joint_map_controller::handle_load_map() {
         em_error_report_with_string("%s", JMW_NO_MAP_FOUND);
         em_error_action_set(0);
     }
-    dt_data_dispose(skeletons);
 }
 
 void jmw_joint_map_controller::handle_save_map() {

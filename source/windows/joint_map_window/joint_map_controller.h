@@ -37,6 +37,8 @@ public:
     // Gives the viewer the skeletons, converts the caller's map and shows a copy of it (the
     // working map), the labels and the frame range; false when the copy cannot be made.
     bool begin_f(SK_SKELETON_HNDL source, SK_SKELETON_HNDL destination, JTM_JOINTS_MAPS_TYPE map);
+    // The dancers whose names (and, for the source, animation) the editor shows; null for none.
+    void dancers_set(DT_DATA_HNDL source_dancer, DT_DATA_HNDL destination_dancer);
     // With ok: the working map, its xforms marked valid, copied over the caller's; then the
     // working map is disposed. Answers ok unless the copy failed.
     bool end_f(bool ok);
@@ -77,7 +79,7 @@ public:
     JTM_JOINTS_MAPS_TYPE working_map_get_f() const { return working_; }
     JTM_JOINTS_MAPS_TYPE callers_map_get_f() const { return callers_; }
 
-    // Disposes the viewer and, when still held, the working map.
+    // Disposes the viewer and, when still held, the working map and the skeletons' holds.
     void dispose() override;
 
 private:
@@ -86,7 +88,10 @@ private:
     JTM_JOINTS_MAPS_TYPE working_{};
     DT_DATA_HNDL source_dancer_{};
     DT_DATA_HNDL dest_dancer_{};
+    SK_SKELETON_HNDL held_source_{};
+    SK_SKELETON_HNDL held_destination_{};
 
+    void skeletons_release();
     void map_or_recompute();
     bool pose_mirror_f(SJV_VALUES_HNDL pose, JTS_SELECTION_HNDL selected);
 };
