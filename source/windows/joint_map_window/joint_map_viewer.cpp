@@ -255,7 +255,10 @@ void jmw_joint_map_viewer::set_mode_pose() { mode_set(JMW_ITEM_POSE); }
 void jmw_joint_map_viewer::set_mode_test() { mode_set(JMW_ITEM_TEST); }
 
 void jmw_joint_map_viewer::mode_set(int16_t mode) {
-    for (int16_t id : {JMW_ITEM_MAP, JMW_ITEM_POSE, JMW_ITEM_TEST}) item_value_set_e(id, id == mode);
+    for (int16_t id : {JMW_ITEM_MAP, JMW_ITEM_POSE, JMW_ITEM_TEST}) {
+        item_value_set_e(id, id == mode);
+        if (ve_view_class* radio = child_find_f(id)) radio->touch(nullptr);
+    }
     const bool map = mode == JMW_ITEM_MAP, test = mode == JMW_ITEM_TEST;
     if (map)
         item_show(JMW_ITEM_LIST);
