@@ -12,7 +12,10 @@
 #include "skeleton/joint_data.h"
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_info_file.h"
+#include "figure_drawing/joint_selection_view.h"
 #include "view_framework/view_windows.h"
+#include "widgets/angle_widget.h"
+#include "widgets/axis_edit_widget.h"
 
 namespace {
 
@@ -370,6 +373,60 @@ TEST_F(JointMapEditor, AHumanPoseAssumedOntoTheCopyOpensTheEditorAndStoresTheCon
     sjv_joints_values_dispose(after);
     sjv_joints_values_dispose(before);
     sjv_joints_values_dispose(pose);
+}
+
+TEST_F(JointMapEditor, InPoseModeTheWidgetsTurnTheOneDestinationJointChosenAndTheXformsFollow) {
+    controller_make();
+    ASSERT_TRUE(controller_->begin_f(human_, copy_, guessed_map(human_, copy_)));
+    jsv_joint_selection_view* source = viewer()->source_view_get_f();
+    jsv_joint_selection_view* dest = viewer()->dest_view_get_f();
+    const auto widgets_enabled = [&] { return viewer()->axis_widget_get_f(0)->dial_get_f()->enable_get_f(); };
+    EXPECT_FALSE(widgets_enabled()) << "nothing chosen at the start";
+    viewer()->set_mode_pose();
+    EXPECT_FALSE(viewer()->list_view_get_f()->visable_get_f());
+
+    // The source's joint chosen in pose mode is let go at once; the widgets stay off.
+    source->joints_selection_change_e(nullptr);
+    source->joint_selected_set(37);
+    viewer()->childs_selection_changed(source, source, 0);
+    EXPECT_FALSE(jts_joint_selected_any_get_f(viewer()->src_selection()));
+    EXPECT_FALSE(widgets_enabled());
+
+    // One destination joint: the widgets edit it.
+    dest->joint_selected_set(37);
+    viewer()->childs_selection_changed(dest, dest, 0);
+    EXPECT_EQ(viewer()->current_view_get_f(), dest);
+    EXPECT_TRUE(widgets_enabled());
+    const int32_t entry = jtm_joint_map_dest_joint_find_f(controller_->working_map_get_f(), copy_, 37);
+    ASSERT_GE(entry, 0);
+    JTM_JOINT_MAP_TYPE before{};
+    jtm_joint_map_entry_get(controller_->working_map_get_f(), entry, &before);
+    aew_axis_edit_widget* x = viewer()->axis_widget_get_f(0);
+    viewer()->childs_message_f(x, ANW_MESSAGE_VALUE_BEGIN, 0);
+    x->float_value_set(30.0f);
+    viewer()->childs_message_f(x, ANW_MESSAGE_VALUE_MOVE, 0);
+    viewer()->childs_message_f(x, ANW_MESSAGE_VALUE_END, 0);
+    quaternion q{};
+    dest->joint_orientation_float_get(37, &q);
+    EXPECT_NEAR(jmw_twist_angle_f(q, coord3{1, 0, 0}), 30.0f, 0.1f);
+    JTM_JOINT_MAP_TYPE after{};
+    jtm_joint_map_entry_get(controller_->working_map_get_f(), entry, &after);
+    EXPECT_GT(std::fabs(after.xform.w - before.xform.w) + std::fabs(after.xform.axis.x - before.xform.axis.x), 0.05f)
+        << "the entry's rotation follows the new reference pose";
+
+    // Undo puts the pose back as it was before the edit.
+    controller_->handle_undo();
+    dest->joint_orientation_float_get(37, &q);
+    EXPECT_NEAR(jmw_twist_angle_f(q, coord3{1, 0, 0}), 0.0f, 0.1f);
+
+    // Two joints chosen: the widgets are off.
+    JTS_SELECTION_HNDL two = jts_joint_selection_create_f(copy_);
+    jts_joint_selection_set(two, 37, true);
+    jts_joint_selection_set(two, 20, true);
+    dest->joints_selection_change_e(two);
+    jts_joint_selection_dispose(two);
+    EXPECT_FALSE(widgets_enabled());
+    controller_->end_f(false);
 }
 
 } // namespace
