@@ -13,6 +13,7 @@
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_info_file.h"
 #include "figure_drawing/joint_selection_view.h"
+#include "host/resources/resources.h"
 #include "view_framework/view_windows.h"
 #include "widgets/angle_widget.h"
 #include "widgets/axis_edit_widget.h"
@@ -427,6 +428,26 @@ TEST_F(JointMapEditor, InPoseModeTheWidgetsTurnTheOneDestinationJointChosenAndTh
     jts_joint_selection_dispose(two);
     EXPECT_FALSE(widgets_enabled());
     controller_->end_f(false);
+}
+
+TEST_F(JointMapEditor, TheUserRunsDanceHoldsAPosedHumanDancerAndADancerOfTheLongLeggedCopy) {
+    FM_FILE_IDENTIFIER_TYPE dance{};
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&dance, (hr_resources_folder() + "/../tests/user/Long Legs.zva").c_str()));
+    const int32_t document = dc_document_open_without_windows_f(&dance, FM_READ_ONLY);
+    ASSERT_NE(document, DC_NO_DOCUMENT);
+    ASSERT_EQ(dn_dancer_count_get_f(document), 2);
+    SK_SKELETON_HNDL a = ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(document, 0));
+    SK_SKELETON_HNDL b = ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(document, 1));
+    EXPECT_TRUE(hms_human_skeleton_check_f(a));
+    EXPECT_TRUE(jtm_joint_mapping_needed_f(a, b));
+    for (int16_t j : kLegJoints) {
+        coord3 got{}, want{};
+        skj_joint_offset_get_e(b, j, &got);
+        skj_joint_offset_get_e(copy_, j, &want);
+        EXPECT_NEAR(got.y, want.y, 1e-5f) << j;
+    }
+    EXPECT_FALSE(sjm_skeleton_joint_map_find_f(human_, b, 1)) << "no map stored for the pair";
+    dc_document_dispose_f(document, false);
 }
 
 } // namespace
