@@ -365,7 +365,8 @@ void jmw_joint_map_controller::set_new_joint_map(JTM_JOINTS_MAPS_TYPE map) {
     }
     jtm_joint_map_convert_to_latest_f(working_);
     jtm_joint_map_reorder_to_display_order(working_, viewer_->dst_skeleton());
-    viewer_->joint_map_set(working_);
+    // The list shows the new entries and keeps the undo state just saved.
+    if (jlv_joint_map_list_view* list = viewer_->list_view_get_f()) list->rows_update();
     if (jtm_joint_map_xforms_are_valid(working_)) {
         xform_dst_joint_values();
         viewer_->refresh_views();

@@ -58,7 +58,11 @@ void jlv_joint_map_list_view::joints_maps_set(JTM_JOINTS_MAPS_TYPE map) {
     map_ = map;
     dt_data_dispose(undo_);
     undo_ = map ? dt_data_duplicate_f(map) : JTM_JOINTS_MAPS_TYPE();
-    row_count_set_e(jtm_joint_map_entry_count_get_f(map));
+    rows_update();
+}
+
+void jlv_joint_map_list_view::rows_update() {
+    row_count_set_e(jtm_joint_map_entry_count_get_f(map_));
     touch(nullptr);
 }
 
@@ -146,8 +150,7 @@ void jlv_joint_map_list_view::update_undo() {
 void jlv_joint_map_list_view::undo() {
     if (!map_ || !undo_) return;
     dt_data_copy_e(undo_, map_);
-    row_count_set_e(jtm_joint_map_entry_count_get_f(map_));
-    touch(nullptr);
+    rows_update();
 }
 
 bool jlv_joint_map_list_view::row_colors_get_f(int32_t row, gm_color_type* source, gm_color_type* destination) {

@@ -29,6 +29,8 @@ public:
     // Shows the map itself (not copied), its copy the new undo state; one row per entry.
     void joints_maps_set(JTM_JOINTS_MAPS_TYPE map);
     JTM_JOINTS_MAPS_TYPE joints_maps_get_f() const { return map_; }
+    // One row per entry of the map as it now stands, redrawn; the undo copy is kept.
+    void rows_update();
     // Stores both skeletons as given (references are resolved when read). The error state.
     bool skeletons_set_e(SK_SKELETON_HNDL source, SK_SKELETON_HNDL destination);
     SK_SKELETON_HNDL source_skeleton_get_f() const;

@@ -450,4 +450,25 @@ TEST_F(JointMapEditor, TheUserRunsDanceHoldsAPosedHumanDancerAndADancerOfTheLong
     dc_document_dispose_f(document, false);
 }
 
+TEST_F(JointMapEditor, RevertGivesTheMapAsItOpenedAndUndoTakesTheRevertBack) {
+    controller_make();
+    JTM_JOINTS_MAPS_TYPE map = guessed_map(human_, copy_);
+    ASSERT_TRUE(controller_->begin_f(human_, copy_, map));
+    JTM_JOINTS_MAPS_TYPE working = controller_->working_map_get_f();
+    const auto opened = entries(working);
+    controller_->handle_clear();
+    EXPECT_EQ(jtm_entries_mapped_get_f(working), 0);
+    controller_->handle_revert();
+    const auto reverted = entries(working);
+    ASSERT_EQ(reverted.size(), opened.size());
+    for (size_t i = 0; i < opened.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&reverted[i].source, &opened[i].source, sizeof opened[i].source), 0) << i;
+        EXPECT_EQ(std::memcmp(&reverted[i].dest, &opened[i].dest, sizeof opened[i].dest), 0) << i;
+    }
+    controller_->handle_undo();
+    EXPECT_EQ(jtm_entries_mapped_get_f(working), 0) << "one step back: the cleared map";
+    EXPECT_EQ(viewer()->list_view_get_f()->row_count_get_f(), jtm_joint_map_entry_count_get_f(working));
+    controller_->end_f(false);
+}
+
 } // namespace
