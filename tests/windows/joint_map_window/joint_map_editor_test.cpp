@@ -471,4 +471,28 @@ TEST_F(JointMapEditor, RevertGivesTheMapAsItOpenedAndUndoTakesTheRevertBack) {
     controller_->end_f(false);
 }
 
+TEST_F(JointMapEditor, InTestModeTheDestinationFollowsTheSourceThroughTheMap) {
+    JTM_JOINTS_MAPS_TYPE map = guessed_map(human_, copy_);
+    jtm_joint_map_xforms_are_valid_set(map, true);
+    controller_make();
+    ASSERT_TRUE(controller_->begin_f(human_, copy_, map));
+    viewer()->set_mode_test();
+    for (int16_t id : {JMW_ITEM_FRAME_FIELD, JMW_ITEM_FRAME_SLIDER, JMW_ITEM_FRAME_LABEL})
+        EXPECT_TRUE(viewer()->child_find_f(id)->visable_get_f()) << id;
+    EXPECT_FALSE(viewer()->child_find_f(JMW_ITEM_GUESS)->visable_get_f());
+    SJV_VALUES_HNDL pose = turned_pose(human_, 0.5f);
+    viewer()->src_pose_set(pose);
+    controller_->handle_src_pose_changed();
+    // What the map makes of the source pose, from the destination's rest pose.
+    SJV_VALUES_HNDL expected = sjv_joints_values_create_f(copy_);
+    jtm_joints_values_map(controller_->working_map_get_f(), viewer()->src_pose(), expected, nullptr);
+    EXPECT_TRUE(sjv_joints_values_equal_f(expected, viewer()->dst_pose(), nullptr));
+    SJV_VALUES_HNDL rest = sjv_joints_values_create_f(copy_);
+    EXPECT_FALSE(sjv_joints_values_equal_f(rest, viewer()->dst_pose(), nullptr)) << "the destination moved";
+    sjv_joints_values_dispose(rest);
+    sjv_joints_values_dispose(expected);
+    sjv_joints_values_dispose(pose);
+    controller_->end_f(false);
+}
+
 } // namespace
