@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/utilities.h"
 #include "dance/key_frame.h"
 #include "edit_motion/geometry_edits.h"
 #include "skeleton/joint_data.h"
@@ -493,6 +494,46 @@ TEST_F(JointMapEditor, InTestModeTheDestinationFollowsTheSourceThroughTheMap) {
     sjv_joints_values_dispose(expected);
     sjv_joints_values_dispose(pose);
     controller_->end_f(false);
+}
+
+TEST_F(JointMapEditor, AStoredMapThatNeedsNoEditorOpensItOnlyWithShiftHeld) {
+    DT_DATA_HNDL dancer = dn_dancer_add_f(document_, dt_data_duplicate_f(copy_));
+    ASSERT_TRUE(dancer);
+    SK_SKELETON_HNDL figure = ky_key_frame_skeleton_get_f(dancer);
+    JTM_JOINTS_MAPS_TYPE map = guessed_map(human_, figure);
+    jtm_joint_map_show_editor_set(map, false);
+    ASSERT_FALSE(sjm_skeletons_joint_map_store_e(human_, figure, map));
+    SJV_VALUES_HNDL pose = turned_pose(human_, 0.6f);
+    SJV_VALUES_HNDL before = ky_key_frame_joints_values_get_f(dancer, 0);
+
+    // Shift held: the editor opens, and Escape cancels the assume.
+    shift(true);
+    turns(2);
+    ASSERT_TRUE(ut_shift_key_down_f());
+    // Escape pressed with Shift still down (the modifiers are read from the next event).
+    for (uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        e.key.keysym.mod = KMOD_LSHIFT;
+        hs_headless_event_push(e, hs_ticks_f());
+    }
+    EXPECT_FALSE(dr_dancer_key_frame_assume_e(dancer, 0, 1, pose, nullptr, nullptr));
+    SJV_VALUES_HNDL after = ky_key_frame_joints_values_get_f(dancer, 0);
+    EXPECT_TRUE(sjv_joints_values_equal_f(before, after, nullptr)) << "cancelled in the editor";
+    sjv_joints_values_dispose(after);
+
+    // Without Shift the stored map carries the pose at once.
+    shift(false);
+    turns(2);
+    ASSERT_FALSE(ut_shift_key_down_f());
+    EXPECT_FALSE(dr_dancer_key_frame_assume_e(dancer, 0, 1, pose, nullptr, nullptr));
+    after = ky_key_frame_joints_values_get_f(dancer, 0);
+    EXPECT_FALSE(sjv_joints_values_equal_f(before, after, nullptr));
+    sjv_joints_values_dispose(after);
+    sjv_joints_values_dispose(before);
+    sjv_joints_values_dispose(pose);
 }
 
 } // namespace
