@@ -9,7 +9,6 @@
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "documents/document.h"
-#include "file/file_formats.h"
 #include "file/file_manager.h"
 #include "joint_map_window/joint_map_list_view.h"
 #include "joint_map_window/joint_map_viewer.h"
@@ -23,7 +22,6 @@
 namespace {
 
 constexpr quaternion kMapIdentity{1.0f, {0.0f, 0.0f, 0.0f}};
-constexpr int32_t kMapCreator = fourcc("QRVT");
 
 bool entry_mapped_f(const JTM_JOINT_MAP_TYPE& e) {
     return (e.source.start_joint >= 0 || e.source.end_joint >= 0) && (e.dest.start_joint >= 0 || e.dest.end_joint >= 0);
@@ -407,7 +405,7 @@ void jmw_joint_map_controller::handle_save_map() {
             if (fmd_save_file_name_get_f(&file, prompt, "", SKI_FILE_TYPE)) {
                 // Whatever the user typed, the file is a joint-map file by its extension too.
                 map_extension_set(file.name, kMapExtension);
-                if (!dc_document_save_as_file_e(document, &file)) fm_file_type_and_creator_set_e(&file, SKI_FILE_TYPE, kMapCreator);
+                if (!dc_document_save_as_file_e(document, &file)) fm_file_type_and_creator_set_e(&file, SKI_FILE_TYPE, FM_CREATOR);
             }
         }
     }

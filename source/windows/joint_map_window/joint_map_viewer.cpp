@@ -1,5 +1,6 @@
 #include "joint_map_window/joint_map_viewer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/error_manager.h"
@@ -12,7 +13,6 @@
 #include "view_framework/numeric_edits.h"
 #include "view_framework/simple_controls.h"
 #include "view_framework/up_down_and_slider.h"
-#include "view_framework/view_windows.h"
 #include "widgets/angle_widget.h"
 #include "widgets/axis_edit_widget.h"
 #include "widgets/view_controls.h"
@@ -81,8 +81,6 @@ bool jmw_joint_map_viewer::create_presentation_layer() {
 }
 
 bool jmw_joint_map_viewer::initiate() { return modal_handle_f() == item_id_ok_get_f(); }
-
-bool jmw_joint_map_viewer::create_e() { return dft_dialog_from_template_class::create_e(); }
 
 jsv_joint_selection_view* jmw_joint_map_viewer::view_make_f(int16_t n, const int16_t controls[6]) {
     gm_2d_rect_type r{};

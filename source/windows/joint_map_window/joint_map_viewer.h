@@ -125,7 +125,6 @@ public:
     aew_axis_edit_widget* axis_widget_get_f(int16_t axis) const { return widgets_[axis]; }
 
     void dispose() override;
-    bool create_e() override;
     bool item_create_f(int16_t n) override;
     int32_t childs_message_f(ve_view_class* sender, int32_t message, intptr_t value) override;
     void childs_selection_changed(ve_view_class* child, ve_view_class* sender, intptr_t value) override;
