@@ -99,6 +99,7 @@ CM_COMMAND_ENTRY_TYPE camera_entries[] = {
     {209, cm_command_function_null, 1, 0},
     {SG_COMMAND_STAGE_MAKER, sg_stage_command_function_stage_maker, 0, 0},
     {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
+    {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
     {-1, nullptr, 0, 0},
 };
 

@@ -10,6 +10,7 @@
 #include "figure_drawing/dancer_path.h"
 #include "figure_drawing/key_frame_draw.h"
 #include "import_and_export/preferences_dialog.h"
+#include "joint_map_window/skeleton_edit_dialog_install.h"
 #include "palettes/palettes_install.h"
 #include "pictures/pics_window.h"
 #include "platform/graphics_manager.h"
@@ -77,4 +78,5 @@ void wi_windows_install() {
     dnc_dance_commands_install();
     pl_palettes_install();
     pdc_preferences_dialog_install();
+    sed_skeleton_edit_install();
 }

@@ -126,6 +126,7 @@ CM_COMMAND_ENTRY_TYPE stage_entries[] = {
     {130, sg_stage_command_function_body_style, 1, 0},
     {SG_COMMAND_HUMAN_MODEL, sg_stage_command_function_body_style, 1, 0},
     {177, nullptr, 1, 0}, // Camera Window: the camera installs its handler
+    {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
     {-1, nullptr, 0, 0},
 };
 

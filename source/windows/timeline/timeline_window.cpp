@@ -88,6 +88,7 @@ CM_COMMAND_ENTRY_TYPE command_entries[] = {
     {129, tl_command_function_command_function_drawing_style_f, 1, 0},
     {130, tl_command_function_command_function_drawing_style_f, 1, 0},
     {177, nullptr, 1, 0}, // Camera Window: the camera installs its handler
+    {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
     {-1, nullptr, 0, 0},
 };
 
