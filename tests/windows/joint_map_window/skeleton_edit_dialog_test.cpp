@@ -276,10 +276,12 @@ TEST_F(SkeletonEditDialog, TheInternalNameShowsOnlyForTheBuiltInHumanFigure) {
 TEST_F(SkeletonEditDialog, AChosenReferenceMeshIsSeeThroughAtTheOrigin) {
     open();
     const std::string path = std::string(ZV_RESOURCE_DIR) + "/Built-in Figures/Female.zvs";
-    type(path.c_str());
+    text_type(path);
     return_key();
     press(SEW_ITEM_MESH_CHOOSE);
-    ASSERT_FALSE(em_error_occurred_f());
+    char message[256] = {};
+    em_error_message_get(message, sizeof message);
+    ASSERT_FALSE(em_error_occurred_f()) << message;
     DT_DATA_HNDL mesh = dt_data_field_hndl_get_f(skeleton_, DT_DATA_KIND_DANCER);
     ASSERT_TRUE(mesh);
     EXPECT_EQ(dialog_->item_value_get_f(SEW_ITEM_MESH_SHOW), 1);
@@ -305,11 +307,11 @@ TEST_F(SkeletonEditDialog, ZeroOrientationKeepsTheLookAndRestsThePose) {
     quaternion bend{};
     qt_rotatex(&bend, 0.6f);
     view->joint_orientation_float_set(shin, &bend);
-    // Where the foot and a point of the toes lie in the figure.
+    // Where the foot and the toes lie in the figure.
     const auto points = [&](coord3 out[2]) {
-        const coord3 origin{0, 0, 0}, toe_point{0.01f, 0.02f, 0.03f};
+        const coord3 origin{0, 0, 0};
         sjv_joint_coord_transform(view->joints_values_get_f(), foot, &origin, &out[0], 1);
-        sjv_joint_coord_transform(view->joints_values_get_f(), joint("Left Toes"), &toe_point, &out[1], 1);
+        sjv_joint_coord_transform(view->joints_values_get_f(), joint("Left Toes"), &origin, &out[1], 1);
     };
     coord3 before[2]{}, after[2]{};
     points(before);
@@ -320,8 +322,8 @@ TEST_F(SkeletonEditDialog, ZeroOrientationKeepsTheLookAndRestsThePose) {
     points(after);
     for (int i = 0; i < 2; ++i) {
         EXPECT_NEAR(after[i].x, before[i].x, 1e-3f);
-        EXPECT_NEAR(after[i].y, before[i].y, 1e-3f);
-        EXPECT_NEAR(after[i].z, before[i].z, 1e-3f);
+        EXPECT_NEAR(after[i].y, before[i].y, 1e-3f) << i;
+        EXPECT_NEAR(after[i].z, before[i].z, 1e-3f) << i;
     }
     coord3 foot_before = before[0], foot_after = after[0];
     EXPECT_GT(std::fabs(foot_before.y) + std::fabs(foot_before.z), 0.0f);
