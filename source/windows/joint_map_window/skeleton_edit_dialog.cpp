@@ -1,6 +1,7 @@
 #include "joint_map_window/skeleton_edit_dialog.h"
 
 #include <cmath>
+#include <iterator>
 #include <cstring>
 
 #include "camera/camera_window.h"
@@ -37,6 +38,10 @@ constexpr skd_drawing_style_type kSewStyle = static_cast<skd_drawing_style_type>
 constexpr float kSewScaleMin = 0.01f, kSewScaleMax = 3.0f, kSewMoveRange = 0.3f;
 constexpr float kSewDegrees = 57.29577951f;
 
+// The group borders, in the order of their titles.
+constexpr int16_t kSewGroups[] = {SEW_ITEM_JOINT_GROUP, 15, 36, 46, SEW_ITEM_MESH_GROUP};
+constexpr const char* kSewAxisTitles[] = {"x", "y", "z"};
+constexpr gm_color_type kSewAxisColours[] = {{65535, 0, 0, 0}, {0, 65535, 0, 0}, {0, 0, 65535, 0}};
 // The fields with up/down arrows.
 constexpr int16_t kSewFloatFields[] = {13, 17, 20, 23, 26, 38, 41, 44, 48, 51, 54, 62, 64, 66};
 // Each slider and the field it follows.
@@ -227,15 +232,19 @@ bool sew_skeleton_edit_window_class::item_create_f(int16_t n) {
     case SEW_ITEM_AXIS_X + 1:
     case SEW_ITEM_AXIS_Z: {
         const int16_t axis = int16_t(n - SEW_ITEM_AXIS_X);
-        axis_widgets_[axis] = aew_axis_edit_widget::axis_edit_widget_create_from_template_f(this, n, axis);
+        if (!template_item_bounds_get_f(n, &r)) return false;
+        axis_widgets_[axis] = aew_axis_edit_widget::aew_axis_edit_widget_create_f(
+            this, n, r.top, r.left, r.bottom, r.right, kSewAxisTitles[axis], kSewAxisColours[axis], axis);
         return axis_widgets_[axis] != nullptr;
     }
-    case SEW_ITEM_JOINT_GROUP:
-    case 15:
-    case 36:
-    case 46:
-    case SEW_ITEM_MESH_GROUP: return bdv_border_view::border_view_create_from_template_f(this, n) != nullptr;
     default: break;
+    }
+    for (int16_t g = 0; g < int16_t(std::size(kSewGroups)); ++g) {
+        if (kSewGroups[g] != n) continue;
+        char title[256] = {};
+        st_indexed_str_get_f(SEW_STRING_LIST, int16_t(SEW_TEXT_JOINT_GROUP + g), title);
+        return template_item_bounds_get_f(n, &r) &&
+               bdv_border_view::create_border_view_f(this, n, r.top, r.left, r.bottom, r.right, title) != nullptr;
     }
     if (sew_is_float_field(n)) {
         auto* field = fte_float_edit_view_class::float_edit_view_create_from_template_f(this, n);
@@ -268,6 +277,9 @@ bool sew_skeleton_edit_window_class::item_values_set_e() {
     const float s = scale_get_f();
     for (int16_t slider : {39, 42, 45, 49, 52, 55}) slider_range_set(slider, -kSewMoveRange * s, kSewMoveRange * s);
     for (int16_t slider : {18, 21, 24, 27}) slider_range_set(slider, kSewScaleMin, kSewScaleMax);
+    // Both views fit the figure at their laid-out size.
+    if (skeleton_view_) skeleton_view_->size_to_fit();
+    if (preview_) preview_->zoom_to_fit_f(AMV_CONTENTS_DISPLAYED);
     joint_change(joint_selected_get_f(), nullptr);
     rendered_view_joints_values_update();
     return em_error_occurred_f();

@@ -92,6 +92,7 @@ enum : int16_t {
     SEW_TEXT_GEOMETRY_PROMPT = 4,
     SEW_TEXT_PARENT_REFUSED = 5,
     SEW_TEXT_UNREADABLE = 6,
+    SEW_TEXT_JOINT_GROUP = 7, // 7..11: the group borders' titles
 };
 
 class sew_skeleton_edit_window_class : public dtd_data_dialog_class {
