@@ -58,8 +58,10 @@ void edit_field_set(ven_view_enclosure_class* dialog, int16_t item, int16_t exce
     ve_view_class* view = dialog->child_find_f(item);
     if (auto* field = dynamic_cast<fte_float_edit_view_class*>(view))
         field->float_set(value, SEW_DIGITS);
-    else if (auto* slider = dynamic_cast<ctv_control_view*>(view))
+    else if (auto* slider = dynamic_cast<ctv_control_view*>(view)) {
         slider->float_value_change(value);
+        slider->touch(nullptr); // the whole track, so the old thumb goes
+    }
 }
 
 // Fields and sliders (x, y, z) from a point.
