@@ -509,8 +509,8 @@ int32_t sew_skeleton_edit_window_class::childs_message_f(ve_view_class* sender, 
     const int16_t id = int16_t(sender->id_get_f());
     switch (id) {
     case SEW_ITEM_SKELETON_VIEW:
-        if (message == SEV_MESSAGE_BEGIN || message == SEV_MESSAGE_END) axes_update();
-        if (message == SEV_MESSAGE_STEP) axes_update();
+        if (message < SEV_MESSAGE_BEGIN || message > SEV_MESSAGE_END) return 0;
+        axes_update();
         if (message == SEV_MESSAGE_END) pose_changed();
         break;
     case SEW_ITEM_PREVIEW:

@@ -367,7 +367,9 @@ bool sew_skeleton_edit_window_class::figure_and_object_get_from_file_f(DT_DATA_H
     }
     if (document == DC_NO_DOCUMENT) {
         // Only figure and dance documents can be read here.
-        if (!em_error_occurred_f()) em_error_report_with_indexed_string(SEW_TEXT_UNREADABLE, SEW_STRING_LIST, file.name);
+        char name[256] = {};
+        fm_file_name_text_get_f(file.name, name, sizeof name);
+        if (!em_error_occurred_f()) em_error_report_with_indexed_string(SEW_TEXT_UNREADABLE, SEW_STRING_LIST, name);
         return false;
     }
     bool answer = false;
