@@ -109,6 +109,7 @@ CM_COMMAND_ENTRY_TYPE camera_entries[] = {
     {DW_COMMAND_BACKGROUND_COLOR, dw_dance_window_command_function_color_set, 0, 0},
     {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0},
     {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0},
+    {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
     {-1, nullptr, 0, 0},
 };
 

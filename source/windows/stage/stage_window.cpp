@@ -140,6 +140,7 @@ CM_COMMAND_ENTRY_TYPE stage_entries[] = {
     {DW_COMMAND_SHOW_STAGE, dw_dance_window_command_stage_show_f, 1, 0},
     {216, bc_body_command_function_save_skeleton_file_f, 1, 0},
     {177, nullptr, 1, 0}, // Camera Window: the camera installs its handler
+    {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
     {-1, nullptr, 0, 0},
 };
 

@@ -102,6 +102,7 @@ CM_COMMAND_ENTRY_TYPE command_entries[] = {
     {130, tl_command_function_command_function_drawing_style_f, 1, 0},
     {177, nullptr, 1, 0}, // Camera Window: the camera installs its handler
     {216, bc_body_command_function_save_skeleton_file_f, 1, 0},
+    {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
     {-1, nullptr, 0, 0},
 };
 
