@@ -4,7 +4,8 @@ the channel icons of the name column (locations 501, heights 502, turns 503, not
 snap marks (467 to 477, 500 for a snap to another dancer, 1101 a snap without a joint), the lock of
 the axis edit widget (1100 open, 1101 closed: a snap without a joint is held as if locked), the
 arrows of the rotate bars (1900 left, 1901 right, 1902 up, 1903 down, each a turn) and the pop-up
-mark of a stance palette's View strip (2200).
+mark of a stance palette's View strip (2200), and the play (490) and stop (491) buttons of the
+animation preview panel.
 Pictures: '#' ink, '+' accent, '.' white, ' ' clear."""
 import os
 
@@ -242,6 +243,37 @@ ICONS = {
      #####
       ###
        #
+""",
+    # Play: a triangle pointing right.
+    490: """
+
+   ##
+   ####
+   ######
+   ########
+   ##########
+   ############
+   ############
+   ##########
+   ########
+   ######
+   ####
+   ##
+""",
+    # Stop: a square.
+    491: """
+
+
+   ##########
+   ##########
+   ##########
+   ##########
+   ##########
+   ##########
+   ##########
+   ##########
+   ##########
+   ##########
 """,
 }
 

@@ -9,6 +9,9 @@
 #include "core/strings_by_number.h"
 #include "dance/dance_document.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_commands/mirror_dialog.h"
+#include "dance_commands/paste_special_dialog.h"
+#include "dance_commands/snap_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
 #include "platform/menu.h"
@@ -99,6 +102,23 @@ CM_COMMAND_ENTRY_TYPE camera_entries[] = {
     {209, cm_command_function_null, 1, 0},
     {SG_COMMAND_STAGE_MAKER, sg_stage_command_function_stage_maker, 0, 0},
     {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
+    {SNPC_COMMAND_RESNAP, snpc_command_function_resnap_f, 1, 0},
+    {SNPC_COMMAND_SNAP_TO_PREVIOUS, snpc_command_function_snap_to_previous_f, 1, 0},
+    {SNPC_COMMAND_SNAP_TO_NEXT, snpc_command_function_snap_to_next_f, 1, 0},
+    {SNPC_COMMAND_SNAP, snpc_command_function_snap_f, 1, 0},
+    {SNPC_COMMAND_AUTO_SNAP, snpc_command_function_auto_snap_f, 1, 0},
+    {SNPC_COMMAND_SNAP_ALTITUDE, snpc_command_function_options_f, 1, 0},
+    {SNPC_COMMAND_KEYFRAMES_ONLY, snpc_command_function_options_f, 1, 0},
+    {SNPC_COMMAND_ADJUST_FOLLOWING, snpc_command_function_options_f, 1, 0},
+    {239, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {240, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {241, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {242, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {243, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {244, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {245, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {246, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {SNPC_COMMAND_SNAP_LOCATION, snpc_command_function_options_f, 1, 0},
     {-1, nullptr, 0, 0},
 };
 
@@ -109,10 +129,12 @@ CM_COMMAND_ENTRY_TYPE camera_selection_entries[] = {
     {DNC_COMMAND_KEY_FRAME_LOCATION, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_HEIGHT, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_TURN, de_command_function_dance_key_frame, 0, 0},
+    {PSD_COMMAND_PASTE_SPECIAL, psd_command_function_paste_special_f, 1, 0},
     {-1, nullptr, 0, 0},
 };
 
 CM_COMMAND_ENTRY_TYPE camera_control_entries[] = {
+    {MRD_COMMAND_MIRROR, de_command_function_dance_edit_mirror, 1, 0},
     {-1, nullptr, 0, 0},
 };
 
