@@ -12,6 +12,7 @@
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/paste_special_dialog.h"
 #include "dance_commands/snap_commands.h"
+#include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
 #include "platform/menu.h"
@@ -119,6 +120,7 @@ CM_COMMAND_ENTRY_TYPE camera_entries[] = {
     {245, snpc_command_function_snap_to_human_joint_f, 1, 0},
     {246, snpc_command_function_snap_to_human_joint_f, 1, 0},
     {SNPC_COMMAND_SNAP_LOCATION, snpc_command_function_options_f, 1, 0},
+    {SNPC_COMMAND_SNAP_TO_FIGURE, snpc_command_function_snap_to_figure_f, 1, 0},
     {-1, nullptr, 0, 0},
 };
 

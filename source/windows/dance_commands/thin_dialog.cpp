@@ -57,7 +57,11 @@ bool tkd_thin_keyframes_dialog_class::item_create_f(int16_t n) {
 }
 
 bool tkd_thin_keyframes_dialog_class::item_values_set_e() {
-    if (field_) field_->value_set(block_);
+    if (field_) {
+        field_->value_set(block_);
+        // The length is what the user comes to type.
+        field_->keyboard_focus_set_f();
+    }
     return em_error_occurred_f();
 }
 

@@ -16,6 +16,7 @@
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/paste_special_dialog.h"
 #include "dance_commands/snap_commands.h"
+#include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_windows/dance_window.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
@@ -146,6 +147,7 @@ CM_COMMAND_ENTRY_TYPE stage_entries[] = {
     {245, snpc_command_function_snap_to_human_joint_f, 1, 0},
     {246, snpc_command_function_snap_to_human_joint_f, 1, 0},
     {SNPC_COMMAND_SNAP_LOCATION, snpc_command_function_options_f, 1, 0},
+    {SNPC_COMMAND_SNAP_TO_FIGURE, snpc_command_function_snap_to_figure_f, 1, 0},
     {-1, nullptr, 0, 0},
 };
 
