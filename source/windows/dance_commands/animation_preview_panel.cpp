@@ -133,9 +133,25 @@ int32_t app_animation_preview_panel_class::document_change_f(int32_t document) {
         return 1;
     }
     view->show();
-    if (animation_view_) animation_view_->zoom_to_fit_f(AMV_CONTENTS_DISPLAYED);
+    view_fit();
     buttons_show(false);
     return 1;
+}
+
+void app_animation_preview_panel_class::view_fit() {
+    if (!animation_view_ || document_id_get_f() == -1) return;
+    // The dancers the panel plays, or the whole stage when it plays the whole dance.
+    if (dn_dance_selection_count_get_f(selection_) > 0) {
+        animation_view_->dance_selection_set(selection_);
+        animation_view_->zoom_to_fit_f(AMV_CONTENTS_SELECTED);
+    } else {
+        animation_view_->zoom_to_fit_f(AMV_CONTENTS_STAGE);
+    }
+}
+
+void app_animation_preview_panel_class::show() {
+    pnl_panel_class::show();
+    view_fit();
 }
 
 void app_animation_preview_panel_class::buttons_show(bool playing) {

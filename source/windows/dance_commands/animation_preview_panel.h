@@ -63,6 +63,8 @@ public:
 
     // The main view, the buttons and the controls. The error state.
     bool create_e() override;
+    // The panel, and the view fitted to the dance it shows once it has its place on the screen.
+    void show() override;
     // Play (3) and the main view's start request ask the parent first; stop (2) stops; the end of
     // playback shows the play button. Nothing goes on to the parent. 0.
     int32_t childs_message_f(ve_view_class* sender, int32_t message, intptr_t value) override;
@@ -78,6 +80,7 @@ private:
     icb_icon_button_class* stop_ = nullptr;
 
     void buttons_show(bool playing);
+    void view_fit();
     void play_request();
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/command_manager.h"
 #include "core/error_manager.h"
+#include "dance_commands/edit_dialogs.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
 #include "edit_motion/edit_bracket.h"
@@ -21,7 +22,7 @@ tkd_thin_keyframes_dialog_class* tkd_thin_keyframes_dialog_class::create_f(int32
     auto* dialog = new tkd_thin_keyframes_dialog_class;
     dialog->block_ = block;
     char title[256];
-    cm_command_name_get_f(TKD_COMMAND_THIN, title);
+    dnc_dialog_title_get(TKD_COMMAND_THIN, title);
     if (dialog->dialog_dialog_from_template_init_e(TKD_WINDOW_KIND, DIC_STYLE_MOVABLE_MODAL, title, TKD_TEMPLATE) == -1)
         return nullptr;
     if (em_error_occurred_f() || !dialog->field_) {
