@@ -149,6 +149,13 @@ void app_animation_preview_panel_class::view_fit() {
     }
 }
 
+void app_animation_preview_panel_class::dispose() {
+    play_ = nullptr;
+    stop_ = nullptr;
+    animate_stop();
+    pnl_panel_class::dispose();
+}
+
 void app_animation_preview_panel_class::show() {
     pnl_panel_class::show();
     view_fit();

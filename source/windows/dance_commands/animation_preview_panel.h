@@ -65,6 +65,8 @@ public:
     bool create_e() override;
     // The panel, and the view fitted to the dance it shows once it has its place on the screen.
     void show() override;
+    // Forgets its buttons and stops playing first: a view that stops tells the panel.
+    void dispose() override;
     // Play (3) and the main view's start request ask the parent first; stop (2) stops; the end of
     // playback shows the play button. Nothing goes on to the parent. 0.
     int32_t childs_message_f(ve_view_class* sender, int32_t message, intptr_t value) override;

@@ -60,8 +60,9 @@ bool tkd_thin_keyframes_dialog_class::item_create_f(int16_t n) {
 bool tkd_thin_keyframes_dialog_class::item_values_set_e() {
     if (field_) {
         field_->value_set(block_);
-        // The length is what the user comes to type.
+        // The length is what the user comes to type: it is selected, ready to be typed over.
         field_->keyboard_focus_set_f();
+        field_->select_default();
     }
     return em_error_occurred_f();
 }

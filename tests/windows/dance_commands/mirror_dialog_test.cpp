@@ -56,6 +56,11 @@ TEST_F(MirrorDialog, TwoPreviewsApplyTheMirrorOnceAndCancelLeavesDanceAndSetting
     EXPECT_EQ(play(), PVD_PREVIEW_APPLIED);
     EXPECT_FLOAT_EQ(x(0), -1.0f) << "the first trial is taken back before the second";
     EXPECT_FLOAT_EQ(x(10), -3.0f);
+    // The panel plays the trial; the dialog may end while it plays.
+    auto* panel = dynamic_cast<app_animation_preview_panel_class*>(dialog_->preview_panel_get_f());
+    ASSERT_NE(panel, nullptr);
+    panel->animate_start();
+    EXPECT_TRUE(panel->playing_f());
     escape_key();
     ASSERT_EQ(dialog_->modal_handle_f(), DIC_ITEM_CANCEL);
     EXPECT_FLOAT_EQ(x(0), 1.0f);

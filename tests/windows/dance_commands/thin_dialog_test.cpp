@@ -14,8 +14,7 @@ class ThinDialog : public EditDialogsTest {};
 TEST_F(ThinDialog, ThreeOverFramesTenToNineteenKeepsTenThirteenSixteenNineteenAndUndoBringsAllBack) {
     DT_DATA_HNDL dancer = keyed_dancer(25);
     select(0, 10, 20);
-    for (int i = 0; i < 3; ++i) backspace_key();
-    type("3");
+    type("3"); // over the length shown, which is selected
     return_key();
     ASSERT_EQ(kft_command_function_keyframe_thin_f(TKD_COMMAND_THIN, 0, window_, CM_PHASE_RUN), 1);
     EXPECT_EQ(keys(dancer, 0, 25), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 16, 19, 20, 21, 22, 23, 24}));
