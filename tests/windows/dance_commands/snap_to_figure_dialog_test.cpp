@@ -3,7 +3,9 @@
 // chosen record over the selection and snapping, one undoable step.
 #include <gtest/gtest.h>
 
+#include "dance/dancer_frame.h"
 #include "dance_commands/snap_commands.h"
+#include "dt_data/dt_ordered_array.h"
 #include "dance_commands/snap_to_figure_dialog.h"
 #include "edit_dialogs_fixture.h"
 #include "platform/dialog_script.h"
@@ -105,6 +107,26 @@ TEST_F(SnapToFigure, OneDancerGetsNoDialogAndTheCommandWritesTheRecordAsOneStep)
     dn_dance_selection_dispose(one);
     dc_document_dispose_f(lone, false);
 
+    // A dancer keyed at 0 and 5 only, two metres off: the snap pass keys its location between,
+    // onto the anchor's pelvis, and Undo takes the step back.
+    DT_DATA_HNDL snapped = dn_dancer_add_from_skeleton_file_f(document_, nullptr);
+    ASSERT_TRUE(snapped);
+    for (int32_t f : {0, 5}) ASSERT_FALSE(ky_key_frame_key_frame_e(snapped, f, -1, 0));
+    ASSERT_TRUE(drf_dancer_frame_location_set(snapped, 0, 2.0f, 0.0f, 0));
+    dn_dancer_count_change_handle(document_);
+    dn_dance_selection_clear(selection());
+    select(3, 0, 6);
+    const float x_before = drf_dancer_frame_value_get_f(snapped, 2, DRF_VALUE_X);
+    return_key();
+    ASSERT_EQ(snpc_command_function_snap_to_figure_f(SNPC_COMMAND_SNAP_TO_FIGURE, 0, window_, CM_PHASE_RUN), 1);
+    DT_DATA_HNDL locations = dt_data_field_hndl_get_f(snapped, DT_DATA_KIND_KEY_LOCATIONS);
+    const int32_t index = dt_data_element_index_equal_get_f(locations, 2);
+    ASSERT_GE(index, 0) << "a location key made by the pass";
+    EXPECT_NEAR(drf_dancer_frame_value_get_f(snapped, 2, DRF_VALUE_X), 0.0f, 0.05f) << "onto the anchor's pelvis";
+    ASSERT_EQ(dn_command_function_dance_undo(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
+    EXPECT_FLOAT_EQ(drf_dancer_frame_value_get_f(snapped, 2, DRF_VALUE_X), x_before);
+    dn_dance_selection_clear(selection());
+    select(0, 0, 6);
     return_key();
     ASSERT_EQ(snpc_command_function_snap_to_figure_f(SNPC_COMMAND_SNAP_TO_FIGURE, 0, window_, CM_PHASE_RUN), 1);
     SNP_SNAP_INFO_TYPE record{};
