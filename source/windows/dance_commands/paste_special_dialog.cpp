@@ -353,7 +353,6 @@ bool psd_paste_special_dialog_class::preview_setup_f() {
     if (root && target && source && parameters && preview_selection_) {
         dc_document_data_hndl_set(source_, root);
         dep_paste_params_fix(parameters);
-        first_preview_ = false;
         pasted = dep_dance_edit_paste_f(target_, target, source_, source, parameters);
         dc_document_data_hndl_set(source_, own_root);
     }

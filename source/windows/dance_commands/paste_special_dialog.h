@@ -92,7 +92,6 @@ private:
     DT_DATA_HNDL preview_selection_{};
     jsv_joint_selection_view* joint_view_ = nullptr;
     cmb_combo_box_class* group_ = nullptr;
-    bool first_preview_ = true;
     bool group_choosing_ = false;
 
     bool joint_view_create_f(int16_t n);

@@ -1,6 +1,7 @@
 #include "dance_commands/snap_commands.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/command_manager.h"
 #include "core/error_manager.h"
@@ -132,8 +133,11 @@ bool snpc_snap_info_default_get_f(SNP_SNAP_INFO_TYPE* record) {
 }
 
 bool snpc_snap_info_default_set_f(const SNP_SNAP_INFO_TYPE* record) {
-    return pf_preferences_data_set_f(SNPC_DATA_KIND_DEFAULTS, record, sizeof *record) > 0 ||
-           pf_preferences_data_get_f(SNPC_DATA_KIND_DEFAULTS, nullptr, 0) == int32_t(sizeof *record);
+    pf_preferences_data_set_f(SNPC_DATA_KIND_DEFAULTS, record, sizeof *record);
+    // Stored when the preference now reads back as the record.
+    SNP_SNAP_INFO_TYPE stored{};
+    return pf_preferences_data_get_f(SNPC_DATA_KIND_DEFAULTS, &stored, sizeof stored) == int32_t(sizeof stored) &&
+           std::memcmp(&stored, record, sizeof stored) == 0;
 }
 
 bool snpc_snap_info_animation_default_get_f(int32_t document, DT_DATA_HNDL selection, SNP_SNAP_INFO_TYPE* record) {
