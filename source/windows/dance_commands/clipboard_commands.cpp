@@ -88,10 +88,10 @@ void clipboard_replace(DT_DATA_HNDL motion) {
 // Both clipboards hold dance motion to paste.
 bool motion_available_f() { return dn_scrap_hndl || sr_scrap_available_f(SR_KIND_DANCE); }
 
-// The source of a paste as a temporary document (kind 7), the note text it brings in `note`;
-// -1 (an error pending, or nothing to paste) otherwise.
-int32_t paste_source_document_f(const DNC_PASTE_REQUEST_TYPE* request, DT_DATA_HNDL* source_selection, char* note) {
-    note[0] = 0;
+// The source of a paste as a temporary document (kind 7); -1 (an error pending, or nothing to
+// paste) otherwise. Motion from a file carries the file's name as range notes when `comment`:
+// they go in before the copy, whose own notes would name the file's untitled reading.
+int32_t paste_source_document_f(const DNC_PASTE_REQUEST_TYPE* request, DT_DATA_HNDL* source_selection, bool comment) {
     DT_DATA_HNDL motion;
     if (request && request->file.name[0]) {
         const int32_t read = amf_animation_file_read_f(&request->file, true, true);
@@ -105,10 +105,14 @@ int32_t paste_source_document_f(const DNC_PASTE_REQUEST_TYPE* request, DT_DATA_H
             dn_dance_select_all_dancers_e(all, read, 0, 0);
             dn_dance_select_all_frames_f(all, read);
         }
-        motion = all ? de_dance_edit_copy_f(read, all, DT_DATA_HNDL()) : DT_DATA_HNDL();
+        if (all && comment) {
+            char name[kPasteNoteLength] = "";
+            fmi_file_identifier_name_get_f(&request->file, name, sizeof name);
+            dnc_dance_paste_notes_add(read, all, name);
+        }
+        motion = all && !em_error_occurred_f() ? de_dance_edit_copy_f(read, all, DT_DATA_HNDL()) : DT_DATA_HNDL();
         dn_dance_selection_dispose(all);
         dc_document_dispose_f(read, false);
-        fmi_file_identifier_name_get_f(&request->file, note, kPasteNoteLength);
     } else {
         // The system clipboard's motion, checked as it is read, replaces the program's copy.
         if (sr_scrap_available_f(SR_KIND_DANCE)) {
@@ -324,19 +328,17 @@ uint8_t dn_command_function_dance_paste(int16_t command, intptr_t parameter, int
     if (command == DNC_COMMAND_PASTE_SPECIAL && dn_dance_selection_count_get_f(destination) == 0) return 0;
     if (phase == CM_PHASE_ENABLE) return 1;
 
-    char note[kPasteNoteLength];
-    DT_DATA_HNDL source_selection;
-    const int32_t source = paste_source_document_f(request, &source_selection, note);
-    DT_DATA_HNDL params = source >= 0 ? paste_params_get_f(request) : DT_DATA_HNDL();
+    DT_DATA_HNDL params = paste_params_get_f(request);
     PSP_PASTE_PARAM_TYPE_STRUCT settings{};
+    const bool read = params && psp_paste_params_read_f(params, &settings);
+    DT_DATA_HNDL source_selection{};
+    const int32_t source = read ? paste_source_document_f(request, &source_selection, !settings.don_t_comment) : -1;
     const bool asks = !(request && request->no_questions);
-    bool go = params && source_selection && psp_paste_params_read_f(params, &settings) &&
-              selection_has_frames_f(source_selection) &&
+    bool go = source >= 0 && source_selection && selection_has_frames_f(source_selection) &&
               dnc_paste_params_verify_f(document, destination, source, source_selection, params, asks) &&
               (!asks || dnc_joint_maps_get_f(document, destination, source, source_selection,
                                              settings.always_show_joint_maps, params));
     if (go) {
-        if (!settings.don_t_comment) dnc_dance_paste_notes_add(source, source_selection, note);
         dnc_dance_convert_stance_names_to_notes(source, source_selection);
         go = !em_error_occurred_f();
     }
@@ -348,8 +350,10 @@ uint8_t dn_command_function_dance_paste(int16_t command, intptr_t parameter, int
     }
     dn_dance_selection_dispose(before);
     cm_commands_enable_handle();
-    if (source >= 0) dc_document_dispose_f(source, false);
-    dn_dance_selection_dispose(source_selection);
+    if (source >= 0) {
+        dc_document_dispose_f(source, false);
+        dn_dance_selection_dispose(source_selection);
+    }
     dt_data_dispose(params);
     return 1;
 }
