@@ -345,7 +345,7 @@ uint8_t dn_command_function_dance_paste(int16_t command, intptr_t parameter, int
     DT_DATA_HNDL before = go ? dt_data_duplicate_f(destination) : DT_DATA_HNDL();
     if (before && de_dance_edit_begin_f(document)) {
         const bool pasted = dep_dance_edit_paste_f(document, destination, source, source_selection, params);
-        if (!de_dance_edit_end_f(document, command) && pasted)
+        if (de_dance_edit_end_f(document, command) && pasted)
             paste_update_all(document, window, destination, before, source_selection);
     }
     dn_dance_selection_dispose(before);

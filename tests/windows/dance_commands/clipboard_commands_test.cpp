@@ -56,6 +56,27 @@ TEST_F(DanceCommandsTest, CopyInOneDancePastesInAnotherThroughTheSystemClipboard
     EXPECT_TRUE(location_keys(target).size() <= 1) << "undo takes the pasted keys away";
 }
 
+TEST_F(DanceCommandsTest, PasteIntoADanceWithoutDancersAddsThemAndItsTimelineShowsThem) {
+    int32_t source = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &source));
+    keyed_dancer({0, 4}, source);
+    const gm_2d_rect_type r{100, 40, 500, 900};
+    const int32_t timeline = vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, source, &r, 0, "Source");
+    DT_DATA_HNDL all = dn_dance_selection_create_f();
+    dn_dance_selection_set_e(all, 0, 0, 5);
+    dn_dance_window_selection_set(timeline, all);
+    dn_dance_selection_dispose(all);
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_COPY, 0, timeline, CM_PHASE_RUN), 1);
+
+    const int32_t rows = view_->row_count_get_f();
+    ASSERT_EQ(dn_dancer_count_get_f(document_), 0);
+    ASSERT_EQ(enabled(DNC_COMMAND_PASTE), 1);
+    ASSERT_EQ(run(DNC_COMMAND_PASTE), 1);
+    EXPECT_EQ(dn_dancer_count_get_f(document_), 1);
+    EXPECT_GT(view_->row_count_get_f(), rows) << "the timeline has a row for the pasted dancer";
+    EXPECT_TRUE(dc_document_changed_get_f(document_));
+}
+
 TEST_F(DanceCommandsTest, DamagedDanceImageOnTheClipboardIsRefused) {
     DT_DATA_HNDL dancer = keyed_dancer({0, 4});
     select(0, 0, 5);
