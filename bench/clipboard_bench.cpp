@@ -18,6 +18,7 @@
 #include "dance/key_frame.h"
 #include "dt_data/dt_data.h"
 #include "dt_data/dt_data_file.h"
+#include "dt_data/dt_ordered_array.h"
 #include "core/memory_manager.h"
 #include "edit_motion/edit_bracket.h"
 #include "edit_motion/edit_primitives.h"
