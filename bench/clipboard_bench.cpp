@@ -30,22 +30,21 @@ namespace {
 
 constexpr int32_t kClipFrames = 10000;
 constexpr int32_t kClipDancers = 20;
-constexpr int16_t kClipJoints = 46;
 
 // A dance of kClipDancers dancers with a body key on every frame, put in as one insertion each.
 int32_t keyed_dance_make(bool keyed) {
     int32_t document = -1;
     dc_document_create_e(DC_KIND_DANCE, &document);
     dn_dance_number_of_frames_set(document, kClipFrames);
-    std::vector<uq_quaternion> key(kClipJoints);
     std::vector<char> elements;
     for (int32_t d = 0; d < kClipDancers; ++d) {
         DT_DATA_HNDL body = dt_data_field_hndl_get_f(dn_dancer_add_f(document, nullptr), DT_DATA_KIND_KEY_BODY_ANGLES);
         if (!keyed) continue;
         const int32_t size = dt_data_element_size_get_f(body);
+        std::vector<uq_quaternion> key((size - sizeof(DT_ELEMENT_HEADER_TYPE)) / sizeof(uq_quaternion));
         elements.assign(static_cast<size_t>(size) * kClipFrames, 0);
         for (int32_t frame = 0; frame < kClipFrames; ++frame) {
-            for (int16_t j = 0; j < kClipJoints; ++j) uq_rotatey(&key[j], std::sin(0.01f * (frame + d * 7 + j)));
+            for (size_t j = 0; j < key.size(); ++j) uq_rotatey(&key[j], std::sin(0.01f * (frame + d * 7 + j)));
             char* element = elements.data() + static_cast<size_t>(size) * frame;
             std::memcpy(element, &frame, sizeof frame);
             std::memcpy(element + sizeof(DT_ELEMENT_HEADER_TYPE), key.data(), key.size() * sizeof key[0]);
@@ -70,7 +69,7 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
 
 void BM_CopyAndPasteThroughTheClipboard(benchmark::State& state) {
     bench_managers_start();
-    bench_figure_build(kClipJoints, 0.1f, 0.1f);
+    bench_human_figure_load();
     dnd_dance_document_initialize();
     const int32_t source = keyed_dance_make(true);
     const int32_t target = keyed_dance_make(false);
@@ -92,8 +91,10 @@ void BM_CopyAndPasteThroughTheClipboard(benchmark::State& state) {
         dc_document_data_hndl_set(temporary, read);
         DT_DATA_HNDL destination = all_selected(target, 0, 0);
         DT_DATA_HNDL from = dt_data_field_hndl_get_f(read, DT_DATA_KIND_DANCE_SELECTION);
-        if (!read || !de_dance_edit_begin_f(target) || !dep_dance_edit_paste_f(target, destination, temporary, from, params))
+        if (!read) state.SkipWithError("the clipboard image could not be read");
+        if (!de_dance_edit_begin_f(target) || !dep_dance_edit_paste_f(target, destination, temporary, from, params)) {
             state.SkipWithError("the paste failed");
+        }
         de_dance_edit_end_f(target, 15);
         paste_s += seconds_since(t);
         dn_dance_selection_dispose(destination);
@@ -123,7 +124,6 @@ void BM_CopyAndPasteThroughTheClipboard(benchmark::State& state) {
     sr_scrap_zero();
     dc_document_dispose_f(source, false);
     dc_document_dispose_f(target, false);
-    bench_figure_dispose();
 }
 BENCHMARK(BM_CopyAndPasteThroughTheClipboard)->Unit(benchmark::kMillisecond)->Iterations(3);
 
