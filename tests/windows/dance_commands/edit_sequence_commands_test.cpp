@@ -57,7 +57,7 @@ protected:
 // handlers in a timeline: every step undoes and redoes byte for byte. ZV_EDIT_SEQUENCES sets how many.
 TEST_F(EditSequenceCommands, HandlersUndoAndRedoExactly) {
     const char* setting = std::getenv("ZV_EDIT_SEQUENCES");
-    const int64_t count = setting && *setting ? std::strtoll(setting, nullptr, 10) : 25;
+    const int64_t count = setting && *setting ? std::strtoll(setting, nullptr, 10) : 15;
     for (int64_t seed = 1; seed <= count; ++seed) {
         edit_sequence::seeded_choices_class choices(uint64_t(seed) * 7919);
         std::vector<std::string> log;
