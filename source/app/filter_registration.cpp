@@ -10,12 +10,15 @@
 #include "external_code_interface/filter_components.h"
 #include "external_code_interface/plug_in_files.h"
 #include "file/folders.h"
+#include "graphics_filters/graphics_filters.h"
 #include "import_and_export/export_formats.h"
 #include "skeleton/skeleton_info_file.h"
 
 bool flr_filters_register_e() {
     flr_filter_register_external_files_e();
     flr_filter_register_export_file_formats_e();
+    qtg_import_file_formats_register_f();
+    qtg_export_file_formats_register_f();
     pff_preference_filters_register();
     flc_filter_component_filters_register_e();
     skf_skeleton_file_filters_register();
