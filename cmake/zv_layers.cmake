@@ -79,6 +79,8 @@ function(zv_tests)
     list(APPEND modules_${program} ${module})
   endforeach()
   list(REMOVE_DUPLICATES programs)
+  # The windows tests drive the edit-sequence tester through the command handlers.
+  list(APPEND sources_windows "${CMAKE_SOURCE_DIR}/tests/model/edit_motion/edit_sequence.cpp")
   zv_test_plugins()
   file(GLOB support_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
   # Leak checking is on in every test, and in the programs they start; only what the system

@@ -21,9 +21,12 @@
 #include "dance/dance_selection.h"
 #include "dance/stance_palette.h"
 #include "dance_windows/dance_window_commands.h"
+#include "dance_commands/dance_commands.h"
+#include "dance_commands/dancer_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "dance_windows/enter_body.h"
 #include "dance_windows/windows_install.h"
+#include "view_framework/drawn_menus.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
 #include "file/folders.h"
@@ -48,6 +51,8 @@ namespace {
 
 constexpr int32_t kScreenWidth = 1280;
 constexpr int32_t kScreenHeight = 800;
+constexpr int16_t kLineWidthItemWidth = 90;
+constexpr int16_t kLineWidthItemHeight = 19;
 // The screen window's place on the desktop is kept between runs in this file of the
 // preferences folder: left, top, width and height.
 constexpr const char* kScreenPlaceFile = "Screen Window";
@@ -122,6 +127,13 @@ void event_loop_run() {
 }
 
 void default_files_open() { en_enviroment_default_files_open(); }
+
+// The menus, then the drawn colour and line-width menus of the Dancer menu's submenus.
+void menus_initialize() {
+    mni_menus_initialize();
+    cmc_color_menu_class::color_menu_create_f("", DRC_MENU_COLOUR);
+    lmc_line_menu_class::line_menu_create_f("", kLineWidthItemWidth, kLineWidthItemHeight, DRC_MENU_LINE_WIDTH);
+}
 
 void windows_initialize() {
     wm_initialize();
@@ -209,6 +221,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     owners.palette_menu_kind_dialog_do = pm_palette_menu_document_kind_dialog_do;
     owners.dance_first_dancer_get_f = dn_dance_first_dancer_get_f;
     owners.dance_enter_body_e = dn_dance_enter_body_dancer_e;
+    owners.dance_soundtrack_set_f = dnc_dance_timer_quicktime_set_f;
     fch_owner_hooks.install(owners);
     EN_ENVIRONMENT_SERVICES environment{};
     environment.view_3d_kind_name_get = acc_view_3d_kind_name_get;

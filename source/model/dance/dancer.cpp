@@ -13,6 +13,7 @@
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_sparse_array.h"
 #include "dt_data/dt_undo.h"
+#include "edit_motion/range_edits.h"
 #include "file/file_paths.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
@@ -226,6 +227,10 @@ void dr_dancer_name_set(DT_DATA_HNDL dancer, const char* text) {
     DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (p && text) st_str_copy_f(p->dancer_name, text, DR_DANCER_NAME_SIZE);
 }
+void dr_dancer_short_name_set(DT_DATA_HNDL dancer, const char* text) {
+    DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
+    if (p && text) st_str_copy_f(p->dancer_short_name, text, DR_DANCER_SHORT_NAME_SIZE);
+}
 void dr_dancer_short_name_get(DT_DATA_HNDL dancer, char* out) {
     if (!out) return;
     const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
@@ -366,6 +371,12 @@ SJV_VALUES_HNDL dr_dancer_frame_joints_values_get_f(DT_DATA_HNDL dancer, int32_t
 bool dr_dancer_key_body_angles_assume_e(DT_DATA_HNDL dancer, int32_t frame, dt_stamp_type stamp, SJV_VALUES_HNDL pose,
                                         JTS_SELECTION_HNDL selection) {
     return ky_key_frame_angles_assume_e(dancer, frame, stamp, pose, selection);
+}
+
+void dr_dancer_reverse(DT_DATA_HNDL dancer, int32_t start, int32_t end) {
+    if (!dancer || end <= start) return;
+    const DT_SELECTION_TYPE range{start, end, start, end};
+    ky_key_frame_selection_retrograde_e(dancer, 0, &range, DT_DATA_HNDL());
 }
 
 int32_t dr_dancer_move(DT_DATA_HNDL dancer, int32_t from, int32_t to, float dx, float dz) {

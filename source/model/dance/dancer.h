@@ -133,6 +133,7 @@ void dr_dancer_path_interp_mode_set(DT_DATA_HNDL dancer, char mode);
 void dr_dancer_name_get(DT_DATA_HNDL dancer, char* out);
 void dr_dancer_name_set(DT_DATA_HNDL dancer, const char* text);
 void dr_dancer_short_name_get(DT_DATA_HNDL dancer, char* out);
+void dr_dancer_short_name_set(DT_DATA_HNDL dancer, const char* text); // keeps 3 characters
 
 // Height --------------------------------------------------------------------------------------
 // The stored height, or the skeleton's default height when it lies within 0.0001 of 0.
@@ -171,6 +172,9 @@ SJV_VALUES_HNDL dr_dancer_frame_joints_values_get_f(DT_DATA_HNDL dancer, int32_t
 // Makes the frame a body key holding the pose for the selected joints; the error state.
 bool dr_dancer_key_body_angles_assume_e(DT_DATA_HNDL dancer, int32_t frame, dt_stamp_type stamp, SJV_VALUES_HNDL pose,
                                         JTS_SELECTION_HNDL selection);
+// Reverses the keys of [start, end) in time in every key-frame record (frame f goes to
+// start + end - 1 - f), in place; its own inverse. Nothing for a null dancer or an empty range.
+void dr_dancer_reverse(DT_DATA_HNDL dancer, int32_t start, int32_t end);
 // Adds dx to x and subtracts dz from z of every live location key in [from, to) (not undoable);
 // the first location key frame at or after `to`, or -1.
 int32_t dr_dancer_move(DT_DATA_HNDL dancer, int32_t from, int32_t to, float dx, float dz);

@@ -14,6 +14,8 @@
 #include "dance_commands/snap_commands.h"
 #include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_windows/dance_window_commands.h"
+#include "dance_commands/dancer_commands.h"
+#include "dance_commands/clipboard_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "dance_windows/enter_body.h"
 #include "documents/document.h"
@@ -132,6 +134,37 @@ CM_COMMAND_ENTRY_TYPE camera_entries[] = {
     {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0},
     {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0},
     {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
+    // The dance, dancer and clipboard commands
+    {DNC_COMMAND_CUT, dn_command_function_dance_cut, 1, 0},
+    {DNC_COMMAND_COPY, dn_command_function_dance_copy, 1, 0},
+    {DNC_COMMAND_PASTE, dn_command_function_dance_paste, 1, 0},
+    {DNC_COMMAND_CLEAR, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_ALL, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_BODY, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_LOCATIONS, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_TURNS, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_ALTITUDES, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_NOTES, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_PASTE_FILE, dn_command_function_dance_paste, 1, 0},
+    {DNC_COMMAND_PASTE_DEFAULT, dn_command_function_dance_paste, 1, 0},
+    {DNC_COMMAND_PASTE_BROWSER, dn_command_function_dance_paste, 1, 0},
+    {DNC_COMMAND_CLEAR_SNAP_RECORDS, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_SNAPS, dn_command_function_dance_clear, 1, 0},
+    {DRC_COMMAND_COLOUR, dr_command_function_dancer_color_set, 1, 0},
+    {DRC_COMMAND_NAME, dr_command_function_dancer_name_set, 1, 0},
+    {DRC_COMMAND_HEIGHT, dr_command_function_dancer_height_set, 1, 0},
+    {DRC_COMMAND_DELETE, dr_command_function_dancer_delete, 1, 0},
+    {DRC_COMMAND_SCHEME, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
+    {DRC_COMMAND_PIN, drc_dancer_command_function_pin_to_floor, 1, 0},
+    {DRC_COMMAND_LOCK, drc_dancer_command_function_lock_f, 1, 0},
+    {DRC_COMMAND_INTERPOLATION, drc_dancer_command_function_interp_mode_set_f, 1, 0},
+    {DRC_COMMAND_HOLD, drc_dancer_command_function_interp_mode_set_f, 1, 0},
+    {DRC_COMMAND_LINEAR, drc_dancer_command_function_interp_mode_set_f, 1, 0},
+    {DRC_COMMAND_SPLINE, drc_dancer_command_function_interp_mode_set_f, 1, 0},
+    {DRC_COMMAND_FIGURE_TYPE, drc_dancer_command_human_model_enable_handle_f, 1, 0},
+    {DRC_COMMAND_LABAN_LINEAR, drc_dancer_command_function_interp_mode_set_f, 1, 0},
+    {DNC_COMMAND_STAGE_WINDOW, dn_command_function_dance_window_new, 1, 0},
+    {DNC_COMMAND_TIMELINE_WINDOW, dn_command_function_dance_window_new, 1, 0},
     {-1, nullptr, 0, 0},
 };
 

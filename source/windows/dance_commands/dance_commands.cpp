@@ -1,10 +1,18 @@
 #include "dance_commands/dance_commands.h"
 
+#include "dance_commands/clipboard_commands.h"
+#include "dance_commands/dancer_commands.h"
+
 #include "view_framework/view_windows.h"
 #include "dance/dancer.h"
 #include "core/error_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
+#include "core/utilities.h"
+#include "dance/dance_services.h"
+#include "edit_motion/geometry_edits.h"
+#include "paste_engine/paste_params.h"
+#include "platform/standard_dialogs.h"
 #include "documents/preferences.h"
 #include "stage/stage_window.h"
 #include "dance/dance.h"
@@ -36,9 +44,27 @@ CM_COMMAND_ENTRY_TYPE dance_entries[] = {
     {DNC_COMMAND_PLAY_SELECTION, dn_command_function_dance_animate, 1, 0},
     {DNC_COMMAND_DANCER_NEW, dn_command_function_dancer_create, 0, 0},
     {DNC_COMMAND_DANCER_NEW_FIGURE, dn_command_function_dancer_create, 0, 0},
-    {DNC_COMMAND_STOP, dn_command_function_dance_animate_stop, 1, 0},
+    {DNC_COMMAND_TIMELINE_NEW, dn_command_function_dance_window_new, 0, 0},
+    {DNC_COMMAND_STAGE_NEW, dn_command_function_dance_window_new, 0, 0},
+    {DNC_COMMAND_NUMBER_OF_FRAMES, dn_command_function_dance_number_of_frames_set, 0, 0},
     {DP_COMMAND_PAGE_SETUP, dp_command_function_page_setup, 1, 0},
     {DW_COMMAND_SYNCHRONIZE_WINDOWS, dw_dance_window_command_function_synchronize_windows, 1, 0},
+    {DNC_COMMAND_FRAME_RATE, dn_command_function_frame_rate_set_f, 0, 0},
+    {DNC_COMMAND_STOP, dn_command_function_dance_animate_stop, 1, 0},
+    {DNC_COMMAND_CONTINUOUS_PLAY, dn_command_function_continuous_play, 1, 0},
+    {DNC_COMMAND_STAY_AT_LAST_FRAME, dn_command_function_stay_at_last_frame, 1, 0},
+    {DNC_COMMAND_WHOLE_SCREEN, dn_command_function_dance_use_whole_screen, 1, 0},
+    {DNC_COMMAND_SMEAR, dn_command_function_dance_smear, 1, 0},
+    {DNC_COMMAND_PASTE_DEFAULTS, dnc_command_function_paste_defaults_f, 1, 0},
+    {DNC_COMMAND_LOCATION_RELATIVE, dnc_command_function_paste_defaults_f, 1, 0},
+    {DNC_COMMAND_LOCATION_ABSOLUTE, dnc_command_function_paste_defaults_f, 1, 0},
+    {DNC_COMMAND_FACING_RELATIVE, dnc_command_function_paste_defaults_f, 1, 0},
+    {DNC_COMMAND_FACING_ABSOLUTE, dnc_command_function_paste_defaults_f, 1, 0},
+    {DNC_COMMAND_SCALE_FLOOR, dnc_command_function_paste_defaults_f, 1, 0},
+    {DNC_COMMAND_SCALE_HEIGHT, dnc_command_function_paste_defaults_f, 1, 0},
+    {DNC_COMMAND_ADJUST_TIMING, dnc_command_function_paste_defaults_f, 1, 0},
+    {DNC_COMMAND_FACING_PATH, dnc_command_function_paste_defaults_f, 1, 0},
+    {DNC_COMMAND_ADD_COMMENTS, dnc_command_function_paste_defaults_f, 1, 0},
     {179, nullptr, 1, 0}, // the renderers submenu: the camera windows install its handler
     {-1, nullptr, 0, 0},
 };
@@ -72,6 +98,29 @@ play_choice play_selection_choice(int32_t window, DT_DATA_HNDL selection) {
     }
 }
 
+// The frame rate of new dances, kept in the preferences as a big-endian long under 'DNFR'.
+constexpr int32_t kPreferredFrameRate = fourcc("DNFR");
+
+int32_t preferred_frame_rate_get() {
+    uint8_t bytes[4] = {};
+    if (pf_preferences_data_get_f(kPreferredFrameRate, bytes, sizeof bytes) != sizeof bytes) return 0;
+    return int32_t(uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3]);
+}
+
+void default_frame_rate_set(int32_t frames_per_minute) {
+    const uint32_t v = uint32_t(frames_per_minute);
+    const uint8_t bytes[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    pf_preferences_data_set_f(kPreferredFrameRate, bytes, sizeof bytes);
+}
+
+// Copies leave notes marking the copied range unless the default paste settings say no comments.
+bool range_notes_wanted() {
+    PSP_PASTE_PARAM_TYPE_STRUCT p{};
+    return !psp_paste_params_read_f(psp_default_params_get_f(), &p) || !p.don_t_comment;
+}
+
+bool shift_key_down() { return ut_shift_key_down_f(); }
+
 } // namespace
 
 CM_COMMAND_TABLE_TYPE dn_dance_command_table = {
@@ -82,6 +131,19 @@ CM_COMMAND_TABLE_TYPE dn_dance_command_stop_animation_table = {
 void dnc_dance_commands_install() {
     ct_command_table_directory_install(CT_DN_DANCE_COMMAND_STOP_ANIMATION_TABLE, &dn_dance_command_stop_animation_table);
     ct_command_table_directory_install(CT_DN_DANCE_COMMAND_TABLE, &dn_dance_command_table);
+    drc_dancer_menus_install();
+    DE_ASSUME_HOOKS_TYPE assume{};
+    assume.shift_key_down = shift_key_down;
+    de_assume_hooks.install(assume);
+    DE_PRIMITIVE_HOOKS_TYPE primitives{};
+    primitives.range_notes_wanted = range_notes_wanted;
+    de_primitive_hooks.install(primitives);
+    DI_HOOKS dialogs{};
+    dialogs.default_frame_rate_set = default_frame_rate_set;
+    di_hooks.install(dialogs);
+    DSV_DANCE_SERVICES_TYPE services{};
+    services.preferred_frame_rate_get = preferred_frame_rate_get;
+    dsv_dance_services.install(services);
 }
 
 uint8_t dn_command_function_dance_animate(int16_t command, intptr_t, int32_t document, char phase) {

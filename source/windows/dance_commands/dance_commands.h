@@ -10,6 +10,8 @@
 #include <cstdint>
 
 #include "core/command_manager.h"
+#include "dt_data/dt_data.h"
+#include "file/file_manager.h"
 
 enum : int16_t {
     DNC_COMMAND_PLAY = 20,
@@ -65,10 +67,64 @@ uint8_t dn_command_function_dance_assume(int16_t command, intptr_t parameter, in
 // selected and in palettes.
 uint8_t dn_command_function_add_to_palette(int16_t command, intptr_t parameter, int32_t window, char phase);
 
+enum : int16_t {
+    DNC_COMMAND_CONTINUOUS_PLAY = 25,
+    DNC_COMMAND_FRAME_RATE = 28,
+    DNC_COMMAND_STAGE_NEW = 29,
+    DNC_COMMAND_TIMELINE_NEW = 30,
+    DNC_COMMAND_NUMBER_OF_FRAMES = 40,
+    DNC_COMMAND_GHOST_PREVIOUS = 41,
+    DNC_COMMAND_GHOST_NEXT = 42,
+    DNC_COMMAND_SHOW_NAMES = 43,
+    DNC_COMMAND_RETROGRADE = 55,
+    DNC_COMMAND_WHOLE_SCREEN = 58,
+    DNC_COMMAND_STAGE_WINDOW = 60,
+    DNC_COMMAND_TIMELINE_WINDOW = 61,
+    DNC_COMMAND_SMEAR = 80,
+    DNC_COMMAND_STAY_AT_LAST_FRAME = 82,
+};
+// Prompts of the Number of Frames dialog (list 1260).
+constexpr int16_t DNC_STRING_LIST_NUMBER_OF_FRAMES = 1260;
+constexpr int32_t DNC_FRAMES_MAX = 268435455;
+// The question asked before a dance takes a faster source's frame rate.
+constexpr int16_t DNC_STRING_FRAME_RATE_QUESTION = 16202;
+
+// 25: continuous play on or off (the preferences); on when a stage, pictures or camera window is open.
+uint8_t dn_command_function_continuous_play(int16_t command, intptr_t parameter, int32_t target, char phase);
+// 82: stopping at the last frame on or off; on with a stage window open.
+uint8_t dn_command_function_stay_at_last_frame(int16_t command, intptr_t parameter, int32_t target, char phase);
+// 58: playing on the whole screen on or off; on with a stage or camera window open.
+uint8_t dn_command_function_dance_use_whole_screen(int16_t command, intptr_t parameter, int32_t target, char phase);
+// 80: smeared playback on or off; on with a stage window open.
+uint8_t dn_command_function_dance_smear(int16_t command, intptr_t parameter, int32_t target, char phase);
+// 28, target the document: the frame-rate dialog; OK stores the rate (key frames keep their
+// numbers) and redraws the dance's windows.
+uint8_t dn_command_function_frame_rate_set_f(int16_t command, intptr_t parameter, int32_t document, char phase);
+// 40, target the document: the number of frames, at least the last key frame + 1.
+uint8_t dn_command_function_dance_number_of_frames_set(int16_t command, intptr_t parameter, int32_t document,
+                                                       char phase);
+// 41, 42, 43, target a window: the dance's ghost of the previous or next frame, or its
+// dancers' names, on or off.
+uint8_t dn_command_function_dance_switch(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 29, 30 (target the document) always open a new stage or timeline window; 60, 61 (target a
+// window) bring the dance's stage or timeline forward, opening one when it has none. A new
+// window takes the front window's selection, or its current frame without one.
+uint8_t dn_command_function_dance_window_new(int16_t command, intptr_t parameter, int32_t target, char phase);
+// 55, target a window: reverses the selection's keys in time in the window's channels, one
+// undo step.
+uint8_t de_command_function_dance_edit_retrograde(int16_t command, intptr_t parameter, int32_t window, char phase);
+// Before the dance takes motion of a faster source (frames per minute): asks whether the dance
+// should take the source's rate over the selection. False when the user said no.
+bool dnc_dance_frame_rate_adjust_f(int32_t document, DT_DATA_HNDL selection, float source_rate);
+
+// Makes the movie or sound file the dance's soundtrack (its clock), marks the dance changed;
+// false when any step fails.
+bool dnc_dance_timer_quicktime_set_f(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file);
+
 // The dance command table (the front dance document, any window kind), Page Setup among its
 // commands, and the table that lets Stop answer while a stage window plays (first in the search).
 extern CM_COMMAND_TABLE_TYPE dn_dance_command_table;
 extern CM_COMMAND_TABLE_TYPE dn_dance_command_stop_animation_table;
 
-// Installs the two tables in their places; may be called again.
+// Installs the two tables in their places and the dancer menus' functions; may be called again.
 void dnc_dance_commands_install();

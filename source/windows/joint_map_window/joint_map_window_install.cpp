@@ -1,6 +1,5 @@
 #include "joint_map_window/joint_map_window_install.h"
 
-#include "core/utilities.h"
 #include "edit_motion/geometry_edits.h"
 #include "joint_map_window/joint_map_controller.h"
 #include "joint_map_window/skeleton_edit_dialog_install.h"
@@ -12,8 +11,6 @@ int16_t joint_map_edit(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL source, SK_SKE
     return jmw_joint_map_editor_do_f(source, destination, map) ? DE_JOINT_MAP_EDIT_CONFIRMED : DE_JOINT_MAP_EDIT_CANCELLED;
 }
 
-bool shift_key_down() { return ut_shift_key_down_f(); }
-
 } // namespace
 
 void joint_map_window_install() {
@@ -22,7 +19,6 @@ void joint_map_window_install() {
     sk_skeleton_services.install(services);
     DE_ASSUME_HOOKS_TYPE assume{};
     assume.joint_map_edit = joint_map_edit;
-    assume.shift_key_down = shift_key_down;
     de_assume_hooks.install(assume);
     sed_skeleton_edit_install();
 }

@@ -2,6 +2,6 @@
 // and Edit Skeleton's handler.
 #pragma once
 
-// Fills the skeleton services' joint-map editor and the assume hooks (the editor, the shift key),
+// Fills the skeleton services' joint-map editor and the assume hooks' joint-map editor,
 // and gives command 214 its handler.
 void joint_map_window_install();

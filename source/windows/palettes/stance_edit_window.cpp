@@ -11,6 +11,7 @@
 #include "dance/dance_selection.h"
 #include "dance/stance_palette.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_commands/clipboard_commands.h"
 #include "dance_windows/dance_selection_grid.h"
 #include "dance_windows/dance_window.h"
 #include "dance_windows/dance_window_state.h"
@@ -61,6 +62,19 @@ const FN_TABLE_RECORD_TYPE edit_view_table[] = {
 CM_COMMAND_ENTRY_TYPE edit_entries[] = {
     {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
     {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0},
+    // The clipboard commands
+    {DNC_COMMAND_CUT, dn_command_function_dance_cut, 1, 0},
+    {DNC_COMMAND_COPY, dn_command_function_dance_copy, 1, 0},
+    {DNC_COMMAND_PASTE, dn_command_function_dance_paste, 1, 0},
+    {DNC_COMMAND_CLEAR, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_ALL, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_BODY, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_LOCATIONS, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_TURNS, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_ALTITUDES, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_NOTES, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_SNAP_RECORDS, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_SNAPS, dn_command_function_dance_clear, 1, 0},
     {-1, nullptr, 0, 0},
 };
 

@@ -17,6 +17,8 @@
 #include "dance_commands/paste_special_dialog.h"
 #include "dance_commands/snap_commands.h"
 #include "dance_commands/snap_to_figure_dialog.h"
+#include "dance_commands/dancer_commands.h"
+#include "dance_commands/clipboard_commands.h"
 #include "dance_windows/dance_window.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_window_commands.h"
@@ -163,6 +165,52 @@ CM_COMMAND_ENTRY_TYPE stage_entries[] = {
     {246, snpc_command_function_snap_to_human_joint_f, 1, 0},
     {SNPC_COMMAND_SNAP_LOCATION, snpc_command_function_options_f, 1, 0},
     {SNPC_COMMAND_SNAP_TO_FIGURE, snpc_command_function_snap_to_figure_f, 1, 0},
+    // The dance, dancer and clipboard commands
+    {DNC_COMMAND_CUT, dn_command_function_dance_cut, 1, 0},
+    {DNC_COMMAND_COPY, dn_command_function_dance_copy, 1, 0},
+    {DNC_COMMAND_PASTE, dn_command_function_dance_paste, 1, 0},
+    {DNC_COMMAND_CLEAR, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_ALL, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_BODY, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_LOCATIONS, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_TURNS, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_ALTITUDES, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_NOTES, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_PASTE_FILE, dn_command_function_dance_paste, 1, 0},
+    {DNC_COMMAND_PASTE_DEFAULT, dn_command_function_dance_paste, 1, 0},
+    {DNC_COMMAND_PASTE_BROWSER, dn_command_function_dance_paste, 1, 0},
+    {DNC_COMMAND_CLEAR_SNAP_RECORDS, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_SNAPS, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_GHOST_PREVIOUS, dn_command_function_dance_switch, 1, 0},
+    {DNC_COMMAND_GHOST_NEXT, dn_command_function_dance_switch, 1, 0},
+    {DNC_COMMAND_SHOW_NAMES, dn_command_function_dance_switch, 1, 0},
+    {DRC_COMMAND_COLOUR, dr_command_function_dancer_color_set, 1, 0},
+    {DRC_COMMAND_NAME, dr_command_function_dancer_name_set, 1, 0},
+    {DRC_COMMAND_HEIGHT, dr_command_function_dancer_height_set, 1, 0},
+    {DRC_COMMAND_DELETE, dr_command_function_dancer_delete, 1, 0},
+    {DRC_COMMAND_SCHEME_DANCER, dr_command_function_dancer_color_scheme_set, 1, 0},
+    {DRC_COMMAND_SCHEME_JOINTS, dr_command_function_dancer_color_scheme_set, 1, 0},
+    {DRC_COMMAND_SCHEME_RANGES, dr_command_function_dancer_color_scheme_set, 1, 0},
+    {DRC_COMMAND_LINE_WIDTH, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
+    {DRC_COMMAND_TRANSFER_MODE, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
+    {DRC_COMMAND_SCHEME, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
+    {DRC_COMMAND_PIN, drc_dancer_command_function_pin_to_floor, 1, 0},
+    {DRC_COMMAND_SKELETON_INFO, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
+    {DRC_COMMAND_SKELETON_INFO_ALL, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
+    {DRC_COMMAND_REST_ORIENTATIONS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
+    {DRC_COMMAND_AXIS_CODES, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
+    {DRC_COMMAND_MIRROR_TWINS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
+    {DRC_COMMAND_JOINT_MAPS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
+    {DRC_COMMAND_JOINT_LIMITS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
+    {DRC_COMMAND_LOCK, drc_dancer_command_function_lock_f, 1, 0},
+    {DRC_COMMAND_INTERPOLATION, drc_dancer_command_function_interp_mode_set_f, 1, 0},
+    {DRC_COMMAND_HOLD, drc_dancer_command_function_interp_mode_set_f, 1, 0},
+    {DRC_COMMAND_LINEAR, drc_dancer_command_function_interp_mode_set_f, 1, 0},
+    {DRC_COMMAND_SPLINE, drc_dancer_command_function_interp_mode_set_f, 1, 0},
+    {DRC_COMMAND_FIGURE_TYPE, drc_dancer_command_human_model_enable_handle_f, 1, 0},
+    {DRC_COMMAND_LABAN_LINEAR, drc_dancer_command_function_interp_mode_set_f, 1, 0},
+    {DNC_COMMAND_STAGE_WINDOW, dn_command_function_dance_window_new, 1, 0},
+    {DNC_COMMAND_TIMELINE_WINDOW, dn_command_function_dance_window_new, 1, 0},
     {-1, nullptr, 0, 0},
 };
 

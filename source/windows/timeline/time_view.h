@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dance_commands/clipboard_commands.h"
 #include "view_framework/grid_list_view.h"
 #include "view_framework/view_old.h"
 #include "figure_drawing/body_pictures.h"
@@ -99,17 +100,10 @@ static_assert(offsetof(TV_TIME_VIEW_TYPE, cell_width) == 126);
 
 using TV_TIME_VIEW_HNDL = zv_handle<TV_TIME_VIEW_TYPE>;
 
-struct PSP_PASTE_PARAM_TYPE_STRUCT;
-// What a file dropped on a row hands to the paste command (169), in the order it reads them:
-// the file, no paste parameters, the drop's insertion point, no source range (the whole file),
-// and 1 to skip the joint-map step.
-struct TV_FILE_PASTE_BLOCK_TYPE {
-    FM_FILE_IDENTIFIER_TYPE file;
-    PSP_PASTE_PARAM_TYPE_STRUCT* parameters;
-    DT_DATA_HNDL destination;
-    DT_DATA_HNDL source;
-    uint8_t skip_joint_map;
-};
+// What a file dropped on a row hands to the paste command (169): the file, no paste
+// parameters, the drop's insertion point, no source range (the whole file), and 1 to skip the
+// joint-map step.
+using TV_FILE_PASTE_BLOCK_TYPE = DNC_PASTE_REQUEST_TYPE;
 
 class tv_time_view_class : public ltv_list_view_class {
 public:

@@ -84,6 +84,7 @@ constexpr int16_t COMMAND_SCRIPT_ROTATE = 0;
 
 int32_t window_document = DC_NO_DOCUMENT;
 std::string save_folder;
+command_runner_class* command_runner = nullptr;
 
 // ---- The file image -------------------------------------------------------------------------
 
@@ -582,6 +583,13 @@ DT_DATA_HNDL sequence_class::first_selected(DT_DATA_HNDL selection, int32_t* sta
 
 step_kind sequence_class::clear_step() {
     DT_DATA_HNDL selection = selection_make(document_, false);
+    if (command_runner) {
+        static const int16_t commands[] = {16, 94, 95, 96, 97, 98, 99, 235, 255};
+        const int16_t command = commands[c_.below_f(sizeof commands / sizeof commands[0])];
+        text_ << "clear command " << command << " " << selection_text(selection);
+        command_runner->run(command, document_, selection, nullptr, fail_at_);
+        return STEP_UNDOABLE;
+    }
     DT_DATA_HNDL active = active_make();
     text_ << "clear " << selection_text(selection) << active_text(active);
     arm();
@@ -594,6 +602,10 @@ step_kind sequence_class::cut_step() {
     DT_DATA_HNDL selection = selection_make(document_, false);
     DT_DATA_HNDL active = active_make();
     text_ << "cut " << selection_text(selection) << active_text(active);
+    if (command_runner) {
+        command_runner->run(13, document_, selection, active, fail_at_);
+        return STEP_UNDOABLE;
+    }
     arm();
     if (DT_DATA_HNDL cut = de_dance_edit_cut_f(document_, selection, active)) {
         if (clipboard_) dt_data_dispose(clipboard_);
@@ -632,6 +644,10 @@ step_kind sequence_class::retrograde_step() {
     DT_DATA_HNDL selection = selection_make(document_, false);
     DT_DATA_HNDL active = active_make();
     text_ << "retrograde " << selection_text(selection) << active_text(active);
+    if (command_runner) {
+        command_runner->run(DE_COMMAND_RETROGRADE, document_, selection, active, fail_at_);
+        return STEP_UNDOABLE;
+    }
     arm();
     if (!de_dance_edit_retrograde_e(document_, selection, active)) {
         dc_document_undo_set(document_, dc_document_command_stamp_next_get_f(document_));
@@ -744,6 +760,18 @@ step_kind sequence_class::frame_rate_step() {
 step_kind sequence_class::paste_step() {
     // The source: the last cut, a copy of this dance or of another one.
     const uint32_t from = clipboard_ && c_.one_in_f(3) ? 0 : 1 + c_.below_f(2);
+    if (command_runner && from != 0) {
+        // Copy in one dance, Paste in this one, through the clipboard.
+        const int32_t document = from == 1 ? document_ : library_;
+        DT_DATA_HNDL copied = selection_make(document, false);
+        DT_DATA_HNDL target = selection_make(document_, c_.one_in_f(6));
+        text_ << "copy and paste from " << (from == 1 ? "itself " : "another dance ") << selection_text(copied)
+              << " into " << selection_text(target);
+        command_runner->run(14, document, copied, nullptr, 0);
+        em_error_reset();
+        command_runner->run(15, document_, target, nullptr, fail_at_);
+        return STEP_UNDOABLE;
+    }
     DT_DATA_HNDL source = nullptr;
     if (from == 0) {
         source = dt_data_duplicate_f(clipboard_);
@@ -1255,7 +1283,12 @@ void edit_sequence_set_up(const std::string& folder) {
     em_error_reset();
 }
 
-void edit_sequence_tear_down() { dc_document_hooks.reset(); }
+void edit_sequence_tear_down() {
+    dc_document_hooks.reset();
+    command_runner = nullptr;
+}
+
+void edit_sequence_command_runner_set(command_runner_class* runner) { command_runner = runner; }
 
 std::string edit_sequence_run(choices_class& choices, int32_t steps, std::vector<std::string>* log) {
     const int32_t live = hm_live_handle_count();

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "dt_data/dt_data.h"
+
 namespace edit_sequence {
 
 // Where a sequence's choices come from.
@@ -58,6 +60,20 @@ private:
     size_t position_ = 0;
     bool exhausted_ = false;
 };
+
+// A higher layer's command handlers: with one set, the clear, cut, paste and retrograde steps
+// run the commands as the user would, through a window of the dance showing the step's selection
+// and channels (null: all), instead of calling the engines as the handlers do.
+class command_runner_class {
+public:
+    virtual ~command_runner_class() = default;
+    // Runs the command's phase 1 on the dance, allocation `fail_at` of the command failing (0
+    // none); what it leaves on the error stack stays there.
+    virtual void run(int16_t command, int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL active,
+                     int32_t fail_at) = 0;
+};
+// Sets the runner (null: none); the caller keeps it.
+void edit_sequence_command_runner_set(command_runner_class* runner);
 
 // Once per process, after the built-in figures can be found (the application identifier points
 // at a folder holding them) and the file kinds are registered: installs the dance document kind

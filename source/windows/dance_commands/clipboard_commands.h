@@ -1,0 +1,101 @@
+// The dance clipboard commands: cut, copy, paste and clear of motion between dances (and of
+// a note's text while one is being typed), and the default paste parameters. Cut and Copy
+// put the motion on the clipboard as a dance record image under 'DANC' and keep it in the
+// program's dance clipboard; Paste takes the clipboard's image when there is one.
+#pragma once
+
+#include <cstdint>
+
+#include "dt_data/dt_data.h"
+#include "file/file_manager.h"
+
+enum : int16_t {
+    DNC_COMMAND_CUT = 13,
+    DNC_COMMAND_COPY = 14,
+    DNC_COMMAND_PASTE = 15,
+    DNC_COMMAND_CLEAR = 16,
+    DNC_COMMAND_CLEAR_ALL = 94,
+    DNC_COMMAND_CLEAR_BODY = 95,
+    DNC_COMMAND_CLEAR_LOCATIONS = 96,
+    DNC_COMMAND_CLEAR_TURNS = 97,
+    DNC_COMMAND_CLEAR_ALTITUDES = 98,
+    DNC_COMMAND_CLEAR_NOTES = 99,
+    DNC_COMMAND_PASTE_SPECIAL = 100,
+    DNC_COMMAND_PASTE_FILE = 169,
+    DNC_COMMAND_PASTE_DEFAULT = 183,
+    DNC_COMMAND_PASTE_SPECIAL_REQUEST = 184,
+    DNC_COMMAND_PASTE_BROWSER = 185,
+    DNC_COMMAND_PASTE_DEFAULTS = 186,
+    DNC_COMMAND_LOCATION_RELATIVE = 187,
+    DNC_COMMAND_LOCATION_ABSOLUTE = 188,
+    DNC_COMMAND_FACING_RELATIVE = 189,
+    DNC_COMMAND_FACING_ABSOLUTE = 190,
+    DNC_COMMAND_SCALE_FLOOR = 191,
+    DNC_COMMAND_SCALE_HEIGHT = 192,
+    DNC_COMMAND_ADJUST_TIMING = 193,
+    DNC_COMMAND_CLEAR_SNAP_RECORDS = 235,
+    DNC_COMMAND_FACING_PATH = 247,
+    DNC_COMMAND_ADD_COMMENTS = 248,
+    DNC_COMMAND_CLEAR_SNAPS = 255,
+};
+
+constexpr int16_t DNC_MENU_CLEAR_CHANNELS = 25;
+constexpr int16_t DNC_ALERT_FRAME_RATE_SLOWER = 1260; // answers: 1 adjust, 2 cancel, 3 keep the timing
+constexpr int16_t DNC_STRING_COPY_PICTURE = 17032;
+
+struct PSP_PASTE_PARAM_TYPE_STRUCT;
+// What other parts hand the paste commands (169, 183-185) as the parameter: a file to paste
+// from (an empty name: none), paste parameters or none (the defaults), the destination
+// selection or none (the window's), the source range or none (all of the source), and
+// nonzero to ask no joint-map questions.
+struct DNC_PASTE_REQUEST_TYPE {
+    FM_FILE_IDENTIFIER_TYPE file;
+    PSP_PASTE_PARAM_TYPE_STRUCT* parameters;
+    DT_DATA_HNDL destination;
+    DT_DATA_HNDL source;
+    uint8_t no_questions;
+};
+
+// 13, target a window: a typed note's selected text, else the selection's motion in the
+// window's channels to the clipboard, removed from the dance (one undo step). Off without
+// frames selected.
+uint8_t dn_command_function_dance_cut(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 14: the copy below; when it is off, a picture of the window's view goes to the clipboard
+// instead (the item reads "Copy Picture"). Always on.
+uint8_t dn_command_function_dance_copy(int16_t command, intptr_t parameter, int32_t window, char phase);
+// The copy itself: a typed note's selected text, else the selection's motion in the window's
+// channels (and a picture of the view) to the clipboard. Off without frames selected.
+uint8_t dn_command_function_dance_copy_real_f(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 16, 94 every channel; 95 body angles, 96 locations, 97 turns, 98 altitudes, 99 notes, 235 and
+// 255 snap records: removes those keys of the selection, one undo step. Off without frames
+// selected; with a typed note, 16 deletes its selected text.
+uint8_t dn_command_function_dance_clear(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 15 (and 169, 183, 185 with a DNC_PASTE_REQUEST_TYPE): pastes the clipboard's motion, or the
+// file's, into the destination selection by the paste parameters, one undo step. 15 is off
+// with both clipboards empty; a damaged 'DANC' image is refused with an error.
+uint8_t dn_command_function_dance_paste(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 186-193, 247, 248: the default paste parameters' switches, each item checked by its state.
+// Off when there are no defaults.
+uint8_t dnc_command_function_paste_defaults_f(int16_t command, intptr_t parameter, int32_t target, char phase);
+
+// Before a paste: fits the timing of the source (source_document's dancers) to the
+// destination's frame rate by the parameters, asking (note alert 1260) when `ask` and the
+// source cannot be compressed. False when the user cancelled.
+bool dnc_paste_params_verify_f(int32_t destination_document, DT_DATA_HNDL destination, int32_t source_document,
+                               DT_DATA_HNDL source_selection, DT_DATA_HNDL parameters, bool ask);
+// Before a paste: a stored joint map for each selected destination dancer whose figure differs
+// from its source dancer's, the joint-map editor shown by question mode (0 shift or the map
+// asks, 1 always, 2 never, 3 when none is stored); the group of the parameters mapped onto
+// each destination figure. False when a map is missing or the editor was cancelled.
+bool dnc_joint_maps_get_f(int32_t destination_document, DT_DATA_HNDL destination, int32_t source_document,
+                          DT_DATA_HNDL source_selection, int16_t question_mode, DT_DATA_HNDL parameters);
+// The text as range notes over each selected source dancer's range; nothing for "".
+void dnc_dance_paste_notes_add(int32_t source_document, DT_DATA_HNDL source_selection, const char* text);
+// A stance palette's stance names, over its first dancer's selected frames (end included),
+// become frame notes with user value 1.
+void dnc_dance_convert_stance_names_to_notes(int32_t source_document, DT_DATA_HNDL source_selection);
+
+// The motion last cut or copied (the dance clipboard), null when none; the clipboard keeps it.
+DT_DATA_HNDL dnc_dance_clipboard_get_f();
+// Empties the dance clipboard (the system clipboard is left alone).
+void dnc_dance_clipboard_dispose();

@@ -1,0 +1,112 @@
+// A dance with its timeline on the headless screen (the timeline fixture), with the preferences
+// the program keeps (paste defaults, playback switches) and helpers to key and read the motion
+// the dance, dancer and clipboard commands act on.
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "dance/dancer_frame.h"
+#include "dance_commands/clipboard_commands.h"
+#include "dance_commands/dance_commands.h"
+#include "documents/preferences.h"
+#include "platform/clipboard.h"
+#include "platform/menu.h"
+#include "timeline/timeline_fixture.h"
+
+class DanceCommandsTest : public TimelineTest {
+protected:
+    void SetUp() override {
+        TimelineTest::SetUp();
+        mni_menus_initialize();
+        pf_preferences_document_kind_install();
+        ASSERT_FALSE(dc_document_create_e(DC_KIND_PREFERENCES, &preferences_));
+        sr_scrap_zero();
+        static int serial = 0;
+        folder_ = "/tmp/zv-dance-commands-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        dnc_dance_clipboard_dispose();
+        sr_scrap_zero();
+        mni_menus_dispose_all();
+        TimelineTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    // Phase 1 of the command in the timeline, its answer.
+    uint8_t run(int16_t command, intptr_t parameter = 0) { return cm_command_do_f(command, parameter, window_, CM_PHASE_RUN); }
+    // Phase 0 of the command in the timeline: 1 enabled.
+    uint8_t enabled(int16_t command) { return cm_command_do_f(command, 0, window_, CM_PHASE_ENABLE); }
+
+    // A dancer with location keys at the frames only, x = frame / 10, z = 0.
+    DT_DATA_HNDL keyed_dancer(std::initializer_list<int32_t> frames, int32_t document = -1) {
+        if (document == -1) document = document_;
+        DT_DATA_HNDL dancer = dn_dancer_add_from_skeleton_file_f(document, nullptr);
+        EXPECT_TRUE(dancer);
+        // Only the keys asked for: a new dancer stands at its place from the first frames on.
+        dt_data_element_count_set_e(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_LOCATIONS), 0);
+        for (int32_t f : frames) drf_dancer_frame_location_set(dancer, f, float(f) / 10.0f, 0.0f, 0);
+        dn_dance_number_of_frames_update_f(document);
+        if (document == document_) dn_dancer_count_change_handle(document);
+        return dancer;
+    }
+    // The dancer's location keys as (frame, x).
+    static std::vector<std::pair<int32_t, float>> location_keys(DT_DATA_HNDL dancer) {
+        std::vector<std::pair<int32_t, float>> keys;
+        for (int32_t f = 0; f < 400; ++f)
+            if (drf_dancer_frame_is_key_f(dancer, f, DT_DATA_KIND_KEY_LOCATIONS)) {
+                float x = 0, z = 0;
+                drf_dancer_frame_location_get(dancer, float(f), &x, &z);
+                keys.emplace_back(f, x);
+            }
+        return keys;
+    }
+    // Selects dancer `id` over [start, end) in the timeline.
+    void select(int32_t id, int32_t start, int32_t end) {
+        DT_DATA_HNDL s = dn_dance_selection_create_f();
+        dn_dance_selection_set_e(s, id, start, end);
+        dn_dance_window_selection_set(window_, s);
+        dn_dance_selection_dispose(s);
+    }
+    // A file identifier of a name in the test's folder.
+    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const {
+        FM_FILE_IDENTIFIER_TYPE id;
+        fmi_file_identifier_null_set(&id);
+        int16_t volume = 0;
+        int32_t folder = 0;
+        EXPECT_EQ(hf_path_to_folder(folder_, volume, folder), 0);
+        id.volume_ref_num = volume;
+        id.directory_id = folder;
+        fmi_file_identifier_name_set_f(&id, name.c_str());
+        return id;
+    }
+    static void key(SDL_Scancode scancode, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        hs_headless_event_push(e, hs_ticks_f());
+        e.type = SDL_KEYUP;
+        hs_headless_event_push(e, hs_ticks_f());
+    }
+    static void return_key() { key(SDL_SCANCODE_RETURN, SDLK_RETURN); }
+    static void escape_key() { key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }
+    // Types digits and lower-case letters.
+    static void type(const char* text) {
+        for (const char* c = text; *c; ++c) {
+            if (*c >= '1' && *c <= '9') key(SDL_Scancode(SDL_SCANCODE_1 + (*c - '1')), SDL_Keycode(*c));
+            if (*c == '0') key(SDL_SCANCODE_0, SDLK_0);
+            if (*c >= 'a' && *c <= 'z') key(SDL_Scancode(SDL_SCANCODE_A + (*c - 'a')), SDL_Keycode(*c));
+        }
+    }
+
+    int32_t preferences_ = -1;
+    std::string folder_;
+};

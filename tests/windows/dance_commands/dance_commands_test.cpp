@@ -1,0 +1,193 @@
+#include "dance_commands_fixture.h"
+
+#include <cstring>
+#include <functional>
+
+#include "dance_commands/dancer_commands.h"
+#include "platform/standard_dialogs.h"
+#include "playback/dance_playback.h"
+
+namespace {
+
+using Keys = std::vector<std::pair<int32_t, float>>;
+
+int16_t windows_of(int32_t document, int16_t kind) {
+    int16_t n = 0;
+    for (int32_t w = vw_view_window_find_f(document, kind, -2, 0); w != -1; w = vw_view_window_find_f(document, kind, w, 0))
+        ++n;
+    return n;
+}
+
+TEST_F(DanceCommandsTest, RetrogradeReversesTheSelectionAsDancerReverseDoesAndUndoes) {
+    DT_DATA_HNDL dancer = keyed_dancer({2, 5, 9, 14});
+    DT_DATA_HNDL twin = keyed_dancer({2, 5, 9, 14});
+    const Keys before = location_keys(dancer);
+    select(0, 0, 10);
+    ASSERT_EQ(run(DNC_COMMAND_RETROGRADE), 1);
+    dr_dancer_reverse(twin, 0, 10);
+    const Keys reversed = location_keys(dancer);
+    EXPECT_EQ(reversed, location_keys(twin));
+    // Frame f goes to 9 - f inside [0, 10); the key at 14 stays.
+    ASSERT_EQ(reversed.size(), 4u);
+    EXPECT_EQ(reversed[0], std::make_pair(0, 0.9f));
+    EXPECT_EQ(reversed[1], std::make_pair(4, 0.5f));
+    EXPECT_EQ(reversed[2], std::make_pair(7, 0.2f));
+    EXPECT_EQ(reversed[3].first, 14);
+    EXPECT_TRUE(dc_document_changed_get_f(document_));
+    EXPECT_EQ(dc_document_command_get_f(document_), DNC_COMMAND_RETROGRADE);
+
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+    EXPECT_EQ(location_keys(dancer), before);
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1); // redo
+    EXPECT_EQ(location_keys(dancer), reversed);
+    // Reversing twice is the identity; an empty range does nothing.
+    dr_dancer_reverse(twin, 0, 10);
+    dr_dancer_reverse(twin, 5, 5);
+    EXPECT_EQ(location_keys(twin), before);
+}
+
+TEST_F(DanceCommandsTest, PlaybackSwitchesNeedTheirWindows) {
+    keyed_dancer({0});
+    auto on = [](int16_t command) { return cm_command_do_f(command, 0, -1, CM_PHASE_ENABLE); };
+    // Only a timeline is open.
+    EXPECT_EQ(on(DNC_COMMAND_CONTINUOUS_PLAY), 0);
+    EXPECT_EQ(on(DNC_COMMAND_STAY_AT_LAST_FRAME), 0);
+    EXPECT_EQ(on(DNC_COMMAND_SMEAR), 0);
+    const gm_2d_rect_type r{100, 100, 400, 500};
+    const int32_t stage = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    ASSERT_NE(stage, -1);
+    EXPECT_EQ(on(DNC_COMMAND_CONTINUOUS_PLAY), 1);
+    EXPECT_EQ(on(DNC_COMMAND_STAY_AT_LAST_FRAME), 1);
+    EXPECT_EQ(on(DNC_COMMAND_SMEAR), 1);
+
+    auto* p = reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES));
+    const uint8_t continuous = p->continuous_play, smear = da_smear_flag;
+    EXPECT_EQ(cm_command_do_f(DNC_COMMAND_CONTINUOUS_PLAY, 0, -1, CM_PHASE_RUN), 1);
+    EXPECT_EQ(cm_command_do_f(DNC_COMMAND_SMEAR, 0, -1, CM_PHASE_RUN), 1);
+    p = reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES));
+    EXPECT_NE(p->continuous_play, continuous);
+    EXPECT_NE(da_smear_flag, smear);
+    cm_command_do_f(DNC_COMMAND_SMEAR, 0, -1, CM_PHASE_RUN);
+    EXPECT_EQ(da_smear_flag, smear);
+}
+
+TEST_F(DanceCommandsTest, StageWindowBringsTheStageForwardAndNewStageOpensAnother) {
+    keyed_dancer({0});
+    select(0, 3, 6);
+    ASSERT_EQ(windows_of(document_, VW_WINDOW_KIND_STAGE), 0);
+    // From the timeline: no stage yet, one is made and takes the timeline's selection.
+    ASSERT_EQ(run(DNC_COMMAND_STAGE_WINDOW), 1);
+    ASSERT_EQ(windows_of(document_, VW_WINDOW_KIND_STAGE), 1);
+    const int32_t stage = vw_view_window_find_f(document_, VW_WINDOW_KIND_STAGE, -2, 0);
+    EXPECT_TRUE(dn_dance_selection_equal_f(dn_dance_window_selection_get(stage), selection()));
+    // Again: the same stage comes forward.
+    vw_view_window_select(window_);
+    ASSERT_EQ(run(DNC_COMMAND_STAGE_WINDOW), 1);
+    EXPECT_EQ(windows_of(document_, VW_WINDOW_KIND_STAGE), 1);
+    EXPECT_EQ(vw_view_window_find_layer_visable_f(document_, -1, -2, 1, VW_LAYER_DOCUMENT), stage);
+    // New Stage Window always opens another.
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_STAGE_NEW, 0, document_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(windows_of(document_, VW_WINDOW_KIND_STAGE), 2);
+    // Timeline Window from a stage brings the existing timeline forward.
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_TIMELINE_WINDOW, 0, stage, CM_PHASE_RUN), 1);
+    EXPECT_EQ(windows_of(document_, VW_WINDOW_KIND_TIMELINE), 1);
+}
+
+TEST_F(DanceCommandsTest, TimelineWindowOpensOneForADanceWithoutAndStartsAtTheFrontWindowsFrame) {
+    keyed_dancer({0, 20});
+    const gm_2d_rect_type r{100, 100, 400, 500};
+    const int32_t stage = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    vw_view_window_dispose(window_);
+    vw_view_window_show(stage);
+    vw_view_window_select(stage);
+    dw_dance_window_current_frame_set(stage, 12);
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_TIMELINE_WINDOW, 0, stage, CM_PHASE_RUN), 1);
+    const int32_t timeline = vw_view_window_find_f(document_, VW_WINDOW_KIND_TIMELINE, -2, 0);
+    ASSERT_NE(timeline, -1);
+    EXPECT_EQ(dw_dance_window_current_frame_get_f(timeline), 12);
+    window_ = -1;
+}
+
+TEST_F(DanceCommandsTest, NameRenamesTheOneSelectedDancer) {
+    DT_DATA_HNDL dancer = keyed_dancer({0});
+    keyed_dancer({0});
+    select(0, 0, 1);
+    type("ada");
+    return_key();
+    ASSERT_EQ(run(DRC_COMMAND_NAME), 1);
+    char name[DR_DANCER_NAME_SIZE] = "";
+    dr_dancer_name_get(dancer, name);
+    EXPECT_STREQ(name, "ada");
+    EXPECT_TRUE(dc_document_changed_get_f(document_));
+    // Two dancers selected: off.
+    DT_DATA_HNDL both = dn_dance_selection_create_f();
+    dn_dance_selection_insert_e(both, 0, 0, 1);
+    dn_dance_selection_insert_e(both, 1, 0, 1);
+    dn_dance_window_selection_set(window_, both);
+    dn_dance_selection_dispose(both);
+    EXPECT_EQ(enabled(DRC_COMMAND_NAME), 0);
+}
+
+TEST_F(DanceCommandsTest, DancerSwitchesMarkTheDanceChanged) {
+    const struct {
+        int16_t command;
+        std::function<bool(DT_DATA_HNDL)> changed;
+    } cases[] = {
+        {DRC_COMMAND_PIN, [](DT_DATA_HNDL d) { return !dr_dancer_pin_to_floor_get_f(d); }},
+        {DRC_COMMAND_SPLINE, [](DT_DATA_HNDL d) { return dr_dancer_joint_angles_interp_mode_get_f(d) == 2; }},
+        {DRC_COMMAND_LABAN_LINEAR, [](DT_DATA_HNDL d) { return dr_dancer_path_interp_mode_get_f(d) == 3; }},
+    };
+    DT_DATA_HNDL dancer = keyed_dancer({0});
+    for (const auto& c : cases) {
+        select(0, 0, 1);
+        dc_document_changed_clear(document_);
+        ASSERT_EQ(run(c.command), 1) << c.command;
+        EXPECT_TRUE(c.changed(dancer)) << c.command;
+        EXPECT_TRUE(dc_document_changed_get_f(document_)) << c.command;
+    }
+}
+
+TEST_F(DanceCommandsTest, FrameRateDialogStoresTheTypedRate) {
+    keyed_dancer({0, 10});
+    type("360");
+    return_key();
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_FRAME_RATE, 0, document_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 360);
+    EXPECT_TRUE(dc_document_changed_get_f(document_));
+    // Cancelled: nothing changes.
+    escape_key();
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_FRAME_RATE, 0, document_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 360);
+}
+
+TEST_F(DanceCommandsTest, FrameRateQuestionIsShownAndAnswered) {
+    DT_DATA_HNDL dancer = keyed_dancer({0, 10});
+    dn_dance_frame_rate_set(document_, 180);
+    DT_DATA_HNDL all = dn_dance_selection_create_f();
+    dn_dance_selection_set_e(all, 0, 0, 11);
+    // A slower source asks nothing.
+    EXPECT_TRUE(dnc_dance_frame_rate_adjust_f(document_, all, 90.0f));
+    escape_key(); // Keep
+    EXPECT_FALSE(dnc_dance_frame_rate_adjust_f(document_, all, 360.0f));
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 180);
+    return_key(); // Change
+    EXPECT_TRUE(dnc_dance_frame_rate_adjust_f(document_, all, 360.0f));
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 360);
+    const Keys keys = location_keys(dancer);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_GE(keys[1].first, 20) << "key times doubled over the selection";
+    dn_dance_selection_dispose(all);
+}
+
+TEST_F(DanceCommandsTest, PreferredFrameRateIsKeptBigEndianUnderDNFR) {
+    EXPECT_EQ(dsv_dance_services.get().preferred_frame_rate_get(), 0);
+    di_hooks.get().default_frame_rate_set(0x00000168); // 360
+    uint8_t bytes[4] = {};
+    ASSERT_EQ(pf_preferences_data_get_f(fourcc("DNFR"), bytes, 4), 4);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[2], 0x01);
+    EXPECT_EQ(bytes[3], 0x68);
+    EXPECT_EQ(dsv_dance_services.get().preferred_frame_rate_get(), 360);
+}
+
+} // namespace
