@@ -133,6 +133,7 @@ void menus_initialize() {
     mni_menus_initialize();
     cmc_color_menu_class::color_menu_create_f("", DRC_MENU_COLOUR);
     lmc_line_menu_class::line_menu_create_f("", kLineWidthItemWidth, kLineWidthItemHeight, DRC_MENU_LINE_WIDTH);
+    dw_dance_window_color_menus_create();
 }
 
 void windows_initialize() {
@@ -172,11 +173,6 @@ bool window_selected_dancer_get(int32_t window, int32_t* dancer) {
 }
 
 // The menus, then the windows' colour menus that fill two of them.
-void menus_initialize() {
-    mni_menus_initialize();
-    dw_dance_window_color_menus_create();
-}
-
 bool named_directory_menu_build(const char* folder) { return pm_palette_menu_named_directory_menu_build_f(folder) != -1; }
 
 bool named_directory_menu_append(const char* folder, int16_t menu) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "edit_motion/edit_sequence.h"
+#include "edit_motion/geometry_edits.h"
 #include "core/memory_manager.h"
 #include "dt_data/dt_data_variables.h"
 #include "paste_engine/paste_params.h"
@@ -43,6 +44,9 @@ protected:
         window_ = -1;
         edit_sequence::edit_sequence_set_up(folder_);
         edit_sequence::edit_sequence_command_runner_set(&runner_);
+        // A map confirmed in the joint-map editor stays with the figure whatever is undone, like
+        // a setting: the sequences assume across figures with the model's own answer.
+        de_assume_hooks.reset();
         // The paste defaults the preferences keep from the first paste on are no leftover of a sequence.
         ASSERT_TRUE(psp_default_params_get_f());
     }

@@ -8,6 +8,7 @@
 
 #include "figure_editor_fixture.h"
 #include "host/gfx2d/gfx2d.h"
+#include "widgets/angle_widget.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/memory_manager.h"
 #include "dance/dance_selection.h"
 #include "dance/key_frame.h"
 #include "dt_data/dt_data_file.h"
