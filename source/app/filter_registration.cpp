@@ -11,11 +11,15 @@
 #include "external_code_interface/plug_in_files.h"
 #include "file/folders.h"
 #include "import_and_export/export_formats.h"
+#include "import_and_export/image_export.h"
+#include "import_and_export/builtin_export_filters.h"
 #include "skeleton/skeleton_info_file.h"
 
 bool flr_filters_register_e() {
     flr_filter_register_external_files_e();
     flr_filter_register_export_file_formats_e();
+    sif_skeleton_info_export_filter_register();
+    ime_image_export_filter_register();
     pff_preference_filters_register();
     flc_filter_component_filters_register_e();
     skf_skeleton_file_filters_register();

@@ -38,6 +38,8 @@ CM_COMMAND_ENTRY_TYPE dance_entries[] = {
     {DNC_COMMAND_STOP, dn_command_function_dance_animate_stop, 1, 0},
     {DP_COMMAND_PAGE_SETUP, dp_command_function_page_setup, 1, 0},
     {179, nullptr, 1, 0}, // the renderers submenu: the camera windows install its handler
+    {92, nullptr, 1, 0},  // Export and Export Again: the export commands install their handlers
+    {262, nullptr, 1, 0},
     {-1, nullptr, 0, 0},
 };
 

@@ -22,18 +22,18 @@ struct ime_format_type {
     const char* extension;
     hi_image_format_type writer;
 };
-constexpr ime_format_type kImageFormats[] = {
+constexpr ime_format_type kImeImageFormats[] = {
     {fourcc("PNGf"), "PNG", "png", HI_FORMAT_PNG},
     {fourcc("JPEG"), "JPEG", "jpg", HI_FORMAT_JPEG},
     {fourcc("TIFF"), "TIFF", "tif", HI_FORMAT_TIFF},
 };
 
-constexpr int32_t kExtensionMax = 9;
-constexpr int16_t kRowBytesMask = 0x3fff;
-constexpr uint8_t kOpaque = 0xff;
+constexpr int32_t kImeExtensionMax = 9;
+constexpr int16_t kImeRowBytesMask = 0x3fff;
+constexpr uint8_t kImeOpaque = 0xff;
 
 const ime_format_type* image_format_find(int32_t format) {
-    for (const ime_format_type& f : kImageFormats)
+    for (const ime_format_type& f : kImeImageFormats)
         if (f.format == format) return &f;
     return nullptr;
 }
@@ -50,7 +50,7 @@ int16_t image_icon_of(int32_t format) {
 // map is of another kind or the rectangle does not lie in it.
 bool image_from_pixel_map(const hg_pixmap* map, const gm_2d_rect_type* rect, HI_IMAGE& image) {
     if (!map || !map->base_address || map->pixel_size != 32) return false;
-    const int32_t row_bytes = map->row_bytes & kRowBytesMask;
+    const int32_t row_bytes = map->row_bytes & kImeRowBytesMask;
     const int32_t map_width = map->bounds.right - map->bounds.left;
     const int32_t map_height = map->bounds.bottom - map->bounds.top;
     int32_t width = map_width, height = map_height;
@@ -66,7 +66,7 @@ bool image_from_pixel_map(const hg_pixmap* map, const gm_2d_rect_type* rect, HI_
         const uint8_t* in = map->base_address + size_t(y) * size_t(row_bytes);
         uint8_t* out = &image.argb[size_t(y) * size_t(width) * 4];
         for (int32_t x = 0; x < width; ++x, in += 4, out += 4) {
-            out[0] = kOpaque;
+            out[0] = kImeOpaque;
             out[1] = in[2];
             out[2] = in[1];
             out[3] = in[0];
@@ -79,7 +79,7 @@ bool image_from_pixel_map(const hg_pixmap* map, const gm_2d_rect_type* rect, HI_
 
 void ime_image_file_name_make(const char* target_name, int32_t number, char* out) {
     char base[256] = "";
-    char extension[kExtensionMax + 1] = "";
+    char extension[kImeExtensionMax + 1] = "";
     st_str_copy_f(base, target_name, sizeof base);
     if (char* dot = std::strrchr(base, '.')) {
         st_str_copy_f(extension, dot + 1, sizeof extension);
@@ -89,7 +89,7 @@ void ime_image_file_name_make(const char* target_name, int32_t number, char* out
 }
 
 void ime_image_export_filter_register() {
-    for (const ime_format_type& f : kImageFormats) {
+    for (const ime_format_type& f : kImeImageFormats) {
         flt_filter_format_register_e(FLT_FILTER_KIND_IMAGE_RECORDER, f.format, false, image_icon_of(f.format),
                                      f.description, ime_image_export_output_filter_f, 0, 0, nullptr);
         char known[256] = "";
