@@ -43,21 +43,6 @@ int32_t ef_export_window_find(int32_t document, bool* animation_available) {
     return window;
 }
 
-// Whether the format's filter wants the user asked for a file: its document-export filter, else
-// its image recorder, answers 'FLTQ' (5 counts as yes); yes without any filter.
-bool ef_save_dialog_wanted_f(int32_t format) {
-    int32_t kind = FLT_FILTER_KIND_EXPORT;
-    FTL_FILTER_DATA_HNDL filter = flt_filter_load_f(kind, format);
-    if (!filter) {
-        kind = FLT_FILTER_KIND_IMAGE_RECORDER;
-        filter = flt_filter_load_f(kind, format);
-    }
-    if (!filter) return true;
-    const bool wanted = cfl_call_filter_display_save_file_dialog_query_f(filter);
-    flt_filter_unload(kind, format);
-    return wanted;
-}
-
 // A new recorder for the format: the image-sequence recorder for a built-in image recorder,
 // the plug-in bridge for one a plug-in offers; null when the format has no recorder (*none
 // set) or memory ran out.
@@ -81,6 +66,19 @@ void ef_handler_install(int16_t command, cm_command_function_type handler) {
 }
 
 } // namespace
+
+bool ef_export_save_dialog_wanted_f(int32_t format) {
+    int32_t kind = FLT_FILTER_KIND_EXPORT;
+    FTL_FILTER_DATA_HNDL filter = flt_filter_load_f(kind, format);
+    if (!filter) {
+        kind = FLT_FILTER_KIND_IMAGE_RECORDER;
+        filter = flt_filter_load_f(kind, format);
+    }
+    if (!filter) return true;
+    const bool wanted = cfl_call_filter_display_save_file_dialog_query_f(filter);
+    flt_filter_unload(kind, format);
+    return wanted;
+}
 
 void ef_export_file_name_propose(int32_t document, DT_DATA_HNDL directory, int32_t remembered_format, char* out) {
     EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(directory);
@@ -123,7 +121,7 @@ uint8_t ef_export_file_command_function(int16_t, intptr_t, int32_t document, cha
     char proposed[kEfNameSize] = "";
     ef_export_file_name_propose(document, directory, remembered_format, proposed);
     const int32_t format = (*options)->file_format;
-    if (!ef_save_dialog_wanted_f(format)) {
+    if (!ef_export_save_dialog_wanted_f(format)) {
         // The filter chooses its own output.
         FM_FILE_IDENTIFIER_TYPE none{};
         ef_export_file_f(document, window, &none, directory);

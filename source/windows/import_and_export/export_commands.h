@@ -39,6 +39,11 @@ int32_t ef_export_image_file_f(int32_t document, int32_t window, FM_FILE_IDENTIF
 // the document's name with the format's default extension (or its code, trailing blanks cut).
 void ef_export_file_name_propose(int32_t document, DT_DATA_HNDL directory, int32_t remembered_format, char* out);
 
+// Whether the format's filter wants the user asked for a file: its document-export filter, else
+// its image recorder, answers 'FLTQ' (5 counts as yes, like any nonzero low byte); yes without
+// any filter.
+bool ef_export_save_dialog_wanted_f(int32_t format);
+
 // Gives the export commands their handlers, and the recording windows their place under a
 // status window; start-up and the tests' fixtures call it.
 void ef_export_commands_install();
