@@ -78,7 +78,11 @@ int32_t edc_export_file_dialog_class::export_file_dialog_init_e(int32_t document
             if (format != kEdcMovieFormat) format_add(FLT_FILTER_KIND_IMAGE_RECORDER, format);
         }
     }
-    format_list_default_select_f(FLT_FILTER_KIND_EXPORT, format_at_open_);
+    // The last format chosen is selected again, a movie or image format under its own kind.
+    const bool recorded = animation_available_ &&
+                          !flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_EXPORT, format_at_open_) &&
+                          flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_IMAGE_RECORDER, format_at_open_);
+    format_list_default_select_f(recorded ? FLT_FILTER_KIND_IMAGE_RECORDER : FLT_FILTER_KIND_EXPORT, format_at_open_);
     return id;
 }
 
@@ -193,6 +197,7 @@ bool edc_export_file_dialog_class::create_e() {
     if (template_items_create_e()) return true;
     item_group_border_create_f(EDC_ITEM_SIZE_BORDER, EDC_ITEM_SIZE_FIRST, EDC_ITEM_CUSTOM_SIZE, EDC_STRING_LIST_TITLES, 0);
     item_group_border_create_f(EDC_ITEM_RANGE_BORDER, EDC_ITEM_ALL_FRAMES, EDC_ITEM_TO, EDC_STRING_LIST_TITLES, 1);
+    if (!em_error_occurred_f()) size_calc();
     return em_error_occurred_f();
 }
 
@@ -224,7 +229,7 @@ bool edc_export_file_dialog_class::item_values_set_e() {
 bool edc_export_file_dialog_class::item_values_validate_f() {
     auto* from = dynamic_cast<lge_long_edit_view_class*>(child_find_f(EDC_ITEM_FROM));
     auto* to = dynamic_cast<lge_long_edit_view_class*>(child_find_f(EDC_ITEM_TO));
-    if (!from || !to || !item_is_visible_f(EDC_ITEM_FROM)) return true;
+    if (!from || !to || !from->visable_get_f()) return true; // a format without a range
     int32_t first = 0, last = 0;
     const bool first_valid = from->long_get_f(&first);
     const bool last_valid = to->long_get_f(&last);

@@ -22,10 +22,11 @@ struct ime_format_type {
     const char* extension;
     hi_image_format_type writer;
 };
+// Registered in this order, so that the registry, newest first, lists PNG first.
 constexpr ime_format_type kImeImageFormats[] = {
-    {fourcc("PNGf"), "PNG", "png", HI_FORMAT_PNG},
-    {fourcc("JPEG"), "JPEG", "jpg", HI_FORMAT_JPEG},
     {fourcc("TIFF"), "TIFF", "tif", HI_FORMAT_TIFF},
+    {fourcc("JPEG"), "JPEG", "jpg", HI_FORMAT_JPEG},
+    {fourcc("PNGf"), "PNG", "png", HI_FORMAT_PNG},
 };
 
 constexpr int32_t kImeExtensionMax = 9;
