@@ -148,7 +148,7 @@ uint8_t ef_export_file_command_function_export_again(int16_t command, intptr_t, 
         export_again_plain_text_saved = true;
     }
     FM_FILE_IDENTIFIER_TYPE file{};
-    if (!efo_export_file_options_file_get_f(directory, &file)) {
+    if (!efo_export_file_options_file_get_f(directory, &file) && !ime_image_sequence_target_get_f(directory, &file)) {
         cm_command_string_set(command, export_again_plain_text);
         return 0;
     }

@@ -9,6 +9,7 @@
 #include "core/strings.h"
 #include "external_code_interface/filter_entry.h"
 #include "file/file_formats.h"
+#include "file/file_paths.h"
 #include "host/image/image.h"
 #include "platform/device_independent_pixmap.h"
 #include "platform/off_screen.h"
@@ -87,6 +88,22 @@ void ime_image_file_name_make(const char* target_name, int32_t number, char* out
         *dot = 0;
     }
     std::snprintf(out, 256, "%s%04ld.%s", base, static_cast<long>(number), extension);
+}
+
+bool ime_image_sequence_target_get_f(DT_DATA_HNDL directory, FM_FILE_IDENTIFIER_TYPE* out) {
+    EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(directory);
+    FP_FILE_PATH_TYPE path = dt_data_field_hndl_get_f(directory, DT_DATA_KIND_FILE_PATH);
+    if (!options || !path || (*options)->start_frame == (*options)->end_frame ||
+        !image_format_find((*options)->file_format))
+        return false;
+    fp_file_path_update_e(path);
+    FM_FILE_IDENTIFIER_TYPE target{};
+    if (fp_file_identifier_set_e(path, &target)) return false;
+    FM_FILE_IDENTIFIER_TYPE first = target;
+    ime_image_file_name_make(target.name, (*options)->start_frame, first.name);
+    if (!fm_file_exists_f(&first)) return false;
+    *out = target;
+    return true;
 }
 
 void ime_image_export_filter_register() {

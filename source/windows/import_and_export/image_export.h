@@ -26,6 +26,10 @@ int32_t ime_image_export_output_filter_f(int32_t selector, intptr_t a1, intptr_t
 // name without its extension, the number, the extension (at most 9 characters; empty without one).
 void ime_image_file_name_make(const char* target_name, int32_t number, char* out);
 
+// The target of the directory's last export when it was an image sequence whose first image
+// is still there (the target's own name is never written then): true with out filled.
+bool ime_image_sequence_target_get_f(DT_DATA_HNDL directory, FM_FILE_IDENTIFIER_TYPE* out);
+
 class ime_image_export_class : public ef_export_file_pixel_map_class {
 public:
     // Takes the frame size, format and range of the options (the next image number is the start

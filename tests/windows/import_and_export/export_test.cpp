@@ -98,6 +98,7 @@ protected:
     int32_t start_export(int32_t start, int32_t end, int16_t inbetweens, const char* name) {
         DT_DATA_HNDL directory = options_set(start, end, inbetweens);
         FM_FILE_IDENTIFIER_TYPE file = file_in(folder_, name);
+        EXPECT_FALSE(efo_export_file_options_file_set_e(directory, &file)); // as Export stores it
         return ef_export_image_file_f(document_, window_, &file, directory);
     }
 
@@ -282,6 +283,14 @@ TEST_F(ExportTest, ExportAgainNamesItsTargetWhileItCanBeFound) {
     cm_command_string_get_f(EF_COMMAND_EXPORT_AGAIN, text, sizeof text);
     EXPECT_STREQ(text, plain);
     EXPECT_EQ(ef_export_file_command_function_export_again(EF_COMMAND_EXPORT_AGAIN, 0, document_, 2), 255);
+    // A sequence never writes its target's own name: its first image stands for it.
+    ASSERT_EQ(start_export(0, 2, 0, "walk.png"), EF_RECORDING_STARTED);
+    run_out();
+    EXPECT_EQ(ef_export_file_command_function_export_again(EF_COMMAND_EXPORT_AGAIN, 0, document_, CM_PHASE_ENABLE), 1);
+    cm_command_string_get_f(EF_COMMAND_EXPORT_AGAIN, text, sizeof text);
+    EXPECT_NE(std::string(text).find("walk.png"), std::string::npos) << text;
+    fs::remove(folder_ / "walk0000.png");
+    EXPECT_EQ(ef_export_file_command_function_export_again(EF_COMMAND_EXPORT_AGAIN, 0, document_, CM_PHASE_ENABLE), 0);
     mnh_menu_hooks.reset();
 }
 
