@@ -27,6 +27,7 @@
 #include "file/file_formats.h"
 #include "file/file_manager.h"
 #include "file/file_paths.h"
+#include "graphics_filters/image_file_read.h"
 #include "file/folders.h"
 #include "filter_dialogs/portable_dialog_manager.h"
 #include "dance/export_options.h"
@@ -1349,6 +1350,7 @@ ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE ect_entries[] = {
     ECT_ENTRY(jot_joint_texture_pixmap_hndl_get_or_create_f),
     ECT_ENTRY(jot_joint_texture_pixmap_get_f),
     ECT_ENTRY(jot_joint_texture_set_from_file_f),
+    ECT_ENTRY(iif_image_file_read_f),
     ECT_ENTRY(jtc_joint_texture_coordinates_create_f),
     ECT_ENTRY(jtc_joint_texture_coordinates_get_f),
     ECT_ENTRY(jtc_joint_texture_coordinates_dispose_f),

@@ -10,6 +10,7 @@
 #include "external_code_interface/filter_components.h"
 #include "external_code_interface/plug_in_files.h"
 #include "file/folders.h"
+#include "graphics_filters/graphics_filters.h"
 #include "import_and_export/export_formats.h"
 #include "import_and_export/image_export.h"
 #include "import_and_export/builtin_export_filters.h"
@@ -19,6 +20,8 @@ bool flr_filters_register_e() {
     flr_filter_register_external_files_e();
     flr_filter_register_export_file_formats_e();
     sif_skeleton_info_export_filter_register();
+    qtg_import_file_formats_register_f();
+    qtg_export_file_formats_register_f();
     ime_image_export_filter_register();
     pff_preference_filters_register();
     flc_filter_component_filters_register_e();

@@ -19,7 +19,7 @@ const std::set<std::string> kNotYetDefined = {
     "sk_skeleton_model_file_path_get_f", "sk_skeleton_model_file_locate_f", "sk_skeleton_in_model_file_f",
     "pix_pixmap_lock_and_convert_to_dip_f", "ief_image_file_write_f",
     "ifs_indexed_face_set_joint_point_weight_get_f", "vw_view_window_top_check_f", "de_dance_edit_add_to_palette",
-    "de_dance_edit_mirror_e", "iif_image_file_read_f", "job_job_create_f", "job_active_job_get_f",
+    "de_dance_edit_mirror_e", "job_job_create_f", "job_active_job_get_f",
     "job_active_job_set", "job_job_open_f", "job_job_dispose", "job_job_delete", "job_job_cancel_f",
     "job_job_format_set_f", "job_job_format_get_f", "job_job_kind_get_f", "job_job_kind_set_f", "job_job_save_as_f",
     "job_job_execution_application_set_f", "job_job_source_file_add_f", "job_job_destination_file_add_f",

@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include <jpeglib.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
 #include <png.h>
 #include <tiffio.h>
 
@@ -233,7 +235,48 @@ int16_t tiff_write(const std::string& path, const HI_IMAGE& image) {
     return ok ? 0 : HI_WRITE_ERR;
 }
 
+// BMP through stb: read as red, green, blue, alpha bytes, written with alpha kept ------------
+
+int16_t bmp_read(const std::string& path, HI_IMAGE& image) {
+    int width = 0, height = 0, components = 0;
+    if (!stbi_info(path.c_str(), &width, &height, &components) || !sizes_fit(width, height)) return HI_DAMAGED_ERR;
+    unsigned char* rgba = stbi_load(path.c_str(), &width, &height, &components, 4);
+    if (!rgba) return HI_DAMAGED_ERR;
+    image.width = width;
+    image.height = height;
+    image.argb.resize(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < image.argb.size(); i += 4) {
+        image.argb[i] = rgba[i + 3];
+        image.argb[i + 1] = rgba[i];
+        image.argb[i + 2] = rgba[i + 1];
+        image.argb[i + 3] = rgba[i + 2];
+    }
+    stbi_image_free(rgba);
+    return 0;
+}
+
+int16_t bmp_write(const std::string& path, const HI_IMAGE& image) {
+    std::vector<uint8_t> rgba(image.argb.size());
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = image.argb[i + 1];
+        rgba[i + 1] = image.argb[i + 2];
+        rgba[i + 2] = image.argb[i + 3];
+        rgba[i + 3] = image.argb[i];
+    }
+    return stbi_write_bmp(path.c_str(), image.width, image.height, 4, rgba.data()) ? 0 : HI_WRITE_ERR;
+}
+
 } // namespace
+
+const std::vector<HI_IMAGE_FORMAT>& hi_image_formats() {
+    static const std::vector<HI_IMAGE_FORMAT> formats = {
+        {0x504E4766u /* PNGf */, HI_FORMAT_PNG, "PNG", "png", true, true},
+        {0x4A504547u /* JPEG */, HI_FORMAT_JPEG, "JPEG", "jpg, jpeg,jpe", true, true},
+        {0x54494646u /* TIFF */, HI_FORMAT_TIFF, "TIFF", "tif, tiff", true, true},
+        {0x424D5066u /* BMPf */, HI_FORMAT_BMP, "BMP", "bmp", true, true},
+    };
+    return formats;
+}
 
 int16_t hi_image_read(const std::string& path, HI_IMAGE& image) {
     image = HI_IMAGE{};
@@ -249,6 +292,8 @@ int16_t hi_image_read(const std::string& path, HI_IMAGE& image) {
         result = jpeg_read(file, image);
     } else if (got >= 4 && ((std::memcmp(magic, "II*\0", 4) == 0) || std::memcmp(magic, "MM\0*", 4) == 0)) {
         result = tiff_read(path, image);
+    } else if (got >= 2 && magic[0] == 'B' && magic[1] == 'M') {
+        result = bmp_read(path, image);
     }
     std::fclose(file);
     if (result != 0) image = HI_IMAGE{};
@@ -263,6 +308,7 @@ int16_t hi_image_write(const std::string& path, const HI_IMAGE& image, hi_image_
     switch (format) {
     case HI_FORMAT_PNG: result = png_write(temporary, image); break;
     case HI_FORMAT_TIFF: result = tiff_write(temporary, image); break;
+    case HI_FORMAT_BMP: result = bmp_write(temporary, image); break;
     case HI_FORMAT_JPEG:
         if (std::FILE* file = std::fopen(temporary.c_str(), "wb")) {
             result = jpeg_write(file, image);

@@ -1,6 +1,6 @@
-// Image files: PNG, JPEG and TIFF read into and written from one pixel form, 8-bit alpha, red,
+// Image files: PNG, JPEG, TIFF and BMP read into and written from one pixel form, 8-bit alpha, red,
 // green, blue bytes per pixel, rows top to bottom with no padding. The format of a file read
-// is told by its first bytes, not its name. Built on libpng, libjpeg and libtiff.
+// is told by its first bytes, not its name. Built on libpng, libjpeg, libtiff and stb.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,17 @@ constexpr int16_t HI_WRITE_ERR = -8961;          // the file cannot be written
 constexpr int32_t HI_SIDE_MAX = 16384;
 constexpr int64_t HI_PIXELS_MAX = int64_t{64} * 1024 * 1024;
 
-enum hi_image_format_type : int16_t { HI_FORMAT_PNG = 0, HI_FORMAT_JPEG = 1, HI_FORMAT_TIFF = 2 };
+enum hi_image_format_type : int16_t { HI_FORMAT_PNG = 0, HI_FORMAT_JPEG = 1, HI_FORMAT_TIFF = 2, HI_FORMAT_BMP = 3 };
+
+// A format this layer reads and writes, as the image filters list it.
+struct HI_IMAGE_FORMAT {
+    uint32_t type;              // four-character file type, first character in the high byte
+    hi_image_format_type format;
+    const char* name;           // shown to the user
+    const char* extensions;     // comma-separated, as given (blanks around pieces, no dots)
+    bool reads;
+    bool writes;
+};
 
 struct HI_IMAGE {
     int32_t width = 0;
@@ -25,6 +35,8 @@ struct HI_IMAGE {
     std::vector<uint8_t> argb; // width x height x 4 bytes
 };
 
+// Every format, readers and writers alike, in a fixed order.
+const std::vector<HI_IMAGE_FORMAT>& hi_image_formats();
 // Reads the image file at path into image; 0 or an error number (image then empty).
 int16_t hi_image_read(const std::string& path, HI_IMAGE& image);
 // Writes the image in the format (JPEG drops alpha, at quality 90); 0 or an error number

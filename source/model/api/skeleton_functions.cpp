@@ -7,6 +7,7 @@
 #include "core/error_manager.h"
 #include "quaternion/matrix_stack.h"
 #include "quaternion/unit_quaternion.h"
+#include "graphics_filters/image_file_read.h"
 #include "render/pixmap.h"
 #include "render/surface_attributes.h"
 #include "skeleton/joint.h"
@@ -247,7 +248,7 @@ unsigned char skl_skeleton_joint_texture_path_set_f(DT_DATA_HNDL skeleton, int16
         dt_data_memory_only_set(pix_pixmap_image_hndl_get_f(pixmap), 1);
         return 1;
     }
-    const PIX_PIXMAP_HNDL image = pix_pixmap_image_file_read_f(&found);
+    const PIX_PIXMAP_HNDL image = iif_image_file_read_f(&found);
     return image && jot_joint_texture_set_pixmap(texture, image);
 }
 

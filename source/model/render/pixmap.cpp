@@ -168,23 +168,6 @@ bool pix_pixmap_image_data_set_f(PIX_PIXMAP_HNDL pixmap, const char* data, int32
     return true;
 }
 
-PIX_PIXMAP_HNDL pix_pixmap_image_file_read_f(const FM_FILE_IDENTIFIER_TYPE* file) {
-    char path[1024] = {};
-    if (!file || !fm_file_identifier_path_get_f(file, path, sizeof path)) return nullptr;
-    HI_IMAGE image;
-    if (const int16_t result = hi_image_read(path, image)) {
-        em_error_report(result, 0);
-        return nullptr;
-    }
-    PIX_PIXMAP_HNDL pixmap = pixmap_sized_make(image.width, image.height);
-    if (!pixmap || !pix_pixmap_image_data_set_f(pixmap, reinterpret_cast<const char*>(image.argb.data()), image.width * 4, 0) ||
-        !pix_pixmap_file_path_set_f(pixmap, file)) {
-        pix_pixmap_dispose(pixmap);
-        return nullptr;
-    }
-    return pixmap;
-}
-
 // Frame variables ---------------------------------------------------------------------------------
 
 int32_t pix_pixmap_frame_start_get_f(PIX_PIXMAP_HNDL pixmap) {

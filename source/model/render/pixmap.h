@@ -71,9 +71,6 @@ void pix_pixmap_image_unlock(PIX_PIXMAP_HNDL pixmap);
 // rows arrive as bytes alpha, red, green, blue and become 0xAARRGGBB values, with alpha cleared
 // when asked. False without image, with element size 0, or when the image is too small.
 bool pix_pixmap_image_data_set_f(PIX_PIXMAP_HNDL pixmap, const char* data, int32_t stride, boolean clear_alpha);
-// Reads an image file (PNG, JPEG or TIFF) into a new 32-bit pixmap holding the file's stored
-// path; null with the error reported when the file cannot be read.
-PIX_PIXMAP_HNDL pix_pixmap_image_file_read_f(const FM_FILE_IDENTIFIER_TYPE* file);
 
 // Frame variables (defaults: starts 0, ends 9999999, references 0) -----------------------------
 int32_t pix_pixmap_frame_start_get_f(PIX_PIXMAP_HNDL pixmap);

@@ -6,6 +6,7 @@
 #include "dance/dancer.h"
 #include "dt_data/dt_undo.h"
 #include "file/file_paths.h"
+#include "graphics_filters/image_file_read.h"
 #include "render/pixmap.h"
 #include "render/render_internal.h"
 #include "skeleton/mapped_array.h"
@@ -336,7 +337,7 @@ PIX_PIXMAP_HNDL jot_joint_texture_set_from_file_f(DT_DATA_HNDL dancer, int32_t j
     }
     if (!jom_joint_material_get_f(group) && !attributes_group_record_replace(group, jom_joint_material_create_f().as<DT_DATA_HEADER_TYPE_STRUCT>()))
         return nullptr;
-    PIX_PIXMAP_HNDL pixmap = pix_pixmap_image_file_read_f(file);
+    PIX_PIXMAP_HNDL pixmap = iif_image_file_read_f(file);
     if (!pixmap) return nullptr;
     // The image replaced is kept for undo too, so undoing brings it back.
     DT_DATA_HNDL record = texture.as<DT_DATA_HEADER_TYPE_STRUCT>();

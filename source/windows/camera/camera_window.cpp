@@ -58,7 +58,7 @@ bool acw_animation_camera_window_class::create_e() {
     if (!view_) return em_error_occurred_f();
     dance_selection_set(dn_dance_selection_create_f());
     if (view_->scroll_initialize_e(ACW_ITEM_VERTICAL_SCROLL, VIC_AXIS_VERTICAL, 238, -kBar, -14, 0, -ACW_SCROLL_RANGE,
-                                   ACW_SCROLL_RANGE, -10, 10) ||
+                                   ACW_SCROLL_RANGE, ACW_SCROLL_START_VERTICAL, 10) ||
         view_->scroll_initialize_e(ACW_ITEM_HORIZONTAL_SCROLL, VIC_AXIS_HORIZONTAL, -kBar, 209, 0, -14,
                                    -ACW_SCROLL_RANGE, ACW_SCROLL_RANGE, 0, 10))
         return true;

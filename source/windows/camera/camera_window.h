@@ -20,6 +20,9 @@ enum : int16_t {
 };
 constexpr int32_t ACW_ZOOM_MIN = -200000, ACW_ZOOM_MAX = 50000, ACW_ZOOM_STEP = 300;
 constexpr int32_t ACW_SCROLL_RANGE = 4000;
+// The vertical bar starts where the view's own pan starts (-1 unit at 0.01 a step): a bar at
+// another value moved the view at the first scroll or restore.
+constexpr int32_t ACW_SCROLL_START_VERTICAL = -100;
 constexpr int16_t ACW_TEXT_SIZE = 9;
 constexpr int32_t ACW_WINDOW_SAVE_ID = fourcc("WS30");
 // Play modes as the play command gives them: 2 plays a selection longer than one frame.

@@ -2,7 +2,8 @@
 
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
-#include "host/image/image.h"
+#include "external_code_interface/filter_registry.h"
+#include "graphics_filters/graphics_filters.h"
 #include "platform/file_dialogs.h"
 
 namespace {
@@ -45,49 +46,7 @@ bool ief_image_file_write_f(const FM_FILE_IDENTIFIER_TYPE* file, PIX_PIXMAP_HNDL
 }
 
 bool ief_image_file_write_using_filter_f(const FM_FILE_IDENTIFIER_TYPE* file, PIX_PIXMAP_HNDL pixmap, int32_t format) {
-    hi_image_format_type kind = HI_FORMAT_PNG;
-    if (format == IEF_FORMAT_JPEG)
-        kind = HI_FORMAT_JPEG;
-    else if (format == IEF_FORMAT_TIFF)
-        kind = HI_FORMAT_TIFF;
-    else if (format != IEF_FORMAT_PNG) {
-        em_error_report(HI_UNKNOWN_FORMAT_ERR, EM_MANAGER_PLATFORM);
-        return false;
-    }
-    char path[1024] = {};
-    if (!file || !pixmap || !fm_file_identifier_path_get_f(file, path, sizeof path)) return false;
-    const PIX_PIXMAP_TYPE_STRUCT p = **pixmap.as<PIX_PIXMAP_TYPE_STRUCT>();
-    if (p.pix_size != 32 || p.width <= 0 || p.height <= 0) {
-        em_error_report(HI_DAMAGED_ERR, EM_MANAGER_PLATFORM);
-        return false;
-    }
-    HI_IMAGE image;
-    image.width = p.width;
-    image.height = p.height;
-    image.argb.resize(size_t(p.width) * size_t(p.height) * 4);
-    const pix_pixel_component_type* pixels = pix_pixmap_image_lock_f(pixmap);
-    if (!pixels || int64_t(p.row_bytes) * p.height > pix_pixmap_image_size_get_f(pixmap)) {
-        pix_pixmap_image_unlock(pixmap);
-        em_error_report(HI_DAMAGED_ERR, EM_MANAGER_PLATFORM);
-        return false;
-    }
-    // 0xAARRGGBB values into alpha, red, green, blue bytes.
-    const auto* rows = reinterpret_cast<const uint8_t*>(pixels);
-    for (int32_t y = 0; y < p.height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(rows + size_t(y) * p.row_bytes);
-        for (int32_t x = 0; x < p.width; ++x) {
-            const uint32_t v = row[x];
-            uint8_t* out = &image.argb[(size_t(y) * p.width + x) * 4];
-            out[0] = uint8_t(v >> 24);
-            out[1] = uint8_t(v >> 16);
-            out[2] = uint8_t(v >> 8);
-            out[3] = uint8_t(v);
-        }
-    }
-    pix_pixmap_image_unlock(pixmap);
-    if (const int16_t result = hi_image_write(path, image, kind)) {
-        em_error_report(result, EM_MANAGER_PLATFORM);
-        return false;
-    }
-    return true;
+    return flt_filter_load_and_call_f(FLT_FILTER_KIND_IMAGE_EXPORT, format, QTG_SELECTOR_EXPORT, 0,
+                                      reinterpret_cast<intptr_t>(file), intptr_t(pixmap.number()), format, 0, 0, 0,
+                                      0) == 0;
 }

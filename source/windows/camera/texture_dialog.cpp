@@ -19,6 +19,7 @@
 #include "platform/graphics_manager.h"
 #include "platform/standard_dialogs.h"
 #include "host/events/events.h"
+#include "graphics_filters/image_file_read.h"
 #include "render/pixmap.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/skeleton.h"
@@ -347,7 +348,7 @@ bool ted_texture_dialog_class::texture_from_file_f(const FM_FILE_IDENTIFIER_TYPE
             pixmap = dt_data_reference_add_f(found, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK);
     }
     if (!pixmap) {
-        pixmap = pix_pixmap_image_file_read_f(file);
+        pixmap = iif_image_file_read_f(file);
         if (pixmap && share) pix_pixmap_animation_frame_start_set_e(pixmap, frame);
     }
     if (!pixmap) {

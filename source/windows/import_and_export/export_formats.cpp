@@ -2,13 +2,14 @@
 
 #include "core/error_manager.h"
 #include "import_and_export/builtin_export_filters.h"
+#include "import_and_export/movie_export_options.h"
 
 bool flr_filter_register_export_file_formats_e() {
     static bool registered = false;
     if (registered) return em_error_occurred_f();
     registered = true;
-    // The movie recorder ('IRC ' 'MooV') and the script ('.scp') register here, before the media
-    // gathering, as each is built.
+    mof_movie_output_filter_register();
+    // The script ('.scp') registers here, between the movie and the media gathering, once built.
     gmf_gather_media_files_export_filter_register();
     return em_error_occurred_f();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -16,28 +18,24 @@
 
 namespace {
 
-// The formats the image writer offers: file type, description, extension, writer format.
-struct ime_format_type {
-    int32_t format;
-    const char* description;
-    const char* extension;
-    hi_image_format_type writer;
-};
-// Registered in this order, so that the registry, newest first, lists PNG first.
-constexpr ime_format_type kImeImageFormats[] = {
-    {fourcc("TIFF"), "TIFF", "tif", HI_FORMAT_TIFF},
-    {fourcc("JPEG"), "JPEG", "jpg", HI_FORMAT_JPEG},
-    {fourcc("PNGf"), "PNG", "png", HI_FORMAT_PNG},
-};
-
 constexpr int32_t kImeExtensionMax = 9;
 constexpr int16_t kImeRowBytesMask = 0x3fff;
 constexpr uint8_t kImeOpaque = 0xff;
 
-const ime_format_type* image_format_find(int32_t format) {
-    for (const ime_format_type& f : kImeImageFormats)
-        if (f.format == format) return &f;
+// The image writer's format of that file type; null when it writes none.
+const HI_IMAGE_FORMAT* image_format_find(int32_t format) {
+    for (const HI_IMAGE_FORMAT& f : hi_image_formats())
+        if (f.writes && int32_t(f.type) == format) return &f;
     return nullptr;
+}
+
+// The first extension of a format's list ("jpg, jpeg,jpe" gives jpg).
+std::string first_extension_of(const char* list) {
+    std::string first(list ? list : "");
+    first = first.substr(0, first.find(','));
+    first.erase(0, first.find_first_not_of(" \t"));
+    first.erase(first.find_last_not_of(" \t") + 1);
+    return first;
 }
 
 int16_t image_icon_of(int32_t format) {
@@ -107,12 +105,18 @@ bool ime_image_sequence_target_get_f(DT_DATA_HNDL directory, FM_FILE_IDENTIFIER_
 }
 
 void ime_image_export_filter_register() {
-    for (const ime_format_type& f : kImeImageFormats) {
-        flt_filter_format_register_e(FLT_FILTER_KIND_IMAGE_RECORDER, f.format, false, image_icon_of(f.format),
-                                     f.description, ime_image_export_output_filter_f, 0, 0, nullptr);
+    // Last format first, so that the registry, newest first, lists them in the writer's order.
+    const std::vector<HI_IMAGE_FORMAT>& formats = hi_image_formats();
+    for (auto f = formats.rbegin(); f != formats.rend(); ++f) {
+        if (!f->writes) continue;
+        const auto format = int32_t(f->type);
+        flt_filter_format_register_e(FLT_FILTER_KIND_IMAGE_RECORDER, format, false, image_icon_of(format), f->name,
+                                     ime_image_export_output_filter_f, 0, 0, nullptr);
         char known[256] = "";
-        if (!ffr_file_format_name_get_f(f.format, known, sizeof known)) ffr_file_format_add_f(f.format, f.description);
-        ffr_file_format_extension_insert_f(f.format, f.extension, 0);
+        if (!ffr_file_format_name_get_f(format, known, sizeof known)) ffr_file_format_add_f(format, f->name);
+        // The list as a whole is no extension: its first one becomes the default.
+        const std::string extension = first_extension_of(f->extensions);
+        if (!extension.empty()) ffr_file_format_extension_default_set_f(format, extension.c_str());
     }
 }
 
@@ -175,7 +179,7 @@ uint8_t ime_image_export_class::pixmap_frame_record_f(DIP_DEVICE_INDEPENDENT_PIX
 
 uint8_t ime_image_export_class::pixmap_handle_frame_record_f(const gm_2d_rect_type* rect, hg_pixmap* pixel_map) {
     mms_safe_allocate_class guard(1);
-    const ime_format_type* format = image_format_find(file_format_);
+    const HI_IMAGE_FORMAT* format = image_format_find(file_format_);
     const int32_t number = next_image_number_++;
     // No writer for the format: nothing is written, and nothing reported.
     if (!format) return em_error_occurred_f() ? IME_ANSWER_STOP : 0;
@@ -193,7 +197,7 @@ uint8_t ime_image_export_class::pixmap_handle_frame_record_f(const gm_2d_rect_ty
         if (!fm_file_identifier_path_get_f(&file, path, sizeof path))
             platform_error = HI_WRITE_ERR;
         else
-            platform_error = hi_image_write(path, image, format->writer);
+            platform_error = hi_image_write(path, image, format->format);
     }
     if (platform_error != 0) em_error_report(platform_error, EM_MANAGER_PLATFORM);
     return em_error_occurred_f() ? IME_ANSWER_STOP : 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,7 +47,8 @@ TEST_F(HostImage, EachFormatRoundTripsItsPixels) {
         hi_image_format_type format;
         const char* name; // a misleading extension: the bytes tell the format
         bool lossy;
-    } cases[] = {{HI_FORMAT_PNG, "a.tif", false}, {HI_FORMAT_TIFF, "b.png", false}, {HI_FORMAT_JPEG, "c.png", true}};
+    } cases[] = {{HI_FORMAT_PNG, "a.tif", false}, {HI_FORMAT_TIFF, "b.png", false}, {HI_FORMAT_JPEG, "c.png", true},
+                 {HI_FORMAT_BMP, "d.jpg", false}};
     for (const auto& c : cases) {
         const HI_IMAGE written = pattern_image(c.lossy);
         ASSERT_EQ(hi_image_write(path(c.name), written, c.format), 0) << c.name;
@@ -64,6 +66,26 @@ TEST_F(HostImage, EachFormatRoundTripsItsPixels) {
     }
 }
 
+TEST_F(HostImage, TheFormatListNamesEveryReaderAndWriter) {
+    const struct {
+        uint32_t type;
+        hi_image_format_type format;
+        const char* extensions;
+    } expected[] = {{0x504E4766u, HI_FORMAT_PNG, "png"},
+                    {0x4A504547u, HI_FORMAT_JPEG, "jpg, jpeg,jpe"},
+                    {0x54494646u, HI_FORMAT_TIFF, "tif, tiff"},
+                    {0x424D5066u, HI_FORMAT_BMP, "bmp"}};
+    const auto& formats = hi_image_formats();
+    ASSERT_EQ(formats.size(), std::size(expected));
+    for (size_t i = 0; i < formats.size(); ++i) {
+        EXPECT_EQ(formats[i].type, expected[i].type);
+        EXPECT_EQ(formats[i].format, expected[i].format);
+        EXPECT_STREQ(formats[i].extensions, expected[i].extensions);
+        EXPECT_GT(std::strlen(formats[i].name), 0u);
+        EXPECT_TRUE(formats[i].reads && formats[i].writes);
+    }
+}
+
 TEST_F(HostImage, UnreadableFilesAreRefusedWithTheirNumber) {
     HI_IMAGE image = pattern_image(true);
     EXPECT_EQ(hi_image_read(path("missing.png"), image), HI_FILE_NOT_FOUND_ERR);
@@ -77,9 +99,10 @@ TEST_F(HostImage, UnreadableFilesAreRefusedWithTheirNumber) {
     bytes_write(path("bad.png"), std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, 'x'));
     bytes_write(path("bad.jpg"), std::string("\xFF\xD8\xFF\xE0", 4) + std::string(40, 'x'));
     bytes_write(path("bad.tif"), std::string("II*\0", 4) + std::string(40, '\xff'));
+    bytes_write(path("bad.bmp"), "BM" + std::string(40, '\xff'));
     ASSERT_EQ(hi_image_write(path("whole.png"), pattern_image(false), HI_FORMAT_PNG), 0);
     fs::resize_file(path("whole.png"), fs::file_size(path("whole.png")) / 2);
-    for (const char* name : {"bad.png", "bad.jpg", "bad.tif", "whole.png"}) {
+    for (const char* name : {"bad.png", "bad.jpg", "bad.tif", "bad.bmp", "whole.png"}) {
         EXPECT_EQ(hi_image_read(path(name), image), HI_DAMAGED_ERR) << name;
         EXPECT_TRUE(image.argb.empty()) << name;
     }

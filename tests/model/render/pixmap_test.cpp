@@ -5,6 +5,9 @@
 
 #include "dance/dance_fixture.h"
 #include "file/folders.h"
+#include "external_code_interface/filter_registry.h"
+#include "graphics_filters/graphics_filters.h"
+#include "graphics_filters/image_file_read.h"
 #include "skeleton/mapped_array.h"
 #include "skeleton/skeleton_geometry.h"
 #include "render_fixture.h"
@@ -159,7 +162,7 @@ TEST_F(PixmapRecords, FrameVariablesHaveDefaults) {
 
 TEST_F(PixmapRecords, StoredPathsFindTheFileAgain) {
     const FM_FILE_IDENTIFIER_TYPE file = png_file("found.png", 2, 2, 0);
-    PIX_PIXMAP_HNDL pixmap = keep(pix_pixmap_image_file_read_f(&file));
+    PIX_PIXMAP_HNDL pixmap = keep(iif_image_file_read_f(&file));
     ASSERT_TRUE(pixmap);
     FM_FILE_IDENTIFIER_TYPE found{};
     ASSERT_TRUE(pix_pixmap_identifier_set_from_path_f(pixmap, &found));
@@ -193,9 +196,14 @@ protected:
         EXPECT_TRUE(fm_file_identifier_path_set_f(&id, path.c_str()));
         return id;
     }
+    void SetUp() override {
+        qtg_import_file_formats_register_f(); // textures are read through the image filters
+        DanceFixture::SetUp();
+    }
     void TearDown() override {
         for (const std::string& p : paths_) std::filesystem::remove(p);
         DanceFixture::TearDown();
+        flt_filter_registry_dispose();
     }
     std::vector<std::string> paths_;
 };

@@ -1,5 +1,5 @@
-// Records of the render model, with leak and error-stack checks around every test and a
-// private folder for image files.
+// Records of the render model, with leak and error-stack checks around every test, the image
+// filters registered, and a private folder for image files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,10 @@
 #include "core/error_manager.h"
 #include "documents/document.h"
 #include "dt_data/dt_data.h"
+#include "external_code_interface/filter_registry.h"
+#include "file/file_formats.h"
 #include "file/file_manager.h"
+#include "graphics_filters/graphics_filters.h"
 #include "host/image/image.h"
 #include "quaternion/matrix_stack.h"
 
@@ -21,6 +24,10 @@ protected:
 
     void SetUp() override {
         em_error_reset();
+        // Image files are read through the image filters; the format registry lives on.
+        fm_file_kind_formats_register();
+        qtg_import_file_formats_register_f();
+        qtg_export_file_formats_register_f();
         live_before_ = hm_live_handle_count();
         char pattern[] = "/tmp/zv-render-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -32,6 +39,7 @@ protected:
         EXPECT_FALSE(em_error_occurred_f()) << "an error was left on the stack";
         em_error_reset();
         EXPECT_EQ(hm_live_handle_count(), live_before_) << "records leaked";
+        flt_filter_registry_dispose();
         std::filesystem::remove_all(folder_);
     }
 

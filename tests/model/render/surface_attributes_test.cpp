@@ -178,7 +178,10 @@ TEST_F(SurfaceAttributes, ATextureImageIsReadFromAFile) {
     EXPECT_EQ(p.height, 2);
     EXPECT_EQ(p.row_bytes, 12);
     const pix_pixel_component_type* pixels = pix_pixmap_image_lock_f(pixmap);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(static_cast<uint32_t>(pixels[i]), 0x80102030u + i) << i;
+    // Half transparent: on white, with alpha cleared.
+    auto on_white = [](uint32_t c) { return (c * 0x80 + 255 * 0x7F + 127) / 255; };
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(static_cast<uint32_t>(pixels[i]), on_white(0x10) << 16 | on_white(0x20) << 8 | on_white(0x30 + i)) << i;
     pix_pixmap_image_unlock(pixmap);
     char name[256] = {};
     ASSERT_TRUE(pix_pixmap_file_name_get_f(pixmap, name));

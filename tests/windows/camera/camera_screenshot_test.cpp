@@ -7,6 +7,8 @@
 #include "camera/camera_commands.h"
 #include "camera/renderer_dialog.h"
 #include "camera/texture_dialog.h"
+#include "external_code_interface/filter_registry.h"
+#include "graphics_filters/graphics_filters.h"
 #include "host/image/image.h"
 #include "platform/dialog_script.h"
 #include "render/render_settings.h"
@@ -36,7 +38,18 @@ protected:
     }
 };
 
-class DialogScreenshot : public CameraScreenshot, public TempFolder {};
+// Pictures are read through the image filters, as the program registers them at start.
+class DialogScreenshot : public CameraScreenshot, public TempFolder {
+protected:
+    void SetUp() override {
+        CameraScreenshot::SetUp();
+        qtg_import_file_formats_register_f();
+    }
+    void TearDown() override {
+        flt_filter_registry_dispose();
+        CameraScreenshot::TearDown();
+    }
+};
 
 TEST_F(CameraScreenshot, TwoDancersOnTheStage) {
     dancer_add(-0.6f, 0.0f);

@@ -28,6 +28,9 @@ TEST_F(CameraWindow, ItsViewComesBackFromTheSavedRecord) {
     view()->rotate_track_do(nullptr, 25.0f, 1);
     view()->origin_track_do(nullptr, 12000, 2);
     camera()->frame_change(4);
+    // The pan the window opens with is what its scroll bars say, so a restore keeps it.
+    coord3 before{}, after{};
+    view()->camera_vectors_get(nullptr, nullptr, nullptr, &before);
     DT_DATA_HNDL saved = ws_window_save_f(camera_);
     ASSERT_TRUE(saved);
     EXPECT_EQ(dt_data_id_get_f(saved), ACW_WINDOW_SAVE_ID);
@@ -40,6 +43,9 @@ TEST_F(CameraWindow, ItsViewComesBackFromTheSavedRecord) {
     EXPECT_NEAR(view()->rotate_get_f(1), 25.0f, 0.01f);
     EXPECT_EQ(view()->origin_get_f(2), 12000);
     EXPECT_EQ(camera()->frame_get_f(), 4);
+    view()->camera_vectors_get(nullptr, nullptr, nullptr, &after);
+    EXPECT_FLOAT_EQ(after.x, before.x);
+    EXPECT_FLOAT_EQ(after.y, before.y);
 }
 
 TEST_F(CameraWindow, GouraudIsStoredAndBackfaceTwiceRestoresTheSettingsMarkingTheDocumentTwice) {

@@ -11,6 +11,9 @@
 #include "dance/dance_selection.h"
 #include "dance/stage_floor.h"
 #include "edit_motion/edit_bracket.h"
+#include "external_code_interface/filter_registry.h"
+#include "graphics_filters/graphics_filters.h"
+#include "graphics_filters/image_file_read.h"
 #include "host/image/image.h"
 #include "platform/dialog_script.h"
 #include "render/pixmap.h"
@@ -24,6 +27,8 @@ class Textures : public CameraWindow, public TempFolder {
 protected:
     void SetUp() override {
         CameraWindow::SetUp();
+        qtg_import_file_formats_register_f();
+        qtg_export_file_formats_register_f();
         folder_make("zv-textures");
         HI_IMAGE image;
         image.width = image.height = 4;
@@ -35,6 +40,7 @@ protected:
     }
     void TearDown() override {
         folder_remove();
+        flt_filter_registry_dispose();
         CameraWindow::TearDown();
     }
     DT_DATA_HNDL floor() { return dn_dance_stage_floor_get_f(document_); }
@@ -202,11 +208,11 @@ TEST_F(Textures, TheFigureSelectDialogsCancelLeavesTheCallersSelectionAndOKTakes
 }
 
 TEST_F(Textures, ThePictureWriterWritesWhatTheReaderReadsAndRefusesNothing) {
-    PIX_PIXMAP_HNDL pixmap = pix_pixmap_image_file_read_f(&cloth_);
+    PIX_PIXMAP_HNDL pixmap = iif_image_file_read_f(&cloth_);
     ASSERT_TRUE(pixmap);
     const FM_FILE_IDENTIFIER_TYPE copy = file("copy.png");
     ASSERT_TRUE(ief_image_file_write_f(&copy, pixmap, IEF_FORMAT_PNG));
-    PIX_PIXMAP_HNDL again = pix_pixmap_image_file_read_f(&copy);
+    PIX_PIXMAP_HNDL again = iif_image_file_read_f(&copy);
     ASSERT_TRUE(again);
     EXPECT_EQ(*pix_pixmap_image_lock_f(again), *pix_pixmap_image_lock_f(pixmap));
     pix_pixmap_image_unlock(again);

@@ -12,6 +12,7 @@
 #include "import_and_export/builtin_export_filters.h"
 #include "import_and_export/export_dialog.h"
 #include "import_and_export/image_export.h"
+#include "import_and_export/movie_export_options.h"
 #include "stage/stage_fixture.h"
 
 namespace {
@@ -24,6 +25,7 @@ protected:
         gmf_gather_media_files_export_filter_register();
         sif_skeleton_info_export_filter_register();
         ime_image_export_filter_register();
+        mof_movie_output_filter_register();
     }
     void TearDown() override {
         flt_filter_registry_dispose();
@@ -55,6 +57,17 @@ TEST_F(ExportDialogScreenshot, PngImagesChosenOnTheSdlBackend) {
     const std::string path = zv_screenshot_path("export_dialog_png.png");
     hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
     EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+
+    // The movie: its panel below the list, the movie listed first.
+    dialog->format_list_default_select_f(FLT_FILTER_KIND_IMAGE_RECORDER, fourcc("MooV"));
+    EXPECT_EQ(dialog->list_row_selected_get_f(), 0);
+    EXPECT_NE(dialog->filter_panel_get_f(), nullptr);
+    vw_view_window_touch(id, nullptr);
+    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    hs_screen_present();
+    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
+    const std::string movie_path = zv_screenshot_path("export_dialog_movie.png");
+    EXPECT_TRUE(hg_png_write(movie_path.c_str(), &surface)) << movie_path;
 
     // A document format hides the frame range, the size and the in-betweens.
     dialog->format_set(FLT_FILTER_KIND_EXPORT, fourcc("ZVI "));

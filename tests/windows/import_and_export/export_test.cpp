@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "import_and_export/export_commands.h"
 #include "import_and_export/export_dialog.h"
 #include "import_and_export/image_export.h"
+#include "import_and_export/movie_export_options.h"
 #include "stage/stage_fixture.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +104,24 @@ protected:
         return ef_export_image_file_f(document_, window_, &file, directory);
     }
 
+    // A click on the status window's Cancel a few ticks on, on the clock that runs as it is
+    // read; then played until the export ends.
+    void cancel_click_and_run_out() {
+        ASSERT_NE(stw_status_window_obj, nullptr);
+        gm_2d_rect_type button{};
+        stw_status_window_obj->child_find_f(STW_ITEM_CANCEL)->bounds_get(&button);
+        gm_2d_rect_type content{};
+        vw_view_window_screen_rect_get(stw_status_window_obj->id_get_f(), &content);
+        const gm_2d_point_type at{int16_t(content.top + (button.top + button.bottom) / 2),
+                                  int16_t(content.left + (button.left + button.right) / 2)};
+        clock_install(true);
+        const uint32_t clicked = hs_ticks_f() + 15;
+        mouse(SDL_MOUSEBUTTONDOWN, at, clicked);
+        mouse(SDL_MOUSEBUTTONUP, at, clicked + 2);
+        run_out();
+        clock_install(false);
+    }
+
     fs::path folder_;
     DT_DATA_HNDL dancers_[3]{};
 };
@@ -166,19 +186,7 @@ TEST_F(ExportTest, CancelBeforeTheFirstFrameWritesThatFrameOnly) {
 // click, the main loop gives it to the status window, the next frame ends the export.
 TEST_F(ExportTest, ACancelClickHalfWayLeavesTheFramesSoFar) {
     ASSERT_EQ(start_export(0, 40, 1, "walk.png"), EF_RECORDING_STARTED);
-    ASSERT_NE(stw_status_window_obj, nullptr);
-    gm_2d_rect_type button{};
-    stw_status_window_obj->child_find_f(STW_ITEM_CANCEL)->bounds_get(&button);
-    gm_2d_rect_type content{};
-    vw_view_window_screen_rect_get(stw_status_window_obj->id_get_f(), &content);
-    const gm_2d_point_type at{int16_t(content.top + (button.top + button.bottom) / 2),
-                              int16_t(content.left + (button.left + button.right) / 2)};
-    clock_install(true);
-    const uint32_t clicked = hs_ticks_f() + 15;
-    mouse(SDL_MOUSEBUTTONDOWN, at, clicked);
-    mouse(SDL_MOUSEBUTTONUP, at, clicked + 2);
-    run_out();
-    clock_install(false);
+    cancel_click_and_run_out();
     EXPECT_EQ(playing(), nullptr);
     EXPECT_EQ(stw_status_window_obj, nullptr);
     EXPECT_FALSE(em_error_occurred_f());
@@ -189,6 +197,30 @@ TEST_F(ExportTest, ACancelClickHalfWayLeavesTheFramesSoFar) {
         HI_IMAGE image;
         EXPECT_EQ(hi_image_read((folder_ / f).string(), image), 0) << f;
     }
+}
+
+// A movie export counts its frames like an image sequence, and Cancel half-way leaves a
+// closed movie of the frames recorded so far.
+TEST_F(ExportTest, AMovieCancelledHalfWayIsClosedWithItsFrames) {
+    mof_movie_output_filter_register();
+    DT_DATA_HNDL directory = options_set(0, 40, 1, fourcc("MooV"));
+    FM_FILE_IDENTIFIER_TYPE file = file_in(folder_, "walk.mov");
+    ASSERT_EQ(ef_export_image_file_f(document_, window_, &file, directory), EF_RECORDING_STARTED);
+    cancel_click_and_run_out();
+    EXPECT_EQ(playing(), nullptr);
+    EXPECT_FALSE(em_error_occurred_f());
+    ASSERT_TRUE(fs::exists(folder_ / "walk.mov"));
+    EXPECT_GT(fs::file_size(folder_ / "walk.mov"), 0u);
+    if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) return;
+    const fs::path out = folder_ / "probe.txt";
+    ASSERT_EQ(std::system(("ffprobe -v error -count_packets -select_streams v -show_entries stream=nb_read_packets "
+                           "-of csv=p=0 '" + (folder_ / "walk.mov").string() + "' > '" + out.string() + "'")
+                              .c_str()),
+              0);
+    int packets = 0;
+    std::ifstream(out) >> packets;
+    EXPECT_GE(packets, 1);
+    EXPECT_LT(packets, 81) << "ended before the last of 81 frames";
 }
 
 TEST_F(ExportTest, ASecondExportWhileTheDancePlaysIsRefused) {
@@ -303,10 +335,10 @@ TEST_F(ExportTest, TheDialogStoresTheRangeAndForgetsTheNameOfAnotherFormat) {
                                  nullptr);
     auto* dialog = new edc_export_file_dialog_class;
     ASSERT_NE(dialog->export_file_dialog_init_e(document_, directory, 1), -1);
-    std::vector<int32_t> listed;
     ftl_filter_list_class* list = dialog->format_list_view_get_f();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->row_count_get_f(), 4) << "the document format and the three image formats";
+    EXPECT_EQ(list->row_count_get_f(), 1 + flt_filter_count_get_f(FLT_FILTER_KIND_IMAGE_RECORDER))
+        << "the document format and the image formats";
     dialog->format_set(FLT_FILTER_KIND_IMAGE_RECORDER, kPng);
     dialog->format_change();
     dialog->item_long_set_e(EDC_ITEM_FROM, 5);
