@@ -4,7 +4,8 @@ the channel icons of the name column (locations 501, heights 502, turns 503, not
 snap marks (467 to 477, 500 for a snap to another dancer, 1101 a snap without a joint), the lock of
 the axis edit widget (1100 open, 1101 closed: a snap without a joint is held as if locked), the
 arrows of the rotate bars (1900 left, 1901 right, 1902 up, 1903 down, each a turn) and the pop-up
-mark of a stance palette's View strip (2200).
+mark of a stance palette's View strip (2200), the ends of the control panel's tempo scale (2100
+faster: three chevrons, 2101 slower: one) and its continuous-play button (2300, a loop).
 Pictures: '#' ink, '+' accent, '.' white, ' ' clear."""
 import os
 
@@ -242,6 +243,45 @@ ICONS = {
      #####
       ###
        #
+""",
+    # Faster: three chevrons pointing right, low in the square (the tempo scale shows its lower
+    # rows only).
+    2100: """
+                
+                
+                
+                
+  #   #   #
+   #   #   #
+    #   #   #
+     #   #   #
+    #   #   #
+   #   #   #
+  #   #   #
+""",
+    # Slower: one chevron pointing left, low in the square as 2100.
+    2101: """
+                
+                
+                
+                
+        #
+       #
+      #
+     #
+      #
+       #
+        #
+""",
+    # Continuous play: a loop with an arrow head.
+    2300: """
+     ######
+    #      #
+   #        #
+   #        #
+   #      +++++
+    #      +++
+     ##     +
 """,
 }
 

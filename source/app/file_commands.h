@@ -50,9 +50,9 @@ enum : int16_t {
 constexpr int32_t FC_STRING_TEMPLATE_FOLDER = 15151;
 constexpr int32_t FC_STRING_TEMPLATE_FILE = 15152;
 constexpr int32_t FC_STRING_FILE_BROWSER_TITLE = 17000;
-constexpr int32_t FC_STRING_NO_READER = 17050;
-constexpr int32_t FC_STRING_NO_PART = 17051;
-constexpr int32_t FC_STRING_PLUG_IN_NOT_OPENED = 17052;
+constexpr int32_t FC_STRING_NO_READER = 17100;
+constexpr int32_t FC_STRING_NO_PART = 17101;
+constexpr int32_t FC_STRING_PLUG_IN_NOT_OPENED = 17102;
 constexpr int32_t FC_STRING_NOT_FOUND = 17054;
 constexpr int32_t FC_STRING_FOLDER = 17055;
 constexpr int32_t FC_STRING_DAMAGED = 17075; // a file that ends early or reads wrong: its name (%s)

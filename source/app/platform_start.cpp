@@ -20,7 +20,9 @@
 #include "camera/camera_commands.h"
 #include "dance/dance_selection.h"
 #include "dance/stance_palette.h"
+#include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_windows.h"
+#include "dance_windows/enter_body.h"
 #include "dance_windows/windows_install.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
@@ -157,6 +159,12 @@ bool window_selected_dancer_get(int32_t window, int32_t* dancer) {
     return true;
 }
 
+// The menus, then the windows' colour menus that fill two of them.
+void menus_initialize() {
+    mni_menus_initialize();
+    dw_dance_window_color_menus_create();
+}
+
 bool named_directory_menu_build(const char* folder) { return pm_palette_menu_named_directory_menu_build_f(folder) != -1; }
 
 bool named_directory_menu_append(const char* folder, int16_t menu) {
@@ -170,7 +178,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     he_events_initialize();
 
     IN_STARTUP_SERVICES services{};
-    services.menus_initialize = mni_menus_initialize;
+    services.menus_initialize = menus_initialize;
     services.window_manager_initialize = windows_initialize;
     services.view_windows_initialize = vw_initialize;
     services.apple_events_initialize_e = aeh_apple_event_initailize_e;
@@ -199,6 +207,8 @@ void aps_platform_start(const std::vector<std::string>& files) {
     owners.stance_create_from_dancer_f = stance_create_from_dancer;
     owners.dance_window_selected_dancer_get_f = window_selected_dancer_get;
     owners.palette_menu_kind_dialog_do = pm_palette_menu_document_kind_dialog_do;
+    owners.dance_first_dancer_get_f = dn_dance_first_dancer_get_f;
+    owners.dance_enter_body_e = dn_dance_enter_body_dancer_e;
     fch_owner_hooks.install(owners);
     EN_ENVIRONMENT_SERVICES environment{};
     environment.view_3d_kind_name_get = acc_view_3d_kind_name_get;

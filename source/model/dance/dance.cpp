@@ -9,6 +9,7 @@
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
+#include "dt_data/dt_undo.h"
 #include "dance/stage_floor.h"
 #include "documents/document.h"
 #include "skeleton/skeleton.h"
@@ -318,6 +319,8 @@ DT_DATA_HNDL dn_dancer_add_f(int32_t document, DT_DATA_HNDL skeleton) {
         dt_data_dispose(dancer);
         return nullptr;
     }
+    // Inside an edit step the new dancer is one of its changes, so that Undo takes it away.
+    if (!dtu_data_undo_insert_or_remove_f(dancers, dancer)) return nullptr;
     return dancer;
 }
 

@@ -1,13 +1,16 @@
 #include "edit_motion/edit_bracket.h"
 
+#include <cstring>
 #include <vector>
 
 #include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
 #include "documents/document.h"
+#include "skeleton/skeleton_quick_draw.h"
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_ordered_array_internal.h"
 #include "dt_data/dt_undo.h"
@@ -78,10 +81,34 @@ void attributes_swap(int32_t document, DT_DATA_HNDL undo_data, DT_DATA_HNDL sele
     de_edit_hooks.get().dance_windows_update_attributes(document);
 }
 
+// Trades everything but the memory-only headers of two records: a directory's children change
+// places with their slots, never copied, so shared children stay shared. False, nothing
+// changed, when a block cannot take the other's size.
+bool record_contents_trade(DT_DATA_HNDL a, DT_DATA_HNDL b) {
+    constexpr int32_t kKept = int32_t(sizeof(DT_DATA_MEMORY_ONLY_HEADER_TYPE));
+    const int32_t size_a = mm_handle_size_get_f(a), size_b = mm_handle_size_get_f(b);
+    if (size_a < kKept || size_b < kKept) return false;
+    const auto bytes = [](DT_DATA_HNDL h) { return reinterpret_cast<char*>(*h); };
+    const std::vector<char> from_a(bytes(a) + kKept, bytes(a) + size_a), from_b(bytes(b) + kKept, bytes(b) + size_b);
+    if (mm_handle_size_set_e(a, size_b)) return false;
+    if (mm_handle_size_set_e(b, size_a)) {
+        mm_handle_size_set_e(a, size_a);
+        return false;
+    }
+    std::memcpy(bytes(a) + kKept, from_b.data(), from_b.size());
+    std::memcpy(bytes(b) + kKept, from_a.data(), from_a.size());
+    return true;
+}
+
+// Command 122 keeps the joint colour table or the skeleton the figure's edit changed; the
+// skeleton trades contents in place, so whoever holds it keeps a valid handle.
 void joint_colors_swap(int32_t document, DT_DATA_HNDL undo_data, DT_DATA_HNDL selection) {
     DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0));
     DT_DATA_HNDL table = dr_dancer_info_get_f(dancer, DR_DATA_KIND_JOINT_COLORS);
     record_contents_swap(dt_data_field_hndl_get_f(undo_data, DR_DATA_KIND_JOINT_COLORS), table);
+    DT_DATA_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
+    DT_DATA_HNDL kept = dt_data_field_hndl_get_f(undo_data, DT_DATA_KIND_SKELETON);
+    if (skeleton && kept && record_contents_trade(kept, skeleton)) skq_skeleton_info_gather_f(skeleton);
     de_edit_hooks.get().dance_windows_update_attributes(document);
 }
 
@@ -156,6 +183,25 @@ void de_dance_edit_undo_data_set(int32_t document, DT_DATA_HNDL selection, DT_DA
             dt_data_element_insert_duplicate_e(data, extra, -1);
     }
     if (previous) dt_data_dispose(previous);
+}
+
+bool de_dance_edit_skeleton_undo_set_e(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL skeleton) {
+    DT_DATA_HNDL copy = dt_data_duplicate_f(skeleton);
+    if (!copy) return true;
+    if (!record_contents_trade(skeleton, copy)) {
+        dt_data_dispose(copy);
+        return true;
+    }
+    // From here the copy holds the skeleton's own children and the skeleton goes on with copies.
+    de_dance_edit_undo_data_set(document, selection, nullptr);
+    DT_DATA_HNDL undo_data = dc_document_undo_data_get_f(document);
+    if (!undo_data || dt_data_element_hndl_insert_e(undo_data, copy, -1)) {
+        record_contents_trade(skeleton, copy);
+        dt_data_dispose(copy);
+        return true;
+    }
+    skq_skeleton_info_gather_f(skeleton);
+    return false;
 }
 
 DT_DATA_HNDL de_dance_edit_undo_selection_get_f(int32_t document) {

@@ -47,6 +47,10 @@ bool de_dance_selection_undoable_make_e(int32_t document, DT_DATA_HNDL selection
 // Replaces the document's undo data by a new record holding a copy of the selection and,
 // when both are given, of the extra record; without memory the document keeps none.
 void de_dance_edit_undo_data_set(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL extra);
+// Before command 122 changes a figure's skeleton: the undo data keeps the selection and the
+// skeleton's own contents, and the skeleton goes on with a copy of them, so that Undo trades
+// them back exactly (shared parts stay shared). Returns the error state; on an error nothing changed.
+bool de_dance_edit_skeleton_undo_set_e(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL skeleton);
 // The selection (kind 6) / data-active array (kind 19) kept in the undo data, or null.
 DT_DATA_HNDL de_dance_edit_undo_selection_get_f(int32_t document);
 DT_DATA_HNDL de_dance_edit_undo_data_active_array_get_f(int32_t document);

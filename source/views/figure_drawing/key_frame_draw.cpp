@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "view_framework/orientation_angles_draw.h"
 #include "view_framework/view_3d.h"
 #include "view_framework/view_windows.h"
 #include "dance/dancer.h"
@@ -12,6 +13,7 @@
 #include "dt_data/dt_ordered_array.h"
 #include "figure_drawing/skeleton_draw.h"
 #include "quaternion/matrix_stack.h"
+#include "skeleton/joint.h"
 #include "skeleton/joint_selection.h"
 #include "skeleton/joint_values.h"
 #include "skeleton/skeleton_quick_draw.h"
@@ -214,6 +216,34 @@ void ky_key_frame_text_draw(DT_DATA_HNDL dancer, int32_t channel, int32_t first_
         te_text_box_draw(text, int32_t(strnlen(text, size_t(capacity))), &box, TE_JUST_LEFT);
     }
     dt_data_unlock(notes);
+}
+
+void ky_key_frame_angle_values_draw(DT_DATA_HNDL dancer, int32_t first_frame, int16_t x, int16_t y,
+                                    int16_t column_width, const gm_2d_rect_type* clip, int16_t line_height,
+                                    int16_t order, const char* format) {
+    if (clip && (y > clip->bottom || y + column_width < clip->top)) return;
+    DT_DATA_HNDL keys = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    SK_SKELETON_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
+    if (!keys || !skeleton || column_width <= 0) return;
+    const int16_t count = skj_joints_orientation_active_count_get_f(skeleton);
+    const int32_t room = (dt_data_element_size_get_f(keys) - int32_t(sizeof(DT_ELEMENT_HEADER_TYPE))) /
+                         int32_t(sizeof(uq_quaternion));
+    if (count <= 0 || room < count) return;
+    dt_data_lock(keys);
+    int32_t index = dt_data_element_index_equal_or_greater_get_f(keys, first_frame);
+    for (int32_t h = x, frame = first_frame; index >= 0 && (!clip || h <= clip->right); h += column_width, ++frame) {
+        const char* element = dt_data_element_index_ptr_get_f(keys, index);
+        DT_ELEMENT_HEADER_TYPE header{};
+        std::memcpy(&header, element, sizeof header);
+        if (header.id == frame) {
+            if (!clip || h + column_width >= clip->left)
+                ord_orientations_angles_draw(reinterpret_cast<const uq_quaternion*>(element + sizeof header), count,
+                                             int16_t(h), y, 0, line_height, order, format);
+            if (vw_view_window_interupt_redraw()) break;
+        }
+        if (header.id <= frame) index = ky_key_frame_next_get_f(keys, index);
+    }
+    dt_data_unlock(keys);
 }
 
 void ky_key_frame_do(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params) {

@@ -1,6 +1,6 @@
 // A dancer's key frames as pictures: one small body per body-angle key fitted into the cells
 // of a grid (timeline, stance edit, printed score), the dancer's notes along a row of cells,
-// and the dancer's whole body at any frame, interpolated, drawn or hit-tested in a 2D view.
+// the joint angles of its body keys, and the dancer's whole body at any frame, interpolated, drawn or hit-tested in a 2D view.
 // Each walk steps through the columns and the channel's keys together, drawing only what
 // meets the clip, and the body walk stops as soon as the user acts.
 #pragma once
@@ -31,6 +31,12 @@ void ky_key_frame_body_draw(DT_DATA_HNDL dancer, int32_t first_frame, int32_t la
 void ky_key_frame_text_draw(DT_DATA_HNDL dancer, int32_t channel, int32_t first_frame, int16_t x, int16_t y,
                             int32_t left_out, int16_t column_width, int16_t box_width, int16_t box_height,
                             const gm_2d_rect_type* clip);
+// The joint angles of each body-angle key, one column per frame from first_frame at x: one
+// line per active joint (line_height apart, from baseline y) in the Euler order code, each
+// formatted with `format` (three doubles, degrees). Nothing when the row misses the clip.
+void ky_key_frame_angle_values_draw(DT_DATA_HNDL dancer, int32_t first_frame, int16_t x, int16_t y,
+                                    int16_t column_width, const gm_2d_rect_type* clip, int16_t line_height,
+                                    int16_t order, const char* format);
 // The dancer's body at a frame: drawn (any action but 2) or hit-tested (action 2: the number
 // of joints hit goes into the parameters' selected field). Nothing without a pose.
 void ky_key_frame_do(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params);

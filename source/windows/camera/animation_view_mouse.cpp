@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "view_framework/view_item_functions.h"
 #include "core/command_manager.h"
 #include "core/memory_manager.h"
 #include "core/utilities.h"
@@ -14,7 +15,10 @@
 #include "dance/key_frame.h"
 #include "documents/document.h"
 #include "dt_data/dt_undo.h"
+#include "dance_windows/dance_windows.h"
+#include "dance_windows/enter_body.h"
 #include "edit_motion/edit_bracket.h"
+#include "figure_editor/figure_editor_window.h"
 #include "platform/graphics_manager.h"
 #include "render/indexed_face_set.h"
 #include "render/render_settings.h"
@@ -109,9 +113,19 @@ int32_t amv_animation_view_class::on_mouse_down(const gm_2d_point_type* point, i
     current_object_id = first;
     if (editing_disabled_) return VE_MOUSE_HANDLED;
     if (double_click && first == last_object_id && first >= 0) {
-        // The figure editor is not part of this program yet: a double click selects only,
-        // unless the option key asks for the joint's texture.
-        if ((modifiers & UT_OPTION_KEY) && dancer_get_f() && joints_selection_) cm_command_execute(AMV_COMMAND_JOINT_TEXTURE);
+        // A double click opens the figure editor on the figure with its picked joints; with the
+        // option key it asks for the joint's texture instead.
+        if (modifiers & UT_OPTION_KEY) {
+            if (dancer_get_f() && joints_selection_) cm_command_execute(AMV_COMMAND_JOINT_TEXTURE);
+            return VE_MOUSE_HANDLED;
+        }
+        const int32_t dancer = dn_dance_selection_dancer_id_get_f(dance_selection_, 0);
+        JTS_SELECTION_HNDL joints = joints_selection_ ? jts_joint_selection_duplicate_f(joints_selection_) : nullptr;
+        if (!dn_dance_enter_body_e(document_, vi_view_item_owner_window_id_get_f(this), dance_selection_, false, true))
+            if (few_figure_editor_window* editor =
+                    few_figure_editor_get_f(dw_enter_body_view_window_find_f(document_, dancer, frame_get_f())))
+                if (joints) editor->joints_selection_set(joints);
+        jts_joint_selection_dispose(joints);
         return VE_MOUSE_HANDLED;
     }
     drag_down_time_ = time;

@@ -9,7 +9,9 @@
 #include "core/strings_by_number.h"
 #include "dance/dance_document.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_windows.h"
+#include "dance_windows/enter_body.h"
 #include "documents/document.h"
 #include "platform/menu.h"
 #include "platform/window_arrange.h"
@@ -99,6 +101,14 @@ CM_COMMAND_ENTRY_TYPE camera_entries[] = {
     {209, cm_command_function_null, 1, 0},
     {SG_COMMAND_STAGE_MAKER, sg_stage_command_function_stage_maker, 0, 0},
     {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
+    {DW_COMMAND_GOTO, dw_dance_window_command_function_goto, 0, 0},
+    {DW_COMMAND_SELECT, dw_dance_window_command_function_select, 1, 0},
+    {DW_COMMAND_SELECT_LAST_PASTE, dw_dance_window_command_function_select_last_paste, 1, 0},
+    {DW_COMMAND_SELECT_ALL_FRAMES, dw_dance_window_command_function_select_all_frames, 1, 0},
+    {DW_COMMAND_STAGE_COLOR, dw_dance_window_command_function_color_set, 0, 0},
+    {DW_COMMAND_BACKGROUND_COLOR, dw_dance_window_command_function_color_set, 0, 0},
+    {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0},
+    {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0},
     {-1, nullptr, 0, 0},
 };
 
@@ -113,6 +123,12 @@ CM_COMMAND_ENTRY_TYPE camera_selection_entries[] = {
 };
 
 CM_COMMAND_ENTRY_TYPE camera_control_entries[] = {
+    {EB_COMMAND_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
+    {EB_COMMAND_NEW_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
+    {DW_COMMAND_FIRST_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
+    {DW_COMMAND_NEXT_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
+    {DW_COMMAND_PREVIOUS_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
+    {DW_COMMAND_LAST_KEY_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
     {-1, nullptr, 0, 0},
 };
 

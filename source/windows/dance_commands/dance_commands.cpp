@@ -9,6 +9,7 @@
 #include "stage/stage_window.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
+#include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
 #include "edit_motion/edit_bracket.h"
@@ -37,6 +38,7 @@ CM_COMMAND_ENTRY_TYPE dance_entries[] = {
     {DNC_COMMAND_DANCER_NEW_FIGURE, dn_command_function_dancer_create, 0, 0},
     {DNC_COMMAND_STOP, dn_command_function_dance_animate_stop, 1, 0},
     {DP_COMMAND_PAGE_SETUP, dp_command_function_page_setup, 1, 0},
+    {DW_COMMAND_SYNCHRONIZE_WINDOWS, dw_dance_window_command_function_synchronize_windows, 1, 0},
     {179, nullptr, 1, 0}, // the renderers submenu: the camera windows install its handler
     {92, nullptr, 1, 0},  // Export and Export Again: the export commands install their handlers
     {262, nullptr, 1, 0},

@@ -4,6 +4,7 @@
 
 #include "view_framework/view_windows.h"
 #include "core/error_manager.h"
+#include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
 #include "dance/key_frame.h"

@@ -1,6 +1,8 @@
 #include "dance_windows/dance_windows.h"
 
 #include "camera/camera_window.h"
+#include "dance_windows/enter_body.h"
+#include "figure_editor/figure_editor_window.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_old.h"
 #include "view_framework/view_windows.h"
@@ -12,6 +14,7 @@
 #include "documents/document.h"
 #include "documents/preferences.h"
 #include "dt_data/dt_data_variables.h"
+#include "figure_editor/body_commands.h"
 #include "snap/snap.h"
 #include "pictures/pics_window.h"
 #include "stage/stage_view.h"
@@ -61,9 +64,16 @@ DT_DATA_HNDL dn_dance_window_selection_get(int32_t window) {
     }
 }
 
-// The figure editor's range editing comes with the figure editor; until then a window's range
-// selection is its own.
-DT_DATA_HNDL dw_dance_window_range_selection_get_f(int32_t window) { return dn_dance_window_selection_get(window); }
+DT_DATA_HNDL dw_dance_window_range_selection_get_f(int32_t window) {
+    few_figure_editor_window* editor = few_figure_editor_get_f(window);
+    if (editor && editor->range_edit_on_f()) {
+        const int32_t timeline = vw_view_window_find_layer_visable_f(vw_view_window_document_id_get_f(window),
+                                                                     VW_WINDOW_KIND_TIMELINE, kDwFromStart, 1,
+                                                                     VW_LAYER_DOCUMENT);
+        if (timeline != -1) return dn_dance_window_selection_get(timeline);
+    }
+    return dn_dance_window_selection_get(window);
+}
 
 int32_t dw_dance_window_current_frame_get_f(int32_t window) {
     if (dwc_dance_window_class* member = member_of(window)) return member->frame_get_f();
@@ -77,6 +87,7 @@ int32_t dw_dance_window_current_frame_get_f(int32_t window) {
 
 int32_t dw_dance_window_number_of_frames_get_f(int32_t window) {
     switch (vw_view_window_kind_get_f(window)) {
+    case VW_WINDOW_KIND_FIGURE_EDITOR: return bc_body_number_of_frames_get_f(vw_view_window_document_id_get_f(window));
     case VW_WINDOW_KIND_STAGE:
     case VW_WINDOW_KIND_TIMELINE:
     case VW_WINDOW_KIND_CAMERA: return dn_dance_number_of_frames_get_f(vw_view_window_document_id_get_f(window));
@@ -304,6 +315,15 @@ void dn_dance_windows_update_minimal_low_level(int32_t document, int32_t source_
         if (w == excepted_window) return;
         switch (vw_view_window_kind_get_f(w)) {
         case VW_WINDOW_KIND_STAGE: sg_stage_update(w); break;
+        case VW_WINDOW_KIND_FIGURE_EDITOR: {
+            if (w == source_window) break;
+            // An edit of other dancers or other channels leaves the editor's pose alone.
+            const int32_t dancer = dn_dance_selection_dancer_id_get_f(dn_dance_window_selection_get(w), 0);
+            if (!active || !before ||
+                (ac_data_active_get_f(active, DW_CHANNEL_BODY_ANGLES) && dr_dancer_selection_get_f(before, dancer)))
+                dn_dance_enter_body_current_frame_update(document, w);
+            break;
+        }
         case VW_WINDOW_KIND_STANCE_PALETTE:
             vw_view_window_resize(w);
             vw_view_window_touch(w, nullptr);

@@ -1,11 +1,13 @@
 #include "dance_windows/windows_install.h"
 
 #include "camera/camera_commands.h"
+#include "control_panel/control_panel_items.h"
 #include "dance/dance_document.h"
 #include "dance/dance_services.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "edit_motion/edit_bracket.h"
+#include "figure_editor/figure_editor_window.h"
 #include "figure_drawing/dancer_name_draw.h"
 #include "figure_drawing/dancer_path.h"
 #include "figure_drawing/key_frame_draw.h"
@@ -72,6 +74,7 @@ void wi_windows_install() {
 
     wg_widgets_install();
     tl_time_line_install();
+    figure_editor_install();
     sg_stage_install();
     pi_pics_window_install();
     acc_camera_install();
@@ -79,4 +82,5 @@ void wi_windows_install() {
     ef_export_commands_install(); // after the camera's: its recording test covers stage windows too
     pl_palettes_install();
     pdc_preferences_dialog_install();
+    cp_control_panel_items_install();
 }

@@ -4,6 +4,7 @@
 
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
+#include "dance_windows/dance_window_commands.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "core/utilities.h"
@@ -89,6 +90,11 @@ CM_COMMAND_ENTRY_TYPE pi_command_entries[] = {
     {PI_COMMAND_COPY, pi_pics_view_command_function_copy, 0, 0},
     {PI_COMMAND_ANIMATE, pi_pics_view_command_function_animate, 1, 0},
     {PI_COMMAND_STOP, pi_pics_view_command_function_stop, 1, 0},
+    {DW_COMMAND_FIRST_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
+    {DW_COMMAND_NEXT_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
+    {DW_COMMAND_PREVIOUS_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
+    {DW_COMMAND_LAST_KEY_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
+    {DW_COMMAND_GOTO, dw_dance_window_command_function_goto, 0, 0},
     {-1, nullptr, 0, 0},
 };
 

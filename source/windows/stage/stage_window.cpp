@@ -15,7 +15,10 @@
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_window.h"
 #include "dance_windows/dance_window_state.h"
+#include "dance_windows/dance_window_commands.h"
+#include "figure_editor/body_commands.h"
 #include "dance_windows/dance_windows.h"
+#include "dance_windows/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
@@ -108,16 +111,23 @@ CM_COMMAND_ENTRY_TYPE stage_entries[] = {
     {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
     {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0},
     {SG_COMMAND_STAGE_MAKER, sg_stage_command_function_stage_maker, 0, 0},
+    {DW_COMMAND_GOTO, dw_dance_window_command_function_goto, 0, 0},
     {SG_COMMAND_SELECT_ALL, sg_stage_command_function_select_all, 1, 0},
+    {DW_COMMAND_SELECT, dw_dance_window_command_function_select, 1, 0},
     {SG_COMMAND_VIEW_RESET, sg_stage_command_function_view, 1, 0},
+    {DW_COMMAND_SELECT_LAST_PASTE, dw_dance_window_command_function_select_last_paste, 1, 0},
+    {DW_COMMAND_SELECT_ALL_FRAMES, dw_dance_window_command_function_select_all_frames, 1, 0},
     {SG_COMMAND_VIEW_FRONT, sg_stage_command_function_view, 1, 0},
     {SG_COMMAND_VIEW_TOP, sg_stage_command_function_view, 1, 0},
     {SG_COMMAND_VIEW_SIDE, sg_stage_command_function_view, 1, 0},
     {SG_COMMAND_VIEW_BACK, sg_stage_command_function_view, 1, 0},
     {SG_COMMAND_VIEW_BOTTOM, sg_stage_command_function_view, 1, 0},
     {SG_COMMAND_VIEW_OTHER_SIDE, sg_stage_command_function_view, 1, 0},
+    {DW_COMMAND_DISPLAY_ATTRIBUTES, dw_dance_window_command_function_display_attributes, 1, 0},
     {SG_COMMAND_PATHS, sg_stage_command_function_paths, 1, 0},
     {SG_COMMAND_PATHS_ALL, sg_stage_command_function_paths, 1, 0},
+    {DW_COMMAND_STAGE_COLOR, dw_dance_window_command_function_color_set, 0, 0},
+    {DW_COMMAND_BACKGROUND_COLOR, dw_dance_window_command_function_color_set, 0, 0},
     {112, cm_command_function_null, 0, 0},
     {126, sg_stage_command_function_body_style, 1, 0},
     {127, sg_stage_command_function_body_style, 1, 0},
@@ -125,6 +135,10 @@ CM_COMMAND_ENTRY_TYPE stage_entries[] = {
     {129, sg_stage_command_function_body_style, 1, 0},
     {130, sg_stage_command_function_body_style, 1, 0},
     {SG_COMMAND_HUMAN_MODEL, sg_stage_command_function_body_style, 1, 0},
+    {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0},
+    {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0},
+    {DW_COMMAND_SHOW_STAGE, dw_dance_window_command_stage_show_f, 1, 0},
+    {216, bc_body_command_function_save_skeleton_file_f, 1, 0},
     {177, nullptr, 1, 0}, // Camera Window: the camera installs its handler
     {-1, nullptr, 0, 0},
 };
@@ -136,6 +150,12 @@ CM_COMMAND_ENTRY_TYPE stage_selection_entries[] = {
 };
 
 CM_COMMAND_ENTRY_TYPE stage_control_entries[] = {
+    {EB_COMMAND_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
+    {EB_COMMAND_NEW_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
+    {DW_COMMAND_NEXT_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
+    {DW_COMMAND_PREVIOUS_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
+    {DW_COMMAND_FIRST_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
+    {DW_COMMAND_LAST_KEY_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
     {DNC_COMMAND_KEY_FRAME, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_ALL, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_BODY, de_command_function_dance_key_frame, 0, 0},
@@ -155,6 +175,7 @@ const FN_TABLE_RECORD_TYPE sg_window_function_table[] = {
     fn_entry(VW_MESSAGE_SELECTION_CHANGED, &sg_window_function_selection_changed),
     fn_entry(VW_MESSAGE_SAVE, &sg_window_function_save),
     fn_entry(VW_MESSAGE_RESTORE, &sg_window_function_restore),
+    fn_entry(VW_MESSAGE_COLOR_MAP, &dw_dance_window_function_color_map_set),
     {FN_END_KEY, nullptr},
 };
 

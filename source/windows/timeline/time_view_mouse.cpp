@@ -12,6 +12,7 @@
 #include "dance_windows/dance_selection_grid.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
+#include "dance_windows/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "edit_motion/edit_bracket.h"
@@ -189,9 +190,16 @@ bool tv_time_view_class::click_f(const gm_2d_point_type* point, int32_t modifier
             answer = true;
             return;
         }
+        // A second press on the same dancer within the double-click time opens its figure editor.
+        const int32_t dancer_before = dn_dance_selection_dancer_id_get_f(selection, 0);
+        const DS_DANCER_SELECTION_TYPE* before = first_entry(selection);
+        const bool in_time = before && ut_double_click_check_f(before->last_click_time, time);
         if (selection_click_f(selection, *point, shift)) selection_change(selection);
-        // Opening the figure editor on a double click waits for the figure editor window.
-        click_time_store(dance_selection_get_f(), time);
+        DT_DATA_HNDL after = dance_selection_get_f();
+        const bool double_click = in_time && dn_dance_selection_count_get_f(after) > 0 &&
+                                  dn_dance_selection_dancer_id_get_f(after, 0) == dancer_before;
+        click_time_store(after, time);
+        if (double_click) dn_dance_enter_body_e(vi_view_item_document_id_get_f(this), window, after, false, true);
         answer = true;
     });
     return answer;

@@ -22,6 +22,7 @@
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_sparse_array.h"
 #include "figure_drawing/key_frame_draw.h"
+#include "figure_editor/figure_editor_window.h"
 #include "figure_drawing/skeleton_draw.h"
 #include "platform/control_looks.h"
 #include "platform/interface_colors.h"
@@ -42,6 +43,7 @@ constexpr int16_t kPatternShade = 23;
 constexpr int16_t kNameBackground = 30;
 constexpr int16_t kIconLeft = 72;
 constexpr int16_t kIconSize = 16;
+constexpr const char* kAngleValuesFormat = "%6.1f, %6.1f, %6.1f";
 constexpr int16_t kIconBlock = 60;
 constexpr int32_t kLastFrameSearch = 0x0FFFFFFF;
 constexpr gm_color_type kBlack{0, 0, 0, 0};
@@ -304,6 +306,10 @@ void tv_time_view_class::row_draw(int32_t row, int16_t y, const gm_2d_rect_type&
                                tv_time_view_drawing_style_get_f(this), r.show_jumps_and_turns != 0, &pictures_);
     }
     after_last_key_rect_fill(dancer, DT_DATA_KIND_KEY_BODY_ANGLES, y, clamp16(m + 12));
+    dancer_color_setup(dancer);
+    if (r.show_angle_values)
+        ky_key_frame_angle_values_draw(dancer, first, int16_t(x + 2), clamp16(y + r.angles_y_origin + ascent_), width,
+                                       &clip, ascent_, r.order, kAngleValuesFormat);
     gm_color_rgb_foreground_set(&kBlack);
     if (vw_view_window_interupt_redraw()) {
         gm_clip_pop();
@@ -351,8 +357,10 @@ void tv_time_view_class::rows_draw() {
 // The selection --------------------------------------------------------------------------------------
 
 bool tv_time_view_class::fade_in_out_edit_is_active_f() {
-    // The figure editor's range editing comes with the figure editor; no fade handles until then.
-    return false;
+    const int32_t document = vw_view_window_document_id_get_f(vi_view_item_owner_window_id_get_f(this));
+    few_figure_editor_window* editor =
+        few_figure_editor_get_f(vw_view_window_find_f(document, VW_WINDOW_KIND_FIGURE_EDITOR, -2, 1));
+    return editor && editor->range_edit_on_f();
 }
 
 void tv_time_view_class::dance_selection_grow_rect_get(int32_t row, int32_t start, int32_t end, gm_2d_rect_type* rect) {

@@ -9,10 +9,13 @@
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
+#include "dance_windows/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
+#include "figure_editor/body_commands.h"
 #include "timeline/time_view.h"
 #include "widgets/zoom_bar.h"
 
@@ -59,6 +62,7 @@ int16_t view_of_command(int16_t command) {
 }
 
 CM_COMMAND_ENTRY_TYPE selection_entries[] = {
+    {EB_COMMAND_NEW_FIGURE_EDITOR, dn_command_function_dance_enter_body, 0, 0},
     {DNC_COMMAND_KEY_FRAME, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_ALL, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_BODY, de_command_function_dance_key_frame, 0, 0},
@@ -73,6 +77,7 @@ CM_COMMAND_ENTRY_TYPE selection_entries[] = {
 CM_COMMAND_ENTRY_TYPE command_entries[] = {
     {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
     {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0},
+    {EB_COMMAND_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
     {TL_COMMAND_VIEW_FRONT, tl_command_function_view, 1, 0},
     {TL_COMMAND_VIEW_TOP, tl_command_function_view, 1, 0},
     {TL_COMMAND_VIEW_SIDE, tl_command_function_view, 1, 0},
@@ -80,7 +85,15 @@ CM_COMMAND_ENTRY_TYPE command_entries[] = {
     {TL_COMMAND_VIEW_BOTTOM, tl_command_function_view, 1, 0},
     {TL_COMMAND_VIEW_OTHER_SIDE, tl_command_function_view, 1, 0},
     {TL_COMMAND_INSERT, de_dance_edit_command_function_insert, 1, 0},
+    {DW_COMMAND_SELECT, dw_dance_window_command_function_select, 1, 0},
+    {DW_COMMAND_SELECT_LAST_PASTE, dw_dance_window_command_function_select_last_paste, 1, 0},
+    {DW_COMMAND_GOTO, dw_dance_window_command_function_goto, 0, 0},
+    {DW_COMMAND_LAST_KEY_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
+    {DW_COMMAND_NEXT_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
+    {DW_COMMAND_PREVIOUS_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
+    {DW_COMMAND_FIRST_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
     {TL_COMMAND_SHOW_JUMPS_AND_TURNS, tl_command_function_show_jumps_and_turns, 1, 0},
+    {DW_COMMAND_SELECT_ALL_FRAMES, dw_dance_window_command_function_select_all_frames, 1, 0},
     {112, cm_command_function_null, 0, 0},
     {126, tl_command_function_command_function_drawing_style_f, 1, 0},
     {127, tl_command_function_command_function_drawing_style_f, 1, 0},
@@ -88,6 +101,7 @@ CM_COMMAND_ENTRY_TYPE command_entries[] = {
     {129, tl_command_function_command_function_drawing_style_f, 1, 0},
     {130, tl_command_function_command_function_drawing_style_f, 1, 0},
     {177, nullptr, 1, 0}, // Camera Window: the camera installs its handler
+    {216, bc_body_command_function_save_skeleton_file_f, 1, 0},
     {-1, nullptr, 0, 0},
 };
 
@@ -100,6 +114,7 @@ const FN_TABLE_RECORD_TYPE tl_window_function_table[] = {
     fn_entry(VW_MESSAGE_SAVE_DATA, &dw_dance_window_function_save_data),
     fn_entry(VW_MESSAGE_SAVE, &tl_window_function_save),
     fn_entry(VW_MESSAGE_RESTORE, &tl_window_function_restore),
+    fn_entry(VW_MESSAGE_COLOR_MAP, &dw_dance_window_function_color_map_set),
     fn_entry(VW_MESSAGE_SELECTION_CHANGED, &tl_window_function_selection_changed),
     {FN_END_KEY, nullptr},
 };

@@ -65,8 +65,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15174", {"%s", "%s"}},  // a damaged settings file put aside: its name, the new name
         {"15175", {"%s"}},        // the name a damaged file is put aside under: its name's base
         {"16201", {"%s"}},        // refused figure name: the name
-        {"17050", {"%s"}},        // no reader for a file: file name
-        {"17052", {"%s"}},        // a plug-in opened as a file: file name
+        {"17100", {"%s"}},        // no reader for a file: file name
+        {"17102", {"%s"}},        // a plug-in opened as a file: file name
         {"17053", {"%s"}},        // a name shortened to fit the disk: the shortened name
         {"17054", {"%s"}},        // a file that does not exist: its name
         {"17055", {"%s"}},        // a folder opened as a file: its name

@@ -5,6 +5,8 @@
 
 #include "camera/joint_selection_view.h"
 #include "camera_fixture.h"
+#include "figure_editor/figure_editor_window.h"
+#include "skeleton/joint_data.h"
 
 namespace {
 
@@ -136,6 +138,26 @@ TEST_F(AnimationView, ADoubleClickOnEmptySpaceAsksToPlayOrToStop) {
     ASSERT_FALSE(probe()->messages.empty());
     EXPECT_EQ(probe()->messages.back().first, AMV_MESSAGE_START);
     EXPECT_EQ(dn_dance_selection_count_get_f(view_->dance_selection_get_f()), 0);
+}
+
+TEST_F(AnimationView, ADoubleClickOnAFigureOpensItsFigureEditorWithThePickedJoint) {
+    DT_DATA_HNDL dancer = dancer_add();
+    DT_DATA_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
+    const int16_t hand = skj_joint_id_get_by_name_f(skeleton, "Right Hand");
+    for (int i = 0; i < 2; ++i) renderer_.picks.push_back(pick(dancer, hand));
+    press(&amv_animation_view_class::mouse_down_f, {100, 100}, 5000);
+    press(&amv_animation_view_class::mouse_up_f, {100, 100}, 5003);
+    ASSERT_EQ(vw_view_window_find_f(document_, VW_WINDOW_KIND_FIGURE_EDITOR, -2, 1), -1) << "one click selects only";
+    char message[256] = {};
+    em_error_message_get(message, sizeof message);
+    ASSERT_FALSE(em_error_occurred_f()) << message;
+    press(&amv_animation_view_class::mouse_down_f, {100, 100}, 5010);
+    few_figure_editor_window* editor = few_figure_editor_get_f(vw_view_window_find_f(document_, VW_WINDOW_KIND_FIGURE_EDITOR, -2, 1));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->dancer_id_get_f(), dr_dancer_id_get_f(dancer));
+    JTS_SELECTION_HNDL joints = editor->joints_selection_get_f();
+    ASSERT_TRUE(joints);
+    EXPECT_TRUE(jts_joint_selection_get_f(joints, hand));
 }
 
 TEST_F(AnimationView, WithoutASelectedJointTheHitPointStaysAndNoPointIsFound) {

@@ -1,0 +1,265 @@
+// The body commands on a figure: a stand-in figure editor (a dance window of kind 1 whose child
+// 0 is a posing view on the dancer's own skeleton) carries the human figure of a dance; the
+// commands run through their handlers and through the command manager's tables.
+#include "timeline/timeline_fixture.h"
+
+#include "platform/dialog_script.h"
+
+#include <set>
+
+#include "dance_windows/dance_window.h"
+#include "figure_drawing/skeleton_edit_view.h"
+#include "figure_editor/body_commands.h"
+#include "figure_editor/figure_editor_window.h"
+#include "dance_commands/dance_commands.h"
+#include "core/memory_manager.h"
+#include "core/utilities.h"
+#include "dance_windows/dance_window_commands.h"
+#include "dt_data/dt_data_file.h"
+#include "skeleton/joint.h"
+#include "skeleton/joint_selection.h"
+#include "skeleton/object_3d.h"
+#include "skeleton/skeleton_joint_ranges.h"
+
+namespace {
+
+// Shift held while a command runs (the app's event reader stands in here).
+bool modifiers_shift_event_get(uint16_t, bool, UT_EVENT_TYPE* out) {
+    *out = UT_EVENT_TYPE{};
+    out->modifiers = 0x0200;
+    return false;
+}
+
+// The posing part of a figure editor, as the body commands see it.
+class body_window : public dwc_dance_window_class {
+public:
+    bool create_e() override {
+        if (dwc_dance_window_class::create_e()) return true;
+        view = new sev_skeleton_edit_view_class;
+        return view->init_skeleton_edit_view_e(this, 0, 102, 10, 10, 390, 490, nullptr);
+    }
+    sev_skeleton_edit_view_class* view{};
+};
+
+class BodyCommands : public TimelineTest {
+protected:
+    void SetUp() override {
+        TimelineTest::SetUp();
+        dancer_ = dancer_add();
+        ASSERT_TRUE(dancer_);
+        skeleton_ = dr_dancer_skeleton_get_f(dancer_);
+        ASSERT_TRUE(skeleton_);
+        vwt_class_function_new_install(VW_WINDOW_KIND_FIGURE_EDITOR, []() -> vwc_view_window_class* { return new body_window; });
+        const gm_2d_rect_type r{80, 520, 480, 1020};
+        editor_ = vw_view_window_create_f(VW_WINDOW_KIND_FIGURE_EDITOR, document_, &r, 0, "Figure");
+        vwt_class_function_new_install(VW_WINDOW_KIND_FIGURE_EDITOR, few_figure_editor_window_new_f);
+        ASSERT_NE(editor_, -1);
+        window_obj_ = static_cast<body_window*>(vw_view_window_obj_get_f(editor_));
+        DT_DATA_HNDL selection = dn_dance_selection_create_f();
+        ASSERT_FALSE(dn_dance_selection_set_e(selection, 0, 0, 1));
+        window_obj_->dance_selection_set(selection);
+        ASSERT_FALSE(view()->skeleton_set_e(skeleton_));
+        vw_view_window_show(editor_);
+        vw_view_window_select(editor_);
+        vw_view_window_layer_maintain_do();
+    }
+    sev_skeleton_edit_view_class* view() const { return window_obj_->view; }
+    void select(std::initializer_list<int16_t> joints) {
+        JTS_SELECTION_HNDL s = jts_joint_selection_create_f(skeleton_);
+        for (int16_t joint : joints) jts_joint_selection_set(s, joint, true);
+        ASSERT_FALSE(view()->joints_selection_change_e(s));
+        jts_joint_selection_dispose(s);
+    }
+    // The skeleton's file image.
+    std::vector<char> image() const {
+        Handle handle = mm_handle_create_f(0);
+        EXPECT_FALSE(dt_data_handle_write_e(skeleton_, handle));
+        std::vector<char> bytes(*handle, *handle + mm_handle_size_get_f(handle));
+        mm_handle_dispose(handle);
+        return bytes;
+    }
+    uint8_t run(cm_command_function_type handler, int16_t command, const char* text = nullptr) const {
+        return handler(command, reinterpret_cast<intptr_t>(text), editor_, CM_PHASE_RUN);
+    }
+    uint8_t ask(cm_command_function_type handler, int16_t command) const {
+        return handler(command, 0, editor_, CM_PHASE_ENABLE);
+    }
+    void TearDown() override {
+        ut_utility_hooks.reset();
+        TimelineTest::TearDown();
+    }
+    void undo() const {
+        ASSERT_EQ(bc_body_command_function_undo(DNC_COMMAND_UNDO, 0, editor_, CM_PHASE_RUN), 1);
+    }
+
+    DT_DATA_HNDL dancer_{};
+    SK_SKELETON_HNDL skeleton_{};
+    int32_t editor_ = -1;
+    body_window* window_obj_ = nullptr;
+};
+
+// The human figure: the neck run starts at joint 8, and joint 36 has a part.
+constexpr int16_t kNeck = 8, kPartJoint = 36;
+
+TEST_F(BodyCommands, MirrorSetIsDisabledWithThreeJointsSelected) {
+    select({kPartJoint, 40});
+    EXPECT_EQ(ask(bc_body_command_function_mirror_set_f, 135), 1);
+    select({kPartJoint, 40, 37});
+    EXPECT_EQ(ask(bc_body_command_function_mirror_set_f, 135), 0);
+    EXPECT_EQ(ask(bc_body_command_function_axis_set_f, 147), 0) << "a twist axis needs exactly one joint";
+    select({kPartJoint});
+    EXPECT_EQ(ask(bc_body_command_function_axis_set_f, 147), 1);
+}
+
+TEST_F(BodyCommands, JointRangeRemovesTheRangeStartingAtTheJointElseNamesOneAndUndoRestoresIt) {
+    JTR_JOINT_RANGE_TYPE range{};
+    ASSERT_TRUE(sjr_skeleton_joint_range_find_f(skeleton_, kNeck, &range));
+    ASSERT_EQ(range.start_joint, kNeck) << "the neck run starts at joint 8";
+    const std::vector<char> before = image();
+    select({kNeck});
+    EXPECT_EQ(run(bc_body_command_function_joint_range_set_f, 266), 1);
+    EXPECT_FALSE(sjr_skeleton_joint_range_find_f(skeleton_, kNeck, &range) && range.start_joint == kNeck);
+    EXPECT_EQ(dc_document_command_get_f(document_), BC_COMMAND_PARTS_CHANGED);
+    undo();
+    EXPECT_EQ(image(), before) << "Undo gives the skeleton back byte for byte";
+
+    // A single joint without a range becomes a range of its own.
+    select({kPartJoint});
+    ASSERT_FALSE(sjr_skeleton_joint_range_find_f(skeleton_, kPartJoint, &range));
+    EXPECT_EQ(run(bc_body_command_function_joint_range_set_f, 266), 1);
+    ASSERT_TRUE(sjr_skeleton_joint_range_find_f(skeleton_, kPartJoint, &range));
+    EXPECT_EQ(range.start_joint, kPartJoint);
+    EXPECT_EQ(range.end_joint, kPartJoint);
+}
+
+TEST_F(BodyCommands, RecontourGivesSixContoursAboutYTwiceTheSameAndUndoRestores) {
+    O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton_, kPartJoint);
+    ASSERT_TRUE(part);
+    const std::vector<char> before = image();
+    select({kPartJoint});
+    EXPECT_EQ(run(bc_body_command_function_recontourize_f, 228, "Recontour, y, 6"), 1);
+    part = skj_joint_object_3d_get_f(skeleton_, kPartJoint);
+    std::set<int16_t> planes;
+    const UN_COORD3* points = o3_object_contour_points_get_f(part);
+    for (int32_t i = 0; i < o3_object_contour_points_count_get_f(part); ++i) planes.insert(points[i].y);
+    EXPECT_EQ(planes.size(), 6u) << "six cuts across y";
+    const std::vector<char> once = image();
+    undo();
+    EXPECT_EQ(image(), before) << "Undo gives the skeleton back byte for byte";
+    undo(); // redo
+    EXPECT_EQ(image(), once);
+    EXPECT_EQ(run(bc_body_command_function_recontourize_f, 228, "Recontour, Y, 6"), 1);
+    EXPECT_EQ(image(), once) << "a second run replaces, never adds";
+}
+
+TEST_F(BodyCommands, SaveSkeletonWritesASkeletonFileThatReopens) {
+    // The program stands in a folder of its own here, so that the dialog starts in a built-in
+    // figures folder the test may write to.
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("zv-body-" + std::to_string(getpid()));
+    const std::filesystem::path folder = root / "Built-in Figures";
+    std::filesystem::create_directories(folder);
+    struct remove_at_end {
+        std::filesystem::path path;
+        ~remove_at_end() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } cleanup{root};
+    int16_t volume = 0;
+    int32_t directory = 0;
+    ASSERT_EQ(hf_path_to_folder(root.string(), volume, directory), 0);
+    const DIR_DIRECTORY_IDENTIFIER_TYPE program{volume, directory};
+    const FM_FILE_IDENTIFIER_TYPE built_in = en_application_file_identifier;
+    dir_directory_child_file_identifier_get_f(&program, "zelvatrope", &en_application_file_identifier);
+
+    return_key(); // the proposed name
+    EXPECT_EQ(run(bc_body_command_function_save_skeleton_file_f, 216), 1);
+    en_application_file_identifier = built_in; // the built-in figures again, for reading it back
+    std::vector<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) written.push_back(entry.path());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].extension(), ".zvs");
+    ASSERT_EQ(hf_path_to_folder(folder.string(), volume, directory), 0);
+    const DIR_DIRECTORY_IDENTIFIER_TYPE where{volume, directory};
+    FM_FILE_IDENTIFIER_TYPE file{};
+    dir_directory_child_file_identifier_get_f(&where, written[0].filename().c_str(), &file);
+    int32_t type = 0, creator = 0;
+    EXPECT_FALSE(fm_file_type_and_creator_get_e(&file, &type, &creator));
+    EXPECT_EQ(type, fourcc("ZVHS"));
+    DT_DATA_HNDL again = dn_dancer_add_from_skeleton_file_f(document_, &file);
+    ASSERT_TRUE(again) << "the file reopens as a figure";
+    EXPECT_EQ(skj_joint_count_get_f(dr_dancer_skeleton_get_f(again)), skj_joint_count_get_f(skeleton_));
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(BodyCommands, HumanSkeletonAndDeformAddADancerThatUndoTakesAwayAndNoneForAFlatNeck) {
+    select({kPartJoint});
+    const int32_t dancers = dn_dancer_count_get_f(document_);
+    for (int16_t command : {217, 218}) {
+        EXPECT_EQ(run(bc_body_command_function_make_human_skeleton_f, command), 1) << command;
+        ASSERT_EQ(dn_dancer_count_get_f(document_), dancers + 1) << command;
+        DT_DATA_HNDL added = dn_dancer_hndl_indexed_get_f(document_, dancers);
+        EXPECT_TRUE(skj_joint_object_3d_get_f(dr_dancer_skeleton_get_f(added), kPartJoint)) << "it wears the parts";
+        undo();
+        EXPECT_EQ(dn_dancer_count_get_f(document_), dancers) << "Undo takes the dancer away: " << command;
+    }
+    EXPECT_EQ(run(bc_body_command_function_deform_joint_f, 265, "Deform, 3"), 1);
+    EXPECT_EQ(dn_dancer_count_get_f(document_), dancers + 1) << "a dancer on the deformed copy";
+    undo();
+    EXPECT_EQ(dn_dancer_count_get_f(document_), dancers) << "Undo takes it away";
+    // The figure's neck run made flat: 218 has no height to take and adds no dancer.
+    for (int16_t j = 1; j != kNeck && j != -1;) {
+        coord3 offset{};
+        skj_joint_offset_get_e(skeleton_, j, &offset);
+        offset.y = 0.0f;
+        skj_joint_offset_set_e(skeleton_, j, &offset);
+        int16_t parent = -1;
+        skj_joint_parent_get_e(skeleton_, j, &parent);
+        j = parent;
+    }
+    EXPECT_EQ(run(bc_body_command_function_make_human_skeleton_f, 218), 0);
+    EXPECT_EQ(dn_dancer_count_get_f(document_), dancers);
+}
+
+TEST_F(BodyCommands, ShiftStepsInAFigureEditorGoToBodyKeysOnly) {
+    dn_dance_number_of_frames_set(document_, 12);
+    struct key_case {
+        int32_t frame;
+        int16_t command;
+    };
+    for (const key_case& c : {key_case{0, 139}, key_case{3, 140}, key_case{6, 139}}) {
+        ASSERT_FALSE(dn_dance_selection_set_e(selection(), 0, c.frame, c.frame + 1));
+        ASSERT_EQ(de_command_function_dance_key_frame(c.command, 0, window_, CM_PHASE_RUN), 1);
+    }
+    UT_UTILITY_HOOKS hooks{};
+    hooks.event_get = modifiers_shift_event_get;
+    ut_utility_hooks.install(hooks);
+    dw_dance_window_current_frame_set(editor_, 0);
+    EXPECT_EQ(dw_dance_window_command_function_frame_change(DW_COMMAND_NEXT_FRAME, 0, editor_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(dw_dance_window_current_frame_get_f(editor_), 6) << "past the location key at 3";
+    ASSERT_FALSE(dn_dance_selection_set_e(selection(), 0, 0, 1));
+    dw_dance_window_current_frame_set(window_, 0);
+    EXPECT_EQ(dw_dance_window_command_function_frame_change(DW_COMMAND_NEXT_FRAME, 0, window_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(dw_dance_window_current_frame_get_f(window_), 3) << "a timeline stops at every channel's keys";
+    ut_utility_hooks.reset();
+}
+
+TEST_F(BodyCommands, TheFigureEditorsTablesServeItsCommands) {
+    select({kPartJoint});
+    cm_commands_enable_set(0);
+    cm_commands_enable_set(1);
+    CM_COMMAND_TABLE_TYPE* table = nullptr;
+    for (int16_t command : {33, 135, 228, 266}) {
+        ASSERT_TRUE(cm_command_function_find_f(command, &table)) << command;
+        EXPECT_EQ(table, &bc_body_selection_command_table) << command;
+    }
+    for (int16_t command : {17, 34, 81, 216}) {
+        ASSERT_TRUE(cm_command_function_find_f(command, &table)) << command;
+        EXPECT_EQ(table, &bc_body_command_table) << command;
+    }
+    EXPECT_EQ(cm_command_do_f(17, 0, -1, CM_PHASE_RUN), 1);
+    EXPECT_EQ(view()->joints_selected_count_f(), skj_joint_count_get_f(skeleton_) > 0 ? view()->joints_selected_count_f() : 0);
+    EXPECT_GT(view()->joints_selected_count_f(), 1) << "Select All";
+}
+
+} // namespace

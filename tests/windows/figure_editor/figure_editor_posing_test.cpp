@@ -1,0 +1,141 @@
+#include <cmath>
+
+#include "edit_motion/edit_bracket.h"
+#include "figure_editor_fixture.h"
+#include "timeline/time_view.h"
+#include "timeline/timeline_window.h"
+#include "view_framework/buttons.h"
+#include "widgets/angle_widget.h"
+
+namespace {
+
+using FigureEditorPosing = FigureEditorTest;
+
+TEST_F(FigureEditorPosing, AJointDragIsOneUndoStepNamed75ThatRestoresThePose) {
+    DT_DATA_HNDL dancer = dancer_add();
+    ASSERT_TRUE(enter(dancer, 0));
+    SJV_VALUES_HNDL before = pose_of(dancer, 0);
+    select_joints({"Right Hand"});
+    drag("Right Hand", -60, 40, 4);
+    ASSERT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(dc_document_command_get_f(document_), FEW_COMMAND_POSE_DRAG);
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 0, DT_DATA_KIND_KEY_BODY_ANGLES));
+    SJV_VALUES_HNDL dragged = pose_of(dancer, 0);
+    EXPECT_FALSE(poses_equal(before, dragged)) << "the drag reached the dance";
+    EXPECT_TRUE(poses_equal(dragged, fev()->joints_values_get_f())) << "the key is the pose shown";
+
+    // One undo gives back the pose from before the drag, and the editor shows it again.
+    ASSERT_FALSE(de_dance_edit_undo(document_));
+    SJV_VALUES_HNDL undone = pose_of(dancer, 0);
+    EXPECT_TRUE(poses_equal(before, undone));
+    dn_dance_enter_body_current_frame_update(document_, editor_);
+    EXPECT_TRUE(poses_equal(before, fev()->joints_values_get_f()));
+    for (SJV_VALUES_HNDL v : {before, dragged, undone}) sjv_joints_values_dispose(v);
+}
+
+TEST_F(FigureEditorPosing, RangeEditWithAOneFrameTimelineSelectionKeysOneFrameAndAWiderOneEditsTheRange) {
+    DT_DATA_HNDL dancer = dancer_add();
+    const gm_2d_rect_type r{400, 20, 700, 700};
+    const int32_t timeline = vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, document_, &r, 0, "");
+    ASSERT_NE(timeline, -1);
+    vw_view_window_show(timeline);
+    const int32_t id = dr_dancer_id_get_f(dancer);
+    DT_DATA_HNDL one = dn_dance_window_selection_get(timeline);
+    ASSERT_FALSE(dn_dance_selection_set_e(one, id, 5, 6));
+    ASSERT_TRUE(enter(dancer, 5));
+    auto* range = child<cbc_check_box_class>(FEW_ITEM_RANGE_EDIT);
+    range->value_set(1);
+    editor()->childs_message_f(range, 0, 0);
+    EXPECT_TRUE(child<rdb_radio_button_class>(FEW_ITEM_ABSOLUTE)->enable_get_f());
+    EXPECT_FALSE(editor()->range_edit_enabled());
+    auto* time_view = dynamic_cast<tv_time_view_class*>(vi_view_item_hndl_get_f(timeline, TL_ITEM_TIME_VIEW));
+    ASSERT_NE(time_view, nullptr);
+    EXPECT_TRUE(time_view->fade_in_out_edit_is_active_f()) << "the timeline shows fade handles";
+
+    select_joints({"Right Hand"});
+    drag("Right Hand", -50, 30);
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 5, DT_DATA_KIND_KEY_BODY_ANGLES));
+    for (int32_t f : {4, 6}) EXPECT_FALSE(drf_dancer_frame_is_key_f(dancer, f, DT_DATA_KIND_KEY_BODY_ANGLES)) << f;
+    EXPECT_EQ(dc_document_command_get_f(document_), FEW_COMMAND_POSE_DRAG);
+
+    // Over frames 10..19 the drag is a range edit: its ends keep their poses and it is
+    // recorded as the absolute range edit, not as a pose drag.
+    ASSERT_FALSE(dn_dance_selection_set_e(dn_dance_window_selection_get(timeline), id, 10, 20));
+    EXPECT_TRUE(editor()->range_edit_enabled());
+    drag("Right Hand", 40, -20);
+    EXPECT_NE(dc_document_command_get_f(document_), FEW_COMMAND_POSE_DRAG);
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 10, DT_DATA_KIND_KEY_BODY_ANGLES));
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 19, DT_DATA_KIND_KEY_BODY_ANGLES));
+}
+
+TEST_F(FigureEditorPosing, WithTwoJointsSelectedTheWidgetsAndSpheresAreOffAndAxisMessagesDoNothing) {
+    ASSERT_TRUE(enter(dancer_add()));
+    auto* x = child<aew_axis_edit_widget>(FEW_ITEM_X_AXIS);
+    auto* upper = child<sph_sphere_control_class>(FEW_ITEM_UPPER_SPHERE);
+    auto* lower = child<sph_sphere_control_class>(FEW_ITEM_LOWER_SPHERE);
+    select_joints({"Right Forearm"});
+    EXPECT_TRUE(x->dial_get_f()->enable_get_f());
+    EXPECT_TRUE(upper->enable_get_f());
+    EXPECT_TRUE(lower->enable_get_f());
+
+    select_joints({"Right Forearm", "Left Forearm"});
+    EXPECT_FALSE(x->dial_get_f()->enable_get_f());
+    EXPECT_FALSE(upper->enable_get_f());
+    EXPECT_FALSE(lower->enable_get_f());
+    const int16_t forearm = joint("Right Forearm");
+    quaternion q0{}, q1{};
+    fev()->joint_orientation_float_get(forearm, &q0);
+    x->float_value_set(45.0f);
+    editor()->childs_message_f(x, ANW_MESSAGE_VALUE_MOVE, 0);
+    editor()->handle_axis_angles_changed(0, 60.0f);
+    fev()->joint_orientation_float_get(forearm, &q1);
+    EXPECT_EQ(std::memcmp(&q0, &q1, sizeof q0), 0);
+}
+
+TEST_F(FigureEditorPosing, TwistAnglesPastOneEightyShowThroughTheNegatedQuaternion) {
+    const struct {
+        int16_t axis;
+        float degrees, shown;
+    } cases[] = {{0, 90.0f, 90.0f}, {0, 179.0f, 179.0f}, {0, 200.0f, -160.0f}, {1, -200.0f, 160.0f}, {2, 359.0f, -1.0f}};
+    const coord3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const auto& c : cases) {
+        quaternion q{};
+        qt_rotate(&q, float(c.degrees * FEW_RADIANS_PER_DEGREE), &axes[c.axis]);
+        float angles[3] = {};
+        few_figure_editor_window::twist_angles_get(q, angles);
+        EXPECT_NEAR(angles[c.axis], c.shown, 0.05f) << c.degrees;
+        for (int16_t a = 0; a < 3; ++a) {
+            if (a == c.axis) continue;
+            EXPECT_NEAR(angles[a], 0.0f, 0.1f) << c.degrees << " axis " << a;
+        }
+    }
+}
+
+TEST_F(FigureEditorPosing, AnAxisLockedInTheViewLocksItsWidgetAtTheNextRefresh) {
+    ASSERT_TRUE(enter(dancer_add()));
+    select_joints({"Right Forearm"});
+    auto* y = child<aew_axis_edit_widget>(FEW_ITEM_Y_AXIS);
+    EXPECT_FALSE(y->locked_get_f());
+    fev()->angle_axis_lock_set(1, true);
+    editor()->update_axes_edit_widgets(nullptr);
+    EXPECT_TRUE(y->locked_get_f());
+    EXPECT_FALSE(child<aew_axis_edit_widget>(FEW_ITEM_X_AXIS)->locked_get_f());
+    // The widget's lock click reaches the view.
+    editor()->childs_message_f(y, AEW_MESSAGE_LOCK, 0);
+    EXPECT_FALSE(fev()->angle_axis_lock_get_f(1));
+}
+
+TEST_F(FigureEditorPosing, AnAxisValueTwistsTheJointAndTheWidgetShowsIt) {
+    ASSERT_TRUE(enter(dancer_add()));
+    select_joints({"Right Forearm"});
+    editor()->handle_axis_angles_changed(0, 30.0f);
+    quaternion q{};
+    fev()->joint_orientation_float_get(joint("Right Forearm"), &q);
+    float angles[3] = {};
+    few_figure_editor_window::twist_angles_get(q, angles);
+    EXPECT_NEAR(angles[0], 30.0f, 0.2f);
+    editor()->update_axes_edit_widgets(nullptr);
+    EXPECT_NEAR(child<aew_axis_edit_widget>(FEW_ITEM_X_AXIS)->float_value_get_f(), 30.0f, 0.3f);
+}
+
+} // namespace
