@@ -13,6 +13,7 @@
 #include "figure_drawing/key_frame_draw.h"
 #include "import_and_export/export_commands.h"
 #include "import_and_export/preferences_dialog.h"
+#include "joint_map_window/joint_map_window_install.h"
 #include "palettes/palettes_install.h"
 #include "pictures/pics_window.h"
 #include "platform/graphics_manager.h"
@@ -83,4 +84,5 @@ void wi_windows_install() {
     pl_palettes_install();
     pdc_preferences_dialog_install();
     cp_control_panel_items_install();
+    joint_map_window_install();
 }

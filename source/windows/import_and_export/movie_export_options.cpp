@@ -17,7 +17,6 @@ namespace {
 constexpr int16_t kSelectorPanelInitialize = 1, kSelectorItemHit = 4, kSelectorDimensionsShown = 5,
                   kSelectorInbetweensHidden = 7, kNotHandled = 5;
 constexpr int16_t kDepths[] = {32, 24, 16, 40};
-constexpr int32_t kMofFixedOne = 0x10000;
 constexpr int16_t kDocumentLayer = 32000;
 constexpr int32_t kOptionsOpenAfterOffset = 84 + 3; // open_after_export of the kind-35 options
 
@@ -84,7 +83,7 @@ void settings_show(dm_dialog_ptr dialog, const QM_COMPRESSION_SETTINGS_TYPE& s) 
         if (kDepths[i] == s.depth) depth = i;
     radio_group_set(dialog, QC_ITEM_FIRST_DEPTH, int16_t(std::size(kDepths)), int16_t(QC_ITEM_FIRST_DEPTH + depth));
     dm_item_long_set(dialog, QC_ITEM_QUALITY, int32_t(std::lround(s.spatial_quality * 100.0 / HMV_QUALITY_LOSSLESS)));
-    dm_item_float_set(dialog, QC_ITEM_RATE, float(s.frame_rate) / kMofFixedOne, 2);
+    dm_item_float_set(dialog, QC_ITEM_RATE, float(s.frame_rate) / QM_FIXED_ONE, 2);
     dm_item_long_set(dialog, QC_ITEM_KEY_FRAMES, s.key_frame_rate);
 }
 
@@ -102,9 +101,9 @@ bool settings_take(dm_dialog_ptr dialog, QM_COMPRESSION_SETTINGS_TYPE& s) {
     s.codec = 0;
     s.depth = kDepths[radio_group_get(dialog, QC_ITEM_FIRST_DEPTH, int16_t(std::size(kDepths)))];
     s.spatial_quality = int32_t(std::lround(quality * HMV_QUALITY_LOSSLESS / 100.0));
-    const int32_t fixed = int32_t(std::lround(double(rate) * kMofFixedOne));
+    const int32_t fixed = int32_t(std::lround(double(rate) * QM_FIXED_ONE));
     // A rate left as shown keeps its exact stored value (the field shows two decimals).
-    if (std::abs(fixed - s.frame_rate) > kMofFixedOne / 200) s.frame_rate = fixed;
+    if (std::abs(fixed - s.frame_rate) > QM_FIXED_ONE / 200) s.frame_rate = fixed;
     s.key_frame_rate = key_frames;
     return true;
 }

@@ -21,7 +21,6 @@ namespace {
 constexpr int32_t kOptionsInbetweenOffset = 84 + 30;
 constexpr int32_t kOptionsRateFloatOffset = 84 + 294;
 constexpr int32_t kOptionsSize = 84 + 298;
-constexpr int32_t kFixedOne = 0x10000;
 constexpr int16_t kStop = 3;
 constexpr int16_t kTimerKindMovie = 2;
 
@@ -46,7 +45,7 @@ bool qm_export_frame_rate_get_f(DT_DATA_HNDL directory, int32_t* rate) {
     if (!options || (*options)->size < kOptionsSize) return false;
     const float per_second = field_read<float>(options, kOptionsRateFloatOffset);
     const int16_t inbetweens = field_read<int16_t>(options, kOptionsInbetweenOffset);
-    const double fixed = std::round(double(per_second) * (inbetweens + 1) * kFixedOne);
+    const double fixed = std::round(double(per_second) * (inbetweens + 1) * QM_FIXED_ONE);
     *rate = fixed > 0 && fixed < 2147483647.0 ? int32_t(fixed) : 0;
     return true;
 }

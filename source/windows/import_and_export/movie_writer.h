@@ -20,6 +20,8 @@ constexpr int32_t QM_DATA_KIND_MOVIE_OPTIONS = fourcc("QMOP");
 constexpr int32_t QM_DATA_KIND_EXPORT_FILE_OPTIONS = 35;
 constexpr int32_t QM_CODEC_DEFAULT = fourcc("rle ");
 constexpr int32_t QM_SPATIAL_QUALITY_DEFAULT = 512;
+// Frame rates are 16.16 fixed point in the settings records.
+constexpr int32_t QM_FIXED_ONE = 0x10000;
 constexpr int16_t QM_FILE_KIND_MOVIE = 12;
 constexpr int16_t QM_ERR_NO_DRAWING_BUFFER = -108;
 constexpr int16_t QM_ERR_FRAME_SIZE = -50;

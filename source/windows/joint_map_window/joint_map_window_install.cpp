@@ -1,0 +1,26 @@
+#include "joint_map_window/joint_map_window_install.h"
+
+#include "core/utilities.h"
+#include "edit_motion/geometry_edits.h"
+#include "joint_map_window/joint_map_controller.h"
+#include "skeleton/skeleton_services.h"
+
+namespace {
+
+int16_t joint_map_edit(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL source, SK_SKELETON_HNDL destination) {
+    return jmw_joint_map_editor_do_f(source, destination, map) ? DE_JOINT_MAP_EDIT_CONFIRMED : DE_JOINT_MAP_EDIT_CANCELLED;
+}
+
+bool shift_key_down() { return ut_shift_key_down_f(); }
+
+} // namespace
+
+void joint_map_window_install() {
+    SK_SKELETON_SERVICES_TYPE services{};
+    services.joint_map_editor_do = jmw_joint_map_editor_do_f;
+    sk_skeleton_services.install(services);
+    DE_ASSUME_HOOKS_TYPE assume{};
+    assume.joint_map_edit = joint_map_edit;
+    assume.shift_key_down = shift_key_down;
+    de_assume_hooks.install(assume);
+}
