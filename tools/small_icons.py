@@ -5,7 +5,8 @@ snap marks (467 to 477, 500 for a snap to another dancer, 1101 a snap without a 
 the axis edit widget (1100 open, 1101 closed: a snap without a joint is held as if locked), the
 arrows of the rotate bars (1900 left, 1901 right, 1902 up, 1903 down, each a turn) and the pop-up
 mark of a stance palette's View strip (2200), the ends of the control panel's tempo scale (2100
-faster: three chevrons, 2101 slower: one) and its continuous-play button (2300, a loop).
+faster: three chevrons, 2101 slower: one), its continuous-play button (2300, a loop), and the
+play (490) and stop (491) buttons of the animation preview panel.
 Pictures: '#' ink, '+' accent, '.' white, ' ' clear."""
 import os
 
@@ -282,6 +283,37 @@ ICONS = {
    #      +++++
     #      +++
      ##     +
+""",
+    # Play: a triangle pointing right.
+    490: """
+
+   ##
+   ####
+   ######
+   ########
+   ##########
+   ############
+   ############
+   ##########
+   ########
+   ######
+   ####
+   ##
+""",
+    # Stop: a square.
+    491: """
+
+
+   ##########
+   ##########
+   ##########
+   ##########
+   ##########
+   ##########
+   ##########
+   ##########
+   ##########
+   ##########
 """,
 }
 

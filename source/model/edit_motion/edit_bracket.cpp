@@ -124,16 +124,19 @@ bool de_dance_edit_begin_f(int32_t document) {
     return true;
 }
 
+void de_dance_edit_cancel(int32_t document) {
+    const int16_t errors = em_error_count_get_f();
+    em_error_count_set(0);
+    if (DT_DATA_HNDL root = de_edit::de_dance_root_get_f(document)) dtu_data_changes_rollback_f(root);
+    de_dance_edit_rollback(document);
+    dc_document_undo_clear(document);
+    dtu_data_undo_save_end_f();
+    em_error_count_set(errors);
+}
+
 bool de_dance_edit_end_f(int32_t document, int16_t command) {
-    DT_DATA_HNDL root = de_edit::de_dance_root_get_f(document);
     if (em_error_occurred_f()) {
-        const int16_t errors = em_error_count_get_f();
-        em_error_count_set(0);
-        if (root) dtu_data_changes_rollback_f(root);
-        de_dance_edit_rollback(document);
-        dc_document_undo_clear(document);
-        dtu_data_undo_save_end_f();
-        em_error_count_set(errors);
+        de_dance_edit_cancel(document);
         return false;
     }
     dc_document_undo_set(document, dc_document_command_stamp_next_get_f(document));

@@ -34,6 +34,9 @@ bool de_dance_edit_begin_f(int32_t document);
 // the document changed and `command` the last command (true); with one, the whole step is
 // rolled back, undo state 2 and the error left pending (false).
 bool de_dance_edit_end_f(int32_t document, int16_t command);
+// Takes back the open step as if it had failed, without an error: undo state 2, nothing
+// pending reported.
+void de_dance_edit_cancel(int32_t document);
 // Undoes every dancer's key changes under the next stamp and drops the keys deleted under
 // stamps up to it; nothing without a root.
 void de_dance_edit_rollback(int32_t document);

@@ -407,9 +407,8 @@ bool skj_joint_zero_orientation_change_e(SK_SKELETON_HNDL skeleton, int16_t join
     quaternion turned = *q;
     if (skj_joint_zero_orientation_get_f(skeleton, joint, &zero)) qt_multiply(&turned, &zero, q);
     skj_joint_zero_orientation_set_e(skeleton, joint, &turned);
-    O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton, joint);
-    if (!part) return em_error_occurred_f();
-    o3_part_object_rotate(part, q);
+    // A joint without a part still turns its children's offsets.
+    if (O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton, joint)) o3_part_object_rotate(part, q);
     if (move_children)
         for (int16_t c : sk_joint_children_get_f(skeleton, joint)) {
             coord3 o;

@@ -198,7 +198,9 @@ void o3_object_floating_point_geometry_remove(O3_OBJECT_3D_HNDL part) {
 }
 
 int32_t o3_object_geom_point_count_set(O3_OBJECT_3D_HNDL part) {
-    return point_count_set(part, O3_POSITION_GEOMS, O3_POSITION_POINTS);
+    // A built part keeps its unit points only: its geoms count those.
+    const bool floats = part_count_of(part, O3_POSITION_POINTS) > 0;
+    return point_count_set(part, O3_POSITION_GEOMS, floats ? O3_POSITION_POINTS : O3_POSITION_UNIT_POINTS);
 }
 int32_t o3_object_contour_point_count_set(O3_OBJECT_3D_HNDL part) {
     return point_count_set(part, O3_POSITION_CONTOUR_GEOMS, O3_POSITION_CONTOUR_POINTS);

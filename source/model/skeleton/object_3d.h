@@ -113,7 +113,8 @@ bool o3_object_contour_points_count_set_e(O3_OBJECT_3D_HNDL part, int32_t count)
 bool o3_object_outline_points_count_set_e(O3_OBJECT_3D_HNDL part, int32_t count);
 // Empties the float points; the unit points stay.
 void o3_object_floating_point_geometry_remove(O3_OBJECT_3D_HNDL part);
-// Stores every geom's computed point count; returns the geom count.
+// Stores every geom's computed point count (over the unit points when the float points were
+// removed); returns the geom count.
 int32_t o3_object_geom_point_count_set(O3_OBJECT_3D_HNDL part);
 int32_t o3_object_contour_point_count_set(O3_OBJECT_3D_HNDL part);
 int32_t o3_object_outline_point_count_set(O3_OBJECT_3D_HNDL part);
@@ -191,6 +192,6 @@ void o3_object_geom_to_contours_given_count(int16_t sx, int16_t sy, int16_t sz, 
 // Replaces the contours by the one cut through `offset` across the code's axis.
 void o3_object_geom_to_one_contour_given_offset(int16_t sx, int16_t sy, int16_t sz, char axis_code,
                                                 O3_OBJECT_3D_HNDL part, const UN_COORD3* offset);
-// Adds to the outline the cuts through the middle of the box across x, y and z, each pass's
-// polylines joined and cleaned; the outline is not emptied first.
+// Replaces the outline by the cuts through the middle of the box across x, y and z, each
+// pass's polylines joined and cleaned.
 void o3_object_geom_to_outline(int16_t sx, int16_t sy, int16_t sz, O3_OBJECT_3D_HNDL part);

@@ -325,6 +325,7 @@ void o3_object_geom_to_one_contour_given_offset(int16_t, int16_t, int16_t, char 
 
 void o3_object_geom_to_outline(int16_t, int16_t, int16_t, O3_OBJECT_3D_HNDL part) {
     target_bind(O3_POSITION_OUTLINE_POINTS, O3_POSITION_OUTLINE_GEOMS);
+    target_empty(part);
     if (!part) return;
     UN_COORD3 b[2];
     o3_object_unit_bounds_get(part, b);

@@ -93,6 +93,25 @@ SK_SKELETON_HNDL nested_find(SK_SKELETON_HNDL skeleton, int32_t id) {
     return dt_data_element_hndl_find_f(skeleton, DT_DATA_KIND_SKELETON, id);
 }
 
+// Relative change of the maximum height below which a unitized skeleton counts as unchanged:
+// its unit bounds hold sizes to 1/16384 only.
+constexpr float kHeightTolerance = 1e-3f;
+
+// A unitized skeleton whose maximum height came out as before gets its extents back, so that
+// another bracket on a figure that did not change leaves it byte for byte.
+void extents_keep_when_unchanged(SK_SKELETON_HNDL skeleton, const SK_SKELETON_INFO_TYPE& before) {
+    SK_SKELETON_INFO_TYPE* info = sk_info_get_f(skeleton);
+    if (before.unitize_scale_factor == 0.0f || before.max_height == 0.0f ||
+        std::fabs(info->max_height / before.max_height - 1.0f) >= kHeightTolerance)
+        return;
+    info->reset_height = before.reset_height;
+    info->reset_width = before.reset_width;
+    info->reset_depth = before.reset_depth;
+    info->max_height = before.max_height;
+    info->max_width = before.max_width;
+    info->max_depth = before.max_depth;
+}
+
 } // namespace
 
 // Checked element access ---------------------------------------------------------------------
@@ -231,6 +250,10 @@ float sk_skeleton_unitize_scale_factor_get_f(SK_SKELETON_HNDL skeleton) {
     const SK_SKELETON_INFO_TYPE* info = sk_info_get_f(skeleton);
     float factor = info ? info->unitize_scale_factor : 0.0f;
     return factor == 0.0f ? 1.0f : factor;
+}
+bool sk_skeleton_unitized_f(SK_SKELETON_HNDL skeleton) {
+    const SK_SKELETON_INFO_TYPE* info = sk_info_get_f(skeleton);
+    return info && info->unitize_scale_factor != 0.0f;
 }
 float sk_skeleton_max_height_depth_width_get_f(SK_SKELETON_HNDL skeleton) { SK_INFO_GET(max_height, 0.0f); }
 float sk_skeleton_default_height_get_f(SK_SKELETON_HNDL skeleton) { SK_INFO_GET(reset_height, 0.0f); }
@@ -387,7 +410,9 @@ boolean sk_skeleton_hndl_edit_end_f(SK_SKELETON_HNDL skeleton) {
     skg_seleton_geometry_list_part_objects_add_f(skeleton);
     if (em_error_occurred_f()) return 0;
     if (skj_joint_object_3d_get_f(skeleton, sk_skeleton_root_joint_get_f(skeleton))) {
+        const SK_SKELETON_INFO_TYPE before = *sk_info_get_f(skeleton);
         sk_skeleton_height_calculate(skeleton);
+        extents_keep_when_unchanged(skeleton, before);
         sk_joints_mirror_guess(skeleton);
         sk_skeleton_unitize(skeleton);
         sk_skeleton_geom_point_count_set(skeleton);

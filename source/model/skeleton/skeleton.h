@@ -77,6 +77,8 @@ void sk_skeleton_units_per_meter_set(SK_SKELETON_HNDL skeleton, float units);
 float sk_skeleton_units_per_meter_get_f(SK_SKELETON_HNDL skeleton);
 // 1.0 when the stored value is 0.
 float sk_skeleton_unitize_scale_factor_get_f(SK_SKELETON_HNDL skeleton);
+// Whether a unitize scale factor is stored: offsets and unit points are in units of it.
+bool sk_skeleton_unitized_f(SK_SKELETON_HNDL skeleton);
 float sk_skeleton_max_height_depth_width_get_f(SK_SKELETON_HNDL skeleton);
 float sk_skeleton_default_height_get_f(SK_SKELETON_HNDL skeleton);
 float sk_skeleton_default_width_get_f(SK_SKELETON_HNDL skeleton);
@@ -137,7 +139,9 @@ bool sk_skeleton_joint_traverse_f(SK_SKELETON_HNDL skeleton, int16_t joint, sk_t
 // Sets editing; returns its previous value.
 boolean sk_skeleton_hndl_edit_begin_f(SK_SKELETON_HNDL skeleton);
 // Derives geometry, extents, mirrors, unit offsets, point counts and axes; clears editing and
-// returns its previous value, or 0 (editing left set) when an error stopped it.
+// returns its previous value, or 0 (editing left set) when an error stopped it. A unitized
+// skeleton whose height has not changed keeps its extents, offsets and parts as they were;
+// one whose height changed is unitized again by the ratio.
 boolean sk_skeleton_hndl_edit_end_f(SK_SKELETON_HNDL skeleton);
 
 // Derived copies ------------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int32_t SK_STRING_NO_HEIGHT = 27100;
+// Heights in stored units this close to 1 leave a unitized skeleton as it is.
+constexpr double kUnitizeTolerance = 1e-4;
 
 bool is_human(SK_SKELETON_HNDL skeleton) { return skeleton == sk_skeleton_services.get().human_skeleton_get(); }
 
@@ -59,9 +61,17 @@ struct Span {
     int16_t count;
 };
 
+// A part's largest side in the units of the offsets: its float bounds before the skeleton is
+// unitized, its unit bounds after (the float bounds then stay in the model's own units).
 float part_size(SK_SKELETON_HNDL skeleton, int16_t joint) {
     O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton, joint);
     if (!part) return 0.0f;
+    if (sk_skeleton_unitized_f(skeleton)) {
+        UN_COORD3 u[2];
+        o3_object_unit_bounds_get(part, u);
+        const int32_t side = std::max({int32_t{u[1].x} - u[0].x, int32_t{u[1].y} - u[0].y, int32_t{u[1].z} - u[0].z});
+        return static_cast<float>(side) / 16384.0f;
+    }
     coord3 b[2];
     o3_object_bounds_get(part, b);
     return std::max({b[1].x - b[0].x, b[1].y - b[0].y, b[1].z - b[0].z});
@@ -94,13 +104,29 @@ float span(Span& s, int16_t joint, bool on, int16_t depth) {
 
 // Unitizing -----------------------------------------------------------------------------------
 
+// The divisor of the offsets (the height in their present units) and the new factor (the
+// height in model units, which float points are in).
+struct Unitize {
+    double divisor, height;
+};
+
 boolean unitize_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, void* data) {
     if (phase != SK_PHASE_VISIT) return false;
-    const double d = *static_cast<double*>(data);
+    const Unitize& u = *static_cast<Unitize*>(data);
+    const double d = u.divisor;
     const coord3 o = sk_joint_get_f(skeleton, joint)->offset_float;
     sk_joint_offset_both_set(skeleton, joint,
                              {static_cast<float>(o.x / d), static_cast<float>(o.y / d), static_cast<float>(o.z / d)});
-    if (O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton, joint)) o3_object_unitize(part, d);
+    if (O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton, joint)) {
+        // A built part has only its unit points left: they take the offsets' divisor.
+        if (o3_object_points_count_get_f(part) > 0) {
+            o3_object_unitize(part, u.height);
+        } else {
+            const float f = static_cast<float>(1.0 / d);
+            const coord3 factors{f, f, f};
+            o3_part_object_scale(part, &factors);
+        }
+    }
     return em_error_occurred_f();
 }
 
@@ -278,9 +304,14 @@ void sk_skeleton_unitize(SK_SKELETON_HNDL skeleton) {
         em_error_report_with_string_resource(SK_STRING_NO_HEIGHT);
         return;
     }
+    // The height is in model units (stored units x the present factor). A skeleton unitized
+    // before is divided by its height in stored units only, which is 1 for an unchanged one:
+    // dividing by the model height again would shrink every offset a second time.
+    double d = static_cast<double>(height) / sk_skeleton_unitize_scale_factor_get_f(skeleton);
+    if (std::fabs(d - 1.0) < kUnitizeTolerance) return;
     info->unitize_scale_factor = height;
-    double d = height;
-    sk_skeleton_traverse(skeleton, unitize_visit, &d);
+    Unitize u{d, height};
+    sk_skeleton_traverse(skeleton, unitize_visit, &u);
 }
 
 void sk_joints_mirror_guess(SK_SKELETON_HNDL skeleton) {
@@ -292,7 +323,8 @@ void sk_joints_mirror_guess(SK_SKELETON_HNDL skeleton) {
     extent_levels_get(skeleton, root, level, position);
     int16_t highest = *std::max_element(level.begin(), level.end());
     const coord3 r = position[root];
-    float width = sk_skeleton_default_width_get_f(skeleton);
+    // The width is in model units, the positions in the offsets' units.
+    float width = sk_skeleton_default_width_get_f(skeleton) / sk_skeleton_unitize_scale_factor_get_f(skeleton);
     std::vector<uint8_t> taken(static_cast<size_t>(count), 0);
     auto parent = [&](int16_t j) {
         int16_t p = SKJ_NONE;

@@ -9,6 +9,10 @@
 #include "core/strings_by_number.h"
 #include "dance/dance_document.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_commands/mirror_dialog.h"
+#include "dance_commands/paste_special_dialog.h"
+#include "dance_commands/snap_commands.h"
+#include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "dance_windows/enter_body.h"
@@ -101,6 +105,24 @@ CM_COMMAND_ENTRY_TYPE camera_entries[] = {
     {209, cm_command_function_null, 1, 0},
     {SG_COMMAND_STAGE_MAKER, sg_stage_command_function_stage_maker, 0, 0},
     {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
+    {SNPC_COMMAND_RESNAP, snpc_command_function_resnap_f, 1, 0},
+    {SNPC_COMMAND_SNAP_TO_PREVIOUS, snpc_command_function_snap_to_previous_f, 1, 0},
+    {SNPC_COMMAND_SNAP_TO_NEXT, snpc_command_function_snap_to_next_f, 1, 0},
+    {SNPC_COMMAND_SNAP, snpc_command_function_snap_f, 1, 0},
+    {SNPC_COMMAND_AUTO_SNAP, snpc_command_function_auto_snap_f, 1, 0},
+    {SNPC_COMMAND_SNAP_ALTITUDE, snpc_command_function_options_f, 1, 0},
+    {SNPC_COMMAND_KEYFRAMES_ONLY, snpc_command_function_options_f, 1, 0},
+    {SNPC_COMMAND_ADJUST_FOLLOWING, snpc_command_function_options_f, 1, 0},
+    {239, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {240, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {241, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {242, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {243, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {244, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {245, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {246, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {SNPC_COMMAND_SNAP_LOCATION, snpc_command_function_options_f, 1, 0},
+    {SNPC_COMMAND_SNAP_TO_FIGURE, snpc_command_function_snap_to_figure_f, 1, 0},
     {DW_COMMAND_GOTO, dw_dance_window_command_function_goto, 0, 0},
     {DW_COMMAND_SELECT, dw_dance_window_command_function_select, 1, 0},
     {DW_COMMAND_SELECT_LAST_PASTE, dw_dance_window_command_function_select_last_paste, 1, 0},
@@ -109,6 +131,7 @@ CM_COMMAND_ENTRY_TYPE camera_entries[] = {
     {DW_COMMAND_BACKGROUND_COLOR, dw_dance_window_command_function_color_set, 0, 0},
     {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0},
     {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0},
+    {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
     {-1, nullptr, 0, 0},
 };
 
@@ -119,10 +142,12 @@ CM_COMMAND_ENTRY_TYPE camera_selection_entries[] = {
     {DNC_COMMAND_KEY_FRAME_LOCATION, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_HEIGHT, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_TURN, de_command_function_dance_key_frame, 0, 0},
+    {PSD_COMMAND_PASTE_SPECIAL, psd_command_function_paste_special_f, 1, 0},
     {-1, nullptr, 0, 0},
 };
 
 CM_COMMAND_ENTRY_TYPE camera_control_entries[] = {
+    {MRD_COMMAND_MIRROR, de_command_function_dance_edit_mirror, 1, 0},
     {EB_COMMAND_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
     {EB_COMMAND_NEW_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
     {DW_COMMAND_FIRST_FRAME, dw_dance_window_command_function_frame_change, 1, 0},

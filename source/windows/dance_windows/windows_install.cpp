@@ -5,6 +5,7 @@
 #include "dance/dance_document.h"
 #include "dance/dance_services.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_commands/edit_dialogs.h"
 #include "dance_windows/dance_windows.h"
 #include "edit_motion/edit_bracket.h"
 #include "figure_editor/figure_editor_window.h"
@@ -81,6 +82,7 @@ void wi_windows_install() {
     acc_camera_install();
     dnc_dance_commands_install();
     ef_export_commands_install(); // after the camera's: its recording test covers stage windows too
+    dnc_edit_dialogs_install();
     pl_palettes_install();
     pdc_preferences_dialog_install();
     cp_control_panel_items_install();

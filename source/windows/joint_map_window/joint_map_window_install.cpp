@@ -3,6 +3,7 @@
 #include "core/utilities.h"
 #include "edit_motion/geometry_edits.h"
 #include "joint_map_window/joint_map_controller.h"
+#include "joint_map_window/skeleton_edit_dialog_install.h"
 #include "skeleton/skeleton_services.h"
 
 namespace {
@@ -23,4 +24,5 @@ void joint_map_window_install() {
     assume.joint_map_edit = joint_map_edit;
     assume.shift_key_down = shift_key_down;
     de_assume_hooks.install(assume);
+    sed_skeleton_edit_install();
 }

@@ -9,6 +9,11 @@
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_commands/snap_commands.h"
+#include "dance_commands/snap_to_figure_dialog.h"
+#include "dance_commands/mirror_dialog.h"
+#include "dance_commands/paste_special_dialog.h"
+#include "dance_commands/thin_dialog.h"
 #include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
@@ -71,6 +76,9 @@ CM_COMMAND_ENTRY_TYPE selection_entries[] = {
     {DNC_COMMAND_KEY_FRAME_TURN, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_ADD_TO_PALETTE, dn_command_function_add_to_palette, 1, 0},
     {DNC_COMMAND_REPLACE_STANCE, dn_command_function_add_to_palette, 1, 0},
+    {MRD_COMMAND_MIRROR, de_command_function_dance_edit_mirror, 1, 0},
+    {TKD_COMMAND_THIN, kft_command_function_keyframe_thin_f, 1, 0},
+    {PSD_COMMAND_PASTE_SPECIAL, psd_command_function_paste_special_f, 1, 0},
     {-1, nullptr, 0, 0},
 };
 
@@ -101,7 +109,26 @@ CM_COMMAND_ENTRY_TYPE command_entries[] = {
     {129, tl_command_function_command_function_drawing_style_f, 1, 0},
     {130, tl_command_function_command_function_drawing_style_f, 1, 0},
     {177, nullptr, 1, 0}, // Camera Window: the camera installs its handler
+    {SNPC_COMMAND_RESNAP, snpc_command_function_resnap_f, 1, 0},
+    {SNPC_COMMAND_SNAP_TO_PREVIOUS, snpc_command_function_snap_to_previous_f, 1, 0},
+    {SNPC_COMMAND_SNAP_TO_NEXT, snpc_command_function_snap_to_next_f, 1, 0},
+    {SNPC_COMMAND_SNAP, snpc_command_function_snap_f, 1, 0},
+    {SNPC_COMMAND_AUTO_SNAP, snpc_command_function_auto_snap_f, 1, 0},
+    {SNPC_COMMAND_SNAP_ALTITUDE, snpc_command_function_options_f, 1, 0},
+    {SNPC_COMMAND_KEYFRAMES_ONLY, snpc_command_function_options_f, 1, 0},
+    {SNPC_COMMAND_ADJUST_FOLLOWING, snpc_command_function_options_f, 1, 0},
+    {239, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {240, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {241, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {242, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {243, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {244, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {245, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {246, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {SNPC_COMMAND_SNAP_LOCATION, snpc_command_function_options_f, 1, 0},
+    {SNPC_COMMAND_SNAP_TO_FIGURE, snpc_command_function_snap_to_figure_f, 1, 0},
     {216, bc_body_command_function_save_skeleton_file_f, 1, 0},
+    {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
     {-1, nullptr, 0, 0},
 };
 

@@ -89,6 +89,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"400", 1}, {"%s", "%ld"}},  // file type not set: file name, folder id
         {{"401", 1}, {"%s", "%ld"}},
         {{"710", 1}, {"%s"}},         // save prompt: document name
+        {{"4400", 6}, {"%s"}},        // a file the skeleton editor cannot read: its name
         {{"761", 0}, {"%s"}},         // hide / show: window kind name
         {{"761", 1}, {"%s"}},
         {{"1261", 2}, {"%s"}},        // Play Selection from a figure editor: the dancer's name

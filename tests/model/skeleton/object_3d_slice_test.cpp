@@ -224,10 +224,10 @@ TEST_F(PartSlicing, OutlineCutsThroughTheMiddleOnEachAxis) {
     EXPECT_EQ(levels({outline[2]}, 2), std::vector<int16_t>{0});
     EXPECT_EQ(o3_object_outline_points_count_get_f(part_), 15);
     EXPECT_EQ(o3_object_outline_geom_points_count_get_f(part_, 2), 5);
-    // The outline is added to, not replaced.
+    // Slicing again replaces the outline: new geometry never keeps the old one's rings.
     o3_object_geom_to_outline(0, 0, 0, part_);
-    EXPECT_GT(part_outline(part_).size(), 3u);
-    EXPECT_GT(o3_object_outline_points_count_get_f(part_), 15);
+    EXPECT_EQ(part_outline(part_), outline);
+    EXPECT_EQ(o3_object_outline_points_count_get_f(part_), 15);
 }
 
 TEST_F(PartSlicing, EdgesMeetPlanesIn16BitFixedPoint) {

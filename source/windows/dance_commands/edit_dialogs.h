@@ -1,0 +1,18 @@
+// What the edit dialogs of the dance commands share: their titles and the combo boxes they
+// fill from texts by number, and the one install of their hooks.
+#pragma once
+
+#include <cstdint>
+
+class cmb_combo_box_class;
+class ven_view_enclosure_class;
+
+// The command's name without its closing ellipsis, into title (256 bytes).
+void dnc_dialog_title_get(int16_t command, char* title);
+// A combo box at the template item holding `count` texts: strings first, first + 1, ... (list
+// 0), or the entries 0.. of string list `list`. Null after an error.
+cmb_combo_box_class* dnc_combo_box_create_f(ven_view_enclosure_class* enclosure, int16_t item, int16_t list,
+                                            const int32_t* strings, int16_t count);
+
+// Installs the preview panel the edit dialogs play their trials in; may be called again.
+void dnc_edit_dialogs_install();

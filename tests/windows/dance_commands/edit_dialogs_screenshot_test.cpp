@@ -1,0 +1,106 @@
+// The Thin Key Frames, Mirror, Paste Special and Snap to Figure dialogs over a dance in its timeline on the
+// SDL2 backend (offscreen driver), each drawn by the event loop's updates and saved as a PNG in
+// the build folder for inspection; a trial plays in the preview panels first.
+#include "support/screenshot_path.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dance/dancer_frame.h"
+#include "dance_commands/animation_preview_panel.h"
+#include "dance_commands/mirror_dialog.h"
+#include "dance_commands/paste_special_dialog.h"
+#include "dance_commands/snap_to_figure_dialog.h"
+#include "dance_commands/thin_dialog.h"
+#include "edit_dialogs_fixture.h"
+#include "edit_motion/edit_primitives.h"
+#include "edit_motion/mirror.h"
+#include "host/gfx2d/gfx2d.h"
+#include "platform/clipboard.h"
+
+namespace {
+
+class EditDialogsScreenshot : public EditDialogsTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        EditDialogsTest::SetUp();
+        DT_DATA_HNDL dancer = keyed_dancer(0);
+        dr_dancer_name_set(dancer, "Anna");
+        for (int32_t f : {0, 10, 20}) ASSERT_FALSE(ky_key_frame_key_frame_e(dancer, f, -1, 0));
+        ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 0, -1.0f, 0.0f, 0));
+        ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 20, 1.0f, 1.0f, 0));
+        dr_dancer_name_set(keyed_dancer(1), "Boris");
+        select(0, 0, 21);
+    }
+    hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
+
+    // Shows the dialog, lets the event loop draw it and saves the screen; the pixels it covers.
+    std::vector<uint32_t> shot(vwc_view_window_class* dialog, const char* name) {
+        dialog->show();
+        vw_view_window_layer_maintain_do();
+        vw_view_window_touch(dialog->id_get_f(), nullptr);
+        EventRecord event{};
+        for (int i = 0; i < 40 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+        hs_screen_present();
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
+        EXPECT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(pixels.data()), kWidth * 4));
+        const std::string path = zv_screenshot_path(name);
+        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(pixels.data())};
+        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        return pixels;
+    }
+    // How many pixels of the window's content differ from its background (the first pixel).
+    int drawn(const std::vector<uint32_t>& pixels, vwc_view_window_class* dialog) {
+        gm_2d_rect_type r{};
+        vw_view_window_screen_rect_get(dialog->id_get_f(), &r);
+        const uint32_t background = pixels[size_t(r.top + 2) * kWidth + size_t(r.left + 2)] & 0xFFFFFFu;
+        int n = 0;
+        for (int v = r.top; v < r.bottom; ++v)
+            for (int h = r.left; h < r.right; ++h) n += (pixels[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu) != background;
+        return n;
+    }
+};
+
+TEST_F(EditDialogsScreenshot, TheThinMirrorPasteSpecialAndSnapToFigureDialogs) {
+    tkd_thin_keyframes_dialog_class* thin = tkd_thin_keyframes_dialog_class::create_f(3);
+    ASSERT_NE(thin, nullptr);
+    EXPECT_GT(drawn(shot(thin, "thin_dialog.png"), thin), 500);
+    thin->dispose();
+
+    DT_DATA_HNDL settings = mir_mirror_default_get_f();
+    ASSERT_TRUE(settings);
+    (*mir_mirror_info_hndl_get_f(settings).as<MIR_MIRROW_INFO_ARRAY_TYPE>())->mirror_location[0] = 1;
+    mrd_mirror_dialog_class* mirror =
+        mrd_mirror_dialog_class::create_f(document_, dn_dancer_hndl_get_f(document_, 0), selection(), settings, 0);
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(mirror->childs_message_f(mirror->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0), PVD_PREVIEW_APPLIED);
+    EXPECT_GT(drawn(shot(mirror, "mirror_dialog.png"), mirror), 5000);
+    mirror->dispose();
+
+    DT_DATA_HNDL copied = de_dance_edit_copy_f(document_, selection(), nullptr);
+    ASSERT_TRUE(copied);
+    int32_t source = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &source));
+    dc_document_data_hndl_set(source, copied);
+    select(1, 30, 31);
+    psd_paste_special_dialog_class* paste = psd_paste_special_dialog_class::create_f(
+        document_, selection(), source, dt_data_field_hndl_get_f(copied, DT_DATA_KIND_DANCE_SELECTION),
+        psp_previous_params_get_f(), copied);
+    ASSERT_NE(paste, nullptr);
+    EXPECT_EQ(paste->childs_message_f(paste->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0), PVD_PREVIEW_APPLIED);
+    EXPECT_GT(drawn(shot(paste, "paste_special_dialog.png"), paste), 5000);
+    paste->dispose();
+    dc_document_dispose_f(source, false);
+
+    select(0, 0, 21);
+    snf_snap_to_figure_dialog_class* snap =
+        snf_snap_to_figure_dialog_class::create_f(document_, dn_dancer_hndl_get_f(document_, 0), selection());
+    ASSERT_NE(snap, nullptr);
+    EXPECT_EQ(snap->childs_message_f(snap->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0), PVD_PREVIEW_APPLIED);
+    EXPECT_GT(drawn(shot(snap, "snap_to_figure_dialog.png"), snap), 5000);
+    snap->dispose();
+}
+
+} // namespace
