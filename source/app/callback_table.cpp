@@ -30,6 +30,7 @@
 #include "graphics_filters/image_file_read.h"
 #include "file/folders.h"
 #include "filter_dialogs/portable_dialog_manager.h"
+#include "dance/export_options.h"
 #include "gen/geometry.h"
 #include "platform/device_independent_pixmap.h"
 #include "platform/file_dialogs.h"
@@ -601,6 +602,13 @@ ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE ect_entries[] = {
     ECT_ENTRY(dt_data_element_data_hndl_index_get_f),
     ECT_ENTRY(dt_data_ordered_undoable_valid_f),
     ECT_ENTRY(dt_data_element_reference_insert_f),
+    ECT_ENTRY(efo_export_file_options_start_frame_get_f),
+    ECT_ENTRY(efo_export_file_options_end_frame_get_f),
+    ECT_ENTRY(efo_export_file_options_inbetween_frames_get_f),
+    ECT_ENTRY(efo_export_file_options_open_after_export_get_f),
+    ECT_ENTRY(efo_export_file_options_open_after_export_set),
+    ECT_ENTRY(efo_export_file_options_file_set_e),
+    ECT_ENTRY(efo_export_file_options_file_get_f),
     ECT_ENTRY(flt_filter_format_register_external_e),
     ECT_ENTRY(flt_filter_file_register_f),
     ECT_ENTRY(flt_directory_filter_files_register),

@@ -12,13 +12,17 @@
 #include "file/folders.h"
 #include "graphics_filters/graphics_filters.h"
 #include "import_and_export/export_formats.h"
+#include "import_and_export/image_export.h"
+#include "import_and_export/builtin_export_filters.h"
 #include "skeleton/skeleton_info_file.h"
 
 bool flr_filters_register_e() {
     flr_filter_register_external_files_e();
     flr_filter_register_export_file_formats_e();
+    sif_skeleton_info_export_filter_register();
     qtg_import_file_formats_register_f();
     qtg_export_file_formats_register_f();
+    ime_image_export_filter_register();
     pff_preference_filters_register();
     flc_filter_component_filters_register_e();
     skf_skeleton_file_filters_register();

@@ -159,7 +159,8 @@ void item_from_json(MenuRef menu, int16_t index, const nlohmann::json& entry) {
     std::string text = entry.value("text", std::string(" "));
     if (int16_t command = cm_menu_command_find_f(menu->id, index); command >= 0) {
         char name[256];
-        if (cm_command_name_get_f(command, name)[0]) text = hr_mac_roman_to_utf8(name);
+        // A name that is a format (Export Again's, filled with its target) leaves the item's own text.
+        if (cm_command_name_get_f(command, name)[0] && !std::strchr(name, '%')) text = hr_mac_roman_to_utf8(name);
     }
     item.text = hr_utf8_to_mac_roman(text);
     item.enabled = entry.value("enabled", true);

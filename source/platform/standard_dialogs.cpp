@@ -18,6 +18,7 @@
 #include "host/screen/screen.h"
 #include "platform/dialog.h"
 #include "platform/dialog_internal.h"
+#include "platform/graphics_manager.h"
 #include "platform/window_internal.h"
 
 int16_t di_paste_special_location_menu_item = 1;
@@ -183,7 +184,8 @@ constinit hk_hook_table<DI_HOOKS> di_hooks{DEFAULT_HOOKS};
 
 void di_initialize() {
     ps_platform_services.install({error_display_service, alert_error_message_service, debug_alert_service,
-                                  alert_template_center_service, save_changes_alert_service});
+                                  alert_template_center_service, save_changes_alert_service,
+                                  gm_screen_size_whole_get});
 }
 
 void di_about_dialog() {

@@ -15,10 +15,7 @@ namespace {
 // The functions plug-ins may look up that the program does not define yet: each leaves this
 // list in the change that defines it and enters the table.
 const std::set<std::string> kNotYetDefined = {
-    "efo_export_file_options_start_frame_get_f", "efo_export_file_options_end_frame_get_f",
-    "efo_export_file_options_inbetween_frames_get_f", "efo_export_file_options_open_after_export_get_f",
-    "efo_export_file_options_open_after_export_set", "efo_export_file_options_file_set_e",
-    "efo_export_file_options_file_get_f", "fp_file_path_menu_build", "sk_skeleton_model_file_set_e",
+    "fp_file_path_menu_build", "sk_skeleton_model_file_set_e",
     "sk_skeleton_model_file_path_get_f", "sk_skeleton_model_file_locate_f", "sk_skeleton_in_model_file_f",
     "pix_pixmap_lock_and_convert_to_dip_f", "ief_image_file_write_f",
     "ifs_indexed_face_set_joint_point_weight_get_f", "vw_view_window_top_check_f", "de_dance_edit_add_to_palette",

@@ -6,6 +6,7 @@
 #include "dance/animation_file_reader.h"
 #include "dance/channels.h"
 #include "dance/dance.h"
+#include "dance/export_options.h"
 #include "documents/document.h"
 #include "skeleton/skeleton_file.h"
 
@@ -96,9 +97,18 @@ int32_t anm_animation_number_of_frames_get_f(int32_t animation) {
     return api_animation_check_f(animation) ? dn_dance_number_of_frames_get_f(animation) : 0;
 }
 
-int32_t anm_animation_save_as_f(int32_t animation, const FM_FILE_IDENTIFIER_TYPE* file, int32_t format, DT_DATA_HNDL) {
+int32_t anm_animation_save_as_f(int32_t animation, const FM_FILE_IDENTIFIER_TYPE* file, int32_t format,
+                                DT_DATA_HNDL options) {
     if (!api_animation_check_f(animation) || !api_pointer_check_f(file)) return 0;
-    if (format != 0 && format != ANM_FORMAT_NATIVE) return 1;
-    dc_document_save_as_file_e(animation, file);
-    return em_error_occurred_f() ? 0 : 1;
+    if (format == 0 || format == ANM_FORMAT_NATIVE) {
+        dc_document_save_as_file_e(animation, file);
+        return em_error_occurred_f() ? 0 : 1;
+    }
+    if (!options) options = ef_export_file_options_directory_get_f(animation);
+    EFO_EXPORT_FILE_OPTIONS_HNDL record = efo_export_file_options_hndl_get_f(options);
+    if (!record) return 1;
+    ef_export_file_options_hndl_initialize(record, animation, -1);
+    (*record)->file_format = format;
+    FM_FILE_IDENTIFIER_TYPE target = *file;
+    return ef_export_file_f(animation, -1, &target, options);
 }

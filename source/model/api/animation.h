@@ -41,6 +41,8 @@ void anm_animation_frame_rate_set(int32_t animation, float frames_per_second);
 float anm_animation_frame_rate_get_f(int32_t animation);
 int32_t anm_animation_number_of_frames_get_f(int32_t animation);
 // Format 0 or 'DAN2': saved as the file, which becomes the document's (1 when no error is
-// pending, else 0). Any other format: 1, no export filter being reachable here yet.
+// pending, else 0). Any other format: exported through the format's document-export filter with
+// the options directory (null: the document's own), initialised for no window: its answer
+// (0 written, 1 no such filter or no options).
 int32_t anm_animation_save_as_f(int32_t animation, const FM_FILE_IDENTIFIER_TYPE* file, int32_t format,
                                 DT_DATA_HNDL options);

@@ -18,8 +18,15 @@ int16_t default_alert_template_center(int16_t id) { return id; }
 
 int16_t default_save_changes_alert(const char*, const char*, bool can_cancel) { return can_cancel ? 2 : 3; }
 
-constexpr PS_PLATFORM_SERVICES kPlatformDefaults = {default_error_display, default_text, default_text,
-                                            default_alert_template_center, default_save_changes_alert};
+// Without a screen: the classic 640 x 480.
+void default_screen_size(int16_t* width, int16_t* height) {
+    *width = 640;
+    *height = 480;
+}
+
+constexpr PS_PLATFORM_SERVICES kPlatformDefaults = {default_error_display,         default_text,
+                                                    default_text,                  default_alert_template_center,
+                                                    default_save_changes_alert,    default_screen_size};
 
 } // namespace
 

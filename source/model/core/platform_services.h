@@ -14,6 +14,8 @@ struct PS_PLATFORM_SERVICES {
     int16_t (*alert_template_center)(int16_t id);  // makes an alert template ready to show
     // The save-changes alert: 1 save, 2 cancel, 3 don't save, 4 save as.
     int16_t (*save_changes_alert_do)(const char* name, const char* kind_name, bool can_cancel);
+    // The width and height of the whole main screen, in pixels.
+    void (*screen_size_get)(int16_t* width, int16_t* height);
 };
 
 extern hk_hook_table<PS_PLATFORM_SERVICES> ps_platform_services;

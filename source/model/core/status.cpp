@@ -14,9 +14,10 @@ bool no_user_event() { return false; }
 uint8_t command_direct(int16_t command, intptr_t parameter) {
     return cm_command_do_f(command, parameter, -1, CM_PHASE_RUN);
 }
+bool not_cancelled() { return false; }
 
-constexpr STW_STATUS_WINDOW_HOOKS kStatusDefaults = {open_none, end_none,      text_none,     bar_none,
-                                                     turn_none, no_user_event, command_direct};
+constexpr STW_STATUS_WINDOW_HOOKS kStatusDefaults = {open_none,     end_none,       text_none,    bar_none, turn_none,
+                                                     no_user_event, command_direct, not_cancelled};
 
 // Initialisations the mode kept from opening a window since it left 1: an end paired with
 // one of them closes nothing, so a window opened before the mode changed is not taken down by
@@ -80,6 +81,12 @@ uint8_t stw_status_max_increment_e(int32_t amount) { return bar_change_e(STW_BAR
 uint8_t stw_status_progress_increment_e(int32_t amount) { return bar_change_e(STW_BAR_INCREMENT, amount, 0, true); }
 
 uint8_t stw_status_progress_update_e(int32_t value) { return bar_change_e(STW_BAR_VALUE, value, 0, true); }
+
+void stw_status_progress_show(int32_t value) {
+    if (window_shown()) stw_status_window_hooks.get().bar_change(STW_BAR_VALUE, value, 0);
+}
+
+bool stw_status_cancel_requested_f() { return window_shown() && stw_status_window_hooks.get().cancel_requested_f(); }
 
 uint8_t stw_status_job_type_name_set_e(const char* text) { return text_set_e(STW_ITEM_JOB_TYPE_NAME, text); }
 

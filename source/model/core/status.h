@@ -55,6 +55,9 @@ struct STW_STATUS_WINDOW_HOOKS {
     // Runs the command (the parameter as the command's) with stw_status_window_obj out of its
     // way; the command manager's answer.
     uint8_t (*command_do_f)(int16_t command, intptr_t parameter);
+    // Whether the user cancelled stw_status_window_obj (its Cancel, Escape, a quit) since it
+    // opened, wherever the event was handled.
+    bool (*cancel_requested_f)();
 };
 extern hk_hook_table<STW_STATUS_WINDOW_HOOKS> stw_status_window_hooks;
 
@@ -80,6 +83,11 @@ uint8_t stw_status_range_change_e(int32_t start, int32_t end);
 uint8_t stw_status_max_increment_e(int32_t amount);
 uint8_t stw_status_progress_increment_e(int32_t amount);
 uint8_t stw_status_progress_update_e(int32_t value);
+// For work that runs from idle time, one piece a turn of the main loop: sets the bar's value
+// without handing out a turn (the main loop handles the events), and tells whether the user
+// cancelled the window shown since it opened (a cancel the main loop took leaves no error).
+void stw_status_progress_show(int32_t value);
+bool stw_status_cancel_requested_f();
 // The window's texts (only while no error is on the stack; a null action object changes
 // nothing), each followed by a turn; the error state.
 uint8_t stw_status_job_type_name_set_e(const char* text);

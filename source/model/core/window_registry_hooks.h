@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/hook_table.h"
+#include "core/ui_types.h"
 
 class vic_view_item_class;
 
@@ -27,6 +28,9 @@ struct VWH_WINDOW_REGISTRY_HOOKS {
     void (*windows_enable_handle)();
     // The command a view item stands for; -1 when none.
     int16_t (*view_item_command_get_f)(vic_view_item_class* item);
+    // The bounds of the window's view item of that id into out; false (out untouched) when the
+    // window or the item is missing.
+    bool (*view_item_bounds_get_f)(int32_t window, int16_t item, gm_2d_rect_type* out);
 };
 
 extern hk_hook_table<VWH_WINDOW_REGISTRY_HOOKS> vwh_window_registry_hooks;

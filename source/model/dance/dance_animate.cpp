@@ -367,7 +367,7 @@ void da_dance_animate_data_dispose(DT_DATA_HNDL animate_data) {
     const int32_t n = animate_element_count(animate_data);
     for (int32_t i = 0; i < n; ++i) element_release(da_dance_animate_elements_get_f(animate_data)[i]);
     ad = animate_of(animate_data);
-    an_recorder_class::dispose(ad->recorder);
+    if (ad->recorder) ad->recorder->dispose();
     ad->recorder = nullptr;
     dt_data_dispose(animate_data);
 }
@@ -416,7 +416,7 @@ void da_dance_animate_frame_rate_set(DT_DATA_HNDL animate_data, int32_t frame_ra
 void da_dance_animate_recorder_obj_set(DT_DATA_HNDL animate_data, da_dance_recorder_class* recorder) {
     if (!animate_data) return;
     DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
-    if (ad->recorder != recorder) an_recorder_class::dispose(ad->recorder);
+    if (ad->recorder && ad->recorder != recorder) ad->recorder->dispose();
     ad->recorder = recorder;
 }
 
@@ -450,7 +450,7 @@ void da_dance_animate_pause(DT_DATA_HNDL animate_data) {
 
 int32_t daf_current_time_get_f(DT_DATA_HNDL animate_data) {
     DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
-    if (!ad->timer_in_use || !ad->timer) {
+    if (!ad->timer_in_use || !ad->timer || ad->recorder) {
         if (ad->frame_counter < 0) ad->frame_counter = 0;
         return ad->frame_counter++;
     }
@@ -467,9 +467,13 @@ int32_t daf_current_time_get_f(DT_DATA_HNDL animate_data) {
 int16_t daf_current_frame_set_f(DT_DATA_HNDL animate_data, int32_t time) {
     DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
     if (ad->recorder) {
-        // A recording takes every frame once, in order, whatever the clock says.
-        if (ad->last_drawn_frame + 1 >= ad->end_frame) return DA_STATUS_END;
-        ad->current_frame = ad->last_drawn_frame + 1;
+        // A recording runs on the step clock, one tick a frame: the frame due is that of the
+        // tick (the in-betweens are the ticks inside a frame), and the recording ends after the
+        // tick that shows the last frame of its range.
+        const int64_t elapsed = int64_t{time} - ad->start_time;
+        if (elapsed * ad->effective_rate > int64_t{ad->end_frame - 1 - ad->base_frame} * DA_TICKS_PER_MINUTE)
+            return DA_STATUS_END;
+        ad->current_frame = ad->base_frame + static_cast<int32_t>(elapsed * ad->effective_rate / DA_TICKS_PER_MINUTE);
         return DA_FRAME_DUE;
     }
     for (;;) {
@@ -622,8 +626,6 @@ int16_t daf_dance_animate_frame_begin_f(DT_DATA_HNDL animate_data, int32_t time,
     const int16_t status = daf_current_frame_set_f(animate_data, time);
     if (status != DA_FRAME_DUE) return status;
     ad = animate_of(animate_data);
-    // A recording shows each frame at its own time.
-    if (ad->recorder) time = animate_frame_time(ad, ad->current_frame);
     const int32_t n = animate_element_count(animate_data);
     DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* elements = da_dance_animate_elements_get_f(animate_data);
     for (int32_t i = 0; i < n; ++i) {

@@ -181,12 +181,12 @@ void da_dance_animate_renderer_set(DT_DATA_HNDL animate_data, llri_low_level_ren
 void da_dance_animate_pause(DT_DATA_HNDL animate_data);
 
 // The frame step's model side ---------------------------------------------------------------
-// The clock time: the timer's, or without a timer the frame counter (raised to 0), which each
-// call advances by one tick. A clock that ran back before the last drawn frame moves the
+// The clock time: the timer's, or without a timer (and always while a recorder is attached:
+// the step clock) the frame counter (raised to 0), which each call advances by one tick. A clock that ran back before the last drawn frame moves the
 // playback to the frame of its time.
 int32_t daf_current_time_get_f(DT_DATA_HNDL animate_data);
 // Advances the current frame to the one due at the time, skipping late frames (with a recorder
-// attached: to the next frame, each frame once). 2 a frame is due; 1 the end frame was reached
+// attached: the frame of the step clock's tick, ending after the tick of the last frame). 2 a frame is due; 1 the end frame was reached
 // and playback does not loop; 0 it looped back to the first frame.
 int16_t daf_current_frame_set_f(DT_DATA_HNDL animate_data, int32_t time);
 // Moves the element's key blocks to the keys around the current frame (located afresh on a

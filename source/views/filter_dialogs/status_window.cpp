@@ -73,6 +73,10 @@ void status_events_handle() {
     if (stw_status_window_obj) stw_status_window_obj->events_handle();
 }
 
+bool status_cancel_requested_f() {
+    return stw_status_window_obj && stw_status_window_obj->cancel_requested_get_f();
+}
+
 bool user_event_or_quit_waiting_f() { return he_user_event_waiting_f(nullptr) || he_quit_requested_f(); }
 
 uint8_t status_command_do_f(int16_t command, intptr_t parameter) {
@@ -110,7 +114,10 @@ void stw_status_window_class::color_setup() {
 }
 
 int32_t stw_status_window_class::childs_message_f(ve_view_class* sender, int32_t, intptr_t) {
-    if (sender && sender->id_get_f() == STW_ITEM_CANCEL) cancel_e();
+    if (sender && sender->id_get_f() == STW_ITEM_CANCEL) {
+        cancel_requested_ = true;
+        cancel_e();
+    }
     return 0;
 }
 
@@ -146,7 +153,10 @@ void stw_status_window_class::events_handle() {
     // A quit during a long operation is its cancel; the quit request stays queued and is
     // taken by the main loop once the operation has unwound.
     if (!he_quit_requested_f()) ev_event_handle_no_wait_e();
-    if (he_quit_requested_f()) cancel_e();
+    if (he_quit_requested_f()) {
+        cancel_requested_ = true;
+        cancel_e();
+    }
 }
 
 void stw_status_window_class::bar_change(stw_bar_change_type change, int32_t a, int32_t b) {
@@ -189,5 +199,6 @@ void stw_status_window_install() {
     hooks.events_handle = status_events_handle;
     hooks.user_event_waiting_f = user_event_or_quit_waiting_f;
     hooks.command_do_f = status_command_do_f;
+    hooks.cancel_requested_f = status_cancel_requested_f;
     stw_status_window_hooks.install(hooks);
 }

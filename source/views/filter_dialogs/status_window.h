@@ -52,8 +52,11 @@ public:
     uint32_t last_event_tick_get_f() const { return last_event_tick_; }
     void last_event_tick_set(uint32_t tick) { last_event_tick_ = tick; }
     bool cancel_allowed_get_f() const { return cancel_allowed_; }
+    // Whether the user cancelled this window (Cancel, Escape, a quit during a turn).
+    bool cancel_requested_get_f() const { return cancel_requested_; }
 
 private:
+    bool cancel_requested_{};
     stw_status_window_class* saved_status_window_{};
     uint32_t last_event_tick_{};
     bool cancel_allowed_{};

@@ -1,6 +1,7 @@
 // The registry's answers to every lower layer that asks about windows.
 
 #include "view_framework/view_item.h"
+#include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
 #include "view_framework/window_save.h"
 #include "core/command_manager.h"
@@ -230,6 +231,13 @@ bool front_window_kind_get(int16_t* kind) {
 
 bool window_active_get_f(int32_t window) { return vw_view_window_active_get_f(window); }
 
+bool view_item_bounds_get_f(int32_t window, int16_t item, gm_2d_rect_type* out) {
+    vic_view_item_class* view = vi_view_item_hndl_get_f(window, item);
+    if (!view) return false;
+    vi_view_item_bounds_get(view, out);
+    return true;
+}
+
 } // namespace
 
 void vw_view_framework_install() {
@@ -241,6 +249,7 @@ void vw_view_framework_install() {
     registry.selection_size_get_f = vw_view_window_selection_size_get_f;
     registry.windows_enable_handle = vw_view_windows_enable_handle;
     registry.view_item_command_get_f = vi_view_item_command_get_f;
+    registry.view_item_bounds_get_f = view_item_bounds_get_f;
     vwh_window_registry_hooks.install(registry);
 
     EV_VIEW_WINDOW_SERVICES events{};

@@ -72,7 +72,7 @@ int16_t amv_animation_view_class::animate_do_f() {
         if (status != DA_STATUS_SHOW && status != DA_STATUS_LAST) break;
         if (recorder) {
             renderer->pixmap_lock_f();
-            const bool stop = recorder->pixmap_frame_record_f(renderer->pixmap_get_f(), &recorded);
+            const bool stop = recorder->pixmap_frame_record_f(renderer->pixmap_get_f(), &recorded) != 0;
             renderer->pixmap_unlock_f();
             if (stop || em_error_occurred_f()) break;
         }

@@ -12,6 +12,7 @@
 #include "figure_drawing/dancer_name_draw.h"
 #include "figure_drawing/dancer_path.h"
 #include "figure_drawing/key_frame_draw.h"
+#include "import_and_export/export_commands.h"
 #include "import_and_export/preferences_dialog.h"
 #include "joint_map_window/joint_map_window_install.h"
 #include "palettes/palettes_install.h"
@@ -80,6 +81,7 @@ void wi_windows_install() {
     pi_pics_window_install();
     acc_camera_install();
     dnc_dance_commands_install();
+    ef_export_commands_install(); // after the camera's: its recording test covers stage windows too
     dnc_edit_dialogs_install();
     pl_palettes_install();
     pdc_preferences_dialog_install();

@@ -1,6 +1,7 @@
 #include "import_and_export/export_formats.h"
 
 #include "core/error_manager.h"
+#include "import_and_export/builtin_export_filters.h"
 #include "import_and_export/movie_export_options.h"
 
 bool flr_filter_register_export_file_formats_e() {
@@ -8,6 +9,7 @@ bool flr_filter_register_export_file_formats_e() {
     if (registered) return em_error_occurred_f();
     registered = true;
     mof_movie_output_filter_register();
-    // The script ('.scp') and the media gathering ('DAN2') export filters follow it here.
+    // The script ('.scp') registers here, between the movie and the media gathering, once built.
+    gmf_gather_media_files_export_filter_register();
     return em_error_occurred_f();
 }

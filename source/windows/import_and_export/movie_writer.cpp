@@ -183,14 +183,14 @@ int16_t qm_quicktime_movie_class::record_frame(const gm_2d_rect_type*, DT_DATA_H
                                  map->row_bytes & 0x3FFF);
 }
 
-bool qm_quicktime_movie_class::pixmap_frame_record_f(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* pixmap, const gm_2d_rect_type*) {
+uint8_t qm_quicktime_movie_class::pixmap_frame_record_f(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* pixmap, const gm_2d_rect_type*) {
     if (!pixmap || !pixmap->data || pixmap->pixel_size != 32) {
         em_error_report(QM_ERR_FRAME_SIZE, EM_MANAGER_PLATFORM);
         failed_ = true;
-        return true;
+        return 1;
     }
     return pixels_frame_record_f(static_cast<const uint32_t*>(pixmap->data), pixmap->width, pixmap->height,
-                                 pixmap->row_bytes) != 0;
+                                 pixmap->row_bytes) != 0 ? 1 : 0;
 }
 
 int16_t qm_quicktime_movie_class::close() {

@@ -98,14 +98,14 @@ public:
     // none or it cannot be read (the export goes on without sound).
     bool sound_tracks_copy_f();
 
-    int32_t width_get_f() override { return width_; }
-    int32_t height_get_f() override { return height_; }
+    int16_t width_get_f() override { return int16_t(width_); }
+    int16_t height_get_f() override { return int16_t(height_); }
     // The stage's finished frame: its drawing buffer; 3 stops the playback (error recorded).
     int16_t record_frame(const gm_2d_rect_type* rect, DT_DATA_HNDL objects, DT_DATA_HNDL previous_objects,
                          zv_handle<OS_OFF_SCREEN_TYPE> background, zv_handle<OS_OFF_SCREEN_TYPE> frame,
                          bool first) override;
-    // A camera's rendered frame; true stops the playback (error recorded).
-    bool pixmap_frame_record_f(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* pixmap, const gm_2d_rect_type* rect) override;
+    // A camera's rendered frame; nonzero stops the playback (error recorded).
+    uint8_t pixmap_frame_record_f(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* pixmap, const gm_2d_rect_type* rect) override;
     // One frame of 32-bit pixels (0xAARRGGBB, alpha ignored), rows row_bytes apart, at least the
     // recorder's size; 0 goes on, 3 stops with the error recorded.
     int16_t pixels_frame_record_f(const uint32_t* pixels, int32_t width, int32_t height, int32_t row_bytes);

@@ -10,6 +10,7 @@
 #include "../dance/dance_fixture.h"
 #include "api/api_internal.h"
 #include "dance/dance_document.h"
+#include "external_code_interface/filter_registry.h"
 #include "quaternion/quaternion.h"
 
 namespace {
@@ -108,6 +109,7 @@ TEST_F(PlugInAnimation, SavingNativelyAnswersOneOtherFormatsAnswerThatNoFilterEx
     EXPECT_EQ(anm_animation_save_as_f(animation_, &script, fourcc(".scp"), nullptr), 1);
     EXPECT_EQ(std::filesystem::file_size(folder / "dance.scp"), 0u);
     EXPECT_FALSE(em_error_occurred_f());
+    flt_filter_registry_dispose(); // the look-up made the registry's tables
     std::filesystem::remove_all(folder);
 }
 

@@ -49,6 +49,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
     using List = std::vector<std::string>;
     // What the code passes: string id -> conversions, and (list, item) -> conversions.
     const std::map<std::string, List> strings = {
+        {"5662", {"%s"}},         // Export Again's name: the export's target file
         {"15033", {"%s"}},        // human skeleton missing: the built-in folder's name
         {"15035", {"%ld"}},       // fallback message of a missing string: the number
         {"15092", {"%s", "%s"}},  // recording window title: document name, window kind name

@@ -41,8 +41,8 @@ class CountingRecorder : public da_dance_recorder_class {
 public:
     explicit CountingRecorder(int* disposed) : disposed_(disposed) {}
     ~CountingRecorder() override { ++*disposed_; }
-    int32_t width_get_f() override { return 64; }
-    int32_t height_get_f() override { return 48; }
+    int16_t width_get_f() override { return 64; }
+    int16_t height_get_f() override { return 48; }
 
 private:
     int* disposed_;
@@ -221,6 +221,7 @@ TEST_F(Playback, DancersPastTheirLastKeysEndPlaybackEarlyOrLoop) {
     EXPECT_TRUE(ad()->restart);
 }
 
+// A recording runs on the step clock, one tick a frame: at 3600 frames a minute each frame once.
 TEST_F(Playback, ARecordingTakesEveryFrameOnceWhateverTheClockDoes) {
     DT_DATA_HNDL dancer = add_dancer();
     body_key(dancer, 0, 0, 0, 0);
@@ -228,6 +229,7 @@ TEST_F(Playback, ARecordingTakesEveryFrameOnceWhateverTheClockDoes) {
     play(3, 9);
     int disposed = 0;
     da_dance_animate_recorder_obj_set(animate_, new CountingRecorder(&disposed));
+    da_dance_animate_frame_rate_set(animate_, DA_TICKS_PER_MINUTE, 1.0f);
     const int32_t clock[] = {0, 200, 200, -50, 3, 100000, 7};
     std::vector<int32_t> frames;
     int16_t status = DA_STATUS_SHOW;
@@ -245,6 +247,44 @@ TEST_F(Playback, ARecordingTakesEveryFrameOnceWhateverTheClockDoes) {
     EXPECT_EQ(frames, (std::vector<int32_t>{3, 4, 5, 6, 7, 8}));
     da_dance_animate_recorder_obj_set(animate_, nullptr);
     EXPECT_EQ(disposed, 1);
+}
+
+// At 900 frames a minute (4 ticks a frame) a recording shows 3 in-betweens between two frames:
+// 0 to 10 gives 41 frames, the last on frame 10's pose; a range of one frame gives one.
+TEST_F(Playback, ARecordingShowsTheInBetweensOfItsRate) {
+    DT_DATA_HNDL dancer = add_dancer();
+    body_key(dancer, 0, 0, 0, 0);
+    body_key(dancer, 10, 80, 0, 0);
+    struct Case {
+        int32_t start, end, count;
+    } cases[] = {{0, 10, 41}, {5, 5, 1}};
+    for (const Case& c : cases) {
+        play(c.start, c.end + 1);
+        int disposed = 0;
+        da_dance_animate_recorder_obj_set(animate_, new CountingRecorder(&disposed));
+        da_dance_animate_frame_rate_set(animate_, DA_TICKS_PER_MINUTE / 4, 1.0f);
+        std::vector<int32_t> frames;
+        std::vector<float> angles;
+        int16_t status = DA_STATUS_SHOW;
+        while (status == DA_STATUS_SHOW) {
+            int32_t drawn = -1;
+            status = step(&drawn);
+            if (drawn < 0) continue;
+            frames.push_back(drawn);
+            angles.push_back(y_degrees(element(0).orientations[0]));
+        }
+        ASSERT_EQ(int32_t(frames.size()), c.count) << c.start;
+        EXPECT_EQ(frames.back(), c.end);
+        EXPECT_NEAR(angles.back(), 8.0f * float(c.end), 0.1f);
+        if (c.count > 1) {
+            EXPECT_EQ(frames[3], 0);
+            EXPECT_EQ(frames[4], 1);
+            EXPECT_NEAR(angles[1], 2.0f, 0.1f); // a quarter of the way to frame 1
+        }
+        da_dance_animate_data_dispose(animate_);
+        animate_ = nullptr;
+        EXPECT_EQ(disposed, 1);
+    }
 }
 
 TEST_F(Playback, TempoChangesKeepTheFrameOnScreen) {

@@ -60,8 +60,8 @@ void white_background(intptr_t, const gm_2d_rect_type* rect) { gm_2d_rect_clear(
 class stopping_recorder : public an_recorder_class {
 public:
     explicit stopping_recorder(int stop_at) : stop_at_(stop_at) {}
-    int32_t width_get_f() override { return kAnimatorWidth; }
-    int32_t height_get_f() override { return kAnimatorHeight; }
+    int16_t width_get_f() override { return kAnimatorWidth; }
+    int16_t height_get_f() override { return kAnimatorHeight; }
     int16_t record_frame(const gm_2d_rect_type*, DT_DATA_HNDL, DT_DATA_HNDL, zv_handle<OS_OFF_SCREEN_TYPE>,
                          zv_handle<OS_OFF_SCREEN_TYPE>, bool first) override {
         firsts += first;

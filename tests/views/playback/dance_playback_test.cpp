@@ -55,8 +55,8 @@ class stage_recorder : public da_dance_recorder_class {
 public:
     stage_recorder(canvas* screen, DT_DATA_HNDL animate_data, int stop_at) :
         screen_(screen), animate_data_(animate_data), stop_at_(stop_at) {}
-    int32_t width_get_f() override { return kStageWidth; }
-    int32_t height_get_f() override { return kStageHeight; }
+    int16_t width_get_f() override { return kStageWidth; }
+    int16_t height_get_f() override { return kStageHeight; }
     int16_t record_frame(const gm_2d_rect_type*, DT_DATA_HNDL, DT_DATA_HNDL, zv_handle<OS_OFF_SCREEN_TYPE>,
                          zv_handle<OS_OFF_SCREEN_TYPE>, bool first) override {
         if (!first) copied.push_back(reached());
@@ -144,6 +144,8 @@ protected:
         EXPECT_TRUE(animate_);
         *recorder = new stage_recorder(screen_.get(), animate_, stop_at);
         da_dance_animate_recorder_obj_set(animate_, *recorder);
+        // An export's rate without in-betweens: one frame a tick of the step clock.
+        da_dance_animate_frame_rate_set(animate_, DA_TICKS_PER_MINUTE, 1.0f);
         SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT params{};
         params.style = SKD_STYLE_STICKS;
         params.view_bounds = {0, 0, kStageHeight, kStageWidth};

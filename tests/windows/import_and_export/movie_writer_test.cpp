@@ -160,7 +160,7 @@ TEST_F(MovieWriter, TheRecorderWritesEachFrameAndTheDancesSoundtrack) {
         const auto pixels = frame(n);
         ASSERT_EQ(recorder->pixels_frame_record_f(pixels.data(), 64, 48, 64 * 4), 0);
     }
-    an_recorder_class::dispose(recorder); // closes the movie
+    recorder->dispose(); // closes the movie
     EXPECT_FALSE(em_error_occurred_f());
     const auto streams = streams_read(root_ + "/walk.mov");
     ASSERT_EQ(streams.size(), 2u);

@@ -1,0 +1,82 @@
+// The Export dialog over a dance with a stage window, PNG images chosen, drawn on the SDL2
+// backend (offscreen driver) and saved as a PNG in the build folder for inspection.
+#include "support/screenshot_path.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "core/environment_state.h"
+#include "dance/export_options.h"
+#include "external_code_interface/filter_registry.h"
+#include "host/gfx2d/gfx2d.h"
+#include "import_and_export/builtin_export_filters.h"
+#include "import_and_export/export_dialog.h"
+#include "import_and_export/image_export.h"
+#include "import_and_export/movie_export_options.h"
+#include "stage/stage_fixture.h"
+
+namespace {
+
+class ExportDialogScreenshot : public StageTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        StageTest::SetUp();
+        gmf_gather_media_files_export_filter_register();
+        sif_skeleton_info_export_filter_register();
+        ime_image_export_filter_register();
+        mof_movie_output_filter_register();
+    }
+    void TearDown() override {
+        flt_filter_registry_dispose();
+        StageTest::TearDown();
+    }
+    hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
+};
+
+TEST_F(ExportDialogScreenshot, PngImagesChosenOnTheSdlBackend) {
+    dancer_add(0.0f, 0.0f);
+    DT_DATA_HNDL directory = ef_export_file_options_directory_get_f(document_);
+    EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(directory);
+    ef_export_file_options_hndl_initialize(options, document_, window_);
+    (*options)->file_format = fourcc("PNGf");
+    auto* dialog = new edc_export_file_dialog_class;
+    const int32_t id = dialog->export_file_dialog_init_e(document_, directory, 1);
+    ASSERT_NE(id, -1);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_TRUE(dialog->child_find_f(EDC_ITEM_FROM)->visable_get_f()) << "an image format wants a frame range";
+    EXPECT_TRUE(dialog->child_find_f(EDC_ITEM_HEIGHT)->visable_get_f()) << "and a frame size";
+    vw_view_window_select(id);
+    vw_view_window_layer_maintain_do();
+    vw_view_window_touch(id, nullptr);
+    EventRecord event{};
+    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    hs_screen_present();
+    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
+    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
+    const std::string path = zv_screenshot_path("export_dialog_png.png");
+    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
+    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+
+    // The movie: its panel below the list, the movie listed first.
+    dialog->format_list_default_select_f(FLT_FILTER_KIND_IMAGE_RECORDER, fourcc("MooV"));
+    EXPECT_EQ(dialog->list_row_selected_get_f(), 0);
+    EXPECT_NE(dialog->filter_panel_get_f(), nullptr);
+    vw_view_window_touch(id, nullptr);
+    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    hs_screen_present();
+    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
+    const std::string movie_path = zv_screenshot_path("export_dialog_movie.png");
+    EXPECT_TRUE(hg_png_write(movie_path.c_str(), &surface)) << movie_path;
+
+    // A document format hides the frame range, the size and the in-betweens.
+    dialog->format_set(FLT_FILTER_KIND_EXPORT, fourcc("ZVI "));
+    dialog->format_change();
+    dialog->format_list_default_select_f(FLT_FILTER_KIND_EXPORT, fourcc("ZVI "));
+    EXPECT_FALSE(dialog->child_find_f(EDC_ITEM_FROM)->visable_get_f());
+    EXPECT_FALSE(dialog->child_find_f(EDC_ITEM_HEIGHT)->visable_get_f());
+    EXPECT_FALSE(dialog->child_find_f(EDC_ITEM_INBETWEENS)->visable_get_f());
+    dialog->dispose();
+}
+
+} // namespace

@@ -1,0 +1,432 @@
+// Export from a stage window: image sequences recorded as the window plays under the export's
+// status window (numbering, in-betweens, Cancel), the commands' choices (proposed names, the
+// save-dialog query, Export Again's menu text), the Export dialog's storing, and Gather Media
+// Files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/menu_hooks.h"
+#include "core/status.h"
+#include "core/strings_by_number.h"
+#include "dance/dance_animate.h"
+#include "dance/export_options.h"
+#include "dt_data/dt_data_traverse.h"
+#include "external_code_interface/filter_registry.h"
+#include "file/file_paths.h"
+#include "filter_dialogs/status_window.h"
+#include "host/image/image.h"
+#include "import_and_export/builtin_export_filters.h"
+#include "import_and_export/export_commands.h"
+#include "import_and_export/export_dialog.h"
+#include "import_and_export/image_export.h"
+#include "import_and_export/movie_export_options.h"
+#include "stage/stage_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kPng = fourcc("PNGf");
+
+class ExportTest : public StageTest {
+protected:
+    void SetUp() override {
+        StageTest::SetUp();
+        stw_status_window_install();
+        ime_image_export_filter_register();
+        folder_ = fs::temp_directory_path() / ("zv-export-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        const char* names[] = {"Anna", "Boris", "Clara"};
+        for (int i = 0; i < 3; ++i) {
+            dancers_[i] = dancer_add(-2.0f + 2.0f * float(i), 0.0f);
+            ASSERT_TRUE(dancers_[i]);
+            dr_dancer_name_set(dancers_[i], names[i]);
+            location_set(dancers_[i], 12, 2.0f - 2.0f * float(i), 1.0f);
+        }
+        dn_dance_number_of_frames_update_f(document_);
+        ASSERT_FALSE(em_error_occurred_f());
+    }
+    void TearDown() override {
+        while (stw_status_window_obj) stw_status_end();
+        flt_filter_registry_dispose();
+        stw_status_window_hooks.reset();
+        StageTest::TearDown();
+        fs::remove_all(folder_);
+    }
+    FM_FILE_IDENTIFIER_TYPE file_in(const fs::path& where, const char* name) {
+        std::ofstream(where / name).put('x'); // the identifier is made for an existing file
+        FM_FILE_IDENTIFIER_TYPE file{};
+        EXPECT_TRUE(fm_file_identifier_path_set_f(&file, (where / name).c_str()));
+        fs::remove(where / name);
+        return file;
+    }
+    DT_DATA_HNDL options_set(int32_t start, int32_t end, int16_t inbetweens, int32_t format = kPng) {
+        DT_DATA_HNDL directory = ef_export_file_options_directory_get_f(document_);
+        EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(directory);
+        ef_export_file_options_hndl_initialize(options, document_, window_);
+        (*options)->all_frames = 0;
+        (*options)->start_frame = start;
+        (*options)->end_frame = end;
+        (*options)->inbetween_frames = inbetweens;
+        (*options)->file_format = format;
+        (*options)->demensions_kind = EFO_DIMENSIONS_CUSTOM;
+        (*options)->height = 60;
+        (*options)->width = 80;
+        return directory;
+    }
+    DA_ANIMATE_DATA_TYPE_STRUCT* playing() {
+        DT_DATA_HNDL data = dw_dance_window_animate_data_get_f(window_);
+        return data ? da_animate_data_get_f(data) : nullptr;
+    }
+    // Plays until the export ends (at most n turns).
+    void run_out(int n = 400) {
+        for (int i = 0; i < n && playing(); ++i) turns(1);
+    }
+    std::vector<std::string> written() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Starts an export of frames start to end to `name` in the folder; the recorder's answer.
+    int32_t start_export(int32_t start, int32_t end, int16_t inbetweens, const char* name) {
+        DT_DATA_HNDL directory = options_set(start, end, inbetweens);
+        FM_FILE_IDENTIFIER_TYPE file = file_in(folder_, name);
+        EXPECT_FALSE(efo_export_file_options_file_set_e(directory, &file)); // as Export stores it
+        return ef_export_image_file_f(document_, window_, &file, directory);
+    }
+
+    // A click on the status window's Cancel a few ticks on, on the clock that runs as it is
+    // read; then played until the export ends.
+    void cancel_click_and_run_out() {
+        ASSERT_NE(stw_status_window_obj, nullptr);
+        gm_2d_rect_type button{};
+        stw_status_window_obj->child_find_f(STW_ITEM_CANCEL)->bounds_get(&button);
+        gm_2d_rect_type content{};
+        vw_view_window_screen_rect_get(stw_status_window_obj->id_get_f(), &content);
+        const gm_2d_point_type at{int16_t(content.top + (button.top + button.bottom) / 2),
+                                  int16_t(content.left + (button.left + button.right) / 2)};
+        clock_install(true);
+        const uint32_t clicked = hs_ticks_f() + 15;
+        mouse(SDL_MOUSEBUTTONDOWN, at, clicked);
+        mouse(SDL_MOUSEBUTTONUP, at, clicked + 2);
+        run_out();
+        clock_install(false);
+    }
+
+    fs::path folder_;
+    DT_DATA_HNDL dancers_[3]{};
+};
+
+TEST_F(ExportTest, ImagesAreNumberedFromTheStartFrameWithTheirInBetweens) {
+    struct Case {
+        int32_t start, end;
+        int16_t inbetweens;
+        std::vector<std::string> files;
+    } cases[] = {
+        {0, 2, 1, {"walk0000.png", "walk0001.png", "walk0002.png", "walk0003.png", "walk0004.png"}},
+        {4, 6, 1, {"walk0004.png", "walk0005.png", "walk0006.png", "walk0007.png", "walk0008.png"}},
+        {3, 3, 2, {"walk.png"}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(folder_)) fs::remove(entry.path());
+        ASSERT_EQ(start_export(c.start, c.end, c.inbetweens, "walk.png"), EF_RECORDING_STARTED) << c.start;
+        ASSERT_NE(playing(), nullptr);
+        EXPECT_NE(stw_status_window_obj, nullptr) << "the frames are counted in a status window";
+        run_out();
+        EXPECT_EQ(playing(), nullptr) << "the export ended";
+        EXPECT_EQ(stw_status_window_obj, nullptr) << "and its status window with it";
+        EXPECT_FALSE(em_error_occurred_f());
+        EXPECT_EQ(written(), c.files) << c.start;
+        HI_IMAGE image;
+        ASSERT_EQ(hi_image_read((folder_ / c.files.back()).string(), image), 0);
+        EXPECT_EQ(image.width, 80);
+        EXPECT_EQ(image.height, 60);
+    }
+}
+
+TEST_F(ExportTest, ImageNamesKeepTheExtensionAndGrowPast9999) {
+    char name[256];
+    ime_image_file_name_make("walk.png", 4, name);
+    EXPECT_STREQ(name, "walk0004.png");
+    ime_image_file_name_make("walk", 0, name);
+    EXPECT_STREQ(name, "walk0000.");
+    ime_image_file_name_make("a.b.tiff", 12345, name);
+    EXPECT_STREQ(name, "a.b12345.tiff");
+    EXPECT_EQ(ime_image_export_output_filter_f(6, 0, 0, 0, 0, 0, 0, 0, 0), 5);
+    EXPECT_EQ(ime_image_export_output_filter_f(5, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(ime_image_export_output_filter_f(7, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+}
+
+// Cancel in the status window: the export ends at the frame in progress, the frames written so
+// far stay whole, and nothing is shown. Pressed before the first frame, one frame is written.
+TEST_F(ExportTest, CancelBeforeTheFirstFrameWritesThatFrameOnly) {
+    ASSERT_EQ(start_export(0, 12, 1, "walk.png"), EF_RECORDING_STARTED);
+    ASSERT_NE(stw_status_window_obj, nullptr);
+    ve_view_class* cancel = stw_status_window_obj->child_find_f(STW_ITEM_CANCEL);
+    ASSERT_NE(cancel, nullptr);
+    stw_status_window_obj->childs_message_f(cancel, 0, 0);
+    em_error_reset(); // as the main loop does after the click
+    run_out();
+    EXPECT_EQ(playing(), nullptr);
+    EXPECT_EQ(stw_status_window_obj, nullptr);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(written(), std::vector<std::string>{"walk0000.png"});
+}
+
+// A click on Cancel half way, on the clock that runs as it is read: the playback pauses for the
+// click, the main loop gives it to the status window, the next frame ends the export.
+TEST_F(ExportTest, ACancelClickHalfWayLeavesTheFramesSoFar) {
+    ASSERT_EQ(start_export(0, 40, 1, "walk.png"), EF_RECORDING_STARTED);
+    cancel_click_and_run_out();
+    EXPECT_EQ(playing(), nullptr);
+    EXPECT_EQ(stw_status_window_obj, nullptr);
+    EXPECT_FALSE(em_error_occurred_f());
+    const std::vector<std::string> files = written();
+    EXPECT_GE(files.size(), 2u);
+    EXPECT_LT(files.size(), 81u) << "ended before the last of 81 frames";
+    for (const std::string& f : files) {
+        HI_IMAGE image;
+        EXPECT_EQ(hi_image_read((folder_ / f).string(), image), 0) << f;
+    }
+}
+
+// A movie export counts its frames like an image sequence, and Cancel half-way leaves a
+// closed movie of the frames recorded so far.
+TEST_F(ExportTest, AMovieCancelledHalfWayIsClosedWithItsFrames) {
+    mof_movie_output_filter_register();
+    DT_DATA_HNDL directory = options_set(0, 40, 1, fourcc("MooV"));
+    FM_FILE_IDENTIFIER_TYPE file = file_in(folder_, "walk.mov");
+    ASSERT_EQ(ef_export_image_file_f(document_, window_, &file, directory), EF_RECORDING_STARTED);
+    cancel_click_and_run_out();
+    EXPECT_EQ(playing(), nullptr);
+    EXPECT_FALSE(em_error_occurred_f());
+    ASSERT_TRUE(fs::exists(folder_ / "walk.mov"));
+    EXPECT_GT(fs::file_size(folder_ / "walk.mov"), 0u);
+    if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) return;
+    const fs::path out = folder_ / "probe.txt";
+    ASSERT_EQ(std::system(("ffprobe -v error -count_packets -select_streams v -show_entries stream=nb_read_packets "
+                           "-of csv=p=0 '" + (folder_ / "walk.mov").string() + "' > '" + out.string() + "'")
+                              .c_str()),
+              0);
+    int packets = 0;
+    std::ifstream(out) >> packets;
+    EXPECT_GE(packets, 1);
+    EXPECT_LT(packets, 81) << "ended before the last of 81 frames";
+}
+
+TEST_F(ExportTest, ASecondExportWhileTheDancePlaysIsRefused) {
+    ASSERT_EQ(start_export(0, 12, 1, "walk.png"), EF_RECORDING_STARTED);
+    EXPECT_EQ(start_export(0, 12, 1, "run.png"), EF_RECORDING_FAILED);
+    char message[256];
+    em_error_message_get(message, sizeof message);
+    char expected[256];
+    st_string_get_f(expected, EF_STRING_ALREADY_PLAYING);
+    EXPECT_STREQ(message, expected);
+    em_error_reset();
+    run_out();
+    for (const std::string& f : written()) EXPECT_EQ(f.rfind("walk", 0), 0u) << f;
+}
+
+TEST_F(ExportTest, TheProposedNameFollowsTheDocumentAndTheFormat) {
+    FM_FILE_IDENTIFIER_TYPE walk = file_in(folder_, "Walk.zva");
+    ASSERT_FALSE(dc_document_save_as_file_e(document_, &walk));
+    ffr_file_format_add_f(fourcc("ABCD"), "Test four");
+    ffr_file_format_add_f(fourcc("AB  "), "Test two");
+    struct Case {
+        int32_t format;
+        const char* stored;
+        int32_t remembered;
+        const char* proposed;
+    } cases[] = {
+        {kPng, "", 0, "Walk.png"},
+        {fourcc("ABCD"), "", 0, "Walk.ABCD"},
+        {fourcc("AB  "), "", 0, "Walk.AB"},
+        {kPng, "Mine.png", kPng, "Mine.png"},
+        {kPng, "Mine.png", fourcc("JPEG"), "Walk.png"},
+    };
+    DT_DATA_HNDL directory = options_set(0, 1, 0);
+    for (const Case& c : cases) {
+        EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(directory);
+        (*options)->file_format = c.format;
+        std::strcpy((*options)->file_name, c.stored);
+        char proposed[256];
+        ef_export_file_name_propose(document_, directory, c.remembered, proposed);
+        EXPECT_STREQ(proposed, c.proposed);
+    }
+}
+
+template <int32_t kAnswer> int32_t save_query(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                                              intptr_t, intptr_t, intptr_t) {
+    return selector == fourcc("FLTQ") ? kAnswer : 5;
+}
+
+TEST_F(ExportTest, TheSaveDialogIsWantedUnlessTheFilterAnswersNo) {
+    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TQ05"), false, 0, "Five", save_query<5>, 0, 0, nullptr);
+    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TQ01"), false, 0, "One", save_query<1>, 0, 0, nullptr);
+    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TQ00"), false, 0, "None", save_query<0>, 0, 0, nullptr);
+    flt_filter_format_register_e(FLT_FILTER_KIND_IMAGE_RECORDER, fourcc("TQR0"), false, 0, "Rec", save_query<0x100>, 0,
+                                 0, nullptr);
+    EXPECT_TRUE(ef_export_save_dialog_wanted_f(fourcc("TQ05")));
+    EXPECT_TRUE(ef_export_save_dialog_wanted_f(fourcc("TQ01")));
+    EXPECT_FALSE(ef_export_save_dialog_wanted_f(fourcc("TQ00")));
+    EXPECT_FALSE(ef_export_save_dialog_wanted_f(fourcc("TQR0"))) << "the image recorder asked: its low byte";
+    EXPECT_TRUE(ef_export_save_dialog_wanted_f(fourcc("NONE")));
+}
+
+// The menu item's text kept as the menus would keep it.
+std::string menu_text = "Export Again";
+void menu_text_set(int16_t, int16_t, const char* text) { menu_text = text; }
+void menu_text_get(int16_t, int16_t, char* out) { std::strcpy(out, menu_text.c_str()); }
+
+TEST_F(ExportTest, ExportAgainNamesItsTargetWhileItCanBeFound) {
+    MNH_MENU_HOOKS menus{};
+    menus.item_string_set = menu_text_set;
+    menus.item_string_get = menu_text_get;
+    mnh_menu_hooks.install(menus);
+    DT_DATA_HNDL directory = options_set(2, 2, 0);
+    ASSERT_EQ(ef_export_file_command_function_export_again(EF_COMMAND_EXPORT_AGAIN, 0, document_, CM_PHASE_ENABLE), 0);
+    char plain[256];
+    cm_command_string_get_f(EF_COMMAND_EXPORT_AGAIN, plain, sizeof plain);
+    std::ofstream(folder_ / "pose.png").put('x');
+    FM_FILE_IDENTIFIER_TYPE target{};
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&target, (folder_ / "pose.png").c_str()));
+    ASSERT_FALSE(efo_export_file_options_file_set_e(directory, &target));
+    EXPECT_EQ(ef_export_file_command_function_export_again(EF_COMMAND_EXPORT_AGAIN, 0, document_, CM_PHASE_ENABLE), 1);
+    char text[256];
+    cm_command_string_get_f(EF_COMMAND_EXPORT_AGAIN, text, sizeof text);
+    EXPECT_NE(std::string(text).find("pose.png"), std::string::npos) << text;
+    // Run: the one frame written over the target, without asking.
+    EXPECT_EQ(ef_export_file_command_function_export_again(EF_COMMAND_EXPORT_AGAIN, 0, document_, CM_PHASE_RUN), 1);
+    run_out();
+    HI_IMAGE image;
+    EXPECT_EQ(hi_image_read((folder_ / "pose.png").string(), image), 0);
+    EXPECT_EQ(written(), std::vector<std::string>{"pose.png"});
+    fs::remove(folder_ / "pose.png");
+    EXPECT_EQ(ef_export_file_command_function_export_again(EF_COMMAND_EXPORT_AGAIN, 0, document_, CM_PHASE_ENABLE), 0);
+    cm_command_string_get_f(EF_COMMAND_EXPORT_AGAIN, text, sizeof text);
+    EXPECT_STREQ(text, plain);
+    EXPECT_EQ(ef_export_file_command_function_export_again(EF_COMMAND_EXPORT_AGAIN, 0, document_, 2), 255);
+    // A sequence never writes its target's own name: its first image stands for it.
+    ASSERT_EQ(start_export(0, 2, 0, "walk.png"), EF_RECORDING_STARTED);
+    run_out();
+    EXPECT_EQ(ef_export_file_command_function_export_again(EF_COMMAND_EXPORT_AGAIN, 0, document_, CM_PHASE_ENABLE), 1);
+    cm_command_string_get_f(EF_COMMAND_EXPORT_AGAIN, text, sizeof text);
+    EXPECT_NE(std::string(text).find("walk.png"), std::string::npos) << text;
+    fs::remove(folder_ / "walk0000.png");
+    EXPECT_EQ(ef_export_file_command_function_export_again(EF_COMMAND_EXPORT_AGAIN, 0, document_, CM_PHASE_ENABLE), 0);
+    mnh_menu_hooks.reset();
+}
+
+// The dialog stores From and To 1-based as 0-based frames, an end before the start moved up to
+// it; choosing another format and OK clears the name chosen for the old one.
+TEST_F(ExportTest, TheDialogStoresTheRangeAndForgetsTheNameOfAnotherFormat) {
+    DT_DATA_HNDL directory = options_set(0, 12, 1, 0);
+    std::strcpy((*efo_export_file_options_hndl_get_f(directory))->file_name, "Mine.png");
+    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TDOC"), false, 0, "Document", save_query<1>, 0, 0,
+                                 nullptr);
+    auto* dialog = new edc_export_file_dialog_class;
+    ASSERT_NE(dialog->export_file_dialog_init_e(document_, directory, 1), -1);
+    ftl_filter_list_class* list = dialog->format_list_view_get_f();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->row_count_get_f(), 1 + flt_filter_count_get_f(FLT_FILTER_KIND_IMAGE_RECORDER))
+        << "the document format and the image formats";
+    dialog->format_set(FLT_FILTER_KIND_IMAGE_RECORDER, kPng);
+    dialog->format_change();
+    dialog->item_long_set_e(EDC_ITEM_FROM, 5);
+    dialog->item_long_set_e(EDC_ITEM_TO, 3);
+    EXPECT_TRUE(dialog->item_values_validate_f());
+    EXPECT_TRUE(dialog->item_values_store_f());
+    EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(directory);
+    EXPECT_EQ(+(*options)->start_frame, 4);
+    EXPECT_EQ(+(*options)->end_frame, 4);
+    EXPECT_EQ(+(*options)->inbetween_frames, 1);
+    EXPECT_STREQ((*options)->file_name, "") << "another format than at opening";
+    EXPECT_TRUE(dt_data_field_hndl_get_f(directory, EF_RENDER_SETTINGS_KIND)) << "the render settings chosen";
+    dialog->dispose();
+}
+
+class GatherMedia : public ExportTest {
+protected:
+    // A stored path in the document naming the file.
+    void media_refer(const fs::path& path) {
+        FM_FILE_IDENTIFIER_TYPE file{};
+        ASSERT_TRUE(fm_file_identifier_path_set_f(&file, path.c_str()));
+        FP_FILE_PATH_TYPE record = fp_file_path_create_f();
+        ASSERT_TRUE(record);
+        ASSERT_FALSE(fp_file_path_set_e(record, &file));
+        ASSERT_FALSE(dt_data_element_hndl_insert_e(dc_document_data_hndl_get_f(document_), record, -1));
+    }
+    std::vector<std::string> paths_now() {
+        std::vector<std::string> out;
+        DT_DATA_HNDL found = dts_data_search_f(dc_document_data_hndl_get_f(document_), DT_DATA_KIND_FILE_PATH, 1);
+        for (int32_t i = 0; i < dt_data_element_count_get_f(found); ++i) {
+            FM_FILE_IDENTIFIER_TYPE file{};
+            fp_file_path_indentifier_get_f(dt_data_element_hndl_get_f(found, i), &file);
+            char path[1024];
+            fm_file_identifier_path_get_f(&file, path, sizeof path);
+            out.push_back(path);
+        }
+        dt_data_dispose(found);
+        return out;
+    }
+};
+
+// Onto the document's own file: the media copied beside it into Walk.media (two of one name
+// from different folders under distinct names), the paths re-pointed, the document saved in
+// place; a second gathering copies nothing.
+TEST_F(GatherMedia, OntoItsOwnFileRepointsAndSavesInPlace) {
+    fs::create_directories(folder_ / "a");
+    fs::create_directories(folder_ / "b");
+    std::ofstream(folder_ / "a" / "skin.png") << "first";
+    std::ofstream(folder_ / "b" / "skin.png") << "second";
+    std::ofstream(folder_ / "a" / "notes.txt") << "not a medium";
+    media_refer(folder_ / "a" / "skin.png");
+    media_refer(folder_ / "b" / "skin.png");
+    media_refer(folder_ / "a" / "notes.txt");
+    FM_FILE_IDENTIFIER_TYPE own = file_in(folder_, "Walk.zva");
+    ASSERT_FALSE(dc_document_save_as_file_e(document_, &own));
+    const auto saved_before = fs::last_write_time(folder_ / "Walk.zva");
+    EXPECT_EQ(gmf_gather_media_files_export_do_f(nullptr, document_, &own), 0);
+    ASSERT_FALSE(em_error_occurred_f());
+    const fs::path media = folder_ / "Walk.media";
+    ASSERT_TRUE(fs::is_directory(media));
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(media)) copies.push_back(entry.path().filename().string());
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(copies, (std::vector<std::string>{"skin 2.png", "skin.png"}));
+    std::string first, second;
+    std::ifstream(media / "skin.png") >> first;
+    std::ifstream(media / "skin 2.png") >> second;
+    EXPECT_EQ(first, "first");
+    EXPECT_EQ(second, "second");
+    EXPECT_EQ(paths_now(), (std::vector<std::string>{(media / "skin.png").string(), (media / "skin 2.png").string(),
+                                                     (folder_ / "a" / "notes.txt").string()}));
+    EXPECT_NE(fs::last_write_time(folder_ / "Walk.zva"), saved_before) << "saved in place";
+    const auto copied = fs::last_write_time(media / "skin 2.png");
+    EXPECT_EQ(gmf_gather_media_files_export_do_f(nullptr, document_, &own), 0);
+    EXPECT_EQ(fs::last_write_time(media / "skin 2.png"), copied) << "gathered before: not copied again";
+    copies.clear();
+    for (const auto& entry : fs::directory_iterator(media)) copies.push_back(entry.path().filename().string());
+    EXPECT_EQ(copies.size(), 2u);
+}
+
+TEST_F(GatherMedia, TheFiltersHideSizesAndInBetweens) {
+    for (auto entry : {gmf_gather_media_files_filter_f, sif_skeleton_info_filter_f, zvo_zva_output_filter_f}) {
+        EXPECT_EQ(entry(5, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+        EXPECT_EQ(entry(7, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+        EXPECT_EQ(entry(fourcc("FLTQ"), 0, 0, 0, 0, 0, 0, 0, 0), 5);
+    }
+    EXPECT_EQ(gmf_gather_media_files_filter_f(fourcc("FLFR"), 0, 0, 0, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(zvo_zva_output_filter_f(fourcc("FLFR"), 0, 0, 0, 0, 0, 0, 0, 0), 5);
+}
+
+} // namespace
