@@ -27,6 +27,7 @@
 #include "import_and_export/export_dialog.h"
 #include "import_and_export/image_export.h"
 #include "import_and_export/movie_export_options.h"
+#include "host/files/files.h"
 #include "stage/stage_fixture.h"
 
 namespace fs = std::filesystem;
@@ -92,7 +93,10 @@ protected:
     }
     std::vector<std::string> written() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+        // A save's hidden temporary is no file of the export's.
+        for (const auto& entry : fs::directory_iterator(folder_))
+            if (!entry.path().filename().string().starts_with(HF_TEMPORARY_PREFIX))
+                names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
