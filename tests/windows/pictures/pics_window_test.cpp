@@ -6,6 +6,7 @@
 #include "core/memory_manager.h"
 #include "core/platform_services.h"
 #include "core/utilities.h"
+#include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "platform/clipboard.h"
 #include "platform/dialog_internal.h"
@@ -73,6 +74,28 @@ TEST_F(PicsWindow, Pictures128And129And131MakeFourFramesOfWhichTheMissingOneDraw
             EXPECT_EQ(shown, expected[frame]) << frame;
         else
             EXPECT_TRUE(shown != kPicsRed && shown != kPicsGreen && shown != kPicsBlue) << "frame 2 has no picture";
+    }
+}
+
+// Animate's frame steps move the front pictures window and show the frame they reach.
+TEST_F(PicsWindow, TheAnimateMenusFrameStepsMoveThePicturesWindow) {
+    picture_write("steps/s128.png", 60, 40, kPicsRed);
+    picture_write("steps/s129.png", 60, 40, kPicsGreen);
+    picture_write("steps/s130.png", 60, 40, kPicsBlue);
+    const int32_t w = open("steps");
+    ASSERT_NE(w, -1);
+    const struct {
+        int16_t command;
+        int32_t frame;
+        uint32_t shown;
+    } steps[] = {{DW_COMMAND_NEXT_FRAME, 1, kPicsGreen},
+                 {DW_COMMAND_LAST_KEY_FRAME, 2, kPicsBlue},
+                 {DW_COMMAND_PREVIOUS_FRAME, 1, kPicsGreen},
+                 {DW_COMMAND_FIRST_FRAME, 0, kPicsRed}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(cm_command_do_f(step.command, 0, -1, CM_PHASE_RUN), 1) << step.command;
+        EXPECT_EQ(pi_pics_window_current_frame_get_f(w), step.frame) << step.command;
+        EXPECT_EQ(shown_at(w, 30, 20), step.shown) << step.command;
     }
 }
 
