@@ -10,7 +10,6 @@
 #include "dance/dance_document.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/mirror_dialog.h"
-#include "dance_commands/paste_special_dialog.h"
 #include "dance_commands/snap_commands.h"
 #include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_windows/dance_window_commands.h"
@@ -175,7 +174,7 @@ CM_COMMAND_ENTRY_TYPE camera_selection_entries[] = {
     {DNC_COMMAND_KEY_FRAME_LOCATION, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_HEIGHT, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_TURN, de_command_function_dance_key_frame, 0, 0},
-    {PSD_COMMAND_PASTE_SPECIAL, psd_command_function_paste_special_f, 1, 0},
+    {DNC_COMMAND_PASTE_SPECIAL, dn_command_function_dance_paste, 1, 0},
     {-1, nullptr, 0, 0},
 };
 

@@ -13,6 +13,7 @@
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "dance/stance_palette.h"
+#include "dance_commands/paste_special_dialog.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
@@ -39,7 +40,6 @@
 namespace {
 
 constexpr int16_t kClipboardAnyWindow = -1;
-constexpr int16_t kPasteSpecialText = 17007;
 constexpr int32_t kPasteNoteLength = 256;
 
 // The dance clipboard: the motion last cut or copied, and the first copied dancer's joint colours.
@@ -308,7 +308,7 @@ uint8_t dn_command_function_dance_paste(int16_t command, intptr_t parameter, int
     if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     if (phase == CM_PHASE_ENABLE && command == DNC_COMMAND_PASTE_SPECIAL) {
         char text[256] = "";
-        cm_command_string_set(command, st_string_get_f(text, kPasteSpecialText));
+        cm_command_string_set(command, st_string_get_f(text, PSD_STRING_ITEM_TEXT));
     }
     const int32_t document = vw_view_window_document_id_get_f(window);
     if (te_text_edit_hndl note = command == DNC_COMMAND_PASTE ? note_edit_f(window) : te_text_edit_hndl()) {
@@ -334,8 +334,23 @@ uint8_t dn_command_function_dance_paste(int16_t command, intptr_t parameter, int
     DT_DATA_HNDL source_selection{};
     const int32_t source = read ? paste_source_document_f(request, &source_selection, !settings.don_t_comment) : -1;
     const bool asks = !(request && request->no_questions);
-    bool go = source >= 0 && source_selection && selection_has_frames_f(source_selection) &&
-              dnc_paste_params_verify_f(document, destination, source, source_selection, params, asks) &&
+    bool go = source >= 0 && source_selection && selection_has_frames_f(source_selection);
+    if (go && command == DNC_COMMAND_PASTE_SPECIAL) {
+        // The dialog edits (and tries) the last paste's parameters; OK pastes with them.
+        go = psd_paste_special_dialog_class::do_f(document, destination, source, source_selection,
+                                                  psp_previous_params_get_f(), dc_document_data_hndl_get_f(source));
+        // The dialog may have let the window go.
+        destination = dn_dance_window_selection_get(window);
+        DT_DATA_HNDL chosen = go ? dt_data_duplicate_f(psp_previous_params_get_f()) : DT_DATA_HNDL();
+        go = chosen && destination && vw_view_window_document_id_get_f(window) == document;
+        if (chosen) {
+            dt_data_dispose(params);
+            params = chosen;
+            dep_paste_params_fix(params);
+            psp_paste_params_read_f(params, &settings);
+        }
+    }
+    go = go && dnc_paste_params_verify_f(document, destination, source, source_selection, params, asks) &&
               (!asks || dnc_joint_maps_get_f(document, destination, source, source_selection,
                                              settings.always_show_joint_maps, params));
     if (go) {

@@ -99,8 +99,3 @@ private:
     void channels_follow_root();
 };
 
-// 100, target a window with a selection: the dialog over the last Paste Special's parameters,
-// then the clipboard ('DANC') pasted into the selection, one undoable step. Off without dance
-// data on the clipboard or a selected dancer. Phase 1 answers 1 (also after Cancel or a refused
-// clipboard, whose error is then pending).
-uint8_t psd_command_function_paste_special_f(int16_t command, intptr_t parameter, int32_t window, char phase);

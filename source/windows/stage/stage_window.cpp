@@ -14,7 +14,6 @@
 #include "dance/key_frame.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/mirror_dialog.h"
-#include "dance_commands/paste_special_dialog.h"
 #include "dance_commands/snap_commands.h"
 #include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_commands/dancer_commands.h"
@@ -217,7 +216,7 @@ CM_COMMAND_ENTRY_TYPE stage_entries[] = {
 CM_COMMAND_ENTRY_TYPE stage_selection_entries[] = {
     {DNC_COMMAND_ADD_TO_PALETTE, dn_command_function_add_to_palette, 1, 0},
     {DNC_COMMAND_REPLACE_STANCE, dn_command_function_add_to_palette, 1, 0},
-    {PSD_COMMAND_PASTE_SPECIAL, psd_command_function_paste_special_f, 1, 0},
+    {DNC_COMMAND_PASTE_SPECIAL, dn_command_function_dance_paste, 1, 0},
     {-1, nullptr, 0, 0},
 };
 

@@ -12,7 +12,6 @@
 #include "dance_commands/snap_commands.h"
 #include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_commands/mirror_dialog.h"
-#include "dance_commands/paste_special_dialog.h"
 #include "dance_commands/thin_dialog.h"
 #include "dance_windows/dance_window_commands.h"
 #include "dance_commands/dancer_commands.h"
@@ -80,7 +79,7 @@ CM_COMMAND_ENTRY_TYPE selection_entries[] = {
     {DNC_COMMAND_REPLACE_STANCE, dn_command_function_add_to_palette, 1, 0},
     {MRD_COMMAND_MIRROR, de_command_function_dance_edit_mirror, 1, 0},
     {TKD_COMMAND_THIN, kft_command_function_keyframe_thin_f, 1, 0},
-    {PSD_COMMAND_PASTE_SPECIAL, psd_command_function_paste_special_f, 1, 0},
+    {DNC_COMMAND_PASTE_SPECIAL, dn_command_function_dance_paste, 1, 0},
     // Edit
     {DNC_COMMAND_RETROGRADE, de_command_function_dance_edit_retrograde, 1, 0},
     {-1, nullptr, 0, 0},

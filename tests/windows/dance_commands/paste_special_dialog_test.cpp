@@ -11,6 +11,7 @@
 #include "dance/dancer_frame.h"
 #include "dt_data/dt_data_file.h"
 #include "dance_commands/animation_preview_panel.h"
+#include "dance_commands/clipboard_commands.h"
 #include "dance_commands/paste_special_dialog.h"
 #include "edit_dialogs_fixture.h"
 #include "edit_motion/edit_primitives.h"
@@ -75,12 +76,12 @@ protected:
 };
 
 TEST_F(PasteSpecial, OffWithoutDanceDataOnTheClipboardOrADancerToPasteInto) {
-    EXPECT_EQ(psd_command_function_paste_special_f(PSD_COMMAND_PASTE_SPECIAL, 0, window_, CM_PHASE_ENABLE), 1);
+    EXPECT_EQ(dn_command_function_dance_paste(PSD_COMMAND_PASTE_SPECIAL, 0, window_, CM_PHASE_ENABLE), 1);
     dn_dance_selection_clear(selection());
-    EXPECT_EQ(psd_command_function_paste_special_f(PSD_COMMAND_PASTE_SPECIAL, 0, window_, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(dn_command_function_dance_paste(PSD_COMMAND_PASTE_SPECIAL, 0, window_, CM_PHASE_ENABLE), 0);
     select(1, 20, 21);
     sr_scrap_zero();
-    EXPECT_EQ(psd_command_function_paste_special_f(PSD_COMMAND_PASTE_SPECIAL, 0, window_, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(dn_command_function_dance_paste(PSD_COMMAND_PASTE_SPECIAL, 0, window_, CM_PHASE_ENABLE), 0);
 }
 
 TEST_F(PasteSpecial, CancelRestoresTheParametersExactlyAndTakesTheTrialBack) {
@@ -126,7 +127,7 @@ TEST_F(PasteSpecial, AllFiveChannelsOffDisablesOKAndTheAllBoxTurnsThemOnAgain) {
 
 TEST_F(PasteSpecial, OKPastesTheClipboardAsOneUndoableStep) {
     return_key();
-    ASSERT_EQ(psd_command_function_paste_special_f(PSD_COMMAND_PASTE_SPECIAL, 0, window_, CM_PHASE_RUN), 1);
+    ASSERT_EQ(dn_command_function_dance_paste(PSD_COMMAND_PASTE_SPECIAL, 0, window_, CM_PHASE_RUN), 1);
     const std::vector<int32_t> pasted = keys(target_dancer_, 20, 100);
     for (int32_t f : {20, 25, 30}) EXPECT_NE(std::find(pasted.begin(), pasted.end(), f), pasted.end()) << f;
     EXPECT_EQ(dc_document_command_get_f(document_), PSD_COMMAND_PASTE_SPECIAL);
