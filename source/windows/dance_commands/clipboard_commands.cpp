@@ -269,6 +269,8 @@ uint8_t dn_command_function_dance_copy(int16_t command, intptr_t parameter, int3
         sr_scrap_zero();
         view_picture_put(window);
     }
+    // What the clipboard now holds turns Paste and Paste Special on, as after Cut.
+    if (phase == CM_PHASE_RUN) cm_commands_enable_handle();
     copy_item_text_set(motion);
     return 1;
 }
