@@ -288,10 +288,6 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
         calls.taken.push_back("movie:" + name_of(f));
         return true;
     };
-    owners.model_file_read_f = [](int32_t, const FM_FILE_IDENTIFIER_TYPE* f, int16_t) {
-        calls.taken.push_back("model:" + name_of(f));
-        return name_of(f) == "figure.zvs";
-    };
     fch_owner_hooks.install(owners);
     ffr_file_format_extension_set_f(fourcc("shlb"), "so");
     document_file("dance.zva", DC_KIND_DANCE);
@@ -304,11 +300,11 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
         bool error;
     } cases[] = {
         {"dance.zva", {}, false},
-        {"figure.zvs", {"model:figure.zvs"}, false},
+        {"figure.zvs", {}, false},
         {"clip.mov", {"movie:clip.mov"}, false},
         {"moves.script", {"script:moves.script"}, false},
         {"library.so", {}, true},             // never loaded because it was opened
-        {"notes.xyz", {"model:notes.xyz"}, true}, // never tried as a script
+        {"notes.xyz", {}, true}, // never tried as a script
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

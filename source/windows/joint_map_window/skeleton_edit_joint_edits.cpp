@@ -18,6 +18,7 @@
 #include "figure_drawing/joint_selection_view.h"
 #include "joint_map_window/skeleton_edit_dialog.h"
 #include "joint_map_window/skeleton_edit_figure_view.h"
+#include "model_file/model_file.h"
 #include "platform/file_choosers.h"
 #include "render/surface_attributes.h"
 #include "skeleton/joint.h"
@@ -359,10 +360,15 @@ bool sew_skeleton_edit_window_class::figure_and_object_get_from_file_f(DT_DATA_H
     const int16_t kind = dc_file_document_kind_get_f(&file);
     if (kind == DC_KIND_DANCE) {
         document = amf_animation_file_read_f(&file, true, false);
-    } else if (kind == DC_KIND_SKELETON && !dc_document_create_e(DC_KIND_DANCE, &document)) {
-        if (!dn_dancer_add_from_skeleton_file_f(document, &file)) {
-            dc_document_dispose_f(document, false);
-            document = DC_NO_DOCUMENT;
+    } else {
+        // Figures, models and animations of every kind; a picture becomes a flat textured figure.
+        document = mdf_model_file_document_read_f(&file);
+        if (document == DC_NO_DOCUMENT && !em_user_cancelled_f()) {
+            em_error_reset();
+            if (!dc_document_create_e(DC_KIND_DANCE, &document) && !mdl_model_texture_figure_import_f(&file, document, 0)) {
+                dc_document_dispose_f(document, false);
+                document = DC_NO_DOCUMENT;
+            }
         }
     }
     if (document == DC_NO_DOCUMENT) {
