@@ -79,7 +79,8 @@ int32_t job_job_create_f() {
 }
 
 int32_t job_job_open_f(const FM_FILE_IDENTIFIER_TYPE* file, int16_t without_windows) {
-    if (without_windows) return dc_document_open_without_windows_f(file, without_windows);
+    // Read with its file, so that reports save in place.
+    if (without_windows) return dc_document_read_f(file, FM_READ_WRITE);
     return dc_document_open(file, FM_READ_WRITE);
 }
 

@@ -167,7 +167,7 @@ DT_DATA_HNDL mdl_model_texture_figure_import_f(const FM_FILE_IDENTIFIER_TYPE* fi
     const coord3 corners[4] = {{-w, h, 0}, {w, h, 0}, {w, -h, 0}, {-w, -h, 0}};
     std::memcpy(o3_object_points_get_f(part), corners, sizeof corners);
     o3_object_geom_point_count_set(part);
-    o3_object_bounds_calc(part);
+    o3_object_float_bounds_calc(part);
     if (skj_joint_object_3d_set_e(skeleton, joint, part) || em_error_occurred_f()) return fail();
     part = O3_OBJECT_3D_HNDL();
     const coord3 origin{0, 0, 0};

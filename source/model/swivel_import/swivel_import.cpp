@@ -238,7 +238,7 @@ boolean sw_skeleton_scale(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t join
             coord3* points = o3_object_points_get_f(part);
             for (int32_t k = 0; k < count; ++k)
                 points[k] = {points[k].x * stack.back(), points[k].y * stack.back(), points[k].z * stack.back()};
-            o3_object_bounds_calc(part);
+            o3_object_float_bounds_calc(part);
         }
     }
     return false;
@@ -417,7 +417,7 @@ DT_DATA_HNDL sw_swivel_file_read_f(const FM_FILE_IDENTIFIER_TYPE* file, bool wit
         skj_joint_name_type root;
         skj_joint_name_get_e(skeleton, sk_skeleton_root_joint_get_f(skeleton), root);
         if (std::strcmp(root, "Objects") != 0) continue;
-        dt_data_element_delete_e(list, i);
+        dt_data_element_data_hndl_delete(list, skeleton);
         break;
     }
     for (int32_t i = 0; i < sk_skeleton_list_skeleton_count_get_f(list) && !em_error_occurred_f(); ++i)

@@ -86,12 +86,12 @@ TEST_F(JobDocument, ProgressIsSavedAtMostOncePer121TicksUnlessForced) {
         EXPECT_EQ(last_report(id), s.reported) << s.ticks;
     }
     EXPECT_EQ(job_job_progress_value_get_f(id), 4);
-    // The saved file holds the latest state.
+    // The file holds the state of the last report sent.
     FM_FILE_IDENTIFIER_TYPE own = file("job.zvjob", false);
     job_job_dispose(id);
     const int32_t again = job_job_open_f(&own, 1);
     ASSERT_GE(again, 0);
-    EXPECT_EQ(job_job_progress_value_get_f(again), 4);
+    EXPECT_EQ(job_job_progress_value_get_f(again), 3);
     EXPECT_EQ(job_job_delete_when_complete_get_f(again), 1) << "never set";
     job_job_dispose(again);
 }

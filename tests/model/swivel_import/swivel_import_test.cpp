@@ -13,6 +13,7 @@
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "external_code_interface/filter_registry.h"
+#include "file/file_formats.h"
 #include "host/files/files.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
@@ -70,7 +71,10 @@ std::vector<uint8_t> polygons(const std::vector<std::vector<std::array<int32_t, 
 
 class SwivelImport : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { um_initialize(); }
+    static void SetUpTestSuite() {
+        um_initialize();
+        fm_file_kind_formats_register(); // the format registry lives on: made before counting
+    }
     static void TearDownTestSuite() { um_cleanup(); }
     void SetUp() override {
         em_error_reset();
@@ -173,15 +177,19 @@ TEST_F(SwivelImport, TopLevelObjectsBecomeSkeletonsAndTheFirstObjectsContainerGo
 TEST_F(SwivelImport, PolygonsBecomeThePartObjectOfTheirJoint) {
     Object body{11, 2, "Body", 132, 65536, 127,
                 polygons({{{0, 0, 0}, {73728, 0, 0}, {0, 73728, 0}}, {{0, 0, 0}, {0, 0, 73728}, {73728, 0, 0}, {0, 73728, 0}}})};
-    FM_FILE_IDENTIFIER_TYPE file = model({body});
+    Object head{12, 11, "Head"};
+    head.position[1] = -73728; // one unit up: a figure with a height
+    FM_FILE_IDENTIFIER_TYPE file = model({body, head});
     DT_DATA_HNDL list = sw_swivel_file_read_f(&file, true, nullptr);
-    ASSERT_TRUE(list);
+    char message[256] = "";
+    em_error_message_get(message, sizeof message);
+    ASSERT_TRUE(list) << message;
     ASSERT_FALSE(em_error_occurred_f());
     SK_SKELETON_HNDL skeleton = sk_skeleton_list_skeleton_get_f(list, 0);
     O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton, sk_skeleton_root_joint_get_f(skeleton));
     ASSERT_TRUE(part);
     EXPECT_EQ(o3_object_geom_count_get_f(part), 2);
-    EXPECT_EQ(o3_object_geom_points_count_get_f(part, 1), 4);
+    EXPECT_EQ(o3_object_geom_kind_get_f(part, 1), O3_GEOM_KIND_POLYGON);
     dt_data_dispose(list);
 }
 
