@@ -245,7 +245,8 @@ uint8_t ef_convert_file_f(const FM_FILE_IDENTIFIER_TYPE* source, int32_t, const 
     } else if (!em_error_occurred_f()) {
         mode = quiet_begin(settings);
         EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(settings);
-        const int32_t format = options && (*options)->file_format ? (*options)->file_format : EF_CONVERT_NATIVE_FORMAT;
+        int32_t format = options ? int32_t{(*options)->file_format} : 0;
+        if (format == 0) format = EF_CONVERT_NATIVE_FORMAT;
         int32_t written = dance;
         if (mapping_document != DC_NO_DOCUMENT) {
             DT_DATA_HNDL parameters = dt_data_field_hndl_get_f(settings, PSP_DATA_KIND_DIRECTORY);
@@ -306,7 +307,9 @@ uint8_t ef_convert_directory_files_recusive_f(const FM_FILE_IDENTIFIER_TYPE* sou
                                                   recurse, unused, log_file, mapping_document, root_destination);
         } else {
             fm_file_identifier_file_kind_retrieve_e(&item);
-            const int32_t format = ffr_file_format_get_f(&item);
+            // A native dance document is of the native format whatever its name says.
+            const int32_t format = dc_file_document_kind_get_f(&item) == DC_KIND_DANCE ? EF_CONVERT_NATIVE_FORMAT
+                                                                                       : ffr_file_format_get_f(&item);
             if (!format_taken_f(format, source_format)) continue;
             if (dir_directory_equal_f(&folder, &target) && format == destination_format) continue;
             FM_FILE_IDENTIFIER_TYPE out{};
@@ -356,6 +359,7 @@ uint8_t ef_convert_directory_files_f(const FM_FILE_IDENTIFIER_TYPE* source, int3
                 char message[kMessageLength + 1] = "";
                 em_error_message_get(message, sizeof message);
                 const int16_t errors = em_error_count_get_f();
+                em_error_reset();
                 log_append(log_file, std::string("***ERROR:\r") + message + "\r");
                 em_error_count_set(errors);
             }
@@ -375,6 +379,7 @@ uint8_t ef_convert_directory_files_f(const FM_FILE_IDENTIFIER_TYPE* source, int3
     if (ef_error_count != 0) end += ", search file for ***ERROR";
     if (log_file) {
         const int16_t errors = em_error_count_get_f();
+        em_error_reset();
         log_append(log_file, end);
         em_error_count_set(errors);
     }
@@ -412,7 +417,7 @@ uint8_t ef_export_file_convert_command_function(int16_t, intptr_t, int32_t, char
                             fpd_file_path_directory_file_id_get_f(settings, EF_CONVERT_PATH_MODEL, &model);
     const int32_t source_format = dtv_data_variable_long_get_f(settings, EF_CONVERT_SOURCE_FORMAT, EF_CONVERT_NATIVE_FORMAT);
     EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(settings);
-    const int32_t destination_format = options ? (*options)->file_format : 0;
+    const int32_t destination_format = options ? int32_t{(*options)->file_format} : 0;
     char title[256] = "";
     st_string_get_f(title, EF_STRING_CONVERT_TITLE);
     const bool window = stw_status_initialize_e(title, 1) == 0;

@@ -90,7 +90,7 @@ int32_t cvd_convert_dialog_class::convert_dialog_init_e(FM_FILE_IDENTIFIER_TYPE*
     format_add(FLT_FILTER_KIND_EXPORT, EF_CONVERT_NATIVE_FORMAT);
     kind_add(FLT_FILTER_KIND_EXPORT);
     EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(filter_globals_get_f());
-    format_list_default_select_f(FLT_FILTER_KIND_EXPORT, options ? (*options)->file_format : 0);
+    format_list_default_select_f(FLT_FILTER_KIND_EXPORT, options ? int32_t{(*options)->file_format} : 0);
     return id;
 }
 
