@@ -3,6 +3,8 @@
 #include "app_fixture.h"
 #include "core/strings_by_number.h"
 #include "platform/event_loop.h"
+#include "skeleton/joint.h"
+#include "skeleton/skeleton_file.h"
 
 namespace {
 
@@ -291,7 +293,13 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
     fch_owner_hooks.install(owners);
     ffr_file_format_extension_set_f(fourcc("shlb"), "so");
     document_file("dance.zva", DC_KIND_DANCE);
-    document_file("figure.zvs", DC_KIND_SKELETON);
+    // A real figure file: the model reader takes it into a new dance.
+    sdc_skeleton_document_initialize();
+    SK_SKELETON_HNDL figure = sk_skeleton_hndl_create_f();
+    sk_skeleton_root_joint_set(figure, skj_joint_create_f(figure));
+    FM_FILE_IDENTIFIER_TYPE figure_file = file("figure.zvs");
+    ASSERT_FALSE(sdc_skeleton_file_save_e(figure, &figure_file));
+    sk_skeleton_hndl_dispose(figure);
     for (const char* name : {"clip.mov", "moves.script", "library.so", "notes.xyz"}) write(name, "bytes");
 
     const struct {

@@ -116,8 +116,14 @@ bool cvd_convert_dialog_class::item_create_f(int16_t n) {
 }
 
 void cvd_convert_dialog_class::item_file_path_set(int16_t item, DT_DATA_HNDL settings, int32_t code) {
-    char text[kCvdTextLength] = "";
-    if (fpd_file_path_directory_file_path_string_get_f(settings, code, text)) item_string_set_e(item, text);
+    char text[kCvdTextLength * 4] = "";
+    FM_FILE_IDENTIFIER_TYPE file{};
+    // The path as the system writes it, else as the record stores it.
+    const int16_t errors = em_error_count_get_f();
+    const bool found = fpd_file_path_directory_file_id_get_f(settings, code, &file) &&
+                       fm_file_identifier_path_text_get_f(&file, text, sizeof text);
+    em_error_count_set(errors);
+    if (found || fpd_file_path_directory_file_path_string_get_f(settings, code, text)) item_string_set_e(item, text);
 }
 
 void cvd_convert_dialog_class::current_file_take() {

@@ -14,9 +14,13 @@
 #include "external_code_interface/filter_registry.h"
 #include "file/file_paths.h"
 #include "host/files/files.h"
+#include "import_and_export/builtin_export_filters.h"
 #include "import_and_export/convert.h"
 #include "import_and_export/convert_dialog.h"
+#include "platform/dialog_script.h"
+#include "host/gfx2d/gfx2d.h"
 #include "stage/stage_fixture.h"
+#include "support/screenshot_path.h"
 
 namespace fs = std::filesystem;
 
@@ -166,6 +170,93 @@ TEST_F(Convert, ASecondSourceMeetingAWrittenDestinationIsAnErrorNotAnOverwrite) 
     EXPECT_EQ(ef_error_count, 1);
     EXPECT_EQ(written(), std::vector<std::string>{"walk.ext"});
     em_error_reset();
+}
+
+} // namespace
+
+namespace {
+
+class ConvertDialog : public Convert {
+protected:
+    void SetUp() override {
+        Convert::SetUp();
+        zvo_zva_output_filter_register(); // as the command does while the dialog runs
+    }
+    cvd_convert_dialog_class* open(FM_FILE_IDENTIFIER_TYPE* current) {
+        auto* dialog = new cvd_convert_dialog_class;
+        EXPECT_NE(dialog->convert_dialog_init_e(current, settings_), -1);
+        return dialog;
+    }
+    void hit(cvd_convert_dialog_class* dialog, int16_t item) {
+        dialog->childs_message_f(dialog->child_find_f(item), 0, 0);
+    }
+};
+
+TEST_F(ConvertDialog, WithoutAFrontDocumentTheCurrentFileItemIsHiddenAndOff) {
+    dtv_data_variable_store_add_f(settings_, DTV_TYPE_CHAR, true);
+    dtv_data_variable_char_set_f(settings_, EF_CONVERT_USE_CURRENT_FILE, 1);
+    cvd_convert_dialog_class* dialog = open(nullptr);
+    EXPECT_FALSE(dialog->child_find_f(CVD_ITEM_CURRENT_FILE)->visable_get_f());
+    EXPECT_EQ(dialog->item_value_get_f(CVD_ITEM_CURRENT_FILE), 0);
+    // The destination list shows the native format once, first.
+    ftl_filter_list_class* list = dialog->format_list_view_get_f();
+    EXPECT_EQ(list->format_row_find_f(EF_CONVERT_NATIVE_FORMAT), 0);
+    dialog->dispose();
+}
+
+TEST_F(ConvertDialog, MappingOnAModelWithoutOneOpensTheChooserWhoseCancelTurnsItOff) {
+    cvd_convert_dialog_class* dialog = open(nullptr);
+    EXPECT_FALSE(dialog->child_find_f(CVD_ITEM_MODEL_CHOOSE)->visable_get_f());
+    escape_key(); // the model chooser, opened at once, is cancelled
+    hit(dialog, CVD_ITEM_RETARGET);
+    EXPECT_EQ(dialog->item_value_get_f(CVD_ITEM_RETARGET), 0);
+    EXPECT_EQ(dtv_data_variable_char_get_f(dialog->filter_globals_get_f(), EF_CONVERT_RETARGET, 9), 0);
+    EXPECT_FALSE(dialog->child_find_f(CVD_ITEM_MODEL_CHOOSE)->visable_get_f());
+    EXPECT_FALSE(em_error_occurred_f());
+    dialog->dispose();
+}
+
+} // namespace
+
+namespace {
+
+class ConvertDialogScreenshot : public ConvertDialog {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ConvertDialog::SetUp();
+    }
+    hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
+};
+
+TEST_F(ConvertDialogScreenshot, AFolderToConvertWithALogOnTheSdlBackend) {
+    FM_FILE_IDENTIFIER_TYPE source = id(root_ / "in"), log = id(root_ / "run.log");
+    fs::create_directories(root_ / "out");
+    FM_FILE_IDENTIFIER_TYPE destination = id(root_ / "out");
+    fpd_file_path_directory_file_id_set(settings_, EF_CONVERT_PATH_SOURCE, &source);
+    fpd_file_path_directory_file_id_set(settings_, EF_CONVERT_PATH_DESTINATION, &destination);
+    fpd_file_path_directory_file_id_set(settings_, EF_CONVERT_PATH_LOG, &log);
+    dtv_data_variable_store_add_f(settings_, DTV_TYPE_CHAR, true);
+    dtv_data_variable_char_set_f(settings_, EF_CONVERT_LOG, 1);
+    dtv_data_variable_char_set_f(settings_, EF_CONVERT_RETARGET, 1);
+    FM_FILE_IDENTIFIER_TYPE current = id(root_ / "in");
+    cvd_convert_dialog_class* dialog = open(&current);
+    const int32_t window = dialog->id_get_f();
+    EXPECT_TRUE(dialog->child_find_f(CVD_ITEM_CURRENT_FILE)->visable_get_f());
+    EXPECT_TRUE(dialog->child_find_f(CVD_ITEM_LOG_CHOOSE)->visable_get_f());
+    EXPECT_TRUE(dialog->child_find_f(CVD_ITEM_MODE_NEVER)->visable_get_f()) << "re-targeting shows its modes";
+    vw_view_window_select(window);
+    vw_view_window_layer_maintain_do();
+    vw_view_window_touch(window, nullptr);
+    EventRecord event{};
+    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    hs_screen_present();
+    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
+    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
+    const std::string path = zv_screenshot_path("convert_dialog.png");
+    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
+    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    dialog->dispose();
 }
 
 } // namespace
