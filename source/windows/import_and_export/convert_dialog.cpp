@@ -276,9 +276,10 @@ bool cvd_convert_dialog_class::directory_choose_f(int32_t code, int32_t prompt, 
     DT_DATA_HNDL settings = filter_globals_get_f();
     FM_FILE_IDENTIFIER_TYPE stored{}, chosen{};
     fmi_file_identifier_null_set(&stored);
-    const bool has = fpd_file_path_directory_file_id_get_f(settings, code, &stored);
-    if (!dvd_disk_or_directory_or_file_choose_f(&chosen, has ? &stored : nullptr, cvd_string(prompt).c_str(), false, true,
-                                                files_allowed, false))
+    // The chooser starts where the stored place is.
+    if (fpd_file_path_directory_file_id_get_f(settings, code, &stored)) fmd_default_location_set_f(&stored);
+    if (!dvd_disk_or_directory_or_file_choose_f(&chosen, &stored, cvd_string(prompt).c_str(), false, true, files_allowed,
+                                                false))
         return false;
     fpd_file_path_directory_file_id_set(settings, code, &chosen);
     return true;
