@@ -173,7 +173,7 @@ TEST_F(CameraPlayback, WithoutContinuousPlayTheEndIsToldOnce) {
     EXPECT_EQ(ended(probe()), 1);
 }
 
-TEST_F(CameraPlayback, ARecorderGetsEveryFrameInARectangleOfItsOwnSize) {
+TEST_F(CameraPlayback, ARecorderGetsEveryPictureInARectangleOfItsOwnSize) {
     amv_animation_view_class* view = view_make();
     const int32_t end = dn_dance_last_key_frame_get_f(document_) + 1;
     ASSERT_TRUE(view->animate_start_f(0, end, nullptr, false));
@@ -185,15 +185,26 @@ TEST_F(CameraPlayback, ARecorderGetsEveryFrameInARectangleOfItsOwnSize) {
     ASSERT_FALSE(view->animating_f());
     gm_2d_rect_type bounds{};
     view->bounds_get(&bounds);
-    ASSERT_EQ(int32_t(log.size()), end);
-    for (int32_t i = 0; i < end; ++i) {
-        EXPECT_EQ(log[size_t(i)].frame, i) << "every frame once, in order";
-        const gm_2d_rect_type& r = log[size_t(i)].rect;
-        EXPECT_EQ(r.top, bounds.top);
-        EXPECT_EQ(r.left, bounds.left);
-        EXPECT_EQ(r.bottom - r.top, 120) << i;
-        EXPECT_EQ(r.right - r.left, 160) << i;
+    // A recording steps the clock a tick a picture: every tick's picture, none skipped, the
+    // frames in order, as many pictures for each frame, the last frame once at the end.
+    ASSERT_FALSE(log.empty());
+    std::vector<int> pictures(size_t(end), 0);
+    int32_t previous = 0;
+    for (const frame_log_recorder::shot& shot : log) {
+        ASSERT_GE(shot.frame, previous);
+        ASSERT_LE(shot.frame, previous + 1) << "no frame skipped";
+        ASSERT_LT(shot.frame, end);
+        previous = shot.frame;
+        ++pictures[size_t(shot.frame)];
+        EXPECT_EQ(shot.rect.top, bounds.top);
+        EXPECT_EQ(shot.rect.left, bounds.left);
+        EXPECT_EQ(shot.rect.bottom - shot.rect.top, 120);
+        EXPECT_EQ(shot.rect.right - shot.rect.left, 160);
     }
+    EXPECT_EQ(log.front().frame, 0);
+    EXPECT_EQ(log.back().frame, end - 1);
+    for (int32_t frame = 1; frame < end - 1; ++frame) EXPECT_EQ(pictures[size_t(frame)], pictures[0]) << frame;
+    EXPECT_EQ(pictures[size_t(end - 1)], 1);
     EXPECT_EQ(ended(probe()), 1);
 }
 
