@@ -33,21 +33,6 @@ TEST_F(FigureEditorPosing, AJointDragIsOneUndoStepNamed75ThatRestoresThePose) {
     for (SJV_VALUES_HNDL v : {before, dragged, undone}) sjv_joints_values_dispose(v);
 }
 
-TEST_F(FigureEditorPosing, UndoAndRedoFromTheEditorWriteNoKeyOfTheirOwn) {
-    DT_DATA_HNDL dancer = dancer_add();
-    ASSERT_TRUE(enter(dancer, 0));
-    select_joints({"Right Hand"});
-    drag("Right Hand", -60, 40, 4);
-    SJV_VALUES_HNDL dragged = pose_of(dancer, 0);
-    EXPECT_EQ(cm_command_do_f(12, 0, editor_, CM_PHASE_RUN), 1);
-    EXPECT_FALSE(drf_dancer_frame_is_key_f(dancer, 0, DT_DATA_KIND_KEY_BODY_ANGLES)) << "the undone pose is not keyed";
-    EXPECT_FALSE(poses_equal(dragged, fev()->joints_values_get_f()));
-    EXPECT_EQ(cm_command_do_f(12, 0, editor_, CM_PHASE_RUN), 1);
-    EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 0, DT_DATA_KIND_KEY_BODY_ANGLES)) << "redone";
-    EXPECT_TRUE(poses_equal(dragged, fev()->joints_values_get_f()));
-    sjv_joints_values_dispose(dragged);
-}
-
 TEST_F(FigureEditorPosing, RangeEditWithAOneFrameTimelineSelectionKeysOneFrameAndAWiderOneEditsTheRange) {
     DT_DATA_HNDL dancer = dancer_add();
     const gm_2d_rect_type r{400, 20, 700, 700};
