@@ -54,7 +54,8 @@ void job_document_initialize();
 // Creating, opening, storing ------------------------------------------------------------------
 // A new job (its creation tick stored); its document id, or -1.
 int32_t job_job_create_f();
-// Opens a job file, without windows when the flag is set; the id or -1.
+// Opens a job file, without windows (read with its file, so reports save in place) when the
+// flag is set; the id or -1.
 int32_t job_job_open_f(const FM_FILE_IDENTIFIER_TYPE* file, int16_t without_windows);
 // Saves the job under the file; true when no error was recorded.
 bool job_job_save_as_f(int32_t job, const FM_FILE_IDENTIFIER_TYPE* file);
