@@ -297,7 +297,7 @@ int16_t scp_new_figure_do_f(int32_t document, const char* line) {
     FM_FILE_IDENTIFIER_TYPE file{};
     const auto by_name = dsv_dance_services.get().human_skeleton_file_by_name;
     const bool plain = name[0] && !std::strchr(name, ':') && !std::strchr(name, '/');
-    if (plain && by_name && by_name(name, &file)) {
+    if (plain && by_name && by_name(name, &file) && fm_file_exists_f(&file)) {
         if (!dn_dancer_add_by_name_f(document, name)) return SCP_ERROR_FIGURE_NOT_ADDED;
         dance_touched(document);
         return SCP_OK;

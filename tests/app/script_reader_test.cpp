@@ -119,9 +119,11 @@ TEST_F(ScriptReader, AWrittenScriptReadIntoANewDanceGivesEveryKeyBack) {
             for (int32_t kind : {int32_t(DT_DATA_KIND_KEY_LOCATIONS), int32_t(DT_DATA_KIND_KEY_HEIGHTS),
                                  int32_t(DT_DATA_KIND_KEY_TURNS), int32_t(DT_DATA_KIND_KEY_BODY_ANGLES)})
                 EXPECT_EQ(drf_dancer_frame_is_key_f(to, f, kind), drf_dancer_frame_is_key_f(from, f, kind)) << kind;
+            // A turn is kept in 16 bits, which the degrees read back may fall one unit short of.
             for (int32_t value = DRF_VALUE_X; value <= DRF_VALUE_TURN; ++value)
                 EXPECT_NEAR(drf_dancer_frame_value_get_f(to, float(f), value),
-                            drf_dancer_frame_value_get_f(from, float(f), value), 1e-4)
+                            drf_dancer_frame_value_get_f(from, float(f), value),
+                            value == DRF_VALUE_TURN ? 360.0 / 65536 : 1e-4)
                     << value;
             for (int16_t j = 0; j < joints; ++j) {
                 quaternion p{}, q{};
@@ -186,22 +188,24 @@ TEST_F(ScriptReader, DancersAreFoundByNameFirstAndAxisOrdersInAnyCase) {
     const int32_t dance = new_dance(3);
     DT_DATA_HNDL third = dn_dancer_hndl_indexed_get_f(dance, 2);
     EXPECT_EQ(scp_dancer_find_f(dance, "2"), third);
-    dr_dancer_name_set(dn_dancer_hndl_indexed_get_f(dance, 0), "2");
-    EXPECT_EQ(scp_dancer_find_f(dance, "2"), dn_dancer_hndl_indexed_get_f(dance, 0));
     EXPECT_EQ(scp_dancer_find_f(dance, "3"), DT_DATA_HNDL());
 
     char joint[256];
     skj_joint_internal_name_get_e(ky_key_frame_skeleton_get_f(third), 1, joint);
+    const int16_t keyed = skj_joint_id_get_by_internal_name_f(ky_key_frame_skeleton_get_f(third), joint);
     const std::string angles = keyword(SCF_KEYWORD_ANGLES) + ", 2, ";
     ASSERT_EQ(scp_line_do_f(dance, (angles + "1, " + joint + ", zyx, 10, 20, 30").c_str()), SCP_OK);
     ASSERT_EQ(scp_line_do_f(dance, (angles + "2, " + joint + ", ZYX, 10, 20, 30").c_str()), SCP_OK);
     quaternion lower{}, upper{};
-    drf_dancer_frame_joint_orientation_get(third, 0, 1, &lower, false);
-    drf_dancer_frame_joint_orientation_get(third, 1, 1, &upper, false);
+    drf_dancer_frame_joint_orientation_get(third, 0, keyed, &lower, false);
+    drf_dancer_frame_joint_orientation_get(third, 1, keyed, &upper, false);
     EXPECT_NEAR(lower.w, upper.w, 1e-4);
     EXPECT_NEAR(lower.axis.x, upper.axis.x, 1e-4);
     EXPECT_NEAR(lower.axis.z, upper.axis.z, 1e-4);
     EXPECT_LT(upper.w, 0.99f) << "a rotation was keyed";
+
+    dr_dancer_name_set(dn_dancer_hndl_indexed_get_f(dance, 0), "2");
+    EXPECT_EQ(scp_dancer_find_f(dance, "2"), dn_dancer_hndl_indexed_get_f(dance, 0)) << "a name comes first";
 }
 
 TEST_F(ScriptReader, EmptyFilesLongLinesAndSelfOpeningScriptsEnd) {
@@ -215,7 +219,7 @@ TEST_F(ScriptReader, EmptyFilesLongLinesAndSelfOpeningScriptsEnd) {
     EXPECT_EQ(scp_script_do_f((too_long + "\r" + keyword(SCF_KEYWORD_FRAME_RATE) + ",1\r").c_str()), SCP_ERROR_UNKNOWN);
     EXPECT_EQ(dm_alert_last_shown_f(), SCF_ALERT);
     EXPECT_NE(dn_dance_frame_rate_get_f(front_dance()), 60) << "the run stopped at the long line";
-    EXPECT_FALSE(drf_dancer_frame_is_key_f(dn_dancer_hndl_indexed_get_f(front_dance(), 0), 0, DT_DATA_KIND_KEY_LOCATIONS));
+    EXPECT_EQ(drf_dancer_frame_value_get_f(dn_dancer_hndl_indexed_get_f(front_dance(), 0), 0, DRF_VALUE_Z), 0.0f);
 
     // A script that opens itself stops at the nesting bound.
     FM_FILE_IDENTIFIER_TYPE self = file("self.scp");

@@ -15,6 +15,7 @@
 #include "core/strings_by_number.h"
 #include "dance/export_options.h"
 #include "file/file_formats.h"
+#include "skeleton/joint_data.h"
 
 namespace {
 
