@@ -14,20 +14,28 @@
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "core/ui_types.h"
+#include "core/window_registry_hooks.h"
 #include "dance/dance.h"
+#include "dance/dance_selection.h"
+#include "dance_windows/dance_windows.h"
+#include "edit_motion/geometry_edits.h"
 #include "dance/dance_services.h"
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
+#include "dance/stance_palette.h"
 #include "documents/document.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
 #include "platform/dialog.h"
+#include "palettes/palette_menu.h"
 #include "platform/standard_dialogs.h"
 #include "quaternion/euler_angles.h"
 #include "script/script_format.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
+#include "skeleton/joint_map.h"
+#include "skeleton/joint_map_list.h"
 #include "skeleton/joint_selection.h"
 #include "skeleton/skeleton_joint_ranges.h"
 
@@ -44,6 +52,7 @@ constexpr int16_t kScpCommandCreateDancer = 131;
 constexpr dt_stamp_type kScpStamp = 1;
 constexpr int16_t kScpOpenAction = 2;
 constexpr int16_t kScpMemoryFull = -108;
+constexpr int16_t kScpFileNotFound = -43;
 
 // The English keywords, read at the start of every run; the depth of runs inside runs.
 SCF_KEYWORDS scp_keywords;
@@ -107,6 +116,44 @@ int16_t orientation_set_f(DT_DATA_HNDL dancer, int32_t frame, int16_t joint, qua
 }
 
 } // namespace
+
+SJV_VALUES_HNDL scp_joints_values_get_f(const char* palette_item, const char* stance_item, int32_t* document) {
+    scp_error_id = SCP_OK;
+    *document = -1;
+    em_error_action_set(kScpOpenAction);
+    em_error_action_object_set(palette_item);
+    bool open_before[DC_DOCUMENT_COUNT];
+    for (int32_t d = 0; d < DC_DOCUMENT_COUNT; ++d) open_before[d] = bool(dc_document_hndl_get_f(d));
+    int32_t menu = -1, index = -1;
+    if (pm_palette_menu_item_find_f(1, palette_item, &menu, &index) ||
+        pm_palette_menu_item_find_f(0, palette_item, &menu, &index)) {
+        if (pm_palette_menu_pallette_open_f(menu, index, false, false, false, document) && *document >= 0 &&
+            open_before[*document])
+            dc_document_reference_add_f(*document);
+    } else {
+        FM_FILE_IDENTIFIER_TYPE file{};
+        if (fm_file_path_to_identifier_f(palette_item, &file) == 0) {
+            if (fm_file_exists_f(&file))
+                *document = dc_document_open_without_windows_f(&file, FM_READ_WRITE);
+            else
+                em_error_report(kScpFileNotFound, 0);
+        }
+    }
+    if (*document < 0) return SJV_VALUES_HNDL();
+    const int16_t kind = dc_document_kind_get_f(*document);
+    if (kind != DC_KIND_DANCE && kind != DC_KIND_STANCE_PALETTE) {
+        scp_script_error_report_id(item_error_f(SCP_ERROR_NOT_A_PALETTE, stance_item));
+        return SJV_VALUES_HNDL();
+    }
+    DT_DATA_HNDL palette = dc_document_data_hndl_get_f(*document);
+    int32_t id = sn_stance_name_search_f(palette, stance_item), position = 0;
+    if (id < 0 && stance_item[0] && scf_whole_number_parse_f(stance_item, &position))
+        id = sn_stance_id_get_f(palette, position);
+    DT_DATA_HNDL pseudo = sn_stance_palette_key_frames_get_f(palette);
+    SJV_VALUES_HNDL values = id >= 0 && pseudo ? ky_key_frame_joints_values_get_f(pseudo, id) : SJV_VALUES_HNDL();
+    if (!values) scp_script_error_report_id(item_error_f(SCP_ERROR_NO_STANCE, stance_item));
+    return values;
+}
 
 int16_t scp_script_file_do(const FM_FILE_IDENTIFIER_TYPE* file) {
     const int32_t reference = fm_file_open_f(file, 1);
@@ -272,11 +319,94 @@ int16_t scp_angles_do_f(DT_DATA_HNDL dancer, int32_t frame, const char* line, dt
     return orientation_set_f(dancer, frame, joint, q, line);
 }
 
-int16_t scp_shape_do_f(DT_DATA_HNDL, int32_t, const char*, dt_stamp_type) { return SCP_ERROR_UNKNOWN; }
+int16_t scp_shape_do_f(DT_DATA_HNDL dancer, int32_t frame, const char* line, dt_stamp_type stamp) {
+    char palette_item[SCF_ITEM_SIZE], stance_item[SCF_ITEM_SIZE];
+    scf_item_get_f(line, 3, palette_item);
+    scf_item_get_f(line, 4, stance_item);
+    int32_t palette = -1;
+    SJV_VALUES_HNDL stance = scp_joints_values_get_f(palette_item, stance_item, &palette);
+    if (stance) {
+        SK_SKELETON_HNDL from = sjv_skeleton_hndl_get_f(stance), to = ky_key_frame_skeleton_get_f(dancer);
+        JTS_SELECTION_HNDL selection = scp_dancer_joints_selection_get_f(dancer);
+        if (!jtm_joint_mapping_needed_f(from, to)) {
+            ky_key_frame_angles_assume_e(dancer, frame, stamp, stance, selection);
+        } else if (JTM_JOINTS_MAPS_TYPE map = sjm_skeleton_joint_map_find_f(from, to, 1)) {
+            if (SJV_VALUES_HNDL pose = drf_dance_frame_joints_values_get_f(dancer, frame)) {
+                jtm_joints_values_map(map, stance, pose, selection);
+                ky_key_frame_angles_assume_e(dancer, frame, stamp, pose, selection);
+                sjv_joints_values_dispose(pose);
+            }
+        } else {
+            scp_script_error_report_item("");
+            scp_error_id = SCP_ERROR_NO_JOINT_MAP;
+        }
+        sjv_joints_values_dispose(stance);
+    }
+    // The line's reference goes: a palette only the line opened closes.
+    if (palette >= 0) dc_document_dispose_f(palette, false);
+    return scp_error_id;
+}
 
-int16_t scp_select_joint_do_f(DT_DATA_HNDL, const char*) { return SCP_ERROR_UNKNOWN; }
+int16_t scp_select_joint_do_f(DT_DATA_HNDL dancer, const char* line) {
+    char item[SCF_ITEM_SIZE];
+    scf_item_get_f(line, 2, item);
+    SK_SKELETON_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
+    JTS_SELECTION_HNDL selection = scp_dancer_joints_selection_get_f(dancer);
+    JTS_SELECTION_HNDL added = selection ? jts_joint_selection_duplicate_f(selection) : DT_DATA_HNDL();
+    if (!added) return SCP_OK; // the error is on the stack
+    jts_joints_selection_set_all(added, false);
+    int16_t code = SCP_OK;
+    switch (scf_selection_word_find_f(item)) {
+    case SCF_SELECT_ALL: jts_joints_selection_set_all(added, true); break;
+    case SCF_SELECT_NONE: jts_joints_selection_set_all(selection, false); break;
+    case SCF_SELECT_ANCESTORS: jts_joints_ancestors_select_f(skeleton, selection, added); break;
+    case SCF_SELECT_DESCENDANTS: jts_selection_decendents_set_f(skeleton, selection, added, true); break;
+    case SCF_SELECT_PARENTS: jts_joints_parents_select_f(skeleton, selection, added); break;
+    case SCF_SELECT_FIRST_CHILDREN: jts_joints_first_child_select_f(skeleton, selection, added); break;
+    case SCF_SELECT_NEXT_SIBLINGS: jts_joints_next_sibling_select_f(skeleton, selection, added); break;
+    case SCF_SELECT_MIRRORS: jts_joints_mirror_select_f(skeleton, selection, added); break;
+    default: {
+        const int32_t saved = rm_resource_module_current_get_f();
+        rm_resource_module_current_set(rm_resource_module_english_get_f());
+        const int16_t joint = item[0] ? skj_joint_id_get_by_display_name_f(skeleton, item) : -1;
+        rm_resource_module_current_set(saved);
+        JTR_JOINT_RANGE_TYPE range{};
+        if (joint < 0)
+            code = item_error_f(SCP_ERROR_JOINT, item);
+        else if (sjr_skeleton_joint_range_find_f(skeleton, joint, &range))
+            jts_joint_range_select_f(skeleton, &range, added, true);
+        else
+            jts_joint_selection_set(added, joint, true);
+    }
+    }
+    jts_joints_selections_or(selection, added, selection);
+    jts_joint_selection_dispose(added);
+    return code;
+}
 
-int16_t scp_rotate_do_f(int32_t, const char*) { return SCP_ERROR_UNKNOWN; }
+DT_DATA_HNDL scp_dancer_joints_selection_get_f(DT_DATA_HNDL dancer) {
+    if (DT_DATA_HNDL selection = dt_data_field_hndl_get_f(dancer, JTS_DATA_KIND_JOINTS_SELECTION)) return selection;
+    JTS_SELECTION_HNDL selection = jts_joint_selection_create_f(ky_key_frame_skeleton_get_f(dancer));
+    if (!selection) return DT_DATA_HNDL();
+    jts_joints_selection_set_all(selection, true);
+    if (dt_data_element_hndl_insert_e(dancer, selection, -1)) {
+        jts_joint_selection_dispose(selection);
+        return DT_DATA_HNDL();
+    }
+    return selection;
+}
+
+int16_t scp_rotate_do_f(int32_t document, const char* line) {
+    double degrees = 0;
+    if (!scp_double_get_f(line, 1, &degrees)) return SCP_ERROR_ANGLE;
+    const int32_t window = vwh_window_registry_hooks.get().find_layer_f(document, -1, -2, 1, -1);
+    DT_DATA_HNDL selection = window >= 0 ? dn_dance_window_selection_get(window) : DT_DATA_HNDL();
+    // A window that keeps no selection has nothing to rotate.
+    if (!selection || dn_dance_selection_count_get_f(selection) == 0) return SCP_OK;
+    der_dance_edit_rotate_e(document, selection, float(degrees), dn_dance_selection_start_get_f(selection));
+    dance_touched(document);
+    return SCP_OK;
+}
 
 int16_t scp_open_do_f(const char* line) {
     if (scp_run_depth >= SCP_NESTING_MAX) return SCP_ERROR_NESTING;

@@ -10,6 +10,7 @@
 
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
+#include "skeleton/joint_values.h"
 
 // Line codes (items of list 2950).
 enum : int16_t {
@@ -70,6 +71,13 @@ DT_DATA_HNDL scp_dancer_find_f(int32_t document, const char* item);
 // The dancer's joint selection ('JTS '), made with every joint selected when it has none;
 // null when it cannot be made.
 DT_DATA_HNDL scp_dancer_joints_selection_get_f(DT_DATA_HNDL dancer);
+// The stance the items name: the palette item an entry of a palettes menu (kind 1 menus first)
+// or a colon path of a dance or stance palette document, opened without windows with one
+// reference for the caller into *document (-1 none); the stance by name, else by 0-based
+// position. Null with the code in scp_error_id (10 no such stance, 13 not a palette) or an
+// error on the stack. The values use the palette's skeleton: the caller disposes them, then
+// lets the document go (dc_document_dispose_f).
+SJV_VALUES_HNDL scp_joints_values_get_f(const char* palette_item, const char* stance_item, int32_t* document);
 // Item n of the line read as a finite real that a float holds; false (the item recorded as the
 // error item) when it is not.
 bool scp_double_get_f(const char* line, int16_t item, double* out);

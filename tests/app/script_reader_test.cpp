@@ -32,6 +32,9 @@
 #include "script/script_writer.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
+#include "skeleton/skeleton_joint_ranges.h"
+#include "dance/stance_palette.h"
+#include "dance/key_frame.h"
 #include "program_teardown.h"
 
 namespace {
@@ -230,6 +233,67 @@ TEST_F(ScriptReader, EmptyFilesLongLinesAndSelfOpeningScriptsEnd) {
     EXPECT_EQ(scp_script_file_do(&self), 0);
     EXPECT_EQ(dm_alert_last_shown_f(), SCF_ALERT);
     EXPECT_FALSE(em_error_occurred_f());
+}
+
+} // namespace
+
+namespace {
+
+// A joint of the skeleton, from 1 on, that has a display name and lies in no named range.
+int16_t plain_joint_f(SK_SKELETON_HNDL skeleton, int16_t after) {
+    char name[256];
+    JTR_JOINT_RANGE_TYPE range{};
+    for (int16_t j = int16_t(after + 1); j < skj_joint_count_get_f(skeleton); ++j)
+        if (skj_joint_name_get_e(skeleton, j, name) == 0 && name[0] && !sjr_skeleton_joint_range_find_f(skeleton, j, &range) &&
+            skj_joint_id_get_by_display_name_f(skeleton, name) == j)
+            return j;
+    return -1;
+}
+
+TEST_F(ScriptReader, ShapeLinesKeyAStanceOnTheSelectedJointsOnly) {
+    const int32_t dance = new_dance(1);
+    DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(dance, 0);
+    SK_SKELETON_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
+    const int16_t chosen = plain_joint_f(skeleton, 0), other = plain_joint_f(skeleton, chosen);
+    ASSERT_GE(other, 0);
+
+    // A stance palette on the dancer's figure with one stance, "Reach", turning both joints.
+    const int32_t palette = sn_stance_create_from_dancer_f(dancer);
+    ASSERT_GE(palette, 0);
+    DT_DATA_HNDL pseudo = sn_stance_key_frames_hndl_get_f(palette);
+    SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(pseudo);
+    uq_quaternion turned;
+    uq_rotatey(&turned, 0.5f);
+    sjv_joint_orientation_set(pose, chosen, &turned);
+    sjv_joint_orientation_set(pose, other, &turned);
+    ASSERT_FALSE(ky_key_frame_angles_assume_e(pseudo, 0, 1, pose, DT_DATA_HNDL()));
+    sjv_joints_values_dispose(pose);
+    ASSERT_FALSE(sn_stance_name_set_e(dc_document_data_hndl_get_f(palette), 0, "Reach", 1));
+    FM_FILE_IDENTIFIER_TYPE palette_file = file("poses.zvp");
+    ASSERT_FALSE(dc_document_save_as_file_e(palette, &palette_file));
+    dc_document_dispose_f(palette, true);
+    char path[256];
+    ASSERT_TRUE(fm_file_id_to_path_name_f(&palette_file, path));
+
+    char name[256];
+    skj_joint_name_get_e(skeleton, chosen, name);
+    const std::string select = keyword(SCF_KEYWORD_SELECT) + ", 0, ", shape = keyword(SCF_KEYWORD_SHAPE) + ", 0, 3, ";
+    char none[256];
+    st_indexed_str_get_f(SCF_SELECTION_LIST, SCF_SELECT_NONE, none);
+    EXPECT_EQ(scp_line_do_f(dance, (select + none).c_str()), SCP_OK);
+    EXPECT_EQ(scp_line_do_f(dance, (select + name).c_str()), SCP_OK);
+    EXPECT_EQ(scp_line_do_f(dance, (select + "no such joint").c_str()), SCP_ERROR_JOINT);
+    EXPECT_EQ(scp_line_do_f(dance, (shape + path + ", reach").c_str()), SCP_OK);
+    EXPECT_EQ(scp_line_do_f(dance, (shape + path + ", Crouch").c_str()), SCP_ERROR_NO_STANCE);
+    EXPECT_STREQ(scp_error_item, "Crouch");
+    EXPECT_FALSE(em_error_occurred_f());
+
+    quaternion a{}, b{};
+    drf_dancer_frame_joint_orientation_get(dancer, 2, chosen, &a, false);
+    drf_dancer_frame_joint_orientation_get(dancer, 2, other, &b, false);
+    EXPECT_NEAR(a.w, std::cos(0.25f), 1e-3) << "the selected joint took the stance";
+    EXPECT_NEAR(b.w, 1.0f, 1e-4) << "the other kept its pose";
+    EXPECT_EQ(dc_document_find_by_file_idenitier_f(&palette_file), -1) << "the palette the line opened is closed";
 }
 
 } // namespace
