@@ -50,6 +50,8 @@ TEST(ScriptAlertScreenshot, AFailingLineShowsItsMessageItemAndLine) {
     dm_alert_last_shown_reset();
     EXPECT_EQ(scp_script_do_f("# a hand-written script\rTwirl, 0, 12\rFrame Rate,30\r"), 2);
     SDL_RemoveTimer(timer);
+    // The timer thread ends here: later tests of this program fork.
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
     EXPECT_EQ(dm_alert_last_shown_f(), SCF_ALERT);
 
     std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0xdededede);
