@@ -152,8 +152,6 @@ void BM_ScriptWriteAndReadBack(benchmark::State& state) {
     std::filesystem::remove_all(folder);
     bench_figure_dispose();
 }
-BENCHMARK(BM_ScriptWriteAndReadBack)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 } // namespace
 
-BENCHMARK_MAIN();
+BENCHMARK(BM_ScriptWriteAndReadBack)->Unit(benchmark::kMillisecond)->Iterations(1);
