@@ -111,7 +111,9 @@ int16_t orientation_set_f(DT_DATA_HNDL dancer, int32_t frame, int16_t joint, qua
     q.axis.x /= norm;
     q.axis.y /= norm;
     q.axis.z /= norm;
-    drf_dancer_frame_joint_orientation_set_e(dancer, float(frame), joint, &q, kScpStamp);
+    // Lines of one frame come joint after joint: the first makes the body key, the others
+    // write their joint into it.
+    drf_dancer_frame_joint_orientation_set_without_undo_e(dancer, float(frame), joint, &q, kScpStamp);
     return SCP_OK;
 }
 
