@@ -93,6 +93,8 @@ protected:
 TEST_F(ScriptReader, AWrittenScriptReadIntoANewDanceGivesEveryKeyBack) {
     const int32_t dance = new_dance(2);
     ASSERT_GE(dance, 0);
+    // A figure of a built-in file other than the human one comes back by its file's name.
+    ASSERT_TRUE(dn_dancer_add_by_name_f(dance, "Female"));
     dn_dance_frame_rate_set(dance, 1799);
     DT_DATA_HNDL a = dn_dancer_hndl_indexed_get_f(dance, 0), b = dn_dancer_hndl_indexed_get_f(dance, 1);
     for (int32_t f : {0, 3, 7}) {
@@ -113,8 +115,14 @@ TEST_F(ScriptReader, AWrittenScriptReadIntoANewDanceGivesEveryKeyBack) {
     const int32_t back = front_dance();
     ASSERT_NE(back, dance) << "New Dance made a dance of its own";
     EXPECT_EQ(dn_dance_frame_rate_get_f(back), 1798) << "29.9833 frames a second, truncated";
-    ASSERT_EQ(dn_dancer_count_get_f(back), 2);
-    for (int32_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(dn_dancer_count_get_f(back), 3);
+    FM_FILE_IDENTIFIER_TYPE figure{};
+    ASSERT_TRUE(ky_keyframe_skeleton_file_identifier_get_f(dn_dancer_hndl_indexed_get_f(back, 2), &figure));
+    EXPECT_STREQ(figure.name, "Female.zvs");
+    EXPECT_FALSE(ky_keyframe_skeleton_file_identifier_get_f(dn_dancer_hndl_indexed_get_f(back, 0), &figure) &&
+                 std::string(figure.name) != "Human.zvs")
+        << "the human figure stays the default one";
+    for (int32_t i = 0; i < 3; ++i) {
         DT_DATA_HNDL from = dn_dancer_hndl_indexed_get_f(dance, i), to = dn_dancer_hndl_indexed_get_f(back, i);
         const int16_t joints = skj_joint_count_get_f(ky_key_frame_skeleton_get_f(from));
         for (int32_t f = 0; f < 8; ++f) {
