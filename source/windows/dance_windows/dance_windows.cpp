@@ -17,6 +17,7 @@
 #include "figure_editor/body_commands.h"
 #include "snap/snap.h"
 #include "pictures/pics_window.h"
+#include "printing/print_preview.h"
 #include "stage/stage_view.h"
 #include "stage/stage_window.h"
 #include "timeline/timeline_window.h"
@@ -359,6 +360,7 @@ void dw_dance_windows_update_attributes(int32_t document, DT_DATA_HNDL dancer_se
 
 void dn_dancer_count_change_handle(int32_t document) {
     windows_each(document, VW_WINDOW_KIND_TIMELINE, false, [&](int32_t w) { tl_time_line_scroll_ranges_set(w); });
+    pp_print_previews_scroll_max_set(document);
 }
 
 void dw_dance_windows_number_of_frames_changed(int32_t document, int32_t) {
@@ -366,6 +368,7 @@ void dw_dance_windows_number_of_frames_changed(int32_t document, int32_t) {
         if (vw_view_window_kind_get_f(w) == VW_WINDOW_KIND_TIMELINE) tl_time_line_scroll_ranges_set(w);
         vw_view_window_touch(w, nullptr);
     });
+    pp_print_previews_scroll_max_set(document);
     dc_document_changed_set(document);
 }
 

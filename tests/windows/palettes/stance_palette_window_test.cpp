@@ -279,7 +279,7 @@ TEST_F(StancePaletteWindow, PrintingPutsEveryPaletteInAColumnAndBreaksThePageAtT
     EXPECT_EQ(columns[3].left, 14 + widths[2] + 8);
     bool last_placed[2] = {};
     vi_in_view_port(vi_view_item_hndl_get_f(palette_window_of(palettes[0]), SN_ITEM_GRID), [&] {
-        for (int16_t p = 1; p <= 2; ++p) last_placed[p - 1] = ps_stance_print_page(palettes[0], p, &page, &page);
+        for (int16_t p = 0; p < 2; ++p) last_placed[p] = ps_stance_print_page(palettes[0], p, &page, &page);
     });
     EXPECT_FALSE(last_placed[0]);
     EXPECT_TRUE(last_placed[1]);
