@@ -61,7 +61,9 @@ void BM_ScoreDrawnOnly(benchmark::State& state) {
             const hg_surface surface{width, height, width * 4, pixels.data()};
             hg_port* port = hg_port_create(&surface, 0, 0);
             hg_current_port_set(port);
+            gm_clip_push_set(&s.data.paper);
             const bool last = dp_dance_print_page(s.data.document, page, &s.data.page, &s.data.page);
+            gm_clip_pop();
             hg_current_port_set(nullptr);
             hg_port_dispose(port);
             if (last) break;

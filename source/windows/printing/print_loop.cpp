@@ -80,7 +80,10 @@ bool pt_page_print(hp_pdf* pdf, const MyDocData& data, int16_t page, double poin
     }
     hg_port* kept = hg_current_port_get();
     hg_current_port_set(port);
+    // The clip the drawing's own clips come back to.
+    gm_clip_push_set(&data.paper);
     const bool last = data.page_function(data.document, page, &data.page, &data.page);
+    gm_clip_pop();
     hg_current_port_set(kept);
     hg_port_dispose(port);
     // A page function may answer "last" for a page past its end, drawing nothing: that page is

@@ -137,6 +137,10 @@ int32_t pp_view_function_draw(vic_view_item_class* item, VW_FUNCTION_PARAMETER_T
     const int32_t dv = bounds.top - paper.top - PP_SCROLL_STEP_VERTICAL * item->scroll_value_get_f(VIC_AXIS_VERTICAL);
     gm_2d_rect_offset(&paper, int16_t(dh), int16_t(dv));
     gm_2d_rect_offset(&page, int16_t(dh), int16_t(dv));
+    // Boxes the page erases (names, notes) are paper, not the window's ground.
+    hg_port* port = hg_current_port_get();
+    const hg_rgb ground = port ? hg_back_color_get(port) : hg_rgb{};
+    gm_color_background_set(kPpColourPaper);
     while (page.left < update.right && number <= INT16_MAX) {
         gm_pattern_and_line_style_set(kPpPatternSolid);
         gm_color_foreground_set(kPpColourPaper);
@@ -155,5 +159,6 @@ int32_t pp_view_function_draw(vic_view_item_class* item, VW_FUNCTION_PARAMETER_T
         gm_2d_rect_offset(&page, int16_t(paper_width), 0);
         ++number;
     }
+    if (port) hg_back_color_set(port, ground);
     return 0;
 }

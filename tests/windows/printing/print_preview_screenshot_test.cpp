@@ -26,6 +26,7 @@ TEST_F(PrintPreviewScreenshot, ThePreviewOfAThreeDancerScore) {
     const int32_t window = vw_view_window_find_f(dance, VW_WINDOW_KIND_PRINT_PREVIEW, -2, 1);
     ASSERT_NE(window, -1);
     vw_view_window_size_set(window, 900, 640);
+    vw_view_window_resize(window);
     updates_run();
     const std::vector<uint32_t> shot = screen_read("printing_preview.png");
     ASSERT_FALSE(shot.empty());
