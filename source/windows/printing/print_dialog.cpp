@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "file/file_formats.h"
 #include "file/file_manager.h"
@@ -63,10 +62,8 @@ bool pt_pdf_file_choose_f(PT_PRINT_SETTINGS_TYPE* settings) {
         ffr_file_format_add_f(PT_FORMAT_PDF, "PDF");
         ffr_file_format_extension_default_set_f(PT_FORMAT_PDF, "pdf");
     }
-    char proposed[256];
-    st_nprintf_f(proposed, sizeof proposed, "%s.pdf", settings->job_name);
     FM_FILE_IDENTIFIER_TYPE file{};
-    if (!fmd_save_file_name_get_f(&file, "", proposed, PT_FORMAT_PDF)) return false;
+    if (!fmd_save_file_name_get_f(&file, "", settings->file_name, PT_FORMAT_PDF)) return false;
     char path[1024];
     if (!fm_file_identifier_path_get_f(&file, path, sizeof path)) return false;
     settings->pdf_path = path;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
 
 #include "core/error_manager.h"
+#include "core/strings.h"
 #include "documents/document.h"
 #include "host/print/print.h"
 #include "platform/graphics_manager.h"
@@ -152,10 +154,13 @@ bool pt_print_document_f(int32_t document, DT_DATA_HNDL record, pt_page_function
         data.document = document;
         data.page_function = function;
         const int32_t window = vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, kPtFromStart, 1);
+        dc_document_name_get(document, data.settings.file_name);
         if (window != -1)
             vw_view_window_title_get(window, data.settings.job_name);
         else
-            dc_document_name_get(document, data.settings.job_name);
+            st_str_copy_f(data.settings.job_name, data.settings.file_name, int16_t(sizeof data.settings.job_name));
+        if (char* dot = std::strrchr(data.settings.file_name, '.'); dot && dot != data.settings.file_name) *dot = 0;
+        std::strncat(data.settings.file_name, ".pdf", sizeof data.settings.file_name - std::strlen(data.settings.file_name) - 1);
         const bool accepted = pt_print_dialog_do_f(&session, &data.settings);
         // The rectangles are the chosen destination's, with the record's margins.
         if (accepted &&

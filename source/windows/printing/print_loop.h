@@ -43,7 +43,8 @@ struct PT_PRINT_SETTINGS_TYPE {
     std::string pdf_path;    // the PDF file's path (PDF destination)
     int16_t first_page = 1;  // from 1
     int16_t last_page = PT_LAST_PAGE_MAX;
-    char job_name[256] = "";
+    char job_name[256] = "";  // the document's window title, else its name
+    char file_name[256] = ""; // the PDF file proposed: the document's name, its extension ".pdf"
 };
 
 // A rectangle of the printing service, in points (doubles).

@@ -175,12 +175,20 @@ TEST_F(PrintLoop, TheDialogPrintsToTheChosenPdfFileAndItsCancelRecordsNoError) {
     FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
     fmd_default_location_set_f(&anchor);
     g_last_at = 1;
-    return_key();      // Print, to the one destination there is without printers: a PDF file
-    type("score.pdf"); // the save dialog
-    return_key();
+    return_key(); // Print, to the one destination there is without printers: a PDF file
+    return_key(); // the save dialog's proposal: the dance's name
     EXPECT_TRUE(pt_print_document_f(dance, record, counting_page));
     EXPECT_FALSE(em_error_occurred_f());
     EXPECT_EQ(g_pages_count, 2);
+    char name[256] = "";
+    dc_document_name_get(dance, name);
+    EXPECT_EQ(pdfinfo(root_ + "/" + name + ".pdf", "Pages"), "2") << name;
+
+    g_pages_count = 0;
+    return_key();
+    type("score.pdf");
+    return_key();
+    EXPECT_TRUE(pt_print_document_f(dance, record, counting_page));
     EXPECT_EQ(pdfinfo(root_ + "/score.pdf", "Pages"), "2");
 }
 
