@@ -15,6 +15,14 @@ namespace {
 
 constexpr int32_t kScoreFrames = 1000;
 
+// The score's page function, counting the pages it draws.
+int64_t g_pages_drawn = 0;
+bool counted_page(int32_t document, int16_t page, const gm_2d_rect_type* page_rect, const gm_2d_rect_type* update) {
+    const bool beyond = dp_dance_print_page(document, page, page_rect, update);
+    if (!beyond) ++g_pages_drawn;
+    return beyond;
+}
+
 struct score_scene {
     stage_scene scene{kScoreFrames};
     MyDocData data;
@@ -23,7 +31,7 @@ struct score_scene {
         // Keys run to frame 1,000: the dance ends at its last frame, 1,000.
         dn_dance_number_of_frames_set(scene.document, kScoreFrames);
         data.document = scene.document;
-        data.page_function = dp_dance_print_page;
+        data.page_function = counted_page;
         DT_DATA_HNDL record = dp_print_data_get_f(scene.document).as<DT_DATA_HEADER_TYPE_STRUCT>();
         pt_mac_print_record_create_f(record, &data.format);
         pt_print_rects_for_destination_get(record, "", &data.page, &data.paper);
@@ -39,14 +47,14 @@ score_scene& scene_get() {
 
 void BM_ScoreToPdf(benchmark::State& state) {
     score_scene& s = scene_get();
-    int64_t pages = 0;
+    g_pages_drawn = 0;
     for (auto _ : state) {
         PT_PRINT_SESSION_TYPE session;
         PT_PRINT_SETTINGS_TYPE settings = s.data.settings;
         if (MyDoPrintLoop(&session, &s.data.format, &settings, &s.data) != 0) state.SkipWithError("printing failed");
-        pages += settings.last_page;
     }
-    state.counters["pages_per_second"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    state.counters["pages"] = double(g_pages_drawn) / double(state.iterations());
+    state.counters["pages_per_second"] = benchmark::Counter(double(g_pages_drawn), benchmark::Counter::kIsRate);
 }
 
 // The same pages drawn into an image of the paper and dropped.
@@ -70,6 +78,7 @@ void BM_ScoreDrawnOnly(benchmark::State& state) {
             ++pages;
         }
     }
+    state.counters["pages"] = double(pages) / double(state.iterations());
     state.counters["pages_per_second"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 

@@ -105,7 +105,8 @@ hp_pdf* hp_pdf_create(const char* path, double width, double height) {
 
 bool hp_pdf_page_add(hp_pdf* pdf, const hg_surface* page, double points_per_pixel) {
     if (!hp_pdf_ok(pdf) || !page || !page->pixels || points_per_pixel <= 0) return false;
-    cairo_surface_t* image = cairo_image_surface_create_for_data(page->pixels, CAIRO_FORMAT_ARGB32, page->width,
+    // Paper is opaque: no alpha channel to analyse or store.
+    cairo_surface_t* image = cairo_image_surface_create_for_data(page->pixels, CAIRO_FORMAT_RGB24, page->width,
                                                                  page->height, page->stride);
     cairo_save(pdf->cr);
     cairo_scale(pdf->cr, points_per_pixel, points_per_pixel);
