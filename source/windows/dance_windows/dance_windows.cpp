@@ -110,7 +110,9 @@ int32_t dw_dance_window_last_key_frame_get_f(int32_t window) {
 
 DT_DATA_HNDL dw_dance_window_stage_floor_get_f(int32_t window) {
     if (dwc_dance_window_class* member = member_of(window)) return member->stage_floor_get_f();
-    if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_STAGE)
+    // The stage window and the print preview show the dance's own floor.
+    if (const int16_t kind = vw_view_window_kind_get_f(window);
+        kind == VW_WINDOW_KIND_STAGE || kind == VW_WINDOW_KIND_PRINT_PREVIEW)
         return dn_dance_stage_floor_get_f(vw_view_window_document_id_get_f(window));
     return nullptr;
 }

@@ -5,6 +5,8 @@
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "host/memory/memory.h"
+#include "platform/dialog_script.h"
+#include "stage/stage_window.h"
 #include "printing_fixture.h"
 #include "view_framework/view_item_functions.h"
 
@@ -49,6 +51,24 @@ TEST_F(PrintPreview, ASecondPrintPreviewBringsTheSameWindowForward) {
     const int32_t other = dance_make(1, 5);
     EXPECT_NE(preview_open(other), window) << "one preview a dance";
     EXPECT_EQ(pp_command_function_print_preview(PP_COMMAND_PRINT_PREVIEW, 0, dance, 7), CM_PHASE_NOT_HANDLED);
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(PrintPreview, ItsCommandsReachTheDancesStageMakerTimelineAndStage) {
+    const int32_t dance = dance_make(2, 20);
+    const int32_t window = preview_open(dance);
+    ASSERT_NE(window, -1);
+    const CM_COMMAND_ENTRY_TYPE* entries = pp_print_preview_command_table.entries;
+    EXPECT_EQ(entries[0].command, SG_COMMAND_STAGE_MAKER);
+    escape_key(); // the stage maker on the dance's floor, cancelled
+    EXPECT_EQ(entries[0].handler(SG_COMMAND_STAGE_MAKER, 0, window, CM_PHASE_RUN), 1);
+    for (int16_t command : {DNC_COMMAND_TIMELINE_WINDOW, DNC_COMMAND_STAGE_WINDOW}) {
+        const int16_t kind = command == DNC_COMMAND_TIMELINE_WINDOW ? VW_WINDOW_KIND_TIMELINE : VW_WINDOW_KIND_STAGE;
+        EXPECT_EQ(dn_command_function_dance_window_new(command, 0, window, CM_PHASE_RUN), 1);
+        const int32_t front = vw_view_window_find_f(-1, -1, -2, 1);
+        EXPECT_EQ(vw_view_window_kind_get_f(front), kind) << command;
+        EXPECT_EQ(vw_view_window_document_id_get_f(front), dance);
+    }
     EXPECT_FALSE(em_error_occurred_f());
 }
 
