@@ -24,6 +24,7 @@
 #include "edit_motion/edit_primitives.h"
 #include "file/file_manager.h"
 #include "printing/dance_print.h"
+#include "printing/print_preview.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ CM_COMMAND_ENTRY_TYPE dance_entries[] = {
     {DNC_COMMAND_STAGE_NEW, dn_command_function_dance_window_new, 0, 0},
     {DNC_COMMAND_NUMBER_OF_FRAMES, dn_command_function_dance_number_of_frames_set, 0, 0},
     {DP_COMMAND_PAGE_SETUP, dp_command_function_page_setup, 1, 0},
+    {DP_COMMAND_PRINT, dp_command_function_print, 1, 0},
+    {PP_COMMAND_PRINT_PREVIEW, pp_command_function_print_preview, 1, 0},
     {DW_COMMAND_SYNCHRONIZE_WINDOWS, dw_dance_window_command_function_synchronize_windows, 1, 0},
     {DNC_COMMAND_FRAME_RATE, dn_command_function_frame_rate_set_f, 0, 0},
     {DNC_COMMAND_STOP, dn_command_function_dance_animate_stop, 1, 0},

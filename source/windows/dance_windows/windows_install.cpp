@@ -19,6 +19,7 @@
 #include "pictures/pics_window.h"
 #include "platform/graphics_manager.h"
 #include "printing/dance_print.h"
+#include "printing/print_preview.h"
 #include "stage/stage_window.h"
 #include "timeline/timeline_window.h"
 #include "widgets/widgets_install.h"
@@ -79,6 +80,7 @@ void wi_windows_install() {
     figure_editor_install();
     sg_stage_install();
     pi_pics_window_install();
+    pp_print_preview_install();
     acc_camera_install();
     dnc_dance_commands_install();
     ef_export_commands_install(); // after the camera's: its recording test covers stage windows too
