@@ -159,8 +159,8 @@ TEST_F(WalkParameters, NamesAreCutAt255Characters) {
 
 // Every allocation of making the group fails in turn: the group is either whole or null with
 // the error on the stack and nothing left behind (the sanitizer sees leaked objects), also
-// when the error stack is already full and cannot count the failure, and a walk generator
-// without its group still initialises.
+// when the error stack is already full and cannot count the failure (where the records refuse
+// to grow, so no group is whole), and a walk generator without its group still initialises.
 TEST(WalkParameterGroup, AFailedAllocationLeavesNoGroupAndNothingBehind) {
     const int32_t live = hm_live_handle_count();
     for (const int16_t pending : {int16_t(0), EM_STACK_SIZE}) {
@@ -180,7 +180,7 @@ TEST(WalkParameterGroup, AFailedAllocationLeavesNoGroupAndNothingBehind) {
             }
             EXPECT_EQ(hm_live_handle_count(), live) << n;
         }
-        EXPECT_TRUE(made);
+        EXPECT_EQ(made, pending == 0);
     }
     em_error_reset();
 
