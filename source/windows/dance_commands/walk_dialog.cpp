@@ -143,6 +143,8 @@ bool gpp_gaitor_param_pnl_class::item_values_set_e() {
         slider_->float_min_set(low);
         slider_->float_max_set(high);
         slider_->float_value_set(value);
+        // The thumb's old place is drawn over whole.
+        slider_->touch(nullptr);
     } else {
         slider_->hide();
         for (int16_t item : {GPP_ITEM_MINIMUM, GPP_ITEM_MAXIMUM, GPP_ITEM_UNITS}) item_hide(item);
@@ -172,6 +174,7 @@ int32_t gpp_gaitor_param_pnl_class::childs_message_f(ve_view_class* sender, int3
         if (!field_->float_get_f(&typed)) return 0;
         parameter_->user_value_set(typed);
         slider_->float_value_set(parameter_->valid_value_get_f());
+        slider_->touch(nullptr);
         return parent_message_send_f(GPP_MESSAGE_VALUE, 0);
     }
     return 1;
