@@ -510,6 +510,9 @@ void gdc_gaitor_dancer_class::loco_wlk2dancer(DT_DATA_HNDL record, const GTC_WAL
                         w.pelvis.z - pose->pose_distance.z};
             quaternion facing;
             qt_multiply(&facing, &quarter, &pose->pose_orientation);
+            // The same turn with w >= 0: the inverse qt_xform takes rounds w = -1 to +1, which
+            // would send a walk along +x (facing 270 degrees) backwards.
+            if (facing.w < 0) facing = {-facing.w, {-facing.axis.x, -facing.axis.y, -facing.axis.z}};
             qt_xform(&facing, &d, 1, &d);
             const float x = pose->pose_position.x + d.x, z = pose->pose_position.z + d.z;
             drf_dancer_frame_location_set(record, n, x, z, 0);
