@@ -98,6 +98,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"2010", 0}, {"%s"}},        // the palette's View strip: the view's name
         {{"2010", 1}, {"%s", "%s"}},  // a stance window on no stance: document, window kind
         {{"3611", 3}, {"%s"}},        // walk velocity unit: the length unit's name
+        {{"3410", 0}, {"%s"}},        // the walk dialog's title: the dancer's name
     };
     std::string folder = hr_resources_folder() + "/strings";
     std::map<std::string, std::string> owner; // resource -> file defining it
