@@ -104,6 +104,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"1360", 1}, {"%ld"}},       // the last frame
         {{"1360", 2}, {"%.2f"}},      // frames a second
         {{"1360", 3}, {"%.1f", "%.1f", "%.1f", "%.1f"}}, // a floor page: the stage in metres and feet
+        {{"3410", 0}, {"%s"}},        // the walk dialog's title: the dancer's name
     };
     std::string folder = hr_resources_folder() + "/strings";
     std::map<std::string, std::string> owner; // resource -> file defining it
