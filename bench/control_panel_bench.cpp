@@ -1,0 +1,55 @@
+// The control panel's cost to playback: the twenty-dancer stage scene of the stage playback
+// bench played whole, once with no control panel and once with the panel open beside it
+// (showing the playing frame every 5 ticks), in turn, in every iteration. The counter
+// open_to_closed is the playing speed with the panel against without it: it must stay at 0.95
+// or above.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "control_panel/control_panel_window.h"
+#include "stage_scene.h"
+
+namespace {
+
+// One whole pass of Play from the first frame; the seconds it took.
+double play_once(stage_scene& scene) {
+    sg_stage_current_frame_set(scene.window, 0);
+    const auto start = std::chrono::steady_clock::now();
+    sg_stage_animate_start(scene.window, SG_PLAY_DANCE, nullptr, false);
+    DT_DATA_HNDL playing = dw_dance_window_animate_data_get_f(scene.window);
+    if (!playing) return -1.0;
+    da_animate_data_get_f(playing)->timer_in_use = 0;
+    scene.view->idle();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_PlaybackWithControlPanel(benchmark::State& state) {
+    stage_scene scene;
+    if (!scene.view || dn_dancer_count_get_f(scene.document) != kStageDancers) {
+        state.SkipWithError("the stage could not be made");
+        return;
+    }
+    const gm_2d_rect_type nowhere{0, 0, 0, 0};
+    double closed = 0.0, open = 0.0;
+    for (auto _ : state) {
+        const double without = play_once(scene);
+        const int32_t panel = vw_view_window_create_f(VW_WINDOW_KIND_CONTROL_PANEL, -1, &nowhere, 0, "Control Panel");
+        vw_view_window_layer_maintain_do();
+        const double with = play_once(scene);
+        vw_view_window_dispose(panel);
+        if (without < 0.0 || with < 0.0 || panel == -1) {
+            state.SkipWithError("no playback or no panel");
+            return;
+        }
+        closed += without;
+        open += with;
+    }
+    state.counters["open_to_closed"] = open > 0.0 ? closed / open : 0.0;
+    state.counters["frames_per_second_open"] =
+        benchmark::Counter(double(kStageFrames) * double(state.iterations()) / open);
+}
+
+} // namespace
+
+BENCHMARK(BM_PlaybackWithControlPanel)->Unit(benchmark::kMillisecond)->MinTime(6.0);
