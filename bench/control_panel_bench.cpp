@@ -1,6 +1,7 @@
 // The control panel's cost to playback: the twenty-dancer stage scene of the stage playback
 // bench played whole, once with no control panel and once with the panel open beside it
-// (showing the playing frame every 5 ticks), in turn, in every iteration. The counter
+// (showing the playing frame every 5 ticks), in turn and in alternating order, in every
+// iteration, after one pass that warms the caches. The counter
 // open_to_closed is the playing speed with the panel against without it: it must stay at 0.95
 // or above.
 #include <benchmark/benchmark.h>
@@ -31,13 +32,23 @@ void BM_PlaybackWithControlPanel(benchmark::State& state) {
         return;
     }
     const gm_2d_rect_type nowhere{0, 0, 0, 0};
+    play_once(scene); // the first pass fills the caches both runs then use
     double closed = 0.0, open = 0.0;
+    bool open_first = false;
     for (auto _ : state) {
-        const double without = play_once(scene);
-        const int32_t panel = vw_view_window_create_f(VW_WINDOW_KIND_CONTROL_PANEL, -1, &nowhere, 0, "Control Panel");
-        vw_view_window_layer_maintain_do();
-        const double with = play_once(scene);
-        vw_view_window_dispose(panel);
+        // The order alternates, so neither run always follows the other.
+        double with = 0.0, without = 0.0;
+        int32_t panel = -1;
+        auto run_open = [&] {
+            panel = vw_view_window_create_f(VW_WINDOW_KIND_CONTROL_PANEL, -1, &nowhere, 0, "Control Panel");
+            vw_view_window_layer_maintain_do();
+            with = play_once(scene);
+            vw_view_window_dispose(panel);
+        };
+        if (open_first) run_open();
+        without = play_once(scene);
+        if (!open_first) run_open();
+        open_first = !open_first;
         if (without < 0.0 || with < 0.0 || panel == -1) {
             state.SkipWithError("no playback or no panel");
             return;
@@ -52,4 +63,4 @@ void BM_PlaybackWithControlPanel(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PlaybackWithControlPanel)->Unit(benchmark::kMillisecond)->MinTime(6.0);
+BENCHMARK(BM_PlaybackWithControlPanel)->Unit(benchmark::kMillisecond)->Iterations(4);

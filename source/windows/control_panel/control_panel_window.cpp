@@ -9,6 +9,7 @@
 #include "dance/dance.h"
 #include "dance/stance_palette.h"
 #include "dance_windows/dance_window.h"
+#include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
@@ -262,8 +263,8 @@ void cpw_control_panel_window_class::frame_show(int32_t frame) {
 void cpw_control_panel_window_class::continuous_play_show() {
     const PF_PREFERENCES_TYPE* p = cp_preferences_f();
     if (!continuous_ || !p) return;
-    const int32_t value = p->continuous_play ? 1 : 0;
-    if (continuous_->value_get_f() != value) continuous_->value_change(value);
+    // Drawn in every case: a click has flipped the button's own value already.
+    continuous_->value_change(p->continuous_play ? 1 : 0);
 }
 
 void cpw_control_panel_window_class::enable_handle() {
@@ -338,7 +339,8 @@ bool cpw_control_panel_window_class::key(int32_t character, int32_t key_code, in
     default: break;
     }
     if (command != -1) {
-        cm_command_execute(command);
+        // '<' and '>' are typed with Shift on most keyboards: they still step one frame.
+        cm_command_do_f(command, DW_FRAME_STEP_PLAIN, -1, CM_PHASE_RUN);
         return true;
     }
     const int32_t self = vw_id_get_f(this);

@@ -193,9 +193,14 @@ TEST_F(ControlPanelTest, TypingAFrameJumpsAtOnceARelativeOneOnlyOnReturn) {
     EXPECT_EQ(frame(), 23);
     type("\x03"); // Enter
     EXPECT_EQ(frame(), 20);
-    // Step and jump keys act instead of typing.
+    // Step and jump keys act instead of typing; '<' steps one frame though Shift types it.
+    shift(true);
+    turns(1);
+    ASSERT_TRUE(ut_shift_key_down_f());
     type("<");
-    EXPECT_EQ(frame(), 19);
+    shift(false);
+    turns(1);
+    EXPECT_EQ(frame(), 19) << "not the key frame before";
     type(">");
     EXPECT_EQ(frame(), 20);
     type("[");
@@ -208,6 +213,23 @@ TEST_F(ControlPanelTest, TypingAFrameJumpsAtOnceARelativeOneOnlyOnReturn) {
     type("?\r");
     EXPECT_EQ(frame(), kLastKey);
     EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(ControlPanelTest, TheContinuousPlayButtonTogglesThePreferenceAndShowsIt) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    auto* p = reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES));
+    p->continuous_play = 0;
+    cp_control_panel_continuous_play_draw();
+    icb_icon_button_class* button = panel()->continuous_get_f();
+    EXPECT_EQ(button->value_get_f(), 0);
+    cm_commands_enable_handle_do();
+    panel()->childs_message_f(button, 0, 0);
+    p = reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES));
+    EXPECT_EQ(p->continuous_play, 1);
+    EXPECT_EQ(button->value_get_f(), 1);
+    // Switched from the menu, the button follows.
+    cm_command_execute(CP_COMMAND_CONTINUOUS_PLAY);
+    EXPECT_EQ(button->value_get_f(), 0);
 }
 
 TEST_F(ControlPanelTest, TheThumbStandsAlongTheSliderIn64Bits) {
