@@ -58,7 +58,8 @@ constexpr int16_t kCpIconSlowerId = 2101, kCpIconFasterId = 2100, kCpIconContinu
 class cp_frame_slider_class : public slv_slider_view_class {
 public:
     void thumb_rect_get(gm_2d_rect_type* rect, int32_t value) override {
-        if (!cp_control_panel_slider_thumb_rect_value_get(this, rect, value)) slv_slider_view_class::thumb_rect_get(rect, value);
+        if (!cp_control_panel_slider_thumb_rect_value_get(this, rect, value))
+            slv_slider_view_class::thumb_rect_get(rect, value);
     }
 };
 
