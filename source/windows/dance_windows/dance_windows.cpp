@@ -1,6 +1,7 @@
 #include "dance_windows/dance_windows.h"
 
 #include "camera/camera_window.h"
+#include "control_panel/control_panel_window.h"
 #include "dance_windows/enter_body.h"
 #include "figure_editor/figure_editor_window.h"
 #include "view_framework/view_item_functions.h"
@@ -201,6 +202,11 @@ void dw_dance_window_current_frame_set(int32_t window, int32_t frame) {
     }
     if (vw_view_window_interupt_redraw()) vw_view_window_touch(window, nullptr);
     vw_view_window_interupt_redraw_timer_clear();
+    cp_control_panel_update();
+}
+
+void dw_dance_window_function_activate_change(vwc_view_window_class*, VW_FUNCTION_PARAMETER_TYPE*) {
+    cp_control_panel_update();
 }
 
 void dw_dance_window_current_frame_set_all(int32_t window, int32_t frame) {

@@ -2,6 +2,7 @@
 
 #include "camera/camera_commands.h"
 #include "control_panel/control_panel_items.h"
+#include "control_panel/control_panel_window.h"
 #include "dance/dance_document.h"
 #include "dance/dance_services.h"
 #include "dance_commands/dance_commands.h"
@@ -88,5 +89,6 @@ void wi_windows_install() {
     pl_palettes_install();
     pdc_preferences_dialog_install();
     cp_control_panel_items_install();
+    cp_control_panel_install();
     joint_map_window_install();
 }

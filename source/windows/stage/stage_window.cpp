@@ -250,6 +250,8 @@ const FN_TABLE_RECORD_TYPE sg_window_function_table[] = {
     fn_entry(VW_MESSAGE_SAVE, &sg_window_function_save),
     fn_entry(VW_MESSAGE_RESTORE, &sg_window_function_restore),
     fn_entry(VW_MESSAGE_COLOR_MAP, &dw_dance_window_function_color_map_set),
+    fn_entry(VW_MESSAGE_ACTIVATE, &dw_dance_window_function_activate_change),
+    fn_entry(VW_MESSAGE_DEACTIVATE, &dw_dance_window_function_activate_change),
     {FN_END_KEY, nullptr},
 };
 
