@@ -29,8 +29,10 @@ qmw_quicktime_movie_window_class* qmw_of(int32_t window) {
 }
 
 // The common form: 255 past phase 1, the enabled state for phase 0, nothing when disabled.
-template <class Run> uint8_t qmw_command(char phase, bool enabled, Run run) {
+// A target that is no movie window (the table is asked before an enabling pass) has nothing on.
+template <class Run> uint8_t qmw_command(int32_t window, char phase, bool enabled, Run run) {
     if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    enabled = enabled && qmw_of(window);
     if (phase == CM_PHASE_ENABLE || !enabled) return enabled ? 1 : kQmwDisabled;
     const uint8_t answer = run();
     cm_commands_enable_handle();
@@ -231,7 +233,7 @@ bool qmw_movie_window_show_f(const FM_FILE_IDENTIFIER_TYPE* file) {
 // ---- commands ----
 
 uint8_t qmw_command_function_rewind(int16_t, intptr_t, int32_t window, char phase) {
-    return qmw_command(phase, true, [&] {
+    return qmw_command(window, phase, true, [&] {
         if (qmw_quicktime_movie_window_class* w = qmw_of(window))
             if (qmv_quicktime_movie_view_class* v = w->movie_view_get_f()) {
                 v->rewind();
@@ -242,7 +244,7 @@ uint8_t qmw_command_function_rewind(int16_t, intptr_t, int32_t window, char phas
 }
 
 uint8_t qmw_command_function_last(int16_t, intptr_t, int32_t window, char phase) {
-    return qmw_command(phase, true, [&] {
+    return qmw_command(window, phase, true, [&] {
         if (qmw_quicktime_movie_window_class* w = qmw_of(window))
             if (qmv_quicktime_movie_view_class* v = w->movie_view_get_f()) {
                 v->last();
@@ -254,7 +256,7 @@ uint8_t qmw_command_function_last(int16_t, intptr_t, int32_t window, char phase)
 
 uint8_t qmw_command_function_animate(int16_t, intptr_t, int32_t window, char phase) {
     qmw_quicktime_movie_window_class* w = qmw_of(window);
-    return qmw_command(phase, w && w->movie_get_f() && !w->playing_f(), [&] {
+    return qmw_command(window, phase, w && w->movie_get_f() && !w->playing_f(), [&] {
         w->movie_view_get_f()->animate();
         return kQmwDone;
     });
@@ -262,7 +264,7 @@ uint8_t qmw_command_function_animate(int16_t, intptr_t, int32_t window, char pha
 
 uint8_t qmw_command_function_stop(int16_t command, intptr_t parameter, int32_t window, char phase) {
     qmw_quicktime_movie_window_class* w = qmw_of(window);
-    return qmw_command(phase, w && w->playing_f(), [&] {
+    return qmw_command(window, phase, w && w->playing_f(), [&] {
         qtc_stop(w->movie_controller_get_f());
         w->movie_view_get_f()->touch(nullptr);
         dn_command_function_dance_animate_stop(command, parameter, -1, phase);
@@ -272,14 +274,14 @@ uint8_t qmw_command_function_stop(int16_t command, intptr_t parameter, int32_t w
 
 uint8_t qmw_command_function_close(int16_t, intptr_t, int32_t window, char phase) {
     qmw_quicktime_movie_window_class* w = qmw_of(window);
-    return qmw_command(phase, w && w->close_enabled_get_f(), [&] {
+    return qmw_command(window, phase, w && w->close_enabled_get_f(), [&] {
         w->close_f(true);
         return kQmwDone;
     });
 }
 
 uint8_t qmw_command_function_copy(int16_t, intptr_t, int32_t window, char phase) {
-    if (phase != CM_PHASE_RUN) return phase == CM_PHASE_ENABLE ? 1 : CM_PHASE_NOT_HANDLED;
+    if (phase != CM_PHASE_RUN) return phase == CM_PHASE_ENABLE ? (qmw_of(window) ? 1 : 0) : CM_PHASE_NOT_HANDLED;
     qmw_quicktime_movie_window_class* w = qmw_of(window);
     QTC_MOVIE_CONTROLLER* c = w ? w->movie_controller_get_f() : nullptr;
     if (!c) return kQmwDone;
@@ -294,7 +296,7 @@ uint8_t qmw_command_function_copy(int16_t, intptr_t, int32_t window, char phase)
 }
 
 uint8_t qmw_command_function_undo(int16_t, intptr_t, int32_t window, char phase) {
-    if (phase != CM_PHASE_RUN) return phase == CM_PHASE_ENABLE ? 1 : CM_PHASE_NOT_HANDLED;
+    if (phase != CM_PHASE_RUN) return phase == CM_PHASE_ENABLE ? (qmw_of(window) ? 1 : 0) : CM_PHASE_NOT_HANDLED;
     qmw_quicktime_movie_window_class* w = qmw_of(window);
     if (!w || !w->movie_controller_get_f()) return kQmwDone;
     qmw_edit(w, [](QTC_MOVIE_CONTROLLER* c) {
@@ -305,7 +307,7 @@ uint8_t qmw_command_function_undo(int16_t, intptr_t, int32_t window, char phase)
 }
 
 uint8_t qmw_command_function_paste(int16_t, intptr_t parameter, int32_t window, char phase) {
-    if (phase != CM_PHASE_RUN) return phase == CM_PHASE_ENABLE ? 1 : CM_PHASE_NOT_HANDLED;
+    if (phase != CM_PHASE_RUN) return phase == CM_PHASE_ENABLE ? (qmw_of(window) ? 1 : 0) : CM_PHASE_NOT_HANDLED;
     qmw_quicktime_movie_window_class* w = qmw_of(window);
     if (!w || !w->movie_controller_get_f()) return kQmwDone;
     qmc_quicktime_movie_class* object = nullptr;
@@ -330,7 +332,7 @@ uint8_t qmw_command_function_paste(int16_t, intptr_t parameter, int32_t window, 
 }
 
 uint8_t qmw_command_function_clear(int16_t, intptr_t, int32_t window, char phase) {
-    if (phase != CM_PHASE_RUN) return phase == CM_PHASE_ENABLE ? 1 : CM_PHASE_NOT_HANDLED;
+    if (phase != CM_PHASE_RUN) return phase == CM_PHASE_ENABLE ? (qmw_of(window) ? 1 : 0) : CM_PHASE_NOT_HANDLED;
     qmw_quicktime_movie_window_class* w = qmw_of(window);
     if (w && w->movie_controller_get_f()) qmw_edit(w, [](QTC_MOVIE_CONTROLLER* c) { qtc_clear(c); });
     cm_commands_enable_handle();
@@ -338,7 +340,7 @@ uint8_t qmw_command_function_clear(int16_t, intptr_t, int32_t window, char phase
 }
 
 uint8_t qmw_command_function_cut(int16_t, intptr_t, int32_t window, char phase) {
-    if (phase != CM_PHASE_RUN) return phase == CM_PHASE_ENABLE ? 1 : CM_PHASE_NOT_HANDLED;
+    if (phase != CM_PHASE_RUN) return phase == CM_PHASE_ENABLE ? (qmw_of(window) ? 1 : 0) : CM_PHASE_NOT_HANDLED;
     qmw_quicktime_movie_window_class* w = qmw_of(window);
     if (w && w->movie_controller_get_f()) {
         qmw_edit(w, [](QTC_MOVIE_CONTROLLER* c) {
@@ -357,7 +359,7 @@ uint8_t qmw_command_function_cut(int16_t, intptr_t, int32_t window, char phase) 
 uint8_t qmw_command_function_save(int16_t, intptr_t, int32_t window, char phase) {
     qmw_quicktime_movie_window_class* w = qmw_of(window);
     MovieType* movie = w ? w->movie_get_f() : nullptr;
-    return qmw_command(phase, movie && hmv_player_changed_f(movie), [&] {
+    return qmw_command(window, phase, movie && hmv_player_changed_f(movie), [&] {
         w->movie_view_get_f()->movie_save_e();
         return kQmwDone;
     });
@@ -365,7 +367,7 @@ uint8_t qmw_command_function_save(int16_t, intptr_t, int32_t window, char phase)
 
 uint8_t qmw_command_function_save_as(int16_t, intptr_t, int32_t window, char phase) {
     qmw_quicktime_movie_window_class* w = qmw_of(window);
-    return qmw_command(phase, true, [&]() -> uint8_t {
+    return qmw_command(window, phase, true, [&]() -> uint8_t {
         MovieType* movie = w ? w->movie_get_f() : nullptr;
         if (!movie) return 0;
         FM_FILE_IDENTIFIER_TYPE file = w->file_get_f();
@@ -376,7 +378,7 @@ uint8_t qmw_command_function_save_as(int16_t, intptr_t, int32_t window, char pha
 }
 
 uint8_t qmw_command_function_select_all(int16_t, intptr_t, int32_t window, char phase) {
-    return qmw_command(phase, true, [&] {
+    return qmw_command(window, phase, true, [&] {
         qmw_quicktime_movie_window_class* w = qmw_of(window);
         if (MovieType* movie = w ? w->movie_get_f() : nullptr) {
             hmv_player_selection_set(movie, 0, hmv_player_duration_get_f(movie));
