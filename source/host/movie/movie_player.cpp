@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -432,7 +433,10 @@ bool hmv_player_frame_draw_f(HMV_PLAYER* p, uint32_t* pixels, int32_t width, int
     uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(pixels)};
     const int strides[1] = {row_bytes};
     sws_scale(m.scaler, f->data, f->linesize, 0, f->height, planes, strides);
-    // Alpha is the image's own only where the codec keeps it; a movie image is opaque.
+    // A movie image is opaque: alpha kept by the codec is set full (without it the scaler
+    // already writes opaque pixels).
+    const AVPixFmtDescriptor* source = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+    if (!source || !(source->flags & AV_PIX_FMT_FLAG_ALPHA)) return true;
     for (int32_t y = 0; y < height; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + int64_t(y) * row_bytes);
         for (int32_t x = 0; x < width; ++x) row[x] |= 0xFF000000u;

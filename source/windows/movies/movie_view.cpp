@@ -126,7 +126,6 @@ bool qmv_quicktime_movie_view_class::movie_open_e(const FM_FILE_IDENTIFIER_TYPE*
             controller_->editing = true;
             controller_->flags |= QTC_FLAGS_USE_WINDOW_PALETTE;
             controller_->keys = true;
-            idle_change(true);
         } else {
             em_error_report(HMV_NOTHING_ERR, EM_MANAGER_PLATFORM);
         }
@@ -202,6 +201,7 @@ void qmv_quicktime_movie_view_class::animate() {
         qtc_play(controller_);
     else
         hmv_player_start(movie_);
+    idle_follow();
 }
 
 void qmv_quicktime_movie_view_class::last() {
@@ -313,7 +313,15 @@ void qmv_quicktime_movie_view_class::idle() {
         image_cashe_invalidate();
         touch(nullptr);
     }
-    cm_commands_enable_handle();
+    // Idle time only while the movie plays: a still movie costs nothing.
+    if (hmv_player_rate_get_f(movie_) == 0) {
+        idle_change(false);
+        cm_commands_enable_handle();
+    }
+}
+
+void qmv_quicktime_movie_view_class::idle_follow() {
+    if (movie_ && hmv_player_rate_get_f(movie_) != 0 && !idle_flag_get_f()) idle_change(true);
 }
 
 bool qmv_quicktime_movie_view_class::key(int32_t character, int32_t, int32_t modifiers, int32_t) {
@@ -321,6 +329,7 @@ bool qmv_quicktime_movie_view_class::key(int32_t character, int32_t, int32_t mod
     image_cashe_invalidate();
     if (controller_ && qtc_key_f(controller_, character, modifiers)) {
         touch(nullptr);
+        idle_follow();
         cm_commands_enable_handle();
     }
     return true;
@@ -382,6 +391,7 @@ bool qmv_quicktime_movie_view_class::click_f(const gm_2d_point_type* point, int3
         if (qtc_click_f(controller_, point, modifiers)) {
             image_cashe_invalidate();
             touch(nullptr);
+            idle_follow();
         }
         cm_commands_enable_handle();
     }

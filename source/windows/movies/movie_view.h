@@ -107,6 +107,7 @@ public:
     void update(bool off_screen) override;
     void draw() override;
     void show() override;
+    // Moves a playing movie and redraws it; gives up its idle calls once the movie stops.
     void idle() override;
     bool key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) override;
     void bounds_calc() override;
@@ -137,6 +138,8 @@ private:
     char message_text_[QMV_MESSAGE_TEXT_SIZE]{};
 
     void cached_image_dispose();
+    // Asks for idle calls while the movie plays.
+    void idle_follow();
     void direct_draw(hg_port* port);
 };
 
