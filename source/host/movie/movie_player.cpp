@@ -35,6 +35,11 @@ const std::vector<HMV_IMPORTER> importers = {
     {reader_code("AIFF"), "aiff", "AIFF Sound", "audio/x-aiff", "aif,aiff"},
     {reader_code("MP3 "), "mp3", "MP3 Sound", "audio/mpeg", "mp3"},
     {reader_code("GIF "), "gif", "GIF Image", "image/gif", "gif"},
+    // Still images open as movies of one image.
+    {reader_code("PNGf"), "png_pipe", "PNG Image", "image/png", "png"},
+    {reader_code("JPEG"), "jpeg_pipe", "JPEG Image", "image/jpeg", "jpg,jpeg"},
+    {reader_code("TIFF"), "tiff_pipe", "TIFF Image", "image/tiff", "tif,tiff"},
+    {reader_code("BMPf"), "bmp_pipe", "BMP Image", "image/bmp", "bmp"},
 };
 
 const std::vector<HMV_SOUND_CONVERTER> converters = {
@@ -65,7 +70,19 @@ HMV_MEDIA::~HMV_MEDIA() {
 
 namespace {
 
-// Opens the file with an importer's demuxer: local files only, no references followed.
+// Whether the opened file holds an image or sound stream this FFmpeg decodes.
+bool media_decodable(const AVFormatContext* format) {
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* p = format->streams[i]->codecpar;
+        if ((p->codec_type == AVMEDIA_TYPE_VIDEO || p->codec_type == AVMEDIA_TYPE_AUDIO) &&
+            avcodec_find_decoder(p->codec_id))
+            return true;
+    }
+    return false;
+}
+
+// Opens the file with the first importer's demuxer that finds a decodable stream in it:
+// local files only, no references followed.
 AVFormatContext* media_format_open(const std::string& path) {
     for (const HMV_IMPORTER& importer : importers) {
         const AVInputFormat* demuxer = av_find_input_format(importer.demuxer);
@@ -79,7 +96,7 @@ AVFormatContext* media_format_open(const std::string& path) {
         const int opened = avformat_open_input(&format, path.c_str(), demuxer, &options);
         av_dict_free(&options);
         if (opened < 0) continue; // avformat_open_input freed the context
-        if (avformat_find_stream_info(format, nullptr) >= 0) return format;
+        if (avformat_find_stream_info(format, nullptr) >= 0 && media_decodable(format)) return format;
         avformat_close_input(&format);
     }
     return nullptr;

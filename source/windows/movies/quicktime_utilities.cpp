@@ -11,6 +11,7 @@
 #include "core/utilities.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
+#include "host/audio/audio.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void qtu_filter_register(int32_t kind, uint32_t format, const char* name) {
 
 int32_t qtu_movies_enter_f() { return hmv_library_version_f(); }
 
-void qtu_movies_exit() {}
+void qtu_movies_exit() { ha_audio_close(); }
 
 int64_t qtu_milliseconds_get_f() { return int64_t(uint32_t(ut_ticks_get_f())) * 1000 / 60; }
 

@@ -24,6 +24,7 @@ constexpr int16_t QTU_ERROR_ACTION_OPENING = 2;
 
 // The movie layer's version for en_quick_time_version: non-zero once the library answers.
 int32_t qtu_movies_enter_f();
+// At exit: the sound device closed.
 void qtu_movies_exit();
 
 // Opens the file's movie (every track on, at time 0). The file reference answers non-zero for

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -175,6 +176,22 @@ TEST_F(MoviePlayer, CutPasteUndoAndWriteBack) {
     EXPECT_EQ(hmv_player_from_edits_f(bytes), nullptr);
     EXPECT_EQ(hmv_player_from_edits_f({1, 2, 3}), nullptr);
     for (HMV_PLAYER* m : {p, cut, scrap, again}) hmv_player_dispose(m);
+}
+
+TEST_F(MoviePlayer, AStillImageIsAMovieOfOneImage) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg command to make a PNG";
+    const std::string png = path("still.png");
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i color=c=red:s=40x30 -frames:v 1 '" + png + "'").c_str()), 0);
+    HMV_PLAYER* p = nullptr;
+    ASSERT_EQ(hmv_player_open(png, &p), 0);
+    int16_t box[4];
+    hmv_player_box_get(p, box);
+    EXPECT_EQ(box[2], 30);
+    EXPECT_EQ(box[3], 40);
+    std::vector<uint32_t> px(40 * 30, 0);
+    ASSERT_TRUE(hmv_player_frame_draw_f(p, px.data(), 40, 30, 40 * 4));
+    EXPECT_NEAR(int(px[0] >> 16 & 0xFF), 0xFF, 2);
+    hmv_player_dispose(p);
 }
 
 TEST_F(MoviePlayer, ImporterMimeListsAreAtoms) {
