@@ -14,6 +14,7 @@
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
 #include "figure_drawing/skeleton_edit_view.h"
+#include "figure_editor/figure_editor_window.h"
 #include "view_framework/drawn_menus.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
@@ -211,6 +212,7 @@ CM_COMMAND_ENTRY_TYPE body_entries[] = {
     {217, bc_body_command_function_make_human_skeleton_f, 1, 0},
     {218, bc_body_command_function_make_human_skeleton_f, 1, 0},
     {216, bc_body_command_function_save_skeleton_file_f, 1, 0},
+    {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
     {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0},
     {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0},
     {DW_COMMAND_SHOW_STAGE, dw_dance_window_command_stage_show_f, 1, 0},
@@ -288,8 +290,13 @@ uint8_t bc_body_command_function_undo(int16_t command, intptr_t parameter, int32
     sev_skeleton_edit_view_class* view = bc_body_view_get_f(window);
     DT_DATA_HNDL dancer = window_dancer_get(window);
     if (view && dancer) {
+        // The pose the dance has now is shown, not announced: announced, it would be keyed as
+        // an edit of its own, and the next Undo would take that key back instead of redoing.
         if (SJV_VALUES_HNDL values = dr_dancer_frame_joints_values_get_f(dancer, dw_dance_window_current_frame_get_f(window))) {
-            view->joints_values_change_e(values, nullptr);
+            if (few_figure_editor_window* editor = few_figure_editor_get_f(window))
+                editor->joints_values_update_e(values);
+            else
+                view->joints_values_change_e(values, view->parent_get_f());
             sjv_joints_values_dispose(values);
         }
         view->touch(nullptr);
