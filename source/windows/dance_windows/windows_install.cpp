@@ -16,6 +16,7 @@
 #include "import_and_export/export_commands.h"
 #include "import_and_export/preferences_dialog.h"
 #include "joint_map_window/joint_map_window_install.h"
+#include "movies/movie_window.h"
 #include "palettes/palettes_install.h"
 #include "pictures/pics_window.h"
 #include "platform/graphics_manager.h"
@@ -91,4 +92,5 @@ void wi_windows_install() {
     cp_control_panel_items_install();
     cp_control_panel_install();
     joint_map_window_install();
+    qm_movies_install();
 }
