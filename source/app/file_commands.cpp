@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/file_command_hooks.h"
+#include "app/script_reader.h"
 #include "app/window_menu.h"
 #include "view_framework/view_windows.h"
 #include "view_framework/window_save.h"
@@ -28,6 +29,7 @@
 #include "platform/menu.h"
 #include "platform/standard_dialogs.h"
 #include "platform/window_arrange.h"
+#include "script/script_format.h"
 
 namespace {
 
@@ -264,9 +266,10 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
     if (format == fourcc("DPDF") || format == fourcc("PICS") ||
         (format == fourcc("APPL") && creator == fourcc("DPSA")))
         return pics_file_open_e(&file, permission);
-    if (format == fourcc(".scp")) {
-        bool present = owners.script_file_do_f != nullptr;
-        return only_reader(present, present && owners.script_file_do_f(&file) == 0);
+    // A script's failing lines were shown to the user as they ran; only errors remain to report.
+    if (format == SCF_FORMAT) {
+        scp_script_file_do(&file);
+        return em_error_occurred_f();
     }
 
     if (flt_filter_kind_file_check_f(&file, FLT_FILTER_KIND_FIGURE_IMPORT) &&

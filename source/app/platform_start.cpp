@@ -33,6 +33,7 @@
 #include "file/folders.h"
 #include "host/events/events.h"
 #include "host/screen/screen.h"
+#include "movies/movie_window.h"
 #include "palettes/palette_menu.h"
 #include "pictures/pics_window.h"
 #include "platform/apple_events.h"
@@ -220,9 +221,14 @@ void aps_platform_start(const std::vector<std::string>& files) {
     owners.dance_first_dancer_get_f = dn_dance_first_dancer_get_f;
     owners.dance_enter_body_e = dn_dance_enter_body_dancer_e;
     owners.dance_soundtrack_set_f = dnc_dance_timer_quicktime_set_f;
+    owners.file_is_movie_f = qmv_file_is_movie_f;
+    owners.file_audio_only_f = qmv_file_audio_only_f;
+    owners.movie_window_show_f = qmw_movie_window_show_f;
     fch_owner_hooks.install(owners);
     EN_ENVIRONMENT_SERVICES environment{};
     environment.view_3d_kind_name_get = acc_view_3d_kind_name_get;
+    environment.movies_enter_f = qtu_movies_enter_f;
+    environment.movies_exit = qtu_movies_exit;
     en_environment_services.install(environment);
     wdm_initialize();
 

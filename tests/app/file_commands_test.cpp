@@ -240,7 +240,7 @@ TEST_F(FileCommands, FilesWhoseReaderIsAbsentGetAClearError) {
     const Case cases[] = {
         {"dance.zva", DC_KIND_DANCE},       {"palette.zvp", DC_KIND_STANCE_PALETTE},
         {"figure.zvs", DC_KIND_SKELETON},   {"clip.mov", -1},
-        {"moves.script", -1},               {"library.so", -1},
+        {"library.so", -1},
     };
     write("library.so", "\x7f" "ELF");
     ffr_file_format_extension_set_f(fourcc("shlb"), "so");
@@ -280,10 +280,6 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
     dc_function_table_install(DC_KIND_DANCE, stand_in_table);
     en_quick_time_version = 0x0700;
     FCH_OWNER_HOOKS owners{};
-    owners.script_file_do_f = [](const FM_FILE_IDENTIFIER_TYPE* f) {
-        calls.taken.push_back("script:" + name_of(f));
-        return name_of(f) == "moves.script" ? 0 : 1; // a real script only
-    };
     owners.file_is_movie_f = [](const FM_FILE_IDENTIFIER_TYPE* f) { return ffr_file_format_get_f(f) == fourcc("MooV"); };
     owners.file_audio_only_f = [](const FM_FILE_IDENTIFIER_TYPE*) { return false; };
     owners.movie_window_show_f = [](const FM_FILE_IDENTIFIER_TYPE* f) {
@@ -300,7 +296,8 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
     FM_FILE_IDENTIFIER_TYPE figure_file = file("figure.zvs");
     ASSERT_FALSE(sdc_skeleton_file_save_e(figure, &figure_file));
     sk_skeleton_hndl_dispose(figure);
-    for (const char* name : {"clip.mov", "moves.script", "library.so", "notes.xyz"}) write(name, "bytes");
+    for (const char* name : {"clip.mov", "library.so", "notes.xyz"}) write(name, "bytes");
+    write("moves.script", "# a script of comments only");
 
     const struct {
         const char* name;
@@ -310,7 +307,7 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
         {"dance.zva", {}, false},
         {"figure.zvs", {}, false},
         {"clip.mov", {"movie:clip.mov"}, false},
-        {"moves.script", {"script:moves.script"}, false},
+        {"moves.script", {}, false}, // run by the script reader
         {"library.so", {}, true},             // never loaded because it was opened
         {"notes.xyz", {}, true}, // never tried as a script
     };

@@ -99,12 +99,13 @@ PF_PREFERENCES_TYPE* preferences_get() {
 
 } // namespace
 
-uint8_t dw_dance_window_command_function_frame_change(int16_t command, intptr_t, int32_t window, char phase) {
+uint8_t dw_dance_window_command_function_frame_change(int16_t command, intptr_t parameter, int32_t window, char phase) {
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
     const int32_t f = dw_dance_window_current_frame_get_f(window);
     const int32_t n = dw_dance_window_number_of_frames_get_f(window);
     int32_t target = 0;
-    if (ut_shift_key_down_f() && (command == DW_COMMAND_NEXT_FRAME || command == DW_COMMAND_PREVIOUS_FRAME)) {
+    if (parameter != DW_FRAME_STEP_PLAIN && ut_shift_key_down_f() &&
+        (command == DW_COMMAND_NEXT_FRAME || command == DW_COMMAND_PREVIOUS_FRAME)) {
         target = key_frame_step_target(command, window, f);
         if (target == -1 && command == DW_COMMAND_NEXT_FRAME) return 0;
     } else {

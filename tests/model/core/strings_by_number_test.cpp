@@ -64,6 +64,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15173", {"%s"}},        // a document's file gone: its name
         {"15174", {"%s", "%s"}},  // a damaged settings file put aside: its name, the new name
         {"15175", {"%s"}},        // the name a damaged file is put aside under: its name's base
+        {"1353", {"%s", "%s"}},   // a printer refused the job: the printer, the reason
+        {"1354", {"%s"}},         // a PDF file not written: its path
         {"16201", {"%s"}},        // refused figure name: the name
         {"17100", {"%s"}},        // no reader for a file: file name
         {"17102", {"%s"}},        // a plug-in opened as a file: file name
@@ -103,6 +105,11 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"2010", 0}, {"%s"}},        // the palette's View strip: the view's name
         {{"2010", 1}, {"%s", "%s"}},  // a stance window on no stance: document, window kind
         {{"3611", 3}, {"%s"}},        // walk velocity unit: the length unit's name
+        {{"1360", 0}, {"%ld"}},       // a score page's header: its number
+        {{"1360", 1}, {"%ld"}},       // the last frame
+        {{"1360", 2}, {"%.2f"}},      // frames a second
+        {{"1360", 3}, {"%.1f", "%.1f", "%.1f", "%.1f"}}, // a floor page: the stage in metres and feet
+        {{"3410", 0}, {"%s"}},        // the walk dialog's title: the dancer's name
     };
     std::string folder = hr_resources_folder() + "/strings";
     std::map<std::string, std::string> owner; // resource -> file defining it
