@@ -32,8 +32,6 @@ struct FCH_OWNER_HOOKS {
     void (*exit)(bool can_cancel);
     // The pictures window: shows the picture file or sequence in it; whether an error is pending.
     bool (*pics_file_open_f)(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission);
-    // Reads a 3D model file and adds its dancers to the dance; false when no model came.
-    bool (*model_file_read_f)(int32_t dance, const FM_FILE_IDENTIFIER_TYPE* file, int16_t flag);
     // Whether the dance has a dancer; its first dancer's record id into *dancer.
     bool (*dance_first_dancer_get_f)(int32_t dance, int32_t* dancer);
     // Opens the figure editor on a dancer of the dance over frames 0 to 1; returns the error state.

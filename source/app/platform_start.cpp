@@ -29,6 +29,7 @@
 #include "view_framework/drawn_menus.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
+#include "external_code_interface/job_document.h"
 #include "file/folders.h"
 #include "host/events/events.h"
 #include "host/screen/screen.h"
@@ -201,6 +202,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     ect_callback_function_table_install();
     sdc_skeleton_document_initialize();
     dnd_dance_document_initialize();
+    job_document_initialize();
     sjm_skeleton_services_install();
     gm_skeleton_services_install();
     vw_view_framework_install();

@@ -27,6 +27,7 @@
 #include "edit_motion/geometry_edits.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
+#include "model_file/model_file.h"
 #include "palettes/palette_menu.h"
 #include "platform/dialog.h"
 #include "platform/standard_dialogs.h"
@@ -437,9 +438,9 @@ int16_t scp_new_figure_do_f(int32_t document, const char* line) {
     if (!scp_file_identifier_get_f(line, 1, &file)) return item_error_f(SCP_ERROR_FIGURE, name);
     if (dc_file_document_kind_get_f(&file) == DC_KIND_SKELETON) {
         dn_dancer_add_from_skeleton_file_f(document, &file);
-    } else if (const auto read = fch_owner_hooks.get().model_file_read_f) {
-        read(document, &file, 0);
-    } else {
+    } else if (DT_DATA_HNDL list = mdf_model_file_read_e(&file, true, nullptr, false)) {
+        dn_dancers_add_e(document, list);
+    } else if (!em_error_occurred_f()) {
         char text[FM_MESSAGE_NAME_LENGTH + 1];
         em_error_report_with_string_resource(FC_STRING_NO_READER, st_str_middle_shorten_f(text, file.name, FM_MESSAGE_NAME_LENGTH));
     }

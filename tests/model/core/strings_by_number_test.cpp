@@ -77,6 +77,9 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"17072", {"%s"}},
         {"17073", {"%s"}},        // a typed path into no folder: the path
         {"17075", {"%s"}},        // a file damaged or incomplete: its name
+        {"17091", {"%s", "%s"}},  // a conversion place gone: its name, its path
+        {"17092", {"%s"}},        // a conversion place not chosen: its name
+        {"17097", {"%s"}},        // a destination written earlier in the run: its name
         {"16210", {"%s"}},        // damaged dance record: its kind
         {"16211", {"%s"}},        // no import filter reads the file: its name
         {"16212", {"%s"}},        // damaged stance palette record: its kind
@@ -93,6 +96,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"401", 1}, {"%s", "%ld"}},
         {{"710", 1}, {"%s"}},         // save prompt: document name
         {{"4400", 6}, {"%s"}},        // a file the skeleton editor cannot read: its name
+        {{"3310", 0}, {"%s"}},        // a model's joint name holding a space: the name
+        {{"3310", 1}, {"%s"}},        // a damaged model file: its name
         {{"761", 0}, {"%s"}},         // hide / show: window kind name
         {{"761", 1}, {"%s"}},
         {{"1261", 2}, {"%s"}},        // Play Selection from a figure editor: the dancer's name
