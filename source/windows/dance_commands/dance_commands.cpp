@@ -20,6 +20,7 @@
 #include "dance/dance_selection.h"
 #include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_windows.h"
+#include "model_file/model_file.h"
 #include "documents/document.h"
 #include "edit_motion/edit_bracket.h"
 #include "edit_motion/edit_primitives.h"
@@ -131,7 +132,8 @@ bool range_notes_wanted() {
 bool shift_key_down() { return ut_shift_key_down_f(); }
 
 // Import Figures: the dancers of the animation file (asked for without one) merged into the
-// dance as one undoable step; the last dancer, or null when nothing was merged.
+// dance as one undoable step, or any other file as a textured model figure at the front
+// window's frame; the last dancer, or null when nothing came.
 DT_DATA_HNDL figures_import_f(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file) {
     FM_FILE_IDENTIFIER_TYPE chosen{};
     if (!file) {
@@ -140,7 +142,12 @@ DT_DATA_HNDL figures_import_f(int32_t document, const FM_FILE_IDENTIFIER_TYPE* f
         file = &chosen;
     }
     const int32_t read = amf_animation_file_read_f(file, true, false);
-    if (read == -1) return nullptr;
+    if (read == -1) {
+        // Not an animation: the model figure's own errors are the ones to show.
+        em_error_reset();
+        const int32_t window = vw_view_window_find_layer_visable_f(document, -1, -2, 1, VW_LAYER_DOCUMENT);
+        return mdl_model_texture_figure_import_f(file, document, dw_dance_window_current_frame_get_f(window));
+    }
     const int32_t before = dn_dancer_count_get_f(document);
     bool merged = false;
     if (de_dance_edit_begin_f(document)) {

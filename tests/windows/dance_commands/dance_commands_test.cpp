@@ -1,10 +1,14 @@
 #include "dance_commands_fixture.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "dance_commands/dancer_commands.h"
+#include "external_code_interface/filter_registry.h"
+#include "graphics_filters/graphics_filters.h"
+#include "host/resources/resources.h"
 #include "platform/standard_dialogs.h"
 #include "playback/dance_playback.h"
 
@@ -222,4 +226,13 @@ TEST_F(DanceCommandsTest, ImportFiguresMergesTheFilesDancersAsOneStep) {
     EXPECT_TRUE(em_error_occurred_f()) << "said why";
     EXPECT_EQ(dn_dancer_count_get_f(document_), 1);
     em_error_reset();
+
+    // A picture is no animation: it comes as a flat figure textured with it.
+    ASSERT_TRUE(qtg_import_file_formats_register_f());
+    std::filesystem::copy_file(hr_resources_folder() + "/cursors/4100.png", folder_ + "/picture.png");
+    const FM_FILE_IDENTIFIER_TYPE picture = file("picture.png");
+    EXPECT_EQ(run(DNC_COMMAND_IMPORT_FIGURES, reinterpret_cast<intptr_t>(&picture)), 1);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(dn_dancer_count_get_f(document_), 2);
+    flt_filter_registry_dispose();
 }
