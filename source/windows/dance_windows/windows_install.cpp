@@ -22,6 +22,7 @@
 #include "platform/graphics_manager.h"
 #include "printing/dance_print.h"
 #include "printing/print_preview.h"
+#include "sound/sound.h"
 #include "stage/stage_window.h"
 #include "timeline/timeline_window.h"
 #include "widgets/widgets_install.h"
@@ -93,4 +94,5 @@ void wi_windows_install() {
     cp_control_panel_install();
     joint_map_window_install();
     qm_movies_install();
+    snd_sound_install();
 }
