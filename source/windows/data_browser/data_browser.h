@@ -201,6 +201,8 @@ private:
 
     // Shows the record on the left only, refreshing the items.
     void shown_record_set(DT_DATA_HNDL record);
+    // Sets a text item and redraws it whole.
+    void text_item_set(int16_t id, const char* text);
     void status_show(bool good);
     void element_rows_fill(DT_DATA_HNDL record);
     // Item 18 read as a hexadecimal master-pointer address; the live record there, or null.

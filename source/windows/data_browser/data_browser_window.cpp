@@ -178,24 +178,30 @@ void dtbw_data_browser_window_class::shown_record_set(DT_DATA_HNDL record) {
     item_values_set_e();
 }
 
+void dtbw_data_browser_window_class::text_item_set(int16_t id, const char* text) {
+    item_string_set_e(id, text);
+    // Redrawn whole: a text made empty would otherwise leave the old one standing.
+    if (ve_view_class* item = child_find_f(id)) item->touch(nullptr);
+}
+
 bool dtbw_data_browser_window_class::item_values_set_e() {
     const DT_DATA_HNDL shown = display_view_ ? display_view_->data_hndl_get_f() : DT_DATA_HNDL();
     if (!dt_data_hndl_validate_f(shown, nullptr)) return em_error_occurred_f();
     char text[256];
     const void* handle = hm_handle_master_pointer_get_f(shown.number());
-    item_string_set_e(DTBW_ITEM_HANDLE, st_nprintf_f(text, sizeof text, "%p", handle));
-    item_string_set_e(DTBW_ITEM_BLOCK, st_nprintf_f(text, sizeof text, "%p", static_cast<const void*>(*shown)));
+    text_item_set(DTBW_ITEM_HANDLE, st_nprintf_f(text, sizeof text, "%p", handle));
+    text_item_set(DTBW_ITEM_BLOCK, st_nprintf_f(text, sizeof text, "%p", static_cast<const void*>(*shown)));
     const int32_t kind = dt_data_kind_get_f(shown);
-    item_string_set_e(DTBW_ITEM_KIND_NUMBER, st_nprintf_f(text, sizeof text, "%ld", kind));
+    text_item_set(DTBW_ITEM_KIND_NUMBER, st_nprintf_f(text, sizeof text, "%ld", kind));
     char code[5];
     fourcc_text(kind, code);
-    item_string_set_e(DTBW_ITEM_KIND_CHARS, st_nprintf_f(text, sizeof text, "%.4s", code));
-    item_string_set_e(DTBW_ITEM_HANDLE_FIELD, st_nprintf_f(text, sizeof text, "%p", handle));
+    text_item_set(DTBW_ITEM_KIND_CHARS, st_nprintf_f(text, sizeof text, "%.4s", code));
+    text_item_set(DTBW_ITEM_HANDLE_FIELD, st_nprintf_f(text, sizeof text, "%p", handle));
     const dtd_kind_entry_type* descriptor = dttr_data_declaration_kind_table_find_f(shown);
-    item_string_set_e(DTBW_ITEM_TYPE_NAME, descriptor ? browser_text(descriptor->type_name) : "");
-    item_string_set_e(DTBW_ITEM_KIND_NAME, descriptor ? browser_text(descriptor->kind_constant_name) : "");
-    item_string_set_e(DTBW_ITEM_DECLARED_NAME, descriptor ? browser_text(descriptor->declared_type_name) : "");
-    item_string_set_e(DTBW_ITEM_HEADER, descriptor ? browser_text(descriptor->header_path) : "");
+    text_item_set(DTBW_ITEM_TYPE_NAME, descriptor ? browser_text(descriptor->type_name) : "");
+    text_item_set(DTBW_ITEM_KIND_NAME, descriptor ? browser_text(descriptor->kind_constant_name) : "");
+    text_item_set(DTBW_ITEM_DECLARED_NAME, descriptor ? browser_text(descriptor->declared_type_name) : "");
+    text_item_set(DTBW_ITEM_HEADER, descriptor ? browser_text(descriptor->header_path) : "");
     element_rows_fill(shown);
     return em_error_occurred_f();
 }
@@ -225,7 +231,7 @@ void dtbw_data_browser_window_class::status_show(bool good) {
     char now[16];
     item_string_get(DTBW_ITEM_STATUS, now, sizeof now);
     const char* text = good ? kStatusGood : kStatusBad;
-    if (std::strcmp(now, text) != 0) item_string_set_e(DTBW_ITEM_STATUS, text);
+    if (std::strcmp(now, text) != 0) text_item_set(DTBW_ITEM_STATUS, text);
 }
 
 void dtbw_data_browser_window_class::idle() {

@@ -47,6 +47,8 @@ bool dthv_data_hierarchy_rects_traverse_draw_class::node_do_f(DT_DATA_HNDL recor
     const void* handle = hm_handle_master_pointer_get_f(record.number());
     char line[256];
     const int16_t width = int16_t(box_width - 1);
+    // Texts still too wide when condensed stay inside their own cell.
+    gm_clip_push_set(&meet);
     if (const dtd_kind_entry_type* descriptor = dttr_data_declaration_kind_table_find_f(record)) {
         gm_2d_move_to(int16_t(r.left + 1), int16_t(r.bottom - kTreeUpperLine));
         gm_2d_str_draw_to_fit(st_nprintf_f(line, sizeof line, "%ld %s, %.4s  %ld", index,
@@ -55,10 +57,11 @@ bool dthv_data_hierarchy_rects_traverse_draw_class::node_do_f(DT_DATA_HNDL recor
         gm_2d_move_to(int16_t(r.left + 1), int16_t(r.bottom - kTreeLowerLine));
         gm_2d_str_draw_to_fit(st_nprintf_f(line, sizeof line, "%s, %p", tree_text(descriptor->type_name), handle), width,
                               false);
-        return true;
+    } else {
+        gm_2d_move_to(int16_t(r.left + 1), int16_t(r.bottom - kTreeLowerLine));
+        gm_2d_str_draw(st_nprintf_f(line, sizeof line, "%ld %p, %.4s  %ld", index, handle, kind, size));
     }
-    gm_2d_move_to(int16_t(r.left + 1), int16_t(r.bottom - kTreeLowerLine));
-    gm_2d_str_draw(st_nprintf_f(line, sizeof line, "%ld %p, %.4s  %ld", index, handle, kind, size));
+    gm_clip_pop();
     return true;
 }
 
