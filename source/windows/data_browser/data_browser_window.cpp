@@ -275,7 +275,13 @@ int32_t dtbw_data_browser_window_class::childs_message_f(ve_view_class* sender, 
             }
         }
         return 0;
-    case DTBW_ITEM_OPEN_ANOTHER: do_f(display_view_ ? display_view_->data_hndl_get_f() : DT_DATA_HNDL()); return 0;
+    case DTBW_ITEM_OPEN_ANOTHER: {
+        // The nested browser sets the unit scale for its own roots; this one's comes back after.
+        const float scale = dttr_unit_scale;
+        do_f(display_view_ ? display_view_->data_hndl_get_f() : DT_DATA_HNDL());
+        dttr_unit_scale = scale;
+        return 0;
+    }
     case DTBW_ITEM_TYPED_HANDLE:
         if (DT_DATA_HNDL typed = typed_record_get_f()) data_hndl_set(typed);
         return 0;

@@ -359,9 +359,11 @@ TEST_F(DataBrowser, CopiesGoWithTheWindowThatMadeThem) {
 TEST_F(DataBrowser, ASecondBrowserOpensOnTheRecordShownAndOKEndsIt) {
     DT_DATA_HNDL root = directory({leaf(1)});
     open(root);
-    return_key(); // OK in the nested browser
+    dttr_unit_scale = 3.0f; // as a dancer root would have it
+    return_key();           // OK in the nested browser
     press(DTBW_ITEM_OPEN_ANOTHER);
     EXPECT_TRUE(vw_view_window_obj_get_f(id_) == browser_);
+    EXPECT_FLOAT_EQ(dttr_unit_scale, 3.0f) << "the nested browser's scale does not stay";
     return_key();
     EXPECT_TRUE(dtbw_data_browser_window_class::do_f(root));
     escape_key();
