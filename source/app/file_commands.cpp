@@ -1,5 +1,6 @@
 #include "app/file_commands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -86,8 +87,8 @@ bool document_kind_readable_f(int16_t kind) {
 // Files from this size on take a moment to read (about 20 ms a megabyte on a plain disk).
 constexpr std::uintmax_t OPENING_FRAME_MIN_BYTES = std::uintmax_t{4} << 20;
 
-// While a big file is read, a frame titled with its name stands in front where its windows
-// will open, so the open shows at once; it goes with the object. Nothing for small files or
+// While a big file is read, a frame titled with its name stands in front where a dance's first
+// window opens, so the open shows at once; it goes with the object. Nothing for small files or
 // files already open.
 class opening_frame {
 public:
@@ -101,12 +102,13 @@ public:
         std::error_code error;
         const std::uintmax_t bytes = std::filesystem::file_size(path, error);
         if (error || bytes < OPENING_FRAME_MIN_BYTES) return;
-        gm_2d_rect_type area{};
-        wa_window_arrange_background_layer_rect_get(&area);
-        hs_rect insets{};
+        // Placed as the window manager places that window: its title bar below the menu bar.
+        const gm_2d_rect_type& r = DANCE_WINDOW_RECT;
+        hs_rect available{}, insets{};
+        hs_screen_available_rect_get(&available);
         hs_frame_insets_get(HS_FRAME_DOCUMENT, &insets);
-        const hs_rect content{int16_t(area.top + insets.top), int16_t(area.left + insets.left),
-                              int16_t(area.bottom - insets.bottom), int16_t(area.right - insets.right)};
+        const int16_t down = std::max<int16_t>(0, int16_t(available.top + insets.top - r.top));
+        const hs_rect content{int16_t(r.top + down), r.left, int16_t(r.bottom + down), r.right};
         window_ = hs_window_create_f(content, HS_FRAME_DOCUMENT, 0, HS_WINDOW_VISIBLE);
         if (!window_) return;
         char title[256];
