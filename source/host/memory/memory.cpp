@@ -60,8 +60,9 @@ constexpr size_t kHugePage = size_t{2} << 20;
 
 // Big blocks given back are kept, up to this many bytes, for the next block of the same size:
 // a dance opened after one of its size was closed (or opened again) is read into pages already
-// met rather than into fresh ones the kernel must find, gather into huge pages and clear.
-constexpr size_t kKeptBytes = size_t{256} << 20;
+// met rather than into fresh ones the kernel must find, gather into huge pages and clear. Their
+// pages are offered back meanwhile (MADV_FREE): the kernel takes them only when short of memory.
+constexpr size_t kKeptBytes = size_t{128} << 20;
 
 size_t big_size(size_t n) { return (n + kHugePage - 1) / kHugePage * kHugePage; }
 
@@ -107,6 +108,7 @@ void raw_free(char* block, int32_t capacity) {
         t.kept_bytes -= t.kept.front().size;
         t.kept.erase(t.kept.begin());
     }
+    madvise(block, n, MADV_FREE); // advice only: the block's bytes are not needed
     t.kept.push_back({block, n});
     t.kept_bytes += n;
 }
