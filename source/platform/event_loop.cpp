@@ -108,13 +108,17 @@ bool modal_dialog_shown_f() {
     return vwh_window_registry_hooks.get().find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_MODAL) != -1;
 }
 
-// Whether the menus answer: always without a modal dialog; under one only once its enabling
-// has turned menus on (the command key dialog picks its items from them).
+// Whether the menus answer: always without a modal dialog; under one only when the last
+// enabling found a command table of the dialogs' layer active (the command key dialog picks
+// its items from the menus).
 bool menus_live_f() {
     if (!modal_dialog_shown_f()) return true;
     if (cm_commands_enable_handle_flag) return false;
-    for (int16_t menu = 1; menu < MN_MENU_COUNT; ++menu)
-        if (mn_menu_in_bar_f(menu) && mn_item_enable_get_f(menu, 0)) return true;
+    for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order) {
+        const CM_COMMAND_TABLE_TYPE* table = ct_command_table_directory[order];
+        if (table && table->active && table->target_kind == CM_TARGET_WINDOW && table->layer == VW_LAYER_MODAL)
+            return true;
+    }
     return false;
 }
 
