@@ -169,7 +169,10 @@ void ckd_command_key_dialog_class::menu_item_set(int16_t menu, int16_t item) {
     if (menu != menu_ || !popup_) {
         if (popup_) popup_->dispose();
         popup_ = pmv_popup_menu_view::popup_menu_view_create_from_template_f(this, CKD_ITEM_POPUP, menu, item, 0);
-        if (!popup_) em_error_reset(); // the dialog works on without its popup
+        if (popup_)
+            popup_->active_set(active_get_f()); // made after the window's activation
+        else
+            em_error_reset(); // the dialog works on without its popup
         menu_ = menu;
     }
     item_ = item;
