@@ -77,11 +77,15 @@ bool ckd_command_key_dialog_class::do_f(intptr_t) {
     ckd_command_key_dialog_class* dialog = create_f(record);
     if (!dialog) return false;
     const int32_t id = dialog->id_get_f();
+    // The dialog's table stands in the directory only while the dialog is up: at other times
+    // it would claim every command.
+    ct_command_table_directory_install(CT_CKD_COMMAND_KEY_DIALOG_TABLE, &ckd_command_key_dialog_command_table);
     ckd_menu_function_table_setup();
     cm_commands_enable_handle();
     cm_commands_enable_handle_do();
     const bool ok = dialog->modal_handle_f() == dialog->item_id_ok_get_f();
     ckd_menu_function_table_restore();
+    ct_command_table_directory_install(CT_CKD_COMMAND_KEY_DIALOG_TABLE, nullptr);
     cm_commands_enable_handle();
     if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
     // Cancel has put the record back: the menus follow it.
@@ -294,6 +298,4 @@ uint8_t ckd_command_function_command_keys(int16_t, intptr_t parameter, int32_t, 
 void ckd_command_key_dialog_install() {
     if (!general_table_holds_f(CKD_COMMAND_KEYS))
         cm_command_register_f(CKD_COMMAND_KEYS, "", ckd_command_function_command_keys, nullptr, 0, 0);
-    ckd_command_table_initialize();
-    ct_command_table_directory_install(CT_CKD_COMMAND_KEY_DIALOG_TABLE, &ckd_command_key_dialog_command_table);
 }

@@ -96,6 +96,6 @@ void ckd_menu_function_table_setup();
 void ckd_menu_function_table_restore();
 // Command 277: phase 1 runs the dialog; 1 for phases 0 and 1, 255 otherwise.
 uint8_t ckd_command_function_command_keys(int16_t command, intptr_t parameter, int32_t target, char phase);
-// Registers command 277 in the general table (once) and the dialog's table in its directory
-// place; may be called again.
+// Registers command 277 in the general table (once); may be called again. The dialog's own
+// table enters the directory only while the dialog is up.
 void ckd_command_key_dialog_install();
