@@ -297,6 +297,8 @@ void qmv_quicktime_movie_view_class::draw() {
     const hg_surface surface{cached_image_->width, cached_image_->height, cached_image_->width * 4,
                              reinterpret_cast<uint8_t*>(cached_image_->pixels.data())};
     hg_surface_over(&surface, port, {bounds.top, bounds.left, bounds.bottom, bounds.right});
+    // A background's selection handles over its picture.
+    vbv_video_base_view_class::draw();
 }
 
 void qmv_quicktime_movie_view_class::show() {
