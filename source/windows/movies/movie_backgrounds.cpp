@@ -152,19 +152,24 @@ void mbg_movie_backgrounds_draw(vic_view_item_class* item) {
             view->draw();
 }
 
-void mbg_movie_background_view_bounds_store(ve_view_class* view, DT_DATA_HNDL owner, int32_t frame, int32_t zoom) {
-    if (!view || view->kind_get_f() != VBV_VIEW_KIND) return;
+bool mbg_movie_background_view_bounds_store(ve_view_class* view, DT_DATA_HNDL owner, int32_t frame, int32_t zoom) {
+    if (!view || view->kind_get_f() != VBV_VIEW_KIND) return false;
     MCH_MOVIE_CHANNEL_FRAME_INFO_TYPE_STRUCT placement{};
     view->bound_relative_get(&placement.bounds);
     view->bounds_origin_get(&placement.origin_x, &placement.origin_y);
     placement.zoom = zoom;
+    // Stepping to a frame places the view where the keys say: nothing new to keep then.
+    MCH_MOVIE_CHANNEL_FRAME_INFO_TYPE_STRUCT now{};
+    if (mch_channel_info_get_f(owner, frame, 0, &now) && std::memcmp(&now.bounds, &placement.bounds, sizeof now.bounds) == 0 &&
+        now.origin_x == placement.origin_x && now.origin_y == placement.origin_y)
+        return false;
     if (MCH_MOVIE_CHANNEL_INFO_TYPE_STRUCT* info = mch_movie_channel_info_fields_get_f(mbg_view_channel(view))) {
         info->use_bounds = 1;
         info->bounds = placement.bounds;
         info->origin_x = placement.origin_x;
         info->origin_y = placement.origin_y;
     }
-    mch_channel_info_set_f(owner, frame, 0, &placement);
+    return mch_channel_info_set_f(owner, frame, 0, &placement);
 }
 
 // ---- windows ----
@@ -347,7 +352,7 @@ std::vector<mbg_listed> mbg_list_collect(int32_t front) {
     const int32_t front_document = vw_view_window_document_id_get_f(front);
     const int16_t front_kind = vw_view_window_kind_get_f(front);
     DT_DATA_HNDL front_selection = front_kind == VW_WINDOW_KIND_STAGE ? DT_DATA_HNDL() : dn_dance_window_selection_get(front);
-    for (int32_t d = dc_document_find_f(-1, DC_KIND_DANCE); d != DC_NO_DOCUMENT; d = dc_document_find_f(d, DC_KIND_DANCE)) {
+    for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE); d != DC_NO_DOCUMENT; d = dc_document_find_f(d, DC_KIND_DANCE)) {
         std::vector<std::pair<DT_DATA_HNDL, bool>> owners;
         if (DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(d))
             owners.push_back({sf_stage_floor_figure_get_or_create_f(floor),

@@ -46,8 +46,9 @@ void mbg_movie_background_frame_set_f(vic_view_item_class* item, DT_DATA_HNDL ow
 // over them.
 void mbg_movie_backgrounds_draw(vic_view_item_class* item);
 // Stores a background view's placement in its channel and as the owner's channel-0 key at
-// frame (with the zoom); nothing for a view of another kind.
-void mbg_movie_background_view_bounds_store(ve_view_class* view, DT_DATA_HNDL owner, int32_t frame, int32_t zoom);
+// frame (with the zoom); true when stored. Nothing for a view of another kind, or when the
+// placement the keys give for the frame is already the view's.
+bool mbg_movie_background_view_bounds_store(ve_view_class* view, DT_DATA_HNDL owner, int32_t frame, int32_t zoom);
 
 // ---- windows ----
 // The figure whose channels the window shows: a figure editor's dancer, a stage or camera
