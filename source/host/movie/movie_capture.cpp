@@ -67,6 +67,8 @@ int16_t hmv_capture_open(HMV_CAPTURE** out) {
     *out = nullptr;
     static std::once_flag devices;
     std::call_once(devices, [] { avdevice_register_all(); });
+    // A missing camera is an answer, not a message for the terminal.
+    av_log_set_level(AV_LOG_QUIET);
     const capture_source source = default_source();
     const AVInputFormat* input = av_find_input_format(source.format.c_str());
     if (!input) return HMV_NO_CAPTURE_ERR;
