@@ -329,8 +329,10 @@ uint8_t mbg_command_video_window_f(int16_t command, intptr_t, int32_t, char phas
 }
 
 uint8_t mbg_command_function_background_list_f(int16_t, intptr_t, int32_t, char phase) {
-    if (phase != CM_PHASE_RUN) cm_menu_command_function_set(MBG_MENU, wdm_background_list_menu_function_f);
-    return 0;
+    if (phase == CM_PHASE_RUN) return 0;
+    cm_menu_command_function_set(MBG_MENU, wdm_background_list_menu_function_f);
+    // The placeholder's item is the list's first movie once the list is built: it stays on.
+    return mn_menu_item_count_get_f(MBG_MENU) >= MBG_MENU_LIST_FIRST ? 1 : 0;
 }
 
 // ---- the background list ----

@@ -76,7 +76,8 @@ uint8_t mbg_window_movie_background_set_f(int16_t command, intptr_t parameter, i
 uint8_t mbg_window_movie_background_clear_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 uint8_t mbg_window_movie_background_start_frame_set_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 uint8_t mbg_command_video_window_f(int16_t command, intptr_t parameter, int32_t window, char phase);
-// Never enabled; installs the background list as menu 56's function.
+// Installs the background list as menu 56's function; enabled only while the list's first
+// movie stands in the placeholder's item. Running it does nothing (the list's function acts).
 uint8_t mbg_command_function_background_list_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // Menu 56's function: phase 0 rebuilds the list of every open dance's movies, phase 1 moves a
 // movie of the front window to the top or adds another figure's movie to it; 255 above.

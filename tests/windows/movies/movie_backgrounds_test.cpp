@@ -120,7 +120,8 @@ TEST_F(MovieBackgrounds, TheListMovesAFrontMovieOnTopAndAddsAnotherFiguresMovie)
     DT_DATA_HNDL dancer = dancer_add();
     dr_dancer_name_set(dancer, "Anna");
     ASSERT_TRUE(mch_movie_channel_add_f(dancer, &c, 0));
-    // The installer of the list is the placeholder's enable query.
+    // The installer of the list is the placeholder's enable query: off without a list.
+    mn_menu_chop(MBG_MENU, MBG_MENU_FIXED_ITEMS);
     EXPECT_EQ(mbg_command_function_background_list_f(MBG_COMMAND_BACKGROUND_LIST, 0, window_, CM_PHASE_ENABLE), 0);
     ASSERT_EQ(cm_menu_command_function_table[MBG_MENU], wdm_background_list_menu_function_f);
 
@@ -133,9 +134,10 @@ TEST_F(MovieBackgrounds, TheListMovesAFrontMovieOnTopAndAddsAnotherFiguresMovie)
         EXPECT_STREQ(text, expected[n]);
         EXPECT_EQ(mn_item_mark_get_f(MBG_MENU, int16_t(MBG_MENU_LIST_FIRST + n)) != 0, n < 2) << n;
     }
-    // Rebuilding cuts back first: the same length again.
+    // Rebuilding cuts back first: the same length again; the first movie's item stays on.
     wdm_background_list_menu_function_f(MBG_MENU, 0, CM_PHASE_ENABLE);
     EXPECT_EQ(mn_menu_item_count_get_f(MBG_MENU), MBG_MENU_FIXED_ITEMS + 4);
+    EXPECT_EQ(mbg_command_function_background_list_f(MBG_COMMAND_BACKGROUND_LIST, 0, window_, CM_PHASE_ENABLE), 1);
 
     // a.mov belongs to the front stage: it goes on top of the drawing order.
     EXPECT_EQ(wdm_background_list_menu_function_f(MBG_MENU, MBG_MENU_LIST_FIRST + 1, CM_PHASE_RUN), 1);
