@@ -213,7 +213,11 @@ void mbg_window_movie_background_show(int32_t window) {
         [[fallthrough]];
     case VW_WINDOW_KIND_STAGE:
     case VW_WINDOW_KIND_CAMERA: {
-        DT_DATA_HNDL owner = mbg_window_movie_channel_container_get_f(window);
+        const int32_t kind = vw_view_window_kind_get_f(window);
+        // Showing reads: a floor without its figure has no movies, and gets no figure made.
+        DT_DATA_HNDL owner = kind == VW_WINDOW_KIND_FIGURE_EDITOR
+                                 ? mbg_window_movie_channel_container_get_f(window)
+                                 : sf_stage_floor_figure_find_f(vw_view_window_document_id_get_f(window));
         mbg_movie_backgrounds_add_f(item, owner);
         const int32_t document = vw_view_window_document_id_get_f(window);
         mbg_movie_background_frame_set_f(item, owner, mbg_window_frame(window), dn_dance_frame_rate_get_f(document), 0);
@@ -356,9 +360,10 @@ std::vector<mbg_listed> mbg_list_collect(int32_t front) {
     DT_DATA_HNDL front_selection = front_kind == VW_WINDOW_KIND_STAGE ? DT_DATA_HNDL() : dn_dance_window_selection_get(front);
     for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE); d != DC_NO_DOCUMENT; d = dc_document_find_f(d, DC_KIND_DANCE)) {
         std::vector<std::pair<DT_DATA_HNDL, bool>> owners;
-        if (DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(d))
-            owners.push_back({sf_stage_floor_figure_get_or_create_f(floor),
-                              d == front_document && front_kind == VW_WINDOW_KIND_STAGE});
+        // Listing reads: a floor without its figure has no movies, and gets no figure made.
+        if (DT_DATA_HNDL figure = sf_stage_floor_figure_find_f(d))
+            owners.push_back({figure, d == front_document && front_kind == VW_WINDOW_KIND_STAGE});
+        const bool floor_listed = !owners.empty();
         for (int32_t i = 0; i < dn_dancer_count_get_f(d); ++i) {
             DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(d, i);
             owners.push_back({dancer, d == front_document && front_kind != VW_WINDOW_KIND_STAGE &&
@@ -367,7 +372,7 @@ std::vector<mbg_listed> mbg_list_collect(int32_t front) {
         for (size_t o = 0; o < owners.size(); ++o) {
             DT_DATA_HNDL directory = mch_movie_channel_directory_get_f(owners[o].first);
             char owner_name[256] = "";
-            if (o == 0 && dn_dance_stage_floor_get_f(d))
+            if (o == 0 && floor_listed)
                 vw_view_window_kind_name_get_f(VW_WINDOW_KIND_STAGE, owner_name);
             else
                 dr_dancer_name_get(owners[o].first, owner_name);

@@ -167,12 +167,12 @@ void svc_stage_view_class::document_id_set(int32_t document) {
     document_ = document;
     if (!movie_background_) return;
     mbg_movie_background_remove_f(this);
-    if (document != -1) mbg_movie_backgrounds_add_f(this, sf_stage_floor_figure_get_f(document));
+    if (document != -1) mbg_movie_backgrounds_add_f(this, sf_stage_floor_figure_find_f(document));
 }
 
 void svc_stage_view_class::movie_backgrounds_step(int32_t frame) {
     if (document_ == -1 || !mbg_movie_background_exists_f(this)) return;
-    mbg_movie_background_frame_set_f(this, sf_stage_floor_figure_get_f(document_), frame,
+    mbg_movie_background_frame_set_f(this, sf_stage_floor_figure_find_f(document_), frame,
                                      dn_dance_frame_rate_get_f(document_), origin_get_f(kStageAxisZ));
 }
 
