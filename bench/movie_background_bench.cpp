@@ -1,7 +1,7 @@
 // Movie backgrounds behind the stage, on the headless screen:
 // - BM_BackgroundStepsAgainstBareDecoding: a 640 x 480 movie (MPEG-4, a key frame every 12) as
-//   the background of a stage view of that size, stepped to a dance frame and redrawn (its
-//   cached picture rebuilt) per step, forward and in random order, against bare libavcodec
+//   the background of a stage view showing it at that size, stepped to a dance frame and drawn
+//   (its cached picture rebuilt) into an off-screen buffer per step, forward and in random order, against bare libavcodec
 //   decoding and scaling of the same frames in the same run. Counters (ms per step):
 //   `background_forward`, `bare_forward`, `background_random`, `bare_random`, and
 //   `forward_ratio` and `random_ratio` (background over bare; 1.3 at most forward).
@@ -14,6 +14,7 @@
 #include <random>
 #include <unistd.h>
 
+#include "host/gfx2d/gfx2d.h"
 #include "movie_decode.h"
 #include "movies/movie_backgrounds.h"
 #include "stage_scene.h"
@@ -34,6 +35,11 @@ struct background_scene {
         std::filesystem::create_directories(folder);
         path = folder + "/background.mov";
         if (!scene.view || !movie_make(path)) return;
+        // The view 20 pixels taller than the movie (the room a movie view keeps for its bar),
+        // so the background shows at its own 640 x 480.
+        vwc_view_window_class* window = vw_view_window_obj_get_f(scene.window);
+        window->size_set(int16_t(kInfoWidth + kViewWidth + kBar), int16_t(kViewHeight + QMV_BAR_ROOM + kBar));
+        window->resize();
         FM_FILE_IDENTIFIER_TYPE file{};
         if (!fm_file_identifier_path_set_f(&file, path.c_str())) return;
         if (!mbg_window_movie_backgrounds_add_from_file_f(scene.window, &file)) return;
@@ -42,15 +48,27 @@ struct background_scene {
     }
     ~background_scene() { std::filesystem::remove_all(folder); }
 
-    // Steps through the frames in order, each picture drawn into the background's cache.
+    // Steps through the frames in order, each picture drawn (through the background's cache)
+    // into an off-screen buffer of the view's size, as the stage's drawing takes it.
     double steps_ms(const std::vector<int32_t>& order) {
+        gm_2d_rect_type bounds{};
+        background->bounds_get(&bounds);
+        std::vector<uint32_t> buffer(size_t(kViewWidth) * size_t(kViewHeight + QMV_BAR_ROOM));
+        hg_surface surface{kViewWidth, kViewHeight + QMV_BAR_ROOM, kViewWidth * 4,
+                           reinterpret_cast<uint8_t*>(buffer.data())};
+        hg_port* port = hg_port_create(&surface, bounds.left, bounds.top);
+        hg_port* before = hg_current_port_get();
+        hg_current_port_set(port);
         const auto start = std::chrono::steady_clock::now();
         for (int32_t f : order) {
             scene.view->movie_backgrounds_step(f);
-            background->touch(nullptr);
-            background->update(false);
+            background->draw();
+            benchmark::DoNotOptimize(buffer.data());
         }
-        return milliseconds_since(start);
+        const double ms = milliseconds_since(start);
+        hg_current_port_set(before);
+        hg_port_dispose(port);
+        return ms;
     }
 };
 
