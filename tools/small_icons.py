@@ -6,7 +6,8 @@ the axis edit widget (1100 open, 1101 closed: a snap without a joint is held as 
 arrows of the rotate bars (1900 left, 1901 right, 1902 up, 1903 down, each a turn) and the pop-up
 mark of a stance palette's View strip (2200), the ends of the control panel's tempo scale (2100
 faster: three chevrons, 2101 slower: one), its continuous-play button (2300, a loop), and the
-play (490) and stop (491) buttons of the animation preview panel.
+play (490) and stop (491) buttons of the animation preview panel, and the file browser's search
+(372, a magnifying glass), back (3900) and forward (3901) buttons.
 Pictures: '#' ink, '+' accent, '.' white, ' ' clear."""
 import os
 
@@ -314,6 +315,48 @@ ICONS = {
    ##########
    ##########
    ##########
+""",
+    # Search: a magnifying glass.
+    372: """
+
+     ####
+    #....#
+   #......#
+   #......#
+   #......#
+   #......#
+    #....#
+     #####
+         ###
+          ###
+           ###
+            ##
+""",
+    # Back: an arrow pointing left.
+    3900: """
+
+
+
+      #
+     ##
+    ##########
+   ###########
+    ##########
+     ##
+      #
+""",
+    # Forward: an arrow pointing right.
+    3901: """
+
+
+
+          #
+          ##
+   ##########
+   ###########
+   ##########
+          ##
+          #
 """,
 }
 

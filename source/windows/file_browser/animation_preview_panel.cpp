@@ -1,14 +1,21 @@
-#include "dance_commands/animation_preview_panel.h"
+#include "file_browser/animation_preview_panel.h"
 
 #include <algorithm>
 
 #include "camera/animation_view.h"
 #include "core/error_manager.h"
+#include "dance/animation_file_reader.h"
 #include "dance/dance_selection.h"
+#include "documents/document.h"
+#include "file/file_formats.h"
+#include "file/folders.h"
 #include "platform/graphics_manager.h"
+#include "skeleton/skeleton_info_file.h"
 #include "stage/stage_view.h"
 #include "view_framework/dialog_preview.h"
 #include "view_framework/simple_controls.h"
+#include "view_framework/text_view.h"
+#include "widgets/rotate_bar.h"
 #include "widgets/view_controls.h"
 
 namespace {
@@ -17,6 +24,7 @@ constexpr int16_t kPreviewBar = SKV_CONTROL_THICKNESS;
 constexpr int16_t kPreviewGrowMargin = 40;
 constexpr int16_t kPreviewGrowMaxHeight = 400;
 constexpr int16_t kPreviewMinHeight = 100;
+constexpr int16_t kPreviewRotateAxisY = 1;
 
 app_animation_preview_panel_class* preview_panel_of(pnl_panel_class* panel) {
     return dynamic_cast<app_animation_preview_panel_class*>(panel);
@@ -41,13 +49,19 @@ void preview_hook_animate_stop(pnl_panel_class* panel) {
 
 } // namespace
 
+app_animation_preview_panel_class* app_animation_preview_panel_class::animation_preview_panel_create_f(
+    ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
+    return animation_preview_panel_create_with_viewing_controls_f(parent, id, kind, top, left, bottom, right, false,
+                                                                  false);
+}
+
 app_animation_preview_panel_class* app_animation_preview_panel_class::animation_preview_panel_create_with_viewing_controls_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right,
     bool viewing_controls, bool rendered) {
     auto* panel = new app_animation_preview_panel_class;
     panel->viewing_controls_ = viewing_controls;
     panel->rendered_ = rendered;
-    if (panel->init_panel_e(parent, id, kind, top, left, bottom, right, "") || em_error_occurred_f()) {
+    if (panel->file_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f()) {
         panel->dispose();
         return nullptr;
     }
@@ -71,29 +85,44 @@ app_animation_preview_panel_class::animation_preview_panel_create_with_viewing_c
                                                                   r.right, viewing_controls, rendered);
 }
 
+void app_animation_preview_panel_class::rendered_view_create() {
+    if (!rendered_ || animation_view_) return;
+    const int16_t right = viewing_controls_ ? int16_t(-kPreviewBar) : 0;
+    animation_view_ =
+        amv_animation_view_class::create_animation_view_f(this, APP_ITEM_VIEW, 0, 0, int16_t(-kPreviewBar), right, -1);
+    // Without a renderer the stage view stands in.
+    em_error_reset();
+    if (!animation_view_) return;
+    animation_view_->update_control_panel_set(0);
+    animation_view_->disable_editing_set(1);
+}
+
 bool app_animation_preview_panel_class::create_e() {
     const int16_t right = viewing_controls_ ? int16_t(-kPreviewBar) : 0;
-    if (rendered_) {
-        animation_view_ = amv_animation_view_class::create_animation_view_f(this, APP_ITEM_VIEW, 0, 0, int16_t(-kPreviewBar),
-                                                                            right, -1);
-        // Without a renderer the stage view stands in.
-        em_error_reset();
-        if (animation_view_) {
-            animation_view_->update_control_panel_set(0);
-            animation_view_->disable_editing_set(1);
-        }
-    }
+    rendered_view_create();
     if (!animation_view_) {
         stage_view_ = svc_stage_view_class::stage_view_create_f(this, APP_ITEM_VIEW, 0, 0, int16_t(-kPreviewBar), right);
         if (!stage_view_) return true;
         svc_stage_view_paths_flag_set(stage_view_, SVC_PATHS_ALL);
     }
+    message_ = txv_text_view::text_view_create_non_control_f(this, APP_ITEM_MESSAGE, 0, 0, 0, 0, "");
+    if (!message_) return true;
+    message_->hide();
+    message_->justification_set(1);
     vic_view_item_class* view = main_view_get_f();
     view->hide();
-    if (viewing_controls_ &&
-        !skv_joint_select_view_controls_add_f(view, APP_ITEM_SCROLL_VERTICAL, APP_ITEM_SCROLL_HORIZONTAL,
-                                              APP_ITEM_ROTATE_VERTICAL, APP_ITEM_ROTATE_HORIZONTAL, APP_ITEM_ZOOM, -1))
-        return true;
+    if (viewing_controls_) {
+        if (!skv_joint_select_view_controls_add_f(view, APP_ITEM_SCROLL_VERTICAL, APP_ITEM_SCROLL_HORIZONTAL,
+                                                  APP_ITEM_ROTATE_VERTICAL, APP_ITEM_ROTATE_HORIZONTAL, APP_ITEM_ZOOM, -1))
+            return true;
+        navigation_ = dynamic_cast<vic_view_item_class*>(child_find_f(APP_ITEM_ROTATE_HORIZONTAL));
+    } else {
+        auto* bar = rb_rotate_bar_class::rotate_bar_create_f(this, APP_ITEM_ROTATE, int16_t(-kPreviewBar), kPreviewBar, 0,
+                                                             0, kPreviewRotateAxisY, 0.0f);
+        if (!bar || view->control_add_e(bar)) return true;
+        navigation_ = bar;
+        navigation_->hide();
+    }
     // The buttons take the corner the controls leave free.
     const int16_t left = viewing_controls_ ? int16_t(-kPreviewBar) : 0;
     const int16_t button_right = viewing_controls_ ? 0 : kPreviewBar;
@@ -119,20 +148,27 @@ int32_t app_animation_preview_panel_class::document_id_get_f() {
 }
 
 int32_t app_animation_preview_panel_class::document_change_f(int32_t document) {
+    if (document == document_id_get_f()) return 1;
+    if (document != -1) rendered_view_create();
     vic_view_item_class* view = main_view_get_f();
-    if (!view || document == document_id_get_f()) return 1;
+    if (!view) return 1;
+    close();
     animate_stop();
-    if (animation_view_)
-        animation_view_->animation_set(document);
-    else
-        stage_view_->document_id_set(document);
     if (document == -1) {
         view->hide();
         if (play_) play_->hide();
         if (stop_) stop_->hide();
+        if (navigation_) navigation_->hide();
         return 1;
     }
+    // A stage view made before the animation view could be stays behind it, empty.
+    if (stage_view_ && animation_view_) stage_view_->hide();
+    if (animation_view_)
+        animation_view_->animation_set(document);
+    else
+        stage_view_->document_id_set(document);
     view->show();
+    if (navigation_) navigation_->show();
     view_fit();
     buttons_show(false);
     return 1;
@@ -153,12 +189,128 @@ void app_animation_preview_panel_class::dispose() {
     play_ = nullptr;
     stop_ = nullptr;
     animate_stop();
-    pnl_panel_class::dispose();
+    close();
+    fpn_file_panel_class::dispose();
 }
 
 void app_animation_preview_panel_class::show() {
-    pnl_panel_class::show();
+    fpn_file_panel_class::show();
+    // A message covers the view.
+    if (message_ && message_->visable_get_f()) {
+        if (vic_view_item_class* view = main_view_get_f()) view->hide();
+        message_->draw_flag_set_f(true);
+    }
     view_fit();
+    // A file's dance plays once the panel is up: a hidden view cannot start.
+    if (document_held_ && !playing_f()) animate_start();
+}
+
+void app_animation_preview_panel_class::hide() {
+    if (animation_view_) animation_view_->hide();
+    fpn_file_panel_class::hide();
+}
+
+int32_t app_animation_preview_panel_class::file_document_open_f(const FM_FILE_IDENTIFIER_TYPE* file) {
+    if (dc_file_document_kind_get_f(file) == DC_KIND_DANCE) {
+        // A skeleton-info file is a dance document by its header but never a dance to play.
+        if (ffr_file_format_get_f(file) == SKI_FILE_TYPE) return -2;
+        return document_open_f(file);
+    }
+    if (!amf_animation_file_check_f(file, 0)) return -2;
+    const int32_t document = amf_animation_file_read_using_filter_f(file, 0, 0);
+    if (em_error_occurred_f() && document != -1) {
+        dc_document_dispose_f(document, false);
+        return -1;
+    }
+    return document;
+}
+
+bool app_animation_preview_panel_class::open_f(const FM_FILE_IDENTIFIER_TYPE* file) {
+    fpn_file_panel_class::open_f(file);
+    if (message_) message_->hide();
+    opened_from_file_ = false;
+    bool taken = false;
+    if (fmi_file_identifier_not_real_file_f(file)) {
+        // An untitled open dance plays as a copy of its own.
+        em_error_reset();
+        const int32_t open = dc_document_find_by_file_idenitier_f(file);
+        if (open != -1 && dc_document_kind_get_f(open) == DC_KIND_DANCE) {
+            const int32_t copy = dc_document_duplicate_f(open);
+            if (copy != -1) {
+                document_change_f(copy);
+                document_held_ = true;
+                taken = true;
+            }
+        }
+        em_error_reset();
+    } else if (!dir_directory_file_identifier_f(file) && dc_file_document_kind_get_f(file) != DC_KIND_JOB) {
+        const int32_t document = file_document_open_f(file);
+        const bool dance = dc_file_document_kind_get_f(file) == DC_KIND_DANCE;
+        // A dance document is taken even when it cannot be read: its message shows here.
+        taken = document >= 0 || (document == -1 && dance);
+        document_change_f(document < 0 ? -1 : document);
+        if (document >= 0) {
+            document_held_ = true;
+            opened_from_file_ = dance;
+            animate_start();
+        }
+    }
+    if (!taken) {
+        // A filter's failure goes on to the chooser.
+        close();
+        hide();
+        return false;
+    }
+    message_show();
+    return true;
+}
+
+void app_animation_preview_panel_class::message_show() {
+    if (!message_) return;
+    if (!em_error_occurred_f()) {
+        message_->hide();
+        return;
+    }
+    if (em_error_stack[0].show_user) {
+        char text[FPP_ERROR_TEXT_SIZE] = "";
+        em_error_message_get(text, sizeof text);
+        message_->text_size_set(APP_MESSAGE_TEXT_SIZE);
+        message_->string_set_e(text);
+        message_->show();
+        message_->draw_flag_set_f(true);
+    }
+    em_error_reset();
+}
+
+void app_animation_preview_panel_class::message_get(char* out, int16_t size) {
+    out[0] = 0;
+    if (message_ && message_->visable_get_f()) message_->string_get(out, size);
+}
+
+void app_animation_preview_panel_class::close() {
+    if (!document_held_) return;
+    document_held_ = false;
+    const int32_t document = document_id_get_f();
+    if (document == -1) return;
+    animate_stop();
+    if (animation_view_)
+        animation_view_->animation_set(-1);
+    else if (stage_view_)
+        stage_view_->document_id_set(-1);
+    document_release(document);
+}
+
+void app_animation_preview_panel_class::file_open_begin() {
+    reopen_ = opened_from_file_ && document_id_get_f() != -1;
+    if (reopen_) document_change_f(-1);
+}
+
+void app_animation_preview_panel_class::file_open_end() {
+    if (!reopen_) return;
+    reopen_ = false;
+    FM_FILE_IDENTIFIER_TYPE file{};
+    file_identifier_get(&file);
+    open_f(&file);
 }
 
 void app_animation_preview_panel_class::buttons_show(bool playing) {
