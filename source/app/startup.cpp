@@ -156,6 +156,7 @@ void apl_application_main() {
     em_log_printf(" in_initialize");
     pf_preferences_initialize_e();
     cm_command_execute(IN_COMMAND_CONTROL_PANEL);
+    cm_command_do_f(IN_COMMAND_FILE_BROWSER, 1, -1, CM_PHASE_RUN);
     cm_commands_enable_handle();
     in_startup_services.get().event_loop_run();
     ex_exit(false);
