@@ -47,6 +47,14 @@ struct search_walk {
     dev_t device;
     std::vector<FM_FILE_IDENTIFIER_TYPE> hits;
 
+    // Without a stored type a file's type comes from its extension, which dances and stance
+    // palettes share with their clippings: those types count as the documents' own.
+    static int32_t own_type_f(int32_t t) {
+        if (t == fourcc("DANC")) return fourcc("DAN2");
+        if (t == fourcc("STNC")) return fourcc("STN2");
+        return t;
+    }
+
     bool type_matches_f(int16_t volume, int32_t folder, const std::string& leaf) {
         if (type == 0 && creator == 0) return true;
         FM_FILE_IDENTIFIER_TYPE id{};
@@ -58,7 +66,7 @@ struct search_walk {
         int32_t t = 0, c = 0;
         const bool read = !fm_file_type_and_creator_get_e(&id, &t, &c);
         em_error_reset();
-        return read && (type == 0 || t == type) && (creator == 0 || c == creator);
+        return read && (type == 0 || own_type_f(t) == type) && (creator == 0 || c == creator);
     }
 
     // Depth first, folders in the order the file system lists them; false once the walk ends
