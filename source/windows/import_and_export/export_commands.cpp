@@ -45,65 +45,13 @@ int32_t ef_export_window_find(int32_t document, bool* animation_available) {
     return window;
 }
 
-// The movie writer as an export-file recorder: its opening, frames and closing forwarded, so
-// that a movie export counts its frames and ends on Cancel like every recorded export.
-class ef_movie_export_class : public ef_export_file_pixel_map_class {
-public:
-    // False when the movie writer could not be made.
-    bool made_f() {
-        if (!movie_) movie_ = new qm_quicktime_movie_class;
-        return movie_ != nullptr;
-    }
-    uint8_t initialize(const FM_FILE_IDENTIFIER_TYPE* file, DT_DATA_HNDL options_directory) override {
-        ef_export_file_pixel_map_class::initialize(file, options_directory);
-        const bool failed = movie_->initialize(&target_file_, options_directory);
-        width_ = movie_->width_get_f();
-        height_ = movie_->height_get_f();
-        return failed || em_error_occurred_f() ? 1 : 0;
-    }
-    uint8_t open() override {
-        movie_->document_set(document_get_f());
-        if (movie_->open()) return 1;
-        open_ = 1;
-        return em_error_occurred_f() ? 1 : 0;
-    }
-    uint8_t close() override {
-        if (open_) movie_->close();
-        return ef_export_file_pixel_map_class::close();
-    }
-    int16_t record_frame(const gm_2d_rect_type* rect, DT_DATA_HNDL objects, DT_DATA_HNDL previous_objects,
-                         zv_handle<OS_OFF_SCREEN_TYPE> background, zv_handle<OS_OFF_SCREEN_TYPE> frame,
-                         bool first) override {
-        return movie_->record_frame(rect, objects, previous_objects, background, frame, first);
-    }
-    uint8_t pixmap_frame_record_f(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* pixmap, const gm_2d_rect_type* rect) override {
-        return movie_->pixmap_frame_record_f(pixmap, rect);
-    }
-    void dispose() override {
-        close();
-        if (movie_) movie_->dispose();
-        movie_ = nullptr;
-        ef_export_file_pixel_map_class::dispose();
-    }
-
-private:
-    qm_quicktime_movie_class* movie_{};
-};
-
 // A new recorder for the format: the movie writer for 'MooV', the image-sequence recorder for a
 // built-in image recorder, the plug-in bridge for one a plug-in offers; null when the format
 // has no recorder (*none set) or memory ran out.
 ef_export_file_class* ef_recorder_create_f(int32_t format, bool* none) {
     FTL_FILTER_DATA_HNDL filter = flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_IMAGE_RECORDER, format);
     *none = !filter && format != kEfMovieFormat;
-    if (format == kEfMovieFormat) {
-        auto* movie = new ef_movie_export_class;
-        if (movie && !movie->made_f()) {
-            movie->dispose();
-            return nullptr;
-        }
-        return movie;
-    }
+    if (format == kEfMovieFormat) return new qm_quicktime_movie_class;
     if (!filter) return nullptr;
     if ((*filter)->external) return new fir_filter_image_recorder_class;
     return new ime_image_export_class;

@@ -98,30 +98,29 @@ QM_MOVIE_OPTIONS_HNDL qm_quicktime_movie_options_get_f(DT_DATA_HNDL directory) {
 
 qm_quicktime_movie_class::~qm_quicktime_movie_class() { close(); }
 
-bool qm_quicktime_movie_class::initialize(FM_FILE_IDENTIFIER_TYPE* file, DT_DATA_HNDL directory) {
-    open_ = false;
+uint8_t qm_quicktime_movie_class::initialize(const FM_FILE_IDENTIFIER_TYPE* file, DT_DATA_HNDL directory) {
+    open_ = 0;
     if (!file || !directory) {
         em_error_report(QM_ERR_FRAME_SIZE, EM_MANAGER_PLATFORM);
-        return true;
+        return 1;
     }
-    directory_ = directory;
-    file_ = *file;
     if (DT_DATA_HNDL options = dt_data_field_hndl_get_f(directory, QM_DATA_KIND_EXPORT_FILE_OPTIONS);
         options && (*options)->size >= kOptionsSize) {
         height_ = field_read<int16_t>(options, 84 + 6);
         width_ = field_read<int16_t>(options, 84 + 8);
     }
+    ef_export_file_pixel_map_class::initialize(file, directory);
     if (QM_MOVIE_OPTIONS_HNDL options = qm_quicktime_movie_options_get_f(directory)) {
         flatten_ = (*options)->flatten;
         copy_soundtrack_ = (*options)->copy_soundtrack;
     }
-    file->file_kind = file_.file_kind = QM_FILE_KIND_MOVIE;
-    return em_error_occurred_f();
+    target_file_.file_kind = QM_FILE_KIND_MOVIE;
+    return em_error_occurred_f() ? 1 : 0;
 }
 
-bool qm_quicktime_movie_class::open() {
-    QM_COMPRESSION_PARAMS_HNDL params = qm_compression_params_get_f(directory_);
-    if (!params) return em_error_occurred_f();
+uint8_t qm_quicktime_movie_class::open() {
+    QM_COMPRESSION_PARAMS_HNDL params = qm_compression_params_get_f(options_directory_);
+    if (!params) return em_error_occurred_f() ? 1 : 0;
     settings_ = (*params)->settings;
     HMV_MOVIE_SETTINGS s;
     s.codec_type = uint32_t(settings_.codec_type);
@@ -133,14 +132,14 @@ bool qm_quicktime_movie_class::open() {
     s.key_frame_rate = settings_.key_frame_rate;
     s.fast_start = flatten_ != 0;
     char path[1024];
-    if (!movie_path_get(file_, path, sizeof path)) return true;
+    if (!movie_path_get(target_file_, path, sizeof path)) return 1;
     if (const int16_t error = hmv_movie_create(path, s, &movie_)) {
         em_error_report(error, EM_MANAGER_PLATFORM);
-        return true;
+        return 1;
     }
-    open_ = true;
+    open_ = 1;
     if (copy_soundtrack_) sound_tracks_copy_f();
-    return em_error_occurred_f();
+    return em_error_occurred_f() ? 1 : 0;
 }
 
 bool qm_quicktime_movie_class::sound_tracks_copy_f() {
@@ -193,14 +192,14 @@ uint8_t qm_quicktime_movie_class::pixmap_frame_record_f(DIP_DEVICE_INDEPENDENT_P
                                  pixmap->row_bytes) != 0 ? 1 : 0;
 }
 
-int16_t qm_quicktime_movie_class::close() {
+uint8_t qm_quicktime_movie_class::close() {
     if (!open_) return 0;
     wt_wait_on();
-    open_ = false;
     // A movie whose frames failed, or that holds none, is dropped: the older file stays.
     const bool keep = !failed_ && hmv_movie_frame_count_get_f(movie_) > 0;
     const int16_t error = hmv_movie_close(movie_, keep);
     movie_ = nullptr;
     if (error) em_error_report(error, EM_MANAGER_PLATFORM);
-    return error;
+    ef_export_file_pixel_map_class::close();
+    return error ? 1 : 0;
 }

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dance/dance_recorder.h"
+#include "dance/export_file.h"
 #include "dt_data/dt_data.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_manager.h"
@@ -77,29 +77,24 @@ QM_MOVIE_OPTIONS_HNDL qm_quicktime_movie_options_get_f(DT_DATA_HNDL directory);
 
 // The movie recorder of an export. Sizes come from the options at initialize; frames from the
 // stage's drawing buffer or a camera's rendered pixmap.
-class qm_quicktime_movie_class : public da_dance_recorder_class {
+class qm_quicktime_movie_class : public ef_export_file_pixel_map_class {
 public:
     // Closes the movie when still open.
     ~qm_quicktime_movie_class() override;
 
-    // Takes the frame size, the movie options' flags and the target (its kind made the movie
-    // kind) from the options directory; true when an error is recorded.
-    bool initialize(FM_FILE_IDENTIFIER_TYPE* file, DT_DATA_HNDL directory);
-    // The dance being exported (its movie clock gives the soundtrack); -1 none.
-    void document_set(int32_t document) { document_ = document; }
-    int32_t document_get_f() const { return document_; }
+    // Takes the frame size and the movie options' flags from the options directory, then the
+    // base's target and options; the target becomes a movie file. 1 when an error is recorded.
+    uint8_t initialize(const FM_FILE_IDENTIFIER_TYPE* file, DT_DATA_HNDL directory) override;
     // Starts the movie file with the compression settings and, when asked, the dance's
-    // soundtrack; true when an error is recorded.
-    bool open();
-    // Finishes and closes the movie (nothing when not open); the platform error of finishing,
-    // 0 when all went well. A movie that cannot be finished leaves the target as it was.
-    int16_t close();
+    // soundtrack; 1 when an error is recorded.
+    uint8_t open() override;
+    // Finishes and closes the movie (nothing when not open); nonzero when finishing failed, the
+    // platform error recorded. A movie that cannot be finished leaves the target as it was.
+    uint8_t close() override;
     // Copies the sound of the document's movie-clock file into the movie; false when there is
     // none or it cannot be read (the export goes on without sound).
     bool sound_tracks_copy_f();
 
-    int16_t width_get_f() override { return int16_t(width_); }
-    int16_t height_get_f() override { return int16_t(height_); }
     // The stage's finished frame: its drawing buffer; 3 stops the playback (error recorded).
     int16_t record_frame(const gm_2d_rect_type* rect, DT_DATA_HNDL objects, DT_DATA_HNDL previous_objects,
                          zv_handle<OS_OFF_SCREEN_TYPE> background, zv_handle<OS_OFF_SCREEN_TYPE> frame,
@@ -111,11 +106,6 @@ public:
     int16_t pixels_frame_record_f(const uint32_t* pixels, int32_t width, int32_t height, int32_t row_bytes);
 
 private:
-    FM_FILE_IDENTIFIER_TYPE file_{};
-    DT_DATA_HNDL directory_;
-    int32_t document_ = -1;
-    int32_t width_ = 0, height_ = 0;
-    bool open_ = false;
     bool failed_ = false; // a frame could not be recorded: the movie is not kept
     HMV_MOVIE* movie_ = nullptr;
     QM_COMPRESSION_SETTINGS_TYPE settings_{};

@@ -151,7 +151,7 @@ TEST_F(MovieWriter, TheRecorderWritesEachFrameAndTheDancesSoundtrack) {
     FM_FILE_IDENTIFIER_TYPE target = file("walk.mov");
     auto* recorder = new qm_quicktime_movie_class();
     ASSERT_FALSE(recorder->initialize(&target, directory_));
-    EXPECT_EQ(target.file_kind, QM_FILE_KIND_MOVIE);
+    EXPECT_EQ(recorder->target_file_get_f()->file_kind, QM_FILE_KIND_MOVIE);
     recorder->document_set(dance);
     EXPECT_EQ(recorder->width_get_f(), 64);
     EXPECT_EQ(recorder->height_get_f(), 48);
