@@ -6,16 +6,14 @@
 // stay well below 1); bench_posing_drag_bench gives the posing view's step alone.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 #include "dance_windows/enter_body.h"
 #include "figure_editor/figure_edit_view.h"
 #include "figure_editor/figure_editor_window.h"
+#include "posing_drag.h"
 #include "stage_scene.h"
 
 namespace {
 
-constexpr double kFrameMicroseconds = 1.0e6 / 60.0;
 
 struct editor_scene {
     stage_scene stage;
@@ -52,27 +50,7 @@ void BM_FigureEditorDragStep(benchmark::State& state) {
     jts_joint_selection_set(arm, skj_joint_id_get_by_name_f(human, "Right Hand"), true);
     view->joints_selection_change_e(arm);
     jts_joint_selection_dispose(arm);
-    const int16_t hand = skj_joint_id_get_by_name_f(human, "Right Hand");
-    gm_2d_point_type grab{}, shoulder{};
-    view->joint_extent_point_2d_get(hand, &grab);
-    view->joint_pivot_point_2d_get(skj_joint_id_get_by_name_f(human, "Right Upper Arm"), &shoulder);
-    const double reach = std::hypot(grab.h - shoulder.h, grab.v - shoulder.v);
-    if (!view->start_joint_tracker() || !view->ik_chain_start_f(&grab, hand)) {
-        state.SkipWithError("the drag could not start");
-        return;
-    }
-    double t = 0.0;
-    for (auto _ : state) {
-        t += 0.05;
-        const gm_2d_point_type to{int16_t(shoulder.v + reach * std::cos(t)), int16_t(shoulder.h - reach * std::sin(t))};
-        view->ik_chain_step(&to);
-        view->joint_track();
-    }
-    view->ik_chain_end_f();
-    view->end_joint_tracker();
-    state.counters["frame_share"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kFrameMicroseconds / 1.0e6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    posing_hand_circle_drag_run(state, view);
 }
 
 } // namespace

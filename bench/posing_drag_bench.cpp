@@ -4,9 +4,8 @@
 // step, and the share of a 60 Hz frame it takes: it must stay well below 1.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 #include "bench_figure.h"
+#include "posing_drag.h"
 #include "figure_drawing/skeleton_edit_view.h"
 #include "file/file_manager.h"
 #include "host/events/events.h"
@@ -19,7 +18,6 @@
 namespace {
 
 constexpr int16_t kPosingWidth = 640, kPosingHeight = 480;
-constexpr double kFrameMicroseconds = 1.0e6 / 60.0;
 
 class posing_bench_window : public vwc_view_window_class {
 public:
@@ -69,28 +67,7 @@ void BM_PosingDragStep(benchmark::State& state) {
         jts_joint_selection_set(arm, skj_joint_id_get_by_name_f(human, name), true);
     view->joints_selection_change_e(arm);
     jts_joint_selection_dispose(arm);
-    const int16_t hand = skj_joint_id_get_by_name_f(human, "Right Hand");
-    gm_2d_point_type grab{}, shoulder{};
-    view->joint_extent_point_2d_get(hand, &grab);
-    view->joint_pivot_point_2d_get(skj_joint_id_get_by_name_f(human, "Right Upper Arm"), &shoulder);
-    const double reach = std::hypot(grab.h - shoulder.h, grab.v - shoulder.v);
-    if (!view->start_joint_tracker() || !view->ik_chain_start_f(&grab, hand)) {
-        state.SkipWithError("the drag could not start");
-        return;
-    }
-    view->joint_track();
-    double t = 0.0;
-    for (auto _ : state) {
-        t += 0.05;
-        const gm_2d_point_type to{int16_t(shoulder.v + reach * std::cos(t)), int16_t(shoulder.h - reach * std::sin(t))};
-        view->ik_chain_step(&to);
-        view->joint_track();
-    }
-    view->ik_chain_end_f();
-    view->end_joint_tracker();
-    state.counters["frame_share"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kFrameMicroseconds / 1.0e6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    posing_hand_circle_drag_run(state, view);
 }
 
 } // namespace

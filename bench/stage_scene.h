@@ -54,8 +54,9 @@ struct stage_scene {
     int32_t document = -1;
     int32_t window = -1;
     sve_stage_view_edit_class* view = nullptr;
+    int32_t frames = kStageFrames;
 
-    stage_scene() {
+    explicit stage_scene(int32_t length = kStageFrames) : frames(length) {
         em_error_mgr_initialize_e();
         mm_memory_mgr_initialize();
         um_initialize();
@@ -100,7 +101,7 @@ struct stage_scene {
                                       skj_joint_id_get_by_name_f(skeleton, "Left Thigh"),
                                       skj_joint_id_get_by_name_f(skeleton, "Right Upper Arm"),
                                       skj_joint_id_get_by_name_f(skeleton, "Left Upper Arm")};
-            for (int32_t frame = 0; frame <= kStageFrames; frame += 10) {
+            for (int32_t frame = 0; frame <= frames; frame += 10) {
                 sjv_joints_values_default_set(pose, nullptr);
                 const float swing = 0.4f * std::sin(0.3f * static_cast<float>(frame / 10 + d));
                 for (int i = 0; i < 4; ++i) {

@@ -22,6 +22,7 @@
 #include "edit_motion/edit_bracket.h"
 #include "edit_motion/edit_primitives.h"
 #include "external_code_interface/filter_registry.h"
+#include "external_code_interface/job_document.h"
 #include "external_code_interface/library.h"
 #include "external_code_interface/plug_in_files.h"
 #include "file/file_formats.h"
@@ -44,6 +45,7 @@
 #include "render/indexed_face_set.h"
 #include "render/pixmap.h"
 #include "render/surface_attributes.h"
+#include "model_file/model_file.h"
 #include "skeleton/geometry_mesh.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
@@ -932,6 +934,10 @@ ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE ect_entries[] = {
     ECT_ENTRY(sk_skeleton_floating_point_objects_remove),
     ECT_ENTRY(sk_skeleton_model_creator_set),
     ECT_ENTRY(sk_skeleton_model_creator_get_f),
+    ECT_ENTRY(sk_skeleton_model_file_set_e),
+    ECT_ENTRY(sk_skeleton_model_file_path_get_f),
+    ECT_ENTRY(sk_skeleton_model_file_locate_f),
+    ECT_ENTRY(sk_skeleton_in_model_file_f),
     ECT_ENTRY(sk_skeleton_name_get),
     ECT_ENTRY(sk_skeleton_list_create_f),
     ECT_ENTRY(sk_skeleton_list_add_e),
@@ -1370,6 +1376,52 @@ ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE ect_entries[] = {
     ECT_ENTRY(dtv_data_variable_add_f),
     ECT_ENTRY(dtv_type_size_get_f),
     ECT_ENTRY(dtv_type_declaration_table_get_f),
+    ECT_ENTRY(job_job_create_f),
+    ECT_ENTRY(job_active_job_get_f),
+    ECT_ENTRY(job_active_job_set),
+    ECT_ENTRY(job_job_open_f),
+    ECT_ENTRY(job_job_dispose),
+    ECT_ENTRY(job_job_delete),
+    ECT_ENTRY(job_job_cancel_f),
+    ECT_ENTRY(job_job_format_set_f),
+    ECT_ENTRY(job_job_format_get_f),
+    ECT_ENTRY(job_job_kind_get_f),
+    ECT_ENTRY(job_job_kind_set_f),
+    ECT_ENTRY(job_job_save_as_f),
+    ECT_ENTRY(job_job_execution_application_set_f),
+    ECT_ENTRY(job_job_source_file_add_f),
+    ECT_ENTRY(job_job_destination_file_add_f),
+    ECT_ENTRY(job_job_execution_application_get_f),
+    ECT_ENTRY(job_job_report_to_application_set_f),
+    ECT_ENTRY(job_job_report_to_application_get_f),
+    ECT_ENTRY(job_job_source_file_get_f),
+    ECT_ENTRY(job_job_destination_file_get_f),
+    ECT_ENTRY(job_job_property_hndl_get_f),
+    ECT_ENTRY(job_job_data_hndl_get_f),
+    ECT_ENTRY(job_job_property_file_get_f),
+    ECT_ENTRY(job_job_file_get_f),
+    ECT_ENTRY(job_job_current_task_set),
+    ECT_ENTRY(job_job_current_task_get_f),
+    ECT_ENTRY(job_job_status_get_f),
+    ECT_ENTRY(job_job_pending_report_f),
+    ECT_ENTRY(job_job_started_report_f),
+    ECT_ENTRY(job_job_progress_range_get_f),
+    ECT_ENTRY(job_job_progress_value_get_f),
+    ECT_ENTRY(job_job_progress_range_change_f),
+    ECT_ENTRY(job_job_progress_increment_f),
+    ECT_ENTRY(job_job_progress_report_f),
+    ECT_ENTRY(job_job_completion_report_f),
+    ECT_ENTRY(job_job_error_report_f),
+    ECT_ENTRY(job_job_report_send_f),
+    ECT_ENTRY(job_job_property_long_set_f),
+    ECT_ENTRY(job_job_property_long_get_f),
+    ECT_ENTRY(job_job_property_string_set_f),
+    ECT_ENTRY(job_job_property_string_get_f),
+    ECT_ENTRY(job_job_file_add_f),
+    ECT_ENTRY(job_job_execution_application_kill_f),
+    ECT_ENTRY(job_job_delete_when_complete_get_f),
+    ECT_ENTRY(job_job_delete_when_complete_set__f),
+    ECT_ENTRY(job_job_log_write),
     ECT_ENTRY(snp_snap_info_initialize),
     ECT_ENTRY(snp_snap_info_set_f),
     ECT_ENTRY(snp_snap_info_get_f),

@@ -1,5 +1,5 @@
 // What the file commands and the Window menu ask of the subsystems built beside them: the
-// dance, stance palette, palette menu, script, movie and browser subsystems, and the
+// dance, stance palette, palette menu, movie and browser subsystems, and the
 // preferences and exit routine. Each owner installs its part at start. Until then every hook
 // is null: callers test for null and treat the part as absent (a file only that part reads
 // gets a clear error).
@@ -30,12 +30,8 @@ struct FCH_OWNER_HOOKS {
     bool (*general_preferences_get_f)(FCH_GENERAL_PREFERENCES* out);
     // Ends the program, asking about unsaved documents when can_cancel.
     void (*exit)(bool can_cancel);
-    // Scripts: runs a script file; 0 when it was taken.
-    int32_t (*script_file_do_f)(const FM_FILE_IDENTIFIER_TYPE* file);
     // The pictures window: shows the picture file or sequence in it; whether an error is pending.
     bool (*pics_file_open_f)(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission);
-    // Reads a 3D model file and adds its dancers to the dance; false when no model came.
-    bool (*model_file_read_f)(int32_t dance, const FM_FILE_IDENTIFIER_TYPE* file, int16_t flag);
     // Whether the dance has a dancer; its first dancer's record id into *dancer.
     bool (*dance_first_dancer_get_f)(int32_t dance, int32_t* dancer);
     // Opens the figure editor on a dancer of the dance over frames 0 to 1; returns the error state.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/file_command_hooks.h"
+#include "app/script_reader.h"
 #include "app/window_menu.h"
 #include "view_framework/view_windows.h"
 #include "view_framework/window_save.h"
@@ -13,10 +14,13 @@
 #include "core/strings_by_number.h"
 #include "core/window_registry_hooks.h"
 #include "dance/animation_file_reader.h"
+#include "dance/dance.h"
 #include "documents/document.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
+#include "model_file/model_file.h"
+#include "swivel_import/swivel_import.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
 #include "platform/apple_events.h"
@@ -25,6 +29,7 @@
 #include "platform/menu.h"
 #include "platform/standard_dialogs.h"
 #include "platform/window_arrange.h"
+#include "script/script_format.h"
 
 namespace {
 
@@ -261,9 +266,10 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
     if (format == fourcc("DPDF") || format == fourcc("PICS") ||
         (format == fourcc("APPL") && creator == fourcc("DPSA")))
         return pics_file_open_e(&file, permission);
-    if (format == fourcc(".scp")) {
-        bool present = owners.script_file_do_f != nullptr;
-        return only_reader(present, present && owners.script_file_do_f(&file) == 0);
+    // A script's failing lines were shown to the user as they ran; only errors remain to report.
+    if (format == SCF_FORMAT) {
+        scp_script_file_do(&file);
+        return em_error_occurred_f();
     }
 
     if (flt_filter_kind_file_check_f(&file, FLT_FILTER_KIND_FIGURE_IMPORT) &&
@@ -289,8 +295,7 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
         return em_error_occurred_f();
     }
 
-    if (kind == DC_KIND_SKELETON && !owners.model_file_read_f) return only_reader(false, false);
-    if (fc_file_model_file_read_f(&file, 0) >= 0) return em_error_occurred_f();
+    if (fc_file_model_file_read_f(&file, 0) >= 0 || em_user_cancelled_f()) return em_error_occurred_f();
 
     // Only a file of the script format is run as a script; nothing else is tried as one.
     if (!em_error_occurred_f()) em_error_report(DC_ERROR_NOT_A_DOCUMENT, 9);
@@ -388,14 +393,22 @@ int32_t fc_file_animation_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier)
 }
 
 int32_t fc_file_model_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t flag) {
-    if (!fch_owner_hooks.get().model_file_read_f) return -1;
     int16_t depth = em_error_count_get_f();
     em_error_reset();
     int32_t dance = -1;
     if (dc_document_create_e(DC_KIND_DANCE, &dance)) return -1;
-    if (!fch_owner_hooks.get().model_file_read_f(dance, identifier, flag)) {
+    DT_DATA_HNDL list = mdf_model_file_read_e(identifier, true, nullptr, flag != 0);
+    bool read = list && !dn_dancers_add_e(dance, list);
+    // A picture the image filters read becomes a flat figure textured with it.
+    if (!list && !em_user_cancelled_f() && flt_filter_kind_file_check_f(identifier, FLT_FILTER_KIND_IMAGE_IMPORT)) {
+        em_error_reset();
+        read = mdl_model_texture_figure_import_f(identifier, dance, 0) && !em_error_occurred_f();
+    }
+    if (!read) {
         dc_document_dispose(dance);
-        em_error_count_set(depth);
+        // A Swivel model's own reader speaks for it; other files go on to the next reader.
+        const bool swivel = ffr_file_format_get_f(identifier) == SW_FILE_TYPE && em_error_occurred_f();
+        if (!em_user_cancelled_f() && !swivel) em_error_count_set(depth);
         return -1;
     }
     if (!em_error_occurred_f()) fc_file_command_dance_windows_create(dance);

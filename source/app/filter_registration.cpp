@@ -14,12 +14,17 @@
 #include "import_and_export/export_formats.h"
 #include "import_and_export/image_export.h"
 #include "import_and_export/builtin_export_filters.h"
+#include "movies/quicktime_utilities.h"
 #include "skeleton/skeleton_info_file.h"
+#include "swivel_import/swivel_import.h"
 
 bool flr_filters_register_e() {
+    sw_swivel_import_register();
     flr_filter_register_external_files_e();
     flr_filter_register_export_file_formats_e();
     sif_skeleton_info_export_filter_register();
+    qtu_sound_formats_register_f();
+    qtu_import_movie_formats_register_f();
     qtg_import_file_formats_register_f();
     qtg_export_file_formats_register_f();
     ime_image_export_filter_register();

@@ -10,7 +10,7 @@ constexpr int16_t FLR_STRING_LIST_APPLICATION = 1510;
 constexpr int16_t FLR_PLUG_IN_FOLDER_ITEM = 6; // the plug-in folder's name
 
 // Registers every filter, in order: the plug-in files, the export formats, the model info, the
-// image-sequence formats, the preference panels, the filter components' formats, the skeleton
+// sound formats and movie importers, the image-sequence formats, the preference panels, the filter components' formats, the skeleton
 // files. Failures stay on the error stack; returns its state.
 bool flr_filters_register_e();
 // Registers every plug-in file of the plug-in folder beside the program, then of the user's own

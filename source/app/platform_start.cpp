@@ -30,9 +30,11 @@
 #include "view_framework/drawn_menus.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
+#include "external_code_interface/job_document.h"
 #include "file/folders.h"
 #include "host/events/events.h"
 #include "host/screen/screen.h"
+#include "movies/movie_window.h"
 #include "palettes/palette_menu.h"
 #include "pictures/pics_window.h"
 #include "platform/apple_events.h"
@@ -201,6 +203,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     ect_callback_function_table_install();
     sdc_skeleton_document_initialize();
     dnd_dance_document_initialize();
+    job_document_initialize();
     sjm_skeleton_services_install();
     gm_skeleton_services_install();
     vw_view_framework_install();
@@ -224,9 +227,14 @@ void aps_platform_start(const std::vector<std::string>& files) {
     owners.file_browser_preview_file = fbw_file_browser_preview_file;
     owners.file_browser_file_close_f = fbw_file_browser_file_close_f;
     owners.file_browser_default_directory_display = fbw_file_browser_default_directory_display;
+    owners.file_is_movie_f = qmv_file_is_movie_f;
+    owners.file_audio_only_f = qmv_file_audio_only_f;
+    owners.movie_window_show_f = qmw_movie_window_show_f;
     fch_owner_hooks.install(owners);
     EN_ENVIRONMENT_SERVICES environment{};
     environment.view_3d_kind_name_get = acc_view_3d_kind_name_get;
+    environment.movies_enter_f = qtu_movies_enter_f;
+    environment.movies_exit = qtu_movies_exit;
     en_environment_services.install(environment);
     wdm_initialize();
 

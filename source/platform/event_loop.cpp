@@ -36,6 +36,7 @@ void no_wheel(int32_t, gm_2d_point_type, bool, int16_t, uint16_t) {}
 void no_work() {}
 int32_t no_idle_count() { return 0; }
 bool tab_key_not_taken(uint8_t, uint16_t) { return false; }
+bool no_text_focus(int32_t) { return false; }
 
 constexpr EV_VIEW_WINDOW_SERVICES kLoopDefaults{
     .live_f = no_window,
@@ -56,6 +57,7 @@ constexpr EV_VIEW_WINDOW_SERVICES kLoopDefaults{
     .mouse_move = no_move,
     .mouse_up = no_move,
     .key_f = key_not_taken,
+    .text_focus_f = no_text_focus,
     .invalid_items_touch = nothing,
     .draw = no_draw,
     .cursor_set = no_cursor,
@@ -81,12 +83,15 @@ int32_t update_window_id = -1;
 hs_rect screen_size_seen{}; // the screen's size at the last turn (empty before the first)
 
 // Function keys by virtual key code and the commands they run through their menu items.
+// Home, End, forward Delete and Clear edit the text instead while a text field has the keys.
 struct function_key {
     uint8_t key_code;
     int16_t command;
+    bool text_key;
 };
 constexpr function_key kFunctionKeys[] = {
-    {0x7A, 12}, {0x78, 13}, {0x63, 14}, {0x76, 15}, {0x72, 59}, {0x73, 22}, {0x77, 53}, {0x75, 94}, {0x47, 94},
+    {0x7A, 12, false}, {0x78, 13, false}, {0x63, 14, false}, {0x76, 15, false}, {0x72, 59, false},
+    {0x73, 22, true},  {0x77, 53, true},  {0x75, 94, true},  {0x47, 94, true},
 };
 constexpr uint8_t kF10 = 0x6D;
 constexpr uint8_t kRightArrow = 29;
@@ -409,7 +414,7 @@ void ev_event_handle_key_down(EventRecord* event) {
     if (target == -1) return;
     int16_t command = -1;
     for (const function_key& f : kFunctionKeys)
-        if (f.key_code == key_code) command = f.command;
+        if (f.key_code == key_code && !(f.text_key && services.text_focus_f(target))) command = f.command;
     if (command == -1 && !services.key_f(target, character, key_code, event->modifiers, event->when)) {
         if (character == kRightArrow)
             command = kCommandFrameNext;

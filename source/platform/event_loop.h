@@ -50,6 +50,8 @@ struct EV_VIEW_WINDOW_SERVICES {
     void (*mouse_up)(int32_t window, ev_button button, gm_2d_point_type point, uint16_t modifiers, uint32_t ticks);
     // The key (character, virtual key code); true when the window took it.
     bool (*key_f)(int32_t window, uint8_t character, uint8_t key_code, uint16_t modifiers, uint32_t when);
+    // Whether the window's keys go to a text field being edited.
+    bool (*text_focus_f)(int32_t window);
     void (*invalid_items_touch)(int32_t window);
     void (*draw)(int32_t window, bool whole);
     void (*cursor_set)(int32_t window, gm_2d_point_type point, uint16_t modifiers, uint32_t when);

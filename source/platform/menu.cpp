@@ -566,8 +566,7 @@ bool mn_item_enable_get_f(int16_t menu, int16_t item) {
 }
 
 void mn_menus_enable_all() {
-    for (int16_t menu = 1; menu < MN_MENU_COUNT; ++menu)
-        if (menu != MN_MENU_ID_WINDOW) mn_item_enable_set(menu, 0, true);
+    for (int16_t menu = 1; menu < MN_MENU_COUNT; ++menu) mn_item_enable_set(menu, 0, true);
 }
 
 void mn_system_menus_enable_handle() {

@@ -284,6 +284,8 @@ void nc_control_draw(nc_control_ref c) {
         break;
     }
     case NC_KIND_SLIDER:
+        // The look draws the groove and the thumb only: the thumb's last place is erased first.
+        hg_rect_draw(port, r, HG_ERASE);
         hg_look_slider(port, r, gm_rect_to_hg(nc_thumb_rect(c, c->value)), c->ticks, state);
         break;
     case NC_KIND_PROGRESS_BAR:

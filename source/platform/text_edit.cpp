@@ -299,6 +299,12 @@ bool te_text_edit_key_e(te_text_edit_hndl record, uint8_t character) {
         else if (start > 0)
             replace(record, text_char_before(record, start), start, nullptr, 0);
         break;
+    case 1: // home
+        r.sel_start = r.sel_end = r.anchor = 0;
+        break;
+    case 4: // end
+        r.sel_start = r.sel_end = r.anchor = r.te_length;
+        break;
     case 127: // forward delete
         if (start != end)
             replace(record, start, end, nullptr, 0);

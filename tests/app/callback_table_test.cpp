@@ -15,24 +15,9 @@ namespace {
 // The functions plug-ins may look up that the program does not define yet: each leaves this
 // list in the change that defines it and enters the table.
 const std::set<std::string> kNotYetDefined = {
-    "fp_file_path_menu_build", "sk_skeleton_model_file_set_e",
-    "sk_skeleton_model_file_path_get_f", "sk_skeleton_model_file_locate_f", "sk_skeleton_in_model_file_f",
-    "pix_pixmap_lock_and_convert_to_dip_f", "ief_image_file_write_f",
+    "fp_file_path_menu_build", "pix_pixmap_lock_and_convert_to_dip_f", "ief_image_file_write_f",
     "ifs_indexed_face_set_joint_point_weight_get_f", "vw_view_window_top_check_f", "de_dance_edit_add_to_palette",
-    "de_dance_edit_mirror_e", "job_job_create_f", "job_active_job_get_f",
-    "job_active_job_set", "job_job_open_f", "job_job_dispose", "job_job_delete", "job_job_cancel_f",
-    "job_job_format_set_f", "job_job_format_get_f", "job_job_kind_get_f", "job_job_kind_set_f", "job_job_save_as_f",
-    "job_job_execution_application_set_f", "job_job_source_file_add_f", "job_job_destination_file_add_f",
-    "job_job_execution_application_get_f", "job_job_report_to_application_set_f",
-    "job_job_report_to_application_get_f", "job_job_source_file_get_f", "job_job_destination_file_get_f",
-    "job_job_property_hndl_get_f", "job_job_data_hndl_get_f", "job_job_property_file_get_f", "job_job_file_get_f",
-    "job_job_current_task_set", "job_job_current_task_get_f", "job_job_status_get_f", "job_job_pending_report_f",
-    "job_job_started_report_f", "job_job_progress_range_get_f", "job_job_progress_value_get_f",
-    "job_job_progress_range_change_f", "job_job_progress_increment_f", "job_job_progress_report_f",
-    "job_job_completion_report_f", "job_job_error_report_f", "job_job_report_send_f", "job_job_property_long_set_f",
-    "job_job_property_long_get_f", "job_job_property_string_set_f", "job_job_property_string_get_f",
-    "job_job_file_add_f", "job_job_execution_application_kill_f", "job_job_delete_when_complete_get_f",
-    "job_job_delete_when_complete_set__f", "job_job_log_write",
+    "de_dance_edit_mirror_e",
 };
 
 // Every function the table offers, in the order its entries are linked.

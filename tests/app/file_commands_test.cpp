@@ -3,6 +3,8 @@
 #include "app_fixture.h"
 #include "core/strings_by_number.h"
 #include "platform/event_loop.h"
+#include "skeleton/joint.h"
+#include "skeleton/skeleton_file.h"
 
 namespace {
 
@@ -238,7 +240,7 @@ TEST_F(FileCommands, FilesWhoseReaderIsAbsentGetAClearError) {
     const Case cases[] = {
         {"dance.zva", DC_KIND_DANCE},       {"palette.zvp", DC_KIND_STANCE_PALETTE},
         {"figure.zvs", DC_KIND_SKELETON},   {"clip.mov", -1},
-        {"moves.script", -1},               {"library.so", -1},
+        {"library.so", -1},
     };
     write("library.so", "\x7f" "ELF");
     ffr_file_format_extension_set_f(fourcc("shlb"), "so");
@@ -278,25 +280,24 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
     dc_function_table_install(DC_KIND_DANCE, stand_in_table);
     en_quick_time_version = 0x0700;
     FCH_OWNER_HOOKS owners{};
-    owners.script_file_do_f = [](const FM_FILE_IDENTIFIER_TYPE* f) {
-        calls.taken.push_back("script:" + name_of(f));
-        return name_of(f) == "moves.script" ? 0 : 1; // a real script only
-    };
     owners.file_is_movie_f = [](const FM_FILE_IDENTIFIER_TYPE* f) { return ffr_file_format_get_f(f) == fourcc("MooV"); };
     owners.file_audio_only_f = [](const FM_FILE_IDENTIFIER_TYPE*) { return false; };
     owners.movie_window_show_f = [](const FM_FILE_IDENTIFIER_TYPE* f) {
         calls.taken.push_back("movie:" + name_of(f));
         return true;
     };
-    owners.model_file_read_f = [](int32_t, const FM_FILE_IDENTIFIER_TYPE* f, int16_t) {
-        calls.taken.push_back("model:" + name_of(f));
-        return name_of(f) == "figure.zvs";
-    };
     fch_owner_hooks.install(owners);
     ffr_file_format_extension_set_f(fourcc("shlb"), "so");
     document_file("dance.zva", DC_KIND_DANCE);
-    document_file("figure.zvs", DC_KIND_SKELETON);
-    for (const char* name : {"clip.mov", "moves.script", "library.so", "notes.xyz"}) write(name, "bytes");
+    // A real figure file: the model reader takes it into a new dance.
+    sdc_skeleton_document_initialize();
+    SK_SKELETON_HNDL figure = sk_skeleton_hndl_create_f();
+    sk_skeleton_root_joint_set(figure, skj_joint_create_f(figure));
+    FM_FILE_IDENTIFIER_TYPE figure_file = file("figure.zvs");
+    ASSERT_FALSE(sdc_skeleton_file_save_e(figure, &figure_file));
+    sk_skeleton_hndl_dispose(figure);
+    for (const char* name : {"clip.mov", "library.so", "notes.xyz"}) write(name, "bytes");
+    write("moves.script", "# a script of comments only");
 
     const struct {
         const char* name;
@@ -304,11 +305,11 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
         bool error;
     } cases[] = {
         {"dance.zva", {}, false},
-        {"figure.zvs", {"model:figure.zvs"}, false},
+        {"figure.zvs", {}, false},
         {"clip.mov", {"movie:clip.mov"}, false},
-        {"moves.script", {"script:moves.script"}, false},
+        {"moves.script", {}, false}, // run by the script reader
         {"library.so", {}, true},             // never loaded because it was opened
-        {"notes.xyz", {"model:notes.xyz"}, true}, // never tried as a script
+        {"notes.xyz", {}, true}, // never tried as a script
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -252,6 +252,16 @@ TEST_F(Menus, ItemsThatWouldDoNothingAreDisabled) {
     EXPECT_TRUE(mn_item_enable_get_f(4, 1));
 }
 
+// Under a modal dialog every title is off; the next enabling without one gives them back, the
+// Window menu's too (it has no items a command enables, so nothing else would).
+TEST_F(Menus, TheWindowMenuComesBackAfterAModalDialog) {
+    mn_item_enable_set(MN_MENU_ID_WINDOW, 0, false);
+    mn_item_enable_set(kMenuEdit, 0, false);
+    enabling_run();
+    EXPECT_TRUE(mn_item_enable_get_f(MN_MENU_ID_WINDOW, 0));
+    EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, 0));
+}
+
 // Without a system application menu the program's own holds Preferences, Failed Plug-ins and
 // Quit, taken from the Edit and File menus before they are cut; a menu without items shows nothing.
 TEST_F(Menus, TheApplicationMenuHoldsPreferencesAndQuit) {

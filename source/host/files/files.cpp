@@ -600,7 +600,10 @@ namespace {
 void finder_info_read(const std::string& path, HF_CATALOG_INFO& out) {
     unsigned char bytes[10];
     ssize_t n = getxattr(path.c_str(), kFinderAttribute, bytes, sizeof bytes);
-    if (n != static_cast<ssize_t>(sizeof bytes)) return;
+    if (n != static_cast<ssize_t>(sizeof bytes)) {
+        hf_companion_finder_info_read(path, out.type, out.creator, out.flags);
+        return;
+    }
     out.type = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
     out.creator = (uint32_t(bytes[4]) << 24) | (uint32_t(bytes[5]) << 16) | (uint32_t(bytes[6]) << 8) | bytes[7];
     out.flags = static_cast<uint16_t>((bytes[8] << 8) | bytes[9]);

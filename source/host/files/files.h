@@ -19,13 +19,14 @@
 // as bad names.
 //
 // Type, creator and Finder flags live in the extended attribute `user.zelvatrope.finder`
-// (big-endian type, creator, flags); a file system without user attributes keeps none and
-// reads back type and creator 0. A symbolic link is an alias.
+// (big-endian type, creator, flags); without it they are read from the file's companion "._name"
+// (AppleDouble) when there is one, else type and creator read 0. A symbolic link is an alias.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The platform's error numbers this layer answers with.
 constexpr int16_t HF_NO_ERR = 0;
@@ -48,6 +49,8 @@ constexpr int16_t HF_REF_NUM_ERR = -51;
 constexpr int16_t HF_PERMISSION_ERR = -54;
 constexpr int16_t HF_WRITE_PERMISSION_ERR = -61;
 constexpr int16_t HF_DIR_NOT_FOUND_ERR = -120;
+constexpr int16_t HF_MAP_READ_ERR = -199;                // a resource map that runs outside its fork
+constexpr int16_t HF_RESOURCE_FILE_NOT_FOUND_ERR = -193; // no resource fork to open
 constexpr int16_t HF_NOT_A_FILE_ERR = -1302;
 constexpr int16_t HF_NAME_TOO_LONG_ERR = -1410; // a name or a whole path longer than the system takes
 constexpr int16_t HF_LINK_LOOP_ERR = -5101;     // symbolic links that lead round in a loop
@@ -225,3 +228,16 @@ int16_t hf_lock(int32_t reference);
 int16_t hf_open_item_follow(int32_t reference, int16_t& volume, int32_t& folder_id, std::string& name);
 int16_t hf_volume_flush(int16_t volume);
 int16_t hf_close(int32_t reference);
+
+// Resource forks. A file's resource fork is the resource-fork entry of its companion "._name"
+// (AppleDouble), as archives and other file systems carry it; forks are read whole, up to 16 MiB.
+constexpr int64_t HF_RESOURCE_FORK_LIMIT = 16 * 1024 * 1024;
+struct HF_RESOURCE {
+    int16_t id = 0;
+    std::vector<uint8_t> data;
+};
+// The fork's bytes: -193 when there is no companion or it carries no fork, -43 for a bad place.
+int16_t hf_resource_fork_read(int16_t volume, int32_t folder_id, const std::string& name, std::vector<uint8_t>& out);
+// The resources of one type in the order of the fork's map; none when the type is absent. -199
+// (nothing kept) when the map, a reference or a resource's data runs outside the fork.
+int16_t hf_resources_get(const std::vector<uint8_t>& fork, uint32_t type, std::vector<HF_RESOURCE>& out);

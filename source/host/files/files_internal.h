@@ -26,3 +26,6 @@ bool hf_temporary_hold(int fd, const std::string& path);
 void hf_temporary_release(uint64_t device, uint64_t inode);
 // Notes in the journal of saves that a save begins in the folder (an absolute path).
 void hf_temporary_folder_note(const std::string& folder);
+// Type, creator and flags from the Finder info of the companion "._name" of the file at the
+// path; false when it has none.
+bool hf_companion_finder_info_read(const std::string& path, uint32_t& type, uint32_t& creator, uint16_t& flags);

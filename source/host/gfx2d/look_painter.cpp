@@ -436,6 +436,66 @@ void hg_look_progress_bar(hg_port* port, const hg_rect& rect, int32_t done, int3
     frame(port, rect, ink(state));
 }
 
+int16_t hg_look_movie_bar_part_f(const hg_rect& bar, hg_point p) {
+    if (p.v < bar.top || p.v >= bar.bottom || p.h < bar.left || p.h >= bar.right) return HG_LOOK_MOVIE_PART_NONE;
+    const int16_t side = int16_t(bar.bottom - bar.top);
+    if (p.h < bar.left + side) return HG_LOOK_MOVIE_PART_PLAY;
+    if (p.h >= bar.right - side) return HG_LOOK_MOVIE_PART_STEP_FORWARD;
+    if (p.h >= bar.right - 2 * side) return HG_LOOK_MOVIE_PART_STEP_BACK;
+    return HG_LOOK_MOVIE_PART_TRACK;
+}
+
+hg_rect hg_look_movie_bar_track_get(const hg_rect& bar) {
+    const int16_t side = int16_t(bar.bottom - bar.top);
+    return {int16_t(bar.top + 4), int16_t(bar.left + side + 4), int16_t(bar.bottom - 4), int16_t(bar.right - 2 * side - 4)};
+}
+
+void hg_look_movie_bar(hg_port* port, const hg_rect& bar, bool playing, int32_t position, int32_t length,
+                       int32_t selection_start, int32_t selection_end, int16_t state) {
+    if (empty(bar)) return;
+    pen_scope scope(port);
+    const int16_t side = int16_t(bar.bottom - bar.top);
+    const hg_rgb mark = state == HG_LOOK_INACTIVE ? grey(0xAAAA) : grey(0x2222);
+    hg_look_window_header(port, bar, state);
+    const hg_rect play{bar.top, bar.left, bar.bottom, int16_t(bar.left + side)};
+    const hg_rect back{bar.top, int16_t(bar.right - 2 * side), bar.bottom, int16_t(bar.right - side)};
+    const hg_rect forward{bar.top, int16_t(bar.right - side), bar.bottom, bar.right};
+    for (const hg_rect& button : {play, back, forward}) hg_look_bevel_button(port, button, state);
+    const hg_rect glyph = rect_inset(play, 4);
+    if (playing) {
+        const int16_t w = int16_t((glyph.right - glyph.left) / 3);
+        fill(port, {glyph.top, glyph.left, glyph.bottom, int16_t(glyph.left + w)}, mark);
+        fill(port, {glyph.top, int16_t(glyph.right - w), glyph.bottom, glyph.right}, mark);
+    } else {
+        hg_look_arrow(port, glyph, 3, mark);
+    }
+    // Step buttons: a bar beside a small arrow.
+    const hg_rect back_glyph = rect_inset(back, 4), forward_glyph = rect_inset(forward, 4);
+    fill(port, {back_glyph.top, back_glyph.left, back_glyph.bottom, int16_t(back_glyph.left + 2)}, mark);
+    hg_look_arrow(port, {back_glyph.top, int16_t(back_glyph.left + 2), back_glyph.bottom, back_glyph.right}, 2, mark);
+    fill(port, {forward_glyph.top, int16_t(forward_glyph.right - 2), forward_glyph.bottom, forward_glyph.right}, mark);
+    hg_look_arrow(port, {forward_glyph.top, forward_glyph.left, forward_glyph.bottom, int16_t(forward_glyph.right - 2)}, 3,
+                  mark);
+    const hg_rect track = hg_look_movie_bar_track_get(bar);
+    if (empty(track)) return;
+    fill(port, track, WHITE);
+    const int32_t width = track.right - track.left - 1;
+    auto x_of = [&](int32_t t) {
+        return int16_t(track.left + (length > 0 ? int64_t(std::clamp(t, 0, length)) * width / length : 0));
+    };
+    if (length > 0 && selection_end > selection_start) {
+        hg_rgb shade{};
+        hg_look_accent_color(13, &shade);
+        fill(port, {track.top, x_of(selection_start), track.bottom, int16_t(x_of(selection_end) + 1)}, shade);
+    }
+    frame(port, track, ink(state));
+    if (length > 0) {
+        const int16_t x = x_of(position);
+        const hg_rect thumb{int16_t(bar.top + 2), int16_t(x - 3), int16_t(bar.bottom - 2), int16_t(x + 4)};
+        hg_look_thumb(port, thumb, false, true, grey(0xEEEE), grey(0x7777));
+    }
+}
+
 void hg_look_separator(hg_port* port, const hg_rect& rect, int16_t state) {
     if (empty(rect)) return;
     pen_scope scope(port);

@@ -66,3 +66,124 @@ int32_t hmv_movie_frame_count_get_f(const HMV_MOVIE* movie);
 // target when keep is true; else, or when finishing fails, deletes it and the target stays as
 // it was. Frees the movie (null ignored). 0 or an error number.
 int16_t hmv_movie_close(HMV_MOVIE* movie, bool keep);
+
+// ---- Reading and editing ----
+// A movie read from a file is an edit list over the media of one or more files: each edit
+// names a stretch of a file's time. Time runs in units of HMV_TIME_SCALE per second. Files
+// open only through the demuxers of the importer table, over plain local files (no other
+// protocol, no references to other files). Rates are 16.16 fixed point.
+constexpr int32_t HMV_TIME_SCALE = 600;
+constexpr int32_t HMV_RATE_ONE = 0x10000;
+constexpr int16_t HMV_NOT_A_MOVIE_ERR = -2048; // no importer reads the file, or nothing decodable in it
+constexpr int16_t HMV_FILE_NOT_FOUND_ERR = -43;
+constexpr int16_t HMV_NOTHING_ERR = -2014;     // an edit with nothing to take (empty selection or scrap)
+// Characteristics of a movie's tracks.
+constexpr uint32_t HMV_VISUAL = 0x65796573;  // 'eyes'
+constexpr uint32_t HMV_AUDIBLE = 0x65617273; // 'ears'
+
+// A movie importer: the file format it reads (its code), FFmpeg's demuxer, its name, MIME
+// type (null: none offered) and extensions (comma separated; null: none).
+struct HMV_IMPORTER {
+    uint32_t code;
+    const char* demuxer;
+    const char* name;
+    const char* mime;
+    const char* extensions;
+};
+// A sound format converter: its code and name.
+struct HMV_SOUND_CONVERTER {
+    uint32_t code;
+    const char* name;
+};
+// The importers in search order, and the sound converters.
+const std::vector<HMV_IMPORTER>& hmv_importers_known();
+const std::vector<HMV_SOUND_CONVERTER>& hmv_sound_converters_known();
+
+// A small atom container: typed, numbered blocks of bytes, each under a parent atom (0: the
+// container itself; atoms are numbered from 1 in the order added).
+struct HMV_ATOM {
+    uint32_t type;
+    int32_t id;
+    int32_t parent;
+    std::vector<uint8_t> data;
+};
+struct HMV_ATOM_CONTAINER {
+    std::vector<HMV_ATOM> atoms;
+};
+// Adds an atom; its number.
+int32_t hmv_atom_add(HMV_ATOM_CONTAINER* container, int32_t parent, uint32_t type, int32_t id, const std::string& data);
+// The atom of that type and id under the parent; null when none.
+const HMV_ATOM* hmv_atom_find_f(const HMV_ATOM_CONTAINER* container, int32_t parent, uint32_t type, int32_t id);
+// The importer's MIME list: atoms 'mime', 'desc' and 'ext ' with id 1 at the top level, for
+// those it has. False (container untouched) for an importer without a MIME type.
+bool hmv_importer_mime_list_get_f(const HMV_IMPORTER& importer, HMV_ATOM_CONTAINER* out);
+
+struct HMV_PLAYER;
+
+// The library's version (non-zero when libavformat answers).
+int32_t hmv_library_version_f();
+// Opens the movie file at path with every track on, at time 0 and rate 0; 0 and the movie, or
+// HMV_FILE_NOT_FOUND_ERR, HMV_NOT_A_MOVIE_ERR (and null).
+int16_t hmv_player_open(const std::string& path, HMV_PLAYER** out);
+// An empty movie (no edits); null when memory runs out.
+HMV_PLAYER* hmv_player_empty_create_f();
+// Frees the movie (null ignored).
+void hmv_player_dispose(HMV_PLAYER* movie);
+// The file it was opened from ("" for a made movie).
+const std::string& hmv_player_path_get_f(const HMV_PLAYER* movie);
+// Length, current time and the time's setter (clamped to 0 .. length), in HMV_TIME_SCALE units.
+int32_t hmv_player_duration_get_f(const HMV_PLAYER* movie);
+int32_t hmv_player_time_get_f(const HMV_PLAYER* movie);
+void hmv_player_time_set(HMV_PLAYER* movie, int32_t time);
+// The rate time moves at while playing (0 stopped) and the rate Start plays at.
+int32_t hmv_player_rate_get_f(const HMV_PLAYER* movie);
+void hmv_player_rate_set(HMV_PLAYER* movie, int32_t rate);
+int32_t hmv_player_preferred_rate_get_f(const HMV_PLAYER* movie);
+void hmv_player_preferred_rate_set(HMV_PLAYER* movie, int32_t rate);
+// Starts playing at the preferred rate (from the start when at the end); stops.
+void hmv_player_start(HMV_PLAYER* movie);
+void hmv_player_stop(HMV_PLAYER* movie);
+// Whether time has reached the end going forward (or 0 going backward).
+bool hmv_player_done_f(const HMV_PLAYER* movie);
+// Moves time by the milliseconds passed since the last call while playing (sound queued
+// ahead); at an end the movie stops there.
+void hmv_player_task(HMV_PLAYER* movie, int64_t now_milliseconds);
+// The natural size of the visual media (0 x 0 when none is on).
+void hmv_player_natural_size_get(const HMV_PLAYER* movie, int32_t* width, int32_t* height);
+// The movie's box (top, left, bottom, right); starts as the natural size at (0, 0).
+void hmv_player_box_get(const HMV_PLAYER* movie, int16_t box[4]);
+void hmv_player_box_set(HMV_PLAYER* movie, const int16_t box[4]);
+// Whether a track of the characteristic is present; switches every such track on or off.
+bool hmv_player_has_f(const HMV_PLAYER* movie, uint32_t characteristic);
+void hmv_player_tracks_enable_set(HMV_PLAYER* movie, uint32_t characteristic, bool on);
+// The next start of a sample of an enabled track of the characteristics (visual, audible or
+// both: a bit set of 1 visual, 2 audible) at or after `from` going forward, at or before it
+// going backward; -1 when none.
+int32_t hmv_player_next_step_f(const HMV_PLAYER* movie, int32_t kinds, int32_t from, bool forward);
+// Draws the image at the current time scaled into width x height pixels 0xFFRRGGBB, rows
+// row_bytes apart; false (pixels untouched) when there is no enabled visual media.
+bool hmv_player_frame_draw_f(HMV_PLAYER* movie, uint32_t* pixels, int32_t width, int32_t height, int32_t row_bytes);
+// The selection (start, duration) and its setter (clamped to the movie).
+void hmv_player_selection_get(const HMV_PLAYER* movie, int32_t* start, int32_t* duration);
+void hmv_player_selection_set(HMV_PLAYER* movie, int32_t start, int32_t duration);
+// Edits: a new movie of the selection (cut also removes it; null when the selection is empty),
+// the movie given inserted at the selection in its place, the selection removed, the last
+// edit undone (an undo undoes itself). Each edit marks the movie changed.
+HMV_PLAYER* hmv_player_cut_f(HMV_PLAYER* movie);
+HMV_PLAYER* hmv_player_copy_f(const HMV_PLAYER* movie);
+int16_t hmv_player_paste(HMV_PLAYER* movie, const HMV_PLAYER* source);
+void hmv_player_clear(HMV_PLAYER* movie);
+int16_t hmv_player_undo(HMV_PLAYER* movie);
+bool hmv_player_changed_f(const HMV_PLAYER* movie);
+void hmv_player_changed_clear(HMV_PLAYER* movie);
+// The edits as bytes (files and stretches) and a movie made from such bytes; null for bytes
+// that do not describe readable files.
+std::vector<uint8_t> hmv_player_edits_get_f(const HMV_PLAYER* movie);
+HMV_PLAYER* hmv_player_from_edits_f(const std::vector<uint8_t>& bytes);
+// Sound of the enabled audible tracks from movie time `from`: `frames` stereo frames of signed
+// 16-bit samples at HMV_SOUND_RATE into out, silence where there is none. The frames written.
+constexpr int32_t HMV_SOUND_RATE = 44100;
+int32_t hmv_player_sound_get_f(HMV_PLAYER* movie, int32_t from, int32_t frames, int16_t* out);
+// Writes the movie as a self-contained .mov at path (beside it first, then renamed over it):
+// its frames re-encoded at the first media's frame rate, its sound alongside. HMV_PARAM_ERR for a movie without images.
+int16_t hmv_player_write(const HMV_PLAYER* movie, const std::string& path);

@@ -238,7 +238,12 @@ bool de_dance_edit_undo(int32_t document) {
     default: {
         const dt_stamp_type stamp = dc_document_command_stamp_last_get_f(document);
         dtu_data_undo_f(root, stamp);
-        for_each_dancer_edit(document, [&](DT_DATA_HNDL dancer) { ky_key_frame_undo(dancer, stamp); });
+        for_each_dancer_edit(document, [&](DT_DATA_HNDL dancer) {
+            ky_key_frame_undo(dancer, stamp);
+            // The step may have given the dancer a figure of its own or taken it back: the
+            // figure it uses is looked up again, not taken from the cache.
+            dtm_data_memory_only_field_dispose(dancer);
+        });
         break;
     }
     }

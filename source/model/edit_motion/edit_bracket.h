@@ -58,5 +58,5 @@ bool de_dance_edit_skeleton_undo_set_e(int32_t document, DT_DATA_HNDL selection,
 DT_DATA_HNDL de_dance_edit_undo_selection_get_f(int32_t document);
 DT_DATA_HNDL de_dance_edit_undo_data_active_array_get_f(int32_t document);
 // Undoes, or redoes when the last step was undone, the last step; nothing in state 2.
-// Returns the error state.
+// A record-level step leaves every dancer to look up its figure afresh. Returns the error state.
 bool de_dance_edit_undo(int32_t document);

@@ -214,3 +214,10 @@ int16_t fm_file_search_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, FM_FILE_SE
     Visited visited;
     return search(folder, test, user, descend, found, visited);
 }
+
+bool fm_file_resources_get_e(const FM_FILE_IDENTIFIER_TYPE* id, int32_t type, std::vector<HF_RESOURCE>& out) {
+    out.clear();
+    std::vector<uint8_t> fork;
+    if (fm_report(hf_resource_fork_read(id->volume_ref_num, id->directory_id, fm_host_name(id), fork))) return true;
+    return fm_report(hf_resources_get(fork, static_cast<uint32_t>(type), out));
+}

@@ -251,6 +251,7 @@ void fm_file_kind_formats_register() {
         {fourcc("PICT"), nullptr, 359, {}},
         {fourcc("PICS"), nullptr, 359, {}},
         {fourcc("trak"), "CD Audio Track", 370, {"cdda", nullptr}},
+        {fourcc(".scp"), nullptr, 0, {"scp", nullptr}},
         {fourcc("****"), "All Files", 0, {}},
         {fourcc("ALL!"), "All Known Files", 0, {}},
     };

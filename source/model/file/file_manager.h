@@ -11,10 +11,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/types.h"
 
 struct HF_CATALOG_INFO;
+struct HF_RESOURCE;
 struct ut_date_time_type;
 
 #pragma pack(push, 2)
@@ -214,6 +216,9 @@ int16_t fm_file_open_follow_f(int32_t reference, FM_FILE_IDENTIFIER_TYPE* id);
 bool fm_file_create_e(const FM_FILE_IDENTIFIER_TYPE* id);
 // Deletes the file; a failure is not recorded; returns the error state.
 bool fm_file_delete_e(const FM_FILE_IDENTIFIER_TYPE* id);
+// The resources of one type in the file's resource fork (its companion "._name"), in map order;
+// the platform's error (-193 no fork, -199 a damaged map) reported under manager 0. The error state.
+bool fm_file_resources_get_e(const FM_FILE_IDENTIFIER_TYPE* id, int32_t type, std::vector<HF_RESOURCE>& out);
 // Copies source over destination (nothing when they are the same item); failure reported.
 bool fm_file_copy_e(const FM_FILE_IDENTIFIER_TYPE* source, const FM_FILE_IDENTIFIER_TYPE* destination);
 

@@ -333,6 +333,18 @@ void o3_object_bounds_calc(O3_OBJECT_3D_HNDL part) {
     o.bounds[1] = {hi.x / 16384.0f, hi.y / 16384.0f, hi.z / 16384.0f};
 }
 
+void o3_object_float_bounds_calc(O3_OBJECT_3D_HNDL part) {
+    const coord3* p = o3_object_points_get_f(part);
+    const int32_t n = o3_object_points_count_get_f(part);
+    if (!p || n <= 0) return;
+    coord3 corners[2] = {p[0], p[0]};
+    for (int32_t i = 1; i < n; ++i) {
+        corners[0] = {std::min(corners[0].x, p[i].x), std::min(corners[0].y, p[i].y), std::min(corners[0].z, p[i].z)};
+        corners[1] = {std::max(corners[1].x, p[i].x), std::max(corners[1].y, p[i].y), std::max(corners[1].z, p[i].z)};
+    }
+    o3_object_bounds_set(part, corners);
+}
+
 bool o3_object_compare(O3_OBJECT_3D_HNDL lhs, O3_OBJECT_3D_HNDL rhs) {
     coord3 a[2], b[2];
     o3_object_bounds_get(lhs, a);

@@ -161,6 +161,8 @@ void o3_object_extents_get(O3_OBJECT_3D_HNDL part, UN_COORD3 corners[8]);
 void o3_object_float_extents_get(O3_OBJECT_3D_HNDL part, coord3 corners[8]);
 // Both bounds from the unit points (unchanged when there are none).
 void o3_object_bounds_calc(O3_OBJECT_3D_HNDL part);
+// The float bounds from the float points (unchanged when there are none).
+void o3_object_float_bounds_calc(O3_OBJECT_3D_HNDL part);
 // True when on each axis the float box sizes differ by at most a fifth of the smaller one.
 bool o3_object_compare(O3_OBJECT_3D_HNDL lhs, O3_OBJECT_3D_HNDL rhs);
 

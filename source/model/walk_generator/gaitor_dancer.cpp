@@ -426,11 +426,16 @@ int32_t gdc_gaitor_dancer_class::walk_frame_count_get_f() const {
 bool gdc_gaitor_dancer_class::walk_insert_e() {
     if (em_error_occurred_f() || !walk_ready_ || !dancer_) return true;
     de_edit::edit_step_class step(document_, command_stamp_);
+    if (step.dancer_save_f(dancer_)) walk_paste_e();
+    step.end_f();
+    return em_error_occurred_f();
+}
+
+bool gdc_gaitor_dancer_class::walk_paste_e() {
+    if (em_error_occurred_f() || !walk_ready_ || !dancer_) return true;
     DT_SELECTION_TYPE target = range_of(selection_start_, selection_end_);
     const DT_SELECTION_TYPE walk = range_of(0, ky_key_frame_last_key_get_f(walk_dancer_) + 1);
-    if (step.dancer_save_f(dancer_))
-        ky_key_frame_selection_paste_e(dancer_, step.stamp(), &target, walk_dancer_, &walk, nullptr, nullptr);
-    step.end_f();
+    ky_key_frame_selection_paste_e(dancer_, command_stamp_, &target, walk_dancer_, &walk, nullptr, nullptr);
     return em_error_occurred_f();
 }
 
@@ -505,6 +510,9 @@ void gdc_gaitor_dancer_class::loco_wlk2dancer(DT_DATA_HNDL record, const GTC_WAL
                         w.pelvis.z - pose->pose_distance.z};
             quaternion facing;
             qt_multiply(&facing, &quarter, &pose->pose_orientation);
+            // The same turn with w >= 0: the inverse qt_xform takes rounds w = -1 to +1, which
+            // would send a walk along +x (facing 270 degrees) backwards.
+            if (facing.w < 0) facing = {-facing.w, {-facing.axis.x, -facing.axis.y, -facing.axis.z}};
             qt_xform(&facing, &d, 1, &d);
             const float x = pose->pose_position.x + d.x, z = pose->pose_position.z + d.z;
             drf_dancer_frame_location_set(record, n, x, z, 0);

@@ -267,25 +267,33 @@ float prc_step_frequency_relation_class::gait_law_c_f() {
 wpg_walk_param_group_class* wpg_walk_param_group_class::walk_param_group_create_f() {
     auto* group = new wpg_walk_param_group_class;
     if (!group) return nullptr;
-    const int16_t errors = em_error_count_get_f();
-    group->init_walk_param_group();
-    if (em_error_count_get_f() != errors) {
+    // Failure shows in the answer: a full error stack would not count one more error.
+    if (group->init_walk_param_group()) {
         group->dispose();
         return nullptr;
     }
     return group;
 }
 
-void wpg_walk_param_group_class::init_walk_param_group() {
-    if (init_param_group()) return;
+bool wpg_walk_param_group_class::init_walk_param_group() {
+    // An error already pending says nothing of this array: its record tells.
+    init_param_group();
+    if (!data_hndl_get_f()) return true;
     prl_parameter_relation_class* made[PRL_QUANTITY_COUNT] = {
         new prc_distance_relation_class,    new prc_time_relation_class,
         new prc_step_count_relation_class,  new prc_velocity_relation_class,
         new prc_step_length_relation_class, new prc_step_frequency_relation_class};
+    bool failed = false;
     for (prl_parameter_relation_class* p : made) {
         if (!p) continue;
         p->init_param();
-        // Not taken into the array: still ours to end.
-        if (element_append(p)) p->dispose();
+        const int32_t count = element_count_get_f();
+        element_append(p);
+        if (element_count_get_f() == count) {
+            // Not taken into the array: still ours to end.
+            p->dispose();
+            failed = true;
+        }
     }
+    return failed;
 }

@@ -153,10 +153,10 @@ public:
 // The walk's group: one parameter of each quantity, element index = id, not yet linked.
 class wpg_walk_param_group_class : public pgc_param_group_class {
 public:
-    // A new group with its six parameters, or null (nothing left behind) when an error was
-    // recorded while making it.
+    // A new group with its six parameters, or null (nothing left behind) when making it
+    // failed.
     static wpg_walk_param_group_class* walk_param_group_create_f();
     // The array, then the six parameters in id order, each initialised and appended; one that
-    // cannot be allocated is left out.
-    void init_walk_param_group();
+    // cannot be allocated is left out. Whether the array could not be readied.
+    bool init_walk_param_group();
 };

@@ -1,5 +1,6 @@
 // The registry's answers to every lower layer that asks about windows.
 
+#include "view_framework/text_edit_view.h"
 #include "view_framework/view_item.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
@@ -94,6 +95,13 @@ void window_mouse_up(int32_t window, ev_button button, gm_2d_point_type point, u
 
 bool window_key_f(int32_t window, uint8_t character, uint8_t key_code, uint16_t modifiers, uint32_t when) {
     return vw_view_window_key(window, char(character), char(key_code), modifiers, ticks_as_time(when)) != 0;
+}
+
+// The window's keys reach a text field when the chain of keyboard children ends at one.
+bool window_text_focus_f(int32_t window) {
+    const ve_view_class* view = vw_view_window_obj_get_f(window);
+    while (view && view->keyboard_child_get_f()) view = view->keyboard_child_get_f();
+    return dynamic_cast<const tev_text_edit_view*>(view) != nullptr;
 }
 
 void window_draw(int32_t window, bool whole) { vw_view_window_draw(window, whole ? 1 : 0); }
@@ -271,6 +279,7 @@ void vw_view_framework_install() {
     events.mouse_move = window_mouse_move;
     events.mouse_up = window_mouse_up;
     events.key_f = window_key_f;
+    events.text_focus_f = window_text_focus_f;
     events.invalid_items_touch = vw_view_window_invalid_items_touch;
     events.draw = window_draw;
     events.cursor_set = window_cursor_set;

@@ -10,6 +10,7 @@
 #include "dance/dance_document.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/mirror_dialog.h"
+#include "dance_commands/walk_dialog.h"
 #include "dance_commands/snap_commands.h"
 #include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_windows/dance_window_commands.h"
@@ -180,6 +181,7 @@ CM_COMMAND_ENTRY_TYPE camera_selection_entries[] = {
 
 CM_COMMAND_ENTRY_TYPE camera_control_entries[] = {
     {MRD_COMMAND_MIRROR, de_command_function_dance_edit_mirror, 1, 0},
+    {GTD_COMMAND_WALK, de_dance_edit_command_function_walk, 1, 0},
     {EB_COMMAND_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
     {EB_COMMAND_NEW_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
     {DW_COMMAND_FIRST_FRAME, dw_dance_window_command_function_frame_change, 1, 0},

@@ -77,8 +77,10 @@ bool fjs_figure_joint_selection_view_class::contents_bounds_3d_get_f(uint8_t whi
     if (!dancer) return false;
     const bool found = amv_animation_view_class::contents_bounds_3d_get_f(which, min, max);
     const float frame = float(frame_get_f());
+    // The box is the figure's as it stands on the stage, lifted onto the floor; the view draws
+    // it unpinned at the origin, so the lift goes with the place.
     const coord3 at{drf_dancer_frame_value_get_f(dancer, frame, DRF_VALUE_X),
-                    drf_dancer_frame_value_get_f(dancer, frame, DRF_VALUE_ALTITUDE),
+                    drf_dancer_frame_value_get_f(dancer, frame, DRF_VALUE_ALTITUDE_ON_FLOOR),
                     drf_dancer_frame_value_get_f(dancer, frame, DRF_VALUE_Z)};
     *min = {min->x - at.x, min->y - at.y, min->z - at.z};
     *max = {max->x - at.x, max->y - at.y, max->z - at.z};

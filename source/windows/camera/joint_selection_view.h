@@ -39,7 +39,8 @@ public:
     // The dancer at the origin at the view's frame with the joint selection, then the
     // hit-point marker, in one group; always true (nothing without a dancer).
     bool objects_submit_f() override;
-    // The animation view's bounds less the dancer's place at the frame; false without a dancer.
+    // The animation view's bounds less the dancer's place at the frame (its floor lift included):
+    // the figure's box as drawn, unpinned at the origin; false without a dancer.
     bool contents_bounds_3d_get_f(uint8_t which, coord3* min, coord3* max) override;
     // The animation view's press, then the hit point on the selected joint's part; captured.
     int32_t mouse_down_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;

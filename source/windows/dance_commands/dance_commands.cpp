@@ -2,6 +2,7 @@
 
 #include "dance_commands/clipboard_commands.h"
 #include "dance_commands/dancer_commands.h"
+#include "dance_commands/walk_dialog.h"
 
 #include "view_framework/view_windows.h"
 #include "dance/dancer.h"
@@ -19,11 +20,15 @@
 #include "dance/dance_selection.h"
 #include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_windows.h"
+#include "model_file/model_file.h"
 #include "documents/document.h"
 #include "edit_motion/edit_bracket.h"
 #include "edit_motion/edit_primitives.h"
 #include "file/file_manager.h"
+#include "dance/animation_file_reader.h"
+#include "platform/file_choosers.h"
 #include "printing/dance_print.h"
+#include "printing/print_preview.h"
 
 namespace {
 
@@ -44,10 +49,13 @@ CM_COMMAND_ENTRY_TYPE dance_entries[] = {
     {DNC_COMMAND_PLAY_SELECTION, dn_command_function_dance_animate, 1, 0},
     {DNC_COMMAND_DANCER_NEW, dn_command_function_dancer_create, 0, 0},
     {DNC_COMMAND_DANCER_NEW_FIGURE, dn_command_function_dancer_create, 0, 0},
+    {DNC_COMMAND_IMPORT_FIGURES, dn_command_function_dancer_create, 0, 0},
     {DNC_COMMAND_TIMELINE_NEW, dn_command_function_dance_window_new, 0, 0},
     {DNC_COMMAND_STAGE_NEW, dn_command_function_dance_window_new, 0, 0},
     {DNC_COMMAND_NUMBER_OF_FRAMES, dn_command_function_dance_number_of_frames_set, 0, 0},
     {DP_COMMAND_PAGE_SETUP, dp_command_function_page_setup, 1, 0},
+    {DP_COMMAND_PRINT, dp_command_function_print, 1, 0},
+    {PP_COMMAND_PRINT_PREVIEW, pp_command_function_print_preview, 1, 0},
     {DW_COMMAND_SYNCHRONIZE_WINDOWS, dw_dance_window_command_function_synchronize_windows, 1, 0},
     {DNC_COMMAND_FRAME_RATE, dn_command_function_frame_rate_set_f, 0, 0},
     {DNC_COMMAND_STOP, dn_command_function_dance_animate_stop, 1, 0},
@@ -122,6 +130,34 @@ bool range_notes_wanted() {
 }
 
 bool shift_key_down() { return ut_shift_key_down_f(); }
+
+// Import Figures: the dancers of the animation file (asked for without one) merged into the
+// dance as one undoable step, or any other file as a textured model figure at the front
+// window's frame; the last dancer, or null when nothing came.
+DT_DATA_HNDL figures_import_f(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file) {
+    FM_FILE_IDENTIFIER_TYPE chosen{};
+    if (!file) {
+        bool flag = false;
+        if (!fc_file_identifier_get_import_figures_f(&chosen, &flag)) return nullptr;
+        file = &chosen;
+    }
+    const int32_t read = amf_animation_file_read_f(file, true, false);
+    if (read == -1) {
+        // Not an animation: the model figure's own errors are the ones to show.
+        em_error_reset();
+        const int32_t window = vw_view_window_find_layer_visable_f(document, -1, -2, 1, VW_LAYER_DOCUMENT);
+        return mdl_model_texture_figure_import_f(file, document, dw_dance_window_current_frame_get_f(window));
+    }
+    const int32_t before = dn_dancer_count_get_f(document);
+    bool merged = false;
+    if (de_dance_edit_begin_f(document)) {
+        de_dance_edit_dances_merge_e(document, dc_document_data_hndl_get_f(read));
+        merged = de_dance_edit_end_f(document, DNC_COMMAND_IMPORT_FIGURES);
+    }
+    dc_document_dispose_f(read, false);
+    const int32_t count = dn_dancer_count_get_f(document);
+    return merged && count > before ? dn_dancer_hndl_indexed_get_f(document, count - 1) : DT_DATA_HNDL();
+}
 
 } // namespace
 
@@ -218,9 +254,10 @@ uint8_t dn_command_function_dance_undo(int16_t, intptr_t, int32_t window, char p
 uint8_t dn_command_function_dancer_create(int16_t command, intptr_t parameter, int32_t document, char phase) {
     if (phase == CM_PHASE_ENABLE) return dc_document_kind_get_f(document) == DC_KIND_DANCE ? 1 : 0;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    const auto* file = command == DNC_COMMAND_DANCER_NEW_FIGURE ? reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(parameter)
-                                                                : nullptr;
-    DT_DATA_HNDL dancer = dn_dancer_add_from_skeleton_file_f(document, file);
+    const auto* file = command != DNC_COMMAND_DANCER_NEW ? reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(parameter)
+                                                         : nullptr;
+    DT_DATA_HNDL dancer = command == DNC_COMMAND_IMPORT_FIGURES ? figures_import_f(document, file)
+                                                                : dn_dancer_add_from_skeleton_file_f(document, file);
     dn_dance_windows_update(document, -1, nullptr, nullptr, kAny);
     if (!dancer) return 0;
     dc_document_changed_set(document);
@@ -260,6 +297,8 @@ uint8_t de_dance_edit_command_function_insert(int16_t command, intptr_t, int32_t
     DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
     if (dn_dance_selection_count_get_f(selection) == 0) return 0;
     if (phase == CM_PHASE_ENABLE) return 1;
+    // Shift+Insert walks into the selection instead.
+    if (ut_shift_key_down_f()) return de_dance_edit_command_function_walk(GTD_COMMAND_WALK, 0, window, phase);
     const int32_t document = vw_view_window_document_id_get_f(window);
     DT_DATA_HNDL before = dt_data_duplicate_f(selection);
     if (!before) return 0;

@@ -1,7 +1,8 @@
 // The dance commands so far: play (20), play the selection (57) and stop (21), undo (12), new
 // dancer (18, 131), key frames at the selection (137-142), inserting empty frames (59), and the
 // stance commands: assuming the current stance (19) and adding a pose to a stance palette (54,
-// 79); the dance table also holds Page Setup (8, printing/dance_print.h). Each has the common
+// 79); the dance table also holds Page Setup (8) and Print (9) (printing/dance_print.h) and Print
+// Preview (51, printing/print_preview.h). Each has the common
 // handler form (command, parameter, target, phase): phase 0 asks whether it is enabled, phase 1
 // runs it, any other phase answers 255. The rest of the dance, dancer, edit and clipboard
 // commands join these here.
@@ -24,6 +25,7 @@ enum : int16_t {
     DNC_COMMAND_REPLACE_STANCE = 79,
     DNC_COMMAND_DANCER_NEW = 18,
     DNC_COMMAND_DANCER_NEW_FIGURE = 131,
+    DNC_COMMAND_IMPORT_FIGURES = 170,
     DNC_COMMAND_INSERT = 59,
     DNC_COMMAND_KEY_FRAME = 137,
     DNC_COMMAND_KEY_FRAME_ALL = 138,
@@ -46,13 +48,16 @@ uint8_t dn_command_function_dance_animate_stop(int16_t command, intptr_t paramet
 // 12, target a window: undoes or redoes the last dance edit; the window takes back the
 // selection the edit started with (redo brings the later one back). Off when nothing can be undone.
 uint8_t dn_command_function_dance_undo(int16_t command, intptr_t parameter, int32_t window, char phase);
-// 18, 131, target the document: a new dancer (131: of the figure file the parameter names)
-// selected at the front window's current frame.
+// 18, 131, 170, target the document: a new dancer (131: of the figure file the parameter names)
+// selected at the front window's current frame; 170 merges the dancers of an animation file
+// (the parameter, else asked for) into the dance as one undoable step, the last of them
+// selected.
 uint8_t dn_command_function_dancer_create(int16_t command, intptr_t parameter, int32_t document, char phase);
 // 137-142, target a window: keys at each selected range's start in every channel (137, 138),
 // body angles (139), locations (140), heights (141) or turns (142). Off outside dances.
 uint8_t de_command_function_dance_key_frame(int16_t command, intptr_t parameter, int32_t window, char phase);
-// 59, target a window: as many empty frames as the selection is long (at least 1) at its start.
+// 59, target a window: as many empty frames as the selection is long (at least 1) at its start;
+// with shift held, the walk (172) instead.
 uint8_t de_dance_edit_command_function_insert(int16_t command, intptr_t parameter, int32_t window, char phase);
 
 // 19, target a window: gives the selected dancers the stance: the selected stance of the palette

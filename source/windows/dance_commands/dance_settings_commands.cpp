@@ -1,6 +1,7 @@
 // The dance-wide commands: playback switches, frame rate and length, ghosts and names, the
 // stage and timeline windows of a dance, and retrograde.
 #include "dance_commands/dance_commands.h"
+#include "control_panel/control_panel_window.h"
 
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
@@ -49,7 +50,9 @@ uint8_t dn_command_function_continuous_play(int16_t command, intptr_t, int32_t, 
     PF_PREFERENCES_TYPE* p = preferences_f();
     const bool enabled = window_open_f(VW_WINDOW_KIND_STAGE) || window_open_f(VW_WINDOW_KIND_PICTURES) ||
                          window_open_f(VW_WINDOW_KIND_CAMERA);
-    return switch_answer(command, enabled, p ? &p->continuous_play : nullptr, phase);
+    const uint8_t answer = switch_answer(command, enabled, p ? &p->continuous_play : nullptr, phase);
+    if (phase == CM_PHASE_RUN) cp_control_panel_continuous_play_draw();
+    return answer;
 }
 
 uint8_t dn_command_function_stay_at_last_frame(int16_t command, intptr_t, int32_t, char phase) {

@@ -1,5 +1,6 @@
 #include "dance_windows/dance_window.h"
 
+#include "control_panel/control_panel_window.h"
 #include "view_framework/view_3d.h"
 #include "view_framework/view_windows.h"
 #include "dance/dance_selection.h"
@@ -19,6 +20,18 @@ bool dwc_dance_window_class::create_e() {
 
 int32_t dwc_dance_window_class::selection_size_get_f() {
     return selection_ ? dn_dance_selection_size_get_f(selection_) : 0;
+}
+
+void dwc_dance_window_class::activate() {
+    if (active_get_f()) return;
+    vwc_view_window_class::activate();
+    cp_control_panel_update();
+}
+
+void dwc_dance_window_class::deactivate() {
+    if (!active_get_f()) return;
+    vwc_view_window_class::deactivate();
+    cp_control_panel_update();
 }
 
 DT_DATA_HNDL dwc_dance_window_class::dance_selection_get_f() { return selection_; }

@@ -43,6 +43,9 @@ public:
     bool create_e() override;
     // The length in frames of the window's selection; 0 without one.
     int32_t selection_size_get_f() override;
+    // The window's own, then the control panel follows the front window.
+    void activate() override;
+    void deactivate() override;
 
     // ---- operations added, in slot order ----
     virtual DT_DATA_HNDL dance_selection_get_f();

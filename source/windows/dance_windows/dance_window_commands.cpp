@@ -1,6 +1,7 @@
 #include "dance_windows/dance_window_commands.h"
 
 #include "dance_windows/dance_windows.h"
+#include "dance_windows/enter_body.h"
 #include "view_framework/drawn_menus.h"
 #include "view_framework/view_3d.h"
 #include "view_framework/view_item.h"
@@ -98,12 +99,13 @@ PF_PREFERENCES_TYPE* preferences_get() {
 
 } // namespace
 
-uint8_t dw_dance_window_command_function_frame_change(int16_t command, intptr_t, int32_t window, char phase) {
+uint8_t dw_dance_window_command_function_frame_change(int16_t command, intptr_t parameter, int32_t window, char phase) {
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
     const int32_t f = dw_dance_window_current_frame_get_f(window);
     const int32_t n = dw_dance_window_number_of_frames_get_f(window);
     int32_t target = 0;
-    if (ut_shift_key_down_f() && (command == DW_COMMAND_NEXT_FRAME || command == DW_COMMAND_PREVIOUS_FRAME)) {
+    if (parameter != DW_FRAME_STEP_PLAIN && ut_shift_key_down_f() &&
+        (command == DW_COMMAND_NEXT_FRAME || command == DW_COMMAND_PREVIOUS_FRAME)) {
         target = key_frame_step_target(command, window, f);
         if (target == -1 && command == DW_COMMAND_NEXT_FRAME) return 0;
     } else {
@@ -140,6 +142,9 @@ uint8_t dw_dance_window_command_function_goto(int16_t, intptr_t, int32_t window,
                        kGotoField))
         return 1;
     dw_dance_window_current_frame_set_all(window, number - 1);
+    // From a stage the figure editors follow even when the windows are not synchronised.
+    if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_STAGE)
+        dn_dance_enter_body_current_frame_set(document, window, number - 1);
     return 1;
 }
 

@@ -26,6 +26,9 @@ enum : int16_t {
     DW_COMMAND_ZOOM_TO_SELECTION = 251,
     DW_COMMAND_ZOOM_TO_FIT = 252,
 };
+// Parameter of commands 23 and 24: one frame, whatever the Shift key says (keys such as '<'
+// that are typed with Shift).
+constexpr intptr_t DW_FRAME_STEP_PLAIN = 1;
 constexpr int16_t DW_MENU_SELECT = 21;
 constexpr int16_t DW_MENU_BACKGROUND_COLOR = 17;
 constexpr int16_t DW_MENU_STAGE_COLOR = 24;
@@ -33,7 +36,8 @@ constexpr int16_t DW_STRING_LIST_GOTO = 1260;
 constexpr int16_t DW_COLOR_MAP_DANCER_OFFSET = 2; // a dancer's colour-map entry is its index + 2
 
 // 22 first frame, 23 next, 24 previous, 53 last key frame; with Shift 23 and 24 step to the
-// next or previous key frame of the selected dancers (body keys only in a figure editor).
+// next or previous key frame of the selected dancers (body keys only in a figure editor),
+// unless the parameter is DW_FRAME_STEP_PLAIN.
 // Disabled when the target lies outside [0, the window's number of frames).
 uint8_t dw_dance_window_command_function_frame_change(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 39: asks for a frame from 1 to the number of frames and moves every window of the document

@@ -1,6 +1,7 @@
 #include "dance_windows/dance_windows.h"
 
 #include "camera/camera_window.h"
+#include "control_panel/control_panel_window.h"
 #include "dance_windows/enter_body.h"
 #include "figure_editor/figure_editor_window.h"
 #include "view_framework/view_item_functions.h"
@@ -17,6 +18,7 @@
 #include "figure_editor/body_commands.h"
 #include "snap/snap.h"
 #include "pictures/pics_window.h"
+#include "printing/print_preview.h"
 #include "stage/stage_view.h"
 #include "stage/stage_window.h"
 #include "timeline/timeline_window.h"
@@ -109,7 +111,9 @@ int32_t dw_dance_window_last_key_frame_get_f(int32_t window) {
 
 DT_DATA_HNDL dw_dance_window_stage_floor_get_f(int32_t window) {
     if (dwc_dance_window_class* member = member_of(window)) return member->stage_floor_get_f();
-    if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_STAGE)
+    // The stage window and the print preview show the dance's own floor.
+    if (const int16_t kind = vw_view_window_kind_get_f(window);
+        kind == VW_WINDOW_KIND_STAGE || kind == VW_WINDOW_KIND_PRINT_PREVIEW)
         return dn_dance_stage_floor_get_f(vw_view_window_document_id_get_f(window));
     return nullptr;
 }
@@ -198,6 +202,11 @@ void dw_dance_window_current_frame_set(int32_t window, int32_t frame) {
     }
     if (vw_view_window_interupt_redraw()) vw_view_window_touch(window, nullptr);
     vw_view_window_interupt_redraw_timer_clear();
+    cp_control_panel_update();
+}
+
+void dw_dance_window_function_activate_change(vwc_view_window_class*, VW_FUNCTION_PARAMETER_TYPE*) {
+    cp_control_panel_update();
 }
 
 void dw_dance_window_current_frame_set_all(int32_t window, int32_t frame) {
@@ -359,6 +368,7 @@ void dw_dance_windows_update_attributes(int32_t document, DT_DATA_HNDL dancer_se
 
 void dn_dancer_count_change_handle(int32_t document) {
     windows_each(document, VW_WINDOW_KIND_TIMELINE, false, [&](int32_t w) { tl_time_line_scroll_ranges_set(w); });
+    pp_print_previews_scroll_max_set(document);
 }
 
 void dw_dance_windows_number_of_frames_changed(int32_t document, int32_t) {
@@ -366,6 +376,7 @@ void dw_dance_windows_number_of_frames_changed(int32_t document, int32_t) {
         if (vw_view_window_kind_get_f(w) == VW_WINDOW_KIND_TIMELINE) tl_time_line_scroll_ranges_set(w);
         vw_view_window_touch(w, nullptr);
     });
+    pp_print_previews_scroll_max_set(document);
     dc_document_changed_set(document);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "dance_windows/dance_window.h"
+#include "view_framework/view_old.h"
 #include "dt_data/dt_data.h"
 
 // The key-frame channels a dance window shows, in the order a new window's array lists them.
@@ -54,7 +55,7 @@ void dw_dance_window_data_active_dispose(vwc_view_window_class* window);
 
 // ---- frame and selection travel ----
 // Moves one window to the frame under a 60-tick redraw timer; a redraw cut short leaves the
-// window wholly invalid.
+// window wholly invalid. The control panel shows the new frame.
 void dw_dance_window_current_frame_set(int32_t window, int32_t frame);
 // The window, then every other window of its document.
 void dw_dance_window_current_frame_set_all(int32_t window, int32_t frame);
@@ -63,6 +64,9 @@ void dw_dance_window_current_frame_set_all(int32_t window, int32_t frame);
 void dw_dance_window_current_frame_set_all_except(int32_t window, int32_t frame);
 // Copies the selection into the window's own (the caller keeps its selection).
 void dn_dance_window_selection_set(int32_t window, DT_DATA_HNDL selection);
+// Window messages 1 and 2 of the stage, timeline, stance edit and pictures windows: the control
+// panel follows the front window.
+void dw_dance_window_function_activate_change(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);
 // Scrolls the window's selection into view (timelines).
 void dn_dance_window_selection_show(int32_t window);
 // Gives the selection to the document's windows of the kind (-1 every kind) other than the

@@ -2,6 +2,7 @@
 
 #include "camera/camera_commands.h"
 #include "control_panel/control_panel_items.h"
+#include "control_panel/control_panel_window.h"
 #include "dance/dance_document.h"
 #include "dance/dance_services.h"
 #include "dance_commands/dance_commands.h"
@@ -16,10 +17,12 @@
 #include "import_and_export/export_commands.h"
 #include "import_and_export/preferences_dialog.h"
 #include "joint_map_window/joint_map_window_install.h"
+#include "movies/movie_window.h"
 #include "palettes/palettes_install.h"
 #include "pictures/pics_window.h"
 #include "platform/graphics_manager.h"
 #include "printing/dance_print.h"
+#include "printing/print_preview.h"
 #include "stage/stage_window.h"
 #include "timeline/timeline_window.h"
 #include "widgets/widgets_install.h"
@@ -80,6 +83,7 @@ void wi_windows_install() {
     figure_editor_install();
     sg_stage_install();
     pi_pics_window_install();
+    pp_print_preview_install();
     acc_camera_install();
     dnc_dance_commands_install();
     ef_export_commands_install(); // after the camera's: its recording test covers stage windows too
@@ -87,6 +91,8 @@ void wi_windows_install() {
     pl_palettes_install();
     pdc_preferences_dialog_install();
     cp_control_panel_items_install();
+    cp_control_panel_install();
     joint_map_window_install();
     fbw_file_browser_install();
+    qm_movies_install();
 }

@@ -4,8 +4,8 @@
 // creation, the print layout of new dances), the bars' item tables, the timeline's, the stage
 // window's, the pictures window's and the camera windows' window, item and command tables, the
 // dance commands, the stance palettes' windows, menus and document kinds, the Preferences
-// dialog, the control panel's tempo and continuous-play items and the figure editor's body
-// command tables.
+// dialog, the control panel window with its tempo and continuous-play items, and the figure
+// editor's body command tables.
 #pragma once
 
 // May be called again.

@@ -8,12 +8,17 @@
 
 #include "camera/camera_commands.h"
 #include "camera/texture_dialog.h"
+#include "dance_commands/clipboard_commands.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_commands/dancer_commands.h"
+#include "dance_commands/snap_commands.h"
+#include "dance_commands/walk_dialog.h"
 #include "dance_windows/dance_window.h"
 #include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
 #include "figure_drawing/skeleton_edit_view.h"
+#include "figure_editor/figure_editor_window.h"
 #include "view_framework/drawn_menus.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
@@ -211,10 +216,55 @@ CM_COMMAND_ENTRY_TYPE body_entries[] = {
     {217, bc_body_command_function_make_human_skeleton_f, 1, 0},
     {218, bc_body_command_function_make_human_skeleton_f, 1, 0},
     {216, bc_body_command_function_save_skeleton_file_f, 1, 0},
+    {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
     {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0},
     {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0},
     {DW_COMMAND_SHOW_STAGE, dw_dance_window_command_stage_show_f, 1, 0},
     {32, sg_stage_command_function_stage_maker, 0, 0},
+    // The dance, dancer, clipboard, snap and walk commands on the editor's dancer and frame.
+    {DNC_COMMAND_COPY, dn_command_function_dance_copy, 1, 0},
+    {DNC_COMMAND_PASTE, dn_command_function_dance_paste, 1, 0},
+    {DNC_COMMAND_PASTE_SPECIAL, dn_command_function_dance_paste, 1, 0},
+    {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0},
+    {DNC_COMMAND_TIMELINE_WINDOW, dn_command_function_dance_window_new, 1, 0},
+    {DNC_COMMAND_STAGE_WINDOW, dn_command_function_dance_window_new, 1, 0},
+    {DRC_COMMAND_PIN, drc_dancer_command_function_pin_to_floor, 1, 0},
+    {DRC_COMMAND_COLOUR, dr_command_function_dancer_color_set, 1, 0},
+    {DRC_COMMAND_DELETE, dr_command_function_dancer_delete, 1, 0},
+    {DRC_COMMAND_SCHEME_DANCER, dr_command_function_dancer_color_scheme_set, 1, 0},
+    {DRC_COMMAND_SCHEME_JOINTS, dr_command_function_dancer_color_scheme_set, 1, 0},
+    {DRC_COMMAND_SCHEME_RANGES, dr_command_function_dancer_color_scheme_set, 1, 0},
+    {DRC_COMMAND_LINE_WIDTH, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
+    {DRC_COMMAND_TRANSFER_MODE, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
+    {DRC_COMMAND_SCHEME, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
+    {DRC_COMMAND_SKELETON_INFO, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
+    {DRC_COMMAND_SKELETON_INFO_ALL, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
+    {DRC_COMMAND_REST_ORIENTATIONS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
+    {DRC_COMMAND_AXIS_CODES, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
+    {DRC_COMMAND_MIRROR_TWINS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
+    {DRC_COMMAND_JOINT_MAPS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
+    {DRC_COMMAND_JOINT_LIMITS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
+    {DRC_COMMAND_FIGURE_TYPE, drc_dancer_command_human_model_enable_handle_f, 1, 0},
+    {SNPC_COMMAND_RESNAP, snpc_command_function_resnap_f, 1, 0},
+    {SNPC_COMMAND_SNAP_TO_PREVIOUS, snpc_command_function_snap_to_previous_f, 1, 0},
+    {SNPC_COMMAND_SNAP_TO_NEXT, snpc_command_function_snap_to_next_f, 1, 0},
+    {SNPC_COMMAND_AUTO_SNAP, snpc_command_function_auto_snap_f, 1, 0},
+    {SNPC_COMMAND_SNAP, snpc_command_function_snap_f, 1, 0},
+    {DNC_COMMAND_CLEAR_SNAP_RECORDS, dn_command_function_dance_clear, 1, 0},
+    {DNC_COMMAND_CLEAR_SNAPS, dn_command_function_dance_clear, 1, 0},
+    {SNPC_COMMAND_SNAP_ALTITUDE, snpc_command_function_options_f, 1, 0},
+    {SNPC_COMMAND_SNAP_LOCATION, snpc_command_function_options_f, 1, 0},
+    {SNPC_COMMAND_KEYFRAMES_ONLY, snpc_command_function_options_f, 1, 0},
+    {SNPC_COMMAND_ADJUST_FOLLOWING, snpc_command_function_options_f, 1, 0},
+    {239, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {240, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {241, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {242, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {243, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {244, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {245, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {246, snpc_command_function_snap_to_human_joint_f, 1, 0},
+    {GTD_COMMAND_WALK, de_dance_edit_command_function_walk, 1, 0},
     {-1, nullptr, 0, 0},
 };
 
@@ -288,8 +338,13 @@ uint8_t bc_body_command_function_undo(int16_t command, intptr_t parameter, int32
     sev_skeleton_edit_view_class* view = bc_body_view_get_f(window);
     DT_DATA_HNDL dancer = window_dancer_get(window);
     if (view && dancer) {
+        // The pose the dance has now is shown, not announced: announced, it would be keyed as
+        // an edit of its own, and the next Undo would take that key back instead of redoing.
         if (SJV_VALUES_HNDL values = dr_dancer_frame_joints_values_get_f(dancer, dw_dance_window_current_frame_get_f(window))) {
-            view->joints_values_change_e(values, nullptr);
+            if (few_figure_editor_window* editor = few_figure_editor_get_f(window))
+                editor->joints_values_update_e(values);
+            else
+                view->joints_values_change_e(values, view->parent_get_f());
             sjv_joints_values_dispose(values);
         }
         view->touch(nullptr);

@@ -29,7 +29,7 @@ sev_skeleton_edit_view_class* bc_body_view_get_f(int32_t window);
 uint8_t bc_body_command_function_select_all_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 113: the joint-selection menu (10) becomes the Select item's submenu.
 uint8_t bc_body_command_function_select(int16_t command, intptr_t parameter, int32_t window, char phase);
-// 12: the dance's undo, then the editor shows the dancer's pose again.
+// 12: the dance's undo (or redo), then the editor shows the dancer's pose again, writing no key.
 uint8_t bc_body_command_function_undo(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 44, 45, 46, 83, 144, 143: simple views 0, 2, 1, 3, 4, 5; checked for the current one.
 uint8_t bc_body_command_function_view(int16_t command, intptr_t parameter, int32_t window, char phase);

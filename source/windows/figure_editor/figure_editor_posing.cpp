@@ -169,7 +169,19 @@ bool few_figure_editor_window::edit_begin_e(SJV_VALUES_HNDL pose) {
 }
 
 bool few_figure_editor_window::joints_values_update_e(SJV_VALUES_HNDL pose) {
-    if (figure_edit_view_ && pose) figure_edit_view_->joints_values_change_e(pose, this);
+    if (!figure_edit_view_ || !pose) return edit_begin_e(pose);
+    // A pose on another copy of the figure (the dancer given a skeleton of its own, or that
+    // taken back) keeps the joints selected, which the view drops for another figure.
+    SJV_VALUES_HNDL shown = figure_edit_view_->joints_values_get_f();
+    JTS_SELECTION_HNDL kept{};
+    if (shown && sjv_skeleton_hndl_get_f(shown) != sjv_skeleton_hndl_get_f(pose) &&
+        sjv_joints_values_orientation_count_get_f(shown) == sjv_joints_values_orientation_count_get_f(pose))
+        kept = jts_joint_selection_duplicate_f(figure_edit_view_->joints_selection_get_f());
+    figure_edit_view_->joints_values_change_e(pose, this);
+    if (kept) {
+        figure_edit_view_->joints_selection_change_e(kept);
+        jts_joint_selection_dispose(kept);
+    }
     return edit_begin_e(pose);
 }
 

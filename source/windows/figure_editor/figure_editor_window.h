@@ -132,7 +132,8 @@ public:
     // ---- posing and key frames ----
     // Makes the pose the one under edit (the view shows it and keeps it as the revert pose).
     bool edit_begin_e(SJV_VALUES_HNDL pose);
-    // Shows the pose, then edit_begin_e.
+    // Shows the pose (a pose on another copy of the same figure keeps the joint selection), then
+    // edit_begin_e.
     bool joints_values_update_e(SJV_VALUES_HNDL pose);
     // The three steps of a gesture of a child (view, sphere or axis widget): one key written
     // at the start, rewritten at every refresh, named 75 at the end.

@@ -18,6 +18,7 @@
 #include "documents/document.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
+#include "import_and_export/convert.h"
 #include "import_and_export/export_dialog.h"
 #include "import_and_export/image_export.h"
 #include "import_and_export/movie_writer.h"
@@ -232,6 +233,7 @@ int32_t ef_export_image_file_f(int32_t document, int32_t window, FM_FILE_IDENTIF
 void ef_export_commands_install() {
     ef_handler_install(EF_COMMAND_EXPORT, ef_export_file_command_function);
     ef_handler_install(EF_COMMAND_EXPORT_AGAIN, ef_export_file_command_function_export_again);
+    ct_command_table_handler_set_f(EF_COMMAND_CONVERT, ef_export_file_convert_command_function);
     DND_DANCE_DOCUMENT_HOOKS hooks{};
     hooks.window_recording_f = ef_window_recording_f;
     dnd_dance_document_hooks.install(hooks);

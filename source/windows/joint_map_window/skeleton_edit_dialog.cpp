@@ -94,6 +94,13 @@ bool sew_own_skeleton_make_f(DT_DATA_HNDL dancer) {
     return dtu_data_undo_insert_or_remove_f(dancer, copy) && !em_error_occurred_f();
 }
 
+// Takes back the open dance edit that gave the dancer its own skeleton, errors left as they
+// are; the dancer's cached figure was the copy taken back.
+void sew_own_skeleton_take_back(int32_t document, DT_DATA_HNDL dancer) {
+    de_dance_edit_cancel(document);
+    dtm_data_memory_only_field_dispose(dancer);
+}
+
 } // namespace
 
 // Running -------------------------------------------------------------------------------------------
@@ -101,14 +108,22 @@ bool sew_own_skeleton_make_f(DT_DATA_HNDL dancer) {
 sew_skeleton_edit_window_class* sew_skeleton_edit_window_class::create_f(int32_t document, DT_DATA_HNDL dancer,
                                                                          JTS_SELECTION_HNDL joints) {
     if (!dancer || !dr_dancer_skeleton_get_f(dancer)) return nullptr;
+    // The caller's selection may belong to a window that follows the dancer's figure, which
+    // drops it when the dancer gets its own copy below: the dialog starts from a copy of it.
+    JTS_SELECTION_HNDL selection = joints ? jts_joint_selection_duplicate_f(joints) : JTS_SELECTION_HNDL();
+    if (joints && !selection) return nullptr;
     bool edit_open = false;
     if (sew_own_skeleton_get_f(dancer) != dr_dancer_skeleton_get_f(dancer)) {
         // The copy is part of the edit: Cancel takes it back with the cleared link.
-        if (!de_dance_edit_begin_f(document)) return nullptr;
+        if (!de_dance_edit_begin_f(document)) {
+            jts_joint_selection_dispose(selection);
+            return nullptr;
+        }
         edit_open = true;
         if (!sew_own_skeleton_make_f(dancer)) {
             if (!em_error_occurred_f()) em_error_report(1, EM_MANAGER_UNIX);
-            de_dance_edit_end_f(document, SEW_COMMAND);
+            sew_own_skeleton_take_back(document, dancer);
+            jts_joint_selection_dispose(selection);
             return nullptr;
         }
         dn_dance_windows_update(document, -1, nullptr, nullptr, -1);
@@ -116,17 +131,20 @@ sew_skeleton_edit_window_class* sew_skeleton_edit_window_class::create_f(int32_t
     auto* dialog = new sew_skeleton_edit_window_class;
     dialog->dancer_ = dancer;
     dialog->document_ = document;
-    dialog->initial_selection_ = joints;
+    dialog->initial_selection_ = selection;
     dialog->edit_open_ = edit_open;
     char title[256];
     sew_title_get(title);
     const bool failed = dialog->data_dialog_init_e(SEW_WINDOW_KIND, DIC_STYLE_MOVABLE_MODAL, title, SEW_TEMPLATE,
                                                    dr_dancer_skeleton_get_f(dancer)) == -1;
+    // The items have taken the selection.
+    if (!failed) dialog->initial_selection_ = nullptr;
+    jts_joint_selection_dispose(selection);
     if (!failed && !em_error_occurred_f()) return dialog;
     if (!failed) dialog->dispose();
     if (edit_open) {
         if (!em_error_occurred_f()) em_error_report(1, EM_MANAGER_UNIX);
-        de_dance_edit_end_f(document, SEW_COMMAND);
+        sew_own_skeleton_take_back(document, dancer);
     }
     return nullptr;
 }
@@ -137,14 +155,12 @@ void sew_skeleton_edit_window_class::close(bool ok) {
     DT_DATA_HNDL dancer = dancer_;
     if (vw_view_window_obj_get_f(id_get_f()) == this) dispose();
     acw_animation_camera_windows_retained_objects_clear(document);
+    if (ok) dr_dancer_height_recalculate(dancer);
     if (edit_open) {
-        if (ok) {
+        if (ok)
             de_dance_edit_end_f(document, SEW_COMMAND);
-        } else {
-            de_dance_edit_cancel(document);
-            // The dancer's cached figure was the copy just taken back.
-            dtm_data_memory_only_field_dispose(dancer);
-        }
+        else
+            sew_own_skeleton_take_back(document, dancer);
     } else if (ok) {
         dc_document_changed_set(document);
     }

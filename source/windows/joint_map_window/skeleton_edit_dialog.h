@@ -98,13 +98,15 @@ enum : int16_t {
 class sew_skeleton_edit_window_class : public dtd_data_dialog_class {
 public:
     // Gives the dancer its own skeleton when it uses a shared one, runs the dialog on it with the
-    // joint selection (may be null) and updates the dance windows; whether OK ended it. Cancel
-    // leaves the dancer as it was, its own copy and file link included.
+    // joint selection (may be null; a copy is taken) and updates the dance windows; whether OK
+    // ended it. Cancel leaves the dancer as it was, its own copy and file link included.
     static bool do_f(int32_t document, DT_DATA_HNDL dancer, JTS_SELECTION_HNDL joints);
     // The dialog made and shown, not yet run; null after an error (reported). A dancer that had
     // to get its own skeleton has it inside an open dance edit, which closing ends.
     static sew_skeleton_edit_window_class* create_f(int32_t document, DT_DATA_HNDL dancer, JTS_SELECTION_HNDL joints);
-    // Ends the edit create_f opened: kept on OK, rolled back otherwise; disposes the dialog.
+    // Disposes the dialog and ends the edit create_f opened: kept on OK (the dancer's height
+    // recalculated inside it, so that Undo takes copy, edits and height back together), rolled
+    // back otherwise; then the dance's windows follow the dancer's figure.
     void close(bool ok);
 
     // ---- the dialog framework ----

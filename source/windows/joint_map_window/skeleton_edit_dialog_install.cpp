@@ -6,6 +6,7 @@
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
 #include "dance_windows/dance_windows.h"
+#include "figure_editor/body_commands.h"
 #include "joint_map_window/skeleton_edit_dialog.h"
 #include "stage/stage_window.h"
 #include "timeline/timeline_window.h"
@@ -34,12 +35,9 @@ uint8_t drc_command_function_edit_skeleton_f(int16_t, intptr_t, int32_t window, 
     if (!dancer) return 0;
     if (phase == CM_PHASE_ENABLE) return 1;
     const int32_t document = vw_view_window_document_id_get_f(window);
-    if (sew_skeleton_edit_window_class::do_f(document, dancer, dw_dance_window_joints_selected_get_f(window))) {
-        // The dialog may have given the dancer its own record: look it up again.
-        if (DT_DATA_HNDL edited = edit_skeleton_dancer_get_f(window)) dr_dancer_height_recalculate(edited);
-        dn_dance_windows_update(document, -1, nullptr, nullptr, -1);
+    // OK recalculates the dancer's height and updates the dance's windows.
+    if (sew_skeleton_edit_window_class::do_f(document, dancer, dw_dance_window_joints_selected_get_f(window)))
         cm_commands_enable_handle();
-    }
     return 1;
 }
 
@@ -47,4 +45,5 @@ void sed_skeleton_edit_install() {
     edit_skeleton_row_install(tl_time_line_command_table);
     edit_skeleton_row_install(sg_stage_command_table);
     edit_skeleton_row_install(acc_animation_camera_command_table);
+    edit_skeleton_row_install(bc_body_command_table);
 }

@@ -1,5 +1,5 @@
 // The skeleton edit dialog's hook-up: Dancer > Edit Skeleton… (command 214) in the timeline,
-// stage and camera windows' command tables.
+// stage, camera and figure editor windows' command tables.
 #pragma once
 
 #include <cstdint>

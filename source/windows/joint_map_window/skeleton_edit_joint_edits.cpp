@@ -13,11 +13,13 @@
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
 #include "documents/document.h"
+#include "external_code_interface/filter_registry.h"
 #include "file/file_manager.h"
 #include "file/file_paths.h"
 #include "figure_drawing/joint_selection_view.h"
 #include "joint_map_window/skeleton_edit_dialog.h"
 #include "joint_map_window/skeleton_edit_figure_view.h"
+#include "model_file/model_file.h"
 #include "platform/file_choosers.h"
 #include "render/surface_attributes.h"
 #include "skeleton/joint.h"
@@ -359,14 +361,20 @@ bool sew_skeleton_edit_window_class::figure_and_object_get_from_file_f(DT_DATA_H
     const int16_t kind = dc_file_document_kind_get_f(&file);
     if (kind == DC_KIND_DANCE) {
         document = amf_animation_file_read_f(&file, true, false);
-    } else if (kind == DC_KIND_SKELETON && !dc_document_create_e(DC_KIND_DANCE, &document)) {
-        if (!dn_dancer_add_from_skeleton_file_f(document, &file)) {
-            dc_document_dispose_f(document, false);
-            document = DC_NO_DOCUMENT;
+    } else {
+        // Figures, models and animations of every kind; a picture becomes a flat textured figure.
+        document = mdf_model_file_document_read_f(&file);
+        if (document == DC_NO_DOCUMENT && !em_user_cancelled_f()) em_error_reset();
+        if (document == DC_NO_DOCUMENT && !em_error_occurred_f() &&
+            flt_filter_kind_file_check_f(&file, FLT_FILTER_KIND_IMAGE_IMPORT)) {
+            if (!dc_document_create_e(DC_KIND_DANCE, &document) && !mdl_model_texture_figure_import_f(&file, document, 0)) {
+                dc_document_dispose_f(document, false);
+                document = DC_NO_DOCUMENT;
+            }
         }
     }
     if (document == DC_NO_DOCUMENT) {
-        // Only figure and dance documents can be read here.
+        // Nothing read: the user is told which file.
         char name[256] = {};
         fm_file_name_text_get_f(file.name, name, sizeof name);
         if (!em_error_occurred_f()) em_error_report_with_indexed_string(SEW_TEXT_UNREADABLE, SEW_STRING_LIST, name);

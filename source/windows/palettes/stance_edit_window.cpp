@@ -43,6 +43,8 @@ const FN_TABLE_RECORD_TYPE edit_window_table[] = {
     fn_entry(VW_MESSAGE_DISPOSE, &se_stance_edit_window_function_dispose),
     fn_entry(VW_MESSAGE_SELECTION_SIZE, &ds_dance_selection_window_function_selection_size_get),
     fn_entry(VW_MESSAGE_SAVE_DATA, &se_stance_edit_window_function_save_data),
+    fn_entry(VW_MESSAGE_ACTIVATE, &dw_dance_window_function_activate_change),
+    fn_entry(VW_MESSAGE_DEACTIVATE, &dw_dance_window_function_activate_change),
     {FN_END_KEY, nullptr},
 };
 

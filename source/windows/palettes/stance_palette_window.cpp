@@ -9,6 +9,7 @@
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
+#include "palettes/stance_print.h"
 #include "palettes/stance_view.h"
 #include "platform/control_looks.h"
 #include "platform/menu.h"
@@ -37,6 +38,7 @@ int16_t view_item_of(int8_t view) {
 
 CM_COMMAND_ENTRY_TYPE stance_entries[] = {
     {SN_COMMAND_EDIT_STANCE, sn_command_function_edit_stance, 1, 0},
+    {PS_COMMAND_PRINT, ps_command_function_print, 1, 0},
     {-1, nullptr, 0, 0},
 };
 

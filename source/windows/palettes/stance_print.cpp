@@ -3,6 +3,7 @@
 #include "dance/stance_palette.h"
 #include "documents/document.h"
 #include "palettes/stance_view.h"
+#include "printing/print_loop.h"
 #include "platform/graphics_manager.h"
 #include "view_framework/view_windows.h"
 
@@ -41,8 +42,9 @@ std::vector<PS_STANCE_COLUMN_TYPE> ps_stance_print_columns_get(const gm_2d_rect_
 bool ps_stance_print_page(int32_t, int16_t page, const gm_2d_rect_type* page_rect, const gm_2d_rect_type* update) {
     const std::vector<PS_STANCE_COLUMN_TYPE> columns = ps_stance_print_columns_get(page_rect);
     for (const PS_STANCE_COLUMN_TYPE& column : columns)
-        if (column.page == page) ps_stance_print(column.document, page, column.left, column.top, update, column.width);
-    return columns.empty() || columns.back().page <= page;
+        if (column.page == page + 1)
+            ps_stance_print(column.document, column.page, column.left, column.top, update, column.width);
+    return columns.empty() || columns.back().page <= page + 1;
 }
 
 void ps_stance_print(int32_t document, int16_t, int16_t left, int16_t top, const gm_2d_rect_type* update, int16_t width) {
@@ -59,4 +61,17 @@ void ps_stance_print(int32_t document, int16_t, int16_t left, int16_t top, const
     gm_text_style_set(kPrintPlain);
     if (sn_stance_count_get_f(palette) > 0)
         sn_stance_draw(palette, 0, left, int16_t(top + ascent + descent + leading + kPrintGridGap), true, update);
+}
+
+uint8_t ps_command_function_print(int16_t, intptr_t, int32_t document, char phase) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    if (!dc_document_data_hndl_get_f(document)) return 0;
+    if (phase == CM_PHASE_ENABLE) return 1;
+    DT_DATA_HNDL record = dt_data_create_without_template_f(PS_DATA_KIND_PRINT_STANCE,
+                                                            int32_t(sizeof(PT_PRINT_DATA_HEADER_TYPE)), 1,
+                                                            DT_ELEMENT_KIND_GENERIC);
+    if (!record) return 0;
+    if (pt_print_page_setup_f(record, document)) pt_print_document_f(document, record, ps_stance_print_page);
+    dt_data_dispose(record);
+    return 1;
 }

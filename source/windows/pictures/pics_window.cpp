@@ -5,6 +5,8 @@
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
 #include "dance_windows/dance_window_commands.h"
+#include "dance_windows/dance_windows.h"
+#include "control_panel/control_panel_window.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "core/utilities.h"
@@ -105,6 +107,8 @@ const FN_TABLE_RECORD_TYPE pi_window_function_table[] = {
     fn_entry(VW_MESSAGE_DISPOSE, &pi_pics_window_function_dispose),
     fn_entry(VW_MESSAGE_SAVE, &pi_pics_window_function_save),
     fn_entry(VW_MESSAGE_RESTORE, &pi_pics_window_function_restore),
+    fn_entry(VW_MESSAGE_ACTIVATE, &dw_dance_window_function_activate_change),
+    fn_entry(VW_MESSAGE_DEACTIVATE, &dw_dance_window_function_activate_change),
     {FN_END_KEY, nullptr},
 };
 
@@ -297,6 +301,7 @@ int32_t pi_pics_view_function_idle(vic_view_item_class* item, VW_FUNCTION_PARAME
     pi_view_draw_now(item);
     record = pi_record_of(window);
     if (record) ++(*record)->current_frame;
+    cp_control_panel_update();
     return 0;
 }
 

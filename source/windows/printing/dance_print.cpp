@@ -8,6 +8,7 @@
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
 #include "printing/page_setup.h"
+#include "printing/print_preview.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ uint8_t dp_command_function_page_setup(int16_t, intptr_t, int32_t document, char
     record = dp_print_data_get_f(document);
     if (record && dp_record_bytes_f(record) != before) {
         dc_document_changed_set(document);
+        pp_print_previews_scroll_max_set(document);
         dn_dance_windows_update(document, -1, nullptr, nullptr, VW_WINDOW_KIND_PRINT_PREVIEW);
     }
     return 1;

@@ -10,9 +10,13 @@
 #include "core/command_manager.h"
 #include "dt_data/dt_data.h"
 #include "printing/print_data.h"
+#include "printing/print_loop.h"
 
 constexpr int32_t DP_DATA_KIND_DANCE_PRINT = fourcc("dpcr");
 constexpr int16_t DP_COMMAND_PAGE_SETUP = 8;
+constexpr int16_t DP_COMMAND_PRINT = 9;
+constexpr int16_t DP_STRING_LIST_PAGE = 1360;  // 0 page, 1 last frame, 2 frame rate, 3 the stage's size
+constexpr int16_t DP_STRING_LIST_VIEWS = 1050; // the names of the simple views 0..3
 constexpr int16_t DP_VIEW_COUNT = 4; // bits 0..3 of `view`: the simple views 0..3
 
 #pragma pack(push, 2)
@@ -65,3 +69,26 @@ bool dp_print_data_initialize_e(int32_t document);
 // 8, target the front dance: runs Page Setup on the print record; when that changed it, the
 // dance is marked changed and its print previews are redrawn. Enabled for a dance; answers 1.
 uint8_t dp_command_function_page_setup(int16_t command, intptr_t parameter, int32_t document, char phase);
+
+// One page of the dance's score into the current port, inside page_rect (points), skipping what
+// misses update: pages 0 .. fp - 1 are score pages of frame columns (fp = the frames up to the
+// dance's last frame in rows of dp_frames_per_row_get_f), then one floor page per dancer. True
+// (nothing drawn) for a page beyond the last; false otherwise, and without document data. Stores
+// the row height and the zoom (4200) into the print record, and view 1 for a view of 0.
+bool dp_dance_print_page(int32_t document, int16_t page, const gm_2d_rect_type* page_rect,
+                         const gm_2d_rect_type* update);
+// Frames a score row holds: (page width - title width) / cell width, at least 1 (a cell width
+// of 0 or a page narrower than the title prints one frame a row).
+int32_t dp_frames_per_row_get_f(int16_t page_width, int16_t title_width, int16_t cell_width);
+// "m:ss" of a time in tenths of a second (64 bits: frame x 600 overflows 32 past 3.5 million
+// frames) into out (32 bytes).
+void dp_time_text_get(int64_t tenths, char* out);
+// Numbers the location keys of the record below frame_count along the path, scaled about the
+// centre (key (x, z) at h = centre h - width / 2 + x scale, v = centre v + ascent / 2 - z scale);
+// a number closer than its width across and its ascent down to the last one drawn is left out.
+void dp_path_key_frame_numbers_draw(DT_DATA_HNDL locations, int32_t frame_count, int16_t centre_h, int16_t centre_v,
+                                    int16_t ascent, float scale);
+// 9, target the front dance: every window stores its data into the dance, then the dance prints
+// through the print dialog; the dance is marked changed when it printed. Enabled for a dance;
+// answers 1 (0 without a document).
+uint8_t dp_command_function_print(int16_t command, intptr_t parameter, int32_t document, char phase);

@@ -14,6 +14,7 @@
 #include "dance/key_frame.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/mirror_dialog.h"
+#include "dance_commands/walk_dialog.h"
 #include "dance_commands/snap_commands.h"
 #include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_commands/dancer_commands.h"
@@ -234,6 +235,7 @@ CM_COMMAND_ENTRY_TYPE stage_control_entries[] = {
     {DNC_COMMAND_KEY_FRAME_HEIGHT, de_command_function_dance_key_frame, 0, 0},
     {DNC_COMMAND_KEY_FRAME_TURN, de_command_function_dance_key_frame, 0, 0},
     {MRD_COMMAND_MIRROR, de_command_function_dance_edit_mirror, 1, 0},
+    {GTD_COMMAND_WALK, de_dance_edit_command_function_walk, 1, 0},
     {-1, nullptr, 0, 0},
 };
 
@@ -248,6 +250,8 @@ const FN_TABLE_RECORD_TYPE sg_window_function_table[] = {
     fn_entry(VW_MESSAGE_SAVE, &sg_window_function_save),
     fn_entry(VW_MESSAGE_RESTORE, &sg_window_function_restore),
     fn_entry(VW_MESSAGE_COLOR_MAP, &dw_dance_window_function_color_map_set),
+    fn_entry(VW_MESSAGE_ACTIVATE, &dw_dance_window_function_activate_change),
+    fn_entry(VW_MESSAGE_DEACTIVATE, &dw_dance_window_function_activate_change),
     {FN_END_KEY, nullptr},
 };
 

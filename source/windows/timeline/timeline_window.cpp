@@ -12,6 +12,7 @@
 #include "dance_commands/snap_commands.h"
 #include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_commands/mirror_dialog.h"
+#include "dance_commands/walk_dialog.h"
 #include "dance_commands/thin_dialog.h"
 #include "dance_windows/dance_window_commands.h"
 #include "dance_commands/dancer_commands.h"
@@ -96,6 +97,7 @@ CM_COMMAND_ENTRY_TYPE command_entries[] = {
     {TL_COMMAND_VIEW_BOTTOM, tl_command_function_view, 1, 0},
     {TL_COMMAND_VIEW_OTHER_SIDE, tl_command_function_view, 1, 0},
     {TL_COMMAND_INSERT, de_dance_edit_command_function_insert, 1, 0},
+    {GTD_COMMAND_WALK, de_dance_edit_command_function_walk, 1, 0},
     {DW_COMMAND_SELECT, dw_dance_window_command_function_select, 1, 0},
     {DW_COMMAND_SELECT_LAST_PASTE, dw_dance_window_command_function_select_last_paste, 1, 0},
     {DW_COMMAND_GOTO, dw_dance_window_command_function_goto, 0, 0},
@@ -182,6 +184,8 @@ const FN_TABLE_RECORD_TYPE tl_window_function_table[] = {
     fn_entry(VW_MESSAGE_RESTORE, &tl_window_function_restore),
     fn_entry(VW_MESSAGE_COLOR_MAP, &dw_dance_window_function_color_map_set),
     fn_entry(VW_MESSAGE_SELECTION_CHANGED, &tl_window_function_selection_changed),
+    fn_entry(VW_MESSAGE_ACTIVATE, &dw_dance_window_function_activate_change),
+    fn_entry(VW_MESSAGE_DEACTIVATE, &dw_dance_window_function_activate_change),
     {FN_END_KEY, nullptr},
 };
 

@@ -64,6 +64,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15173", {"%s"}},        // a document's file gone: its name
         {"15174", {"%s", "%s"}},  // a damaged settings file put aside: its name, the new name
         {"15175", {"%s"}},        // the name a damaged file is put aside under: its name's base
+        {"1353", {"%s", "%s"}},   // a printer refused the job: the printer, the reason
+        {"1354", {"%s"}},         // a PDF file not written: its path
         {"16201", {"%s"}},        // refused figure name: the name
         {"17100", {"%s"}},        // no reader for a file: file name
         {"17102", {"%s"}},        // a plug-in opened as a file: file name
@@ -75,6 +77,9 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"17072", {"%s"}},
         {"17073", {"%s"}},        // a typed path into no folder: the path
         {"17075", {"%s"}},        // a file damaged or incomplete: its name
+        {"17091", {"%s", "%s"}},  // a conversion place gone: its name, its path
+        {"17092", {"%s"}},        // a conversion place not chosen: its name
+        {"17097", {"%s"}},        // a destination written earlier in the run: its name
         {"16210", {"%s"}},        // damaged dance record: its kind
         {"16211", {"%s"}},        // no import filter reads the file: its name
         {"16212", {"%s"}},        // damaged stance palette record: its kind
@@ -91,6 +96,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"401", 1}, {"%s", "%ld"}},
         {{"710", 1}, {"%s"}},         // save prompt: document name
         {{"4400", 6}, {"%s"}},        // a file the skeleton editor cannot read: its name
+        {{"3310", 0}, {"%s"}},        // a model's joint name holding a space: the name
+        {{"3310", 1}, {"%s"}},        // a damaged model file: its name
         {{"761", 0}, {"%s"}},         // hide / show: window kind name
         {{"761", 1}, {"%s"}},
         {{"1261", 2}, {"%s"}},        // Play Selection from a figure editor: the dancer's name
@@ -98,6 +105,11 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"2010", 0}, {"%s"}},        // the palette's View strip: the view's name
         {{"2010", 1}, {"%s", "%s"}},  // a stance window on no stance: document, window kind
         {{"3611", 3}, {"%s"}},        // walk velocity unit: the length unit's name
+        {{"1360", 0}, {"%ld"}},       // a score page's header: its number
+        {{"1360", 1}, {"%ld"}},       // the last frame
+        {{"1360", 2}, {"%.2f"}},      // frames a second
+        {{"1360", 3}, {"%.1f", "%.1f", "%.1f", "%.1f"}}, // a floor page: the stage in metres and feet
+        {{"3410", 0}, {"%s"}},        // the walk dialog's title: the dancer's name
     };
     std::string folder = hr_resources_folder() + "/strings";
     std::map<std::string, std::string> owner; // resource -> file defining it

@@ -437,3 +437,25 @@ TEST_F(GaitorDancer, TheDemonstrationDanceWalksItsDancerAndReleasesItsWalkGenera
 }
 
 } // namespace
+
+namespace {
+
+// A walk goes along the line between the selection's ends whichever way it points, +x (a
+// facing of 270 degrees) included.
+TEST_F(GaitorDancer, AWalkGoesTowardsTheEndOfItsSelectionInEveryDirection) {
+    for (coord2 end : {coord2{3, 0}, coord2{-3, 0}, coord2{0, 3}, coord2{0, -3}}) {
+        DT_DATA_HNDL dancer = dn_dancer_add_f(document_, nullptr);
+        ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 0, 0, 0, 1));
+        ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 29, end.x, end.y, 1));
+        gdc_gaitor_dancer_class* g = bound(dancer, 0, 30, 30, PRL_DISTANCE);
+        g->turn_on_first_step_set(0);
+        walk(g, 4);
+        float x = 0, z = 0;
+        drf_dancer_frame_location_get(g->walk_dancer_get_f(), float(ky_key_frame_last_key_get_f(g->walk_dancer_get_f())),
+                                      &x, &z);
+        EXPECT_NEAR(x, end.x, 0.05f) << end.x << ", " << end.y;
+        EXPECT_NEAR(z, end.y, 0.05f) << end.x << ", " << end.y;
+    }
+}
+
+} // namespace

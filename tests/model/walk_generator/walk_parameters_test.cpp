@@ -158,26 +158,31 @@ TEST_F(WalkParameters, NamesAreCutAt255Characters) {
 }
 
 // Every allocation of making the group fails in turn: the group is either whole or null with
-// the error on the stack and nothing left behind (the sanitizer sees leaked objects), and a
-// walk generator without its group still initialises.
+// the error on the stack and nothing left behind (the sanitizer sees leaked objects), also
+// when the error stack is already full and cannot count the failure (where the records refuse
+// to grow, so no group is whole), and a walk generator without its group still initialises.
 TEST(WalkParameterGroup, AFailedAllocationLeavesNoGroupAndNothingBehind) {
     const int32_t live = hm_live_handle_count();
-    bool made = false;
-    for (int32_t n = 1; n <= 200 && !made; ++n) {
-        em_error_reset();
-        hm_allocation_fail_after(n);
-        wpg_walk_param_group_class* group = wpg_walk_param_group_class::walk_param_group_create_f();
-        hm_allocation_fail_after(0);
-        if (group) {
-            made = true;
-            EXPECT_EQ(group->element_count_get_f(), 6) << n;
-            group->dispose();
-        } else {
-            EXPECT_TRUE(em_error_occurred_f()) << n;
+    for (const int16_t pending : {int16_t(0), EM_STACK_SIZE}) {
+        bool made = false;
+        for (int32_t n = 1; n <= 200 && !made; ++n) {
+            em_error_reset();
+            for (int16_t e = 0; e < pending; ++e) em_error_report(EM_ERROR_USER_CANCELLED, EM_MANAGER_ERROR);
+            hm_allocation_fail_after(n);
+            wpg_walk_param_group_class* group = wpg_walk_param_group_class::walk_param_group_create_f();
+            hm_allocation_fail_after(0);
+            if (group) {
+                made = true;
+                EXPECT_EQ(group->element_count_get_f(), 6) << n << ", " << pending << " errors pending";
+                group->dispose();
+            } else {
+                EXPECT_TRUE(em_error_occurred_f()) << n;
+            }
+            EXPECT_EQ(hm_live_handle_count(), live) << n;
         }
-        EXPECT_EQ(hm_live_handle_count(), live) << n;
+        EXPECT_EQ(made, pending == 0);
     }
-    EXPECT_TRUE(made);
+    em_error_reset();
 
     auto* gaitor = new gtc_gaitor_class;
     ASSERT_TRUE(gaitor);

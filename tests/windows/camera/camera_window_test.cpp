@@ -2,10 +2,13 @@
 // state, its render commands and playback through a recording renderer.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "camera/camera_commands.h"
 #include "camera/camera_window.h"
 #include "camera_fixture.h"
 #include "dance/dance_animate.h"
+#include "dance/dance_recorder.h"
 #include "render/render_settings.h"
 #include "view_framework/window_save.h"
 #include "widgets/zoom_bar.h"
@@ -122,6 +125,87 @@ TEST_F(CameraPlay, AKeyPausesPlaybackAndTheNextIdleGoesOnFromTheFrameReached) {
     }
     ASSERT_FALSE(shown.empty());
     EXPECT_LE(shown.front() - paused, 1) << "no frames skipped over the pause";
+}
+
+// A recorder that notes the frame and rectangle of every picture it is given.
+class frame_log_recorder : public da_dance_recorder_class {
+public:
+    struct shot {
+        int32_t frame;
+        gm_2d_rect_type rect;
+    };
+    frame_log_recorder(int16_t width, int16_t height, std::vector<shot>* log) : log_(log) {
+        width_ = width;
+        height_ = height;
+    }
+    uint8_t pixmap_frame_record_f(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE*, const gm_2d_rect_type* rect) override {
+        log_->push_back({data ? da_animate_data_get_f(data)->current_frame : -1, *rect});
+        return 0;
+    }
+    DT_DATA_HNDL data{};
+
+private:
+    std::vector<shot>* log_;
+};
+
+class CameraPlayback : public CameraViewTest {
+protected:
+    void SetUp() override {
+        CameraViewTest::SetUp();
+        clock_install(true);
+        DT_DATA_HNDL dancer = dancer_add();
+        for (int32_t frame : {5, 10}) location_set(dancer, frame, float(frame) / 10.0f, 0.0f);
+    }
+    int ended(message_probe* probe) {
+        int n = 0;
+        for (const auto& [message, value] : probe->messages) n += message == AMV_MESSAGE_PLAYBACK_ENDED;
+        return n;
+    }
+};
+
+TEST_F(CameraPlayback, WithoutContinuousPlayTheEndIsToldOnce) {
+    amv_animation_view_class* view = view_make();
+    ASSERT_TRUE(view->animate_start_f(0, dn_dance_last_key_frame_get_f(document_) + 1, nullptr, false));
+    for (int i = 0; i < 400 && view->animating_f(); ++i) view->idle();
+    ASSERT_FALSE(view->animating_f());
+    view->animate_stop(); // stopping again tells nothing more
+    view->idle();
+    EXPECT_EQ(ended(probe()), 1);
+}
+
+TEST_F(CameraPlayback, ARecorderGetsEveryPictureInARectangleOfItsOwnSize) {
+    amv_animation_view_class* view = view_make();
+    const int32_t end = dn_dance_last_key_frame_get_f(document_) + 1;
+    ASSERT_TRUE(view->animate_start_f(0, end, nullptr, false));
+    std::vector<frame_log_recorder::shot> log;
+    auto* recorder = new frame_log_recorder(160, 120, &log);
+    recorder->data = view->animate_data_get_f();
+    da_dance_animate_recorder_obj_set(view->animate_data_get_f(), recorder); // owned by the playback now
+    for (int i = 0; i < 400 && view->animating_f(); ++i) view->idle();
+    ASSERT_FALSE(view->animating_f());
+    gm_2d_rect_type bounds{};
+    view->bounds_get(&bounds);
+    // A recording steps the clock a tick a picture: every tick's picture, none skipped, the
+    // frames in order, as many pictures for each frame, the last frame once at the end.
+    ASSERT_FALSE(log.empty());
+    std::vector<int> pictures(size_t(end), 0);
+    int32_t previous = 0;
+    for (const frame_log_recorder::shot& shot : log) {
+        ASSERT_GE(shot.frame, previous);
+        ASSERT_LE(shot.frame, previous + 1) << "no frame skipped";
+        ASSERT_LT(shot.frame, end);
+        previous = shot.frame;
+        ++pictures[size_t(shot.frame)];
+        EXPECT_EQ(shot.rect.top, bounds.top);
+        EXPECT_EQ(shot.rect.left, bounds.left);
+        EXPECT_EQ(shot.rect.bottom - shot.rect.top, 120);
+        EXPECT_EQ(shot.rect.right - shot.rect.left, 160);
+    }
+    EXPECT_EQ(log.front().frame, 0);
+    EXPECT_EQ(log.back().frame, end - 1);
+    for (int32_t frame = 1; frame < end - 1; ++frame) EXPECT_EQ(pictures[size_t(frame)], pictures[0]) << frame;
+    EXPECT_EQ(pictures[size_t(end - 1)], 1);
+    EXPECT_EQ(ended(probe()), 1);
 }
 
 TEST_F(CameraViewTest, ACameraWindowOpenedBesideTheStageTakesItsFrameAndSelection) {

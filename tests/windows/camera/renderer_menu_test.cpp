@@ -7,6 +7,7 @@
 
 #include "camera/renderer_menu.h"
 #include "camera_fixture.h"
+#include "core/strings_by_number.h"
 #include "platform/menu.h"
 #include "renderer_opengl/renderer_opengl.h"
 
@@ -77,6 +78,38 @@ TEST_F(CameraWindow, ConfigureRendererFollowsTheRenderersDialogAndKeepsItsConfig
     DT_DATA_HNDL kept = dt_data_element_hndl_find_f(screen(), RST_DATA_KIND_CONFIGURATION, renderer_.id);
     ASSERT_TRUE(kept);
     EXPECT_EQ(dt_data_element_count_get_f(kept), 3);
+}
+
+TEST_F(CameraWindow, TheAntialiasItemStandsInTheRenderOptionsMenuOnce) {
+    mn_menu_load(ACC_MENU_RENDER_OPTIONS);
+    char name[256] = {};
+    st_string_get_f(name, ACC_STRING_COMMAND_NAMES + ACC_COMMAND_ANTIALIAS);
+    ASSERT_STRNE(name, "");
+    const auto named = [&] {
+        int n = 0;
+        for (int16_t item = 1; item <= mn_menu_item_count_get_f(ACC_MENU_RENDER_OPTIONS); ++item)
+            n += item_text(ACC_MENU_RENDER_OPTIONS, item) == name;
+        return n;
+    };
+    const auto enable_twice = [&] {
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(acc_command_function_render_settings_set(ACC_COMMAND_ANTIALIAS, 0, camera_, CM_PHASE_ENABLE), 1);
+    };
+    // The menu's resource holds it: it is found, not added.
+    const int16_t count = mn_menu_item_count_get_f(ACC_MENU_RENDER_OPTIONS);
+    ASSERT_EQ(named(), 1);
+    enable_twice();
+    EXPECT_EQ(mn_menu_item_count_get_f(ACC_MENU_RENDER_OPTIONS), count);
+    EXPECT_EQ(named(), 1);
+    // A menu without it gets it once, at the end.
+    const int16_t at = mn_menu_item_find_f(ACC_MENU_RENDER_OPTIONS, name);
+    ASSERT_GT(at, 0);
+    mn_menu_chop(ACC_MENU_RENDER_OPTIONS, int16_t(at - 1));
+    ASSERT_EQ(named(), 0);
+    enable_twice();
+    EXPECT_EQ(named(), 1);
+    EXPECT_EQ(mn_menu_item_count_get_f(ACC_MENU_RENDER_OPTIONS), at);
+    EXPECT_EQ(item_text(ACC_MENU_RENDER_OPTIONS, at), name);
 }
 
 TEST(RendererConfigure, TheBuiltInRendererHasNoConfigurationDialog) {

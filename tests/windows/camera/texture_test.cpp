@@ -192,6 +192,110 @@ TEST_F(Textures, ChoosingAPartInTheJointMenuRetargetsTheDialogToThatPart) {
     jts_joint_selection_dispose(joints);
 }
 
+TEST_F(Textures, TheColourButtonColoursThePartAndRevertTakesEveryChangeBack) {
+    DT_DATA_HNDL dancer = dancer_add();
+    SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
+    const int16_t head = skj_joint_id_get_by_name_f(skeleton, "Head");
+    JTS_SELECTION_HNDL joints = jts_joint_selection_create_f(skeleton);
+    jts_joint_selection_set(joints, head, true);
+    const auto colour_of = [&] {
+        gm_color_type c{};
+        EXPECT_TRUE(skj_joint_color_table_entry_get(skeleton, head, dr_dancer_joints_color_table_get_f(dancer), &c));
+        return c;
+    };
+    const gm_color_type before = colour_of();
+    // Its callers run the dialog inside a dance edit, which Revert rolls back to.
+    ASSERT_TRUE(de_dance_edit_begin_f(document_));
+    ted_texture_dialog_class* dialog = ted_texture_dialog_class::create_f(dancer, joints, document_, "Texture");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->item_is_enabled_f(TED_ITEM_REVERT)) << "nothing to revert yet";
+
+    // The colour picker's three fields, then OK.
+    const char* values[] = {"255", "0", "0"};
+    for (int field = 0; field < 3; ++field) {
+        for (int i = 0; i < 3; ++i) backspace_key();
+        type(values[field]);
+        if (field < 2) key(SDL_SCANCODE_TAB, SDLK_TAB);
+    }
+    return_key();
+    dialog->child_find_f(TED_ITEM_COLOUR)->parent_message_send_f(0, 0);
+    const gm_color_type red = colour_of();
+    EXPECT_EQ(red.red, 65535);
+    EXPECT_EQ(red.green, 0);
+    EXPECT_EQ(red.blue, 0);
+    EXPECT_TRUE(dialog->item_is_enabled_f(TED_ITEM_REVERT));
+    auto* move_x = dynamic_cast<fte_float_edit_view_class*>(dialog->child_find_f(TED_ITEM_MOVE_X));
+    ASSERT_NE(move_x, nullptr);
+    move_x->float_set(0.5f, 2);
+    move_x->parent_message_send_f(0, 0);
+    ASSERT_FLOAT_EQ((*dialog->texture_get_f())->translation.x, 0.5f);
+
+    dialog->child_find_f(TED_ITEM_REVERT)->parent_message_send_f(0, 0);
+    const gm_color_type back = colour_of();
+    EXPECT_EQ(back.red, before.red);
+    EXPECT_EQ(back.green, before.green);
+    EXPECT_EQ(back.blue, before.blue);
+    EXPECT_FLOAT_EQ((*dialog->texture_get_f())->translation.x, 0.0f);
+    char shown[256] = {};
+    dialog->item_string_get(TED_ITEM_MOVE_X, shown, sizeof shown);
+    EXPECT_STREQ(shown, "0.00") << "the fields follow";
+    EXPECT_FALSE(dialog->item_is_enabled_f(TED_ITEM_REVERT));
+    dialog->dispose();
+    EXPECT_TRUE(de_dance_edit_end_f(document_, 180));
+    jts_joint_selection_dispose(joints);
+}
+
+TEST_F(Textures, CopyFromTakesThePickedPartsMaterialAndColour) {
+    DT_DATA_HNDL dancer = dancer_add();
+    SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
+    const int16_t head = skj_joint_id_get_by_name_f(skeleton, "Head");
+    DT_DATA_HNDL colours = dr_dancer_joints_color_table_get_f(dancer);
+    ASSERT_TRUE(colours);
+    // Every other part is see-through and green: whichever the pick meets gives those.
+    const gm_color_type green{0, 65535, 0, 0};
+    for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j) {
+        if (j == head) continue;
+        skj_joint_color_table_entry_set(skeleton, j, colours, &green);
+        JOM_JOINT_MATERIAL_HNDL material = jom_joint_material_get_from_dancer_f(dancer, j);
+        if (!material) {
+            material = jom_joint_material_create_f();
+            ASSERT_TRUE(jom_material_hndl_insert_f(material, dancer, j));
+        }
+        (*material)->transparency = 0.25f;
+    }
+    // Where the figure select dialog shows the dancer: the middle of its view, on the screen.
+    DT_DATA_HNDL chosen = dn_dance_selection_create_f();
+    JTS_SELECTION_HNDL picked = jts_joint_selection_create_f(skeleton);
+    fsd_figure_select_dialog_class* probe = fsd_figure_select_dialog_class::create_f(document_, chosen, picked, TED_COPY_PROMPT);
+    ASSERT_NE(probe, nullptr);
+    gm_2d_rect_type b{}, content{};
+    probe->view_get_f()->bounds_get(&b);
+    vw_view_window_screen_rect_get(probe->id_get_f(), &content);
+    const gm_2d_point_type middle{int16_t(content.top + (b.top + b.bottom) / 2), int16_t(content.left + (b.left + b.right) / 2)};
+    probe->dispose();
+    dn_dance_selection_dispose(chosen);
+    jts_joint_selection_dispose(picked);
+
+    JTS_SELECTION_HNDL joints = jts_joint_selection_create_f(skeleton);
+    jts_joint_selection_set(joints, head, true);
+    ASSERT_TRUE(de_dance_edit_begin_f(document_));
+    ted_texture_dialog_class* dialog = ted_texture_dialog_class::create_f(dancer, joints, document_, "Texture");
+    ASSERT_NE(dialog, nullptr);
+    const uint32_t tick = hs_ticks_f();
+    mouse(SDL_MOUSEBUTTONDOWN, middle, tick);
+    mouse(SDL_MOUSEBUTTONUP, middle, tick + 3);
+    return_key();
+    dialog->child_find_f(TED_ITEM_COPY)->parent_message_send_f(0, 0);
+    EXPECT_FLOAT_EQ((*dialog->material_get_f())->transparency, 0.25f);
+    gm_color_type now{};
+    ASSERT_TRUE(skj_joint_color_table_entry_get(skeleton, head, dr_dancer_joints_color_table_get_f(dancer), &now));
+    EXPECT_EQ(now.green, 65535);
+    EXPECT_EQ(now.red, 0);
+    dialog->dispose();
+    EXPECT_TRUE(de_dance_edit_end_f(document_, 180));
+    jts_joint_selection_dispose(joints);
+}
+
 TEST_F(Textures, TheFigureSelectDialogsCancelLeavesTheCallersSelectionAndOKTakesTheViews) {
     DT_DATA_HNDL dancer = dancer_add();
     DT_DATA_HNDL chosen = dn_dance_selection_create_f();

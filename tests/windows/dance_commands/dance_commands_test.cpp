@@ -1,9 +1,14 @@
 #include "dance_commands_fixture.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "dance_commands/dancer_commands.h"
+#include "external_code_interface/filter_registry.h"
+#include "graphics_filters/graphics_filters.h"
+#include "host/resources/resources.h"
 #include "platform/standard_dialogs.h"
 #include "playback/dance_playback.h"
 
@@ -191,3 +196,43 @@ TEST_F(DanceCommandsTest, PreferredFrameRateIsKeptBigEndianUnderDNFR) {
 }
 
 } // namespace
+
+// Import Figures… merges the dancers of a dance file into the dance as one undoable step, the
+// last of them selected in the front window; a file that is no animation adds nothing.
+TEST_F(DanceCommandsTest, ImportFiguresMergesTheFilesDancersAsOneStep) {
+    keyed_dancer({0, 4});
+    int32_t source = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &source));
+    keyed_dancer({0, 3, 6}, source);
+    keyed_dancer({2}, source);
+    const FM_FILE_IDENTIFIER_TYPE duet = file("Duet.zva");
+    ASSERT_FALSE(dc_document_save_as_file_e(source, &duet));
+    dc_document_dispose_f(source, false);
+
+    EXPECT_EQ(enabled(DNC_COMMAND_IMPORT_FIGURES), 1);
+    EXPECT_EQ(run(DNC_COMMAND_IMPORT_FIGURES, reinterpret_cast<intptr_t>(&duet)), 1);
+    EXPECT_FALSE(em_error_occurred_f());
+    ASSERT_EQ(dn_dancer_count_get_f(document_), 3);
+    EXPECT_EQ(location_keys(dn_dancer_hndl_get_f(document_, 1)).size(), 3u);
+    EXPECT_EQ(dn_dance_selection_dancer_id_get_f(selection(), 0), 2) << "the last one comes selected";
+    EXPECT_EQ(dc_document_command_get_f(document_), DNC_COMMAND_IMPORT_FIGURES);
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+    EXPECT_EQ(dn_dancer_count_get_f(document_), 1);
+
+    const std::string text = folder_ + "/notes.txt";
+    std::ofstream(text) << "no dance here";
+    const FM_FILE_IDENTIFIER_TYPE notes = file("notes.txt");
+    EXPECT_EQ(run(DNC_COMMAND_IMPORT_FIGURES, reinterpret_cast<intptr_t>(&notes)), 0);
+    EXPECT_TRUE(em_error_occurred_f()) << "said why";
+    EXPECT_EQ(dn_dancer_count_get_f(document_), 1);
+    em_error_reset();
+
+    // A picture is no animation: it comes as a flat figure textured with it.
+    ASSERT_TRUE(qtg_import_file_formats_register_f());
+    std::filesystem::copy_file(hr_resources_folder() + "/cursors/4100.png", folder_ + "/picture.png");
+    const FM_FILE_IDENTIFIER_TYPE picture = file("picture.png");
+    EXPECT_EQ(run(DNC_COMMAND_IMPORT_FIGURES, reinterpret_cast<intptr_t>(&picture)), 1);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(dn_dancer_count_get_f(document_), 2);
+    flt_filter_registry_dispose();
+}

@@ -1,4 +1,4 @@
-// The Thin Key Frames, Mirror, Paste Special and Snap to Figure dialogs over a dance in its timeline on the
+// The Thin Key Frames, Mirror, Paste Special, Snap to Figure and Walk dialogs over a dance in its timeline on the
 // SDL2 backend (offscreen driver), each drawn by the event loop's updates and saved as a PNG in
 // the build folder for inspection; a trial plays in the preview panels first.
 #include "support/screenshot_path.h"
@@ -13,6 +13,8 @@
 #include "dance_commands/paste_special_dialog.h"
 #include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_commands/thin_dialog.h"
+#include "dance_commands/walk_dialog.h"
+#include "walk_generator/gaitor_dancer.h"
 #include "edit_dialogs_fixture.h"
 #include "edit_motion/edit_primitives.h"
 #include "edit_motion/mirror.h"
@@ -101,6 +103,22 @@ TEST_F(EditDialogsScreenshot, TheThinMirrorPasteSpecialAndSnapToFigureDialogs) {
     EXPECT_EQ(snap->childs_message_f(snap->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0), PVD_PREVIEW_APPLIED);
     EXPECT_GT(drawn(shot(snap, "snap_to_figure_dialog.png"), snap), 5000);
     snap->dispose();
+}
+
+TEST_F(EditDialogsScreenshot, TheWalkDialogWithAWalkInItsPreview) {
+    dn_dance_frame_rate_set(document_, GTD_WALK_FRAME_RATE);
+    DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document_, 0);
+    select(0, 30, 31);
+    auto* gaitor = new gdc_gaitor_dancer_class;
+    ASSERT_EQ(gaitor->gaitor_dancer_setup_f(document_, dancer, 30, 31, dc_document_command_stamp_next_get_f(document_),
+                                            30, 0),
+              0);
+    gtd_gaitor_dialog_class* walk = gtd_gaitor_dialog_class::create_f(document_, dancer, selection(), gaitor);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->childs_message_f(walk->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0), 0);
+    EXPECT_GT(drawn(shot(walk, "walk_dialog.png"), walk), 5000);
+    walk->dispose();
+    gaitor->dispose();
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "dance_windows/dance_window_commands.h"
 #include "figure_editor_fixture.h"
+#include "platform/dialog_script.h"
 #include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
 
@@ -66,6 +68,29 @@ TEST_F(EnterBody, FromAStageTheStagesFrameAndViewAnglesAreUsed) {
     EXPECT_EQ(cm_command_do_f(EB_COMMAND_FIGURE_EDITOR, 0, editor_, CM_PHASE_ENABLE), 1);
     dn_dance_selection_clear(selection());
     EXPECT_EQ(cm_command_do_f(EB_COMMAND_FIGURE_EDITOR, 0, window_, CM_PHASE_ENABLE), 0);
+}
+
+TEST_F(EnterBody, GoToFrameFromAStageMovesTheEditorsEvenWithoutSynchronisedWindows) {
+    DT_DATA_HNDL dancer = dancer_add();
+    ASSERT_NE(enter(dancer, 0), nullptr);
+    drag("Right Hand", -40, 30); // body keys at frames 0 and 5
+    editor()->frame_change(5);
+    drag("Right Hand", 50, -30);
+    editor()->frame_change(0);
+    SJV_VALUES_HNDL at_key = pose_of(dancer, 5), at_start = pose_of(dancer, 0);
+    ASSERT_FALSE(poses_equal(at_key, at_start));
+    ASSERT_TRUE(poses_equal(fev()->joints_values_get_f(), at_start));
+    // The fixture has no preferences: the windows are not synchronised.
+    backspace_key();
+    type("6");
+    return_key();
+    EXPECT_EQ(dw_dance_window_command_function_goto(DW_COMMAND_GOTO, 0, window_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(sg_stage_current_frame_get_f(window_), 5);
+    EXPECT_EQ(editor()->frame_get_f(), 5);
+    EXPECT_EQ(dn_dance_selection_start_get_f(editor()->dance_selection_get_f()), 5);
+    EXPECT_TRUE(poses_equal(fev()->joints_values_get_f(), at_key)) << "its edit starts again at the frame";
+    sjv_joints_values_dispose(at_key);
+    sjv_joints_values_dispose(at_start);
 }
 
 TEST_F(EnterBody, ADoubleClickOnADancerOpensItsEditorFromTheStageAndTheTimeline) {

@@ -333,6 +333,92 @@ TEST_F(SkeletonEditDialog, ZeroOrientationKeepsTheLookAndRestsThePose) {
     EXPECT_TRUE(skj_joint_zero_orientation_get_f(skeleton_, shin, &zero));
 }
 
+class SkeletonEditGeometry : public SkeletonEditDialog, public TempFolder {
+protected:
+    void SetUp() override {
+        SkeletonEditDialog::SetUp();
+        folder_make("zv-geometry");
+    }
+    void TearDown() override {
+        folder_remove();
+        SkeletonEditDialog::TearDown();
+    }
+    // A dance file holding one dancer whose figure is one tall box; its part's unit bounds.
+    void box_dance_write(const std::string& name, UN_COORD3 bounds[2]) {
+        int32_t document = -1;
+        ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &document));
+        DT_DATA_HNDL box = dn_dancer_add_f(document, sk_skeleton_unlinked_create_f(1));
+        ASSERT_TRUE(box);
+        o3_object_unit_bounds_get(skj_joint_object_3d_get_f(dr_dancer_skeleton_get_f(box), 0), bounds);
+        const FM_FILE_IDENTIFIER_TYPE target = file(name);
+        EXPECT_FALSE(dc_document_save_to_file_e(document, &target));
+        dc_document_dispose_f(document, false);
+    }
+    // Geometry… with the path typed into the open dialog (or the dialog cancelled).
+    void geometry_from(const std::string& name) {
+        if (name.empty()) {
+            escape_key();
+        } else {
+            text_type(folder_ + "/" + name);
+            return_key();
+        }
+        press(SEW_ITEM_GEOMETRY);
+    }
+};
+
+TEST_F(SkeletonEditGeometry, GeometryTakesTheOnlyPartOfAFigureFileResetsTheJointsScaleAndUndoes) {
+    UN_COORD3 box[2]{};
+    box_dance_write("box.zva", box);
+    write("notes.txt", "not a figure");
+    open(own_figure_dancer(SK_MODEL_CREATOR_HUMAN));
+    const int16_t shin = joint("Left Shin");
+    joint_select(shin);
+    enter(SEW_ITEM_UNIFORM, 1.5f);
+    const std::string before = image_of(skeleton_);
+
+    // Cancelled, or a file that holds no figure: nothing changes; the second says why.
+    geometry_from("");
+    EXPECT_FALSE(em_error_occurred_f());
+    geometry_from("notes.txt");
+    char message[256] = {};
+    em_error_message_get(message, sizeof message);
+    EXPECT_NE(std::string(message).find("notes.txt"), std::string::npos) << message;
+    em_error_reset();
+    EXPECT_TRUE(image_of(skeleton_) == before);
+
+    // The box: a one-joint figure gives its part without asking which.
+    geometry_from("box.zva");
+    em_error_message_get(message, sizeof message);
+    ASSERT_FALSE(em_error_occurred_f()) << message;
+    for (SK_SKELETON_HNDL s : {skeleton_, dialog_->original_skeleton_get_f()}) {
+        UN_COORD3 now[2]{};
+        o3_object_unit_bounds_get(skj_joint_object_3d_get_f(s, shin), now);
+        EXPECT_EQ(now[0].y, box[0].y);
+        EXPECT_EQ(now[1].y, box[1].y);
+        EXPECT_EQ(now[1].x - now[0].x, box[1].x - box[0].x);
+    }
+    coord3 scale{};
+    float uniform = 0.0f;
+    ASSERT_TRUE(skj_joint_scale_get_f(skeleton_, shin, &scale));
+    skj_joint_uniform_scale_get_f(skeleton_, shin, &uniform);
+    EXPECT_FLOAT_EQ(uniform, 1.0f) << "the new part is taken at its own size";
+    EXPECT_FLOAT_EQ(scale.x, 1.0f);
+    EXPECT_FLOAT_EQ(shown(SEW_ITEM_UNIFORM), 1.0f) << "the fields follow";
+    EXPECT_NEAR(shown(SEW_ITEM_LENGTH), skj_joint_length_from_geometry_get_f(skeleton_, shin) * dialog_->scale_get_f(), 1e-3f);
+    quaternion zero{};
+    if (skj_joint_zero_orientation_get_f(skeleton_, shin, &zero)) EXPECT_FLOAT_EQ(zero.w, 1.0f);
+
+    // One undo step takes the part, the reference copy's part and the scale back.
+    press(SEW_ITEM_UNDO);
+    for (SK_SKELETON_HNDL s : {skeleton_, dialog_->original_skeleton_get_f()}) {
+        UN_COORD3 now[2]{};
+        o3_object_unit_bounds_get(skj_joint_object_3d_get_f(s, shin), now);
+        EXPECT_NE(now[0].y, box[0].y);
+    }
+    EXPECT_NEAR(shown(SEW_ITEM_UNIFORM), 1.5f, 1e-3f);
+    EXPECT_FALSE(skj_joint_zero_orientation_get_f(skeleton_, shin, &zero));
+}
+
 TEST(SkeletonEditAngles, TwistAnglesShowBetweenMinus180And180) {
     const coord3 x{1, 0, 0};
     for (const auto& [degrees, shows] : {std::pair{90.0f, 90.0f}, {270.0f, -90.0f}, {-270.0f, 90.0f}, {179.0f, 179.0f}}) {

@@ -5,6 +5,7 @@
 
 #include "camera/camera_fixture.h"
 #include "dance/dance_selection.h"
+#include "dance/dancer_frame.h"
 #include "joint_map_window/skeleton_edit_figure_view.h"
 #include "render/skeleton_submit.h"
 
@@ -71,6 +72,21 @@ TEST_F(SkeletonEditPreview, WithoutAPoseCopyTheDancerIsShownAtFrameZeroAndACopyS
     view->joints_values_change(nullptr);
     EXPECT_FALSE(view->joints_values_get_f());
     EXPECT_EQ(objects(view), own);
+}
+
+TEST_F(SkeletonEditPreview, ItFramesTheWholeFigureAsDrawnUnpinnedAtTheOrigin) {
+    DT_DATA_HNDL dancer = dancer_add(2.0f, 3.0f);
+    auto* view = preview_make(dancer);
+    coord3 min{}, max{};
+    ASSERT_TRUE(view->contents_bounds_3d_get_f(AMV_CONTENTS_DISPLAYED, &min, &max));
+    // The same figure standing where the preview draws it: unpinned at the origin.
+    dr_dancer_pin_to_floor_set(dancer, 0);
+    location_set(dancer, 0, 0.0f, 0.0f);
+    float drawn[6];
+    ASSERT_TRUE(drf_dancer_frame_bounding_box_get_f(dancer, 0, drawn));
+    ASSERT_LT(drawn[1], -0.5f) << "the legs hang below the root";
+    const float got[6] = {min.x, min.y, min.z, max.x, max.y, max.z};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[i], drawn[i], 1e-4f) << i;
 }
 
 TEST_F(SkeletonEditPreview, TheSkeletonsMeshDancerIsDrawnOnlyWhileTheMeshIsVisible) {

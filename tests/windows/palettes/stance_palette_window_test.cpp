@@ -1,5 +1,11 @@
 #include "palettes_fixture.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/dialog_script.h"
+#include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "palettes/stance_print.h"
 #include "stage/stage_window.h"
@@ -279,10 +285,41 @@ TEST_F(StancePaletteWindow, PrintingPutsEveryPaletteInAColumnAndBreaksThePageAtT
     EXPECT_EQ(columns[3].left, 14 + widths[2] + 8);
     bool last_placed[2] = {};
     vi_in_view_port(vi_view_item_hndl_get_f(palette_window_of(palettes[0]), SN_ITEM_GRID), [&] {
-        for (int16_t p = 1; p <= 2; ++p) last_placed[p - 1] = ps_stance_print_page(palettes[0], p, &page, &page);
+        for (int16_t p = 0; p < 2; ++p) last_placed[p] = ps_stance_print_page(palettes[0], p, &page, &page);
     });
     EXPECT_FALSE(last_placed[0]);
     EXPECT_TRUE(last_placed[1]);
+}
+
+TEST_F(StancePaletteWindow, PrintStancesRunsPageSetupThenPrintsThePalettesToAPdfFile) {
+    const int32_t palette = palette_open(4);
+    EXPECT_EQ(ps_command_function_print(PS_COMMAND_PRINT, 0, palette, CM_PHASE_ENABLE), 1);
+    EXPECT_EQ(ps_command_function_print(PS_COMMAND_PRINT, 0, DC_NO_DOCUMENT, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(ps_command_function_print(PS_COMMAND_PRINT, 0, palette, 3), CM_PHASE_NOT_HANDLED);
+    escape_key(); // Page Setup cancelled: nothing prints, nothing is reported
+    EXPECT_EQ(ps_command_function_print(PS_COMMAND_PRINT, 0, palette, CM_PHASE_RUN), 1);
+    EXPECT_FALSE(em_error_occurred_f());
+
+    const std::string root = "/tmp/zv-stance-print-" + std::to_string(getpid());
+    std::filesystem::create_directories(root);
+    std::fclose(std::fopen((root + "/anchor").c_str(), "w"));
+    FM_FILE_IDENTIFIER_TYPE anchor{};
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&anchor, (root + "/anchor").c_str()));
+    fmd_default_location_set_f(&anchor);
+    return_key(); // Page Setup
+    return_key(); // Print, to a PDF file
+    type("stances.pdf");
+    return_key();
+    EXPECT_EQ(ps_command_function_print(PS_COMMAND_PRINT, 0, palette, CM_PHASE_RUN), 1);
+    EXPECT_FALSE(em_error_occurred_f());
+    std::string pages;
+    if (FILE* pipe = popen(("pdfinfo '" + root + "/stances.pdf' 2>/dev/null | grep Pages").c_str(), "r")) {
+        char line[128] = "";
+        if (fgets(line, sizeof line, pipe)) pages = line;
+        pclose(pipe);
+    }
+    EXPECT_NE(pages.find(" 1\n"), std::string::npos) << "one page holds the palette: " << pages;
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(StancePaletteWindow, TheViewMenuChangesTheViewSizeNamesAndStyleAndMarksTheViewChanged) {

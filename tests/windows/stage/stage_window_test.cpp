@@ -6,6 +6,7 @@
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_window_state.h"
 #include "documents/preferences.h"
+#include "platform/menu.h"
 #include "platform/native_control.h"
 #include "stage/stage_view.h"
 #include "view_framework/numeric_edits.h"
@@ -74,6 +75,34 @@ TEST_F(StageWindow, TypingOnInOneFieldIsOneUndoStepAndAnotherFieldAnother) {
     ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
     EXPECT_FLOAT_EQ(z_of(dancer), 0.0f);
     EXPECT_FLOAT_EQ(x_of(dancer), 2.0f) << "x then z are two steps";
+}
+
+// Home, End and forward Delete move and delete in the field being typed in; they run their
+// commands (First Frame, Last Key Frame, Clear) only when no field has the keys.
+TEST_F(StageWindow, HomeEndAndDeleteEditTheFieldBeingTypedInNotTheDance) {
+    mni_menus_initialize();
+    DT_DATA_HNDL dancer = dancer_add(0.0f, 0.0f);
+    ASSERT_TRUE(dancer);
+    location_set(dancer, 10, 2.0f, 0.0f);
+    dw_dance_window_current_frame_set_all(window_, 5);
+    select(dancer, 5, 6);
+    const auto press = [](uint8_t key_code, uint8_t character) {
+        EventRecord key{HE_KEY_DOWN, (uint32_t(key_code) << 8) | character, 0, {}, 0};
+        ev_event_handle_key_down(&key);
+    };
+    constexpr uint8_t kHome = 0x73, kEnd = 0x77, kForwardDelete = 0x75;
+    ASSERT_TRUE(field_of(window_, SG_ITEM_X)->keyboard_focus_set_f());
+    press(kEnd, 4);
+    press(kForwardDelete, 0x7f);
+    EXPECT_EQ(sg_stage_current_frame_get_f(window_), 5) << "End stays in the field";
+    EXPECT_FLOAT_EQ(x_of(dancer, 10), 2.0f) << "Delete cleared nothing";
+    press(kHome, 1);
+    press(0, '2');
+    EXPECT_FLOAT_EQ(x_of(dancer, 5), 21.0f) << "Home put the caret before 1.00";
+
+    ASSERT_TRUE(field_of(window_, SG_ITEM_X)->keyboard_focus_clear_f(true));
+    press(kEnd, 4);
+    EXPECT_EQ(sg_stage_current_frame_get_f(window_), 10) << "without a field End goes to the last key frame";
 }
 
 TEST_F(StageWindow, BodyStyleCommandsSetTheDrawingStyle) {

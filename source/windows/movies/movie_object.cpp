@@ -1,0 +1,151 @@
+#include "movies/movie_object.h"
+
+#include <string>
+
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
+#include "timers/timer_quicktime_movie.h"
+
+namespace {
+
+constexpr int32_t kQmcGuard = 1;
+
+qmc_quicktime_movie_class* qmc_of(void* movie) { return static_cast<qmc_quicktime_movie_class*>(movie); }
+
+// The clock's movie: an object with its images off.
+void* qmc_clock_open(const FM_FILE_IDENTIFIER_TYPE* file) {
+    qmc_quicktime_movie_class* object = qmc_quicktime_movie_class::create_and_open_f(file);
+    if (object) object->vidio_enable_set(false);
+    return object;
+}
+void qmc_clock_dispose(void* movie) {
+    if (movie) qmc_of(movie)->dispose();
+}
+MovieType* qmc_clock_movie(void* movie) { return qmc_of(movie)->movie_get_f(); }
+int32_t qmc_clock_scale(void*) { return HMV_TIME_SCALE; }
+int32_t qmc_clock_rate(void* movie) { return hmv_player_rate_get_f(qmc_clock_movie(movie)); }
+int32_t qmc_clock_preferred_rate(void* movie) { return hmv_player_preferred_rate_get_f(qmc_clock_movie(movie)); }
+void qmc_clock_range(void* movie, int32_t* start, int32_t* stop) {
+    *start = 0;
+    *stop = hmv_player_duration_get_f(qmc_clock_movie(movie));
+}
+int32_t qmc_clock_time(void* movie) { return hmv_player_time_get_f(qmc_clock_movie(movie)); }
+void qmc_clock_time_set(void* movie, int32_t time) { hmv_player_time_set(qmc_clock_movie(movie), time); }
+bool qmc_clock_done(void* movie) { return hmv_player_done_f(qmc_clock_movie(movie)); }
+void qmc_clock_idle(void* movie, int32_t) { hmv_player_task(qmc_clock_movie(movie), qtu_milliseconds_get_f()); }
+void qmc_clock_start(void* movie) { hmv_player_start(qmc_clock_movie(movie)); }
+void qmc_clock_stop(void* movie) { hmv_player_stop(qmc_clock_movie(movie)); }
+
+} // namespace
+
+qmc_quicktime_movie_class* qmc_quicktime_movie_class::create_f() {
+    auto* object = new qmc_quicktime_movie_class;
+    if (object) object->initialize();
+    return object;
+}
+
+qmc_quicktime_movie_class* qmc_quicktime_movie_class::create_and_open_f(const FM_FILE_IDENTIFIER_TYPE* file) {
+    qmc_quicktime_movie_class* object = create_f();
+    if (object && !object->open_f(file)) {
+        object->dispose();
+        return nullptr;
+    }
+    return object;
+}
+
+bool qmc_quicktime_movie_class::movie_file_copy_f(const FM_FILE_IDENTIFIER_TYPE* source,
+                                                  const FM_FILE_IDENTIFIER_TYPE* destination) {
+    qmc_quicktime_movie_class* object = create_and_open_f(source);
+    if (!object) return false;
+    const bool saved = object->save_as_f(destination);
+    object->dispose();
+    return saved;
+}
+
+void qmc_quicktime_movie_class::dispose() {
+    close();
+    obc_object_class::dispose();
+}
+
+void qmc_quicktime_movie_class::initialize() {
+    movie_ = nullptr;
+    movie_file_reference_ = 0;
+    movie_resource_id_ = 0;
+}
+
+MovieType* qmc_quicktime_movie_class::open_f(const FM_FILE_IDENTIFIER_TYPE* file) {
+    int16_t reference = 0, resource = 0;
+    MovieType* movie = getMovieFromFile(file, &reference, &resource, true);
+    if (movie) movie_change(movie, reference, resource);
+    return movie;
+}
+
+void qmc_quicktime_movie_class::close() {
+    hmv_player_dispose(movie_);
+    movie_ = nullptr;
+    movie_file_reference_ = 0;
+    movie_resource_id_ = 0;
+}
+
+void qmc_quicktime_movie_class::movie_change(MovieType* movie, int16_t file_reference, int16_t resource_id) {
+    close();
+    movie_ = movie;
+    movie_file_reference_ = file_reference;
+    movie_resource_id_ = resource_id;
+}
+
+void qmc_quicktime_movie_class::audio_enable_set(bool on) { qtu_movie_tracks_enable_set(movie_, QTU_AUDIBLE, on); }
+
+void qmc_quicktime_movie_class::vidio_enable_set(bool on) {
+    if (!movie_) return;
+    qtu_movie_tracks_enable_set(movie_, QTU_VISUAL, on);
+    if (!on) {
+        const int16_t none[4] = {-1, -1, -1, -1};
+        hmv_player_box_set(movie_, none);
+    }
+}
+
+MovieType* qmc_movie_flatten_f(const MovieType* movie, const FM_FILE_IDENTIFIER_TYPE* file) {
+    char path[4096] = "", name[256] = "";
+    fmi_file_identifier_name_get_f(file, name, sizeof name);
+    const int16_t errors = em_error_count_get_f();
+    const bool found = movie && fm_file_identifier_path_get_f(file, path, sizeof path);
+    em_error_count_set(errors);
+    int16_t result = found ? int16_t(0) : HMV_FILE_NOT_FOUND_ERR;
+    MovieType* written = nullptr;
+    if (result == 0) {
+        mms_safe_allocate_class guard(kQmcGuard);
+        result = hmv_player_write(movie, path);
+        if (result == 0) result = hmv_player_open(path, &written);
+    }
+    if (result != 0) {
+        em_error_action_object_set(name);
+        em_error_action_set(QTU_ERROR_ACTION_SAVING);
+        em_error_report(result, EM_MANAGER_PLATFORM);
+    }
+    return written;
+}
+
+bool qmc_quicktime_movie_class::save_as_f(const FM_FILE_IDENTIFIER_TYPE* file) {
+    MovieType* written = qmc_movie_flatten_f(movie_, file);
+    if (!written) return false;
+    movie_change(written, 0, 0);
+    return true;
+}
+
+void qmc_movie_clock_install() {
+    TQM_MOVIE_HOOKS hooks{};
+    hooks.movie_open = qmc_clock_open;
+    hooks.movie_dispose = qmc_clock_dispose;
+    hooks.time_scale_get = qmc_clock_scale;
+    hooks.rate_get = qmc_clock_rate;
+    hooks.preferred_rate_get = qmc_clock_preferred_rate;
+    hooks.time_base_range_get = qmc_clock_range;
+    hooks.time_get = qmc_clock_time;
+    hooks.time_set = qmc_clock_time_set;
+    hooks.done_f = qmc_clock_done;
+    hooks.idle = qmc_clock_idle;
+    hooks.start = qmc_clock_start;
+    hooks.stop = qmc_clock_stop;
+    tqm_movie_hooks.install(hooks);
+}

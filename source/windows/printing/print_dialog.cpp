@@ -1,0 +1,123 @@
+#include "printing/print_loop.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/strings_by_number.h"
+#include "file/file_formats.h"
+#include "file/file_manager.h"
+#include "host/print/print.h"
+#include "platform/dialog.h"
+#include "platform/file_dialogs.h"
+#include "platform/menu.h"
+
+namespace {
+
+constexpr int16_t kPtFieldFirstPage = 1; // items of string list 1351
+constexpr int16_t kPtFieldLastPage = 2;
+constexpr int32_t kPtPageMax = 32767;
+
+// The print dialog while it runs: its destination menu and the item chosen (from 1).
+struct pt_print_dialog_run {
+    int16_t menu = 0;
+    int16_t current = 1;
+};
+
+pt_print_dialog_run& pt_dialog_run() {
+    static pt_print_dialog_run run;
+    return run;
+}
+
+void pt_destination_draw(dm_dialog_ptr dialog, int16_t item) {
+    dm_dialog_popup_menu_draw(dialog, item, pt_dialog_run().menu, pt_dialog_run().current);
+}
+
+void pt_range_choose(dm_dialog_ptr dialog, bool range) {
+    dm_item_value_set(dialog, PT_PRINT_ITEM_ALL, range ? 0 : 1);
+    dm_item_value_set(dialog, PT_PRINT_ITEM_RANGE, range ? 1 : 0);
+}
+
+// The pages asked for into the settings; false (an alert shown) for a number out of range.
+bool pt_pages_take_f(dm_dialog_ptr dialog, PT_PRINT_SETTINGS_TYPE* settings) {
+    if (!dm_item_value_get_f(dialog, PT_PRINT_ITEM_RANGE)) {
+        settings->first_page = 1;
+        settings->last_page = PT_LAST_PAGE_MAX;
+        return true;
+    }
+    int32_t first = 1, last = 1;
+    if (dm_item_valid_long_get_f(dialog, PT_PRINT_ITEM_FROM, &first, 1, 1, kPtPageMax, PT_STRING_LIST_FIELDS,
+                                 kPtFieldFirstPage) != DM_NUMBER_VALID ||
+        dm_item_valid_long_get_f(dialog, PT_PRINT_ITEM_TO, &last, first, first, kPtPageMax, PT_STRING_LIST_FIELDS,
+                                 kPtFieldLastPage) != DM_NUMBER_VALID)
+        return false;
+    settings->first_page = int16_t(first);
+    settings->last_page = int16_t(last);
+    return true;
+}
+
+// The PDF file, asked for with the save dialog; false when the user cancelled it.
+bool pt_pdf_file_choose_f(PT_PRINT_SETTINGS_TYPE* settings) {
+    char name[256] = "";
+    if (!ffr_file_format_name_get_f(PT_FORMAT_PDF, name, sizeof name)) {
+        ffr_file_format_add_f(PT_FORMAT_PDF, "PDF");
+        ffr_file_format_extension_default_set_f(PT_FORMAT_PDF, "pdf");
+    }
+    FM_FILE_IDENTIFIER_TYPE file{};
+    if (!fmd_save_file_name_get_f(&file, "", settings->file_name, PT_FORMAT_PDF)) return false;
+    char path[1024];
+    if (!fm_file_identifier_path_get_f(&file, path, sizeof path)) return false;
+    settings->pdf_path = path;
+    return true;
+}
+
+} // namespace
+
+bool pt_print_dialog_do_f(PT_PRINT_SESSION_TYPE* session, PT_PRINT_SETTINGS_TYPE* settings) {
+    if (!session || !settings) return false;
+    const std::vector<hp_destination> destinations = hp_destinations_get(true);
+    pt_print_dialog_run& run = pt_dialog_run();
+    run = {mn_menu_create(""), 1};
+    dm_dialog_ptr dialog = run.menu ? dm_centered_dialog_get_f(PT_PRINT_DIALOG) : nullptr;
+    if (!dialog) {
+        if (run.menu) mn_menu_dispose(run.menu);
+        run = {};
+        session->error = PT_ERROR_PRINTING;
+        return false;
+    }
+    for (const hp_destination& d : destinations) mn_item_append(run.menu, d.name.c_str());
+    char pdf[256] = "";
+    st_string_get_f(pdf, PT_STRING_PDF_DESTINATION);
+    mn_item_append(run.menu, pdf);
+    const int16_t pdf_item = int16_t(destinations.size() + 1);
+    dm_user_item_proc_set(dialog, PT_PRINT_ITEM_DESTINATION, pt_destination_draw);
+    pt_range_choose(dialog, false);
+    dm_item_long_set(dialog, PT_PRINT_ITEM_FROM, 1);
+    dm_item_long_set(dialog, PT_PRINT_ITEM_TO, PT_LAST_PAGE_MAX);
+    dm_dialog_show(dialog);
+    bool accepted = false;
+    for (;;) {
+        int16_t item = 0;
+        dm_modal_dialog(dm_dialog_default_filter, &item);
+        if (item == PT_PRINT_ITEM_DESTINATION) {
+            const int16_t chosen = dm_dialog_popup_menu_select(dialog, item, run.menu, run.current);
+            if (chosen > 0) run.current = chosen;
+            dm_item_touch(dialog, item);
+        } else if (item == PT_PRINT_ITEM_ALL || item == PT_PRINT_ITEM_RANGE) {
+            pt_range_choose(dialog, item == PT_PRINT_ITEM_RANGE);
+        } else if (item == PT_PRINT_ITEM_FROM || item == PT_PRINT_ITEM_TO) {
+            pt_range_choose(dialog, true);
+        } else if (item == PT_PRINT_ITEM_PRINT && pt_pages_take_f(dialog, settings)) {
+            accepted = true;
+            break;
+        } else if (item == PT_PRINT_ITEM_CANCEL || item == 0) {
+            break;
+        }
+    }
+    dm_dialog_dispose(dialog);
+    settings->destination = run.current == pdf_item ? std::string() : destinations[size_t(run.current - 1)].name;
+    mn_menu_dispose(run.menu);
+    run = {};
+    if (accepted && settings->destination.empty()) accepted = pt_pdf_file_choose_f(settings);
+    if (!accepted) session->error = PT_USER_CANCELLED;
+    return accepted;
+}

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "host/movie/movie.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t png_type = uint32_t('p') << 24 | uint32_t('n') << 16 | uint32_t('g') << 8 | uint32_t(' ');
+
+// Frame k is one grey of value 10 k (so a frame tells its number), 30 a second.
+void movie_write(const std::string& path, int frames, int width = 32, int height = 24) {
+    HMV_MOVIE_SETTINGS s;
+    s.codec_type = png_type;
+    s.width = width;
+    s.height = height;
+    s.rate_numerator = 30;
+    HMV_MOVIE* m = nullptr;
+    ASSERT_EQ(hmv_movie_create(path, s, &m), 0);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (int k = 0; k < frames; ++k) {
+        const uint32_t v = uint32_t(10 * k);
+        std::fill(pixels.begin(), pixels.end(), 0xFF000000u | v << 16 | v << 8 | v);
+        ASSERT_EQ(hmv_movie_frame_add(m, pixels.data(), width * 4, false), 0);
+    }
+    ASSERT_EQ(hmv_movie_close(m, true), 0);
+}
+
+// One second of a 440 Hz tone, 16-bit mono at 8000 Hz.
+void wave_write(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + 16000);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(16000);
+    for (int i = 0; i < 8000; ++i) u16(uint16_t(int16_t((i % 18) < 9 ? 8000 : -8000)));
+}
+
+class MoviePlayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zv-player-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    // The grey level of the image at the movie's current time.
+    static int grey_now(HMV_PLAYER* p) {
+        std::vector<uint32_t> px(32 * 24, 0);
+        if (!hmv_player_frame_draw_f(p, px.data(), 32, 24, 32 * 4)) return -1;
+        return int(px[100] & 0xFF);
+    }
+    fs::path dir_;
+};
+
+TEST_F(MoviePlayer, OpensTimesAndStepsAMovie) {
+    movie_write(path("ten.mov"), 10);
+    HMV_PLAYER* p = nullptr;
+    ASSERT_EQ(hmv_player_open(path("ten.mov"), &p), 0);
+    EXPECT_EQ(hmv_player_duration_get_f(p), 200); // 10 frames of 20 units
+    int16_t box[4];
+    hmv_player_box_get(p, box);
+    EXPECT_EQ(box[2], 24);
+    EXPECT_EQ(box[3], 32);
+    EXPECT_TRUE(hmv_player_has_f(p, HMV_VISUAL));
+    EXPECT_FALSE(hmv_player_has_f(p, HMV_AUDIBLE));
+    // Image starts: forward at or after, backward at or before; none past the last.
+    EXPECT_EQ(hmv_player_next_step_f(p, 1, 0, true), 0);
+    EXPECT_EQ(hmv_player_next_step_f(p, 1, 21, true), 40);
+    EXPECT_EQ(hmv_player_next_step_f(p, 1, 59, false), 40);
+    EXPECT_EQ(hmv_player_next_step_f(p, 1, 181, true), -1);
+    for (int frame : {0, 7, 3, 9, 4, 5}) { // forward and back, decoded either way
+        hmv_player_time_set(p, frame * 20 + 5);
+        EXPECT_EQ(grey_now(p), 10 * frame) << frame;
+    }
+    hmv_player_time_set(p, 200);
+    EXPECT_EQ(grey_now(p), 90) << "the end shows the last image";
+    hmv_player_tracks_enable_set(p, HMV_VISUAL, false);
+    EXPECT_EQ(grey_now(p), -1);
+    EXPECT_EQ(hmv_player_next_step_f(p, 1, 0, true), -1);
+    hmv_player_dispose(p);
+}
+
+TEST_F(MoviePlayer, PlaysByTheClockAndStopsAtTheEnd) {
+    movie_write(path("ten.mov"), 10);
+    HMV_PLAYER* p = nullptr;
+    ASSERT_EQ(hmv_player_open(path("ten.mov"), &p), 0);
+    hmv_player_start(p);
+    hmv_player_task(p, 1000);
+    hmv_player_task(p, 1100);
+    EXPECT_EQ(hmv_player_time_get_f(p), 60);
+    hmv_player_task(p, 5000);
+    EXPECT_EQ(hmv_player_time_get_f(p), 200);
+    EXPECT_TRUE(hmv_player_done_f(p));
+    EXPECT_EQ(hmv_player_rate_get_f(p), 0);
+    hmv_player_dispose(p);
+}
+
+TEST_F(MoviePlayer, RefusesWhatIsNoMovie) {
+    std::ofstream(path("notes.txt")) << "a text file is no movie\n";
+    std::ofstream(path("fake.mov")) << "moov but not really";
+    HMV_PLAYER* p = nullptr;
+    EXPECT_EQ(hmv_player_open(path("notes.txt"), &p), HMV_NOT_A_MOVIE_ERR);
+    EXPECT_EQ(hmv_player_open(path("fake.mov"), &p), HMV_NOT_A_MOVIE_ERR);
+    EXPECT_EQ(hmv_player_open(path("missing.mov"), &p), HMV_FILE_NOT_FOUND_ERR);
+    EXPECT_EQ(p, nullptr);
+}
+
+TEST_F(MoviePlayer, SoundOnlyHasNoBoxAndGivesItsSound) {
+    wave_write(path("tone.wav"));
+    HMV_PLAYER* p = nullptr;
+    ASSERT_EQ(hmv_player_open(path("tone.wav"), &p), 0);
+    int16_t box[4];
+    hmv_player_box_get(p, box);
+    EXPECT_EQ(box[3], 0);
+    EXPECT_EQ(hmv_player_duration_get_f(p), 600);
+    EXPECT_EQ(hmv_player_next_step_f(p, 1, 0, true), -1);
+    EXPECT_EQ(hmv_player_next_step_f(p, 2, 0, true), 0);
+    std::vector<int16_t> sound(2 * 4410, 0);
+    EXPECT_EQ(hmv_player_sound_get_f(p, 150, 4410, sound.data()), 4410);
+    int loud = 0;
+    for (int16_t s : sound) loud += std::abs(s) > 4000;
+    EXPECT_GT(loud, 4000) << "the tone comes through";
+    hmv_player_dispose(p);
+}
+
+TEST_F(MoviePlayer, CutPasteUndoAndWriteBack) {
+    movie_write(path("ten.mov"), 10);
+    HMV_PLAYER* p = nullptr;
+    ASSERT_EQ(hmv_player_open(path("ten.mov"), &p), 0);
+    hmv_player_selection_set(p, 40, 60); // frames 2, 3, 4
+    HMV_PLAYER* cut = hmv_player_cut_f(p);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(hmv_player_changed_f(p));
+    EXPECT_EQ(hmv_player_duration_get_f(p), 140);
+    EXPECT_EQ(hmv_player_duration_get_f(cut), 60);
+    hmv_player_time_set(p, 45);
+    EXPECT_EQ(grey_now(p), 50) << "frame 5 follows frame 1";
+    // Back through bytes, as the clipboard keeps it, then pasted at the end.
+    HMV_PLAYER* scrap = hmv_player_from_edits_f(hmv_player_edits_get_f(cut));
+    ASSERT_NE(scrap, nullptr);
+    hmv_player_selection_set(p, 140, 0);
+    EXPECT_EQ(hmv_player_paste(p, scrap), 0);
+    hmv_player_time_set(p, 145);
+    EXPECT_EQ(grey_now(p), 20);
+    EXPECT_EQ(hmv_player_undo(p), 0);
+    EXPECT_EQ(hmv_player_duration_get_f(p), 140);
+    // Written and read back: seven frames, frame 2 is the old frame 5.
+    ASSERT_EQ(hmv_player_write(p, path("ten.mov")), 0);
+    HMV_PLAYER* again = nullptr;
+    ASSERT_EQ(hmv_player_open(path("ten.mov"), &again), 0);
+    EXPECT_EQ(hmv_player_duration_get_f(again), 140);
+    hmv_player_time_set(again, 45);
+    EXPECT_EQ(grey_now(again), 50);
+    // Damaged clipboard bytes make no movie.
+    std::vector<uint8_t> bytes = hmv_player_edits_get_f(cut);
+    bytes.resize(bytes.size() - 3);
+    EXPECT_EQ(hmv_player_from_edits_f(bytes), nullptr);
+    EXPECT_EQ(hmv_player_from_edits_f({1, 2, 3}), nullptr);
+    for (HMV_PLAYER* m : {p, cut, scrap, again}) hmv_player_dispose(m);
+}
+
+TEST_F(MoviePlayer, AStillImageIsAMovieOfOneImage) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg command to make a PNG";
+    const std::string png = path("still.png");
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i color=c=red:s=40x30 -frames:v 1 '" + png + "'").c_str()), 0);
+    HMV_PLAYER* p = nullptr;
+    ASSERT_EQ(hmv_player_open(png, &p), 0);
+    int16_t box[4];
+    hmv_player_box_get(p, box);
+    EXPECT_EQ(box[2], 30);
+    EXPECT_EQ(box[3], 40);
+    std::vector<uint32_t> px(40 * 30, 0);
+    ASSERT_TRUE(hmv_player_frame_draw_f(p, px.data(), 40, 30, 40 * 4));
+    EXPECT_NEAR(int(px[0] >> 16 & 0xFF), 0xFF, 2);
+    hmv_player_dispose(p);
+}
+
+TEST_F(MoviePlayer, ImporterMimeListsAreAtoms) {
+    for (const HMV_IMPORTER& i : hmv_importers_known()) {
+        HMV_ATOM_CONTAINER list;
+        ASSERT_TRUE(hmv_importer_mime_list_get_f(i, &list)) << i.name;
+        const HMV_ATOM* mime = hmv_atom_find_f(&list, 0, 0x6D696D65, 1);
+        ASSERT_NE(mime, nullptr);
+        EXPECT_EQ(std::string(mime->data.begin(), mime->data.end()), i.mime);
+        EXPECT_EQ(hmv_atom_find_f(&list, 0, 0x6D696D65, 2), nullptr);
+        EXPECT_EQ(hmv_atom_find_f(&list, 1, 0x6D696D65, 1), nullptr);
+    }
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "script/script_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+#include "../core/status_recorder.h"
+#include "../dance/dance_fixture.h"
+#include "core/command_manager.h"
+#include "core/strings_by_number.h"
+#include "dance/export_options.h"
+#include "file/file_formats.h"
+#include "skeleton/joint_data.h"
+
+namespace {
+
+std::string keyword(int16_t k) {
+    char text[256];
+    st_indexed_str_get_f(SCF_KEYWORD_LIST, k, text);
+    return text;
+}
+
+class ScriptWriter : public DanceFixture {
+protected:
+    void SetUp() override {
+        fm_file_kind_formats_register();
+        DanceFixture::SetUp();
+        folder_ = std::filesystem::temp_directory_path() / ("zv-script-writer-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        directory_ = ef_export_file_options_directory_get_f(document_);
+        ASSERT_TRUE(directory_);
+        range(0, 100);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder_);
+        stw_status_window_hooks.reset();
+        DanceFixture::TearDown();
+    }
+    void range(int32_t start, int32_t end) {
+        (*efo_export_file_options_hndl_get_f(directory_))->start_frame = start;
+        (*efo_export_file_options_hndl_get_f(directory_))->end_frame = end;
+    }
+    // Writes the dance as "dance.scp" and reads the file back ("" when none).
+    std::string written(int32_t expected_answer = 0) {
+        const auto path = folder_ / "dance.scp";
+        if (!std::filesystem::exists(path)) std::ofstream{path};
+        FM_FILE_IDENTIFIER_TYPE file{};
+        EXPECT_TRUE(fm_file_identifier_path_set_f(&file, path.c_str()));
+        EXPECT_EQ(sco_script_output_do_f(directory_, document_, &file), expected_answer);
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::string head(const char* rate) {
+        char command[256];
+        cm_command_name_get_f(1, command);
+        return std::string(command) + "\r" + keyword(SCF_KEYWORD_FRAME_RATE) + "," + rate + "\r";
+    }
+
+    std::filesystem::path folder_;
+    DT_DATA_HNDL directory_;
+};
+
+TEST_F(ScriptWriter, ALocationKeyAtTheFirstFrameIsWrittenExactlyWithCrsAndAPoint) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name)) break;
+    dn_dance_frame_rate_set(document_, 1800);
+    DT_DATA_HNDL dancer = add_dancer();
+    ASSERT_EQ(dr_dancer_id_get_f(dancer), 0);
+    ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 0, 1.5f, -2.0f, 1));
+    const std::string text = written();
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(text, head("30") + keyword(SCF_KEYWORD_DANCER) + "\r" + keyword(SCF_KEYWORD_LOCATION) + ", 0, 1, 1.5, -2\r");
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    int32_t type = 0, creator = 0;
+    FM_FILE_IDENTIFIER_TYPE file{};
+    fm_file_identifier_path_set_f(&file, (folder_ / "dance.scp").c_str());
+    fm_file_type_and_creator_get_e(&file, &type, &creator);
+    EXPECT_EQ(type, fourcc("TEXT"));
+    EXPECT_EQ(creator, fourcc("QRVT"));
+}
+
+TEST_F(ScriptWriter, EveryKeyOfTheRangeIsWrittenInOrderByDancerId) {
+    dn_dance_frame_rate_set(document_, 1799);
+    const char* names[] = {"Joint 1", "Joint 2", "Joint 3"};
+    for (int16_t j = 0; j < 3; ++j) skj_joint_internal_name_set_e(human_, j, names[j]);
+    DT_DATA_HNDL first = add_dancer(), second = add_dancer();
+    dr_dancer_name_set(second, "Lead");
+    for (int32_t f : {0, 2, 5}) {
+        drf_dancer_frame_location_set(second, f, float(f), 0.5f, 1);
+        drf_dancer_frame_altitude_set(second, f, 0.25f, 1);
+        drf_dancer_frame_turn_set(second, f, 90.0f, 1);
+        body_key(second, f, 0, 0, 0);
+    }
+    body_key(first, 3, 0, 0, 0);
+    range(2, 4);
+    const std::string line_start = ", 1, 3";
+    const std::string expected =
+        head("29.9833") + keyword(SCF_KEYWORD_DANCER) + "\r" + keyword(SCF_KEYWORD_DANCER) + "\r" +
+        // the first dancer: only its body key at frame 4 (internal 3), one line per joint
+        keyword(SCF_KEYWORD_ORIENTATION) + ", 0, 4, Joint 1, 0, 0, 0, 1\r" + keyword(SCF_KEYWORD_ORIENTATION) +
+        ", 0, 4, Joint 2, 0, 0, 0, 1\r" + keyword(SCF_KEYWORD_ORIENTATION) + ", 0, 4, Joint 3, 0, 0, 0, 1\r" +
+        // the second: location, altitude, facing (90 degrees as a 16-bit turn keeps it), then
+        // each joint, at frame 3 (internal 2) only
+        keyword(SCF_KEYWORD_LOCATION) + line_start + ", 2, 0.5\r" + keyword(SCF_KEYWORD_ALTITUDE) + line_start +
+        ", 0.25\r" + keyword(SCF_KEYWORD_FACING) + line_start + ", 89.9944\r" + keyword(SCF_KEYWORD_ORIENTATION) +
+        line_start + ", Joint 1, 0, 0, 0, 1\r" + keyword(SCF_KEYWORD_ORIENTATION) + line_start +
+        ", Joint 2, 0, 0, 0, 1\r" + keyword(SCF_KEYWORD_ORIENTATION) + line_start + ", Joint 3, 0, 0, 0, 1\r";
+    EXPECT_EQ(written(), expected);
+}
+
+TEST_F(ScriptWriter, ADanceWithoutDancersGivesTheCommandAndTheRateOnly) {
+    dn_dance_frame_rate_set(document_, 600);
+    EXPECT_EQ(written(), head("10"));
+}
+
+TEST_F(ScriptWriter, ACancelledWriteLeavesTheEarlierFileAsItWas) {
+    DT_DATA_HNDL dancer = add_dancer();
+    for (int32_t f = 0; f < 20; ++f) body_key(dancer, f, float(f), 0, 0);
+    std::ofstream(folder_ / "dance.scp") << "earlier";
+    status_recorder::install();
+    status_recorder::cancel_at() = 2; // Cancel while the second joint is written
+    EXPECT_EQ(written(1), "earlier");
+    EXPECT_TRUE(em_user_cancelled_f());
+    em_error_reset();
+    EXPECT_EQ(status_recorder::log().front().rfind("open ", 0), 0u);
+    EXPECT_EQ(status_recorder::log().back(), "end");
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u) << "no temporary file left behind";
+}
+
+} // namespace

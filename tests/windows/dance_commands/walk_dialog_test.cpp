@@ -1,0 +1,251 @@
+// Walk… and its dialog on a timeline's selection: OK without a preview generates the walk once
+// and leaves the dancer's selection empty just after it; a row's value refreshes only the rows
+// below; a row's menu moves the chosen parameter up to it; Cancel after previews leaves the
+// dancer byte for byte and the document's undo as it was. The command: shift+Insert walks,
+// a slow dance offers 1800 frames a minute (its keys then twice as far apart), a cancelled
+// joint map walks nothing, and a walk past the end lengthens the dance as one undoable step.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/memory_manager.h"
+#include "core/utilities.h"
+#include "dance/dance.h"
+#include "dance/dancer_frame.h"
+#include "dance_commands/animation_preview_panel.h"
+#include "dance_commands/walk_dialog.h"
+#include "dt_data/dt_data_file.h"
+#include "edit_dialogs_fixture.h"
+#include "edit_motion/geometry_edits.h"
+#include "platform/dialog_script.h"
+#include "skeleton/human_skeleton.h"
+#include "skeleton/joint.h"
+#include "skeleton/joint_map.h"
+#include "skeleton/skeleton.h"
+#include "view_framework/numeric_edits.h"
+#include "walk_generator/gaitor_dancer.h"
+#include "walk_generator/walk_parameters.h"
+
+namespace {
+
+// The record as it would be written to a file.
+std::vector<char> image(DT_DATA_HNDL record) {
+    Handle h = mm_handle_create_f(0);
+    EXPECT_FALSE(dt_data_handle_write_e(record, h));
+    std::vector<char> bytes(*h, *h + mm_handle_size_get_f(h));
+    mm_handle_dispose(h);
+    return bytes;
+}
+
+class WalkDialog : public EditDialogsTest {
+protected:
+    void SetUp() override {
+        EditDialogsTest::SetUp();
+        dn_dance_frame_rate_set(document_, GTD_WALK_FRAME_RATE);
+        dancer_ = dancer_add();
+        select(0, 0, 1);
+    }
+    void TearDown() override {
+        if (dialog_ && vw_view_window_obj_get_f(dialog_->id_get_f()) == dialog_) dialog_->dispose();
+        if (gaitor_) gaitor_->dispose();
+        EditDialogsTest::TearDown();
+    }
+    void open() {
+        gaitor_ = new gdc_gaitor_dancer_class;
+        ASSERT_EQ(gaitor_->gaitor_dancer_setup_f(document_, dancer_, 0, 1, dc_document_command_stamp_next_get_f(document_),
+                                                 30, 0),
+                  0);
+        dialog_ = gtd_gaitor_dialog_class::create_f(document_, dancer_, selection(), gaitor_);
+        ASSERT_NE(dialog_, nullptr);
+    }
+    int32_t play() { return dialog_->childs_message_f(dialog_->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0); }
+    int32_t press(int16_t item) { return dialog_->childs_message_f(dialog_->child_find_f(item), 0, 0); }
+    int32_t body_keys() {
+        int32_t n = 0;
+        for (int32_t f = ky_key_frame_next_key_id_get_f(dancer_, -1, nullptr); f != -1;
+             f = ky_key_frame_next_key_id_get_f(dancer_, f, nullptr))
+            ++n;
+        return n;
+    }
+    std::vector<int32_t> order() {
+        std::vector<int32_t> ids;
+        for (int16_t i = 0; i < GTD_PARAMETER_COUNT; ++i) ids.push_back(dialog_->parameter_get_by_index_f(i)->id_get_f());
+        return ids;
+    }
+
+    DT_DATA_HNDL dancer_{};
+    gdc_gaitor_dancer_class* gaitor_ = nullptr;
+    gtd_gaitor_dialog_class* dialog_ = nullptr;
+};
+
+TEST_F(WalkDialog, OKWithoutAPreviewGeneratesOnceAndLeavesAnEmptySelectionJustAfterTheWalk) {
+    select(0, 4, 5);
+    gaitor_ = new gdc_gaitor_dancer_class;
+    ASSERT_EQ(gaitor_->gaitor_dancer_setup_f(document_, dancer_, 4, 5, dc_document_command_stamp_next_get_f(document_),
+                                             30, 0),
+              0);
+    dialog_ = gtd_gaitor_dialog_class::create_f(document_, dancer_, selection(), gaitor_);
+    ASSERT_NE(dialog_, nullptr);
+    for (int32_t i = 0; i < GTD_PARAMETER_COUNT; ++i) ASSERT_NE(dialog_->row_get_f(i), nullptr) << i;
+    const int32_t keys_before = body_keys();
+    EXPECT_TRUE(dialog_->parameters_changed_get_f());
+
+    EXPECT_EQ(press(DIC_ITEM_OK), 1) << "the walk is made and the dialog ends";
+    EXPECT_TRUE(dialog_->walk_ready_get_f());
+    EXPECT_FALSE(dialog_->parameters_changed_get_f());
+    const int32_t frames = gaitor_->walk_frame_count_get_f();
+    ASSERT_GT(frames, 10);
+    EXPECT_GT(body_keys(), keys_before + 3);
+    EXPECT_EQ(range(0), std::make_pair(4 + frames, 4 + frames));
+    // A second OK accepts the walk made: a mark left in the dancer stays.
+    ASSERT_FALSE(ky_key_frame_key_frame_e(dancer_, 900, -1, 0));
+    EXPECT_EQ(press(DIC_ITEM_OK), 1);
+    EXPECT_EQ(ky_key_frame_next_key_id_get_f(dancer_, 899, nullptr), 900) << "not generated again";
+}
+
+TEST_F(WalkDialog, ARowsValueRefreshesTheRowsBelowItAndItsMenuMovesAParameterUp) {
+    open();
+    auto field_text = [&](int32_t row) {
+        char text[256] = "";
+        dialog_->row_get_f(row)->item_string_get(GPP_ITEM_VALUE, text, sizeof text);
+        return std::string(text);
+    };
+    for (int32_t row = 0; row < GTD_PARAMETER_COUNT; ++row)
+        ASSERT_FALSE(dialog_->row_get_f(row)->item_string_set_e(GPP_ITEM_VALUE, "stale"));
+    dialog_->childs_message_f(dialog_->row_get_f(2), GPP_MESSAGE_VALUE, 0);
+    for (int32_t row = 0; row < GTD_PARAMETER_COUNT; ++row)
+        EXPECT_EQ(field_text(row) == "stale", row <= 2) << "row " << row + 1;
+
+    // Row 2 chooses the parameter of row 5: rows 3-5 take the ones that stood in 2-4.
+    const std::vector<int32_t> before = order();
+    const int32_t chosen = before[4];
+    EXPECT_EQ(dialog_->childs_message_f(dialog_->row_get_f(1), GPP_MESSAGE_PARAMETER, chosen), 0);
+    EXPECT_EQ(order(), (std::vector<int32_t>{before[0], chosen, before[1], before[2], before[3], before[5]}));
+    for (int32_t row = 0; row < GTD_PARAMETER_COUNT; ++row)
+        EXPECT_EQ(dialog_->row_get_f(row)->current_parameter_get_f()->id_get_f(), order()[row]) << row;
+    EXPECT_TRUE(dialog_->parameters_changed_get_f());
+    // The first row offers every parameter, the last only its own.
+    auto* menu = dynamic_cast<cmb_combo_box_class*>(dialog_->row_get_f(0)->child_find_f(GPP_ITEM_MENU));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->row_count_get_f(), GTD_PARAMETER_COUNT);
+    menu = dynamic_cast<cmb_combo_box_class*>(dialog_->row_get_f(5)->child_find_f(GPP_ITEM_MENU));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->row_count_get_f(), 1);
+}
+
+TEST_F(WalkDialog, CancelAfterPreviewsLeavesTheDancerByteForByteAndTheUndoAsItWas) {
+    ASSERT_FALSE(ky_key_frame_key_frame_e(dancer_, 0, -1, 0));
+    ASSERT_FALSE(de_dance_selection_undoable_make_e(document_, selection(), nullptr));
+    const std::vector<char> before = image(dancer_);
+    const int32_t stamp = dc_document_command_stamp_last_get_f(document_);
+    const int16_t undo = dc_document_undo_state_get_f(document_);
+    const bool changed = dc_document_changed_get_f(document_);
+    open();
+    EXPECT_EQ(play(), 0);
+    EXPECT_GT(body_keys(), 3);
+    dialog_->item_value_set_e(GTD_ITEM_END_STEP, 1);
+    press(GTD_ITEM_END_STEP);
+    EXPECT_TRUE(dialog_->parameters_changed_get_f()) << "a check box asks for a new walk";
+    EXPECT_EQ(play(), 0);
+    escape_key();
+    ASSERT_EQ(dialog_->modal_handle_f(), DIC_ITEM_CANCEL);
+    EXPECT_EQ(image(dancer_), before);
+    EXPECT_EQ(dc_document_command_stamp_last_get_f(document_), stamp);
+    EXPECT_EQ(dc_document_undo_state_get_f(document_), undo);
+    EXPECT_EQ(dc_document_changed_get_f(document_), changed);
+}
+
+using WalkCommand = WalkDialog;
+
+TEST_F(WalkCommand, ShiftInsertWalksAndAWalkPastTheEndLengthensTheDanceAsOneUndoableStep) {
+    dn_dance_number_of_frames_set(document_, 20);
+    select(0, 10, 11);
+    const std::vector<int32_t> before = keys(dancer_, 0, 100000);
+    const int32_t keys_before = body_keys();
+    // Shift held while Insert is chosen; Return ends the dialog.
+    const UT_UTILITY_HOOKS utilities = ut_utility_hooks.get();
+    UT_UTILITY_HOOKS shifted = utilities;
+    shifted.event_get = [](uint16_t, bool, UT_EVENT_TYPE* out) {
+        *out = {};
+        out->modifiers = UT_SHIFT_KEY;
+        return false;
+    };
+    ut_utility_hooks.install(shifted);
+    ASSERT_TRUE(ut_shift_key_down_f());
+    return_key();
+    EXPECT_EQ(run(DNC_COMMAND_INSERT), 1);
+    ut_utility_hooks.install(utilities);
+    EXPECT_GT(body_keys(), keys_before + 3) << "walked, not inserted";
+    EXPECT_EQ(dc_document_command_get_f(document_), GTD_COMMAND_WALK);
+    const int32_t last = ky_key_frame_last_key_get_f(dancer_);
+    EXPECT_GT(last, 20);
+    EXPECT_GT(dn_dance_number_of_frames_get_f(document_), last) << "the dance holds the walk";
+    int32_t start = 0, end = 0;
+    ASSERT_TRUE(dn_dance_selection_get_f(selection(), 0, &start, &end));
+    EXPECT_EQ(start, end);
+    EXPECT_GT(start, 10);
+
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+    EXPECT_EQ(keys(dancer_, 0, 100000), before);
+    EXPECT_EQ(range(0), std::make_pair(10, 11)) << "Undo gives back the selection walked";
+}
+
+TEST_F(WalkCommand, ASlowDanceOffersTheWalksRateFirst) {
+    dn_dance_frame_rate_set(document_, 900);
+    ASSERT_FALSE(ky_key_frame_key_frame_e(dancer_, 3, -1, 0));
+    select(0, 20, 21);
+    const int32_t keys_before = body_keys();
+    // Cancel in the alert: nothing happens.
+    escape_key();
+    EXPECT_EQ(run(GTD_COMMAND_WALK), 0);
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 900);
+    EXPECT_EQ(body_keys(), keys_before);
+    // Its first answer doubles the key times before the walk, which OK keeps.
+    return_key();
+    return_key();
+    EXPECT_EQ(run(GTD_COMMAND_WALK), 1);
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 1800);
+    const int32_t moved = ky_key_frame_next_key_id_get_f(dancer_, 0, nullptr);
+    EXPECT_NEAR(moved, 6, 1) << "twice as late";
+    EXPECT_GT(body_keys(), keys_before + 3);
+    EXPECT_EQ(ky_key_frame_next_key_id_get_f(dancer_, moved, nullptr), 40) << "the walk from the doubled selection";
+}
+
+TEST_F(WalkCommand, ACancelledJointMapWalksNothingAndKeepsTheUndo) {
+    // A figure of its own that needs a map from the human figure.
+    SK_SKELETON_HNDL skeleton = sk_skeleton_hndl_create_f();
+    ASSERT_TRUE(skeleton);
+    for (int16_t parent : {-1, 0, 1}) {
+        const int16_t n = skj_joint_create_f(skeleton);
+        skj_joint_parent_set_e(skeleton, n, parent);
+        const coord3 offset{0, parent < 0 ? 1.0f : 0.4f, 0};
+        skj_joint_offset_set_e(skeleton, n, &offset);
+    }
+    ASSERT_TRUE(jtm_joint_mapping_needed_f(hms_human_skeleton_get_f(), skeleton));
+    DT_DATA_HNDL figure = dn_dancer_add_f(document_, skeleton);
+    ASSERT_TRUE(figure);
+    dn_dancer_count_change_handle(document_);
+    // The figure alone: the human dancer would walk without asking.
+    ASSERT_FALSE(dn_dance_selection_set_e(selection(), 1, 0, 1));
+    static int asked = 0;
+    asked = 0;
+    const DE_ASSUME_HOOKS_TYPE kept = de_assume_hooks.get();
+    DE_ASSUME_HOOKS_TYPE hooks = kept;
+    hooks.joint_map_edit = [](JTM_JOINTS_MAPS_TYPE, SK_SKELETON_HNDL, SK_SKELETON_HNDL) {
+        ++asked;
+        return int16_t(DE_JOINT_MAP_EDIT_CANCELLED);
+    };
+    de_assume_hooks.install(hooks);
+    const std::vector<char> first = image(dancer_), second = image(figure);
+    const int16_t undo = dc_document_undo_state_get_f(document_);
+    EXPECT_EQ(run(GTD_COMMAND_WALK), 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(image(dancer_), first);
+    EXPECT_EQ(image(figure), second);
+    EXPECT_EQ(dc_document_undo_state_get_f(document_), undo);
+    de_assume_hooks.install(kept);
+    dn_dance_selection_clear(selection());
+    EXPECT_EQ(run(GTD_COMMAND_WALK, CM_PHASE_ENABLE), 0);
+}
+
+} // namespace

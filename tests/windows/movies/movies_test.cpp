@@ -1,0 +1,413 @@
+// Movies in the windows layer: the frame rule, importer registration, the movie view, the
+// movie object, the movie window and movie-backed pixmaps, on movies the tests write.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "../pictures/windows_layer_fixture.h"
+#include "core/environment_state.h"
+#include "external_code_interface/filter_registry.h"
+#include "movies/movie_object.h"
+#include "movies/movie_pixmap.h"
+#include "movies/movie_window.h"
+#include "platform/clipboard.h"
+#include "view_framework/view_windows.h"
+
+namespace {
+
+constexpr uint32_t kPng = uint32_t('p') << 24 | uint32_t('n') << 16 | uint32_t('g') << 8 | uint32_t(' ');
+
+class Movies : public WindowsLayerTest {
+protected:
+    void SetUp() override {
+        WindowsLayerTest::SetUp();
+        saved_version_ = en_quick_time_version;
+        en_quick_time_version = qtu_movies_enter_f();
+    }
+    void TearDown() override {
+        en_quick_time_version = saved_version_;
+        flt_filter_registry_dispose();
+        WindowsLayerTest::TearDown();
+    }
+    // Frame k one grey of 10 k, 30 a second (20 movie units a frame).
+    FM_FILE_IDENTIFIER_TYPE movie(const char* name, int frames, int width = 64, int height = 48) {
+        HMV_MOVIE_SETTINGS s;
+        s.codec_type = kPng;
+        s.width = width;
+        s.height = height;
+        s.rate_numerator = 30;
+        HMV_MOVIE* m = nullptr;
+        EXPECT_EQ(hmv_movie_create(root_ + "/" + name, s, &m), 0);
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+        for (int k = 0; k < frames; ++k) {
+            const uint32_t v = uint32_t(10 * k);
+            std::fill(pixels.begin(), pixels.end(), 0xFF000000u | v << 16 | v << 8 | v);
+            hmv_movie_frame_add(m, pixels.data(), width * 4, false);
+        }
+        EXPECT_EQ(hmv_movie_close(m, true), 0);
+        return file(name);
+    }
+    FM_FILE_IDENTIFIER_TYPE sound(const char* name) {
+        std::ofstream out(root_ + "/" + name, std::ios::binary);
+        auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out.write("RIFF", 4);
+        u32(36 + 8000);
+        out.write("WAVEfmt ", 8);
+        u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
+        out.write("data", 4);
+        u32(8000);
+        for (int i = 0; i < 4000; ++i) u16(uint16_t(i % 2 ? 3000 : -3000));
+        return file(name);
+    }
+    MovieType* open(const FM_FILE_IDENTIFIER_TYPE& f) {
+        int16_t reference = 0, resource = 0;
+        return getMovieFromFile(&f, &reference, &resource, false);
+    }
+    int32_t saved_version_ = 0;
+};
+
+// ---- the frame rule ----
+
+TEST_F(Movies, FrameRuleTurnsDanceFramesIntoMovieTimes) {
+    MovieType* m = open(movie("m.mov", 120));
+    ASSERT_NE(m, nullptr);
+    struct Case {
+        int32_t rate, preferred, frame, frame_rate, time;
+    } cases[] = {
+        {HMV_RATE_ONE, HMV_RATE_ONE, 45, 1800, 900},  // (45 x 60 x 600 + 900) / 1800
+        {0, 0, 45, 1800, 900},                        // stopped, no preferred rate: 1.0
+        {2 * HMV_RATE_ONE, HMV_RATE_ONE, 45, 1800, 450}, // rate 2 halves
+        {0, HMV_RATE_ONE / 2, 10, 1800, 400},
+    };
+    for (const Case& c : cases) {
+        hmv_player_time_set(m, 0);
+        hmv_player_preferred_rate_set(m, c.preferred);
+        hmv_player_rate_set(m, c.rate);
+        EXPECT_TRUE(qtu_movie_frame_set_f(m, c.frame, c.frame_rate)) << c.frame;
+        EXPECT_EQ(hmv_player_time_get_f(m), std::min(c.time, hmv_player_duration_get_f(m))) << c.frame;
+        EXPECT_FALSE(qtu_movie_frame_set_f(m, c.frame, c.frame_rate)) << "the same frame twice";
+    }
+    hmv_player_rate_set(m, 0);
+    hmv_player_preferred_rate_set(m, HMV_RATE_ONE);
+    // Far frames stay in 64 bits (frame 400 at a large scale no longer wraps); u = 0 refused.
+    hmv_player_time_set(m, 0);
+    EXPECT_TRUE(qtu_movie_frame_set_f(m, 5000, 1800));
+    EXPECT_EQ(hmv_player_time_get_f(m), hmv_player_duration_get_f(m));
+    EXPECT_FALSE(qtu_movie_frame_set_f(m, 3, 0));
+    hmv_player_dispose(m);
+
+    // Back from the end into the last image: false although the time was set.
+    MovieType* n = open(movie("n.mov", 3)); // images at 0, 20, 40; 60 long
+    ASSERT_NE(n, nullptr);
+    hmv_player_time_set(n, 60);
+    EXPECT_FALSE(qtu_movie_frame_set_f(n, 5, 3600)) << "time 50 lies inside the last image";
+    EXPECT_EQ(hmv_player_time_get_f(n), 50) << "though set";
+    EXPECT_TRUE(qtu_movie_frame_set_f(n, 1, 3600)) << "back to time 10, an image starts after it";
+    hmv_player_dispose(n);
+
+    // Sound only never moves.
+    MovieType* s = open(sound("s.wav"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(qtu_movie_frame_set_f(s, 10, 1800));
+    EXPECT_EQ(hmv_player_time_get_f(s), 0);
+    hmv_player_dispose(s);
+}
+
+// ---- registration ----
+
+TEST_F(Movies, ImportersRegisterByTheirMimeTypes) {
+    const HMV_IMPORTER table[] = {
+        {fourcc("vidA"), "mov", "Video", "video/x-a", "va, vb ,"},
+        {fourcc("sndA"), "wav", "Sound", " Audio /x-b", "sa"},
+        {fourcc("imgA"), "gif", "Image", "image/x-c", "ia"},
+        {fourcc("nonA"), "mov", "Plain", nullptr, nullptr},
+        {fourcc("vidA"), "mpeg", "Second", "audio/x-d", nullptr}, // the first of a code wins
+    };
+    ASSERT_TRUE(qtu_import_movie_formats_register_from_f(table, std::size(table)));
+    auto kinds = [](const char (&code)[5]) {
+        std::vector<int32_t> out;
+        for (int32_t kind : {5, 7, 8, 9})
+            if (flt_filter_format_data_hndl_get_f(kind, fourcc(code))) out.push_back(kind);
+        return out;
+    };
+    EXPECT_EQ(kinds("vidA"), (std::vector<int32_t>{5, 7, 9}));
+    EXPECT_EQ(kinds("sndA"), (std::vector<int32_t>{7, 8}));
+    EXPECT_EQ(kinds("imgA"), (std::vector<int32_t>{7}));
+    EXPECT_EQ(kinds("nonA"), (std::vector<int32_t>{7}));
+    char ext[256] = "";
+    EXPECT_EQ(ffr_file_format_extension_count_get_f(fourcc("vidA")), 2);
+    ASSERT_TRUE(ffr_file_format_extension_get_f(fourcc("vidA"), 1, ext));
+    EXPECT_STREQ(ext, "vb");
+    const HMV_SOUND_CONVERTER converters[] = {{fourcc("vidA"), "Taken"}, {fourcc("cnvA"), "Converter"}};
+    ASSERT_TRUE(qtu_sound_formats_register_from_f(converters, 2));
+    EXPECT_EQ(kinds("vidA"), (std::vector<int32_t>{5, 7, 9})) << "a 'conv' under a kind-7 code gets no kind 8";
+    EXPECT_EQ(kinds("cnvA"), (std::vector<int32_t>{8}));
+    en_quick_time_version = 0;
+    EXPECT_FALSE(qtu_import_movie_formats_register_f());
+}
+
+TEST_F(Movies, AtomsKeepTheirContract) {
+    HMV_ATOM_CONTAINER c;
+    hmv_atom_add(&c, 0, fourcc("mime"), 1, "video/x");
+    hmv_atom_add(&c, 0, fourcc("long"), 1, std::string(300, 'x'));
+    char text[257];
+    std::memset(text, 0xde, sizeof text);
+    EXPECT_TRUE(qtu_atom_string_get_f(&c, fourcc("long"), 1, text));
+    EXPECT_EQ(std::strlen(text), 256u);
+    EXPECT_FALSE(qtu_atom_string_get_f(&c, fourcc("mime"), 2, text));
+    EXPECT_STREQ(text, "");
+    char buffer[4];
+    int32_t size = -1;
+    EXPECT_TRUE(qtu_atom_data_get_f(&c, 0, fourcc("mime"), 1, buffer, 4, &size));
+    EXPECT_EQ(size, 4);
+    EXPECT_FALSE(qtu_atom_data_get_f(&c, 1, fourcc("mime"), 1, buffer, 4, &size));
+}
+
+// ---- the view ----
+
+TEST_F(Movies, ViewLaysOutAndStepsItsMovie) {
+    const FM_FILE_IDENTIFIER_TYPE f = movie("v.mov", 30, 100, 50);
+    auto* w = qmw_quicktime_movie_window_class::quicktime_movie_open_f(&f); // a window to hold views
+    ASSERT_NE(w, nullptr);
+    // 100 wide centred in 300: starts 100 in, at the top; a big movie is scaled down keeping
+    // its aspect, with 20 pixels left for the bar.
+    w->size_set(300, 200);
+    auto* v = qmv_quicktime_movie_view_class::quicktime_movie_view_create_f(w, 5, 0, 0, 200, 300, &f, false, false);
+    ASSERT_NE(v, nullptr);
+    v->bounds_calc();
+    EXPECT_EQ(v->display_rect_get_f().left, 100);
+    EXPECT_EQ(v->display_rect_get_f().top, 0);
+    EXPECT_EQ(v->display_rect_get_f().right - v->display_rect_get_f().left, 100);
+    v->bound_relative_set(0, 0, 60, 300);
+    v->bounds_calc();
+    EXPECT_EQ(v->display_rect_get_f().bottom - v->display_rect_get_f().top, 40);
+    EXPECT_EQ(v->display_rect_get_f().right - v->display_rect_get_f().left, 80);
+    v->bound_relative_set(0, 0, 10, 300);
+    v->bounds_calc();
+    EXPECT_EQ(v->display_rect_get_f().bottom - v->display_rect_get_f().top, 16) << "16 pixels at least";
+    // Frames: before the start frame time 0; the same twice nothing; after start_frame_set a move.
+    v->start_frame_set(10);
+    EXPECT_TRUE(v->frame_set(4, 1800));
+    EXPECT_EQ(hmv_player_time_get_f(v->movie_get_f()), 0);
+    EXPECT_TRUE(v->frame_set(15, 1800));
+    EXPECT_EQ(hmv_player_time_get_f(v->movie_get_f()), 100);
+    hmv_player_time_set(v->movie_get_f(), 0);
+    EXPECT_TRUE(v->frame_set(15, 1800));
+    EXPECT_EQ(hmv_player_time_get_f(v->movie_get_f()), 0) << "the same frame twice does nothing";
+    v->start_frame_set(10);
+    v->frame_set(15, 1800);
+    EXPECT_EQ(hmv_player_time_get_f(v->movie_get_f()), 100);
+    // A disabled view swallows clicks.
+    v->enable_change(false);
+    const int32_t before = hmv_player_time_get_f(v->movie_get_f());
+    gm_2d_point_type bar{int16_t(v->display_rect_get_f().bottom - 4), int16_t(v->display_rect_get_f().left + 40)};
+    EXPECT_TRUE(v->click_f(&bar, 0, 0));
+    EXPECT_EQ(hmv_player_time_get_f(v->movie_get_f()), before);
+    EXPECT_TRUE(w->close_f(false));
+}
+
+TEST_F(Movies, ViewsWithoutPictures) {
+    const FM_FILE_IDENTIFIER_TYPE s = sound("s.wav");
+    auto* w = qmw_quicktime_movie_window_class::quicktime_movie_open_f(&s);
+    ASSERT_NE(w, nullptr);
+    qmv_quicktime_movie_view_class* v = w->movie_view_get_f();
+    ASSERT_NE(v->movie_get_f(), nullptr);
+    int16_t box[4];
+    hmv_player_box_get(v->movie_get_f(), box);
+    EXPECT_EQ(box[3] - box[1], QMV_SOUND_ONLY_WIDTH) << "sound only, sized to fit";
+    EXPECT_TRUE(v->movie_controller_get_f()->visible);
+    EXPECT_TRUE(w->close_f(false));
+
+    // No samples at all: cut everything, and a fresh view never shows its bar.
+    std::ofstream(root_ + "/notes.txt") << "no movie here\n";
+    const FM_FILE_IDENTIFIER_TYPE t = file("notes.txt");
+    auto* bad = qmw_quicktime_movie_window_class::quicktime_movie_open_f(&t);
+    ASSERT_NE(bad, nullptr) << "a file that does not open still gets its window";
+    EXPECT_EQ(bad->movie_get_f(), nullptr);
+    EXPECT_NE(std::strstr(bad->movie_view_get_f()->message_text_get_f(), "notes.txt"), nullptr)
+        << bad->movie_view_get_f()->message_text_get_f();
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_TRUE(bad->close_f(false));
+}
+
+TEST_F(Movies, WhatIsAMovie) {
+    // Unknown formats reach the last step only once ".html" has a format of its own.
+    ASSERT_TRUE(ffr_file_format_add_f(fourcc("HTML"), "Page"));
+    ASSERT_TRUE(ffr_file_format_extension_set_f(fourcc("HTML"), ".html"));
+    std::ofstream(root_ + "/a.scp") << "script";
+    std::ofstream(root_ + "/b.txt") << "plain text";
+    std::ofstream(root_ + "/c.mov") << "not even a movie";
+    const FM_FILE_IDENTIFIER_TYPE m = movie("d.bin", 2);
+    FM_FILE_IDENTIFIER_TYPE scp = file("a.scp"), txt = file("b.txt"), mov = file("c.mov");
+    EXPECT_FALSE(qmv_file_is_movie_f(&scp));
+    EXPECT_FALSE(qmv_file_is_movie_f(&txt)) << "a text file is no movie";
+    EXPECT_TRUE(qmv_file_is_movie_f(&mov)) << "'MooV' without asking";
+    EXPECT_TRUE(qmv_file_is_movie_f(&m)) << "decodable images";
+    EXPECT_FALSE(qmv_file_audio_only_f(&m));
+    const FM_FILE_IDENTIFIER_TYPE s = sound("s.wav");
+    EXPECT_TRUE(qmv_file_audio_only_f(&s));
+}
+
+// ---- the object ----
+
+TEST_F(Movies, ObjectHoldsCopiesAndSwitchesTracks) {
+    qmc_quicktime_movie_class* empty = qmc_quicktime_movie_class::create_f();
+    ASSERT_NE(empty, nullptr);
+    empty->audio_enable_set(false);
+    empty->vidio_enable_set(false);
+    EXPECT_EQ(empty->movie_get_f(), nullptr);
+    empty->dispose();
+
+    const FM_FILE_IDENTIFIER_TYPE f = movie("o.mov", 6);
+    qmc_quicktime_movie_class* o = qmc_quicktime_movie_class::create_and_open_f(&f);
+    ASSERT_NE(o, nullptr);
+    EXPECT_NE(o->movie_file_reference_get_f(), 0);
+    o->vidio_enable_set(false);
+    int16_t box[4];
+    hmv_player_box_get(o->movie_get_f(), box);
+    EXPECT_EQ(box[0], -1);
+    EXPECT_EQ(box[3], -1);
+    o->vidio_enable_set(true);
+    hmv_player_box_get(o->movie_get_f(), box);
+    EXPECT_EQ(box[3], -1) << "switching on does not restore the box";
+    o->dispose();
+
+    // A copy replaces what stood there; afterwards the object holds no open file.
+    const FM_FILE_IDENTIFIER_TYPE other = movie("p.mov", 2);
+    EXPECT_TRUE(qmc_quicktime_movie_class::movie_file_copy_f(&f, &other));
+    MovieType* copied = open(other);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(hmv_player_duration_get_f(copied), 120);
+    hmv_player_dispose(copied);
+    qmc_quicktime_movie_class* saver = qmc_quicktime_movie_class::create_and_open_f(&f);
+    ASSERT_TRUE(saver->save_as_f(&other));
+    EXPECT_EQ(saver->movie_file_reference_get_f(), 0);
+    saver->dispose();
+    const FM_FILE_IDENTIFIER_TYPE missing = file("none.mov");
+    EXPECT_EQ(qmc_quicktime_movie_class::create_and_open_f(&missing), nullptr);
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+}
+
+// ---- the window ----
+
+TEST_F(Movies, WindowEditsSavesAndReopens) {
+    const FM_FILE_IDENTIFIER_TYPE f = movie("w.mov", 10);
+    ASSERT_TRUE(qmw_movie_window_show_f(&f));
+    ASSERT_TRUE(qmw_movie_window_show_f(&f));
+    int windows = 0;
+    for (int32_t id = vw_view_window_find_f(-1, VW_WINDOW_KIND_MOVIE, -2, 0); id != -1;
+         id = vw_view_window_find_f(-1, VW_WINDOW_KIND_MOVIE, id, 0))
+        ++windows;
+    EXPECT_EQ(windows, 1) << "one window per file";
+    auto* w = qmw_quicktime_movie_window_class::movie_window_find_f(&f);
+    ASSERT_NE(w, nullptr);
+    const int32_t id = vw_id_get_f(w);
+    MovieType* m = w->movie_get_f();
+    // Save off until changed; Play and Stop by playing.
+    EXPECT_EQ(qmw_command_function_save(4, 0, id, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(qmw_command_function_animate(20, 0, id, CM_PHASE_ENABLE), 1);
+    EXPECT_EQ(qmw_command_function_stop(21, 0, id, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(qmw_command_function_animate(20, 0, id, CM_PHASE_RUN), 1);
+    EXPECT_EQ(qmw_command_function_animate(20, 0, id, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(qmw_command_function_stop(21, 0, id, CM_PHASE_ENABLE), 1);
+    EXPECT_EQ(qmw_command_function_stop(21, 0, id, CM_PHASE_RUN), 1);
+    EXPECT_EQ(qmw_command_function_stop(21, 0, id, 2), CM_PHASE_NOT_HANDLED);
+    // Cut frames 2..4 to the clipboard's 'MooV'.
+    hmv_player_selection_set(m, 40, 60);
+    EXPECT_EQ(qmw_command_function_cut(13, 0, id, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(sr_scrap_available_f(QMW_SCRAP_KIND));
+    EXPECT_EQ(hmv_player_duration_get_f(m), 140);
+    EXPECT_EQ(qmw_command_function_save(4, 0, id, CM_PHASE_ENABLE), 1);
+    // Undo, then cut again; a file paste leaves the clipboard alone.
+    EXPECT_EQ(qmw_command_function_undo(12, 0, id, CM_PHASE_RUN), 1);
+    EXPECT_EQ(hmv_player_duration_get_f(m), 200);
+    Handle before = sr_scrap_get_f(QMW_SCRAP_KIND);
+    const FM_FILE_IDENTIFIER_TYPE two = movie("two.mov", 2);
+    hmv_player_selection_set(m, 200, 0);
+    EXPECT_EQ(qmw_command_function_paste(15, reinterpret_cast<intptr_t>(&two), id, CM_PHASE_RUN), 1);
+    EXPECT_EQ(hmv_player_duration_get_f(m), 240);
+    Handle after = sr_scrap_get_f(QMW_SCRAP_KIND);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(mm_handle_size_get_f(before), mm_handle_size_get_f(after));
+    EXPECT_EQ(std::memcmp(*before, *after, size_t(mm_handle_size_get_f(after))), 0);
+    mm_handle_dispose(before);
+    mm_handle_dispose(after);
+    hmv_player_selection_set(m, 200, 40);
+    EXPECT_EQ(qmw_command_function_clear(16, 0, id, CM_PHASE_RUN), 1);
+    hmv_player_selection_set(m, 40, 60);
+    EXPECT_EQ(qmw_command_function_cut(13, 0, id, CM_PHASE_RUN), 1);
+    // Save, close, reopen: seven frames, the third the old sixth.
+    EXPECT_EQ(qmw_command_function_save(4, 0, id, CM_PHASE_RUN), 1);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(qmw_command_function_save(4, 0, id, CM_PHASE_ENABLE), 0);
+    EXPECT_TRUE(w->close_f(true));
+    MovieType* again = open(f);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(hmv_player_duration_get_f(again), 140);
+    hmv_player_time_set(again, 45);
+    std::vector<uint32_t> px(64 * 48);
+    ASSERT_TRUE(hmv_player_frame_draw_f(again, px.data(), 64, 48, 64 * 4));
+    EXPECT_EQ(px[500] & 0xFF, 50u) << "the marked frame read back";
+    hmv_player_dispose(again);
+}
+
+TEST_F(Movies, CuttingAllPicturesLeavesTheBarAtTheBottom) {
+    const FM_FILE_IDENTIFIER_TYPE f = movie("all.mov", 5, 120, 90);
+    ASSERT_TRUE(qmw_movie_window_show_f(&f));
+    auto* w = qmw_quicktime_movie_window_class::movie_window_find_f(&f);
+    const int32_t id = vw_id_get_f(w);
+    gm_2d_rect_type size_before{};
+    w->bounds_get(&size_before);
+    EXPECT_EQ(qmw_command_function_select_all(17, 0, id, CM_PHASE_RUN), 1);
+    EXPECT_EQ(qmw_command_function_cut(13, 0, id, CM_PHASE_RUN), 1);
+    gm_2d_rect_type size_after{};
+    w->bounds_get(&size_after);
+    EXPECT_EQ(size_after.bottom, size_before.bottom);
+    EXPECT_EQ(size_after.right, size_before.right);
+    const QTC_MOVIE_CONTROLLER* c = w->movie_controller_get_f();
+    EXPECT_TRUE(c->visible);
+    EXPECT_EQ(c->bar.bottom, size_after.bottom - 1);
+    EXPECT_EQ(c->bar.bottom - c->bar.top, QTC_BAR_HEIGHT);
+    EXPECT_TRUE(w->close_f(false));
+}
+
+// ---- pixmaps ----
+
+TEST_F(Movies, PixmapSharersTakeUpEachNewImageOnce) {
+    const FM_FILE_IDENTIFIER_TYPE f = movie("t.mov", 10);
+    PIX_PIXMAP_HNDL p = qtu_quicktime_file_pixmap_get_f(&f);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(qix_pixmap_is_movie_f(p));
+    auto pixel = [&] {
+        const int32_t v = pix_pixmap_image_lock_f(p)[100];
+        pix_pixmap_image_unlock(p);
+        return v & 0xFF;
+    };
+    EXPECT_EQ(pixel(), 0);
+    dt_data_reference_add_f(p, DT_REF_KIND_STORE_REFERENCES_ON_DISK); // two textures share it
+    EXPECT_TRUE(qix_quicktime_pixmap_frame_set_f(p, 3, 1800));
+    EXPECT_EQ(pixel(), 30);
+    EXPECT_TRUE(qix_quicktime_pixmap_frame_set_f(p, 3, 1800));
+    EXPECT_FALSE(qix_quicktime_pixmap_frame_set_f(p, 3, 1800));
+    // Before 'PIX1' the movie's time 0.
+    pix_pixmap_animation_frame_start_set_e(p, 5);
+    EXPECT_TRUE(qix_quicktime_pixmap_frame_set_f(p, 2, 1800));
+    EXPECT_EQ(pixel(), 0);
+    // A new box, a new buffer; only what fits the pixmap is copied.
+    auto* companion = static_cast<qix_movie_class*>(dtm_data_memory_only_field_obj_get_f(p));
+    ASSERT_NE(companion, nullptr);
+    const std::vector<uint32_t>* first = companion->world_get_f();
+    const int16_t bigger[4] = {0, 0, 96, 128};
+    hmv_player_box_set(companion->movie_get_f(), bigger);
+    EXPECT_TRUE(qix_quicktime_pixmap_movie_image_update_f(p));
+    ASSERT_NE(companion->world_get_f(), nullptr);
+    EXPECT_EQ(companion->world_get_f()->size(), size_t(128 * 96));
+    (void)first;
+    pix_pixmap_dispose(p);
+    pix_pixmap_dispose(p);
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dance/key_frame.h"
+#include "printing/dance_print.h"
+#include "printing_fixture.h"
+
+namespace {
+
+constexpr int32_t kPageWidth = 542; // 540 inside the 1-point inset: 14 columns of 35 after the 50 of names
+constexpr int32_t kPageHeight = 800;
+constexpr gm_2d_rect_type kPage{0, 0, kPageHeight, kPageWidth};
+
+class DancePrintPage : public PrintingTest {
+protected:
+    std::vector<uint32_t> page_of(int32_t dance, int16_t page, bool* last = nullptr) {
+        return page_draw(kPageWidth, kPageHeight, [&] {
+            const bool answer = dp_dance_print_page(dance, page, &kPage, &kPage);
+            if (last) *last = answer;
+        });
+    }
+};
+
+TEST_F(DancePrintPage, ALastFrameOf100At14FramesARowGives8ScorePagesThenAFloorPageForEachDancer) {
+    const int32_t dance = dance_make(2, 100);
+    EXPECT_EQ(dp_frames_per_row_get_f(kPageWidth - 2, 50, 35), 14);
+    std::vector<uint32_t> pages[10];
+    for (int16_t p = 0; p < 10; ++p) {
+        bool last = true;
+        pages[p] = page_of(dance, p, &last);
+        EXPECT_FALSE(last) << "page " << p;
+        EXPECT_GT(dark_count(pages[p], kPageWidth, {60, 0, kPageHeight, kPageWidth}), 200) << "page " << p << " has content";
+    }
+    bool last = false;
+    const std::vector<uint32_t> beyond = page_of(dance, 10, &last);
+    EXPECT_TRUE(last) << "page 11 lies past the last floor page";
+    EXPECT_EQ(dark_count(beyond, kPageWidth, {0, 0, kPageHeight, kPageWidth}), 0) << "and draws nothing";
+    // The floor page frames the stage: a long dark run across the page where a score page has
+    // its frame columns.
+    auto longest_row_run = [](const std::vector<uint32_t>& pixels) {
+        int longest = 0;
+        for (int v = 100; v < kPageHeight; ++v) {
+            int run = 0;
+            for (int h = 0; h < kPageWidth; ++h) {
+                run = (pixels[size_t(v) * kPageWidth + size_t(h)] & 0xFF) < 0x80 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        return longest;
+    };
+    EXPECT_GT(longest_row_run(pages[8]), 500) << "a floor page";
+    EXPECT_GT(longest_row_run(pages[9]), 500) << "the second dancer's floor page";
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(DancePrintPage, ALayoutOfLessThanOneFrameARowPrintsOneFrameARow) {
+    struct {
+        int16_t width, title, cell;
+        int32_t per_row;
+    } cases[] = {{540, 50, 35, 14}, {539, 50, 35, 13}, {120, 50, 35, 2}, {85, 50, 35, 1},
+                 {84, 50, 35, 1},   {40, 50, 35, 1},   {540, 50, 0, 1},  {540, 50, -3, 1}};
+    for (const auto& c : cases) EXPECT_EQ(dp_frames_per_row_get_f(c.width, c.title, c.cell), c.per_row) << c.width;
+    // A cell width of 0 prints one frame a page and does not divide by zero.
+    const int32_t dance = dance_make(1, 3);
+    (*dp_print_data_get_f(dance))->cell_width = 0;
+    bool last = true;
+    page_of(dance, 2, &last);
+    EXPECT_FALSE(last) << "page 3 of 3 frames";
+    page_of(dance, 4, &last);
+    EXPECT_TRUE(last) << "3 score pages and one floor page";
+}
+
+TEST_F(DancePrintPage, TimesShowMinutesAndSecondsIn64Bits) {
+    struct {
+        int64_t tenths;
+        const char* text;
+    } cases[] = {
+        {0, "0:00"},
+        {int64_t(90) * 600 / 1800, "0:03"},        // frame 90 at 30 frames a second
+        {36610, "61:01"},
+        {int64_t(4000000) * 600 / 60, "66666:40"}, // f x 600 past 32 bits
+    };
+    for (const auto& c : cases) {
+        char text[32];
+        dp_time_text_get(c.tenths, text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+TEST_F(DancePrintPage, ATimeWiderThanItsColumnIsCondensedFromTheColumnsLeft) {
+    const int32_t dance = dance_make(1, 20);
+    DP_DANCE_PRINT_HNDL record = dp_print_data_get_f(dance);
+    // The time row's band, from the same fonts the page uses.
+    int16_t band_top = 0, band_bottom = 0, time_width = 0;
+    page_draw(8, 8, [&] {
+        const DP_DANCE_PRINT_TYPE& p = **record;
+        int16_t a = 0, d = 0, l = 0;
+        gm_text_size_set(p.font_size_title);
+        gm_text_info_get(&a, &d, &l);
+        int32_t top = 1 + a + d;
+        gm_text_size_set(p.font_size_header);
+        gm_text_info_get(&a, &d, &l);
+        top += a + d + l + p.body_margin;
+        gm_text_size_set(p.font_size_frame_number);
+        gm_text_info_get(&a, &d, &l);
+        band_top = int16_t(top + a + d + l);
+        band_bottom = int16_t(band_top + a + d + 1);
+        time_width = gm_2d_str_measure_f("0:00");
+    });
+    const int32_t x = 1 + 50;
+    struct {
+        int16_t cell;
+        bool condensed;
+    } cases[] = {{35, false}, {int16_t(time_width), true}, {int16_t(time_width - 4), true}};
+    for (const auto& c : cases) {
+        (*record)->cell_width = c.cell;
+        const std::vector<uint32_t> page = page_of(dance, 0);
+        const int at_left = dark_count(page, kPageWidth, {band_top, int16_t(x), band_bottom, int16_t(x + 3)});
+        const int before = dark_count(page, kPageWidth, {band_top, int16_t(x - 8), band_bottom, int16_t(x - 1)});
+        if (c.condensed) {
+            EXPECT_GT(at_left, 0) << "drawn from the column's left, cell " << c.cell;
+        } else {
+            EXPECT_EQ(at_left, 0) << "centred in a wide column";
+        }
+        EXPECT_EQ(before, 0) << "never spilling into the names, cell " << c.cell;
+    }
+}
+
+TEST_F(DancePrintPage, RowHeightsFollowTheNotesTheViewsAndTheAltitudeAllowance) {
+    const int32_t dance = dance_make(2, 30);
+    ASSERT_TRUE(drf_dancer_frame_altitude_set(dn_dancer_hndl_indexed_get_f(dance, 1), 5, 300.0f, 0));
+    ASSERT_GT(dn_dance_height_max_get_f(dance), 0);
+    int16_t note_line = 0;
+    page_draw(8, 8, [&] {
+        int16_t a = 0, d = 0, l = 0;
+        gm_text_size_set((**dp_print_data_get_f(dance)).font_size_notes);
+        gm_text_info_get(&a, &d, &l);
+        note_line = int16_t(a + d + l);
+    });
+    struct {
+        uint8_t view;
+        bool notes;
+        uint8_t stored_view;
+        bool allowance;
+    } cases[] = {
+        {0, false, 1, true},  // view 0 prints view 0 and stores 1
+        {2, false, 2, false}, // exactly view 2: no altitude allowance
+        {2, true, 2, false},
+        {5, false, 5, true},
+        {1, true, 1, true},
+    };
+    int16_t allowance = -1;
+    for (const auto& c : cases) {
+        DP_DANCE_PRINT_HNDL record = dp_print_data_get_f(dance);
+        (*record)->view = c.view;
+        (*record)->show_notes = c.notes;
+        (*record)->note_lines = 3;
+        (*record)->zoom = 1000;
+        page_of(dance, 0);
+        const DP_DANCE_PRINT_TYPE& p = **dp_print_data_get_f(dance);
+        EXPECT_EQ(p.view, c.stored_view);
+        EXPECT_EQ(p.zoom, 4200) << "set while printing";
+        const int16_t extra = int16_t(p.cell_height - p.body_height - (c.notes ? 3 * note_line : 0));
+        if (!c.allowance) {
+            EXPECT_EQ(extra, 0) << "view " << int(c.view);
+        } else {
+            EXPECT_GT(extra, 0) << "view " << int(c.view);
+            if (allowance >= 0) EXPECT_EQ(extra, allowance);
+            allowance = extra;
+        }
+    }
+}
+
+TEST_F(DancePrintPage, PathNumbersThatWouldOverlapPrintTheFirstOnly) {
+    int32_t dance = DC_NO_DOCUMENT;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &dance));
+    DT_DATA_HNDL dancer = dn_dancer_add_f(dance, nullptr);
+    ASSERT_TRUE(dancer);
+    DT_DATA_HNDL locations = dr_dancer_info_get_f(dancer, DT_DATA_KIND_KEY_LOCATIONS);
+    auto numbers = [&](int32_t frames) {
+        return page_draw(200, 200, [&] {
+            gm_text_size_set(9);
+            dp_path_key_frame_numbers_draw(locations, frames, 100, 100, 9, 10.0f);
+        });
+    };
+    struct {
+        float second_x, second_z;
+        bool second_drawn;
+    } cases[] = {{0, 0, false}, {0.3f, 0.2f, false}, {5, 0, true}, {0, 3, true}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 0, 0, 0, 0));
+        ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 1, c.second_x, c.second_z, 0));
+        locations = dr_dancer_info_get_f(dancer, DT_DATA_KIND_KEY_LOCATIONS);
+        EXPECT_EQ(numbers(2) != numbers(1), c.second_drawn) << c.second_x << ", " << c.second_z;
+    }
+}
+
+} // namespace

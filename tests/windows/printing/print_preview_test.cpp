@@ -1,0 +1,168 @@
+#include "printing/print_preview.h"
+
+#include <gtest/gtest.h>
+
+#include "dance_commands/dance_commands.h"
+#include "dance_windows/dance_windows.h"
+#include "host/memory/memory.h"
+#include "platform/dialog_script.h"
+#include "stage/stage_window.h"
+#include "printing_fixture.h"
+#include "view_framework/view_item_functions.h"
+
+namespace {
+
+class PrintPreview : public PrintingTest {
+protected:
+    static int32_t preview_open(int32_t dance) {
+        EXPECT_EQ(pp_command_function_print_preview(PP_COMMAND_PRINT_PREVIEW, 0, dance, CM_PHASE_RUN), 1);
+        return vw_view_window_find_f(dance, VW_WINDOW_KIND_PRINT_PREVIEW, -2, 1);
+    }
+    static int32_t preview_count(int32_t dance) {
+        int32_t count = 0;
+        for (int32_t w = vw_view_window_find_f(dance, VW_WINDOW_KIND_PRINT_PREVIEW, -2, 0); w != -1;
+             w = vw_view_window_find_f(dance, VW_WINDOW_KIND_PRINT_PREVIEW, w, 0))
+            ++count;
+        return count;
+    }
+    static vic_view_item_class* preview_item(int32_t window) { return vi_view_item_hndl_get_f(window, PP_ITEM_PREVIEW); }
+    // The preview item's pixels (0xRRGGBB), row by row, as the screen shows them.
+    static std::vector<uint32_t> item_pixels(int32_t window, gm_2d_rect_type* bounds) {
+        updates_run();
+        const std::vector<uint32_t> shot = screen_read();
+        vi_view_item_bounds_get(preview_item(window), bounds);
+        std::vector<uint32_t> out;
+        for (int v = bounds->top; v < bounds->bottom; ++v)
+            for (int h = bounds->left; h < bounds->right; ++h) out.push_back(pixel_at(shot, window, h, v));
+        return out;
+    }
+};
+
+TEST_F(PrintPreview, ASecondPrintPreviewBringsTheSameWindowForward) {
+    const int32_t dance = dance_make(1, 20);
+    const int32_t window = preview_open(dance);
+    ASSERT_NE(window, -1);
+    EXPECT_EQ(vw_view_window_layer_get_f(window), VW_LAYER_DOCUMENT);
+    ASSERT_EQ(dn_command_function_dance_window_new(DNC_COMMAND_TIMELINE_NEW, 0, dance, CM_PHASE_RUN), 1);
+    ASSERT_NE(vw_view_window_find_f(-1, -1, -2, 1), window) << "the timeline is in front";
+    EXPECT_EQ(preview_open(dance), window);
+    EXPECT_EQ(vw_view_window_find_f(-1, -1, -2, 1), window) << "the preview came forward";
+    EXPECT_EQ(preview_count(dance), 1);
+    const int32_t other = dance_make(1, 5);
+    EXPECT_NE(preview_open(other), window) << "one preview a dance";
+    EXPECT_EQ(pp_command_function_print_preview(PP_COMMAND_PRINT_PREVIEW, 0, dance, 7), CM_PHASE_NOT_HANDLED);
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(PrintPreview, ItsCommandsReachTheDancesStageMakerTimelineAndStage) {
+    const int32_t dance = dance_make(2, 20);
+    const int32_t window = preview_open(dance);
+    ASSERT_NE(window, -1);
+    const CM_COMMAND_ENTRY_TYPE* entries = pp_print_preview_command_table.entries;
+    EXPECT_EQ(entries[0].command, SG_COMMAND_STAGE_MAKER);
+    escape_key(); // the stage maker on the dance's floor, cancelled
+    EXPECT_EQ(entries[0].handler(SG_COMMAND_STAGE_MAKER, 0, window, CM_PHASE_RUN), 1);
+    for (int16_t command : {DNC_COMMAND_TIMELINE_WINDOW, DNC_COMMAND_STAGE_WINDOW}) {
+        const int16_t kind = command == DNC_COMMAND_TIMELINE_WINDOW ? VW_WINDOW_KIND_TIMELINE : VW_WINDOW_KIND_STAGE;
+        EXPECT_EQ(dn_command_function_dance_window_new(command, 0, window, CM_PHASE_RUN), 1);
+        const int32_t front = vw_view_window_find_f(-1, -1, -2, 1);
+        EXPECT_EQ(vw_view_window_kind_get_f(front), kind) << command;
+        EXPECT_EQ(vw_view_window_document_id_get_f(front), dance);
+    }
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(PrintPreview, AnEmptyDanceShowsItsFirstPage) {
+    int32_t dance = DC_NO_DOCUMENT;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &dance));
+    const int32_t window = preview_open(dance);
+    ASSERT_NE(window, -1);
+    gm_2d_rect_type bounds{};
+    const std::vector<uint32_t> pixels = item_pixels(window, &bounds);
+    const int width = bounds.right - bounds.left;
+    int dark = 0;
+    for (uint32_t p : pixels) dark += (p & 0xFF) < 0x80;
+    EXPECT_GT(dark, 100) << "the header and the first column";
+    // The paper's frame at the left, under the header.
+    int frame = 0;
+    for (int v = 100; v < bounds.bottom - bounds.top; ++v) frame += (pixels[size_t(v) * size_t(width)] & 0xFF) < 0xC0;
+    EXPECT_GT(frame, 10);
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(PrintPreview, AScrollStepMovesThePagesOneCellWidth) {
+    const int32_t dance = dance_make(3, 60);
+    const int32_t window = preview_open(dance);
+    vic_view_item_class* item = preview_item(window);
+    ASSERT_TRUE(item);
+    // A4 with margins of 24: 14 frames a row, 5 score pages and 3 floor pages, 595 points each.
+    EXPECT_EQ(item->scroll_max_get_f(VIC_AXIS_HORIZONTAL), (8 * 595 + 34) / 35 - 1);
+    EXPECT_EQ(item->scroll_max_get_f(VIC_AXIS_VERTICAL), 842 / 40 - 1);
+    const int16_t cell = (**dp_print_data_get_f(dance)).cell_width;
+    gm_2d_rect_type bounds{};
+    const std::vector<uint32_t> before = item_pixels(window, &bounds);
+    ASSERT_EQ(vi_item_scroll_value_set_f(item, VIC_AXIS_HORIZONTAL, 1), 1);
+    item->scroll();
+    const std::vector<uint32_t> after = item_pixels(window, &bounds);
+    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    int same = 0, compared = 0, dark = 0;
+    for (int v = 60; v < height; ++v) // below the header, whose clock may tick
+        for (int h = 0; h + cell < width; ++h) {
+            const uint32_t a = after[size_t(v) * size_t(width) + size_t(h)];
+            same += a == before[size_t(v) * size_t(width) + size_t(h + cell)];
+            dark += (a & 0xFF) < 0x80;
+            ++compared;
+        }
+    EXPECT_GT(dark, 500);
+    EXPECT_GT(same, compared * 99 / 100) << "moved left by exactly one cell width";
+}
+
+TEST_F(PrintPreview, WithoutAPageFormatThePreviewShowsTheErrorText) {
+    const int32_t dance = dance_make(1, 10);
+    const int32_t window = preview_open(dance);
+    gm_2d_rect_type bounds{};
+    item_pixels(window, &bounds);
+    std::vector<uint32_t> failed;
+    vi_in_view_port(preview_item(window), [&] {
+        gm_2d_rect_type all = bounds;
+        gm_2d_rect_clear(&all);
+        hm_allocation_fail_after(1); // the page format cannot be stored
+        pp_view_function_draw(preview_item(window), nullptr);
+        hm_allocation_fail_after(0);
+    });
+    ASSERT_TRUE(em_error_occurred_f());
+    hs_screen_present();
+    failed = screen_read();
+    const int bottom = bounds.bottom - 10;
+    int text = 0, elsewhere = 0;
+    for (int v = bounds.top; v < bounds.bottom; ++v)
+        for (int h = bounds.left; h < bounds.right; ++h) {
+            const bool dark = (pixel_at(failed, window, h, v) & 0xFF) < 0x80;
+            (v > bottom - 14 && v <= bottom + 4 ? text : elsewhere) += dark;
+        }
+    EXPECT_GT(text, 20) << "the error's text above the bottom";
+    EXPECT_EQ(elsewhere, 0) << "and no pages";
+    em_error_reset();
+}
+
+TEST_F(PrintPreview, ScrollMaximaAreWorkedIn64BitsAndHeldToTheBarsRange) {
+    const int32_t dance = dance_make(1, 10);
+    dn_dance_number_of_frames_set(dance, 4000010);
+    ASSERT_TRUE(drf_dancer_frame_location_set(dn_dancer_hndl_indexed_get_f(dance, 0), 3999999, 1, 1, 0));
+    ASSERT_EQ(dn_dance_last_frame_get_f(dance), 4000000);
+    (*dp_print_data_get_f(dance))->cell_width = 0; // one frame a page: 4 million pages of 595 points
+    const int32_t window = preview_open(dance);
+    vic_view_item_class* item = preview_item(window);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->scroll_max_get_f(VIC_AXIS_HORIZONTAL), INT32_MAX - 1);
+    EXPECT_EQ(item->scroll_max_get_f(VIC_AXIS_VERTICAL), 842 / 40 - 1);
+    EXPECT_EQ(item->scroll_increment_get_f(VIC_AXIS_HORIZONTAL), 1);
+    // The frames shrink back: the dance windows set the maxima again.
+    (*dp_print_data_get_f(dance))->cell_width = 35;
+    dn_dance_number_of_frames_set(dance, 30);
+    dw_dance_windows_number_of_frames_changed(dance, -1);
+    EXPECT_EQ(item->scroll_max_get_f(VIC_AXIS_HORIZONTAL), (4 * 595 + 34) / 35 - 1) << "1 floor page and 3 score pages";
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+} // namespace
