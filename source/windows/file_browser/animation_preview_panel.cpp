@@ -5,6 +5,7 @@
 #include "camera/animation_view.h"
 #include "core/error_manager.h"
 #include "dance/animation_file_reader.h"
+#include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "documents/document.h"
 #include "file/file_formats.h"
@@ -25,6 +26,9 @@ constexpr int16_t kPreviewGrowMargin = 40;
 constexpr int16_t kPreviewGrowMaxHeight = 400;
 constexpr int16_t kPreviewMinHeight = 100;
 constexpr int16_t kPreviewRotateAxisY = 1;
+// Frames of the played range whose dancers the view is fitted to.
+constexpr int32_t kPreviewFitSamples = 8;
+constexpr float kPreviewFitMargin = 1.6f;
 
 app_animation_preview_panel_class* preview_panel_of(pnl_panel_class* panel) {
     return dynamic_cast<app_animation_preview_panel_class*>(panel);
@@ -175,14 +179,31 @@ int32_t app_animation_preview_panel_class::document_change_f(int32_t document) {
 }
 
 void app_animation_preview_panel_class::view_fit() {
-    if (!animation_view_ || document_id_get_f() == -1) return;
-    // The dancers the panel plays, or the whole stage when it plays the whole dance.
-    if (dn_dance_selection_count_get_f(selection_) > 0) {
-        animation_view_->dance_selection_set(selection_);
-        animation_view_->zoom_to_fit_f(AMV_CONTENTS_SELECTED);
-    } else {
-        animation_view_->zoom_to_fit_f(AMV_CONTENTS_STAGE);
+    const int32_t document = document_id_get_f();
+    if (!animation_view_ || document == -1) return;
+    // Every dancer the panel plays, wherever the range takes it: the stage's own box holds its
+    // backdrop as well, far above and around the dancers, which it would leave out of sight.
+    const bool ranged = dn_dance_selection_count_get_f(selection_) > 0;
+    if (ranged) animation_view_->dance_selection_set(selection_);
+    const int32_t start = ranged ? dn_dance_selection_start_get_f(selection_) : 0;
+    const int32_t end = ranged ? dn_dance_selection_end_get_f(selection_) : dn_dance_last_frame_get_f(document);
+    coord3 min{}, max{};
+    bool found = false;
+    for (int32_t i = 0; i <= kPreviewFitSamples; ++i) {
+        const int32_t frame = start + int32_t(int64_t(std::max(end - start, 0)) * i / kPreviewFitSamples);
+        coord3 box[2];
+        if (!dn_dance_frame_bounding_box_get_f(document, frame, ranged ? selection_ : DT_DATA_HNDL(), box)) continue;
+        min = found ? coord3{std::min(min.x, box[0].x), std::min(min.y, box[0].y), std::min(min.z, box[0].z)} : box[0];
+        max = found ? coord3{std::max(max.x, box[1].x), std::max(max.y, box[1].y), std::max(max.z, box[1].z)} : box[1];
+        found = true;
     }
+    if (!found) return;
+    // A fitted box's front fills a little more than the view's height: widened, the dancers
+    // stand whole in it.
+    const coord3 centre{(min.x + max.x) / 2, (min.y + max.y) / 2, (min.z + max.z) / 2};
+    const coord3 half{(max.x - min.x) / 2 * kPreviewFitMargin, (max.y - min.y) / 2 * kPreviewFitMargin, (max.z - min.z) / 2};
+    animation_view_->zoom_to_box({centre.x - half.x, centre.y - half.y, centre.z - half.z},
+                                 {centre.x + half.x, centre.y + half.y, centre.z + half.z});
 }
 
 void app_animation_preview_panel_class::dispose() {
@@ -308,6 +329,9 @@ void app_animation_preview_panel_class::file_open_begin() {
 void app_animation_preview_panel_class::file_open_end() {
     if (!reopen_) return;
     reopen_ = false;
+    // The host's failure stays on the stack for the main loop: reading the file again would
+    // take it into the message view.
+    if (em_error_occurred_f()) return;
     FM_FILE_IDENTIFIER_TYPE file{};
     file_identifier_get(&file);
     open_f(&file);

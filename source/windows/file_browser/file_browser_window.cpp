@@ -1,5 +1,7 @@
 #include "file_browser/file_browser_window.h"
 
+#include <algorithm>
+
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -15,6 +17,7 @@
 #include "paste_engine/paste_params.h"
 #include "platform/apple_events.h"
 #include "platform/file_choosers.h"
+#include "platform/graphics_manager.h"
 #include "skeleton/joint_groups.h"
 #include "view_framework/buttons.h"
 #include "view_framework/popup_menus.h"
@@ -59,6 +62,9 @@ constexpr button_place kPlaces[] = {
 constexpr int16_t kMotionSet[] = {FBW_ITEM_PASTE, FBW_ITEM_PASTE_SPECIAL, FBW_ITEM_GROUP, FBW_ITEM_PASTE_GROUP};
 constexpr int16_t kMediaSet[] = {FBW_ITEM_BACKGROUND, FBW_ITEM_JOINT_TEXTURE, FBW_ITEM_STAGE_TEXTURE,
                                  FBW_ITEM_SOUNDTRACK};
+
+// The room a button's title needs beside its text: the frame and its rounded ends.
+constexpr int16_t kButtonTitleMargin = 14;
 
 int16_t row_height() { return int16_t(16.0f * en_dialog_item_scale_y); }
 
@@ -137,6 +143,7 @@ bool fbw_file_browser_window_class::create_e() {
         }
         if (em_error_occurred_f()) return true;
     }
+    button_scale_ = button_scale_f();
     preview_panel_ = fpp_file_preview_panel_class::file_preview_panel_create_f(
         this, FBW_ITEM_PREVIEW, FPP_VIEW_KIND, preview_top_, preview_left_, kPreviewBottom, kPreviewRight);
     if (!preview_panel_) return true;
@@ -146,8 +153,25 @@ bool fbw_file_browser_window_class::create_e() {
     return em_error_occurred_f();
 }
 
+float fbw_file_browser_window_class::button_scale_f() {
+    // The command names run wider in this system's fonts than the 70 pixels a scaled button
+    // starts from: the scale grows until the widest title fits.
+    float scale = en_dialog_item_scale_x;
+    current_view_push_set();
+    for (const button_place& p : kPlaces) {
+        auto* item = dynamic_cast<vic_view_item_class*>(child_find_f(p.item));
+        if (!item || p.right_scaled - p.left_scaled <= 0) continue;
+        char title[256] = "";
+        item->title_get(title);
+        const float fixed = p.right - p.left, scaled = p.right_scaled - p.left_scaled;
+        scale = std::max(scale, (float(gm_2d_str_measure_f(title) + kButtonTitleMargin) - fixed) / scaled);
+    }
+    current_view_pop();
+    return scale;
+}
+
 void fbw_file_browser_window_class::buttons_place() {
-    const float sx = en_dialog_item_scale_x;
+    const float sx = button_scale_;
     const int16_t h = row_height();
     for (const button_place& p : kPlaces) {
         ve_view_class* item = child_find_f(p.item);
@@ -318,8 +342,11 @@ bool fbw_file_browser_window_class::selected_open_f(FM_FILE_IDENTIFIER_TYPE* ite
         browser_panel_->open_f(item);
         return false;
     }
+    // The preview lets go of the file first: the document it holds is no document the user opened.
+    file_open_begin();
     const int32_t document = dc_document_find_by_file_idenitier_f(item);
     const int32_t window = document == -1 ? -1 : vw_view_window_find_f(document, -1, -2, 1);
+    bool opened = true;
     if (window >= 0) {
         const int32_t front = front_window_f();
         if (dc_document_kind_get_f(document) == DC_KIND_DANCE && front == window) {
@@ -332,14 +359,13 @@ bool fbw_file_browser_window_class::selected_open_f(FM_FILE_IDENTIFIER_TYPE* ite
             browser_panel_->file_list_rebuild_f();
         }
         em_error_reset();
-        return true;
+    } else if (document == -1) {
+        em_error_reset();
+        aeh_file_open_e(item, FM_READ_WRITE);
+        opened = !em_error_occurred_f();
     }
-    if (document != -1) return true;
-    file_open_begin();
-    em_error_reset();
-    aeh_file_open_e(item, FM_READ_WRITE);
     file_open_end();
-    return !em_error_occurred_f();
+    return opened;
 }
 
 void fbw_file_browser_window_class::file_command_do(int16_t command, intptr_t parameter) {

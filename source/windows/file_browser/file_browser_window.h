@@ -92,8 +92,11 @@ private:
     int16_t panel_right_ = -2;
     int16_t preview_top_ = 0;
     int16_t preview_left_ = 3;
+    float button_scale_ = 1.0f;
 
     void buttons_place();
+    // The horizontal scale of the buttons: the platform's, or more where a title needs it.
+    float button_scale_f();
     // Runs the command on the selected file inside the open bracket.
     void file_command_do(int16_t command, intptr_t parameter);
     bool selected_open_f(FM_FILE_IDENTIFIER_TYPE* item);
