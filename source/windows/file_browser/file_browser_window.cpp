@@ -14,6 +14,7 @@
 #include "file/folders.h"
 #include "file_browser/file_browser_panel.h"
 #include "file_browser/file_panel.h"
+#include "movies/movie_view.h"
 #include "paste_engine/paste_params.h"
 #include "platform/apple_events.h"
 #include "platform/file_choosers.h"
@@ -70,9 +71,6 @@ constexpr int16_t kUncoverGap = 8;
 constexpr int16_t kButtonTitleMargin = 14;
 
 int16_t row_height() { return int16_t(16.0f * en_dialog_item_scale_y); }
-
-// Movies until the movie views exist: the movie format, by type or extension.
-bool file_is_movie_f(const FM_FILE_IDENTIFIER_TYPE* file) { return ffr_file_format_get_f(file) == fourcc("MooV"); }
 
 // The front document window that is no file browser; -1 when none.
 int32_t front_window_f() {
@@ -300,7 +298,7 @@ void fbw_file_browser_window_class::items_enable_handle() {
     } else if (exists && dc_file_document_kind_get_f(&selected) == DC_KIND_DANCE) {
         shown(kMediaSet, std::size(kMediaSet), false);
         shown(kMotionSet, std::size(kMotionSet), true);
-    } else if (exists && dc_file_document_kind_get_f(&selected) == DC_KIND_NONE && file_is_movie_f(&selected)) {
+    } else if (exists && dc_file_document_kind_get_f(&selected) == DC_KIND_NONE && qmv_file_is_movie_f(&selected)) {
         const int32_t front = front_window_f();
         if (front >= 0 && vw_view_window_kind_get_f(front) == VW_WINDOW_KIND_MOVIE) {
             shown(kMediaSet, std::size(kMediaSet), false);

@@ -14,6 +14,7 @@ enum : int16_t {
     kChooserFileListId = 4,
     kChooserAnimationId = 0,
     kChooserPaletteId = 11,
+    kChooserMovieId = 1,
     kChooserHtmlId = 1,
     kChooserTextId = 1,
 };
@@ -65,7 +66,11 @@ bool fpp_file_preview_panel_class::create_e() {
     if (!made(ppp_palette_preview_panel_class::palette_preview_panel_create_f(this, kChooserPaletteId, FPN_PANEL_KIND,
                                                                               0, 0, 0, 0)))
         return true;
-    // The joint map and movie panels stand here once they are built.
+    // The joint map panel stands here once it is built. Without movies there is no movie panel.
+    if (auto* movie = qtp_quicktime_preview_panel_class::quicktime_preview_panel_create_f(
+            this, kChooserMovieId, FPN_PANEL_KIND, 0, 0, 0, 0);
+        !made(movie) && (movie || em_error_occurred_f()))
+        return true;
     if (!made(hpp_html_preview_panel_class::html_preview_panel_create_f(this, kChooserHtmlId, FPN_PANEL_KIND, 0, 0, 0,
                                                                         0)))
         return true;

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "file/file_formats.h"
 #include "host/resources/resources.h"
+#include "movies/movie_view.h"
 #include "view_framework/html_view.h"
 #include "view_framework/text_view.h"
 
@@ -57,6 +59,74 @@ int32_t tpp_utf8_prefix_length_f(const char* text, int32_t length) {
         i += n;
     }
     return i;
+}
+
+qtp_quicktime_preview_panel_class* qtp_quicktime_preview_panel_class::quicktime_preview_panel_create_f(
+    ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
+    if (en_quick_time_version == 0) return nullptr;
+    return panel_create_f<qtp_quicktime_preview_panel_class>(parent, id, kind, top, left, bottom, right);
+}
+
+bool qtp_quicktime_preview_panel_class::create_e() {
+    view_ = qmv_quicktime_movie_view_class::quicktime_movie_view_create_f(this, 0, 0, 0, 0, 0, nullptr, true, false);
+    if (view_) {
+        view_->size_to_fit_movie_set(false);
+        view_->display_dialogs_set(false);
+    }
+    return em_error_occurred_f();
+}
+
+bool qtp_quicktime_preview_panel_class::open_f(const FM_FILE_IDENTIFIER_TYPE* file) {
+    bool movie = qmv_file_is_movie_f(file);
+    if (movie && ffr_file_format_get_f(file) == fourcc("TEXT")) {
+        const int32_t reference = fm_file_open_f(file, FM_READ_ONLY);
+        if (reference != -1) {
+            movie = fm_file_length_get_f(reference) <= QTP_TEXT_MOVIE_MAX;
+            fm_file_close(reference);
+        }
+    }
+    em_error_reset();
+    if (!movie) {
+        if (view_) {
+            view_->close();
+            view_->hide();
+        }
+        return false;
+    }
+    fpn_file_panel_class::open_f(file);
+    if (!view_) return false;
+    if (!view_->visable_get_f()) {
+        show();
+        clear(nullptr);
+    }
+    gm_2d_rect_type before{}, after{};
+    view_->bounds_get(&before);
+    view_->close();
+    // A movie that does not open leaves the file to the later panels, without its error.
+    if (view_->movie_open_e(file) || em_error_occurred_f() || !view_->movie_get_f()) {
+        em_error_reset();
+        view_->close();
+        view_->hide();
+        return false;
+    }
+    view_->show();
+    view_->bounds_get(&after);
+    if (after.right - after.left < before.right - before.left || after.bottom - after.top < before.bottom - before.top) {
+        clear(&after);
+        clear(&before);
+    }
+    view_->draw_flag_set_f(true);
+    view_->animate();
+    return true;
+}
+
+void qtp_quicktime_preview_panel_class::close() {
+    if (view_) view_->close();
+}
+
+void qtp_quicktime_preview_panel_class::dispose() {
+    close();
+    fpn_file_panel_class::dispose();
 }
 
 hpp_html_preview_panel_class* hpp_html_preview_panel_class::html_preview_panel_create_f(ve_view_class* parent,

@@ -9,12 +9,15 @@
 #include <cstring>
 
 #include "../../support/sdl_mouse_event.h"
+#include "core/environment_state.h"
 #include "dance/stance_palette.h"
 #include "file/file_formats.h"
 #include "file_browser/animation_preview_panel.h"
 #include "file_browser/document_preview_panels.h"
 #include "file_browser/file_panel.h"
 #include "file_browser/text_preview_panels.h"
+#include "movies/movie_view.h"
+#include "movies/quicktime_utilities.h"
 #include "file_browser_fixture.h"
 #include "palettes/stance_view.h"
 #include "view_framework/file_list_view.h"
@@ -175,6 +178,72 @@ TEST_F(Chooser, TheSameFileAgainStaysInItsPanelAndAWaitingClickKeepsThePreview) 
     EXPECT_FALSE(chooser_->preview_open_f(&second));
     EXPECT_EQ(text(), "first");
     EXPECT_FALSE(em_error_occurred_f());
+}
+
+
+// With movies the chooser has its movie panel, before the HTML and text panels.
+class MovieChooser : public Chooser {
+protected:
+    void SetUp() override {
+        saved_version_ = en_quick_time_version;
+        FileBrowserTest::SetUp();
+        en_quick_time_version = qtu_movies_enter_f();
+        ASSERT_NE(en_quick_time_version, 0);
+        // Pages and plain text are known by their extensions, as in the program.
+        ffr_file_format_add_f(fourcc("HTML"), "HTML");
+        ffr_file_format_extension_set_f(fourcc("HTML"), "html");
+        ffr_file_format_add_f(fourcc("TEXT"), "Text");
+        ffr_file_format_extension_set_f(fourcc("TEXT"), "txt");
+        chooser_ = fpp_file_preview_panel_class::file_preview_panel_create_f(host(), 1000, 0, 0, 0, 0, 0);
+        ASSERT_NE(chooser_, nullptr);
+    }
+    void TearDown() override {
+        en_quick_time_version = saved_version_;
+        FileBrowserTest::TearDown();
+    }
+    // A sound file (a movie without images) of exactly `size` bytes.
+    FM_FILE_IDENTIFIER_TYPE sound(const std::string& name, uint32_t size) {
+        std::string bytes;
+        const auto u32 = [&](uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+        const auto u16 = [&](uint16_t v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
+        bytes += "RIFF";
+        u32(size - 8);
+        bytes += "WAVEfmt ";
+        u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
+        bytes += "data";
+        u32(size - 44);
+        for (uint32_t i = 0; bytes.size() + 2 <= size; ++i) u16(uint16_t(i % 2 ? 3000 : -3000));
+        bytes.resize(size, '\0');
+        return written(name, bytes);
+    }
+    int32_t saved_version_ = 0;
+};
+
+TEST_F(MovieChooser, SevenPanelsAndPlainTextPlaysAsAMovieUpTo100000Bytes) {
+    EXPECT_NE(panel<qtp_quicktime_preview_panel_class>(), nullptr);
+    const FM_FILE_IDENTIFIER_TYPE clip = sound("clip.wav", 20000);
+    ASSERT_TRUE(chooser_->open_f(&clip));
+    EXPECT_TRUE(shown<qtp_quicktime_preview_panel_class>());
+    EXPECT_NE(panel<qtp_quicktime_preview_panel_class>()->movie_view_get_f()->movie_get_f(), nullptr);
+    // Text the movie layer can play: as a movie up to the limit, past it as text.
+    const FM_FILE_IDENTIFIER_TYPE at = sound("at.txt", QTP_TEXT_MOVIE_MAX);
+    ASSERT_TRUE(chooser_->open_f(&at));
+    EXPECT_TRUE(shown<qtp_quicktime_preview_panel_class>());
+    const FM_FILE_IDENTIFIER_TYPE past = sound("past.txt", QTP_TEXT_MOVIE_MAX + 1);
+    ASSERT_TRUE(chooser_->open_f(&past));
+    EXPECT_TRUE(shown<tpp_text_preview_panel_class>());
+    EXPECT_EQ(panel<qtp_quicktime_preview_panel_class>()->movie_view_get_f()->movie_get_f(), nullptr) << "closed";
+    // A movie that does not open goes on to the text panel, without an error.
+    const FM_FILE_IDENTIFIER_TYPE broken = written("broken.mov", "not even a movie");
+    ASSERT_TRUE(chooser_->open_f(&broken));
+    EXPECT_TRUE(shown<tpp_text_preview_panel_class>());
+    EXPECT_EQ(text(), "not even a movie");
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(Chooser, WithoutMoviesThereIsNoMoviePanel) {
+    EXPECT_EQ(en_quick_time_version, 0);
+    EXPECT_EQ(panel<qtp_quicktime_preview_panel_class>(), nullptr);
 }
 
 } // namespace
