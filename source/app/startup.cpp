@@ -165,6 +165,7 @@ void apl_application_main() {
     pf_preferences_initialize_e();
     ksc_key_shortcuts_stored_menus_setup();
     cm_command_execute(IN_COMMAND_CONTROL_PANEL);
+    cm_command_do_f(IN_COMMAND_FILE_BROWSER, 1, -1, CM_PHASE_RUN);
     cm_commands_enable_handle();
     in_startup_services.get().event_loop_run();
     ex_exit(false);

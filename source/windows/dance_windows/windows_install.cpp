@@ -10,6 +10,7 @@
 #include "dance_windows/dance_windows.h"
 #include "edit_motion/edit_bracket.h"
 #include "figure_editor/figure_editor_window.h"
+#include "file_browser/file_browser_window.h"
 #include "figure_drawing/dancer_name_draw.h"
 #include "figure_drawing/dancer_path.h"
 #include "figure_drawing/key_frame_draw.h"
@@ -93,6 +94,7 @@ void wi_windows_install() {
     cp_control_panel_items_install();
     cp_control_panel_install();
     joint_map_window_install();
+    fbw_file_browser_install();
     qm_movies_install();
     ckd_command_key_dialog_install();
 }
