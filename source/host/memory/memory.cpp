@@ -240,3 +240,17 @@ int64_t hm_stack_space_get() {
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
     return here - static_cast<const char*>(low);
 }
+
+uint32_t hm_handle_at_master_pointer_f(uintptr_t address) {
+    for (uint32_t page = 0; page < HM_PAGE_COUNT; ++page) {
+        const hm_slot* first = hm_slot_pages[page];
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(first);
+        if (!first || address < begin || address - begin >= HM_PAGE_SLOTS * sizeof(hm_slot)) continue;
+        const uintptr_t offset = address - begin;
+        if (offset % sizeof(hm_slot) != 0) return 0;
+        const uint32_t index = page * HM_PAGE_SLOTS + static_cast<uint32_t>(offset / sizeof(hm_slot));
+        const uint32_t number = (static_cast<uint32_t>(first[index % HM_PAGE_SLOTS].generation) << HM_INDEX_BITS) | index;
+        return hm_slot_of(number) ? number : 0;
+    }
+    return 0;
+}
