@@ -1,4 +1,5 @@
 #include "file_browser/file_browser_window.h"
+#include "file_browser/job_window.h"
 
 #include <algorithm>
 
@@ -570,4 +571,5 @@ void fbw_file_browser_default_directory_display(int32_t window) {
 void fbw_file_browser_install() {
     vwt_class_function_new_install(VW_WINDOW_KIND_FILE_BROWSER,
                                    fbw_file_browser_window_class::fbw_file_browser_window_class_new_f);
+    jbw_job_window_install();
 }
