@@ -170,6 +170,11 @@ bool atd_animation_tab_dialog_class::key(int32_t character, int32_t key_code, in
     return dft_dialog_from_template_class::key(character, key_code, 0, time);
 }
 
+void atd_animation_tab_dialog_class::show() {
+    dft_dialog_from_template_class::show();
+    if (list_) list_->resize();
+}
+
 void atd_animation_tab_dialog_class::idle() {
     if (!modifier_key_down_f()) modal_end(ATD_RESULT_SWITCH);
     dft_dialog_from_template_class::idle();

@@ -69,6 +69,8 @@ public:
     // (wrapping) and preview it, other keys reach the list unmodified. Without them, or on
     // Return or Enter, the selected window is taken.
     bool key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) override;
+    // Shows the window, then lays the list out again (a hidden list keeps its old size).
+    void show() override;
     // Letting go of the modifier takes the selected window.
     void idle() override;
     // Clicks reach the list without the modifier held for the switch.
