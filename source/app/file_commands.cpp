@@ -1,6 +1,8 @@
 #include "app/file_commands.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/file_command_hooks.h"
@@ -23,6 +25,7 @@
 #include "swivel_import/swivel_import.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
+#include "host/screen/screen.h"
 #include "platform/apple_events.h"
 #include "platform/file_choosers.h"
 #include "platform/file_dialogs.h"
@@ -81,6 +84,49 @@ bool document_kind_readable_f(int16_t kind) {
     return fn_function_ptr_get_f(dc_function_directory, kind, DC_OPERATION_OPEN) != nullptr;
 }
 
+// Files from this size on take a moment to read (about 20 ms a megabyte on a plain disk).
+constexpr std::uintmax_t OPENING_FRAME_MIN_BYTES = std::uintmax_t{4} << 20;
+
+// While a big file is read, a frame titled with its name stands in front where a dance's first
+// window opens, so the open shows at once; it goes with the object. Nothing for small files or
+// files already open.
+class opening_frame {
+public:
+    explicit opening_frame(const FM_FILE_IDENTIFIER_TYPE* file) {
+        if (dc_document_find_by_file_idenitier_f(file) != DC_NO_DOCUMENT) return;
+        char path[1024];
+        if (!fm_file_identifier_path_get_f(file, path, sizeof path)) {
+            em_error_reset();
+            return;
+        }
+        std::error_code error;
+        const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+        if (error || bytes < OPENING_FRAME_MIN_BYTES) return;
+        // Placed as the window manager places that window: its title bar below the menu bar.
+        const gm_2d_rect_type& r = DANCE_WINDOW_RECT;
+        hs_rect available{}, insets{};
+        hs_screen_available_rect_get(&available);
+        hs_frame_insets_get(HS_FRAME_DOCUMENT, &insets);
+        const int16_t down = std::max<int16_t>(0, int16_t(available.top + insets.top - r.top));
+        const hs_rect content{int16_t(r.top + down), r.left, int16_t(r.bottom + down), r.right};
+        window_ = hs_window_create_f(content, HS_FRAME_DOCUMENT, 0, HS_WINDOW_VISIBLE);
+        if (!window_) return;
+        char title[256];
+        fmi_file_identifier_name_get_f(file, title, sizeof title);
+        hs_window_title_set(window_, title);
+        hs_window_bring_to_front(window_);
+        hs_screen_present();
+    }
+    ~opening_frame() {
+        if (window_) hs_window_dispose(window_);
+    }
+    opening_frame(const opening_frame&) = delete;
+    opening_frame& operator=(const opening_frame&) = delete;
+
+private:
+    int32_t window_ = 0;
+};
+
 // Opens a document file with its windows, moving the file browser's preview of it aside.
 void document_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
     const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
@@ -92,10 +138,13 @@ void document_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
         owners.file_browser_preview_close(browser);
         preview_closed = true;
     }
-    dc_document_open(file, permission);
-    if (em_error_occurred_f() && permission == FM_READ_WRITE) {
-        em_error_reset();
-        dc_document_open(file, FM_READ_ONLY);
+    {
+        const opening_frame frame(file);
+        dc_document_open(file, permission);
+        if (em_error_occurred_f() && permission == FM_READ_WRITE) {
+            em_error_reset();
+            dc_document_open(file, FM_READ_ONLY);
+        }
     }
     browser = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
     if (preview_closed && browser >= 0 && owners.file_browser_preview_file) owners.file_browser_preview_file(browser);

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <algorithm>
+#include <array>
 #include <ctime>
 
 #include "app/environment.h"
@@ -54,7 +56,12 @@ bool in_initialize() {
     em_log_printf("em_error_mgr_initialize_e");
     mm_memory_mgr_initialize();
     em_log_printf("mm_memory_mgr_initialize");
+    // The owners installed their menus' functions before these steps, through the install
+    // functions the tests call too: the command manager's reset must not drop them.
+    std::array<cm_menu_command_function_type, CM_MENU_HANDLER_COUNT> installed{};
+    std::copy(std::begin(cm_menu_command_function_table), std::end(cm_menu_command_function_table), installed.begin());
     cm_command_mgr_initialize();
+    std::copy(installed.begin(), installed.end(), std::begin(cm_menu_command_function_table));
     em_log_printf("cm_command_mgr_initialize");
     if (em_error_occurred_f()) {
         em_log_printf("EM_ERROR_OCCURRED: em_error_display");

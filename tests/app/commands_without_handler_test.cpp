@@ -20,6 +20,8 @@
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/platform_services.h"
+#include "dance_commands/dancer_commands.h"
+#include "figure_editor/figure_editor_window.h"
 #include "platform/menu.h"
 #include "program_teardown.h"
 
@@ -123,6 +125,13 @@ TEST_F(CommandsWithoutHandler, TheListNamesExactlyTheMenuCommandsNoTableHandles)
     }
     for (const auto& [command, reason] : listed)
         EXPECT_TRUE(on_menus.count(command)) << command << " is no command of the menus";
+}
+
+// The menus' own functions are installed before the start-up steps run: the figure editor's
+// joint menu (Edit > Select in an editor) and the Dancer menu's submenus keep theirs.
+TEST_F(CommandsWithoutHandler, MenuFunctionsInstalledBeforeTheStartUpStepsSurviveThem) {
+    for (int16_t menu : {FEW_MENU_JOINTS, int16_t(DRC_MENU_FIGURE_TYPE), int16_t(DRC_MENU_UNLOCK)})
+        EXPECT_NE(cm_menu_command_function_table[menu], nullptr) << "menu " << menu;
 }
 
 TEST_F(CommandsWithoutHandler, NoMenuOffersACommandNothingWouldRun) {

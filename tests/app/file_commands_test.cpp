@@ -42,6 +42,21 @@ const FN_TABLE_RECORD_TYPE slow_save_table[] = {
     {FN_END_KEY, nullptr},
 };
 
+// The stand-in dance kind with a read that notes the window in front while it reads.
+std::string front_title_while_reading;
+bool read_noting_front(int32_t document, int32_t file_reference) {
+    const int32_t front = hs_window_front_f();
+    front_title_while_reading = front ? hs_window_title_get_f(front) : "";
+    return dc_document_data_read_function_e(document, file_reference);
+}
+const FN_TABLE_RECORD_TYPE noting_read_table[] = {
+    fn_entry(DC_OPERATION_CREATE, &stand_in_create),
+    fn_entry(DC_OPERATION_OPEN, &read_noting_front),
+    fn_entry(DC_OPERATION_SAVE, &dc_data_document_function_save_e),
+    fn_entry(DC_OPERATION_DISPOSE, &dc_data_document_function_dispose),
+    {FN_END_KEY, nullptr},
+};
+
 struct Calls {
     std::vector<std::string> taken; // "reader:file name"
     int exits = 0;
@@ -78,13 +93,14 @@ protected:
         AppTest::TearDown();
     }
 
-    // Saves a new document of `kind` (a directory root with `leaves` children) as `name`.
-    FM_FILE_IDENTIFIER_TYPE document_file(const std::string& name, int16_t header_kind, int32_t leaves = 0) {
+    // Saves a new document of `kind` (a directory root with `leaves` children of `leaf_bytes`) as `name`.
+    FM_FILE_IDENTIFIER_TYPE document_file(const std::string& name, int16_t header_kind, int32_t leaves = 0,
+                                          int32_t leaf_bytes = 88) {
         int32_t id = -1;
         EXPECT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &id));
         DT_DATA_HNDL root = dt_data_directory_create_f(fourcc("TDOC"));
         for (int32_t i = 0; i < leaves; ++i)
-            dt_data_element_add_without_template_f(root, -1, fourcc("TLEF"), 88, 4, DT_ELEMENT_KIND_GENERIC);
+            dt_data_element_add_without_template_f(root, -1, fourcc("TLEF"), leaf_bytes, 4, DT_ELEMENT_KIND_GENERIC);
         dc_document_data_hndl_set(id, root);
         FM_FILE_IDENTIFIER_TYPE f = file(name);
         EXPECT_FALSE(dc_document_save_as_file_e(id, &f)) << first_error();
@@ -192,6 +208,27 @@ TEST_F(FileCommands, ASlowSaveShowsTheBusyCursorAndTheChangedMarkGoesWhenItEnds)
         EXPECT_EQ(mn_item_mark_get_f(menu, item), 0) << "saved: the mark is gone as the save ends";
         ev_event_loop_turn();
         EXPECT_FALSE(hs_busy_shown_f()) << "waiting for the user again";
+    }
+}
+
+// A file big enough to take a moment to read shows a frame titled with its name in front at
+// once, before the read, and the frame goes when the open ends; a small file shows none.
+TEST_F(FileCommands, ABigFileShowsItsFrameInFrontWhileItIsRead) {
+    dc_function_table_install(DC_KIND_DANCE, noting_read_table);
+    struct Case {
+        const char* name;
+        int32_t bytes;
+        const char* front_while_reading;
+    };
+    for (const Case& c : {Case{"big.zva", 5 << 20, "big.zva"}, Case{"small.zva", 88, ""}}) {
+        SCOPED_TRACE(c.name);
+        FM_FILE_IDENTIFIER_TYPE f = document_file(c.name, DC_KIND_DANCE, 1, c.bytes);
+        const int32_t front_before = hs_window_front_f();
+        front_title_while_reading = "-";
+        EXPECT_FALSE(fc_open_e(&f, FM_READ_WRITE)) << first_error();
+        EXPECT_EQ(front_title_while_reading, c.front_while_reading);
+        EXPECT_EQ(hs_window_front_f(), front_before) << "nothing left behind";
+        dc_document_dispose_f(only_document_f(DC_KIND_DANCE), true);
     }
 }
 

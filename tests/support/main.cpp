@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     const char* module = nullptr;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--zv_module=", 12) == 0) module = argv[i] + 12;
-    if (module) {
+    // A death test's child run in a fresh process keeps the one test gtest's own filter names.
+    if (module && GTEST_FLAG_GET(internal_run_death_test).empty()) {
         const std::string folder = std::string("/tests/") + module + "/";
         std::string filter;
         const testing::UnitTest& unit = *testing::UnitTest::GetInstance();

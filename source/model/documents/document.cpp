@@ -17,7 +17,8 @@
 
 DC_DOCUMENT_DIRECTORY_ENTRY_TYPE dc_document_directory[DC_DOCUMENT_COUNT];
 int32_t dc_resume_file_document_id = DC_NO_DOCUMENT;
-const int16_t dc_document_file_kind_array[DC_KIND_COUNT] = {1, 2, 3, 6, 6, 11, 19, 6, 6};
+// Conversion jobs are files of a kind of their own, ".zvjob".
+const int16_t dc_document_file_kind_array[DC_KIND_COUNT] = {1, 2, 3, 6, 6, 11, 19, 6, 20};
 
 namespace {
 

@@ -380,8 +380,13 @@ bool de_dance_edit_dances_merge_e(int32_t document, DT_DATA_HNDL clipboard) {
 }
 
 SJV_VALUES_HNDL de_dance_edit_first_body_angles_from_scrap_f(DT_DATA_HNDL clipboard) {
+    if (!clipboard) return nullptr;
     DT_DATA_HNDL dancer = dt_data_element_hndl_get_f(dt_data_field_hndl_get_f(clipboard, DT_DATA_KIND_DANCERS_ARRAY), 0);
-    return dancer ? dr_dancer_frame_joints_values_get_f(dancer, 0) : nullptr;
+    // A copy keeps its keys' frames: the first body key may stand anywhere, and without one
+    // the clipboard holds no pose (the rest pose would be pasted as if it had been copied).
+    DT_DATA_HNDL body = dancer ? dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES) : DT_DATA_HNDL();
+    const int32_t first = body ? sdt_sparse_data_equal_or_greater_real_element_id_get_f(body, 0) : -1;
+    return first >= 0 ? dr_dancer_frame_joints_values_get_f(dancer, first) : nullptr;
 }
 
 bool dn_dance_frame_set_e(int32_t document, int32_t stamp, int32_t, DT_DATA_HNDL selection, boolean, DT_DATA_HNDL source,

@@ -69,7 +69,8 @@ bool de_dance_edit_number_of_frames_update_f(int32_t document);
 // Adds the clipboard dance's dancers to the document (full dancers copied, bare figures as
 // new dancers on their skeleton with their body keys), each registered as inserted.
 bool de_dance_edit_dances_merge_e(int32_t document, DT_DATA_HNDL clipboard);
-// The pose at frame 0 of the clipboard's first dancer (the caller disposes it), or null.
+// The pose of the first body key of the clipboard's first dancer (the caller disposes it); null
+// when the clipboard holds no dancer or that dancer no body key.
 SJV_VALUES_HNDL de_dance_edit_first_body_angles_from_scrap_f(DT_DATA_HNDL clipboard);
 // Replaces, in every document dancer with the id of a source dancer, the keys of the kind in
 // its selected range by the source's; under the given stamp. The error state.

@@ -201,6 +201,8 @@ void view_picture_put(int32_t window) {
 
 DT_DATA_HNDL dnc_dance_clipboard_get_f() { return dn_scrap_hndl; }
 
+DT_DATA_HNDL dnc_dance_clipboard_joint_colors_get_f() { return dn_scrap_joint_color_map_hnld; }
+
 void dnc_dance_clipboard_dispose() {
     clipboard_replace(DT_DATA_HNDL());
     dt_data_dispose(dn_scrap_joint_color_map_hnld);

@@ -99,5 +99,8 @@ void dnc_dance_convert_stance_names_to_notes(int32_t source_document, DT_DATA_HN
 
 // The motion last cut or copied (the dance clipboard), null when none; the clipboard keeps it.
 DT_DATA_HNDL dnc_dance_clipboard_get_f();
+// The joint colours ('COLR') of the first dancer last copied, null when it had none; the
+// clipboard keeps them.
+DT_DATA_HNDL dnc_dance_clipboard_joint_colors_get_f();
 // Empties the dance clipboard (the system clipboard is left alone).
 void dnc_dance_clipboard_dispose();

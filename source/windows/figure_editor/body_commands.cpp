@@ -31,6 +31,7 @@
 #include "dance/stance_palette.h"
 #include "documents/document.h"
 #include "edit_motion/edit_bracket.h"
+#include "edit_motion/edit_primitives.h"
 #include "file/file_formats.h"
 #include "file/file_manager.h"
 #include "platform/file_dialogs.h"
@@ -135,13 +136,51 @@ char axis_code_of(const std::string& letter) {
     return 1;
 }
 
+// Closes an edit of the figure's parts or joint colours, whose undo data is kept: the attribute
+// windows are told, the Undo item names command 122 and the step takes the next stamp.
+void parts_edit_done(int32_t window) {
+    const int32_t document = document_of(window);
+    dw_dance_windows_update_attributes(document, dn_dance_window_selection_get(window));
+    dc_document_command_set(document, BC_COMMAND_PARTS_CHANGED);
+    dc_document_changed_set(document);
+    dc_document_undo_set(document, dc_document_command_stamp_next_get_f(document));
+    cm_commands_enable_handle();
+}
+
+// The items of the commands that change a figure's parts read as the name of command 122.
+void parts_item_text_set(int16_t command) {
+    char name[256];
+    cm_command_string_set(command, cm_command_name_get_f(BC_COMMAND_PARTS_CHANGED, name));
+}
+
+// A copy of a body part; null when there is none or no memory for it.
+O3_OBJECT_3D_HNDL part_duplicate_f(O3_OBJECT_3D_HNDL part) {
+    return part ? dt_data_duplicate_f(part.as<DT_DATA_HEADER_TYPE_STRUCT>()).as<O3_OBJECT_3D_TYPE_STRUCT>()
+                : O3_OBJECT_3D_HNDL();
+}
+
+// The figure editor's selected joints take the pose (disposed here) at its frame, or over the
+// range edit; the step is named by the command. 0 without a pose or an editor.
+uint8_t selected_joints_pose_take(int32_t window, int16_t command, char phase, SJV_VALUES_HNDL pose) {
+    few_figure_editor_window* editor = few_figure_editor_get_f(window);
+    const uint8_t answer = pose && editor ? 1 : 0;
+    if (answer && phase == CM_PHASE_RUN && editor->selected_joints_assume_f(pose))
+        dc_document_command_set(document_of(window), command);
+    if (pose) sjv_joints_values_dispose(pose);
+    return answer;
+}
+
+// The first dancer of the dance on the clipboard, read in place; null when none.
+DT_DATA_HNDL clipboard_dancer_get() {
+    return dt_data_element_hndl_get_f(dt_data_field_hndl_get_f(dnc_dance_clipboard_get_f(), DT_DATA_KIND_DANCERS_ARRAY), 0);
+}
+
 // The edit of a figure's skeleton as one Undo step named by command 122: the document keeps
 // the window's selection and a copy of the skeleton as undo data, and Undo trades them back.
 // The edit answers false to leave everything as it was. Answers whether the edit ran.
 template <class F> bool skeleton_edit(int32_t window, F edit) {
     const int32_t document = document_of(window);
-    DT_DATA_HNDL dancer = window_dancer_get(window);
-    SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
+    SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(window_dancer_get(window));
     DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
     if (!skeleton || !selection) return false;
     if (de_dance_edit_skeleton_undo_set_e(document, selection, skeleton)) return false;
@@ -150,11 +189,7 @@ template <class F> bool skeleton_edit(int32_t window, F edit) {
         return false;
     }
     skq_skeleton_info_gather_f(skeleton);
-    dw_dance_windows_update_attributes(document, selection);
-    dc_document_command_set(document, BC_COMMAND_PARTS_CHANGED);
-    dc_document_changed_set(document);
-    dc_document_undo_set(document, dc_document_command_stamp_next_get_f(document));
-    cm_commands_enable_handle();
+    parts_edit_done(window);
     return true;
 }
 
@@ -223,9 +258,6 @@ CM_COMMAND_ENTRY_TYPE body_entries[] = {
     {32, sg_stage_command_function_stage_maker, 0, 0},
     // The dance, dancer, clipboard, snap and walk commands on the editor's dancer and frame.
     {DNC_COMMAND_COPY, dn_command_function_dance_copy, 1, 0},
-    {DNC_COMMAND_PASTE, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_PASTE_SPECIAL, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0},
     {DNC_COMMAND_TIMELINE_WINDOW, dn_command_function_dance_window_new, 1, 0},
     {DNC_COMMAND_STAGE_WINDOW, dn_command_function_dance_window_new, 1, 0},
     {DRC_COMMAND_PIN, drc_dancer_command_function_pin_to_floor, 1, 0},
@@ -271,6 +303,10 @@ CM_COMMAND_ENTRY_TYPE body_entries[] = {
 CM_COMMAND_ENTRY_TYPE body_selection_entries[] = {
     {33, bc_body_command_function_reset_f, 0, 0},
     {35, bc_body_command_function_mirror_f, 1, 0},
+    {DNC_COMMAND_ASSUME, bc_body_command_function_assume_f, 0, 0},
+    {DNC_COMMAND_PASTE, bc_body_command_function_paste_f, 1, 0},
+    {DNC_COMMAND_PASTE_SPECIAL, bc_body_command_function_paste_special_f, 1, 0},
+    {BC_COMMAND_PART_REPLACE, bc_body_command_function_part_replace_f, 1, 0},
     {135, bc_body_command_function_mirror_set_f, 1, 0},
     {136, bc_body_command_function_default_set_f, 1, 0},
     {145, bc_body_command_function_axis_set_f, 1, 0},
@@ -469,6 +505,78 @@ uint8_t bc_body_command_function_mirror_f(int16_t command, intptr_t, int32_t win
     return 1;
 }
 
+uint8_t bc_body_command_function_assume_f(int16_t command, intptr_t parameter, int32_t window, char phase) {
+    if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
+    SJV_VALUES_HNDL pose = parameter ? sn_stance_joints_values_get_from_document_f(*reinterpret_cast<const int32_t*>(parameter))
+                                     : sn_current_stance_joints_values_get_f();
+    return selected_joints_pose_take(window, command, phase, pose);
+}
+
+uint8_t bc_body_command_function_paste_f(int16_t command, intptr_t, int32_t window, char phase) {
+    if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
+    SJV_VALUES_HNDL pose = de_dance_edit_first_body_angles_from_scrap_f(dnc_dance_clipboard_get_f());
+    if (!pose && phase == CM_PHASE_RUN) em_error_report_with_string_resource(BC_STRING_NO_POSE_ON_CLIPBOARD);
+    return selected_joints_pose_take(window, command, phase, pose);
+}
+
+uint8_t bc_body_command_function_paste_special_f(int16_t command, intptr_t, int32_t window, char phase) {
+    if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
+    if (phase == CM_PHASE_ENABLE) parts_item_text_set(command);
+    DT_DATA_HNDL dancer = window_dancer_get(window);
+    DT_DATA_HNDL map = dnc_dance_clipboard_joint_colors_get_f();
+    DT_DATA_HNDL table = dancer && map ? dr_dancer_joints_color_table_get_f(dancer) : DT_DATA_HNDL();
+    if (!table || dt_data_element_count_get_f(table) != dt_data_element_count_get_f(map) ||
+        !dw_dance_window_display_with_attributes_get_f(window) || dr_dancer_color_scheme_get_f(dancer) != BC_SCHEME_JOINTS)
+        return 0;
+    if (phase == CM_PHASE_ENABLE) return 1;
+    sev_skeleton_edit_view_class* view = bc_body_view_get_f(window);
+    JTS_SELECTION_HNDL joints = view ? view->joints_selection_get_f() : JTS_SELECTION_HNDL();
+    SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
+    if (!joints || !skeleton) return 0;
+    de_dance_edit_undo_data_set(document_of(window), dn_dance_window_selection_get(window), table);
+    if (em_error_occurred_f()) return 0;
+    selected_joints_each(skeleton, joints, [&](int16_t joint) {
+        gm_color_type colour{};
+        if (skj_joint_color_table_entry_get(skeleton, joint, map, &colour))
+            skj_joint_color_table_entry_set(skeleton, joint, table, &colour);
+    });
+    parts_edit_done(window);
+    return 1;
+}
+
+uint8_t bc_body_command_function_part_replace_f(int16_t command, intptr_t, int32_t window, char phase) {
+    if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
+    if (phase == CM_PHASE_ENABLE) {
+        parts_item_text_set(command);
+        return dnc_dance_clipboard_get_f() && window_dancer_get(window) ? 1 : 0;
+    }
+    sev_skeleton_edit_view_class* view = bc_body_view_get_f(window);
+    JTS_SELECTION_HNDL joints = view ? view->joints_selection_get_f() : JTS_SELECTION_HNDL();
+    SK_SKELETON_HNDL source = dr_dancer_skeleton_get_f(clipboard_dancer_get());
+    SK_SKELETON_HNDL target = dr_dancer_skeleton_get_f(window_dancer_get(window));
+    if (!joints || !source || !target) return 0;
+    const float height = sk_skeleton_default_height_get_f(target);
+    if (height == 0.0f) return 0;
+    // The source's parts at the target's size: the heights' ratio, in the target's units.
+    const float ratio = sk_skeleton_unitize_scale_factor_get_f(target) / sk_skeleton_unitize_scale_factor_get_f(source);
+    const float scale = sk_skeleton_default_height_get_f(source) / height * ratio;
+    const coord3 factors{scale, scale, scale};
+    return skeleton_edit(window, [&](SK_SKELETON_HNDL skeleton) {
+               selected_joints_each(skeleton, joints, [&](int16_t joint) {
+                   const int16_t mapped = sjm_skeleton_joint_map_f(skeleton, joint, source);
+                   O3_OBJECT_3D_HNDL part = part_duplicate_f(mapped == -1 ? O3_OBJECT_3D_HNDL() : skj_joint_object_3d_get_f(source, mapped));
+                   if (!part) return;
+                   o3_part_object_scale(part, &factors);
+                   const int16_t errors = em_error_count_get_f();
+                   skj_joint_object_3d_set_e(skeleton, joint, part);
+                   if (em_error_count_get_f() != errors) dt_data_dispose(part.as<DT_DATA_HEADER_TYPE_STRUCT>());
+               });
+               return true;
+           })
+               ? 1
+               : 0;
+}
+
 uint8_t bc_body_command_function_mirror_set_f(int16_t, intptr_t, int32_t window, char phase) {
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
     sev_skeleton_edit_view_class* view = bc_body_view_get_f(window);
@@ -516,11 +624,10 @@ uint8_t bc_body_command_function_axis_set_f(int16_t command, intptr_t, int32_t w
     return 1;
 }
 
-uint8_t bc_body_command_function_recontourize_f(int16_t, intptr_t parameter, int32_t window, char phase) {
+uint8_t bc_body_command_function_recontourize_f(int16_t command, intptr_t parameter, int32_t window, char phase) {
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
     if (phase == CM_PHASE_ENABLE) {
-        char name[256];
-        cm_command_string_set(228, cm_command_name_get_f(BC_COMMAND_PARTS_CHANGED, name));
+        parts_item_text_set(command);
         return window_dancer_get(window) ? 1 : 0;
     }
     sev_skeleton_edit_view_class* view = bc_body_view_get_f(window);
@@ -676,8 +783,7 @@ bool human_parts_dress(int16_t command, SK_SKELETON_HNDL human, SK_SKELETON_HNDL
     for (int16_t j = 0; j < n; ++j) {
         const int16_t mapped = sjm_skeleton_joint_map_f(human, j, figure);
         O3_OBJECT_3D_HNDL part = mapped == -1 ? O3_OBJECT_3D_HNDL() : skj_joint_object_3d_get_f(figure, mapped);
-        O3_OBJECT_3D_HNDL worn =
-            part ? dt_data_duplicate_f(part.as<DT_DATA_HEADER_TYPE_STRUCT>()).as<O3_OBJECT_3D_TYPE_STRUCT>() : O3_OBJECT_3D_HNDL();
+        O3_OBJECT_3D_HNDL worn = part_duplicate_f(part);
         if (!worn) continue;
         const bool spine = in_spine(human, j);
         const bool run_end = j == kNeckEnd || j == kBackEnd;

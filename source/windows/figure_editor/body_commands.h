@@ -15,6 +15,10 @@
 class sev_skeleton_edit_view_class;
 
 constexpr int16_t BC_COMMAND_PARTS_CHANGED = 122; // names every edit of a figure's parts for Undo
+constexpr int16_t BC_COMMAND_PART_REPLACE = 215;
+constexpr int16_t BC_SCHEME_JOINTS = 1; // the dancer colour scheme that colours each joint
+// "The clipboard holds no body pose…": Paste in a figure editor without a body key copied.
+constexpr int32_t BC_STRING_NO_POSE_ON_CLIPBOARD = 17056;
 constexpr int16_t BC_MIRROR_SET_MAX_JOINTS = 2;
 constexpr int16_t BC_MENU_JOINTS = 10; // the joint-selection menu, Select's submenu in a figure editor
 
@@ -47,6 +51,18 @@ uint8_t bc_body_command_function_save_skeleton_file_f(int16_t command, intptr_t 
 uint8_t bc_body_command_function_reset_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 35: mirrors the pose.
 uint8_t bc_body_command_function_mirror_f(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 19: the selected joints take the stance of the stance document the parameter points to (the
+// id of a clicked palette), else the palettes' current stance; off without one.
+uint8_t bc_body_command_function_assume_f(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 15: the selected joints take the pose of the clipboard's first body key; off without one,
+// and run without one it reports so and changes nothing.
+uint8_t bc_body_command_function_paste_f(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 100: the selected joints take their colours from the joint colours copied with the clipboard
+// (as many joints, the window showing attributes, the dancer coloured by joint); one Undo step.
+uint8_t bc_body_command_function_paste_special_f(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 215: the selected joints wear copies of the parts that the clipboard's first dancer's figure
+// has on the joints mapped to them, scaled to this figure; one Undo step.
+uint8_t bc_body_command_function_part_replace_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 135: the selected joints become mirror twins; off with 3 or more selected or a locked skeleton.
 uint8_t bc_body_command_function_mirror_set_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 136: the pose becomes the skeleton's rest pose; the dancer keeps its scale.

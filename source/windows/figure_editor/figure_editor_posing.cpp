@@ -130,6 +130,7 @@ bool few_figure_editor_window::selected_joints_assume_f(SJV_VALUES_HNDL pose) {
     const int32_t id = vw_id_get_f(this);
     DT_DATA_HNDL selection = dance_selection_get_f();
     JTS_SELECTION_HNDL joints = joints_selection_get_f();
+    const int16_t errors = em_error_count_get_f();
     if (!range_edit_enabled())
         dn_dance_frame_assume_e(document, frame_get_f(), selection, true, pose, joints, nullptr);
     else if (range_edit_is_absolute())
@@ -140,7 +141,7 @@ bool few_figure_editor_window::selected_joints_assume_f(SJV_VALUES_HNDL pose) {
                                               DW_CHANNEL_BODY_ANGLES);
     de_dance_edit_number_of_frames_update_f(document);
     update_axes_edit_widgets(nullptr);
-    return true;
+    return em_error_count_get_f() == errors;
 }
 
 void few_figure_editor_window::childs_contents_changed(ve_view_class* child, ve_view_class* origin, intptr_t code) {

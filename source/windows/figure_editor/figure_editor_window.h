@@ -142,7 +142,8 @@ public:
     void track_end(ve_view_class* child);
     // Undoes the gesture's key and writes the present pose again (outside range edit).
     void update_keyframes();
-    // The selected joints take the pose's values at the window's frame (or over the range).
+    // The selected joints take the pose's values at the window's frame (or over the range);
+    // false when that reported an error (a pose of another figure).
     bool selected_joints_assume_f(SJV_VALUES_HNDL pose);
     // The range edit box's value; false without one (stance palettes).
     bool range_edit_on_f();

@@ -128,6 +128,33 @@ bool run_log_record_set_e(DT_DATA_HNDL settings, const FM_FILE_IDENTIFIER_TYPE* 
     return false;
 }
 
+// An earlier file at the destination is moved aside under a hidden name while the new one is
+// written, so that a write that fails or is cancelled leaves the destination as it was and
+// never half-written. Whether one was moved (its place in `earlier`); an error when it could not be.
+bool destination_set_aside_f(const FM_FILE_IDENTIFIER_TYPE* destination, FM_FILE_IDENTIFIER_TYPE* earlier) {
+    if (!fm_file_exists_f(destination)) return false;
+    if (fm_file_temporary_create_e(destination, earlier)) return false;
+    if (fm_file_temporary_replace_e(destination, earlier, nullptr)) {
+        fm_file_delete_e(earlier);
+        return false;
+    }
+    return true;
+}
+
+// After the write: on success the earlier file goes; on failure what the write left goes and the
+// earlier file comes back. The write's errors stay on the stack.
+void destination_settle(const FM_FILE_IDENTIFIER_TYPE* destination, const FM_FILE_IDENTIFIER_TYPE* earlier) {
+    const bool failed = em_error_occurred_f();
+    const int16_t errors = em_error_count_get_f();
+    if (failed) {
+        fm_file_delete_e(destination);
+        if (earlier) fm_file_temporary_replace_e(earlier, destination, nullptr);
+    } else if (earlier) {
+        fm_file_delete_e(earlier);
+    }
+    em_error_count_set(errors);
+}
+
 } // namespace
 
 void ef_file_message_log(const FM_FILE_IDENTIFIER_TYPE* log_file, const FM_FILE_IDENTIFIER_TYPE* file, const char* text) {
@@ -181,9 +208,12 @@ DT_DATA_HNDL ef_convert_settings_get_f() {
 
 int32_t ef_dance_duplicate_to_different_models_f(int32_t dance, int32_t model, DT_DATA_HNDL paste_parameters,
                                                  char joint_map_mode) {
+    // Without parameters of its own the paste takes the defaults: it would paste nothing.
+    DT_DATA_HNDL defaults = paste_parameters ? DT_DATA_HNDL() : create_paste_params_dir();
+    if (!paste_parameters) paste_parameters = defaults;
     DT_DATA_HNDL from = dn_dance_selection_create_f(), to = dn_dance_selection_create_f();
     int32_t copy = DC_NO_DOCUMENT;
-    if (from && to) {
+    if (from && to && paste_parameters) {
         dn_dance_select_all_dancers_e(from, dance, 0, dn_dance_number_of_frames_get_f(dance));
         dn_dance_select_all_dancers_e(to, model, 0, dn_dance_number_of_frames_get_f(model));
         if (!dnc_joint_maps_get_f(model, to, dance, from, joint_map_mode, paste_parameters)) {
@@ -192,7 +222,9 @@ int32_t ef_dance_duplicate_to_different_models_f(int32_t dance, int32_t model, D
             copy = dc_document_duplicate_f(model);
             const int32_t motion = copy == DC_NO_DOCUMENT ? DC_NO_DOCUMENT : dc_document_duplicate_f(dance);
             if (motion != DC_NO_DOCUMENT) {
-                dep_dance_edit_paste_f(copy, to, motion, from, paste_parameters);
+                // A paste that moved nothing is no re-targeted dance: the model would stand still.
+                if (!dep_dance_edit_paste_f(copy, to, motion, from, paste_parameters) && !em_error_occurred_f())
+                    em_error_report_with_string("The motion could not be pasted onto the mapping model");
                 dc_document_dispose_f(motion, false);
             }
             if (em_error_occurred_f() && copy != DC_NO_DOCUMENT) {
@@ -203,6 +235,7 @@ int32_t ef_dance_duplicate_to_different_models_f(int32_t dance, int32_t model, D
     }
     dn_dance_selection_dispose(from);
     dn_dance_selection_dispose(to);
+    dt_data_dispose(defaults);
     return copy;
 }
 
@@ -254,7 +287,12 @@ uint8_t ef_convert_file_f(const FM_FILE_IDENTIFIER_TYPE* source, int32_t, const 
             written = ef_dance_duplicate_to_different_models_f(dance, mapping_document, parameters, joint_map_mode);
         }
         if (written != DC_NO_DOCUMENT) {
-            anm_animation_save_as_f(written, destination, format, settings);
+            FM_FILE_IDENTIFIER_TYPE earlier{};
+            const bool kept = destination_set_aside_f(destination, &earlier);
+            if (!em_error_occurred_f()) {
+                anm_animation_save_as_f(written, destination, format, settings);
+                destination_settle(destination, kept ? &earlier : nullptr);
+            }
             if (!em_error_occurred_f()) written_destinations().insert(target);
             if (written != dance) dc_document_dispose_f(written, false);
         }
@@ -375,7 +413,9 @@ uint8_t ef_convert_directory_files_f(const FM_FILE_IDENTIFIER_TYPE* source, int3
         if (settings_char(settings, EF_CONVERT_SAVE_MODEL) && !cancelled) dc_document_save_as_file_e(model, mapping_file);
         dc_document_dispose_f(model, false);
     }
-    std::string end = "\rConversion Finished\r" + std::to_string(ef_error_count) + " Errors occurred";
+    // A cancelled run says so: the files after the cancel were not converted.
+    std::string end = std::string(cancelled ? "\rConversion Cancelled\r" : "\rConversion Finished\r") +
+                      std::to_string(ef_error_count) + " Errors occurred";
     if (ef_error_count != 0) end += ", search file for ***ERROR";
     if (log_file) {
         const int16_t errors = em_error_count_get_f();

@@ -43,7 +43,8 @@ uint8_t ef_export_file_convert_command_function(int16_t command, intptr_t parame
 // The preferences' 'CNVF' settings, made and stored when missing; null when they cannot be.
 DT_DATA_HNDL ef_convert_settings_get_f();
 // One run: its log prepared (rewritten), the mapping model read, the walk, the model saved
-// (variable 3) and closed, the end logged and, with errors, one summary error recorded. The
+// (variable 3) and closed, the end logged ("Conversion Cancelled" in place of "Conversion
+// Finished" after the user's cancel) and, with errors, one summary error recorded. The
 // walk's answer, or 0 (the error recorded) when the log or the model cannot be prepared.
 uint8_t ef_convert_directory_files_f(const FM_FILE_IDENTIFIER_TYPE* source, int32_t source_format,
                                      const FM_FILE_IDENTIFIER_TYPE* destination, int32_t destination_format,
@@ -57,11 +58,13 @@ uint8_t ef_convert_directory_files_recusive_f(const FM_FILE_IDENTIFIER_TYPE* sou
                                               const FM_FILE_IDENTIFIER_TYPE* log_file, int32_t mapping_document,
                                               const FM_FILE_IDENTIFIER_TYPE* root_destination);
 // Converts one file; 0 when it was skipped (invisible) or the user cancelled, else 1 (errors are
-// logged and counted, not returned).
+// logged and counted, not returned). A write that fails or is cancelled leaves the destination
+// as it was before.
 uint8_t ef_convert_file_f(const FM_FILE_IDENTIFIER_TYPE* source, int32_t unused, const FM_FILE_IDENTIFIER_TYPE* destination,
                           DT_DATA_HNDL settings, const FM_FILE_IDENTIFIER_TYPE* log_file, int32_t mapping_document);
 // A new dance document of the model's figures moving as the dance's do, through joint maps
-// (editor mode 0-3) and the paste parameters; -1 with an error (the user's cancel when no map).
+// (editor mode 0-3) and the paste parameters (null: the defaults); -1 with an error (the user's
+// cancel when no map; a paste that moves nothing is an error too).
 int32_t ef_dance_duplicate_to_different_models_f(int32_t dance, int32_t model, DT_DATA_HNDL paste_parameters,
                                                  char joint_map_mode);
 // Log entries (nothing without a log file): text ":\r", the file's full path, "\r".

@@ -109,6 +109,37 @@ TEST_F(JobDocument, AnErrorReportWithCompleteLogsThreeLinesAndEndsInStatus4) {
     job_job_dispose(id);
 }
 
+TEST_F(JobDocument, AJobIsAFileOfTheJobKindNamedZvjob) {
+    const int32_t id = job_job_create_f();
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(dc_document_file_kind_get_f(id), 20);
+    EXPECT_EQ(dc_document_file_format_get_f(id), JOB_DATA_KIND);
+    // Save As proposes a name of the kind's extension and asks for a job file.
+    static std::string proposed;
+    static int32_t asked_format = 0;
+    const DC_DOCUMENT_HOOKS kept = dc_document_hooks.get();
+    DC_DOCUMENT_HOOKS hooks = kept;
+    hooks.save_file_name_get_f = [](FM_FILE_IDENTIFIER_TYPE*, const char*, const char* name, int32_t format) {
+        proposed = name;
+        asked_format = format;
+        return false;
+    };
+    dc_document_hooks.install(hooks);
+    dc_document_default_name_set(id, "walk.txt", true);
+    EXPECT_FALSE(dc_document_save_as_e(id));
+    dc_document_hooks.install(kept);
+    EXPECT_EQ(proposed, "walk.zvjob");
+    EXPECT_EQ(asked_format, JOB_DATA_KIND);
+    FM_FILE_IDENTIFIER_TYPE own = file("walk.zvjob", false);
+    ASSERT_TRUE(job_job_save_as_f(id, &own));
+    job_job_dispose(id);
+    int32_t type = 0, creator = 0;
+    EXPECT_FALSE(fm_file_type_and_creator_get_e(&own, &type, &creator));
+    EXPECT_EQ(type, JOB_DATA_KIND) << "the saved file carries the job type";
+    EXPECT_EQ(ffr_file_format_get_f(&own), JOB_DATA_KIND);
+    EXPECT_EQ(dc_file_document_kind_get_f(&own), DC_KIND_JOB);
+}
+
 TEST_F(JobDocument, CancelAsksTheJobsFilterOrMarksThatThereIsNone) {
     const int32_t id = job();
     job_job_kind_set_f(id, FLT_FILTER_KIND_EXPORT);

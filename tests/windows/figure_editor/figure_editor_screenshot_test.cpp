@@ -2,10 +2,14 @@
 // (offscreen driver) and saved as a PNG in the build folder.
 #include "support/screenshot_path.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <vector>
 
+#include "dance_commands/clipboard_commands.h"
+#include "dance_commands/dance_commands.h"
+#include "edit_motion/geometry_edits.h"
 #include "figure_editor_fixture.h"
 #include "host/gfx2d/gfx2d.h"
 #include "widgets/angle_widget.h"
@@ -19,21 +23,26 @@ protected:
         FigureEditorTest::SetUp();
     }
     hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
+    // The editor redrawn and the screen saved under the name; its pixels.
+    std::vector<uint32_t> screenshot(const char* name) {
+        vw_view_window_touch(editor_, nullptr);
+        EventRecord event{};
+        for (int i = 0; i < 30 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+        hs_screen_present();
+        std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
+        EXPECT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
+        const std::string path = zv_screenshot_path(name);
+        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
+        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        return shot;
+    }
 };
 
 TEST_F(FigureEditorScreenshot, TheEditorWithAJointSelected) {
     DT_DATA_HNDL dancer = dancer_add();
     ASSERT_TRUE(enter(dancer, 0));
     select_joints({"Right Forearm"});
-    vw_view_window_touch(editor_, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 30 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-    hs_screen_present();
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("figure_editor_joint_selected.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    const std::vector<uint32_t> shot = screenshot("figure_editor_joint_selected.png");
 
     // The figure is drawn in the edit view, and the axis widgets and spheres are live.
     gm_2d_rect_type content{}, b{};
@@ -46,6 +55,42 @@ TEST_F(FigureEditorScreenshot, TheEditorWithAJointSelected) {
     EXPECT_GT(colours.size(), 3u) << "the view is not one flat colour";
     EXPECT_TRUE(child<aew_axis_edit_widget>(FEW_ITEM_X_AXIS)->dial_get_f()->enable_get_f());
     EXPECT_TRUE(child<sph_sphere_control_class>(FEW_ITEM_UPPER_SPHERE)->enable_get_f());
+}
+
+// Arms up and the left leg bent at frame 0, copied; at frame 10 the figure rests. With the arms
+// selected, Paste raises them and leaves the legs straight.
+TEST_F(FigureEditorScreenshot, TheEditorAfterPastingOntoTheSelectedArms) {
+    DT_DATA_HNDL dancer = dancer_add();
+    SJV_VALUES_HNDL rest = pose_of(dancer, 0);
+    SJV_VALUES_HNDL raised = sjv_joints_values_duplicate_f(rest);
+    const SK_SKELETON_HNDL skeleton = sjv_skeleton_hndl_get_f(raised);
+    const quaternion up{0.0f, {1.0f, 0.0f, 0.0f}}, bent{0.7071f, {0.7071f, 0.0f, 0.0f}};
+    sjv_joint_orientation_float_set(raised, skj_joint_id_get_by_name_f(skeleton, "Right Upper Arm"), &up);
+    sjv_joint_orientation_float_set(raised, skj_joint_id_get_by_name_f(skeleton, "Left Upper Arm"), &up);
+    sjv_joint_orientation_float_set(raised, skj_joint_id_get_by_name_f(skeleton, "Left Thigh"), &bent);
+    for (const auto& [frame, pose] : {std::pair{0, raised}, std::pair{10, rest}}) {
+        ASSERT_FALSE(dn_dance_selection_set_e(selection(), dr_dancer_id_get_f(dancer), frame, frame + 1));
+        ASSERT_FALSE(dn_dance_frame_assume_e(document_, 0, selection(), true, pose, nullptr, nullptr));
+    }
+    ASSERT_FALSE(dn_dance_selection_set_e(selection(), dr_dancer_id_get_f(dancer), 0, 1));
+    ASSERT_EQ(dn_command_function_dance_copy(DNC_COMMAND_COPY, 0, window_, CM_PHASE_RUN), 1);
+    ASSERT_TRUE(enter(dancer, 10));
+    select_joints({"Right Upper Arm", "Right Forearm", "Right Hand", "Left Upper Arm", "Left Forearm", "Left Hand"});
+    cm_commands_enable_handle();
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_PASTE, 0, -1, CM_PHASE_RUN), 1);
+    screenshot("figure_editor_partial_paste.png");
+
+    SJV_VALUES_HNDL shown = fev()->joints_values_get_f();
+    const int16_t thigh = skj_joint_id_get_by_name_f(skeleton, "Left Thigh");
+    quaternion arm{}, leg{};
+    sjv_joint_orientation_float_get(shown, skj_joint_id_get_by_name_f(skeleton, "Right Upper Arm"), &arm);
+    sjv_joint_orientation_float_get(shown, thigh, &leg);
+    EXPECT_NEAR(std::fabs(arm.axis.x), 1.0f, 1e-3f) << "the arm is raised";
+    quaternion resting{};
+    sjv_joint_orientation_float_get(rest, thigh, &resting);
+    EXPECT_NEAR(leg.w, resting.w, 1e-3f) << "the leg is straight";
+    dnc_dance_clipboard_dispose();
+    for (SJV_VALUES_HNDL v : {rest, raised}) sjv_joints_values_dispose(v);
 }
 
 } // namespace

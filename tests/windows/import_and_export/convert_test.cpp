@@ -9,7 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "core/memory_manager.h"
+#include "core/status.h"
+#include "dance/animation_file_reader.h"
+#include "dt_data/dt_data_file.h"
 #include "dance/export_options.h"
+#include "dance_commands/paste_special_dialog.h"
+#include "edit_motion/geometry_edits.h"
+#include "filter_dialogs/status_window.h"
+#include "paste_engine/paste_params.h"
+#include "skeleton/human_skeleton.h"
+#include "skeleton/joint.h"
+#include "skeleton/joint_data.h"
+#include "skeleton/joint_map.h"
+#include "skeleton/skeleton.h"
+#include "support/sdl_mouse_event.h"
 #include "dt_data/dt_data_variables.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_paths.h"
@@ -161,6 +175,99 @@ TEST_F(Convert, AModelWithoutFiguresStopsTheRunBeforeAnyFile) {
     EXPECT_TRUE(written().empty());
 }
 
+// A dance document of one figure of its own, three joints in a chain named as the human
+// figure's first three, which needs a joint map from the human figure; of the height (0: as
+// its bare joints give it) and saved under the path.
+void three_joint_model_save(const FM_FILE_IDENTIFIER_TYPE* file, float height = 1.8f) {
+    int32_t model = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &model));
+    SK_SKELETON_HNDL skeleton = sk_skeleton_hndl_create_f();
+    ASSERT_TRUE(skeleton);
+    for (int16_t parent : {-1, 0, 1}) {
+        const int16_t n = skj_joint_create_f(skeleton);
+        skj_joint_parent_set_e(skeleton, n, parent);
+        const coord3 offset{0, parent < 0 ? 1.0f : 0.4f, 0};
+        skj_joint_offset_set_e(skeleton, n, &offset);
+        char name[256] = "";
+        skj_joint_name_get_e(hms_human_skeleton_get_f(), n, name);
+        skj_joint_name_set_e(skeleton, n, name);
+    }
+    ASSERT_TRUE(jtm_joint_mapping_needed_f(hms_human_skeleton_get_f(), skeleton));
+    DT_DATA_HNDL figure = dn_dancer_add_f(model, skeleton);
+    ASSERT_TRUE(figure);
+    if (height > 0.0f) dr_dancer_height_set(figure, height); // as a body would give it
+    ASSERT_FALSE(dc_document_save_as_file_e(model, file));
+    dc_document_dispose_f(model, false);
+}
+
+// Re-targeting: each converted dance comes out as the model's figure moving as the source's
+// dancer does; the joint map is asked for per file in mode 1, and a cancelled map stops the run.
+TEST_F(Convert, ReTargetingWritesTheModelsFigureMovingAsTheSourcesDancer) {
+    DT_DATA_HNDL walker = dn_dancer_hndl_get_f(document_, 0);
+    location_set(walker, 10, 1.5f, -2.0f);
+    dn_dance_number_of_frames_update_f(document_);
+    dance_save(root_ / "in" / "a.zva");
+    dance_save(root_ / "in" / "b.zva");
+    const FM_FILE_IDENTIFIER_TYPE model = id(root_ / "model.zva"), log = id(root_ / "run.log");
+    three_joint_model_save(&model);
+    (*efo_export_file_options_hndl_get_f(settings_))->file_format = EF_CONVERT_NATIVE_FORMAT;
+    dtv_data_variable_store_add_f(settings_, DTV_TYPE_LONG, true);
+    dtv_data_variable_long_set_f(settings_, EF_CONVERT_JOINT_MAP_MODE, 1); // always ask
+
+    static int asked = 0;
+    static int16_t answer = DE_JOINT_MAP_EDIT_CONFIRMED;
+    asked = 0;
+    const DE_ASSUME_HOOKS_TYPE kept = de_assume_hooks.get();
+    DE_ASSUME_HOOKS_TYPE hooks = kept;
+    hooks.joint_map_edit = [](JTM_JOINTS_MAPS_TYPE, SK_SKELETON_HNDL, SK_SKELETON_HNDL) {
+        ++asked;
+        return answer;
+    };
+    de_assume_hooks.install(hooks);
+    FM_FILE_IDENTIFIER_TYPE source = id(root_ / "in"), destination = id(root_ / "out");
+    EXPECT_EQ(ef_convert_directory_files_f(&source, EF_CONVERT_NATIVE_FORMAT, &destination, EF_CONVERT_NATIVE_FORMAT,
+                                           settings_, 0, -1, &log, &model),
+              1);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(asked, 2) << "once for each file";
+    EXPECT_EQ(written(), (std::vector<std::string>{"a.zva", "b.zva"}));
+    FM_FILE_IDENTIFIER_TYPE out = id(root_ / "out" / "a.zva");
+    const int32_t converted = dc_document_open_without_windows_f(&out, FM_READ_ONLY);
+    ASSERT_NE(converted, DC_NO_DOCUMENT);
+    ASSERT_EQ(dn_dancer_count_get_f(converted), 1);
+    DT_DATA_HNDL figure = dn_dancer_hndl_get_f(converted, 0);
+    EXPECT_EQ(skj_joint_count_get_f(ky_key_frame_skeleton_get_f(figure)), 3) << "the model's figure";
+    EXPECT_FLOAT_EQ(x_of(figure, 10), 1.5f) << "moving as the source's dancer";
+    EXPECT_FLOAT_EQ(z_of(figure, 10), -2.0f);
+    dc_document_dispose_f(converted, false);
+    EXPECT_NE(text(root_ / "run.log").find("Reading Mapping Model File:\r"), std::string::npos);
+
+    // Cancelling the joint map is the user's cancel: nothing more is written.
+    fs::remove_all(root_ / "out");
+    answer = DE_JOINT_MAP_EDIT_CANCELLED;
+    asked = 0;
+    ef_convert_directory_files_f(&source, EF_CONVERT_NATIVE_FORMAT, &destination, EF_CONVERT_NATIVE_FORMAT, settings_,
+                                 0, -1, &log, &model);
+    EXPECT_TRUE(em_user_cancelled_f());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(written().empty());
+    EXPECT_EQ(ef_error_count, 0) << "a cancel is no error";
+    em_error_reset();
+
+    // A model the motion cannot be pasted onto (a figure without height to scale by) is an
+    // error of each file, never a figure standing still.
+    answer = DE_JOINT_MAP_EDIT_CONFIRMED;
+    three_joint_model_save(&model, 0.0f);
+    ef_convert_directory_files_f(&source, EF_CONVERT_NATIVE_FORMAT, &destination, EF_CONVERT_NATIVE_FORMAT, settings_,
+                                 0, -1, &log, &model);
+    EXPECT_EQ(ef_error_count, 2);
+    EXPECT_TRUE(written().empty());
+    EXPECT_NE(text(root_ / "run.log").find("***ERROR:\rThe motion could not be pasted onto the mapping model\r"),
+              std::string::npos);
+    em_error_reset();
+    de_assume_hooks.install(kept);
+}
+
 TEST_F(Convert, ASecondSourceMeetingAWrittenDestinationIsAnErrorNotAnOverwrite) {
     ffr_file_format_extension_insert_f(EF_CONVERT_NATIVE_FORMAT, "dan", -1);
     dance_save(root_ / "in" / "walk.dan");
@@ -170,6 +277,111 @@ TEST_F(Convert, ASecondSourceMeetingAWrittenDestinationIsAnErrorNotAnOverwrite) 
     EXPECT_EQ(ef_error_count, 1);
     EXPECT_EQ(written(), std::vector<std::string>{"walk.ext"});
     em_error_reset();
+}
+
+// When the test's export filter presses the status window's Cancel or fails: by its call.
+struct cancel_plan {
+    int calls = 0;
+    int press_after = 0;         // pressed once this call's file is written
+    int press_while_writing = 0; // pressed while this call's file is half-written
+    int fail_while_writing = 0;  // this call fails with its file half-written
+};
+cancel_plan plan;
+
+// The press of the status window's Cancel button, taken at the window's next turn.
+void cancel_press() {
+    ASSERT_NE(stw_status_window_obj, nullptr);
+    gm_2d_rect_type content{}, button{};
+    stw_status_window_obj->screen_rect_get(&content);
+    stw_status_window_obj->child_find_f(STW_ITEM_CANCEL)->bounds_get(&button);
+    const int h = content.left + (button.left + button.right) / 2, v = content.top + (button.top + button.bottom) / 2;
+    hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONDOWN, h, v), hs_ticks_f());
+    hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONUP, h, v), hs_ticks_f());
+    hs_headless_ticks_advance(STW_TURN_TICKS + 1);
+}
+
+// Writes its file in pieces, reporting progress after each, as a filter of some length does; a
+// progress call that answers the user's cancel ends the write half done.
+int32_t halting_filter(int32_t selector, intptr_t, intptr_t, intptr_t a3, intptr_t, intptr_t, intptr_t, intptr_t,
+                       intptr_t) {
+    if (selector != ZV_SELECTOR_OUTPUT) return EXC_ANSWER_NOT_HANDLED;
+    const int call = ++plan.calls;
+    char path[1024] = "";
+    fm_file_identifier_path_get_f(reinterpret_cast<FM_FILE_IDENTIFIER_TYPE*>(a3), path, sizeof path);
+    std::ofstream(path) << "half";
+    if (call == plan.press_while_writing) cancel_press();
+    for (int piece = 0; piece < 4; ++piece) {
+        hs_headless_ticks_advance(STW_TURN_TICKS + 1);
+        if (stw_status_progress_increment_e(1)) return EXC_ANSWER_FAILED;
+    }
+    if (call == plan.fail_while_writing) {
+        em_error_report_with_string("The disk is full.");
+        return EXC_ANSWER_FAILED;
+    }
+    std::ofstream(path) << "converted";
+    if (call == plan.press_after) cancel_press();
+    return 0;
+}
+
+class ConvertCancel : public Convert {
+protected:
+    void SetUp() override {
+        Convert::SetUp();
+        stw_status_window_install();
+        flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, kExt, false, 0, "Ext", halting_filter, 0, 0, nullptr);
+    }
+    void TearDown() override {
+        while (stw_status_window_obj) stw_status_end();
+        stw_status_window_hooks.reset();
+        stw_status_mode_reset();
+        Convert::TearDown();
+    }
+};
+
+// Cancel in the status window ends the run: the files after it are not written, a file being
+// written when it came is not left half-written (an earlier file of its name stays as it was),
+// and the log says the run was cancelled. A write that fails is likewise undone, and the run goes on.
+TEST_F(ConvertCancel, CancelStopsTheRunAndLeavesNothingHalfWritten) {
+    for (const char* name : {"a.zva", "b.zva", "c.zva"}) dance_save(root_ / "in" / name);
+    const struct {
+        const char* what;
+        cancel_plan plan;
+        bool keep_status_mode;
+        std::vector<std::string> contents; // of out/a.ext, b.ext, c.ext ("" absent)
+        std::string log_end;
+    } cases[] = {
+        {"pressed after the first file", {0, 1, 0, 0}, false, {"converted", "earlier", ""},
+         "\rConversion Cancelled\r0 Errors occurred"},
+        {"pressed while the second is written", {0, 0, 2, 0}, true, {"converted", "earlier", ""},
+         "\rConversion Cancelled\r0 Errors occurred"},
+        {"the second write fails", {0, 0, 0, 2}, false, {"converted", "earlier", "converted"},
+         "\rConversion Finished\r1 Errors occurred, search file for ***ERROR"},
+    };
+    const FM_FILE_IDENTIFIER_TYPE log = id(root_ / "run.log");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root_ / "out");
+        fs::create_directories(root_ / "out");
+        std::ofstream(root_ / "out" / "b.ext") << "earlier";
+        plan = c.plan;
+        dtv_data_variable_store_add_f(settings_, DTV_TYPE_CHAR, true);
+        dtv_data_variable_char_set_f(settings_, EF_CONVERT_KEEP_STATUS_MODE, c.keep_status_mode);
+        ASSERT_EQ(stw_status_initialize_e("Convert", 1), 0);
+        hs_headless_ticks_advance(STW_TURN_TICKS + 1);
+        EXPECT_EQ(stw_status_progress_increment_e(0), 0) << "the first turn brings the window forward";
+        run(&log);
+        stw_status_end();
+        const std::vector<std::string> names = written();
+        EXPECT_EQ(names.size(), size_t(c.contents[2].empty() ? 2 : 3)) << "no temporary or half file is left";
+        const char* outputs[] = {"a.ext", "b.ext", "c.ext"};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(fs::exists(root_ / "out" / outputs[i]) ? text(root_ / "out" / outputs[i]) : "", c.contents[i])
+                << outputs[i];
+        const std::string written_log = text(root_ / "run.log");
+        ASSERT_GE(written_log.size(), c.log_end.size());
+        EXPECT_EQ(written_log.substr(written_log.size() - c.log_end.size()), c.log_end);
+        em_error_reset();
+    }
 }
 
 } // namespace
@@ -213,6 +425,76 @@ TEST_F(ConvertDialog, MappingOnAModelWithoutOneOpensTheChooserWhoseCancelTurnsIt
     EXPECT_EQ(dtv_data_variable_char_get_f(dialog->filter_globals_get_f(), EF_CONVERT_RETARGET, 9), 0);
     EXPECT_FALSE(dialog->child_find_f(CVD_ITEM_MODEL_CHOOSE)->visable_get_f());
     EXPECT_FALSE(em_error_occurred_f());
+    dialog->dispose();
+}
+
+// The record as a file holds it.
+std::string record_image(DT_DATA_HNDL record) {
+    Handle out = mm_handle_create_f(0);
+    EXPECT_FALSE(dt_data_handle_write_e(record, out));
+    std::string bytes(*out, size_t(mm_handle_size_get_f(out)));
+    mm_handle_dispose(out);
+    return bytes;
+}
+
+// Where the Paste Special dialog over the model shows its location check box, on the screen.
+gm_2d_point_type location_box_point(const FM_FILE_IDENTIFIER_TYPE* model_file, DT_DATA_HNDL parameters) {
+    const int32_t model = amf_animation_file_read_f(model_file, 1, 0);
+    EXPECT_NE(model, DC_NO_DOCUMENT);
+    DT_DATA_HNDL all = dn_dance_selection_create_f();
+    dn_dance_select_all_dancers_e(all, model, 0, dn_dance_number_of_frames_get_f(model));
+    auto* dialog = psd_paste_special_dialog_class::create_f(model, all, model, all, parameters,
+                                                            dc_document_data_hndl_get_f(model));
+    gm_2d_point_type point{};
+    if (dialog) {
+        gm_2d_rect_type content{}, box{};
+        dialog->screen_rect_get(&content);
+        dialog->child_find_f(PSD_ITEM_LOCATION)->bounds_get(&box);
+        point = {int16_t(content.top + box.top + 4), int16_t(content.left + box.left + 4)};
+        dialog->dispose();
+    }
+    dn_dance_selection_dispose(all);
+    dc_document_dispose_f(model, false);
+    return point;
+}
+
+// Paste parameters (23): the settings get their parameters when they have none; with a mapping
+// model the Paste Special dialog edits them over the model's figures: OK keeps what was changed
+// there, Cancel puts it back.
+TEST_F(ConvertDialog, PasteParametersEditsTheSettingsParametersOverTheMappingModel) {
+    cvd_convert_dialog_class* dialog = open(nullptr);
+    ASSERT_FALSE(dt_data_field_hndl_get_f(settings_, PSP_DATA_KIND_DIRECTORY));
+    return_key(); // would end a dialog, were one opened
+    hit(dialog, CVD_ITEM_PASTE_PARAMETERS);
+    DT_DATA_HNDL parameters = dt_data_field_hndl_get_f(settings_, PSP_DATA_KIND_DIRECTORY);
+    ASSERT_TRUE(parameters) << "made with its defaults";
+    EventRecord waiting{};
+    EXPECT_TRUE(he_event_avail_f(HE_KEY_DOWN_MASK, &waiting)) << "without a model no dialog opens";
+    he_events_flush(HE_EVERY_EVENT, 0);
+
+    const FM_FILE_IDENTIFIER_TYPE model = id(root_ / "model.zva");
+    three_joint_model_save(&model);
+    fpd_file_path_directory_file_id_set(settings_, EF_CONVERT_PATH_MODEL, &model);
+    const gm_2d_point_type box = location_box_point(&model, parameters);
+    const std::string before = record_image(parameters);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONDOWN, box.h, box.v), hs_ticks_f());
+        hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONUP, box.h, box.v), hs_ticks_f());
+        ok ? return_key() : escape_key();
+        hit(dialog, CVD_ITEM_PASTE_PARAMETERS);
+        EXPECT_FALSE(he_user_event_waiting_f(nullptr)) << "the dialog took the click and the key";
+        EXPECT_EQ(dt_data_field_hndl_get_f(settings_, PSP_DATA_KIND_DIRECTORY), parameters);
+        EXPECT_EQ(record_image(parameters) == before, !ok);
+        PSP_PASTE_PARAM_TYPE_STRUCT kept{};
+        ASSERT_TRUE(psp_paste_params_read_f(parameters, &kept));
+        EXPECT_EQ(kept.location, ok ? 0 : 1) << "the location box was clicked off";
+    }
+    EXPECT_FALSE(em_error_occurred_f());
+    int dances = 0;
+    for (int32_t d = 0; d < DC_DOCUMENT_COUNT; ++d)
+        dances += dc_document_hndl_get_f(d) && dc_document_kind_get_f(d) == DC_KIND_DANCE;
+    EXPECT_EQ(dances, 1) << "the model was closed again";
     dialog->dispose();
 }
 

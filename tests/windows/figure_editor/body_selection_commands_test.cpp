@@ -1,0 +1,246 @@
+// The figure editor's commands on its selected joints, run through the command tables with the
+// editor in front: Assume and Paste give the selected joints a pose (a stance, the clipboard's
+// first body key), Paste Special their copied joint colours, Replace Body Parts the copied
+// figure's parts; each is one Undo step.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/memory_manager.h"
+#include "dance/stance_palette.h"
+#include "dance_commands/clipboard_commands.h"
+#include "dance_commands/dance_commands.h"
+#include "dance_windows/dance_windows.h"
+#include "dt_data/dt_data_file.h"
+#include "edit_motion/geometry_edits.h"
+#include "figure_editor/body_commands.h"
+#include "figure_editor_fixture.h"
+#include "skeleton/joint.h"
+#include "skeleton/object_3d.h"
+
+namespace {
+
+constexpr std::initializer_list<const char*> kArms = {"Right Upper Arm", "Right Forearm", "Right Hand",
+                                                      "Left Upper Arm",  "Left Forearm",  "Left Hand"};
+
+class BodySelectionCommands : public FigureEditorTest {
+protected:
+    void SetUp() override {
+        FigureEditorTest::SetUp();
+        dancer_ = dancer_add();
+        ASSERT_TRUE(dancer_);
+        rest_ = pose_of(dancer_, 0);
+        ASSERT_TRUE(rest_);
+    }
+    void TearDown() override {
+        sjv_joints_values_dispose(rest_);
+        dnc_dance_clipboard_dispose();
+        FigureEditorTest::TearDown();
+    }
+    // The rest pose with the named joints turned 100 degrees about x and z: arms up, legs bent.
+    SJV_VALUES_HNDL turned(std::initializer_list<const char*> names) const {
+        SJV_VALUES_HNDL pose = sjv_joints_values_duplicate_f(rest_);
+        const SK_SKELETON_HNDL skeleton = sjv_skeleton_hndl_get_f(pose);
+        for (const char* name : names) {
+            const quaternion q{0.6428f, {0.5417f, 0.0f, -0.5417f}};
+            sjv_joint_orientation_float_set(pose, skj_joint_id_get_by_name_f(skeleton, name), &q);
+        }
+        return pose;
+    }
+    // The pose as the dancer's body key at the frame, a step of its own.
+    void key(DT_DATA_HNDL dancer, int32_t frame, SJV_VALUES_HNDL pose) {
+        DT_DATA_HNDL s = dn_dance_selection_create_f();
+        ASSERT_FALSE(dn_dance_selection_set_e(s, dr_dancer_id_get_f(dancer), frame, frame + 1));
+        ASSERT_FALSE(dn_dance_frame_assume_e(document_, 0, s, true, pose, nullptr, nullptr));
+        dn_dance_selection_dispose(s);
+    }
+    // Edit > Copy of the dancer at the frame, from the stage.
+    void copy(DT_DATA_HNDL dancer, int32_t frame) {
+        select(dancer, frame, frame + 1);
+        ASSERT_EQ(dn_command_function_dance_copy(DNC_COMMAND_COPY, 0, window_, CM_PHASE_RUN), 1);
+        ASSERT_TRUE(dnc_dance_clipboard_get_f());
+    }
+    // The editor's joint selection as a new selection, and its complement.
+    JTS_SELECTION_HNDL selected(bool complement = false) const {
+        JTS_SELECTION_HNDL s = jts_joint_selection_create_f(fev()->skeleton_get_f());
+        JTS_SELECTION_HNDL shown = fev()->joints_selection_get_f();
+        for (int16_t j = 0; j < skj_joint_count_get_f(fev()->skeleton_get_f()); ++j)
+            jts_joint_selection_set(s, j, jts_joint_selection_get_f(shown, j) != complement);
+        return s;
+    }
+    static bool equal_on(SJV_VALUES_HNDL a, SJV_VALUES_HNDL b, JTS_SELECTION_HNDL on) {
+        const bool equal = a && b && sjv_joints_values_equal_f(a, b, on);
+        jts_joint_selection_dispose(on);
+        return equal;
+    }
+    // The command run as the menus run it, the tables enabled for the editor in front.
+    static uint8_t command(int16_t number, intptr_t parameter = 0) {
+        cm_commands_enable_handle();
+        return cm_command_do_f(number, parameter, -1, CM_PHASE_RUN);
+    }
+    static std::vector<char> image(DT_DATA_HNDL record) {
+        Handle handle = mm_handle_create_f(0);
+        EXPECT_FALSE(dt_data_handle_write_e(record, handle));
+        std::vector<char> bytes(*handle, *handle + mm_handle_size_get_f(handle));
+        mm_handle_dispose(handle);
+        return bytes;
+    }
+    static std::vector<char> part_image(SK_SKELETON_HNDL skeleton, int16_t joint) {
+        return image(skj_joint_object_3d_get_f(skeleton, joint).as<DT_DATA_HEADER_TYPE_STRUCT>());
+    }
+
+    DT_DATA_HNDL dancer_{};
+    SJV_VALUES_HNDL rest_{};
+};
+
+TEST_F(BodySelectionCommands, AssumeAndPasteGiveTheSelectedJointsThePoseAndOneUndoTakesItBack) {
+    // Frame 0 holds arms up and a bent leg; it is copied and made a stance. Frame 10 rests.
+    SJV_VALUES_HNDL raised = turned({"Right Upper Arm", "Left Upper Arm", "Left Thigh"});
+    key(dancer_, 0, raised);
+    key(dancer_, 10, rest_);
+    copy(dancer_, 0);
+    const int32_t palette = sn_stance_create_from_dancer_f(dancer_);
+    ASSERT_NE(palette, -1);
+    de_dance_edit_add_to_palette(document_, palette, selection(), false);
+    (*sn_stance_palette_info_hndl_get_f(palette))->selected_stance = 0;
+    SJV_VALUES_HNDL copied = pose_of(dancer_, 0);
+
+    struct command_case {
+        int16_t command;
+        intptr_t parameter;
+    };
+    for (const command_case& c : {command_case{DNC_COMMAND_PASTE, 0},
+                                  command_case{DNC_COMMAND_ASSUME, reinterpret_cast<intptr_t>(&palette)}}) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(enter(dancer_, 10));
+        select_joints(kArms);
+        EXPECT_EQ(command(c.command, c.parameter), 1);
+        ASSERT_FALSE(em_error_occurred_f());
+        EXPECT_EQ(dc_document_command_get_f(document_), c.command);
+        SJV_VALUES_HNDL after = pose_of(dancer_, 10);
+        EXPECT_TRUE(equal_on(after, copied, selected())) << "the arms are raised";
+        EXPECT_TRUE(equal_on(after, rest_, selected(true))) << "the legs keep their rest";
+        EXPECT_FALSE(poses_equal(after, copied)) << "the bent leg was not taken";
+        EXPECT_TRUE(poses_equal(after, fev()->joints_values_get_f())) << "the editor shows the pose";
+        sjv_joints_values_dispose(after);
+
+        EXPECT_EQ(command(DNC_COMMAND_UNDO), 1);
+        SJV_VALUES_HNDL undone = pose_of(dancer_, 10);
+        EXPECT_TRUE(poses_equal(undone, rest_));
+        EXPECT_TRUE(poses_equal(undone, fev()->joints_values_get_f()));
+        sjv_joints_values_dispose(undone);
+        vw_view_window_close_f(editor_, false);
+    }
+    for (SJV_VALUES_HNDL v : {raised, copied}) sjv_joints_values_dispose(v);
+}
+
+TEST_F(BodySelectionCommands, PasteWithoutABodyKeyOnTheClipboardSaysSoAndChangesNothing) {
+    location_set(dancer_, 5, 1.0f, 2.0f); // frame 5 holds a location key and no body key
+    ASSERT_FALSE(drf_dancer_frame_is_key_f(dancer_, 5, DT_DATA_KIND_KEY_BODY_ANGLES));
+    const struct {
+        const char* what;
+        bool location_copied;
+    } cases[] = {{"an empty clipboard", false}, {"a location key alone", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dnc_dance_clipboard_dispose();
+        if (c.location_copied) copy(dancer_, 5);
+        ASSERT_TRUE(enter(dancer_, 0));
+        select_joints(kArms);
+        const dt_stamp_type stamp = dc_document_command_stamp_last_get_f(document_);
+        EXPECT_EQ(bc_body_command_function_paste_f(DNC_COMMAND_PASTE, 0, editor_, CM_PHASE_ENABLE), 0) << "Paste is off";
+        EXPECT_EQ(command(DNC_COMMAND_PASTE), 0);
+        ASSERT_TRUE(em_error_occurred_f());
+        char message[256] = "";
+        em_error_message_get(message, sizeof message);
+        EXPECT_NE(std::string(message).find("no body pose"), std::string::npos) << message;
+        em_error_reset();
+        EXPECT_EQ(dc_document_command_stamp_last_get_f(document_), stamp) << "no step was made";
+        SJV_VALUES_HNDL after = pose_of(dancer_, 0);
+        EXPECT_TRUE(poses_equal(after, rest_));
+        sjv_joints_values_dispose(after);
+        vw_view_window_close_f(editor_, false);
+    }
+}
+
+TEST_F(BodySelectionCommands, PasteSpecialGivesTheSelectedJointsTheCopiedColoursAndUndoRestoresTheTable) {
+    // Dancer B's joints each have a colour of their own; copying B takes them along.
+    DT_DATA_HNDL b = dancer_add(1.0f, 0.0f);
+    ASSERT_TRUE(dr_dancer_joints_color_table_get_f(b));
+    const int16_t joints = skj_joint_count_get_f(dr_dancer_skeleton_get_f(b));
+    for (int16_t j = 0; j < joints; ++j) {
+        const gm_color_type colour{uint16_t(1000 * j), 40000, uint16_t(65535 - 1000 * j)};
+        ASSERT_TRUE(dr_dancer_joint_color_set_f(b, j, &colour));
+    }
+    copy(b, 0);
+    ASSERT_TRUE(dnc_dance_clipboard_joint_colors_get_f());
+
+    ASSERT_TRUE(enter(dancer_, 0));
+    select_joints(kArms);
+    DT_DATA_HNDL table = dr_dancer_joints_color_table_get_f(dancer_);
+    ASSERT_TRUE(table);
+    const std::vector<char> before = image(table);
+    DT_DATA_HNDL kept = dt_data_duplicate_f(table);
+    // Off unless the editor shows attributes and the dancer is coloured joint by joint.
+    auto asked = [&] { return bc_body_command_function_paste_special_f(DNC_COMMAND_PASTE_SPECIAL, 0, editor_, CM_PHASE_ENABLE); };
+    dr_dancer_color_scheme_set(dancer_, 0);
+    EXPECT_EQ(asked(), 0);
+    dw_dance_window_display_with_attributes_set(editor_, true);
+    EXPECT_EQ(asked(), 0);
+    dr_dancer_color_scheme_set(dancer_, BC_SCHEME_JOINTS);
+    EXPECT_EQ(asked(), 1);
+    dw_dance_window_display_with_attributes_set(editor_, false);
+    EXPECT_EQ(asked(), 0);
+    dw_dance_window_display_with_attributes_set(editor_, true);
+
+    EXPECT_EQ(command(DNC_COMMAND_PASTE_SPECIAL), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(dc_document_command_get_f(document_), BC_COMMAND_PARTS_CHANGED);
+    JTS_SELECTION_HNDL arms = selected();
+    SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer_);
+    for (int16_t j = 0; j < joints; ++j) {
+        gm_color_type mine{}, copied{}, old{};
+        dr_dancer_joint_color_get_f(dancer_, j, &mine);
+        dr_dancer_joint_color_get_f(b, j, &copied);
+        skj_joint_color_table_entry_get(skeleton, j, kept, &old);
+        const gm_color_type& expected = jts_joint_selection_get_f(arms, j) ? copied : old;
+        EXPECT_EQ(std::memcmp(&mine, &expected, sizeof mine), 0) << "joint " << j;
+    }
+    jts_joint_selection_dispose(arms);
+    dt_data_dispose(kept);
+
+    EXPECT_EQ(command(DNC_COMMAND_UNDO), 1);
+    EXPECT_EQ(image(dr_dancer_joints_color_table_get_f(dancer_)), before) << "Undo gives the table back byte for byte";
+}
+
+TEST_F(BodySelectionCommands, ReplaceBodyPartsDressesTheSelectedJointsInTheCopiedFiguresPartsAndUndoes) {
+    // Dancer B stands on a copy of the figure whose forearms are twice as big.
+    SK_SKELETON_HNDL own = dr_dancer_skeleton_get_f(dancer_);
+    SK_SKELETON_HNDL other = dt_data_duplicate_f(own);
+    ASSERT_TRUE(other);
+    const coord3 twice{2.0f, 2.0f, 2.0f};
+    const int16_t right = skj_joint_id_get_by_name_f(own, "Right Forearm");
+    const int16_t left = skj_joint_id_get_by_name_f(own, "Left Forearm");
+    for (int16_t j : {right, left}) o3_part_object_scale(skj_joint_object_3d_get_f(other, j), &twice);
+    DT_DATA_HNDL b = dn_dancer_add_f(document_, other);
+    ASSERT_TRUE(b);
+    copy(b, 0);
+
+    ASSERT_TRUE(enter(dancer_, 0));
+    select_joints({"Right Forearm"});
+    EXPECT_EQ(bc_body_command_function_part_replace_f(BC_COMMAND_PART_REPLACE, 0, editor_, CM_PHASE_ENABLE), 1);
+    const std::vector<char> before = image(own);
+    const std::vector<char> left_before = part_image(own, left);
+    EXPECT_EQ(command(BC_COMMAND_PART_REPLACE), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(dc_document_command_get_f(document_), BC_COMMAND_PARTS_CHANGED);
+    EXPECT_EQ(part_image(own, right), part_image(other, right))
+        << "the selected forearm wears B's";
+    EXPECT_EQ(part_image(own, left), left_before) << "the other keeps its own";
+    EXPECT_NE(skj_joint_object_3d_get_f(own, right), skj_joint_object_3d_get_f(other, right)) << "a copy";
+
+    EXPECT_EQ(command(DNC_COMMAND_UNDO), 1);
+    EXPECT_EQ(image(own), before) << "Undo gives the figure back byte for byte";
+}
+
+} // namespace
