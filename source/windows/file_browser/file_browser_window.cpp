@@ -64,6 +64,9 @@ constexpr int16_t kMotionSet[] = {FBW_ITEM_PASTE, FBW_ITEM_PASTE_SPECIAL, FBW_IT
 constexpr int16_t kMediaSet[] = {FBW_ITEM_BACKGROUND, FBW_ITEM_JOINT_TEXTURE, FBW_ITEM_STAGE_TEXTURE,
                                  FBW_ITEM_SOUNDTRACK};
 
+// The space between the browser and a window that steps out from under it.
+constexpr int16_t kUncoverGap = 8;
+
 // The room a button's title needs beside its text: the frame and its rounded ends.
 constexpr int16_t kButtonTitleMargin = 14;
 
@@ -364,9 +367,27 @@ bool fbw_file_browser_window_class::selected_open_f(FM_FILE_IDENTIFIER_TYPE* ite
         em_error_reset();
         aeh_file_open_e(item, FM_READ_WRITE);
         opened = !em_error_occurred_f();
+        if (opened) opened_windows_uncover(item);
     }
     file_open_end();
     return opened;
+}
+
+void fbw_file_browser_window_class::opened_windows_uncover(const FM_FILE_IDENTIFIER_TYPE* file) {
+    const int32_t document = dc_document_find_by_file_idenitier_f(file);
+    if (document == -1) return;
+    gm_2d_rect_type mine{};
+    screen_rect_get(&mine);
+    int16_t width = 0, height = 0;
+    gm_screen_size_get(&width, &height);
+    for (int32_t w = vw_view_window_find_f(document, -1, -2, 0); w >= 0; w = vw_view_window_find_f(document, -1, w, 0)) {
+        gm_2d_rect_type r{};
+        vw_view_window_screen_rect_get(w, &r);
+        if (r.left >= mine.right || r.right <= mine.left || r.top >= mine.bottom || r.bottom <= mine.top) continue;
+        // A window too wide for the room beside the browser goes as far as the screen allows.
+        const int16_t left = std::min<int16_t>(int16_t(mine.right + kUncoverGap), int16_t(width - (r.right - r.left)));
+        if (left > r.left) vw_view_window_move(w, left, r.top);
+    }
 }
 
 void fbw_file_browser_window_class::file_command_do(int16_t command, intptr_t parameter) {
@@ -379,12 +400,15 @@ void fbw_file_browser_window_class::file_command_do(int16_t command, intptr_t pa
 int32_t fbw_file_browser_window_class::childs_message_f(ve_view_class* sender, int32_t message, intptr_t value) {
     if (!browser_panel_) return 0;
     if (message == FBW_MESSAGE_OPEN && value) {
-        const auto* file = reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(value);
+        const FM_FILE_IDENTIFIER_TYPE file = *reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(value);
         file_open_begin();
         em_error_reset();
-        if (!browser_panel_->open_f(file)) {
-            aeh_file_open_e(file, FM_READ_WRITE);
-            if (!em_error_occurred_f()) browser_panel_->add_to_recent_f(file);
+        if (!browser_panel_->open_f(&file)) {
+            aeh_file_open_e(&file, FM_READ_WRITE);
+            if (!em_error_occurred_f()) {
+                opened_windows_uncover(&file);
+                browser_panel_->add_to_recent_f(&file);
+            }
         }
         file_open_end();
         items_enable_handle();

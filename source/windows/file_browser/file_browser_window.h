@@ -97,6 +97,9 @@ private:
     void buttons_place();
     // The horizontal scale of the buttons: the platform's, or more where a title needs it.
     float button_scale_f();
+    // The browser floats above the documents: the windows of a file it opened that it covers
+    // step out to its right, as far as the screen has room.
+    void opened_windows_uncover(const FM_FILE_IDENTIFIER_TYPE* file);
     // Runs the command on the selected file inside the open bracket.
     void file_command_do(int16_t command, intptr_t parameter);
     bool selected_open_f(FM_FILE_IDENTIFIER_TYPE* item);

@@ -9,6 +9,7 @@
 #include "file_browser/file_panel.h"
 #include "file_browser_fixture.h"
 #include "platform/apple_events.h"
+#include "platform/dialog_script.h"
 #include "view_framework/file_list_view.h"
 #include "view_framework/window_save.h"
 
@@ -54,6 +55,17 @@ protected:
         std::filesystem::create_directories(path(name));
         return file(name);
     }
+    // A click in the middle of the item, through the event loop as a user's.
+    void click(fbw_file_browser_window_class* w, ve_view_class* view) {
+        ASSERT_NE(view, nullptr);
+        gm_2d_rect_type b{}, content{};
+        view->bounds_get(&b);
+        vw_view_window_screen_rect_get(w->id_get_f(), &content);
+        gesture({int16_t(content.top + (b.top + b.bottom) / 2), int16_t(content.left + (b.left + b.right) / 2)}, {});
+    }
+    static ve_view_class* panel_item(fbw_file_browser_window_class* w, int16_t item) {
+        return w->browser_panel_get_f()->child_find_f(item);
+    }
     void select_and_open(fbw_file_browser_window_class* w, const FM_FILE_IDENTIFIER_TYPE& item) {
         ASSERT_TRUE(w->file_select_f(&item)) << item.name;
         w->childs_message_f(w->child_find_f(FBW_ITEM_OPEN), 0, 0);
@@ -81,6 +93,65 @@ TEST_F(BrowserWindow, OpenEntersFoldersButOpensPackagesAndListsPaletteMenus) {
     select_and_open(w, package);
     EXPECT_STREQ(g_opened.name, "Tool.app") << "an application package opens as a file";
     EXPECT_TRUE(shows(w, files));
+}
+
+TEST_F(BrowserWindow, ClicksGoBackSearchAndOpenThePreviewedDanceAsAUsersDo) {
+    const FM_FILE_IDENTIFIER_TYPE files = file(""), inner = folder_item("inner");
+    dance_saved("front.zva");
+    std::filesystem::copy_file(path("front.zva"), path("inner/Long Legs.zva"));
+    const FM_FILE_IDENTIFIER_TYPE legs = file("inner/Long Legs.zva");
+    fbw_file_browser_window_class* w = open(500, 700);
+    vw_view_window_select(w->id_get_f());
+    ASSERT_TRUE(w->open_f(&files));
+    ASSERT_TRUE(w->open_f(&inner));
+    click(w, panel_item(w, FBP_ITEM_BACK));
+    EXPECT_TRUE(shows(w, files)) << "Back";
+    click(w, panel_item(w, FBP_ITEM_FORWARD));
+    EXPECT_TRUE(shows(w, inner)) << "Forward";
+    click(w, panel_item(w, FBP_ITEM_BACK));
+
+    click(w, panel_item(w, FBP_ITEM_SEARCH_TEXT));
+    text_type("Legs");
+    turns();
+    click(w, panel_item(w, FBP_ITEM_SEARCH));
+    EXPECT_TRUE(shows(w, inner)) << "the hits are listed, the path the selected hit's folder";
+    FM_FILE_IDENTIFIER_TYPE hit{};
+    ASSERT_TRUE(w->browser_panel_get_f()->file_list_get_f()->file_get_f(&hit, 0));
+    EXPECT_TRUE(fmi_file_identifiers_equal_f(&hit, &legs));
+
+    // The preview holds the dance it plays; Open still opens it for the user.
+    ASSERT_TRUE(w->file_select_f(&legs));
+    ASSERT_NE(w->preview_panel_get_f()->current_panel_get_f(), nullptr);
+    click(w, w->child_find_f(FBW_ITEM_OPEN));
+    EXPECT_TRUE(fmi_file_identifiers_equal_f(&g_opened, &legs));
+}
+
+TEST_F(BrowserWindow, ADanceOpenedUnderTheFloatingBrowserStepsOutToItsRight) {
+    // Opened as the program opens a dance: with its windows.
+    aeh_file_open_function_set([](const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
+        dc_document_open(file, permission);
+        return em_error_occurred_f();
+    });
+    dance_saved("front.zva");
+    std::filesystem::copy_file(path("front.zva"), path("other.zva"));
+    const FM_FILE_IDENTIFIER_TYPE files = file(""), other = file("other.zva");
+    fbw_file_browser_window_class* w = open(500, 700);
+    ASSERT_TRUE(w->open_f(&files));
+    ASSERT_TRUE(w->file_select_f(&other));
+    w->childs_message_f(w->child_find_f(FBW_ITEM_OPEN), 0, 0);
+    const int32_t document = dc_document_find_by_file_idenitier_f(&other);
+    ASSERT_NE(document, -1);
+    gm_2d_rect_type browser{};
+    vw_view_window_screen_rect_get(w->id_get_f(), &browser);
+    int32_t windows = 0;
+    for (int32_t id = vw_view_window_find_f(document, -1, -2, 0); id >= 0; id = vw_view_window_find_f(document, -1, id, 0)) {
+        gm_2d_rect_type r{};
+        vw_view_window_screen_rect_get(id, &r);
+        // Clear of the browser, or as far right as a window that wide can go.
+        EXPECT_TRUE(r.left >= browser.right || r.right >= kWidth) << "window " << id << " at " << r.left;
+        ++windows;
+    }
+    EXPECT_GT(windows, 0);
 }
 
 TEST_F(BrowserWindow, TheCloseButtonShowsOnlyWhileAnotherWindowShowsTheFile) {
