@@ -161,8 +161,8 @@ bool atd_animation_tab_dialog_class::key(int32_t character, int32_t key_code, in
     if (character == ATD_CHAR_TAB || up) {
         const int32_t rows = list_ ? list_->row_count_get_f() : 0;
         if (rows > 0) {
-            const int32_t row = (list_->row_selected_get_f() + (up ? rows - 1 : 1)) % rows;
-            list_->row_selected_set(up && list_->row_selected_get_f() < 0 ? rows - 1 : row);
+            const int32_t current = list_->row_selected_get_f();
+            list_->row_selected_set(current < 0 ? (up ? rows - 1 : 0) : (current + (up ? rows - 1 : 1)) % rows);
             preview();
         }
         return true;

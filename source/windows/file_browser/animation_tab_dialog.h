@@ -46,7 +46,7 @@ public:
     // null after an error.
     static atd_animation_tab_dialog_class* create_f();
 
-    // Whether Shift or Alt is held: in the bits of a key's event, or (-1) on the keyboard now.
+    // Whether Shift or Alt is held: in the modifier bits of a key's event; on the keyboard now.
     static bool modifier_down_check_f(int32_t modifiers);
     static bool modifier_key_down_f();
     // Tab with Shift or Alt held; the key code and extra are not read.
