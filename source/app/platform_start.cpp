@@ -26,6 +26,7 @@
 #include "dance_windows/dance_windows.h"
 #include "dance_windows/enter_body.h"
 #include "dance_windows/windows_install.h"
+#include "data_browser/data_browser.h"
 #include "file_browser/file_browser_window.h"
 #include "view_framework/drawn_menus.h"
 #include "documents/document.h"
@@ -47,6 +48,7 @@
 #include "platform/standard_dialogs.h"
 #include "platform/window.h"
 #include "platform/window_arrange.h"
+#include "skeleton/human_skeleton.h"
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_file.h"
 
@@ -230,6 +232,8 @@ void aps_platform_start(const std::vector<std::string>& files) {
     owners.file_is_movie_f = qmv_file_is_movie_f;
     owners.file_audio_only_f = qmv_file_audio_only_f;
     owners.movie_window_show_f = qmw_movie_window_show_f;
+    owners.data_browser_open = dtbw_data_browser_open;
+    owners.human_skeleton_get_f = hms_human_skeleton_get_f;
     fch_owner_hooks.install(owners);
     EN_ENVIRONMENT_SERVICES environment{};
     environment.view_3d_kind_name_get = acc_view_3d_kind_name_get;

@@ -389,6 +389,22 @@ TEST_F(ProgramFlow, WithADancesWindowInFrontSaveSaveAsAndCloseAreEnabled) {
     EXPECT_EQ(file_menu_items_enabled(), (std::vector<bool>{false, false, false}));
 }
 
+// The program wires the data browser's owner: its item in the application menu is on, and
+// choosing it runs the browser on the human skeleton (ended here by Escape) without an error.
+TEST_F(ProgramFlow, TheDataBrowserRunsFromItsMenuItem) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    cm_commands_enable_handle();
+    cm_commands_enable_handle_do();
+    int16_t menu = 0, item = 0;
+    ASSERT_TRUE(cm_command_menu_find_f(FC_COMMAND_DATA_BROWSER, &menu, &item));
+    EXPECT_TRUE(mn_item_enable_get_f(menu, item));
+    escape_key();
+    mn_menu_selection_handle(menu, item);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(vw_view_window_find_f(-1, VW_WINDOW_KIND_DATA_BROWSER, -2, 0), -1) << "closed by Escape";
+}
+
 // A palette menu and a stance palette through the File menu's commands as the program wires
 // them: New Palette Menu asks its kind and its file; New Stance Palette shows a palette, which
 // Save As puts into the palette menu; closed, the palette opens again from File > Open and from

@@ -57,6 +57,12 @@ inline char* hm_handle_block(uint32_t handle) {
 }
 // True for a live handle number.
 inline bool hm_handle_valid(uint32_t handle) { return hm_slot_of(handle) != nullptr; }
+// The address of the handle's master pointer (its slot, whose first word is the block's address),
+// as the classic handle value reads; null for 0 or a stale number.
+inline const void* hm_handle_master_pointer_get_f(uint32_t handle) { return hm_slot_of(handle); }
+// The live handle whose master pointer lies at `address`, found by comparing it with the table's
+// pages (nothing is read at the address itself); 0 when no live slot starts there.
+uint32_t hm_handle_at_master_pointer_f(uintptr_t address);
 // The block's size in bytes; -1 for 0 or a stale number.
 inline int32_t hm_handle_size(uint32_t handle) {
     const hm_slot* s = hm_slot_of(handle);

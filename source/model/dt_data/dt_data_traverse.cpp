@@ -43,6 +43,16 @@ bool is_one_of(const dtd_field_entry_type* table, std::initializer_list<const dt
 // A walk that only measures: whether a composite field lies whole before the end.
 class extent_probe : public dttr_data_traverse_using_table_class {};
 
+// A directory's child a tree walk may enter: a live record (a damaged tree may hold stale slots).
+DT_DATA_HNDL tree_child_get_f(DT_DATA_HNDL record, int32_t n) {
+    DT_DATA_HNDL child = dt_data_element_hndl_get_f(record, n);
+    return dt_data_hndl_validate_f(child, nullptr) ? child : DT_DATA_HNDL();
+}
+
+// A box edge pinned to the 16-bit range: a far box lies empty at the edge instead of wrapping
+// onto the screen.
+int16_t box_edge(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, -32000, 32000)); }
+
 } // namespace
 
 // Visitor ----------------------------------------------------------------------------------
@@ -206,7 +216,7 @@ int32_t dttr_data_tree_max_width_get_f(DT_DATA_HNDL record) {
     if (!is_directory(record)) return 1;
     int32_t sum = 0;
     for (int32_t i = 0; i < hdr(record).element_count; ++i)
-        if (DT_DATA_HNDL child = dt_data_element_hndl_get_f(record, i)) sum += dttr_data_tree_max_width_get_f(child);
+        if (DT_DATA_HNDL child = tree_child_get_f(record, i)) sum += dttr_data_tree_max_width_get_f(child);
     return std::max(hdr(record).element_count, 1 + sum);
 }
 
@@ -214,7 +224,7 @@ int32_t dttr_data_tree_depth_get_f(DT_DATA_HNDL record, int32_t depth) {
     if (!is_directory(record)) return depth;
     int32_t deepest = depth;
     for (int32_t i = 0; i < hdr(record).element_count; ++i)
-        if (DT_DATA_HNDL child = dt_data_element_hndl_get_f(record, i))
+        if (DT_DATA_HNDL child = tree_child_get_f(record, i))
             deepest = std::max(deepest, dttr_data_tree_depth_get_f(child, depth + 1));
     return deepest;
 }
@@ -222,18 +232,16 @@ int32_t dttr_data_tree_depth_get_f(DT_DATA_HNDL record, int32_t depth) {
 bool dttr_data_hierarchy_rects_traverse_class::data_tree_rects_traverse_f(DT_DATA_HNDL record, int32_t index,
                                                                           int32_t level, int32_t* row) {
     if (!record || !row) return true;
-    dttr_box_type box;
-    box.top = static_cast<int16_t>(top_margin + *row * row_height);
-    box.left = static_cast<int16_t>(left_margin + level * column_width);
-    box.bottom = static_cast<int16_t>(box.top + box_height);
-    box.right = static_cast<int16_t>(box.left + box_width);
+    const int64_t top = top_margin + static_cast<int64_t>(*row) * row_height;
+    const int64_t left = left_margin + static_cast<int64_t>(level) * column_width;
+    dttr_box_type box{box_edge(top), box_edge(left), box_edge(top + box_height), box_edge(left + box_width)};
     if (!node_do_f(record, index, &box)) return false;
     if (!is_directory(record)) {
         ++*row;
         return true;
     }
     for (int32_t i = 0; i < hdr(record).element_count; ++i) {
-        DT_DATA_HNDL child = dt_data_element_hndl_get_f(record, i);
+        DT_DATA_HNDL child = tree_child_get_f(record, i);
         if (child && !data_tree_rects_traverse_f(child, i, level + 1, row)) return false;
     }
     return true;

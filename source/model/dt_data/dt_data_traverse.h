@@ -47,7 +47,8 @@ public:
     // Drawing or hit testing of one record's box; false stops the layout.
     virtual bool node_do_f(DT_DATA_HNDL record, int32_t index, dttr_box_type* box) = 0;
     // Boxes `record` (slot `index` of its parent) at `level` and its subtree from row *row on;
-    // *row ends past the last leaf. False when node_do_f stopped it.
+    // *row ends past the last leaf. Children that are not live records are left out; edges
+    // beyond +-32000 are pinned there. False when node_do_f stopped it.
     bool data_tree_rects_traverse_f(DT_DATA_HNDL record, int32_t index, int32_t level, int32_t* row);
 
     int32_t row_height = 0;
@@ -78,7 +79,8 @@ char* dttr_field_value_string_get_f(const dtd_field_entry_type* entry, const cha
 // The name of item `value` (from 0) of an enumeration, at most 255 characters; null when absent.
 char* dttr_enum_string_get_f(const DTD_TABLE_TYPE* table, int32_t value, char* out);
 
-// Width of a tree in leaves (a record that is not a directory is 1).
+// Width of a tree in leaves (a record that is not a directory is 1); children that are not
+// live records count nothing, here and in the depth.
 int32_t dttr_data_tree_max_width_get_f(DT_DATA_HNDL record);
 // Depth of a tree counted from `depth` at the record.
 int32_t dttr_data_tree_depth_get_f(DT_DATA_HNDL record, int32_t depth);

@@ -17,6 +17,7 @@
 #include "import_and_export/export_commands.h"
 #include "import_and_export/preferences_dialog.h"
 #include "joint_map_window/joint_map_window_install.h"
+#include "key_shortcuts/command_key_dialog.h"
 #include "movies/movie_window.h"
 #include "palettes/palettes_install.h"
 #include "pictures/pics_window.h"
@@ -95,4 +96,5 @@ void wi_windows_install() {
     joint_map_window_install();
     fbw_file_browser_install();
     qm_movies_install();
+    ckd_command_key_dialog_install();
 }

@@ -1,5 +1,6 @@
 #include "palettes/stance_print.h"
 
+#include "core/command_manager.h"
 #include "dance/stance_palette.h"
 #include "documents/document.h"
 #include "palettes/stance_view.h"

@@ -72,6 +72,42 @@ TEST(HostMemory, BigBlocksAreClearedKeptAndMovedLikeSmallOnes) {
     hm_handle_free(h);
 }
 
+TEST(HostMemory, AMasterPointerAddressLeadsBackToItsLiveHandleOnly) {
+    const uint32_t h = hm_handle_new(8, true);
+    ASSERT_NE(h, 0u);
+    const auto at = reinterpret_cast<uintptr_t>(hm_handle_master_pointer_get_f(h));
+    ASSERT_NE(at, 0u);
+    EXPECT_EQ(*reinterpret_cast<char* const*>(at), hm_handle_block(h)) << "its first word is the block";
+    EXPECT_EQ(hm_handle_at_master_pointer_f(at), h);
+    int on_stack = 0;
+    for (uintptr_t other : {uintptr_t{0}, at + 1, at + sizeof(char*), reinterpret_cast<uintptr_t>(&on_stack),
+                            reinterpret_cast<uintptr_t>(hm_handle_block(h))})
+        EXPECT_EQ(hm_handle_at_master_pointer_f(other), 0u) << other - at;
+    hm_handle_free(h);
+    EXPECT_EQ(hm_handle_at_master_pointer_f(at), 0u) << "a released slot is dead";
+    EXPECT_EQ(hm_handle_master_pointer_get_f(h), nullptr);
+}
+
+// A big block given back serves the next block of its size, cleared when asked; a block of
+// another size is not it.
+TEST(HostMemory, AFreedBigBlockServesTheNextOfItsSize) {
+    constexpr int32_t kBig = 5 << 20;
+    uint32_t first = hm_handle_new(kBig, false);
+    ASSERT_NE(first, 0u);
+    char* block = hm_handle_block(first);
+    std::memset(block, 9, kBig);
+    hm_handle_free(first);
+    uint32_t other = hm_handle_new(3 * kBig, false);
+    ASSERT_NE(other, 0u);
+    EXPECT_NE(hm_handle_block(other), block);
+    uint32_t again = hm_handle_new(kBig, true);
+    ASSERT_NE(again, 0u);
+    EXPECT_EQ(hm_handle_block(again), block);
+    EXPECT_TRUE(std::all_of(block, block + kBig, [](char c) { return c == 0; }));
+    hm_handle_free(again);
+    hm_handle_free(other);
+}
+
 TEST(HostMemory, FreeMemoryAndStackSpaceAreReported) {
     EXPECT_GT(hm_memory_free_get(), 0);
     EXPECT_GT(hm_stack_space_get(), 0);

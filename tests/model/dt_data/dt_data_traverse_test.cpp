@@ -228,6 +228,45 @@ TEST_F(DtDataTraverse, TreeWidthDepthAndBoxes) {
     dt_data_dispose(empty);
 }
 
+// A damaged directory's stale slot takes no box, no row and no width; boxes past the 16-bit range
+// lie empty at its edge instead of wrapping back onto the screen.
+TEST_F(DtDataTraverse, TreeWalksLeaveOutDeadChildrenAndPinFarBoxes) {
+    DT_DATA_HNDL root = dt_data_directory_create_f(DT_DATA_KIND_NULL);
+    DT_DATA_HNDL dead = dt_data_create_without_template_f(fourcc("LEAF"), 84, 0, 0);
+    dt_data_element_hndl_insert_e(root, dead, -1);
+    dt_data_element_hndl_insert_e(root, dt_data_create_without_template_f(fourcc("LEAF"), 84, 0, 0), -1);
+    mm_handle_dispose(dead);
+    EXPECT_EQ(dttr_data_tree_max_width_get_f(root), 2);
+    EXPECT_EQ(dttr_data_tree_depth_get_f(root, 0), 1);
+
+    struct Boxes : dttr_data_hierarchy_rects_traverse_class {
+        std::vector<dttr_box_type> boxes;
+        bool node_do_f(DT_DATA_HNDL, int32_t, dttr_box_type* box) override {
+            boxes.push_back(*box);
+            return true;
+        }
+    } layout;
+    layout.row_height = 30;
+    layout.column_width = 195;
+    layout.box_height = 28;
+    layout.box_width = 193;
+    const struct {
+        int32_t top_margin;
+        int16_t top, bottom;
+    } cases[] = {{0, 0, 28}, {31990, 31990, 32000}, {40000, 32000, 32000}, {-40000, -32000, -32000}, {-32010, -32000, -31982}};
+    for (const auto& c : cases) {
+        layout.boxes.clear();
+        layout.top_margin = c.top_margin;
+        int32_t row = 0;
+        EXPECT_TRUE(layout.data_tree_rects_traverse_f(root, 0, 0, &row));
+        EXPECT_EQ(row, 1) << "the live leaf's row only";
+        ASSERT_EQ(layout.boxes.size(), 2u) << "the directory and its live leaf";
+        EXPECT_EQ(layout.boxes[0].top, c.top) << c.top_margin;
+        EXPECT_EQ(layout.boxes[0].bottom, c.bottom) << c.top_margin;
+    }
+    dt_data_dispose(root);
+}
+
 TEST_F(DtDataTraverse, SearchFindsRecordsOfAKind) {
     DT_DATA_HNDL dance = dt_data_create_f(DT_DATA_KIND_DANCE, 0, 0);
     DT_DATA_HNDL dancers = dt_data_field_hndl_get_f(dance, DT_DATA_KIND_DANCERS_ARRAY);
