@@ -22,6 +22,7 @@
 #include "platform/file_dialogs.h"
 #include "view_framework/file_list_view.h"
 #include "view_framework/popup_menus.h"
+#include "view_framework/simple_controls.h"
 #include "view_framework/text_edit_view.h"
 
 namespace {
