@@ -13,6 +13,7 @@
 #include "file/file_formats.h"
 #include "file/file_paths.h"
 #include "file/folders.h"
+#include "file_browser/animation_tab_dialog.h"
 #include "file_browser/file_browser_panel.h"
 #include "file_browser/file_panel.h"
 #include "movies/movie_view.h"
@@ -572,4 +573,5 @@ void fbw_file_browser_install() {
     vwt_class_function_new_install(VW_WINDOW_KIND_FILE_BROWSER,
                                    fbw_file_browser_window_class::fbw_file_browser_window_class_new_f);
     jbw_job_window_install();
+    atd_animation_tab_dialog_install();
 }

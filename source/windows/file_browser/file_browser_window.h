@@ -112,5 +112,5 @@ void fbw_file_browser_preview_file(int32_t window);
 bool fbw_file_browser_file_close_f(int32_t window, const FM_FILE_IDENTIFIER_TYPE* file);
 void fbw_file_browser_default_directory_display(int32_t window);
 
-// Installs the window class of kind 14 and the job window (kind 41).
+// Installs the window class of kind 14, the job window (kind 41) and the window-switch keys.
 void fbw_file_browser_install();
