@@ -27,6 +27,7 @@
 #include "skeleton/skeleton_file.h"
 #include "tools/big_dance.h"
 #include "view_framework/view_windows.h"
+#include "headless_program.h"
 
 namespace {
 
@@ -47,20 +48,7 @@ void events_take() {
 browser_scene& scene() {
     static browser_scene s = [] {
         browser_scene made;
-        em_error_mgr_initialize_e();
-        mm_memory_mgr_initialize();
-        fr_fraction_math_init_e();
-        um_initialize();
-        hs_screen_open_e(HS_BACKEND_HEADLESS, kScreenWidth, kScreenHeight, "bench");
-        he_events_initialize();
-        wm_initialize();
-        dm_initialize();
-        vw_initialize();
-        dc_initialize();
-        fm_file_kind_formats_register();
-        dnd_dance_document_initialize();
-        sdc_skeleton_document_initialize();
-        sjm_skeleton_services_install();
+        bench_headless_program_start(kScreenWidth, kScreenHeight, "bench");
         vw_view_framework_install();
         wi_windows_install();
         en_active_set(true);

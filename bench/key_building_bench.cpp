@@ -199,6 +199,9 @@ void BM_DanceSaveAndOpen(benchmark::State& state) {
     file.directory_id = directory;
     fmi_file_identifier_name_set_f(&file, "Big Dance.zva");
     int64_t save_extra_kb = 0, open_extra_kb = 0;
+    // The first open of the run is into memory the process never had; later ones may take the
+    // blocks the dance opened before gave back.
+    double first_open_s = 0, first_copy_s = 0;
     // Wall-clock and processor seconds (this thread, user and system): on a loaded machine the
     // processor time shows the work without the waits for a processor.
     Phase save, open, copy, touch;
@@ -223,6 +226,10 @@ void BM_DanceSaveAndOpen(benchmark::State& state) {
         if (hf_file_copy(volume, directory, "Big Dance.zva", volume, directory, "Copied Dance.zva"))
             state.SkipWithError("the file could not be copied");
         copy.end();
+        if (first_open_s == 0) {
+            first_open_s = open.wall;
+            first_copy_s = copy.wall;
+        }
         // What merely taking and touching as much new memory as the file's size costs here: an
         // opened dance lives in memory of its own, which a copy never needs.
         touch.begin();
@@ -239,6 +246,7 @@ void BM_DanceSaveAndOpen(benchmark::State& state) {
     state.counters["copy_s"] = copy.wall / n;
     state.counters["save_ratio"] = save.wall / copy.wall;
     state.counters["open_ratio"] = open.wall / copy.wall;
+    state.counters["first_open_ratio"] = first_open_s / first_copy_s;
     state.counters["save_cpu_ratio"] = save.cpu / copy.cpu;
     state.counters["open_cpu_ratio"] = open.cpu / copy.cpu;
     state.counters["touch_s"] = touch.wall / n;

@@ -37,6 +37,7 @@
 #include "stage/stage_view_edit.h"
 #include "stage/stage_window.h"
 #include "view_framework/view_windows.h"
+#include "headless_program.h"
 
 
 
@@ -57,20 +58,7 @@ struct stage_scene {
     int32_t frames = kStageFrames;
 
     explicit stage_scene(int32_t length = kStageFrames) : frames(length) {
-        em_error_mgr_initialize_e();
-        mm_memory_mgr_initialize();
-        um_initialize();
-        fr_fraction_math_init_e();
-        hs_screen_open_e(HS_BACKEND_HEADLESS, 1024, 768, "stage bench");
-        he_events_initialize();
-        wm_initialize();
-        dm_initialize();
-        vw_initialize();
-        dc_initialize();
-        fm_file_kind_formats_register();
-        dnd_dance_document_initialize();
-        sdc_skeleton_document_initialize();
-        sjm_skeleton_services_install();
+        bench_headless_program_start(1024, 768, "stage bench");
         gm_skeleton_services_install();
         int16_t volume = 0;
         int32_t folder = 0;

@@ -33,6 +33,7 @@
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_services.h"
 #include "view_framework/view_windows.h"
+#include "headless_program.h"
 
 namespace {
 
@@ -44,20 +45,7 @@ struct palette_scene {
     int32_t window = -1;
 
     palette_scene() {
-        em_error_mgr_initialize_e();
-        mm_memory_mgr_initialize();
-        um_initialize();
-        fr_fraction_math_init_e();
-        hs_screen_open_e(HS_BACKEND_HEADLESS, kScreenWidth, kScreenHeight, "palette bench");
-        he_events_initialize();
-        wm_initialize();
-        dm_initialize();
-        vw_initialize();
-        dc_initialize();
-        fm_file_kind_formats_register();
-        dnd_dance_document_initialize();
-        sdc_skeleton_document_initialize();
-        sjm_skeleton_services_install();
+        bench_headless_program_start(kScreenWidth, kScreenHeight, "palette bench");
         gm_skeleton_services_install();
         int16_t volume = 0;
         int32_t folder = 0;

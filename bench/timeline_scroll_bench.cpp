@@ -32,6 +32,7 @@
 #include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
 #include "tools/big_dance.h"
+#include "headless_program.h"
 
 namespace {
 
@@ -68,20 +69,7 @@ void wheel_post(hs_point where, int32_t lines, bool horizontal) {
 scroll_scene& scene() {
     static scroll_scene s = [] {
         scroll_scene made;
-        em_error_mgr_initialize_e();
-        mm_memory_mgr_initialize();
-        fr_fraction_math_init_e();
-        um_initialize();
-        hs_screen_open_e(HS_BACKEND_HEADLESS, kScreenWidth, kScreenHeight, "bench");
-        he_events_initialize();
-        wm_initialize();
-        dm_initialize();
-        vw_initialize();
-        dc_initialize();
-        fm_file_kind_formats_register();
-        dnd_dance_document_initialize();
-        sdc_skeleton_document_initialize();
-        sjm_skeleton_services_install();
+        bench_headless_program_start(kScreenWidth, kScreenHeight, "bench");
         vw_view_framework_install();
         wi_windows_install();
         en_active_set(true);

@@ -6,7 +6,8 @@ the axis edit widget (1100 open, 1101 closed: a snap without a joint is held as 
 arrows of the rotate bars (1900 left, 1901 right, 1902 up, 1903 down, each a turn) and the pop-up
 mark of a stance palette's View strip (2200), the ends of the control panel's tempo scale (2100
 faster: three chevrons, 2101 slower: one), its continuous-play button (2300, a loop), and the
-play (490) and stop (491) buttons of the animation preview panel, and the control panel's
+play (490) and stop (491) buttons of the animation preview panel, the file browser's search
+(372, a magnifying glass), back (3900) and forward (3901) buttons, and the control panel's
 transport buttons: to the first frame (4650), a frame back (4651), stop (4652), a frame on
 (4653), play (4654) and to the last key frame (4655).
 Pictures: '#' ink, '+' accent, '.' white, ' ' clear."""
@@ -316,6 +317,48 @@ ICONS = {
    ##########
    ##########
    ##########
+""",
+    # Search: a magnifying glass.
+    372: """
+
+     ####
+    #....#
+   #......#
+   #......#
+   #......#
+   #......#
+    #....#
+     #####
+         ###
+          ###
+           ###
+            ##
+""",
+    # Back: an arrow pointing left.
+    3900: """
+
+
+
+      #
+     ##
+    ##########
+   ###########
+    ##########
+     ##
+      #
+""",
+    # Forward: an arrow pointing right.
+    3901: """
+
+
+
+          #
+          ##
+   ##########
+   ###########
+   ##########
+          ##
+          #
 """,
     # To the first frame: a bar and a triangle pointing at it.
     4650: """

@@ -29,6 +29,7 @@
 #include "platform/apple_events.h"
 #include "platform/file_choosers.h"
 #include "platform/file_dialogs.h"
+#include "platform/graphics_manager.h"
 #include "platform/menu.h"
 #include "platform/standard_dialogs.h"
 #include "platform/window_arrange.h"
@@ -39,7 +40,11 @@ namespace {
 constexpr gm_2d_rect_type DANCE_WINDOW_RECT{30, 80, 300, 500};
 constexpr gm_2d_rect_type STANCE_WINDOW_RECT{30, 30, 300, 400};
 constexpr int16_t STANCE_WINDOW_OFFSET = 12;
-constexpr gm_2d_rect_type FILE_BROWSER_RECT_BELOW_TOP{0, 0, 500, 200};
+// The first browser stands at the left, stacked: wide enough for every item of its panel and
+// as tall as the screen allows, so that its list and its preview both have room.
+constexpr int16_t FILE_BROWSER_FIRST_WIDTH = 380;
+constexpr int16_t FILE_BROWSER_FIRST_HEIGHT_MIN = 500;
+constexpr int16_t FILE_BROWSER_FIRST_BOTTOM_MARGIN = 40;
 constexpr int16_t OPTION_KEY = 0x0800;
 
 CM_COMMAND_ENTRY_TYPE always_active_entries[] = {
@@ -619,8 +624,12 @@ uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char ph
                 if (parameter != 0 && fields.not_open) return 0;
                 window = ws_window_open_f(placement, -1);
             } else {
-                gm_2d_rect_type rect = FILE_BROWSER_RECT_BELOW_TOP;
-                rect.top = HS_MENU_BAR_HEIGHT;
+                int16_t width = 0, height = 0;
+                gm_screen_size_get(&width, &height);
+                const gm_2d_rect_type rect{
+                    HS_MENU_BAR_HEIGHT, 0,
+                    std::max<int16_t>(int16_t(height - FILE_BROWSER_FIRST_BOTTOM_MARGIN), FILE_BROWSER_FIRST_HEIGHT_MIN),
+                    FILE_BROWSER_FIRST_WIDTH};
                 window = vw_view_window_create_f(FC_WINDOW_FILE_BROWSER, -1, &rect, 0, title);
                 if (window >= 0 && fch_owner_hooks.get().file_browser_default_directory_display)
                     fch_owner_hooks.get().file_browser_default_directory_display(window);
@@ -634,7 +643,10 @@ uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char ph
                 vw_view_window_title_set(window, title);
             }
         }
-        if (window >= 0) vw_view_window_show(window);
+        if (window >= 0) {
+            vw_view_window_show(window);
+            vw_view_window_select(window);
+        }
     }
     check_mark_window(command, window);
     return 1;

@@ -27,6 +27,7 @@
 #include "dance_windows/enter_body.h"
 #include "dance_windows/windows_install.h"
 #include "data_browser/data_browser.h"
+#include "file_browser/file_browser_window.h"
 #include "view_framework/drawn_menus.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
@@ -230,6 +231,11 @@ void aps_platform_start(const std::vector<std::string>& files) {
     owners.dance_first_dancer_get_f = dn_dance_first_dancer_get_f;
     owners.dance_enter_body_e = dn_dance_enter_body_dancer_e;
     owners.dance_soundtrack_set_f = dnc_dance_timer_quicktime_set_f;
+    owners.file_browser_file_get_f = fbw_file_browser_file_get_f;
+    owners.file_browser_preview_close = fbw_file_browser_preview_close;
+    owners.file_browser_preview_file = fbw_file_browser_preview_file;
+    owners.file_browser_file_close_f = fbw_file_browser_file_close_f;
+    owners.file_browser_default_directory_display = fbw_file_browser_default_directory_display;
     owners.file_is_movie_f = qmv_file_is_movie_f;
     owners.file_audio_only_f = qmv_file_audio_only_f;
     owners.movie_window_show_f = qmw_movie_window_show_f;

@@ -22,6 +22,7 @@
 #include "file/file_paths.h"
 #include "gen/fraction.h"
 #include "host/files/files.h"
+#include "key_shortcuts/key_shortcuts.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/human_skeleton.h"
 #include "ub_unit_body/body.h"
@@ -162,7 +163,9 @@ void apl_application_main() {
     in_initialize();
     em_log_printf(" in_initialize");
     pf_preferences_initialize_e();
+    ksc_key_shortcuts_stored_menus_setup();
     cm_command_execute(IN_COMMAND_CONTROL_PANEL);
+    cm_command_do_f(IN_COMMAND_FILE_BROWSER, 1, -1, CM_PHASE_RUN);
     cm_commands_enable_handle();
     in_startup_services.get().event_loop_run();
     ex_exit(false);

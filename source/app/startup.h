@@ -16,6 +16,8 @@ constexpr int16_t IN_STRING_LIST_APPLICATION = 1510; // item 0: the application'
 constexpr int16_t IN_MENU_PALETTES = 43;
 constexpr int16_t IN_MENU_MOVIES = 38;
 constexpr int16_t IN_COMMAND_CONTROL_PANEL = 52;
+// The file browser, with parameter 1: back only when it was open at quit.
+constexpr int16_t IN_COMMAND_FILE_BROWSER = 176;
 constexpr const char* IN_DOCUMENTATION_FOLDER = "Documentation";
 
 // The steps of subsystems that do not exist yet, each with a harmless default: nothing to set

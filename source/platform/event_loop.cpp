@@ -108,6 +108,28 @@ bool modal_dialog_shown_f() {
     return vwh_window_registry_hooks.get().find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_MODAL) != -1;
 }
 
+// Whether the menus answer: always without a modal dialog; under one only when the last
+// enabling found a command table of the dialogs' layer active (the command key dialog picks
+// its items from the menus).
+bool menus_live_f() {
+    if (!modal_dialog_shown_f()) return true;
+    if (cm_commands_enable_handle_flag) return false;
+    for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order) {
+        const CM_COMMAND_TABLE_TYPE* table = ct_command_table_directory[order];
+        if (table && table->active && table->target_kind == CM_TARGET_WINDOW && table->layer == VW_LAYER_MODAL)
+            return true;
+    }
+    return false;
+}
+
+// Runs the menu item whose command key the event is; whether there was one.
+bool menu_key_run_f(const EventRecord* event) {
+    const int32_t hit = mn_menu_event_f(event);
+    if (hit == 0) return false;
+    mn_menu_selection_handle(int16_t(hit >> 16), int16_t(hit & 0xffff));
+    return true;
+}
+
 // The view window a host window stands for; -1 when none is live.
 int32_t view_window_of_host(int32_t host_window) {
     if (!host_window || wm_window_slot_of_host_f(host_window) < 0) return -1;
@@ -322,8 +344,7 @@ void ev_event_handle_mouse_down(EventRecord* event) {
     int16_t slot = -1;
     const hs_part part = wm_window_find_f(event->where, &slot);
     if (part == HS_IN_MENU_BAR) {
-        // Under a modal dialog the menus are off.
-        if (!modal_dialog_shown_f()) mn_menu_select_mouse({event->where.v, event->where.h});
+        if (menus_live_f()) mn_menu_select_mouse({event->where.v, event->where.h});
         return;
     }
     if (part == HS_IN_SYS_WINDOW) {
@@ -382,20 +403,21 @@ void ev_event_handle_key_down(EventRecord* event) {
     const uint8_t key_code = uint8_t((event->message & HE_KEY_CODE_MASK) >> 8);
     if (services.tab_dialog_key_f(character, event->modifiers)) return;
     const bool modal = modal_dialog_shown_f();
+    const bool menus = menus_live_f();
     // F10 opens the menu bar for the keyboard, as desktops do; under a modal dialog the menus
-    // and their keys are off.
+    // and their keys are off unless the dialog works them.
     if (key_code == kF10 && !(event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY | HE_OPTION_KEY))) {
-        if (!modal) mn_menu_select_keyboard();
+        if (menus) mn_menu_select_keyboard();
         return;
     }
-    if (modal && (event->modifiers & HE_CMD_KEY)) return;
-    if (!modal && (event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY))) {
-        const int32_t hit = mn_menu_event_f(event);
-        if (hit != 0) {
-            mn_menu_selection_handle(int16_t(hit >> 16), int16_t(hit & 0xffff));
-            return;
-        }
+    if (modal && (event->modifiers & HE_CMD_KEY)) {
+        // A dialog that works the menus sees their keys before they do.
+        if (menus && !services.key_f(window_find_layer(VW_LAYER_MODAL), character, key_code, event->modifiers,
+                                     event->when))
+            menu_key_run_f(event);
+        return;
     }
+    if (!modal && (event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY)) && menu_key_run_f(event)) return;
     if (event->modifiers & HE_CMD_KEY) {
         mn_menu_select_key(character);
         return;

@@ -32,6 +32,8 @@ constexpr int16_t kCommandQuit = 11;
 constexpr int16_t kCommandPreferences = 111;
 constexpr int16_t kCommandFailedPlugIns = 276;
 constexpr int16_t kCommandDataBrowser = 213;
+constexpr int16_t kEditCommandKeysItem = 30;
+constexpr int16_t kCommandCommandKeys = 277;
 constexpr int kSubmenuDepthMax = 8; // submenus nest no deeper in practice; guards against loops
 constexpr int16_t kMenuHideShow = 23;
 constexpr int16_t kMenuTools = 6;
@@ -427,7 +429,8 @@ void mni_menus_initialize() {
     for (int16_t menu : {48, 13, 32, 50, 49, 51, 52, 55, 56}) mn_menu_insert(menu, -1);
     if (en_mac_system_version > 0x0FFF) {
         // No system here supplies the application menu's Preferences and Quit: the program's
-        // own application menu takes them (Failed Plug-ins and the Data Browser with Preferences)
+        // own application menu takes them (Failed Plug-ins, the Data Browser and Command Keys with
+        // Preferences)
         // before they are cut.
         command_menu_table.clear();
         for (const CM_COMMAND_MENU_TYPE* entry = ct_command_menu_table;; ++entry) {
@@ -437,6 +440,7 @@ void mni_menus_initialize() {
         application_menu_item_move(kMenuEdit, kEditPreferencesItem, kCommandPreferences);
         application_menu_item_move(kMenuEdit, kEditFailedPlugInsItem, kCommandFailedPlugIns, true);
         application_menu_item_move(kMenuEdit, kEditDataBrowserItem, kCommandDataBrowser, true);
+        application_menu_item_move(kMenuEdit, kEditCommandKeysItem, kCommandCommandKeys, true);
         application_menu_item_move(kMenuFile, kFileQuitItem, kCommandQuit);
         cm_command_menu_table_set(command_menu_table.data());
         mn_menu_chop_cross_platform(kMenuFile, 20);

@@ -271,6 +271,11 @@ void nc_control_draw(nc_control_ref c) {
     case NC_KIND_CHECK_BOX: hg_look_check_box(port, r, c->title.c_str(), c->value, pressed); break;
     case NC_KIND_RADIO_BUTTON: hg_look_radio_button(port, r, c->title.c_str(), c->value, pressed); break;
     case NC_KIND_BEVEL_BUTTON: {
+        // A bevel without an icon shows its title, as a push button does.
+        if (!c->bevel_icon) {
+            hg_look_push_button(port, r, c->title.c_str(), c->value ? int16_t(HG_LOOK_PRESSED) : pressed);
+            break;
+        }
         hg_look_bevel_button(port, r, c->value ? int16_t(HG_LOOK_PRESSED) : pressed);
         const int16_t side = (c->rect.bottom - c->rect.top) >= 36 ? 32 : 16;
         const int16_t top = int16_t((c->rect.top + c->rect.bottom - side) / 2), left = int16_t((c->rect.left + c->rect.right - side) / 2);

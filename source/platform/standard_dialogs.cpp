@@ -23,8 +23,6 @@
 
 int16_t di_paste_special_location_menu_item = 1;
 int16_t di_paste_special_altitude_menu_item = 1;
-int16_t di_palette_menu_remove_dialog_menu_id = 0;
-int16_t di_palette_menu_remove_dialog_menu_item = 1;
 
 namespace {
 
@@ -121,10 +119,6 @@ int16_t alert_template_center_service(int16_t id) {
 }
 
 // ---- popups of the dialogs ----
-
-void palette_menu_remove_user_item_proc(dm_dialog_ptr dialog, int16_t item) {
-    dm_dialog_popup_menu_draw(dialog, item, di_palette_menu_remove_dialog_menu_id, di_palette_menu_remove_dialog_menu_item);
-}
 
 void paste_special_location_user_item_proc(dm_dialog_ptr dialog, int16_t item) {
     dm_dialog_popup_menu_draw(dialog, item, DI_PASTE_SPECIAL_MENU, di_paste_special_location_menu_item);
@@ -444,26 +438,6 @@ bool di_menu_kind_dialog_f(uint8_t* first_kind, uint8_t* second_kind, uint8_t* i
     }
     dm_dialog_dispose(dialog);
     return item == ALERT_OK_ITEM;
-}
-
-int16_t di_palette_menu_remove_dialog_f(int16_t menu, int16_t* item_out) {
-    di_palette_menu_remove_dialog_menu_id = menu;
-    di_palette_menu_remove_dialog_menu_item = 1;
-    hg_port* saved = hg_current_port_get();
-    dm_dialog_ptr dialog = standard_dialog_open(DI_PALETTE_MENU_REMOVE_DIALOG);
-    if (!dialog) return ALERT_CANCEL_ITEM;
-    dm_user_item_proc_set(dialog, 3, palette_menu_remove_user_item_proc);
-    dm_item_touch(dialog, 3);
-    int16_t item = 0;
-    for (;;) {
-        item = modal_step(dialog);
-        if (item != 3) break;
-        popup_run(dialog, 3, menu, &di_palette_menu_remove_dialog_menu_item);
-    }
-    if (item_out) *item_out = di_palette_menu_remove_dialog_menu_item;
-    dm_dialog_dispose(dialog);
-    hg_current_port_set(saved);
-    return item;
 }
 
 bool di_paste_special_dialog_f(uint8_t flags[5], int16_t* location_choice, int16_t* altitude_choice,

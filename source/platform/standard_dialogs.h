@@ -19,7 +19,6 @@ enum : int16_t {
     DI_LONG_DIALOG = 608,
     DI_ERROR_ACTION_ALERT = 610,
     DI_DANCER_DELETE_ALERT = 611,
-    DI_PALETTE_MENU_REMOVE_DIALOG = 612,
     DI_NAME_DIALOG = 613,
     DI_CLOSE_ALL_DIALOG = 614,
     DI_MENU_KIND_DIALOG = 615,
@@ -37,8 +36,6 @@ constexpr int16_t DI_PASTE_SPECIAL_MENU = 36;
 // Popup choices kept between runs (1-based menu items).
 extern int16_t di_paste_special_location_menu_item;
 extern int16_t di_paste_special_altitude_menu_item;
-extern int16_t di_palette_menu_remove_dialog_menu_id;
-extern int16_t di_palette_menu_remove_dialog_menu_item;
 
 // What the dialogs ask of the layers above. The defaults act for a program with no
 // documents and no preferences: every document closes, quitting exits, nothing is stored.
@@ -100,9 +97,6 @@ bool di_close_all_dialog_f(uint8_t* all_dances, uint8_t* dances_but_front, uint8
                            uint8_t* palette_menus);
 // Dialog 615: on OK writes its two radio buttons and its check box.
 bool di_menu_kind_dialog_f(uint8_t* first_kind, uint8_t* second_kind, uint8_t* in_menu_bar);
-// Dialog 612: an item of menu `menu` chosen in a popup (*item); the item that ended the
-// dialog, 2 when it cannot be made.
-int16_t di_palette_menu_remove_dialog_f(int16_t menu, int16_t* item);
 // Dialog 616: five flags (check boxes 4..8), the location and altitude choices (0-based items
 // of popup menu 36) and their values, validated in min..max on OK.
 bool di_paste_special_dialog_f(uint8_t flags[5], int16_t* location_choice, int16_t* altitude_choice,

@@ -263,13 +263,13 @@ TEST_F(Menus, TheWindowMenuComesBackAfterAModalDialog) {
 }
 
 // Without a system application menu the program's own holds Preferences, Failed Plug-ins, the
-// Data Browser and Quit, taken from the Edit and File menus before they are cut; a menu without
-// items shows nothing.
+// Data Browser, Command Keys and Quit, taken from the Edit and File menus before they are cut; a
+// menu without items shows nothing.
 TEST_F(Menus, TheApplicationMenuHoldsPreferencesAndQuit) {
     const int16_t saved_version = en_mac_system_version;
     en_mac_system_version = 0x1040;
     mni_menus_initialize();
-    commands_install({11, 111, 276, 213});
+    commands_install({11, 111, 276, 213, 277});
     enabling_run();
     char text[256];
     mn_item_string_get(1, 3, text);
@@ -278,22 +278,26 @@ TEST_F(Menus, TheApplicationMenuHoldsPreferencesAndQuit) {
     EXPECT_STREQ(text, "Failed Plug-ins\xC9");
     mn_item_string_get(1, 5, text);
     EXPECT_STREQ(text, "Data Browser");
-    mn_item_string_get(1, 7, text);
+    mn_item_string_get(1, 6, text);
+    EXPECT_STREQ(text, "Command Keys\xC9");
+    mn_item_string_get(1, 8, text);
     EXPECT_STREQ(text, "Quit");
     EXPECT_EQ(mn_menu_item_count_get_f(2), 20);
     EXPECT_EQ(mn_menu_item_count_get_f(kMenuEdit), 25);
     int16_t menu = 0, item = 0;
     ASSERT_TRUE(cm_command_menu_find_f(11, &menu, &item));
-    EXPECT_EQ(menu * 100 + item, 107);
+    EXPECT_EQ(menu * 100 + item, 108);
     ASSERT_TRUE(cm_command_menu_find_f(111, &menu, &item));
     EXPECT_EQ(menu * 100 + item, 103);
     ASSERT_TRUE(cm_command_menu_find_f(276, &menu, &item));
     EXPECT_EQ(menu * 100 + item, 104);
     ASSERT_TRUE(cm_command_menu_find_f(213, &menu, &item));
     EXPECT_EQ(menu * 100 + item, 105);
+    ASSERT_TRUE(cm_command_menu_find_f(277, &menu, &item));
+    EXPECT_EQ(menu * 100 + item, 106);
     EventRecord quit_key{HE_KEY_DOWN, 'q', 0, {}, HE_CMD_KEY};
-    EXPECT_EQ(mn_menu_event_f(&quit_key), 1 << 16 | 7);
-    mn_menu_selection_handle(1, 7);
+    EXPECT_EQ(mn_menu_event_f(&quit_key), 1 << 16 | 8);
+    mn_menu_selection_handle(1, 8);
     EXPECT_EQ(runs()[11], 1);
 
     // The Help menu has no items: pressing its title shows no menu.

@@ -58,7 +58,6 @@ TEST_F(StandardDialogs, EachAnswersItsOkAndCancelItems) {
         {"height", 619, false, [&] { return int(di_dancer_height_get_f(1.8f, &height, 1.8f, 100.0f, "cm", false)); }, 1, 0},
         {"close all", 614, false, [&] { return int(di_close_all_dialog_f(&a, &b, &c, &d, &e)); }, 1, 0},
         {"menu kind", 615, false, [&] { return int(di_menu_kind_dialog_f(&a, &b, &c)); }, 1, 0},
-        {"palette menu removal", 612, false, [&] { return int(di_palette_menu_remove_dialog_f(40, &item)); }, 1, 2},
         {"paste special", 616, false,
          [&] {
              return int(di_paste_special_dialog_f(f, &choice, &altitude, &copy, &location_value, &altitude_value,
@@ -191,26 +190,6 @@ TEST_F(StandardDialogs, PasteSpecialNeedsAnOptionAndWritesItsChoices) {
     EXPECT_EQ(copy, 1);
     EXPECT_FLOAT_EQ(location_value, 7.0f);
     EXPECT_FLOAT_EQ(value_copy, 7.0f);
-}
-
-TEST_F(StandardDialogs, PaletteMenuRemovalTakesThePopupsChoice) {
-    const int16_t menu = mn_menu_create("Stances");
-    for (const char* entry : {"Sit", "Stand", "Kneel", "Jump"}) mn_item_append(menu, entry);
-    // The popup opens with item 1 under the press; item 4 lies three items further down.
-    gm_2d_rect_type one{}, four{}, popup{};
-    mn_item_rect_get(menu, 1, &one);
-    mn_item_rect_get(menu, 4, &four);
-    ASSERT_TRUE(dm_template_item_global_rect_get_f(612, false, 3, &popup));
-    const int16_t h = int16_t((popup.left + popup.right) / 2), v = int16_t(popup.top + 1 + (one.bottom - one.top) / 2);
-    mouse(SDL_MOUSEBUTTONDOWN, h, v);
-    mouse(SDL_MOUSEMOTION, h, v + (four.top - one.top));
-    mouse(SDL_MOUSEBUTTONUP, h, v + (four.top - one.top));
-    click_template_item(612, false, 1);
-    int16_t chosen = 0;
-    EXPECT_EQ(di_palette_menu_remove_dialog_f(menu, &chosen), 1);
-    EXPECT_EQ(chosen, 4);
-    EXPECT_EQ(di_palette_menu_remove_dialog_menu_item, 4);
-    mn_menu_dispose(menu);
 }
 
 TEST_F(StandardDialogs, ColourFromItsThreeFields) {

@@ -18,8 +18,16 @@ constexpr uint32_t kGenerationMask = (1u << (32 - HM_INDEX_BITS)) - 1;
 
 // The rest of the table; the slots themselves are in hm_slot_pages, whose pages are made on
 // first need and never freed, so that blocks stay reachable until the process ends.
+// A big block given back and kept for the next block of its size (see raw_free).
+struct KeptBlock {
+    char* block;
+    size_t size;
+};
+
 struct Table {
     std::vector<uint32_t> free_indices;
+    std::vector<KeptBlock> kept;
+    size_t kept_bytes = 0;
     int32_t live = 0;
     int32_t fail_countdown = 0;
     int16_t last_error = 0;
@@ -50,16 +58,59 @@ bool injected_failure() {
 // one per small page, which is most of the cost of opening it.
 constexpr size_t kHugePage = size_t{2} << 20;
 
+// Big blocks given back are kept, up to this many bytes, for the next block of the same size:
+// a dance opened after one of its size was closed (or opened again) is read into pages already
+// met rather than into fresh ones the kernel must find, gather into huge pages and clear. Their
+// pages are offered back meanwhile (MADV_FREE): the kernel takes them only when short of memory.
+constexpr size_t kKeptBytes = size_t{128} << 20;
+
+size_t big_size(size_t n) { return (n + kHugePage - 1) / kHugePage * kHugePage; }
+
+char* kept_take(size_t n) {
+    Table& t = table();
+    for (size_t i = t.kept.size(); i-- > 0;) {
+        if (t.kept[i].size != n) continue;
+        char* block = t.kept[i].block;
+        t.kept.erase(t.kept.begin() + static_cast<std::ptrdiff_t>(i));
+        t.kept_bytes -= n;
+        return block;
+    }
+    return nullptr;
+}
+
 char* raw_alloc(int32_t capacity, bool clear) {
     if (injected_failure()) return nullptr;
     size_t n = capacity > 0 ? static_cast<size_t>(capacity) : 1;
     if (n < kHugePage) return static_cast<char*>(clear ? std::calloc(n, 1) : std::malloc(n));
-    n = (n + kHugePage - 1) / kHugePage * kHugePage;
+    n = big_size(n);
+    if (char* kept = kept_take(n)) {
+        if (clear) std::memset(kept, 0, n);
+        return kept;
+    }
     char* block = static_cast<char*>(std::aligned_alloc(kHugePage, n));
     if (!block) return nullptr;
     madvise(block, n, MADV_HUGEPAGE); // advice only: without huge pages the block works the same
     if (clear) std::memset(block, 0, n);
     return block;
+}
+
+// Gives back a block raw_alloc made for `capacity` bytes: a big one is kept while the kept
+// blocks stay within kKeptBytes (the oldest make room), any other freed.
+void raw_free(char* block, int32_t capacity) {
+    const size_t n = big_size(capacity > 0 ? static_cast<size_t>(capacity) : 1);
+    Table& t = table();
+    if (capacity < static_cast<int32_t>(kHugePage) || n > kKeptBytes) {
+        std::free(block);
+        return;
+    }
+    while (t.kept_bytes + n > kKeptBytes) {
+        std::free(t.kept.front().block);
+        t.kept_bytes -= t.kept.front().size;
+        t.kept.erase(t.kept.begin());
+    }
+    madvise(block, n, MADV_FREE); // advice only: the block's bytes are not needed
+    t.kept.push_back({block, n});
+    t.kept_bytes += n;
 }
 
 // Room a block gets beyond its size so a locked block can grow a little in place.
@@ -127,7 +178,7 @@ uint32_t hm_handle_new(int32_t size, bool clear) {
 void hm_handle_free(uint32_t handle) {
     Slot* s = slot_of(handle);
     if (!s) return;
-    if (!s->foreign) std::free(s->block);
+    if (!s->foreign) raw_free(s->block, s->capacity);
     slot_release(handle, s);
 }
 
@@ -158,7 +209,7 @@ int16_t hm_handle_resize(uint32_t handle, int32_t size) {
     char* block = raw_alloc(capacity, false);
     if (!block) return fail(HM_MEM_FULL_ERR);
     std::memcpy(block, s->block, static_cast<size_t>(s->size));
-    std::free(s->block);
+    raw_free(s->block, s->capacity);
     s->block = block;
     s->size = size;
     s->capacity = capacity;

@@ -187,3 +187,22 @@ int32_t hmv_player_sound_get_f(HMV_PLAYER* movie, int32_t from, int32_t frames, 
 // Writes the movie as a self-contained .mov at path (beside it first, then renamed over it):
 // its frames re-encoded at the first media's frame rate, its sound alongside. HMV_PARAM_ERR for a movie without images.
 int16_t hmv_player_write(const HMV_PLAYER* movie, const std::string& path);
+
+// ---- Capture ----
+// A live video source: a V4L2 camera through libavdevice, or (in tests) a movie file read as if
+// it were one, looping. Frames are taken as they arrive; nothing waits for the next one.
+constexpr int16_t HMV_NO_CAPTURE_ERR = -9405; // no capture source present, or it failed to open
+struct HMV_CAPTURE;
+// The source every capture opens: a URL and the input format naming its kind ("v4l2" for a
+// camera device, "mov" for a movie file). Starts as the first camera, "/dev/video0".
+void hmv_capture_default_source_set(const std::string& url, const std::string& format);
+// Opens the default source; 0 and the capture, or HMV_NO_CAPTURE_ERR (and null).
+int16_t hmv_capture_open(HMV_CAPTURE** out);
+// Frees the capture (null ignored).
+void hmv_capture_dispose(HMV_CAPTURE* capture);
+// The source's picture size and frame rate (a fraction, 30/1 when it names none).
+void hmv_capture_size_get(const HMV_CAPTURE* capture, int32_t* width, int32_t* height);
+void hmv_capture_rate_get(const HMV_CAPTURE* capture, int32_t* numerator, int32_t* denominator);
+// The next picture when one has arrived: true and width x height pixels 0xFFRRGGBB in frame;
+// false (frame untouched) when none is ready yet or the source failed.
+bool hmv_capture_frame_take_f(HMV_CAPTURE* capture, std::vector<uint32_t>* frame);

@@ -95,7 +95,7 @@ CM_COMMAND_TABLE_TYPE* ct_command_table_directory[CT_COMMAND_TABLE_COUNT + 1] = 
                                                                                  &ct_command_table};
 
 // clang-format off
-const CM_COMMAND_MENU_TYPE ct_command_menu_table[221] = {
+const CM_COMMAND_MENU_TYPE ct_command_menu_table[223] = {
     {38, 1, 1, 0},
     {1, 2, 1, 0}, {37, 2, 2, 0}, {56, 2, 3, 0}, {2, 2, 4, 0}, {176, 2, 5, 0}, {274, 2, 6, 0}, {3, 2, 8, 0},
     {66, 2, 9, 0}, {4, 2, 10, 0}, {5, 2, 11, 0}, {6, 2, 12, 0}, {92, 2, 13, 0}, {262, 2, 14, 0},
@@ -103,7 +103,7 @@ const CM_COMMAND_MENU_TYPE ct_command_menu_table[221] = {
     {12, 3, 1, 0}, {13, 3, 3, 0}, {14, 3, 4, 0}, {15, 3, 5, 0}, {16, 3, 6, 0}, {100, 3, 7, 0}, {186, 3, 8, 0},
     {59, 3, 9, 0}, {113, 3, 10, 0}, {137, 3, 11, 0}, {33, 3, 13, 0}, {34, 3, 14, 0}, {35, 3, 15, 0},
     {55, 3, 16, 0}, {173, 3, 17, 0}, {136, 3, 19, 0}, {145, 3, 20, 0}, {135, 3, 21, 0}, {159, 3, 22, 0},
-    {54, 3, 24, 0}, {79, 3, 25, 0}, {111, 3, 27, 0}, {276, 3, 28, 0}, {213, 3, 29, 0},
+    {54, 3, 24, 0}, {79, 3, 25, 0}, {111, 3, 27, 0}, {276, 3, 28, 0}, {213, 3, 29, 0}, {277, 3, 30, 0},
     {22, 4, 1, 0}, {24, 4, 2, 0}, {21, 4, 3, 0}, {23, 4, 4, 0}, {20, 4, 5, 0}, {57, 4, 6, 0}, {53, 4, 7, 0},
     {39, 4, 8, 0}, {124, 4, 9, 0}, {58, 4, 11, 0}, {80, 4, 12, 0}, {82, 4, 13, 0}, {25, 4, 14, 0},
     {40, 4, 16, 0}, {28, 4, 17, 0},
@@ -139,7 +139,8 @@ const CM_COMMAND_MENU_TYPE ct_command_menu_table[221] = {
     {240, 54, 15, 0}, {241, 54, 16, 0}, {242, 54, 17, 0}, {243, 54, 18, 0}, {244, 54, 19, 0}, {245, 54, 20, 0},
     {246, 54, 21, 0},
     {199, 55, 1, 0}, {109, 55, 2, 0}, {229, 55, 3, 0}, {32, 55, 4, 0},
-    {200, 56, 1, 0}, {257, 56, 2, 0}, {259, 56, 3, 0}, {258, 56, 4, 0}, {110, 56, 6, 0}, {272, 56, 7, 0},
+    {200, 56, 1, 0}, {257, 56, 2, 0}, {259, 56, 3, 0}, {258, 56, 4, 0}, {263, 56, 5, 0}, {110, 56, 6, 0},
+    {272, 56, 7, 0},
     {264, 56, 9, 0},
     {-1, 0, 0, 0},
 };
@@ -274,12 +275,13 @@ void cm_commands_enable_handle_do() {
         else
             mn.item_enable_set(menu, 0, false);
     }
+    // Under a modal dialog every menu is off, unless a table of the dialog's own turns them on
+    // in its enabling (the command key dialog picks items from the menus).
+    if (dialog_open)
+        for (int16_t menu = 1; menu < CM_MENU_HANDLER_COUNT; ++menu) mn.item_enable_set(menu, 0, false);
     cm_commands_enable_set(CM_PHASE_ENABLE);
     cm_commands_enable_set(CM_PHASE_RUN);
     mn.system_menus_enable_handle();
-    // Under a modal dialog every menu is off.
-    if (dialog_open)
-        for (int16_t menu = 1; menu < CM_MENU_HANDLER_COUNT; ++menu) mn.item_enable_set(menu, 0, false);
     mn.menus_inactive_disable();
     vwh_window_registry_hooks.get().windows_enable_handle();
     em_error_count_set(depth);

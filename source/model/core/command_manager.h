@@ -93,15 +93,16 @@ enum : int16_t {
     CT_PP_PRINT_PREVIEW_COMMAND_TABLE,
     CT_WC_WINDOW_COMMANDS_TABLE_LAYER_BACK,
     CT_WC_WINDOW_COMMANDS_TABLE,
-    CT_COMMAND_TABLE_COUNT // 23
+    CT_CKD_COMMAND_KEY_DIALOG_TABLE, // holds every command while the command key dialog is in front
+    CT_COMMAND_TABLE_COUNT // 24
 };
 
 // The directory: one place per table above (null until installed) and a null end.
 extern CM_COMMAND_TABLE_TYPE* ct_command_table_directory[CT_COMMAND_TABLE_COUNT + 1];
 // The general table (target none): its built-in entries, 52 free slots and the end entry.
 extern CM_COMMAND_TABLE_TYPE ct_command_table;
-// The command-to-menu table as shipped (218 entries and the end) and the table in force.
-extern const CM_COMMAND_MENU_TYPE ct_command_menu_table[221];
+// The command-to-menu table as shipped (222 entries and the end) and the table in force.
+extern const CM_COMMAND_MENU_TYPE ct_command_menu_table[223];
 extern const CM_COMMAND_MENU_TYPE* current_command_menu_table_ptr;
 // The enabled state of every command, set by the enabling passes.
 extern boolean cm_command_enabled_table[CM_COMMAND_ENABLED_COUNT];
@@ -110,7 +111,7 @@ extern cm_menu_command_function_type cm_menu_command_function_table[CM_MENU_HAND
 // Set when enabling must be redone at the next opportunity; initially true.
 extern boolean cm_commands_enable_handle_flag;
 
-// Puts `table` in directory place `order` (0..22, not the general table's place 4); null
+// Puts `table` in directory place `order` (0..23, not the general table's place 4); null
 // empties the place. False, nothing changed, for any other place.
 bool ct_command_table_directory_install(int16_t order, CM_COMMAND_TABLE_TYPE* table);
 // Gives every built-in entry of the general table holding `command` the handler (the

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -24,6 +25,9 @@ bool within_one_unit(const uq_quaternion& a, const uq_quaternion& b) {
            std::abs(a.axis.z - b.axis.z) <= 1;
 }
 
+// Joints prepared and evaluated together: a whole figure in one go, but for the largest.
+constexpr int32_t kLabanBlock = 64;
+
 // Whether the element turns about its own axis (not holding, not a later joint of a range).
 bool moves(const LLI_INTERP_DATA_TYPE& e) { return !e.hold && (!e.in_range || e.first_of_range); }
 
@@ -44,6 +48,31 @@ void range_mark(int16_t joint, const JTR_JOINT_RANGE_TYPE* range, void* user) {
     if (n < 0 || n >= marks->count || marks->elements[n].in_range) return; // the first range holding it wins
     marks->elements[n].in_range = 1;
     marks->elements[n].range = *range;
+}
+
+// Keeps the walk of the range whose first joint element n stands for, as links between the
+// motions of its elements, when every joint walked is an element of that range and none comes
+// twice; otherwise the skeleton walks the range each time.
+void range_walk_keep(const LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count, int16_t first,
+                     int32_t n, DT_DATA_HNDL skeleton) {
+    const JTR_JOINT_RANGE_TYPE& range = elements[n].range;
+    motions[n].range_walk = -1;
+    std::vector<int16_t> walk(static_cast<size_t>(count));
+    const int16_t walked = sjv_joint_range_walk_get(skeleton, &range, walk.data(), static_cast<int16_t>(count));
+    if (walked <= 0) return;
+    std::vector<bool> seen(static_cast<size_t>(count));
+    for (int16_t i = 0; i < walked; ++i) {
+        const int32_t k = walk[static_cast<size_t>(i)] - first;
+        if (k < 0 || k >= count || seen[static_cast<size_t>(k)] || !elements[k].in_range ||
+            elements[k].range.start_joint != range.start_joint || elements[k].range.end_joint != range.end_joint)
+            return;
+        seen[static_cast<size_t>(k)] = true;
+        walk[static_cast<size_t>(i)] = static_cast<int16_t>(k);
+    }
+    for (int16_t i = 0; i < walked; ++i)
+        motions[walk[static_cast<size_t>(i)]].range_next = i + 1 < walked ? walk[static_cast<size_t>(i) + 1] : int16_t{-1};
+    motions[n].range_walk = walk[0];
+    motions[n].range_count = jtr_joint_range_joint_count_get_f(skeleton, &range);
 }
 
 // Behind a data's motions in its block: the skeleton its elements' skeleton half was prepared
@@ -122,20 +151,53 @@ void lli_laban_linear_interp_skeleton_prepare(LLI_INTERP_DATA_TYPE* elements, LL
         const auto joint = static_cast<int16_t>(first_joint + n);
         e->first_of_range = e->in_range && joint == e->range.start_joint;
         if (moves(*e)) skj_joint_twist_axis_float_get(skeleton, joint, &motions[n].axis);
+        if (e->first_of_range) range_walk_keep(elements, motions, count, first_joint, n, skeleton);
     }
 }
 
+namespace {
+
+// The range's rotations at both keys into the start and end of its first element n.
+void range_gather(LLI_INTERP_DATA_TYPE* elements, const LLI_MOTION_TYPE* motions, int32_t n, const uq_quaternion* from,
+                  const uq_quaternion* to, DT_DATA_HNDL skeleton) {
+    LLI_INTERP_DATA_TYPE* e = &elements[n];
+    if (motions[n].range_walk < 0) {
+        sjv_joint_range_float_orientations_gather_pair(skeleton, from, to, &e->range, &e->start, &e->end);
+        return;
+    }
+    uq_quaternion a{16384, {0, 0, 0}}, b = a;
+    for (int32_t k = motions[n].range_walk; k >= 0; k = motions[k].range_next) uq_multiply_pair(&a, &from[k], &b, &to[k]);
+    uq_convert_unit_to_float(&e->start, &a);
+    uq_convert_unit_to_float(&e->end, &b);
+}
+
+// The range's rotation, held by its first element n, spread over its joints.
+void range_spread(const LLI_INTERP_DATA_TYPE* elements, const LLI_MOTION_TYPE* motions, int32_t n, uq_quaternion* out,
+                  DT_DATA_HNDL skeleton) {
+    uq_quaternion rotation = out[n];
+    if (motions[n].range_walk < 0) {
+        sjv_joint_range_orientation_spread(skeleton, out, &elements[n].range, &rotation);
+        return;
+    }
+    uq_quaternion part;
+    sjv_orientation_spread(&part, &rotation, motions[n].range_count);
+    for (int32_t k = motions[n].range_walk; k >= 0; k = motions[k].range_next) out[k] = part;
+}
+
+} // namespace
+
 void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
                                           const uq_quaternion* from, const uq_quaternion* to, DT_DATA_HNDL skeleton) {
-    // The moving joints of a block gathered, then their swings and twists prepared together.
-    constexpr int32_t kBlock = 32;
-    for (int32_t first = 0; first < count; first += kBlock) {
-        const int32_t size = count - first < kBlock ? count - first : kBlock;
-        QT_TWIST_INTERP_TYPE* parts[kBlock];
-        const quaternion* starts[kBlock];
-        const quaternion* ends[kBlock];
-        const coord3* axes[kBlock];
-        quaternion* unnormalised[2 * kBlock]; // the starts and ends, normalised together
+    // The moving joints of a block gathered, then their swings and twists prepared together,
+    // four at a time: the last one repeated up to a multiple of four (it gets the same values
+    // again), so that no joint takes the one-at-a-time path.
+    for (int32_t first = 0; first < count; first += kLabanBlock) {
+        const int32_t size = count - first < kLabanBlock ? count - first : kLabanBlock;
+        QT_TWIST_INTERP_TYPE* parts[kLabanBlock + 3];
+        const quaternion* starts[kLabanBlock + 3];
+        const quaternion* ends[kLabanBlock + 3];
+        const coord3* axes[kLabanBlock + 3];
+        quaternion* unnormalised[2 * kLabanBlock + 6]; // the starts and ends, normalised together
         int32_t moving = 0;
         for (int32_t n = first; n < first + size; ++n) {
             LLI_INTERP_DATA_TYPE* e = &elements[n];
@@ -148,9 +210,7 @@ void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MO
             if (!moves(*e)) continue; // a later joint of a range: its range's first joint moves it
             uq_convert_unit_to_float(&e->start, &from[n]);
             uq_convert_unit_to_float(&e->end, &to[n]);
-            if (e->first_of_range) {
-                sjv_joint_range_float_orientations_gather_pair(skeleton, from, to, &e->range, &e->start, &e->end);
-            }
+            if (e->first_of_range) range_gather(elements, motions, n, from, to, skeleton);
             unnormalised[2 * moving] = &e->start;
             unnormalised[2 * moving + 1] = &e->end;
             parts[moving] = &motions[n].parts;
@@ -158,6 +218,16 @@ void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MO
             ends[moving] = &e->end;
             axes[moving++] = &motions[n].axis;
         }
+        if (moving == 0) continue;
+        for (; moving % 4 != 0; ++moving) {
+            unnormalised[2 * moving] = unnormalised[2 * moving - 2];
+            unnormalised[2 * moving + 1] = unnormalised[2 * moving - 1];
+            parts[moving] = parts[moving - 1];
+            starts[moving] = starts[moving - 1];
+            ends[moving] = ends[moving - 1];
+            axes[moving] = axes[moving - 1];
+        }
+        // A repeated joint is normalised again, which leaves a normalised rotation as it is.
         qt_normalize_each(unnormalised, 2 * moving);
         qt_twist_independant_interps_prepare(parts, starts, ends, axes, moving);
     }
@@ -174,39 +244,40 @@ void lli_laban_linear_interp_joints_get(DT_DATA_HNDL skeleton, const LLI_INTERP_
                                         const LLI_MOTION_TYPE* motions, int32_t count, uq_quaternion* out,
                                         int16_t fraction) {
     const float t = static_cast<float>(fraction) / 16384.0f;
-    // The joints that move on their own, a block at a time, are evaluated together; a range's
-    // first joint then spreads its range's rotation (no such joint lies in a range).
-    constexpr int32_t kBlock = 32;
-    for (int32_t first = 0; first < count; first += kBlock) {
-        const int32_t size = count - first < kBlock ? count - first : kBlock;
-        const QT_TWIST_INTERP_TYPE* parts[kBlock];
-        const quaternion* starts[kBlock];
-        const quaternion* ends[kBlock];
-        int32_t joints[kBlock];
-        int32_t alone = 0;
+    // The joints that move, a block at a time, are evaluated together, four at a time (the
+    // last one repeated up to a multiple of four); each range's first joint then spreads its
+    // range's rotation over the range (whose other joints neither move nor hold).
+    for (int32_t first = 0; first < count; first += kLabanBlock) {
+        const int32_t size = count - first < kLabanBlock ? count - first : kLabanBlock;
+        const QT_TWIST_INTERP_TYPE* parts[kLabanBlock + 3];
+        const quaternion* starts[kLabanBlock + 3];
+        const quaternion* ends[kLabanBlock + 3];
+        int32_t joints[kLabanBlock + 3];
+        int32_t moving = 0;
         for (int32_t n = first; n < first + size; ++n) {
             const LLI_INTERP_DATA_TYPE& e = elements[n];
             if (e.hold) {
                 out[n] = e.hold_value;
-            } else if (moves(e) && !e.in_range) {
-                parts[alone] = &motions[n].parts;
-                starts[alone] = &e.start;
-                ends[alone] = &e.end;
-                joints[alone++] = n;
+            } else if (moves(e)) {
+                parts[moving] = &motions[n].parts;
+                starts[moving] = &e.start;
+                ends[moving] = &e.end;
+                joints[moving++] = n;
             }
         }
-        quaternion turned[kBlock];
-        qt_twist_independant_interps_get(parts, starts, ends, t, turned, alone);
-        for (int32_t k = 0; k < alone; ++k) uq_convert_float_to_unit(&out[joints[k]], &turned[k]);
-        for (int32_t n = first; n < first + size; ++n) {
-            const LLI_INTERP_DATA_TYPE& e = elements[n];
-            if (e.hold || !moves(e) || !e.in_range) continue;
-            quaternion q;
-            qt_twist_independant_interp_get(&motions[n].parts, &e.start, &e.end, t, &q);
-            uq_convert_float_to_unit(&out[n], &q);
-            uq_quaternion range_rotation = out[n];
-            sjv_joint_range_orientation_spread(skeleton, out, &e.range, &range_rotation);
+        if (moving == 0) continue;
+        for (; moving % 4 != 0; ++moving) {
+            parts[moving] = parts[moving - 1];
+            starts[moving] = starts[moving - 1];
+            ends[moving] = ends[moving - 1];
+            joints[moving] = joints[moving - 1];
         }
+        quaternion turned[kLabanBlock + 3];
+        qt_twist_independant_interps_get(parts, starts, ends, t, turned, moving);
+        for (int32_t k = 0; k < moving; ++k) uq_convert_float_to_unit(&out[joints[k]], &turned[k]);
+        for (int32_t k = 0; k < moving; ++k)
+            if (elements[joints[k]].in_range && (k == 0 || joints[k] != joints[k - 1]))
+                range_spread(elements, motions, joints[k], out, skeleton);
     }
 }
 

@@ -31,9 +31,14 @@ static_assert(sizeof(LLI_INTERP_DATA_TYPE) == 48);
 
 // What a moving joint's pair of keys leaves for every fraction: its twist axis and the swing
 // and twist prepared. The data record keeps these in a block of its memory-only field.
+// For the joints of a named range, the walk its gather and spread take, element by element,
+// kept with the skeleton half so that a range costs only its products and its spread.
 struct LLI_MOTION_TYPE {
     coord3 axis;
     QT_TWIST_INTERP_TYPE parts;
+    int16_t range_walk;  // first of a range: the element walked first; -1: the skeleton walks it
+    int16_t range_next;  // an element of a kept walk: the next one walked, -1 after the last
+    int16_t range_count; // first of a range: the joints its rotation is spread over
 };
 
 // What Laban intervals rest on in a skeleton besides the keys: its joint records (hierarchy,

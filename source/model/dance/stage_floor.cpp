@@ -257,6 +257,12 @@ DT_DATA_HNDL sf_stage_floor_figure_get_f(int32_t document) {
     return floor ? sf_stage_floor_figure_get_or_create_f(floor) : nullptr;
 }
 
+DT_DATA_HNDL sf_stage_floor_figure_find_f(int32_t document) {
+    SF_STAGE_FLOOR_HNDL floor = dn_dance_stage_floor_get_f(document);
+    if (!fields(floor) || (*floor)->element_kind != DT_ELEMENT_KIND_DATA_HNDL) return nullptr;
+    return figure_find(floor);
+}
+
 DT_DATA_HNDL sf_stage_floor_skeleton_get_f(SF_STAGE_FLOOR_HNDL floor) {
     return dr_dancer_skeleton_get_f(sf_stage_floor_figure_get_or_create_f(floor));
 }

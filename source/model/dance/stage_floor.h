@@ -102,6 +102,9 @@ bool sf_stage_floor_cells_valid_f(SF_STAGE_FLOOR_HNDL floor);
 DT_DATA_HNDL sf_stage_floor_figure_get_or_create_f(SF_STAGE_FLOOR_HNDL floor);
 // The floor figure of a dance document, or null when it has no floor.
 DT_DATA_HNDL sf_stage_floor_figure_get_f(int32_t document);
+// The floor figure of a dance document when its floor holds one; null otherwise. Nothing is
+// made, so readers leave the document as it was.
+DT_DATA_HNDL sf_stage_floor_figure_find_f(int32_t document);
 // The figure's skeleton, or null.
 DT_DATA_HNDL sf_stage_floor_skeleton_get_f(SF_STAGE_FLOOR_HNDL floor);
 // The part object of a joint of the figure's skeleton (joint 3 for the background), or null.

@@ -7,6 +7,7 @@
 #include "core/strings_by_number.h"
 #include "core/ui_types.h"
 #include "core/window_registry_hooks.h"
+#include "dance/dance.h"
 #include "dance/dance_document.h"
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"

@@ -17,6 +17,8 @@ int32_t job_active_job = -1;
 
 namespace {
 
+int32_t window_create_default(int32_t, int16_t, const char*, const gm_2d_rect_type*) { return -1; }
+
 constexpr int32_t kJobTextLength = 256;
 
 const FN_TABLE_RECORD_TYPE job_document_function_table[] = {
@@ -61,6 +63,8 @@ void log_line(int32_t job, const char* format, const char* text) {
 }
 
 } // namespace
+
+constinit hk_hook_table<JOB_DOCUMENT_HOOKS> job_document_hooks{JOB_DOCUMENT_HOOKS{window_create_default}};
 
 void job_document_initialize() { dc_function_table_install(DC_KIND_JOB, job_document_function_table); }
 
@@ -107,7 +111,13 @@ void job_job_delete(int32_t job) {
     if (has_file) fm_file_delete_e(&own);
 }
 
-bool job_function_windows_open_f(int32_t) { return false; }
+bool job_function_windows_open_f(int32_t job) {
+    if (!data_of(job)) return false;
+    char name[256] = {};
+    dc_document_name_get(job, name);
+    const gm_2d_rect_type rect{200, 300, 300, 600};
+    return job_document_hooks.get().window_create_f(job, JOB_WINDOW_KIND, name, &rect) != -1;
+}
 
 bool job_job_file_add_f(int32_t job, const FM_FILE_IDENTIFIER_TYPE* file, int32_t role, int32_t) {
     DT_DATA_HNDL data = data_of(job);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
+#include "core/ui_types.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
 
@@ -45,6 +47,14 @@ enum : int32_t {
 enum : int32_t { JOB_PENDING = 0, JOB_STARTED = 1, JOB_COMPLETED = 2, JOB_NO_FILTER = 3, JOB_ERROR = 4 };
 constexpr int32_t JOB_REPORT_INTERVAL_DEFAULT = 120; // ticks
 
+// The window layer's part of the job documents: the job window is made above the model.
+struct JOB_DOCUMENT_HOOKS {
+    // Makes and shows a window of the kind for the document at the screen rectangle, titled so;
+    // its id, or -1 (the default: a program without job windows).
+    int32_t (*window_create_f)(int32_t document, int16_t kind, const char* title, const gm_2d_rect_type* rect);
+};
+extern hk_hook_table<JOB_DOCUMENT_HOOKS> job_document_hooks;
+
 // The job a plug-in made active (a document id, -1 none); the program itself does not use it.
 extern int32_t job_active_job;
 
@@ -65,7 +75,8 @@ void job_job_dispose(int32_t job);
 // in this run (a job file names files its writer chose; a folder is never deleted), then closes
 // the job and deletes its file.
 void job_job_delete(int32_t job);
-// Opens the job window (kind 41) for the job; false while the program has none.
+// Opens the job window (kind 41) for the job at (200, 300, 300, 600), titled with the job's
+// name; false while the program has none.
 bool job_function_windows_open_f(int32_t job);
 
 // Files ---------------------------------------------------------------------------------------

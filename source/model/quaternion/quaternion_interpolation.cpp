@@ -505,6 +505,48 @@ void twist_partials_get(const QT_TWIST_INTERP_TYPE* prepared, float t, quaternio
 
 bool t_at_an_end(float t) { return std::fabs(t) <= 1e-4f || std::fabs(t - 1.0f) <= 1e-4f; }
 
+#ifdef __SSE2__
+// twist_partials_get of four pairs, straight into lanes: each pair's two weights side by side
+// in double, the same operations in the same order, then the four pairs' swings and twists.
+void twist_partials_get_four(const QT_TWIST_INTERP_TYPE* const* prepared, float t, lanes_quaternion* swing,
+                             lanes_quaternion* twist) {
+    __m128 wa[4], wb[4]; // lanes 0 and 1: the pair's swing and twist weights
+    for (int k = 0; k < 4; ++k) {
+        const QT_IDENTITY_SLERP_TYPE &sw = prepared[k]->swing, &tw = prepared[k]->twist;
+        double s[2], c[2];
+        tk_sincos2(t * sw.theta, t * tw.theta, s, c);
+        const __m128d sines = _mm_loadu_pd(s), cosines = _mm_loadu_pd(c);
+        const __m128d inverse = _mm_set_pd(tw.inverse_sine, sw.inverse_sine);
+        wa[k] = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(_mm_set_pd(tw.sine, sw.sine), cosines),
+                                                   _mm_mul_pd(_mm_set_pd(tw.cosine, sw.cosine), sines)),
+                                        inverse));
+        wb[k] = _mm_cvtpd_ps(_mm_mul_pd(sines, inverse));
+    }
+    // One lane per pair: lane 0 of each pair's weights for the swings, lane 1 for the twists.
+    auto spread = [](const __m128* w, __m128* swings, __m128* twists) {
+        const __m128 low = _mm_unpacklo_ps(w[0], w[1]), high = _mm_unpacklo_ps(w[2], w[3]);
+        *swings = _mm_movelh_ps(low, high);
+        *twists = _mm_movehl_ps(high, low);
+    };
+    __m128 swing_a, twist_a, swing_b, twist_b;
+    spread(wa, &swing_a, &twist_a);
+    spread(wb, &swing_b, &twist_b);
+    // As qt_sum(qt_scaled(identity, wa), qt_scaled(to, wb)).
+    auto partial = [](const lanes_quaternion& to, __m128 a, __m128 b) {
+        const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+        const __m128 rest = _mm_mul_ps(zero, a);
+        return lanes_quaternion{_mm_add_ps(_mm_mul_ps(one, a), _mm_mul_ps(to.w, b)), _mm_add_ps(rest, _mm_mul_ps(to.x, b)),
+                                _mm_add_ps(rest, _mm_mul_ps(to.y, b)), _mm_add_ps(rest, _mm_mul_ps(to.z, b))};
+    };
+    const quaternion* swing_to[4] = {&prepared[0]->swing.to, &prepared[1]->swing.to, &prepared[2]->swing.to,
+                                     &prepared[3]->swing.to};
+    const quaternion* twist_to[4] = {&prepared[0]->twist.to, &prepared[1]->twist.to, &prepared[2]->twist.to,
+                                     &prepared[3]->twist.to};
+    *swing = partial(lanes_load(swing_to), swing_a, swing_b);
+    *twist = partial(lanes_load(twist_to), twist_a, twist_b);
+}
+#endif
+
 } // namespace
 
 void qt_twist_independant_interp_get(const QT_TWIST_INTERP_TYPE* prepared, const quaternion* q1, const quaternion* q2,
@@ -539,11 +581,9 @@ void qt_twist_independant_interps_get(const QT_TWIST_INTERP_TYPE* const* prepare
             for (int32_t k = i; k < i + 4; ++k) qt_twist_independant_interp_get(prepared[k], q1[k], q2[k], t, &out[k]);
             continue;
         }
-        quaternion swing[4], twist[4];
-        for (int32_t k = 0; k < 4; ++k) twist_partials_get(prepared[i + k], t, &swing[k], &twist[k]);
-        const quaternion* swings[4] = {&swing[0], &swing[1], &swing[2], &swing[3]};
-        const quaternion* twists[4] = {&twist[0], &twist[1], &twist[2], &twist[3]};
-        lanes_store(out + i, lanes_multiply(lanes_multiply(lanes_load(q1 + i), lanes_load(swings)), lanes_load(twists)));
+        lanes_quaternion swing, twist;
+        twist_partials_get_four(prepared + i, t, &swing, &twist);
+        lanes_store(out + i, lanes_multiply(lanes_multiply(lanes_load(q1 + i), swing), twist));
     }
 #endif
     for (; i < count; ++i) qt_twist_independant_interp_get(prepared[i], q1[i], q2[i], t, &out[i]);

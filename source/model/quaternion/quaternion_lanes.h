@@ -61,9 +61,9 @@ inline lanes_quaternion lanes_normalize(lanes_quaternion q) {
         _mm_castsi128_ps(_mm_set1_epi32(-1)));
     // Products of unit rotations are mostly of unit length already: then no lane divides.
     if (_mm_movemask_ps(scale)) {
-        const __m128 low = _mm_cvtpd_ps(_mm_sqrt_pd(_mm_cvtps_pd(n)));
-        const __m128 high = _mm_cvtpd_ps(_mm_sqrt_pd(_mm_cvtps_pd(_mm_movehl_ps(n, n))));
-        const __m128 length = _mm_movelh_ps(low, high);
+        // A float square root is the double one rounded to float: rounding twice cannot differ
+        // for a square root when the wider format has more than twice the bits plus two.
+        const __m128 length = _mm_sqrt_ps(n);
         q = {lanes_select(scale, _mm_div_ps(q.w, length), q.w), lanes_select(scale, _mm_div_ps(q.x, length), q.x),
              lanes_select(scale, _mm_div_ps(q.y, length), q.y), lanes_select(scale, _mm_div_ps(q.z, length), q.z)};
     }

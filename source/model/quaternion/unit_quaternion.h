@@ -59,6 +59,44 @@ inline uq_quaternion* uq_multiply(uq_quaternion* out, const uq_quaternion* a, co
     *out = {w, {x, y, z}};
     return out;
 }
+// uq_multiply twice at once: *pa = *pa x a and *pb = *pb x b, each bit for bit; both products
+// in one register where the build has SSE2 (range gathers multiply two poses along a range).
+inline void uq_multiply_pair(uq_quaternion* pa, const uq_quaternion* a, uq_quaternion* pb, const uq_quaternion* b) {
+#ifdef __SSE2__
+    // Lanes 0-3 hold pa's w, x, y, z and lanes 4-7 pb's; each 16-bit product P is the low half
+    // of the 32-bit product shifted right by 14, its sign bits shifted in from the high half.
+    auto load = [](const uq_quaternion* lo, const uq_quaternion* hi) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lo)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(hi)));
+    };
+    auto product = [](__m128i u, __m128i v) {
+        return _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(u, v), 14), _mm_slli_epi16(_mm_mulhi_epi16(u, v), 2));
+    };
+    auto negated = [](__m128i v, __m128i mask) { return _mm_sub_epi16(_mm_xor_si128(v, mask), mask); };
+    const __m128i p = load(pa, pb), k = load(a, b);
+    // The key's w, x, y or z in every lane of its half.
+    const __m128i kw = _mm_shufflehi_epi16(_mm_shufflelo_epi16(k, 0x00), 0x00);
+    const __m128i kx = _mm_shufflehi_epi16(_mm_shufflelo_epi16(k, 0x55), 0x55);
+    const __m128i ky = _mm_shufflehi_epi16(_mm_shufflelo_epi16(k, 0xaa), 0xaa);
+    const __m128i kz = _mm_shufflehi_epi16(_mm_shufflelo_epi16(k, 0xff), 0xff);
+    // (w, x, y, z) = p.(w, x, y, z) k.w + ±p.(x, w, z, y) k.x + ±p.(y, z, w, x) k.y + ±p.(z, y, x, w) k.z
+    const __m128i pxwzy = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xb1), 0xb1);
+    const __m128i pyzwx = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0x4e), 0x4e);
+    const __m128i pzyxw = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0x1b), 0x1b);
+    const __m128i on_x = _mm_set_epi16(-1, 0, 0, -1, -1, 0, 0, -1);
+    const __m128i on_y = _mm_set_epi16(0, 0, -1, -1, 0, 0, -1, -1);
+    const __m128i on_z = _mm_set_epi16(0, -1, 0, -1, 0, -1, 0, -1);
+    __m128i sum = product(p, kw);
+    sum = _mm_add_epi16(sum, negated(product(pxwzy, kx), on_x));
+    sum = _mm_add_epi16(sum, negated(product(pyzwx, ky), on_y));
+    sum = _mm_add_epi16(sum, negated(product(pzyxw, kz), on_z));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pa), sum);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pb), _mm_unpackhi_epi64(sum, sum));
+#else
+    uq_multiply(pa, pa, a);
+    uq_multiply(pb, pb, b);
+#endif
+}
 // The inverse through floats (the conjugate of a unit q, within one unit); null gives null. Returns out.
 uq_quaternion* uq_invert(uq_quaternion* out, const uq_quaternion* q);
 // In place through floats; left as is when the squared length is within 1e-4 of 0 or 1.

@@ -363,16 +363,25 @@ PIX_PIXMAP_HNDL pix_pixmap_duplicate_and_transform_f(PIX_PIXMAP_HNDL pixmap, con
 
 // Dancer textures ---------------------------------------------------------------------------
 
-int32_t drt_dancer_textures_update(DT_DATA_HNDL dancer, int32_t, float, bool find_files, bool locate_files,
-                                   const FM_FILE_IDENTIFIER_TYPE* document_folder) {
+hk_hook_table<DRT_MOVIE_TEXTURE_HOOKS> drt_movie_texture_hooks{
+    {[](PIX_PIXMAP_HNDL, int32_t, int32_t) { return false; }}};
+
+int32_t drt_dancer_textures_update(DT_DATA_HNDL dancer, int32_t frame, float frame_rate, bool find_files,
+                                   bool locate_files, const FM_FILE_IDENTIFIER_TYPE* document_folder) {
     DT_DATA_HNDL array = jat_attributes_array_get_f(dancer);
     if (!array) return 0;
     const int32_t groups = dt_data_element_count_get_f(array);
     for (int32_t n = 0; n < groups; ++n) {
-        PIX_PIXMAP_HNDL pixmap = jot_joint_texture_pixmap_get_f(jat_attrib_group_get_f(array, n));
-        if (!pixmap || !find_files) continue;
-        FM_FILE_IDENTIFIER_TYPE found{};
-        if (!pix_pixmap_file_find_f(pixmap, document_folder, &found) && locate_files) pix_pixmap_locate_f(pixmap, &found);
+        jat_joint_attrib_group_array_hndl_type group = jat_attrib_group_get_f(array, n);
+        PIX_PIXMAP_HNDL pixmap = jot_joint_texture_pixmap_get_f(group);
+        if (!pixmap) continue;
+        if (find_files) {
+            FM_FILE_IDENTIFIER_TYPE found{};
+            if (!pix_pixmap_file_find_f(pixmap, document_folder, &found) && locate_files)
+                pix_pixmap_locate_f(pixmap, &found);
+        }
+        if (drt_movie_texture_hooks.get().pixmap_frame_set(pixmap, frame, int32_t(frame_rate)))
+            if (JOT_JOINT_TEXTURE_HNDL texture = jot_joint_texture_get_f(group)) ++(*texture)->changed_stamp;
     }
     return groups;
 }

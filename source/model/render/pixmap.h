@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
 #include "render/surface_attributes.h"
@@ -115,9 +116,17 @@ PIX_PIXMAP_HNDL pix_pixmap_duplicate_and_transform_f(PIX_PIXMAP_HNDL pixmap, con
                                                      bool power_of_two);
 
 // Dancer textures ---------------------------------------------------------------------------
+// How a movie-backed pixmap follows the dance: moves its movie to the dance frame (frame_rate
+// frames a minute) and answers whether this caller must take up a new image. The default
+// answers false (no movies).
+struct DRT_MOVIE_TEXTURE_HOOKS {
+    bool (*pixmap_frame_set)(PIX_PIXMAP_HNDL pixmap, int32_t frame, int32_t frame_rate);
+};
+extern hk_hook_table<DRT_MOVIE_TEXTURE_HOOKS> drt_movie_texture_hooks;
 // For every group of the dancer's array whose texture has a pixmap: finds its file (the
-// document folder first) and, when asked and that fails, locates it. The number of groups (0
-// without array).
+// document folder first) and, when asked and that fails, locates it; then steps a movie
+// texture to the frame, raising the texture's changed stamp when its image changed. The
+// number of groups (0 without array).
 int32_t drt_dancer_textures_update(DT_DATA_HNDL dancer, int32_t frame, float frame_rate, bool find_files,
                                    bool locate_files, const FM_FILE_IDENTIFIER_TYPE* document_folder);
 // The first texture pixmap of the dancer whose stored path resolves to the file; null when none.

@@ -401,13 +401,24 @@ void sjv_joint_range_float_orientations_gather_pair(SK_SKELETON_HNDL skeleton, c
             product_b = b[range->start_joint];
         }
     } else {
-        range_walk(skeleton, range, [&](int16_t k) {
-            uq_multiply(&product_a, &product_a, &a[k]);
-            uq_multiply(&product_b, &product_b, &b[k]);
-        });
+        range_walk(skeleton, range, [&](int16_t k) { uq_multiply_pair(&product_a, &a[k], &product_b, &b[k]); });
     }
     uq_convert_unit_to_float(out_a, &product_a);
     uq_convert_unit_to_float(out_b, &product_b);
+}
+
+int16_t sjv_joint_range_walk_get(SK_SKELETON_HNDL skeleton, const JTR_JOINT_RANGE_TYPE* range, int16_t* joints,
+                                 int16_t capacity) {
+    if (range->start_joint < 0 || range->end_joint < 0 || range->end_joint == range->start_joint) return 0;
+    int16_t n = 0;
+    bool room = true;
+    range_walk(skeleton, range, [&](int16_t k) {
+        if (n < capacity)
+            joints[n++] = k;
+        else
+            room = false;
+    });
+    return room ? n : int16_t{-1};
 }
 
 void sjv_skeleton_joints_values_range_orientation_spread(SJV_VALUES_HNDL values, const JTR_JOINT_RANGE_TYPE* range,

@@ -106,6 +106,11 @@ void sjv_joint_range_float_orientations_gather(SK_SKELETON_HNDL skeleton, const 
 void sjv_joint_range_float_orientations_gather_pair(SK_SKELETON_HNDL skeleton, const uq_quaternion* a,
                                                     const uq_quaternion* b, const JTR_JOINT_RANGE_TYPE* range,
                                                     quaternion* out_a, quaternion* out_b);
+// The joints a range of more than one joint gathers and spreads over, in that order (its end
+// joint first, up through parents to its start): how many were written; 0 for an empty or
+// single-joint range, -1 when they are more than `capacity`.
+int16_t sjv_joint_range_walk_get(SK_SKELETON_HNDL skeleton, const JTR_JOINT_RANGE_TYPE* range, int16_t* joints,
+                                 int16_t capacity);
 void sjv_skeleton_joints_values_range_orientation_spread(SJV_VALUES_HNDL values, const JTR_JOINT_RANGE_TYPE* range,
                                                          uq_quaternion* q);
 void sjv_skeleton_joints_values_range_orientations_gather(SJV_VALUES_HNDL values, const JTR_JOINT_RANGE_TYPE* range,

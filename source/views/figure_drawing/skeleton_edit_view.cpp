@@ -214,10 +214,13 @@ void sev_skeleton_edit_view_class::stage_floor_draw() {
 }
 
 void sev_skeleton_edit_view_class::draw() {
+    // The children (movie backgrounds) lie behind the floor and the figure.
+    v3c_view_3d_class::draw();
     current_view_push_set();
     stage_floor_draw();
     current_view_pop();
-    skv_skeleton_view::draw();
+    gm_2d_rect_type drawn{};
+    partial_draw(nullptr, joints_selection_get_f(), &drawn);
 }
 
 // ---- the joint tracker ----

@@ -161,7 +161,7 @@ int16_t daf_dance_animate_frame_f(DT_DATA_HNDL animate_data, DT_DATA_HNDL object
     DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* elements = da_dance_animate_elements_get_f(animate_data);
     // Farther dancers first, unless the screen shows two colours only.
     std::vector<DA_DANCER_DEPTH_TABLE_TYPE> depths;
-    if (gm_colors_available_current_get_f() != kTwoColours) {
+    if (count > 0 && gm_colors_available_current_get_f() != kTwoColours) {
         depths.resize(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
             coord3 seen{};

@@ -62,7 +62,9 @@ bool btn_button_class::button_init_e(ve_view_class* parent, int16_t id, int16_t 
     const ve_view_class* root = parent ? parent->root_get_f() : nullptr;
     const int16_t layer = root ? vw_view_window_layer_get_f(root->id_get_f()) : kDocumentLayer;
     const int16_t plain = layer == kDocumentLayer || layer == kFrontLayer ? NC_DEF_PUSH_BUTTON : NC_DEF_BEVEL_BUTTON_SMALL;
-    if (control_init_e(parent, id, top, left, bottom, right, title, buttons_definition_f(plain, window_font), 0, 0, 1,
+    // A bevel's last value names its icon: a plain bevel button has none.
+    const int16_t last = plain == NC_DEF_PUSH_BUTTON ? 1 : 0;
+    if (control_init_e(parent, id, top, left, bottom, right, title, buttons_definition_f(plain, window_font), 0, 0, last,
                        nullptr))
         return true;
     kind_ = kind;

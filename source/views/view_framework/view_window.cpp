@@ -234,6 +234,7 @@ void vwc_view_window_class::deactivate() {
 }
 
 bool vwc_view_window_class::key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) {
+    if (ev_view_window_services.get().tab_dialog_key_f(uint8_t(character), uint16_t(modifiers))) return true;
     if (ven_view_enclosure_class::key(character, key_code, modifiers, time)) return true;
     return ckd_command_key_dispatch_f(char(character), key_code, modifiers, time);
 }

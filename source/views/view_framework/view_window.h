@@ -77,6 +77,8 @@ public:
     void window_layer_set(int16_t layer) { layer_ = layer; }
     int16_t window_number_get_f() const { return window_number_; }
     int32_t document_id_get_f() const { return document_id_; }
+    // Makes the window stand for another document (-1 none); nothing else follows.
+    void document_id_set(int32_t document) { document_id_ = document; }
     bool kind_hidden_get_f() const { return kind_hidden_; }
     void kind_hidden_set(bool flag) { kind_hidden_ = flag; }
     bool resizeable_get_f() const { return resizable_; }

@@ -289,8 +289,9 @@ void amv_animation_view_class::view_changed(ve_view_class* sender, intptr_t valu
 }
 
 void amv_animation_view_class::scroll() {
-    pan_x_ = float(scroll_value_get_f(VIC_AXIS_HORIZONTAL)) * -0.01f;
-    pan_y_ = float(scroll_value_get_f(VIC_AXIS_VERTICAL)) * 0.01f;
+    // A view without scroll bars keeps the pan it was given (a fit centres it there).
+    if (scroll_info_get_f(VIC_AXIS_HORIZONTAL)) pan_x_ = float(scroll_value_get_f(VIC_AXIS_HORIZONTAL)) * -0.01f;
+    if (scroll_info_get_f(VIC_AXIS_VERTICAL)) pan_y_ = float(scroll_value_get_f(VIC_AXIS_VERTICAL)) * 0.01f;
     view_changed(nullptr, 0);
 }
 

@@ -138,7 +138,8 @@ public:
     int32_t mouse_mid_down_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
     int32_t mouse_mid_move_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
     int32_t mouse_mid_up_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
-    // Pan x = horizontal scroll value x -0.01, pan y = vertical x 0.01; the camera sent.
+    // Pan x = horizontal scroll value x -0.01, pan y = vertical x 0.01 (each only with its scroll
+    // bar); the camera sent.
     void scroll() override;
     // Sends the camera (translate z, rotations -x and -y, pans x and y), then the base's.
     void view_changed(ve_view_class* sender, intptr_t value) override;

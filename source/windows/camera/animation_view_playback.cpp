@@ -8,6 +8,7 @@
 #include "dance/dance.h"
 #include "dance/dance_recorder.h"
 #include "documents/document.h"
+#include "host/screen/screen.h"
 #include "playback/dance_playback.h"
 
 void amv_dance_animate_function_background(DT_DATA_HNDL animate_data, const gm_2d_rect_type*) {
@@ -77,6 +78,8 @@ int16_t amv_animation_view_class::animate_do_f() {
             if (stop || em_error_occurred_f()) break;
         }
         if (redraw || status == DA_STATUS_LAST) break;
+        // Frames played back to back reach the display as they are drawn, once a tick at most.
+        if (!recorder) hs_screen_refresh(false);
     }
     da_dance_animate_pause(data);
     if (recorder) renderer->offscreen_pixmap_release();

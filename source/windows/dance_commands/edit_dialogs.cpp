@@ -4,7 +4,7 @@
 
 #include "core/command_manager.h"
 #include "core/strings_by_number.h"
-#include "dance_commands/animation_preview_panel.h"
+#include "file_browser/animation_preview_panel.h"
 #include "platform/graphics_manager.h"
 #include "view_framework/popup_menus.h"
 

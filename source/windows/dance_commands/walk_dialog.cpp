@@ -11,7 +11,7 @@
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
-#include "dance_commands/animation_preview_panel.h"
+#include "file_browser/animation_preview_panel.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"

@@ -10,12 +10,14 @@
 #include "dance_windows/dance_windows.h"
 #include "edit_motion/edit_bracket.h"
 #include "figure_editor/figure_editor_window.h"
+#include "file_browser/file_browser_window.h"
 #include "figure_drawing/dancer_name_draw.h"
 #include "figure_drawing/dancer_path.h"
 #include "figure_drawing/key_frame_draw.h"
 #include "import_and_export/export_commands.h"
 #include "import_and_export/preferences_dialog.h"
 #include "joint_map_window/joint_map_window_install.h"
+#include "key_shortcuts/command_key_dialog.h"
 #include "movies/movie_window.h"
 #include "palettes/palettes_install.h"
 #include "pictures/pics_window.h"
@@ -93,6 +95,8 @@ void wi_windows_install() {
     cp_control_panel_items_install();
     cp_control_panel_install();
     joint_map_window_install();
+    fbw_file_browser_install();
     qm_movies_install();
     snd_sound_install();
+    ckd_command_key_dialog_install();
 }

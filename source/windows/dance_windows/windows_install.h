@@ -5,7 +5,7 @@
 // window's, the pictures window's and the camera windows' window, item and command tables, the
 // dance commands, the stance palettes' windows, menus and document kinds, the Preferences
 // dialog, the control panel window with its tempo and continuous-play items, and the figure
-// editor's body command tables.
+// editor's body command tables, and the command key dialog's command.
 #pragma once
 
 // May be called again.

@@ -48,6 +48,7 @@
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_joint_ranges.h"
 #include "skeleton/joint_map_list.h"
+#include "movies/movie_backgrounds.h"
 #include "skeleton/object_3d.h"
 #include "skeleton/skeleton_quick_draw.h"
 #include "stage/stage_window.h"
@@ -298,6 +299,12 @@ CM_COMMAND_ENTRY_TYPE body_entries[] = {
     {245, snpc_command_function_snap_to_human_joint_f, 1, 0},
     {246, snpc_command_function_snap_to_human_joint_f, 1, 0},
     {GTD_COMMAND_WALK, de_dance_edit_command_function_walk, 1, 0},
+    {MBG_COMMAND_SHOW, mbg_window_command_show_f, 1, 0},
+    {MBG_COMMAND_SET, mbg_window_movie_background_set_f, 0, 0},
+    {MBG_COMMAND_CLEAR, mbg_window_movie_background_clear_f, 1, 0},
+    {MBG_COMMAND_START_FRAME, mbg_window_movie_background_start_frame_set_f, 1, 0},
+    {MBG_COMMAND_VIDEO_WINDOW, mbg_command_video_window_f, 1, 0},
+    {MBG_COMMAND_BACKGROUND_LIST, mbg_command_function_background_list_f, 1, 0},
     {-1, nullptr, 0, 0},
 };
 

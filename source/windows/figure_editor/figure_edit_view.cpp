@@ -1,10 +1,16 @@
 #include "figure_editor/figure_edit_view.h"
 
 #include "core/error_manager.h"
+#include "dance/movie_channels.h"
 #include "dance/stage_floor.h"
 #include "dance_windows/dance_window.h"
+#include "dance_windows/dance_windows.h"
+#include "documents/document.h"
 #include "documents/preferences.h"
 #include "figure_editor/figure_editor_window.h"
+#include "movies/movie_backgrounds.h"
+#include "view_framework/handle_view.h"
+#include "view_framework/view_windows.h"
 #include "platform/graphics_manager.h"
 
 namespace {
@@ -80,4 +86,28 @@ bool fev_figure_edit_view_class::display_with_attributes_get_f() {
 DT_DATA_HNDL fev_figure_edit_view_class::dancer_get_f() {
     auto* window = dynamic_cast<few_figure_editor_window*>(parent_get_f());
     return window ? window->dancer_get_f() : DT_DATA_HNDL();
+}
+
+bool fev_figure_edit_view_class::drag_file_receive_e(DragRef, const gm_2d_point_type*,
+                                                     const FM_FILE_IDENTIFIER_TYPE* file) {
+    DT_DATA_HNDL dancer = dancer_get_f();
+    if (!dancer || !file || !qmv_file_is_movie_f(file)) return false;
+    const int32_t window = window_id_find_f();
+    DT_DATA_HNDL channel = mch_movie_channel_add_f(dancer, file, dw_dance_window_current_frame_get_f(window));
+    if (!channel) return false;
+    mbg_movie_background_add_f(this, channel);
+    dc_document_changed_set(vw_view_window_document_id_get_f(window));
+    return true;
+}
+
+int32_t fev_figure_edit_view_class::childs_message_f(ve_view_class* child, int32_t message, intptr_t value) {
+    if (message == QMV_MESSAGE_SIZE && child && child->kind_get_f() == VBV_VIEW_KIND &&
+        hdv_child_item_selected_get_f(this) == child) {
+        const int32_t window = window_id_find_f();
+        if (mbg_movie_background_view_bounds_store(child, dancer_get_f(), dw_dance_window_current_frame_get_f(window),
+                                                   origin_get_f(2)))
+            dc_document_changed_set(vw_view_window_document_id_get_f(window));
+        return 1;
+    }
+    return sev_skeleton_edit_view_class::childs_message_f(child, message, value);
 }

@@ -1,8 +1,8 @@
 // The figure edit view: the posing view at the centre of the figure editor (child 0). It takes
 // its dancer and its attribute display from the window around it, keeps a stage floor of its own
 // ('FEVS', 4.75 m square unless the preferences hold one) for the floor drawn under the figure,
-// and colours its background from that floor. Files dropped on it are refused until movie
-// backgrounds exist.
+// and colours its background from that floor. A movie file dropped on it becomes a movie
+// background of its dancer from the window's frame.
 #pragma once
 
 #include <cstdint>
@@ -32,4 +32,9 @@ public:
     bool display_with_attributes_get_f() override;
     // The parent window's dancer; null outside dances.
     DT_DATA_HNDL dancer_get_f() override;
+    // A movie becomes a new background of the dancer starting at the window's frame; false for
+    // other files or without a dancer.
+    bool drag_file_receive_e(DragRef drag, const gm_2d_point_type* point, const FM_FILE_IDENTIFIER_TYPE* file) override;
+    // A selected background moved or resized by its handles stores its placement at the frame.
+    int32_t childs_message_f(ve_view_class* child, int32_t message, intptr_t value) override;
 };

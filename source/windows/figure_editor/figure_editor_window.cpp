@@ -15,6 +15,7 @@
 #include "documents/document.h"
 #include "figure_editor/body_commands.h"
 #include "figure_editor/figure_edit_view.h"
+#include "movies/movie_backgrounds.h"
 #include "palettes/stance_edit_window.h"
 #include "platform/menu.h"
 #include "platform/window_arrange.h"
@@ -230,6 +231,9 @@ void few_figure_editor_window::frame_set(int32_t frame) {
         if (dancer != -1) dn_dance_selection_set_e(selection, dancer, frame, frame + 1);
     }
     if (frame_number_view_) frame_number_view_->touch(nullptr);
+    if (figure_edit_view_)
+        mbg_movie_background_frame_set_f(figure_edit_view_, dancer_get_f(), frame,
+                                         dn_dance_frame_rate_get_f(document_id_get_f()), figure_edit_view_->origin_get_f(2));
 }
 
 void few_figure_editor_window::frame_change(int32_t frame) {
@@ -285,7 +289,10 @@ void few_figure_editor_window::selection_changed() {
     sjv_joints_values_dispose(values);
 }
 
-void few_figure_editor_window::dancer_changed() { shown_dancer_ = dancer_get_f(); }
+void few_figure_editor_window::dancer_changed() {
+    shown_dancer_ = dancer_get_f();
+    mbg_window_movie_background_show(vw_id_get_f(this));
+}
 
 // Getters ----------------------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "movies/movie_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,7 +30,11 @@ bool qmv_empty(const gm_2d_rect_type& r) { return r.bottom <= r.top || r.right <
 
 struct qmv_quicktime_movie_view_class::cached_image {
     int32_t width = 0, height = 0;
+    int16_t left = 0, top = 0;
     std::vector<uint32_t> pixels;
+    hg_port* port = nullptr; // over the pixels, placed at the view's bounds
+    bool valid = false;      // the pixels show the current picture; the buffer outlives a change
+    ~cached_image() { hg_port_dispose(port); }
 };
 
 // ---- the base ----
@@ -184,8 +189,10 @@ bool qmv_quicktime_movie_view_class::playing_f() const {
 }
 
 void qmv_quicktime_movie_view_class::image_cashe_invalidate() {
-    if (movie_) cached_image_dispose();
+    if (movie_ && cached_image_) cached_image_->valid = false;
 }
+
+bool qmv_quicktime_movie_view_class::cache_valid_f() const { return cached_image_ && cached_image_->valid; }
 
 void qmv_quicktime_movie_view_class::cached_image_dispose() {
     delete cached_image_;
@@ -276,27 +283,59 @@ void qmv_quicktime_movie_view_class::draw() {
     }
     if (!controller_ || qmv_empty(bounds)) return;
     const int32_t width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
-    if (!cached_image_ && mm_memory_check_f()) {
-        cached_image_ = new (std::nothrow) cached_image;
-        if (cached_image_) {
-            cached_image_->width = width;
-            cached_image_->height = height;
-            cached_image_->pixels.assign(size_t(width) * size_t(height), 0xFFFFFFFFu);
-            hg_surface surface{width, height, width * 4, reinterpret_cast<uint8_t*>(cached_image_->pixels.data())};
-            hg_port* off = hg_port_create(&surface, bounds.left, bounds.top);
-            if (off) {
-                direct_draw(off);
-                hg_port_dispose(off);
-            }
-        }
+    if (!cache_valid_f() && mm_memory_check_f()) {
+        if (!cached_image_) cached_image_ = new (std::nothrow) cached_image;
+        if (cached_image_) cached_image_rebuild(width, height, bounds);
     }
-    if (!cached_image_) {
+    if (!cache_valid_f()) {
         direct_draw(port);
         return;
     }
-    const hg_surface surface{cached_image_->width, cached_image_->height, cached_image_->width * 4,
-                             reinterpret_cast<uint8_t*>(cached_image_->pixels.data())};
-    hg_surface_over(&surface, port, {bounds.top, bounds.left, bounds.bottom, bounds.right});
+    // The cache is opaque: a plain copy onto the view.
+    const hg_rect area{bounds.top, bounds.left, bounds.bottom, bounds.right};
+    hg_copy_bits(cached_image_->port, port, area, area, HG_MODE_SRC_COPY, nullptr);
+    // A background's selection handles over its picture.
+    vbv_video_base_view_class::draw();
+}
+
+void qmv_quicktime_movie_view_class::cached_image_rebuild(int32_t width, int32_t height,
+                                                          const gm_2d_rect_type& bounds) {
+    cached_image& cache = *cached_image_;
+    if (cache.width != width || cache.height != height || !cache.port) {
+        cache.width = width;
+        cache.height = height;
+        cache.pixels.assign(size_t(width) * size_t(height), 0xFFFFFFFFu);
+        hg_port_dispose(cache.port);
+        cache.port = nullptr;
+    }
+    if (!cache.port || cache.left != bounds.left || cache.top != bounds.top) {
+        hg_port_dispose(cache.port);
+        hg_surface surface{width, height, width * 4, reinterpret_cast<uint8_t*>(cache.pixels.data())};
+        cache.port = hg_port_create(&surface, bounds.left, bounds.top);
+        cache.left = bounds.left;
+        cache.top = bounds.top;
+        if (!cache.port) return;
+    }
+    const gm_2d_rect_type& box = controller_->movie_box;
+    // A hidden bar over a movie filling the view (a background): the picture goes straight
+    // into the cache; anything else is drawn through a port onto it.
+    // (The movie box keeps a pixel off the view's right and bottom: a picture within a pixel of
+    // its own size is drawn at that size, copied rather than scaled by one pixel.)
+    int32_t draw_width = box.right - box.left, draw_height = box.bottom - box.top;
+    const int32_t natural_width = natural_box_.right - natural_box_.left;
+    const int32_t natural_height = natural_box_.bottom - natural_box_.top;
+    if (std::abs(draw_width - natural_width) <= 1 && std::abs(draw_height - natural_height) <= 1) {
+        draw_width = natural_width;
+        draw_height = natural_height;
+    }
+    if (!controller_->visible && box.top == bounds.top && box.left == bounds.left && draw_width > 0 &&
+        draw_height > 0 && draw_width <= width && draw_height <= height) {
+        cache.valid = hmv_player_frame_draw_f(movie_, cache.pixels.data(), draw_width, draw_height, width * 4);
+        if (cache.valid) return;
+    }
+    std::fill(cache.pixels.begin(), cache.pixels.end(), 0xFFFFFFFFu);
+    direct_draw(cache.port);
+    cache.valid = true;
 }
 
 void qmv_quicktime_movie_view_class::show() {

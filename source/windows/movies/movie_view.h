@@ -91,7 +91,7 @@ public:
     const gm_2d_rect_type& natural_box_get_f() const { return natural_box_; }
     int32_t current_frame_get_f() const { return current_frame_; }
     int16_t movie_file_reference_get_f() const { return movie_file_reference_; }
-    bool cache_valid_f() const { return cached_image_ != nullptr; }
+    bool cache_valid_f() const;
 
     void animate() override;
     void last() override;
@@ -138,6 +138,8 @@ private:
     char message_text_[QMV_MESSAGE_TEXT_SIZE]{};
 
     void cached_image_dispose();
+    // Draws the current picture into the cache (bounds' size, made or resized here).
+    void cached_image_rebuild(int32_t width, int32_t height, const gm_2d_rect_type& bounds);
     // Asks for idle calls while the movie plays.
     void idle_follow();
     void direct_draw(hg_port* port);

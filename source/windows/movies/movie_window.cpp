@@ -13,6 +13,7 @@
 #include "dance_commands/dance_commands.h"
 #include "file/file_formats.h"
 #include "movies/movie_object.h"
+#include "movies/movie_pixmap.h"
 #include "platform/clipboard.h"
 #include "platform/file_dialogs.h"
 
@@ -416,4 +417,7 @@ void qm_movies_install() {
     qmw_quicktime_movie_window_command_table.active = 1;
     ct_command_table_directory_install(CT_QMW_QUICKTIME_MOVIE_WINDOW_COMMAND_TABLE,
                                        &qmw_quicktime_movie_window_command_table);
+    DRT_MOVIE_TEXTURE_HOOKS textures{};
+    textures.pixmap_frame_set = qix_quicktime_pixmap_frame_set_f;
+    drt_movie_texture_hooks.install(textures);
 }

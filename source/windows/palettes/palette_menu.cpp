@@ -1,4 +1,5 @@
 #include "palettes/palette_menu.h"
+#include "palettes/palette_menu_dialog.h"
 
 #include <strings.h>
 
@@ -95,20 +96,6 @@ void menu_items_state_set(int32_t document, int16_t menu) {
     mn_item_enable_set(menu, PM_ITEM_REMOVE, pm_palette_menu_entry_count_get_f(document) > 0);
     mn_item_enable_set(menu, PM_ITEM_CLOSE, true);
     if (pm_palette_menu_entry_count_get_f(document) > 0) mn_item_enable_set(menu, PM_ITEM_DIVIDER, false);
-}
-
-// A menu of the remove dialog listing every entry; 0 when none could be made.
-int16_t remove_menu_build_f(int32_t document) {
-    const int16_t menu = mn_menu_create(" ");
-    if (menu == 0) return 0;
-    mn_menu_insert(menu, -1);
-    for (int32_t i = 0; i < pm_palette_menu_entry_count_get_f(document); ++i) {
-        char label[256];
-        pm_palette_menu_entry_label_get(document, i, label);
-        mn_item_append(menu, label);
-        mn_item_enable_set(menu, int16_t(i + 1), true);
-    }
-    return menu;
 }
 
 } // namespace
@@ -409,14 +396,7 @@ bool pm_palette_menu_pallette_open_all_e(int32_t palette_menu) {
 }
 
 uint8_t pm_palette_menu_pallette_remove_f(int32_t palette_menu) {
-    const int16_t menu = remove_menu_build_f(palette_menu);
-    if (menu == 0) return 1;
-    int16_t chosen = 0;
-    const bool ok = di_palette_menu_remove_dialog_f(menu, &chosen) == kDialogOk;
-    mn_menu_dispose(menu);
-    FP_FILE_PATH_TYPE path = entry_of(palette_menu, chosen - 1);
-    if (ok && path) {
-        dt_data_element_data_hndl_delete(pm_palette_menu_hndl_get_f(palette_menu).as<DT_DATA_HEADER_TYPE_STRUCT>(), path);
+    if (pmd_palette_menu_dialog_class::do_f(palette_menu)) {
         dc_document_changed_view_set(palette_menu);
         pm_palette_menu_menu_build(palette_menu);
     }

@@ -110,7 +110,7 @@ bool pm_palette_menu_pallette_open_f(int32_t palette_menu, int32_t index, bool w
                                      int32_t* opened);
 // Opens every entry with its windows. The error state.
 bool pm_palette_menu_pallette_open_all_e(int32_t palette_menu);
-// The remove dialog over the entries: the chosen one goes; answers 1.
+// The palette menu dialog over the entries; on OK the menu is marked changed and rebuilt. 1.
 uint8_t pm_palette_menu_pallette_remove_f(int32_t palette_menu);
 // Drops the entries whose files are found nowhere (last to first, under a status window the user
 // may cancel); whether any went.

@@ -11,6 +11,7 @@
 #include "dance/stage_floor.h"
 #include "documents/preferences.h"
 #include "figure_drawing/stage_floor_draw.h"
+#include "movies/movie_backgrounds.h"
 #include "platform/graphics_manager.h"
 #include "playback/dance_playback.h"
 #include "quaternion/matrix_stack.h"
@@ -77,6 +78,8 @@ void stage_playback_background(DT_DATA_HNDL animate_data, const gm_2d_rect_type*
     gm_2d_rect_type area{};
     view->bounds_get(&area);
     if (rect) area = *rect;
+    // The clear draws the movie backgrounds: each at this frame's picture first.
+    view->movie_backgrounds_step(ad->current_frame);
     view->clear(&area);
     gm_clip_push_set(&area);
     um_push();
@@ -160,7 +163,18 @@ void svc_stage_view_class::dispose() {
 
 // Members -------------------------------------------------------------------------------------------
 
-void svc_stage_view_class::document_id_set(int32_t document) { document_ = document; }
+void svc_stage_view_class::document_id_set(int32_t document) {
+    document_ = document;
+    if (!movie_background_) return;
+    mbg_movie_background_remove_f(this);
+    if (document != -1) mbg_movie_backgrounds_add_f(this, sf_stage_floor_figure_find_f(document));
+}
+
+void svc_stage_view_class::movie_backgrounds_step(int32_t frame) {
+    if (document_ == -1 || !mbg_movie_background_exists_f(this)) return;
+    mbg_movie_background_frame_set_f(this, sf_stage_floor_figure_find_f(document_), frame,
+                                     dn_dance_frame_rate_get_f(document_), origin_get_f(kStageAxisZ));
+}
 
 void svc_stage_view_class::initial_size_for_zoom_ratio_calc_set(int16_t width, int16_t height) {
     initial_width_ = width;
@@ -281,6 +295,9 @@ void svc_stage_view_class::draw() {
     drawing_parameters_set(&params);
     params.mode = SKD_MODE_DRAW;
     params.frame_flag_1 = 0;
+    // The movie backgrounds (the only children) lie behind the floor and the dancers.
+    movie_backgrounds_step(current_frame_get_f());
+    v3c_view_3d_class::draw();
     stage_floor_draw(&params);
     const int32_t frame = current_frame_get_f();
     params.show_names = dn_dance_show_names_get_f(document_);
@@ -300,7 +317,6 @@ void svc_stage_view_class::draw() {
     gm_color_foreground_set(1);
     gm_clip_pop();
     current_view_pop();
-    v3c_view_3d_class::draw();
 }
 
 void svc_stage_view_class::color_setup() {

@@ -67,6 +67,8 @@ public:
     // Stores the document (-1 none).
     void document_id_set(int32_t document);
     void enable_movie_background_set(bool flag) { movie_background_ = flag; }
+    // Steps the movie backgrounds to the frame (and its placement); nothing without them.
+    void movie_backgrounds_step(int32_t frame);
     void update_control_panel_set(bool flag) { update_control_panel_ = flag; }
     void initial_size_for_zoom_ratio_calc_set(int16_t width, int16_t height);
     void continuous_play_enabled_set_f(bool flag) { continuous_play_enabled_ = flag; }

@@ -38,6 +38,7 @@
 #include "view_framework/simple_controls.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
+#include "movies/movie_backgrounds.h"
 #include "widgets/arrow_bar_item.h"
 #include "widgets/rotate_bar.h"
 #include "widgets/zoom_bar.h"
@@ -212,6 +213,12 @@ CM_COMMAND_ENTRY_TYPE stage_entries[] = {
     {DRC_COMMAND_LABAN_LINEAR, drc_dancer_command_function_interp_mode_set_f, 1, 0},
     {DNC_COMMAND_STAGE_WINDOW, dn_command_function_dance_window_new, 1, 0},
     {DNC_COMMAND_TIMELINE_WINDOW, dn_command_function_dance_window_new, 1, 0},
+    {MBG_COMMAND_SHOW, mbg_window_command_show_f, 1, 0},
+    {MBG_COMMAND_SET, mbg_window_movie_background_set_f, 0, 0},
+    {MBG_COMMAND_CLEAR, mbg_window_movie_background_clear_f, 1, 0},
+    {MBG_COMMAND_START_FRAME, mbg_window_movie_background_start_frame_set_f, 1, 0},
+    {MBG_COMMAND_VIDEO_WINDOW, mbg_command_video_window_f, 1, 0},
+    {MBG_COMMAND_BACKGROUND_LIST, mbg_command_function_background_list_f, 1, 0},
     {-1, nullptr, 0, 0},
 };
 

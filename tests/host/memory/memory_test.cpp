@@ -88,6 +88,26 @@ TEST(HostMemory, AMasterPointerAddressLeadsBackToItsLiveHandleOnly) {
     EXPECT_EQ(hm_handle_master_pointer_get_f(h), nullptr);
 }
 
+// A big block given back serves the next block of its size, cleared when asked; a block of
+// another size is not it.
+TEST(HostMemory, AFreedBigBlockServesTheNextOfItsSize) {
+    constexpr int32_t kBig = 5 << 20;
+    uint32_t first = hm_handle_new(kBig, false);
+    ASSERT_NE(first, 0u);
+    char* block = hm_handle_block(first);
+    std::memset(block, 9, kBig);
+    hm_handle_free(first);
+    uint32_t other = hm_handle_new(3 * kBig, false);
+    ASSERT_NE(other, 0u);
+    EXPECT_NE(hm_handle_block(other), block);
+    uint32_t again = hm_handle_new(kBig, true);
+    ASSERT_NE(again, 0u);
+    EXPECT_EQ(hm_handle_block(again), block);
+    EXPECT_TRUE(std::all_of(block, block + kBig, [](char c) { return c == 0; }));
+    hm_handle_free(again);
+    hm_handle_free(other);
+}
+
 TEST(HostMemory, FreeMemoryAndStackSpaceAreReported) {
     EXPECT_GT(hm_memory_free_get(), 0);
     EXPECT_GT(hm_stack_space_get(), 0);

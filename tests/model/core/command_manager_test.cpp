@@ -505,7 +505,7 @@ TEST_F(CommandManager, MenuMapBothWays) {
         EXPECT_GE(e->item, 1);
         EXPECT_EQ(e->reserved, 0);
     }
-    EXPECT_EQ(n, 220);
+    EXPECT_EQ(n, 222);
     EXPECT_EQ(current_command_menu_table_ptr, ct_command_menu_table);
 
     struct Case {

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include "core/strings_by_number.h"
 #include "core/utilities.h"
 #include "external_code_interface/library.h"
 #include "external_code_interface/plug_in_fixture.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "core/error_manager.h"
 
@@ -98,6 +99,22 @@ TEST_F(UnitQuaternionTest, ProductIsBitExactAndMayAliasEitherFactor) {
         uq_multiply(&b, &c.a, &b);
         expect_uq_eq(a, c.product);
         expect_uq_eq(b, c.product);
+        // Two products at once, either order, are each the one alone.
+        uq_quaternion pa = c.a, pb = c.b;
+        uq_multiply_pair(&pa, &c.b, &pb, &c.a);
+        expect_uq_eq(pa, c.product);
+        expect_uq_eq(pb, *uq_multiply(&out, &c.b, &c.a));
+    }
+    // And so for values of every size and sign, extremes included.
+    std::mt19937 random(9);
+    auto any = [&random] { return static_cast<int16_t>(random() & 0xffff); };
+    for (int i = 0; i < 20000; ++i) {
+        const uq_quaternion p{any(), {any(), any(), any()}}, q{any(), {any(), any(), any()}};
+        const uq_quaternion k{i % 7 == 0 ? int16_t{-32768} : any(), {any(), any(), any()}}, m{any(), {any(), any(), any()}};
+        uq_quaternion pa = p, pb = q, alone_a, alone_b;
+        uq_multiply_pair(&pa, &k, &pb, &m);
+        expect_uq_eq(pa, *uq_multiply(&alone_a, &p, &k));
+        expect_uq_eq(pb, *uq_multiply(&alone_b, &q, &m));
     }
 }
 

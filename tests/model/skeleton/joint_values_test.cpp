@@ -181,6 +181,17 @@ TEST_F(JointValuesTest, SpreadAndGatherOverANamedRange) {
         EXPECT_EQ(std::memcmp(&pair_a, &alone_a, sizeof alone_a), 0) << r.start_joint;
         EXPECT_EQ(std::memcmp(&pair_b, &alone_b, sizeof alone_b), 0) << r.start_joint;
     }
+    // The walk the range's gather and spread take: its end first, up to its start; none for
+    // one joint or none, and -1 without room.
+    int16_t walk[4] = {-7, -7, -7, -7};
+    EXPECT_EQ(sjv_joint_range_walk_get(skeleton_, &range, walk, 4), 3);
+    EXPECT_EQ(walk[0], s3);
+    EXPECT_EQ(walk[1], s2);
+    EXPECT_EQ(walk[2], s1);
+    EXPECT_EQ(walk[3], -7);
+    EXPECT_EQ(sjv_joint_range_walk_get(skeleton_, &range, walk, 2), -1);
+    for (JTR_JOINT_RANGE_TYPE r : {JTR_JOINT_RANGE_TYPE{head, head}, JTR_JOINT_RANGE_TYPE{head, -1}, JTR_JOINT_RANGE_TYPE{-1, -1}})
+        EXPECT_EQ(sjv_joint_range_walk_get(skeleton_, &r, walk, 4), 0);
     quaternion in_skeleton;
     sjv_skeleton_joints_values_range_xfms_get(values_, &range, &in_skeleton);
     EXPECT_NEAR(std::fabs(in_skeleton.axis.z), std::sin(QUARTER / 2), 2e-3f);

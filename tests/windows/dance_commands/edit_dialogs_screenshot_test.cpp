@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dance/dancer_frame.h"
-#include "dance_commands/animation_preview_panel.h"
+#include "file_browser/animation_preview_panel.h"
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/paste_special_dialog.h"
 #include "dance_commands/snap_to_figure_dialog.h"

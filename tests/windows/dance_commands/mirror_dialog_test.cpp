@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dance/dancer_frame.h"
-#include "dance_commands/animation_preview_panel.h"
+#include "file_browser/animation_preview_panel.h"
 #include "dance_commands/mirror_dialog.h"
 #include "edit_dialogs_fixture.h"
 #include "edit_motion/mirror.h"

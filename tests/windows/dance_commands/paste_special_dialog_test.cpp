@@ -10,7 +10,7 @@
 #include "core/memory_manager.h"
 #include "dance/dancer_frame.h"
 #include "dt_data/dt_data_file.h"
-#include "dance_commands/animation_preview_panel.h"
+#include "file_browser/animation_preview_panel.h"
 #include "dance_commands/clipboard_commands.h"
 #include "dance_commands/paste_special_dialog.h"
 #include "edit_dialogs_fixture.h"

@@ -12,7 +12,7 @@
 #include "core/utilities.h"
 #include "dance/dance.h"
 #include "dance/dancer_frame.h"
-#include "dance_commands/animation_preview_panel.h"
+#include "file_browser/animation_preview_panel.h"
 #include "dance_commands/walk_dialog.h"
 #include "dt_data/dt_data_file.h"
 #include "edit_dialogs_fixture.h"

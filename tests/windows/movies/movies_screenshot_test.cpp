@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "../pictures/windows_layer_fixture.h"
+#include "bar_movie.h"
 #include "core/environment_state.h"
 #include "movies/movie_window.h"
 
@@ -26,24 +27,7 @@ protected:
 };
 
 TEST_F(MovieWindowScreenshot, AMovieSteppedToItsFifthFrame) {
-    // Frame n: a dark bar 20 pixels further right each frame over a light ground.
-    HMV_MOVIE_SETTINGS s;
-    s.codec_type = uint32_t('p') << 24 | uint32_t('n') << 16 | uint32_t('g') << 8 | uint32_t(' ');
-    s.width = 240;
-    s.height = 160;
-    s.rate_numerator = 30;
-    HMV_MOVIE* m = nullptr;
-    ASSERT_EQ(hmv_movie_create(root_ + "/Walk.mov", s, &m), 0);
-    std::vector<uint32_t> pixels(240 * 160);
-    for (int n = 0; n < 10; ++n) {
-        for (int y = 0; y < 160; ++y)
-            for (int x = 0; x < 240; ++x) {
-                const bool bar = x >= 20 * n && x < 20 * n + 40 && y >= 40 && y < 120;
-                pixels[size_t(y) * 240 + size_t(x)] = bar ? 0xFF224488u : 0xFFDDEEFFu;
-            }
-        ASSERT_EQ(hmv_movie_frame_add(m, pixels.data(), 240 * 4, false), 0);
-    }
-    ASSERT_EQ(hmv_movie_close(m, true), 0);
+    ASSERT_EQ(bar_movie_write(root_ + "/Walk.mov", 10), 0);
     const FM_FILE_IDENTIFIER_TYPE f = file("Walk.mov");
     ASSERT_TRUE(qmw_movie_window_show_f(&f));
     auto* w = qmw_quicktime_movie_window_class::movie_window_find_f(&f);

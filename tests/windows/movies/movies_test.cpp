@@ -7,6 +7,7 @@
 
 #include "../pictures/windows_layer_fixture.h"
 #include "core/environment_state.h"
+#include "core/memory_manager.h"
 #include "external_code_interface/filter_registry.h"
 #include "movies/movie_object.h"
 #include "movies/movie_pixmap.h"

@@ -8,6 +8,9 @@
 #include "core/utilities.h"
 #include "file/file_paths.h"
 #include "palettes/palette_menu.h"
+#include "palettes/palette_menu_dialog.h"
+#include "view_framework/file_list_view.h"
+#include "view_framework/view_item_functions.h"
 #include "platform/apple_events.h"
 #include "platform/dialog_script.h"
 
@@ -360,6 +363,74 @@ TEST_F(PaletteMenu, DroppingMissingEntriesShowsEachInAStatusWindowAndCancelKeeps
                                                 "text 5 curl.zvp", "increment 1", "text 5 Bend.zvp", "increment 1",
                                                 "end"}));
     EXPECT_FALSE(pm_palette_menu_pallette_remove_missing_hndl_f(record)) << "nothing left to drop";
+}
+
+// The palette menu dialog over a menu listing the named palettes (saved in the folder), not run.
+class PaletteMenuDialog : public PaletteMenu {
+protected:
+    void TearDown() override {
+        if (dialog_ && vw_view_window_obj_get_f(window_) == dialog_) dialog_->dispose();
+        PaletteMenu::TearDown();
+    }
+    void open(std::initializer_list<const char*> names) {
+        document_ = palette_menu_make();
+        for (const char* name : names) EXPECT_TRUE(pm_palette_menu_document_add_f(document_, palette_saved(name), true));
+        dialog_ = pmd_palette_menu_dialog_class::create_f(document_);
+        ASSERT_NE(dialog_, nullptr);
+        window_ = dialog_->id_get_f();
+    }
+    void hit(int16_t item) { dialog_->childs_message_f(vi_view_item_hndl_get_f(window_, item), 0, 0); }
+    bool enabled(int16_t item) { return vi_view_item_hndl_get_f(window_, item)->enable_get_f(); }
+
+    int32_t document_ = -1;
+    pmd_palette_menu_dialog_class* dialog_ = nullptr;
+    int32_t window_ = -1;
+};
+
+TEST_F(PaletteMenuDialog, RemovingTheLastPaletteTurnsBothButtonsOff) {
+    open({"Bend.zvp", "Dip.zvp"});
+    ASSERT_EQ(dialog_->list_get_f()->row_count_get_f(), 2);
+    dialog_->list_get_f()->row_selected_set(1);
+    hit(PMD_ITEM_REMOVE);
+    EXPECT_EQ(labels(document_), (std::vector<std::string>{"Bend.zvp"}));
+    EXPECT_EQ(dialog_->list_get_f()->row_count_get_f(), 1);
+    EXPECT_TRUE(enabled(PMD_ITEM_REMOVE) && enabled(PMD_ITEM_REMOVE_MISSING));
+    hit(PMD_ITEM_REMOVE);
+    EXPECT_TRUE(labels(document_).empty());
+    EXPECT_FALSE(enabled(PMD_ITEM_REMOVE));
+    EXPECT_FALSE(enabled(PMD_ITEM_REMOVE_MISSING));
+}
+
+TEST_F(PaletteMenuDialog, AnEmptyListKeepsItsButtonsUntilTheFirstMessage) {
+    open({});
+    EXPECT_TRUE(enabled(PMD_ITEM_REMOVE) && enabled(PMD_ITEM_REMOVE_MISSING));
+    hit(PMD_ITEM_REMOVE_MISSING);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_FALSE(enabled(PMD_ITEM_REMOVE) || enabled(PMD_ITEM_REMOVE_MISSING));
+}
+
+TEST_F(PaletteMenuDialog, RemovingMissingPalettesWhenAllArePresentChangesNothing) {
+    open({"Bend.zvp", "Dip.zvp", "Keep.zvp"});
+    dialog_->list_get_f()->row_selected_set(2);
+    hit(PMD_ITEM_REMOVE_MISSING);
+    EXPECT_EQ(labels(document_).size(), 3u);
+    EXPECT_EQ(dialog_->list_get_f()->row_selected_get_f(), 2) << "the list was not shown again";
+    std::filesystem::remove(folder_ + "/Dip.zvp");
+    hit(PMD_ITEM_REMOVE_MISSING);
+    EXPECT_EQ(labels(document_), (std::vector<std::string>{"Bend.zvp", "Keep.zvp"}));
+    EXPECT_EQ(dialog_->list_get_f()->row_count_get_f(), 2);
+}
+
+TEST_F(PaletteMenuDialog, CancelPutsBackEveryPaletteEitherButtonRemoved) {
+    open({"Bend.zvp", "Dip.zvp", "Keep.zvp"});
+    std::filesystem::remove(folder_ + "/Keep.zvp");
+    hit(PMD_ITEM_REMOVE_MISSING);
+    dialog_->list_get_f()->row_selected_set(0);
+    hit(PMD_ITEM_REMOVE);
+    EXPECT_EQ(labels(document_), (std::vector<std::string>{"Dip.zvp"}));
+    escape_key();
+    EXPECT_EQ(dialog_->modal_handle_f(), DIC_ITEM_CANCEL);
+    EXPECT_EQ(labels(document_), (std::vector<std::string>{"Bend.zvp", "Dip.zvp", "Keep.zvp"}));
 }
 
 } // namespace

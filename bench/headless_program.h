@@ -1,0 +1,38 @@
+// The program brought up headless as it starts, for the benches that drive its windows.
+#pragma once
+
+#include <cstdint>
+
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
+#include "dance/dance_document.h"
+#include "documents/document.h"
+#include "file/file_formats.h"
+#include "gen/fraction.h"
+#include "host/events/events.h"
+#include "host/screen/screen.h"
+#include "platform/dialog.h"
+#include "platform/window.h"
+#include "quaternion/matrix_stack.h"
+#include "skeleton/joint_map_list.h"
+#include "skeleton/skeleton_file.h"
+#include "view_framework/view_windows.h"
+
+// The managers, a headless screen of width x height, the window, dialog and document managers,
+// the dance and skeleton document kinds and the skeleton services, in start-up's order.
+inline void bench_headless_program_start(int16_t width, int16_t height, const char* title) {
+    em_error_mgr_initialize_e();
+    mm_memory_mgr_initialize();
+    um_initialize();
+    fr_fraction_math_init_e();
+    hs_screen_open_e(HS_BACKEND_HEADLESS, width, height, title);
+    he_events_initialize();
+    wm_initialize();
+    dm_initialize();
+    vw_initialize();
+    dc_initialize();
+    fm_file_kind_formats_register();
+    dnd_dance_document_initialize();
+    sdc_skeleton_document_initialize();
+    sjm_skeleton_services_install();
+}

@@ -1,0 +1,326 @@
+#include "file_browser/job_window.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/error_manager.h"
+#include "core/strings.h"
+#include "documents/document.h"
+#include "external_code_interface/job_document.h"
+#include "file/file_formats.h"
+#include "file_browser/file_browser_window.h"
+#include "platform/standard_dialogs.h"
+#include "view_framework/buttons.h"
+#include "view_framework/directory_combo_box.h"
+#include "view_framework/simple_controls.h"
+#include "view_framework/text_view.h"
+#include "view_framework/view_item_functions.h"
+#include "view_framework/view_windows.h"
+
+namespace {
+
+constexpr int32_t kJobPathSize = 257;
+constexpr int32_t kJobStatusCount = 5;
+constexpr const char* kJobCancelQuestion = "Cancel or Continue Exporting?";
+
+// The job's share of its range done, in percent: the start where no value was reported yet,
+// 0 for an empty range.
+int32_t job_percentage_f(int32_t start, int32_t end, int32_t value) {
+    if (value == -1) value = start;
+    if (end == start) return 0;
+    return int32_t(int64_t(value - start) * 100 / (int64_t(end) - start));
+}
+
+int32_t job_window_create_f(int32_t document, int16_t kind, const char* title, const gm_2d_rect_type* rect) {
+    const int32_t window = vw_view_window_create_f(kind, document, rect, 0, title);
+    if (window != -1) vw_view_window_show(window);
+    return window;
+}
+
+void job_item_visible_set(vic_view_item_class* item, bool visible) {
+    if (!item || item->visable_get_f() == visible) return;
+    if (visible)
+        item->show();
+    else
+        item->hide();
+}
+
+} // namespace
+
+// ---- the panel ----
+
+jpp_job_preview_panel_class* jpp_job_preview_panel_class::job_preview_panel_create_f(ve_view_class* parent, int16_t id,
+                                                                                     int16_t kind, int16_t top,
+                                                                                     int16_t left, int16_t bottom,
+                                                                                     int16_t right) {
+    auto* panel = new jpp_job_preview_panel_class;
+    if (panel->job_preview_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f()) {
+        panel->dispose();
+        return nullptr;
+    }
+    return panel;
+}
+
+bool jpp_job_preview_panel_class::job_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
+                                                           int16_t top, int16_t left, int16_t bottom, int16_t right) {
+    read_ = false;
+    job_ = -1;
+    return file_panel_init_e(parent, id, kind, top, left, bottom, right);
+}
+
+bool jpp_job_preview_panel_class::create_e() {
+    const auto label = [this](int16_t id, int16_t top, int16_t left, int16_t bottom, int16_t right, int32_t text) {
+        return txv_text_view::text_view_create_with_string_resource_f(this, id, top, left, bottom, right, text);
+    };
+    const auto combo = [this](int16_t id, int16_t top, int16_t left, int16_t bottom, int16_t right) {
+        return dcb_directory_combo_box_class::directory_combo_box_create_f(this, id, top, left, bottom, right);
+    };
+    // Made in item order; the first that fails ends the creation.
+    if (!(idle_item_ = txv_text_view::text_view_create_f(this, JPP_ITEM_IDLE, 0, 10, 15, 60, ""))) return true;
+    if (!label(JPP_ITEM_OTHER_LABEL, 20, 10, 35, 60, JPP_STRING_OTHER_LABEL)) return true;
+    if (!(other_ = combo(JPP_ITEM_OTHER, 20, 65, 43, 285))) return true;
+    if (!(source_ = combo(JPP_ITEM_SOURCE, 20, 365, 43, 585))) return true;
+    if (!label(JPP_ITEM_DESTINATION_LABEL, 48, 10, 63, 60, JPP_STRING_DESTINATION_LABEL)) return true;
+    if (!(destination_ = combo(JPP_ITEM_DESTINATION, 48, 65, 71, 285))) return true;
+    if (!label(JPP_ITEM_APPLICATION_LABEL, 76, 290, 91, 360, JPP_STRING_APPLICATION_LABEL)) return true;
+    if (!(application_ = txv_text_view::text_view_create_f(this, JPP_ITEM_APPLICATION, 76, 365, 122, 785, "")))
+        return true;
+    if (!(status_label_ = label(JPP_ITEM_STATUS_LABEL, 76, 10, 91, 60, JPP_STRING_STATUS_LABEL))) return true;
+    if (!(status_ = txv_text_view::text_view_create_f(this, JPP_ITEM_STATUS, 76, 65, 91, 285, ""))) return true;
+    if (!(error_label_ = label(JPP_ITEM_ERROR_LABEL, 96, 10, 111, 60, JPP_STRING_ERROR_LABEL))) return true;
+    if (!(error_ = txv_text_view::text_view_create_f(this, JPP_ITEM_ERROR, 96, 65, 111, 285, ""))) return true;
+    if (!(progress_ = inb_indicator_bar_class::indicator_bar_create_f(this, JPP_ITEM_PROGRESS, 96, 10, 116, 205, 0, 0)))
+        return true;
+    char title[256] = {};
+    st_string_get_f(title, JPP_STRING_CANCEL);
+    if (!(cancel_ = btn_button_class::button_create_f(this, JPP_ITEM_CANCEL, 96, 215, 116, 285, title, BTN_KIND_PLAIN,
+                                                      true)))
+        return true;
+    // Items 10 to 13 share one row: what the status calls for is shown later.
+    progress_->hide();
+    cancel_->hide();
+    error_->hide();
+    error_label_->hide();
+    return em_error_occurred_f();
+}
+
+bool jpp_job_preview_panel_class::open_f(const FM_FILE_IDENTIFIER_TYPE* file) {
+    fpn_file_panel_class::open_f(file);
+    if (dc_file_document_kind_get_f(file) == DC_KIND_JOB || ffr_file_format_get_f(file) == JOB_DATA_KIND)
+        return read_f();
+    close();
+    hide();
+    return false;
+}
+
+void jpp_job_preview_panel_class::close() {
+    if (!read_) return;
+    read_ = false;
+    // Only the panel's reference goes: the job's window and its executor keep theirs.
+    document_release(job_);
+    job_ = -1;
+}
+
+bool jpp_job_preview_panel_class::read_f() {
+    FM_FILE_IDENTIFIER_TYPE file{};
+    file_identifier_get(&file);
+    const int32_t job = document_open_f(&file);
+    document_change_f(job);
+    if (job != -1) read_ = true;
+    return true;
+}
+
+bool jpp_job_preview_panel_class::document_change_f(int32_t id) {
+    if (id == -1) {
+        close();
+        vi_view_item_idle_clear(idle_item_);
+    } else if (id != job_) {
+        close();
+        job_ = id;
+        if (!em_error_occurred_f()) items_setup();
+        vi_view_item_idle_set(idle_item_, 0);
+        read_ = true;
+    }
+    em_error_reset();
+    return true;
+}
+
+void jpp_job_preview_panel_class::items_setup() {
+    if (job_ == -1) return;
+    FM_FILE_IDENTIFIER_TYPE file{};
+    if (job_job_source_file_get_f(job_, &file, 0)) source_->current_file_change_f(&file);
+    if (job_job_property_file_get_f(job_, &file, JOB_FILE_OTHER, 0)) {
+        other_->current_file_change_f(&file);
+    } else {
+        char text[kJobPathSize] = {};
+        job_job_property_string_get_f(job_, JOB_PROPERTY_OTHER_TEXT, 0, text);
+        other_->empty_list();
+        other_->row_append_string_f(text);
+        other_->value_set(0);
+    }
+    if (job_job_destination_file_get_f(job_, &file, 0)) destination_->current_file_change_f(&file);
+    char path[kJobPathSize] = {};
+    if (job_job_execution_application_get_f(job_, &file)) fm_file_identifier_path_text_get_f(&file, path, kJobPathSize);
+    application_->string_set_e(path);
+
+    const int32_t status = job_job_status_get_f(job_);
+    if (status == JOB_STARTED) {
+        job_item_visible_set(cancel_, true);
+        int32_t start = -1, end = -1;
+        job_job_progress_range_get_f(job_, &start, &end);
+        if (start != -1) {
+            if (progress_->max_get_f() != end || progress_->min_get_f() != start) progress_->range_change(start, end);
+            job_item_visible_set(progress_, true);
+            const int32_t value = job_job_progress_value_get_f(job_);
+            if (value != -1 && value != progress_->value_get_f()) progress_->value_change(value);
+        }
+    } else {
+        job_item_visible_set(progress_, false);
+        job_item_visible_set(cancel_, false);
+    }
+    if (status == JOB_ERROR) {
+        job_item_visible_set(error_, true);
+        job_item_visible_set(error_label_, true);
+        char text[kJobPathSize] = {};
+        job_job_property_string_get_f(job_, JOB_PROPERTY_ERROR_TEXT, 0, text);
+        error_->string_set_e(text);
+    } else {
+        job_item_visible_set(error_, false);
+        job_item_visible_set(error_label_, false);
+    }
+    // A status no job report makes (a damaged file) has no name.
+    if (status >= 0 && status < kJobStatusCount)
+        status_->string_resource_set_e(JPP_STRING_STATUS + status);
+    else
+        status_->string_set_e("");
+    em_error_reset();
+}
+
+void jpp_job_preview_panel_class::title_get(char* text) {
+    text[0] = 0;
+    if (job_ == -1) return;
+    char state[256] = {};
+    status_->string_get(state, sizeof state);
+    int32_t start = -1, end = -1;
+    job_job_progress_range_get_f(job_, &start, &end);
+    if (job_job_status_get_f(job_) == JOB_STARTED && start != -1)
+        std::snprintf(state, sizeof state, " %ld%s",
+                      long(job_percentage_f(start, end, job_job_progress_value_get_f(job_))), "%");
+    char name[256] = {};
+    FM_FILE_IDENTIFIER_TYPE destination{};
+    if (job_job_destination_file_get_f(job_, &destination, 0)) fmi_file_identifier_name_get_f(&destination, name, 256);
+    std::snprintf(text, 256, " %s - %s", name, state);
+    em_error_reset();
+}
+
+void jpp_job_preview_panel_class::idle() {
+    fpn_file_panel_class::idle();
+    if (!visable_get_f() || !read_) return;
+    close();
+    read_f();
+    em_error_reset();
+    read_ = true;
+}
+
+void jpp_job_preview_panel_class::place_show(dcb_directory_combo_box_class* combo) {
+    auto* browser = fbw_file_browser_window_class::file_browser_get_f();
+    const int32_t row = combo->row_selected_get_f();
+    FM_FILE_IDENTIFIER_TYPE place{}, inner{};
+    if (!browser || combo->row_kind_get_f(row) != DCB_ROW_FILE || !combo->file_get_f(&place, row)) return;
+    browser->open_f(&place);
+    if (combo->file_get_f(&inner, row - 1)) browser->file_select_f(&inner);
+}
+
+int32_t jpp_job_preview_panel_class::childs_message_f(ve_view_class* sender, int32_t, intptr_t) {
+    if (sender == other_ || sender == source_ || sender == destination_) {
+        place_show(static_cast<dcb_directory_combo_box_class*>(sender));
+    } else if (sender == cancel_ && job_ != -1) {
+        const int32_t job = job_;
+        job_job_cancel_f(job);
+        // The filter may have closed the job, and with it this panel's window.
+        const int32_t window = vw_view_window_find_f(job, JOB_WINDOW_KIND, -2, 0);
+        if (auto* w = vw_view_window_obj_get_f(window)) w->close_f(true);
+    }
+    return 0;
+}
+
+void jpp_job_preview_panel_class::dispose() {
+    close();
+    fpn_file_panel_class::dispose();
+}
+
+// ---- the window ----
+
+vwc_view_window_class* jbw_job_window_class::jbw_job_window_class_new_f() { return new jbw_job_window_class; }
+
+bool jbw_job_window_class::create_e() {
+    panel_ = jpp_job_preview_panel_class::job_preview_panel_create_f(this, 0, JPP_VIEW_KIND, 0, 0, 0, 0);
+    if (em_error_occurred_f()) return true;
+    if (!panel_) return false;
+    gm_2d_rect_type items{};
+    panel_->childrens_bounds_get(&items);
+    size_set(JBW_WINDOW_WIDTH, int16_t(items.bottom + 10));
+    FM_FILE_IDENTIFIER_TYPE file{};
+    dc_document_file_identifier_get_f(document_id_get_f(), &file);
+    panel_->file_identifier_set(&file);
+    panel_->document_change_f(document_id_get_f());
+    return false;
+}
+
+void jbw_job_window_class::idle() {
+    // While the panel lets go of the job and reads it again, the window stands for no document:
+    // a failed read frees the slot it took with every window of that id.
+    document_id_set(-1);
+    vwc_view_window_class::idle();
+    if (!panel_) return;
+    document_id_set(panel_->document_id_get_f());
+    // A job file that could not be read leaves the title as it was.
+    char title[VW_TITLE_SIZE] = {};
+    panel_->title_get(title);
+    if (title[0]) title_set(title);
+    em_error_reset();
+}
+
+bool jbw_job_window_class::close_f(bool ask) {
+    const int32_t job = document_id_get_f();
+    if (job != -1 && panel_) {
+        const int32_t status = job_job_status_get_f(job);
+        if (ask && (status == JOB_PENDING || status == JOB_STARTED) && di_continue_alert_do_f(kJobCancelQuestion))
+            return false;
+        if (job_job_delete_when_complete_get_f(job)) {
+            // A job read afresh is a copy apart from its file: the job file shown goes as well.
+            FM_FILE_IDENTIFIER_TYPE shown{};
+            panel_->file_identifier_get(&shown);
+            panel_->document_id_set(-1);
+            document_id_set(-1);
+            job_job_delete(job);
+            if (fm_file_exists_f(&shown) && dc_file_document_kind_get_f(&shown) == DC_KIND_JOB)
+                fm_file_delete_e(&shown);
+            em_error_reset();
+        }
+    }
+    return vwc_view_window_class::close_f(ask);
+}
+
+bool jbw_job_window_class::file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* file) {
+    const int32_t job = panel_ ? panel_->job_get_f() : -1;
+    if (job == -1) return false;
+    if (job_job_status_get_f(job) == JOB_COMPLETED)
+        job_job_destination_file_get_f(job, file, 0);
+    else
+        panel_->file_identifier_get(file);
+    return true;
+}
+
+int32_t jbw_job_window_class::childs_message_f(ve_view_class*, int32_t, intptr_t) { return 0; }
+
+void jbw_job_window_class::dispose() {
+    if (panel_) panel_->document_id_set(-1);
+    panel_ = nullptr;
+    vwc_view_window_class::dispose();
+}
+
+void jbw_job_window_install() {
+    vwt_class_function_new_install(VW_WINDOW_KIND_JOB, jbw_job_window_class::jbw_job_window_class_new_f);
+    job_document_hooks.install({job_window_create_f});
+}

@@ -1,0 +1,103 @@
+// The file browser drawn on the SDL2 backend (offscreen driver): side by side with a dance of
+// two dancers selected and playing in its preview, then stacked; saved as PNGs in the build
+// folder. The preview must show the dancers: their coloured clothes are counted in it.
+#include "support/screenshot_path.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "dance/dancer_frame.h"
+#include "file_browser/animation_preview_panel.h"
+#include "file_browser/file_browser_window.h"
+#include "file_browser/file_panel.h"
+#include "file_browser_fixture.h"
+#include "host/gfx2d/gfx2d.h"
+#include "platform/graphics_manager.h"
+
+namespace {
+
+class BrowserScreenshot : public FileBrowserTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        FileBrowserTest::SetUp();
+        gm_skeleton_services_install();
+        fbw_file_browser_install();
+    }
+    hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
+
+    // Lets idle time play a little, then draws and saves the screen; its pixels.
+    std::vector<uint32_t> shot(const char* name) {
+        EventRecord event{};
+        for (int i = 0; i < 40; ++i) {
+            if (he_event_next_wait_f(HE_EVERY_EVENT, &event, 1, nullptr))
+                ev_event_dispatch_f(&event, 0);
+            else
+                ev_event_dispatch_f(&event, 0);
+        }
+        hs_screen_present();
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
+        EXPECT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(pixels.data()), kWidth * 4));
+        const std::string path = zv_screenshot_path(name);
+        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(pixels.data())};
+        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        return pixels;
+    }
+    fbw_file_browser_window_class* browser(const gm_2d_rect_type& r) {
+        const int32_t id = vw_view_window_create_f(VW_WINDOW_KIND_FILE_BROWSER, -1, &r, 0, "File Browser");
+        EXPECT_GE(id, 0);
+        vw_view_window_show(id);
+        vw_view_window_select(id);
+        vw_view_window_layer_maintain_do();
+        return dynamic_cast<fbw_file_browser_window_class*>(vw_view_window_obj_get_f(id));
+    }
+    // Pixels of the preview's view in a dancer's clothes: strongly coloured, where the stage
+    // and its backdrop are grey here.
+    static int figure_pixels(const std::vector<uint32_t>& pixels, fbw_file_browser_window_class* w) {
+        auto* panel = dynamic_cast<app_animation_preview_panel_class*>(w->preview_panel_get_f()->current_panel_get_f());
+        if (!panel || !panel->main_view_get_f()) return 0;
+        gm_2d_rect_type view{}, content{};
+        panel->main_view_get_f()->bounds_get(&view);
+        vw_view_window_screen_rect_get(w->id_get_f(), &content);
+        int count = 0;
+        for (int v = content.top + view.top; v < content.top + view.bottom && v < kHeight; ++v)
+            for (int h = content.left + view.left; h < content.left + view.right && h < kWidth; ++h) {
+                const uint32_t p = pixels[size_t(v) * kWidth + size_t(h)];
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                if (std::max({r, g, b}) - std::min({r, g, b}) > 60) ++count;
+            }
+        return count;
+    }
+};
+
+TEST_F(BrowserScreenshot, SideBySideWithADancePlayingThenStacked) {
+    // One dancer walks across the stage behind the other.
+    DT_DATA_HNDL walker = dancer_add();
+    dancer_add();
+    ASSERT_TRUE(drf_dancer_frame_location_set(walker, 0, -1.0f, 1.0f, 1));
+    ASSERT_TRUE(drf_dancer_frame_location_set(walker, 600, 1.0f, 1.0f, 1));
+    const FM_FILE_IDENTIFIER_TYPE dance = dance_saved("Two Dancers.zva");
+    std::filesystem::create_directories(path("More Dances"));
+    vw_view_window_dispose(window_);
+    window_ = -1;
+    const FM_FILE_IDENTIFIER_TYPE files = file("");
+    fbw_file_browser_window_class* w = browser({40, 20, 600, 1000});
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->open_f(&files));
+    ASSERT_TRUE(w->file_select_f(&dance));
+    auto* shown = dynamic_cast<app_animation_preview_panel_class*>(w->preview_panel_get_f()->current_panel_get_f());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->playing_f());
+    std::vector<uint32_t> pixels = shot("file_browser_side_by_side.png");
+    EXPECT_TRUE(shown->playing_f()) << "ten seconds of dance still play";
+    EXPECT_GT(figure_pixels(pixels, w), 2000) << "the dancers are drawn in the preview";
+    vw_view_window_dispose(w->id_get_f());
+
+    w = browser({40, 20, 740, 420});
+    ASSERT_TRUE(w->open_f(&files));
+    ASSERT_TRUE(w->file_select_f(&dance));
+    pixels = shot("file_browser_stacked.png");
+    EXPECT_GT(figure_pixels(pixels, w), 500) << "the dancers are drawn in the preview";
+}
+
+} // namespace
