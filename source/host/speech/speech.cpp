@@ -3,6 +3,7 @@
 #include <espeak-ng/espeak_ng.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -59,8 +60,12 @@ struct speech_engine {
     std::mutex lock;
     std::condition_variable wake;
     std::deque<speech_job> jobs;
-    bool stopping = false;
+    std::atomic<bool> stopping = false; // cuts the text being synthesised too
+    // The synthesis thread runs only while channels exist, so a program that never speaks
+    // (or a process forked from it) holds no thread of ours, and the last channel's disposal
+    // joins it. Main thread only.
     std::thread worker;
+    int32_t channels = 0;
     synthesis_position position; // worker thread only
 };
 
@@ -74,7 +79,7 @@ int synthesis_callback(short* wav, int count, espeak_EVENT*) {
     synthesis_position& p = engine->position;
     HSP_CHANNEL_STATE& c = *p.job->state;
     std::lock_guard<std::mutex> guard(c.lock);
-    if (c.disposed || c.text_number != p.job->text_number) return 1; // cut: stop synthesising
+    if (c.disposed || c.text_number != p.job->text_number || engine->stopping) return 1; // cut: stop synthesising
     if (!wav || count <= 0) return 0;
     std::vector<int16_t> frames;
     const int64_t end = (p.in + count) * HA_SOUND_RATE / engine->sample_rate;
@@ -153,8 +158,21 @@ speech_engine* engine_get() {
     engine->sample_rate = espeak_ng_GetSampleRate();
     voices_list();
     engine->present = engine->sample_rate > 0;
-    if (engine->present) engine->worker = std::thread(synthesis_run);
     return engine;
+}
+
+// Ends the synthesis thread once its current text is cut (its channel is disposed by now)
+// and drops the jobs of disposed channels still queued.
+void worker_stop() {
+    if (!engine->worker.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(engine->lock);
+        engine->stopping = true;
+        engine->jobs.clear();
+    }
+    engine->wake.notify_one();
+    engine->worker.join();
+    engine->stopping = false;
 }
 
 } // namespace
@@ -183,6 +201,8 @@ HSP_CHANNEL* hsp_channel_create_f(int32_t voice_index) {
         delete channel;
         return nullptr;
     }
+    if (!engine->worker.joinable()) engine->worker = std::thread(synthesis_run);
+    ++engine->channels;
     ha_audio_open_e(); // without a device the dummy driver stands in; without that, silence
     return channel;
 }
@@ -195,6 +215,7 @@ void hsp_channel_dispose(HSP_CHANNEL* channel) {
     }
     ha_audio_stream_clear(channel->state->stream);
     delete channel;
+    if (engine && --engine->channels == 0) worker_stop();
 }
 
 int16_t hsp_channel_rate_set(HSP_CHANNEL* channel, float words_per_minute) {
@@ -238,14 +259,7 @@ int16_t hsp_channel_continue(HSP_CHANNEL* channel) {
 
 void hsp_speech_shutdown() {
     if (!engine) return;
-    if (engine->worker.joinable()) {
-        {
-            std::lock_guard<std::mutex> guard(engine->lock);
-            engine->stopping = true;
-        }
-        engine->wake.notify_one();
-        engine->worker.join();
-    }
+    worker_stop();
     delete engine;
     engine = nullptr;
 }

@@ -41,6 +41,6 @@ int16_t hsp_channel_prepare(HSP_CHANNEL* channel, const std::string& text);
 // Lets the readied text be heard (what is still being synthesised follows as it comes). 0;
 // nothing for a null channel or when nothing is readied.
 int16_t hsp_channel_continue(HSP_CHANNEL* channel);
-// Ends the synthesis thread (channels must be gone); the next use starts again, reading
-// ESPEAK_DATA_PATH and the voices anew.
+// Forgets the synthesiser's state (channels must be gone); the next use starts again, reading
+// ESPEAK_DATA_PATH and the voices anew. The synthesis thread runs only while a channel exists.
 void hsp_speech_shutdown();

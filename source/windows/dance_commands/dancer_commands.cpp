@@ -144,8 +144,8 @@ int32_t menu_window_f(bool need_selection) {
 }
 
 bool figure_menu_built[2] = {false, false};
-bool voice_menu_built = false;
 constexpr int16_t kDefaultVoiceItem = 1;
+constexpr int16_t kVoiceMenuFixedItems = 2; // the default voice and a line
 
 // Whether a dancer of the dance may be given a voice: sound on, talking notes on, speech
 // present, nothing playing.
@@ -542,7 +542,8 @@ uint8_t drc_dancer_voice_command_function_f(int16_t menu, int16_t item, char pha
     if (window == -1) return 0;
     selected_class s(window);
     if (!voice_wanted_f(s.document)) return 0;
-    if (!voice_menu_built) {
+    // Built once: the installed voices follow the fixed items.
+    if (mn_menu_item_count_get_f(menu) <= kVoiceMenuFixedItems) {
         const int16_t count = tts_voices_count_get_f();
         for (int16_t i = 1; i <= count; ++i) {
             TTS_VOICE_SPEC_TYPE spec{};
@@ -552,14 +553,13 @@ uint8_t drc_dancer_voice_command_function_f(int16_t menu, int16_t item, char pha
                 mn_item_string_set(menu, mn_menu_item_count_get_f(menu), voice.name);
             }
         }
-        voice_menu_built = true;
     }
     if (phase == CM_PHASE_RUN) {
         // Item 1 is the default voice: an empty description, which no installed voice matches.
         TTS_VOICE_SPEC_TYPE spec{};
         TTS_VOICE_DESCRIPTION_TYPE voice{};
         if (item != kDefaultVoiceItem &&
-            !(tts_voice_get_by_index_f(int16_t(item - 2), &spec) && tts_voice_description_get_f(&spec, &voice)))
+            !(tts_voice_get_by_index_f(int16_t(item - kVoiceMenuFixedItems), &spec) && tts_voice_description_get_f(&spec, &voice)))
             return 0;
         for (DT_DATA_HNDL dancer : s.dancers) dr_dancer_voice_descrition_set_e(dancer, &voice);
         dc_document_changed_set(s.document);

@@ -218,11 +218,14 @@ DT_DATA_HNDL mdc_movie_dialog_label_class::cd_param_hndl_get_f() {
     if (!record) return DT_DATA_HNDL();
     DT_DATA_HNDL label = dt_data_field_hndl_get_f(record, MDC_LABEL_KIND);
     if (mdc_label_current_f(label)) return label;
-    if (!label)
-        return dt_data_element_add_without_template_f(record, -1, MDC_LABEL_KIND, sizeof(MDC_CD_LABEL_TYPE), 0,
-                                                      DT_ELEMENT_KIND_NULL)
-                   ? dt_data_field_hndl_get_f(record, MDC_LABEL_KIND)
-                   : DT_DATA_HNDL();
+    if (!label) {
+        if (!dt_data_element_add_without_template_f(record, -1, MDC_LABEL_KIND, sizeof(MDC_CD_LABEL_TYPE), 0,
+                                                    DT_ELEMENT_KIND_NULL))
+            return DT_DATA_HNDL();
+        label = dt_data_field_hndl_get_f(record, MDC_LABEL_KIND);
+        mdc_label_of(label)->header.version = MDC_LABEL_VERSION;
+        return label;
+    }
     // An older record: its texts move behind the header, which gets its own fields back.
     char first[MDC_LABEL_TEXT_LENGTH + 1], second[MDC_LABEL_TEXT_LENGTH + 1];
     mdc_cd_labels_get_f(label, first, second);

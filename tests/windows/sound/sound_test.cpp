@@ -3,23 +3,27 @@
 #include "../stage/stage_fixture.h"
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "core/environment_state.h"
+#include "core/utilities.h"
 #include "dance/dance.h"
 #include "dance/dance_animate.h"
 #include "dance/dance_timer.h"
 #include "dance/dancer_frame.h"
+#include "dance_commands/dance_commands.h"
 #include "dance_commands/dancer_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "host/audio/audio.h"
 #include "host/speech/speech.h"
-#include "platform/menu.h"
-#include "core/environment_state.h"
-#include "dance_commands/dance_commands.h"
 #include "movies/quicktime_utilities.h"
+#include "platform/menu.h"
 #include "sound/sound.h"
 #include "timers/timer_quicktime_movie.h"
 
@@ -43,14 +47,17 @@ protected:
         da_sound_hooks.reset();
         StageTest::TearDown();
     }
-    // As the menus ask: for the front window and its dance.
-    uint8_t enabled(int16_t command) { return cm_command_do_f(command, 0, -1, CM_PHASE_ENABLE); }
+    // As the menus show it after an enabling pass.
+    static uint8_t enabled(int16_t command) {
+        cm_commands_enable_handle();
+        cm_commands_enable_handle_do();
+        return cm_command_enable_get_f(command);
+    }
 
     DT_DATA_HNDL dancer_{};
 };
 
-// Not passing yet (the branch resumes here).
-TEST_F(Sound, DISABLED_MuteTurnsTheSoundCommandsOffAndPlaysOnTheTickClock) {
+TEST_F(Sound, MuteTurnsTheSoundCommandsOffAndPlaysOnTheTickClock) {
     ASSERT_TRUE(tts_text_to_speech_present_f());
     ASSERT_FALSE(dnt_dance_timer_kind_set_e(document_, TIM_KIND_QUICKTIME_MOVIE));
     const struct {
@@ -150,8 +157,7 @@ TEST_F(Sound, AVoiceNameOverSixtyTwoCharactersIsCut) {
     std::filesystem::remove_all(data);
 }
 
-// Not passing yet (the branch resumes here).
-TEST_F(Sound, DISABLED_WithoutSpeechDataTheVoiceCommandsAreOff) {
+TEST_F(Sound, WithoutSpeechDataTheVoiceCommandsAreOff) {
     const std::filesystem::path empty = std::filesystem::temp_directory_path() / ("zv_no_voices_" + std::to_string(getpid()));
     std::filesystem::create_directories(empty);
     snd_sound_exit();
@@ -204,9 +210,52 @@ bool sound_loud(const std::vector<int16_t>& samples) {
     return std::any_of(samples.begin(), samples.end(), [](int16_t s) { return s > 1000 || s < -1000; });
 }
 
+// Playback in these tests runs on the virtual clock: a tick passes at every second reading (a
+// frame step reads it about twice), and the loop ends, as at a click, once the dance has shown
+// `stop_frame`. Each frame's first showing is noted with the soundtrack's time then.
+struct PlayClock {
+    static inline int32_t window = -1;
+    static inline void* soundtrack = nullptr;
+    static inline int32_t stop_frame = INT32_MAX;
+    static inline uint32_t readings = 0;
+    static inline std::vector<std::pair<int32_t, int32_t>> shown; // frame, soundtrack time (600 a second)
+    static inline bool (*events)(uint16_t, bool, UT_EVENT_TYPE*) = nullptr;
+
+    // The window's playback, null once it has ended.
+    static const DA_ANIMATE_DATA_TYPE_STRUCT* playing() {
+        DT_DATA_HNDL data = dw_dance_window_animate_data_get_f(window);
+        return data ? da_animate_data_get_f(data) : nullptr;
+    }
+    static void install(int32_t playing_window, void* movie) {
+        window = playing_window;
+        soundtrack = movie;
+        stop_frame = INT32_MAX;
+        shown.clear();
+        UT_UTILITY_HOOKS clock = ut_utility_hooks.get();
+        events = clock.event_get;
+        clock.ticks_get = [] {
+            if (++readings % 2 == 0) hs_headless_ticks_advance(1);
+            const int32_t frame = playing() ? playing()->last_drawn_frame : -1;
+            if (frame >= 0 && (shown.empty() || frame > shown.back().first))
+                shown.emplace_back(frame, soundtrack ? tqm_movie_hooks.get().time_get(soundtrack) : 0);
+            return hs_ticks_f();
+        };
+        clock.event_get = [](uint16_t mask, bool take, UT_EVENT_TYPE* out) {
+            if (!take && playing() && playing()->last_drawn_frame >= stop_frame) return true;
+            return events(mask, take, out);
+        };
+        ut_utility_hooks.install(clock);
+    }
+    // Plays on until the dance has shown `frame`; the frame it stopped at, -1 when it ended.
+    static int32_t play_to(int32_t frame) {
+        stop_frame = frame;
+        for (int i = 0; i < 20 && playing() && playing()->last_drawn_frame < frame; ++i) ev_event_handle_e(0);
+        return playing() ? playing()->last_drawn_frame : -1;
+    }
+};
+
 // Played through the stage, a note is silent until its frame and heard after it.
-// Not passing yet (the branch resumes here).
-TEST_F(Sound, DISABLED_ANoteIsHeardAfterItsFrame) {
+TEST_F(Sound, ANoteIsHeardAfterItsFrame) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / ("zv_note_" + std::to_string(getpid()));
     ha_audio_close();
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -220,23 +269,21 @@ TEST_F(Sound, DISABLED_ANoteIsHeardAfterItsFrame) {
     ASSERT_EQ(cm_command_do_f(kSoundPlay, 0, window_, CM_PHASE_RUN), 1);
     DT_DATA_HNDL playing = dw_dance_window_animate_data_get_f(window_);
     ASSERT_TRUE(playing);
-    while (da_animate_data_get_f(playing)->current_frame < kNoteFrame - 1) {
-        hs_headless_ticks_advance(2); // a frame at 30 a second
-        turns(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // synthesis runs meanwhile
-        ASSERT_EQ(dw_dance_window_animate_data_get_f(window_), playing);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PlayClock::install(window_, nullptr);
+    // The check for a click comes every ten ticks: stopped a few frames short of the note.
+    const int32_t before = PlayClock::play_to(kNoteFrame - 8);
+    ASSERT_GE(before, kNoteFrame - 8);
+    ASSERT_LT(before, kNoteFrame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // synthesis and the device run meanwhile
     EXPECT_FALSE(sound_loud(sound_disk_samples(file))) << "nothing before the note's frame";
+    const int32_t after = PlayClock::play_to(kNoteFrame);
+    ASSERT_GE(after, kNoteFrame);
     bool heard = false;
     for (int i = 0; i < 100 && !heard; ++i) {
-        hs_headless_ticks_advance(2);
-        turns(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         heard = sound_loud(sound_disk_samples(file));
     }
     EXPECT_TRUE(heard);
-    EXPECT_GE(da_animate_data_get_f(playing)->current_frame, kNoteFrame);
     cm_command_do_f(kSoundStop, 0, window_, CM_PHASE_RUN);
     ha_audio_close();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -268,17 +315,20 @@ void wav_write(const std::filesystem::path& file, int seconds) {
     }
 }
 
-// At 1800 frames a minute a dance with a soundtrack shows frame N when the soundtrack is N/30 s
-// in, within a tick.
-// Not passing yet (the branch resumes here).
-TEST_F(Sound, DISABLED_TheDanceKeepsInStepWithItsSoundtrack) {
+// At 1800 frames a minute a dance with a soundtrack shows each frame N first when the soundtrack
+// is N/30 s on from where the dance began, within a tick.
+TEST_F(Sound, TheDanceKeepsInStepWithItsSoundtrack) {
     const int32_t version = en_quick_time_version;
     en_quick_time_version = qtu_movies_enter_f();
     const std::filesystem::path wav = std::filesystem::temp_directory_path() / ("zv_track_" + std::to_string(getpid()) + ".wav");
     wav_write(wav, 4);
     FM_FILE_IDENTIFIER_TYPE track;
     fmi_file_identifier_null_set(&track);
-    ASSERT_EQ(hf_path_to_folder(wav.parent_path().string(), track.volume_ref_num, track.directory_id), 0);
+    int16_t volume = 0;
+    int32_t folder = 0;
+    ASSERT_EQ(hf_path_to_folder(wav.parent_path().string(), volume, folder), 0);
+    track.volume_ref_num = volume;
+    track.directory_id = folder;
     fmi_file_identifier_name_set_f(&track, wav.filename().c_str());
     ASSERT_TRUE(dnc_dance_timer_quicktime_set_f(document_, &track));
     location_set(dancer_, 100, 1.0f, 0.0f);
@@ -292,17 +342,13 @@ TEST_F(Sound, DISABLED_TheDanceKeepsInStepWithItsSoundtrack) {
     ASSERT_EQ(clock->kind, TIM_KIND_QUICKTIME_MOVIE);
     void* movie = static_cast<TQM_TIMER_QUICKTIME_MOVIE_TYPE*>(clock->data)->movie;
     ASSERT_NE(movie, nullptr);
-    int32_t checked = 0;
-    for (int step = 0; step < 60 && dw_dance_window_animate_data_get_f(window_) == playing; ++step) {
-        hs_headless_ticks_advance(step % 3 == 0 ? 1 : 2);
-        turns(1);
-        const int32_t frame = da_animate_data_get_f(playing)->last_drawn_frame;
-        if (frame < 0) continue;
-        const int32_t time = tqm_movie_hooks.get().time_get(movie); // 600 a second
-        EXPECT_NEAR(time, frame * 20, 10) << "frame " << frame;
-        ++checked;
-    }
-    EXPECT_GT(checked, 30);
+    PlayClock::install(window_, movie);
+    PlayClock::play_to(INT32_MAX);
+    const auto& shown = PlayClock::shown;
+    ASSERT_GT(shown.size(), 90u);
+    EXPECT_EQ(shown.front().first, 0);
+    for (const auto& [frame, time] : shown)
+        EXPECT_NEAR(time - shown.front().second, frame * 20, 10) << "frame " << frame; // a tick is 10
     cm_command_do_f(kSoundStop, 0, window_, CM_PHASE_RUN);
     std::filesystem::remove(wav);
     en_quick_time_version = version;

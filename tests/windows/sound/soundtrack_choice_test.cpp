@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/menu_hooks.h"
 #include "dance/dance_timer.h"
 #include "documents/document.h"
 #include "file/file_formats.h"
@@ -20,10 +21,17 @@
 
 namespace {
 
+constexpr int16_t kSoundMenu = 38;
+
 class Soundtrack : public StageTest, public TempFolder {
 protected:
     void SetUp() override {
         StageTest::SetUp();
+        // The Sound menu's items carry the check marks, as the program's menus set them.
+        mn_menu_load(kSoundMenu);
+        MNH_MENU_HOOKS menus{};
+        menus.item_check = [](int16_t menu, int16_t item, bool checked) { mn_item_check(menu, item, checked); };
+        mnh_menu_hooks.install(menus);
         folder_make("zv-soundtrack");
         for (const char* name : {"a.wav", "b.mid", "tune.wav", "track1.cdda"}) write(name, "x");
         saved_version_ = en_quick_time_version;
@@ -32,6 +40,7 @@ protected:
     }
     void TearDown() override {
         en_quick_time_version = saved_version_;
+        mnh_menu_hooks.reset();
         folder_remove();
         StageTest::TearDown();
     }
@@ -52,7 +61,8 @@ protected:
     }
     bool checked(int16_t command) {
         int16_t menu = 0, item = 0;
-        cm_command_do_f(command, 0, window_, CM_PHASE_ENABLE);
+        cm_commands_enable_handle();
+        cm_commands_enable_handle_do();
         return cm_command_menu_find_f(command, &menu, &item) && mn_item_mark_get_f(menu, item) != 0;
     }
     static void tab_key() { key(SDL_SCANCODE_TAB, SDLK_TAB); }
@@ -60,8 +70,7 @@ protected:
     int32_t saved_version_ = 0;
 };
 
-// Not passing yet (the branch resumes here).
-TEST_F(Soundtrack, DISABLED_WithoutOneTheChooserOpensAndCancelChangesNothing) {
+TEST_F(Soundtrack, WithoutOneTheChooserOpensAndCancelChangesNothing) {
     escape_key();
     run(SND_COMMAND_SOUNDTRACK_MOVIE);
     EXPECT_EQ(soundtrack_name(), "");
@@ -92,8 +101,7 @@ TEST_F(Soundtrack, TheMidiChooserListsMidiFilesOnly) {
 }
 
 // No audio CD here: CD mode opens the chooser where it always opens.
-// Not passing yet (the branch resumes here).
-TEST_F(Soundtrack, DISABLED_CdModeWithoutACdOpensTheChooserAtItsUsualPlace) {
+TEST_F(Soundtrack, CdModeWithoutACdOpensTheChooserAtItsUsualPlace) {
     FM_FILE_IDENTIFIER_TYPE cd{};
     EXPECT_FALSE(mdc_find_cd_f(&cd));
     type("tune.wav");
@@ -104,8 +112,7 @@ TEST_F(Soundtrack, DISABLED_CdModeWithoutACdOpensTheChooserAtItsUsualPlace) {
 }
 
 // A CD track asks for its labels; they survive saving and reopening the dance.
-// Not passing yet (the branch resumes here).
-TEST_F(Soundtrack, DISABLED_ACdTrackIsLabelledAndItsLabelsAreSaved) {
+TEST_F(Soundtrack, ACdTrackIsLabelledAndItsLabelsAreSaved) {
     type("track1.cdda");
     return_key();
     text_type("Bolero");
@@ -123,7 +130,7 @@ TEST_F(Soundtrack, DISABLED_ACdTrackIsLabelledAndItsLabelsAreSaved) {
 
     const FM_FILE_IDENTIFIER_TYPE saved = file("labelled.zva");
     ASSERT_FALSE(dc_document_save_as_file_e(document_, &saved));
-    const int32_t reopened = dc_document_read_f(&saved, 0);
+    const int32_t reopened = dc_document_read_f(&saved, FM_READ_ONLY); // the saved dance holds the file
     ASSERT_NE(reopened, -1);
     DT_DATA_HNDL p = dnt_dance_timer_kind_param_hndl_get_f(reopened, TIM_KIND_QUICKTIME_MOVIE);
     ASSERT_TRUE(mdc_cd_labels_get_f(dt_data_field_hndl_get_f(p, MDC_LABEL_KIND), first, second));
