@@ -61,6 +61,7 @@ CM_COMMAND_ENTRY_TYPE dance_entries[] = {
     {DNC_COMMAND_FRAME_RATE, dn_command_function_frame_rate_set_f, 0, 0},
     {SND_COMMAND_TALKING_NOTES, dnc_command_function_talking_notes_f, 1, 0},
     {SND_COMMAND_SOUNDTRACK_CD, fc_command_function_movie_f, 1, 0},
+    {SND_COMMAND_NO_SOUNDTRACK, fc_command_function_no_soundtrack, 1, 0},
     {SND_COMMAND_MUTE, dnc_command_function_mute, 1, 0},
     {SND_COMMAND_SOUNDTRACK_MOVIE, fc_command_function_movie_f, 1, 0},
     {SND_COMMAND_SOUNDTRACK_MIDI, fc_command_function_movie_f, 1, 0},

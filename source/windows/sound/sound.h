@@ -56,6 +56,7 @@ TTS_SPEECH_CHANNEL tts_speech_channel_for_voice_f(const TTS_VOICE_DESCRIPTION_TY
 // ---- Commands ----
 constexpr int16_t SND_COMMAND_MUTE = 153;
 constexpr int16_t SND_COMMAND_SOUNDTRACK_CD = 154;
+constexpr int16_t SND_COMMAND_NO_SOUNDTRACK = 155;
 constexpr int16_t SND_COMMAND_VOICE = 156;
 constexpr int16_t SND_COMMAND_TALKING_NOTES = 157;
 constexpr int16_t SND_COMMAND_SOUNDTRACK_MOVIE = 158;
@@ -67,7 +68,11 @@ uint8_t dnc_command_function_mute(int16_t command, intptr_t parameter, int32_t t
 uint8_t dnc_command_function_talking_notes_f(int16_t command, intptr_t parameter, int32_t document, char phase);
 
 // Ends speech synthesis (at quit).
-void snd_sound_exit();// 154, 158, 279: the dance's soundtrack from an audio CD track, a movie or sound file, or a
+void snd_sound_exit();
+// 155: the dance plays on the tick clock again (its soundtrack kept for a later choice); off
+// while playing; checked while the dance has no soundtrack clock.
+uint8_t fc_command_function_no_soundtrack(int16_t command, intptr_t parameter, int32_t document, char phase);
+// 154, 158, 279: the dance's soundtrack from an audio CD track, a movie or sound file, or a
 // MIDI file (a file identifier as parameter sets it at once); off while muted or playing; the
 // item naming the dance's soundtrack is checked.
 uint8_t fc_command_function_movie_f(int16_t command, intptr_t parameter, int32_t document, char phase);

@@ -70,6 +70,19 @@ uint8_t dnc_command_function_talking_notes_f(int16_t command, intptr_t, int32_t 
     return enabled ? 1 : 0;
 }
 
+uint8_t fc_command_function_no_soundtrack(int16_t command, intptr_t, int32_t document, char phase) {
+    if (!snd_handled_phase(phase)) return CM_PHASE_NOT_HANDLED;
+    if (dc_document_kind_get_f(document) != DC_KIND_DANCE) return 0;
+    const bool enabled = !snd_playing_f();
+    if (phase == CM_PHASE_RUN && enabled && dnt_dance_timer_kind_get_f(document) != TIM_KIND_TICKS) {
+        dnt_dance_timer_kind_set_e(document, TIM_KIND_TICKS);
+        dc_document_changed_set(document);
+        cm_commands_enable_handle();
+    }
+    cm_command_check_set(command, dnt_dance_timer_kind_get_f(document) == TIM_KIND_TICKS);
+    return enabled ? 1 : 0;
+}
+
 uint8_t fc_command_function_movie_f(int16_t command, intptr_t parameter, int32_t document, char phase) {
     if (!snd_handled_phase(phase)) return CM_PHASE_NOT_HANDLED;
     if (dc_document_kind_get_f(document) != DC_KIND_DANCE) return 0;

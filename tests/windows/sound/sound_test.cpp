@@ -354,4 +354,44 @@ TEST_F(Sound, TheDanceKeepsInStepWithItsSoundtrack) {
     en_quick_time_version = version;
 }
 
+// Quitting while a dancer speaks a note and the soundtrack plays, in the order the quit takes:
+// the documents close (the playback and its speech channels end), speech ends, then the sound
+// device closes; nothing waits on the synthesis thread, and speech starts afresh afterwards.
+TEST_F(Sound, QuittingWhileANoteIsSpokenAndTheSoundtrackPlaysEnds) {
+    const int32_t version = en_quick_time_version;
+    en_quick_time_version = qtu_movies_enter_f();
+    const std::filesystem::path wav = std::filesystem::temp_directory_path() / ("zv_quit_" + std::to_string(getpid()) + ".wav");
+    wav_write(wav, 4);
+    FM_FILE_IDENTIFIER_TYPE track;
+    fmi_file_identifier_null_set(&track);
+    int16_t volume = 0;
+    int32_t folder = 0;
+    ASSERT_EQ(hf_path_to_folder(wav.parent_path().string(), volume, folder), 0);
+    track.volume_ref_num = volume;
+    track.directory_id = folder;
+    fmi_file_identifier_name_set_f(&track, wav.filename().c_str());
+    ASSERT_TRUE(dnc_dance_timer_quicktime_set_f(document_, &track));
+    ASSERT_FALSE(drf_dancer_frame_note_set_e(dancer_, 2, std::string(200, 'a').c_str(), 0, 1));
+    location_set(dancer_, 600, 1.0f, 0.0f);
+    dn_dance_frame_rate_set(document_, 1800);
+    dn_dance_number_of_frames_update_f(document_);
+    ASSERT_EQ(cm_command_do_f(kSoundPlay, 0, window_, CM_PHASE_RUN), 1);
+    PlayClock::install(window_, nullptr);
+    ASSERT_GE(PlayClock::play_to(4), 4) << "the note is being spoken";
+
+    // As the quit's clean-up: every window, then every document.
+    for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
+        if (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, true);
+    EXPECT_EQ(dw_dance_window_animate_data_get_f(window_), DT_DATA_HNDL()) << "the playback ended with its dance";
+    snd_sound_exit();
+    qtu_movies_exit();
+    EXPECT_EQ(ha_audio_queued_frames_f(), 0) << "the device is closed";
+
+    TTS_SPEECH_CHANNEL again = tts_speech_channel_create_f(nullptr);
+    EXPECT_NE(again, nullptr);
+    tts_speech_channel_dispose(again);
+    std::filesystem::remove(wav);
+    en_quick_time_version = version;
+}
+
 } // namespace

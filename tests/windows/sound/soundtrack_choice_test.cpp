@@ -86,10 +86,18 @@ TEST_F(Soundtrack, WithoutOneTheChooserOpensAndCancelChangesNothing) {
     EXPECT_TRUE(checked(SND_COMMAND_SOUNDTRACK_MOVIE));
     EXPECT_TRUE(checked(SND_COMMAND_SOUNDTRACK_MIDI)) << "any file not a CD track";
     EXPECT_FALSE(checked(SND_COMMAND_SOUNDTRACK_CD));
+    EXPECT_FALSE(checked(SND_COMMAND_NO_SOUNDTRACK));
 
     // With a soundtrack the choose dialog comes first; Cancel there keeps it.
     escape_key();
     EXPECT_EQ(run(SND_COMMAND_SOUNDTRACK_MOVIE), 1);
+    EXPECT_EQ(soundtrack_name(), "tune.wav");
+
+    // No Soundtrack: the tick clock again, the file kept for the next choice.
+    ASSERT_EQ(run(SND_COMMAND_NO_SOUNDTRACK), 1);
+    EXPECT_EQ(dnt_dance_timer_kind_get_f(document_), TIM_KIND_TICKS);
+    EXPECT_TRUE(checked(SND_COMMAND_NO_SOUNDTRACK));
+    EXPECT_FALSE(checked(SND_COMMAND_SOUNDTRACK_MOVIE));
     EXPECT_EQ(soundtrack_name(), "tune.wav");
 }
 
