@@ -394,4 +394,42 @@ TEST_F(Sound, QuittingWhileANoteIsSpokenAndTheSoundtrackPlaysEnds) {
     en_quick_time_version = version;
 }
 
+// A MIDI soundtrack without a SoundFont keeps its time by its tempo map: two seconds long, a
+// time set inside it holds, one past its end stops at the end.
+TEST_F(Sound, AMidiSoundtrackKeepsItsTimeSilently) {
+    const std::filesystem::path midi = std::filesystem::temp_directory_path() / ("zv_track_" + std::to_string(getpid()) + ".mid");
+    const std::vector<uint8_t> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 26,
+                                        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 60, 100, 0x87, 0x40, 0x80, 60, 0,
+                                        0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x83, 0x60, 0xFF, 0x2F, 0x00};
+    std::ofstream(midi, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    setenv("ZV_SOUNDFONT", "", 1);
+    FM_FILE_IDENTIFIER_TYPE track;
+    fmi_file_identifier_null_set(&track);
+    int16_t volume = 0;
+    int32_t folder = 0;
+    ASSERT_EQ(hf_path_to_folder(midi.parent_path().string(), volume, folder), 0);
+    track.volume_ref_num = volume;
+    track.directory_id = folder;
+    fmi_file_identifier_name_set_f(&track, midi.filename().c_str());
+    const TQM_MOVIE_HOOKS& hooks = tqm_movie_hooks.get();
+    void* movie = hooks.movie_open(&track);
+    ASSERT_NE(movie, nullptr);
+    int32_t start = -1, stop = -1;
+    hooks.time_base_range_get(movie, &start, &stop);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(stop, 1200) << "two seconds at 600 a second";
+    const struct {
+        int32_t set, kept;
+        bool done;
+    } times[] = {{600, 600, false}, {0, 0, false}, {5000, 1200, true}};
+    for (const auto& t : times) {
+        hooks.time_set(movie, t.set);
+        EXPECT_EQ(hooks.time_get(movie), t.kept) << t.set;
+        EXPECT_EQ(hooks.done_f(movie), t.done) << t.set;
+    }
+    hooks.movie_dispose(movie);
+    unsetenv("ZV_SOUNDFONT");
+    std::filesystem::remove(midi);
+}
+
 } // namespace
