@@ -150,6 +150,15 @@ int32_t host_before(int32_t host) {
     return 0;
 }
 
+// The front visible window among the floating windows, or among the others; 0 when none.
+int32_t front_of_class_f(bool floating) {
+    for (int32_t w = hs_window_next_f(0); w != 0; w = hs_window_next_f(w))
+        if (hs_window_visible_f(w) && !hs_window_overlay_f(w) &&
+            (hs_window_frame_get_f(w) == HS_FRAME_FLOATING) == floating)
+            return w;
+    return 0;
+}
+
 } // namespace
 
 hg_port* wm_host_window_port_create_f(int32_t host_window) {
@@ -494,9 +503,12 @@ void wm_window_border_thickness_get(int16_t slot, gm_2d_rect_type* rect) {
 void wm_window_active_set(int16_t slot, bool active) {
     const WM_WINDOW_TYPE* w = wm_window_ptr_get_f(slot);
     if (!w) return;
-    const int32_t front = hs_window_front_f();
+    // Floating windows are activated apart from the others, as the platform's window classes
+    // are: a highlighted palette in front leaves the front document window to be highlighted.
+    const int32_t front = front_of_class_f(hs_window_frame_get_f(w->host_window) == HS_FRAME_FLOATING);
     if (front != 0 && hs_window_hilited_f(front)) return;
-    const bool foreign_front = front != 0 && wm_window_slot_of_host_f(front) < 0;
+    const int32_t top = hs_window_front_f();
+    const bool foreign_front = top != 0 && wm_window_slot_of_host_f(top) < 0;
     hs_window_hilite_set(w->host_window, active && !foreign_front);
     mn_window_menu_build();
 }
