@@ -133,9 +133,9 @@ TEST_F(Windows, SelectPlacesWindowsInTheOrderAsked) {
 }
 
 // Floating windows are highlighted apart from the others: a highlighted palette in front does not
-// keep the front document window from being highlighted (as after a modal dialog has gone), while
-// a highlighted document window in front keeps those behind it as they are, and a dialog outside
-// the slots in front keeps every window unhighlighted.
+// keep the front document window from being highlighted (as after a modal dialog has gone), nor
+// does that window the palette; a highlighted document window in front keeps those behind it as
+// they are, and a dialog outside the slots in front keeps every window unhighlighted.
 TEST_F(Windows, TheFrontWindowOfEachClassIsHighlightedApart) {
     const gm_2d_rect_type r{100, 100, 200, 300};
     const int16_t palette = wm_window_create_f(&r, "palette", 1, 52, 0, 0); // each made behind the others
@@ -162,6 +162,12 @@ TEST_F(Windows, TheFrontWindowOfEachClassIsHighlightedApart) {
     wm_window_active_set(a, true);
     EXPECT_FALSE(wm_window_active_get_f(a)) << "a dialog outside the slots in front";
     hs_window_dispose(dialog);
+
+    wm_window_active_set(a, true);
+    ASSERT_TRUE(wm_window_active_get_f(a));
+    wm_window_select(b, palette); // the palette is the front window: b is selected
+    EXPECT_TRUE(wm_window_active_get_f(b));
+    EXPECT_FALSE(wm_window_active_get_f(a)) << "b took over from the active document window";
 }
 
 TEST_F(Windows, TitleAndMenuRebuilds) {
