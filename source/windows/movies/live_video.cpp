@@ -84,15 +84,12 @@ bool qvv_quicktime_vidio_view_class::quicktime_video_view_init_e(ve_view_class* 
     // No source is no error: the view stays empty and asks for no idle time.
     if (em_error_occurred_f() || hmv_capture_open(&grabber_) != 0) return em_error_occurred_f();
     hmv_capture_size_get(grabber_, &picture_width_, &picture_height_);
-    const int16_t status = hmv_capture_sound_open(grabber_);
+    setup_status_ = hmv_capture_sound_open(grabber_);
     resize();
     // The preview starts only when every channel did.
-    paused_ = status != 0;
+    paused_ = setup_status_ != 0;
     idle_change(true);
-    // Reported for the main loop to show; the view stays, so that `animate` can start the
-    // pictures alone.
-    if (status != 0) em_error_report(status, EM_MANAGER_PLATFORM);
-    return false;
+    return em_error_occurred_f();
 }
 
 void qvv_quicktime_vidio_view_class::dispose() {
@@ -287,11 +284,17 @@ wm_window_ptr qvv_quicktime_vidio_view_class::window_get_f() {
 vdw_video_window_class* vdw_video_window_class::video_window_create_f() {
     auto* w = new vdw_video_window_class;
     const int32_t id = w->video_window_init_e();
-    // A failed creation has disposed the window; an error its view reported without failing
-    // (no sound input) leaves it open.
-    if (id < 0) return nullptr;
+    if (id < 0) return nullptr; // disposed by the framework
+    if (em_error_occurred_f()) {
+        w->close_f(false);
+        return nullptr;
+    }
     w->show();
     vw_view_window_select(id);
+    // The view's set-up failing for want of a sound input is reported once the window stands,
+    // so that `animate` can start the pictures alone.
+    if (const int16_t status = w->video_view_get_f()->setup_status_get_f())
+        em_error_report(status, EM_MANAGER_PLATFORM);
     return w;
 }
 
@@ -302,10 +305,7 @@ int32_t vdw_video_window_class::video_window_init_e() {
 bool vdw_video_window_class::create_e() {
     video_view_ = qvv_quicktime_vidio_view_class::quicktime_video_view_create_f(this, VDW_ITEM_VIEW, 0, 0,
                                                                                kVdwViewHeight, 0, 0);
-    if (!video_view_) return true;
-    // An error the view's set-up reported (no sound input) stays for the main loop; the
-    // window is made all the same.
-    const int16_t errors = em_error_count_get_f();
+    if (em_error_occurred_f()) return true;
     int16_t right = 0, bottom = kVdwViewHeight;
     for (const vdw_button_row& row : kVdwButtons) {
         char label[256] = "";
@@ -314,7 +314,7 @@ bool vdw_video_window_class::create_e() {
         else
             st_str_copy_f(label, row.label, sizeof label);
         btn_button_class::button_create_f(this, row.id, row.top, row.left, row.bottom, row.right, label, 0, true);
-        if (em_error_count_get_f() > errors) return true;
+        if (em_error_occurred_f()) return true;
         right = std::max(right, row.right);
         bottom = std::max(bottom, row.bottom);
     }

@@ -35,8 +35,8 @@ public:
                                                                         int16_t right, unsigned char flag);
     // The item (kind 1001); then the source: none is no error (an empty view without idle
     // time). A present one starts previewing when its sound channel opens too; without a sound
-    // input that error is reported and the preview waits for `animate`, the view kept all the
-    // same. Returns whether the item itself failed.
+    // input the preview waits for `animate` and setup_status_get_f keeps the error for the
+    // window to report. Returns the error state.
     bool quicktime_video_view_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,
                                      int16_t right, unsigned char flag);
 
@@ -73,6 +73,8 @@ public:
     bool previewing_f() const { return grabber_ && !paused_; }
     bool sound_channel_present_f() const { return hmv_capture_sound_present_f(grabber_); }
     const HMV_CAPTURE* grabber_get_f() const { return grabber_; }
+    // The set-up's grabber status: 0, or the sound channel's error.
+    int16_t setup_status_get_f() const { return setup_status_; }
     bool recording_f() const { return recording_ != nullptr; }
     int32_t frames_recorded_get_f() const { return frames_recorded_; }
     const std::string& working_path_get_f() const { return working_path_; }
@@ -87,6 +89,7 @@ private:
     int32_t recording_width_{}, recording_height_{};
     int32_t frames_recorded_{};
     bool paused_{};
+    int16_t setup_status_{};
 
     // Sound of the sound channel, taken and dropped (what came while paused).
     void sound_drop();
@@ -100,8 +103,8 @@ private:
 
 class vdw_video_window_class : public vwc_view_window_class {
 public:
-    // A new video window, shown; null when it could not be made (an error the view reported
-    // without failing, no sound input, leaves it open).
+    // A new video window, shown; null after an error. Its view's set-up status (no sound
+    // input) is reported then, the window left open.
     static vdw_video_window_class* video_window_create_f();
     // The window (kind 35, no document, floating, layer 4, hidden at 40, 20, 100, 100); its id
     // or -1.

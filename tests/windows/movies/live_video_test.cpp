@@ -171,6 +171,10 @@ TEST_F(LiveVideo, WithoutASoundInputSetUpReportsAndThePreviewWaitsForAnimate) {
     em_error_reset();
     qvv_quicktime_vidio_view_class* view = video_view();
     ASSERT_NE(view, nullptr) << "the window opens all the same";
+    auto* window = dynamic_cast<vdw_video_window_class*>(view->parent_get_f());
+    ASSERT_NE(window, nullptr);
+    for (int16_t button = VDW_ITEM_ANIMATE; button <= VDW_ITEM_SETTINGS; ++button)
+        EXPECT_NE(window->child_find_f(button), nullptr) << "button " << button;
     EXPECT_TRUE(view->grabber_present_f());
     EXPECT_FALSE(view->sound_channel_present_f());
     EXPECT_FALSE(view->previewing_f()) << "not started";
