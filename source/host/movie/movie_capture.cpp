@@ -139,14 +139,20 @@ bool sound_channel_make(HMV_CAPTURE* c, const AVStream* stream) {
     return true;
 }
 
-// The default sound input of a sound server or device layer, opened not to wait for sound.
+// A device context that never waits for its device: the flag must be set before it opens.
+AVFormatContext* device_context_make() {
+    AVFormatContext* format = avformat_alloc_context();
+    if (format) format->flags |= AVFMT_FLAG_NONBLOCK;
+    return format;
+}
+
+// The default sound input of a sound server or device layer.
 AVFormatContext* sound_input_open() {
     for (const char* kind : {"pulse", "alsa"}) {
         const AVInputFormat* input = av_find_input_format(kind);
-        AVFormatContext* format = nullptr;
-        if (!input || avformat_open_input(&format, "default", input, nullptr) < 0) continue;
-        format->flags |= AVFMT_FLAG_NONBLOCK;
-        return format;
+        AVFormatContext* format = input ? device_context_make() : nullptr;
+        // A failed open frees the context.
+        if (format && avformat_open_input(&format, "default", input, nullptr) == 0) return format;
     }
     return nullptr;
 }
@@ -194,14 +200,14 @@ int16_t hmv_capture_open_with(const HMV_CAPTURE_SETTINGS& settings, HMV_CAPTURE*
     if (!c->file_source && settings.width > 0 && settings.height > 0)
         av_dict_set(&options, "video_size", (std::to_string(settings.width) + "x" + std::to_string(settings.height)).c_str(), 0);
     if (!c->file_source && settings.rate > 0) av_dict_set_int(&options, "framerate", settings.rate, 0);
+    // A camera delivers at its own pace: reads do not wait for it.
+    if (!c->file_source) c->format = device_context_make();
     const int opened = avformat_open_input(&c->format, settings.device.c_str(), input, &options);
     av_dict_free(&options);
     if (opened < 0) {
         delete c;
         return HMV_NO_CAPTURE_ERR;
     }
-    // A camera delivers at its own pace: reads do not wait for it.
-    if (!c->file_source) c->format->flags |= AVFMT_FLAG_NONBLOCK;
     if (avformat_find_stream_info(c->format, nullptr) >= 0)
         c->stream = av_find_best_stream(c->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (c->stream < 0 || !(c->decoder = capture_decoder_open(c->format->streams[c->stream])) ||
