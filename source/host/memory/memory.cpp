@@ -81,9 +81,9 @@ char* kept_take(size_t n) {
 
 // Makes the pages of a big block's first `used` bytes present (all of them when cleared) in
 // one call rather than a fault at a time as they are first written: the kernel finds and clears
-// fresh pages far quicker in one sweep, above all in a virtual machine, where every fault goes
-// through the host. The room beyond stays untouched, so it costs no memory until used. Advice
-// only: a kernel without it faults the pages in as they are written.
+// them in one sweep, and in a virtual machine no fault goes through the host. The room beyond
+// stays untouched, so it costs no memory until used. Advice only: a kernel without it faults
+// the pages in as they are written.
 void big_pages_populate(char* block, size_t n, size_t used) {
 #ifdef MADV_POPULATE_WRITE
     const size_t length = std::min(n, big_size(used));
