@@ -51,8 +51,15 @@
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_file.h"
+#include "sound/sound.h"
 
 namespace {
+
+// At quit: speech stops before the sound device closes.
+void media_exit() {
+    snd_sound_exit();
+    qtu_movies_exit();
+}
 
 constexpr int32_t kScreenWidth = 1280;
 constexpr int32_t kScreenHeight = 800;
@@ -238,7 +245,7 @@ void aps_platform_start(const std::vector<std::string>& files) {
     EN_ENVIRONMENT_SERVICES environment{};
     environment.view_3d_kind_name_get = acc_view_3d_kind_name_get;
     environment.movies_enter_f = qtu_movies_enter_f;
-    environment.movies_exit = qtu_movies_exit;
+    environment.movies_exit = media_exit;
     en_environment_services.install(environment);
     wdm_initialize();
 

@@ -1,12 +1,17 @@
 // Sound out: one SDL2 audio device taking 16-bit stereo samples at HA_SOUND_RATE, queued by
-// the caller ahead of time. When no real device opens, SDL2's dummy driver stands in, so
+// the callers ahead of time on streams that the device mixes (a movie's sound, a soundtrack,
+// each speaking voice). When no real device opens, SDL2's dummy driver stands in, so
 // sound is consumed at the right pace with nothing heard (the tests run so).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int32_t HA_SOUND_RATE = 44100;
 constexpr int16_t HA_NO_DEVICE_ERR = -108; // not even the dummy driver opened
+constexpr int16_t HA_MEMORY_ERR = -108;
+constexpr int16_t HA_FILE_NOT_FOUND_ERR = -43;
+constexpr int16_t HA_NOT_MIDI_ERR = -2048;   // no standard MIDI file
 
 // Opens the device (once; later calls answer at once), paused until sound is queued. 0 or
 // HA_NO_DEVICE_ERR.
@@ -19,5 +24,35 @@ bool ha_audio_queue_f(const int16_t* samples, int32_t frames);
 int32_t ha_audio_queued_frames_f();
 // Drops what is queued.
 void ha_audio_clear();
-// Closes the device (nothing when closed).
+// Closes the device (nothing when closed); every stream's queue is dropped.
 void ha_audio_close();
+
+// A stream of its own, mixed with the others (saturating); the functions above use a built-in
+// one. Null when memory runs out.
+struct HA_STREAM;
+HA_STREAM* ha_audio_stream_create_f();
+// Stops mixing the stream and frees it (null ignored).
+void ha_audio_stream_dispose(HA_STREAM* stream);
+// Queues `frames` stereo frames on the stream; false when the device is not open or the stream null.
+bool ha_audio_stream_queue_f(HA_STREAM* stream, const int16_t* samples, int32_t frames);
+// Stereo frames the stream holds not yet played (0 when closed or null).
+int32_t ha_audio_stream_queued_frames_f(const HA_STREAM* stream);
+// Drops what the stream has queued (null ignored).
+void ha_audio_stream_clear(HA_STREAM* stream);
+
+// ---- MIDI files ----
+// A standard MIDI file read for playing: its length from its own tempo map, and a FluidSynth
+// synthesiser on the General MIDI SoundFont (ZV_SOUNDFONT when set, an empty one meaning none;
+// else the system's). Without a SoundFont it keeps its time and plays silence.
+struct HA_MIDI;
+// 0 and the file, or HA_FILE_NOT_FOUND_ERR, HA_NOT_MIDI_ERR, HA_MEMORY_ERR (and null).
+int16_t ha_midi_open(const std::string& path, HA_MIDI** out);
+// Frees it (null ignored).
+void ha_midi_close(HA_MIDI* midi);
+// Its length in milliseconds, to its last event.
+int32_t ha_midi_duration_f(const HA_MIDI* midi);
+// Whether a SoundFont plays it (false: silent).
+bool ha_midi_audible_f(const HA_MIDI* midi);
+// `frames` stereo frames at HA_SOUND_RATE from frame `from` of the file into out (silence
+// without a SoundFont); rendering goes on where the last call ended, else seeks.
+void ha_midi_sound_get(HA_MIDI* midi, int64_t from_frame, int32_t frames, int16_t* out);

@@ -156,6 +156,7 @@ CM_COMMAND_ENTRY_TYPE camera_entries[] = {
     {DRC_COMMAND_DELETE, dr_command_function_dancer_delete, 1, 0},
     {DRC_COMMAND_SCHEME, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
     {DRC_COMMAND_PIN, drc_dancer_command_function_pin_to_floor, 1, 0},
+    {DRC_COMMAND_VOICE, drc_command_function_voice, 1, 0},
     {DRC_COMMAND_LOCK, drc_dancer_command_function_lock_f, 1, 0},
     {DRC_COMMAND_INTERPOLATION, drc_dancer_command_function_interp_mode_set_f, 1, 0},
     {DRC_COMMAND_HOLD, drc_dancer_command_function_interp_mode_set_f, 1, 0},

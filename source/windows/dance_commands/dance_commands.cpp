@@ -29,6 +29,7 @@
 #include "platform/file_choosers.h"
 #include "printing/dance_print.h"
 #include "printing/print_preview.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -58,6 +59,12 @@ CM_COMMAND_ENTRY_TYPE dance_entries[] = {
     {PP_COMMAND_PRINT_PREVIEW, pp_command_function_print_preview, 1, 0},
     {DW_COMMAND_SYNCHRONIZE_WINDOWS, dw_dance_window_command_function_synchronize_windows, 1, 0},
     {DNC_COMMAND_FRAME_RATE, dn_command_function_frame_rate_set_f, 0, 0},
+    {SND_COMMAND_TALKING_NOTES, dnc_command_function_talking_notes_f, 1, 0},
+    {SND_COMMAND_SOUNDTRACK_CD, fc_command_function_movie_f, 1, 0},
+    {SND_COMMAND_NO_SOUNDTRACK, fc_command_function_no_soundtrack, 1, 0},
+    {SND_COMMAND_MUTE, dnc_command_function_mute, 1, 0},
+    {SND_COMMAND_SOUNDTRACK_MOVIE, fc_command_function_movie_f, 1, 0},
+    {SND_COMMAND_SOUNDTRACK_MIDI, fc_command_function_movie_f, 1, 0},
     {DNC_COMMAND_STOP, dn_command_function_dance_animate_stop, 1, 0},
     {DNC_COMMAND_CONTINUOUS_PLAY, dn_command_function_continuous_play, 1, 0},
     {DNC_COMMAND_STAY_AT_LAST_FRAME, dn_command_function_stay_at_last_frame, 1, 0},

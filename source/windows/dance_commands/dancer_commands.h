@@ -21,6 +21,7 @@ enum : int16_t {
     DRC_COMMAND_JOINT_COLOUR = 123,
     DRC_COMMAND_SCHEME = 125,
     DRC_COMMAND_PIN = 134,
+    DRC_COMMAND_VOICE = 156,
     DRC_COMMAND_SKELETON_INFO = 159,
     DRC_COMMAND_SKELETON_INFO_ALL = 160,
     DRC_COMMAND_REST_ORIENTATIONS = 161,
@@ -38,7 +39,7 @@ enum : int16_t {
 };
 
 // Menus served here: figure types of the selected dancers, line widths, drawing modes,
-// colours, figure types of a new dancer, locked dancers.
+// colours, figure types of a new dancer, locked dancers, voices.
 enum : int16_t {
     DRC_MENU_FIGURE = 7,
     DRC_MENU_FIGURE_TYPE = 13,
@@ -48,6 +49,7 @@ enum : int16_t {
     DRC_MENU_COLOUR_SCHEME = 26,
     DRC_MENU_FIGURE_NEW = 32,
     DRC_MENU_UNLOCK = 48,
+    DRC_MENU_VOICE = 39,
 };
 constexpr int16_t DRC_FIGURE_MENU_UNLOCK_ITEM = 12;
 constexpr int16_t DRC_STRING_COLOUR_PROMPT = 16203;
@@ -72,6 +74,9 @@ uint8_t dr_command_function_dancer_attributes_popup_menu_enable_handle(int16_t c
                                                                       int32_t window, char phase);
 // 134: pinning to the floor, the first selected dancer's state inverted for all selected.
 uint8_t drc_dancer_command_function_pin_to_floor(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 156: the item holding the voice submenu: on with a selected dancer, sound not muted, the
+// dance's talking notes on, speech present and no dance playing.
+uint8_t drc_command_function_voice(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 181: locking, as 134; locked dancers leave the selection.
 uint8_t drc_dancer_command_function_lock_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 194-197, 267: the selected dancers' interpolation (hold, linear, spline, Laban linear).
@@ -90,10 +95,13 @@ uint8_t dr_dancer_menu_command_function_figure_type_f(int16_t menu, int16_t item
 uint8_t dr_dancer_menu_command_function_figure_new_f(int16_t menu, int16_t item, char phase);
 uint8_t dr_dancer_menu_command_function_attributes_f(int16_t menu, int16_t item, char phase);
 uint8_t dr_dancer_menu_command_function_unlock_f(int16_t menu, int16_t item, char phase);
+// Voices: item 1 the default voice, the installed voices from item 3 (appended on first use);
+// each selected dancer's voice checked; phase 1 gives the selected dancers the item's voice.
+uint8_t drc_dancer_voice_command_function_f(int16_t menu, int16_t item, char phase);
 // Appends the name of every built-in figure file to the menu.
 void dnc_figure_type_menu_build(int16_t menu);
 // Builds the two figure-type menus again (after a figure file was saved among them).
 void drc_model_menus_rebuild();
 
-// Installs the menu functions of menus 13, 14, 15, 16, 32 and 48.
+// Installs the menu functions of menus 13, 14, 15, 16, 32, 39 and 48.
 void drc_dancer_menus_install();

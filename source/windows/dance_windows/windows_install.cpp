@@ -24,6 +24,7 @@
 #include "platform/graphics_manager.h"
 #include "printing/dance_print.h"
 #include "printing/print_preview.h"
+#include "sound/sound.h"
 #include "stage/stage_window.h"
 #include "timeline/timeline_window.h"
 #include "widgets/widgets_install.h"
@@ -96,5 +97,6 @@ void wi_windows_install() {
     joint_map_window_install();
     fbw_file_browser_install();
     qm_movies_install();
+    snd_sound_install();
     ckd_command_key_dialog_install();
 }

@@ -262,6 +262,7 @@ CM_COMMAND_ENTRY_TYPE body_entries[] = {
     {DNC_COMMAND_TIMELINE_WINDOW, dn_command_function_dance_window_new, 1, 0},
     {DNC_COMMAND_STAGE_WINDOW, dn_command_function_dance_window_new, 1, 0},
     {DRC_COMMAND_PIN, drc_dancer_command_function_pin_to_floor, 1, 0},
+    {DRC_COMMAND_VOICE, drc_command_function_voice, 1, 0},
     {DRC_COMMAND_COLOUR, dr_command_function_dancer_color_set, 1, 0},
     {DRC_COMMAND_DELETE, dr_command_function_dancer_delete, 1, 0},
     {DRC_COMMAND_SCHEME_DANCER, dr_command_function_dancer_color_scheme_set, 1, 0},

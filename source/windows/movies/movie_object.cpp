@@ -4,37 +4,10 @@
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
-#include "timers/timer_quicktime_movie.h"
 
 namespace {
 
 constexpr int32_t kQmcGuard = 1;
-
-qmc_quicktime_movie_class* qmc_of(void* movie) { return static_cast<qmc_quicktime_movie_class*>(movie); }
-
-// The clock's movie: an object with its images off.
-void* qmc_clock_open(const FM_FILE_IDENTIFIER_TYPE* file) {
-    qmc_quicktime_movie_class* object = qmc_quicktime_movie_class::create_and_open_f(file);
-    if (object) object->vidio_enable_set(false);
-    return object;
-}
-void qmc_clock_dispose(void* movie) {
-    if (movie) qmc_of(movie)->dispose();
-}
-MovieType* qmc_clock_movie(void* movie) { return qmc_of(movie)->movie_get_f(); }
-int32_t qmc_clock_scale(void*) { return HMV_TIME_SCALE; }
-int32_t qmc_clock_rate(void* movie) { return hmv_player_rate_get_f(qmc_clock_movie(movie)); }
-int32_t qmc_clock_preferred_rate(void* movie) { return hmv_player_preferred_rate_get_f(qmc_clock_movie(movie)); }
-void qmc_clock_range(void* movie, int32_t* start, int32_t* stop) {
-    *start = 0;
-    *stop = hmv_player_duration_get_f(qmc_clock_movie(movie));
-}
-int32_t qmc_clock_time(void* movie) { return hmv_player_time_get_f(qmc_clock_movie(movie)); }
-void qmc_clock_time_set(void* movie, int32_t time) { hmv_player_time_set(qmc_clock_movie(movie), time); }
-bool qmc_clock_done(void* movie) { return hmv_player_done_f(qmc_clock_movie(movie)); }
-void qmc_clock_idle(void* movie, int32_t) { hmv_player_task(qmc_clock_movie(movie), qtu_milliseconds_get_f()); }
-void qmc_clock_start(void* movie) { hmv_player_start(qmc_clock_movie(movie)); }
-void qmc_clock_stop(void* movie) { hmv_player_stop(qmc_clock_movie(movie)); }
 
 } // namespace
 
@@ -131,21 +104,4 @@ bool qmc_quicktime_movie_class::save_as_f(const FM_FILE_IDENTIFIER_TYPE* file) {
     if (!written) return false;
     movie_change(written, 0, 0);
     return true;
-}
-
-void qmc_movie_clock_install() {
-    TQM_MOVIE_HOOKS hooks{};
-    hooks.movie_open = qmc_clock_open;
-    hooks.movie_dispose = qmc_clock_dispose;
-    hooks.time_scale_get = qmc_clock_scale;
-    hooks.rate_get = qmc_clock_rate;
-    hooks.preferred_rate_get = qmc_clock_preferred_rate;
-    hooks.time_base_range_get = qmc_clock_range;
-    hooks.time_get = qmc_clock_time;
-    hooks.time_set = qmc_clock_time_set;
-    hooks.done_f = qmc_clock_done;
-    hooks.idle = qmc_clock_idle;
-    hooks.start = qmc_clock_start;
-    hooks.stop = qmc_clock_stop;
-    tqm_movie_hooks.install(hooks);
 }

@@ -54,5 +54,3 @@ private:
 // Writes the movie as a self-contained movie file (an existing one replaced) and answers the
 // written movie (the caller's); null with the error reported, action 1 and the file's name.
 MovieType* qmc_movie_flatten_f(const MovieType* movie, const FM_FILE_IDENTIFIER_TYPE* file);
-// The movie-clock hooks of a dance's soundtrack, on movie objects.
-void qmc_movie_clock_install();

@@ -417,7 +417,6 @@ void qm_movies_install() {
     qmw_quicktime_movie_window_command_table.active = 1;
     ct_command_table_directory_install(CT_QMW_QUICKTIME_MOVIE_WINDOW_COMMAND_TABLE,
                                        &qmw_quicktime_movie_window_command_table);
-    qmc_movie_clock_install();
     DRT_MOVIE_TEXTURE_HOOKS textures{};
     textures.pixmap_frame_set = qix_quicktime_pixmap_frame_set_f;
     drt_movie_texture_hooks.install(textures);

@@ -196,6 +196,7 @@ CM_COMMAND_ENTRY_TYPE stage_entries[] = {
     {DRC_COMMAND_TRANSFER_MODE, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
     {DRC_COMMAND_SCHEME, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
     {DRC_COMMAND_PIN, drc_dancer_command_function_pin_to_floor, 1, 0},
+    {DRC_COMMAND_VOICE, drc_command_function_voice, 1, 0},
     {DRC_COMMAND_SKELETON_INFO, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
     {DRC_COMMAND_SKELETON_INFO_ALL, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
     {DRC_COMMAND_REST_ORIENTATIONS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},

@@ -1,0 +1,265 @@
+#include "host/speech/speech.h"
+
+#include <espeak-ng/espeak_ng.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "host/audio/audio.h"
+
+// A channel's state, shared with the synthesis jobs that write into it, so a channel disposed
+// mid-synthesis is freed only when its last job lets go.
+struct HSP_CHANNEL_STATE {
+    std::mutex lock;
+    HA_STREAM* stream = nullptr;
+    uint32_t text_number = 0; // the readied text; samples of older texts are dropped
+    bool released = false;    // the readied text may be heard
+    bool disposed = false;
+    std::vector<int16_t> held; // stereo frames of the readied text not yet released
+    ~HSP_CHANNEL_STATE() { ha_audio_stream_dispose(stream); }
+};
+
+struct HSP_CHANNEL {
+    std::shared_ptr<HSP_CHANNEL_STATE> state;
+    int32_t voice;
+    float rate = HSP_RATE_NORMAL;
+};
+
+namespace {
+
+struct speech_job {
+    std::shared_ptr<HSP_CHANNEL_STATE> state;
+    uint32_t text_number;
+    std::string text;
+    std::string voice; // espeak-ng's name of the voice
+    int rate;
+};
+
+// The job being synthesised, read by the synthesis callback on the same thread.
+struct synthesis_position {
+    speech_job* job = nullptr;
+    int64_t in = 0;  // source samples taken
+    int64_t out = 0; // stereo frames made
+};
+
+struct speech_engine {
+    bool started = false, present = false;
+    int sample_rate = 0;
+    std::vector<HSP_VOICE> voices;
+    std::vector<std::string> voice_names; // espeak-ng's names, in voice order
+    std::string default_voice;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<speech_job> jobs;
+    std::atomic<bool> stopping = false; // cuts the text being synthesised too
+    // The synthesis thread runs only while channels exist, so a program that never speaks
+    // (or a process forked from it) holds no thread of ours, and the last channel's disposal
+    // joins it. Main thread only.
+    std::thread worker;
+    int32_t channels = 0;
+    synthesis_position position; // worker thread only
+};
+
+speech_engine* engine = nullptr;
+// espeak-ng is started once a run and never ended: its termination waits for a thread of its
+// own that synchronous mode never started. A later start only points it at its data again.
+bool espeak_started = false;
+
+// The samples at HA_SOUND_RATE in stereo, nearest sample, continuing the job's position.
+int synthesis_callback(short* wav, int count, espeak_EVENT*) {
+    synthesis_position& p = engine->position;
+    HSP_CHANNEL_STATE& c = *p.job->state;
+    std::lock_guard<std::mutex> guard(c.lock);
+    if (c.disposed || c.text_number != p.job->text_number || engine->stopping) return 1; // cut: stop synthesising
+    if (!wav || count <= 0) return 0;
+    std::vector<int16_t> frames;
+    const int64_t end = (p.in + count) * HA_SOUND_RATE / engine->sample_rate;
+    for (; p.out < end; ++p.out) {
+        const int16_t s = wav[std::clamp<int64_t>(p.out * engine->sample_rate / HA_SOUND_RATE - p.in, 0, count - 1)];
+        frames.push_back(s);
+        frames.push_back(s);
+    }
+    p.in += count;
+    if (c.released)
+        ha_audio_stream_queue_f(c.stream, frames.data(), int32_t(frames.size() / 2));
+    else
+        c.held.insert(c.held.end(), frames.begin(), frames.end());
+    return 0;
+}
+
+void synthesis_run() {
+    for (;;) {
+        speech_job job;
+        {
+            std::unique_lock<std::mutex> guard(engine->lock);
+            engine->wake.wait(guard, [] { return engine->stopping || !engine->jobs.empty(); });
+            if (engine->stopping) return;
+            job = std::move(engine->jobs.front());
+            engine->jobs.pop_front();
+        }
+        {
+            std::lock_guard<std::mutex> guard(job.state->lock);
+            if (job.state->disposed || job.state->text_number != job.text_number) continue;
+        }
+        engine->position = {&job, 0, 0};
+        if (espeak_SetVoiceByName(job.voice.c_str()) != EE_OK) espeak_SetVoiceByName(engine->default_voice.c_str());
+        espeak_SetParameter(espeakRATE, job.rate, 0);
+        espeak_Synth(job.text.c_str(), job.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+        engine->position = {};
+    }
+}
+
+// Whether the folder named by ESPEAK_DATA_PATH holds espeak-ng's data (true when unset).
+bool data_path_usable(const char* path) {
+    if (!path) return true;
+    std::error_code error;
+    const std::filesystem::path folder(path);
+    return std::filesystem::exists(folder / "espeak-ng-data" / "phontab", error) ||
+           std::filesystem::exists(folder / "phontab", error);
+}
+
+void voices_list() {
+    const espeak_VOICE** list = espeak_ListVoices(nullptr);
+    for (int i = 0; list && list[i]; ++i) {
+        engine->voices.push_back({list[i]->name ? list[i]->name : "", list[i]->gender, list[i]->age});
+        engine->voice_names.push_back(engine->voices.back().name);
+    }
+    const auto english = std::find(engine->voice_names.begin(), engine->voice_names.end(), "English (Great Britain)");
+    engine->default_voice = english != engine->voice_names.end() ? *english : "en";
+}
+
+speech_engine* engine_get() {
+    if (engine) return engine;
+    engine = new (std::nothrow) speech_engine;
+    if (!engine) return nullptr;
+    engine->started = true;
+    const char* path = std::getenv("ESPEAK_DATA_PATH");
+    if (!data_path_usable(path)) return engine;
+    espeak_ng_InitializePath(path);
+    if (!espeak_started) {
+        espeak_ng_ERROR_CONTEXT context = nullptr;
+        if (espeak_ng_Initialize(&context) != ENS_OK) {
+            espeak_ng_ClearErrorContext(&context);
+            return engine;
+        }
+        if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK) return engine;
+        espeak_SetSynthCallback(synthesis_callback);
+        espeak_started = true;
+    }
+    engine->sample_rate = espeak_ng_GetSampleRate();
+    voices_list();
+    engine->present = engine->sample_rate > 0;
+    return engine;
+}
+
+// Ends the synthesis thread once its current text is cut (its channel is disposed by now)
+// and drops the jobs of disposed channels still queued.
+void worker_stop() {
+    if (!engine->worker.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(engine->lock);
+        engine->stopping = true;
+        engine->jobs.clear();
+    }
+    engine->wake.notify_one();
+    engine->worker.join();
+    engine->stopping = false;
+}
+
+} // namespace
+
+bool hsp_speech_present_f() {
+    const speech_engine* e = engine_get();
+    return e && e->present;
+}
+
+int32_t hsp_voice_count_f() { return hsp_speech_present_f() ? int32_t(engine->voices.size()) : 0; }
+
+bool hsp_voice_get_f(int32_t index, HSP_VOICE* out) {
+    if (index < 0 || index >= hsp_voice_count_f()) return false;
+    *out = engine->voices[size_t(index)];
+    return true;
+}
+
+HSP_CHANNEL* hsp_channel_create_f(int32_t voice_index) {
+    if (!hsp_speech_present_f()) return nullptr;
+    auto* channel = new (std::nothrow) HSP_CHANNEL;
+    if (!channel) return nullptr;
+    channel->state = std::make_shared<HSP_CHANNEL_STATE>();
+    channel->state->stream = ha_audio_stream_create_f();
+    channel->voice = voice_index >= 0 && voice_index < hsp_voice_count_f() ? voice_index : -1;
+    if (!channel->state->stream) {
+        delete channel;
+        return nullptr;
+    }
+    if (!engine->worker.joinable()) engine->worker = std::thread(synthesis_run);
+    ++engine->channels;
+    ha_audio_open_e(); // without a device the dummy driver stands in; without that, silence
+    return channel;
+}
+
+void hsp_channel_dispose(HSP_CHANNEL* channel) {
+    if (!channel) return;
+    {
+        std::lock_guard<std::mutex> guard(channel->state->lock);
+        channel->state->disposed = true;
+    }
+    ha_audio_stream_clear(channel->state->stream);
+    delete channel;
+    if (engine && --engine->channels == 0) worker_stop();
+}
+
+int16_t hsp_channel_rate_set(HSP_CHANNEL* channel, float words_per_minute) {
+    if (!channel) return HSP_PARAM_ERR;
+    channel->rate = std::clamp(words_per_minute, HSP_RATE_MIN, HSP_RATE_MAX);
+    return 0;
+}
+
+float hsp_channel_rate_get_f(const HSP_CHANNEL* channel) { return channel ? channel->rate : 0.0f; }
+
+int16_t hsp_channel_prepare(HSP_CHANNEL* channel, const std::string& text) {
+    if (!channel) return 0;
+    HSP_CHANNEL_STATE& c = *channel->state;
+    uint32_t number;
+    {
+        std::lock_guard<std::mutex> guard(c.lock);
+        number = ++c.text_number;
+        c.released = false;
+        c.held.clear();
+    }
+    ha_audio_stream_clear(c.stream);
+    const std::string& voice = channel->voice >= 0 ? engine->voice_names[size_t(channel->voice)] : engine->default_voice;
+    {
+        std::lock_guard<std::mutex> guard(engine->lock);
+        engine->jobs.push_back({channel->state, number, text, voice, int(channel->rate)});
+    }
+    engine->wake.notify_one();
+    return 0;
+}
+
+int16_t hsp_channel_continue(HSP_CHANNEL* channel) {
+    if (!channel) return 0;
+    HSP_CHANNEL_STATE& c = *channel->state;
+    std::lock_guard<std::mutex> guard(c.lock);
+    if (c.text_number == 0 || c.released) return 0;
+    c.released = true;
+    ha_audio_stream_queue_f(c.stream, c.held.data(), int32_t(c.held.size() / 2));
+    c.held.clear();
+    return 0;
+}
+
+void hsp_speech_shutdown() {
+    if (!engine) return;
+    worker_stop();
+    delete engine;
+    engine = nullptr;
+}

@@ -1,0 +1,113 @@
+// The sound commands of a dance: Mute, Talking Notes and the soundtrack choices.
+#include "sound/sound.h"
+
+#include "core/command_manager.h"
+#include "core/environment_state.h"
+#include "dance/dance.h"
+#include "dance/dance_timer.h"
+#include "dance_commands/dance_commands.h"
+#include "dance_windows/dance_windows.h"
+#include "documents/document.h"
+#include "sound/soundtrack_choice.h"
+#include "timers/timer_quicktime_movie.h"
+
+namespace {
+
+bool snd_playing_f() { return dn_dance_animate_view_window_find_f(-1) != -1; }
+
+bool snd_handled_phase(char phase) { return phase == CM_PHASE_ENABLE || phase == CM_PHASE_RUN; }
+
+int32_t snd_soundtrack_format(int16_t command) {
+    switch (command) {
+    case SND_COMMAND_SOUNDTRACK_CD: return MDC_FORMAT_CD;
+    case SND_COMMAND_SOUNDTRACK_MIDI: return MDC_FORMAT_MIDI;
+    default: return MDC_FORMAT_ALL;
+    }
+}
+
+// The dance's soundtrack parameter record, made and handed to its clock directory when missing.
+DT_DATA_HNDL snd_soundtrack_parameters_f(int32_t document) {
+    if (DT_DATA_HNDL found = dnt_dance_timer_kind_param_hndl_get_f(document, TIM_KIND_QUICKTIME_MOVIE)) return found;
+    DT_DATA_HNDL made = tqm_timer_quicktime_movie_param_hndl_create_f();
+    if (!made || dnt_dance_timer_kind_param_hndl_set_e(document, made)) return DT_DATA_HNDL();
+    return dnt_dance_timer_kind_param_hndl_get_f(document, TIM_KIND_QUICKTIME_MOVIE);
+}
+
+// Checks the soundtrack item that names the dance's soundtrack: the CD item for a CD track.
+void snd_soundtrack_check(int16_t command, int32_t document) {
+    bool checked = false;
+    if (dnt_dance_timer_kind_get_f(document) == TIM_KIND_QUICKTIME_MOVIE) {
+        DT_DATA_HNDL parameters = dnt_dance_timer_kind_param_hndl_get_f(document, TIM_KIND_QUICKTIME_MOVIE);
+        const bool cd = mdc_cd_track_is_f(tqm_timer_quicktime_movie_file_path_get_f(parameters));
+        checked = (command == SND_COMMAND_SOUNDTRACK_CD) == cd;
+    }
+    cm_command_check_set(command, checked);
+}
+
+} // namespace
+
+uint8_t dnc_command_function_mute(int16_t command, intptr_t, int32_t, char phase) {
+    if (!snd_handled_phase(phase)) return CM_PHASE_NOT_HANDLED;
+    const bool enabled = !snd_playing_f();
+    if (phase == CM_PHASE_RUN && enabled) {
+        snd_sound_mute_set(!snd_sound_mute_get_f());
+        cm_commands_enable_handle();
+    }
+    cm_command_check_set(command, snd_sound_mute_get_f() != 0);
+    return enabled ? 1 : 0;
+}
+
+uint8_t dnc_command_function_talking_notes_f(int16_t command, intptr_t, int32_t document, char phase) {
+    if (!snd_handled_phase(phase)) return CM_PHASE_NOT_HANDLED;
+    if (dc_document_kind_get_f(document) != DC_KIND_DANCE) return 0;
+    const bool enabled = !snd_sound_mute_get_f() && tts_text_to_speech_present_f() && !snd_playing_f();
+    if (phase == CM_PHASE_RUN && enabled) {
+        dn_dance_talking_notes_set(document, !dn_dance_talking_notes_get_f(document));
+        dc_document_changed_set(document);
+        cm_commands_enable_handle();
+    }
+    cm_command_check_set(command, dn_dance_talking_notes_get_f(document) != 0);
+    return enabled ? 1 : 0;
+}
+
+uint8_t fc_command_function_no_soundtrack(int16_t command, intptr_t, int32_t document, char phase) {
+    if (!snd_handled_phase(phase)) return CM_PHASE_NOT_HANDLED;
+    if (dc_document_kind_get_f(document) != DC_KIND_DANCE) return 0;
+    const bool enabled = !snd_playing_f();
+    if (phase == CM_PHASE_RUN && enabled && dnt_dance_timer_kind_get_f(document) != TIM_KIND_TICKS) {
+        dnt_dance_timer_kind_set_e(document, TIM_KIND_TICKS);
+        dc_document_changed_set(document);
+        cm_commands_enable_handle();
+    }
+    cm_command_check_set(command, dnt_dance_timer_kind_get_f(document) == TIM_KIND_TICKS);
+    return enabled ? 1 : 0;
+}
+
+uint8_t fc_command_function_movie_f(int16_t command, intptr_t parameter, int32_t document, char phase) {
+    if (!snd_handled_phase(phase)) return CM_PHASE_NOT_HANDLED;
+    if (dc_document_kind_get_f(document) != DC_KIND_DANCE) return 0;
+    const bool enabled = !snd_sound_mute_get_f() && !snd_playing_f();
+    if (phase == CM_PHASE_ENABLE || !enabled) {
+        snd_soundtrack_check(command, document);
+        return enabled ? 1 : 0;
+    }
+    if (en_quick_time_version <= 0) return 0;
+    if (parameter != 0) {
+        if (!dnc_dance_timer_quicktime_set_f(document, reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(parameter)))
+            return 0;
+        cm_command_check_set(command, true);
+        return 1;
+    }
+    DT_DATA_HNDL parameters = snd_soundtrack_parameters_f(document);
+    if (!parameters) return 0;
+    if (command == SND_COMMAND_SOUNDTRACK_CD && !dt_data_field_hndl_get_f(parameters, MDC_LABEL_KIND))
+        if (DT_DATA_HNDL labels = dnt_dance_timer_kind_param_hndl_get_f(document, MDC_LABEL_KIND))
+            dtr_data_reference_element_insert_f(parameters, labels, -1);
+    if (!mdc_movie_dialog_choose_class::do_f(parameters, command == SND_COMMAND_SOUNDTRACK_CD,
+                                             snd_soundtrack_format(command)))
+        return 1;
+    dnt_dance_timer_kind_set_e(document, TIM_KIND_QUICKTIME_MOVIE);
+    dc_document_changed_set(document);
+    cm_commands_enable_handle();
+    return 1;
+}

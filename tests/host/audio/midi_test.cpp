@@ -1,0 +1,73 @@
+// MIDI files: their length from their own tempo map; without a SoundFont they keep time silently.
+#include "host/audio/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// A format-0 file at 480 ticks a quarter: 120 beats a minute, a note from tick 0 to 960 (one
+// second), then 60 beats a minute from tick 960, its last event at tick 1440 (two seconds in).
+std::filesystem::path midi_write(const std::string& name) {
+    const std::vector<uint8_t> track = {
+        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, // tempo 500000 us a quarter
+        0x00, 0x90, 60,   100,                    // note on
+        0x87, 0x40, 0x80, 60,   0,                // 960 ticks on: note off
+        0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, // tempo 1000000 us a quarter
+        0x83, 0x60, 0xFF, 0x2F, 0x00,             // 480 ticks on: end of track
+    };
+    std::vector<uint8_t> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0,
+                                  uint8_t(track.size())};
+    bytes.insert(bytes.end(), track.begin(), track.end());
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / (name + std::to_string(getpid()) + ".mid");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return file;
+}
+
+bool loud(const std::vector<int16_t>& samples) {
+    return std::any_of(samples.begin(), samples.end(), [](int16_t s) { return s > 200 || s < -200; });
+}
+
+// `seconds` of sound from `from` seconds in.
+std::vector<int16_t> sound_at(HA_MIDI* midi, double from, double seconds) {
+    std::vector<int16_t> samples(size_t(seconds * HA_SOUND_RATE) * 2);
+    ha_midi_sound_get(midi, int64_t(from * HA_SOUND_RATE), int32_t(samples.size() / 2), samples.data());
+    return samples;
+}
+
+TEST(Midi, TheLengthComesFromTheTempoMapAndBadFilesAreRefused) {
+    const std::filesystem::path file = midi_write("zv_midi_length_");
+    setenv("ZV_SOUNDFONT", "", 1);
+    HA_MIDI* midi = nullptr;
+    ASSERT_EQ(ha_midi_open(file.string(), &midi), 0);
+    EXPECT_EQ(ha_midi_duration_f(midi), 2000);
+    // No SoundFont: the file keeps its time and plays silence.
+    EXPECT_FALSE(ha_midi_audible_f(midi));
+    EXPECT_FALSE(loud(sound_at(midi, 0.1, 0.2)));
+    ha_midi_close(midi);
+    unsetenv("ZV_SOUNDFONT");
+
+    const std::filesystem::path text = std::filesystem::temp_directory_path() / ("zv_not_midi_" + std::to_string(getpid()));
+    std::ofstream(text) << "not a MIDI file at all";
+    const struct {
+        std::string path;
+        int16_t result;
+    } refused[] = {{text.string(), HA_NOT_MIDI_ERR}, {text.string() + ".missing", HA_FILE_NOT_FOUND_ERR}};
+    for (const auto& r : refused) {
+        HA_MIDI* none = reinterpret_cast<HA_MIDI*>(1);
+        EXPECT_EQ(ha_midi_open(r.path, &none), r.result) << r.path;
+        EXPECT_EQ(none, nullptr);
+    }
+    std::filesystem::remove(text);
+    std::filesystem::remove(file);
+}
+
+} // namespace
