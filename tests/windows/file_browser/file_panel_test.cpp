@@ -15,6 +15,16 @@
 #include "file_browser/animation_preview_panel.h"
 #include "file_browser/document_preview_panels.h"
 #include "file_browser/file_panel.h"
+#include "file_browser/joint_map_preview_panel.h"
+#include "joint_map_window/joint_map_list_view.h"
+#include "dance/dance.h"
+#include "dance/key_frame.h"
+#include "dt_data/dt_data_traverse.h"
+#include "model_file/model_file.h"
+#include "skeleton/joint_map_list.h"
+#include "skeleton/skeleton_compare.h"
+#include "skeleton/skeleton_info_file.h"
+#include "view_framework/popup_menus.h"
 #include "file_browser/text_preview_panels.h"
 #include "movies/movie_view.h"
 #include "movies/quicktime_utilities.h"
@@ -54,6 +64,53 @@ protected:
         FM_FILE_IDENTIFIER_TYPE id{};
         panel<P>()->file_identifier_get(&id);
         return id.name;
+    }
+
+    // A skeleton-info file whose first skeleton is named by its model file "figure.obj"; with
+    // maps it keeps two: one without its source skeleton (the first stands for it) towards a
+    // figure without a model file, and one from a full copy of a figure "other.obj", which the
+    // open dance holds too, so that the preview shows it against a copy of the dance's.
+    FM_FILE_IDENTIFIER_TYPE joint_map_file(const std::string& name, bool with_maps) {
+        ffr_file_format_add_f(SKI_FILE_TYPE, "Skeleton Info");
+        if (dn_dancer_count_get_f(document_) == 0) dancer_add();
+        SK_SKELETON_HNDL other = sk_skeleton_unlinked_create_f(3);
+        const FM_FILE_IDENTIFIER_TYPE other_model = file("other.obj"), model = file("figure.obj");
+        EXPECT_FALSE(sk_skeleton_model_file_set_e(other, &other_model));
+        EXPECT_NE(dn_dancer_add_f(document_, other), nullptr);
+        int32_t info = -1;
+        EXPECT_FALSE(dc_document_create_e(DC_KIND_DANCE, &info));
+        EXPECT_TRUE(ski_skeleton_info_save_f(info, ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(document_, 0))));
+        SK_SKELETON_HNDL first = ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(info, 0));
+        EXPECT_FALSE(sk_skeleton_model_file_set_e(first, &model));
+        if (with_maps) {
+            DT_DATA_HNDL list = sjm_skeleton_joints_maps_list_add_e(first, JTM_SKELETON_ID_SOURCE);
+            JTM_JOINTS_MAPS_TYPE no_source = jtm_joints_maps_create_f(), copied = jtm_joints_maps_create_f();
+            EXPECT_TRUE(jtm_joints_maps_initialize_f(no_source, first, first));
+            SK_SKELETON_HNDL unnamed = sk_skeleton_unlinked_create_f(2);
+            EXPECT_FALSE(jtm_joint_map_skeleton_set_e(no_source, unnamed, JTM_SKELETON_ID_DEST));
+            sk_skeleton_hndl_dispose(unnamed);
+            EXPECT_TRUE(jtm_joints_maps_initialize_f(copied, other, first));
+            SK_SKELETON_HNDL full = dt_data_duplicate_f(other);
+            dt_data_id_set(full, JTM_SKELETON_ID_SOURCE);
+            EXPECT_FALSE(dt_data_element_hndl_insert_e(copied, full, -1));
+            EXPECT_FALSE(dt_data_element_hndl_insert_e(list, no_source, -1));
+            EXPECT_FALSE(dt_data_element_hndl_insert_e(list, copied, -1));
+        }
+        FM_FILE_IDENTIFIER_TYPE saved = file(name);
+        EXPECT_FALSE(dc_document_save_as_file_e(info, &saved));
+        EXPECT_FALSE(fm_file_type_and_creator_set_e(&saved, SKI_FILE_TYPE, FM_CREATOR));
+        dc_document_dispose_f(info, false);
+        return saved;
+    }
+    std::vector<std::string> map_rows() const {
+        std::vector<std::string> rows;
+        cmb_combo_box_class* box = panel<jmp_joint_map_preview_panel_class>()->map_box_get_f();
+        for (int32_t row = 0; row < box->row_count_get_f(); ++row) {
+            char text[JMP_ROW_SIZE] = "";
+            box->row_string_get(row, text, JMP_ROW_SIZE);
+            rows.push_back(text);
+        }
+        return rows;
     }
 
     fpp_file_preview_panel_class* chooser_ = nullptr;
@@ -108,6 +165,49 @@ TEST_F(Chooser, SkeletonInfoFoldersAndJobsAreNeverDances) {
         EXPECT_EQ(animation_message(), "") << f.name;
         em_error_reset();
     }
+}
+
+TEST_F(Chooser, JointMapsListBySkeletonsAMissingOneStandingAsTheFirstAndSwitchWithoutReopening) {
+    const FM_FILE_IDENTIFIER_TYPE info = joint_map_file("figure.zvi", true);
+    ASSERT_TRUE(chooser_->open_f(&info));
+    ASSERT_TRUE(shown<jmp_joint_map_preview_panel_class>());
+    auto* maps = panel<jmp_joint_map_preview_panel_class>();
+    EXPECT_EQ(map_rows(), (std::vector<std::string>{"figure.obj > " + std::string(JMP_HUMAN_SKELETON_NAME),
+                                                    "other.obj > figure.obj"}));
+    const int32_t shown_document = maps->document_id_get_f();
+    ASSERT_NE(shown_document, -1);
+    jlv_joint_map_list_view* list = maps->main_view_get_f();
+    EXPECT_TRUE(list->visable_get_f());
+    ASSERT_NE(list->joints_maps_get_f(), nullptr);
+    DT_DATA_HNDL skeletons = dts_data_search_f(dc_document_data_hndl_get_f(shown_document), DT_DATA_KIND_SKELETON, 0);
+    EXPECT_EQ(list->source_skeleton_get_f(), dt_data_element_hndl_get_f(skeletons, 0)) << "the first skeleton";
+    dt_data_dispose(skeletons);
+    // The second row: the same document, its source a copy of the open dance's figure.
+    maps->map_box_get_f()->value_set(1);
+    maps->childs_message_f(maps->map_box_get_f(), 0, 0);
+    EXPECT_EQ(maps->document_id_get_f(), shown_document);
+    SK_SKELETON_HNDL dance_figure = ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(document_, 1));
+    SK_SKELETON_HNDL source = list->source_skeleton_get_f();
+    EXPECT_NE(source, dance_figure);
+    EXPECT_TRUE(source && skc_skeletons_names_equal_f(source, dance_figure));
+    // Leak checking sees the copy go with the next file.
+    const FM_FILE_IDENTIFIER_TYPE text = written("note.txt", "hello");
+    EXPECT_TRUE(chooser_->open_f(&text));
+    EXPECT_EQ(dc_document_hndl_get_f(shown_document), nullptr) << "the preview's document is released";
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(Chooser, SkeletonInfoWithoutMapsIsTakenAndShowsNoneADamagedOneShowsItsMessage) {
+    const FM_FILE_IDENTIFIER_TYPE info = joint_map_file("plain.zvi", false);
+    EXPECT_TRUE(chooser_->open_f(&info));
+    EXPECT_TRUE(shown<jmp_joint_map_preview_panel_class>());
+    EXPECT_TRUE(map_rows().empty());
+    EXPECT_FALSE(panel<jmp_joint_map_preview_panel_class>()->main_view_get_f()->visable_get_f());
+    const FM_FILE_IDENTIFIER_TYPE damaged = document_file("damaged.zvi", DC_KIND_DANCE, true, SKI_FILE_TYPE);
+    EXPECT_TRUE(chooser_->open_f(&damaged));
+    EXPECT_TRUE(shown<tpp_text_preview_panel_class>());
+    EXPECT_NE(text(), "");
+    EXPECT_FALSE(em_error_occurred_f()) << "nothing left for an alert from idle";
 }
 
 TEST_F(Chooser, TextShowsTheFirst3000BytesUtf8CutAtACharacterAndEmptyFilesAreRefused) {
