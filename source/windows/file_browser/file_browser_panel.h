@@ -146,6 +146,7 @@ private:
     icb_icon_button_class* forward_ = nullptr;
     btn_button_class* name_ = nullptr;
     btn_button_class* date_ = nullptr;
+    btn_button_class* format_settings_ = nullptr;
     DT_DATA_HNDL kind_map_{};
     int16_t kind_item_ = 0;
     DT_DATA_HNDL recent_places_{};
@@ -160,6 +161,9 @@ private:
     void sort_click(int16_t item);
     void places_message(int32_t message);
     void combo_row_chosen(dcb_directory_combo_box_class* box);
+    // The Preferences dialog over the animation import filters that have settings, the
+    // selected file's format first.
+    void format_settings_do();
     // Runs the search for the text from the field or the history, the field showing
     // "Searching..." meanwhile and the text (perhaps rewritten) afterwards.
     void search_start(const char* text, bool from_field);

@@ -21,6 +21,7 @@
 #include "platform/apple_events.h"
 #include "platform/file_choosers.h"
 #include "platform/graphics_manager.h"
+#include "platform/interface_colors.h"
 #include "skeleton/joint_groups.h"
 #include "view_framework/buttons.h"
 #include "view_framework/popup_menus.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr int16_t kMinWidth = 100, kMinHeight = 300;
 constexpr int16_t kSideBySideButtonsTop = -100, kSideBySidePanelRight = 350, kSideBySidePreviewLeft = 355;
 constexpr int16_t kPreviewBottom = -15, kPreviewRight = -3;
+constexpr int16_t kForegroundColour = 1, kBackgroundActive = 27, kBackgroundInactive = 28;
 constexpr int32_t kStringPasteGroup = 17006, kStringSoundtrack = 17026, kStringBackground = 17065;
 
 // The commands the buttons run.
@@ -217,6 +219,11 @@ void fbw_file_browser_window_class::resize_contents() {
         preview_panel_->bound_relative_change(preview_top_, preview_left_, kPreviewBottom, kPreviewRight);
     }
     vwc_view_window_class::resize_contents();
+}
+
+void fbw_file_browser_window_class::color_setup() {
+    gm_color_foreground_set(kForegroundColour);
+    clr_window_background_set(active_get_f() ? kBackgroundActive : kBackgroundInactive);
 }
 
 void fbw_file_browser_window_class::show() {
