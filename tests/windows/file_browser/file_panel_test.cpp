@@ -290,13 +290,16 @@ protected:
         en_quick_time_version = qtu_movies_enter_f();
         ASSERT_NE(en_quick_time_version, 0);
         // Pages and plain text are known by their extensions, as in the program.
-        ffr_file_format_add_f(fourcc("HTML"), "HTML");
-        ffr_file_format_extension_set_f(fourcc("HTML"), "html");
-        ffr_file_format_add_f(fourcc("TEXT"), "Text");
-        ffr_file_format_extension_set_f(fourcc("TEXT"), "txt");
+        if (formats()) {
+            ffr_file_format_add_f(fourcc("HTML"), "HTML");
+            ffr_file_format_extension_set_f(fourcc("HTML"), "html");
+            ffr_file_format_add_f(fourcc("TEXT"), "Text");
+            ffr_file_format_extension_set_f(fourcc("TEXT"), "txt");
+        }
         chooser_ = fpp_file_preview_panel_class::file_preview_panel_create_f(host(), 1000, 0, 0, 0, 0, 0);
         ASSERT_NE(chooser_, nullptr);
     }
+    virtual bool formats() const { return true; }
     void TearDown() override {
         en_quick_time_version = saved_version_;
         FileBrowserTest::TearDown();
@@ -339,6 +342,20 @@ TEST_F(MovieChooser, SevenPanelsAndPlainTextPlaysAsAMovieUpTo100000Bytes) {
     EXPECT_TRUE(shown<tpp_text_preview_panel_class>());
     EXPECT_EQ(text(), "not even a movie");
     EXPECT_FALSE(em_error_occurred_f());
+}
+
+// Neither pages nor plain text registered: a file of no known format is still asked whether it plays.
+class MovieChooserWithoutFormats : public MovieChooser {
+protected:
+    bool formats() const override { return false; }
+};
+
+TEST_F(MovieChooserWithoutFormats, AFileOfNoKnownFormatThatPlaysIsAMovie) {
+    const FM_FILE_IDENTIFIER_TYPE clip = sound("clip.snd", 20000);
+    EXPECT_EQ(ffr_file_format_get_f(&clip), 0);
+    EXPECT_TRUE(qmv_file_is_movie_f(&clip));
+    ASSERT_TRUE(chooser_->open_f(&clip));
+    EXPECT_TRUE(shown<qtp_quicktime_preview_panel_class>());
 }
 
 TEST_F(Chooser, WithoutMoviesThereIsNoMoviePanel) {
