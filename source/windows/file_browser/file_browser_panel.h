@@ -88,6 +88,7 @@ public:
     // The current container (the path box's file); false when none.
     bool current_container_get_f(FM_FILE_IDENTIFIER_TYPE* out);
     flv_file_list_view_class* file_list_get_f() const { return file_list_; }
+    dcb_directory_combo_box_class* places_box_get_f() const { return places_box_; }
     // The current kind item of the filter.
     int16_t kind_item_get_f() const;
     // Chooses the kind item of the filter (its pop-up follows).
