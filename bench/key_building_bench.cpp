@@ -246,6 +246,8 @@ void BM_DanceSaveAndOpen(benchmark::State& state) {
     state.counters["copy_s"] = copy.wall / n;
     state.counters["save_ratio"] = save.wall / copy.wall;
     state.counters["open_ratio"] = open.wall / copy.wall;
+    state.counters["first_open_s"] = first_open_s;
+    state.counters["first_copy_s"] = first_copy_s;
     state.counters["first_open_ratio"] = first_open_s / first_copy_s;
     state.counters["save_cpu_ratio"] = save.cpu / copy.cpu;
     state.counters["open_cpu_ratio"] = open.cpu / copy.cpu;

@@ -338,14 +338,17 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
         em_error_reset();
         if (!owners.file_is_movie_f || !owners.movie_window_show_f || en_quick_time_version == 0)
             return only_reader(false, false);
+        // Sound alone over a dance is its soundtrack; any other movie, sound alone too when no
+        // dance is in front, shows in a movie window.
         if (owners.file_audio_only_f && owners.file_audio_only_f(&file)) {
             int32_t window = vwh_window_registry_hooks.get().find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
             int32_t dance = window >= 0 ? vw_view_window_document_id_get_f(window) : -1;
-            if (dance >= 0 && dc_document_kind_get_f(dance) == DC_KIND_DANCE && owners.dance_soundtrack_set_f)
+            if (dance >= 0 && dc_document_kind_get_f(dance) == DC_KIND_DANCE && owners.dance_soundtrack_set_f) {
                 owners.dance_soundtrack_set_f(dance, &file);
-        } else {
-            owners.movie_window_show_f(&file);
+                return em_error_occurred_f();
+            }
         }
+        owners.movie_window_show_f(&file);
         return em_error_occurred_f();
     }
 

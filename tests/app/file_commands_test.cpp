@@ -317,8 +317,10 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
     dc_function_table_install(DC_KIND_DANCE, stand_in_table);
     en_quick_time_version = 0x0700;
     FCH_OWNER_HOOKS owners{};
-    owners.file_is_movie_f = [](const FM_FILE_IDENTIFIER_TYPE* f) { return ffr_file_format_get_f(f) == fourcc("MooV"); };
-    owners.file_audio_only_f = [](const FM_FILE_IDENTIFIER_TYPE*) { return false; };
+    owners.file_is_movie_f = [](const FM_FILE_IDENTIFIER_TYPE* f) {
+        return ffr_file_format_get_f(f) == fourcc("MooV") || name_of(f) == "tone.wav";
+    };
+    owners.file_audio_only_f = [](const FM_FILE_IDENTIFIER_TYPE* f) { return name_of(f) == "tone.wav"; };
     owners.movie_window_show_f = [](const FM_FILE_IDENTIFIER_TYPE* f) {
         calls.taken.push_back("movie:" + name_of(f));
         return true;
@@ -333,7 +335,7 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
     FM_FILE_IDENTIFIER_TYPE figure_file = file("figure.zvs");
     ASSERT_FALSE(sdc_skeleton_file_save_e(figure, &figure_file));
     sk_skeleton_hndl_dispose(figure);
-    for (const char* name : {"clip.mov", "library.so", "notes.xyz"}) write(name, "bytes");
+    for (const char* name : {"clip.mov", "tone.wav", "library.so", "notes.xyz"}) write(name, "bytes");
     write("moves.script", "# a script of comments only");
 
     const struct {
@@ -344,6 +346,7 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
         {"dance.zva", {}, false},
         {"figure.zvs", {}, false},
         {"clip.mov", {"movie:clip.mov"}, false},
+        {"tone.wav", {"movie:tone.wav"}, false}, // sound alone, no dance window in front
         {"moves.script", {}, false}, // run by the script reader
         {"library.so", {}, true},             // never loaded because it was opened
         {"notes.xyz", {}, true}, // never tried as a script

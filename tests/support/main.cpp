@@ -2,6 +2,9 @@
 // --zv_module=<folder of tests/> it runs only the tests written in that folder, so that each
 // folder stays a test of its own for ctest.
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -26,5 +29,11 @@ int main(int argc, char** argv) {
         }
         GTEST_FLAG_SET(filter, filter.empty() ? "-*" : filter);
     }
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    // Check for leaks now, while the libraries' worker threads stand idle: the check at exit
+    // runs while they are being torn down, and its tracer can crash on a thread half gone.
+    __lsan_do_leak_check();
+#endif
+    return failed;
 }

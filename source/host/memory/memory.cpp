@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,18 +79,34 @@ char* kept_take(size_t n) {
     return nullptr;
 }
 
-char* raw_alloc(int32_t capacity, bool clear) {
+// Makes the pages of a big block's first `used` bytes present (all of them when cleared) in
+// one call rather than a fault at a time as they are first written: the kernel finds and clears
+// them in one sweep, and in a virtual machine no fault goes through the host. The room beyond
+// stays untouched, so it costs no memory until used. Advice only: a kernel without it faults
+// the pages in as they are written.
+void big_pages_populate(char* block, size_t n, size_t used) {
+#ifdef MADV_POPULATE_WRITE
+    const size_t length = std::min(n, big_size(used));
+    if (length > 0) madvise(block, length, MADV_POPULATE_WRITE);
+#else
+    (void)block, (void)n, (void)used;
+#endif
+}
+
+// A block of `capacity` bytes whose first `used` bytes (a handle's size) are about to be written.
+char* raw_alloc(int32_t capacity, int32_t used, bool clear) {
     if (injected_failure()) return nullptr;
     size_t n = capacity > 0 ? static_cast<size_t>(capacity) : 1;
     if (n < kHugePage) return static_cast<char*>(clear ? std::calloc(n, 1) : std::malloc(n));
     n = big_size(n);
-    if (char* kept = kept_take(n)) {
-        if (clear) std::memset(kept, 0, n);
-        return kept;
+    const size_t written = clear ? n : static_cast<size_t>(used > 0 ? used : 0);
+    char* block = kept_take(n);
+    if (!block) {
+        block = static_cast<char*>(std::aligned_alloc(kHugePage, n));
+        if (!block) return nullptr;
+        madvise(block, n, MADV_HUGEPAGE); // advice only: without huge pages the block works the same
     }
-    char* block = static_cast<char*>(std::aligned_alloc(kHugePage, n));
-    if (!block) return nullptr;
-    madvise(block, n, MADV_HUGEPAGE); // advice only: without huge pages the block works the same
+    big_pages_populate(block, n, written);
     if (clear) std::memset(block, 0, n);
     return block;
 }
@@ -160,7 +177,7 @@ int16_t fail(int16_t err) {
 uint32_t hm_handle_new(int32_t size, bool clear) {
     if (size < 0) return fail(HM_MEM_FULL_ERR), 0;
     int32_t capacity = capacity_for(size);
-    char* block = raw_alloc(capacity, clear);
+    char* block = raw_alloc(capacity, size, clear);
     if (!block) return fail(HM_MEM_FULL_ERR), 0;
     Slot* s = nullptr;
     uint32_t number = slot_take(&s);
@@ -206,7 +223,7 @@ int16_t hm_handle_resize(uint32_t handle, int32_t size) {
     // a resize shows up as a fault at once rather than some day.
 #endif
     int32_t capacity = capacity_for(size);
-    char* block = raw_alloc(capacity, false);
+    char* block = raw_alloc(capacity, size, false);
     if (!block) return fail(HM_MEM_FULL_ERR);
     std::memcpy(block, s->block, static_cast<size_t>(s->size));
     raw_free(s->block, s->capacity);

@@ -103,6 +103,8 @@ struct HMV_MOVIE {
     int32_t timescale = 0;
     AVFormatContext* sound = nullptr;
     std::vector<HMV_SOUND_STREAM> sound_streams;
+    AVStream* live_sound = nullptr; // fed while the movie is written
+    int64_t live_sound_pts = 0;
 
     ~HMV_MOVIE() {
         for (HMV_SOUND_STREAM& s : sound_streams) s.release();
@@ -378,6 +380,39 @@ int16_t hmv_movie_sound_add(HMV_MOVIE* m, const std::string& source_path) {
     }
     if (m->sound_streams.empty()) avformat_close_input(&m->sound);
     return result;
+}
+
+int16_t hmv_movie_live_sound_add(HMV_MOVIE* m) {
+    if (!m || m->header_written || m->live_sound) return HMV_PARAM_ERR;
+    AVStream* stream = avformat_new_stream(m->out, nullptr);
+    if (!stream) return HMV_CODEC_ERR;
+    AVCodecParameters* p = stream->codecpar;
+    p->codec_type = AVMEDIA_TYPE_AUDIO;
+    p->codec_id = AV_CODEC_ID_PCM_S16LE;
+    p->sample_rate = HMV_SOUND_RATE;
+    av_channel_layout_default(&p->ch_layout, 2);
+    p->bits_per_coded_sample = 16;
+    p->block_align = 4;
+    stream->time_base = {1, HMV_SOUND_RATE};
+    m->live_sound = stream;
+    return 0;
+}
+
+int16_t hmv_movie_sound_samples_add(HMV_MOVIE* m, const int16_t* samples, int32_t frames) {
+    if (!m || !m->live_sound || !samples || frames < 0) return HMV_PARAM_ERR;
+    if (frames == 0) return 0;
+    if (const int16_t r = header_write(m)) return r;
+    const int bytes = frames * 4;
+    if (av_new_packet(m->packet, bytes) < 0) return HMV_CODEC_ERR;
+    // Stored little-endian whatever the host's order.
+    for (int32_t i = 0; i < frames * 2; ++i) {
+        m->packet->data[2 * i] = uint8_t(uint16_t(samples[i]));
+        m->packet->data[2 * i + 1] = uint8_t(uint16_t(samples[i]) >> 8);
+    }
+    m->packet->pts = m->packet->dts = m->live_sound_pts;
+    m->packet->duration = frames;
+    m->live_sound_pts += frames;
+    return packet_write(m, m->packet, m->live_sound->time_base, m->live_sound);
 }
 
 int16_t hmv_movie_frame_add(HMV_MOVIE* m, const uint32_t* pixels, int32_t row_bytes, bool alpha_valid) {

@@ -57,6 +57,11 @@ int16_t hmv_movie_create(const std::string& path, const HMV_MOVIE_SETTINGS& sett
 // else re-encoded); must come before the first frame. 0, HMV_SOURCE_ERR when the file cannot
 // be read, or 0 with nothing added when it holds no audio.
 int16_t hmv_movie_sound_add(HMV_MOVIE* movie, const std::string& source_path);
+// Adds a sound stream fed while the movie is written (recording): 16-bit stereo at
+// HMV_SOUND_RATE, stored as it is; must come before the first frame or sound. 0 or HMV_PARAM_ERR.
+int16_t hmv_movie_live_sound_add(HMV_MOVIE* movie);
+// Appends `frames` stereo frames to that stream. 0 or an error number (HMV_PARAM_ERR without it).
+int16_t hmv_movie_sound_samples_add(HMV_MOVIE* movie, const int16_t* samples, int32_t frames);
 // Encodes one frame of width x height 32-bit pixels 0xAARRGGBB (host order), rows row_bytes
 // apart; alpha_valid false takes every pixel as opaque. 0 or an error number.
 int16_t hmv_movie_frame_add(HMV_MOVIE* movie, const uint32_t* pixels, int32_t row_bytes, bool alpha_valid);
@@ -185,19 +190,43 @@ HMV_PLAYER* hmv_player_from_edits_f(const std::vector<uint8_t>& bytes);
 constexpr int32_t HMV_SOUND_RATE = 44100;
 int32_t hmv_player_sound_get_f(HMV_PLAYER* movie, int32_t from, int32_t frames, int16_t* out);
 // Writes the movie as a self-contained .mov at path (beside it first, then renamed over it):
-// its frames re-encoded at the first media's frame rate, its sound alongside. HMV_PARAM_ERR for a movie without images.
+// its frames re-encoded at the first media's frame rate, its sound alongside. A movie without
+// images writes its sound alone, in the format of the file at path (its extension, or the
+// importer that read it) where this FFmpeg makes it, else a .mov, at its first sound's rate
+// and channels. HMV_PARAM_ERR for a movie with neither.
 int16_t hmv_player_write(const HMV_PLAYER* movie, const std::string& path);
 
 // ---- Capture ----
 // A live video source: a V4L2 camera through libavdevice, or (in tests) a movie file read as if
-// it were one, looping. Frames are taken as they arrive; nothing waits for the next one.
-constexpr int16_t HMV_NO_CAPTURE_ERR = -9405; // no capture source present, or it failed to open
+// it were one, looping. Frames are taken as they arrive; nothing waits for the next one. Its
+// sound channel is the sound input (PulseAudio, else ALSA, through libavdevice) beside a
+// camera, or the stand-in movie's own sound.
+constexpr int16_t HMV_NO_CAPTURE_ERR = -9405;     // no capture source present, or it failed to open
+constexpr int16_t HMV_NO_SOUND_INPUT_ERR = -9406; // no sound input present, or it failed to open
 struct HMV_CAPTURE;
+// What a capture's settings choose: the source (a camera device, or the default source), and
+// the picture size and frame rate (whole frames a second) asked of it; 0 takes the source's own.
+// A stand-in movie is scaled to the size and timed at the rate.
+struct HMV_CAPTURE_SETTINGS {
+    std::string device;
+    int32_t width = 0, height = 0;
+    int32_t rate = 0;
+};
 // The source every capture opens: a URL and the input format naming its kind ("v4l2" for a
 // camera device, "mov" for a movie file). Starts as the first camera, "/dev/video0".
 void hmv_capture_default_source_set(const std::string& url, const std::string& format);
-// Opens the default source; 0 and the capture, or HMV_NO_CAPTURE_ERR (and null).
+// The sources to choose from: the camera devices present (/dev/video*), sorted, with the
+// default source first when it is none of them.
+std::vector<std::string> hmv_capture_devices_get_f();
+// Opens the default source at its own size and rate; 0 and the capture, or HMV_NO_CAPTURE_ERR
+// (and null).
 int16_t hmv_capture_open(HMV_CAPTURE** out);
+// Opens the settings' source (the default source keeps its kind, any other device is a camera)
+// with their size and rate; 0 and the capture, or HMV_NO_CAPTURE_ERR (and null) when it does
+// not open, a value is negative or a side exceeds HMV_SIDE_MAX.
+int16_t hmv_capture_open_with(const HMV_CAPTURE_SETTINGS& settings, HMV_CAPTURE** out);
+// The settings the capture was opened with (the default source's when null).
+void hmv_capture_settings_get(const HMV_CAPTURE* capture, HMV_CAPTURE_SETTINGS* out);
 // Frees the capture (null ignored).
 void hmv_capture_dispose(HMV_CAPTURE* capture);
 // The source's picture size and frame rate (a fraction, 30/1 when it names none).
@@ -206,3 +235,11 @@ void hmv_capture_rate_get(const HMV_CAPTURE* capture, int32_t* numerator, int32_
 // The next picture when one has arrived: true and width x height pixels 0xFFRRGGBB in frame;
 // false (frame untouched) when none is ready yet or the source failed.
 bool hmv_capture_frame_take_f(HMV_CAPTURE* capture, std::vector<uint32_t>* frame);
+// Opens the capture's sound channel (nothing when open already); 0, or HMV_NO_SOUND_INPUT_ERR
+// when there is no sound input (or the stand-in movie has no sound): the pictures go on alone.
+int16_t hmv_capture_sound_open(HMV_CAPTURE* capture);
+// Whether the sound channel is open (false for null).
+bool hmv_capture_sound_present_f(const HMV_CAPTURE* capture);
+// Appends the sound that arrived since the last call to out: stereo 16-bit frames at
+// HMV_SOUND_RATE (two seconds at most are kept between calls). Nothing without a sound channel.
+void hmv_capture_sound_take(HMV_CAPTURE* capture, std::vector<int16_t>* out);

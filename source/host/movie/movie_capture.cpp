@@ -1,5 +1,9 @@
 // Live video capture: libavdevice's V4L2 input (or a movie file standing in for a camera),
-// decoded and converted to 0xFFRRGGBB pictures.
+// decoded and converted to 0xFFRRGGBB pictures, and its sound channel: the sound input through
+// libavdevice (PulseAudio, else ALSA), or the stand-in movie's own sound.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,6 +14,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -21,10 +27,21 @@ struct HMV_CAPTURE {
     SwsContext* scaler = nullptr;
     int stream = -1;
     bool file_source = false; // a movie file: loops at its end
+    HMV_CAPTURE_SETTINGS settings;
     int32_t width = 0, height = 0;
     int32_t rate_numerator = 30, rate_denominator = 1;
+    // The sound channel: its own input (null: the stand-in movie's stream), decoder and the
+    // sound taken in and not yet handed on.
+    AVFormatContext* sound_format = nullptr;
+    AVCodecContext* sound_decoder = nullptr;
+    SwrContext* resampler = nullptr;
+    int sound_stream = -1;
+    std::vector<int16_t> sound;
 
     ~HMV_CAPTURE() {
+        swr_free(&resampler);
+        avcodec_free_context(&sound_decoder);
+        avformat_close_input(&sound_format);
         sws_freeContext(scaler);
         av_packet_free(&packet);
         av_frame_free(&frame);
@@ -35,14 +52,26 @@ struct HMV_CAPTURE {
 
 namespace {
 
+constexpr int kCaptureChannels = 2;
+// Sound kept for a caller that does not take it: two seconds, the oldest dropped first.
+constexpr size_t kCaptureSoundKept = size_t(2) * HMV_SOUND_RATE * kCaptureChannels;
+constexpr const char* kCameraFormat = "v4l2";
+
 struct capture_source {
     std::string url = "/dev/video0";
-    std::string format = "v4l2";
+    std::string format = kCameraFormat;
 };
 
 capture_source& default_source() {
     static capture_source source;
     return source;
+}
+
+void devices_register() {
+    static std::once_flag devices;
+    std::call_once(devices, [] { avdevice_register_all(); });
+    // A missing camera or microphone is an answer, not a message for the terminal.
+    av_log_set_level(AV_LOG_QUIET);
 }
 
 // Converts the decoded frame into out.
@@ -57,47 +86,144 @@ void capture_convert(HMV_CAPTURE* c, std::vector<uint32_t>* out) {
     for (uint32_t& p : *out) p |= 0xFF000000u;
 }
 
+AVCodecContext* capture_decoder_open(const AVStream* stream) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (context && (avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
+                    avcodec_open2(context, codec, nullptr) < 0))
+        avcodec_free_context(&context);
+    return context;
+}
+
+// Decodes a sound packet into the kept sound, resampled to stereo at the mixing rate.
+void sound_packet_take(HMV_CAPTURE* c, const AVPacket* packet) {
+    if (avcodec_send_packet(c->sound_decoder, packet) < 0) return; // a damaged packet is skipped
+    std::vector<int16_t> converted;
+    while (avcodec_receive_frame(c->sound_decoder, c->frame) == 0) {
+        const int room = swr_get_out_samples(c->resampler, c->frame->nb_samples);
+        if (room > 0) {
+            converted.resize(size_t(room) * kCaptureChannels);
+            uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(converted.data())};
+            const int got = swr_convert(c->resampler, planes, room,
+                                        const_cast<const uint8_t**>(c->frame->extended_data), c->frame->nb_samples);
+            if (got > 0) c->sound.insert(c->sound.end(), converted.begin(), converted.begin() + got * kCaptureChannels);
+        }
+        av_frame_unref(c->frame);
+    }
+    if (c->sound.size() > kCaptureSoundKept)
+        c->sound.erase(c->sound.begin(), c->sound.begin() + std::ptrdiff_t(c->sound.size() - kCaptureSoundKept));
+}
+
+// The decoder and resampler of the sound stream; false (nothing kept) when either fails.
+bool sound_channel_make(HMV_CAPTURE* c, const AVStream* stream) {
+    AVCodecContext* decoder = capture_decoder_open(stream);
+    if (!decoder) return false;
+    AVChannelLayout in{}, out{};
+    if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || decoder->ch_layout.nb_channels == 0)
+        av_channel_layout_default(&in, std::max(decoder->ch_layout.nb_channels, 1));
+    else
+        av_channel_layout_copy(&in, &decoder->ch_layout);
+    av_channel_layout_default(&out, kCaptureChannels);
+    SwrContext* resampler = nullptr;
+    const int made = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, HMV_SOUND_RATE, &in, decoder->sample_fmt,
+                                         decoder->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&in);
+    av_channel_layout_uninit(&out);
+    if (made < 0 || swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        avcodec_free_context(&decoder);
+        return false;
+    }
+    c->sound_decoder = decoder;
+    c->resampler = resampler;
+    return true;
+}
+
+// A device context that never waits for its device: the flag must be set before it opens.
+AVFormatContext* device_context_make() {
+    AVFormatContext* format = avformat_alloc_context();
+    if (format) format->flags |= AVFMT_FLAG_NONBLOCK;
+    return format;
+}
+
+// The default sound input of a sound server or device layer.
+AVFormatContext* sound_input_open() {
+    for (const char* kind : {"pulse", "alsa"}) {
+        const AVInputFormat* input = av_find_input_format(kind);
+        AVFormatContext* format = input ? device_context_make() : nullptr;
+        // A failed open frees the context.
+        if (format && avformat_open_input(&format, "default", input, nullptr) == 0) return format;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void hmv_capture_default_source_set(const std::string& url, const std::string& format) {
     default_source() = {url, format};
 }
 
+std::vector<std::string> hmv_capture_devices_get_f() {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("video", 0) == 0) found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    const std::string& own = default_source().url;
+    if (std::find(found.begin(), found.end(), own) == found.end()) found.insert(found.begin(), own);
+    return found;
+}
+
 int16_t hmv_capture_open(HMV_CAPTURE** out) {
+    HMV_CAPTURE_SETTINGS settings;
+    settings.device = default_source().url;
+    return hmv_capture_open_with(settings, out);
+}
+
+int16_t hmv_capture_open_with(const HMV_CAPTURE_SETTINGS& settings, HMV_CAPTURE** out) {
     *out = nullptr;
-    static std::once_flag devices;
-    std::call_once(devices, [] { avdevice_register_all(); });
-    // A missing camera is an answer, not a message for the terminal.
-    av_log_set_level(AV_LOG_QUIET);
-    const capture_source source = default_source();
-    const AVInputFormat* input = av_find_input_format(source.format.c_str());
-    if (!input) return HMV_NO_CAPTURE_ERR;
+    devices_register();
+    // The default source keeps its kind; any other device is a camera.
+    const capture_source& source = default_source();
+    const std::string kind = settings.device == source.url ? source.format : std::string(kCameraFormat);
+    const AVInputFormat* input = av_find_input_format(kind.c_str());
+    if (!input || settings.width < 0 || settings.height < 0 || settings.rate < 0 || settings.width > HMV_SIDE_MAX ||
+        settings.height > HMV_SIDE_MAX)
+        return HMV_NO_CAPTURE_ERR;
     auto* c = new HMV_CAPTURE;
-    c->file_source = source.format != "v4l2";
+    c->file_source = kind != kCameraFormat;
+    c->settings = settings;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int opened = avformat_open_input(&c->format, source.url.c_str(), input, &options);
+    if (!c->file_source && settings.width > 0 && settings.height > 0)
+        av_dict_set(&options, "video_size", (std::to_string(settings.width) + "x" + std::to_string(settings.height)).c_str(), 0);
+    if (!c->file_source && settings.rate > 0) av_dict_set_int(&options, "framerate", settings.rate, 0);
+    // A camera delivers at its own pace: reads do not wait for it.
+    if (!c->file_source) c->format = device_context_make();
+    const int opened = avformat_open_input(&c->format, settings.device.c_str(), input, &options);
     av_dict_free(&options);
     if (opened < 0) {
         delete c;
         return HMV_NO_CAPTURE_ERR;
     }
-    // A camera delivers at its own pace: reads do not wait for it.
-    if (!c->file_source) c->format->flags |= AVFMT_FLAG_NONBLOCK;
-    const AVCodec* codec = nullptr;
     if (avformat_find_stream_info(c->format, nullptr) >= 0)
-        c->stream = av_find_best_stream(c->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (c->stream < 0 || !codec || !(c->decoder = avcodec_alloc_context3(codec)) ||
-        avcodec_parameters_to_context(c->decoder, c->format->streams[c->stream]->codecpar) < 0 ||
-        avcodec_open2(c->decoder, codec, nullptr) < 0 || !(c->frame = av_frame_alloc()) ||
-        !(c->packet = av_packet_alloc()) || c->decoder->width <= 0 || c->decoder->height <= 0) {
+        c->stream = av_find_best_stream(c->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (c->stream < 0 || !(c->decoder = capture_decoder_open(c->format->streams[c->stream])) ||
+        !(c->frame = av_frame_alloc()) || !(c->packet = av_packet_alloc()) || c->decoder->width <= 0 ||
+        c->decoder->height <= 0) {
         delete c;
         return HMV_NO_CAPTURE_ERR;
     }
-    c->width = c->decoder->width;
-    c->height = c->decoder->height;
+    // The size asked for (a stand-in movie is scaled to it), else the source's own.
+    const bool sized = settings.width > 0 && settings.height > 0;
+    c->width = sized ? settings.width : c->decoder->width;
+    c->height = sized ? settings.height : c->decoder->height;
     const AVRational rate = c->format->streams[c->stream]->avg_frame_rate;
-    if (rate.num > 0 && rate.den > 0) {
+    if (settings.rate > 0) {
+        c->rate_numerator = settings.rate;
+    } else if (rate.num > 0 && rate.den > 0) {
         c->rate_numerator = rate.num;
         c->rate_denominator = rate.den;
     }
@@ -106,6 +232,10 @@ int16_t hmv_capture_open(HMV_CAPTURE** out) {
 }
 
 void hmv_capture_dispose(HMV_CAPTURE* capture) { delete capture; }
+
+void hmv_capture_settings_get(const HMV_CAPTURE* capture, HMV_CAPTURE_SETTINGS* out) {
+    *out = capture ? capture->settings : HMV_CAPTURE_SETTINGS{default_source().url, 0, 0, 0};
+}
 
 void hmv_capture_size_get(const HMV_CAPTURE* capture, int32_t* width, int32_t* height) {
     *width = capture ? capture->width : 0;
@@ -132,10 +262,52 @@ bool hmv_capture_frame_take_f(HMV_CAPTURE* c, std::vector<uint32_t>* frame) {
             // The stand-in movie loops like a camera that never stops.
             av_seek_frame(c->format, c->stream, 0, AVSEEK_FLAG_BACKWARD);
             avcodec_flush_buffers(c->decoder);
+            if (c->sound_decoder && !c->sound_format) avcodec_flush_buffers(c->sound_decoder);
             continue;
         }
-        if (c->packet->stream_index == c->stream) avcodec_send_packet(c->decoder, c->packet);
+        if (c->packet->stream_index == c->stream)
+            avcodec_send_packet(c->decoder, c->packet);
+        else if (c->sound_decoder && !c->sound_format && c->packet->stream_index == c->sound_stream)
+            sound_packet_take(c, c->packet); // the stand-in's sound arrives with its pictures
         av_packet_unref(c->packet);
     }
     return false;
+}
+
+int16_t hmv_capture_sound_open(HMV_CAPTURE* c) {
+    if (!c) return HMV_NO_SOUND_INPUT_ERR;
+    if (c->sound_decoder) return 0;
+    devices_register();
+    if (c->file_source) {
+        const int index = av_find_best_stream(c->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (index < 0 || !sound_channel_make(c, c->format->streams[index])) return HMV_NO_SOUND_INPUT_ERR;
+        c->sound_stream = index;
+        return 0;
+    }
+    AVFormatContext* input = sound_input_open();
+    if (!input) return HMV_NO_SOUND_INPUT_ERR;
+    const int index = avformat_find_stream_info(input, nullptr) >= 0
+                          ? av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0)
+                          : -1;
+    if (index < 0 || !sound_channel_make(c, input->streams[index])) {
+        avformat_close_input(&input);
+        return HMV_NO_SOUND_INPUT_ERR;
+    }
+    c->sound_format = input;
+    c->sound_stream = index;
+    return 0;
+}
+
+bool hmv_capture_sound_present_f(const HMV_CAPTURE* capture) { return capture && capture->sound_decoder; }
+
+void hmv_capture_sound_take(HMV_CAPTURE* c, std::vector<int16_t>* out) {
+    if (!c || !c->sound_decoder || !out) return;
+    // A sound input gives what it has; nothing waits for more.
+    for (int tries = 0; c->sound_format && tries < 16; ++tries) {
+        if (av_read_frame(c->sound_format, c->packet) < 0) break;
+        if (c->packet->stream_index == c->sound_stream) sound_packet_take(c, c->packet);
+        av_packet_unref(c->packet);
+    }
+    out->insert(out->end(), c->sound.begin(), c->sound.end());
+    c->sound.clear();
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/audio_fifo.h>
 #include <libavutil/mathematics.h>
 #include <libswresample/swresample.h>
 }
@@ -123,6 +125,210 @@ bool sound_file_write(HMV_PLAYER& work, const std::string& path) {
     return bool(out.flush());
 }
 
+constexpr uint32_t sound_code(const char (&s)[5]) {
+    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 | uint8_t(s[3]);
+}
+
+// A sound-only file the writer makes: the importer format it stands for, its muxer and codec.
+struct sound_container {
+    uint32_t format;
+    const char* muxer;
+    AVCodecID codec;
+};
+// The first is the default, for formats the writer cannot make.
+constexpr sound_container kSoundContainers[] = {
+    {sound_code("MooV"), "mov", AV_CODEC_ID_PCM_S16BE}, {sound_code("mpg4"), "mp4", AV_CODEC_ID_AAC},
+    {sound_code("WAVE"), "wav", AV_CODEC_ID_PCM_S16LE}, {sound_code("AIFF"), "aiff", AV_CODEC_ID_PCM_S16BE},
+    {sound_code("MP3 "), "mp3", AV_CODEC_ID_MP3},       {sound_code("VfW "), "avi", AV_CODEC_ID_PCM_S16LE},
+    {sound_code("MPEG"), "mpeg", AV_CODEC_ID_MP2},
+};
+
+bool extension_listed(const char* extensions, const std::string& extension) {
+    if (!extensions || extension.empty()) return false;
+    const std::string list = std::string(",") + extensions + ",";
+    return list.find("," + extension + ",") != std::string::npos;
+}
+
+// The format of the file at path: the importer its extension names, unless the movie read that
+// file with another importer's demuxer; without either, the default.
+uint32_t sound_format_of(const HMV_PLAYER& p, const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+    const AVInputFormat* read_with = nullptr;
+    for (const HMV_EDIT& e : p.edits)
+        if (e.media->path == path) read_with = e.media->format->iformat;
+    const HMV_IMPORTER* by_demuxer = nullptr;
+    for (const HMV_IMPORTER& importer : hmv_importers_known()) {
+        const bool same_demuxer = read_with && av_find_input_format(importer.demuxer) == read_with;
+        if (extension_listed(importer.extensions, extension) && (!read_with || same_demuxer)) return importer.code;
+        if (same_demuxer && !by_demuxer) by_demuxer = &importer;
+    }
+    return by_demuxer ? by_demuxer->code : kSoundContainers[0].format;
+}
+
+// The container for the format when this FFmpeg can make it, else the default.
+const sound_container& sound_container_for(uint32_t format) {
+    for (const sound_container& c : kSoundContainers)
+        if (c.format == format && av_guess_format(c.muxer, nullptr, nullptr) && avcodec_find_encoder(c.codec)) return c;
+    return kSoundContainers[0];
+}
+
+// The encoder's sample format: 16-bit when it takes it, else its first.
+AVSampleFormat sound_sample_format(const AVCodec* codec) {
+    if (!codec->sample_fmts) return AV_SAMPLE_FMT_S16;
+    for (const AVSampleFormat* f = codec->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f)
+        if (*f == AV_SAMPLE_FMT_S16) return *f;
+    return codec->sample_fmts[0];
+}
+
+// The rate: the source's when the encoder takes it, else the mixing rate.
+int sound_sample_rate(const AVCodec* codec, int source) {
+    if (source <= 0) return HMV_SOUND_RATE;
+    if (!codec->supported_samplerates) return source;
+    for (const int* r = codec->supported_samplerates; *r != 0; ++r)
+        if (*r == source) return source;
+    return HMV_SOUND_RATE;
+}
+
+// A sound-only file being written: the muxer, its one stream, the encoder and what feeds it.
+struct sound_writer {
+    AVFormatContext* out = nullptr;
+    AVStream* stream = nullptr;
+    AVCodecContext* encoder = nullptr;
+    SwrContext* resampler = nullptr;
+    AVAudioFifo* fifo = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    int64_t next_pts = 0;
+
+    ~sound_writer() {
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        if (fifo) av_audio_fifo_free(fifo);
+        swr_free(&resampler);
+        avcodec_free_context(&encoder);
+        if (out) {
+            avio_closep(&out->pb);
+            avformat_free_context(out);
+        }
+    }
+
+    int16_t packets_write() {
+        while (avcodec_receive_packet(encoder, packet) == 0) {
+            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            const int written = av_write_frame(out, packet);
+            av_packet_unref(packet);
+            if (written < 0) return HMV_FILE_ERR;
+        }
+        return 0;
+    }
+
+    // Encodes whole frames from the fifo, and what is left when draining.
+    int16_t fifo_encode(bool drain) {
+        const int size = encoder->frame_size > 0 ? encoder->frame_size : 1024;
+        while (av_audio_fifo_size(fifo) >= size || (drain && av_audio_fifo_size(fifo) > 0)) {
+            const int count = std::min(size, av_audio_fifo_size(fifo));
+            av_frame_unref(frame);
+            frame->nb_samples = count;
+            frame->format = encoder->sample_fmt;
+            frame->sample_rate = encoder->sample_rate;
+            if (av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout) < 0 || av_frame_get_buffer(frame, 0) < 0 ||
+                av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), count) < count)
+                return HMV_CODEC_ERR;
+            frame->pts = next_pts;
+            next_pts += count;
+            if (avcodec_send_frame(encoder, frame) < 0) return HMV_CODEC_ERR;
+            if (const int16_t r = packets_write()) return r;
+        }
+        if (!drain) return 0;
+        if (avcodec_send_frame(encoder, nullptr) < 0) return HMV_CODEC_ERR;
+        return packets_write();
+    }
+
+    // Resamples stereo mixing-rate frames (null: what the resampler still holds) into the fifo.
+    int16_t samples_add(const int16_t* samples, int count) {
+        const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples)};
+        const int room = swr_get_out_samples(resampler, samples ? count : 0);
+        if (room < 0) return HMV_CODEC_ERR;
+        if (room == 0) return 0;
+        uint8_t** buffers = nullptr;
+        if (av_samples_alloc_array_and_samples(&buffers, nullptr, encoder->ch_layout.nb_channels, room,
+                                               encoder->sample_fmt, 0) < 0)
+            return HMV_CODEC_ERR;
+        const int got = swr_convert(resampler, buffers, room, samples ? in : nullptr, samples ? count : 0);
+        const bool ok = got >= 0 && av_audio_fifo_write(fifo, reinterpret_cast<void**>(buffers), got) == got;
+        av_freep(&buffers[0]);
+        av_freep(&buffers);
+        return ok ? fifo_encode(false) : int16_t(HMV_CODEC_ERR);
+    }
+};
+
+// Opens the writer on `temporary` for the container, at the source's rate and channels (one or two).
+int16_t sound_writer_open(sound_writer& w, const sound_container& c, const std::string& temporary, int rate,
+                          int channels) {
+    const AVCodec* codec = avcodec_find_encoder(c.codec);
+    if (!codec) return HMV_NO_CODEC_ERR;
+    if (avformat_alloc_output_context2(&w.out, nullptr, c.muxer, temporary.c_str()) < 0 || !w.out) return HMV_FILE_ERR;
+    w.encoder = avcodec_alloc_context3(codec);
+    w.frame = av_frame_alloc();
+    w.packet = av_packet_alloc();
+    if (!w.encoder || !w.frame || !w.packet) return HMV_CODEC_ERR;
+    w.encoder->sample_fmt = sound_sample_format(codec);
+    w.encoder->sample_rate = sound_sample_rate(codec, rate);
+    w.encoder->time_base = {1, w.encoder->sample_rate};
+    w.encoder->bit_rate = 192000;
+    av_channel_layout_default(&w.encoder->ch_layout, std::clamp(channels, 1, kChannels));
+    if (w.out->oformat->flags & AVFMT_GLOBALHEADER) w.encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(w.encoder, codec, nullptr) < 0) return HMV_CODEC_ERR;
+    w.stream = avformat_new_stream(w.out, nullptr);
+    if (!w.stream || avcodec_parameters_from_context(w.stream->codecpar, w.encoder) < 0) return HMV_CODEC_ERR;
+    w.stream->time_base = w.encoder->time_base;
+    AVChannelLayout stereo{};
+    av_channel_layout_default(&stereo, kChannels);
+    const int made = swr_alloc_set_opts2(&w.resampler, &w.encoder->ch_layout, w.encoder->sample_fmt,
+                                         w.encoder->sample_rate, &stereo, AV_SAMPLE_FMT_S16, HMV_SOUND_RATE, 0, nullptr);
+    av_channel_layout_uninit(&stereo);
+    if (made < 0 || swr_init(w.resampler) < 0) return HMV_CODEC_ERR;
+    w.fifo = av_audio_fifo_alloc(w.encoder->sample_fmt, w.encoder->ch_layout.nb_channels, 1024);
+    if (!w.fifo) return HMV_CODEC_ERR;
+    if (avio_open(&w.out->pb, temporary.c_str(), AVIO_FLAG_WRITE) < 0) return HMV_FILE_ERR;
+    return avformat_write_header(w.out, nullptr) < 0 ? int16_t(HMV_FILE_ERR) : int16_t(0);
+}
+
+// The movie's sound alone, in the file's own format where the writer makes it (else a
+// QuickTime movie), at the rate and channels of its first sound.
+int16_t sound_only_write(HMV_PLAYER& work, const std::string& path) {
+    const HMV_MEDIA* first = nullptr;
+    for (const HMV_EDIT& e : work.edits)
+        if (!first && e.media->audio_index >= 0) first = e.media.get();
+    if (!first || !work.audible_on) return HMV_PARAM_ERR;
+    const std::string temporary = path + ".zv-part";
+    int16_t result = 0;
+    {
+        sound_writer w;
+        result = sound_writer_open(w, sound_container_for(sound_format_of(work, path)), temporary,
+                                   first->audio_decoder->sample_rate, first->audio_decoder->ch_layout.nb_channels);
+        const int64_t frames = to_sound_frames(hmv_player_duration_get_f(&work));
+        std::vector<int16_t> block(size_t(HMV_SOUND_RATE) * kChannels);
+        for (int64_t at = 0; at < frames && result == 0; at += HMV_SOUND_RATE) {
+            const int32_t count = int32_t(std::min<int64_t>(HMV_SOUND_RATE, frames - at));
+            hmv_player_sound_get_f(&work, int32_t(at * HMV_TIME_SCALE / HMV_SOUND_RATE), count, block.data());
+            result = w.samples_add(block.data(), count);
+        }
+        if (result == 0) result = w.samples_add(nullptr, 0);
+        if (result == 0) result = w.fifo_encode(true);
+        if (result == 0 && av_write_trailer(w.out) < 0) result = HMV_FILE_ERR;
+        if (w.out && avio_closep(&w.out->pb) < 0 && result == 0) result = HMV_FILE_ERR;
+    }
+    std::error_code error;
+    if (result == 0) std::filesystem::rename(temporary, path, error);
+    if (error) result = HMV_FILE_ERR;
+    if (result != 0) std::filesystem::remove(temporary, error);
+    return result;
+}
+
 } // namespace
 
 int32_t hmv_player_sound_get_f(HMV_PLAYER* p, int32_t from, int32_t frames, int16_t* out) {
@@ -146,7 +352,7 @@ int16_t hmv_player_write(const HMV_PLAYER* p, const std::string& path) {
     HMV_PLAYER work = *p; // the same media; only the reading positions move
     work.visual_on = true;
     const HMV_MEDIA* v = work.first_visual();
-    if (!v) return HMV_PARAM_ERR;
+    if (!v) return sound_only_write(work, path);
     HMV_MOVIE_SETTINGS settings;
     settings.codec_type = writer_codec_for(*v);
     settings.width = v->width;

@@ -56,7 +56,7 @@ constexpr ET_ERROR_TABLE_ENTRY_TYPE tm_table_mac[] = {
     {-193, 36, 20, 0, 1, 1}, {-194, 37, 21, 0, 1, 1}, {-196, 38, 22, 0, 1, 1}, {-199, 39, 24, 0, 1, 1},
     {-199, 40, 24, 0, 1, 1}, {-199, 41, 25, 0, 1, 1}, {-1302, 42, 27, 0, 1, 1}, {-2804, 46, 31, 0, 1, 1},
     {-5000, 43, 28, 0, 1, 1}, {-5012, 44, 29, 0, 1, 1}, {-1410, 47, 32, 0, 1, 1}, {-5101, 48, 33, 0, 1, 1},
-    {0, 0, 0, 0, ET_END_LEVEL, 1}};
+    {-9405, 49, 34, 0, 1, 1}, {-9406, 50, 35, 0, 1, 1}, {0, 0, 0, 0, ET_END_LEVEL, 1}};
 
 void fill(int32_t code, int16_t manager, int16_t level, uint8_t show) {
     if (em_number_of_errors >= EM_STACK_SIZE) em_number_of_errors = EM_STACK_SIZE - 1;

@@ -1,7 +1,7 @@
 // Laban linear interpolation: every joint turns about its own twist axis so that the swing of
 // its bone and its twist progress independently; the joints of a named joint range move as one.
 // The working data ('llid', memory only) hold one element per joint, prepared once per pair of
-// keys so that each fraction costs a sine and cosine for the swing and the twist of each joint.
+// keys so that each fraction costs two short sine polynomials for the swing and the twist of each joint.
 #pragma once
 
 #include <cstddef>

@@ -380,17 +380,51 @@ void qt_interpolate(quaternion* out, quaternion* keys, int32_t key_count, const 
     }
 }
 
-void qt_identity_slerp_prepare(QT_IDENTITY_SLERP_TYPE* out, const quaternion* q) {
-    // As qt_slerp1 from the identity: its dot product with q is q.w, the other terms zero.
+namespace {
+
+// Takes q, and its neighbour on the identity's side as `to`; returns their cosine (to.w).
+float identity_slerp_ends(QT_IDENTITY_SLERP_TYPE* out, const quaternion* q) {
     out->q = *q;
     out->to = *q;
     qt_neighbour(&QT_IDENTITY, &out->to);
-    const float c = qt_dot(QT_IDENTITY, out->to);
+    return qt_dot(QT_IDENTITY, out->to);
+}
+
+// The angle and inverse sine from the cosine c (0 .. 1): the single-precision kernels, as
+// identity_slerps_prepare takes them four at a time.
+void identity_slerp_angle(QT_IDENTITY_SLERP_TYPE* out, float c) {
     out->blend = std::fabs(c - 1.0f) <= 1e-4f;
-    out->theta = out->blend ? 0.0 : tk_acos_f(c);
-    out->sine = out->blend ? 0.0 : sine_of_arc_cosine(c);
-    out->cosine = out->blend ? 1.0 : static_cast<double>(c);
-    out->inverse_sine = out->blend ? 0.0 : 1.0 / out->sine;
+    out->theta = out->blend ? 0.0f : tk_acos_unit_f(c);
+    out->inverse_sine = out->blend ? 0.0f : 1.0f / tk_sine_of_cosine_f(c);
+}
+
+// The weights of the identity and of `to` at t: sin((1 - t) theta) and sin(t theta) over
+// sin theta. Beyond 0 .. 1 (no interpolation asks there) the angles may pass pi/2, where the
+// kernel does not reach: the C library's sine then.
+void identity_slerp_weights(const QT_IDENTITY_SLERP_TYPE& p, float t, float* wa, float* wb) {
+    if (p.blend) {
+        *wa = 1 - t;
+        *wb = t;
+    } else if (t >= 0.0f && t <= 1.0f) {
+        *wa = tk_sin_quarter_f((1 - t) * p.theta) * p.inverse_sine;
+        *wb = tk_sin_quarter_f(t * p.theta) * p.inverse_sine;
+    } else {
+        *wa = static_cast<float>(std::sin(static_cast<double>((1 - t) * p.theta))) * p.inverse_sine;
+        *wb = static_cast<float>(std::sin(static_cast<double>(t * p.theta))) * p.inverse_sine;
+    }
+}
+
+// The slerp's value at t, not at an end.
+quaternion identity_slerp_value(const QT_IDENTITY_SLERP_TYPE& p, float t) {
+    float wa, wb;
+    identity_slerp_weights(p, t, &wa, &wb);
+    return qt_sum(qt_scaled(QT_IDENTITY, wa), qt_scaled(p.to, wb));
+}
+
+} // namespace
+
+void qt_identity_slerp_prepare(QT_IDENTITY_SLERP_TYPE* out, const quaternion* q) {
+    identity_slerp_angle(out, identity_slerp_ends(out, q));
 }
 
 void qt_identity_slerp_get(const QT_IDENTITY_SLERP_TYPE* prepared, float t, quaternion* out) {
@@ -402,67 +436,40 @@ void qt_identity_slerp_get(const QT_IDENTITY_SLERP_TYPE* prepared, float t, quat
         *out = prepared->q;
         return;
     }
-    float wa = 1 - t, wb = t;
-    if (!prepared->blend) {
-        // sin((1 - t) theta) as sin(theta - t theta): one sine and cosine for both weights.
-        double s, c;
-        tk_sincos(t * prepared->theta, &s, &c);
-        wa = static_cast<float>((prepared->sine * c - prepared->cosine * s) * prepared->inverse_sine);
-        wb = static_cast<float>(s * prepared->inverse_sine);
-    }
-    *out = qt_sum(qt_scaled(QT_IDENTITY, wa), qt_scaled(prepared->to, wb));
+    *out = identity_slerp_value(*prepared, t);
 }
 
 namespace {
 
 // The swing and twist parts of `count` (at most kTwistBlock) prepared pairs: qt_identity_slerp_prepare
-// of each, stage by stage over the block so that one pair's arc cosines, square roots and
-// divisions overlap the next ones', each stage two at a time.
+// of each, the arc cosines, square roots and divisions four parts at a time.
 constexpr int32_t kTwistBlock = 16;
 void identity_slerps_prepare(QT_TWIST_INTERP_TYPE* const* out, const quaternion* swing, const quaternion* twist,
                              int32_t count) {
-    double wide[2 * kTwistBlock], theta[2 * kTwistBlock], sines[2 * kTwistBlock], inverses[2 * kTwistBlock];
-    bool plain[kTwistBlock];
+    QT_IDENTITY_SLERP_TYPE* parts[2 * kTwistBlock];
+    float cosines[2 * kTwistBlock];
     for (int32_t n = 0; n < count; ++n) {
-        QT_IDENTITY_SLERP_TYPE* parts[2] = {&out[n]->swing, &out[n]->twist};
-        const quaternion* q[2] = {&swing[n], &twist[n]};
-        for (int i = 0; i < 2; ++i) {
-            QT_IDENTITY_SLERP_TYPE* part = parts[i];
-            part->q = *q[i];
-            part->to = *q[i];
-            qt_neighbour(&QT_IDENTITY, &part->to);
-            const float c = qt_dot(QT_IDENTITY, part->to);
-            part->blend = std::fabs(c - 1.0f) <= 1e-4f;
-            wide[2 * n + i] = c;
-        }
-        plain[n] = parts[0]->blend || parts[1]->blend;
-        if (plain[n])
-            for (int i = 0; i < 2; ++i) qt_identity_slerp_prepare(parts[i], q[i]);
+        parts[2 * n] = &out[n]->swing;
+        parts[2 * n + 1] = &out[n]->twist;
+        cosines[2 * n] = identity_slerp_ends(parts[2 * n], &swing[n]);
+        cosines[2 * n + 1] = identity_slerp_ends(parts[2 * n + 1], &twist[n]);
     }
-    for (int32_t n = 0; n < count; ++n)
-        if (!plain[n]) tk_acos_pair(&wide[2 * n], &theta[2 * n]);
-    for (int32_t n = 0; n < count; ++n) // as sine_of_arc_cosine
-        if (!plain[n])
-            sqrt_pair(1.0 - wide[2 * n] * wide[2 * n], 1.0 - wide[2 * n + 1] * wide[2 * n + 1], &sines[2 * n]);
-    for (int32_t n = 0; n < count; ++n) {
-        if (plain[n]) continue;
+    int32_t i = 0;
 #ifdef __SSE2__
-        _mm_storeu_pd(&inverses[2 * n], _mm_div_pd(_mm_set1_pd(1.0), _mm_loadu_pd(&sines[2 * n])));
-#else
-        inverses[2 * n] = 1.0 / sines[2 * n];
-        inverses[2 * n + 1] = 1.0 / sines[2 * n + 1];
-#endif
-    }
-    for (int32_t n = 0; n < count; ++n) {
-        if (plain[n]) continue;
-        QT_IDENTITY_SLERP_TYPE* parts[2] = {&out[n]->swing, &out[n]->twist};
-        for (int i = 0; i < 2; ++i) {
-            parts[i]->theta = theta[2 * n + i];
-            parts[i]->sine = sines[2 * n + i];
-            parts[i]->cosine = wide[2 * n + i];
-            parts[i]->inverse_sine = inverses[2 * n + i];
+    for (; i + 4 <= 2 * count; i += 4) {
+        const __m128 c = _mm_loadu_ps(&cosines[i]);
+        float theta[4], inverse[4];
+        _mm_storeu_ps(theta, tk_acos_unit_lanes(c));
+        _mm_storeu_ps(inverse, _mm_div_ps(_mm_set1_ps(1.0f), tk_sine_of_cosine_lanes(c)));
+        for (int32_t k = 0; k < 4; ++k) {
+            QT_IDENTITY_SLERP_TYPE* part = parts[i + k];
+            part->blend = std::fabs(cosines[i + k] - 1.0f) <= 1e-4f;
+            part->theta = part->blend ? 0.0f : theta[k];
+            part->inverse_sine = part->blend ? 0.0f : inverse[k];
         }
     }
+#endif
+    for (; i < 2 * count; ++i) identity_slerp_angle(parts[i], cosines[i]);
 }
 
 } // namespace
@@ -485,65 +492,25 @@ void qt_twist_independant_interps_prepare(QT_TWIST_INTERP_TYPE* const* out, cons
 
 namespace {
 
-// The swing and twist at t of a pair prepared with neither part blended: qt_identity_slerp_get
-// of both, their sines and cosines taken together.
-void twist_partials_get(const QT_TWIST_INTERP_TYPE* prepared, float t, quaternion* partial_swing,
-                        quaternion* partial_twist) {
-    const QT_IDENTITY_SLERP_TYPE &swing = prepared->swing, &twist = prepared->twist;
-    double s[2], c[2];
-    tk_sincos2(t * swing.theta, t * twist.theta, s, c);
-    const quaternion* parts[2] = {&swing.to, &twist.to};
-    quaternion* partials[2] = {partial_swing, partial_twist};
-    const QT_IDENTITY_SLERP_TYPE* slerps[2] = {&swing, &twist};
-    for (int i = 0; i < 2; ++i) {
-        const QT_IDENTITY_SLERP_TYPE& p = *slerps[i];
-        const auto wa = static_cast<float>((p.sine * c[i] - p.cosine * s[i]) * p.inverse_sine);
-        const auto wb = static_cast<float>(s[i] * p.inverse_sine);
-        *partials[i] = qt_sum(qt_scaled(QT_IDENTITY, wa), qt_scaled(*parts[i], wb));
-    }
-}
-
-bool t_at_an_end(float t) { return std::fabs(t) <= 1e-4f || std::fabs(t - 1.0f) <= 1e-4f; }
-
 #ifdef __SSE2__
-// twist_partials_get of four pairs, straight into lanes: each pair's two weights side by side
-// in double, the same operations in the same order, then the four pairs' swings and twists.
-void twist_partials_get_four(const QT_TWIST_INTERP_TYPE* const* prepared, float t, lanes_quaternion* swing,
-                             lanes_quaternion* twist) {
-    __m128 wa[4], wb[4]; // lanes 0 and 1: the pair's swing and twist weights
-    for (int k = 0; k < 4; ++k) {
-        const QT_IDENTITY_SLERP_TYPE &sw = prepared[k]->swing, &tw = prepared[k]->twist;
-        double s[2], c[2];
-        tk_sincos2(t * sw.theta, t * tw.theta, s, c);
-        const __m128d sines = _mm_loadu_pd(s), cosines = _mm_loadu_pd(c);
-        const __m128d inverse = _mm_set_pd(tw.inverse_sine, sw.inverse_sine);
-        wa[k] = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(_mm_set_pd(tw.sine, sw.sine), cosines),
-                                                   _mm_mul_pd(_mm_set_pd(tw.cosine, sw.cosine), sines)),
-                                        inverse));
-        wb[k] = _mm_cvtpd_ps(_mm_mul_pd(sines, inverse));
-    }
-    // One lane per pair: lane 0 of each pair's weights for the swings, lane 1 for the twists.
-    auto spread = [](const __m128* w, __m128* swings, __m128* twists) {
-        const __m128 low = _mm_unpacklo_ps(w[0], w[1]), high = _mm_unpacklo_ps(w[2], w[3]);
-        *swings = _mm_movelh_ps(low, high);
-        *twists = _mm_movehl_ps(high, low);
-    };
-    __m128 swing_a, twist_a, swing_b, twist_b;
-    spread(wa, &swing_a, &twist_a);
-    spread(wb, &swing_b, &twist_b);
-    // As qt_sum(qt_scaled(identity, wa), qt_scaled(to, wb)).
-    auto partial = [](const lanes_quaternion& to, __m128 a, __m128 b) {
-        const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
-        const __m128 rest = _mm_mul_ps(zero, a);
-        return lanes_quaternion{_mm_add_ps(_mm_mul_ps(one, a), _mm_mul_ps(to.w, b)), _mm_add_ps(rest, _mm_mul_ps(to.x, b)),
-                                _mm_add_ps(rest, _mm_mul_ps(to.y, b)), _mm_add_ps(rest, _mm_mul_ps(to.z, b))};
-    };
-    const quaternion* swing_to[4] = {&prepared[0]->swing.to, &prepared[1]->swing.to, &prepared[2]->swing.to,
-                                     &prepared[3]->swing.to};
-    const quaternion* twist_to[4] = {&prepared[0]->twist.to, &prepared[1]->twist.to, &prepared[2]->twist.to,
-                                     &prepared[3]->twist.to};
-    *swing = partial(lanes_load(swing_to), swing_a, swing_b);
-    *twist = partial(lanes_load(twist_to), twist_a, twist_b);
+// identity_slerp_value of one part (swing or twist) of four pairs, a lane each, for t in 0 .. 1:
+// the same operations in the same order.
+lanes_quaternion identity_slerp_values_four(const QT_IDENTITY_SLERP_TYPE* const* p, float t) {
+    const __m128 theta = _mm_set_ps(p[3]->theta, p[2]->theta, p[1]->theta, p[0]->theta);
+    const __m128 inverse = _mm_set_ps(p[3]->inverse_sine, p[2]->inverse_sine, p[1]->inverse_sine, p[0]->inverse_sine);
+    const __m128 blend = _mm_castsi128_ps(
+        _mm_set_epi32(-int32_t{p[3]->blend != 0}, -int32_t{p[2]->blend != 0}, -int32_t{p[1]->blend != 0},
+                      -int32_t{p[0]->blend != 0}));
+    const __m128 rest = _mm_set1_ps(1 - t), done = _mm_set1_ps(t);
+    const __m128 a = lanes_select(blend, rest, _mm_mul_ps(tk_sin_quarter_lanes(_mm_mul_ps(rest, theta)), inverse));
+    const __m128 b = lanes_select(blend, done, _mm_mul_ps(tk_sin_quarter_lanes(_mm_mul_ps(done, theta)), inverse));
+    const quaternion* to[4] = {&p[0]->to, &p[1]->to, &p[2]->to, &p[3]->to};
+    const lanes_quaternion q = lanes_load(to);
+    // As qt_sum(qt_scaled(identity, a), qt_scaled(to, b)).
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    const __m128 others = _mm_mul_ps(zero, a);
+    return {_mm_add_ps(_mm_mul_ps(one, a), _mm_mul_ps(q.w, b)), _mm_add_ps(others, _mm_mul_ps(q.x, b)),
+            _mm_add_ps(others, _mm_mul_ps(q.y, b)), _mm_add_ps(others, _mm_mul_ps(q.z, b))};
 }
 #endif
 
@@ -559,13 +526,9 @@ void qt_twist_independant_interp_get(const QT_TWIST_INTERP_TYPE* prepared, const
         *out = *q2;
         return;
     }
-    quaternion partial_swing, partial_twist, turned;
-    if (prepared->swing.blend || prepared->twist.blend) {
-        qt_identity_slerp_get(&prepared->swing, t, &partial_swing);
-        qt_identity_slerp_get(&prepared->twist, t, &partial_twist);
-    } else {
-        twist_partials_get(prepared, t, &partial_swing, &partial_twist);
-    }
+    const quaternion partial_swing = identity_slerp_value(prepared->swing, t);
+    const quaternion partial_twist = identity_slerp_value(prepared->twist, t);
+    quaternion turned;
     qt_multiply(&turned, q1, &partial_swing);
     qt_multiply(out, &turned, &partial_twist);
 }
@@ -574,15 +537,14 @@ void qt_twist_independant_interps_get(const QT_TWIST_INTERP_TYPE* const* prepare
                                       const quaternion* const* q2, float t, quaternion* out, int32_t count) {
     int32_t i = 0;
 #ifdef __SSE2__
-    for (; i + 4 <= count && !t_at_an_end(t); i += 4) {
-        bool blended = false;
-        for (int32_t k = i; k < i + 4; ++k) blended = blended || prepared[k]->swing.blend || prepared[k]->twist.blend;
-        if (blended) {
-            for (int32_t k = i; k < i + 4; ++k) qt_twist_independant_interp_get(prepared[k], q1[k], q2[k], t, &out[k]);
-            continue;
-        }
-        lanes_quaternion swing, twist;
-        twist_partials_get_four(prepared + i, t, &swing, &twist);
+    const bool inside = std::fabs(t) > 1e-4f && std::fabs(t - 1.0f) > 1e-4f && t >= 0.0f && t <= 1.0f;
+    for (; inside && i + 4 <= count; i += 4) {
+        const QT_IDENTITY_SLERP_TYPE* swings[4] = {&prepared[i]->swing, &prepared[i + 1]->swing,
+                                                   &prepared[i + 2]->swing, &prepared[i + 3]->swing};
+        const QT_IDENTITY_SLERP_TYPE* twists[4] = {&prepared[i]->twist, &prepared[i + 1]->twist,
+                                                   &prepared[i + 2]->twist, &prepared[i + 3]->twist};
+        const lanes_quaternion swing = identity_slerp_values_four(swings, t);
+        const lanes_quaternion twist = identity_slerp_values_four(twists, t);
         lanes_store(out + i, lanes_multiply(lanes_multiply(lanes_load(q1 + i), swing), twist));
     }
 #endif

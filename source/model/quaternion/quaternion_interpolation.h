@@ -80,16 +80,15 @@ void qt_slerp_run_value(QT_SLERP_RUN_TYPE* run, int32_t j, quaternion* out);
 void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, const coord3* axis, float t,
                                  quaternion* out);
 
-// A slerp from the identity to a rotation prepared once, so that each value costs one sine and
-// cosine: qt_slerp1(identity, q, t), in the last bit of a float at most, once in ten million.
+// A slerp from the identity to a rotation prepared once, so that each value costs two sines:
+// qt_slerp1(identity, q, t) in single precision (the angle at most pi/2, the kernels within a
+// unit or two in a float's last place), the same bits one at a time and four at a time.
 struct QT_IDENTITY_SLERP_TYPE {
-    quaternion to;   // q, negated to the identity's side
-    quaternion q;    // q as given (the value at t = 1)
-    double theta;    // the angle between the identity and `to`
-    double sine;     // sin theta
-    double cosine;   // cos theta
-    double inverse_sine; // 1 / sin theta
-    uint8_t blend;   // `to` within 1e-4 of the identity: the components are blended linearly
+    quaternion to;      // q, negated to the identity's side
+    quaternion q;       // q as given (the value at t = 1)
+    float theta;        // the angle between the identity and `to`
+    float inverse_sine; // 1 / sin theta
+    uint8_t blend;      // `to` within 1e-4 of the identity: the components are blended linearly
 };
 // The swing and twist parts of a twist-independent interpolation from q1 to q2, prepared once
 // for every t.

@@ -146,3 +146,60 @@ double tk_atan_f(double x);
 double tk_atan2_f(double y, double x);
 // Two angles at once, each bit for bit as tk_atan2_f gives it.
 void tk_atan2_pair(const double y[2], const double x[2], double out[2]);
+
+// Single-precision kernels for slerps from the identity, whose angles lie in 0 .. pi/2: a sine
+// and an arc cosine each within a unit or two in a float's last place (their polynomials
+// interpolate at Chebyshev points; the approximation itself errs below 3e-9 relative, the rest
+// is the float arithmetic). Each comes as one value and as four SSE2 lanes, the lanes the very
+// same operations in the same order, so that both give the same bits.
+namespace tk_detail {
+// sin x = x P(x^2) for |x| <= pi/2.
+constexpr float kSinTerms[6] = {0.999999999982919f, -0.16666666616815623f, 0.008333330974208197f,
+                                -0.0001984086117931327f, 2.7525269809674547e-06f, -2.388921770354657e-08f};
+// acos x = sqrt(1 - x) P(x) for 0 <= x <= 1.
+constexpr float kAcosTerms[9] = {1.570796322643815f,    -0.21460116073168148f, 0.08903013693958675f,
+                                 -0.05059357388330865f, 0.03257117017129385f,  -0.020727665246364695f,
+                                 0.011028380657162828f, -0.0039745776976138954f, 0.0006845318149411556f};
+} // namespace tk_detail
+
+// sin x for |x| <= pi/2.
+inline float tk_sin_quarter_f(float x) {
+    using tk_detail::kSinTerms;
+    const float z = x * x;
+    float p = kSinTerms[5];
+    for (int i = 4; i >= 0; --i) p = kSinTerms[i] + z * p;
+    return x * p;
+}
+
+// acos x for 0 <= x <= 1 (not a number beyond 1).
+inline float tk_acos_unit_f(float x) {
+    using tk_detail::kAcosTerms;
+    float p = kAcosTerms[8];
+    for (int i = 7; i >= 0; --i) p = kAcosTerms[i] + x * p;
+    return std::sqrt(1.0f - x) * p;
+}
+
+// sin(acos x) for 0 <= x <= 1, as sqrt((1 - x)(1 + x)): 1 - x is exact where x is near 1.
+inline float tk_sine_of_cosine_f(float x) { return std::sqrt((1.0f - x) * (1.0f + x)); }
+
+#ifdef __SSE2__
+inline __m128 tk_sin_quarter_lanes(__m128 x) {
+    using tk_detail::kSinTerms;
+    const __m128 z = _mm_mul_ps(x, x);
+    __m128 p = _mm_set1_ps(kSinTerms[5]);
+    for (int i = 4; i >= 0; --i) p = _mm_add_ps(_mm_set1_ps(kSinTerms[i]), _mm_mul_ps(z, p));
+    return _mm_mul_ps(x, p);
+}
+
+inline __m128 tk_acos_unit_lanes(__m128 x) {
+    using tk_detail::kAcosTerms;
+    __m128 p = _mm_set1_ps(kAcosTerms[8]);
+    for (int i = 7; i >= 0; --i) p = _mm_add_ps(_mm_set1_ps(kAcosTerms[i]), _mm_mul_ps(x, p));
+    return _mm_mul_ps(_mm_sqrt_ps(_mm_sub_ps(_mm_set1_ps(1.0f), x)), p);
+}
+
+inline __m128 tk_sine_of_cosine_lanes(__m128 x) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    return _mm_sqrt_ps(_mm_mul_ps(_mm_sub_ps(one, x), _mm_add_ps(one, x)));
+}
+#endif

@@ -88,10 +88,15 @@ DT_DATA_HNDL fev_figure_edit_view_class::dancer_get_f() {
     return window ? window->dancer_get_f() : DT_DATA_HNDL();
 }
 
-bool fev_figure_edit_view_class::drag_file_receive_e(DragRef, const gm_2d_point_type*,
+bool fev_figure_edit_view_class::drag_file_acceptable_f(DragRef, const gm_2d_point_type*,
+                                                        const FM_FILE_IDENTIFIER_TYPE* file) {
+    return dancer_get_f() && file && qmv_file_is_movie_f(file);
+}
+
+bool fev_figure_edit_view_class::drag_file_receive_e(DragRef drag, const gm_2d_point_type* point,
                                                      const FM_FILE_IDENTIFIER_TYPE* file) {
+    if (!drag_file_acceptable_f(drag, point, file)) return false;
     DT_DATA_HNDL dancer = dancer_get_f();
-    if (!dancer || !file || !qmv_file_is_movie_f(file)) return false;
     const int32_t window = window_id_find_f();
     DT_DATA_HNDL channel = mch_movie_channel_add_f(dancer, file, dw_dance_window_current_frame_get_f(window));
     if (!channel) return false;

@@ -10,7 +10,9 @@
 #include "core/memory_manager.h"
 #include "core/strings.h"
 #include "core/utilities.h"
+#include "host/audio/audio.h"
 #include "host/gfx2d/gfx2d.h"
+#include "movies/live_video_settings.h"
 #include "platform/file_dialogs.h"
 #include "view_framework/buttons.h"
 #include "view_framework/control_view.h"
@@ -36,6 +38,18 @@ constexpr vdw_button_row kVdwButtons[] = {
     {VDW_ITEM_RECORD, 324, 5, 340, 55, 20, nullptr},     {VDW_ITEM_RECORD_STOP, 324, 60, 340, 130, 21, nullptr},
     {VDW_ITEM_PAUSE, 344, 5, 360, 80, 53, nullptr},      {VDW_ITEM_SETTINGS, 344, 85, 360, 165, 0, "Settings"},
 };
+// Sound heard while previewing stays this close behind the input: more queued is dropped.
+constexpr int32_t kVdwPreviewLag = HA_SOUND_RATE / 5;
+
+// Nearest-pixel scaling of a picture into another size; plenty for a preview and keeps a
+// recording at one size.
+void vdw_picture_scale(const std::vector<uint32_t>& from, int32_t from_width, int32_t from_height, uint32_t* to,
+                       int32_t width, int32_t height) {
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* row = from.data() + size_t(int64_t(y) * from_height / height) * size_t(from_width);
+        for (int32_t x = 0; x < width; ++x) to[size_t(y) * size_t(width) + size_t(x)] = row[int64_t(x) * from_width / width];
+    }
+}
 
 // The folder the recording's working file shares with the resume file; the temporary folder
 // when the resume file has none.
@@ -70,7 +84,10 @@ bool qvv_quicktime_vidio_view_class::quicktime_video_view_init_e(ve_view_class* 
     // No source is no error: the view stays empty and asks for no idle time.
     if (em_error_occurred_f() || hmv_capture_open(&grabber_) != 0) return em_error_occurred_f();
     hmv_capture_size_get(grabber_, &picture_width_, &picture_height_);
+    setup_status_ = hmv_capture_sound_open(grabber_);
     resize();
+    // The preview starts only when every channel did.
+    paused_ = setup_status_ != 0;
     idle_change(true);
     return em_error_occurred_f();
 }
@@ -94,31 +111,54 @@ void qvv_quicktime_vidio_view_class::draw() {
     const int32_t width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
     hg_port* port = hg_current_port_get();
     if (!port || width <= 0 || height <= 0) return;
-    // The picture fills the view; nearest pixel is plenty for a preview.
+    // The picture fills the view.
     std::vector<uint32_t> shown(size_t(width) * size_t(height), 0xFF000000u);
-    if (!picture_.empty() && picture_width_ > 0 && picture_height_ > 0)
-        for (int32_t y = 0; y < height; ++y) {
-            const uint32_t* row = picture_.data() + size_t(int64_t(y) * picture_height_ / height) * size_t(picture_width_);
-            for (int32_t x = 0; x < width; ++x)
-                shown[size_t(y) * size_t(width) + size_t(x)] = row[int64_t(x) * picture_width_ / width];
-        }
+    if (picture_.size() == size_t(picture_width_) * size_t(picture_height_) && !picture_.empty())
+        vdw_picture_scale(picture_, picture_width_, picture_height_, shown.data(), width, height);
     const hg_surface surface{width, height, width * 4, reinterpret_cast<uint8_t*>(shown.data())};
     hg_surface_over(&surface, port, {bounds.top, bounds.left, bounds.bottom, bounds.right});
 }
 
 void qvv_quicktime_vidio_view_class::idle() {
     if (!grabber_ || paused_ || !visable_f()) return;
-    if (!hmv_capture_frame_take_f(grabber_, &picture_)) return;
+    const bool picture = hmv_capture_frame_take_f(grabber_, &picture_);
+    sound_pass();
+    if (!picture) return;
     hmv_capture_size_get(grabber_, &picture_width_, &picture_height_);
-    if (recording_ && hmv_movie_frame_add(recording_, picture_.data(), picture_width_ * 4, false) == 0)
-        ++frames_recorded_;
+    if (recording_) {
+        // A recording keeps the size it began with, whatever the settings did since.
+        const uint32_t* pixels = picture_.data();
+        if (picture_width_ != recording_width_ || picture_height_ != recording_height_) {
+            recorded_picture_.resize(size_t(recording_width_) * size_t(recording_height_));
+            vdw_picture_scale(picture_, picture_width_, picture_height_, recorded_picture_.data(), recording_width_,
+                              recording_height_);
+            pixels = recorded_picture_.data();
+        }
+        if (hmv_movie_frame_add(recording_, pixels, recording_width_ * 4, false) == 0) ++frames_recorded_;
+    }
     touch(nullptr);
+}
+
+void qvv_quicktime_vidio_view_class::sound_drop() {
+    sound_.clear();
+    hmv_capture_sound_take(grabber_, &sound_);
+    sound_.clear();
+}
+
+void qvv_quicktime_vidio_view_class::sound_pass() {
+    sound_.clear();
+    hmv_capture_sound_take(grabber_, &sound_);
+    const int32_t frames = int32_t(sound_.size() / 2);
+    if (frames == 0) return;
+    if (recording_) hmv_movie_sound_samples_add(recording_, sound_.data(), frames);
+    if (ha_audio_open_e() == 0 && ha_audio_queued_frames_f() < kVdwPreviewLag) ha_audio_queue_f(sound_.data(), frames);
 }
 
 void qvv_quicktime_vidio_view_class::resize() { vbv_video_base_view_class::resize(); }
 
 void qvv_quicktime_vidio_view_class::animate() {
     if (!grabber_) return;
+    if (paused_) sound_drop(); // what the input heard while paused is not part of it
     paused_ = false;
     idle_change(true);
 }
@@ -129,11 +169,13 @@ void qvv_quicktime_vidio_view_class::pause() { paused_ = true; }
 
 void qvv_quicktime_vidio_view_class::record() {
     mms_safe_allocate_class guard(kVdwGuard);
-    paused_ = false;
     if (!grabber_) {
+        paused_ = false;
         em_error_report(HMV_NO_CAPTURE_ERR, EM_MANAGER_PLATFORM);
         return;
     }
+    sound_drop(); // the recording's sound starts with its first picture
+    paused_ = false;
     // Each recording starts afresh; an unsaved one before it goes.
     if (recording_) hmv_movie_close(recording_, false);
     recording_ = nullptr;
@@ -148,13 +190,17 @@ void qvv_quicktime_vidio_view_class::record() {
     hmv_capture_rate_get(grabber_, &settings.rate_numerator, &settings.rate_denominator);
     settings.quality = HMV_QUALITY_NORMAL;
     settings.depth = 24;
-    const int16_t result = hmv_movie_create(working_path_, settings, &recording_);
+    int16_t result = hmv_movie_create(working_path_, settings, &recording_);
+    if (result == 0 && hmv_capture_sound_present_f(grabber_)) result = hmv_movie_live_sound_add(recording_);
     if (result != 0) {
+        hmv_movie_close(recording_, false);
         recording_ = nullptr;
         working_path_.clear();
         em_error_report(result, EM_MANAGER_PLATFORM);
         return;
     }
+    recording_width_ = picture_width_;
+    recording_height_ = picture_height_;
     idle_change(true);
 }
 
@@ -205,7 +251,28 @@ bool qvv_quicktime_vidio_view_class::record_stop() {
     return true;
 }
 
-bool qvv_quicktime_vidio_view_class::settings_do_f() { return true; }
+bool qvv_quicktime_vidio_view_class::settings_do_f() {
+    HMV_CAPTURE_SETTINGS settings;
+    hmv_capture_settings_get(grabber_, &settings);
+    if (!vds_video_settings_dialog_do_f(&settings)) return true;
+    HMV_CAPTURE* fresh = nullptr;
+    if (const int16_t result = hmv_capture_open_with(settings, &fresh)) {
+        em_error_report(result, EM_MANAGER_PLATFORM);
+        return true;
+    }
+    // Its sound input when there is one; without, the pictures go on alone as before.
+    hmv_capture_sound_open(fresh);
+    const bool had_grabber = grabber_ != nullptr;
+    hmv_capture_dispose(grabber_);
+    grabber_ = fresh;
+    hmv_capture_size_get(grabber_, &picture_width_, &picture_height_);
+    picture_.clear();
+    if (!had_grabber) paused_ = false; // a source found now starts its preview
+    resize();
+    idle_change(true);
+    touch(nullptr);
+    return true;
+}
 
 wm_window_ptr qvv_quicktime_vidio_view_class::window_get_f() {
     const int32_t slot = window_id_find_f();
@@ -224,6 +291,10 @@ vdw_video_window_class* vdw_video_window_class::video_window_create_f() {
     }
     w->show();
     vw_view_window_select(id);
+    // The view's set-up failing for want of a sound input is reported once the window stands,
+    // so that `animate` can start the pictures alone.
+    if (const int16_t status = w->video_view_get_f()->setup_status_get_f())
+        em_error_report(status, EM_MANAGER_PLATFORM);
     return w;
 }
 

@@ -1,8 +1,8 @@
 // Live video: the video window (kind 35), a small floating window showing the picture of a
-// camera, with buttons that pause and resume the preview, record, pause the recording, stop
-// and save it as a movie (which then becomes the texture of the selected body parts), and
-// offer the source's settings. Without a camera the view stays empty and recording reports
-// that none is there.
+// camera, with buttons that pause and resume the preview, record (pictures and the sound
+// input), pause the recording, stop and save it as a movie (which then becomes the texture of
+// the selected body parts), and set the source, picture size and frame rate. Without a camera
+// the view stays empty and recording reports that none is there.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,9 @@ public:
                                                                         int16_t top, int16_t left, int16_t bottom,
                                                                         int16_t right, unsigned char flag);
     // The item (kind 1001); then the source: none is no error (an empty view without idle
-    // time); a present one starts previewing. Returns the error state.
+    // time). A present one starts previewing when its sound channel opens too; without a sound
+    // input the preview waits for `animate` and setup_status_get_f keeps the error for the
+    // window to report. Returns the error state.
     bool quicktime_video_view_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,
                                      int16_t right, unsigned char flag);
 
@@ -42,7 +44,8 @@ public:
     void update(bool off_screen) override;
     // The last picture scaled into the view; black without one.
     void draw() override;
-    // Takes the picture that arrived (recording it while recording) and redraws.
+    // Takes the picture and sound that arrived (recording them while recording; the sound
+    // heard while previewing) and redraws.
     void idle() override;
     void resize() override;
     // Resumes / pauses the preview.
@@ -52,20 +55,26 @@ public:
     void scale_larger_than_video_bounds_set(bool flag) override { scale_larger_than_video_bounds_ = flag; }
     void centre_set(bool flag) override { centre_ = flag; }
 
-    // Starts a new recording into a working file beside the resume file (named by the tick
-    // count); without a source reports HMV_NO_CAPTURE_ERR.
+    // Starts a new recording, with the sound channel's sound when it has one, into a working
+    // file beside the resume file (named by the tick count); without a source reports
+    // HMV_NO_CAPTURE_ERR.
     virtual void record();
     // Pauses the preview and the recording.
     virtual void pause();
     // Stops, asks where to save ("Whatever", a movie) and, when a recording was written there,
     // runs command 180 with the file; the working file goes in every case. True when saved.
     virtual bool record_stop();
-    // No settings to offer here; true.
+    // The Settings dialog on the source's settings; chosen ones reopen the source (a source
+    // that does not open is reported and the old one kept). True.
     virtual bool settings_do_f();
 
     wm_window_ptr window_get_f();
     bool grabber_present_f() const { return grabber_ != nullptr; }
     bool previewing_f() const { return grabber_ && !paused_; }
+    bool sound_channel_present_f() const { return hmv_capture_sound_present_f(grabber_); }
+    const HMV_CAPTURE* grabber_get_f() const { return grabber_; }
+    // The set-up's grabber status: 0, or the sound channel's error.
+    int16_t setup_status_get_f() const { return setup_status_; }
     bool recording_f() const { return recording_ != nullptr; }
     int32_t frames_recorded_get_f() const { return frames_recorded_; }
     const std::string& working_path_get_f() const { return working_path_; }
@@ -74,10 +83,18 @@ private:
     HMV_CAPTURE* grabber_{};
     HMV_MOVIE* recording_{};
     std::string working_path_;
-    std::vector<uint32_t> picture_;
+    std::vector<uint32_t> picture_, recorded_picture_;
+    std::vector<int16_t> sound_;
     int32_t picture_width_{}, picture_height_{};
+    int32_t recording_width_{}, recording_height_{};
     int32_t frames_recorded_{};
     bool paused_{};
+    int16_t setup_status_{};
+
+    // Sound of the sound channel, taken and dropped (what came while paused).
+    void sound_drop();
+    // Sound taken in: into the recording while recording, out to the speakers while previewing.
+    void sound_pass();
 
     // Ends the recording into its working file; true when it holds at least one picture.
     bool recording_finish_f();
@@ -86,7 +103,8 @@ private:
 
 class vdw_video_window_class : public vwc_view_window_class {
 public:
-    // A new video window, shown; null after an error.
+    // A new video window, shown; null after an error. Its view's set-up status (no sound
+    // input) is reported then, the window left open.
     static vdw_video_window_class* video_window_create_f();
     // The window (kind 35, no document, floating, layer 4, hidden at 40, 20, 100, 100); its id
     // or -1.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -106,6 +110,27 @@ TEST(HostMemory, AFreedBigBlockServesTheNextOfItsSize) {
     EXPECT_TRUE(std::all_of(block, block + kBig, [](char c) { return c == 0; }));
     hm_handle_free(again);
     hm_handle_free(other);
+}
+
+// A new big block's bytes are present at once, before anything writes them (on a kernel that
+// can make them so); the room it has to grow in stays untouched.
+TEST(HostMemory, ANewBigBlocksBytesArePresentButNotItsRoom) {
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* probe = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    const bool can_populate = madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, page);
+    if (!can_populate) GTEST_SKIP() << "the kernel cannot make pages present on request";
+    constexpr size_t kBig = 9 << 20, kPresent = 10 << 20, kRoom = 12 << 20; // bytes, rounded to huge pages, room
+    const uint32_t h = hm_handle_new(static_cast<int32_t>(kBig), false);
+    ASSERT_NE(h, 0u);
+    std::vector<unsigned char> pages(kRoom / page);
+    ASSERT_EQ(mincore(hm_handle_block(h), kRoom, pages.data()), 0);
+    size_t present = 0, beyond = 0;
+    for (size_t i = 0; i < pages.size(); ++i) (i * page < kPresent ? present : beyond) += pages[i] & 1;
+    EXPECT_EQ(present, kPresent / page);
+    EXPECT_EQ(beyond, 0u);
+    hm_handle_free(h);
 }
 
 TEST(HostMemory, FreeMemoryAndStackSpaceAreReported) {

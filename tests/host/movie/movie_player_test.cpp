@@ -178,6 +178,77 @@ TEST_F(MoviePlayer, CutPasteUndoAndWriteBack) {
     for (HMV_PLAYER* m : {p, cut, scrap, again}) hmv_player_dispose(m);
 }
 
+// Two seconds of 16-bit stereo at the mixing rate, every sample telling where it lies.
+void stereo_wave_write(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t frames = 2 * HMV_SOUND_RATE, bytes = frames * 4;
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16), u16(1), u16(2), u32(HMV_SOUND_RATE), u32(HMV_SOUND_RATE * 4), u16(4), u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const int16_t left = int16_t(int32_t(i * 37 % 20000) - 10000);
+        u16(uint16_t(left)), u16(uint16_t(int16_t(-left)));
+    }
+}
+
+std::string file_start(const std::string& path, size_t n) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(n, '\0');
+    in.read(bytes.data(), std::streamsize(n));
+    return bytes;
+}
+
+TEST_F(MoviePlayer, ASoundOnlyMovieIsWrittenInItsFilesFormat) {
+    stereo_wave_write(path("tone.wav"));
+    HMV_PLAYER* original = nullptr;
+    ASSERT_EQ(hmv_player_open(path("tone.wav"), &original), 0);
+    struct Case {
+        const char* source;
+        const char* name;
+        size_t at;
+        const char* magic;
+    } cases[] = {
+        {"same.wav", "same.wav", 0, "RIFF"},  // saved in place: still a WAVE file
+        {"tone.wav", "as.aiff", 0, "FORM"},   // by its extension
+        {"tone.wav", "as.mov", 4, "ftyp"},    // the default format
+        {"tone.wav", "as.unknown", 4, "ftyp"}, // a format the writer does not make: the default
+    };
+    stereo_wave_write(path("same.wav"));
+    for (const Case& c : cases) {
+        HMV_PLAYER* p = nullptr;
+        ASSERT_EQ(hmv_player_open(path(c.source), &p), 0);
+        hmv_player_selection_set(p, 600, 300); // half a second from the first
+        hmv_player_clear(p);
+        ASSERT_EQ(hmv_player_write(p, path(c.name)), 0) << c.name;
+        hmv_player_dispose(p);
+        EXPECT_EQ(file_start(path(c.name), c.at + 4).substr(c.at), c.magic) << c.name;
+        EXPECT_FALSE(fs::exists(path(c.name) + ".zv-part"));
+        HMV_PLAYER* again = nullptr;
+        ASSERT_EQ(hmv_player_open(path(c.name), &again), 0) << c.name;
+        EXPECT_NEAR(hmv_player_duration_get_f(again), 900, 1) << c.name;
+        int16_t box[4];
+        hmv_player_box_get(again, box);
+        EXPECT_EQ(box[3], 0) << "still sound only";
+        // What followed the cut now follows the first second, sample for sample.
+        std::vector<int16_t> expected(2 * 4410, 0), read(2 * 4410, 1);
+        hmv_player_sound_get_f(original, 960, 4410, expected.data());
+        hmv_player_sound_get_f(again, 660, 4410, read.data());
+        EXPECT_EQ(read, expected) << c.name;
+        hmv_player_dispose(again);
+    }
+    hmv_player_dispose(original);
+    // Nothing to write: no images and no sound.
+    HMV_PLAYER* empty = hmv_player_empty_create_f();
+    EXPECT_EQ(hmv_player_write(empty, path("empty.wav")), HMV_PARAM_ERR);
+    EXPECT_FALSE(fs::exists(path("empty.wav")));
+    hmv_player_dispose(empty);
+}
+
 TEST_F(MoviePlayer, AStillImageIsAMovieOfOneImage) {
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg command to make a PNG";
     const std::string png = path("still.png");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -317,6 +318,35 @@ TEST_F(QuaternionInterpolationTest, TwistIndependentPairsTogetherAreEachAloneBit
             EXPECT_EQ(std::memcmp(&together[i], &alone, sizeof alone), 0) << i << " at " << t;
         }
     }
+}
+
+// Slerps from the identity in single precision lie, for rotations of every angle (near none,
+// near half a turn and given on the far side) at fractions across 0 .. 1, within 1e-6 of the
+// slerp in double precision with the C library's functions: a sixtieth of a 2.14 unit, so a
+// component rounded to 2.14 moves by one unit at most.
+TEST_F(QuaternionInterpolationTest, IdentitySlerpsStayFarWithinOneUnitOfTheDoubleSlerp) {
+    std::mt19937 random(41);
+    std::uniform_real_distribution<float> any(-1.0f, 1.0f), fraction(0.0f, 1.0f);
+    double worst = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const float angle = i % 3 == 0 ? 1e-3f * fraction(random) : (i % 3 == 1 ? 3.1415f : 6.2831f) * fraction(random);
+        coord3 axis{any(random), any(random), any(random)};
+        vector_normalize(&axis);
+        const float sine = std::sin(angle / 2);
+        const quaternion q = {std::cos(angle / 2), {axis.x * sine, axis.y * sine, axis.z * sine}};
+        const float t = fraction(random);
+        QT_IDENTITY_SLERP_TYPE prepared;
+        qt_identity_slerp_prepare(&prepared, &q);
+        quaternion out;
+        qt_identity_slerp_get(&prepared, t, &out);
+        if (std::fabs(t) <= 1e-4f || std::fabs(t - 1.0f) <= 1e-4f || prepared.blend) continue;
+        const double side = q.w < 0 ? -1.0 : 1.0, c = side * q.w, theta = std::acos(c);
+        const double wa = std::sin((1 - t) * theta) / std::sin(theta), wb = side * std::sin(t * theta) / std::sin(theta);
+        const double expected[4] = {wa + wb * q.w, wb * q.axis.x, wb * q.axis.y, wb * q.axis.z};
+        const float got[4] = {out.w, out.axis.x, out.axis.y, out.axis.z};
+        for (int k = 0; k < 4; ++k) worst = std::max(worst, std::fabs(got[k] - expected[k]));
+    }
+    EXPECT_LT(worst, 1e-6);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -134,6 +135,43 @@ TEST(TrigKernels, ArctangentEdgesAreThoseOfTheCLibrary) {
     EXPECT_TRUE(std::isnan(tk_atan2_f(std::nan(""), 1.0)));
     EXPECT_TRUE(std::isnan(tk_atan_f(std::nan(""))));
     EXPECT_EQ(tk_atan_f(1e-30), 1e-30);
+}
+
+// The single-precision kernels of the identity slerps, over 0 .. pi/2 and 0 .. 1 (densely, and
+// close to 1 where the arc cosine is steepest): within 4e-7 of the true values, relatively,
+// and four at a time the singles bit for bit.
+TEST(TrigKernels, SinglePrecisionKernelsStayWithinAFewUnitsOfAFloat) {
+    std::mt19937 random(37);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto relative = [](double a, double b) { return b == 0 ? std::fabs(a) : std::fabs(a / b - 1); };
+    double worst_sine = 0, worst_arc = 0, worst_root = 0;
+    for (int i = 0; i < 400000; ++i) {
+        const float x = i % 2 ? 1.5707964f * unit(random) : 1.5707964f * static_cast<float>(i) / 400000.0f;
+        const float c = i % 2 ? 1.0f - 1e-3f * unit(random) : static_cast<float>(i) / 400000.0f;
+        worst_sine = std::max(worst_sine, relative(tk_sin_quarter_f(x), std::sin(static_cast<double>(x))));
+        worst_arc = std::max(worst_arc, relative(tk_acos_unit_f(c), std::acos(static_cast<double>(c))));
+        worst_root = std::max(worst_root, relative(tk_sine_of_cosine_f(c), std::sqrt(1.0 - static_cast<double>(c) * c)));
+    }
+    EXPECT_LT(worst_sine, 4e-7);
+    EXPECT_LT(worst_arc, 4e-7);
+    EXPECT_LT(worst_root, 4e-7);
+    EXPECT_EQ(tk_sin_quarter_f(0.0f), 0.0f);
+    EXPECT_EQ(tk_acos_unit_f(1.0f), 0.0f);
+    EXPECT_TRUE(std::isnan(tk_acos_unit_f(1.0001f)));
+#ifdef __SSE2__
+    for (int i = 0; i < 10000; ++i) {
+        alignas(16) float x[4], c[4], s[4], a[4], r[4];
+        for (int k = 0; k < 4; ++k) x[k] = 1.5707964f * unit(random), c[k] = unit(random);
+        _mm_store_ps(s, tk_sin_quarter_lanes(_mm_load_ps(x)));
+        _mm_store_ps(a, tk_acos_unit_lanes(_mm_load_ps(c)));
+        _mm_store_ps(r, tk_sine_of_cosine_lanes(_mm_load_ps(c)));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(s[k], tk_sin_quarter_f(x[k])) << x[k];
+            EXPECT_EQ(a[k], tk_acos_unit_f(c[k])) << c[k];
+            EXPECT_EQ(r[k], tk_sine_of_cosine_f(c[k])) << c[k];
+        }
+    }
+#endif
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "movies_fixture.h"
+#include "platform/drag.h"
 
 namespace {
 
@@ -221,6 +222,39 @@ TEST_F(MovieBackgrounds, TheFigureEditorGivesEachSelectedDancerAChannelAndKeepsA
     EXPECT_EQ(dt_data_element_count_get_f(dt_data_field_hndl_get_f(own, MCH_KIND_FRAME_INFO)), keys);
     EXPECT_EQ(hmv_player_time_get_f(backgrounds(fev())[0]->movie_get_f()), time_of(2));
     EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(MovieBackgrounds, AMovieDroppedOnTheFigureEditorIsItsDancersBackgroundFromTheCurrentFrame) {
+    DT_DATA_HNDL dancer = dancer_add();
+    ASSERT_NE(enter(dancer, 3), nullptr);
+    movie("dropped.mov", 10);
+    std::ofstream(folder_ + "/notes.txt") << "no movie";
+    gm_2d_rect_type content{}, view{};
+    vw_view_window_screen_rect_get(editor_, &content);
+    fev()->bounds_get(&view);
+    const gm_2d_point_type middle{int16_t(content.top + (view.top + view.bottom) / 2),
+                                  int16_t(content.left + (view.left + view.right) / 2)};
+    dc_document_changed_clear(document_);
+
+    // A file that is no movie is refused and changes nothing.
+    EXPECT_FALSE(drg_drop_receive_e({folder_ + "/notes.txt"}, "", middle));
+    EXPECT_TRUE(channels(dancer).empty());
+    EXPECT_FALSE(dc_document_changed_get_f(document_));
+
+    EXPECT_TRUE(drg_drop_receive_e({folder_ + "/dropped.mov"}, "", middle));
+    ASSERT_FALSE(em_error_occurred_f());
+    const std::vector<DT_DATA_HNDL> added = channels(dancer);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(mch_movie_channel_info_fields_get_f(added[0])->start_frame, 3) << "the editor's frame";
+    EXPECT_TRUE(dc_document_changed_get_f(document_));
+    const std::vector<qmv_quicktime_movie_view_class*> shown = backgrounds(fev());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(channel_of(shown[0]), added[0]);
+    // At the editor's frame the movie shows its first picture, and steps from there.
+    editor()->frame_set(3);
+    EXPECT_EQ(hmv_player_time_get_f(shown[0]->movie_get_f()), 0);
+    editor()->frame_set(5);
+    EXPECT_EQ(hmv_player_time_get_f(shown[0]->movie_get_f()), time_of(2));
 }
 
 } // namespace

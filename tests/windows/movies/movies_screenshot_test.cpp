@@ -1,4 +1,5 @@
-// A movie window on the SDL2 backend (offscreen driver), saved as a PNG in the build folder.
+// A movie window and the video window's Settings dialog on the SDL2 backend (offscreen
+// driver), saved as PNGs in the build folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +7,10 @@
 #include "../pictures/windows_layer_fixture.h"
 #include "bar_movie.h"
 #include "core/environment_state.h"
+#include "movies/live_video.h"
+#include "movies/live_video_settings.h"
 #include "movies/movie_window.h"
+#include "platform/dialog_internal.h"
 
 namespace {
 
@@ -42,6 +46,41 @@ TEST_F(MovieWindowScreenshot, AMovieSteppedToItsFifthFrame) {
     EXPECT_NEAR(int(pixel_at(shot, id, 100, 80) & 0xFF), 0x88, 3) << "frame 4's bar";
     EXPECT_NEAR(int(pixel_at(shot, id, 40, 80) & 0xFF), 0xFF, 3) << "where frame 0's bar stood";
     EXPECT_NE(pixel_at(shot, id, 8, 168), pixel_at(shot, id, 100, 168)) << "the bar's play button";
+}
+
+uint32_t settings_escape_later(uint32_t, void*) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+    return 0;
+}
+
+TEST_F(MovieWindowScreenshot, TheVideoWindowsSettingsDialogOverItsPicture) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+    ASSERT_EQ(bar_movie_write(root_ + "/camera.mov", 8, 320, 240, true), 0);
+    hmv_capture_default_source_set(root_ + "/camera.mov", "mov");
+    vdw_video_window_class* w = vdw_video_window_class::video_window_create_f();
+    ASSERT_NE(w, nullptr);
+    qvv_quicktime_vidio_view_class* view = w->video_view_get_f();
+    for (int i = 0; i < 5; ++i) view->idle();
+    updates_run();
+    hs_screen_present();
+    const SDL_TimerID timer = SDL_AddTimer(500, settings_escape_later, nullptr);
+    EXPECT_TRUE(view->settings_do_f());
+    SDL_RemoveTimer(timer);
+    const std::vector<uint32_t> shot = screen_read("windows_video_settings_dialog.png", false);
+    hmv_capture_default_source_set("/dev/video0", "v4l2");
+    ASSERT_FALSE(shot.empty());
+    // The source popup shows the stand-in's path: dark text on the popup's light face.
+    gm_2d_rect_type popup{};
+    ASSERT_TRUE(dm_template_item_global_rect_get_f(VDS_DIALOG, false, VDS_ITEM_SOURCE, &popup));
+    int dark = 0;
+    for (int v = popup.top + 3; v < popup.bottom - 3; ++v)
+        for (int h = popup.left + 3; h < popup.right - 3; ++h) dark += (shot[size_t(v) * kWidth + size_t(h)] & 0xFF) < 0x60;
+    EXPECT_GT(dark, 30) << "the source's name";
+    EXPECT_FALSE(em_error_occurred_f());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "../pictures/windows_layer_fixture.h"
+#include "bar_movie.h"
 #include "core/environment_state.h"
 #include "core/memory_manager.h"
 #include "external_code_interface/filter_registry.h"
@@ -352,6 +353,37 @@ TEST_F(Movies, WindowEditsSavesAndReopens) {
     std::vector<uint32_t> px(64 * 48);
     ASSERT_TRUE(hmv_player_frame_draw_f(again, px.data(), 64, 48, 64 * 4));
     EXPECT_EQ(px[500] & 0xFF, 50u) << "the marked frame read back";
+    hmv_player_dispose(again);
+}
+
+TEST_F(Movies, ASoundOnlyWindowSavesItsEditedSoundInItsOwnFormat) {
+    tone_wave_write(root_ + "/tone.wav", HMV_SOUND_RATE / 2); // half a second, 300 units
+    const FM_FILE_IDENTIFIER_TYPE f = file("tone.wav");
+    ASSERT_TRUE(qmw_movie_window_show_f(&f));
+    auto* w = qmw_quicktime_movie_window_class::movie_window_find_f(&f);
+    ASSERT_NE(w, nullptr);
+    const int32_t id = vw_id_get_f(w);
+    hmv_player_selection_set(w->movie_get_f(), 60, 60);
+    EXPECT_EQ(qmw_command_function_cut(13, 0, id, CM_PHASE_RUN), 1);
+    EXPECT_EQ(qmw_command_function_save(4, 0, id, CM_PHASE_ENABLE), 1);
+    EXPECT_EQ(qmw_command_function_save(4, 0, id, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(qmw_command_function_save(4, 0, id, CM_PHASE_ENABLE), 0) << "saved";
+    EXPECT_TRUE(w->close_f(true));
+    char head[4] = {};
+    std::ifstream(root_ + "/tone.wav", std::ios::binary).read(head, 4);
+    EXPECT_EQ(std::string(head, 4), "RIFF") << "still a WAVE file";
+    MovieType* again = open(f);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NEAR(hmv_player_duration_get_f(again), 240, 1);
+    int16_t box[4];
+    hmv_player_box_get(again, box);
+    EXPECT_EQ(box[3], 0) << "sound only";
+    std::vector<int16_t> heard(2 * 2000, 0);
+    hmv_player_sound_get_f(again, 150, 2000, heard.data());
+    int loud = 0;
+    for (int16_t v : heard) loud += std::abs(v) > 4000;
+    EXPECT_GT(loud, 3000) << "the sound after the cut";
     hmv_player_dispose(again);
 }
 
