@@ -428,7 +428,7 @@ void flv_file_list_view_class::draw() {
     clv_custom_list_view::draw();
     if (row_count_get_f() > 0 || !visable_f()) return;
     // An empty list reads as empty rather than as a list still to come.
-    const char* note = mode_ == FLV_MODE_FOLDER ? FLV_TEXT_EMPTY_FOLDER : FLV_TEXT_NO_FILES;
+    const char* note = FLV_TEXT_EMPTY;
     gm_2d_rect_type view{};
     list_view_rect_get(&view);
     int16_t ascent = 0, descent = 0, leading = 0;

@@ -26,8 +26,8 @@ constexpr int16_t FLV_CELL_HEIGHT = 18;
 constexpr int16_t FLV_ICON_SIZE = 16;
 constexpr int16_t FLV_NAME_WIDTH = 170; // the name column, icon included; the date follows it
 constexpr int32_t FLV_IDLE_TICKS = 120;
-constexpr const char* FLV_TEXT_EMPTY_FOLDER = "This folder is empty";
-constexpr const char* FLV_TEXT_NO_FILES = "No files";
+// Shown in an empty list: a folder with no files, or none of the filter's kind.
+constexpr const char* FLV_TEXT_EMPTY = "No items";
 constexpr int16_t FLV_FOLDER_RECENT_PLACES = 13; // special folder indexes (file/folders.h)
 constexpr int16_t FLV_FOLDER_PALETTE_MENUS = 14;
 

@@ -144,7 +144,11 @@ bool fpp_file_preview_panel_class::preview_open_f(const FM_FILE_IDENTIFIER_TYPE*
     if (stw_status_window_hooks.get().user_event_waiting_f()) return false;
     stw_status_mode_set(STW_MODE_CANCEL_ON_USER_EVENTS);
     const bool shown = open_f(file);
-    if (shown) show();
+    if (shown) {
+        show();
+        // Lists laid out while the chooser was hidden take their places now that it shows.
+        if (current_) current_->resize();
+    }
     stw_status_mode_reset();
     return shown;
 }

@@ -102,6 +102,8 @@ int32_t jmp_joint_map_preview_panel_class::document_change_f(int32_t document) {
     if (map_box_) map_box_->value_set(0);
     if (list_view_) {
         list_view_->show();
+        // Laid out while hidden, the list takes its place now.
+        list_view_->resize();
         list_view_->draw_flag_set_f(true);
     }
     return 1;
@@ -213,7 +215,10 @@ void jmp_joint_map_preview_panel_class::dispose() {
 
 void jmp_joint_map_preview_panel_class::show() {
     fpn_file_panel_class::show();
-    if (list_view_ && maps_list_ && dt_data_element_count_get_f(maps_list_) > 0) list_view_->show();
+    if (list_view_ && maps_list_ && dt_data_element_count_get_f(maps_list_) > 0) {
+        list_view_->show();
+        list_view_->resize();
+    }
     if (map_box_) map_box_->show();
 }
 
