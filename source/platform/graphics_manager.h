@@ -112,6 +112,9 @@ void gm_skeleton_services_install();
 void gm_clip_set(const gm_2d_rect_type* rect);      // clip, and replace the top entry when there is one
 void gm_clip_push_set(const gm_2d_rect_type* rect); // push and clip; ignored on a full stack
 void gm_clip_pop();                                 // drop the top; clip to the new top when one remains
+// Push the rectangle narrowed to the clip on top (empty when they do not meet) and clip to it;
+// a drawing that clips to its own box this way never paints outside its caller's clip.
+void gm_clip_push_within(const gm_2d_rect_type* rect);
 
 // ---- screens and depth ----
 

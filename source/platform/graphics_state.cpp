@@ -190,6 +190,13 @@ void gm_clip_push_set(const gm_2d_rect_type* rect) {
     if (hg_port* port = hg_current_port_get()) hg_clip_rect_set(port, gm_rect_to_hg(*rect));
 }
 
+void gm_clip_push_within(const gm_2d_rect_type* rect) {
+    if (!rect) return;
+    gm_2d_rect_type narrowed = *rect;
+    if (gm_clip_stack_top >= 0) gm_2d_rect_intersect(rect, &gm_clip_stack[gm_clip_stack_top], &narrowed);
+    gm_clip_push_set(&narrowed);
+}
+
 void gm_clip_pop() {
     if (gm_clip_stack_top < 0) return;
     --gm_clip_stack_top;

@@ -556,7 +556,7 @@ void te_text_box_draw(const char* text, int32_t length, const gm_2d_rect_type* r
     const std::string all(text, size_t(std::min<int32_t>(length, TE_MAX_LENGTH)));
     std::vector<int16_t> starts = wrap(all, int16_t(rect->right - rect->left), font, size);
     starts.push_back(int16_t(all.size()));
-    gm_clip_push_set(rect);
+    gm_clip_push_within(rect);
     gm_2d_rect_clear(rect);
     for (size_t line = 0; line + 1 < starts.size(); ++line) {
         int32_t start = starts[line], end = starts[line + 1];

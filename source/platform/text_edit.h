@@ -110,5 +110,6 @@ bool te_text_edit_menu_do_f(te_text_edit_hndl record, gm_2d_point_type point);
 int16_t TEGetLine(int32_t offset, te_text_edit_hndl record);
 // The point of an offset: h at its left edge, v at the bottom of its line (local).
 gm_2d_point_type te_text_edit_offset_point_get_f(te_text_edit_hndl record, int32_t offset);
-// Draws text wrapped inside the rectangle of the current port with a justification.
+// Erases the rectangle and draws the text wrapped inside it with a justification; only where the
+// rectangle lies within the current clip.
 void te_text_box_draw(const char* text, int32_t length, const gm_2d_rect_type* rect, int16_t justification);

@@ -150,6 +150,14 @@ int32_t host_before(int32_t host) {
     return 0;
 }
 
+// The front visible window that is not a floating window; 0 when none.
+int32_t front_non_floating_f() {
+    for (int32_t w = hs_window_next_f(0); w != 0; w = hs_window_next_f(w))
+        if (hs_window_visible_f(w) && !hs_window_overlay_f(w) && hs_window_frame_get_f(w) != HS_FRAME_FLOATING)
+            return w;
+    return 0;
+}
+
 } // namespace
 
 hg_port* wm_host_window_port_create_f(int32_t host_window) {
@@ -337,6 +345,11 @@ void wm_window_select(int16_t slot, int16_t in_front_of) {
         hs_window_hilite_set(w->host_window, true);
     } else if (other && other->host_window == front) {
         if (front != w->host_window) hs_window_hilite_set(front, false);
+        // Selected, it takes over from the active document window too, which a floating window
+        // in front kept from being the front window.
+        const int32_t active = front_non_floating_f();
+        if (active != w->host_window && hs_window_frame_get_f(w->host_window) != HS_FRAME_FLOATING)
+            hs_window_hilite_set(active, false);
         hs_window_bring_to_front(w->host_window);
         hs_window_hilite_set(w->host_window, true);
     } else {
@@ -494,9 +507,14 @@ void wm_window_border_thickness_get(int16_t slot, gm_2d_rect_type* rect) {
 void wm_window_active_set(int16_t slot, bool active) {
     const WM_WINDOW_TYPE* w = wm_window_ptr_get_f(slot);
     if (!w) return;
-    const int32_t front = hs_window_front_f();
-    if (front != 0 && hs_window_hilited_f(front)) return;
-    const bool foreign_front = front != 0 && wm_window_slot_of_host_f(front) < 0;
+    // Floating windows are highlighted apart from the others, as the platform's floating class
+    // is: they never hold the front document window back, nor does it them.
+    if (hs_window_frame_get_f(w->host_window) != HS_FRAME_FLOATING) {
+        const int32_t front = front_non_floating_f();
+        if (front != 0 && hs_window_hilited_f(front)) return;
+    }
+    const int32_t top = hs_window_front_f();
+    const bool foreign_front = top != 0 && wm_window_slot_of_host_f(top) < 0;
     hs_window_hilite_set(w->host_window, active && !foreign_front);
     mn_window_menu_build();
 }

@@ -122,8 +122,9 @@ void wm_window_update_draw(int16_t slot, const gm_2d_rect_type* rect, const std:
 // Frame thickness around the content as (top, left, bottom, right); fixed values 22, 6, 7, 7
 // when the window has no title bar. Zeroes for an empty slot.
 void wm_window_border_thickness_get(int16_t slot, gm_2d_rect_type* rect);
-// Highlights or unhighlights the window (layering upkeep); nothing while the front window is
-// highlighted; always unhighlighted while a window outside the slots (a dialog) is in front.
+// Highlights or unhighlights the window (layering upkeep); a window that is not floating keeps its
+// state while the front window that is not floating is highlighted; always unhighlighted while a
+// window outside the slots (a dialog) is in front.
 void wm_window_active_set(int16_t slot, bool active);
 bool wm_window_active_get_f(int16_t slot);
 // Draws the size box into the content's bottom right corner.

@@ -43,6 +43,28 @@ TEST_F(GraphicsState, ClipStackOfFortyIgnoresTheFortyFirstPush) {
     EXPECT_EQ(gm_clip_stack_top, -1);
 }
 
+// A push within the clip on top never widens it: a rectangle reaching past it is narrowed, one
+// outside it clips everything away, and a pop gives the clip below back.
+TEST_F(GraphicsState, APushWithinTheClipOnTopOnlyNarrowsIt) {
+    const gm_2d_rect_type outer{0, 0, 10, 10};
+    gm_clip_push_set(&outer);
+    struct {
+        gm_2d_rect_type rect;
+        int painted;
+    } cases[] = {{{5, 5, 48, 64}, 25}, {{0, 0, 48, 64}, 100}, {{2, 2, 4, 4}, 4}, {{20, 20, 30, 30}, 0}};
+    for (const auto& c : cases) {
+        gm_clip_push_within(&c.rect);
+        EXPECT_EQ(painted_through_clip(*cv), c.painted) << c.rect.top;
+        gm_clip_pop();
+        EXPECT_EQ(painted_through_clip(*cv), 100);
+    }
+    gm_clip_pop();
+    gm_clip_push_within(&outer); // an empty stack: the rectangle itself
+    EXPECT_EQ(painted_through_clip(*cv), 100);
+    gm_clip_pop();
+}
+
+
 TEST_F(GraphicsState, ClipSetReplacesTheTopEntryOnly) {
     const gm_2d_rect_type a{0, 0, 5, 5}, b{0, 0, 2, 2};
     gm_clip_set(&a); // empty stack: only the clip

@@ -246,6 +246,24 @@ TEST_F(TextEdit, TheTextIsDrawnWithItsSelectionAndBoxesAreJustified) {
     hg_current_port_set(nullptr);
 }
 
+// A text box erases and writes only where it lies within the caller's clip (a note that began
+// off to the left of a row of cells leaves the names beside it alone).
+TEST_F(TextEdit, ATextBoxKeepsWithinTheClipItIsDrawnIn) {
+    canvas screen(200, 60);
+    hg_current_port_set(screen.port());
+    const gm_2d_rect_type all{0, 0, 60, 200}, cells{0, 100, 60, 200};
+    gm_2d_rect_fill(&all); // black ground: an erase shows as white
+    gm_clip_push_set(&cells);
+    te_text_box_draw("mmmm mmmm mmmm mmmm mmmm mmmm", 29, &all, TE_JUST_LEFT);
+    gm_clip_pop();
+    int outside = 0, inside = 0;
+    for (int v = 0; v < 60; ++v)
+        for (int h = 0; h < 200; ++h) (h < 100 ? outside : inside) += screen.at(h, v) != BLACK_PIXEL;
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 1000) << "erased and written inside";
+    hg_current_port_set(nullptr);
+}
+
 std::vector<hs_rect>& overlays() {
     static std::vector<hs_rect> seen;
     return seen;

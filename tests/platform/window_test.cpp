@@ -132,6 +132,44 @@ TEST_F(Windows, SelectPlacesWindowsInTheOrderAsked) {
     EXPECT_FALSE(wm_window_visible_f(a));
 }
 
+// Floating windows are highlighted apart from the others: a highlighted palette in front does not
+// keep the front document window from being highlighted (as after a modal dialog has gone), nor
+// does that window the palette; a highlighted document window in front keeps those behind it as
+// they are, and a dialog outside the slots in front keeps every window unhighlighted.
+TEST_F(Windows, TheFrontWindowOfEachClassIsHighlightedApart) {
+    const gm_2d_rect_type r{100, 100, 200, 300};
+    const int16_t palette = wm_window_create_f(&r, "palette", 1, 52, 0, 0); // each made behind the others
+    const int16_t a = wm_window_create_f(&r, "a", 1, 0, 1, 0);
+    const int16_t b = wm_window_create_f(&r, "b", 1, 0, 2, 0);
+    auto host = [](int16_t slot) { return wm_window_ptr_get_f(slot)->host_window; };
+    ASSERT_EQ(hs_window_frame_get_f(host(palette)), HS_FRAME_FLOATING);
+    hs_window_hilite_set(host(palette), true);
+    wm_window_active_set(a, true);
+    EXPECT_TRUE(wm_window_active_get_f(a)) << "the palette in front does not hold it back";
+    wm_window_active_set(b, true);
+    EXPECT_FALSE(wm_window_active_get_f(b)) << "a is the front document window, highlighted";
+    hs_window_hilite_set(host(palette), false);
+    wm_window_active_set(palette, true);
+    EXPECT_TRUE(wm_window_active_get_f(palette)) << "nor does a, the palette";
+
+    const int32_t dialog = hs_window_create_f({50, 50, 90, 150}, HS_FRAME_MODAL, 0, HS_WINDOW_VISIBLE);
+    ASSERT_NE(dialog, 0);
+    hs_window_bring_to_front(dialog);
+    hs_window_hilite_set(dialog, true);
+    wm_window_active_set(a, false);
+    EXPECT_TRUE(wm_window_active_get_f(a)) << "nothing while the dialog in front is highlighted";
+    hs_window_hilite_set(dialog, false);
+    wm_window_active_set(a, true);
+    EXPECT_FALSE(wm_window_active_get_f(a)) << "a dialog outside the slots in front";
+    hs_window_dispose(dialog);
+
+    wm_window_active_set(a, true);
+    ASSERT_TRUE(wm_window_active_get_f(a));
+    wm_window_select(b, palette); // the palette is the front window: b is selected
+    EXPECT_TRUE(wm_window_active_get_f(b));
+    EXPECT_FALSE(wm_window_active_get_f(a)) << "b took over from the active document window";
+}
+
 TEST_F(Windows, TitleAndMenuRebuilds) {
     static int rebuilds = 0;
     rebuilds = 0;

@@ -192,8 +192,14 @@ int32_t dp_dancer_row_draw(DP_DANCE_PRINT_HNDL record, const dp_page_layout& l, 
     const DP_DANCE_PRINT_TYPE& q = **record;
     if (q.show_notes) {
         gm_text_size_set(q.font_size_notes);
+        const int16_t box_height = int16_t(q.cell_height - q.body_height - l.allowance);
+        // A note that began on an earlier page shows its rest in the cells, not over the names.
+        const gm_2d_rect_type cells{int16_t(y + 1), int16_t(x), int16_t(y + 1 + box_height),
+                                    int16_t(std::min<int32_t>(x + row_length, l.r.right))};
+        gm_clip_push_within(&cells);
         ky_key_frame_text_draw(dancer, DT_DATA_KIND_DANCER_NOTES, l.first, int16_t(x), int16_t(y + 1), -1, q.cell_width,
-                               int16_t(q.cell_width - 1), int16_t(q.cell_height - q.body_height - l.allowance), l.update);
+                               int16_t(q.cell_width - 1), box_height, l.update);
+        gm_clip_pop();
         y += q.note_lines * (m.ascent + m.descent + m.leading) + 3;
     }
     gm_pattern_and_line_style_set(kDpPatternGrey);

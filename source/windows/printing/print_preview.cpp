@@ -146,7 +146,13 @@ int32_t pp_view_function_draw(vic_view_item_class* item, VW_FUNCTION_PARAMETER_T
         gm_color_foreground_set(kPpColourPaper);
         gm_2d_rect_fill(&paper);
         gm_color_foreground_set(kPpColourInk);
-        const bool last = dp_dance_print_page(document, int16_t(number), &page, &update);
+        // A page keeps to its paper, as on a printer: what it draws past its edges (a note that
+        // began on the page before) would land on its neighbours.
+        gm_2d_rect_type sheet{};
+        gm_2d_rect_intersect(&paper, &update, &sheet);
+        gm_clip_push_within(&sheet);
+        const bool last = dp_dance_print_page(document, int16_t(number), &page, &sheet);
+        gm_clip_pop();
         // The page function may have let the record go.
         if (last || !dp_print_data_get_f(document)) break;
         gm_2d_rect_type frame = paper;

@@ -61,6 +61,7 @@ const FN_TABLE_RECORD_TYPE tv_time_view_item_function_table[] = {
 tv_time_view_class* tv_time_view_class::time_view_create_f(ve_view_class* parent, int16_t id, int16_t top, int16_t left,
                                                             int16_t bottom, int16_t right) {
     auto* view = new tv_time_view_class;
+    if (!view) return nullptr; // the memory manager has reported it
     if (view->init_view_item_e(parent, id, TV_ITEM_KIND, top, left, bottom, right, 0, nullptr)) {
         view->dispose();
         return nullptr;

@@ -179,6 +179,30 @@ TEST_F(Registry, TheFrontWindowOfEachLayerIsActiveExceptUnderAModalDialog) {
     EXPECT_TRUE(active_windows().empty()) << "in the background";
 }
 
+// The title bars: the front document window's is highlighted with a control panel in front,
+// after a modal dialog has gone and after a palette has opened in front of it; the one behind it not.
+TEST_F(Registry, TheFrontDocumentWindowLooksActiveBehindFloatingWindows) {
+    const int32_t back_document = window(VW_WINDOW_KIND_STAGE);
+    const int32_t document = window(VW_WINDOW_KIND_TIMELINE);
+    const int32_t panel = window(VW_WINDOW_KIND_CONTROL_PANEL);
+    auto title_bars = [&] {
+        vw_view_window_layer_maintain();
+        vw_view_window_layer_maintain_do();
+        ids out;
+        for (int32_t w : front_to_back())
+            if (hs_window_hilited_f(host(w))) out.push_back(w);
+        return out;
+    };
+    EXPECT_EQ(title_bars(), (ids{panel, document}));
+    const int32_t dialog = window(VW_WINDOW_KIND_MIRROR);
+    EXPECT_EQ(title_bars(), (ids{dialog}));
+    vw_view_window_dispose(dialog);
+    EXPECT_EQ(title_bars(), (ids{panel, document})) << "the dialog has gone";
+    const int32_t palette = window(VW_WINDOW_KIND_STANCE_PALETTE);
+    EXPECT_EQ(title_bars(), (ids{panel, palette, document})) << "a palette opened in front";
+    (void)back_document;
+}
+
 TEST_F(Registry, HidingAKindTwiceAndShowingItOnceKeepsTheOrder) {
     const int32_t a = window(VW_WINDOW_KIND_STANCE_PALETTE);
     const int32_t b = window(VW_WINDOW_KIND_STANCE_PALETTE);

@@ -32,10 +32,11 @@ int32_t units_panel(int32_t selector, intptr_t globals, intptr_t, intptr_t, intp
     return 1;
 }
 
-class PreferencesDialog : public FilterDialogsTest {
+class PreferencesDialog : public FilterDialogsTest, protected TempFolder {
 protected:
     void SetUp() override {
         FilterDialogsTest::SetUp();
+        folder_make("zv-preferences-dialog"); // files of its own, so that runs side by side never meet
         pf_preferences_document_kind_install();
         ASSERT_FALSE(dc_document_create_e(DC_KIND_PREFERENCES, &preferences_));
         pdc_preferences_dialog_install();
@@ -44,6 +45,7 @@ protected:
         if (dialog_) dialog_->dispose();
         dc_document_dispose_f(preferences_, false);
         pf_preferences_hooks.reset();
+        folder_remove();
         FilterDialogsTest::TearDown();
     }
     // A dialog over the preferences listing kind and format, opened but not run.
@@ -67,11 +69,11 @@ protected:
     static void panel_register(int32_t format, const char* name, exc_entry_type entry = test_filters::entry<2>) {
         flt_filter_format_register_e(FLT_FILTER_KIND_PREFERENCES, format, false, 0, name, entry, kPanelB, 0, nullptr);
     }
-    // A file of the test format A in the temporary folder.
-    static FM_FILE_IDENTIFIER_TYPE file_of_format_a() {
+    // A file of the test format A in the test's folder.
+    FM_FILE_IDENTIFIER_TYPE file_of_format_a() const {
         ffr_file_format_add_f(kFormatA, "Test Animation");
         ffr_file_format_extension_set_f(kFormatA, "tfla");
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / "zv-walk.tfla";
+        const std::filesystem::path path = std::filesystem::path(folder_) / "walk.tfla";
         std::ofstream(path) << "0 0 0\n";
         FM_FILE_IDENTIFIER_TYPE file{};
         EXPECT_TRUE(fm_file_identifier_path_set_f(&file, path.c_str()));
@@ -120,13 +122,12 @@ TEST_F(PreferencesDialog, AFileSelectsTheFilterOfItsFormat) {
     open(0, 0, 0, true, &unknown);
     EXPECT_EQ(dialog_->list_row_selected_get_f(), -1) << "no filter reads the file: nothing selected";
     EXPECT_FALSE(dialog_->child_find_f(DIC_ITEM_OK)->enable_get_f());
-    std::filesystem::remove(std::filesystem::temp_directory_path() / "zv-walk.tfla");
 }
 
 TEST_F(PreferencesDialog, FailedPlugInsAreEachListedWithoutAPanel) {
     std::vector<std::filesystem::path> broken;
     for (const char* name : {"zv-Broken One.so", "zv-Broken Two.so"}) {
-        broken.push_back(std::filesystem::temp_directory_path() / name);
+        broken.push_back(std::filesystem::path(folder_) / name);
         std::ofstream(broken.back()) << "not a library\n";
         FM_FILE_IDENTIFIER_TYPE file{};
         ASSERT_TRUE(fm_file_identifier_path_set_f(&file, broken.back().c_str()));
@@ -140,7 +141,6 @@ TEST_F(PreferencesDialog, FailedPlugInsAreEachListedWithoutAPanel) {
     EXPECT_EQ(dialog_->child_find_f(FDC_BORDER_ID), nullptr) << "no panel is shown";
     fpc_filter_panel_class* panel = dialog_->filter_panel_get_f();
     EXPECT_TRUE(!panel || panel->child_count_get_f() == 0);
-    for (const auto& path : broken) std::filesystem::remove(path);
 }
 
 TEST_F(PreferencesDialog, CancelLeavesThePreferencesAsTheyWereAndOkKeepsTheChange) {

@@ -196,4 +196,23 @@ TEST_F(DancePrintPage, PathNumbersThatWouldOverlapPrintTheFirstOnly) {
     }
 }
 
+// A note that began on the page before shows its rest in the first cells of the next page, and
+// nothing of it lands in the names column.
+TEST_F(DancePrintPage, ANoteFromThePageBeforeKeepsToTheCells) {
+    const int32_t plain = dance_make(1, 40), noted = dance_make(1, 40);
+    DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(noted, 0);
+    ASSERT_FALSE(drf_dancer_frame_note_set_e(dancer, 12, "Sweep the arms wide wide wide and bow low", 3, 0));
+    const std::vector<uint32_t> without = page_of(plain, 1), with = page_of(noted, 1);
+    constexpr int16_t kNamesRight = 1 + 50, kHeaderBottom = 60;
+    const int32_t first_cell_right = kNamesRight + 35;
+    int names_changed = 0, cells_changed = 0;
+    for (int v = kHeaderBottom; v < kPageHeight; ++v)
+        for (int h = 0; h < first_cell_right; ++h) {
+            const size_t i = size_t(v) * kPageWidth + size_t(h);
+            (h < kNamesRight ? names_changed : cells_changed) += with[i] != without[i];
+        }
+    EXPECT_EQ(names_changed, 0);
+    EXPECT_GT(cells_changed, 0) << "the note's rest in frame 15's cell";
+}
+
 } // namespace

@@ -117,6 +117,27 @@ TEST_F(PrintPreview, AScrollStepMovesThePagesOneCellWidth) {
     EXPECT_GT(same, compared * 99 / 100) << "moved left by exactly one cell width";
 }
 
+// A page looks the same whichever of its neighbours are shown: a note that began on an earlier
+// page (frame 1's, seen from page 2) stays off the page before when the window grows to show both.
+TEST_F(PrintPreview, APageKeepsToItsPaperWhenTheWindowGrowsToShowTheNext) {
+    const int32_t dance = dance_make(3, 40);
+    const int32_t window = preview_open(dance);
+    ASSERT_NE(window, -1);
+    gm_2d_rect_type small{}, large{};
+    const std::vector<uint32_t> alone = item_pixels(window, &small);
+    vw_view_window_size_set(window, 900, 640);
+    vw_view_window_resize(window);
+    const std::vector<uint32_t> beside = item_pixels(window, &large);
+    const int small_width = small.right - small.left, large_width = large.right - large.left;
+    ASSERT_GT(large_width, 595) << "the second page is in view";
+    int differ = 0;
+    for (int v = 60; v < small.bottom - small.top; ++v) // below the header, whose clock may tick
+        for (int h = 0; h < small_width; ++h)
+            differ += alone[size_t(v) * size_t(small_width) + size_t(h)] != beside[size_t(v) * size_t(large_width) + size_t(h)];
+    EXPECT_EQ(differ, 0);
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
 TEST_F(PrintPreview, WithoutAPageFormatThePreviewShowsTheErrorText) {
     const int32_t dance = dance_make(1, 10);
     const int32_t window = preview_open(dance);

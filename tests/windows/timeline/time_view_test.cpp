@@ -11,11 +11,37 @@
 #include "dance_windows/dance_windows.h"
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_ordered_array.h"
+#include "host/memory/memory.h"
 #include "timeline_fixture.h"
 
 namespace {
 
 using TimeView = TimelineTest;
+
+// A time view that cannot be allocated, or whose record cannot, is not made: the failure is on
+// the error stack and the window has no half-made item; once memory suffices it is made.
+TEST_F(TimeView, AFailedAllocationIsReportedAndMakesNoView) {
+    vwc_view_window_class* window = vw_view_window_obj_get_f(window_);
+    constexpr int16_t kItem = 40;
+    tv_time_view_class* view = nullptr;
+    int32_t failed = 0;
+    for (int32_t n = 1; n < 50 && !view; ++n) {
+        em_error_reset();
+        hm_allocation_fail_after(n);
+        view = tv_time_view_class::time_view_create_f(window, kItem, 0, 0, 100, 100);
+        hm_allocation_fail_after(0);
+        if (view) break;
+        ++failed;
+        EXPECT_TRUE(em_error_occurred_f()) << "allocation " << n;
+        EXPECT_EQ(vi_view_item_hndl_get_f(window_, kItem), nullptr) << "allocation " << n;
+    }
+    EXPECT_GT(failed, 0) << "the object itself comes first";
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_TRUE(view->record_get_f());
+    view->dispose();
+    em_error_reset();
+}
 
 TEST_F(TimeView, NarrowCellsMakeCompactRowsAndWideOnesMakeRoomForBodies) {
     TV_TIME_VIEW_HNDL record = view_->record_get_f();
