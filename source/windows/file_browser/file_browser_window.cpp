@@ -295,9 +295,15 @@ void fbw_file_browser_window_class::items_enable_handle() {
         for (size_t i = 0; i < count; ++i)
             if (vic_view_item_class* v = item(ids[i])) show ? v->show() : v->hide();
     };
+    // The browser floats: its buttons stay live while a document window is in front, so one
+    // enabled then looks enabled rather than greyed as the inactive window's would.
+    const auto enable = [](vic_view_item_class* v, bool on) {
+        v->enable_change(on);
+        if (on) v->activate();
+    };
     FM_FILE_IDENTIFIER_TYPE selected{};
     const bool any = browser_panel_->file_selected_get_f(&selected);
-    if (vic_view_item_class* open = item(FBW_ITEM_OPEN)) open->enable_change(any);
+    if (vic_view_item_class* open = item(FBW_ITEM_OPEN)) enable(open, any);
     const bool folder = any && dir_directory_file_identifier_f(&selected);
     const bool exists = any && !folder && fm_file_exists_f(&selected);
     em_error_reset();
@@ -333,12 +339,12 @@ void fbw_file_browser_window_class::items_enable_handle() {
     for (const action& a : kActions) {
         bool handled = cm_command_handled_f(a.command);
         if (a.item == FBW_ITEM_BACKGROUND) handled = handled || cm_command_handled_f(kCommandBackdropTexture);
-        if (vic_view_item_class* v = item(a.item)) v->enable_change(any && !folder && handled);
+        if (vic_view_item_class* v = item(a.item)) enable(v, any && !folder && handled);
     }
     if (vic_view_item_class* close = item(FBW_ITEM_CLOSE)) {
         const bool elsewhere = any && !folder && vw_view_window_find_file_any_f(-1, &selected) >= 0;
         elsewhere ? close->show() : close->hide();
-        close->enable_change(elsewhere);
+        enable(close, elsewhere);
     }
 }
 
