@@ -520,4 +520,25 @@ TEST_F(FileCommands, TheFileBrowserStaysClosedAtStartWhenItWasClosedAtQuit) {
     EXPECT_EQ(rect.top, 40);
 }
 
+TEST_F(FileCommands, ANewDanceAtAFirstStartStandsBesideTheBrowser) {
+    vwt_class_function_new_install(FC_WINDOW_FILE_BROWSER, []() { return new vwc_view_window_class; });
+    dc_function_table_install(DC_KIND_DANCE, stand_in_table);
+    // A first start: no placement kept, so the browser opens at the left; then the new dance.
+    ASSERT_EQ(fc_command_browser(FC_COMMAND_FILE_BROWSER, 1, -1, CM_PHASE_RUN), 1);
+    const int32_t browser = vw_view_window_find_f(-1, FC_WINDOW_FILE_BROWSER, -2, 1);
+    ASSERT_GE(browser, 0);
+    ASSERT_EQ(fc_command_function_new(FC_COMMAND_NEW, 0, -1, CM_PHASE_RUN), 1);
+    const int32_t dance = only_document_f(DC_KIND_DANCE);
+    ASSERT_GE(dance, 0);
+    gm_2d_rect_type beside{};
+    vw_view_window_screen_rect_get(browser, &beside);
+    const std::vector<int32_t> windows = windows_of(dance);
+    ASSERT_FALSE(windows.empty());
+    for (int32_t w : windows) {
+        gm_2d_rect_type r{};
+        vw_view_window_screen_rect_get(w, &r);
+        EXPECT_GE(r.left, beside.right) << "window kind " << vw_view_window_kind_get_f(w) << " covered";
+    }
+}
+
 } // namespace

@@ -150,14 +150,21 @@ bool dcb_directory_combo_box_class::file_add_f(const FM_FILE_IDENTIFIER_TYPE* fi
     return true;
 }
 
-int32_t dcb_directory_combo_box_class::row_append_string_f(const char* text) {
+bool dcb_directory_combo_box_class::text_row_record_add_f() {
     DT_DATA_HNDL rows = rows_get_f();
-    if (!rows) return 0;
+    if (!rows) return false;
     DCB_ROW_RECORD_TYPE row{};
     row.kind = DCB_ROW_TEXT;
     fmi_file_identifier_null_set(&row.file);
-    if (dt_data_elements_insert_e(rows, &row, -1, 1)) return 0;
-    return cmb_combo_box_class::row_append_string_f(text);
+    return !dt_data_elements_insert_e(rows, &row, -1, 1);
+}
+
+int32_t dcb_directory_combo_box_class::row_append_string_f(const char* text) {
+    return text_row_record_add_f() ? cmb_combo_box_class::row_append_string_f(text) : 0;
+}
+
+int32_t dcb_directory_combo_box_class::row_separator_append_f() {
+    return text_row_record_add_f() ? cmb_combo_box_class::row_separator_append_f() : 0;
 }
 
 void dcb_directory_combo_box_class::empty_list() {

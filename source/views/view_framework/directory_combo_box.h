@@ -69,6 +69,8 @@ public:
     bool file_add_f(const FM_FILE_IDENTIFIER_TYPE* file);
     // A text row (kind 1, no file); the row count, 0 when the row record cannot be made.
     int32_t row_append_string_f(const char* text) override;
+    // A separator, kept as a text row so that row records and menu rows stay in step.
+    int32_t row_separator_append_f() override;
     // Lets go of every row's icon and empties the rows.
     void empty_list() override;
 
@@ -107,4 +109,6 @@ private:
 
     // The row records, made on first use; null when they cannot be made.
     DT_DATA_HNDL rows_get_f();
+    // Appends the record of a row without a file; false when it cannot be made.
+    bool text_row_record_add_f();
 };

@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int16_t kFlvStyleItalic = 2;
+constexpr gm_color_type kFlvNoteGrey{32768, 32768, 32768, 0};
 
 const FLV_FILE_DATA_TYPE* flv_row_at(DT_DATA_HNDL rows, int32_t row) {
     return reinterpret_cast<const FLV_FILE_DATA_TYPE*>(dt_data_element_index_ptr_get_f(rows, row));
@@ -421,6 +422,23 @@ void flv_file_list_view_class::idle() {
         current_container_rebuild_f();
         folder_date_ = date;
     }
+}
+
+void flv_file_list_view_class::draw() {
+    clv_custom_list_view::draw();
+    if (row_count_get_f() > 0 || !visable_f()) return;
+    // An empty list reads as empty rather than as a list still to come.
+    const char* note = FLV_TEXT_EMPTY;
+    gm_2d_rect_type view{};
+    list_view_rect_get(&view);
+    int16_t ascent = 0, descent = 0, leading = 0;
+    gm_text_info_get(&ascent, &descent, &leading);
+    const int16_t width = gm_2d_str_measure_f(note);
+    gm_color_rgb_foreground_set(&kFlvNoteGrey);
+    gm_2d_move_to(int16_t(std::max<int>(view.left + 4, (view.left + view.right - width) / 2)),
+                  int16_t(view.top + 3 * (ascent + descent)));
+    gm_2d_str_draw_to_fit(note, int16_t(view.right - view.left - 8), true);
+    color_setup();
 }
 
 void flv_file_list_view_class::cell_draw(int32_t column, int32_t row, const gm_2d_rect_type* rect, bool selected) {

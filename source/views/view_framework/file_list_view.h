@@ -26,6 +26,8 @@ constexpr int16_t FLV_CELL_HEIGHT = 18;
 constexpr int16_t FLV_ICON_SIZE = 16;
 constexpr int16_t FLV_NAME_WIDTH = 170; // the name column, icon included; the date follows it
 constexpr int32_t FLV_IDLE_TICKS = 120;
+// Shown in an empty list: a folder with no files, or none of the filter's kind.
+constexpr const char* FLV_TEXT_EMPTY = "No items";
 constexpr int16_t FLV_FOLDER_RECENT_PLACES = 13; // special folder indexes (file/folders.h)
 constexpr int16_t FLV_FOLDER_PALETTE_MENUS = 14;
 
@@ -149,6 +151,8 @@ public:
     bool row_string_get(int32_t row, char* buffer, int16_t size) override;
     // Icon, name (italic for an alias) fitted to the name column, then the date and time.
     void cell_draw(int32_t column, int32_t row, const gm_2d_rect_type* rect, bool selected) override;
+    // The list; without rows, a grey note in its middle that says so.
+    void draw() override;
 
 private:
     DIR_DIRECTORY_IDENTIFIER_TYPE folder_{};

@@ -7,6 +7,7 @@
 #include "core/platform_services.h"
 #include "dance/dance.h"
 #include "dance/dance_recorder.h"
+#include "dance/stage_floor.h"
 #include "documents/document.h"
 #include "host/screen/screen.h"
 #include "playback/dance_playback.h"
@@ -51,6 +52,12 @@ int16_t amv_animation_view_class::animate_do_f() {
     } else {
         // Rate and tempo changed while playing take effect at once.
         da_dance_animate_frame_rate_set(data, dn_dance_frame_rate_get_f(document_), dn_dance_tempo_get_f(document_));
+    }
+    // A frame sets the stage's colour only after its clear: the first frame (a one-frame dance's
+    // only one) clears to the stage's colour too, not to what the renderer last had.
+    if (DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(document_)) {
+        const gm_color_type back = (*floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->background_color;
+        renderer->color_background_set({back.red / 65535.0f, back.green / 65535.0f, back.blue / 65535.0f, 1.0f});
     }
     da_animate_data_get_f(data)->restart = 1;
     const bool redraw = da_animate_data_get_f(data)->redraw_mode;

@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
+#include "external_code_interface/filter_registry.h"
 #include "file/file_paths.h"
 #include "file/folders.h"
 #include "platform/file_dialogs.h"
@@ -108,6 +110,11 @@ bool fbp_file_browser_panel_class::create_e() {
         }
         kind_box_->value_set(kind_item_ - 1);
     }
+    char settings[256] = "";
+    cm_command_name_get_f(PF_COMMAND_PREFERENCES, settings);
+    format_settings_ = btn_button_class::button_create_f(this, FBP_ITEM_FORMAT_SETTINGS, -51, 139, -35, 209, settings,
+                                                         0, true);
+    if (!format_settings_) return true;
     search_ = icb_icon_button_class::icon_button_create_f(this, FBP_ITEM_SEARCH, -29, 6, -6, 29, kIconSearch, false,
                                                           false, "", ICB_TITLE_NONE, false);
     search_text_ = tev_text_edit_view::text_edit_view_create_f(this, FBP_ITEM_SEARCH_TEXT, -25, 35, -10, 135, "", true);
@@ -385,6 +392,7 @@ bool fbp_file_browser_panel_class::back_forward_do_f(int32_t step) {
 // ---- items ----
 
 void fbp_file_browser_panel_class::items_enable_handle() {
+    if (format_settings_) format_settings_->enable_change(pf_preferences_hooks.get().dialog_do != nullptr);
     if (!file_list_ || !name_ || !date_) return;
     const bool sortable = file_list_->sort_enabled_f();
     name_->enable_change(sortable);
@@ -490,6 +498,7 @@ int32_t fbp_file_browser_panel_class::childs_message_f(ve_view_class* sender, in
             search_start(text, false);
         break;
     }
+    case FBP_ITEM_FORMAT_SETTINGS: format_settings_do(); return 0;
     case FBP_ITEM_BACK: back_forward_do_f(1); break;
     case FBP_ITEM_FORWARD: back_forward_do_f(-1); break;
     case FBP_ITEM_NAME:
@@ -505,6 +514,16 @@ int32_t fbp_file_browser_panel_class::childs_message_f(ve_view_class* sender, in
     }
     items_enable_handle();
     return 0;
+}
+
+void fbp_file_browser_panel_class::format_settings_do() {
+    const auto dialog_do = pf_preferences_hooks.get().dialog_do;
+    if (!dialog_do) return;
+    // The selected file's format comes first in the list of the import filters' settings.
+    FM_FILE_IDENTIFIER_TYPE selected{};
+    const bool any = file_selected_get_f(&selected);
+    dialog_do(DT_DATA_HNDL(), FLT_FILTER_KIND_ANIMATION_IMPORT, 0, FLT_FILTER_KIND_ANIMATION_IMPORT, 0, -1,
+              any ? &selected : nullptr, 0, nullptr, true);
 }
 
 void fbp_file_browser_panel_class::childs_selection_changed(ve_view_class* child, ve_view_class* sender,

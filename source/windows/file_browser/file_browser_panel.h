@@ -88,6 +88,7 @@ public:
     // The current container (the path box's file); false when none.
     bool current_container_get_f(FM_FILE_IDENTIFIER_TYPE* out);
     flv_file_list_view_class* file_list_get_f() const { return file_list_; }
+    dcb_directory_combo_box_class* places_box_get_f() const { return places_box_; }
     // The current kind item of the filter.
     int16_t kind_item_get_f() const;
     // Chooses the kind item of the filter (its pop-up follows).
@@ -146,6 +147,7 @@ private:
     icb_icon_button_class* forward_ = nullptr;
     btn_button_class* name_ = nullptr;
     btn_button_class* date_ = nullptr;
+    btn_button_class* format_settings_ = nullptr;
     DT_DATA_HNDL kind_map_{};
     int16_t kind_item_ = 0;
     DT_DATA_HNDL recent_places_{};
@@ -160,6 +162,9 @@ private:
     void sort_click(int16_t item);
     void places_message(int32_t message);
     void combo_row_chosen(dcb_directory_combo_box_class* box);
+    // The Preferences dialog over the animation import filters that have settings, the
+    // selected file's format first.
+    void format_settings_do();
     // Runs the search for the text from the field or the history, the field showing
     // "Searching..." meanwhile and the text (perhaps rewritten) afterwards.
     void search_start(const char* text, bool from_field);

@@ -21,6 +21,7 @@
 #include "platform/apple_events.h"
 #include "platform/file_choosers.h"
 #include "platform/graphics_manager.h"
+#include "platform/interface_colors.h"
 #include "skeleton/joint_groups.h"
 #include "view_framework/buttons.h"
 #include "view_framework/popup_menus.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr int16_t kMinWidth = 100, kMinHeight = 300;
 constexpr int16_t kSideBySideButtonsTop = -100, kSideBySidePanelRight = 350, kSideBySidePreviewLeft = 355;
 constexpr int16_t kPreviewBottom = -15, kPreviewRight = -3;
+constexpr int16_t kForegroundColour = 1, kBackgroundActive = 27, kBackgroundInactive = 28;
 constexpr int32_t kStringPasteGroup = 17006, kStringSoundtrack = 17026, kStringBackground = 17065;
 
 // The commands the buttons run.
@@ -219,6 +221,11 @@ void fbw_file_browser_window_class::resize_contents() {
     vwc_view_window_class::resize_contents();
 }
 
+void fbw_file_browser_window_class::color_setup() {
+    gm_color_foreground_set(kForegroundColour);
+    clr_window_background_set(active_get_f() ? kBackgroundActive : kBackgroundInactive);
+}
+
 void fbw_file_browser_window_class::show() {
     vwc_view_window_class::show();
     if (browser_panel_) browser_panel_->show();
@@ -288,9 +295,15 @@ void fbw_file_browser_window_class::items_enable_handle() {
         for (size_t i = 0; i < count; ++i)
             if (vic_view_item_class* v = item(ids[i])) show ? v->show() : v->hide();
     };
+    // The browser floats: its buttons stay live while a document window is in front, so one
+    // enabled then looks enabled rather than greyed as the inactive window's would.
+    const auto enable = [](vic_view_item_class* v, bool on) {
+        v->enable_change(on);
+        if (on) v->activate();
+    };
     FM_FILE_IDENTIFIER_TYPE selected{};
     const bool any = browser_panel_->file_selected_get_f(&selected);
-    if (vic_view_item_class* open = item(FBW_ITEM_OPEN)) open->enable_change(any);
+    if (vic_view_item_class* open = item(FBW_ITEM_OPEN)) enable(open, any);
     const bool folder = any && dir_directory_file_identifier_f(&selected);
     const bool exists = any && !folder && fm_file_exists_f(&selected);
     em_error_reset();
@@ -326,12 +339,12 @@ void fbw_file_browser_window_class::items_enable_handle() {
     for (const action& a : kActions) {
         bool handled = cm_command_handled_f(a.command);
         if (a.item == FBW_ITEM_BACKGROUND) handled = handled || cm_command_handled_f(kCommandBackdropTexture);
-        if (vic_view_item_class* v = item(a.item)) v->enable_change(any && !folder && handled);
+        if (vic_view_item_class* v = item(a.item)) enable(v, any && !folder && handled);
     }
     if (vic_view_item_class* close = item(FBW_ITEM_CLOSE)) {
         const bool elsewhere = any && !folder && vw_view_window_find_file_any_f(-1, &selected) >= 0;
         elsewhere ? close->show() : close->hide();
-        close->enable_change(elsewhere);
+        enable(close, elsewhere);
     }
 }
 

@@ -73,6 +73,8 @@ public:
     // Stores the placement in the preferences as 'FBWS', then goes.
     void dispose() override;
     void show() override;
+    // The window's own background colours, active and inactive.
+    void color_setup() override;
     // 'OPEN' from a child opens the file; the buttons act on the selected file.
     int32_t childs_message_f(ve_view_class* sender, int32_t message, intptr_t value) override;
     void childs_selection_changed(ve_view_class* child, ve_view_class* sender, intptr_t value) override;

@@ -5,6 +5,7 @@
 #include "documents/document.h"
 #include "file_browser/animation_preview_panel.h"
 #include "file_browser/document_preview_panels.h"
+#include "file_browser/joint_map_preview_panel.h"
 #include "file_browser/text_preview_panels.h"
 
 namespace {
@@ -14,6 +15,7 @@ enum : int16_t {
     kChooserFileListId = 4,
     kChooserAnimationId = 0,
     kChooserPaletteId = 11,
+    kChooserJointMapId = 5,
     kChooserMovieId = 1,
     kChooserHtmlId = 1,
     kChooserTextId = 1,
@@ -66,7 +68,10 @@ bool fpp_file_preview_panel_class::create_e() {
     if (!made(ppp_palette_preview_panel_class::palette_preview_panel_create_f(this, kChooserPaletteId, FPN_PANEL_KIND,
                                                                               0, 0, 0, 0)))
         return true;
-    // The joint map panel stands here once it is built. Without movies there is no movie panel.
+    if (!made(jmp_joint_map_preview_panel_class::joint_map_preview_panel_create_f(this, kChooserJointMapId,
+                                                                                 JMP_VIEW_KIND, 0, 0, 0, 0)))
+        return true;
+    // Without movies there is no movie panel.
     if (auto* movie = qtp_quicktime_preview_panel_class::quicktime_preview_panel_create_f(
             this, kChooserMovieId, FPN_PANEL_KIND, 0, 0, 0, 0);
         !made(movie) && (movie || em_error_occurred_f()))
@@ -139,7 +144,11 @@ bool fpp_file_preview_panel_class::preview_open_f(const FM_FILE_IDENTIFIER_TYPE*
     if (stw_status_window_hooks.get().user_event_waiting_f()) return false;
     stw_status_mode_set(STW_MODE_CANCEL_ON_USER_EVENTS);
     const bool shown = open_f(file);
-    if (shown) show();
+    if (shown) {
+        show();
+        // Lists laid out while the chooser was hidden take their places now that it shows.
+        if (current_) current_->resize();
+    }
     stw_status_mode_reset();
     return shown;
 }

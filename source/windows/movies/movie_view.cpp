@@ -463,7 +463,8 @@ bool qmv_file_is_movie_f(const FM_FILE_IDENTIFIER_TYPE* file) {
     const int32_t format = ffr_file_format_get_f(file);
     if (format == QTU_MOVIE_FORMAT) return true;
     if (format == fourcc(".scp")) return false;
-    if (format == ffr_file_extension_format_get_f(".html")) return false;
+    // With pages unregistered both read 0: an unknown format is never a page.
+    if (const int32_t page = ffr_file_extension_format_get_f(".html"); page != 0 && format == page) return false;
     if (flt_filter_kind_file_check_f(file, FLT_FILTER_KIND_MOVIE_IMPORT) ||
         flt_filter_kind_file_check_f(file, FLT_FILTER_KIND_IMAGE_IMPORT))
         return true;

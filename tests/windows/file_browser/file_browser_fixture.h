@@ -12,7 +12,13 @@
 #include <string>
 
 #include "../timeline/timeline_fixture.h"
+#include "dance/dance.h"
+#include "dance/key_frame.h"
 #include "documents/preferences.h"
+#include "file/file_formats.h"
+#include "model_file/model_file.h"
+#include "skeleton/joint_map_list.h"
+#include "skeleton/skeleton_info_file.h"
 #include "filter_dialogs/status_window.h"
 #include "platform/menu.h"
 #include "view_framework/view_window.h"
@@ -103,6 +109,42 @@ protected:
         return id;
     }
 
+    // A skeleton-info file whose first skeleton is named by its model file "figure.obj"; with
+    // maps it keeps two: one without its source skeleton (the first stands for it) towards a
+    // figure without a model file, and one from a full copy of a figure "other.obj", which the
+    // open dance holds too, so that the preview shows it against a copy of the dance's.
+    FM_FILE_IDENTIFIER_TYPE joint_map_file(const std::string& name, bool with_maps) {
+        ffr_file_format_add_f(SKI_FILE_TYPE, "Skeleton Info");
+        if (dn_dancer_count_get_f(document_) == 0) dancer_add();
+        SK_SKELETON_HNDL other = sk_skeleton_unlinked_create_f(3);
+        const FM_FILE_IDENTIFIER_TYPE other_model = file("other.obj"), model = file("figure.obj");
+        EXPECT_FALSE(sk_skeleton_model_file_set_e(other, &other_model));
+        EXPECT_NE(dn_dancer_add_f(document_, other), nullptr);
+        int32_t info = -1;
+        EXPECT_FALSE(dc_document_create_e(DC_KIND_DANCE, &info));
+        EXPECT_TRUE(ski_skeleton_info_save_f(info, ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(document_, 0))));
+        SK_SKELETON_HNDL first = ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(info, 0));
+        EXPECT_FALSE(sk_skeleton_model_file_set_e(first, &model));
+        if (with_maps) {
+            DT_DATA_HNDL list = sjm_skeleton_joints_maps_list_add_e(first, JTM_SKELETON_ID_SOURCE);
+            JTM_JOINTS_MAPS_TYPE no_source = jtm_joints_maps_create_f(), copied = jtm_joints_maps_create_f();
+            EXPECT_TRUE(jtm_joints_maps_initialize_f(no_source, first, first));
+            SK_SKELETON_HNDL unnamed = sk_skeleton_unlinked_create_f(2);
+            EXPECT_FALSE(jtm_joint_map_skeleton_set_e(no_source, unnamed, JTM_SKELETON_ID_DEST));
+            sk_skeleton_hndl_dispose(unnamed);
+            EXPECT_TRUE(jtm_joints_maps_initialize_f(copied, other, first));
+            SK_SKELETON_HNDL full = dt_data_duplicate_f(other);
+            dt_data_id_set(full, JTM_SKELETON_ID_SOURCE);
+            EXPECT_FALSE(dt_data_element_hndl_insert_e(copied, full, -1));
+            EXPECT_FALSE(dt_data_element_hndl_insert_e(list, no_source, -1));
+            EXPECT_FALSE(dt_data_element_hndl_insert_e(list, copied, -1));
+        }
+        FM_FILE_IDENTIFIER_TYPE saved = file(name);
+        EXPECT_FALSE(dc_document_save_as_file_e(info, &saved));
+        EXPECT_FALSE(fm_file_type_and_creator_set_e(&saved, SKI_FILE_TYPE, FM_CREATOR));
+        dc_document_dispose_f(info, false);
+        return saved;
+    }
     static constexpr int16_t VW_WINDOW_KIND_FILE_BROWSER_TEST = 99;
     std::filesystem::path root_;
     std::string config_home_;

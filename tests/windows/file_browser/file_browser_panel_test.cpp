@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "documents/preferences.h"
+#include "external_code_interface/filter_registry.h"
 #include "file_browser/file_browser_panel.h"
 #include "file_browser_fixture.h"
 #include "view_framework/directory_combo_box.h"
@@ -134,6 +135,46 @@ TEST_F(BrowserPanel, ADroppedDocumentShowsItsFolderWithItSelected) {
     FM_FILE_IDENTIFIER_TYPE selected{};
     ASSERT_TRUE(panel_->file_selected_get_f(&selected));
     EXPECT_STREQ(selected.name, "dropped.zva");
+}
+
+} // namespace
+
+namespace {
+
+// What the Preferences dialog was asked to show.
+struct settings_call {
+    int calls = 0;
+    int32_t kind = 0, select_kind = 0, panel_value = 0;
+    uint8_t only_with_dialog = 0;
+    std::string file;
+} settings_asked;
+
+int16_t settings_dialog_do(DT_DATA_HNDL globals, int32_t kind, int32_t, int32_t select_kind, int32_t,
+                           int32_t panel_value, FM_FILE_IDENTIFIER_TYPE* file, int32_t, const char*,
+                           uint8_t only_with_dialog) {
+    EXPECT_EQ(globals, nullptr) << "the preferences themselves";
+    settings_asked = {settings_asked.calls + 1, kind, select_kind, panel_value, only_with_dialog, file ? file->name : ""};
+    return 1;
+}
+
+TEST_F(BrowserPanel, FormatSettingsOpenTheImportFiltersPreferencesWithTheSelectedFileFirst) {
+    PF_PREFERENCES_HOOKS hooks = pf_preferences_hooks.get();
+    hooks.dialog_do = settings_dialog_do;
+    pf_preferences_hooks.install(hooks);
+    settings_asked = {};
+    const FM_FILE_IDENTIFIER_TYPE folder = folder_item("motion");
+    written("motion/walk.bvh", "HIERARCHY");
+    ASSERT_TRUE(panel_->open_f(&folder));
+    EXPECT_TRUE(enabled(FBP_ITEM_FORMAT_SETTINGS));
+    const FM_FILE_IDENTIFIER_TYPE walk = file("motion/walk.bvh");
+    ASSERT_TRUE(panel_->file_select_f(&walk));
+    click(FBP_ITEM_FORMAT_SETTINGS);
+    EXPECT_EQ(settings_asked.calls, 1);
+    EXPECT_EQ(settings_asked.kind, FLT_FILTER_KIND_ANIMATION_IMPORT);
+    EXPECT_EQ(settings_asked.select_kind, FLT_FILTER_KIND_ANIMATION_IMPORT);
+    EXPECT_EQ(settings_asked.panel_value, -1);
+    EXPECT_EQ(settings_asked.only_with_dialog, 1) << "only filters with settings";
+    EXPECT_EQ(settings_asked.file, "walk.bvh");
 }
 
 } // namespace

@@ -6,13 +6,19 @@
 #include <cstdlib>
 #include <vector>
 
+#include "dance/dance.h"
 #include "dance/dancer_frame.h"
+#include "dance/stage_floor.h"
 #include "file_browser/animation_preview_panel.h"
 #include "file_browser/file_browser_window.h"
+#include "file_browser/file_browser_panel.h"
 #include "file_browser/file_panel.h"
+#include "file_browser/joint_map_preview_panel.h"
+#include "joint_map_window/joint_map_list_view.h"
 #include "file_browser_fixture.h"
 #include "host/gfx2d/gfx2d.h"
 #include "platform/graphics_manager.h"
+#include "view_framework/file_list_view.h"
 
 namespace {
 
@@ -68,7 +74,87 @@ protected:
             }
         return count;
     }
+    // Pixels of the preview's view that are plain white.
+    static int white_pixels(const std::vector<uint32_t>& pixels, fbw_file_browser_window_class* w) {
+        auto* panel = dynamic_cast<app_animation_preview_panel_class*>(w->preview_panel_get_f()->current_panel_get_f());
+        if (!panel || !panel->main_view_get_f()) return -1;
+        gm_2d_rect_type view{}, content{};
+        panel->main_view_get_f()->bounds_get(&view);
+        vw_view_window_screen_rect_get(w->id_get_f(), &content);
+        int count = 0;
+        for (int v = content.top + view.top; v < content.top + view.bottom && v < kHeight; ++v)
+            for (int h = content.left + view.left; h < content.left + view.right && h < kWidth; ++h)
+                if ((pixels[size_t(v) * kWidth + size_t(h)] & 0xFFFFFF) == 0xFFFFFF) ++count;
+        return count;
+    }
 };
+
+TEST_F(BrowserScreenshot, AOneFrameDancePreviewsOnItsStageColour) {
+    dancer_add();
+    // A backdrop colour that neither a fresh renderer nor a hidden view clears to.
+    (*dn_dance_stage_floor_get_f(document_).as<SF_STAGE_FLOOR_TYPE_STRUCT>())->background_color = {0x4000, 0x6000,
+                                                                                                   0x8000, 0};
+    const FM_FILE_IDENTIFIER_TYPE dance = dance_saved("One Frame.zva");
+    vw_view_window_dispose(window_);
+    window_ = -1;
+    const FM_FILE_IDENTIFIER_TYPE files = file("");
+    fbw_file_browser_window_class* w = browser({40, 20, 600, 1000});
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->open_f(&files));
+    ASSERT_TRUE(w->file_select_f(&dance));
+    const std::vector<uint32_t> pixels = shot("file_browser_one_frame.png");
+    EXPECT_GT(figure_pixels(pixels, w), 500) << "the dancer is drawn";
+    EXPECT_LT(white_pixels(pixels, w), 100) << "the stage's colour, not white, behind";
+    auto* panel = dynamic_cast<app_animation_preview_panel_class*>(w->preview_panel_get_f()->current_panel_get_f());
+    DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(panel->document_id_get_f());
+    ASSERT_TRUE(floor);
+    const gm_color_type back = (*floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->background_color;
+    gm_2d_rect_type view{}, content{};
+    panel->main_view_get_f()->bounds_get(&view);
+    vw_view_window_screen_rect_get(w->id_get_f(), &content);
+    const uint32_t corner = pixels[size_t(content.top + view.top + 4) * kWidth + size_t(content.left + view.left + 4)];
+    EXPECT_NEAR(int((corner >> 16) & 0xFF), back.red >> 8, 8) << std::hex << corner;
+    EXPECT_NEAR(int((corner >> 8) & 0xFF), back.green >> 8, 8);
+    EXPECT_NEAR(int(corner & 0xFF), back.blue >> 8, 8);
+}
+
+TEST_F(BrowserScreenshot, AJointMapPreviewListsItsMapsAndTheFirstMapsEntries) {
+    const FM_FILE_IDENTIFIER_TYPE info = joint_map_file("Figure Maps.zvi", true);
+    vw_view_window_dispose(window_);
+    window_ = -1;
+    const FM_FILE_IDENTIFIER_TYPE files = file("");
+    fbw_file_browser_window_class* w = browser({40, 20, 600, 1000});
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->open_f(&files));
+    // The documents filter lists no skeleton-info files: the chooser is offered it as a switch
+    // dialog or a job's files would.
+    ASSERT_TRUE(w->preview_panel_get_f()->preview_open_f(&info));
+    auto* maps = dynamic_cast<jmp_joint_map_preview_panel_class*>(w->preview_panel_get_f()->current_panel_get_f());
+    ASSERT_NE(maps, nullptr);
+    EXPECT_GT(maps->main_view_get_f()->row_count_get_f(), 10) << "the first map's entries";
+    const std::vector<uint32_t> pixels = shot("file_browser_joint_map.png");
+    // The list's rows are drawn: dark text on the list's white in the preview's area.
+    gm_2d_rect_type list{}, content{};
+    maps->main_view_get_f()->bounds_get(&list);
+    vw_view_window_screen_rect_get(w->id_get_f(), &content);
+    int dark = 0;
+    for (int v = content.top + list.top; v < content.top + list.bottom && v < kHeight; ++v)
+        for (int h = content.left + list.left; h < content.left + list.right && h < kWidth; ++h)
+            if ((pixels[size_t(v) * kWidth + size_t(h)] & 0xFF) < 0x60) ++dark;
+    EXPECT_GT(dark, 500);
+    // The browser's list, empty under its filter, says so in grey.
+    flv_file_list_view_class* files_list = w->browser_panel_get_f()->file_list_get_f();
+    ASSERT_EQ(files_list->row_count_get_f(), 0);
+    gm_2d_rect_type empty{};
+    files_list->bounds_get(&empty);
+    int grey = 0;
+    for (int v = content.top + empty.top; v < content.top + empty.bottom && v < kHeight; ++v)
+        for (int h = content.left + empty.left; h < content.left + empty.right && h < kWidth; ++h)
+            if (const uint32_t p = pixels[size_t(v) * kWidth + size_t(h)];
+                std::abs(int((p >> 16) & 0xFF) - int(p & 0xFF)) < 8 && (p & 0xFF) >= 0x60 && (p & 0xFF) <= 0xB0)
+                ++grey;
+    EXPECT_GT(grey, 20) << "the note of an empty list";
+}
 
 TEST_F(BrowserScreenshot, SideBySideWithADancePlayingThenStacked) {
     // One dancer walks across the stage behind the other.

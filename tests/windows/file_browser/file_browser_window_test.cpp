@@ -161,9 +161,12 @@ TEST_F(BrowserWindow, TheCloseButtonShowsOnlyWhileAnotherWindowShowsTheFile) {
     fbw_file_browser_window_class* w = open(500, 700);
     const FM_FILE_IDENTIFIER_TYPE files = file("");
     ASSERT_TRUE(w->open_f(&files));
+    // A document window in front: the floating browser's buttons still look live.
+    w->deactivate();
     ASSERT_TRUE(w->file_select_f(&dance));
     auto* close = dynamic_cast<vic_view_item_class*>(w->child_find_f(FBW_ITEM_CLOSE));
     EXPECT_TRUE(close->visable_get_f()) << "the timeline shows the dance";
+    EXPECT_TRUE(close->enable_get_f() && close->active_get_f()) << "not greyed";
     ASSERT_TRUE(w->file_select_f(&other));
     EXPECT_FALSE(close->visable_get_f());
     ASSERT_TRUE(w->file_select_f(&dance));

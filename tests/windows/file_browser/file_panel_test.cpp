@@ -15,6 +15,16 @@
 #include "file_browser/animation_preview_panel.h"
 #include "file_browser/document_preview_panels.h"
 #include "file_browser/file_panel.h"
+#include "file_browser/joint_map_preview_panel.h"
+#include "joint_map_window/joint_map_list_view.h"
+#include "dance/dance.h"
+#include "dance/key_frame.h"
+#include "dt_data/dt_data_traverse.h"
+#include "model_file/model_file.h"
+#include "skeleton/joint_map_list.h"
+#include "skeleton/skeleton_compare.h"
+#include "skeleton/skeleton_info_file.h"
+#include "view_framework/popup_menus.h"
 #include "file_browser/text_preview_panels.h"
 #include "movies/movie_view.h"
 #include "movies/quicktime_utilities.h"
@@ -54,6 +64,17 @@ protected:
         FM_FILE_IDENTIFIER_TYPE id{};
         panel<P>()->file_identifier_get(&id);
         return id.name;
+    }
+
+    std::vector<std::string> map_rows() const {
+        std::vector<std::string> rows;
+        cmb_combo_box_class* box = panel<jmp_joint_map_preview_panel_class>()->map_box_get_f();
+        for (int32_t row = 0; row < box->row_count_get_f(); ++row) {
+            char text[JMP_ROW_SIZE] = "";
+            box->row_string_get(row, text, JMP_ROW_SIZE);
+            rows.push_back(text);
+        }
+        return rows;
     }
 
     fpp_file_preview_panel_class* chooser_ = nullptr;
@@ -108,6 +129,49 @@ TEST_F(Chooser, SkeletonInfoFoldersAndJobsAreNeverDances) {
         EXPECT_EQ(animation_message(), "") << f.name;
         em_error_reset();
     }
+}
+
+TEST_F(Chooser, JointMapsListBySkeletonsAMissingOneStandingAsTheFirstAndSwitchWithoutReopening) {
+    const FM_FILE_IDENTIFIER_TYPE info = joint_map_file("figure.zvi", true);
+    ASSERT_TRUE(chooser_->open_f(&info));
+    ASSERT_TRUE(shown<jmp_joint_map_preview_panel_class>());
+    auto* maps = panel<jmp_joint_map_preview_panel_class>();
+    EXPECT_EQ(map_rows(), (std::vector<std::string>{"figure.obj > " + std::string(JMP_HUMAN_SKELETON_NAME),
+                                                    "other.obj > figure.obj"}));
+    const int32_t shown_document = maps->document_id_get_f();
+    ASSERT_NE(shown_document, -1);
+    jlv_joint_map_list_view* list = maps->main_view_get_f();
+    EXPECT_TRUE(list->visable_get_f());
+    ASSERT_NE(list->joints_maps_get_f(), nullptr);
+    DT_DATA_HNDL skeletons = dts_data_search_f(dc_document_data_hndl_get_f(shown_document), DT_DATA_KIND_SKELETON, 0);
+    EXPECT_EQ(list->source_skeleton_get_f(), dt_data_element_hndl_get_f(skeletons, 0)) << "the first skeleton";
+    dt_data_dispose(skeletons);
+    // The second row: the same document, its source a copy of the open dance's figure.
+    maps->map_box_get_f()->value_set(1);
+    maps->childs_message_f(maps->map_box_get_f(), 0, 0);
+    EXPECT_EQ(maps->document_id_get_f(), shown_document);
+    SK_SKELETON_HNDL dance_figure = ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(document_, 1));
+    SK_SKELETON_HNDL source = list->source_skeleton_get_f();
+    EXPECT_NE(source, dance_figure);
+    EXPECT_TRUE(source && skc_skeletons_names_equal_f(source, dance_figure));
+    // Leak checking sees the copy go with the next file.
+    const FM_FILE_IDENTIFIER_TYPE text = written("note.txt", "hello");
+    EXPECT_TRUE(chooser_->open_f(&text));
+    EXPECT_EQ(dc_document_hndl_get_f(shown_document), nullptr) << "the preview's document is released";
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
+TEST_F(Chooser, SkeletonInfoWithoutMapsIsTakenAndShowsNoneADamagedOneShowsItsMessage) {
+    const FM_FILE_IDENTIFIER_TYPE info = joint_map_file("plain.zvi", false);
+    EXPECT_TRUE(chooser_->open_f(&info));
+    EXPECT_TRUE(shown<jmp_joint_map_preview_panel_class>());
+    EXPECT_TRUE(map_rows().empty());
+    EXPECT_FALSE(panel<jmp_joint_map_preview_panel_class>()->main_view_get_f()->visable_get_f());
+    const FM_FILE_IDENTIFIER_TYPE damaged = document_file("damaged.zvi", DC_KIND_DANCE, true, SKI_FILE_TYPE);
+    EXPECT_TRUE(chooser_->open_f(&damaged));
+    EXPECT_TRUE(shown<tpp_text_preview_panel_class>());
+    EXPECT_NE(text(), "");
+    EXPECT_FALSE(em_error_occurred_f()) << "nothing left for an alert from idle";
 }
 
 TEST_F(Chooser, TextShowsTheFirst3000BytesUtf8CutAtACharacterAndEmptyFilesAreRefused) {
@@ -190,13 +254,16 @@ protected:
         en_quick_time_version = qtu_movies_enter_f();
         ASSERT_NE(en_quick_time_version, 0);
         // Pages and plain text are known by their extensions, as in the program.
-        ffr_file_format_add_f(fourcc("HTML"), "HTML");
-        ffr_file_format_extension_set_f(fourcc("HTML"), "html");
-        ffr_file_format_add_f(fourcc("TEXT"), "Text");
-        ffr_file_format_extension_set_f(fourcc("TEXT"), "txt");
+        if (formats()) {
+            ffr_file_format_add_f(fourcc("HTML"), "HTML");
+            ffr_file_format_extension_set_f(fourcc("HTML"), "html");
+            ffr_file_format_add_f(fourcc("TEXT"), "Text");
+            ffr_file_format_extension_set_f(fourcc("TEXT"), "txt");
+        }
         chooser_ = fpp_file_preview_panel_class::file_preview_panel_create_f(host(), 1000, 0, 0, 0, 0, 0);
         ASSERT_NE(chooser_, nullptr);
     }
+    virtual bool formats() const { return true; }
     void TearDown() override {
         en_quick_time_version = saved_version_;
         FileBrowserTest::TearDown();
@@ -239,6 +306,20 @@ TEST_F(MovieChooser, SevenPanelsAndPlainTextPlaysAsAMovieUpTo100000Bytes) {
     EXPECT_TRUE(shown<tpp_text_preview_panel_class>());
     EXPECT_EQ(text(), "not even a movie");
     EXPECT_FALSE(em_error_occurred_f());
+}
+
+// Neither pages nor plain text registered: a file of no known format is still asked whether it plays.
+class MovieChooserWithoutFormats : public MovieChooser {
+protected:
+    bool formats() const override { return false; }
+};
+
+TEST_F(MovieChooserWithoutFormats, AFileOfNoKnownFormatThatPlaysIsAMovie) {
+    const FM_FILE_IDENTIFIER_TYPE clip = sound("clip.snd", 20000);
+    EXPECT_EQ(ffr_file_format_get_f(&clip), 0);
+    EXPECT_TRUE(qmv_file_is_movie_f(&clip));
+    ASSERT_TRUE(chooser_->open_f(&clip));
+    EXPECT_TRUE(shown<qtp_quicktime_preview_panel_class>());
 }
 
 TEST_F(Chooser, WithoutMoviesThereIsNoMoviePanel) {

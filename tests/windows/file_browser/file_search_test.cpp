@@ -12,6 +12,7 @@
 #include "file_browser_fixture.h"
 #include "palettes/palette_menu.h"
 #include "platform/file_choosers.h"
+#include "view_framework/directory_combo_box.h"
 #include "view_framework/file_list_view.h"
 #include "view_framework/text_edit_view.h"
 
@@ -71,6 +72,18 @@ TEST_F(Search, NamesMatchInWalkOrderAtMost200NeverFoldersOrLinks) {
     EXPECT_EQ(hits.front().substr(0, 4), "step") << "the upper folder's files come first";
     EXPECT_EQ(hits.back().substr(0, 4), "Step");
     EXPECT_EQ(panel_->file_list_get_f()->row_count_get_f(), 200) << "the panel shows the hits";
+}
+
+TEST_F(Search, ThePlacesShowTheResultsFileAfterASearch) {
+    written("alpha.txt", "a");
+    ASSERT_TRUE(search("alpha"));
+    FM_FILE_IDENTIFIER_TYPE results_file{}, place{};
+    ASSERT_TRUE(panel_->search_results_file_id_get_f(&results_file));
+    ASSERT_TRUE(panel_->places_box_get_f()->file_selected_get_f(&place));
+    EXPECT_STREQ(place.name, results_file.name);
+    char row[256] = "";
+    panel_->places_box_get_f()->row_string_get(panel_->places_box_get_f()->row_selected_get_f(), row, sizeof row);
+    EXPECT_STREQ(row, results_file.name);
 }
 
 TEST_F(Search, NoHitsKeepThePreviousResults) {
