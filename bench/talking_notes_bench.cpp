@@ -70,6 +70,6 @@ void BM_TalkingNotesAgainstSilentNotes(benchmark::State& state) {
     state.counters["silent_fps"] = silent > 0 ? frames * 1000 / silent : 0;
     state.counters["ratio"] = talking > 0 ? silent / talking : 0;
 }
-BENCHMARK(BM_TalkingNotesAgainstSilentNotes)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_TalkingNotesAgainstSilentNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
