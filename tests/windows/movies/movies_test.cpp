@@ -17,6 +17,7 @@
 #include "platform/clipboard.h"
 #include "platform/file_choosers.h"
 #include "platform/file_dialogs.h"
+#include "platform/menu.h"
 #include "view_framework/view_windows.h"
 
 namespace {
@@ -158,6 +159,7 @@ TEST_F(Movies, ImportersRegisterByTheirMimeTypes) {
 TEST_F(Movies, OpenDialogsListTheSoundsAndMoviesTheImportersRead) {
     ASSERT_TRUE(qtu_sound_formats_register_f());
     ASSERT_TRUE(qtu_import_movie_formats_register_f());
+    mni_menus_initialize(); // the pop-ups' items
     const FM_FILE_IDENTIFIER_TYPE wav = sound("Tone.wav");
     movie("Walk.mov", 2);
     std::ofstream(root_ + "/notes.txt") << "text";
@@ -178,7 +180,7 @@ TEST_F(Movies, OpenDialogsListTheSoundsAndMoviesTheImportersRead) {
     } open_cases[] = {
         {1, {}},                                        // All Documents: the program's own documents
         {6, {"Tone.wav", "Walk.mov"}},                  // All Known Files
-        {7, {"Tone.wav", "Walk.mov", "notes.txt"}},     // All Files
+        {7, {"notes.txt", "Tone.wav", "Walk.mov"}},     // All Files
         {9, {"Tone.wav", "Walk.mov"}},                  // Movies
     };
     for (const Case& c : open_cases) EXPECT_EQ(listed(open, c.item), c.names) << "Open, item " << c.item;
@@ -196,9 +198,10 @@ TEST_F(Movies, OpenDialogsListTheSoundsAndMoviesTheImportersRead) {
         DT_DATA_HNDL map = fc_movie_kind_active_menu_map_create_f(c.first, c.second, c.third);
         ASSERT_TRUE(map);
         EXPECT_EQ(listed(map, 1), c.known) << c.first << c.second << c.third;
-        EXPECT_EQ(listed(map, 2), (Names{"Tone.wav", "Walk.mov", "notes.txt"}));
+        EXPECT_EQ(listed(map, 2), (Names{"notes.txt", "Tone.wav", "Walk.mov"}));
         dt_data_dispose(map);
     }
+    mni_menus_dispose_all();
 }
 
 TEST_F(Movies, AtomsKeepTheirContract) {
