@@ -16,7 +16,7 @@ std::string tts_voice_name(const HSP_VOICE& voice) {
     return name;
 }
 
-// The index (from 0) of the voice the spec names; -1 for none.
+// The index (from 0) of the voice a voice record names; -1 for none.
 int32_t tts_voice_index(const TTS_VOICE_SPEC_TYPE* spec) {
     if (!spec || spec->creator != TTS_VOICE_CREATOR || spec->id < 1 || spec->id > hsp_voice_count_f()) return -1;
     return spec->id - 1;
