@@ -77,10 +77,12 @@ bool fc_animations_and_palettes_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* i
     return map_question_f(map, FMD_MENU_ANIMATIONS_AND_PALETTES, identifier, flag);
 }
 
-bool fc_movie_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag, bool first, bool second,
-                                    bool third) {
+DT_DATA_HNDL fc_movie_kind_active_menu_map_create_f(bool first, bool second, bool third) {
     DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(FMD_MENU_MOVIES, 0);
-    if (!map) return false;
+    if (!map) return DT_DATA_HNDL();
+    // Item 1 gathers every format the filters below add, so the movies and sounds they read
+    // show under it and not only under their own items.
+    fmd_kind_active_menu_map_all_known_item_set_e(map, 1);
     all_kinds_active(map, 1);
     fmd_kind_active_menu_map_item_format_active_set(map, 2, FMD_ALL_FILES);
     if (first && second && third) {
@@ -92,5 +94,11 @@ bool fc_movie_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* f
         if (first) fmd_kind_active_menu_map_filters_add(map, 9);
         if (third) fmd_kind_active_menu_map_filters_add(map, 7);
     }
-    return map_question_f(map, FMD_MENU_MOVIES, identifier, flag);
+    return map;
+}
+
+bool fc_movie_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* identifier, bool* flag, bool first, bool second,
+                                    bool third) {
+    return map_question_f(fc_movie_kind_active_menu_map_create_f(first, second, third), FMD_MENU_MOVIES, identifier,
+                          flag);
 }

@@ -10,6 +10,8 @@
 
 // The map of the Open dialog's kind pop-up; null after an error.
 DT_DATA_HNDL fc_open_kind_active_menu_map_create_f();
+// The map of the movie chooser's kind pop-up for its three flags (below); null after an error.
+DT_DATA_HNDL fc_movie_kind_active_menu_map_create_f(bool first, bool second, bool third);
 // Each runs the open dialog over its pop-up and answers whether a file was chosen into
 // identifier; *flag (when given) says whether read-only was asked for. The movie chooser's
 // flags add the formats of the non-image import filters (first), of the sound importers

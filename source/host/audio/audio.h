@@ -54,5 +54,6 @@ int32_t ha_midi_duration_f(const HA_MIDI* midi);
 // Whether a SoundFont plays it (false: silent).
 bool ha_midi_audible_f(const HA_MIDI* midi);
 // `frames` stereo frames at HA_SOUND_RATE from frame `from` of the file into out (silence
-// without a SoundFont); rendering goes on where the last call ended, else seeks.
+// without a SoundFont); rendering goes on where the last call ended, else seeks, every note
+// from the tick holding `from` on sounding.
 void ha_midi_sound_get(HA_MIDI* midi, int64_t from_frame, int32_t frames, int16_t* out);

@@ -19,11 +19,19 @@ struct midi_tempo {
     int64_t at_us;
 };
 
-// A standard MIDI file's timing: its tempo map and the tick of its last event.
+// One channel message of the file: its status byte (with the channel) and data bytes.
+struct midi_event {
+    int64_t tick;
+    uint8_t status, data1, data2;
+};
+
+// A standard MIDI file's timing: its tempo map and the tick of its last event; and its channel
+// messages in the order they play.
 struct midi_timing {
     int32_t division = 0; // ticks a quarter note, or (SMPTE) ticks a second when negative
     std::vector<midi_tempo> tempi;
     int64_t last_tick = 0;
+    std::vector<midi_event> events;
 
     int64_t us_at(int64_t tick) const {
         if (division < 0) return tick * 1000000 / -division;
@@ -67,8 +75,8 @@ private:
     size_t at_ = 0, end_ = SIZE_MAX;
 };
 
-// Reads the header and every track's events for their timing; false for a file that is no
-// standard MIDI file.
+// Reads the header and every track's events for their timing and channel messages; false for a
+// file that is no standard MIDI file.
 bool midi_timing_read(const std::string& path, midi_timing* out) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -111,7 +119,10 @@ bool midi_timing_read(const std::string& path, midi_timing* out) {
                 status = 0;
             } else {
                 const int data = (status & 0xE0) == 0xC0 ? 1 : 2; // program change, channel pressure: one
-                r.skip(size_t(data - (first & 0x80 ? 0 : 1)));
+                midi_event e{tick, status, 0, 0};
+                e.data1 = first & 0x80 ? (r.left(1) ? uint8_t(r.u(1)) : 0) : first;
+                if (data == 2 && r.left(1)) e.data2 = uint8_t(r.u(1));
+                out->events.push_back(e);
             }
             out->last_tick = std::max(out->last_tick, tick);
         }
@@ -119,6 +130,7 @@ bool midi_timing_read(const std::string& path, midi_timing* out) {
         r.skip(end - r.at());
     }
     std::stable_sort(changes.begin(), changes.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(out->events.begin(), out->events.end(), [](auto& a, auto& b) { return a.tick < b.tick; });
     for (const auto& [tick, us] : changes) {
         if (us <= 0) continue;
         const int64_t at = out->tempi.empty() ? 0 : out->us_at(tick);
@@ -136,18 +148,47 @@ std::string soundfont_path() {
     return "";
 }
 
+// Plays one channel message on the synthesiser.
+void midi_event_send(fluid_synth_t* synth, const midi_event& e) {
+    const int channel = e.status & 0x0F, a = e.data1 & 0x7F, b = e.data2 & 0x7F;
+    switch (e.status & 0xF0) {
+    case 0x80: fluid_synth_noteoff(synth, channel, a); break;
+    case 0x90: b ? fluid_synth_noteon(synth, channel, a, b) : fluid_synth_noteoff(synth, channel, a); break;
+    case 0xA0: fluid_synth_key_pressure(synth, channel, a, b); break;
+    case 0xB0: fluid_synth_cc(synth, channel, a, b); break;
+    case 0xC0: fluid_synth_program_change(synth, channel, a); break;
+    case 0xD0: fluid_synth_channel_pressure(synth, channel, a); break;
+    case 0xE0: fluid_synth_pitch_bend(synth, channel, a | b << 7); break;
+    }
+}
+
 } // namespace
 
+// The file's messages are sequenced here, to the sample, rather than by the synthesiser's own
+// file player: a seek then starts exactly on its frame, and every note from that frame on sounds.
 struct HA_MIDI {
     midi_timing timing;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    fluid_player_t* player = nullptr;
+    size_t next_event = 0;  // the first message not yet played
     int64_t next_frame = 0; // the frame the synthesiser renders next
     ~HA_MIDI() {
-        if (player) delete_fluid_player(player);
         if (synth) delete_fluid_synth(synth);
         if (settings) delete_fluid_settings(settings);
+    }
+    // The frame at which message `e` plays.
+    int64_t frame_of(size_t e) const { return timing.us_at(timing.events[e].tick) * HA_SOUND_RATE / 1000000; }
+    // Silences everything and sets the channels as the file leaves them before the tick holding
+    // `frame`; the messages from that tick on (a note on it too) play next.
+    void seek(int64_t frame) {
+        fluid_synth_system_reset(synth);
+        const int64_t tick = timing.tick_at(frame * 1000000 / HA_SOUND_RATE);
+        next_event = 0;
+        for (; next_event < timing.events.size() && timing.events[next_event].tick < tick; ++next_event) {
+            const uint8_t kind = timing.events[next_event].status & 0xF0;
+            if (kind != 0x80 && kind != 0x90) midi_event_send(synth, timing.events[next_event]);
+        }
+        next_frame = frame;
     }
 };
 
@@ -167,16 +208,11 @@ int16_t ha_midi_open(const std::string& path, HA_MIDI** out) {
         midi->settings = new_fluid_settings();
         if (midi->settings) {
             fluid_settings_setnum(midi->settings, "synth.sample-rate", HA_SOUND_RATE);
-            fluid_settings_setstr(midi->settings, "player.timing-source", "sample");
             midi->synth = new_fluid_synth(midi->settings);
         }
-        if (midi->synth && fluid_synth_sfload(midi->synth, font.c_str(), 1) != FLUID_FAILED) {
-            midi->player = new_fluid_player(midi->synth);
-            if (midi->player && (fluid_player_add(midi->player, path.c_str()) != FLUID_OK ||
-                                 fluid_player_play(midi->player) != FLUID_OK)) {
-                delete_fluid_player(midi->player);
-                midi->player = nullptr;
-            }
+        if (midi->synth && fluid_synth_sfload(midi->synth, font.c_str(), 1) == FLUID_FAILED) {
+            delete_fluid_synth(midi->synth);
+            midi->synth = nullptr;
         }
     }
     *out = midi;
@@ -189,15 +225,25 @@ int32_t ha_midi_duration_f(const HA_MIDI* midi) {
     return int32_t(std::min<int64_t>(midi->timing.us_at(midi->timing.last_tick) / 1000, INT32_MAX));
 }
 
-bool ha_midi_audible_f(const HA_MIDI* midi) { return midi->player != nullptr; }
+bool ha_midi_audible_f(const HA_MIDI* midi) { return midi->synth != nullptr; }
 
 void ha_midi_sound_get(HA_MIDI* midi, int64_t from_frame, int32_t frames, int16_t* out) {
     std::fill(out, out + size_t(frames) * 2, int16_t(0));
-    if (!midi->player || frames <= 0) return;
-    if (from_frame != midi->next_frame) {
-        fluid_synth_all_sounds_off(midi->synth, -1);
-        fluid_player_seek(midi->player, int(midi->timing.tick_at(from_frame * 1000000 / HA_SOUND_RATE)));
+    if (!midi->synth || frames <= 0) return;
+    if (from_frame != midi->next_frame) midi->seek(from_frame);
+    const int64_t end = from_frame + frames;
+    int64_t at = from_frame;
+    while (at < end) {
+        // Up to the next message's frame (or the end), then every message due there.
+        int64_t until = end;
+        if (midi->next_event < midi->timing.events.size()) until = std::clamp(midi->frame_of(midi->next_event), at, end);
+        if (until > at) {
+            int16_t* part = out + (at - from_frame) * 2;
+            fluid_synth_write_s16(midi->synth, int(until - at), part, 0, 2, part, 1, 2);
+            at = until;
+        }
+        while (midi->next_event < midi->timing.events.size() && midi->frame_of(midi->next_event) <= at && at < end)
+            midi_event_send(midi->synth, midi->timing.events[midi->next_event++]);
     }
-    fluid_synth_write_s16(midi->synth, frames, out, 0, 2, out, 1, 2);
-    midi->next_frame = from_frame + frames;
+    midi->next_frame = end;
 }

@@ -55,10 +55,13 @@ void snd_sound_feed(snd_soundtrack* t) {
     std::vector<int16_t> samples;
     while (t->sound_next < until) {
         const int32_t length = std::min(kSndSoundChunk, until - t->sound_next);
-        const int32_t frames = int32_t(int64_t(length) * HA_SOUND_RATE / HMV_TIME_SCALE);
+        // Frames between the chunk's ends, so each chunk starts on the frame the last one ended
+        // (a MIDI file otherwise seeks, cutting its notes short).
+        const int64_t first = int64_t(t->sound_next) * HA_SOUND_RATE / HMV_TIME_SCALE;
+        const int32_t frames = int32_t(int64_t(t->sound_next + length) * HA_SOUND_RATE / HMV_TIME_SCALE - first);
         samples.assign(size_t(frames) * 2, 0);
         if (t->midi)
-            ha_midi_sound_get(t->midi, int64_t(t->sound_next) * HA_SOUND_RATE / HMV_TIME_SCALE, frames, samples.data());
+            ha_midi_sound_get(t->midi, first, frames, samples.data());
         else
             hmv_player_sound_get_f(snd_player(t), t->sound_next, frames, samples.data());
         if (!ha_audio_stream_queue_f(t->stream, samples.data(), frames)) break;

@@ -10,10 +10,14 @@
 #include "core/environment_state.h"
 #include "core/memory_manager.h"
 #include "external_code_interface/filter_registry.h"
+#include "file/folders.h"
 #include "movies/movie_object.h"
 #include "movies/movie_pixmap.h"
 #include "movies/movie_window.h"
 #include "platform/clipboard.h"
+#include "platform/file_choosers.h"
+#include "platform/file_dialogs.h"
+#include "platform/menu.h"
 #include "view_framework/view_windows.h"
 
 namespace {
@@ -148,6 +152,56 @@ TEST_F(Movies, ImportersRegisterByTheirMimeTypes) {
     EXPECT_EQ(kinds("cnvA"), (std::vector<int32_t>{8}));
     en_quick_time_version = 0;
     EXPECT_FALSE(qtu_import_movie_formats_register_f());
+}
+
+// The sounds and movies the importers read show in the open dialogs' lists: under the Open
+// dialog's all known files and movies, and under the movie chooser's first item.
+TEST_F(Movies, OpenDialogsListTheSoundsAndMoviesTheImportersRead) {
+    ASSERT_TRUE(qtu_sound_formats_register_f());
+    ASSERT_TRUE(qtu_import_movie_formats_register_f());
+    mni_menus_initialize(); // the pop-ups' items
+    const FM_FILE_IDENTIFIER_TYPE wav = sound("Tone.wav");
+    movie("Walk.mov", 2);
+    std::ofstream(root_ + "/notes.txt") << "text";
+    EXPECT_EQ(ffr_file_format_get_f(&wav), fourcc("WAVE"));
+    DIR_DIRECTORY_IDENTIFIER_TYPE here{};
+    ASSERT_TRUE(dir_file_identifier_directory_get_f(&wav, &here));
+    using Names = std::vector<std::string>;
+    auto listed = [&](DT_DATA_HNDL map, int16_t item) {
+        Names out;
+        for (const FM_FILE_IDENTIFIER_TYPE& f : fmd_folder_list_f(&here, map, int16_t(item - 1))) out.push_back(f.name);
+        return out;
+    };
+    DT_DATA_HNDL open = fc_open_kind_active_menu_map_create_f();
+    ASSERT_TRUE(open);
+    struct Case {
+        int16_t item;
+        Names names;
+    } open_cases[] = {
+        {1, {}},                                        // All Documents: the program's own documents
+        {6, {"Tone.wav", "Walk.mov"}},                  // All Known Files
+        {7, {"notes.txt", "Tone.wav", "Walk.mov"}},     // All Files
+        {9, {"Tone.wav", "Walk.mov"}},                  // Movies
+    };
+    for (const Case& c : open_cases) EXPECT_EQ(listed(open, c.item), c.names) << "Open, item " << c.item;
+    dt_data_dispose(open);
+
+    struct Chooser {
+        bool first, second, third;
+        Names known;
+    } choosers[] = {
+        {true, true, false, {"Tone.wav", "Walk.mov"}}, // the soundtrack's
+        {true, true, true, {"Tone.wav", "Walk.mov"}},  // a background's
+        {false, false, false, {"Walk.mov"}},
+    };
+    for (const Chooser& c : choosers) {
+        DT_DATA_HNDL map = fc_movie_kind_active_menu_map_create_f(c.first, c.second, c.third);
+        ASSERT_TRUE(map);
+        EXPECT_EQ(listed(map, 1), c.known) << c.first << c.second << c.third;
+        EXPECT_EQ(listed(map, 2), (Names{"notes.txt", "Tone.wav", "Walk.mov"}));
+        dt_data_dispose(map);
+    }
+    mni_menus_dispose_all();
 }
 
 TEST_F(Movies, AtomsKeepTheirContract) {
