@@ -48,10 +48,7 @@ void events_take() {
 browser_scene& scene() {
     static browser_scene s = [] {
         browser_scene made;
-        bench_headless_program_start(kScreenWidth, kScreenHeight, "bench");
-        vw_view_framework_install();
-        wi_windows_install();
-        en_active_set(true);
+        bench_headless_windows_start(kScreenWidth, kScreenHeight, "bench");
         const int32_t document = bd_big_dance_make_f(hr_resources_folder(), 20, 10000, 1);
         if (document == -1) return made;
         made.root = dc_document_data_hndl_get_f(document);

@@ -85,20 +85,13 @@ double preview_time(PreviewScene& s) {
 PreviewScene& preview_scene() {
     static PreviewScene scene = [] {
         PreviewScene s;
-        bench_headless_program_start(1024, 768, "preview bench");
-        gm_skeleton_services_install();
-        int16_t volume = 0;
-        int32_t folder = 0;
-        hf_path_to_folder(hr_resources_folder(), volume, folder);
-        const DIR_DIRECTORY_IDENTIFIER_TYPE resources{volume, folder};
-        dir_directory_child_file_identifier_get_f(&resources, "zelvatrope", &en_application_file_identifier);
-        vw_view_framework_install();
-        wi_windows_install();
-        en_active_set(true);
+        bench_headless_windows_start(1024, 768, "preview bench");
         char pattern[] = "/tmp/zv-file-preview-bench-XXXXXX";
         s.folder_path = mkdtemp(pattern);
         const int32_t document = bd_big_dance_make_f(hr_resources_folder(), kPreviewDancers, kPreviewFrames, kPreviewKeyStep);
         if (document == -1) return s;
+        int16_t volume = 0;
+        int32_t folder = 0;
         hf_path_to_folder(s.folder_path, volume, folder);
         const DIR_DIRECTORY_IDENTIFIER_TYPE place{volume, folder};
         dir_directory_child_file_identifier_get_f(&place, "big dance.zva", &s.dance);

@@ -58,16 +58,7 @@ struct stage_scene {
     int32_t frames = kStageFrames;
 
     explicit stage_scene(int32_t length = kStageFrames) : frames(length) {
-        bench_headless_program_start(1024, 768, "stage bench");
-        gm_skeleton_services_install();
-        int16_t volume = 0;
-        int32_t folder = 0;
-        hf_path_to_folder(hr_resources_folder(), volume, folder);
-        const DIR_DIRECTORY_IDENTIFIER_TYPE resources{volume, folder};
-        dir_directory_child_file_identifier_get_f(&resources, "zelvatrope", &en_application_file_identifier);
-        vw_view_framework_install();
-        wi_windows_install();
-        en_active_set(true);
+        bench_headless_windows_start(1024, 768, "stage bench");
         dc_document_create_e(DC_KIND_DANCE, &document);
         dn_dance_frame_rate_set(document, kStageRate);
         dancers_add();

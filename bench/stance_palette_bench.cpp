@@ -45,16 +45,7 @@ struct palette_scene {
     int32_t window = -1;
 
     palette_scene() {
-        bench_headless_program_start(kScreenWidth, kScreenHeight, "palette bench");
-        gm_skeleton_services_install();
-        int16_t volume = 0;
-        int32_t folder = 0;
-        hf_path_to_folder(hr_resources_folder(), volume, folder);
-        const DIR_DIRECTORY_IDENTIFIER_TYPE resources{volume, folder};
-        dir_directory_child_file_identifier_get_f(&resources, "zelvatrope", &en_application_file_identifier);
-        vw_view_framework_install();
-        wi_windows_install();
-        en_active_set(true);
+        bench_headless_windows_start(kScreenWidth, kScreenHeight, "palette bench");
         palette = sn_stance_create_from_dancer_f(nullptr);
         if (palette == -1) return;
         stances_add();

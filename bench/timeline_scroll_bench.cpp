@@ -69,10 +69,7 @@ void wheel_post(hs_point where, int32_t lines, bool horizontal) {
 scroll_scene& scene() {
     static scroll_scene s = [] {
         scroll_scene made;
-        bench_headless_program_start(kScreenWidth, kScreenHeight, "bench");
-        vw_view_framework_install();
-        wi_windows_install();
-        en_active_set(true);
+        bench_headless_windows_start(kScreenWidth, kScreenHeight, "bench");
         const int32_t document = bd_big_dance_make_f(hr_resources_folder(), 20, 10000, 1);
         if (document == -1) return made;
         hs_rect available{};
