@@ -14,6 +14,8 @@ namespace {
 constexpr float kDefaultProportions[9] = {0.1f, 0.47f, 0.2367f, 0.2456f, 0.0769f, 0.0473f, 0.0237f, 0.0296f, 0.0385f};
 
 constexpr float kFramePair = 0.06666f;
+// Degrees the landing knee is bent by when the body's weight is on it at the end of double support.
+constexpr double kLoadingKnee = 20;
 
 // Lengthening and shortening frame counts of a step: time / frame pair, to the nearest.
 int32_t frame_pairs(float seconds) { return static_cast<int32_t>(seconds / kFramePair + 0.5); }
@@ -71,6 +73,15 @@ void hip_knots_forward_set(GTC_WALK_STATE_TYPE* s) {
     const float travel = h.hip_impact.x - h.hip_start.x;
     h.hip_ds_end.x = h.hip_start.x + 1.1f * static_cast<float>(h.ds_frames - 1) / step * travel;
     h.hip_mid.x = h.hip_start.x + static_cast<float>(s->frnum_endds + h.fall_frames) / (1.1f * step) * travel;
+}
+
+// The stance hip's height at the end of double support: over the flat foot whose heel is at
+// heel_x, the leg bent at the knee by the loading flexion, never above mid-stance's top.
+float loaded_hip_y(const GTC_WALK_STATE_TYPE* s, float hip_x, float heel_x, float top) {
+    const GTC_BODY_TYPE& b = s->body;
+    const float leg = gtc_opposite_side_f(b.thigh, b.shank, static_cast<float>(GTC_PI) - gtc_radians(kLoadingKnee));
+    const float reach = hip_x - (heel_x + b.heel_to_ankle_x);
+    return std::min(top, b.ankle_height + s->y_heel + m_sqrtf(leg * leg - reach * reach));
 }
 
 } // namespace
@@ -287,14 +298,17 @@ void init_step(GTC_WALK_STATE_TYPE* s) {
 
         hip_knots_forward_set(s);
         h.hip_mid.y = b.ankle_height + s->stancel1_max;
-        h.hip_ds_end.y = start ? h.hip_start.y : h.hip_impact.y + s->gait.hip_drop * (h.hip_mid.y - h.hip_impact.y) / -5;
+        // The hip rises from the strike to mid-stance, passing the end of double support where the
+        // landing leg holds it with the loading bend of its knee. Lowering it there instead (by a
+        // fifth of its rise) made that knee fold by over 30 degrees within four frames.
+        h.hip_ds_end.y = start ? h.hip_start.y : loaded_hip_y(s, h.hip_ds_end.x, s->x_heel, h.hip_mid.y);
         // Where the next step's double support will end; the start step has none of its own, so
         // it looks ahead to a steady step's.
         const float next_landed_ahead = std::fabs(std::sin(s->pelvis_rot)) * b.hip_width;
         if (start) {
             const float next_ds_x = 1.1f * steady_ds * effective / stride;
-            const float next_ds_y = h.hip_impact.y + s->gait.hip_drop * (h.hip_mid.y - h.hip_impact.y) / -5;
-            h.hip_next_ds_end = {h.hip_impact.x + next_landed_ahead + next_ds_x, next_ds_y};
+            const float next_ds_hip_x = h.hip_impact.x + next_landed_ahead + next_ds_x;
+            h.hip_next_ds_end = {next_ds_hip_x, loaded_hip_y(s, next_ds_hip_x, next_heel_x, h.hip_mid.y)};
             h.next_ds_frames = std::max(1, frame_pairs(steady_ds)) + 1;
         } else {
             h.hip_next_ds_end = {h.hip_impact.x + next_landed_ahead + h.hip_ds_end.x - h.hip_start.x, h.hip_ds_end.y};

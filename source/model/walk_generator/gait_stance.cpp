@@ -11,6 +11,8 @@ namespace {
 
 // Bound on the push-off's correction tries; each moves an angle by one per-frame increment.
 constexpr int32_t kCorrectionTries = 1000;
+// Degrees the landing knee bends at most from one frame to the next while the heel rotates.
+constexpr double kLoadingKneeStep = 8;
 
 float distance(coord2 a, coord2 b) {
     const float dx = b.x - a.x, dy = b.y - a.y;
@@ -36,6 +38,14 @@ float heel_rotation_length(const GTC_WALK_STATE_TYPE* s, coord2 hip) {
     if (b.thigh + s->lp <= dh) return b.leg_length;
     const float g = gtc_enclosed_angle_f(b.thigh, s->lp, dh);
     return gtc_opposite_side_f(b.thigh, b.shank, s->eps1 + g);
+}
+
+// The ankle of the stance foot flat on the ground.
+coord2 flat_ankle(const GTC_WALK_STATE_TYPE* s) { return {s->body.heel_to_ankle_x + s->x_heel, s->body.ankle_height}; }
+
+// The virtual leg of a landing knee bent kLoadingKneeStep further than `knee` (radians).
+float loading_length(const GTC_WALK_STATE_TYPE* s, float knee) {
+    return gtc_opposite_side_f(s->body.thigh, s->body.shank, gtc_pi_f - (knee + gtc_radians(kLoadingKneeStep)));
 }
 
 // Stance record of frame k from the ankle and the virtual leg; the trend against frame k - 1.
@@ -275,23 +285,39 @@ int32_t stance_1(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg) {
                 gtc_gaitor_error_set(s, GTC_ERROR_CIRCLE_INTERSECT);
             }
         }
+        // Held at a right angle to the shank, the foot would come down only as fast as the
+        // shank turns, and the knee, nearly straight at the strike, would buckle by some 18
+        // degrees in the first frame to keep the heel on its point. The knee bends at most
+        // kLoadingKneeStep a frame instead and the foot rolls down about the heel for the rest,
+        // as a landing foot does.
+        const bool eased = !end && k > 0 && found != GTC_CIRCLES_INSIDE &&
+                           length < loading_length(s, leg->frame[k - 1].knee_angle);
+        if (eased) {
+            length = loading_length(s, leg->frame[k - 1].knee_angle);
+            if (length >= distance(hip, flat_ankle(s))) {
+                s->rotate_heel = 0;
+                s->flat_on_ground = k;
+            } else {
+                found = circle_intersect(hip, length, heel, b.ankle_heel, points);
+            }
+        }
         if (found == GTC_CIRCLES_TOUCH)
             ankle = points[0];
         else if (found == GTC_CIRCLES_CROSS)
             ankle = points[0].x >= points[1].x ? points[0] : points[1];
         else
             ankle = toward(heel, hip, b.ankle_heel);
-        if (end) {
+        if (end || eased) {
             target = (b.heel_angle - gtc_half_pi_f) - m_acosf((ankle.x - s->x_heel) / b.ankle_heel);
             targeted = true;
         }
-        if (ankle.y <= b.ankle_height) {
+        if (s->rotate_heel && ankle.y <= b.ankle_height) {
             s->rotate_heel = 0;
             s->flat_on_ground = k;
         }
     }
     if (!s->rotate_heel) {
-        ankle = {b.heel_to_ankle_x + s->x_heel, b.ankle_height};
+        ankle = flat_ankle(s);
         target = -gtc_half_pi_f;
         targeted = true;
         length = distance(hip, ankle);
@@ -317,7 +343,7 @@ void stance_2(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg, bool fr
     GTC_LEG_FRAME_TYPE& f = leg->frame[k];
     const coord2 hip = hip_of(f);
     if (!from_heel_rotation) {
-        const coord2 ankle = {b.heel_to_ankle_x + s->x_heel, b.ankle_height};
+        const coord2 ankle = flat_ankle(s);
         stance_record_set(s, k, hip, ankle, distance(hip, ankle), false);
     }
     const float length = s->st[k].virtual_length;
