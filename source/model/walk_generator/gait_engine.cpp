@@ -65,8 +65,9 @@ void degrees(float* values, int32_t count) {
 void degrees(coord3* v) { degrees(&v->x, 3); }
 
 // Where the stance hip passes the end of double support and mid-stance, a tenth ahead of and
-// behind an even pace. The shares follow the frames the hip takes to reach them, so a step
-// whose double support rounds up to whole frame pairs keeps an even pace through its knots.
+// behind an even pace. The shares follow the frames the hip takes to reach them rather than the
+// step's times, since double support is rounded to whole frame pairs: placed by the times, a
+// step whose double support rounds up would reach its knots early and crawl between them.
 void hip_knots_forward_set(GTC_WALK_STATE_TYPE* s) {
     GTC_STANCE_HIP_TYPE& h = s->stance_hip;
     const float step = static_cast<float>(std::max(1, s->frnum_impact));
@@ -269,7 +270,10 @@ void init_step(GTC_WALK_STATE_TYPE* s) {
     h.ds_frames += 1;
     s->frnum_impact = 2 * h.fall_frames + s->frnum_endds;
 
-    // The new stance hip is the hip that just landed, ahead of the old one by the pelvis's turn.
+    // At the strike the stance passes to the hip that just landed, which the pelvis's turn holds
+    // hip_width x |sin turn| ahead of the old stance hip (see pelvic_rotation). The knots are that
+    // hip's: started from the old hip's impact point, the new stance hip, and with it the pelvis,
+    // would jump back by that much at every heel strike.
     const float landed_ahead = std::fabs(std::sin(s->pelvis_rot)) * b.hip_width;
     h.hip_start = {h.hip_impact.x + landed_ahead, h.hip_impact.y};
     h.hip_prev_mid = {h.hip_mid.x + landed_ahead, h.hip_mid.y};
@@ -302,8 +306,11 @@ void init_step(GTC_WALK_STATE_TYPE* s) {
         // landing leg holds it with the loading bend of its knee. Lowering it there instead (by a
         // fifth of its rise) made that knee fold by over 30 degrees within four frames.
         h.hip_ds_end.y = start ? h.hip_start.y : loaded_hip_y(s, h.hip_ds_end.x, s->x_heel, h.hip_mid.y);
-        // Where the next step's double support will end; the start step has none of its own, so
-        // it looks ahead to a steady step's.
+        // Where the next step's double support will end, the knot that shapes the hip's path into
+        // this step's heel strike. The start step has no double support of its own (its end of
+        // double support is where it starts), so it looks ahead to a steady step's: taken from its
+        // own, the knot would sit on the heel strike itself at the standing height, and the body
+        // would stall into the first heel strike.
         const float next_landed_ahead = std::fabs(std::sin(s->pelvis_rot)) * b.hip_width;
         if (start) {
             const float next_ds_x = 1.1f * steady_ds * effective / stride;
