@@ -56,6 +56,17 @@ protected:
         EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
         return pixels;
     }
+    // The walk dialog of the dancer over its frame 30 at the walk's frame rate, with its walk
+    // generator (both the caller's to dispose); null when either could not be made.
+    gtd_gaitor_dialog_class* walk_dialog(int32_t id, gdc_gaitor_dancer_class** gaitor) {
+        dn_dance_frame_rate_set(document_, GTD_WALK_FRAME_RATE);
+        DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document_, id);
+        select(id, 30, 31);
+        *gaitor = new gdc_gaitor_dancer_class;
+        const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document_);
+        EXPECT_EQ((*gaitor)->gaitor_dancer_setup_f(document_, dancer, 30, 31, stamp, 30, 0), 0);
+        return gtd_gaitor_dialog_class::create_f(document_, dancer, selection(), *gaitor);
+    }
     // How many pixels of the window's content differ from its background (the first pixel).
     int drawn(const std::vector<uint32_t>& pixels, vwc_view_window_class* dialog) {
         gm_2d_rect_type r{};
@@ -109,14 +120,8 @@ TEST_F(EditDialogsScreenshot, TheThinMirrorPasteSpecialAndSnapToFigureDialogs) {
 }
 
 TEST_F(EditDialogsScreenshot, TheWalkDialogWithAWalkInItsPreview) {
-    dn_dance_frame_rate_set(document_, GTD_WALK_FRAME_RATE);
-    DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document_, 0);
-    select(0, 30, 31);
-    auto* gaitor = new gdc_gaitor_dancer_class;
-    ASSERT_EQ(gaitor->gaitor_dancer_setup_f(document_, dancer, 30, 31, dc_document_command_stamp_next_get_f(document_),
-                                            30, 0),
-              0);
-    gtd_gaitor_dialog_class* walk = gtd_gaitor_dialog_class::create_f(document_, dancer, selection(), gaitor);
+    gdc_gaitor_dancer_class* gaitor = nullptr;
+    gtd_gaitor_dialog_class* walk = walk_dialog(0, &gaitor);
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(walk->childs_message_f(walk->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0), 0);
     EXPECT_GT(drawn(shot(walk, "walk_dialog.png"), walk), 5000);
@@ -125,14 +130,8 @@ TEST_F(EditDialogsScreenshot, TheWalkDialogWithAWalkInItsPreview) {
 }
 
 TEST_F(EditDialogsScreenshot, TheWalkPreviewShowsTheWholeWalkerAtItsStartMiddleAndEnd) {
-    dn_dance_frame_rate_set(document_, GTD_WALK_FRAME_RATE);
-    DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document_, 1);
-    select(1, 30, 31);
-    auto* gaitor = new gdc_gaitor_dancer_class;
-    ASSERT_EQ(gaitor->gaitor_dancer_setup_f(document_, dancer, 30, 31, dc_document_command_stamp_next_get_f(document_),
-                                            30, 0),
-              0);
-    gtd_gaitor_dialog_class* walk = gtd_gaitor_dialog_class::create_f(document_, dancer, selection(), gaitor);
+    gdc_gaitor_dancer_class* gaitor = nullptr;
+    gtd_gaitor_dialog_class* walk = walk_dialog(1, &gaitor);
     ASSERT_NE(walk, nullptr);
     // Four metres typed, then the preview played.
     gpp_gaitor_param_pnl_class* first = walk->row_get_f(0);
