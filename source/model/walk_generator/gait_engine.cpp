@@ -304,7 +304,7 @@ void init_step(GTC_WALK_STATE_TYPE* s) {
         h.hip_mid.y = b.ankle_height + s->stancel1_max;
         // The hip rises from the strike to mid-stance, passing the end of double support where the
         // landing leg holds it with the loading bend of its knee. Lowering it there instead (by a
-        // fifth of its rise) made that knee fold by over 30 degrees within four frames.
+        // fifth of its rise) folded that knee from 5 to 35 degrees within four frames.
         h.hip_ds_end.y = start ? h.hip_start.y : loaded_hip_y(s, h.hip_ds_end.x, s->x_heel, h.hip_mid.y);
         // Where the next step's double support will end, the knot that shapes the hip's path into
         // this step's heel strike. The start step has no double support of its own (its end of
