@@ -14,6 +14,7 @@
 #include "dt_data/dt_data_variables.h"
 #include "file/file_paths.h"
 #include "quaternion/key_frame_interpolation.h"
+#include "quaternion/key_frame_lanes.h"
 #include "render/pixmap.h"
 #include "render/surface_attributes.h"
 #include "skeleton/joint.h"
@@ -93,15 +94,17 @@ void default_pose(DT_DATA_HNDL skeleton, char* out) {
     sjv_joints_orientation_default_get(skeleton, reinterpret_cast<uq_quaternion*>(out), nullptr);
 }
 
-// Slerps `count` rotations at a 2.14 fraction, each prepared on the spot.
+// Slerps `count` rotations at a 2.14 fraction, prepared on the spot a few groups at a time.
 void rotations_interp(const char* p, const char* q, char* out, int32_t count, int16_t fraction) {
     const auto* from = reinterpret_cast<const uq_quaternion*>(p);
     const auto* to = reinterpret_cast<const uq_quaternion*>(q);
     auto* result = reinterpret_cast<uq_quaternion*>(out);
-    UQ_INTERP_DATA_TYPE joint;
-    for (int32_t j = 0; j < count; ++j) {
-        uq_linear_interp_joints_prepare(&joint, 1, &from[j], &to[j]);
-        uq_linear_interp_joints_get(&joint, 1, &result[j], fraction);
+    constexpr int32_t kGroups = 4;
+    KFL_LINEAR_GROUP_TYPE pairs[kGroups];
+    for (int32_t first = 0; first < count; first += kGroups * KFL_LINEAR_LANES) {
+        const int32_t n = count - first < kGroups * KFL_LINEAR_LANES ? count - first : kGroups * KFL_LINEAR_LANES;
+        kfl_linear_prepare(pairs, n, from + first, to + first);
+        kfl_linear_get(pairs, n, result + first, fraction);
     }
 }
 

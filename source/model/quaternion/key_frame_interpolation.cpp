@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/error_manager.h"
+#include "core/memory_manager.h"
+#include "quaternion/key_frame_lanes.h"
 
 namespace {
 
@@ -118,17 +120,43 @@ void uq_linear_interp_joints_get(const UQ_INTERP_DATA_TYPE* elements, int32_t co
 }
 
 UQ_INTERP_DATA_ARRAY_HNDL uq_linear_interp_data_create_f(int32_t joint_count) {
-    return kf_record_create_f(UQ_INTERP_DATA_KIND, DT_DATA_HEADER_SIZE, sizeof(UQ_INTERP_DATA_TYPE), joint_count)
-        .as<UQ_INTERP_DATA_ARRAY_TYPE>();
+    DT_DATA_HNDL record =
+        kf_record_create_f(UQ_INTERP_DATA_KIND, DT_DATA_HEADER_SIZE, sizeof(UQ_INTERP_DATA_TYPE), joint_count);
+    if (!record) return nullptr;
+    // The pairs also in lanes, in a block hung on the record (released with it): without it
+    // the record works joint by joint.
+    const int16_t errors = em_error_count_get_f();
+    char* lanes = mm_pointer_create_clear_f(static_cast<int32_t>(sizeof(KFL_LINEAR_GROUP_TYPE)) * kfl_linear_groups_f(joint_count));
+    if (!lanes || !dtm_data_memory_only_field_ptr_set_f(record, lanes)) mm_pointer_dispose(lanes);
+    em_error_count_set(errors);
+    return record.as<UQ_INTERP_DATA_ARRAY_TYPE>();
 }
+
+namespace {
+
+// The record's pairs in lanes, when it has them for all its elements.
+KFL_LINEAR_GROUP_TYPE* linear_lanes_get(DT_DATA_HNDL record) {
+    if (dtm_data_memory_only_field_kind_get_f(record) != DT_MEMORY_ONLY_FIELD_KIND_PTR) return nullptr;
+    char* lanes = dtm_data_memory_only_field_ptr_get_f(record);
+    const int32_t needed = static_cast<int32_t>(sizeof(KFL_LINEAR_GROUP_TYPE)) * kfl_linear_groups_f((*record)->element_count);
+    return lanes && hm_pointer_size(lanes) >= needed ? reinterpret_cast<KFL_LINEAR_GROUP_TYPE*>(lanes) : nullptr;
+}
+
+} // namespace
 
 void uq_linear_interp_initialize(UQ_INTERP_DATA_ARRAY_HNDL data, const uq_quaternion* start_keys,
                                  const uq_quaternion* end_keys) {
     const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
     if (!record || !start_keys || !end_keys) return;
     dt_data_lock(record);
-    uq_linear_interp_joints_prepare(kf_elements<UQ_INTERP_DATA_TYPE>(record), (*record)->element_count, start_keys,
-                                    end_keys);
+    const int32_t count = (*record)->element_count;
+    UQ_INTERP_DATA_TYPE* elements = kf_elements<UQ_INTERP_DATA_TYPE>(record);
+    if (KFL_LINEAR_GROUP_TYPE* lanes = linear_lanes_get(record)) {
+        kfl_linear_prepare(lanes, count, start_keys, end_keys);
+        for (int32_t j = 0; j < count; ++j) kfl_linear_element_get(lanes, j, &elements[j]);
+    } else {
+        uq_linear_interp_joints_prepare(elements, count, start_keys, end_keys);
+    }
     dt_data_unlock(record);
 }
 
@@ -136,7 +164,10 @@ void uq_linear_interp(UQ_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out, int16_
     const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
     if (!record || !out) return;
     dt_data_lock(record);
-    uq_linear_interp_joints_get(kf_elements<UQ_INTERP_DATA_TYPE>(record), (*record)->element_count, out, t);
+    if (const KFL_LINEAR_GROUP_TYPE* lanes = linear_lanes_get(record))
+        kfl_linear_get(lanes, (*record)->element_count, out, t);
+    else
+        uq_linear_interp_joints_get(kf_elements<UQ_INTERP_DATA_TYPE>(record), (*record)->element_count, out, t);
     dt_data_unlock(record);
 }
 
