@@ -39,7 +39,7 @@ constexpr size_t cache_align(size_t n) { return (n + 15) & ~size_t{15}; }
 int32_t cache_key_count(char mode) { return mode == ITM_MODE_SPLINE ? 4 : 2; }
 size_t cache_elements_size(char mode, int16_t joints) {
     switch (mode) {
-    case ITM_MODE_SPLINE: return sizeof(QTS_INTERP_DATA_TYPE) * static_cast<size_t>(joints);
+    case ITM_MODE_SPLINE: return static_cast<size_t>(kfl_spline_size_f(joints));
     case ITM_MODE_LABAN_LINEAR: return sizeof(LLI_INTERP_DATA_TYPE) * static_cast<size_t>(joints);
     default: return sizeof(KFL_LINEAR_GROUP_TYPE) * static_cast<size_t>(kfl_linear_groups_f(joints));
     }
@@ -250,14 +250,14 @@ int16_t spline_cached(DT_DATA_HNDL body, int32_t frame, uq_quaternion* out, int1
         ky_key_frame_spline_keys_get(body, frame, keys);
         if (keys[1] < 0 || keys[2] < 0) return -1;
     }
-    QTS_INTERP_DATA_TYPE* splines = cache_elements<QTS_INTERP_DATA_TYPE>(cache);
+    KFL_SPLINE_TYPE* spline = cache_elements<KFL_SPLINE_TYPE>(cache);
     if (!cache_holds(cache, view, keys, 4, 1)) {
         const int32_t* f = cache->frames;
         const int32_t steps[3] = {f[1] - f[0], f[2] - f[1], f[3] - f[2]};
         const uq_quaternion* k = cache_keys(cache);
-        uq_spline_interp_joints_prepare(splines, joints, k, k + joints, k + 2 * joints, k + 3 * joints, steps);
+        kfl_spline_prepare(spline, joints, k, k + joints, k + 2 * joints, k + 3 * joints, steps);
     }
-    uq_spline_interp_joints_get(splines, joints, out, frame - cache->frames[1]);
+    kfl_spline_get(spline, joints, out, frame - cache->frames[1]);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "dance/key_frame.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -572,10 +573,14 @@ int16_t ky_key_frame_interp_function_angles_spline_f(int32_t frame, int32_t k0, 
     const int32_t steps[3] = {k1 - k0, k2 - k1, k3 - k2};
     auto q = [](const char* d) { return reinterpret_cast<const uq_quaternion*>(d); };
     auto* result = reinterpret_cast<uq_quaternion*>(out);
-    QTS_INTERP_DATA_TYPE joint;
-    for (int16_t j = 0; j < joints; ++j) {
-        uq_spline_interp_joints_prepare(&joint, 1, &q(d0)[j], &q(d1)[j], &q(d2)[j], &q(d3)[j], steps);
-        uq_spline_interp_joints_get(&joint, 1, &result[j], frame - k1);
+    // A few groups of joints at a time, prepared on the spot.
+    constexpr int32_t kJoints = 4 * KFL_SPLINE_LANES;
+    alignas(KFL_SPLINE_TYPE) unsigned char block[offsetof(KFL_SPLINE_TYPE, groups) + 4 * sizeof(KFL_SPLINE_GROUP_TYPE)];
+    auto* spline = reinterpret_cast<KFL_SPLINE_TYPE*>(block);
+    for (int32_t first = 0; first < joints; first += kJoints) {
+        const int32_t n = joints - first < kJoints ? joints - first : kJoints;
+        kfl_spline_prepare(spline, n, q(d0) + first, q(d1) + first, q(d2) + first, q(d3) + first, steps);
+        kfl_spline_get(spline, n, result + first, frame - k1);
     }
     return 1;
 }
