@@ -3,10 +3,12 @@
 // as playback evaluates it: reported as the time per joint of one pose.
 //
 // Each mode is also measured against its floor in the same run, blocks of frames taken in
-// turn so that a loaded machine slows both alike: linear against a bare loop that float-slerps
-// two quaternions per joint from memory into 2.14, spline against three such slerps per joint,
-// Laban linear against linear on the same keys. `ratio` is the mode's time over the floor's,
-// `block_ratio` the median of the ratios of each block to the floor's block beside it.
+// turn so that a loaded machine slows both alike. The floors are what a fast animation runtime
+// does with the same keys: float keys stored structure of arrays, four joints a lane (SSE2),
+// slerped with polynomial arc cosines and sines, written into 2.14 rotations; linear against
+// one such slerp per joint, spline against three, Laban linear against linear on the same
+// keys. `ratio` is the mode's time over the floor's, `block_ratio` the median of the ratios of
+// each block to the floor's block beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
