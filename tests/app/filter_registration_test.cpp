@@ -19,6 +19,16 @@
 
 namespace {
 
+// The program's start up to its filters step, headless.
+void start_up_to_the_filters() {
+    setenv("ZV_HEADLESS", "1", 1);
+    aps_platform_start({});
+    en_enviroment_initialize();
+    fm_file_kind_formats_register();
+    flt_filter_registry_dispose();
+    flr_filters_register_e();
+}
+
 // Two export plug-ins in the user's plug-in folder, the filters step run, and the export
 // table's formats; the plug-ins go again.
 std::vector<int32_t> export_formats_after_start_up() {
@@ -28,12 +38,7 @@ std::vector<int32_t> export_formats_after_start_up() {
     for (const char* name : {"EXPA.so", "EXPB.so"})
         std::filesystem::copy_file(std::filesystem::path(ZV_TEST_PLUGIN_DIR) / "export_plugin.so", own / name,
                                    std::filesystem::copy_options::overwrite_existing);
-    setenv("ZV_HEADLESS", "1", 1);
-    aps_platform_start({});
-    en_enviroment_initialize();
-    fm_file_kind_formats_register();
-    flt_filter_registry_dispose();
-    flr_filters_register_e();
+    start_up_to_the_filters();
     std::vector<int32_t> formats;
     for (int32_t i = 0; i < flt_filter_count_get_f(FLT_FILTER_KIND_EXPORT); ++i)
         formats.push_back(flt_filter_format_get_by_index_f(FLT_FILTER_KIND_EXPORT, i));
@@ -55,7 +60,26 @@ int export_table_check() {
     return formats == expected ? 0 : 1;
 }
 
+// 0 when, started as the program starts, MIDI files are known by their extensions: the MIDI
+// chooser lists them and a .mid soundtrack plays through the SoundFont.
+int midi_format_check() {
+    start_up_to_the_filters();
+    char name[256] = "";
+    const bool named = ffr_file_format_name_get_f(fourcc("Midi"), name, sizeof name);
+    const bool by_extension = ffr_file_extension_format_get_f("mid") == fourcc("Midi") &&
+                              ffr_file_extension_format_get_f("kar") == fourcc("Midi");
+    flt_filter_registry_dispose();
+    program_teardown();
+    std::fprintf(stderr, "MIDI format named \"%s\", by extension %d\n", name, by_extension);
+    return named && by_extension ? 0 : 1;
+}
+
 using FilterRegistration = PrivateConfigTest;
+
+TEST_F(FilterRegistration, MidiFilesAreKnownByTheirExtensions) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(midi_format_check()), ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(FilterRegistration, TheExportTableListsSkeletonModelInfoMediaScriptThenPlugInsNewestFirst) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

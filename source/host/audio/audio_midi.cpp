@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,6 +72,8 @@ namespace {
 using ha_midi_parts::midi_event;
 using ha_midi_parts::midi_scaled;
 using ha_midi_parts::midi_timing;
+
+constexpr double kMidiGain = 0.5;
 
 // The file's bytes read in order, never past the end the reader is limited to: a read that
 // does not fit gives 0 and leaves the reader at that end.
@@ -171,14 +174,6 @@ bool midi_timing_read(const std::string& path, midi_timing* out) {
     return true;
 }
 
-// The General MIDI SoundFont: ZV_SOUNDFONT when set (empty: none), else the system's.
-std::string soundfont_path() {
-    if (const char* chosen = std::getenv("ZV_SOUNDFONT")) return chosen;
-    for (const char* path : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"})
-        if (std::filesystem::exists(path)) return path;
-    return "";
-}
-
 // Plays one channel message on the synthesiser.
 void midi_event_send(fluid_synth_t* synth, const midi_event& e) {
     const int channel = e.status & 0x0F, a = e.data1 & 0x7F, b = e.data2 & 0x7F;
@@ -223,6 +218,28 @@ struct HA_MIDI {
     }
 };
 
+std::string ha_midi_soundfont_get_f() {
+    if (const char* chosen = std::getenv("ZV_SOUNDFONT")) return chosen;
+    for (const char* name : {"default-GM.sf2", "TimGM6mb.sf2"}) {
+        const std::string path = std::string(HA_SOUNDFONT_FOLDER) + "/" + name;
+        if (std::filesystem::exists(path)) return path;
+    }
+    return "";
+}
+
+int16_t ha_midi_soundfont_state_f(std::string* font) {
+    *font = ha_midi_soundfont_get_f();
+    if (font->empty()) {
+        if (std::getenv("ZV_SOUNDFONT")) return HA_SOUNDFONT_NONE_CHOSEN;
+        *font = HA_SOUNDFONT_FOLDER;
+        return HA_SOUNDFONT_NONE_FOUND;
+    }
+    std::ifstream in(*font, std::ios::binary);
+    char header[12] = {};
+    const bool riff = in.read(header, sizeof header) && std::memcmp(header, "RIFF", 4) == 0;
+    return riff && std::memcmp(header + 8, "sfbk", 4) == 0 ? HA_SOUNDFONT_READABLE : HA_SOUNDFONT_UNREADABLE;
+}
+
 int16_t ha_midi_open(const std::string& path, HA_MIDI** out) {
     *out = nullptr;
     std::error_code error;
@@ -233,12 +250,14 @@ int16_t ha_midi_open(const std::string& path, HA_MIDI** out) {
         delete midi;
         return HA_NOT_MIDI_ERR;
     }
-    const std::string font = soundfont_path();
+    const std::string font = ha_midi_soundfont_get_f();
     if (!font.empty()) {
         for (int level = 0; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, nullptr, nullptr);
         midi->settings = new_fluid_settings();
         if (midi->settings) {
             fluid_settings_setnum(midi->settings, "synth.sample-rate", HA_SOUND_RATE);
+            // FluidSynth's own gain (0.2) leaves a lone note some 30 dB down, far under speech.
+            fluid_settings_setnum(midi->settings, "synth.gain", kMidiGain);
             midi->synth = new_fluid_synth(midi->settings);
         }
         if (midi->synth && fluid_synth_sfload(midi->synth, font.c_str(), 1) == FLUID_FAILED) {

@@ -23,12 +23,6 @@ constexpr size_t kQtuStringMax = 256;
 // Each open file gets its own non-zero number, as a file reference does.
 int16_t qtu_next_file_reference = 0;
 
-std::string qtu_text_of(const HMV_ATOM* atom, size_t most) {
-    if (!atom) return {};
-    const size_t n = std::min(atom->data.size(), most);
-    return std::string(reinterpret_cast<const char*>(atom->data.data()), n);
-}
-
 std::string qtu_trimmed(const std::string& s) {
     std::string out;
     for (char c : s)

@@ -12,6 +12,7 @@
 #include "core/error_manager.h"
 #include "file/file_formats.h"
 #include "host/audio/audio.h"
+#include "host/resources/resources.h"
 #include "movies/movie_object.h"
 #include "sound/soundtrack_choice.h"
 #include "timers/timer_quicktime_movie.h"
@@ -31,7 +32,6 @@ struct snd_soundtrack {
     int32_t sound_next = -1; // the time up to which sound is queued; -1 while silent
 };
 
-bool snd_midi_warned = false; // a MIDI soundtrack without a SoundFont is logged once a run
 
 snd_soundtrack* snd_track(void* movie) { return static_cast<snd_soundtrack*>(movie); }
 MovieType* snd_player(const snd_soundtrack* t) { return t->movie->movie_get_f(); }
@@ -94,9 +94,9 @@ void* snd_track_open(const FM_FILE_IDENTIFIER_TYPE* file) {
         if (result != 0) {
             em_error_action_object_set(file->name);
             em_error_report(result, EM_MANAGER_PLATFORM);
-        } else if (!ha_midi_audible_f(t->midi) && !snd_midi_warned) {
+        } else if (!ha_midi_audible_f(t->midi) && !snd_told().midi_silent) {
             em_log_printf("No SoundFont for MIDI soundtracks: %s keeps its time silently.", file->name);
-            snd_midi_warned = true;
+            snd_told().midi_silent = true;
         }
     } else {
         t->movie = qmc_quicktime_movie_class::create_and_open_f(file);
@@ -170,6 +170,7 @@ void snd_track_start(void* movie) {
     snd_sound_silence(t);
     // Sound only at the normal rate; other rates play silently.
     if (snd_rate(t) == HMV_RATE_ONE && ha_audio_open_e() == 0) {
+        snd_sound_device_note();
         t->sound_next = snd_time(t);
         snd_sound_feed(t);
     }
@@ -182,6 +183,17 @@ void snd_track_stop(void* movie) {
 }
 
 } // namespace
+
+void snd_soundfont_check(const FM_FILE_IDENTIFIER_TYPE* file) {
+    if (snd_told().soundfont || !file || !snd_is_midi(file)) return;
+    std::string font;
+    const int16_t state = ha_midi_soundfont_state_f(&font);
+    if (state == HA_SOUNDFONT_READABLE || state == HA_SOUNDFONT_NONE_CHOSEN) return;
+    snd_told().soundfont = true;
+    em_error_report_with_string_resource(
+        state == HA_SOUNDFONT_NONE_FOUND ? SND_STRING_SOUNDFONT_NOT_FOUND : SND_STRING_SOUNDFONT_UNREADABLE,
+        hr_utf8_to_mac_roman(font).c_str());
+}
 
 void snd_soundtrack_clock_install() {
     TQM_MOVIE_HOOKS hooks{};
