@@ -120,6 +120,13 @@ bool qtc_idle_f(QTC_MOVIE_CONTROLLER* c) {
     return playing || hmv_player_time_get_f(c->movie) != before;
 }
 
+bool qtc_damage_found_f(QTC_MOVIE_CONTROLLER* c) {
+    if (c->damage_told || !hmv_player_damaged_f(c->movie)) return false;
+    qtc_stop(c);
+    c->damage_told = true;
+    return true;
+}
+
 void qtc_play(QTC_MOVIE_CONTROLLER* c) {
     hmv_player_start(c->movie);
     hmv_player_task(c->movie, qtu_milliseconds_get_f());

@@ -27,6 +27,7 @@ struct QTC_MOVIE_CONTROLLER {
     int32_t flags = 0;
     bool sound_playing = false;
     int32_t sound_next = 0; // movie time of the next sound to queue while playing
+    bool damage_told = false;
 };
 
 // A controller for the movie with the movie at the top left of box and the bar below it;
@@ -46,6 +47,9 @@ void qtc_attached_set(QTC_MOVIE_CONTROLLER* controller, bool attached);
 void qtc_draw(QTC_MOVIE_CONTROLLER* controller, hg_port* port, bool active);
 // Moves a playing movie by the clock and keeps its sound fed; true when the time changed.
 bool qtc_idle_f(QTC_MOVIE_CONTROLLER* controller);
+// Once a part of the movie has been found unreadable (a damaged file): stops it and answers
+// true, the first time only.
+bool qtc_damage_found_f(QTC_MOVIE_CONTROLLER* controller);
 // A click on the bar: play / stop, a step, or the track (time there; with shift the selection
 // from the current time to there). True when taken.
 bool qtc_click_f(QTC_MOVIE_CONTROLLER* controller, const gm_2d_point_type* point, int32_t modifiers);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "host/audio/audio.h"
+#include "host/resources/resources.h"
 
 namespace {
 
@@ -72,6 +74,11 @@ MovieType* getMovieFromFile(const FM_FILE_IDENTIFIER_TYPE* file, int16_t* file_r
 
 void qtu_movie_tracks_enable_set(MovieType* movie, uint32_t characteristic, bool on) {
     if (movie) hmv_player_tracks_enable_set(movie, characteristic, on);
+}
+
+void qtu_movie_damaged_report(const MovieType* movie) {
+    const std::string name = std::filesystem::path(hmv_player_path_get_f(movie)).filename().string();
+    em_error_report_with_string_resource(QTU_STRING_DAMAGED, hr_utf8_to_mac_roman(name).c_str());
 }
 
 bool qtu_movie_frame_set_f(MovieType* movie, int32_t frame, int32_t frame_rate) {

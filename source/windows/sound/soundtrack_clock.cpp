@@ -30,6 +30,7 @@ struct snd_soundtrack {
     int32_t time = 0, rate = 0, origin_time = 0;
     int64_t origin_ms = -1;
     int32_t sound_next = -1; // the time up to which sound is queued; -1 while silent
+    bool damage_told = false;
 };
 
 
@@ -155,6 +156,13 @@ void snd_track_idle(void* movie, int32_t) {
     else hmv_player_task(snd_player(t), qtu_milliseconds_get_f());
     if (snd_rate(t) == 0) snd_sound_silence(t);
     else snd_sound_feed(t);
+    // A soundtrack that cannot be read on stops, saying so (and the dance with it).
+    if (t->movie && !t->damage_told && hmv_player_damaged_f(snd_player(t))) {
+        t->damage_told = true;
+        hmv_player_stop(snd_player(t));
+        snd_sound_silence(t);
+        qtu_movie_damaged_report(snd_player(t));
+    }
 }
 void snd_track_start(void* movie) {
     snd_soundtrack* t = snd_track(movie);

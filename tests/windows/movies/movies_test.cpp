@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "../pictures/windows_layer_fixture.h"
@@ -458,6 +459,34 @@ TEST_F(Movies, CuttingAllPicturesLeavesTheBarAtTheBottom) {
     EXPECT_TRUE(c->visible);
     EXPECT_EQ(c->bar.bottom, size_after.bottom - 1);
     EXPECT_EQ(c->bar.bottom - c->bar.top, QTC_BAR_HEIGHT);
+    EXPECT_TRUE(w->close_f(false));
+}
+
+// A movie whose pictures cannot all be read (one damaged byte in its header, found by fuzzing)
+// shows what it can and says so once, naming the file; it is stopped, and saving it stops too,
+// leaving nothing half written.
+TEST_F(Movies, ADamagedMovieSaysSoOnceAndStops) {
+    std::filesystem::copy_file(std::string(ZV_TEST_DATA_DIR) + "/movie/damaged_picture.avi", root_ + "/damaged.avi");
+    const FM_FILE_IDENTIFIER_TYPE f = file("damaged.avi");
+    ASSERT_TRUE(qmw_movie_window_show_f(&f));
+    auto* w = qmw_quicktime_movie_window_class::movie_window_find_f(&f);
+    ASSERT_NE(w, nullptr);
+    const int32_t id = vw_id_get_f(w);
+    EXPECT_EQ(qmw_command_function_animate(20, 0, id, CM_PHASE_RUN), 1);
+    updates_run();
+    w->movie_view_get_f()->idle();
+    ASSERT_TRUE(em_error_occurred_f()) << "the damage is told";
+    char message[256] = "";
+    em_error_message_get(message, sizeof message);
+    EXPECT_NE(std::string(message).find("damaged.avi"), std::string::npos) << message;
+    EXPECT_FALSE(w->playing_f()) << "stopped";
+    em_error_reset();
+    vw_view_window_touch(id, nullptr);
+    updates_run();
+    w->movie_view_get_f()->idle();
+    EXPECT_FALSE(em_error_occurred_f()) << "told once";
+    EXPECT_NE(hmv_player_write(w->movie_get_f(), root_ + "/copy.mov"), 0);
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/copy.mov"));
     EXPECT_TRUE(w->close_f(false));
 }
 
