@@ -17,6 +17,7 @@
 #include "core/strings_by_number.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
+#include "platform/graphics_manager.h"
 #include "platform/text_edit.h"
 #include "platform/window.h"
 
@@ -442,6 +443,21 @@ bool qmv_quicktime_movie_view_class::click_f(const gm_2d_point_type* point, int3
         if (qtc_click_f(controller_, point, modifiers)) {
             image_cashe_invalidate();
             touch(nullptr);
+            // A press on the track follows the pointer until it is let go, to the release point.
+            if (controller_->dragging) {
+                update(true);
+                gm_2d_point_type at = *point;
+                bool down = true;
+                while (down) {
+                    down = gm_mouse_change_wait(at, &at);
+                    if (qtc_drag_f(controller_, &at)) {
+                        image_cashe_invalidate();
+                        touch(nullptr);
+                        update(true);
+                    }
+                }
+                qtc_drag_end(controller_);
+            }
             idle_follow();
         }
         cm_commands_enable_handle();
