@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
@@ -59,6 +60,12 @@ void* hc_system_function_get_f(const char* name) {
     for (void* library : libraries)
         if (void* symbol = own_symbol(library, name)) return symbol;
     return nullptr;
+}
+
+std::string hc_program_path_get_f() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, size_t(length)) : std::string();
 }
 
 bool hc_file_identity_get_f(const char* path, HC_FILE_IDENTITY_TYPE* out) {
@@ -196,5 +203,24 @@ void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t
             probe_finish(r, status, silent);
             running.erase(running.begin() + std::ptrdiff_t(i));
         }
+    }
+}
+
+int hc_probe_channel_open_f() {
+    std::fflush(stdout);
+    const int channel = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (channel < 0 || nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0) return -1;
+    close(nowhere);
+    return channel;
+}
+
+void hc_probe_channel_write(int channel, const std::string& line) {
+    const std::string text = line + "\n";
+    for (size_t written = 0; written < text.size();) {
+        const ssize_t count = write(channel, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return;
+        written += size_t(count);
     }
 }

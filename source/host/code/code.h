@@ -24,6 +24,9 @@ bool hc_library_close_f(void* library);
 // The address of a function of the system's C or maths library by name; null when neither has it.
 void* hc_system_function_get_f(const char* name);
 
+// The running program's file; empty when it cannot be told.
+std::string hc_program_path_get_f();
+
 // Which file a path names and the state it is in: a file replaced, rewritten or touched gets
 // another identity.
 struct HC_FILE_IDENTITY_TYPE {
@@ -54,3 +57,9 @@ struct HC_PROBE_TYPE {
 // for quiet_ms (start_ms before its first output) is killed with its group and marked timed
 // out; whatever its group leaves running when it ends is killed too.
 void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t start_ms, int32_t quiet_ms);
+// In a probe process: takes the standard output as the channel to the program and points the
+// standard output itself at /dev/null, so that nothing a library prints mixes with the report.
+// The channel's descriptor, -1 when it cannot be had.
+int hc_probe_channel_open_f();
+// Writes the line and a line end to the channel at once.
+void hc_probe_channel_write(int channel, const std::string& line);
