@@ -352,33 +352,39 @@ std::vector<PCK_ROW_TYPE> pck_plug_in_rows_get_f() {
             return fm_file_identifiers_equal(&entry.first, &file);
         });
     };
+    auto row_of = [](const std::string& name, const std::string& path, int32_t state, const std::string& detail) {
+        const int16_t status = state == PCK_ROW_LOADED   ? PCK_STRING_LOADED
+                               : state == PCK_ROW_FAILED ? PCK_STRING_FAILED
+                                                         : PCK_STRING_NOT_LOADED;
+        return PCK_ROW_TYPE{name, hr_utf8_to_mac_roman(path), state, pck_text(status), detail};
+    };
     std::vector<PCK_ROW_TYPE> rows;
     for (const PCK_PLUG_IN_TYPE& p : checked()) {
-        PCK_ROW_TYPE row{p.item.name, hr_utf8_to_mac_roman(p.path), "", p.reason, p.verdict != PCK_PASSED};
         const auto failure = find(failures, p.item);
+        std::string detail = p.reason;
+        int32_t state = p.verdict == PCK_FAILED ? PCK_ROW_FAILED : PCK_ROW_NOT_LOADED;
         if (p.verdict == PCK_PASSED && failure != failures.end()) {
-            row.failed = true;
-            row.detail = failure->second;
+            state = PCK_ROW_FAILED;
+            detail = failure->second;
         } else if (p.verdict == PCK_PASSED) {
+            state = PCK_ROW_LOADED;
             for (const auto& filter : filters)
                 if (fm_file_identifiers_equal(&filter.first, &p.item))
-                    row.detail += (row.detail.empty() ? "" : ", ") + filter.second;
-            if (row.detail.empty()) row.detail = pck_text(p.component ? PCK_STRING_COMPONENTS : PCK_STRING_NO_FORMATS);
+                    detail += (detail.empty() ? "" : ", ") + filter.second;
+            if (detail.empty()) detail = pck_text(p.component ? PCK_STRING_COMPONENTS : PCK_STRING_NO_FORMATS);
         }
-        row.status = pck_text(p.verdict == PCK_OFF ? PCK_STRING_NOT_LOADED
-                              : row.failed         ? PCK_STRING_FAILED
-                                                   : PCK_STRING_LOADED);
-        rows.push_back(row);
+        rows.push_back(row_of(p.item.name, p.path, state, detail));
     }
     for (const auto& [file, reason] : failures) {
         const bool listed = std::any_of(checked().begin(), checked().end(), [&](const PCK_PLUG_IN_TYPE& p) {
             return fm_file_identifiers_equal(&p.item, &file);
         });
+        if (listed) continue;
         char path[1024] = "";
         const int16_t errors = em_error_count_get_f();
         fm_file_identifier_path_get_f(&file, path, sizeof path);
         em_error_count_set(errors);
-        if (!listed) rows.push_back({file.name, hr_utf8_to_mac_roman(path), pck_text(PCK_STRING_FAILED), reason, true});
+        rows.push_back(row_of(file.name, path, PCK_ROW_FAILED, reason));
     }
     return rows;
 }

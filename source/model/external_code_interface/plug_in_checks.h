@@ -96,12 +96,13 @@ void pck_plug_ins_forget();
 int32_t pck_plug_in_probe_f(const char* path, bool components_only, int channel);
 
 // One line of the plug-ins list.
+enum pck_row_state_type : int32_t { PCK_ROW_LOADED, PCK_ROW_FAILED, PCK_ROW_NOT_LOADED };
 struct PCK_ROW_TYPE {
     std::string name;   // the item's name
     std::string path;   // the item's path
+    int32_t state;      // loaded; failed (its check, or its load); not loaded (no check, or plug-ins off)
     std::string status; // "Loaded", "Failed" or "Not loaded"
     std::string detail; // the filters it added, or why it failed or was not loaded
-    bool failed;
 };
 // Every library of the last check, then each other plug-in file listed as failed in the filter
 // registry: a library that passed shows the filters it registered (or that it offers
