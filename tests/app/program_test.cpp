@@ -40,19 +40,19 @@ double cpu_seconds_of(pid_t pid) {
 }
 
 // Runs the program on the given environment (less the variables of `unset`, its error output
-// into `errors` when given) until `done` says its start-up has finished or it has ended, calls
-// `started` with its process, then asks it to quit as the desktop does (SIGTERM); returns its
-// status.
+// into `errors` when given, with the option when given) until `done` says its start-up has
+// finished or it has ended, calls `started` with its process, then asks it to quit as the
+// desktop does (SIGTERM); returns its status.
 int run_until_then_quit(const std::vector<std::string>& environment, const std::function<bool()>& done,
                         const std::vector<std::string>& unset = {}, const fs::path& errors = "/dev/null",
-                        const std::function<void(pid_t)>& started = nullptr) {
+                        const std::function<void(pid_t)>& started = nullptr, const char* option = nullptr) {
     pid_t child = fork();
     if (child == 0) {
         for (const std::string& variable : unset) unsetenv(variable.c_str());
         for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
         std::freopen("/dev/null", "r", stdin);
         std::freopen(errors.c_str(), "w", stderr);
-        execl(ZV_PROGRAM_PATH, ZV_PROGRAM_PATH, static_cast<char*>(nullptr));
+        execl(ZV_PROGRAM_PATH, ZV_PROGRAM_PATH, option, static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -97,7 +97,7 @@ TEST(Program, LogsEveryStepOfItsStartAndQuitsWhenAsked) {
         "em_error_mgr_initialize_e", "mm_memory_mgr_initialize", "cm_command_mgr_initialize", " em_error_display",
         "mni_menus_initialize", "fr_fraction_math_init_e", "wm_initialize", "um_initialize", "vw_initialize",
         "bd_body_initialize", "dc_initialize", "fp_file_path_initialize", "drg_drag_initialize_e",
-        "wt_wait_initialize", "hms_human_skeleton_get_f", "fm_file_kind_formats_register",
+        "wt_wait_initialize", "hms_human_skeleton_get_f", "fm_file_kind_formats_register", "flr_plug_ins_check",
         "cca_components_register_e", "flr_filters_register_e", "pm_palette_menu_named_directory_menu_append_f",
         " in_initialize",
     };
@@ -196,7 +196,7 @@ TEST(Program, WithoutADisplayItSaysSoAndEndsButHeadlessItIdlesWithoutUsingThePro
 // Plug-ins in the user's folder that would take the program down at every start: one crashes
 // when greeted, one as its library loads, one never answers. Each is checked in a probe, the
 // program starts all the same and logs each with its reason; the verdicts are kept, so the next
-// start probes nothing and none of them runs again.
+// start probes nothing and none of them runs again. Started with --no-plug-ins it loads none.
 TEST(Program, PlugInsThatCrashOrHangAreCheckedApartAndTheProgramStartsAllTheSame) {
     const fs::path state = fs::temp_directory_path() / ("zv-program-plug-ins-" + std::to_string(getpid()));
     fs::remove_all(state);
@@ -254,6 +254,12 @@ TEST(Program, PlugInsThatCrashOrHangAreCheckedApartAndTheProgramStartsAllTheSame
         EXPECT_EQ(std::count(ran.begin(), ran.end(), "crashing LIBS"), 1) << "run " << run;
     }
     EXPECT_TRUE(fs::exists(state / "config" / "Zelvatrope" / "Plug-in Checks"));
+    before = lines_of(log_path).size();
+    const int status = run_until_then_quit(environment, started, {}, "/dev/null", nullptr, "--no-plug-ins");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const std::vector<std::string> log = this_run();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Plug-ins off: 4 not loaded"), log.end());
+    for (const std::string& line : log) EXPECT_EQ(line.find("Test Animation.so"), std::string::npos) << line;
     fs::remove_all(state);
 }
 
