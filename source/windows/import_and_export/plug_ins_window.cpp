@@ -85,12 +85,13 @@ void piw_plug_in_list_view::cell_draw(int32_t column, int32_t row, const gm_2d_r
     gm_2d_move_to(status_left, int16_t(top + ascent));
     gm_2d_str_draw_to_fit(plug_in.status.c_str(), int16_t(rect->right - status_left - kPad), true);
     gm_text_style_set(0);
-    // The whole reason, wrapped (two lines hold the longest message the program records).
+    // The whole reason, wrapped.
+    constexpr int16_t path_line = PIW_ROW_LINES - 1;
     gm_color_rgb_foreground_set(&kTextColour);
-    const gm_2d_rect_type detail{int16_t(top + line), left, int16_t(top + 3 * line), int16_t(rect->right - kPad)};
+    const gm_2d_rect_type detail{int16_t(top + line), left, int16_t(top + path_line * line), int16_t(rect->right - kPad)};
     te_text_box_draw(plug_in.detail.c_str(), int32_t(plug_in.detail.size()), &detail, 0);
     gm_color_rgb_foreground_set(&kQuietColour);
-    gm_2d_move_to(left, int16_t(top + 3 * line + ascent));
+    gm_2d_move_to(left, int16_t(top + path_line * line + ascent));
     gm_2d_str_draw_to_fit(plug_in.path.c_str(), int16_t(rect->right - left - kPad), true);
     gm_color_rgb_foreground_set(&kTextColour);
     if (selected) cell_hilite(column, row, rect, selected);
@@ -98,17 +99,28 @@ void piw_plug_in_list_view::cell_draw(int32_t column, int32_t row, const gm_2d_r
 
 // ---- piw_plug_ins_window_class ----
 
-int16_t piw_plug_ins_window_class::do_f() {
+piw_plug_ins_window_class* piw_plug_ins_window_class::create_f() {
     auto* window = new piw_plug_ins_window_class;
     char title[256] = "";
     cm_command_name_get_f(PIW_COMMAND_PLUG_INS, title);
     // The menu item's trailing ellipsis is no part of the window's title.
     if (const size_t length = std::strlen(title); length > 0 && static_cast<unsigned char>(title[length - 1]) == 0xc9)
         title[length - 1] = 0;
-    const int32_t id =
-        window->dialog_dialog_from_template_init_e(VW_WINDOW_KIND_PLUG_INS, DIC_STYLE_MOVABLE_MODAL, title, PIW_TEMPLATE);
-    if (id == -1) return 0;
+    if (window->dialog_dialog_from_template_init_e(VW_WINDOW_KIND_PLUG_INS, DIC_STYLE_MOVABLE_MODAL, title,
+                                                   PIW_TEMPLATE) == -1)
+        return nullptr;
     window->window_layer_set(VW_LAYER_MODAL);
+    return window;
+}
+
+piw_plug_in_list_view* piw_plug_ins_window_class::list_get_f() {
+    return dynamic_cast<piw_plug_in_list_view*>(item_get_f(PIW_ITEM_LIST));
+}
+
+int16_t piw_plug_ins_window_class::do_f() {
+    piw_plug_ins_window_class* window = create_f();
+    if (!window) return 0;
+    const int32_t id = window->id_get_f();
     const int32_t item = window->modal_handle_f();
     // The modal loop may have seen the window closed with the program.
     if (vw_view_window_obj_get_f(id) == window) window->dispose();
@@ -123,7 +135,7 @@ bool piw_plug_ins_window_class::item_create_f(int16_t n) {
 }
 
 bool piw_plug_ins_window_class::item_values_set_e() {
-    if (auto* list = dynamic_cast<piw_plug_in_list_view*>(item_get_f(PIW_ITEM_LIST))) list->rows_set(pck_plug_in_rows_get_f());
+    if (piw_plug_in_list_view* list = list_get_f()) list->rows_set(pck_plug_in_rows_get_f());
     return em_error_occurred_f();
 }
 

@@ -17,8 +17,9 @@ constexpr int16_t PIW_COMMAND_PLUG_INS = 276;
 enum : int16_t {
     PIW_ITEM_LIST = 2,
 };
-// A row: the name and status line, two lines of detail, the path line.
-constexpr int16_t PIW_ROW_LINES = 4;
+// A row: the name and status line, three lines of detail (room for the longest message the
+// program records), the path line.
+constexpr int16_t PIW_ROW_LINES = 5;
 
 class piw_plug_in_list_view : public clv_custom_list_view {
 public:
@@ -29,8 +30,8 @@ public:
     void rows_set(const std::vector<PCK_ROW_TYPE>& rows);
     // The row's plug-in name (type-select finds plug-ins by name).
     bool row_string_get(int32_t row, char* buffer, int16_t size) override;
-    // Icon, name and status (failed in red, loaded in green), the detail wrapped on the next two
-    // lines, the path in grey below.
+    // Icon, name and status (failed in red, loaded in green), the detail wrapped on the next
+    // three lines, the path in grey below.
     void cell_draw(int32_t column, int32_t row, const gm_2d_rect_type* rect, bool selected) override;
     // Rows PIW_ROW_LINES lines of the list's font high.
     void text_attributes_changed() override;
@@ -44,6 +45,9 @@ public:
     // Runs the window modally over the plug-ins of this start; the item that ended it (8 bits),
     // 0 when it could not be made.
     static int16_t do_f();
+    // The window made, filled and shown, not run; null after an error.
+    static piw_plug_ins_window_class* create_f();
+    piw_plug_in_list_view* list_get_f();
     // The list at PIW_ITEM_LIST; the template's others.
     bool item_create_f(int16_t n) override;
     // The plug-ins into the list. The error state.
