@@ -22,6 +22,8 @@ constexpr gm_color_type kFailedColour = {0xc000, 0, 0, 0};
 constexpr gm_color_type kLoadedColour = {0, 0x7000, 0, 0};
 constexpr gm_color_type kQuietColour = {0x6000, 0x6000, 0x6000, 0};
 constexpr gm_color_type kTextColour = {0, 0, 0, 0};
+constexpr int32_t kEscape = 27;
+constexpr int32_t kReturn = 13;
 
 } // namespace
 
@@ -137,6 +139,10 @@ bool piw_plug_ins_window_class::item_create_f(int16_t n) {
 bool piw_plug_ins_window_class::item_values_set_e() {
     if (piw_plug_in_list_view* list = list_get_f()) list->rows_set(pck_plug_in_rows_get_f());
     return em_error_occurred_f();
+}
+
+bool piw_plug_ins_window_class::key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) {
+    return dft_dialog_from_template_class::key(character == kEscape ? kReturn : character, key_code, modifiers, time);
 }
 
 uint8_t piw_plug_ins_command_function(int16_t, intptr_t, int32_t, char phase) {

@@ -52,6 +52,8 @@ public:
     bool item_create_f(int16_t n) override;
     // The plug-ins into the list. The error state.
     bool item_values_set_e() override;
+    // Nothing here to cancel: Escape closes the window as OK does.
+    bool key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) override;
 };
 
 // Command 276: phase 1 runs the window and answers 1; phase 0 answers 1 (always enabled); others 255.

@@ -42,8 +42,8 @@ protected:
 uint32_t plug_ins_window_close_later(uint32_t, void*) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
-    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    e.key.keysym.sym = SDLK_ESCAPE;
     SDL_PushEvent(&e);
     return 0;
 }
@@ -96,7 +96,7 @@ TEST_F(PlugInsWindowScreenshot, EachPlugInWithItsStatusAndItsWholeReason) {
     EXPECT_GT(green, 40) << "two rows marked Loaded";
     window->dispose();
 
-    // From the application menu's command: the window runs until its OK.
+    // From the application menu's command: the window runs until Escape closes it.
     const SDL_TimerID timer = SDL_AddTimer(500, plug_ins_window_close_later, nullptr);
     EXPECT_EQ(piw_plug_ins_command_function(PIW_COMMAND_PLUG_INS, 0, -1, 0), 1);
     EXPECT_EQ(piw_plug_ins_command_function(PIW_COMMAND_PLUG_INS, 0, -1, 1), 1);
