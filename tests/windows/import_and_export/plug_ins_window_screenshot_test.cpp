@@ -39,17 +39,7 @@ protected:
     hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
 };
 
-uint32_t plug_ins_window_close_later(uint32_t, void*) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    e.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&e);
-    return 0;
-}
-
 TEST_F(PlugInsWindowScreenshot, EachPlugInWithItsStatusAndItsWholeReason) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
     const std::filesystem::path root(root_);
     for (const char* name : {"Plug-Ins/Crashes When Greeted.so", "Plug-Ins/Floor Path Export.so",
                              "Plug-Ins/Old Exporter.so", "Renderers/Renderer.so"})
@@ -97,10 +87,13 @@ TEST_F(PlugInsWindowScreenshot, EachPlugInWithItsStatusAndItsWholeReason) {
     window->dispose();
 
     // From the application menu's command: the window runs until Escape closes it.
-    const SDL_TimerID timer = SDL_AddTimer(500, plug_ins_window_close_later, nullptr);
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&escape);
     EXPECT_EQ(piw_plug_ins_command_function(PIW_COMMAND_PLUG_INS, 0, -1, 0), 1);
     EXPECT_EQ(piw_plug_ins_command_function(PIW_COMMAND_PLUG_INS, 0, -1, 1), 1);
-    SDL_RemoveTimer(timer);
     EXPECT_FALSE(em_error_occurred_f());
 }
 
