@@ -24,13 +24,12 @@
 
 namespace {
 
-// Two export plug-ins in the user's plug-in folder, the filters step run, and the export
-// table's formats; the plug-ins go again.
-std::vector<int32_t> export_formats_after_start_up() {
-    const std::filesystem::path own =
-        std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Zelvatrope" / "Plug-Ins";
+// The tests' export plug-in in the user's plug-in folder under each name, and the program
+// started as far as its plug-in steps; the folder.
+std::filesystem::path start_with_user_plug_ins(std::initializer_list<const char*> names) {
+    const std::filesystem::path own = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Zelvatrope" / "Plug-Ins";
     std::filesystem::create_directories(own);
-    for (const char* name : {"EXPA.so", "EXPB.so"})
+    for (const char* name : names)
         std::filesystem::copy_file(std::filesystem::path(ZV_TEST_PLUGIN_DIR) / "export_plugin.so", own / name,
                                    std::filesystem::copy_options::overwrite_existing);
     setenv("ZV_HEADLESS", "1", 1);
@@ -38,13 +37,25 @@ std::vector<int32_t> export_formats_after_start_up() {
     en_enviroment_initialize();
     fm_file_kind_formats_register();
     flt_filter_registry_dispose();
+    return own;
+}
+
+// The registry and the program gone, and the user's plug-ins.
+void stop(const std::filesystem::path& own) {
+    flt_filter_registry_dispose();
+    program_teardown();
+    std::filesystem::remove_all(own);
+}
+
+// Two export plug-ins in the user's plug-in folder, the filters step run, and the export
+// table's formats; the plug-ins go again.
+std::vector<int32_t> export_formats_after_start_up() {
+    const std::filesystem::path own = start_with_user_plug_ins({"EXPA.so", "EXPB.so"});
     flr_filters_register_e();
     std::vector<int32_t> formats;
     for (int32_t i = 0; i < flt_filter_count_get_f(FLT_FILTER_KIND_EXPORT); ++i)
         formats.push_back(flt_filter_format_get_by_index_f(FLT_FILTER_KIND_EXPORT, i));
-    flt_filter_registry_dispose();
-    program_teardown();
-    std::filesystem::remove_all(own);
+    stop(own);
     return formats;
 }
 
@@ -63,15 +74,7 @@ int export_table_check() {
 // Shift held down at start: the user's plug-in is listed, not probed, and neither the filters
 // step nor the components step loads it.
 int shift_held_check() {
-    const std::filesystem::path own = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Zelvatrope" / "Plug-Ins";
-    std::filesystem::create_directories(own);
-    std::filesystem::copy_file(std::filesystem::path(ZV_TEST_PLUGIN_DIR) / "export_plugin.so", own / "EXPA.so",
-                               std::filesystem::copy_options::overwrite_existing);
-    setenv("ZV_HEADLESS", "1", 1);
-    aps_platform_start({});
-    en_enviroment_initialize();
-    fm_file_kind_formats_register();
-    flt_filter_registry_dispose();
+    const std::filesystem::path own = start_with_user_plug_ins({"EXPA.so"});
     UT_UTILITY_HOOKS hooks{};
     hooks.event_get = [](uint16_t, bool, UT_EVENT_TYPE* out) {
         *out = {};
@@ -87,9 +90,7 @@ int shift_held_check() {
     const bool none = flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_EXPORT, fourcc("EXPA")) == nullptr &&
                       cca_components_register_e() == 0;
     std::fprintf(stderr, "off %d, none loaded %d\n", off, none);
-    flt_filter_registry_dispose();
-    program_teardown();
-    std::filesystem::remove_all(own);
+    stop(own);
     return off && none ? 0 : 1;
 }
 
