@@ -20,19 +20,19 @@
 
 namespace {
 
-constexpr const char* kChecksHeader = "Zelvatrope plug-in checks";
-constexpr const char* kStage = "stage ";
-constexpr const char* kPassed = "passed";
-constexpr const char* kComponent = " component";
-constexpr const char* kFailed = "failed ";
+constexpr const char* kProbeChecksHeader = "Zelvatrope plug-in checks";
+constexpr const char* kProbeStage = "stage ";
+constexpr const char* kProbePassed = "passed";
+constexpr const char* kProbeComponent = " component";
+constexpr const char* kProbeFailed = "failed ";
 
 // The probe's stages, as the probe names them.
-constexpr const char* kStageStarted = "started";
-constexpr const char* kStageLoading = "loading";
-constexpr const char* kStageComponents = "components";
-constexpr const char* kStageUnloading = "unloading";
+constexpr const char* kProbeStarted = "started";
+constexpr const char* kProbeLoading = "loading";
+constexpr const char* kProbeComponents = "components";
+constexpr const char* kProbeUnloading = "unloading";
 
-std::vector<PCK_PLUG_IN_TYPE>& checked() {
+std::vector<PCK_PLUG_IN_TYPE>& plug_ins_checked() {
     static std::vector<PCK_PLUG_IN_TYPE> plug_ins;
     return plug_ins;
 }
@@ -77,7 +77,7 @@ bool checks_file_path_get(std::string* out) {
     return found;
 }
 
-std::string header_line() { return std::string(kChecksHeader) + " " + ZV_VERSION_TEXT; }
+std::string header_line() { return std::string(kProbeChecksHeader) + " " + ZV_VERSION_TEXT; }
 
 // The kept verdicts; none when the file is missing, damaged or written by another version
 // (whose probes may have judged differently).
@@ -160,9 +160,9 @@ void folder_list(const PCK_FOLDER_TYPE& folder, std::vector<PCK_PLUG_IN_TYPE>* o
 // ---- Reading a probe ----
 
 std::string where_of(const std::string& stage) {
-    if (stage == kStageLoading) return pck_text(PCK_STRING_WHERE_LOADING);
-    if (stage == kStageComponents) return pck_text(PCK_STRING_WHERE_COMPONENTS);
-    if (stage == kStageUnloading) return pck_text(PCK_STRING_WHERE_UNLOADING);
+    if (stage == kProbeLoading) return pck_text(PCK_STRING_WHERE_LOADING);
+    if (stage == kProbeComponents) return pck_text(PCK_STRING_WHERE_COMPONENTS);
+    if (stage == kProbeUnloading) return pck_text(PCK_STRING_WHERE_UNLOADING);
     return pck_text(PCK_STRING_WHERE_CALL, stage.c_str());
 }
 
@@ -171,19 +171,19 @@ void probe_verdict_take(const HC_PROBE_TYPE& probe, PCK_PLUG_IN_TYPE* plug_in) {
     std::string stage;
     std::stringstream lines(probe.output);
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(kStage, 0) == 0) {
-            stage = line.substr(std::strlen(kStage));
-        } else if (line.rfind(kPassed, 0) == 0) {
+        if (line.rfind(kProbeStage, 0) == 0) {
+            stage = line.substr(std::strlen(kProbeStage));
+        } else if (line.rfind(kProbePassed, 0) == 0) {
             plug_in->verdict = PCK_PASSED;
-            plug_in->component = line == std::string(kPassed) + kComponent;
+            plug_in->component = line == std::string(kProbePassed) + kProbeComponent;
             return;
-        } else if (line.rfind(kFailed, 0) == 0) {
+        } else if (line.rfind(kProbeFailed, 0) == 0) {
             plug_in->verdict = PCK_FAILED;
-            plug_in->reason = line.substr(std::strlen(kFailed));
+            plug_in->reason = line.substr(std::strlen(kProbeFailed));
             return;
         }
     }
-    if (probe.end == HC_PROBE_NOT_STARTED || stage.empty() || stage == kStageStarted) {
+    if (probe.end == HC_PROBE_NOT_STARTED || stage.empty() || stage == kProbeStarted) {
         // Nothing of the library ran yet: no verdict on it, only this start goes without it.
         plug_in->verdict = PCK_NOT_CHECKED;
         const std::string why = probe.end == HC_PROBE_NOT_STARTED ? std::strerror(probe.status)
@@ -216,7 +216,7 @@ void probes_run(std::vector<PCK_PLUG_IN_TYPE*>& unknown, const char* program) {
 
 // ---- The probe process ----
 
-void stage_report(int channel, const char* stage) { hc_probe_channel_write(channel, std::string(kStage) + stage); }
+void stage_report(int channel, const char* stage) { hc_probe_channel_write(channel, std::string(kProbeStage) + stage); }
 
 // The selector as its four characters.
 std::string selector_name(int32_t selector) {
@@ -231,7 +231,7 @@ int32_t library_call(int channel, LIB_LIBRARY_TYPE* library, int32_t selector, i
 } // namespace
 
 void pck_plug_ins_check(const std::vector<PCK_FOLDER_TYPE>& folders, const char* program, bool off) {
-    std::vector<PCK_PLUG_IN_TYPE>& plug_ins = checked();
+    std::vector<PCK_PLUG_IN_TYPE>& plug_ins = plug_ins_checked();
     plug_ins.clear();
     for (const PCK_FOLDER_TYPE& folder : folders) folder_list(folder, &plug_ins);
     if (off) {
@@ -265,13 +265,13 @@ void pck_plug_ins_check(const std::vector<PCK_FOLDER_TYPE>& folders, const char*
     if (kept && !unknown.empty()) verdicts_write(file, plug_ins);
 }
 
-const std::vector<PCK_PLUG_IN_TYPE>& pck_plug_ins_get_f() { return checked(); }
+const std::vector<PCK_PLUG_IN_TYPE>& pck_plug_ins_get_f() { return plug_ins_checked(); }
 
 bool pck_plug_in_load_allowed_f(const char* code, std::string* reason) {
     if (!code) return true;
     HC_FILE_IDENTITY_TYPE now{};
     const bool exists = hc_file_identity_get_f(code, &now);
-    for (const PCK_PLUG_IN_TYPE& p : checked()) {
+    for (const PCK_PLUG_IN_TYPE& p : plug_ins_checked()) {
         const bool same_file = p.code == code || (exists && p.identity.device == now.device && p.identity.inode == now.inode);
         if (!same_file) continue;
         if (p.verdict == PCK_PASSED && exists && p.identity == now) return true;
@@ -281,22 +281,22 @@ bool pck_plug_in_load_allowed_f(const char* code, std::string* reason) {
     return true;
 }
 
-void pck_plug_ins_forget() { checked().clear(); }
+void pck_plug_ins_forget() { plug_ins_checked().clear(); }
 
 int32_t pck_plug_in_probe_f(const char* path, bool components_only, int channel) {
-    stage_report(channel, kStageStarted);
+    stage_report(channel, kProbeStarted);
     FM_FILE_IDENTIFIER_TYPE item{};
     std::string code;
     if (!path || !fm_file_identifier_path_set_f(&item, path) || !lib_library_code_path_get_f(&item, &code)) {
         em_error_reset();
-        hc_probe_channel_write(channel, kPassed); // no library: nothing the program would load
+        hc_probe_channel_write(channel, kProbePassed); // no library: nothing the program would load
         return 0;
     }
     // Held from here to the end, so that the loads below find it loaded.
-    stage_report(channel, kStageLoading);
+    stage_report(channel, kProbeLoading);
     void* held = code.empty() ? nullptr : hc_library_open_f(code.c_str(), nullptr);
     const bool component = held && hc_library_symbol_get_f(held, CCA_CONTAINER_FUNCTION_NAME);
-    stage_report(channel, kStageComponents);
+    stage_report(channel, kProbeComponents);
     if (!dir_directory_file_identifier_f(&item))
         cca_component_manager_get_f()->components_add_by_container_f(cca_container_id_type(item));
     cca_components_unload();
@@ -320,10 +320,10 @@ int32_t pck_plug_in_probe_f(const char* path, bool components_only, int channel)
         }
         em_error_reset();
     }
-    stage_report(channel, kStageUnloading);
+    stage_report(channel, kProbeUnloading);
     hc_library_close_f(held);
-    hc_probe_channel_write(channel, failure.empty() ? std::string(kPassed) + (component ? kComponent : "")
-                                                    : kFailed + one_field(failure));
+    hc_probe_channel_write(channel, failure.empty() ? std::string(kProbePassed) + (component ? kProbeComponent : "")
+                                                    : kProbeFailed + one_field(failure));
     return 0;
 }
 
@@ -359,7 +359,7 @@ std::vector<PCK_ROW_TYPE> pck_plug_in_rows_get_f() {
         return PCK_ROW_TYPE{name, hr_utf8_to_mac_roman(path), state, pck_text(status), detail};
     };
     std::vector<PCK_ROW_TYPE> rows;
-    for (const PCK_PLUG_IN_TYPE& p : checked()) {
+    for (const PCK_PLUG_IN_TYPE& p : plug_ins_checked()) {
         const auto failure = find(failures, p.item);
         std::string detail = p.reason;
         int32_t state = p.verdict == PCK_FAILED ? PCK_ROW_FAILED : PCK_ROW_NOT_LOADED;
@@ -376,7 +376,7 @@ std::vector<PCK_ROW_TYPE> pck_plug_in_rows_get_f() {
         rows.push_back(row_of(p.item.name, p.path, state, detail));
     }
     for (const auto& [file, reason] : failures) {
-        const bool listed = std::any_of(checked().begin(), checked().end(), [&](const PCK_PLUG_IN_TYPE& p) {
+        const bool listed = std::any_of(plug_ins_checked().begin(), plug_ins_checked().end(), [&](const PCK_PLUG_IN_TYPE& p) {
             return fm_file_identifiers_equal(&p.item, &file);
         });
         if (listed) continue;

@@ -13,17 +13,17 @@
 
 namespace {
 
-constexpr int16_t kPad = 3;
-constexpr int16_t kIconSize = 16;
-constexpr int16_t kTextLeft = kPad + kIconSize + 6;
+constexpr int16_t kRowPad = 3;
+constexpr int16_t kRowIconSize = 16;
+constexpr int16_t kRowTextLeft = kRowPad + kRowIconSize + 6;
 // The status column's width from the right of a row; the window's "Status" heading stands there.
 constexpr int16_t kStatusWidth = 96;
 constexpr gm_color_type kFailedColour = {0xc000, 0, 0, 0};
 constexpr gm_color_type kLoadedColour = {0, 0x7000, 0, 0};
 constexpr gm_color_type kQuietColour = {0x6000, 0x6000, 0x6000, 0};
-constexpr gm_color_type kTextColour = {0, 0, 0, 0};
-constexpr int32_t kEscape = 27;
-constexpr int32_t kReturn = 13;
+constexpr gm_color_type kRowTextColour = {0, 0, 0, 0};
+constexpr int32_t kEscapeCharacter = 27;
+constexpr int32_t kReturnCharacter = 13;
 
 } // namespace
 
@@ -57,7 +57,7 @@ bool piw_plug_in_list_view::row_string_get(int32_t row, char* buffer, int16_t si
 
 void piw_plug_in_list_view::text_attributes_changed() {
     clv_custom_list_view::text_attributes_changed(); // one line of the list's font
-    cell_height_change(int16_t(PIW_ROW_LINES * cell_height_get_f() + 2 * kPad));
+    cell_height_change(int16_t(PIW_ROW_LINES * cell_height_get_f() + 2 * kRowPad));
 }
 
 void piw_plug_in_list_view::cell_draw(int32_t column, int32_t row, const gm_2d_rect_type* rect, bool selected) {
@@ -67,35 +67,35 @@ void piw_plug_in_list_view::cell_draw(int32_t column, int32_t row, const gm_2d_r
     int16_t ascent = 0, descent = 0, leading = 0;
     gm_text_info_get(&ascent, &descent, &leading);
     const int16_t line = int16_t(ascent + descent + leading);
-    const int16_t top = int16_t(rect->top + kPad);
-    const int16_t left = int16_t(rect->left + kTextLeft);
+    const int16_t top = int16_t(rect->top + kRowPad);
+    const int16_t left = int16_t(rect->left + kRowTextLeft);
     const int16_t status_left = int16_t(rect->right - kStatusWidth);
     if (gm_icon_hndl icon = gm_icon_get_f(plug_in.state == PCK_ROW_LOADED ? FLT_ICON_EXTERNAL : FLT_ICON_FAILED_PLUG_IN)) {
-        const gm_2d_rect_type square{top, int16_t(rect->left + kPad), int16_t(top + kIconSize),
-                                     int16_t(rect->left + kPad + kIconSize)};
+        const gm_2d_rect_type square{top, int16_t(rect->left + kRowPad), int16_t(top + kRowIconSize),
+                                     int16_t(rect->left + kRowPad + kRowIconSize)};
         gm_icon_draw(icon, &square);
         gm_icon_dispose(icon);
     }
-    gm_color_rgb_foreground_set(&kTextColour);
+    gm_color_rgb_foreground_set(&kRowTextColour);
     gm_text_style_set(1);
     gm_2d_move_to(left, int16_t(top + ascent));
-    gm_2d_str_draw_to_fit(plug_in.name.c_str(), int16_t(status_left - left - kPad), true);
+    gm_2d_str_draw_to_fit(plug_in.name.c_str(), int16_t(status_left - left - kRowPad), true);
     gm_text_style_set(1);
     gm_color_rgb_foreground_set(plug_in.state == PCK_ROW_LOADED   ? &kLoadedColour
                                 : plug_in.state == PCK_ROW_FAILED ? &kFailedColour
                                                                   : &kQuietColour);
     gm_2d_move_to(status_left, int16_t(top + ascent));
-    gm_2d_str_draw_to_fit(plug_in.status.c_str(), int16_t(rect->right - status_left - kPad), true);
+    gm_2d_str_draw_to_fit(plug_in.status.c_str(), int16_t(rect->right - status_left - kRowPad), true);
     gm_text_style_set(0);
     // The whole reason, wrapped.
     constexpr int16_t path_line = PIW_ROW_LINES - 1;
-    gm_color_rgb_foreground_set(&kTextColour);
-    const gm_2d_rect_type detail{int16_t(top + line), left, int16_t(top + path_line * line), int16_t(rect->right - kPad)};
+    gm_color_rgb_foreground_set(&kRowTextColour);
+    const gm_2d_rect_type detail{int16_t(top + line), left, int16_t(top + path_line * line), int16_t(rect->right - kRowPad)};
     te_text_box_draw(plug_in.detail.c_str(), int32_t(plug_in.detail.size()), &detail, 0);
     gm_color_rgb_foreground_set(&kQuietColour);
     gm_2d_move_to(left, int16_t(top + path_line * line + ascent));
-    gm_2d_str_draw_to_fit(plug_in.path.c_str(), int16_t(rect->right - left - kPad), true);
-    gm_color_rgb_foreground_set(&kTextColour);
+    gm_2d_str_draw_to_fit(plug_in.path.c_str(), int16_t(rect->right - left - kRowPad), true);
+    gm_color_rgb_foreground_set(&kRowTextColour);
     if (selected) cell_hilite(column, row, rect, selected);
 }
 
@@ -142,7 +142,7 @@ bool piw_plug_ins_window_class::item_values_set_e() {
 }
 
 bool piw_plug_ins_window_class::key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) {
-    return dft_dialog_from_template_class::key(character == kEscape ? kReturn : character, key_code, modifiers, time);
+    return dft_dialog_from_template_class::key(character == kEscapeCharacter ? kReturnCharacter : character, key_code, modifiers, time);
 }
 
 uint8_t piw_plug_ins_command_function(int16_t, intptr_t, int32_t, char phase) {
