@@ -25,6 +25,7 @@
 #include "platform/dialog_template_internal.h"
 #include "platform/event_loop.h"
 #include "platform/menu.h"
+#include "platform/text_edit.h"
 #include "platform/window_internal.h"
 
 uint8_t dm_confirm_with_user = 1;
@@ -340,7 +341,15 @@ int16_t click_handle(dm_dialog_ptr dialog, hs_point where) {
                 next = int16_t(at + hr_text_char_size(item.text.data() + at, item.text.size() - size_t(at)));
                 if (hg_text_measure(dialog->port, item.text.data(), next) > x) break;
             }
-            focus_set(dialog, n, at, at);
+            // A second click at the same place selects the word or the whole number there.
+            const uint32_t now = hs_ticks_f();
+            int32_t start = at, end = at;
+            if (n == dialog->click_item && at == dialog->click_offset && now - dialog->click_time <= TE_DOUBLE_CLICK_TICKS)
+                te_text_word_get(item.text.data(), int32_t(item.text.size()), at, &start, &end);
+            dialog->click_item = n;
+            dialog->click_offset = at;
+            dialog->click_time = now;
+            focus_set(dialog, n, int16_t(start), int16_t(end));
         }
         return n;
     }
