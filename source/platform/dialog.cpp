@@ -616,6 +616,25 @@ int16_t dm_item_valid_float_get_f(dm_dialog_ptr dialog, int16_t item, float* val
     return result;
 }
 
+bool dm_item_valid_text_get_f(dm_dialog_ptr dialog, int16_t item, char* out, int16_t size, int16_t list, int16_t index) {
+    const dm_item_type* i = item_get(dialog, item);
+    if (!i || !is_text(i->type) || !out || size < 1) return false;
+    if (i->text.size() < size_t(size)) {
+        st_str_copy_f(out, i->text.c_str(), size);
+        return true;
+    }
+    // The field holds bytes; a letter Mac Roman lacks is a wide character of several.
+    char label[256] = "", wide_note[256] = "";
+    st_indexed_str_get_f(list, index, label);
+    if (i->text.find(HR_TEXT_WIDE) != std::string::npos) st_indexed_str_get_f(DM_STRING_LIST_TEXT, 0, wide_note);
+    char shown[64];
+    st_str_middle_shorten_f(shown, i->text.c_str(), int16_t(sizeof shown - 1));
+    dm_parameter_text_set(shown, label, std::to_string(size - 1).c_str(), wide_note);
+    dm_alert_note_do_f(DM_ALERT_TOO_LONG);
+    dm_item_select_set(dialog, item, 0, DM_SELECT_ALL_END);
+    return false;
+}
+
 void dm_item_select_set(dm_dialog_ptr dialog, int16_t item, int16_t start, int16_t end) {
     const dm_item_type* i = item_get(dialog, item);
     if (i && i->type == DGT_EDIT_TEXT) focus_set(dialog, item, start, end);
