@@ -352,10 +352,11 @@ MenuRef title_at(gm_2d_point_type point) {
     return nullptr;
 }
 
-// Shows a bar menu under its highlighted title (a menu without items shows nothing).
+// Shows a bar menu under its highlighted title; a menu without items shows nothing, its title
+// not lit either, so that it does not look as if it had something to choose.
 void pull_down(menu_tracker& tracker, MenuRef menu) {
     tracker.close_from(0);
-    mn_menu_hilite(menu->id);
+    mn_menu_hilite(menu->items.empty() ? int16_t(0) : menu->id);
     gm_2d_rect_type title{};
     mn_menu_title_rect_get_f(menu->id, &title);
     tracker.open(menu, gm_2d_rect_type{HS_MENU_BAR_HEIGHT, title.left, 0, 0});

@@ -139,6 +139,20 @@ TEST_F(Menus, DisabledItemsAndMenusRunNothing) {
     EXPECT_EQ(runs()[kMenuCopy], 0);
 }
 
+// A bar menu without items opens nothing and its title does not light up as if it had.
+TEST_F(Menus, AnEmptyMenuInTheBarDoesNotLightUp) {
+    const int16_t empty = mn_menu_create("Empty");
+    mn_menu_insert(empty, 0);
+    static bool lit;
+    lit = false;
+    mn_menu_track_observer_set([] { lit = lit || mn_menu_hilite_get_f() != 0; });
+    drag(title_point(empty), {title_point(empty)});
+    menu_click();
+    mn_menu_track_observer_set(nullptr);
+    EXPECT_FALSE(lit);
+    EXPECT_EQ(hs_window_next_f(0), 0);
+}
+
 TEST_F(Menus, ReleasingOutsideTheMenusOrOnASeparatorChoosesNothing) {
     const gm_2d_point_type top_left = pulled_down_top_left(kMenuEdit);
     drag(title_point(kMenuEdit), {item_point(kMenuEdit, kMenuCopyItem, top_left), {300, 600}});
