@@ -633,12 +633,17 @@ int16_t mn_pop_up_menu_handle_select(MenuRef menu, int16_t h, int16_t v, int16_t
     gm_2d_point_local_to_global(&where);
     const bool inserted = !mn_menu_known_get(menu->id);
     if (inserted) mn_menu_insert(menu->id, -1);
+    // A menu outside the bar popped up is a control's: whether it can be used is the control's
+    // matter, not the bar's enabling (which turns every menu off under a modal dialog).
+    const bool enabled = menu->enabled;
+    if (!mn_menu_in_bar_f(menu->id)) menu->enabled = true;
     mn_menu_size_calc(menu);
     gm_2d_rect_type place{};
     int16_t under = item;
     // The placement request carries the wanted top in h and the wanted left in v.
     mn_menu_def_proc_get_f(menu)(MN_MESSAGE_POPUP, menu, &place, gm_2d_point_type{where.h, where.v}, &under);
     const int32_t result = mn_menu_track(where, false, menu, &place);
+    menu->enabled = enabled;
     if (inserted) mn_menu_forget(menu);
     const int16_t chosen_menu = int16_t(result >> 16);
     const int16_t chosen = int16_t(result & 0xFFFF);

@@ -490,6 +490,11 @@ TEST_F(Menus, APopUpAnswersItsItemAndRunsItsSubmenusAtOnce) {
     const gm_2d_point_type select_all = item_point(21, 1, sub_top_left);
     EXPECT_EQ(pop_up({over_two, {over_two.v, int16_t(sub_top_left.h + 3)}, select_all}), 1);
     EXPECT_EQ(runs()[kSelectAll], 1);
+    // Under a modal dialog the enabling turns every menu off as a whole; a control's menu
+    // popped up is still chosen from.
+    mn_item_enable_set(menu, 0, false);
+    EXPECT_EQ(pop_up({{int16_t(top + (three.top + three.bottom) / 2), 210}}), 3);
+    EXPECT_FALSE(mn_item_enable_get_f(menu, 0));
     hg_current_port_set(saved);
 }
 
