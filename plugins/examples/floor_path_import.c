@@ -57,7 +57,8 @@ static int32_t dance_read(const void* file, int32_t* document) {
         return ZV_ANSWER_FAILED;
     FILE* in = fopen(path, "r");
     char header[64] = "";
-    if (!in || !fgets(header, sizeof header, in) || strncmp(header, FLOOR_PATH_HEADER, strlen(FLOOR_PATH_HEADER)) != 0) {
+    if (!in || !fgets(header, sizeof header, in) ||
+        strncmp(header, FLOOR_PATH_HEADER, strlen(FLOOR_PATH_HEADER)) != 0) {
         if (in) fclose(in);
         ZV_CALLBACK(lookup, start, em_error_report_with_string)("%s is no floor path file.", path);
         return ZV_ANSWER_FAILED;

@@ -209,16 +209,18 @@ TEST(Program, PlugInsThatCrashOrHangAreCheckedApartAndTheProgramStartsAllTheSame
     } installed[] = {
         {"crashing_plugin", "Crashes When Greeted.so", " in its \u2018LIBS\u2019 call"},
         {"constructor_crash_plugin", "Crashes When Loaded.so", " while loading its library"},
-        {"hanging_plugin", "Never Answers.so", "did not answer for 5 seconds in its \u2018LIBS\u2019 call, and was stopped"},
+        {"hanging_plugin", "Never Answers.so",
+         "did not answer for 5 seconds in its \u2018LIBS\u2019 call, and was stopped"},
         {"logging_plugin", "Test Animation.so", nullptr},
     };
     for (const auto& p : installed)
         fs::copy_file(fs::path(ZV_TEST_PLUGIN_DIR) / (std::string(p.plugin) + ".so"), plug_ins / p.name);
     const fs::path plugin_log = state / "plug-ins ran";
     const std::vector<std::string> environment = {
-        "ZV_RESOURCES=" ZV_RESOURCE_DIR, "XDG_STATE_HOME=" + state.string(), "XDG_CONFIG_HOME=" + (state / "config").string(),
-        "XDG_DATA_HOME=" + (state / "data").string(), "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-        "ZV_HEADLESS=1", "ZV_TEST_PLUGIN_LOG=" + plugin_log.string(), "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
+        "ZV_RESOURCES=" ZV_RESOURCE_DIR, "XDG_STATE_HOME=" + state.string(),
+        "XDG_CONFIG_HOME=" + (state / "config").string(), "XDG_DATA_HOME=" + (state / "data").string(),
+        "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ZV_HEADLESS=1",
+        "ZV_TEST_PLUGIN_LOG=" + plugin_log.string(), "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
     const fs::path log_path = state / "zelvatrope" / "ZV log 2";
     size_t before = 0; // the log's lines before this run
     auto this_run = [&] {
@@ -241,7 +243,8 @@ TEST(Program, PlugInsThatCrashOrHangAreCheckedApartAndTheProgramStartsAllTheSame
         EXPECT_EQ(checked, run == 1 ? 4 : 0) << "run " << run << ": only new plug-ins are probed";
         for (const auto& p : installed) {
             const std::string failed = "Plug-in failed: " + (plug_ins / p.name).string() + ": ";
-            const auto line = std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(failed, 0) == 0; });
+            const auto line =
+                std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(failed, 0) == 0; });
             if (!p.reason) {
                 EXPECT_EQ(line, log.end()) << p.name;
                 continue;

@@ -94,7 +94,8 @@ std::map<verdict_key, kept_verdict> verdicts_read(const std::string& path) {
         try {
             const verdict_key key{std::stoull(fields[0]), std::stoull(fields[1]), std::stoll(fields[2]),
                                   std::stoll(fields[3]), fields[4] == "R"};
-            verdicts[key] = {fields[5] == "F" ? PCK_FAILED : PCK_PASSED, fields[5] == "C", hr_utf8_to_mac_roman(fields[6])};
+            verdicts[key] = {fields[5] == "F" ? PCK_FAILED : PCK_PASSED, fields[5] == "C",
+                             hr_utf8_to_mac_roman(fields[6])};
         } catch (const std::exception&) {
         }
     }
@@ -272,7 +273,8 @@ bool pck_plug_in_load_allowed_f(const char* code, std::string* reason) {
     HC_FILE_IDENTITY_TYPE now{};
     const bool exists = hc_file_identity_get_f(code, &now);
     for (const PCK_PLUG_IN_TYPE& p : plug_ins_checked()) {
-        const bool same_file = p.code == code || (exists && p.identity.device == now.device && p.identity.inode == now.inode);
+        const bool same_file =
+            p.code == code || (exists && p.identity.device == now.device && p.identity.inode == now.inode);
         if (!same_file) continue;
         if (p.verdict == PCK_PASSED && exists && p.identity == now) return true;
         if (reason) *reason = p.verdict == PCK_PASSED ? pck_text(PCK_STRING_CHANGED) : p.reason;
@@ -376,7 +378,8 @@ std::vector<PCK_ROW_TYPE> pck_plug_in_rows_get_f() {
         rows.push_back(row_of(p.item.name, p.path, state, detail));
     }
     for (const auto& [file, reason] : failures) {
-        const bool listed = std::any_of(plug_ins_checked().begin(), plug_ins_checked().end(), [&](const PCK_PLUG_IN_TYPE& p) {
+        const std::vector<PCK_PLUG_IN_TYPE>& plug_ins = plug_ins_checked();
+        const bool listed = std::any_of(plug_ins.begin(), plug_ins.end(), [&](const PCK_PLUG_IN_TYPE& p) {
             return fm_file_identifiers_equal(&p.item, &file);
         });
         if (listed) continue;

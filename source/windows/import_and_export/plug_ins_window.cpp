@@ -70,7 +70,8 @@ void piw_plug_in_list_view::cell_draw(int32_t column, int32_t row, const gm_2d_r
     const int16_t top = int16_t(rect->top + kRowPad);
     const int16_t left = int16_t(rect->left + kRowTextLeft);
     const int16_t status_left = int16_t(rect->right - kStatusWidth);
-    if (gm_icon_hndl icon = gm_icon_get_f(plug_in.state == PCK_ROW_LOADED ? FLT_ICON_EXTERNAL : FLT_ICON_FAILED_PLUG_IN)) {
+    const int16_t icon_id = plug_in.state == PCK_ROW_LOADED ? FLT_ICON_EXTERNAL : FLT_ICON_FAILED_PLUG_IN;
+    if (gm_icon_hndl icon = gm_icon_get_f(icon_id)) {
         const gm_2d_rect_type square{top, int16_t(rect->left + kRowPad), int16_t(top + kRowIconSize),
                                      int16_t(rect->left + kRowPad + kRowIconSize)};
         gm_icon_draw(icon, &square);
@@ -90,7 +91,8 @@ void piw_plug_in_list_view::cell_draw(int32_t column, int32_t row, const gm_2d_r
     // The whole reason, wrapped.
     constexpr int16_t path_line = PIW_ROW_LINES - 1;
     gm_color_rgb_foreground_set(&kRowTextColour);
-    const gm_2d_rect_type detail{int16_t(top + line), left, int16_t(top + path_line * line), int16_t(rect->right - kRowPad)};
+    const gm_2d_rect_type detail{int16_t(top + line), left, int16_t(top + path_line * line),
+                                 int16_t(rect->right - kRowPad)};
     te_text_box_draw(plug_in.detail.c_str(), int32_t(plug_in.detail.size()), &detail, 0);
     gm_color_rgb_foreground_set(&kQuietColour);
     gm_2d_move_to(left, int16_t(top + path_line * line + ascent));
@@ -142,7 +144,8 @@ bool piw_plug_ins_window_class::item_values_set_e() {
 }
 
 bool piw_plug_ins_window_class::key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) {
-    return dft_dialog_from_template_class::key(character == kEscapeCharacter ? kReturnCharacter : character, key_code, modifiers, time);
+    const int32_t closing = character == kEscapeCharacter ? kReturnCharacter : character;
+    return dft_dialog_from_template_class::key(closing, key_code, modifiers, time);
 }
 
 uint8_t piw_plug_ins_command_function(int16_t, intptr_t, int32_t, char phase) {
