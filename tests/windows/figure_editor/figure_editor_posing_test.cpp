@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 
 #include "edit_motion/edit_bracket.h"
 #include "figure_editor_fixture.h"
@@ -31,6 +32,51 @@ TEST_F(FigureEditorPosing, AJointDragIsOneUndoStepNamed75ThatRestoresThePose) {
     dn_dance_enter_body_current_frame_update(document_, editor_);
     EXPECT_TRUE(poses_equal(before, fev()->joints_values_get_f()));
     for (SJV_VALUES_HNDL v : {before, dragged, undone}) sjv_joints_values_dispose(v);
+}
+
+TEST_F(FigureEditorPosing, ALimbsEndFollowsThePointerWhereverItsChainReaches) {
+    // Two joints selected, the lower one taken by its end and carried in three mouse events to a
+    // point 0.8 of the limb's reach from its top joint at each angle (0: straight down, along
+    // the hanging limb); the end must be under the pointer when the mouse stops.
+    ASSERT_TRUE(enter(dancer_add()));
+    const struct {
+        const char *top, *lower;
+        bool limits;
+        std::initializer_list<int> angles;
+    } cases[] = {
+        {"Right Upper Arm", "Right Forearm", false, {-180, -150, -120, -90, -60, -30, 0, 30, 60, 90, 120, 150}},
+        {"Right Upper Arm", "Right Forearm", true, {-60, -30, 0, 30, 60, 90}},
+        {"Left Thigh", "Left Shin", false, {-60, -30, 0, 30, 60}},
+        {"Left Thigh", "Left Shin", true, {-30, 0}},
+    };
+    for (const auto& c : cases)
+        for (int angle : c.angles) {
+            SJV_VALUES_HNDL rest = sjv_joints_values_create_f(fev()->skeleton_get_f());
+            sjv_joints_values_default_set(rest, nullptr);
+            ASSERT_FALSE(fev()->joints_values_change_e(rest, nullptr));
+            sjv_joints_values_dispose(rest);
+            fev()->enable_joint_limits(c.limits);
+            select_joints({c.top, c.lower});
+            const int16_t lower = joint(c.lower);
+            gm_2d_point_type end{}, top{};
+            fev()->joint_extent_point_2d_get(lower, &end);
+            fev()->joint_pivot_point_2d_get(joint(c.top), &top);
+            fev()->drag_joint_set(lower);
+            ASSERT_TRUE(fev()->ik_chain_start_f(&end, lower));
+            const double reach = 0.8 * std::hypot(end.h - top.h, end.v - top.v), a = angle * std::numbers::pi / 180.0;
+            const gm_2d_point_type target{int16_t(top.v + std::lround(reach * std::cos(a))),
+                                          int16_t(top.h - std::lround(reach * std::sin(a)))};
+            for (int i = 1; i <= 3; ++i) {
+                const gm_2d_point_type at{int16_t(end.v + (target.v - end.v) * i / 3),
+                                          int16_t(end.h + (target.h - end.h) * i / 3)};
+                fev()->ik_chain_step(&at);
+            }
+            gm_2d_point_type now{};
+            fev()->joint_extent_point_2d_get(lower, &now);
+            EXPECT_LT(std::hypot(now.h - target.h, now.v - target.v), 5.0)
+                << c.lower << " at " << angle << " degrees, limits " << c.limits;
+            EXPECT_TRUE(fev()->ik_chain_end_f());
+        }
 }
 
 TEST_F(FigureEditorPosing, RangeEditWithAOneFrameTimelineSelectionKeysOneFrameAndAWiderOneEditsTheRange) {
