@@ -226,6 +226,49 @@ void skv_skeleton_view::size_to_fit() {
     zoom_to_fit_f(0);
 }
 
+void skv_skeleton_view::resize() {
+    // The bounds may hold their relative form here: the size laid out last is the one kept.
+    const int16_t width = laid_out_.h, height = laid_out_.v;
+    v3c_view_3d_class::resize();
+    const int16_t w = width_get_f(), h = height_get_f();
+    laid_out_ = {h, w};
+    if (width <= 0 || height <= 0 || w <= 0 || h <= 0 || (w == width && h == height)) return;
+    v3c_view_3d_class::origin_set(v3c_view_3d_class::origin_get_f(0) + (w - width) / 2, 0);
+    if (h != height) {
+        const double ratio = double(h) / height;
+        const int32_t across = scroll_value_get_f(VIC_AXIS_HORIZONTAL), down = scroll_value_get_f(VIC_AXIS_VERTICAL);
+        origin_set(int32_t(std::lround(v3c_view_3d_class::origin_get_f(2) * ratio)), 2);
+        origin_changed();
+        scroll_value_set_f(VIC_AXIS_HORIZONTAL, int32_t(std::lround(across * ratio)));
+        scroll_value_set_f(VIC_AXIS_VERTICAL, int32_t(std::lround(down * ratio)));
+        scroll();
+    }
+    figure_show();
+    touch(nullptr);
+}
+
+bool skv_skeleton_view::figure_shown_f() {
+    gm_2d_rect_type view{}, figure{};
+    bounds_get(&view);
+    if (!skeleton_get_f() || !contents_bounds_get_f(0, &figure)) return false;
+    const auto area = [](const gm_2d_rect_type& r) {
+        return std::max<int64_t>(r.right - r.left, 0) * std::max<int64_t>(r.bottom - r.top, 0);
+    };
+    const gm_2d_rect_type seen{std::max(view.top, figure.top), std::max(view.left, figure.left),
+                               std::min(view.bottom, figure.bottom), std::min(view.right, figure.right)};
+    return area(seen) > 0 && 4 * area(seen) >= std::min(area(figure), area(view));
+}
+
+void skv_skeleton_view::figure_show() {
+    if (!skeleton_get_f() || figure_shown_f()) return;
+    v3c_view_3d_class::origin_set(width_get_f() / 2, 0);
+    v3c_view_3d_class::origin_set(0, 1);
+    scroll_value_set_f(VIC_AXIS_HORIZONTAL, 0);
+    scroll_value_set_f(VIC_AXIS_VERTICAL, 0);
+    scroll();
+    size_to_fit();
+}
+
 int32_t skv_skeleton_view::origin_get_f(int16_t axis) {
     const int32_t origin = v3c_view_3d_class::origin_get_f(axis);
     if (axis != 1) return origin;

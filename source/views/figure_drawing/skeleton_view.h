@@ -89,6 +89,11 @@ public:
     void joints_selection_menu_id_set(int16_t menu) { menu_id_ = menu; }
     // Zooms to fit the whole figure, from origin z 9000 at least.
     void size_to_fit();
+    // Whether a quarter at least of the figure, or of the view when the figure covers more, lies
+    // in the view; false without a skeleton.
+    bool figure_shown_f();
+    // When the figure is not shown, the view is centred on it again and fitted to it.
+    void figure_show();
 
     // ---- selection ----
     JTS_SELECTION_HNDL joints_selection_get_f() const { return selection_; }
@@ -162,6 +167,10 @@ public:
     int32_t origin_get_f(int16_t axis) override;
     // The drawing's origin shift: that of origin_get_f.
     int32_t origin_offset_get_f(int16_t axis) override;
+    // The figure keeps its place and its share of the view through a change of size: the
+    // horizontal origin stays in the middle, the zoom and the scroll offsets scale with the
+    // height (as the vertical origin does); a figure still out of sight is shown again.
+    void resize() override;
 
     // ---- virtual operations added ----
     // Drags the joint under the pointer; the posing view's. False here.
@@ -190,6 +199,7 @@ private:
     int16_t menu_id_ = 10;
     coord3 origin_{};
     gm_2d_point_type click_point_{};
+    gm_2d_point_type laid_out_{}; // the size of the last layout: v height, h width
     struct frame {
         quaternion q{1.0f, {}}, inverse{1.0f, {}};
         void get(quaternion* out, quaternion* inverse_out) const;
