@@ -516,6 +516,21 @@ void skv_skeleton_view::figure_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HND
                       joint_color_table_get_f());
 }
 
+void skv_skeleton_view::selection_halo_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HNDL highlight,
+                                            skd_drawing_style_type style) {
+    if (!jts_joint_selected_any_get_f(highlight) || ((style & SKD_STYLE_HUMAN_BODY) && (style & SKD_STYLE_OUTLINE)))
+        return;
+    JTS_SELECTION_HNDL ringed = highlight;
+    if (joints && !(ringed = jts_joint_selection_duplicate_f(highlight))) return;
+    if (joints) jts_joints_selections_and(ringed, joints, ringed);
+    gm_color_type back{};
+    gm_color_rgb_background_get(&back);
+    const bool dark = back.red / 3 + back.green / 3 + back.blue / 3 <= SKV_HALO_DARK;
+    gm_color_rgb_foreground_set(dark ? &SKV_HALO_ON_DARK : &SKV_HALO_ON_LIGHT);
+    figure_draw(ringed, nullptr, style, nullptr, int16_t(line_width_get_f() + SKV_HALO_WIDTH), 0);
+    if (ringed != highlight) jts_joint_selection_dispose(ringed);
+}
+
 void skv_skeleton_view::partial_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HNDL highlight, gm_2d_rect_type* rect) {
     gm_color_type colour{};
     skeleton_color_get(&colour);
@@ -524,6 +539,8 @@ void skv_skeleton_view::partial_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HN
     if (!skeleton_get_f() || !values_) return;
     sjv_joints_values_lock(values_);
     current_view_push_set();
+    selection_halo_draw(joints, highlight, skd_drawing_style_type(style_ & ~SKD_STYLE_PIVOT_POINTS));
+    gm_color_rgb_foreground_set(&colour);
     figure_draw(joints, highlight, skd_drawing_style_type(style_ & ~SKD_STYLE_PIVOT_POINTS), rect, line_width_get_f(),
                 color_scheme_get_f());
     gm_color_foreground_set(1);

@@ -17,6 +17,13 @@
 
 constexpr float SKV_HEIGHT_DEFAULT = 8.0f;
 constexpr int16_t SKV_COLOR_SCHEME_DEFAULT = 2;
+// Selected joints are ringed by a pen this much wider than their own, in a colour against the
+// background: yellow when the background's brightness (each primary / 3, summed) is at most
+// SKV_HALO_DARK, black above it.
+constexpr int16_t SKV_HALO_WIDTH = 4;
+constexpr int32_t SKV_HALO_DARK = 32767;
+constexpr gm_color_type SKV_HALO_ON_DARK{65535, 56797, 0, 0};
+constexpr gm_color_type SKV_HALO_ON_LIGHT{0, 0, 0, 0};
 // A press on a joint held this long (ticks) keeps the selection for a drag; on empty space, this
 // long pops up the joint selection menu.
 constexpr int32_t SKV_HOLD_TICKS = 20;
@@ -219,6 +226,10 @@ private:
     // How far the posed figure reaches below its root, in metres at the view's height (the
     // origin's y that stands it on the floor); errors of the measure dropped.
     float floor_height_f();
+    // Rings the highlighted joints among `joints` (null: all) so they stand out on any
+    // background: each drawn first in a pen SKV_HALO_WIDTH wider, yellow on a dark background and
+    // black on a light one (the human body outline, one shape, gets none). The pen is left so.
+    void selection_halo_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HNDL highlight, skd_drawing_style_type style);
     void figure_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HNDL highlight, skd_drawing_style_type style,
                      gm_2d_rect_type* rect, int16_t line_width, int16_t color_scheme);
 };
