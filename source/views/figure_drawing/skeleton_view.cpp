@@ -675,9 +675,12 @@ void skv_skeleton_view::handle_mouse_still_down(int32_t modifiers) {
     const bool moved = travel(at, click_point_) > SKV_CLICK_SLOP;
     SK_SKELETON_HNDL skeleton = skeleton_get_f();
     if (candidate_count_ == 1) {
+        // The joint taken is dragged, not the first of the larger selection it joins (this runs
+        // again while the button is held): with the upper arm selected too, the elbow followed the
+        // pointer and the hand hung a forearm away.
+        if (drag_joint_ < 0) drag_joint_ = sjr_joint_selected_get_f(skeleton, pending_);
         if (selection_ && jts_joint_selection_get_f(selection_, jts_joint_selected_get_f(pending_)))
             jts_joints_selections_or(selection_, pending_, pending_);
-        drag_joint_ = sjr_joint_selected_get_f(skeleton, pending_);
         joints_selection_change_e(pending_);
         if (moved) drag_f(&at, modifiers, ut_ticks_get_f());
         return;
