@@ -682,7 +682,9 @@ void skv_skeleton_view::handle_mouse_still_down(int32_t modifiers) {
         if (selection_ && jts_joint_selection_get_f(selection_, jts_joint_selected_get_f(pending_)))
             jts_joints_selections_or(selection_, pending_, pending_);
         joints_selection_change_e(pending_);
-        if (moved) drag_f(&at, modifiers, ut_ticks_get_f());
+        // The drag starts where the limb was taken, not where the mouse had got to by then: the
+        // point taken is the one that follows the pointer.
+        if (moved) drag_f(&click_point_, modifiers, ut_ticks_get_f());
         return;
     }
     int16_t selected_candidate = -1;
@@ -703,7 +705,7 @@ void skv_skeleton_view::handle_mouse_still_down(int32_t modifiers) {
     jts_joints_selections_or(selection_, pending_, pending_);
     jts_joint_selection_set(pending_, selected_candidate, true);
     joints_selection_change_e(pending_);
-    drag_f(&at, modifiers, ut_ticks_get_f());
+    drag_f(&click_point_, modifiers, ut_ticks_get_f());
 }
 
 void skv_skeleton_view::handle_mouse_up(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
