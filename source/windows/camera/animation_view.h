@@ -153,6 +153,10 @@ public:
     // Fits the box: rotations 0, the distance and the pan so the box fills the field of view
     // (a box taller than 1.5 times its width fitted at 1.3 times its height).
     void zoom_to_box(const coord3& min, const coord3& max);
+    // The same fit seen turned by `turn` degrees about the vertical and tilted by `tilt` about
+    // the view's horizontal (rotations y and x), the box's width and height on the screen taken
+    // `margin` times.
+    void zoom_to_box_seen_from(const coord3& min, const coord3& max, float turn, float tilt, float margin);
     // The whole dance frame through an animation submitter; false without a renderer.
     bool submit_f() override;
 
