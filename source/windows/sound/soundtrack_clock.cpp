@@ -33,7 +33,6 @@ struct snd_soundtrack {
     bool damage_told = false;
 };
 
-
 snd_soundtrack* snd_track(void* movie) { return static_cast<snd_soundtrack*>(movie); }
 MovieType* snd_player(const snd_soundtrack* t) { return t->movie->movie_get_f(); }
 
