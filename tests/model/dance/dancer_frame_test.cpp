@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "dance/channels.h"
 #include "dance/key_frame_data.h"
 #include "dance_fixture.h"
-#include "dt_data/dt_data_file.h"
+#include "dt_data/ordered_fixture.h"
 #include "skeleton/joint_values.h"
 #include "snap/snap_records.h"
 
@@ -170,13 +169,7 @@ TEST_F(DancerFrames, PositionsFollowThePlaceAndTheFacing) {
 // at random, leave every key record the same, byte for byte as a file holds it.
 TEST_F(DancerFrames, KeysOfEveryKindMadeInAnyOrderAreTheSame) {
     constexpr int32_t kFrames = 400; // enough keys of every kind for room to be made between them
-    std::vector<int32_t> frames[3];
-    for (int32_t f = 0; f < kFrames; ++f) {
-        frames[0].push_back(f);
-        frames[1].push_back(kFrames - 1 - f);
-    }
-    frames[2] = frames[0];
-    std::shuffle(frames[2].begin(), frames[2].end(), std::mt19937(3));
+    const auto frames = ordered_fixture::three_orders(kFrames, 3);
     std::vector<std::vector<std::vector<char>>> streams(3);
     for (int order = 0; order < 3; ++order) {
         DT_DATA_HNDL dancer = add_dancer();
@@ -205,10 +198,7 @@ TEST_F(DancerFrames, KeysOfEveryKindMadeInAnyOrderAreTheSame) {
         for (int32_t i = 0; i < dt_data_element_count_get_f(dancer); ++i) {
             DT_DATA_HNDL record = dt_data_element_hndl_get_f(dancer, i);
             if (!ky_key_frame_record_check_f(record)) continue;
-            Handle h = mm_handle_create_f(0);
-            EXPECT_FALSE(dt_data_handle_write_e(record, h));
-            std::vector<char> stream(*h, *h + mm_handle_size_get_f(h));
-            mm_handle_dispose(h);
+            std::vector<char> stream = ordered_fixture::file_stream(record);
             std::fill(stream.begin() + 16, stream.begin() + 20, 0); // the record's id: the dancer's
             streams[order].push_back(stream);
         }

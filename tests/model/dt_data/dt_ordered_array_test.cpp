@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "dt_data/dt_data_file.h"
 #include "dt_data/dt_ordered_array_internal.h"
 #include "dt_data/dt_sparse_array.h"
 #include "dt_data/ordered_fixture.h"
@@ -474,15 +472,6 @@ TEST_F(OrderedArray, ShortCutsInOrderedRecordsChangeNothing) {
 
 namespace {
 
-// The stream of a record as a file holds it.
-std::vector<char> stream_of(DT_DATA_HNDL record) {
-    Handle h = mm_handle_create_f(0);
-    EXPECT_FALSE(dt_data_handle_write_e(record, h));
-    std::vector<char> out(*h, *h + mm_handle_size_get_f(h));
-    mm_handle_dispose(h);
-    return out;
-}
-
 // The elements but the room kept between them (empty slots whose deleted_stamp is not 0).
 std::vector<El> kept_elements(DT_DATA_HNDL record) {
     std::vector<El> out;
@@ -496,13 +485,7 @@ std::vector<El> kept_elements(DT_DATA_HNDL record) {
 // backwards or at random they are given room between them, which goes at the next commit.
 TEST_F(OrderedArray, KeysPutInAnyOrderGiveTheSameRecord) {
     constexpr int32_t kKeys = 3000;
-    std::vector<int32_t> order[3];
-    for (int32_t k = 0; k < kKeys; ++k) {
-        order[0].push_back(k);
-        order[1].push_back(kKeys - 1 - k);
-    }
-    order[2] = order[0];
-    std::shuffle(order[2].begin(), order[2].end(), std::mt19937(9));
+    const auto order = ordered_fixture::three_orders(kKeys, 9);
     for (bool undoable : {true, false}) {
         SCOPED_TRACE(undoable ? "undoable" : "without undo");
         std::vector<std::vector<char>> streams;
@@ -527,7 +510,7 @@ TEST_F(OrderedArray, KeysPutInAnyOrderGiveTheSameRecord) {
                 EXPECT_EQ(element_at(r, at).value, 7 * k + 1);
                 EXPECT_EQ(dt_data_element_index_equal_get_f(r, 3 * k + 1), -1);
             }
-            streams.push_back(stream_of(r));
+            streams.push_back(ordered_fixture::file_stream(r));
             if (!undoable) continue;
             const std::vector<El> made = kept_elements(r);
             dt_data_undo(r, 2);
