@@ -336,11 +336,11 @@ int32_t single_insert(DT_DATA_HNDL record, dt_stamp_type stamp, const void* elem
 
 // Room kept in a record (a packed memory array): an empty slot near where a new element goes is
 // taken, the elements between moving over by one; when there is none, the narrowest aligned
-// stretch around the place that is not too full is spread evenly over itself, a stretch of
-// 64 slots allowed to be full, the whole record no more than half full, those between in
+// stretch around the place that is not too full is spread over itself, a stretch of 64 slots
+// allowed to be full, the whole record no more than three quarters full, those between in
 // proportion (so wide stretches, costly to spread, are spread seldom); when even the whole
-// record is too full it grows. A key put in among many then moves a few elements on average,
-// whatever the order keys come in.
+// record is too full it grows to hold its elements at three fifths. A key put in among many then
+// moves a few elements on average, whatever the order keys come in.
 constexpr int32_t ROOM_STRETCH = 64;       // the narrowest stretch; also how far an empty slot is looked for
 constexpr int32_t ROOM_MOVE_BYTES = 4096;  // a tail this short is moved rather than room made
 constexpr int32_t ROOM_RUN = 256;          // the longest run of empty slots a spread leaves (lookups step over runs)
@@ -383,8 +383,8 @@ bool stretch_spread(DT_DATA_HNDL record, int32_t first, int32_t last, int32_t at
 }
 
 // Makes room around slot `at`: the narrowest aligned stretch holding it that one more element
-// leaves within its limit is spread; when even the whole record is too full it first grows to
-// twice its elements. False when memory runs out.
+// leaves within its limit is spread; when even the whole record is too full it first grows.
+// False when memory runs out.
 bool room_make(DT_DATA_HNDL record, int32_t at) {
     const int32_t count = hdr(record).element_count;
     int32_t levels = 1;
@@ -394,10 +394,10 @@ bool room_make(DT_DATA_HNDL record, int32_t at) {
         const auto last = static_cast<int32_t>(std::min<int64_t>(first + width, count));
         const bool whole = first == 0 && last == count;
         const int32_t n = elements_within(Slots(record), first, last);
-        const double limit = whole ? 0.5 : 1.0 - 0.5 * static_cast<double>(level) / levels;
+        const double limit = whole ? 0.75 : 1.0 - 0.25 * static_cast<double>(level) / levels;
         if (n + 1 <= limit * (last - first)) return stretch_spread(record, first, last, at);
         if (!whole) continue;
-        const int32_t grown = std::max(count + ROOM_STRETCH, 2 * (n + 1));
+        const int32_t grown = std::max(count + ROOM_STRETCH, (n + 1) * 5 / 3);
         if (dt_data_element_allocate_e(record, count, grown - count)) return false;
         const Slots slots(record);
         for (int32_t i = count; i < grown; ++i) empty_put(slots, i);
