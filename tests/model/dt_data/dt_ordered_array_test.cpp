@@ -504,6 +504,7 @@ TEST_F(OrderedArray, KeysPutInAnyOrderGiveTheSameRecord) {
             if (o > 0) {
                 EXPECT_GT(dt_data_element_count_get_f(r), dt_data_element_count_real_get_f(r)) << "no room made";
             }
+            EXPECT_TRUE(dt_data_validate(r, nullptr));
             for (int32_t k = 0; k <= kKeys; ++k) {
                 const int32_t at = dt_data_element_index_equal_get_f(r, 3 * k);
                 ASSERT_GE(at, 0) << k;
