@@ -170,8 +170,9 @@ TEST_F(CameraDrags, RightAndMiddleDragsOnAFigureRaiseAndTurnItAndLeaveTheCamera)
     DT_DATA_HNDL dancer = dancer_add();
     const int32_t pick = sksb_skeleton_submit_class::figure_selection_encode(dr_dancer_id_get_f(dancer), 0);
     const auto rotations = turned();
-    // Raised 0.5 f^3 a pixel up, f the share of the zoom range between the distance and its far end.
-    const double f = double(ACW_ZOOM_MAX - AMV_DISTANCE) / (ACW_ZOOM_MAX - ACW_ZOOM_MIN);
+    // Raised 0.5 f^3 a pixel up, f the share of the zoom range between its top and the distance:
+    // (50000 - 5000) / (50000 + 200000) in a new window, about 3 mm a pixel.
+    const double f = 0.18;
     renderer_.picks.push_back(pick);
     ASSERT_EQ(kRightDrag.run(view(), middle_, 0, -40, 1000), VE_MOUSE_CAPTURED);
     EXPECT_NEAR(drf_dancer_frame_value_get_f(dancer, 0, DRF_VALUE_ALTITUDE), 40 * 0.5 * f * f * f, 1e-4);
