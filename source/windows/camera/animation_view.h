@@ -4,7 +4,8 @@
 // background, every displayed dancer and the stage. A click picks the dancer and joint under
 // the mouse; a drag moves (left), raises (right) or turns (middle) the picked dancer as one
 // undoable edit, and a drag over empty space pans, zooms or turns the view as every 3D view does.
-// It plays the dance frame by frame from idle time and can hand each frame to a recorder. It is the main child of the camera window and is placed by previews and dialogs.
+// It plays the dance frame by frame from idle time and can hand each frame to a recorder. It is
+// the main child of the camera window and is placed by previews and dialogs.
 #pragma once
 
 #include <cstdint>
