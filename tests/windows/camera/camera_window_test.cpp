@@ -117,7 +117,7 @@ TEST_F(CameraDrags, ARightDragOrTheWheelOverEmptySpaceZoomsByOneRatioWhereverItS
         ASSERT_EQ(kRightDrag.run(view(), middle_, 3, -40, 100), VE_MOUSE_CAPTURED);
         const int32_t nearer = view()->origin_get_f(2);
         EXPECT_NEAR(centre_distance(start) / centre_distance(nearer), std::pow(per_pixel, 40), 0.01) << start << " up";
-        EXPECT_EQ(bar_->even_place_get_f((*bar_->record_get_f())->value), bar_->even_place_get_f(nearer)) << "the bar follows";
+        EXPECT_EQ((*bar_->record_get_f())->value, nearer) << "the bar follows";
         kRightDrag.run(view(), middle_, 0, 40, 200);
         EXPECT_NEAR(view()->origin_get_f(2), start, 2) << start << ": down by as much comes back";
         // A wheel turn of 40 lines toward the user zooms out as a drag of 40 pixels down.
