@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 
-#include "app/file_command_hooks.h"
 #include "app/file_commands.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
