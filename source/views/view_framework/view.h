@@ -119,6 +119,9 @@ public:
     virtual void hide();
     virtual void show();
     virtual void idle();
+    // A change came in a watched folder or of the mounted volumes (host/files/folder_watch.h);
+    // nothing here.
+    virtual void file_system_changed();
     // Key: character, key code, modifiers, ticks; true when handled (never here).
     virtual bool key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time);
     // The parent's colours; a root: foreground colour 1 on window background 5.

@@ -120,6 +120,11 @@ void ven_view_enclosure_class::idle() {
         if (ve_view_class* child = child_get_f(i)) child->idle();
 }
 
+void ven_view_enclosure_class::file_system_changed() {
+    for (int32_t i = 0; i < child_count_get_f(); ++i)
+        if (ve_view_class* child = child_get_f(i)) child->file_system_changed();
+}
+
 bool ven_view_enclosure_class::children_idle_get_f() {
     for (int32_t i = 0; i < child_count_get_f(); ++i)
         if (ve_view_class* child = child_get_f(i); child && child->idle_flag_get_f()) return true;

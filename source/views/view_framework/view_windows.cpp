@@ -12,6 +12,7 @@
 #include "core/environment_state.h"
 #include "core/utilities.h"
 #include "dance/dance_document.h"
+#include "host/files/folder_watch.h"
 #include "platform/event_loop.h"
 #include "platform/graphics_manager.h"
 #include "platform/menu.h"
@@ -70,6 +71,7 @@ vwc_view_window_class* window_slots[VW_WINDOW_SLOT_COUNT] = {};
 factory_row window_factories[kFactoryRows + 1] = {{-1, nullptr}};
 int32_t idle_pause_count = 0;
 bool layer_upkeep_flag = false;
+uint32_t file_system_changes_seen = 0; // the changes on disk the windows have heard of
 
 // The interruptible redraw.
 vw_interrupt_test_function interrupt_test = nullptr;
@@ -140,6 +142,7 @@ void vw_initialize() {
     vwt_view_window_template_array = templates_make();
     idle_pause_count = 0;
     layer_upkeep_flag = false;
+    file_system_changes_seen = hf_changes_count_f();
     vw_view_window_interupt_redraw_clear();
     user_interrupt = 0;
 }
@@ -681,6 +684,12 @@ void vw_view_window_idle() {
             vw_view_window_invalid_items_touch(id);
         }
         return;
+    }
+    // What changed on disk reaches the views that follow folders or volumes, in every window.
+    if (const uint32_t changes = hf_changes_count_f(); changes != file_system_changes_seen) {
+        file_system_changes_seen = changes;
+        for (vwc_view_window_class* w : window_slots)
+            if (w) w->file_system_changed();
     }
     int32_t chosen = -1;
     for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT; ++id) {

@@ -206,8 +206,10 @@ void vw_view_window_layer_maintain_do();
 // ---- idle ----
 void vw_view_window_idle_pause();
 void vw_view_window_idle_resume(); // never below 0
-// Idle time: the window whose idle wish is most recent first, then every window front to back.
-// While paused, only windows whose playback is recording (an export) have idle time.
+// Idle time: the window whose idle wish is most recent first, then every window front to back;
+// before them, when a watched folder or the mounted volumes changed since the last time, every
+// window's file_system_changed. While paused, only windows whose playback is recording (an
+// export) have idle time.
 void vw_view_window_idle();
 
 // ---- interruptible redraw ----

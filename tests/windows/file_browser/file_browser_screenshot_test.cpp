@@ -118,6 +118,34 @@ TEST_F(BrowserScreenshot, AOneFrameDancePreviewsOnItsStageColour) {
     EXPECT_NEAR(int(corner & 0xFF), back.blue >> 8, 8);
 }
 
+// A file saved into the empty folder shown takes its row, and the note the empty list drew
+// goes: the list as updated is the list as drawn whole.
+TEST_F(BrowserScreenshot, AFileSavedIntoAnEmptyFolderReplacesTheEmptyListsNote) {
+    vw_view_window_dispose(window_);
+    window_ = -1;
+    const FM_FILE_IDENTIFIER_TYPE files = file("");
+    fbw_file_browser_window_class* w = browser({40, 20, 600, 420});
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->open_f(&files));
+    shot("file_browser_empty_folder.png");
+    written("Saved.zva", "x");
+    flv_file_list_view_class* list = w->browser_panel_get_f()->file_list_get_f();
+    for (int i = 0; i < 20 && list->row_count_get_f() == 0; ++i) ev_event_handle_e(0);
+    ASSERT_EQ(list->row_count_get_f(), 1);
+    const std::vector<uint32_t> updated = shot("file_browser_file_saved.png");
+    vw_view_window_clear(w->id_get_f(), nullptr);
+    vw_view_window_draw(w->id_get_f(), true);
+    const std::vector<uint32_t> whole = shot("file_browser_file_saved_whole.png");
+    gm_2d_rect_type view{}, content{};
+    list->bounds_get(&view);
+    vw_view_window_screen_rect_get(w->id_get_f(), &content);
+    int differing = 0;
+    for (int v = content.top + view.top; v < content.top + view.bottom && v < kHeight; ++v)
+        for (int h = content.left + view.left; h < content.left + view.right && h < kWidth; ++h)
+            differing += updated[size_t(v) * kWidth + size_t(h)] != whole[size_t(v) * kWidth + size_t(h)];
+    EXPECT_LT(differing, 20);
+}
+
 TEST_F(BrowserScreenshot, AJointMapPreviewListsItsMapsAndTheFirstMapsEntries) {
     const FM_FILE_IDENTIFIER_TYPE info = joint_map_file("Figure Maps.zvi", true);
     vw_view_window_dispose(window_);
