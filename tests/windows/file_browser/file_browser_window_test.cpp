@@ -112,6 +112,7 @@ TEST_F(BrowserWindow, ADanceSavedIntoTheShownFolderIsListedWithinASecondWithoutI
 }
 
 TEST_F(BrowserWindow, ClicksGoBackSearchAndOpenThePreviewedDanceAsAUsersDo) {
+    files_volume_make();
     const FM_FILE_IDENTIFIER_TYPE files = file(""), inner = folder_item("inner");
     dance_saved("front.zva");
     std::filesystem::copy_file(path("front.zva"), path("inner/Long Legs.zva"));
@@ -126,10 +127,13 @@ TEST_F(BrowserWindow, ClicksGoBackSearchAndOpenThePreviewedDanceAsAUsersDo) {
     EXPECT_TRUE(shows(w, inner)) << "Forward";
     click(w, panel_item(w, FBP_ITEM_BACK));
 
+    // Return in the search field searches, as its button does; it opens nothing.
     click(w, panel_item(w, FBP_ITEM_SEARCH_TEXT));
     text_type("Legs");
     turns();
-    click(w, panel_item(w, FBP_ITEM_SEARCH));
+    return_key();
+    turns();
+    EXPECT_EQ(g_opened.name[0], 0) << g_opened.name;
     EXPECT_TRUE(shows(w, inner)) << "the hits are listed, the path the selected hit's folder";
     FM_FILE_IDENTIFIER_TYPE hit{};
     ASSERT_TRUE(w->browser_panel_get_f()->file_list_get_f()->file_get_f(&hit, 0));
