@@ -62,6 +62,7 @@ flv_file_list_view_class* flv_file_list_view_class::file_list_view_create_from_t
 bool flv_file_list_view_class::file_list_view_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left,
                                                      int16_t bottom, int16_t right) {
     fmi_file_identifier_null_set(&folder_item_);
+    idle_interval_set(FLV_IDLE_TICKS);
     if (custom_list_view_init_e(parent, id, top, left, bottom, right, 0, 1, false, true)) return true;
     if (!file_list_data_get_f()) return true;
     cell_height_change(FLV_CELL_HEIGHT);

@@ -64,6 +64,10 @@ public:
     void idle_flag_set(bool flag);
     int32_t idle_time_get_f() const { return idle_time_; }
     void idle_time_set(int32_t ticks) { idle_time_ = ticks; }
+    // The longest the view's idle work may wait, in ticks (0: every turn of the event loop, as
+    // playback needs); an enclosure's is the shortest of its children that want idle time.
+    int32_t idle_interval_get_f() const { return idle_interval_; }
+    void idle_interval_set(int32_t ticks) { idle_interval_ = ticks; }
     bool draw_flag_get_f() const { return draw_flag_; }
     // Sets the draw flag; answers the previous one.
     bool draw_flag_set_f(bool flag);
@@ -270,6 +274,7 @@ private:
     gm_2d_rect_type bounds_{};
     bool idle_flag_{};
     int32_t idle_time_{};
+    int32_t idle_interval_{};
     bool draw_flag_{};
     gm_color_type fore_colour_{};
     gm_color_type back_colour_{};

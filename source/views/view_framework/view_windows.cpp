@@ -1,5 +1,6 @@
 #include "view_framework/view_windows.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -281,6 +282,14 @@ int32_t vw_view_windows_idle_count_f() {
     for (int32_t i = 0; i < n; ++i)
         if (window_slots[ids[i]]->idle_flag_get_f() && window_slots[ids[i]]->visable_f()) ++count;
     return count;
+}
+
+int32_t vw_view_windows_idle_interval_f() {
+    int32_t interval = -1;
+    for (vwc_view_window_class* w : window_slots)
+        if (w && w->idle_flag_get_f() && w->visable_f())
+            interval = interval < 0 ? w->idle_interval_get_f() : std::min(interval, w->idle_interval_get_f());
+    return std::max(interval, 0);
 }
 
 // ---- per-window operations ----
