@@ -425,6 +425,15 @@ uint8_t ef_convert_directory_files_f(const FM_FILE_IDENTIFIER_TYPE* source, int3
         em_error_count_set(errors);
     }
     written_destinations().clear();
+    {
+        const int16_t errors = em_error_count_get_f();
+        char from[1024] = "", to[1024] = "";
+        if (!fm_file_identifier_path_text_get_f(source, from, sizeof from)) st_str_copy_f(from, source->name, sizeof from);
+        if (!fm_file_identifier_path_text_get_f(destination, to, sizeof to)) st_str_copy_f(to, destination->name, sizeof to);
+        em_log_printf(cancelled ? "Conversion of %s into %s cancelled: %ld %s" : "Converted %s into %s: %ld %s", from, to,
+                      static_cast<int32_t>(ef_error_count), one ? "error" : "errors");
+        em_error_count_set(errors);
+    }
     if (ef_error_count != 0 && !em_error_occurred_f()) {
         const char* errors = one ? "error" : "errors";
         if (log_file)

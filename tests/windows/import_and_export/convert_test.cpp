@@ -34,6 +34,7 @@
 #include "platform/dialog_script.h"
 #include "host/gfx2d/gfx2d.h"
 #include "stage/stage_fixture.h"
+#include "support/log_lines.h"
 #include "support/screenshot_path.h"
 
 namespace fs = std::filesystem;
@@ -141,7 +142,12 @@ TEST_F(Convert, ErrorsAreLoggedCountedAndSummedUpNamingTheLog) {
     for (const auto& c : cases) {
         std::ofstream(root_ / "in" / c.bad) << "not a dance";
         for (int pass = 0; pass < 2; ++pass) {
+            const log_lines program_log;
             EXPECT_EQ(run(&log), 1);
+            EXPECT_EQ(program_log.added(), std::vector<std::string>{"Converted " + (root_ / "in").string() + " into " +
+                                                                    (root_ / "out").string() + ": " +
+                                                                    std::to_string(c.count) +
+                                                                    (c.count == 1 ? " error" : " errors")});
             EXPECT_EQ(ef_error_count, c.count);
             const std::string written_log = text(root_ / "run.log");
             const std::string end = c.log_end;
