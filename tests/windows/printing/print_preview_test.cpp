@@ -74,20 +74,14 @@ TEST_F(PrintPreview, ItOpensBesideTheFloatingBrowserAndEscapeClosesIt) {
     EXPECT_GE(r.left, browser.right) << "clear of the browser";
     EXPECT_EQ(r.right - r.left, 420) << "at the preview's own size";
 
-    const auto key_press = [](SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod) {
-        for (uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.keysym.scancode = scancode;
-            e.key.keysym.sym = sym;
-            e.key.keysym.mod = mod;
-            hs_headless_event_push(e, hs_ticks_f());
-        }
+    const auto turns = [] {
         for (int i = 0; i < 4; ++i) ev_event_handle_e(0);
     };
-    key_press(SDLK_a, SDL_SCANCODE_A, KMOD_NONE);
+    key(SDL_SCANCODE_A, SDLK_a);
+    turns();
     EXPECT_EQ(preview_count(dance), 1) << "a letter leaves it";
-    key_press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+    escape_key();
+    turns();
     EXPECT_EQ(preview_count(dance), 0) << "Escape closes it";
     EXPECT_NE(vw_view_window_find_f(dance, VW_WINDOW_KIND_TIMELINE, -2, 1), -1) << "the dance's other windows stay";
     floating->dispose();

@@ -25,6 +25,21 @@ protected:
     }
     hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
 
+    // The window drawn by the update events the event loop takes, saved as `name`; its pixels
+    // (empty when they cannot be read back).
+    std::vector<uint32_t> updated_shot(const char* name) {
+        vw_view_window_touch(window_, nullptr);
+        EventRecord event{};
+        for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i)
+            ev_event_dispatch_f(&event, 0);
+        hs_screen_present();
+        std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
+        if (hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4)) return {};
+        const std::string path = zv_screenshot_path(name);
+        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
+        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        return shot;
+    }
     // Keys in every channel at the frames of the dancer (row).
     void keys_at(int32_t row, std::initializer_list<int32_t> frames) {
         for (int32_t frame : frames) {
@@ -53,17 +68,8 @@ TEST_F(TimelineScreenshot, AThreeDancerDanceWithKeysNotesAndASelection) {
     view_->cell_width_update(44);
     ASSERT_FALSE(em_error_occurred_f());
 
-    // Drawn by the update events the event loop takes.
-    vw_view_window_touch(window_, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-    hs_screen_present();
-
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("timeline_three_dancers.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    const std::vector<uint32_t> shot = updated_shot("timeline_three_dancers.png");
+    ASSERT_FALSE(shot.empty());
 
     gm_2d_rect_type content{}, b{};
     vw_view_window_screen_rect_get(window_, &content);
@@ -150,15 +156,7 @@ TEST_F(TimelineScreenshot, ALongNoteKeepsItsCaretAndLastWordsInItsBox) {
     EXPECT_GT(caret_bottom - r.line_height, r.view_rect.top - 1);
     EXPECT_LT(r.dest_rect.top, r.view_rect.top) << "the first lines moved up out of the box";
 
-    vw_view_window_touch(window_, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-    hs_screen_present();
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("timeline_long_note.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    EXPECT_FALSE(updated_shot("timeline_long_note.png").empty());
     dw_dance_window_text_edit_off(window_); // the note stored, as a press elsewhere ends it
 }
 
