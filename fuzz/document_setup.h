@@ -43,7 +43,6 @@ inline std::string fuzz_documents_start() {
     dc_initialize();
     dnd_dance_document_initialize();
     sdc_skeleton_document_initialize();
-    sjm_skeleton_services_install();
     // The filters the model brings, registered as start-up does: the animation file reader asks
     // the registry for its import filters.
     skf_skeleton_file_filters_register();

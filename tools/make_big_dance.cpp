@@ -49,7 +49,6 @@ int main(int argc, char** argv) {
     fm_file_kind_formats_register();
     dnd_dance_document_initialize();
     sdc_skeleton_document_initialize();
-    sjm_skeleton_services_install();
     // The floor takes its colours from the program's colour map, as a new dance's does.
     hr_resources_load(argv[1]);
     gm_skeleton_services_install();

@@ -172,7 +172,6 @@ void aps_platform_start(const std::vector<std::string>& files) {
     sdc_skeleton_document_initialize();
     dnd_dance_document_initialize();
     job_document_initialize();
-    sjm_skeleton_services_install();
     gm_skeleton_services_install();
     vw_view_framework_install();
     stw_status_window_install();

@@ -38,7 +38,6 @@ protected:
         um_initialize();
         fr_fraction_math_init_e();
         sdc_skeleton_document_initialize();
-        sjm_skeleton_services_install();
         ASSERT_FALSE(bd_body_initialize()); // the outline the score's bodies are drawn in
         application_ = en_application_file_identifier;
         int16_t volume = 0;

@@ -65,7 +65,6 @@ protected:
         fm_file_kind_formats_register();
         dnd_dance_document_initialize();
         sdc_skeleton_document_initialize();
-        sjm_skeleton_services_install();
         gm_skeleton_services_install();
         clock_install(false);
         application_ = en_application_file_identifier;

@@ -59,7 +59,6 @@ protected:
         fm_file_kind_formats_register();
         dnd_dance_document_initialize();
         sdc_skeleton_document_initialize();
-        sjm_skeleton_services_install();
         // The built-in figures stand beside the program, in the resources folder.
         application_ = en_application_file_identifier;
         int16_t volume = 0;
