@@ -450,6 +450,8 @@ void vw_window_color_title_bar_set(int32_t id, const gm_color_type* colour) {
     if (auto* w = vw_view_window_obj_get_f(id)) w->color_title_bar_set(colour);
 }
 
+uint8_t vw_view_window_top_check_f(int32_t) { return 0; }
+
 void vw_view_window_invalid_items_touch(int32_t id) {
     if (auto* w = vw_view_window_obj_get_f(id)) w->invalid_children_touch();
 }

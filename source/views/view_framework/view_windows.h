@@ -155,6 +155,8 @@ void vw_view_window_user_data_set(int32_t id, int32_t value);
 int32_t vw_view_window_user_data_get_f(int32_t id);
 void vw_window_color_background_set(int32_t id, const gm_color_type* colour);
 void vw_window_color_title_bar_set(int32_t id, const gm_color_type* colour);
+// Offered to plug-ins for the window-on-top test of old; always 0 (no window is reported on top).
+uint8_t vw_view_window_top_check_f(int32_t id);
 void vw_view_window_invalid_items_touch(int32_t id);
 void vw_view_window_moved(int32_t id);
 // Saved state; both return the error state (false without a window).
