@@ -55,6 +55,10 @@ public:
     static fpp_file_preview_panel_class* file_preview_panel_create_f(ve_view_class* parent, int16_t id, int16_t kind,
                                                                      int16_t top, int16_t left, int16_t bottom,
                                                                      int16_t right);
+    // Forgets the current and text panels and initialises the chooser as a file panel of view
+    // kind 12. The error state.
+    bool file_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,
+                                   int16_t right);
     // Shows the file when the selection rests: false at once (nothing changed) while a click or
     // key waits; otherwise offers it with waiting events cancelling, the chooser shown when
     // taken. Answers open_f's answer.

@@ -9,23 +9,12 @@
 #include "movies/movie_view.h"
 #include "view_framework/html_view.h"
 #include "view_framework/text_view.h"
+#include "view_framework/control_view.h"
 
 namespace {
 
 constexpr int32_t kTextFormatsRefused[] = {fourcc("APPL"), fourcc("STMN"), fourcc("ZVHS"), fourcc("ZVI "),
                                            fourcc("shlb")};
-
-// Creates and initialises a panel of class P; null (disposed) after an error.
-template <class P>
-P* panel_create_f(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom,
-                  int16_t right) {
-    auto* panel = new P;
-    if (panel->file_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f()) {
-        panel->dispose();
-        return nullptr;
-    }
-    return panel;
-}
 
 // The length of the UTF-8 sequence a lead byte starts; 0 for a byte no sequence starts with.
 int32_t utf8_sequence_length(unsigned char lead) {
@@ -64,7 +53,15 @@ int32_t tpp_utf8_prefix_length_f(const char* text, int32_t length) {
 qtp_quicktime_preview_panel_class* qtp_quicktime_preview_panel_class::quicktime_preview_panel_create_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
     if (en_quick_time_version == 0) return nullptr;
-    return panel_create_f<qtp_quicktime_preview_panel_class>(parent, id, kind, top, left, bottom, right);
+    return ctv_create_f<qtp_quicktime_preview_panel_class>([&](qtp_quicktime_preview_panel_class* panel) {
+        return panel->quicktime_preview_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f();
+    });
+}
+
+bool qtp_quicktime_preview_panel_class::quicktime_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
+                                                                       int16_t top, int16_t left, int16_t bottom, int16_t right) {
+    view_ = nullptr;
+    return file_panel_init_e(parent, id, kind, top, left, bottom, right);
 }
 
 bool qtp_quicktime_preview_panel_class::create_e() {
@@ -133,7 +130,14 @@ hpp_html_preview_panel_class* hpp_html_preview_panel_class::html_preview_panel_c
                                                                                        int16_t id, int16_t kind,
                                                                                        int16_t top, int16_t left,
                                                                                        int16_t bottom, int16_t right) {
-    return panel_create_f<hpp_html_preview_panel_class>(parent, id, kind, top, left, bottom, right);
+    return ctv_create_f<hpp_html_preview_panel_class>([&](hpp_html_preview_panel_class* panel) {
+        return panel->html_preview_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f();
+    });
+}
+
+bool hpp_html_preview_panel_class::html_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
+                                                             int16_t top, int16_t left, int16_t bottom, int16_t right) {
+    return file_panel_init_e(parent, id, kind, top, left, bottom, right);
 }
 
 bool hpp_html_preview_panel_class::create_e() {
@@ -178,7 +182,14 @@ tpp_text_preview_panel_class* tpp_text_preview_panel_class::text_preview_panel_c
                                                                                        int16_t id, int16_t kind,
                                                                                        int16_t top, int16_t left,
                                                                                        int16_t bottom, int16_t right) {
-    return panel_create_f<tpp_text_preview_panel_class>(parent, id, kind, top, left, bottom, right);
+    return ctv_create_f<tpp_text_preview_panel_class>([&](tpp_text_preview_panel_class* panel) {
+        return panel->text_preview_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f();
+    });
+}
+
+bool tpp_text_preview_panel_class::text_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
+                                                             int16_t top, int16_t left, int16_t bottom, int16_t right) {
+    return file_panel_init_e(parent, id, kind, top, left, bottom, right);
 }
 
 bool tpp_text_preview_panel_class::create_e() {

@@ -12,6 +12,7 @@
 
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
+#include "file/file_paths.h"
 #include "file/folders.h"
 
 constexpr int32_t PM_DATA_KIND_PALETTE_MENU = 27;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "control_panel/control_panel_window.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "core/utilities.h"
@@ -581,6 +582,7 @@ void sg_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAM
     if (const DT_DATA_HNDL selection = (*data)->selection) dn_dance_selection_dispose(selection);
     mm_handle_dispose(data);
     window->user_data_set(0);
+    cp_control_panel_touch();
 }
 
 void sg_window_function_selection_size_get(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters) {
