@@ -298,8 +298,9 @@ void few_figure_editor_window::background_show() {
     if (!figure_edit_view_) return;
     mbg_movie_background_remove_f(figure_edit_view_);
     if (!shown_dancer_) return;
-    mbg_movie_backgrounds_add_f(figure_edit_view_, shown_dancer_);
-    mbg_movie_background_frame_set_f(figure_edit_view_, shown_dancer_, frame_get_f(),
+    DT_DATA_HNDL dancer = dancer_get_f();
+    mbg_movie_backgrounds_add_f(figure_edit_view_, dancer);
+    mbg_movie_background_frame_set_f(figure_edit_view_, dancer, frame_get_f(),
                                      dn_dance_frame_rate_get_f(document_id_get_f()), figure_edit_view_->origin_get_f(2));
 }
 
