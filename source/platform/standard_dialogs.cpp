@@ -521,6 +521,7 @@ int16_t di_palette_menu_remove_dialog_f(int16_t menu, int16_t* item) {
     dm_dialog_ptr dialog = standard_dialog_open(DI_PALETTE_MENU_REMOVE_DIALOG);
     if (!dialog) return ALERT_CANCEL_ITEM;
     dm_user_item_proc_set(dialog, kPopup, palette_menu_remove_user_item_proc);
+    dm_dialog_draw(dialog); // shown before the popup had its procedure
     int16_t hit = kPopup;
     while ((hit = modal_step(dialog)) == kPopup)
         popup_run(dialog, kPopup, palette_menu_remove_menu, &palette_menu_remove_choice);
