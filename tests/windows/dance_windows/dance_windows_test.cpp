@@ -5,6 +5,7 @@
 #include "stage/stage_fixture.h"
 
 #include <string>
+#include <vector>
 
 #include "control_panel/control_panel_window.h"
 #include "dance/dance_animate.h"
@@ -51,6 +52,19 @@ protected:
         DT_DATA_HNDL selection = dn_dance_selection_create_f();
         EXPECT_FALSE(dn_dance_selection_insert_e(selection, 0, start, end));
         return selection;
+    }
+
+    // The pixels of the stage's frame label as shown.
+    std::vector<uint32_t> stage_label_pixels() const {
+        gm_2d_rect_type b{};
+        vi_view_item_hndl_get_f(window_, SG_ITEM_FRAME_NUMBER)->bounds_get(&b);
+        const int32_t host = wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->host_window;
+        const hs_surface* s = hs_window_content_surface_get_f(host);
+        std::vector<uint32_t> pixels;
+        for (int v = b.top; v < b.bottom; ++v)
+            for (int h = b.left; h < b.right; ++h)
+                pixels.push_back(reinterpret_cast<const uint32_t*>(s->pixels)[size_t(v) * size_t(s->stride / 4) + size_t(h)]);
+        return pixels;
     }
 
     int32_t timeline_ = -1;
@@ -151,14 +165,17 @@ TEST_F(DanceWindows, AShorterDanceBringsAStagePastItsEndBack) {
     }
 }
 
-// While the stage plays, the dance's timeline follows the frame it shows (at most 5 ticks late)
-// and the control panel with it; unsynchronised, the timeline stays.
+// While the stage plays, its frame label shows the frame playing and the dance's timeline
+// follows it (at most 5 ticks late); unsynchronised, the timeline stays.
 TEST_F(DanceWindows, WhileTheStagePlaysTheTimelineFollowsOnlyWhileSynchronised) {
     DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document_, 0);
     location_set(dancer, 50, 2.0f, 0.0f);
     for (bool synchronised : {true, false}) {
         frames_reset();
         synchronize(synchronised);
+        vw_view_window_touch(window_, nullptr);
+        turns();
+        const std::vector<uint32_t> label_at_start = stage_label_pixels();
         ASSERT_TRUE(dw_dance_window_animate_start_f(window_, 0, nullptr, false));
         // Playing runs until the user does something: a click on the desktop some seconds on.
         clock_install(true);
@@ -173,6 +190,7 @@ TEST_F(DanceWindows, WhileTheStagePlaysTheTimelineFollowsOnlyWhileSynchronised) 
         const int32_t shown = da_animate_data_get_f(playing)->current_frame;
         ASSERT_GT(shown, 5);
         EXPECT_EQ(dw_dance_window_shown_frame_get_f(window_), shown);
+        EXPECT_NE(stage_label_pixels(), label_at_start) << "the label follows";
         if (synchronised)
             EXPECT_NEAR(tl_time_line_current_frame_get_f(timeline_), shown, 3);
         else
