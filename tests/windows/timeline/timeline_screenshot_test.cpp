@@ -23,6 +23,21 @@ protected:
     }
     hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
 
+    // The window drawn whole by the update events the event loop takes, the screen read back
+    // and saved as a PNG under the name; the screen's pixels.
+    std::vector<uint32_t> shot_save(const char* name) {
+        vw_view_window_touch(window_, nullptr);
+        EventRecord event{};
+        for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i)
+            ev_event_dispatch_f(&event, 0);
+        hs_screen_present();
+        std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
+        EXPECT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
+        const std::string path = zv_screenshot_path(name);
+        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
+        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        return shot;
+    }
     // Keys in every channel at the frames of the dancer (row).
     void keys_at(int32_t row, std::initializer_list<int32_t> frames) {
         for (int32_t frame : frames) {
@@ -51,17 +66,7 @@ TEST_F(TimelineScreenshot, AThreeDancerDanceWithKeysNotesAndASelection) {
     view_->cell_width_update(44);
     ASSERT_FALSE(em_error_occurred_f());
 
-    // Drawn by the update events the event loop takes.
-    vw_view_window_touch(window_, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-    hs_screen_present();
-
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("timeline_three_dancers.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    const std::vector<uint32_t> shot = shot_save("timeline_three_dancers.png");
 
     gm_2d_rect_type content{}, b{};
     vw_view_window_screen_rect_get(window_, &content);
@@ -134,15 +139,7 @@ TEST_F(TimelineScreenshot, BehindAnotherWindowItsScrollBarsKeepTheirArrowsAndThu
     vw_view_window_select(front);
     vw_view_window_layer_maintain_do();
     ASSERT_FALSE(view_->active_get_f());
-    vw_view_window_touch(window_, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-    hs_screen_present();
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("timeline_behind.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    const std::vector<uint32_t> shot = shot_save("timeline_behind.png");
 
     gm_2d_rect_type content{}, bar{};
     vw_view_window_screen_rect_get(window_, &content);
