@@ -1,6 +1,6 @@
 // A three-dancer dance in its timeline on the SDL2 backend (offscreen driver): key bodies,
-// location and turn keys, notes and a selection, drawn by the event loop's update and saved
-// as a PNG in the build folder for inspection.
+// location and turn keys, notes and a selection; and a timeline behind another window with its
+// scroll bars. Drawn by the event loop's update and saved as PNGs in the build folder.
 #include "support/screenshot_path.h"
 #include <algorithm>
 #include <cstdlib>
