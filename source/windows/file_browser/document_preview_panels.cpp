@@ -7,7 +7,6 @@
 #include "palettes/stance_view.h"
 #include "skeleton/skeleton_info_file.h"
 #include "view_framework/file_list_view.h"
-#include "view_framework/control_view.h"
 
 namespace {
 
@@ -21,9 +20,8 @@ constexpr int32_t kFormatVivo = fourcc("VIVO");
 
 ppp_palette_preview_panel_class* ppp_palette_preview_panel_class::palette_preview_panel_create_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    return ctv_create_f<ppp_palette_preview_panel_class>([&](ppp_palette_preview_panel_class* panel) {
-        return panel->palette_preview_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f();
-    });
+    return fpn_panel_create_f(&ppp_palette_preview_panel_class::palette_preview_panel_init_e, parent, id, kind,
+                              top, left, bottom, right);
 }
 
 bool ppp_palette_preview_panel_class::palette_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
@@ -104,9 +102,8 @@ int32_t ppp_palette_preview_panel_class::childs_message_f(ve_view_class*, int32_
 
 flp_file_list_preview_panel_class* flp_file_list_preview_panel_class::file_list_preview_panel_create_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    return ctv_create_f<flp_file_list_preview_panel_class>([&](flp_file_list_preview_panel_class* panel) {
-        return panel->file_list_preview_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f();
-    });
+    return fpn_panel_create_f(&flp_file_list_preview_panel_class::file_list_preview_panel_init_e, parent, id, kind,
+                              top, left, bottom, right);
 }
 
 bool flp_file_list_preview_panel_class::file_list_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,

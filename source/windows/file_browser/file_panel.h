@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/error_manager.h"
+#include "view_framework/control_view.h"
 #include "view_framework/panel.h"
 #include "file/file_manager.h"
 
@@ -47,6 +49,17 @@ protected:
 private:
     FM_FILE_IDENTIFIER_TYPE file_{};
 };
+
+// A new panel of class P initialised by its init operation; null (the half-made panel
+// disposed) after an error.
+template <class P>
+P* fpn_panel_create_f(bool (P::*init)(ve_view_class*, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t),
+                      ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom,
+                      int16_t right) {
+    return ctv_create_f<P>([&](P* panel) {
+        return (panel->*init)(parent, id, kind, top, left, bottom, right) || em_error_occurred_f();
+    });
+}
 
 class fpp_file_preview_panel_class : public fpn_file_panel_class {
 public:

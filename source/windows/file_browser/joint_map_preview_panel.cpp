@@ -15,7 +15,6 @@
 #include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_info_file.h"
 #include "view_framework/popup_menus.h"
-#include "view_framework/control_view.h"
 
 namespace {
 
@@ -47,9 +46,8 @@ SK_SKELETON_HNDL identical_skeleton_find_f(SK_SKELETON_HNDL skeleton, int32_t ex
 
 jmp_joint_map_preview_panel_class* jmp_joint_map_preview_panel_class::joint_map_preview_panel_create_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    return ctv_create_f<jmp_joint_map_preview_panel_class>([&](jmp_joint_map_preview_panel_class* panel) {
-        return panel->joint_map_preview_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f();
-    });
+    return fpn_panel_create_f(&jmp_joint_map_preview_panel_class::joint_map_preview_panel_init_e, parent, id, kind,
+                              top, left, bottom, right);
 }
 
 bool jmp_joint_map_preview_panel_class::joint_map_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,

@@ -9,7 +9,6 @@
 #include "movies/movie_view.h"
 #include "view_framework/html_view.h"
 #include "view_framework/text_view.h"
-#include "view_framework/control_view.h"
 
 namespace {
 
@@ -53,9 +52,8 @@ int32_t tpp_utf8_prefix_length_f(const char* text, int32_t length) {
 qtp_quicktime_preview_panel_class* qtp_quicktime_preview_panel_class::quicktime_preview_panel_create_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
     if (en_quick_time_version == 0) return nullptr;
-    return ctv_create_f<qtp_quicktime_preview_panel_class>([&](qtp_quicktime_preview_panel_class* panel) {
-        return panel->quicktime_preview_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f();
-    });
+    return fpn_panel_create_f(&qtp_quicktime_preview_panel_class::quicktime_preview_panel_init_e, parent, id, kind,
+                              top, left, bottom, right);
 }
 
 bool qtp_quicktime_preview_panel_class::quicktime_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
@@ -130,9 +128,8 @@ hpp_html_preview_panel_class* hpp_html_preview_panel_class::html_preview_panel_c
                                                                                        int16_t id, int16_t kind,
                                                                                        int16_t top, int16_t left,
                                                                                        int16_t bottom, int16_t right) {
-    return ctv_create_f<hpp_html_preview_panel_class>([&](hpp_html_preview_panel_class* panel) {
-        return panel->html_preview_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f();
-    });
+    return fpn_panel_create_f(&hpp_html_preview_panel_class::html_preview_panel_init_e, parent, id, kind,
+                              top, left, bottom, right);
 }
 
 bool hpp_html_preview_panel_class::html_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
@@ -182,9 +179,8 @@ tpp_text_preview_panel_class* tpp_text_preview_panel_class::text_preview_panel_c
                                                                                        int16_t id, int16_t kind,
                                                                                        int16_t top, int16_t left,
                                                                                        int16_t bottom, int16_t right) {
-    return ctv_create_f<tpp_text_preview_panel_class>([&](tpp_text_preview_panel_class* panel) {
-        return panel->text_preview_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f();
-    });
+    return fpn_panel_create_f(&tpp_text_preview_panel_class::text_preview_panel_init_e, parent, id, kind,
+                              top, left, bottom, right);
 }
 
 bool tpp_text_preview_panel_class::text_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
