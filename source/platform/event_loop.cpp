@@ -1,5 +1,6 @@
 #include "platform/event_loop.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/command_manager.h"
@@ -35,6 +36,7 @@ void no_cursor(int32_t, gm_2d_point_type, uint16_t, uint32_t) {}
 void no_wheel(int32_t, gm_2d_point_type, bool, int16_t, uint16_t) {}
 void no_work() {}
 int32_t no_idle_count() { return 0; }
+int32_t no_idle_interval() { return 0; }
 bool tab_key_not_taken(uint8_t, uint16_t) { return false; }
 bool no_text_focus(int32_t) { return false; }
 
@@ -64,6 +66,7 @@ constexpr EV_VIEW_WINDOW_SERVICES kLoopDefaults{
     .wheel = no_wheel,
     .idle = no_work,
     .idle_count_f = no_idle_count,
+    .idle_interval_f = no_idle_interval,
     .layer_maintain = no_work,
     .tab_dialog_key_f = tab_key_not_taken,
     .tab_reset_check = no_work,
@@ -228,7 +231,11 @@ bool event_turn(uint8_t modal, uint16_t mask = HE_EVERY_EVENT, bool wait = true)
     he_event_mask_set(HE_EVERY_EVENT);
     const bool active = en_active_get_f();
     uint32_t sleep = active ? EV_SLEEP_ACTIVE : EV_SLEEP_BACKGROUND;
-    if (services.idle_count_f() == 0) sleep = EV_SLEEP_NO_IDLE;
+    // Idle work that may wait (a caret's blink, a list's look for changes) lets the loop sleep.
+    if (services.idle_count_f() == 0)
+        sleep = EV_SLEEP_NO_IDLE;
+    else
+        sleep = std::max(sleep, uint32_t(std::max(services.idle_interval_f(), 0)));
     if (!wait) sleep = 0;
     // While active, any movement away from the last event's point ends the wait.
     const hs_rect mouse_rect{the_event.where.v, the_event.where.h, int16_t(the_event.where.v + 1),
@@ -398,6 +405,26 @@ void ev_event_handle_mouse_down(EventRecord* event) {
 
 void ev_event_handle_mouse_up(EventRecord*) { en_active_set(true); }
 
+namespace {
+
+// The view window typed keys go to: a modal dialog, else the window that took the keys by a
+// click (*focused set), else the front document window; -1 when none.
+int32_t key_target_f(bool* focused) {
+    if (focused) *focused = false;
+    int32_t target = window_find_layer(VW_LAYER_MODAL);
+    if (target == -1 && focus_view_window_id != -1) {
+        if (services.live_f(focus_view_window_id)) {
+            target = focus_view_window_id;
+            if (focused) *focused = true;
+        } else {
+            focus_view_window_id = -1;
+        }
+    }
+    return target == -1 ? window_find_layer(VW_LAYER_DOCUMENT) : target;
+}
+
+} // namespace
+
 void ev_event_handle_key_down(EventRecord* event) {
     const uint8_t character = uint8_t(event->message & HE_CHAR_CODE_MASK);
     const uint8_t key_code = uint8_t((event->message & HE_KEY_CODE_MASK) >> 8);
@@ -409,6 +436,14 @@ void ev_event_handle_key_down(EventRecord* event) {
     if (key_code == kF10 && !(event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY | HE_OPTION_KEY))) {
         if (menus) mn_menu_select_keyboard();
         return;
+    }
+    // Ctrl+A in a text field selects its text, ahead of any Select All of the menus.
+    if ((event->modifiers & (HE_CMD_KEY | HE_SHIFT_KEY | HE_OPTION_KEY | HE_CONTROL_KEY)) == HE_CMD_KEY &&
+        (character == 'a' || character == 'A')) {
+        const int32_t target = key_target_f(nullptr);
+        if (target != -1 && services.text_focus_f(target) &&
+            services.key_f(target, character, key_code, event->modifiers, event->when))
+            return;
     }
     if (modal && (event->modifiers & HE_CMD_KEY)) {
         // A dialog that works the menus sees their keys before they do.
@@ -422,17 +457,8 @@ void ev_event_handle_key_down(EventRecord* event) {
         mn_menu_select_key(character);
         return;
     }
-    int32_t target = window_find_layer(VW_LAYER_MODAL);
     bool focused = false;
-    if (target == -1 && focus_view_window_id != -1) {
-        if (services.live_f(focus_view_window_id)) {
-            target = focus_view_window_id;
-            focused = true;
-        } else {
-            focus_view_window_id = -1;
-        }
-    }
-    if (target == -1) target = window_find_layer(VW_LAYER_DOCUMENT);
+    const int32_t target = key_target_f(&focused);
     if (target == -1) return;
     int16_t command = -1;
     for (const function_key& f : kFunctionKeys)

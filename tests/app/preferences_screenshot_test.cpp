@@ -1,12 +1,9 @@
-// The Preferences dialog on each of the program's panels, and the list of plug-ins that failed
-// to load, drawn on the SDL2 backend (offscreen driver) and saved as PNGs in the build folder
-// for inspection.
+// The Preferences dialog on each of the program's panels, drawn on the SDL2 backend (offscreen
+// driver) and saved as PNGs in the build folder for inspection.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -16,9 +13,9 @@
 #include "core/environment_state.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
-#include "external_code_interface/plug_in_files.h"
 #include "file/file_formats.h"
 #include "import_and_export/preferences_dialog.h"
+#include "platform/event_loop.h"
 
 namespace {
 
@@ -64,6 +61,15 @@ public:
         vw_view_window_draw(dialog_->id_get_f(), true);
         return screenshot_save(name);
     }
+    // The user picks the row and the dialog draws as the event loop has it draw (what the
+    // change invalidated, no whole redraw); saved as `name`.
+    std::vector<uint32_t> shot_as_updated(int32_t row, const char* name) {
+        ftl_filter_list_class* list = dialog_->format_list_view_get_f();
+        list->row_selected_set(row);
+        list->selection_changed(list, 0);
+        ev_windows_update();
+        return screenshot_save(name);
+    }
     int32_t preferences_ = -1;
     pdc_preferences_dialog_class* dialog_ = nullptr;
     int32_t saved_appearance_ = 0;
@@ -105,25 +111,20 @@ TEST(PreferencesScreenshot, ThePreferencesOnEachOfTheProgramsPanels) {
     });
 }
 
-TEST(PreferencesScreenshot, TwoBrokenLibrariesListedAsFailedPlugIns) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zv-failed-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "Old Exporter.so") << "not a library\n";
-    std::ofstream(folder / "Half Copied.so") << "\x7f" << "ELF cut short\n";
-    in_child([&](preferences_shots& f) {
-        for (const char* name : {"Old Exporter.so", "Half Copied.so"}) {
-            FM_FILE_IDENTIFIER_TYPE file{};
-            ASSERT_TRUE(fm_file_identifier_path_set_f(&file, (folder / name).c_str()));
-            flt_filter_file_register_f(&file);
-        }
-        ASSERT_EQ(flt_filter_count_get_f(FLT_FILTER_KIND_FAILED_PLUG_IN), 2);
-        f.open(FLT_FILTER_KIND_FAILED_PLUG_IN, "Failed Plug-ins\xc9", false);
+// The Windows panel is taller than the General one: the dialog grows as the user picks it, and
+// the new part shows the dialog's grey round every check box, as a whole redraw shows it.
+TEST(PreferencesScreenshot, APanelThatGrowsTheDialogDrawsAsAWholeRedrawDoes) {
+    in_child([](preferences_shots& f) {
+        f.open(0, nullptr, true);
         if (::testing::Test::HasFatalFailure()) return;
-        EXPECT_FALSE(f.shot(1, "failed_plug_ins.png").empty());
-        EXPECT_EQ(f.dialog_->format_list_view_get_f()->row_count_get_f(), 2);
-        EXPECT_EQ(f.dialog_->child_find_f(FDC_BORDER_ID), nullptr);
+        f.shot(0, "preferences_general_first.png");
+        const std::vector<uint32_t> updated = f.shot_as_updated(2, "preferences_windows_as_updated.png");
+        const std::vector<uint32_t> whole = f.shot(2, "preferences_windows_whole.png");
+        ASSERT_EQ(updated.size(), whole.size());
+        int32_t differing = 0;
+        for (size_t i = 0; i < whole.size(); ++i) differing += updated[i] != whole[i];
+        EXPECT_LT(differing, 50);
     });
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -107,14 +107,22 @@ DT_DATA_HNDL stored_set(DT_DATA_HNDL record, DT_DATA_HNDL stored) {
 
 DT_DATA_HNDL general_get() { return pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES); }
 
+// The log's line for a damaged preferences file set aside (the defaults take its place).
+void damaged_log(const FM_FILE_IDENTIFIER_TYPE* file) {
+    const int16_t errors = em_error_count_get_f();
+    char path[1024] = "";
+    if (!fm_file_identifier_path_text_get_f(file, path, sizeof path)) fmi_file_identifier_name_get_f(file, path, sizeof path);
+    em_log_printf("Preferences %s damaged: set aside, the defaults used", path);
+    em_error_count_set(errors);
+}
+
 } // namespace
 
 constinit hk_hook_table<PF_PREFERENCES_HOOKS> pf_preferences_hooks{kPreferencesDefaults};
 
 void pf_preferences_document_kind_install() {
     dc_function_table_install(DC_KIND_PREFERENCES, preferences_function_table);
-    for (int16_t command :
-         {PF_COMMAND_PREFERENCES, PF_COMMAND_PREFERENCES_IMPORT_FILTERS, PF_COMMAND_PREFERENCES_FAILED_PLUG_INS})
+    for (int16_t command : {PF_COMMAND_PREFERENCES, PF_COMMAND_PREFERENCES_IMPORT_FILTERS})
         ct_command_table_handler_set_f(command, pf_preferences_command_function_dialog);
 }
 
@@ -134,7 +142,7 @@ bool pf_preferences_initialize_e() {
     if (id == DC_NO_DOCUMENT) {
         em_error_reset();
         // A preferences file that is there but does not read is kept under a name that says so.
-        dc_document_file_set_aside_f(&file, DC_STRING_SET_ASIDE);
+        if (dc_document_file_set_aside_f(&file, DC_STRING_SET_ASIDE)) damaged_log(&file);
         FM_FILE_IDENTIFIER_TYPE older;
         file_identifier_get(&older, PF_OLDER_FILE_NAME);
         id = read(&older, FM_READ_WRITE);
@@ -155,7 +163,7 @@ bool pf_preferences_initialize_e() {
         em_error_reset();
         // The damaged file is kept under a name that says so and the defaults saved in its place,
         // so the user is told only once.
-        dc_document_file_set_aside_f(&file, 0);
+        if (dc_document_file_set_aside_f(&file, 0)) damaged_log(&file);
         id = create_and_save(&file);
         if (id == DC_NO_DOCUMENT) return true;
         char text[256];
@@ -265,13 +273,10 @@ uint8_t pf_preferences_command_function_dialog(int16_t command, intptr_t, int32_
     // Without the dialog (its owner not installed) the command would do nothing: disabled.
     if (phase == 0) return pf_preferences_hooks.get().dialog_do != pf_preferences_hooks.defaults().dialog_do;
     if (phase == 1 && general_get()) {
-        const int32_t page = command == PF_COMMAND_PREFERENCES_IMPORT_FILTERS   ? PF_PAGE_IMPORT_FILTERS
-                             : command == PF_COMMAND_PREFERENCES_FAILED_PLUG_INS ? PF_PAGE_FAILED_PLUG_INS
-                                                                                 : PF_PAGE_ALL;
+        const int32_t page = command == PF_COMMAND_PREFERENCES_IMPORT_FILTERS ? PF_PAGE_IMPORT_FILTERS : PF_PAGE_ALL;
         char title[256] = "";
         cm_command_name_get_f(command, title);
-        pf_preferences_hooks.get().dialog_do(nullptr, page, 0, 0, 0, -1, nullptr, 0, title,
-                                             command != PF_COMMAND_PREFERENCES_FAILED_PLUG_INS);
+        pf_preferences_hooks.get().dialog_do(nullptr, page, 0, 0, 0, -1, nullptr, 0, title, true);
     }
     return 1;
 }

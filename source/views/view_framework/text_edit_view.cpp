@@ -7,6 +7,7 @@
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "core/utilities.h"
+#include "host/events/events.h"
 #include "host/gfx2d/look_painter.h"
 #include "platform/drag.h"
 #include "platform/interface_colors.h"
@@ -47,6 +48,8 @@ bool tev_text_edit_view::text_edit_view_init_e(ve_view_class* parent, int16_t id
     edit_ = te_text_edit_hndl();
     border_ = border;
     drag_caret_ = -1;
+    // Its idle time is the caret's blink.
+    idle_interval_set(int32_t(TE_CARET_TICKS));
     if (edit_appearance_f()) {
         if (control_init_e(parent, id, int16_t(top + 1), int16_t(left + 1), int16_t(bottom - 1), int16_t(right - 1),
                            nullptr, NC_DEF_EDIT_TEXT + NC_DEF_WINDOW_FONT, 0, 0, 0, nullptr))
@@ -232,7 +235,17 @@ bool tev_text_edit_view::keyboard_focus_get_f() {
 bool tev_text_edit_view::keyboard_enabled_f() { return enable_get_f() && visable_f(); }
 
 bool tev_text_edit_view::key(int32_t character, int32_t key_code, int32_t modifiers, int32_t) {
-    if (!keyboard_enabled_f() || !valid_key_f(character, key_code, modifiers)) return false;
+    if (!keyboard_enabled_f()) return false;
+    // Command keys are the text editing's own (Ctrl+A) or the menus'; they never type.
+    if (modifiers & HE_CMD_KEY) {
+        bool taken = false;
+        on_white([&] {
+            taken = control_get_f() ? nc_control_key_f(control_get_f(), int16_t(key_code), uint8_t(character), modifiers) != 0
+                                    : te_text_edit_command_key_f(edit_, uint8_t(character));
+        });
+        return taken;
+    }
+    if (!valid_key_f(character, key_code, modifiers)) return false;
     if (control_get_f()) {
         on_white([&] { nc_control_key_f(control_get_f(), int16_t(key_code), uint8_t(character), modifiers); });
         parent_message_send_f(0, 0);

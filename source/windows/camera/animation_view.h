@@ -3,8 +3,9 @@
 // rotations about x and y, pan) and a fixed light rig, and submits a frame of the dance: the
 // background, every displayed dancer and the stage. A click picks the dancer and joint under
 // the mouse; a drag moves (left), raises (right) or turns (middle) the picked dancer as one
-// undoable edit. It plays the dance frame by frame from idle time and can hand each frame to a
-// recorder. It is the main child of the camera window and is placed by previews and dialogs.
+// undoable edit, and a drag over empty space pans, zooms or turns the view as every 3D view does.
+// It plays the dance frame by frame from idle time and can hand each frame to a recorder. It is
+// the main child of the camera window and is placed by previews and dialogs.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,9 @@ constexpr int32_t AMV_MESSAGE_START = fourcc("VWAS");
 constexpr int32_t AMV_MESSAGE_STOP = fourcc("VWAP");
 constexpr int32_t AMV_STRING_NO_RENDERER = 17043;
 constexpr int32_t AMV_DISTANCE = 5000;
+// The camera stands origin z / 2000 - 10 units along its axis from the stage's centre, which it
+// turns about: at this distance it reaches the centre, and past it it looks away from it.
+constexpr int32_t AMV_DISTANCE_AT_CENTRE = 20000;
 // Drag modes.
 enum : int32_t { AMV_DRAG_NONE = 0, AMV_DRAG_MOVE = 1, AMV_DRAG_HEIGHT = 2, AMV_DRAG_TURN = 4 };
 // Commands the drags end their edits under.
@@ -148,6 +152,10 @@ public:
     // Fits the box: rotations 0, the distance and the pan so the box fills the field of view
     // (a box taller than 1.5 times its width fitted at 1.3 times its height).
     void zoom_to_box(const coord3& min, const coord3& max);
+    // The same fit seen turned by `turn` degrees about the vertical and tilted by `tilt` about
+    // the view's horizontal (rotations y and x), the box's width and height on the screen taken
+    // `margin` times.
+    void zoom_to_box_seen_from(const coord3& min, const coord3& max, float turn, float tilt, float margin);
     // The whole dance frame through an animation submitter; false without a renderer.
     bool submit_f() override;
 

@@ -55,7 +55,8 @@ TEST_F(Dances, FrameTexts) {
         const char* text;
     };
     for (const Case c : {Case{180, 7, "0:02.1"}, Case{1800, 95, "0:03.05"}, Case{59, 295, "5:00"},
-                         Case{60, 61, "1:01.0"}, Case{599, 0, "0:00.0"}, Case{600, 10, "0:01.00"}}) {
+                         Case{60, 61, "1:01.0"}, Case{599, 0, "0:00.0"}, Case{600, 10, "0:01.00"},
+                         Case{60, 8000000, "133333:20.0"}}) {
         dn_dance_frame_rate_set(document_, c.rate);
         dn_dance_frame_number_to_time_string(document_, c.frame, text, sizeof text);
         EXPECT_STREQ(text, c.text) << c.rate << " " << c.frame;
@@ -128,6 +129,25 @@ TEST_F(Dances, DancersAreAddedRemovedAndRenumbered) {
     EXPECT_STREQ(name, "C");
     EXPECT_EQ(dn_dancer_index_get_f(document_, 1), 1);
     EXPECT_EQ(dn_dancer_hndl_get_f(document_, 2), nullptr);
+}
+
+// The next dancer's letter follows the last short name's first character; after a name in
+// another alphabet (its first byte starts a wide character) or none, it follows the place.
+TEST_F(Dances, TheNextLetterFollowsTheLastShortName) {
+    struct {
+        const char* last;
+        const char* next;
+    } cases[] = {{"B", "C"}, {"Kay", "L"}, {"\x1A\xD0\xAF", "C"}, {"", "C"}, {"\xFE", "C"}};
+    add_dancer();
+    add_dancer();
+    for (const auto& c : cases) {
+        dr_dancer_short_name_set(dn_dancer_hndl_indexed_get_f(document_, 1), c.last);
+        DT_DATA_HNDL added = add_dancer();
+        char name[DR_DANCER_SHORT_NAME_SIZE];
+        dr_dancer_short_name_get(added, name);
+        EXPECT_STREQ(name, c.next) << c.last;
+        EXPECT_FALSE(dr_dancer_delete_e(document_, 2));
+    }
 }
 
 TEST_F(Dances, LastKeyFrameAndLength) {
