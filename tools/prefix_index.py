@@ -31,11 +31,8 @@ PREFIXED = re.compile(r"^([a-z][a-z0-9]*_)\w")
 
 
 def blank(match):
-    """A literal becomes an empty one; a comment or preprocessor line spaces, keeping its line breaks."""
-    noise = match.group(0)
-    if noise.startswith(('"', "'")):
-        return '""'
-    return "".join(c if c == "\n" else " " for c in noise)
+    """A literal becomes an empty one; a comment or a preprocessor line a space."""
+    return '""' if match.group(0)[0] in "\"'" else " "
 
 
 def strip_template_head(statement):
