@@ -178,6 +178,19 @@ int32_t hf_temporaries_left_over_remove(const std::string& folder);
 // At start: the same in every folder the journal of saves notes (each save notes its folder
 // there); the journal then keeps only the folders where temporaries remain.
 void hf_temporaries_left_over_remove_noted();
+// Writing through a staging folder, for writers that write their file in place: an empty folder
+// made under a new temporary name beside the final target of (volume, folder, name), held like a
+// save's temporary until removed, so that tidying takes only one whose writer has ended. The
+// writer writes the file of that name inside it; its own (volume, folder id) come back.
+int16_t hf_temporary_folder_create(int16_t volume, int32_t folder_id, const std::string& name, int16_t& staging_volume,
+                                   int32_t& staging_folder);
+// Puts what the staging folder holds in place beside it: its file `name` first, synced and
+// renamed over the final target of (volume, folder, name), then every other item, each renamed
+// over its namesake; `replaced` tells whether the file was. Stops at the first failure.
+int16_t hf_temporary_folder_commit(int16_t staging_volume, int32_t staging_folder, const std::string& name,
+                                   int16_t volume, int32_t folder_id, bool& replaced);
+// Removes a staging folder with whatever it still holds; -50 for a folder that is none.
+int16_t hf_temporary_folder_remove(int16_t staging_volume, int32_t staging_folder);
 // Renames or moves an item within its volume; -48 when an item of the new name is there (never
 // replaced).
 int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, int32_t to_folder_id,
