@@ -6,6 +6,7 @@
 
 #include "core/environment_state.h"
 #include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "dt_data/dt_data_traverse.h"
@@ -53,6 +54,9 @@ SK_SKELETON_HNDL hms_human_skeleton_get_f() {
         document = dc_document_read_f(&file, FM_READ_ONLY);
         skeleton = sdc_skeleton_document_skeleton_get_f(document);
         if (document != DC_NO_DOCUMENT && !skeleton) dc_document_dispose_f(document, false);
+        // Memory that ran out is no missing file: another figure never stands in for the human
+        // one (a dancer would take it for a figure of its own), and the memory error stays.
+        if (!skeleton && mm_memory_error_first_f()) return nullptr;
     }
     if (!skeleton) skeleton = hms_human_skeleton_get_by_name_f(HMS_FALLBACK_NAME);
     if (skeleton) {

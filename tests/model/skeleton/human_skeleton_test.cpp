@@ -137,6 +137,28 @@ TEST_F(HumanSkeleton, FallsBackToTheFemaleFigure) {
     EXPECT_EQ(sdc_skeleton_document_skeleton_get_f(dc_document_find_by_file_idenitier_f(&female)), human);
 }
 
+// Memory that runs out while the human figure is read leaves no human skeleton and the memory
+// error: the female figure once stood in for it, and dancers took it for a figure of their own.
+TEST_F(HumanSkeleton, MemoryRunningOutNeverGivesAnotherFigure) {
+    built_in_install();
+    int32_t failures = 0;
+    for (int32_t fail_at = 1; fail_at < 400; ++fail_at) {
+        hm_allocation_fail_after(fail_at);
+        SK_SKELETON_HNDL human = hms_human_skeleton_get_f();
+        hm_allocation_fail_after(0);
+        if (human) {
+            EXPECT_TRUE(hms_human_skeleton_check_f(human)) << "allocation " << fail_at;
+        } else {
+            ++failures;
+            EXPECT_TRUE(mm_memory_error_first_f()) << "allocation " << fail_at;
+        }
+        em_error_reset();
+        for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
+            while (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
+    }
+    EXPECT_GT(failures, 0);
+}
+
 TEST_F(HumanSkeleton, WithoutTheBuiltInFolderReportsTheMissingFigure) {
     EXPECT_FALSE(hms_human_skeleton_get_f());
     ASSERT_EQ(em_error_count_get_f(), 1);
