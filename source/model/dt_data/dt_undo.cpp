@@ -146,6 +146,14 @@ bool dtu_data_undo_remove_f(DT_DATA_HNDL tree) {
     return true;
 }
 
+void dtu_data_undo_remove_older(DT_DATA_HNDL tree, dt_stamp_type stamp) {
+    if (!valid_directory(tree)) return;
+    DT_DATA_HNDL undo = dtu_data_undo_directory_get_f(tree);
+    if (undo && (**undo).last_action_stamp != stamp) dt_data_element_data_hndl_delete(tree, undo);
+    for (int32_t i = 0; i < dt_data_element_count_get_f(tree); ++i)
+        dtu_data_undo_remove_older(dt_data_element_hndl_get_f(tree, i), stamp);
+}
+
 bool dtu_data_changes_commit_f(DT_DATA_HNDL tree) { return dtu_data_undo_remove_f(tree); }
 
 bool dtu_data_changes_rollback_f(DT_DATA_HNDL tree) {
