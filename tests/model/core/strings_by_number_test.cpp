@@ -80,6 +80,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"17091", {"%s", "%s"}},  // a conversion place gone: its name, its path
         {"17092", {"%s"}},        // a conversion place not chosen: its name
         {"17097", {"%s"}},        // a destination written earlier in the run: its name
+        {"15037", {"%s"}},        // an export that failed without a word: its format's name
         {"16210", {"%s"}},        // damaged dance record: its kind
         {"16211", {"%s"}},        // no import filter reads the file: its name
         {"16212", {"%s"}},        // damaged stance palette record: its kind
