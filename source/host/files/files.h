@@ -47,6 +47,7 @@ constexpr int16_t HF_OPEN_FOR_WRITING_ERR = -49; // another program holds the fi
 constexpr int16_t HF_PARAM_ERR = -50;
 constexpr int16_t HF_REF_NUM_ERR = -51;
 constexpr int16_t HF_PERMISSION_ERR = -54;
+constexpr int16_t HF_MEM_FULL_ERR = -108; // the memory to hold what was read could not be had
 constexpr int16_t HF_WRITE_PERMISSION_ERR = -61;
 constexpr int16_t HF_DIR_NOT_FOUND_ERR = -120;
 constexpr int16_t HF_MAP_READ_ERR = -199;                // a resource map that runs outside its fork
@@ -249,8 +250,10 @@ struct HF_RESOURCE {
     int16_t id = 0;
     std::vector<uint8_t> data;
 };
-// The fork's bytes: -193 when there is no companion or it carries no fork, -43 for a bad place.
+// The fork's bytes: -193 when there is no companion or it carries no fork, -43 for a bad place,
+// -108 when the memory to hold them cannot be had.
 int16_t hf_resource_fork_read(int16_t volume, int32_t folder_id, const std::string& name, std::vector<uint8_t>& out);
 // The resources of one type in the order of the fork's map; none when the type is absent. -199
-// (nothing kept) when the map, a reference or a resource's data runs outside the fork.
+// (nothing kept) when the map, a reference or a resource's data runs outside the fork, or the
+// resources would take more bytes than the fork's data holds; -108 when memory runs out.
 int16_t hf_resources_get(const std::vector<uint8_t>& fork, uint32_t type, std::vector<HF_RESOURCE>& out);
