@@ -172,8 +172,9 @@ int16_t hf_temporary_create(int16_t volume, int32_t folder_id, const std::string
 int16_t hf_temporary_replace(int16_t temporary_volume, int32_t temporary_folder, const std::string& temporary,
                              int16_t volume, int32_t folder_id, const std::string& name, bool& replaced);
 // A save holds its temporary locked from hf_temporary_create until it replaces the target or is
-// deleted. Removes the folder's (an absolute path) temporaries that no save holds, left by a
-// program that stopped mid-save; hf_temporary_create does so in the folder it saves into.
+// deleted. Removes the folder's (an absolute path) temporaries, staging folders and part files
+// that no writer holds, left by a program that stopped mid-write; hf_temporary_create does so
+// in the folder it saves into.
 // Answers how many temporaries remain (held by saves under way, or not removable).
 int32_t hf_temporaries_left_over_remove(const std::string& folder);
 // At start: the same in every folder the journal of saves notes (each save notes its folder
@@ -192,6 +193,19 @@ int16_t hf_temporary_folder_commit(int16_t staging_volume, int32_t staging_folde
                                    int16_t volume, int32_t folder_id, bool& replaced);
 // Removes a staging folder with whatever it still holds; -50 for a folder that is none.
 int16_t hf_temporary_folder_remove(int16_t staging_volume, int32_t staging_folder);
+// Whole files written through their part file (the path and HF_PART_SUFFIX) and renamed into
+// place when done, as the movie and image writers do. The part file is made afresh and held
+// like a save's temporary until released, so tidying the folder (here, and at the next start)
+// takes only a part whose writer has ended; one another program holds is theirs (-47). 0, or
+// the error number.
+constexpr const char* HF_PART_SUFFIX = ".zv-part";
+struct HF_PART_FILE {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+int16_t hf_part_file_create(const std::string& path, HF_PART_FILE& part);
+// Lets the part file go, renamed into place or removed.
+void hf_part_file_release(const HF_PART_FILE& part);
 // Renames or moves an item within its volume; -48 when an item of the new name is there (never
 // replaced).
 int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, int32_t to_folder_id,

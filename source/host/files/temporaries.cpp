@@ -34,6 +34,11 @@ std::map<std::pair<uint64_t, uint64_t>, int>& held() {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+bool part_name_f(const std::string& name) {
+    const size_t suffix = std::strlen(HF_PART_SUFFIX);
+    return name.size() > suffix && name.compare(name.size() - suffix, suffix, HF_PART_SUFFIX) == 0;
+}
+
 // Removes the temporary (a file, or a staging folder with all it holds) at `path` unless a save
 // holds it; true when it is gone.
 bool leftover_remove(const std::string& path) {
@@ -46,19 +51,22 @@ bool leftover_remove(const std::string& path) {
         same_file(opened, named)) {
         std::error_code ec;
         if (S_ISREG(opened.st_mode)) gone = unlink(path.c_str()) == 0;
-        if (S_ISDIR(opened.st_mode)) gone = std::filesystem::remove_all(path, ec) != static_cast<std::uintmax_t>(-1) && !ec;
+        // Only a staging folder goes whole, never a folder that merely ends like a part file.
+        if (S_ISDIR(opened.st_mode) && hf_temporary_name_f(std::filesystem::path(path).filename().string()))
+            gone = std::filesystem::remove_all(path, ec) != static_cast<std::uintmax_t>(-1) && !ec;
     }
     close(fd);
     return gone;
 }
 
-// The folder's file names that are temporaries of saves.
+// The folder's names of temporaries of saves, staging folders and part files.
 std::vector<std::string> temporaries_in(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return names;
     while (const dirent* entry = readdir(dir))
-        if (hf_temporary_name_f(entry->d_name)) names.push_back(entry->d_name);
+        if (hf_temporary_name_f(entry->d_name) || (part_name_f(entry->d_name) && entry->d_type != DT_DIR))
+            names.push_back(entry->d_name);
     closedir(dir);
     return names;
 }
@@ -149,6 +157,26 @@ int32_t hf_temporaries_left_over_remove(const std::string& folder) {
         if (!leftover_remove(folder + "/" + name)) ++remaining;
     return remaining;
 }
+
+int16_t hf_part_file_create(const std::string& path, HF_PART_FILE& part) {
+    const std::string part_path = path + HF_PART_SUFFIX;
+    const std::string folder = std::filesystem::absolute(part_path).parent_path().string();
+    // Parts that writers left here go first (this path's too); the next start looks here as well.
+    hf_temporary_folder_note(folder);
+    hf_temporaries_left_over_remove(folder);
+    // A part that is still there is being written by another program.
+    const int fd = open(part_path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? HF_FILE_BUSY_ERR : hf_errno_to_error(errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !hf_temporary_hold(fd, part_path)) {
+        close(fd);
+        return HF_FILE_BUSY_ERR;
+    }
+    part = {st.st_dev, st.st_ino};
+    return HF_NO_ERR;
+}
+
+void hf_part_file_release(const HF_PART_FILE& part) { hf_temporary_release(part.device, part.inode); }
 
 void hf_temporaries_left_over_remove_noted() {
     const int fd = journal_open();

@@ -7,6 +7,7 @@
 #include <vector>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "core/platform_services.h"
 #include "core/window_registry_hooks.h"
@@ -192,6 +193,29 @@ TEST_F(ExportOptions, ADocumentExportReadsTheLowByteAndOneWithoutAFilter) {
     flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TST1"), false, 0, "Test", answer_0x0100, 0, 0,
                                  nullptr);
     EXPECT_EQ(ef_export_file_f(document_, -1, &file, directory), 0);
+}
+
+// A filter that answers a failure and says nothing of it, as a broken plug-in may.
+int32_t answer_garbage(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                       intptr_t) {
+    return selector == 6 ? 0x5a3c : 5;
+}
+
+// Its export is said to have failed, where it once failed without a word.
+TEST_F(ExportOptions, AFilterThatAnswersAFailureWithoutAWordHasItsExportReportedAsFailed) {
+    DT_DATA_HNDL directory = ef_export_file_options_directory_get_f(document_);
+    ASSERT_TRUE(directory);
+    (*efo_export_file_options_hndl_get_f(directory))->file_format = fourcc("TST2");
+    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TST2"), false, 0, "Garbled", answer_garbage, 0, 0,
+                                 nullptr);
+    FM_FILE_IDENTIFIER_TYPE file{};
+    em_error_reset();
+    EXPECT_EQ(ef_export_file_f(document_, -1, &file, directory), 0x3c);
+    ASSERT_TRUE(em_error_occurred_f());
+    char message[256] = "";
+    em_error_message_get(message, sizeof message);
+    EXPECT_NE(std::string(message).find("export failed"), std::string::npos) << message;
+    em_error_reset();
 }
 
 // The recorder base: frames counted from the options, the base answers, renaming.
