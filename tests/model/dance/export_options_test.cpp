@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <filesystem>
 #include <fstream>
@@ -178,43 +179,29 @@ TEST_F(ExportOptions, TheRecordRoundTripsBigEndian) {
     dt_data_dispose(directory);
 }
 
-// A filter that writes whatever answer it is given, in the low bits and beyond.
-int32_t answer_0x0100(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                      intptr_t) {
-    return selector == 6 ? 0x0100 : 5;
+// A filter that answers with the test's answer, in the low bits and beyond.
+int32_t filter_answer = 0;
+int32_t answering(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
+    return selector == 6 ? filter_answer : 5;
 }
 
+// The low byte is the answer; one without a filter. A failure the filter answers without a word
+// (a broken plug-in) is reported as the export failing, where it once failed silently.
 TEST_F(ExportOptions, ADocumentExportReadsTheLowByteAndOneWithoutAFilter) {
     DT_DATA_HNDL directory = ef_export_file_options_directory_get_f(document_);
     ASSERT_TRUE(directory);
     (*efo_export_file_options_hndl_get_f(directory))->file_format = fourcc("TST1");
     FM_FILE_IDENTIFIER_TYPE file{};
     EXPECT_EQ(ef_export_file_f(document_, -1, &file, directory), 1);
-    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TST1"), false, 0, "Test", answer_0x0100, 0, 0,
-                                 nullptr);
-    EXPECT_EQ(ef_export_file_f(document_, -1, &file, directory), 0);
-}
-
-// A filter that answers a failure and says nothing of it, as a broken plug-in may.
-int32_t answer_garbage(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                       intptr_t) {
-    return selector == 6 ? 0x5a3c : 5;
-}
-
-// Its export is said to have failed, where it once failed without a word.
-TEST_F(ExportOptions, AFilterThatAnswersAFailureWithoutAWordHasItsExportReportedAsFailed) {
-    DT_DATA_HNDL directory = ef_export_file_options_directory_get_f(document_);
-    ASSERT_TRUE(directory);
-    (*efo_export_file_options_hndl_get_f(directory))->file_format = fourcc("TST2");
-    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TST2"), false, 0, "Garbled", answer_garbage, 0, 0,
-                                 nullptr);
-    FM_FILE_IDENTIFIER_TYPE file{};
-    em_error_reset();
-    EXPECT_EQ(ef_export_file_f(document_, -1, &file, directory), 0x3c);
-    ASSERT_TRUE(em_error_occurred_f());
-    char message[256] = "";
-    em_error_message_get(message, sizeof message);
-    EXPECT_NE(std::string(message).find("export failed"), std::string::npos) << message;
+    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TST1"), false, 0, "Test", answering, 0, 0, nullptr);
+    for (const auto& [answer, low] : {std::pair{0x0100, 0}, std::pair{0x5a3c, 0x3c}}) {
+        filter_answer = answer;
+        em_error_reset();
+        EXPECT_EQ(ef_export_file_f(document_, -1, &file, directory), low);
+        char message[256] = "";
+        em_error_message_get(message, sizeof message);
+        EXPECT_EQ(std::string(message).find("export failed") != std::string::npos, low != 0) << message;
+    }
     em_error_reset();
 }
 
