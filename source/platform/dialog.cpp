@@ -25,6 +25,7 @@
 #include "platform/dialog_template_internal.h"
 #include "platform/event_loop.h"
 #include "platform/menu.h"
+#include "platform/text_edit.h"
 #include "platform/window_internal.h"
 
 uint8_t dm_confirm_with_user = 1;
@@ -340,7 +341,15 @@ int16_t click_handle(dm_dialog_ptr dialog, hs_point where) {
                 next = int16_t(at + hr_text_char_size(item.text.data() + at, item.text.size() - size_t(at)));
                 if (hg_text_measure(dialog->port, item.text.data(), next) > x) break;
             }
-            focus_set(dialog, n, at, at);
+            // A second click at the same place selects the word or the whole number there.
+            const uint32_t now = hs_ticks_f();
+            int32_t start = at, end = at;
+            if (n == dialog->click_item && at == dialog->click_offset && now - dialog->click_time <= TE_DOUBLE_CLICK_TICKS)
+                te_text_word_get(item.text.data(), int32_t(item.text.size()), at, &start, &end);
+            dialog->click_item = n;
+            dialog->click_offset = at;
+            dialog->click_time = now;
+            focus_set(dialog, n, int16_t(start), int16_t(end));
         }
         return n;
     }
@@ -623,6 +632,25 @@ int16_t dm_item_valid_float_get_f(dm_dialog_ptr dialog, int16_t item, float* val
     dm_item_float_set(dialog, item, default_value, 2);
     dm_item_select_set(dialog, item, 0, DM_SELECT_ALL_END);
     return result;
+}
+
+bool dm_item_valid_text_get_f(dm_dialog_ptr dialog, int16_t item, char* out, int16_t size, int16_t list, int16_t index) {
+    const dm_item_type* i = item_get(dialog, item);
+    if (!i || !is_text(i->type) || !out || size < 1) return false;
+    if (i->text.size() < size_t(size)) {
+        st_str_copy_f(out, i->text.c_str(), size);
+        return true;
+    }
+    // The field holds bytes; a letter Mac Roman lacks is a wide character of several.
+    char label[256] = "", wide_note[256] = "";
+    st_indexed_str_get_f(list, index, label);
+    if (i->text.find(HR_TEXT_WIDE) != std::string::npos) st_indexed_str_get_f(DM_STRING_LIST_TEXT, 0, wide_note);
+    char shown[64];
+    st_str_middle_shorten_f(shown, i->text.c_str(), int16_t(sizeof shown - 1));
+    dm_parameter_text_set(shown, label, std::to_string(size - 1).c_str(), wide_note);
+    dm_alert_note_do_f(DM_ALERT_TOO_LONG);
+    dm_item_select_set(dialog, item, 0, DM_SELECT_ALL_END);
+    return false;
 }
 
 void dm_item_select_set(dm_dialog_ptr dialog, int16_t item, int16_t start, int16_t end) {

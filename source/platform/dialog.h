@@ -29,12 +29,16 @@ constexpr int16_t DM_HILITE_DISABLED = 255;
 // Error code of the dialog manager (manager 7): a dialog could not be made (with its id).
 constexpr int32_t DM_ERROR_CREATE = 1;
 
+// The note alert 255 adds for a text holding letters Mac Roman lacks (item 0).
+constexpr int16_t DM_STRING_LIST_TEXT = 255;
+
 // The alerts of the validated reads.
 enum : int16_t {
     DM_ALERT_ABOVE_MAXIMUM = 250,
     DM_ALERT_BELOW_MINIMUM = 251,
     DM_ALERT_NOT_DECIMAL = 252,
     DM_ALERT_NOT_WHOLE_NUMBER = 253,
+    DM_ALERT_TOO_LONG = 255,
 };
 
 // Results of number reads.
@@ -85,6 +89,11 @@ int16_t dm_item_valid_long_get_f(dm_dialog_ptr dialog, int16_t item, int32_t* va
                                  int32_t min, int32_t max, int16_t list, int16_t index);
 int16_t dm_item_valid_float_get_f(dm_dialog_ptr dialog, int16_t item, float* value, float default_value, float min,
                                   float max, int16_t list, int16_t index);
+// The item's text into out when it fits `size` bytes with its zero (true). Otherwise alert 255
+// says how many letters the field named by (list, index) has room for, and that letters Mac
+// Roman lacks take more room each when the text holds any; the field is selected, out untouched
+// and the answer false.
+bool dm_item_valid_text_get_f(dm_dialog_ptr dialog, int16_t item, char* out, int16_t size, int16_t list, int16_t index);
 // Selects bytes start..end (end exclusive, clamped) of an edit field and makes it the focus.
 void dm_item_select_set(dm_dialog_ptr dialog, int16_t item, int16_t start, int16_t end);
 // Appends formatted text (up to 1000 bytes) at the end of an edit field.

@@ -37,6 +37,9 @@ struct dm_dialog_type {
     int16_t edit_item = 0;   // the edit field with the focus
     int16_t select_start = 0;
     int16_t select_end = 0;
+    uint32_t click_time = 0;  // ticks of the last click in a field, for double clicks
+    int16_t click_item = 0;
+    int16_t click_offset = -1;
     int16_t icon = DM_ICON_NONE;
     struct group_frame {
         int16_t first, last;

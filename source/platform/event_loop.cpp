@@ -408,6 +408,26 @@ void ev_event_handle_mouse_down(EventRecord* event) {
 
 void ev_event_handle_mouse_up(EventRecord*) { en_active_set(true); }
 
+namespace {
+
+// The view window typed keys go to: a modal dialog, else the window that took the keys by a
+// click (*focused set), else the front document window; -1 when none.
+int32_t key_target_f(bool* focused) {
+    if (focused) *focused = false;
+    int32_t target = window_find_layer(VW_LAYER_MODAL);
+    if (target == -1 && focus_view_window_id != -1) {
+        if (services.live_f(focus_view_window_id)) {
+            target = focus_view_window_id;
+            if (focused) *focused = true;
+        } else {
+            focus_view_window_id = -1;
+        }
+    }
+    return target == -1 ? window_find_layer(VW_LAYER_DOCUMENT) : target;
+}
+
+} // namespace
+
 void ev_event_handle_key_down(EventRecord* event) {
     const uint8_t character = uint8_t(event->message & HE_CHAR_CODE_MASK);
     const uint8_t key_code = uint8_t((event->message & HE_KEY_CODE_MASK) >> 8);
@@ -419,6 +439,14 @@ void ev_event_handle_key_down(EventRecord* event) {
     if (key_code == kF10 && !(event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY | HE_OPTION_KEY))) {
         if (menus) mn_menu_select_keyboard();
         return;
+    }
+    // Ctrl+A in a text field selects its text, ahead of any Select All of the menus.
+    if ((event->modifiers & (HE_CMD_KEY | HE_SHIFT_KEY | HE_OPTION_KEY | HE_CONTROL_KEY)) == HE_CMD_KEY &&
+        (character == 'a' || character == 'A')) {
+        const int32_t target = key_target_f(nullptr);
+        if (target != -1 && services.text_focus_f(target) &&
+            services.key_f(target, character, key_code, event->modifiers, event->when))
+            return;
     }
     if (modal && (event->modifiers & HE_CMD_KEY)) {
         // A dialog that works the menus sees their keys before they do.
@@ -432,17 +460,8 @@ void ev_event_handle_key_down(EventRecord* event) {
         mn_menu_select_key(character);
         return;
     }
-    int32_t target = window_find_layer(VW_LAYER_MODAL);
     bool focused = false;
-    if (target == -1 && focus_view_window_id != -1) {
-        if (services.live_f(focus_view_window_id)) {
-            target = focus_view_window_id;
-            focused = true;
-        } else {
-            focus_view_window_id = -1;
-        }
-    }
-    if (target == -1) target = window_find_layer(VW_LAYER_DOCUMENT);
+    const int32_t target = key_target_f(&focused);
     if (target == -1) return;
     int16_t command = -1;
     for (const function_key& f : kFunctionKeys)

@@ -150,7 +150,8 @@ int32_t mn_menu_event_f(const EventRecord* event);
 void mn_menu_selection_handle(int16_t menu, int16_t item);
 // Pops the menu up at a point local to the current port with `item` under the mouse and
 // tracks it until release; the chosen item (0 none). A choice in one of its submenus runs
-// at once through the command manager.
+// at once through the command manager. A menu outside the bar is a control's: it pops up with
+// its items usable whatever the bar's enabling made of it as a whole.
 int16_t mn_pop_up_menu_select(int16_t menu, int16_t h, int16_t v, int16_t item);
 int16_t mn_pop_up_menu_handle_select(MenuRef menu, int16_t h, int16_t v, int16_t item);
 

@@ -216,6 +216,20 @@ void mn_menu_standard_def(int16_t message, MenuRef menu, gm_2d_rect_type* rect, 
     }
 }
 
+void mn_menu_scroll_arrow_draw(const gm_2d_rect_type& strip, bool up, bool enabled) {
+    hg_port* port = hg_current_port_get();
+    if (!port) return;
+    hg_fore_color_set(port, kWhite);
+    hg_rect_draw(port, gm_rect_to_hg(strip), HG_PAINT);
+    hg_fore_color_set(port, enabled ? kBlack : kGrey);
+    const int16_t mid = int16_t((strip.left + strip.right) / 2);
+    const int16_t tip = int16_t(up ? strip.top + 4 : strip.bottom - 5);
+    const int16_t base = int16_t(up ? tip + 6 : tip - 6);
+    const hg_point points[] = {{tip, mid}, {base, int16_t(mid + 6)}, {base, int16_t(mid - 6)}, {tip, mid}};
+    hg_polygon_draw(port, points, 4, HG_PAINT);
+    hg_fore_color_set(port, kBlack);
+}
+
 bool mn_menu_title_rect_get_f(int16_t menu, gm_2d_rect_type* out) {
     int16_t left = kTitleLeft;
     for (MenuRef m : mn_menu_bar_list()) {

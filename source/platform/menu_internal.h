@@ -53,5 +53,8 @@ void mn_menu_bar_paint();
 // 0 for none. pull_down: started in the bar (its titles open menus); otherwise `popup` is
 // already placed at global `popup_rect`.
 int32_t mn_menu_track(gm_2d_point_type start, bool pull_down, MenuRef popup, const gm_2d_rect_type* popup_rect);
+// Draws a scroll arrow strip of a menu taller than the screen (local rectangle, current port):
+// a triangle pointing up or down, grey when the menu cannot scroll further that way.
+void mn_menu_scroll_arrow_draw(const gm_2d_rect_type& strip, bool up, bool enabled);
 // Tests: a function called each time tracking has shown a change on screen (null: none).
 void mn_menu_track_observer_set(void (*observer)());

@@ -19,6 +19,11 @@ constexpr int16_t kScreenMargin = 4;
 constexpr uint32_t kClickTicks = 20;
 constexpr uint32_t kOpenWaitTicks = 30;
 constexpr int16_t kClickSlop = 3;
+// A menu taller than the screen scrolls between two arrow strips: by a step each few ticks while
+// the mouse rests on an arrow, by a step per line of a wheel turn.
+constexpr int16_t kArrowHeight = 16;
+constexpr int16_t kScrollStep = 18;
+constexpr uint32_t kScrollTicks = 3;
 constexpr uint8_t kKeyEnter = 3, kKeyReturn = 13, kKeyEscape = 27, kKeyLeft = 28, kKeyRight = 29, kKeyUp = 30,
                   kKeyDown = 31;
 
@@ -38,6 +43,26 @@ struct open_menu {
     hg_port* port = nullptr;
     gm_2d_rect_type rect{}; // global content rectangle
     int16_t hilited = 0;
+    bool scrolls = false; // taller than the screen: arrow strips at both ends
+    int16_t scroll = 0;   // pixels of the menu hidden above the upper strip
+
+    int16_t height() const { return int16_t(rect.bottom - rect.top); }
+    int16_t width() const { return int16_t(rect.right - rect.left); }
+    int16_t arrow() const { return scrolls ? kArrowHeight : int16_t(0); }
+    // The part of the window (local) that shows items.
+    gm_2d_rect_type band() const { return {arrow(), 0, int16_t(height() - arrow()), width()}; }
+    int16_t scroll_max() const { return std::max<int16_t>(0, int16_t(menu->height - (height() - 2 * arrow()))); }
+    // The whole menu (local) as its definition lays it out: shifted up by the scroll.
+    gm_2d_rect_type items_rect() const {
+        const int16_t top = int16_t(arrow() - scroll);
+        return {top, 0, int16_t(top + menu->height), width()};
+    }
+    // -1 on the upper arrow strip, 1 on the lower, 0 elsewhere (global point).
+    int arrow_at(gm_2d_point_type point) const {
+        if (!scrolls || !gm_2d_point_in_rect(point, &rect)) return 0;
+        if (point.v < rect.top + kArrowHeight) return -1;
+        return point.v >= rect.bottom - kArrowHeight ? 1 : 0;
+    }
 };
 
 class menu_tracker {
@@ -46,11 +71,25 @@ public:
 
     // Shows the menu with its top left at the global rectangle's; false when it cannot, or
     // when the menu has no items (nothing to show).
+    // A menu taller than the room below the bar reaches down to the screen's bottom and
+    // scrolls, its items where they were asked for as far as the scroll allows (at least half
+    // that room high).
     bool open(MenuRef menu, gm_2d_rect_type rect) {
         if (menu->items.empty()) return false;
         mn_menu_size_calc(menu);
+        const int16_t wanted_top = rect.top;
         rect.bottom = int16_t(rect.top + std::max<int16_t>(menu->height, 1));
         rect.right = int16_t(rect.left + std::max<int16_t>(menu->width, 1));
+        hs_rect screen{};
+        hs_screen_rect_get(&screen);
+        const int16_t room_bottom = int16_t(screen.bottom - kScreenMargin);
+        const int16_t room = int16_t(room_bottom - HS_MENU_BAR_HEIGHT);
+        const bool scrolls = menu->height > room;
+        if (scrolls) {
+            rect.top = std::clamp<int16_t>(int16_t(wanted_top - kArrowHeight), HS_MENU_BAR_HEIGHT,
+                                           std::max<int16_t>(HS_MENU_BAR_HEIGHT, int16_t(room_bottom - room / 2)));
+            rect.bottom = room_bottom;
+        }
         keep_on_screen(&rect);
         const int32_t window = hs_window_create_f(hs_rect{rect.top, rect.left, rect.bottom, rect.right},
                                                   HS_FRAME_SHADOWED, 0, HS_WINDOW_VISIBLE | HS_WINDOW_OVERLAY);
@@ -64,10 +103,11 @@ public:
             return false;
         }
         hg_port_global_origin_set(port, rect.left, rect.top);
-        stack_.push_back({menu, window, port, rect, 0});
-        with_port(stack_.back(), [&](gm_2d_rect_type* local) {
-            mn_menu_def_proc_get_f(menu)(MN_MESSAGE_DRAW, menu, local, gm_2d_point_type{0, 0}, nullptr);
-        });
+        stack_.push_back({menu, window, port, rect, 0, scrolls, 0});
+        open_menu& shown = stack_.back();
+        if (scrolls && wanted_top < rect.top)
+            shown.scroll = std::min<int16_t>(int16_t(rect.top + kArrowHeight - wanted_top), shown.scroll_max());
+        draw(shown);
         return true;
     }
 
@@ -91,6 +131,11 @@ public:
             return;
         }
         open_menu& shown = stack_[size_t(depth)];
+        if (shown.arrow_at(point) != 0) { // the arrows scroll (scroll_step), they choose nothing
+            close_from(size_t(depth) + 1);
+            hilite(stack_[size_t(depth)], 0);
+            return;
+        }
         MN_MENU_TRACKING_DATA tracking{shown.menu, 0, 0, {}};
         find(shown, point, &tracking);
         if (tracking.item_selected == shown.hilited) {
@@ -107,6 +152,7 @@ public:
         const int depth = depth_at(point);
         if (depth < 0) return 0;
         open_menu& shown = stack_[size_t(depth)];
+        if (shown.arrow_at(point) != 0) return 0;
         MN_MENU_TRACKING_DATA tracking{shown.menu, 0, 0, {}};
         find(shown, point, &tracking);
         const mn_item_record* item = mn_item_record_get(shown.menu, tracking.item_selected);
@@ -127,8 +173,36 @@ public:
             if (at > count) at = 1;
             if (!selectable(shown.menu, int16_t(at))) continue;
             hilite(shown, int16_t(at));
+            scroll_into_view(shown, int16_t(at));
             return;
         }
+    }
+
+    // Whether the point rests on an arrow strip of an open menu.
+    bool on_arrow(gm_2d_point_type point) const {
+        const int depth = depth_at(point);
+        return depth >= 0 && stack_[size_t(depth)].arrow_at(point) != 0;
+    }
+
+    // While the point rests on an arrow strip, scrolls that menu a step every few ticks; true
+    // when it scrolled.
+    bool scroll_step(gm_2d_point_type point) {
+        const int depth = depth_at(point);
+        if (depth < 0) return false;
+        open_menu& shown = stack_[size_t(depth)];
+        const int direction = shown.arrow_at(point);
+        const uint32_t now = hs_ticks_f();
+        if (direction == 0 || now - scrolled_at_ < kScrollTicks) return false;
+        scrolled_at_ = now;
+        return scroll_by(shown, int16_t(direction * kScrollStep));
+    }
+
+    // A wheel turn over an open menu scrolls it by a step per line; true when it scrolled.
+    bool wheel(gm_2d_point_type point, int16_t lines) {
+        const int depth = depth_at(point);
+        if (depth < 0) return false;
+        close_from(size_t(depth) + 1);
+        return scroll_by(stack_[size_t(depth)], int16_t(std::clamp(lines * kScrollStep, -0x4000, 0x4000)));
     }
 
     // Keyboard: opens the submenu of the deepest highlighted item with its first item
@@ -157,12 +231,57 @@ public:
 private:
     std::vector<open_menu> stack_;
 
-    template <typename F> void with_port(open_menu& shown, F draw) {
+    uint32_t scrolled_at_ = 0;
+
+    // Runs a request of the menu's definition with the port current, clipped to the items'
+    // band; `local` is the whole menu as laid out under the scroll.
+    template <typename F> void with_port(open_menu& shown, F request) {
         hg_port* saved = hg_current_port_get();
         hg_current_port_set(shown.port);
-        gm_2d_rect_type local{0, 0, int16_t(shown.rect.bottom - shown.rect.top), int16_t(shown.rect.right - shown.rect.left)};
-        draw(&local);
+        hg_clip_rect_set(shown.port, gm_rect_to_hg(shown.band()));
+        gm_2d_rect_type local = shown.items_rect();
+        request(&local);
         hg_current_port_set(saved);
+    }
+
+    // Draws the whole menu: its items, the highlighted one, and the arrow strips.
+    void draw(open_menu& shown) {
+        with_port(shown, [&](gm_2d_rect_type* local) {
+            mn_menu_def_proc_get_f(shown.menu)(MN_MESSAGE_DRAW, shown.menu, local, gm_2d_point_type{0, 0}, nullptr);
+        });
+        if (shown.hilited) {
+            const int16_t item = shown.hilited;
+            shown.hilited = 0;
+            hilite(shown, item);
+        }
+        if (!shown.scrolls) return;
+        hg_port* saved = hg_current_port_get();
+        hg_current_port_set(shown.port);
+        hg_clip_rect_set(shown.port, hg_port_rect_get(shown.port));
+        mn_menu_scroll_arrow_draw({0, 0, kArrowHeight, shown.width()}, true, shown.scroll > 0);
+        mn_menu_scroll_arrow_draw({int16_t(shown.height() - kArrowHeight), 0, shown.height(), shown.width()}, false,
+                                  shown.scroll < shown.scroll_max());
+        hg_current_port_set(saved);
+    }
+
+    bool scroll_by(open_menu& shown, int16_t pixels) {
+        const int16_t scroll = std::clamp<int16_t>(int16_t(shown.scroll + pixels), 0, shown.scroll_max());
+        if (scroll == shown.scroll) return false;
+        shown.scroll = scroll;
+        draw(shown);
+        return true;
+    }
+
+    // Scrolls so that the whole item shows between the strips.
+    void scroll_into_view(open_menu& shown, int16_t item) {
+        if (!shown.scrolls) return;
+        gm_2d_rect_type r{0, 0, shown.menu->height, shown.width()};
+        mn_menu_def_proc_get_f(shown.menu)(MN_MESSAGE_CALC_ITEM, shown.menu, &r, gm_2d_point_type{0, 0}, &item);
+        const int16_t room = int16_t(shown.height() - 2 * kArrowHeight);
+        if (r.top < shown.scroll)
+            scroll_by(shown, int16_t(r.top - shown.scroll));
+        else if (r.bottom > shown.scroll + room)
+            scroll_by(shown, int16_t(r.bottom - shown.scroll - room));
     }
 
     static void keep_on_screen(gm_2d_rect_type* rect) {
@@ -205,7 +324,7 @@ private:
         MenuRef sub = submenu_of(stack_.back());
         if (!sub) return;
         const open_menu& shown = stack_.back();
-        gm_2d_rect_type item_rect{0, 0, int16_t(shown.rect.bottom - shown.rect.top), int16_t(shown.rect.right - shown.rect.left)};
+        gm_2d_rect_type item_rect = shown.items_rect();
         int16_t item = shown.hilited;
         mn_menu_def_proc_get_f(shown.menu)(MN_MESSAGE_CALC_ITEM, shown.menu, &item_rect, gm_2d_point_type{0, 0}, &item);
         gm_2d_rect_type place{int16_t(shown.rect.top + item_rect.top), int16_t(shown.rect.right - 2), 0, 0};
@@ -233,10 +352,11 @@ MenuRef title_at(gm_2d_point_type point) {
     return nullptr;
 }
 
-// Shows a bar menu under its highlighted title (a menu without items shows nothing).
+// Shows a bar menu under its highlighted title; a menu without items shows nothing, its title
+// not lit either, so that it does not look as if it had something to choose.
 void pull_down(menu_tracker& tracker, MenuRef menu) {
     tracker.close_from(0);
-    mn_menu_hilite(menu->id);
+    mn_menu_hilite(menu->items.empty() ? int16_t(0) : menu->id);
     gm_2d_rect_type title{};
     mn_menu_title_rect_get_f(menu->id, &title);
     tracker.open(menu, gm_2d_rect_type{HS_MENU_BAR_HEIGHT, title.left, 0, 0});
@@ -277,6 +397,10 @@ bool is_moved_event(const EventRecord& event) {
     return event.what == HE_OS_EVT && (event.message >> HE_OS_EVT_MESSAGE_SHIFT) == HE_MOUSE_MOVED_MESSAGE;
 }
 
+bool is_wheel_event(const EventRecord& event) {
+    return event.what == HE_OS_EVT && (event.message >> HE_OS_EVT_MESSAGE_SHIFT) == HE_MOUSE_WHEEL_MESSAGE;
+}
+
 // One tracking of the menus, by mouse and keyboard. Released where they were pressed (a
 // click), or opened from the keyboard, the menus stay open until the next click: on an item it
 // chooses it, on the open menu's title or outside every menu it closes them. The arrow keys
@@ -300,8 +424,9 @@ public:
             const hs_rect still{point_.v, point_.h, int16_t(point_.v + 1), int16_t(point_.h + 1)};
             uint16_t mask = HE_M_UP_MASK | HE_OS_MASK;
             if (open_) mask |= HE_M_DOWN_MASK | HE_KEY_DOWN_MASK | HE_AUTO_KEY_MASK;
-            // A held button is polled each tick; menus left open wait for the next event.
-            const uint32_t wait = pressed_ ? 1 : kOpenWaitTicks;
+            // A held button, or the mouse resting on a scroll arrow, is polled each tick; menus
+            // left open otherwise wait for the next event.
+            const uint32_t wait = pressed_ || tracker_.on_arrow(point_) ? 1 : kOpenWaitTicks;
             if (!he_event_next_wait_f(mask, &event, wait, &still)) {
                 if (pressed_) {
                     hs_point mouse{};
@@ -310,16 +435,25 @@ public:
                     // A release that came and went unseen ends the press where the mouse is.
                     if (!he_still_down_f() && release()) return result_;
                 }
+                if (tracker_.scroll_step(point_)) tracker_.present();
                 idle += wait;
                 if (hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && idle > kHeadlessIdleLimit) return 0;
                 continue;
             }
             idle = 0;
             bool done = false;
-            if (event.what == HE_KEY_DOWN || event.what == HE_AUTO_KEY)
+            bool horizontal = false;
+            if (event.what == HE_KEY_DOWN || event.what == HE_AUTO_KEY) {
                 done = key(uint8_t(event.message & HE_CHAR_CODE_MASK));
-            else
+            } else if (is_wheel_event(event)) {
+                point_ = {event.where.v, event.where.h};
+                const int16_t lines = he_wheel_lines_f(event, &horizontal);
+                // The items move under the resting mouse: what it rests on now is highlighted.
+                if (!horizontal && tracker_.wheel(point_, lines)) tracker_.follow(point_);
+            } else {
                 done = mouse(event);
+                if (!done) tracker_.scroll_step(point_);
+            }
             tracker_.present(); // the choice too shows for a moment
             if (done) return result_;
         }
@@ -499,12 +633,17 @@ int16_t mn_pop_up_menu_handle_select(MenuRef menu, int16_t h, int16_t v, int16_t
     gm_2d_point_local_to_global(&where);
     const bool inserted = !mn_menu_known_get(menu->id);
     if (inserted) mn_menu_insert(menu->id, -1);
+    // A menu outside the bar popped up is a control's: whether it can be used is the control's
+    // matter, not the bar's enabling (which turns every menu off under a modal dialog).
+    const bool enabled = menu->enabled;
+    if (!mn_menu_in_bar_f(menu->id)) menu->enabled = true;
     mn_menu_size_calc(menu);
     gm_2d_rect_type place{};
     int16_t under = item;
     // The placement request carries the wanted top in h and the wanted left in v.
     mn_menu_def_proc_get_f(menu)(MN_MESSAGE_POPUP, menu, &place, gm_2d_point_type{where.h, where.v}, &under);
     const int32_t result = mn_menu_track(where, false, menu, &place);
+    menu->enabled = enabled;
     if (inserted) mn_menu_forget(menu);
     const int16_t chosen_menu = int16_t(result >> 16);
     const int16_t chosen = int16_t(result & 0xFFFF);

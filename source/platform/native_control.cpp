@@ -524,10 +524,16 @@ void nc_control_keyboard_focus_set(nc_control_ref c, bool focused) {
     });
 }
 
-int16_t nc_control_key_f(nc_control_ref c, int16_t, uint8_t character, int32_t) {
+int16_t nc_control_key_f(nc_control_ref c, int16_t, uint8_t character, int32_t modifiers) {
     if (!c || !c->edit || !c->focused) return NC_PART_NONE;
-    nc_with_edit_port(c, [&] { te_text_edit_key_e(c->edit, character); });
-    return NC_PART_EDIT_TEXT;
+    bool taken = true;
+    nc_with_edit_port(c, [&] {
+        if (modifiers & HE_CMD_KEY)
+            taken = te_text_edit_command_key_f(c->edit, character);
+        else
+            te_text_edit_key_e(c->edit, character);
+    });
+    return taken ? NC_PART_EDIT_TEXT : NC_PART_NONE;
 }
 
 void nc_window_controls_idle(int16_t window) {

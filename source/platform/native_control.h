@@ -182,7 +182,8 @@ void nc_edit_text_selection_set(nc_control_ref control, int32_t start, int32_t e
 te_text_edit_hndl nc_edit_text_record_get_f(nc_control_ref control);
 // Gives the edit text the window's keyboard focus (caret shown) or takes it away.
 void nc_control_keyboard_focus_set(nc_control_ref control, bool focused);
-// A key for the focused edit text (typing, deleting, arrows); the part (0 when not taken).
+// A key for the focused edit text (typing, deleting, arrows; with Ctrl only Ctrl+A, which selects
+// it all); the part (0 when not taken).
 int16_t nc_control_key_f(nc_control_ref control, int16_t key_code, uint8_t character, int32_t modifiers);
 // Blinks the caret of the window's focused edit text.
 void nc_window_controls_idle(int16_t window);

@@ -40,6 +40,7 @@ constexpr int16_t FRAME_RATE_LIST = 1260;
 constexpr int16_t HEIGHT_LIST = 610;
 constexpr int16_t PASTE_SPECIAL_LIST = 611;
 constexpr int16_t COLOR_LIST = 632;
+constexpr int16_t NAME_LIST = 613; // the name dialog's fields as alerts name them
 constexpr int16_t COLOR_COMPONENT_MAX = 255;
 constexpr uint16_t COLOR_COMPONENT_SCALE = 257;
 
@@ -338,16 +339,22 @@ bool di_dancer_name_get_f(char* name, int16_t name_size, char* second, int16_t s
         dm_item_str_set(dialog, 6, second);
     else
         dm_item_group_hide(dialog, 5, 7);
+    // A text too long for its field is refused with the field's room in letters, and the
+    // dialog stays for a shorter one.
+    std::string typed(size_t(name_size), '\0'), typed_second(size_t(std::max<int16_t>(second_size, 1)), '\0');
     int16_t item = 0;
-    while (item != ALERT_OK_ITEM && item != ALERT_CANCEL_ITEM) item = modal_step(dialog);
+    for (;;) {
+        item = modal_step(dialog);
+        if (item == ALERT_CANCEL_ITEM) break;
+        if (item != ALERT_OK_ITEM || !dm_item_valid_text_get_f(dialog, 3, typed.data(), name_size, NAME_LIST, 0))
+            continue;
+        if (second_size <= 0 || !second ||
+            dm_item_valid_text_get_f(dialog, 6, typed_second.data(), second_size, NAME_LIST, 1))
+            break;
+    }
     if (item == ALERT_OK_ITEM) {
-        char text[TEXT_SIZE];
-        dm_item_str_get(dialog, 3, text);
-        st_str_copy_f(name, text, name_size);
-        if (second_size > 0 && second) {
-            dm_item_str_get(dialog, 6, text);
-            st_str_copy_f(second, text, second_size);
-        }
+        st_str_copy_f(name, typed.c_str(), name_size);
+        if (second_size > 0 && second) st_str_copy_f(second, typed_second.c_str(), second_size);
     }
     dm_dialog_dispose(dialog);
     return item == ALERT_OK_ITEM;

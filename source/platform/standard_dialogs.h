@@ -84,7 +84,8 @@ bool di_long_get_f(int32_t* value, int32_t initial, int32_t min, int32_t max, co
 // length in seconds for `frames` frames. *out gets the rate shown last, after Cancel too.
 bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t frames);
 // Dialog 613: a name (room for name_size bytes with the zero) and a second text (none when
-// second_size is 0: its items hidden). Both are written on OK only.
+// second_size is 0: its items hidden). Both are written on OK only; OK with a text too long
+// for its room says so (alert 255) and keeps the dialog up.
 bool di_dancer_name_get_f(char* name, int16_t name_size, char* second, int16_t second_size);
 // Dialog 619: a height in metres shown in display units (units per metre, named
 // units_name) and as a percentage of the reference; relative_only leaves only the

@@ -20,7 +20,6 @@ namespace {
 constexpr int16_t kMemFullErr = -108;
 constexpr int16_t kParamErr = -50;
 constexpr uint32_t kCaretTicks = 32;
-constexpr uint32_t kDoubleClickTicks = 30;
 constexpr uint32_t kTextHeadlessIdleLimit = 600;
 constexpr int32_t kRecordBase = int32_t(offsetof(TE_TEXT_EDIT_RECORD, line_starts));
 constexpr char kReturn = 13;
@@ -167,6 +166,10 @@ bool replace(te_text_edit_hndl record, int32_t start, int32_t end, const char* b
 
 // Letters of other scripts (wide characters) are word characters too.
 bool word_char(uint8_t c) { return std::isalnum(c) || c >= 0x80 || c == '_' || c == uint8_t(HR_TEXT_WIDE); }
+
+bool digit_at(const char* text, int32_t length, int32_t at) {
+    return at >= 0 && at < length && std::isdigit(uint8_t(text[at]));
+}
 
 void caret_toggle(te_text_edit_hndl record) {
     in_port(record, [&] { te_text_edit_caret_draw(record, rec(record).sel_start); });
@@ -340,6 +343,41 @@ bool te_text_edit_key_e(te_text_edit_hndl record, uint8_t character) {
     return em_error_occurred_f();
 }
 
+void te_text_word_get(const char* text, int32_t length, int32_t offset, int32_t* start, int32_t* end) {
+    int32_t from = std::clamp<int32_t>(offset, 0, std::max(length, 0)), to = from;
+    if (!text) {
+        *start = *end = from;
+        return;
+    }
+    const auto word_at = [&](int32_t at) { return at >= 0 && at < length && word_char(uint8_t(text[at])); };
+    const auto point_at = [&](int32_t at) { return at >= 0 && at < length && (text[at] == '.' || text[at] == ','); };
+    // A decimal point or comma between digits joins them; clicked on, it takes both sides.
+    if (!word_at(from - 1) && !word_at(from) && point_at(from) && digit_at(text, length, from + 1)) ++to;
+    for (;;) {
+        while (word_at(from - 1)) --from;
+        while (word_at(to)) ++to;
+        if (point_at(from - 1) && digit_at(text, length, from) && digit_at(text, length, from - 2))
+            from -= 1;
+        else if (point_at(to) && digit_at(text, length, to - 1) && digit_at(text, length, to + 1))
+            to += 1;
+        else
+            break;
+    }
+    // A point before the digits (".5") and a sign before the number belong to it.
+    if (point_at(from - 1) && digit_at(text, length, from) && !word_at(from - 2)) --from;
+    if (from > 0 && (text[from - 1] == '-' || text[from - 1] == '+') && from < to && !word_at(from - 2) &&
+        (digit_at(text, length, from) || point_at(from)))
+        --from;
+    *start = from;
+    *end = to;
+}
+
+bool te_text_edit_command_key_f(te_text_edit_hndl record, uint8_t character) {
+    if (!record || (character != 'a' && character != 'A')) return false;
+    te_text_edit_selection_set(record, 0, rec(record).te_length);
+    return true;
+}
+
 bool te_text_edit_char_insert_e(te_text_edit_hndl record, uint8_t character) {
     return te_text_edit_key_e(record, character);
 }
@@ -400,13 +438,11 @@ bool te_text_edit_click_e(te_text_edit_hndl record, gm_2d_point_type point, bool
     if (extend) {
         r.sel_start = std::min(r.anchor, at);
         r.sel_end = std::max(r.anchor, at);
-    } else if (at == r.click_offset && now - r.click_time <= kDoubleClickTicks) {
-        const char* text = *r.h_text;
-        int16_t start = at, end = at;
-        while (start > 0 && word_char(uint8_t(text[start - 1]))) --start;
-        while (end < r.te_length && word_char(uint8_t(text[end]))) ++end;
-        r.sel_start = r.anchor = start;
-        r.sel_end = end;
+    } else if (at == r.click_offset && now - r.click_time <= TE_DOUBLE_CLICK_TICKS) {
+        int32_t start = at, end = at;
+        te_text_word_get(*r.h_text, r.te_length, at, &start, &end);
+        r.sel_start = r.anchor = int16_t(start);
+        r.sel_end = int16_t(end);
     } else {
         r.sel_start = r.sel_end = r.anchor = at;
     }

@@ -17,6 +17,8 @@ constexpr int16_t TE_MAX_LENGTH = 32767;
 constexpr int16_t TE_JUST_LEFT = 0;
 constexpr int16_t TE_JUST_CENTER = 1;
 constexpr int16_t TE_JUST_RIGHT = -1;
+// A second click this soon at the same place selects the word (or number) there.
+constexpr uint32_t TE_DOUBLE_CLICK_TICKS = 30;
 
 // A memory-only record (never stored), so its fields keep their natural alignment.
 // The record callers read directly: the rectangles, the selection, the length, the text and
@@ -110,6 +112,13 @@ bool te_text_edit_menu_do_f(te_text_edit_hndl record, gm_2d_point_type point);
 int16_t TEGetLine(int32_t offset, te_text_edit_hndl record);
 // The point of an offset: h at its left edge, v at the bottom of its line (local).
 gm_2d_point_type te_text_edit_offset_point_get_f(te_text_edit_hndl record, int32_t offset);
+// The word a double click at an offset selects, [start, end) into the outs: the run of letters
+// and digits around it (wide characters are letters), a number whole with its sign and its
+// decimal point or comma ("-0.89"); empty at a blank or a sign alone.
+void te_text_word_get(const char* text, int32_t length, int32_t offset, int32_t* start, int32_t* end);
+// A key typed with Ctrl: Ctrl+A selects the whole text (true); other command keys are not the
+// field's to type (false, nothing changes).
+bool te_text_edit_command_key_f(te_text_edit_hndl record, uint8_t character);
 // Erases the rectangle and draws the text wrapped inside it with a justification; only where the
 // rectangle lies within the current clip.
 void te_text_box_draw(const char* text, int32_t length, const gm_2d_rect_type* rect, int16_t justification);

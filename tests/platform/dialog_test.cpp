@@ -93,6 +93,23 @@ TEST_F(Dialogs, TypingEditsTheFocusedField) {
     EXPECT_EQ(end, 4);
 }
 
+// A double click in a field takes the whole number under it: typing then replaces "0.89".
+TEST_F(Dialogs, ADoubleClickInAFieldTakesTheWholeNumber) {
+    open(NUMBER_DIALOG);
+    dm_item_str_set(dialog_, 3, "0.89");
+    gm_2d_rect_type r{};
+    dm_item_rect_get_f(dialog_, 3, &r, nullptr);
+    hs_rect content{};
+    hs_window_content_rect_get(dm_dialog_window_get_f(dialog_), &content);
+    const int h = content.left + r.left + hg_text_measure(dialog_->port, "0.8", 3) - 2; // on the 8
+    click(h, content.top + (r.top + r.bottom) / 2);
+    click(h, content.top + (r.top + r.bottom) / 2);
+    type("4");
+    return_key();
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(text(3), "4");
+}
+
 TEST_F(Dialogs, MouseHitsEnabledItemsReleasedInside) {
     open(NAME_DIALOG);
     click_item(2);

@@ -27,6 +27,7 @@ protected:
         int16_t layer = VW_LAYER_DOCUMENT;
         bool resizable = true;
         bool takes_keys = false;
+        bool text_focus = false; // its keys reach a text field
         int16_t slot = -1;
     };
 
@@ -77,6 +78,7 @@ protected:
             log("key " + std::to_string(c), w);
             return views()[w].takes_keys;
         };
+        s.text_focus_f = [](int32_t w) { return views().count(w) > 0 && views()[w].text_focus; };
         s.draw = [](int32_t w, bool) {
             log("draw", w);
             fail("draw");

@@ -11,6 +11,7 @@ constexpr int16_t kCopyItem = 4;
 constexpr int16_t kUndo = 12;
 constexpr int16_t kCopy = 14;
 constexpr int16_t kFrameNext = 23;
+constexpr int16_t kSelectAll = 17; // Ctrl+A
 
 // An error raised by idle work, by drawing an update or by activation is shown once after its
 // turn, and the stack is empty again for the next turn.
@@ -76,6 +77,32 @@ TEST_F(EventLoop, MenusByMouseAndByCommandKeyReachTheCommandManager) {
     turns(3);
     EXPECT_EQ(runs()[kFrameNext], 1);
     EXPECT_EQ(mn_menu_hilite_get_f(), 0);
+}
+
+// Ctrl+A goes to the text field that has the keys, ahead of the menus' Select All, under a
+// modal dialog too; without a field it is Select All.
+TEST_F(EventLoop, CtrlAGoesToATextFieldBeforeTheMenus) {
+    mni_menus_initialize();
+    commands_install({kSelectAll});
+    enabling_run();
+    view field;
+    field.takes_keys = field.text_focus = true;
+    const int32_t front = window_make(1, 100, 100, field);
+    key(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL);
+    turns(3);
+    EXPECT_TRUE(called("key 97 1"));
+    EXPECT_EQ(runs()[kSelectAll], 0);
+    views()[front].text_focus = false;
+    key(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL);
+    turns(3);
+    EXPECT_EQ(runs()[kSelectAll], 1);
+    field.layer = VW_LAYER_MODAL;
+    window_make(2, 100, 350, field);
+    calls().clear();
+    key(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL);
+    turns(6);
+    EXPECT_TRUE(called("key 97 2"));
+    EXPECT_EQ(runs()[kSelectAll], 1);
 }
 
 TEST_F(EventLoop, EnablingAskedForIsDoneOnceBetweenEvents) {

@@ -139,6 +139,20 @@ TEST_F(Menus, DisabledItemsAndMenusRunNothing) {
     EXPECT_EQ(runs()[kMenuCopy], 0);
 }
 
+// A bar menu without items opens nothing and its title does not light up as if it had.
+TEST_F(Menus, AnEmptyMenuInTheBarDoesNotLightUp) {
+    const int16_t empty = mn_menu_create("Empty");
+    mn_menu_insert(empty, 0);
+    static bool lit;
+    lit = false;
+    mn_menu_track_observer_set([] { lit = lit || mn_menu_hilite_get_f() != 0; });
+    drag(title_point(empty), {title_point(empty)});
+    menu_click();
+    mn_menu_track_observer_set(nullptr);
+    EXPECT_FALSE(lit);
+    EXPECT_EQ(hs_window_next_f(0), 0);
+}
+
 TEST_F(Menus, ReleasingOutsideTheMenusOrOnASeparatorChoosesNothing) {
     const gm_2d_point_type top_left = pulled_down_top_left(kMenuEdit);
     drag(title_point(kMenuEdit), {item_point(kMenuEdit, kMenuCopyItem, top_left), {300, 600}});
@@ -262,7 +276,7 @@ TEST_F(Menus, TheWindowMenuComesBackAfterAModalDialog) {
     EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, 0));
 }
 
-// Without a system application menu the program's own holds Preferences, Failed Plug-ins, the
+// Without a system application menu the program's own holds Preferences, Plug-ins, the
 // Data Browser, Command Keys and Quit, taken from the Edit and File menus before they are cut; a
 // menu without items shows nothing.
 TEST_F(Menus, TheApplicationMenuHoldsPreferencesAndQuit) {
@@ -275,7 +289,7 @@ TEST_F(Menus, TheApplicationMenuHoldsPreferencesAndQuit) {
     mn_item_string_get(1, 3, text);
     EXPECT_STREQ(text, "Preferences\xC9"); // Mac Roman ellipsis
     mn_item_string_get(1, 4, text);
-    EXPECT_STREQ(text, "Failed Plug-ins\xC9");
+    EXPECT_STREQ(text, "Plug-ins\xC9");
     mn_item_string_get(1, 5, text);
     EXPECT_STREQ(text, "Data Browser");
     mn_item_string_get(1, 6, text);
@@ -476,7 +490,72 @@ TEST_F(Menus, APopUpAnswersItsItemAndRunsItsSubmenusAtOnce) {
     const gm_2d_point_type select_all = item_point(21, 1, sub_top_left);
     EXPECT_EQ(pop_up({over_two, {over_two.v, int16_t(sub_top_left.h + 3)}, select_all}), 1);
     EXPECT_EQ(runs()[kSelectAll], 1);
+    // Under a modal dialog the enabling turns every menu off as a whole; a control's menu
+    // popped up is still chosen from.
+    mn_item_enable_set(menu, 0, false);
+    EXPECT_EQ(pop_up({{int16_t(top + (three.top + three.bottom) / 2), 210}}), 3);
+    EXPECT_FALSE(mn_item_enable_get_f(menu, 0));
     hg_current_port_set(saved);
 }
 
+// A pop-up of 60 items, taller than the screen, reaches its last item by each of the ways a
+// desktop menu scrolls: resting on the lower arrow, turning the wheel, walking with the keys.
+TEST_F(Menus, AMenuTallerThanTheScreenScrollsToItsLastItem) {
+    const int16_t menu = mn_menu_create("Long");
+    for (int i = 1; i <= 60; ++i) mn_item_append(menu, ("Item " + std::to_string(i)).c_str());
+    hg_port* saved = hg_current_port_get();
+    hg_current_port_set(nullptr); // local is global without a port
+    // Popped up at (100, 200) with item 1 under the mouse, it reaches down to 4 pixels above
+    // the screen's bottom between two 16-pixel arrow strips; scrolled to its end, item 60 lies
+    // just above the lower strip.
+    const int16_t bottom = int16_t(kHeight - 4);
+    const gm_2d_point_type last{int16_t(bottom - 16 - 9), 210}, lower_arrow{int16_t(bottom - 8), 210};
+    static int lowest_highlight;
+    mn_menu_track_observer_set([] {
+        std::vector<uint32_t> screen(size_t(kWidth) * kHeight);
+        if (hs_screen_read_back_e(reinterpret_cast<uint8_t*>(screen.data()), kWidth * 4)) return;
+        for (int v = 0; v < kHeight; ++v)
+            if ((screen[size_t(v) * kWidth + 210] & 0x00FFFFFFu) == 0x2244AAu) lowest_highlight = std::max(lowest_highlight, v);
+    });
+    auto pop_up = [&] {
+        EventRecord down{};
+        EXPECT_TRUE(he_event_next_wait_f(HE_M_DOWN_MASK, &down, 60, nullptr));
+        return mn_pop_up_menu_select(menu, 200, 100, 1);
+    };
+    // Resting on the arrow: two seconds scroll it to its end.
+    mouse(SDL_MOUSEBUTTONDOWN, 200, 100);
+    mouse(SDL_MOUSEMOTION, lower_arrow.h, lower_arrow.v);
+    last_tick() += 120;
+    mouse(SDL_MOUSEMOTION, last.h, last.v);
+    mouse(SDL_MOUSEBUTTONUP, last.h, last.v);
+    EXPECT_EQ(pop_up(), 60);
+    // The wheel: 50 lines down, more than it can go.
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -50;
+    wheel.wheel.mouseX = 200;
+    wheel.wheel.mouseY = 150;
+    mouse(SDL_MOUSEBUTTONDOWN, 200, 100);
+    push(wheel);
+    mouse(SDL_MOUSEMOTION, last.h, last.v);
+    mouse(SDL_MOUSEBUTTONUP, last.h, last.v);
+    EXPECT_EQ(pop_up(), 60);
+    // The keys: a click leaves it open, Up goes round to item 60 and shows it, Return takes it.
+    lowest_highlight = -1;
+    mouse(SDL_MOUSEBUTTONDOWN, 200, 100);
+    mouse(SDL_MOUSEBUTTONUP, 200, 100);
+    for (auto [scancode, sym] : {std::pair{SDL_SCANCODE_UP, SDLK_UP}, std::pair{SDL_SCANCODE_RETURN, SDLK_RETURN}}) {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.scancode = scancode;
+        key.key.keysym.sym = sym;
+        push(key);
+    }
+    EXPECT_EQ(pop_up(), 60);
+    EXPECT_GE(lowest_highlight, last.v);
+    EXPECT_LT(lowest_highlight, bottom - 16);
+    mn_menu_track_observer_set(nullptr);
+    EXPECT_EQ(hs_window_next_f(0), 0);
+    hg_current_port_set(saved);
+}
 } // namespace

@@ -18,7 +18,7 @@
 class PlatformTest : public ::testing::Test {
 protected:
     static constexpr int32_t kWidth = 640;
-    static constexpr int32_t kHeight = 400;
+    static constexpr int32_t kHeight = 600; // the Edit menu fits below the bar
 
     void SetUp() override {
         em_error_reset();

@@ -9,6 +9,8 @@
 #include "core/platform_services.h"
 #include "platform/dialog_internal.h"
 #include "platform/menu.h"
+#include "dialog_script.h"
+#include "host/resources/resources.h"
 #include "window_fixture.h"
 
 namespace {
@@ -47,7 +49,7 @@ TEST_F(StandardDialogs, EachAnswersItsOkAndCancelItems) {
     char name[60] = "Dancer", second[4] = "D";
     float height = 0;
     uint8_t f[5] = {1, 0, 0, 0, 0};
-    int16_t choice = 0, altitude = 0, copy = 0, item = 0;
+    int16_t choice = 0, altitude = 0, copy = 0;
     float location_value = 1, altitude_value = 2, value_copy = 0;
     uint8_t a = 0, b = 0, c = 0, d = 0, e = 0;
     gm_color_type colour{};
@@ -135,12 +137,43 @@ TEST_F(StandardDialogs, FrameRateFromFramesPerSecondAndLength) {
     EXPECT_EQ(rate, 600);
 }
 
-TEST_F(StandardDialogs, NameIsCutToItsRoomAndTheSecondTextCanBeLeftOut) {
+// A text too long for its room is refused saying how many letters fit, with a word on letters
+// Mac Roman lacks when it holds any; the field stays selected for a shorter one. Letters are
+// counted as they show: two Cyrillic letters do not fit a short name's four bytes, one does.
+TEST_F(StandardDialogs, ANameTooLongForItsRoomIsRefusedSayingSo) {
     char name[4] = "Ann";
     type("abcdef");
+    return_key(); // too long: alert 255
+    return_key(); // answers it
+    type("xy");   // replaces the selected field
     return_key();
+    dm_alert_last_shown_reset();
     EXPECT_TRUE(di_dancer_name_get_f(name, 4, nullptr, 0));
-    EXPECT_STREQ(name, "abc");
+    EXPECT_STREQ(name, "xy");
+    EXPECT_EQ(dm_alert_last_shown_f(), DM_ALERT_TOO_LONG);
+    EXPECT_EQ(dm_parameters_substituted_f("^0|^1|^2|^3"), "abcdef|The name|3|");
+
+    char dancer[60] = "Anna", short_name[4] = "A";
+    tab_key(); // to the short name
+    text_type("Ан");
+    return_key();
+    return_key();
+    text_type("Я");
+    return_key();
+    dm_alert_last_shown_reset();
+    EXPECT_TRUE(di_dancer_name_get_f(dancer, 60, short_name, 4));
+    EXPECT_EQ(dm_alert_last_shown_f(), DM_ALERT_TOO_LONG);
+    EXPECT_EQ(dm_parameters_substituted_f("^0|^1|^2"), hr_utf8_to_mac_roman("Ан") + "|The short name|3");
+    EXPECT_NE(dm_parameters_substituted_f("^3"), "");
+    EXPECT_EQ(std::string(short_name), hr_utf8_to_mac_roman("Я"));
+    EXPECT_STREQ(dancer, "Anna");
+    // Cancel after a refusal writes nothing.
+    type("abcdef");
+    return_key();
+    return_key();
+    escape_key();
+    EXPECT_FALSE(di_dancer_name_get_f(name, 4, nullptr, 0));
+    EXPECT_STREQ(name, "xy");
 }
 
 TEST_F(StandardDialogs, HeightFromThePercentageAlone) {

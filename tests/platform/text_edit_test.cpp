@@ -199,6 +199,43 @@ TEST_F(TextEdit, ClicksPlaceExtendAndSelectWords) {
     EXPECT_EQ(sel_end(), 12);
 }
 
+// A double click takes a word, or a number whole with its sign and its decimal point or comma,
+// so that typing replaces all of "0.89"; Ctrl+A takes the whole text and other command keys
+// leave it alone.
+TEST_F(TextEdit, ADoubleClickTakesAWholeNumberAndCtrlATheWholeText) {
+    const std::string cyrillic = "\x1A\xD0\x90\x1A\xD0\xBD"; // two wide letters
+    struct {
+        std::string text;
+        int32_t at;
+        std::string word;
+    } cases[] = {
+        {"0.89", 3, "0.89"},       {"0.89", 1, "0.89"},          {"0.89", 4, "0.89"},
+        {"-12.5 m", 3, "-12.5"},   {"x = 3,25;", 6, "3,25"},     {"(.5)", 2, ".5"},
+        {"1 - 2", 4, "2"},         {"a-3", 3, "3"},            {"a.b", 2, "b"},
+        {"end.", 2, "end"},        {"first second", 8, "second"}, {"a  b", 2, ""},
+        {cyrillic + " x", 3, cyrillic},
+    };
+    for (const auto& c : cases) {
+        int32_t start = -1, end = -1;
+        te_text_word_get(c.text.data(), int32_t(c.text.size()), c.at, &start, &end);
+        EXPECT_EQ(c.text.substr(size_t(start), size_t(end - start)), c.word) << c.text << " at " << c.at;
+    }
+    make("0.89");
+    const int16_t h = int16_t(tm_text_width_f((*te_)->font, (*te_)->size, "0.8", 3) - 2); // on the 8
+    te_text_edit_click_e(te_, {4, h}, false);
+    te_text_edit_click_e(te_, {4, h}, false);
+    type("4");
+    EXPECT_EQ(text(), "4");
+    te_text_edit_text_set_e(te_, "12.5", 4);
+    te_text_edit_selection_set(te_, 2, 2);
+    EXPECT_FALSE(te_text_edit_command_key_f(te_, 'c'));
+    EXPECT_EQ(sel_start(), 2);
+    EXPECT_TRUE(te_text_edit_command_key_f(te_, 'a'));
+    EXPECT_EQ(sel_start(), 0);
+    EXPECT_EQ(sel_end(), 4);
+    EXPECT_EQ(text(), "12.5");
+}
+
 // The columns holding ink (non-white pixels) in a band of rows.
 std::pair<int, int> ink_columns(const canvas& screen, int top, int bottom) {
     int left = 1000, right = -1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "host/resources/resources.h"
 
 namespace {
 
@@ -26,6 +27,16 @@ void narrow_long_conversions(const char* format, char* out, size_t room) {
         if (p[0] == 'l' && p[1] && std::strchr("diouxX", p[1])) ++p;
     }
     out[o] = 0;
+}
+
+// Where a cut at most n bytes into text falls between whole characters: a wide character that
+// the cut would split goes whole.
+size_t whole_prefix(const char* text, size_t n) {
+    for (size_t back = 1; back <= 5 && back <= n; ++back) {
+        const size_t start = n - back;
+        if (text[start] == HR_TEXT_WIDE) return start + hr_text_char_size(text + start, strnlen(text + start, 6)) > n ? start : n;
+    }
+    return n;
 }
 
 } // namespace
@@ -53,6 +64,7 @@ char* st_nprintf_f(char* out, int16_t length, const char* format, ...) {
 char* st_str_copy_f(char* out, const char* text, int16_t length) {
     if (!out || length < 1) return out;
     size_t n = text ? strnlen(text, static_cast<size_t>(length - 1)) : 0;
+    if (n > 0 && text[n] != 0) n = whole_prefix(text, n);
     if (n) std::memmove(out, text, n);
     std::memset(out + n, 0, static_cast<size_t>(length) - n);
     return out;
@@ -63,11 +75,14 @@ char* st_str_middle_shorten_f(char* out, const char* text, int16_t characters) {
     const size_t keep = static_cast<size_t>(std::max<int16_t>(characters, 3));
     const size_t length = text ? std::strlen(text) : 0;
     if (length <= keep) return st_str_copy_f(out, text, static_cast<int16_t>(keep + 1));
-    const size_t head = (keep - 1) / 2, tail = keep - 1 - head;
+    // Both parts keep whole characters: a wide character at a cut goes.
+    const size_t head = whole_prefix(text, (keep - 1) / 2);
+    size_t from = length - (keep - 1 - (keep - 1) / 2);
+    while (from < length && from != whole_prefix(text, from)) ++from;
     std::memcpy(out, text, head);
     out[head] = ELLIPSIS;
-    std::memcpy(out + head + 1, text + length - tail, tail);
-    out[keep] = 0;
+    std::memcpy(out + head + 1, text + from, length - from);
+    out[head + 1 + length - from] = 0;
     return out;
 }
 

@@ -7,12 +7,14 @@
 
 #include "core/types.h"
 
-// Formats into out (at most 1023 bytes before the cut), keeps length - 1 bytes, pads the rest
+// Formats into out (at most 1023 bytes before the cut), keeps length - 1 bytes (whole
+// characters, as st_str_copy_f), pads the rest
 // with NULs. "long" conversions (%ld, %lx ...) read the program's 32-bit long. Returns out.
 char* st_nprintf_f(char* out, int16_t length, const char* format, ...);
 // The argument-list form of st_nprintf_f.
 char* st_vnprintf_f(char* out, int16_t length, const char* format, va_list arguments);
-// Copies at most length - 1 bytes of text and pads with NULs; returns out.
+// Copies at most length - 1 bytes of text, never half a wide character (host/resources), and
+// pads with NULs; returns out.
 char* st_str_copy_f(char* out, const char* text, int16_t length);
 // Copies the handle's bytes (at most length - 1) and a NUL into out; returns out.
 char* st_text_hndl_to_str_f(Handle handle, char* out, int16_t length);
@@ -22,7 +24,8 @@ bool st_str_to_text_hndl_e(Handle handle, const char* text);
 char* st_string_empty(char* out);
 
 // Copies text, and when it is longer than `characters` bytes keeps its start and its end with
-// an ellipsis (Mac Roman 0xC9) between them, `characters` bytes in all (at least 3); a name
+// an ellipsis (Mac Roman 0xC9) between them, at most `characters` bytes in all (at least 3;
+// wide characters at the cuts go whole); a name
 // quoted in a message so fits its box and still shows how it ends. out holds characters + 1.
 char* st_str_middle_shorten_f(char* out, const char* text, int16_t characters);
 

@@ -311,7 +311,11 @@ DT_DATA_HNDL dn_dancer_add_f(int32_t document, DT_DATA_HNDL skeleton) {
         char short_name[DR_DANCER_SHORT_NAME_SIZE];
         dr_dancer_short_name_get(last, short_name);
         id = dr_dancer_id_get_f(last) + 1;
-        letter = static_cast<char>(short_name[0] + 1);
+        // After a short name that does not begin with a Mac Roman character (a letter of
+        // another alphabet, or none) the letters go on from the dancer's place.
+        const uint8_t first = uint8_t(short_name[0]);
+        letter = first >= 0x20 && first < 0xFE && first != 0x7E ? static_cast<char>(first + 1)
+                                                                  : static_cast<char>('A' + id % 26);
     }
     DT_DATA_HNDL dancer = dr_dancer_create_f(id, letter, skeleton);
     if (!dancer) return nullptr;

@@ -92,7 +92,8 @@ DT_DATA_HNDL dn_dancer_hndl_get_f(int32_t document, int32_t dancer_id);
 int32_t dn_dancer_index_get_f(int32_t document, int32_t dancer_id);
 // The first dancer named exactly so, or null.
 DT_DATA_HNDL dn_dancer_hndl_get_by_name_f(int32_t document, const char* name);
-// Appends a new dancer (id and letter after the last dancer's; 0 and 'A' first) on the skeleton
+// Appends a new dancer (id and letter after the last dancer's; 0 and 'A' first; after a short
+// name that does not begin with a Mac Roman character, 'A' + id mod 26) on the skeleton
 // (null: the human figure), which it takes over; null on failure (the skeleton disposed).
 DT_DATA_HNDL dn_dancer_add_f(int32_t document, DT_DATA_HNDL skeleton);
 bool dn_dancer_add_e(int32_t document, DT_DATA_HNDL skeleton);

@@ -14,6 +14,8 @@ namespace {
 constexpr float kDefaultProportions[9] = {0.1f, 0.47f, 0.2367f, 0.2456f, 0.0769f, 0.0473f, 0.0237f, 0.0296f, 0.0385f};
 
 constexpr float kFramePair = 0.06666f;
+// Degrees the landing knee is bent by when the body's weight is on it at the end of double support.
+constexpr double kLoadingKnee = 20;
 
 // Lengthening and shortening frame counts of a step: time / frame pair, to the nearest.
 int32_t frame_pairs(float seconds) { return static_cast<int32_t>(seconds / kFramePair + 0.5); }
@@ -63,14 +65,24 @@ void degrees(float* values, int32_t count) {
 void degrees(coord3* v) { degrees(&v->x, 3); }
 
 // Where the stance hip passes the end of double support and mid-stance, a tenth ahead of and
-// behind an even pace. The shares follow the frames the hip takes to reach them, so a step
-// whose double support rounds up to whole frame pairs keeps an even pace through its knots.
+// behind an even pace. The shares follow the frames the hip takes to reach them rather than the
+// step's times, since double support is rounded to whole frame pairs: placed by the times, a
+// step whose double support rounds up would reach its knots early and crawl between them.
 void hip_knots_forward_set(GTC_WALK_STATE_TYPE* s) {
     GTC_STANCE_HIP_TYPE& h = s->stance_hip;
     const float step = static_cast<float>(std::max(1, s->frnum_impact));
     const float travel = h.hip_impact.x - h.hip_start.x;
     h.hip_ds_end.x = h.hip_start.x + 1.1f * static_cast<float>(h.ds_frames - 1) / step * travel;
     h.hip_mid.x = h.hip_start.x + static_cast<float>(s->frnum_endds + h.fall_frames) / (1.1f * step) * travel;
+}
+
+// The stance hip's height at the end of double support: over the flat foot whose heel is at
+// heel_x, the leg bent at the knee by the loading flexion, never above mid-stance's top.
+float loaded_hip_y(const GTC_WALK_STATE_TYPE* s, float hip_x, float heel_x, float top) {
+    const GTC_BODY_TYPE& b = s->body;
+    const float leg = gtc_opposite_side_f(b.thigh, b.shank, static_cast<float>(GTC_PI) - gtc_radians(kLoadingKnee));
+    const float reach = hip_x - (heel_x + b.heel_to_ankle_x);
+    return std::min(top, b.ankle_height + s->y_heel + m_sqrtf(leg * leg - reach * reach));
 }
 
 } // namespace
@@ -258,7 +270,10 @@ void init_step(GTC_WALK_STATE_TYPE* s) {
     h.ds_frames += 1;
     s->frnum_impact = 2 * h.fall_frames + s->frnum_endds;
 
-    // The new stance hip is the hip that just landed, ahead of the old one by the pelvis's turn.
+    // At the strike the stance passes to the hip that just landed, which the pelvis's turn holds
+    // hip_width x |sin turn| ahead of the old stance hip (see pelvic_rotation). The knots are that
+    // hip's: started from the old hip's impact point, the new stance hip, and with it the pelvis,
+    // would jump back by that much at every heel strike.
     const float landed_ahead = std::fabs(std::sin(s->pelvis_rot)) * b.hip_width;
     h.hip_start = {h.hip_impact.x + landed_ahead, h.hip_impact.y};
     h.hip_prev_mid = {h.hip_mid.x + landed_ahead, h.hip_mid.y};
@@ -287,14 +302,20 @@ void init_step(GTC_WALK_STATE_TYPE* s) {
 
         hip_knots_forward_set(s);
         h.hip_mid.y = b.ankle_height + s->stancel1_max;
-        h.hip_ds_end.y = start ? h.hip_start.y : h.hip_impact.y + s->gait.hip_drop * (h.hip_mid.y - h.hip_impact.y) / -5;
-        // Where the next step's double support will end; the start step has none of its own, so
-        // it looks ahead to a steady step's.
+        // The hip rises from the strike to mid-stance, passing the end of double support where the
+        // landing leg holds it with the loading bend of its knee. Lowering it there instead (by a
+        // fifth of its rise) folded that knee from 5 to 35 degrees within four frames.
+        h.hip_ds_end.y = start ? h.hip_start.y : loaded_hip_y(s, h.hip_ds_end.x, s->x_heel, h.hip_mid.y);
+        // Where the next step's double support will end, the knot that shapes the hip's path into
+        // this step's heel strike. The start step has no double support of its own (its end of
+        // double support is where it starts), so it looks ahead to a steady step's: taken from its
+        // own, the knot would sit on the heel strike itself at the standing height, and the body
+        // would stall into the first heel strike.
         const float next_landed_ahead = std::fabs(std::sin(s->pelvis_rot)) * b.hip_width;
         if (start) {
             const float next_ds_x = 1.1f * steady_ds * effective / stride;
-            const float next_ds_y = h.hip_impact.y + s->gait.hip_drop * (h.hip_mid.y - h.hip_impact.y) / -5;
-            h.hip_next_ds_end = {h.hip_impact.x + next_landed_ahead + next_ds_x, next_ds_y};
+            const float next_ds_hip_x = h.hip_impact.x + next_landed_ahead + next_ds_x;
+            h.hip_next_ds_end = {next_ds_hip_x, loaded_hip_y(s, next_ds_hip_x, next_heel_x, h.hip_mid.y)};
             h.next_ds_frames = std::max(1, frame_pairs(steady_ds)) + 1;
         } else {
             h.hip_next_ds_end = {h.hip_impact.x + next_landed_ahead + h.hip_ds_end.x - h.hip_start.x, h.hip_ds_end.y};

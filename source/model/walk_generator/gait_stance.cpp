@@ -11,6 +11,8 @@ namespace {
 
 // Bound on the push-off's correction tries; each moves an angle by one per-frame increment.
 constexpr int32_t kCorrectionTries = 1000;
+// Degrees the landing knee bends at most from one frame to the next while the heel rotates.
+constexpr double kLoadingKneeStep = 8;
 
 float distance(coord2 a, coord2 b) {
     const float dx = b.x - a.x, dy = b.y - a.y;
@@ -36,6 +38,14 @@ float heel_rotation_length(const GTC_WALK_STATE_TYPE* s, coord2 hip) {
     if (b.thigh + s->lp <= dh) return b.leg_length;
     const float g = gtc_enclosed_angle_f(b.thigh, s->lp, dh);
     return gtc_opposite_side_f(b.thigh, b.shank, s->eps1 + g);
+}
+
+// The ankle of the stance foot flat on the ground.
+coord2 flat_ankle(const GTC_WALK_STATE_TYPE* s) { return {s->body.heel_to_ankle_x + s->x_heel, s->body.ankle_height}; }
+
+// The virtual leg of a landing knee bent kLoadingKneeStep further than `knee` (radians).
+float loading_length(const GTC_WALK_STATE_TYPE* s, float knee) {
+    return gtc_opposite_side_f(s->body.thigh, s->body.shank, gtc_pi_f - (knee + gtc_radians(kLoadingKneeStep)));
 }
 
 // Stance record of frame k from the ankle and the virtual leg; the trend against frame k - 1.
@@ -95,8 +105,11 @@ void ctb_create_hip(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* leg) {
     const coord2 second[4] = {h.hip_start, h.hip_ds_end, h.hip_mid, h.hip_impact};
     const coord2 third[4] = {h.hip_ds_end, h.hip_mid, h.hip_impact, h.hip_next_ds_end};
     // Each span weighs its tangents by the frames it really takes, so the hip keeps its pace
-    // through the knots: frame 0 is the heel strike at hip_start, hip_ds_end comes ds_frames - 1
-    // frames later.
+    // through the knots. ds_frames counts the strike frame too: frame 0 is the heel strike at
+    // hip_start (t = 0, not 1 / ds_frames) and hip_ds_end comes ds_frames - 1 frames later, so the
+    // first span counts ds_frames - 1 frames, not ds_frames + 1. With t shifted by a frame the
+    // heel-strike frame stood a frame's share of the span past hip_start, a jump forward at every
+    // heel strike, and counts other than the frames taken bent the hip's pace at the knots.
     const int32_t ds = h.ds_frames - 1, next_ds = std::max(0, h.next_ds_frames - 1);
     const int32_t first_counts[3] = {h.prev_fall_frames, ds, h.rise_frames};
     const int32_t second_counts[3] = {ds, h.rise_frames, h.fall_frames};
@@ -123,6 +136,7 @@ void gait_determinants(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG
     if (amplitude < 0) amplitude = 0;
     amplitude *= static_cast<float>(s->lateral_disp_sign);
     s->frnum_incdec = impact / 2;
+    // Frames 1.. take the increments (frame 0 holds, see lateral_disp), the start step's too.
     const float increment = amplitude / std::max(1, s->frnum_incdec);
     const float decrement = -amplitude / std::max(1, impact - s->frnum_incdec);
 
@@ -145,7 +159,8 @@ void gait_determinants(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG
 
     for (int32_t k = s->fr_num; k <= impact; ++k) {
         if (!virtual_leg(s, k, stleg, 1) && k > 0) {
-            // A rejected frame holds the stance leg where the frame before left it.
+            // A rejected frame holds the stance leg where the frame before left it: its slot
+            // would otherwise keep the angles an earlier step left there.
             GTC_LEG_FRAME_TYPE& f = stleg->frame[k];
             const GTC_LEG_FRAME_TYPE& before = stleg->frame[k - 1];
             f.hip_angle = before.hip_angle;
@@ -154,7 +169,9 @@ void gait_determinants(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG
             f.toe_angle = before.toe_angle;
             s->st[k] = s->st[k - 1];
         }
-        // Every frame gets its lean, time and state, rejected ones too.
+        // Every frame gets its lean, time and state, rejected ones too: without them its record
+        // keeps an earlier step's, so the clock stood still for a frame, the trunk's lean jumped
+        // back and the written walk stuttered.
         GTC_STANCE_TYPE& st = s->st[k];
         if (k == 0)
             st.trunk_flexion = lean + amp;
@@ -168,6 +185,8 @@ void gait_determinants(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG
     }
     s->walk[impact].state = GTC_STATE_DOUBLE;
 
+    // Frames 1..frnum_impact each turn by this (frame 0 holds, see pelvic_rotation), the start
+    // step's too, whose frame 0 is the standing record.
     const float turn = (s->pelvis_rot - s->pelvis_rot_old) / std::max(1, impact);
     s->frnum_max_ty = s->fr_num;
     bool rising = false;
@@ -275,23 +294,39 @@ int32_t stance_1(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg) {
                 gtc_gaitor_error_set(s, GTC_ERROR_CIRCLE_INTERSECT);
             }
         }
+        // Held at a right angle to the shank, the foot would come down only as fast as the
+        // shank turns, and the knee, nearly straight at the strike, would buckle by some 18
+        // degrees in the first frame to keep the heel on its point. The knee bends at most
+        // kLoadingKneeStep a frame instead and the foot rolls down about the heel for the rest,
+        // as a landing foot does.
+        const bool eased = !end && k > 0 && found != GTC_CIRCLES_INSIDE &&
+                           length < loading_length(s, leg->frame[k - 1].knee_angle);
+        if (eased) {
+            length = loading_length(s, leg->frame[k - 1].knee_angle);
+            if (length >= distance(hip, flat_ankle(s))) {
+                s->rotate_heel = 0;
+                s->flat_on_ground = k;
+            } else {
+                found = circle_intersect(hip, length, heel, b.ankle_heel, points);
+            }
+        }
         if (found == GTC_CIRCLES_TOUCH)
             ankle = points[0];
         else if (found == GTC_CIRCLES_CROSS)
             ankle = points[0].x >= points[1].x ? points[0] : points[1];
         else
             ankle = toward(heel, hip, b.ankle_heel);
-        if (end) {
+        if (end || eased) {
             target = (b.heel_angle - gtc_half_pi_f) - m_acosf((ankle.x - s->x_heel) / b.ankle_heel);
             targeted = true;
         }
-        if (ankle.y <= b.ankle_height) {
+        if (s->rotate_heel && ankle.y <= b.ankle_height) {
             s->rotate_heel = 0;
             s->flat_on_ground = k;
         }
     }
     if (!s->rotate_heel) {
-        ankle = {b.heel_to_ankle_x + s->x_heel, b.ankle_height};
+        ankle = flat_ankle(s);
         target = -gtc_half_pi_f;
         targeted = true;
         length = distance(hip, ankle);
@@ -317,7 +352,7 @@ void stance_2(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg, bool fr
     GTC_LEG_FRAME_TYPE& f = leg->frame[k];
     const coord2 hip = hip_of(f);
     if (!from_heel_rotation) {
-        const coord2 ankle = {b.heel_to_ankle_x + s->x_heel, b.ankle_height};
+        const coord2 ankle = flat_ankle(s);
         stance_record_set(s, k, hip, ankle, distance(hip, ankle), false);
     }
     const float length = s->st[k].virtual_length;
@@ -508,6 +543,10 @@ void pelvic_rotation(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG_D
                      int32_t k) {
     GTC_WALK_DATA_TYPE& w = s->walk[k];
     const float factor = s->gait.shoulder_rotation_factor;
+    // Frame 0 is the heel strike the step before ended on, so it keeps that record's rotation
+    // (pelvis_rot_old) and the turn grows from frame 1 on, reaching pelvis_rot at the next heel
+    // strike. With the first increment already at frame 0, the pelvis turned twice as far in the
+    // frame of every heel strike as in any other.
     w.pelvic_rotation = k == 0 ? s->pelvis_rot_old : s->walk[k - 1].pelvic_rotation + increment;
     const float shoulders = k == 0 ? factor * s->pelvis_rot_old : s->walk[k - 1].right_shoulder.y + factor * increment;
     w.left_shoulder.y = w.right_shoulder.y = shoulders;
@@ -529,6 +568,9 @@ void lateral_disp(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, float increm
     const GTC_BODY_TYPE& b = s->body;
     GTC_WALK_DATA_TYPE& w = s->walk[k];
     const float before = k == 0 ? 0 : s->walk[k - 1].pelvis.z;
+    // Like the rotation, the sway starts a frame later than the increments would have it: at the
+    // heel strike of frame 0 the pelvis is where the step before brought it back to, centred.
+    // Swaying out from frame 0 moved it twice a frame's sway in the frame of every heel strike.
     if (k == 0)
         w.pelvis.z = 0;
     else if (k <= s->frnum_incdec)

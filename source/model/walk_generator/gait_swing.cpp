@@ -149,7 +149,9 @@ void next_swing(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG_DATA_T
     f[impact].knee_angle = strike_knee;
     f[impact].ankle_angle = s->theta5_des;
     f[impact].toe_angle = 0;
-    s->x_heel += s->gait.step_length * std::cos(s->stride_width_angle);
+    // The heel lands a whole step length ahead (not its share along the legs' inward lean), so
+    // that n steps carry the walk n step lengths.
+    s->x_heel += s->gait.step_length;
     s->y_heel = s->body.ground_height;
     arm_angles(s, stleg, swleg);
 }

@@ -130,7 +130,10 @@ int32_t gtc_gaitor_class::walk_parameters_changed_f() {
 }
 
 int32_t gtc_gaitor_class::state_do_f() {
+    const float length = engine_.gait.step_length;
+    engine_.gait.step_length = length * step_scale_;
     states(&engine_);
+    engine_.gait.step_length = length;
     return 0;
 }
 
@@ -166,7 +169,9 @@ int32_t gtc_gaitor_class::steps_f(int32_t n) {
     status_action_set(0);
     int32_t result = stw_status_range_change_e(1, n) ? status_stop_f() : 0;
     for (int32_t i = 0; i < n && result == 0; ++i) {
+        step_scale_ = i == n - 1 ? last_step_scale_ : 1;
         result = state_do_f();
+        step_scale_ = 1;
         if (result == 0 && stw_status_progress_update_e(i + 1)) result = status_stop_f();
     }
     stw_status_range_change_e(0, 0);
@@ -186,22 +191,35 @@ int32_t gtc_gaitor_class::walk_do_f() {
     st_indexed_str_get_f(GTC_STRING_LIST_STATUS, 3, title);
     const bool window_opened = stw_status_initialize_e(title, 1) == 0;
     int32_t result = 0;
+    // Between two heel strikes, or from standing to standing, n steps carry the body n step
+    // lengths. From standing to a heel strike (or back) they would carry it half a step further,
+    // as the pelvis stands over the feet at one end and half a step behind the front foot at the
+    // other: so the start step of a walk that goes on, and the last step of one under way that
+    // stops, is half a step long, and the walk covers its distance.
+    const float start_scale = include_start_step_ && !include_end_step_ ? 0.5f : 1.0f;
+    last_step_scale_ = include_end_step_ && !include_start_step_ ? 0.5f : 1.0f;
     if (include_start_step_) {
         status_action_set(1);
         if (turn_on_first_step_) rotation_ = first_step_rotation_;
+        step_scale_ = start_scale;
         result = start_f();
+        step_scale_ = 1;
         if (turn_on_first_step_) rotation_ = 0;
     } else {
         result = start_step_skip_f();
         current_leg_set(start_leg_);
         if (turn_on_first_step_) {
-            // The turning step is the first step written.
+            // The turning step is the first step written (and the last before an end step of a
+            // one-step walk).
+            step_scale_ = n == 1 ? last_step_scale_ : 1;
             result = turn_f(first_step_rotation_);
+            step_scale_ = 1;
             n -= 1;
         }
     }
     if (include_start_step_ && include_end_step_) n -= 1;
     if (result == 0 && n > 0) result = steps_f(n);
+    last_step_scale_ = 1;
     if (result == 0 && include_end_step_) {
         status_action_set(2);
         result = stop_f();

@@ -128,7 +128,7 @@ public:
     // Velocity, step frequency and step length from the group into the engine, and the step
     // count; 1.
     int32_t walk_parameters_changed_f();
-    // One engine step; 0.
+    // One engine step (of the step length scaled as walk_do_f asks); 0.
     virtual int32_t state_do_f();
     // The start step from the standing pose (the left leg swinging).
     int32_t start_f();
@@ -141,8 +141,9 @@ public:
     // n steady steps under the status window; stops at the first non-zero result or when the
     // user cancels (reported as the user's cancel, result 1).
     int32_t steps_f(int32_t n);
-    // The whole walk: 0 when it was written completely. A gait or step count the engine cannot
-    // walk is reported (list 3750 item 4) and answers 1.
+    // The whole walk, step count x step length from its first frame to its last: 0 when it was
+    // written completely. A gait or step count the engine cannot walk is reported (list 3750
+    // item 4) and answers 1.
     virtual int32_t walk_do_f();
     // Velocity, step length and frequency straight into the engine (0 = not given); 2.
     int32_t old_parameters_set_f(float v, float sl, float sf);
@@ -190,4 +191,9 @@ protected:
 
 private:
     int32_t solve_f(float* distance, float* time, float* steps, bool store);
+
+    // The share of the step length the next engine step takes, and the share the last of the
+    // steady steps takes (see walk_do_f).
+    float step_scale_ = 1;
+    float last_step_scale_ = 1;
 };

@@ -407,6 +407,13 @@ int32_t gdc_gaitor_dancer_class::walk_do_f() {
     ky_key_frame_deletion_commit(walk_dancer_, 2);
     int32_t result = gtc_gaitor_class::walk_do_f();
     if (result != 0) return result;
+    if (!include_end_step_ && frame_number_ > 0) {
+        // A walk that goes on ends on its last heel strike, as far from its first frame as its
+        // steps reach, and keeps there what the next walk continues from.
+        loco_wlk2dancer(walk_dancer_, walk_get_f() + number_of_frames_get_f(), 1, &frame_number_, &pose_, 0, 0);
+        step_keys_set();
+        if (em_error_occurred_f()) return 1;
+    }
     parameter_save(frame_number_ - 1);
     // The engine walks at 30 frames a second; the walk takes the dance's rate.
     const double factor = frame_rate_ / kEngineFrameRate;
@@ -453,12 +460,15 @@ int32_t gdc_gaitor_dancer_class::state_do_f() {
         // The end step also writes its closing record, the walk's final standing frame.
         const int32_t count = number_of_frames_get_f() + (engine_.state == GTC_STATE_END ? 1 : 0);
         loco_wlk2dancer(walk_dancer_, walk_get_f(), count, &frame_number_, &pose_, rotation_, important_frames_only_);
-        kfd_key_frame_char_set_f(walk_dancer_, GDC_KIND_LEG, frame_number_ - 1, 0,
-                                 static_cast<char>(current_leg_get_f()));
-        kfd_key_frame_char_set_f(walk_dancer_, GDC_KIND_IMPORTANT_ONLY, frame_number_ - 1, 0,
-                                 static_cast<char>(important_frames_only_));
+        step_keys_set();
     }
     return em_error_occurred_f() ? 1 : 0;
+}
+
+void gdc_gaitor_dancer_class::step_keys_set() {
+    kfd_key_frame_char_set_f(walk_dancer_, GDC_KIND_LEG, frame_number_ - 1, 0, static_cast<char>(current_leg_get_f()));
+    kfd_key_frame_char_set_f(walk_dancer_, GDC_KIND_IMPORTANT_ONLY, frame_number_ - 1, 0,
+                             static_cast<char>(important_frames_only_));
 }
 
 int32_t gdc_gaitor_dancer_class::parameter_save(int32_t frame) {

@@ -95,6 +95,9 @@ public:
                                   int16_t joint, coord3* offset);
 
 private:
+    // The step's leg and important-frames flag on the frame last written.
+    void step_keys_set();
+
     int32_t document_ = -1;
     DT_DATA_HNDL dancer_ = nullptr;
     DT_DATA_HNDL walk_dancer_ = nullptr;

@@ -1,5 +1,6 @@
 #include "walk_generator/walk_parameter_relations.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/error_manager.h"
@@ -12,6 +13,21 @@ namespace {
 constexpr double kGaitLaw = 0.004; // best step length = 0.004 x height x frequency
 
 int32_t opposite_kind(int32_t kind) { return kind == PRL_MIN ? PRL_MAX : kind == PRL_MAX ? PRL_MIN : PRL_BEST; }
+
+// How the step count a parameter implies follows its value: in proportion (distance = step count
+// x step length, step count = time x step frequency), inversely (step length), or not (0).
+int32_t step_count_power(int32_t id) {
+    switch (id) {
+    case PRL_DISTANCE:
+    case PRL_TIME:
+    case PRL_STEP_FREQUENCY: return 1;
+    case PRL_STEP_LENGTH: return -1;
+    default: return 0;
+    }
+}
+
+// Step counts within this of a whole number are whole (what float arithmetic leaves over).
+constexpr float kWholeSteps = 1e-4f;
 
 // Name from list 3610 and the display units common to every walk parameter.
 void walk_parameter_init(prc_parameter_class* p, const char* units_name, double units) {
@@ -43,6 +59,45 @@ float prl_parameter_relation_class::answer_f(int32_t quantity, int32_t kind, uin
 }
 
 prl_parameter_relation_class::prl_parameter_relation_class() { stale_all(); }
+
+bool prl_parameter_relation_class::step_count_follows_f() {
+    for (prc_parameter_class* p = next_get_f(); p; p = p->next_get_f())
+        if (p->id_get_f() == PRL_STEP_COUNT) return true;
+    return false;
+}
+
+float prl_parameter_relation_class::valid_value_get_f() {
+    const float value = prc_parameter_class::valid_value_get_f();
+    const int32_t power = step_count_power(id_get_f());
+    if (whole_steps_asked_ || power == 0 || value <= 0 || !step_count_follows_f()) return value;
+    // The step count of this value and the predecessors, when they fix it to one number.
+    whole_steps_asked_ = true;
+    const float low = answer_f(PRL_STEP_COUNT, PRL_MIN, 0), high = answer_f(PRL_STEP_COUNT, PRL_MAX, 0);
+    whole_steps_asked_ = false;
+    if (!(low > 0) || !(high >= low) || high - low > kWholeSteps * high) return value;
+    const float steps = (low + high) / 2;
+    if (std::fabs(steps - std::round(steps)) <= kWholeSteps) return value;
+    prc_parameter_class* count = other_parameter_get_by_id_f(PRL_STEP_COUNT);
+    const float fewest = count ? std::max(1.0f, count->static_min_get_f()) : 1.0f;
+    const float most = count ? count->static_max_get_f() : 0.0f;
+    const float lowest = valid_min_get_f(), highest = valid_max_get_f();
+    // A typed value moves to the nearer whole count; a best one takes the count up, as best
+    // values of whole numbers do (steps no longer than the gait's best).
+    const bool typed = user_value_has_been_set_f();
+    float best = value;
+    for (const float whole : {std::ceil(steps), std::floor(steps)}) {
+        if (whole < fewest || (most > 0 && whole > most)) continue;
+        const float moved = static_cast<float>(value * std::pow(double(whole) / steps, power));
+        if (moved < lowest || moved > highest) continue;
+        if (best == value) {
+            best = moved;
+            if (!typed) break;
+        } else if (std::fabs(moved - value) < std::fabs(best - value)) {
+            best = moved;
+        }
+    }
+    return best;
+}
 
 void prl_parameter_relation_class::stale_all() {
     for (auto& by_quantity : stale_)

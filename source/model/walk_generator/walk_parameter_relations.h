@@ -60,6 +60,11 @@ public:
         return answer_f(PRL_STEP_FREQUENCY, PRL_BEST, fallback);
     }
 
+    // The valid value, moved to the nearest value within the valid range that makes the step
+    // count it implies with its predecessors a whole number, when it implies one and the step
+    // count comes after it: distance = step count x step length and step count = time x step
+    // frequency then hold for the whole steps walked.
+    float valid_value_get_f() override;
     // Predecessors' answers for this parameter's own quantity, with the fallback.
     float dependent_min_get_f() override { return base_walk_f(id_get_f(), PRL_MIN, 1); }
     float dependent_max_get_f() override { return base_walk_f(id_get_f(), PRL_MAX, 1); }
@@ -86,8 +91,12 @@ protected:
 
 private:
     void stale_all();
+    // Whether the step count stands after this parameter in the order.
+    bool step_count_follows_f();
 
     float body_height_ = 0;
+    // Set while the step count the unmoved valid value implies is asked.
+    bool whole_steps_asked_ = false;
     uint8_t stale_[PRL_QUANTITY_COUNT][2][3] = {};
     float results_[PRL_QUANTITY_COUNT][2][3] = {};
 };

@@ -9,6 +9,8 @@ namespace {
 
 void text_copy(char* out, const char* text) { st_str_copy_f(out, text ? text : "", PRC_NAME_SIZE); }
 
+constexpr float kWholeNumberSlack = 1e-4f;
+
 } // namespace
 
 void prc_parameter_class::dispose() {
@@ -29,7 +31,7 @@ void prc_parameter_class::init_param() {
 bool prc_parameter_class::range_empty_f() { return valid_min_get_f() == valid_max_get_f(); }
 
 float prc_parameter_class::pin_in_range_f(float x) {
-    if (whole_number_) x = std::floor(x);
+    x = max_round_f(x);
     const float low = valid_min_get_f();
     if (x < low) x = low;
     const float high = valid_max_get_f();
@@ -107,8 +109,9 @@ prc_parameter_class* prc_parameter_class::other_parameter_get_by_id_f(int32_t id
     return nullptr;
 }
 
-float prc_parameter_class::max_round_f(float x) { return whole_number_ ? std::floor(x) : x; }
-float prc_parameter_class::min_round_f(float x) { return whole_number_ ? std::ceil(x) : x; }
+// A whole number that float arithmetic left a hair off (4.9999995 for 5) is taken as it is.
+float prc_parameter_class::max_round_f(float x) { return whole_number_ ? std::floor(x + kWholeNumberSlack) : x; }
+float prc_parameter_class::min_round_f(float x) { return whole_number_ ? std::ceil(x - kWholeNumberSlack) : x; }
 
 prc_parameter_class* pgc_param_group_class::parameter_get_by_name_f(const char* name) {
     if (!name) return nullptr;

@@ -95,7 +95,7 @@ public:
     // a / b; 0 when b is 0.
     static float DIV_F(float a, float b) { return b == 0 ? 0.0f : a / b; }
     // Whole-number parameters: floor for values and upper bounds, ceiling for lower bounds
-    // and best values; others unchanged.
+    // and best values, a number within 1e-4 of a whole one taken as that; others unchanged.
     float max_round_f(float x);
     float min_round_f(float x);
     float best_round_f(float x) { return min_round_f(x); }

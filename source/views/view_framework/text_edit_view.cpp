@@ -7,6 +7,7 @@
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "core/utilities.h"
+#include "host/events/events.h"
 #include "host/gfx2d/look_painter.h"
 #include "platform/drag.h"
 #include "platform/interface_colors.h"
@@ -232,7 +233,17 @@ bool tev_text_edit_view::keyboard_focus_get_f() {
 bool tev_text_edit_view::keyboard_enabled_f() { return enable_get_f() && visable_f(); }
 
 bool tev_text_edit_view::key(int32_t character, int32_t key_code, int32_t modifiers, int32_t) {
-    if (!keyboard_enabled_f() || !valid_key_f(character, key_code, modifiers)) return false;
+    if (!keyboard_enabled_f()) return false;
+    // Command keys are the text editing's own (Ctrl+A) or the menus'; they never type.
+    if (modifiers & HE_CMD_KEY) {
+        bool taken = false;
+        on_white([&] {
+            taken = control_get_f() ? nc_control_key_f(control_get_f(), int16_t(key_code), uint8_t(character), modifiers) != 0
+                                    : te_text_edit_command_key_f(edit_, uint8_t(character));
+        });
+        return taken;
+    }
+    if (!valid_key_f(character, key_code, modifiers)) return false;
     if (control_get_f()) {
         on_white([&] { nc_control_key_f(control_get_f(), int16_t(key_code), uint8_t(character), modifiers); });
         parent_message_send_f(0, 0);

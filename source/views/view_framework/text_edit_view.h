@@ -41,6 +41,7 @@ public:
     void show() override;
     void idle() override;
     // Typing: only when keyboard enabled and valid_key_f takes the key; (0, 0) to the parent.
+    // Command keys never type: Ctrl+A selects the whole text, the others are left to the menus.
     bool key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) override;
     // Without appearance controls: white behind the text, red text while it is not valid.
     void color_setup() override;

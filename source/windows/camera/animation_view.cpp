@@ -1,5 +1,6 @@
 #include "camera/animation_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +30,7 @@ constexpr int16_t kAxisX = 0, kAxisY = 1, kAxisZ = 2;
 constexpr int16_t kAntialiasParameter = 12;
 constexpr int16_t kErrorTextAbove = 10;
 constexpr float kMarkerSize = 0.02f;
+constexpr double kDegreesToRadians = 3.14159265358979 / 180;
 
 float camera_distance(int32_t origin_z) { return float(origin_z) / 2000.0f - 10.0f; }
 
@@ -470,17 +472,35 @@ bool amv_animation_view_class::zoom_to_fit_f(uint8_t which) {
     return true;
 }
 
-void amv_animation_view_class::zoom_to_box(const coord3& min, const coord3& max) {
+void amv_animation_view_class::zoom_to_box(const coord3& min, const coord3& max) { zoom_to_box_seen_from(min, max, 0, 0, 1); }
+
+void amv_animation_view_class::zoom_to_box_seen_from(const coord3& min, const coord3& max, float turn, float tilt,
+                                                     float margin) {
     const double s = std::sin(field_of_view_ * 1.0), c = std::cos(field_of_view_ * 1.0);
     if (std::fabs(s) < 0.0001) return;
-    const double cx = (min.x + max.x) / 2.0, cy = (min.y + max.y) / 2.0, cz = (min.z + max.z) / 2.0;
-    double sx = max.x - min.x, sy = max.y - min.y;
-    const double sz = max.z - min.z;
+    rotate_set(tilt, kAxisX);
+    rotate_set(turn, kAxisY);
+    rotate_set(0.0f, kAxisZ);
+    rotate_changed(nullptr);
+    // The box's corners as the turned camera sees them (z mirrored, then turned about y and
+    // tilted about x, as view_changed sends them), before the camera's distance and pan.
+    const double ay = -turn * kDegreesToRadians, ax = -tilt * kDegreesToRadians;
+    double low[3] = {1e30, 1e30, 1e30}, high[3] = {-1e30, -1e30, -1e30};
+    for (int corner = 0; corner < 8; ++corner) {
+        const double x = corner & 1 ? max.x : min.x, y = corner & 2 ? max.y : min.y, z = -(corner & 4 ? max.z : min.z);
+        const double x1 = x * std::cos(ay) + z * std::sin(ay), z1 = -x * std::sin(ay) + z * std::cos(ay);
+        const double seen[3] = {x1, y * std::cos(ax) - z1 * std::sin(ax), y * std::sin(ax) + z1 * std::cos(ax)};
+        for (int i = 0; i < 3; ++i) {
+            low[i] = std::min(low[i], seen[i]);
+            high[i] = std::max(high[i], seen[i]);
+        }
+    }
+    const double cx = (low[0] + high[0]) / 2.0, cy = (low[1] + high[1]) / 2.0;
+    double sx = (high[0] - low[0]) * margin, sy = (high[1] - low[1]) * margin;
     if (sy > 1.5 * sx) sy *= 1.3;
     const double d = (c / s) * (sx > sy ? sx : sy);
-    for (int16_t axis : {kAxisX, kAxisY, kAxisZ}) rotate_set(0.0f, axis);
-    rotate_changed(nullptr);
-    origin_set(int32_t((cz - (sz / 2.0 + d) + 9.8) * 2000.0), kAxisZ);
+    // The nearest face of the box d in front of the camera (0.2 more for the near plane).
+    origin_set(int32_t((-high[2] - d + 9.8) * 2000.0), kAxisZ);
     origin_changed();
     scroll_value_set_f(VIC_AXIS_HORIZONTAL, int32_t(cx / 0.01));
     scroll_value_set_f(VIC_AXIS_VERTICAL, int32_t(-cy / 0.01));

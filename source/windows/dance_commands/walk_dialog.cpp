@@ -1,6 +1,7 @@
 #include "dance_commands/walk_dialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
+#include "dance/dancer_frame.h"
 #include "file_browser/animation_preview_panel.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_windows.h"
@@ -37,6 +39,9 @@ constexpr int16_t kWalkRowGap = 2;
 constexpr int16_t kWalkRightJustified = -1;
 constexpr int16_t kWalkAlertRaise = 1;
 constexpr int16_t kWalkAlertCancel = 2;
+constexpr double kWalkDegreesPerRadian = 180 / 3.14159265358979;
+// Degrees the preview looks down on the walk.
+constexpr float kWalkPreviewTilt = -12;
 
 // The dancer's own range in the selection, or the selection's first when it has none.
 void walk_range_get(DT_DATA_HNDL selection, int32_t dancer_id, int32_t* start, int32_t* end) {
@@ -333,9 +338,25 @@ bool gtd_gaitor_dialog_class::walk_generate_f() {
     parameters_changed_ = false;
     if (preview_selection_) {
         dn_dance_selection_size_set(preview_selection_, frames);
-        if (panel_) panel_->animation_selection_set(preview_selection_);
+        if (panel_) {
+            panel_->animation_selection_set(preview_selection_);
+            preview_frame(dancer, frames);
+        }
     }
     return true;
+}
+
+void gtd_gaitor_dialog_class::preview_frame(DT_DATA_HNDL dancer, int32_t frames) {
+    // From the side, a little above, the walk running left to right across the view and framed
+    // whole from its first frame to its last: seen along its way the walker came straight at the
+    // camera, out of the view.
+    int32_t start = 0, end = 0;
+    walk_range_get(selection_, dr_dancer_id_get_f(dancer), &start, &end);
+    float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    drf_dancer_frame_location_get(dancer, float(start), &x0, &z0);
+    drf_dancer_frame_location_get(dancer, float(start + frames - 1), &x1, &z1);
+    const float turn = x1 == x0 && z1 == z0 ? 0.0f : float(std::atan2(z1 - z0, x1 - x0) * kWalkDegreesPerRadian);
+    panel_->view_seen_from_set(turn, kWalkPreviewTilt);
 }
 
 void gtd_gaitor_dialog_class::preview_stop() {

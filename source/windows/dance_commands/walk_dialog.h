@@ -144,6 +144,8 @@ private:
     int32_t document_ = -1;
 
     void preview_stop();
+    // Turns the preview to see the walk just made (frames long) from the side, framed whole.
+    void preview_frame(DT_DATA_HNDL dancer, int32_t frames);
     void rows_refresh(int32_t first);
     void parameter_move(prc_parameter_class* parameter, int32_t place);
     bool accept_f();

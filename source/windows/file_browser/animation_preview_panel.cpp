@@ -200,10 +200,13 @@ void app_animation_preview_panel_class::view_fit() {
     if (!found) return;
     // A fitted box's front fills a little more than the view's height: widened, the dancers
     // stand whole in it.
-    const coord3 centre{(min.x + max.x) / 2, (min.y + max.y) / 2, (min.z + max.z) / 2};
-    const coord3 half{(max.x - min.x) / 2 * kPreviewFitMargin, (max.y - min.y) / 2 * kPreviewFitMargin, (max.z - min.z) / 2};
-    animation_view_->zoom_to_box({centre.x - half.x, centre.y - half.y, centre.z - half.z},
-                                 {centre.x + half.x, centre.y + half.y, centre.z + half.z});
+    animation_view_->zoom_to_box_seen_from(min, max, view_turn_, view_tilt_, kPreviewFitMargin);
+}
+
+void app_animation_preview_panel_class::view_seen_from_set(float turn, float tilt) {
+    view_turn_ = turn;
+    view_tilt_ = tilt;
+    view_fit();
 }
 
 void app_animation_preview_panel_class::dispose() {

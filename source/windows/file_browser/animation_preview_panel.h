@@ -70,6 +70,9 @@ public:
     void show_paths_flag_set(int16_t mode);
     // The animation view when there is one, else the stage view.
     vic_view_item_class* main_view_get_f() const;
+    // Fits the rendered view to the dancers over the range it plays, seen turned by `turn`
+    // degrees about the vertical and tilted by `tilt` (both 0 until set), now and at every fit.
+    void view_seen_from_set(float turn, float tilt);
 
     // The main view, the message view, the buttons and the controls. The error state.
     bool create_e() override;
@@ -102,6 +105,8 @@ private:
     bool opened_from_file_ = false;
     bool reopen_ = false;
     int16_t show_paths_ = 0;
+    float view_turn_ = 0;
+    float view_tilt_ = 0;
     DT_DATA_HNDL selection_{};
     svc_stage_view_class* stage_view_ = nullptr;
     amv_animation_view_class* animation_view_ = nullptr;

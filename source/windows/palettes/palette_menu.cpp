@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "component_manager/component_manager.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -355,6 +356,15 @@ bool pm_palette_menu_pallette_add_f(int32_t palette_menu, bool add) {
 
 bool pm_palette_menu_auto_add_f(int32_t document) {
     const int16_t kind = dc_document_kind_get_f(document);
+    FM_FILE_IDENTIFIER_TYPE file;
+    if (kind != DC_KIND_PALETTE_MENU && dc_document_file_identifier_get_f(document, &file))
+        for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PALETTE_MENU); d != DC_NO_DOCUMENT;
+             d = dc_document_find_f(d, DC_KIND_PALETTE_MENU)) {
+            PM_PALETTE_MENU_HNDL record = pm_palette_menu_hndl_get_f(d);
+            if (record && directory_menu_f(d) && (*record)->folder.volume_ref_num == file.volume_ref_num &&
+                (*record)->folder.directory_id == file.directory_id)
+                pm_palette_menu_document_add_f(d, document, true);
+        }
     for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PALETTE_MENU); d != DC_NO_DOCUMENT;
          d = dc_document_find_f(d, DC_KIND_PALETTE_MENU)) {
         PM_PALETTE_MENU_HNDL record = pm_palette_menu_hndl_get_f(d);
@@ -484,6 +494,7 @@ int32_t pm_palette_menu_directory_directory_menu_build_f(const DIR_DIRECTORY_IDE
     PM_PALETTE_MENU_HNDL record = pm_palette_menu_hndl_get_f(document);
     if (!record) return document;
     (*record)->document_kind = PM_KIND_DIRECTORY;
+    (*record)->folder = *folder;
     if (menu != 0) {
         (*record)->menu_id = menu;
         const int16_t items = mn_menu_item_count_get_f(menu);
@@ -516,7 +527,9 @@ int32_t pm_palette_menu_named_directory_menu_append_f(const char* name, int16_t 
     if (!dir_file_exists_f(&file) || !dir_directory_file_identifier_f(&file) ||
         !dir_file_to_directory_identifier_f(&file, &folder)) {
         em_error_reset();
-        return -1;
+        // An installed program's folder is not the user's to fill: without one there, the
+        // user's own folder of that name serves, as it does for plug-ins.
+        if (!cca_user_directory_get_f(name, &folder) || !dir_directory_to_file_identifier_f(&folder, &file)) return -1;
     }
     const int32_t document = pm_palette_menu_directory_directory_menu_build_f(&folder, menu, &file);
     em_error_reset();

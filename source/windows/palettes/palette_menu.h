@@ -36,7 +36,10 @@ struct PM_PALETTE_MENU_TYPE {
     boolean auto_add;      // documents of the kind are added when opened or saved anew
     char reserved;
     int16_t first_item; // the menu item of the first entry (rebuilt with the menu)
-    char unused[10];
+    // A directory menu's folder, which documents saved into it join; memory only (directory
+    // menus are never saved), zero in palette menus.
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder;
+    char unused[4];
     // elements: child records of kind 26 (stored file paths), one per entry in menu order
 };
 #pragma pack(pop)
@@ -45,6 +48,7 @@ static_assert(offsetof(PM_PALETTE_MENU_TYPE, menu_id) == 84);
 static_assert(offsetof(PM_PALETTE_MENU_TYPE, document_kind) == 86);
 static_assert(offsetof(PM_PALETTE_MENU_TYPE, auto_add) == 88);
 static_assert(offsetof(PM_PALETTE_MENU_TYPE, first_item) == 90);
+static_assert(offsetof(PM_PALETTE_MENU_TYPE, folder) == 92);
 
 using PM_PALETTE_MENU_HNDL = zv_handle<PM_PALETTE_MENU_TYPE>;
 
@@ -101,7 +105,8 @@ bool pm_palette_menu_document_add_f(int32_t palette_menu, int32_t document, bool
 // The same for the front document of the menu's kind; false when there is none.
 bool pm_palette_menu_pallette_add_f(int32_t palette_menu, bool add);
 // Offers the document to the first other open palette menu of its kind with auto add; whether
-// it was added.
+// it was added. A document in the folder of a directory menu joins that menu too (a palette
+// menu document excepted), so a folder's menu lists what is saved into it.
 bool pm_palette_menu_auto_add_f(int32_t document);
 // Opens entry `index` (with or without windows; either locate flag lets the user locate a lost
 // file); *opened gets the document or -1. A shift-choice in a palette menu opens nothing (false).

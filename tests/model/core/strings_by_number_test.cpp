@@ -111,6 +111,11 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"1360", 2}, {"%.2f"}},      // frames a second
         {{"1360", 3}, {"%.1f", "%.1f", "%.1f", "%.1f"}}, // a floor page: the stage in metres and feet
         {{"3410", 0}, {"%s"}},        // the walk dialog's title: the dancer's name
+        {{"4610", 0}, {"%s", "%s"}},  // a plug-in crashed in its check: the signal, where
+        {{"4610", 1}, {"%ld", "%s"}}, // a plug-in ended its check: the exit status, where
+        {{"4610", 2}, {"%ld", "%s"}}, // a plug-in hung in its check: seconds, where
+        {{"4610", 3}, {"%s"}},        // a plug-in not checked: why
+        {{"4610", 6}, {"%s"}},        // where: the selector
     };
     std::string folder = hr_resources_folder() + "/strings";
     std::map<std::string, std::string> owner; // resource -> file defining it

@@ -30,6 +30,30 @@ TEST(Strings, FormattingAndCopyingStayInsideTheBuffer) {
     EXPECT_STREQ(text, "-7    42 ff 3 ok %ld");
 }
 
+// A cut never splits a wide character (a letter Mac Roman lacks, "\x1A" and its UTF-8): it
+// goes whole or not at all, in copies, formatted texts and shortened names alike.
+TEST(Strings, CutsKeepWideCharactersWhole) {
+    const std::string ya = "\x1A\xD0\xAF", an = "\x1A\xD0\x90\x1A\xD0\xBD";
+    struct {
+        std::string text;
+        int16_t room;
+        std::string kept;
+    } cases[] = {
+        {"A" + ya, 3, "A"}, {"A" + ya, 4, "A"}, {"A" + ya, 5, "A" + ya}, {an, 4, an.substr(0, 3)}, {an, 6, an.substr(0, 3)}, {an, 7, an}, {"abcdef", 4, "abc"},
+    };
+    for (const auto& c : cases) {
+        char out[16];
+        std::memset(out, 0xde, sizeof out);
+        EXPECT_EQ(std::string(st_str_copy_f(out, c.text.c_str(), c.room)), c.kept) << c.text << " in " << c.room;
+        EXPECT_EQ(std::string(st_nprintf_f(out, c.room, "%s", c.text.c_str())), c.kept) << c.text << " in " << c.room;
+    }
+    char shown[16];
+    st_str_middle_shorten_f(shown, (ya + "abcdefgh" + ya).c_str(), 5);
+    EXPECT_EQ(std::string(shown), "\xC9"); // both wide ends cut: only the ellipsis and what fits whole
+    st_str_middle_shorten_f(shown, ("ab" + ya + "cdefgh" + ya + "yz").c_str(), 7);
+    EXPECT_EQ(std::string(shown), "ab\xC9yz");
+}
+
 TEST(Strings, MeasuringComparingAndValidating) {
     EXPECT_EQ(st_str_length_get_f("dance"), 5);
     EXPECT_TRUE(st_string_is_empty_f(""));

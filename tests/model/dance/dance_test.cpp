@@ -130,6 +130,25 @@ TEST_F(Dances, DancersAreAddedRemovedAndRenumbered) {
     EXPECT_EQ(dn_dancer_hndl_get_f(document_, 2), nullptr);
 }
 
+// The next dancer's letter follows the last short name's first character; after a name in
+// another alphabet (its first byte starts a wide character) or none, it follows the place.
+TEST_F(Dances, TheNextLetterFollowsTheLastShortName) {
+    struct {
+        const char* last;
+        const char* next;
+    } cases[] = {{"B", "C"}, {"Kay", "L"}, {"\x1A\xD0\xAF", "C"}, {"", "C"}, {"\xFE", "C"}};
+    add_dancer();
+    add_dancer();
+    for (const auto& c : cases) {
+        dr_dancer_short_name_set(dn_dancer_hndl_indexed_get_f(document_, 1), c.last);
+        DT_DATA_HNDL added = add_dancer();
+        char name[DR_DANCER_SHORT_NAME_SIZE];
+        dr_dancer_short_name_get(added, name);
+        EXPECT_STREQ(name, c.next) << c.last;
+        EXPECT_FALSE(dr_dancer_delete_e(document_, 2));
+    }
+}
+
 TEST_F(Dances, LastKeyFrameAndLength) {
     EXPECT_EQ(dn_dance_last_key_frame_get_f(document_), 1);
     DT_DATA_HNDL dancer = add_dancer();

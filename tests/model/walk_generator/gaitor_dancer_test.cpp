@@ -313,6 +313,62 @@ TEST_F(GaitorDancer, TheSelectionGivesDistanceAndTimeAndWhatLeads) {
     }
 }
 
+TEST_F(GaitorDancer, TheDistanceAskedIsWalkedInWholeStepsThatAgreeWithEveryValueShown) {
+    // The distance typed first (as the dialog does), the start and end steps, and a value typed
+    // after it in its place in the order (the default order unless given).
+    const struct {
+        const char* name;
+        float distance;
+        uint8_t start_step, end_step, important;
+        int32_t typed;
+        float value;
+        std::vector<int32_t> order;
+    } cases[] = {
+        {"4 m as the dialog opens", 4, 0, 0, 1, -1, 0, {}},
+        {"4 m from standing to standing", 4, 1, 1, 0, -1, 0, {}},
+        {"4 m from standing, going on", 4, 1, 0, 0, -1, 0, {}},
+        {"4 m under way, stopping", 4, 0, 1, 0, -1, 0, {}},
+        {"1.5 m", 1.5f, 1, 1, 0, -1, 0, {}},
+        {"7.3 m", 7.3f, 0, 0, 0, -1, 0, {}},
+        {"12.5 m in steps typed as 0.7 m", 12.5f, 1, 1, 0, PRL_STEP_LENGTH, 0.7f, {}},
+        {"4 m at 1.5 m a second", 4, 1, 0, 1, PRL_VELOCITY, 90, {}},
+        {"3 m in 6 steps typed", 3, 0, 1, 0, PRL_STEP_COUNT, 6, {0, 2, 4, 3, 1, 5}},
+    };
+    for (const auto& c : cases) {
+        DT_DATA_HNDL dancer = dn_dancer_add_f(document_, nullptr);
+        gdc_gaitor_dancer_class* g = bound(dancer, 0, 1);
+        wpg_walk_param_group_class* group = g->walk_param_group_get_f();
+        if (!c.order.empty()) group->parameter_positions_set(c.order.data());
+        group->parameter_value_set(PRL_DISTANCE, c.distance);
+        if (c.typed >= 0) group->parameter_value_set(c.typed, c.value);
+        float shown[PRL_QUANTITY_COUNT];
+        for (int32_t id = 0; id < PRL_QUANTITY_COUNT; ++id) shown[id] = group->parameter_value_get_f(id);
+        const float d = shown[PRL_DISTANCE], t = shown[PRL_TIME], n = shown[PRL_STEP_COUNT];
+        const float v = shown[PRL_VELOCITY], l = shown[PRL_STEP_LENGTH], f = shown[PRL_STEP_FREQUENCY];
+        EXPECT_NEAR(d, c.distance, 1e-5f) << c.name;
+        EXPECT_EQ(n, std::round(n)) << c.name;
+        EXPECT_NEAR(n * l, d, 1e-4f * d) << c.name << ": " << n << " steps of " << l;
+        EXPECT_NEAR(v * t, d, 1e-4f * d) << c.name;
+        EXPECT_NEAR(l * f, v, 1e-4f * v) << c.name;
+        EXPECT_NEAR(t * f, n, 1e-4f * n) << c.name;
+        if (c.typed == PRL_STEP_COUNT) {
+            EXPECT_EQ(n, c.value) << c.name;
+        }
+
+        g->walk_parameters_changed_f();
+        g->include_start_step_set(c.start_step);
+        g->include_end_step_set(c.end_step);
+        g->important_frames_only_set(c.important);
+        g->start_pose_setup_f();
+        ASSERT_EQ(g->walk_do_f(), 0) << c.name;
+        DT_DATA_HNDL w = g->walk_dancer_get_f();
+        coord2 first{}, last{};
+        drf_dancer_frame_location_get(w, 0, &first.x, &first.y);
+        drf_dancer_frame_location_get(w, static_cast<float>(g->walk_frame_count_get_f() - 1), &last.x, &last.y);
+        EXPECT_NEAR(std::hypot(last.x - first.x, last.y - first.y), d, 0.01f) << c.name;
+    }
+}
+
 TEST_F(GaitorDancer, TheWalkReplacesTheSelectionAsOneUndoableStep) {
     DT_DATA_HNDL dancer = dn_dancer_add_f(document_, nullptr);
     for (int32_t f : {10, 40}) ASSERT_TRUE(drf_dancer_frame_location_set(dancer, f, 1, 2, 1));

@@ -235,12 +235,12 @@ TEST_F(WalkOnFigure, NoJointSnapsWhenTheLegsChangeRoles) {
             const int32_t strike = w.step_first(step);
             EXPECT_LE(most_turn(w, strike, strike), 12.0f) << c.name << ": a joint snaps at frame " << strike;
             if (c.velocity > 0 || step + 1 == steps) continue;
-            // Steady steps at the default pace: no joint turns faster than 12 degrees a frame, but
-            // in double support the landing knee (the heel rocker) and the trailing toes (the
-            // push-off) move as the gait plans them.
+            // Steady steps at the default pace: no joint turns faster than 12 degrees a frame, the
+            // landing knee taking the weight included; only the trailing toes bend faster in
+            // double support, as the push-off plans them.
             const int32_t toe_off = strike + w.double_support;
             EXPECT_LE(most_turn(w, toe_off + 1, w.step_end[step]), 12.0f) << c.name << " step " << step;
-            EXPECT_LE(most_turn(w, strike + 1, toe_off, {37, 39, 41, 43}), 12.0f) << c.name << " step " << step;
+            EXPECT_LE(most_turn(w, strike + 1, toe_off, {39, 43}), 12.0f) << c.name << " step " << step;
             EXPECT_LE(most_turn(w, strike + 1, toe_off), 20.0f) << c.name << " step " << step;
         }
     }

@@ -88,6 +88,24 @@ TEST_F(NumberFields, KeysThatCannotBeNumbersTravelOn) {
     EXPECT_FALSE(real->key('x', 0, 0, 0)) << "a refused key is not consumed";
 }
 
+// Ctrl+A in a number field selects its text, so typing replaces it; other command keys are
+// not the field's (the menus take them) and type nothing. Both the native and the self-drawn field.
+void ctrl_a_replaces(ve_view_class* parent) {
+    fte_float_edit_view_class* field = float_field(parent);
+    field->range_set(0, 10);
+    ASSERT_FALSE(field->string_set_e("0.89"));
+    ASSERT_TRUE(field->keyboard_focus_set_f());
+    field->key(29, 0x7c, 0, 0); // the caret to the end
+    EXPECT_FALSE(field->key('c', 0x08, HE_CMD_KEY, 0));
+    EXPECT_EQ(text_of(field), "0.89");
+    EXPECT_TRUE(field->key('a', 0x00, HE_CMD_KEY, 0));
+    EXPECT_TRUE(field->key('4', 0x15, 0, 0));
+    EXPECT_EQ(text_of(field), "4");
+}
+
+TEST_F(NumberFields, CtrlASelectsTheWholeField) { ctrl_a_replaces(panel_); }
+TEST_F(SelfDrawnControlsTest, CtrlASelectsTheWholeField) { ctrl_a_replaces(panel_); }
+
 TEST_F(NumberFields, ALongFieldReadsWholeNumbersInRange) {
     auto* field = lge_long_edit_view_class::long_edit_view_create_f(panel_, 2, 50, 20, 66, 100, "", true);
     ASSERT_NE(field, nullptr);

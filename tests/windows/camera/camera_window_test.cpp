@@ -11,7 +11,11 @@
 #include "dance/dance_recorder.h"
 #include "render/render_settings.h"
 #include "view_framework/window_save.h"
+#include "widgets/rotate_bar.h"
 #include "widgets/zoom_bar.h"
+#include "view_framework/view_item_functions.h"
+#include <cmath>
+#include <string>
 #include "dance/dance_selection.h"
 #include "platform/dialog_script.h"
 
@@ -49,6 +53,73 @@ TEST_F(CameraWindow, ItsViewComesBackFromTheSavedRecord) {
     view()->camera_vectors_get(nullptr, nullptr, nullptr, &after);
     EXPECT_FLOAT_EQ(after.x, before.x);
     EXPECT_FLOAT_EQ(after.y, before.y);
+}
+
+TEST_F(CameraWindow, ARightOrMiddleDragOverEmptySpaceTurnsByTheSameAngleForTheSameStroke) {
+    // Strokes of 40 pixels in four steps, in a window of two sizes: each turns the camera 20
+    // degrees about the axis across the stroke, the near side of the stage going the stroke's way.
+    const struct {
+        int16_t dh, dv;
+        float about_x, about_y;
+    } strokes[] = {{40, 0, 0, -20}, {-40, 0, 0, 20}, {0, 40, -20, 0}, {0, -40, 20, 0}};
+    auto* bar = dynamic_cast<rb_rotate_bar_class*>(camera()->child_find_f(ACW_ITEM_ROTATE_Y));
+    ASSERT_NE(bar, nullptr);
+    for (int16_t width : {int16_t(400), int16_t(800)}) {
+        camera()->size_set(width, 360);
+        camera()->resize();
+        gm_2d_rect_type b{};
+        view()->bounds_get(&b);
+        const gm_2d_point_type middle{int16_t((b.top + b.bottom) / 2), int16_t((b.left + b.right) / 2)};
+        for (bool right : {true, false})
+            for (const auto& s : strokes) {
+                view()->rotate_track_do(nullptr, 0.0f, 0);
+                view()->rotate_track_do(nullptr, 0.0f, 1);
+                const int32_t zoom = view()->origin_get_f(2);
+                int32_t t = 100;
+                ASSERT_EQ(right ? view()->mouse_right_down_f(&middle, 0, t) : view()->mouse_mid_down_f(&middle, 0, t),
+                          VE_MOUSE_CAPTURED);
+                gm_2d_point_type at = middle;
+                for (int i = 1; i <= 4; ++i) {
+                    at = {int16_t(middle.v + s.dv * i / 4), int16_t(middle.h + s.dh * i / 4)};
+                    t += 5;
+                    right ? view()->mouse_right_move_f(&at, 0, t) : view()->mouse_mid_move_f(&at, 0, t);
+                }
+                right ? view()->mouse_right_up_f(&at, 0, t) : view()->mouse_mid_up_f(&at, 0, t);
+                const auto turned = [](float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; };
+                const std::string stroke = std::to_string(s.dh) + "," + std::to_string(s.dv) + (right ? " right " : " middle ") +
+                                           std::to_string(width);
+                EXPECT_NEAR(turned(view()->rotate_get_f(0)), s.about_x, 0.01f) << stroke;
+                EXPECT_NEAR(turned(view()->rotate_get_f(1)), s.about_y, 0.01f) << stroke;
+                EXPECT_EQ(view()->origin_get_f(2), zoom) << stroke << ": no zoom";
+                EXPECT_NEAR(turned(float(vi_view_item_value_get_f(bar)) / 182.04443f), s.about_y, 0.1f) << stroke;
+            }
+    }
+}
+
+TEST_F(CameraWindow, TheZoomBarTravelsEvenlyInTheCamerasDistance) {
+    auto* bar = dynamic_cast<zb_zoom_bar_class*>(camera()->child_find_f(ACW_ITEM_ZOOM));
+    ASSERT_NE(bar, nullptr);
+    // The camera stands (20000 - value) / 2000 units from the stage's centre: each doubling of
+    // that distance moves the thumb by the same travel.
+    std::vector<int32_t> tops;
+    for (int32_t distance : {1, 2, 4, 8, 16, 32, 64}) {
+        view()->origin_track_do(nullptr, 20000 - 2000 * distance, 2);
+        tops.push_back((*bar->record_get_f())->thumb_rect.top);
+    }
+    for (size_t i = 2; i < tops.size(); ++i)
+        EXPECT_NEAR(tops[i - 1] - tops[i], tops[0] - tops[1], 1) << "doubling " << i;
+    EXPECT_GT(tops[0] - tops[1], 0) << "nearer is further down the bar";
+    // The ends of the travel are the ends of the range, and a place half-way is the distance half-way
+    // in ratio.
+    const int32_t pole = bar->pole_get_f();
+    EXPECT_EQ(zb_zoom_bar_log_value_f(0.0, ACW_ZOOM_MIN, ACW_ZOOM_MAX, pole), ACW_ZOOM_MIN);
+    EXPECT_EQ(zb_zoom_bar_log_value_f(1.0, ACW_ZOOM_MIN, ACW_ZOOM_MAX, pole), ACW_ZOOM_MAX);
+    const double far = (pole - ACW_ZOOM_MIN) / 2000.0, near = (pole - ACW_ZOOM_MAX) / 2000.0;
+    EXPECT_NEAR((pole - zb_zoom_bar_log_value_f(0.5, ACW_ZOOM_MIN, ACW_ZOOM_MAX, pole)) / 2000.0, std::sqrt(far * near), 0.01);
+    EXPECT_NEAR(zb_zoom_bar_log_place_f(zb_zoom_bar_log_value_f(0.3, ACW_ZOOM_MIN, ACW_ZOOM_MAX, pole), ACW_ZOOM_MIN,
+                                        ACW_ZOOM_MAX, pole),
+                0.3, 1e-4);
+    EXPECT_LT(zb_zoom_bar_log_place_f(0, -10, 10, 0), 0.0) << "a pole inside the range: proportional";
 }
 
 TEST_F(CameraWindow, GouraudIsStoredAndBackfaceTwiceRestoresTheSettingsMarkingTheDocumentTwice) {

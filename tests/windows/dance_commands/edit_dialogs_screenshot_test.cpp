@@ -3,10 +3,13 @@
 // the build folder for inspection; a trial plays in the preview panels first.
 #include "support/screenshot_path.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "camera/animation_view.h"
+#include "dance/dance_selection.h"
 #include "dance/dancer_frame.h"
 #include "file_browser/animation_preview_panel.h"
 #include "dance_commands/mirror_dialog.h"
@@ -52,6 +55,17 @@ protected:
         hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(pixels.data())};
         EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
         return pixels;
+    }
+    // The walk dialog of the dancer over its frame 30 at the walk's frame rate, with its walk
+    // generator (both the caller's to dispose); null when either could not be made.
+    gtd_gaitor_dialog_class* walk_dialog(int32_t id, gdc_gaitor_dancer_class** gaitor) {
+        dn_dance_frame_rate_set(document_, GTD_WALK_FRAME_RATE);
+        DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document_, id);
+        select(id, 30, 31);
+        *gaitor = new gdc_gaitor_dancer_class;
+        const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document_);
+        EXPECT_EQ((*gaitor)->gaitor_dancer_setup_f(document_, dancer, 30, 31, stamp, 30, 0), 0);
+        return gtd_gaitor_dialog_class::create_f(document_, dancer, selection(), *gaitor);
     }
     // How many pixels of the window's content differ from its background (the first pixel).
     int drawn(const std::vector<uint32_t>& pixels, vwc_view_window_class* dialog) {
@@ -106,17 +120,67 @@ TEST_F(EditDialogsScreenshot, TheThinMirrorPasteSpecialAndSnapToFigureDialogs) {
 }
 
 TEST_F(EditDialogsScreenshot, TheWalkDialogWithAWalkInItsPreview) {
-    dn_dance_frame_rate_set(document_, GTD_WALK_FRAME_RATE);
-    DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document_, 0);
-    select(0, 30, 31);
-    auto* gaitor = new gdc_gaitor_dancer_class;
-    ASSERT_EQ(gaitor->gaitor_dancer_setup_f(document_, dancer, 30, 31, dc_document_command_stamp_next_get_f(document_),
-                                            30, 0),
-              0);
-    gtd_gaitor_dialog_class* walk = gtd_gaitor_dialog_class::create_f(document_, dancer, selection(), gaitor);
+    gdc_gaitor_dancer_class* gaitor = nullptr;
+    gtd_gaitor_dialog_class* walk = walk_dialog(0, &gaitor);
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(walk->childs_message_f(walk->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0), 0);
     EXPECT_GT(drawn(shot(walk, "walk_dialog.png"), walk), 5000);
+    walk->dispose();
+    gaitor->dispose();
+}
+
+TEST_F(EditDialogsScreenshot, TheWalkPreviewShowsTheWholeWalkerAtItsStartMiddleAndEnd) {
+    gdc_gaitor_dancer_class* gaitor = nullptr;
+    gtd_gaitor_dialog_class* walk = walk_dialog(1, &gaitor);
+    ASSERT_NE(walk, nullptr);
+    // Four metres typed, then the preview played.
+    gpp_gaitor_param_pnl_class* first = walk->row_get_f(0);
+    ASSERT_FALSE(first->item_string_set_e(GPP_ITEM_VALUE, "4"));
+    first->childs_message_f(first->child_find_f(GPP_ITEM_VALUE), 0, 0);
+    EXPECT_EQ(walk->childs_message_f(walk->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0), 0);
+    app_animation_preview_panel_class* panel = walk->preview_panel_get_f();
+    auto* view = dynamic_cast<amv_animation_view_class*>(panel->main_view_get_f());
+    ASSERT_NE(view, nullptr);
+    panel->animate_stop();
+    gm_2d_rect_type bounds{}, content{};
+    view->bounds_get(&bounds);
+    vw_view_window_screen_rect_get(walk->id_get_f(), &content);
+    const gm_2d_rect_type shown{int16_t(content.top + bounds.top), int16_t(content.left + bounds.left),
+                                int16_t(content.top + bounds.bottom), int16_t(content.left + bounds.right)};
+    // The walker is what the frame shows more than the same frame without it.
+    auto display = [&](bool walker) {
+        DT_DATA_HNDL only = dn_dance_selection_create_f();
+        if (walker) EXPECT_FALSE(dn_dance_selection_set_e(only, 1, 0, 100000));
+        view->dance_display_hndl_set(only);
+    };
+    const int32_t frames = gaitor->walk_frame_count_get_f();
+    int walker_heights[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const int32_t frame = 30 + (frames - 1) * i / 2;
+        const std::string name = "walk_preview_" + std::to_string(i) + ".png";
+        view->frame_set(frame);
+        display(true);
+        const std::vector<uint32_t> with = shot(walk, name.c_str());
+        display(false);
+        const std::vector<uint32_t> without = shot(walk, ("walk_preview_empty_" + std::to_string(i) + ".png").c_str());
+        int top = 32767, left = 32767, bottom = -1, right = -1;
+        for (int v = shown.top; v < shown.bottom; ++v)
+            for (int h = shown.left; h < shown.right; ++h)
+                if (((with[size_t(v) * kWidth + size_t(h)] ^ without[size_t(v) * kWidth + size_t(h)]) & 0xFFFFFFu) != 0) {
+                    top = std::min(top, v), bottom = std::max(bottom, v);
+                    left = std::min(left, h), right = std::max(right, h);
+                }
+        ASSERT_GE(bottom, 0) << "no walker in view at frame " << frame;
+        // Whole: clear of the view's edges, and big enough to see the legs.
+        EXPECT_GT(top, shown.top + 2) << frame;
+        EXPECT_LT(bottom, shown.bottom - 3) << frame;
+        EXPECT_GT(left, shown.left + 2) << frame;
+        EXPECT_LT(right, shown.right - 3) << frame;
+        walker_heights[i] = bottom - top;
+        EXPECT_GT(walker_heights[i], 60) << frame;
+    }
+    // Seen from the side, the walker keeps its size on the way.
+    EXPECT_NEAR(walker_heights[2], walker_heights[0], walker_heights[0] / 5);
     walk->dispose();
     gaitor->dispose();
 }

@@ -6,6 +6,8 @@
 // joint map walks nothing, and a walk past the end lengthens the dance as one undoable step.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "core/memory_manager.h"
@@ -24,6 +26,7 @@
 #include "skeleton/skeleton.h"
 #include "view_framework/numeric_edits.h"
 #include "walk_generator/gaitor_dancer.h"
+#include "walk_generator/walk_parameter_relations.h"
 #include "walk_generator/walk_parameters.h"
 
 namespace {
@@ -131,6 +134,34 @@ TEST_F(WalkDialog, ARowsValueRefreshesTheRowsBelowItAndItsMenuMovesAParameterUp)
     menu = dynamic_cast<cmb_combo_box_class*>(dialog_->row_get_f(5)->child_find_f(GPP_ITEM_MENU));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->row_count_get_f(), 1);
+}
+
+TEST_F(WalkDialog, FourMetresTypedShowWholeStepsThatMakeThemAndOKWalksFourMetres) {
+    open();
+    gpp_gaitor_param_pnl_class* first = dialog_->row_get_f(0);
+    ASSERT_EQ(first->current_parameter_get_f()->id_get_f(), PRL_DISTANCE);
+    ASSERT_FALSE(first->item_string_set_e(GPP_ITEM_VALUE, "4"));
+    first->childs_message_f(first->child_find_f(GPP_ITEM_VALUE), 0, 0);
+    // What each row shows, by parameter.
+    float shown[GTD_PARAMETER_COUNT] = {};
+    for (int32_t row = 1; row < GTD_PARAMETER_COUNT; ++row) {
+        char text[256] = "";
+        dialog_->row_get_f(row)->item_string_get(GPP_ITEM_VALUE, text, sizeof text);
+        prc_parameter_class* p = dialog_->row_get_f(row)->current_parameter_get_f();
+        shown[p->id_get_f()] = float(std::atof(text) / p->units_get_f());
+    }
+    EXPECT_EQ(shown[PRL_STEP_COUNT], 5);
+    EXPECT_NEAR(shown[PRL_STEP_COUNT] * shown[PRL_STEP_LENGTH], 4, 0.005f) << "steps of " << shown[PRL_STEP_LENGTH];
+    EXPECT_NEAR(shown[PRL_VELOCITY] * shown[PRL_TIME], 4, 0.02f);
+    EXPECT_NEAR(shown[PRL_STEP_LENGTH] * shown[PRL_STEP_FREQUENCY], shown[PRL_VELOCITY], 0.01f * shown[PRL_VELOCITY]);
+
+    EXPECT_EQ(press(DIC_ITEM_OK), 1);
+    // The dancer's floor travel from the walk's first frame to its last.
+    const int32_t frames = gaitor_->walk_frame_count_get_f();
+    float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    drf_dancer_frame_location_get(dancer_, 0, &x0, &z0);
+    drf_dancer_frame_location_get(dancer_, float(frames - 1), &x1, &z1);
+    EXPECT_NEAR(std::hypot(x1 - x0, z1 - z0), 4, 0.01f);
 }
 
 TEST_F(WalkDialog, CancelAfterPreviewsLeavesTheDancerByteForByteAndTheUndoAsItWas) {

@@ -322,6 +322,48 @@ TEST_F(PaletteMenu, AtStartAFolderBesideTheProgramJoinsAMenuAndAMissingOneIsPass
     EXPECT_FALSE(em_error_occurred_f());
 }
 
+// Without a folder beside the program, the user's own of the name ($XDG_DATA_HOME/Zelvatrope)
+// serves; a palette saved anew into a folder's menu joins it at once, one saved elsewhere not.
+TEST_F(PaletteMenu, AFolderMenuListsWhatIsSavedIntoItAndTheUsersOwnFolderServes) {
+    struct data_home_set {
+        const char* before = std::getenv("XDG_DATA_HOME");
+        const std::string kept = before ? before : "";
+        explicit data_home_set(const std::string& folder) { setenv("XDG_DATA_HOME", folder.c_str(), 1); }
+        ~data_home_set() { before ? setenv("XDG_DATA_HOME", kept.c_str(), 1) : unsetenv("XDG_DATA_HOME"); }
+    } data_home(folder_ + "/data");
+    const std::string palettes = folder_ + "/data/Zelvatrope/Palettes";
+    std::filesystem::create_directories(palettes);
+    const FM_FILE_IDENTIFIER_TYPE program = en_application_file_identifier;
+    en_application_file_identifier = file("zelvatrope"); // nothing named Palettes beside it
+    const int16_t host = mn_menu_create("Palettes");
+    made_menus_.push_back(host);
+    const int32_t listed = pm_palette_menu_named_directory_menu_append_f("Palettes", host);
+    en_application_file_identifier = program; // where the built-in figure is
+    ASSERT_NE(listed, -1);
+    EXPECT_EQ(mn_menu_item_count_get_f(host), 0);
+
+    static FM_FILE_IDENTIFIER_TYPE chosen;
+    DC_DOCUMENT_HOOKS documents{};
+    documents.save_file_name_get_f = [](FM_FILE_IDENTIFIER_TYPE* out, const char*, const char*, int32_t) {
+        *out = chosen;
+        return true;
+    };
+    dc_document_hooks.install(documents);
+    chosen = file("Elsewhere.zvp");
+    ASSERT_FALSE(dc_document_save_as_e(sn_stance_create_from_dancer_f(nullptr)));
+    EXPECT_EQ(mn_menu_item_count_get_f(host), 0);
+    int16_t volume = 0;
+    int32_t directory = 0;
+    ASSERT_EQ(hf_path_to_folder(palettes, volume, directory), 0);
+    chosen = file("Arms.zvp");
+    chosen.volume_ref_num = volume;
+    chosen.directory_id = directory;
+    ASSERT_FALSE(dc_document_save_as_e(sn_stance_create_from_dancer_f(nullptr)));
+    EXPECT_EQ(labels(listed), (std::vector<std::string>{"Arms"}));
+    EXPECT_EQ(mn_menu_item_count_get_f(host), 1);
+    EXPECT_EQ(item_text(host, 1), "Arms");
+}
+
 TEST_F(PaletteMenu, CancellingTheKindDialogReportsTheUsersCancel) {
     int32_t document = -1;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_PALETTE_MENU, &document));
