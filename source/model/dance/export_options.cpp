@@ -172,3 +172,17 @@ void ef_export_failed_report(int32_t format) {
     ffr_file_format_name_get_f(format, name, sizeof name);
     em_error_report_with_string_resource(EF_STRING_EXPORT_FAILED, name);
 }
+
+void ef_export_log_write(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file, ef_export_outcome outcome) {
+    const int16_t errors = em_error_count_get_f();
+    char target[1024] = "";
+    if (!file || !file->name[0] || !fm_file_identifier_path_text_get_f(file, target, sizeof target))
+        dc_document_name_get(document, target);
+    if (outcome == EF_EXPORT_CANCELLED)
+        em_log_printf("Export to %s cancelled", target);
+    else if (outcome == EF_EXPORT_FAILED)
+        em_log_printf("Export to %s failed", target);
+    else
+        em_log_printf("Exported %s", target);
+    em_error_count_set(errors);
+}
