@@ -1,9 +1,11 @@
 #include "dance/dance_animate.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/error_manager.h"
 #include "core/object_class.h"
+#include "core/utilities.h"
 #include "dance/dance.h"
 #include "dance/dance_recorder.h"
 #include "dance/dance_selection.h"
@@ -490,6 +492,20 @@ int16_t daf_current_frame_set_f(DT_DATA_HNDL animate_data, int32_t time) {
         da_dance_animate_frame_set(animate_data, ad->first_frame);
         return DA_STATUS_SHOW;
     }
+}
+
+bool daf_frame_shown_wait_f(DT_DATA_HNDL animate_data, int32_t time) {
+    const DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
+    if (ad->restart || !ad->keys_ready || ad->recorder || ad->redraw_mode || ad->start_time == -1) return false;
+    if (ad->current_frame != ad->last_drawn_frame || time < ad->last_drawn_time) return false;
+    // The frame stays due while the time is within it (as daf_current_frame_set_f counts).
+    const int64_t frame_end = int64_t{ad->current_frame - ad->base_frame + 1} * DA_TICKS_PER_MINUTE;
+    if (int64_t{time - ad->start_time} * ad->effective_rate > frame_end) return false;
+    if (ad->timer_in_use && ad->timer) {
+        const int64_t next = ad->start_time + frame_end / ad->effective_rate + 1;
+        ut_delay(int32_t(std::min<int64_t>(next - time, DA_FRAME_WAIT_TICKS_MOST)));
+    }
+    return true;
 }
 
 bool daf_key_data_initialize(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL animate_data) {

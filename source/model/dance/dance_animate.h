@@ -26,6 +26,7 @@ class obc_object_class;
 
 constexpr int32_t DA_DATA_KIND_ANIMATE = 8;
 constexpr int32_t DA_TICKS_PER_MINUTE = 3600;
+constexpr int32_t DA_FRAME_WAIT_TICKS_MOST = 2;
 constexpr int32_t DA_STRING_RATE_TOO_LOW = 16220; // playback slower than one frame a minute is refused
 
 // The key blocks of a dancer, in this order.
@@ -206,6 +207,11 @@ void daf_talking_notes_frame_end(DT_DATA_HNDL animate_data, int32_t element_coun
 float da_interp_time_float_get_f(int32_t time, const DA_KEY_DATA_TYPE_STRUCT* block, DT_DATA_HNDL animate_data);
 int16_t da_interp_time_get_f(int32_t time, const DA_KEY_DATA_TYPE_STRUCT* block, DT_DATA_HNDL animate_data);
 
+// Whether the frame due at the clock time is on the screen already (screen playback after its
+// first frame, outside a redraw): nothing new to draw. On the timer's clock it has then waited
+// for the next frame, DA_FRAME_WAIT_TICKS_MOST ticks at most (so user events are still seen);
+// the step clock's next read is the next tick, so it waits not at all.
+bool daf_frame_shown_wait_f(DT_DATA_HNDL animate_data, int32_t time);
 // First half of a frame step at a clock time: anchors a restart, takes the frame due and
 // evaluates every dancer (pose, location, altitude, turn, notes). 2 the frame is to be drawn,
 // *finished telling whether every dancer is past its last key; 1 or 0 as

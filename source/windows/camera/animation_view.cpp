@@ -339,15 +339,21 @@ void amv_animation_view_class::draw() {
     }
     textures_update(frame_get_f(), true, false);
     submit_f();
-    if (!em_error_occurred_f()) return;
     char message[256] = {};
-    em_error_message_get(message, sizeof message);
+    if (renderer && renderer->is_error_f()) {
+        // The renderer cannot draw at all: the view says so each time, and the error it reported
+        // once goes on to the user.
+        renderer->error_string_get_f(message);
+    } else {
+        if (!em_error_occurred_f()) return;
+        em_error_message_get(message, sizeof message);
+        em_error_reset();
+    }
     gm_2d_rect_type b{};
     bounds_get(&b);
     gm_color_foreground_set(0);
     gm_2d_move_to(b.left, int16_t(b.bottom - kErrorTextAbove));
     gm_2d_text_draw(message, int16_t(std::strlen(message)));
-    em_error_reset();
 }
 
 bool amv_animation_view_class::submit_f() {
