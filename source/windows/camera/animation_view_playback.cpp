@@ -66,9 +66,15 @@ int16_t amv_animation_view_class::animate_do_f() {
         if (daf_event_available(data)) {
             status = DA_STATUS_STOP;
         } else {
-            // A frame is rendered once: while it stays due, the loop waits for the next.
+            // A frame is rendered once: while it stays due, the loop waits for the next; past
+            // the end nothing is rendered.
             const int32_t time = daf_current_time_get_f(data);
-            if (daf_frame_shown_wait_f(data, time)) continue;
+            const int16_t due = daf_frame_step_due_f(data, time);
+            if (due == DA_STATUS_SKIP) continue;
+            if (due == DA_STATUS_END) {
+                status = due;
+                break;
+            }
             int32_t answer = renderer->rendering_start_f();
             if (answer == LLR_DONE) {
                 int32_t passes = 0;
