@@ -80,11 +80,7 @@ void ogl_OpenGL_Library::context_made() {
 
 void ogl_OpenGL_Library::context_failed(const char* reason) {
     em_debug_printf("OpenGL context: %s\n", reason);
-    if (worked_) return;
-    failed_ = true;
-    if (reported_) return;
-    reported_ = true;
-    em_error_report_with_string_resource(RGL_STRING_NO_OPENGL, reason);
+    if (!worked_) failed_ = true;
 }
 
 int32_t ogl_OpenGL_Library::major_version_get_f() { return major_; }

@@ -25,7 +25,6 @@ constexpr int32_t RGL_ICON_ID = 2703;
 constexpr int32_t RGL_STRING_NAME = 1003;
 constexpr const char* RGL_DEFAULT_NAME = "OpenGL Renderer";
 constexpr const char* RGL_NOT_INSTALLED_TEXT = "OpenGL is not installed on this machine";
-constexpr int32_t RGL_STRING_NO_OPENGL = 17044; // %s: why no context could be made
 constexpr int32_t RGL_SELECTION_BUFFER_SIZE = 512;
 constexpr int32_t RGL_LIGHT_COUNT = 8;
 constexpr int32_t RGL_CONFIGURATION_SIZE = 2;
@@ -74,14 +73,13 @@ public:
     bool version_get_f();
     // A context was made and is current: OpenGL works; the version is read from it.
     void context_made();
-    // No context could be made (`reason`: the driver's words). When none ever was, OpenGL is
-    // not ready from now on, and the first time error 17044 is reported with the reason.
+    // No context could be made (`reason`, the driver's words, goes to the debug log). When
+    // none ever was, OpenGL is not ready from now on.
     void context_failed(const char* reason);
 
 private:
     bool worked_ = false;
     bool failed_ = false;
-    bool reported_ = false;
     int32_t major_ = 0, minor_ = 0;
 };
 extern ogl_OpenGL_Library* ogl_library_ptr;
