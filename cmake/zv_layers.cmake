@@ -100,11 +100,15 @@ function(zv_tests)
     target_link_libraries(test_${program} PRIVATE ${libs_${program}} GTest::gtest GTest::gmock)
     target_compile_definitions(test_${program} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
       ZV_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots" ZV_TEST_PLUGIN_DIR="${ZV_TEST_PLUGIN_DIR}"
+      ZV_EXAMPLE_PLUGIN_DIR="${ZV_EXAMPLE_PLUGIN_DIR}"
       ZV_LSAN_OPTIONS="${lsan_options}")
     # Component libraries the tests load take program functions from the test program itself.
     set_target_properties(test_${program} PROPERTIES ENABLE_EXPORTS ON)
     if(ZV_TEST_PLUGIN_TARGETS)
       add_dependencies(test_${program} ${ZV_TEST_PLUGIN_TARGETS})
+    endif()
+    if(ZV_EXAMPLE_PLUGIN_TARGETS)
+      add_dependencies(test_${program} ${ZV_EXAMPLE_PLUGIN_TARGETS})
     endif()
     if(program STREQUAL "app")
       # The program's own tests start the built binary.
@@ -151,6 +155,28 @@ function(zv_test_plugins)
   endforeach()
   set(ZV_TEST_PLUGIN_DIR "${dir}" PARENT_SCOPE)
   set(ZV_TEST_PLUGIN_TARGETS "${targets}" PARENT_SCOPE)
+endfunction()
+
+# plugins/examples/*.c: the example plug-ins, one shared library each, named after its file, in
+# <build>/plugins. Built as a plug-in author builds them: plain C against the public plug-in
+# header alone, where any warning is an error. Sets ZV_EXAMPLE_PLUGIN_DIR and
+# ZV_EXAMPLE_PLUGIN_TARGETS in the caller's scope.
+function(zv_example_plugins)
+  set(dir "${CMAKE_BINARY_DIR}/plugins")
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/plugins/examples/*.c")
+  set(targets "")
+  foreach(src IN LISTS sources)
+    get_filename_component(name "${src}" NAME_WE)
+    add_library(zv_example_plugin_${name} MODULE "${src}")
+    set_target_properties(zv_example_plugin_${name} PROPERTIES PREFIX "" OUTPUT_NAME "${name}"
+      LIBRARY_OUTPUT_DIRECTORY "${dir}" C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF
+      C_VISIBILITY_PRESET hidden UNITY_BUILD OFF)
+    target_compile_options(zv_example_plugin_${name} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+    target_include_directories(zv_example_plugin_${name} PRIVATE "${CMAKE_SOURCE_DIR}/source/model/external_code_interface")
+    list(APPEND targets zv_example_plugin_${name})
+  endforeach()
+  set(ZV_EXAMPLE_PLUGIN_DIR "${dir}" PARENT_SCOPE)
+  set(ZV_EXAMPLE_PLUGIN_TARGETS "${targets}" PARENT_SCOPE)
 endfunction()
 
 # bench/*.cpp: one Google Benchmark program each, against the whole application library and

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <ctime>
 
+#include "app/callback_table.h"
 #include "app/environment.h"
 #include "app/filter_registration.h"
 #include "app/host_utilities.h"
@@ -18,9 +20,11 @@
 #include "documents/document.h"
 #include "documents/preferences.h"
 #include "documents/resume_file.h"
+#include "external_code_interface/plug_in_checks.h"
 #include "file/file_formats.h"
 #include "file/file_paths.h"
 #include "gen/fraction.h"
+#include "host/code/code.h"
 #include "host/files/files.h"
 #include "key_shortcuts/key_shortcuts.h"
 #include "quaternion/matrix_stack.h"
@@ -116,6 +120,8 @@ bool in_initialize() {
     }
     fm_file_kind_formats_register();
     em_log_printf("fm_file_kind_formats_register");
+    flr_plug_ins_check();
+    em_log_printf("flr_plug_ins_check");
     cca_components_register_e();
     em_log_printf("cca_components_register_e");
     flr_filters_register_e();
@@ -148,6 +154,19 @@ void in_startup_file_open() {
 char* apl_application_name_get(char* buffer) {
     st_indexed_str_get_f(IN_STRING_LIST_APPLICATION, 0, buffer);
     return buffer;
+}
+
+void apl_plug_in_probe_main(const char* path, bool components_only) {
+    // The channel first, before a library can print anything.
+    const int channel = hc_probe_channel_open_f();
+    // The probe's log lines stay out of the user's log: it writes to a folder that cannot be.
+    setenv("XDG_STATE_HOME", "/dev/null/zelvatrope-probe", 1);
+    em_error_mgr_initialize_e();
+    mm_memory_mgr_initialize();
+    fm_file_kind_formats_register();
+    ect_callback_function_table_install();
+    // Whatever the library leaves behind ends with the process: nothing is torn down.
+    std::_Exit(channel < 0 ? EXIT_FAILURE : pck_plug_in_probe_f(path, components_only, channel));
 }
 
 void apl_application_main() {

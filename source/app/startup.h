@@ -45,3 +45,7 @@ char* apl_application_name_get(char* buffer);
 // The program: the start log, the environment, the start-up steps, the preferences, the
 // control panel, the event loop, then the exit. Does not return.
 [[noreturn]] void apl_application_main();
+// The program as a plug-in probe (started with PCK_PROBE_OPTION): the managers the library
+// meets, the callback table, then the probe of the item at path, reported on what was the
+// standard output; no screen, no log. Ends the process.
+[[noreturn]] void apl_plug_in_probe_main(const char* path, bool components_only);

@@ -94,6 +94,8 @@ void gm_mode_set(int16_t mode);
 void gm_color_rgb_foreground_set(const gm_color_type* colour);
 // The back colour; restores the white back pattern first when gm_background_pattern_changed.
 void gm_color_rgb_background_set(const gm_color_type* colour);
+// The current port's back colour (matte 0); white without a port.
+void gm_color_rgb_background_get(gm_color_type* out);
 // Fore colour = colour-map entry index; unchanged for an index outside the map.
 void gm_color_foreground_set(gm_color_index_type index);
 // Back colour = entry (index mod count); without a map, 0 black on white, others white on black.

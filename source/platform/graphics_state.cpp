@@ -130,6 +130,12 @@ void gm_color_rgb_background_set(const gm_color_type* colour) {
     hg_back_color_set(port, {colour->red, colour->green, colour->blue});
 }
 
+void gm_color_rgb_background_get(gm_color_type* out) {
+    const hg_port* port = hg_current_port_get();
+    const hg_rgb back = port ? hg_back_color_get(port) : hg_rgb{65535, 65535, 65535};
+    *out = {back.red, back.green, back.blue, 0};
+}
+
 void gm_color_foreground_set(gm_color_index_type index) {
     hg_port* port = hg_current_port_get();
     const auto& map = colour_map();

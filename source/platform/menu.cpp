@@ -429,9 +429,8 @@ void mni_menus_initialize() {
     for (int16_t menu : {48, 13, 32, 50, 49, 51, 52, 55, 56}) mn_menu_insert(menu, -1);
     if (en_mac_system_version > 0x0FFF) {
         // No system here supplies the application menu's Preferences and Quit: the program's
-        // own application menu takes them (Failed Plug-ins, the Data Browser and Command Keys with
-        // Preferences)
-        // before they are cut.
+        // own application menu takes them (Plug-ins, the Data Browser and Command Keys with
+        // Preferences) before they are cut.
         command_menu_table.clear();
         for (const CM_COMMAND_MENU_TYPE* entry = ct_command_menu_table;; ++entry) {
             command_menu_table.push_back(*entry);

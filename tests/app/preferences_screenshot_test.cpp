@@ -1,12 +1,9 @@
-// The Preferences dialog on each of the program's panels, and the list of plug-ins that failed
-// to load, drawn on the SDL2 backend (offscreen driver) and saved as PNGs in the build folder
-// for inspection.
+// The Preferences dialog on each of the program's panels, drawn on the SDL2 backend (offscreen
+// driver) and saved as PNGs in the build folder for inspection.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -16,7 +13,6 @@
 #include "core/environment_state.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
-#include "external_code_interface/plug_in_files.h"
 #include "file/file_formats.h"
 #include "import_and_export/preferences_dialog.h"
 
@@ -103,27 +99,6 @@ TEST(PreferencesScreenshot, ThePreferencesOnEachOfTheProgramsPanels) {
         }
         EXPECT_FALSE(em_error_occurred_f());
     });
-}
-
-TEST(PreferencesScreenshot, TwoBrokenLibrariesListedAsFailedPlugIns) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zv-failed-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "Old Exporter.so") << "not a library\n";
-    std::ofstream(folder / "Half Copied.so") << "\x7f" << "ELF cut short\n";
-    in_child([&](preferences_shots& f) {
-        for (const char* name : {"Old Exporter.so", "Half Copied.so"}) {
-            FM_FILE_IDENTIFIER_TYPE file{};
-            ASSERT_TRUE(fm_file_identifier_path_set_f(&file, (folder / name).c_str()));
-            flt_filter_file_register_f(&file);
-        }
-        ASSERT_EQ(flt_filter_count_get_f(FLT_FILTER_KIND_FAILED_PLUG_IN), 2);
-        f.open(FLT_FILTER_KIND_FAILED_PLUG_IN, "Failed Plug-ins\xc9", false);
-        if (::testing::Test::HasFatalFailure()) return;
-        EXPECT_FALSE(f.shot(1, "failed_plug_ins.png").empty());
-        EXPECT_EQ(f.dialog_->format_list_view_get_f()->row_count_get_f(), 2);
-        EXPECT_EQ(f.dialog_->child_find_f(FDC_BORDER_ID), nullptr);
-    });
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -27,6 +30,8 @@
 #include "core/environment_state.h"
 #include "core/platform_services.h"
 #include "core/strings_by_number.h"
+#include "api/animation.h"
+#include "api/figure.h"
 #include "api/figure_frame.h"
 #include "external_code_interface/filter_registry.h"
 #include "dance/dance.h"
@@ -827,6 +832,105 @@ TEST_F(ProgramFlow, AnImportPlugInInTheUsersFolderOpensItsFilesAsDances) {
 
     flt_filter_registry_dispose();
     unsetenv("ZV_TEST_PLUGIN_LOG");
+    std::filesystem::remove_all(own);
+}
+
+// The example plug-ins of plugins/examples/, built from the public plug-in header alone, in the
+// user's plug-in folder: a dance exported through the one is a floor path file, and opening that
+// file reads it back through the other into a new dance with the same dancers and keys.
+TEST_F(ProgramFlow, TheExamplePlugInsExportAndImportAFloorPath) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    const std::filesystem::path own = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Zelvatrope" / "Plug-Ins";
+    std::filesystem::create_directories(own);
+    for (const char* name : {"floor_path_export.so", "floor_path_import.so"})
+        std::filesystem::copy_file(std::filesystem::path(ZV_EXAMPLE_PLUGIN_DIR) / name, own / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    flt_filter_registry_dispose();
+    EXPECT_FALSE(flr_filters_register_e());
+    EXPECT_EQ(flt_filter_count_get_f(FLT_FILTER_KIND_FAILED_PLUG_IN), 0);
+    ASSERT_TRUE(flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_EXPORT, fourcc("ZVFP")));
+    ASSERT_TRUE(flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_ANIMATION_IMPORT, fourcc("ZVFP")));
+    EXPECT_EQ(ffr_file_extension_format_get_f("zvfp"), fourcc("ZVFP"));
+
+    // Two dancers walking: keys at frames 0, 12 and 30 for the first, 5 for the second.
+    const int32_t dance = anm_animation_create_f();
+    ASSERT_GE(dance, 0);
+    const struct {
+        const char* name;
+        std::vector<std::array<float, 4>> keys; // frame, x, z, turn
+    } dancers[] = {{"Ann", {{0, 0.0f, 0.0f, 0.0f}, {12, 1.5f, -2.0f, 90.0f}, {30, 3.0f, 0.5f, 180.0f}}},
+                   {"Bo", {{5, -1.25f, 2.0f, 45.0f}}}};
+    for (const auto& d : dancers) {
+        const DT_DATA_HNDL figure = anm_animation_figure_add_by_name_f(dance, "Human", 0);
+        ASSERT_TRUE(figure);
+        fig_figure_name_set(figure, d.name);
+        for (const auto& k : d.keys) {
+            fgf_frame_value_set_f(figure, int32_t(k[0]), FGF_CHANNEL_X, k[1]);
+            fgf_frame_value_set_f(figure, int32_t(k[0]), FGF_CHANNEL_Z, k[2]);
+            fgf_frame_value_set_f(figure, int32_t(k[0]), FGF_CHANNEL_TURN, k[3]);
+        }
+    }
+    const FM_FILE_IDENTIFIER_TYPE path_file = file("walk.zvfp");
+    EXPECT_EQ(anm_animation_save_as_f(dance, &path_file, fourcc("ZVFP"), nullptr), 0);
+    EXPECT_FALSE(em_error_occurred_f());
+    anm_animation_dispose(dance);
+    // The file: each dancer's name, then a line per key of its floor path (the turn is kept in
+    // fixed point: near the degrees set).
+    std::ifstream written(config / "walk.zvfp");
+    std::string line;
+    ASSERT_TRUE(std::getline(written, line));
+    EXPECT_EQ(line, "Zelvatrope floor path 1");
+    std::map<std::string, std::map<int32_t, std::array<float, 3>>> exported;
+    std::string dancer;
+    while (std::getline(written, line)) {
+        if (line.rfind("dancer ", 0) == 0) {
+            dancer = line.substr(7);
+            continue;
+        }
+        int32_t frame = -1;
+        std::array<float, 3> values{};
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %f %f %f", &frame, &values[0], &values[1], &values[2]), 4) << line;
+        exported[dancer][frame] = values;
+    }
+    ASSERT_EQ(exported.size(), 2u);
+    for (const auto& d : dancers)
+        for (const auto& k : d.keys) {
+            ASSERT_TRUE(exported[d.name].count(int32_t(k[0]))) << d.name << " " << k[0];
+            const std::array<float, 3>& values = exported[d.name][int32_t(k[0])];
+            EXPECT_FLOAT_EQ(values[0], k[1]);
+            EXPECT_FLOAT_EQ(values[1], k[2]);
+            EXPECT_NEAR(values[2], k[3], 0.05f);
+        }
+
+    // Read back: the same dancers, a key at every line, the same values.
+    FM_FILE_IDENTIFIER_TYPE opened = path_file;
+    EXPECT_FALSE(fc_open_e(&opened, FM_READ_WRITE));
+    const int32_t read = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE);
+    ASSERT_NE(read, DC_NO_DOCUMENT);
+    ASSERT_EQ(dn_dancer_count_get_f(read), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        const DT_DATA_HNDL figure = dn_dancer_hndl_indexed_get_f(read, i);
+        char name[60] = "";
+        fig_figure_name_get(figure, name);
+        EXPECT_STREQ(name, dancers[i].name);
+        for (const auto& [frame, values] : exported[name]) {
+            EXPECT_TRUE(fgf_frame_value_key_f(figure, frame, FGF_CHANNEL_X)) << name << " " << frame;
+            EXPECT_FLOAT_EQ(fgf_frame_value_get_f(figure, frame, FGF_CHANNEL_X), values[0]);
+            EXPECT_FLOAT_EQ(fgf_frame_value_get_f(figure, frame, FGF_CHANNEL_Z), values[1]);
+            EXPECT_NEAR(fgf_frame_value_get_f(figure, frame, FGF_CHANNEL_TURN), values[2], 0.05f);
+        }
+    }
+
+    // A file that is no floor path: nothing opens, and the user is told why.
+    std::ofstream(config / "notes.zvfp") << "some notes\n";
+    FM_FILE_IDENTIFIER_TYPE notes = file("notes.zvfp");
+    EXPECT_TRUE(fc_open_e(&notes, FM_READ_WRITE));
+    char message[EM_MESSAGE_LENGTH] = "";
+    em_error_message_get(message, sizeof message);
+    EXPECT_NE(std::string(message).find("is no floor path file"), std::string::npos) << message;
+    em_error_reset();
+
+    flt_filter_registry_dispose();
     std::filesystem::remove_all(own);
 }
 

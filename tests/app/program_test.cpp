@@ -40,27 +40,38 @@ double cpu_seconds_of(pid_t pid) {
 }
 
 // Runs the program on the given environment (less the variables of `unset`, its error output
-// into `errors` when given) until its start-up has finished (the log has `lines` lines), calls
-// `started` with its process, then asks it to quit as the desktop does (SIGTERM); returns its
-// status.
-int run_until_started_then_quit(const std::vector<std::string>& environment, const fs::path& log, size_t lines,
-                                const std::vector<std::string>& unset = {}, const fs::path& errors = "/dev/null",
-                                const std::function<void(pid_t)>& started = nullptr) {
+// into `errors` when given, with the option when given) until `done` says its start-up has
+// finished or it has ended, calls `started` with its process, then asks it to quit as the
+// desktop does (SIGTERM); returns its status.
+int run_until_then_quit(const std::vector<std::string>& environment, const std::function<bool()>& done,
+                        const std::vector<std::string>& unset = {}, const fs::path& errors = "/dev/null",
+                        const std::function<void(pid_t)>& started = nullptr, const char* option = nullptr) {
     pid_t child = fork();
     if (child == 0) {
         for (const std::string& variable : unset) unsetenv(variable.c_str());
         for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
         std::freopen("/dev/null", "r", stdin);
         std::freopen(errors.c_str(), "w", stderr);
-        execl(ZV_PROGRAM_PATH, ZV_PROGRAM_PATH, static_cast<char*>(nullptr));
+        execl(ZV_PROGRAM_PATH, ZV_PROGRAM_PATH, option, static_cast<char*>(nullptr));
         _exit(127);
     }
-    for (int waited = 0; waited < 600 && lines_of(log).size() < lines; ++waited) usleep(100000);
+    int status = 0;
+    for (int waited = 0; waited < 600 && !done(); ++waited) {
+        if (waitpid(child, &status, WNOHANG) == child) return status;
+        usleep(100000);
+    }
     if (started) started(child);
     kill(child, SIGTERM);
-    int status = 0;
     waitpid(child, &status, 0);
     return status;
+}
+
+// The same until the log has `lines` lines.
+int run_until_started_then_quit(const std::vector<std::string>& environment, const fs::path& log, size_t lines,
+                                const std::vector<std::string>& unset = {}, const fs::path& errors = "/dev/null",
+                                const std::function<void(pid_t)>& started = nullptr) {
+    return run_until_then_quit(
+        environment, [&] { return lines_of(log).size() >= lines; }, unset, errors, started);
 }
 
 std::string contents_of(const fs::path& path) {
@@ -86,7 +97,7 @@ TEST(Program, LogsEveryStepOfItsStartAndQuitsWhenAsked) {
         "em_error_mgr_initialize_e", "mm_memory_mgr_initialize", "cm_command_mgr_initialize", " em_error_display",
         "mni_menus_initialize", "fr_fraction_math_init_e", "wm_initialize", "um_initialize", "vw_initialize",
         "bd_body_initialize", "dc_initialize", "fp_file_path_initialize", "drg_drag_initialize_e",
-        "wt_wait_initialize", "hms_human_skeleton_get_f", "fm_file_kind_formats_register",
+        "wt_wait_initialize", "hms_human_skeleton_get_f", "fm_file_kind_formats_register", "flr_plug_ins_check",
         "cca_components_register_e", "flr_filters_register_e", "pm_palette_menu_named_directory_menu_append_f",
         " in_initialize",
     };
@@ -210,6 +221,79 @@ TEST(Program, WithoutADisplayItSaysSoAndEndsButHeadlessItIdlesWithoutUsingThePro
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GE(idle_cpu, 0);
     EXPECT_LT(idle_cpu, 0.3) << "seconds of processor time in one second of idling";
+    fs::remove_all(state);
+}
+
+// Plug-ins in the user's folder that would take the program down at every start: one crashes
+// when greeted, one as its library loads, one never answers. Each is checked in a probe, the
+// program starts all the same and logs each with its reason; the verdicts are kept, so the next
+// start probes nothing and none of them runs again. Started with --no-plug-ins it loads none.
+TEST(Program, PlugInsThatCrashOrHangAreCheckedApartAndTheProgramStartsAllTheSame) {
+    const fs::path state = fs::temp_directory_path() / ("zv-program-plug-ins-" + std::to_string(getpid()));
+    fs::remove_all(state);
+    const fs::path plug_ins = state / "data" / "Zelvatrope" / "Plug-Ins";
+    fs::create_directories(plug_ins);
+    const struct {
+        const char* plugin;
+        const char* name;
+        const char* reason; // how the log's line for it ends; null: it loads
+    } installed[] = {
+        {"crashing_plugin", "Crashes When Greeted.so", " in its \u2018LIBS\u2019 call"},
+        {"constructor_crash_plugin", "Crashes When Loaded.so", " while loading its library"},
+        {"hanging_plugin", "Never Answers.so",
+         "did not answer for 5 seconds in its \u2018LIBS\u2019 call, and was stopped"},
+        {"logging_plugin", "Test Animation.so", nullptr},
+    };
+    for (const auto& p : installed)
+        fs::copy_file(fs::path(ZV_TEST_PLUGIN_DIR) / (std::string(p.plugin) + ".so"), plug_ins / p.name);
+    const fs::path plugin_log = state / "plug-ins ran";
+    const std::vector<std::string> environment = {
+        "ZV_RESOURCES=" ZV_RESOURCE_DIR, "XDG_STATE_HOME=" + state.string(),
+        "XDG_CONFIG_HOME=" + (state / "config").string(), "XDG_DATA_HOME=" + (state / "data").string(),
+        "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ZV_HEADLESS=1",
+        "ZV_TEST_PLUGIN_LOG=" + plugin_log.string(), "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
+    const fs::path log_path = state / "zelvatrope" / "ZV log 2";
+    size_t before = 0; // the log's lines before this run
+    auto this_run = [&] {
+        const std::vector<std::string> log = lines_of(log_path);
+        return std::vector<std::string>(log.begin() + std::ptrdiff_t(std::min(before, log.size())), log.end());
+    };
+    auto started = [&] {
+        const std::vector<std::string> log = this_run();
+        return std::find(log.begin(), log.end(), " in_initialize") != log.end();
+    };
+    for (int run = 1; run <= 2; ++run) {
+        before = lines_of(log_path).size();
+        const int status = run_until_then_quit(environment, started);
+        ASSERT_TRUE(WIFEXITED(status)) << "run " << run << ": status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "run " << run;
+        const std::vector<std::string> log = this_run();
+        ASSERT_TRUE(started()) << "run " << run << " never finished its start";
+        int checked = 0;
+        for (const std::string& line : log) checked += line.rfind("Plug-in checked: ", 0) == 0;
+        EXPECT_EQ(checked, run == 1 ? 4 : 0) << "run " << run << ": only new plug-ins are probed";
+        for (const auto& p : installed) {
+            const std::string failed = "Plug-in failed: " + (plug_ins / p.name).string() + ": ";
+            const auto line =
+                std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(failed, 0) == 0; });
+            if (!p.reason) {
+                EXPECT_EQ(line, log.end()) << p.name;
+                continue;
+            }
+            ASSERT_NE(line, log.end()) << "run " << run << ": " << p.name << " not logged";
+            EXPECT_TRUE(line->ends_with(p.reason)) << *line;
+        }
+        // The plug-in that crashes when greeted says so first: once, in its probe.
+        const std::vector<std::string> ran = lines_of(plugin_log);
+        EXPECT_EQ(std::count(ran.begin(), ran.end(), "crashing LIBS"), 1) << "run " << run;
+    }
+    EXPECT_TRUE(fs::exists(state / "config" / "Zelvatrope" / "Plug-in Checks"));
+    before = lines_of(log_path).size();
+    const int status = run_until_then_quit(environment, started, {}, "/dev/null", nullptr, "--no-plug-ins");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const std::vector<std::string> log = this_run();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Plug-ins off: 4 not loaded"), log.end());
+    for (const std::string& line : log) EXPECT_EQ(line.find("Test Animation.so"), std::string::npos) << line;
     fs::remove_all(state);
 }
 

@@ -82,8 +82,9 @@ TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
     size_t before = log_lines().size();
     EXPECT_FALSE(in_initialize());
     std::vector<std::string> expected = kStepsToTheWaitCursor;
-    for (const char* line : {"hms_human_skeleton_get_f", "fm_file_kind_formats_register", "cca_components_register_e",
-                             "flr_filters_register_e", "pm_palette_menu_named_directory_menu_append_f"})
+    for (const char* line : {"hms_human_skeleton_get_f", "fm_file_kind_formats_register", "flr_plug_ins_check",
+                             "cca_components_register_e", "flr_filters_register_e",
+                             "pm_palette_menu_named_directory_menu_append_f"})
         expected.push_back(line);
     EXPECT_EQ(since(before), expected);
 

@@ -276,7 +276,7 @@ TEST_F(Menus, TheWindowMenuComesBackAfterAModalDialog) {
     EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, 0));
 }
 
-// Without a system application menu the program's own holds Preferences, Failed Plug-ins, the
+// Without a system application menu the program's own holds Preferences, Plug-ins, the
 // Data Browser, Command Keys and Quit, taken from the Edit and File menus before they are cut; a
 // menu without items shows nothing.
 TEST_F(Menus, TheApplicationMenuHoldsPreferencesAndQuit) {
@@ -289,7 +289,7 @@ TEST_F(Menus, TheApplicationMenuHoldsPreferencesAndQuit) {
     mn_item_string_get(1, 3, text);
     EXPECT_STREQ(text, "Preferences\xC9"); // Mac Roman ellipsis
     mn_item_string_get(1, 4, text);
-    EXPECT_STREQ(text, "Failed Plug-ins\xC9");
+    EXPECT_STREQ(text, "Plug-ins\xC9");
     mn_item_string_get(1, 5, text);
     EXPECT_STREQ(text, "Data Browser");
     mn_item_string_get(1, 6, text);

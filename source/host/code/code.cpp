@@ -1,7 +1,18 @@
 #include "host/code/code.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,4 +60,167 @@ void* hc_system_function_get_f(const char* name) {
     for (void* library : libraries)
         if (void* symbol = own_symbol(library, name)) return symbol;
     return nullptr;
+}
+
+std::string hc_program_path_get_f() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, size_t(length)) : std::string();
+}
+
+bool hc_file_identity_get_f(const char* path, HC_FILE_IDENTITY_TYPE* out) {
+    struct stat status {};
+    if (!path || !out || stat(path, &status) != 0) return false;
+    out->device = status.st_dev;
+    out->inode = status.st_ino;
+    out->size = status.st_size;
+    out->modified_ns = int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return true;
+}
+
+namespace {
+
+using probe_clock = std::chrono::steady_clock;
+
+// One probe on its way: its process, the read end of its output, when it last spoke.
+struct running_probe {
+    HC_PROBE_TYPE* probe;
+    pid_t pid;
+    int output;
+    probe_clock::time_point last_heard;
+};
+
+// Starts the probe's program with its output into a pipe; false (the probe marked not
+// started) when it cannot be.
+bool probe_start(HC_PROBE_TYPE* probe, running_probe* out) {
+    probe->output.clear();
+    probe->end = HC_PROBE_NOT_STARTED;
+    probe->status = EINVAL;
+    if (probe->arguments.empty()) return false;
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        probe->status = errno;
+        return false;
+    }
+    std::vector<char*> arguments;
+    for (std::string& argument : probe->arguments) arguments.push_back(argument.data());
+    arguments.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, arguments[0], &actions, &attributes, arguments.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_ends[1]);
+    if (error != 0) {
+        close(pipe_ends[0]);
+        probe->status = error;
+        return false;
+    }
+    fcntl(pipe_ends[0], F_SETFL, O_NONBLOCK);
+    *out = {probe, pid, pipe_ends[0], probe_clock::now()};
+    return true;
+}
+
+// Reads what the probe has written so far; false once its output has ended.
+bool probe_read(running_probe& running) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = read(running.output, buffer, sizeof buffer);
+        if (count > 0) {
+            running.probe->output.append(buffer, size_t(count));
+            running.last_heard = probe_clock::now();
+            continue;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        return count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+// Ends the probe's group and records how the probe ended (`killed`: by us, for its silence).
+void probe_finish(running_probe& running, int status, bool killed) {
+    kill(-running.pid, SIGKILL);
+    if (running.output >= 0) {
+        probe_read(running);
+        close(running.output);
+    }
+    HC_PROBE_TYPE* probe = running.probe;
+    if (killed) {
+        probe->end = HC_PROBE_TIMED_OUT;
+        probe->status = 0;
+    } else if (WIFSIGNALED(status)) {
+        probe->end = HC_PROBE_SIGNALLED;
+        probe->status = WTERMSIG(status);
+    } else {
+        probe->end = HC_PROBE_EXITED;
+        probe->status = WEXITSTATUS(status);
+    }
+}
+
+} // namespace
+
+void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t start_ms, int32_t quiet_ms) {
+    if (!probes) return;
+    size_t next = 0;
+    std::vector<running_probe> running;
+    while (next < probes->size() || !running.empty()) {
+        while (next < probes->size() && running.size() < size_t(std::max(parallel, 1))) {
+            running_probe started{};
+            if (probe_start(&(*probes)[next], &started)) running.push_back(started);
+            ++next;
+        }
+        std::vector<pollfd> waiting;
+        for (const running_probe& r : running)
+            if (r.output >= 0) waiting.push_back({r.output, POLLIN, 0});
+        // Output wakes the wait; ends and silences are looked for at least every 20 ms.
+        poll(waiting.data(), waiting.size(), 20);
+        const probe_clock::time_point now = probe_clock::now();
+        for (size_t i = 0; i < running.size();) {
+            running_probe& r = running[i];
+            if (r.output >= 0 && !probe_read(r)) {
+                close(r.output);
+                r.output = -1;
+            }
+            int status = 0;
+            const bool ended = waitpid(r.pid, &status, WNOHANG) == r.pid;
+            const int32_t limit = r.probe->output.empty() ? start_ms : quiet_ms;
+            const bool silent = !ended && now - r.last_heard > std::chrono::milliseconds(limit);
+            if (silent) {
+                kill(-r.pid, SIGKILL);
+                waitpid(r.pid, &status, 0);
+            }
+            if (!ended && !silent) {
+                ++i;
+                continue;
+            }
+            probe_finish(r, status, silent);
+            running.erase(running.begin() + std::ptrdiff_t(i));
+        }
+    }
+}
+
+int hc_probe_channel_open_f() {
+    std::fflush(stdout);
+    const int channel = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (channel < 0 || nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0) return -1;
+    close(nowhere);
+    return channel;
+}
+
+void hc_probe_channel_write(int channel, const std::string& line) {
+    const std::string text = line + "\n";
+    for (size_t written = 0; written < text.size();) {
+        const ssize_t count = write(channel, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return;
+        written += size_t(count);
+    }
 }

@@ -3,9 +3,13 @@
 // that cannot work fails here with the loader's text rather than later inside a call. Only
 // a library's own exports are handed out: a name it merely inherits from a library it links
 // against is not found. Built on the C library's dynamic loader (dlopen and its family).
+// Libraries nobody has vetted yet are tried in probe processes: children that may crash or
+// hang without taking the program with them.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Error number of this layer: the library cannot be loaded (the loader's text says why).
 constexpr int16_t HC_LIBRARY_LOAD_ERR = -2804;
@@ -19,3 +23,43 @@ void* hc_library_symbol_get_f(void* library, const char* name);
 bool hc_library_close_f(void* library);
 // The address of a function of the system's C or maths library by name; null when neither has it.
 void* hc_system_function_get_f(const char* name);
+
+// The running program's file; empty when it cannot be told.
+std::string hc_program_path_get_f();
+
+// Which file a path names and the state it is in: a file replaced, rewritten or touched gets
+// another identity.
+struct HC_FILE_IDENTITY_TYPE {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modified_ns = 0; // the last change of its contents, in nanoseconds since 1970
+    bool operator==(const HC_FILE_IDENTITY_TYPE&) const = default;
+};
+// The identity of the file at path (links followed); false when it cannot be read.
+bool hc_file_identity_get_f(const char* path, HC_FILE_IDENTITY_TYPE* out);
+
+// How a probe process ended.
+enum hc_probe_end_type : int32_t {
+    HC_PROBE_NOT_STARTED, // the program could not be started (status: the system's error number)
+    HC_PROBE_EXITED,      // it ended by itself (status: its exit status)
+    HC_PROBE_SIGNALLED,   // a signal ended it (status: the signal)
+    HC_PROBE_TIMED_OUT,   // it fell silent for too long and was killed
+};
+struct HC_PROBE_TYPE {
+    std::vector<std::string> arguments; // the program's path, then its arguments
+    std::string output;                 // everything it wrote on its standard output
+    hc_probe_end_type end = HC_PROBE_NOT_STARTED;
+    int32_t status = 0;
+};
+// Runs every probe to its end, at most `parallel` (at least 1) at a time, each in a process
+// group of its own with its input and error output on /dev/null. A probe that writes nothing
+// for quiet_ms (start_ms before its first output) is killed with its group and marked timed
+// out; whatever its group leaves running when it ends is killed too.
+void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t start_ms, int32_t quiet_ms);
+// In a probe process: takes the standard output as the channel to the program and points the
+// standard output itself at /dev/null, so that nothing a library prints mixes with the report.
+// The channel's descriptor, -1 when it cannot be had.
+int hc_probe_channel_open_f();
+// Writes the line and a line end to the channel at once.
+void hc_probe_channel_write(int channel, const std::string& line);

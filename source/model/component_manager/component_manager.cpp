@@ -9,6 +9,7 @@
 #include "core/environment_state.h"
 #include "core/strings_by_number.h"
 #include "core/utilities.h"
+#include "external_code_interface/plug_in_checks.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
 #include "host/code/code.h"
@@ -99,7 +100,8 @@ CCA_LIBRARY_TYPE* cca_library_load_f(const cca_container_id_type& id) {
     const int16_t errors = em_error_count_get_f();
     const bool named = fm_file_identifier_path_get_f(&file, path, sizeof path);
     em_error_count_set(errors);
-    if (!named) return nullptr;
+    // One that failed its check at start is never loaded.
+    if (!named || !pck_plug_in_load_allowed_f(path, nullptr)) return nullptr;
     // A bare library has no resources of its own here: it loads with none.
     void* connection = hc_library_open_f(path, nullptr);
     if (!connection) return nullptr;
@@ -565,6 +567,7 @@ bool cca_user_directory_get_f(const char* name, DIR_DIRECTORY_IDENTIFIER_TYPE* o
 }
 
 int32_t cca_components_register_e() {
+    if (en_plug_ins_off) return 0;
     FM_FILE_IDENTIFIER_TYPE application;
     en_application_file_identifier_get(&application);
     for (const char* name : {CCA_FOLDER_PLUG_INS, CCA_FOLDER_RENDERERS}) {

@@ -344,8 +344,8 @@ extern cca_component_manager_class* g_component_mgr_ptr;
 cca_component_manager_class* cca_component_manager_get_f();
 // A new version object of the program's version; null when the program has none.
 cca_version_class* cca_library_version_get_f();
-// Registers the libraries of the component folders (beside the program, then the user's);
-// the number of agents in the manager.
+// Registers the libraries of the component folders (beside the program, then the user's;
+// none while plug-ins are off); the number of agents in the manager.
 int32_t cca_components_register_e();
 // Registers every library of the folder in catalog order, stopping while the option key is
 // down; folders are skipped, aliases followed.

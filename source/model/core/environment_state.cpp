@@ -22,6 +22,7 @@ float en_dialog_item_scale_x = 1.0f;
 float en_dialog_item_scale_y = 1.0f;
 int16_t en_resume_file_directory_ref_num = 0;
 int16_t en_application_directory_ref_num = 0;
+bool en_plug_ins_off = false;
 std::string en_application_bundle_url;
 FM_FILE_IDENTIFIER_TYPE en_application_file_identifier = {{0}, FM_NULL_VOLUME, -1, FM_FILE_KIND_NONE};
 FM_FILE_IDENTIFIER_TYPE en_resume_file_identifier = {{0}, FM_NULL_VOLUME, -1, 6};

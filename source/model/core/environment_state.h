@@ -29,6 +29,9 @@ extern float en_dialog_item_scale_x;
 extern float en_dialog_item_scale_y;
 extern int16_t en_resume_file_directory_ref_num;
 extern int16_t en_application_directory_ref_num;
+// The program runs without plug-ins and component libraries (started with --no-plug-ins, or
+// with Shift held down).
+extern bool en_plug_ins_off;
 // The application bundle as a URL ("file://..."), as a file identifier (other modules put a
 // sibling's name into a copy of it to reach files beside the application), and the resume file.
 extern std::string en_application_bundle_url;

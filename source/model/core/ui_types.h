@@ -71,6 +71,7 @@ constexpr int16_t VW_WINDOW_KIND_PALETTE_MENU = 40;
 constexpr int16_t VW_WINDOW_KIND_JOB = 41;
 constexpr int16_t VW_WINDOW_KIND_LAST = 41; // the last kind a stored placement may name
 constexpr int16_t VW_WINDOW_KIND_COMMAND_KEYS = 100;
+constexpr int16_t VW_WINDOW_KIND_PLUG_INS = 101;
 
 // Window layers: the layer of modal dialogs stands in front of the floating palettes, which
 // stand in front of the document windows. -1 matches any layer in searches and is the layer

@@ -113,8 +113,7 @@ constinit hk_hook_table<PF_PREFERENCES_HOOKS> pf_preferences_hooks{kPreferencesD
 
 void pf_preferences_document_kind_install() {
     dc_function_table_install(DC_KIND_PREFERENCES, preferences_function_table);
-    for (int16_t command :
-         {PF_COMMAND_PREFERENCES, PF_COMMAND_PREFERENCES_IMPORT_FILTERS, PF_COMMAND_PREFERENCES_FAILED_PLUG_INS})
+    for (int16_t command : {PF_COMMAND_PREFERENCES, PF_COMMAND_PREFERENCES_IMPORT_FILTERS})
         ct_command_table_handler_set_f(command, pf_preferences_command_function_dialog);
 }
 
@@ -265,13 +264,10 @@ uint8_t pf_preferences_command_function_dialog(int16_t command, intptr_t, int32_
     // Without the dialog (its owner not installed) the command would do nothing: disabled.
     if (phase == 0) return pf_preferences_hooks.get().dialog_do != pf_preferences_hooks.defaults().dialog_do;
     if (phase == 1 && general_get()) {
-        const int32_t page = command == PF_COMMAND_PREFERENCES_IMPORT_FILTERS   ? PF_PAGE_IMPORT_FILTERS
-                             : command == PF_COMMAND_PREFERENCES_FAILED_PLUG_INS ? PF_PAGE_FAILED_PLUG_INS
-                                                                                 : PF_PAGE_ALL;
+        const int32_t page = command == PF_COMMAND_PREFERENCES_IMPORT_FILTERS ? PF_PAGE_IMPORT_FILTERS : PF_PAGE_ALL;
         char title[256] = "";
         cm_command_name_get_f(command, title);
-        pf_preferences_hooks.get().dialog_do(nullptr, page, 0, 0, 0, -1, nullptr, 0, title,
-                                             command != PF_COMMAND_PREFERENCES_FAILED_PLUG_INS);
+        pf_preferences_hooks.get().dialog_do(nullptr, page, 0, 0, 0, -1, nullptr, 0, title, true);
     }
     return 1;
 }

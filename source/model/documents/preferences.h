@@ -25,11 +25,10 @@ constexpr int32_t PF_RECENT_PLACES_MAX = 26;
 constexpr double PF_UNITS_ZERO = 1e-4;
 constexpr int16_t PF_COMMAND_PREFERENCES = 111;
 constexpr int16_t PF_COMMAND_PREFERENCES_IMPORT_FILTERS = 274; // the animation import filters' options
-constexpr int16_t PF_COMMAND_PREFERENCES_FAILED_PLUG_INS = 276; // the plug-ins that failed to load
-// The dialog's pages: every kind, the animation import filters, the failed plug-ins.
+// The dialog's pages: every kind, the animation import filters. (Command 276, the plug-ins
+// that failed to load, opens the Plug-ins window instead.)
 constexpr int32_t PF_PAGE_ALL = 0;
 constexpr int32_t PF_PAGE_IMPORT_FILTERS = 4;
-constexpr int32_t PF_PAGE_FAILED_PLUG_INS = 11;
 
 #pragma pack(push, 2)
 // The control panel's rectangle (the 2D layer's short rectangle).
@@ -116,10 +115,9 @@ DT_DATA_HNDL pf_preferences_recent_file_and_parent_add_f(const FM_FILE_IDENTIFIE
 double pf_preferences_units_get_f();
 // The units' name (list 2360 item 0 for exactly 1.0, else item 1) into buffer (256 bytes).
 char* pf_preferences_units_name_get_f(char* buffer);
-// Commands 111, 274 and 276: phase 1 opens the preferences dialog on page 0, 4 or 11 (every
-// kind, the animation import filters, the failed plug-ins), titled with the command's name,
-// listing only filters with a panel except for 276, and answers 1; phase 0 answers whether a
-// dialog is installed to open; others 255.
+// Commands 111 and 274: phase 1 opens the preferences dialog on page 0 or 4 (every kind, the
+// animation import filters), titled with the command's name, listing only filters with a
+// panel, and answers 1; phase 0 answers whether a dialog is installed to open; others 255.
 uint8_t pf_preferences_command_function_dialog(int16_t command, intptr_t parameter, int32_t target, char phase);
 
 // The kind's document operations.

@@ -10,6 +10,7 @@
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "external_code_interface/callback_table.h"
+#include "external_code_interface/plug_in_checks.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
 #include "host/code/code.h"
@@ -43,13 +44,6 @@ std::string library_package_code(const std::string& folder) {
     return found.empty() ? std::string() : found.front();
 }
 
-// Closes what a record holds and frees it, without a word to the library.
-void library_release(LIB_LIBRARY_TYPE* library) {
-    if (library->resource_file) hr_resource_module_close(library->resource_file);
-    hc_library_close_f(library->connection);
-    mm_pointer_dispose(reinterpret_cast<char*>(library));
-}
-
 // A loader failure: the code, with the loader's own text joined to its message.
 void library_load_error_report(const std::string& text) {
     em_error_report(HC_LIBRARY_LOAD_ERR, EM_MANAGER_PLATFORM);
@@ -80,21 +74,49 @@ void library_greet(LIB_LIBRARY_TYPE* library, int32_t selector) {
     exc_external_function_call_f(library->main, selector, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
+// The entry point: a package's "main_long"; a bare library's "main", else its "main_long" (a
+// name a C compiler takes for no program's main).
+exc_entry_type library_entry_find(void* connection, bool package) {
+    void* entry = package ? nullptr : hc_library_symbol_get_f(connection, ZV_PLUGIN_ENTRY_NAME);
+    if (!entry) entry = hc_library_symbol_get_f(connection, ZV_PLUGIN_PACKAGE_ENTRY_NAME);
+    return reinterpret_cast<exc_entry_type>(entry);
+}
+
 } // namespace
 
-LIB_LIBRARY_TYPE* lib_library_load_f(const FM_FILE_IDENTIFIER_TYPE* item) {
-    if (!item) return nullptr;
+bool lib_library_code_path_get_f(const FM_FILE_IDENTIFIER_TYPE* item, std::string* code) {
+    if (!item || !code) return false;
     const bool package = dir_directory_file_identifier_f(item);
-    if (package ? item->name[0] == '(' : ffr_file_format_get_f(item) != LIB_LIBRARY_FORMAT) return nullptr;
+    if (package ? item->name[0] == '(' : ffr_file_format_get_f(item) != LIB_LIBRARY_FORMAT) return false;
     std::string path;
-    if (!library_path_of(item, &path)) return nullptr;
-    std::string code = path;
-    if (package) {
-        code = library_package_code(path);
-        if (code.empty()) {
-            library_load_error_report("no " + std::string(LIB_LIBRARY_EXTENSION) + " library in " + path);
-            return nullptr;
-        }
+    if (!library_path_of(item, &path)) return false;
+    *code = package ? library_package_code(path) : path;
+    return true;
+}
+
+LIB_LIBRARY_TYPE* lib_library_load_f(const FM_FILE_IDENTIFIER_TYPE* item) {
+    LIB_LIBRARY_TYPE* library = lib_library_open_f(item);
+    if (!library) return nullptr;
+    library_greet(library, ZV_SELECTOR_LIBRARY_START);
+    lib_library_callbacks_init(library);
+    lib_library_library_reference_set(library);
+    return library;
+}
+
+LIB_LIBRARY_TYPE* lib_library_open_f(const FM_FILE_IDENTIFIER_TYPE* item) {
+    std::string code;
+    if (!lib_library_code_path_get_f(item, &code)) return nullptr;
+    const bool package = dir_directory_file_identifier_f(item);
+    std::string path;
+    library_path_of(item, &path);
+    if (code.empty()) {
+        library_load_error_report("no " + std::string(LIB_LIBRARY_EXTENSION) + " library in " + path);
+        return nullptr;
+    }
+    std::string refused;
+    if (!pck_plug_in_load_allowed_f(code.c_str(), &refused)) {
+        em_error_report_with_string("%s", refused.c_str());
+        return nullptr;
     }
     auto* library = reinterpret_cast<LIB_LIBRARY_TYPE*>(mm_pointer_create_clear_f(sizeof(LIB_LIBRARY_TYPE)));
     if (!library) return nullptr;
@@ -111,34 +133,37 @@ LIB_LIBRARY_TYPE* lib_library_load_f(const FM_FILE_IDENTIFIER_TYPE* item) {
     library->connection = hc_library_open_f(code.c_str(), &text);
     if (!library->connection) {
         library_load_error_report(text);
-        library_release(library);
+        lib_library_close(library);
         return nullptr;
     }
-    library->main = reinterpret_cast<exc_entry_type>(
-        hc_library_symbol_get_f(library->connection, package ? ZV_PLUGIN_PACKAGE_ENTRY_NAME : ZV_PLUGIN_ENTRY_NAME));
+    library->main = library_entry_find(library->connection, package);
     if (!library->main) {
         // A component library is no plug-in: it is left to the component manager, unreported.
         if (!hc_library_symbol_get_f(library->connection, CCA_CONTAINER_FUNCTION_NAME))
             em_error_report_with_string("Function not found: %s", ZV_PLUGIN_ENTRY_NAME);
-        library_release(library);
+        lib_library_close(library);
         return nullptr;
     }
     if (!library_interface_version_fits(library)) {
-        library_release(library); // never run: not even 'LIBD'
+        lib_library_close(library); // never run: not even 'LIBD'
         return nullptr;
     }
-    library_greet(library, ZV_SELECTOR_LIBRARY_START);
-    lib_library_callbacks_init(library);
-    lib_library_library_reference_set(library);
     return library;
+}
+
+void lib_library_close(LIB_LIBRARY_TYPE* library) {
+    if (!library) return;
+    if (library->resource_file) hr_resource_module_close(library->resource_file);
+    hc_library_close_f(library->connection);
+    mm_pointer_dispose(reinterpret_cast<char*>(library));
 }
 
 void* lib_library_function_ptr_get_f(void* library, const char* name) {
     LIB_LIBRARY_TYPE* record = library_record_of(library);
     if (!record || !name) return nullptr;
-    const bool entry = std::strcmp(name, ZV_PLUGIN_ENTRY_NAME) == 0;
-    void* function =
-        hc_library_symbol_get_f(record->connection, record->bundle && entry ? ZV_PLUGIN_PACKAGE_ENTRY_NAME : name);
+    void* function = std::strcmp(name, ZV_PLUGIN_ENTRY_NAME) == 0
+                         ? reinterpret_cast<void*>(library_entry_find(record->connection, record->bundle))
+                         : hc_library_symbol_get_f(record->connection, name);
     if (!function && record->bundle) em_error_report_with_string("Function not found: %s", name);
     return function;
 }
@@ -149,7 +174,7 @@ void lib_library_unload(void* library) {
     LIB_LIBRARY_TYPE* record = library_record_of(library);
     if (!record) return;
     if (record->main) library_greet(record, ZV_SELECTOR_LIBRARY_END);
-    library_release(record);
+    lib_library_close(record);
 }
 
 void* lib_system_function_ptr_get_f(const char* name) { return name ? hc_system_function_get_f(name) : nullptr; }

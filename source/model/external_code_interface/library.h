@@ -1,12 +1,14 @@
-// Plug-in libraries: one loaded from a bare shared library (entry "main") or from a folder
-// package holding the library (entry "main_long") and, optionally, a "resources" folder that
-// becomes the library's resource module. A loaded library has been greeted ('LIBS'), handed
-// the callback table ('CBIN') and its own reference ('LIBR'); unloading says 'LIBD' first.
-// A library must export its interface version; one made for another major version is never
-// called. Plug-ins reach these functions through the callback table too.
+// Plug-in libraries: one loaded from a bare shared library (entry "main", or "main_long" when it
+// has no "main") or from a folder package holding the library (entry "main_long") and,
+// optionally, a "resources" folder that becomes the library's resource module. A loaded library
+// has been greeted ('LIBS'), handed the callback table ('CBIN') and its own reference ('LIBR');
+// unloading says 'LIBD' first. A library must export its interface version; one made for another
+// major version is never called, nor is one that failed its check at start (plug_in_checks.h).
+// Plug-ins reach these functions through the callback table too.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "external_code_interface/filter_entry.h"
 #include "file/file_manager.h"
@@ -21,11 +23,20 @@ struct LIB_LIBRARY_TYPE {
 
 constexpr const char* LIB_RESOURCES_FOLDER = "resources";
 
+// The library file a plug-in item loads: a file of format 'shlb' itself, the first ".so" in a
+// package folder (empty when the package holds none). False for anything else (another format,
+// a folder whose name begins with "("); nothing is reported.
+bool lib_library_code_path_get_f(const FM_FILE_IDENTIFIER_TYPE* item, std::string* code);
 // Loads the plug-in the item names (a package folder, or a file of format 'shlb') and runs the
 // handshake; null when it is no plug-in (nothing reported: another format, a folder whose name
 // begins with "(", a component library) or cannot be loaded (reported: the loader's text,
-// "Function not found: main", a missing or foreign interface version).
+// "Function not found: main", a missing or foreign interface version, the failed check).
 LIB_LIBRARY_TYPE* lib_library_load_f(const FM_FILE_IDENTIFIER_TYPE* item);
+// lib_library_load_f without the handshake: the library loaded and its entry found, nothing
+// called yet.
+LIB_LIBRARY_TYPE* lib_library_open_f(const FM_FILE_IDENTIFIER_TYPE* item);
+// Closes what the record holds and frees it without a word to the library; null is ignored.
+void lib_library_close(LIB_LIBRARY_TYPE* library);
 // The address of a function the library itself exports ("main" is "main_long" in a package);
 // null when none, reported for a package.
 void* lib_library_function_ptr_get_f(void* library, const char* name);

@@ -16,6 +16,11 @@
 namespace {
 
 constexpr float IK_TINY = 1e-4f;
+// What the sweep takes for nothing: a posing view's forearm is 0.1 units long, so thresholds of
+// IK_TINY held the hand about a centimetre (several pixels, more when zoomed) short of its goal.
+constexpr float IK_ARRIVED = 1e-12f; // squared distance of a handle that has arrived
+constexpr float IK_NO_PULL = 1e-12f; // |goal x point|, and the sums of a degree of freedom
+constexpr float IK_NO_TURN = 1e-6f;  // radians
 constexpr float IK_DEGREES = static_cast<float>(180.0 / std::numbers::pi);
 constexpr coord3 IK_UNIT_AXES[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
@@ -176,7 +181,7 @@ void ik_ccd_joint(IK_SKEL* skel, int16_t j, const IK_JOINT_INFO& info) {
             const coord3 g = ik_sub(pod.goal_position, pivot), p = ik_sub(pod.position, pivot);
             const coord3 gp = ik_cross(g, p);
             float w = 0.0f;
-            if (vector_length(&gp) > IK_TINY && pod.position_error > IK_TINY) {
+            if (vector_length(&gp) > IK_NO_PULL && pod.position_error > IK_ARRIVED) {
                 const float lg = vector_length(&g), lp = vector_length(&p);
                 w = pod.position_weight * (1.0f + std::min(lg, lp) / std::max(lg, lp));
             }
@@ -193,9 +198,10 @@ void ik_ccd_joint(IK_SKEL* skel, int16_t j, const IK_JOINT_INFO& info) {
                 }
             sine += ik_dot(a, r);
         }
-        if (std::fabs(projection) <= IK_TINY && std::fabs(cosine) <= IK_TINY && std::fabs(sine) <= IK_TINY) continue;
-        const float t = std::fabs(sine) > IK_TINY ? std::atan2(sine, cosine - projection) : 0.0f;
-        if (std::fabs(t) <= IK_TINY) continue;
+        if (std::fabs(projection) <= IK_NO_PULL && std::fabs(cosine) <= IK_NO_PULL && std::fabs(sine) <= IK_NO_PULL)
+            continue;
+        const float t = std::fabs(sine) > IK_NO_PULL ? std::atan2(sine, cosine - projection) : 0.0f;
+        if (std::fabs(t) <= IK_NO_TURN) continue;
         float delta = -t * IK_DEGREES;
         if (skel_is_limited()) {
             const float angle = std::min(std::max(current[axes[k]] + delta, mins[k]), maxs[k]);
@@ -229,6 +235,130 @@ void ik_ccd_visit(int16_t event, IK_SKEL* skel, int16_t joint, void*) {
     if (event != IK_EVENT_JOINT || !ik_bit_get(skel->drag_mask, joint)) return;
     IK_JOINT_INFO info;
     if (skel_get_joint(skel, joint, &info) && info.handle_count > 0) ik_ccd_joint(skel, joint, info);
+}
+
+constexpr int32_t IK_REACH_SWEEPS = 64;
+// A sweep that keeps more than this share of the squared distance has stalled.
+constexpr float IK_REACH_STALLED = 0.999f;
+constexpr float IK_HALF_TURN = 180.0f; // degrees
+constexpr int32_t IK_FOLD_STEPS = 24;  // halvings of the fold angle
+constexpr float IK_FOLD_LEAST = 1.0f;  // degrees of room (times the sine) worth a fold
+
+// The pose back to a kept one, and the handle's point where it puts it.
+void ik_pose_restore(IK_SKEL* skel, IK_HANDLE* h, const uq_quaternion* pose) {
+    sjv_joints_values_orientation_set(skel->joints_values, pose);
+    skel->xforms_valid = 0;
+    skel_sync_handles(skel);
+    ik_errors(&h->pod);
+}
+
+// Sweeps while they bring the handle's point nearer its goal (with limits on a sweep can also
+// take it away); the pose left is the nearest met, kept in `nearest` too. Its squared distance.
+float ik_reach_sweeps(IK_SKEL* skel, IK_HANDLE* h, uq_quaternion* nearest) {
+    sjv_joints_values_orientation_get(skel->joints_values, nearest, DT_DATA_HNDL());
+    float best = h->pod.position_error;
+    for (int32_t i = 0; i < IK_REACH_SWEEPS && best > IK_ARRIVED; ++i) {
+        skel_ccd_solve(skel);
+        const float now = h->pod.position_error;
+        if (now >= best) {
+            ik_pose_restore(skel, h, nearest);
+            break;
+        }
+        sjv_joints_values_orientation_get(skel->joints_values, nearest, DT_DATA_HNDL());
+        const bool nearing = now < best * IK_REACH_STALLED;
+        best = now;
+        if (!nearing) break;
+    }
+    return best;
+}
+
+// The lowest joint of the handle's chain that can bend, about which of its free axes and by how
+// much at most (degrees, signed: the way with the most room within the limits while they are
+// on); an axis counts by its room times its sine with the line to the handle's point, so a turn
+// about the limb itself never counts. False when no joint of the chain can bend.
+bool ik_bend_find(IK_SKEL* skel, const IK_HANDLE* h, int16_t* joint, int16_t* axis, float* most) {
+    const matrix* world = skel_dof_xforms(skel, 0);
+    for (int16_t j = h->joint, steps = 0; ik_joint_valid(skel, j) && steps < IK_SLOTS; j = skel_get_parent(skel, j), ++steps) {
+        if (!ik_bit_get(h->mask, j) || !ik_bit_get(skel->drag_mask, j)) continue;
+        quaternion value, log;
+        skel_get_value(skel, j, &value);
+        qt_log(&log, &value);
+        const float current[3] = {2 * log.axis.x * IK_DEGREES, 2 * log.axis.y * IK_DEGREES, 2 * log.axis.z * IK_DEGREES};
+        coord3 limb = ik_sub(h->pod.position, ik_row(world[j], 3));
+        vector_normalize(&limb);
+        int16_t axes[3];
+        float mins[3], maxs[3];
+        const int16_t dofs = skel_get_dofs(skel, j, axes, mins, maxs);
+        float best = 0.0f;
+        for (int16_t k = 0; k < dofs; ++k) {
+            const coord3 across = ik_cross(ik_row(world[j], axes[k]), limb);
+            const float up = skel_is_limited() ? maxs[k] - current[axes[k]] : IK_HALF_TURN;
+            const float down = skel_is_limited() ? current[axes[k]] - mins[k] : 0.0f;
+            const float room = std::min(std::max(up, down), IK_HALF_TURN);
+            const float score = room * vector_length(&across);
+            if (score > best) {
+                best = score;
+                *axis = axes[k];
+                *most = up >= down ? room : -room;
+            }
+        }
+        if (best > IK_FOLD_LEAST) {
+            *joint = j;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Folds the chain at its lowest joint that can bend until the handle's point lies as far from
+// the chain's top as its goal does, or as far as the joint bends; false when the point lies no
+// farther than the goal already or nothing can bend. CCD swings a chain well but never folds a
+// straight one towards a goal along it.
+bool ik_reach_fold(IK_SKEL* skel, const IK_HANDLE* h) {
+    int16_t top = -1;
+    for (int16_t j = h->joint, steps = 0; ik_joint_valid(skel, j) && steps < IK_SLOTS; j = skel_get_parent(skel, j), ++steps)
+        if (ik_bit_get(h->mask, j) && ik_bit_get(skel->drag_mask, j)) top = j;
+    int16_t joint = -1, axis = 0;
+    float most = 0.0f;
+    if (top < 0 || !ik_bend_find(skel, h, &joint, &axis, &most)) return false;
+    coord3 base{0, 0, 0};
+    skel_locate(skel, top, &base);
+    const coord3 to_goal = ik_sub(h->pod.goal_position, base);
+    const float wanted = vector_length(&to_goal);
+    quaternion value;
+    skel_get_value(skel, joint, &value);
+    const auto reach_at = [&](float degrees) {
+        quaternion q, bent;
+        qt_rotate(&q, degrees / IK_DEGREES, &IK_UNIT_AXES[axis]);
+        qt_multiply(&bent, &value, &q);
+        skel_set_value(skel, joint, &bent);
+        const coord3 out = ik_sub(ik_pod_eval(h).position, base);
+        return vector_length(&out);
+    };
+    if (reach_at(0.0f) <= wanted) return false;
+    float straight = 0.0f, folded = most;
+    if (reach_at(most) < wanted)
+        for (int32_t i = 0; i < IK_FOLD_STEPS; ++i) {
+            const float middle = (straight + folded) / 2;
+            (reach_at(middle) > wanted ? straight : folded) = middle;
+        }
+    reach_at(folded);
+    // The chain's top swings the folded chain's point onto the line to the goal, which the
+    // sweeps would otherwise do by unfolding it again.
+    const matrix& frame = skel_dof_xforms(skel, 0)[top];
+    const coord3 point = ik_sub(ik_pod_eval(h).position, base);
+    const auto local = [&](const coord3& v) {
+        coord3 out{ik_dot(v, ik_row(frame, 0)), ik_dot(v, ik_row(frame, 1)), ik_dot(v, ik_row(frame, 2))};
+        vector_normalize(&out);
+        return out;
+    };
+    const coord3 from = local(point), to = local(to_goal);
+    quaternion swing, top_value;
+    qt_align(&swing, &from, &to);
+    skel_get_value(skel, top, &top_value);
+    qt_multiply(&top_value, &top_value, &swing);
+    skel_set_value(skel, top, &top_value);
+    return true;
 }
 
 } // namespace
@@ -441,6 +571,24 @@ void skel_ccd_solve(IK_SKEL* skel) {
     skel_sync_handles(skel);
     // Children first: a parent sees the effectors where its children left them.
     skel_traverse(skel, ik_ccd_visit, 1, nullptr);
+}
+
+float skel_ccd_reach_f(IK_SKEL* skel, int16_t id) {
+    IK_HANDLE* h = skel_find_handle(skel, id);
+    if (!h || !skel->skeleton || !skel->joints_values) return 0.0f;
+    if (sjv_joints_values_orientation_count_get_f(skel->joints_values) > IK_SLOTS) {
+        skel_ccd_solve(skel);
+        return h->pod.position_error;
+    }
+    uq_quaternion nearest[IK_SLOTS], bent[IK_SLOTS];
+    const float reached = ik_reach_sweeps(skel, h, nearest);
+    if (reached <= IK_ARRIVED || !ik_reach_fold(skel, h)) return reached;
+    skel_sync_handles(skel);
+    ik_errors(&h->pod);
+    const float bent_reach = ik_reach_sweeps(skel, h, bent);
+    if (bent_reach < reached) return bent_reach;
+    ik_pose_restore(skel, h, nearest);
+    return reached;
 }
 
 float skel_ccd_error(IK_SKEL* skel, int16_t id) {

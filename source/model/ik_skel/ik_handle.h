@@ -98,6 +98,13 @@ const char* skel_handle_name(const IK_SKEL* skel, int16_t id);
 void skel_ccd_solve(IK_SKEL* skel);
 // Recomputes the handle's errors from what it holds and returns the total (0 without handle).
 float skel_ccd_error(IK_SKEL* skel, int16_t id);
+// Sweeps until the handle's point stops nearing its goal (64 sweeps at most), so a goal within
+// the chain's reach is met at once; a sweep that takes the point away (limits on) is undone. A
+// chain left short with its point beyond the goal's distance (a straight limb whose goal lies
+// along it) is folded at its lowest joint that bends, within the limits while they are on, and
+// solved again; the fold is kept only when it ends closer. Returns the squared distance left
+// (0 without such a handle).
+float skel_ccd_reach_f(IK_SKEL* skel, int16_t id);
 // A CCD-method handle's goal becomes its point's place plus offset (null: the goal stays); the
 // handle is evaluated and its errors recomputed. Other methods: nothing.
 void skel_pull_handle(IK_SKEL* skel, int16_t id, const coord3* offset);

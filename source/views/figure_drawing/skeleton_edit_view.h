@@ -1,7 +1,7 @@
 // The posing view: a skeleton view in which the figure is posed by dragging its joints. One
 // selected joint swings on a virtual sphere under the mouse (forward kinematics) when limits are
-// off or it heads a named range; otherwise a chain above the dragged joint follows it by one CCD
-// sweep per mouse event within the joint limits; with root drag on, the whole figure moves with
+// off or it heads a named range; otherwise a chain above the dragged joint follows it, solved by
+// CCD sweeps at every mouse event within the joint limits; with root drag on, the whole figure moves with
 // the root while the other selected joints stay planted. A control-key press turns the one
 // selected joint about its own x (left button), y (middle) or z (right) axis. During every drag a
 // joint tracker redraws only the moving joints. The view never writes into a dance: it changes

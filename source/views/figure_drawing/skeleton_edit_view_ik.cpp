@@ -1,5 +1,5 @@
 // The inverse-kinematics half of the posing view: the IK skeleton over the view's own pose, and
-// the chain, root and sphere drags on it, one CCD sweep per mouse event.
+// the chain, root and sphere drags on it, the chain solved to rest at every mouse event.
 #include <algorithm>
 #include <cmath>
 
@@ -235,7 +235,9 @@ void sev_skeleton_edit_view_class::handle_goal_solve(const coord3* goal) {
     handle->pod.position = now.position;
     mx_copy(handle->pod.orientation, now.orientation);
     if (handle->kind == IK_HANDLE_CCD) skel_ccd_error(ik_, handle_id_);
-    skel_ccd_solve(ik_);
+    // Solved to rest at every event: one sweep per event left the end trailing the pointer by
+    // the sweeps it had not had once the mouse stopped.
+    skel_ccd_reach_f(ik_, handle_id_);
 }
 
 void sev_skeleton_edit_view_class::ik_chain_step(const gm_2d_point_type* point) {

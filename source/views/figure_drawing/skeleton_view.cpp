@@ -226,6 +226,49 @@ void skv_skeleton_view::size_to_fit() {
     zoom_to_fit_f(0);
 }
 
+void skv_skeleton_view::resize() {
+    // The bounds may hold their relative form here: the size laid out last is the one kept.
+    const int16_t width = laid_out_.h, height = laid_out_.v;
+    v3c_view_3d_class::resize();
+    const int16_t w = width_get_f(), h = height_get_f();
+    laid_out_ = {h, w};
+    if (width <= 0 || height <= 0 || w <= 0 || h <= 0 || (w == width && h == height)) return;
+    v3c_view_3d_class::origin_set(v3c_view_3d_class::origin_get_f(0) + (w - width) / 2, 0);
+    if (h != height) {
+        const double ratio = double(h) / height;
+        const int32_t across = scroll_value_get_f(VIC_AXIS_HORIZONTAL), down = scroll_value_get_f(VIC_AXIS_VERTICAL);
+        origin_set(int32_t(std::lround(v3c_view_3d_class::origin_get_f(2) * ratio)), 2);
+        origin_changed();
+        scroll_value_set_f(VIC_AXIS_HORIZONTAL, int32_t(std::lround(across * ratio)));
+        scroll_value_set_f(VIC_AXIS_VERTICAL, int32_t(std::lround(down * ratio)));
+        scroll();
+    }
+    figure_show();
+    touch(nullptr);
+}
+
+bool skv_skeleton_view::figure_shown_f() {
+    gm_2d_rect_type view{}, figure{};
+    bounds_get(&view);
+    if (!skeleton_get_f() || !contents_bounds_get_f(0, &figure)) return false;
+    const auto area = [](const gm_2d_rect_type& r) {
+        return std::max<int64_t>(r.right - r.left, 0) * std::max<int64_t>(r.bottom - r.top, 0);
+    };
+    const gm_2d_rect_type seen{std::max(view.top, figure.top), std::max(view.left, figure.left),
+                               std::min(view.bottom, figure.bottom), std::min(view.right, figure.right)};
+    return area(seen) > 0 && 4 * area(seen) >= std::min(area(figure), area(view));
+}
+
+void skv_skeleton_view::figure_show() {
+    if (!skeleton_get_f() || figure_shown_f()) return;
+    v3c_view_3d_class::origin_set(width_get_f() / 2, 0);
+    v3c_view_3d_class::origin_set(0, 1);
+    scroll_value_set_f(VIC_AXIS_HORIZONTAL, 0);
+    scroll_value_set_f(VIC_AXIS_VERTICAL, 0);
+    scroll();
+    size_to_fit();
+}
+
 int32_t skv_skeleton_view::origin_get_f(int16_t axis) {
     const int32_t origin = v3c_view_3d_class::origin_get_f(axis);
     if (axis != 1) return origin;
@@ -473,6 +516,21 @@ void skv_skeleton_view::figure_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HND
                       joint_color_table_get_f());
 }
 
+void skv_skeleton_view::selection_halo_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HNDL highlight,
+                                            skd_drawing_style_type style) {
+    if (!jts_joint_selected_any_get_f(highlight) || ((style & SKD_STYLE_HUMAN_BODY) && (style & SKD_STYLE_OUTLINE)))
+        return;
+    JTS_SELECTION_HNDL ringed = highlight;
+    if (joints && !(ringed = jts_joint_selection_duplicate_f(highlight))) return;
+    if (joints) jts_joints_selections_and(ringed, joints, ringed);
+    gm_color_type back{};
+    gm_color_rgb_background_get(&back);
+    const bool dark = back.red / 3 + back.green / 3 + back.blue / 3 <= SKV_HALO_DARK;
+    gm_color_rgb_foreground_set(dark ? &SKV_HALO_ON_DARK : &SKV_HALO_ON_LIGHT);
+    figure_draw(ringed, nullptr, style, nullptr, int16_t(line_width_get_f() + SKV_HALO_WIDTH), 0);
+    if (ringed != highlight) jts_joint_selection_dispose(ringed);
+}
+
 void skv_skeleton_view::partial_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HNDL highlight, gm_2d_rect_type* rect) {
     gm_color_type colour{};
     skeleton_color_get(&colour);
@@ -481,6 +539,8 @@ void skv_skeleton_view::partial_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HN
     if (!skeleton_get_f() || !values_) return;
     sjv_joints_values_lock(values_);
     current_view_push_set();
+    selection_halo_draw(joints, highlight, skd_drawing_style_type(style_ & ~SKD_STYLE_PIVOT_POINTS));
+    gm_color_rgb_foreground_set(&colour);
     figure_draw(joints, highlight, skd_drawing_style_type(style_ & ~SKD_STYLE_PIVOT_POINTS), rect, line_width_get_f(),
                 color_scheme_get_f());
     gm_color_foreground_set(1);
@@ -615,11 +675,16 @@ void skv_skeleton_view::handle_mouse_still_down(int32_t modifiers) {
     const bool moved = travel(at, click_point_) > SKV_CLICK_SLOP;
     SK_SKELETON_HNDL skeleton = skeleton_get_f();
     if (candidate_count_ == 1) {
+        // The joint taken is dragged, not the first of the larger selection it joins (this runs
+        // again while the button is held): with the upper arm selected too, the elbow followed the
+        // pointer and the hand hung a forearm away.
+        if (drag_joint_ < 0) drag_joint_ = sjr_joint_selected_get_f(skeleton, pending_);
         if (selection_ && jts_joint_selection_get_f(selection_, jts_joint_selected_get_f(pending_)))
             jts_joints_selections_or(selection_, pending_, pending_);
-        drag_joint_ = sjr_joint_selected_get_f(skeleton, pending_);
         joints_selection_change_e(pending_);
-        if (moved) drag_f(&at, modifiers, ut_ticks_get_f());
+        // The drag starts where the limb was taken, not where the mouse had got to by then: the
+        // point taken is the one that follows the pointer.
+        if (moved) drag_f(&click_point_, modifiers, ut_ticks_get_f());
         return;
     }
     int16_t selected_candidate = -1;
@@ -640,7 +705,7 @@ void skv_skeleton_view::handle_mouse_still_down(int32_t modifiers) {
     jts_joints_selections_or(selection_, pending_, pending_);
     jts_joint_selection_set(pending_, selected_candidate, true);
     joints_selection_change_e(pending_);
-    drag_f(&at, modifiers, ut_ticks_get_f());
+    drag_f(&click_point_, modifiers, ut_ticks_get_f());
 }
 
 void skv_skeleton_view::handle_mouse_up(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {

@@ -17,6 +17,13 @@
 
 constexpr float SKV_HEIGHT_DEFAULT = 8.0f;
 constexpr int16_t SKV_COLOR_SCHEME_DEFAULT = 2;
+// Selected joints are ringed by a pen this much wider than their own, in a colour against the
+// background: yellow when the background's brightness (each primary / 3, summed) is at most
+// SKV_HALO_DARK, black above it.
+constexpr int16_t SKV_HALO_WIDTH = 4;
+constexpr int32_t SKV_HALO_DARK = 32767;
+constexpr gm_color_type SKV_HALO_ON_DARK{65535, 56797, 0, 0};
+constexpr gm_color_type SKV_HALO_ON_LIGHT{0, 0, 0, 0};
 // A press on a joint held this long (ticks) keeps the selection for a drag; on empty space, this
 // long pops up the joint selection menu.
 constexpr int32_t SKV_HOLD_TICKS = 20;
@@ -89,6 +96,11 @@ public:
     void joints_selection_menu_id_set(int16_t menu) { menu_id_ = menu; }
     // Zooms to fit the whole figure, from origin z 9000 at least.
     void size_to_fit();
+    // Whether a quarter at least of the figure, or of the view when the figure covers more, lies
+    // in the view; false without a skeleton.
+    bool figure_shown_f();
+    // When the figure is not shown, the view is centred on it again and fitted to it.
+    void figure_show();
 
     // ---- selection ----
     JTS_SELECTION_HNDL joints_selection_get_f() const { return selection_; }
@@ -162,6 +174,10 @@ public:
     int32_t origin_get_f(int16_t axis) override;
     // The drawing's origin shift: that of origin_get_f.
     int32_t origin_offset_get_f(int16_t axis) override;
+    // The figure keeps its place and its share of the view through a change of size: the
+    // horizontal origin stays in the middle, the zoom and the scroll offsets scale with the
+    // height (as the vertical origin does); a figure still out of sight is shown again.
+    void resize() override;
 
     // ---- virtual operations added ----
     // Drags the joint under the pointer; the posing view's. False here.
@@ -190,6 +206,7 @@ private:
     int16_t menu_id_ = 10;
     coord3 origin_{};
     gm_2d_point_type click_point_{};
+    gm_2d_point_type laid_out_{}; // the size of the last layout: v height, h width
     struct frame {
         quaternion q{1.0f, {}}, inverse{1.0f, {}};
         void get(quaternion* out, quaternion* inverse_out) const;
@@ -209,6 +226,10 @@ private:
     // How far the posed figure reaches below its root, in metres at the view's height (the
     // origin's y that stands it on the floor); errors of the measure dropped.
     float floor_height_f();
+    // Rings the highlighted joints among `joints` (null: all) so they stand out on any
+    // background: each drawn first in a pen SKV_HALO_WIDTH wider, yellow on a dark background and
+    // black on a light one (the human body outline, one shape, gets none). The pen is left so.
+    void selection_halo_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HNDL highlight, skd_drawing_style_type style);
     void figure_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HNDL highlight, skd_drawing_style_type style,
                      gm_2d_rect_type* rect, int16_t line_width, int16_t color_scheme);
 };

@@ -3,8 +3,9 @@
 // rotations about x and y, pan) and a fixed light rig, and submits a frame of the dance: the
 // background, every displayed dancer and the stage. A click picks the dancer and joint under
 // the mouse; a drag moves (left), raises (right) or turns (middle) the picked dancer as one
-// undoable edit. It plays the dance frame by frame from idle time and can hand each frame to a
-// recorder. It is the main child of the camera window and is placed by previews and dialogs.
+// undoable edit, and a drag over empty space pans, zooms or turns the view as every 3D view does.
+// It plays the dance frame by frame from idle time and can hand each frame to a recorder. It is
+// the main child of the camera window and is placed by previews and dialogs.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,9 @@ constexpr int32_t AMV_MESSAGE_STOP = fourcc("VWAP");
 constexpr int32_t AMV_STRING_NO_RENDERER = 17043;
 constexpr int32_t AMV_STRING_CANNOT_RENDER = 17044; // %s: the renderer's own words
 constexpr int32_t AMV_DISTANCE = 5000;
+// The camera stands origin z / 2000 - 10 units along its axis from the stage's centre, which it
+// turns about: at this distance it reaches the centre, and past it it looks away from it.
+constexpr int32_t AMV_DISTANCE_AT_CENTRE = 20000;
 // Drag modes.
 enum : int32_t { AMV_DRAG_NONE = 0, AMV_DRAG_MOVE = 1, AMV_DRAG_HEIGHT = 2, AMV_DRAG_TURN = 4 };
 // Commands the drags end their edits under.

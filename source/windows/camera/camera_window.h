@@ -19,6 +19,11 @@ enum : int16_t {
     ACW_ITEM_FRAME_NUMBER = 14,
 };
 constexpr int32_t ACW_ZOOM_MIN = -200000, ACW_ZOOM_MAX = 50000, ACW_ZOOM_STEP = 300;
+// The zoom bar, the right drag and the wheel zoom evenly in the camera's distance to the stage's
+// centre, from the far end of the range to half a unit before the centre, which an even ratio
+// cannot reach. The range goes on past it for zoom to fit (dancers behind the centre) and the
+// zoom keys, and figure drags scale by the whole range.
+constexpr int32_t ACW_ZOOM_NEAREST = AMV_DISTANCE_AT_CENTRE - 1000;
 constexpr int32_t ACW_SCROLL_RANGE = 4000;
 // The vertical bar starts where the view's own pan starts (-1 unit at 0.01 a step): a bar at
 // another value moved the view at the first scroll or restore.

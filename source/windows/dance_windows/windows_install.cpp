@@ -15,6 +15,7 @@
 #include "figure_drawing/dancer_path.h"
 #include "figure_drawing/key_frame_draw.h"
 #include "import_and_export/export_commands.h"
+#include "import_and_export/plug_ins_window.h"
 #include "import_and_export/preferences_dialog.h"
 #include "joint_map_window/joint_map_window_install.h"
 #include "key_shortcuts/command_key_dialog.h"
@@ -92,6 +93,7 @@ void wi_windows_install() {
     dnc_edit_dialogs_install();
     pl_palettes_install();
     pdc_preferences_dialog_install();
+    piw_plug_ins_window_install();
     cp_control_panel_items_install();
     cp_control_panel_install();
     joint_map_window_install();

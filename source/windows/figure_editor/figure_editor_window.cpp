@@ -393,6 +393,8 @@ bool few_figure_editor_window::restore_e(DT_DATA_HNDL record) {
     }
     dw_dance_window_3d_restore(id, record, FEW_ITEM_VIEW);
     if (own) frame_change(dn_dance_selection_start_get_f(dance_selection_get_f()));
+    // A view saved with its figure out of sight (as an earlier version left one) opens on it.
+    if (figure_edit_view_) figure_edit_view_->figure_show();
     dc_document_window_titles_update_f(document_id_get_f());
     return em_error_occurred_f();
 }

@@ -2,8 +2,8 @@
 // preference panels first and then every other filter with options, the selected one's panel
 // below the list. Whatever a panel stores while the dialog is open goes into the directory,
 // where the filters find it later; Cancel puts the directory back as it was. The same dialog,
-// restricted to one kind, shows the options of the animation import filters and the list of
-// plug-ins that failed to load (commands 111, 274 and 276).
+// restricted to one kind, shows the options of the animation import filters (commands 111 and
+// 274).
 #pragma once
 
 #include <cstdint>

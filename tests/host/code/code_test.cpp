@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -32,6 +37,76 @@ TEST(HostCode, SystemFunctionsComeFromTheCAndMathsLibraries) {
     EXPECT_EQ(reinterpret_cast<size_t (*)(const char*)>(hc_system_function_get_f("strlen"))("four"), 4u);
     EXPECT_TRUE(hc_system_function_get_f("fopen"));
     EXPECT_FALSE(hc_system_function_get_f("hc_system_function_get_f")) << "the program is no system library";
+}
+
+HC_PROBE_TYPE probe_of(std::vector<std::string> arguments) {
+    HC_PROBE_TYPE probe;
+    probe.arguments = std::move(arguments);
+    return probe;
+}
+// A probe that runs the shell command.
+HC_PROBE_TYPE shell(const std::string& command) { return probe_of({"/bin/sh", "-c", command}); }
+
+TEST(HostCode, ProbesEndAsTheirProgramsDidWithWhatTheyWrote) {
+    std::vector<HC_PROBE_TYPE> probes = {
+        shell("echo hello; exit 3"),
+        shell("echo before; kill -SEGV $$; echo after"),
+        shell("echo one; sleep 30; echo never"),
+        shell("for i in 1 2 3 4 5 6; do echo $i; sleep 0.1; done"), // never silent for long
+        shell("sleep 30 & echo left"), // its background job keeps the output open
+        probe_of({"/no/such/program"}),
+    };
+    hc_probes_run(&probes, 2, 1000, 400);
+    const struct {
+        hc_probe_end_type end;
+        int32_t status;
+        const char* output;
+    } expected[] = {
+        {HC_PROBE_EXITED, 3, "hello\n"},       {HC_PROBE_SIGNALLED, SIGSEGV, "before\n"},
+        {HC_PROBE_TIMED_OUT, 0, "one\n"},       {HC_PROBE_EXITED, 0, "1\n2\n3\n4\n5\n6\n"},
+        {HC_PROBE_EXITED, 0, "left\n"},         {HC_PROBE_NOT_STARTED, ENOENT, ""},
+    };
+    for (size_t i = 0; i < probes.size(); ++i) {
+        EXPECT_EQ(probes[i].end, expected[i].end) << i;
+        EXPECT_EQ(probes[i].status, expected[i].status) << i;
+        EXPECT_EQ(probes[i].output, expected[i].output) << i;
+    }
+}
+
+TEST(HostCode, AProbeSilentFromTheStartIsKilledWithEverythingItStarted) {
+    const std::filesystem::path mark = std::filesystem::temp_directory_path() / ("zv-probe-" + std::to_string(getpid()));
+    std::filesystem::remove(mark);
+    // The job it leaves would write the mark after the probe was killed.
+    std::vector<HC_PROBE_TYPE> probes = {shell("(sleep 1; touch '" + mark.string() + "') & sleep 30")};
+    hc_probes_run(&probes, 1, 200, 200);
+    EXPECT_EQ(probes[0].end, HC_PROBE_TIMED_OUT);
+    sleep(2);
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "the probe's group outlived it";
+    std::filesystem::remove(mark);
+}
+
+TEST(HostCode, AFileRewrittenOrReplacedGetsAnotherIdentity) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("zv-identity-" + std::to_string(getpid()));
+    std::ofstream(path) << "first";
+    HC_FILE_IDENTITY_TYPE first, again, rewritten, replaced;
+    ASSERT_TRUE(hc_file_identity_get_f(path.c_str(), &first));
+    ASSERT_TRUE(hc_file_identity_get_f(path.c_str(), &again));
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(first.size, 5);
+    // Same size, later time.
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+    ASSERT_TRUE(hc_file_identity_get_f(path.c_str(), &rewritten));
+    EXPECT_NE(rewritten, first);
+    // Another file moved into its place, with the same time.
+    const std::filesystem::path other = path.string() + ".new";
+    std::ofstream(other) << "first";
+    std::filesystem::last_write_time(other, std::filesystem::last_write_time(path));
+    std::filesystem::rename(other, path);
+    ASSERT_TRUE(hc_file_identity_get_f(path.c_str(), &replaced));
+    EXPECT_NE(replaced.inode, rewritten.inode);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(hc_file_identity_get_f(path.c_str(), &replaced));
 }
 
 } // namespace

@@ -80,6 +80,9 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"17091", {"%s", "%s"}},  // a conversion place gone: its name, its path
         {"17092", {"%s"}},        // a conversion place not chosen: its name
         {"17097", {"%s"}},        // a destination written earlier in the run: its name
+        {"17180", {"%s"}},        // no SoundFont for MIDI soundtracks: the folder looked in
+        {"17181", {"%s"}},        // a SoundFont that cannot be read: its path
+        {"17182", {"%s"}},        // a damaged movie: its file's name
         {"16210", {"%s"}},        // damaged dance record: its kind
         {"16211", {"%s"}},        // no import filter reads the file: its name
         {"16212", {"%s"}},        // damaged stance palette record: its kind
@@ -110,6 +113,11 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"1360", 2}, {"%.2f"}},      // frames a second
         {{"1360", 3}, {"%.1f", "%.1f", "%.1f", "%.1f"}}, // a floor page: the stage in metres and feet
         {{"3410", 0}, {"%s"}},        // the walk dialog's title: the dancer's name
+        {{"4610", 0}, {"%s", "%s"}},  // a plug-in crashed in its check: the signal, where
+        {{"4610", 1}, {"%ld", "%s"}}, // a plug-in ended its check: the exit status, where
+        {{"4610", 2}, {"%ld", "%s"}}, // a plug-in hung in its check: seconds, where
+        {{"4610", 3}, {"%s"}},        // a plug-in not checked: why
+        {{"4610", 6}, {"%s"}},        // where: the selector
     };
     std::string folder = hr_resources_folder() + "/strings";
     std::map<std::string, std::string> owner; // resource -> file defining it

@@ -207,10 +207,10 @@ TEST_F(Preferences, TheCommandOpensTheDialogOnItsPage) {
     ASSERT_FALSE(pf_preferences_initialize_e());
     EXPECT_EQ(pf_preferences_command_function_dialog(111, 0, -1, 0), 1);
     EXPECT_EQ(pf_preferences_command_function_dialog(111, 0, -1, 2), 255);
-    for (int16_t command : {111, 274, 276}) pf_preferences_command_function_dialog(command, 0, -1, 1);
-    EXPECT_EQ(pages, (std::vector<int>{0, 4, 11}));
-    EXPECT_EQ(flags, (std::vector<bool>{true, true, false}));
-    EXPECT_EQ(titles, (std::vector<std::string>{"Preferences\xc9", "Import Filter Preferences\xc9", "Failed Plug-ins\xc9"}))
+    for (int16_t command : {111, 274}) pf_preferences_command_function_dialog(command, 0, -1, 1);
+    EXPECT_EQ(pages, (std::vector<int>{0, 4}));
+    EXPECT_EQ(flags, (std::vector<bool>{true, true}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Preferences\xc9", "Import Filter Preferences\xc9"}))
         << "each titled with its command's name";
     // Without a dialog to show, the commands are disabled.
     pf_preferences_hooks.reset();

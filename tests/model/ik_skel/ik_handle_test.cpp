@@ -231,6 +231,50 @@ TEST_F(IkHandles, LimitsStopSweepsAtTheEdgeOfTheRange) {
     EXPECT_GT(distance(skel_find_handle(skel(), id)->pod.position, start), 0.01f);
 }
 
+TEST_F(IkHandles, ReachingMeetsAGoalAtOnceAndBendsAStraightArmWithinItsLimits) {
+    // The arm lies straight along x from the shoulder (0.125, 1.25, 0); its tip, 0.6 out, is the
+    // handle's point. The first goal lies on that line, where no sweep of its own turns a joint.
+    const struct {
+        coord3 goal;
+        bool limits;
+    } cases[] = {
+        {{0.45f, 1.25f, 0}, false},  {{0.45f, 1.25f, 0}, true},  {{0.3f, 1.6f, 0.2f}, false},
+        {{0.125f, 0.8f, 0}, false}, {{0.125f, 0.8f, 0}, true},
+    };
+    const auto straighten = [&] {
+        for (int16_t j : {R_SHOULDER, R_ELBOW, R_WRIST}) value_set(j, turn(0, {1, 0, 0}));
+    };
+    for (const auto& c : cases) {
+        straighten();
+        skj_joint_limits_set(skeleton_, R_SHOULDER, 2, 90, -90);
+        skj_joint_limits_set(skeleton_, R_ELBOW, 2, 150, 0);
+        for (char axis = 0; axis < 3; ++axis) {
+            skj_joint_angle_axis_lock_set(skeleton_, R_WRIST, axis, true);
+            skj_joint_angle_axis_lock_set(skeleton_, R_ELBOW, axis, axis != 2);
+        }
+        skel_limits(skel(), c.limits);
+        const int16_t id = handle(R_WRIST, {0.1f, 0, 0}, CHEST);
+        goal_set(id, c.goal);
+        EXPECT_LT(skel_ccd_reach_f(skel(), id), 1e-8f) << c.goal.x << " " << c.goal.y << " limits " << c.limits;
+        EXPECT_LT(gap(id), 1e-4f) << c.goal.x << " " << c.goal.y;
+        if (c.limits) {
+            quaternion elbow;
+            skel_get_value(skel(), R_ELBOW, &elbow);
+            const float z = 2 * std::atan2(elbow.axis.z, elbow.w) * 180 / std::numbers::pi_v<float>;
+            EXPECT_GE(z, -0.01f) << "the elbow bends only its own way";
+            EXPECT_LE(z, 150.01f);
+        }
+        skel_delete_handle(skel(), id);
+    }
+    // Out of reach the arm stays straight, pointing at the goal.
+    straighten();
+    skel_limits(skel(), 0);
+    const int16_t id = handle(R_WRIST, {0.1f, 0, 0}, CHEST);
+    goal_set(id, {2.0f, 1.25f, 0});
+    EXPECT_NEAR(skel_ccd_reach_f(skel(), id), 1.275f * 1.275f, 1e-3f);
+    EXPECT_EQ(skel_ccd_reach_f(skel(), -5), 0.0f) << "no such handle";
+}
+
 TEST_F(IkHandles, ALockedHandStaysWhileTheOtherReaches) {
     // Both chains run down from the pelvis: the spine and chest turn for both hands.
     const int16_t right = handle(R_WRIST, {0.1f, 0, 0}, PELVIS);

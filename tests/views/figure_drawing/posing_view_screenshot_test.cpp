@@ -106,13 +106,14 @@ TEST_F(PosingViewScreenshot, TheHumanFigureBeforeAndAfterADragOfTheRightHand) {
     EventRecord event{};
     for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
 
-    // The drag: the hand taken at its end and raised out to the side in 20 steps.
+    // The drag: the hand taken at its end and raised out to the side in 20 steps, staying in the
+    // view (the hand is where the pointer goes).
     gm_2d_point_type grab{}, shoulder{};
     dragged->joint_extent_point_2d_get(hand, &grab);
     dragged->joint_pivot_point_2d_get(skj_joint_id_get_by_name_f(human, "Right Upper Arm"), &shoulder);
     ASSERT_TRUE(dragged->start_joint_tracker());
     ASSERT_TRUE(dragged->ik_chain_start_f(&grab, hand));
-    const double reach = std::hypot(grab.h - shoulder.h, grab.v - shoulder.v);
+    const double reach = 0.7 * std::hypot(grab.h - shoulder.h, grab.v - shoulder.v);
     for (int step = 1; step <= 20; ++step) {
         const double out = step * 4.0 * std::numbers::pi / 180.0;
         const gm_2d_point_type to{int16_t(shoulder.v + reach * std::cos(out)), int16_t(shoulder.h - reach * std::sin(out))};

@@ -63,7 +63,8 @@ TEST_F(SkeletonViewTest, AHeldPressDragsTheJointOnlyPastFivePixels) {
     EXPECT_EQ(selected(), std::vector<int16_t>{0});
     press(on, 40, {int16_t(on.v + 3), int16_t(on.h + 3)}, 25);
     ASSERT_FALSE(view_->drags.empty());
-    EXPECT_EQ(view_->drags.back().h, on.h + 3);
+    EXPECT_EQ(view_->drags.back().h, on.h) << "the drag starts where the joint was taken";
+    EXPECT_EQ(view_->drags.back().v, on.v);
     EXPECT_EQ(view_->drag_joint_get_f(), 0);
 }
 

@@ -1,6 +1,11 @@
 #include <cmath>
+#include <numbers>
+#include <utility>
 
+#include "core/utilities.h"
 #include "edit_motion/edit_bracket.h"
+#include "platform/event_loop.h"
+#include "support/sdl_mouse_event.h"
 #include "figure_editor_fixture.h"
 #include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
@@ -31,6 +36,90 @@ TEST_F(FigureEditorPosing, AJointDragIsOneUndoStepNamed75ThatRestoresThePose) {
     dn_dance_enter_body_current_frame_update(document_, editor_);
     EXPECT_TRUE(poses_equal(before, fev()->joints_values_get_f()));
     for (SJV_VALUES_HNDL v : {before, dragged, undone}) sjv_joints_values_dispose(v);
+}
+
+TEST_F(FigureEditorPosing, ALimbsEndFollowsThePointerWhereverItsChainReaches) {
+    // Two joints selected, the lower one taken by its end and carried in three mouse events to a
+    // point 0.8 of the limb's reach from its top joint at each angle (0: straight down, along
+    // the hanging limb); the end must be under the pointer when the mouse stops.
+    ASSERT_TRUE(enter(dancer_add()));
+    const struct {
+        const char *top, *lower;
+        bool limits;
+        std::initializer_list<int> angles;
+    } cases[] = {
+        {"Right Upper Arm", "Right Forearm", false, {-180, -150, -120, -90, -60, -30, 0, 30, 60, 90, 120, 150}},
+        {"Right Upper Arm", "Right Forearm", true, {-60, -30, 0, 30, 60, 90}},
+        {"Left Thigh", "Left Shin", false, {-60, -30, 0, 30, 60}},
+        {"Left Thigh", "Left Shin", true, {-30, 0}},
+    };
+    for (const auto& c : cases)
+        for (int angle : c.angles) {
+            SJV_VALUES_HNDL rest = sjv_joints_values_create_f(fev()->skeleton_get_f());
+            sjv_joints_values_default_set(rest, nullptr);
+            ASSERT_FALSE(fev()->joints_values_change_e(rest, nullptr));
+            sjv_joints_values_dispose(rest);
+            fev()->enable_joint_limits(c.limits);
+            select_joints({c.top, c.lower});
+            const int16_t lower = joint(c.lower);
+            gm_2d_point_type end{}, top{};
+            fev()->joint_extent_point_2d_get(lower, &end);
+            fev()->joint_pivot_point_2d_get(joint(c.top), &top);
+            fev()->drag_joint_set(lower);
+            ASSERT_TRUE(fev()->ik_chain_start_f(&end, lower));
+            const double reach = 0.8 * std::hypot(end.h - top.h, end.v - top.v), a = angle * std::numbers::pi / 180.0;
+            const gm_2d_point_type target{int16_t(top.v + std::lround(reach * std::cos(a))),
+                                          int16_t(top.h - std::lround(reach * std::sin(a)))};
+            for (int i = 1; i <= 3; ++i) {
+                const gm_2d_point_type at{int16_t(end.v + (target.v - end.v) * i / 3),
+                                          int16_t(end.h + (target.h - end.h) * i / 3)};
+                fev()->ik_chain_step(&at);
+            }
+            gm_2d_point_type now{};
+            fev()->joint_extent_point_2d_get(lower, &now);
+            EXPECT_LT(std::hypot(now.h - target.h, now.v - target.v), 5.0)
+                << c.lower << " at " << angle << " degrees, limits " << c.limits;
+            EXPECT_TRUE(fev()->ik_chain_end_f());
+        }
+}
+
+TEST_F(FigureEditorPosing, APressHeldOnASelectedLimbDragsThatLimbNotTheFirstSelected) {
+    // The right arm from the collar down selected; the forearm taken a third of the way down and
+    // carried out to the side through the event loop: the point taken follows the pointer (the
+    // collar, the first selected joint, once carried the shoulder there instead).
+    ASSERT_TRUE(enter(dancer_add()));
+    select_joints({"Right Collar", "Right Upper Arm", "Right Forearm", "Right Hand"});
+    const int16_t forearm = joint("Right Forearm");
+    gm_2d_point_type end{}, elbow{}, shoulder{};
+    fev()->joint_extent_point_2d_get(forearm, &end);
+    fev()->joint_pivot_point_2d_get(forearm, &elbow);
+    fev()->joint_pivot_point_2d_get(joint("Right Upper Arm"), &shoulder);
+    const auto third = [](gm_2d_point_type a, gm_2d_point_type b) {
+        return gm_2d_point_type{int16_t(a.v + (b.v - a.v) / 3), int16_t(a.h + (b.h - a.h) / 3)};
+    };
+    const gm_2d_point_type grab = third(elbow, end);
+    const gm_2d_point_type target{shoulder.v, int16_t(shoulder.h - 0.9 * std::hypot(grab.h - shoulder.h, grab.v - shoulder.v))};
+    UT_UTILITY_HOOKS clock{};
+    clock.ticks_get = [] { return hs_ticks_f(); };
+    ut_utility_hooks.install(clock);
+    gm_2d_rect_type content{};
+    vw_view_window_screen_rect_get(editor_, &content);
+    const auto screen = [&](gm_2d_point_type p) { return std::pair{content.left + p.h, content.top + p.v}; };
+    const uint32_t now = hs_ticks_f();
+    hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONDOWN, screen(grab).first, screen(grab).second), now);
+    for (int i = 1; i <= 5; ++i) {
+        const gm_2d_point_type at{int16_t(grab.v + (target.v - grab.v) * i / 5), int16_t(grab.h + (target.h - grab.h) * i / 5)};
+        hs_headless_event_push(sdl_mouse_event(SDL_MOUSEMOTION, screen(at).first, screen(at).second), now + 30 + uint32_t(i));
+    }
+    hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONUP, screen(target).first, screen(target).second), now + 60);
+    EventRecord event{};
+    while (he_event_next_wait_f(HE_EVERY_EVENT, &event, 1, nullptr)) ev_event_dispatch_f(&event, 0);
+    ut_utility_hooks.reset();
+    fev()->joint_extent_point_2d_get(forearm, &end);
+    fev()->joint_pivot_point_2d_get(forearm, &elbow);
+    const gm_2d_point_type taken = third(elbow, end);
+    EXPECT_LT(std::hypot(taken.h - target.h, taken.v - target.v), 5.0)
+        << "taken at (" << taken.h << ", " << taken.v << "), pointer at (" << target.h << ", " << target.v << ")";
 }
 
 TEST_F(FigureEditorPosing, RangeEditWithAOneFrameTimelineSelectionKeysOneFrameAndAWiderOneEditsTheRange) {

@@ -57,6 +57,44 @@ TEST_F(FigureEditorScreenshot, TheEditorWithAJointSelected) {
     EXPECT_TRUE(child<sph_sphere_control_class>(FEW_ITEM_UPPER_SPHERE)->enable_get_f());
 }
 
+TEST_F(FigureEditorScreenshot, SelectedJointsAreRingedInAColourAgainstTheBackground) {
+    ASSERT_TRUE(enter(dancer_add(), 0));
+    select_joints({"Right Upper Arm", "Right Forearm"});
+    gm_2d_rect_type content{};
+    vw_view_window_screen_rect_get(editor_, &content);
+    // The screen box around a limb from its pivot to its end, grown by 8 pixels.
+    const auto limb_box = [&](const char* name) {
+        gm_2d_point_type p{}, e{};
+        fev()->joint_pivot_point_2d_get(joint(name), &p);
+        fev()->joint_extent_point_2d_get(joint(name), &e);
+        return gm_2d_rect_type{int16_t(content.top + std::min(p.v, e.v) - 8), int16_t(content.left + std::min(p.h, e.h) - 8),
+                               int16_t(content.top + std::max(p.v, e.v) + 8), int16_t(content.left + std::max(p.h, e.h) + 8)};
+    };
+    const gm_2d_rect_type selected[] = {limb_box("Right Upper Arm"), limb_box("Right Forearm")};
+    const gm_2d_rect_type others[] = {limb_box("Left Upper Arm"), limb_box("Left Forearm"), limb_box("Head"),
+                                      limb_box("Right Shin")};
+    const auto count = [&](const std::vector<uint32_t>& shot, const gm_2d_rect_type& r, uint32_t colour) {
+        int n = 0;
+        for (int v = r.top; v < r.bottom; ++v)
+            for (int h = r.left; h < r.right; ++h) n += (shot[size_t(v) * kWidth + size_t(h)] & 0xffffffu) == colour;
+        return n;
+    };
+    const struct {
+        gm_color_type background;
+        uint32_t ring;
+        const char* name;
+    } cases[] = {
+        {{0, 0, 56797, 0}, 0xffdd00u, "figure_editor_selected_arm.png"},               // the blue of a new editor
+        {{52428, 52428, 52428, 0}, 0x000000u, "figure_editor_selected_arm_light.png"}, // a light grey one
+    };
+    for (const auto& c : cases) {
+        (*fev()->stage_floor_get_f().as<SF_STAGE_FLOOR_TYPE>())->background_color = c.background;
+        const std::vector<uint32_t> shot = screenshot(c.name);
+        for (const auto& r : selected) EXPECT_GT(count(shot, r, c.ring), 40) << c.name << ": the selected limb is ringed";
+        for (const auto& r : others) EXPECT_EQ(count(shot, r, c.ring), 0) << c.name << ": the others are not";
+    }
+}
+
 // Arms up and the left leg bent at frame 0, copied; at frame 10 the figure rests. With the arms
 // selected, Paste raises them and leaves the legs straight.
 TEST_F(FigureEditorScreenshot, TheEditorAfterPastingOntoTheSelectedArms) {

@@ -1,6 +1,7 @@
 #include "figure_editor/figure_editor_window.h"
 
 #include "dance/stance_palette.h"
+#include "dance_windows/dance_window_state.h"
 #include "dance_windows/frame_number_view.h"
 #include "figure_editor_fixture.h"
 #include "platform/window_arrange.h"
@@ -129,6 +130,63 @@ TEST_F(FigureEditorWindow, ASavedEditorReopensAtItsFrameAndOneWhoseDancerWasDele
     const int32_t reopened = ws_window_open_f(saved, document_);
     EXPECT_EQ(vw_view_window_obj_get_f(reopened), nullptr);
     EXPECT_NE(editor(), nullptr) << "the first editor stays";
+    dt_data_dispose(saved);
+}
+
+TEST_F(FigureEditorWindow, TheFigureStaysInViewThroughResizesZoomToFitAndReopening) {
+    ASSERT_TRUE(enter(dancer_add()));
+    // The whole figure inside the posing view, and (unless it was fitted) about its middle.
+    const auto in_view = [](fev_figure_edit_view_class* view, const char* when) {
+        gm_2d_rect_type bounds{}, figure{};
+        view->bounds_get(&bounds);
+        ASSERT_TRUE(view->contents_bounds_get_f(0, &figure)) << when;
+        EXPECT_GE(figure.left, bounds.left) << when;
+        EXPECT_LE(figure.right, bounds.right) << when;
+        EXPECT_GE(figure.top, bounds.top) << when;
+        EXPECT_LE(figure.bottom, bounds.bottom) << when;
+        EXPECT_NEAR((figure.left + figure.right) / 2, (bounds.left + bounds.right) / 2, (bounds.right - bounds.left) / 5)
+            << when;
+    };
+    const auto size = [&](int16_t width, int16_t height) {
+        editor()->size_set(width, height);
+        editor()->resize();
+    };
+    in_view(fev(), "opened");
+    const int32_t zoom = fev()->origin_get_f(2);
+    gm_2d_rect_type first{};
+    vw_view_window_screen_rect_get(editor_, &first);
+    size(1270, 760); // the zoom box on a large screen
+    in_view(fev(), "zoomed out");
+    size(int16_t(first.right - first.left), int16_t(first.bottom - first.top));
+    in_view(fev(), "zoomed back in");
+    EXPECT_NEAR(fev()->origin_get_f(2), zoom, 2) << "back to the size it had";
+    size(1270, 760);
+    fev()->zoom_to_fit_f(0);
+    in_view(fev(), "fitted in the large window");
+    size(450, 490);
+    in_view(fev(), "made small again");
+    size(300, 260);
+    in_view(fev(), "smaller still");
+
+    // Saved and opened again, as it is and as a saved view whose figure lies far off.
+    DT_DATA_HNDL saved = ws_window_save_f(editor_);
+    ASSERT_TRUE(saved);
+    few_figure_editor_window* again = few_figure_editor_get_f(ws_window_open_f(saved, document_));
+    ASSERT_NE(again, nullptr);
+    in_view(again->figure_edit_view_get_f(), "reopened");
+    DT_DATA_HNDL view = dt_data_field_hndl_get_f(saved, DW_DATA_KIND_SAVE_VIEW);
+    DT_DATA_HNDL scroll = dt_data_field_hndl_get_f(saved, DW_DATA_KIND_SAVE_SCROLL);
+    ASSERT_TRUE(view && scroll);
+    (*view.as<WS_WINDOW_SAVE_VIEW_TYPE>())->zoom = 60000;
+    (*scroll.as<WS_WINDOW_SAVE_SCROLL_TYPE>())->scroll_value_horizonal = -4000;
+    (*scroll.as<WS_WINDOW_SAVE_SCROLL_TYPE>())->scroll_value_vertical = 3000;
+    few_figure_editor_window* lost = few_figure_editor_get_f(ws_window_open_f(saved, document_));
+    ASSERT_NE(lost, nullptr);
+    gm_2d_rect_type bounds{}, figure{};
+    lost->figure_edit_view_get_f()->bounds_get(&bounds);
+    ASSERT_TRUE(lost->figure_edit_view_get_f()->contents_bounds_get_f(0, &figure));
+    EXPECT_TRUE(lost->figure_edit_view_get_f()->figure_shown_f());
+    in_view(lost->figure_edit_view_get_f(), "a view saved off the figure");
     dt_data_dispose(saved);
 }
 

@@ -1,0 +1,162 @@
+#include "external_code_interface/plug_in_checks.h"
+
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
+
+#include "external_code_interface/library.h"
+#include "external_code_interface/plug_in_fixture.h"
+#include "external_code_interface/plug_in_files.h"
+
+namespace {
+
+// A stand-in for the program's probe: it notes each library it is asked about and answers by
+// the library's name as a probe of a library of that kind would.
+constexpr const char* kProbe = R"(#!/bin/sh
+echo "$2" >> "$(dirname "$0")/probed.txt"
+case "$2" in
+  *early*) exit 1 ;;
+esac
+echo "stage started"
+case "$2" in
+  *crash*) echo "stage loading"; kill -SEGV $$ ;;
+  *hang*) echo "stage loading"; echo "stage LIBS"; sleep 60 ;;
+  *refused*) echo "stage loading"; echo "failed Function not found: main" ;;
+  *exits*) echo "stage FREG"; exit 3 ;;
+  *component*) [ "$3" = --components-only ] && echo "passed component" ;;
+  *) echo "passed" ;;
+esac
+)";
+
+class PlugInChecks : public PlugInTest {
+protected:
+    void SetUp() override {
+        PlugInTest::SetUp();
+        plug_ins_ = root_ / "Plug-Ins";
+        renderers_ = root_ / "Renderers";
+        probe_ = root_ / "probe.sh";
+        std::ofstream(probe_) << kProbe;
+        chmod(probe_.c_str(), 0755);
+        for (const char* name : {"a fine.so", "b crash.so", "d refused.so", "e exits.so", "f early.so",
+                                 "notes.txt", "(Off).plugin/x.so", "Good.plugin/lib.so"})
+            write(plug_ins_ / name, "code");
+        write(renderers_ / "r component.so", "code");
+        folders_ = {{folder_of(plug_ins_), false}, {folder_of(renderers_), true}};
+        std::filesystem::remove(checks_file());
+    }
+    void TearDown() override {
+        pck_plug_ins_forget();
+        PlugInTest::TearDown();
+    }
+    static void write(const std::filesystem::path& path, const std::string& text) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+    // The libraries each probe run was asked about since the last call.
+    std::vector<std::string> probed() {
+        std::vector<std::string> names;
+        std::ifstream in(root_ / "probed.txt");
+        for (std::string line; std::getline(in, line);) names.push_back(std::filesystem::path(line).filename());
+        std::filesystem::remove(root_ / "probed.txt");
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Each listed library's name -> verdict and reason.
+    static std::map<std::string, std::pair<int32_t, std::string>> verdicts() {
+        std::map<std::string, std::pair<int32_t, std::string>> out;
+        for (const PCK_PLUG_IN_TYPE& p : pck_plug_ins_get_f()) out[p.item.name] = {p.verdict, p.reason};
+        return out;
+    }
+    void check(bool off = false) { pck_plug_ins_check(folders_, probe_.c_str(), off); }
+    static std::filesystem::path checks_file() {
+        return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Zelvatrope" / PCK_CHECKS_FILE_NAME;
+    }
+
+    std::filesystem::path probe_;
+    std::filesystem::path plug_ins_;
+    std::filesystem::path renderers_;
+    std::vector<PCK_FOLDER_TYPE> folders_;
+};
+
+TEST_F(PlugInChecks, EachNewLibraryIsJudgedByItsProbeAndTheVerdictsAreKept) {
+    write(plug_ins_ / "c hang.so", "code");
+    check();
+    const std::string not_checked = "could not be checked: the check ended before it reached the library. It is "
+                                    "checked again at the next start";
+    const std::map<std::string, std::pair<int32_t, std::string>> expected = {
+        {"Good.plugin", {PCK_PASSED, ""}},
+        {"a fine.so", {PCK_PASSED, ""}},
+        {"b crash.so", {PCK_FAILED, "crashed (Segmentation fault) while loading its library"}},
+        {"c hang.so", {PCK_FAILED, "did not answer for 5 seconds in its \xd4LIBS\xd5 call, and was stopped"}},
+        {"d refused.so", {PCK_FAILED, "Function not found: main"}},
+        {"e exits.so", {PCK_FAILED, "ended the program (exit status 3) in its \xd4" "FREG\xd5 call"}},
+        {"f early.so", {PCK_NOT_CHECKED, not_checked}},
+        {"r component.so", {PCK_PASSED, ""}},
+    };
+    EXPECT_EQ(verdicts(), expected);
+    EXPECT_EQ(probed().size(), expected.size()) << "every library once, nothing else";
+    const PCK_PLUG_IN_TYPE& package = pck_plug_ins_get_f().front();
+    EXPECT_EQ(package.code, (plug_ins_ / "Good.plugin" / "lib.so").string()) << "listed first, its library inside";
+    EXPECT_TRUE(pck_plug_ins_get_f().back().component);
+
+    // The next start probes only what no probe could tell about.
+    check();
+    EXPECT_EQ(verdicts(), expected);
+    EXPECT_EQ(probed(), std::vector<std::string>{"f early.so"});
+
+    // A library rewritten, one added, one gone: only the changed and the new are probed, and
+    // the gone one's verdict is dropped from the file.
+    std::filesystem::last_write_time(plug_ins_ / "a fine.so",
+                                     std::filesystem::last_write_time(plug_ins_ / "a fine.so") + std::chrono::seconds(5));
+    write(plug_ins_ / "g new.so", "code");
+    std::filesystem::remove(plug_ins_ / "b crash.so");
+    check();
+    EXPECT_EQ(probed(), (std::vector<std::string>{"a fine.so", "f early.so", "g new.so"}));
+    std::ifstream kept(checks_file());
+    const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("b crash.so"), std::string::npos);
+    EXPECT_NE(text.find("hang.so"), std::string::npos);
+    EXPECT_NE(text.find("in its \xe2\x80\x98LIBS\xe2\x80\x99 call"), std::string::npos) << "UTF-8 in the file";
+}
+
+TEST_F(PlugInChecks, OnlyLibrariesThatPassedAndStayUnchangedMayBeLoaded) {
+    check();
+    std::string reason;
+    EXPECT_TRUE(pck_plug_in_load_allowed_f((plug_ins_ / "a fine.so").c_str(), &reason));
+    EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "b crash.so").c_str(), &reason));
+    EXPECT_EQ(reason, "crashed (Segmentation fault) while loading its library");
+    EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "f early.so").c_str(), &reason));
+    EXPECT_TRUE(pck_plug_in_load_allowed_f((root_ / "elsewhere.so").c_str(), &reason)) << "no check looked at it";
+    // Rewritten after its check, and replaced by another file under its name.
+    write(plug_ins_ / "Good.plugin" / "lib.so", "other code");
+    EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "Good.plugin" / "lib.so").c_str(), &reason));
+    EXPECT_EQ(reason, "changed since Zelvatrope started: it is checked at the next start");
+    write(root_ / "replacement.so", "code");
+    std::filesystem::rename(root_ / "replacement.so", plug_ins_ / "a fine.so");
+    EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "a fine.so").c_str(), &reason));
+
+    // The loader lists a refused library as failed with the check's reason, and runs nothing.
+    install("logging_plugin", plug_ins_, "b crash.so");
+    check();
+    const FM_FILE_IDENTIFIER_TYPE listed = identifier(plug_ins_ / "b crash.so");
+    EXPECT_EQ(flt_filter_file_register_f(&listed), 0);
+    EXPECT_TRUE(log().empty()) << "the library was never called";
+    const FTL_FILTER_DATA_HNDL failed = flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_FAILED_PLUG_IN, 0);
+    ASSERT_TRUE(failed);
+    EXPECT_STREQ((*failed)->name, "b crash.so :crashed (Segmentation fault) while loading its library");
+}
+
+TEST_F(PlugInChecks, WithPlugInsOffTheLibrariesAreListedAndNoneIsProbedOrLoaded) {
+    check(true);
+    EXPECT_TRUE(probed().empty());
+    ASSERT_EQ(verdicts().size(), 7u);
+    for (const auto& [name, verdict] : verdicts()) {
+        EXPECT_EQ(verdict.first, PCK_OFF) << name;
+        EXPECT_EQ(verdict.second, "Zelvatrope was started without plug-ins (Shift held down, or --no-plug-ins)");
+    }
+    std::string reason;
+    EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "a fine.so").c_str(), &reason));
+    EXPECT_FALSE(std::filesystem::exists(checks_file())) << "no verdicts to keep";
+}
+
+} // namespace
