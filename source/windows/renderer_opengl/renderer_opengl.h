@@ -1,12 +1,13 @@
 // The built-in renderer: the renderer interface drawn with the OpenGL 1.x fixed-function
-// pipeline and GLU into a context of its own per bound view (host/gl). A view inside a
-// platform window gets a context whose finished frames go into the view's rectangle of the
-// window's content; a view without a window gets an off-screen frame of its size, read back
-// with pixmap_get_f. The renderer keeps all drawing state itself (parameters, camera,
-// projection, material colours, up to eight lights), answers picking through the OpenGL
-// selection buffer, and keeps each body part's triangles, normals, texture coordinates and
-// texture under the part object's handle until the retained objects are cleared. Long answers
-// are LLR_DONE, or LLR_FAILED when OpenGL reported an error or there is no context.
+// pipeline and GLU into a context of its own per bound view (host/gl), made when the view first
+// draws (a frame or a pick), never at binding. A view inside a platform window gets a context
+// whose finished frames go into the view's rectangle of the window's content; a view without a
+// window gets an off-screen frame of its size, read back with pixmap_get_f. The renderer keeps
+// all drawing state itself (parameters, camera, projection, material colours, up to eight
+// lights), answers picking through the OpenGL selection buffer, and keeps each body part's
+// triangles, normals, texture coordinates and texture under the part object's handle until the
+// retained objects are cleared. Long answers are LLR_DONE, or LLR_FAILED when OpenGL reported
+// an error or there is no context.
 #pragma once
 
 #include <cstdint>
