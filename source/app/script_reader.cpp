@@ -59,6 +59,34 @@ constexpr int16_t kScpFileNotFound = -43;
 SCF_KEYWORDS scp_keywords;
 int16_t scp_run_depth = 0;
 
+// What a run reuses while key lines follow one another (a written script is almost nothing
+// else): the comment mark, the dancer and the joint the last key line named, and the dance
+// its keys changed, whose length and windows follow once, when the key lines end. Any other
+// line, a shown message and the end of the run end them: the other lines may add, rename or
+// delete dancers, and rely on the dance's length.
+struct key_lines_state {
+    int16_t comment_mark = -1; // -1: not read yet
+    int32_t document = -1;
+    DT_DATA_HNDL dancer;
+    char dancer_item[SCF_ITEM_SIZE] = "";
+    DT_DATA_HNDL joint_dancer;
+    int16_t joint = -1;
+    char joint_item[SCF_ITEM_SIZE] = "";
+    int32_t touched = -1;
+};
+key_lines_state scp_key_lines;
+
+bool key_line_f(int16_t keyword) {
+    switch (keyword) {
+    case SCF_KEYWORD_LOCATION:
+    case SCF_KEYWORD_ALTITUDE:
+    case SCF_KEYWORD_FACING:
+    case SCF_KEYWORD_ORIENTATION:
+    case SCF_KEYWORD_ANGLES: return true;
+    default: return false;
+    }
+}
+
 // Runs the command through the status window with the English names current; code 0.
 int16_t command_run_f(int16_t command, char* line) {
     if (line)
@@ -91,12 +119,61 @@ void dance_touched(int32_t document) {
         update(document, -1, DT_DATA_HNDL(), DT_DATA_HNDL(), -1, DT_DATA_HNDL());
 }
 
-// The joint the item names by internal name; -1 (item recorded) when none.
+// The run's key lines end: the dance they changed follows, and nothing they found is reused.
+void key_lines_end() {
+    const int32_t touched = scp_key_lines.touched;
+    scp_key_lines = key_lines_state{};
+    dance_touched(touched);
+}
+
+// A key line changed the document: at once outside a run, when the key lines end inside one.
+void key_line_touched(int32_t document) {
+    if (scp_run_depth == 0) {
+        dance_touched(document);
+        return;
+    }
+    if (scp_key_lines.touched != document) dance_touched(scp_key_lines.touched);
+    scp_key_lines.touched = document;
+}
+
+// The comment mark: read once per run while only key lines and comments come.
+char comment_mark_get_f() {
+    if (scp_run_depth == 0) return scf_comment_mark_get_f();
+    if (scp_key_lines.comment_mark < 0) scp_key_lines.comment_mark = uint8_t(scf_comment_mark_get_f());
+    return char(scp_key_lines.comment_mark);
+}
+
+// The dancer a key line's item names; the last line's when a run names it again.
+DT_DATA_HNDL key_line_dancer_find_f(int32_t document, const char* item) {
+    key_lines_state& k = scp_key_lines;
+    if (scp_run_depth > 0 && k.dancer && k.document == document && std::strcmp(k.dancer_item, item) == 0 &&
+        dt_data_hndl_validate_f(k.dancer, nullptr))
+        return k.dancer;
+    DT_DATA_HNDL dancer = scp_dancer_find_f(document, item);
+    if (scp_run_depth > 0 && dancer) {
+        k.document = document;
+        k.dancer = dancer;
+        st_str_copy_f(k.dancer_item, item, sizeof k.dancer_item);
+    }
+    return dancer;
+}
+
+// The joint the item names by internal name; -1 (item recorded) when none. A run reuses the
+// last line's answer for the same dancer and name.
 int16_t joint_get_f(DT_DATA_HNDL dancer, const char* line, int16_t item_number) {
     char item[SCF_ITEM_SIZE];
     scf_item_get_f(line, item_number, item);
+    key_lines_state& k = scp_key_lines;
+    if (scp_run_depth > 0 && k.joint >= 0 && k.joint_dancer == dancer && std::strcmp(k.joint_item, item) == 0)
+        return k.joint;
     const int16_t joint = item[0] ? skj_joint_id_get_by_internal_name_f(ky_key_frame_skeleton_get_f(dancer), item) : -1;
-    if (joint < 0) scp_script_error_report_item(item);
+    if (joint < 0) {
+        scp_script_error_report_item(item);
+    } else if (scp_run_depth > 0) {
+        k.joint_dancer = dancer;
+        k.joint = joint;
+        st_str_copy_f(k.joint_item, item, sizeof k.joint_item);
+    }
     return joint;
 }
 
@@ -189,6 +266,7 @@ int16_t scp_script_do_f(const char* text) {
     const uint8_t confirm = dm_confirm_with_user_get_f();
     dm_confirm_with_user_set(0);
     scf_keywords_get(&scp_keywords);
+    key_lines_end();
     ++scp_run_depth;
     int16_t code = SCP_OK;
     const int32_t length = static_cast<int32_t>(std::strlen(text));
@@ -202,16 +280,19 @@ int16_t scp_script_do_f(const char* text) {
         stw_status_progress_increment_e(next - at);
         at = next;
         if (em_error_occurred_f()) {
+            key_lines_end();
             di_error_display_f();
             em_error_reset();
             break;
         }
         if (code != SCP_OK) {
+            key_lines_end();
             scp_script_error_report_id(code);
             scp_script_error_report_line(line);
             if (scp_script_error_display_f()) break;
         }
     }
+    key_lines_end();
     --scp_run_depth;
     dm_confirm_with_user_set(confirm);
     return code;
@@ -222,8 +303,9 @@ int16_t scp_line_do_f(int32_t document, const char* line) {
     if (!scp_keywords.text[SCF_KEYWORD_LOCATION][0]) scf_keywords_get(&scp_keywords);
     char first[SCF_ITEM_SIZE];
     scf_item_get_f(line, 0, first);
-    if (!first[0] || first[0] == scf_comment_mark_get_f()) return SCP_OK;
+    if (!first[0] || first[0] == comment_mark_get_f()) return SCP_OK;
     const int16_t keyword = scf_keyword_find_f(&scp_keywords, first);
+    if (!key_line_f(keyword)) key_lines_end();
     if (keyword < 0) {
         const int16_t command = english_command_find_f(first);
         if (command < 0) return item_error_f(SCP_ERROR_UNKNOWN, first);
@@ -248,7 +330,7 @@ int16_t scp_line_do_f(int32_t document, const char* line) {
     default: break;
     }
     char item[SCF_ITEM_SIZE];
-    DT_DATA_HNDL dancer = scp_dancer_find_f(document, scf_item_get_f(line, 1, item));
+    DT_DATA_HNDL dancer = key_line_dancer_find_f(document, scf_item_get_f(line, 1, item));
     if (!dancer) return item_error_f(SCP_ERROR_NO_DANCER, item);
     if (keyword == SCF_KEYWORD_SELECT) return scp_select_joint_do_f(dancer, line);
     int32_t frame = 0;
@@ -266,7 +348,7 @@ int16_t scp_line_do_f(int32_t document, const char* line) {
     case SCF_KEYWORD_ANGLES: code = scp_angles_do_f(dancer, frame, line, kScpStamp); break;
     default: break;
     }
-    if (code == SCP_OK) dance_touched(document);
+    if (code == SCP_OK) key_line_touched(document);
     return code;
 }
 
