@@ -46,7 +46,7 @@
 namespace {
 
 constexpr int32_t kDancers = 20;
-constexpr int32_t kFrames = 500;
+constexpr int32_t kFrames = 1000;
 
 using clock_type = std::chrono::steady_clock;
 

@@ -60,12 +60,17 @@ SCF_KEYWORDS scp_keywords;
 int16_t scp_run_depth = 0;
 
 // What a run reuses while key lines follow one another (a written script is almost nothing
-// else): the comment mark, the dancer and the joint the last key line named, and the dance
-// its keys changed, whose length and windows follow once, when the key lines end. Any other
-// line, a shown message and the end of the run end them: the other lines may add, rename or
-// delete dancers, and rely on the dance's length.
+// else): the front-most dance, the comment mark, the dancer and the joint the last key line
+// named, and the dance its keys changed, whose length and windows follow once, when the key
+// lines end. Any other line, a shown message and the end of the run end them: the other
+// lines may open documents, add, rename or delete dancers, and rely on the dance's length.
+// A progress step may give the event loop a turn: the front-most dance is found again.
+constexpr int32_t kScpFrontUnknown = -2;
+constexpr int32_t kScpProgressStep = 4096; // bytes of lines between progress steps
+
 struct key_lines_state {
-    int16_t comment_mark = -1; // -1: not read yet
+    int32_t front = kScpFrontUnknown; // the front-most dance document
+    int16_t comment_mark = -1;        // -1: not read yet
     int32_t document = -1;
     DT_DATA_HNDL dancer;
     char dancer_item[SCF_ITEM_SIZE] = "";
@@ -270,15 +275,23 @@ int16_t scp_script_do_f(const char* text) {
     ++scp_run_depth;
     int16_t code = SCP_OK;
     const int32_t length = static_cast<int32_t>(std::strlen(text));
+    int32_t unreported = 0;
     char line[SCF_ITEM_SIZE];
     for (int32_t at = 0; at < length;) {
         bool too_long = false;
         const int32_t next = scf_line_next_f(text, length, at, line, &too_long);
-        const int32_t document = dc_top_document_find_layer_f(DC_KIND_DANCE, VW_LAYER_DOCUMENT);
+        if (scp_key_lines.front == kScpFrontUnknown)
+            scp_key_lines.front = dc_top_document_find_layer_f(DC_KIND_DANCE, VW_LAYER_DOCUMENT);
         // A line cut at 255 characters would run as another line: it is refused whole.
-        code = too_long ? item_error_f(SCP_ERROR_UNKNOWN, "") : scp_line_do_f(document, line);
-        stw_status_progress_increment_e(next - at);
+        code = too_long ? item_error_f(SCP_ERROR_UNKNOWN, "") : scp_line_do_f(scp_key_lines.front, line);
+        // Progress goes in steps: each one may give the event loop a turn.
+        unreported += next - at;
         at = next;
+        if (unreported >= kScpProgressStep || at >= length || code != SCP_OK) {
+            stw_status_progress_increment_e(unreported);
+            unreported = 0;
+            scp_key_lines.front = kScpFrontUnknown;
+        }
         if (em_error_occurred_f()) {
             key_lines_end();
             di_error_display_f();

@@ -80,5 +80,9 @@ bool scf_number_parse_f(const char* item, double* out);
 // 2147483647 (out untouched).
 bool scf_whole_number_parse_f(const char* item, int32_t* out);
 
-// Appends the value as "%g" does in the C locale (six significant digits), whatever the locale.
+// Writes the value as "%g" does in the C locale (six significant digits), whatever the locale,
+// into out (SCF_NUMBER_SIZE bytes at least); returns the end of what it wrote (no NUL).
+constexpr int32_t SCF_NUMBER_SIZE = 32;
+char* scf_number_format(char* out, double value);
+// Appends the value as scf_number_format writes it.
 void scf_number_append(std::string& out, double value);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
@@ -57,6 +58,6 @@ bool sco_joint_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, i
 // The dancer item of track lines: the dancer's id in decimal, into text (256 bytes).
 void sco__dancer_name_get(DT_DATA_HNDL dancer, char* text);
 // Appends the text to the file's pending text, writing it out when it grows large; the error state.
-bool sco_text_write_e(SCO_SCRIPT_FILE* file, const std::string& text);
+bool sco_text_write_e(SCO_SCRIPT_FILE* file, std::string_view text);
 // Writes out the pending text; the error state.
 bool sco_flush_e(SCO_SCRIPT_FILE* file);
