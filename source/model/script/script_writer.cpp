@@ -277,9 +277,12 @@ bool sco_joint_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, i
     char dancer_name[256] = "", joint_name[256] = "";
     dr_dancer_name_get(dancer, dancer_name);
     skj_joint_internal_name_get_e(skeleton, joint, joint_name);
-    if (stw_status_action_name_set_e(dancer_name) || stw_status_action_object_name_set_e(joint_name) ||
-        stw_status_progress_increment_e(1))
-        return true;
+    // The dancer's name stays up for all its joints: it is drawn again only when it changes.
+    if (file->status_dancer != dancer_name) {
+        file->status_dancer = dancer_name;
+        if (stw_status_action_name_set_e(dancer_name)) return true;
+    }
+    if (stw_status_action_object_name_set_e(joint_name) || stw_status_progress_increment_e(1)) return true;
     // Joints kept in channels have their own keys; otherwise every body key counts.
     DT_DATA_HNDL keys = chn_channels_orientation_separate_check_f(dancer)
                             ? chn_channel_orientation_hndl_get_f(dancer, joint)

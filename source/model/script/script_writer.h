@@ -13,11 +13,13 @@
 #include "file/file_manager.h"
 #include "script/script_format.h"
 
-// The script being written: the open file, the English keywords and the text not yet written.
+// The script being written: the open file, the English keywords, the text not yet written and
+// the dancer's name the status window shows.
 struct SCO_SCRIPT_FILE {
     int32_t reference = -1;
     SCF_KEYWORDS keywords{};
     std::string pending;
+    std::string status_dancer;
 };
 
 // Registers the filter (kind 1, '.scp', "Script", icon 415) and names the format "Script".

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -89,6 +92,32 @@ TEST(ScriptFormat, NumbersAreWrittenAsPercentGWithAPointInAnyLocale) {
         EXPECT_EQ(mine, reference);
     }
     std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(ScriptFormat, NumbersWrittenFastAreTheLibrarysPercentG) {
+    // The library's conversion is the reference; the cases are the edges of the fast path:
+    // its range, a rounding that adds a digit, ties to round (12345.25 is 123452.5 units of its
+    // last digit), doubles that are not floats, zeros, signs and what has no digits.
+    const auto reference = [](double v) {
+        char text[SCF_NUMBER_SIZE];
+        return std::string(text, std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6).ptr);
+    };
+    const auto mine = [](double v) {
+        char text[SCF_NUMBER_SIZE];
+        return std::string(text, scf_number_format(text, v));
+    };
+    const double cases[] = {
+        0, -0.0, 1, -1, 0.5, 0.1f, 1e-4, 1e-4f, std::nextafter(1e-4f, 1.0f), std::nextafter(1e-4f, 0.0f),
+        99999.95f, 999999.5f, 999999.4f, 1e6f, 123456.7f, 12345.25f, 12345.75f, -12345.25f, 0.000123456f,
+        29.983333333, 1.0 / 3, 7.0000005, FLT_MAX, FLT_MIN, 1e-45f, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (double v : cases) EXPECT_EQ(mine(v), reference(v)) << v;
+    // Floats across every exponent from 1e-8 to 1e8, both signs.
+    for (uint32_t bits = 0x32000000u; bits < 0x4CC00000u; bits += 4099u) {
+        float f = 0;
+        std::memcpy(&f, &bits, sizeof f);
+        const double v = bits % 2 ? -double(f) : double(f);
+        ASSERT_EQ(mine(v), reference(v)) << v;
+    }
 }
 
 } // namespace
