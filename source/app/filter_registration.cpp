@@ -20,6 +20,7 @@
 #include "import_and_export/builtin_export_filters.h"
 #include "movies/quicktime_utilities.h"
 #include "skeleton/skeleton_info_file.h"
+#include "sound/sound.h"
 #include "swivel_import/swivel_import.h"
 
 bool flr_filters_register_e() {
@@ -27,6 +28,7 @@ bool flr_filters_register_e() {
     flr_filter_register_external_files_e();
     flr_filter_register_export_file_formats_e();
     sif_skeleton_info_export_filter_register();
+    snd_sound_formats_register();
     qtu_sound_formats_register_f();
     qtu_import_movie_formats_register_f();
     qtg_import_file_formats_register_f();

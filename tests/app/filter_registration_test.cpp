@@ -71,6 +71,20 @@ int export_table_check() {
     return formats == expected ? 0 : 1;
 }
 
+// 0 when, started as the program starts, MIDI files are known by their extensions: the MIDI
+// chooser lists them and a .mid soundtrack plays through the SoundFont.
+int midi_format_check() {
+    const std::filesystem::path own = start_with_user_plug_ins({});
+    flr_filters_register_e();
+    char name[256] = "";
+    const bool named = ffr_file_format_name_get_f(fourcc("Midi"), name, sizeof name);
+    const bool by_extension = ffr_file_extension_format_get_f("mid") == fourcc("Midi") &&
+                              ffr_file_extension_format_get_f("kar") == fourcc("Midi");
+    std::fprintf(stderr, "MIDI format named \"%s\", by extension %d\n", name, by_extension);
+    stop(own);
+    return named && by_extension ? 0 : 1;
+}
+
 // Shift held down at start: the user's plug-in is listed, not probed, and neither the filters
 // step nor the components step loads it.
 int shift_held_check() {
@@ -95,6 +109,11 @@ int shift_held_check() {
 }
 
 using FilterRegistration = PrivateConfigTest;
+
+TEST_F(FilterRegistration, MidiFilesAreKnownByTheirExtensions) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(midi_format_check()), ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(FilterRegistration, TheExportTableListsSkeletonModelInfoMediaScriptThenPlugInsNewestFirst) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 // What one source has queued: stereo frames not yet mixed, from `read` on.
@@ -20,6 +21,7 @@ namespace {
 SDL_AudioDeviceID device = 0;
 bool subsystem_started = false;
 bool dummy_started = false; // SDL_AudioInit("dummy") without the subsystem
+std::string silent_reason;  // why the dummy driver plays
 
 // The streams mixed into the device; the first is the one ha_audio_queue_f feeds. Guarded by
 // `lock`, which the device's thread takes for each buffer it mixes. Never destroyed: the
@@ -79,8 +81,13 @@ void stream_clear(HA_STREAM* s) {
 int16_t ha_audio_open_e() {
     if (device) return 0;
     if (!subsystem_started) subsystem_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (subsystem_started && device_open()) return 0;
+    if (subsystem_started && device_open()) {
+        silent_reason = std::string(ha_audio_driver_f()) == "dummy" ? "SDL_AUDIODRIVER chose the dummy sound driver" : "";
+        return 0;
+    }
     // No device here: the dummy driver keeps the pace.
+    const char* error = SDL_GetError();
+    silent_reason = std::string("no sound device opened (") + (error && *error ? error : "no audio driver") + ")";
     if (subsystem_started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_started = false;
     dummy_started = SDL_AudioInit("dummy") == 0;
@@ -93,6 +100,8 @@ const char* ha_audio_driver_f() {
     const char* name = device ? SDL_GetCurrentAudioDriver() : nullptr;
     return name ? name : "";
 }
+
+std::string ha_audio_silent_reason_f() { return device ? silent_reason : std::string(); }
 
 bool ha_audio_queue_f(const int16_t* samples, int32_t frames) { return ha_audio_stream_queue_f(&mixer().main_stream, samples, frames); }
 

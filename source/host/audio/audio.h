@@ -18,6 +18,10 @@ constexpr int16_t HA_NOT_MIDI_ERR = -2048;   // no standard MIDI file
 int16_t ha_audio_open_e();
 // The driver in use ("" when closed).
 const char* ha_audio_driver_f();
+// Why nothing is heard though the device is open: "" while a real driver plays (or the device
+// is closed); else what put the dummy driver in its place (SDL_AUDIODRIVER, or the failure of
+// the desktop's sound).
+std::string ha_audio_silent_reason_f();
 // Queues `frames` stereo frames and lets the device play; false when it is not open.
 bool ha_audio_queue_f(const int16_t* samples, int32_t frames);
 // Stereo frames queued and not yet played (0 when closed).
@@ -42,9 +46,19 @@ void ha_audio_stream_clear(HA_STREAM* stream);
 
 // ---- MIDI files ----
 // A standard MIDI file read for playing: its length from its own tempo map, and a FluidSynth
-// synthesiser on the General MIDI SoundFont (ZV_SOUNDFONT when set, an empty one meaning none;
-// else the system's). Without a SoundFont it keeps its time and plays silence.
+// synthesiser on the General MIDI SoundFont (ha_midi_soundfont_get_f). Without a SoundFont it
+// keeps its time and plays silence.
 struct HA_MIDI;
+// Where the system's General MIDI SoundFonts are looked for.
+constexpr const char* HA_SOUNDFONT_FOLDER = "/usr/share/sounds/sf2";
+// The SoundFont MIDI files play with: ZV_SOUNDFONT when set (empty: none chosen), else the
+// first of the system's present; "" when there is none.
+std::string ha_midi_soundfont_get_f();
+// Whether MIDI files sound here: HA_SOUNDFONT_READABLE with that SoundFont's path in `font`,
+// HA_SOUNDFONT_NONE_CHOSEN (ZV_SOUNDFONT empty), HA_SOUNDFONT_NONE_FOUND (`font` the folder
+// looked in) or HA_SOUNDFONT_UNREADABLE (`font` the file that is no SoundFont, or missing).
+enum : int16_t { HA_SOUNDFONT_READABLE, HA_SOUNDFONT_NONE_CHOSEN, HA_SOUNDFONT_NONE_FOUND, HA_SOUNDFONT_UNREADABLE };
+int16_t ha_midi_soundfont_state_f(std::string* font);
 // 0 and the file, or HA_FILE_NOT_FOUND_ERR, HA_NOT_MIDI_ERR, HA_MEMORY_ERR (and null).
 int16_t ha_midi_open(const std::string& path, HA_MIDI** out);
 // Frees it (null ignored).

@@ -3,14 +3,17 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
 #include <vector>
 
-namespace {
+// The records HA_MIDI holds (a named namespace: a type of an unnamed one may not be a field of it).
+namespace ha_midi_parts {
 
 // One tempo change: from `tick` on, `microseconds` a quarter note, starting at `at_us`.
 struct midi_tempo {
@@ -25,6 +28,18 @@ struct midi_event {
     uint8_t status, data1, data2;
 };
 
+// The longest a file may last: what its length in milliseconds can say. Times past it are
+// taken as it, so no time sum or product of the arithmetic below overflows.
+constexpr int64_t kMidiMicrosecondsMost = int64_t(INT32_MAX) * 1000;
+
+// value x multiplier / divisor for a value of 0 or more and a positive multiplier and divisor,
+// saturating at the longest time.
+inline int64_t midi_scaled(int64_t value, int64_t multiplier, int64_t divisor) {
+    if (value <= 0) return 0;
+    if (value > kMidiMicrosecondsMost * divisor / multiplier) return kMidiMicrosecondsMost;
+    return std::min(value * multiplier / divisor, kMidiMicrosecondsMost);
+}
+
 // A standard MIDI file's timing: its tempo map and the tick of its last event; and its channel
 // messages in the order they play.
 struct midi_timing {
@@ -33,13 +48,16 @@ struct midi_timing {
     int64_t last_tick = 0;
     std::vector<midi_event> events;
 
+    // Microseconds from the start to the tick, at most the longest time.
     int64_t us_at(int64_t tick) const {
-        if (division < 0) return tick * 1000000 / -division;
+        if (division < 0) return midi_scaled(tick, 1000000, -division);
         auto t = std::upper_bound(tempi.begin(), tempi.end(), tick, [](int64_t k, const midi_tempo& m) { return k < m.tick; });
         const midi_tempo& m = *std::prev(t);
-        return m.at_us + (tick - m.tick) * m.microseconds / division;
+        return std::min(m.at_us + midi_scaled(tick - m.tick, m.microseconds, division), kMidiMicrosecondsMost);
     }
+    // The tick sounding `us` microseconds from the start.
     int64_t tick_at(int64_t us) const {
+        us = std::clamp<int64_t>(us, 0, kMidiMicrosecondsMost);
         if (division < 0) return us * -division / 1000000;
         auto t = std::upper_bound(tempi.begin(), tempi.end(), us, [](int64_t u, const midi_tempo& m) { return u < m.at_us; });
         const midi_tempo& m = *std::prev(t);
@@ -47,11 +65,27 @@ struct midi_timing {
     }
 };
 
+} // namespace ha_midi_parts
+
+namespace {
+
+using ha_midi_parts::midi_event;
+using ha_midi_parts::midi_scaled;
+using ha_midi_parts::midi_timing;
+
+constexpr double kMidiGain = 0.5;
+
+// The file's bytes read in order, never past the end the reader is limited to: a read that
+// does not fit gives 0 and leaves the reader at that end.
 class midi_reader {
 public:
-    explicit midi_reader(std::vector<uint8_t> bytes) : b_(std::move(bytes)) {}
-    bool left(size_t n) const { return at_ + n <= end_; }
+    explicit midi_reader(std::vector<uint8_t> bytes) : b_(std::move(bytes)), end_(b_.size()) {}
+    bool left(size_t n) const { return n <= end_ - at_; }
     uint32_t u(int n) {
+        if (!left(size_t(n))) {
+            at_ = end_;
+            return 0;
+        }
         uint32_t v = 0;
         for (int i = 0; i < n; ++i) v = v << 8 | b_[at_++];
         return v;
@@ -65,14 +99,15 @@ public:
         }
         return v;
     }
-    void skip(size_t n) { at_ = std::min(at_ + n, end_); }
-    void limit(size_t end) { end_ = std::min(end, b_.size()); }
+    void skip(size_t n) { at_ += std::min(n, end_ - at_); }
+    // Reads stop at `end` (at most the file's end; never before where the reader stands).
+    void limit(size_t end) { end_ = std::clamp(end, at_, b_.size()); }
     size_t at() const { return at_; }
     size_t size() const { return b_.size(); }
 
 private:
     std::vector<uint8_t> b_;
-    size_t at_ = 0, end_ = SIZE_MAX;
+    size_t at_ = 0, end_;
 };
 
 // Reads the header and every track's events for their timing and channel messages; false for a
@@ -81,7 +116,6 @@ bool midi_timing_read(const std::string& path, midi_timing* out) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     midi_reader r(std::move(bytes));
-    r.limit(r.size());
     if (!r.left(14) || r.u(4) != 0x4D546864 || r.u(4) < 6) return false; // "MThd"
     r.u(2);
     const uint32_t tracks = r.u(2);
@@ -140,14 +174,6 @@ bool midi_timing_read(const std::string& path, midi_timing* out) {
     return true;
 }
 
-// The General MIDI SoundFont: ZV_SOUNDFONT when set (empty: none), else the system's.
-std::string soundfont_path() {
-    if (const char* chosen = std::getenv("ZV_SOUNDFONT")) return chosen;
-    for (const char* path : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"})
-        if (std::filesystem::exists(path)) return path;
-    return "";
-}
-
 // Plays one channel message on the synthesiser.
 void midi_event_send(fluid_synth_t* synth, const midi_event& e) {
     const int channel = e.status & 0x0F, a = e.data1 & 0x7F, b = e.data2 & 0x7F;
@@ -182,7 +208,7 @@ struct HA_MIDI {
     // `frame`; the messages from that tick on (a note on it too) play next.
     void seek(int64_t frame) {
         fluid_synth_system_reset(synth);
-        const int64_t tick = timing.tick_at(frame * 1000000 / HA_SOUND_RATE);
+        const int64_t tick = timing.tick_at(midi_scaled(frame, 1000000, HA_SOUND_RATE));
         next_event = 0;
         for (; next_event < timing.events.size() && timing.events[next_event].tick < tick; ++next_event) {
             const uint8_t kind = timing.events[next_event].status & 0xF0;
@@ -191,6 +217,28 @@ struct HA_MIDI {
         next_frame = frame;
     }
 };
+
+std::string ha_midi_soundfont_get_f() {
+    if (const char* chosen = std::getenv("ZV_SOUNDFONT")) return chosen;
+    for (const char* name : {"default-GM.sf2", "TimGM6mb.sf2"}) {
+        const std::string path = std::string(HA_SOUNDFONT_FOLDER) + "/" + name;
+        if (std::filesystem::exists(path)) return path;
+    }
+    return "";
+}
+
+int16_t ha_midi_soundfont_state_f(std::string* font) {
+    *font = ha_midi_soundfont_get_f();
+    if (font->empty()) {
+        if (std::getenv("ZV_SOUNDFONT")) return HA_SOUNDFONT_NONE_CHOSEN;
+        *font = HA_SOUNDFONT_FOLDER;
+        return HA_SOUNDFONT_NONE_FOUND;
+    }
+    std::ifstream in(*font, std::ios::binary);
+    char header[12] = {};
+    const bool riff = in.read(header, sizeof header) && std::memcmp(header, "RIFF", 4) == 0;
+    return riff && std::memcmp(header + 8, "sfbk", 4) == 0 ? HA_SOUNDFONT_READABLE : HA_SOUNDFONT_UNREADABLE;
+}
 
 int16_t ha_midi_open(const std::string& path, HA_MIDI** out) {
     *out = nullptr;
@@ -202,12 +250,14 @@ int16_t ha_midi_open(const std::string& path, HA_MIDI** out) {
         delete midi;
         return HA_NOT_MIDI_ERR;
     }
-    const std::string font = soundfont_path();
+    const std::string font = ha_midi_soundfont_get_f();
     if (!font.empty()) {
         for (int level = 0; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, nullptr, nullptr);
         midi->settings = new_fluid_settings();
         if (midi->settings) {
             fluid_settings_setnum(midi->settings, "synth.sample-rate", HA_SOUND_RATE);
+            // FluidSynth's own gain (0.2) leaves a lone note some 30 dB down, far under speech.
+            fluid_settings_setnum(midi->settings, "synth.gain", kMidiGain);
             midi->synth = new_fluid_synth(midi->settings);
         }
         if (midi->synth && fluid_synth_sfload(midi->synth, font.c_str(), 1) == FLUID_FAILED) {

@@ -436,22 +436,49 @@ void hg_look_progress_bar(hg_port* port, const hg_rect& rect, int32_t done, int3
     frame(port, rect, ink(state));
 }
 
+namespace {
+
+constexpr int16_t kMovieLabelMost = 84;   // pixels the time label takes at most
+constexpr int16_t kMovieTrackLeast = 56;  // pixels the track keeps beside a label
+constexpr int16_t kMovieLabelTextSize = 9;
+
+// The room between the play button and the step buttons.
+hg_rect movie_bar_middle(const hg_rect& bar) {
+    const int16_t side = int16_t(bar.bottom - bar.top);
+    return {bar.top, int16_t(bar.left + side), bar.bottom, int16_t(bar.right - 2 * side)};
+}
+
+// The label's width: what the middle spares beside the least track, up to the most.
+int16_t movie_label_width(const hg_rect& bar) {
+    const hg_rect middle = movie_bar_middle(bar);
+    return int16_t(std::clamp(middle.right - middle.left - kMovieTrackLeast - 8, 0, int(kMovieLabelMost)));
+}
+
+} // namespace
+
 int16_t hg_look_movie_bar_part_f(const hg_rect& bar, hg_point p) {
     if (p.v < bar.top || p.v >= bar.bottom || p.h < bar.left || p.h >= bar.right) return HG_LOOK_MOVIE_PART_NONE;
     const int16_t side = int16_t(bar.bottom - bar.top);
     if (p.h < bar.left + side) return HG_LOOK_MOVIE_PART_PLAY;
     if (p.h >= bar.right - side) return HG_LOOK_MOVIE_PART_STEP_FORWARD;
     if (p.h >= bar.right - 2 * side) return HG_LOOK_MOVIE_PART_STEP_BACK;
+    if (p.h >= bar.right - 2 * side - movie_label_width(bar)) return HG_LOOK_MOVIE_PART_NONE;
     return HG_LOOK_MOVIE_PART_TRACK;
 }
 
 hg_rect hg_look_movie_bar_track_get(const hg_rect& bar) {
-    const int16_t side = int16_t(bar.bottom - bar.top);
-    return {int16_t(bar.top + 4), int16_t(bar.left + side + 4), int16_t(bar.bottom - 4), int16_t(bar.right - 2 * side - 4)};
+    const hg_rect middle = movie_bar_middle(bar);
+    return {int16_t(bar.top + 4), int16_t(middle.left + 4), int16_t(bar.bottom - 4),
+            int16_t(middle.right - 4 - movie_label_width(bar))};
+}
+
+hg_rect hg_look_movie_bar_label_get(const hg_rect& bar) {
+    const hg_rect middle = movie_bar_middle(bar);
+    return {bar.top, int16_t(middle.right - movie_label_width(bar)), bar.bottom, int16_t(middle.right - 3)};
 }
 
 void hg_look_movie_bar(hg_port* port, const hg_rect& bar, bool playing, int32_t position, int32_t length,
-                       int32_t selection_start, int32_t selection_end, int16_t state) {
+                       int32_t selection_start, int32_t selection_end, const char* label, int16_t state) {
     if (empty(bar)) return;
     pen_scope scope(port);
     const int16_t side = int16_t(bar.bottom - bar.top);
@@ -476,6 +503,20 @@ void hg_look_movie_bar(hg_port* port, const hg_rect& bar, bool playing, int32_t 
     fill(port, {forward_glyph.top, int16_t(forward_glyph.right - 2), forward_glyph.bottom, forward_glyph.right}, mark);
     hg_look_arrow(port, {forward_glyph.top, forward_glyph.left, forward_glyph.bottom, int16_t(forward_glyph.right - 2)}, 3,
                   mark);
+    const hg_rect room = hg_look_movie_bar_label_get(bar);
+    if (label && !empty(room)) {
+        const int16_t size = hg_text_size_get(port);
+        hg_region* clip = hg_region_create();
+        if (clip) hg_clip_region_get(port, clip);
+        hg_text_size_set(port, kMovieLabelTextSize);
+        hg_clip_rect_set(port, room);
+        const int32_t n = text_length(label);
+        text_at(port, std::max<int>(room.left, room.right - hg_text_measure(port, label, n)),
+                centred_baseline(port, room.top, room.bottom), label, n, state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
+        if (clip) hg_clip_region_set(port, clip);
+        hg_region_dispose(clip);
+        hg_text_size_set(port, size);
+    }
     const hg_rect track = hg_look_movie_bar_track_get(bar);
     if (empty(track)) return;
     fill(port, track, WHITE);

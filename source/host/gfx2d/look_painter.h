@@ -37,8 +37,9 @@ void hg_look_arrow_box_hilite(hg_port* port, const hg_rect& rect, bool pressed);
 // Without three_d: erased and framed.
 void hg_look_thumb(hg_port* port, const hg_rect& rect, bool grip, bool three_d, hg_rgb light, hg_rgb dark);
 // ---- the movie controller bar ----
-// The bar's height, and its parts from the left: play / stop, the time track, step back and
-// step forward (each button as wide as the bar is high).
+// The bar's height, and its parts from the left: play / stop, the time track, the time label
+// (where the bar is wide enough), step back and step forward (each button as wide as the bar
+// is high).
 constexpr int16_t HG_LOOK_MOVIE_BAR_HEIGHT = 16;
 enum : int16_t {
     HG_LOOK_MOVIE_PART_NONE = 0,
@@ -47,15 +48,18 @@ enum : int16_t {
     HG_LOOK_MOVIE_PART_STEP_BACK = 3,
     HG_LOOK_MOVIE_PART_STEP_FORWARD = 4,
 };
-// The part of the bar under a local point.
+// The part of the bar under a local point (the label is no part).
 int16_t hg_look_movie_bar_part_f(const hg_rect& bar, hg_point point);
-// The track's rectangle inside the bar (times map linearly onto its inner width).
+// The track's rectangle inside the bar (times map linearly onto its inner width), and the
+// label's beside it (empty in a bar too narrow for one).
 hg_rect hg_look_movie_bar_track_get(const hg_rect& bar);
+hg_rect hg_look_movie_bar_label_get(const hg_rect& bar);
 // The bar: the play button (a triangle, two stop bars while playing), the track with the
 // selection [selection_start, selection_end) shaded and the thumb at position, all of length
-// (nothing on the track for length <= 0), and the two step buttons; greyed when inactive.
+// (nothing on the track for length <= 0), the label (Mac Roman; null for none) in small type
+// at the right of its room, and the two step buttons; greyed when inactive.
 void hg_look_movie_bar(hg_port* port, const hg_rect& bar, bool playing, int32_t position, int32_t length,
-                       int32_t selection_start, int32_t selection_end, int16_t state);
+                       int32_t selection_start, int32_t selection_end, const char* label, int16_t state);
 
 // ---- controls ----
 // Outsets of an edit field's look from its text rectangle: the white field, the frame, and

@@ -1,4 +1,5 @@
 #include "host/movie/movie.h"
+#include "host/movie/movie_internal.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -73,14 +74,14 @@ struct HMV_SOUND_STREAM {
     AVStream* out = nullptr;
     AVCodecContext* decoder = nullptr; // null: packets copied as they are
     AVCodecContext* encoder = nullptr;
-    SwrContext* resampler = nullptr;
+    std::unique_ptr<HMV_RESAMPLER> resampler; // decoded sound to the encoder's
     AVAudioFifo* fifo = nullptr;
     int64_t next_pts = 0;
 
     void release() {
         avcodec_free_context(&decoder);
         avcodec_free_context(&encoder);
-        swr_free(&resampler);
+        resampler.reset();
         if (fifo) av_audio_fifo_free(fifo);
         fifo = nullptr;
     }
@@ -195,13 +196,15 @@ int16_t sound_transcode(HMV_MOVIE* m, HMV_SOUND_STREAM& s, const AVPacket* packe
     std::unique_ptr<AVFrame, void (*)(AVFrame*)> decoded(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
     if (!decoded) return HMV_CODEC_ERR;
     while (avcodec_receive_frame(s.decoder, decoded.get()) == 0) {
-        const int room = swr_get_out_samples(s.resampler, decoded->nb_samples);
+        SwrContext* resampler = s.resampler->for_frame_f(decoded.get());
+        if (!resampler) return HMV_SOURCE_ERR;
+        const int room = swr_get_out_samples(resampler, decoded->nb_samples);
         uint8_t** buffers = nullptr;
         if (room < 0 ||
             av_samples_alloc_array_and_samples(&buffers, nullptr, s.encoder->ch_layout.nb_channels, std::max(room, 1),
                                                s.encoder->sample_fmt, 0) < 0)
             return HMV_CODEC_ERR;
-        const int got = swr_convert(s.resampler, buffers, room, const_cast<const uint8_t**>(decoded->extended_data),
+        const int got = swr_convert(resampler, buffers, room, const_cast<const uint8_t**>(decoded->extended_data),
                                     decoded->nb_samples);
         const bool ok = got >= 0 && av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(buffers), got) == got;
         av_freep(&buffers[0]);
@@ -256,16 +259,7 @@ int16_t sound_stream_transcoder_make(HMV_MOVIE* m, HMV_SOUND_STREAM& s, const AV
     av_channel_layout_default(&s.encoder->ch_layout, channels);
     if (m->out->oformat->flags & AVFMT_GLOBALHEADER) s.encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(s.encoder, encoder, nullptr) < 0) return HMV_CODEC_ERR;
-    AVChannelLayout in_layout{};
-    if (s.decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || s.decoder->ch_layout.nb_channels == 0)
-        av_channel_layout_default(&in_layout, std::max(s.decoder->ch_layout.nb_channels, 1));
-    else
-        av_channel_layout_copy(&in_layout, &s.decoder->ch_layout);
-    const int made = swr_alloc_set_opts2(&s.resampler, &s.encoder->ch_layout, s.encoder->sample_fmt,
-                                         s.encoder->sample_rate, &in_layout, s.decoder->sample_fmt,
-                                         s.decoder->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in_layout);
-    if (made < 0 || swr_init(s.resampler) < 0) return HMV_CODEC_ERR;
+    s.resampler = std::make_unique<HMV_RESAMPLER>(channels, s.encoder->sample_fmt, s.encoder->sample_rate);
     s.fifo = av_audio_fifo_alloc(s.encoder->sample_fmt, s.encoder->ch_layout.nb_channels, s.encoder->frame_size);
     if (!s.fifo) return HMV_CODEC_ERR;
     s.out = avformat_new_stream(m->out, nullptr);
@@ -374,7 +368,7 @@ int16_t hmv_movie_sound_add(HMV_MOVIE* m, const std::string& source_path) {
             result = sound_stream_transcoder_make(m, s, in->codecpar);
         }
         if (s.out)
-            m->sound_streams.push_back(s);
+            m->sound_streams.push_back(std::move(s));
         else
             s.release();
     }

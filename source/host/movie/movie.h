@@ -168,6 +168,9 @@ int32_t hmv_player_next_step_f(const HMV_PLAYER* movie, int32_t kinds, int32_t f
 // Draws the image at the current time scaled into width x height pixels 0xFFRRGGBB, rows
 // row_bytes apart; false (pixels untouched) when there is no enabled visual media.
 bool hmv_player_frame_draw_f(HMV_PLAYER* movie, uint32_t* pixels, int32_t width, int32_t height, int32_t row_bytes);
+// Whether an image or a sound that a file of the movie holds could not be decoded (a damaged
+// file): drawing and sound went on without it, and a write stops with HMV_SOURCE_ERR.
+bool hmv_player_damaged_f(const HMV_PLAYER* movie);
 // The selection (start, duration) and its setter (clamped to the movie).
 void hmv_player_selection_get(const HMV_PLAYER* movie, int32_t* start, int32_t* duration);
 void hmv_player_selection_set(HMV_PLAYER* movie, int32_t start, int32_t duration);

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "host/movie/movie.h"
+#include "host/movie/movie_internal.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -34,12 +36,11 @@ struct HMV_CAPTURE {
     // sound taken in and not yet handed on.
     AVFormatContext* sound_format = nullptr;
     AVCodecContext* sound_decoder = nullptr;
-    SwrContext* resampler = nullptr;
+    std::unique_ptr<HMV_RESAMPLER> resampler;
     int sound_stream = -1;
     std::vector<int16_t> sound;
 
     ~HMV_CAPTURE() {
-        swr_free(&resampler);
         avcodec_free_context(&sound_decoder);
         avformat_close_input(&sound_format);
         sws_freeContext(scaler);
@@ -74,16 +75,18 @@ void devices_register() {
     av_log_set_level(AV_LOG_QUIET);
 }
 
-// Converts the decoded frame into out.
-void capture_convert(HMV_CAPTURE* c, std::vector<uint32_t>* out) {
+// Converts the decoded frame into out; false (out untouched) for a picture that is unusable.
+bool capture_convert_f(HMV_CAPTURE* c, std::vector<uint32_t>* out) {
+    if (!hmv_picture_usable_f(c->frame)) return false;
     c->scaler = sws_getCachedContext(c->scaler, c->frame->width, c->frame->height, AVPixelFormat(c->frame->format),
                                      c->width, c->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!c->scaler) return;
+    if (!c->scaler) return false;
     out->assign(size_t(c->width) * size_t(c->height), 0xFF000000u);
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(out->data()), nullptr, nullptr, nullptr};
     int strides[4] = {c->width * 4, 0, 0, 0};
     sws_scale(c->scaler, c->frame->data, c->frame->linesize, 0, c->frame->height, planes, strides);
     for (uint32_t& p : *out) p |= 0xFF000000u;
+    return true;
 }
 
 AVCodecContext* capture_decoder_open(const AVStream* stream) {
@@ -100,11 +103,12 @@ void sound_packet_take(HMV_CAPTURE* c, const AVPacket* packet) {
     if (avcodec_send_packet(c->sound_decoder, packet) < 0) return; // a damaged packet is skipped
     std::vector<int16_t> converted;
     while (avcodec_receive_frame(c->sound_decoder, c->frame) == 0) {
-        const int room = swr_get_out_samples(c->resampler, c->frame->nb_samples);
+        SwrContext* resampler = c->resampler->for_frame_f(c->frame);
+        const int room = resampler ? swr_get_out_samples(resampler, c->frame->nb_samples) : 0;
         if (room > 0) {
             converted.resize(size_t(room) * kCaptureChannels);
             uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(converted.data())};
-            const int got = swr_convert(c->resampler, planes, room,
+            const int got = swr_convert(resampler, planes, room,
                                         const_cast<const uint8_t**>(c->frame->extended_data), c->frame->nb_samples);
             if (got > 0) c->sound.insert(c->sound.end(), converted.begin(), converted.begin() + got * kCaptureChannels);
         }
@@ -117,25 +121,10 @@ void sound_packet_take(HMV_CAPTURE* c, const AVPacket* packet) {
 // The decoder and resampler of the sound stream; false (nothing kept) when either fails.
 bool sound_channel_make(HMV_CAPTURE* c, const AVStream* stream) {
     AVCodecContext* decoder = capture_decoder_open(stream);
+    auto resampler = std::make_unique<HMV_RESAMPLER>(kCaptureChannels, AV_SAMPLE_FMT_S16, HMV_SOUND_RATE);
     if (!decoder) return false;
-    AVChannelLayout in{}, out{};
-    if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || decoder->ch_layout.nb_channels == 0)
-        av_channel_layout_default(&in, std::max(decoder->ch_layout.nb_channels, 1));
-    else
-        av_channel_layout_copy(&in, &decoder->ch_layout);
-    av_channel_layout_default(&out, kCaptureChannels);
-    SwrContext* resampler = nullptr;
-    const int made = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, HMV_SOUND_RATE, &in, decoder->sample_fmt,
-                                         decoder->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    av_channel_layout_uninit(&out);
-    if (made < 0 || swr_init(resampler) < 0) {
-        swr_free(&resampler);
-        avcodec_free_context(&decoder);
-        return false;
-    }
     c->sound_decoder = decoder;
-    c->resampler = resampler;
+    c->resampler = std::move(resampler);
     return true;
 }
 
@@ -251,10 +240,8 @@ bool hmv_capture_frame_take_f(HMV_CAPTURE* c, std::vector<uint32_t>* frame) {
     if (!c || !frame) return false;
     // A handful of packets at most: a turn of the event loop never waits long here.
     for (int tries = 0; tries < 16; ++tries) {
-        if (avcodec_receive_frame(c->decoder, c->frame) == 0) {
-            capture_convert(c, frame);
-            return true;
-        }
+        // A damaged picture is passed over: the next one is taken.
+        if (avcodec_receive_frame(c->decoder, c->frame) == 0 && capture_convert_f(c, frame)) return true;
         const int read = av_read_frame(c->format, c->packet);
         if (read == AVERROR(EAGAIN)) return false;
         if (read < 0) {

@@ -15,6 +15,34 @@ struct AVPacket;
 struct SwsContext;
 struct SwrContext;
 
+// ---- Decoded frames, checked before use (movie_decoding.cpp) ----
+// Whether a decoded picture can go to the scaler: a known pixel format, a size the image
+// functions take, and its first plane present.
+bool hmv_picture_usable_f(const AVFrame* frame);
+
+// A resampler that follows the sound it converts: set up from each frame's own channels,
+// sample format and rate, and set up again whenever a frame brings others (a damaged or
+// changing stream); what it makes is fixed when it is made.
+class HMV_RESAMPLER {
+public:
+    // Stereo or mono (channels 1 or 2) samples of the format at the rate.
+    HMV_RESAMPLER(int channels, int sample_format, int rate);
+    ~HMV_RESAMPLER();
+    HMV_RESAMPLER(const HMV_RESAMPLER&) = delete;
+    HMV_RESAMPLER& operator=(const HMV_RESAMPLER&) = delete;
+    // The context ready for the frame; null for a frame without usable sound (no samples,
+    // channels, rate or data) or when none can be set up for it.
+    SwrContext* for_frame_f(const AVFrame* frame);
+    // Drops what it holds (after a seek): the next frame sets it up afresh.
+    void reset();
+
+private:
+    SwrContext* context_ = nullptr;
+    int in_channels_ = 0, in_format_ = -1, in_rate_ = 0;
+    uint64_t in_mask_ = 0;
+    int out_channels_, out_format_, out_rate_;
+};
+
 // One opened file: its decoders and the start time of every image, in movie time.
 struct HMV_MEDIA {
     std::string path;
@@ -22,8 +50,9 @@ struct HMV_MEDIA {
     AVCodecContext* video_decoder = nullptr;
     AVCodecContext* audio_decoder = nullptr;
     SwsContext* scaler = nullptr;
-    SwrContext* resampler = nullptr;
-    AVFrame* frame = nullptr; // the last decoded image
+    std::unique_ptr<HMV_RESAMPLER> resampler; // to stereo at HMV_SOUND_RATE, made at the first sound read
+    AVFrame* frame = nullptr;    // the last decoded image, checked usable
+    AVFrame* received = nullptr; // what the decoders give, images and sound alike
     AVPacket* packet = nullptr;
     int video_index = -1, audio_index = -1;
     int32_t width = 0, height = 0;
@@ -34,6 +63,7 @@ struct HMV_MEDIA {
     int64_t video_duration = 0, audio_duration = 0, duration = 0; // movie time
     int32_t decoded_sample = -1;
     bool decoder_drained = false;
+    bool damaged = false; // an image or a sound the file holds could not be decoded
 
     HMV_MEDIA() = default;
     HMV_MEDIA(const HMV_MEDIA&) = delete;

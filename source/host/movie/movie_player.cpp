@@ -60,8 +60,8 @@ int64_t to_movie_time(int64_t value, AVRational base) {
 
 HMV_MEDIA::~HMV_MEDIA() {
     sws_freeContext(scaler);
-    swr_free(&resampler);
     av_frame_free(&frame);
+    av_frame_free(&received);
     av_packet_free(&packet);
     avcodec_free_context(&video_decoder);
     avcodec_free_context(&audio_decoder);
@@ -151,7 +151,8 @@ int16_t media_open(const std::string& path, std::shared_ptr<HMV_MEDIA>* out) {
     if (!m->format) return HMV_NOT_A_MOVIE_ERR;
     m->packet = av_packet_alloc();
     m->frame = av_frame_alloc();
-    if (!m->packet || !m->frame) return HMV_NOT_A_MOVIE_ERR;
+    m->received = av_frame_alloc();
+    if (!m->packet || !m->frame || !m->received) return HMV_NOT_A_MOVIE_ERR;
     const int video = av_find_best_stream(m->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const int audio = av_find_best_stream(m->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (video >= 0 && (m->video_decoder = decoder_open(m->format->streams[video]))) m->video_index = video;
@@ -177,9 +178,10 @@ int16_t media_open(const std::string& path, std::shared_ptr<HMV_MEDIA>* out) {
     return 0;
 }
 
-// Decodes the sample into m.frame; false when it cannot be had.
-bool media_sample_decode(HMV_MEDIA& m, int32_t sample) {
-    if (sample == m.decoded_sample) return true;
+// Decodes on to the sample into m.frame (seeking first unless it is a little ahead); false when
+// it cannot be had or a decoded picture is unusable. At the stream's end m.frame keeps the last
+// picture (a receive that finds nothing empties the frame it is given).
+bool media_sample_decode_at(HMV_MEDIA& m, int32_t sample) {
     AVStream* stream = m.format->streams[m.video_index];
     const int64_t target = m.sample_pts[size_t(sample)];
     // Forward within a couple of seconds: decoding on is cheaper than seeking.
@@ -191,8 +193,11 @@ bool media_sample_decode(HMV_MEDIA& m, int32_t sample) {
         m.decoder_drained = false;
     }
     for (;;) {
-        const int received = avcodec_receive_frame(m.video_decoder, m.frame);
+        const int received = avcodec_receive_frame(m.video_decoder, m.received);
         if (received == 0) {
+            if (!hmv_picture_usable_f(m.received)) return false;
+            av_frame_unref(m.frame);
+            av_frame_move_ref(m.frame, m.received);
             const int64_t pts = m.frame->best_effort_timestamp;
             auto at = std::upper_bound(m.sample_pts.begin(), m.sample_pts.end(), pts);
             m.decoded_sample = at == m.sample_pts.begin() ? 0 : int32_t(at - m.sample_pts.begin() - 1);
@@ -207,9 +212,24 @@ bool media_sample_decode(HMV_MEDIA& m, int32_t sample) {
             m.decoder_drained = true;
             continue;
         }
-        if (m.packet->stream_index == stream->index) avcodec_send_packet(m.video_decoder, m.packet);
+        // A picture whose data the decoder refuses is passed over, and the media is damaged.
+        if (m.packet->stream_index == stream->index &&
+            avcodec_send_packet(m.video_decoder, m.packet) == AVERROR_INVALIDDATA)
+            m.damaged = true;
         av_packet_unref(m.packet);
     }
+}
+
+// Decodes the sample into m.frame; false when it cannot be had, and then the media is
+// damaged (its index names the sample).
+bool media_sample_decode(HMV_MEDIA& m, int32_t sample) {
+    if (sample == m.decoded_sample) return true;
+    const bool decoded = media_sample_decode_at(m, sample);
+    if (!decoded) {
+        m.decoded_sample = -1;
+        m.damaged = true;
+    }
+    return decoded;
 }
 
 // The sample showing at media time t (the last one at or past the end).
@@ -444,6 +464,10 @@ bool hmv_player_frame_draw_f(HMV_PLAYER* p, uint32_t* pixels, int32_t width, int
     HMV_MEDIA& m = *shown->media;
     if (!media_sample_decode(m, media_sample_at(m, media_time))) return false;
     const AVFrame* f = m.frame;
+    if (!hmv_picture_usable_f(f)) {
+        m.damaged = true;
+        return false;
+    }
     m.scaler = sws_getCachedContext(m.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m.scaler) return false;
@@ -459,6 +483,12 @@ bool hmv_player_frame_draw_f(HMV_PLAYER* p, uint32_t* pixels, int32_t width, int
         for (int32_t x = 0; x < width; ++x) row[x] |= 0xFF000000u;
     }
     return true;
+}
+
+bool hmv_player_damaged_f(const HMV_PLAYER* p) {
+    for (const HMV_EDIT& e : p->edits)
+        if (e.media->damaged) return true;
+    return false;
 }
 
 void hmv_player_selection_get(const HMV_PLAYER* p, int32_t* start, int32_t* duration) {

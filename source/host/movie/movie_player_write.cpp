@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -21,53 +22,50 @@ namespace {
 constexpr int kChannels = 2;
 
 // Decodes the media's sound over [start, start + frames) (media time in sound frames) into out.
+// Sound that cannot be decoded, where the file has it, marks the media damaged.
 void media_sound_read(HMV_MEDIA& m, int64_t start_frame, int32_t frames, int16_t* out) {
     AVStream* stream = m.format->streams[m.audio_index];
     AVCodecContext* dec = m.audio_decoder;
-    if (!m.resampler) {
-        AVChannelLayout in_layout{}, out_layout{};
-        if (dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || dec->ch_layout.nb_channels == 0)
-            av_channel_layout_default(&in_layout, std::max(dec->ch_layout.nb_channels, 1));
-        else
-            av_channel_layout_copy(&in_layout, &dec->ch_layout);
-        av_channel_layout_default(&out_layout, kChannels);
-        const int made = swr_alloc_set_opts2(&m.resampler, &out_layout, AV_SAMPLE_FMT_S16, HMV_SOUND_RATE, &in_layout,
-                                             dec->sample_fmt, dec->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&in_layout);
-        av_channel_layout_uninit(&out_layout);
-        if (made < 0 || swr_init(m.resampler) < 0) {
-            swr_free(&m.resampler);
-            return;
-        }
-    }
+    if (!m.resampler) m.resampler = std::make_unique<HMV_RESAMPLER>(kChannels, AV_SAMPLE_FMT_S16, HMV_SOUND_RATE);
     const int64_t stream_start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     const int64_t seek_to = stream_start + av_rescale_q(start_frame, {1, HMV_SOUND_RATE}, stream->time_base);
-    if (av_seek_frame(m.format, m.audio_index, seek_to, AVSEEK_FLAG_BACKWARD) < 0) return;
+    if (av_seek_frame(m.format, m.audio_index, seek_to, AVSEEK_FLAG_BACKWARD) < 0) {
+        m.damaged = true;
+        return;
+    }
     avcodec_flush_buffers(dec);
-    swr_init(m.resampler);
-    m.decoded_sample = -1; // the shared read position moved
+    m.resampler->reset();
+    m.decoded_sample = -1; // the shared read position moved: the next image is decoded afresh
     int32_t written = 0;
     int64_t position = -1; // sound frame of the next resampled sample
     std::vector<int16_t> converted;
     while (written < frames) {
-        const int received = avcodec_receive_frame(dec, m.frame);
+        const int received = avcodec_receive_frame(dec, m.received);
         if (received == AVERROR(EAGAIN)) {
             if (av_read_frame(m.format, m.packet) < 0) break;
             if (m.packet->stream_index == m.audio_index) avcodec_send_packet(dec, m.packet);
             av_packet_unref(m.packet);
             continue;
         }
-        if (received < 0) break;
+        if (received < 0) {
+            if (received != AVERROR_EOF) m.damaged = true;
+            break;
+        }
+        SwrContext* resampler = m.resampler->for_frame_f(m.received);
+        if (!resampler) {
+            m.damaged = true;
+            break;
+        }
         if (position < 0) {
-            const int64_t pts = m.frame->best_effort_timestamp != AV_NOPTS_VALUE ? m.frame->best_effort_timestamp : seek_to;
+            const int64_t pts = m.received->best_effort_timestamp != AV_NOPTS_VALUE ? m.received->best_effort_timestamp : seek_to;
             position = av_rescale_q(pts - stream_start, stream->time_base, {1, HMV_SOUND_RATE});
         }
-        const int room = swr_get_out_samples(m.resampler, m.frame->nb_samples);
+        const int room = swr_get_out_samples(resampler, m.received->nb_samples);
         if (room <= 0) continue;
         converted.resize(size_t(room) * kChannels);
         uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(converted.data())};
-        const int got = swr_convert(m.resampler, planes, room, const_cast<const uint8_t**>(m.frame->extended_data),
-                                    m.frame->nb_samples);
+        const int got = swr_convert(resampler, planes, room, const_cast<const uint8_t**>(m.received->extended_data),
+                                    m.received->nb_samples);
         for (int i = 0; i < got && written < frames; ++i, ++position) {
             if (position < start_frame) continue;
             const int64_t slot = position - start_frame;
@@ -315,7 +313,7 @@ int16_t sound_only_write(HMV_PLAYER& work, const std::string& path) {
         for (int64_t at = 0; at < frames && result == 0; at += HMV_SOUND_RATE) {
             const int32_t count = int32_t(std::min<int64_t>(HMV_SOUND_RATE, frames - at));
             hmv_player_sound_get_f(&work, int32_t(at * HMV_TIME_SCALE / HMV_SOUND_RATE), count, block.data());
-            result = w.samples_add(block.data(), count);
+            result = hmv_player_damaged_f(&work) ? int16_t(HMV_SOURCE_ERR) : w.samples_add(block.data(), count);
         }
         if (result == 0) result = w.samples_add(nullptr, 0);
         if (result == 0) result = w.fifo_encode(true);
@@ -367,6 +365,7 @@ int16_t hmv_player_write(const HMV_PLAYER* p, const std::string& path) {
     int16_t result = 0;
     if (p->audible_on && hmv_player_has_f(p, HMV_AUDIBLE)) {
         result = sound_file_write(work, sound) ? hmv_movie_sound_add(out, sound) : int16_t(HMV_FILE_ERR);
+        if (result == 0 && hmv_player_damaged_f(&work)) result = HMV_SOURCE_ERR;
     }
     const int64_t duration = hmv_player_duration_get_f(&work);
     const int64_t step_num = int64_t(HMV_TIME_SCALE) * v->frame_rate.den, step_den = v->frame_rate.num;
@@ -376,7 +375,7 @@ int16_t hmv_player_write(const HMV_PLAYER* p, const std::string& path) {
         work.time = k * step_num / step_den;
         std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
         hmv_player_frame_draw_f(&work, pixels.data(), v->width, v->height, v->width * 4);
-        result = hmv_movie_frame_add(out, pixels.data(), v->width * 4, false);
+        result = hmv_player_damaged_f(&work) ? int16_t(HMV_SOURCE_ERR) : hmv_movie_frame_add(out, pixels.data(), v->width * 4, false);
     }
     const int16_t closed = hmv_movie_close(out, result == 0);
     std::filesystem::remove(sound, ignored);

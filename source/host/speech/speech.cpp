@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,7 @@ struct synthesis_position {
 
 struct speech_engine {
     bool started = false, present = false;
+    std::string absent_reason;
     int sample_rate = 0;
     std::vector<HSP_VOICE> voices;
     std::vector<std::string> voice_names; // espeak-ng's names, in voice order
@@ -143,21 +145,29 @@ speech_engine* engine_get() {
     if (!engine) return nullptr;
     engine->started = true;
     const char* path = std::getenv("ESPEAK_DATA_PATH");
-    if (!data_path_usable(path)) return engine;
+    if (!data_path_usable(path)) {
+        engine->absent_reason = std::string("espeak-ng's data is not in ") + path + " (ESPEAK_DATA_PATH)";
+        return engine;
+    }
     espeak_ng_InitializePath(path);
     if (!espeak_started) {
         espeak_ng_ERROR_CONTEXT context = nullptr;
-        if (espeak_ng_Initialize(&context) != ENS_OK) {
-            espeak_ng_ClearErrorContext(&context);
+        espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+        espeak_ng_ClearErrorContext(&context);
+        if (status == ENS_OK) status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+        if (status != ENS_OK) {
+            char message[256] = "";
+            espeak_ng_GetStatusCodeMessage(status, message, sizeof message);
+            engine->absent_reason = std::string("espeak-ng did not start: ") + message;
             return engine;
         }
-        if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK) return engine;
         espeak_SetSynthCallback(synthesis_callback);
         espeak_started = true;
     }
     engine->sample_rate = espeak_ng_GetSampleRate();
     voices_list();
     engine->present = engine->sample_rate > 0;
+    if (!engine->present) engine->absent_reason = "espeak-ng gives no sound";
     return engine;
 }
 
@@ -180,6 +190,11 @@ void worker_stop() {
 bool hsp_speech_present_f() {
     const speech_engine* e = engine_get();
     return e && e->present;
+}
+
+std::string hsp_speech_absent_reason_f() {
+    const speech_engine* e = engine_get();
+    return e ? e->absent_reason : "no memory for speech";
 }
 
 int32_t hsp_voice_count_f() { return hsp_speech_present_f() ? int32_t(engine->voices.size()) : 0; }

@@ -20,6 +20,8 @@ struct HSP_VOICE {
 
 // Starts the synthesiser on first use; whether it runs here (its data found and loaded).
 bool hsp_speech_present_f();
+// Why speech is not present ("" when it is): its data not found, or espeak-ng's own complaint.
+std::string hsp_speech_absent_reason_f();
 // The installed voices (0 when speech is not present) and one of them by index from 0; false
 // (out untouched) past the end.
 int32_t hsp_voice_count_f();

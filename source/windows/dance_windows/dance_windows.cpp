@@ -2,6 +2,7 @@
 
 #include "camera/camera_window.h"
 #include "control_panel/control_panel_window.h"
+#include "dance_windows/dance_window_state.h"
 #include "dance_windows/enter_body.h"
 #include "figure_editor/figure_editor_window.h"
 #include "view_framework/view_item_functions.h"
@@ -397,6 +398,9 @@ DT_DATA_HNDL dw_dance_window_animate_data_get_f(int32_t window) {
 }
 
 bool dw_dance_window_animate_start_f(int32_t window, int16_t mode, DT_DATA_HNDL selection, bool whole_screen) {
+    // A note still open for typing plays as typed (spoken with talking notes on).
+    windows_each(vw_view_window_document_id_get_f(window), VW_WINDOW_KIND_ANY, false,
+                 [](int32_t w) { dw_dance_window_text_edit_store_e(w, 0); });
     acw_animation_camera_window_class* camera = acw_camera_window_get_f(window);
     if (camera)
         camera->animate_start_f(mode, selection, whole_screen);

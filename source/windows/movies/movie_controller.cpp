@@ -1,7 +1,9 @@
 #include "movies/movie_controller.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <new>
 #include <vector>
 
@@ -14,6 +16,7 @@ constexpr int32_t kQtcSoundAhead = HMV_TIME_SCALE / 2;   // queued ahead of the 
 constexpr int32_t kQtcSoundChunk = HMV_TIME_SCALE / 4;   // read at a time
 constexpr int32_t kQtcModifierShift = 0x0200;
 constexpr int32_t kQtcKeySpace = ' ', kQtcKeyLeft = 0x1C, kQtcKeyRight = 0x1D;
+constexpr const char* kQtcEnDash = "\xD0"; // Mac Roman
 
 hg_rect qtc_hg(const gm_2d_rect_type& r) { return {r.top, r.left, r.bottom, r.right}; }
 
@@ -91,6 +94,31 @@ void qtc_visible_set(QTC_MOVIE_CONTROLLER* c, bool visible) { c->visible = visib
 
 void qtc_attached_set(QTC_MOVIE_CONTROLLER* c, bool attached) { c->attached = attached; }
 
+namespace {
+
+// A movie time as seconds to the nearest hundredth, with minutes from a minute on: "3.05",
+// "1:02.50".
+std::string qtc_time_text(int32_t t) {
+    const int32_t hundredths = int32_t((int64_t(std::max(t, 0)) * 100 + HMV_TIME_SCALE / 2) / HMV_TIME_SCALE);
+    const int32_t minutes = hundredths / 6000, rest = hundredths % 6000;
+    char text[32];
+    if (minutes > 0)
+        std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", long(minutes), long(rest / 100), long(rest % 100));
+    else
+        std::snprintf(text, sizeof text, "%ld.%02ld", long(rest / 100), long(rest % 100));
+    return text;
+}
+
+// What the bar's label says: the selection's in and out, else the time.
+std::string qtc_label(const QTC_MOVIE_CONTROLLER* c) {
+    int32_t start = 0, length = 0;
+    hmv_player_selection_get(c->movie, &start, &length);
+    if (length <= 0) return qtc_time_text(hmv_player_time_get_f(c->movie));
+    return qtc_time_text(start) + kQtcEnDash + qtc_time_text(start + length);
+}
+
+} // namespace
+
 void qtc_draw(QTC_MOVIE_CONTROLLER* c, hg_port* port, bool active) {
     const gm_2d_rect_type& box = c->movie_box;
     if (!qtc_empty(box)) {
@@ -104,7 +132,7 @@ void qtc_draw(QTC_MOVIE_CONTROLLER* c, hg_port* port, bool active) {
     int32_t start = 0, length = 0;
     hmv_player_selection_get(c->movie, &start, &length);
     hg_look_movie_bar(port, qtc_hg(c->bar), hmv_player_rate_get_f(c->movie) != 0, hmv_player_time_get_f(c->movie),
-                      hmv_player_duration_get_f(c->movie), start, start + length,
+                      hmv_player_duration_get_f(c->movie), start, start + length, qtc_label(c).c_str(),
                       active ? HG_LOOK_ACTIVE : HG_LOOK_INACTIVE);
 }
 
@@ -118,6 +146,13 @@ bool qtc_idle_f(QTC_MOVIE_CONTROLLER* c) {
     else
         qtc_sound_feed(c);
     return playing || hmv_player_time_get_f(c->movie) != before;
+}
+
+bool qtc_damage_found_f(QTC_MOVIE_CONTROLLER* c) {
+    if (c->damage_told || !hmv_player_damaged_f(c->movie)) return false;
+    qtc_stop(c);
+    c->damage_told = true;
+    return true;
 }
 
 void qtc_play(QTC_MOVIE_CONTROLLER* c) {
@@ -151,19 +186,50 @@ void qtc_step(QTC_MOVIE_CONTROLLER* c, int32_t direction) {
 
 namespace {
 
-// Moves to `to`; with shift the selection runs from where the time stood to there.
-void qtc_move(QTC_MOVIE_CONTROLLER* c, int32_t to, int32_t modifiers) {
-    const int32_t from = hmv_player_time_get_f(c->movie);
-    if (modifiers & kQtcModifierShift) {
-        int32_t start = 0, length = 0;
-        hmv_player_selection_get(c->movie, &start, &length);
-        // The end away from the time stays put.
-        const int32_t anchor = length > 0 && from == start ? start + length : (length > 0 ? start : from);
-        hmv_player_selection_set(c->movie, std::min(anchor, to), std::abs(to - anchor));
-    } else {
-        hmv_player_selection_set(c->movie, to, 0);
-    }
+// The selection from the anchor to `to`, and the time there.
+void qtc_select_to(QTC_MOVIE_CONTROLLER* c, int32_t anchor, int32_t to) {
+    hmv_player_selection_set(c->movie, std::min(anchor, to), std::abs(to - anchor));
     hmv_player_time_set(c->movie, to);
+}
+
+// Moves to `to`; with shift the selection runs from its end away from the time (the time
+// itself when there is none) to there. The anchor taken; -1 without shift.
+int32_t qtc_move(QTC_MOVIE_CONTROLLER* c, int32_t to, int32_t modifiers) {
+    if (!(modifiers & kQtcModifierShift)) {
+        hmv_player_selection_set(c->movie, to, 0);
+        hmv_player_time_set(c->movie, to);
+        return -1;
+    }
+    const int32_t from = hmv_player_time_get_f(c->movie);
+    int32_t start = 0, length = 0;
+    hmv_player_selection_get(c->movie, &start, &length);
+    const int32_t anchor = length > 0 && from == start ? start + length : (length > 0 ? start : from);
+    qtc_select_to(c, anchor, to);
+    return anchor;
+}
+
+// A step to the next or previous image start (with shift, the selection to there).
+void qtc_step_move(QTC_MOVIE_CONTROLLER* c, int32_t direction, int32_t modifiers) {
+    const int32_t from = hmv_player_time_get_f(c->movie);
+    qtc_step(c, direction);
+    const int32_t to = hmv_player_time_get_f(c->movie);
+    hmv_player_time_set(c->movie, from);
+    qtc_move(c, to, modifiers);
+}
+
+// The movie time under the track's point h: the start of the image nearest it (a movie
+// without images: the time itself).
+int32_t qtc_track_time(const QTC_MOVIE_CONTROLLER* c, int16_t h) {
+    const hg_rect track = hg_look_movie_bar_track_get(qtc_hg(c->bar));
+    const int32_t width = std::max(1, track.right - track.left - 1);
+    const int32_t x = std::clamp<int32_t>(h - track.left, 0, width);
+    const int32_t duration = hmv_player_duration_get_f(c->movie);
+    const int32_t t = int32_t(int64_t(x) * duration / width);
+    const int32_t before = hmv_player_next_step_f(c->movie, 1, t, false);
+    if (before < 0) return t;
+    int32_t after = hmv_player_next_step_f(c->movie, 1, t + 1, true);
+    if (after < 0) after = duration;
+    return t - before <= after - t ? before : after;
 }
 
 } // namespace
@@ -179,24 +245,33 @@ bool qtc_click_f(QTC_MOVIE_CONTROLLER* c, const gm_2d_point_type* point, int32_t
             qtc_play(c);
         return true;
     case HG_LOOK_MOVIE_PART_STEP_BACK:
-    case HG_LOOK_MOVIE_PART_STEP_FORWARD: {
-        const int32_t from = hmv_player_time_get_f(c->movie);
-        qtc_step(c, hg_look_movie_bar_part_f(bar, {point->v, point->h}) == HG_LOOK_MOVIE_PART_STEP_FORWARD ? 1 : -1);
-        const int32_t to = hmv_player_time_get_f(c->movie);
-        hmv_player_time_set(c->movie, from);
-        qtc_move(c, to, modifiers);
+    case HG_LOOK_MOVIE_PART_STEP_FORWARD:
+        qtc_step_move(c, hg_look_movie_bar_part_f(bar, {point->v, point->h}) == HG_LOOK_MOVIE_PART_STEP_FORWARD ? 1 : -1,
+                      modifiers);
         return true;
-    }
-    case HG_LOOK_MOVIE_PART_TRACK: {
+    case HG_LOOK_MOVIE_PART_TRACK:
         qtc_stop(c);
-        const hg_rect track = hg_look_movie_bar_track_get(bar);
-        const int32_t width = std::max(1, track.right - track.left - 1);
-        const int32_t x = std::clamp<int32_t>(point->h - track.left, 0, width);
-        qtc_move(c, int32_t(int64_t(x) * hmv_player_duration_get_f(c->movie) / width), modifiers);
+        c->drag_anchor = qtc_move(c, qtc_track_time(c, point->h), modifiers);
+        c->dragging = true;
         return true;
-    }
     default: return false;
     }
+}
+
+bool qtc_drag_f(QTC_MOVIE_CONTROLLER* c, const gm_2d_point_type* point) {
+    if (!c->dragging) return false;
+    const int32_t to = qtc_track_time(c, point->h);
+    if (to == hmv_player_time_get_f(c->movie)) return false;
+    if (c->drag_anchor >= 0)
+        qtc_select_to(c, c->drag_anchor, to);
+    else
+        qtc_move(c, to, 0);
+    return true;
+}
+
+void qtc_drag_end(QTC_MOVIE_CONTROLLER* c) {
+    c->dragging = false;
+    c->drag_anchor = -1;
 }
 
 bool qtc_key_f(QTC_MOVIE_CONTROLLER* c, int32_t character, int32_t modifiers) {
@@ -209,11 +284,7 @@ bool qtc_key_f(QTC_MOVIE_CONTROLLER* c, int32_t character, int32_t modifiers) {
         return true;
     }
     if (character != kQtcKeyLeft && character != kQtcKeyRight) return false;
-    const int32_t from = hmv_player_time_get_f(c->movie);
-    qtc_step(c, character == kQtcKeyRight ? 1 : -1);
-    const int32_t to = hmv_player_time_get_f(c->movie);
-    hmv_player_time_set(c->movie, from);
-    qtc_move(c, to, modifiers);
+    qtc_step_move(c, character == kQtcKeyRight ? 1 : -1, modifiers);
     return true;
 }
 

@@ -27,6 +27,11 @@ struct QTC_MOVIE_CONTROLLER {
     int32_t flags = 0;
     bool sound_playing = false;
     int32_t sound_next = 0; // movie time of the next sound to queue while playing
+    bool damage_told = false;
+    // A press on the track held down: where the selection grows from (-1: the time follows the
+    // pointer alone).
+    bool dragging = false;
+    int32_t drag_anchor = -1;
 };
 
 // A controller for the movie with the movie at the top left of box and the bar below it;
@@ -46,9 +51,18 @@ void qtc_attached_set(QTC_MOVIE_CONTROLLER* controller, bool attached);
 void qtc_draw(QTC_MOVIE_CONTROLLER* controller, hg_port* port, bool active);
 // Moves a playing movie by the clock and keeps its sound fed; true when the time changed.
 bool qtc_idle_f(QTC_MOVIE_CONTROLLER* controller);
+// Once a part of the movie has been found unreadable (a damaged file): stops it and answers
+// true, the first time only.
+bool qtc_damage_found_f(QTC_MOVIE_CONTROLLER* controller);
 // A click on the bar: play / stop, a step, or the track (time there; with shift the selection
-// from the current time to there). True when taken.
+// from the current time to there). A press on the track starts a drag. True when taken.
 bool qtc_click_f(QTC_MOVIE_CONTROLLER* controller, const gm_2d_point_type* point, int32_t modifiers);
+// While a press on the track is held: the time (and with shift the selection's other end) moves
+// to the image start nearest the pointer; true when that changed anything. Nothing when no
+// drag is on.
+bool qtc_drag_f(QTC_MOVIE_CONTROLLER* controller, const gm_2d_point_type* point);
+// The press is let go.
+void qtc_drag_end(QTC_MOVIE_CONTROLLER* controller);
 // Keys with keys enabled: space plays or stops, left and right arrows step (shift extends the
 // selection). True when taken.
 bool qtc_key_f(QTC_MOVIE_CONTROLLER* controller, int32_t character, int32_t modifiers);

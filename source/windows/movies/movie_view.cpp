@@ -17,6 +17,7 @@
 #include "core/strings_by_number.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
+#include "platform/graphics_manager.h"
 #include "platform/text_edit.h"
 #include "platform/window.h"
 
@@ -264,6 +265,15 @@ void qmv_quicktime_movie_view_class::direct_draw(hg_port* port) {
     }
 }
 
+void qmv_quicktime_movie_view_class::damage_report() {
+    if (controller_ && qtc_damage_found_f(controller_)) qtu_movie_damaged_report(movie_);
+}
+
+void qmv_quicktime_movie_view_class::damage_watch() {
+    if (controller_ && !controller_->damage_told && hmv_player_damaged_f(movie_) && !idle_flag_get_f())
+        idle_change(true);
+}
+
 void qmv_quicktime_movie_view_class::draw() {
     hg_port* port = hg_current_port_get();
     gm_2d_rect_type bounds{};
@@ -279,6 +289,7 @@ void qmv_quicktime_movie_view_class::draw() {
     mms_safe_allocate_class guard(kQmvGuard);
     if (!cache_image_) {
         direct_draw(port);
+        damage_watch();
         return;
     }
     if (!controller_ || qmv_empty(bounds)) return;
@@ -287,6 +298,7 @@ void qmv_quicktime_movie_view_class::draw() {
         if (!cached_image_) cached_image_ = new (std::nothrow) cached_image;
         if (cached_image_) cached_image_rebuild(width, height, bounds);
     }
+    damage_watch();
     if (!cache_valid_f()) {
         direct_draw(port);
         return;
@@ -348,6 +360,7 @@ void qmv_quicktime_movie_view_class::show() {
 void qmv_quicktime_movie_view_class::idle() {
     if (!movie_ || !controller_) return;
     mms_safe_allocate_class guard(kQmvGuard);
+    damage_report();
     if (qtc_idle_f(controller_)) {
         image_cashe_invalidate();
         touch(nullptr);
@@ -430,6 +443,21 @@ bool qmv_quicktime_movie_view_class::click_f(const gm_2d_point_type* point, int3
         if (qtc_click_f(controller_, point, modifiers)) {
             image_cashe_invalidate();
             touch(nullptr);
+            // A press on the track follows the pointer until it is let go, to the release point.
+            if (controller_->dragging) {
+                update(true);
+                gm_2d_point_type at = *point;
+                bool down = true;
+                while (down) {
+                    down = gm_mouse_change_wait(at, &at);
+                    if (qtc_drag_f(controller_, &at)) {
+                        image_cashe_invalidate();
+                        touch(nullptr);
+                        update(true);
+                    }
+                }
+                qtc_drag_end(controller_);
+            }
             idle_follow();
         }
         cm_commands_enable_handle();

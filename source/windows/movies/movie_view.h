@@ -143,6 +143,11 @@ private:
     // Asks for idle calls while the movie plays.
     void idle_follow();
     void direct_draw(hg_port* port);
+    // Once the movie is found damaged: stops it and reports so on the error stack, naming it.
+    void damage_report();
+    // Drawing found the movie damaged: idle time to report it, where errors reach the user
+    // (those recorded while drawing are dropped).
+    void damage_watch();
 };
 
 // Whether the file is a movie: 'MooV' yes, scripts and HTML no, a movie or image importer's

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "host/audio/audio.h"
+#include "host/resources/resources.h"
 
 namespace {
 
@@ -22,12 +24,6 @@ constexpr size_t kQtuStringMax = 256;
 
 // Each open file gets its own non-zero number, as a file reference does.
 int16_t qtu_next_file_reference = 0;
-
-std::string qtu_text_of(const HMV_ATOM* atom, size_t most) {
-    if (!atom) return {};
-    const size_t n = std::min(atom->data.size(), most);
-    return std::string(reinterpret_cast<const char*>(atom->data.data()), n);
-}
 
 std::string qtu_trimmed(const std::string& s) {
     std::string out;
@@ -78,6 +74,11 @@ MovieType* getMovieFromFile(const FM_FILE_IDENTIFIER_TYPE* file, int16_t* file_r
 
 void qtu_movie_tracks_enable_set(MovieType* movie, uint32_t characteristic, bool on) {
     if (movie) hmv_player_tracks_enable_set(movie, characteristic, on);
+}
+
+void qtu_movie_damaged_report(const MovieType* movie) {
+    const std::string name = std::filesystem::path(hmv_player_path_get_f(movie)).filename().string();
+    em_error_report_with_string_resource(QTU_STRING_DAMAGED, hr_utf8_to_mac_roman(name).c_str());
 }
 
 bool qtu_movie_frame_set_f(MovieType* movie, int32_t frame, int32_t frame_rate) {

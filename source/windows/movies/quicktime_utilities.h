@@ -21,6 +21,7 @@ constexpr int32_t QTU_AUDIBLE = fourcc("ears");
 constexpr int16_t QTU_MEMORY_ERR = -41;
 constexpr int16_t QTU_ERROR_ACTION_SAVING = 1;
 constexpr int16_t QTU_ERROR_ACTION_OPENING = 2;
+constexpr int32_t QTU_STRING_DAMAGED = 17182; // the movie file's name (%s)
 
 // The movie layer's version for en_quick_time_version: non-zero once the library answers.
 int32_t qtu_movies_enter_f();
@@ -35,6 +36,9 @@ MovieType* getMovieFromFile(const FM_FILE_IDENTIFIER_TYPE* file, int16_t* file_r
                             bool dialogs);
 // Switches every track of the characteristic ('eyes' or 'ears') on or off; null ignored.
 void qtu_movie_tracks_enable_set(MovieType* movie, uint32_t characteristic, bool on);
+// Reports on the error stack that the movie's file is damaged (a part of it cannot be read),
+// naming the file.
+void qtu_movie_damaged_report(const MovieType* movie);
 // Moves the movie to the dance frame at frame_rate frames a minute: target = (frame x 60 x
 // scale + u / 2) / u with u = rate x frame_rate (the preferred rate, else 1.0, when stopped),
 // in 64 bits. True when the time moved and the image may have changed; false when u < 1, the

@@ -80,3 +80,6 @@ uint8_t fc_command_function_movie_f(int16_t command, intptr_t parameter, int32_t
 // Installs the mute and speech that playback uses (DA_SOUND_HOOKS); start-up and the test
 // fixtures call it.
 void snd_sound_install();
+// Enters MIDI files (.mid, .midi, .kar) in the file format registry, which the MIDI chooser and
+// the soundtrack clock go by: the start-up's filters step calls it, as do fixtures that need it.
+void snd_sound_formats_register();

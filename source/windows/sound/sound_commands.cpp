@@ -3,11 +3,13 @@
 
 #include "core/command_manager.h"
 #include "core/environment_state.h"
+#include "core/error_manager.h"
 #include "dance/dance.h"
 #include "dance/dance_timer.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
+#include "sound/sound_internal.h"
 #include "sound/soundtrack_choice.h"
 #include "timers/timer_quicktime_movie.h"
 
@@ -93,9 +95,10 @@ uint8_t fc_command_function_movie_f(int16_t command, intptr_t parameter, int32_t
     }
     if (en_quick_time_version <= 0) return 0;
     if (parameter != 0) {
-        if (!dnc_dance_timer_quicktime_set_f(document, reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(parameter)))
-            return 0;
+        const auto* file = reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(parameter);
+        if (!dnc_dance_timer_quicktime_set_f(document, file)) return 0;
         cm_command_check_set(command, true);
+        snd_soundfont_check(file);
         return 1;
     }
     DT_DATA_HNDL parameters = snd_soundtrack_parameters_f(document);
@@ -109,5 +112,11 @@ uint8_t fc_command_function_movie_f(int16_t command, intptr_t parameter, int32_t
     dnt_dance_timer_kind_set_e(document, TIM_KIND_QUICKTIME_MOVIE);
     dc_document_changed_set(document);
     cm_commands_enable_handle();
+    FM_FILE_IDENTIFIER_TYPE chosen{};
+    const int16_t errors = em_error_count_get_f();
+    FP_FILE_PATH_TYPE path = tqm_timer_quicktime_movie_file_path_get_f(parameters);
+    const bool found = path && fp_file_path_indentifier_get_f(path, &chosen) == 1;
+    em_error_count_set(errors);
+    if (found) snd_soundfont_check(&chosen);
     return 1;
 }

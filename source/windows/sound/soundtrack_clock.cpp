@@ -12,6 +12,7 @@
 #include "core/error_manager.h"
 #include "file/file_formats.h"
 #include "host/audio/audio.h"
+#include "host/resources/resources.h"
 #include "movies/movie_object.h"
 #include "sound/soundtrack_choice.h"
 #include "timers/timer_quicktime_movie.h"
@@ -29,9 +30,8 @@ struct snd_soundtrack {
     int32_t time = 0, rate = 0, origin_time = 0;
     int64_t origin_ms = -1;
     int32_t sound_next = -1; // the time up to which sound is queued; -1 while silent
+    bool damage_told = false;
 };
-
-bool snd_midi_warned = false; // a MIDI soundtrack without a SoundFont is logged once a run
 
 snd_soundtrack* snd_track(void* movie) { return static_cast<snd_soundtrack*>(movie); }
 MovieType* snd_player(const snd_soundtrack* t) { return t->movie->movie_get_f(); }
@@ -94,9 +94,9 @@ void* snd_track_open(const FM_FILE_IDENTIFIER_TYPE* file) {
         if (result != 0) {
             em_error_action_object_set(file->name);
             em_error_report(result, EM_MANAGER_PLATFORM);
-        } else if (!ha_midi_audible_f(t->midi) && !snd_midi_warned) {
+        } else if (!ha_midi_audible_f(t->midi) && !snd_told().midi_silent) {
             em_log_printf("No SoundFont for MIDI soundtracks: %s keeps its time silently.", file->name);
-            snd_midi_warned = true;
+            snd_told().midi_silent = true;
         }
     } else {
         t->movie = qmc_quicktime_movie_class::create_and_open_f(file);
@@ -155,6 +155,13 @@ void snd_track_idle(void* movie, int32_t) {
     else hmv_player_task(snd_player(t), qtu_milliseconds_get_f());
     if (snd_rate(t) == 0) snd_sound_silence(t);
     else snd_sound_feed(t);
+    // A soundtrack that cannot be read on stops, saying so (and the dance with it).
+    if (t->movie && !t->damage_told && hmv_player_damaged_f(snd_player(t))) {
+        t->damage_told = true;
+        hmv_player_stop(snd_player(t));
+        snd_sound_silence(t);
+        qtu_movie_damaged_report(snd_player(t));
+    }
 }
 void snd_track_start(void* movie) {
     snd_soundtrack* t = snd_track(movie);
@@ -170,6 +177,7 @@ void snd_track_start(void* movie) {
     snd_sound_silence(t);
     // Sound only at the normal rate; other rates play silently.
     if (snd_rate(t) == HMV_RATE_ONE && ha_audio_open_e() == 0) {
+        snd_sound_device_note();
         t->sound_next = snd_time(t);
         snd_sound_feed(t);
     }
@@ -182,6 +190,17 @@ void snd_track_stop(void* movie) {
 }
 
 } // namespace
+
+void snd_soundfont_check(const FM_FILE_IDENTIFIER_TYPE* file) {
+    if (snd_told().soundfont || !file || !snd_is_midi(file)) return;
+    std::string font;
+    const int16_t state = ha_midi_soundfont_state_f(&font);
+    if (state == HA_SOUNDFONT_READABLE || state == HA_SOUNDFONT_NONE_CHOSEN) return;
+    snd_told().soundfont = true;
+    em_error_report_with_string_resource(
+        state == HA_SOUNDFONT_NONE_FOUND ? SND_STRING_SOUNDFONT_NOT_FOUND : SND_STRING_SOUNDFONT_UNREADABLE,
+        hr_utf8_to_mac_roman(font).c_str());
+}
 
 void snd_soundtrack_clock_install() {
     TQM_MOVIE_HOOKS hooks{};

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_manager.h"
 #include "host/resources/resources.h"
 #include "host/speech/speech.h"
+#include "sound/sound_internal.h"
 
 namespace {
 
@@ -24,7 +26,15 @@ int32_t tts_voice_index(const TTS_VOICE_SPEC_TYPE* spec) {
 
 } // namespace
 
-uint8_t tts_text_to_speech_present_f() { return hsp_speech_present_f(); }
+uint8_t tts_text_to_speech_present_f() {
+    const bool present = hsp_speech_present_f();
+    if (!present && !snd_told().speech_absent) {
+        em_log_printf("No speech: %s. Talking Notes and the voices stay off.",
+                      hr_utf8_to_mac_roman(hsp_speech_absent_reason_f()).c_str());
+        snd_told().speech_absent = true;
+    }
+    return present;
+}
 
 int16_t tts_voices_count_get_f() { return int16_t(std::min<int32_t>(hsp_voice_count_f(), INT16_MAX)); }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,26 @@ TEST(Midi, SeekingWithASoundFontPlaysTheNoteFromItsOwnTick) {
         ha_midi_close(midi);
     }
     std::filesystem::remove(file);
+}
+
+// Damaged files found by fuzzing: one ends in a status byte, whose meta type was read past the
+// file's bytes; one has a note after the longest delta time at the slowest tempo, whose time
+// overflowed. Both are read within their bytes, last at most as long as a length can say, and
+// play from their start and their end.
+TEST(Midi, DamagedFilesAreReadWithinTheirBytesAndTheirTimesStayInRange) {
+    const struct {
+        const char* name;
+        int32_t duration;
+    } files[] = {{"ends_in_status.mid", 0}, {"slowest_longest_note.mid", INT32_MAX}};
+    for (const auto& f : files) {
+        HA_MIDI* midi = nullptr;
+        ASSERT_EQ(ha_midi_open(std::string(ZV_TEST_DATA_DIR) + "/midi/" + f.name, &midi), 0) << f.name;
+        ASSERT_TRUE(ha_midi_audible_f(midi));
+        EXPECT_EQ(ha_midi_duration_f(midi), f.duration) << f.name;
+        sound_at(midi, 0.0, 0.05);
+        sound_at(midi, f.duration / 1000.0, 0.05);
+        ha_midi_close(midi);
+    }
 }
 
 } // namespace

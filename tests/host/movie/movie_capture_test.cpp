@@ -32,7 +32,9 @@ int16_t capture_stand_in_write(const std::string& path, bool sound) {
         r = hmv_movie_frame_add(m, pixels.data(), 64 * 4, false);
         if (r == 0 && sound) r = hmv_movie_sound_samples_add(m, tone.data(), kCaptureSoundPerPicture);
     }
-    if (r == 0) EXPECT_EQ(hmv_movie_live_sound_add(m), HMV_PARAM_ERR) << "only before the first picture";
+    if (r == 0) {
+        EXPECT_EQ(hmv_movie_live_sound_add(m), HMV_PARAM_ERR) << "only before the first picture";
+    }
     const int16_t closed = hmv_movie_close(m, r == 0);
     return r != 0 ? r : closed;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -274,6 +275,38 @@ TEST_F(MoviePlayer, ImporterMimeListsAreAtoms) {
         EXPECT_EQ(std::string(mime->data.begin(), mime->data.end()), i.mime);
         EXPECT_EQ(hmv_atom_find_f(&list, 0, 0x6D696D65, 2), nullptr);
         EXPECT_EQ(hmv_atom_find_f(&list, 1, 0x6D696D65, 1), nullptr);
+    }
+}
+
+// Files with one damaged byte, found by fuzzing: an AVI whose picture size in its header is not
+// the size its pictures have (the decoder comes to their end with none to give, which once
+// went to the scaler empty), and an MP3 one of whose frames changes its channels (which the
+// resampler, set up once, read as planes that were not there). Played through, neither
+// crashes: the picture that cannot be had marks the movie damaged and a write of it stops;
+// the changing sound is converted as it comes, so the MP3 plays whole.
+TEST_F(MoviePlayer, DamagedFilesSayWhatCannotBeReadAndNeverCrash) {
+    const struct {
+        const char* name;
+        bool damaged, sounds;
+    } files[] = {{"damaged_picture.avi", true, false}, {"damaged_sound.mp3", false, true}};
+    for (const auto& f : files) {
+        HMV_PLAYER* p = nullptr;
+        ASSERT_EQ(hmv_player_open(std::string(ZV_TEST_DATA_DIR) + "/movie/" + f.name, &p), 0) << f.name;
+        std::vector<uint32_t> pixels(32 * 24);
+        std::vector<int16_t> sound(4410 * 2);
+        bool loud = false;
+        for (int32_t t = 0; t < hmv_player_duration_get_f(p); t += HMV_TIME_SCALE / 10) {
+            hmv_player_time_set(p, t);
+            hmv_player_frame_draw_f(p, pixels.data(), 32, 24, 32 * 4);
+            hmv_player_sound_get_f(p, t, 4410, sound.data());
+            loud = loud || std::any_of(sound.begin(), sound.end(), [](int16_t s) { return s > 1000 || s < -1000; });
+        }
+        EXPECT_EQ(hmv_player_damaged_f(p), f.damaged) << f.name;
+        EXPECT_EQ(loud, f.sounds) << f.name;
+        EXPECT_EQ(hmv_player_write(p, path("copy.mov")) == HMV_SOURCE_ERR, f.damaged) << f.name;
+        EXPECT_EQ(fs::exists(path("copy.mov")), !f.damaged) << f.name << ": a stopped write leaves nothing";
+        fs::remove(path("copy.mov"));
+        hmv_player_dispose(p);
     }
 }
 

@@ -80,6 +80,9 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"17091", {"%s", "%s"}},  // a conversion place gone: its name, its path
         {"17092", {"%s"}},        // a conversion place not chosen: its name
         {"17097", {"%s"}},        // a destination written earlier in the run: its name
+        {"17180", {"%s"}},        // no SoundFont for MIDI soundtracks: the folder looked in
+        {"17181", {"%s"}},        // a SoundFont that cannot be read: its path
+        {"17182", {"%s"}},        // a damaged movie: its file's name
         {"16210", {"%s"}},        // damaged dance record: its kind
         {"16211", {"%s"}},        // no import filter reads the file: its name
         {"16212", {"%s"}},        // damaged stance palette record: its kind

@@ -95,8 +95,9 @@ TEST_F(MovieShots, AMovieWornAsATextureInACameraWindow) {
     ASSERT_EQ(cm_command_do_f(ACC_COMMAND_CAMERA_WINDOW, 0, window_, CM_PHASE_RUN), 1);
     const int32_t camera = vw_view_window_find_f(document_, VW_WINDOW_KIND_CAMERA, -2, 1);
     ASSERT_NE(camera, -1);
-    if (!(*rst_render_attributes_get_f(rst_render_settings_dir_get_with_elements_f(document_, RST_ID_SCREEN)))->textures)
+    if (!(*rst_render_attributes_get_f(rst_render_settings_dir_get_with_elements_f(document_, RST_ID_SCREEN)))->textures) {
         ASSERT_EQ(cm_command_do_f(ACC_COMMAND_TEXTURES, 0, camera, CM_PHASE_RUN), 1);
+    }
     dw_dance_window_current_frame_set(camera, 8);
     vw_view_window_touch(camera, nullptr);
     const std::vector<uint32_t> shot = shot_save("movie_texture_camera.png");

@@ -7,6 +7,7 @@
 #include "../pictures/windows_layer_fixture.h"
 #include "bar_movie.h"
 #include "core/environment_state.h"
+#include "host/gfx2d/look_painter.h"
 #include "movies/live_video.h"
 #include "movies/live_video_settings.h"
 #include "movies/movie_window.h"
@@ -46,6 +47,15 @@ TEST_F(MovieWindowScreenshot, AMovieSteppedToItsFifthFrame) {
     EXPECT_NEAR(int(pixel_at(shot, id, 100, 80) & 0xFF), 0x88, 3) << "frame 4's bar";
     EXPECT_NEAR(int(pixel_at(shot, id, 40, 80) & 0xFF), 0xFF, 3) << "where frame 0's bar stood";
     EXPECT_NE(pixel_at(shot, id, 8, 168), pixel_at(shot, id, 100, 168)) << "the bar's play button";
+    // The selection's in and out times stand in the bar beside the track (grey type: the window
+    // is not the front one).
+    const gm_2d_rect_type& bar = w->movie_controller_get_f()->bar;
+    const hg_rect label = hg_look_movie_bar_label_get({bar.top, bar.left, bar.bottom, bar.right});
+    ASSERT_GT(label.right - label.left, 40);
+    int dark = 0;
+    for (int v = label.top; v < label.bottom; ++v)
+        for (int h = label.left; h < label.right; ++h) dark += (pixel_at(shot, id, h, v) & 0xFF) < 0xB0;
+    EXPECT_GT(dark, 30) << "the times 0.07-0.17";
 }
 
 uint32_t settings_escape_later(uint32_t, void*) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "../pictures/windows_layer_fixture.h"
 #include "bar_movie.h"
 #include "core/environment_state.h"
 #include "core/memory_manager.h"
+#include "host/gfx2d/look_painter.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/folders.h"
 #include "movies/movie_object.h"
@@ -18,6 +20,7 @@
 #include "platform/file_choosers.h"
 #include "platform/file_dialogs.h"
 #include "platform/menu.h"
+#include "support/sdl_mouse_event.h"
 #include "view_framework/view_windows.h"
 
 namespace {
@@ -458,6 +461,102 @@ TEST_F(Movies, CuttingAllPicturesLeavesTheBarAtTheBottom) {
     EXPECT_TRUE(c->visible);
     EXPECT_EQ(c->bar.bottom, size_after.bottom - 1);
     EXPECT_EQ(c->bar.bottom - c->bar.top, QTC_BAR_HEIGHT);
+    EXPECT_TRUE(w->close_f(false));
+}
+
+// A press on the window's local point `from`, moved through `path` and let go at its last point
+// (shift held throughout when asked), taken by the event loop.
+void window_drag(int32_t window, gm_2d_point_type from, std::initializer_list<gm_2d_point_type> path, bool shift) {
+    gm_2d_rect_type content{};
+    vw_view_window_screen_rect_get(window, &content);
+    SDL_Event key{};
+    key.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+    key.key.keysym.sym = SDLK_LSHIFT;
+    if (shift) {
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.mod = KMOD_LSHIFT;
+        hs_headless_event_push(key, hs_ticks_f());
+    }
+    uint32_t tick = hs_ticks_f();
+    gm_2d_point_type last = from;
+    hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONDOWN, content.left + from.h, content.top + from.v), tick);
+    for (gm_2d_point_type p : path) {
+        hs_headless_event_push(sdl_mouse_event(SDL_MOUSEMOTION, content.left + p.h, content.top + p.v), tick += 3);
+        last = p;
+    }
+    hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONUP, content.left + last.h, content.top + last.v), tick + 3);
+    if (shift) {
+        key.type = SDL_KEYUP;
+        key.key.keysym.mod = KMOD_NONE;
+        hs_headless_event_push(key, tick + 4);
+    }
+    for (int i = 0; i < 8; ++i) ev_event_handle_e(0);
+    hs_headless_ticks_advance(60); // past the double-click time
+}
+
+// A shift-drag on the track selects from where the time stood to the image under the pointer
+// where it is let go (not the farthest it went), to the frame; Cut then takes those frames
+// and no more.
+TEST_F(Movies, AShiftDragOnTheTrackSelectsToTheFrameWhereItIsLetGo) {
+    const FM_FILE_IDENTIFIER_TYPE f = movie("six.mov", 180, 480, 32); // six seconds, 20 units an image
+    ASSERT_TRUE(qmw_movie_window_show_f(&f));
+    auto* w = qmw_quicktime_movie_window_class::movie_window_find_f(&f);
+    ASSERT_NE(w, nullptr);
+    const int32_t id = vw_id_get_f(w);
+    MovieType* m = w->movie_get_f();
+    const gm_2d_rect_type& bar = w->movie_controller_get_f()->bar;
+    const hg_rect track = hg_look_movie_bar_track_get({bar.top, bar.left, bar.bottom, bar.right});
+    const int32_t width = track.right - track.left - 1;
+    ASSERT_GT(width, 180) << "under a pixel an image: the time under the pointer is the image's own";
+    const auto at = [&](int32_t time) {
+        return gm_2d_point_type{int16_t(track.top + 2), int16_t(track.left + (time * width + 1800) / 3600)};
+    };
+    window_drag(id, at(600), {}, false);
+    EXPECT_EQ(hmv_player_time_get_f(m), 600) << "a click: the time there";
+    window_drag(id, at(610), {at(1200), at(2160), at(1790)}, true);
+    int32_t start = -1, length = -1;
+    hmv_player_selection_get(m, &start, &length);
+    EXPECT_EQ(start, 600);
+    EXPECT_EQ(length, 1200) << "to the frame under the release, three seconds in";
+    EXPECT_EQ(hmv_player_time_get_f(m), 1800);
+    // A plain drag moves the time along and leaves no selection.
+    window_drag(id, at(300), {at(900), at(1500)}, false);
+    EXPECT_EQ(hmv_player_time_get_f(m), 1500);
+    hmv_player_selection_get(m, &start, &length);
+    EXPECT_EQ(length, 0);
+
+    window_drag(id, at(600), {}, false);
+    window_drag(id, at(600), {at(1800)}, true);
+    EXPECT_EQ(qmw_command_function_cut(13, 0, id, CM_PHASE_RUN), 1);
+    EXPECT_EQ(hmv_player_duration_get_f(m), 2400) << "60 images cut, no more";
+    EXPECT_TRUE(w->close_f(false));
+}
+
+// A movie whose pictures cannot all be read (one damaged byte in its header, found by fuzzing)
+// shows what it can and says so once, naming the file; it is stopped, and saving it stops too,
+// leaving nothing half written.
+TEST_F(Movies, ADamagedMovieSaysSoOnceAndStops) {
+    std::filesystem::copy_file(std::string(ZV_TEST_DATA_DIR) + "/movie/damaged_picture.avi", root_ + "/damaged.avi");
+    const FM_FILE_IDENTIFIER_TYPE f = file("damaged.avi");
+    ASSERT_TRUE(qmw_movie_window_show_f(&f));
+    auto* w = qmw_quicktime_movie_window_class::movie_window_find_f(&f);
+    ASSERT_NE(w, nullptr);
+    const int32_t id = vw_id_get_f(w);
+    EXPECT_EQ(qmw_command_function_animate(20, 0, id, CM_PHASE_RUN), 1);
+    updates_run();
+    w->movie_view_get_f()->idle();
+    ASSERT_TRUE(em_error_occurred_f()) << "the damage is told";
+    char message[256] = "";
+    em_error_message_get(message, sizeof message);
+    EXPECT_NE(std::string(message).find("damaged.avi"), std::string::npos) << message;
+    EXPECT_FALSE(w->playing_f()) << "stopped";
+    em_error_reset();
+    vw_view_window_touch(id, nullptr);
+    updates_run();
+    w->movie_view_get_f()->idle();
+    EXPECT_FALSE(em_error_occurred_f()) << "told once";
+    EXPECT_NE(hmv_player_write(w->movie_get_f(), root_ + "/copy.mov"), 0);
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/copy.mov"));
     EXPECT_TRUE(w->close_f(false));
 }
 

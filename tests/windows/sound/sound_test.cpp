@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -19,22 +21,29 @@
 #include "dance/dancer_frame.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/dancer_commands.h"
+#include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
 #include "host/audio/audio.h"
 #include "host/speech/speech.h"
 #include "movies/quicktime_utilities.h"
+#include "platform/dialog_script.h"
 #include "platform/menu.h"
 #include "sound/sound.h"
 #include "timers/timer_quicktime_movie.h"
+#include "timeline/time_view.h"
+#include "timeline/timeline_window.h"
+#include "view_framework/view_item_functions.h"
 
 namespace {
 
 constexpr int16_t kSoundPlay = 20, kSoundStop = 21;
 
-class Sound : public StageTest {
+class Sound : public StageTest, public TempFolder {
 protected:
     void SetUp() override {
         StageTest::SetUp();
+        folder_make("zv-sound");
+        snd_sound_formats_register();
         dancer_ = dancer_add();
         ASSERT_TRUE(dancer_);
         select(dancer_, 0, 1);
@@ -45,6 +54,7 @@ protected:
         snd_sound_mute_set(false);
         snd_sound_exit();
         da_sound_hooks.reset();
+        folder_remove();
         StageTest::TearDown();
     }
     // As the menus show it after an enabling pass.
@@ -53,9 +63,27 @@ protected:
         cm_commands_enable_handle_do();
         return cm_command_enable_get_f(command);
     }
+    // Lines of the log holding the text.
+    static int log_lines_with(const std::string& text) {
+        std::ifstream in(em_log_path_get_f());
+        int n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos;
+        return n;
+    }
 
     DT_DATA_HNDL dancer_{};
 };
+
+// A standard MIDI file of one track, at 480 ticks a quarter (120 beats a minute unless the
+// track sets a tempo).
+std::string midi_bytes(const std::vector<uint8_t>& track) {
+    std::string bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, char(0x01), char(0xE0), 'M', 'T', 'r', 'k', 0, 0, 0,
+                         char(track.size())};
+    bytes.append(track.begin(), track.end());
+    return bytes;
+}
+// One note from the start to a second in.
+const std::vector<uint8_t> kOneNote = {0x00, 0x90, 60, 100, 0x87, 0x40, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
 
 TEST_F(Sound, MuteTurnsTheSoundCommandsOffAndPlaysOnTheTickClock) {
     ASSERT_TRUE(tts_text_to_speech_present_f());
@@ -162,12 +190,15 @@ TEST_F(Sound, WithoutSpeechDataTheVoiceCommandsAreOff) {
     std::filesystem::create_directories(empty);
     snd_sound_exit();
     setenv("ESPEAK_DATA_PATH", empty.c_str(), 1);
+    const std::string why = "No speech: espeak-ng's data is not in " + empty.string();
+    const int told = log_lines_with(why);
     EXPECT_FALSE(tts_text_to_speech_present_f());
     EXPECT_EQ(tts_voices_count_get_f(), 0);
     EXPECT_EQ(tts_speech_channel_create_f(nullptr), nullptr);
     EXPECT_EQ(enabled(SND_COMMAND_TALKING_NOTES), 0);
     EXPECT_EQ(enabled(SND_COMMAND_VOICE), 0);
     EXPECT_EQ(enabled(SND_COMMAND_MUTE), 1);
+    EXPECT_EQ(log_lines_with(why), told + 1) << "why, once";
     snd_sound_exit();
     unsetenv("ESPEAK_DATA_PATH");
     std::filesystem::remove_all(empty);
@@ -209,6 +240,32 @@ std::vector<int16_t> sound_disk_samples(const std::filesystem::path& file) {
 bool sound_loud(const std::vector<int16_t>& samples) {
     return std::any_of(samples.begin(), samples.end(), [](int16_t s) { return s > 1000 || s < -1000; });
 }
+
+// The sound device on the disk driver while it lives, its output in a file of its own; the
+// dummy driver again after.
+struct DiskSound {
+    std::filesystem::path file;
+    explicit DiskSound(const std::string& name)
+        : file(std::filesystem::temp_directory_path() / (name + std::to_string(getpid()))) {
+        ha_audio_close();
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        EXPECT_EQ(ha_audio_open_e(), 0);
+    }
+    ~DiskSound() {
+        ha_audio_close();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::filesystem::remove(file);
+    }
+    // Whether something loud has come out within about two seconds.
+    bool heard() const {
+        for (int i = 0; i < 100; ++i) {
+            if (sound_loud(sound_disk_samples(file))) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+};
 
 // Playback in these tests runs on the virtual clock: a tick passes at every second reading (a
 // frame step reads it about twice), and the loop ends, as at a click, once the dance has shown
@@ -256,11 +313,7 @@ struct PlayClock {
 
 // Played through the stage, a note is silent until its frame and heard after it.
 TEST_F(Sound, ANoteIsHeardAfterItsFrame) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("zv_note_" + std::to_string(getpid()));
-    ha_audio_close();
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    ASSERT_EQ(ha_audio_open_e(), 0);
+    const DiskSound disk("zv_note_");
     constexpr int32_t kNoteFrame = 20;
     ASSERT_FALSE(drf_dancer_frame_note_set_e(dancer_, kNoteFrame, "Turn around", 0, 1));
     location_set(dancer_, 600, 1.0f, 0.0f); // the dance runs well past the note
@@ -275,25 +328,64 @@ TEST_F(Sound, ANoteIsHeardAfterItsFrame) {
     ASSERT_GE(before, kNoteFrame - 8);
     ASSERT_LT(before, kNoteFrame);
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // synthesis and the device run meanwhile
-    EXPECT_FALSE(sound_loud(sound_disk_samples(file))) << "nothing before the note's frame";
+    EXPECT_FALSE(sound_loud(sound_disk_samples(disk.file))) << "nothing before the note's frame";
     const int32_t after = PlayClock::play_to(kNoteFrame);
     ASSERT_GE(after, kNoteFrame);
-    bool heard = false;
-    for (int i = 0; i < 100 && !heard; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        heard = sound_loud(sound_disk_samples(file));
-    }
-    EXPECT_TRUE(heard);
+    EXPECT_TRUE(disk.heard());
     cm_command_do_f(kSoundStop, 0, window_, CM_PHASE_RUN);
-    ha_audio_close();
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::filesystem::remove(file);
+}
+
+// A note typed in the timeline and still open there when the dance plays is spoken at its
+// frame, as typed.
+TEST_F(Sound, ANoteStillOpenForTypingIsSpokenWhenTheDancePlays) {
+    const DiskSound disk("zv_typed_note_");
+    location_set(dancer_, 600, 1.0f, 0.0f);
+    dn_dance_frame_rate_set(document_, 1800);
+    dn_dance_number_of_frames_update_f(document_);
+    const gm_2d_rect_type below_stage{580, 20, 760, 900};
+    const int32_t timeline = vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, document_, &below_stage, 0, "Timeline");
+    ASSERT_NE(timeline, -1);
+    // Closed before its document, as a closing dance closes it, whatever the test finds.
+    const std::unique_ptr<const int32_t, void (*)(const int32_t*)> closer(&timeline, [](const int32_t* w) {
+        vw_view_window_dispose(*w);
+    });
+    vw_view_window_show(timeline);
+    vw_view_window_layer_maintain_do();
+    auto* time_view = dynamic_cast<tv_time_view_class*>(vi_view_item_hndl_get_f(timeline, TL_ITEM_TIME_VIEW));
+    ASSERT_NE(time_view, nullptr);
+    // A press in the dancer's notes strip under frame 11 opens the note there.
+    constexpr int32_t kNoteFrame = 10;
+    gm_2d_rect_type bounds{}, content{};
+    time_view->bounds_get(&bounds);
+    vw_view_window_screen_rect_get(timeline, &content);
+    const gm_2d_point_type in_strip{
+        int16_t(content.top + bounds.top + time_view->row_top_get_f(0) + time_view->cell_height_get_f() -
+                (*time_view->record_get_f())->note_height / 2 - 2),
+        int16_t(content.left + bounds.left + time_view->column_left_get_f(kNoteFrame) + time_view->cell_width_get_f() / 4)};
+    hs_headless_ticks_advance(100);
+    mouse(SDL_MOUSEBUTTONDOWN, in_strip, hs_ticks_f());
+    mouse(SDL_MOUSEBUTTONUP, in_strip, hs_ticks_f() + 3);
+    turns();
+    ASSERT_TRUE(dw_dance_window_text_edit_hndl_get_f(timeline)) << "the note is open for typing";
+    type("turnaround");
+    turns();
+    char text[256] = "";
+    EXPECT_FALSE(drf_dancer_frame_note_get_f(dancer_, kNoteFrame, text, nullptr)) << "typed, not yet stored";
+
+    ASSERT_EQ(cm_command_do_f(kSoundPlay, 0, window_, CM_PHASE_RUN), 1);
+    ASSERT_TRUE(drf_dancer_frame_note_get_f(dancer_, kNoteFrame, text, nullptr));
+    EXPECT_STREQ(text, "turnaround");
+    EXPECT_TRUE(dw_dance_window_text_edit_hndl_get_f(timeline)) << "still open for typing";
+    PlayClock::install(window_, nullptr);
+    ASSERT_GE(PlayClock::play_to(kNoteFrame + 2), kNoteFrame);
+    EXPECT_TRUE(disk.heard());
+    cm_command_do_f(kSoundStop, 0, window_, CM_PHASE_RUN);
 }
 
 // A WAV file of `seconds` of a 440 Hz tone, 16-bit stereo at 44.1 kHz.
-void wav_write(const std::filesystem::path& file, int seconds) {
+std::string wav_bytes(int seconds) {
     const uint32_t frames = uint32_t(seconds) * 44100, data = frames * 4;
-    std::ofstream out(file, std::ios::binary);
+    std::ostringstream out;
     const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
     out << "RIFF";
@@ -313,6 +405,7 @@ void wav_write(const std::filesystem::path& file, int seconds) {
         u16(uint16_t(s));
         u16(uint16_t(s));
     }
+    return out.str();
 }
 
 // At 1800 frames a minute a dance with a soundtrack shows each frame N first when the soundtrack
@@ -320,16 +413,8 @@ void wav_write(const std::filesystem::path& file, int seconds) {
 TEST_F(Sound, TheDanceKeepsInStepWithItsSoundtrack) {
     const int32_t version = en_quick_time_version;
     en_quick_time_version = qtu_movies_enter_f();
-    const std::filesystem::path wav = std::filesystem::temp_directory_path() / ("zv_track_" + std::to_string(getpid()) + ".wav");
-    wav_write(wav, 4);
-    FM_FILE_IDENTIFIER_TYPE track;
-    fmi_file_identifier_null_set(&track);
-    int16_t volume = 0;
-    int32_t folder = 0;
-    ASSERT_EQ(hf_path_to_folder(wav.parent_path().string(), volume, folder), 0);
-    track.volume_ref_num = volume;
-    track.directory_id = folder;
-    fmi_file_identifier_name_set_f(&track, wav.filename().c_str());
+    write("track.wav", wav_bytes(4));
+    const FM_FILE_IDENTIFIER_TYPE track = file("track.wav");
     ASSERT_TRUE(dnc_dance_timer_quicktime_set_f(document_, &track));
     location_set(dancer_, 100, 1.0f, 0.0f);
     dn_dance_frame_rate_set(document_, 1800);
@@ -350,7 +435,6 @@ TEST_F(Sound, TheDanceKeepsInStepWithItsSoundtrack) {
     for (const auto& [frame, time] : shown)
         EXPECT_NEAR(time - shown.front().second, frame * 20, 10) << "frame " << frame; // a tick is 10
     cm_command_do_f(kSoundStop, 0, window_, CM_PHASE_RUN);
-    std::filesystem::remove(wav);
     en_quick_time_version = version;
 }
 
@@ -360,16 +444,8 @@ TEST_F(Sound, TheDanceKeepsInStepWithItsSoundtrack) {
 TEST_F(Sound, QuittingWhileANoteIsSpokenAndTheSoundtrackPlaysEnds) {
     const int32_t version = en_quick_time_version;
     en_quick_time_version = qtu_movies_enter_f();
-    const std::filesystem::path wav = std::filesystem::temp_directory_path() / ("zv_quit_" + std::to_string(getpid()) + ".wav");
-    wav_write(wav, 4);
-    FM_FILE_IDENTIFIER_TYPE track;
-    fmi_file_identifier_null_set(&track);
-    int16_t volume = 0;
-    int32_t folder = 0;
-    ASSERT_EQ(hf_path_to_folder(wav.parent_path().string(), volume, folder), 0);
-    track.volume_ref_num = volume;
-    track.directory_id = folder;
-    fmi_file_identifier_name_set_f(&track, wav.filename().c_str());
+    write("track.wav", wav_bytes(4));
+    const FM_FILE_IDENTIFIER_TYPE track = file("track.wav");
     ASSERT_TRUE(dnc_dance_timer_quicktime_set_f(document_, &track));
     ASSERT_FALSE(drf_dancer_frame_note_set_e(dancer_, 2, std::string(200, 'a').c_str(), 0, 1));
     location_set(dancer_, 600, 1.0f, 0.0f);
@@ -390,27 +466,16 @@ TEST_F(Sound, QuittingWhileANoteIsSpokenAndTheSoundtrackPlaysEnds) {
     TTS_SPEECH_CHANNEL again = tts_speech_channel_create_f(nullptr);
     EXPECT_NE(again, nullptr);
     tts_speech_channel_dispose(again);
-    std::filesystem::remove(wav);
     en_quick_time_version = version;
 }
 
 // A MIDI soundtrack without a SoundFont keeps its time by its tempo map: two seconds long, a
 // time set inside it holds, one past its end stops at the end.
 TEST_F(Sound, AMidiSoundtrackKeepsItsTimeSilently) {
-    const std::filesystem::path midi = std::filesystem::temp_directory_path() / ("zv_track_" + std::to_string(getpid()) + ".mid");
-    const std::vector<uint8_t> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 26,
-                                        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 60, 100, 0x87, 0x40, 0x80, 60, 0,
-                                        0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x83, 0x60, 0xFF, 0x2F, 0x00};
-    std::ofstream(midi, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    write("track.mid", midi_bytes({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 60, 100, 0x87, 0x40, 0x80, 60, 0,
+                                   0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x83, 0x60, 0xFF, 0x2F, 0x00}));
     setenv("ZV_SOUNDFONT", "", 1);
-    FM_FILE_IDENTIFIER_TYPE track;
-    fmi_file_identifier_null_set(&track);
-    int16_t volume = 0;
-    int32_t folder = 0;
-    ASSERT_EQ(hf_path_to_folder(midi.parent_path().string(), volume, folder), 0);
-    track.volume_ref_num = volume;
-    track.directory_id = folder;
-    fmi_file_identifier_name_set_f(&track, midi.filename().c_str());
+    const FM_FILE_IDENTIFIER_TYPE track = file("track.mid");
     const TQM_MOVIE_HOOKS& hooks = tqm_movie_hooks.get();
     void* movie = hooks.movie_open(&track);
     ASSERT_NE(movie, nullptr);
@@ -429,7 +494,71 @@ TEST_F(Sound, AMidiSoundtrackKeepsItsTimeSilently) {
     }
     hooks.movie_dispose(movie);
     unsetenv("ZV_SOUNDFONT");
-    std::filesystem::remove(midi);
+}
+
+// A talking dancer on the dummy driver: why nothing is heard goes in the log, once a run.
+TEST_F(Sound, WhyNothingIsHeardIsLoggedOnce) {
+    ha_audio_close();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string why = "Nothing is heard: SDL_AUDIODRIVER chose the dummy sound driver";
+    const int told = log_lines_with(why);
+    for (int dancer = 0; dancer < 2; ++dancer) {
+        void* channel = da_sound_hooks.get().speech_channel_open(nullptr);
+        ASSERT_NE(channel, nullptr);
+        da_sound_hooks.get().speech_channel_close(channel);
+    }
+    EXPECT_EQ(log_lines_with(why), told + 1);
+}
+
+// A MIDI soundtrack is heard through the SoundFont that scripts/deps installs.
+TEST_F(Sound, AMidiSoundtrackIsHeardThroughTheSoundFont) {
+    const char* font = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    ASSERT_TRUE(std::filesystem::exists(font));
+    setenv("ZV_SOUNDFONT", font, 1);
+    const DiskSound disk("zv_midi_");
+    write("note.mid", midi_bytes(kOneNote));
+    const FM_FILE_IDENTIFIER_TYPE track = file("note.mid");
+    const TQM_MOVIE_HOOKS& hooks = tqm_movie_hooks.get();
+    void* movie = hooks.movie_open(&track);
+    ASSERT_NE(movie, nullptr);
+    hooks.start(movie);
+    EXPECT_TRUE(disk.heard());
+    hooks.stop(movie);
+    hooks.movie_dispose(movie);
+    unsetenv("ZV_SOUNDFONT");
+}
+
+// Choosing a MIDI soundtrack where no SoundFont reads says so, naming it, once a run; with a
+// SoundFont, or with none chosen (ZV_SOUNDFONT empty), nothing is said.
+TEST_F(Sound, AMissingSoundFontIsNamedOnceWhenAMidiSoundtrackIsChosen) {
+    const int32_t version = en_quick_time_version;
+    en_quick_time_version = qtu_movies_enter_f();
+    write("note.mid", midi_bytes(kOneNote));
+    FM_FILE_IDENTIFIER_TYPE track = file("note.mid");
+    const struct {
+        const char* font;
+        const char* named; // null: nothing said
+    } cases[] = {{"/usr/share/sounds/sf2/TimGM6mb.sf2", nullptr}, {"", nullptr}, {"/nowhere/zv.sf2", "/nowhere/zv.sf2"}};
+    for (const auto& c : cases) {
+        setenv("ZV_SOUNDFONT", c.font, 1);
+        for (int choice = 1; choice <= 2; ++choice) {
+            em_error_reset();
+            ASSERT_EQ(cm_command_do_f(SND_COMMAND_SOUNDTRACK_MIDI, reinterpret_cast<intptr_t>(&track), window_,
+                                      CM_PHASE_RUN),
+                      1);
+            char message[256] = "";
+            em_error_message_get(message, sizeof message);
+            const bool told = c.named && choice == 1;
+            EXPECT_EQ(em_error_occurred_f(), told) << c.font << ", choice " << choice << ": " << message;
+            if (told) {
+                EXPECT_NE(std::string(message).find(c.named), std::string::npos) << message;
+            }
+        }
+        snd_sound_exit(); // the next run tells again
+    }
+    em_error_reset();
+    unsetenv("ZV_SOUNDFONT");
+    en_quick_time_version = version;
 }
 
 } // namespace

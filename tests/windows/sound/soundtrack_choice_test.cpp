@@ -27,6 +27,7 @@ class Soundtrack : public StageTest, public TempFolder {
 protected:
     void SetUp() override {
         StageTest::SetUp();
+        snd_sound_formats_register();
         // The Sound menu's items carry the check marks, as the program's menus set them.
         mn_menu_load(kSoundMenu);
         MNH_MENU_HOOKS menus{};

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Starts the program on a dance of one dancer over 40 frames ("Dance.zva", made by the project's
+# own tool) with a MIDI file beside it in ~/Documents (where the Open dialog starts): "Tune.mid",
+# a C major scale of quarter notes, four seconds at 120 beats a minute. For try-as-user with
+# tests/user/talking_notes.txt or tests/user/midi_soundtrack.txt (see there), from the
+# project's root, with the program's sound going to a file to check afterwards:
+#   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/tmp/zv-sound.raw \
+#     ../shared/tools/try-as-user -b tests/user/with_dance_and_midi.sh tests/user/talking_notes.txt
+#   tests/user/sound_peak.sh /tmp/zv-sound.raw
+set -eu
+root=$(cd "$(dirname "$0")/../.." && pwd)
+program=${ZV_PROGRAM:-$(ls -t "$root"/build/*/zelvatrope | head -n 1)}
+documents="${HOME:?}/Documents"
+mkdir -p "$documents"
+"$(dirname "$program")/tools/make_big_dance" "$root/resources" "$documents/Dance.zva" 1 40 5
+# Format 0, 480 ticks a quarter; each note on for 480 ticks, the next on at once.
+{
+  printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\114'
+  for note in 074 076 100 101 103 105 107 110; do
+    printf "\0\220\\$note\144\203\140\200\\$note\0"
+  done
+  printf '\0\377\57\0'
+} >"$documents/Tune.mid"
+exec "$program" "$documents/Dance.zva" "$@"
