@@ -165,9 +165,9 @@ DT_DATA_HNDL key_line_dancer_find_f(int32_t document, const char* item) {
 
 // The joint the item names by internal name; -1 (item recorded) when none. A run reuses the
 // last line's answer for the same dancer and name.
-int16_t joint_get_f(DT_DATA_HNDL dancer, const char* line, int16_t item_number) {
+int16_t joint_get_f(DT_DATA_HNDL dancer, const SCF_ITEMS& items, int16_t item_number) {
     char item[SCF_ITEM_SIZE];
-    scf_item_get_f(line, item_number, item);
+    scf_items_item_get_f(&items, item_number, item);
     key_lines_state& k = scp_key_lines;
     if (scp_run_depth > 0 && k.joint >= 0 && k.joint_dancer == dancer && std::strcmp(k.joint_item, item) == 0)
         return k.joint;
@@ -183,11 +183,11 @@ int16_t joint_get_f(DT_DATA_HNDL dancer, const char* line, int16_t item_number) 
 }
 
 // Sets the rotation as the joint's key at the frame; a zero rotation is no orientation.
-int16_t orientation_set_f(DT_DATA_HNDL dancer, int32_t frame, int16_t joint, quaternion q, const char* line) {
+int16_t orientation_set_f(DT_DATA_HNDL dancer, int32_t frame, int16_t joint, quaternion q, const SCF_ITEMS& items) {
     const float norm = std::sqrt(q.w * q.w + q.axis.x * q.axis.x + q.axis.y * q.axis.y + q.axis.z * q.axis.z);
     if (!(norm > 1e-6f) || !std::isfinite(norm)) {
         char item[SCF_ITEM_SIZE];
-        scp_script_error_report_item(scf_item_get_f(line, 4, item));
+        scp_script_error_report_item(scf_items_item_get_f(&items, 4, item));
         return SCP_ERROR_ORIENTATION;
     }
     q.w /= norm;
@@ -199,6 +199,80 @@ int16_t orientation_set_f(DT_DATA_HNDL dancer, int32_t frame, int16_t joint, qua
     drf_dancer_frame_joint_orientation_set_without_undo_e(dancer, float(frame), joint, &q, kScpStamp);
     return SCP_OK;
 }
+
+// Item n of the split line read as a finite real that a float holds; false (the item recorded
+// as the error item) when it is not.
+bool double_get_f(const SCF_ITEMS& items, int16_t item_number, double* out) {
+    char item[SCF_ITEM_SIZE];
+    scf_items_item_get_f(&items, item_number, item);
+    double value = 0;
+    // Every number ends up in a float: one past its range is no number either.
+    if (!scf_number_parse_f(item, &value) || std::fabs(value) > double(FLT_MAX)) {
+        scp_script_error_report_item(item);
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+// The key lines on a line split once: a key line takes up to eight of its items.
+int16_t location_do_f(DT_DATA_HNDL dancer, int32_t frame, const SCF_ITEMS& items, dt_stamp_type stamp) {
+    double x = 0, z = 0;
+    if (!double_get_f(items, 3, &x)) return SCP_ERROR_X_OR_HEIGHT;
+    if (!double_get_f(items, 4, &z)) return SCP_ERROR_Z;
+    drf_dancer_frame_location_set(dancer, frame, float(x), float(z), stamp);
+    return SCP_OK;
+}
+
+int16_t altitude_do_f(DT_DATA_HNDL dancer, int32_t frame, const SCF_ITEMS& items, dt_stamp_type stamp) {
+    double height = 0;
+    if (!double_get_f(items, 3, &height)) return SCP_ERROR_X_OR_HEIGHT;
+    drf_dancer_frame_altitude_set(dancer, frame, float(height), stamp);
+    return SCP_OK;
+}
+
+int16_t facing_do_f(DT_DATA_HNDL dancer, int32_t frame, const SCF_ITEMS& items, dt_stamp_type stamp) {
+    double degrees = 0;
+    if (!double_get_f(items, 3, &degrees)) return SCP_ERROR_ANGLE;
+    drf_dancer_frame_turn_set(dancer, frame, float(degrees), stamp);
+    return SCP_OK;
+}
+
+int16_t orientation_do_f(DT_DATA_HNDL dancer, int32_t frame, const SCF_ITEMS& items) {
+    const int16_t joint = joint_get_f(dancer, items, 3);
+    if (joint < 0) return SCP_ERROR_JOINT;
+    double v[4] = {};
+    for (int16_t i = 0; i < 4; ++i)
+        if (!double_get_f(items, int16_t(4 + i), &v[i])) return SCP_ERROR_ORIENTATION;
+    return orientation_set_f(dancer, frame, joint, quaternion{float(v[3]), {float(v[0]), float(v[1]), float(v[2])}}, items);
+}
+
+int16_t angles_do_f(DT_DATA_HNDL dancer, int32_t frame, const SCF_ITEMS& items) {
+    const int16_t joint = joint_get_f(dancer, items, 3);
+    if (joint < 0) return SCP_ERROR_JOINT;
+    char order[SCF_ITEM_SIZE];
+    scf_items_item_get_f(&items, 4, order);
+    if (std::strlen(order) != 3) return SCP_ERROR_UNKNOWN;
+    int16_t code = 0;
+    for (int16_t i = 0; i < 3; ++i) {
+        const int16_t axis = scp_char_to_axis(order[i]);
+        if (axis < 0) return SCP_ERROR_UNKNOWN;
+        code = int16_t(code * 10 + axis);
+    }
+    double v[3] = {};
+    for (int16_t i = 0; i < 3; ++i)
+        if (!double_get_f(items, int16_t(5 + i), &v[i])) return SCP_ERROR_ORIENTATION;
+    const coord3 degrees{float(v[0]), float(v[1]), float(v[2])};
+    quaternion q{};
+    qt_angles_to_quat(&q, &degrees, code);
+    return orientation_set_f(dancer, frame, joint, q, items);
+}
+
+// The line split once.
+struct split_line {
+    SCF_ITEMS items;
+    explicit split_line(const char* line) { scf_items_split(line, &items); }
+};
 
 } // namespace
 
@@ -314,8 +388,10 @@ int16_t scp_script_do_f(const char* text) {
 int16_t scp_line_do_f(int32_t document, const char* line) {
     scp_error_id = SCP_OK;
     if (!scp_keywords.text[SCF_KEYWORD_LOCATION][0]) scf_keywords_get(&scp_keywords);
+    const split_line split(line);
+    const SCF_ITEMS& items = split.items;
     char first[SCF_ITEM_SIZE];
-    scf_item_get_f(line, 0, first);
+    scf_items_item_get_f(&items, 0, first);
     if (!first[0] || first[0] == comment_mark_get_f()) return SCP_OK;
     const int16_t keyword = scf_keyword_find_f(&scp_keywords, first);
     if (!key_line_f(keyword)) key_lines_end();
@@ -343,22 +419,22 @@ int16_t scp_line_do_f(int32_t document, const char* line) {
     default: break;
     }
     char item[SCF_ITEM_SIZE];
-    DT_DATA_HNDL dancer = key_line_dancer_find_f(document, scf_item_get_f(line, 1, item));
+    DT_DATA_HNDL dancer = key_line_dancer_find_f(document, scf_items_item_get_f(&items, 1, item));
     if (!dancer) return item_error_f(SCP_ERROR_NO_DANCER, item);
     if (keyword == SCF_KEYWORD_SELECT) return scp_select_joint_do_f(dancer, line);
     int32_t frame = 0;
     // Frame 0 of the text lies before the dance's first frame: no key goes there.
-    if (!scf_whole_number_parse_f(scf_item_get_f(line, 2, item), &frame) || frame < 1)
+    if (!scf_whole_number_parse_f(scf_items_item_get_f(&items, 2, item), &frame) || frame < 1)
         return item_error_f(SCP_ERROR_FRAME, item);
     --frame;
     int16_t code = SCP_ERROR_UNKNOWN;
     switch (keyword) {
     case SCF_KEYWORD_SHAPE: code = scp_shape_do_f(dancer, frame, line, kScpStamp); break;
-    case SCF_KEYWORD_LOCATION: code = scp_location_do_f(dancer, frame, line, kScpStamp); break;
-    case SCF_KEYWORD_ALTITUDE: code = scp_altitude_do_f(dancer, frame, line, kScpStamp); break;
-    case SCF_KEYWORD_FACING: code = scp_facing_do_f(dancer, frame, line, kScpStamp); break;
-    case SCF_KEYWORD_ORIENTATION: code = scp_orientation_do_f(dancer, frame, line, kScpStamp); break;
-    case SCF_KEYWORD_ANGLES: code = scp_angles_do_f(dancer, frame, line, kScpStamp); break;
+    case SCF_KEYWORD_LOCATION: code = location_do_f(dancer, frame, items, kScpStamp); break;
+    case SCF_KEYWORD_ALTITUDE: code = altitude_do_f(dancer, frame, items, kScpStamp); break;
+    case SCF_KEYWORD_FACING: code = facing_do_f(dancer, frame, items, kScpStamp); break;
+    case SCF_KEYWORD_ORIENTATION: code = orientation_do_f(dancer, frame, items); break;
+    case SCF_KEYWORD_ANGLES: code = angles_do_f(dancer, frame, items); break;
     default: break;
     }
     if (code == SCP_OK) key_line_touched(document);
@@ -366,55 +442,23 @@ int16_t scp_line_do_f(int32_t document, const char* line) {
 }
 
 int16_t scp_location_do_f(DT_DATA_HNDL dancer, int32_t frame, const char* line, dt_stamp_type stamp) {
-    double x = 0, z = 0;
-    if (!scp_double_get_f(line, 3, &x)) return SCP_ERROR_X_OR_HEIGHT;
-    if (!scp_double_get_f(line, 4, &z)) return SCP_ERROR_Z;
-    drf_dancer_frame_location_set(dancer, frame, float(x), float(z), stamp);
-    return SCP_OK;
+    return location_do_f(dancer, frame, split_line(line).items, stamp);
 }
 
 int16_t scp_altitude_do_f(DT_DATA_HNDL dancer, int32_t frame, const char* line, dt_stamp_type stamp) {
-    double height = 0;
-    if (!scp_double_get_f(line, 3, &height)) return SCP_ERROR_X_OR_HEIGHT;
-    drf_dancer_frame_altitude_set(dancer, frame, float(height), stamp);
-    return SCP_OK;
+    return altitude_do_f(dancer, frame, split_line(line).items, stamp);
 }
 
 int16_t scp_facing_do_f(DT_DATA_HNDL dancer, int32_t frame, const char* line, dt_stamp_type stamp) {
-    double degrees = 0;
-    if (!scp_double_get_f(line, 3, &degrees)) return SCP_ERROR_ANGLE;
-    drf_dancer_frame_turn_set(dancer, frame, float(degrees), stamp);
-    return SCP_OK;
+    return facing_do_f(dancer, frame, split_line(line).items, stamp);
 }
 
 int16_t scp_orientation_do_f(DT_DATA_HNDL dancer, int32_t frame, const char* line, dt_stamp_type) {
-    const int16_t joint = joint_get_f(dancer, line, 3);
-    if (joint < 0) return SCP_ERROR_JOINT;
-    double v[4] = {};
-    for (int16_t i = 0; i < 4; ++i)
-        if (!scp_double_get_f(line, int16_t(4 + i), &v[i])) return SCP_ERROR_ORIENTATION;
-    return orientation_set_f(dancer, frame, joint, quaternion{float(v[3]), {float(v[0]), float(v[1]), float(v[2])}}, line);
+    return orientation_do_f(dancer, frame, split_line(line).items);
 }
 
 int16_t scp_angles_do_f(DT_DATA_HNDL dancer, int32_t frame, const char* line, dt_stamp_type) {
-    const int16_t joint = joint_get_f(dancer, line, 3);
-    if (joint < 0) return SCP_ERROR_JOINT;
-    char order[SCF_ITEM_SIZE];
-    scf_item_get_f(line, 4, order);
-    if (std::strlen(order) != 3) return SCP_ERROR_UNKNOWN;
-    int16_t code = 0;
-    for (int16_t i = 0; i < 3; ++i) {
-        const int16_t axis = scp_char_to_axis(order[i]);
-        if (axis < 0) return SCP_ERROR_UNKNOWN;
-        code = int16_t(code * 10 + axis);
-    }
-    double v[3] = {};
-    for (int16_t i = 0; i < 3; ++i)
-        if (!scp_double_get_f(line, int16_t(5 + i), &v[i])) return SCP_ERROR_ORIENTATION;
-    const coord3 degrees{float(v[0]), float(v[1]), float(v[2])};
-    quaternion q{};
-    qt_angles_to_quat(&q, &degrees, code);
-    return orientation_set_f(dancer, frame, joint, q, line);
+    return angles_do_f(dancer, frame, split_line(line).items);
 }
 
 int16_t scp_shape_do_f(DT_DATA_HNDL dancer, int32_t frame, const char* line, dt_stamp_type stamp) {
@@ -570,16 +614,7 @@ DT_DATA_HNDL scp_dancer_find_f(int32_t document, const char* item) {
 }
 
 bool scp_double_get_f(const char* line, int16_t item_number, double* out) {
-    char item[SCF_ITEM_SIZE];
-    scf_item_get_f(line, item_number, item);
-    double value = 0;
-    // Every number ends up in a float: one past its range is no number either.
-    if (!scf_number_parse_f(item, &value) || std::fabs(value) > double(FLT_MAX)) {
-        scp_script_error_report_item(item);
-        return false;
-    }
-    *out = value;
-    return true;
+    return double_get_f(split_line(line).items, item_number, out);
 }
 
 bool scp_file_identifier_get_f(const char* line, int16_t item_number, FM_FILE_IDENTIFIER_TYPE* out) {

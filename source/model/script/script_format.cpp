@@ -25,6 +25,16 @@ private:
 
 bool blank_f(char c) { return c == ' ' || c == '\t'; }
 
+// The item between start and end, trimmed, into out (256 bytes).
+char* item_copy(const char* start, const char* end, char* out) {
+    while (start < end && blank_f(*start)) ++start;
+    while (end > start && (blank_f(end[-1]) || end[-1] == '\r')) --end;
+    const size_t size = std::min<size_t>(size_t(end - start), SCF_ITEM_SIZE - 1);
+    std::memcpy(out, start, size);
+    out[size] = 0;
+    return out;
+}
+
 } // namespace
 
 void scf_keywords_get(SCF_KEYWORDS* out) {
@@ -65,23 +75,40 @@ int32_t scf_line_next_f(const char* text, int32_t length, int32_t at, char* line
 }
 
 char* scf_item_get_f(const char* line, int16_t n, char* out) {
-    // One pass over the line: items are short and a line is read item after item.
     const char* start = line;
-    for (int16_t i = 0; i < n; ++start) {
-        if (!*start) {
+    for (int16_t i = 0; i < n; ++i) {
+        start = std::strchr(start, ',');
+        if (!start) {
             out[0] = 0;
             return out;
         }
-        if (*start == ',') ++i;
+        ++start;
     }
-    const char* end = start;
-    while (*end && *end != ',') ++end;
-    while (start < end && blank_f(*start)) ++start;
-    while (end > start && (blank_f(end[-1]) || end[-1] == '\r')) --end;
-    const size_t size = std::min<size_t>(size_t(end - start), SCF_ITEM_SIZE - 1);
-    std::memcpy(out, start, size);
-    out[size] = 0;
-    return out;
+    const char* end = std::strchr(start, ',');
+    if (!end) end = start + std::strlen(start);
+    return item_copy(start, end, out);
+}
+
+void scf_items_split(const char* line, SCF_ITEMS* out) {
+    out->line = line;
+    int16_t n = 0;
+    int32_t i = 0;
+    out->start[0] = 0;
+    for (; line[i]; ++i)
+        if (line[i] == ',' && n < SCF_ITEMS_MAX - 1) {
+            out->end[n] = i;
+            out->start[++n] = i + 1;
+        }
+    out->end[n] = i;
+    out->count = int16_t(n + 1);
+}
+
+char* scf_items_item_get_f(const SCF_ITEMS* items, int16_t n, char* out) {
+    if (n < 0 || n >= items->count) {
+        out[0] = 0;
+        return out;
+    }
+    return item_copy(items->line + items->start[n], items->line + items->end[n], out);
 }
 
 bool scf_number_parse_f(const char* item, double* out) {

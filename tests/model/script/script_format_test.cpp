@@ -38,8 +38,20 @@ TEST(ScriptFormat, ItemsAreTrimmedAndMissingOnesAreEmpty) {
     const char* line = " Location ,\t0, 12 ,1.5\t\r,";
     const char* expected[] = {"Location", "0", "12", "1.5", "", ""};
     char item[SCF_ITEM_SIZE];
-    for (int16_t n = 0; n < 6; ++n) EXPECT_STREQ(scf_item_get_f(line, n, item), expected[n]) << n;
+    SCF_ITEMS items;
+    scf_items_split(line, &items);
+    for (int16_t n = 0; n < 6; ++n) {
+        EXPECT_STREQ(scf_item_get_f(line, n, item), expected[n]) << n;
+        EXPECT_STREQ(scf_items_item_get_f(&items, n, item), expected[n]) << n;
+    }
     EXPECT_STREQ(scf_item_get_f("", 0, item), "");
+    scf_items_split("", &items);
+    EXPECT_STREQ(scf_items_item_get_f(&items, 0, item), "");
+    EXPECT_STREQ(scf_items_item_get_f(&items, 1, item), "");
+    // A longest line of commas alone: 256 empty items, the 257th missing.
+    const std::string commas(255, ',');
+    scf_items_split(commas.c_str(), &items);
+    EXPECT_EQ(items.count, 256);
 }
 
 TEST(ScriptFormat, NumbersAreReadWholeAndFinite) {
