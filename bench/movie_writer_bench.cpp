@@ -20,6 +20,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "bench_runs.h"
 #include "host/movie/movie.h"
 
 namespace {
@@ -49,17 +50,6 @@ const uint32_t* frame_pixels(int32_t f) { return frames().data() + size_t(f) * k
 
 double milliseconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double load_average() {
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 // The program's writer: every frame handed over as the recorder hands it (its alpha not kept),
@@ -139,7 +129,7 @@ void BM_RunLengthMovieAgainstFfmpeg(benchmark::State& state) {
     const std::string folder = "/tmp/zv-movie-bench-" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
     frames();
-    const double load_before = load_average();
+    const double load_before = bench_load_average();
     std::vector<double> writer_ms, ffmpeg_ms, ratios;
     int32_t run = 0;
     for (auto _ : state) {
@@ -160,11 +150,11 @@ void BM_RunLengthMovieAgainstFfmpeg(benchmark::State& state) {
         ratios.push_back(w / p);
     }
     std::filesystem::remove_all(folder);
-    state.counters["writer_ms"] = median(writer_ms);
-    state.counters["ffmpeg_ms"] = median(ffmpeg_ms);
-    state.counters["ratio"] = median(ratios);
+    state.counters["writer_ms"] = bench_median(writer_ms);
+    state.counters["ffmpeg_ms"] = bench_median(ffmpeg_ms);
+    state.counters["ratio"] = bench_median(ratios);
     state.counters["load_before"] = load_before;
-    state.counters["load_after"] = load_average();
+    state.counters["load_after"] = bench_load_average();
 }
 BENCHMARK(BM_RunLengthMovieAgainstFfmpeg)->Unit(benchmark::kMillisecond)->Iterations(7);
 

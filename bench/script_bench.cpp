@@ -25,6 +25,7 @@
 #include "app/platform_start.h"
 #include "app/script_reader.h"
 #include "app/startup.h"
+#include "bench_runs.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -52,17 +53,6 @@ using clock_type = std::chrono::steady_clock;
 
 double seconds_since(clock_type::time_point start) {
     return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double load_average() {
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 // The program as its tests start it headless, with its settings and log in a folder of its own.
@@ -143,7 +133,7 @@ void BM_ScriptWriteAndOpen(benchmark::State& state) {
     (*efo_export_file_options_hndl_get_f(options))->start_frame = 0;
     (*efo_export_file_options_hndl_get_f(options))->end_frame = kFrames - 1;
 
-    const double load_before = load_average();
+    const double load_before = bench_load_average();
     std::vector<double> write_s, write_floor_s, read_s, read_floor_s, write_ratio, read_ratio;
     std::string text;
     int32_t run = 0;
@@ -192,16 +182,16 @@ void BM_ScriptWriteAndOpen(benchmark::State& state) {
         write_ratio.push_back(w / wf);
         read_ratio.push_back(r / rf);
     }
-    state.counters["write_ms"] = median(write_s) * 1e3;
-    state.counters["write_floor_ms"] = median(write_floor_s) * 1e3;
-    state.counters["write_vs_floor"] = median(write_ratio);
-    state.counters["read_ms"] = median(read_s) * 1e3;
-    state.counters["read_floor_ms"] = median(read_floor_s) * 1e3;
-    state.counters["read_vs_floor"] = median(read_ratio);
+    state.counters["write_ms"] = bench_median(write_s) * 1e3;
+    state.counters["write_floor_ms"] = bench_median(write_floor_s) * 1e3;
+    state.counters["write_vs_floor"] = bench_median(write_ratio);
+    state.counters["read_ms"] = bench_median(read_s) * 1e3;
+    state.counters["read_floor_ms"] = bench_median(read_floor_s) * 1e3;
+    state.counters["read_vs_floor"] = bench_median(read_ratio);
     state.counters["script_MB"] = double(text.size()) / 1e6;
     state.counters["lines_k"] = double(std::count(text.begin(), text.end(), '\r')) / 1e3;
     state.counters["load_before"] = load_before;
-    state.counters["load_after"] = load_average();
+    state.counters["load_after"] = bench_load_average();
     dc_document_dispose_f(source, false);
     em_log_close();
     std::filesystem::remove_all(folder);
