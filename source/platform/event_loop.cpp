@@ -1,5 +1,6 @@
 #include "platform/event_loop.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/command_manager.h"
@@ -35,6 +36,7 @@ void no_cursor(int32_t, gm_2d_point_type, uint16_t, uint32_t) {}
 void no_wheel(int32_t, gm_2d_point_type, bool, int16_t, uint16_t) {}
 void no_work() {}
 int32_t no_idle_count() { return 0; }
+int32_t no_idle_interval() { return 0; }
 bool tab_key_not_taken(uint8_t, uint16_t) { return false; }
 bool no_text_focus(int32_t) { return false; }
 
@@ -64,6 +66,7 @@ constexpr EV_VIEW_WINDOW_SERVICES kLoopDefaults{
     .wheel = no_wheel,
     .idle = no_work,
     .idle_count_f = no_idle_count,
+    .idle_interval_f = no_idle_interval,
     .layer_maintain = no_work,
     .tab_dialog_key_f = tab_key_not_taken,
     .tab_reset_check = no_work,
@@ -228,7 +231,11 @@ bool event_turn(uint8_t modal, uint16_t mask = HE_EVERY_EVENT, bool wait = true)
     he_event_mask_set(HE_EVERY_EVENT);
     const bool active = en_active_get_f();
     uint32_t sleep = active ? EV_SLEEP_ACTIVE : EV_SLEEP_BACKGROUND;
-    if (services.idle_count_f() == 0) sleep = EV_SLEEP_NO_IDLE;
+    // Idle work that may wait (a caret's blink, a list's look for changes) lets the loop sleep.
+    if (services.idle_count_f() == 0)
+        sleep = EV_SLEEP_NO_IDLE;
+    else
+        sleep = std::max(sleep, uint32_t(std::max(services.idle_interval_f(), 0)));
     if (!wait) sleep = 0;
     // While active, any movement away from the last event's point ends the wait.
     const hs_rect mouse_rect{the_event.where.v, the_event.where.h, int16_t(the_event.where.v + 1),

@@ -580,6 +580,7 @@ void hf_mount_table_source_set(const std::string& path) {
     s.mount_watch = -1;
     s.mount_source = path.empty() ? "/proc/self/mountinfo" : path;
     s.mount_source_new = s.mounts_read;
+    hf_mounts_changed_note();
 }
 
 void hf_caches_clear() {

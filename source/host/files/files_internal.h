@@ -29,3 +29,5 @@ void hf_temporary_folder_note(const std::string& folder);
 // Type, creator and flags from the Finder info of the companion "._name" of the file at the
 // path; false when it has none.
 bool hf_companion_finder_info_read(const std::string& path, uint32_t& type, uint32_t& creator, uint16_t& flags);
+// Counts a change of the mount table for those who follow it (host/files/folder_watch.h).
+void hf_mounts_changed_note();

@@ -164,3 +164,17 @@ uint8_t ef_export_file_f(int32_t document, int32_t, FM_FILE_IDENTIFIER_TYPE* fil
     flt_filter_unload(FLT_FILTER_KIND_EXPORT, format);
     return static_cast<uint8_t>(answer & 0xff);
 }
+
+void ef_export_log_write(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file, ef_export_outcome outcome) {
+    const int16_t errors = em_error_count_get_f();
+    char target[1024] = "";
+    if (!file || !file->name[0] || !fm_file_identifier_path_text_get_f(file, target, sizeof target))
+        dc_document_name_get(document, target);
+    if (outcome == EF_EXPORT_CANCELLED)
+        em_log_printf("Export to %s cancelled", target);
+    else if (outcome == EF_EXPORT_FAILED)
+        em_log_printf("Export to %s failed", target);
+    else
+        em_log_printf("Exported %s", target);
+    em_error_count_set(errors);
+}

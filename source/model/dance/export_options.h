@@ -84,3 +84,9 @@ bool efo_export_file_options_file_set_e(DT_DATA_HNDL directory, const FM_FILE_ID
 // file (the window is not used): the low byte of the filter's answer, 0 written; 1 when no
 // such filter is registered. The filter's errors stay on the stack.
 uint8_t ef_export_file_f(int32_t document, int32_t window, FM_FILE_IDENTIFIER_TYPE* file, DT_DATA_HNDL directory);
+// How an export ended, for the log.
+enum ef_export_outcome : int16_t { EF_EXPORT_DONE = 0, EF_EXPORT_CANCELLED = 1, EF_EXPORT_FAILED = 2 };
+// One line in the log for an export that ended: "Exported" and the target's path (the
+// document's name when the filter chose its own file), or that it was cancelled or failed.
+// Leaves the error stack as it found it.
+void ef_export_log_write(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file, ef_export_outcome outcome);

@@ -107,6 +107,15 @@ DT_DATA_HNDL stored_set(DT_DATA_HNDL record, DT_DATA_HNDL stored) {
 
 DT_DATA_HNDL general_get() { return pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES); }
 
+// The log's line for a damaged preferences file set aside (the defaults take its place).
+void damaged_log(const FM_FILE_IDENTIFIER_TYPE* file) {
+    const int16_t errors = em_error_count_get_f();
+    char path[1024] = "";
+    if (!fm_file_identifier_path_text_get_f(file, path, sizeof path)) fmi_file_identifier_name_get_f(file, path, sizeof path);
+    em_log_printf("Preferences %s damaged: set aside, the defaults used", path);
+    em_error_count_set(errors);
+}
+
 } // namespace
 
 constinit hk_hook_table<PF_PREFERENCES_HOOKS> pf_preferences_hooks{kPreferencesDefaults};
@@ -133,7 +142,7 @@ bool pf_preferences_initialize_e() {
     if (id == DC_NO_DOCUMENT) {
         em_error_reset();
         // A preferences file that is there but does not read is kept under a name that says so.
-        dc_document_file_set_aside_f(&file, DC_STRING_SET_ASIDE);
+        if (dc_document_file_set_aside_f(&file, DC_STRING_SET_ASIDE)) damaged_log(&file);
         FM_FILE_IDENTIFIER_TYPE older;
         file_identifier_get(&older, PF_OLDER_FILE_NAME);
         id = read(&older, FM_READ_WRITE);
@@ -154,7 +163,7 @@ bool pf_preferences_initialize_e() {
         em_error_reset();
         // The damaged file is kept under a name that says so and the defaults saved in its place,
         // so the user is told only once.
-        dc_document_file_set_aside_f(&file, 0);
+        if (dc_document_file_set_aside_f(&file, 0)) damaged_log(&file);
         id = create_and_save(&file);
         if (id == DC_NO_DOCUMENT) return true;
         char text[256];

@@ -414,8 +414,9 @@ uint8_t ef_convert_directory_files_f(const FM_FILE_IDENTIFIER_TYPE* source, int3
         dc_document_dispose_f(model, false);
     }
     // A cancelled run says so: the files after the cancel were not converted.
+    const bool one = ef_error_count == 1;
     std::string end = std::string(cancelled ? "\rConversion Cancelled\r" : "\rConversion Finished\r") +
-                      std::to_string(ef_error_count) + " Errors occurred";
+                      std::to_string(ef_error_count) + (one ? " Error occurred" : " Errors occurred");
     if (ef_error_count != 0) end += ", search file for ***ERROR";
     if (log_file) {
         const int16_t errors = em_error_count_get_f();
@@ -424,12 +425,22 @@ uint8_t ef_convert_directory_files_f(const FM_FILE_IDENTIFIER_TYPE* source, int3
         em_error_count_set(errors);
     }
     written_destinations().clear();
+    {
+        const int16_t errors = em_error_count_get_f();
+        char from[1024] = "", to[1024] = "";
+        if (!fm_file_identifier_path_text_get_f(source, from, sizeof from)) st_str_copy_f(from, source->name, sizeof from);
+        if (!fm_file_identifier_path_text_get_f(destination, to, sizeof to)) st_str_copy_f(to, destination->name, sizeof to);
+        em_log_printf(cancelled ? "Conversion of %s into %s cancelled: %ld %s" : "Converted %s into %s: %ld %s", from, to,
+                      static_cast<int32_t>(ef_error_count), one ? "error" : "errors");
+        em_error_count_set(errors);
+    }
     if (ef_error_count != 0 && !em_error_occurred_f()) {
+        const char* errors = one ? "error" : "errors";
         if (log_file)
-            em_error_report_with_string("%ld errors occurred during conversion. Check %s for details",
-                                        static_cast<long>(ef_error_count), name_of(log_file).c_str());
+            em_error_report_with_string("%ld %s occurred during conversion. Check %s for details",
+                                        static_cast<long>(ef_error_count), errors, name_of(log_file).c_str());
         else
-            em_error_report_with_string("%ld errors occurred during conversion", static_cast<long>(ef_error_count));
+            em_error_report_with_string("%ld %s occurred during conversion", static_cast<long>(ef_error_count), errors);
     }
     return answer;
 }

@@ -105,6 +105,20 @@ void ef_export_file_name_propose(int32_t document, DT_DATA_HNDL directory, int32
     st_str_trailing_spaces_remove(out);
 }
 
+namespace {
+
+// The export through the format's document-export filter, with its line in the log (a
+// recorder's export writes its own when it ends).
+void filter_export(int32_t document, int32_t window, FM_FILE_IDENTIFIER_TYPE* file, DT_DATA_HNDL directory) {
+    const uint8_t answer = ef_export_file_f(document, window, file, directory);
+    ef_export_log_write(document, file,
+                        em_user_cancelled_f()                    ? EF_EXPORT_CANCELLED
+                        : answer != 0 || em_error_occurred_f() ? EF_EXPORT_FAILED
+                                                                 : EF_EXPORT_DONE);
+}
+
+} // namespace
+
 uint8_t ef_export_file_command_function(int16_t, intptr_t, int32_t document, char phase) {
     if (phase == CM_PHASE_ENABLE) return 1;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
@@ -128,7 +142,7 @@ uint8_t ef_export_file_command_function(int16_t, intptr_t, int32_t document, cha
     if (!ef_export_save_dialog_wanted_f(format)) {
         // The filter chooses its own output.
         FM_FILE_IDENTIFIER_TYPE none{};
-        ef_export_file_f(document, window, &none, directory);
+        filter_export(document, window, &none, directory);
         return 1;
     }
     FM_FILE_IDENTIFIER_TYPE file{};
@@ -139,7 +153,7 @@ uint8_t ef_export_file_command_function(int16_t, intptr_t, int32_t document, cha
     if (std::strcmp(file.name, proposed) != 0) st_str_copy_f((*options)->file_name, file.name, kEfNameSize);
     if (efo_export_file_options_file_set_e(directory, &file)) return 1;
     if (ef_export_image_file_f(document, window, &file, directory) == EF_NO_RECORDER)
-        ef_export_file_f(document, window, &file, directory);
+        filter_export(document, window, &file, directory);
     return 1;
 }
 
@@ -169,7 +183,7 @@ uint8_t ef_export_file_command_function_export_again(int16_t command, intptr_t, 
     if (EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(directory))
         ef_export_file_options_hndl_initialize(options, document, window);
     if (!animation_available || ef_export_image_file_f(document, window, &file, directory) == EF_NO_RECORDER)
-        ef_export_file_f(document, window, &file, directory);
+        filter_export(document, window, &file, directory);
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "dt_data/dt_data_file.h"
 #include "file/file_paths.h"
 #include "documents/preferences_fixture.h"
+#include "support/log_lines.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ TEST_F(Preferences, ADamagedFileIsKeptAsideTheUserToldOnceAndTheDefaultsUsed) {
     PS_PLATFORM_SERVICES services{};
     services.alert_error_message = [](const char* text) { told().push_back(text); };
     ps_platform_services.install(services);
+    const log_lines log;
     for (int start = 0; start < 2; ++start) {
         ASSERT_FALSE(pf_preferences_initialize_e());
         EXPECT_NE(general(), nullptr);
@@ -137,6 +139,8 @@ TEST_F(Preferences, ADamagedFileIsKeptAsideTheUserToldOnceAndTheDefaultsUsed) {
     std::ifstream kept(preferences_folder / "Zelvatrope Preferences (damaged)", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged) << "never deleted, never changed";
     ASSERT_EQ(told().size(), 1u) << "told once";
+    const std::string line = "Preferences " + (preferences_folder / "Zelvatrope Preferences").string() + " damaged";
+    EXPECT_TRUE(log.has_line_starting_f(line)) << testing::PrintToString(log.added());
     EXPECT_NE(told()[0].find("Zelvatrope Preferences (damaged)"), std::string::npos) << told()[0];
 }
 

@@ -34,6 +34,7 @@
 #include "platform/dialog_script.h"
 #include "host/gfx2d/gfx2d.h"
 #include "stage/stage_fixture.h"
+#include "support/log_lines.h"
 #include "support/screenshot_path.h"
 
 namespace fs = std::filesystem;
@@ -122,40 +123,59 @@ TEST_F(Convert, OnlyVisibleFilesOfTheSourceFormatAreConverted) {
     EXPECT_EQ(text(root_ / "out" / "a.ext"), "converted");
 }
 
+// One bad file is one error (never "1 errors"), two are two; each run rewrites the log.
 TEST_F(Convert, ErrorsAreLoggedCountedAndSummedUpNamingTheLog) {
-    std::ofstream(root_ / "in" / "bad1.zva") << "not a dance";
-    std::ofstream(root_ / "in" / "bad2.zva") << "nor this";
     dance_save(root_ / "in" / "good.zva");
     const FM_FILE_IDENTIFIER_TYPE log = id(root_ / "run.log");
-    for (int pass = 0; pass < 2; ++pass) {
-        EXPECT_EQ(run(&log), 1);
-        EXPECT_EQ(ef_error_count, 2);
-        const std::string written_log = text(root_ / "run.log");
-        const std::string end = "\rConversion Finished\r2 Errors occurred, search file for ***ERROR";
-        ASSERT_GE(written_log.size(), end.size());
-        EXPECT_EQ(written_log.substr(written_log.size() - end.size()), end);
-        EXPECT_EQ(written_log.find("\rConversion Finished"), written_log.rfind("\rConversion Finished"))
-            << "the log is rewritten by every run";
-        EXPECT_NE(written_log.find("***ERROR:\r"), std::string::npos);
+    const struct {
+        const char* bad;
+        int32_t count;
+        const char* log_end;
+        const char* message;
+        const char* message_without_log;
+    } cases[] = {
+        {"bad1.zva", 1, "\rConversion Finished\r1 Error occurred, search file for ***ERROR",
+         "1 error occurred during conversion. Check run.log for details", "1 error occurred during conversion"},
+        {"bad2.zva", 2, "\rConversion Finished\r2 Errors occurred, search file for ***ERROR",
+         "2 errors occurred during conversion. Check run.log for details", "2 errors occurred during conversion"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(root_ / "in" / c.bad) << "not a dance";
+        for (int pass = 0; pass < 2; ++pass) {
+            const log_lines program_log;
+            EXPECT_EQ(run(&log), 1);
+            EXPECT_EQ(program_log.added(), std::vector<std::string>{"Converted " + (root_ / "in").string() + " into " +
+                                                                    (root_ / "out").string() + ": " +
+                                                                    std::to_string(c.count) +
+                                                                    (c.count == 1 ? " error" : " errors")});
+            EXPECT_EQ(ef_error_count, c.count);
+            const std::string written_log = text(root_ / "run.log");
+            const std::string end = c.log_end;
+            ASSERT_GE(written_log.size(), end.size());
+            EXPECT_EQ(written_log.substr(written_log.size() - end.size()), end);
+            EXPECT_EQ(written_log.find("\rConversion Finished"), written_log.rfind("\rConversion Finished"))
+                << "the log is rewritten by every run";
+            EXPECT_NE(written_log.find("***ERROR:\r"), std::string::npos);
+            char message[256] = "";
+            em_error_message_get(message, sizeof message);
+            EXPECT_STREQ(message, c.message);
+            em_error_reset();
+            int records = 0;
+            for (int32_t i = 0; i < dt_data_element_count_get_f(settings_); ++i) {
+                DT_DATA_HNDL child = dt_data_element_hndl_get_f(settings_, i);
+                records += child && dt_data_kind_get_f(child) == DT_DATA_KIND_FILE_PATH &&
+                           dt_data_id_get_f(child) == EF_CONVERT_PATH_RUN_LOG;
+            }
+            EXPECT_EQ(records, 1) << "each run replaces its log record";
+        }
+        // Without a log the errors are still counted and summed up.
+        EXPECT_EQ(run(nullptr), 1);
         char message[256] = "";
         em_error_message_get(message, sizeof message);
-        EXPECT_STREQ(message, "2 errors occurred during conversion. Check run.log for details");
+        EXPECT_STREQ(message, c.message_without_log);
         em_error_reset();
-        int records = 0;
-        for (int32_t i = 0; i < dt_data_element_count_get_f(settings_); ++i) {
-            DT_DATA_HNDL child = dt_data_element_hndl_get_f(settings_, i);
-            records += child && dt_data_kind_get_f(child) == DT_DATA_KIND_FILE_PATH &&
-                       dt_data_id_get_f(child) == EF_CONVERT_PATH_RUN_LOG;
-        }
-        EXPECT_EQ(records, 1) << "each run replaces its log record";
     }
     EXPECT_EQ(written(), std::vector<std::string>{"good.ext"});
-    // Without a log the errors are still counted and summed up.
-    EXPECT_EQ(run(nullptr), 1);
-    char message[256] = "";
-    em_error_message_get(message, sizeof message);
-    EXPECT_STREQ(message, "2 errors occurred during conversion");
-    em_error_reset();
 }
 
 TEST_F(Convert, AModelWithoutFiguresStopsTheRunBeforeAnyFile) {
@@ -355,7 +375,7 @@ TEST_F(ConvertCancel, CancelStopsTheRunAndLeavesNothingHalfWritten) {
         {"pressed while the second is written", {0, 0, 2, 0}, true, {"converted", "earlier", ""},
          "\rConversion Cancelled\r0 Errors occurred"},
         {"the second write fails", {0, 0, 0, 2}, false, {"converted", "earlier", "converted"},
-         "\rConversion Finished\r1 Errors occurred, search file for ***ERROR"},
+         "\rConversion Finished\r1 Error occurred, search file for ***ERROR"},
     };
     const FM_FILE_IDENTIFIER_TYPE log = id(root_ / "run.log");
     for (const auto& c : cases) {

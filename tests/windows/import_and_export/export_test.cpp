@@ -28,7 +28,9 @@
 #include "import_and_export/image_export.h"
 #include "import_and_export/movie_export_options.h"
 #include "host/files/files.h"
+#include "script/script_writer.h"
 #include "stage/stage_fixture.h"
+#include "support/log_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -155,6 +157,40 @@ TEST_F(ExportTest, ImagesAreNumberedFromTheStartFrameWithTheirInBetweens) {
         EXPECT_EQ(image.width, 80);
         EXPECT_EQ(image.height, 60);
     }
+}
+
+// Every export leaves a line in the log: a finished image sequence and script, a cancelled
+// movie.
+TEST_F(ExportTest, EveryExportLeavesALineInTheLog) {
+    const auto path_of = [&](const char* name) { return (folder_ / name).string(); };
+    {
+        const log_lines log;
+        ASSERT_EQ(start_export(0, 2, 0, "walk.png"), EF_RECORDING_STARTED);
+        run_out();
+        EXPECT_TRUE(log.has_line_starting_f("Exported " + path_of("walk.png"))) << testing::PrintToString(log.added());
+    }
+    {
+        mof_movie_output_filter_register();
+        DT_DATA_HNDL directory = options_set(0, 40, 1, fourcc("MooV"));
+        FM_FILE_IDENTIFIER_TYPE file = file_in(folder_, "walk.mov");
+        const log_lines log;
+        ASSERT_EQ(ef_export_image_file_f(document_, window_, &file, directory), EF_RECORDING_STARTED);
+        cancel_click_and_run_out();
+        EXPECT_TRUE(log.has_line_starting_f("Export to " + path_of("walk.mov") + " cancelled"))
+            << testing::PrintToString(log.added());
+    }
+    {
+        // Export Again, through the script writer.
+        sco_script_output_filter_register();
+        DT_DATA_HNDL directory = options_set(0, 12, 0, fourcc(".scp"));
+        FM_FILE_IDENTIFIER_TYPE file = file_in(folder_, "walk.scp");
+        ASSERT_FALSE(efo_export_file_options_file_set_e(directory, &file));
+        std::ofstream(folder_ / "walk.scp").put('x'); // Export Again finds its target
+        const log_lines log;
+        EXPECT_EQ(ef_export_file_command_function_export_again(EF_COMMAND_EXPORT_AGAIN, 0, document_, CM_PHASE_RUN), 1);
+        EXPECT_TRUE(log.has_line_starting_f("Exported " + path_of("walk.scp"))) << testing::PrintToString(log.added());
+    }
+    em_error_reset();
 }
 
 TEST_F(ExportTest, ImageNamesKeepTheExtensionAndGrowPast9999) {
