@@ -155,12 +155,10 @@ void idle_do(EventRecord* event) {
     services.idle();
 }
 
-// Runs a command through the menu item carrying it (its title highlighted meanwhile);
-// nothing when no item carries it.
+// Runs a command through the menu item carrying it; nothing when no item carries it.
 void command_by_menu_run(int16_t command) {
     int16_t menu = 0, item = 0;
     if (!cm_command_menu_find_f(command, &menu, &item)) return;
-    mn_menu_hilite(menu);
     mn_menu_selection_handle(menu, item);
 }
 

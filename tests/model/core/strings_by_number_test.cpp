@@ -98,6 +98,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"400", 1}, {"%s", "%ld"}},  // file type not set: file name, folder id
         {{"401", 1}, {"%s", "%ld"}},
         {{"710", 1}, {"%s"}},         // save prompt: document name
+        {{"2060", 4}, {"%s"}},        // the stage window an export records: its title
+        {{"2060", 5}, {"%s"}},        // the camera window an export records: its title
         {{"4400", 6}, {"%s"}},        // a file the skeleton editor cannot read: its name
         {{"3310", 0}, {"%s"}},        // a model's joint name holding a space: the name
         {{"3310", 1}, {"%s"}},        // a damaged model file: its name
