@@ -3,9 +3,8 @@
 # and opens it again: /tmp/zv-big-script/Four.scp, written as the script exporter writes (CR
 # line ends): New Dance, a frame rate of 30, four dancers, then for each dancer a location and a
 # facing key every tenth frame and ten joints keyed on every one of 600 frames (24,000
-# orientation lines, 1.6 MB). For try-as-user with tests/user/big_script.txt, from the
-# project's root:
-#   ../shared/tools/try-as-user -b tests/user/with_big_script.sh tests/user/big_script.txt
+# orientation lines, 1.6 MB). For tools/user_script (from the project's root):
+#   tools/user_script -b tests/user/with_big_script.sh tests/user/big_script.txt
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 program=${ZV_PROGRAM:-$(ls -t "$root"/build/*/zelvatrope | head -n 1)}
