@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/command_manager.h"
 #include "core/environment_state.h"
@@ -9,6 +10,7 @@
 #include "core/platform_services.h"
 #include "core/window_registry_hooks.h"
 #include "documents/document.h"
+#include "host/memory/memory.h"
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
 #include "platform/menu.h"
@@ -155,12 +157,10 @@ void idle_do(EventRecord* event) {
     services.idle();
 }
 
-// Runs a command through the menu item carrying it (its title highlighted meanwhile);
-// nothing when no item carries it.
+// Runs a command through the menu item carrying it; nothing when no item carries it.
 void command_by_menu_run(int16_t command) {
     int16_t menu = 0, item = 0;
     if (!cm_command_menu_find_f(command, &menu, &item)) return;
-    mn_menu_hilite(menu);
     mn_menu_selection_handle(menu, item);
 }
 
@@ -292,7 +292,15 @@ bool ev_event_modal_turn_f(uint32_t* idle_ticks) {
 }
 
 void ev_event_loop_turn() {
-    if (ev_event_handle_e(0)) em_error_display();
+    bool failed = false;
+    try {
+        failed = ev_event_handle_e(0);
+    } catch (const std::bad_alloc&) {
+        // Memory the standard library could not have ends the turn as any memory error does.
+        em_error_report(HM_MEM_FULL_ERR, EM_MANAGER_PLATFORM);
+        failed = true;
+    }
+    if (failed) em_error_display();
     em_error_reset();
     // What the turn drew reaches the display at its end (the screen is composed whole).
     if (hs_screen_is_open_f()) hs_screen_present();

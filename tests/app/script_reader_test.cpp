@@ -165,6 +165,8 @@ TEST_F(ScriptReader, FailingLinesGiveTheirCodes) {
         {location + ", 0, 1a, 0, 0", SCP_ERROR_FRAME, "1a"},
         {location + ", 0, 0, 0, 0", SCP_ERROR_FRAME, "0"},
         {location + ", 0, , 0, 0", SCP_ERROR_FRAME, ""},
+        {location + ", 0, 2147483647, 0, 0", SCP_ERROR_FRAME, "2147483647"}, // past what a dance holds
+        {location + ", 0, 1073741825, 0, 0", SCP_ERROR_FRAME, "1073741825"},
         {location + ", 0, 1, nan, 0", SCP_ERROR_X_OR_HEIGHT, "nan"},
         {location + ", 0, 1, 0, inf", SCP_ERROR_Z, "inf"},
         {location + ", 0, 1, 1e39, 0", SCP_ERROR_X_OR_HEIGHT, "1e39"},
@@ -191,6 +193,8 @@ TEST_F(ScriptReader, FailingLinesGiveTheirCodes) {
         EXPECT_FALSE(em_error_occurred_f());
     }
     EXPECT_EQ(dn_dance_frame_rate_get_f(dance), 600) << "a refused rate changes nothing";
+    EXPECT_EQ(scp_line_do_f(dance, (location + ", 0, 1073741824, 0, 0").c_str()), SCP_OK) << "the last frame a dance holds";
+    EXPECT_GE(dn_dance_number_of_frames_get_f(dance), 1073741824) << "and the length holds it";
     EXPECT_FALSE(drf_dancer_frame_is_key_f(dn_dancer_hndl_indexed_get_f(dance, 0), -1, DT_DATA_KIND_KEY_LOCATIONS));
     EXPECT_EQ(scp_line_do_f(-1, (location + ", 0, 1, 0, 0").c_str()), SCP_ERROR_NO_DANCE);
 }
@@ -217,6 +221,34 @@ TEST_F(ScriptReader, DancersAreFoundByNameFirstAndAxisOrdersInAnyCase) {
 
     dr_dancer_name_set(dn_dancer_hndl_indexed_get_f(dance, 0), "2");
     EXPECT_EQ(scp_dancer_find_f(dance, "2"), dn_dancer_hndl_indexed_get_f(dance, 0)) << "a name comes first";
+}
+
+TEST_F(ScriptReader, KeyLinesFollowTheFrontDanceAndLengthenItByTheEndOfTheRun) {
+    const int32_t first = new_dance(2);
+    dn_dance_number_of_frames_set(first, 10);
+    char command[256];
+    cm_command_name_get_f(1, command);
+    const std::string location = keyword(SCF_KEYWORD_LOCATION);
+    // Dancer "1" by position in the first dance, then, after New Dance and a new dancer, dancer
+    // "0" of the new dance.
+    const std::string text = location + ", 1, 40, 1, 2\r" + location + ", 1, 41, 1, 3\r" + command + "\r" +
+                             keyword(SCF_KEYWORD_DANCER) + "\r" + location + ", 0, 5, 7, 8\r" + location +
+                             ", 0, 6, 7, 9\r";
+    EXPECT_EQ(scp_script_do_f(text.c_str()), SCP_OK);
+    const int32_t second = front_dance();
+    ASSERT_NE(second, first);
+    DT_DATA_HNDL a = dn_dancer_hndl_indexed_get_f(first, 0), b = dn_dancer_hndl_indexed_get_f(first, 1);
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(b, 39, DT_DATA_KIND_KEY_LOCATIONS));
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(b, 40, DT_DATA_KIND_KEY_LOCATIONS));
+    EXPECT_FALSE(drf_dancer_frame_is_key_f(a, 4, DT_DATA_KIND_KEY_LOCATIONS));
+    EXPECT_FALSE(drf_dancer_frame_is_key_f(b, 4, DT_DATA_KIND_KEY_LOCATIONS));
+    EXPECT_GT(dn_dance_number_of_frames_get_f(first), 40) << "the first dance holds its last key";
+    DT_DATA_HNDL c = dn_dancer_hndl_indexed_get_f(second, 0);
+    EXPECT_EQ(drf_dancer_frame_value_get_f(c, 4, DRF_VALUE_X), 7.0f);
+    EXPECT_EQ(drf_dancer_frame_value_get_f(c, 5, DRF_VALUE_Z), 9.0f);
+    EXPECT_GT(dn_dance_number_of_frames_get_f(second), 5);
+    EXPECT_TRUE(dc_document_changed_get_f(first));
+    EXPECT_TRUE(dc_document_changed_get_f(second));
 }
 
 TEST_F(ScriptReader, EmptyFilesLongLinesAndSelfOpeningScriptsEnd) {

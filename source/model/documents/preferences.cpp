@@ -156,9 +156,11 @@ bool pf_preferences_initialize_e() {
             em_error_reset();
         }
     }
-    general_update(dc_document_data_hndl_get_f(id));
+    // A root that is no directory (its element kind damaged) could own none of the records kept in it.
+    DT_DATA_HNDL root = dc_document_data_hndl_get_f(id);
+    if (dt_data_directory_validate_f(root, nullptr)) general_update(root);
 
-    if (!dt_data_verify_f(dc_document_data_hndl_get_f(id), "pf_preferences_initialize_e")) {
+    if (!dt_data_directory_validate_f(root, nullptr) || !dt_data_verify_f(root, "pf_preferences_initialize_e")) {
         dc_document_dispose_f(id, false);
         em_error_reset();
         // The damaged file is kept under a name that says so and the defaults saved in its place,
@@ -219,12 +221,15 @@ int32_t pf_preferences_data_get_f(int32_t kind, void* buffer, int32_t length) {
 }
 
 DT_DATA_HNDL pf_preferences_recent_places_directory_hndl_get_or_create_f() {
-    if (DT_DATA_HNDL stored = pf_preferences_hndl_get_f(PF_DATA_KIND_RECENT_PLACES)) return stored;
+    DT_DATA_HNDL stored = pf_preferences_hndl_get_f(PF_DATA_KIND_RECENT_PLACES);
+    if (dt_data_directory_validate_f(stored, nullptr)) return stored;
+    // A list that is no directory (a damaged file's) holds no places: a new one takes its place.
+    if (stored) dt_data_element_data_hndl_delete(pf_preferences_directory_hndl_get_f(), stored);
     if (!pf_preferences_directory_hndl_get_f()) return nullptr;
     DT_DATA_HNDL places = dt_data_create_without_template_f(PF_DATA_KIND_RECENT_PLACES, DT_DATA_HEADER_SIZE, 4,
                                                             DT_ELEMENT_KIND_DATA_HNDL);
     if (!places) return nullptr;
-    DT_DATA_HNDL stored = pf_preferences_hndl_set_e(places);
+    stored = pf_preferences_hndl_set_e(places);
     dt_data_dispose(places);
     return stored;
 }

@@ -23,6 +23,7 @@ constexpr int32_t AMV_MESSAGE_PLAYBACK_ENDED = fourcc("AMVC"); // value: the ani
 constexpr int32_t AMV_MESSAGE_START = fourcc("VWAS");
 constexpr int32_t AMV_MESSAGE_STOP = fourcc("VWAP");
 constexpr int32_t AMV_STRING_NO_RENDERER = 17043;
+constexpr int32_t AMV_STRING_CANNOT_RENDER = 17044; // %s: the renderer's own words
 constexpr int32_t AMV_DISTANCE = 5000;
 // The camera stands origin z / 2000 - 10 units along its axis from the stage's centre, which it
 // turns about: at this distance it reaches the centre, and past it it looks away from it.
@@ -116,6 +117,11 @@ public:
     // Moves (mode 1) or raises (mode 2) the dancer by the mouse step at the current frame,
     // never below altitude 0; the new x, altitude, z into out. 1.
     int32_t figure_drag_f(DT_DATA_HNDL dancer, int32_t mode, int32_t dh, int32_t dv, coord3* out);
+    // Moves the dancer in a plane through where it stands (mode 1: facing the camera's z, mode 2:
+    // the floor's level) to where the ray through the last mouse point moved by (dh, dv) meets
+    // it; location and altitude (never below 0) keyed at the current frame, the point into out.
+    // Nothing when the ray runs along the plane. 1.
+    int32_t figure_drag_plane_f(DT_DATA_HNDL dancer, int32_t mode, int32_t dh, int32_t dv, coord3* out);
     // Turns the dancer by -dh degrees at the current frame. 1.
     int32_t figure_rotate_f(DT_DATA_HNDL dancer, int32_t mode, int32_t dh, int32_t dv, coord3* out);
     int32_t drag_mode_get_f() const { return drag_mode_; }
@@ -229,6 +235,9 @@ protected:
     fsb_show_paths_type show_paths_ = 0;
     uint8_t editing_disabled_ = 0;
     uint8_t color_setup_disabled_ = 0;
+    // The user was told the renderer cannot draw (once, from idle time: what drawing reports is
+    // dropped).
+    uint8_t renderer_error_told_ = 0;
 };
 
 // The posed box at the time of the document's dancers in the selection (null: all): min then

@@ -238,7 +238,7 @@ void cpw_control_panel_window_class::refresh_contents() {
         return;
     }
     const int32_t last = std::max(cp_control_panel_slider_max_get_f(), 0);
-    const int32_t frame = dw_dance_window_current_frame_get_f(target);
+    const int32_t frame = dw_dance_window_shown_frame_get_f(target);
     frame_field_->show();
     if (!typing_f()) {
         int32_t shown = 0;
@@ -357,6 +357,8 @@ bool cpw_control_panel_window_class::key(int32_t character, int32_t key_code, in
 void cp_control_panel_update() {
     if (cpw_control_panel_window_class* panel = cpw_control_panel_window_get_f()) panel->refresh_contents();
 }
+
+void cp_control_panel_touch() {}
 
 void cpw_control_panel_frame_number_change(int32_t window, int32_t frame) {
     if (window == -1) return;

@@ -31,6 +31,8 @@
 #include "script/script_writer.h"
 #include "stage/stage_fixture.h"
 #include "support/log_lines.h"
+#include "platform/file_dialogs.h"
+#include "platform/dialog_script.h"
 
 namespace fs = std::filesystem;
 
@@ -366,6 +368,33 @@ TEST_F(ExportTest, ExportAgainNamesItsTargetWhileItCanBeFound) {
     mnh_menu_hooks.reset();
 }
 
+// Export records the front stage window; Export Again records that same window though another
+// stage window of the dance has come to the front meanwhile.
+TEST_F(ExportTest, ExportAgainRecordsTheWindowTheExportRecorded) {
+    options_set(0, 2, 0);
+    const gm_2d_rect_type r{100, 300, 500, 900};
+    const int32_t second = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    ASSERT_NE(second, -1);
+    vw_view_window_show(second);
+    vw_view_window_select(window_);
+    vw_view_window_layer_maintain_do();
+    FM_FILE_IDENTIFIER_TYPE place = file_in(folder_, "place.png");
+    fmd_default_location_set_f(&place);
+    return_key(); // the Export dialog's OK
+    return_key(); // the save dialog keeps the proposed name
+    ASSERT_EQ(ef_export_file_command_function(EF_COMMAND_EXPORT, 0, document_, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(dw_dance_window_animate_data_get_f(window_)) << "the front stage window records";
+    run_out();
+    ASSERT_EQ(written().size(), 3u);
+    vw_view_window_select(second);
+    vw_view_window_layer_maintain_do();
+    ASSERT_EQ(ef_export_file_command_function_export_again(EF_COMMAND_EXPORT_AGAIN, 0, document_, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(dw_dance_window_animate_data_get_f(window_)) << "the window the export recorded";
+    EXPECT_FALSE(dw_dance_window_animate_data_get_f(second));
+    run_out();
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
 // The dialog stores From and To 1-based as 0-based frames, an end before the start moved up to
 // it; choosing another format and OK clears the name chosen for the old one.
 TEST_F(ExportTest, TheDialogStoresTheRangeAndForgetsTheNameOfAnotherFormat) {
@@ -374,7 +403,7 @@ TEST_F(ExportTest, TheDialogStoresTheRangeAndForgetsTheNameOfAnotherFormat) {
     flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TDOC"), false, 0, "Document", save_query<1>, 0, 0,
                                  nullptr);
     auto* dialog = new edc_export_file_dialog_class;
-    ASSERT_NE(dialog->export_file_dialog_init_e(document_, directory, 1), -1);
+    ASSERT_NE(dialog->export_file_dialog_init_e(document_, directory, 1, window_), -1);
     ftl_filter_list_class* list = dialog->format_list_view_get_f();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->row_count_get_f(), 1 + flt_filter_count_get_f(FLT_FILTER_KIND_IMAGE_RECORDER))

@@ -1,6 +1,6 @@
 // A three-dancer dance in its timeline on the SDL2 backend (offscreen driver): key bodies,
-// location and turn keys, notes and a selection, drawn by the event loop's update and saved
-// as a PNG in the build folder for inspection.
+// location and turn keys, notes and a selection; and a timeline behind another window with its
+// scroll bars. Drawn by the event loop's update and saved as PNGs in the build folder.
 #include "support/screenshot_path.h"
 #include <algorithm>
 #include <cstdlib>
@@ -158,6 +158,38 @@ TEST_F(TimelineScreenshot, ALongNoteKeepsItsCaretAndLastWordsInItsBox) {
 
     EXPECT_FALSE(updated_shot("timeline_long_note.png").empty());
     dw_dance_window_text_edit_off(window_); // the note stored, as a press elsewhere ends it
+}
+
+// A timeline behind another window, as it mostly stands below the stage: the wheel scrolls it,
+// and its scroll bars keep their arrows and thumb to show where it stands. Saved as a PNG.
+TEST_F(TimelineScreenshot, BehindAnotherWindowItsScrollBarsKeepTheirArrowsAndThumb) {
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(dancer_add());
+    const gm_2d_rect_type r{600, 20, 740, 900};
+    const int32_t front = vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, document_, &r, 0, "Front");
+    ASSERT_NE(front, -1);
+    vw_view_window_show(front);
+    vw_view_window_select(front);
+    vw_view_window_layer_maintain_do();
+    ASSERT_FALSE(view_->active_get_f());
+    const std::vector<uint32_t> shot = updated_shot("timeline_behind.png");
+    ASSERT_FALSE(shot.empty());
+
+    gm_2d_rect_type content{}, bar{};
+    vw_view_window_screen_rect_get(window_, &content);
+    vi_view_item_hndl_get_f(window_, TL_ITEM_VERTICAL_BAR)->bounds_get(&bar);
+    const int width = bar.right - bar.left;
+    ASSERT_GT(bar.bottom - bar.top, 3 * width);
+    const auto dark_in = [&](int top) {
+        int n = 0;
+        for (int v = top + 3; v < top + width - 3; ++v)
+            for (int h = bar.left + 3; h < bar.right - 3; ++h) {
+                const uint32_t p = shot[size_t(content.top + v) * kWidth + size_t(content.left + h)];
+                n += (p >> 16 & 0xFF) < 0x80 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+            }
+        return n;
+    };
+    EXPECT_GT(dark_in(bar.top), 4) << "the up arrow";
+    EXPECT_GT(dark_in(bar.bottom - width), 4) << "the down arrow";
 }
 
 } // namespace
