@@ -230,6 +230,7 @@ void fc_initialize() {
     documents.windows_create = fc_file_command_windows_create;
     documents.open_dances_close_f = fc_close_open_dances_f;
     dc_document_hooks.install(documents);
+    di_hooks.install({[] { ex_exit(true); }});
 }
 
 bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {

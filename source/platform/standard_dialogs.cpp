@@ -45,9 +45,8 @@ constexpr int16_t NAME_LIST = 613; // the name dialog's fields as alerts name th
 constexpr int16_t COLOR_COMPONENT_MAX = 255;
 constexpr uint16_t COLOR_COMPONENT_SCALE = 257;
 
-bool close_all_default() { return true; }
 void quit_default() { std::exit(EXIT_SUCCESS); }
-constexpr DI_HOOKS DEFAULT_HOOKS = {close_all_default, quit_default};
+constexpr DI_HOOKS DEFAULT_HOOKS = {quit_default};
 
 // Makes the template's dialog, shows it and rings item 1; null when it cannot be made.
 dm_dialog_ptr standard_dialog_open(int16_t id) {
@@ -99,7 +98,7 @@ void debug_alert_service(const char* text) {
         en_debug = 0;
         break;
     case 5: // quit, but only once every document has been closed (or saved) with the user's consent
-        if (di_hooks.get().documents_close_all_f()) di_hooks.get().quit();
+        di_hooks.get().quit();
         break;
     default:
         break;

@@ -1,13 +1,16 @@
 #include "app/file_commands.h"
 
 #include "app_fixture.h"
+#include "core/platform_services.h"
 #include "core/strings_by_number.h"
 #include "documents/preferences.h"
 #include "host/image/image.h"
 #include "movies/movie_view.h"
 #include "movies/movie_window.h"
 #include "pictures/pics_window.h"
+#include "platform/dialog_internal.h"
 #include "platform/event_loop.h"
+#include "platform/standard_dialogs.h"
 #include "skeleton/joint.h"
 #include "skeleton/skeleton_file.h"
 #include "windows/movies/bar_movie.h"
@@ -151,6 +154,18 @@ TEST_F(FileCommands, NewSaveAsCloseOpenAndQuitRoundTripADocument) {
     ASSERT_GE(reopened, 0);
     dc_document_name_get(reopened, name);
     EXPECT_STREQ(name, "steps.zva");
+
+    // A dialog's Quit (the debug alert's) quits as the command does: it asks about the changed
+    // dance first, and Cancel keeps the program and the dance.
+    di_initialize();
+    dc_document_changed_set(reopened);
+    dm_alert_last_shown_reset();
+    escape_key(); // the save question: cancel
+    di_hooks.get().quit();
+    EXPECT_TRUE(dm_alert_last_shown_f() == 602 || dm_alert_last_shown_f() == 603);
+    EXPECT_EQ(only_document_f(DC_KIND_DANCE), reopened) << "the user cancelled";
+    dc_document_changed_clear(reopened);
+    ps_platform_services.reset();
 
     EXPECT_EXIT(fc_command_function_quit(FC_COMMAND_QUIT, 0, -1, CM_PHASE_RUN), ::testing::ExitedWithCode(0), "");
 }

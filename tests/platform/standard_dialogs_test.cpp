@@ -25,7 +25,7 @@ protected:
         di_initialize();
     }
     void TearDown() override {
-        di_hooks.install({});
+        di_hooks.reset();
         ps_platform_services.reset();
         en_debug = 0;
         WindowFixture::TearDown();
@@ -281,16 +281,13 @@ TEST_F(StandardDialogs, ConfirmationsAreSkippedWhenTheUserCannotBeAsked) {
     EXPECT_EQ(std::string(dm_notification_text_get_f()), "Zelvatrope\r\rDisk full");
 }
 
-TEST_F(StandardDialogs, DebugAlertQuitsOnlyWhenTheDocumentsClose) {
-    static bool closes = false;
+TEST_F(StandardDialogs, DebugAlertQuitsAsTheQuitCommandDoes) {
     static int quits = 0;
     quits = 0;
-    di_hooks.install({[] { return closes; }, [] { ++quits; }});
-    closes = false;
-    click_template_item(601, false, 5);
+    di_hooks.install({[] { ++quits; }});
+    click_template_item(601, false, 2); // to the log
     di_debug_alert("Something odd");
     EXPECT_EQ(quits, 0);
-    closes = true;
     click_template_item(601, false, 5);
     di_debug_alert("Something odd");
     EXPECT_EQ(quits, 1);
