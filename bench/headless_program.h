@@ -20,7 +20,6 @@
 #include "platform/graphics_manager.h"
 #include "platform/window.h"
 #include "quaternion/matrix_stack.h"
-#include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_file.h"
 #include "view_framework/view_windows.h"
 

@@ -23,7 +23,6 @@
 #include "host/files/files.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/human_skeleton.h"
-#include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_info_file.h"

@@ -18,7 +18,6 @@
 #include "host/resources/resources.h"
 #include "platform/graphics_manager.h"
 #include "quaternion/matrix_stack.h"
-#include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_file.h"
 #include "tools/big_dance.h"
 
