@@ -363,8 +363,9 @@ TEST_F(ProgramFlow, ADanceKeyedInItsTimelineReopensAsSaved) {
 }
 
 // With a dance's window in front, the document commands of the File menu are enabled in the
-// running program, as they are once the window is made active by the layer upkeep.
-TEST_F(ProgramFlow, WithADancesWindowInFrontSaveSaveAsAndCloseAreEnabled) {
+// running program, as they are once the window is made active by the layer upkeep; Save only
+// once the dance has changed.
+TEST_F(ProgramFlow, WithADancesWindowInFrontTheDocumentCommandsAreEnabled) {
     ASSERT_FALSE(pf_preferences_initialize_e());
     mni_menus_initialize();
     const auto file_menu_items_enabled = [] {
@@ -385,7 +386,10 @@ TEST_F(ProgramFlow, WithADancesWindowInFrontSaveSaveAsAndCloseAreEnabled) {
     EXPECT_EQ(vw_view_window_document_id_get_f(front), dance);
     vw_view_window_layer_maintain_do();
     EXPECT_TRUE(vw_view_window_active_get_f(front));
+    EXPECT_EQ(file_menu_items_enabled(), (std::vector<bool>{false, true, true})) << "nothing to save yet";
+    dc_document_changed_set(dance);
     EXPECT_EQ(file_menu_items_enabled(), (std::vector<bool>{true, true, true}));
+    dc_document_changed_clear(dance);
 
     // Closing through the menu command closes the dance with its windows.
     EXPECT_EQ(cm_command_execute(FC_COMMAND_CLOSE), 1);
