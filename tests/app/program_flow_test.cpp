@@ -22,6 +22,7 @@
 #include "app/platform_start.h"
 #include "app/private_config_fixture.h"
 #include "app/window_menu.h"
+#include "platform/dialog_internal.h"
 #include "view_framework/view_framework_reset.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
@@ -360,6 +361,22 @@ TEST_F(ProgramFlow, ADanceKeyedInItsTimelineReopensAsSaved) {
     const int32_t third = round_trip(second, "again2.zva");
     EXPECT_EQ(file_bytes(config / "again2.zva"), again);
     EXPECT_EQ(body_keys_of(dn_dancer_hndl_indexed_get_f(third, 0)), keyed);
+
+    // Opened again while open: the dance only comes forward, neither closed nor read again, and
+    // nothing asks whether to close it first (were it asked, Cancel).
+    DT_DATA_HNDL root = dc_document_data_hndl_get_f(third);
+    dt_data_element_add_without_template_f(root, -1, fourcc("TLEF"), 8, 4, DT_ELEMENT_KIND_GENERIC);
+    const int32_t elements = dt_data_element_count_get_f(root);
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("again2.zva");
+    escape_key();
+    dm_alert_last_shown_reset();
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_OPEN), 1);
+    he_events_flush(HE_EVERY_EVENT, 0);
+    EXPECT_EQ(dm_alert_last_shown_f(), 0);
+    ASSERT_FALSE(em_error_occurred_f());
+    ASSERT_EQ(only_dance_f(), third);
+    EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(third)), elements) << "not read again";
 }
 
 // With a dance's window in front, the document commands of the File menu are enabled in the
