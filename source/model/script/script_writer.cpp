@@ -22,15 +22,14 @@
 #include "dance/dancer_frame.h"
 #include "dance/export_options.h"
 #include "dance/key_frame.h"
-#include "quaternion/unit_quaternion.h"
 #include "dt_data/dt_ordered_array.h"
 #include "external_code_interface/filter_entry.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "file/file_paths.h"
+#include "quaternion/unit_quaternion.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
-#include "skeleton/joint_values.h"
 #include "skeleton/skeleton.h"
 
 namespace {
@@ -134,15 +133,16 @@ track_line track_line_start(SCO_SCRIPT_FILE* file, const line_item& head, int32_
     return line;
 }
 
-// Calls each(frame) for the frame of every live key of the record from start to end, in order,
-// until an error is recorded: the keys are walked, not every frame looked up.
+// Calls each(frame, element) for every live key of the record from start to end, in order, until
+// an error is recorded: the keys are walked, not every frame looked up.
 template <class Each> void keys_each(DT_DATA_HNDL record, int32_t start, int32_t end, Each each) {
     if (!ky_key_frame_record_check_f(record)) return;
     for (int32_t i = dt_data_element_index_equal_or_greater_get_f(record, start); i >= 0 && !em_error_occurred_f();
          i = dt_data_element_next_get_f(record, i)) {
-        const int32_t frame = reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(record, i))->id;
+        const char* element = dt_data_element_index_ptr_get_f(record, i);
+        const int32_t frame = reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(element)->id;
         if (frame > end) return;
-        each(frame);
+        each(frame, element);
     }
 }
 
@@ -151,7 +151,7 @@ template <class Values>
 bool keys_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t kind, int16_t keyword, int32_t start,
                   int32_t end, Values values) {
     const line_item head = track_line_head(file, keyword, dancer);
-    keys_each(dt_data_field_hndl_get_f(dancer, kind), start, end, [&](int32_t f) {
+    keys_each(dt_data_field_hndl_get_f(dancer, kind), start, end, [&](int32_t f, const char*) {
         track_line line = track_line_start(file, head, f);
         if (!line.end) return;
         values(line, f);
@@ -331,40 +331,39 @@ bool sco_figure_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, 
     const int16_t joints = skj_joint_count_get_f(ky_key_frame_skeleton_get_f(dancer));
     sco_key_poses_take(file, dancer, start, end);
     for (int16_t j = 0; j < joints && !em_error_occurred_f(); ++j) sco_joint_orienations_write_e(file, dancer, j, start, end);
-    file->poses = {};
+    file->poses.dancer = {};
     return em_error_occurred_f();
 }
 
 void sco_key_poses_take(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end) {
     SCO_KEY_POSES& poses = file->poses;
-    poses = {};
+    poses.dancer = {};
+    poses.frames.clear();
+    poses.rotations.clear();
     if (chn_channels_orientation_separate_check_f(dancer)) return;
-    keys_each(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES), start, end,
-              [&](int32_t f) { poses.frames.push_back(f); });
-    const int16_t joints = skj_joint_count_get_f(ky_key_frame_skeleton_get_f(dancer));
-    const size_t keys = poses.frames.size();
-    poses.rotations.resize(size_t(joints > 0 ? joints : 0) * keys);
-    SJV_VALUES_HNDL values = keys > 0 ? ky_key_frame_joints_values_create_f(dancer) : SJV_VALUES_HNDL();
-    for (size_t k = 0; k < keys; ++k) {
-        const int32_t f = poses.frames[k];
-        // A key's whole pose is the key itself: read at once where the model gives it so (2),
-        // the rest (joints past the pose, frame -1 that is no motion) joint by joint.
-        int16_t whole = 0;
-        if (values && f >= 0 && ky_key_frame_interp_angles_get_f(dancer, f, values) == 2)
-            whole = std::min(sjv_joints_values_orientation_count_get_f(values), joints);
-        if (whole > 0) sjv_joints_values_lock(values);
-        const uq_quaternion* pose = whole > 0 ? sjv_joints_values_orientation_ptr_get_f(values) : nullptr;
+    DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    const int16_t joints = std::max<int16_t>(skj_joint_count_get_f(ky_key_frame_skeleton_get_f(dancer)), 0);
+    const int16_t stored = std::min(ky_key_frame_joint_count_get_f(dancer), joints);
+    if (body) dt_data_lock(body);
+    keys_each(body, start, end, [&](int32_t f, const char* element) {
+        poses.frames.push_back(f);
+        // A key's pose is its element's data, as a lookup at the key's own frame answers it;
+        // frame -1 (no motion) and joints the keys do not hold are asked joint by joint.
+        const auto* pose = reinterpret_cast<const uq_quaternion*>(element + KY_ELEMENT_HEADER_SIZE);
         for (int16_t j = 0; j < joints; ++j) {
-            quaternion& q = poses.rotations[size_t(j) * keys + k];
-            if (j < whole)
-                uq_convert_unit_to_float(&q, &pose[j]);
-            else
+            quaternion& q = poses.rotations.emplace_back();
+            if (j < stored && f != -1) {
+                uq_quaternion unit;
+                std::memcpy(&unit, pose + j, sizeof unit);
+                uq_convert_unit_to_float(&q, &unit);
+            } else {
                 joint_rotation_get(dancer, f, j, &q);
+            }
         }
-        if (whole > 0) sjv_joints_values_unlock(values);
-    }
-    sjv_joints_values_dispose(values);
+    });
+    if (body) dt_data_unlock(body);
     poses.dancer = dancer;
+    poses.joints = joints;
     poses.start = start;
     poses.end = end;
 }
@@ -375,15 +374,16 @@ bool sco_joint_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, i
     char dancer_name[256] = "", joint_name[256] = "";
     dr_dancer_name_get(dancer, dancer_name);
     skj_joint_internal_name_get_e(skeleton, joint, joint_name);
-    // The dancer's name is drawn when it changes; the joint's with it and then at a pace a
-    // user can follow, not for every joint.
-    if (file->status_dancer != dancer_name) {
-        file->status_dancer = dancer_name;
-        if (stw_status_action_name_set_e(dancer_name)) return true;
-    }
+    // The names are drawn at a pace a user can follow, not for every joint: the first joint's at
+    // once, then the joint's (and the dancer's when it changed) each SCO_STATUS_TICKS.
     const int32_t now = ut_ticks_get_f();
-    if (joint == 0 || now - file->status_tick >= SCO_STATUS_TICKS) {
+    if (!file->status_named || now - file->status_tick >= SCO_STATUS_TICKS) {
+        file->status_named = true;
         file->status_tick = now;
+        if (file->status_dancer != dancer_name) {
+            file->status_dancer = dancer_name;
+            if (stw_status_action_name_set_e(dancer_name)) return true;
+        }
         if (stw_status_action_object_name_set_e(joint_name)) return true;
     }
     if (stw_status_progress_increment_e(1)) return true;
@@ -401,18 +401,17 @@ bool sco_joint_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, i
         line.close();
     };
     const SCO_KEY_POSES& poses = file->poses;
-    const size_t keys = poses.frames.size();
-    if (poses.dancer == dancer && poses.start == start && poses.end == end &&
-        size_t(joint + 1) * keys <= poses.rotations.size()) {
-        const quaternion* rotations = poses.rotations.data() + size_t(joint) * keys;
-        for (size_t k = 0; k < keys && !em_error_occurred_f(); ++k) line_write(poses.frames[k], rotations[k]);
+    if (poses.dancer == dancer && poses.start == start && poses.end == end && joint >= 0 && joint < poses.joints) {
+        const quaternion* rotation = poses.rotations.data() + joint;
+        for (size_t k = 0; k < poses.frames.size() && !em_error_occurred_f(); ++k, rotation += poses.joints)
+            line_write(poses.frames[k], *rotation);
         return em_error_occurred_f();
     }
     // Joints kept in channels have their own keys; otherwise every body key counts.
     DT_DATA_HNDL keys_record = chn_channels_orientation_separate_check_f(dancer)
                                    ? chn_channel_orientation_hndl_get_f(dancer, joint)
                                    : dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
-    keys_each(keys_record, start, end, [&](int32_t f) {
+    keys_each(keys_record, start, end, [&](int32_t f, const char*) {
         quaternion q{};
         joint_rotation_get(dancer, f, joint, &q);
         line_write(f, q);

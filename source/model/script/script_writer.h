@@ -16,9 +16,10 @@
 #include "quaternion/quaternion.h"
 #include "script/script_format.h"
 
-// A dancer's rotations at its body keys over a range: rotations[joint * frames.size() + key].
+// A dancer's rotations at its body keys over a range, key by key: rotations[key * joints + joint].
 struct SCO_KEY_POSES {
     DT_DATA_HNDL dancer{};
+    int16_t joints = 0;
     int32_t start = 0, end = -1;
     std::vector<int32_t> frames;
     std::vector<quaternion> rotations;
@@ -41,6 +42,7 @@ struct SCO_SCRIPT_FILE {
     std::unique_ptr<char[]> block;
     size_t pending = 0;
     std::string status_dancer;
+    bool status_named = false;
     int32_t status_tick = 0;
     SCO_KEY_POSES poses;
     std::vector<SCO_NUMBER_TEXT> unit_texts;
@@ -79,13 +81,12 @@ bool sco_dancer_frame_facing_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer,
 // A dancer's orientation lines, joint by joint, one progress step per joint, its body key poses
 // taken whole first; the error state.
 bool sco_figure_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end);
-// Takes into file->poses the dancer's rotations at each of its body keys from start to end, a
-// whole pose per key where the model gives the key whole, else joint by joint; none for a
-// dancer whose joints keep keys of their own.
+// Takes into file->poses the dancer's rotations at each of its body keys from start to end, each
+// key's pose read whole from its element; none for a dancer whose joints keep keys of their own.
 void sco_key_poses_take(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end);
 // One joint's orientation (without the facing) at every body key of the range, from the poses
-// taken when they are the dancer's over that range; the status window names the dancer when it
-// changes and the joint at most every SCO_STATUS_TICKS. The error state.
+// taken when they are the dancer's over that range; the status window names the joint (and the
+// dancer) on the first call and then at most every SCO_STATUS_TICKS. The error state.
 bool sco_joint_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int16_t joint, int32_t start,
                                    int32_t end);
 // The dancer item of track lines: the dancer's id in decimal, into text (256 bytes).
