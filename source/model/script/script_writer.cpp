@@ -58,25 +58,34 @@ char* line_room_f(SCO_SCRIPT_FILE* file) {
     return file->block.get() + file->pending;
 }
 
-// Writes the value as scf_number_format does. The components of joint rotations lie on the 2.14
-// grid, 65536 values met over and over: their texts are made once and copied.
-char* number_put(SCO_SCRIPT_FILE* file, char* out, float value) {
-    const float units = value * kScoUnit; // exact: a power of two
-    if (units >= -kScoUnit * 2 && units < kScoUnit * 2 && !(units == 0 && std::signbit(units))) {
-        const auto k = int32_t(units);
-        if (float(k) == units) {
-            if (file->unit_texts.empty()) file->unit_texts.resize(kScoUnitValues);
-            SCO_NUMBER_TEXT& known = file->unit_texts[size_t(k + kScoUnitValues / 2)];
-            if (known.size == 0) {
-                char text[SCF_NUMBER_SIZE];
-                known.size = uint8_t(scf_number_format(text, value) - text);
-                std::memcpy(known.text, text, known.size);
-            }
-            std::memcpy(out, known.text, sizeof known.text);
-            return out + known.size;
-        }
+// Writes the value of k units of 2.14 fixed point as scf_number_format does. The components of
+// joint rotations lie on that grid, 65536 values met over and over: their texts are made once and
+// copied.
+char* unit_number_put(SCO_SCRIPT_FILE* file, char* out, int16_t k) {
+    if (file->unit_texts.empty()) file->unit_texts.resize(kScoUnitValues);
+    SCO_NUMBER_TEXT& known = file->unit_texts[size_t(k + kScoUnitValues / 2)];
+    if (known.size == 0) {
+        char text[SCF_NUMBER_SIZE];
+        known.size = uint8_t(scf_number_format(text, float(k) / kScoUnit) - text);
+        std::memcpy(known.text, text, known.size);
     }
-    return scf_number_format(out, value);
+    std::memcpy(out, known.text, sizeof known.text);
+    return out + known.size;
+}
+
+// The value in units of 2.14 fixed point into k when it is one of them exactly (negative zero is
+// not: its text differs).
+bool unit_of(float value, int16_t* k) {
+    const float units = value * kScoUnit; // exact: a power of two
+    if (!(units >= -kScoUnit * 2 && units < kScoUnit * 2) || (units == 0 && std::signbit(units))) return false;
+    *k = int16_t(units);
+    return float(*k) == units;
+}
+
+// Writes the value as scf_number_format does.
+char* number_put(SCO_SCRIPT_FILE* file, char* out, float value) {
+    int16_t k = 0;
+    return unit_of(value, &k) ? unit_number_put(file, out, k) : scf_number_format(out, value);
 }
 
 // An item a line is made of, read in whole pieces of kScoPiece bytes: its room is that much
@@ -105,6 +114,11 @@ struct track_line {
     void number_append(float value) {
         separator();
         end = number_put(file, end, value);
+    }
+    // A component of a unit quaternion: k units of 2.14.
+    void number_append(int16_t k) {
+        separator();
+        end = unit_number_put(file, end, k);
     }
     void close() {
         *end++ = '\r';
@@ -344,24 +358,26 @@ void sco_key_poses_take(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t star
     DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
     const int16_t joints = std::max<int16_t>(skj_joint_count_get_f(ky_key_frame_skeleton_get_f(dancer)), 0);
     const int16_t stored = std::min(ky_key_frame_joint_count_get_f(dancer), joints);
+    bool on_grid = true;
     if (body) dt_data_lock(body);
     keys_each(body, start, end, [&](int32_t f, const char* element) {
         poses.frames.push_back(f);
         // A key's pose is its element's data, as a lookup at the key's own frame answers it;
         // frame -1 (no motion) and joints the keys do not hold are asked joint by joint.
-        const auto* pose = reinterpret_cast<const uq_quaternion*>(element + KY_ELEMENT_HEADER_SIZE);
-        for (int16_t j = 0; j < joints; ++j) {
-            quaternion& q = poses.rotations.emplace_back();
-            if (j < stored && f != -1) {
-                uq_quaternion unit;
-                std::memcpy(&unit, pose + j, sizeof unit);
-                uq_convert_unit_to_float(&q, &unit);
-            } else {
-                joint_rotation_get(dancer, f, j, &q);
-            }
+        const size_t at = poses.rotations.size();
+        poses.rotations.resize(at + size_t(joints));
+        uq_quaternion* pose = poses.rotations.data() + at;
+        const int16_t whole = f == -1 ? 0 : stored;
+        std::memcpy(pose, element + KY_ELEMENT_HEADER_SIZE, sizeof *pose * size_t(whole));
+        for (int16_t j = whole; j < joints; ++j) {
+            quaternion q{};
+            joint_rotation_get(dancer, f, j, &q);
+            on_grid = on_grid && unit_of(q.axis.x, &pose[j].axis.x) && unit_of(q.axis.y, &pose[j].axis.y) &&
+                      unit_of(q.axis.z, &pose[j].axis.z) && unit_of(q.w, &pose[j].w);
         }
     });
     if (body) dt_data_unlock(body);
+    if (!on_grid) return;
     poses.dancer = dancer;
     poses.joints = joints;
     poses.start = start;
@@ -390,7 +406,8 @@ bool sco_joint_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, i
     const line_item head = track_line_head(file, SCF_KEYWORD_ORIENTATION, dancer);
     line_item joint_item{};
     joint_item.size = size_t(std::snprintf(joint_item.text, SCF_ITEM_SIZE + 2, ", %s", joint_name));
-    const auto line_write = [&](int32_t f, const quaternion& q) {
+    // Takes a quaternion or a unit quaternion (its components in units of 2.14).
+    const auto line_write = [&](int32_t f, const auto& q) {
         track_line line = track_line_start(file, head, f);
         if (!line.end) return;
         line.append(joint_item);
@@ -402,7 +419,7 @@ bool sco_joint_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, i
     };
     const SCO_KEY_POSES& poses = file->poses;
     if (poses.dancer == dancer && poses.start == start && poses.end == end && joint >= 0 && joint < poses.joints) {
-        const quaternion* rotation = poses.rotations.data() + joint;
+        const uq_quaternion* rotation = poses.rotations.data() + joint;
         for (size_t k = 0; k < poses.frames.size() && !em_error_occurred_f(); ++k, rotation += poses.joints)
             line_write(poses.frames[k], *rotation);
         return em_error_occurred_f();

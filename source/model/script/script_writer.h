@@ -13,7 +13,7 @@
 
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
-#include "quaternion/quaternion.h"
+#include "quaternion/unit_quaternion.h"
 #include "script/script_format.h"
 
 // A dancer's rotations at its body keys over a range, key by key: rotations[key * joints + joint].
@@ -22,7 +22,7 @@ struct SCO_KEY_POSES {
     int16_t joints = 0;
     int32_t start = 0, end = -1;
     std::vector<int32_t> frames;
-    std::vector<quaternion> rotations;
+    std::vector<uq_quaternion> rotations;
 };
 
 // A number's text as the script writes it, kept for a value met again.
