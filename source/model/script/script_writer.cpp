@@ -179,6 +179,12 @@ void joint_rotation_get(DT_DATA_HNDL dancer, int32_t frame, int16_t joint, quate
     drf_dancer_frame_joint_orientation_get(dancer, float(frame), joint, out, false);
 }
 
+// Moves the status bar by the joints written since it last moved; the error state.
+bool status_steps_show_e(SCO_SCRIPT_FILE* file) {
+    const int32_t steps = std::exchange(file->status_steps, 0);
+    return steps > 0 ? stw_status_progress_increment_e(steps) : em_error_occurred_f();
+}
+
 // The skeleton's model file path record, or null.
 DT_DATA_HNDL model_path_get_f(DT_DATA_HNDL skeleton) {
     const auto get = dsv_dance_services.get().skeleton_model_file_path_get;
@@ -346,6 +352,7 @@ bool sco_figure_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, 
     sco_key_poses_take(file, dancer, start, end);
     for (int16_t j = 0; j < joints && !em_error_occurred_f(); ++j) sco_joint_orienations_write_e(file, dancer, j, start, end);
     file->poses.dancer = {};
+    if (!em_error_occurred_f()) status_steps_show_e(file);
     return em_error_occurred_f();
 }
 
@@ -390,8 +397,9 @@ bool sco_joint_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, i
     char dancer_name[256] = "", joint_name[256] = "";
     dr_dancer_name_get(dancer, dancer_name);
     skj_joint_internal_name_get_e(skeleton, joint, joint_name);
-    // The names are drawn at a pace a user can follow, not for every joint: the first joint's at
-    // once, then the joint's (and the dancer's when it changed) each SCO_STATUS_TICKS.
+    // The names and the bar are drawn at a pace a user can follow, not for every joint: at once
+    // for the first joint, then each SCO_STATUS_TICKS, the steps between shown together.
+    ++file->status_steps;
     const int32_t now = ut_ticks_get_f();
     if (!file->status_named || now - file->status_tick >= SCO_STATUS_TICKS) {
         file->status_named = true;
@@ -400,9 +408,8 @@ bool sco_joint_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, i
             file->status_dancer = dancer_name;
             if (stw_status_action_name_set_e(dancer_name)) return true;
         }
-        if (stw_status_action_object_name_set_e(joint_name)) return true;
+        if (stw_status_action_object_name_set_e(joint_name) || status_steps_show_e(file)) return true;
     }
-    if (stw_status_progress_increment_e(1)) return true;
     const line_item head = track_line_head(file, SCF_KEYWORD_ORIENTATION, dancer);
     line_item joint_item{};
     joint_item.size = size_t(std::snprintf(joint_item.text, SCF_ITEM_SIZE + 2, ", %s", joint_name));

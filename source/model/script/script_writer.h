@@ -44,6 +44,7 @@ struct SCO_SCRIPT_FILE {
     std::string status_dancer;
     bool status_named = false;
     int32_t status_tick = 0;
+    int32_t status_steps = 0; // joints written and not yet shown on the bar
     SCO_KEY_POSES poses;
     std::vector<SCO_NUMBER_TEXT> unit_texts;
 };
@@ -78,15 +79,16 @@ bool sco_figure_positions_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, in
 bool sco_dancer_frame_locatations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end);
 bool sco_dancer_frame_altitude_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end);
 bool sco_dancer_frame_facing_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end);
-// A dancer's orientation lines, joint by joint, one progress step per joint, its body key poses
-// taken whole first; the error state.
+// A dancer's orientation lines, joint by joint, its body key poses taken whole first; the bar
+// has moved one step per joint when it returns. The error state.
 bool sco_figure_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end);
 // Takes into file->poses the dancer's rotations at each of its body keys from start to end, each
 // key's pose read whole from its element; none for a dancer whose joints keep keys of their own.
 void sco_key_poses_take(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end);
 // One joint's orientation (without the facing) at every body key of the range, from the poses
-// taken when they are the dancer's over that range; the status window names the joint (and the
-// dancer) on the first call and then at most every SCO_STATUS_TICKS. The error state.
+// taken when they are the dancer's over that range; one progress step. The status window names
+// the joint (and the dancer) and moves the bar on the first call and then at most every
+// SCO_STATUS_TICKS. The error state.
 bool sco_joint_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int16_t joint, int32_t start,
                                    int32_t end);
 // The dancer item of track lines: the dancer's id in decimal, into text (256 bytes).

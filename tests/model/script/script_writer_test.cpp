@@ -186,7 +186,7 @@ TEST_F(ScriptWriter, ACancelledWriteLeavesTheEarlierFileAsItWas) {
     for (int32_t f = 0; f < 20; ++f) body_key(dancer, f, float(f), 0, 0);
     std::ofstream(folder_ / "dance.scp") << "earlier";
     status_recorder::install();
-    status_recorder::cancel_at() = 2; // Cancel while the second joint is written
+    status_recorder::cancel_at() = 3; // Cancel as the bar comes to the last joint
     EXPECT_EQ(written(1), "earlier");
     EXPECT_TRUE(em_user_cancelled_f());
     em_error_reset();
