@@ -58,17 +58,22 @@ char* line_room_f(SCO_SCRIPT_FILE* file) {
     return file->block.get() + file->pending;
 }
 
+// Makes the text of the value of k units of 2.14 fixed point, as scf_number_format writes it.
+void unit_text_make(SCO_SCRIPT_FILE* file, int16_t k) {
+    if (file->unit_texts.empty()) file->unit_texts.resize(kScoUnitValues);
+    SCO_NUMBER_TEXT& known = file->unit_texts[size_t(k + kScoUnitValues / 2)];
+    char text[SCF_NUMBER_SIZE];
+    known.size = uint8_t(scf_number_format(text, float(k) / kScoUnit) - text);
+    std::memcpy(known.text, text, known.size);
+}
+
 // Writes the value of k units of 2.14 fixed point as scf_number_format does. The components of
 // joint rotations lie on that grid, 65536 values met over and over: their texts are made once and
 // copied.
-char* unit_number_put(SCO_SCRIPT_FILE* file, char* out, int16_t k) {
-    if (file->unit_texts.empty()) file->unit_texts.resize(kScoUnitValues);
-    SCO_NUMBER_TEXT& known = file->unit_texts[size_t(k + kScoUnitValues / 2)];
-    if (known.size == 0) {
-        char text[SCF_NUMBER_SIZE];
-        known.size = uint8_t(scf_number_format(text, float(k) / kScoUnit) - text);
-        std::memcpy(known.text, text, known.size);
-    }
+inline char* unit_number_put(SCO_SCRIPT_FILE* file, char* out, int16_t k) {
+    const size_t at = size_t(k + kScoUnitValues / 2);
+    if (file->unit_texts.empty() || file->unit_texts[at].size == 0) unit_text_make(file, k);
+    const SCO_NUMBER_TEXT& known = file->unit_texts[at];
     std::memcpy(out, known.text, sizeof known.text);
     return out + known.size;
 }
