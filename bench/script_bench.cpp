@@ -182,7 +182,6 @@ void BM_ScriptWriteAndOpen(benchmark::State& state) {
         write_ratio.push_back(w / wf);
         read_ratio.push_back(r / rf);
     }
-    if (const char* keep = getenv("ZV_SCRIPT_BENCH_KEEP")) std::ofstream(keep, std::ios::binary) << text;
     state.counters["write_ms"] = bench_median(write_s) * 1e3;
     state.counters["write_floor_ms"] = bench_median(write_floor_s) * 1e3;
     state.counters["write_vs_floor"] = bench_median(write_ratio);
