@@ -57,6 +57,7 @@ struct speech_engine {
     bool started = false, present = false;
     std::string absent_reason;
     int sample_rate = 0;
+    bool voices_listed = false; // at the first question about voices, not when presence is asked
     std::vector<HSP_VOICE> voices;
     std::vector<std::string> voice_names; // espeak-ng's names, in voice order
     std::string default_voice;
@@ -151,7 +152,10 @@ bool data_path_usable(const char* path) {
            std::filesystem::exists(folder / "phontab", error);
 }
 
+// The voices and the default one, read of espeak-ng once (main thread).
 void voices_list() {
+    if (engine->voices_listed) return;
+    engine->voices_listed = true;
     const espeak_VOICE** list = espeak()->espeak_ListVoices(nullptr);
     for (int i = 0; list && list[i]; ++i) {
         engine->voices.push_back({list[i]->name ? list[i]->name : "", list[i]->gender, list[i]->age});
@@ -192,7 +196,6 @@ speech_engine* engine_get() {
         espeak_started = true;
     }
     engine->sample_rate = es->espeak_ng_GetSampleRate();
-    voices_list();
     engine->present = engine->sample_rate > 0;
     if (!engine->present) engine->absent_reason = "espeak-ng gives no sound";
     return engine;
@@ -224,7 +227,11 @@ std::string hsp_speech_absent_reason_f() {
     return e ? e->absent_reason : "no memory for speech";
 }
 
-int32_t hsp_voice_count_f() { return hsp_speech_present_f() ? int32_t(engine->voices.size()) : 0; }
+int32_t hsp_voice_count_f() {
+    if (!hsp_speech_present_f()) return 0;
+    voices_list(); // before a channel and its synthesis thread exist: read only from then on
+    return int32_t(engine->voices.size());
+}
 
 bool hsp_voice_get_f(int32_t index, HSP_VOICE* out) {
     if (index < 0 || index >= hsp_voice_count_f()) return false;
