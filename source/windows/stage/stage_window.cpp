@@ -408,14 +408,9 @@ int32_t sg_stage_window_class::childs_message_f(ve_view_class* sender, int32_t m
 
 void sg_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
     window->text_size_set(SG_TEXT_SIZE);
-    Handle block = mm_handle_create_clear_f(int32_t(sizeof(DW_DANCE_WINDOW_DATA_TYPE)));
-    if (!block) return;
-    window->user_data_set(int32_t(block.number()));
-    const DW_DANCE_WINDOW_DATA_HNDL data = block.as<DW_DANCE_WINDOW_DATA_TYPE>();
-    DT_DATA_HNDL selection = dn_dance_selection_create_f();
-    (*data)->selection = selection;
-    (*data)->current_frame = 0;
-    if (!selection || dw_dance_window_data_active_create(window)) return;
+    DT_DATA_HNDL selection;
+    if (!dw_dance_window_data_create_f(window, &selection) || !selection || dw_dance_window_data_active_create(window))
+        return;
     const int32_t id = vw_id_get_f(window);
     if (!vi_view_item_create_f(id, SG_ITEM_LINE, SG_STAGE_LINE_KIND, 0, 65, -kStageBar, 66, 0, 0, 0, 0, 0, 0, "")) return;
     sve_stage_view_edit_class* view =
@@ -473,12 +468,7 @@ void sg_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAME
 
 void sg_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
     dw_dance_window_data_active_dispose(window);
-    DW_DANCE_WINDOW_DATA_HNDL data = dw_dance_window_data_of_f(window);
-    if (!data) return;
-    if (const DT_DATA_HNDL selection = (*data)->selection) dn_dance_selection_dispose(selection);
-    mm_handle_dispose(data);
-    window->user_data_set(0);
-    cp_control_panel_touch();
+    dw_dance_window_data_dispose(window);
 }
 
 void sg_window_function_selection_size_get(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters) {

@@ -189,14 +189,7 @@ void tl_time_line_update_minimal(int32_t window, DT_DATA_HNDL before, DT_DATA_HN
 
 void tl_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
     window->text_size_set(TL_TEXT_SIZE);
-    Handle block = mm_handle_create_clear_f(int32_t(sizeof(DW_DANCE_WINDOW_DATA_TYPE)));
-    if (!block) return;
-    window->user_data_set(int32_t(block.number()));
-    const DW_DANCE_WINDOW_DATA_HNDL data = block.as<DW_DANCE_WINDOW_DATA_TYPE>();
-    DT_DATA_HNDL selection = dn_dance_selection_create_f();
-    (*data)->selection = selection;
-    (*data)->current_frame = 0;
-    if (dw_dance_window_data_active_create(window)) return;
+    if (!dw_dance_window_data_create_f(window, nullptr) || dw_dance_window_data_active_create(window)) return;
     tv_time_view_class* view = tv_time_view_class::time_view_create_f(window, TL_ITEM_TIME_VIEW, 0, 0, -kBarSize, -kBarSize);
     if (!view) return;
     // The ranges end where the content ends: the last dancer at the bottom, the last frame at the
@@ -218,12 +211,7 @@ void tl_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAM
     const int32_t id = vw_id_get_f(window);
     dw_dance_window_text_edit_off(id);
     dw_dance_window_data_active_dispose(window);
-    DW_DANCE_WINDOW_DATA_HNDL data = dw_dance_window_data_of_f(window);
-    if (!data) return;
-    if (const DT_DATA_HNDL selection = (*data)->selection) dn_dance_selection_dispose(selection);
-    mm_handle_dispose(data);
-    window->user_data_set(0);
-    cp_control_panel_touch();
+    dw_dance_window_data_dispose(window);
 }
 
 void tl_window_function_activate(vwc_view_window_class*, VW_FUNCTION_PARAMETER_TYPE*) { cp_control_panel_update(); }
