@@ -8,7 +8,7 @@
 #include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_commands/walk_dialog.h"
 #include "dance_windows/dance_window_commands.h"
-#include "dance_windows/enter_body.h"
+#include "figure_editor/enter_body.h"
 #include "movies/movie_backgrounds.h"
 
 namespace {

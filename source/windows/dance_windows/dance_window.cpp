@@ -1,6 +1,6 @@
 #include "dance_windows/dance_window.h"
 
-#include "control_panel/control_panel_window.h"
+#include "dance_windows/window_operations.h"
 #include "view_framework/view_3d.h"
 #include "view_framework/view_windows.h"
 #include "core/memory_manager.h"
@@ -26,13 +26,13 @@ int32_t dwc_dance_window_class::selection_size_get_f() {
 void dwc_dance_window_class::activate() {
     if (active_get_f()) return;
     vwc_view_window_class::activate();
-    cp_control_panel_update();
+    dw_window_operations_front_window_follow();
 }
 
 void dwc_dance_window_class::deactivate() {
     if (!active_get_f()) return;
     vwc_view_window_class::deactivate();
-    cp_control_panel_update();
+    dw_window_operations_front_window_follow();
 }
 
 DT_DATA_HNDL dwc_dance_window_class::dance_selection_get_f() { return selection_; }
@@ -93,13 +93,13 @@ bool dw_dance_window_data_create_f(vwc_view_window_class* window, DT_DATA_HNDL* 
     return true;
 }
 
-void dw_dance_window_data_dispose(vwc_view_window_class* window) {
+bool dw_dance_window_data_dispose(vwc_view_window_class* window) {
     DW_DANCE_WINDOW_DATA_HNDL data = dw_dance_window_data_of_f(window);
-    if (!data) return;
+    if (!data) return false;
     if (const DT_DATA_HNDL selection = (*data)->selection) dn_dance_selection_dispose(selection);
     mm_handle_dispose(data);
     window->user_data_set(0);
-    cp_control_panel_touch();
+    return true;
 }
 
 DW_DANCE_WINDOW_DATA_HNDL dw_dance_window_data_hndl_get_f(int32_t window) {

@@ -89,5 +89,5 @@ DW_DANCE_WINDOW_DATA_HNDL dw_dance_window_data_of_f(vwc_view_window_class* windo
 // a new dance selection at frame 0, also put in *selection (null when there was no memory for
 // it; `selection` may be null). False without memory for the block.
 bool dw_dance_window_data_create_f(vwc_view_window_class* window, DT_DATA_HNDL* selection);
-// Disposes of the window's data block and its selection, then the control panel redraws.
-void dw_dance_window_data_dispose(vwc_view_window_class* window);
+// Disposes of the window's data block and its selection; false when it had none.
+bool dw_dance_window_data_dispose(vwc_view_window_class* window);

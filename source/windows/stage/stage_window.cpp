@@ -26,7 +26,7 @@
 #include "dance_windows/dance_window_commands.h"
 #include "figure_editor/body_commands.h"
 #include "dance_windows/dance_windows.h"
-#include "dance_windows/enter_body.h"
+#include "figure_editor/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
@@ -170,6 +170,7 @@ CM_COMMAND_TABLE_TYPE sg_stage_command_control_table = {
 vwc_view_window_class* sg_stage_window_class_new_f() { return new sg_stage_window_class; }
 
 void sg_stage_install() {
+    sg_stage_operations_install();
     vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, sg_stage_window_class_new_f);
     vwt_function_table_install(VW_WINDOW_KIND_STAGE, sg_window_function_table);
     vit_function_table_install(SG_STAGE_LINE_KIND, sg_stage_line_item_function_table);
@@ -468,7 +469,7 @@ void sg_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAME
 
 void sg_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
     dw_dance_window_data_active_dispose(window);
-    dw_dance_window_data_dispose(window);
+    if (dw_dance_window_data_dispose(window)) cp_control_panel_touch();
 }
 
 void sg_window_function_selection_size_get(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters) {

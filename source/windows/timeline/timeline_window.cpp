@@ -21,7 +21,7 @@
 #include "dance_commands/clipboard_commands.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
-#include "dance_windows/enter_body.h"
+#include "figure_editor/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "figure_editor/body_commands.h"
@@ -120,6 +120,7 @@ CM_COMMAND_TABLE_TYPE tl_time_line_command_table = {
     0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1, 0, {}, command_entries.data()};
 
 void tl_time_line_install() {
+    tl_time_line_operations_install();
     vwt_function_table_install(VW_WINDOW_KIND_TIMELINE, tl_window_function_table);
     vit_function_table_install(TV_ITEM_KIND, tv_time_view_item_function_table);
     ct_command_table_directory_install(CT_TL_TIME_LINE_SELECTION_COMMAND_TABLE, &tl_time_line_selection_command_table);
@@ -211,7 +212,7 @@ void tl_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAM
     const int32_t id = vw_id_get_f(window);
     dw_dance_window_text_edit_off(id);
     dw_dance_window_data_active_dispose(window);
-    dw_dance_window_data_dispose(window);
+    if (dw_dance_window_data_dispose(window)) cp_control_panel_touch();
 }
 
 void tl_window_function_activate(vwc_view_window_class*, VW_FUNCTION_PARAMETER_TYPE*) { cp_control_panel_update(); }

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "pictures/windows_layer_fixture.h"
+#include "windows_layer_fixture.h"
 
 namespace {
 
