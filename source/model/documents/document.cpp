@@ -321,12 +321,18 @@ bool default_extension_get(int32_t id, char* extension) {
     return ffr_file_format_extension_default_get_f(dc_document_file_format_get_f(id), extension) && extension[0];
 }
 
+// Appends the extension to the name, with a dot before it unless it has one.
+void extension_append(std::string& name, const char* extension) {
+    if (extension[0] != '.') name += '.';
+    name += extension;
+}
+
 // A file name (host bytes) with the default extension of the document's format after it, when
 // it has one, shortened before the extension when too long.
 std::string with_default_extension(int32_t id, const char* base) {
     std::string named = base;
     char extension[FM_EXTENSION_LENGTH];
-    if (default_extension_get(id, extension)) named += (extension[0] == '.' ? "" : ".") + std::string(extension);
+    if (default_extension_get(id, extension)) extension_append(named, extension);
     hf_name_fit(named);
     return named;
 }
@@ -1148,8 +1154,9 @@ bool dc_document_file_set_aside_f(const FM_FILE_IDENTIFIER_TYPE* file, int32_t t
     bool aside = false;
     std::string name;
     for (int32_t n = 1; n < 100 && !aside; ++n) {
-        name = base + (n > 1 ? " " + std::to_string(n) : std::string());
-        if (extension[0]) name += (extension[0] == '.' ? "" : ".") + std::string(extension);
+        name = base;
+        if (n > 1) name.append(" ").append(std::to_string(n));
+        if (extension[0]) extension_append(name, extension);
         hf_name_fit(name);
         aside = !fm_file_rename_e(file, name.c_str());
         int32_t code = 0;
