@@ -235,6 +235,12 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
     if (going()) {
         if (auto save = operation<dc_save_function_type>(id, DC_OPERATION_SAVE)) save(id, reference);
     }
+    // The kind's save may choose another file kind (a dance kept in the older format): the file
+    // being written takes that kind's type.
+    if (going() && block(id)->file_identifier.file_kind != temporary.file_kind) {
+        temporary.file_kind = block(id)->file_identifier.file_kind;
+        fm_file_type_and_creator_set_e(&temporary, fm_file_kind_type_get_f(temporary.file_kind), FM_CREATOR);
+    }
     if (going()) {
         const int32_t end = fm_file_position_get_f(reference);
         if (!em_error_occurred_f()) fm_file_eof_set(reference, end);
