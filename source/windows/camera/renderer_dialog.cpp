@@ -4,6 +4,7 @@
 
 #include "camera/renderer_choice.h"
 #include "core/command_manager.h"
+#include "dance_commands/edit_dialogs.h"
 #include "core/error_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
@@ -35,16 +36,6 @@ boolean* dialog_flag_of(DT_DATA_HNDL settings, int16_t item) {
     }
 }
 
-// The title: the command's name without the menu's closing ellipsis.
-void dialog_title_get(char* title) {
-    cm_command_name_get_f(RRD_TITLE_COMMAND, title);
-    size_t n = std::strlen(title);
-    if (n > 0 && uint8_t(title[n - 1]) == GM_ELLIPSIS)
-        title[n - 1] = 0;
-    else if (n >= 3 && std::strcmp(title + n - 3, "...") == 0)
-        title[n - 3] = 0;
-}
-
 } // namespace
 
 rrd_renderer_dialog_class* rrd_renderer_dialog_class::create_f(DT_DATA_HNDL settings, int32_t document) {
@@ -52,13 +43,8 @@ rrd_renderer_dialog_class* rrd_renderer_dialog_class::create_f(DT_DATA_HNDL sett
     auto* dialog = new rrd_renderer_dialog_class;
     dialog->document_ = document;
     char title[256];
-    dialog_title_get(title);
-    if (dialog->data_dialog_init_e(RRD_WINDOW_KIND, DIC_STYLE_MOVABLE_MODAL, title, RRD_TEMPLATE, settings) == -1)
-        return nullptr;
-    if (em_error_occurred_f()) {
-        dialog->dispose();
-        return nullptr;
-    }
+    dnc_dialog_title_get(RRD_TITLE_COMMAND, title);
+    if (!dialog->modal_data_dialog_init_f(RRD_WINDOW_KIND, title, RRD_TEMPLATE, settings)) return nullptr;
     return dialog;
 }
 
@@ -148,7 +134,7 @@ bool rrd_renderer_dialog_class::item_values_set_e() {
     RST_RENDER_ATTRIBUTES_HNDL attributes = rst_render_attributes_get_f(settings);
     if (!attributes || !rst_render_props_get_f(settings)) return em_error_occurred_f();
     for (int16_t item = RRD_ITEM_BACKGROUND; item <= RRD_ITEM_BACKFACE; ++item)
-        item_value_set_e(item, *dialog_flag_of(settings, item) ? 1 : 0);
+        if (const boolean* flag = dialog_flag_of(settings, item)) item_value_set_e(item, *flag ? 1 : 0);
     if (shader_menu_) shader_menu_->row_selected_set((*rst_render_attributes_get_f(settings))->shader);
     renderer_menu_handle_f();
     return em_error_occurred_f();
@@ -158,7 +144,7 @@ bool rrd_renderer_dialog_class::item_values_store_f() {
     DT_DATA_HNDL settings = data_modified_get_f();
     if (!rst_render_attributes_get_f(settings) || !rst_render_props_get_f(settings)) return true;
     for (int16_t item = RRD_ITEM_BACKGROUND; item <= RRD_ITEM_BACKFACE; ++item)
-        *dialog_flag_of(settings, item) = item_value_get_f(item) ? 1 : 0;
+        if (boolean* flag = dialog_flag_of(settings, item)) *flag = item_value_get_f(item) ? 1 : 0;
     const int32_t shader = shader_menu_ ? shader_menu_->value_get_f() : -1;
     if (shader >= 0 && shader < kShaderCount)
         (*rst_render_attributes_get_f(settings))->shader = static_cast<rst_shading_type>(shader);
