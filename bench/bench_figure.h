@@ -1,12 +1,17 @@
 // What the benchmarks share: the managers brought up once, and a chain of joints installed as
-// the human figure so that new dancers get it.
+// the human figure so that new dancers get it. The human figure is found as the program finds
+// it, in the built-in folder of a private application folder.
 #pragma once
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "core/strings_by_number.h"
 #include "dance/dance.h"
 #include "documents/document.h"
 #include "file/file_formats.h"
@@ -14,10 +19,10 @@
 #include "gen/fraction.h"
 #include "host/files/files.h"
 #include "quaternion/matrix_stack.h"
+#include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
 #include "skeleton/skeleton.h"
 #include "skeleton/skeleton_file.h"
-#include "skeleton/skeleton_services.h"
 
 inline void bench_managers_start() {
     static const bool started = [] {
@@ -55,9 +60,39 @@ inline SK_SKELETON_HNDL& bench_figure() {
     return figure;
 }
 
+// The private application folder of this process (made on first use, with the user's settings
+// inside it) and its built-in folder, empty; the built-in folder's path.
+inline const std::string& bench_built_in_folder() {
+    static const std::string built_in = [] {
+        char pattern[] = "/tmp/zv-bench-XXXXXX";
+        const std::string folder = mkdtemp(pattern);
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        int16_t volume = 0;
+        int32_t directory = 0;
+        hf_path_to_folder(folder, volume, directory);
+        const DIR_DIRECTORY_IDENTIFIER_TYPE app_folder{volume, directory};
+        dir_directory_child_file_identifier_get_f(&app_folder, "zelvatrope", &en_application_file_identifier);
+        char name[256] = {};
+        st_string_get_f(name, HMS_STRING_FOLDER);
+        std::filesystem::create_directories(folder + "/" + name);
+        return folder + "/" + name;
+    }();
+    return built_in;
+}
+
+// The human figure's document while a built chain stands in for it.
+inline int32_t& bench_figure_document() {
+    static int32_t document = -1;
+    return document;
+}
+
 // A chain of `joints` joints, the root `root_y` above its origin and every other joint `step_y`
-// above its parent, installed as the human figure; dispose it with bench_figure_dispose.
+// above its parent, installed as the human figure: held by the open document of the human
+// figure's file. Dispose it with bench_figure_dispose.
 inline void bench_figure_build(int16_t joints, float root_y, float step_y) {
+    fm_file_kind_formats_register();
+    sdc_skeleton_document_initialize();
+    bench_built_in_folder();
     SK_SKELETON_HNDL figure = sk_skeleton_hndl_create_f();
     for (int16_t j = 0; j < joints; ++j) {
         const int16_t joint = skj_joint_create_f(figure);
@@ -66,34 +101,35 @@ inline void bench_figure_build(int16_t joints, float root_y, float step_y) {
         skj_joint_offset_set_e(figure, joint, &offset);
     }
     bench_figure() = figure;
-    SK_SKELETON_SERVICES_TYPE services{};
-    services.human_skeleton_get = [] { return bench_figure(); };
-    sk_skeleton_services.install(services);
+    bench_figure_document() = dc_document_allocate_f(DC_KIND_SKELETON);
+    sdc_skeleton_document_skeleton_set(bench_figure_document(), figure);
+    FM_FILE_IDENTIFIER_TYPE file{};
+    hms_human_skeleton_file_identifier_get_f(&file);
+    dc_document_save_as_file_e(bench_figure_document(), &file);
 }
 
 inline void bench_figure_dispose() {
-    sk_skeleton_hndl_dispose(bench_figure());
+    dc_document_dispose_f(bench_figure_document(), false);
+    bench_figure_document() = -1;
     bench_figure() = nullptr;
-    sk_skeleton_services.reset();
+    std::filesystem::remove_all(bench_built_in_folder());
+    std::filesystem::create_directories(bench_built_in_folder());
     em_error_reset();
 }
 
-// The program's own human figure (44 joints), read from the built-in folder of the source
-// tree and installed as the human figure; it stays open as its skeleton document.
+// Copies the program's built-in figures into the private built-in folder.
+inline void bench_built_in_figures_install() {
+    const std::string& built_in = bench_built_in_folder();
+    std::filesystem::copy(std::string(ZV_RESOURCE_DIR) + "/" + std::filesystem::path(built_in).filename().string(),
+                          built_in,
+                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+}
+
+// The program's own human figure (44 joints), loaded from the program's built-in figures as
+// the program loads it; it stays open as its skeleton document.
 inline void bench_human_figure_load() {
-    static const SK_SKELETON_HNDL human = [] {
-        fm_file_kind_formats_register();
-        sdc_skeleton_document_initialize();
-        int16_t volume = 0;
-        int32_t directory = 0;
-        hf_path_to_folder(std::string(ZV_RESOURCE_DIR) + "/Built-in Figures", volume, directory);
-        const DIR_DIRECTORY_IDENTIFIER_TYPE folder{volume, directory};
-        FM_FILE_IDENTIFIER_TYPE file;
-        dir_directory_child_file_identifier_get_f(&folder, "Female.zvs", &file);
-        return sdc_skeleton_get_by_file_identifier_f(&file);
-    }();
-    bench_figure() = human;
-    SK_SKELETON_SERVICES_TYPE services{};
-    services.human_skeleton_get = [] { return bench_figure(); };
-    sk_skeleton_services.install(services);
+    fm_file_kind_formats_register();
+    sdc_skeleton_document_initialize();
+    bench_built_in_figures_install();
+    bench_figure() = hms_human_skeleton_get_f();
 }

@@ -20,7 +20,6 @@
 #include "platform/graphics_manager.h"
 #include "platform/window.h"
 #include "quaternion/matrix_stack.h"
-#include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_file.h"
 #include "view_framework/view_windows.h"
 
@@ -40,7 +39,6 @@ inline void bench_headless_program_start(int16_t width, int16_t height, const ch
     fm_file_kind_formats_register();
     dnd_dance_document_initialize();
     sdc_skeleton_document_initialize();
-    sjm_skeleton_services_install();
 }
 
 // All of the above, then the program's windows as start-up installs them: the drawn skeleton

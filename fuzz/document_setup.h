@@ -23,7 +23,6 @@
 #include "host/files/files.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/human_skeleton.h"
-#include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_info_file.h"
@@ -43,7 +42,6 @@ inline std::string fuzz_documents_start() {
     dc_initialize();
     dnd_dance_document_initialize();
     sdc_skeleton_document_initialize();
-    sjm_skeleton_services_install();
     // The filters the model brings, registered as start-up does: the animation file reader asks
     // the registry for its import filters.
     skf_skeleton_file_filters_register();

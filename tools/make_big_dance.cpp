@@ -18,7 +18,6 @@
 #include "host/resources/resources.h"
 #include "platform/graphics_manager.h"
 #include "quaternion/matrix_stack.h"
-#include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_file.h"
 #include "tools/big_dance.h"
 
@@ -49,7 +48,6 @@ int main(int argc, char** argv) {
     fm_file_kind_formats_register();
     dnd_dance_document_initialize();
     sdc_skeleton_document_initialize();
-    sjm_skeleton_services_install();
     // The floor takes its colours from the program's colour map, as a new dance's does.
     hr_resources_load(argv[1]);
     gm_skeleton_services_install();

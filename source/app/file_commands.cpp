@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/file_command_hooks.h"
+#include "app/environment.h"
 #include "app/script_reader.h"
 #include "app/window_menu.h"
 #include "view_framework/view_windows.h"
@@ -17,15 +17,27 @@
 #include "core/window_registry_hooks.h"
 #include "dance/animation_file_reader.h"
 #include "dance/dance.h"
+#include "dance/dance_selection.h"
+#include "dance/stance_palette.h"
+#include "dance_commands/dance_commands.h"
+#include "dance_windows/dance_windows.h"
+#include "figure_editor/enter_body.h"
+#include "data_browser/data_browser.h"
 #include "documents/document.h"
+#include "documents/preferences.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
+#include "file_browser/file_browser_window.h"
 #include "model_file/model_file.h"
 #include "swivel_import/swivel_import.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
 #include "host/screen/screen.h"
+#include "movies/movie_view.h"
+#include "movies/movie_window.h"
+#include "palettes/palette_menu.h"
+#include "pictures/pics_window.h"
 #include "platform/apple_events.h"
 #include "platform/file_choosers.h"
 #include "platform/file_dialogs.h"
@@ -34,6 +46,7 @@
 #include "platform/standard_dialogs.h"
 #include "platform/window_arrange.h"
 #include "script/script_format.h"
+#include "skeleton/human_skeleton.h"
 
 namespace {
 
@@ -134,13 +147,11 @@ private:
 
 // Opens a document file with its windows, moving the file browser's preview of it aside.
 void document_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
-    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     int32_t browser = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
     bool preview_closed = false;
     FM_FILE_IDENTIFIER_TYPE shown{};
-    if (browser >= 0 && owners.file_browser_file_get_f && owners.file_browser_preview_close &&
-        owners.file_browser_file_get_f(browser, &shown) && fm_file_identifiers_equal(&shown, file)) {
-        owners.file_browser_preview_close(browser);
+    if (browser >= 0 && fbw_file_browser_file_get_f(browser, &shown) && fm_file_identifiers_equal(&shown, file)) {
+        fbw_file_browser_preview_close(browser);
         preview_closed = true;
     }
     {
@@ -152,7 +163,7 @@ void document_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
         }
     }
     browser = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
-    if (preview_closed && browser >= 0 && owners.file_browser_preview_file) owners.file_browser_preview_file(browser);
+    if (preview_closed && browser >= 0) fbw_file_browser_preview_file(browser);
 }
 
 // Runs a command with the drawing of the document's front window switched off around it.
@@ -164,8 +175,10 @@ void command_without_drawing(int32_t document, int16_t command) {
     if (window >= 0) vw_view_window_draw_set_f(window, true);
 }
 
-bool general_preferences_get_f(FCH_GENERAL_PREFERENCES* out) {
-    return fch_owner_hooks.get().general_preferences_get_f && fch_owner_hooks.get().general_preferences_get_f(out);
+// The general preferences record; null when there is none.
+const PF_PREFERENCES_TYPE* general_preferences_get_f() {
+    DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
+    return record ? reinterpret_cast<const PF_PREFERENCES_TYPE*>(*record) : nullptr;
 }
 
 // The file of the New command's template: the folder 15151 beside the application, file 15152.
@@ -194,12 +207,6 @@ bool windowless_documents_close_f(int16_t kind) {
     return true;
 }
 
-DT_DATA_HNDL preference_record_get_f(int32_t kind) {
-    int32_t preferences = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PREFERENCES);
-    DT_DATA_HNDL root = dc_document_data_hndl_get_f(preferences);
-    return root ? dt_data_field_hndl_get_f(root, kind) : DT_DATA_HNDL();
-}
-
 // The error action of an open: errors quote the file being opened.
 constexpr int16_t FC_ACTION_OPENING = 2;
 
@@ -223,6 +230,7 @@ void fc_initialize() {
     documents.windows_create = fc_file_command_windows_create;
     documents.open_dances_close_f = fc_close_open_dances_f;
     dc_document_hooks.install(documents);
+    di_hooks.install({[] { ex_exit(true); }});
 }
 
 bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
@@ -266,17 +274,10 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
 
 namespace {
 
-// The pictures window shows the picture file or sequence; without it, a clear error.
-bool pics_file_open_e(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
-    if (const auto open = fch_owner_hooks.get().pics_file_open_f) return open(file, permission);
-    no_reader_report(file);
-    return true;
-}
-
 bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
     // A folder of numbered pictures is a picture sequence.
     if (!fm_file_exists_f(identifier) && ffr_file_format_get_f(identifier) == fourcc("PICS"))
-        return pics_file_open_e(identifier, permission);
+        return pi_pics_file_open(identifier, permission);
     // A file that is not there, or a folder, is said so: the user asked for it by name.
     if (!fm_file_exists_f(identifier)) {
         char name[FM_MESSAGE_NAME_LENGTH + 1];
@@ -284,7 +285,6 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
         em_error_report_with_string_resource(folder ? FC_STRING_FOLDER : FC_STRING_NOT_FOUND, quoted_name(identifier, name));
         return true;
     }
-    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     FM_FILE_IDENTIFIER_TYPE file = *identifier;
     int32_t format = ffr_file_format_get_f(&file);
     if (format == fourcc("trak")) {
@@ -303,11 +303,6 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
         return em_error_occurred_f();
     }
 
-    // Files only one reader takes: that reader, or a clear error without it.
-    auto only_reader = [&](bool present, bool taken) {
-        if (!present || (!taken && !em_error_occurred_f())) no_reader_report(&file);
-        return em_error_occurred_f();
-    };
     int32_t creator = 0, type = 0;
     // A shared library is never loaded because it was opened: plug-ins come only from their
     // folder at start.
@@ -319,7 +314,7 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
     if (format == fourcc("APPL")) fm_file_type_and_creator_get_e(&file, &type, &creator);
     if (format == fourcc("DPDF") || format == fourcc("PICS") ||
         (format == fourcc("APPL") && creator == fourcc("DPSA")))
-        return pics_file_open_e(&file, permission);
+        return pi_pics_file_open(&file, permission);
     // A script's failing lines were shown to the user as they ran; only errors remain to report.
     if (format == SCF_FORMAT) {
         scp_script_file_do(&file);
@@ -333,22 +328,24 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
 
     if (fc_file_animation_file_read_f(&file) >= 0 || em_user_cancelled_f()) return em_error_occurred_f();
 
-    bool movie = owners.file_is_movie_f ? owners.file_is_movie_f(&file) : format == fourcc("MooV");
-    if (movie) {
+    if (qmv_file_is_movie_f(&file)) {
         em_error_reset();
-        if (!owners.file_is_movie_f || !owners.movie_window_show_f || en_quick_time_version == 0)
-            return only_reader(false, false);
+        // Without the movie libraries no reader takes it.
+        if (en_quick_time_version == 0) {
+            no_reader_report(&file);
+            return true;
+        }
         // Sound alone over a dance is its soundtrack; any other movie, sound alone too when no
         // dance is in front, shows in a movie window.
-        if (owners.file_audio_only_f && owners.file_audio_only_f(&file)) {
+        if (qmv_file_audio_only_f(&file)) {
             int32_t window = vwh_window_registry_hooks.get().find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
             int32_t dance = window >= 0 ? vw_view_window_document_id_get_f(window) : -1;
-            if (dance >= 0 && dc_document_kind_get_f(dance) == DC_KIND_DANCE && owners.dance_soundtrack_set_f) {
-                owners.dance_soundtrack_set_f(dance, &file);
+            if (dance >= 0 && dc_document_kind_get_f(dance) == DC_KIND_DANCE) {
+                dnc_dance_timer_quicktime_set_f(dance, &file);
                 return em_error_occurred_f();
             }
         }
-        owners.movie_window_show_f(&file);
+        qmw_movie_window_show_f(&file);
         return em_error_occurred_f();
     }
 
@@ -364,8 +361,8 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
 bool fc_close_open_dances_f(int16_t) {
     int32_t dance = dc_top_document_find_f(DC_KIND_DANCE);
     if (dance < 0) return true;
-    FCH_GENERAL_PREFERENCES preferences{};
-    int16_t setting = general_preferences_get_f(&preferences) ? preferences.close_animations_on_open_and_create : 2;
+    const PF_PREFERENCES_TYPE* preferences = general_preferences_get_f();
+    int16_t setting = preferences ? preferences->close_animations_on_open_and_create : 2;
     if (setting == 1) return true;
     if (setting == 2) {
         char name[256];
@@ -380,14 +377,12 @@ bool fc_close_open_dances_f(int16_t) {
 
 void fc_file_command_windows_create(int32_t document, bool stage, bool timeline, bool figure_editor,
                                     bool stance_edit) {
-    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     int32_t timeline_window = -1, stance_window = -1, figure_window = -1, stage_window = -1;
     if (timeline) timeline_window = vw_view_window_create_f(FC_WINDOW_TIMELINE, document, &DANCE_WINDOW_RECT, 0, "");
     if (stance_edit) stance_window = vw_view_window_create_f(FC_WINDOW_STANCE_EDIT, document, &DANCE_WINDOW_RECT, 0, "");
     int32_t dancer = -1;
-    if (figure_editor && owners.dance_first_dancer_get_f && owners.dance_enter_body_e &&
-        owners.dance_first_dancer_get_f(document, &dancer)) {
-        owners.dance_enter_body_e(document, dancer);
+    if (figure_editor && dn_dance_first_dancer_get_f(document, &dancer)) {
+        dn_dance_enter_body_dancer_e(document, dancer);
         figure_window = front_window_f(document, FC_WINDOW_FIGURE_EDITOR, -1);
     }
     if (stage) stage_window = vw_view_window_create_f(FC_WINDOW_STAGE, document, &DANCE_WINDOW_RECT, 0, "");
@@ -402,17 +397,15 @@ void fc_file_command_windows_create(int32_t document, bool stage, bool timeline,
 }
 
 void fc_file_command_dance_windows_create(int32_t document) {
-    FCH_GENERAL_PREFERENCES p{};
     bool stage = true, timeline = true, figure_editor = false;
-    if (general_preferences_get_f(&p)) {
-        stage = p.stage || (!p.timeline && !p.edit_body);
-        timeline = p.timeline;
-        figure_editor = p.edit_body;
+    if (const PF_PREFERENCES_TYPE* p = general_preferences_get_f()) {
+        stage = p->stage || (!p->timeline && !p->edit_body);
+        timeline = p->timeline;
+        figure_editor = p->edit_body;
     }
-    // Kinds whose part of the program is not there are left out; the timeline stands in when
-    // nothing else would open.
+    // A stage whose window kind is not there is left out; the timeline stands in when nothing
+    // else would open.
     stage = stage && vw_view_window_kind_available_f(FC_WINDOW_STAGE);
-    figure_editor = figure_editor && fch_owner_hooks.get().dance_enter_body_e;
     if (!stage && !figure_editor) timeline = true;
     fc_file_command_windows_create(document, stage, timeline, figure_editor, false);
 }
@@ -432,9 +425,9 @@ void fc_file_command_stance_windows_create(int32_t document) {
             vw_view_window_show(window);
         }
     }
-    FCH_GENERAL_PREFERENCES p{};
-    if (general_preferences_get_f(&p) && (p.palette_edit_body || p.edit_palette))
-        fc_file_command_windows_create(document, false, false, p.palette_edit_body, p.edit_palette);
+    const PF_PREFERENCES_TYPE* p = general_preferences_get_f();
+    if (p && (p->palette_edit_body || p->edit_palette))
+        fc_file_command_windows_create(document, false, false, p->palette_edit_body, p->edit_palette);
     cm_commands_enable_handle();
 }
 
@@ -523,11 +516,10 @@ uint8_t fc_command_function_open(int16_t, intptr_t, int32_t, char phase) {
 uint8_t fc_command_function_close(int16_t, intptr_t, int32_t target, char phase) {
     if (phase == CM_PHASE_ENABLE) return 1;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
     int32_t browser = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
     FM_FILE_IDENTIFIER_TYPE file{};
-    bool closed = browser >= 0 && owners.file_browser_file_close_f && dc_document_file_identifier_get_f(target, &file) &&
-                  owners.file_browser_file_close_f(browser, &file);
+    bool closed = browser >= 0 && dc_document_file_identifier_get_f(target, &file) &&
+                  fbw_file_browser_file_close_f(browser, &file);
     if (!closed) dc_document_close_f(target, true);
     cm_commands_enable_handle();
     return 1;
@@ -560,7 +552,7 @@ uint8_t fc_command_function_save_all(int16_t, intptr_t, int32_t, char phase) {
 uint8_t fc_command_function_quit(int16_t, intptr_t, int32_t, char phase) {
     if (phase == CM_PHASE_ENABLE) return 1;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    if (fch_owner_hooks.get().exit) fch_owner_hooks.get().exit(true);
+    ex_exit(true);
     return 1;
 }
 
@@ -568,20 +560,17 @@ uint8_t fc_command_function_new_stance(int16_t, intptr_t, int32_t, char phase) {
     if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     int32_t window = front_window_f(-1, -1, VW_LAYER_DOCUMENT);
     if (window < 0) return 0;
-    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
-    if (phase == CM_PHASE_ENABLE) return owners.stance_create_from_dancer_f != nullptr;
-    if (!owners.stance_create_from_dancer_f) {
-        em_error_report_with_string_resource(FC_STRING_NO_PART);
-        return 0;
+    if (phase == CM_PHASE_ENABLE) return 1;
+    // The palette takes the figure of the first dancer selected in a dance window in front,
+    // else the human figure.
+    const int32_t document = vw_view_window_document_id_get_f(window);
+    DT_DATA_HNDL dancer{};
+    if (dc_document_kind_get_f(document) == DC_KIND_DANCE) {
+        DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
+        if (dn_dance_selection_count_get_f(selection) > 0)
+            dancer = dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0));
     }
-    int32_t document = vw_view_window_document_id_get_f(window);
-    int32_t dancer = -1;
-    if (dc_document_kind_get_f(document) != DC_KIND_DANCE || !owners.dance_window_selected_dancer_get_f ||
-        !owners.dance_window_selected_dancer_get_f(window, &dancer)) {
-        document = -1;
-        dancer = -1;
-    }
-    int32_t palette = owners.stance_create_from_dancer_f(document, dancer);
+    int32_t palette = sn_stance_create_from_dancer_f(dancer);
     if (palette < 0) return 0;
     fc_file_command_stance_windows_create(palette);
     return 1;
@@ -602,9 +591,10 @@ uint8_t fc_command_control_panel(int16_t command, intptr_t, int32_t, char phase)
         return 0;
     }
     if (phase == CM_PHASE_RUN && window < 0) {
-        FCH_GENERAL_PREFERENCES p{};
         gm_2d_rect_type rect{};
-        if (general_preferences_get_f(&p)) rect = p.control_panel_rect;
+        if (const PF_PREFERENCES_TYPE* p = general_preferences_get_f())
+            rect = {p->control_panel_rect.top, p->control_panel_rect.left, p->control_panel_rect.bottom,
+                    p->control_panel_rect.right};
         char title[256];
         vw_view_window_kind_name_get_f(FC_WINDOW_CONTROL_PANEL, title);
         window = vw_view_window_create_f(FC_WINDOW_CONTROL_PANEL, -1, &rect, 0, title);
@@ -624,7 +614,7 @@ uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char ph
         char title[256];
         st_string_get_f(title, FC_STRING_FILE_BROWSER_TITLE);
         if (window < 0) {
-            DT_DATA_HNDL placement = preference_record_get_f(FC_FILE_BROWSER_PLACEMENT_KIND);
+            DT_DATA_HNDL placement = pf_preferences_hndl_get_f(FC_FILE_BROWSER_PLACEMENT_KIND);
             if (placement) {
                 WS_WINDOW_SAVE_FIELDS fields{};
                 ws_window_save_fields_get(placement, &fields);
@@ -638,8 +628,7 @@ uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char ph
                     std::max<int16_t>(int16_t(height - FILE_BROWSER_FIRST_BOTTOM_MARGIN), FILE_BROWSER_FIRST_HEIGHT_MIN),
                     FILE_BROWSER_FIRST_WIDTH};
                 window = vw_view_window_create_f(FC_WINDOW_FILE_BROWSER, -1, &rect, 0, title);
-                if (window >= 0 && fch_owner_hooks.get().file_browser_default_directory_display)
-                    fch_owner_hooks.get().file_browser_default_directory_display(window);
+                if (window >= 0) fbw_file_browser_default_directory_display(window);
             }
             if (window >= 0) vw_view_window_title_set(window, title);
         } else if (he_modifiers_get_f() & OPTION_KEY) {
@@ -660,14 +649,11 @@ uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char ph
 }
 
 uint8_t fc_command_function_palette_menu(int16_t, intptr_t, int32_t, char phase) {
-    if (phase == CM_PHASE_ENABLE) return fch_owner_hooks.get().palette_menu_kind_dialog_do != nullptr;
+    if (phase == CM_PHASE_ENABLE) return 1;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     int32_t document = -1;
     if (dc_document_create_e(DC_KIND_PALETTE_MENU, &document)) return 1;
-    if (fch_owner_hooks.get().palette_menu_kind_dialog_do)
-        fch_owner_hooks.get().palette_menu_kind_dialog_do(document);
-    else
-        em_error_report_with_string_resource(FC_STRING_NO_PART);
+    pm_palette_menu_document_kind_dialog_do(document);
     if (em_error_occurred_f()) dc_document_dispose(document);
     return 1;
 }
@@ -691,13 +677,8 @@ uint8_t fc_command_function_close_all(int16_t, intptr_t, int32_t, char phase) {
 }
 
 uint8_t fc_command_function_data_browser(int16_t, intptr_t, int32_t, char phase) {
-    const FCH_OWNER_HOOKS& owners = fch_owner_hooks.get();
-    if (phase == CM_PHASE_ENABLE) return owners.data_browser_open && owners.human_skeleton_get_f;
+    if (phase == CM_PHASE_ENABLE) return 1;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    if (!owners.data_browser_open || !owners.human_skeleton_get_f) {
-        em_error_report_with_string_resource(FC_STRING_NO_PART);
-        return 1;
-    }
-    owners.data_browser_open(owners.human_skeleton_get_f());
+    dtbw_data_browser_open(hms_human_skeleton_get_f());
     return 1;
 }

@@ -3,8 +3,7 @@
 // palette, new palette menu); the routine that opens any file the user gives the program,
 // routing it by its format; and the standard windows of a new or opened dance or stance
 // palette. Handlers take the command manager's form: phase 1 runs, phase 0 answers whether
-// enabled, other phases 255. Parts of the program built later are reached through
-// app/file_command_hooks.h; a file whose reader is absent gets a clear error.
+// enabled, other phases 255. A file no reader takes gets a clear error.
 #pragma once
 
 #include <cstdint>
@@ -45,13 +44,12 @@ enum : int16_t {
     FC_WINDOW_FILE_BROWSER = 14,
 };
 // Texts: the template folder and file, the file browser's title, the errors of an absent
-// reader (with the file's name), of an absent part of the program, of a plug-in opened as a
-// file, of a file that does not exist and of a folder (with their names).
+// reader (with the file's name), of a plug-in opened as a file, of a file that does not exist
+// and of a folder (with their names).
 constexpr int32_t FC_STRING_TEMPLATE_FOLDER = 15151;
 constexpr int32_t FC_STRING_TEMPLATE_FILE = 15152;
 constexpr int32_t FC_STRING_FILE_BROWSER_TITLE = 17000;
 constexpr int32_t FC_STRING_NO_READER = 17100;
-constexpr int32_t FC_STRING_NO_PART = 17101;
 constexpr int32_t FC_STRING_PLUG_IN_NOT_OPENED = 17102;
 constexpr int32_t FC_STRING_NOT_FOUND = 17054;
 constexpr int32_t FC_STRING_FOLDER = 17055;

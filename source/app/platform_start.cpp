@@ -7,7 +7,6 @@
 
 #include "app/callback_table.h"
 #include "app/environment.h"
-#include "app/file_command_hooks.h"
 #include "app/file_commands.h"
 #include "app/file_preview.h"
 #include "app/startup.h"
@@ -15,29 +14,20 @@
 #include "view_framework/view_windows.h"
 #include "filter_dialogs/status_window.h"
 #include "core/error_manager.h"
-#include "dance/dance.h"
 #include "dance/dance_document.h"
 #include "camera/camera_commands.h"
-#include "dance/dance_selection.h"
-#include "dance/stance_palette.h"
 #include "dance_windows/dance_window_commands.h"
-#include "dance_commands/dance_commands.h"
 #include "dance_commands/dancer_commands.h"
 #include "dance_windows/dance_windows.h"
-#include "figure_editor/enter_body.h"
 #include "windows/windows_install.h"
-#include "data_browser/data_browser.h"
-#include "file_browser/file_browser_window.h"
 #include "view_framework/drawn_menus.h"
 #include "documents/document.h"
-#include "documents/preferences.h"
 #include "external_code_interface/job_document.h"
 #include "file/folders.h"
 #include "host/events/events.h"
 #include "host/screen/screen.h"
 #include "movies/movie_window.h"
 #include "palettes/palette_menu.h"
-#include "pictures/pics_window.h"
 #include "platform/apple_events.h"
 #include "platform/dialog.h"
 #include "platform/drag.h"
@@ -48,7 +38,6 @@
 #include "platform/standard_dialogs.h"
 #include "platform/window.h"
 #include "platform/window_arrange.h"
-#include "skeleton/human_skeleton.h"
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_file.h"
 #include "sound/sound.h"
@@ -155,36 +144,7 @@ void windows_initialize() {
     wc_initialize();
 }
 
-// The file commands' view of the general preferences record.
-bool preferences_general_get_f(FCH_GENERAL_PREFERENCES* out) {
-    DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
-    if (!record) return false;
-    const PF_PREFERENCES_TYPE* p = reinterpret_cast<const PF_PREFERENCES_TYPE*>(*record);
-    out->close_animations_on_open_and_create = p->close_animations_on_open_and_create;
-    out->stage = p->stage;
-    out->timeline = p->timeline;
-    out->edit_body = p->edit_body;
-    out->palette_edit_body = p->palette_edit_body;
-    out->edit_palette = p->edit_palette;
-    out->control_panel_rect = {p->control_panel_rect.top, p->control_panel_rect.left, p->control_panel_rect.bottom,
-                               p->control_panel_rect.right};
-    return true;
-}
-
-// A new stance palette on the figure of a dance's dancer (the human figure without one).
-int32_t stance_create_from_dancer(int32_t dance, int32_t dancer) {
-    return sn_stance_create_from_dancer_f(dance == -1 || dancer == -1 ? DT_DATA_HNDL() : dn_dancer_hndl_get_f(dance, dancer));
-}
-
-// The first dancer of a dance window's selection.
-bool window_selected_dancer_get(int32_t window, int32_t* dancer) {
-    DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
-    if (dn_dance_selection_count_get_f(selection) == 0) return false;
-    *dancer = dn_dance_selection_dancer_id_get_f(selection, 0);
-    return true;
-}
-
-// The menus, then the windows' colour menus that fill two of them.
+// The palette menus' menus of a named folder, for the start-up; whether they were made.
 bool named_directory_menu_build(const char* folder) { return pm_palette_menu_named_directory_menu_build_f(folder) != -1; }
 
 bool named_directory_menu_append(const char* folder, int16_t menu) {
@@ -213,7 +173,6 @@ void aps_platform_start(const std::vector<std::string>& files) {
     sdc_skeleton_document_initialize();
     dnd_dance_document_initialize();
     job_document_initialize();
-    sjm_skeleton_services_install();
     gm_skeleton_services_install();
     vw_view_framework_install();
     stw_status_window_install();
@@ -221,27 +180,6 @@ void aps_platform_start(const std::vector<std::string>& files) {
     fmp_file_preview_install();
     fmd_file_dialogs_install();
     fc_initialize();
-    FCH_OWNER_HOOKS owners{};
-    owners.exit = ex_exit;
-    owners.general_preferences_get_f = preferences_general_get_f;
-    owners.pics_file_open_f = pi_pics_file_open;
-    owners.stance_create_from_dancer_f = stance_create_from_dancer;
-    owners.dance_window_selected_dancer_get_f = window_selected_dancer_get;
-    owners.palette_menu_kind_dialog_do = pm_palette_menu_document_kind_dialog_do;
-    owners.dance_first_dancer_get_f = dn_dance_first_dancer_get_f;
-    owners.dance_enter_body_e = dn_dance_enter_body_dancer_e;
-    owners.dance_soundtrack_set_f = dnc_dance_timer_quicktime_set_f;
-    owners.file_browser_file_get_f = fbw_file_browser_file_get_f;
-    owners.file_browser_preview_close = fbw_file_browser_preview_close;
-    owners.file_browser_preview_file = fbw_file_browser_preview_file;
-    owners.file_browser_file_close_f = fbw_file_browser_file_close_f;
-    owners.file_browser_default_directory_display = fbw_file_browser_default_directory_display;
-    owners.file_is_movie_f = qmv_file_is_movie_f;
-    owners.file_audio_only_f = qmv_file_audio_only_f;
-    owners.movie_window_show_f = qmw_movie_window_show_f;
-    owners.data_browser_open = dtbw_data_browser_open;
-    owners.human_skeleton_get_f = hms_human_skeleton_get_f;
-    fch_owner_hooks.install(owners);
     EN_ENVIRONMENT_SERVICES environment{};
     environment.view_3d_kind_name_get = acc_view_3d_kind_name_get;
     environment.movies_enter_f = qtu_movies_enter_f;

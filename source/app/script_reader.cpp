@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 
-#include "app/file_command_hooks.h"
 #include "app/file_commands.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
@@ -17,7 +16,6 @@
 #include "core/window_registry_hooks.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
-#include "dance/dance_services.h"
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
@@ -34,6 +32,7 @@
 #include "platform/standard_dialogs.h"
 #include "quaternion/euler_angles.h"
 #include "script/script_format.h"
+#include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/joint_map.h"
@@ -121,8 +120,7 @@ void dance_touched(int32_t document) {
     if (document < 0 || !dc_document_hndl_get_f(document)) return;
     dn_dance_number_of_frames_update_f(document);
     dc_document_changed_set(document);
-    if (const auto update = dsv_dance_services.get().dance_windows_update_minimal)
-        update(document, -1, DT_DATA_HNDL(), DT_DATA_HNDL(), -1, DT_DATA_HNDL());
+    dn_dance_windows_update_minimal(document, -1, DT_DATA_HNDL(), DT_DATA_HNDL(), -1, DT_DATA_HNDL());
 }
 
 // The run's key lines end: the dance they changed follows, and nothing they found is reused.
@@ -570,9 +568,8 @@ int16_t scp_new_figure_do_f(int32_t document, const char* line) {
     char name[SCF_ITEM_SIZE];
     scf_item_get_f(line, 1, name);
     FM_FILE_IDENTIFIER_TYPE file{};
-    const auto by_name = dsv_dance_services.get().human_skeleton_file_by_name;
     const bool plain = name[0] && !std::strchr(name, ':') && !std::strchr(name, '/');
-    if (plain && by_name && by_name(name, &file) && fm_file_exists_f(&file)) {
+    if (plain && hms_human_skeleton_file_identifier_get_given_name_f(&file, name) && fm_file_exists_f(&file)) {
         if (!dn_dancer_add_by_name_f(document, name)) return SCP_ERROR_FIGURE_NOT_ADDED;
         dance_touched(document);
         return SCP_OK;

@@ -14,6 +14,7 @@
 #include "core/platform_services.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
+#include "dance/dance.h"
 #include "host/events/events.h"
 #include "host/screen/screen.h"
 #include "platform/dialog.h"
@@ -44,10 +45,8 @@ constexpr int16_t NAME_LIST = 613; // the name dialog's fields as alerts name th
 constexpr int16_t COLOR_COMPONENT_MAX = 255;
 constexpr uint16_t COLOR_COMPONENT_SCALE = 257;
 
-bool close_all_default() { return true; }
 void quit_default() { std::exit(EXIT_SUCCESS); }
-void frame_rate_default(int32_t) {}
-constexpr DI_HOOKS DEFAULT_HOOKS = {close_all_default, quit_default, frame_rate_default};
+constexpr DI_HOOKS DEFAULT_HOOKS = {quit_default};
 
 // Makes the template's dialog, shows it and rings item 1; null when it cannot be made.
 dm_dialog_ptr standard_dialog_open(int16_t id) {
@@ -99,7 +98,7 @@ void debug_alert_service(const char* text) {
         en_debug = 0;
         break;
     case 5: // quit, but only once every document has been closed (or saved) with the user's consent
-        if (di_hooks.get().documents_close_all_f()) di_hooks.get().quit();
+        di_hooks.get().quit();
         break;
     default:
         break;
@@ -326,7 +325,7 @@ bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t 
             if (valid) rate = int32_t(float(frames) * 60.0f / typed);
             changed = valid;
         }
-        if (item == 9) di_hooks.get().default_frame_rate_set(rate);
+        if (item == 9) dn_dance_preferred_frame_rate_set(rate);
         if (changed) frame_rate_fields_set(dialog, rate, frames);
         dm_dialog_default_item_outline(dialog, ALERT_OK_ITEM);
         if (item == ALERT_OK_ITEM && valid) break;

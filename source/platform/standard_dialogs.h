@@ -38,15 +38,12 @@ constexpr int16_t DI_PASTE_SPECIAL_MENU = 36;
 extern int16_t di_paste_special_location_menu_item;
 extern int16_t di_paste_special_altitude_menu_item;
 
-// What the dialogs ask of the layers above. The defaults act for a program with no
-// documents and no preferences: every document closes, quitting exits, nothing is stored.
+// What the dialogs ask of the layers above. The default acts for a program with no
+// documents: quitting exits at once.
 struct DI_HOOKS {
-    // Closes every document, asking the user about unsaved changes; false when refused.
-    bool (*documents_close_all_f)();
-    // Ends the program.
+    // Quits as the File menu's Quit does: closes every document, asking the user about unsaved
+    // changes, then ends the program; returns only when the user cancelled.
     void (*quit)();
-    // Stores the default frame rate of new dances (frames per minute).
-    void (*default_frame_rate_set)(int32_t frames_per_minute);
 };
 extern hk_hook_table<DI_HOOKS> di_hooks;
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/file_command_hooks.h"
 #include "app/file_commands.h"
 #include "app/window_menu.h"
 #include "view_framework/view_framework_reset.h"

@@ -1,10 +1,19 @@
 #include "app/file_commands.h"
 
 #include "app_fixture.h"
+#include "core/platform_services.h"
 #include "core/strings_by_number.h"
+#include "documents/preferences.h"
+#include "host/image/image.h"
+#include "movies/movie_view.h"
+#include "movies/movie_window.h"
+#include "pictures/pics_window.h"
+#include "platform/dialog_internal.h"
 #include "platform/event_loop.h"
+#include "platform/standard_dialogs.h"
 #include "skeleton/joint.h"
 #include "skeleton/skeleton_file.h"
+#include "windows/movies/bar_movie.h"
 
 namespace {
 
@@ -57,37 +66,8 @@ const FN_TABLE_RECORD_TYPE noting_read_table[] = {
     {FN_END_KEY, nullptr},
 };
 
-struct Calls {
-    std::vector<std::string> taken; // "reader:file name"
-    int exits = 0;
-    bool exit_can_cancel = false;
-    FCH_GENERAL_PREFERENCES preferences{};
-    bool has_preferences = false;
-};
-Calls calls;
-
-std::string name_of(const FM_FILE_IDENTIFIER_TYPE* file) {
-    char name[256];
-    fmi_file_identifier_name_get_f(file, name, sizeof name);
-    return name;
-}
-
 class FileCommands : public AppTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        calls = Calls{};
-        FCH_OWNER_HOOKS owners{};
-        owners.exit = [](bool can_cancel) {
-            ++calls.exits;
-            calls.exit_can_cancel = can_cancel;
-        };
-        owners.general_preferences_get_f = [](FCH_GENERAL_PREFERENCES* out) {
-            *out = calls.preferences;
-            return calls.has_preferences;
-        };
-        fch_owner_hooks.install(owners);
-    }
     void TearDown() override {
         en_quick_time_version = 0;
         AppTest::TearDown();
@@ -121,6 +101,14 @@ protected:
     void dialog_in_folder() {
         FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
         fmd_default_location_set_f(&anchor);
+    }
+    // An open preferences document with an empty root, as the program keeps one; its root.
+    static DT_DATA_HNDL preferences_open() {
+        const int32_t preferences = dc_document_allocate_f(DC_KIND_PREFERENCES);
+        EXPECT_GE(preferences, 0);
+        DT_DATA_HNDL root = dt_data_directory_create_f(DT_DATA_KIND_PREFERENCES_DIRECTORY);
+        dc_document_data_hndl_set(preferences, root);
+        return root;
     }
     static int32_t only_document_f(int16_t kind) {
         int32_t found = dc_document_find_f(DC_FIND_FROM_START, kind);
@@ -167,9 +155,19 @@ TEST_F(FileCommands, NewSaveAsCloseOpenAndQuitRoundTripADocument) {
     dc_document_name_get(reopened, name);
     EXPECT_STREQ(name, "steps.zva");
 
-    EXPECT_EQ(fc_command_function_quit(FC_COMMAND_QUIT, 0, -1, CM_PHASE_RUN), 1);
-    EXPECT_EQ(calls.exits, 1);
-    EXPECT_TRUE(calls.exit_can_cancel);
+    // A dialog's Quit (the debug alert's) quits as the command does: it asks about the changed
+    // dance first, and Cancel keeps the program and the dance.
+    di_initialize();
+    dc_document_changed_set(reopened);
+    dm_alert_last_shown_reset();
+    escape_key(); // the save question: cancel
+    di_hooks.get().quit();
+    EXPECT_TRUE(dm_alert_last_shown_f() == 602 || dm_alert_last_shown_f() == 603);
+    EXPECT_EQ(only_document_f(DC_KIND_DANCE), reopened) << "the user cancelled";
+    dc_document_changed_clear(reopened);
+    ps_platform_services.reset();
+
+    EXPECT_EXIT(fc_command_function_quit(FC_COMMAND_QUIT, 0, -1, CM_PHASE_RUN), ::testing::ExitedWithCode(0), "");
 }
 
 // Saving from the keyboard through the event loop: a save that keeps the program away from its
@@ -318,17 +316,7 @@ TEST_F(FileCommands, FilesWhoseReaderIsAbsentGetAClearError) {
 
 TEST_F(FileCommands, FilesGoToTheirReaders) {
     dc_function_table_install(DC_KIND_DANCE, stand_in_table);
-    en_quick_time_version = 0x0700;
-    FCH_OWNER_HOOKS owners{};
-    owners.file_is_movie_f = [](const FM_FILE_IDENTIFIER_TYPE* f) {
-        return ffr_file_format_get_f(f) == fourcc("MooV") || name_of(f) == "tone.wav";
-    };
-    owners.file_audio_only_f = [](const FM_FILE_IDENTIFIER_TYPE* f) { return name_of(f) == "tone.wav"; };
-    owners.movie_window_show_f = [](const FM_FILE_IDENTIFIER_TYPE* f) {
-        calls.taken.push_back("movie:" + name_of(f));
-        return true;
-    };
-    fch_owner_hooks.install(owners);
+    en_quick_time_version = qtu_movies_enter_f();
     ffr_file_format_extension_set_f(fourcc("shlb"), "so");
     document_file("dance.zva", DC_KIND_DANCE);
     // A real figure file: the model reader takes it into a new dance.
@@ -338,28 +326,29 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
     FM_FILE_IDENTIFIER_TYPE figure_file = file("figure.zvs");
     ASSERT_FALSE(sdc_skeleton_file_save_e(figure, &figure_file));
     sk_skeleton_hndl_dispose(figure);
-    for (const char* name : {"clip.mov", "tone.wav", "library.so", "notes.xyz"}) write(name, "bytes");
+    ASSERT_EQ(bar_movie_write(folder_ + "/clip.mov", 3), 0);
+    tone_wave_write(folder_ + "/tone.wav", HMV_SOUND_RATE / 10);
+    for (const char* name : {"library.so", "notes.xyz"}) write(name, "bytes");
     write("moves.script", "# a script of comments only");
 
     const struct {
         const char* name;
-        std::vector<std::string> taken;
+        bool movie_window;
         bool error;
     } cases[] = {
-        {"dance.zva", {}, false},
-        {"figure.zvs", {}, false},
-        {"clip.mov", {"movie:clip.mov"}, false},
-        {"tone.wav", {"movie:tone.wav"}, false}, // sound alone, no dance window in front
-        {"moves.script", {}, false}, // run by the script reader
-        {"library.so", {}, true},             // never loaded because it was opened
-        {"notes.xyz", {}, true}, // never tried as a script
+        {"dance.zva", false, false},
+        {"figure.zvs", false, false},
+        {"clip.mov", true, false},
+        {"tone.wav", true, false},      // sound alone, no dance window in front
+        {"moves.script", false, false}, // run by the script reader
+        {"library.so", false, true},    // never loaded because it was opened
+        {"notes.xyz", false, true},     // never tried as a script
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        calls.taken.clear();
         FM_FILE_IDENTIFIER_TYPE f = file(c.name);
-        EXPECT_EQ(fc_open_e(&f, FM_READ_WRITE), c.error);
-        EXPECT_EQ(calls.taken, c.taken);
+        EXPECT_EQ(fc_open_e(&f, FM_READ_WRITE), c.error) << first_error();
+        EXPECT_EQ(qmw_quicktime_movie_window_class::movie_window_find_f(&f) != nullptr, c.movie_window);
         em_error_reset();
     }
     // The dance opened as a document, the model read into a new dance named after its file.
@@ -374,42 +363,40 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
 }
 
 TEST_F(FileCommands, AFolderOfNumberedPicturesGoesToThePicturesWindow) {
+    pi_pics_window_install();
     std::filesystem::create_directories(folder_ + "/Walk frames");
-    write("Walk frames/walk128.png", "bytes");
+    HI_IMAGE picture;
+    picture.width = 8;
+    picture.height = 6;
+    picture.argb.assign(size_t(8) * 6 * 4, 0xFF);
+    ASSERT_EQ(hi_image_write(folder_ + "/Walk frames/walk128.png", picture, HI_FORMAT_PNG), 0);
     FM_FILE_IDENTIFIER_TYPE f = file("Walk frames");
-    EXPECT_TRUE(fc_open_e(&f, FM_READ_WRITE)) << "without the pictures window: a clear error";
-    EXPECT_NE(first_error().find("Walk frames"), std::string::npos) << first_error();
-    em_error_reset();
-
-    FCH_OWNER_HOOKS owners{};
-    owners.pics_file_open_f = [](const FM_FILE_IDENTIFIER_TYPE* file, int16_t) {
-        calls.taken.push_back("pictures:" + name_of(file));
-        return false;
-    };
-    fch_owner_hooks.install(owners);
-    calls.taken.clear();
-    EXPECT_FALSE(fc_open_e(&f, FM_READ_WRITE));
-    EXPECT_EQ(calls.taken, std::vector<std::string>{"pictures:Walk frames"});
+    EXPECT_FALSE(fc_open_e(&f, FM_READ_WRITE)) << first_error();
+    EXPECT_EQ(windows_of(-1, VW_WINDOW_KIND_PICTURES).size(), 1u);
     // A folder without pictures is still a folder.
     std::filesystem::create_directories(folder_ + "/Plain");
     FM_FILE_IDENTIFIER_TYPE plain = file("Plain");
     EXPECT_TRUE(fc_open_e(&plain, FM_READ_WRITE));
-    EXPECT_EQ(calls.taken.size(), 1u);
+    EXPECT_NE(first_error().find("Plain"), std::string::npos) << first_error();
+    EXPECT_EQ(windows_of(-1, VW_WINDOW_KIND_PICTURES).size(), 1u);
     em_error_reset();
 }
 
 TEST_F(FileCommands, NewClosesTheOpenDancesAsThePreferencesSay) {
     dc_function_table_install(DC_KIND_DANCE, stand_in_table);
-    calls.has_preferences = true;
     const struct {
         int16_t setting;
         int32_t dances_after_second_new;
     } cases[] = {{0, 1}, {1, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
-        calls.preferences = FCH_GENERAL_PREFERENCES{};
-        calls.preferences.close_animations_on_open_and_create = c.setting;
-        calls.preferences.timeline = 1;
+        DT_DATA_HNDL general = dt_data_element_add_if_not_found_f(preferences_open(), DT_DATA_KIND_PREFERENCES);
+        ASSERT_TRUE(general);
+        auto* preferences = reinterpret_cast<PF_PREFERENCES_TYPE*>(*general);
+        preferences->close_animations_on_open_and_create = c.setting;
+        preferences->stage = 0;
+        preferences->timeline = 1;
+        preferences->edit_body = 0;
         ASSERT_EQ(fc_command_function_new(FC_COMMAND_NEW, 0, -1, CM_PHASE_RUN), 1);
         int32_t first = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE);
         EXPECT_GE(vw_view_window_find_f(first, FC_WINDOW_TIMELINE, -2, 1), 0);
@@ -463,7 +450,7 @@ TEST_F(FileCommands, ControlPanelAndFileBrowserItemsAreCheckedWhileTheirWindowsS
     EXPECT_STREQ(title, st_string_get_f(expected, FC_STRING_FILE_BROWSER_TITLE));
 }
 
-TEST_F(FileCommands, CommandsWithoutTheirWindowOrTheirOwner) {
+TEST_F(FileCommands, CommandsWithoutAndWithAWindowInFront) {
     EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 0) << "no front window";
     EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_RUN), 0);
     EXPECT_EQ(fc_command_function_close_all(FC_COMMAND_CLOSE_ALL, 0, -1, CM_PHASE_ENABLE), 0) << "nothing to close";
@@ -475,16 +462,16 @@ TEST_F(FileCommands, CommandsWithoutTheirWindowOrTheirOwner) {
     ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &id));
     const gm_2d_rect_type stage{40, 10, 300, 400};
     vw_view_window_show(vw_view_window_create_f(FC_WINDOW_STAGE, id, &stage, 0, "Stage"));
-    // The stance palettes and palette menus are not there yet: their commands are disabled,
-    // and run anyway they fail with a clear error.
-    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 0);
-    EXPECT_EQ(fc_command_function_palette_menu(FC_COMMAND_PALETTE_MENU, 0, -1, CM_PHASE_ENABLE), 0);
-    EXPECT_EQ(fc_command_function_data_browser(FC_COMMAND_DATA_BROWSER, 0, -1, CM_PHASE_ENABLE), 0);
-    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_RUN), 0);
-    EXPECT_TRUE(em_error_occurred_f());
-    em_error_reset();
+    // A window of a document that is no dance: the new palette takes the human figure.
+    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_ENABLE), 1);
+    EXPECT_EQ(fc_command_function_new_stance(FC_COMMAND_NEW_STANCE, 0, -1, CM_PHASE_RUN), 1);
+    EXPECT_FALSE(em_error_occurred_f()) << first_error();
+    EXPECT_GE(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE), 0);
+    // A new palette menu whose kind dialog is cancelled leaves nothing behind.
+    EXPECT_EQ(fc_command_function_palette_menu(FC_COMMAND_PALETTE_MENU, 0, -1, CM_PHASE_ENABLE), 1);
+    escape_key();
     EXPECT_EQ(fc_command_function_palette_menu(FC_COMMAND_PALETTE_MENU, 0, -1, CM_PHASE_RUN), 1);
-    EXPECT_TRUE(em_error_occurred_f());
+    EXPECT_TRUE(em_user_cancelled_f()) << first_error();
     EXPECT_LT(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PALETTE_MENU), 0) << "nothing left behind";
     em_error_reset();
 
@@ -493,16 +480,12 @@ TEST_F(FileCommands, CommandsWithoutTheirWindowOrTheirOwner) {
     CM_COMMAND_ENTRY_TYPE* entry = cm_command_function_find_f(FC_COMMAND_DATA_BROWSER, &table);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->handler, fc_command_function_data_browser);
-    EXPECT_EQ(fc_command_function_data_browser(FC_COMMAND_DATA_BROWSER, 0, -1, CM_PHASE_RUN), 1);
-    EXPECT_TRUE(em_error_occurred_f());
+    EXPECT_EQ(fc_command_function_data_browser(FC_COMMAND_DATA_BROWSER, 0, -1, CM_PHASE_ENABLE), 1);
 }
 
 TEST_F(FileCommands, TheFileBrowserStaysClosedAtStartWhenItWasClosedAtQuit) {
     vwt_class_function_new_install(FC_WINDOW_FILE_BROWSER, []() { return new vwc_view_window_class; });
-    int32_t preferences = dc_document_allocate_f(DC_KIND_PREFERENCES);
-    ASSERT_GE(preferences, 0);
-    DT_DATA_HNDL root = dt_data_directory_create_f(DT_DATA_KIND_PREFERENCES_DIRECTORY);
-    dc_document_data_hndl_set(preferences, root);
+    DT_DATA_HNDL root = preferences_open();
     DT_DATA_HNDL placement = dt_data_create_f(DT_DATA_KIND_WINDOW_SAVE, 0, 0);
     WS_WINDOW_SAVE_FIELDS fields{};
     fields.window_kind = FC_WINDOW_FILE_BROWSER;

@@ -16,7 +16,6 @@
 #include <string>
 
 #include "app/environment.h"
-#include "app/file_command_hooks.h"
 #include "app/file_commands.h"
 #include "app/filter_registration.h"
 #include "app/platform_start.h"
@@ -110,12 +109,9 @@ protected:
     }
 };
 
-// The file commands read the general preferences record the program keeps.
-TEST_F(ProgramFlow, FileCommandsReadTheGeneralPreferences) {
-    FCH_GENERAL_PREFERENCES read{};
-    ASSERT_NE(fch_owner_hooks.get().general_preferences_get_f, nullptr);
-    EXPECT_FALSE(fch_owner_hooks.get().general_preferences_get_f(&read)) << "no preferences open yet";
-
+// The file commands follow the general preferences record the program keeps: the dances
+// stay open, each new one has a timeline only, and the control panel opens where it was.
+TEST_F(ProgramFlow, FileCommandsFollowTheGeneralPreferences) {
     ASSERT_FALSE(pf_preferences_initialize_e());
     DT_DATA_HNDL record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
     ASSERT_TRUE(record);
@@ -124,21 +120,25 @@ TEST_F(ProgramFlow, FileCommandsReadTheGeneralPreferences) {
     general->stage = 0;
     general->timeline = 1;
     general->edit_body = 0;
-    general->edit_palette = 1;
-    general->palette_edit_body = 0;
-    general->control_panel_rect = {10, 20, 110, 320};
+    general->control_panel_rect = {60, 20, 160, 320};
 
-    ASSERT_TRUE(fch_owner_hooks.get().general_preferences_get_f(&read));
-    EXPECT_EQ(read.close_animations_on_open_and_create, 1);
-    EXPECT_EQ(read.stage, 0);
-    EXPECT_EQ(read.timeline, 1);
-    EXPECT_EQ(read.edit_body, 0);
-    EXPECT_EQ(read.edit_palette, 1);
-    EXPECT_EQ(read.palette_edit_body, 0);
-    EXPECT_EQ(read.control_panel_rect.top, 10);
-    EXPECT_EQ(read.control_panel_rect.left, 20);
-    EXPECT_EQ(read.control_panel_rect.bottom, 110);
-    EXPECT_EQ(read.control_panel_rect.right, 320);
+    for (int n = 0; n < 2; ++n) ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    int32_t dances = 0;
+    for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE); d != DC_NO_DOCUMENT;
+         d = dc_document_find_f(d, DC_KIND_DANCE), ++dances) {
+        EXPECT_GE(vw_view_window_find_f(d, FC_WINDOW_TIMELINE, -2, 1), 0);
+        EXPECT_LT(vw_view_window_find_f(d, FC_WINDOW_STAGE, -2, 1), 0);
+    }
+    EXPECT_EQ(dances, 2);
+
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_CONTROL_PANEL), 1);
+    const int32_t panel = vw_view_window_find_f(-1, FC_WINDOW_CONTROL_PANEL, -2, 1);
+    ASSERT_GE(panel, 0);
+    gm_2d_rect_type rect{};
+    vw_view_window_screen_rect_get(panel, &rect);
+    EXPECT_EQ(rect.top, 60);
+    EXPECT_EQ(rect.left, 20);
 }
 
 // Answers the next modal dialog with the text and Return.

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/file_command_hooks.h"
 #include "app/platform_start.h"
 #include "view_framework/view_framework_reset.h"
 #include "core/command_manager.h"

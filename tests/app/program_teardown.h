@@ -1,7 +1,6 @@
 // Takes down what the program's start-up installs, so the next test starts from nothing.
 #pragma once
 
-#include "app/file_command_hooks.h"
 #include "view_framework/view_framework_reset.h"
 #include "core/command_manager.h"
 #include "documents/document.h"
@@ -12,13 +11,12 @@
 #include "platform/menu.h"
 #include "platform/window.h"
 
-// Document kind tables, view framework, file-command and open hooks, menus, command tables,
+// Document kind tables, view framework, the open hook, menus, command tables,
 // dialogs, windows, events and the screen.
 inline void program_teardown() {
     for (int16_t kind = 0; kind < DC_KIND_COUNT; ++kind)
         if (kind != DC_KIND_GENERIC) dc_function_table_install(kind, nullptr);
     view_framework_reset();
-    fch_owner_hooks.reset();
     aeh_file_open_function_set(nullptr);
     mni_menus_dispose_all();
     for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "core/platform_services.h"
+#include "dance/dance.h"
+#include "documents/document.h"
+#include "documents/preferences.h"
 #include "platform/dialog_internal.h"
 #include "platform/menu.h"
 #include "dialog_script.h"
@@ -22,7 +25,7 @@ protected:
         di_initialize();
     }
     void TearDown() override {
-        di_hooks.install({});
+        di_hooks.reset();
         ps_platform_services.reset();
         en_debug = 0;
         WindowFixture::TearDown();
@@ -141,6 +144,21 @@ TEST_F(StandardDialogs, FrameRateFromFramesPerSecondAndLength) {
     return_key();
     EXPECT_TRUE(di_dance_frame_rate_get_f(180, &rate, 100));
     EXPECT_EQ(rate, 600);
+}
+
+// Set as Default keeps the rate in the preferences, where new dances find it.
+TEST_F(StandardDialogs, SetAsDefaultKeepsTheRateForNewDances) {
+    const int32_t preferences = dc_document_allocate_f(DC_KIND_PREFERENCES);
+    ASSERT_GE(preferences, 0);
+    dc_document_data_hndl_set(preferences, dt_data_directory_create_f(DT_DATA_KIND_PREFERENCES_DIRECTORY));
+    int32_t rate = -1;
+    type("240");
+    click_template_item(605, false, 9);
+    return_key();
+    EXPECT_TRUE(di_dance_frame_rate_get_f(180, &rate, 100));
+    EXPECT_EQ(rate, 240);
+    EXPECT_EQ(dn_dance_preferred_frame_rate_get_f(), 240);
+    dc_document_dispose_f(preferences, false);
 }
 
 // A text too long for its room is refused saying how many letters fit, with a word on letters
@@ -263,16 +281,13 @@ TEST_F(StandardDialogs, ConfirmationsAreSkippedWhenTheUserCannotBeAsked) {
     EXPECT_EQ(std::string(dm_notification_text_get_f()), "Zelvatrope\r\rDisk full");
 }
 
-TEST_F(StandardDialogs, DebugAlertQuitsOnlyWhenTheDocumentsClose) {
-    static bool closes = false;
+TEST_F(StandardDialogs, DebugAlertQuitsAsTheQuitCommandDoes) {
     static int quits = 0;
     quits = 0;
-    di_hooks.install({[] { return closes; }, [] { ++quits; }, nullptr});
-    closes = false;
-    click_template_item(601, false, 5);
+    di_hooks.install({[] { ++quits; }});
+    click_template_item(601, false, 2); // to the log
     di_debug_alert("Something odd");
     EXPECT_EQ(quits, 0);
-    closes = true;
     click_template_item(601, false, 5);
     di_debug_alert("Something odd");
     EXPECT_EQ(quits, 1);

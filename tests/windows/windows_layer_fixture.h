@@ -38,7 +38,6 @@
 #include "platform/event_loop.h"
 #include "platform/window.h"
 #include "quaternion/matrix_stack.h"
-#include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_services.h"
 
@@ -111,7 +110,6 @@ protected:
     }
     void layer_kinds_install() override {
         sdc_skeleton_document_initialize();
-        sjm_skeleton_services_install();
         application_ = program_beside_resources_set();
     }
     void layer_kinds_reset() override {

@@ -12,7 +12,10 @@
 #include "dt_data/dt_undo.h"
 #include "dance/stage_floor.h"
 #include "documents/document.h"
+#include "documents/preferences.h"
+#include "skeleton/human_skeleton.h"
 #include "skeleton/skeleton.h"
+#include "skeleton/skeleton_file.h"
 
 namespace {
 
@@ -131,9 +134,20 @@ void dn_dance_ghost_next_set(int32_t document, boolean on) {
 
 // Dance level -----------------------------------------------------------------------------------
 
+int32_t dn_dance_preferred_frame_rate_get_f() {
+    uint8_t bytes[4] = {};
+    if (pf_preferences_data_get_f(DN_PREFERENCE_FRAME_RATE, bytes, sizeof bytes) != sizeof bytes) return 0;
+    return int32_t(uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3]);
+}
+
+void dn_dance_preferred_frame_rate_set(int32_t frames_per_minute) {
+    const uint32_t v = uint32_t(frames_per_minute);
+    const uint8_t bytes[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    pf_preferences_data_set_f(DN_PREFERENCE_FRAME_RATE, bytes, sizeof bytes);
+}
+
 DT_DATA_HNDL dn_dance_create_f(int32_t document) {
     if (em_error_occurred_f()) return nullptr;
-    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     DT_DATA_HNDL dance = dt_data_create_f(DT_DATA_KIND_DANCE, document, 0);
     if (!dance) return nullptr;
     DT_DATA_HNDL settings = dt_data_field_hndl_get_f(dance, DT_DATA_KIND_DANCE_INFO);
@@ -142,8 +156,8 @@ DT_DATA_HNDL dn_dance_create_f(int32_t document) {
         dt_data_dispose(dance);
         return nullptr;
     }
-    const int32_t preferred = s.preferred_frame_rate_get();
-    const boolean two_colours = s.two_colour_screen() ? 1 : 0;
+    const int32_t preferred = dn_dance_preferred_frame_rate_get_f();
+    const boolean two_colours = dsv_dance_services.get().two_colour_screen() ? 1 : 0;
     DN_DANCE_INFO_TYPE* p = *settings.as<DN_DANCE_INFO_TYPE>();
     p->number_of_frames = DN_DEFAULT_FRAMES;
     p->frame_rate = preferred > 0 ? preferred : DN_DEFAULT_FRAME_RATE;
@@ -334,12 +348,11 @@ bool dn_dancer_add_e(int32_t document, DT_DATA_HNDL skeleton) {
 }
 
 DT_DATA_HNDL dn_dancer_add_from_skeleton_file_f(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file) {
-    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     DT_DATA_HNDL skeleton = nullptr;
     if (file) {
-        DT_DATA_HNDL figure = s.skeleton_file_load(file);
+        DT_DATA_HNDL figure = sdc_skeleton_get_by_file_identifier_f(file);
         if (!figure) return nullptr;
-        if (!s.human_skeleton_check(figure)) {
+        if (!hms_human_skeleton_is_f(figure)) {
             skeleton = sk_skeleton_bounding_box_duplicate_f(figure);
             if (!skeleton) return nullptr;
         }
@@ -368,7 +381,7 @@ DT_DATA_HNDL dn_dancer_add_by_name_f(int32_t document, const char* name) {
         return nullptr;
     }
     FM_FILE_IDENTIFIER_TYPE file{};
-    if (!dsv_dance_services.get().human_skeleton_file_by_name(name, &file)) return nullptr;
+    if (!hms_human_skeleton_file_identifier_get_given_name_f(&file, name)) return nullptr;
     DT_DATA_HNDL dancer = dn_dancer_add_from_skeleton_file_f(document, &file);
     if (dancer) dr_dancer_name_set(dancer, name);
     return dancer;
@@ -405,7 +418,7 @@ bool dr_dancer_delete_e(int32_t document, int32_t dancer_id) {
     if (!dancer) return em_error_occurred_f();
     dt_data_element_data_hndl_delete(dancers_of(document), dancer);
     dr_dancer_ids_adjust(document);
-    dsv_dance_services.get().skeleton_documents_unused_purge();
+    sdc_skeleton_documents_unused_purge();
     return em_error_occurred_f();
 }
 

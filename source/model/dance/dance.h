@@ -58,6 +58,12 @@ boolean dn_dance_ghost_next_get_f(int32_t document); // [0]
 void dn_dance_ghost_next_set(int32_t document, boolean on);
 
 // Dance level ---------------------------------------------------------------------------------
+// The frame rate of new dances, kept in the preferences as a big-endian long under 'DNFR'.
+constexpr int32_t DN_PREFERENCE_FRAME_RATE = fourcc("DNFR");
+// The preferred frame rate of new dances in frames per minute; 0 when none is kept.
+int32_t dn_dance_preferred_frame_rate_get_f();
+// Keeps the frame rate (frames per minute) for new dances; nothing without preferences.
+void dn_dance_preferred_frame_rate_set(int32_t frames_per_minute);
 // A new dance of 100 frames at the preferred frame rate (else 180), tempo 1.0; null when an error
 // is pending or creation fails.
 DT_DATA_HNDL dn_dance_create_f(int32_t document);

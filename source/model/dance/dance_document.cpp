@@ -12,7 +12,6 @@
 #include "core/window_registry_hooks.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
-#include "dance/dance_services.h"
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
 #include "dance/key_frame_data.h"
@@ -21,8 +20,6 @@
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_ordered_array_internal.h"
 #include "dt_data/dt_sparse_array.h"
-#include "skeleton/human_skeleton.h"
-#include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_file.h"
 
 namespace {
@@ -95,30 +92,6 @@ constexpr SDC_DANCE_SERVICES_TYPE SKELETON_FILE_SERVICES = {
     dancer_skeleton,        dancer_colours, dr_dancer_joints_attributes_hndl_get_f, dn_dancer_count_get_f,
     dn_dancer_hndl_indexed_get_f, dancer_name,
 };
-
-// ---- Figure files of the dance model's services ----
-
-bool figure_file_match(DT_DATA_HNDL skeleton, const FM_FILE_IDENTIFIER_TYPE* file) {
-    return hms_human_skeleton_file_skeleton_match_f(skeleton, file);
-}
-bool figure_file_by_name(const char* name, FM_FILE_IDENTIFIER_TYPE* out) {
-    return hms_human_skeleton_file_identifier_get_given_name_f(out, name);
-}
-void figure_joint_maps_unify(DT_DATA_HNDL skeleton) { hms_human_skeleton_joint_maps_unify_f(skeleton); }
-
-DSV_DANCE_SERVICES_TYPE figure_file_services() {
-    DSV_DANCE_SERVICES_TYPE s{};
-    s.human_skeleton_file_load = hms_human_skeleton_get_by_file_identifier_f;
-    s.skeleton_file_load = sdc_skeleton_get_by_file_identifier_f;
-    s.human_skeleton_file_search = hms_human_skeleton_file_search_f;
-    s.human_skeleton_file_match = figure_file_match;
-    s.human_skeleton_file_by_name = figure_file_by_name;
-    s.skeletons_hierarchy_equal = skc_skeletons_heiarchy_equal_f;
-    s.human_skeleton_joint_maps_unify = figure_joint_maps_unify;
-    s.human_skeleton_color_shirt_set = hms_human_skeleton_color_shirt_set;
-    s.skeleton_documents_unused_purge = sdc_skeleton_documents_unused_purge;
-    return s;
-}
 
 // ---- Dancers of a dance or stance palette ----
 
@@ -354,7 +327,6 @@ void dnd_dance_document_initialize() {
     dc_function_table_install(DC_KIND_DANCE, dc_dance_document_function_table);
     sn_stance_palette_document_kind_install();
     sdc_dance_services.install(SKELETON_FILE_SERVICES);
-    dsv_dance_services.install(figure_file_services());
 }
 
 // ---- Operations ----

@@ -1,39 +1,21 @@
 #include "dance/dance_services.h"
 
-#include "skeleton/skeleton.h"
-
 namespace {
 
 void frames_default(int32_t, int32_t) {}
 void key_frame_do_default(DT_DATA_HNDL, int32_t, SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT*) {}
 void path_default(DT_DATA_HNDL, DT_DATA_HNDL, SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT*) {}
 bool interrupt_default() { return false; }
-int32_t frame_rate_default() { return 0; }
 int16_t palette_default() { return 256; }
 bool two_colour_default() { return false; }
 void foreground_default(int16_t, const gm_color_type*) {}
 void name_draw_default(const char*, const gm_2d_rect_type*, bool) {}
-bool human_check_default(DT_DATA_HNDL skeleton) {
-    return skeleton && skeleton == sk_skeleton_services.get().human_skeleton_get();
-}
-DT_DATA_HNDL file_load_default(const FM_FILE_IDENTIFIER_TYPE*) { return nullptr; }
-bool search_default(DT_DATA_HNDL, FM_FILE_IDENTIFIER_TYPE*) { return false; }
-bool match_default(DT_DATA_HNDL, const FM_FILE_IDENTIFIER_TYPE*) { return false; }
-bool by_name_default(const char*, FM_FILE_IDENTIFIER_TYPE*) { return false; }
-bool hierarchy_default(DT_DATA_HNDL a, DT_DATA_HNDL b) { return a == b; }
-void unify_default(DT_DATA_HNDL) {}
-void shirt_default(DT_DATA_HNDL, DT_DATA_HNDL, const gm_color_type*) {}
-DT_DATA_HNDL model_path_default(DT_DATA_HNDL) { return nullptr; }
-void purge_default() {}
 void update_minimal_default(int32_t, int32_t, DT_DATA_HNDL, DT_DATA_HNDL, int16_t, DT_DATA_HNDL) {}
 void update_data_kind_default(int32_t, int32_t, DT_DATA_HNDL, DT_DATA_HNDL, int16_t, int32_t) {}
 
 constexpr DSV_DANCE_SERVICES_TYPE dance_defaults = {
-    frames_default,      key_frame_do_default, path_default,       interrupt_default, frame_rate_default,
-    palette_default,     two_colour_default,   foreground_default, name_draw_default, human_check_default,
-    file_load_default,   file_load_default,    search_default,     match_default,     by_name_default,
-    hierarchy_default,   unify_default,        shirt_default,      model_path_default, purge_default,
-    update_minimal_default, update_data_kind_default,
+    frames_default,    key_frame_do_default, path_default,      interrupt_default,      palette_default,
+    two_colour_default, foreground_default,  name_draw_default, update_minimal_default, update_data_kind_default,
 };
 
 } // namespace

@@ -1,7 +1,7 @@
-// The services the dance model calls but does not own: the dance windows, skeleton drawing,
-// the platform's palette and text drawing, and the parts of the figure model that load
-// figures from files. Their owners install them at start; until then every entry has a
-// harmless default, so the dance model works on its own and without any window.
+// What the dance model asks of the layers above it: the dance windows, skeleton drawing and
+// the platform's palette and text drawing. Their owners install them at start; until then
+// every entry has a harmless default, so the dance model works on its own and without any
+// window.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +10,9 @@
 #include "core/ui_types.h"
 #include "dance/dance_selection.h"
 #include "dt_data/dt_data.h"
-#include "file/file_manager.h"
 #include "quaternion/unit_quaternion.h"
 #include "skeleton/joint_values.h"
 #include "skeleton/skeleton_floor.h"
-#include "skeleton/skeleton_services.h"
 
 // Drawing modes of the figure drawing parameters.
 constexpr int16_t SKD_MODE_DRAW = 1;
@@ -63,8 +61,6 @@ struct DSV_DANCE_SERVICES_TYPE {
     void (*dancer_path_do)(DT_DATA_HNDL dancer, DT_DATA_HNDL selection, SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params);
     // Whether long drawing should stop because the user is waiting. Default: false.
     bool (*redraw_interrupt)();
-    // The preferred frame rate of new dances (preference 'DNFR'), 0 when none. Default: 0.
-    int32_t (*preferred_frame_rate_get)();
     // Colours in the application's palette. Default: 256.
     int16_t (*palette_size_get)();
     // Whether the screen (or the current port) shows exactly two colours. Default: false.
@@ -73,29 +69,6 @@ struct DSV_DANCE_SERVICES_TYPE {
     void (*foreground_color_set)(int16_t index, const gm_color_type* colour);
     // Draws a dancer's short name centred under the bounds. Default: nothing.
     void (*dancer_name_draw)(const char* text, const gm_2d_rect_type* bounds, bool bold);
-    // Whether a skeleton is the built-in human skeleton. Default: it is the human skeleton of
-    // the skeleton services.
-    bool (*human_skeleton_check)(DT_DATA_HNDL skeleton);
-    // The built-in figure skeleton a file holds, or null (errors may be left). Default: null.
-    DT_DATA_HNDL (*human_skeleton_file_load)(const FM_FILE_IDENTIFIER_TYPE* file);
-    // The skeleton of any skeleton file (its skeleton document opened), or null. Default: null.
-    DT_DATA_HNDL (*skeleton_file_load)(const FM_FILE_IDENTIFIER_TYPE* file);
-    // Finds the built-in figure file whose skeleton matches. Default: false.
-    bool (*human_skeleton_file_search)(DT_DATA_HNDL skeleton, FM_FILE_IDENTIFIER_TYPE* out);
-    // Whether the file's skeleton has the skeleton's joint hierarchy. Default: false.
-    bool (*human_skeleton_file_match)(DT_DATA_HNDL skeleton, const FM_FILE_IDENTIFIER_TYPE* file);
-    // The built-in figure file of a plain name (extension added when missing). Default: false.
-    bool (*human_skeleton_file_by_name)(const char* name, FM_FILE_IDENTIFIER_TYPE* out);
-    // Whether two skeletons have the same joint count and tree. Default: the same record.
-    bool (*skeletons_hierarchy_equal)(DT_DATA_HNDL a, DT_DATA_HNDL b);
-    // Links the human skeleton's joint maps to the built-in joint-map file. Default: nothing.
-    void (*human_skeleton_joint_maps_unify)(DT_DATA_HNDL skeleton);
-    // Sets the shirt joints of a joint colour table. Default: nothing.
-    void (*human_skeleton_color_shirt_set)(DT_DATA_HNDL skeleton, DT_DATA_HNDL table, const gm_color_type* colour);
-    // The path record of the model file a skeleton came from, or null. Default: null.
-    DT_DATA_HNDL (*skeleton_model_file_path_get)(DT_DATA_HNDL skeleton);
-    // Closes skeleton documents nobody refers to. Default: nothing.
-    void (*skeleton_documents_unused_purge)();
     // The dance windows of the document redraw what changed between the two selections in the
     // active channels (null: all); `window` is the window the edit came from, `update_kind`
     // -1 for a plain redraw. Default: nothing.

@@ -15,6 +15,8 @@
 #include "dt_data/dt_undo.h"
 #include "edit_motion/range_edits.h"
 #include "file/file_paths.h"
+#include "model_file/model_file.h"
+#include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/skeleton.h"
@@ -68,7 +70,7 @@ bool dancer_settings_fill(DT_DATA_HNDL dancer, int32_t id, char letter) {
     if (index < 0) index = DR_COLOR_INDEX_FIRST;
     const gm_color_type colour = palette_color(static_cast<int16_t>(index + 2));
     char name[256] = {};
-    if (DT_DATA_HNDL model = s.skeleton_model_file_path_get(skeleton)) {
+    if (DT_DATA_HNDL model = sk_skeleton_model_file_path_get_f(skeleton)) {
         char file[256], text[256];
         fp_file_path_file_name_get(model, file, sizeof file);
         st_nprintf_f(name, sizeof name, "%s, %c", fm_file_name_text_get_f(file, text, sizeof text), letter);
@@ -182,10 +184,9 @@ void dr_dancer_color_set(DT_DATA_HNDL dancer, const gm_color_type* colour) {
     dr_dancer_color_shirt_set(dancer, colour);
 }
 void dr_dancer_color_shirt_set(DT_DATA_HNDL dancer, const gm_color_type* colour) {
-    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     DT_DATA_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
-    if (!colour || !s.human_skeleton_check(skeleton)) return;
-    if (DT_DATA_HNDL table = dr_dancer_joints_color_table_get_f(dancer)) s.human_skeleton_color_shirt_set(skeleton, table, colour);
+    if (!colour || !hms_human_skeleton_is_f(skeleton)) return;
+    if (DT_DATA_HNDL table = dr_dancer_joints_color_table_get_f(dancer)) hms_human_skeleton_color_shirt_set(skeleton, table, colour);
 }
 int16_t dr_dancer_color_scheme_get_f(DT_DATA_HNDL dancer) {
     const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);

@@ -7,7 +7,6 @@
 #include "core/error_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
-#include "dance/dance_services.h"
 #include "dance/dancer.h"
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_sparse_array.h"
@@ -18,10 +17,12 @@
 #include "quaternion/key_frame_lanes.h"
 #include "render/pixmap.h"
 #include "render/surface_attributes.h"
+#include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/skeleton.h"
-#include "skeleton/skeleton_services.h"
+#include "skeleton/skeleton_compare.h"
+#include "skeleton/skeleton_file.h"
 
 namespace {
 
@@ -138,37 +139,36 @@ bool renamed_figure_get(const FM_FILE_IDENTIFIER_TYPE* file, FM_FILE_IDENTIFIER_
 
 // The skeleton a dancer should use, without the cache (steps of the resolution).
 DT_DATA_HNDL skeleton_resolve(DT_DATA_HNDL dancer) {
-    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     const int16_t errors = em_error_count_get_f();
     const DT_DATA_HNDL stored = dtr_data_reference_resolve_f(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON));
     FM_FILE_IDENTIFIER_TYPE file{};
     const bool named = ky_keyframe_skeleton_file_identifier_get_f(dancer, &file);
     DT_DATA_HNDL candidate = stored;
     if (named) {
-        candidate = s.human_skeleton_file_load(&file);
-        if (candidate && stored && !s.skeletons_hierarchy_equal(candidate, stored)) candidate = nullptr;
+        candidate = hms_human_skeleton_get_by_file_identifier_f(&file);
+        if (candidate && stored && !skc_skeletons_heiarchy_equal_f(candidate, stored)) candidate = nullptr;
         if (!candidate || !stored) em_error_count_set(errors);
         FM_FILE_IDENTIFIER_TYPE newer{};
         if (!candidate && renamed_figure_get(&file, &newer)) {
-            candidate = s.human_skeleton_file_load(&newer);
+            candidate = hms_human_skeleton_get_by_file_identifier_f(&newer);
             em_error_count_set(errors);
-            if (candidate && stored && !s.human_skeleton_file_match(stored, &newer)) candidate = nullptr;
+            if (candidate && stored && !hms_human_skeleton_file_skeleton_match_f(stored, &newer)) candidate = nullptr;
         }
     }
     if (!candidate && stored) {
         FM_FILE_IDENTIFIER_TYPE found{};
-        if (s.human_skeleton_file_search(stored, &found) && path_record_set(dancer, &found)) {
-            candidate = s.human_skeleton_file_load(&found);
+        if (hms_human_skeleton_file_search_f(stored, &found) && path_record_set(dancer, &found)) {
+            candidate = hms_human_skeleton_get_by_file_identifier_f(&found);
             em_error_count_set(errors);
         }
     }
-    if (!candidate) candidate = stored ? stored : sk_skeleton_services.get().human_skeleton_get();
+    if (!candidate) candidate = stored ? stored : hms_human_skeleton_get_f();
     const bool has_body = static_cast<bool>(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES));
     const int16_t keys = ky_key_frame_joint_count_get_f(dancer);
     if (candidate && has_body && skj_joints_orientation_active_count_get_f(candidate) != keys) candidate = nullptr;
     if (candidate) {
-        if (s.human_skeleton_check(candidate)) {
-            s.human_skeleton_joint_maps_unify(candidate);
+        if (hms_human_skeleton_is_f(candidate)) {
+            hms_human_skeleton_joint_maps_unify_f(candidate);
         } else if (!dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON)) {
             DT_DATA_HNDL box_copy = sk_skeleton_bounding_box_duplicate_f(candidate);
             if (box_copy && dt_data_element_hndl_insert_e(dancer, box_copy, -1)) dt_data_dispose(box_copy);
@@ -267,7 +267,7 @@ bool ky_key_frame_skeleton_set_e(DT_DATA_HNDL dancer, DT_DATA_HNDL skeleton) {
         }
         used = dtr_data_reference_resolve_f(skeleton);
     } else {
-        used = sk_skeleton_services.get().human_skeleton_get();
+        used = hms_human_skeleton_get_f();
     }
     dtm_data_memory_only_field_dispose(dancer);
     DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
@@ -302,7 +302,7 @@ bool ky_keyframe_skeleton_file_identifier_get_f(DT_DATA_HNDL dancer, FM_FILE_IDE
 bool ky_keyframe_skeleton_file_set_f(DT_DATA_HNDL dancer, const FM_FILE_IDENTIFIER_TYPE* file) {
     if (!dancer) return false;
     if (file) {
-        if (!dsv_dance_services.get().skeleton_file_load(file)) return false;
+        if (!sdc_skeleton_get_by_file_identifier_f(file)) return false;
         if (!path_record_set(dancer, file)) return false;
     } else {
         dt_data_element_data_hndl_delete(dancer, path_record_get(dancer));

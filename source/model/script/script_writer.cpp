@@ -17,7 +17,6 @@
 #include "core/utilities.h"
 #include "dance/channels.h"
 #include "dance/dance.h"
-#include "dance/dance_services.h"
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
 #include "dance/export_options.h"
@@ -27,7 +26,9 @@
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "file/file_paths.h"
+#include "model_file/model_file.h"
 #include "quaternion/unit_quaternion.h"
+#include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/skeleton.h"
@@ -190,12 +191,6 @@ bool status_steps_show_e(SCO_SCRIPT_FILE* file) {
     return steps > 0 ? stw_status_progress_increment_e(steps) : em_error_occurred_f();
 }
 
-// The skeleton's model file path record, or null.
-DT_DATA_HNDL model_path_get_f(DT_DATA_HNDL skeleton) {
-    const auto get = dsv_dance_services.get().skeleton_model_file_path_get;
-    return get && skeleton ? get(skeleton) : DT_DATA_HNDL();
-}
-
 } // namespace
 
 void sco_script_output_filter_register() {
@@ -281,13 +276,13 @@ bool sco_figures_define_e(SCO_SCRIPT_FILE* file, int32_t document) {
 
 bool sco_figure_define_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer) {
     DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
-    FP_FILE_PATH_TYPE model_path = model_path_get_f(skeleton);
+    FP_FILE_PATH_TYPE model_path = sk_skeleton_model_file_path_get_f(skeleton);
     FM_FILE_IDENTIFIER_TYPE skeleton_file{};
     const bool has_skeleton_file = ky_keyframe_skeleton_file_identifier_get_f(dancer, &skeleton_file);
     std::string line = file->keywords.text[SCF_KEYWORD_FIGURE];
     FM_FILE_IDENTIFIER_TYPE model{};
     char path[256] = "";
-    if (has_skeleton_file && !dsv_dance_services.get().human_skeleton_check(skeleton)) {
+    if (has_skeleton_file && !hms_human_skeleton_is_f(skeleton)) {
         // A figure of its own file comes back by that file's name.
         char base[256];
         fme_file_extension_remove(skeleton_file.name, base, sizeof base);

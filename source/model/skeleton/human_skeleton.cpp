@@ -41,6 +41,13 @@ constexpr int32_t GEOMETRY_KINDS[] = {fourcc("03PM"), fourcc("03MP"), fourcc("O3
                                       fourcc("O3CI"), fourcc("O3OP"), fourcc("O3OI"), fourcc("JATA")};
 constexpr int32_t DATA_KIND_JOINT_ATTRIBUTES = fourcc("JATA");
 
+// The open skeleton document of the file, or -1.
+int32_t skeleton_document_open_f(const FM_FILE_IDENTIFIER_TYPE* file) {
+    const int32_t document = dc_document_find_by_file_idenitier_f(file);
+    return document != DC_NO_DOCUMENT && dc_document_kind_get_f(document) == DC_KIND_SKELETON ? document
+                                                                                              : DC_NO_DOCUMENT;
+}
+
 } // namespace
 
 SK_SKELETON_HNDL hms_human_skeleton_get_f() {
@@ -48,9 +55,8 @@ SK_SKELETON_HNDL hms_human_skeleton_get_f() {
     FM_FILE_IDENTIFIER_TYPE file;
     SK_SKELETON_HNDL skeleton = nullptr;
     if (hms_human_skeleton_file_identifier_get_f(&file)) {
-        int32_t document = dc_document_find_by_file_idenitier_f(&file);
-        if (document != DC_NO_DOCUMENT && dc_document_kind_get_f(document) == DC_KIND_SKELETON)
-            return sdc_skeleton_document_skeleton_get_f(document);
+        int32_t document = skeleton_document_open_f(&file);
+        if (document != DC_NO_DOCUMENT) return sdc_skeleton_document_skeleton_get_f(document);
         document = dc_document_read_f(&file, FM_READ_ONLY);
         skeleton = sdc_skeleton_document_skeleton_get_f(document);
         if (document != DC_NO_DOCUMENT && !skeleton) dc_document_dispose_f(document, false);
@@ -72,6 +78,21 @@ SK_SKELETON_HNDL hms_human_skeleton_get_f() {
 
 bool hms_human_skeleton_check_f(SK_SKELETON_HNDL skeleton) {
     return skeleton && sk_skeleton_model_creator_get_f(skeleton) == SK_MODEL_CREATOR_HUMAN;
+}
+
+bool hms_human_skeleton_is_f(SK_SKELETON_HNDL skeleton) {
+    if (!skeleton) return false;
+    FM_FILE_IDENTIFIER_TYPE file;
+    if (hms_human_skeleton_file_identifier_get_f(&file)) {
+        const int32_t document = skeleton_document_open_f(&file);
+        if (document != DC_NO_DOCUMENT) return skeleton == sdc_skeleton_document_skeleton_get_f(document);
+    }
+    // Without the human skeleton's file open the skeleton can be the human skeleton only as the
+    // open fallback figure, and then only when the human skeleton's file cannot be read.
+    if (!hms_human_skeleton_file_identifier_get_given_name_f(&file, HMS_FALLBACK_NAME)) return false;
+    const int32_t fallback = skeleton_document_open_f(&file);
+    return fallback != DC_NO_DOCUMENT && skeleton == sdc_skeleton_document_skeleton_get_f(fallback) &&
+           skeleton == hms_human_skeleton_get_f();
 }
 
 bool hms_human_skeleton_directory_get_f(DIR_DIRECTORY_IDENTIFIER_TYPE* out) {

@@ -22,6 +22,10 @@ constexpr int16_t HMS_JOINT_COUNT = 44;
 SK_SKELETON_HNDL hms_human_skeleton_get_f();
 // True when the skeleton's model creator is 'MALE'.
 bool hms_human_skeleton_check_f(SK_SKELETON_HNDL skeleton);
+// True when the skeleton is the human skeleton's own record (what hms_human_skeleton_get_f
+// answers); false for null. A skeleton that no open built-in file holds is not it: nothing is
+// loaded, and nothing reported, only to answer.
+bool hms_human_skeleton_is_f(SK_SKELETON_HNDL skeleton);
 // The built-in folder; false when it cannot be had.
 bool hms_human_skeleton_directory_get_f(DIR_DIRECTORY_IDENTIFIER_TYPE* out);
 // The human skeleton file; false when the folder cannot be had.

@@ -1,7 +1,11 @@
 #include "skeleton/joint_groups.h"
 
 #include "core/strings_by_number.h"
+#include "skeleton/human_skeleton.h"
+#include "skeleton/joint_map.h"
+#include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton.h"
+#include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_services.h"
 
 namespace {
@@ -23,11 +27,10 @@ enum : int16_t {
 
 // The skeleton's joint for human joint k, or -1.
 int16_t map(SK_SKELETON_HNDL skeleton, int16_t k) {
-    const SK_SKELETON_SERVICES_TYPE& s = sk_skeleton_services.get();
-    SK_SKELETON_HNDL human = s.human_skeleton_get();
-    int16_t joint = (skeleton == human || (human && s.skeletons_equal(human, skeleton)))
+    SK_SKELETON_HNDL human = hms_human_skeleton_get_f();
+    int16_t joint = (skeleton == human || (human && skc_skeletons_equal_f(human, skeleton)))
                         ? k
-                        : (human ? s.skeleton_joint_map(human, k, skeleton) : SKJ_NONE);
+                        : (human ? sjm_skeleton_joint_map_f(human, k, skeleton) : SKJ_NONE);
     return skj_joint_valid_f(skeleton, joint) ? joint : SKJ_NONE;
 }
 
@@ -91,16 +94,16 @@ bool grs_group_selection_get_f(int16_t id, SK_SKELETON_HNDL skeleton, JTS_SELECT
 }
 
 bool grs_group_selection_map_f(int16_t id, SK_SKELETON_HNDL skeleton) {
-    const SK_SKELETON_SERVICES_TYPE& s = sk_skeleton_services.get();
-    SK_SKELETON_HNDL human = s.human_skeleton_get();
-    if (!s.joint_mapping_needed(human, skeleton)) return false;
+    SK_SKELETON_HNDL human = hms_human_skeleton_get_f();
+    if (!jtm_joint_mapping_needed_f(human, skeleton)) return false;
     JTS_SELECTION_HNDL scratch = jts_joint_selection_create_f(skeleton);
     bool found = scratch && grs_group_selection_get_f(id, skeleton, scratch);
     jts_joint_selection_dispose(scratch);
     if (found) return true;
-    DT_DATA_HNDL joint_map = s.joint_map_best_duplicate_get(human, skeleton);
+    DT_DATA_HNDL joint_map = sjm_skeleton_joint_map_best_duplicate_get_f(human, skeleton);
     if (!joint_map) return false;
-    if (s.joint_map_editor_do(human, skeleton, joint_map)) s.joint_map_store_e(human, skeleton, joint_map);
+    if (sk_skeleton_services.get().joint_map_editor_do(human, skeleton, joint_map))
+        sjm_skeletons_joint_map_store_e(human, skeleton, joint_map);
     dt_data_dispose(joint_map);
     return false;
 }

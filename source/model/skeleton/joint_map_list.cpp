@@ -6,7 +6,6 @@
 #include "core/error_manager.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/skeleton_compare.h"
-#include "skeleton/skeleton_services.h"
 
 namespace {
 
@@ -165,17 +164,4 @@ JTS_SELECTION_HNDL ssl_skeleton_selection_add_duplicate_f(SK_SKELETON_HNDL skele
     DT_DATA_HNDL list = ssl_skeleton_selection_list_get_f(skeleton);
     if (!list) list = ssl_skeleton_selection_list_add_e(skeleton);
     return list ? dt_data_element_insert_duplicate_e(list, selection, -1) : nullptr;
-}
-
-// Services -----------------------------------------------------------------------------------
-
-void sjm_skeleton_services_install() {
-    SK_SKELETON_SERVICES_TYPE services{};
-    services.skeletons_equal = skc_skeletons_equal_f;
-    services.human_skeleton_get = hms_human_skeleton_get_f;
-    services.joint_mapping_needed = jtm_joint_mapping_needed_f;
-    services.skeleton_joint_map = sjm_skeleton_joint_map_f;
-    services.joint_map_best_duplicate_get = sjm_skeleton_joint_map_best_duplicate_get_f;
-    services.joint_map_store_e = sjm_skeletons_joint_map_store_e;
-    sk_skeleton_services.install(services);
 }

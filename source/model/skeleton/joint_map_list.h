@@ -56,6 +56,3 @@ DT_DATA_HNDL ssl_skeleton_selection_list_add_e(SK_SKELETON_HNDL skeleton);
 DT_DATA_HNDL ssl_skeleton_selection_list_get_f(SK_SKELETON_HNDL skeleton);
 // Appends a copy of the selection (adding the list when missing); the copy, or null.
 JTS_SELECTION_HNDL ssl_skeleton_selection_add_duplicate_f(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection);
-
-// Installs this module's entries in the skeleton services (equality, mapping, best maps, storing).
-void sjm_skeleton_services_install();

@@ -6,11 +6,12 @@
 
 #include "core/error_manager.h"
 #include "core/strings.h"
+#include "skeleton/human_skeleton.h"
 #include "skeleton/joint_data.h"
+#include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_extents.h"
-#include "skeleton/skeleton_internal.h"
 #include "skeleton/skeleton_geometry.h"
-#include "skeleton/skeleton_services.h"
+#include "skeleton/skeleton_internal.h"
 
 namespace {
 
@@ -563,7 +564,7 @@ bool sk_skeleton_joint_axis_copy_f(SK_SKELETON_HNDL source, SK_SKELETON_HNDL des
 }
 
 bool sk_skeleton_joint_axis_equal_f(SK_SKELETON_HNDL a, SK_SKELETON_HNDL b) {
-    if (!sk_skeleton_services.get().skeletons_equal(a, b) || skj_joint_count_get_f(a) != skj_joint_count_get_f(b))
+    if (!skc_skeletons_equal_f(a, b) || skj_joint_count_get_f(a) != skj_joint_count_get_f(b))
         return false;
     for (int16_t j = 0; j < skj_joint_count_get_f(a); ++j)
         if (!skj_joint_axis_equal_f(j, j, a, b)) return false;
@@ -613,7 +614,7 @@ void sk_skeleton_root_orientation_calc(SK_SKELETON_HNDL skeleton, const uq_quate
     uq_rotatey(&r, static_cast<float>(angle * radians_per_degree));
     // Finding the human skeleton looks for its file: asked only when there is a turn to add.
     const float rotate_y = sk_skeleton_rotate_y_get_f(skeleton);
-    if (rotate_y != 0 && skeleton != sk_skeleton_services.get().human_skeleton_get()) {
+    if (rotate_y != 0 && !hms_human_skeleton_is_f(skeleton)) {
         uq_quaternion turn;
         uq_rotatey(&turn, static_cast<float>(rotate_y * radians_per_degree));
         uq_multiply(&r, &r, &turn);

@@ -8,16 +8,14 @@
 #include "core/error_manager.h"
 #include "quaternion/matrix_stack.h"
 #include "quaternion/quaternion.h"
+#include "skeleton/human_skeleton.h"
 #include "skeleton/skeleton_internal.h"
-#include "skeleton/skeleton_services.h"
 
 namespace {
 
 constexpr int32_t SK_STRING_NO_HEIGHT = 27100;
 // Heights in stored units this close to 1 leave a unitized skeleton as it is.
 constexpr double kUnitizeTolerance = 1e-4;
-
-bool is_human(SK_SKELETON_HNDL skeleton) { return skeleton == sk_skeleton_services.get().human_skeleton_get(); }
 
 // Rest-pose extents ---------------------------------------------------------------------------
 
@@ -259,7 +257,7 @@ void sk_skeleton_height_calculate(SK_SKELETON_HNDL skeleton) {
     std::vector<coord3> points;
     points.reserve(static_cast<size_t>(skj_joint_count_get_f(skeleton)) * 8);
     ExtentsWalk w{skeleton, sk_skeleton_root_joint_get_f(skeleton),
-                  is_human(skeleton) ? 1.0f : sk_skeleton_unitize_scale_factor_get_f(skeleton), &points};
+                  hms_human_skeleton_is_f(skeleton) ? 1.0f : sk_skeleton_unitize_scale_factor_get_f(skeleton), &points};
     mx_push();
     mx_identity();
     sk_skeleton_traverse(skeleton, extents_visit, &w);

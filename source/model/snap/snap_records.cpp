@@ -9,10 +9,10 @@
 #include "dt_data/dt_undo.h"
 #include "edit_motion/time_scaling.h"
 #include "quaternion/quaternion.h"
+#include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_quick_draw.h"
-#include "skeleton/skeleton_services.h"
 
 namespace {
 
@@ -273,7 +273,7 @@ void snap_undo_register(DT_DATA_HNDL dancer, DT_DATA_HNDL record) {
 } // namespace
 
 int16_t snp_snap_human_joint_map_f(SK_SKELETON_HNDL skeleton, int16_t human_joint) {
-    SK_SKELETON_HNDL human = sk_skeleton_services.get().human_skeleton_get();
+    SK_SKELETON_HNDL human = hms_human_skeleton_get_f();
     if (!human || !skeleton) return -1;
     const int16_t mapped = human_joint_mapped_f(human, human_joint, skeleton);
     if (mapped >= 0) return mapped;

@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "walk_generator/gait_engine_internal.h"
-#include "walk_generator/walk_hooks.h"
 
 namespace {
 
@@ -483,8 +482,4 @@ const char* gtc_gaitor_error_text_get_f(int16_t code) {
                                              "Error: GTC_ERROR_STEP_LENGTH",
                                              "Error: GTC_ERROR_OTHER"};
     return code >= 0 && code <= GTC_ERROR_OTHER ? kTexts[code] : "Error: UNKNOWN";
-}
-
-void gtc_gaitor_error_print(const GTC_WALK_STATE_TYPE* s) {
-    gtc_walk_hooks.get().error_alert(gtc_gaitor_error_text_get_f(s->gtc_error));
 }

@@ -285,5 +285,3 @@ void gtc_gaitor_error_set(GTC_WALK_STATE_TYPE* s, int16_t code);
 int16_t gtc_gaitor_error_get_f(const GTC_WALK_STATE_TYPE* s);
 // The error's text ("Error: UNKNOWN" for a code outside 0..8).
 const char* gtc_gaitor_error_text_get_f(int16_t code);
-// Shows the error's text through the walk hooks' alert.
-void gtc_gaitor_error_print(const GTC_WALK_STATE_TYPE* s);

@@ -10,7 +10,6 @@
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "core/utilities.h"
-#include "dance/dance_services.h"
 #include "edit_motion/geometry_edits.h"
 #include "paste_engine/paste_params.h"
 #include "platform/standard_dialogs.h"
@@ -117,21 +116,6 @@ play_choice play_selection_choice(int32_t window, DT_DATA_HNDL selection) {
     }
 }
 
-// The frame rate of new dances, kept in the preferences as a big-endian long under 'DNFR'.
-constexpr int32_t kPreferredFrameRate = fourcc("DNFR");
-
-int32_t preferred_frame_rate_get() {
-    uint8_t bytes[4] = {};
-    if (pf_preferences_data_get_f(kPreferredFrameRate, bytes, sizeof bytes) != sizeof bytes) return 0;
-    return int32_t(uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3]);
-}
-
-void default_frame_rate_set(int32_t frames_per_minute) {
-    const uint32_t v = uint32_t(frames_per_minute);
-    const uint8_t bytes[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-    pf_preferences_data_set_f(kPreferredFrameRate, bytes, sizeof bytes);
-}
-
 // Copies leave notes marking the copied range unless the default paste settings say no comments.
 bool range_notes_wanted() {
     PSP_PASTE_PARAM_TYPE_STRUCT p{};
@@ -185,12 +169,6 @@ void dnc_dance_commands_install() {
     DE_PRIMITIVE_HOOKS_TYPE primitives{};
     primitives.range_notes_wanted = range_notes_wanted;
     de_primitive_hooks.install(primitives);
-    DI_HOOKS dialogs{};
-    dialogs.default_frame_rate_set = default_frame_rate_set;
-    di_hooks.install(dialogs);
-    DSV_DANCE_SERVICES_TYPE services{};
-    services.preferred_frame_rate_get = preferred_frame_rate_get;
-    dsv_dance_services.install(services);
 }
 
 uint8_t dn_command_function_dance_animate(int16_t command, intptr_t, int32_t document, char phase) {

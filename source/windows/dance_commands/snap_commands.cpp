@@ -14,6 +14,7 @@
 #include "documents/document.h"
 #include "documents/preferences.h"
 #include "edit_motion/edit_bracket.h"
+#include "skeleton/human_skeleton.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/joint_map.h"
 #include "skeleton/joint_map_list.h"
@@ -167,7 +168,7 @@ bool snpc_snap_to_figure_info_default_get_f(SNP_SNAP_INFO_TYPE* record) {
 
 bool sncp_snap_joint_maps_get_f(int32_t document, DT_DATA_HNDL selection, int16_t human_joint) {
     const SK_SKELETON_SERVICES_TYPE& services = sk_skeleton_services.get();
-    DT_DATA_HNDL human = services.human_skeleton_get();
+    DT_DATA_HNDL human = hms_human_skeleton_get_f();
     if (!human) return false;
     const bool shift = ut_shift_key_down_f();
     const int32_t dancers = dn_dancer_count_get_f(document);

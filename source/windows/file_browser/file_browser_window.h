@@ -107,7 +107,9 @@ private:
     bool selected_open_f(FM_FILE_IDENTIFIER_TYPE* item);
 };
 
-// The file browser's part of the file commands' owner hooks, by window id.
+// What the file commands ask of a browser window, by window id: the file its preview shows
+// (false: none), closing and showing that preview again, closing a file it shows (whether it
+// did), its default folder. Nothing for a window that is no file browser.
 bool fbw_file_browser_file_get_f(int32_t window, FM_FILE_IDENTIFIER_TYPE* out);
 void fbw_file_browser_preview_close(int32_t window);
 void fbw_file_browser_preview_file(int32_t window);

@@ -1,4 +1,4 @@
-// A dance document holding a dance, on a three-joint figure installed as the human skeleton
+// A dance document holding a dance, on a three-joint figure standing in for the human skeleton
 // (pelvis 0, spine 1 above it, head 2 above that), with leak and error-stack checks around every
 // test.
 #pragma once
@@ -16,10 +16,13 @@
 #include "dance/key_frame.h"
 #include "documents/document.h"
 #include "dt_data/dt_ordered_array.h"
+#include "file/file_formats.h"
 #include "gen/fraction.h"
+#include "model/skeleton/human_stand_in.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/joint.h"
 #include "skeleton/skeleton.h"
+#include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_services.h"
 
 class DanceFixture : public ::testing::Test {
@@ -28,6 +31,7 @@ protected:
         um_initialize();
         fr_fraction_math_init_e();
         dc_initialize();
+        fm_file_kind_formats_register();
     }
     static void TearDownTestSuite() { um_cleanup(); }
 
@@ -39,9 +43,7 @@ protected:
         joint(-1, {0, 1, 0});
         joint(0, {0, 0.25f, 0});
         joint(1, {0, 0.25f, 0});
-        SK_SKELETON_SERVICES_TYPE services{};
-        services.human_skeleton_get = [] { return human_; };
-        sk_skeleton_services.install(services);
+        human_stand_in_.install(human_);
         ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document_));
         DT_DATA_HNDL dance = dn_dance_create_f(document_);
         ASSERT_TRUE(dance);
@@ -49,7 +51,7 @@ protected:
     }
     void TearDown() override {
         dc_document_dispose_f(document_, false);
-        sk_skeleton_hndl_dispose(human_);
+        human_stand_in_.remove();
         human_ = nullptr;
         sk_skeleton_services.reset();
         dsv_dance_services.reset();
@@ -86,6 +88,7 @@ protected:
                                                              stamp, key, frame));
     }
 
+    HumanStandIn human_stand_in_;
     inline static SK_SKELETON_HNDL human_;
     int32_t document_ = -1;
     int32_t live_before_ = 0;

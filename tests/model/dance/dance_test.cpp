@@ -5,6 +5,7 @@
 
 #include "dance/dance_selection.h"
 #include "dance_fixture.h"
+#include "documents/preferences.h"
 
 namespace {
 
@@ -22,8 +23,18 @@ TEST_F(Dances, ANewDanceHasItsDefaults) {
 }
 
 TEST_F(Dances, ThePreferredRateAndATwoColourScreenShapeANewDance) {
+    const int32_t preferences = dc_document_allocate_f(DC_KIND_PREFERENCES);
+    ASSERT_GE(preferences, 0);
+    dc_document_data_hndl_set(preferences, dt_data_directory_create_f(DT_DATA_KIND_PREFERENCES_DIRECTORY));
+    EXPECT_EQ(dn_dance_preferred_frame_rate_get_f(), 0);
+    dn_dance_preferred_frame_rate_set(0x00000258); // 600, kept big-endian
+    uint8_t bytes[4] = {};
+    ASSERT_EQ(pf_preferences_data_get_f(DN_PREFERENCE_FRAME_RATE, bytes, 4), 4);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[2], 0x02);
+    EXPECT_EQ(bytes[3], 0x58);
+    EXPECT_EQ(dn_dance_preferred_frame_rate_get_f(), 600);
     DSV_DANCE_SERVICES_TYPE services{};
-    services.preferred_frame_rate_get = [] { return int32_t{600}; };
     services.two_colour_screen = [] { return true; };
     dsv_dance_services.install(services);
     DT_DATA_HNDL dance = dn_dance_create_f(7);
@@ -35,6 +46,7 @@ TEST_F(Dances, ThePreferredRateAndATwoColourScreenShapeANewDance) {
     EXPECT_EQ(show_names, 1);
     EXPECT_EQ(dt_data_id_get_f(dance), 7);
     dt_data_dispose(dance);
+    dc_document_dispose_f(preferences, false);
 }
 
 TEST_F(Dances, AccessorsOfADocumentWithoutDataAnswerDefaults) {
@@ -174,23 +186,21 @@ TEST_F(Dances, VersionOneMeansEveryDancerUsesTheBuiltInFigure) {
 }
 
 TEST_F(Dances, FigureNamesThatLeaveTheModelsFolderAreRefused) {
-    static std::string asked;
-    DSV_DANCE_SERVICES_TYPE services{};
-    services.human_skeleton_file_by_name = [](const char* name, FM_FILE_IDENTIFIER_TYPE*) {
-        asked = name;
-        return false;
-    };
-    dsv_dance_services.install(services);
     for (const char* name : {"../secret", "a/b", "bad\x01name", ""}) {
-        asked.clear();
         EXPECT_EQ(dn_dancer_add_by_name_f(document_, name), nullptr) << name;
         EXPECT_TRUE(em_error_occurred_f()) << name;
-        EXPECT_TRUE(asked.empty()) << "never looked up: " << name;
         em_error_reset();
     }
-    EXPECT_EQ(dn_dancer_add_by_name_f(document_, "female ballet"), nullptr);
-    EXPECT_EQ(asked, "female ballet");
+    EXPECT_EQ(dn_dancer_count_get_f(document_), 0);
+    // A plain name is a figure file of the built-in folder.
+    human_stand_in_.figure_save("female ballet", 3);
+    DT_DATA_HNDL dancer = dn_dancer_add_by_name_f(document_, "female ballet");
+    ASSERT_TRUE(dancer) << "found in the built-in folder";
+    char name[DR_DANCER_NAME_SIZE];
+    dr_dancer_name_get(dancer, name);
+    EXPECT_STREQ(name, "female ballet");
     EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_FALSE(dr_dancer_delete_e(document_, dr_dancer_id_get_f(dancer))) << "its figure's document closes";
 }
 
 TEST_F(Dances, AOneFrameDanceHoldsTheSelectedDancers) {

@@ -7,6 +7,8 @@
 #include "file/file_paths.h"
 #include "render/pixmap.h"
 #include "render/surface_attributes.h"
+#include "skeleton/human_skeleton.h"
+#include "skeleton/skeleton_file.h"
 #include "skeleton/joint_values.h"
 
 namespace {
@@ -224,16 +226,9 @@ TEST_F(KeyFrames, AFigureLendsItsJointTexturesToDancersWithoutTheirOwn) {
 
 namespace {
 
-SK_SKELETON_HNDL newer_figure;
-
 TEST_F(KeyFrames, AnOlderFigureFileNameFindsItsNewerFile) {
-    newer_figure = sk_skeleton_unlinked_create_f(3);
-    ASSERT_TRUE(newer_figure);
-    DSV_DANCE_SERVICES_TYPE services{};
-    services.human_skeleton_file_load = [](const FM_FILE_IDENTIFIER_TYPE* file) {
-        return st_str_equal_f(file->name, "male modern.zvs") ? newer_figure : DT_DATA_HNDL{};
-    };
-    dsv_dance_services.install(services);
+    // The built-in folder holds the figure under its newer name only.
+    const FM_FILE_IDENTIFIER_TYPE newer = human_stand_in_.figure_save("male modern.zvs", 3);
     FM_FILE_IDENTIFIER_TYPE file;
     fmi_file_identifier_null_set(&file);
     fmi_file_identifier_name_set_f(&file, "M_Modern.zvs");
@@ -243,10 +238,15 @@ TEST_F(KeyFrames, AnOlderFigureFileNameFindsItsNewerFile) {
     em_error_reset();
     ASSERT_FALSE(dt_data_element_hndl_insert_e(dancer_, path, -1));
     dtm_data_memory_only_field_dispose(dancer_);
-    EXPECT_EQ(ky_key_frame_skeleton_get_f(dancer_), newer_figure);
+    const SK_SKELETON_HNDL used = ky_key_frame_skeleton_get_f(dancer_);
+    const int32_t read = dc_document_find_by_file_idenitier_f(&newer);
+    ASSERT_NE(read, DC_NO_DOCUMENT) << "the newer file was read";
+    EXPECT_EQ(used, sdc_skeleton_document_skeleton_get_f(read));
     EXPECT_TRUE(dt_data_field_hndl_get_f(dancer_, DT_DATA_KIND_SKELETON)) << "a box copy keeps the dance drawable";
     EXPECT_FALSE(em_error_occurred_f());
-    sk_skeleton_hndl_dispose(newer_figure);
+    // Without the dancer nobody holds the figure: its document closes.
+    EXPECT_FALSE(dr_dancer_delete_e(document_, dr_dancer_id_get_f(dancer_)));
+    EXPECT_EQ(dc_document_find_by_file_idenitier_f(&newer), DC_NO_DOCUMENT);
 }
 
 } // namespace

@@ -26,7 +26,6 @@ protected:
     void SetUp() override {
         DanceFixture::SetUp();
         SK_SKELETON_SERVICES_TYPE services{};
-        services.human_skeleton_get = [] { return human_; };
         services.color_map_get = numbered_colour;
         sk_skeleton_services.install(services);
         floor_ = sf_stage_floor_create_f();

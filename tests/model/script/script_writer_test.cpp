@@ -17,6 +17,7 @@
 #include "core/strings_by_number.h"
 #include "dance/export_options.h"
 #include "file/file_formats.h"
+#include "model_file/model_file.h"
 #include "script/script_format.h"
 #include "skeleton/joint_data.h"
 
@@ -114,6 +115,29 @@ TEST_F(ScriptWriter, EveryKeyOfTheRangeIsWrittenInOrderByDancerId) {
         line_start + ", Joint 1, 0, 0, 0, 1\r" + keyword(SCF_KEYWORD_ORIENTATION) + line_start +
         ", Joint 2, 0, 0, 0, 1\r" + keyword(SCF_KEYWORD_ORIENTATION) + line_start + ", Joint 3, 0, 0, 0, 1\r";
     EXPECT_EQ(written(), expected);
+}
+
+// A figure read from a model file is named after that file and comes back from it: its line
+// names the file's path and the figure.
+TEST_F(ScriptWriter, AFigureOfAModelFileIsWrittenWithTheFilesPath) {
+    dn_dance_frame_rate_set(document_, 600);
+    std::ofstream(folder_ / "robot.obj") << "a model";
+    FM_FILE_IDENTIFIER_TYPE model{};
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&model, (folder_ / "robot.obj").c_str()));
+    SK_SKELETON_HNDL figure = sk_skeleton_unlinked_create_f(3);
+    ASSERT_TRUE(figure);
+    ASSERT_FALSE(sk_skeleton_model_file_set_e(figure, &model));
+    DT_DATA_HNDL dancer = dn_dancer_add_f(document_, figure);
+    ASSERT_TRUE(dancer);
+    char name[DR_DANCER_NAME_SIZE];
+    dr_dancer_name_get(dancer, name);
+    EXPECT_STREQ(name, "robot.obj, A");
+    char path[256], skeleton_name[256];
+    ASSERT_TRUE(fm_file_id_to_path_name_f(&model, path));
+    sk_skeleton_name_get(figure, skeleton_name);
+    const std::string text = written();
+    EXPECT_EQ(text.find(head("10") + keyword(SCF_KEYWORD_FIGURE) + "," + path + "," + skeleton_name + "\r"), 0u)
+        << text;
 }
 
 // The writer reads each key's pose whole, keeps number texts and writes through a large block;

@@ -19,6 +19,7 @@
 #include "gen/fraction.h"
 #include "host/files/files.h"
 #include "quaternion/matrix_stack.h"
+#include "human_stand_in.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_values.h"
@@ -39,20 +40,12 @@ protected:
         em_error_reset();
         dc_initialize();
         sdc_skeleton_document_initialize();
-        sjm_skeleton_services_install();
         live_before_ = hm_live_handle_count();
         char pattern[] = "/tmp/zv-figures-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
-        int16_t volume = 0;
-        int32_t directory = 0;
-        ASSERT_EQ(hf_path_to_folder(folder_, volume, directory), 0);
         application_ = en_application_file_identifier;
-        const DIR_DIRECTORY_IDENTIFIER_TYPE app_folder{volume, directory};
-        dir_directory_child_file_identifier_get_f(&app_folder, "zelvatrope", &en_application_file_identifier);
-        char name[256] = {};
-        st_string_get_f(name, HMS_STRING_FOLDER);
-        built_in_ = folder_ + "/" + name;
+        built_in_ = application_folder_set(folder_);
         // The user's settings (and joint-map file) live beside the application folder.
         config_before_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
         setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);

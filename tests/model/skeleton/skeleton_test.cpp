@@ -4,12 +4,34 @@
 #include <string>
 #include <vector>
 
+#include "documents/document.h"
 #include "dt_data/dt_data_file.h"
+#include "file/file_formats.h"
+#include "human_stand_in.h"
 #include "skeleton_fixture.h"
 
 namespace {
 
 using SkeletonTest = SkeletonFixture;
+
+// With an empty figure standing in for the human skeleton, which the program always has.
+class SkeletonWithHumanTest : public SkeletonFixture {
+protected:
+    void SetUp() override {
+        SkeletonFixture::SetUp();
+        dc_initialize();
+        fm_file_kind_formats_register();
+        human_ = sk_skeleton_hndl_create_f();
+        ASSERT_TRUE(human_);
+        stand_in_.install(human_);
+    }
+    void TearDown() override {
+        stand_in_.remove();
+        SkeletonFixture::TearDown();
+    }
+    HumanStandIn stand_in_;
+    SK_SKELETON_HNDL human_{};
+};
 
 struct SkeletonCall {
     int16_t phase, joint;
@@ -308,20 +330,14 @@ TEST_F(SkeletonTest, SkeletonLists) {
     dt_data_dispose(list);
 }
 
-TEST_F(SkeletonTest, RootOrientationAddsFacingAndTurn) {
+TEST_F(SkeletonWithHumanTest, RootOrientationAddsFacingAndTurn) {
     const uq_quaternion identity{16384, {0, 0, 0}};
     uq_quaternion out;
-    sk_skeleton_rotate_y_set(skeleton_, 90);
+    for (SK_SKELETON_HNDL figure : {skeleton_, human_}) sk_skeleton_rotate_y_set(figure, 90);
     sk_skeleton_root_orientation_calc(skeleton_, &identity, 90, &out);
     EXPECT_NEAR(out.w, 0, 2) << "a half turn about y";
     EXPECT_NEAR(std::abs(out.axis.y), 16384, 2);
-
-    static SK_SKELETON_HNDL human;
-    human = skeleton_;
-    SK_SKELETON_SERVICES_TYPE services{};
-    services.human_skeleton_get = [] { return human; };
-    sk_skeleton_services.install(services);
-    sk_skeleton_root_orientation_calc(skeleton_, &identity, 90, &out);
+    sk_skeleton_root_orientation_calc(human_, &identity, 90, &out);
     EXPECT_NEAR(out.w, 11585, 2) << "the human skeleton's own turn is not added";
 }
 

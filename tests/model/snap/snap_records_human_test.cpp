@@ -20,12 +20,11 @@ protected:
         big_human_ = sk_skeleton_unlinked_create_f(44);
         ASSERT_TRUE(big_human_);
         ASSERT_GE(skj_joint_count_get_f(big_human_), 44);
-        SK_SKELETON_SERVICES_TYPE services{};
-        services.human_skeleton_get = [] { return big_human_; };
-        sk_skeleton_services.install(services);
+        human_stand_in_.remove();
+        human_stand_in_.install(big_human_);
+        human_ = big_human_;
     }
     void TearDown() override {
-        sk_skeleton_hndl_dispose(big_human_);
         big_human_ = nullptr;
         DanceFixture::TearDown();
     }
@@ -74,10 +73,10 @@ TEST_F(SnapRecordsHumanTest, HumanJointsMapDirectlyOrThroughAnEndJointNeighbour)
         EXPECT_EQ(snp_snap_human_joint_map_f(dr_dancer_skeleton_get_f(c.dancer), c.human), c.expected) << c.human;
     EXPECT_EQ(snp_snap_human_joint_map_f(nullptr, 42), -1);
 
-    SK_SKELETON_SERVICES_TYPE none{};
-    none.human_skeleton_get = []() -> DT_DATA_HNDL { return nullptr; };
-    sk_skeleton_services.install(none);
+    human_stand_in_.remove();
     EXPECT_EQ(snp_snap_human_joint_map_f(dr_dancer_skeleton_get_f(to_end), 42), -1) << "without the human skeleton";
+    EXPECT_TRUE(em_error_occurred_f()) << "the missing human figure is reported";
+    em_error_reset();
 }
 
 TEST_F(SnapRecordsHumanTest, SelectedDancersThatCannotTakeTheJointAreSkipped) {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "walk_generator/gait_engine_internal.h"
-#include "walk_generator/walk_hooks.h"
 
 namespace {
 
@@ -320,16 +319,9 @@ TEST(GaitEngine, SafeMathAndErrorTexts) {
     EXPECT_STREQ(gtc_gaitor_error_text_get_f(9), "Error: UNKNOWN");
     EXPECT_STREQ(gtc_gaitor_error_text_get_f(-1), "Error: UNKNOWN");
 
-    static std::string shown;
-    GTC_WALK_HOOKS hooks{};
-    hooks.error_alert = [](const char* text) { shown = text; };
-    gtc_walk_hooks.install(hooks);
     auto s = standing();
     gtc_gaitor_error_set(s.get(), 9);
     EXPECT_EQ(gtc_gaitor_error_get_f(s.get()), 9);
-    gtc_gaitor_error_print(s.get());
-    EXPECT_EQ(shown, "Error: UNKNOWN");
-    gtc_walk_hooks.reset();
 }
 
 } // namespace

@@ -210,17 +210,6 @@ TEST_F(DanceCommandsTest, FrameRateQuestionIsShownAndAnswered) {
     dn_dance_selection_dispose(all);
 }
 
-TEST_F(DanceCommandsTest, PreferredFrameRateIsKeptBigEndianUnderDNFR) {
-    EXPECT_EQ(dsv_dance_services.get().preferred_frame_rate_get(), 0);
-    di_hooks.get().default_frame_rate_set(0x00000168); // 360
-    uint8_t bytes[4] = {};
-    ASSERT_EQ(pf_preferences_data_get_f(fourcc("DNFR"), bytes, 4), 4);
-    EXPECT_EQ(bytes[0], 0);
-    EXPECT_EQ(bytes[2], 0x01);
-    EXPECT_EQ(bytes[3], 0x68);
-    EXPECT_EQ(dsv_dance_services.get().preferred_frame_rate_get(), 360);
-}
-
 } // namespace
 
 // Import Figures… merges the dancers of a dance file into the dance as one undoable step, the

@@ -36,7 +36,6 @@ protected:
         um_initialize();
         fr_fraction_math_init_e();
         sdc_skeleton_document_initialize();
-        sjm_skeleton_services_install();
         ASSERT_FALSE(bd_body_initialize()); // the outline the score's bodies are drawn in
         application_ = program_beside_resources_set();
     }
