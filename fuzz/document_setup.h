@@ -1,13 +1,15 @@
 // Brings up what opening documents needs, as the program does at start: the managers, the
 // matrix stack and fraction tables, the file kinds, the dance and skeleton document kinds, the
 // skeleton services and the model's own filters, with the application identifier pointing into
-// a private folder that holds a copy of the built-in figures. Returns that folder (removed by
-// the caller when wanted).
+// a private folder that holds a copy of the built-in figures and the user's settings (the
+// preferences folder) in it too. Returns that folder (removed when the run ends).
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -23,16 +25,16 @@
 #include "host/files/files.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/human_skeleton.h"
+#include "skeleton/joint.h"
+#include "skeleton/joint_values.h"
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_info_file.h"
+#include "fuzz_support.h"
 
 inline std::string fuzz_documents_start() {
-    // Under TMPDIR when set: long runs save often, and a folder in memory spares the disk.
-    std::string pattern = (std::filesystem::temp_directory_path() / "zv-fuzz-documents-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    const std::string folder = pattern;
+    const std::string folder = fuzz_folder_make("zv-fuzz-documents");
     setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
     em_error_mgr_initialize_e();
@@ -75,4 +77,55 @@ inline FM_FILE_IDENTIFIER_TYPE fuzz_file_identifier(const std::string& folder, c
     id.directory_id = directory;
     fmi_file_identifier_name_set_f(&id, name);
     return id;
+}
+
+// Uses a figure as the program does after reading one: checked, named, every joint placed, posed,
+// its geometry, extents, mirrors and axes derived again as a figure edit does, copied. Errors of
+// the use are dropped.
+inline void fuzz_skeleton_use(SK_SKELETON_HNDL skeleton) {
+    if (!skeleton) return;
+    sk_skeleton_verify_e(skeleton);
+    char name[64];
+    sk_skeleton_name_get(skeleton, name);
+    struct walk {
+        static boolean visit(int16_t phase, SK_SKELETON_HNDL s, int16_t joint, void*) {
+            if (phase == SK_PHASE_VISIT) {
+                coord3 total;
+                skj_joint_total_offset_get(s, joint, &total);
+            }
+            return false;
+        }
+    };
+    sk_skeleton_traverse(skeleton, walk::visit, nullptr);
+    if (SJV_VALUES_HNDL pose = sjv_joints_values_create_f(skeleton)) sjv_joints_values_dispose(pose);
+    const boolean was_editing = sk_skeleton_hndl_edit_begin_f(skeleton);
+    sk_skeleton_hndl_edit_end_f(skeleton);
+    if (was_editing) sk_skeleton_hndl_edit_begin_f(skeleton);
+    if (SK_SKELETON_HNDL copy = sk_skeleton_hierarchy_duplicate_f(skeleton)) sk_skeleton_hndl_dispose(copy);
+    em_error_reset();
+}
+
+// Fails the run when records made while reading an input outlive it.
+inline void fuzz_handles_check(int32_t baseline) {
+    if (hm_live_handle_count() == baseline) return;
+    std::fprintf(stderr, "handles left: %d (before %d)\n", hm_live_handle_count(), baseline);
+    std::abort();
+}
+
+// The documents open now.
+inline std::vector<int32_t> fuzz_documents_open_get() {
+    std::vector<int32_t> open;
+    for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
+        if (dc_document_hndl_get_f(id)) open.push_back(id);
+    return open;
+}
+
+// Closes every document but those kept (the figures and dances a read opened among them), then
+// the figure documents nobody holds, and forgets errors, as between two commands.
+inline void fuzz_documents_settle(const std::vector<int32_t>& kept) {
+    for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
+        if (dc_document_hndl_get_f(id) && std::find(kept.begin(), kept.end(), id) == kept.end())
+            dc_document_dispose_f(id, false);
+    sdc_skeleton_documents_unused_purge();
+    em_error_reset();
 }

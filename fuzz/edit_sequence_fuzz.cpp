@@ -19,11 +19,7 @@ std::string folder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
-    std::atexit([] {
-        edit_sequence::edit_sequence_tear_down();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    });
+    std::atexit(edit_sequence::edit_sequence_tear_down);
     edit_sequence::edit_sequence_set_up(folder);
     return 0;
 }

@@ -223,8 +223,8 @@ int main(int argc, char** argv) {
         else
             seed(documents, name, file_bytes(work + "/" + name), {0, 2});
     }
-    stale_replace(work, folder, std::string(argv[1]) + "/records", false);
-    stale_replace(work, documents, std::string(argv[1]) + "/documents", true);
+    stale_replace(work, folder, std::string(argv[1]) + "/record_reader_fuzz", false);
+    stale_replace(work, documents, std::string(argv[1]) + "/document_open_fuzz", true);
     std::filesystem::remove_all(work);
     return 0;
 }

@@ -21,7 +21,7 @@ TEST_F(DocumentSeeds, EveryCommittedSeedOpensTheWayItChooses) {
     built_in_install();
     dnd_dance_document_initialize();
     ASSERT_TRUE(hms_human_skeleton_get_f());
-    const fs::path seeds = fs::path(ZV_TEST_DATA_DIR) / ".." / ".." / "fuzz" / "corpus" / "documents";
+    const fs::path seeds = fs::path(ZV_TEST_DATA_DIR) / ".." / ".." / "fuzz" / "corpus" / "document_open_fuzz";
     ASSERT_TRUE(fs::is_directory(seeds)) << seeds;
     int opened = 0;
     for (const auto& entry : fs::directory_iterator(seeds)) {

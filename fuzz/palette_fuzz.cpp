@@ -1,0 +1,75 @@
+// Opens arbitrary bytes as a stance palette file and uses it as its window and the Palettes menu
+// do: every stance's id, name and pose (the first 64), a search by name, the drawing style, the
+// next id, the figure; then renames the first stance, saves the palette and opens the saved file
+// again, which must open as a palette of as many stances. A refused file leaves an error; a file
+// of another kind is closed unused; nothing may stay allocated.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "dance/stance_palette.h"
+#include "document_setup.h"
+
+namespace {
+
+std::string folder;
+std::vector<int32_t> kept;
+int32_t live_baseline = 0;
+
+// What the palette's window and menu read of it.
+void palette_use(int32_t document) {
+    DT_DATA_HNDL palette = dc_document_data_hndl_get_f(document);
+    const int32_t count = sn_stance_count_get_f(palette);
+    char name[SN_NAME_SIZE];
+    for (int32_t ordinal = 0; ordinal < std::min(count, 64); ++ordinal) {
+        const int32_t id = sn_stance_id_get_f(palette, ordinal);
+        sn_stance_name_get_f(palette, id, name);
+        if (SJV_VALUES_HNDL pose = sn_stance_joints_values_get_f(palette, ordinal)) sjv_joints_values_dispose(pose);
+    }
+    sn_stance_name_search_f(palette, "Stance");
+    sn_stance_drawing_style_get_f(sn_stance_palette_info_hndl_get_f(document));
+    sn_stance_last_body_id_get_f(document);
+    fuzz_skeleton_use(sn_stance_skeleton_get_f(palette));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    folder = fuzz_documents_start();
+    // The human figure, which palettes without a figure of their own pose, is loaded once.
+    hms_human_skeleton_get_f();
+    em_error_reset();
+    kept = fuzz_documents_open_get();
+    live_baseline = hm_live_handle_count();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) return 0;
+    fuzz_file_write(folder + "/Input.zvp", data, size);
+    const FM_FILE_IDENTIFIER_TYPE file = fuzz_file_identifier(folder, "Input.zvp");
+    em_error_reset();
+    const int32_t document = dc_document_read_f(&file, FM_READ_ONLY);
+    if (document == DC_NO_DOCUMENT) {
+        fuzz_check(em_error_occurred_f(), "a refused file leaves an error");
+    } else if (dc_document_kind_get_f(document) == DC_KIND_STANCE_PALETTE) {
+        fuzz_check(!em_error_occurred_f(), "an opened palette leaves no error");
+        palette_use(document);
+        DT_DATA_HNDL palette = dc_document_data_hndl_get_f(document);
+        const int32_t count = sn_stance_count_get_f(palette);
+        if (count > 0) sn_stance_name_set_e(palette, sn_stance_id_get_f(palette, 0), "Renamed", 1);
+        em_error_reset();
+        fuzz_file_write(folder + "/Saved.zvp", nullptr, 0);
+        const FM_FILE_IDENTIFIER_TYPE saved = fuzz_file_identifier(folder, "Saved.zvp");
+        fuzz_check(!dc_document_save_as_file_e(document, &saved), "an opened palette saves");
+        dc_document_dispose_f(document, false);
+        const int32_t again = dc_document_read_f(&saved, FM_READ_ONLY);
+        fuzz_check(again != DC_NO_DOCUMENT && !em_error_occurred_f(), "a saved palette opens");
+        fuzz_check(dc_document_kind_get_f(again) == DC_KIND_STANCE_PALETTE, "as a palette");
+        fuzz_check(sn_stance_count_get_f(dc_document_data_hndl_get_f(again)) == count, "with its stances");
+        palette_use(again);
+    }
+    fuzz_documents_settle(kept);
+    fuzz_handles_check(live_baseline);
+    return 0;
+}
