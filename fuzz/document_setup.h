@@ -5,11 +5,9 @@
 // preferences folder) in it too. Returns that folder (removed when the run ends).
 #pragma once
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -31,6 +29,7 @@
 #include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_info_file.h"
+#include "swivel_import/swivel_import.h"
 #include "fuzz_support.h"
 
 inline std::string fuzz_documents_start() {
@@ -46,8 +45,9 @@ inline std::string fuzz_documents_start() {
     dnd_dance_document_initialize();
     sdc_skeleton_document_initialize();
     sjm_skeleton_services_install();
-    // The filters the model brings, registered as start-up does: the animation file reader asks
-    // the registry for its import filters.
+    // The filters the model brings, registered as start-up does: the animation file reader and
+    // the model file reader ask the registry for their import filters.
+    sw_swivel_import_register();
     skf_skeleton_file_filters_register();
 
     const std::string app = folder + "/app";
@@ -112,20 +112,10 @@ inline void fuzz_handles_check(int32_t baseline) {
     std::abort();
 }
 
-// The documents open now.
-inline std::vector<int32_t> fuzz_documents_open_get() {
-    std::vector<int32_t> open;
+// Closes every document (the figures and dances a read opened among them, the human figure
+// too: the next use loads it again) and forgets errors, so that every input starts alike.
+inline void fuzz_documents_close_all() {
     for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
-        if (dc_document_hndl_get_f(id)) open.push_back(id);
-    return open;
-}
-
-// Closes every document but those kept (the figures and dances a read opened among them), then
-// the figure documents nobody holds, and forgets errors, as between two commands.
-inline void fuzz_documents_settle(const std::vector<int32_t>& kept) {
-    for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
-        if (dc_document_hndl_get_f(id) && std::find(kept.begin(), kept.end(), id) == kept.end())
-            dc_document_dispose_f(id, false);
-    sdc_skeleton_documents_unused_purge();
+        while (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
     em_error_reset();
 }

@@ -13,7 +13,6 @@
 namespace {
 
 std::string folder;
-std::vector<int32_t> kept;
 int32_t live_baseline = 0;
 
 // Everything a job window reads of the job; its status, format and progress.
@@ -42,7 +41,7 @@ std::vector<int32_t> job_read(int32_t job) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
     job_document_initialize();
-    kept = fuzz_documents_open_get();
+    fuzz_documents_close_all();
     live_baseline = hm_live_handle_count();
     return 0;
 }
@@ -67,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_check(dc_document_kind_get_f(again) == DC_KIND_JOB, "as a job");
         fuzz_check(job_read(again) == read, "with what it held");
     }
-    fuzz_documents_settle(kept);
+    fuzz_documents_close_all();
     fuzz_handles_check(live_baseline);
     return 0;
 }

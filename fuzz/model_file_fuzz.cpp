@@ -3,8 +3,8 @@
 // model and a name without an extension, which decide how it is read), whether geometry (bit 3)
 // and animations (bit 4) are wanted, and whether (bit 5) a new dance of the file's figures is
 // made of it, as the importer does; the rest is the file. Every figure read is used; a file
-// that gives nothing leaves an error (a skeleton information file gives nothing quietly), and
-// nothing may stay allocated.
+// that gives no dance leaves an error (one that gives no figures may not: its callers then say
+// that no reader took it), and nothing may stay allocated.
 #include <cstdint>
 #include <vector>
 
@@ -16,17 +16,13 @@
 namespace {
 
 std::string folder;
-std::vector<int32_t> kept;
 int32_t live_baseline = 0;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
-    // The human figure is loaded once, as the program does at start.
-    hms_human_skeleton_get_f();
-    em_error_reset();
-    kept = fuzz_documents_open_get();
+    fuzz_documents_close_all();
     live_baseline = hm_live_handle_count();
     return 0;
 }
@@ -54,10 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int32_t i = 0; i < sk_skeleton_list_skeleton_count_get_f(list) && i < 16; ++i)
             fuzz_skeleton_use(sk_skeleton_list_skeleton_get_f(list, i));
         dt_data_dispose(list);
-    } else {
-        fuzz_check(em_error_occurred_f() || way == 2, "a file that gives no figure leaves an error");
     }
-    fuzz_documents_settle(kept);
+    fuzz_documents_close_all();
     std::remove(path.c_str());
     fuzz_handles_check(live_baseline);
     return 0;

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz_skeleton_use(sk_skeleton_list_skeleton_get_f(list, i));
         dt_data_dispose(list);
     }
-    em_error_reset();
+    // Using a figure may load the human figure, which closes with the other documents.
+    fuzz_documents_close_all();
     fuzz_handles_check(live_baseline);
     return 0;
 }

@@ -1,30 +1,38 @@
-// Opens arbitrary bytes as a stance palette file and uses it as its window and the Palettes menu
-// do: every stance's id, name and pose (the first 64), a search by name, the drawing style, the
-// next id, the figure; then renames the first stance, saves the palette and opens the saved file
-// again, which must open as a palette of as many stances. A refused file leaves an error; a file
-// of another kind is closed unused; nothing may stay allocated.
+// Opens arbitrary bytes as a stance palette file and uses it as its windows and the Palettes
+// menu do: every stance's id, name and pose and the poses beside it (the first 64), a search by
+// name, the drawing style, the next id, the figure; then renames the first stance, saves the
+// palette and opens the saved file again, which must open as a palette of as many stances. A
+// refused file leaves an error; a file of another kind is closed unused; nothing may stay
+// allocated.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
+#include "dance/key_frame.h"
 #include "dance/stance_palette.h"
 #include "document_setup.h"
 
 namespace {
 
 std::string folder;
-std::vector<int32_t> kept;
 int32_t live_baseline = 0;
 
-// What the palette's window and menu read of it.
+// What the palette's windows and menu read of it: each stance, and the poses between them.
 void palette_use(int32_t document) {
     DT_DATA_HNDL palette = dc_document_data_hndl_get_f(document);
+    DT_DATA_HNDL pseudo = sn_stance_key_frames_hndl_get_f(document);
     const int32_t count = sn_stance_count_get_f(palette);
     char name[SN_NAME_SIZE];
     for (int32_t ordinal = 0; ordinal < std::min(count, 64); ++ordinal) {
         const int32_t id = sn_stance_id_get_f(palette, ordinal);
         sn_stance_name_get_f(palette, id, name);
         if (SJV_VALUES_HNDL pose = sn_stance_joints_values_get_f(palette, ordinal)) sjv_joints_values_dispose(pose);
+        for (const int64_t frame : {int64_t(id) - 1, int64_t(id) + 1}) {
+            if (frame < INT32_MIN || frame > INT32_MAX) continue;
+            if (SJV_VALUES_HNDL pose = ky_key_frame_joints_values_get_f(pseudo, int32_t(frame)))
+                sjv_joints_values_dispose(pose);
+        }
     }
     sn_stance_name_search_f(palette, "Stance");
     sn_stance_drawing_style_get_f(sn_stance_palette_info_hndl_get_f(document));
@@ -36,10 +44,7 @@ void palette_use(int32_t document) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
-    // The human figure, which palettes without a figure of their own pose, is loaded once.
-    hms_human_skeleton_get_f();
-    em_error_reset();
-    kept = fuzz_documents_open_get();
+    fuzz_documents_close_all();
     live_baseline = hm_live_handle_count();
     return 0;
 }
@@ -69,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_check(sn_stance_count_get_f(dc_document_data_hndl_get_f(again)) == count, "with its stances");
         palette_use(again);
     }
-    fuzz_documents_settle(kept);
+    fuzz_documents_close_all();
     fuzz_handles_check(live_baseline);
     return 0;
 }
