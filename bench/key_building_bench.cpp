@@ -7,12 +7,14 @@
 // memory saving and opening take beyond what the dance holds.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -72,13 +74,24 @@ void BM_KeyEveryFrame(benchmark::State& state) {
     bench_figure_dispose();
 }
 
-// Keys of one kind, frames 0 .. count - 1 one after another, all under one stamp (one edit), on
-// a new dancer (whose location key at frame 0 the first location key replaces).
+// Keys of one kind on frames 0 .. count - 1, all under one stamp (one edit), on a new dancer
+// (whose location key at frame 0 a location key replaces), set forwards, backwards or at random.
 enum KeyKind { kBody, kLocation, kHeight, kTurn, kNotes, kData, kChannel, kSnap, kKindCount };
 const char* const kKindNames[kKindCount] = {"body", "location", "height", "turn", "notes", "data", "channel", "snap"};
 
+enum KeyOrder { kForwards, kBackwards, kAtRandom, kOrderCount };
+const char* const kOrderNames[kOrderCount] = {"forwards", "backwards", "at random"};
+
+// The frames 0 .. count - 1 in the order asked.
+std::vector<int32_t> frames_in_order(int order, int32_t count) {
+    std::vector<int32_t> frames(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) frames[static_cast<size_t>(i)] = order == kBackwards ? count - 1 - i : i;
+    if (order == kAtRandom) std::shuffle(frames.begin(), frames.end(), std::mt19937(17));
+    return frames;
+}
+
 // The seconds the keys took (the dance made around them is not counted).
-double keys_add(int kind, int32_t count) {
+double keys_add(int kind, int order, int32_t count) {
     constexpr dt_stamp_type stamp = 2;
     const int32_t document = dance_make();
     DT_DATA_HNDL dancer = dn_dancer_add_f(document, nullptr);
@@ -88,8 +101,9 @@ double keys_add(int kind, int32_t count) {
     snap.joint_id = 1;
     snap.anchor_figure_id = -1;
     if (kind == kChannel) chn_channel_joint_orientation_create_f(dancer, 3);
+    const std::vector<int32_t> frames = frames_in_order(order, count);
     const auto start = std::chrono::steady_clock::now();
-    for (int32_t frame = 0; frame < count; ++frame) {
+    for (const int32_t frame : frames) {
         const float v = std::sin(0.01f * static_cast<float>(frame));
         switch (kind) {
         case kBody:
@@ -116,21 +130,27 @@ double keys_add(int kind, int32_t count) {
     return seconds;
 }
 
-// Arguments: the kind of key. Both counts are built in every iteration, in turn.
+// Arguments: the kind of key and the order. Both counts are built in every iteration, in turn;
+// `ratio` is the median of the iterations' ratios.
 void BM_KeysUnderOneStamp(benchmark::State& state) {
     bench_managers_start();
     bench_figure_build(kJoints, 0.1f, 0.1f);
     dnd_dance_document_initialize();
+    const int kind = static_cast<int>(state.range(0)), order = static_cast<int>(state.range(1));
     double small_s = 0, large_s = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
-        small_s += keys_add(static_cast<int>(state.range(0)), 2500);
-        large_s += keys_add(static_cast<int>(state.range(0)), 10000);
+        const double small = keys_add(kind, order, 2500), large = keys_add(kind, order, 10000);
+        small_s += small;
+        large_s += large;
+        ratios.push_back(large / small);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["ms_2500"] = small_s / n * 1e3;
     state.counters["ms_10000"] = large_s / n * 1e3;
-    state.counters["ratio"] = large_s / small_s;
-    state.SetLabel(kKindNames[state.range(0)]);
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.SetLabel(std::string(kKindNames[kind]) + ", " + kOrderNames[order]);
     bench_figure_dispose();
 }
 
@@ -264,5 +284,8 @@ void BM_DanceSaveAndOpen(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_KeyEveryFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_KeysUnderOneStamp)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KeysUnderOneStamp)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kKindCount - 1, 1), {kForwards, kBackwards, kAtRandom}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_DanceSaveAndOpen)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -129,15 +129,11 @@ void drf_dancer_frame_joint_orientation_get(DT_DATA_HNDL dancer, float time, int
 
 SJV_VALUES_HNDL drf_dance_frame_joints_values_retrieve_f(DT_DATA_HNDL dancer, double time, SJV_VALUES_HNDL values) {
     if (!values) return nullptr;
-    if (no_motion(time)) {
+    // Body keys answer first (a dancer with channels has none: the question answers 0 at once).
+    if (no_motion(time))
         sjv_joints_values_default_set(values, nullptr);
-    } else if (chn_channels_orientation_separate_check_f(dancer)) {
+    else if (ky_key_frame_interp_angles_get_f(dancer, time, values) == 0 && chn_channels_orientation_separate_check_f(dancer))
         chn_channel_joint_values_get(dancer, time, values);
-    } else {
-        sjv_joints_values_lock(values);
-        ky_key_frame_interp_angles_get_f(dancer, time, values);
-        sjv_joints_values_unlock(values);
-    }
     return values;
 }
 

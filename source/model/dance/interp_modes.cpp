@@ -9,6 +9,7 @@
 #include "dance/laban_linear.h"
 #include "dt_data/dt_ordered_array.h"
 #include "quaternion/key_frame_interpolation.h"
+#include "quaternion/key_frame_lanes.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_values.h"
 #include "skeleton/skeleton_joint_ranges.h"
@@ -27,6 +28,7 @@ struct interval_cache_type {
     uint8_t skeleton_known; // Laban: the facts below are those the elements' skeleton half was prepared with
     int16_t joints;
     int32_t frames[4];     // the keys' frames: linear and Laban use two, spline four
+    int32_t slots[4];      // where those keys stood in the body record when they were last found
     uint32_t skeleton;     // Laban: the skeleton's handle number and its facts' length
     int32_t facts_size;
 };
@@ -35,11 +37,11 @@ struct interval_cache_type {
 // (Laban), the prepared elements, Laban's prepared motions; each region starts 16-aligned.
 constexpr size_t cache_align(size_t n) { return (n + 15) & ~size_t{15}; }
 int32_t cache_key_count(char mode) { return mode == ITM_MODE_SPLINE ? 4 : 2; }
-size_t cache_element_size(char mode) {
+size_t cache_elements_size(char mode, int16_t joints) {
     switch (mode) {
-    case ITM_MODE_SPLINE: return sizeof(QTS_INTERP_DATA_TYPE);
-    case ITM_MODE_LABAN_LINEAR: return sizeof(LLI_INTERP_DATA_TYPE);
-    default: return sizeof(UQ_INTERP_DATA_TYPE);
+    case ITM_MODE_SPLINE: return static_cast<size_t>(kfl_spline_size_f(joints));
+    case ITM_MODE_LABAN_LINEAR: return sizeof(LLI_INTERP_DATA_TYPE) * static_cast<size_t>(joints);
+    default: return sizeof(KFL_LINEAR_GROUP_TYPE) * static_cast<size_t>(kfl_linear_groups_f(joints));
     }
 }
 size_t cache_keys_at() { return cache_align(sizeof(interval_cache_type)); }
@@ -50,7 +52,7 @@ size_t cache_elements_at(char mode, int16_t joints, int32_t facts) {
     return cache_facts_at(mode, joints) + cache_align(static_cast<size_t>(facts));
 }
 size_t cache_motions_at(char mode, int16_t joints, int32_t facts) {
-    return cache_elements_at(mode, joints, facts) + cache_align(cache_element_size(mode) * static_cast<size_t>(joints));
+    return cache_elements_at(mode, joints, facts) + cache_align(cache_elements_size(mode, joints));
 }
 size_t cache_size(char mode, int16_t joints, int32_t facts) {
     const size_t motions = mode == ITM_MODE_LABAN_LINEAR ? sizeof(LLI_MOTION_TYPE) * static_cast<size_t>(joints) : 0;
@@ -95,25 +97,74 @@ interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints, int
     return cache;
 }
 
-const DT_ELEMENT_HEADER_TYPE* body_key_header(DT_DATA_HNDL body, int32_t index) {
-    return reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(body, index));
-}
-const uq_quaternion* body_key_rotations(DT_DATA_HNDL body, int32_t index) {
-    return reinterpret_cast<const uq_quaternion*>(dt_data_element_index_ptr_get_f(body, index) + KY_ELEMENT_HEADER_SIZE);
+// The body keys' element array, read straight while the record is locked.
+class body_view {
+public:
+    explicit body_view(DT_DATA_HNDL body)
+        : count_(dt_data_element_count_get_f(body)), size_(dt_data_element_size_get_f(body)),
+          base_(count_ > 0 ? dt_data_element_index_ptr_get_f(body, 0) : nullptr) {}
+    int32_t count() const { return count_; }
+    DT_ELEMENT_HEADER_TYPE header(int32_t slot) const {
+        DT_ELEMENT_HEADER_TYPE h;
+        std::memcpy(&h, at(slot), sizeof h);
+        return h;
+    }
+    bool live(int32_t slot) const {
+        const DT_ELEMENT_HEADER_TYPE h = header(slot);
+        return h.id != -1 && h.deleted_stamp == 0;
+    }
+    const uq_quaternion* rotations(int32_t slot) const {
+        return reinterpret_cast<const uq_quaternion*>(at(slot) + KY_ELEMENT_HEADER_SIZE);
+    }
+    // Whether a live key lies in the slots [first, last).
+    bool live_between(int32_t first, int32_t last) const {
+        for (int32_t i = first; i < last; ++i)
+            if (live(i)) return true;
+        return false;
+    }
+
+private:
+    const char* at(int32_t slot) const { return base_ + static_cast<ptrdiff_t>(slot) * size_; }
+    int32_t count_;
+    int32_t size_;
+    const char* base_;
+};
+
+// Whether the cache's `count` keys (2: an interval; 4: an interval and the keys beside it,
+// the interval's own where there are none) still stand live in their slots with their frames
+// and no other live key between them, so that the keys need not be looked for again.
+bool cache_slots_hold(const interval_cache_type* cache, const body_view& body, int32_t count) {
+    if (!cache->prepared) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t slot = cache->slots[i];
+        if (slot < 0 || slot >= body.count() || !body.live(slot) || body.header(slot).id != cache->frames[i]) return false;
+    }
+    const int32_t first = count == 4 ? 1 : 0;
+    if (body.live_between(cache->slots[first] + 1, cache->slots[first + 1])) return false;
+    if (count == 4) {
+        if (cache->slots[0] == cache->slots[1] ? body.live_between(0, cache->slots[1])
+                                               : body.live_between(cache->slots[0] + 1, cache->slots[1]))
+            return false;
+        if (cache->slots[3] == cache->slots[2] ? body.live_between(cache->slots[2] + 1, body.count())
+                                               : body.live_between(cache->slots[2] + 1, cache->slots[3]))
+            return false;
+    }
+    return true;
 }
 
-// Whether the cache holds the interval of these keys; when not, it takes their frames and
-// rotations, and the caller prepares its elements for them.
-bool cache_holds(interval_cache_type* cache, DT_DATA_HNDL body, const int32_t* keys, int32_t count, uint8_t tables) {
+// Whether the cache holds the interval of the keys in these slots; when not, it takes their
+// frames, slots and rotations, and the caller prepares its elements for them.
+bool cache_holds(interval_cache_type* cache, const body_view& body, const int32_t* keys, int32_t count, uint8_t tables) {
     const size_t bytes = sizeof(uq_quaternion) * static_cast<size_t>(cache->joints);
     bool same = cache->prepared && cache->tables_ready == tables;
     for (int32_t i = 0; i < count && same; ++i)
-        same = cache->frames[i] == body_key_header(body, keys[i])->id &&
-               std::memcmp(cache_keys(cache) + i * cache->joints, body_key_rotations(body, keys[i]), bytes) == 0;
+        same = cache->frames[i] == body.header(keys[i]).id &&
+               std::memcmp(cache_keys(cache) + i * cache->joints, body.rotations(keys[i]), bytes) == 0;
+    for (int32_t i = 0; i < count; ++i) cache->slots[i] = keys[i];
     if (same) return true;
     for (int32_t i = 0; i < count; ++i) {
-        cache->frames[i] = body_key_header(body, keys[i])->id;
-        std::memcpy(cache_keys(cache) + i * cache->joints, body_key_rotations(body, keys[i]), bytes);
+        cache->frames[i] = body.header(keys[i]).id;
+        std::memcpy(cache_keys(cache) + i * cache->joints, body.rotations(keys[i]), bytes);
     }
     cache->tables_ready = tables;
     cache->prepared = 1;
@@ -134,36 +185,49 @@ int32_t interval_frame_of(double time) {
     return time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN;
 }
 
+// The slots of the two keys around the time (between them, not on the first), the cache's
+// own when they still hold; false when the time is not between two keys.
+bool between_keys_find(DT_DATA_HNDL body, const body_view& view, const interval_cache_type* cache, double time,
+                       int32_t keys[2]) {
+    if (time > cache->frames[0] && time < cache->frames[1] && cache_slots_hold(cache, view, 2)) {
+        keys[0] = cache->slots[0];
+        keys[1] = cache->slots[1];
+        return true;
+    }
+    ky_key_frame_between_keys_get(body, time, &keys[0], &keys[1]);
+    return keys[0] >= 0 && keys[1] >= 0;
+}
+
 // Linear between two keys, the pair prepared once per interval; -1 when the time is not
 // between two keys or there is no cache (the plain question answers then).
 int16_t linear_cached(DT_DATA_HNDL body, double time, uq_quaternion* out, int16_t joints) {
-    int32_t keys[2];
-    ky_key_frame_between_keys_get(body, time, &keys[0], &keys[1]);
-    if (keys[0] < 0 || keys[1] < 0) return -1;
     interval_cache_type* cache = cache_get(body, ITM_MODE_LINEAR, joints);
     if (!cache) return -1;
-    UQ_INTERP_DATA_TYPE* pairs = cache_elements<UQ_INTERP_DATA_TYPE>(cache);
-    if (!cache_holds(cache, body, keys, 2, fr_sin_table_ptr && fr_arccos_table_ptr)) {
+    const body_view view(body);
+    int32_t keys[2];
+    if (!between_keys_find(body, view, cache, time, keys)) return -1;
+    KFL_LINEAR_GROUP_TYPE* pairs = cache_elements<KFL_LINEAR_GROUP_TYPE>(cache);
+    if (!cache_holds(cache, view, keys, 2, fr_sin_table_ptr && fr_arccos_table_ptr)) {
         const uq_quaternion* from = cache_keys(cache);
-        uq_linear_interp_joints_prepare(pairs, joints, from, from + joints);
+        kfl_linear_prepare(pairs, joints, from, from + joints);
     }
     const int16_t fraction = ky_key_frame_fraction_get_f(time, cache->frames[0], cache->frames[1]);
-    uq_linear_interp_joints_get(pairs, joints, out, fraction);
+    kfl_linear_get(pairs, joints, out, fraction);
     return interval_frame_of(time) == cache->frames[0] ? 2 : 1;
 }
 
 // Laban linear between two keys, as linear_cached.
 int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, double time, uq_quaternion* out, int16_t joints) {
-    int32_t keys[2];
-    ky_key_frame_between_keys_get(body, time, &keys[0], &keys[1]);
-    if (keys[0] < 0 || keys[1] < 0) return -1;
     const LLI_SKELETON_FACTS facts = lli_skeleton_facts_get(skeleton);
     interval_cache_type* cache = cache_get(body, ITM_MODE_LABAN_LINEAR, joints, facts.size());
     if (!cache) return -1;
+    const body_view view(body);
+    int32_t keys[2];
+    if (!between_keys_find(body, view, cache, time, keys)) return -1;
     LLI_INTERP_DATA_TYPE* elements = cache_elements<LLI_INTERP_DATA_TYPE>(cache);
     const bool same_skeleton = cache_skeleton_holds(cache, skeleton, facts);
     if (!same_skeleton) lli_laban_linear_interp_skeleton_prepare(elements, cache_motions(cache), joints, 0, skeleton);
-    if (!cache_holds(cache, body, keys, 2, 1) || !same_skeleton) {
+    if (!cache_holds(cache, view, keys, 2, 1) || !same_skeleton) {
         const uq_quaternion* from = cache_keys(cache);
         lli_laban_linear_interp_keys_prepare(elements, cache_motions(cache), joints, from, from + joints, skeleton);
     }
@@ -176,19 +240,24 @@ int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, double time, uq_q
 // The spline through the four keys around a frame between two keys, prepared once per
 // interval; -1 as for linear_cached.
 int16_t spline_cached(DT_DATA_HNDL body, int32_t frame, uq_quaternion* out, int16_t joints) {
-    int32_t keys[4];
-    ky_key_frame_spline_keys_get(body, frame, keys);
-    if (keys[1] < 0 || keys[2] < 0) return -1;
     interval_cache_type* cache = cache_get(body, ITM_MODE_SPLINE, joints);
     if (!cache) return -1;
-    QTS_INTERP_DATA_TYPE* splines = cache_elements<QTS_INTERP_DATA_TYPE>(cache);
-    if (!cache_holds(cache, body, keys, 4, 1)) {
+    const body_view view(body);
+    int32_t keys[4];
+    if (frame > cache->frames[1] && frame < cache->frames[2] && cache_slots_hold(cache, view, 4)) {
+        std::memcpy(keys, cache->slots, sizeof keys);
+    } else {
+        ky_key_frame_spline_keys_get(body, frame, keys);
+        if (keys[1] < 0 || keys[2] < 0) return -1;
+    }
+    KFL_SPLINE_TYPE* spline = cache_elements<KFL_SPLINE_TYPE>(cache);
+    if (!cache_holds(cache, view, keys, 4, 1)) {
         const int32_t* f = cache->frames;
         const int32_t steps[3] = {f[1] - f[0], f[2] - f[1], f[3] - f[2]};
         const uq_quaternion* k = cache_keys(cache);
-        uq_spline_interp_joints_prepare(splines, joints, k, k + joints, k + 2 * joints, k + 3 * joints, steps);
+        kfl_spline_prepare(spline, joints, k, k + joints, k + 2 * joints, k + 3 * joints, steps);
     }
-    uq_spline_interp_joints_get(splines, joints, out, frame - cache->frames[1]);
+    kfl_spline_get(spline, joints, out, frame - cache->frames[1]);
     return 1;
 }
 
@@ -199,13 +268,14 @@ int16_t ky_key_frame_interp_angles_get_f(DT_DATA_HNDL dancer, double time, SJV_V
     DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
     if (!ky_key_frame_record_check_f(body) || !skeleton) return 0;
     const auto joints = static_cast<int16_t>((dt_data_element_size_get_f(body) - KY_ELEMENT_HEADER_SIZE) / 8);
-    if (sjv_joints_values_orientation_count_get_f(values) != joints ||
-        skj_joints_orientation_active_count_get_f(skeleton) != joints)
+    // The pose's orientations record, taken once.
+    DT_DATA_HNDL orientations = sjv_joints_values_orientation_hndl_get_f(values);
+    if (dt_data_element_count_get_f(orientations) != joints || skj_joints_orientation_active_count_get_f(skeleton) != joints)
         return 0;
     const int32_t whole = interval_frame_of(time);
-    sjv_joints_values_lock(values);
+    dt_data_lock(orientations);
     dt_data_lock(body);
-    uq_quaternion* out = sjv_joints_values_orientation_ptr_get_f(values);
+    auto* out = reinterpret_cast<uq_quaternion*>(dt_data_element_index_ptr_get_f(orientations, 0));
     int16_t result = -1;
     switch (dr_dancer_joint_angles_interp_mode_get_f(dancer)) {
     case ITM_MODE_SPLINE:
@@ -231,7 +301,7 @@ int16_t ky_key_frame_interp_angles_get_f(DT_DATA_HNDL dancer, double time, SJV_V
         break;
     }
     dt_data_unlock(body);
-    sjv_joints_values_unlock(values);
+    dt_data_unlock(orientations);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "dance/key_frame.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "dt_data/dt_data_variables.h"
 #include "file/file_paths.h"
 #include "quaternion/key_frame_interpolation.h"
+#include "quaternion/key_frame_lanes.h"
 #include "render/pixmap.h"
 #include "render/surface_attributes.h"
 #include "skeleton/joint.h"
@@ -93,15 +95,17 @@ void default_pose(DT_DATA_HNDL skeleton, char* out) {
     sjv_joints_orientation_default_get(skeleton, reinterpret_cast<uq_quaternion*>(out), nullptr);
 }
 
-// Slerps `count` rotations at a 2.14 fraction, each prepared on the spot.
+// Slerps `count` rotations at a 2.14 fraction, prepared on the spot a few groups at a time.
 void rotations_interp(const char* p, const char* q, char* out, int32_t count, int16_t fraction) {
     const auto* from = reinterpret_cast<const uq_quaternion*>(p);
     const auto* to = reinterpret_cast<const uq_quaternion*>(q);
     auto* result = reinterpret_cast<uq_quaternion*>(out);
-    UQ_INTERP_DATA_TYPE joint;
-    for (int32_t j = 0; j < count; ++j) {
-        uq_linear_interp_joints_prepare(&joint, 1, &from[j], &to[j]);
-        uq_linear_interp_joints_get(&joint, 1, &result[j], fraction);
+    constexpr int32_t kGroups = 4;
+    KFL_LINEAR_GROUP_TYPE pairs[kGroups];
+    for (int32_t first = 0; first < count; first += kGroups * KFL_LINEAR_LANES) {
+        const int32_t n = count - first < kGroups * KFL_LINEAR_LANES ? count - first : kGroups * KFL_LINEAR_LANES;
+        kfl_linear_prepare(pairs, n, from + first, to + first);
+        kfl_linear_get(pairs, n, result + first, fraction);
     }
 }
 
@@ -569,10 +573,14 @@ int16_t ky_key_frame_interp_function_angles_spline_f(int32_t frame, int32_t k0, 
     const int32_t steps[3] = {k1 - k0, k2 - k1, k3 - k2};
     auto q = [](const char* d) { return reinterpret_cast<const uq_quaternion*>(d); };
     auto* result = reinterpret_cast<uq_quaternion*>(out);
-    QTS_INTERP_DATA_TYPE joint;
-    for (int16_t j = 0; j < joints; ++j) {
-        uq_spline_interp_joints_prepare(&joint, 1, &q(d0)[j], &q(d1)[j], &q(d2)[j], &q(d3)[j], steps);
-        uq_spline_interp_joints_get(&joint, 1, &result[j], frame - k1);
+    // A few groups of joints at a time, prepared on the spot.
+    constexpr int32_t kJoints = 4 * KFL_SPLINE_LANES;
+    alignas(KFL_SPLINE_TYPE) unsigned char block[offsetof(KFL_SPLINE_TYPE, groups) + 4 * sizeof(KFL_SPLINE_GROUP_TYPE)];
+    auto* spline = reinterpret_cast<KFL_SPLINE_TYPE*>(block);
+    for (int32_t first = 0; first < joints; first += kJoints) {
+        const int32_t n = joints - first < kJoints ? joints - first : kJoints;
+        kfl_spline_prepare(spline, n, q(d0) + first, q(d1) + first, q(d2) + first, q(d3) + first, steps);
+        kfl_spline_get(spline, n, result + first, frame - k1);
     }
     return 1;
 }

@@ -57,9 +57,24 @@ bool writable(DT_DATA_HNDL record) {
 constexpr int32_t IMAGE_PIECE = 1 << 16;
 constexpr int32_t IMAGE_READ_PIECE = 1 << 16;
 
+// Whether element n of an ordered record is room kept between its elements: an empty slot
+// that no lookup takes for an element (its deleted_stamp not 0), which means nothing on disk.
+bool room_at(DT_DATA_HNDL record, int32_t n) {
+    DT_ELEMENT_HEADER_TYPE e;
+    std::memcpy(&e, *record.as<char>() + hdr(record).fixed_size + static_cast<ptrdiff_t>(n) * hdr(record).element_size,
+                sizeof e);
+    return e.id == -1 && e.deleted_stamp != 0;
+}
+
+bool ordered(DT_DATA_HNDL record) {
+    return hdr(record).element_kind == DT_ELEMENT_KIND_ORDERED_UNDOABLE &&
+           hdr(record).element_size >= static_cast<int32_t>(sizeof(DT_ELEMENT_HEADER_TYPE));
+}
+
 // Writes one record's image: header and fields in file order, then for a directory one
 // zeroed slot per stored child (the slots mean nothing on disk), else its elements in file
-// order. Everything is converted in copies, piece by piece: the record is only read.
+// order (an ordered record's room left out). Everything is converted in copies, piece by
+// piece: the record is only read.
 void image_write(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_t user) {
     dt_data_lock(record);
     const DT_DATA_HEADER_TYPE_STRUCT saved = hdr(record);
@@ -68,7 +83,12 @@ void image_write(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_
     if (directory)
         for (int32_t i = 0; i < saved.element_count; ++i)
             if (!stored(slot_get(record, i))) --kept;
-    int32_t image_length = saved.size - 4 * (saved.element_count - kept) - M;
+    int32_t rooms = 0;
+    if (!directory && ordered(record) &&
+        int64_t{saved.size} == saved.fixed_size + int64_t{saved.element_count} * saved.element_size)
+        for (int32_t i = 0; i < saved.element_count; ++i) rooms += room_at(record, i);
+    kept -= rooms;
+    int32_t image_length = saved.size - 4 * (saved.element_count - kept - rooms) - rooms * saved.element_size - M;
     if (write == dt_data_write_function_size_e) {
         // Counting needs the lengths only, not the bytes in file order.
         write(nullptr, image_length, user);
@@ -106,6 +126,22 @@ void image_write(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_
         std::memset(piece.data(), 0, piece.size());
         for (int64_t left = 4 * int64_t{kept}; !failed && left > 0; left -= static_cast<int64_t>(piece.size()))
             failed = write(piece.data(), static_cast<int32_t>(std::min<int64_t>(left, static_cast<int64_t>(piece.size()))), user);
+    } else if (rooms > 0) {
+        // The elements but the room, a piece at a time, converted.
+        const int64_t per_piece = static_cast<int64_t>(piece.size()) / saved.element_size;
+        int64_t n = 0;
+        for (int32_t i = 0; !failed && i <= saved.element_count; ++i) {
+            if (i < saved.element_count && room_at(record, i)) continue;
+            if (n == per_piece || (i == saved.element_count && n > 0)) {
+                converter.elements_convert(piece.data(), static_cast<int32_t>(n));
+                failed = write(piece.data(), static_cast<int32_t>(n * saved.element_size), user);
+                n = 0;
+            }
+            if (i == saved.element_count) break;
+            std::memcpy(piece.data() + n++ * saved.element_size,
+                        *record.as<char>() + saved.fixed_size + static_cast<ptrdiff_t>(i) * saved.element_size,
+                        static_cast<size_t>(saved.element_size));
+        }
     } else {
         // The rest of the block: the whole elements in it converted, any bytes past them as they lie.
         const int64_t rest = int64_t{saved.size} - saved.fixed_size;

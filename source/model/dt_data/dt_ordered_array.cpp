@@ -1,5 +1,6 @@
 #include "dt_data/dt_ordered_array.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -31,7 +32,10 @@ public:
     // ORDER_LIVE: every element live, no id negative, ids rising strictly with the slot.
     bool all_live() const { return order_ == dt_ordered::ORDER_LIVE; }
     // ORDER_LIVE or ORDER_SORTED: ids never fall from slot to slot, live ids rise strictly.
-    bool sorted() const { return order_ != dt_ordered::ORDER_UNKNOWN; }
+    bool sorted() const { return order_ == dt_ordered::ORDER_LIVE || order_ == dt_ordered::ORDER_SORTED; }
+    // ORDER_GAPPED: as sorted but for empty slots anywhere.
+    bool gapped() const { return order_ == dt_ordered::ORDER_GAPPED; }
+    bool known() const { return order_ != dt_ordered::ORDER_UNKNOWN; }
     uint8_t order() const { return order_; }
     dt_stamp_type last_action() const { return last_action_; }
     char* at(int32_t n) const { return base_ + static_cast<ptrdiff_t>(n) * size_; }
@@ -47,17 +51,28 @@ public:
         return value;
     }
     bool is_live(int32_t n) const { return live(header(n)); }
-    // In a sorted record: the number of slots whose id is below `id`, or at most `id`.
+    bool is_empty(int32_t n) const { return id(n) == -1; }
+    // In a record in order (gaps or not): the number of slots up to and including the last
+    // non-empty one whose id is below `id`, or at most `id`.
     int32_t count_below(int32_t id) const { return bound(id, false); }
     int32_t count_at_most(int32_t id) const { return bound(id, true); }
 
 private:
+    // Halves the slots; in a record with room a probe that lands on empty slots looks at the
+    // first element after them.
     int32_t bound(int32_t id, bool at_most) const {
         int32_t low = 0, high = count_;
         while (low < high) {
             const int32_t middle = low + (high - low) / 2;
-            const int32_t here = this->id(middle);
-            if (here < id || (at_most && here == id)) low = middle + 1;
+            int32_t slot = middle;
+            if (gapped())
+                while (slot < high && is_empty(slot)) ++slot;
+            if (slot == high) {
+                high = middle;
+                continue;
+            }
+            const int32_t here = this->id(slot);
+            if (here < id || (at_most && here == id)) low = slot + 1;
             else high = middle;
         }
         return low;
@@ -139,7 +154,9 @@ void live_shift(const Slots& slots, int32_t first, int64_t by) {
 // stamp leaves it no longer known to be sorted.
 void action_record(DT_DATA_HNDL record, dt_stamp_type stamp, const DT_SELECTION_TYPE& before,
                    const DT_SELECTION_TYPE& after) {
-    if (order_of(record) == dt_ordered::ORDER_SORTED && hdr(record).last_action_stamp != stamp) order_note(record, dt_ordered::ORDER_UNKNOWN);
+    const uint8_t order = order_of(record);
+    if ((order == dt_ordered::ORDER_SORTED || order == dt_ordered::ORDER_GAPPED) && hdr(record).last_action_stamp != stamp)
+        order_note(record, dt_ordered::ORDER_UNKNOWN);
     hdr(record).last_action_stamp = stamp;
     hdr(record).selection_before = before;
     hdr(record).selection_after = after;
@@ -151,7 +168,7 @@ void action_record(DT_DATA_HNDL record, dt_stamp_type stamp, const DT_SELECTION_
 // logarithmic.
 int32_t last_live_at_most(const Slots& slots, int32_t id) {
     if (slots.all_live()) return slots.count_at_most(id) - 1;
-    if (slots.sorted()) {
+    if (slots.sorted() || slots.gapped()) {
         int32_t i = slots.count_at_most(id) - 1;
         while (i >= 0 && !slots.is_live(i)) --i;
         return i;
@@ -224,6 +241,7 @@ void range_delete(DT_DATA_HNDL record, dt_stamp_type stamp, const DT_SELECTION_T
 // selection_after ending at its start when `shorten`.
 void range_action_begin(DT_DATA_HNDL record, dt_stamp_type stamp, DT_SELECTION_TYPE* selection, bool shorten) {
     dt_data_deletion_commit_e(record, stamp);
+    dt_ordered::gaps_close(record);
     dt_data_real_selection_get(record, selection);
     DT_SELECTION_TYPE after = *selection;
     if (shorten) after.selection_end = after.selection_start;
@@ -243,6 +261,7 @@ int32_t insert_at(DT_DATA_HNDL record, dt_stamp_type stamp, DT_SELECTION_TYPE* s
         if (!source.empty()) std::memcpy(source.data(), elements, source.size());
     }
     dt_data_deletion_commit_e(record, stamp);
+    dt_ordered::gaps_close(record);
 
     int32_t c = 0;
     if (hdr(record).element_count == 0) {
@@ -313,6 +332,270 @@ int32_t single_insert(DT_DATA_HNDL record, dt_stamp_type stamp, const void* elem
     DT_SELECTION_TYPE selection = {id, shifted(id, 1), id, shifted(id, 1)};
     const DT_SELECTION_TYPE source_range = {0, 1, 0, 1};
     return insert_at(record, stamp, &selection, element ? copy.data() : nullptr, &source_range, 1);
+}
+
+// Room kept in a record (a packed memory array): an empty slot near where a new element goes is
+// taken, the elements between moving over by one; when there is none, the narrowest aligned
+// stretch around the place that is not too full is spread over itself, a stretch of 64 slots
+// allowed to be full, the whole record no more than three quarters full, those between in
+// proportion (so wide stretches, costly to spread, are spread seldom); when even the whole
+// record is too full it grows to hold its elements at three fifths. A key put in among many then
+// moves a few elements on average, whatever the order keys come in.
+constexpr int32_t ROOM_STRETCH = 64;       // the narrowest stretch; also how far an empty slot is looked for
+constexpr int32_t ROOM_MOVE_BYTES = 4096;  // a tail this short is moved rather than room made
+constexpr int32_t ROOM_RUN = 256;          // the longest run of empty slots a spread leaves (lookups step over runs)
+
+// An empty slot kept as room: its header alone says so (what lies after it means nothing).
+void empty_put(const Slots& slots, int32_t n) { slots.put(n, {-1, 0, 0, dt_ordered::ROOM_STAMP}); }
+
+// The non-empty slots of [first, last).
+int32_t elements_within(const Slots& slots, int32_t first, int32_t last) {
+    int32_t n = 0;
+    for (int32_t i = first; i < last; ++i) n += !slots.is_empty(i);
+    return n;
+}
+
+// Spreads the elements of [first, last) over it: half its empty slots (up to ROOM_RUN) in one run
+// where a new element goes (before slot `at`), so that keys made one after another, forwards or
+// backwards, find room there, the rest evenly between all of them. False when the scratch copy
+// cannot be made.
+bool stretch_spread(DT_DATA_HNDL record, int32_t first, int32_t last, int32_t at) {
+    const Slots slots(record);
+    const auto element_size = static_cast<size_t>(hdr(record).element_size);
+    const int32_t n = elements_within(slots, first, last);
+    const int32_t before = elements_within(slots, first, std::clamp(at, first, last));
+    if (n == 0) return true;
+    // In place: the elements packed against the end, right to left; then each put at its slot,
+    // left to right (no element's slot lies past where packing left it).
+    int32_t packed = last;
+    for (int32_t i = last - 1; i >= first; --i)
+        if (!slots.is_empty(i) && --packed != i) std::memcpy(slots.at(packed), slots.at(i), element_size);
+    const int64_t run = std::min<int64_t>((last - first - n) / 2, ROOM_RUN), width = last - first - run;
+    int32_t next = first;
+    for (int32_t k = 0; k < n; ++k) {
+        const auto slot = static_cast<int32_t>(first + (2 * k + 1) * width / (2 * int64_t{n}) + (k >= before ? run : 0));
+        for (; next < slot; ++next) empty_put(slots, next);
+        if (slot != packed + k) std::memcpy(slots.at(slot), slots.at(packed + k), element_size);
+        next = slot + 1;
+    }
+    for (; next < last; ++next) empty_put(slots, next);
+    return true;
+}
+
+// Makes room around slot `at`: the narrowest aligned stretch holding it that one more element
+// leaves within its limit is spread; when even the whole record is too full it first grows.
+// False when memory runs out.
+bool room_make(DT_DATA_HNDL record, int32_t at) {
+    const int32_t count = hdr(record).element_count;
+    int32_t levels = 1;
+    for (int64_t w = ROOM_STRETCH; w < count; w *= 2) ++levels;
+    for (int64_t width = ROOM_STRETCH, level = 0;; width *= 2, ++level) {
+        const auto first = static_cast<int32_t>(std::min<int64_t>(at, count - 1) / width * width);
+        const auto last = static_cast<int32_t>(std::min<int64_t>(first + width, count));
+        const bool whole = first == 0 && last == count;
+        const int32_t n = elements_within(Slots(record), first, last);
+        const double limit = whole ? 0.75 : 1.0 - 0.25 * static_cast<double>(level) / levels;
+        if (n + 1 <= limit * (last - first)) return stretch_spread(record, first, last, at);
+        if (!whole) continue;
+        const int32_t grown = std::max(count + ROOM_STRETCH, (n + 1) * 5 / 3);
+        if (dt_data_element_allocate_e(record, count, grown - count)) return false;
+        const Slots slots(record);
+        for (int32_t i = count; i < grown; ++i) empty_put(slots, i);
+        return stretch_spread(record, 0, grown, at);
+    }
+}
+
+// The nearest empty slot within reach of the place between slots `before` and `after` (the
+// last element that stays before the new one and the first that stays after it), or -1.
+int32_t empty_near(const Slots& slots, int32_t before, int32_t after) {
+    for (int32_t d = 1; d <= ROOM_STRETCH; ++d) {
+        if (before - d >= 0 && slots.is_empty(before - d)) return before - d;
+        if (after + d < slots.count() && slots.is_empty(after + d)) return after + d;
+    }
+    return -1;
+}
+
+} // namespace
+
+int32_t dt_ordered::slot_open(DT_DATA_HNDL record, int32_t id) {
+    const uint8_t order = order_of(record);
+    const int32_t element_size = hdr(record).element_size;
+    // A second look after spreading finds an empty slot within reach (a spread stretch has
+    // room, its elements evenly apart).
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Slots slots(record);
+        // The last non-empty slot that stays before the new element, and the first after it.
+        int32_t before = slots.count_at_most(id) - 1;
+        while (before >= 0 && slots.is_empty(before)) --before;
+        int32_t after = before + 1;
+        while (after < slots.count() && slots.is_empty(after)) ++after;
+        if (after - before > 1) {
+            // Empty slots between: the one whose place matches the id best.
+            const int64_t low = before >= 0 ? slots.id(before) : int64_t{id} - 1;
+            const int64_t high = after < slots.count() ? slots.id(after) : int64_t{id} + 1;
+            const int64_t span = after - before - 1;
+            const int64_t offset = high > low ? (id - low) * (span + 1) / (high - low) : 1;
+            return before + static_cast<int32_t>(std::clamp<int64_t>(offset, 1, span));
+        }
+        const int32_t tail = slots.count() - after;
+        if (tail == 0 || attempt == 1 || int64_t{tail} * element_size <= ROOM_MOVE_BYTES) {
+            // At the end, before a short tail (or, should spreading have left no empty slot
+            // within reach, anywhere): a slot of its own, the tail moved over.
+            if (dt_data_element_allocate_e(record, after, 1)) return -1;
+            order_note(record, order_of(record) == dt_ordered::ORDER_UNKNOWN ? order : order_of(record));
+            empty_put(Slots(record), after);
+            return after;
+        }
+        const int32_t empty = empty_near(slots, before, after);
+        if (empty >= 0) {
+            // The elements between the empty slot and the place move over by one.
+            const int32_t slot = empty < after ? before : after;
+            const int32_t from = empty < after ? empty + 1 : after, to = empty < after ? empty : after + 1;
+            const int32_t moved = empty < after ? before - empty : empty - after;
+            std::memmove(slots.at(to), slots.at(from), static_cast<size_t>(moved) * element_size);
+            empty_put(slots, slot);
+            return slot;
+        }
+        if (!room_make(record, after)) return -1;
+        order_note(record, dt_ordered::ORDER_GAPPED);
+    }
+    return -1;
+}
+
+void dt_ordered::order_learn(DT_DATA_HNDL record) {
+    if (order_of(record) != dt_ordered::ORDER_UNKNOWN) return;
+    const Slots slots(record);
+    int64_t previous = -1, last_live = -1;
+    bool dead = false, empties = false;
+    for (int32_t i = 0; i < slots.count(); ++i) {
+        const DT_ELEMENT_HEADER_TYPE e = slots.header(i);
+        if (e.id == -1) {
+            // An empty element found by id (its deleted_stamp 0) is no room.
+            if (e.deleted_stamp == 0) return;
+            empties = true;
+            continue;
+        }
+        if (e.id < previous) return;
+        previous = e.id;
+        if (live(e)) {
+            if (e.id <= last_live) return;
+            last_live = e.id;
+        } else if (e.deleted_stamp != slots.last_action()) {
+            return;
+        } else {
+            dead = true;
+        }
+    }
+    order_note(record, empties ? dt_ordered::ORDER_GAPPED : (dead ? dt_ordered::ORDER_SORTED : dt_ordered::ORDER_LIVE));
+}
+
+void dt_ordered::gaps_close(DT_DATA_HNDL record) {
+    if (order_of(record) != dt_ordered::ORDER_GAPPED) return;
+    const Slots slots(record);
+    const int32_t element_size = hdr(record).element_size;
+    int32_t kept = 0;
+    bool dead = false;
+    for (int32_t i = 0; i < slots.count(); ++i) {
+        if (slots.is_empty(i)) continue;
+        dead = dead || !slots.is_live(i);
+        if (kept != i) std::memmove(slots.at(kept), slots.at(i), static_cast<size_t>(element_size));
+        ++kept;
+    }
+    if (kept != slots.count()) dt_data_element_count_set_e(record, kept);
+    order_note(record, dead ? dt_ordered::ORDER_SORTED : dt_ordered::ORDER_LIVE);
+}
+
+namespace {
+
+// The real selection (id, id + 1) as a deletion of [id, id + 1) that closes the gap would leave
+// it for the insertion after it, worked out before anything moves from the live elements around
+// id: `at_most` is the last live slot with id at most `id` (-1 when none). After such a deletion
+// the live element at id is gone and the later live ids stand one lower.
+DT_SELECTION_TYPE replaced_real_selection_get(const Slots& slots, int32_t id, int32_t at_most) {
+    DT_SELECTION_TYPE selection = {id, shifted(id, 1), 0, 0};
+    if (slots.count() == 0) return selection;
+    const bool old = at_most >= 0 && slots.id(at_most) == id;
+    int32_t previous = at_most; // the last live slot below id
+    if (old)
+        for (previous = at_most - 1; previous >= 0 && !slots.is_live(previous);) --previous;
+    const int32_t next = next_live(slots, at_most);
+    const int64_t first_after = next >= 0 ? slots.id(next) : -1;
+    const int32_t second = next >= 0 ? next_live(slots, next) : -1;
+    const bool has1 = first_after == int64_t{id} + 1;
+    const bool has2 = first_after == int64_t{id} + 2 || (has1 && second >= 0 && slots.id(second) == int64_t{id} + 2);
+    int64_t start = id;
+    if (!has1) {
+        if (previous >= 0) {
+            start = slots.id(previous);
+        } else if (next >= 0) {
+            start = first_after - 1;
+        } else {
+            // Nothing live would be left: the first element's id.
+            int32_t first = 0;
+            while (first < slots.count() - 1 && slots.is_empty(first)) ++first;
+            start = slots.id(first);
+        }
+    }
+    selection.real_selection_start = static_cast<int32_t>(start);
+    selection.real_selection_end = static_cast<int32_t>(has2 ? int64_t{id} + 1 : start);
+    return selection;
+}
+
+// Replaces the element at id under the stamp as a deletion of [id, id + 1) followed by an
+// insertion at id would, in a record known to be in order, without moving any other id: the live
+// element at id (if any) is stamped deleted, and the new element takes a slot right after it.
+// `element` is a whole element (its id and stamps set here) or, with `data_only`, the data
+// part after the header. False when the record's order is not known (the caller then goes the
+// general way); an allocation failure leaves the error on the stack.
+bool in_order_replace(DT_DATA_HNDL record, dt_stamp_type stamp, const void* element, bool data_only, int32_t id) {
+    const uint8_t known = order_of(record);
+    // Known order (which has no negative id), and deletions (if any) of this very stamp: this
+    // step's record can be kept.
+    if (id < 0 || known == dt_ordered::ORDER_UNKNOWN ||
+        (known != dt_ordered::ORDER_LIVE && hdr(record).last_action_stamp != stamp))
+        return false;
+    const int32_t element_size = hdr(record).element_size;
+    // A copy: the element may lie in this record, which moves.
+    std::vector<char> copy;
+    if (element) {
+        if (!dt_ordered::scratch_resize(copy, static_cast<size_t>(element_size))) return true;
+        std::memcpy(copy.data() + (data_only ? ELEMENT_HEADER_SIZE : 0), element,
+                    static_cast<size_t>(data_only ? element_size - ELEMENT_HEADER_SIZE : element_size));
+    }
+    bool dead = order_of(record) != dt_ordered::ORDER_LIVE;
+    DT_SELECTION_TYPE selection;
+    {
+        const Slots slots(record);
+        const int32_t old = last_live_at_most(slots, id);
+        selection = replaced_real_selection_get(slots, id, old);
+        if (old >= 0 && slots.id(old) == id) {
+            DT_ELEMENT_HEADER_TYPE e = slots.header(old);
+            e.deleted_stamp = stamp;
+            slots.put(old, e);
+            dead = true;
+        }
+    }
+    action_record(record, stamp, selection, selection);
+    order_note(record, known == dt_ordered::ORDER_GAPPED ? known : (dead ? dt_ordered::ORDER_SORTED : dt_ordered::ORDER_LIVE));
+    const int32_t slot = dt_ordered::slot_open(record, id);
+    if (slot < 0) return true;
+    const Slots slots(record);
+    char* at = slots.at(slot);
+    DT_ELEMENT_HEADER_TYPE e{id, 0, stamp, 0};
+    if (!element) std::memset(at, 0, static_cast<size_t>(element_size)); // a new element opens cleared
+    if (element) {
+        std::memcpy(at, copy.data(), static_cast<size_t>(element_size));
+        if (!data_only) {
+            e = slots.header(slot);
+            // A copy that arrives deleted would come back to life when the step is undone and
+            // redone; it goes in empty instead.
+            e = e.deleted_stamp != 0 ? DT_ELEMENT_HEADER_TYPE{-1, e.user_data, e.inserted_stamp, e.deleted_stamp}
+                                     : DT_ELEMENT_HEADER_TYPE{id, e.user_data, stamp, 0};
+            if (e.id == -1) order_note(record, dt_ordered::ORDER_GAPPED);
+        }
+    }
+    slots.put(slot, e);
+    return true;
 }
 
 } // namespace
@@ -394,7 +677,7 @@ char* dt_data_element_ptr_get_by_id_f(DT_DATA_HNDL record, int32_t id) {
     if (!dt_data_ordered_undoable_check_f(record) || hdr(record).element_count == 0) return nullptr;
     const Slots slots(record);
     int32_t found = 0;
-    if (slots.sorted()) {
+    if (slots.sorted() || slots.gapped()) {
         found = last_live_at_most(slots, id);
         if (found < 0) found = 0;
     } else {
@@ -439,8 +722,10 @@ bool dt_data_deletion_commit_e(DT_DATA_HNDL record, dt_stamp_type stamp) {
     if (!dt_data_ordered_undoable_check_f(record)) return em_error_occurred_f();
     const Slots slots(record);
     // A record all live holds nothing to drop and nothing to sort; a sorted one only its last
-    // action's deletions, which a commit under that stamp or an earlier one keeps.
-    if (slots.all_live() || (slots.sorted() && stamp <= slots.last_action())) return em_error_occurred_f();
+    // action's deletions, which a commit under that stamp or an earlier one keeps, and the
+    // room kept between its elements while that action goes on.
+    if (slots.all_live() || ((slots.sorted() || slots.gapped()) && stamp <= slots.last_action()))
+        return em_error_occurred_f();
     const int32_t element_size = hdr(record).element_size;
     int32_t kept = 0;
     bool have_last = false;
@@ -505,6 +790,8 @@ bool dt_data_undoable_element_insert_e(DT_DATA_HNDL record, dt_stamp_type stamp,
 
 bool dt_data_undoable_element_replace_data_e(DT_DATA_HNDL record, dt_stamp_type stamp, const void* data, int32_t id) {
     if (!dt_data_ordered_undoable_check_f(record)) return em_error_occurred_f();
+    dt_data_deletion_commit_e(record, stamp);
+    if (!em_error_occurred_f() && in_order_replace(record, stamp, data, true, id)) return em_error_occurred_f();
     if (dt_data_undoable_element_delete_e(record, stamp, id)) return true;
     int32_t index = single_insert(record, stamp, nullptr, id);
     if (index >= 0 && data)
@@ -515,6 +802,8 @@ bool dt_data_undoable_element_replace_data_e(DT_DATA_HNDL record, dt_stamp_type 
 
 bool dt_data_undoable_element_replace_e(DT_DATA_HNDL record, dt_stamp_type stamp, const void* element, int32_t id) {
     if (!dt_data_ordered_undoable_check_f(record)) return em_error_occurred_f();
+    dt_data_deletion_commit_e(record, stamp);
+    if (!em_error_occurred_f() && in_order_replace(record, stamp, element, false, id)) return em_error_occurred_f();
     if (dt_data_undoable_element_delete_e(record, stamp, id)) return true;
     return dt_data_undoable_element_insert_e(record, stamp, element, id);
 }

@@ -27,14 +27,19 @@ constexpr int64_t LARGEST_ID_JUMP = 1000000;
 int32_t sdt_sparse_data_element_set_f(DT_DATA_HNDL record, int32_t id, const void* data) {
     if (!dt_data_ordered_undoable_check_f(record) || !data) return -1;
     int32_t index = dt_data_element_index_equal_get_f(record, id);
-    if (index < 0) {
+    if (index < 0 && id >= 0) dt_ordered::order_learn(record);
+    const uint8_t order = (*record)->memory_only_header.unused;
+    if (index < 0 && id >= 0 && order != dt_ordered::ORDER_UNKNOWN) {
+        // A record known to be in order takes the new key in a slot opened at its place.
+        index = dt_ordered::slot_open(record, id);
+        if (index < 0) return -1;
+        const uint8_t opened = (*record)->memory_only_header.unused;
+        header_set(record, index, {id, 0, 0, 0});
+        (*record)->memory_only_header.unused = opened;
+    } else if (index < 0) {
         index = dt_data_element_index_equal_or_less_get_f(record, id) + 1;
-        const uint8_t order = (*record)->memory_only_header.unused;
         if (dt_data_element_allocate_e(record, index, 1)) return -1;
         header_set(record, index, {id, 0, 0, 0});
-        // A new live key between its neighbours keeps a record known to be in order so.
-        if (order != dt_ordered::ORDER_UNKNOWN && dt_ordered::keeps_sorted(record, index, index + 1))
-            (*record)->memory_only_header.unused = order;
     }
     std::memcpy(dt_data_element_index_ptr_get_f(record, index) + ELEMENT_HEADER_SIZE, data,
                 static_cast<size_t>((*record)->element_size - ELEMENT_HEADER_SIZE));

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/error_manager.h"
+#include "core/memory_manager.h"
+#include "quaternion/key_frame_lanes.h"
 
 namespace {
 
@@ -29,6 +31,22 @@ DT_DATA_HNDL kf_record_create_f(int32_t kind, int32_t header_size, int32_t eleme
     if (joint_count > 0)
         std::memset(dt_data_element_index_ptr_get_f(record, 0), 0, static_cast<size_t>(joint_count) * element_size);
     return record;
+}
+
+// The interpolation also in lanes: a block of `bytes` hung on the record's memory-only field
+// (released with it). Without it the record works joint by joint; its absence is no error.
+void lanes_hang(DT_DATA_HNDL record, int32_t bytes) {
+    const int16_t errors = em_error_count_get_f();
+    char* lanes = mm_pointer_create_clear_f(bytes);
+    if (!lanes || !dtm_data_memory_only_field_ptr_set_f(record, lanes)) mm_pointer_dispose(lanes);
+    em_error_count_set(errors);
+}
+
+// The record's lanes block when it holds at least `bytes`, else null.
+char* lanes_of(DT_DATA_HNDL record, int32_t bytes) {
+    if (dtm_data_memory_only_field_kind_get_f(record) != DT_MEMORY_ONLY_FIELD_KIND_PTR) return nullptr;
+    char* lanes = dtm_data_memory_only_field_ptr_get_f(record);
+    return lanes && hm_pointer_size(lanes) >= bytes ? lanes : nullptr;
 }
 
 // The elements of a locked record, of the record's element type.
@@ -118,17 +136,35 @@ void uq_linear_interp_joints_get(const UQ_INTERP_DATA_TYPE* elements, int32_t co
 }
 
 UQ_INTERP_DATA_ARRAY_HNDL uq_linear_interp_data_create_f(int32_t joint_count) {
-    return kf_record_create_f(UQ_INTERP_DATA_KIND, DT_DATA_HEADER_SIZE, sizeof(UQ_INTERP_DATA_TYPE), joint_count)
-        .as<UQ_INTERP_DATA_ARRAY_TYPE>();
+    DT_DATA_HNDL record =
+        kf_record_create_f(UQ_INTERP_DATA_KIND, DT_DATA_HEADER_SIZE, sizeof(UQ_INTERP_DATA_TYPE), joint_count);
+    if (record) lanes_hang(record, static_cast<int32_t>(sizeof(KFL_LINEAR_GROUP_TYPE)) * kfl_linear_groups_f(joint_count));
+    return record.as<UQ_INTERP_DATA_ARRAY_TYPE>();
 }
+
+namespace {
+
+// The record's pairs in lanes, when it has them for all its elements.
+KFL_LINEAR_GROUP_TYPE* linear_lanes_get(DT_DATA_HNDL record) {
+    const int32_t needed = static_cast<int32_t>(sizeof(KFL_LINEAR_GROUP_TYPE)) * kfl_linear_groups_f((*record)->element_count);
+    return reinterpret_cast<KFL_LINEAR_GROUP_TYPE*>(lanes_of(record, needed));
+}
+
+} // namespace
 
 void uq_linear_interp_initialize(UQ_INTERP_DATA_ARRAY_HNDL data, const uq_quaternion* start_keys,
                                  const uq_quaternion* end_keys) {
     const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
     if (!record || !start_keys || !end_keys) return;
     dt_data_lock(record);
-    uq_linear_interp_joints_prepare(kf_elements<UQ_INTERP_DATA_TYPE>(record), (*record)->element_count, start_keys,
-                                    end_keys);
+    const int32_t count = (*record)->element_count;
+    UQ_INTERP_DATA_TYPE* elements = kf_elements<UQ_INTERP_DATA_TYPE>(record);
+    if (KFL_LINEAR_GROUP_TYPE* lanes = linear_lanes_get(record)) {
+        kfl_linear_prepare(lanes, count, start_keys, end_keys);
+        kfl_linear_elements_get(lanes, count, elements);
+    } else {
+        uq_linear_interp_joints_prepare(elements, count, start_keys, end_keys);
+    }
     dt_data_unlock(record);
 }
 
@@ -136,14 +172,18 @@ void uq_linear_interp(UQ_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out, int16_
     const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
     if (!record || !out) return;
     dt_data_lock(record);
-    uq_linear_interp_joints_get(kf_elements<UQ_INTERP_DATA_TYPE>(record), (*record)->element_count, out, t);
+    if (const KFL_LINEAR_GROUP_TYPE* lanes = linear_lanes_get(record))
+        kfl_linear_get(lanes, (*record)->element_count, out, t);
+    else
+        uq_linear_interp_joints_get(kf_elements<UQ_INTERP_DATA_TYPE>(record), (*record)->element_count, out, t);
     dt_data_unlock(record);
 }
 
 UQ_SPLINE_INTERP_DATA_ARRAY_HNDL uq_spline_interp_data_create_f(int32_t joint_count) {
-    return kf_record_create_f(UQ_SPLINE_INTERP_DATA_KIND, DT_DATA_SMALL_HEADER_SIZE, sizeof(QTS_INTERP_DATA_TYPE),
-                              joint_count)
-        .as<UQ_SPLINE_INTERP_DATA_ARRAY_TYPE>();
+    DT_DATA_HNDL record = kf_record_create_f(UQ_SPLINE_INTERP_DATA_KIND, DT_DATA_SMALL_HEADER_SIZE,
+                                             sizeof(QTS_INTERP_DATA_TYPE), joint_count);
+    if (record) lanes_hang(record, kfl_spline_size_f(joint_count));
+    return record.as<UQ_SPLINE_INTERP_DATA_ARRAY_TYPE>();
 }
 
 void uq_spline_interp_joints_prepare(QTS_INTERP_DATA_TYPE* elements, int32_t count, const uq_quaternion* previous_keys,
@@ -183,8 +223,13 @@ void uq_spline_interp_initialize(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, const uq
     const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
     if (!record || !previous_keys || !start_keys || !end_keys || !next_keys || !step_counts) return;
     dt_data_lock(record);
-    uq_spline_interp_joints_prepare(kf_elements<QTS_INTERP_DATA_TYPE>(record), (*record)->element_count, previous_keys,
-                                    start_keys, end_keys, next_keys, step_counts);
+    const int32_t count = (*record)->element_count;
+    // With lanes the record's own elements stay as they are: the lanes alone are evaluated.
+    if (auto* lanes = reinterpret_cast<KFL_SPLINE_TYPE*>(lanes_of(record, kfl_spline_size_f(count))))
+        kfl_spline_prepare(lanes, count, previous_keys, start_keys, end_keys, next_keys, step_counts);
+    else
+        uq_spline_interp_joints_prepare(kf_elements<QTS_INTERP_DATA_TYPE>(record), count, previous_keys, start_keys,
+                                        end_keys, next_keys, step_counts);
     dt_data_unlock(record);
 }
 
@@ -192,7 +237,11 @@ void uq_spline_interp(UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data, uq_quaternion* out,
     const DT_DATA_HNDL record = data.as<DT_DATA_HEADER_TYPE_STRUCT>();
     if (!record || !out) return;
     dt_data_lock(record);
-    uq_spline_interp_joints_get(kf_elements<QTS_INTERP_DATA_TYPE>(record), (*record)->element_count, out, step);
+    const int32_t count = (*record)->element_count;
+    if (auto* lanes = reinterpret_cast<KFL_SPLINE_TYPE*>(lanes_of(record, kfl_spline_size_f(count))))
+        kfl_spline_get(lanes, count, out, step);
+    else
+        uq_spline_interp_joints_get(kf_elements<QTS_INTERP_DATA_TYPE>(record), count, out, step);
     dt_data_unlock(record);
 }
 

@@ -147,15 +147,19 @@ double tk_atan2_f(double y, double x);
 // Two angles at once, each bit for bit as tk_atan2_f gives it.
 void tk_atan2_pair(const double y[2], const double x[2], double out[2]);
 
-// Single-precision kernels for slerps from the identity, whose angles lie in 0 .. pi/2: a sine
-// and an arc cosine each within a unit or two in a float's last place (their polynomials
-// interpolate at Chebyshev points; the approximation itself errs below 3e-9 relative, the rest
-// is the float arithmetic). Each comes as one value and as four SSE2 lanes, the lanes the very
-// same operations in the same order, so that both give the same bits.
+// Single-precision kernels for slerps, whose angles lie in 0 .. pi/2: a sine and an arc cosine
+// each within a unit or two in a float's last place (their polynomials interpolate at Chebyshev
+// points; the approximation itself errs below 3e-9 relative, the rest is the float arithmetic).
+// Each comes as one value and as four SSE2 lanes, the lanes the very same operations in the
+// same order, so that both give the same bits. An arctangent of the upper half plane for
+// quaternion logarithms comes as four lanes alone, within a few units in a float's last place.
 namespace tk_detail {
 // sin x = x P(x^2) for |x| <= pi/2.
 constexpr float kSinTerms[6] = {0.999999999982919f, -0.16666666616815623f, 0.008333330974208197f,
                                 -0.0001984086117931327f, 2.7525269809674547e-06f, -2.388921770354657e-08f};
+// atan r = r + r^3 P(r^2) for |r| <= tan(pi/8).
+constexpr float kAtanTerms[5] = {-0.3333333134651184f, 0.19999539852142334f, -0.14263956248760223f,
+                                 0.10743731260299683f, -0.06451927870512009f};
 // acos x = sqrt(1 - x) P(x) for 0 <= x <= 1.
 constexpr float kAcosTerms[9] = {1.570796322643815f,    -0.21460116073168148f, 0.08903013693958675f,
                                  -0.05059357388330865f, 0.03257117017129385f,  -0.020727665246364695f,
@@ -201,5 +205,23 @@ inline __m128 tk_acos_unit_lanes(__m128 x) {
 inline __m128 tk_sine_of_cosine_lanes(__m128 x) {
     const __m128 one = _mm_set1_ps(1.0f);
     return _mm_sqrt_ps(_mm_mul_ps(_mm_sub_ps(one, x), _mm_add_ps(one, x)));
+}
+
+// atan2(y, x) for y >= 0, in 0 .. pi ((0, 0) gives 0): the smaller of |x| and y over the larger,
+// brought within tan(pi/8) by atan t = pi/4 + atan((t - 1) / (t + 1)), then turned back.
+inline __m128 tk_atan2_upper_lanes(__m128 y, __m128 x) {
+    using tk_detail::kAtanTerms;
+    const __m128 ax = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
+    const __m128 big = _mm_max_ps(y, ax), one = _mm_set1_ps(1.0f);
+    const __m128 t = _mm_and_ps(_mm_div_ps(_mm_min_ps(y, ax), big), _mm_cmpgt_ps(big, _mm_setzero_ps()));
+    const __m128 reduce = _mm_cmpgt_ps(t, _mm_set1_ps(0.41421356f));
+    auto select = [](__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); };
+    const __m128 r = select(reduce, _mm_div_ps(_mm_sub_ps(t, one), _mm_add_ps(t, one)), t);
+    const __m128 z = _mm_mul_ps(r, r);
+    __m128 p = _mm_set1_ps(kAtanTerms[4]);
+    for (int i = 3; i >= 0; --i) p = _mm_add_ps(_mm_set1_ps(kAtanTerms[i]), _mm_mul_ps(z, p));
+    __m128 a = _mm_add_ps(_mm_and_ps(reduce, _mm_set1_ps(0.78539819f)), _mm_add_ps(r, _mm_mul_ps(_mm_mul_ps(r, z), p)));
+    a = select(_mm_cmpgt_ps(y, ax), _mm_sub_ps(_mm_set1_ps(1.57079637f), a), a);
+    return select(_mm_cmplt_ps(x, _mm_setzero_ps()), _mm_sub_ps(_mm_set1_ps(3.14159274f), a), a);
 }
 #endif

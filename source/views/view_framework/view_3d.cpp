@@ -39,6 +39,14 @@ int32_t truncate_to_long(double value) {
 
 } // namespace
 
+// ---- zoom bars ----
+
+int32_t v3c_zoom_limits_intf::even_zoom_moved_f(int32_t from, double by) {
+    const double place = even_place_get_f(from);
+    if (by == 0.0 || (by > 0.0 && place >= 1.0) || (by < 0.0 && place <= 0.0)) return from;
+    return even_zoom_get_f(place + by);
+}
+
 // ---- simple views ----
 
 void sv3_simple_view_3d_to_degrees(int16_t n, float* x, float* y, float* z) {
@@ -339,6 +347,18 @@ void v3c_view_3d_class::zoom_by(int32_t n) {
     origin_changed();
 }
 
+void v3c_view_3d_class::zoom_drag(int32_t dv) {
+    v3c_zoom_limits_intf* bar = zoom_bar_get_f();
+    const int16_t height = height_get_f();
+    const double place = bar && height > 0 ? bar->even_place_get_f(origin_[kAxisZ]) : -1.0;
+    if (place < 0.0) {
+        zoom_by(truncate_to_long(double(float(dv) * zoom_per_pixel_)));
+        return;
+    }
+    // Each pixel moves the same share of the travel from wherever the zoom stands.
+    zoom_by(origin_[kAxisZ] - bar->even_zoom_moved_f(origin_[kAxisZ], -double(dv) / height));
+}
+
 int32_t v3c_view_3d_class::mouse_right_down_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
     ve_view_class::mouse_down_f(point, modifiers, time);
     zoom_per_pixel_calc();
@@ -348,7 +368,7 @@ int32_t v3c_view_3d_class::mouse_right_down_f(const gm_2d_point_type* point, int
 int32_t v3c_view_3d_class::mouse_right_move_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
     gm_2d_point_type previous{};
     mouse_previous_position_get(&previous);
-    zoom_by(truncate_to_long(double(float(point->v - previous.v) * zoom_per_pixel_)));
+    zoom_drag(point->v - previous.v);
     ve_view_class::mouse_move_f(point, modifiers, time);
     return VE_MOUSE_CAPTURED;
 }
@@ -359,7 +379,7 @@ int32_t v3c_view_3d_class::mouse_wheel_move_f(const gm_2d_point_type*, int32_t, 
                                               bool horizontal) {
     if (horizontal) return VE_MOUSE_NOT_HANDLED;
     zoom_per_pixel_calc();
-    zoom_by(truncate_to_long(double(float(lines) * zoom_per_pixel_)));
+    zoom_drag(lines);
     return VE_MOUSE_CAPTURED;
 }
 

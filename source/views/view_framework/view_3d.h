@@ -38,11 +38,20 @@ constexpr int32_t V3C_KEY_FREE_VIEW = 1000;
 constexpr int32_t V3C_KEY_FREE_VIEW_2 = 1111;
 
 // What a zoom bar offers the view it is attached to (the zoom bar derives from it too): its
-// range of zooms.
+// range of zooms and how its travel runs over them.
 class v3c_zoom_limits_intf {
 public:
     virtual int32_t min_get_f() = 0;
     virtual int32_t max_get_f() = 0;
+    // Where a zoom stands along an even travel, one over which every stretch zooms by the same
+    // ratio (0 at min, 1 at the travel's near end), and the zoom at a place of it (clamped to
+    // 0..1); a negative place, and min, when the travel is proportional to the zoom, as here.
+    virtual double even_place_get_f(int32_t) { return -1.0; }
+    virtual int32_t even_zoom_get_f(double) { return min_get_f(); }
+    // The zoom that a move by `by` of the even travel's length makes from `from`; from itself for
+    // no move, or for one on past an end of the travel (a zoom beyond its near end, where a fit or
+    // the zoom keys may put it, stays until a move comes back).
+    int32_t even_zoom_moved_f(int32_t from, double by);
 
 protected:
     ~v3c_zoom_limits_intf() = default;
@@ -91,7 +100,8 @@ public:
     int32_t mouse_down_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
     int32_t mouse_move_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
     int32_t mouse_up_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
-    // Right button: a drag over the view's height spans the zoom range (down zooms out).
+    // Right button: a drag over the view's height spans the zoom range (down zooms out), evenly
+    // in ratio along an attached bar's even travel.
     int32_t mouse_right_down_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
     int32_t mouse_right_move_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
     int32_t mouse_right_up_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
@@ -164,6 +174,9 @@ private:
     void zoom_per_pixel_calc();
     // Zooms by n (origin z - n) when n is not 0.
     void zoom_by(int32_t n);
+    // Zooms as a right drag of dv pixels down (dv wheel lines): along an attached bar's even
+    // travel, which a drag over the view's height spans, else by the zoom per pixel.
+    void zoom_drag(int32_t dv);
 };
 
 // Simple view n's rotations; numbers other than 1..5 give (0, 0, 0).

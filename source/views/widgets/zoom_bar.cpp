@@ -24,9 +24,11 @@ zb_zoom_bar_hndl zoom_record_of(vic_view_item_class* item) {
     return zoom_bar_of(item) ? Handle(uint32_t(item->user_data_get_f())).as<ZB_ZOOM_BAR_TYPE>() : zb_zoom_bar_hndl();
 }
 
-int32_t zoom_pole_of(vic_view_item_class* item) {
-    const auto* bar = dynamic_cast<const zb_zoom_bar_class*>(item);
-    return bar ? bar->pole_get_f() : ZB_NO_POLE;
+// Where the value stands along the item's even travel; negative when it has none (an old-style
+// item made by number has none).
+double zoom_even_place_of(vic_view_item_class* item, int32_t value) {
+    auto* bar = dynamic_cast<zb_zoom_bar_class*>(item);
+    return bar ? bar->even_place_get_f(value) : -1.0;
 }
 
 v3c_view_3d_class* zoom_class_owner(vic_view_item_class* item) {
@@ -69,6 +71,14 @@ void zoom_owner_end(vic_view_item_class* item) {
         zoom_owner_item_send(item, VI_MESSAGE_CHANGED);
 }
 
+// Where the second arrow stops: at the near end of an even travel (a value already past it
+// stays), else at max.
+int32_t zoom_arrow_top(vic_view_item_class* item, int32_t value, int32_t max) {
+    auto* even = dynamic_cast<zb_zoom_bar_class*>(item);
+    if (!even || even->even_place_get_f(value) < 0.0) return max;
+    return std::max(even->even_zoom_get_f(1.0), value);
+}
+
 void zoom_thumb_track(vic_view_item_class* item, gm_2d_point_type point) {
     zb_zoom_bar_hndl record = zoom_record_of(item);
     if (!record) return;
@@ -79,8 +89,8 @@ void zoom_thumb_track(vic_view_item_class* item, gm_2d_point_type point) {
     const wg_bar_frame_type f = wg_bar_frame_calculate(start.bar_rect);
     const int32_t travel = std::max<int32_t>(f.length - f.thickness, 1);
     const auto along = [&](gm_2d_point_type p) { return start.orientation == 1 ? p.h : p.v; };
-    const int32_t pole = zoom_pole_of(item);
-    const double place = zb_zoom_bar_log_place_f(start.value, start.min, start.max, pole);
+    auto* even = dynamic_cast<zb_zoom_bar_class*>(item);
+    const double place = even ? even->even_place_get_f(start.value) : -1.0;
     // A logarithmic thumb moves over the travel its layout gives it, so it stays under the mouse.
     const int32_t thumb_travel = std::max<int32_t>(f.length - 3 * f.thickness, 1);
     bool cut = false;
@@ -90,7 +100,7 @@ void zoom_thumb_track(vic_view_item_class* item, gm_2d_point_type point) {
         if (gm_2d_point_in_rect(mouse, &tolerance)) {
             const int64_t d = along(mouse) - along(point);
             value = place >= 0.0
-                        ? zb_zoom_bar_log_value_f(place + double(d) / thumb_travel, start.min, start.max, pole)
+                        ? even->even_zoom_moved_f(start.value, double(d) / thumb_travel)
                         : int32_t(std::clamp<int64_t>(start.value + int64_t(start.max - start.min) * d / travel,
                                                       start.min, start.max));
         }
@@ -183,10 +193,19 @@ void zb_zoom_bar_class::owner_update() { zoom_owner_update(this); }
 
 ve_view_class* zb_zoom_bar_class::owner_view_get_f() { return zoom_owner_view(this); }
 
-void zb_zoom_bar_class::pole_set(int32_t pole) {
+void zb_zoom_bar_class::even_travel_set(int32_t near_end, int32_t pole) {
+    near_end_ = near_end;
     pole_ = pole;
     zb_zoom_bar_rect_calculate(this);
     touch(nullptr);
+}
+
+double zb_zoom_bar_class::even_place_get_f(int32_t value) {
+    return zb_zoom_bar_log_place_f(value, min_get_f(), near_end_, pole_);
+}
+
+int32_t zb_zoom_bar_class::even_zoom_get_f(double place) {
+    return zb_zoom_bar_log_value_f(place, min_get_f(), near_end_, pole_);
 }
 
 int16_t zb_zoom_bar_class::thumb_track_f(gm_2d_point_type point) {
@@ -221,12 +240,11 @@ int32_t zb_zoom_bar_log_value_f(double place, int32_t min, int32_t max, int32_t 
     return int32_t(std::clamp<double>(std::lround(value), min, max));
 }
 
-void zb_zoom_bar_rects_set(ZB_ZOOM_BAR_TYPE* bar, gm_2d_rect_type bounds, int32_t pole) {
+void zb_zoom_bar_rects_set(ZB_ZOOM_BAR_TYPE* bar, gm_2d_rect_type bounds, double even_place) {
     const wg_bar_frame_type f = wg_bar_frame_calculate(bounds);
     const int32_t range = bar->max - bar->min;
     const int32_t v = bar->min < 0 ? bar->value - bar->min : bar->value;
-    const double place = zb_zoom_bar_log_place_f(bar->value, bar->min, bar->max, pole);
-    const int32_t offset = place >= 0.0 ? int32_t(std::lround((f.length - 3 * f.thickness) * place))
+    const int32_t offset = even_place >= 0.0 ? int32_t(std::lround((f.length - 3 * f.thickness) * even_place))
                            : range != 0 ? int32_t(int64_t(f.length - 3 * f.thickness) * v / range)
                                         : 0;
     const int16_t top = int16_t(f.bounds.top + offset + f.thickness);
@@ -245,7 +263,7 @@ void zb_zoom_bar_rect_calculate(vic_view_item_class* item) {
     if (!bar) return;
     gm_2d_rect_type bounds{};
     item->bounds_get(&bounds);
-    zb_zoom_bar_rects_set(bar, bounds, zoom_pole_of(item));
+    zb_zoom_bar_rects_set(bar, bounds, zoom_even_place_of(item, bar->value));
 }
 
 void zb_zoom_bar_draw(zb_zoom_bar_hndl record, int16_t part, bool hilite) {
@@ -356,7 +374,8 @@ int32_t zb_zoom_bar_function_click(vic_view_item_class* item, VW_FUNCTION_PARAME
         const auto step = [&](int16_t part) {
             ZB_ZOOM_BAR_TYPE* bar = *record;
             const int32_t s = zb_zoom_bar_step_get_f(bar->value, bar->min, bar->max, bar->step);
-            bar->value = part == ZB_PART_FIRST ? std::max(bar->value - s, bar->min) : std::min(bar->value + s, bar->max);
+            bar->value = part == ZB_PART_FIRST ? std::max(bar->value - s, bar->min)
+                                               : std::min(bar->value + s, zoom_arrow_top(item, bar->value, bar->max));
             zb_zoom_bar_rect_calculate(item);
             zb_zoom_bar_draw(record, ZB_PART_THUMB, false);
             item->color_setup();

@@ -1,11 +1,12 @@
 // The zoom bar (item kind 10): a one-thumb bar over a wedge that widens from the small end to
 // the large end, setting a 3D view's distance (its origin along z) within [min, max]. Its
 // arrows step by an amount that grows with the square of the value (at least 5 per cent of the
-// base step); the thumb drags across the whole range, in proportion to the value or, given a
-// pole (the value at which the owner's camera would reach what it looks at), evenly in the
-// logarithm of the distance to the pole, so that every stretch of travel zooms by one ratio. Attached to a 3D view it drives the
-// view's origin and bounds the distance the view accepts; an old-style owner item (the
-// timeline's time view) hears message 16 with the value instead.
+// base step); the thumb drags across the whole range in proportion to the value or, given a
+// pole (the value at which the owner's camera would reach what it turns about), from min to a
+// near end before the pole evenly in the logarithm of the distance to the pole, so that every
+// stretch of travel zooms by one ratio. Attached to a 3D view it drives the view's origin and
+// bounds the distance the view accepts; an old-style owner item (the timeline's time view)
+// hears message 16 with the value instead.
 #pragma once
 
 #include <cstddef>
@@ -62,13 +63,17 @@ public:
     // Drags the thumb; 1.
     int16_t thumb_track_f(gm_2d_point_type point);
     zb_zoom_bar_hndl record_get_f() const;
-    // The pole of a logarithmic bar, ZB_NO_POLE (the default) for a proportional one; a pole
-    // within [min, max] keeps the bar proportional. Laid out again.
-    void pole_set(int32_t pole);
-    int32_t pole_get_f() const { return pole_; }
+    // Makes the travel even in log |value - pole| from min up to near_end, a value between min
+    // and a pole above it; the thumb and the arrows stop at near_end. ZB_NO_POLE (the default)
+    // keeps the travel proportional. Laid out again.
+    void even_travel_set(int32_t near_end, int32_t pole);
+    // Along the even travel; negative, and min, for a proportional bar (see v3c_zoom_limits_intf).
+    double even_place_get_f(int32_t value) override;
+    int32_t even_zoom_get_f(double place) override;
 
 private:
     int32_t pole_ = ZB_NO_POLE;
+    int32_t near_end_ = 0;
 };
 
 // Makes an old-style zoom bar item (kind 10) in the window with the settings; null after an error.
@@ -82,8 +87,9 @@ int32_t zb_zoom_bar_step_get_f(int32_t value, int32_t min, int32_t max, int32_t 
 double zb_zoom_bar_log_place_f(int32_t value, int32_t min, int32_t max, int32_t pole);
 int32_t zb_zoom_bar_log_value_f(double place, int32_t min, int32_t max, int32_t pole);
 void zb_zoom_bar_rect_calculate(vic_view_item_class* item);
-// Lays the bar out in bounds, its thumb by the value (logarithmically about the pole when given).
-void zb_zoom_bar_rects_set(ZB_ZOOM_BAR_TYPE* bar, gm_2d_rect_type bounds, int32_t pole = ZB_NO_POLE);
+// Lays the bar out in bounds, its thumb at even_place along its travel when that is not
+// negative, else in proportion to the value.
+void zb_zoom_bar_rects_set(ZB_ZOOM_BAR_TYPE* bar, gm_2d_rect_type bounds, double even_place = -1.0);
 void zb_zoom_bar_draw(zb_zoom_bar_hndl record, int16_t part, bool hilite);
 
 int32_t zb_zoom_bar_function_create(vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* parameters);

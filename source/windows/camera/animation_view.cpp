@@ -32,7 +32,10 @@ constexpr int16_t kErrorTextAbove = 10;
 constexpr float kMarkerSize = 0.02f;
 constexpr double kDegreesToRadians = 3.14159265358979 / 180;
 
-float camera_distance(int32_t origin_z) { return float(origin_z) / 2000.0f - 10.0f; }
+constexpr float kDistanceUnit = 2000.0f;
+float camera_distance(int32_t origin_z) {
+    return float(origin_z) / kDistanceUnit - float(AMV_DISTANCE_AT_CENTRE) / kDistanceUnit;
+}
 
 } // namespace
 

@@ -3,9 +3,9 @@
 // rotations about x and y, pan) and a fixed light rig, and submits a frame of the dance: the
 // background, every displayed dancer and the stage. A click picks the dancer and joint under
 // the mouse; a drag moves (left), raises (right) or turns (middle) the picked dancer as one
-// undoable edit, and a right or middle drag over empty space orbits the camera, a fixed angle per
-// pixel in the drag's direction. It plays the dance frame by frame from idle time and can hand each frame to a
-// recorder. It is the main child of the camera window and is placed by previews and dialogs.
+// undoable edit, and a drag over empty space pans, zooms or turns the view as every 3D view does.
+// It plays the dance frame by frame from idle time and can hand each frame to a recorder. It is
+// the main child of the camera window and is placed by previews and dialogs.
 #pragma once
 
 #include <cstdint>
@@ -24,16 +24,15 @@ constexpr int32_t AMV_MESSAGE_START = fourcc("VWAS");
 constexpr int32_t AMV_MESSAGE_STOP = fourcc("VWAP");
 constexpr int32_t AMV_STRING_NO_RENDERER = 17043;
 constexpr int32_t AMV_DISTANCE = 5000;
+// The camera stands origin z / 2000 - 10 units along its axis from the stage's centre, which it
+// turns about: at this distance it reaches the centre, and past it it looks away from it.
+constexpr int32_t AMV_DISTANCE_AT_CENTRE = 20000;
 // Drag modes.
 enum : int32_t { AMV_DRAG_NONE = 0, AMV_DRAG_MOVE = 1, AMV_DRAG_HEIGHT = 2, AMV_DRAG_TURN = 4 };
 // Commands the drags end their edits under.
 enum : int16_t { AMV_COMMAND_MOVE = 69, AMV_COMMAND_TURN = 70, AMV_COMMAND_HEIGHT = 71, AMV_COMMAND_JOINT_TEXTURE = 180 };
 // A click that is released within this many ticks does not move the figure.
 constexpr int32_t AMV_CLICK_TICKS = 14;
-// The camera's turn per pixel of a right or middle drag over empty space, whatever the view's
-// size: a drag to the right turns the near side of the stage to the right, a drag down turns it
-// down.
-constexpr float AMV_ORBIT_DEGREES_PER_PIXEL = 0.5f;
 // Statuses of animate_do_f beyond the animator's.
 constexpr int16_t AMV_STATUS_FAILED = 3;
 // Which contents zoom to fit and the bounds measure.
@@ -206,9 +205,6 @@ protected:
     int32_t drag_press(const gm_2d_point_type* point, int32_t modifiers, int32_t time, int32_t mode);
     // The marker (a grey point and a red cross) at the point, in the current pass.
     void hit_point_marker_submit(const coord3& point);
-    // An orbit of the camera: the press (captured), each move, the release.
-    int32_t orbit_press(const gm_2d_point_type* point, int32_t modifiers, int32_t time);
-    int32_t orbit_move(const gm_2d_point_type* point, int32_t modifiers, int32_t time);
 
     float pan_x_ = 0.0f;
     float pan_y_ = -1.0f;
@@ -216,7 +212,6 @@ protected:
     float near_distance_ = 0.1f;
     float far_distance_ = 200.0f;
     int32_t drag_mode_ = AMV_DRAG_NONE;
-    bool orbiting_ = false;
     int32_t drag_down_time_ = 0;
     DT_DATA_HNDL dragged_dancer_{};
     int32_t document_ = -1;

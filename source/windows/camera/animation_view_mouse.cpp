@@ -3,7 +3,6 @@
 #include "camera/animation_view.h"
 
 #include <cmath>
-#include <utility>
 
 #include "view_framework/view_item_functions.h"
 #include "core/command_manager.h"
@@ -193,34 +192,12 @@ int32_t amv_animation_view_class::mouse_down_f(const gm_2d_point_type* point, in
 
 int32_t amv_animation_view_class::mouse_right_down_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
     const int32_t answer = drag_press(point, modifiers, time, AMV_DRAG_HEIGHT);
-    return answer == VE_MOUSE_NOT_HANDLED ? orbit_press(point, modifiers, time) : answer;
+    return answer == VE_MOUSE_NOT_HANDLED ? rnv_render_view_class::mouse_right_down_f(point, modifiers, time) : answer;
 }
 
 int32_t amv_animation_view_class::mouse_mid_down_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
     const int32_t answer = drag_press(point, modifiers, time, AMV_DRAG_TURN);
-    return answer == VE_MOUSE_NOT_HANDLED ? orbit_press(point, modifiers, time) : answer;
-}
-
-// The base's right drag zoomed by the zoom range over the view's height and passed through the
-// stage; its middle drag turned by a full turn over the width or the height, so the same stroke
-// turned by other angles in other windows and directions.
-int32_t amv_animation_view_class::orbit_press(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
-    ve_view_class::mouse_down_f(point, modifiers, time);
-    orbiting_ = true;
-    return VE_MOUSE_CAPTURED;
-}
-
-int32_t amv_animation_view_class::orbit_move(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
-    gm_2d_point_type previous{};
-    mouse_previous_position_get(&previous);
-    const int32_t dh = point->h - previous.h, dv = point->v - previous.v;
-    if (dh != 0 || dv != 0) {
-        rotate_set(rotate_get_f(1) - float(dh) * AMV_ORBIT_DEGREES_PER_PIXEL, 1);
-        rotate_set(rotate_get_f(0) - float(dv) * AMV_ORBIT_DEGREES_PER_PIXEL, 0);
-        rotate_changed(nullptr);
-    }
-    ve_view_class::mouse_move_f(point, modifiers, time);
-    return VE_MOUSE_CAPTURED;
+    return answer == VE_MOUSE_NOT_HANDLED ? rnv_render_view_class::mouse_mid_down_f(point, modifiers, time) : answer;
 }
 
 // Moves -------------------------------------------------------------------------------------------------
@@ -253,13 +230,11 @@ int32_t amv_animation_view_class::mouse_move_f(const gm_2d_point_type* point, in
 }
 
 int32_t amv_animation_view_class::mouse_right_move_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
-    if (orbiting_) return orbit_move(point, modifiers, time);
     const int32_t answer = on_mouse_move(point, modifiers, time);
     return answer == VE_MOUSE_NOT_HANDLED ? rnv_render_view_class::mouse_right_move_f(point, modifiers, time) : answer;
 }
 
 int32_t amv_animation_view_class::mouse_mid_move_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
-    if (orbiting_) return orbit_move(point, modifiers, time);
     const int32_t answer = on_mouse_move(point, modifiers, time);
     return answer == VE_MOUSE_NOT_HANDLED ? rnv_render_view_class::mouse_mid_move_f(point, modifiers, time) : answer;
 }
@@ -282,13 +257,11 @@ int32_t amv_animation_view_class::mouse_up_f(const gm_2d_point_type* point, int3
 }
 
 int32_t amv_animation_view_class::mouse_right_up_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
-    if (std::exchange(orbiting_, false)) return VE_MOUSE_HANDLED;
     const int32_t answer = on_mouse_up(point, modifiers, time);
     return answer == VE_MOUSE_NOT_HANDLED ? rnv_render_view_class::mouse_right_up_f(point, modifiers, time) : answer;
 }
 
 int32_t amv_animation_view_class::mouse_mid_up_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
-    if (std::exchange(orbiting_, false)) return VE_MOUSE_HANDLED;
     const int32_t answer = on_mouse_up(point, modifiers, time);
     return answer == VE_MOUSE_NOT_HANDLED ? rnv_render_view_class::mouse_mid_up_f(point, modifiers, time) : answer;
 }

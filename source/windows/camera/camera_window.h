@@ -18,11 +18,12 @@ enum : int16_t {
     ACW_ITEM_ZOOM = 8,
     ACW_ITEM_FRAME_NUMBER = 14,
 };
-// The camera stands origin z / 2000 - 10 units in front of the stage's centre: at the pole it
-// would reach the centre, and beyond it look back through the stage. The bar zooms evenly in the
-// logarithm of that distance and stops half a unit short of the centre.
-constexpr int32_t ACW_ZOOM_POLE = 20000;
-constexpr int32_t ACW_ZOOM_MIN = -200000, ACW_ZOOM_MAX = 19000, ACW_ZOOM_STEP = 300;
+constexpr int32_t ACW_ZOOM_MIN = -200000, ACW_ZOOM_MAX = 50000, ACW_ZOOM_STEP = 300;
+// The zoom bar, the right drag and the wheel zoom evenly in the camera's distance to the stage's
+// centre, from the far end of the range to half a unit before the centre, which an even ratio
+// cannot reach. The range goes on past it for zoom to fit (dancers behind the centre) and the
+// zoom keys, and figure drags scale by the whole range.
+constexpr int32_t ACW_ZOOM_NEAREST = AMV_DISTANCE_AT_CENTRE - 1000;
 constexpr int32_t ACW_SCROLL_RANGE = 4000;
 // The vertical bar starts where the view's own pan starts (-1 unit at 0.01 a step): a bar at
 // another value moved the view at the first scroll or restore.

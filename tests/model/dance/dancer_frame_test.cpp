@@ -1,9 +1,16 @@
 #include "dance/dancer_frame.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <vector>
 
+#include "dance/channels.h"
+#include "dance/key_frame_data.h"
 #include "dance_fixture.h"
+#include "dt_data/ordered_fixture.h"
+#include "skeleton/joint_values.h"
+#include "snap/snap_records.h"
 
 namespace {
 
@@ -156,6 +163,49 @@ TEST_F(DancerFrames, PositionsFollowThePlaceAndTheFacing) {
     EXPECT_NEAR(out.x, 1.0f, 1e-4f);
     EXPECT_NEAR(out.y, 0.5f, 1e-4f);
     EXPECT_NEAR(out.z, 2.0f, 1e-4f);
+}
+
+// Keys of every kind a dancer keeps, made frame by frame under one stamp forwards, backwards and
+// at random, leave every key record the same, byte for byte as a file holds it.
+TEST_F(DancerFrames, KeysOfEveryKindMadeInAnyOrderAreTheSame) {
+    constexpr int32_t kFrames = 400; // enough keys of every kind for room to be made between them
+    const auto frames = ordered_fixture::three_orders(kFrames, 3);
+    std::vector<std::vector<std::vector<char>>> streams(3);
+    for (int order = 0; order < 3; ++order) {
+        DT_DATA_HNDL dancer = add_dancer();
+        chn_channel_joint_orientation_create_f(dancer, 1);
+        SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer);
+        auto key = [&](int32_t frame) {
+            const float v = std::sin(0.1f * static_cast<float>(frame));
+            EXPECT_TRUE(drf_dancer_frame_location_set(dancer, frame, v, -v, 2));
+            EXPECT_TRUE(drf_dancer_frame_altitude_set(dancer, frame, v, 2));
+            EXPECT_TRUE(drf_dancer_frame_turn_set(dancer, frame, 90 * v, 2));
+            EXPECT_FALSE(drf_dancer_frame_note_set_e(dancer, frame, "a note", frame, 2));
+            kfd_key_frame_float_set_f(dancer, fourcc("bnch"), frame, 2, v);
+            const quaternion q{std::cos(v), {std::sin(v), 0, 0}};
+            chn_channel_joint_orientation_set(dancer, 2, frame, 1, &q);
+            SNP_SNAP_INFO_TYPE snap{};
+            snap.joint_id = 1;
+            snap.anchor_figure_id = -1;
+            EXPECT_TRUE(snp_snap_figure_snap_keys_set_f(dancer, frame, frame + 1, &snap, 2));
+            const uq_quaternion body[3] = {turn_y(30 * v), turn_y(60 * v), turn_y(90 * v)};
+            sjv_joints_values_orientation_set(pose, body);
+            EXPECT_FALSE(ky_key_frame_angles_assume_e(dancer, frame, 2, pose, nullptr));
+        };
+        for (int32_t frame : frames[order]) key(frame);
+        key(kFrames); // the last change the same in every order
+        sjv_joints_values_dispose(pose);
+        for (int32_t i = 0; i < dt_data_element_count_get_f(dancer); ++i) {
+            DT_DATA_HNDL record = dt_data_element_hndl_get_f(dancer, i);
+            if (!ky_key_frame_record_check_f(record)) continue;
+            std::vector<char> stream = ordered_fixture::file_stream(record);
+            std::fill(stream.begin() + 16, stream.begin() + 20, 0); // the record's id: the dancer's
+            streams[order].push_back(stream);
+        }
+    }
+    ASSERT_EQ(streams[0].size(), 8u); // body, location, height, turn, notes, data, channel, snap
+    EXPECT_EQ(streams[1], streams[0]) << "backwards";
+    EXPECT_EQ(streams[2], streams[0]) << "at random";
 }
 
 } // namespace

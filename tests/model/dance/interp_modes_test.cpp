@@ -109,19 +109,21 @@ struct Agreement {
             }
         }
     }
-    // Within one 2.14 unit everywhere and equal in at least 99.9 % of components.
+    // Within one 2.14 unit everywhere and equal in at least 99 % of components (the kernels'
+    // polynomials do not give the float path's last bits, so a value right at a unit's edge
+    // may fall on either side of it).
     void expect_close(const char* what) const {
         ::testing::Test::RecordProperty(std::string(what) + " components", std::to_string(compared));
         ::testing::Test::RecordProperty(std::string(what) + " differing", std::to_string(compared - equal));
         EXPECT_GT(compared, 0) << what;
         EXPECT_LE(largest, 1) << what;
-        EXPECT_GE(static_cast<double>(equal), 0.999 * static_cast<double>(compared))
+        EXPECT_GE(static_cast<double>(equal), 0.99 * static_cast<double>(compared))
             << what << ": " << compared - equal << " of " << compared << " components differ";
     }
 };
 
 // Every mode's poses, asked at each quarter frame from -1 to 65 in order and then at random,
-// are those of the plain path within one unit, and equal to them in 99.9 % of components.
+// are those of the plain path within one unit, and equal to them in 99 % of components.
 TEST_F(PoseModes, PosesAreThoseOfThePlainPath) {
     std::mt19937 random(5);
     for (char mode = 0; mode < 4; ++mode) {
@@ -272,7 +274,7 @@ protected:
 };
 
 // Every mode asked at every frame, in order and at random times between keys, agrees with
-// the plain path: within one unit, equal in 99.9 % of components.
+// the plain path: within one unit, equal in 99 % of components.
 TEST_F(BenchDancePoses, EveryModeAgreesWithThePlainPath) {
     ASSERT_GT(joints_, 40);
     std::mt19937 random(3);
@@ -336,6 +338,75 @@ TEST_F(BenchDancePoses, PlaybackKernelsAgreeWithThePlainPath) {
     dt_data_dispose(linear.as<DT_DATA_HEADER_TYPE_STRUCT>());
     uq_spline_interp_data_dispose(spline.as<DT_DATA_HEADER_TYPE_STRUCT>());
     dt_data_dispose(laban);
+}
+
+// Keys the lanes cannot take as they come (equal keys, keys one unit apart, q and -q, half
+// turns, rotations next to the identity, keys far from unit length, a null key) among keys that
+// move as usual: every pose and every playback step lies within one unit of the plain path.
+TEST_F(BenchDancePoses, OddKeysAgreeWithThePlainPath) {
+    for (int32_t k = 0; k < kKeys; ++k) {
+        uq_quaternion* q = key(k);
+        const auto s = [](double v) { return static_cast<int16_t>(v); };
+        q[0] = {16384, {0, 0, 0}};                                       // never moves
+        q[1] = k % 2 ? uq_quaternion{-11585, {0, -11585, 0}} : uq_quaternion{11585, {0, 11585, 0}}; // q, -q
+        q[2] = {static_cast<int16_t>(16383 - k % 3), {static_cast<int16_t>(k % 2), 0, 0}};          // a unit or two apart
+        q[3] = {16384, {s(3 * std::sin(k)), s(2 * std::cos(k)), 0}};     // next to the identity
+        q[4] = k % 2 ? uq_quaternion{0, {16384, 0, 0}} : uq_quaternion{16384, {0, 0, 0}}; // half turns
+        q[5] = {s(32000 * std::cos(0.7 * k)), {s(-32000 * std::sin(0.7 * k)), 31000, -30000}}; // far from unit
+        q[6] = {0, {0, 0, 0}};                                            // null
+        q[7] = {s(16384 * std::cos(0.4 * k)), {0, 0, s(16384 * std::sin(0.4 * k))}}; // through the identity
+        ASSERT_FALSE(dt_data_undoable_element_replace_data_e(body(), 2, q, k * 10 - (k % 3)));
+    }
+    std::mt19937 random(8);
+    for (char mode : {ITM_MODE_LINEAR, ITM_MODE_SPLINE}) {
+        dr_dancer_joint_angles_interp_mode_set(dancer_, mode);
+        std::vector<uq_quaternion> reference(static_cast<size_t>(joints_)), asked(static_cast<size_t>(joints_));
+        int32_t largest = 0;
+        for (int i = 0; i < 2 * kKeys * 10; ++i) {
+            const double time = i < kKeys * 10 ? i : static_cast<double>(random() % (kKeys * 80)) / 8.0;
+            pose_reference::pose_get(dancer_, time, reference.data());
+            ky_key_frame_interp_angles_get_f(dancer_, time, pose_);
+            sjv_joints_values_orientation_get(pose_, asked.data(), nullptr);
+            for (int16_t j = 0; j < 8; ++j) {
+                const int16_t a[4] = {asked[j].w, asked[j].axis.x, asked[j].axis.y, asked[j].axis.z};
+                const int16_t b[4] = {reference[j].w, reference[j].axis.x, reference[j].axis.y, reference[j].axis.z};
+                for (int c = 0; c < 4; ++c) {
+                    largest = std::max(largest, std::abs(a[c] - b[c]));
+                    if (std::abs(a[c] - b[c]) > 1) ADD_FAILURE() << "mode " << int(mode) << " time " << time << " joint " << j;
+                }
+            }
+            if (HasFailure()) return;
+        }
+        EXPECT_LE(largest, 1);
+    }
+    // The playback kernels on the same keys, fractions and steps over each interval.
+    std::vector<uq_quaternion> out(static_cast<size_t>(joints_)), reference(static_cast<size_t>(joints_));
+    UQ_INTERP_DATA_ARRAY_HNDL linear = uq_linear_interp_data_create_f(joints_);
+    UQ_SPLINE_INTERP_DATA_ARRAY_HNDL spline = uq_spline_interp_data_create_f(joints_);
+    ASSERT_TRUE(linear && spline);
+    Agreement agreement;
+    for (int32_t k = 0; k + 2 < kKeys; ++k) {
+        uq_linear_interp_initialize(linear, key(k), key(k + 1));
+        for (int32_t t = 0; t <= 16384; t += 1024) {
+            uq_linear_interp(linear, out.data(), static_cast<int16_t>(t));
+            for (int16_t j = 0; j < joints_; ++j)
+                reference[static_cast<size_t>(j)] = pose_reference::linear_get(key(k)[j], key(k + 1)[j], static_cast<int16_t>(t));
+            agreement.add(out.data(), reference.data(), out.size());
+        }
+        const int32_t before = k > 0 ? k - 1 : k;
+        const int32_t counts[3] = {(k - before) * 100, 100, 100};
+        uq_spline_interp_initialize(spline, key(before), key(k), key(k + 1), key(k + 2), counts);
+        for (int32_t step = 0; step <= 100; step += 7) {
+            uq_spline_interp(spline, out.data(), step);
+            for (int16_t j = 0; j < joints_; ++j)
+                reference[static_cast<size_t>(j)] =
+                    pose_reference::spline_get(key(before)[j], key(k)[j], key(k + 1)[j], key(k + 2)[j], counts, step);
+            agreement.add(out.data(), reference.data(), out.size());
+        }
+    }
+    EXPECT_LE(agreement.largest, 1);
+    dt_data_dispose(linear.as<DT_DATA_HEADER_TYPE_STRUCT>());
+    uq_spline_interp_data_dispose(spline.as<DT_DATA_HEADER_TYPE_STRUCT>());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "dt_data/ordered_fixture.h"
 
 using ordered_fixture::El;
+using ordered_fixture::element_at;
 using ordered_fixture::elements;
 using ordered_fixture::live_ids;
 
@@ -465,6 +466,111 @@ TEST_F(OrderedArray, ShortCutsInOrderedRecordsChangeNothing) {
     }
     EXPECT_GT(short_cuts, 1000) << "the records were seldom known in order";
     EXPECT_GT(sorted_with_deletions, 500) << "the records seldom kept a command's deletions in order";
+}
+
+} // namespace
+
+namespace {
+
+// The elements but the room kept between them (empty slots whose deleted_stamp is not 0).
+std::vector<El> kept_elements(DT_DATA_HNDL record) {
+    std::vector<El> out;
+    for (const El& e : elements(record))
+        if (e.id != -1 || e.deleted == 0) out.push_back(e);
+    return out;
+}
+
+// Many keys put in one at a time, under one stamp or without undo, give the same record
+// whichever order they come in: the same file stream, every key found by its id. Put in
+// backwards or at random they are given room between them, which goes at the next commit.
+TEST_F(OrderedArray, KeysPutInAnyOrderGiveTheSameRecord) {
+    constexpr int32_t kKeys = 3000;
+    const auto order = ordered_fixture::three_orders(kKeys, 9);
+    for (bool undoable : {true, false}) {
+        SCOPED_TRACE(undoable ? "undoable" : "without undo");
+        std::vector<std::vector<char>> streams;
+        for (int o = 0; o < 3; ++o) {
+            SCOPED_TRACE(o);
+            DT_DATA_HNDL r = make({{6, 0, 0, 60}}); // replaced by the keys' key at 6
+            auto put = [&](int32_t k) {
+                const int32_t data[2] = {7 * k + 1, 0};
+                if (undoable)
+                    EXPECT_FALSE(dt_data_undoable_element_replace_data_e(r, 2, data, 3 * k));
+                else
+                    EXPECT_GE(sdt_sparse_data_element_set_f(r, 3 * k, data), 0);
+            };
+            for (int32_t k : order[o]) put(k);
+            put(kKeys); // the last action the same for every order
+            if (o > 0) {
+                EXPECT_GT(dt_data_element_count_get_f(r), dt_data_element_count_real_get_f(r)) << "no room made";
+            }
+            EXPECT_TRUE(dt_data_validate(r, nullptr));
+            for (int32_t k = 0; k <= kKeys; ++k) {
+                const int32_t at = dt_data_element_index_equal_get_f(r, 3 * k);
+                ASSERT_GE(at, 0) << k;
+                EXPECT_EQ(element_at(r, at).value, 7 * k + 1);
+                EXPECT_EQ(dt_data_element_index_equal_get_f(r, 3 * k + 1), -1);
+            }
+            streams.push_back(ordered_fixture::file_stream(r));
+            if (!undoable) continue;
+            const std::vector<El> made = kept_elements(r);
+            dt_data_undo(r, 2);
+            EXPECT_EQ(live_ids(r), std::vector<int32_t>{6});
+            dt_data_undo(r, 2);
+            EXPECT_EQ(kept_elements(r), made);
+            dt_data_deletion_commit_e(r, 3);
+            EXPECT_EQ(dt_data_element_count_get_f(r), kKeys + 1);
+        }
+        EXPECT_EQ(streams[1], streams[0]);
+        EXPECT_EQ(streams[2], streams[0]);
+    }
+}
+
+// On a record of many keys with room between them, replacing, setting, deleting, undoing and
+// committing give the live keys, selections and lookups that the general way gives a twin
+// record whose order is forgotten before every step.
+TEST_F(OrderedArray, RoomBetweenKeysChangesNoAnswer) {
+    DT_DATA_HNDL fast = make({});
+    DT_DATA_HNDL slow = make({});
+    std::mt19937 random(4);
+    auto pick = [&](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+    auto live_of = [](DT_DATA_HNDL r) {
+        std::vector<El> out;
+        for (const El& e : elements(r))
+            if (e.id != -1 && e.deleted == 0) out.push_back(e);
+        return out;
+    };
+    auto found = [](DT_DATA_HNDL r, int32_t index) { return index < 0 ? El{-9} : element_at(r, index); };
+    int32_t stamp = 1, gapped = 0;
+    for (int32_t step = 0; step < 6000 && !HasFailure(); ++step) {
+        if (pick(0, 200) == 0) ++stamp;
+        const int32_t id = step < 1500 ? 1500 - step : pick(0, 1600);
+        const int32_t op = step < 1500 ? 0 : pick(0, 9);
+        const bool commit = pick(0, 20) == 0;
+        for (DT_DATA_HNDL r : {fast, slow}) {
+            const int32_t data[2] = {step, 0};
+            switch (op) {
+            case 0: case 1: case 2: dt_data_undoable_element_replace_data_e(r, stamp, data, id); break;
+            case 3: case 4: sdt_sparse_data_element_set_f(r, id, data); break;
+            case 5: dt_data_undoable_element_delete_e(r, stamp, id); break;
+            case 6: dt_data_undo(r, stamp); break;
+            case 7: if (commit) dt_data_deletion_commit_e(r, stamp + 1); break;
+            default: dt_data_undoable_element_replace_e(r, stamp, nullptr, id); break;
+            }
+        }
+        gapped += (*fast)->memory_only_header.unused == dt_ordered::ORDER_GAPPED;
+        dt_ordered::order_forget(slow);
+        ASSERT_EQ(live_of(fast), live_of(slow)) << "step " << step << " operation " << op;
+        ASSERT_EQ((*fast)->last_action_stamp, (*slow)->last_action_stamp);
+        ASSERT_TRUE(same_selection((*fast)->selection_before, (*slow)->selection_before)) << "step " << step;
+        ASSERT_TRUE(same_selection((*fast)->selection_after, (*slow)->selection_after)) << "step " << step;
+        const int32_t probe = pick(-1, 1602);
+        EXPECT_EQ(found(fast, dt_data_element_index_get_f(fast, probe)), found(slow, dt_data_element_index_get_f(slow, probe)));
+        EXPECT_EQ(found(fast, dt_data_element_index_equal_or_greater_get_f(fast, probe)),
+                  found(slow, dt_data_element_index_equal_or_greater_get_f(slow, probe)));
+        dt_ordered::order_forget(slow);
+    }
+    EXPECT_GT(gapped, 1000) << "the record seldom kept room";
 }
 
 } // namespace

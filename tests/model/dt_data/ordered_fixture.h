@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "dt_data/dt_data.h"
+#include "dt_data/dt_data_file.h"
 
 namespace ordered_fixture {
 
@@ -64,6 +69,27 @@ inline std::vector<int32_t> live_ids(DT_DATA_HNDL record) {
     for (const El& e : elements(record))
         if (e.deleted == 0 && e.id != -1) out.push_back(e.id);
     return out;
+}
+
+// The record as a file holds it.
+inline std::vector<char> file_stream(DT_DATA_HNDL record) {
+    Handle h = mm_handle_create_f(0);
+    EXPECT_FALSE(dt_data_handle_write_e(record, h));
+    std::vector<char> out(*h, *h + mm_handle_size_get_f(h));
+    mm_handle_dispose(h);
+    return out;
+}
+
+// 0 .. count - 1 forwards, backwards and shuffled by the seed.
+inline std::array<std::vector<int32_t>, 3> three_orders(int32_t count, uint32_t seed) {
+    std::array<std::vector<int32_t>, 3> orders;
+    for (int32_t k = 0; k < count; ++k) {
+        orders[0].push_back(k);
+        orders[1].push_back(count - 1 - k);
+    }
+    orders[2] = orders[0];
+    std::shuffle(orders[2].begin(), orders[2].end(), std::mt19937(seed));
+    return orders;
 }
 
 class OrderedTest : public ::testing::Test {

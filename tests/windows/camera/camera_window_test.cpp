@@ -16,6 +16,7 @@
 #include "view_framework/view_item_functions.h"
 #include <cmath>
 #include <string>
+#include <utility>
 #include "dance/dance_selection.h"
 #include "platform/dialog_script.h"
 
@@ -55,71 +56,167 @@ TEST_F(CameraWindow, ItsViewComesBackFromTheSavedRecord) {
     EXPECT_FLOAT_EQ(after.y, before.y);
 }
 
-TEST_F(CameraWindow, ARightOrMiddleDragOverEmptySpaceTurnsByTheSameAngleForTheSameStroke) {
-    // Strokes of 40 pixels in four steps, in a window of two sizes: each turns the camera 20
-    // degrees about the axis across the stroke, the near side of the stage going the stroke's way.
-    const struct {
-        int16_t dh, dv;
-        float about_x, about_y;
-    } strokes[] = {{40, 0, 0, -20}, {-40, 0, 0, 20}, {0, 40, -20, 0}, {0, -40, 20, 0}};
+// The camera's distance to the stage's centre it turns about, in units.
+double centre_distance(int32_t zoom) { return (AMV_DISTANCE_AT_CENTRE - zoom) / 2000.0; }
+
+// A drag with one button over the view from `from` by (dh, dv) in four moves, released there.
+struct camera_drag {
+    int32_t (amv_animation_view_class::*down)(const gm_2d_point_type*, int32_t, int32_t);
+    int32_t (amv_animation_view_class::*move)(const gm_2d_point_type*, int32_t, int32_t);
+    int32_t (amv_animation_view_class::*up)(const gm_2d_point_type*, int32_t, int32_t);
+
+    int32_t run(amv_animation_view_class* view, gm_2d_point_type from, int16_t dh, int16_t dv, int32_t time) const {
+        const int32_t pressed = (view->*down)(&from, 0, time);
+        gm_2d_point_type at = from;
+        for (int i = 1; i <= 4; ++i) {
+            at = {int16_t(from.v + dv * i / 4), int16_t(from.h + dh * i / 4)};
+            (view->*move)(&at, 0, time + AMV_CLICK_TICKS + i);
+        }
+        (view->*up)(&at, 0, time + AMV_CLICK_TICKS + 5);
+        return pressed;
+    }
+};
+constexpr camera_drag kRightDrag{&amv_animation_view_class::mouse_right_down_f,
+                                 &amv_animation_view_class::mouse_right_move_f,
+                                 &amv_animation_view_class::mouse_right_up_f};
+constexpr camera_drag kMiddleDrag{&amv_animation_view_class::mouse_mid_down_f,
+                                  &amv_animation_view_class::mouse_mid_move_f,
+                                  &amv_animation_view_class::mouse_mid_up_f};
+
+class CameraDrags : public CameraWindow {
+protected:
+    void SetUp() override {
+        CameraWindow::SetUp();
+        camera()->size_set(400, 360);
+        camera()->resize();
+        view()->bounds_get(&bounds_);
+        middle_ = {int16_t((bounds_.top + bounds_.bottom) / 2), int16_t((bounds_.left + bounds_.right) / 2)};
+        bar_ = dynamic_cast<zb_zoom_bar_class*>(camera()->child_find_f(ACW_ITEM_ZOOM));
+        ASSERT_NE(bar_, nullptr);
+    }
+    int16_t height() const { return int16_t(bounds_.bottom - bounds_.top); }
+    int16_t width() const { return int16_t(bounds_.right - bounds_.left); }
+    // The view's rotations about x and y, each in -180..180.
+    std::pair<float, float> turned() {
+        const auto half = [](float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; };
+        return {half(view()->rotate_get_f(0)), half(view()->rotate_get_f(1))};
+    }
+
+    gm_2d_rect_type bounds_{};
+    gm_2d_point_type middle_{};
+    zb_zoom_bar_class* bar_ = nullptr;
+};
+
+TEST_F(CameraDrags, ARightDragOrTheWheelOverEmptySpaceZoomsByOneRatioWhereverItStarts) {
+    // A drag over the view's height spans the camera's distance from the far end of the range to
+    // the nearest, evenly in ratio.
+    const double per_pixel = std::pow(centre_distance(ACW_ZOOM_MIN) / centre_distance(ACW_ZOOM_NEAREST), 1.0 / height());
+    const auto rotations = turned();
+    for (int32_t start : {-60000, AMV_DISTANCE, 15000}) {
+        view()->origin_track_do(nullptr, start, 2);
+        ASSERT_EQ(kRightDrag.run(view(), middle_, 3, -40, 100), VE_MOUSE_CAPTURED);
+        const int32_t nearer = view()->origin_get_f(2);
+        EXPECT_NEAR(centre_distance(start) / centre_distance(nearer), std::pow(per_pixel, 40), 0.01) << start << " up";
+        EXPECT_EQ((*bar_->record_get_f())->value, nearer) << "the bar follows";
+        kRightDrag.run(view(), middle_, 0, 40, 200);
+        EXPECT_NEAR(view()->origin_get_f(2), start, 2) << start << ": down by as much comes back";
+        // A wheel turn of 40 lines toward the user zooms out as a drag of 40 pixels down.
+        const gm_2d_point_type at = middle_;
+        EXPECT_EQ(view()->mouse_wheel_move_f(&at, 0, 300, 40, false), VE_MOUSE_CAPTURED);
+        EXPECT_NEAR(centre_distance(view()->origin_get_f(2)) / centre_distance(start), std::pow(per_pixel, 40), 0.01)
+            << start << " wheel";
+    }
+    EXPECT_EQ(turned(), rotations) << "a right drag over empty space does not turn the view";
+    // The full height from the far end reaches the nearest zoom, and stops there.
+    view()->origin_track_do(nullptr, ACW_ZOOM_MIN, 2);
+    kRightDrag.run(view(), {bounds_.bottom, middle_.h}, 0, int16_t(-height()), 400);
+    EXPECT_EQ(view()->origin_get_f(2), ACW_ZOOM_NEAREST);
+    kRightDrag.run(view(), middle_, 0, -30, 500);
+    EXPECT_EQ(view()->origin_get_f(2), ACW_ZOOM_NEAREST);
+    // Beyond the nearest (a fit or the Z key may go there) a drag on stays; one back zooms out.
+    view()->origin_track_do(nullptr, AMV_DISTANCE_AT_CENTRE + 2000, 2);
+    kRightDrag.run(view(), middle_, 0, -30, 600);
+    EXPECT_EQ(view()->origin_get_f(2), AMV_DISTANCE_AT_CENTRE + 2000);
+    kRightDrag.run(view(), middle_, 0, 4, 700);
+    EXPECT_LT(view()->origin_get_f(2), ACW_ZOOM_NEAREST);
+}
+
+TEST_F(CameraDrags, AMiddleDragOverEmptySpaceTurnsAFullTurnOverTheViewsWidthOrHeight) {
     auto* bar = dynamic_cast<rb_rotate_bar_class*>(camera()->child_find_f(ACW_ITEM_ROTATE_Y));
     ASSERT_NE(bar, nullptr);
-    for (int16_t width : {int16_t(400), int16_t(800)}) {
-        camera()->size_set(width, 360);
+    for (int16_t window_width : {int16_t(400), int16_t(800)}) {
+        camera()->size_set(window_width, 360);
         camera()->resize();
-        gm_2d_rect_type b{};
-        view()->bounds_get(&b);
-        const gm_2d_point_type middle{int16_t((b.top + b.bottom) / 2), int16_t((b.left + b.right) / 2)};
-        for (bool right : {true, false})
-            for (const auto& s : strokes) {
-                view()->rotate_track_do(nullptr, 0.0f, 0);
-                view()->rotate_track_do(nullptr, 0.0f, 1);
-                const int32_t zoom = view()->origin_get_f(2);
-                int32_t t = 100;
-                ASSERT_EQ(right ? view()->mouse_right_down_f(&middle, 0, t) : view()->mouse_mid_down_f(&middle, 0, t),
-                          VE_MOUSE_CAPTURED);
-                gm_2d_point_type at = middle;
-                for (int i = 1; i <= 4; ++i) {
-                    at = {int16_t(middle.v + s.dv * i / 4), int16_t(middle.h + s.dh * i / 4)};
-                    t += 5;
-                    right ? view()->mouse_right_move_f(&at, 0, t) : view()->mouse_mid_move_f(&at, 0, t);
-                }
-                right ? view()->mouse_right_up_f(&at, 0, t) : view()->mouse_mid_up_f(&at, 0, t);
-                const auto turned = [](float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; };
-                const std::string stroke = std::to_string(s.dh) + "," + std::to_string(s.dv) + (right ? " right " : " middle ") +
-                                           std::to_string(width);
-                EXPECT_NEAR(turned(view()->rotate_get_f(0)), s.about_x, 0.01f) << stroke;
-                EXPECT_NEAR(turned(view()->rotate_get_f(1)), s.about_y, 0.01f) << stroke;
-                EXPECT_EQ(view()->origin_get_f(2), zoom) << stroke << ": no zoom";
-                EXPECT_NEAR(turned(float(vi_view_item_value_get_f(bar)) / 182.04443f), s.about_y, 0.1f) << stroke;
-            }
+        view()->bounds_get(&bounds_);
+        const struct {
+            int16_t dh, dv;
+        } strokes[] = {{40, 0}, {-60, 0}, {0, 40}, {0, -20}, {20, 20}};
+        for (const auto& s : strokes) {
+            view()->rotate_track_do(nullptr, 0.0f, 0);
+            view()->rotate_track_do(nullptr, 0.0f, 1);
+            const int32_t zoom = view()->origin_get_f(2);
+            ASSERT_EQ(kMiddleDrag.run(view(), middle_, s.dh, s.dv, 100), VE_MOUSE_CAPTURED);
+            const std::string stroke = std::to_string(s.dh) + "," + std::to_string(s.dv) + " in " + std::to_string(width());
+            EXPECT_NEAR(turned().first, -360.0f * s.dv / height(), 0.01f) << stroke;
+            EXPECT_NEAR(turned().second, -360.0f * s.dh / width(), 0.01f) << stroke;
+            EXPECT_EQ(view()->origin_get_f(2), zoom) << stroke << ": no zoom";
+            const float shown = float(vi_view_item_value_get_f(bar)) / 182.04443f - view()->rotate_get_f(1);
+            EXPECT_NEAR(std::remainder(shown, 360.0f), 0.0f, 0.1f) << stroke << ": the rotate bar follows";
+        }
     }
 }
 
-TEST_F(CameraWindow, TheZoomBarTravelsEvenlyInTheCamerasDistance) {
-    auto* bar = dynamic_cast<zb_zoom_bar_class*>(camera()->child_find_f(ACW_ITEM_ZOOM));
-    ASSERT_NE(bar, nullptr);
-    // The camera stands (20000 - value) / 2000 units from the stage's centre: each doubling of
-    // that distance moves the thumb by the same travel.
+TEST_F(CameraDrags, RightAndMiddleDragsOnAFigureRaiseAndTurnItAndLeaveTheCamera) {
+    DT_DATA_HNDL dancer = dancer_add();
+    const int32_t pick = sksb_skeleton_submit_class::figure_selection_encode(dr_dancer_id_get_f(dancer), 0);
+    const auto rotations = turned();
+    // Raised 0.5 f^3 a pixel up, f the share of the zoom range between its top and the distance:
+    // (50000 - 5000) / (50000 + 200000) in a new window, about 3 mm a pixel.
+    const double f = 0.18;
+    renderer_.picks.push_back(pick);
+    ASSERT_EQ(kRightDrag.run(view(), middle_, 0, -40, 1000), VE_MOUSE_CAPTURED);
+    EXPECT_NEAR(drf_dancer_frame_value_get_f(dancer, 0, DRF_VALUE_ALTITUDE), 40 * 0.5 * f * f * f, 1e-4);
+    EXPECT_EQ(dc_document_command_get_f(document_), AMV_COMMAND_HEIGHT);
+    renderer_.picks.push_back(pick);
+    ASSERT_EQ(kMiddleDrag.run(view(), middle_, 12, 0, 2000), VE_MOUSE_CAPTURED);
+    EXPECT_NEAR(drf_dancer_frame_value_get_f(dancer, 0, DRF_VALUE_TURN), 348.0f, 0.05f);
+    EXPECT_EQ(dc_document_command_get_f(document_), AMV_COMMAND_TURN);
+    EXPECT_EQ(view()->origin_get_f(2), AMV_DISTANCE);
+    EXPECT_EQ(turned(), rotations);
+}
+
+TEST_F(CameraDrags, TheZoomBarTravelsEvenlyInTheCamerasDistanceAndStopsAtTheNearest) {
+    // Each doubling of the camera's distance to the centre moves the thumb by the same travel.
     std::vector<int32_t> tops;
     for (int32_t distance : {1, 2, 4, 8, 16, 32, 64}) {
-        view()->origin_track_do(nullptr, 20000 - 2000 * distance, 2);
-        tops.push_back((*bar->record_get_f())->thumb_rect.top);
+        view()->origin_track_do(nullptr, AMV_DISTANCE_AT_CENTRE - 2000 * distance, 2);
+        tops.push_back((*bar_->record_get_f())->thumb_rect.top);
     }
     for (size_t i = 2; i < tops.size(); ++i)
         EXPECT_NEAR(tops[i - 1] - tops[i], tops[0] - tops[1], 1) << "doubling " << i;
     EXPECT_GT(tops[0] - tops[1], 0) << "nearer is further down the bar";
-    // The ends of the travel are the ends of the range, and a place half-way is the distance half-way
+    // The travel's ends are the far end of the range and the nearest zoom; half-way is half-way
     // in ratio.
-    const int32_t pole = bar->pole_get_f();
-    EXPECT_EQ(zb_zoom_bar_log_value_f(0.0, ACW_ZOOM_MIN, ACW_ZOOM_MAX, pole), ACW_ZOOM_MIN);
-    EXPECT_EQ(zb_zoom_bar_log_value_f(1.0, ACW_ZOOM_MIN, ACW_ZOOM_MAX, pole), ACW_ZOOM_MAX);
-    const double far = (pole - ACW_ZOOM_MIN) / 2000.0, near = (pole - ACW_ZOOM_MAX) / 2000.0;
-    EXPECT_NEAR((pole - zb_zoom_bar_log_value_f(0.5, ACW_ZOOM_MIN, ACW_ZOOM_MAX, pole)) / 2000.0, std::sqrt(far * near), 0.01);
-    EXPECT_NEAR(zb_zoom_bar_log_place_f(zb_zoom_bar_log_value_f(0.3, ACW_ZOOM_MIN, ACW_ZOOM_MAX, pole), ACW_ZOOM_MIN,
-                                        ACW_ZOOM_MAX, pole),
-                0.3, 1e-4);
-    EXPECT_LT(zb_zoom_bar_log_place_f(0, -10, 10, 0), 0.0) << "a pole inside the range: proportional";
+    EXPECT_EQ(bar_->even_zoom_get_f(0.0), ACW_ZOOM_MIN);
+    EXPECT_EQ(bar_->even_zoom_get_f(1.0), ACW_ZOOM_NEAREST);
+    EXPECT_NEAR(centre_distance(bar_->even_zoom_get_f(0.5)),
+                std::sqrt(centre_distance(ACW_ZOOM_MIN) * centre_distance(ACW_ZOOM_NEAREST)), 0.01);
+    EXPECT_NEAR(bar_->even_place_get_f(bar_->even_zoom_get_f(0.3)), 0.3, 1e-4);
+    // The second arrow stops at the nearest zoom, and leaves a zoom past it where it is.
+    VW_FUNCTION_PARAMETER_TYPE click{};
+    const gm_2d_rect_type second = (*bar_->record_get_f())->second_rect;
+    click.event.point = {int16_t((second.top + second.bottom) / 2), int16_t((second.left + second.right) / 2)};
+    for (const auto& c : {std::pair{ACW_ZOOM_NEAREST - 5, ACW_ZOOM_NEAREST}, std::pair{ACW_ZOOM_NEAREST, ACW_ZOOM_NEAREST},
+                          std::pair{ACW_ZOOM_NEAREST + 3000, ACW_ZOOM_NEAREST + 3000}}) {
+        view()->origin_track_do(nullptr, c.first, 2);
+        zb_zoom_bar_function_click(bar_, &click);
+        EXPECT_EQ(view()->origin_get_f(2), c.second) << c.first;
+    }
+    // The first arrow steps away as before.
+    const gm_2d_rect_type first = (*bar_->record_get_f())->first_rect;
+    click.event.point = {int16_t((first.top + first.bottom) / 2), int16_t((first.left + first.right) / 2)};
+    zb_zoom_bar_function_click(bar_, &click);
+    EXPECT_LT(view()->origin_get_f(2), ACW_ZOOM_NEAREST + 3000);
 }
 
 TEST_F(CameraWindow, GouraudIsStoredAndBackfaceTwiceRestoresTheSettingsMarkingTheDocumentTwice) {
