@@ -1,10 +1,14 @@
-// Brings up what opening documents needs, as the program does at start: the managers, the
-// matrix stack and fraction tables, the file kinds, the dance and skeleton document kinds, the
-// skeleton services and the model's own filters, with the application identifier pointing into
-// a private folder that holds a copy of the built-in figures and the user's settings (the
-// preferences folder) in it too. Returns that folder (removed when the run ends).
+// What the fuzzers of documents and figures share. fuzz_documents_start brings up what opening
+// documents needs, as the program does at start: the managers, the matrix stack and fraction
+// tables, the file kinds, the dance and skeleton document kinds, the skeleton services and the
+// model's own filters, with the application identifier pointing into a private folder that
+// holds a copy of the built-in figures and the user's settings (the preferences folder) too;
+// it returns that folder (removed when the run ends). Then: a file's identifier, a figure used
+// as the program uses one it read, every document closed, and the check that an input left no
+// record behind.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>

@@ -68,7 +68,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     PS_PLATFORM_SERVICES services{};
     services.alert_error_message = [](const char*) { ++told; };
     ps_platform_services.install(services);
+    // A first start and quit, as the program's first run makes its preferences.
     em_error_reset();
+    pf_preferences_initialize_e();
+    quit();
     live_baseline = hm_live_handle_count();
     return 0;
 }

@@ -314,13 +314,13 @@ bytes_type preferences(const std::string& work) {
     return bytes_read(path);
 }
 
-// The same bytes with the element kind of the record whose kind is `kind` (its first on-disk
-// header holding it) made 0, as one damaged byte does.
-bytes_type element_kind_cleared(bytes_type bytes, int32_t kind) {
-    for (size_t at = 10; at + 4 <= bytes.size(); ++at)
+// The same bytes with the element kind of the record whose kind is `kind` (the first on-disk
+// header holding it) made -1, as one damaged byte pair does.
+bytes_type element_kind_damaged(bytes_type bytes, int32_t kind) {
+    for (size_t at = 12; at + 4 <= bytes.size(); ++at)
         if (int32_t(uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
                     bytes[at + 3]) == kind) {
-            bytes[at - 1] = 0; // the element kind's low byte, just before the kind
+            bytes[at - 2] = bytes[at - 1] = 0xFF; // the element kind, just before the kind
             return bytes;
         }
     corpus_need(false, "finding a record by its kind");
@@ -336,7 +336,7 @@ void documents(const std::string& work, const std::string& corpus, const std::st
     const bytes_type kept = preferences(work);
     seed_put(corpus, "preferences_fuzz", "places", kept);
     // Damaged: the recent places list no directory (it once leaked two records a place added).
-    seed_put(corpus, "preferences_fuzz", "places_kind_damaged", element_kind_cleared(kept, PF_DATA_KIND_RECENT_PLACES));
+    seed_put(corpus, "preferences_fuzz", "places_kind_damaged", element_kind_damaged(kept, PF_DATA_KIND_RECENT_PLACES));
     const std::string figures = std::string(ZV_RESOURCE_DIR) + "/Built-in Figures/";
     seed_put(corpus, "joint_map_fuzz", "Joint Maps.zvi", bytes_read(figures + "Joint Maps.zvi"));
     // The first half of a dance file in the joint-map file's place (it once closed the human figure).

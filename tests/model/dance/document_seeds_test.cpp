@@ -1,6 +1,6 @@
 // The committed seeds of the document fuzzer still open, each the way its first byte chooses: a
 // seed this program no longer reads (its format moved on) fuzzes nothing but the refusal, so it
-// is made again by fuzz/build.sh.
+// is made again by the fuzz build's fuzz_corpus target.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
