@@ -3,9 +3,9 @@
 // tables, the file kinds, the dance and skeleton document kinds, the skeleton services and the
 // model's own filters, with the application identifier pointing into a private folder that
 // holds a copy of the built-in figures and the user's settings (the preferences folder) too;
-// it returns that folder (removed when the run ends). Then: a file's identifier, a figure used
-// as the program uses one it read, every document closed, and the check that an input left no
-// record behind.
+// it returns that folder (removed when the run ends). Then: a file's identifier, the input as
+// a file, the preferences folder, a figure used as the program uses one it read, every document
+// closed, and the check that an input left no record behind.
 #pragma once
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/environment.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -20,6 +21,8 @@
 #include "dance/dance_document.h"
 #include "dance/dance_services.h"
 #include "documents/document.h"
+#include "documents/preferences.h"
+#include "documents/resume_file.h"
 #include "file/file_formats.h"
 #include "file/file_manager.h"
 #include "file/folders.h"
@@ -81,6 +84,30 @@ inline FM_FILE_IDENTIFIER_TYPE fuzz_file_identifier(const std::string& folder, c
     id.directory_id = directory;
     fmi_file_identifier_name_set_f(&id, name);
     return id;
+}
+
+// Writes the input as the whole file `name` of the folder; the file's identifier.
+inline FM_FILE_IDENTIFIER_TYPE fuzz_input_write(const std::string& folder, const char* name, const uint8_t* data,
+                                                size_t size) {
+    fuzz_file_write(folder + "/" + name, data, size);
+    return fuzz_file_identifier(folder, name);
+}
+
+// Installs the preferences and resume file kinds and points the resume file's identifier into
+// the preferences folder, as the environment does at start; that folder's path.
+inline std::string fuzz_preferences_start() {
+    pf_preferences_document_kind_install();
+    rf_resume_file_document_kind_install();
+    DIR_DIRECTORY_IDENTIFIER_TYPE preferences;
+    fuzz_check(dir_directory_find_by_index_f(&preferences, DIR_INDEX_PREFERENCES), "a preferences folder");
+    char name[256];
+    st_string_get_f(name, EN_STRING_RESUME_FILE);
+    dir_directory_child_file_identifier_get_f(&preferences, name, &en_resume_file_identifier);
+    FM_FILE_IDENTIFIER_TYPE folder;
+    dir_directory_to_file_identifier_f(&preferences, &folder);
+    char path[1024];
+    fm_file_identifier_path_get_f(&folder, path, sizeof path);
+    return path;
 }
 
 // Uses a figure as the program does after reading one: checked, named, every joint placed, posed,

@@ -41,15 +41,13 @@ std::vector<int32_t> job_read(int32_t job) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
     job_document_initialize();
-    fuzz_documents_close_all();
     live_baseline = hm_live_handle_count();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    fuzz_file_write(folder + "/Input.zvjob", data, size);
-    const FM_FILE_IDENTIFIER_TYPE file = fuzz_file_identifier(folder, "Input.zvjob");
+    const FM_FILE_IDENTIFIER_TYPE file = fuzz_input_write(folder, "Input.zvjob", data, size);
     em_error_reset();
     const int32_t job = job_job_open_f(&file, 1);
     if (job == DC_NO_DOCUMENT) {
@@ -57,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (dc_document_kind_get_f(job) == DC_KIND_JOB) {
         fuzz_check(!em_error_occurred_f(), "an opened job leaves no error");
         const std::vector<int32_t> read = job_read(job);
-        fuzz_file_write(folder + "/Saved.zvjob", nullptr, 0);
-        const FM_FILE_IDENTIFIER_TYPE saved = fuzz_file_identifier(folder, "Saved.zvjob");
+        const FM_FILE_IDENTIFIER_TYPE saved = fuzz_input_write(folder, "Saved.zvjob", nullptr, 0);
         fuzz_check(job_job_save_as_f(job, &saved), "an opened job saves");
         job_job_dispose(job);
         const int32_t again = job_job_open_f(&saved, 1);

@@ -22,7 +22,6 @@ int32_t live_baseline = 0;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
-    fuzz_documents_close_all();
     live_baseline = hm_live_handle_count();
     return 0;
 }
@@ -32,9 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const names[] = {"Input.zva", "Input.zvs", "Input.zvi", "Input.yqa", "Input.mod", "Input"};
     const int way = data[0] % 6;
     const bool geometry = (data[0] & 0x08) != 0, animations = (data[0] & 0x10) != 0, dance = (data[0] & 0x20) != 0;
-    const std::string path = folder + "/" + names[way];
-    fuzz_file_write(path, data + 1, size - 1);
-    const FM_FILE_IDENTIFIER_TYPE file = fuzz_file_identifier(folder, names[way]);
+    const FM_FILE_IDENTIFIER_TYPE file = fuzz_input_write(folder, names[way], data + 1, size - 1);
     em_error_reset();
     if (dance) {
         const int32_t document = mdf_model_file_document_read_f(&file);
@@ -52,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dt_data_dispose(list);
     }
     fuzz_documents_close_all();
-    std::remove(path.c_str());
     fuzz_handles_check(live_baseline);
     return 0;
 }

@@ -19,8 +19,7 @@ int32_t live_baseline = 0;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
-    fuzz_file_write(folder + "/model", nullptr, 0);
-    model = fuzz_file_identifier(folder, "model");
+    model = fuzz_input_write(folder, "model", nullptr, 0);
     live_baseline = hm_live_handle_count();
     return 0;
 }

@@ -44,15 +44,13 @@ void palette_use(int32_t document) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
-    fuzz_documents_close_all();
     live_baseline = hm_live_handle_count();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    fuzz_file_write(folder + "/Input.zvp", data, size);
-    const FM_FILE_IDENTIFIER_TYPE file = fuzz_file_identifier(folder, "Input.zvp");
+    const FM_FILE_IDENTIFIER_TYPE file = fuzz_input_write(folder, "Input.zvp", data, size);
     em_error_reset();
     const int32_t document = dc_document_read_f(&file, FM_READ_ONLY);
     if (document == DC_NO_DOCUMENT) {
@@ -64,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t count = sn_stance_count_get_f(palette);
         if (count > 0) sn_stance_name_set_e(palette, sn_stance_id_get_f(palette, 0), "Renamed", 1);
         em_error_reset();
-        fuzz_file_write(folder + "/Saved.zvp", nullptr, 0);
-        const FM_FILE_IDENTIFIER_TYPE saved = fuzz_file_identifier(folder, "Saved.zvp");
+        const FM_FILE_IDENTIFIER_TYPE saved = fuzz_input_write(folder, "Saved.zvp", nullptr, 0);
         fuzz_check(!dc_document_save_as_file_e(document, &saved), "an opened palette saves");
         dc_document_dispose_f(document, false);
         const int32_t again = dc_document_read_f(&saved, FM_READ_ONLY);

@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/environment.h"
 #include "core/platform_services.h"
 #include "document_setup.h"
 #include "documents/preferences.h"
-#include "documents/resume_file.h"
 
 namespace {
 
@@ -49,22 +47,8 @@ void session() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
-    pf_preferences_document_kind_install();
-    rf_resume_file_document_kind_install();
-    DIR_DIRECTORY_IDENTIFIER_TYPE preferences;
-    fuzz_check(dir_directory_find_by_index_f(&preferences, DIR_INDEX_PREFERENCES), "a preferences folder");
-    char name[256];
-    st_string_get_f(name, EN_STRING_RESUME_FILE);
-    dir_directory_child_file_identifier_get_f(&preferences, name, &en_resume_file_identifier);
-    FM_FILE_IDENTIFIER_TYPE preferences_file;
-    dir_directory_to_file_identifier_f(&preferences, &preferences_file);
-    char path[1024];
-    fm_file_identifier_path_get_f(&preferences_file, path, sizeof path);
-    preferences_folder = path;
-    for (const char* place : {"One", "Two", "Three"}) {
-        fuzz_file_write(folder + "/" + place, nullptr, 0);
-        places.push_back(fuzz_file_identifier(folder, place));
-    }
+    preferences_folder = fuzz_preferences_start();
+    for (const char* place : {"One", "Two", "Three"}) places.push_back(fuzz_input_write(folder, place, nullptr, 0));
     PS_PLATFORM_SERVICES services{};
     services.alert_error_message = [](const char*) { ++told; };
     ps_platform_services.install(services);

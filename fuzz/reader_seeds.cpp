@@ -10,14 +10,12 @@
 #include <iterator>
 #include <vector>
 
-#include "app/environment.h"
 #include "dance/dance.h"
 #include "dance/dancer_frame.h"
 #include "dance/export_options.h"
 #include "dance/stance_palette.h"
 #include "document_setup.h"
 #include "documents/preferences.h"
-#include "documents/resume_file.h"
 #include "dt_data/dt_data_file.h"
 #include "external_code_interface/job_document.h"
 #include "host/movie/movie.h"
@@ -70,8 +68,7 @@ bytes_type script_written(const std::string& work) {
     DT_DATA_HNDL options = ef_export_file_options_directory_get_f(dance);
     (*efo_export_file_options_hndl_get_f(options))->start_frame = 0;
     (*efo_export_file_options_hndl_get_f(options))->end_frame = 7;
-    fuzz_file_write(work + "/written.scp", nullptr, 0);
-    const FM_FILE_IDENTIFIER_TYPE file = fuzz_file_identifier(work, "written.scp");
+    const FM_FILE_IDENTIFIER_TYPE file = fuzz_input_write(work, "written.scp", nullptr, 0);
     corpus_need(sco_script_output_do_f(options, dance, &file) == 0, "writing a script");
     dc_document_dispose_f(dance, false);
     return bytes_read(work + "/written.scp");
@@ -214,8 +211,7 @@ void sounds(const std::string& work, const std::string& corpus) {
     // without labels.
     for (int version : {0, 1, 2}) {
         DT_DATA_HNDL record = tqm_timer_quicktime_movie_param_hndl_create_f();
-        fuzz_file_write(work + "/track1.cdda", nullptr, 0);
-        const FM_FILE_IDENTIFIER_TYPE track = fuzz_file_identifier(work, "track1.cdda");
+        const FM_FILE_IDENTIFIER_TYPE track = fuzz_input_write(work, "track1.cdda", nullptr, 0);
         corpus_need(tqm_timer_quicktime_movie_file_path_set_f(record, &track), "a soundtrack");
         if (version > 0) {
             const int32_t size = version == 2 ? int32_t(sizeof(MDC_CD_LABEL_TYPE)) : MDC_LABEL_OLD_SIZE;
@@ -243,10 +239,9 @@ void jobs(const std::string& work, const std::string& corpus) {
     for (const bool failed : {false, true}) {
         const int32_t job = job_job_create_f();
         corpus_need(job >= 0, "making a job");
-        for (const char* name : {"source.zva", "destination.mov", "job.log"}) fuzz_file_write(work + "/" + name, nullptr, 0);
-        const FM_FILE_IDENTIFIER_TYPE source = fuzz_file_identifier(work, "source.zva"),
-                                      destination = fuzz_file_identifier(work, "destination.mov"),
-                                      log = fuzz_file_identifier(work, "job.log");
+        const FM_FILE_IDENTIFIER_TYPE source = fuzz_input_write(work, "source.zva", nullptr, 0),
+                                      destination = fuzz_input_write(work, "destination.mov", nullptr, 0),
+                                      log = fuzz_input_write(work, "job.log", nullptr, 0);
         job_job_source_file_add_f(job, &source, 0);
         job_job_destination_file_add_f(job, &destination, 0);
         job_job_file_add_f(job, &log, JOB_FILE_LOG, -1);
@@ -257,8 +252,7 @@ void jobs(const std::string& work, const std::string& corpus) {
         job_job_property_long_set_f(job, JOB_PROPERTY_PROGRESS, 0, 45);
         if (failed) job_job_property_string_set_f(job, JOB_PROPERTY_ERROR_TEXT, 0, "The disk is full.");
         const char* name = failed ? "failed.zvjob" : "started.zvjob";
-        fuzz_file_write(work + "/" + name, nullptr, 0);
-        const FM_FILE_IDENTIFIER_TYPE file = fuzz_file_identifier(work, name);
+        const FM_FILE_IDENTIFIER_TYPE file = fuzz_input_write(work, name, nullptr, 0);
         corpus_need(job_job_save_as_f(job, &file), "saving a job");
         job_job_dispose(job);
         seed_put(corpus, "job_fuzz", name, bytes_read(work + "/" + name));
@@ -282,8 +276,7 @@ bytes_type palette(const std::string& work, const int32_t* frame) {
         corpus_need(keys && dt_data_element_count_get_f(keys) == 3, "the stances' keys");
         reinterpret_cast<DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(keys, 0))->id = *frame;
     }
-    fuzz_file_write(work + "/Palette.zvp", nullptr, 0);
-    const FM_FILE_IDENTIFIER_TYPE file = fuzz_file_identifier(work, "Palette.zvp");
+    const FM_FILE_IDENTIFIER_TYPE file = fuzz_input_write(work, "Palette.zvp", nullptr, 0);
     corpus_need(!dc_document_save_as_file_e(document, &file), "saving a palette");
     dc_document_dispose_f(document, false);
     return bytes_read(work + "/Palette.zvp");
@@ -291,27 +284,17 @@ bytes_type palette(const std::string& work, const int32_t* frame) {
 
 // The preferences as a session leaves them: a stored record and three recent places.
 bytes_type preferences(const std::string& work) {
-    pf_preferences_document_kind_install();
-    rf_resume_file_document_kind_install();
-    DIR_DIRECTORY_IDENTIFIER_TYPE folder;
-    corpus_need(dir_directory_find_by_index_f(&folder, DIR_INDEX_PREFERENCES), "the preferences folder");
-    char name[256];
-    st_string_get_f(name, EN_STRING_RESUME_FILE);
-    dir_directory_child_file_identifier_get_f(&folder, name, &en_resume_file_identifier);
+    const std::string folder = fuzz_preferences_start();
     corpus_need(!pf_preferences_initialize_e(), "opening the preferences");
     pf_preferences_data_set_f(fourcc("WPLC"), "placement", 9);
     for (const char* place : {"One", "Two", "Three"}) {
-        fuzz_file_write(work + "/" + place, nullptr, 0);
-        const FM_FILE_IDENTIFIER_TYPE file = fuzz_file_identifier(work, place);
+        const FM_FILE_IDENTIFIER_TYPE file = fuzz_input_write(work, place, nullptr, 0);
         corpus_need(pf_preferences_recent_place_add_f(&file) != nullptr, "a recent place");
     }
-    const int32_t id = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PREFERENCES);
-    FM_FILE_IDENTIFIER_TYPE file;
-    dc_document_file_identifier_get_f(id, &file);
-    dc_document_dispose_f(id, true);
-    char path[1024];
-    fm_file_identifier_path_get_f(&file, path, sizeof path);
-    return bytes_read(path);
+    dc_document_dispose_f(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PREFERENCES), true);
+    char name[256];
+    st_string_get_f(name, PF_STRING_FILE_NAME);
+    return bytes_read(folder + "/" + name);
 }
 
 // The same bytes with the element kind of the record whose kind is `kind` (the first on-disk
