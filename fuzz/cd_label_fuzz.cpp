@@ -14,13 +14,11 @@
 namespace {
 
 std::string folder;
-int32_t live_baseline = 0;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
-    live_baseline = hm_live_handle_count();
     return 0;
 }
 
@@ -42,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dt_data_dispose(record);
     }
     em_error_reset();
-    fuzz_handles_check(live_baseline);
+    fuzz_handles_check();
     return 0;
 }

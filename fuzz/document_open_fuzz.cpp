@@ -25,7 +25,6 @@
 namespace {
 
 std::string folder;
-int32_t live_baseline = 0;
 
 // Closes every skeleton document nobody holds and forgets errors, as between two commands.
 void settle() {
@@ -98,7 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The human skeleton is loaded once, as the program does at start.
     hms_human_skeleton_get_f();
     settle();
-    live_baseline = hm_live_handle_count();
+    fuzz_live_baseline = hm_live_handle_count();
     return 0;
 }
 
@@ -135,6 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settle();
     fuzz_check(dc_document_find_by_file_idenitier_f(&file) == DC_NO_DOCUMENT, "the file's document is closed");
     std::remove(path.c_str());
-    fuzz_handles_check(live_baseline);
+    fuzz_handles_check();
     return 0;
 }

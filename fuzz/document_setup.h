@@ -39,6 +39,9 @@
 #include "swivel_import/swivel_import.h"
 #include "fuzz_support.h"
 
+// The records live when every input begins.
+inline int32_t fuzz_live_baseline = 0;
+
 inline std::string fuzz_documents_start() {
     const std::string folder = fuzz_folder_make("zv-fuzz-documents");
     setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
@@ -70,6 +73,7 @@ inline std::string fuzz_documents_start() {
     const DIR_DIRECTORY_IDENTIFIER_TYPE app_folder{volume, directory};
     dir_directory_child_file_identifier_get_f(&app_folder, "zelvatrope", &en_application_file_identifier);
     em_error_reset();
+    fuzz_live_baseline = hm_live_handle_count();
     return folder;
 }
 
@@ -136,10 +140,11 @@ inline void fuzz_skeleton_use(SK_SKELETON_HNDL skeleton) {
     em_error_reset();
 }
 
-// Fails the run when records made while reading an input outlive it.
-inline void fuzz_handles_check(int32_t baseline) {
-    if (hm_live_handle_count() == baseline) return;
-    std::fprintf(stderr, "handles left: %d (before %d)\n", hm_live_handle_count(), baseline);
+// Fails the run when records made while reading an input outlive it: the live records are as
+// many as at the start (fuzz_documents_start), or as a fuzzer's own start-up left (counted again).
+inline void fuzz_handles_check() {
+    if (hm_live_handle_count() == fuzz_live_baseline) return;
+    std::fprintf(stderr, "handles left: %d (before %d)\n", hm_live_handle_count(), fuzz_live_baseline);
     std::abort();
 }
 

@@ -1,7 +1,9 @@
 // Drives the random edit-sequence tester of the edit tests from fuzz input: the input's bytes
 // are the sequence's choices (the dance it builds, the edits, their parameters, the allocations
 // made to fail). A step whose undo or redo does not give back the dance byte for byte, a failed
-// step that changed it, or a record left behind stops the run with what went wrong.
+// step that changed it, or a record left behind stops the run with what went wrong. Any bytes
+// make a sequence, the longer the input the longer the sequence: long runs want -len_control=0,
+// and TMPDIR=/dev/shm, as the dance is saved after every sequence.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

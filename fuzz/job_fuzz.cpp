@@ -13,7 +13,6 @@
 namespace {
 
 std::string folder;
-int32_t live_baseline = 0;
 
 // Everything a job window reads of the job; its status, format and progress.
 std::vector<int32_t> job_read(int32_t job) {
@@ -41,7 +40,7 @@ std::vector<int32_t> job_read(int32_t job) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
     job_document_initialize();
-    live_baseline = hm_live_handle_count();
+    fuzz_live_baseline = hm_live_handle_count();
     return 0;
 }
 
@@ -64,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_check(job_read(again) == read, "with what it held");
     }
     fuzz_documents_close_all();
-    fuzz_handles_check(live_baseline);
+    fuzz_handles_check();
     return 0;
 }

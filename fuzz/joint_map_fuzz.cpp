@@ -15,7 +15,6 @@ namespace {
 std::string folder;
 std::string joint_maps;
 int32_t told = 0;
-int32_t live_baseline = 0;
 
 // Quits: every document closed as quitting closes it, the changed joint maps saved quietly.
 void quit() {
@@ -43,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     services.alert_error_message = [](const char*) { ++told; };
     ps_platform_services.install(services);
     em_error_reset();
-    live_baseline = hm_live_handle_count();
+    fuzz_live_baseline = hm_live_handle_count();
     return 0;
 }
 
@@ -72,6 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(hms_human_skeleton_get_f() && !em_error_occurred_f(), "the human figure loads again");
     fuzz_check(told == told_before, "the written joint maps read without a word");
     quit();
-    fuzz_handles_check(live_baseline);
+    fuzz_handles_check();
     return 0;
 }

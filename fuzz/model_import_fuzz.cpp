@@ -13,14 +13,13 @@ namespace {
 
 std::string folder;
 FM_FILE_IDENTIFIER_TYPE model;
-int32_t live_baseline = 0;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
     model = fuzz_input_write(folder, "model", nullptr, 0);
-    live_baseline = hm_live_handle_count();
+    fuzz_live_baseline = hm_live_handle_count();
     return 0;
 }
 
@@ -40,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Using a figure may load the human figure, which closes with the other documents.
     fuzz_documents_close_all();
-    fuzz_handles_check(live_baseline);
+    fuzz_handles_check();
     return 0;
 }

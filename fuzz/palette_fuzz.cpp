@@ -16,7 +16,6 @@
 namespace {
 
 std::string folder;
-int32_t live_baseline = 0;
 
 // What the palette's windows and menu read of it: each stance, and the poses between them.
 void palette_use(int32_t document) {
@@ -44,7 +43,6 @@ void palette_use(int32_t document) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
-    live_baseline = hm_live_handle_count();
     return 0;
 }
 
@@ -72,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         palette_use(again);
     }
     fuzz_documents_close_all();
-    fuzz_handles_check(live_baseline);
+    fuzz_handles_check();
     return 0;
 }

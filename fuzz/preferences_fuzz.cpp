@@ -18,7 +18,6 @@ std::string folder;
 std::string preferences_folder;
 std::vector<FM_FILE_IDENTIFIER_TYPE> places;
 int32_t told = 0;
-int32_t live_baseline = 0;
 
 constexpr int32_t kOwnKind = fourcc("FUZZ");
 
@@ -56,7 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     em_error_reset();
     pf_preferences_initialize_e();
     quit();
-    live_baseline = hm_live_handle_count();
+    fuzz_live_baseline = hm_live_handle_count();
     return 0;
 }
 
@@ -76,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(!pf_preferences_initialize_e(), "the saved preferences are had again");
     fuzz_check(told == told_before, "the saved preferences read without a word");
     quit();
-    fuzz_handles_check(live_baseline);
+    fuzz_handles_check();
     return 0;
 }
