@@ -1,8 +1,8 @@
 // The file list view over a folder of 10,000 files (each with its own modification time) on
-// the headless screen: listing and sorting it by name and by date, and the idle check of the
-// folder when nothing changed. Each is measured beside a plain peer in the same run: the
-// folder read with std::filesystem, every file's status taken and the names or times sorted,
-// or (for the idle check) the folder's own status taken. The `vs_plain` counter is the list's
+// the headless screen: listing and sorting it by name and by date, and the look for changes of
+// the watched folder when nothing changed. Each is measured beside a plain peer in the same run:
+// the folder read with std::filesystem, every file's status taken and the names or times sorted,
+// or (for the look for changes) the folder's own status taken. The `vs_plain` counter is the list's
 // time over the peer's.
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,6 @@
 #include "view_framework/file_list_view.h"
 #include "view_framework/view_windows.h"
 #include "core/environment_state.h"
-#include "core/utilities.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
 #include "host/events/events.h"
@@ -33,9 +32,6 @@ namespace {
 
 constexpr int kFiles = 10000;
 using bench_clock = std::chrono::steady_clock;
-
-// The clock the list's idle check reads: moved on by hand past its 120-tick wait.
-uint32_t bench_ticks = 1000;
 
 struct FileListBench {
     std::string folder;
@@ -63,9 +59,6 @@ FileListBench& bench_list() {
         vw_initialize();
         vw_view_framework_install();
         fm_file_kind_formats_register();
-        UT_UTILITY_HOOKS hooks{};
-        hooks.ticks_get = [] { return bench_ticks; };
-        ut_utility_hooks.install(hooks);
         const gm_2d_rect_type rect{60, 40, 560, 440};
         const int32_t window = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, -1, &rect, 0, "files");
         b.list = flv_file_list_view_class::file_list_view_create_f(vw_view_window_obj_get_f(window), 1, 0, 0, 400, 300);
@@ -119,7 +112,7 @@ void listing(benchmark::State& state, flv_sort_by_type key, flv_sort_direction_t
 void BM_FileListByName(benchmark::State& state) { listing(state, FLV_SORT_BY_NAME, FLV_SORT_INCREASING); }
 void BM_FileListByDateDecreasing(benchmark::State& state) { listing(state, FLV_SORT_BY_DATE, FLV_SORT_DECREASING); }
 
-void BM_FileListIdleOfAnUnchangedFolder(benchmark::State& state) {
+void BM_FileListChangeCheckOfAnUnchangedFolder(benchmark::State& state) {
     FileListBench& b = bench_list();
     if (!b.list) {
         state.SkipWithError("the file list could not be made");
@@ -128,9 +121,8 @@ void BM_FileListIdleOfAnUnchangedFolder(benchmark::State& state) {
     b.list->directory_change_f(&b.directory);
     double list_seconds = 0, plain_seconds = 0;
     for (auto _ : state) {
-        bench_ticks += 121;
         const auto start = bench_clock::now();
-        b.list->idle();
+        b.list->file_system_changed();
         const auto idled = bench_clock::now();
         struct stat st {};
         stat(b.folder.c_str(), &st);
@@ -145,4 +137,4 @@ void BM_FileListIdleOfAnUnchangedFolder(benchmark::State& state) {
 
 BENCHMARK(BM_FileListByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileListByDateDecreasing)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FileListIdleOfAnUnchangedFolder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileListChangeCheckOfAnUnchangedFolder)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,7 @@
 // The file browser's search over a tree of 50,000 generated files (200 folders of 250, half of
-// them one level deeper), for a name no file holds, so that the whole tree is walked. Its peer
-// in the same run is a bare walk of the same tree: every folder read with readdir and every
-// entry's status taken with lstat, as the search's own checks need. The `vs_bare` counter is
+// them one level deeper, the tree a volume of its own), for a name no file holds, so that the
+// whole tree is walked. Its peer in the same run is a bare walk of the same tree: every folder
+// read with readdir and every entry's status taken with lstat, as the search's own checks need. The `vs_bare` counter is
 // the search's time over the peer's.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include "file/folders.h"
 #include "file_browser/file_browser_panel.h"
 #include "host/files/files.h"
+#include "../tests/host/files/mount_table_fixture.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ SearchTree& search_tree() {
         bench_managers_start();
         char pattern[] = "/tmp/zv-file-search-bench-XXXXXX";
         t.root = mkdtemp(pattern);
+        // The tree is a volume of its own: the search walks the volume after the folder's tree.
+        mount_table_volume_add(t.root + "/mountinfo", t.root);
         for (int f = 0; f < kFolders; ++f) {
             const std::string folder =
                 t.root + (f % 2 ? "/outer " + std::to_string(f / 2) + "/inner" : "/folder " + std::to_string(f));

@@ -1,6 +1,6 @@
 // Starting the program as a user does, against a bare SDL2 and cairo program that opens a window
 // and draws a line of text, on the same surface, in turns in the same run: the time from exec to
-// waiting for input, and the resident memory then. Each is watched from outside through /proc:
+// waiting for input, the resident memory then, and the CPU taken while left alone afterwards. Each is watched from outside through /proc:
 // it waits for input from when its main thread sits in a poll with a time limit for 40 ms on
 // end. Runs on the X display of DISPLAY, or on a virtual one (Xvfb) it starts for itself, with
 // the session bus of DBUS_SESSION_BUS_ADDRESS or one of its own.
@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -54,9 +56,9 @@ struct Start {
     bool ok = false;
 };
 
-// Runs the program until it waits for input, then ends it.
-Start start_measure(const char* program, const std::vector<std::string>& environment) {
-    Start result;
+// Runs the program until it waits for input and leaves it running; its process, or -1 (and a
+// result not ok) when it ended or never waited.
+pid_t launch_until_waiting(const char* program, const std::vector<std::string>& environment, Start* result) {
     const auto began = clock_type::now();
     const pid_t child = fork();
     if (child == 0) {
@@ -71,16 +73,16 @@ Start start_measure(const char* program, const std::vector<std::string>& environ
     bool waiting = false;
     while (clock_type::now() - began < std::chrono::seconds(30)) {
         int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child) return result; // it ended before waiting
+        if (waitpid(child, &status, WNOHANG) == child) return -1; // it ended before waiting
         const auto now = clock_type::now();
         if (waiting_for_input(child)) {
             if (!waiting) waiting_since = now;
             waiting = true;
             if (now - waiting_since >= std::chrono::milliseconds(40)) {
-                result.seconds = std::chrono::duration<double>(waiting_since - began).count();
-                result.resident_mb = resident_mb(child);
-                result.ok = true;
-                break;
+                result->seconds = std::chrono::duration<double>(waiting_since - began).count();
+                result->resident_mb = resident_mb(child);
+                result->ok = true;
+                return child;
             }
         } else {
             waiting = false;
@@ -89,7 +91,41 @@ Start start_measure(const char* program, const std::vector<std::string>& environ
     }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+    return -1;
+}
+
+void process_end(pid_t child) {
+    if (child <= 0) return;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+// Runs the program until it waits for input, then ends it.
+Start start_measure(const char* program, const std::vector<std::string>& environment) {
+    Start result;
+    process_end(launch_until_waiting(program, environment, &result));
     return result;
+}
+
+// The CPU time the process takes over `seconds` of waiting, in percent of one core.
+double idle_cpu_percent(pid_t pid, int seconds) {
+    auto cpu_ticks = [pid] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // The fields after the command's name, which ends at the last ')': utime and stime are
+        // the 12th and 13th of them.
+        std::istringstream rest(text.substr(text.rfind(')') + 2));
+        std::string field;
+        unsigned long long utime = 0, stime = 0;
+        for (int i = 1; i <= 13 && rest >> field; ++i) {
+            if (i == 12) utime = std::stoull(field);
+            if (i == 13) stime = std::stoull(field);
+        }
+        return utime + stime;
+    };
+    const unsigned long long before = cpu_ticks();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    return 100.0 * double(cpu_ticks() - before) / double(sysconf(_SC_CLK_TCK)) / seconds;
 }
 
 // Starts a server process and waits (at most 5 s) for the socket it is to make.
@@ -198,4 +234,30 @@ void BM_StartAgainstBareWindow(benchmark::State& state) {
 
 } // namespace
 
+// Each program left alone for 10 s once it waits for input, in turns: the CPU it takes meanwhile.
+// The program starts as at a first start, with the file browser open beside the new dance.
+void BM_IdleWithTheFileBrowserAgainstBareWindow(benchmark::State& state) {
+    StartScene scene;
+    std::vector<double> program_cpu, bare_cpu;
+    for (auto _ : state) {
+        Start bare_start, program_start;
+        const pid_t bare = launch_until_waiting(ZV_BARE_WINDOW_PATH, scene.environment, &bare_start);
+        bare_cpu.push_back(bare > 0 ? idle_cpu_percent(bare, 10) : 0);
+        process_end(bare);
+        const pid_t program = launch_until_waiting(ZV_PROGRAM_PATH, scene.environment, &program_start);
+        // The browser lists its folder and draws its preview just after the first wait.
+        if (program > 0) std::this_thread::sleep_for(std::chrono::seconds(2));
+        program_cpu.push_back(program > 0 ? idle_cpu_percent(program, 10) : 0);
+        process_end(program);
+        if (bare <= 0 || program <= 0) {
+            state.SkipWithError("a program ended or never waited for input (is there an X display or Xvfb?)");
+            break;
+        }
+    }
+    state.counters["idle_cpu_pct"] = median(program_cpu);
+    state.counters["bare_idle_cpu_pct"] = median(bare_cpu);
+    state.counters["idle_over_bare_pct"] = median(program_cpu) - median(bare_cpu);
+}
+
 BENCHMARK(BM_StartAgainstBareWindow)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_IdleWithTheFileBrowserAgainstBareWindow)->Unit(benchmark::kSecond)->Iterations(3);

@@ -24,6 +24,7 @@
 #include "dance/stance_palette.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
+#include "dt_data/dt_sparse_array.h"
 #include "edit_motion/geometry_edits.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
@@ -252,8 +253,9 @@ int16_t scp_line_do_f(int32_t document, const char* line) {
     if (!dancer) return item_error_f(SCP_ERROR_NO_DANCER, item);
     if (keyword == SCF_KEYWORD_SELECT) return scp_select_joint_do_f(dancer, line);
     int32_t frame = 0;
-    // Frame 0 of the text lies before the dance's first frame: no key goes there.
-    if (!scf_whole_number_parse_f(scf_item_get_f(line, 2, item), &frame) || frame < 1)
+    // Frame 0 of the text lies before the dance's first frame: no key goes there, nor past the
+    // frames a dance can hold.
+    if (!scf_whole_number_parse_f(scf_item_get_f(line, 2, item), &frame) || frame < 1 || frame > SDT_ID_LIMIT)
         return item_error_f(SCP_ERROR_FRAME, item);
     --frame;
     int16_t code = SCP_ERROR_UNKNOWN;

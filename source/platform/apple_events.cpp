@@ -8,11 +8,14 @@
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
+#include "core/ui_types.h"
+#include "core/window_registry_hooks.h"
 #include "documents/document.h"
 #include "file/file_manager.h"
 #include "host/files/files.h"
 #include "host/screen/screen.h"
 #include "platform/drag.h"
+#include "platform/event_loop.h"
 
 CAppleEvent* aeh_apple_event = nullptr;
 boolean default_files_opened = 0;
@@ -174,7 +177,13 @@ bool aeh_apple_event_execute_e(CAppleEvent* event) {
             aeh_drop_do(event, request);
         else
             aeh_DoOpenOrPrintDocEvent(event, request.paths);
+        // What the user named stays in front of what the default files open after it (a
+        // picture named on the command line, of the new untitled dance).
+        const auto front = [] { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT); };
+        const int32_t named = front();
         default_files_open_once();
+        if (named != -1 && front() != named && ev_view_window_services.get().live_f(named))
+            ev_view_window_services.get().select(named);
     } else if (event_class == fourcc("aevt") && event_id == fourcc("pref")) {
         cm_command_execute(AEH_COMMAND_PREFERENCES);
     } else if (event_class == fourcc("aevt") && event_id == fourcc("quit")) {

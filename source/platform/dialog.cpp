@@ -391,6 +391,20 @@ bool decimal_text_valid(const std::string& text) {
     return i == text.size();
 }
 
+// With nobody to answer (a program run without a display) an alert takes its default item
+// at once, and the log keeps what it said and what was answered.
+int16_t unattended_answer_f(const dm_dialog_type* alert, int16_t id) {
+    const int16_t answer = alert->ok_item ? alert->ok_item : alert->cancel_item ? alert->cancel_item : 1;
+    std::string said, answered;
+    for (size_t n = 0; n < alert->items.size(); ++n) {
+        const dm_item_type& item = alert->items[n];
+        if (item.type == DGT_STATIC_TEXT) said += (said.empty() ? "" : " ") + dm_parameters_substituted_f(item.text);
+        if (int16_t(n + 1) == answer) answered = item.text;
+    }
+    em_log_printf("Alert %d answered \"%s\" unattended: %s", int(id), answered.c_str(), said.c_str());
+    return answer;
+}
+
 } // namespace
 
 // ---- services of the other dialog files ----
@@ -471,9 +485,13 @@ int16_t dm_alert_run_f(int16_t id, int16_t icon) {
     }
     alert->icon = icon;
     alert->outline_item = alert->ok_item;
-    dm_dialog_show(alert);
     int16_t hit = 0;
-    dm_modal_dialog(nullptr, &hit);
+    if (hs_headless_unattended_f()) {
+        hit = unattended_answer_f(alert, id);
+    } else {
+        dm_dialog_show(alert);
+        dm_modal_dialog(nullptr, &hit);
+    }
     dm_dialog_dispose(alert);
     return hit;
 }

@@ -1,6 +1,8 @@
 #include "platform/event_loop.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/command_manager.h"
 #include "core/environment_state.h"
@@ -8,6 +10,7 @@
 #include "core/platform_services.h"
 #include "core/window_registry_hooks.h"
 #include "documents/document.h"
+#include "host/memory/memory.h"
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
 #include "platform/menu.h"
@@ -35,6 +38,7 @@ void no_cursor(int32_t, gm_2d_point_type, uint16_t, uint32_t) {}
 void no_wheel(int32_t, gm_2d_point_type, bool, int16_t, uint16_t) {}
 void no_work() {}
 int32_t no_idle_count() { return 0; }
+int32_t no_idle_interval() { return 0; }
 bool tab_key_not_taken(uint8_t, uint16_t) { return false; }
 bool no_text_focus(int32_t) { return false; }
 
@@ -64,6 +68,7 @@ constexpr EV_VIEW_WINDOW_SERVICES kLoopDefaults{
     .wheel = no_wheel,
     .idle = no_work,
     .idle_count_f = no_idle_count,
+    .idle_interval_f = no_idle_interval,
     .layer_maintain = no_work,
     .tab_dialog_key_f = tab_key_not_taken,
     .tab_reset_check = no_work,
@@ -152,12 +157,10 @@ void idle_do(EventRecord* event) {
     services.idle();
 }
 
-// Runs a command through the menu item carrying it (its title highlighted meanwhile);
-// nothing when no item carries it.
+// Runs a command through the menu item carrying it; nothing when no item carries it.
 void command_by_menu_run(int16_t command) {
     int16_t menu = 0, item = 0;
     if (!cm_command_menu_find_f(command, &menu, &item)) return;
-    mn_menu_hilite(menu);
     mn_menu_selection_handle(menu, item);
 }
 
@@ -228,7 +231,11 @@ bool event_turn(uint8_t modal, uint16_t mask = HE_EVERY_EVENT, bool wait = true)
     he_event_mask_set(HE_EVERY_EVENT);
     const bool active = en_active_get_f();
     uint32_t sleep = active ? EV_SLEEP_ACTIVE : EV_SLEEP_BACKGROUND;
-    if (services.idle_count_f() == 0) sleep = EV_SLEEP_NO_IDLE;
+    // Idle work that may wait (a caret's blink, a list's look for changes) lets the loop sleep.
+    if (services.idle_count_f() == 0)
+        sleep = EV_SLEEP_NO_IDLE;
+    else
+        sleep = std::max(sleep, uint32_t(std::max(services.idle_interval_f(), 0)));
     if (!wait) sleep = 0;
     // While active, any movement away from the last event's point ends the wait.
     const hs_rect mouse_rect{the_event.where.v, the_event.where.h, int16_t(the_event.where.v + 1),
@@ -285,7 +292,15 @@ bool ev_event_modal_turn_f(uint32_t* idle_ticks) {
 }
 
 void ev_event_loop_turn() {
-    if (ev_event_handle_e(0)) em_error_display();
+    bool failed = false;
+    try {
+        failed = ev_event_handle_e(0);
+    } catch (const std::bad_alloc&) {
+        // Memory the standard library could not have ends the turn as any memory error does.
+        em_error_report(HM_MEM_FULL_ERR, EM_MANAGER_PLATFORM);
+        failed = true;
+    }
+    if (failed) em_error_display();
     em_error_reset();
     // What the turn drew reaches the display at its end (the screen is composed whole).
     if (hs_screen_is_open_f()) hs_screen_present();

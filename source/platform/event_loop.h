@@ -60,6 +60,7 @@ struct EV_VIEW_WINDOW_SERVICES {
     void (*wheel)(int32_t window, gm_2d_point_type point, bool horizontal, int16_t lines, uint16_t modifiers);
     void (*idle)();
     int32_t (*idle_count_f)(); // visible windows that want idle time
+    int32_t (*idle_interval_f)(); // the ticks all of them may wait for it
     // Asks for layering upkeep (and menu enabling and a window-menu rebuild) next turn.
     void (*layer_maintain)();
     // The window-switch dialog: sees keys first (true when it took one); its end check.

@@ -145,8 +145,8 @@ void mn_menu_select_key(uint8_t character);
 // The enabled item whose command key and modifiers match a key-down event, packed as
 // menu << 16 | item; 0 when none matches or the event holds neither command nor control.
 int32_t mn_menu_event_f(const EventRecord* event);
-// Runs a selection through the command manager; menus 0 and 8 and items 0 are ignored;
-// clears the highlighted title in every case.
+// Clears the highlighted title, then runs a selection through the command manager; menus 0
+// and 8 and items 0 are ignored.
 void mn_menu_selection_handle(int16_t menu, int16_t item);
 // Pops the menu up at a point local to the current port with `item` under the mouse and
 // tracks it until release; the chosen item (0 none). A choice in one of its submenus runs

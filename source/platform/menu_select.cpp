@@ -614,17 +614,17 @@ int32_t mn_menu_event_f(const EventRecord* event) {
 void mn_menu_select_key(uint8_t character) {
     EventRecord event{HE_KEY_DOWN, character, 0, hs_point{}, HE_CMD_KEY};
     const int32_t result = mn_menu_event_f(&event);
-    const int16_t menu = int16_t(result >> 16);
-    if (mn_menu_in_bar_f(menu)) mn_menu_hilite(menu);
-    mn_menu_selection_handle(menu, int16_t(result & 0xFFFF));
+    mn_menu_selection_handle(int16_t(result >> 16), int16_t(result & 0xFFFF));
 }
 
 void mn_menu_selection_handle(int16_t menu, int16_t item) {
     const int32_t target = vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, -1);
     if (menu == MN_MENU_ID_SYSTEM_HELP) menu = MN_MENU_ID_HELP;
+    // The title goes dark with its menu, as desktops have it: a dialog the command brings up
+    // has no lit title above it.
+    mn_menu_hilite(0);
     if (menu > 0 && menu < MN_MENU_COUNT && menu != MN_MENU_ID_DEBUG && item > 0)
         cm_menu_item_execute(menu, item, target);
-    mn_menu_hilite(0);
 }
 
 int16_t mn_pop_up_menu_handle_select(MenuRef menu, int16_t h, int16_t v, int16_t item) {

@@ -242,6 +242,9 @@ hg_port* os_off_screen_parent_window_get_f(const hg_port* port) {
 
 hg_port* os_off_screen_port_get_f(const hg_port* port) {
     os_off_screen_hndl current = os_current_off_screen_data_hndl;
+    // Turned off, the buffer takes no drawing: what draws meanwhile in its window (a frame
+    // label while the window plays) reaches the window.
+    if (!os_off_screen_drawing_flag) return nullptr;
     return current && port && (*current)->saved_port == port ? (*current)->world->port : nullptr;
 }
 

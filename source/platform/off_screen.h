@@ -62,7 +62,8 @@ DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* os_off_screen_to_dip_f(os_off_screen_hndl bu
 os_off_screen_hndl os_correct_current_off_screen_get_f();
 // The current buffer's saved port when port is its world's port; else null.
 hg_port* os_off_screen_parent_window_get_f(const hg_port* port);
-// The current buffer's world port when port is its saved port; else null.
+// The current buffer's world port when port is its saved port and drawing into the buffer is
+// on; else null.
 hg_port* os_off_screen_port_get_f(const hg_port* port);
 // The port of a buffer's world (null for null).
 hg_port* os_off_screen_world_port_get_f(os_off_screen_hndl buffer);

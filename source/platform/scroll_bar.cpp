@@ -193,11 +193,13 @@ void sc_control_draw(const sc_control_type* c) {
     for (int i = 0; i < 2; ++i) {
         cl_arrow_rect_draw(&arrows[i]);
         const bool pressed = c->hilited_part == (i == 0 ? SC_PART_UP : SC_PART_DOWN);
-        if (c->active) ar_arrow_draw(&arrows[i], axis, i == 0, pressed);
+        ar_arrow_draw(&arrows[i], axis, i == 0, pressed);
     }
+    // A window behind others still shows where it stands, as the desktop's windows do: the
+    // wheel scrolls it there. Only clicks wait for it to come forward.
     gm_2d_rect_type thumb{};
     sc_control_thumb_rect_get(c, &thumb);
-    if (c->active && !gm_2d_rect_empty(&thumb)) cl_draw_thumb_rect_draw(&thumb, true);
+    if (!gm_2d_rect_empty(&thumb)) cl_draw_thumb_rect_draw(&thumb, true);
 }
 
 void sc_scroll_action_proc_pas(sc_control_type* control, int16_t part) {

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int16_t kMemFullErr = -108;
 constexpr int16_t kParamErr = -50;
-constexpr uint32_t kCaretTicks = 32;
 constexpr uint32_t kTextHeadlessIdleLimit = 600;
 constexpr int32_t kRecordBase = int32_t(offsetof(TE_TEXT_EDIT_RECORD, line_starts));
 constexpr char kReturn = 13;
@@ -257,7 +256,7 @@ void te_text_edit_deactivate(te_text_edit_hndl record) {
 void te_text_edit_idle(te_text_edit_hndl record) {
     if (!record || !rec(record).active || rec(record).sel_start != rec(record).sel_end) return;
     const uint32_t now = hs_ticks_f();
-    if (now - rec(record).caret_time < kCaretTicks) return;
+    if (now - rec(record).caret_time < TE_CARET_TICKS) return;
     rec(record).caret_time = now;
     caret_toggle(record);
 }

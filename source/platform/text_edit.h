@@ -14,6 +14,7 @@
 #include "platform/graphics_manager.h"
 
 constexpr int16_t TE_MAX_LENGTH = 32767;
+constexpr uint32_t TE_CARET_TICKS = 32; // between two blinks of the caret
 constexpr int16_t TE_JUST_LEFT = 0;
 constexpr int16_t TE_JUST_CENTER = 1;
 constexpr int16_t TE_JUST_RIGHT = -1;

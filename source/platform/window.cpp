@@ -179,7 +179,9 @@ void wm_style_frame_get(int16_t style, hs_frame_kind* frame, uint16_t* boxes) {
 }
 
 bool wm_input_ended_f(uint32_t idle_ticks) {
-    return hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && idle_ticks >= WM_HEADLESS_IDLE_LIMIT;
+    // A program run without a display has nobody to wait for.
+    return hs_headless_unattended_f() ||
+           (hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && idle_ticks >= WM_HEADLESS_IDLE_LIMIT);
 }
 
 hs_point wm_mouse_track(hs_point start, void (*moved)(hs_point at, void* data), void* data) {

@@ -48,6 +48,10 @@ struct WM_WINDOW_TYPE {
     int16_t definition;           // the window definition id the style stands for
     gm_2d_rect_type user_rect;    // zoom user state: content, global
     bool zoomed;                  // at the standard state
+    // Content, global: where the window stood before a smaller screen moved or shrank it, and
+    // where that left it; both empty while the screen has not (wa_windows_fit_to_screen).
+    gm_2d_rect_type unfitted_rect;
+    gm_2d_rect_type fitted_rect;
 };
 using wm_window_ptr = WM_WINDOW_TYPE*;
 

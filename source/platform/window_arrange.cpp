@@ -342,7 +342,13 @@ void wa_windows_fit_to_screen() {
     gm_screen_rect_get(&screen);
     const WA_VIEW_WINDOW_SERVICES& services = wa_view_window_services.get();
     for (int32_t w = next_visible(ANY, ANY, FRONT, ANY); w != -1; w = next_visible(ANY, ANY, w, ANY)) {
-        const gm_2d_rect_type r = window_rect(w), b = border_of(w);
+        wm_window_ptr slot = wm_window_ptr_get_f(services.slot_get_f(w));
+        if (!slot) continue;
+        const gm_2d_rect_type now = window_rect(w), b = border_of(w);
+        // A window the user has moved or sized since a smaller screen placed it stays where he put it.
+        const bool squeezed = !gm_2d_rect_empty(&slot->unfitted_rect) && gm_2d_rect_equal_f(&slot->fitted_rect, &now);
+        // Fitted from where it stood before any squeeze, so a screen grown again gives it back.
+        const gm_2d_rect_type r = squeezed ? slot->unfitted_rect : now;
         // The frame's outside stays inside the area where it can; a larger window shrinks to it
         // (not below its minimum size), one that cannot shrink keeps its title bar in reach.
         int32_t width = arrange_width_of(r), height = height_of(r);
@@ -354,13 +360,17 @@ void wa_windows_fit_to_screen() {
         }
         const int32_t left = std::max<int32_t>(std::min<int32_t>(r.left, screen.right - b.right - width), screen.left + b.left);
         const int32_t top = std::max<int32_t>(std::min<int32_t>(r.top, screen.bottom - b.bottom - height), screen.top + b.top);
-        if (left == r.left && top == r.top && width == arrange_width_of(r) && height == height_of(r)) continue;
-        if (width != arrange_width_of(r) || height != height_of(r))
-            place(w, left, top, width, height);
-        else
-            services.move(w, int16_t(left), int16_t(top));
-        const int32_t document = services.document_get_f(w);
-        if (document != -1) services.document_changed_view_set(document);
+        const bool whole = left == r.left && top == r.top && width == arrange_width_of(r) && height == height_of(r);
+        slot->unfitted_rect = whole ? gm_2d_rect_type{} : r;
+        if (left != now.left || top != now.top || width != arrange_width_of(now) || height != height_of(now)) {
+            if (width != arrange_width_of(now) || height != height_of(now))
+                place(w, left, top, width, height);
+            else
+                services.move(w, int16_t(left), int16_t(top));
+            const int32_t document = services.document_get_f(w);
+            if (document != -1) services.document_changed_view_set(document);
+        }
+        slot->fitted_rect = whole ? gm_2d_rect_type{} : window_rect(w);
     }
 }
 

@@ -77,7 +77,9 @@ void wa_windows_arrange(int32_t stage, int32_t timeline, int32_t figure_editor, 
                         const gm_2d_rect_type* area);
 // After the screen changed size: every visible window that passes the area below the menu bar
 // is moved into it, frame included, and shrunk to it where it is resizable (not below its
-// minimum size); a window that cannot shrink keeps its top left (its title bar) inside.
+// minimum size); a window that cannot shrink keeps its top left (its title bar) inside. A
+// window so placed goes back towards where it stood as the screen grows again, unless the user
+// has moved or sized it meanwhile.
 void wa_windows_fit_to_screen();
 // The screen less the side the floating windows of layer 4 stand on.
 void wa_window_arrange_background_layer_rect_get(gm_2d_rect_type* rect);

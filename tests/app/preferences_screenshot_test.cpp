@@ -15,6 +15,7 @@
 #include "documents/preferences.h"
 #include "file/file_formats.h"
 #include "import_and_export/preferences_dialog.h"
+#include "platform/event_loop.h"
 
 namespace {
 
@@ -60,6 +61,15 @@ public:
         vw_view_window_draw(dialog_->id_get_f(), true);
         return screenshot_save(name);
     }
+    // The user picks the row and the dialog draws as the event loop has it draw (what the
+    // change invalidated, no whole redraw); saved as `name`.
+    std::vector<uint32_t> shot_as_updated(int32_t row, const char* name) {
+        ftl_filter_list_class* list = dialog_->format_list_view_get_f();
+        list->row_selected_set(row);
+        list->selection_changed(list, 0);
+        ev_windows_update();
+        return screenshot_save(name);
+    }
     int32_t preferences_ = -1;
     pdc_preferences_dialog_class* dialog_ = nullptr;
     int32_t saved_appearance_ = 0;
@@ -98,6 +108,22 @@ TEST(PreferencesScreenshot, ThePreferencesOnEachOfTheProgramsPanels) {
             EXPECT_NE(f.dialog_->child_find_f(FDC_BORDER_ID), nullptr) << panels[row].file;
         }
         EXPECT_FALSE(em_error_occurred_f());
+    });
+}
+
+// The Windows panel is taller than the General one: the dialog grows as the user picks it, and
+// the new part shows the dialog's grey round every check box, as a whole redraw shows it.
+TEST(PreferencesScreenshot, APanelThatGrowsTheDialogDrawsAsAWholeRedrawDoes) {
+    in_child([](preferences_shots& f) {
+        f.open(0, nullptr, true);
+        if (::testing::Test::HasFatalFailure()) return;
+        f.shot(0, "preferences_general_first.png");
+        const std::vector<uint32_t> updated = f.shot_as_updated(2, "preferences_windows_as_updated.png");
+        const std::vector<uint32_t> whole = f.shot(2, "preferences_windows_whole.png");
+        ASSERT_EQ(updated.size(), whole.size());
+        int32_t differing = 0;
+        for (size_t i = 0; i < whole.size(); ++i) differing += updated[i] != whole[i];
+        EXPECT_LT(differing, 50);
     });
 }
 

@@ -704,15 +704,23 @@ TEST_F(ProgramFlow, ACommandsResultIsOnTheScreenWithoutFurtherInput) {
 }
 
 // A screen made smaller keeps every window within reach: each lies inside the area below the
-// menu bar, frame included, shrunk to it where it can be.
+// menu bar, frame included, shrunk to it where it can be; made larger again, it gives the
+// windows back where they stood, but for one the user has moved meanwhile.
 TEST_F(ProgramFlow, WindowsStayWithinReachWhenTheScreenIsMadeSmaller) {
     ASSERT_FALSE(pf_preferences_initialize_e());
     mni_menus_initialize();
     ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
     const int32_t timeline = vw_view_window_find_f(only_dance_f(), VW_WINDOW_KIND_TIMELINE, -2, 1);
+    const int32_t stage = vw_view_window_find_f(only_dance_f(), VW_WINDOW_KIND_STAGE, -2, 1);
     ASSERT_NE(timeline, -1);
+    ASSERT_NE(stage, -1);
     ev_event_handle_e(0);
-    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{420, 300}, std::pair{1280, 800}}) {
+    hs_rect first{};
+    hs_screen_rect_get(&first);
+    gm_2d_rect_type timeline_before{}, stage_before{};
+    vw_view_window_screen_rect_get(timeline, &timeline_before);
+    vw_view_window_screen_rect_get(stage, &stage_before);
+    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{420, 300}, std::pair{int(first.right), int(first.bottom)}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         ASSERT_FALSE(hs_screen_resize_e(width, height));
         ev_event_handle_e(0);
@@ -725,6 +733,23 @@ TEST_F(ProgramFlow, WindowsStayWithinReachWhenTheScreenIsMadeSmaller) {
         EXPECT_LE(content.bottom + border.bottom, area.bottom);
         EXPECT_LE(content.right + border.right, area.right);
     }
+    gm_2d_rect_type back{};
+    vw_view_window_screen_rect_get(timeline, &back);
+    EXPECT_EQ(back, timeline_before) << "back where it stood";
+    vw_view_window_screen_rect_get(stage, &back);
+    EXPECT_EQ(back, stage_before);
+    // Moved by the user on the small screen, a window stays where he put it.
+    ASSERT_FALSE(hs_screen_resize_e(420, 300));
+    ev_event_handle_e(0);
+    wa_view_window_services.get().move(stage, 10, 60);
+    gm_2d_rect_type moved{};
+    vw_view_window_screen_rect_get(stage, &moved);
+    ASSERT_FALSE(hs_screen_resize_e(first.right, first.bottom));
+    ev_event_handle_e(0);
+    vw_view_window_screen_rect_get(stage, &back);
+    EXPECT_EQ(back, moved);
+    vw_view_window_screen_rect_get(timeline, &back);
+    EXPECT_EQ(back, timeline_before);
     // The program's window is kept as wide as its menu bar: every title inside it.
     for (int16_t menu : {1, 2, 3, 4, 5, 6, 7, 38, 47, 54}) {
         gm_2d_rect_type title{};

@@ -165,6 +165,8 @@ TEST_F(ScriptReader, FailingLinesGiveTheirCodes) {
         {location + ", 0, 1a, 0, 0", SCP_ERROR_FRAME, "1a"},
         {location + ", 0, 0, 0, 0", SCP_ERROR_FRAME, "0"},
         {location + ", 0, , 0, 0", SCP_ERROR_FRAME, ""},
+        {location + ", 0, 2147483647, 0, 0", SCP_ERROR_FRAME, "2147483647"}, // past what a dance holds
+        {location + ", 0, 1073741825, 0, 0", SCP_ERROR_FRAME, "1073741825"},
         {location + ", 0, 1, nan, 0", SCP_ERROR_X_OR_HEIGHT, "nan"},
         {location + ", 0, 1, 0, inf", SCP_ERROR_Z, "inf"},
         {location + ", 0, 1, 1e39, 0", SCP_ERROR_X_OR_HEIGHT, "1e39"},
@@ -191,6 +193,8 @@ TEST_F(ScriptReader, FailingLinesGiveTheirCodes) {
         EXPECT_FALSE(em_error_occurred_f());
     }
     EXPECT_EQ(dn_dance_frame_rate_get_f(dance), 600) << "a refused rate changes nothing";
+    EXPECT_EQ(scp_line_do_f(dance, (location + ", 0, 1073741824, 0, 0").c_str()), SCP_OK) << "the last frame a dance holds";
+    EXPECT_GE(dn_dance_number_of_frames_get_f(dance), 1073741824) << "and the length holds it";
     EXPECT_FALSE(drf_dancer_frame_is_key_f(dn_dancer_hndl_indexed_get_f(dance, 0), -1, DT_DATA_KIND_KEY_LOCATIONS));
     EXPECT_EQ(scp_line_do_f(-1, (location + ", 0, 1, 0, 0").c_str()), SCP_ERROR_NO_DANCE);
 }

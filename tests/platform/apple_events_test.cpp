@@ -88,6 +88,22 @@ TEST_F(AppleEvents, CommandLineFilesOpenInOrderThenTheDefaultFilesOnce) {
     EXPECT_EQ(displays(), 0);
 }
 
+// A picture named on the command line opens its window; the default files then open the new
+// untitled dance in front of it; the picture's window comes forward again.
+TEST_F(AppleEvents, TheWindowOfANamedFileStaysInFrontOfTheDefaultFiles) {
+    static decltype(this) self = nullptr;
+    self = this;
+    aeh_file_open_function_set([](const FM_FILE_IDENTIFIER_TYPE*, int16_t) {
+        self->window_make(1, 60, 40);
+        return false;
+    });
+    aeh_default_files_open_function_set([] { self->window_make(2, 80, 60); });
+    he_open_documents_post({file_make("pose.png")});
+    turns(2);
+    EXPECT_TRUE(called("select 1"));
+    EXPECT_FALSE(called("select 2"));
+}
+
 // The reference constants of the routes that took a request, in order.
 std::vector<int32_t> routed;
 int16_t route_then_handle(int32_t event_class, int32_t event_id, const he_request& request, int32_t reference) {

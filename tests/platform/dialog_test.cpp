@@ -1,10 +1,13 @@
 #include "support/screenshot_path.h"
 #include "platform/dialog.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/error_manager.h"
 #include "core/strings_by_number.h"
+#include "host/screen/screen.h"
 #include "platform/dialog_internal.h"
 #include "platform/dialog_template.h"
 #include "window_fixture.h"
@@ -326,6 +329,24 @@ TEST_F(Dialogs, AlertsAnswerTheirItemsAndAMissingOneLeavesNoError) {
     em_error_reset();
     EXPECT_EQ(dm_alert_note_do_f(32123), -1);
     EXPECT_FALSE(em_error_occurred_f());
+}
+
+// A program run without a display has nobody to answer: its alerts take their default item at
+// once (a start once waited on one for ever) and the log keeps what they said.
+TEST_F(Dialogs, UnattendedAlertsAnswerTheirDefaultAndAreLogged) {
+    hs_headless_real_time_set(true);
+    dm_parameter_text_set("Dancer 1", nullptr, nullptr, nullptr);
+    const uint32_t before = hs_ticks_f();
+    const int16_t answer = dm_caution_alert_do_f(611);
+    const uint32_t waited = hs_ticks_f() - before;
+    hs_headless_real_time_set(false);
+    EXPECT_EQ(answer, 1);
+    EXPECT_LT(waited, 60u);
+    std::ifstream log(em_log_path_get_f());
+    std::string line, last;
+    while (std::getline(log, line)) last = line;
+    EXPECT_EQ(last.rfind("Alert 611 answered", 0), 0u) << last;
+    EXPECT_NE(last.find("Dancer 1"), std::string::npos) << last;
 }
 
 TEST_F(Dialogs, DefaultFilterCopiesAndPastes) {

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "core/environment_state.h"
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "core/platform_services.h"
 #include "core/window_registry_hooks.h"
 #include "platform/dialog.h"
@@ -99,7 +102,11 @@ protected:
         r.find_layer_visable_f = r.find_layer_f;
         vwh_window_registry_hooks.install(r);
         PS_PLATFORM_SERVICES p{};
-        p.error_display = [] { ++displays(); };
+        p.error_display = [] {
+            ++displays();
+            int16_t manager = 0, level = 0;
+            em_error_first_get(&shown_code(), &manager, &level);
+        };
         p.save_changes_alert_do = [](const char*, const char*, bool) {
             ++save_questions();
             return save_answer();
@@ -129,6 +136,11 @@ protected:
         static int n = 0;
         return n;
     }
+    // The code of the first error the last display showed.
+    static int32_t& shown_code() {
+        static int32_t code = 0;
+        return code;
+    }
     static int& save_questions() {
         static int n = 0;
         return n;
@@ -147,13 +159,15 @@ protected:
         static bool p = false;
         return p;
     }
-    // The service that reports an error when called ("draw", "idle", "layer"; "" none).
+    // The service that reports an error when called ("draw", "idle", "layer"; "" none), or, named
+    // with " throwing" after it, whose allocation fails with the standard library's exception.
     static std::string& fail_in() {
         static std::string f;
         return f;
     }
     static void fail(const char* where) {
         if (fail_in() == where) em_error_report(EM_ERROR_GENERAL, EM_MANAGER_ERROR);
+        if (fail_in() == std::string(where) + " throwing") throw std::bad_alloc();
     }
     static void log(const std::string& what, int32_t w) { calls().push_back(what + " " + std::to_string(w)); }
     static void log(const std::string& what, int32_t w, gm_2d_point_type p) {

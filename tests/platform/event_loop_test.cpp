@@ -38,6 +38,20 @@ TEST_F(EventLoop, AnErrorOfAnyTurnIsShownOnceAndTheStackReset) {
     }
 }
 
+// An allocation of the standard library that fails in a turn ends that turn with the memory
+// error shown, never the program.
+TEST_F(EventLoop, AnAllocationFailingInATurnIsShownAsTheMemoryError) {
+    displays() = 0;
+    fail_in() = "idle throwing";
+    for (int turn = 0; turn < 4 && displays() == 0; ++turn) turns(1);
+    fail_in() = "";
+    EXPECT_EQ(displays(), 1);
+    EXPECT_EQ(shown_code(), HM_MEM_FULL_ERR);
+    EXPECT_FALSE(em_error_occurred_f());
+    turns(2);
+    EXPECT_EQ(displays(), 1) << "the next turns go on as before";
+}
+
 TEST_F(EventLoop, MenusByMouseAndByCommandKeyReachTheCommandManager) {
     mni_menus_initialize();
     commands_install({kCopy, kUndo, kFrameNext});

@@ -106,12 +106,17 @@ TEST_F(Menus, EveryShortcutShowsTheKeysThatRunIt) {
 }
 
 TEST_F(Menus, MouseAndCommandKeyDispatchTheSameCommand) {
+    // The title goes dark as its menu closes: an alert the command shows has no lit title above it.
+    title_lit_while_running() = -1;
     drag(title_point(kMenuEdit), {item_point(kMenuEdit, kMenuCopyItem, pulled_down_top_left(kMenuEdit))});
     menu_click();
     EXPECT_EQ(runs()[kMenuCopy], 1);
+    EXPECT_EQ(title_lit_while_running(), 0);
     EXPECT_EQ(mn_menu_hilite_get_f(), 0);
+    title_lit_while_running() = -1;
     key_press(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
     EXPECT_EQ(runs()[kMenuCopy], 2);
+    EXPECT_EQ(title_lit_while_running(), 0);
     mn_menu_select_key('c');
     EXPECT_EQ(runs()[kMenuCopy], 3);
     // Shift is part of a letter's shortcut: Ctrl+Shift+C is not Copy.

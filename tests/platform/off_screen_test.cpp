@@ -95,6 +95,8 @@ TEST_F(OffScreen, TurningOffAndOnAndClearing) {
     os_off_screen_drawing_turn_off(); // twice: harmless
     EXPECT_EQ(hg_current_port_get(), cv->port());
     EXPECT_EQ(gm_mouse_adjust_x, 0);
+    // Turned off, drawing in the buffer's window reaches the window (a playing window's label).
+    EXPECT_EQ(os_off_screen_port_get_f(cv->port()), nullptr);
     os_off_screen_drawing_turn_on(); // resumes the same buffer
     EXPECT_EQ(hg_current_port_get(), world);
     EXPECT_EQ(os_correct_current_off_screen_get_f(), buffer);

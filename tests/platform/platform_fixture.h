@@ -48,10 +48,16 @@ protected:
         static std::map<int16_t, bool> e;
         return e;
     }
+    // The menu title lit while the last command ran (0 none).
+    static int16_t& title_lit_while_running() {
+        static int16_t lit = 0;
+        return lit;
+    }
     static uint8_t counting_handler(int16_t command, intptr_t, int32_t, char phase) {
         if (phase == CM_PHASE_ENABLE) return enabled().count(command) ? enabled()[command] : 1;
         if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
         ++runs()[command];
+        title_lit_while_running() = mn_menu_hilite_get_f();
         return 1;
     }
     // Puts a target-less table holding the commands in the directory's first place.

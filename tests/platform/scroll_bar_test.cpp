@@ -163,6 +163,42 @@ TEST_F(ScrollBars, ArrowBarsLayOutAndTrackASpeed) {
     ab_arrow_bar_dispose(adding);
 }
 
+// A window in the background still shows where its contents stand, as the desktop's own
+// windows do: the wheel scrolls it there. Its bar keeps both arrows and the thumb.
+TEST_F(ScrollBars, ABarOfAWindowBehindStillShowsItsArrowsAndThumb) {
+    canvas screen(16, 200);
+    hg_current_port_set(screen.port());
+    sc_control_type* c = make(0, 100, 50);
+    ASSERT_NE(c, nullptr);
+    gm_2d_rect_type thumb{};
+    sc_control_thumb_rect_get(c, &thumb);
+    ASSERT_FALSE(gm_2d_rect_empty(&thumb));
+    std::vector<uint32_t> active_thumb;
+    for (bool active : {true, false}) {
+        c->active = active;
+        const gm_2d_rect_type all{0, 0, 200, 16};
+        gm_2d_rect_clear(&all);
+        sc_control_draw(c);
+        for (int16_t arrow_top : {int16_t(0), int16_t(184)}) {
+            int dark = 0;
+            for (int v = arrow_top + 3; v < arrow_top + 13; ++v)
+                for (int h = 3; h < 13; ++h) {
+                    const uint32_t p = screen.at(h, v);
+                    dark += (p & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && ((p >> 16) & 0xFF) < 0x80;
+                }
+            EXPECT_GT(dark, 5) << "an arrow at " << arrow_top << ", active " << active;
+        }
+        std::vector<uint32_t> shown;
+        for (int v = thumb.top; v < thumb.bottom; ++v)
+            for (int h = thumb.left; h < thumb.right; ++h) shown.push_back(screen.at(h, v));
+        if (active)
+            active_thumb = shown;
+        else
+            EXPECT_EQ(shown, active_thumb) << "the thumb as the front window has it";
+    }
+    EXPECT_EQ(sc_control_part_find_f(c, {100, 8}), SC_PART_NONE) << "clicks wait for the window to come forward";
+}
+
 TEST_F(ScrollBars, ArrowsPointTheirWay) {
     canvas screen(16, 16);
     hg_current_port_set(screen.port());

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Starts the program of build/run with a home of prepared files (/tmp/zv-browser-home, whose
-# Documents the browser shows first) and its settings in build/try-as-user/kept-config, which
-# outlives the run. For try-as-user with tests/user/file_browser.txt (see there).
+# Documents the browser shows first) and its settings in build/user_script/kept-config, which
+# outlives the run. For tools/user_script with tests/user/file_browser.txt (see there).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 export HOME=/tmp/zv-browser-home
-export XDG_CONFIG_HOME="$root/build/try-as-user/kept-config"
+export XDG_CONFIG_HOME="$root/build/user_script/kept-config"
 mkdir -p "$XDG_CONFIG_HOME"
 exec "${ZV_PROGRAM:-$root/build/run/zelvatrope}" "$@"

@@ -2,9 +2,9 @@
 # Starts the program with a folder of dances to convert and a Swivel 3D model to open, as a user
 # who copied them from an older machine: ~/Documents/Dances holds "Long Legs.zva" and a damaged
 # dance, ~/Documents/Converted is empty, and ~/Robot is a model file whose objects and type
-# travel in its companion "._Robot"; the log goes to /tmp/zv-convert-user. For try-as-user (from
-# the project's root):
-#   ../shared/tools/try-as-user -b tests/user/with_conversion_files.sh tests/user/convert.txt
+# travel in its companion "._Robot"; the log goes to /tmp/zv-convert-user. For tools/user_script
+# (from the project's root):
+#   tools/user_script -b tests/user/with_conversion_files.sh tests/user/convert.txt
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 program=${ZV_PROGRAM:-$(ls -t "$root"/build/*/zelvatrope | head -n 1)}

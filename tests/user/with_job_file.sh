@@ -2,8 +2,8 @@
 # Starts the program with a conversion job's file to open, as a user who finds one that a
 # converter left running: /tmp/zv-job-user holds "Long Legs.zvjob" (started, a quarter done, its
 # source the user's own "Long Legs.zva", which it must never delete), the source and the
-# movie it makes. For try-as-user (from the project's root):
-#   ../shared/tools/try-as-user -b tests/user/with_job_file.sh tests/user/job_window.txt
+# movie it makes. For tools/user_script (from the project's root):
+#   tools/user_script -b tests/user/with_job_file.sh tests/user/job_window.txt
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 program=${ZV_PROGRAM:-$(ls -t "$root"/build/*/zelvatrope | head -n 1)}

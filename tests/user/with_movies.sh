@@ -2,9 +2,9 @@
 # Starts the program with movies in ~/Documents (where the Open dialog starts): "Six.mov", six
 # seconds of a counting test picture at 30 frames a second with a tone, and two files with one
 # damaged byte each, from tests/data/movie: "Damaged.avi" (pictures that cannot all be read)
-# and "Damaged.mp3" (a sound whose channels change part way). For try-as-user with
+# and "Damaged.mp3" (a sound whose channels change part way). For tools/user_script with
 # tests/user/movie_cut.txt or tests/user/damaged_movies.txt (see there), from the project's root:
-#   ../shared/tools/try-as-user -b tests/user/with_movies.sh tests/user/movie_cut.txt
+#   tools/user_script -b tests/user/with_movies.sh tests/user/movie_cut.txt
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 program=${ZV_PROGRAM:-$(ls -t "$root"/build/*/zelvatrope | head -n 1)}

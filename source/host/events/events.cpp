@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "host/events/events_internal.h"
+#include "host/files/folder_watch.h"
 
 namespace {
 
@@ -175,6 +176,8 @@ bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks,
         shown = true;
         SDL_Event event;
         if (hs_backend_event_next_f(&event, std::min(sleep_ticks - elapsed, WAIT_SLICE_TICKS))) he_sdl_event_translate(event);
+        // A change in a folder shown (or of the mounted volumes) ends the wait: idle time follows it.
+        if (hf_changes_read_f()) break;
         // A new screen size ends the wait, so that the caller fits its windows to it at once.
         hs_rect size{};
         hs_screen_rect_get(&size);

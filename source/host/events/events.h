@@ -117,11 +117,12 @@ void he_event_mask_set(uint16_t mask);
 // Takes the next event of a kind in `mask`, waiting up to `sleep_ticks`. Order: activate,
 // then queued events oldest first, then update (front window first), then mouse-moved
 // when `mouse_rect` (global; null: none) no longer holds the mouse. Before it sleeps the
-// screen shows what was drawn (hs_screen_refresh); a change of the screen's size ends the
-// wait. Answers true with the event, or false with a null event (current time, mouse and
-// modifiers) in *out. The wait ends the busy time of the host screen and what it answers
-// begins the next (hs_busy_begin); every look at the input in between (the mouse, the keys,
-// waiting events) puts the busy cursor off again.
+// screen shows what was drawn (hs_screen_refresh); a change of the screen's size, or of a
+// watched folder or the mounted volumes (host/files/folder_watch.h), ends the wait. Answers
+// true with the event, or false with a null event (current time, mouse and modifiers) in
+// *out. The wait ends the busy time of the host screen and what it answers begins the next
+// (hs_busy_begin); every look at the input in between (the mouse, the keys, waiting events)
+// puts the busy cursor off again.
 bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks, const hs_rect* mouse_rect);
 // The event he_event_next_wait_f would take now, left where it is; false (and a null
 // event) when there is none. `out` may be null.

@@ -217,11 +217,13 @@ void fill_volume(size_t index, HF_VOLUME_INFO& out) {
     out.browsable = m.path == "/" || (!system_place && kPseudo.count(m.fstype) == 0);
 }
 
-// Folds an inode number into the ids real folders may have (3 .. 2^31 - 1).
+// Folds an inode number into the ids real folders may have (3 .. 2^31 - 1). The few that fall
+// below 3 go to the top of the range, not onto the small inodes a memory file system hands out
+// next (a folder of inode 2 there once shared its id with the one of inode 5).
 int32_t fold_inode(uint64_t inode) {
     if (inode >= 3 && inode <= 0x7fffffffULL) return static_cast<int32_t>(inode);
     uint64_t folded = (inode ^ (inode >> 31) ^ (inode >> 62)) & 0x7fffffffULL;
-    return static_cast<int32_t>(folded < 3 ? folded + 3 : folded);
+    return static_cast<int32_t>(folded < 3 ? 0x7fffffffULL - folded : folded);
 }
 
 // The id of an existing folder at `path` of volume `volume` with stat facts `st`.
@@ -580,6 +582,7 @@ void hf_mount_table_source_set(const std::string& path) {
     s.mount_watch = -1;
     s.mount_source = path.empty() ? "/proc/self/mountinfo" : path;
     s.mount_source_new = s.mounts_read;
+    hf_mounts_changed_note();
 }
 
 void hf_caches_clear() {
@@ -908,6 +911,63 @@ int16_t hf_temporary_replace(int16_t temporary_volume, int32_t temporary_folder,
     if (known) hf_temporary_release(st.st_dev, st.st_ino);
     state().not_found.clear();
     return path_sync(fs::path(target).parent_path().string(), true, HF_FAULT_FOLDER_SYNC);
+}
+
+int16_t hf_temporary_folder_create(int16_t volume, int32_t folder_id, const std::string& name, int16_t& staging_volume,
+                                   int32_t& staging_folder) {
+    std::string path, target;
+    if (int16_t e = leaf_path(volume, folder_id, name, path)) return e;
+    if (int16_t e = final_target(path, target)) return e;
+    const std::string folder = fs::path(target).parent_path().string();
+    hf_temporary_folder_note(folder);
+    hf_temporaries_left_over_remove(folder);
+    std::string staging;
+    for (int tries = 0; staging.empty() && tries < 100; ++tries) {
+        const std::string candidate = folder + "/" + temporary_name();
+        if (mkdir(candidate.c_str(), 0700) != 0) {
+            if (errno != EEXIST) return hf_errno_to_error(errno);
+            continue;
+        }
+        const int fd = open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && hf_temporary_hold(fd, candidate)) {
+            staging = candidate;
+        } else {
+            // Taken at once by a tidying program: given up for another name.
+            if (fd >= 0) close(fd);
+            rmdir(candidate.c_str());
+        }
+    }
+    if (staging.empty()) return HF_DUPLICATE_NAME_ERR;
+    state().not_found.clear();
+    const int16_t e = hf_path_to_folder(staging, staging_volume, staging_folder);
+    if (e) hf_temporary_folder_remove_path(staging);
+    return e;
+}
+
+int16_t hf_temporary_folder_commit(int16_t staging_volume, int32_t staging_folder, const std::string& name,
+                                   int16_t volume, int32_t folder_id, bool& replaced) {
+    replaced = false;
+    std::string staging;
+    if (int16_t e = hf_folder_path(staging_volume, staging_folder, staging)) return e;
+    if (!hf_temporary_name_f(fs::path(staging).filename().string())) return HF_PARAM_ERR;
+    if (int16_t e = hf_temporary_replace(staging_volume, staging_folder, name, volume, folder_id, name, replaced)) return e;
+    const std::string beside = fs::path(staging).parent_path().string();
+    std::error_code ec;
+    std::vector<std::string> others;
+    for (const auto& entry : fs::directory_iterator(staging, ec)) others.push_back(entry.path().filename().string());
+    if (ec) return hf_errno_to_error(ec.value());
+    for (const std::string& other : others)
+        if (rename((staging + "/" + other).c_str(), (beside + "/" + other).c_str()) != 0) return hf_errno_to_error(errno);
+    if (others.empty()) return HF_NO_ERR;
+    state().not_found.clear();
+    return path_sync(beside, true, HF_FAULT_FOLDER_SYNC);
+}
+
+int16_t hf_temporary_folder_remove(int16_t staging_volume, int32_t staging_folder) {
+    std::string staging;
+    if (int16_t e = hf_folder_path(staging_volume, staging_folder, staging)) return e;
+    if (!hf_temporary_name_f(fs::path(staging).filename().string())) return HF_PARAM_ERR;
+    return hf_temporary_folder_remove_path(staging);
 }
 
 int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, int32_t to_folder_id,

@@ -47,6 +47,7 @@ constexpr int16_t HF_OPEN_FOR_WRITING_ERR = -49; // another program holds the fi
 constexpr int16_t HF_PARAM_ERR = -50;
 constexpr int16_t HF_REF_NUM_ERR = -51;
 constexpr int16_t HF_PERMISSION_ERR = -54;
+constexpr int16_t HF_MEM_FULL_ERR = -108; // the memory to hold what was read could not be had
 constexpr int16_t HF_WRITE_PERMISSION_ERR = -61;
 constexpr int16_t HF_DIR_NOT_FOUND_ERR = -120;
 constexpr int16_t HF_MAP_READ_ERR = -199;                // a resource map that runs outside its fork
@@ -171,13 +172,40 @@ int16_t hf_temporary_create(int16_t volume, int32_t folder_id, const std::string
 int16_t hf_temporary_replace(int16_t temporary_volume, int32_t temporary_folder, const std::string& temporary,
                              int16_t volume, int32_t folder_id, const std::string& name, bool& replaced);
 // A save holds its temporary locked from hf_temporary_create until it replaces the target or is
-// deleted. Removes the folder's (an absolute path) temporaries that no save holds, left by a
-// program that stopped mid-save; hf_temporary_create does so in the folder it saves into.
+// deleted. Removes the folder's (an absolute path) temporaries, staging folders and part files
+// that no writer holds, left by a program that stopped mid-write; hf_temporary_create does so
+// in the folder it saves into.
 // Answers how many temporaries remain (held by saves under way, or not removable).
 int32_t hf_temporaries_left_over_remove(const std::string& folder);
 // At start: the same in every folder the journal of saves notes (each save notes its folder
 // there); the journal then keeps only the folders where temporaries remain.
 void hf_temporaries_left_over_remove_noted();
+// Writing through a staging folder, for writers that write their file in place: an empty folder
+// made under a new temporary name beside the final target of (volume, folder, name), held like a
+// save's temporary until removed, so that tidying takes only one whose writer has ended. The
+// writer writes the file of that name inside it; its own (volume, folder id) come back.
+int16_t hf_temporary_folder_create(int16_t volume, int32_t folder_id, const std::string& name, int16_t& staging_volume,
+                                   int32_t& staging_folder);
+// Puts what the staging folder holds in place beside it: its file `name` first, synced and
+// renamed over the final target of (volume, folder, name), then every other item, each renamed
+// over its namesake; `replaced` tells whether the file was. Stops at the first failure.
+int16_t hf_temporary_folder_commit(int16_t staging_volume, int32_t staging_folder, const std::string& name,
+                                   int16_t volume, int32_t folder_id, bool& replaced);
+// Removes a staging folder with whatever it still holds; -50 for a folder that is none.
+int16_t hf_temporary_folder_remove(int16_t staging_volume, int32_t staging_folder);
+// Whole files written through their part file (the path and HF_PART_SUFFIX) and renamed into
+// place when done, as the movie and image writers do. The part file is made afresh and held
+// like a save's temporary until released, so tidying the folder (here, and at the next start)
+// takes only a part whose writer has ended; one another program holds is theirs (-47). 0, or
+// the error number.
+constexpr const char* HF_PART_SUFFIX = ".zv-part";
+struct HF_PART_FILE {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+int16_t hf_part_file_create(const std::string& path, HF_PART_FILE& part);
+// Lets the part file go, renamed into place or removed.
+void hf_part_file_release(const HF_PART_FILE& part);
 // Renames or moves an item within its volume; -48 when an item of the new name is there (never
 // replaced).
 int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, int32_t to_folder_id,
@@ -236,8 +264,10 @@ struct HF_RESOURCE {
     int16_t id = 0;
     std::vector<uint8_t> data;
 };
-// The fork's bytes: -193 when there is no companion or it carries no fork, -43 for a bad place.
+// The fork's bytes: -193 when there is no companion or it carries no fork, -43 for a bad place,
+// -108 when the memory to hold them cannot be had.
 int16_t hf_resource_fork_read(int16_t volume, int32_t folder_id, const std::string& name, std::vector<uint8_t>& out);
 // The resources of one type in the order of the fork's map; none when the type is absent. -199
-// (nothing kept) when the map, a reference or a resource's data runs outside the fork.
+// (nothing kept) when the map, a reference or a resource's data runs outside the fork, or the
+// resources would take more bytes than the fork's data holds; -108 when memory runs out.
 int16_t hf_resources_get(const std::vector<uint8_t>& fork, uint32_t type, std::vector<HF_RESOURCE>& out);

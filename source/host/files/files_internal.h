@@ -24,8 +24,14 @@ bool hf_temporary_hold(int fd, const std::string& path);
 // Unlocks and forgets the held temporary that is this file (it may have been renamed or removed
 // since); nothing for a file not held.
 void hf_temporary_release(uint64_t device, uint64_t inode);
+// Whether a leaf name on disk is a save's temporary (HF_TEMPORARY_PREFIX and eight letters or digits).
+bool hf_temporary_name_f(const std::string& name);
+// Removes the staging folder at the path with all it holds and lets its hold go; the error number.
+int16_t hf_temporary_folder_remove_path(const std::string& path);
 // Notes in the journal of saves that a save begins in the folder (an absolute path).
 void hf_temporary_folder_note(const std::string& folder);
 // Type, creator and flags from the Finder info of the companion "._name" of the file at the
 // path; false when it has none.
 bool hf_companion_finder_info_read(const std::string& path, uint32_t& type, uint32_t& creator, uint16_t& flags);
+// Counts a change of the mount table for those who follow it (host/files/folder_watch.h).
+void hf_mounts_changed_note();

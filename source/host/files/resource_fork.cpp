@@ -3,6 +3,7 @@
 // and length against the fork's bytes.
 #include <cstddef>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ bool hf_companion_finder_info_read(const std::string& path, uint32_t& type, uint
     return true;
 }
 
-int16_t hf_resource_fork_read(int16_t volume, int32_t folder_id, const std::string& name, std::vector<uint8_t>& out) {
+int16_t hf_resource_fork_read(int16_t volume, int32_t folder_id, const std::string& name, std::vector<uint8_t>& out) try {
     out.clear();
     std::string path;
     if (int16_t e = hf_item_path(volume, folder_id, name, path)) return e;
@@ -83,9 +84,12 @@ int16_t hf_resource_fork_read(int16_t volume, int32_t folder_id, const std::stri
     out.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
                bytes.begin() + static_cast<std::ptrdiff_t>(offset + length));
     return HF_NO_ERR;
+} catch (const std::bad_alloc&) {
+    out.clear();
+    return HF_MEM_FULL_ERR;
 }
 
-int16_t hf_resources_get(const std::vector<uint8_t>& fork, uint32_t type, std::vector<HF_RESOURCE>& out) {
+int16_t hf_resources_get(const std::vector<uint8_t>& fork, uint32_t type, std::vector<HF_RESOURCE>& out) try {
     out.clear();
     const uint8_t* base = fork.data();
     const uint64_t size = fork.size();
@@ -107,16 +111,26 @@ int16_t hf_resources_get(const std::vector<uint8_t>& fork, uint32_t type, std::v
         const uint64_t count = uint64_t(u16(entry + 4)) + 1;
         const uint64_t references = type_list + u16(entry + 6);
         if (!inside(references, count * kReferenceSize, map_length)) return HF_MAP_READ_ERR;
+        // Each resource has bytes of its own in the data: references that share them (a damaged
+        // map naming one large resource thousands of times) would be copied as often.
+        uint64_t taken = 0;
         for (uint64_t r = 0; r < count; ++r) {
             const uint8_t* reference = map + references + r * kReferenceSize;
             const uint64_t at = (uint64_t(reference[5]) << 16) | (uint64_t(reference[6]) << 8) | reference[7];
             if (!inside(at, 4, data_length)) return HF_MAP_READ_ERR;
             const uint64_t length = u32(base + data_offset + at);
-            if (!inside(at + 4, length, data_length)) return HF_MAP_READ_ERR;
+            taken += 4 + length;
+            if (!inside(at + 4, length, data_length) || taken > data_length) {
+                out.clear();
+                return HF_MAP_READ_ERR;
+            }
             const uint8_t* data = base + data_offset + at + 4;
             out.push_back({static_cast<int16_t>(u16(reference)), std::vector<uint8_t>(data, data + length)});
         }
         return HF_NO_ERR;
     }
     return HF_NO_ERR;
+} catch (const std::bad_alloc&) {
+    out.clear();
+    return HF_MEM_FULL_ERR;
 }

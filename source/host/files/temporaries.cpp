@@ -1,4 +1,5 @@
-// Temporary files of saves. The save that makes one holds it locked (an exclusive flock) from
+// Temporary files of saves, and staging folders of writers that write in place. The save that
+// makes one holds it locked (an exclusive flock) from
 // its creation until it has replaced its target or been deleted, so a program tidying a folder
 // removes only those whose save is over: left by a program that died or was killed mid-save.
 // The lock goes with the process, so no age or guess is needed, and two programs saving into
@@ -33,36 +34,39 @@ std::map<std::pair<uint64_t, uint64_t>, int>& held() {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool is_temporary_name(const char* name) {
-    const size_t prefix = std::strlen(HF_TEMPORARY_PREFIX);
-    if (std::strncmp(name, HF_TEMPORARY_PREFIX, prefix) != 0 || std::strlen(name) != prefix + kRandomLength)
-        return false;
-    for (const char* c = name + prefix; *c; ++c)
-        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))) return false;
-    return true;
+bool part_name_f(const std::string& name) {
+    const size_t suffix = std::strlen(HF_PART_SUFFIX);
+    return name.size() > suffix && name.compare(name.size() - suffix, suffix, HF_PART_SUFFIX) == 0;
 }
 
-// Removes the temporary at `path` unless a save holds it; true when it is gone.
+// Removes the temporary (a file, or a staging folder with all it holds) at `path` unless a save
+// holds it; true when it is gone.
 bool leftover_remove(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT;
     bool gone = false;
     struct stat opened, named;
-    // Locked by us, it is still the file of that name, so no save can take it any more.
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-        lstat(path.c_str(), &named) == 0 && same_file(opened, named))
-        gone = unlink(path.c_str()) == 0;
+    // Locked by us, it is still the item of that name, so no save can take it any more.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
+        same_file(opened, named)) {
+        std::error_code ec;
+        if (S_ISREG(opened.st_mode)) gone = unlink(path.c_str()) == 0;
+        // Only a staging folder goes whole, never a folder that merely ends like a part file.
+        if (S_ISDIR(opened.st_mode) && hf_temporary_name_f(std::filesystem::path(path).filename().string()))
+            gone = std::filesystem::remove_all(path, ec) != static_cast<std::uintmax_t>(-1) && !ec;
+    }
     close(fd);
     return gone;
 }
 
-// The folder's file names that are temporaries of saves.
+// The folder's names of temporaries of saves, staging folders and part files.
 std::vector<std::string> temporaries_in(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return names;
     while (const dirent* entry = readdir(dir))
-        if (is_temporary_name(entry->d_name)) names.push_back(entry->d_name);
+        if (hf_temporary_name_f(entry->d_name) || (part_name_f(entry->d_name) && entry->d_type != DT_DIR))
+            names.push_back(entry->d_name);
     closedir(dir);
     return names;
 }
@@ -104,6 +108,24 @@ int journal_open() {
 
 } // namespace
 
+bool hf_temporary_name_f(const std::string& name) {
+    const size_t prefix = std::strlen(HF_TEMPORARY_PREFIX);
+    if (name.compare(0, prefix, HF_TEMPORARY_PREFIX) != 0 || name.size() != prefix + kRandomLength) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+int16_t hf_temporary_folder_remove_path(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return hf_errno_to_error(errno);
+    if (!S_ISDIR(st.st_mode)) return HF_PARAM_ERR;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    hf_temporary_release(st.st_dev, st.st_ino);
+    return ec ? hf_errno_to_error(ec.value()) : HF_NO_ERR;
+}
+
 bool hf_temporary_hold(int fd, const std::string& path) {
     // A file system without locks keeps it unlocked; nothing there is ever taken for a leftover.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
@@ -135,6 +157,26 @@ int32_t hf_temporaries_left_over_remove(const std::string& folder) {
         if (!leftover_remove(folder + "/" + name)) ++remaining;
     return remaining;
 }
+
+int16_t hf_part_file_create(const std::string& path, HF_PART_FILE& part) {
+    const std::string part_path = path + HF_PART_SUFFIX;
+    const std::string folder = std::filesystem::absolute(part_path).parent_path().string();
+    // Parts that writers left here go first (this path's too); the next start looks here as well.
+    hf_temporary_folder_note(folder);
+    hf_temporaries_left_over_remove(folder);
+    // A part that is still there is being written by another program.
+    const int fd = open(part_path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? HF_FILE_BUSY_ERR : hf_errno_to_error(errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !hf_temporary_hold(fd, part_path)) {
+        close(fd);
+        return HF_FILE_BUSY_ERR;
+    }
+    part = {st.st_dev, st.st_ino};
+    return HF_NO_ERR;
+}
+
+void hf_part_file_release(const HF_PART_FILE& part) { hf_temporary_release(part.device, part.inode); }
 
 void hf_temporaries_left_over_remove_noted() {
     const int fd = journal_open();

@@ -12,6 +12,8 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "host/files/files.h"
+
 namespace {
 
 bool sizes_fit(int64_t width, int64_t height) {
@@ -303,7 +305,9 @@ int16_t hi_image_read(const std::string& path, HI_IMAGE& image) {
 int16_t hi_image_write(const std::string& path, const HI_IMAGE& image, hi_image_format_type format) {
     if (!image_valid(image)) return HI_DAMAGED_ERR;
     // Written beside the target and renamed over it, so a failure keeps what was there.
-    const std::string temporary = path + ".zv-part";
+    const std::string temporary = path + HF_PART_SUFFIX;
+    HF_PART_FILE part;
+    if (hf_part_file_create(path, part)) return HI_WRITE_ERR;
     int16_t result = HI_WRITE_ERR;
     switch (format) {
     case HI_FORMAT_PNG: result = png_write(temporary, image); break;
@@ -322,5 +326,6 @@ int16_t hi_image_write(const std::string& path, const HI_IMAGE& image, hi_image_
         if (error) result = HI_WRITE_ERR;
     }
     if (result != 0) std::filesystem::remove(temporary, error);
+    hf_part_file_release(part);
     return result;
 }

@@ -16,6 +16,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "host/files/files.h"
+
 namespace {
 
 constexpr uint32_t code(const char (&c)[5]) {
@@ -90,6 +92,7 @@ struct HMV_SOUND_STREAM {
 struct HMV_MOVIE {
     std::string path;
     std::string temporary;
+    HF_PART_FILE part; // held while the movie is written
     AVFormatContext* out = nullptr;
     AVStream* video = nullptr;
     AVCodecContext* encoder = nullptr;
@@ -296,7 +299,7 @@ int16_t hmv_movie_create(const std::string& path, const HMV_MOVIE_SETTINGS& sett
 
     auto m = std::make_unique<HMV_MOVIE>();
     m->path = path;
-    m->temporary = path + ".zv-part";
+    m->temporary = path + HF_PART_SUFFIX;
     m->width = settings.width;
     m->height = settings.height;
     m->fast_start = settings.fast_start;
@@ -338,9 +341,14 @@ int16_t hmv_movie_create(const std::string& path, const HMV_MOVIE_SETTINGS& sett
         f->height = enc->height;
         if (av_frame_get_buffer(f, 0) < 0) return HMV_CODEC_ERR;
     }
-    std::error_code ignored;
-    std::filesystem::remove(m->temporary, ignored);
-    if (avio_open(&m->out->pb, m->temporary.c_str(), AVIO_FLAG_WRITE) < 0) return HMV_FILE_ERR;
+    // A part another program writes is theirs; one a writer that ended left goes first.
+    if (hf_part_file_create(path, m->part)) return HMV_FILE_ERR;
+    if (avio_open(&m->out->pb, m->temporary.c_str(), AVIO_FLAG_WRITE) < 0) {
+        std::error_code ignored;
+        std::filesystem::remove(m->temporary, ignored);
+        hf_part_file_release(m->part);
+        return HMV_FILE_ERR;
+    }
     *movie = m.release();
     return 0;
 }
@@ -443,6 +451,7 @@ int16_t hmv_movie_close(HMV_MOVIE* m, bool keep) {
     }
     if (avio_closep(&m->out->pb) < 0 && result == 0) result = HMV_FILE_ERR;
     const std::string temporary = m->temporary, path = m->path;
+    const HF_PART_FILE part = m->part;
     delete m;
     std::error_code error;
     if (keep && result == 0) {
@@ -450,5 +459,6 @@ int16_t hmv_movie_close(HMV_MOVIE* m, bool keep) {
         if (error) result = HMV_FILE_ERR;
     }
     if (!keep || result != 0) std::filesystem::remove(temporary, error);
+    hf_part_file_release(part);
     return result;
 }

@@ -14,6 +14,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "host/files/files.h"
 #include "host/movie/movie.h"
 #include "host/movie/movie_internal.h"
 
@@ -302,7 +303,10 @@ int16_t sound_only_write(HMV_PLAYER& work, const std::string& path) {
     for (const HMV_EDIT& e : work.edits)
         if (!first && e.media->audio_index >= 0) first = e.media.get();
     if (!first || !work.audible_on) return HMV_PARAM_ERR;
-    const std::string temporary = path + ".zv-part";
+    const std::string temporary = path + HF_PART_SUFFIX;
+    // A part another program is writing there is theirs: left alone.
+    HF_PART_FILE part;
+    if (hf_part_file_create(path, part)) return HMV_FILE_ERR;
     int16_t result = 0;
     {
         sound_writer w;
@@ -324,6 +328,7 @@ int16_t sound_only_write(HMV_PLAYER& work, const std::string& path) {
     if (result == 0) std::filesystem::rename(temporary, path, error);
     if (error) result = HMV_FILE_ERR;
     if (result != 0) std::filesystem::remove(temporary, error);
+    hf_part_file_release(part);
     return result;
 }
 

@@ -387,6 +387,11 @@ void hs_headless_real_time_set(bool real_time) {
     if (s.open && s.kind == HS_BACKEND_HEADLESS) hs_headless_backend_real_time_set(s.backend.get(), real_time);
 }
 
+bool hs_headless_unattended_f() {
+    hs_screen_state& s = hs_state();
+    return s.open && s.kind == HS_BACKEND_HEADLESS && hs_headless_backend_real_time_get_f(s.backend.get());
+}
+
 const hs_surface* hs_menu_bar_surface_get_f() {
     hs_screen_state& s = hs_state();
     return s.open ? &s.bar.surface : nullptr;

@@ -193,6 +193,9 @@ void hs_headless_ticks_advance(uint32_t ticks);
 // Headless: the clock follows real time and a wait with no scripted event sleeps (a program
 // running without a display); off, the virtual clock of the tests (the default at open).
 void hs_headless_real_time_set(bool real_time);
+// Headless and keeping real time: a program run without a display, whose questions nobody
+// can answer.
+bool hs_headless_unattended_f();
 
 // The last error number of this layer (HS_NO_ERR after a success) and, for
 // HS_BACKEND_ERR, the backend's own text ("" otherwise).

@@ -86,6 +86,8 @@ public:
         }
     }
 
+    bool real_time_get_f() const { return real_time_; }
+
     void push(const SDL_Event& event, uint32_t at_tick) {
         scripted_event entry{event, at_tick, {}};
         // A later event never overtakes an earlier one.
@@ -134,4 +136,8 @@ void hs_headless_backend_advance(hs_backend* backend, uint32_t ticks) {
 
 void hs_headless_backend_real_time_set(hs_backend* backend, bool real_time) {
     static_cast<headless_backend*>(backend)->real_time_set(real_time);
+}
+
+bool hs_headless_backend_real_time_get_f(hs_backend* backend) {
+    return static_cast<headless_backend*>(backend)->real_time_get_f();
 }

@@ -59,6 +59,7 @@ std::unique_ptr<hs_backend> hs_sdl_backend_make();
 void hs_headless_backend_push(hs_backend* backend, const SDL_Event& event, uint32_t at_tick);
 void hs_headless_backend_advance(hs_backend* backend, uint32_t ticks);
 void hs_headless_backend_real_time_set(hs_backend* backend, bool real_time);
+bool hs_headless_backend_real_time_get_f(hs_backend* backend);
 
 // A pixel buffer with its surface description; pixels start white or cleared.
 struct hs_pixels {

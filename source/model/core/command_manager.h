@@ -102,7 +102,7 @@ extern CM_COMMAND_TABLE_TYPE* ct_command_table_directory[CT_COMMAND_TABLE_COUNT 
 // The general table (target none): its built-in entries, 52 free slots and the end entry.
 extern CM_COMMAND_TABLE_TYPE ct_command_table;
 // The command-to-menu table as shipped (222 entries and the end) and the table in force.
-extern const CM_COMMAND_MENU_TYPE ct_command_menu_table[223];
+extern const CM_COMMAND_MENU_TYPE ct_command_menu_table[224];
 extern const CM_COMMAND_MENU_TYPE* current_command_menu_table_ptr;
 // The enabled state of every command, set by the enabling passes.
 extern boolean cm_command_enabled_table[CM_COMMAND_ENABLED_COUNT];

@@ -191,6 +191,13 @@ bool mm_memory_mgr_initialize() {
     return em_error_occurred_f();
 }
 
+bool mm_memory_error_first_f() {
+    int32_t code = 0;
+    int16_t manager = -1, level = 0;
+    return em_error_first_get(&code, &manager, &level) && manager == 0 &&
+           (code == HM_MEM_FULL_ERR || code == kClearFailure);
+}
+
 bool mm_memory_check_f() {
     Reserve& r = reserve();
     if (r.size == kReserveSize) return true;

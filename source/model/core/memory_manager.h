@@ -67,6 +67,8 @@ private:
 bool mm_memory_mgr_initialize();
 // The reserve check run before each allocation: true when allocations may go ahead.
 bool mm_memory_check_f();
+// True when the error stack's first record is a memory error (-108, or -41, of manager 0).
+bool mm_memory_error_first_f();
 int32_t mm_memory_free_get_f();
 int32_t mm_stack_space_get_f();
 // Copies `length` bytes, overlapping areas allowed; nothing for length <= 0.

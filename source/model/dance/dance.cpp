@@ -454,7 +454,8 @@ void dn_dance_frame_number_to_time_string(int32_t document, int32_t frame, char*
     if (rate == 0) rate = 1;
     const auto f = static_cast<uint32_t>(frame);
     const uint32_t fps = rate / 60u;
-    const uint32_t tenths = (f * 600u) / rate;
+    // 64 bits: a frame times 600 passes 32 bits past 7 million frames.
+    const uint64_t tenths = (uint64_t(f) * 600u) / rate;
     const auto minutes = static_cast<int32_t>(tenths / 600u);
     const auto seconds = static_cast<int32_t>((tenths / 10u) % 60u);
     if (fps == 0)

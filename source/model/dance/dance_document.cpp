@@ -387,6 +387,9 @@ bool dn_dance_function_open(int32_t document, int32_t) {
     });
     if (dcv_dance_locations_and_altitude_to_float(document)) return true;
     if (dn_dance_tempo_get_f(document) == 0.0f) dn_dance_tempo_set(document, 1.0f);
+    // No dance is longer than the frames a key can lie at.
+    const int32_t frames = dn_dance_number_of_frames_get_f(document);
+    if (frames < 0 || frames > SDT_ID_LIMIT) dn_dance_number_of_frames_set(document, frames < 0 ? 0 : SDT_ID_LIMIT);
     dnd_dance_document_fix_f(document, false);
     dnd_dance_quaternions_fix_f(document);
     if (em_error_occurred_f()) return true;

@@ -3,6 +3,7 @@
 #include "core/error_manager.h"
 #include "core/status.h"
 #include "core/strings.h"
+#include "dance/export_options.h"
 
 namespace {
 
@@ -40,7 +41,13 @@ uint8_t ef_export_file_class::reopen(const char* file_name) {
 }
 
 void ef_export_file_class::dispose() {
+    // A recorder that neither opened its output nor recorded a frame exported nothing; one
+    // whose status window saw Cancel ended early.
+    const bool exported = open_ != 0 || frames_counted_ > 0;
+    const bool cancelled = em_user_cancelled_f() || (progress_open_ && stw_status_cancel_requested_f());
     close();
+    ef_export_log_write(document_, &target_file_,
+                        cancelled ? EF_EXPORT_CANCELLED : exported ? EF_EXPORT_DONE : EF_EXPORT_FAILED);
     if (progress_open_) {
         progress_open_ = false;
         stw_status_end();

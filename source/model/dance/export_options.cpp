@@ -7,6 +7,7 @@
 #include "documents/document.h"
 #include "documents/preferences.h"
 #include "external_code_interface/filter_registry.h"
+#include "file/file_formats.h"
 #include "file/file_paths.h"
 
 namespace {
@@ -162,5 +163,26 @@ uint8_t ef_export_file_f(int32_t document, int32_t, FM_FILE_IDENTIFIER_TYPE* fil
     if (!filter) return 1;
     const int16_t answer = cfl_call_filter_output_do_f(filter, directory, document, file);
     flt_filter_unload(FLT_FILTER_KIND_EXPORT, format);
+    if ((answer & 0xff) != 0 && !em_error_occurred_f()) ef_export_failed_report(format);
     return static_cast<uint8_t>(answer & 0xff);
+}
+
+void ef_export_failed_report(int32_t format) {
+    char name[256] = "";
+    ffr_file_format_name_get_f(format, name, sizeof name);
+    em_error_report_with_string_resource(EF_STRING_EXPORT_FAILED, name);
+}
+
+void ef_export_log_write(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file, ef_export_outcome outcome) {
+    const int16_t errors = em_error_count_get_f();
+    char target[1024] = "";
+    if (!file || !file->name[0] || !fm_file_identifier_path_text_get_f(file, target, sizeof target))
+        dc_document_name_get(document, target);
+    if (outcome == EF_EXPORT_CANCELLED)
+        em_log_printf("Export to %s cancelled", target);
+    else if (outcome == EF_EXPORT_FAILED)
+        em_log_printf("Export to %s failed", target);
+    else
+        em_log_printf("Exported %s", target);
+    em_error_count_set(errors);
 }

@@ -80,7 +80,18 @@ uint8_t efo_export_file_options_file_get_f(DT_DATA_HNDL directory, FM_FILE_IDENT
 // Stores the target file, making its record when missing. Returns the error state.
 bool efo_export_file_options_file_set_e(DT_DATA_HNDL directory, const FM_FILE_IDENTIFIER_TYPE* file);
 
+constexpr int32_t EF_STRING_EXPORT_FAILED = 15037; // "%s": the format's name
+
 // Exports the document through the document-export filter (kind 1) of the options' format into
 // file (the window is not used): the low byte of the filter's answer, 0 written; 1 when no
-// such filter is registered. The filter's errors stay on the stack.
+// such filter is registered. The filter's errors stay on the stack; a filter that answers a
+// failure without saying why gets string 15037 reported for it.
 uint8_t ef_export_file_f(int32_t document, int32_t window, FM_FILE_IDENTIFIER_TYPE* file, DT_DATA_HNDL directory);
+// Reports string 15037 (an export of the format failed) with the format's name.
+void ef_export_failed_report(int32_t format);
+// How an export ended, for the log.
+enum ef_export_outcome : int16_t { EF_EXPORT_DONE = 0, EF_EXPORT_CANCELLED = 1, EF_EXPORT_FAILED = 2 };
+// One line in the log for an export that ended: "Exported" and the target's path (the
+// document's name when the filter chose its own file), or that it was cancelled or failed.
+// Leaves the error stack as it found it.
+void ef_export_log_write(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file, ef_export_outcome outcome);

@@ -14,6 +14,7 @@
 #include "dance/key_frame.h"
 #include "documents/document.h"
 #include "dt_data/dt_ordered_array.h"
+#include "dt_data/dt_sparse_array.h"
 #include "edit_motion/geometry_edits.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/skeleton.h"
@@ -112,7 +113,11 @@ bool sn_stance_palette_document_open(int32_t document, int32_t) {
         return true;
     }
     // Files of older programs name the pseudo-dancer by the document it was made in.
-    dt_data_id_set(sn_stance_key_frames_hndl_get_f(document), 0);
+    DT_DATA_HNDL pseudo = sn_stance_key_frames_hndl_get_f(document);
+    dt_data_id_set(pseudo, 0);
+    // Keys at frames no dance holds (a damaged file) are left out, as a dance's are.
+    for (int32_t i = 0; i < dt_data_element_count_get_f(pseudo); ++i)
+        sdt_sparse_data_wacko_elements_delete_f(dt_data_element_hndl_get_f(pseudo, i), 0);
     return em_error_occurred_f();
 }
 

@@ -22,6 +22,8 @@ const int16_t dc_document_file_kind_array[DC_KIND_COUNT] = {1, 2, 3, 6, 6, 11, 1
 
 namespace {
 
+constexpr uint8_t kMacRomanEllipsis = 0xC9;
+
 const FN_TABLE_RECORD_TYPE generic_function_table[] = {
     fn_entry(DC_OPERATION_OPEN, &dc_document_data_read_function_e),
     fn_entry(DC_OPERATION_SAVE, &dc_data_document_function_save_e),
@@ -1065,6 +1067,12 @@ void dc_document_undo_command_name_set(int32_t id) {
     } else {
         cm_command_name_get_f(state == DC_UNDO_CAN_REDO ? DC_COMMAND_REDO : DC_COMMAND_UNDO, verb);
         cm_command_name_get_f(last, object);
+        // "Undo Walk", not "Undo Walk…": the ellipsis says a command asks first, and Undo asks nothing.
+        const size_t length = std::strlen(object);
+        if (length >= 1 && static_cast<uint8_t>(object[length - 1]) == kMacRomanEllipsis)
+            object[length - 1] = 0;
+        else if (length >= 3 && std::strcmp(object + length - 3, "...") == 0)
+            object[length - 3] = 0;
         st_nprintf_f(text, sizeof text, "%s %s", verb, object);
     }
     cm_command_string_set(DC_COMMAND_UNDO, text);

@@ -107,6 +107,15 @@ DT_DATA_HNDL stored_set(DT_DATA_HNDL record, DT_DATA_HNDL stored) {
 
 DT_DATA_HNDL general_get() { return pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES); }
 
+// The log's line for a damaged preferences file set aside (the defaults take its place).
+void damaged_log(const FM_FILE_IDENTIFIER_TYPE* file) {
+    const int16_t errors = em_error_count_get_f();
+    char path[1024] = "";
+    if (!fm_file_identifier_path_text_get_f(file, path, sizeof path)) fmi_file_identifier_name_get_f(file, path, sizeof path);
+    em_log_printf("Preferences %s damaged: set aside, the defaults used", path);
+    em_error_count_set(errors);
+}
+
 } // namespace
 
 constinit hk_hook_table<PF_PREFERENCES_HOOKS> pf_preferences_hooks{kPreferencesDefaults};
@@ -133,7 +142,7 @@ bool pf_preferences_initialize_e() {
     if (id == DC_NO_DOCUMENT) {
         em_error_reset();
         // A preferences file that is there but does not read is kept under a name that says so.
-        dc_document_file_set_aside_f(&file, DC_STRING_SET_ASIDE);
+        if (dc_document_file_set_aside_f(&file, DC_STRING_SET_ASIDE)) damaged_log(&file);
         FM_FILE_IDENTIFIER_TYPE older;
         file_identifier_get(&older, PF_OLDER_FILE_NAME);
         id = read(&older, FM_READ_WRITE);
@@ -147,14 +156,16 @@ bool pf_preferences_initialize_e() {
             em_error_reset();
         }
     }
-    general_update(dc_document_data_hndl_get_f(id));
+    // A root that is no directory (its element kind damaged) could own none of the records kept in it.
+    DT_DATA_HNDL root = dc_document_data_hndl_get_f(id);
+    if (dt_data_directory_validate_f(root, nullptr)) general_update(root);
 
-    if (!dt_data_verify_f(dc_document_data_hndl_get_f(id), "pf_preferences_initialize_e")) {
+    if (!dt_data_directory_validate_f(root, nullptr) || !dt_data_verify_f(root, "pf_preferences_initialize_e")) {
         dc_document_dispose_f(id, false);
         em_error_reset();
         // The damaged file is kept under a name that says so and the defaults saved in its place,
         // so the user is told only once.
-        dc_document_file_set_aside_f(&file, 0);
+        if (dc_document_file_set_aside_f(&file, 0)) damaged_log(&file);
         id = create_and_save(&file);
         if (id == DC_NO_DOCUMENT) return true;
         char text[256];
@@ -210,12 +221,15 @@ int32_t pf_preferences_data_get_f(int32_t kind, void* buffer, int32_t length) {
 }
 
 DT_DATA_HNDL pf_preferences_recent_places_directory_hndl_get_or_create_f() {
-    if (DT_DATA_HNDL stored = pf_preferences_hndl_get_f(PF_DATA_KIND_RECENT_PLACES)) return stored;
+    DT_DATA_HNDL stored = pf_preferences_hndl_get_f(PF_DATA_KIND_RECENT_PLACES);
+    if (dt_data_directory_validate_f(stored, nullptr)) return stored;
+    // A list that is no directory (a damaged file's) holds no places: a new one takes its place.
+    if (stored) dt_data_element_data_hndl_delete(pf_preferences_directory_hndl_get_f(), stored);
     if (!pf_preferences_directory_hndl_get_f()) return nullptr;
     DT_DATA_HNDL places = dt_data_create_without_template_f(PF_DATA_KIND_RECENT_PLACES, DT_DATA_HEADER_SIZE, 4,
                                                             DT_ELEMENT_KIND_DATA_HNDL);
     if (!places) return nullptr;
-    DT_DATA_HNDL stored = pf_preferences_hndl_set_e(places);
+    stored = pf_preferences_hndl_set_e(places);
     dt_data_dispose(places);
     return stored;
 }

@@ -7,6 +7,7 @@
 #include "core/object_class.h"
 #include "dt_data/dt_data_internal.h"
 #include "dt_data/dt_ordered_array_internal.h"
+#include "host/files/files.h"
 
 namespace {
 
@@ -392,6 +393,12 @@ int32_t dt_data_element_data_hndl_index_get_f(DT_DATA_HNDL record, DT_DATA_HNDL 
 }
 
 bool dt_data_element_hndl_insert_e(DT_DATA_HNDL record, DT_DATA_HNDL child, int32_t at) {
+    // Only a directory owns its children: one in any other record (a damaged file's, whose
+    // element kind was changed) would be disposed with nothing, or outlive its handle.
+    if (record && !dt_data_directory_validate_f(record, nullptr)) {
+        em_error_report(HF_PARAM_ERR, EM_MANAGER_PLATFORM);
+        return true;
+    }
     uint32_t number = child.number();
     return dt_data_elements_insert_e(record, &number, at, 1);
 }

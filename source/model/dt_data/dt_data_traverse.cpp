@@ -251,10 +251,13 @@ bool dttr_data_hierarchy_rects_traverse_class::data_tree_rects_traverse_f(DT_DAT
 bool dts_data_search_recursive_e(DT_DATA_HNDL record, int32_t kind, DT_DATA_HNDL result, boolean shared) {
     if (!record || !result) return em_error_occurred_f();
     if (hdr(record).kind == kind) {
-        if (shared)
+        if (shared) {
             dtr_data_reference_element_insert_f(result, record, -1);
-        else
-            dt_data_element_hndl_insert_e(result, record, -1);
+        } else {
+            // The unshared result lists handle numbers as plain elements: it owns none of them.
+            const uint32_t number = record.number();
+            dt_data_elements_insert_e(result, &number, -1, 1);
+        }
         return em_error_occurred_f();
     }
     if (!is_directory(record)) return em_error_occurred_f();

@@ -165,7 +165,7 @@ bool sdt_sparse_data_wacko_elements_delete_f(DT_DATA_HNDL record, boolean check_
             ++i;
             continue;
         }
-        if (e.id < 0) {
+        if (e.id < 0 || e.id >= SDT_ID_LIMIT) {
             result = false;
             if (check_only) {
                 last = i++;

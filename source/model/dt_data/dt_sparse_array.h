@@ -35,7 +35,10 @@ bool sdt_sparse_data_sort_f(DT_DATA_HNDL record);
 // Three-way comparison of two elements (each at least a DT_ELEMENT_HEADER_TYPE): live ones by
 // id, every deleted or empty one after every live one and equal to each other; -1, 0 or 1.
 int32_t sdt_sparse_data_sort_compare_function_f(const void* a, const void* b);
-// Finds elements whose ids cannot be right (a live id below -1, a live id below an earlier
-// one, a last id more than 1000000 past the one before) and, unless check_only, removes them;
-// true when none were found.
+// Ids of key frames are frames: 0 up to, not including, SDT_ID_LIMIT, the frames a dance can
+// hold, so that the sum or the difference of two stays inside 32 bits.
+constexpr int32_t SDT_ID_LIMIT = 0x40000000;
+// Finds elements whose ids cannot be right (a live id below -1 or from SDT_ID_LIMIT on, a live id
+// below an earlier one, a last id more than 1000000 past the one before) and, unless
+// check_only, removes them; true when none were found.
 bool sdt_sparse_data_wacko_elements_delete_f(DT_DATA_HNDL record, boolean check_only);

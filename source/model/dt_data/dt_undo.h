@@ -45,6 +45,10 @@ bool dtu_data_undo_f(DT_DATA_HNDL tree, dt_stamp_type stamp);
 void dtu_memory_only_field_clear(DT_DATA_HNDL tree);
 // Removes every undo directory of the tree. Returns true.
 bool dtu_data_undo_remove_f(DT_DATA_HNDL tree);
+// Removes the undo directories of the tree that an earlier command left (any stamp but
+// `stamp`), so that a command adding to the tree under `stamp` in several parts records its
+// changes afresh without losing those of its earlier parts.
+void dtu_data_undo_remove_older(DT_DATA_HNDL tree, dt_stamp_type stamp);
 // Keeps the changes made so far: removes every undo directory. Returns true.
 bool dtu_data_changes_commit_f(DT_DATA_HNDL tree);
 // Undoes the current stamp's changes, then removes every undo directory. Returns true.

@@ -176,6 +176,31 @@ bool fm_file_temporary_replace_e(const FM_FILE_IDENTIFIER_TYPE* temporary, const
     return em_error_occurred_f();
 }
 
+bool fm_file_staging_create_e(const FM_FILE_IDENTIFIER_TYPE* target, FM_FILE_IDENTIFIER_TYPE* staged) {
+    int16_t volume = 0;
+    int32_t folder = 0;
+    if (fm_report(hf_temporary_folder_create(target->volume_ref_num, target->directory_id, fm_host_name(target), volume,
+                                             folder)))
+        return true;
+    *staged = *target;
+    staged->volume_ref_num = volume;
+    staged->directory_id = folder;
+    return false;
+}
+
+bool fm_file_staging_commit_e(const FM_FILE_IDENTIFIER_TYPE* staged, const FM_FILE_IDENTIFIER_TYPE* target,
+                              bool* replaced) {
+    bool done = false;
+    fm_report(hf_temporary_folder_commit(staged->volume_ref_num, staged->directory_id, fm_host_name(staged),
+                                         target->volume_ref_num, target->directory_id, done));
+    if (replaced) *replaced = done;
+    return em_error_occurred_f();
+}
+
+void fm_file_staging_dispose(const FM_FILE_IDENTIFIER_TYPE* staged) {
+    hf_temporary_folder_remove(staged->volume_ref_num, staged->directory_id);
+}
+
 // ---- Searches ----
 
 namespace {

@@ -13,7 +13,7 @@ const int32_t fm_file_kind_format_table[FM_FILE_KIND_COUNT] = {
 
 const char* const fm_file_extention_directory[FM_FILE_KIND_COUNT] = {
     nullptr, ".zva",    ".zvp",  ".zvm",   ".seq",    ".mnu", nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, ".mov",    ".zva",  ".zvp",   ".script", nullptr, ".mod", nullptr, ".zvs",   ".zvjob"};
+    nullptr, ".mov",    ".zva",  ".zvp",   ".scp",  nullptr, ".mod", nullptr, ".zvs",   ".zvjob"};
 
 // The registry, made on first use and kept until the program ends.
 DT_DATA_HNDL ffr_file_format_extension_directory_hndl;
@@ -251,7 +251,8 @@ void fm_file_kind_formats_register() {
         {fourcc("PICT"), nullptr, 359, {}},
         {fourcc("PICS"), nullptr, 359, {}},
         {fourcc("trak"), "CD Audio Track", 370, {"cdda", nullptr}},
-        {fourcc(".scp"), nullptr, 0, {"scp", nullptr}},
+        // Scripts are written ".scp"; those named ".script" open as scripts too.
+        {fourcc(".scp"), nullptr, 0, {"script", nullptr}},
         {fourcc("****"), "All Files", 0, {}},
         {fourcc("ALL!"), "All Known Files", 0, {}},
     };

@@ -232,6 +232,17 @@ bool fm_file_temporary_create_e(const FM_FILE_IDENTIFIER_TYPE* target, FM_FILE_I
 bool fm_file_temporary_replace_e(const FM_FILE_IDENTIFIER_TYPE* temporary, const FM_FILE_IDENTIFIER_TYPE* target,
                                  bool* replaced);
 
+// Writing through a staging folder, for writers that write their file in place: an empty folder
+// under a temporary name beside the file `target` names, held until disposed; `staged` names the
+// file of target's name inside it. Failure reported, nothing left behind.
+bool fm_file_staging_create_e(const FM_FILE_IDENTIFIER_TYPE* target, FM_FILE_IDENTIFIER_TYPE* staged);
+// Puts the staged file over the target (synced, renamed; what a link points at), then whatever
+// else the writer left beside it; *replaced tells whether the target was. Failure reported.
+bool fm_file_staging_commit_e(const FM_FILE_IDENTIFIER_TYPE* staged, const FM_FILE_IDENTIFIER_TYPE* target,
+                              bool* replaced);
+// Removes the staging folder of `staged` with whatever it still holds; nothing reported.
+void fm_file_staging_dispose(const FM_FILE_IDENTIFIER_TYPE* staged);
+
 // A folder-search test: non-zero stops the search with that answer (1 = found).
 typedef int16_t (*FM_FILE_SEARCH_TEST)(FM_FILE_IDENTIFIER_TYPE* item, int32_t type, int32_t creator, int32_t user);
 // Calls test on every item of the folder (and of its subfolders when descend); the first

@@ -6,6 +6,7 @@
 
 #include "core/environment_state.h"
 #include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "dt_data/dt_data_traverse.h"
@@ -53,6 +54,9 @@ SK_SKELETON_HNDL hms_human_skeleton_get_f() {
         document = dc_document_read_f(&file, FM_READ_ONLY);
         skeleton = sdc_skeleton_document_skeleton_get_f(document);
         if (document != DC_NO_DOCUMENT && !skeleton) dc_document_dispose_f(document, false);
+        // Memory that ran out is no missing file: another figure never stands in for the human
+        // one (a dancer would take it for a figure of its own), and the memory error stays.
+        if (!skeleton && mm_memory_error_first_f()) return nullptr;
     }
     if (!skeleton) skeleton = hms_human_skeleton_get_by_name_f(HMS_FALLBACK_NAME);
     if (skeleton) {
@@ -165,11 +169,15 @@ bool hms_human_skeleton_file_search_f(SK_SKELETON_HNDL skeleton, FM_FILE_IDENTIF
 int32_t hms_human_skeleton_joint_map_document_get_f(SK_SKELETON_HNDL human, const FM_FILE_IDENTIFIER_TYPE* file) {
     int32_t document = dc_document_find_by_file_idenitier_f(file);
     if (document != DC_NO_DOCUMENT) return document;
-    document = dc_document_read_f(file, FM_READ_WRITE);
-    if (document != DC_NO_DOCUMENT) return document;
-    em_error_reset();
-    document = dc_document_read_f(file, FM_READ_ONLY);
-    if (document != DC_NO_DOCUMENT) return document;
+    // Only a file of the joint maps' own kind is read as them: any other document there (a
+    // dance put in its place) is as damaged as one cut short.
+    if (dc_file_document_kind_get_f(file) == DC_KIND_GENERIC) {
+        document = dc_document_read_f(file, FM_READ_WRITE);
+        if (document != DC_NO_DOCUMENT) return document;
+        em_error_reset();
+        document = dc_document_read_f(file, FM_READ_ONLY);
+        if (document != DC_NO_DOCUMENT) return document;
+    }
     em_error_reset();
     // The user's joint maps are never lost without a word: a file that does not read is kept
     // under a name that says so before a new one is made from the skeleton.
@@ -213,8 +221,14 @@ bool hms_human_skeleton_joint_maps_unify_f(SK_SKELETON_HNDL human) {
     if (!hms_human_skeleton_check_f(human)) return true;
     FM_FILE_IDENTIFIER_TYPE file;
     if (!hms_human_skeleton_joint_map_file_get_f(&file)) return false;
-    int32_t document = hms_human_skeleton_joint_map_document_get_f(human, &file);
-    if (document == DC_NO_DOCUMENT) return false;
+    // Held while the file is read: closing a document that fails to read purges the skeleton
+    // documents nobody holds, this one's own among them.
+    dt_data_reference_add_f(human, static_cast<dt_ref_kind_type>(dt_data_store_references_on_disk_get_f(human)));
+    const int32_t document = hms_human_skeleton_joint_map_document_get_f(human, &file);
+    if (document == DC_NO_DOCUMENT) {
+        dt_data_dispose(human);
+        return false;
+    }
     DT_DATA_HNDL data = dc_document_data_hndl_get_f(document);
     if (DT_DATA_HNDL attributes = dts_data_search_f(data, DATA_KIND_JOINT_ATTRIBUTES, 0)) {
         for (int32_t i = 0; i < dt_data_element_count_get_f(attributes); ++i)
@@ -237,6 +251,7 @@ bool hms_human_skeleton_joint_maps_unify_f(SK_SKELETON_HNDL human) {
         }
     }
     dt_data_dispose(skeletons);
+    dt_data_dispose(human);
     return true;
 }
 

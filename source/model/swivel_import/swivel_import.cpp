@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/error_manager.h"
@@ -12,6 +13,7 @@
 #include "core/strings_by_number.h"
 #include "external_code_interface/filter_registry.h"
 #include "host/files/files.h"
+#include "host/memory/memory.h"
 #include "quaternion/quaternion.h"
 #include "quaternion/unit_quaternion.h"
 #include "skeleton/joint.h"
@@ -406,9 +408,14 @@ DT_DATA_HNDL sw_swivel_file_read_f(const FM_FILE_IDENTIFIER_TYPE* file, bool wit
     stw_status_job_type_name_set_e("Swivel File:");
     stw_status_job_object_name_set_e(name);
     std::vector<HF_RESOURCE> resources;
-    if (!fm_file_resources_get_e(file, SW_RESOURCE_TYPE, resources) &&
-        !objects_read(resources, tables, list, with_geometry) && !em_error_occurred_f())
-        damaged_report(file);
+    try {
+        if (!fm_file_resources_get_e(file, SW_RESOURCE_TYPE, resources) &&
+            !objects_read(resources, tables, list, with_geometry) && !em_error_occurred_f())
+            damaged_report(file);
+    } catch (const std::bad_alloc&) {
+        // The importer's tables could not grow: a memory error like any other.
+        em_error_report(HM_MEM_FULL_ERR, EM_MANAGER_PLATFORM);
+    }
     stw_status_action_name_set_e("");
     stw_status_action_object_name_set_e("");
     // The first top-level object named "Objects" is the file's own container, not a figure.

@@ -14,6 +14,7 @@
 #include "dance/key_frame.h"
 #include "dance/key_frame_data.h"
 #include "documents/document.h"
+#include "dt_data/dt_undo.h"
 #include "edit_motion/edit_step.h"
 #include "edit_motion/range_edits.h"
 #include "edit_motion/time_scaling.h"
@@ -432,9 +433,16 @@ int32_t gdc_gaitor_dancer_class::walk_frame_count_get_f() const {
 
 bool gdc_gaitor_dancer_class::walk_insert_e() {
     if (em_error_occurred_f() || !walk_ready_ || !dancer_) return true;
+    // The records the walk adds to the dancer (its legs, its settings) go with its undo as its
+    // keys do: an edit of its stamp, which every dancer walked at once shares.
+    const bool bracket = dtu_data_undo_save_begin_f(command_stamp_);
+    if (bracket) dtu_data_undo_remove_older(dc_document_data_hndl_get_f(document_), command_stamp_);
     de_edit::edit_step_class step(document_, command_stamp_);
     if (step.dancer_save_f(dancer_)) walk_paste_e();
+    // A walk that fails goes whole, the records it added too.
+    if (em_error_occurred_f()) dtu_data_undo_remove_f(dancer_);
     step.end_f();
+    if (bracket) dtu_data_undo_save_end_f();
     return em_error_occurred_f();
 }
 

@@ -16,6 +16,7 @@
 #include "playback/animator.h"
 #include "quaternion/matrix_stack.h"
 #include "render/skeleton_submit.h"
+#include "view_framework/view_item_functions.h"
 
 uint8_t da_smear_flag = 0;
 
@@ -23,7 +24,7 @@ namespace {
 
 void frame_number_unshown(int32_t, int32_t) {}
 
-constexpr DA_PLAYBACK_WINDOW_HOOKS playback_window_defaults = {frame_number_unshown};
+constexpr DA_PLAYBACK_WINDOW_HOOKS playback_window_defaults = {frame_number_unshown, frame_number_unshown};
 
 // Program-wide state of the frame step: when the event queue was last asked, and the control
 // panel that shows the frame with the time it was last told.
@@ -106,12 +107,14 @@ void da_foreground_task(DT_DATA_HNDL animate_data, int32_t time, int32_t previou
         control_panel_window =
             vwh_window_registry_hooks.get().find_layer_visable_f(-1, VW_WINDOW_KIND_CONTROL_PANEL, -2, 1, -1);
     }
-    if (control_panel_window < 0) return;
     if (!ad->restart && !ad->recorder &&
         (time - control_panel_updated <= kControlPanelTicks || ad->current_frame == previous_frame))
         return;
+    const DA_PLAYBACK_WINDOW_HOOKS& hooks = da_playback_window_hooks.get();
     os_off_screen_drawing_turn_off();
-    da_playback_window_hooks.get().control_panel_frame_number_change(control_panel_window, ad->current_frame);
+    // A recording goes frame by frame: the windows are left alone until it ends.
+    if (!ad->recorder && ad->view_item) hooks.playing_frame_show(vi_view_item_owner_window_id_get_f(ad->view_item), ad->current_frame);
+    if (control_panel_window >= 0) hooks.control_panel_frame_number_change(control_panel_window, ad->current_frame);
     os_off_screen_drawing_turn_on();
     control_panel_updated = time;
 }

@@ -10,10 +10,12 @@
 #include "dance/dance_animate.h"
 #include "platform/graphics_manager.h"
 
-// What playback needs of the windows: the control panel showing the frame that plays. The
-// control panel installs it; until then nothing is shown.
+// What playback needs of the windows: the control panel showing the frame that plays, and the
+// playing window's labels and its dance's other windows following it. The control panel and
+// the dance windows install them; until then nothing is shown.
 struct DA_PLAYBACK_WINDOW_HOOKS {
     void (*control_panel_frame_number_change)(int32_t window, int32_t frame);
+    void (*playing_frame_show)(int32_t window, int32_t frame);
 };
 extern hk_hook_table<DA_PLAYBACK_WINDOW_HOOKS> da_playback_window_hooks;
 
@@ -48,5 +50,6 @@ int16_t daf_dance_animate_frame_f(DT_DATA_HNDL animate_data, DT_DATA_HNDL object
 // Draws one dancer as evaluated, growing the drawing parameters' bounds rectangle around it.
 void daf_dancer_draw(int32_t k, int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* element, DT_DATA_HNDL animate_data);
 // Keeps the control panel's frame number current while playing (at most every 5 ticks unless
-// a restart or a recording asks).
+// a restart or a recording asks), and at the same times, unless recording, the playing
+// window's labels and the windows that follow it.
 void da_foreground_task(DT_DATA_HNDL animate_data, int32_t time, int32_t previous_frame);

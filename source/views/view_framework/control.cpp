@@ -76,28 +76,30 @@ void ctl_control_class::hide() {
 
 void ctl_control_class::show() {
     if (control_) {
-        in_view_port([&] {
-            // A disabled control stays inactive, as activate leaves it.
-            if (active_get_f() && enable_get_f() && !nc_control_active_f(control_)) nc_control_activate(control_);
-            nc_control_visibility_set(control_, true);
-        });
+        activity_show();
+        in_view_port([&] { nc_control_visibility_set(control_, true); });
     }
     ctv_control_view::show();
 }
 
 void ctl_control_class::activate() {
     ctv_control_view::activate();
-    if (!visable_f()) return;
-    if (control_appearance_f() && control_ && enable_get_f()) in_view_port([&] { nc_control_activate(control_); });
-    // The control redraws in its own window, whichever port is current.
-    if (control_ && enable_get_f()) in_view_port([&] { nc_control_hilite(control_, NC_PART_NONE); });
+    if (visable_f()) activity_show();
 }
 
 void ctl_control_class::deactivate() {
     ctv_control_view::deactivate();
-    if (!visable_f()) return;
-    if (control_appearance_f() && control_) in_view_port([&] { nc_control_deactivate(control_); });
-    if (control_) in_view_port([&] { nc_control_hilite(control_, NC_HILITE_INACTIVE); });
+    if (visable_f()) activity_show();
+}
+
+void ctl_control_class::activity_show() {
+    if (!control_) return;
+    const bool on = active_get_f() && enable_get_f();
+    // The control redraws in its own window, whichever port is current.
+    in_view_port([&] {
+        if (control_appearance_f()) on ? nc_control_activate(control_) : nc_control_deactivate(control_);
+        nc_control_hilite(control_, on ? int16_t(NC_PART_NONE) : int16_t(NC_HILITE_INACTIVE));
+    });
 }
 
 bool ctl_control_class::click_f(const gm_2d_point_type* point, int32_t modifiers, int32_t) {
@@ -108,20 +110,9 @@ bool ctl_control_class::click_f(const gm_2d_point_type* point, int32_t modifiers
 }
 
 void ctl_control_class::enable_change(bool enabled) {
-    if (enabled != enable_get_f() && control_) {
-        in_view_port([&] {
-            const bool on = enabled && active_get_f();
-            if (control_appearance_f()) {
-                if (on)
-                    nc_control_activate(control_);
-                else
-                    nc_control_deactivate(control_);
-            } else {
-                nc_control_hilite(control_, on ? int16_t(NC_PART_NONE) : int16_t(NC_HILITE_INACTIVE));
-            }
-        });
-    }
+    const bool changed = enabled != enable_get_f();
     ctv_control_view::enable_change(enabled);
+    if (changed) activity_show();
 }
 
 void ctl_control_class::resize() {

@@ -64,6 +64,11 @@ protected:
     void control_set(nc_control_ref control) { control_ = control; }
 
 private:
+    // The native control takes clicks exactly while the view is both active and enabled, and
+    // is drawn dimmed otherwise: activation and enabling both end here, so a control disabled
+    // while its window was inactive (under a modal dialog) wakes when both come back.
+    void activity_show();
+
     nc_control_ref control_{};
     int32_t scale_ = 1;
 };

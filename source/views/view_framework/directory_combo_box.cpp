@@ -7,6 +7,7 @@
 #include "file/file_formats.h"
 #include "file/file_paths.h"
 #include "file/folders.h"
+#include "host/files/folder_watch.h"
 #include "platform/menu.h"
 
 namespace {
@@ -36,7 +37,6 @@ bool dcb_directory_combo_box_class::directory_combo_box_init_e(ve_view_class* pa
                                                                int16_t left, int16_t bottom, int16_t right) {
     fmi_file_identifier_null_set(&current_file_);
     volume_count_ = 0;
-    last_volume_check_ = 0;
     return combo_box_init_e(parent, item_id, top, left, bottom, right);
 }
 
@@ -115,7 +115,7 @@ void dcb_directory_combo_box_class::volumes_add_f() {
             return true;
         },
         this, true);
-    idle_change(true);
+    mounts_seen_ = hf_mounts_changes_count_f();
 }
 
 bool dcb_directory_combo_box_class::directory_files_add_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder,
@@ -252,11 +252,11 @@ void dcb_directory_combo_box_class::mounted_volumes_change_check() {
     if (gone) parent_message_send_f(DCB_MESSAGE_VOLUME_GONE, 0);
 }
 
-void dcb_directory_combo_box_class::idle() {
-    const auto now = int32_t(ut_ticks_get_f());
-    if (now - last_volume_check_ <= DCB_VOLUME_CHECK_TICKS) return;
+void dcb_directory_combo_box_class::file_system_changed() {
+    const uint32_t mounts = hf_mounts_changes_count_f();
+    if (volume_count_ < 1 || mounts == mounts_seen_) return;
+    mounts_seen_ = mounts;
     mounted_volumes_change_check();
-    last_volume_check_ = now;
 }
 
 void dcb_directory_combo_box_class::activate() {

@@ -14,8 +14,6 @@
 
 constexpr int32_t DCB_MESSAGE_VOLUME_NEW = fourcc("DCBN");
 constexpr int32_t DCB_MESSAGE_VOLUME_GONE = fourcc("DCBG");
-// Ticks between two looks at the mounted volumes at idle time.
-constexpr int32_t DCB_VOLUME_CHECK_TICKS = 600;
 
 enum : int32_t {
     DCB_ROW_FILE = 0,
@@ -58,7 +56,8 @@ public:
     // The file, then (unless it is the desktop) its enclosing folders outward to the top of its
     // volume, then the desktop; true.
     bool file_and_parents_add_f(const FM_FILE_IDENTIFIER_TYPE* file);
-    // Lists every mounted volume and watches them from now on (idle time is asked for).
+    // Lists every mounted volume and watches them from now on (through the mount table's
+    // changes, host/files/folder_watch.h).
     void volumes_add_f();
     // Lists the folder's items in catalogue order, leaving out names beginning with "." and,
     // for a format other than 0, files of other formats; false at the first that cannot be
@@ -93,8 +92,8 @@ public:
     void mounted_volumes_change_check();
     int32_t volume_count_get_f() const { return volume_count_; }
 
-    // Every 600 ticks, the volume check.
-    void idle() override;
+    // The volume check when the mount table changed.
+    void file_system_changed() override;
     // The control's activation, then the volume check.
     void activate() override;
     // The rows go first.
@@ -103,7 +102,7 @@ public:
 private:
     FM_FILE_IDENTIFIER_TYPE current_file_{};
     DT_DATA_HNDL rows_{};
-    int32_t last_volume_check_{};
+    uint32_t mounts_seen_{}; // the mount table's changes at the last look
     int32_t volume_count_{};
     int32_t unseen_count_{};
 

@@ -17,6 +17,8 @@
 #include "file/file_formats.h"
 #include "file/file_paths.h"
 #include "file/folders.h"
+#include "host/files/files.h"
+#include "host/files/folder_watch.h"
 #include "platform/file_dialogs.h"
 #include "platform/graphics_manager.h"
 
@@ -60,6 +62,7 @@ flv_file_list_view_class* flv_file_list_view_class::file_list_view_create_from_t
 bool flv_file_list_view_class::file_list_view_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left,
                                                      int16_t bottom, int16_t right) {
     fmi_file_identifier_null_set(&folder_item_);
+    idle_interval_set(FLV_IDLE_TICKS);
     if (custom_list_view_init_e(parent, id, top, left, bottom, right, 0, 1, false, true)) return true;
     if (!file_list_data_get_f()) return true;
     cell_height_change(FLV_CELL_HEIGHT);
@@ -77,6 +80,7 @@ bool flv_file_list_view_class::desktop_display_f() {
         [](FM_FILE_IDENTIFIER_TYPE* item, void* view) { return static_cast<flv_file_list_view_class*>(view)->file_add_f(item); },
         this, false);
     changed();
+    changes_follow();
     return true;
 }
 
@@ -102,6 +106,7 @@ bool flv_file_list_view_class::file_path_array_display_f(DT_DATA_HNDL paths) {
     if (paths_) dt_data_dispose(paths_);
     paths_ = held;
     mode_ = FLV_MODE_FILE_PATH_ARRAY;
+    changes_follow();
     return file_path_array_rebuild_f();
 }
 
@@ -120,6 +125,7 @@ bool flv_file_list_view_class::document_file_paths_display_f(int32_t document) {
 
 bool flv_file_list_view_class::open_files_display_f() {
     mode_ = FLV_MODE_OPEN_DOCUMENTS;
+    changes_follow();
     return open_files_rebuild_f(true);
 }
 
@@ -194,6 +200,8 @@ bool flv_file_list_view_class::row_string_get(int32_t row, char* buffer, int16_t
 void flv_file_list_view_class::changed() {
     row_count_set_e(dt_data_element_count_get_f(rows_));
     row_selected_set(0);
+    // The whole list is drawn again: rows may take the place of the note an empty list showed.
+    touch(nullptr);
 }
 
 void flv_file_list_view_class::empty_list() {
@@ -240,7 +248,6 @@ bool flv_file_list_view_class::file_display_check_f(const FM_FILE_IDENTIFIER_TYP
 }
 
 bool flv_file_list_view_class::file_list_rebuild_f() {
-    idle_change(true);
     switch (mode_) {
     case FLV_MODE_DESKTOP: return desktop_display_f();
     case FLV_MODE_FILE_PATH_ARRAY: return file_path_array_rebuild_f();
@@ -259,6 +266,7 @@ bool flv_file_list_view_class::file_list_rebuild_f() {
             file_add_f(&file);
         }
         changed();
+        changes_follow();
         return true;
     case FLV_FOLDER_RECENT_PLACES:
         file_path_array_display_f(pf_preferences_hndl_get_f(PF_DATA_KIND_RECENT_PLACES));
@@ -269,8 +277,8 @@ bool flv_file_list_view_class::file_list_rebuild_f() {
     directory_contents_add(&folder_);
     if (dt_data_element_count_get_f(rows_) > 0) rows_sort();
     changed();
-    folder_date_get_f(&folder_date_);
     if (!current_container_file_get_f(&folder_item_)) fmi_file_identifier_null_set(&folder_item_);
+    changes_follow();
     return true;
 }
 
@@ -380,14 +388,31 @@ void flv_file_list_view_class::rows_sort() {
     dt_data_elements_set(rows_, sorted.data(), 0, count);
 }
 
-bool flv_file_list_view_class::folder_date_get_f(ut_date_time_type* out) {
-    FM_FILE_IDENTIFIER_TYPE folder;
-    return current_container_file_get_f(&folder) && fm_file_dates_get_f(&folder, nullptr, out);
+void flv_file_list_view_class::watch_set(const std::string& path) {
+    if (path == watched_path_ && (folder_watch_ != -1 || path.empty())) return;
+    hf_folder_watch_remove(folder_watch_);
+    folder_watch_ = path.empty() ? -1 : hf_folder_watch_add_f(path);
+    watched_path_ = path;
+}
+
+void flv_file_list_view_class::changes_follow() {
+    // A folder of its own (not the virtual ones that list documents or places) is watched.
+    DIR_DIRECTORY_IDENTIFIER_TYPE watched = folder_;
+    const bool desktop = mode_ == FLV_MODE_DESKTOP &&
+                         hf_special_folder(fourcc("desk"), false, watched.volume_ref_num, watched.directory_id) == HF_NO_ERR;
+    std::string path;
+    if ((mode_ != FLV_MODE_FOLDER && !desktop) ||
+        hf_folder_path(watched.volume_ref_num, watched.directory_id, path) != HF_NO_ERR)
+        path.clear();
+    watch_set(path);
+    if (mode_ == FLV_MODE_DESKTOP) mounts_seen_ = hf_mounts_changes_count_f();
+    idle_change(mode_ == FLV_MODE_FILE_PATH_ARRAY || mode_ == FLV_MODE_OPEN_DOCUMENTS);
 }
 
 // ---- overrides ----
 
 void flv_file_list_view_class::dispose() {
+    watch_set("");
     empty_list();
     if (paths_) dt_data_dispose(paths_);
     paths_ = DT_DATA_HNDL();
@@ -408,20 +433,23 @@ void flv_file_list_view_class::idle() {
             paths_size_ = size;
         }
     }
-    if (mode_ != FLV_MODE_FOLDER) return;
+}
+
+void flv_file_list_view_class::file_system_changed() {
+    if (mode_ == FLV_MODE_DESKTOP) {
+        const bool mounts = hf_mounts_changes_count_f() != mounts_seen_;
+        if (hf_folder_watch_changed_f(folder_watch_) || mounts) current_container_rebuild_f();
+        return;
+    }
+    if (mode_ != FLV_MODE_FOLDER || !hf_folder_watch_changed_f(folder_watch_)) return;
     // The folder where it is now, else where it was when listed: gone when neither holds it.
     FM_FILE_IDENTIFIER_TYPE folder;
     if (current_container_file_get_f(&folder)) folder_item_ = folder;
-    if (fmi_file_identifier_not_real_file_f(&folder_item_)) return;
-    if (!dir_file_exists_f(&folder_item_)) {
+    if (!fmi_file_identifier_not_real_file_f(&folder_item_) && !dir_file_exists_f(&folder_item_)) {
         parent_message_send_f(FLV_MESSAGE_FOLDER_GONE, 0);
         return;
     }
-    alignas(4) ut_date_time_type date{};
-    if (folder_date_get_f(&date) && !ut_date_equal(&date, &folder_date_)) {
-        current_container_rebuild_f();
-        folder_date_ = date;
-    }
+    current_container_rebuild_f();
 }
 
 void flv_file_list_view_class::draw() {

@@ -3,15 +3,17 @@
 // that hold a file list. It shows one source: the desktop (mode 0), one folder sorted by name
 // or date either way (mode 1), an array of stored file paths (mode 2) or the files of the open
 // documents' windows (mode 3); a file-kind menu map (platform/file_dialogs.h) hides files of
-// the kinds its current item does not show. While idle, at most every 120 ticks, it follows
-// changes made outside it: a folder that changed is listed again, a path array that changed is
-// read again, the open documents are listed again when they or their order changed, and a
-// folder that vanished is told to the parent as the message ('FLVG', 0). Rows are copies of
-// the files' identifiers with their host bytes, so any file listed opens as it is named.
+// the kinds its current item does not show. It follows changes made outside it: a folder shown
+// (and the desktop's folder and volumes) is watched and listed again as soon as it changes,
+// and a folder that vanished is told to the parent as the message ('FLVG', 0); while idle, at
+// most every 120 ticks, a path array that changed is read again and the open documents are
+// listed again when they or their order changed. Rows are copies of the files' identifiers with
+// their host bytes, so any file listed opens as it is named.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "view_framework/list_view.h"
 #include "view_framework/view_enclosure.h"
@@ -148,6 +150,9 @@ public:
     // ---- overrides ----
     void dispose() override;
     void idle() override;
+    // The folder shown listed again when it changed (the parent told when it is gone); the
+    // desktop when its folder or the volumes changed.
+    void file_system_changed() override;
     bool row_string_get(int32_t row, char* buffer, int16_t size) override;
     // Icon, name (italic for an alias) fitted to the name column, then the date and time.
     void cell_draw(int32_t column, int32_t row, const gm_2d_rect_type* rect, bool selected) override;
@@ -162,7 +167,9 @@ private:
     int16_t map_item_ = 0;
     flv_display_mode_type mode_ = FLV_MODE_FOLDER;
     DT_DATA_HNDL paths_{};
-    alignas(4) ut_date_time_type folder_date_{};
+    int32_t folder_watch_ = -1;  // host/files/folder_watch.h; -1 when nothing is watched
+    std::string watched_path_;    // the folder it watches
+    uint32_t mounts_seen_ = 0;    // the mount table's changes when the desktop was listed
     int32_t last_idle_check_ = 0;
     int32_t paths_size_ = 0;
     bool show_missing_ = false;
@@ -175,6 +182,9 @@ private:
     void directory_contents_add(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder);
     // The rows in the chosen order (a stable sort: equal keys keep the folder's order).
     void rows_sort();
-    // The folder's modification date; false when it cannot be read.
-    bool folder_date_get_f(ut_date_time_type* out);
+    // Watches the folder at the path (empty: nothing) in place of the one watched before.
+    void watch_set(const std::string& path);
+    // Follows the source shown from now on: a plain folder or the desktop is watched, a path
+    // array or the open documents ask for idle time.
+    void changes_follow();
 };

@@ -82,7 +82,16 @@ void sph_sphere_control_class::draw() {
     int16_t ascent = 0, descent = 0, leading = 0;
     gm_text_style_set(kSphereTitleBold);
     gm_text_info_get(&ascent, &descent, &leading);
-    gm_2d_move_to(int16_t(b.left + 2), int16_t(b.bottom - descent - 3));
+    const auto baseline = int16_t(b.bottom - descent - 3);
+    // The title stands in the sphere's lower-left corner, where the circle passes: it is
+    // cleared behind so the circle never runs through its letters.
+    if (title[0]) {
+        const gm_2d_rect_type behind{int16_t(baseline - ascent), b.left,
+                                     int16_t(std::min<int32_t>(baseline + descent, b.bottom)),
+                                     int16_t(std::min<int32_t>(b.left + 3 + gm_2d_str_measure_f(title), b.right))};
+        gm_2d_rect_clear(&behind);
+    }
+    gm_2d_move_to(int16_t(b.left + 2), baseline);
     gm_2d_str_draw(title);
     gm_text_style_set(GM_STYLE_PLAIN);
 

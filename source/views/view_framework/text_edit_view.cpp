@@ -48,6 +48,8 @@ bool tev_text_edit_view::text_edit_view_init_e(ve_view_class* parent, int16_t id
     edit_ = te_text_edit_hndl();
     border_ = border;
     drag_caret_ = -1;
+    // Its idle time is the caret's blink.
+    idle_interval_set(int32_t(TE_CARET_TICKS));
     if (edit_appearance_f()) {
         if (control_init_e(parent, id, int16_t(top + 1), int16_t(left + 1), int16_t(bottom - 1), int16_t(right - 1),
                            nullptr, NC_DEF_EDIT_TEXT + NC_DEF_WINDOW_FONT, 0, 0, 0, nullptr))

@@ -223,6 +223,8 @@ void ve_view_class::draw() {}
 
 void ve_view_class::idle() {}
 
+void ve_view_class::file_system_changed() {}
+
 void ve_view_class::touch(const gm_2d_rect_type* rect) {
     if (ve_view_class* parent = parent_get_f()) parent->touch(rect ? rect : &bounds_);
 }

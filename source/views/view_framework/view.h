@@ -64,6 +64,10 @@ public:
     void idle_flag_set(bool flag);
     int32_t idle_time_get_f() const { return idle_time_; }
     void idle_time_set(int32_t ticks) { idle_time_ = ticks; }
+    // The longest the view's idle work may wait, in ticks (0: every turn of the event loop, as
+    // playback needs); an enclosure's is the shortest of its children that want idle time.
+    int32_t idle_interval_get_f() const { return idle_interval_; }
+    void idle_interval_set(int32_t ticks) { idle_interval_ = ticks; }
     bool draw_flag_get_f() const { return draw_flag_; }
     // Sets the draw flag; answers the previous one.
     bool draw_flag_set_f(bool flag);
@@ -119,6 +123,9 @@ public:
     virtual void hide();
     virtual void show();
     virtual void idle();
+    // A change came in a watched folder or of the mounted volumes (host/files/folder_watch.h);
+    // nothing here.
+    virtual void file_system_changed();
     // Key: character, key code, modifiers, ticks; true when handled (never here).
     virtual bool key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time);
     // The parent's colours; a root: foreground colour 1 on window background 5.
@@ -267,6 +274,7 @@ private:
     gm_2d_rect_type bounds_{};
     bool idle_flag_{};
     int32_t idle_time_{};
+    int32_t idle_interval_{};
     bool draw_flag_{};
     gm_color_type fore_colour_{};
     gm_color_type back_colour_{};

@@ -120,6 +120,11 @@ void ven_view_enclosure_class::idle() {
         if (ve_view_class* child = child_get_f(i)) child->idle();
 }
 
+void ven_view_enclosure_class::file_system_changed() {
+    for (int32_t i = 0; i < child_count_get_f(); ++i)
+        if (ve_view_class* child = child_get_f(i)) child->file_system_changed();
+}
+
 bool ven_view_enclosure_class::children_idle_get_f() {
     for (int32_t i = 0; i < child_count_get_f(); ++i)
         if (ve_view_class* child = child_get_f(i); child && child->idle_flag_get_f()) return true;
@@ -127,6 +132,11 @@ bool ven_view_enclosure_class::children_idle_get_f() {
 }
 
 void ven_view_enclosure_class::idle_change() {
+    int32_t interval = -1;
+    for (int32_t i = 0; i < child_count_get_f(); ++i)
+        if (ve_view_class* child = child_get_f(i); child && child->idle_flag_get_f())
+            interval = interval < 0 ? child->idle_interval_get_f() : std::min(interval, child->idle_interval_get_f());
+    idle_interval_set(std::max(interval, 0));
     idle_flag_set(children_idle_get_f());
     if (auto* parent = dynamic_cast<ven_view_enclosure_class*>(parent_get_f())) parent->idle_change();
 }

@@ -28,9 +28,12 @@ public:
     void color_setup() override;
     // When its idle flag is set: idle of every child.
     void idle() override;
+    // Every child hears of it.
+    void file_system_changed() override;
     // Whether any child wants idle time.
     bool children_idle_get_f();
-    // Its idle flag becomes whether a child wants idle time, and so up to the window.
+    // Its idle flag becomes whether a child wants idle time, its idle interval the shortest of
+    // theirs, and so up to the window.
     void idle_change();
     void activate() override;
     void deactivate() override;

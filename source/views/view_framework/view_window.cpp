@@ -188,8 +188,21 @@ void vwc_view_window_class::resize_contents() {
 
 void vwc_view_window_class::size_set(int16_t width, int16_t height) {
     const gm_2d_rect_type old = bounds_field();
+    // The platform window's own size: the view's bounds may have grown ahead of it.
+    gm_2d_rect_type surface{};
+    wm_window_bounds_rect_get(platform_slot_f(), &surface);
     wm_window_size_set(platform_slot_f(), width, height);
     ve_view_class::size_set(width, height);
+    // What the window grew by takes its background at once: a child drawn there before the
+    // next update (a dialog's panel put in at once) would keep the new surface's white round it.
+    if (width > surface.right) {
+        const gm_2d_rect_type grown{0, surface.right, height, width};
+        clear(&grown);
+    }
+    if (height > surface.bottom) {
+        const gm_2d_rect_type grown{surface.bottom, 0, height, width};
+        clear(&grown);
+    }
     if (!resizable_) return;
     const gm_2d_rect_type grow_box{int16_t(old.bottom - VW_GROW_BOX_SIZE), int16_t(old.right - VW_GROW_BOX_SIZE),
                                    old.bottom, old.right};

@@ -1,5 +1,6 @@
 #include "view_framework/view_windows.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 #include "core/environment_state.h"
 #include "core/utilities.h"
 #include "dance/dance_document.h"
+#include "host/files/folder_watch.h"
 #include "platform/event_loop.h"
 #include "platform/graphics_manager.h"
 #include "platform/menu.h"
@@ -70,6 +72,7 @@ vwc_view_window_class* window_slots[VW_WINDOW_SLOT_COUNT] = {};
 factory_row window_factories[kFactoryRows + 1] = {{-1, nullptr}};
 int32_t idle_pause_count = 0;
 bool layer_upkeep_flag = false;
+uint32_t file_system_changes_seen = 0; // the changes on disk the windows have heard of
 
 // The interruptible redraw.
 vw_interrupt_test_function interrupt_test = nullptr;
@@ -140,6 +143,7 @@ void vw_initialize() {
     vwt_view_window_template_array = templates_make();
     idle_pause_count = 0;
     layer_upkeep_flag = false;
+    file_system_changes_seen = hf_changes_count_f();
     vw_view_window_interupt_redraw_clear();
     user_interrupt = 0;
 }
@@ -278,6 +282,14 @@ int32_t vw_view_windows_idle_count_f() {
     for (int32_t i = 0; i < n; ++i)
         if (window_slots[ids[i]]->idle_flag_get_f() && window_slots[ids[i]]->visable_f()) ++count;
     return count;
+}
+
+int32_t vw_view_windows_idle_interval_f() {
+    int32_t interval = -1;
+    for (vwc_view_window_class* w : window_slots)
+        if (w && w->idle_flag_get_f() && w->visable_f())
+            interval = interval < 0 ? w->idle_interval_get_f() : std::min(interval, w->idle_interval_get_f());
+    return std::max(interval, 0);
 }
 
 // ---- per-window operations ----
@@ -681,6 +693,12 @@ void vw_view_window_idle() {
             vw_view_window_invalid_items_touch(id);
         }
         return;
+    }
+    // What changed on disk reaches the views that follow folders or volumes, in every window.
+    if (const uint32_t changes = hf_changes_count_f(); changes != file_system_changes_seen) {
+        file_system_changes_seen = changes;
+        for (vwc_view_window_class* w : window_slots)
+            if (w) w->file_system_changed();
     }
     int32_t chosen = -1;
     for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT; ++id) {

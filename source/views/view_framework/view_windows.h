@@ -108,6 +108,8 @@ int32_t vw_view_window_find_file_any_f(int16_t kind, const FM_FILE_IDENTIFIER_TY
 int16_t vw_view_window_number_highest_get_f(int32_t document, int16_t kind);
 // Visible windows (through all their views) that want idle time.
 int32_t vw_view_windows_idle_count_f();
+// The shortest idle interval of the visible windows that want idle time (0 when none does).
+int32_t vw_view_windows_idle_interval_f();
 
 // ---- per-window operations (nothing, or the answer given, without such a window) ----
 void vw_view_window_activate(int32_t id);
@@ -206,8 +208,10 @@ void vw_view_window_layer_maintain_do();
 // ---- idle ----
 void vw_view_window_idle_pause();
 void vw_view_window_idle_resume(); // never below 0
-// Idle time: the window whose idle wish is most recent first, then every window front to back.
-// While paused, only windows whose playback is recording (an export) have idle time.
+// Idle time: the window whose idle wish is most recent first, then every window front to back;
+// before them, when a watched folder or the mounted volumes changed since the last time, every
+// window's file_system_changed. While paused, only windows whose playback is recording (an
+// export) have idle time.
 void vw_view_window_idle();
 
 // ---- interruptible redraw ----

@@ -286,6 +286,7 @@ void vw_view_framework_install() {
     events.wheel = window_wheel;
     events.idle = vw_view_window_idle;
     events.idle_count_f = vw_view_windows_idle_count_f;
+    events.idle_interval_f = vw_view_windows_idle_interval_f;
     events.layer_maintain = vw_view_window_layer_maintain;
     ev_view_window_services.install(events);
 

@@ -238,7 +238,7 @@ void cpw_control_panel_window_class::refresh_contents() {
         return;
     }
     const int32_t last = std::max(cp_control_panel_slider_max_get_f(), 0);
-    const int32_t frame = dw_dance_window_current_frame_get_f(target);
+    const int32_t frame = dw_dance_window_shown_frame_get_f(target);
     frame_field_->show();
     if (!typing_f()) {
         int32_t shown = 0;

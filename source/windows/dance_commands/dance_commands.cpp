@@ -27,6 +27,7 @@
 #include "file/file_manager.h"
 #include "dance/animation_file_reader.h"
 #include "platform/file_choosers.h"
+#include "joint_map_window/joint_map_command.h"
 #include "printing/dance_print.h"
 #include "printing/print_preview.h"
 #include "sound/sound.h"
@@ -57,6 +58,7 @@ CM_COMMAND_ENTRY_TYPE dance_entries[] = {
     {DP_COMMAND_PAGE_SETUP, dp_command_function_page_setup, 1, 0},
     {DP_COMMAND_PRINT, dp_command_function_print, 1, 0},
     {PP_COMMAND_PRINT_PREVIEW, pp_command_function_print_preview, 1, 0},
+    {JMW_COMMAND_EDIT_JOINT_MAP, jmw_command_function_joint_map_edit_f, 1, 0},
     {DW_COMMAND_SYNCHRONIZE_WINDOWS, dw_dance_window_command_function_synchronize_windows, 1, 0},
     {DNC_COMMAND_FRAME_RATE, dn_command_function_frame_rate_set_f, 0, 0},
     {SND_COMMAND_TALKING_NOTES, dnc_command_function_talking_notes_f, 1, 0},

@@ -4,6 +4,7 @@
 #include "control_panel/control_panel_window.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/enter_body.h"
+#include "dance_windows/frame_number_view.h"
 #include "figure_editor/figure_editor_window.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_old.h"
@@ -11,6 +12,7 @@
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "dance/dance.h"
+#include "dance/dance_animate.h"
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
 #include "documents/document.h"
@@ -50,6 +52,24 @@ template <class F> void windows_each(int32_t document, int16_t kind, bool front_
 
 vic_view_item_class* time_view_of(int32_t window) { return vi_view_item_hndl_get_f(window, TL_ITEM_TIME_VIEW); }
 
+// The window's frame label drawn at once; nothing for a window without one.
+void frame_label_update(int32_t window) {
+    int16_t item = -1;
+    switch (vw_view_window_kind_get_f(window)) {
+    case VW_WINDOW_KIND_STAGE: item = SG_ITEM_FRAME_NUMBER; break;
+    case VW_WINDOW_KIND_TIMELINE: item = TL_ITEM_FRAME_NUMBER; break;
+    case VW_WINDOW_KIND_CAMERA: item = ACW_ITEM_FRAME_NUMBER; break;
+    case VW_WINDOW_KIND_FIGURE_EDITOR: item = FEW_ITEM_FRAME_NUMBER; break;
+    default: return;
+    }
+    auto* label = dynamic_cast<fnv_frame_number_view*>(vi_view_item_hndl_get_f(window, item));
+    if (!label) return;
+    // Drawn straight, not invalidated: an update waiting would pause the playback.
+    label->current_view_push_set();
+    label->draw();
+    ve_view_class::current_view_pop();
+}
+
 } // namespace
 
 // Getters ----------------------------------------------------------------------------------------
@@ -76,6 +96,11 @@ DT_DATA_HNDL dw_dance_window_range_selection_get_f(int32_t window) {
         if (timeline != -1) return dn_dance_window_selection_get(timeline);
     }
     return dn_dance_window_selection_get(window);
+}
+
+int32_t dw_dance_window_shown_frame_get_f(int32_t window) {
+    if (DT_DATA_HNDL playing = dw_dance_window_animate_data_get_f(window)) return da_animate_data_get_f(playing)->current_frame;
+    return dw_dance_window_current_frame_get_f(window);
 }
 
 int32_t dw_dance_window_current_frame_get_f(int32_t window) {
@@ -243,7 +268,7 @@ void dn_dance_window_selection_set(int32_t window, DT_DATA_HNDL selection) {
     // Moving a stage window to a frame fits its selection to that frame: the selection is
     // copied once more after the move.
     vi_view_item_touch(vi_view_item_hndl_get_f(window, SG_ITEM_VIEW), nullptr);
-    dw_dance_window_current_frame_set(window, dn_dance_selection_start_get_f(selection));
+    dw_dance_window_current_frame_set_all(window, dn_dance_selection_start_get_f(selection));
     dt_data_copy_e(selection, own);
 }
 
@@ -263,8 +288,9 @@ void dw_dance_windows_selection_synchonize(int32_t document, int32_t source_wind
         const bool one_frame = dn_dance_selection_count_get_f(selection) > 0 && dn_dance_selection_size_get_f(selection) <= 1;
         windows_each(document, window_kind, false, [&](int32_t w) {
             const int16_t kind = vw_view_window_kind_get_f(w);
-            if (kind == VW_WINDOW_KIND_TIMELINE && one_frame)
-                tl_time_line_current_frame_set(w, dn_dance_selection_start_get_f(selection));
+            // Every window stands where a one-frame selection is, the one it came from too.
+            if (one_frame && !dw_dance_window_animate_data_get_f(w))
+                dw_dance_window_current_frame_set(w, dn_dance_selection_start_get_f(selection));
             if (w == source_window) return;
             switch (kind) {
             case VW_WINDOW_KIND_FIGURE_EDITOR: {
@@ -372,12 +398,16 @@ void dn_dancer_count_change_handle(int32_t document) {
     pp_print_previews_scroll_max_set(document);
 }
 
-void dw_dance_windows_number_of_frames_changed(int32_t document, int32_t) {
+void dw_dance_windows_number_of_frames_changed(int32_t document, int32_t frames) {
     windows_each(document, VW_WINDOW_KIND_ANY, false, [&](int32_t w) {
-        if (vw_view_window_kind_get_f(w) == VW_WINDOW_KIND_TIMELINE) tl_time_line_scroll_ranges_set(w);
+        const int16_t kind = vw_view_window_kind_get_f(w);
+        if (kind == VW_WINDOW_KIND_TIMELINE) tl_time_line_scroll_ranges_set(w);
+        if (kind == VW_WINDOW_KIND_STAGE && dw_dance_window_current_frame_get_f(w) > frames)
+            dw_dance_window_current_frame_set(w, frames);
         vw_view_window_touch(w, nullptr);
     });
     pp_print_previews_scroll_max_set(document);
+    cp_control_panel_update();
     dc_document_changed_set(document);
 }
 
@@ -413,6 +443,17 @@ bool dw_dance_window_animate_start_f(int32_t window, int16_t mode, DT_DATA_HNDL 
     if (!em_error_occurred_f()) return true;
     dw_dance_window_animate_stop(window);
     return false;
+}
+
+void dw_dance_window_playing_frame_show(int32_t window, int32_t frame) {
+    frame_label_update(window);
+    const int32_t document = vw_view_window_document_id_get_f(window);
+    const PF_PREFERENCES_TYPE* p = preferences();
+    if (document == -1 || !p || p->dont_sychronize_windows) return;
+    // Only what draws in 2D at once: the playing view is part way through a frame.
+    windows_each(document, VW_WINDOW_KIND_TIMELINE, true, [&](int32_t w) {
+        if (w != window) tl_time_line_current_frame_set(w, frame);
+    });
 }
 
 void dw_dance_window_animate_stop(int32_t window) {

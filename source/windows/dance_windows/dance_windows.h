@@ -29,6 +29,9 @@ DT_DATA_HNDL dn_dance_window_selection_get(int32_t window);
 DT_DATA_HNDL dw_dance_window_range_selection_get_f(int32_t window);
 // The window's current frame (dance windows, timelines, pictures windows); 0 for kinds without one.
 int32_t dw_dance_window_current_frame_get_f(int32_t window);
+// The frame the window shows: the frame its playback has reached while it plays, else its
+// current frame.
+int32_t dw_dance_window_shown_frame_get_f(int32_t window);
 // The dance's number of frames for dance windows (kinds 2, 4, 15), a pictures window's frame
 // count (kind 9); 0 otherwise.
 int32_t dw_dance_window_number_of_frames_get_f(int32_t window);
@@ -62,7 +65,9 @@ void dw_dance_window_current_frame_set_all(int32_t window, int32_t frame);
 // Every other window of the window's document, front to back; nothing while windows are not
 // synchronised or without preferences.
 void dw_dance_window_current_frame_set_all_except(int32_t window, int32_t frame);
-// Copies the selection into the window's own (the caller keeps its selection).
+// Copies the selection into the window's own (the caller keeps its selection). A stage window
+// moves to the selection's start, and the document's other windows with it while windows are
+// synchronised.
 void dn_dance_window_selection_set(int32_t window, DT_DATA_HNDL selection);
 // Window messages 1 and 2 of the stage, timeline, stance edit and pictures windows: the control
 // panel follows the front window.
@@ -70,7 +75,8 @@ void dw_dance_window_function_activate_change(vwc_view_window_class* window, VW_
 // Scrolls the window's selection into view (timelines).
 void dn_dance_window_selection_show(int32_t window);
 // Gives the selection to the document's windows of the kind (-1 every kind) other than the
-// source; timelines also move to a one-frame selection's start. Then retitles the windows.
+// source; a selection of at most one frame moves every one of them, the source included, to
+// its start. Nothing travels while windows are not synchronised. Then retitles the windows.
 void dw_dance_windows_selection_synchonize(int32_t document, int32_t source_window, DT_DATA_HNDL selection,
                                            int16_t window_kind);
 
@@ -94,8 +100,9 @@ void dn_dance_windows_update_minimal_low_level(int32_t document, int32_t source_
 void dw_dance_windows_update_attributes(int32_t document, DT_DATA_HNDL dancer_selection);
 // After dancers were added or removed: timelines take the new number of rows.
 void dn_dancer_count_change_handle(int32_t document);
-// After the dance's number of frames changed: timelines take the new number of columns,
-// every window is redrawn and the document is marked changed.
+// After the dance's number of frames changed: timelines take the new number of columns, a
+// stage window standing past the new end comes back to it, every window is redrawn, the
+// control panel shows the new range and the document is marked changed.
 void dw_dance_windows_number_of_frames_changed(int32_t document, int32_t frames);
 
 // ---- playback windows ----
@@ -108,6 +115,10 @@ DT_DATA_HNDL dw_dance_window_animate_data_get_f(int32_t window);
 bool dw_dance_window_animate_start_f(int32_t window, int16_t mode, DT_DATA_HNDL selection, bool whole_screen);
 // Stops the window's playing; nothing for windows that do not play.
 void dw_dance_window_animate_stop(int32_t window);
+// Playback's hook, at most every 5 ticks while a window plays: its frame labels show the frame
+// and, while windows are synchronised, the document's timelines move to it at once. Its other
+// windows are left to the end of playback, which puts them on the frame it leaves.
+void dw_dance_window_playing_frame_show(int32_t window, int32_t frame);
 // The first window, front to back, of the document (-1 any) of a kind that plays (2 or 15);
 // -1 when none.
 int32_t dn_dance_animate_view_window_target_find_f(int32_t document);

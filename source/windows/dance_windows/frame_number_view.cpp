@@ -109,7 +109,7 @@ void fnv_frame_number_view::selection_draw(DT_DATA_HNDL selection, int32_t frame
 void fnv_frame_number_view::draw() {
     const int32_t window = window_f();
     if (dc_document_kind_get_f(vw_view_window_document_id_get_f(window)) == DC_KIND_DANCE)
-        selection_draw(selection_hndl_get_f(), dw_dance_window_current_frame_get_f(window));
+        selection_draw(selection_hndl_get_f(), dw_dance_window_shown_frame_get_f(window));
     gm_2d_rect_type bounds{};
     bounds_get(&bounds);
     gm_color_foreground_set(1);

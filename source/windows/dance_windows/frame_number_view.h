@@ -34,8 +34,8 @@ public:
     // The strip's text as selection_draw writes it (the bold part is the current frame number).
     void text_get(DT_DATA_HNDL selection, int32_t frame, char* bold, char* plain, int32_t size);
 
-    // For a dance: the strip of the window's range selection and current frame; then a line
-    // along the top edge.
+    // For a dance: the strip of the window's range selection and the frame it shows (the
+    // frame playing while it plays); then a line along the top edge.
     void draw() override;
     // Runs the go-to command; handled.
     bool click_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;

@@ -23,6 +23,7 @@
 #include "palettes/palettes_install.h"
 #include "pictures/pics_window.h"
 #include "platform/graphics_manager.h"
+#include "playback/dance_playback.h"
 #include "printing/dance_print.h"
 #include "printing/print_preview.h"
 #include "sound/sound.h"
@@ -76,6 +77,10 @@ void wi_windows_install() {
     documents.print_data_initialize_e = dp_print_data_initialize_e;
     documents.window_current_frame_get_f = dw_dance_window_current_frame_get_f;
     dnd_dance_document_hooks.install(documents);
+
+    DA_PLAYBACK_WINDOW_HOOKS playback{};
+    playback.playing_frame_show = dw_dance_window_playing_frame_show;
+    da_playback_window_hooks.install(playback);
 
     DE_EDIT_HOOKS_TYPE edits{};
     edits.dance_windows_update_attributes = attributes_update;

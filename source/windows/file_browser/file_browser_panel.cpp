@@ -24,6 +24,7 @@ constexpr int16_t kIconSearch = 372;
 constexpr int16_t kIconBack = 3900;
 constexpr int16_t kIconForward = 3901;
 constexpr int16_t kShortcutCount = 14;
+constexpr int32_t kReturnKey = 13, kEnterKey = 3;
 
 // The shortcut preset on each button 13..20, by standard folder (-1: the application, -2 its
 // folder; 20 stays empty here: the item beside the application has no meaning on this desktop).
@@ -514,6 +515,14 @@ int32_t fbp_file_browser_panel_class::childs_message_f(ve_view_class* sender, in
     }
     items_enable_handle();
     return 0;
+}
+
+bool fbp_file_browser_panel_class::key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) {
+    if ((character == kReturnKey || character == kEnterKey) && search_text_ && keyboard_child_get_f() == search_text_) {
+        childs_message_f(search_, 0, 0);
+        return true;
+    }
+    return pnl_panel_class::key(character, key_code, modifiers, time);
 }
 
 void fbp_file_browser_panel_class::format_settings_do() {

@@ -112,7 +112,7 @@ public:
     int32_t history_position_get_f() const { return history_position_; }
 
     // ---- search ----
-    // Searches the current folder's tree on its own file system for names holding the text, or
+    // Searches the current folder's volume, its tree first, for names holding the text, or
     // with an empty text for files of the filter's kind (a kind with an extension E rewrites the
     // text to ".E"); at most 200 hits are kept in the search results file and shown. No hits
     // leave the previous results. False when the results document cannot be made.
@@ -130,6 +130,9 @@ public:
     // The items in their order. The error state.
     bool create_e() override;
     int32_t childs_message_f(ve_view_class* sender, int32_t message, intptr_t value) override;
+    // Return or Enter in the search field searches, as the search button does (the list would
+    // open its selection).
+    bool key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) override;
     void childs_selection_changed(ve_view_class* child, ve_view_class* sender, intptr_t value) override;
     // Any file may be dropped: a folder is shown, another file shown selected in its folder.
     bool drag_file_acceptable_f(DragRef drag, const gm_2d_point_type* point, const FM_FILE_IDENTIFIER_TYPE* file) override;
@@ -170,9 +173,10 @@ private:
     void search_start(const char* text, bool from_field);
 };
 
-// The files (never folders) under the folder, on its own file system, whose names contain
-// `name` (when not empty) and whose type and creator match (0 matches any), in walk order, at
-// most `limit`; symbolic links are not followed and unreadable folders are skipped. The status
-// progress advances per folder: a cancel stops the walk (the error on the stack).
+// The files (never folders) on the folder's volume and its own file system, whose names contain
+// `name` (when not empty) and whose type and creator match (0 matches any), in walk order (the
+// folder's tree first, then the rest of the volume), at most `limit`; symbolic links are not
+// followed, and unreadable folders, hidden ones and the system's own trees are skipped. The
+// status progress advances per folder: a cancel stops the walk (the error on the stack).
 std::vector<FM_FILE_IDENTIFIER_TYPE> fbp_file_search_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, const char* name,
                                                        int32_t type, int32_t creator, int32_t limit);

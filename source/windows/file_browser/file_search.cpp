@@ -1,6 +1,6 @@
-// The file browser panel's search: a walk of the current folder's tree on its own file system
-// (there is no catalogue to ask), whose hits go into the search results file, a palette menu
-// document in the preferences folder that the panel then shows.
+// The file browser panel's search: a walk of the current folder's volume on its own file system
+// (there is no catalogue to ask), the current folder's tree first, whose hits go into the search
+// results file, a palette menu document in the preferences folder that the panel then shows.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -46,6 +46,7 @@ struct search_walk {
     int32_t creator;
     int32_t limit;
     dev_t device;
+    std::string walked; // a tree already searched, passed over
     std::vector<FM_FILE_IDENTIFIER_TYPE> hits;
 
     // Without a stored type a file's type comes from its extension, which dances and stance
@@ -86,8 +87,9 @@ struct search_walk {
             struct stat st {};
             if (lstat(it->path().c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
             if (S_ISDIR(st.st_mode)) {
-                // Other file systems mounted inside are not searched.
-                if (st.st_dev == device) folders.push_back(it->path());
+                // Other file systems mounted inside, and the system's own trees, are not searched.
+                if (st.st_dev == device && it->path() != walked && !hf_search_skips(folder.string(), leaf))
+                    folders.push_back(it->path());
                 continue;
             }
             if (!S_ISREG(st.st_mode)) continue;
@@ -115,16 +117,21 @@ struct search_walk {
 
 std::vector<FM_FILE_IDENTIFIER_TYPE> fbp_file_search_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, const char* name,
                                                        int32_t type, int32_t creator, int32_t limit) {
-    std::string root;
+    std::string start;
     struct stat st {};
-    if (limit <= 0 || hf_folder_path(folder->volume_ref_num, folder->directory_id, root) != 0 ||
-        stat(root.c_str(), &st) != 0)
+    if (limit <= 0 || hf_folder_path(folder->volume_ref_num, folder->directory_id, start) != 0 ||
+        stat(start.c_str(), &st) != 0)
         return {};
     // Names on disk are the host's bytes; the text typed is the program's.
     char host_name[256] = "";
     fm_file_name_from_text_f(name, host_name);
-    search_walk walk{host_name, type, creator, limit, st.st_dev, {}};
-    walk.folder_walk_f(root);
+    search_walk walk{host_name, type, creator, limit, st.st_dev, {}, {}};
+    HF_VOLUME_INFO volume;
+    if (walk.folder_walk_f(start) && hf_volume_by_reference(folder->volume_ref_num, volume) == HF_NO_ERR &&
+        fs::path(volume.mount_path) != fs::path(start)) {
+        walk.walked = start;
+        walk.folder_walk_f(volume.mount_path);
+    }
     return walk.hits;
 }
 
@@ -176,9 +183,10 @@ bool fbp_file_browser_panel_class::search_f(char* text) {
         dc_document_dispose_f(document, false);
         return true;
     }
-    // The desktop has no file system of its own: the user's home stands in.
-    if (!dir_file_to_directory_identifier_f(&current, &folder) || dir_directory_virtual_id_f(&folder))
-        dir_directory_find_by_index_f(&folder, DIR_INDEX_USER);
+    // A file shown as a container (the search results, a palette menu) is searched from its
+    // folder; the desktop has no file system of its own: the user's home stands in.
+    if (!dir_file_to_directory_identifier_f(&current, &folder)) folder = {current.volume_ref_num, current.directory_id};
+    if (dir_directory_virtual_id_f(&folder)) dir_directory_find_by_index_f(&folder, DIR_INDEX_USER);
     int32_t type = 0, creator = 0;
     if (!text[0]) {
         const int16_t item = kind_item_get_f();

@@ -128,30 +128,18 @@ bool run_log_record_set_e(DT_DATA_HNDL settings, const FM_FILE_IDENTIFIER_TYPE* 
     return false;
 }
 
-// An earlier file at the destination is moved aside under a hidden name while the new one is
-// written, so that a write that fails or is cancelled leaves the destination as it was and
-// never half-written. Whether one was moved (its place in `earlier`); an error when it could not be.
-bool destination_set_aside_f(const FM_FILE_IDENTIFIER_TYPE* destination, FM_FILE_IDENTIFIER_TYPE* earlier) {
-    if (!fm_file_exists_f(destination)) return false;
-    if (fm_file_temporary_create_e(destination, earlier)) return false;
-    if (fm_file_temporary_replace_e(destination, earlier, nullptr)) {
-        fm_file_delete_e(earlier);
-        return false;
-    }
-    return true;
-}
-
-// After the write: on success the earlier file goes; on failure what the write left goes and the
-// earlier file comes back. The write's errors stay on the stack.
-void destination_settle(const FM_FILE_IDENTIFIER_TYPE* destination, const FM_FILE_IDENTIFIER_TYPE* earlier) {
-    const bool failed = em_error_occurred_f();
+// Saves the dance as the destination through a staging folder beside it: the new file takes the
+// destination's place only once whole, so an earlier file there stays as it was whatever becomes
+// of the write (a failure, Cancel, a full disk, the program killed). A filter that leaves no file
+// has failed. The write's errors stay on the stack.
+void destination_write(int32_t dance, const FM_FILE_IDENTIFIER_TYPE* destination, int32_t format, DT_DATA_HNDL settings) {
+    FM_FILE_IDENTIFIER_TYPE staged{};
+    if (fm_file_staging_create_e(destination, &staged)) return;
+    anm_animation_save_as_f(dance, &staged, format, settings);
+    if (!em_error_occurred_f() && !fm_file_exists_f(&staged)) ef_export_failed_report(format);
+    if (!em_error_occurred_f()) fm_file_staging_commit_e(&staged, destination, nullptr);
     const int16_t errors = em_error_count_get_f();
-    if (failed) {
-        fm_file_delete_e(destination);
-        if (earlier) fm_file_temporary_replace_e(earlier, destination, nullptr);
-    } else if (earlier) {
-        fm_file_delete_e(earlier);
-    }
+    fm_file_staging_dispose(&staged);
     em_error_count_set(errors);
 }
 
@@ -287,12 +275,7 @@ uint8_t ef_convert_file_f(const FM_FILE_IDENTIFIER_TYPE* source, int32_t, const 
             written = ef_dance_duplicate_to_different_models_f(dance, mapping_document, parameters, joint_map_mode);
         }
         if (written != DC_NO_DOCUMENT) {
-            FM_FILE_IDENTIFIER_TYPE earlier{};
-            const bool kept = destination_set_aside_f(destination, &earlier);
-            if (!em_error_occurred_f()) {
-                anm_animation_save_as_f(written, destination, format, settings);
-                destination_settle(destination, kept ? &earlier : nullptr);
-            }
+            destination_write(written, destination, format, settings);
             if (!em_error_occurred_f()) written_destinations().insert(target);
             if (written != dance) dc_document_dispose_f(written, false);
         }
@@ -414,8 +397,9 @@ uint8_t ef_convert_directory_files_f(const FM_FILE_IDENTIFIER_TYPE* source, int3
         dc_document_dispose_f(model, false);
     }
     // A cancelled run says so: the files after the cancel were not converted.
+    const bool one = ef_error_count == 1;
     std::string end = std::string(cancelled ? "\rConversion Cancelled\r" : "\rConversion Finished\r") +
-                      std::to_string(ef_error_count) + " Errors occurred";
+                      std::to_string(ef_error_count) + (one ? " Error occurred" : " Errors occurred");
     if (ef_error_count != 0) end += ", search file for ***ERROR";
     if (log_file) {
         const int16_t errors = em_error_count_get_f();
@@ -424,12 +408,22 @@ uint8_t ef_convert_directory_files_f(const FM_FILE_IDENTIFIER_TYPE* source, int3
         em_error_count_set(errors);
     }
     written_destinations().clear();
+    {
+        const int16_t errors = em_error_count_get_f();
+        char from[1024] = "", to[1024] = "";
+        if (!fm_file_identifier_path_text_get_f(source, from, sizeof from)) st_str_copy_f(from, source->name, sizeof from);
+        if (!fm_file_identifier_path_text_get_f(destination, to, sizeof to)) st_str_copy_f(to, destination->name, sizeof to);
+        em_log_printf(cancelled ? "Conversion of %s into %s cancelled: %ld %s" : "Converted %s into %s: %ld %s", from, to,
+                      static_cast<int32_t>(ef_error_count), one ? "error" : "errors");
+        em_error_count_set(errors);
+    }
     if (ef_error_count != 0 && !em_error_occurred_f()) {
+        const char* errors = one ? "error" : "errors";
         if (log_file)
-            em_error_report_with_string("%ld errors occurred during conversion. Check %s for details",
-                                        static_cast<long>(ef_error_count), name_of(log_file).c_str());
+            em_error_report_with_string("%ld %s occurred during conversion. Check %s for details",
+                                        static_cast<long>(ef_error_count), errors, name_of(log_file).c_str());
         else
-            em_error_report_with_string("%ld errors occurred during conversion", static_cast<long>(ef_error_count));
+            em_error_report_with_string("%ld %s occurred during conversion", static_cast<long>(ef_error_count), errors);
     }
     return answer;
 }

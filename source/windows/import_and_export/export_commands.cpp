@@ -37,13 +37,36 @@ constexpr int32_t kEfMovieFormat = fourcc("MooV");
 char export_again_plain_text[kEfNameSize] = "";
 bool export_again_plain_text_saved = false;
 
-// The window an export plays: the first stage or camera window of the document (animation
-// available), else its first window of any kind; -1 when it has none.
-int32_t ef_export_window_find(int32_t document, bool* animation_available) {
-    int32_t window = dn_dance_animate_view_window_target_find_f(document);
+// Whether the window is one of the document's stage or camera windows, which exports play.
+bool ef_playing_window_f(int32_t document, int32_t window) {
+    if (window < 0 || !vw_view_window_obj_get_f(window) || vw_view_window_document_id_get_f(window) != document)
+        return false;
+    const int16_t kind = vw_view_window_kind_get_f(window);
+    return kind == VW_WINDOW_KIND_STAGE || kind == VW_WINDOW_KIND_CAMERA;
+}
+
+// The window an export plays: `preferred` while it is one of the document's stage or camera
+// windows, else its front stage or camera window (animation available in both cases), else its
+// front window of any kind; -1 when it has none.
+int32_t ef_export_window_find(int32_t document, int32_t preferred, bool* animation_available) {
+    int32_t window = ef_playing_window_f(document, preferred) ? preferred
+                                                               : dn_dance_animate_view_window_target_find_f(document);
     *animation_available = window != -1;
     if (window == -1) window = vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, kEfFromTheFront, 1);
     return window;
+}
+
+// The window the document's last export played, kept with its options in memory only (a
+// reopened document has none) as the window id + 1, the field's 0 meaning none; -1 when none
+// is known.
+int32_t ef_exported_window_get_f(DT_DATA_HNDL directory) {
+    EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(directory);
+    return options ? dtm_data_memory_only_field_long_get_f(options.as<DT_DATA_HEADER_TYPE_STRUCT>()) - 1 : -1;
+}
+
+void ef_exported_window_set(DT_DATA_HNDL directory, int32_t window) {
+    if (EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(directory))
+        dtm_data_memory_only_field_long_set_f(options.as<DT_DATA_HEADER_TYPE_STRUCT>(), window + 1);
 }
 
 // A new recorder for the format: the movie writer for 'MooV', the image-sequence recorder for a
@@ -105,19 +128,38 @@ void ef_export_file_name_propose(int32_t document, DT_DATA_HNDL directory, int32
     st_str_trailing_spaces_remove(out);
 }
 
+namespace {
+
+// The export through the format's document-export filter, with its line in the log (a
+// recorder's export writes its own when it ends).
+void filter_export(int32_t document, int32_t window, FM_FILE_IDENTIFIER_TYPE* file, DT_DATA_HNDL directory) {
+    const uint8_t answer = ef_export_file_f(document, window, file, directory);
+    ef_export_log_write(document, file,
+                        em_user_cancelled_f()                    ? EF_EXPORT_CANCELLED
+                        : answer != 0 || em_error_occurred_f() ? EF_EXPORT_FAILED
+                                                                 : EF_EXPORT_DONE);
+}
+
+} // namespace
+
 uint8_t ef_export_file_command_function(int16_t, intptr_t, int32_t document, char phase) {
     if (phase == CM_PHASE_ENABLE) return 1;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     bool animation_available = false;
-    const int32_t window = ef_export_window_find(document, &animation_available);
+    const int32_t window = ef_export_window_find(document, -1, &animation_available);
     if (window == -1) return 0;
     DT_DATA_HNDL directory = ef_export_file_options_directory_get_f(document);
     if (!directory) return 0;
+    const int32_t exported_before = ef_exported_window_get_f(directory);
     ef_export_file_options_hndl_initialize(efo_export_file_options_hndl_get_f(directory), document, window);
     const int32_t remembered_format = (*efo_export_file_options_hndl_get_f(directory))->file_format;
-    if (!edc_export_file_dialog_class::do_f(document, directory, animation_available ? 1 : 0)) return 0;
+    const bool confirmed =
+        edc_export_file_dialog_class::do_f(document, directory, animation_available ? 1 : 0, window);
     // The dialog may have let the document go.
     if (dc_document_data_hndl_get_f(document) == nullptr) return 0;
+    // Cancel puts the options back as they were, and Export Again keeps its window.
+    ef_exported_window_set(directory, confirmed ? window : exported_before);
+    if (!confirmed) return 0;
     dc_document_changed_set(document);
     EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(directory);
     (*options)->frames_per_second =
@@ -128,7 +170,7 @@ uint8_t ef_export_file_command_function(int16_t, intptr_t, int32_t document, cha
     if (!ef_export_save_dialog_wanted_f(format)) {
         // The filter chooses its own output.
         FM_FILE_IDENTIFIER_TYPE none{};
-        ef_export_file_f(document, window, &none, directory);
+        filter_export(document, window, &none, directory);
         return 1;
     }
     FM_FILE_IDENTIFIER_TYPE file{};
@@ -139,7 +181,7 @@ uint8_t ef_export_file_command_function(int16_t, intptr_t, int32_t document, cha
     if (std::strcmp(file.name, proposed) != 0) st_str_copy_f((*options)->file_name, file.name, kEfNameSize);
     if (efo_export_file_options_file_set_e(directory, &file)) return 1;
     if (ef_export_image_file_f(document, window, &file, directory) == EF_NO_RECORDER)
-        ef_export_file_f(document, window, &file, directory);
+        filter_export(document, window, &file, directory);
     return 1;
 }
 
@@ -165,11 +207,12 @@ uint8_t ef_export_file_command_function_export_again(int16_t command, intptr_t, 
         return 1;
     }
     bool animation_available = false;
-    const int32_t window = ef_export_window_find(document, &animation_available);
+    // The window the last export played, while it is open.
+    const int32_t window = ef_export_window_find(document, ef_exported_window_get_f(directory), &animation_available);
     if (EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(directory))
         ef_export_file_options_hndl_initialize(options, document, window);
     if (!animation_available || ef_export_image_file_f(document, window, &file, directory) == EF_NO_RECORDER)
-        ef_export_file_f(document, window, &file, directory);
+        filter_export(document, window, &file, directory);
     return 1;
 }
 

@@ -20,14 +20,14 @@ constexpr int32_t EF_RECORDING_STARTED = 0;
 constexpr int32_t EF_NO_RECORDER = 1;
 constexpr int32_t EF_RECORDING_FAILED = 4;
 
-// Command 92 on a dance document: the options brought up to date, the Export dialog, the
-// target file asked for when the format wants one, then the export started. Phase 0 answers
-// 1, phase 1 0 when there is no window, no options or the dialog was cancelled, else 1; other
-// phases 255.
+// Command 92 on a dance document: the options brought up to date, the Export dialog (naming
+// the front stage or camera window a movie or image format records), the target file asked for
+// when the format wants one, then the export started. Phase 0 answers 1, phase 1 0 when there
+// is no window, no options or the dialog was cancelled, else 1; other phases 255.
 uint8_t ef_export_file_command_function(int16_t command, intptr_t parameter, int32_t document, char phase);
-// Command 262: the last export of the document again, to its target file, asking nothing.
-// Enabled while the target file can be found, its menu item then naming it; disabled (the
-// plain text) when it cannot.
+// Command 262: the last export of the document again, to its target file, from the window it
+// recorded while that is open, asking nothing. Enabled while the target file can be found, its
+// menu item then naming it; disabled (the plain text) when it cannot.
 uint8_t ef_export_file_command_function_export_again(int16_t command, intptr_t parameter, int32_t document,
                                                      char phase);
 // Starts a recorded export of the document from the window into the file with the directory's

@@ -7,6 +7,8 @@
 #include "camera/renderer_dialog.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
+#include "core/strings.h"
+#include "core/strings_by_number.h"
 #include "external_code_interface/filter_entry.h"
 #include "import_and_export/export_commands.h"
 #include "import_and_export/export_formats.h"
@@ -38,11 +40,12 @@ int32_t edc_filter_query_f(FTL_FILTER_DATA_HNDL filter, int32_t selector, DT_DAT
 
 } // namespace
 
-uint8_t edc_export_file_dialog_class::do_f(int32_t document, DT_DATA_HNDL directory, uint8_t animation_available) {
+uint8_t edc_export_file_dialog_class::do_f(int32_t document, DT_DATA_HNDL directory, uint8_t animation_available,
+                                           int32_t window) {
     flr_filter_register_export_file_formats_e();
     auto* dialog = new edc_export_file_dialog_class;
     if (!dialog) return 0;
-    const int32_t id = dialog->export_file_dialog_init_e(document, directory, animation_available);
+    const int32_t id = dialog->export_file_dialog_init_e(document, directory, animation_available, window);
     if (id == -1) return 0;
     const int32_t item = dialog->modal_handle_f();
     const bool confirmed = item == dialog->item_id_ok_get_f();
@@ -53,9 +56,11 @@ uint8_t edc_export_file_dialog_class::do_f(int32_t document, DT_DATA_HNDL direct
 }
 
 int32_t edc_export_file_dialog_class::export_file_dialog_init_e(int32_t document, DT_DATA_HNDL directory,
-                                                               uint8_t animation_available) {
+                                                               uint8_t animation_available, int32_t window) {
     document_ = document;
     animation_available_ = animation_available;
+    const int16_t kind = vw_view_window_kind_get_f(window);
+    window_ = animation_available && (kind == VW_WINDOW_KIND_STAGE || kind == VW_WINDOW_KIND_CAMERA) ? window : -1;
     EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(directory);
     format_at_open_ = options ? (*options)->file_format : 0;
     char title[256] = "";
@@ -67,6 +72,14 @@ int32_t edc_export_file_dialog_class::export_file_dialog_init_e(int32_t document
     if (em_error_occurred_f()) {
         dispose();
         return -1;
+    }
+    if (window_ != -1) {
+        char format[256] = "", title[256] = "", text[256] = "";
+        st_indexed_str_get_f(EDC_STRING_LIST_TITLES,
+                             kind == VW_WINDOW_KIND_CAMERA ? EDC_STRING_SOURCE_CAMERA : EDC_STRING_SOURCE_STAGE, format);
+        vw_view_window_title_get(window_, title);
+        st_nprintf_f(text, sizeof text, format, title);
+        item_string_set_e(EDC_ITEM_SOURCE, text);
     }
     if (animation_available_ && flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_IMAGE_RECORDER, kEdcMovieFormat))
         format_add(FLT_FILTER_KIND_IMAGE_RECORDER, kEdcMovieFormat);
@@ -283,9 +296,15 @@ void edc_export_file_dialog_class::format_change() {
         frame_range_hide();
         dimensions_hide();
         item_group_hide(EDC_ITEM_INBETWEENS_LABEL, EDC_ITEM_INBETWEENS);
+        item_hide(EDC_ITEM_SOURCE);
         return;
     }
     (*options)->file_format = edc_format_of(filter);
+    // Only a movie or image format plays a window.
+    if (window_ != -1 && filter == flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_IMAGE_RECORDER, edc_format_of(filter)))
+        item_show(EDC_ITEM_SOURCE);
+    else
+        item_hide(EDC_ITEM_SOURCE);
     DT_DATA_HNDL globals = filter_globals_get_f();
     if (edc_filter_query_f(filter, ZV_SELECTOR_DIMENSIONS_SHOWN, globals) != 0)
         dimensions_show();

@@ -35,17 +35,22 @@ enum : int16_t {
     EDC_ITEM_SIZE_BORDER = 21,
     EDC_ITEM_RANGE_BORDER = 22,
     EDC_ITEM_PANEL = 23,
+    EDC_ITEM_SOURCE = 24, // the window a movie or image format records
 };
+// Items of list 2060 naming that window: one %s, the window's title.
+constexpr int16_t EDC_STRING_SOURCE_STAGE = 4, EDC_STRING_SOURCE_CAMERA = 5;
 
 class edc_export_file_dialog_class : public fdc_filter_dialog_class {
 public:
     // Runs the dialog modally on the document's options directory; with animation available
     // (a stage or camera window) the movie and image formats are offered before and after the
-    // document-export formats. True when confirmed with OK; false on Cancel and when the dialog
-    // cannot be made.
-    static uint8_t do_f(int32_t document, DT_DATA_HNDL directory, uint8_t animation_available);
+    // document-export formats, and while one of them is chosen the dialog names `window`, the
+    // stage or camera window it records (-1: none named). True when confirmed with OK; false on
+    // Cancel and when the dialog cannot be made.
+    static uint8_t do_f(int32_t document, DT_DATA_HNDL directory, uint8_t animation_available, int32_t window);
     // The dialog made and filled, not yet run: its window id, or -1 (the object disposed).
-    int32_t export_file_dialog_init_e(int32_t document, DT_DATA_HNDL directory, uint8_t animation_available);
+    int32_t export_file_dialog_init_e(int32_t document, DT_DATA_HNDL directory, uint8_t animation_available,
+                                      int32_t window);
 
     // The options record being edited.
     EFO_EXPORT_FILE_OPTIONS_HNDL export_file_options_hndl_get_f() const;
@@ -74,5 +79,6 @@ public:
 private:
     int32_t document_ = -1;
     uint8_t animation_available_{};
+    int32_t window_ = -1;
     int32_t format_at_open_{};
 };

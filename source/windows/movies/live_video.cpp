@@ -11,6 +11,7 @@
 #include "core/strings.h"
 #include "core/utilities.h"
 #include "host/audio/audio.h"
+#include "host/files/files.h"
 #include "host/gfx2d/gfx2d.h"
 #include "movies/live_video_settings.h"
 #include "platform/file_dialogs.h"
@@ -232,13 +233,20 @@ bool qvv_quicktime_vidio_view_class::record_stop() {
     int16_t result = fm_file_identifier_path_get_f(&chosen, path, sizeof path) ? 0 : HMV_FILE_ERR;
     if (result == 0) {
         // Copied beside the destination and renamed over it: a failed copy keeps the old file.
-        const std::string part = std::string(path) + ".zv-part";
-        std::error_code ec;
-        std::filesystem::copy_file(working_path_, part, std::filesystem::copy_options::overwrite_existing, ec);
-        if (!ec) std::filesystem::rename(part, path, ec);
-        if (ec) {
-            std::filesystem::remove(part, ec);
+        // A part another program is writing there is theirs: nothing is copied.
+        const std::string part = std::string(path) + HF_PART_SUFFIX;
+        HF_PART_FILE held;
+        if (hf_part_file_create(path, held)) {
             result = HMV_FILE_ERR;
+        } else {
+            std::error_code ec;
+            std::filesystem::copy_file(working_path_, part, std::filesystem::copy_options::overwrite_existing, ec);
+            if (!ec) std::filesystem::rename(part, path, ec);
+            if (ec) {
+                std::filesystem::remove(part, ec);
+                result = HMV_FILE_ERR;
+            }
+            hf_part_file_release(held);
         }
     }
     working_file_remove();

@@ -4,6 +4,7 @@
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "host/resources/resources.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ MovieType* qmc_movie_flatten_f(const MovieType* movie, const FM_FILE_IDENTIFIER_
     MovieType* written = nullptr;
     if (result == 0) {
         mms_safe_allocate_class guard(kQmcGuard);
-        result = hmv_player_write(movie, path);
+        result = qmc_movie_write_f(movie, path);
         if (result == 0) result = hmv_player_open(path, &written);
     }
     if (result != 0) {
@@ -97,6 +98,16 @@ MovieType* qmc_movie_flatten_f(const MovieType* movie, const FM_FILE_IDENTIFIER_
         em_error_report(result, EM_MANAGER_PLATFORM);
     }
     return written;
+}
+
+int16_t qmc_movie_write_f(const MovieType* movie, const std::string& path) {
+    const int16_t result = hmv_player_write(movie, path);
+    const std::string text = hr_utf8_to_mac_roman(path);
+    if (result == 0)
+        em_log_printf("Saved movie %s", text.c_str());
+    else
+        em_log_printf("Movie not saved to %s (error %ld)", text.c_str(), int32_t(result));
+    return result;
 }
 
 bool qmc_quicktime_movie_class::save_as_f(const FM_FILE_IDENTIFIER_TYPE* file) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/object_class.h"
 #include "file/file_manager.h"
@@ -54,3 +55,6 @@ private:
 // Writes the movie as a self-contained movie file (an existing one replaced) and answers the
 // written movie (the caller's); null with the error reported, action 1 and the file's name.
 MovieType* qmc_movie_flatten_f(const MovieType* movie, const FM_FILE_IDENTIFIER_TYPE* file);
+// Writes the movie into the file at the host path and puts a line in the log ("Saved movie"
+// and the path, or that it could not be saved); the write's platform result, 0 when written.
+int16_t qmc_movie_write_f(const MovieType* movie, const std::string& path);

@@ -17,6 +17,7 @@
 #include "core/strings_by_number.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
+#include "movies/movie_object.h"
 #include "platform/graphics_manager.h"
 #include "platform/text_edit.h"
 #include "platform/window.h"
@@ -155,7 +156,7 @@ bool qmv_quicktime_movie_view_class::movie_save_e() {
     {
         mms_safe_allocate_class guard(kQmvGuard);
         const std::string path = hmv_player_path_get_f(movie_);
-        if (movie_file_reference_ != 0 && !path.empty()) result = hmv_player_write(movie_, path);
+        if (movie_file_reference_ != 0 && !path.empty()) result = qmc_movie_write_f(movie_, path);
     }
     if (result == 0) {
         hmv_player_changed_clear(movie_);

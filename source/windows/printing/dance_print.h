@@ -71,18 +71,20 @@ bool dp_print_data_initialize_e(int32_t document);
 uint8_t dp_command_function_page_setup(int16_t command, intptr_t parameter, int32_t document, char phase);
 
 // One page of the dance's score into the current port, inside page_rect (points), skipping what
-// misses update: pages 0 .. fp - 1 are score pages of frame columns (fp = the frames up to the
-// dance's last frame in rows of dp_frames_per_row_get_f), then one floor page per dancer. True
-// (nothing drawn) for a page beyond the last; false otherwise, and without document data. Stores
-// the row height and the zoom (4200) into the print record, and view 1 for a view of 0.
+// misses update: pages 0 .. fp - 1 are score pages (dp_score_page_count_get_f), each filled with
+// as many bands of frame columns (dp_frames_per_row_get_f frames each, with every dancer's row
+// and the floor strip) as fit under the header, then one floor page per dancer. True (nothing
+// drawn) for a page beyond the last; false otherwise, and without document data. Stores the row
+// height and the zoom (4200) into the print record, and view 1 for a view of 0.
 bool dp_dance_print_page(int32_t document, int16_t page, const gm_2d_rect_type* page_rect,
                          const gm_2d_rect_type* update);
 // Frames a score row holds: (page width - title width) / cell width, at least 1 (a cell width
 // of 0 or a page narrower than the title prints one frame a row).
 int32_t dp_frames_per_row_get_f(int16_t page_width, int16_t title_width, int16_t cell_width);
-// "m:ss" of a time in tenths of a second (64 bits: frame x 600 overflows 32 past 3.5 million
-// frames) into out (32 bytes).
-void dp_time_text_get(int64_t tenths, char* out);
+// The score pages of the dance on a page of that rectangle (points): its frames up to the last
+// frame in as many bands a page as fit, measured in the current port's fonts; 0 without
+// document data. Sets the port's text size.
+int32_t dp_score_page_count_get_f(int32_t document, const gm_2d_rect_type* page_rect);
 // Numbers the location keys of the record below frame_count along the path, scaled about the
 // centre (key (x, z) at h = centre h - width / 2 + x scale, v = centre v + ascent / 2 - z scale);
 // a number closer than its width across and its ascent down to the last one drawn is left out.

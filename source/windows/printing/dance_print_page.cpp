@@ -1,6 +1,7 @@
 #include "printing/dance_print.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdarg>
 #include <cmath>
 #include <cstdlib>
@@ -33,6 +34,7 @@ constexpr int16_t kDpPrintZoom = 4200;
 constexpr int16_t kDpBodyDrawingStyle = 16;
 constexpr int16_t kDpFloorPageTextSize = 9;
 constexpr int16_t kDpViewLabelIndent = 22;
+constexpr int32_t kDpBandGap = 12; // points between two bands of the score
 constexpr double kDpFeetPerMetre = 3.3;
 constexpr double kDpRadiansPerDegree = 0.01745329252133956;
 
@@ -55,6 +57,15 @@ struct dp_page_layout {
     const gm_2d_rect_type* update;
     int32_t dancers, last_frame, per_row, first, score_pages;
     int16_t allowance; // the altitude allowance A
+};
+
+// How the score fills a page: bands of frame columns, each with the frame numbers and times,
+// every dancer's row and the floor strip, one under another as far as the page reaches.
+struct dp_score_layout {
+    int32_t per_row = 1;     // frames a band
+    int32_t bands = 1;       // bands a page, at least one
+    int32_t band_height = 0; // points, the gap below it not counted
+    int32_t score_pages = 0;
 };
 
 void dp_text_centred(const char* text, int32_t centre, int32_t baseline) {
@@ -134,11 +145,12 @@ int32_t dp_columns_draw(const DP_DANCE_PRINT_TYPE& p, const dp_page_layout& l) {
         dp_text_centred(number, x + p.cell_width / 2, l.r.top + m.ascent);
     });
     y += m.ascent + m.descent + 1;
-    const int64_t rate = std::max<int32_t>(dn_dance_frame_rate_get_f(l.document), 1);
     each_column([&](int32_t f, int32_t x) {
         dp_line(x - 1, l.r.top, x - 1, y - 1);
+        // The time as the timeline shows it: a frame of the second after the seconds, so that
+        // frames within one second differ.
         char time[32];
-        dp_time_text_get(int64_t(f) * 600 / rate, time);
+        dn_dance_frame_number_to_time_string(l.document, f, time, sizeof time);
         if (gm_2d_str_measure_f(time) >= p.cell_width) {
             gm_text_style_set(GM_STYLE_CONDENSED);
             gm_2d_move_to(int16_t(x + 1), int16_t(y - m.descent));
@@ -268,7 +280,8 @@ void dp_floor_strip_draw(const DP_DANCE_PRINT_TYPE& p, const dp_page_layout& l, 
     gm_pattern_and_line_style_set(kDpPatternSolid);
 }
 
-void dp_score_page_draw(DP_DANCE_PRINT_HNDL record, const dp_page_layout& l) {
+// One band of the score from l.r.top for the frames from l.first.
+void dp_score_band_draw(DP_DANCE_PRINT_HNDL record, const dp_page_layout& l) {
     int32_t y = dp_columns_draw(**record, l);
     for (int32_t i = 0; i < l.dancers; ++i) {
         if (vw_view_window_interupt_redraw()) return;
@@ -332,11 +345,66 @@ void dp_floor_page_draw(const DP_DANCE_PRINT_TYPE& p, dp_page_layout l) {
     gm_color_rgb_foreground_set(&kDpBlack);
 }
 
+// The altitude allowance A: the height the highest altitude key of any dancer takes above a
+// body in the print's projection; 0 for the side view alone or a dance that never leaves the floor.
+int16_t dp_altitude_allowance_f(int32_t document, const DP_DANCE_PRINT_TYPE& p) {
+    const int16_t altitude = p.view != 2 ? dn_dance_height_max_get_f(document) : int16_t(0);
+    if (altitude == 0) return 0;
+    gm_3d_scale_z_set(1);
+    gm_3d_scale_x_y_set(1);
+    gm_3d_view_origin_set(0, 0, p.zoom);
+    const gm_3d_point_type point{0, altitude / gm_3d_scale_divisor_x_y, 0};
+    gm_2d_point_type projected{};
+    gm_3d_project_one(&projected, &point);
+    return projected.v;
+}
+
+// The header's height, as dp_header_draw moves the page's top down.
+int32_t dp_header_height_f(const DP_DANCE_PRINT_TYPE& p) {
+    const dp_metrics title = dp_text_size(p.font_size_title), header = dp_text_size(p.font_size_header);
+    return title.ascent + title.descent + header.ascent + header.descent + header.leading + p.body_margin;
+}
+
+// A band's height, as dp_score_band_draw moves down: the frame numbers and times, each dancer's
+// row (its views and note lines) and the floor strip with the frame numbers above and below it.
+int32_t dp_band_height_f(const DP_DANCE_PRINT_TYPE& p, int32_t document, int32_t dancers, int16_t allowance) {
+    const dp_metrics numbers = dp_text_size(p.font_size_frame_number), names = dp_text_size(p.font_size_dancer_names);
+    const int32_t views = std::popcount(uint32_t(p.view ? p.view & ((1 << DP_VIEW_COUNT) - 1) : 1));
+    int32_t row = views * (p.body_height + allowance);
+    if (p.show_notes) row += p.note_lines * (names.ascent + names.descent + names.leading) + 3;
+    int32_t height = numbers.ascent + numbers.descent + numbers.leading + numbers.ascent + numbers.descent + 1 +
+                     dancers * row;
+    DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(document);
+    const SF_STAGE_FLOOR_TYPE_STRUCT* stage = floor ? *floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>() : nullptr;
+    if (stage && stage->stage_width > 0 && stage->stage_depth > 0) {
+        const int32_t h2 = int32_t(2 * p.cell_width * stage->stage_depth / stage->stage_width);
+        height += names.ascent + names.descent + 2 + 2 * h2 + numbers.ascent + 2 + numbers.descent;
+    }
+    return height;
+}
+
+// The score's layout on a page whose drawing area (the page inset by 1) is `r`.
+dp_score_layout dp_score_layout_get(int32_t document, const DP_DANCE_PRINT_TYPE& p, const gm_2d_rect_type& r,
+                                    int16_t allowance) {
+    dp_score_layout s;
+    s.per_row = dp_frames_per_row_get_f(int16_t(r.right - r.left), p.title_width, p.cell_width);
+    s.band_height = dp_band_height_f(p, document, dn_dancer_count_get_f(document), allowance);
+    const int32_t room = r.bottom - r.top - dp_header_height_f(p);
+    if (s.band_height > 0) s.bands = std::max<int32_t>(1, (room + kDpBandGap) / (s.band_height + kDpBandGap));
+    const int64_t per_page = int64_t(s.per_row) * s.bands;
+    s.score_pages = int32_t((per_page - 1 + dn_dance_last_frame_get_f(document)) / per_page);
+    return s;
+}
+
 } // namespace
 
-void dp_time_text_get(int64_t tenths, char* out) {
-    const int64_t minutes = tenths / 600, seconds = (tenths / 10) % 60;
-    st_nprintf_f(out, 32, "%ld:%02ld", int32_t(std::min<int64_t>(minutes, INT32_MAX)), int32_t(seconds));
+int32_t dp_score_page_count_get_f(int32_t document, const gm_2d_rect_type* page_rect) {
+    DP_DANCE_PRINT_HNDL record = dp_print_data_get_f(document);
+    if (!record || !page_rect) return 0;
+    gm_2d_rect_type r = *page_rect;
+    gm_2d_rect_inset(&r, 1, 1);
+    const DP_DANCE_PRINT_TYPE& p = **record;
+    return dp_score_layout_get(document, p, r, dp_altitude_allowance_f(document, p)).score_pages;
 }
 
 int32_t dp_frames_per_row_get_f(int16_t page_width, int16_t title_width, int16_t cell_width) {
@@ -359,34 +427,32 @@ bool dp_dance_print_page(int32_t document, int16_t page, const gm_2d_rect_type* 
             const dp_metrics m = dp_text_size(p.font_size_notes);
             p.cell_height = int16_t(p.body_height + p.note_lines * (m.ascent + m.descent + m.leading));
         }
-        if (p.view != 2) {
-            if (const int16_t altitude = dn_dance_height_max_get_f(document); altitude != 0) {
-                gm_3d_scale_z_set(1);
-                gm_3d_scale_x_y_set(1);
-                gm_3d_view_origin_set(0, 0, p.zoom);
-                const gm_3d_point_type point{0, altitude / gm_3d_scale_divisor_x_y, 0};
-                gm_2d_point_type projected{};
-                gm_3d_project_one(&projected, &point);
-                l.allowance = projected.v;
-            }
-        }
+        l.allowance = dp_altitude_allowance_f(document, p);
         p.cell_height = int16_t(p.cell_height + l.allowance);
     }
     gm_color_rgb_foreground_set(&kDpBlack);
     const DP_DANCE_PRINT_TYPE& p = **record;
+    const dp_score_layout score = dp_score_layout_get(document, p, l.r, l.allowance);
     l.dancers = dn_dancer_count_get_f(document);
     l.last_frame = dn_dance_last_frame_get_f(document);
-    l.per_row = dp_frames_per_row_get_f(int16_t(l.r.right - l.r.left), p.title_width, p.cell_width);
-    l.first = l.per_row * page;
-    l.score_pages = (l.per_row - 1 + l.last_frame) / l.per_row;
+    l.per_row = score.per_row;
+    l.score_pages = score.score_pages;
     const bool beyond = page >= l.score_pages + l.dancers;
     gm_2d_rect_type meet{};
     if (beyond || !gm_2d_rect_intersect(page_rect, update, &meet)) return beyond;
     dp_header_draw(p, &l);
-    if (page < l.score_pages)
-        dp_score_page_draw(record, l);
-    else
+    if (page >= l.score_pages) {
         dp_floor_page_draw(**record, l);
+        return false;
+    }
+    const int16_t body_top = l.r.top;
+    for (int32_t band = 0; band < score.bands; ++band) {
+        l.first = (int32_t(page) * score.bands + band) * score.per_row;
+        if (l.first >= l.last_frame && band > 0) break;
+        l.r.top = int16_t(body_top + band * (score.band_height + kDpBandGap));
+        dp_score_band_draw(record, l);
+        if (vw_view_window_interupt_redraw()) break;
+    }
     return false;
 }
 

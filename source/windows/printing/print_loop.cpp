@@ -12,6 +12,7 @@
 #include "core/strings.h"
 #include "documents/document.h"
 #include "host/print/print.h"
+#include "host/resources/resources.h"
 #include "platform/graphics_manager.h"
 #include "view_framework/view_windows.h"
 
@@ -220,6 +221,11 @@ int16_t MyDoPrintLoop(PT_PRINT_SESSION_TYPE* session, const PT_PAGE_FORMAT_TYPE*
         }
     }
     if (!path.empty()) std::filesystem::remove(path, ec);
+    const std::string where = hr_utf8_to_mac_roman(to_printer ? settings->destination : settings->pdf_path);
+    if (status == 0)
+        em_log_printf("Printed to %s", where.c_str());
+    else
+        em_log_printf(status == PT_USER_CANCELLED ? "Printing to %s cancelled" : "Printing to %s failed", where.c_str());
     return status != 0 ? status : session->error;
 }
 

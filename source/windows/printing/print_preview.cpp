@@ -8,6 +8,7 @@
 #include "dance_commands/dance_commands.h"
 #include "documents/document.h"
 #include "platform/graphics_manager.h"
+#include "platform/window_arrange.h"
 #include "printing/dance_print.h"
 #include "stage/stage_window.h"
 #include "view_framework/view_item_functions.h"
@@ -24,6 +25,7 @@ constexpr int16_t kPpColourPaper = 0;
 constexpr int16_t kPpColourInk = 1;
 constexpr int16_t kPpErrorTextRise = 10;
 constexpr int32_t kPpScrollMaxLimit = INT32_MAX;
+constexpr char kPpEscape = 27;
 
 int32_t pp_preview_window_find_f(int32_t document) {
     return vw_view_window_find_f(document, VW_WINDOW_KIND_PRINT_PREVIEW, kPpFromStart, 1);
@@ -51,6 +53,7 @@ const FN_TABLE_RECORD_TYPE pp_window_function_table[] = {
 
 const FN_TABLE_RECORD_TYPE pp_print_preview_view_item_function_table[] = {
     fn_entry(VI_MESSAGE_DRAW, &pp_view_function_draw),
+    fn_entry(VI_MESSAGE_KEY, &pp_view_function_key),
     {FN_END_KEY, nullptr},
 };
 
@@ -69,7 +72,11 @@ uint8_t pp_command_function_print_preview(int16_t command, intptr_t, int32_t doc
     if (phase == CM_PHASE_RUN) {
         if (window == -1) {
             if (!dp_print_data_get_f(document)) return 1;
-            window = vw_view_window_create_f(VW_WINDOW_KIND_PRINT_PREVIEW, document, &kPpWindowRect, 0, "");
+            // Beside the floating windows (the file browser), not under them.
+            gm_2d_rect_type area{}, rect = kPpWindowRect;
+            wa_window_arrange_background_layer_rect_get(&area);
+            gm_2d_rect_offset(&rect, area.left, 0);
+            window = vw_view_window_create_f(VW_WINDOW_KIND_PRINT_PREVIEW, document, &rect, 0, "");
             if (window != -1) vw_view_window_show(window);
         }
         if (window != -1) vw_view_window_select(window);
@@ -99,9 +106,9 @@ void pp_print_preview_scroll_max_set(vic_view_item_class* item) {
     gm_2d_rect_type page{}, paper{};
     if (!record || !pt_print_rects_get(record.as<DT_DATA_HEADER_TYPE_STRUCT>(), &page, &paper)) return;
     const int64_t cell_width = std::max<int16_t>((*record)->cell_width, 1);
-    const int64_t per_row = dp_frames_per_row_get_f(int16_t(page.right - page.left), (*record)->title_width,
-                                                    (*record)->cell_width);
-    const int64_t pages = dn_dancer_count_get_f(document) + (per_row + dn_dance_last_frame_get_f(document) - 1) / per_row;
+    // The bands a page holds are measured in the fonts the item draws the pages in.
+    int64_t pages = dn_dancer_count_get_f(document);
+    vi_in_view_port(item, [&] { pages += dp_score_page_count_get_f(document, &page); });
     const int64_t across = (pages * (paper.right - paper.left) + cell_width - 1) / cell_width;
     const int64_t down = (paper.bottom - paper.top) / PP_SCROLL_STEP_VERTICAL;
     item->scroll_increment_set(VIC_AXIS_HORIZONTAL, int32_t(cell_width));
@@ -113,6 +120,13 @@ void pp_print_previews_scroll_max_set(int32_t document) {
     for (int32_t w = vw_view_window_find_f(document, VW_WINDOW_KIND_PRINT_PREVIEW, kPpFromStart, 0); w != -1;
          w = vw_view_window_find_f(document, VW_WINDOW_KIND_PRINT_PREVIEW, w, 0))
         pp_print_preview_scroll_max_set(vi_view_item_hndl_get_f(w, PP_ITEM_PREVIEW));
+}
+
+int32_t pp_view_function_key(vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* parameters) {
+    if (parameters->key.character != kPpEscape) return 0;
+    parameters->key.handled = 1;
+    vw_view_window_close_f(vi_view_item_owner_window_id_get_f(item), true);
+    return 0;
 }
 
 int32_t pp_view_function_draw(vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) {

@@ -18,12 +18,15 @@ constexpr int16_t PP_SCROLL_STEP_VERTICAL = 40; // points a vertical step moves
 constexpr int16_t PP_BAR_SIZE = 16;
 
 // 51, target the front dance: opens the dance's preview (its print record made first when
-// missing) at (30, 80, 300, 500) or brings the one it has to the front. Both phases check the
+// missing) at (30, 80, 300, 500), moved right past floating windows that stand at the screen's
+// left (the file browser), or brings the one it has to the front. Both phases check the
 // menu item when the dance has a preview; answers 1, 255 for other phases.
 uint8_t pp_command_function_print_preview(int16_t command, intptr_t parameter, int32_t document, char phase);
 // Window message 4: the preview item over the window less 16 points at the right and bottom,
 // with a vertical bar stepping 40 points and a horizontal one stepping one cell width.
 void pp_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);
+// Item message 8: Escape closes the preview window (handled); other keys are not handled.
+int32_t pp_view_function_key(vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* parameters);
 // Item message 0: the pages from the scroll position, paper framed, within the update area;
 // without page rectangles the first recorded error's text instead.
 int32_t pp_view_function_draw(vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* parameters);

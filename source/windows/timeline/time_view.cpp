@@ -80,6 +80,8 @@ bool tv_time_view_class::create_e() {
     if (!data) return em_error_occurred_f();
     item_data_set(int32_t(data.number()));
     TV_TIME_VIEW_TYPE* r = *record_get_f();
+    // Its idle time is a note's caret blinking.
+    idle_interval_set(int32_t(TE_CARET_TICKS));
     r->note_lines = 2;
     r->zoom = 3000;
     r->body_height = 70;

@@ -290,8 +290,10 @@ void tv_time_view_update_minimal(vic_view_item_class* item, DT_DATA_HNDL before,
                                  DT_DATA_HNDL active);
 void tv_time_view_notes_rect_get(vic_view_item_class* item, DT_DATA_HNDL selection, DT_DATA_HNDL notes,
                                  gm_2d_rect_type* rect);
-// Gives the note text edit the note's box and the part of it inside the cell area.
-void tv_time_view_text_edit_rects_set(vic_view_item_class* item);
+// Gives the note text edit the note's box and the part of it inside the cell area, its text
+// moved up by whole lines as far as the caret's line needs to stay inside the box; true when
+// that changed where the text stands.
+bool tv_time_view_text_edit_rects_set(vic_view_item_class* item);
 // The frame around a note being edited: 0 toggles it with its resize handle (XOR), 12
 // invalidates it, 7 answers whether the point lies in the handle; others answer true.
 enum : int16_t { TV_FRAME_DRAW = 0, TV_FRAME_HIT = 7, TV_FRAME_INVALIDATE = 12 };

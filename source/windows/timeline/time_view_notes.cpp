@@ -267,6 +267,8 @@ int32_t tl_time_view_function_key(vic_view_item_class* item, VW_FUNCTION_PARAMET
     while (ut_event_available_key_f(&character, &key_code, &modifiers, &when) &&
            ut_event_get_key_f(&character, &key_code, &modifiers, &when))
         te_text_edit_key_e(edit, uint8_t(character));
+    // The caret went onto a line past the box: the text moves up within it and is drawn again.
+    if (tv_time_view_text_edit_rects_set(view)) te_text_edit_update(edit, &(*edit)->view_rect);
     if (!dc_document_changed_get_f(document))
         dc_document_changed_set(document);
     else if (had_selection)

@@ -507,18 +507,29 @@ void tv_time_view_notes_rect_get(vic_view_item_class* item, DT_DATA_HNDL selecti
     if (auto* view = dynamic_cast<tv_time_view_class*>(item)) view->notes_rect_get(selection, notes, rect);
 }
 
-void tv_time_view_text_edit_rects_set(vic_view_item_class* item) {
+bool tv_time_view_text_edit_rects_set(vic_view_item_class* item) {
     auto* view = dynamic_cast<tv_time_view_class*>(item);
-    if (!view) return;
+    if (!view) return false;
     const int32_t window = vi_view_item_owner_window_id_get_f(view);
     te_text_edit_hndl edit = dw_dance_window_text_edit_hndl_get_f(window);
-    if (!edit) return;
+    if (!edit) return false;
     gm_2d_rect_type box{}, cells{}, visible{};
     view->notes_rect_get(dw_dance_window_text_selection_hnld_get_f(window), dw_dance_window_text_data_hndl_get_f(window),
                          &box);
     view->content_rect_get(&cells);
     if (!gm_2d_rect_intersect(&box, &cells, &visible)) visible = {box.top, box.left, box.top, box.left};
+    const gm_2d_rect_type before = (*edit)->dest_rect;
+    // Wrapped in the box's width first; then the caret's line, measured from the box's top.
     te_text_edit_rects_set_f(edit, &box, &visible);
+    const int16_t line = (*edit)->line_height;
+    const int32_t below = te_text_edit_offset_point_get_f(edit, (*edit)->sel_end).v - box.bottom;
+    if (line > 0 && below > 0) {
+        const int32_t shift = (below + line - 1) / line * line;
+        gm_2d_rect_type scrolled = box;
+        gm_2d_rect_offset(&scrolled, 0, int16_t(-shift));
+        te_text_edit_rects_set_f(edit, &scrolled, &visible);
+    }
+    return !gm_2d_rect_equal_f(&(*edit)->dest_rect, &before);
 }
 
 bool tv_time_view_text_frame_do(const gm_2d_rect_type* rect, int16_t mode, gm_2d_point_type point) {

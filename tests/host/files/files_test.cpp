@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -221,6 +223,51 @@ TEST_F(HostTemporary, LeftoverTemporariesGoAtTheNextSaveOrStartOnly) {
     hf_temporaries_left_over_remove_noted();
     EXPECT_TRUE(temporaries().empty()) << later;
     for (int fd : {wait[0], wait[1], go[0], go[1]}) close(fd);
+}
+
+// Part files of writers that were killed go at the next write into the folder or at the next
+// start; one another writer holds is theirs, never taken or written over; a folder or a file
+// that only looks alike stays.
+TEST_F(HostTemporary, PartFilesOfEndedWritersGoAtTheNextWriteOrStartOnly) {
+    const std::string docs = root_ + "/docs/";
+    const auto killed_writer = [&](const std::string& name) {
+        const pid_t child = fork();
+        if (child == 0) {
+            HF_PART_FILE part;
+            _exit(hf_part_file_create(docs + name, part) == HF_NO_ERR ? 0 : 1);
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(fs::exists(docs + name + HF_PART_SUFFIX));
+    };
+    killed_writer("Killed.mov");
+    fs::create_directories(docs + "Folder.zv-part");
+    std::ofstream(docs + "Notes.zv-part.txt") << "keep";
+    // A writer under way: its part held through a description of its own.
+    std::ofstream(docs + "Other.mov" + HF_PART_SUFFIX) << "half a movie";
+    const int other = open((docs + "Other.mov" + HF_PART_SUFFIX).c_str(), O_RDONLY);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+
+    HF_PART_FILE own;
+    ASSERT_EQ(hf_part_file_create(docs + "Walk.mov", own), HF_NO_ERR);
+    EXPECT_FALSE(fs::exists(docs + "Killed.mov" + HF_PART_SUFFIX));
+    EXPECT_TRUE(fs::exists(docs + "Walk.mov" + HF_PART_SUFFIX));
+    HF_PART_FILE taken;
+    EXPECT_EQ(hf_part_file_create(docs + "Other.mov", taken), HF_FILE_BUSY_ERR);
+    EXPECT_EQ(read("docs/Other.mov" + std::string(HF_PART_SUFFIX)), "half a movie");
+    EXPECT_TRUE(fs::is_directory(docs + "Folder.zv-part"));
+    EXPECT_TRUE(fs::exists(docs + "Notes.zv-part.txt"));
+    EXPECT_EQ(hf_temporaries_left_over_remove(root_ + "/docs"), 2) << "two writers are under way";
+
+    // Both end; a writer killed later leaves a part that the next start takes.
+    close(other);
+    fs::rename(docs + "Walk.mov" + HF_PART_SUFFIX, docs + "Walk.mov");
+    hf_part_file_release(own);
+    killed_writer("Later.mov");
+    hf_temporaries_left_over_remove_noted();
+    for (const char* name : {"Other.mov", "Later.mov"}) EXPECT_FALSE(fs::exists(docs + name + HF_PART_SUFFIX)) << name;
+    EXPECT_TRUE(fs::exists(docs + "Walk.mov"));
 }
 
 TEST_F(HostTemporary, SavingThroughALinkReplacesWhatItPointsAtAndKeepsTheLink) {

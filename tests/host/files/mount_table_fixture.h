@@ -23,3 +23,14 @@ inline void mount_table_set(const std::string& root, std::initializer_list<std::
     out.close();
     hf_mount_table_source_set(table);
 }
+
+// Makes `folder` a volume of its own beside the system's mounts (the table written to `table`),
+// so that a walk of its volume stays inside it.
+inline void mount_table_volume_add(const std::string& table, const std::string& folder) {
+    {
+        std::ifstream system("/proc/self/mountinfo");
+        std::ofstream out(table);
+        out << system.rdbuf() << "9999 1 250:1 / " << folder << " rw - ext4 /dev/zv rw\n";
+    }
+    hf_mount_table_source_set(table);
+}

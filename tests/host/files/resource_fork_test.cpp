@@ -86,6 +86,15 @@ TEST_F(HostResourceFork, AMapThatRunsOutsideItsForkIsRefusedWholeAndNeverReadPas
     }
     std::vector<HF_RESOURCE> found;
     EXPECT_EQ(hf_resources_get(std::vector<uint8_t>(good.begin(), good.begin() + 10), kSwiv, found), HF_MAP_READ_ERR);
+    // Thousands of references to one large resource: the copies would outgrow the fork many
+    // times over (once 4 GiB asked for a fork of 852 KB).
+    std::vector<ZV_TEST_RESOURCE> shared{{kSwiv, 0, std::vector<uint8_t>(65536, 7)}};
+    for (int16_t id = 1; id < 2000; ++id) shared.push_back({kSwiv, id, {}});
+    std::vector<uint8_t> fork = zv_test_resource_fork(shared);
+    const size_t references = fork.size() - 2000 * 12;
+    for (size_t r = 0; r < 2000; ++r) zv_test_put32(fork, references + r * 12 + 4, 0);
+    EXPECT_EQ(hf_resources_get(fork, kSwiv, found), HF_MAP_READ_ERR);
+    EXPECT_TRUE(found.empty());
     EXPECT_EQ(hf_resources_get(good, kSwiv, found), HF_NO_ERR);
     EXPECT_EQ(found.size(), 2u);
 }

@@ -4,9 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "host/files/files.h"
 
 namespace {
 
@@ -106,6 +111,21 @@ TEST_F(HostImage, UnreadableFilesAreRefusedWithTheirNumber) {
         EXPECT_EQ(hi_image_read(path(name), image), HI_DAMAGED_ERR) << name;
         EXPECT_TRUE(image.argb.empty()) << name;
     }
+}
+
+// A write killed part way leaves its part file; the next write into the folder takes it, never
+// one another writer holds (that write fails instead, their part untouched).
+TEST_F(HostImage, PartFilesLeftByKilledWritesGoAtTheNextWrite) {
+    std::ofstream(path("killed.png") + HF_PART_SUFFIX) << "half a picture";
+    ASSERT_EQ(hi_image_write(path("next.png"), pattern_image(false), HI_FORMAT_PNG), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("killed.png") + HF_PART_SUFFIX));
+    std::ofstream(path("held.png") + HF_PART_SUFFIX) << "being written";
+    const int other = open((path("held.png") + HF_PART_SUFFIX).c_str(), O_RDONLY);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(hi_image_write(path("held.png"), pattern_image(false), HI_FORMAT_PNG), HI_WRITE_ERR);
+    EXPECT_TRUE(std::filesystem::exists(path("held.png") + HF_PART_SUFFIX));
+    EXPECT_FALSE(std::filesystem::exists(path("held.png")));
+    close(other);
 }
 
 TEST_F(HostImage, AFailedWriteKeepsThePreviousFile) {

@@ -505,13 +505,14 @@ TEST_F(CommandManager, MenuMapBothWays) {
         EXPECT_GE(e->item, 1);
         EXPECT_EQ(e->reserved, 0);
     }
-    EXPECT_EQ(n, 222);
+    EXPECT_EQ(n, 223);
     EXPECT_EQ(current_command_menu_table_ptr, ct_command_menu_table);
 
     struct Case {
         int16_t command, menu, item;
     } cases[] = {{38, 1, 1},  {1, 2, 1},    {11, 2, 22},  {18, 7, 1},   {131, 7, 1}, {103, 5, 11},
-                 {112, 7, 7}, {208, 47, 4}, {209, 47, 5}, {264, 56, 9}, {12, 3, 1},  {276, 3, 28}};
+                 {112, 7, 7}, {208, 47, 4}, {209, 47, 5}, {264, 56, 9}, {12, 3, 1},  {276, 3, 28},
+                 {225, 41, 8}};
     for (const Case& c : cases) {
         int16_t menu = -5, item = -5;
         EXPECT_TRUE(cm_command_menu_find_f(c.command, &menu, &item)) << c.command;

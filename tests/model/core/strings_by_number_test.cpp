@@ -80,6 +80,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"17091", {"%s", "%s"}},  // a conversion place gone: its name, its path
         {"17092", {"%s"}},        // a conversion place not chosen: its name
         {"17097", {"%s"}},        // a destination written earlier in the run: its name
+        {"15037", {"%s"}},        // an export that failed without a word: its format's name
         {"17180", {"%s"}},        // no SoundFont for MIDI soundtracks: the folder looked in
         {"17181", {"%s"}},        // a SoundFont that cannot be read: its path
         {"17182", {"%s"}},        // a damaged movie: its file's name
@@ -98,6 +99,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"400", 1}, {"%s", "%ld"}},  // file type not set: file name, folder id
         {{"401", 1}, {"%s", "%ld"}},
         {{"710", 1}, {"%s"}},         // save prompt: document name
+        {{"2060", 4}, {"%s"}},        // the stage window an export records: its title
+        {{"2060", 5}, {"%s"}},        // the camera window an export records: its title
         {{"4400", 6}, {"%s"}},        // a file the skeleton editor cannot read: its name
         {{"3310", 0}, {"%s"}},        // a model's joint name holding a space: the name
         {{"3310", 1}, {"%s"}},        // a damaged model file: its name

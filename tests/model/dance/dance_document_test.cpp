@@ -1,5 +1,6 @@
 #include "dance/dance_document.h"
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +171,25 @@ TEST_F(DanceDocument, OpeningRepairsTempoRotationsAndTheShortStageFloor) {
     double units = 0;
     std::memcpy(&units, *read_floor.as<char>() + offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, units), sizeof units);
     EXPECT_EQ(units, 1.0);
+    dc_document_dispose_f(copy, false);
+}
+
+// Frames a file names past what a dance can hold (a key at 2^31 - 1, a length of 2^31 - 1) are
+// left out or cut down as it opens: the length of one past the last key once overflowed.
+TEST_F(DanceDocument, OpeningKeepsFramesToWhatADanceHolds) {
+    DT_DATA_HNDL dancer = dancer_add();
+    body_key(dancer, 4, 30, 0, 0);
+    body_key(dancer, 6, 30, 0, 0);
+    DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    const int32_t far = INT32_MAX;
+    std::memcpy(dt_data_element_index_ptr_get_f(body, 1), &far, sizeof far);
+    dn_dance_number_of_frames_set(dance_, INT32_MAX);
+    const int32_t copy = save_and_reopen();
+    ASSERT_FALSE(em_error_occurred_f());
+    DT_DATA_HNDL read_body = dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(copy, 0), DT_DATA_KIND_KEY_BODY_ANGLES);
+    EXPECT_EQ(ky_key_frame_last_key_get_f(dn_dancer_hndl_indexed_get_f(copy, 0)), 4);
+    EXPECT_EQ(dt_data_element_next_get_f(read_body, dt_data_element_next_get_f(read_body, -1)), -1);
+    EXPECT_EQ(dn_dance_number_of_frames_get_f(copy), SDT_ID_LIMIT);
     dc_document_dispose_f(copy, false);
 }
 

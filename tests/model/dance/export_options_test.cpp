@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "core/platform_services.h"
 #include "core/window_registry_hooks.h"
@@ -177,21 +179,30 @@ TEST_F(ExportOptions, TheRecordRoundTripsBigEndian) {
     dt_data_dispose(directory);
 }
 
-// A filter that writes whatever answer it is given, in the low bits and beyond.
-int32_t answer_0x0100(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                      intptr_t) {
-    return selector == 6 ? 0x0100 : 5;
+// A filter that answers with the test's answer, in the low bits and beyond.
+int32_t filter_answer = 0;
+int32_t answering(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
+    return selector == 6 ? filter_answer : 5;
 }
 
+// The low byte is the answer; one without a filter. A failure the filter answers without a word
+// (a broken plug-in) is reported as the export failing, where it once failed silently.
 TEST_F(ExportOptions, ADocumentExportReadsTheLowByteAndOneWithoutAFilter) {
     DT_DATA_HNDL directory = ef_export_file_options_directory_get_f(document_);
     ASSERT_TRUE(directory);
     (*efo_export_file_options_hndl_get_f(directory))->file_format = fourcc("TST1");
     FM_FILE_IDENTIFIER_TYPE file{};
     EXPECT_EQ(ef_export_file_f(document_, -1, &file, directory), 1);
-    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TST1"), false, 0, "Test", answer_0x0100, 0, 0,
-                                 nullptr);
-    EXPECT_EQ(ef_export_file_f(document_, -1, &file, directory), 0);
+    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TST1"), false, 0, "Test", answering, 0, 0, nullptr);
+    for (const auto& [answer, low] : {std::pair{0x0100, 0}, std::pair{0x5a3c, 0x3c}}) {
+        filter_answer = answer;
+        em_error_reset();
+        EXPECT_EQ(ef_export_file_f(document_, -1, &file, directory), low);
+        char message[256] = "";
+        em_error_message_get(message, sizeof message);
+        EXPECT_EQ(std::string(message).find("export failed") != std::string::npos, low != 0) << message;
+    }
+    em_error_reset();
 }
 
 // The recorder base: frames counted from the options, the base answers, renaming.

@@ -1,5 +1,7 @@
 #include "dance/stance_palette.h"
 
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,7 @@
 #include "core/window_registry_hooks.h"
 #include "dance/dance_document.h"
 #include "dance/dance_selection.h"
+#include "dt_data/dt_sparse_array.h"
 #include "dance_fixture.h"
 #include "edit_motion/edit_bracket.h"
 #include "edit_motion/edit_primitives.h"
@@ -179,6 +182,30 @@ TEST_F(StancePalette, TheRecordTreeRoundTripsBigEndianThroughAPaletteFile) {
                               dt_data_field_hndl_get_f(sn_stance_palette_key_frames_get_f(read), DT_DATA_KIND_KEY_BODY_ANGLES),
                               0) + 16)[0]),
                 45.0f, 0.1f);
+}
+
+// A palette file with a stance's key at frame -2^31 (or at any frame no dance holds) opens
+// without it: posing between it and the next key once overflowed the interpolation.
+TEST_F(StancePalette, KeysAtFramesNoDanceHoldsAreLeftOutWhenAPaletteOpens) {
+    DT_DATA_HNDL dancer = add_dancer();
+    body_key(dancer, 2, 45, -20, 10);
+    for (int stance = 0; stance < 3; ++stance) add(dancer, 2);
+    DT_DATA_HNDL body = dt_data_field_hndl_get_f(sn_stance_palette_key_frames_get_f(palette()), DT_DATA_KIND_KEY_BODY_ANGLES);
+    ASSERT_EQ(dt_data_element_count_get_f(body), 3);
+    for (const auto& [n, frame] : {std::pair{0, INT32_MIN}, std::pair{2, SDT_ID_LIMIT}})
+        std::memcpy(dt_data_element_index_ptr_get_f(body, n), &frame, sizeof frame);
+    FM_FILE_IDENTIFIER_TYPE id = file("Far.zvp");
+    ASSERT_FALSE(dc_document_save_as_file_e(palette_, &id));
+    const int32_t copy = dc_document_read_f(&id, FM_READ_ONLY);
+    ASSERT_NE(copy, DC_NO_DOCUMENT);
+    DT_DATA_HNDL pseudo = sn_stance_key_frames_hndl_get_f(copy);
+    EXPECT_EQ(sn_stance_count_get_f(dc_document_data_hndl_get_f(copy)), 1);
+    for (int32_t frame : {-5, 0, 1, 2}) {
+        SJV_VALUES_HNDL pose = ky_key_frame_joints_values_get_f(pseudo, frame);
+        EXPECT_TRUE(pose) << frame;
+        sjv_joints_values_dispose(pose);
+    }
+    dc_document_dispose_f(copy, false);
 }
 
 TEST_F(StancePalette, AFileThatHoldsNoPaletteIsRefusedWithItsDamagedRecord) {

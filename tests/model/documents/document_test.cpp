@@ -1132,6 +1132,14 @@ TEST_F(Documents, UndoStateStampsAndTheUndoItem) {
     dc_document_undo_state_set(id, DC_UNDO_CAN_REDO);
     dc_document_undo_command_name_set(id);
     EXPECT_EQ(world.undo_text, undo_item(DC_COMMAND_REDO));
+    // A command that asks first ends its name with an ellipsis; Undo and Redo leave it off.
+    constexpr int16_t kWalk = 172;
+    const std::string walk = cm_command_name_get_f(kWalk, name);
+    ASSERT_EQ(uint8_t(walk.back()), 0xC9) << walk;
+    dc_document_command_set(id, kWalk);
+    char verb[256];
+    EXPECT_EQ(world.undo_text, std::string(cm_command_name_get_f(DC_COMMAND_REDO, verb)) + " " +
+                                   walk.substr(0, walk.size() - 1));
     dc_document_undo_clear(id);
     dc_document_undo_command_name_set(id);
     EXPECT_EQ(world.undo_text, std::string(cm_command_name_get_f(DC_COMMAND_CANT_UNDO, name)));

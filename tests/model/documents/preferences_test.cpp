@@ -10,9 +10,11 @@
 
 #include "core/command_manager.h"
 #include "core/platform_services.h"
+#include "dt_data/dt_data.h"
 #include "dt_data/dt_data_file.h"
 #include "file/file_paths.h"
 #include "documents/preferences_fixture.h"
+#include "support/log_lines.h"
 
 namespace {
 
@@ -127,6 +129,7 @@ TEST_F(Preferences, ADamagedFileIsKeptAsideTheUserToldOnceAndTheDefaultsUsed) {
     PS_PLATFORM_SERVICES services{};
     services.alert_error_message = [](const char* text) { told().push_back(text); };
     ps_platform_services.install(services);
+    const log_lines log;
     for (int start = 0; start < 2; ++start) {
         ASSERT_FALSE(pf_preferences_initialize_e());
         EXPECT_NE(general(), nullptr);
@@ -137,6 +140,8 @@ TEST_F(Preferences, ADamagedFileIsKeptAsideTheUserToldOnceAndTheDefaultsUsed) {
     std::ifstream kept(preferences_folder / "Zelvatrope Preferences (damaged)", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged) << "never deleted, never changed";
     ASSERT_EQ(told().size(), 1u) << "told once";
+    const std::string line = "Preferences " + (preferences_folder / "Zelvatrope Preferences").string() + " damaged";
+    EXPECT_TRUE(log.has_line_starting_f(line)) << testing::PrintToString(log.added());
     EXPECT_NE(told()[0].find("Zelvatrope Preferences (damaged)"), std::string::npos) << told()[0];
 }
 
@@ -182,6 +187,56 @@ TEST_F(Preferences, RecentPlacesKeepTheLatest26WithoutDuplicates) {
     ASSERT_TRUE(pf_preferences_recent_file_and_parent_add_f(&places[3]));
     EXPECT_EQ(name_at(0), "place3");
     EXPECT_EQ(name_at(1), root.filename().string());
+}
+
+// A preferences file with one record's element kind changed, each record and each kind in turn:
+// the file opens (or is kept aside), recent places are added, and closing leaves no record
+// behind and none pointing at a freed one. A changed kind once leaked two records for every
+// place added, another left a child pointing at a freed record.
+TEST_F(Preferences, AChangedElementKindLosesNoRecordAndFreesNoneInUse) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    std::vector<FM_FILE_IDENTIFIER_TYPE> places(3);
+    for (int i = 0; i < 3; ++i) {
+        const fs::path file = root / ("place" + std::to_string(i));
+        std::ofstream(file) << i;
+        ASSERT_TRUE(fm_file_identifier_path_set_f(&places[i], file.c_str()));
+        ASSERT_TRUE(pf_preferences_recent_place_add_f(&places[i]));
+    }
+    close_all();
+    const fs::path path = preferences_folder / "Zelvatrope Preferences";
+    std::ifstream whole(path, std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(whole), {}};
+    // Each record's on-disk header: size, version, header size, lock count, element kind, kind.
+    std::vector<size_t> kinds_at;
+    const std::string header_sizes[] = {std::string("\0\x48", 2), std::string("\0\x20", 2)};
+    for (size_t at = 10; at + 16 <= good.size(); ++at)
+        if ((good.compare(at + 6, 2, header_sizes[0]) == 0 || good.compare(at + 6, 2, header_sizes[1]) == 0) &&
+            good[at + 4] == 0 && good[at] == 0 && good[at + 1] == 0)
+            kinds_at.push_back(at + 10);
+    ASSERT_GE(kinds_at.size(), 6u) << "the root, the general record, the list and its paths";
+    PS_PLATFORM_SERVICES quiet{};
+    quiet.alert_error_message = [](const char*) {};
+    ps_platform_services.install(quiet);
+    for (size_t at : kinds_at)
+        for (int16_t kind : {0, 1, 2, 3, 4, -1, -2, -3, -4, -5}) {
+            SCOPED_TRACE("element kind at " + std::to_string(at) + " made " + std::to_string(kind));
+            std::string damaged = good;
+            damaged[at] = static_cast<char>(static_cast<uint16_t>(kind) >> 8);
+            damaged[at + 1] = static_cast<char>(kind);
+            fs::remove(preferences_folder / "Zelvatrope Preferences (damaged)");
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+            const int32_t live = hm_live_handle_count();
+            ASSERT_FALSE(pf_preferences_initialize_e());
+            for (const FM_FILE_IDENTIFIER_TYPE& place : places) pf_preferences_recent_place_add_f(&place);
+            DT_DATA_HNDL list = pf_preferences_recent_places_directory_hndl_get_or_create_f();
+            ASSERT_TRUE(list);
+            EXPECT_TRUE(dt_data_verify_f(pf_preferences_directory_hndl_get_f(), nullptr));
+            EXPECT_EQ(dt_data_element_kind_get_f(list), DT_ELEMENT_KIND_DATA_HNDL);
+            em_error_reset();
+            close_all();
+            EXPECT_EQ(hm_live_handle_count(), live) << "records leaked";
+        }
+    ps_platform_services.reset();
 }
 
 TEST_F(Preferences, TheCommandOpensTheDialogOnItsPage) {

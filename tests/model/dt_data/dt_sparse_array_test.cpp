@@ -178,6 +178,10 @@ TEST_F(SparseArray, WrongElementsAreFoundAndRemoved) {
         {"jump of 1000000", {{0}, {1000000}}, true, {0, 1000000}},
         {"negative id", {{2}, {-5}, {3}}, false, {2, 3}},
         {"empty element", {{2}, {-1}, {3}}, true, {2, 3}},
+        {"the last frame a dance holds", {{SDT_ID_LIMIT - 1}}, true, {SDT_ID_LIMIT - 1}},
+        {"past the frames a dance holds", {{SDT_ID_LIMIT}}, false, {}},
+        {"the largest id", {{1}, {INT32_MAX}}, false, {1}},
+        {"the smallest id", {{INT32_MIN}, {4}}, false, {4}},
     };
     for (const Case& c : cases) {
         DT_DATA_HNDL r = make_from(c.in);

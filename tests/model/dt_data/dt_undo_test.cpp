@@ -99,7 +99,7 @@ TEST_F(Undo, AChangedChildIsSwappedBackAndForth) {
     ASSERT_TRUE(undo);
     EXPECT_EQ(dt_data_element_hndl_get_f(tree, 2), undo) << "appended last";
     EXPECT_TRUE(dt_data_memory_only_get_f(undo));
-    EXPECT_EQ(dt_data_element_count_get_f(undo), 1);
+    EXPECT_EQ(dt_data_element_count_get_f(undo), 2) << "the first copy and where it stood";
 
     EXPECT_TRUE(dtu_data_undo_f(tree, 4));
     EXPECT_EQ(leaf_values(tree), (std::vector<int32_t>{100, 200}));
@@ -136,6 +136,29 @@ TEST_F(Undo, ARemovedChildComesBackAndGoesAgain) {
     EXPECT_EQ(leaf_values(tree), (std::vector<int32_t>{100, 200}));
     dtu_data_undo_f(tree, 6);
     EXPECT_EQ(leaf_values(tree), (std::vector<int32_t>{100}));
+}
+
+// A child inserted at the front, and one removed from the middle, come back to their own
+// places through undo and redo (a dancer's own figure, kept first, once came back last).
+TEST_F(Undo, ChildrenComeBackToTheirOwnPlaces) {
+    leaf_add(tree, 4, 400);
+    dtu_data_undo_save_begin_f(7);
+    DT_DATA_HNDL first = dt_data_create_f(LEAF, 3, 0);
+    value_set(first, 300);
+    ASSERT_FALSE(dt_data_element_hndl_insert_e(tree, first, 0));
+    ASSERT_TRUE(dtu_data_undo_insert_f(tree, first));
+    ASSERT_TRUE(dtu_data_undo_add_f(tree, b));
+    dt_data_element_data_hndl_delete(tree, b);
+    dtu_data_undo_save_end_f();
+    const std::vector<int32_t> after = {300, 100, 400};
+    EXPECT_EQ(leaf_values(tree), after);
+    for (int trip = 0; trip < 2; ++trip) {
+        dtu_data_undo_f(tree, 7);
+        EXPECT_EQ(leaf_values(tree), (std::vector<int32_t>{100, 200, 400}));
+        dtu_data_undo_f(tree, 7);
+        EXPECT_EQ(leaf_values(tree), after);
+    }
+    EXPECT_TRUE(dt_data_verify_f(tree, nullptr));
 }
 
 TEST_F(Undo, NestedDirectoriesStayConsistentThroughUndoAndRedo) {

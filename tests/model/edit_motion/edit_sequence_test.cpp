@@ -1,6 +1,8 @@
 #include "edit_sequence.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,8 @@ protected:
 };
 
 constexpr int32_t STEPS = 8;
+constexpr int32_t RANDOM_WINDOW = 150;
+constexpr int32_t RANDOM_WINDOW_STEPS = 16;
 
 TEST_F(EditSequences, EveryStepUndoesAndRedoesExactly) {
     const int64_t first = setting("ZV_EDIT_SEQUENCE_FIRST", 1);
@@ -48,6 +52,20 @@ TEST_F(EditSequences, EveryStepUndoesAndRedoesExactly) {
     for (int64_t seed = first; seed < first + count; ++seed) {
         const std::string problem = run(static_cast<uint64_t>(seed), static_cast<int32_t>(steps));
         ASSERT_EQ(problem, "") << "seed " << seed;
+    }
+}
+
+// A window of seeds no run has tried before, longer sequences, chosen afresh each run and named
+// in the output so that a failure can be run again (ZV_EDIT_SEQUENCE_RANDOM_FIRST).
+TEST_F(EditSequences, AFreshWindowOfLongerSequencesUndoesAndRedoesExactly) {
+    const int64_t first = setting("ZV_EDIT_SEQUENCE_RANDOM_FIRST",
+                                  static_cast<int64_t>(std::random_device{}() % 1000000000u) + 1000000);
+    std::printf("edit sequences: seeds %lld to %lld, %d steps each\n", static_cast<long long>(first),
+                static_cast<long long>(first + RANDOM_WINDOW - 1), RANDOM_WINDOW_STEPS);
+    std::fflush(stdout);
+    for (int64_t seed = first; seed < first + RANDOM_WINDOW; ++seed) {
+        const std::string problem = run(static_cast<uint64_t>(seed), RANDOM_WINDOW_STEPS);
+        ASSERT_EQ(problem, "") << "seed " << seed << " (ZV_EDIT_SEQUENCE_RANDOM_FIRST=" << first << ")";
     }
 }
 
@@ -61,6 +79,9 @@ TEST_F(EditSequences, SequencesThatFoundFaults) {
         {200197, 24}, // the same after several dancers were deleted in turn
         {302751, 12}, // a key move with nothing selected moves nothing (no shift drawn from a
         {302776, 12}, // range that overflows)
+        {9001412, 7}, // the human figure read while memory ran out gave the female one, whose
+        {9000969, 7}, // outline a dancer then took for its own outside any edit
+        {9017941, 12},
     };
     for (const auto& f : found) EXPECT_EQ(run(f.seed, f.steps), "") << "seed " << f.seed;
 }

@@ -47,6 +47,17 @@ TEST_F(FileFormats, ExtensionsAnswerTheFirstFormatRegistered) {
     EXPECT_FALSE(ffr_file_extension_and_format_equal_f("zva", fourcc("ZVHS")));
 }
 
+// Scripts are written with ".scp" (the Export dialog and batch conversion name them so); a file
+// named ".script" is a script all the same.
+TEST_F(FileFormats, ScriptsAreNamedScpAndAScriptNamedScriptStillOpens) {
+    char extension[FM_EXTENSION_LENGTH] = "";
+    ASSERT_TRUE(ffr_file_format_extension_default_get_f(fourcc(".scp"), extension));
+    EXPECT_STREQ(extension, "scp");
+    for (const char* name : {"scp", "script", "SCP"})
+        EXPECT_EQ(ffr_file_extension_format_get_f(name), fourcc(".scp")) << name;
+    EXPECT_EQ(fm_file_kind_get_f("moves.scp", 0), 15);
+}
+
 TEST_F(FileFormats, SettingExtensionsOnlyAdds) {
     int32_t dance = fourcc("DAN2");
     int32_t count = ffr_file_format_extension_count_get_f(dance);

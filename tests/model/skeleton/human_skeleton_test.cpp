@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/platform_services.h"
+#include "dance/dance_document.h"
 #include "dt_data/dt_data_traverse.h"
 #include "skeleton/figure_files_fixture.h"
 #include "skeleton/skeleton_compare.h"
@@ -81,27 +82,50 @@ TEST_F(HumanSkeleton, TheUsersJointMapFileStartsAsACopyOfTheBuiltInOne) {
     EXPECT_EQ(std::filesystem::last_write_time(shipped), shipped_time);
 }
 
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A joint-map file that does not read is kept aside, the user told, and a new one made from the
+// human skeleton, which stays whole: the first half of a dance file once had its failed read
+// close the human figure's document, just loaded, before it was copied.
 TEST_F(HumanSkeleton, ADamagedJointMapFileIsKeptAsideAndTheUserTold) {
-    built_in_install();
-    std::filesystem::create_directories(std::filesystem::path(user_joint_maps()).parent_path());
-    static constexpr char bytes[] = "\0\0\0\7\0\0\0\0\0\1 the user's joint maps, cut short";
-    const std::string damaged(bytes, sizeof bytes - 1);
-    std::ofstream(user_joint_maps(), std::ios::binary) << damaged;
-    static std::string told;
-    told.clear();
-    PS_PLATFORM_SERVICES services{};
-    services.alert_error_message = [](const char* text) { told = text; };
-    ps_platform_services.install(services);
-    ASSERT_TRUE(hms_human_skeleton_get_f());
-    ps_platform_services.reset();
-    EXPECT_FALSE(em_error_occurred_f());
-    const std::string kept = std::filesystem::path(user_joint_maps()).parent_path() / "Joint Maps (damaged).zvi";
-    std::ifstream in(kept, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
-    EXPECT_NE(told.find("Joint Maps (damaged).zvi"), std::string::npos) << told;
-    FM_FILE_IDENTIFIER_TYPE maps;
-    ASSERT_TRUE(hms_human_skeleton_joint_map_file_get_f(&maps));
-    EXPECT_EQ(dc_file_document_kind_get_f(&maps), DC_KIND_GENERIC) << "made again from the skeleton";
+    dnd_dance_document_initialize();
+    static constexpr char cut[] = "\0\0\0\7\0\0\0\0\0\1 the user's joint maps, cut short";
+    const std::string damaged[] = {std::string(cut, sizeof cut - 1),
+                                   file_bytes(std::string(ZV_TEST_DATA_DIR) + "/skeleton/dance_cut_short.zvi")};
+    for (const std::string& bytes : damaged) {
+        built_in_install();
+        std::filesystem::create_directories(std::filesystem::path(user_joint_maps()).parent_path());
+        std::ofstream(user_joint_maps(), std::ios::binary) << bytes;
+        static std::string told;
+        told.clear();
+        PS_PLATFORM_SERVICES services{};
+        services.alert_error_message = [](const char* text) { told = text; };
+        ps_platform_services.install(services);
+        SK_SKELETON_HNDL human = hms_human_skeleton_get_f();
+        ps_platform_services.reset();
+        ASSERT_TRUE(human);
+        EXPECT_FALSE(em_error_occurred_f());
+        EXPECT_TRUE(hms_human_skeleton_check_f(human));
+        EXPECT_EQ(skj_joint_count_get_f(human), HMS_JOINT_COUNT);
+        const std::string kept = std::filesystem::path(user_joint_maps()).parent_path() / "Joint Maps (damaged).zvi";
+        EXPECT_EQ(file_bytes(kept), bytes);
+        EXPECT_NE(told.find("Joint Maps (damaged).zvi"), std::string::npos) << told;
+        FM_FILE_IDENTIFIER_TYPE maps;
+        ASSERT_TRUE(hms_human_skeleton_joint_map_file_get_f(&maps));
+        EXPECT_EQ(dc_file_document_kind_get_f(&maps), DC_KIND_GENERIC) << "made again from the skeleton";
+        const int32_t document = dc_document_find_by_file_idenitier_f(&maps);
+        ASSERT_NE(document, DC_NO_DOCUMENT);
+        EXPECT_EQ(dt_data_element_hndl_find_f(human, SJM_DATA_KIND_JOINTS_MAPS_LIST, JTM_SKELETON_ID_DEST),
+                  dt_data_element_hndl_find_f(dc_document_data_hndl_get_f(document), SJM_DATA_KIND_JOINTS_MAPS_LIST,
+                                              JTM_SKELETON_ID_DEST));
+        for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
+            while (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
+        std::filesystem::remove_all(std::filesystem::path(user_joint_maps()).parent_path());
+        std::filesystem::remove_all(built_in_);
+    }
 }
 
 TEST_F(HumanSkeleton, FallsBackToTheFemaleFigure) {
@@ -111,6 +135,28 @@ TEST_F(HumanSkeleton, FallsBackToTheFemaleFigure) {
     EXPECT_FALSE(em_error_occurred_f());
     FM_FILE_IDENTIFIER_TYPE female = built_in_file("Female.zvs");
     EXPECT_EQ(sdc_skeleton_document_skeleton_get_f(dc_document_find_by_file_idenitier_f(&female)), human);
+}
+
+// Memory that runs out while the human figure is read leaves no human skeleton and the memory
+// error: the female figure once stood in for it, and dancers took it for a figure of their own.
+TEST_F(HumanSkeleton, MemoryRunningOutNeverGivesAnotherFigure) {
+    built_in_install();
+    int32_t failures = 0;
+    for (int32_t fail_at = 1; fail_at < 400; ++fail_at) {
+        hm_allocation_fail_after(fail_at);
+        SK_SKELETON_HNDL human = hms_human_skeleton_get_f();
+        hm_allocation_fail_after(0);
+        if (human) {
+            EXPECT_TRUE(hms_human_skeleton_check_f(human)) << "allocation " << fail_at;
+        } else {
+            ++failures;
+            EXPECT_TRUE(mm_memory_error_first_f()) << "allocation " << fail_at;
+        }
+        em_error_reset();
+        for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
+            while (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
+    }
+    EXPECT_GT(failures, 0);
 }
 
 TEST_F(HumanSkeleton, WithoutTheBuiltInFolderReportsTheMissingFigure) {

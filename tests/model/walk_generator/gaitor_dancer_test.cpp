@@ -79,6 +79,15 @@ protected:
         }
         return frames;
     }
+    // The kinds of the dancer's records that reach its file, in order.
+    static std::vector<int32_t> record_kinds(DT_DATA_HNDL dancer) {
+        std::vector<int32_t> kinds;
+        for (int32_t i = 0; i < dt_data_element_count_get_f(dancer); ++i) {
+            DT_DATA_HNDL child = dt_data_element_hndl_get_f(dancer, i);
+            if (child && !dt_data_memory_only_get_f(child)) kinds.push_back(dt_data_kind_get_f(child));
+        }
+        return kinds;
+    }
     // Everything about a dancer a walk may change: its keys and their values.
     static std::vector<float> snapshot(DT_DATA_HNDL dancer) {
         std::vector<float> v;
@@ -365,6 +374,7 @@ TEST_F(GaitorDancer, TheWalkReplacesTheSelectionAsOneUndoableStep) {
     for (int32_t f : {10, 40}) ASSERT_TRUE(drf_dancer_frame_location_set(dancer, f, 1, 2, 1));
     ky_key_frame_deletion_commit(dancer, 0x7fffffff);
     const std::vector<float> before = snapshot(dancer);
+    const std::vector<int32_t> kinds_before = record_kinds(dancer);
     gdc_gaitor_dancer_class* g = bound(dancer, 5, 15);
     walk(g, 3);
     ASSERT_FALSE(g->walk_insert_e());
@@ -373,9 +383,17 @@ TEST_F(GaitorDancer, TheWalkReplacesTheSelectionAsOneUndoableStep) {
     EXPECT_EQ(body.front(), 5); // the walk from the selection's start
     EXPECT_EQ(keys(dancer, GDC_KIND_LEG).back(), 5 + 60);
     EXPECT_EQ(keys(dancer, DT_DATA_KIND_KEY_LOCATIONS).back(), 40 + 61 - 10); // later keys move on
-    EXPECT_NE(snapshot(dancer), before);
+    const std::vector<float> after = snapshot(dancer);
+    const std::vector<int32_t> kinds_after = record_kinds(dancer);
+    EXPECT_NE(after, before);
+    // Undo takes out the records the walk added (its legs, its settings), not only their keys,
+    // so the saved file is the one before; Redo puts them back.
     ASSERT_FALSE(de_dance_edit_undo(document_));
     EXPECT_EQ(snapshot(dancer), before);
+    EXPECT_EQ(record_kinds(dancer), kinds_before);
+    ASSERT_FALSE(de_dance_edit_undo(document_));
+    EXPECT_EQ(snapshot(dancer), after);
+    EXPECT_EQ(record_kinds(dancer), kinds_after);
 }
 
 TEST_F(GaitorDancer, CancellingLeavesTheDancerAsItWas) {

@@ -97,6 +97,44 @@ TEST_F(Controls, TheEventLoopHandsAClickOnANativeControlToItsView) {
     EXPECT_FALSE(ev_view_window_services.get().control_click_f(w_, {49, 15}, 0, hs_ticks_f()));
 }
 
+// The window goes inactive under a modal dialog, and the enabling passes run while it is: in
+// whatever order activity and enabling come back, the control takes clicks again exactly when
+// both have.
+TEST_F(Controls, AControlTakesClicksAgainOnceItsWindowIsActiveAndItIsEnabled) {
+    auto* box = cbc_check_box_class::check_box_create_f(panel_, 2, 40, 10, 58, 120, "Check", false);
+    ASSERT_NE(box, nullptr);
+    enum step { off, on, disable, enable, hide, show };
+    struct {
+        const char* name;
+        std::vector<step> steps;
+    } cases[] = {
+        {"disabled while inactive, enabled after", {off, disable, on, enable}},
+        {"disabled while inactive, enabled before", {off, disable, enable, on}},
+        {"disabled before, enabled while inactive", {disable, off, enable, on}},
+        {"hidden while inactive", {off, hide, on, show}},
+        {"hidden and disabled while inactive", {off, hide, disable, on, show, enable}},
+    };
+    for (const auto& c : cases) {
+        win_->deactivate(); // items made after the window became active are made active with it
+        win_->activate();
+        for (step s : c.steps) {
+            switch (s) {
+            case off: win_->deactivate(); break;
+            case on: win_->activate(); break;
+            case disable: box->enable_change(false); break;
+            case enable: box->enable_change(true); break;
+            case hide: box->hide(); break;
+            case show: box->show(); break;
+            }
+        }
+        EXPECT_TRUE(nc_control_active_f(box->control_get_f())) << c.name;
+        panel_->heard.clear();
+        press(15, 49, 2);
+        EXPECT_TRUE(ev_view_window_services.get().control_click_f(w_, {49, 15}, 0, hs_ticks_f())) << c.name;
+        EXPECT_EQ(panel_->heard.size(), 1u) << c.name;
+    }
+}
+
 TEST_F(Controls, AControlWithoutANativeControlHasNoTitle) {
     auto* control = new ctl_control_class;
     ASSERT_FALSE(control->control_view_init_e(panel_, 1, 10, 10, 30, 30, "title", 0));

@@ -163,26 +163,21 @@ TEST_F(DirectoryComboBox, HiddenFilesAndOtherFormatsStayOutAndTextRowsHoldNoFile
     EXPECT_FALSE(combo_->file_get_f(&untouched, 2));
 }
 
-TEST_F(DirectoryComboBox, AVolumeListFollowsMountsAtIdleTimeAndAtActivation) {
-    UT_UTILITY_HOOKS headless_clock{};
-    headless_clock.ticks_get = [] { return hs_ticks_f(); };
-    ut_utility_hooks.install(headless_clock);
+TEST_F(DirectoryComboBox, AVolumeListFollowsMountTableChangesAndActivation) {
     mount({"usb"});
     combo_->volumes_add_f();
     EXPECT_EQ(combo_->volume_count_get_f(), 2);
     EXPECT_EQ(rows(), (std::vector<std::string>{"/", "usb"}));
-    EXPECT_TRUE(combo_->idle_flag_get_f()) << "it asks for idle time to watch them";
+    EXPECT_FALSE(combo_->idle_flag_get_f()) << "the mount table tells of changes: no idle time is asked for";
     FM_FILE_IDENTIFIER_TYPE inside = item("usb/take.txt");
     EXPECT_TRUE(combo_->file_volume_select_f(&inside));
     EXPECT_EQ(combo_->row_selected_get_f(), 1);
 
-    combo_->idle(); // records the first look
-    mount({"usb", "card"});
     panel_->heard.clear();
-    combo_->idle();
-    EXPECT_TRUE(panel_->heard.empty()) << "not looked at again within 600 ticks";
-    hs_headless_ticks_advance(DCB_VOLUME_CHECK_TICKS + 1);
-    combo_->idle();
+    combo_->file_system_changed();
+    EXPECT_TRUE(panel_->heard.empty()) << "the table did not change";
+    mount({"usb", "card"});
+    combo_->file_system_changed();
     ASSERT_EQ(panel_->heard.size(), 1u);
     EXPECT_EQ(panel_->heard[0].rfind("3 " + std::to_string(DCB_MESSAGE_VOLUME_NEW) + " ", 0), 0u) << panel_->heard[0];
     EXPECT_EQ(rows().size(), 2u) << "the parent rebuilds the rows, not the combo box";

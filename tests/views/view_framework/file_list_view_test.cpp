@@ -241,29 +241,30 @@ TEST_F(FileListView, TheRecentPlacesFolderSwitchesToTheirPathArray) {
     EXPECT_EQ(names(), std::vector<std::string>{"recent.zva"});
 }
 
-TEST_F(FileListView, IdleFollowsAChangedFolderAtMostEvery120TicksAndTellsOfOneThatWent) {
+TEST_F(FileListView, AShownFolderIsListedAgainAsSoonAsItChangesAndTellsOnceThatItWent) {
     std::filesystem::create_directories(root_ + "/watched");
     write("watched/one.zva");
     ASSERT_TRUE(show(root_ + "/watched"));
-    const utimbuf later{1800000000, 1800000000};
+    EXPECT_FALSE(list_->idle_flag_get_f()) << "a watched folder asks for no idle time";
+    // Within the same second as the listing, and with no tick gone by.
     write("watched/two.zva");
-    ASSERT_EQ(utime((root_ + "/watched").c_str(), &later), 0);
-    idle_after(100);
-    EXPECT_EQ(names().size(), 1u) << "within 120 ticks of the last check nothing is looked at";
-    idle_after(121);
-    EXPECT_EQ(names().size(), 2u);
+    vw_view_window_idle();
+    EXPECT_EQ(names(), (std::vector<std::string>{"one.zva", "two.zva"}));
+    std::filesystem::rename(root_ + "/watched/one.zva", root_ + "/watched/three.zva");
+    vw_view_window_idle();
+    EXPECT_EQ(names(), (std::vector<std::string>{"three.zva", "two.zva"}));
+    vw_view_window_idle();
+    EXPECT_TRUE(parent_->heard.empty());
 
     // Folders are known by inode: held open, the removed folder's inode cannot be handed to a
     // folder another test makes meanwhile, which the search by identity would then find.
     const int held = open((root_ + "/watched").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(held, 0);
     std::filesystem::remove_all(root_ + "/watched");
-    idle_after(121);
+    vw_view_window_idle();
     EXPECT_EQ(parent_->heard, (std::vector<std::pair<int32_t, intptr_t>>{{FLV_MESSAGE_FOLDER_GONE, 0}}));
-    idle_after(60);
-    EXPECT_EQ(parent_->heard.size(), 1u);
-    idle_after(121);
-    EXPECT_EQ(parent_->heard.size(), 2u) << "once per check";
+    vw_view_window_idle();
+    EXPECT_EQ(parent_->heard.size(), 1u) << "told once";
     EXPECT_EQ(names().size(), 2u) << "the rows stay";
     close(held);
 }

@@ -150,4 +150,27 @@ TEST_F(SphereControl, OnlyAnActiveEnabledSphereShowsItsWiresAndOnlyTheActiveSphe
     EXPECT_EQ(wire(), blank);
 }
 
+// In the figure editor's size the circle passes through the title's corner: the title is
+// cleared behind, so a blank title as wide as "Upper" leaves no line of the circle there.
+TEST_F(SphereControl, TheCircleNeverRunsThroughTheTitle) {
+    sph_sphere_control_class* sphere = make(true, {4, 1, 65, 82});
+    sphere->title_set("      ");
+    sphere->activate();
+    draw(sphere);
+    gm_2d_rect_type box{};
+    vi_in_view_port(sphere, [&] {
+        int16_t ascent = 0, descent = 0, leading = 0;
+        gm_text_style_set(1); // bold, as the title is drawn
+        gm_text_info_get(&ascent, &descent, &leading);
+        const int16_t baseline = int16_t(65 - descent - 3);
+        box = {int16_t(baseline - ascent), 3, baseline, int16_t(3 + gm_2d_str_measure_f("      "))};
+        gm_text_style_set(GM_STYLE_PLAIN);
+    });
+    ASSERT_GT(box.right - box.left, 15);
+    int lines = 0;
+    for (int v = box.top; v < box.bottom; ++v)
+        for (int h = box.left; h < box.right; ++h) lines += pixel(h, v) == 0x000000u;
+    EXPECT_EQ(lines, 0);
+}
+
 } // namespace

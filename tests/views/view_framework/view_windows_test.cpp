@@ -6,6 +6,7 @@
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "core/utilities.h"
+#include "platform/event_loop.h"
 #include "platform/menu.h"
 #include "views_fixture.h"
 
@@ -153,6 +154,36 @@ TEST_F(Registry, TheMostRecentIdleWishGetsIdleTimeFirst) {
     vw_view_window_idle();
     EXPECT_EQ(view_log().size(), 2u);
     vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, nullptr);
+}
+
+// Idle work that may wait lets the event loop sleep as long as the shortest wait of the views
+// that want idle time; one that wants every turn (playback) keeps the loop's own short sleep.
+TEST_F(Registry, TheLoopSleepsAsLongAsTheShortestIdleIntervalAllows) {
+    const int32_t w = window();
+    probe_item* slow = probe_item::make(obj(w), 1, {0, 0, 20, 20});
+    probe_item* caret = probe_item::make(obj(w), 2, {30, 0, 50, 20});
+    probe_item* every = probe_item::make(obj(w), 3, {60, 0, 80, 20});
+    slow->idle_interval_set(120);
+    caret->idle_interval_set(32);
+    // Ticks that five turns of the loop take, the window's first events (activate, update) among them.
+    const auto five_turns = [] {
+        const uint32_t before = hs_ticks_f();
+        for (int i = 0; i < 5; ++i) ev_event_handle_e(0);
+        return hs_ticks_f() - before;
+    };
+    slow->idle_change(true);
+    EXPECT_EQ(vw_view_windows_idle_interval_f(), 120);
+    EXPECT_GE(five_turns(), 240u) << "idle turns slept the list's wait";
+    caret->idle_change(true);
+    EXPECT_EQ(vw_view_windows_idle_interval_f(), 32);
+    every->idle_change(true);
+    EXPECT_EQ(vw_view_windows_idle_interval_f(), 0);
+    EXPECT_LE(five_turns(), 5 * EV_SLEEP_ACTIVE) << "playback's idle time comes every turn";
+    every->idle_change(false);
+    caret->idle_change(false);
+    EXPECT_EQ(vw_view_windows_idle_interval_f(), 120);
+    slow->idle_change(false);
+    EXPECT_EQ(vw_view_windows_idle_count_f(), 0);
 }
 
 TEST_F(Registry, TheFrontWindowOfEachLayerIsActiveExceptUnderAModalDialog) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <utility>
 #include "dance/dance_selection.h"
+#include "documents/preferences.h"
+#include "timeline/timeline_window.h"
 #include "platform/dialog_script.h"
 
 namespace {
@@ -262,6 +264,31 @@ TEST_F(CameraPlay, PlaysToTheEndAndStartsAgainFromTheFirstFrameAtTheSecondToLast
     for (int i = 0; i < 200 && view()->animating_f(); ++i) view()->idle();
     EXPECT_FALSE(view()->animating_f());
     EXPECT_EQ(camera()->frame_get_f(), camera()->frame_before_playback_get_f());
+}
+
+// Stopped midway by the Stop command, the camera, the stage and a timeline all stand on the
+// frame playback reached; while it plays, the camera's frame label and the timeline follow.
+TEST_F(CameraPlay, StoppedMidwayEveryWindowStandsOnTheFrameReached) {
+    pf_preferences_document_kind_install();
+    int32_t preferences = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_PREFERENCES, &preferences));
+    location_set(dancer_, 60, 3.0f, 0.0f);
+    const gm_2d_rect_type r{600, 20, 740, 820};
+    const int32_t timeline = vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, document_, &r, 0, "Timeline");
+    ASSERT_NE(timeline, -1);
+    hs_headless_ticks_advance(1 << 24);
+    ASSERT_TRUE(dw_dance_window_animate_start_f(camera_, 0, nullptr, false));
+    DT_DATA_HNDL data = view()->animate_data_get_f();
+    for (int i = 0; i < 30 && da_animate_data_get_f(data)->current_frame < 11; ++i) view()->idle();
+    const int32_t reached = da_animate_data_get_f(data)->current_frame;
+    ASSERT_GT(reached, 5);
+    EXPECT_EQ(dw_dance_window_shown_frame_get_f(camera_), reached) << "what its frame label shows";
+    EXPECT_NEAR(tl_time_line_current_frame_get_f(timeline), reached, 3) << "following while it plays";
+    ASSERT_EQ(cm_command_do_f(21, 0, -1, CM_PHASE_RUN), 1);
+    EXPECT_FALSE(view()->animating_f());
+    EXPECT_EQ(camera()->frame_get_f(), reached);
+    EXPECT_EQ(sg_stage_current_frame_get_f(window_), reached);
+    EXPECT_EQ(tl_time_line_current_frame_get_f(timeline), reached);
 }
 
 } // namespace

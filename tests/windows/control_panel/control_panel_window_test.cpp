@@ -174,6 +174,47 @@ TEST_F(ControlPanelTest, ADancePlayingBehindStaysTheTarget) {
     EXPECT_EQ(cpw_control_panel_target_window_get_f(), front) << "stopped: the front window again";
 }
 
+// A modal dialog deactivates the panel and switches the transport commands off while it is up;
+// once it has gone, each button pressed through the event loop runs its command on the stage.
+TEST_F(ControlPanelTest, AfterAModalDialogEveryButtonRunsItsCommandOnTheTarget) {
+    keyed_dance();
+    turns();
+    const gm_2d_rect_type r{100, 100, 300, 400};
+    const int32_t dialog = vw_view_window_create_f(VW_WINDOW_KIND_MIRROR, -1, &r, 0, "Dialog");
+    ASSERT_NE(dialog, -1);
+    vw_view_window_show(dialog);
+    turns();
+    ASSERT_FALSE(panel()->child_find_f(CP_ITEM_NEXT)->enable_get_f()) << "off under the dialog";
+    vw_view_window_dispose(dialog);
+    turns();
+    const auto press = [&](int16_t item, int n = 6) {
+        gm_2d_rect_type b{}, content{};
+        panel()->child_find_f(item)->bounds_get(&b);
+        vw_view_window_screen_rect_get(panel_id_, &content);
+        const gm_2d_point_type at{int16_t(content.top + (b.top + b.bottom) / 2),
+                                  int16_t(content.left + (b.left + b.right) / 2)};
+        const uint32_t tick = hs_ticks_f();
+        mouse(SDL_MOUSEBUTTONDOWN, at, tick);
+        mouse(SDL_MOUSEBUTTONUP, at, tick + 3);
+        turns(n);
+        hs_headless_ticks_advance(60);
+    };
+    const struct {
+        int16_t item;
+        int32_t frame;
+    } steps[] = {{CP_ITEM_NEXT, 1}, {CP_ITEM_NEXT, 2}, {CP_ITEM_PREVIOUS, 1}, {CP_ITEM_LAST_KEY, kLastKey},
+                 {CP_ITEM_REWIND, 0}};
+    for (const auto& step : steps) {
+        press(step.item);
+        EXPECT_EQ(frame(), step.frame) << "item " << step.item;
+    }
+    // One turn: the click starts playing; the next click comes before playback's idle time.
+    press(CP_ITEM_PLAY, 1);
+    EXPECT_TRUE(dw_dance_window_animate_data_get_f(window_)) << "playing";
+    press(CP_ITEM_STOP, 1);
+    EXPECT_FALSE(dw_dance_window_animate_data_get_f(window_)) << "stopped";
+}
+
 TEST_F(ControlPanelTest, TypingAFrameJumpsAtOnceARelativeOneOnlyOnReturn) {
     keyed_dance();
     cm_commands_enable_handle_do();

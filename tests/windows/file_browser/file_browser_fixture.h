@@ -16,6 +16,7 @@
 #include "dance/key_frame.h"
 #include "documents/preferences.h"
 #include "file/file_formats.h"
+#include "host/files/mount_table_fixture.h"
 #include "model_file/model_file.h"
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_info_file.h"
@@ -41,6 +42,10 @@ protected:
         stw_status_window_install();
     }
     void TearDown() override {
+        if (own_volume_) {
+            hf_mount_table_source_set("");
+            hf_caches_clear();
+        }
         if (host_ && vw_view_window_obj_get_f(host_id_) == host_) host_->dispose();
         mni_menus_dispose_all();
         TimelineTest::TearDown();
@@ -64,6 +69,12 @@ protected:
         return host_;
     }
     std::string path(const std::string& name) const { return (root_ / "files" / name).string(); }
+    // The test's folder (the files and the preferences) becomes a volume of its own beside the
+    // system's, so that a search of its volume walks it alone (not the disk the tests run on).
+    void files_volume_make() {
+        mount_table_volume_add((root_ / "mountinfo").string(), root_.string());
+        own_volume_ = true;
+    }
     // The item of that name in the folder (it need not exist).
     FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const {
         const std::filesystem::path full = path(name);
@@ -148,6 +159,7 @@ protected:
     static constexpr int16_t VW_WINDOW_KIND_FILE_BROWSER_TEST = 99;
     std::filesystem::path root_;
     std::string config_home_;
+    bool own_volume_ = false;
     vwc_view_window_class* host_ = nullptr;
     int32_t host_id_ = -1;
 };

@@ -57,35 +57,47 @@ protected:
         vw_view_window_layer_maintain_do();
         return dynamic_cast<fbw_file_browser_window_class*>(vw_view_window_obj_get_f(id));
     }
+    // The browser opened on the folder of files, in place of the fixture's timeline.
+    fbw_file_browser_window_class* browser_on_files(const gm_2d_rect_type& r) {
+        vw_view_window_dispose(window_);
+        window_ = -1;
+        const FM_FILE_IDENTIFIER_TYPE files = file("");
+        fbw_file_browser_window_class* w = browser(r);
+        EXPECT_NE(w, nullptr);
+        if (w) EXPECT_TRUE(w->open_f(&files));
+        return w;
+    }
+    // The screen pixels (by index) inside the view of the browser for which `counted` holds.
+    template <class F> static int view_count(fbw_file_browser_window_class* w, ve_view_class* view, F counted) {
+        gm_2d_rect_type b{}, content{};
+        view->bounds_get(&b);
+        vw_view_window_screen_rect_get(w->id_get_f(), &content);
+        int count = 0;
+        for (int v = content.top + b.top; v < content.top + b.bottom && v < kHeight; ++v)
+            for (int h = content.left + b.left; h < content.left + b.right && h < kWidth; ++h)
+                count += counted(size_t(v) * kWidth + size_t(h));
+        return count;
+    }
+    static ve_view_class* preview_view(fbw_file_browser_window_class* w) {
+        auto* panel = dynamic_cast<app_animation_preview_panel_class*>(w->preview_panel_get_f()->current_panel_get_f());
+        return panel ? panel->main_view_get_f() : nullptr;
+    }
     // Pixels of the preview's view in a dancer's clothes: strongly coloured, where the stage
     // and its backdrop are grey here.
     static int figure_pixels(const std::vector<uint32_t>& pixels, fbw_file_browser_window_class* w) {
-        auto* panel = dynamic_cast<app_animation_preview_panel_class*>(w->preview_panel_get_f()->current_panel_get_f());
-        if (!panel || !panel->main_view_get_f()) return 0;
-        gm_2d_rect_type view{}, content{};
-        panel->main_view_get_f()->bounds_get(&view);
-        vw_view_window_screen_rect_get(w->id_get_f(), &content);
-        int count = 0;
-        for (int v = content.top + view.top; v < content.top + view.bottom && v < kHeight; ++v)
-            for (int h = content.left + view.left; h < content.left + view.right && h < kWidth; ++h) {
-                const uint32_t p = pixels[size_t(v) * kWidth + size_t(h)];
-                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-                if (std::max({r, g, b}) - std::min({r, g, b}) > 60) ++count;
-            }
-        return count;
+        ve_view_class* view = preview_view(w);
+        if (!view) return 0;
+        return view_count(w, view, [&](size_t i) {
+            const uint32_t p = pixels[i];
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            return std::max({r, g, b}) - std::min({r, g, b}) > 60;
+        });
     }
     // Pixels of the preview's view that are plain white.
     static int white_pixels(const std::vector<uint32_t>& pixels, fbw_file_browser_window_class* w) {
-        auto* panel = dynamic_cast<app_animation_preview_panel_class*>(w->preview_panel_get_f()->current_panel_get_f());
-        if (!panel || !panel->main_view_get_f()) return -1;
-        gm_2d_rect_type view{}, content{};
-        panel->main_view_get_f()->bounds_get(&view);
-        vw_view_window_screen_rect_get(w->id_get_f(), &content);
-        int count = 0;
-        for (int v = content.top + view.top; v < content.top + view.bottom && v < kHeight; ++v)
-            for (int h = content.left + view.left; h < content.left + view.right && h < kWidth; ++h)
-                if ((pixels[size_t(v) * kWidth + size_t(h)] & 0xFFFFFF) == 0xFFFFFF) ++count;
-        return count;
+        ve_view_class* view = preview_view(w);
+        if (!view) return -1;
+        return view_count(w, view, [&](size_t i) { return (pixels[i] & 0xFFFFFF) == 0xFFFFFF; });
     }
 };
 
@@ -95,12 +107,8 @@ TEST_F(BrowserScreenshot, AOneFrameDancePreviewsOnItsStageColour) {
     (*dn_dance_stage_floor_get_f(document_).as<SF_STAGE_FLOOR_TYPE_STRUCT>())->background_color = {0x4000, 0x6000,
                                                                                                    0x8000, 0};
     const FM_FILE_IDENTIFIER_TYPE dance = dance_saved("One Frame.zva");
-    vw_view_window_dispose(window_);
-    window_ = -1;
-    const FM_FILE_IDENTIFIER_TYPE files = file("");
-    fbw_file_browser_window_class* w = browser({40, 20, 600, 1000});
+    fbw_file_browser_window_class* w = browser_on_files({40, 20, 600, 1000});
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->open_f(&files));
     ASSERT_TRUE(w->file_select_f(&dance));
     const std::vector<uint32_t> pixels = shot("file_browser_one_frame.png");
     EXPECT_GT(figure_pixels(pixels, w), 500) << "the dancer is drawn";
@@ -116,6 +124,23 @@ TEST_F(BrowserScreenshot, AOneFrameDancePreviewsOnItsStageColour) {
     EXPECT_NEAR(int((corner >> 16) & 0xFF), back.red >> 8, 8) << std::hex << corner;
     EXPECT_NEAR(int((corner >> 8) & 0xFF), back.green >> 8, 8);
     EXPECT_NEAR(int(corner & 0xFF), back.blue >> 8, 8);
+}
+
+// A file saved into the empty folder shown takes its row, and the note the empty list drew
+// goes: the list as updated is the list as drawn whole.
+TEST_F(BrowserScreenshot, AFileSavedIntoAnEmptyFolderReplacesTheEmptyListsNote) {
+    fbw_file_browser_window_class* w = browser_on_files({40, 20, 600, 420});
+    ASSERT_NE(w, nullptr);
+    shot("file_browser_empty_folder.png");
+    written("Saved.zva", "x");
+    flv_file_list_view_class* list = w->browser_panel_get_f()->file_list_get_f();
+    for (int i = 0; i < 20 && list->row_count_get_f() == 0; ++i) ev_event_handle_e(0);
+    ASSERT_EQ(list->row_count_get_f(), 1);
+    const std::vector<uint32_t> updated = shot("file_browser_file_saved.png");
+    vw_view_window_clear(w->id_get_f(), nullptr);
+    vw_view_window_draw(w->id_get_f(), true);
+    const std::vector<uint32_t> whole = shot("file_browser_file_saved_whole.png");
+    EXPECT_LT(view_count(w, list, [&](size_t i) { return updated[i] != whole[i]; }), 20);
 }
 
 TEST_F(BrowserScreenshot, AJointMapPreviewListsItsMapsAndTheFirstMapsEntries) {

@@ -95,7 +95,24 @@ TEST_F(BrowserWindow, OpenEntersFoldersButOpensPackagesAndListsPaletteMenus) {
     EXPECT_TRUE(shows(w, files));
 }
 
+// The event loop's own turns: no idle time is asked for, and a dance saved into the folder
+// shown (a temporary renamed over, within the second the folder was listed) is listed at once.
+TEST_F(BrowserWindow, ADanceSavedIntoTheShownFolderIsListedWithinASecondWithoutIdlePolling) {
+    fbw_file_browser_window_class* w = open(500, 700);
+    const FM_FILE_IDENTIFIER_TYPE files = file("");
+    ASSERT_TRUE(w->open_f(&files));
+    turns();
+    flv_file_list_view_class* list = w->browser_panel_get_f()->file_list_get_f();
+    EXPECT_EQ(list->row_count_get_f(), 0);
+    EXPECT_FALSE(w->idle_flag_get_f()) << "an idle browser asks for no idle time";
+    const FM_FILE_IDENTIFIER_TYPE saved = dance_saved("saved.zva");
+    const uint32_t before = hs_ticks_f();
+    while (list->file_find_f(&saved) < 0 && hs_ticks_f() - before < 60) ev_event_handle_e(0);
+    EXPECT_NE(list->file_find_f(&saved), -1) << "listed within a second";
+}
+
 TEST_F(BrowserWindow, ClicksGoBackSearchAndOpenThePreviewedDanceAsAUsersDo) {
+    files_volume_make();
     const FM_FILE_IDENTIFIER_TYPE files = file(""), inner = folder_item("inner");
     dance_saved("front.zva");
     std::filesystem::copy_file(path("front.zva"), path("inner/Long Legs.zva"));
@@ -110,10 +127,13 @@ TEST_F(BrowserWindow, ClicksGoBackSearchAndOpenThePreviewedDanceAsAUsersDo) {
     EXPECT_TRUE(shows(w, inner)) << "Forward";
     click(w, panel_item(w, FBP_ITEM_BACK));
 
+    // Return in the search field searches, as its button does; it opens nothing.
     click(w, panel_item(w, FBP_ITEM_SEARCH_TEXT));
     text_type("Legs");
     turns();
-    click(w, panel_item(w, FBP_ITEM_SEARCH));
+    return_key();
+    turns();
+    EXPECT_EQ(g_opened.name[0], 0) << g_opened.name;
     EXPECT_TRUE(shows(w, inner)) << "the hits are listed, the path the selected hit's folder";
     FM_FILE_IDENTIFIER_TYPE hit{};
     ASSERT_TRUE(w->browser_panel_get_f()->file_list_get_f()->file_get_f(&hit, 0));

@@ -1,5 +1,5 @@
-// The browser's search walks the folder tree: at most 200 hits in walk order, no hits keep the
-// previous results, an empty text searches the kind (dances by type, a kind with an extension
+// The browser's search walks the shown folder's volume, that folder's tree first: at most 200
+// hits in walk order, no hits keep the previous results, an empty text searches the kind (dances by type, a kind with an extension
 // by that extension in the program), folders and links are never hits, a text is one history row, and a
 // cancel stops the walk with nothing saved.
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@ class Search : public FileBrowserTest {
 protected:
     void SetUp() override {
         FileBrowserTest::SetUp();
+        files_volume_make();
         pm_palette_menu_document_kind_install();
         panel_ = fbp_file_browser_panel_class::file_browser_panel_create_f(host(), 2000, 0, 2, 0, -2,
                                                                            fc_open_kind_active_menu_map_create_f(), 1);
@@ -72,6 +73,22 @@ TEST_F(Search, NamesMatchInWalkOrderAtMost200NeverFoldersOrLinks) {
     EXPECT_EQ(hits.front().substr(0, 4), "step") << "the upper folder's files come first";
     EXPECT_EQ(hits.back().substr(0, 4), "Step");
     EXPECT_EQ(panel_->file_list_get_f()->row_count_get_f(), 200) << "the panel shows the hits";
+}
+
+TEST_F(Search, TheWholeVolumeIsSearchedTheShownFoldersTreeFirst) {
+    std::filesystem::create_directories(path("shown/inner"));
+    std::filesystem::create_directories(path("beside"));
+    written("beside/walk.zva", "w");
+    written("shown/inner/walk.zva", "w");
+    written("walk at the top.zva", "w");
+    const FM_FILE_IDENTIFIER_TYPE shown = file("shown");
+    ASSERT_TRUE(panel_->open_f(&shown));
+    ASSERT_TRUE(search("walk"));
+    const std::vector<std::string> hits = results();
+    ASSERT_EQ(hits.size(), 3u) << "the walks beside and above the folder shown are found too";
+    EXPECT_EQ(hits[0], "walk.zva") << "the folder shown comes first";
+    EXPECT_EQ(std::count(hits.begin(), hits.end(), "walk.zva"), 2);
+    EXPECT_EQ(std::count(hits.begin(), hits.end(), "walk at the top.zva"), 1);
 }
 
 TEST_F(Search, ThePlacesShowTheResultsFileAfterASearch) {

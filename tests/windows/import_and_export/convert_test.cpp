@@ -3,11 +3,21 @@
 // destination; and the Convert dialog's items over the settings.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/memory_manager.h"
 #include "core/status.h"
@@ -34,6 +44,7 @@
 #include "platform/dialog_script.h"
 #include "host/gfx2d/gfx2d.h"
 #include "stage/stage_fixture.h"
+#include "support/log_lines.h"
 #include "support/screenshot_path.h"
 
 namespace fs = std::filesystem;
@@ -122,40 +133,59 @@ TEST_F(Convert, OnlyVisibleFilesOfTheSourceFormatAreConverted) {
     EXPECT_EQ(text(root_ / "out" / "a.ext"), "converted");
 }
 
+// One bad file is one error (never "1 errors"), two are two; each run rewrites the log.
 TEST_F(Convert, ErrorsAreLoggedCountedAndSummedUpNamingTheLog) {
-    std::ofstream(root_ / "in" / "bad1.zva") << "not a dance";
-    std::ofstream(root_ / "in" / "bad2.zva") << "nor this";
     dance_save(root_ / "in" / "good.zva");
     const FM_FILE_IDENTIFIER_TYPE log = id(root_ / "run.log");
-    for (int pass = 0; pass < 2; ++pass) {
-        EXPECT_EQ(run(&log), 1);
-        EXPECT_EQ(ef_error_count, 2);
-        const std::string written_log = text(root_ / "run.log");
-        const std::string end = "\rConversion Finished\r2 Errors occurred, search file for ***ERROR";
-        ASSERT_GE(written_log.size(), end.size());
-        EXPECT_EQ(written_log.substr(written_log.size() - end.size()), end);
-        EXPECT_EQ(written_log.find("\rConversion Finished"), written_log.rfind("\rConversion Finished"))
-            << "the log is rewritten by every run";
-        EXPECT_NE(written_log.find("***ERROR:\r"), std::string::npos);
+    const struct {
+        const char* bad;
+        int32_t count;
+        const char* log_end;
+        const char* message;
+        const char* message_without_log;
+    } cases[] = {
+        {"bad1.zva", 1, "\rConversion Finished\r1 Error occurred, search file for ***ERROR",
+         "1 error occurred during conversion. Check run.log for details", "1 error occurred during conversion"},
+        {"bad2.zva", 2, "\rConversion Finished\r2 Errors occurred, search file for ***ERROR",
+         "2 errors occurred during conversion. Check run.log for details", "2 errors occurred during conversion"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(root_ / "in" / c.bad) << "not a dance";
+        for (int pass = 0; pass < 2; ++pass) {
+            const log_lines program_log;
+            EXPECT_EQ(run(&log), 1);
+            EXPECT_EQ(program_log.added(), std::vector<std::string>{"Converted " + (root_ / "in").string() + " into " +
+                                                                    (root_ / "out").string() + ": " +
+                                                                    std::to_string(c.count) +
+                                                                    (c.count == 1 ? " error" : " errors")});
+            EXPECT_EQ(ef_error_count, c.count);
+            const std::string written_log = text(root_ / "run.log");
+            const std::string end = c.log_end;
+            ASSERT_GE(written_log.size(), end.size());
+            EXPECT_EQ(written_log.substr(written_log.size() - end.size()), end);
+            EXPECT_EQ(written_log.find("\rConversion Finished"), written_log.rfind("\rConversion Finished"))
+                << "the log is rewritten by every run";
+            EXPECT_NE(written_log.find("***ERROR:\r"), std::string::npos);
+            char message[256] = "";
+            em_error_message_get(message, sizeof message);
+            EXPECT_STREQ(message, c.message);
+            em_error_reset();
+            int records = 0;
+            for (int32_t i = 0; i < dt_data_element_count_get_f(settings_); ++i) {
+                DT_DATA_HNDL child = dt_data_element_hndl_get_f(settings_, i);
+                records += child && dt_data_kind_get_f(child) == DT_DATA_KIND_FILE_PATH &&
+                           dt_data_id_get_f(child) == EF_CONVERT_PATH_RUN_LOG;
+            }
+            EXPECT_EQ(records, 1) << "each run replaces its log record";
+        }
+        // Without a log the errors are still counted and summed up.
+        EXPECT_EQ(run(nullptr), 1);
         char message[256] = "";
         em_error_message_get(message, sizeof message);
-        EXPECT_STREQ(message, "2 errors occurred during conversion. Check run.log for details");
+        EXPECT_STREQ(message, c.message_without_log);
         em_error_reset();
-        int records = 0;
-        for (int32_t i = 0; i < dt_data_element_count_get_f(settings_); ++i) {
-            DT_DATA_HNDL child = dt_data_element_hndl_get_f(settings_, i);
-            records += child && dt_data_kind_get_f(child) == DT_DATA_KIND_FILE_PATH &&
-                       dt_data_id_get_f(child) == EF_CONVERT_PATH_RUN_LOG;
-        }
-        EXPECT_EQ(records, 1) << "each run replaces its log record";
     }
     EXPECT_EQ(written(), std::vector<std::string>{"good.ext"});
-    // Without a log the errors are still counted and summed up.
-    EXPECT_EQ(run(nullptr), 1);
-    char message[256] = "";
-    em_error_message_get(message, sizeof message);
-    EXPECT_STREQ(message, "2 errors occurred during conversion");
-    em_error_reset();
 }
 
 TEST_F(Convert, AModelWithoutFiguresStopsTheRunBeforeAnyFile) {
@@ -355,7 +385,7 @@ TEST_F(ConvertCancel, CancelStopsTheRunAndLeavesNothingHalfWritten) {
         {"pressed while the second is written", {0, 0, 2, 0}, true, {"converted", "earlier", ""},
          "\rConversion Cancelled\r0 Errors occurred"},
         {"the second write fails", {0, 0, 0, 2}, false, {"converted", "earlier", "converted"},
-         "\rConversion Finished\r1 Errors occurred, search file for ***ERROR"},
+         "\rConversion Finished\r1 Error occurred, search file for ***ERROR"},
     };
     const FM_FILE_IDENTIFIER_TYPE log = id(root_ / "run.log");
     for (const auto& c : cases) {
@@ -382,6 +412,167 @@ TEST_F(ConvertCancel, CancelStopsTheRunAndLeavesNothingHalfWritten) {
         EXPECT_EQ(written_log.substr(written_log.size() - c.log_end.size()), c.log_end);
         em_error_reset();
     }
+}
+
+// A filter that answers a failure without saying why and writes nothing, as a broken plug-in may.
+int32_t garbage_filter(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                       intptr_t) {
+    return selector == ZV_SELECTOR_OUTPUT ? 0x2a7 : EXC_ANSWER_NOT_HANDLED;
+}
+
+class ConvertEarlierFile : public Convert {
+protected:
+    // The run of every case: out/a.<extension> already there, in/a.zva converted onto it.
+    void earlier_place(const fs::path& path) {
+        fs::remove_all(root_ / "out");
+        fs::create_directories(root_ / "out");
+        std::ofstream(path) << kEarlier;
+    }
+    uint8_t run_to(int32_t format) {
+        FM_FILE_IDENTIFIER_TYPE source = id(root_ / "in"), destination = id(root_ / "out");
+        (*efo_export_file_options_hndl_get_f(settings_))->file_format = format;
+        return ef_convert_directory_files_f(&source, EF_CONVERT_NATIVE_FORMAT, &destination, format, settings_, 0, -1,
+                                            nullptr, nullptr);
+    }
+    // Whether the file is a whole dance document: it opens as one.
+    bool whole_dance(const fs::path& path) {
+        FM_FILE_IDENTIFIER_TYPE file = id(path);
+        const int32_t dance = dc_document_open_without_windows_f(&file, FM_READ_ONLY);
+        const bool whole = dance != DC_NO_DOCUMENT && dc_document_kind_get_f(dance) == DC_KIND_DANCE;
+        if (dance != DC_NO_DOCUMENT) dc_document_dispose_f(dance, false);
+        em_error_reset();
+        return whole;
+    }
+    static constexpr const char* kEarlier = "the earlier conversion";
+};
+
+// The earlier file at a destination stays whole until the new one is whole and in its place,
+// whichever way the write ends. Moved aside under a save's temporary name, it was once taken by
+// the write's own tidying of leftover temporaries: a write that then failed lost both.
+TEST_F(ConvertEarlierFile, StaysWholeUntilTheNewFileIsWhole) {
+    dance_save(root_ / "in" / "a.zva");
+    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("GRBG"), false, 0, "Garbage", garbage_filter, 0, 0,
+                                 nullptr);
+    ffr_file_format_extension_set_f(fourcc("GRBG"), "grb");
+    const struct {
+        const char* what;
+        int32_t format;
+        const char* output;
+        int write_fault; // the native save's write that fails with a full disk (0 none)
+        bool replaced;
+    } cases[] = {
+        {"a native save onto a full disk", EF_CONVERT_NATIVE_FORMAT, "a.zva", 1, false},
+        {"a filter that answers a failure and writes nothing", fourcc("GRBG"), "a.grb", 0, false},
+        {"a filter that writes in place", kExt, "a.ext", 0, true},
+        {"a native save", EF_CONVERT_NATIVE_FORMAT, "a.zva", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        earlier_place(root_ / "out" / c.output);
+        hf_fault_inject(HF_FAULT_WRITE, c.write_fault, ENOSPC);
+        run_to(c.format);
+        hf_fault_inject(HF_FAULT_WRITE, 0, 0);
+        EXPECT_EQ(ef_error_count, c.replaced ? 0 : 1) << "a failure is never taken for a success";
+        em_error_reset();
+        EXPECT_EQ(written(), std::vector<std::string>{c.output}) << "no staging folder or temporary is left";
+        if (!c.replaced) {
+            EXPECT_EQ(text(root_ / "out" / c.output), kEarlier);
+        } else if (c.format == kExt) {
+            EXPECT_EQ(text(root_ / "out" / c.output), "converted");
+        } else {
+            EXPECT_TRUE(whole_dance(root_ / "out" / c.output));
+        }
+    }
+}
+
+// A conversion killed at random moments: every time the destination holds the earlier file or
+// a whole new one, and the next run tidies what the killed one left. ZV_CONVERT_KILLS sets how
+// many (20 by default; 200 by hand).
+TEST_F(ConvertEarlierFile, KilledAtRandomMomentsLeavesTheEarlierOrTheNewFileWhole) {
+    const char* asked = std::getenv("ZV_CONVERT_KILLS");
+    const int kills = asked && *asked ? std::atoi(asked) : 20;
+    for (const char* name : {"a.zva", "b.zva", "c.zva"}) dance_save(root_ / "in" / name);
+    const auto converted_by_child = [&](std::chrono::microseconds kill_after) {
+        const pid_t child = fork();
+        if (child == 0) {
+            run_to(EF_CONVERT_NATIVE_FORMAT);
+            std::_Exit(0);
+        }
+        if (kill_after.count() >= 0) {
+            std::this_thread::sleep_for(kill_after);
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    earlier_place(root_ / "out" / "a.zva");
+    for (const char* name : {"b.zva", "c.zva"}) std::ofstream(root_ / "out" / name) << kEarlier;
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(converted_by_child(std::chrono::microseconds(-1)));
+    const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
+    std::mt19937 random(static_cast<uint32_t>(::getpid()));
+    int earlier = 0, replaced = 0;
+    for (int k = 0; k < kills; ++k) {
+        earlier_place(root_ / "out" / "a.zva");
+        for (const char* name : {"b.zva", "c.zva"}) std::ofstream(root_ / "out" / name) << kEarlier;
+        const auto at = std::chrono::microseconds(random() % (whole_run.count() + 1));
+        converted_by_child(at);
+        for (const char* name : {"a.zva", "b.zva", "c.zva"}) {
+            const fs::path path = root_ / "out" / name;
+            ASSERT_TRUE(fs::exists(path)) << name << " killed after " << at.count() << " us";
+            const bool kept = text(path) == kEarlier;
+            ASSERT_TRUE(kept || whole_dance(path)) << name << " killed after " << at.count() << " us";
+            (kept ? earlier : replaced) += 1;
+        }
+    }
+    std::printf("%d killed conversions: %d earlier files kept whole, %d whole new ones, none lost\n", kills, earlier,
+                replaced);
+    // What the killed runs left is tidied by the next run into that folder.
+    EXPECT_EQ(run_to(EF_CONVERT_NATIVE_FORMAT), 1);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(written(), (std::vector<std::string>{"a.zva", "b.zva", "c.zva"}));
+}
+
+// Onto a disk too full for the new file (a small memory file system; root only): the write
+// fails, the earlier file stays whole and nothing of the write is left.
+TEST_F(ConvertEarlierFile, OntoAFullDiskTheEarlierFileStaysWhole) {
+    const fs::path disk = root_ / "disk";
+    fs::create_directories(disk);
+    if (::geteuid() != 0 || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    struct unmount {
+        fs::path at;
+        ~unmount() { ::umount(at.c_str()); }
+    } mounted{disk};
+    dance_save(root_ / "in" / "a.zva");
+    fs::create_directories(disk / "out");
+    const std::string earlier(4096, 'e');
+    std::ofstream(disk / "out" / "a.zva") << earlier;
+    {
+        // Fills the disk, leaving less room than the new file takes.
+        std::ofstream filler(disk / "filler");
+        const std::string block(1024, 'f');
+        while (fs::space(disk).available >= fs::file_size(root_ / "in" / "a.zva") / 2 && filler << block) filler.flush();
+    }
+    FM_FILE_IDENTIFIER_TYPE source = id(root_ / "in"), destination = id(disk / "out");
+    (*efo_export_file_options_hndl_get_f(settings_))->file_format = EF_CONVERT_NATIVE_FORMAT;
+    for (int run = 0; run < 2; ++run) {
+        ef_convert_directory_files_f(&source, EF_CONVERT_NATIVE_FORMAT, &destination, EF_CONVERT_NATIVE_FORMAT,
+                                     settings_, 0, -1, nullptr, nullptr);
+        EXPECT_EQ(ef_error_count, 1);
+        em_error_reset();
+        EXPECT_EQ(text(disk / "out" / "a.zva"), earlier);
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(disk / "out")) names.push_back(e.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"a.zva"});
+    }
+    // With room made the new file takes the earlier one's place.
+    fs::remove(disk / "filler");
+    ef_convert_directory_files_f(&source, EF_CONVERT_NATIVE_FORMAT, &destination, EF_CONVERT_NATIVE_FORMAT, settings_, 0,
+                                 -1, nullptr, nullptr);
+    EXPECT_EQ(ef_error_count, 0);
+    EXPECT_TRUE(whole_dance(disk / "out" / "a.zva"));
 }
 
 } // namespace

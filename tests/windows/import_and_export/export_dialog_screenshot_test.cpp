@@ -41,11 +41,16 @@ TEST_F(ExportDialogScreenshot, PngImagesChosenOnTheSdlBackend) {
     ef_export_file_options_hndl_initialize(options, document_, window_);
     (*options)->file_format = fourcc("PNGf");
     auto* dialog = new edc_export_file_dialog_class;
-    const int32_t id = dialog->export_file_dialog_init_e(document_, directory, 1);
+    const int32_t id = dialog->export_file_dialog_init_e(document_, directory, 1, window_);
     ASSERT_NE(id, -1);
     EXPECT_FALSE(em_error_occurred_f());
     EXPECT_TRUE(dialog->child_find_f(EDC_ITEM_FROM)->visable_get_f()) << "an image format wants a frame range";
     EXPECT_TRUE(dialog->child_find_f(EDC_ITEM_HEIGHT)->visable_get_f()) << "and a frame size";
+    char source[256] = "", title[256] = "";
+    dialog->item_string_get(EDC_ITEM_SOURCE, source, sizeof source);
+    vw_view_window_title_get(window_, title);
+    EXPECT_NE(std::string(source).find(title), std::string::npos) << source;
+    EXPECT_TRUE(dialog->child_find_f(EDC_ITEM_SOURCE)->visable_get_f()) << "the window it records, named";
     vw_view_window_select(id);
     vw_view_window_layer_maintain_do();
     vw_view_window_touch(id, nullptr);
@@ -76,6 +81,7 @@ TEST_F(ExportDialogScreenshot, PngImagesChosenOnTheSdlBackend) {
     EXPECT_FALSE(dialog->child_find_f(EDC_ITEM_FROM)->visable_get_f());
     EXPECT_FALSE(dialog->child_find_f(EDC_ITEM_HEIGHT)->visable_get_f());
     EXPECT_FALSE(dialog->child_find_f(EDC_ITEM_INBETWEENS)->visable_get_f());
+    EXPECT_FALSE(dialog->child_find_f(EDC_ITEM_SOURCE)->visable_get_f()) << "no window plays";
     dialog->dispose();
 }
 

@@ -28,7 +28,11 @@
 #include "import_and_export/image_export.h"
 #include "import_and_export/movie_export_options.h"
 #include "host/files/files.h"
+#include "script/script_writer.h"
 #include "stage/stage_fixture.h"
+#include "support/log_lines.h"
+#include "platform/file_dialogs.h"
+#include "platform/dialog_script.h"
 
 namespace fs = std::filesystem;
 
@@ -155,6 +159,40 @@ TEST_F(ExportTest, ImagesAreNumberedFromTheStartFrameWithTheirInBetweens) {
         EXPECT_EQ(image.width, 80);
         EXPECT_EQ(image.height, 60);
     }
+}
+
+// Every export leaves a line in the log: a finished image sequence and script, a cancelled
+// movie.
+TEST_F(ExportTest, EveryExportLeavesALineInTheLog) {
+    const auto path_of = [&](const char* name) { return (folder_ / name).string(); };
+    {
+        const log_lines log;
+        ASSERT_EQ(start_export(0, 2, 0, "walk.png"), EF_RECORDING_STARTED);
+        run_out();
+        EXPECT_TRUE(log.has_line_starting_f("Exported " + path_of("walk.png"))) << testing::PrintToString(log.added());
+    }
+    {
+        mof_movie_output_filter_register();
+        DT_DATA_HNDL directory = options_set(0, 40, 1, fourcc("MooV"));
+        FM_FILE_IDENTIFIER_TYPE file = file_in(folder_, "walk.mov");
+        const log_lines log;
+        ASSERT_EQ(ef_export_image_file_f(document_, window_, &file, directory), EF_RECORDING_STARTED);
+        cancel_click_and_run_out();
+        EXPECT_TRUE(log.has_line_starting_f("Export to " + path_of("walk.mov") + " cancelled"))
+            << testing::PrintToString(log.added());
+    }
+    {
+        // Export Again, through the script writer.
+        sco_script_output_filter_register();
+        DT_DATA_HNDL directory = options_set(0, 12, 0, fourcc(".scp"));
+        FM_FILE_IDENTIFIER_TYPE file = file_in(folder_, "walk.scp");
+        ASSERT_FALSE(efo_export_file_options_file_set_e(directory, &file));
+        std::ofstream(folder_ / "walk.scp").put('x'); // Export Again finds its target
+        const log_lines log;
+        EXPECT_EQ(ef_export_file_command_function_export_again(EF_COMMAND_EXPORT_AGAIN, 0, document_, CM_PHASE_RUN), 1);
+        EXPECT_TRUE(log.has_line_starting_f("Exported " + path_of("walk.scp"))) << testing::PrintToString(log.added());
+    }
+    em_error_reset();
 }
 
 TEST_F(ExportTest, ImageNamesKeepTheExtensionAndGrowPast9999) {
@@ -330,6 +368,33 @@ TEST_F(ExportTest, ExportAgainNamesItsTargetWhileItCanBeFound) {
     mnh_menu_hooks.reset();
 }
 
+// Export records the front stage window; Export Again records that same window though another
+// stage window of the dance has come to the front meanwhile.
+TEST_F(ExportTest, ExportAgainRecordsTheWindowTheExportRecorded) {
+    options_set(0, 2, 0);
+    const gm_2d_rect_type r{100, 300, 500, 900};
+    const int32_t second = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    ASSERT_NE(second, -1);
+    vw_view_window_show(second);
+    vw_view_window_select(window_);
+    vw_view_window_layer_maintain_do();
+    FM_FILE_IDENTIFIER_TYPE place = file_in(folder_, "place.png");
+    fmd_default_location_set_f(&place);
+    return_key(); // the Export dialog's OK
+    return_key(); // the save dialog keeps the proposed name
+    ASSERT_EQ(ef_export_file_command_function(EF_COMMAND_EXPORT, 0, document_, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(dw_dance_window_animate_data_get_f(window_)) << "the front stage window records";
+    run_out();
+    ASSERT_EQ(written().size(), 3u);
+    vw_view_window_select(second);
+    vw_view_window_layer_maintain_do();
+    ASSERT_EQ(ef_export_file_command_function_export_again(EF_COMMAND_EXPORT_AGAIN, 0, document_, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(dw_dance_window_animate_data_get_f(window_)) << "the window the export recorded";
+    EXPECT_FALSE(dw_dance_window_animate_data_get_f(second));
+    run_out();
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
 // The dialog stores From and To 1-based as 0-based frames, an end before the start moved up to
 // it; choosing another format and OK clears the name chosen for the old one.
 TEST_F(ExportTest, TheDialogStoresTheRangeAndForgetsTheNameOfAnotherFormat) {
@@ -338,7 +403,7 @@ TEST_F(ExportTest, TheDialogStoresTheRangeAndForgetsTheNameOfAnotherFormat) {
     flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TDOC"), false, 0, "Document", save_query<1>, 0, 0,
                                  nullptr);
     auto* dialog = new edc_export_file_dialog_class;
-    ASSERT_NE(dialog->export_file_dialog_init_e(document_, directory, 1), -1);
+    ASSERT_NE(dialog->export_file_dialog_init_e(document_, directory, 1, window_), -1);
     ftl_filter_list_class* list = dialog->format_list_view_get_f();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->row_count_get_f(), 1 + flt_filter_count_get_f(FLT_FILTER_KIND_IMAGE_RECORDER))

@@ -7,6 +7,7 @@
 #include "dance/dance_selection.h"
 #include "dance/key_frame.h"
 #include "dt_data/dt_data_file.h"
+#include "edit_motion/edit_bracket.h"
 #include "figure_drawing/joint_selection_view.h"
 #include "joint_map_window/skeleton_edit_dialog.h"
 #include "joint_map_window/skeleton_edit_dialog_install.h"
@@ -108,6 +109,7 @@ TEST_F(SkeletonEditDialog, EditSkeletonRunsOnTheSelectedDancerAndOkRecalculatesI
     EXPECT_FALSE(em_error_occurred_f());
 
     // OK: the dancer has its own skeleton, and its height follows the figure's legs.
+    const std::string before_ok = image_of(dancer);
     const float height = dr_dancer_height_get_f(dancer);
     for (const char* name : {"Left Shin", "Right Shin"}) {
         const int16_t j = skj_joint_id_get_by_name_f(shared, name);
@@ -121,6 +123,15 @@ TEST_F(SkeletonEditDialog, EditSkeletonRunsOnTheSelectedDancerAndOkRecalculatesI
     EXPECT_NE(dr_dancer_skeleton_get_f(dancer), shared);
     EXPECT_GT(dr_dancer_height_get_f(dancer), height * 1.02f);
     EXPECT_TRUE(dc_document_changed_get_f(document_));
+
+    // Undo gives back the dancer as it was, Redo as OK left it: its own figure first, not last.
+    const std::string after_ok = image_of(dancer);
+    ASSERT_EQ(dt_data_kind_get_f(dt_data_element_hndl_get_f(dancer, 0)), DT_DATA_KIND_SKELETON);
+    ASSERT_FALSE(de_dance_edit_undo(document_));
+    EXPECT_EQ(image_of(dancer), before_ok);
+    ASSERT_FALSE(de_dance_edit_undo(document_));
+    EXPECT_EQ(dt_data_kind_get_f(dt_data_element_hndl_get_f(dancer, 0)), DT_DATA_KIND_SKELETON);
+    EXPECT_EQ(image_of(dancer), after_ok);
 }
 
 TEST_F(SkeletonEditDialog, EditsThroughOneItemOnOneJointUndoTogether) {

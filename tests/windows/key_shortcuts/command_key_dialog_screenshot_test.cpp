@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "key_shortcuts_fixture.h"
+#include "view_framework/view_item_functions.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "platform/file_choosers.h"
 #include "platform/file_dialogs.h"
 #include "platform/menu.h"
+#include "support/log_lines.h"
 #include "support/sdl_mouse_event.h"
 #include "view_framework/view_windows.h"
 
@@ -341,7 +342,9 @@ TEST_F(Movies, ObjectHoldsCopiesAndSwitchesTracks) {
     EXPECT_EQ(hmv_player_duration_get_f(copied), 120);
     hmv_player_dispose(copied);
     qmc_quicktime_movie_class* saver = qmc_quicktime_movie_class::create_and_open_f(&f);
+    const log_lines save_as_log;
     ASSERT_TRUE(saver->save_as_f(&other));
+    EXPECT_EQ(save_as_log.added(), std::vector<std::string>{"Saved movie " + root_ + "/p.mov"});
     EXPECT_EQ(saver->movie_file_reference_get_f(), 0);
     saver->dispose();
     const FM_FILE_IDENTIFIER_TYPE missing = file("none.mov");
@@ -399,8 +402,10 @@ TEST_F(Movies, WindowEditsSavesAndReopens) {
     hmv_player_selection_set(m, 40, 60);
     EXPECT_EQ(qmw_command_function_cut(13, 0, id, CM_PHASE_RUN), 1);
     // Save, close, reopen: seven frames, the third the old sixth.
+    const log_lines save_log;
     EXPECT_EQ(qmw_command_function_save(4, 0, id, CM_PHASE_RUN), 1);
     EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(save_log.added(), std::vector<std::string>{"Saved movie " + root_ + "/w.mov"});
     EXPECT_EQ(qmw_command_function_save(4, 0, id, CM_PHASE_ENABLE), 0);
     EXPECT_TRUE(w->close_f(true));
     MovieType* again = open(f);

@@ -14,6 +14,39 @@ constexpr gm_2d_rect_type kPage{0, 0, kPageHeight, kPageWidth};
 
 class DancePrintPage : public PrintingTest {
 protected:
+    // The time row of the first band, from the same fonts the page uses, and the width of the
+    // first frame's time.
+    struct band {
+        int16_t top = 0, bottom = 0, first_width = 0;
+    };
+    band time_band(int32_t dance) {
+        band b;
+        DP_DANCE_PRINT_HNDL record = dp_print_data_get_f(dance);
+        page_draw(8, 8, [&] {
+            const DP_DANCE_PRINT_TYPE& p = **record;
+            int16_t a = 0, d = 0, l = 0;
+            gm_text_size_set(p.font_size_title);
+            gm_text_info_get(&a, &d, &l);
+            int32_t top = 1 + a + d;
+            gm_text_size_set(p.font_size_header);
+            gm_text_info_get(&a, &d, &l);
+            top += a + d + l + p.body_margin;
+            gm_text_size_set(p.font_size_frame_number);
+            gm_text_info_get(&a, &d, &l);
+            b.top = int16_t(top + a + d + l);
+            b.bottom = int16_t(b.top + a + d + 1);
+            char text[32];
+            dn_dance_frame_number_to_time_string(dance, 0, text, sizeof text);
+            b.first_width = gm_2d_str_measure_f(text);
+        });
+        return b;
+    }
+    // The score pages as the page function lays them out, measured in a page's port.
+    int32_t score_pages_of(int32_t dance) {
+        int32_t pages = 0;
+        page_draw(8, 8, [&] { pages = dp_score_page_count_get_f(dance, &kPage); });
+        return pages;
+    }
     std::vector<uint32_t> page_of(int32_t dance, int16_t page, bool* last = nullptr) {
         return page_draw(kPageWidth, kPageHeight, [&] {
             const bool answer = dp_dance_print_page(dance, page, &kPage, &kPage);
@@ -22,19 +55,29 @@ protected:
     }
 };
 
-TEST_F(DancePrintPage, ALastFrameOf100At14FramesARowGives8ScorePagesThenAFloorPageForEachDancer) {
-    const int32_t dance = dance_make(2, 100);
+// The score fills its pages: 98 frames of two dancers at 14 frames a band take bands down the
+// whole page (not one band ending a third of the way down), then a floor page for each dancer.
+TEST_F(DancePrintPage, ScorePagesAreFilledWithBandsThenAFloorPageForEachDancer) {
+    const int32_t dance = dance_make(2, 98);
     EXPECT_EQ(dp_frames_per_row_get_f(kPageWidth - 2, 50, 35), 14);
-    std::vector<uint32_t> pages[10];
-    for (int16_t p = 0; p < 10; ++p) {
+    const int32_t score_pages = score_pages_of(dance);
+    ASSERT_GE(score_pages, 1);
+    EXPECT_LE(score_pages, 4) << "two bands a page at least";
+    std::vector<std::vector<uint32_t>> pages;
+    for (int16_t p = 0; p < score_pages + 2; ++p) {
         bool last = true;
-        pages[p] = page_of(dance, p, &last);
+        pages.push_back(page_of(dance, p, &last));
         EXPECT_FALSE(last) << "page " << p;
-        EXPECT_GT(dark_count(pages[p], kPageWidth, {60, 0, kPageHeight, kPageWidth}), 200) << "page " << p << " has content";
+        EXPECT_GT(dark_count(pages[size_t(p)], kPageWidth, {60, 0, kPageHeight, kPageWidth}), 200) << "page " << p;
     }
+    // The first page's lowest ink lies in its last fifth.
+    int lowest = 0;
+    for (int v = 0; v < kPageHeight; ++v)
+        if (dark_count(pages[0], kPageWidth, {int16_t(v), 0, int16_t(v + 1), kPageWidth}) > 0) lowest = v;
+    EXPECT_GT(lowest, kPageHeight * 4 / 5) << "the page is filled";
     bool last = false;
-    const std::vector<uint32_t> beyond = page_of(dance, 10, &last);
-    EXPECT_TRUE(last) << "page 11 lies past the last floor page";
+    const std::vector<uint32_t> beyond = page_of(dance, int16_t(score_pages + 2), &last);
+    EXPECT_TRUE(last) << "past the last floor page";
     EXPECT_EQ(dark_count(beyond, kPageWidth, {0, 0, kPageHeight, kPageWidth}), 0) << "and draws nothing";
     // The floor page frames the stage: a long dark run across the page where a score page has
     // its frame columns.
@@ -49,8 +92,8 @@ TEST_F(DancePrintPage, ALastFrameOf100At14FramesARowGives8ScorePagesThenAFloorPa
         }
         return longest;
     };
-    EXPECT_GT(longest_row_run(pages[8]), 500) << "a floor page";
-    EXPECT_GT(longest_row_run(pages[9]), 500) << "the second dancer's floor page";
+    EXPECT_GT(longest_row_run(pages[size_t(score_pages)]), 500) << "a floor page";
+    EXPECT_GT(longest_row_run(pages[size_t(score_pages + 1)]), 500) << "the second dancer's floor page";
     EXPECT_FALSE(em_error_occurred_f());
 }
 
@@ -61,53 +104,41 @@ TEST_F(DancePrintPage, ALayoutOfLessThanOneFrameARowPrintsOneFrameARow) {
     } cases[] = {{540, 50, 35, 14}, {539, 50, 35, 13}, {120, 50, 35, 2}, {85, 50, 35, 1},
                  {84, 50, 35, 1},   {40, 50, 35, 1},   {540, 50, 0, 1},  {540, 50, -3, 1}};
     for (const auto& c : cases) EXPECT_EQ(dp_frames_per_row_get_f(c.width, c.title, c.cell), c.per_row) << c.width;
-    // A cell width of 0 prints one frame a page and does not divide by zero.
+    // A cell width of 0 prints one frame a band and does not divide by zero.
     const int32_t dance = dance_make(1, 3);
     (*dp_print_data_get_f(dance))->cell_width = 0;
+    const int32_t score_pages = score_pages_of(dance);
+    EXPECT_GE(score_pages, 1);
+    EXPECT_LE(score_pages, 3);
     bool last = true;
-    page_of(dance, 2, &last);
-    EXPECT_FALSE(last) << "page 3 of 3 frames";
-    page_of(dance, 4, &last);
-    EXPECT_TRUE(last) << "3 score pages and one floor page";
+    page_of(dance, int16_t(score_pages), &last);
+    EXPECT_FALSE(last) << "the floor page";
+    page_of(dance, int16_t(score_pages + 1), &last);
+    EXPECT_TRUE(last);
 }
 
-TEST_F(DancePrintPage, TimesShowMinutesAndSecondsIn64Bits) {
-    struct {
-        int64_t tenths;
-        const char* text;
-    } cases[] = {
-        {0, "0:00"},
-        {int64_t(90) * 600 / 1800, "0:03"},        // frame 90 at 30 frames a second
-        {36610, "61:01"},
-        {int64_t(4000000) * 600 / 60, "66666:40"}, // f x 600 past 32 bits
+// At 30 frames a second every column's time differs from its neighbour's (they all read "0:00"
+// when the time showed whole seconds).
+TEST_F(DancePrintPage, EachFramesTimeDiffersAt30FramesASecond) {
+    const int32_t dance = dance_make(1, 20);
+    dn_dance_frame_rate_set(dance, 1800);
+    const band time = time_band(dance);
+    const std::vector<uint32_t> page = page_of(dance, 0);
+    const auto cell = [&](int32_t column) {
+        std::vector<uint32_t> pixels;
+        const int32_t left = 1 + 50 + column * 35;
+        for (int v = time.top; v < time.bottom; ++v)
+            for (int h = left + 1; h < left + 34; ++h) pixels.push_back(page[size_t(v) * kPageWidth + size_t(h)]);
+        return pixels;
     };
-    for (const auto& c : cases) {
-        char text[32];
-        dp_time_text_get(c.tenths, text);
-        EXPECT_STREQ(text, c.text);
-    }
+    for (int32_t column = 1; column < 14; ++column) EXPECT_NE(cell(column), cell(column - 1)) << "frame " << column + 1;
 }
 
 TEST_F(DancePrintPage, ATimeWiderThanItsColumnIsCondensedFromTheColumnsLeft) {
     const int32_t dance = dance_make(1, 20);
     DP_DANCE_PRINT_HNDL record = dp_print_data_get_f(dance);
-    // The time row's band, from the same fonts the page uses.
-    int16_t band_top = 0, band_bottom = 0, time_width = 0;
-    page_draw(8, 8, [&] {
-        const DP_DANCE_PRINT_TYPE& p = **record;
-        int16_t a = 0, d = 0, l = 0;
-        gm_text_size_set(p.font_size_title);
-        gm_text_info_get(&a, &d, &l);
-        int32_t top = 1 + a + d;
-        gm_text_size_set(p.font_size_header);
-        gm_text_info_get(&a, &d, &l);
-        top += a + d + l + p.body_margin;
-        gm_text_size_set(p.font_size_frame_number);
-        gm_text_info_get(&a, &d, &l);
-        band_top = int16_t(top + a + d + l);
-        band_bottom = int16_t(band_top + a + d + 1);
-        time_width = gm_2d_str_measure_f("0:00");
-    });
+    const band time = time_band(dance);
+    const int16_t band_top = time.top, band_bottom = time.bottom, time_width = time.first_width;
     const int32_t x = 1 + 50;
     struct {
         int16_t cell;
@@ -196,13 +227,13 @@ TEST_F(DancePrintPage, PathNumbersThatWouldOverlapPrintTheFirstOnly) {
     }
 }
 
-// A note that began on the page before shows its rest in the first cells of the next page, and
+// A note that began in the band above shows its rest in the first cells of the next band, and
 // nothing of it lands in the names column.
-TEST_F(DancePrintPage, ANoteFromThePageBeforeKeepsToTheCells) {
+TEST_F(DancePrintPage, ANoteFromTheBandAboveKeepsToTheCells) {
     const int32_t plain = dance_make(1, 40), noted = dance_make(1, 40);
     DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(noted, 0);
     ASSERT_FALSE(drf_dancer_frame_note_set_e(dancer, 12, "Sweep the arms wide wide wide and bow low", 3, 0));
-    const std::vector<uint32_t> without = page_of(plain, 1), with = page_of(noted, 1);
+    const std::vector<uint32_t> without = page_of(plain, 0), with = page_of(noted, 0);
     constexpr int16_t kNamesRight = 1 + 50, kHeaderBottom = 60;
     const int32_t first_cell_right = kNamesRight + 35;
     int names_changed = 0, cells_changed = 0;

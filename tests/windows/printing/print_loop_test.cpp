@@ -10,6 +10,7 @@
 #include "core/strings.h"
 #include "platform/file_dialogs.h"
 #include "printing_fixture.h"
+#include "support/log_lines.h"
 
 namespace {
 
@@ -152,7 +153,9 @@ TEST_F(PrintLoop, AFileThatCannotBeWrittenIsReportedAndTheOldFileKept) {
     data.paper = {0, 0, 842, 595};
     data.page = {24, 24, 818, 571};
     PT_PRINT_SESSION_TYPE session;
+    const log_lines log;
     EXPECT_NE(MyDoPrintLoop(&session, &data.format, &settings, &data), 0);
+    EXPECT_EQ(log.added(), std::vector<std::string>{"Printing to " + settings.pdf_path + " failed"});
     ASSERT_TRUE(em_error_occurred_f());
     char message[256];
     em_error_message_get(message, sizeof message);
@@ -188,8 +191,10 @@ TEST_F(PrintLoop, TheDialogPrintsToTheChosenPdfFileAndItsCancelRecordsNoError) {
     return_key();
     type("score.pdf");
     return_key();
+    const log_lines log;
     EXPECT_TRUE(pt_print_document_f(dance, record, counting_page));
     EXPECT_EQ(pdfinfo(root_ + "/score.pdf", "Pages"), "2");
+    EXPECT_TRUE(log.has_line_starting_f("Printed to " + root_ + "/score.pdf")) << testing::PrintToString(log.added());
 }
 
 TEST_F(PrintLoop, APrinterTakesTheJobWhereOneIsConfigured) {

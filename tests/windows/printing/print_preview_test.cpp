@@ -6,6 +6,7 @@
 #include "dance_windows/dance_windows.h"
 #include "host/memory/memory.h"
 #include "platform/dialog_script.h"
+#include "platform/event_loop.h"
 #include "stage/stage_window.h"
 #include "printing_fixture.h"
 #include "view_framework/view_item_functions.h"
@@ -52,6 +53,39 @@ TEST_F(PrintPreview, ASecondPrintPreviewBringsTheSameWindowForward) {
     EXPECT_NE(preview_open(other), window) << "one preview a dance";
     EXPECT_EQ(pp_command_function_print_preview(PP_COMMAND_PRINT_PREVIEW, 0, dance, 7), CM_PHASE_NOT_HANDLED);
     EXPECT_FALSE(em_error_occurred_f());
+}
+
+// The preview opens beside a floating window at the screen's left (the file browser), not under
+// it, and Escape closes it (the dance's timeline stays); other keys leave it.
+TEST_F(PrintPreview, ItOpensBesideTheFloatingBrowserAndEscapeClosesIt) {
+    auto* floating = new vwc_view_window_class;
+    const gm_2d_rect_type left_side{40, 0, 700, 365};
+    ASSERT_NE(floating->init_view_window(VW_WINDOW_KIND_FILE_BROWSER, -1, &left_side, 0, "browser", true, true, 0,
+                                         VW_LAYER_FLOATING),
+              -1);
+    vw_view_window_show(floating->id_get_f());
+    const int32_t dance = dance_make(1, 20);
+    ASSERT_EQ(dn_command_function_dance_window_new(DNC_COMMAND_TIMELINE_NEW, 0, dance, CM_PHASE_RUN), 1);
+    const int32_t window = preview_open(dance);
+    ASSERT_NE(window, -1);
+    gm_2d_rect_type r{}, browser{};
+    vw_view_window_screen_rect_get(window, &r);
+    vw_view_window_screen_rect_get(floating->id_get_f(), &browser);
+    EXPECT_GE(r.left, browser.right) << "clear of the browser";
+    EXPECT_EQ(r.right - r.left, 420) << "at the preview's own size";
+
+    const auto turns = [] {
+        for (int i = 0; i < 4; ++i) ev_event_handle_e(0);
+    };
+    key(SDL_SCANCODE_A, SDLK_a);
+    turns();
+    EXPECT_EQ(preview_count(dance), 1) << "a letter leaves it";
+    escape_key();
+    turns();
+    EXPECT_EQ(preview_count(dance), 0) << "Escape closes it";
+    EXPECT_NE(vw_view_window_find_f(dance, VW_WINDOW_KIND_TIMELINE, -2, 1), -1) << "the dance's other windows stay";
+    floating->dispose();
+    em_error_reset();
 }
 
 TEST_F(PrintPreview, ItsCommandsReachTheDancesStageMakerTimelineAndStage) {
@@ -168,10 +202,11 @@ TEST_F(PrintPreview, WithoutAPageFormatThePreviewShowsTheErrorText) {
 
 TEST_F(PrintPreview, ScrollMaximaAreWorkedIn64BitsAndHeldToTheBarsRange) {
     const int32_t dance = dance_make(1, 10);
-    dn_dance_number_of_frames_set(dance, 4000010);
-    ASSERT_TRUE(drf_dancer_frame_location_set(dn_dancer_hndl_indexed_get_f(dance, 0), 3999999, 1, 1, 0));
-    ASSERT_EQ(dn_dance_last_frame_get_f(dance), 4000000);
-    (*dp_print_data_get_f(dance))->cell_width = 0; // one frame a page: 4 million pages of 595 points
+    dn_dance_number_of_frames_set(dance, 40000010);
+    ASSERT_TRUE(drf_dancer_frame_location_set(dn_dancer_hndl_indexed_get_f(dance, 0), 39999999, 1, 1, 0));
+    ASSERT_EQ(dn_dance_last_frame_get_f(dance), 40000000);
+    // One frame a band: millions of pages of 595 points.
+    (*dp_print_data_get_f(dance))->cell_width = 0;
     const int32_t window = preview_open(dance);
     vic_view_item_class* item = preview_item(window);
     ASSERT_TRUE(item);
@@ -182,7 +217,13 @@ TEST_F(PrintPreview, ScrollMaximaAreWorkedIn64BitsAndHeldToTheBarsRange) {
     (*dp_print_data_get_f(dance))->cell_width = 35;
     dn_dance_number_of_frames_set(dance, 30);
     dw_dance_windows_number_of_frames_changed(dance, -1);
-    EXPECT_EQ(item->scroll_max_get_f(VIC_AXIS_HORIZONTAL), (4 * 595 + 34) / 35 - 1) << "1 floor page and 3 score pages";
+    int32_t score_pages = 0;
+    gm_2d_rect_type page{}, paper{};
+    ASSERT_TRUE(pt_print_rects_get(dp_print_data_get_f(dance).as<DT_DATA_HEADER_TYPE_STRUCT>(), &page, &paper));
+    vi_in_view_port(item, [&] { score_pages = dp_score_page_count_get_f(dance, &page); });
+    EXPECT_EQ(score_pages, 2) << "30 frames in bands of 14, two bands a page";
+    EXPECT_EQ(item->scroll_max_get_f(VIC_AXIS_HORIZONTAL), ((1 + score_pages) * 595 + 34) / 35 - 1)
+        << "1 floor page and the score pages";
     EXPECT_FALSE(em_error_occurred_f());
 }
 

@@ -1,5 +1,6 @@
 // The time view: its layout, the time ruler's step, selections dragged out with the mouse, a
-// key drag as one undoable step, and the minimal update after an edit.
+// key drag as one undoable step, the minimal update after an edit, and the fade handles and
+// current-frame marker dragged.
 #include <pixman.h>
 
 #include <utility>
@@ -8,11 +9,15 @@
 #include "dance/key_frame.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_window_state.h"
+#include "dance_windows/enter_body.h"
 #include "dance_windows/dance_windows.h"
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_ordered_array.h"
 #include "host/memory/memory.h"
+#include "documents/preferences.h"
+#include "figure_editor/figure_editor_window.h"
 #include "timeline_fixture.h"
+#include "view_framework/buttons.h"
 
 namespace {
 
@@ -301,6 +306,107 @@ TEST_F(TimeView, APressInTheNotesStripOpensANoteThatIsStoredAsOneUndoableStep) {
 
     ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
     EXPECT_FALSE(drf_dancer_frame_note_get_f(dancer, 4, text, &length)) << "undo takes the note away";
+}
+
+} // namespace
+
+namespace {
+
+// One dancer selected over [4, 16) (fades at 9 and 11) in the timeline, a second timeline of
+// the dance beside it, and a figure editor on the dancer editing a range, so the timeline shows
+// its fade handles.
+class TimelineDrags : public TimelineTest {
+protected:
+    void SetUp() override {
+        TimelineTest::SetUp();
+        if (HasFatalFailure()) return;
+        pf_preferences_document_kind_install();
+        ASSERT_FALSE(pf_preferences_initialize_e());
+        dancer_ = dancer_add();
+        dn_dance_number_of_frames_set(document_, 40);
+        const gm_2d_rect_type r{580, 20, 740, 900};
+        other_ = vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, document_, &r, 0, "Other");
+        ASSERT_NE(other_, -1);
+        DT_DATA_HNDL s = dn_dance_selection_create_f();
+        ASSERT_FALSE(dn_dance_selection_set_e(s, 0, 4, 5));
+        ASSERT_FALSE(dn_dance_enter_body_e(document_, -1, s, false, false));
+        dn_dance_selection_dispose(s);
+        auto* editor = few_figure_editor_get_f(vw_view_window_find_f(document_, VW_WINDOW_KIND_FIGURE_EDITOR, -2, 1));
+        ASSERT_NE(editor, nullptr);
+        auto* range_box = dynamic_cast<cbc_check_box_class*>(editor->child_find_f(FEW_ITEM_RANGE_EDIT));
+        ASSERT_NE(range_box, nullptr);
+        range_box->value_set(1);
+        editor->childs_message_f(range_box, 0, 0);
+        vw_view_window_select(window_);
+        vw_view_window_layer_maintain_do();
+        ASSERT_FALSE(dn_dance_selection_insert_e(selection(), 0, 4, 16));
+        ASSERT_TRUE(view_->fade_in_out_edit_is_active_f());
+        dc_document_changed_clear(document_);
+        hs_headless_ticks_advance(100);
+    }
+    // The middle of a rectangle of the view, global.
+    gm_2d_point_type global(const gm_2d_rect_type& r) const {
+        gm_2d_rect_type content{};
+        vw_view_window_screen_rect_get(window_, &content);
+        return {int16_t(content.top + (r.top + r.bottom) / 2), int16_t(content.left + (r.left + r.right) / 2)};
+    }
+    std::pair<int32_t, int32_t> fades() const {
+        return {dn_dance_selection_fade_in_get_f(selection(), 0), dn_dance_selection_fade_out_get_f(selection(), 0)};
+    }
+
+    DT_DATA_HNDL dancer_{};
+    int32_t other_ = -1;
+};
+
+// A fade handle follows the column it is dropped on, kept inside the selection and short of the
+// other handle; the selection's range, the dance and its Undo stay as they were.
+TEST_F(TimelineDrags, AFadeHandleStaysInsideTheSelectionAndShortOfTheOther) {
+    const struct {
+        bool fade_in;
+        int32_t to_column;
+        std::pair<int32_t, int32_t> fades;
+    } cases[] = {
+        {true, 7, {7, 11}},  {true, 11, {10, 11}}, {true, 14, {10, 11}}, {true, 4, {4, 11}},
+        {true, 1, {4, 11}},  {false, 13, {9, 13}}, {false, 9, {9, 10}},  {false, 6, {9, 10}},
+        {false, 16, {9, 16}}, {false, 20, {9, 16}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(dn_dance_selection_insert_e(selection(), 0, 4, 16));
+        dn_dance_selection_fade_in_set(selection(), 0, 9);
+        dn_dance_selection_fade_out_set(selection(), 0, 11);
+        gm_2d_rect_type handle{};
+        if (c.fade_in)
+            view_->fade_in_rect_get(0, 9, &handle);
+        else
+            view_->fade_out_rect_get(0, 11, &handle);
+        const gm_2d_point_type from = global(handle);
+        gesture(from, {{from.v, int16_t(from.h + 3)}, {from.v, cell_point(0, c.to_column, 0.5).h}});
+        hs_headless_ticks_advance(100);
+        EXPECT_EQ(fades(), c.fades) << (c.fade_in ? "in" : "out") << " to " << c.to_column;
+        EXPECT_EQ(range(), std::make_pair(4, 16));
+    }
+    EXPECT_FALSE(dc_document_changed_get_f(document_)) << "fades are the selection's, not the dance's";
+}
+
+// The current-frame marker dragged along the header takes every window of the dance with it;
+// pressed while nothing is selected, it starts a selection instead.
+TEST_F(TimelineDrags, TheFrameMarkerTakesEveryWindowAlongUnlessNothingIsSelected) {
+    dw_dance_window_current_frame_set_all(window_, 6);
+    gm_2d_rect_type marker{};
+    view_->current_frame_rect_get(6, &marker);
+    const gm_2d_point_type from = global(marker);
+    gesture(from, {{from.v, int16_t(from.h + 3)}, {from.v, cell_point(0, 12, 0.5).h}});
+    hs_headless_ticks_advance(100);
+    EXPECT_EQ(tl_time_line_current_frame_get_f(window_), 12);
+    EXPECT_EQ(tl_time_line_current_frame_get_f(other_), 12);
+    EXPECT_EQ(range(), std::make_pair(4, 16)) << "the selection stays";
+
+    dn_dance_selection_clear(selection());
+    view_->current_frame_rect_get(12, &marker);
+    const gm_2d_point_type again = global(marker);
+    gesture(again, {{again.v, int16_t(again.h + 3)}, {again.v, cell_point(0, 3, 0.5).h}});
+    EXPECT_GT(dn_dance_selection_count_get_f(selection()), 0) << "a selection started instead";
+    EXPECT_NE(tl_time_line_current_frame_get_f(other_), 3) << "no frame drag";
 }
 
 } // namespace

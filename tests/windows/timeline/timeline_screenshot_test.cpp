@@ -1,6 +1,6 @@
 // A three-dancer dance in its timeline on the SDL2 backend (offscreen driver): key bodies,
-// location and turn keys, notes and a selection, drawn by the event loop's update and saved
-// as a PNG in the build folder for inspection.
+// location and turn keys, notes and a selection; and a timeline behind another window with its
+// scroll bars. Drawn by the event loop's update and saved as PNGs in the build folder.
 #include "support/screenshot_path.h"
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +10,8 @@
 
 #include "dance/dancer_frame.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_windows/dance_window_state.h"
+#include "platform/text_edit.h"
 #include "host/gfx2d/gfx2d.h"
 #include "timeline_fixture.h"
 
@@ -23,6 +25,21 @@ protected:
     }
     hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
 
+    // The window drawn by the update events the event loop takes, saved as `name`; its pixels
+    // (empty when they cannot be read back).
+    std::vector<uint32_t> updated_shot(const char* name) {
+        vw_view_window_touch(window_, nullptr);
+        EventRecord event{};
+        for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i)
+            ev_event_dispatch_f(&event, 0);
+        hs_screen_present();
+        std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
+        if (hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4)) return {};
+        const std::string path = zv_screenshot_path(name);
+        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
+        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        return shot;
+    }
     // Keys in every channel at the frames of the dancer (row).
     void keys_at(int32_t row, std::initializer_list<int32_t> frames) {
         for (int32_t frame : frames) {
@@ -51,17 +68,8 @@ TEST_F(TimelineScreenshot, AThreeDancerDanceWithKeysNotesAndASelection) {
     view_->cell_width_update(44);
     ASSERT_FALSE(em_error_occurred_f());
 
-    // Drawn by the update events the event loop takes.
-    vw_view_window_touch(window_, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-    hs_screen_present();
-
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("timeline_three_dancers.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    const std::vector<uint32_t> shot = updated_shot("timeline_three_dancers.png");
+    ASSERT_FALSE(shot.empty());
 
     gm_2d_rect_type content{}, b{};
     vw_view_window_screen_rect_get(window_, &content);
@@ -117,6 +125,71 @@ TEST_F(TimelineScreenshot, AThreeDancerDanceWithKeysNotesAndASelection) {
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A note longer than its box: as the typing wraps past the box's last line the text moves up
+// inside the box, so the caret and the words just typed stay in it (they went below it, out of
+// sight). Saved as a PNG for inspection.
+TEST_F(TimelineScreenshot, ALongNoteKeepsItsCaretAndLastWordsInItsBox) {
+    dancer_add();
+    const int16_t note_height = (*view_->record_get_f())->note_height;
+    // The press and the typing go to the view as the event loop hands them on.
+    gm_2d_rect_type content{};
+    vw_view_window_screen_rect_get(window_, &content);
+    const gm_2d_point_type at = cell_point(0, 4);
+    const gm_2d_point_type in_strip{int16_t(at.v - content.top - 8 + view_->cell_height_get_f() - note_height / 2 - 2),
+                                    int16_t(at.h - content.left)};
+    vi_in_view_port(view_, [&] { view_->notes_strip_click_f(in_strip, 0); });
+    te_text_edit_hndl edit = dw_dance_window_text_edit_hndl_get_f(window_);
+    ASSERT_TRUE(edit);
+    for (const char* c = "sweep the arms wide and bow low then turn and walk off"; *c; ++c)
+        EXPECT_TRUE(view_->key(*c, 0, 0, int32_t(hs_ticks_f())));
+    ASSERT_EQ(te_text_edit_text_size_get_f(edit), 54);
+    const TE_TEXT_EDIT_RECORD& r = **edit;
+    ASSERT_GT(r.line_count, 3) << "more lines than the box holds";
+    const int16_t caret_bottom = te_text_edit_offset_point_get_f(edit, r.sel_end).v;
+    EXPECT_LE(caret_bottom, r.view_rect.bottom) << "the caret's line inside the box";
+    EXPECT_GT(caret_bottom - r.line_height, r.view_rect.top - 1);
+    EXPECT_LT(r.dest_rect.top, r.view_rect.top) << "the first lines moved up out of the box";
+
+    EXPECT_FALSE(updated_shot("timeline_long_note.png").empty());
+    dw_dance_window_text_edit_off(window_); // the note stored, as a press elsewhere ends it
+}
+
+// A timeline behind another window, as it mostly stands below the stage: the wheel scrolls it,
+// and its scroll bars keep their arrows and thumb to show where it stands. Saved as a PNG.
+TEST_F(TimelineScreenshot, BehindAnotherWindowItsScrollBarsKeepTheirArrowsAndThumb) {
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(dancer_add());
+    const gm_2d_rect_type r{600, 20, 740, 900};
+    const int32_t front = vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, document_, &r, 0, "Front");
+    ASSERT_NE(front, -1);
+    vw_view_window_show(front);
+    vw_view_window_select(front);
+    vw_view_window_layer_maintain_do();
+    ASSERT_FALSE(view_->active_get_f());
+    const std::vector<uint32_t> shot = updated_shot("timeline_behind.png");
+    ASSERT_FALSE(shot.empty());
+
+    gm_2d_rect_type content{}, bar{};
+    vw_view_window_screen_rect_get(window_, &content);
+    vi_view_item_hndl_get_f(window_, TL_ITEM_VERTICAL_BAR)->bounds_get(&bar);
+    const int width = bar.right - bar.left;
+    ASSERT_GT(bar.bottom - bar.top, 3 * width);
+    const auto dark_in = [&](int top) {
+        int n = 0;
+        for (int v = top + 3; v < top + width - 3; ++v)
+            for (int h = bar.left + 3; h < bar.right - 3; ++h) {
+                const uint32_t p = shot[size_t(content.top + v) * kWidth + size_t(content.left + h)];
+                n += (p >> 16 & 0xFF) < 0x80 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+            }
+        return n;
+    };
+    EXPECT_GT(dark_in(bar.top), 4) << "the up arrow";
+    EXPECT_GT(dark_in(bar.bottom - width), 4) << "the down arrow";
 }
 
 } // namespace

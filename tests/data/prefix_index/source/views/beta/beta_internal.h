@@ -1,0 +1,2 @@
+#pragma once
+inline int internal_header_f() { return 0; }

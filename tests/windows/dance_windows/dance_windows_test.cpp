@@ -1,0 +1,203 @@
+// The dance window family keeping a dance's windows in step: which windows follow a frame
+// change and a selection with Synchronize Windows on and off (a stage window and a timeline of
+// the dance, and a timeline of another dance that never follows), a change of the dance's
+// length, and the windows that follow a dance while it plays.
+#include "stage/stage_fixture.h"
+
+#include <string>
+#include <vector>
+
+#include "control_panel/control_panel_window.h"
+#include "dance/dance_animate.h"
+#include "documents/preferences.h"
+#include "timeline/timeline_window.h"
+#include "view_framework/up_down_and_slider.h"
+
+namespace {
+
+constexpr int32_t kFrames = 60;
+
+class DanceWindows : public StageTest {
+protected:
+    void SetUp() override {
+        StageTest::SetUp();
+        if (HasFatalFailure()) return;
+        pf_preferences_document_kind_install();
+        ASSERT_FALSE(pf_preferences_initialize_e());
+        ASSERT_TRUE(dancer_add());
+        dn_dance_number_of_frames_set(document_, kFrames);
+        const gm_2d_rect_type r{580, 20, 740, 820};
+        timeline_ = vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, document_, &r, 0, "Timeline");
+        ASSERT_NE(timeline_, -1);
+        ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &other_document_));
+        dn_dance_number_of_frames_set(other_document_, kFrames);
+        other_timeline_ = vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, other_document_, &r, 0, "Other");
+        ASSERT_NE(other_timeline_, -1);
+    }
+    static void synchronize(bool on) {
+        reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES))
+            ->dont_sychronize_windows = on ? 0 : 1;
+    }
+    // Every window back at frame 0, each on its own.
+    void frames_reset() {
+        for (int32_t w : {window_, timeline_, other_timeline_}) dw_dance_window_current_frame_set(w, 0);
+    }
+    std::string frames() const {
+        return std::to_string(dw_dance_window_current_frame_get_f(window_)) + " " +
+               std::to_string(dw_dance_window_current_frame_get_f(timeline_)) + " " +
+               std::to_string(dw_dance_window_current_frame_get_f(other_timeline_));
+    }
+    // Dancer 0 over [start, end); the caller disposes it.
+    static DT_DATA_HNDL range(int32_t start, int32_t end) {
+        DT_DATA_HNDL selection = dn_dance_selection_create_f();
+        EXPECT_FALSE(dn_dance_selection_insert_e(selection, 0, start, end));
+        return selection;
+    }
+
+    // The pixels of the stage's frame label as shown.
+    std::vector<uint32_t> stage_label_pixels() const {
+        gm_2d_rect_type b{};
+        vi_view_item_hndl_get_f(window_, SG_ITEM_FRAME_NUMBER)->bounds_get(&b);
+        const int32_t host = wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->host_window;
+        const hs_surface* s = hs_window_content_surface_get_f(host);
+        std::vector<uint32_t> pixels;
+        for (int v = b.top; v < b.bottom; ++v)
+            for (int h = b.left; h < b.right; ++h)
+                pixels.push_back(reinterpret_cast<const uint32_t*>(s->pixels)[size_t(v) * size_t(s->stride / 4) + size_t(h)]);
+        return pixels;
+    }
+
+    int32_t timeline_ = -1;
+    int32_t other_document_ = -1;
+    int32_t other_timeline_ = -1;
+};
+
+// The frames read "stage timeline other-dance's-timeline".
+TEST_F(DanceWindows, AFrameChangeTravelsToTheDancesWindowsOnlyWhileTheyAreSynchronised) {
+    enum how { all, all_except };
+    const struct {
+        bool synchronised;
+        how call;
+        bool from_stage;
+        const char* frames;
+    } cases[] = {
+        {true, all, true, "7 7 0"},         {true, all, false, "7 7 0"},
+        {true, all_except, true, "0 7 0"},  {true, all_except, false, "7 0 0"},
+        {false, all, true, "7 0 0"},        {false, all, false, "0 7 0"},
+        {false, all_except, true, "0 0 0"},
+    };
+    for (const auto& c : cases) {
+        frames_reset();
+        synchronize(c.synchronised);
+        const int32_t from = c.from_stage ? window_ : timeline_;
+        if (c.call == all)
+            dw_dance_window_current_frame_set_all(from, 7);
+        else
+            dw_dance_window_current_frame_set_all_except(from, 7);
+        EXPECT_EQ(frames(), c.frames) << "synchronised " << c.synchronised << ", call " << int(c.call)
+                                      << ", from the stage " << c.from_stage;
+    }
+}
+
+// A selection that reaches the windows moves their frames together: a one-frame selection takes
+// every window there, the one it came from too (a walk or a paste from the stage); a stage given
+// a longer selection moves to its start and takes the others along (Undo and Redo on the
+// stage). Unsynchronised, nothing travels.
+TEST_F(DanceWindows, ASelectionThatMovesOneWindowMovesThemAll) {
+    enum how { synchronise_from_stage, synchronise_from_timeline, stage_selection_set };
+    const struct {
+        bool synchronised;
+        how call;
+        int32_t start, end;
+        const char* frames;
+        bool timeline_takes_it;
+    } cases[] = {
+        {true, synchronise_from_stage, 12, 13, "12 12 0", true},
+        {true, synchronise_from_timeline, 12, 13, "12 12 0", false},
+        {true, synchronise_from_stage, 12, 12, "12 12 0", true}, // an insertion point
+        {true, synchronise_from_timeline, 10, 20, "10 10 0", false},
+        {true, stage_selection_set, 30, 45, "30 30 0", false},
+        {false, synchronise_from_stage, 12, 13, "0 0 0", false},
+        {false, stage_selection_set, 30, 45, "30 0 0", false},
+    };
+    for (const auto& c : cases) {
+        frames_reset();
+        synchronize(c.synchronised);
+        DT_DATA_HNDL empty = dn_dance_selection_create_f();
+        dn_dance_window_selection_set(timeline_, empty);
+        dt_data_dispose(empty);
+        DT_DATA_HNDL selection = range(c.start, c.end);
+        const int32_t document = vw_view_window_document_id_get_f(window_);
+        if (c.call == synchronise_from_stage)
+            dw_dance_windows_selection_synchonize(document, window_, selection, VW_WINDOW_KIND_ANY);
+        else if (c.call == synchronise_from_timeline)
+            dw_dance_windows_selection_synchonize(document, timeline_, selection, VW_WINDOW_KIND_ANY);
+        else
+            dn_dance_window_selection_set(window_, selection);
+        const std::string label = "case " + std::to_string(&c - cases);
+        EXPECT_EQ(frames(), c.frames) << label;
+        EXPECT_EQ(dn_dance_selection_equal_f(dn_dance_window_selection_get(timeline_), selection), c.timeline_takes_it)
+            << label;
+        dt_data_dispose(selection);
+    }
+}
+
+// A shorter dance brings a stage window standing past its new end back to the end, leaves the
+// others where they are, and the control panel's slider takes the new range.
+TEST_F(DanceWindows, AShorterDanceBringsAStagePastItsEndBack) {
+    const gm_2d_rect_type nowhere{0, 0, 0, 0};
+    ASSERT_NE(vw_view_window_create_f(VW_WINDOW_KIND_CONTROL_PANEL, -1, &nowhere, 0, "Control Panel"), -1);
+    vw_view_window_select(window_);
+    vw_view_window_layer_maintain_do();
+    synchronize(false);
+    const struct {
+        int32_t stage, frames, stage_after;
+    } cases[] = {{50, 20, 20}, {21, 20, 20}, {20, 20, 20}, {19, 20, 19}, {5, 0, 0}};
+    for (const auto& c : cases) {
+        dn_dance_number_of_frames_set(document_, kFrames);
+        dw_dance_window_current_frame_set(window_, c.stage);
+        dw_dance_window_current_frame_set(timeline_, 40);
+        dn_dance_number_of_frames_set(document_, c.frames);
+        EXPECT_EQ(sg_stage_current_frame_get_f(window_), c.stage_after) << c.stage << " of " << c.frames;
+        EXPECT_EQ(tl_time_line_current_frame_get_f(timeline_), 40) << "a timeline stays";
+        EXPECT_EQ(cpw_control_panel_window_get_f()->frame_slider_get_f()->max_get_f(), std::max(c.frames - 1, 0))
+            << c.frames;
+    }
+}
+
+// While the stage plays, its frame label shows the frame playing and the dance's timeline
+// follows it (at most 5 ticks late); unsynchronised, the timeline stays.
+TEST_F(DanceWindows, WhileTheStagePlaysTheTimelineFollowsOnlyWhileSynchronised) {
+    DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document_, 0);
+    location_set(dancer, 50, 2.0f, 0.0f);
+    for (bool synchronised : {true, false}) {
+        frames_reset();
+        synchronize(synchronised);
+        vw_view_window_touch(window_, nullptr);
+        turns();
+        const std::vector<uint32_t> label_at_start = stage_label_pixels();
+        ASSERT_TRUE(dw_dance_window_animate_start_f(window_, 0, nullptr, false));
+        // Playing runs until the user does something: a click on the desktop some seconds on.
+        clock_install(true);
+        const uint32_t clicked = hs_ticks_f() + 200;
+        const gm_2d_point_type desktop{int16_t(kHeight - 10), int16_t(kWidth - 10)};
+        mouse(SDL_MOUSEBUTTONDOWN, desktop, clicked);
+        mouse(SDL_MOUSEBUTTONUP, desktop, clicked + 1);
+        for (int i = 0; i < 50 && hs_ticks_f() < clicked; ++i) turns(1);
+        clock_install(false);
+        DT_DATA_HNDL playing = dw_dance_window_animate_data_get_f(window_);
+        ASSERT_TRUE(playing);
+        const int32_t shown = da_animate_data_get_f(playing)->current_frame;
+        ASSERT_GT(shown, 5);
+        EXPECT_EQ(dw_dance_window_shown_frame_get_f(window_), shown);
+        EXPECT_NE(stage_label_pixels(), label_at_start) << "the label follows";
+        if (synchronised)
+            EXPECT_NEAR(tl_time_line_current_frame_get_f(timeline_), shown, 3);
+        else
+            EXPECT_EQ(tl_time_line_current_frame_get_f(timeline_), 0);
+        EXPECT_EQ(tl_time_line_current_frame_get_f(other_timeline_), 0);
+        dw_dance_window_animate_stop(window_);
+    }
+}
+
+} // namespace
