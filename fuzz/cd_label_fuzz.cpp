@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as a dance's soundtrack record (the clock parameters a saved dance keeps)
-// and takes from it what the soundtrack dialog shows: whether its file is an audio CD track, and
-// the CD labels of either record version. Labels are at most 50 characters, ended; a record
-// that is refused leaves an error and nothing allocated.
+// and takes from it the CD labels the soundtrack dialog shows, of either record version. Labels
+// are at most 50 characters, ended; a record that is refused leaves an error and nothing
+// allocated. (The record's file path is left alone: finding a file again is no part of the
+// labels, and a damaged folder id there makes the search walk the whole disk.)
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -9,7 +10,6 @@
 #include "document_setup.h"
 #include "dt_data/dt_data_file.h"
 #include "sound/soundtrack_choice.h"
-#include "timers/timer_quicktime_movie.h"
 
 namespace {
 
@@ -31,7 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!record) {
         fuzz_check(em_error_occurred_f(), "a refused record leaves an error");
     } else {
-        mdc_cd_track_is_f(tqm_timer_quicktime_movie_file_path_get_f(record));
         char first[MDC_LABEL_TEXT_LENGTH + 1], second[MDC_LABEL_TEXT_LENGTH + 1];
         std::memset(first, 0xde, sizeof first);
         std::memset(second, 0xde, sizeof second);
