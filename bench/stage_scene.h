@@ -1,6 +1,6 @@
 // The stage playback scene shared by the playback benchmarks: the program brought up headless
-// as it starts, twenty walking dancers on the default stage and the dance's stage window with a
-// 640 x 480 view.
+// as it starts, walking dancers (twenty unless asked) on the default stage and the dance's stage
+// window with a 640 x 480 view.
 #pragma once
 
 #include <cmath>
@@ -56,8 +56,10 @@ struct stage_scene {
     int32_t window = -1;
     sve_stage_view_edit_class* view = nullptr;
     int32_t frames = kStageFrames;
+    int32_t dancers = kStageDancers;
 
-    explicit stage_scene(int32_t length = kStageFrames) : frames(length) {
+    explicit stage_scene(int32_t length = kStageFrames, int32_t dancer_count = kStageDancers)
+        : frames(length), dancers(dancer_count) {
         bench_headless_windows_start(1024, 768, "stage bench");
         dc_document_create_e(DC_KIND_DANCE, &document);
         dn_dance_frame_rate_set(document, kStageRate);
@@ -71,7 +73,7 @@ struct stage_scene {
 
     // Walking dancers in three rows, swinging arms and legs, a body key every 10 frames.
     void dancers_add() const {
-        for (int32_t d = 0; d < kStageDancers; ++d) {
+        for (int32_t d = 0; d < dancers; ++d) {
             DT_DATA_HNDL dancer = dn_dancer_add_from_skeleton_file_f(document, nullptr);
             if (!dancer) return;
             DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);

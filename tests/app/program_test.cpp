@@ -133,6 +133,37 @@ TEST(Program, LogsEveryStepOfItsStartAndQuitsWhenAsked) {
     fs::remove_all(state);
 }
 
+// The program starts without loading an OpenGL driver: a context is made when a 3D view first
+// draws, not while the windows of the start (the file browser with its preview panel among
+// them) are built. Without any driver (its folder empty) it starts and quits just the same.
+TEST(Program, StartsWithoutLoadingAnOpenGLDriverAndWithoutOne) {
+    fs::path state = fs::temp_directory_path() / ("zv-program-gl-" + std::to_string(getpid()));
+    fs::remove_all(state);
+    fs::create_directories(state / "no driver");
+    const fs::path log_path = state / "zelvatrope" / "ZV log 2";
+    for (const bool driver : {true, false}) {
+        SCOPED_TRACE(driver ? "with the driver" : "without a driver");
+        std::vector<std::string> environment = {
+            "ZV_RESOURCES=" ZV_RESOURCE_DIR, "XDG_STATE_HOME=" + state.string(),
+            "XDG_CONFIG_HOME=" + (state / "config").string(), "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+            "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
+        if (!driver) environment.push_back("LIBGL_DRIVERS_PATH=" + (state / "no driver").string());
+        std::vector<std::string> loaded;
+        const size_t lines = lines_of(log_path).size() + 24;
+        const int status = run_until_started_then_quit(environment, log_path, lines, {"ZV_HEADLESS"}, "/dev/null", [&](pid_t program) {
+            usleep(1500000); // the windows of the start built after its last log line
+            for (const std::string& line : lines_of("/proc/" + std::to_string(program) + "/maps"))
+                for (const char* driver_part : {"_dri.so", "libgallium", "libLLVM", "libEGL_mesa", "libGLX_mesa"})
+                    if (line.find(driver_part) != std::string::npos) loaded.push_back(line.substr(line.rfind(' ') + 1));
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_GE(lines_of(log_path).size(), lines) << "the start ran through";
+        EXPECT_TRUE(loaded.empty()) << loaded.front();
+    }
+    fs::remove_all(state);
+}
+
 // Started without a display (and without the tests' ZV_HEADLESS) the program says so and ends
 // at once with its exit code; the tests' headless mode runs on and sleeps while nothing happens.
 TEST(Program, WithoutADisplayItSaysSoAndEndsButHeadlessItIdlesWithoutUsingTheProcessor) {

@@ -1,6 +1,10 @@
 // Live video capture: libavdevice's V4L2 input (or a movie file standing in for a camera),
 // decoded and converted to 0xFFRRGGBB pictures, and its sound channel: the sound input through
-// libavdevice (PulseAudio, else ALSA), or the stand-in movie's own sound.
+// libavdevice (PulseAudio, else ALSA), or the stand-in movie's own sound. libavdevice, with
+// the fifty libraries of filters and devices behind it, is loaded at the first capture, not
+// with the program: without it, no device opens.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -14,7 +18,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/avdevice.h>
+#include <libavdevice/version.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
@@ -70,7 +74,12 @@ capture_source& default_source() {
 
 void devices_register() {
     static std::once_flag devices;
-    std::call_once(devices, [] { avdevice_register_all(); });
+    std::call_once(devices, [] {
+        const std::string name = "libavdevice.so." + std::to_string(LIBAVDEVICE_VERSION_MAJOR);
+        void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_GLOBAL);
+        auto register_all = library ? reinterpret_cast<void (*)()>(dlsym(library, "avdevice_register_all")) : nullptr;
+        if (register_all) register_all();
+    });
     // A missing camera or microphone is an answer, not a message for the terminal.
     av_log_set_level(AV_LOG_QUIET);
 }

@@ -1,9 +1,11 @@
 #include "dance/dance_animate.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/error_manager.h"
 #include "core/object_class.h"
+#include "core/utilities.h"
 #include "dance/dance.h"
 #include "dance/dance_recorder.h"
 #include "dance/dance_selection.h"
@@ -490,6 +492,27 @@ int16_t daf_current_frame_set_f(DT_DATA_HNDL animate_data, int32_t time) {
         da_dance_animate_frame_set(animate_data, ad->first_frame);
         return DA_STATUS_SHOW;
     }
+}
+
+int16_t daf_frame_step_due_f(DT_DATA_HNDL animate_data, int32_t time) {
+    DA_ANIMATE_DATA_TYPE_STRUCT* ad = animate_of(animate_data);
+    if (ad->recorder || ad->redraw_mode || ad->start_time == -1) return DA_FRAME_DUE;
+    // As daf_current_frame_set_f counts: a frame stays due while the time is within it.
+    const int64_t elapsed = int64_t{time - ad->start_time} * ad->effective_rate;
+    const int64_t frame_end = int64_t{ad->current_frame - ad->base_frame + 1} * DA_TICKS_PER_MINUTE;
+    if (elapsed > frame_end) {
+        const int64_t due = ad->base_frame + (elapsed + DA_TICKS_PER_MINUTE - 1) / DA_TICKS_PER_MINUTE - 1;
+        if (due < ad->end_frame || playback_loops(ad)) return DA_FRAME_DUE;
+        ad->current_frame = std::max(ad->current_frame, ad->end_frame - 1);
+        return DA_STATUS_END;
+    }
+    if (ad->restart || !ad->keys_ready || ad->current_frame != ad->last_drawn_frame || time < ad->last_drawn_time)
+        return DA_FRAME_DUE;
+    if (ad->timer_in_use && ad->timer) {
+        const int64_t next = ad->start_time + frame_end / ad->effective_rate + 1;
+        ut_delay(int32_t(std::min<int64_t>(next - time, DA_FRAME_WAIT_TICKS_MOST)));
+    }
+    return DA_STATUS_SKIP;
 }
 
 bool daf_key_data_initialize(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL animate_data) {

@@ -26,6 +26,7 @@ class obc_object_class;
 
 constexpr int32_t DA_DATA_KIND_ANIMATE = 8;
 constexpr int32_t DA_TICKS_PER_MINUTE = 3600;
+constexpr int32_t DA_FRAME_WAIT_TICKS_MOST = 2;
 constexpr int32_t DA_STRING_RATE_TOO_LOW = 16220; // playback slower than one frame a minute is refused
 
 // The key blocks of a dancer, in this order.
@@ -206,6 +207,13 @@ void daf_talking_notes_frame_end(DT_DATA_HNDL animate_data, int32_t element_coun
 float da_interp_time_float_get_f(int32_t time, const DA_KEY_DATA_TYPE_STRUCT* block, DT_DATA_HNDL animate_data);
 int16_t da_interp_time_get_f(int32_t time, const DA_KEY_DATA_TYPE_STRUCT* block, DT_DATA_HNDL animate_data);
 
+// Before a screen frame step at the clock time, whether it has anything to draw: 2 (the frame
+// due is not on the screen yet; always for a recording, a redraw pass or before the clock is
+// anchored); 4 (the frame due is on the screen already: on the timer's clock this has waited
+// for the next frame, DA_FRAME_WAIT_TICKS_MOST ticks at most so user events are still seen;
+// the step clock's next read is the next tick); 1 (the time is past the end and playback does
+// not loop: the current frame becomes the last, as the frame step would make it).
+int16_t daf_frame_step_due_f(DT_DATA_HNDL animate_data, int32_t time);
 // First half of a frame step at a clock time: anchors a restart, takes the frame due and
 // evaluates every dancer (pose, location, altitude, turn, notes). 2 the frame is to be drawn,
 // *finished telling whether every dancer is past its last key; 1 or 0 as

@@ -342,15 +342,23 @@ void amv_animation_view_class::draw() {
     }
     textures_update(frame_get_f(), true, false);
     submit_f();
-    if (!em_error_occurred_f()) return;
-    char message[256] = {};
-    em_error_message_get(message, sizeof message);
     gm_2d_rect_type b{};
     bounds_get(&b);
+    char message[256] = {};
+    if (renderer && renderer->is_error_f()) {
+        // The renderer cannot draw at all: the view, left unrendered, says so on the stage's
+        // colour each time it is drawn, and idle time tells the user once.
+        gm_2d_rect_clear(&b);
+        renderer->error_string_get_f(message);
+        if (!renderer_error_told_) idle_change(true);
+    } else {
+        if (!em_error_occurred_f()) return;
+        em_error_message_get(message, sizeof message);
+        em_error_reset();
+    }
     gm_color_foreground_set(0);
     gm_2d_move_to(b.left, int16_t(b.bottom - kErrorTextAbove));
     gm_2d_text_draw(message, int16_t(std::strlen(message)));
-    em_error_reset();
 }
 
 bool amv_animation_view_class::submit_f() {
@@ -425,6 +433,14 @@ void amv_animation_view_class::resize() {
 }
 
 void amv_animation_view_class::idle() {
+    llri_low_level_renderer_intf* renderer = renderer_get_f();
+    if (!renderer_error_told_ && renderer && renderer->is_error_f()) {
+        renderer_error_told_ = 1;
+        char text[256] = {};
+        em_error_report_with_string_resource(AMV_STRING_CANNOT_RENDER, renderer->error_string_get_f(text));
+        idle_change(animating_f());
+        return;
+    }
     current_view_push_set();
     animate_do_f();
     current_view_pop();

@@ -23,6 +23,7 @@ constexpr int32_t AMV_MESSAGE_PLAYBACK_ENDED = fourcc("AMVC"); // value: the ani
 constexpr int32_t AMV_MESSAGE_START = fourcc("VWAS");
 constexpr int32_t AMV_MESSAGE_STOP = fourcc("VWAP");
 constexpr int32_t AMV_STRING_NO_RENDERER = 17043;
+constexpr int32_t AMV_STRING_CANNOT_RENDER = 17044; // %s: the renderer's own words
 constexpr int32_t AMV_DISTANCE = 5000;
 // The camera stands origin z / 2000 - 10 units along its axis from the stage's centre, which it
 // turns about: at this distance it reaches the centre, and past it it looks away from it.
@@ -229,6 +230,9 @@ protected:
     fsb_show_paths_type show_paths_ = 0;
     uint8_t editing_disabled_ = 0;
     uint8_t color_setup_disabled_ = 0;
+    // The user was told the renderer cannot draw (once, from idle time: what drawing reports is
+    // dropped).
+    uint8_t renderer_error_told_ = 0;
 };
 
 // The posed box at the time of the document's dancers in the selection (null: all): min then

@@ -1,5 +1,6 @@
 // Playback in the animation view: frames rendered back to back from idle time until a user
-// event waits, the stage drawn under the dancers of each frame, and recording for export.
+// event waits, each frame once (a recording takes every tick's picture), the stage drawn under
+// the dancers of each frame, and recording for export.
 #include "camera/animation_view.h"
 
 #include "core/command_manager.h"
@@ -65,9 +66,17 @@ int16_t amv_animation_view_class::animate_do_f() {
         if (daf_event_available(data)) {
             status = DA_STATUS_STOP;
         } else {
+            // A frame is rendered once: while it stays due, the loop waits for the next; past
+            // the end nothing is rendered.
+            const int32_t time = daf_current_time_get_f(data);
+            const int16_t due = daf_frame_step_due_f(data, time);
+            if (due == DA_STATUS_SKIP) continue;
+            if (due == DA_STATUS_END) {
+                status = due;
+                break;
+            }
             int32_t answer = renderer->rendering_start_f();
             if (answer == LLR_DONE) {
-                const int32_t time = daf_current_time_get_f(data);
                 int32_t passes = 0;
                 do {
                     if (status != AMV_STATUS_FAILED) status = daf_dance_animate_frame_f(data, nullptr, time);

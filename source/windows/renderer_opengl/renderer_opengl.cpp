@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <tuple>
 
 #include "view_framework/view.h"
 #include "core/error_manager.h"
@@ -61,25 +62,26 @@ ogl_OpenGL_Library* ogl_library_ptr = &ogl_library;
 // ---- the library ------------------------------------------------------------------------
 
 bool ogl_OpenGL_Library::initialize_f() {
-    probed_ = true;
-    hgl_context* probe = hgl_context_open_f(1, 1, 0);
-    ready_ = probe != nullptr;
-    if (probe) {
-        glGetIntegerv(GL_MAJOR_VERSION, &major_);
-        glGetIntegerv(GL_MINOR_VERSION, &minor_);
-        hgl_context_close(probe);
-    } else {
-        em_debug_printf("OpenGL: %s\n", hgl_error_text_f());
-    }
-    return ready_;
+    exit_f();
+    return true;
 }
 
-void ogl_OpenGL_Library::exit_f() {
-    probed_ = ready_ = false;
-    major_ = minor_ = 0;
+void ogl_OpenGL_Library::exit_f() { *this = {}; }
+
+bool ogl_OpenGL_Library::ready_f() { return !failed_; }
+
+void ogl_OpenGL_Library::context_made() {
+    if (worked_) return;
+    worked_ = true;
+    failed_ = false;
+    glGetIntegerv(GL_MAJOR_VERSION, &major_);
+    glGetIntegerv(GL_MINOR_VERSION, &minor_);
 }
 
-bool ogl_OpenGL_Library::ready_f() { return probed_ ? ready_ : initialize_f(); }
+void ogl_OpenGL_Library::context_failed(const char* reason) {
+    em_debug_printf("OpenGL context: %s\n", reason);
+    if (!worked_) failed_ = true;
+}
 
 int32_t ogl_OpenGL_Library::major_version_get_f() { return major_; }
 
@@ -164,6 +166,7 @@ int32_t rgl_renderer_opengl_class::exit_f() {
     if (!ogl_library_ptr->ready_f()) return LLR_FAILED;
     retained_objects_clear_f();
     context_destroy();
+    lights_clear();
     return LLR_DONE;
 }
 
@@ -262,6 +265,40 @@ bool rgl_renderer_opengl_class::context_ready() {
     return glue_.context && !glue_.detached && !hgl_context_make_current_e(glue_.context);
 }
 
+bool rgl_renderer_opengl_class::context_drawable() {
+    if (glue_.context || glue_.detached) return context_ready();
+    if (!view_ || glue_.failed || !ogl_library_ptr->ready_f()) return false;
+    if (context_make_e()) {
+        glue_.failed = true;
+        ogl_library_ptr->context_failed(hgl_error_text_f());
+        return false;
+    }
+    ogl_library_ptr->context_made();
+    mipmapping_ = glue_.accelerated;
+    locked_arrays_ = true;
+    state_initial_set();
+    ambient_gl_set();
+    for (int32_t i = 0; i < RGL_LIGHT_COUNT; ++i) light_gl_set(i);
+    float c[4];
+    gl_colour(background_, c);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glFogfv(GL_FOG_COLOR, c);
+    for (const auto& [bit, name, colour] : {std::tuple{RGL_HELD_DIFFUSE, GL_DIFFUSE, &diffuse_},
+                                            std::tuple{RGL_HELD_AMBIENT, GL_AMBIENT, &ambient_},
+                                            std::tuple{RGL_HELD_SPECULAR, GL_SPECULAR, &specular_},
+                                            std::tuple{RGL_HELD_EMISSION, GL_EMISSION, &emission_}})
+        if (materials_held_ & bit) material_set(name, *colour);
+    if (materials_held_ & RGL_HELD_SHININESS)
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess_, 0.0f, 128.0f));
+    materials_held_ = 0;
+    if (error_state_f() != LLR_DONE || projection_set_f() != LLR_DONE) {
+        context_destroy();
+        glue_.failed = true;
+        return false;
+    }
+    return true;
+}
+
 void rgl_renderer_opengl_class::view_bounds(gm_2d_rect_type* bounds) {
     *bounds = {};
     if (view_) view_->bounds_get(bounds);
@@ -280,7 +317,6 @@ bool rgl_renderer_opengl_class::context_make_e() {
                                                         RGL_SAMPLES)
                         : hgl_context_open_f(b.right - b.left, b.bottom - b.top, RGL_SAMPLES);
     if (!glue_.context) {
-        em_debug_printf("OpenGL context: %s\n", hgl_error_text_f());
         glue_.host_window = 0;
         return true;
     }
@@ -329,16 +365,13 @@ int32_t rgl_renderer_opengl_class::error_state_f() {
 
 int32_t rgl_renderer_opengl_class::view_set_f(ve_view_class* view) {
     if (!ogl_library_ptr->ready_f()) return LLR_FAILED;
-    // A new binding gets a new context; what the old one held goes with it.
+    // A new binding gets a new context, made when the view first draws; what the old one held
+    // goes with it.
     retained_objects_clear_f();
     context_destroy();
+    lights_clear();
     view_ = view;
-    if (!view_ || context_make_e()) return LLR_FAILED;
-    mipmapping_ = glue_.accelerated;
-    locked_arrays_ = true;
-    state_initial_set();
-    if (error_state_f() != LLR_DONE) return LLR_FAILED;
-    return projection_set_f();
+    return view_ ? LLR_DONE : LLR_FAILED;
 }
 
 int32_t rgl_renderer_opengl_class::projection_set_f() {
@@ -354,6 +387,9 @@ int32_t rgl_renderer_opengl_class::projection_set_f() {
 }
 
 int32_t rgl_renderer_opengl_class::resize() {
+    // A view that could not draw at its old size may at the new one.
+    glue_.failed = false;
+    if (!glue_.context) return view_ ? LLR_DONE : LLR_FAILED;
     if (!context_ready()) return LLR_FAILED;
     gm_2d_rect_type b;
     view_bounds(&b);
@@ -366,6 +402,7 @@ int32_t rgl_renderer_opengl_class::resize() {
 
 int32_t rgl_renderer_opengl_class::moved() {
     // The frame is placed in the window's content, which moves with the window.
+    if (!glue_.context) return view_ ? LLR_DONE : LLR_FAILED;
     return context_ready() ? LLR_DONE : LLR_FAILED;
 }
 
@@ -380,12 +417,12 @@ void rgl_renderer_opengl_class::camera_place() {
     glRotatef(camera_rotation_[1], 0, 1, 0);
     glScalef(1, 1, -1);
     for (int32_t i = 0; i < RGL_LIGHT_COUNT; ++i)
-        if (glIsEnabled(gl_light(i))) glLightfv(gl_light(i), GL_POSITION, light_pos_[i]);
+        if (lights_[i].on) glLightfv(gl_light(i), GL_POSITION, light_pos_[i]);
 }
 
 int32_t rgl_renderer_opengl_class::rendering_start_f() {
     glue_.detached = false;
-    if (!context_ready()) return LLR_FAILED;
+    if (!context_drawable()) return LLR_FAILED;
     if (!picking_) {
         glClearColor(background_.red, background_.green, background_.blue, background_.alpha);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -445,7 +482,13 @@ int32_t rgl_renderer_opengl_class::rendering_stop_f() {
 // ---- colours and lights ---------------------------------------------------------------------
 
 void rgl_renderer_opengl_class::material_set(uint32_t face_name, const colour4f& color) {
-    if (!context_ready()) return;
+    if (!context_ready()) {
+        if (!glue_.context) materials_held_ |= face_name == GL_DIFFUSE    ? RGL_HELD_DIFFUSE
+                                               : face_name == GL_AMBIENT  ? RGL_HELD_AMBIENT
+                                               : face_name == GL_SPECULAR ? RGL_HELD_SPECULAR
+                                                                          : RGL_HELD_EMISSION;
+        return;
+    }
     float c[4];
     gl_colour(color, c);
     glMaterialfv(GL_FRONT_AND_BACK, face_name, c);
@@ -483,64 +526,98 @@ void rgl_renderer_opengl_class::color_emission_set(const colour4f& color) {
 void rgl_renderer_opengl_class::color_shininess_set(float shininess) {
     shininess_ = shininess * 12.8f;
     // OpenGL refuses exponents outside 0..128 (and would fail the next operation).
-    if (context_ready()) glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess_, 0.0f, 128.0f));
+    if (context_ready())
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess_, 0.0f, 128.0f));
+    else if (!glue_.context)
+        materials_held_ |= RGL_HELD_SHININESS;
 }
 
-int32_t rgl_renderer_opengl_class::light_add_f(const float diffuse[4], const float* specular, const coord3& at, float w) {
-    int32_t light = 0;
-    while (light < RGL_LIGHT_COUNT && glIsEnabled(gl_light(light))) ++light;
-    if (light == RGL_LIGHT_COUNT) return -1;
-    float* position = light_pos_[light];
+int32_t rgl_renderer_opengl_class::held_or_error_state_f() { return glue_.context ? error_state_f() : LLR_DONE; }
+
+void rgl_renderer_opengl_class::lights_clear() {
+    for (rgl_light& light : lights_) light = {};
+    ambient_model_[0] = ambient_model_[1] = ambient_model_[2] = 0.2f;
+    ambient_model_[3] = 1;
+}
+
+void rgl_renderer_opengl_class::ambient_gl_set() { glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient_model_); }
+
+void rgl_renderer_opengl_class::light_gl_set(int32_t i) {
+    const rgl_light& light = lights_[i];
+    if (!light.on) return;
+    glLightfv(gl_light(i), GL_DIFFUSE, light.diffuse);
+    if (light.specular_set) glLightfv(gl_light(i), GL_SPECULAR, light.specular);
+    glLightfv(gl_light(i), GL_POSITION, light_pos_[i]);
+    if (light.spot) {
+        glLightfv(gl_light(i), GL_SPOT_DIRECTION, light.spot_direction);
+        glLightf(gl_light(i), GL_SPOT_CUTOFF, light.spot_cutoff);
+        glLightf(gl_light(i), GL_SPOT_EXPONENT, light.spot_exponent);
+    }
+    glEnable(gl_light(i));
+}
+
+int32_t rgl_renderer_opengl_class::light_add_f(const float diffuse[4], const float* specular, const coord3& at, float w,
+                                               const spot_type* spot) {
+    int32_t i = 0;
+    while (i < RGL_LIGHT_COUNT && lights_[i].on) ++i;
+    if (i == RGL_LIGHT_COUNT) return -1;
+    rgl_light& light = lights_[i];
+    light.on = true;
+    std::copy(diffuse, diffuse + 4, light.diffuse);
+    light.specular_set = specular != nullptr;
+    if (specular) std::copy(specular, specular + 4, light.specular);
+    if (spot) {
+        light.spot = true;
+        std::copy(spot->direction, spot->direction + 3, light.spot_direction);
+        light.spot_cutoff = spot->cutoff;
+        light.spot_exponent = spot->exponent;
+    }
+    float* position = light_pos_[i];
     position[0] = at.x, position[1] = at.y, position[2] = at.z, position[3] = w;
-    glLightfv(gl_light(light), GL_DIFFUSE, diffuse);
-    if (specular) glLightfv(gl_light(light), GL_SPECULAR, specular);
-    glLightfv(gl_light(light), GL_POSITION, position);
-    glEnable(gl_light(light));
-    return light;
+    if (context_ready()) light_gl_set(i);
+    return i;
 }
 
 int32_t rgl_renderer_opengl_class::ambient_light_create_f(float intensity, const colour4f* color) {
-    if (!color || !context_ready()) return LLR_FAILED;
+    if (!color || (glue_.context && !context_ready())) return LLR_FAILED;
     const float k = intensity * 1.4f;
-    const float ambient[4] = {color->red * k, color->green * k, color->blue * k, 1};
+    ambient_model_[0] = color->red * k, ambient_model_[1] = color->green * k, ambient_model_[2] = color->blue * k;
+    ambient_model_[3] = 1;
+    if (!glue_.context) return LLR_DONE;
     glEnable(GL_LIGHTING);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    ambient_gl_set();
     return error_state_f();
 }
 
 int32_t rgl_renderer_opengl_class::point_light_create_f(float intensity, const colour4f* color, coord3* location,
                                                         llr_attenuation_type, uint8_t) {
-    if (!color || !location || !context_ready()) return LLR_FAILED;
+    if (!color || !location || (glue_.context && !context_ready())) return LLR_FAILED;
     const float diffuse[4] = {color->red * intensity, color->green * intensity, color->blue * intensity, color->alpha};
     const float specular[4] = {0, 0, 0, 1};
-    if (light_add_f(diffuse, specular, *location, 1) < 0) return LLR_FAILED;
-    return error_state_f();
+    if (light_add_f(diffuse, specular, *location, 1, nullptr) < 0) return LLR_FAILED;
+    return held_or_error_state_f();
 }
 
 int32_t rgl_renderer_opengl_class::dir_light_create_f(float intensity, const colour4f* color, coord3* direction,
                                                       uint8_t) {
-    if (!color || !direction || !context_ready()) return LLR_FAILED;
+    if (!color || !direction || (glue_.context && !context_ready())) return LLR_FAILED;
     const float diffuse[4] = {color->red * intensity, color->green * intensity, color->blue * intensity, 1};
     const float specular[4] = {0.2f, 0.2f, 0.2f, 1};
     coord3 unit = *direction;
     rgl_normalise(&unit);
-    if (light_add_f(diffuse, specular, unit, 0) < 0) return LLR_FAILED;
+    if (light_add_f(diffuse, specular, unit, 0, nullptr) < 0) return LLR_FAILED;
     *direction = unit;
-    return error_state_f();
+    return held_or_error_state_f();
 }
 
 int32_t rgl_renderer_opengl_class::spot_light_create_f(float intensity, const colour4f* color, float inner_angle,
                                                        float outer_angle, coord3* location, coord3* direction,
                                                        llr_attenuation_type, llr_falloff_type, uint8_t) {
-    if (!color || !location || !direction || !context_ready()) return LLR_FAILED;
+    if (!color || !location || !direction || (glue_.context && !context_ready())) return LLR_FAILED;
     const float diffuse[4] = {color->red * intensity, color->green * intensity, color->blue * intensity, color->alpha};
-    const int32_t light = light_add_f(diffuse, nullptr, *location, 1);
-    if (light < 0) return LLR_FAILED;
-    const float towards[3] = {direction->x, direction->y, direction->z};
-    glLightfv(gl_light(light), GL_SPOT_DIRECTION, towards);
-    glLightf(gl_light(light), GL_SPOT_CUTOFF, outer_angle);
-    glLightf(gl_light(light), GL_SPOT_EXPONENT, outer_angle - inner_angle);
-    return error_state_f();
+    const spot_type spot{{direction->x, direction->y, direction->z}, outer_angle, outer_angle - inner_angle};
+    if (light_add_f(diffuse, nullptr, *location, 1, &spot) < 0) return LLR_FAILED;
+    return held_or_error_state_f();
 }
 
 // ---- transformations ------------------------------------------------------------------------
@@ -678,7 +755,7 @@ int32_t rgl_renderer_opengl_class::triangle_submit_f(O3_OBJECT_3D_HNDL, llr_dire
 
 int32_t rgl_renderer_opengl_class::selection_start_f() {
     glue_.detached = false;
-    if (!context_ready()) return LLR_FAILED;
+    if (!context_drawable()) return LLR_FAILED;
     std::fill(std::begin(selection_), std::end(selection_), 0xffffffffu);
     glSelectBuffer(RGL_SELECTION_BUFFER_SIZE, selection_);
     glRenderMode(GL_SELECT);

@@ -1,12 +1,13 @@
 // The built-in renderer: the renderer interface drawn with the OpenGL 1.x fixed-function
-// pipeline and GLU into a context of its own per bound view (host/gl). A view inside a
-// platform window gets a context whose finished frames go into the view's rectangle of the
-// window's content; a view without a window gets an off-screen frame of its size, read back
-// with pixmap_get_f. The renderer keeps all drawing state itself (parameters, camera,
-// projection, material colours, up to eight lights), answers picking through the OpenGL
-// selection buffer, and keeps each body part's triangles, normals, texture coordinates and
-// texture under the part object's handle until the retained objects are cleared. Long answers
-// are LLR_DONE, or LLR_FAILED when OpenGL reported an error or there is no context.
+// pipeline and GLU into a context of its own per bound view (host/gl), made when the view first
+// draws (a frame or a pick), never at binding. A view inside a platform window gets a context
+// whose finished frames go into the view's rectangle of the window's content; a view without a
+// window gets an off-screen frame of its size, read back with pixmap_get_f. The renderer keeps
+// all drawing state itself (parameters, camera, projection, material colours, up to eight
+// lights), answers picking through the OpenGL selection buffer, and keeps each body part's
+// triangles, normals, texture coordinates and texture under the part object's handle until the
+// retained objects are cleared. Long answers are LLR_DONE, or LLR_FAILED when OpenGL reported
+// an error or there is no context.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,14 @@ constexpr int32_t RGL_SELECTION_BUFFER_SIZE = 512;
 constexpr int32_t RGL_LIGHT_COUNT = 8;
 constexpr int32_t RGL_CONFIGURATION_SIZE = 2;
 constexpr int32_t RGL_SAMPLES = 4; // multisampling of the drawing surface
+// The material colours a renderer holds for its context to come.
+enum : uint8_t {
+    RGL_HELD_DIFFUSE = 1,
+    RGL_HELD_AMBIENT = 2,
+    RGL_HELD_SPECULAR = 4,
+    RGL_HELD_EMISSION = 8,
+    RGL_HELD_SHININESS = 16,
+};
 
 // The numbered parameters (parameter_get_f / parameter_set_f).
 enum : int32_t {
@@ -49,23 +58,29 @@ enum : int32_t {
     RGL_PARAMETER_COUNT = 14,
 };
 
-// The OpenGL library, shared by every built-in renderer: ready once a context can be made.
+// The OpenGL library, shared by every built-in renderer. Nothing of OpenGL is loaded until a
+// view first needs to draw: the library is ready until a context could not be made where none
+// ever was (no working driver), and its version is known once one was.
 class ogl_OpenGL_Library {
 public:
-    // Probes OpenGL with a small context; answers whether it is ready.
+    // Forgets what earlier contexts told; ready again. True.
     bool initialize_f();
-    // Forgets the probe.
     void exit_f();
-    // Whether OpenGL can be used (probed at the first question).
+    // Whether OpenGL can be used as far as is known (loads nothing).
     bool ready_f();
-    // OpenGL's version numbers (0 before a successful probe); whether it reported one.
+    // OpenGL's version numbers (0 before the first context); whether one was read.
     int32_t major_version_get_f();
     int32_t minor_version_get_f();
     bool version_get_f();
+    // A context was made and is current: OpenGL works; the version is read from it.
+    void context_made();
+    // No context could be made (`reason`, the driver's words, goes to the debug log). When
+    // none ever was, OpenGL is not ready from now on.
+    void context_failed(const char* reason);
 
 private:
-    bool probed_ = false;
-    bool ready_ = false;
+    bool worked_ = false;
+    bool failed_ = false;
     int32_t major_ = 0, minor_ = 0;
 };
 extern ogl_OpenGL_Library* ogl_library_ptr;
@@ -202,8 +217,11 @@ public:
 private:
     ~rgl_renderer_opengl_class();
 
-    // Context and frame.
+    // Context and frame. context_ready makes the context current when there is one;
+    // context_drawable first makes it (with the state, lights and projection the renderer
+    // holds) when the bound view has none yet. False when no context can be had.
     bool context_ready();
+    bool context_drawable();
     bool context_make_e();
     void context_destroy();
     void view_bounds(gm_2d_rect_type* bounds);
@@ -212,9 +230,24 @@ private:
     void state_initial_set();
     int32_t error_state_f();
     bool immediate() const { return parameters_[RGL_PARAMETER_IMMEDIATE_MODE]; }
-    // Takes the first light not in use, with these colours (no specular for null) at (at, w);
-    // its index, -1 when all eight are in use.
-    int32_t light_add_f(const float diffuse[4], const float* specular, const coord3& at, float w);
+    // A spot light's direction, cut-off and exponent.
+    struct spot_type {
+        float direction[3];
+        float cutoff, exponent;
+    };
+    // Takes the first light not in use, with these colours (no specular for null) at (at, w)
+    // and the spot (none for null), set in the context when there is one; its index, -1 when
+    // all eight are in use.
+    int32_t light_add_f(const float diffuse[4], const float* specular, const coord3& at, float w,
+                        const spot_type* spot);
+    // No light in use, the light model's ambient colour OpenGL's default.
+    void lights_clear();
+    // Gives the current context the light model's ambient colour and light i as held.
+    void ambient_gl_set();
+    void light_gl_set(int32_t i);
+    // The answer of a state operation: the error state in a context, else done (held for the
+    // context to come).
+    int32_t held_or_error_state_f();
     void material_set(uint32_t face_name, const colour4f& color);
 
     // Retained objects and textures.
@@ -237,6 +270,7 @@ private:
         int32_t host_window = 0; // 0: an off-screen frame
         bool accelerated = false;
         bool detached = false; // 'DSAB': nothing reaches OpenGL until the next attach
+        bool failed = false;   // no context could be made for the bound view at its size
     } glue_;
     bool double_buffering_ = true;
     uint32_t primitive_mode_; // GL_TRIANGLES
@@ -260,7 +294,22 @@ private:
     std::vector<rgl_retained_object> retained_;
     int32_t last_found_ = -1;
     bool locked_arrays_ = false;
+    // The lights as created (in force in every frame until exit_f or a new binding) and the
+    // light model's ambient colour (OpenGL's default until an ambient light is created).
+    struct rgl_light {
+        bool on = false;
+        float diffuse[4] = {};
+        bool specular_set = false; // else OpenGL's default stays
+        float specular[4] = {};
+        bool spot = false;
+        float spot_direction[3] = {};
+        float spot_cutoff = 0, spot_exponent = 0;
+    };
+    rgl_light lights_[RGL_LIGHT_COUNT];
     float light_pos_[RGL_LIGHT_COUNT][4] = {};
+    float ambient_model_[4] = {0.2f, 0.2f, 0.2f, 1};
+    // The material colours set while there was no context, given to it when made.
+    uint8_t materials_held_ = 0;
 };
 
 // A new built-in renderer holding one reference (the caller's); null when out of memory.

@@ -81,6 +81,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"17092", {"%s"}},        // a conversion place not chosen: its name
         {"17097", {"%s"}},        // a destination written earlier in the run: its name
         {"15037", {"%s"}},        // an export that failed without a word: its format's name
+        {"17044", {"%s"}},        // a 3D view that cannot be drawn: the renderer's words
         {"17180", {"%s"}},        // no SoundFont for MIDI soundtracks: the folder looked in
         {"17181", {"%s"}},        // a SoundFont that cannot be read: its path
         {"17182", {"%s"}},        // a damaged movie: its file's name

@@ -2,9 +2,13 @@
 // renderer on the SDL2 backend (offscreen driver) and saved as a PNG in the build folder.
 #include "support/screenshot_path.h"
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "camera/camera_commands.h"
+#include "camera/camera_window.h"
 #include "camera/renderer_dialog.h"
 #include "camera/texture_dialog.h"
 #include "external_code_interface/filter_registry.h"
@@ -79,6 +83,77 @@ TEST_F(CameraScreenshot, TwoDancersOnTheStage) {
             varied = (shot[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu) != first;
     EXPECT_TRUE(varied);
     vw_view_window_dispose(camera);
+}
+
+// Without an OpenGL driver (its folder empty) the camera window's view says it cannot render
+// each time it is drawn, while the stage window beside it draws as ever; the user is told once.
+// In a process of its own: a process loads the driver once.
+class CameraWithoutOpenGL : public CameraScreenshot {
+protected:
+    // Light pixels of the text on the stage's dark colour along the bottom of the window's view
+    // (the bars take its last 16 rows).
+    static bool text_shown(const std::vector<uint32_t>& shot, const gm_2d_rect_type& content) {
+        int light = 0;
+        for (int v = content.bottom - 16 - 24; v < content.bottom - 16; ++v)
+            for (int h = content.left; h < content.left + 200; ++h) {
+                const uint32_t p = shot[size_t(v) * kWidth + size_t(h)];
+                light += (p >> 16 & 0xff) > 200 && (p >> 8 & 0xff) > 200 && (p & 0xff) > 200;
+            }
+        return light > 40;
+    }
+    // The errors the view's idle time reports.
+    static std::vector<std::string> idle_errors(amv_animation_view_class* view) {
+        em_error_reset();
+        view->idle();
+        std::vector<std::string> errors;
+        if (em_error_occurred_f()) {
+            char message[256] = {};
+            em_error_message_get(message, sizeof message);
+            errors.push_back(message);
+        }
+        errors.resize(size_t(em_error_count_get_f()));
+        em_error_reset();
+        return errors;
+    }
+    void shots_check() {
+        const std::string empty = ::testing::TempDir() + "zv-no-gl-driver-" + std::to_string(getpid());
+        mkdir(empty.c_str(), 0700);
+        setenv("LIBGL_DRIVERS_PATH", empty.c_str(), 1);
+        dancer_add(0.0f, 0.0f);
+        ASSERT_EQ(cm_command_do_f(177, 0, window_, CM_PHASE_RUN), 1);
+        const int32_t camera = vw_view_window_find_f(document_, VW_WINDOW_KIND_CAMERA, -2, 1);
+        ASSERT_NE(camera, -1);
+        amv_animation_view_class* view = acw_camera_window_get_f(camera)->animation_view_get_f();
+        gm_2d_rect_type content{};
+        gm_2d_rect_type stage{};
+        vw_view_window_screen_rect_get(camera, &content);
+        vw_view_window_screen_rect_get(window_, &stage);
+        const std::vector<uint32_t> shot = shot_save("camera_without_opengl.png");
+        EXPECT_TRUE(text_shown(shot, content));
+        // The stage window is drawn: its middle is not the desktop.
+        const uint32_t middle = shot[size_t((stage.top + stage.bottom) / 2) * kWidth + size_t((stage.left + stage.right) / 2)];
+        EXPECT_NE(middle & 0xFFFFFFu, HS_DESKTOP_COLOR & 0xFFFFFFu);
+        const std::vector<std::string> told = idle_errors(view);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], "This 3D view cannot be drawn: OpenGL is not installed on this machine.");
+        // Drawn again: the same words, and the user is not told again.
+        vw_view_window_touch(camera, nullptr);
+        EXPECT_TRUE(text_shown(shot_save("camera_without_opengl_again.png"), content));
+        EXPECT_TRUE(idle_errors(view).empty());
+        vw_view_window_dispose(camera);
+        rmdir(empty.c_str());
+    }
+};
+
+TEST_F(CameraWithoutOpenGL, TheViewSaysItCannotRenderAndTheUserIsToldOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            shots_check();
+            std::fflush(nullptr);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DialogScreenshot, TheTextureDialogDressingABodyPartInACheckerboard) {

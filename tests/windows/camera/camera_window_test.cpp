@@ -322,6 +322,38 @@ TEST_F(CameraPlay, AKeyPausesPlaybackAndTheNextIdleGoesOnFromTheFrameReached) {
     EXPECT_LE(shown.front() - paused, 1) << "no frames skipped over the pause";
 }
 
+// Screen playback renders each frame once, on the step clock (a tick each read) and on the
+// timer's clock (here a tick every fourth read, as a renderer faster than the dance sees it):
+// while a frame stays due it waits for the next rather than draw it again. No frame is skipped.
+TEST_F(CameraPlay, EachFrameIsRenderedOnce) {
+    location_set(dancer_, 60, 3.0f, 0.0f);
+    hs_headless_ticks_advance(1 << 24);
+    for (const bool step_clock : {true, false}) {
+        SCOPED_TRACE(step_clock ? "step clock" : "timer");
+        UT_UTILITY_HOOKS clock = ut_utility_hooks.get();
+        clock.ticks_get = [] {
+            static uint32_t reads = 0;
+            if (++reads % 4 == 0) hs_headless_ticks_advance(1);
+            return hs_ticks_f();
+        };
+        // No event waits to pause it: one idle call plays the dance through.
+        clock.event_get = [](uint16_t, bool, UT_EVENT_TYPE* out) {
+            *out = {};
+            return false;
+        };
+        ut_utility_hooks.install(clock);
+        rebind(view()); // the end of the last playback put the document's renderer back
+        camera()->frame_change(0);
+        ASSERT_TRUE(dw_dance_window_animate_start_f(camera_, 0, nullptr, false));
+        DT_DATA_HNDL data = view()->animate_data_get_f();
+        if (step_clock) da_animate_data_get_f(data)->timer_in_use = 0;
+        renderer_.calls.clear();
+        view()->idle();
+        ASSERT_FALSE(view()->animating_f()) << "played to the end";
+        EXPECT_EQ(renderer_.texts({"rendering_start_f"}).size(), 61u) << "frames 0 to 60, the last key";
+    }
+}
+
 // A recorder that notes the frame and rectangle of every picture it is given.
 class frame_log_recorder : public da_dance_recorder_class {
 public:

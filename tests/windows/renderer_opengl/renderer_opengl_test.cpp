@@ -43,6 +43,24 @@ TEST_F(RendererOpenGl, TheBackgroundAndALitPartWhereExpected) {
     EXPECT_LT(at(kWidth / 2, kHeight / 2).red(), 20);
 }
 
+// A bound renderer makes its context at its first frame, not at binding: there is no frame to
+// read before it, and the colours and lights set before it are in force in it.
+TEST_F(RendererOpenGl, TheContextComesWithTheFirstFrameWithWhatWasSetBefore) {
+    EXPECT_EQ(renderer_->pixmap_get_f(), nullptr);
+    EXPECT_EQ(renderer_->resize(), LLR_DONE);
+    EXPECT_EQ(renderer_->moved(), LLR_DONE);
+    const colour4f green{0, 1, 0, 1};
+    renderer_->color_diffuse_set(green);
+    light_from_camera();
+    start(kBlack);
+    ASSERT_EQ(renderer_->translate_f(&kAhead), LLR_DONE);
+    EXPECT_EQ(renderer_->object_3d_submit_f(box(), nullptr, 1.0f), LLR_DONE);
+    stop();
+    const rgl_pixel centre = at(kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre.green(), 120) << std::hex << centre.value;
+    EXPECT_LT(centre.red() + centre.blue(), 30) << std::hex << centre.value;
+}
+
 TEST_F(RendererOpenGl, ReadBackRowsAreTopFirst) {
     light_from_camera();
     start();
