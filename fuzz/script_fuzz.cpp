@@ -1,8 +1,8 @@
 // Runs arbitrary bytes as a script file in the program started as it starts (headless): a new
-// dance is made, the script runs against it as Open Script runs it, the windows show the
-// result, and every document but the preferences is closed. Its lines set keys, add figures, open files and run menu commands by
-// name; the dialogs and alerts they bring up are answered with Escape.
-// The script's result says how it ended; nothing may crash, hang or leak.
+// dance is made, the script runs against it as Open Script runs it, the windows show the result
+// and every document but the preferences is closed. Its lines set keys, add figures, open files
+// and run menu commands by name; the dialogs and alerts they bring up are answered with Escape,
+// and Quit is a quit the user cancelled. Nothing may crash, hang or leak.
 #include <SDL.h>
 
 #include <cstdint>
