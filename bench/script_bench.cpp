@@ -1,33 +1,53 @@
-// Writing a 20-dancer dance keyed on 1,000 frames as a script and reading it back line by line
-// into a dance of 20 new dancers, against a floor that only splits the same text into lines
-// and items and parses their numbers, in one run: the ratios say what the writer and the
-// reader cost beyond handling the text itself.
+// A big dance (20 dancers on the human figure, a body key on every frame) exported as a script
+// and the script opened again, in the program brought up headless as the tests start it:
+// - writing: the script writer against writing the same bytes to a file;
+// - reading: the whole file run as Open runs it (New Dance, the figure lines, every key line,
+//   the status window) against reading the same bytes and parsing their numbers with
+//   std::from_chars.
+// Each run times all four, the program and its floor in alternating order; the counters are
+// medians over the runs, with the machine's load average before and after (the machine is
+// shared). Aims: read_vs_floor at most 5, write_vs_floor at most 2.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "app/environment.h"
+#include "app/platform_start.h"
 #include "app/script_reader.h"
-#include "bench_figure.h"
-#include "dance/dance_document.h"
-#include "dance/dancer.h"
-#include "dance/dancer_frame.h"
+#include "app/startup.h"
+#include "bench_runs.h"
+#include "core/environment_state.h"
+#include "core/error_manager.h"
+#include "core/memory_manager.h"
+#include "core/platform_services.h"
+#include "dance/dance.h"
 #include "dance/export_options.h"
-#include "dance/key_frame.h"
-#include "script/script_format.h"
+#include "documents/document.h"
+#include "documents/preferences.h"
+#include "documents/resume_file.h"
+#include "file/file_formats.h"
+#include "host/resources/resources.h"
+#include "platform/dialog.h"
+#include "platform/standard_dialogs.h"
+#include "platform/window.h"
 #include "script/script_writer.h"
-#include "skeleton/joint_data.h"
+#include "tools/big_dance.h"
+#include "view_framework/view_windows.h"
 
 namespace {
 
-constexpr int32_t kFrames = 1000;
 constexpr int32_t kDancers = 20;
-constexpr int16_t kJoints = 20;
+constexpr int32_t kFrames = 1000;
 
 using clock_type = std::chrono::steady_clock;
 
@@ -35,36 +55,37 @@ double seconds_since(clock_type::time_point start) {
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-int32_t dance_with_dancers() {
-    int32_t document = -1;
-    dc_document_create_e(DC_KIND_DANCE, &document);
-    dn_dance_number_of_frames_set(document, kFrames);
-    for (int32_t d = 0; d < kDancers; ++d) dn_dancer_add_f(document, nullptr);
-    return document;
+// The program as its tests start it headless, with its settings and log in a folder of its own.
+bool program_start(const std::filesystem::path& folder) {
+    for (const char* kind : {"STATE", "CONFIG", "DATA"})
+        setenv((std::string("XDG_") + kind + "_HOME").c_str(), (folder / (std::string("xdg_") + kind)).c_str(), 1);
+    setenv("ZV_HEADLESS", "1", 1);
+    em_error_mgr_initialize_e();
+    mm_memory_mgr_initialize();
+    aps_platform_start({});
+    if (wm_initialize()) return false;
+    dm_initialize();
+    di_initialize();
+    in_startup_services.get().view_windows_initialize();
+    en_enviroment_initialize();
+    in_startup_services.get().apple_events_initialize_e();
+    dm_confirm_with_user_set(1);
+    dc_initialize();
+    rf_resume_file_document_kind_install();
+    pf_preferences_document_kind_install();
+    fm_file_kind_formats_register();
+    if (pf_preferences_initialize_e()) return false;
+    em_error_reset();
+    return true;
 }
 
-// Every dancer keyed on every frame: location, height, turn and a body key.
-void keys_fill(int32_t document) {
-    for (int32_t d = 0; d < kDancers; ++d) {
-        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, d);
-        SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer);
-        for (int32_t f = 0; f < kFrames; ++f) {
-            drf_dancer_frame_location_set(dancer, f, 0.01f * float(f), 0.02f * float(d), 1);
-            drf_dancer_frame_altitude_set(dancer, f, 0.001f * float(f % 100), 1);
-            drf_dancer_frame_turn_set(dancer, f, float((f * 7 + d) % 360), 1);
-            for (int16_t j = 0; j < kJoints; ++j) {
-                uq_quaternion q;
-                uq_rotatey(&q, std::sin(0.01f * float(f + d * 7 + j)));
-                sjv_joint_orientation_set(pose, j, &q);
-            }
-            ky_key_frame_angles_assume_e(dancer, f, 1, pose, nullptr);
-        }
-        sjv_joints_values_dispose(pose);
-    }
+std::string file_read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), {}};
 }
 
-// The floor: the lines split at CR or LF, each line's items at commas, every item after the
-// first two parsed as a number where it is one.
+// The read floor: the lines split at CR or LF, each line's items at commas, every item after
+// the first two parsed as a number where it is one.
 int64_t floor_parse(const std::string& text) {
     int64_t numbers = 0;
     double sink = 0;
@@ -92,66 +113,89 @@ int64_t floor_parse(const std::string& text) {
     return numbers;
 }
 
-void BM_ScriptWriteAndReadBack(benchmark::State& state) {
-    bench_managers_start();
-    bench_figure_build(kJoints, 0.1f, 0.1f);
-    for (int16_t j = 0; j < kJoints; ++j)
-        skj_joint_internal_name_set_e(bench_figure(), j, ("joint_" + std::to_string(j)).c_str());
-    dnd_dance_document_initialize();
+void BM_ScriptWriteAndOpen(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / ("zv-script-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    const auto path = folder / "dance.scp";
+    if (!program_start(folder)) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    const int32_t source = bd_big_dance_make_f(hr_resources_folder(), kDancers, kFrames, 1);
+    if (source < 0) {
+        state.SkipWithError("no dance");
+        return;
+    }
+    const auto path = folder / "dance.scp", floor_path = folder / "floor.scp";
     std::ofstream{path};
     FM_FILE_IDENTIFIER_TYPE file{};
     fm_file_identifier_path_set_f(&file, path.c_str());
-    const int32_t source = dance_with_dancers();
-    keys_fill(source);
     DT_DATA_HNDL options = ef_export_file_options_directory_get_f(source);
     (*efo_export_file_options_hndl_get_f(options))->start_frame = 0;
     (*efo_export_file_options_hndl_get_f(options))->end_frame = kFrames - 1;
 
-    double write_seconds = 0, read_seconds = 0, floor_seconds = 0;
-    int64_t lines = 0, bytes = 0;
+    const double load_before = bench_load_average();
+    std::vector<double> write_s, write_floor_s, read_s, read_floor_s, write_ratio, read_ratio;
+    std::string text;
+    int32_t run = 0;
     for (auto _ : state) {
+        const bool floor_first = run++ % 2 == 1;
+        double w = 0, wf = 0, r = 0, rf = 0;
+        const auto write_floor = [&] {
+            const auto start = clock_type::now();
+            FILE* out = std::fopen(floor_path.c_str(), "wb");
+            const bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+            if (out) std::fclose(out);
+            wf = seconds_since(start);
+            return written;
+        };
+        const auto read_floor = [&] {
+            const auto start = clock_type::now();
+            benchmark::DoNotOptimize(floor_parse(file_read(path)));
+            rf = seconds_since(start);
+        };
+        if (floor_first && !text.empty() && !write_floor()) break;
         auto start = clock_type::now();
-        sco_script_output_do_f(options, source, &file);
-        write_seconds += seconds_since(start);
-
-        const int32_t target = dance_with_dancers();
-        start = clock_type::now();
-        std::ifstream in(path, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), {}};
-        char line[SCF_ITEM_SIZE];
-        // The command, rate and figure lines make the dance; the key lines go into the dancers.
-        int32_t at = 0;
-        for (int32_t skipped = 0; skipped < 2 + kDancers; ++skipped) {
-            bool too_long = false;
-            at = scf_line_next_f(text.data(), int32_t(text.size()), at, line, &too_long);
+        if (sco_script_output_do_f(options, source, &file) != 0) {
+            state.SkipWithError("the script was not written");
+            break;
         }
-        while (at < int32_t(text.size())) {
-            bool too_long = false;
-            at = scf_line_next_f(text.data(), int32_t(text.size()), at, line, &too_long);
-            scp_line_do_f(target, line);
-            ++lines;
-        }
-        read_seconds += seconds_since(start);
-        dc_document_dispose_f(target, false);
+        w = seconds_since(start);
+        text = file_read(path);
+        if (!floor_first && !write_floor()) break;
 
+        if (floor_first) read_floor();
         start = clock_type::now();
-        std::ifstream again(path, std::ios::binary);
-        const std::string floor_text{std::istreambuf_iterator<char>(again), {}};
-        benchmark::DoNotOptimize(floor_parse(floor_text));
-        floor_seconds += seconds_since(start);
-        bytes += int64_t(text.size());
+        const int16_t result = scp_script_file_do(&file);
+        r = seconds_since(start);
+        const int32_t back = dc_top_document_find_layer_f(DC_KIND_DANCE, VW_LAYER_DOCUMENT);
+        if (result != 0 || back < 0 || back == source || dn_dancer_count_get_f(back) != kDancers) {
+            state.SkipWithError("the script did not read back");
+            break;
+        }
+        dc_document_dispose_f(back, false);
+        if (!floor_first) read_floor();
+
+        write_s.push_back(w);
+        write_floor_s.push_back(wf);
+        read_s.push_back(r);
+        read_floor_s.push_back(rf);
+        write_ratio.push_back(w / wf);
+        read_ratio.push_back(r / rf);
     }
-    state.counters["write_vs_floor"] = write_seconds / floor_seconds;
-    state.counters["read_vs_floor"] = read_seconds / floor_seconds;
-    state.counters["key_lines"] = double(lines) / double(state.iterations());
-    state.counters["script_MB"] = double(bytes) / double(state.iterations()) / 1e6;
+    state.counters["write_ms"] = bench_median(write_s) * 1e3;
+    state.counters["write_floor_ms"] = bench_median(write_floor_s) * 1e3;
+    state.counters["write_vs_floor"] = bench_median(write_ratio);
+    state.counters["read_ms"] = bench_median(read_s) * 1e3;
+    state.counters["read_floor_ms"] = bench_median(read_floor_s) * 1e3;
+    state.counters["read_vs_floor"] = bench_median(read_ratio);
+    state.counters["script_MB"] = double(text.size()) / 1e6;
+    state.counters["lines_k"] = double(std::count(text.begin(), text.end(), '\r')) / 1e3;
+    state.counters["load_before"] = load_before;
+    state.counters["load_after"] = bench_load_average();
     dc_document_dispose_f(source, false);
+    em_log_close();
     std::filesystem::remove_all(folder);
-    bench_figure_dispose();
 }
 } // namespace
 
-BENCHMARK(BM_ScriptWriteAndReadBack)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScriptWriteAndOpen)->Unit(benchmark::kMillisecond)->Iterations(7);

@@ -62,6 +62,9 @@
 #include "snap/snap.h"
 #include "snap/snap_records.h"
 #include "view_framework/view_windows.h"
+#include "camera/image_files.h"
+#include "platform/file_path_menu.h"
+#include "dance/stance_palette.h"
 
 namespace {
 
@@ -681,6 +684,7 @@ ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE ect_entries[] = {
     ECT_ENTRY(fp_file_path_file_name_get),
     ECT_ENTRY(fp_file_path_volume_name_get),
     ECT_ENTRY(fp_file_path_directory_path_get),
+    ECT_ENTRY(fp_file_path_menu_build),
     ECT_ENTRY(fp_file_path_os_get_f),
     ECT_ENTRY(fp_file_path_separator_get_f),
     ECT_ENTRY(fp_file_path_parent_directory_name_get_f),
@@ -1061,6 +1065,7 @@ ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE ect_entries[] = {
     ECT_ENTRY(pix_pixmap_image_data_set_f),
     ECT_ENTRY(pix_pixmap_locate_f),
     ECT_ENTRY(pix_pixmap_file_name_get_f),
+    ECT_ENTRY(pix_pixmap_lock_and_convert_to_dip_f),
     ECT_ENTRY(pix_pixmap_duplicate_greater_or_equal_power_of_2_f),
     ECT_ENTRY(pix_pixmap_duplicate_and_transform_f),
     ECT_ENTRY(pix_pixmap_texture_directory_get_f),
@@ -1075,10 +1080,12 @@ ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE ect_entries[] = {
     ECT_ENTRY(pix_pixmap_animation_frame_end_set_e),
     ECT_ENTRY(pix_pixmap_references_to_change_decrement_f),
     ECT_ENTRY(pix_pixmap_references_to_change_count_set_e),
+    ECT_ENTRY(ief_image_file_write_f),
     ECT_ENTRY(ifs_indexed_face_set_export_build_f),
     ECT_ENTRY(ifs_deallocate_struct),
     ECT_ENTRY(ifs_indexed_face_set_create_f),
     ECT_ENTRY(ifs_object_indexed_face_cache_get_f),
+    ECT_ENTRY(ifs_indexed_face_set_joint_point_weight_get_f),
     ECT_ENTRY(sf_stage_floor_figure_get_f),
     ECT_ENTRY(kfd_key_frame_data_declaration_table_dispose),
     ECT_ENTRY(kfd_key_frame_char_get_f),
@@ -1188,6 +1195,7 @@ ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE ect_entries[] = {
     ECT_ENTRY(vw_view_windows_show_recursive),
     ECT_ENTRY(vw_view_window_size_set),
     ECT_ENTRY(vw_view_window_title_set),
+    ECT_ENTRY(vw_view_window_top_check_f),
     ECT_ENTRY(vw_view_window_touch),
     ECT_ENTRY(vw_view_window_untouch),
     ECT_ENTRY(vw_view_window_user_data_get_f),
@@ -1234,9 +1242,11 @@ ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE ect_entries[] = {
     ECT_ENTRY(ut_url_open_from_string_resource_f),
     ECT_ENTRY(ut_full_screen_start_f),
     ECT_ENTRY(ut_full_screen_end),
+    ECT_ENTRY(de_dance_edit_add_to_palette),
     ECT_ENTRY(de_dance_edit_copy_f),
     ECT_ENTRY(de_dance_edit_cut_f),
     ECT_ENTRY(de_dance_edit_insert_f),
+    ECT_ENTRY(de_dance_edit_mirror_e),
     ECT_ENTRY(de_dance_edit_retrograde_e),
     ECT_ENTRY(de_dance_edit_clear),
     ECT_ENTRY(de_dance_edit_delete),

@@ -60,6 +60,39 @@ constexpr int16_t kScpFileNotFound = -43;
 SCF_KEYWORDS scp_keywords;
 int16_t scp_run_depth = 0;
 
+// What a run reuses while key lines follow one another (a written script is almost nothing
+// else): the front-most dance, the comment mark, the dancer and the joint the last key line
+// named, and the dance its keys changed, whose length and windows follow once, when the key
+// lines end. Any other line, a shown message and the end of the run end them: the other
+// lines may open documents, add, rename or delete dancers, and rely on the dance's length.
+// A progress step may give the event loop a turn: the front-most dance is found again.
+constexpr int32_t kScpFrontUnknown = -2;
+constexpr int32_t kScpProgressStep = 4096; // bytes of lines between progress steps
+
+struct key_lines_state {
+    int32_t front = kScpFrontUnknown; // the front-most dance document
+    int16_t comment_mark = -1;        // -1: not read yet
+    int32_t document = -1;
+    DT_DATA_HNDL dancer;
+    char dancer_item[SCF_ITEM_SIZE] = "";
+    DT_DATA_HNDL joint_dancer;
+    int16_t joint = -1;
+    char joint_item[SCF_ITEM_SIZE] = "";
+    int32_t touched = -1;
+};
+key_lines_state scp_key_lines;
+
+bool key_line_f(int16_t keyword) {
+    switch (keyword) {
+    case SCF_KEYWORD_LOCATION:
+    case SCF_KEYWORD_ALTITUDE:
+    case SCF_KEYWORD_FACING:
+    case SCF_KEYWORD_ORIENTATION:
+    case SCF_KEYWORD_ANGLES: return true;
+    default: return false;
+    }
+}
+
 // Runs the command through the status window with the English names current; code 0.
 int16_t command_run_f(int16_t command, char* line) {
     if (line)
@@ -92,21 +125,70 @@ void dance_touched(int32_t document) {
         update(document, -1, DT_DATA_HNDL(), DT_DATA_HNDL(), -1, DT_DATA_HNDL());
 }
 
-// The joint the item names by internal name; -1 (item recorded) when none.
-int16_t joint_get_f(DT_DATA_HNDL dancer, const char* line, int16_t item_number) {
+// The run's key lines end: the dance they changed follows, and nothing they found is reused.
+void key_lines_end() {
+    const int32_t touched = scp_key_lines.touched;
+    scp_key_lines = key_lines_state{};
+    dance_touched(touched);
+}
+
+// A key line changed the document: at once outside a run, when the key lines end inside one.
+void key_line_touched(int32_t document) {
+    if (scp_run_depth == 0) {
+        dance_touched(document);
+        return;
+    }
+    if (scp_key_lines.touched != document) dance_touched(scp_key_lines.touched);
+    scp_key_lines.touched = document;
+}
+
+// The comment mark: read once per run while only key lines and comments come.
+char comment_mark_get_f() {
+    if (scp_run_depth == 0) return scf_comment_mark_get_f();
+    if (scp_key_lines.comment_mark < 0) scp_key_lines.comment_mark = uint8_t(scf_comment_mark_get_f());
+    return char(scp_key_lines.comment_mark);
+}
+
+// The dancer a key line's item names; the last line's when a run names it again.
+DT_DATA_HNDL key_line_dancer_find_f(int32_t document, const char* item) {
+    key_lines_state& k = scp_key_lines;
+    if (scp_run_depth > 0 && k.dancer && k.document == document && std::strcmp(k.dancer_item, item) == 0 &&
+        dt_data_hndl_validate_f(k.dancer, nullptr))
+        return k.dancer;
+    DT_DATA_HNDL dancer = scp_dancer_find_f(document, item);
+    if (scp_run_depth > 0 && dancer) {
+        k.document = document;
+        k.dancer = dancer;
+        st_str_copy_f(k.dancer_item, item, sizeof k.dancer_item);
+    }
+    return dancer;
+}
+
+// The joint the item names by internal name; -1 (item recorded) when none. A run reuses the
+// last line's answer for the same dancer and name.
+int16_t joint_get_f(DT_DATA_HNDL dancer, const SCF_ITEMS& items, int16_t item_number) {
     char item[SCF_ITEM_SIZE];
-    scf_item_get_f(line, item_number, item);
+    scf_items_item_get_f(&items, item_number, item);
+    key_lines_state& k = scp_key_lines;
+    if (scp_run_depth > 0 && k.joint >= 0 && k.joint_dancer == dancer && std::strcmp(k.joint_item, item) == 0)
+        return k.joint;
     const int16_t joint = item[0] ? skj_joint_id_get_by_internal_name_f(ky_key_frame_skeleton_get_f(dancer), item) : -1;
-    if (joint < 0) scp_script_error_report_item(item);
+    if (joint < 0) {
+        scp_script_error_report_item(item);
+    } else if (scp_run_depth > 0) {
+        k.joint_dancer = dancer;
+        k.joint = joint;
+        st_str_copy_f(k.joint_item, item, sizeof k.joint_item);
+    }
     return joint;
 }
 
 // Sets the rotation as the joint's key at the frame; a zero rotation is no orientation.
-int16_t orientation_set_f(DT_DATA_HNDL dancer, int32_t frame, int16_t joint, quaternion q, const char* line) {
+int16_t orientation_set_f(DT_DATA_HNDL dancer, int32_t frame, int16_t joint, quaternion q, const SCF_ITEMS& items) {
     const float norm = std::sqrt(q.w * q.w + q.axis.x * q.axis.x + q.axis.y * q.axis.y + q.axis.z * q.axis.z);
     if (!(norm > 1e-6f) || !std::isfinite(norm)) {
         char item[SCF_ITEM_SIZE];
-        scp_script_error_report_item(scf_item_get_f(line, 4, item));
+        scp_script_error_report_item(scf_items_item_get_f(&items, 4, item));
         return SCP_ERROR_ORIENTATION;
     }
     q.w /= norm;
@@ -118,6 +200,80 @@ int16_t orientation_set_f(DT_DATA_HNDL dancer, int32_t frame, int16_t joint, qua
     drf_dancer_frame_joint_orientation_set_without_undo_e(dancer, float(frame), joint, &q, kScpStamp);
     return SCP_OK;
 }
+
+// Item n of the split line read as a finite real that a float holds; false (the item recorded
+// as the error item) when it is not.
+bool double_get_f(const SCF_ITEMS& items, int16_t item_number, double* out) {
+    char item[SCF_ITEM_SIZE];
+    scf_items_item_get_f(&items, item_number, item);
+    double value = 0;
+    // Every number ends up in a float: one past its range is no number either.
+    if (!scf_number_parse_f(item, &value) || std::fabs(value) > double(FLT_MAX)) {
+        scp_script_error_report_item(item);
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+// The key lines on a line split once: a key line takes up to eight of its items.
+int16_t location_do_f(DT_DATA_HNDL dancer, int32_t frame, const SCF_ITEMS& items, dt_stamp_type stamp) {
+    double x = 0, z = 0;
+    if (!double_get_f(items, 3, &x)) return SCP_ERROR_X_OR_HEIGHT;
+    if (!double_get_f(items, 4, &z)) return SCP_ERROR_Z;
+    drf_dancer_frame_location_set(dancer, frame, float(x), float(z), stamp);
+    return SCP_OK;
+}
+
+int16_t altitude_do_f(DT_DATA_HNDL dancer, int32_t frame, const SCF_ITEMS& items, dt_stamp_type stamp) {
+    double height = 0;
+    if (!double_get_f(items, 3, &height)) return SCP_ERROR_X_OR_HEIGHT;
+    drf_dancer_frame_altitude_set(dancer, frame, float(height), stamp);
+    return SCP_OK;
+}
+
+int16_t facing_do_f(DT_DATA_HNDL dancer, int32_t frame, const SCF_ITEMS& items, dt_stamp_type stamp) {
+    double degrees = 0;
+    if (!double_get_f(items, 3, &degrees)) return SCP_ERROR_ANGLE;
+    drf_dancer_frame_turn_set(dancer, frame, float(degrees), stamp);
+    return SCP_OK;
+}
+
+int16_t orientation_do_f(DT_DATA_HNDL dancer, int32_t frame, const SCF_ITEMS& items) {
+    const int16_t joint = joint_get_f(dancer, items, 3);
+    if (joint < 0) return SCP_ERROR_JOINT;
+    double v[4] = {};
+    for (int16_t i = 0; i < 4; ++i)
+        if (!double_get_f(items, int16_t(4 + i), &v[i])) return SCP_ERROR_ORIENTATION;
+    return orientation_set_f(dancer, frame, joint, quaternion{float(v[3]), {float(v[0]), float(v[1]), float(v[2])}}, items);
+}
+
+int16_t angles_do_f(DT_DATA_HNDL dancer, int32_t frame, const SCF_ITEMS& items) {
+    const int16_t joint = joint_get_f(dancer, items, 3);
+    if (joint < 0) return SCP_ERROR_JOINT;
+    char order[SCF_ITEM_SIZE];
+    scf_items_item_get_f(&items, 4, order);
+    if (std::strlen(order) != 3) return SCP_ERROR_UNKNOWN;
+    int16_t code = 0;
+    for (int16_t i = 0; i < 3; ++i) {
+        const int16_t axis = scp_char_to_axis(order[i]);
+        if (axis < 0) return SCP_ERROR_UNKNOWN;
+        code = int16_t(code * 10 + axis);
+    }
+    double v[3] = {};
+    for (int16_t i = 0; i < 3; ++i)
+        if (!double_get_f(items, int16_t(5 + i), &v[i])) return SCP_ERROR_ORIENTATION;
+    const coord3 degrees{float(v[0]), float(v[1]), float(v[2])};
+    quaternion q{};
+    qt_angles_to_quat(&q, &degrees, code);
+    return orientation_set_f(dancer, frame, joint, q, items);
+}
+
+// The line split once.
+struct split_line {
+    SCF_ITEMS items;
+    explicit split_line(const char* line) { scf_items_split(line, &items); }
+};
 
 } // namespace
 
@@ -190,29 +346,41 @@ int16_t scp_script_do_f(const char* text) {
     const uint8_t confirm = dm_confirm_with_user_get_f();
     dm_confirm_with_user_set(0);
     scf_keywords_get(&scp_keywords);
+    key_lines_end();
     ++scp_run_depth;
     int16_t code = SCP_OK;
     const int32_t length = static_cast<int32_t>(std::strlen(text));
+    int32_t unreported = 0;
     char line[SCF_ITEM_SIZE];
     for (int32_t at = 0; at < length;) {
         bool too_long = false;
         const int32_t next = scf_line_next_f(text, length, at, line, &too_long);
-        const int32_t document = dc_top_document_find_layer_f(DC_KIND_DANCE, VW_LAYER_DOCUMENT);
+        if (scp_key_lines.front == kScpFrontUnknown)
+            scp_key_lines.front = dc_top_document_find_layer_f(DC_KIND_DANCE, VW_LAYER_DOCUMENT);
         // A line cut at 255 characters would run as another line: it is refused whole.
-        code = too_long ? item_error_f(SCP_ERROR_UNKNOWN, "") : scp_line_do_f(document, line);
-        stw_status_progress_increment_e(next - at);
+        code = too_long ? item_error_f(SCP_ERROR_UNKNOWN, "") : scp_line_do_f(scp_key_lines.front, line);
+        // Progress goes in steps: each one may give the event loop a turn.
+        unreported += next - at;
         at = next;
+        if (unreported >= kScpProgressStep || at >= length || code != SCP_OK) {
+            stw_status_progress_increment_e(unreported);
+            unreported = 0;
+            scp_key_lines.front = kScpFrontUnknown;
+        }
         if (em_error_occurred_f()) {
+            key_lines_end();
             di_error_display_f();
             em_error_reset();
             break;
         }
         if (code != SCP_OK) {
+            key_lines_end();
             scp_script_error_report_id(code);
             scp_script_error_report_line(line);
             if (scp_script_error_display_f()) break;
         }
     }
+    key_lines_end();
     --scp_run_depth;
     dm_confirm_with_user_set(confirm);
     return code;
@@ -221,10 +389,13 @@ int16_t scp_script_do_f(const char* text) {
 int16_t scp_line_do_f(int32_t document, const char* line) {
     scp_error_id = SCP_OK;
     if (!scp_keywords.text[SCF_KEYWORD_LOCATION][0]) scf_keywords_get(&scp_keywords);
+    const split_line split(line);
+    const SCF_ITEMS& items = split.items;
     char first[SCF_ITEM_SIZE];
-    scf_item_get_f(line, 0, first);
-    if (!first[0] || first[0] == scf_comment_mark_get_f()) return SCP_OK;
+    scf_items_item_get_f(&items, 0, first);
+    if (!first[0] || first[0] == comment_mark_get_f()) return SCP_OK;
     const int16_t keyword = scf_keyword_find_f(&scp_keywords, first);
+    if (!key_line_f(keyword)) key_lines_end();
     if (keyword < 0) {
         const int16_t command = english_command_find_f(first);
         if (command < 0) return item_error_f(SCP_ERROR_UNKNOWN, first);
@@ -249,79 +420,48 @@ int16_t scp_line_do_f(int32_t document, const char* line) {
     default: break;
     }
     char item[SCF_ITEM_SIZE];
-    DT_DATA_HNDL dancer = scp_dancer_find_f(document, scf_item_get_f(line, 1, item));
+    DT_DATA_HNDL dancer = key_line_dancer_find_f(document, scf_items_item_get_f(&items, 1, item));
     if (!dancer) return item_error_f(SCP_ERROR_NO_DANCER, item);
     if (keyword == SCF_KEYWORD_SELECT) return scp_select_joint_do_f(dancer, line);
     int32_t frame = 0;
     // Frame 0 of the text lies before the dance's first frame: no key goes there, nor past the
     // frames a dance can hold.
-    if (!scf_whole_number_parse_f(scf_item_get_f(line, 2, item), &frame) || frame < 1 || frame > SDT_ID_LIMIT)
+    if (!scf_whole_number_parse_f(scf_items_item_get_f(&items, 2, item), &frame) || frame < 1 ||
+        frame > SDT_ID_LIMIT)
         return item_error_f(SCP_ERROR_FRAME, item);
     --frame;
     int16_t code = SCP_ERROR_UNKNOWN;
     switch (keyword) {
     case SCF_KEYWORD_SHAPE: code = scp_shape_do_f(dancer, frame, line, kScpStamp); break;
-    case SCF_KEYWORD_LOCATION: code = scp_location_do_f(dancer, frame, line, kScpStamp); break;
-    case SCF_KEYWORD_ALTITUDE: code = scp_altitude_do_f(dancer, frame, line, kScpStamp); break;
-    case SCF_KEYWORD_FACING: code = scp_facing_do_f(dancer, frame, line, kScpStamp); break;
-    case SCF_KEYWORD_ORIENTATION: code = scp_orientation_do_f(dancer, frame, line, kScpStamp); break;
-    case SCF_KEYWORD_ANGLES: code = scp_angles_do_f(dancer, frame, line, kScpStamp); break;
+    case SCF_KEYWORD_LOCATION: code = location_do_f(dancer, frame, items, kScpStamp); break;
+    case SCF_KEYWORD_ALTITUDE: code = altitude_do_f(dancer, frame, items, kScpStamp); break;
+    case SCF_KEYWORD_FACING: code = facing_do_f(dancer, frame, items, kScpStamp); break;
+    case SCF_KEYWORD_ORIENTATION: code = orientation_do_f(dancer, frame, items); break;
+    case SCF_KEYWORD_ANGLES: code = angles_do_f(dancer, frame, items); break;
     default: break;
     }
-    if (code == SCP_OK) dance_touched(document);
+    if (code == SCP_OK) key_line_touched(document);
     return code;
 }
 
 int16_t scp_location_do_f(DT_DATA_HNDL dancer, int32_t frame, const char* line, dt_stamp_type stamp) {
-    double x = 0, z = 0;
-    if (!scp_double_get_f(line, 3, &x)) return SCP_ERROR_X_OR_HEIGHT;
-    if (!scp_double_get_f(line, 4, &z)) return SCP_ERROR_Z;
-    drf_dancer_frame_location_set(dancer, frame, float(x), float(z), stamp);
-    return SCP_OK;
+    return location_do_f(dancer, frame, split_line(line).items, stamp);
 }
 
 int16_t scp_altitude_do_f(DT_DATA_HNDL dancer, int32_t frame, const char* line, dt_stamp_type stamp) {
-    double height = 0;
-    if (!scp_double_get_f(line, 3, &height)) return SCP_ERROR_X_OR_HEIGHT;
-    drf_dancer_frame_altitude_set(dancer, frame, float(height), stamp);
-    return SCP_OK;
+    return altitude_do_f(dancer, frame, split_line(line).items, stamp);
 }
 
 int16_t scp_facing_do_f(DT_DATA_HNDL dancer, int32_t frame, const char* line, dt_stamp_type stamp) {
-    double degrees = 0;
-    if (!scp_double_get_f(line, 3, &degrees)) return SCP_ERROR_ANGLE;
-    drf_dancer_frame_turn_set(dancer, frame, float(degrees), stamp);
-    return SCP_OK;
+    return facing_do_f(dancer, frame, split_line(line).items, stamp);
 }
 
 int16_t scp_orientation_do_f(DT_DATA_HNDL dancer, int32_t frame, const char* line, dt_stamp_type) {
-    const int16_t joint = joint_get_f(dancer, line, 3);
-    if (joint < 0) return SCP_ERROR_JOINT;
-    double v[4] = {};
-    for (int16_t i = 0; i < 4; ++i)
-        if (!scp_double_get_f(line, int16_t(4 + i), &v[i])) return SCP_ERROR_ORIENTATION;
-    return orientation_set_f(dancer, frame, joint, quaternion{float(v[3]), {float(v[0]), float(v[1]), float(v[2])}}, line);
+    return orientation_do_f(dancer, frame, split_line(line).items);
 }
 
 int16_t scp_angles_do_f(DT_DATA_HNDL dancer, int32_t frame, const char* line, dt_stamp_type) {
-    const int16_t joint = joint_get_f(dancer, line, 3);
-    if (joint < 0) return SCP_ERROR_JOINT;
-    char order[SCF_ITEM_SIZE];
-    scf_item_get_f(line, 4, order);
-    if (std::strlen(order) != 3) return SCP_ERROR_UNKNOWN;
-    int16_t code = 0;
-    for (int16_t i = 0; i < 3; ++i) {
-        const int16_t axis = scp_char_to_axis(order[i]);
-        if (axis < 0) return SCP_ERROR_UNKNOWN;
-        code = int16_t(code * 10 + axis);
-    }
-    double v[3] = {};
-    for (int16_t i = 0; i < 3; ++i)
-        if (!scp_double_get_f(line, int16_t(5 + i), &v[i])) return SCP_ERROR_ORIENTATION;
-    const coord3 degrees{float(v[0]), float(v[1]), float(v[2])};
-    quaternion q{};
-    qt_angles_to_quat(&q, &degrees, code);
-    return orientation_set_f(dancer, frame, joint, q, line);
+    return angles_do_f(dancer, frame, split_line(line).items);
 }
 
 int16_t scp_shape_do_f(DT_DATA_HNDL dancer, int32_t frame, const char* line, dt_stamp_type stamp) {
@@ -477,16 +617,7 @@ DT_DATA_HNDL scp_dancer_find_f(int32_t document, const char* item) {
 }
 
 bool scp_double_get_f(const char* line, int16_t item_number, double* out) {
-    char item[SCF_ITEM_SIZE];
-    scf_item_get_f(line, item_number, item);
-    double value = 0;
-    // Every number ends up in a float: one past its range is no number either.
-    if (!scf_number_parse_f(item, &value) || std::fabs(value) > double(FLT_MAX)) {
-        scp_script_error_report_item(item);
-        return false;
-    }
-    *out = value;
-    return true;
+    return double_get_f(split_line(line).items, item_number, out);
 }
 
 bool scp_file_identifier_get_f(const char* line, int16_t item_number, FM_FILE_IDENTIFIER_TYPE* out) {

@@ -109,3 +109,44 @@ hg_pixmap* dip_dip_to_mac_pixmap_hndl_f(const DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE
 }
 
 void dip_mac_pixmap_dispose(hg_pixmap* pixel_map) { delete pixel_map; }
+
+DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* pix_pixmap_lock_and_convert_to_dip_f(PIX_PIXMAP_HNDL pixmap) {
+    if (!pixmap) return nullptr;
+    pix_pixel_component_type* pixels = pix_pixmap_image_lock_f(pixmap);
+    if (!pixels) return nullptr;
+    const PIX_PIXMAP_TYPE_STRUCT& p = **pixmap.as<PIX_PIXMAP_TYPE_STRUCT>();
+    DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* record = dip_device_independent_pixmap_create_f(
+        p.width, p.height, p.row_bytes, p.pix_size, uint8_t(p.pix_type), 1, 1, pixels);
+    if (!record) pix_pixmap_image_unlock(pixmap);
+    return record;
+}
+
+PIX_PIXMAP_HNDL pix_pixmap_from_mac_pixmap_f(const hg_pixmap* pixel_map) {
+    if (!pixel_map || !pixel_map->base_address) return {};
+    if (pixel_map->pixel_type != HG_PIXEL_TYPE_DIRECT || pixel_map->pixel_size != 32) {
+        em_error_report(PARAM_ERR, EM_MANAGER_PLATFORM);
+        return {};
+    }
+    const int32_t width = pixel_map->bounds.right - pixel_map->bounds.left;
+    const int32_t height = pixel_map->bounds.bottom - pixel_map->bounds.top;
+    const int32_t row_bytes = pixel_map->row_bytes & 0x3FFF;
+    if (width <= 0 || height <= 0 || row_bytes < width * 4) return {};
+    PIX_PIXMAP_HNDL pixmap = pix_pixmap_create_f();
+    if (!pixmap) return {};
+    if (!pix_pixmap_set(pixmap, width, height, 32, 0) || em_error_occurred_f()) {
+        pix_pixmap_dispose(pixmap);
+        return {};
+    }
+    pix_pixel_component_type* out = pix_pixmap_image_lock_f(pixmap);
+    if (!out) {
+        pix_pixmap_dispose(pixmap);
+        return {};
+    }
+    const int32_t out_row = (*pixmap.as<PIX_PIXMAP_TYPE_STRUCT>())->row_bytes / 4;
+    for (int32_t y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(pixel_map->base_address + size_t(y) * size_t(row_bytes));
+        for (int32_t x = 0; x < width; ++x) out[size_t(y) * size_t(out_row) + size_t(x)] = int32_t(row[x] & 0x00FFFFFFu);
+    }
+    pix_pixmap_image_unlock(pixmap);
+    return pixmap;
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host/gfx2d/gfx2d.h"
+#include "render/pixmap.h"
 
 // Pixel layouts (formats 6 to 9 are not used).
 enum : uint8_t {
@@ -55,3 +56,14 @@ DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* dip_mac_pixmap_hndl_to_dip_f(const hg_pixmap
 hg_pixmap* dip_dip_to_mac_pixmap_hndl_f(const DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* record);
 // Frees a pixel map made by dip_dip_to_mac_pixmap_hndl_f (not its pixels); null is ignored.
 void dip_mac_pixmap_dispose(hg_pixmap* pixel_map);
+
+// The program pixmap's image locked and described as a device-independent pixmap (its width,
+// height, row bytes, pixel size as depth, pixel type as format, both flags 1); null for a null
+// pixmap, one without image or out of memory (the image then unlocked again). The caller
+// disposes the record and unlocks the image (pix_pixmap_image_unlock).
+DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* pix_pixmap_lock_and_convert_to_dip_f(PIX_PIXMAP_HNDL pixmap);
+// A new 32-bit program pixmap of a 32-bit direct pixel map's pixels (bounds' width x height,
+// rows its row bytes apart less the two flag bits), each 0xAARRGGBB with alpha cleared; null
+// for a null map or one without pixels, error -50 for another depth, null when the pixmap
+// cannot be made (nothing left behind).
+PIX_PIXMAP_HNDL pix_pixmap_from_mac_pixmap_f(const hg_pixmap* pixel_map);

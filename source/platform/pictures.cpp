@@ -123,6 +123,23 @@ void pic_picture_draw(pic_picture_hndl picture, const gm_2d_rect_type* rect) {
     hg_copy_bits_over(picture->port, port, gm_rect_to_hg(picture->frame), gm_rect_to_hg(*rect));
 }
 
+bool qtg_quicktime_graphics_file_draw_f(const FM_FILE_IDENTIFIER_TYPE* file, const gm_2d_rect_type* rect, bool scale) {
+    if (!file || !rect) return false;
+    const int16_t errors = em_error_count_get_f();
+    pic_picture_hndl picture = pic_picture_file_load_f(file);
+    em_error_count_set(errors);
+    if (!picture) return false;
+    gm_2d_rect_type to = *rect;
+    if (!scale) {
+        const gm_2d_rect_type natural = pic_picture_frame_get_f(picture);
+        to.bottom = int16_t(to.top + natural.bottom - natural.top);
+        to.right = int16_t(to.left + natural.right - natural.left);
+    }
+    pic_picture_draw(picture, &to);
+    pic_picture_dispose(picture);
+    return true;
+}
+
 gm_2d_rect_type pic_picture_frame_get_f(pic_picture_hndl picture) {
     return picture ? picture->frame : gm_2d_rect_type{0, 0, 0, 0};
 }

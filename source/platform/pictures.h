@@ -26,6 +26,10 @@ pic_picture_hndl pic_picture_resource_load_f(int16_t id);
 pic_picture_hndl pic_picture_file_load_f(const FM_FILE_IDENTIFIER_TYPE* file);
 // Draws the picture scaled into rect of the current port; null is ignored.
 void pic_picture_draw(pic_picture_hndl picture, const gm_2d_rect_type* rect);
+// Draws an image file into the current port: stretched into rect when scale is set, else at
+// its natural size with its top-left corner at rect's. Whether it drew: false, with nothing
+// reported, for a null file or rect or a file no image reader takes.
+bool qtg_quicktime_graphics_file_draw_f(const FM_FILE_IDENTIFIER_TYPE* file, const gm_2d_rect_type* rect, bool scale);
 // The picture's frame ((0, 0, 0, 0) for null).
 gm_2d_rect_type pic_picture_frame_get_f(pic_picture_hndl picture);
 // The picture as PNG bytes in a new handle the caller owns; null for null or when it cannot

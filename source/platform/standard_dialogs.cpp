@@ -129,6 +129,14 @@ void paste_special_altitude_user_item_proc(dm_dialog_ptr dialog, int16_t item) {
     dm_dialog_popup_menu_draw(dialog, item, DI_PASTE_SPECIAL_MENU, di_paste_special_altitude_menu_item);
 }
 
+// The palette-menu removal dialog's menu and choice, for its popup's item procedure.
+int16_t palette_menu_remove_menu = 0;
+int16_t palette_menu_remove_choice = 1;
+
+void palette_menu_remove_user_item_proc(dm_dialog_ptr dialog, int16_t item) {
+    dm_dialog_popup_menu_draw(dialog, item, palette_menu_remove_menu, palette_menu_remove_choice);
+}
+
 // Runs the popup in the item; a choice replaces *current.
 void popup_run(dm_dialog_ptr dialog, int16_t item, int16_t menu, int16_t* current) {
     const int16_t chosen = dm_dialog_popup_menu_select(dialog, item, menu, *current);
@@ -504,6 +512,22 @@ bool di_paste_special_dialog_f(uint8_t flags[5], int16_t* location_choice, int16
     }
     dm_dialog_dispose(dialog);
     return result;
+}
+
+int16_t di_palette_menu_remove_dialog_f(int16_t menu, int16_t* item) {
+    constexpr int16_t kPopup = 3;
+    palette_menu_remove_menu = menu;
+    palette_menu_remove_choice = 1;
+    dm_dialog_ptr dialog = standard_dialog_open(DI_PALETTE_MENU_REMOVE_DIALOG);
+    if (!dialog) return ALERT_CANCEL_ITEM;
+    dm_user_item_proc_set(dialog, kPopup, palette_menu_remove_user_item_proc);
+    dm_dialog_draw(dialog); // shown before the popup had its procedure
+    int16_t hit = kPopup;
+    while ((hit = modal_step(dialog)) == kPopup)
+        popup_run(dialog, kPopup, palette_menu_remove_menu, &palette_menu_remove_choice);
+    if (item) *item = palette_menu_remove_choice;
+    dm_dialog_dispose(dialog);
+    return hit;
 }
 
 bool di_dialog_color_get_f(gm_color_type* out, const gm_color_type* initial, const char* prompt) {

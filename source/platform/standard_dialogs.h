@@ -27,6 +27,7 @@ enum : int16_t {
     DI_CLOSE_BEFORE_OPEN_ALERT = 618,
     DI_HEIGHT_DIALOG = 619,
     DI_CONTINUE_ALERT = 620,
+    DI_PALETTE_MENU_REMOVE_DIALOG = 621,
     DI_ABOUT_DIALOG = 631,
     DI_COLOR_DIALOG = 632,
 };
@@ -103,5 +104,9 @@ bool di_menu_kind_dialog_f(uint8_t* first_kind, uint8_t* second_kind, uint8_t* i
 bool di_paste_special_dialog_f(uint8_t flags[5], int16_t* location_choice, int16_t* altitude_choice,
                                int16_t* location_choice_copy, float* location_value, float* altitude_value,
                                float* location_value_copy, float min, float max);
+// Dialog 621: a popup of the menu (user item 3, starting at its item 1) to choose an entry;
+// ends on any other item, writing the chosen menu item; answers the item hit, 2 (cancel)
+// when the dialog cannot be made.
+int16_t di_palette_menu_remove_dialog_f(int16_t menu, int16_t* item);
 // Dialog 632, the colour picker: red, green and blue 0..255 each; *out on OK.
 bool di_dialog_color_get_f(gm_color_type* out, const gm_color_type* initial, const char* prompt);

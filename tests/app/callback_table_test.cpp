@@ -12,14 +12,6 @@
 
 namespace {
 
-// The functions plug-ins may look up that the program does not define yet: each leaves this
-// list in the change that defines it and enters the table.
-const std::set<std::string> kNotYetDefined = {
-    "fp_file_path_menu_build", "pix_pixmap_lock_and_convert_to_dip_f", "ief_image_file_write_f",
-    "ifs_indexed_face_set_joint_point_weight_get_f", "vw_view_window_top_check_f", "de_dance_edit_add_to_palette",
-    "de_dance_edit_mirror_e",
-};
-
 // Every function the table offers, in the order its entries are linked.
 std::vector<std::string> offered_names() {
     std::ifstream in(std::string(ZV_TEST_DATA_DIR) + "/external_code_interface/callback_table_names.txt");
@@ -28,12 +20,9 @@ std::vector<std::string> offered_names() {
     return names;
 }
 
-TEST(CallbackTable, HoldsEveryOfferedFunctionInOrderLessThoseNotYetDefined) {
+TEST(CallbackTable, HoldsEveryOfferedFunctionInOrder) {
     const std::vector<std::string> offered = offered_names();
     ASSERT_EQ(offered.size(), 1391u);
-    std::vector<std::string> expected;
-    for (const std::string& name : offered)
-        if (!kNotYetDefined.count(name)) expected.push_back(name);
     // The chain from the newest entry back to the sentinel, read in linking order.
     std::vector<std::string> linked;
     const ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* entry = ect_callback_function_table;
@@ -45,9 +34,12 @@ TEST(CallbackTable, HoldsEveryOfferedFunctionInOrderLessThoseNotYetDefined) {
     EXPECT_STREQ(entry->name, "") << "the sentinel ends the chain";
     EXPECT_EQ(entry->function, nullptr);
     std::reverse(linked.begin(), linked.end());
-    EXPECT_EQ(linked, expected);
-    for (const std::string& name : kNotYetDefined)
-        EXPECT_NE(std::find(offered.begin(), offered.end(), name), offered.end()) << name << " is offered";
+    // A name plug-ins may look up that the table does not hold is a function nothing offers.
+    const std::set<std::string> held(linked.begin(), linked.end());
+    for (const std::string& name : offered) EXPECT_TRUE(held.count(name)) << name << " is offered but not in the table";
+    const std::set<std::string> known(offered.begin(), offered.end());
+    for (const std::string& name : linked) EXPECT_TRUE(known.count(name)) << name << " is in the table but not offered";
+    if (held.size() == known.size()) EXPECT_EQ(linked, offered) << "the table's order";
 }
 
 TEST(CallbackTable, PlugInsLookFunctionsUpByTheirExactNames) {

@@ -223,6 +223,34 @@ TEST_F(ScriptReader, DancersAreFoundByNameFirstAndAxisOrdersInAnyCase) {
     EXPECT_EQ(scp_dancer_find_f(dance, "2"), dn_dancer_hndl_indexed_get_f(dance, 0)) << "a name comes first";
 }
 
+TEST_F(ScriptReader, KeyLinesFollowTheFrontDanceAndLengthenItByTheEndOfTheRun) {
+    const int32_t first = new_dance(2);
+    dn_dance_number_of_frames_set(first, 10);
+    char command[256];
+    cm_command_name_get_f(1, command);
+    const std::string location = keyword(SCF_KEYWORD_LOCATION);
+    // Dancer "1" by position in the first dance, then, after New Dance and a new dancer, dancer
+    // "0" of the new dance.
+    const std::string text = location + ", 1, 40, 1, 2\r" + location + ", 1, 41, 1, 3\r" + command + "\r" +
+                             keyword(SCF_KEYWORD_DANCER) + "\r" + location + ", 0, 5, 7, 8\r" + location +
+                             ", 0, 6, 7, 9\r";
+    EXPECT_EQ(scp_script_do_f(text.c_str()), SCP_OK);
+    const int32_t second = front_dance();
+    ASSERT_NE(second, first);
+    DT_DATA_HNDL a = dn_dancer_hndl_indexed_get_f(first, 0), b = dn_dancer_hndl_indexed_get_f(first, 1);
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(b, 39, DT_DATA_KIND_KEY_LOCATIONS));
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(b, 40, DT_DATA_KIND_KEY_LOCATIONS));
+    EXPECT_FALSE(drf_dancer_frame_is_key_f(a, 4, DT_DATA_KIND_KEY_LOCATIONS));
+    EXPECT_FALSE(drf_dancer_frame_is_key_f(b, 4, DT_DATA_KIND_KEY_LOCATIONS));
+    EXPECT_GT(dn_dance_number_of_frames_get_f(first), 40) << "the first dance holds its last key";
+    DT_DATA_HNDL c = dn_dancer_hndl_indexed_get_f(second, 0);
+    EXPECT_EQ(drf_dancer_frame_value_get_f(c, 4, DRF_VALUE_X), 7.0f);
+    EXPECT_EQ(drf_dancer_frame_value_get_f(c, 5, DRF_VALUE_Z), 9.0f);
+    EXPECT_GT(dn_dance_number_of_frames_get_f(second), 5);
+    EXPECT_TRUE(dc_document_changed_get_f(first));
+    EXPECT_TRUE(dc_document_changed_get_f(second));
+}
+
 TEST_F(ScriptReader, EmptyFilesLongLinesAndSelfOpeningScriptsEnd) {
     FM_FILE_IDENTIFIER_TYPE empty = file("empty.scp");
     EXPECT_EQ(scp_script_file_do(&empty), 0);

@@ -1,6 +1,8 @@
 #include "platform/control_looks.h"
 
 #include "core/environment_state.h"
+#include "host/image/image.h"
+#include "platform/dialog_script.h"
 #include "platform/graphics_fixture.h"
 #include "platform/interface_colors.h"
 #include "platform/pictures.h"
@@ -169,6 +171,44 @@ TEST_F(ControlLooks, PicturesRecordAndDrawScaled) {
     EXPECT_EQ(pic_picture_open_f(&none), nullptr);
     pic_picture_draw(nullptr, &target);
     pic_picture_dispose(nullptr);
+}
+
+// An image file drawn at its natural size from the rectangle's corner, or stretched into it;
+// a file no reader takes draws nothing and reports nothing.
+TEST_F(ControlLooks, ImageFilesDrawAtTheirSizeOrStretched) {
+    struct folder : TempFolder {
+        using TempFolder::file;
+        using TempFolder::folder_;
+        using TempFolder::folder_make;
+        using TempFolder::folder_remove;
+        using TempFolder::write;
+    } f;
+    f.folder_make("zv-image-draw");
+    HI_IMAGE image;
+    image.width = 4;
+    image.height = 2;
+    for (int i = 0; i < 8; ++i) image.argb.insert(image.argb.end(), {0xFF, 0xFF, 0x00, 0x00});
+    ASSERT_EQ(hi_image_write(f.folder_ + "/red.png", image, HI_FORMAT_PNG), 0);
+    f.write("note.txt", "not a picture");
+    const FM_FILE_IDENTIFIER_TYPE red = f.file("red.png"), note = f.file("note.txt");
+    constexpr uint32_t kRed = 0xFFFF0000u;
+    const gm_2d_rect_type at{10, 10, 30, 30};
+    ASSERT_TRUE(qtg_quicktime_graphics_file_draw_f(&red, &at, false));
+    EXPECT_EQ(cv->at(10, 10), kRed);
+    EXPECT_EQ(cv->at(13, 11), kRed);
+    EXPECT_EQ(cv->at(14, 10), WHITE_PIXEL) << "four pixels wide";
+    EXPECT_EQ(cv->at(10, 12), WHITE_PIXEL) << "two high";
+    const gm_2d_rect_type stretched{20, 40, 40, 60};
+    ASSERT_TRUE(qtg_quicktime_graphics_file_draw_f(&red, &stretched, true));
+    EXPECT_EQ(cv->at(40, 20), kRed);
+    EXPECT_EQ(cv->at(59, 39), kRed);
+    EXPECT_EQ(cv->at(39, 39), WHITE_PIXEL);
+    const std::vector<uint32_t> before = cv->pixels();
+    EXPECT_FALSE(qtg_quicktime_graphics_file_draw_f(&note, &stretched, true));
+    EXPECT_FALSE(qtg_quicktime_graphics_file_draw_f(nullptr, &stretched, true));
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(cv->pixels(), before);
+    f.folder_remove();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/error_manager.h"
 #include "platform/off_screen.h"
 #include "platform/graphics_fixture.h"
+#include "render/pixmap.h"
 
 namespace {
 
@@ -113,6 +114,54 @@ TEST_F(DeviceIndependentPixmap, EmptyAndNull) {
     EXPECT_EQ(dip_mac_pixmap_hndl_to_dip_f(nullptr), nullptr);
     EXPECT_EQ(dip_device_independent_pixmap_size_get_f(nullptr), 0);
     dip_device_independent_pixmap_dispose(nullptr);
+}
+
+// A 32-bit pixel map (bounds not at the origin, rows padded, flag bits in its row bytes)
+// becomes a program pixmap of its size with alpha cleared, padding left out; the pixmap's
+// image is described in place with both flags set.
+TEST_F(DeviceIndependentPixmap, ProgramPixmapsFromAndToPlatformPixelMaps) {
+    constexpr int32_t kRow = 5; // 4 pixels and one of padding
+    std::vector<uint32_t> pixels(kRow * 3, 0xDEDEDEDEu);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x) pixels[size_t(y * kRow + x)] = 0x80000000u | uint32_t(y << 8 | x);
+    hg_pixmap map{};
+    map.base_address = reinterpret_cast<uint8_t*>(pixels.data());
+    map.row_bytes = int16_t(0xC000 | kRow * 4);
+    map.bounds = {10, 20, 13, 24};
+    map.pixel_type = HG_PIXEL_TYPE_DIRECT;
+    map.pixel_size = 32;
+    PIX_PIXMAP_HNDL pixmap = pix_pixmap_from_mac_pixmap_f(&map);
+    ASSERT_TRUE(pixmap);
+    const PIX_PIXMAP_TYPE_STRUCT p = **pixmap.as<PIX_PIXMAP_TYPE_STRUCT>();
+    EXPECT_EQ(p.width, 4);
+    EXPECT_EQ(p.height, 3);
+    EXPECT_EQ(p.pix_size, 32);
+    DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* dip = pix_pixmap_lock_and_convert_to_dip_f(pixmap);
+    ASSERT_NE(dip, nullptr);
+    EXPECT_EQ(dip->width, 4);
+    EXPECT_EQ(dip->height, 3);
+    EXPECT_EQ(dip->row_bytes, p.row_bytes);
+    EXPECT_EQ(dip->pixel_size, 32);
+    EXPECT_EQ(dip->format, p.pix_type);
+    EXPECT_EQ(dip->first_flag, 1);
+    EXPECT_EQ(dip->second_flag, 1);
+    const auto* out = static_cast<const int32_t*>(dip->data);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(out[y * p.row_bytes / 4 + x], y << 8 | x) << x << ", " << y;
+    dip_device_independent_pixmap_dispose(dip);
+    pix_pixmap_image_unlock(pixmap);
+    pix_pixmap_dispose(pixmap);
+
+    map.pixel_size = 16;
+    EXPECT_FALSE(pix_pixmap_from_mac_pixmap_f(&map));
+    int32_t code = 0;
+    int16_t manager = 0, level = 0;
+    ASSERT_TRUE(em_error_first_get(&code, &manager, &level));
+    EXPECT_EQ(code, -50);
+    em_error_reset();
+    EXPECT_FALSE(pix_pixmap_from_mac_pixmap_f(nullptr));
+    EXPECT_EQ(pix_pixmap_lock_and_convert_to_dip_f(PIX_PIXMAP_HNDL()), nullptr);
+    EXPECT_FALSE(em_error_occurred_f());
 }
 
 } // namespace

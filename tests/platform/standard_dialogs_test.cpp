@@ -53,6 +53,9 @@ TEST_F(StandardDialogs, EachAnswersItsOkAndCancelItems) {
     float location_value = 1, altitude_value = 2, value_copy = 0;
     uint8_t a = 0, b = 0, c = 0, d = 0, e = 0;
     gm_color_type colour{};
+    const int16_t entries = mn_menu_create(" ");
+    mn_item_append(entries, "Bend.zvp");
+    int16_t entry = 0;
     const answer_case cases[] = {
         {"whole number", 608, false, [&] { return int(di_long_get_f(&number, 5, 1, 10, "Count", 632, 0)); }, 1, 0},
         {"frame rate", 605, false, [&] { return int(di_dance_frame_rate_get_f(180, &number, 100)); }, 1, 0},
@@ -67,6 +70,7 @@ TEST_F(StandardDialogs, EachAnswersItsOkAndCancelItems) {
          },
          1, 0},
         {"colour", 632, false, [&] { return int(di_dialog_color_get_f(&colour, &colour, "Pick")); }, 1, 0},
+        {"palette menu entry", 621, false, [&] { return int(di_palette_menu_remove_dialog_f(entries, &entry)); }, 1, 2},
         {"continue", 620, true, [&] { return int(di_continue_alert_do_f("Go on?")); }, 1, 0},
         {"save changes", 602, true, [&] { return int(di_save_changes_alert_do_f("Walk", "dance", true)); }, 1, 2},
         {"edit body", 617, true, [&] { return int(di_edit_body_open_dialog_do_f(3)); }, 1, 2},
@@ -81,6 +85,8 @@ TEST_F(StandardDialogs, EachAnswersItsOkAndCancelItems) {
         EXPECT_EQ(k.run(), k.cancel_answer);
         EXPECT_FALSE(em_error_occurred_f());
     }
+    EXPECT_EQ(entry, 1) << "the popup's first entry unless another is chosen";
+    mn_menu_dispose(entries);
 }
 
 TEST_F(StandardDialogs, SaveChangesWithoutCancelOffersTheOtherThree) {

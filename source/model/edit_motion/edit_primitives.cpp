@@ -219,6 +219,21 @@ bool de_dance_edit_retrograde_e(int32_t document, DT_DATA_HNDL selection, DT_DAT
     return em_error_occurred_f();
 }
 
+bool de_dance_edit_mirror_e(int32_t document, DT_DATA_HNDL selection, bool key_first) {
+    if (!root_check_f(document, "de_dance_edit_mirror_e - dance_hndl == NULL")) return true;
+    de_dance_edit_undo_data_set(document, selection, nullptr);
+    if (em_error_occurred_f()) {
+        dc_document_undo_clear(document);
+        return true;
+    }
+    // The undo data's copy: the caller's selection may be the undo data just replaced.
+    dancers_step(document, de_dance_edit_undo_selection_get_f(document), "de_dance_edit_mirror_e - dancer_hndl == NULL",
+                 false, [&](DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE& range) {
+                     ky_key_frame_selection_mirror_e(dancer, stamp, &range, key_first);
+                 });
+    return em_error_occurred_f();
+}
+
 bool de_dance_edit_ids_adjust_e(int32_t document, DT_DATA_HNDL selection, int32_t frames, DT_DATA_HNDL active) {
     if (!root_check_f(document, "de_dance_edit_ids_adjust_e - dance_hndl == NULL")) return true;
     const dt_stamp_type last = dc_document_command_stamp_last_get_f(document);

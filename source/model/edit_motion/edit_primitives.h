@@ -42,6 +42,11 @@ bool de_dance_edit_key_frame_e(int32_t document, DT_DATA_HNDL selection, int32_t
 // Reverses the keys of each range in time, in place; its own inverse. The stamp is left to
 // the command handler; undo data := selection and a copy of the array.
 bool de_dance_edit_retrograde_e(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL active);
+// Mirrors the body keys of each range left for right, in place; with key_first a range
+// starting between keys first gets a key of the pose shown there. The stamp is not advanced
+// (callers that need undo advance it); undo data := selection. Reports
+// "de_dance_edit_mirror_e - dance_hndl == NULL" / "... dancer_hndl == NULL"; the error state.
+bool de_dance_edit_mirror_e(int32_t document, DT_DATA_HNDL selection, bool key_first);
 // Moves the keys of each range by `frames` under the last stamp (after
 // de_dance_selection_undoable_make_e); the selection moves too.
 bool de_dance_edit_ids_adjust_e(int32_t document, DT_DATA_HNDL selection, int32_t frames, DT_DATA_HNDL active);

@@ -14,6 +14,7 @@
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_undo.h"
 #include "edit_motion/edit_bracket.h"
+#include "edit_motion/range_edits.h"
 #include "quaternion/unit_quaternion.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_groups.h"
@@ -144,30 +145,8 @@ bool mir_mirror_dancer_shape_mirror_e(DT_DATA_HNDL dancer, int32_t start, int32_
     bool skip = false;
     JTS_SELECTION_HNDL joints = joints_chosen_f(dancer, settings, info, &skip);
     if (skip) return em_error_occurred_f();
-    if (all_frames && !drf_dancer_frame_is_key_f(dancer, start, DT_DATA_KIND_KEY_BODY_ANGLES)) {
-        if (SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer)) {
-            ky_key_frame_interp_angles_get_f(dancer, start, pose);
-            ky_key_frame_angles_assume_e(dancer, start, stamp, pose, joints);
-            sjv_joints_values_dispose(pose);
-        }
-    }
-    SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
-    DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
-    const int32_t size = dt_data_element_size_get_f(body);
-    const int16_t joints_count = skj_joint_count_get_f(skeleton);
-    if (body && size >= KY_ELEMENT_HEADER_SIZE + joints_count * int32_t(sizeof(uq_quaternion))) {
-        const auto length = static_cast<int16_t>(joints_count * sizeof(uq_quaternion));
-        std::vector<uq_quaternion> angles(static_cast<size_t>(joints_count));
-        for (int32_t i = dt_data_element_index_equal_or_greater_get_f(body, start); i >= 0;
-             i = dt_data_element_next_get_f(body, i)) {
-            DT_ELEMENT_HEADER_TYPE header{};
-            dt_data_element_get_partial_f(body, &header, i, sizeof header, 0);
-            if (header.id >= end) break;
-            dt_data_element_get_partial_f(body, angles.data(), i, length, KY_ELEMENT_HEADER_SIZE);
-            sjv_joints_orientation_mirror(skeleton, angles.data(), joints);
-            dt_data_element_set_partial_f(body, angles.data(), i, length, KY_ELEMENT_HEADER_SIZE);
-        }
-    }
+    const DT_SELECTION_TYPE range{start, end, start, end};
+    ky_key_frame_selection_mirror_e(dancer, stamp, &range, all_frames, joints);
     jts_joint_selection_dispose(joints);
     return em_error_occurred_f();
 }

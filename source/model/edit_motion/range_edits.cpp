@@ -5,12 +5,15 @@
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "dance/dancer.h"
+#include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_undo.h"
 #include "dt_data/dt_ordered_array_internal.h"
 #include "dt_data/dt_sparse_array.h"
 #include "edit_motion/edit_step.h"
+#include "skeleton/joint.h"
 
 namespace {
 
@@ -183,6 +186,36 @@ bool ky_key_frame_selection_retrograde_e(DT_DATA_HNDL dancer, dt_stamp_type, con
         if (i >= 0 && i == j) reflect(i);
         return true;
     });
+    return em_error_occurred_f();
+}
+
+bool ky_key_frame_selection_mirror_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range,
+                                     bool key_first, JTS_SELECTION_HNDL joints) {
+    if (!dancer || !range) return em_error_occurred_f();
+    const int32_t start = range->selection_start;
+    const int32_t end = range->selection_end;
+    if (key_first && !drf_dancer_frame_is_key_f(dancer, start, DT_DATA_KIND_KEY_BODY_ANGLES)) {
+        if (SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer)) {
+            ky_key_frame_interp_angles_get_f(dancer, start, pose);
+            ky_key_frame_angles_assume_e(dancer, start, stamp, pose, joints);
+            sjv_joints_values_dispose(pose);
+        }
+    }
+    SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
+    DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    const int16_t count = skj_joint_count_get_f(skeleton);
+    // A record too short for the skeleton's joints is left alone rather than read past.
+    if (!body || dt_data_element_size_get_f(body) < KY_ELEMENT_HEADER_SIZE + count * int32_t(sizeof(uq_quaternion)))
+        return em_error_occurred_f();
+    const auto length = static_cast<int16_t>(count * sizeof(uq_quaternion));
+    std::vector<uq_quaternion> angles(static_cast<size_t>(count));
+    for (int32_t i = dt_data_element_index_equal_or_greater_get_f(body, start); i >= 0;
+         i = dt_data_element_next_get_f(body, i)) {
+        if (dt_ordered::id_at(body, i) >= end) break;
+        dt_data_element_get_partial_f(body, angles.data(), i, length, KY_ELEMENT_HEADER_SIZE);
+        sjv_joints_orientation_mirror(skeleton, angles.data(), joints);
+        dt_data_element_set_partial_f(body, angles.data(), i, length, KY_ELEMENT_HEADER_SIZE);
+    }
     return em_error_occurred_f();
 }
 

@@ -41,6 +41,11 @@ bool ky_key_frame_set_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, int32_t frame,
 // Reverses the range's keys in time (frame f -> start + end - 1 - f), in place.
 bool ky_key_frame_selection_retrograde_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range,
                                          DT_DATA_HNDL active);
+// Mirrors every body key of [start, end) left for right in place, for the selected joints (null:
+// all). With key_first and no body key at the start, the pose shown there first becomes a key
+// under the stamp, so the motion before the range stays as it was.
+bool ky_key_frame_selection_mirror_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range,
+                                     bool key_first, JTS_SELECTION_HNDL joints = {});
 // A new dancer record (own fields, skeleton and joint attributes shared) whose key-frame
 // records hold the live keys of the range, frames unchanged; null on failure.
 DT_DATA_HNDL ky_key_frame_selection_duplicate_f(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range);

@@ -25,6 +25,16 @@ private:
 
 bool blank_f(char c) { return c == ' ' || c == '\t'; }
 
+// The item between start and end, trimmed, into out (256 bytes).
+char* item_copy(const char* start, const char* end, char* out) {
+    while (start < end && blank_f(*start)) ++start;
+    while (end > start && (blank_f(end[-1]) || end[-1] == '\r')) --end;
+    const size_t size = std::min<size_t>(size_t(end - start), SCF_ITEM_SIZE - 1);
+    std::memcpy(out, start, size);
+    out[size] = 0;
+    return out;
+}
+
 } // namespace
 
 void scf_keywords_get(SCF_KEYWORDS* out) {
@@ -76,12 +86,29 @@ char* scf_item_get_f(const char* line, int16_t n, char* out) {
     }
     const char* end = std::strchr(start, ',');
     if (!end) end = start + std::strlen(start);
-    while (start < end && blank_f(*start)) ++start;
-    while (end > start && (blank_f(end[-1]) || end[-1] == '\r')) --end;
-    const size_t size = std::min<size_t>(size_t(end - start), SCF_ITEM_SIZE - 1);
-    std::memcpy(out, start, size);
-    out[size] = 0;
-    return out;
+    return item_copy(start, end, out);
+}
+
+void scf_items_split(const char* line, SCF_ITEMS* out) {
+    out->line = line;
+    int16_t n = 0;
+    int32_t i = 0;
+    out->start[0] = 0;
+    for (; line[i]; ++i)
+        if (line[i] == ',' && n < SCF_ITEMS_MAX - 1) {
+            out->end[n] = i;
+            out->start[++n] = i + 1;
+        }
+    out->end[n] = i;
+    out->count = int16_t(n + 1);
+}
+
+char* scf_items_item_get_f(const SCF_ITEMS* items, int16_t n, char* out) {
+    if (n < 0 || n >= items->count) {
+        out[0] = 0;
+        return out;
+    }
+    return item_copy(items->line + items->start[n], items->line + items->end[n], out);
 }
 
 bool scf_number_parse_f(const char* item, double* out) {
@@ -109,8 +136,47 @@ bool scf_whole_number_parse_f(const char* item, int32_t* out) {
     return true;
 }
 
+char* scf_number_format(char* out, double value) {
+    // The common case, a float's value written without an exponent, is done here with whole
+    // numbers; anything else (an exponent, a double's value, a tie to round) by the library.
+    static constexpr double kTens[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double size = std::fabs(value);
+    if (size >= 1e-4 && size < 1e6 && double(float(value)) == value) {
+        int exponent = -4; // of the leading digit
+        while (size >= kTens[exponent + 5]) ++exponent;
+        // A float's 24 bits times 10^k (k <= 9, 5^k below 2^21) fit a double's 53: exact.
+        const double scaled = size * kTens[9 - exponent];
+        const double whole = std::floor(scaled);
+        if (scaled - whole != 0.5) {
+            uint32_t digits = uint32_t(whole) + (scaled - whole > 0.5 ? 1u : 0u);
+            if (digits == 1000000) {
+                digits = 100000;
+                ++exponent;
+            }
+            if (exponent < 6) {
+                char d[6];
+                for (int i = 5; i >= 0; --i, digits /= 10) d[i] = char('0' + digits % 10);
+                int significant = 6;
+                while (significant > 1 && d[significant - 1] == '0') --significant;
+                if (value < 0) *out++ = '-';
+                if (exponent >= 0) {
+                    for (int i = 0; i <= exponent; ++i) *out++ = d[i];
+                    if (significant > exponent + 1) *out++ = '.';
+                    for (int i = exponent + 1; i < significant; ++i) *out++ = d[i];
+                } else {
+                    *out++ = '0';
+                    *out++ = '.';
+                    for (int i = -1; i > exponent; --i) *out++ = '0';
+                    for (int i = 0; i < significant; ++i) *out++ = d[i];
+                }
+                return out;
+            }
+        }
+    }
+    return std::to_chars(out, out + SCF_NUMBER_SIZE, value, std::chars_format::general, 6).ptr;
+}
+
 void scf_number_append(std::string& out, double value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-    out.append(text, result.ptr);
+    char text[SCF_NUMBER_SIZE];
+    out.append(text, scf_number_format(text, value));
 }

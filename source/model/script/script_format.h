@@ -73,6 +73,18 @@ int32_t scf_line_next_f(const char* text, int32_t length, int32_t at, char* line
 // Item n (from 0) of a line, trimmed (spaces and tabs before, spaces, tabs and CR after), into
 // out (256 bytes); empty when the line has fewer items. Returns out.
 char* scf_item_get_f(const char* line, int16_t n, char* out);
+// A line's items found in one pass, for a reader that takes several of them: where each starts
+// and ends in the line (untrimmed), the line itself kept by the caller.
+constexpr int16_t SCF_ITEMS_MAX = SCF_ITEM_SIZE; // a 255-character line holds at most 256
+struct SCF_ITEMS {
+    const char* line;
+    int16_t count;
+    int32_t start[SCF_ITEMS_MAX];
+    int32_t end[SCF_ITEMS_MAX];
+};
+void scf_items_split(const char* line, SCF_ITEMS* out);
+// Item n of a split line, as scf_item_get_f gives it.
+char* scf_items_item_get_f(const SCF_ITEMS* items, int16_t n, char* out);
 // The item read whole as a decimal real (optional sign, digits, point, exponent); false for an
 // empty item, trailing text, "nan", "inf" and values out of range (out untouched).
 bool scf_number_parse_f(const char* item, double* out);
@@ -80,5 +92,9 @@ bool scf_number_parse_f(const char* item, double* out);
 // 2147483647 (out untouched).
 bool scf_whole_number_parse_f(const char* item, int32_t* out);
 
-// Appends the value as "%g" does in the C locale (six significant digits), whatever the locale.
+// Writes the value as "%g" does in the C locale (six significant digits), whatever the locale,
+// into out (SCF_NUMBER_SIZE bytes at least); returns the end of what it wrote (no NUL).
+constexpr int32_t SCF_NUMBER_SIZE = 32;
+char* scf_number_format(char* out, double value);
+// Appends the value as scf_number_format writes it.
 void scf_number_append(std::string& out, double value);

@@ -1,6 +1,8 @@
 #include "script/script_writer.h"
 
-#include <vector>
+#include <charconv>
+#include <cstring>
+#include <string_view>
 
 #include "core/command_manager.h"
 #include "core/error_manager.h"
@@ -14,6 +16,7 @@
 #include "dance/dancer_frame.h"
 #include "dance/export_options.h"
 #include "dance/key_frame.h"
+#include "dt_data/dt_ordered_array.h"
 #include "external_code_interface/filter_entry.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
@@ -28,34 +31,75 @@ constexpr int16_t kScoExportCommand = 92;
 constexpr int16_t kScoNewCommand = 1;
 constexpr size_t kScoWriteBlock = 1 << 16;
 
-// "keyword, dancer, frame" as every track line begins, frame counted from 1.
-std::string track_line_start(const SCO_SCRIPT_FILE* file, int16_t keyword, DT_DATA_HNDL dancer, int32_t frame) {
+// A track line being made: at most the keyword, the dancer, the frame, a joint name (255
+// characters each) and four numbers.
+struct track_line {
+    char text[4 * SCF_ITEM_SIZE];
+    char* end = text;
+
+    void append(const char* item) {
+        const size_t size = std::strlen(item);
+        std::memcpy(end, item, size);
+        end += size;
+    }
+    void separator() {
+        *end++ = ',';
+        *end++ = ' ';
+    }
+    void number_append(double value) {
+        separator();
+        end = scf_number_format(end, value);
+    }
+};
+
+// "keyword, dancer, " as every track line of the dancer begins.
+track_line track_line_head(const SCO_SCRIPT_FILE* file, int16_t keyword, DT_DATA_HNDL dancer) {
+    track_line line;
     char dancer_item[SCF_ITEM_SIZE];
     sco__dancer_name_get(dancer, dancer_item);
-    std::string line = file->keywords.text[keyword];
-    line += ", ";
-    line += dancer_item;
-    line += ", ";
-    line += std::to_string(int64_t(frame) + 1);
+    line.append(file->keywords.text[keyword]);
+    line.separator();
+    line.append(dancer_item);
+    line.separator();
     return line;
 }
 
-void number_item_append(std::string& line, double value) {
-    line += ", ";
-    scf_number_append(line, value);
+// The head followed by the frame, counted from 1.
+track_line track_line_start(const track_line& head, int32_t frame) {
+    track_line line;
+    const size_t size = size_t(head.end - head.text);
+    std::memcpy(line.text, head.text, size);
+    line.end = std::to_chars(line.text + size, line.text + sizeof line.text, int64_t(frame) + 1).ptr;
+    return line;
+}
+
+void track_line_write(SCO_SCRIPT_FILE* file, track_line& line) {
+    *line.end++ = '\r';
+    sco_text_write_e(file, std::string_view(line.text, size_t(line.end - line.text)));
+}
+
+// Calls each(frame) for the frame of every live key of the record from start to end, in order,
+// until an error is recorded: the keys are walked, not every frame looked up.
+template <class Each> void keys_each(DT_DATA_HNDL record, int32_t start, int32_t end, Each each) {
+    if (!ky_key_frame_record_check_f(record)) return;
+    for (int32_t i = dt_data_element_index_equal_or_greater_get_f(record, start); i >= 0 && !em_error_occurred_f();
+         i = dt_data_element_next_get_f(record, i)) {
+        const int32_t frame = reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(record, i))->id;
+        if (frame > end) return;
+        each(frame);
+    }
 }
 
 // Writes one line per key of the record's kind in the range, its values from `values`.
 template <class Values>
 bool keys_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t kind, int16_t keyword, int32_t start,
                   int32_t end, Values values) {
-    for (int32_t f = start; f <= end && !em_error_occurred_f(); ++f) {
-        if (!drf_dancer_frame_is_key_f(dancer, f, kind)) continue;
-        std::string line = track_line_start(file, keyword, dancer, f);
+    const track_line head = track_line_head(file, keyword, dancer);
+    keys_each(dt_data_field_hndl_get_f(dancer, kind), start, end, [&](int32_t f) {
+        track_line line = track_line_start(head, f);
         values(line, f);
-        line += '\r';
-        sco_text_write_e(file, line);
-    }
+        track_line_write(file, line);
+    });
     return em_error_occurred_f();
 }
 
@@ -195,29 +239,29 @@ bool sco_figure_positions_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, in
 
 bool sco_dancer_frame_locatations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end) {
     return keys_write_e(file, dancer, DT_DATA_KIND_KEY_LOCATIONS, SCF_KEYWORD_LOCATION, start, end,
-                        [&](std::string& line, int32_t f) {
+                        [&](track_line& line, int32_t f) {
                             float x = 0, z = 0;
                             drf_dancer_frame_location_get(dancer, float(f), &x, &z);
-                            number_item_append(line, x);
-                            number_item_append(line, z);
+                            line.number_append(x);
+                            line.number_append(z);
                         });
 }
 
 bool sco_dancer_frame_altitude_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end) {
     return keys_write_e(file, dancer, DT_DATA_KIND_KEY_HEIGHTS, SCF_KEYWORD_ALTITUDE, start, end,
-                        [&](std::string& line, int32_t f) {
+                        [&](track_line& line, int32_t f) {
                             float height = 0;
                             drf_dancer_frame_altitude_get(dancer, float(f), &height);
-                            number_item_append(line, height);
+                            line.number_append(height);
                         });
 }
 
 bool sco_dancer_frame_facing_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end) {
     return keys_write_e(file, dancer, DT_DATA_KIND_KEY_TURNS, SCF_KEYWORD_FACING, start, end,
-                        [&](std::string& line, int32_t f) {
+                        [&](track_line& line, int32_t f) {
                             float degrees = 0;
                             drf_dancer_frame_turn_get(dancer, float(f), &degrees);
-                            number_item_append(line, degrees);
+                            line.number_append(degrees);
                         });
 }
 
@@ -233,33 +277,35 @@ bool sco_joint_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, i
     char dancer_name[256] = "", joint_name[256] = "";
     dr_dancer_name_get(dancer, dancer_name);
     skj_joint_internal_name_get_e(skeleton, joint, joint_name);
-    if (stw_status_action_name_set_e(dancer_name) || stw_status_action_object_name_set_e(joint_name) ||
-        stw_status_progress_increment_e(1))
-        return true;
+    // The dancer's name stays up for all its joints: it is drawn again only when it changes.
+    if (file->status_dancer != dancer_name) {
+        file->status_dancer = dancer_name;
+        if (stw_status_action_name_set_e(dancer_name)) return true;
+    }
+    if (stw_status_action_object_name_set_e(joint_name) || stw_status_progress_increment_e(1)) return true;
     // Joints kept in channels have their own keys; otherwise every body key counts.
-    const bool channels = chn_channels_orientation_separate_check_f(dancer);
-    for (int32_t f = start; f <= end && !em_error_occurred_f(); ++f) {
-        const bool key = channels ? chn_channel_joint_orientation_is_key_f(dancer, f, joint)
-                                  : drf_dancer_frame_is_key_f(dancer, f, DT_DATA_KIND_KEY_BODY_ANGLES);
-        if (!key) continue;
+    DT_DATA_HNDL keys = chn_channels_orientation_separate_check_f(dancer)
+                            ? chn_channel_orientation_hndl_get_f(dancer, joint)
+                            : dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    const track_line head = track_line_head(file, SCF_KEYWORD_ORIENTATION, dancer);
+    keys_each(keys, start, end, [&](int32_t f) {
         quaternion q{};
         drf_dancer_frame_joint_orientation_get(dancer, float(f), joint, &q, false);
-        std::string line = track_line_start(file, SCF_KEYWORD_ORIENTATION, dancer, f);
-        line += ", ";
-        line += joint_name;
-        number_item_append(line, q.axis.x);
-        number_item_append(line, q.axis.y);
-        number_item_append(line, q.axis.z);
-        number_item_append(line, q.w);
-        line += '\r';
-        sco_text_write_e(file, line);
-    }
+        track_line line = track_line_start(head, f);
+        line.separator();
+        line.append(joint_name);
+        line.number_append(q.axis.x);
+        line.number_append(q.axis.y);
+        line.number_append(q.axis.z);
+        line.number_append(q.w);
+        track_line_write(file, line);
+    });
     return em_error_occurred_f();
 }
 
 void sco__dancer_name_get(DT_DATA_HNDL dancer, char* text) { st_long_to_str_f(dr_dancer_id_get_f(dancer), text); }
 
-bool sco_text_write_e(SCO_SCRIPT_FILE* file, const std::string& text) {
+bool sco_text_write_e(SCO_SCRIPT_FILE* file, std::string_view text) {
     file->pending += text;
     return file->pending.size() >= kScoWriteBlock ? sco_flush_e(file) : em_error_occurred_f();
 }

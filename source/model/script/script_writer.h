@@ -7,16 +7,19 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
 #include "script/script_format.h"
 
-// The script being written: the open file, the English keywords and the text not yet written.
+// The script being written: the open file, the English keywords, the text not yet written and
+// the dancer's name the status window shows.
 struct SCO_SCRIPT_FILE {
     int32_t reference = -1;
     SCF_KEYWORDS keywords{};
     std::string pending;
+    std::string status_dancer;
 };
 
 // Registers the filter (kind 1, '.scp', "Script", icon 415) and names the format "Script".
@@ -57,6 +60,6 @@ bool sco_joint_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, i
 // The dancer item of track lines: the dancer's id in decimal, into text (256 bytes).
 void sco__dancer_name_get(DT_DATA_HNDL dancer, char* text);
 // Appends the text to the file's pending text, writing it out when it grows large; the error state.
-bool sco_text_write_e(SCO_SCRIPT_FILE* file, const std::string& text);
+bool sco_text_write_e(SCO_SCRIPT_FILE* file, std::string_view text);
 // Writes out the pending text; the error state.
 bool sco_flush_e(SCO_SCRIPT_FILE* file);

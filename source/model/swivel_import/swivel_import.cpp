@@ -74,7 +74,9 @@ void damaged_report(const FM_FILE_IDENTIFIER_TYPE* file) {
     em_error_report_with_indexed_string(SW_TEXT_DAMAGED, SW_STRING_LIST, name);
 }
 
-bool polygons_read(const Record& r, O3_OBJECT_3D_HNDL part, bool normals) {
+// Polygons (form 127), each vertex list followed by as many normals when `normals` (form 126);
+// false for a damaged record.
+bool read_poly_form_object(const Record& r, O3_OBJECT_3D_HNDL part, bool normals = false) {
     std::vector<size_t> starts;
     std::vector<int16_t> counts;
     int32_t total = 0;
@@ -102,7 +104,12 @@ bool polygons_read(const Record& r, O3_OBJECT_3D_HNDL part, bool normals) {
     return true;
 }
 
-bool mesh_read(const Record& r, O3_OBJECT_3D_HNDL part) {
+bool read_polynormal_form_object(const Record& r, O3_OBJECT_3D_HNDL part) {
+    return read_poly_form_object(r, part, true);
+}
+
+// A mesh of rows x columns points (form 129); false for a damaged record.
+bool read_poly_mesh_object(const Record& r, O3_OBJECT_3D_HNDL part) {
     if (!r.fits(kGeometry, 8)) return false;
     const int64_t rows = r.long_at(kGeometry), columns = r.long_at(kGeometry + 4);
     const int64_t count = rows * columns;
@@ -119,7 +126,8 @@ bool mesh_read(const Record& r, O3_OBJECT_3D_HNDL part) {
     return true;
 }
 
-bool path_read(const Record& r, O3_OBJECT_3D_HNDL part) {
+// A path form (128): profile steps by cross-section elements; false for a damaged record.
+bool read_path_form_object(const Record& r, O3_OBJECT_3D_HNDL part) {
     if (!r.fits(kGeometry, 4)) return false;
     const int32_t a = r.short_at(kGeometry + 2) / 4;
     if (a < 0) return false;
@@ -176,10 +184,10 @@ bool read_object(SK_SKELETON_HNDL skeleton, int16_t joint, const Record& r) {
     if (!part) return true;
     if (skj_joint_object_3d_set_e(skeleton, joint, part)) return true;
     switch (r.short_at(kForm)) {
-    case kFormPolygonsWithNormals: return polygons_read(r, part, true);
-    case kFormPolygons: return polygons_read(r, part, false);
-    case kFormMesh: return mesh_read(r, part);
-    case kFormPath: return path_read(r, part);
+    case kFormPolygonsWithNormals: return read_polynormal_form_object(r, part);
+    case kFormPolygons: return read_poly_form_object(r, part);
+    case kFormMesh: return read_poly_mesh_object(r, part);
+    case kFormPath: return read_path_form_object(r, part);
     default: return true;
     }
 }

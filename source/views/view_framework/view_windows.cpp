@@ -65,11 +65,12 @@ constexpr std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_TEMPLATE_COUNT + 1>
 struct factory_row {
     int16_t kind;
     vw_window_class_new_function function;
+    vw_window_open_function opener;
 };
 
 // The registry's own state.
 vwc_view_window_class* window_slots[VW_WINDOW_SLOT_COUNT] = {};
-factory_row window_factories[kFactoryRows + 1] = {{-1, nullptr}};
+factory_row window_factories[kFactoryRows + 1] = {{-1, nullptr, nullptr}};
 int32_t idle_pause_count = 0;
 bool layer_upkeep_flag = false;
 uint32_t file_system_changes_seen = 0; // the changes on disk the windows have heard of
@@ -105,29 +106,34 @@ constinit std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_TEMPLATE_COUNT + 1>
 
 // ---- kinds ----
 
-bool vwt_class_function_new_install(int16_t kind, vw_window_class_new_function function) {
+// Sets one member of the kind's row (made when missing); a row left with neither is dropped.
+template <class T> bool factory_row_set(int16_t kind, T factory_row::*member, T value) {
     if (kind < 0) return false; // -1 ends the table
     int16_t i = 0;
     while (window_factories[i].kind != -1 && window_factories[i].kind != kind) ++i;
-    if (window_factories[i].kind == kind) {
-        if (function) {
-            window_factories[i].function = function;
-            return true;
-        }
-        // Removed: the rows behind move up.
-        for (; window_factories[i].kind != -1; ++i) window_factories[i] = window_factories[i + 1];
-        return true;
+    if (window_factories[i].kind == -1) {
+        if (!value) return true;
+        if (i >= kFactoryRows) return false;
+        window_factories[i] = {kind, nullptr, nullptr};
+        window_factories[i + 1] = {-1, nullptr, nullptr};
     }
-    if (!function) return true;
-    if (i >= kFactoryRows) return false;
-    window_factories[i] = {kind, function};
-    window_factories[i + 1] = {-1, nullptr};
+    window_factories[i].*member = value;
+    if (!window_factories[i].function && !window_factories[i].opener)
+        for (; window_factories[i].kind != -1; ++i) window_factories[i] = window_factories[i + 1];
     return true;
+}
+
+bool vwt_class_function_new_install(int16_t kind, vw_window_class_new_function function) {
+    return factory_row_set(kind, &factory_row::function, function);
+}
+
+bool vwt_open_function_install(int16_t kind, vw_window_open_function opener) {
+    return factory_row_set(kind, &factory_row::opener, opener);
 }
 
 vw_window_class_new_function vwt_class_function_new_get_f(int16_t kind) {
     for (const factory_row* r = window_factories; r->kind != -1; ++r)
-        if (r->kind == kind) return r->function;
+        if (r->kind == kind && r->function) return r->function;
     return vw_view_window_class_new_f;
 }
 
@@ -161,7 +167,11 @@ int32_t vw_view_window_create_f(int16_t kind, int32_t document, const gm_2d_rect
 }
 
 int32_t vw_view_window_open_f(int16_t kind, int32_t document, const gm_2d_rect_type* rect, DT_DATA_HNDL saved) {
-    const int32_t id = vw_view_window_create_f(kind, document, rect, 0, "");
+    vw_window_open_function opener = nullptr;
+    for (const factory_row* r = window_factories; r->kind != -1; ++r)
+        if (r->kind == kind) opener = r->opener;
+    const int32_t id =
+        opener ? opener(document, saved, rect) : vw_view_window_create_f(kind, document, rect, 0, "");
     if (id == -1) return -1;
     vw_view_window_restore(id, saved);
     vw_view_window_show(id);
@@ -461,6 +471,8 @@ void vw_window_color_background_set(int32_t id, const gm_color_type* colour) {
 void vw_window_color_title_bar_set(int32_t id, const gm_color_type* colour) {
     if (auto* w = vw_view_window_obj_get_f(id)) w->color_title_bar_set(colour);
 }
+
+uint8_t vw_view_window_top_check_f(int32_t) { return 0; }
 
 void vw_view_window_invalid_items_touch(int32_t id) {
     if (auto* w = vw_view_window_obj_get_f(id)) w->invalid_children_touch();

@@ -54,6 +54,12 @@ using vw_window_class_new_function = vwc_view_window_class* (*)();
 // Sets the class of a kind's windows (null: back to the plain window); false for a kind below
 // 0 or when the factory table is full. The owner of each window kind installs its class at start.
 bool vwt_class_function_new_install(int16_t kind, vw_window_class_new_function function);
+// An opener: a new window of its kind for the document made from a saved placement at the
+// rectangle (before the placement restores its view); its id or -1.
+using vw_window_open_function = int32_t (*)(int32_t document, DT_DATA_HNDL saved, const gm_2d_rect_type* rect);
+// Sets how a kind's windows reopen from a saved placement (null: created plainly); false for a
+// kind below 0 or a full table. The owner of the kind installs it at start.
+bool vwt_open_function_install(int16_t kind, vw_window_open_function opener);
 // The class function of a kind: its installed one, else vw_view_window_class_new_f.
 vw_window_class_new_function vwt_class_function_new_get_f(int16_t kind);
 // A window of the class for kinds without one of their own: the old-style window.
@@ -157,6 +163,8 @@ void vw_view_window_user_data_set(int32_t id, int32_t value);
 int32_t vw_view_window_user_data_get_f(int32_t id);
 void vw_window_color_background_set(int32_t id, const gm_color_type* colour);
 void vw_window_color_title_bar_set(int32_t id, const gm_color_type* colour);
+// Offered to plug-ins for the window-on-top test of old; always 0 (no window is reported on top).
+uint8_t vw_view_window_top_check_f(int32_t id);
 void vw_view_window_invalid_items_touch(int32_t id);
 void vw_view_window_moved(int32_t id);
 // Saved state; both return the error state (false without a window).

@@ -179,10 +179,10 @@ bool anw_angle_widget::click_f(const gm_2d_point_type* point, int32_t, int32_t) 
     return true;
 }
 
-template <class Follow> void anw_angle_widget::drag_follow(gm_2d_point_type point, int32_t move_message, Follow follow) {
-    const int32_t reach = ANW_DRAG_REACH * radius_;
+void anw_angle_widget::drag_follow(gm_2d_point_type point, int32_t move_message,
+                                   void (anw_angle_widget::*step)(gm_2d_point_type)) {
     for (;;) {
-        follow(point, dial_distance_squared(point, centre_) <= reach * reach);
+        (this->*step)(point);
         parent_message_send_f(move_message, reinterpret_cast<intptr_t>(&point));
         wg_item_redraw_now(this);
         gm_2d_point_type next{};
@@ -191,51 +191,90 @@ template <class Follow> void anw_angle_widget::drag_follow(gm_2d_point_type poin
     }
 }
 
-void anw_angle_widget::angle_bar_drag_f(gm_2d_point_type point) {
-    value_at_start_ = value_;
-    parent_message_send_f(ANW_MESSAGE_VALUE_BEGIN, int32_t(value_));
-    drag_follow(point, ANW_MESSAGE_VALUE_MOVE, [&](gm_2d_point_type mouse, bool within) {
-        if (gm_points_equal_f(mouse, centre_))
-            value_ = 0.0f;
-        else if (within)
-            float_value_set(point_angle_f(mouse));
-        else
-            value_ = value_at_start_;
-    });
-    value_at_start_ = value_;
-    parent_message_send_f(ANW_MESSAGE_VALUE_END, int32_t(value_));
+bool anw_angle_widget::within_reach_f(gm_2d_point_type point) const {
+    const int32_t reach = ANW_DRAG_REACH * radius_;
+    return dial_distance_squared(point, centre_) <= reach * reach;
 }
 
-void anw_angle_widget::upper_limit_handle_drag_f(gm_2d_point_type point) {
+float anw_angle_widget::angle_bar_start_drag_f() {
+    value_at_start_ = value_;
+    parent_message_send_f(ANW_MESSAGE_VALUE_BEGIN, int32_t(value_));
+    return value_;
+}
+
+void anw_angle_widget::angle_bar_do_drag(gm_2d_point_type point) {
+    if (gm_points_equal_f(point, centre_))
+        value_ = 0.0f;
+    else if (within_reach_f(point))
+        float_value_set(point_angle_f(point));
+    else
+        value_ = value_at_start_;
+}
+
+float anw_angle_widget::angle_bar_end_drag_f() {
+    value_at_start_ = value_;
+    parent_message_send_f(ANW_MESSAGE_VALUE_END, int32_t(value_));
+    return value_;
+}
+
+void anw_angle_widget::angle_bar_drag_f(gm_2d_point_type point) {
+    angle_bar_start_drag_f();
+    drag_follow(point, ANW_MESSAGE_VALUE_MOVE, &anw_angle_widget::angle_bar_do_drag);
+    angle_bar_end_drag_f();
+}
+
+void anw_angle_widget::limit_do_drag(gm_2d_point_type point, void (anw_angle_widget::*set)(float), float at_start) {
+    if (within_reach_f(point)) {
+        (this->*set)(point_angle_f(point));
+        if (value_ != value_at_start_) float_value_set(value_at_start_);
+    } else {
+        (this->*set)(at_start);
+        float_value_set(value_at_start_);
+    }
+}
+
+float anw_angle_widget::upper_limit_handle_start_drag_f() {
     upper_at_start_ = upper_;
     value_at_start_ = value_;
     parent_message_send_f(ANW_MESSAGE_UPPER_BEGIN, int32_t(upper_));
-    drag_follow(point, ANW_MESSAGE_UPPER_MOVE, [&](gm_2d_point_type mouse, bool within) {
-        if (within) {
-            float_max_set(point_angle_f(mouse));
-            if (value_ != value_at_start_) float_value_set(value_at_start_);
-        } else {
-            float_max_set(upper_at_start_);
-            float_value_set(value_at_start_);
-        }
-    });
-    value_at_start_ = value_;
-    parent_message_send_f(ANW_MESSAGE_UPPER_END, int32_t(upper_));
+    return upper_;
 }
 
-void anw_angle_widget::lower_limit_handle_drag_f(gm_2d_point_type point) {
+void anw_angle_widget::upper_limit_handle_do_drag(gm_2d_point_type point) {
+    limit_do_drag(point, &anw_angle_widget::float_max_set, upper_at_start_);
+}
+
+float anw_angle_widget::upper_limit_handle_end_drag_f() {
+    value_at_start_ = value_;
+    parent_message_send_f(ANW_MESSAGE_UPPER_END, int32_t(upper_));
+    return upper_;
+}
+
+void anw_angle_widget::upper_limit_handle_drag_f(gm_2d_point_type point) {
+    upper_limit_handle_start_drag_f();
+    drag_follow(point, ANW_MESSAGE_UPPER_MOVE, &anw_angle_widget::upper_limit_handle_do_drag);
+    upper_limit_handle_end_drag_f();
+}
+
+float anw_angle_widget::lower_limit_handle_start_drag_f() {
     lower_at_start_ = lower_;
     value_at_start_ = value_;
     parent_message_send_f(ANW_MESSAGE_LOWER_BEGIN, int32_t(lower_));
-    drag_follow(point, ANW_MESSAGE_LOWER_MOVE, [&](gm_2d_point_type mouse, bool within) {
-        if (within) {
-            float_min_set(point_angle_f(mouse));
-            if (value_ != value_at_start_) float_value_set(value_at_start_);
-        } else {
-            float_min_set(lower_at_start_);
-            float_value_set(value_at_start_);
-        }
-    });
+    return lower_;
+}
+
+void anw_angle_widget::lower_limit_handle_do_drag(gm_2d_point_type point) {
+    limit_do_drag(point, &anw_angle_widget::float_min_set, lower_at_start_);
+}
+
+float anw_angle_widget::lower_limit_handle_end_drag_f() {
     value_at_start_ = value_;
     parent_message_send_f(ANW_MESSAGE_LOWER_END, int32_t(lower_));
+    return lower_;
+}
+
+void anw_angle_widget::lower_limit_handle_drag_f(gm_2d_point_type point) {
+    lower_limit_handle_start_drag_f();
+    drag_follow(point, ANW_MESSAGE_LOWER_MOVE, &anw_angle_widget::lower_limit_handle_do_drag);
+    lower_limit_handle_end_drag_f();
 }

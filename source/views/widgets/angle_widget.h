@@ -63,9 +63,24 @@ public:
     bool point_on_angle_bar(gm_2d_point_type point) const;
     bool point_in_lower_limit_handle(gm_2d_point_type point) const;
     bool point_in_upper_limit_handle(gm_2d_point_type point) const;
+    // A drag from the point while the button is held: start (the quantity remembered, the begin
+    // message), a step for each mouse position (then the move message and a redraw), end (the
+    // end message). Start and end answer the dragged quantity in degrees.
     void angle_bar_drag_f(gm_2d_point_type point);
     void lower_limit_handle_drag_f(gm_2d_point_type point);
     void upper_limit_handle_drag_f(gm_2d_point_type point);
+    float angle_bar_start_drag_f();
+    float lower_limit_handle_start_drag_f();
+    float upper_limit_handle_start_drag_f();
+    // One mouse position: within three radii of the centre the quantity follows the point's angle
+    // (the centre itself gives the bar 0), farther away it goes back to its start; a limit
+    // crossing the value carries it, and lets it return when the limit goes back.
+    void angle_bar_do_drag(gm_2d_point_type point);
+    void lower_limit_handle_do_drag(gm_2d_point_type point);
+    void upper_limit_handle_do_drag(gm_2d_point_type point);
+    float angle_bar_end_drag_f();
+    float lower_limit_handle_end_drag_f();
+    float upper_limit_handle_end_drag_f();
 
     void draw() override;
     void activate() override;
@@ -98,9 +113,12 @@ private:
 
     void draw_arc(float from, float to);
     void draw_angle_bar(float degrees);
-    // Follows the mouse from the point while the button is held: `follow(mouse, within reach)`,
-    // then the move message with the mouse point, a redraw, and a wait for the next change.
-    template <class Follow> void drag_follow(gm_2d_point_type point, int32_t move_message, Follow follow);
+    // Follows the mouse from the point while the button is held: the step, then the move message
+    // with the mouse point, a redraw, and a wait for the next change.
+    void drag_follow(gm_2d_point_type point, int32_t move_message, void (anw_angle_widget::*step)(gm_2d_point_type));
+    bool within_reach_f(gm_2d_point_type point) const;
+    // A limit's drag step through its setter, back to at_start beyond reach.
+    void limit_do_drag(gm_2d_point_type point, void (anw_angle_widget::*set)(float), float at_start);
 };
 
 // The remainder of x / 360 keeping x's sign, limited to 180 above; an x below -180 gives -180.

@@ -117,6 +117,11 @@ public:
     // Moves (mode 1) or raises (mode 2) the dancer by the mouse step at the current frame,
     // never below altitude 0; the new x, altitude, z into out. 1.
     int32_t figure_drag_f(DT_DATA_HNDL dancer, int32_t mode, int32_t dh, int32_t dv, coord3* out);
+    // Moves the dancer in a plane through where it stands (mode 1: facing the camera's z, mode 2:
+    // the floor's level) to where the ray through the last mouse point moved by (dh, dv) meets
+    // it; location and altitude (never below 0) keyed at the current frame, the point into out.
+    // Nothing when the ray runs along the plane. 1.
+    int32_t figure_drag_plane_f(DT_DATA_HNDL dancer, int32_t mode, int32_t dh, int32_t dv, coord3* out);
     // Turns the dancer by -dh degrees at the current frame. 1.
     int32_t figure_rotate_f(DT_DATA_HNDL dancer, int32_t mode, int32_t dh, int32_t dv, coord3* out);
     int32_t drag_mode_get_f() const { return drag_mode_; }

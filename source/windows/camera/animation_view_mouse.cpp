@@ -18,8 +18,10 @@
 #include "dance_windows/dance_windows.h"
 #include "dance_windows/enter_body.h"
 #include "edit_motion/edit_bracket.h"
+#include "gen/geometry.h"
 #include "figure_editor/figure_editor_window.h"
 #include "platform/graphics_manager.h"
+#include "quaternion/matrix_stack.h"
 #include "render/indexed_face_set.h"
 #include "render/render_settings.h"
 #include "skeleton/joint.h"
@@ -294,6 +296,42 @@ int32_t amv_animation_view_class::figure_drag_f(DT_DATA_HNDL dancer, int32_t mod
         drf_dancer_frame_location_set(dancer, frame, x, z, stamp);
     else
         drf_dancer_frame_altitude_set(dancer, frame, y, stamp);
+    return 1;
+}
+
+int32_t amv_animation_view_class::figure_drag_plane_f(DT_DATA_HNDL dancer, int32_t mode, int32_t dh, int32_t dv,
+                                                      coord3* out) {
+    constexpr int16_t kX = 0, kY = 1, kZ = 2;
+    gm_2d_rect_type b{};
+    bounds_get(&b);
+    const double width = b.right - b.left, height = b.bottom - b.top;
+    const double h = double(last_mouse_.h) + dh, v = double(last_mouse_.v) + dv;
+    const double u = width > 0 ? (h - b.left) / width : 0.5, w = height > 0 ? (b.bottom - v) / height : 0.5;
+    coord3 d{float(u - 0.5), float(w - 0.5), near_distance_};
+    mx_push();
+    mx_identity();
+    mx_rotate(rotate_get_f(kY), kY);
+    mx_rotate(rotate_get_f(kX), kX);
+    mx_rotate(rotate_get_f(kZ), kZ);
+    mx_xform(&d, 1, &d);
+    mx_pop();
+    d.z = -d.z;
+    d = normalised(d);
+    coord3 camera{};
+    camera_vectors_get(nullptr, nullptr, nullptr, &camera);
+    const coord3 through{camera.x + d.x, camera.y + d.y, camera.z + d.z};
+    const int32_t frame = frame_get_f();
+    coord3 at{};
+    drf_dancer_frame_location_get(dancer, float(frame), &at.x, &at.z);
+    drf_dancer_frame_altitude_get(dancer, float(frame), &at.y);
+    const coord3 normal = mode == AMV_DRAG_MOVE ? coord3{0, 0, 1} : coord3{0, 1, 0};
+    coord3 hit{};
+    if (!ray_intersect_plane(&hit, &camera, &through, &at, &normal)) return 1;
+    if (hit.y < 0) hit.y = 0;
+    *out = hit;
+    const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document_);
+    drf_dancer_frame_location_set(dancer, frame, hit.x, hit.z, stamp);
+    drf_dancer_frame_altitude_set(dancer, frame, hit.y, stamp);
     return 1;
 }
 

@@ -358,6 +358,8 @@ void cp_control_panel_update() {
     if (cpw_control_panel_window_class* panel = cpw_control_panel_window_get_f()) panel->refresh_contents();
 }
 
+void cp_control_panel_touch() {}
+
 void cpw_control_panel_frame_number_change(int32_t window, int32_t frame) {
     if (window == -1) return;
     if (auto* panel = dynamic_cast<cpw_control_panel_window_class*>(vw_view_window_obj_get_f(window)))

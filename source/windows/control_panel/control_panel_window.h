@@ -116,6 +116,9 @@ int32_t cp_control_panel_tempo_position_get_f(float tempo);
 float cp_control_panel_tempo_from_position_get_f(int32_t position, int32_t maximum);
 // Refreshes the panel from its target; nothing without a panel.
 void cp_control_panel_update();
+// What the timeline and stage windows call when they close and the time view when it has
+// scrolled: the panel follows them through cp_control_panel_update, so this does nothing.
+void cp_control_panel_touch();
 // Playback's hook: the panel window `window` (-1 or no window: nothing) shows the frame.
 void cpw_control_panel_frame_number_change(int32_t window, int32_t frame);
 // The panel's continuous-play button follows the preferences; nothing without a panel.

@@ -146,42 +146,6 @@ DT_DATA_HNDL paste_params_get_f(const DNC_PASTE_REQUEST_TYPE* request) {
     return params;
 }
 
-// After a paste: the dance's length, the windows, and the dance's own selection record set to
-// the pasted range (the source selection moved to the destination's start).
-void paste_update_all(int32_t document, int32_t window, DT_DATA_HNDL destination, DT_DATA_HNDL before,
-                      DT_DATA_HNDL source_selection) {
-    de_dance_edit_number_of_frames_update_f(document);
-    const int32_t count = dn_dance_selection_count_get_f(before);
-    if (count == 0) {
-        dn_dance_windows_update(document, kClipboardAnyWindow, nullptr, nullptr, kClipboardAnyWindow);
-        dc_document_changed_set(document);
-        dn_dancer_count_change_handle(document);
-        return;
-    }
-    dn_dance_windows_update_minimal(document, window, before, destination, kClipboardAnyWindow, nullptr);
-    DT_DATA_HNDL dance = dc_document_data_hndl_get_f(document);
-    DT_DATA_HNDL pasted = dt_data_duplicate_f(source_selection);
-    if (!dance || !pasted) {
-        dn_dance_selection_dispose(pasted);
-        return;
-    }
-    dn_dance_selection_move(pasted, dn_dance_selection_start_get_f(before) - dn_dance_selection_start_get_f(pasted));
-    DT_DATA_HNDL last = dn_dance_selection_create_f();
-    for (int32_t i = 0; last && i < count && i < dn_dance_selection_count_get_f(pasted); ++i) {
-        int32_t start = 0, end = 0;
-        dn_dance_selection_get_f(pasted, dn_dance_selection_dancer_id_get_f(pasted, i), &start, &end);
-        dn_dance_selection_insert_e(last, dn_dance_selection_dancer_id_get_f(before, i), start, end);
-    }
-    if (last) {
-        if (DT_DATA_HNDL own = dt_data_field_hndl_get_f(dance, DT_DATA_KIND_DANCE_SELECTION))
-            dt_data_copy_e(last, own);
-        else
-            dt_data_element_insert_duplicate_e(dance, last, -1);
-    }
-    dn_dance_selection_dispose(last);
-    dn_dance_selection_dispose(pasted);
-}
-
 // Puts `text` on the clipboard item's label: the command's own name for 14, "Copy Picture" else.
 void copy_item_text_set(bool motion) {
     char text[256] = "";
@@ -365,7 +329,7 @@ uint8_t dn_command_function_dance_paste(int16_t command, intptr_t parameter, int
     if (before && de_dance_edit_begin_f(document)) {
         const bool pasted = dep_dance_edit_paste_f(document, destination, source, source_selection, params);
         if (de_dance_edit_end_f(document, command) && pasted)
-            paste_update_all(document, window, destination, before, source_selection);
+            dnc_update_all_f(document, window, destination, before, source_selection);
     }
     dn_dance_selection_dispose(before);
     cm_commands_enable_handle();
@@ -468,6 +432,42 @@ void dnc_dance_paste_notes_add(int32_t source_document, DT_DATA_HNDL source_sele
         if (dn_dance_selection_get_f(source_selection, id, &start, &end))
             de_dancer_range_notes_add(dn_dancer_hndl_get_f(source_document, id), text, start, end, 0);
     }
+}
+
+bool dnc_update_all_f(int32_t document, int32_t window, DT_DATA_HNDL destination, DT_DATA_HNDL before,
+                      DT_DATA_HNDL source_selection) {
+    de_dance_edit_number_of_frames_update_f(document);
+    const int32_t count = dn_dance_selection_count_get_f(before);
+    if (count == 0) {
+        dn_dance_windows_update(document, kClipboardAnyWindow, nullptr, nullptr, kClipboardAnyWindow);
+        dc_document_changed_set(document);
+        dn_dancer_count_change_handle(document);
+        return true;
+    }
+    dn_dance_windows_update_minimal(document, window, before, destination, kClipboardAnyWindow, nullptr);
+    DT_DATA_HNDL dance = dc_document_data_hndl_get_f(document);
+    DT_DATA_HNDL pasted = dt_data_duplicate_f(source_selection);
+    if (!dance || !pasted) {
+        dn_dance_selection_dispose(pasted);
+        return false;
+    }
+    dn_dance_selection_move(pasted, dn_dance_selection_start_get_f(before) - dn_dance_selection_start_get_f(pasted));
+    DT_DATA_HNDL last = dn_dance_selection_create_f();
+    for (int32_t i = 0; last && i < count && i < dn_dance_selection_count_get_f(pasted); ++i) {
+        int32_t start = 0, end = 0;
+        dn_dance_selection_get_f(pasted, dn_dance_selection_dancer_id_get_f(pasted, i), &start, &end);
+        dn_dance_selection_insert_e(last, dn_dance_selection_dancer_id_get_f(before, i), start, end);
+    }
+    if (last) {
+        if (DT_DATA_HNDL own = dt_data_field_hndl_get_f(dance, DT_DATA_KIND_DANCE_SELECTION))
+            dt_data_copy_e(last, own);
+        else
+            dt_data_element_insert_duplicate_e(dance, last, -1);
+    }
+    const bool kept = last != nullptr;
+    dn_dance_selection_dispose(last);
+    dn_dance_selection_dispose(pasted);
+    return kept;
 }
 
 void dnc_dance_convert_stance_names_to_notes(int32_t source_document, DT_DATA_HNDL source_selection) {

@@ -96,6 +96,13 @@ void dnc_dance_paste_notes_add(int32_t source_document, DT_DATA_HNDL source_sele
 // A stance palette's stance names, over its first dancer's selected frames (end included),
 // become frame notes with user value 1.
 void dnc_dance_convert_stance_names_to_notes(int32_t source_document, DT_DATA_HNDL source_selection);
+// After a paste into the destination (before: the destination as it was): the dance's length
+// brought up to date; with no dancer before, every window updated and the dancer count handled;
+// else the windows updated from before to destination and the dance's own selection record
+// (made when missing) set to the source selection moved to before's start, at most as many
+// entries as before has, under before's dancer ids. False when that record could not be made.
+bool dnc_update_all_f(int32_t document, int32_t window, DT_DATA_HNDL destination, DT_DATA_HNDL before,
+                      DT_DATA_HNDL source_selection);
 
 // The motion last cut or copied (the dance clipboard), null when none; the clipboard keeps it.
 DT_DATA_HNDL dnc_dance_clipboard_get_f();

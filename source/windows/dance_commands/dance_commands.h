@@ -108,9 +108,11 @@ uint8_t dn_command_function_frame_rate_set_f(int16_t command, intptr_t parameter
 // 40, target the document: the number of frames, at least the last key frame + 1.
 uint8_t dn_command_function_dance_number_of_frames_set(int16_t command, intptr_t parameter, int32_t document,
                                                        char phase);
-// 41, 42, 43, target a window: the dance's ghost of the previous or next frame, or its
-// dancers' names, on or off.
-uint8_t dn_command_function_dance_switch(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 41, 42, 43, target a window: the dance's ghost of the previous frame, of the next frame, or
+// its dancers' names, on or off; the document's windows redrawn, the item checked while on.
+uint8_t dn_command_function_ghosts_previous(int16_t command, intptr_t parameter, int32_t window, char phase);
+uint8_t dn_command_function_ghosts_next(int16_t command, intptr_t parameter, int32_t window, char phase);
+uint8_t dn_command_function_show_names(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 29, 30 (target the document) always open a new stage or timeline window; 60, 61 (target a
 // window) bring the dance's stage or timeline forward, opening one when it has none. A new
 // window takes the front window's selection, or its current frame without one.

@@ -44,6 +44,21 @@ uint8_t switch_answer(int16_t command, bool enabled, uint8_t* flag, char phase) 
     return enabled ? 1 : 0;
 }
 
+// A window's dance switch inverted in phase 1 and the document's windows updated from that
+// window; the item checked when the switch is on.
+uint8_t dance_switch(int16_t command, int32_t window, char phase, boolean (*get)(int32_t),
+                     void (*set)(int32_t, boolean)) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    const int32_t document = vw_view_window_document_id_get_f(window);
+    if (dc_document_kind_get_f(document) != DC_KIND_DANCE) return 0;
+    if (phase == CM_PHASE_RUN) {
+        set(document, !get(document));
+        dn_dance_windows_update(document, window, nullptr, nullptr, kSettingsAnyKind);
+    }
+    cm_command_check_set(command, get(document) != 0);
+    return 1;
+}
+
 } // namespace
 
 uint8_t dn_command_function_continuous_play(int16_t command, intptr_t, int32_t, char phase) {
@@ -96,20 +111,16 @@ uint8_t dn_command_function_dance_number_of_frames_set(int16_t, intptr_t, int32_
     return 1;
 }
 
-uint8_t dn_command_function_dance_switch(int16_t command, intptr_t, int32_t window, char phase) {
-    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    const int32_t document = vw_view_window_document_id_get_f(window);
-    if (dc_document_kind_get_f(document) != DC_KIND_DANCE) return 0;
-    boolean (*get)(int32_t) = dn_dance_show_names_get_f;
-    void (*set)(int32_t, boolean) = dn_dance_show_names_set;
-    if (command == DNC_COMMAND_GHOST_PREVIOUS) get = dn_dance_ghost_previous_get_f, set = dn_dance_ghost_previous_set;
-    if (command == DNC_COMMAND_GHOST_NEXT) get = dn_dance_ghost_next_get_f, set = dn_dance_ghost_next_set;
-    if (phase == CM_PHASE_RUN) {
-        set(document, !get(document));
-        dn_dance_windows_update(document, window, nullptr, nullptr, kSettingsAnyKind);
-    }
-    cm_command_check_set(command, get(document) != 0);
-    return 1;
+uint8_t dn_command_function_ghosts_previous(int16_t command, intptr_t, int32_t window, char phase) {
+    return dance_switch(command, window, phase, dn_dance_ghost_previous_get_f, dn_dance_ghost_previous_set);
+}
+
+uint8_t dn_command_function_ghosts_next(int16_t command, intptr_t, int32_t window, char phase) {
+    return dance_switch(command, window, phase, dn_dance_ghost_next_get_f, dn_dance_ghost_next_set);
+}
+
+uint8_t dn_command_function_show_names(int16_t command, intptr_t, int32_t window, char phase) {
+    return dance_switch(command, window, phase, dn_dance_show_names_get_f, dn_dance_show_names_set);
 }
 
 uint8_t dn_command_function_dance_window_new(int16_t command, intptr_t, int32_t target, char phase) {

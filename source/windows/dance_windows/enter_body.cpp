@@ -136,6 +136,17 @@ int32_t dn_dancer_edit_body_create_f(int32_t document, int32_t source_window, DT
     return window;
 }
 
+int32_t dw_dance_window_edit_body_create_and_open(int32_t document, DT_DATA_HNDL saved, const gm_2d_rect_type* rect) {
+    DT_DATA_HNDL kept = dt_data_field_hndl_get_f(saved, DT_DATA_KIND_DANCE_SELECTION);
+    DT_DATA_HNDL selection = kept ? dt_data_duplicate_f(kept) : DT_DATA_HNDL();
+    const int32_t window = selection ? dn_dancer_edit_body_create_f(document, -1, selection) : -1;
+    if (window == -1 || !rect) return window;
+    vw_view_window_move_and_resize(window, rect->left, rect->top, int16_t(rect->right - rect->left),
+                                   int16_t(rect->bottom - rect->top));
+    if (vwc_view_window_class* w = vw_view_window_obj_get_f(window)) w->resize();
+    return window;
+}
+
 void dn_dance_enter_body_current_frame_set(int32_t document, int32_t, int32_t frame) {
     for (int32_t w = vw_view_window_find_f(document, VW_WINDOW_KIND_FIGURE_EDITOR, -2, 1); w != -1;
          w = vw_view_window_find_f(document, VW_WINDOW_KIND_FIGURE_EDITOR, w, 1)) {

@@ -27,6 +27,10 @@ bool dn_dance_enter_body_e(int32_t document, int32_t source_window, DT_DATA_HNDL
 // A new figure editor on the selection's first dancer at its start, which it takes; -1 (the
 // selection disposed) when the dancer has no pose there or the window cannot be made.
 int32_t dn_dancer_edit_body_create_f(int32_t document, int32_t source_window, DT_DATA_HNDL selection);
+// A figure editor reopened from a saved window record: a copy of its saved dance selection
+// (kind 6) opened with dn_dancer_edit_body_create_f, then moved and sized to the rectangle and
+// laid out. The window id; -1 without a saved selection or when the editor cannot be made.
+int32_t dw_dance_window_edit_body_create_and_open(int32_t document, DT_DATA_HNDL saved, const gm_2d_rect_type* rect);
 // Every figure editor of the document goes to the frame and loads its dancer's pose there.
 void dn_dance_enter_body_current_frame_set(int32_t document, int32_t window, int32_t frame);
 // The editor's dancer's pose at the editor's frame becomes the pose under edit; nothing

@@ -291,7 +291,21 @@ void few_figure_editor_window::selection_changed() {
 
 void few_figure_editor_window::dancer_changed() {
     shown_dancer_ = dancer_get_f();
-    mbg_window_movie_background_show(vw_id_get_f(this));
+    background_show();
+}
+
+void few_figure_editor_window::background_show() {
+    if (!figure_edit_view_) return;
+    mbg_movie_background_remove_f(figure_edit_view_);
+    if (!shown_dancer_) return;
+    DT_DATA_HNDL dancer = dancer_get_f();
+    mbg_movie_backgrounds_add_f(figure_edit_view_, dancer);
+    mbg_movie_background_frame_set_f(figure_edit_view_, dancer, frame_get_f(),
+                                     dn_dance_frame_rate_get_f(document_id_get_f()), figure_edit_view_->origin_get_f(2));
+}
+
+void few_figure_editor_window::background_hide() {
+    if (figure_edit_view_) mbg_movie_background_remove_f(figure_edit_view_);
 }
 
 // Getters ----------------------------------------------------------------------------------------------
@@ -411,8 +425,20 @@ uint8_t few_figure_editor_joint_menu_command_function_f(int16_t menu, int16_t it
     return 1;
 }
 
+namespace {
+
+// A saved figure editor reopens on its dancer with the dancer's colour; one whose selection
+// names no dancer of the document (a stance palette's) is made plainly and restored.
+int32_t few_figure_editor_reopen_f(int32_t document, DT_DATA_HNDL saved, const gm_2d_rect_type* rect) {
+    const int32_t window = dw_dance_window_edit_body_create_and_open(document, saved, rect);
+    return window != -1 ? window : vw_view_window_create_f(VW_WINDOW_KIND_FIGURE_EDITOR, document, rect, 0, "");
+}
+
+} // namespace
+
 void figure_editor_install() {
     vwt_class_function_new_install(VW_WINDOW_KIND_FIGURE_EDITOR, few_figure_editor_window_new_f);
+    vwt_open_function_install(VW_WINDOW_KIND_FIGURE_EDITOR, few_figure_editor_reopen_f);
     cm_menu_command_function_set(FEW_MENU_JOINTS, few_figure_editor_joint_menu_command_function_f);
     bc_body_commands_install();
 }

@@ -165,7 +165,12 @@ public:
     static void twist_angles_get(const quaternion& q, float out[3]);
 
     // ---- other operations ----
+    // Remembers the dancer shown and shows its movie backgrounds.
     void dancer_changed();
+    // The view's movie backgrounds removed and, with a dancer shown, its channels added again
+    // at the current frame / every background of the view removed (the channels stay).
+    void background_show();
+    void background_hide();
     bool mirror_e();
     bool reset_e();
     bool revert_e();

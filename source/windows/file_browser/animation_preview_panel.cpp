@@ -18,6 +18,7 @@
 #include "view_framework/text_view.h"
 #include "widgets/rotate_bar.h"
 #include "widgets/view_controls.h"
+#include "view_framework/control_view.h"
 
 namespace {
 
@@ -62,14 +63,22 @@ app_animation_preview_panel_class* app_animation_preview_panel_class::animation_
 app_animation_preview_panel_class* app_animation_preview_panel_class::animation_preview_panel_create_with_viewing_controls_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right,
     bool viewing_controls, bool rendered) {
-    auto* panel = new app_animation_preview_panel_class;
-    panel->viewing_controls_ = viewing_controls;
-    panel->rendered_ = rendered;
-    if (panel->file_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f()) {
-        panel->dispose();
-        return nullptr;
-    }
-    return panel;
+    return ctv_create_f<app_animation_preview_panel_class>([&](app_animation_preview_panel_class* panel) {
+        return panel->animation_preview_panel_init_e(parent, id, kind, top, left, bottom, right, viewing_controls,
+                                                     rendered) ||
+               em_error_occurred_f();
+    });
+}
+
+bool app_animation_preview_panel_class::animation_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
+                                                                       int16_t top, int16_t left, int16_t bottom,
+                                                                       int16_t right, bool viewing_controls,
+                                                                       bool rendered) {
+    selection_ = {};
+    document_held_ = opened_from_file_ = reopen_ = false;
+    viewing_controls_ = viewing_controls;
+    rendered_ = rendered;
+    return file_panel_init_e(parent, id, kind, top, left, bottom, right);
 }
 
 app_animation_preview_panel_class*

@@ -48,6 +48,10 @@ public:
     static app_animation_preview_panel_class* animation_preview_panel_create_with_viewing_controls_f(
         ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right,
         bool viewing_controls, bool rendered);
+    // Clears the selection and the document-held, opened-from-file and reopen flags, keeps the
+    // two creation flags and initialises the file panel. The error state.
+    bool animation_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left,
+                                        int16_t bottom, int16_t right, bool viewing_controls, bool rendered);
     // The same at the bounds of the enclosure's template item (which needs a title); with grow
     // the bottom reaches the screen's bottom less 40, at most 400 below the top. Null when less
     // than 100 pixels of height would remain.

@@ -13,16 +13,6 @@ namespace {
 constexpr int32_t kFormatPaletteMenu = fourcc("STMN");
 constexpr int32_t kFormatVivo = fourcc("VIVO");
 
-template <class P>
-P* document_panel_create_f(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom,
-                           int16_t right) {
-    auto* panel = new P;
-    if (panel->file_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f()) {
-        panel->dispose();
-        return nullptr;
-    }
-    return panel;
-}
 
 } // namespace
 
@@ -30,7 +20,15 @@ P* document_panel_create_f(ve_view_class* parent, int16_t id, int16_t kind, int1
 
 ppp_palette_preview_panel_class* ppp_palette_preview_panel_class::palette_preview_panel_create_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    return document_panel_create_f<ppp_palette_preview_panel_class>(parent, id, kind, top, left, bottom, right);
+    return fpn_panel_create_f(&ppp_palette_preview_panel_class::palette_preview_panel_init_e, parent, id, kind,
+                              top, left, bottom, right);
+}
+
+bool ppp_palette_preview_panel_class::palette_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
+                                                                   int16_t top, int16_t left, int16_t bottom,
+                                                                   int16_t right) {
+    document_held_ = false;
+    return file_panel_init_e(parent, id, kind, top, left, bottom, right);
 }
 
 bool ppp_palette_preview_panel_class::create_e() {
@@ -104,7 +102,15 @@ int32_t ppp_palette_preview_panel_class::childs_message_f(ve_view_class*, int32_
 
 flp_file_list_preview_panel_class* flp_file_list_preview_panel_class::file_list_preview_panel_create_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    return document_panel_create_f<flp_file_list_preview_panel_class>(parent, id, kind, top, left, bottom, right);
+    return fpn_panel_create_f(&flp_file_list_preview_panel_class::file_list_preview_panel_init_e, parent, id, kind,
+                              top, left, bottom, right);
+}
+
+bool flp_file_list_preview_panel_class::file_list_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
+                                                                       int16_t top, int16_t left, int16_t bottom,
+                                                                       int16_t right) {
+    document_ = -1;
+    return file_panel_init_e(parent, id, kind, top, left, bottom, right);
 }
 
 bool flp_file_list_preview_panel_class::create_e() {

@@ -19,6 +19,9 @@ public:
     static ppp_palette_preview_panel_class* palette_preview_panel_create_f(ve_view_class* parent, int16_t id,
                                                                            int16_t kind, int16_t top, int16_t left,
                                                                            int16_t bottom, int16_t right);
+    // Clears the document-held flag and initialises the file panel. The error state.
+    bool palette_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left,
+                                      int16_t bottom, int16_t right);
     // The stance view filling the panel, showing nothing. The error state.
     bool create_e() override;
     // Takes an untitled open palette (as a copy) and every stance palette document but a
@@ -47,6 +50,9 @@ public:
     static flp_file_list_preview_panel_class* file_list_preview_panel_create_f(ve_view_class* parent, int16_t id,
                                                                                int16_t kind, int16_t top, int16_t left,
                                                                                int16_t bottom, int16_t right);
+    // Sets the document to -1 and initialises the file panel. The error state.
+    bool file_list_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left,
+                                        int16_t bottom, int16_t right);
     // The file list view filling the panel. The error state.
     bool create_e() override;
     // Takes a folder (its files listed) and a palette menu or resume file that opens (the

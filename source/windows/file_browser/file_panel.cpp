@@ -7,6 +7,7 @@
 #include "file_browser/document_preview_panels.h"
 #include "file_browser/joint_map_preview_panel.h"
 #include "file_browser/text_preview_panels.h"
+#include "view_framework/control_view.h"
 
 namespace {
 
@@ -45,12 +46,16 @@ fpp_file_preview_panel_class* fpp_file_preview_panel_class::file_preview_panel_c
                                                                                        int16_t id, int16_t,
                                                                                        int16_t top, int16_t left,
                                                                                        int16_t bottom, int16_t right) {
-    auto* chooser = new fpp_file_preview_panel_class;
-    if (chooser->file_panel_init_e(parent, id, FPP_VIEW_KIND, top, left, bottom, right) || em_error_occurred_f()) {
-        chooser->dispose();
-        return nullptr;
-    }
-    return chooser;
+    return ctv_create_f<fpp_file_preview_panel_class>([&](fpp_file_preview_panel_class* chooser) {
+        return chooser->file_preview_panel_init_e(parent, id, top, left, bottom, right) || em_error_occurred_f();
+    });
+}
+
+bool fpp_file_preview_panel_class::file_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t top,
+                                                             int16_t left, int16_t bottom, int16_t right) {
+    current_ = nullptr;
+    text_panel_ = nullptr;
+    return file_panel_init_e(parent, id, FPP_VIEW_KIND, top, left, bottom, right);
 }
 
 bool fpp_file_preview_panel_class::create_e() {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/error_manager.h"
+#include "view_framework/control_view.h"
 #include "view_framework/panel.h"
 #include "file/file_manager.h"
 
@@ -48,6 +50,17 @@ private:
     FM_FILE_IDENTIFIER_TYPE file_{};
 };
 
+// A new panel of class P initialised by its init operation; null (the half-made panel
+// disposed) after an error.
+template <class P>
+P* fpn_panel_create_f(bool (P::*init)(ve_view_class*, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t),
+                      ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom,
+                      int16_t right) {
+    return ctv_create_f<P>([&](P* panel) {
+        return (panel->*init)(parent, id, kind, top, left, bottom, right) || em_error_occurred_f();
+    });
+}
+
 class fpp_file_preview_panel_class : public fpn_file_panel_class {
 public:
     // A chooser (always view kind 12; `kind` is not read) with its preview panels; null (the
@@ -55,6 +68,10 @@ public:
     static fpp_file_preview_panel_class* file_preview_panel_create_f(ve_view_class* parent, int16_t id, int16_t kind,
                                                                      int16_t top, int16_t left, int16_t bottom,
                                                                      int16_t right);
+    // Forgets the current and text panels and initialises the chooser as a file panel of view
+    // kind 12. The error state.
+    bool file_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,
+                                   int16_t right);
     // Shows the file when the selection rests: false at once (nothing changed) while a click or
     // key waits; otherwise offers it with waiting events cancelling, the chooser shown when
     // taken. Answers open_f's answer.

@@ -46,12 +46,16 @@ SK_SKELETON_HNDL identical_skeleton_find_f(SK_SKELETON_HNDL skeleton, int32_t ex
 
 jmp_joint_map_preview_panel_class* jmp_joint_map_preview_panel_class::joint_map_preview_panel_create_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    auto* panel = new jmp_joint_map_preview_panel_class;
-    if (panel->file_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f()) {
-        panel->dispose();
-        return nullptr;
-    }
-    return panel;
+    return fpn_panel_create_f(&jmp_joint_map_preview_panel_class::joint_map_preview_panel_init_e, parent, id, kind,
+                              top, left, bottom, right);
+}
+
+bool jmp_joint_map_preview_panel_class::joint_map_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
+                                                                       int16_t top, int16_t left, int16_t bottom,
+                                                                       int16_t right) {
+    document_ = -1;
+    document_held_ = false;
+    return file_panel_init_e(parent, id, kind, top, left, bottom, right);
 }
 
 bool jmp_joint_map_preview_panel_class::create_e() {

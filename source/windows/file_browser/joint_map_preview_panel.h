@@ -25,6 +25,10 @@ public:
                                                                                int16_t kind, int16_t top,
                                                                                int16_t left, int16_t bottom,
                                                                                int16_t right);
+    // Sets the document to -1, clears the document-held flag and initialises the file panel.
+    // The error state.
+    bool joint_map_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left,
+                                        int16_t bottom, int16_t right);
     // The list below and, when it was made, the strip of maps above. The error state.
     bool create_e() override;
     // Takes skeleton-info files (and files whose header says kind 5) and shows their maps; one

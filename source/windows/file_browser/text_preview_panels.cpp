@@ -15,18 +15,6 @@ namespace {
 constexpr int32_t kTextFormatsRefused[] = {fourcc("APPL"), fourcc("STMN"), fourcc("ZVHS"), fourcc("ZVI "),
                                            fourcc("shlb")};
 
-// Creates and initialises a panel of class P; null (disposed) after an error.
-template <class P>
-P* panel_create_f(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom,
-                  int16_t right) {
-    auto* panel = new P;
-    if (panel->file_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f()) {
-        panel->dispose();
-        return nullptr;
-    }
-    return panel;
-}
-
 // The length of the UTF-8 sequence a lead byte starts; 0 for a byte no sequence starts with.
 int32_t utf8_sequence_length(unsigned char lead) {
     if (lead < 0x80) return 1;
@@ -64,7 +52,14 @@ int32_t tpp_utf8_prefix_length_f(const char* text, int32_t length) {
 qtp_quicktime_preview_panel_class* qtp_quicktime_preview_panel_class::quicktime_preview_panel_create_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
     if (en_quick_time_version == 0) return nullptr;
-    return panel_create_f<qtp_quicktime_preview_panel_class>(parent, id, kind, top, left, bottom, right);
+    return fpn_panel_create_f(&qtp_quicktime_preview_panel_class::quicktime_preview_panel_init_e, parent, id, kind,
+                              top, left, bottom, right);
+}
+
+bool qtp_quicktime_preview_panel_class::quicktime_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
+                                                                       int16_t top, int16_t left, int16_t bottom, int16_t right) {
+    view_ = nullptr;
+    return file_panel_init_e(parent, id, kind, top, left, bottom, right);
 }
 
 bool qtp_quicktime_preview_panel_class::create_e() {
@@ -133,7 +128,13 @@ hpp_html_preview_panel_class* hpp_html_preview_panel_class::html_preview_panel_c
                                                                                        int16_t id, int16_t kind,
                                                                                        int16_t top, int16_t left,
                                                                                        int16_t bottom, int16_t right) {
-    return panel_create_f<hpp_html_preview_panel_class>(parent, id, kind, top, left, bottom, right);
+    return fpn_panel_create_f(&hpp_html_preview_panel_class::html_preview_panel_init_e, parent, id, kind,
+                              top, left, bottom, right);
+}
+
+bool hpp_html_preview_panel_class::html_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
+                                                             int16_t top, int16_t left, int16_t bottom, int16_t right) {
+    return file_panel_init_e(parent, id, kind, top, left, bottom, right);
 }
 
 bool hpp_html_preview_panel_class::create_e() {
@@ -178,7 +179,13 @@ tpp_text_preview_panel_class* tpp_text_preview_panel_class::text_preview_panel_c
                                                                                        int16_t id, int16_t kind,
                                                                                        int16_t top, int16_t left,
                                                                                        int16_t bottom, int16_t right) {
-    return panel_create_f<tpp_text_preview_panel_class>(parent, id, kind, top, left, bottom, right);
+    return fpn_panel_create_f(&tpp_text_preview_panel_class::text_preview_panel_init_e, parent, id, kind,
+                              top, left, bottom, right);
+}
+
+bool tpp_text_preview_panel_class::text_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
+                                                             int16_t top, int16_t left, int16_t bottom, int16_t right) {
+    return file_panel_init_e(parent, id, kind, top, left, bottom, right);
 }
 
 bool tpp_text_preview_panel_class::create_e() {

@@ -120,16 +120,20 @@ void ime_image_export_filter_register() {
     }
 }
 
-int32_t ime_image_export_output_filter_f(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                                         intptr_t, intptr_t) {
+int32_t ime_image_export_output_filter_f(int32_t selector, intptr_t, intptr_t a2, intptr_t, intptr_t a4, intptr_t,
+                                         intptr_t, intptr_t, intptr_t) {
     switch (selector) {
-    case ZV_SELECTOR_PANEL_INITIALIZE: return 1;
-    case ZV_SELECTOR_ITEM_HIT: return 0;
+    case ZV_SELECTOR_PANEL_INITIALIZE: return ime_image_export_dialog_initialize_f(a2);
+    case ZV_SELECTOR_ITEM_HIT: return ime_image_export_dialog_item_hit_f(a2, static_cast<int16_t>(a4));
     case ZV_SELECTOR_DIMENSIONS_SHOWN: return 1;
     case ZV_SELECTOR_INBETWEENS_HIDDEN: return 0;
     default: return EXC_ANSWER_NOT_HANDLED;
     }
 }
+
+int32_t ime_image_export_dialog_initialize_f(intptr_t) { return 1; }
+
+int32_t ime_image_export_dialog_item_hit_f(intptr_t, int16_t) { return 0; }
 
 // ---- the image-sequence recorder ----
 

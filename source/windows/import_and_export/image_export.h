@@ -22,6 +22,11 @@ void ime_image_export_filter_register();
 int32_t ime_image_export_output_filter_f(int32_t selector, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4,
                                          intptr_t a5, intptr_t a6, intptr_t a7, intptr_t a8);
 
+// The options panel of an image format has no items of its own: 1.
+int32_t ime_image_export_dialog_initialize_f(intptr_t panel);
+// An item hit in that panel changes nothing: 0.
+int32_t ime_image_export_dialog_item_hit_f(intptr_t panel, int16_t item);
+
 // The name of image number n of a sequence whose target is named so: "%s%04ld.%s", the target
 // name without its extension, the number, the extension (at most 9 characters; empty without one).
 void ime_image_file_name_make(const char* target_name, int32_t number, char* out);

@@ -209,15 +209,13 @@ void mbg_window_movie_background_show(int32_t window) {
     if (!item) return;
     switch (vw_view_window_kind_get_f(window)) {
     case VW_WINDOW_KIND_FIGURE_EDITOR:
-        mbg_movie_background_remove_f(item);
-        [[fallthrough]];
+        if (auto* editor = dynamic_cast<few_figure_editor_window*>(vw_view_window_obj_get_f(window)))
+            editor->background_show();
+        break;
     case VW_WINDOW_KIND_STAGE:
     case VW_WINDOW_KIND_CAMERA: {
-        const int32_t kind = vw_view_window_kind_get_f(window);
         // Showing reads: a floor without its figure has no movies, and gets no figure made.
-        DT_DATA_HNDL owner = kind == VW_WINDOW_KIND_FIGURE_EDITOR
-                                 ? mbg_window_movie_channel_container_get_f(window)
-                                 : sf_stage_floor_figure_find_f(vw_view_window_document_id_get_f(window));
+        DT_DATA_HNDL owner = sf_stage_floor_figure_find_f(vw_view_window_document_id_get_f(window));
         mbg_movie_backgrounds_add_f(item, owner);
         const int32_t document = vw_view_window_document_id_get_f(window);
         mbg_movie_background_frame_set_f(item, owner, mbg_window_frame(window), dn_dance_frame_rate_get_f(document), 0);
@@ -227,7 +225,12 @@ void mbg_window_movie_background_show(int32_t window) {
     }
 }
 
-void mbg_window_movie_background_hide(int32_t window) { mbg_movie_background_remove_f(mbg_window_item(window)); }
+void mbg_window_movie_background_hide(int32_t window) {
+    if (auto* editor = dynamic_cast<few_figure_editor_window*>(vw_view_window_obj_get_f(window)))
+        editor->background_hide();
+    else
+        mbg_movie_background_remove_f(mbg_window_item(window));
+}
 
 bool mbg_window_movie_backgrounds_add_from_file_f(int32_t window, const FM_FILE_IDENTIFIER_TYPE* file) {
     vic_view_item_class* item = mbg_window_item(window);

@@ -14,6 +14,7 @@
 #include "file/file_formats.h"
 #include "host/audio/audio.h"
 #include "host/resources/resources.h"
+#include "platform/device_independent_pixmap.h"
 
 namespace {
 
@@ -200,18 +201,18 @@ PIX_PIXMAP_HNDL qtu_quicktime_file_pixmap_get_f(const FM_FILE_IDENTIFIER_TYPE* f
             mms_safe_allocate_class guard(kQtuGuard);
             drawn = hmv_player_frame_draw_f(movie, pixels.data(), width, height, width * 4);
         }
-        pixmap = drawn ? pix_pixmap_create_f() : PIX_PIXMAP_HNDL();
-        if (pixmap && pix_pixmap_set(pixmap, width, height, 32, 0)) {
-            // Pixels as bytes alpha, red, green, blue.
-            std::vector<char> bytes(pixels.size() * 4);
-            for (size_t i = 0; i < pixels.size(); ++i)
-                for (int b = 0; b < 4; ++b) bytes[i * 4 + size_t(b)] = char(pixels[i] >> (24 - 8 * b));
-            pix_pixmap_image_data_set_f(pixmap, bytes.data(), width * 4, false);
+        if (drawn) {
+            hg_pixmap world{};
+            world.base_address = reinterpret_cast<uint8_t*>(pixels.data());
+            world.row_bytes = int16_t(width * 4);
+            world.bounds = {0, 0, int16_t(height), int16_t(width)};
+            world.pixel_type = HG_PIXEL_TYPE_DIRECT;
+            world.pixel_size = 32;
+            pixmap = pix_pixmap_from_mac_pixmap_f(&world);
+        }
+        if (pixmap) {
             dt_data_id_set(pixmap, QTU_MOVIE_FORMAT);
             pix_pixmap_file_path_set_f(pixmap, file);
-        } else if (pixmap) {
-            pix_pixmap_dispose(pixmap);
-            pixmap = {};
         }
     }
     hmv_player_dispose(movie);

@@ -13,11 +13,15 @@
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "core/utilities.h"
+#include "dance/dance_selection.h"
+#include "dance_commands/clipboard_commands.h"
+#include "dance_windows/dance_windows.h"
 #include "documents/document.h"
 #include "file/file_paths.h"
 #include "platform/apple_events.h"
 #include "platform/menu.h"
 #include "platform/standard_dialogs.h"
+#include "view_framework/view_windows.h"
 
 namespace {
 
@@ -386,10 +390,11 @@ bool pm_palette_menu_pallette_open_f(int32_t palette_menu, int32_t index, bool w
         aeh_file_open_e(&file, FM_READ_WRITE);
         return true;
     }
-    // Inserting the file's dance at the selection waits for pasting from files; until then a
-    // shift-choice changes nothing.
-    if (ut_shift_key_down_f()) return false;
     const DT_DATA_HNDL list = pm_palette_menu_hndl_get_f(palette_menu).as<DT_DATA_HEADER_TYPE_STRUCT>();
+    if (ut_shift_key_down_f()) {
+        pm_palette_menu_file_insert_e(path, list);
+        return false;
+    }
     const int16_t found =
         dc_document_file_path_open_f(path, 0, with_windows, false, locate || locate2, opened, list);
     if (found == 1) dc_document_changed_view_set(palette_menu);
@@ -406,11 +411,59 @@ bool pm_palette_menu_pallette_open_all_e(int32_t palette_menu) {
 }
 
 uint8_t pm_palette_menu_pallette_remove_f(int32_t palette_menu) {
-    if (pmd_palette_menu_dialog_class::do_f(palette_menu)) {
+    bool removed = false;
+    if (ut_option_key_down_f()) {
+        const int16_t menu = pm_palette_menu_remove_menu_build(palette_menu);
+        int16_t item = 0;
+        if (menu && di_palette_menu_remove_dialog_f(menu, &item) == kDialogOk) {
+            DT_DATA_HNDL list = pm_palette_menu_hndl_get_f(palette_menu).as<DT_DATA_HEADER_TYPE_STRUCT>();
+            if (FP_FILE_PATH_TYPE path = entry_of(palette_menu, item - 1)) {
+                dt_data_element_data_hndl_delete(list, path);
+                removed = true;
+            }
+        }
+        if (menu) mn_menu_dispose(menu);
+    } else {
+        removed = pmd_palette_menu_dialog_class::do_f(palette_menu);
+    }
+    if (removed) {
         dc_document_changed_view_set(palette_menu);
         pm_palette_menu_menu_build(palette_menu);
     }
     return 1;
+}
+
+int16_t pm_palette_menu_remove_menu_build(int32_t palette_menu) {
+    const int16_t menu = mn_menu_create(" ");
+    if (!menu) return 0;
+    for (int32_t i = 0; i < pm_palette_menu_entry_count_get_f(palette_menu); ++i) {
+        char name[256];
+        entry_name_get(entry_of(palette_menu, i), name);
+        mn_item_append(menu, name);
+        mn_item_enable_set(menu, int16_t(i + 1), true);
+    }
+    return menu;
+}
+
+bool pm_palette_menu_file_insert_e(FP_FILE_PATH_TYPE path, DT_DATA_HNDL record) {
+    if (!path) return em_error_occurred_f();
+    int16_t found = fp_file_path_update_e(path);
+    if (found != 1 && record && fp_file_path_search_array_for_file_f(path, record)) found = 1;
+    if (found != 1) found = fp_file_path_locate_file_f(path);
+    if (found != 1) return em_error_occurred_f();
+    const int32_t window = vw_view_window_find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
+    const int32_t dance = vw_view_window_document_id_get_f(window);
+    DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
+    if (window == -1 || dc_document_kind_get_f(dance) != DC_KIND_DANCE || dn_dance_selection_count_get_f(selection) == 0)
+        return em_error_occurred_f();
+    DNC_PASTE_REQUEST_TYPE request{};
+    fmi_file_identifier_null_set(&request.file);
+    fp_file_identifier_set_e(path, &request.file);
+    dn_command_function_dance_paste(DNC_COMMAND_PASTE_DEFAULT, reinterpret_cast<intptr_t>(&request), window, CM_PHASE_RUN);
+    // The paste may have closed the window: look it up again before telling it.
+    if (vw_view_window_obj_get_f(window)) vw_view_window_selection_changed(window);
+    cm_commands_enable_handle();
+    return em_error_occurred_f();
 }
 
 bool pm_palette_menu_pallette_remove_missing_hndl_f(DT_DATA_HNDL record) {

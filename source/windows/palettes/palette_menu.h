@@ -12,6 +12,7 @@
 
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
+#include "file/file_paths.h"
 #include "file/folders.h"
 
 constexpr int32_t PM_DATA_KIND_PALETTE_MENU = 27;
@@ -109,14 +110,26 @@ bool pm_palette_menu_pallette_add_f(int32_t palette_menu, bool add);
 // menu document excepted), so a folder's menu lists what is saved into it.
 bool pm_palette_menu_auto_add_f(int32_t document);
 // Opens entry `index` (with or without windows; either locate flag lets the user locate a lost
-// file); *opened gets the document or -1. A shift-choice in a palette menu opens nothing (false).
-// A file found elsewhere marks the palette menu view-changed. Whether the file was found.
+// file); *opened gets the document or -1. A shift-choice in a palette menu opens nothing: it
+// inserts the entry's motion into the front dance (pm_palette_menu_file_insert_e) and answers
+// false. A file found elsewhere marks the palette menu view-changed. Whether the file was found.
 bool pm_palette_menu_pallette_open_f(int32_t palette_menu, int32_t index, bool with_windows, bool locate, bool locate2,
                                      int32_t* opened);
 // Opens every entry with its windows. The error state.
 bool pm_palette_menu_pallette_open_all_e(int32_t palette_menu);
-// The palette menu dialog over the entries; on OK the menu is marked changed and rebuilt. 1.
+// The palette menu dialog over the entries; on OK the menu is marked changed and rebuilt. With
+// the option key held, the short form: one entry chosen from a popup of them
+// (di_palette_menu_remove_dialog_f) is removed. 1.
 uint8_t pm_palette_menu_pallette_remove_f(int32_t palette_menu);
+// A separate menu titled with one blank listing every entry's file name, all enabled: its id,
+// 0 when none could be made. The caller disposes it (mn_menu_dispose).
+int16_t pm_palette_menu_remove_menu_build(int32_t palette_menu);
+// The shift-choice of a palette-menu entry: its file located (resolved, looked for in the
+// folders of the record's other entries, then asked for) and its motion pasted with the default
+// paste parameters at the selection of the front document window, which must be a dance's with
+// a selection; that window is told its selection changed. The error state (nothing done when
+// the file is not found or there is no such window).
+bool pm_palette_menu_file_insert_e(FP_FILE_PATH_TYPE path, DT_DATA_HNDL record);
 // Drops the entries whose files are found nowhere (last to first, under a status window the user
 // may cancel); whether any went.
 bool pm_palette_menu_pallette_remove_missing_hndl_f(DT_DATA_HNDL record);

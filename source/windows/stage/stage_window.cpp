@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "control_panel/control_panel_window.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "core/utilities.h"
@@ -182,9 +183,9 @@ CM_COMMAND_ENTRY_TYPE stage_entries[] = {
     {DNC_COMMAND_PASTE_BROWSER, dn_command_function_dance_paste, 1, 0},
     {DNC_COMMAND_CLEAR_SNAP_RECORDS, dn_command_function_dance_clear, 1, 0},
     {DNC_COMMAND_CLEAR_SNAPS, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_GHOST_PREVIOUS, dn_command_function_dance_switch, 1, 0},
-    {DNC_COMMAND_GHOST_NEXT, dn_command_function_dance_switch, 1, 0},
-    {DNC_COMMAND_SHOW_NAMES, dn_command_function_dance_switch, 1, 0},
+    {DNC_COMMAND_GHOST_PREVIOUS, dn_command_function_ghosts_previous, 1, 0},
+    {DNC_COMMAND_GHOST_NEXT, dn_command_function_ghosts_next, 1, 0},
+    {DNC_COMMAND_SHOW_NAMES, dn_command_function_show_names, 1, 0},
     {DRC_COMMAND_COLOUR, dr_command_function_dancer_color_set, 1, 0},
     {DRC_COMMAND_NAME, dr_command_function_dancer_name_set, 1, 0},
     {DRC_COMMAND_HEIGHT, dr_command_function_dancer_height_set, 1, 0},
@@ -581,6 +582,7 @@ void sg_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAM
     if (const DT_DATA_HNDL selection = (*data)->selection) dn_dance_selection_dispose(selection);
     mm_handle_dispose(data);
     window->user_data_set(0);
+    cp_control_panel_touch();
 }
 
 void sg_window_function_selection_size_get(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters) {

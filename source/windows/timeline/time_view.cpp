@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "control_panel/control_panel_window.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
 #include "core/error_manager.h"
@@ -397,6 +398,8 @@ void tv_time_view_class::current_frame_draw(int32_t frame, const gm_color_type* 
 void tv_time_view_class::draw() {
     if (!record_get_f()) return;
     ++draws_;
+    if (scrolled_ && vw_view_window_find_f(-1, VW_WINDOW_KIND_CONTROL_PANEL, -2, 1) != -1) cp_control_panel_touch();
+    scrolled_ = false;
     // The item's update erased in the item's own colour; with 3D controls the header and the
     // cells have backgrounds of their own, against which the selection's highlight toggles.
     if (cl_controls_3d_f()) {
@@ -445,6 +448,7 @@ void tv_time_view_class::color_setup() {
 }
 
 void tv_time_view_class::scroll_setup(int32_t dh, int32_t dv) {
+    scrolled_ = scrolled_ || dh != 0 || dv != 0;
     gm_2d_rect_type b{};
     bounds_get(&b);
     if (dh != 0 && dv != 0) {

@@ -240,6 +240,7 @@ private:
     int32_t lower_limit_{};
     int32_t upper_limit_{};
     int32_t draws_{};
+    bool scrolled_{}; // since the last draw: the control panel is touched then
     kyp_body_pictures_class pictures_; // the bodies of the cells, kept while they stay the same
     int16_t line_height_{};
     int16_t ascent_{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control_panel/control_panel_window.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
 #include "core/error_manager.h"
@@ -185,7 +186,7 @@ const FN_TABLE_RECORD_TYPE tl_window_function_table[] = {
     fn_entry(VW_MESSAGE_RESTORE, &tl_window_function_restore),
     fn_entry(VW_MESSAGE_COLOR_MAP, &dw_dance_window_function_color_map_set),
     fn_entry(VW_MESSAGE_SELECTION_CHANGED, &tl_window_function_selection_changed),
-    fn_entry(VW_MESSAGE_ACTIVATE, &dw_dance_window_function_activate_change),
+    fn_entry(VW_MESSAGE_ACTIVATE, &tl_window_function_activate),
     fn_entry(VW_MESSAGE_DEACTIVATE, &dw_dance_window_function_activate_change),
     {FN_END_KEY, nullptr},
 };
@@ -299,7 +300,10 @@ void tl_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAM
     if (const DT_DATA_HNDL selection = (*data)->selection) dn_dance_selection_dispose(selection);
     mm_handle_dispose(data);
     window->user_data_set(0);
+    cp_control_panel_touch();
 }
+
+void tl_window_function_activate(vwc_view_window_class*, VW_FUNCTION_PARAMETER_TYPE*) { cp_control_panel_update(); }
 
 void tl_window_function_selection_size_get(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters) {
     DT_DATA_HNDL selection = tl_time_line_selection_get_f(vw_id_get_f(window));

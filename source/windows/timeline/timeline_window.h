@@ -54,6 +54,8 @@ void tl_time_line_scroll_ranges_set(int32_t window);
 // ---- window messages (kind 4) ----
 void tl_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);
 void tl_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);
+// Message 1: the floating control panel refreshed for the newly active timeline.
+void tl_window_function_activate(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);
 void tl_window_function_selection_size_get(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);
 void tl_window_function_save(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);
 void tl_window_function_restore(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);

@@ -60,6 +60,23 @@ TEST_F(EditPrimitivesTest, RetrogradeReversesTheRangeAndIsItsOwnUndo) {
     EXPECT_NEAR(body_angle(dancer, 0), 9.0f, 0.1f);
 }
 
+TEST_F(EditPrimitivesTest, MirrorTurnsTheRangesBodyKeysOverKeyingItsStartFirstWhenAsked) {
+    for (const bool key_first : {true, false}) {
+        DT_DATA_HNDL dancer = dancer_with_keys({0, 10, 20});
+        dn_dance_selection_clear(selection_);
+        select(dancer, 5, 15);
+        ASSERT_FALSE(de_dance_edit_mirror_e(document_, selection_, key_first)) << key_first;
+        EXPECT_EQ(keys(dancer), key_first ? (Frames{0, 5, 10, 20}) : (Frames{0, 10, 20})) << key_first;
+        if (key_first) {
+            EXPECT_NEAR(body_angle(dancer, 5), -5.0f, 0.5f) << "the pose shown at 5, mirrored";
+        }
+        EXPECT_NEAR(body_angle(dancer, 10), -10.0f, 0.1f) << key_first;
+        EXPECT_NEAR(body_angle(dancer, 0), 0.0f, 0.1f) << "before the range";
+        EXPECT_NEAR(body_angle(dancer, 20), 20.0f, 0.1f) << "after the range";
+        EXPECT_TRUE(dc_document_changed_get_f(document_));
+    }
+}
+
 TEST_F(EditPrimitivesTest, InsertMovesLaterKeysAndTheSelection) {
     DT_DATA_HNDL dancer = dancer_with_keys({9, 10, 20});
     const Frames before = keys(dancer);

@@ -47,6 +47,18 @@ std::vector<int32_t> ifs_face_of(const ifs_indexed_face_set_class* set, int32_t 
     return std::vector<int32_t>(f.indices, f.indices + f.point_count);
 }
 
+// A plug-in's vertex index is checked against the structure before it is read.
+TEST(IndexedFaceSetExport, AWeightOfAVertexOutsideTheStructureIsZero) {
+    coord3 vertices[2] = {{0, 0, 0}, {1, 1, 1}};
+    ifs_indexed_face_set_struct set{};
+    set.vertex_count = 2;
+    set.vertices = vertices;
+    for (const int32_t index : {-1, 2, 100000})
+        EXPECT_EQ(ifs_indexed_face_set_joint_point_weight_get_f(DT_DATA_HNDL(), 0, &set, index), 0.0f) << index;
+    EXPECT_EQ(ifs_indexed_face_set_joint_point_weight_get_f(DT_DATA_HNDL(), 0, nullptr, 0), 0.0f);
+    em_error_reset();
+}
+
 TEST_F(IndexedFaceSet, AQuadBecomesAFanAndWeldsOnlyEqualPoints) {
     ifs_indexed_face_set_class* set = keep_set(ifs_indexed_face_set_new_f());
     ASSERT_TRUE(set);

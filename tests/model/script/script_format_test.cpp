@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,8 +38,20 @@ TEST(ScriptFormat, ItemsAreTrimmedAndMissingOnesAreEmpty) {
     const char* line = " Location ,\t0, 12 ,1.5\t\r,";
     const char* expected[] = {"Location", "0", "12", "1.5", "", ""};
     char item[SCF_ITEM_SIZE];
-    for (int16_t n = 0; n < 6; ++n) EXPECT_STREQ(scf_item_get_f(line, n, item), expected[n]) << n;
+    SCF_ITEMS items;
+    scf_items_split(line, &items);
+    for (int16_t n = 0; n < 6; ++n) {
+        EXPECT_STREQ(scf_item_get_f(line, n, item), expected[n]) << n;
+        EXPECT_STREQ(scf_items_item_get_f(&items, n, item), expected[n]) << n;
+    }
     EXPECT_STREQ(scf_item_get_f("", 0, item), "");
+    scf_items_split("", &items);
+    EXPECT_STREQ(scf_items_item_get_f(&items, 0, item), "");
+    EXPECT_STREQ(scf_items_item_get_f(&items, 1, item), "");
+    // A longest line of commas alone: 256 empty items, the 257th missing.
+    const std::string commas(255, ',');
+    scf_items_split(commas.c_str(), &items);
+    EXPECT_EQ(items.count, 256);
 }
 
 TEST(ScriptFormat, NumbersAreReadWholeAndFinite) {
@@ -89,6 +104,32 @@ TEST(ScriptFormat, NumbersAreWrittenAsPercentGWithAPointInAnyLocale) {
         EXPECT_EQ(mine, reference);
     }
     std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(ScriptFormat, NumbersWrittenFastAreTheLibrarysPercentG) {
+    // The library's conversion is the reference; the cases are the edges of the fast path:
+    // its range, a rounding that adds a digit, ties to round (12345.25 is 123452.5 units of its
+    // last digit), doubles that are not floats, zeros, signs and what has no digits.
+    const auto reference = [](double v) {
+        char text[SCF_NUMBER_SIZE];
+        return std::string(text, std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6).ptr);
+    };
+    const auto mine = [](double v) {
+        char text[SCF_NUMBER_SIZE];
+        return std::string(text, scf_number_format(text, v));
+    };
+    const double cases[] = {
+        0, -0.0, 1, -1, 0.5, 0.1f, 1e-4, 1e-4f, std::nextafter(1e-4f, 1.0f), std::nextafter(1e-4f, 0.0f),
+        99999.95f, 999999.5f, 999999.4f, 1e6f, 123456.7f, 12345.25f, 12345.75f, -12345.25f, 0.000123456f,
+        29.983333333, 1.0 / 3, 7.0000005, FLT_MAX, FLT_MIN, 1e-45f, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (double v : cases) EXPECT_EQ(mine(v), reference(v)) << v;
+    // Floats across every exponent from 1e-8 to 1e8, both signs.
+    for (uint32_t bits = 0x32000000u; bits < 0x4CC00000u; bits += 4099u) {
+        float f = 0;
+        std::memcpy(&f, &bits, sizeof f);
+        const double v = bits % 2 ? -double(f) : double(f);
+        ASSERT_EQ(mine(v), reference(v)) << v;
+    }
 }
 
 } // namespace

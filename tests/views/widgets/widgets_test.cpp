@@ -3,6 +3,8 @@
 // axes' length and the standard view controls' layout.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "view_framework/views_fixture.h"
 #include "view_framework/view_3d.h"
 #include "view_framework/up_down_and_slider.h"
@@ -79,6 +81,46 @@ TEST_F(Widgets, TheDialsUpperLimitIsReducedIntoAHalfTurnAboveTheLower) {
     EXPECT_FLOAT_EQ(anw_limit_reduce_f(-200.0f), -180.0f);
     dial->float_value_set(100.0f);
     EXPECT_FLOAT_EQ(dial->float_value_get_f(), 40.0f) << "values stay within the limits";
+}
+
+// Each mouse position of a drag: the angle follows within three radii of the centre and goes
+// back to where the drag began farther away; a limit dragged across the value carries it and
+// lets it return when the limit goes back.
+TEST_F(Widgets, TheDialsDragStepsFollowTheMouseWithinReach) {
+    anw_angle_widget* dial = anw_angle_widget::angle_widget_create_f(win_, 1, 10, 10, 110, 110);
+    ASSERT_NE(dial, nullptr);
+    const gm_2d_point_type c = dial->centre_get_f();
+    // The point at `degrees` (0 down, 90 right) and `distance` from the centre.
+    const auto at = [&](float degrees, float distance) {
+        const double a = degrees * ANW_RADIANS_PER_DEGREE;
+        return gm_2d_point_type{int16_t(c.v + std::lround(distance * std::cos(a))),
+                                int16_t(c.h + std::lround(distance * std::sin(a)))};
+    };
+    const float reach = float(ANW_DRAG_REACH * dial->radius_get_f());
+    dial->float_value_set(10.0f);
+    EXPECT_FLOAT_EQ(dial->angle_bar_start_drag_f(), 10.0f);
+    dial->angle_bar_do_drag(at(60.0f, 30.0f));
+    EXPECT_NEAR(dial->float_value_get_f(), 60.0f, 1.5f);
+    dial->angle_bar_do_drag(at(60.0f, reach + 5.0f));
+    EXPECT_FLOAT_EQ(dial->float_value_get_f(), 10.0f) << "beyond reach: back to the start";
+    dial->angle_bar_do_drag(at(-45.0f, reach - 5.0f));
+    EXPECT_NEAR(dial->float_value_get_f(), -45.0f, 1.5f) << "coming back resumes";
+    dial->angle_bar_do_drag(c);
+    EXPECT_FLOAT_EQ(dial->angle_bar_end_drag_f(), 0.0f) << "the centre is 0";
+
+    dial->enable_limits();
+    dial->float_value_set(-30.0f);
+    EXPECT_FLOAT_EQ(dial->lower_limit_handle_start_drag_f(), -90.0f);
+    dial->lower_limit_handle_do_drag(at(0.0f, 30.0f));
+    EXPECT_NEAR(dial->float_min_get_f(), 0.0f, 1.5f);
+    EXPECT_NEAR(dial->float_value_get_f(), 0.0f, 1.5f) << "carried by the limit";
+    dial->lower_limit_handle_do_drag(at(-60.0f, 30.0f));
+    EXPECT_NEAR(dial->float_min_get_f(), -60.0f, 1.5f);
+    EXPECT_FLOAT_EQ(dial->float_value_get_f(), -30.0f) << "back where the drag began";
+    dial->lower_limit_handle_do_drag(at(0.0f, reach + 5.0f));
+    EXPECT_FLOAT_EQ(dial->float_min_get_f(), -90.0f);
+    EXPECT_FLOAT_EQ(dial->lower_limit_handle_end_drag_f(), -90.0f);
+    EXPECT_FLOAT_EQ(dial->float_value_get_f(), -30.0f);
 }
 
 TEST_F(Widgets, AnArrowStepOfTheAxisWidgetStopsAtItsBound) {

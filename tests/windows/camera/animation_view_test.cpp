@@ -116,6 +116,36 @@ TEST_F(AnimationView, DragsMoveInXAndZRaiseNeverBelowTheFloorAndTurnByPixels) {
     EXPECT_EQ(dc_document_command_get_f(document_), AMV_COMMAND_TURN);
 }
 
+// A plane drag keeps the figure in the plane through where it stands: the floor's level
+// (mode 2) or facing the camera's z (mode 1); mouse steps either way move it either way, and
+// the point reached is keyed at the current frame.
+TEST_F(AnimationView, APlaneDragKeepsTheFigureInItsPlane) {
+    DT_DATA_HNDL dancer = dancer_add(1.0f, 2.0f);
+    ASSERT_TRUE(drf_dancer_frame_altitude_set(dancer, 0, 0.5f, 1));
+    for (const int32_t mode : {AMV_DRAG_HEIGHT, AMV_DRAG_MOVE}) {
+        coord3 left{}, still{}, right{};
+        view_->figure_drag_plane_f(dancer, mode, 0, 0, &still);
+        view_->figure_drag_plane_f(dancer, mode, -20, 0, &left);
+        view_->figure_drag_plane_f(dancer, mode, 20, 0, &right);
+        for (const coord3& p : {left, still, right}) {
+            if (mode == AMV_DRAG_HEIGHT)
+                EXPECT_NEAR(p.y, 0.5f, 1e-3f) << "on the floor's level";
+            else
+                EXPECT_NEAR(p.z, 2.0f, 1e-3f) << "facing the camera";
+        }
+        EXPECT_LT((left.x - still.x) * (right.x - still.x), 0.0f) << mode << ": the steps move it either way";
+        float x = 0, z = 0, y = 0;
+        drf_dancer_frame_location_get(dancer, 0, &x, &z);
+        drf_dancer_frame_altitude_get(dancer, 0, &y);
+        EXPECT_FLOAT_EQ(x, right.x);
+        EXPECT_FLOAT_EQ(z, right.z);
+        EXPECT_FLOAT_EQ(y, right.y);
+        // Back where the mode's plane was laid for the next mode.
+        ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 0, 1.0f, 2.0f, 1));
+        ASSERT_TRUE(drf_dancer_frame_altitude_set(dancer, 0, 0.5f, 1));
+    }
+}
+
 TEST_F(AnimationView, ALeftMoveWithTheButtonUpEndsTheDragOnce) {
     DT_DATA_HNDL dancer = dancer_add();
     renderer_.picks.push_back(pick(dancer, 0));

@@ -16,6 +16,7 @@
 #include "host/image/image.h"
 #include "platform/dialog_script.h"
 #include "render/render_settings.h"
+#include "view_framework/popup_menus.h"
 #include "host/gfx2d/gfx2d.h"
 #include "stage/stage_fixture.h"
 
@@ -192,15 +193,39 @@ TEST_F(DialogScreenshot, TheTextureDialogDressingABodyPartInACheckerboard) {
     folder_remove();
 }
 
+// The export settings differ from the screen's (no stage, no textures, flat shading): the
+// dialog's boxes and menu show the export settings, and so does its preview (no floor).
 TEST_F(CameraScreenshot, TheRendererDialogOnTheExportSettings) {
     dancer_add(0.0f, 0.0f);
-    rrd_renderer_dialog_class* dialog =
-        rrd_renderer_dialog_class::create_f(rst_render_settings_dir_get_with_elements_f(document_, RST_ID_EXPORT), document_);
+    DT_DATA_HNDL exported = rst_render_settings_dir_get_with_elements_f(document_, RST_ID_EXPORT);
+    DT_DATA_HNDL screen = rst_render_settings_dir_get_with_elements_f(document_, RST_ID_SCREEN);
+    ASSERT_TRUE(exported && screen && exported != screen);
+    (*rst_render_props_get_f(exported))->stage = 0;
+    (*rst_render_attributes_get_f(exported))->textures = 0;
+    (*rst_render_attributes_get_f(exported))->shader = RST_SHADING_FLAT;
+    ASSERT_TRUE((*rst_render_props_get_f(screen))->stage);
+    rrd_renderer_dialog_class* dialog = rrd_renderer_dialog_class::create_f(exported, document_);
     ASSERT_NE(dialog, nullptr);
     vw_view_window_show(dialog->id_get_f());
     vw_view_window_layer_maintain_do();
     dialog->preview_get_f()->update(true);
-    shot_save("renderer_dialog.png");
+    const std::vector<uint32_t> shot = shot_save("renderer_dialog.png");
+    EXPECT_EQ(dialog->item_value_get_f(RRD_ITEM_STAGE), 0);
+    EXPECT_EQ(dialog->item_value_get_f(RRD_ITEM_TEXTURES), 0);
+    EXPECT_EQ(dialog->item_value_get_f(RRD_ITEM_BACKGROUND), 1);
+    EXPECT_EQ(dialog->shader_menu_get_f()->value_get_f(), int32_t(RST_SHADING_FLAT));
+    // The preview's lowest quarter, where the screen settings draw the stage floor, is one colour.
+    gm_2d_rect_type content{}, preview{};
+    vw_view_window_screen_rect_get(dialog->id_get_f(), &content);
+    dialog->preview_get_f()->bounds_get(&preview);
+    const int top = content.top + preview.top, left = content.left + preview.left;
+    const int height = preview.bottom - preview.top, width = preview.right - preview.left;
+    const uint32_t ground = shot[size_t(top + height - 6) * kWidth + size_t(left + 4)] & 0xFFFFFFu;
+    int floor_pixels = 0;
+    for (int v = top + height * 3 / 4; v < top + height - 4; ++v)
+        for (int h = left + 4; h < left + width - 4; ++h)
+            floor_pixels += (shot[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu) != ground;
+    EXPECT_EQ(floor_pixels, 0) << "the export settings draw no stage";
     dialog->dispose();
 }
 

@@ -76,6 +76,32 @@ TEST_F(DanceCommandsTest, PlaybackSwitchesNeedTheirWindows) {
     EXPECT_EQ(da_smear_flag, smear);
 }
 
+// Ghosts of the previous and next frame and the names: each of the stage's commands turns its
+// own switch of the dance, and only that one.
+TEST_F(DanceCommandsTest, EachStageSwitchTurnsItsOwnDanceSwitch) {
+    keyed_dancer({0});
+    const gm_2d_rect_type r{100, 100, 400, 500};
+    const int32_t stage = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    ASSERT_NE(stage, -1);
+    struct row {
+        int16_t command;
+        uint8_t (*handler)(int16_t, intptr_t, int32_t, char);
+        boolean (*get)(int32_t);
+    };
+    const row rows[] = {{DNC_COMMAND_GHOST_PREVIOUS, dn_command_function_ghosts_previous, dn_dance_ghost_previous_get_f},
+                        {DNC_COMMAND_GHOST_NEXT, dn_command_function_ghosts_next, dn_dance_ghost_next_get_f},
+                        {DNC_COMMAND_SHOW_NAMES, dn_command_function_show_names, dn_dance_show_names_get_f}};
+    for (const row& turned : rows) {
+        EXPECT_EQ(turned.handler(turned.command, 0, stage, CM_PHASE_ENABLE), 1) << turned.command;
+        EXPECT_EQ(turned.handler(turned.command, 0, stage, CM_PHASE_RUN), 1) << turned.command;
+        for (const row& other : rows)
+            EXPECT_EQ(other.get(document_) != 0, other.command == turned.command) << turned.command << " " << other.command;
+        turned.handler(turned.command, 0, stage, CM_PHASE_RUN);
+        EXPECT_FALSE(turned.get(document_)) << "a second run turns it off";
+        EXPECT_EQ(turned.handler(turned.command, 0, stage, 2), CM_PHASE_NOT_HANDLED);
+    }
+}
+
 TEST_F(DanceCommandsTest, StageWindowBringsTheStageForwardAndNewStageOpensAnother) {
     keyed_dancer({0});
     select(0, 3, 6);

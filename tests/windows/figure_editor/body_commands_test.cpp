@@ -257,9 +257,13 @@ TEST_F(BodyCommands, TheFigureEditorsTablesServeItsCommands) {
         ASSERT_TRUE(cm_command_function_find_f(command, &table)) << command;
         EXPECT_EQ(table, &bc_body_command_table) << command;
     }
+    EXPECT_EQ(view()->joints_selected_count_f(), 1);
     EXPECT_EQ(cm_command_do_f(17, 0, -1, CM_PHASE_RUN), 1);
-    EXPECT_EQ(view()->joints_selected_count_f(), skj_joint_count_get_f(skeleton_) > 0 ? view()->joints_selected_count_f() : 0);
-    EXPECT_GT(view()->joints_selected_count_f(), 1) << "Select All";
+    JTS_SELECTION_HNDL selected = view()->joints_selection_duplicate_get_f();
+    ASSERT_TRUE(selected);
+    for (int16_t joint = 0; joint < skj_joint_count_get_f(skeleton_); ++joint)
+        EXPECT_TRUE(jts_joint_selection_get_f(selected, joint)) << "Select All leaves out joint " << joint;
+    jts_joint_selection_dispose(selected);
 }
 
 } // namespace

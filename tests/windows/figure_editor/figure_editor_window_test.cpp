@@ -1,5 +1,7 @@
 #include "figure_editor/figure_editor_window.h"
 
+#include <tuple>
+
 #include "dance/stance_palette.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/frame_number_view.h"
@@ -116,12 +118,19 @@ TEST_F(FigureEditorWindow, ASavedEditorReopensAtItsFrameAndOneWhoseDancerWasDele
     ASSERT_TRUE(saved);
     // The saved state as it is reopens an editor on the dancer at its frame.
     dw_dance_window_current_frame_set(editor_, 3);
+    vw_view_window_move_and_resize(editor_, 130, 90, 420, 330);
     DT_DATA_HNDL at_three = ws_window_save_f(editor_);
     ASSERT_TRUE(at_three);
-    few_figure_editor_window* again = few_figure_editor_get_f(ws_window_open_f(at_three, document_));
+    const int32_t reopened_at_three = ws_window_open_f(at_three, document_);
+    few_figure_editor_window* again = few_figure_editor_get_f(reopened_at_three);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->dancer_id_get_f(), dr_dancer_id_get_f(dancer));
     EXPECT_EQ(again->frame_get_f(), 3);
+    gm_2d_rect_type was{}, is{};
+    vw_view_window_screen_rect_get(editor_, &was);
+    vw_view_window_screen_rect_get(reopened_at_three, &is);
+    EXPECT_EQ(std::make_tuple(is.top, is.left, is.bottom, is.right), std::make_tuple(was.top, was.left, was.bottom, was.right))
+        << "at the saved place and size";
     dt_data_dispose(at_three);
     // The saved selection names a dancer the dance no longer has.
     DT_DATA_HNDL kept = dt_data_field_hndl_get_f(saved, DT_DATA_KIND_DANCE_SELECTION);

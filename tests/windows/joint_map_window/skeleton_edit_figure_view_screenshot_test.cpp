@@ -2,6 +2,7 @@
 // backend (offscreen driver), the mesh hidden, saved as a PNG:
 // the dancer stands at the preview's middle, not at its place on the stage.
 #include "support/screenshot_path.h"
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -42,6 +43,31 @@ TEST_F(SkeletonEditPreviewScreenshot, TheDancerAtFrameZeroAtTheOriginWithTheMesh
     const std::string path = zv_screenshot_path("skeleton_edit_preview.png");
     hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
     EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+
+    // The figure: what differs from the preview's background, found inside the preview.
+    gm_2d_rect_type content{}, preview{};
+    vw_view_window_screen_rect_get(window_, &content);
+    view->bounds_get(&preview);
+    const int top = content.top + preview.top, left = content.left + preview.left;
+    const int bottom = content.top + preview.bottom, right = content.left + preview.right;
+    const auto pixel = [&](int h, int v) { return shot[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu; };
+    const uint32_t background = pixel(left + 3, top + 3);
+    int low = right, high = left, upper = bottom, lower = top;
+    for (int v = top + 2; v < bottom - 2; ++v)
+        for (int h = left + 2; h < right - 2; ++h) {
+            const uint32_t p = pixel(h, v), q = background;
+            const int difference = std::abs(int(p >> 16) - int(q >> 16)) + std::abs(int(p >> 8 & 0xFF) - int(q >> 8 & 0xFF)) +
+                                   std::abs(int(p & 0xFF) - int(q & 0xFF));
+            if (difference < 40) continue;
+            low = std::min(low, h), high = std::max(high, h), upper = std::min(upper, v), lower = std::max(lower, v);
+        }
+    ASSERT_LT(low, high) << "a figure is drawn in the preview";
+    // Fitted and centred: standing in the middle third across, at least half the preview high,
+    // whatever its place on the stage (1.5 to the right).
+    const int middle = (left + right) / 2, width = right - left;
+    EXPECT_NEAR((low + high) / 2, middle, width / 12) << "centred across the preview";
+    EXPECT_GT(lower - upper, (bottom - top) / 2) << "fitted to the preview's height";
+    EXPECT_LT(high - low, width / 2) << "one upright figure, not a floor";
 }
 
 } // namespace

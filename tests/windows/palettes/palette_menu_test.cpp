@@ -6,6 +6,9 @@
 
 #include "core/status_recorder.h"
 #include "core/utilities.h"
+#include "documents/preferences.h"
+#include "edit_motion/edit_primitives.h"
+#include "dance/key_frame.h"
 #include "file/file_paths.h"
 #include "palettes/palette_menu.h"
 #include "palettes/palette_menu_dialog.h"
@@ -408,6 +411,82 @@ TEST_F(PaletteMenu, DroppingMissingEntriesShowsEachInAStatusWindowAndCancelKeeps
 }
 
 // The palette menu dialog over a menu listing the named palettes (saved in the folder), not run.
+// The modifier keys a menu choice is made with (the app's event reader stands in here).
+uint16_t held_modifiers = 0;
+bool held_modifiers_event_get(uint16_t, bool, UT_EVENT_TYPE* out) {
+    *out = UT_EVENT_TYPE{};
+    out->modifiers = held_modifiers;
+    return false;
+}
+void modifiers_hold(uint16_t modifiers) {
+    held_modifiers = modifiers;
+    UT_UTILITY_HOOKS hooks{};
+    hooks.event_get = held_modifiers_event_get;
+    ut_utility_hooks.install(hooks);
+}
+
+// Remove with the option key held: one entry chosen from a popup of them (the first at start)
+// goes; Cancel leaves the list.
+TEST_F(PaletteMenu, OptionRemoveTakesOutTheEntryChosenFromAPopupOfThem) {
+    const int32_t menu_document = palette_menu_make();
+    const int16_t menu = menu_of(menu_document);
+    for (const char* name : {"Bend.zvp", "Dip.zvp"})
+        EXPECT_TRUE(pm_palette_menu_document_add_f(menu_document, palette_saved(name), true));
+    const int16_t popup = pm_palette_menu_remove_menu_build(menu_document);
+    ASSERT_NE(popup, 0);
+    EXPECT_EQ(mn_menu_item_count_get_f(popup), 2);
+    EXPECT_EQ(item_text(popup, 2), "Dip.zvp");
+    EXPECT_TRUE(mn_item_enable_get_f(popup, 1) && mn_item_enable_get_f(popup, 2));
+    mn_menu_dispose(popup);
+
+    modifiers_hold(0x0800);
+    dc_document_changed_clear(menu_document);
+    escape_key();
+    EXPECT_EQ(pm_palette_menu_command_function_f(menu, PM_ITEM_REMOVE, CM_PHASE_RUN), 1);
+    EXPECT_EQ(labels(menu_document), (std::vector<std::string>{"Bend.zvp", "Dip.zvp"})) << "cancelled";
+    return_key();
+    EXPECT_EQ(pm_palette_menu_command_function_f(menu, PM_ITEM_REMOVE, CM_PHASE_RUN), 1);
+    ut_utility_hooks.reset();
+    EXPECT_EQ(labels(menu_document), (std::vector<std::string>{"Dip.zvp"}));
+    EXPECT_TRUE(dc_document_changed_view_get_f(menu_document));
+    EXPECT_EQ(item_text(menu, PM_ITEM_FIRST_ENTRY), "Dip.zvp") << "the menu rebuilt";
+}
+
+// Shift held, an entry's motion is pasted at the front dance window's selection, its file not
+// opened; without a selected dancer nothing happens.
+TEST_F(PaletteMenu, AShiftChoicePastesTheEntrysMotionAtTheFrontDancesSelection) {
+    pf_preferences_document_kind_install(); // the default paste parameters
+    int32_t preferences = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_PREFERENCES, &preferences));
+    DT_DATA_HNDL dancer = dancer_add();
+    const int32_t menu_document = palette_menu_make(PM_KIND_DANCES);
+    int32_t source = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &source));
+    DT_DATA_HNDL mover = dn_dancer_add_from_skeleton_file_f(source, nullptr);
+    ASSERT_TRUE(mover);
+    for (int32_t frame : {0, 1}) ASSERT_FALSE(ky_key_frame_key_frame_e(mover, frame, DT_DATA_KIND_KEY_BODY_ANGLES, 1));
+    de_dance_edit_number_of_frames_update_f(source);
+    FM_FILE_IDENTIFIER_TYPE file = this->file("Sway.zva");
+    ASSERT_FALSE(dc_document_save_as_file_e(source, &file));
+    EXPECT_TRUE(pm_palette_menu_document_add_f(menu_document, source, true));
+    dc_document_dispose_f(source, false);
+    vw_view_window_select(window_);
+    vw_view_window_layer_maintain_do();
+    modifiers_hold(0x0200);
+    const int16_t menu = menu_of(menu_document);
+    EXPECT_EQ(pm_palette_menu_command_function_f(menu, PM_ITEM_FIRST_ENTRY, CM_PHASE_RUN), 1);
+    EXPECT_FALSE(drf_dancer_frame_is_key_f(dancer, 10, DT_DATA_KIND_KEY_BODY_ANGLES)) << "no selection: nothing";
+    ASSERT_FALSE(dn_dance_selection_set_e(selection(), dr_dancer_id_get_f(dancer), 10, 10));
+    EXPECT_EQ(pm_palette_menu_command_function_f(menu, PM_ITEM_FIRST_ENTRY, CM_PHASE_RUN), 1);
+    ut_utility_hooks.reset();
+    char message[256] = "";
+    em_error_message_get(message, sizeof message);
+    EXPECT_FALSE(em_error_occurred_f()) << message;
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 10, DT_DATA_KIND_KEY_BODY_ANGLES));
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 11, DT_DATA_KIND_KEY_BODY_ANGLES));
+    EXPECT_EQ(dc_document_find_by_file_idenitier_f(&file), -1) << "the file is not opened";
+}
+
 class PaletteMenuDialog : public PaletteMenu {
 protected:
     void TearDown() override {

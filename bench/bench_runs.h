@@ -1,0 +1,19 @@
+// What benches that time a program against its floor or peer in turns report: medians over the
+// runs, and the machine's load average beside them (the machine is shared).
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+inline double bench_median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The load average of the last minute; -1 when the system does not say.
+inline double bench_load_average() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
