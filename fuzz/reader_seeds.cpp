@@ -236,6 +236,7 @@ void sounds(const std::string& work, const std::string& corpus) {
 // ---- documents the program keeps: jobs, palettes, preferences, joint maps ----
 
 void jobs(const std::string& work, const std::string& corpus) {
+    job_document_initialize();
     for (const bool failed : {false, true}) {
         const int32_t job = job_job_create_f();
         corpus_need(job >= 0, "making a job");
