@@ -509,8 +509,9 @@ uint8_t fc_command_function_open(int16_t, intptr_t, int32_t, char phase) {
     if (fmd_open_file_name_get_f(&file, "", "", FMD_MENU_OPEN, map)) {
         // The open dances are closed before another dance comes in, as they are before New. A
         // folder (a picture sequence) is no dance, and asking it for its kind would be an error.
+        // A dance open already only comes forward: there is nothing to close for it.
         if (fm_file_exists_f(&file) && dc_file_document_kind_get_f(&file) == DC_KIND_DANCE &&
-            !fc_close_open_dances_f(FC_COMMAND_OPEN))
+            dc_document_find_by_file_idenitier_f(&file) == DC_NO_DOCUMENT && !fc_close_open_dances_f(FC_COMMAND_OPEN))
             answer = 0;
         else
             fc_open_e(&file, fmd_open_read_only_get_f() ? FM_READ_ONLY : FM_READ_WRITE);
@@ -532,10 +533,13 @@ uint8_t fc_command_function_close(int16_t, intptr_t, int32_t target, char phase)
     return 1;
 }
 
+// An unchanged document has nothing to save: the item is unavailable then, and marked when changed.
 uint8_t fc_command_function_save(int16_t command, intptr_t, int32_t target, char phase) {
     if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    cm_command_check_set(command, dc_document_changed_get_f(target));
-    if (phase == CM_PHASE_RUN) dc_document_save_e(target);
+    const bool changed = dc_document_changed_get_f(target);
+    cm_command_check_set(command, changed);
+    if (phase == CM_PHASE_ENABLE) return changed ? 1 : 0;
+    dc_document_save_e(target);
     return 1;
 }
 

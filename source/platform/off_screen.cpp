@@ -97,14 +97,26 @@ void os_off_screen_deallocate(os_off_screen_hndl buffer) {
     mm_handle_dispose(buffer);
 }
 
-void os_off_screen_drawing_set(os_off_screen_hndl buffer) {
-    if (!buffer) return;
+namespace {
+
+void drawing_into(os_off_screen_hndl buffer) {
     os_buffer_lock(buffer);
     hg_current_port_set((*buffer)->world->port);
     gm_mouse_adjust_y = (*buffer)->mouse_adjust_v;
     gm_mouse_adjust_x = (*buffer)->mouse_adjust_h;
     os_off_screen_drawing_flag = 1;
     os_current_off_screen_data_hndl = buffer;
+}
+
+} // namespace
+
+void os_off_screen_drawing_set(os_off_screen_hndl buffer) {
+    if (!buffer) return;
+    if (os_current_off_screen_data_hndl != buffer) {
+        (*buffer)->previous = os_current_off_screen_data_hndl;
+        (*buffer)->previous_drawing = os_off_screen_drawing_flag;
+    }
+    drawing_into(buffer);
 }
 
 void os_off_screen_drawing_turn_off() {
@@ -123,7 +135,16 @@ void os_off_screen_drawing_turn_on() {
 void os_off_screen_drawing_clear(os_off_screen_hndl buffer) {
     if (!buffer) return;
     os_off_screen_drawing_turn_off();
+    const os_off_screen_hndl current = os_current_off_screen_data_hndl;
     os_current_off_screen_data_hndl = os_off_screen_hndl();
+    if (current != buffer) return;
+    const os_off_screen_hndl previous = (*buffer)->previous;
+    (*buffer)->previous = os_off_screen_hndl();
+    if (!previous) return;
+    if ((*buffer)->previous_drawing)
+        drawing_into(previous);
+    else
+        os_current_off_screen_data_hndl = previous;
 }
 
 void os_off_screen_copy(os_off_screen_hndl buffer, const gm_2d_rect_type* rect) {

@@ -20,6 +20,11 @@ struct OS_OFF_SCREEN_TYPE {
     hg_port* saved_port;         // the port current when the buffer was made (its window)
     int16_t mouse_adjust_v;      // where the world's local origin lies in the saved port
     int16_t mouse_adjust_h;
+    // The buffer current when this one was made current, and whether drawing went into it:
+    // current again when this one is cleared (a window drawn through its own buffer while a
+    // playing view's buffer was turned off for it).
+    zv_handle<OS_OFF_SCREEN_TYPE> previous;
+    uint8_t previous_drawing;
 };
 using os_off_screen_hndl = zv_handle<OS_OFF_SCREEN_TYPE>;
 
@@ -32,12 +37,14 @@ os_off_screen_hndl os_off_screen_allocate(const gm_2d_rect_type* rect);
 // Frees the world and the record; null is ignored; a current buffer must be cleared first.
 void os_off_screen_deallocate(os_off_screen_hndl buffer);
 // Makes the buffer the current port and buffer, its mouse adjustment active; null is ignored.
+// The buffer it takes over from comes back when this one is cleared.
 void os_off_screen_drawing_set(os_off_screen_hndl buffer);
 // Back to the saved port, adjustment 0; the buffer stays current. Harmless when off.
 void os_off_screen_drawing_turn_off();
 // Resumes drawing into the current buffer, if any.
 void os_off_screen_drawing_turn_on();
-// Turns drawing off and forgets the current buffer (for any non-null argument).
+// Turns drawing off and forgets the current buffer (for any non-null argument). Clearing the
+// current buffer makes the one it took over from current again, drawing into it as before.
 void os_off_screen_drawing_clear(os_off_screen_hndl buffer);
 // Copies rect of the buffer to the same rect of the current port.
 void os_off_screen_copy(os_off_screen_hndl buffer, const gm_2d_rect_type* rect);

@@ -174,8 +174,8 @@ TEST_F(FileCommands, NewSaveAsCloseOpenAndQuitRoundTripADocument) {
 
 // Saving from the keyboard through the event loop: a save that keeps the program away from its
 // input longer than a moment shows the busy cursor, a quick one does not; when the save ends the
-// document is no longer changed, the Save item loses its check mark, and the next wait for the
-// user takes the busy cursor away.
+// document is no longer changed, the Save item loses its check mark and is unavailable, and the
+// next wait for the user takes the busy cursor away.
 TEST_F(FileCommands, ASlowSaveShowsTheBusyCursorAndTheChangedMarkGoesWhenItEnds) {
     mni_menus_initialize();
     dc_function_table_install(DC_KIND_DANCE, slow_save_table);
@@ -195,6 +195,7 @@ TEST_F(FileCommands, ASlowSaveShowsTheBusyCursorAndTheChangedMarkGoesWhenItEnds)
         dc_document_changed_set(dance);
         ev_event_loop_turn(); // the menus take the change
         EXPECT_NE(mn_item_mark_get_f(menu, item), 0) << "changed: Save carries its mark";
+        EXPECT_TRUE(mn_item_enable_get_f(menu, item));
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.scancode = SDL_SCANCODE_S;
@@ -206,6 +207,8 @@ TEST_F(FileCommands, ASlowSaveShowsTheBusyCursorAndTheChangedMarkGoesWhenItEnds)
         EXPECT_EQ(slow_save.busy_shown, slow);
         EXPECT_FALSE(dc_document_changed_get_f(dance));
         EXPECT_EQ(mn_item_mark_get_f(menu, item), 0) << "saved: the mark is gone as the save ends";
+        cm_commands_enable_handle_do();
+        EXPECT_FALSE(mn_item_enable_get_f(menu, item)) << "nothing to save: Save is unavailable";
         ev_event_loop_turn();
         EXPECT_FALSE(hs_busy_shown_f()) << "waiting for the user again";
     }

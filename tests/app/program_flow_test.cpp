@@ -22,6 +22,7 @@
 #include "app/platform_start.h"
 #include "app/private_config_fixture.h"
 #include "app/window_menu.h"
+#include "platform/dialog_internal.h"
 #include "view_framework/view_framework_reset.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
@@ -360,11 +361,28 @@ TEST_F(ProgramFlow, ADanceKeyedInItsTimelineReopensAsSaved) {
     const int32_t third = round_trip(second, "again2.zva");
     EXPECT_EQ(file_bytes(config / "again2.zva"), again);
     EXPECT_EQ(body_keys_of(dn_dancer_hndl_indexed_get_f(third, 0)), keyed);
+
+    // Opened again while open: the dance only comes forward, neither closed nor read again, and
+    // nothing asks whether to close it first (were it asked, Cancel).
+    DT_DATA_HNDL root = dc_document_data_hndl_get_f(third);
+    dt_data_element_add_without_template_f(root, -1, fourcc("TLEF"), 8, 4, DT_ELEMENT_KIND_GENERIC);
+    const int32_t elements = dt_data_element_count_get_f(root);
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("again2.zva");
+    escape_key();
+    dm_alert_last_shown_reset();
+    EXPECT_EQ(cm_command_execute(FC_COMMAND_OPEN), 1);
+    he_events_flush(HE_EVERY_EVENT, 0);
+    EXPECT_EQ(dm_alert_last_shown_f(), 0);
+    ASSERT_FALSE(em_error_occurred_f());
+    ASSERT_EQ(only_dance_f(), third);
+    EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(third)), elements) << "not read again";
 }
 
 // With a dance's window in front, the document commands of the File menu are enabled in the
-// running program, as they are once the window is made active by the layer upkeep.
-TEST_F(ProgramFlow, WithADancesWindowInFrontSaveSaveAsAndCloseAreEnabled) {
+// running program, as they are once the window is made active by the layer upkeep; Save only
+// once the dance has changed.
+TEST_F(ProgramFlow, WithADancesWindowInFrontTheDocumentCommandsAreEnabled) {
     ASSERT_FALSE(pf_preferences_initialize_e());
     mni_menus_initialize();
     const auto file_menu_items_enabled = [] {
@@ -385,7 +403,10 @@ TEST_F(ProgramFlow, WithADancesWindowInFrontSaveSaveAsAndCloseAreEnabled) {
     EXPECT_EQ(vw_view_window_document_id_get_f(front), dance);
     vw_view_window_layer_maintain_do();
     EXPECT_TRUE(vw_view_window_active_get_f(front));
+    EXPECT_EQ(file_menu_items_enabled(), (std::vector<bool>{false, true, true})) << "nothing to save yet";
+    dc_document_changed_set(dance);
     EXPECT_EQ(file_menu_items_enabled(), (std::vector<bool>{true, true, true}));
+    dc_document_changed_clear(dance);
 
     // Closing through the menu command closes the dance with its windows.
     EXPECT_EQ(cm_command_execute(FC_COMMAND_CLOSE), 1);

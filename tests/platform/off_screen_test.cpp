@@ -116,6 +116,34 @@ TEST_F(OffScreen, TurningOffAndOnAndClearing) {
     os_off_screen_deallocate(buffer);
 }
 
+// A playing view turns its buffer off while other windows are told of the frame; one of them
+// drawn through a buffer of its own leaves the playing buffer to be turned on again, and a buffer
+// made current over one that was drawn into hands drawing back to it when cleared.
+TEST_F(OffScreen, ABufferUsedWhileAnotherIsTurnedOffHandsItBack) {
+    os_off_screen_hndl playing = os_off_screen_allocate(nullptr);
+    os_off_screen_hndl other = os_off_screen_allocate(nullptr);
+    ASSERT_TRUE(playing && other);
+    os_off_screen_drawing_set(playing);
+    hg_port* playing_world = hg_current_port_get();
+    os_off_screen_drawing_turn_off();
+    os_off_screen_drawing_set(other);
+    os_off_screen_drawing_clear(other);
+    EXPECT_EQ(hg_current_port_get(), cv->port()) << "still turned off";
+    os_off_screen_drawing_turn_on();
+    EXPECT_EQ(hg_current_port_get(), playing_world);
+    EXPECT_EQ(os_correct_current_off_screen_get_f(), playing);
+
+    os_off_screen_drawing_set(other);
+    os_off_screen_drawing_clear(other);
+    EXPECT_EQ(hg_current_port_get(), playing_world) << "drawing into it again";
+    EXPECT_EQ(os_off_screen_drawing_flag, 1);
+    os_off_screen_drawing_clear(playing);
+    EXPECT_FALSE(os_correct_current_off_screen_get_f());
+    EXPECT_EQ(hg_current_port_get(), cv->port());
+    os_off_screen_deallocate(other);
+    os_off_screen_deallocate(playing);
+}
+
 TEST_F(OffScreen, FailedAllocationLeavesNoErrorAndNullIsIgnored) {
     em_error_report(-50, EM_MANAGER_PLATFORM);
     const int16_t errors = em_error_count_get_f();

@@ -57,6 +57,13 @@ void text_edit_close(int32_t window) {
     dw_dance_window_text_edit_hndl_set(window, nullptr);
 }
 
+// A reopened dance's windows show one frame, the one its front stage or camera kept (a timeline
+// keeps none), in whichever order they come back; unsynchronised, each keeps its own.
+void frames_align(int32_t window) {
+    const int32_t keeper = dn_dance_animate_view_window_target_find_f(vw_view_window_document_id_get_f(window));
+    if (keeper != -1) dw_dance_window_current_frame_set_all_except(keeper, dw_dance_window_current_frame_get_f(keeper));
+}
+
 } // namespace
 
 // Saved state -------------------------------------------------------------------------------------
@@ -73,6 +80,9 @@ void dw_dance_window_restore(int32_t window, DT_DATA_HNDL record) {
         dt_data_copy_e(saved_selection, selection);
         vw_view_window_selection_changed(window);
     }
+    // Stages and cameras come to their frame with their 3D state.
+    const int16_t kind = vw_view_window_kind_get_f(window);
+    if (kind != VW_WINDOW_KIND_STAGE && kind != VW_WINDOW_KIND_CAMERA) frames_align(window);
     DT_DATA_HNDL active = dw_dance_window_data_active_get_f(window);
     if (!active) return;
     if (DT_DATA_HNDL saved_active = dt_data_field_hndl_get_f(record, DT_DATA_KIND_DATA_ACTIVE))
@@ -181,6 +191,7 @@ void dw_dance_window_3d_restore(int32_t window, DT_DATA_HNDL record, int16_t vie
         view->origin_set(state.zoom, kDwAxisZ);
         view->origin_changed();
         dw_dance_window_current_frame_set(window, state.frame);
+        frames_align(window);
     }
     bool has_scroll = true;
     int32_t h = 0, v = 0;

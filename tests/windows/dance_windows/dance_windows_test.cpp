@@ -12,6 +12,7 @@
 #include "documents/preferences.h"
 #include "timeline/timeline_window.h"
 #include "view_framework/up_down_and_slider.h"
+#include "view_framework/window_save.h"
 
 namespace {
 
@@ -97,6 +98,29 @@ TEST_F(DanceWindows, AFrameChangeTravelsToTheDancesWindowsOnlyWhileTheyAreSynchr
         EXPECT_EQ(frames(), c.frames) << "synchronised " << c.synchronised << ", call " << int(c.call)
                                       << ", from the stage " << c.from_stage;
     }
+}
+
+// A reopened dance's windows come back in either order; the timeline keeps no frame of its own,
+// and with Synchronize Windows on it shows the frame the stage kept rather than the first.
+TEST_F(DanceWindows, RestoredWindowsShowTheFrameTheStageKept) {
+    frames_reset();
+    dw_dance_window_current_frame_set(window_, 12);
+    DT_DATA_HNDL stage_record = ws_window_save_f(window_);
+    DT_DATA_HNDL timeline_record = ws_window_save_f(timeline_);
+    ASSERT_TRUE(stage_record && timeline_record);
+    const struct {
+        bool synchronised, stage_first;
+        const char* frames;
+    } cases[] = {{true, true, "12 12 0"}, {true, false, "12 12 0"}, {false, true, "12 0 0"}};
+    for (const auto& c : cases) {
+        frames_reset();
+        synchronize(c.synchronised);
+        for (int32_t w : c.stage_first ? std::vector<int32_t>{window_, timeline_} : std::vector<int32_t>{timeline_, window_})
+            vw_view_window_restore(w, w == window_ ? stage_record : timeline_record);
+        EXPECT_EQ(frames(), c.frames) << "synchronised " << c.synchronised << ", stage first " << c.stage_first;
+    }
+    dt_data_dispose(stage_record);
+    dt_data_dispose(timeline_record);
 }
 
 // A selection that reaches the windows moves their frames together: a one-frame selection takes
