@@ -11,7 +11,7 @@
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "dance/dance_document.h"
-#include "dance_windows/windows_install.h"
+#include "windows/windows_install.h"
 #include "data_browser/data_browser.h"
 #include "documents/document.h"
 #include "file/file_formats.h"

@@ -6,7 +6,7 @@
 // stay well below 1); bench_posing_drag_bench gives the posing view's step alone.
 #include <benchmark/benchmark.h>
 
-#include "dance_windows/enter_body.h"
+#include "figure_editor/enter_body.h"
 #include "figure_editor/figure_edit_view.h"
 #include "figure_editor/figure_editor_window.h"
 #include "posing_drag.h"

@@ -8,7 +8,7 @@
 #include "core/memory_manager.h"
 #include "dance/dance_document.h"
 #include "documents/document.h"
-#include "dance_windows/windows_install.h"
+#include "windows/windows_install.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
 #include "gen/fraction.h"

@@ -17,7 +17,7 @@
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "dance_windows/dance_windows.h"
-#include "dance_windows/windows_install.h"
+#include "windows/windows_install.h"
 #include "documents/document.h"
 #include "file/file_formats.h"
 #include "file/folders.h"

@@ -13,7 +13,7 @@
 #include "core/utilities.h"
 #include "dance/dance_document.h"
 #include "dance/stance_palette.h"
-#include "dance_windows/windows_install.h"
+#include "windows/windows_install.h"
 #include "documents/document.h"
 #include "dt_data/dt_ordered_array.h"
 #include "file/file_formats.h"

@@ -15,7 +15,7 @@
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "dance/dance_document.h"
-#include "dance_windows/windows_install.h"
+#include "windows/windows_install.h"
 #include "documents/document.h"
 #include "file/file_formats.h"
 #include "gen/fraction.h"

@@ -15,7 +15,7 @@
 #include "view_framework/view_item.h"
 #include "view_framework/view_item_functions.h"
 #include "dance/dance_document.h"
-#include "dance_windows/windows_install.h"
+#include "windows/windows_install.h"
 #include "host/files/files.h"
 #include "host/memory/memory.h"
 #include "platform/graphics_manager.h"

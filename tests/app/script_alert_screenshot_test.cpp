@@ -1,6 +1,7 @@
 // The script error alert on the SDL2 backend (offscreen driver), read back from the screen while
 // it stands and saved as a PNG in the build folder for inspection.
 #include "support/screenshot_path.h"
+#include "support/sdl_key_event.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -26,16 +27,6 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 
-// Escape, half a second on: the user has looked at the alert (Escape stops the script).
-uint32_t escape_later(uint32_t, void*) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    e.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&e);
-    return 0;
-}
-
 TEST(ScriptAlertScreenshot, AFailingLineShowsItsMessageItemAndLine) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ASSERT_FALSE(hs_screen_open_e(HS_BACKEND_SDL, kWidth, kHeight, "script alert"));
@@ -46,7 +37,7 @@ TEST(ScriptAlertScreenshot, AFailingLineShowsItsMessageItemAndLine) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
     em_error_reset();
 
-    const SDL_TimerID timer = SDL_AddTimer(500, escape_later, nullptr);
+    const SDL_TimerID timer = SDL_AddTimer(500, sdl_escape_later, nullptr);
     dm_alert_last_shown_reset();
     EXPECT_EQ(scp_script_do_f("# a hand-written script\rTwirl, 0, 12\rFrame Rate,30\r"), 2);
     SDL_RemoveTimer(timer);

@@ -1,6 +1,7 @@
 // The save dialog on the SDL2 backend (offscreen driver): its folder above the list, a name in
 // Cyrillic in the list and in the name field, saved as a PNG in the build folder for inspection.
 #include "support/screenshot_path.h"
+#include "support/sdl_key_event.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -25,16 +26,6 @@ namespace {
 
 constexpr int kShotWidth = 800, kShotHeight = 600;
 
-// Escape, half a second on: the user has looked at the dialog.
-uint32_t escape_later(uint32_t, void*) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    e.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&e);
-    return 0;
-}
-
 TEST(FileDialogsScreenshot, TheSaveDialogShowsItsFolderAndANameInCyrillicOnTheSdlBackend) {
     em_error_reset();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -53,7 +44,7 @@ TEST(FileDialogsScreenshot, TheSaveDialogShowsItsFolderAndANameInCyrillicOnTheSd
     ASSERT_TRUE(fm_file_identifier_path_set_f(&anchor, (std::string(folder) + "/" + name).c_str()));
     fmd_default_location_set_f(&anchor);
 
-    const SDL_TimerID timer = SDL_AddTimer(500, escape_later, nullptr);
+    const SDL_TimerID timer = SDL_AddTimer(500, sdl_escape_later, nullptr);
     FM_FILE_IDENTIFIER_TYPE chosen{};
     EXPECT_FALSE(fmd_save_file_name_get_f(&chosen, "", name.c_str(), fourcc("DAN2")));
     SDL_RemoveTimer(timer);

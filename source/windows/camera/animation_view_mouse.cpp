@@ -16,7 +16,7 @@
 #include "documents/document.h"
 #include "dt_data/dt_undo.h"
 #include "dance_windows/dance_windows.h"
-#include "dance_windows/enter_body.h"
+#include "figure_editor/enter_body.h"
 #include "edit_motion/edit_bracket.h"
 #include "gen/geometry.h"
 #include "figure_editor/figure_editor_window.h"

@@ -17,7 +17,7 @@
 #include "dance_commands/dancer_commands.h"
 #include "dance_commands/clipboard_commands.h"
 #include "dance_windows/dance_windows.h"
-#include "dance_windows/enter_body.h"
+#include "figure_editor/enter_body.h"
 #include "documents/document.h"
 #include "platform/menu.h"
 #include "platform/window_arrange.h"
@@ -216,6 +216,7 @@ CM_COMMAND_TABLE_TYPE acc_animation_camera_command_control_table = {
     0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_CAMERA, VW_LAYER_ANY, 1, 0, {}, camera_control_entries};
 
 void acc_camera_install() {
+    acw_camera_operations_install();
     vwt_class_function_new_install(VW_WINDOW_KIND_CAMERA, acw_animation_camera_window_class_new_f);
     ct_command_table_directory_install(CT_ACC_ANIMATION_CAMERA_COMMAND_TABLE, &acc_animation_camera_command_table);
     ct_command_table_directory_install(CT_ACC_ANIMATION_CAMERA_SELECTION_COMMAND_TABLE,

@@ -92,5 +92,7 @@ private:
 vwc_view_window_class* acw_animation_camera_window_class_new_f();
 // The camera window (kind 15) as its class; null for other windows.
 acw_animation_camera_window_class* acw_camera_window_get_f(int32_t window);
+// The operations the dance windows reach this kind through (window_operations.h); called by the install.
+void acw_camera_operations_install();
 // Clears the retained objects of every camera window of the document, front to back.
 void acw_animation_camera_windows_retained_objects_clear(int32_t document);

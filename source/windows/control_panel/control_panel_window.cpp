@@ -11,6 +11,7 @@
 #include "dance_windows/dance_window.h"
 #include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_windows.h"
+#include "dance_windows/window_operations.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
 #include "platform/graphics_manager.h"
@@ -371,6 +372,8 @@ void cp_control_panel_continuous_play_draw() {
 }
 
 void cp_control_panel_install() {
+    static const DW_WINDOW_OPERATIONS_TYPE operations = {.front_window_follow = cp_control_panel_update};
+    dw_window_operations_install(VW_WINDOW_KIND_CONTROL_PANEL, &operations);
     vwt_class_function_new_install(VW_WINDOW_KIND_CONTROL_PANEL, cpw_control_panel_window_class_new_f);
     DA_PLAYBACK_WINDOW_HOOKS hooks{};
     hooks.control_panel_frame_number_change = cpw_control_panel_frame_number_change;

@@ -124,6 +124,6 @@ void cpw_control_panel_frame_number_change(int32_t window, int32_t frame);
 // The panel's continuous-play button follows the preferences; nothing without a panel.
 void cp_control_panel_continuous_play_draw();
 
-// The control panel's install, at start and in tests: its class for window kind 7 and
-// playback's frame hook.
+// The control panel's install, at start and in tests: its class for window kind 7, playback's
+// frame hook, and its operation that follows the front window's frame.
 void cp_control_panel_install();

@@ -1,6 +1,6 @@
 #include "dance_windows/dance_window.h"
 
-#include "control_panel/control_panel_window.h"
+#include "dance_windows/window_operations.h"
 #include "view_framework/view_3d.h"
 #include "view_framework/view_windows.h"
 #include "dance/dance_selection.h"
@@ -25,13 +25,13 @@ int32_t dwc_dance_window_class::selection_size_get_f() {
 void dwc_dance_window_class::activate() {
     if (active_get_f()) return;
     vwc_view_window_class::activate();
-    cp_control_panel_update();
+    dw_window_operations_front_window_follow();
 }
 
 void dwc_dance_window_class::deactivate() {
     if (!active_get_f()) return;
     vwc_view_window_class::deactivate();
-    cp_control_panel_update();
+    dw_window_operations_front_window_follow();
 }
 
 DT_DATA_HNDL dwc_dance_window_class::dance_selection_get_f() { return selection_; }

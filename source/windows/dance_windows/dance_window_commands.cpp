@@ -1,7 +1,7 @@
 #include "dance_windows/dance_window_commands.h"
 
 #include "dance_windows/dance_windows.h"
-#include "dance_windows/enter_body.h"
+#include "dance_windows/window_operations.h"
 #include "view_framework/drawn_menus.h"
 #include "view_framework/view_3d.h"
 #include "view_framework/view_item.h"
@@ -142,9 +142,9 @@ uint8_t dw_dance_window_command_function_goto(int16_t, intptr_t, int32_t window,
                        kGotoField))
         return 1;
     dw_dance_window_current_frame_set_all(window, number - 1);
-    // From a stage the figure editors follow even when the windows are not synchronised.
-    if (vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_STAGE)
-        dn_dance_enter_body_current_frame_set(document, window, number - 1);
+    if (const DW_WINDOW_OPERATIONS_TYPE* operations = dw_window_operations_get_f(vw_view_window_kind_get_f(window));
+        operations && operations->frame_goto_follow)
+        operations->frame_goto_follow(window, number - 1);
     return 1;
 }
 

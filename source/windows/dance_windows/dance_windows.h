@@ -4,8 +4,9 @@
 // every change of selection through the selection synchronisation; the preferences byte
 // dont_sychronize_windows stops frames and selections from travelling. The functions hide
 // whether a window is class-based (figure editor, camera) or keeps the dance-window data
-// block (stage, timeline, stance edit). Window and document ids are longs; -1, or an id
-// naming no window, answers null, 0, false or -1 and changes nothing.
+// block (stage, timeline, stance edit): each kind answers through the operations it registers
+// (window_operations.h). Window and document ids are longs; -1, or an id naming no window,
+// answers null, 0, false or -1 and changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,11 @@ DT_DATA_HNDL dn_dance_window_selection_get(int32_t window);
 DT_DATA_HNDL dw_dance_window_range_selection_get_f(int32_t window);
 // The window's current frame (dance windows, timelines, pictures windows); 0 for kinds without one.
 int32_t dw_dance_window_current_frame_get_f(int32_t window);
+// The dance's number of frames, its last key frame - 1 and its stage floor, for the window's
+// document: the operations the windows that show the whole dance register.
+int32_t dw_dance_window_dance_frames_get_f(int32_t window);
+int32_t dw_dance_window_dance_last_key_frame_get_f(int32_t window);
+DT_DATA_HNDL dw_dance_window_dance_floor_get_f(int32_t window);
 // The frame the window shows: the frame its playback has reached while it plays, else its
 // current frame.
 int32_t dw_dance_window_shown_frame_get_f(int32_t window);
@@ -69,6 +75,12 @@ void dw_dance_window_current_frame_set_all_except(int32_t window, int32_t frame)
 // moves to the selection's start, and the document's other windows with it while windows are
 // synchronised.
 void dn_dance_window_selection_set(int32_t window, DT_DATA_HNDL selection);
+// Copies the selection into the window's own selection and tells the window; false when it
+// has none or it is that selection.
+bool dw_dance_window_selection_copy_f(int32_t window, DT_DATA_HNDL selection);
+// dn_dance_window_selection_set, as the windows that take every selection of their document
+// register it.
+void dw_dance_window_selection_take(int32_t document, int32_t window, DT_DATA_HNDL selection);
 // Window messages 1 and 2 of the stage, timeline, stance edit and pictures windows: the control
 // panel follows the front window.
 void dw_dance_window_function_activate_change(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters);

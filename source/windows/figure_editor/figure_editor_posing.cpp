@@ -7,7 +7,7 @@
 #include "core/utilities.h"
 #include "dance/dance_selection.h"
 #include "dance_windows/dance_windows.h"
-#include "dance_windows/enter_body.h"
+#include "figure_editor/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "edit_motion/edit_bracket.h"

@@ -10,7 +10,7 @@
 #include "dance/dancer.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
-#include "dance_windows/enter_body.h"
+#include "figure_editor/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "figure_editor/body_commands.h"
@@ -437,6 +437,7 @@ int32_t few_figure_editor_reopen_f(int32_t document, DT_DATA_HNDL saved, const g
 } // namespace
 
 void figure_editor_install() {
+    few_figure_editor_operations_install();
     vwt_class_function_new_install(VW_WINDOW_KIND_FIGURE_EDITOR, few_figure_editor_window_new_f);
     vwt_open_function_install(VW_WINDOW_KIND_FIGURE_EDITOR, few_figure_editor_reopen_f);
     cm_menu_command_function_set(FEW_MENU_JOINTS, few_figure_editor_joint_menu_command_function_f);

@@ -236,3 +236,5 @@ uint8_t few_figure_editor_joint_menu_command_function_f(int16_t menu, int16_t it
 // The figure editor's install, at start and in tests: window kind 1, the joint menu's function,
 // commands 31 and 62 in the timeline's, stage's and camera's tables.
 void figure_editor_install();
+// The operations the dance windows reach this kind through (window_operations.h); called by the install.
+void few_figure_editor_operations_install();

@@ -92,6 +92,7 @@ CM_COMMAND_TABLE_TYPE sn_stance_command_table = {0, 0, CM_TARGET_DOCUMENT, DC_KI
                                                  stance_entries};
 
 void sn_stance_palette_window_install() {
+    sn_stance_palette_operations_install();
     vwt_function_table_install(VW_WINDOW_KIND_STANCE_PALETTE, window_table);
     vit_function_table_install(SN_ITEM_KIND_GRID, grid_table);
     vit_function_table_install(SN_ITEM_KIND_STRIP, strip_table);

@@ -89,3 +89,5 @@ extern CM_COMMAND_TABLE_TYPE sn_stance_command_table;
 
 // The palette window's install: its window, item and command tables and the View menu's handler.
 void sn_stance_palette_window_install();
+// The operations the dance windows reach this kind through (window_operations.h); called by the install.
+void sn_stance_palette_operations_install();

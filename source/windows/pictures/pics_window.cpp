@@ -122,6 +122,7 @@ CM_COMMAND_TABLE_TYPE pi_pics_window_command_table = {
     0, 0, CM_TARGET_WINDOW, -1, VW_WINDOW_KIND_PICTURES, VW_LAYER_ANY, 1, 0, {}, pi_command_entries};
 
 void pi_pics_window_install() {
+    pi_pics_window_operations_install();
     vwt_function_table_install(VW_WINDOW_KIND_PICTURES, pi_window_function_table);
     vit_function_table_install(PI_ITEM_KIND_PICTURES_VIEW, pi_pics_window_view_item_function_table);
     // Installed active, so that the next enabling pass turns its commands off (Copy stands on

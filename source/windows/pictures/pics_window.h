@@ -88,3 +88,5 @@ extern CM_COMMAND_TABLE_TYPE pi_pics_window_command_table;
 // The pictures window's install, at start and in tests: its window and item function tables
 // and its command table.
 void pi_pics_window_install();
+// The operations the dance windows reach this kind through (window_operations.h); called by the install.
+void pi_pics_window_operations_install();

@@ -61,6 +61,7 @@ CM_COMMAND_TABLE_TYPE pp_print_preview_command_table = {
     0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_PRINT_PREVIEW, VW_LAYER_DOCUMENT, 1, 0, {}, pp_command_entries};
 
 void pp_print_preview_install() {
+    pp_print_preview_operations_install();
     vwt_function_table_install(VW_WINDOW_KIND_PRINT_PREVIEW, pp_window_function_table);
     vit_function_table_install(PP_ITEM_KIND_PREVIEW, pp_print_preview_view_item_function_table);
     ct_command_table_directory_install(CT_PP_PRINT_PREVIEW_COMMAND_TABLE, &pp_print_preview_command_table);

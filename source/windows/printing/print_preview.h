@@ -44,3 +44,5 @@ extern CM_COMMAND_TABLE_TYPE pp_print_preview_command_table;
 // Printing's install, at start and in tests: the preview's window and item tables and its
 // command table.
 void pp_print_preview_install();
+// The operations the dance windows reach this kind through (window_operations.h); called by the install.
+void pp_print_preview_operations_install();

@@ -25,7 +25,7 @@
 #include "dance_windows/dance_window_commands.h"
 #include "figure_editor/body_commands.h"
 #include "dance_windows/dance_windows.h"
-#include "dance_windows/enter_body.h"
+#include "figure_editor/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
@@ -274,6 +274,7 @@ CM_COMMAND_TABLE_TYPE sg_stage_command_control_table = {
 vwc_view_window_class* sg_stage_window_class_new_f() { return new sg_stage_window_class; }
 
 void sg_stage_install() {
+    sg_stage_operations_install();
     vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, sg_stage_window_class_new_f);
     vwt_function_table_install(VW_WINDOW_KIND_STAGE, sg_window_function_table);
     vit_function_table_install(SG_STAGE_LINE_KIND, sg_stage_line_item_function_table);

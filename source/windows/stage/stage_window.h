@@ -96,6 +96,8 @@ sve_stage_view_edit_class* sg_stage_view_get_f(int32_t window);
 // Shows the dancer's value of the field's kind at the frame in one of the number fields (11 to
 // 14) with its units.
 void sg_stage_field_show(int32_t window, DT_DATA_HNDL dancer, int32_t frame, int16_t field);
+// The operations the dance windows reach this kind through (window_operations.h); called by the install.
+void sg_stage_operations_install();
 
 class sg_stage_window_class : public vwo_view_window_old_class {
 public:

@@ -12,7 +12,7 @@
 #include "dance_windows/dance_selection_grid.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
-#include "dance_windows/enter_body.h"
+#include "figure_editor/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "edit_motion/edit_bracket.h"

@@ -20,7 +20,7 @@
 #include "dance_commands/clipboard_commands.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
-#include "dance_windows/enter_body.h"
+#include "figure_editor/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "figure_editor/body_commands.h"
@@ -197,6 +197,7 @@ CM_COMMAND_TABLE_TYPE tl_time_line_command_table = {
     0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1, 0, {}, command_entries};
 
 void tl_time_line_install() {
+    tl_time_line_operations_install();
     vwt_function_table_install(VW_WINDOW_KIND_TIMELINE, tl_window_function_table);
     vit_function_table_install(TV_ITEM_KIND, tv_time_view_item_function_table);
     ct_command_table_directory_install(CT_TL_TIME_LINE_SELECTION_COMMAND_TABLE, &tl_time_line_selection_command_table);

@@ -76,3 +76,5 @@ extern CM_COMMAND_TABLE_TYPE tl_time_line_command_table;
 // The timeline's install, at start and in tests: its window and item function tables and its
 // two command tables.
 void tl_time_line_install();
+// The operations the dance windows reach this kind through (window_operations.h); called by the install.
+void tl_time_line_operations_install();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/file_identifier.h"
 #include "dance/channels.h"
 #include "dance/dance_document.h"
 #include "dance_fixture.h"
@@ -82,15 +83,7 @@ protected:
     }
     FM_FILE_IDENTIFIER_TYPE file(const std::string& name, const std::string& content = "motion") {
         std::ofstream(root_ + "/" + name, std::ios::binary) << content;
-        FM_FILE_IDENTIFIER_TYPE id;
-        fmi_file_identifier_null_set(&id);
-        int16_t volume = 0;
-        int32_t folder = 0;
-        EXPECT_EQ(hf_path_to_folder(root_, volume, folder), 0);
-        id.volume_ref_num = volume;
-        id.directory_id = folder;
-        fmi_file_identifier_name_set_f(&id, name.c_str());
-        return id;
+        return zv_file_identifier(root_, name);
     }
 
     std::string root_;

@@ -18,6 +18,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/file_identifier.h"
+
 #include "dance_fixture.h"
 #include "host/files/files.h"
 
@@ -42,15 +44,7 @@ protected:
     }
 
     FM_FILE_IDENTIFIER_TYPE file(const char* name) const {
-        FM_FILE_IDENTIFIER_TYPE id;
-        fmi_file_identifier_null_set(&id);
-        int16_t volume = 0;
-        int32_t directory = 0;
-        EXPECT_EQ(hf_path_to_folder(folder_, volume, directory), 0);
-        id.volume_ref_num = volume;
-        id.directory_id = directory;
-        fmi_file_identifier_name_set_f(&id, name);
-        return id;
+        return zv_file_identifier(folder_, name);
     }
     std::string bytes_of(const char* name) const {
         std::ifstream in(folder_ + "/" + name, std::ios::binary);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/file_identifier.h"
 #include "core/strings.h"
 #include "core/window_registry_hooks.h"
 #include "dance/dance_selection.h"
@@ -66,15 +67,7 @@ protected:
     }
 
     FM_FILE_IDENTIFIER_TYPE file(const std::string& name) {
-        FM_FILE_IDENTIFIER_TYPE id;
-        fmi_file_identifier_null_set(&id);
-        int16_t volume = 0;
-        int32_t folder = 0;
-        EXPECT_EQ(hf_path_to_folder(root_, volume, folder), 0);
-        id.volume_ref_num = volume;
-        id.directory_id = folder;
-        fmi_file_identifier_name_set_f(&id, name.c_str());
-        return id;
+        return zv_file_identifier(root_, name);
     }
     // Saves the dance as `name` and reads it back as a second document; its id.
     int32_t save_and_reopen(const std::string& name = "Dance.yqa") {

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/file_identifier.h"
 #include "core/environment_state.h"
 #include "dance/dance_animate.h"
 #include "dance/dance_document.h"
@@ -49,15 +50,7 @@ protected:
     }
     // A file in the test's folder (which need not exist yet).
     FM_FILE_IDENTIFIER_TYPE file(const std::string& name) {
-        FM_FILE_IDENTIFIER_TYPE id;
-        fmi_file_identifier_null_set(&id);
-        int16_t volume = 0;
-        int32_t directory = 0;
-        EXPECT_EQ(hf_path_to_folder(folder_.string(), volume, directory), 0);
-        id.volume_ref_num = volume;
-        id.directory_id = directory;
-        fmi_file_identifier_name_set_f(&id, name.c_str());
-        return id;
+        return zv_file_identifier(folder_.string(), name);
     }
     // A soundtrack stored for the dance.
     void soundtrack_set(const FM_FILE_IDENTIFIER_TYPE& movie) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/file_identifier.h"
 #include "dance_fixture.h"
 #include "dt_data/dt_data_file.h"
 #include "file/file_paths.h"
@@ -26,15 +27,7 @@ protected:
         DanceFixture::TearDown();
     }
     FM_FILE_IDENTIFIER_TYPE file(const char* name) {
-        FM_FILE_IDENTIFIER_TYPE id;
-        fmi_file_identifier_null_set(&id);
-        int16_t volume = 0;
-        int32_t directory = 0;
-        EXPECT_EQ(hf_path_to_folder(folder_.string(), volume, directory), 0);
-        id.volume_ref_num = volume;
-        id.directory_id = directory;
-        fmi_file_identifier_name_set_f(&id, name);
-        return id;
+        return zv_file_identifier(folder_.string(), name);
     }
     static MCH_MOVIE_CHANNEL_FRAME_INFO_TYPE_STRUCT placement(int16_t top) {
         return {{top, 2, int16_t(top + 100), 200}, 5, 6, 3000, 0};

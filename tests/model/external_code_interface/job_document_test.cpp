@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/file_identifier.h"
 #include "core/utilities.h"
 #include "documents/document.h"
 #include "external_code_interface/filter_entry.h"
@@ -37,15 +38,7 @@ protected:
     }
     FM_FILE_IDENTIFIER_TYPE file(const std::string& name, bool make = true) {
         if (make) std::ofstream(root_ + "/" + name) << "";
-        FM_FILE_IDENTIFIER_TYPE id;
-        fmi_file_identifier_null_set(&id);
-        int16_t volume = 0;
-        int32_t folder = 0;
-        EXPECT_EQ(hf_path_to_folder(root_, volume, folder), 0);
-        id.volume_ref_num = volume;
-        id.directory_id = folder;
-        fmi_file_identifier_name_set_f(&id, name.c_str());
-        return id;
+        return zv_file_identifier(root_, name);
     }
     // A new job saved as job.zvjob, with a destination and a log.
     int32_t job() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/file_identifier.h"
 #include "dance/dance_document.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
@@ -72,15 +73,7 @@ protected:
     }
     FM_FILE_IDENTIFIER_TYPE file(const std::string& name) {
         std::ofstream(root_ + "/" + name) << "model";
-        FM_FILE_IDENTIFIER_TYPE id;
-        fmi_file_identifier_null_set(&id);
-        int16_t volume = 0;
-        int32_t folder = 0;
-        EXPECT_EQ(hf_path_to_folder(root_, volume, folder), 0);
-        id.volume_ref_num = volume;
-        id.directory_id = folder;
-        fmi_file_identifier_name_set_f(&id, name.c_str());
-        return id;
+        return zv_file_identifier(root_, name);
     }
     static std::string model_name(SK_SKELETON_HNDL skeleton) {
         FP_FILE_PATH_TYPE path = sk_skeleton_model_file_path_get_f(skeleton);

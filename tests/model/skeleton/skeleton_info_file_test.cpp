@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "support/file_identifier.h"
 #include "dance/animation_file_reader.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
@@ -45,15 +46,7 @@ protected:
         return s;
     }
     FM_FILE_IDENTIFIER_TYPE file(const char* name) {
-        FM_FILE_IDENTIFIER_TYPE f;
-        fmi_file_identifier_null_set(&f);
-        int16_t volume = 0;
-        int32_t folder = 0;
-        EXPECT_EQ(hf_path_to_folder(folder_, volume, folder), 0);
-        f.volume_ref_num = volume;
-        f.directory_id = folder;
-        fmi_file_identifier_name_set_f(&f, name);
-        return f;
+        return zv_file_identifier(folder_, name);
     }
     static DT_DATA_HNDL list_of(std::initializer_list<SK_SKELETON_HNDL> skeletons) {
         DT_DATA_HNDL list = sk_skeleton_list_create_f();

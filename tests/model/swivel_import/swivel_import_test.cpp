@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/file_identifier.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "external_code_interface/filter_registry.h"
@@ -96,15 +97,7 @@ protected:
         std::ofstream(path) << "";
         const std::vector<uint8_t> fork = zv_test_resource_fork(resources);
         zv_test_companion_write(path, kSmdl, kSwiv, &fork);
-        FM_FILE_IDENTIFIER_TYPE id;
-        fmi_file_identifier_null_set(&id);
-        int16_t volume = 0;
-        int32_t folder = 0;
-        EXPECT_EQ(hf_path_to_folder(root_, volume, folder), 0);
-        id.volume_ref_num = volume;
-        id.directory_id = folder;
-        fmi_file_identifier_name_set_f(&id, ("model" + std::to_string(files_)).c_str());
-        return id;
+        return zv_file_identifier(root_, "model" + std::to_string(files_));
     }
     static std::string joint_name(SK_SKELETON_HNDL skeleton, int16_t joint) {
         skj_joint_name_type name;

@@ -17,16 +17,12 @@
 #include "quaternion/matrix_stack.h"
 #include "skeleton/skeleton_internal.h"
 #include "ub_unit_body/body.h"
+#include "support/matrix_stack_suite.h"
 
 void figure_drawing_buffers_make();
 
-class FigureDrawingTest : public ::testing::Test {
+class FigureDrawingTest : public MatrixStackSuite<::testing::Test> {
 protected:
-    static void SetUpTestSuite() {
-        um_initialize();
-        fr_fraction_math_init_e();
-    }
-    static void TearDownTestSuite() { um_cleanup(); }
     void SetUp() override {
         em_error_reset();
         cv = std::make_unique<canvas>(200, 200);

@@ -10,6 +10,7 @@
 #include "figure_drawing/skeleton_edit_view.h"
 #include "core/utilities.h"
 #include "figure_drawing_fixture.h"
+#include "figure_views_fixture.h"
 #include "host/events/events.h"
 #include "host/screen/screen.h"
 #include "ik_skel/ik_handle.h"
@@ -35,17 +36,13 @@ public:
     std::vector<int32_t> messages;
 };
 
-class PosingViewTest : public FigureFilesFixture {
+class PosingViewTest : public FigureViewsFixture {
 protected:
     void SetUp() override {
         figure_drawing_buffers_make();
         FigureFilesFixture::SetUp();
         ASSERT_FALSE(hs_screen_open_e(backend(), 800, 600, "posing"));
-        open_ = true;
-        he_events_initialize();
-        ASSERT_FALSE(wm_initialize());
-        vw_initialize();
-        vw_view_framework_install();
+        views_open();
         built_in_install();
         human_ = dt_data_duplicate_f(hms_human_skeleton_get_f());
         ASSERT_TRUE(human_);
@@ -61,14 +58,9 @@ protected:
         ASSERT_FALSE(view_->skeleton_set_e(human_));
     }
     void TearDown() override {
-        if (open_) {
-            view_framework_reset();
-            wm_cleanup();
-            he_events_close();
-            hs_screen_close();
-        }
+        views_close();
         sk_skeleton_hndl_dispose(human_);
-        FigureFilesFixture::TearDown();
+        FigureViewsFixture::TearDown();
     }
     virtual hs_backend_kind backend() const { return HS_BACKEND_HEADLESS; }
 
@@ -101,7 +93,6 @@ protected:
     }
     static gm_2d_point_type at(int v, int h) { return {int16_t(v), int16_t(h)}; }
 
-    bool open_ = false;
     SK_SKELETON_HNDL human_{};
     int32_t w_ = -1;
     posing_window* win_ = nullptr;

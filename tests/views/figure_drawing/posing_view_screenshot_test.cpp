@@ -1,6 +1,7 @@
 // The built-in human figure in a test window on the SDL2 backend (offscreen driver): a posing view
 // before a drag, one after a scripted drag of the right hand (a chain drag of the arm, shown through
 // the joint tracker), and a framed joint selection view with the hand selected, saved as a PNG.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "figure_drawing/joint_selection_view.h"
 #include "figure_drawing_fixture.h"
+#include "figure_views_fixture.h"
 #include "host/events/events.h"
 #include "host/gfx2d/gfx2d.h"
 #include "host/screen/screen.h"
@@ -43,7 +45,7 @@ public:
     jsv_joint_selection_view* framed{};
 };
 
-class PosingViewScreenshot : public FigureFilesFixture {
+class PosingViewScreenshot : public FigureViewsFixture {
 protected:
     void SetUp() override {
         figure_drawing_buffers_make();
@@ -51,22 +53,8 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (hs_screen_open_e(HS_BACKEND_SDL, kPosingShotWidth, kPosingShotHeight, "posing views"))
             GTEST_SKIP() << hs_error_text_f();
-        open_ = true;
-        he_events_initialize();
-        ASSERT_FALSE(wm_initialize());
-        vw_initialize();
-        vw_view_framework_install();
+        views_open();
     }
-    void TearDown() override {
-        if (open_) {
-            view_framework_reset();
-            wm_cleanup();
-            he_events_close();
-            hs_screen_close();
-        }
-        FigureFilesFixture::TearDown();
-    }
-    bool open_ = false;
 };
 
 TEST_F(PosingViewScreenshot, TheHumanFigureBeforeAndAfterADragOfTheRightHand) {
@@ -103,8 +91,7 @@ TEST_F(PosingViewScreenshot, TheHumanFigureBeforeAndAfterADragOfTheRightHand) {
     win->framed->joint_selected_set(hand);
 
     vw_view_window_touch(w, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    zv_updates_run(20);
 
     // The drag: the hand taken at its end and raised out to the side in 20 steps, staying in the
     // view (the hand is where the pointer goes).

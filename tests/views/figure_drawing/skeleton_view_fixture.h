@@ -13,6 +13,7 @@
 #include "figure_drawing/skeleton_view.h"
 #include "figure_drawing_fixture.h"
 #include "skeleton/joint_data.h"
+#include "support/matrix_stack_suite.h"
 
 // A skeleton view that records the drags it is asked for.
 class recording_skeleton_view : public skv_skeleton_view {
@@ -24,13 +25,8 @@ public:
     std::vector<gm_2d_point_type> drags;
 };
 
-class SkeletonViewTest : public WindowTest {
+class SkeletonViewTest : public MatrixStackSuite<WindowTest> {
 protected:
-    static void SetUpTestSuite() {
-        um_initialize();
-        fr_fraction_math_init_e();
-    }
-    static void TearDownTestSuite() { um_cleanup(); }
     void SetUp() override {
         WindowTest::SetUp();
         UT_UTILITY_HOOKS clock{};

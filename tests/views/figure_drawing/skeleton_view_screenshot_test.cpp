@@ -2,6 +2,7 @@
 // driver), drawn through the event loop's update and saved as a PNG in the build folder: the
 // outline style with the left arm selected, and the geometry style with pivot points marking the
 // selected right leg, turned to show the depth of the parts.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "view_framework/view_windows.h"
 #include "figure_drawing/skeleton_view.h"
 #include "figure_drawing_fixture.h"
+#include "figure_views_fixture.h"
 #include "host/events/events.h"
 #include "host/gfx2d/gfx2d.h"
 #include "host/screen/screen.h"
@@ -40,29 +42,15 @@ public:
     skv_skeleton_view* views[2]{};
 };
 
-class SkeletonViewScreenshot : public FigureFilesFixture {
+class SkeletonViewScreenshot : public FigureViewsFixture {
 protected:
     void SetUp() override {
         figure_drawing_buffers_make();
         FigureFilesFixture::SetUp();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (hs_screen_open_e(HS_BACKEND_SDL, kShotWidth, kShotHeight, "skeleton views")) GTEST_SKIP() << hs_error_text_f();
-        open_ = true;
-        he_events_initialize();
-        ASSERT_FALSE(wm_initialize());
-        vw_initialize();
-        vw_view_framework_install();
+        views_open();
     }
-    void TearDown() override {
-        if (open_) {
-            view_framework_reset();
-            wm_cleanup();
-            he_events_close();
-            hs_screen_close();
-        }
-        FigureFilesFixture::TearDown();
-    }
-    bool open_ = false;
 };
 
 TEST_F(SkeletonViewScreenshot, TheHumanFigureInTwoSkeletonViews) {
@@ -108,8 +96,7 @@ TEST_F(SkeletonViewScreenshot, TheHumanFigureInTwoSkeletonViews) {
     win->views[1]->view_changed(nullptr, V3C_CHANGE_ROTATION);
 
     vw_view_window_touch(w, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    zv_updates_run(20);
     hs_screen_present();
     ASSERT_FALSE(em_error_occurred_f());
 

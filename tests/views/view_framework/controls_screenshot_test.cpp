@@ -2,6 +2,8 @@
 // through the event loop's update and saved as a PNG in the build folder for inspection.
 #include <gtest/gtest.h>
 
+#include "support/screen_shot.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -103,8 +105,7 @@ TEST_F(ControlsScreenshot, EveryControlKindInOneWindowOnTheSdlBackend) {
     win->name->select_default();
 
     vw_view_window_touch(w, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    zv_updates_run(20);
     const std::vector<uint32_t> shot = screenshot_save("controls_every_kind.png");
     ASSERT_FALSE(shot.empty());
 

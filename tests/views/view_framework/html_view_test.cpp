@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/screen_shot.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -102,9 +104,7 @@ protected:
     // The window drawn, then how many of the view's pixels have the colour.
     int count_of(uint32_t rgb) {
         vw_view_window_touch(w_, nullptr);
-        EventRecord event{};
-        for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i)
-            ev_event_dispatch_f(&event, 0);
+        zv_updates_run(20);
         const std::vector<uint32_t> shot = screenshot_save("html_view_probe.png");
         gm_2d_rect_type content{};
         vw_view_window_screen_rect_get(w_, &content);

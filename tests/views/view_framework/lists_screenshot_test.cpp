@@ -3,6 +3,8 @@
 // event loop's update and saved as a PNG in the build folder for inspection.
 #include <gtest/gtest.h>
 
+#include "support/screen_shot.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -159,9 +161,7 @@ TEST_F(ListsScreenshot, AnIconListA3dViewAndAGridListOnTheSdlBackend) {
     vw_view_window_layer_maintain_do();
 
     for (const int32_t id : {w_, d}) vw_view_window_touch(id, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i)
-        ev_event_dispatch_f(&event, 0);
+    zv_updates_run(20);
     EXPECT_FALSE(hs_window_invalid_f(host(d)));
     const std::vector<uint32_t> shot = screenshot_save("views_lists_and_3d.png");
     ASSERT_FALSE(shot.empty());

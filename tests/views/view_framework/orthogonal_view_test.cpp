@@ -6,16 +6,12 @@
 #include "view_framework/view_windows.h"
 #include "controls_fixture.h"
 #include "skeleton_view_fixture.h"
+#include "support/matrix_stack_suite.h"
 
 namespace {
 
-class SideViews : public ControlsTest {
+class SideViews : public MatrixStackSuite<ControlsTest> {
 protected:
-    static void SetUpTestSuite() {
-        um_initialize();
-        fr_fraction_math_init_e();
-    }
-    static void TearDownTestSuite() { um_cleanup(); }
     void SetUp() override {
         ControlsTest::SetUp();
         figure_ = blocky_figure_make();

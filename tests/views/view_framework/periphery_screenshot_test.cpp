@@ -3,6 +3,8 @@
 // folder for inspection.
 #include <gtest/gtest.h>
 
+#include "support/screen_shot.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,9 +44,7 @@ protected:
     }
     static void draw(int32_t window) {
         vw_view_window_touch(window, nullptr);
-        EventRecord event{};
-        for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i)
-            ev_event_dispatch_f(&event, 0);
+        zv_updates_run(20);
     }
     // Pixels of the window's rectangle (content-local) darker than mid grey.
     static int ink(const std::vector<uint32_t>& shot, int32_t window, gm_2d_rect_type r) {

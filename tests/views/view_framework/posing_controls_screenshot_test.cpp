@@ -1,6 +1,7 @@
 // A window with the posing controls (two sphere controls, a twist-axis control and the side-view
 // strip of a skeleton view) drawn on the SDL2 backend (offscreen driver), with the colour menu
 // and then the line menu popped up over it, each saved as a PNG in the build folder.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "platform/menu_internal.h"
 #include "skeleton_view_fixture.h"
 #include "views_fixture.h"
+#include "support/matrix_stack_suite.h"
 
 namespace {
 
@@ -82,13 +84,8 @@ public:
     posed_skeleton_view* skeleton = nullptr;
 };
 
-class PosingControlsScreenshot : public ViewsTest {
+class PosingControlsScreenshot : public MatrixStackSuite<ViewsTest> {
 protected:
-    static void SetUpTestSuite() {
-        um_initialize();
-        fr_fraction_math_init_e();
-    }
-    static void TearDownTestSuite() { um_cleanup(); }
     void SetUp() override {
         static_assert(kWidth == kPosingScreenWidth && kHeight == kPosingScreenHeight);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -137,8 +134,7 @@ TEST_F(PosingControlsScreenshot, SpheresSideViewsAndBothDrawnMenusOpenInTurnOnTh
     EXPECT_FALSE(em_error_occurred_f());
     vw_view_window_title_set(w, "Posing");
     vw_view_window_touch(w, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    zv_updates_run(20);
     hs_screen_present();
 
     cmc_color_menu_class* colours = cmc_color_menu_class::color_menu_create_f("Colour", 0);

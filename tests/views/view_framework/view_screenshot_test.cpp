@@ -2,6 +2,8 @@
 // event loop's update, saved as a PNG in the build folder for inspection.
 #include <gtest/gtest.h>
 
+#include "support/screen_shot.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -86,8 +88,7 @@ TEST_F(ViewScreenshot, AWindowWithItemsOnTheSdlBackend) {
 
     // Drawn by the update events the event loop takes.
     vw_view_window_touch(w, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    zv_updates_run(20);
     EXPECT_FALSE(hs_window_invalid_f(host(w)));
     const std::vector<uint32_t> shot = screenshot_save("views_window_with_items.png");
     ASSERT_FALSE(shot.empty());

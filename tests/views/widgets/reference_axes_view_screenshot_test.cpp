@@ -4,6 +4,8 @@
 // pyramid drawn after an axis of the same depth, and the title in the top left corner.
 #include <gtest/gtest.h>
 
+#include "support/screen_shot.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -42,9 +44,7 @@ protected:
     // The window drawn and saved; the pixels read back.
     void shoot(const char* name) {
         vw_view_window_touch(w_, nullptr);
-        EventRecord event{};
-        for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i)
-            ev_event_dispatch_f(&event, 0);
+        zv_updates_run(20);
         shot_ = screenshot_save(name);
         ASSERT_FALSE(shot_.empty());
         vw_view_window_screen_rect_get(w_, &content_);

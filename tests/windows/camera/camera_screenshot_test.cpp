@@ -1,5 +1,6 @@
 // Two dancers in a camera window opened from the stage window, rendered by the built-in OpenGL
 // renderer on the SDL2 backend (offscreen driver) and saved as a PNG in the build folder.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 #include <cstdlib>
 #include <string>
@@ -31,14 +32,8 @@ protected:
     hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
     // The screen after the window's updates, saved under the name.
     std::vector<uint32_t> shot_save(const char* name) {
-        EventRecord event{};
-        for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-        hs_screen_present();
-        std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-        EXPECT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-        const std::string path = zv_screenshot_path(name);
-        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        zv_updates_run(20);
+        std::vector<uint32_t> shot = zv_screen_shot(kWidth, kHeight, name);
         return shot;
     }
 };
@@ -64,8 +59,7 @@ TEST_F(CameraScreenshot, TwoDancersOnTheStage) {
     ASSERT_NE(camera, -1);
     ASSERT_FALSE(em_error_occurred_f());
     vw_view_window_touch(camera, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    zv_updates_run(20);
     hs_screen_present();
 
     std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);

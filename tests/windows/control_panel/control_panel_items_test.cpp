@@ -1,7 +1,7 @@
 // The control panel's tempo and continuous-play items in a window of their own: where the
 // marker stands for a tempo, what a drag sets, the blank item without a dance, the inverted
 // button while playback loops, and a screenshot under SDL2.
-#include "pictures/windows_layer_fixture.h"
+#include "windows_layer_fixture.h"
 
 #include "control_panel/control_panel_items.h"
 #include "view_framework/view_item.h"

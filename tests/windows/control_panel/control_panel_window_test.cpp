@@ -4,6 +4,7 @@
 // over a playing three-dancer dance.
 #include "stage/stage_fixture.h"
 
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 #include "support/sdl_mouse_event.h"
 
@@ -407,12 +408,7 @@ TEST_F(ControlPanelScreenshot, ThePanelOverAPlayingThreeDancerDance) {
     EXPECT_EQ(field_text(), std::to_string(shown + 1));
     vw_view_window_touch(panel_id_, nullptr);
     vw_view_window_draw(panel_id_, 0);
-    hs_screen_present();
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("control_panel_over_playing_dance.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    std::vector<uint32_t> shot = zv_screen_shot(kWidth, kHeight, "control_panel_over_playing_dance.png");
     // The play button's icon is drawn: dark ink in the middle of the button.
     gm_2d_rect_type content{};
     vw_view_window_screen_rect_get(panel_id_, &content);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/file_identifier.h"
 #include "dance/dancer_frame.h"
 #include "dance_commands/clipboard_commands.h"
 #include "dance_commands/dance_commands.h"
@@ -77,15 +78,7 @@ protected:
     }
     // A file identifier of a name in the test's folder.
     FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const {
-        FM_FILE_IDENTIFIER_TYPE id;
-        fmi_file_identifier_null_set(&id);
-        int16_t volume = 0;
-        int32_t folder = 0;
-        EXPECT_EQ(hf_path_to_folder(folder_, volume, folder), 0);
-        id.volume_ref_num = volume;
-        id.directory_id = folder;
-        fmi_file_identifier_name_set_f(&id, name.c_str());
-        return id;
+        return zv_file_identifier(folder_, name);
     }
     static void key(SDL_Scancode scancode, SDL_Keycode sym) {
         SDL_Event e{};

@@ -2,6 +2,7 @@
 // dance takes a faster source's frame rate, and the note before pasting slower, each read back
 // from the screen while it stands and saved as a PNG in the build folder for inspection.
 #include "support/screenshot_path.h"
+#include "support/sdl_key_event.h"
 
 #include <SDL.h>
 
@@ -15,16 +16,6 @@
 
 namespace {
 
-// Escape, half a second on: the user has looked at the alert.
-uint32_t escape_later(uint32_t, void*) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    e.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&e);
-    return 0;
-}
-
 class DanceCommandsScreenshot : public DanceCommandsTest {
 protected:
     void SetUp() override {
@@ -37,7 +28,7 @@ protected:
     // Runs `show` (which puts up alert `id`), answers Escape, and saves what the screen showed;
     // the ink in the alert's text item, which must be written.
     int shot_of(int16_t id, int16_t text_item, const char* name, const std::function<void()>& show) {
-        const SDL_TimerID timer = SDL_AddTimer(500, escape_later, nullptr);
+        const SDL_TimerID timer = SDL_AddTimer(500, sdl_escape_later, nullptr);
         show();
         SDL_RemoveTimer(timer);
         std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0xdededede);

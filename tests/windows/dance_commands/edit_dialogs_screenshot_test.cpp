@@ -1,6 +1,7 @@
 // The Thin Key Frames, Mirror, Paste Special, Snap to Figure and Walk dialogs over a dance in its timeline on the
 // SDL2 backend (offscreen driver), each drawn by the event loop's updates and saved as a PNG in
 // the build folder for inspection; a trial plays in the preview panels first.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 
 #include <algorithm>
@@ -46,14 +47,8 @@ protected:
         dialog->show();
         vw_view_window_layer_maintain_do();
         vw_view_window_touch(dialog->id_get_f(), nullptr);
-        EventRecord event{};
-        for (int i = 0; i < 40 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-        hs_screen_present();
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
-        EXPECT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(pixels.data()), kWidth * 4));
-        const std::string path = zv_screenshot_path(name);
-        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(pixels.data())};
-        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        zv_updates_run();
+        std::vector<uint32_t> pixels = zv_screen_shot(kWidth, kHeight, name);
         return pixels;
     }
     // The walk dialog of the dancer over its frame 30 at the walk's frame rate, with its walk

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pictures/windows_layer_fixture.h"
+#include "windows_layer_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dance_windows/enter_body.h"
+#include "figure_editor/enter_body.h"
 
 #include <cmath>
 

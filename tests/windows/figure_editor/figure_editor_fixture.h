@@ -3,7 +3,7 @@
 // its figure through the posing view's own drag steps.
 #pragma once
 
-#include "dance_windows/enter_body.h"
+#include "figure_editor/enter_body.h"
 #include "figure_editor/figure_edit_view.h"
 #include "figure_editor/figure_editor_window.h"
 #include "skeleton/joint_data.h"

@@ -1,5 +1,6 @@
 // The figure editor on a dancer with its right forearm selected, drawn by the SDL2 backend
 // (offscreen driver) and saved as a PNG in the build folder.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 
 #include <cmath>
@@ -26,14 +27,8 @@ protected:
     // The editor redrawn and the screen saved under the name; its pixels.
     std::vector<uint32_t> screenshot(const char* name) {
         vw_view_window_touch(editor_, nullptr);
-        EventRecord event{};
-        for (int i = 0; i < 30 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-        hs_screen_present();
-        std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-        EXPECT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-        const std::string path = zv_screenshot_path(name);
-        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        zv_updates_run(30);
+        std::vector<uint32_t> shot = zv_screen_shot(kWidth, kHeight, name);
         return shot;
     }
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 
 #include "dance/dancer_frame.h"
@@ -315,12 +316,7 @@ TEST_F(SwitchWindowsScreenshot, TheDialogOverThreeDances) {
     ASSERT_EQ(vw_view_window_obj_get_f(id), dialog) << "Shift held keeps the dialog";
     EXPECT_TRUE(vw_view_window_visable_get_f(id));
     EXPECT_EQ(dialog->list_get_f()->row_selected_get_f(), 1);
-    hs_screen_present();
-    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(pixels.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("switch_windows_dialog.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(pixels.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    std::vector<uint32_t> pixels = zv_screen_shot(kWidth, kHeight, "switch_windows_dialog.png");
     dialog->dispose();
 }
 

@@ -1,6 +1,7 @@
 // The file browser drawn on the SDL2 backend (offscreen driver): side by side with a dance of
 // two dancers selected and playing in its preview, then stacked; saved as PNGs in the build
 // folder. The preview must show the dancers: their coloured clothes are counted in it.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 
 #include <cstdlib>
@@ -41,12 +42,7 @@ protected:
             else
                 ev_event_dispatch_f(&event, 0);
         }
-        hs_screen_present();
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
-        EXPECT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(pixels.data()), kWidth * 4));
-        const std::string path = zv_screenshot_path(name);
-        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(pixels.data())};
-        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        std::vector<uint32_t> pixels = zv_screen_shot(kWidth, kHeight, name);
         return pixels;
     }
     fbw_file_browser_window_class* browser(const gm_2d_rect_type& r) {

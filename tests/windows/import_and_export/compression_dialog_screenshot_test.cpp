@@ -2,11 +2,15 @@
 // open (so without a test image), on the SDL2 backend (offscreen driver), saved as a PNG in the build folder.
 #include <gtest/gtest.h>
 
+#include "support/screen_shot.h"
+
+#include "support/sdl_key_event.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "import_and_export/movie_export_options.h"
-#include "pictures/windows_layer_fixture.h"
+#include "windows_layer_fixture.h"
 #include "stage/stage_fixture.h"
 #include "platform/dialog_internal.h"
 
@@ -21,15 +25,6 @@ protected:
     hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
 };
 
-uint32_t compression_escape_later(uint32_t, void*) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    e.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&e);
-    return 0;
-}
-
 TEST_F(CompressionDialogScreenshot, TheCompressionDialogWithoutADanceWindow) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
     DT_DATA_HNDL directory = dt_data_directory_create_f(fourcc("EFDI"));
@@ -37,7 +32,7 @@ TEST_F(CompressionDialogScreenshot, TheCompressionDialogWithoutADanceWindow) {
         dt_data_element_add_without_template_f(directory, -1, QM_DATA_KIND_EXPORT_FILE_OPTIONS, 84 + 298, 0, DT_ELEMENT_KIND_GENERIC);
     const float rate = 25.0f;
     std::memcpy(reinterpret_cast<char*>(*options) + 84 + 294, &rate, sizeof rate);
-    const SDL_TimerID timer = SDL_AddTimer(500, compression_escape_later, nullptr);
+    const SDL_TimerID timer = SDL_AddTimer(500, sdl_escape_later, nullptr);
     const int16_t compression = 1 + MOF_ITEM_COMPRESSION;
     EXPECT_EQ(mof_movie_dialog_item_hit_f(directory, nullptr, 1, &compression), 1);
     SDL_RemoveTimer(timer);
@@ -67,8 +62,7 @@ TEST_F(CompressionDialogOverAStage, TheFrontStageIsTheTestImage) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
     dancer_add();
     dancer_add();
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    zv_updates_run(20);
     DT_DATA_HNDL directory = dt_data_directory_create_f(fourcc("EFDI"));
     DT_DATA_HNDL options = dt_data_element_add_without_template_f(directory, -1, QM_DATA_KIND_EXPORT_FILE_OPTIONS,
                                                                   84 + 298, 0, DT_ELEMENT_KIND_GENERIC);
@@ -76,7 +70,7 @@ TEST_F(CompressionDialogOverAStage, TheFrontStageIsTheTestImage) {
     const int16_t inbetweens = 1;
     std::memcpy(reinterpret_cast<char*>(*options) + 84 + 294, &rate, sizeof rate);
     std::memcpy(reinterpret_cast<char*>(*options) + 84 + 30, &inbetweens, sizeof inbetweens);
-    const SDL_TimerID timer = SDL_AddTimer(500, compression_escape_later, nullptr);
+    const SDL_TimerID timer = SDL_AddTimer(500, sdl_escape_later, nullptr);
     const int16_t compression = 1 + MOF_ITEM_COMPRESSION;
     EXPECT_EQ(mof_movie_dialog_item_hit_f(directory, nullptr, 1, &compression), 1);
     SDL_RemoveTimer(timer);

@@ -45,6 +45,7 @@
 #include "host/gfx2d/gfx2d.h"
 #include "stage/stage_fixture.h"
 #include "support/log_lines.h"
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 
 namespace fs = std::filesystem;
@@ -721,14 +722,8 @@ TEST_F(ConvertDialogScreenshot, AFolderToConvertWithALogOnTheSdlBackend) {
     vw_view_window_select(window);
     vw_view_window_layer_maintain_do();
     vw_view_window_touch(window, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-    hs_screen_present();
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("convert_dialog.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    zv_updates_run(20);
+    std::vector<uint32_t> shot = zv_screen_shot(kWidth, kHeight, "convert_dialog.png");
     dialog->dispose();
 }
 

@@ -1,5 +1,6 @@
 // The Export dialog over a dance with a stage window, PNG images chosen, drawn on the SDL2
 // backend (offscreen driver) and saved as a PNG in the build folder for inspection.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 
 #include <cstdlib>
@@ -54,25 +55,16 @@ TEST_F(ExportDialogScreenshot, PngImagesChosenOnTheSdlBackend) {
     vw_view_window_select(id);
     vw_view_window_layer_maintain_do();
     vw_view_window_touch(id, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-    hs_screen_present();
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("export_dialog_png.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    zv_updates_run(20);
+    std::vector<uint32_t> shot = zv_screen_shot(kWidth, kHeight, "export_dialog_png.png");
 
     // The movie: its panel below the list, the movie listed first.
     dialog->format_list_default_select_f(FLT_FILTER_KIND_IMAGE_RECORDER, fourcc("MooV"));
     EXPECT_EQ(dialog->list_row_selected_get_f(), 0);
     EXPECT_NE(dialog->filter_panel_get_f(), nullptr);
     vw_view_window_touch(id, nullptr);
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-    hs_screen_present();
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string movie_path = zv_screenshot_path("export_dialog_movie.png");
-    EXPECT_TRUE(hg_png_write(movie_path.c_str(), &surface)) << movie_path;
+    zv_updates_run(20);
+    shot = zv_screen_shot(kWidth, kHeight, "export_dialog_movie.png");
 
     // A document format hides the frame range, the size and the in-betweens.
     dialog->format_set(FLT_FILTER_KIND_EXPORT, fourcc("ZVI "));

@@ -14,7 +14,7 @@ extern "C" {
 
 #include "dance/dance_timer.h"
 #include "import_and_export/movie_export_options.h"
-#include "pictures/windows_layer_fixture.h"
+#include "windows_layer_fixture.h"
 #include "platform/dialog_script.h"
 #include "platform/graphics_manager.h"
 #include "platform/off_screen.h"

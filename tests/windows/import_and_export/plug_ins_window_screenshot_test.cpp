@@ -4,13 +4,15 @@
 // driver), saved as a PNG in the build folder.
 #include <gtest/gtest.h>
 
+#include "support/sdl_key_event.h"
+
 #include <fstream>
 #include <sys/stat.h>
 
 #include "external_code_interface/filter_registry.h"
 #include "external_code_interface/plug_in_checks.h"
 #include "import_and_export/plug_ins_window.h"
-#include "pictures/windows_layer_fixture.h"
+#include "windows_layer_fixture.h"
 
 namespace {
 
@@ -87,11 +89,7 @@ TEST_F(PlugInsWindowScreenshot, EachPlugInWithItsStatusAndItsWholeReason) {
     window->dispose();
 
     // From the application menu's command: the window runs until Escape closes it.
-    SDL_Event escape{};
-    escape.type = SDL_KEYDOWN;
-    escape.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    escape.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&escape);
+    sdl_escape_later(0, nullptr);
     EXPECT_EQ(piw_plug_ins_command_function(PIW_COMMAND_PLUG_INS, 0, -1, 0), 1);
     EXPECT_EQ(piw_plug_ins_command_function(PIW_COMMAND_PLUG_INS, 0, -1, 1), 1);
     EXPECT_FALSE(em_error_occurred_f());

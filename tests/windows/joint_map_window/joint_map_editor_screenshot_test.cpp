@@ -9,6 +9,7 @@
 
 #include "figure_drawing/joint_selection_view.h"
 #include "host/gfx2d/gfx2d.h"
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 #include "widgets/axis_edit_widget.h"
 
@@ -26,14 +27,8 @@ protected:
     std::vector<uint32_t> shot(const char* name) {
         vw_view_window_show(viewer()->id_get_f());
         vw_view_window_layer_maintain_do();
-        EventRecord event{};
-        for (int i = 0; i < 30 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-        hs_screen_present();
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
-        EXPECT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(pixels.data()), kWidth * 4));
-        const std::string path = zv_screenshot_path(name);
-        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(pixels.data())};
-        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        zv_updates_run(30);
+        std::vector<uint32_t> pixels = zv_screen_shot(kWidth, kHeight, name);
         return pixels;
     }
     // How many pixels of the item's area on the screen differ from the dialog's background.

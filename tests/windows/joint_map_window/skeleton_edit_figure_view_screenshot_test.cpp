@@ -1,6 +1,7 @@
 // The skeleton edit preview in a stage window, rendered by the built-in renderer on the SDL2
 // backend (offscreen driver), the mesh hidden, saved as a PNG:
 // the dancer stands at the preview's middle, not at its place on the stage.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 #include <algorithm>
 #include <cstdlib>
@@ -34,15 +35,9 @@ TEST_F(SkeletonEditPreviewScreenshot, TheDancerAtFrameZeroAtTheOriginWithTheMesh
     view->zoom_to_fit_f(AMV_CONTENTS_DISPLAYED);
 
     vw_view_window_touch(window_, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    zv_updates_run(20);
     ASSERT_TRUE(view->submit_f());
-    hs_screen_present();
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("skeleton_edit_preview.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    std::vector<uint32_t> shot = zv_screen_shot(kWidth, kHeight, "skeleton_edit_preview.png");
 
     // The figure: what differs from the preview's background, found inside the preview.
     gm_2d_rect_type content{}, preview{};

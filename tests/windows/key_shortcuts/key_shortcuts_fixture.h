@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "../pictures/windows_layer_fixture.h"
+#include "windows_layer_fixture.h"
 #include "core/strings_by_number.h"
 #include "documents/resume_file.h"
 #include "file/folders.h"

@@ -1,5 +1,6 @@
 // On the SDL2 backend (offscreen driver), saved as PNGs in the build folder: a movie behind the
 // stage and its dancers, and a movie worn as a texture by a dancer in a camera window.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 
 #include <cstdlib>
@@ -28,12 +29,7 @@ protected:
     hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
     std::vector<uint32_t> shot_save(const char* name) {
         updates();
-        hs_screen_present();
-        std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-        EXPECT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-        const std::string path = zv_screenshot_path(name);
-        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        std::vector<uint32_t> shot = zv_screen_shot(kWidth, kHeight, name);
         return shot;
     }
     uint32_t at(const std::vector<uint32_t>& shot, int32_t window, int32_t v, int32_t h) const {

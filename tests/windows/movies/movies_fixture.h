@@ -59,9 +59,7 @@ protected:
         return int32_t((int64_t(frame) * 60 * HMV_TIME_SCALE + rate / 2) / rate);
     }
     void updates() {
-        EventRecord event{};
-        for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i)
-            ev_event_dispatch_f(&event, 0);
+        zv_updates_run(20);
     }
     DT_DATA_HNDL stage_figure() const { return sf_stage_floor_figure_get_f(document_); }
 

@@ -2,9 +2,11 @@
 // driver), saved as PNGs in the build folder.
 #include <gtest/gtest.h>
 
+#include "support/sdl_key_event.h"
+
 #include <cstdlib>
 
-#include "../pictures/windows_layer_fixture.h"
+#include "windows_layer_fixture.h"
 #include "bar_movie.h"
 #include "core/environment_state.h"
 #include "host/gfx2d/look_painter.h"
@@ -58,15 +60,6 @@ TEST_F(MovieWindowScreenshot, AMovieSteppedToItsFifthFrame) {
     EXPECT_GT(dark, 30) << "the times 0.07-0.17";
 }
 
-uint32_t settings_escape_later(uint32_t, void*) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    e.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&e);
-    return 0;
-}
-
 TEST_F(MovieWindowScreenshot, TheVideoWindowsSettingsDialogOverItsPicture) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
     ASSERT_EQ(bar_movie_write(root_ + "/camera.mov", 8, 320, 240, true), 0);
@@ -77,7 +70,7 @@ TEST_F(MovieWindowScreenshot, TheVideoWindowsSettingsDialogOverItsPicture) {
     for (int i = 0; i < 5; ++i) view->idle();
     updates_run();
     hs_screen_present();
-    const SDL_TimerID timer = SDL_AddTimer(500, settings_escape_later, nullptr);
+    const SDL_TimerID timer = SDL_AddTimer(500, sdl_escape_later, nullptr);
     EXPECT_TRUE(view->settings_do_f());
     SDL_RemoveTimer(timer);
     const std::vector<uint32_t> shot = screen_read("windows_video_settings_dialog.png", false);

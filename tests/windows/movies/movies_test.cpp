@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../pictures/windows_layer_fixture.h"
+#include "windows_layer_fixture.h"
 #include "bar_movie.h"
 #include "core/environment_state.h"
 #include "core/memory_manager.h"

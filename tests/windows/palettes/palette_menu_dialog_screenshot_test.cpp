@@ -8,6 +8,7 @@
 #include "palettes/palette_menu_dialog.h"
 #include "palettes_fixture.h"
 #include "platform/dialog_script.h"
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 #include "view_framework/file_list_view.h"
 
@@ -43,14 +44,8 @@ TEST_F(PaletteMenuDialogScreenshot, ThreePalettesOneOfThemMissing) {
     EXPECT_EQ(dialog->list_get_f()->row_count_get_f(), 3) << "a missing palette is listed too";
     dialog->select();
     vw_view_window_touch(window, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 30 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-    hs_screen_present();
-    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(pixels.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("palette_menu_dialog.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(pixels.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    zv_updates_run(30);
+    std::vector<uint32_t> pixels = zv_screen_shot(kWidth, kHeight, "palette_menu_dialog.png");
     dialog->dispose();
 }
 

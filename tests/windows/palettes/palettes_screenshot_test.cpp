@@ -1,5 +1,6 @@
 // A named 12-stance palette of the human figure in its window, then its stance edit window,
 // drawn on the SDL2 backend (offscreen driver) and saved as PNGs in the build folder.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 
 #include <cstdlib>
@@ -19,14 +20,8 @@ protected:
     hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
 
     std::vector<uint32_t> shot(const char* name) {
-        EventRecord event{};
-        for (int i = 0; i < 30 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-        hs_screen_present();
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
-        EXPECT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(pixels.data()), kWidth * 4));
-        const std::string path = zv_screenshot_path(name);
-        hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(pixels.data())};
-        EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+        zv_updates_run(30);
+        std::vector<uint32_t> pixels = zv_screen_shot(kWidth, kHeight, name);
         return pixels;
     }
     // Dark pixels inside a global rectangle.

@@ -231,8 +231,7 @@ TEST_F(StancePaletteWindow, ANameLongerThanItsCellIsShortenedToTheCellLessSeven)
     const int32_t window = palette_window_of(palette);
     vw_view_window_resize(window);
     vw_view_window_touch(window, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 30 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    zv_updates_run(30);
     hs_screen_present();
     std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
     ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(pixels.data()), kWidth * 4));

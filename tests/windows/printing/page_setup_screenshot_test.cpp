@@ -2,9 +2,11 @@
 // saved as a PNG in the build folder for inspection.
 #include <gtest/gtest.h>
 
+#include "support/sdl_key_event.h"
+
 #include <cstdlib>
 
-#include "pictures/windows_layer_fixture.h"
+#include "windows_layer_fixture.h"
 #include "platform/dialog_internal.h"
 #include "printing/dance_print.h"
 #include "printing/page_setup.h"
@@ -20,21 +22,11 @@ protected:
     hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
 };
 
-// Escape, half a second on: the user has looked at the dialog.
-uint32_t escape_later(uint32_t, void*) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    e.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&e);
-    return 0;
-}
-
 TEST_F(PageSetupScreenshot, ThePageSetupDialogOfADance) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
     int32_t dance = DC_NO_DOCUMENT;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &dance));
-    const SDL_TimerID timer = SDL_AddTimer(500, escape_later, nullptr);
+    const SDL_TimerID timer = SDL_AddTimer(500, sdl_escape_later, nullptr);
     EXPECT_TRUE(dp_dance_print_dialog_page_set_up_f(dance));
     SDL_RemoveTimer(timer);
     const std::vector<uint32_t> shot = screen_read("windows_page_setup_dialog.png", false);

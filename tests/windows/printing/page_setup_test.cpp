@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/resources/resources.h"
-#include "pictures/windows_layer_fixture.h"
+#include "windows_layer_fixture.h"
 #include "platform/dialog_internal.h"
 #include "platform/dialog_script.h"
 #include "printing/dance_print.h"

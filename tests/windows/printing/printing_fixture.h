@@ -14,14 +14,12 @@
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "dt_data/dt_data.h"
-#include "file/folders.h"
-#include "host/resources/resources.h"
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_services.h"
 #include "ub_unit_body/body.h"
 #include "gen/fraction.h"
-#include "pictures/windows_layer_fixture.h"
+#include "windows_layer_fixture.h"
 #include "platform/graphics_manager.h"
 #include "printing/dance_print.h"
 #include "quaternion/matrix_stack.h"
@@ -40,12 +38,7 @@ protected:
         sdc_skeleton_document_initialize();
         sjm_skeleton_services_install();
         ASSERT_FALSE(bd_body_initialize()); // the outline the score's bodies are drawn in
-        application_ = en_application_file_identifier;
-        int16_t volume = 0;
-        int32_t folder = 0;
-        ASSERT_EQ(hf_path_to_folder(hr_resources_folder(), volume, folder), 0);
-        const DIR_DIRECTORY_IDENTIFIER_TYPE resources{volume, folder};
-        dir_directory_child_file_identifier_get_f(&resources, "zelvatrope", &en_application_file_identifier);
+        application_ = program_beside_resources_set();
     }
     void TearDown() override {
         WindowsLayerTest::TearDown();

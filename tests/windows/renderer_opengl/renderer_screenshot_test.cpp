@@ -2,6 +2,7 @@
 // 640 x 480 into a view window of the SDL2 backend (offscreen driver), as a camera view draws a
 // dance: one dancer posed by a body key, the whole frame handed over by the dance frame
 // submitter. Saved as a PNG in the build folder for inspection.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 #include <gtest/gtest.h>
 
@@ -89,8 +90,7 @@ TEST_F(RendererScreenshot, TheHumanFigureOnTheDefaultStageFloorAt640By480) {
     const int32_t window = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, -1, &content, 0, "Camera");
     ASSERT_GE(window, 0);
     vw_view_window_show(window);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    zv_updates_run(20);
     vwc_view_window_class* view = vw_view_window_obj_get_f(window);
 
     renderer_ = rgl_renderer_opengl_create_f();

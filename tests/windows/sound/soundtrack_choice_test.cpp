@@ -1,6 +1,7 @@
 // Choosing a dance's soundtrack: the commands, the file choosers, the choose dialog with its
 // path pop-up, and the labels of an audio CD track, in a saved dance and an older record.
 #include "../stage/stage_fixture.h"
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 
 #include <cstring>
@@ -250,14 +251,8 @@ TEST_F(SoundtrackScreenshot, TheChooseDialogOfALabelledCdTrack) {
     EXPECT_TRUE(vi_view_item_hndl_get_f(dialog->id_get_f(), MDC_ITEM_LABEL_1)->visable_get_f());
     vw_view_window_show(id);
     vw_view_window_touch(id, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-    hs_screen_present();
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("soundtrack_choose_dialog.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    zv_updates_run(20);
+    std::vector<uint32_t> shot = zv_screen_shot(kWidth, kHeight, "soundtrack_choose_dialog.png");
     dialog->dispose();
     dt_data_dispose(p);
 }

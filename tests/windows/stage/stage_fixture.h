@@ -9,74 +9,37 @@
 
 #include <initializer_list>
 
+#include "support/sdl_key_event.h"
+#include "support/sdl_mouse_event.h"
+#include "windows_layer_fixture.h"
 #include "core/command_manager.h"
-#include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/utilities.h"
 #include "dance/dance.h"
 #include "dance/dance_document.h"
 #include "dance/dance_selection.h"
-#include "dance/dance_services.h"
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "dance_windows/dance_windows.h"
-#include "dance_windows/windows_install.h"
 #include "documents/document.h"
-#include "edit_motion/edit_bracket.h"
 #include "figure_drawing/dancer_path.h"
-#include "file/file_formats.h"
-#include "file/folders.h"
-#include "gen/fraction.h"
-#include "host/events/events.h"
-#include "host/files/files.h"
-#include "host/resources/resources.h"
-#include "host/screen/screen.h"
-#include "platform/dialog.h"
 #include "platform/event_loop.h"
 #include "platform/graphics_manager.h"
-#include "platform/window.h"
 #include "quaternion/matrix_stack.h"
 #include "skeleton/joint_map_list.h"
-#include "skeleton/skeleton_file.h"
-#include "skeleton/skeleton_services.h"
 #include "stage/stage_view_edit.h"
 #include "stage/stage_window.h"
-#include "view_framework/view_framework_reset.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
 
-class StageTest : public ::testing::Test {
+class StageTest : public FiguresLayerFixture {
 protected:
-    static constexpr int32_t kWidth = 1024;
-    static constexpr int32_t kHeight = 768;
     static constexpr gm_2d_rect_type kWindowRect{60, 20, 560, 820};
 
     void SetUp() override {
-        em_error_reset();
-        um_initialize();
-        fr_fraction_math_init_e();
-        ASSERT_FALSE(hs_screen_open_e(backend(), kWidth, kHeight, "stage"));
-        he_events_initialize();
-        ASSERT_FALSE(wm_initialize());
-        dm_initialize();
-        vw_initialize();
-        dc_initialize();
-        fm_file_kind_formats_register();
-        dnd_dance_document_initialize();
-        sdc_skeleton_document_initialize();
-        sjm_skeleton_services_install();
-        gm_skeleton_services_install();
-        clock_install(false);
-        application_ = en_application_file_identifier;
-        int16_t volume = 0;
-        int32_t folder = 0;
-        ASSERT_EQ(hf_path_to_folder(hr_resources_folder(), volume, folder), 0);
-        const DIR_DIRECTORY_IDENTIFIER_TYPE resources{volume, folder};
-        dir_directory_child_file_identifier_get_f(&resources, "zelvatrope", &en_application_file_identifier);
-        vw_view_framework_install();
-        wi_windows_install();
-        en_active_set(true);
+        FiguresLayerFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &document_));
         window_ = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &kWindowRect, 0, "Stage");
         ASSERT_NE(window_, -1);
@@ -85,25 +48,15 @@ protected:
         view_ = sg_stage_view_get_f(window_);
         ASSERT_NE(view_, nullptr);
     }
-    void TearDown() override {
-        for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
-            if (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
-        view_framework_reset();
-        en_application_file_identifier = application_;
-        sk_skeleton_services.reset();
-        dsv_dance_services.reset();
-        de_edit_hooks.reset();
-        ut_utility_hooks.reset();
-        for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
-            if (order != CT_COMMAND_TABLE) ct_command_table_directory_install(order, nullptr);
-        dm_cleanup();
-        wm_cleanup();
-        he_events_close();
-        hs_screen_close();
-        um_cleanup();
-        em_error_reset();
+    void layer_kinds_install() override {
+        FiguresLayerFixture::layer_kinds_install();
+        gm_skeleton_services_install();
+        clock_install(false);
     }
-    virtual hs_backend_kind backend() const { return HS_BACKEND_HEADLESS; }
+    void layer_kinds_reset() override {
+        FiguresLayerFixture::layer_kinds_reset();
+        ut_utility_hooks.reset();
+    }
 
     // The utilities' clock on the screen's virtual one; `running`: every reading moves it on a
     // tick, so loops that wait for time (playback) see it pass. Modifier keys and waiting
@@ -208,25 +161,12 @@ protected:
         return {int16_t(content.top + p.v), int16_t(content.left + p.h)};
     }
     static void mouse(uint32_t type, gm_2d_point_type p, uint32_t tick) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = p.h;
-            e.motion.y = p.v;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = p.h;
-            e.button.y = p.v;
-        }
-        hs_headless_event_push(e, tick);
+        hs_headless_event_push(sdl_mouse_event(type, p.h, p.v), tick);
     }
     static void shift(bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
-        e.key.keysym.sym = SDLK_LSHIFT;
-        e.key.keysym.mod = down ? KMOD_LSHIFT : KMOD_NONE;
-        hs_headless_event_push(e, hs_ticks_f());
+        hs_headless_event_push(sdl_key_event(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, down ? KMOD_LSHIFT : KMOD_NONE,
+                                             down ? SDL_KEYDOWN : SDL_KEYUP),
+                               hs_ticks_f());
     }
     // A press at `from` (window-local), held `hold` ticks, moved through `path` a few ticks apart
     // and released at the last point; the event loop takes it.
@@ -258,7 +198,6 @@ protected:
         for (int i = 0; i < n; ++i) ev_event_handle_e(0);
     }
 
-    FM_FILE_IDENTIFIER_TYPE application_{};
     int32_t document_ = -1;
     int32_t window_ = -1;
     sve_stage_view_edit_class* view_ = nullptr;

@@ -1,6 +1,7 @@
 // Three named dancers on the stage with their floor paths and one of them selected over a
 // range of keys, drawn on the SDL2 backend (offscreen driver) by the event loop's update and
 // saved as a PNG in the build folder for inspection.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 #include <cstdlib>
 #include <vector>
@@ -41,8 +42,7 @@ TEST_F(StageScreenshot, ThreeDancersWithPathsAndASelection) {
     ASSERT_FALSE(em_error_occurred_f());
 
     vw_view_window_touch(window_, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
+    zv_updates_run(20);
     hs_screen_present();
 
     std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);

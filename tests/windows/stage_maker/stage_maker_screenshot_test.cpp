@@ -1,6 +1,7 @@
 // The stage maker over a stage window on the SDL2 backend (offscreen driver), with the
 // checkerboard pattern and its border chosen, saved as a PNG in the build folder for
 // inspection.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 #include <cstdlib>
 #include <vector>
@@ -33,14 +34,8 @@ TEST_F(StageMakerScreenshot, TheDialogWithACheckerboardFloor) {
     vw_view_window_show(maker->id_get_f());
     vw_view_window_layer_maintain_do();
 
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-    hs_screen_present();
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("stage_maker.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    zv_updates_run(20);
+    std::vector<uint32_t> shot = zv_screen_shot(kWidth, kHeight, "stage_maker.png");
 
     // The preview shows the floor's two colours: the cells in the stage colour over the background.
     gm_2d_rect_type content{}, preview{};

@@ -2,6 +2,7 @@
 // per joint, and the joint names down the name column. Drawn under SDL2 and saved as a PNG.
 #include "timeline_fixture.h"
 
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 
 #include "dance_commands/dance_commands.h"
@@ -40,14 +41,8 @@ TEST_F(AngleValuesScreenshot, AngleValuesStandUnderTheCellsOfBodyKeys) {
     ASSERT_FALSE(em_error_occurred_f());
 
     vw_view_window_touch(window_, nullptr);
-    EventRecord event{};
-    for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i) ev_event_dispatch_f(&event, 0);
-    hs_screen_present();
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("timeline_angle_values.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    zv_updates_run(20);
+    std::vector<uint32_t> shot = zv_screen_shot(kWidth, kHeight, "timeline_angle_values.png");
 
     // Text below the bodies in the key columns 0 and 2, none in column 1 (no key there).
     gm_2d_rect_type content{}, b{};

@@ -10,6 +10,7 @@
 #include "dt_data/dt_ordered_array.h"
 #include "figure_drawing/key_frame_draw.h"
 #include "host/gfx2d/gfx2d_fixture.h"
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 #include "platform/scroll_bar.h"
 #include "timeline_fixture.h"
@@ -275,12 +276,7 @@ TEST_F(TimeViewScrollScreenshot, ADanceScrolledDownAndAlong) {
     events_take();
     EXPECT_EQ(view_->scroll_value_get_f(VIC_AXIS_VERTICAL), 2);
     EXPECT_EQ(view_->scroll_value_get_f(VIC_AXIS_HORIZONTAL), 40);
-    hs_screen_present();
-    std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-    ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
-    const std::string path = zv_screenshot_path("timeline_scrolled.png");
-    hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-    EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
+    std::vector<uint32_t> shot = zv_screen_shot(kWidth, kHeight, "timeline_scrolled.png");
     // What the screen shows of the view is what a whole redraw shows.
     const std::vector<uint32_t> scrolled = view_pixels();
     whole_redraw();

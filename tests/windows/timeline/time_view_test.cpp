@@ -9,7 +9,7 @@
 #include "dance/key_frame.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_window_state.h"
-#include "dance_windows/enter_body.h"
+#include "figure_editor/enter_body.h"
 #include "dance_windows/dance_windows.h"
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_ordered_array.h"

@@ -1,6 +1,7 @@
 // A three-dancer dance in its timeline on the SDL2 backend (offscreen driver): key bodies,
 // location and turn keys, notes and a selection; and a timeline behind another window with its
 // scroll bars. Drawn by the event loop's update and saved as PNGs in the build folder.
+#include "support/screen_shot.h"
 #include "support/screenshot_path.h"
 #include <algorithm>
 #include <cstdlib>
@@ -29,9 +30,7 @@ protected:
     // (empty when they cannot be read back).
     std::vector<uint32_t> updated_shot(const char* name) {
         vw_view_window_touch(window_, nullptr);
-        EventRecord event{};
-        for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i)
-            ev_event_dispatch_f(&event, 0);
+        zv_updates_run(20);
         hs_screen_present();
         std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
         if (hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4)) return {};

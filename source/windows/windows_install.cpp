@@ -1,4 +1,4 @@
-#include "dance_windows/windows_install.h"
+#include "windows/windows_install.h"
 
 #include "camera/camera_commands.h"
 #include "control_panel/control_panel_items.h"

@@ -1,9 +1,11 @@
 // The windows layer installed as the program installs it, on the headless screen (or the SDL2
-// one), with the file formats, the dance documents, the preferences and a temporary folder for
-// files; the event loop's update turns draw what is invalid, and the screen can be read back.
+// one): WindowsLayerFixture brings the layer up and down once for every windows test fixture;
+// FiguresLayerFixture adds the skeleton documents and the built-in figures beside the program;
+// WindowsLayerTest adds the preferences, a temporary folder for files, the event loop's update
+// turns and reading the screen back.
 #pragma once
 
-#include "support/screenshot_path.h"
+#include "support/screen_shot.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -19,39 +21,43 @@
 #include "core/error_manager.h"
 #include "dance/dance_document.h"
 #include "dance/dance_services.h"
-#include "dance_windows/windows_install.h"
+#include "windows/windows_install.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
 #include "edit_motion/edit_bracket.h"
 #include "file/file_formats.h"
+#include "file/folders.h"
+#include "gen/fraction.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
 #include "host/gfx2d/gfx2d.h"
 #include "host/image/image.h"
+#include "host/resources/resources.h"
 #include "host/screen/screen.h"
 #include "platform/dialog.h"
 #include "platform/event_loop.h"
 #include "platform/window.h"
+#include "quaternion/matrix_stack.h"
+#include "skeleton/joint_map_list.h"
+#include "skeleton/skeleton_file.h"
+#include "skeleton/skeleton_services.h"
 
-class WindowsLayerTest : public ::testing::Test {
+class WindowsLayerFixture : public ::testing::Test {
 protected:
     static constexpr int32_t kWidth = 1024;
     static constexpr int32_t kHeight = 768;
 
     void SetUp() override {
         em_error_reset();
-        static int serial = 0;
-        root_ = "/tmp/zv-windows-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-        std::filesystem::create_directories(root_);
         ASSERT_FALSE(hs_screen_open_e(backend(), kWidth, kHeight, "windows"));
         he_events_initialize();
         ASSERT_FALSE(wm_initialize());
         dm_initialize();
         vw_initialize();
         dc_initialize();
-        pf_preferences_document_kind_install();
         fm_file_kind_formats_register();
         dnd_dance_document_initialize();
+        ASSERT_NO_FATAL_FAILURE(layer_kinds_install());
         vw_view_framework_install();
         wi_windows_install();
         en_active_set(true);
@@ -60,6 +66,7 @@ protected:
         for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
             if (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
         view_framework_reset();
+        layer_kinds_reset();
         dsv_dance_services.reset();
         de_edit_hooks.reset();
         for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order)
@@ -69,10 +76,67 @@ protected:
         he_events_close();
         hs_screen_close();
         em_error_reset();
+    }
+    virtual hs_backend_kind backend() const { return HS_BACKEND_HEADLESS; }
+    // What a fixture installs before the view framework and the windows layer, and resets
+    // after the documents and the views are gone.
+    virtual void layer_kinds_install() {}
+    virtual void layer_kinds_reset() {}
+
+    // Points the program's file into the resources folder, where the built-in figures stand
+    // beside it; the identifier it had.
+    static FM_FILE_IDENTIFIER_TYPE program_beside_resources_set() {
+        const FM_FILE_IDENTIFIER_TYPE before = en_application_file_identifier;
+        int16_t volume = 0;
+        int32_t folder = 0;
+        EXPECT_EQ(hf_path_to_folder(hr_resources_folder(), volume, folder), 0);
+        const DIR_DIRECTORY_IDENTIFIER_TYPE resources{volume, folder};
+        dir_directory_child_file_identifier_get_f(&resources, "zelvatrope", &en_application_file_identifier);
+        return before;
+    }
+};
+
+// With the skeleton documents and services, and the built-in figures in the resources folder
+// standing beside the program.
+class FiguresLayerFixture : public WindowsLayerFixture {
+protected:
+    void SetUp() override {
+        um_initialize();
+        fr_fraction_math_init_e();
+        WindowsLayerFixture::SetUp();
+    }
+    void TearDown() override {
+        WindowsLayerFixture::TearDown();
+        um_cleanup();
+    }
+    void layer_kinds_install() override {
+        sdc_skeleton_document_initialize();
+        sjm_skeleton_services_install();
+        application_ = program_beside_resources_set();
+    }
+    void layer_kinds_reset() override {
+        en_application_file_identifier = application_;
+        sk_skeleton_services.reset();
+    }
+
+    FM_FILE_IDENTIFIER_TYPE application_{};
+};
+
+// With the preferences document kind and a temporary folder for files.
+class WindowsLayerTest : public WindowsLayerFixture {
+protected:
+    void SetUp() override {
+        static int serial = 0;
+        root_ = "/tmp/zv-windows-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        std::filesystem::create_directories(root_);
+        WindowsLayerFixture::SetUp();
+    }
+    void TearDown() override {
+        WindowsLayerFixture::TearDown();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
-    virtual hs_backend_kind backend() const { return HS_BACKEND_HEADLESS; }
+    void layer_kinds_install() override { pf_preferences_document_kind_install(); }
 
     // The identifier of a path below the temporary folder (which need not exist yet).
     FM_FILE_IDENTIFIER_TYPE file(const std::string& relative) const {
@@ -106,28 +170,10 @@ protected:
         }
         ASSERT_EQ(hi_image_write(path.string(), image, HI_FORMAT_PNG), 0) << path;
     }
-    // Draws what is invalid through the event loop's update events.
-    static void updates_run() {
-        EventRecord event{};
-        for (int i = 0; i < 40 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 1, nullptr); ++i)
-            ev_event_dispatch_f(&event, 0);
-    }
-    // The screen's pixels (0xAARRGGBB, kWidth per row) after presenting it (or as last
-    // presented, for a modal dialog gone since); saved as the PNG `name` in the build folder
-    // when a name is given.
+    static void updates_run() { zv_updates_run(); }
+    // The screen as zv_screen_shot reads it.
     static std::vector<uint32_t> screen_read(const char* name = nullptr, bool present = true) {
-        if (present) hs_screen_present();
-        std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
-        if (hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4)) {
-            ADD_FAILURE() << "no screen to read back";
-            return {};
-        }
-        if (name) {
-            const std::string path = zv_screenshot_path(name);
-            hg_surface surface{kWidth, kHeight, kWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
-            EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
-        }
-        return shot;
+        return zv_screen_shot(kWidth, kHeight, name, present);
     }
     // The pixel (0xRRGGBB) at (h, v) of a window's content.
     static uint32_t pixel_at(const std::vector<uint32_t>& shot, int32_t window, int h, int v) {
