@@ -11,14 +11,8 @@
 #include "dt_data/dt_data_file.h"
 #include "sound/soundtrack_choice.h"
 
-namespace {
-
-std::string folder;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    folder = fuzz_documents_start();
+    fuzz_documents_start();
     return 0;
 }
 
