@@ -97,7 +97,7 @@ function(zv_tests)
       "${CMAKE_SOURCE_DIR}/tests/model" "${CMAKE_SOURCE_DIR}/tests/views" "${CMAKE_SOURCE_DIR}/tests/windows")
     target_precompile_headers(test_${program} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     list(REMOVE_DUPLICATES libs_${program})
-    target_link_libraries(test_${program} PRIVATE ${libs_${program}} GTest::gtest GTest::gmock)
+    target_link_libraries(test_${program} PRIVATE ${libs_${program}} zv_ffmpeg_linked GTest::gtest GTest::gmock)
     target_compile_definitions(test_${program} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
       ZV_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots" ZV_TEST_PLUGIN_DIR="${ZV_TEST_PLUGIN_DIR}"
       ZV_EXAMPLE_PLUGIN_DIR="${ZV_EXAMPLE_PLUGIN_DIR}"
@@ -188,7 +188,8 @@ function(zv_benchmarks)
   foreach(src IN LISTS bench_sources)
     get_filename_component(name "${src}" NAME_WE)
     add_executable(bench_${name} ${src})
-    target_link_libraries(bench_${name} PRIVATE zv_app zv_tools_dance benchmark::benchmark benchmark::benchmark_main)
+    target_link_libraries(bench_${name} PRIVATE zv_app zv_tools_dance zv_ffmpeg_linked benchmark::benchmark
+      benchmark::benchmark_main)
     # Benchmarks of plug-in calls load the tests' plug-ins.
     target_compile_definitions(bench_${name} PRIVATE ZV_TEST_PLUGIN_DIR="${ZV_TEST_PLUGIN_DIR}")
     if(ZV_TEST_PLUGIN_TARGETS)

@@ -40,6 +40,16 @@ int16_t measure(const std::string& text) {
     return tm_text_width_f(HG_FONT_SYSTEM, kFontSize, text.data(), int32_t(text.size()));
 }
 
+// A title's width in the bar, its icon's or its text's.
+int16_t title_width(MenuRef m) {
+    if (m->title_icon) return 16;
+    if (m->measured_title_width < 0 || m->measured_title != m->title) {
+        m->measured_title = m->title;
+        m->measured_title_width = measure(m->title);
+    }
+    return m->measured_title_width;
+}
+
 // How a command key shows: the modifiers by their keyboard names, then the key.
 std::string key_text(const mn_item_record& item) {
     if (item.key == 0 || item.has_submenu()) return {};
@@ -233,7 +243,7 @@ void mn_menu_scroll_arrow_draw(const gm_2d_rect_type& strip, bool up, bool enabl
 bool mn_menu_title_rect_get_f(int16_t menu, gm_2d_rect_type* out) {
     int16_t left = kTitleLeft;
     for (MenuRef m : mn_menu_bar_list()) {
-        const int16_t width = int16_t((m->title_icon ? 16 : measure(m->title)) + 2 * kTitlePad);
+        const int16_t width = int16_t(title_width(m) + 2 * kTitlePad);
         if (m->id == menu) {
             if (out) *out = gm_2d_rect_type{0, left, HS_MENU_BAR_HEIGHT, int16_t(left + width)};
             return true;

@@ -29,6 +29,10 @@ struct mn_item_record {
 struct mn_menu_record {
     int16_t id = 0;
     std::string title;
+    // The title's width in the bar, measured again only when the title is no longer this one:
+    // the bar is laid out title by title at every paint and hit test.
+    std::string measured_title;
+    int16_t measured_title_width = -1;
     bool enabled = true;
     int32_t title_icon = 0;
     std::vector<mn_item_record> items;

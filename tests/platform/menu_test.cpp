@@ -144,6 +144,19 @@ TEST_F(Menus, DisabledItemsAndMenusRunNothing) {
     EXPECT_EQ(runs()[kMenuCopy], 0);
 }
 
+// A title's width is kept between layouts of the bar, yet follows its title when it changes.
+TEST_F(Menus, ATitleTakesTheWidthOfItsCurrentText) {
+    const int16_t menu = mn_menu_create("Ab");
+    mn_menu_insert(menu, 0);
+    gm_2d_rect_type short_title{}, long_title{};
+    ASSERT_TRUE(mn_menu_title_rect_get_f(menu, &short_title));
+    mn_menu_ref_get_f(menu)->title = "A much longer title";
+    ASSERT_TRUE(mn_menu_title_rect_get_f(menu, &long_title));
+    EXPECT_EQ(long_title.left, short_title.left);
+    EXPECT_GT(long_title.right - long_title.left, 3 * (short_title.right - short_title.left) / 2);
+    EXPECT_GE(mn_menu_bar_width_get_f(), long_title.right);
+}
+
 // A bar menu without items opens nothing and its title does not light up as if it had.
 TEST_F(Menus, AnEmptyMenuInTheBarDoesNotLightUp) {
     const int16_t empty = mn_menu_create("Empty");

@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+#include "host/code/code.h"
+
 // The records HA_MIDI holds (a named namespace: a type of an unnamed one may not be a field of it).
 namespace ha_midi_parts {
 
@@ -68,6 +70,26 @@ struct midi_timing {
 } // namespace ha_midi_parts
 
 namespace {
+
+// FluidSynth, with the sound servers and file codecs behind it, is loaded at the first MIDI
+// file that plays, not with the program.
+#define HA_FLUIDSYNTH_FUNCTIONS(F)                                                                                     \
+    F(delete_fluid_settings) F(delete_fluid_synth) F(fluid_set_log_function) F(fluid_settings_setnum)                 \
+    F(fluid_synth_cc) F(fluid_synth_channel_pressure) F(fluid_synth_key_pressure) F(fluid_synth_noteoff)               \
+    F(fluid_synth_noteon) F(fluid_synth_pitch_bend) F(fluid_synth_program_change) F(fluid_synth_sfload)                \
+    F(fluid_synth_system_reset) F(fluid_synth_write_s16) F(new_fluid_settings) F(new_fluid_synth)
+
+struct fluidsynth_functions {
+    HA_FLUIDSYNTH_FUNCTIONS(HC_FUNCTION_MEMBER)
+};
+
+// The table; null (MIDI files then play silence) where the library is missing.
+const fluidsynth_functions* fluidsynth() {
+    static fluidsynth_functions table;
+    static const bool loaded =
+        hc_library_table_load_f(&table, {"libfluidsynth.so.3"}, {HA_FLUIDSYNTH_FUNCTIONS(HC_FUNCTION_NAME)});
+    return loaded ? &table : nullptr;
+}
 
 using ha_midi_parts::midi_event;
 using ha_midi_parts::midi_scaled;
@@ -176,15 +198,16 @@ bool midi_timing_read(const std::string& path, midi_timing* out) {
 
 // Plays one channel message on the synthesiser.
 void midi_event_send(fluid_synth_t* synth, const midi_event& e) {
+    const fluidsynth_functions& fs = *fluidsynth();
     const int channel = e.status & 0x0F, a = e.data1 & 0x7F, b = e.data2 & 0x7F;
     switch (e.status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(synth, channel, a); break;
-    case 0x90: b ? fluid_synth_noteon(synth, channel, a, b) : fluid_synth_noteoff(synth, channel, a); break;
-    case 0xA0: fluid_synth_key_pressure(synth, channel, a, b); break;
-    case 0xB0: fluid_synth_cc(synth, channel, a, b); break;
-    case 0xC0: fluid_synth_program_change(synth, channel, a); break;
-    case 0xD0: fluid_synth_channel_pressure(synth, channel, a); break;
-    case 0xE0: fluid_synth_pitch_bend(synth, channel, a | b << 7); break;
+    case 0x80: fs.fluid_synth_noteoff(synth, channel, a); break;
+    case 0x90: b ? fs.fluid_synth_noteon(synth, channel, a, b) : fs.fluid_synth_noteoff(synth, channel, a); break;
+    case 0xA0: fs.fluid_synth_key_pressure(synth, channel, a, b); break;
+    case 0xB0: fs.fluid_synth_cc(synth, channel, a, b); break;
+    case 0xC0: fs.fluid_synth_program_change(synth, channel, a); break;
+    case 0xD0: fs.fluid_synth_channel_pressure(synth, channel, a); break;
+    case 0xE0: fs.fluid_synth_pitch_bend(synth, channel, a | b << 7); break;
     }
 }
 
@@ -199,15 +222,15 @@ struct HA_MIDI {
     size_t next_event = 0;  // the first message not yet played
     int64_t next_frame = 0; // the frame the synthesiser renders next
     ~HA_MIDI() {
-        if (synth) delete_fluid_synth(synth);
-        if (settings) delete_fluid_settings(settings);
+        if (synth) fluidsynth()->delete_fluid_synth(synth);
+        if (settings) fluidsynth()->delete_fluid_settings(settings);
     }
     // The frame at which message `e` plays.
     int64_t frame_of(size_t e) const { return timing.us_at(timing.events[e].tick) * HA_SOUND_RATE / 1000000; }
     // Silences everything and sets the channels as the file leaves them before the tick holding
     // `frame`; the messages from that tick on (a note on it too) play next.
     void seek(int64_t frame) {
-        fluid_synth_system_reset(synth);
+        fluidsynth()->fluid_synth_system_reset(synth);
         const int64_t tick = timing.tick_at(midi_scaled(frame, 1000000, HA_SOUND_RATE));
         next_event = 0;
         for (; next_event < timing.events.size() && timing.events[next_event].tick < tick; ++next_event) {
@@ -251,17 +274,17 @@ int16_t ha_midi_open(const std::string& path, HA_MIDI** out) {
         return HA_NOT_MIDI_ERR;
     }
     const std::string font = ha_midi_soundfont_get_f();
-    if (!font.empty()) {
-        for (int level = 0; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, nullptr, nullptr);
-        midi->settings = new_fluid_settings();
+    if (const fluidsynth_functions* fs = font.empty() ? nullptr : fluidsynth()) {
+        for (int level = 0; level < LAST_LOG_LEVEL; ++level) fs->fluid_set_log_function(level, nullptr, nullptr);
+        midi->settings = fs->new_fluid_settings();
         if (midi->settings) {
-            fluid_settings_setnum(midi->settings, "synth.sample-rate", HA_SOUND_RATE);
+            fs->fluid_settings_setnum(midi->settings, "synth.sample-rate", HA_SOUND_RATE);
             // FluidSynth's own gain (0.2) leaves a lone note some 30 dB down, far under speech.
-            fluid_settings_setnum(midi->settings, "synth.gain", kMidiGain);
-            midi->synth = new_fluid_synth(midi->settings);
+            fs->fluid_settings_setnum(midi->settings, "synth.gain", kMidiGain);
+            midi->synth = fs->new_fluid_synth(midi->settings);
         }
-        if (midi->synth && fluid_synth_sfload(midi->synth, font.c_str(), 1) == FLUID_FAILED) {
-            delete_fluid_synth(midi->synth);
+        if (midi->synth && fs->fluid_synth_sfload(midi->synth, font.c_str(), 1) == FLUID_FAILED) {
+            fs->delete_fluid_synth(midi->synth);
             midi->synth = nullptr;
         }
     }
@@ -289,7 +312,7 @@ void ha_midi_sound_get(HA_MIDI* midi, int64_t from_frame, int32_t frames, int16_
         if (midi->next_event < midi->timing.events.size()) until = std::clamp(midi->frame_of(midi->next_event), at, end);
         if (until > at) {
             int16_t* part = out + (at - from_frame) * 2;
-            fluid_synth_write_s16(midi->synth, int(until - at), part, 0, 2, part, 1, 2);
+            fluidsynth()->fluid_synth_write_s16(midi->synth, int(until - at), part, 0, 2, part, 1, 2);
             at = until;
         }
         while (midi->next_event < midi->timing.events.size() && midi->frame_of(midi->next_event) <= at && at < end)

@@ -62,6 +62,31 @@ void* hc_system_function_get_f(const char* name) {
     return nullptr;
 }
 
+std::vector<void*> hc_library_functions_get_f(const std::vector<std::string>& libraries,
+                                              const std::vector<const char*>& functions, std::string* error) {
+    std::vector<void*> opened;
+    auto fail = [&](const std::string& text) {
+        for (void* library : opened) hc_library_close_f(library);
+        if (error) *error = text;
+        return std::vector<void*>();
+    };
+    for (const std::string& name : libraries) {
+        std::string text;
+        void* library = hc_library_open_f(name.c_str(), &text);
+        if (!library) return fail(text);
+        opened.push_back(library);
+    }
+    std::vector<void*> found;
+    found.reserve(functions.size());
+    for (const char* function : functions) {
+        void* address = nullptr;
+        for (size_t n = 0; n < opened.size() && !address; ++n) address = own_symbol(opened[n], function);
+        if (!address) return fail(std::string(function) + " is in none of the libraries");
+        found.push_back(address);
+    }
+    return found;
+}
+
 std::string hc_program_path_get_f() {
     char path[4096];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);

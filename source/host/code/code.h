@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // Error number of this layer: the library cannot be loaded (the loader's text says why).
@@ -23,6 +25,30 @@ void* hc_library_symbol_get_f(void* library, const char* name);
 bool hc_library_close_f(void* library);
 // The address of a function of the system's C or maths library by name; null when neither has it.
 void* hc_system_function_get_f(const char* name);
+// Functions of system libraries that load at their first use rather than with the program:
+// opens every library named (sonames, found as the loader finds them; kept open to the end of
+// the process) and takes each function from the first of them that defines it itself. The
+// addresses in the order of `functions`; empty (the libraries closed again, the loader's text
+// or the missing function's name in *error) when a library does not open or a function is in none.
+std::vector<void*> hc_library_functions_get_f(const std::vector<std::string>& libraries,
+                                              const std::vector<const char*>& functions, std::string* error);
+
+// A table of such functions is a struct of one pointer per function, listed once in an X-macro
+// LIST(F): its members are LIST(HC_FUNCTION_MEMBER), the names to load {LIST(HC_FUNCTION_NAME)}.
+#define HC_FUNCTION_MEMBER(name) decltype(&::name) name = nullptr;
+#define HC_FUNCTION_NAME(name) #name,
+// Fills the table (members in the order of `functions`, one each) from the libraries as
+// hc_library_functions_get_f does; false, the table untouched, when a library or function is missing.
+template <class TABLE>
+bool hc_library_table_load_f(TABLE* table, const std::vector<std::string>& libraries,
+                             const std::vector<const char*>& functions) {
+    static_assert(std::is_trivially_copyable_v<TABLE> && sizeof(TABLE) % sizeof(void*) == 0);
+    if (functions.size() * sizeof(void*) != sizeof(TABLE)) return false;
+    const std::vector<void*> found = hc_library_functions_get_f(libraries, functions, nullptr);
+    if (found.size() != functions.size()) return false;
+    std::memcpy(static_cast<void*>(table), found.data(), sizeof(TABLE));
+    return true;
+}
 
 // The running program's file; empty when it cannot be told.
 std::string hc_program_path_get_f();

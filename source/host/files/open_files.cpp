@@ -14,6 +14,9 @@
 namespace {
 
 constexpr size_t kMaxOpen = 256;
+// A write this large starts the file's way to the disk at once: every close waits for the disk,
+// and a long file written block by block is then mostly there when it closes.
+constexpr int32_t kWritebackFrom = 1 << 20;
 
 struct OpenFile {
     int fd = -1;
@@ -105,6 +108,7 @@ int16_t hf_write(int32_t reference, const void* buffer, int32_t count, int32_t& 
         }
         done += static_cast<int32_t>(n);
     }
+    if (count >= kWritebackFrom) sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE); // a hint: close reports
     return HF_NO_ERR;
 }
 

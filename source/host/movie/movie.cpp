@@ -1,22 +1,12 @@
 #include "host/movie/movie.h"
-#include "host/movie/movie_internal.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/mathematics.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include "host/files/files.h"
+#include "host/movie/ffmpeg_library.h"
+#include "host/movie/movie_internal.h"
 
 namespace {
 
@@ -81,10 +71,10 @@ struct HMV_SOUND_STREAM {
     int64_t next_pts = 0;
 
     void release() {
-        avcodec_free_context(&decoder);
-        avcodec_free_context(&encoder);
+        hmv_av().avcodec_free_context(&decoder);
+        hmv_av().avcodec_free_context(&encoder);
         resampler.reset();
-        if (fifo) av_audio_fifo_free(fifo);
+        if (fifo) hmv_av().av_audio_fifo_free(fifo);
         fifo = nullptr;
     }
 };
@@ -112,14 +102,14 @@ struct HMV_MOVIE {
 
     ~HMV_MOVIE() {
         for (HMV_SOUND_STREAM& s : sound_streams) s.release();
-        avformat_close_input(&sound);
-        sws_freeContext(converter);
-        for (AVFrame*& f : frames) av_frame_free(&f);
-        av_packet_free(&packet);
-        avcodec_free_context(&encoder);
+        hmv_av().avformat_close_input(&sound);
+        hmv_av().sws_freeContext(converter);
+        for (AVFrame*& f : frames) hmv_av().av_frame_free(&f);
+        hmv_av().av_packet_free(&packet);
+        hmv_av().avcodec_free_context(&encoder);
         if (out) {
-            avio_closep(&out->pb);
-            avformat_free_context(out);
+            hmv_av().avio_closep(&out->pb);
+            hmv_av().avformat_free_context(out);
         }
     }
 };
@@ -131,10 +121,10 @@ int16_t header_write(HMV_MOVIE* m) {
     if (m->header_written) return 0;
     AVDictionary* options = nullptr;
     // One time unit per frame (or per frame-rate denominator): the movie's own clock.
-    av_dict_set_int(&options, "video_track_timescale", m->timescale, 0);
-    if (m->fast_start) av_dict_set(&options, "movflags", "+faststart", 0);
-    const int result = avformat_write_header(m->out, &options);
-    av_dict_free(&options);
+    hmv_av().av_dict_set_int(&options, "video_track_timescale", m->timescale, 0);
+    if (m->fast_start) hmv_av().av_dict_set(&options, "movflags", "+faststart", 0);
+    const int result = hmv_av().avformat_write_header(m->out, &options);
+    hmv_av().av_dict_free(&options);
     if (result < 0) return HMV_FILE_ERR;
     m->header_written = true;
     return 0;
@@ -142,26 +132,26 @@ int16_t header_write(HMV_MOVIE* m) {
 
 // Sends a frame (null drains) and writes every packet that comes back, each one frame long.
 int16_t video_encode(HMV_MOVIE* m, AVFrame* frame) {
-    if (avcodec_send_frame(m->encoder, frame) < 0) return HMV_CODEC_ERR;
+    if (hmv_av().avcodec_send_frame(m->encoder, frame) < 0) return HMV_CODEC_ERR;
     for (;;) {
-        const int result = avcodec_receive_packet(m->encoder, m->packet);
+        const int result = hmv_av().avcodec_receive_packet(m->encoder, m->packet);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
         if (result < 0) return HMV_CODEC_ERR;
         m->packet->duration = 1;
-        av_packet_rescale_ts(m->packet, m->encoder->time_base, m->video->time_base);
+        hmv_av().av_packet_rescale_ts(m->packet, m->encoder->time_base, m->video->time_base);
         m->packet->stream_index = m->video->index;
-        const int written = av_write_frame(m->out, m->packet);
-        av_packet_unref(m->packet);
+        const int written = hmv_av().av_write_frame(m->out, m->packet);
+        hmv_av().av_packet_unref(m->packet);
         if (written < 0) return HMV_FILE_ERR;
     }
 }
 
 int16_t packet_write(HMV_MOVIE* m, AVPacket* packet, AVRational from, AVStream* to) {
-    av_packet_rescale_ts(packet, from, to->time_base);
+    hmv_av().av_packet_rescale_ts(packet, from, to->time_base);
     packet->stream_index = to->index;
     packet->pos = -1;
-    const int written = av_write_frame(m->out, packet);
-    av_packet_unref(packet);
+    const int written = hmv_av().av_write_frame(m->out, packet);
+    hmv_av().av_packet_unref(packet);
     return written < 0 ? HMV_FILE_ERR : 0;
 }
 
@@ -169,25 +159,27 @@ int16_t packet_write(HMV_MOVIE* m, AVPacket* packet, AVRational from, AVStream* 
 int16_t sound_fifo_encode(HMV_MOVIE* m, HMV_SOUND_STREAM& s, bool drain) {
     AVCodecContext* enc = s.encoder;
     const int size = enc->frame_size > 0 ? enc->frame_size : 1024;
-    while (av_audio_fifo_size(s.fifo) >= size || (drain && av_audio_fifo_size(s.fifo) > 0)) {
-        const int count = std::min(size, av_audio_fifo_size(s.fifo));
-        std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    while (hmv_av().av_audio_fifo_size(s.fifo) >= size || (drain && hmv_av().av_audio_fifo_size(s.fifo) > 0)) {
+        const int count = std::min(size, hmv_av().av_audio_fifo_size(s.fifo));
+        std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(hmv_av().av_frame_alloc(),
+                                                           [](AVFrame* f) { hmv_av().av_frame_free(&f); });
         if (!frame) return HMV_CODEC_ERR;
         frame->nb_samples = count;
         frame->format = enc->sample_fmt;
         frame->sample_rate = enc->sample_rate;
-        if (av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout) < 0 || av_frame_get_buffer(frame.get(), 0) < 0 ||
-            av_audio_fifo_read(s.fifo, reinterpret_cast<void**>(frame->data), count) < count)
+        if (hmv_av().av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout) < 0 ||
+            hmv_av().av_frame_get_buffer(frame.get(), 0) < 0 ||
+            hmv_av().av_audio_fifo_read(s.fifo, reinterpret_cast<void**>(frame->data), count) < count)
             return HMV_CODEC_ERR;
         frame->pts = s.next_pts;
         s.next_pts += count;
-        if (avcodec_send_frame(enc, frame.get()) < 0) return HMV_CODEC_ERR;
-        while (avcodec_receive_packet(enc, m->packet) == 0)
+        if (hmv_av().avcodec_send_frame(enc, frame.get()) < 0) return HMV_CODEC_ERR;
+        while (hmv_av().avcodec_receive_packet(enc, m->packet) == 0)
             if (const int16_t r = packet_write(m, m->packet, enc->time_base, s.out)) return r;
     }
     if (drain) {
-        if (avcodec_send_frame(enc, nullptr) < 0) return HMV_CODEC_ERR;
-        while (avcodec_receive_packet(enc, m->packet) == 0)
+        if (hmv_av().avcodec_send_frame(enc, nullptr) < 0) return HMV_CODEC_ERR;
+        while (hmv_av().avcodec_receive_packet(enc, m->packet) == 0)
             if (const int16_t r = packet_write(m, m->packet, enc->time_base, s.out)) return r;
     }
     return 0;
@@ -195,24 +187,24 @@ int16_t sound_fifo_encode(HMV_MOVIE* m, HMV_SOUND_STREAM& s, bool drain) {
 
 // Decodes a packet (null drains), resamples into the fifo and encodes what fills a frame.
 int16_t sound_transcode(HMV_MOVIE* m, HMV_SOUND_STREAM& s, const AVPacket* packet) {
-    if (avcodec_send_packet(s.decoder, packet) < 0) return 0; // a damaged packet is skipped
-    std::unique_ptr<AVFrame, void (*)(AVFrame*)> decoded(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    if (hmv_av().avcodec_send_packet(s.decoder, packet) < 0) return 0; // a damaged packet is skipped
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> decoded(hmv_av().av_frame_alloc(),
+                                                         [](AVFrame* f) { hmv_av().av_frame_free(&f); });
     if (!decoded) return HMV_CODEC_ERR;
-    while (avcodec_receive_frame(s.decoder, decoded.get()) == 0) {
+    while (hmv_av().avcodec_receive_frame(s.decoder, decoded.get()) == 0) {
         SwrContext* resampler = s.resampler->for_frame_f(decoded.get());
         if (!resampler) return HMV_SOURCE_ERR;
-        const int room = swr_get_out_samples(resampler, decoded->nb_samples);
+        const int room = hmv_av().swr_get_out_samples(resampler, decoded->nb_samples);
         uint8_t** buffers = nullptr;
-        if (room < 0 ||
-            av_samples_alloc_array_and_samples(&buffers, nullptr, s.encoder->ch_layout.nb_channels, std::max(room, 1),
-                                               s.encoder->sample_fmt, 0) < 0)
+        if (room < 0 || hmv_av().av_samples_alloc_array_and_samples(&buffers, nullptr, s.encoder->ch_layout.nb_channels,
+                                                                    std::max(room, 1), s.encoder->sample_fmt, 0) < 0)
             return HMV_CODEC_ERR;
-        const int got = swr_convert(resampler, buffers, room, const_cast<const uint8_t**>(decoded->extended_data),
-                                    decoded->nb_samples);
-        const bool ok = got >= 0 && av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(buffers), got) == got;
-        av_freep(&buffers[0]);
-        av_freep(&buffers);
-        av_frame_unref(decoded.get());
+        const int got = hmv_av().swr_convert(resampler, buffers, room,
+                                             const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
+        const bool ok = got >= 0 && hmv_av().av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(buffers), got) == got;
+        hmv_av().av_freep(&buffers[0]);
+        hmv_av().av_freep(&buffers);
+        hmv_av().av_frame_unref(decoded.get());
         if (!ok) return HMV_CODEC_ERR;
         if (const int16_t r = sound_fifo_encode(m, s, false)) return r;
     }
@@ -222,10 +214,10 @@ int16_t sound_transcode(HMV_MOVIE* m, HMV_SOUND_STREAM& s, const AVPacket* packe
 // Copies (or re-encodes) the whole soundtrack into the movie.
 int16_t sound_write(HMV_MOVIE* m) {
     if (!m->sound) return 0;
-    AVPacket* packet = av_packet_alloc();
+    AVPacket* packet = hmv_av().av_packet_alloc();
     if (!packet) return HMV_CODEC_ERR;
     int16_t result = 0;
-    while (result == 0 && av_read_frame(m->sound, packet) >= 0) {
+    while (result == 0 && hmv_av().av_read_frame(m->sound, packet) >= 0) {
         for (HMV_SOUND_STREAM& s : m->sound_streams) {
             if (s.source_index != packet->stream_index) continue;
             if (s.decoder)
@@ -233,9 +225,9 @@ int16_t sound_write(HMV_MOVIE* m) {
             else
                 result = packet_write(m, packet, m->sound->streams[s.source_index]->time_base, s.out);
         }
-        av_packet_unref(packet);
+        hmv_av().av_packet_unref(packet);
     }
-    av_packet_free(&packet);
+    hmv_av().av_packet_free(&packet);
     for (HMV_SOUND_STREAM& s : m->sound_streams) {
         if (result != 0 || !s.decoder) continue;
         result = sound_transcode(m, s, nullptr);
@@ -246,27 +238,28 @@ int16_t sound_write(HMV_MOVIE* m) {
 
 // A stream the .mov cannot hold as it is becomes AAC at the source's rate and channels.
 int16_t sound_stream_transcoder_make(HMV_MOVIE* m, HMV_SOUND_STREAM& s, const AVCodecParameters* source) {
-    const AVCodec* decoder = avcodec_find_decoder(source->codec_id);
-    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    const AVCodec* decoder = hmv_av().avcodec_find_decoder(source->codec_id);
+    const AVCodec* encoder = hmv_av().avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!decoder || !encoder) return HMV_NO_CODEC_ERR;
-    s.decoder = avcodec_alloc_context3(decoder);
-    s.encoder = avcodec_alloc_context3(encoder);
-    if (!s.decoder || !s.encoder || avcodec_parameters_to_context(s.decoder, source) < 0 ||
-        avcodec_open2(s.decoder, decoder, nullptr) < 0)
+    s.decoder = hmv_av().avcodec_alloc_context3(decoder);
+    s.encoder = hmv_av().avcodec_alloc_context3(encoder);
+    if (!s.decoder || !s.encoder || hmv_av().avcodec_parameters_to_context(s.decoder, source) < 0 ||
+        hmv_av().avcodec_open2(s.decoder, decoder, nullptr) < 0)
         return HMV_SOURCE_ERR;
     s.encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
     s.encoder->sample_rate = s.decoder->sample_rate > 0 ? s.decoder->sample_rate : 44100;
     s.encoder->bit_rate = 192000;
     s.encoder->time_base = {1, s.encoder->sample_rate};
     const int channels = std::clamp(s.decoder->ch_layout.nb_channels, 1, 2);
-    av_channel_layout_default(&s.encoder->ch_layout, channels);
+    hmv_av().av_channel_layout_default(&s.encoder->ch_layout, channels);
     if (m->out->oformat->flags & AVFMT_GLOBALHEADER) s.encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(s.encoder, encoder, nullptr) < 0) return HMV_CODEC_ERR;
+    if (hmv_av().avcodec_open2(s.encoder, encoder, nullptr) < 0) return HMV_CODEC_ERR;
     s.resampler = std::make_unique<HMV_RESAMPLER>(channels, s.encoder->sample_fmt, s.encoder->sample_rate);
-    s.fifo = av_audio_fifo_alloc(s.encoder->sample_fmt, s.encoder->ch_layout.nb_channels, s.encoder->frame_size);
+    s.fifo =
+        hmv_av().av_audio_fifo_alloc(s.encoder->sample_fmt, s.encoder->ch_layout.nb_channels, s.encoder->frame_size);
     if (!s.fifo) return HMV_CODEC_ERR;
-    s.out = avformat_new_stream(m->out, nullptr);
-    if (!s.out || avcodec_parameters_from_context(s.out->codecpar, s.encoder) < 0) return HMV_CODEC_ERR;
+    s.out = hmv_av().avformat_new_stream(m->out, nullptr);
+    if (!s.out || hmv_av().avcodec_parameters_from_context(s.out->codecpar, s.encoder) < 0) return HMV_CODEC_ERR;
     s.out->time_base = s.encoder->time_base;
     return 0;
 }
@@ -277,12 +270,12 @@ const std::vector<HMV_CODEC>& hmv_codecs_known() { return codecs; }
 
 bool hmv_codec_present_f(uint32_t codec_type) {
     const HMV_CODEC* c = codec_find(codec_type);
-    return c && avcodec_find_encoder_by_name(c->encoder) != nullptr;
+    return c && hmv_ffmpeg_load_f() && hmv_av().avcodec_find_encoder_by_name(c->encoder) != nullptr;
 }
 
 void hmv_rate_fraction_get(int32_t rate_16_16, int32_t* numerator, int32_t* denominator) {
     int n = 0, d = 1;
-    if (rate_16_16 > 0) av_reduce(&n, &d, rate_16_16, 0x10000, 0xFFFF);
+    if (rate_16_16 > 0 && hmv_ffmpeg_load_f()) hmv_av().av_reduce(&n, &d, rate_16_16, 0x10000, 0xFFFF);
     *numerator = n;
     *denominator = d;
 }
@@ -292,10 +285,11 @@ int16_t hmv_movie_create(const std::string& path, const HMV_MOVIE_SETTINGS& sett
     if (settings.width < 1 || settings.height < 1 || settings.width > HMV_SIDE_MAX || settings.height > HMV_SIDE_MAX ||
         settings.rate_numerator < 1 || settings.rate_denominator < 1)
         return HMV_PARAM_ERR;
+    if (!hmv_ffmpeg_load_f()) return HMV_NO_LIBRARY_ERR;
     const HMV_CODEC* known = codec_find(settings.codec_type);
-    const AVCodec* codec = known ? avcodec_find_encoder_by_name(known->encoder) : nullptr;
+    const AVCodec* codec = known ? hmv_av().avcodec_find_encoder_by_name(known->encoder) : nullptr;
     if (!codec) return HMV_NO_CODEC_ERR;
-    av_log_set_level(AV_LOG_ERROR);
+    hmv_av().av_log_set_level(AV_LOG_ERROR);
 
     auto m = std::make_unique<HMV_MOVIE>();
     m->path = path;
@@ -304,11 +298,11 @@ int16_t hmv_movie_create(const std::string& path, const HMV_MOVIE_SETTINGS& sett
     m->height = settings.height;
     m->fast_start = settings.fast_start;
     m->timescale = settings.rate_numerator;
-    if (avformat_alloc_output_context2(&m->out, nullptr, "mov", m->temporary.c_str()) < 0 || !m->out)
+    if (hmv_av().avformat_alloc_output_context2(&m->out, nullptr, "mov", m->temporary.c_str()) < 0 || !m->out)
         return HMV_FILE_ERR;
-    m->video = avformat_new_stream(m->out, nullptr);
-    m->encoder = avcodec_alloc_context3(codec);
-    m->packet = av_packet_alloc();
+    m->video = hmv_av().avformat_new_stream(m->out, nullptr);
+    m->encoder = hmv_av().avcodec_alloc_context3(codec);
+    m->packet = hmv_av().av_packet_alloc();
     if (!m->video || !m->encoder || !m->packet) return HMV_CODEC_ERR;
 
     AVCodecContext* enc = m->encoder;
@@ -322,28 +316,28 @@ int16_t hmv_movie_create(const std::string& path, const HMV_MOVIE_SETTINGS& sett
     enc->gop_size = settings.key_frame_rate > 0 ? settings.key_frame_rate : 12;
     const int32_t quality = std::clamp(settings.quality, HMV_QUALITY_MIN, HMV_QUALITY_LOSSLESS);
     if (settings.codec_type == code("avc1")) {
-        av_opt_set_int(enc->priv_data, "crf", 51 - quality * 51 / HMV_QUALITY_LOSSLESS, 0);
-        av_opt_set(enc->priv_data, "preset", "fast", 0);
+        hmv_av().av_opt_set_int(enc->priv_data, "crf", 51 - quality * 51 / HMV_QUALITY_LOSSLESS, 0);
+        hmv_av().av_opt_set(enc->priv_data, "preset", "fast", 0);
     } else if (!known->lossless) {
         enc->flags |= AV_CODEC_FLAG_QSCALE;
         enc->global_quality = FF_QP2LAMBDA * (31 - quality * 29 / HMV_QUALITY_LOSSLESS);
     }
     if (m->out->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(enc, codec, nullptr) < 0) return HMV_CODEC_ERR;
-    if (avcodec_parameters_from_context(m->video->codecpar, enc) < 0) return HMV_CODEC_ERR;
+    if (hmv_av().avcodec_open2(enc, codec, nullptr) < 0) return HMV_CODEC_ERR;
+    if (hmv_av().avcodec_parameters_from_context(m->video->codecpar, enc) < 0) return HMV_CODEC_ERR;
     m->video->time_base = enc->time_base;
     m->video->avg_frame_rate = enc->framerate;
     for (AVFrame*& f : m->frames) {
-        f = av_frame_alloc();
+        f = hmv_av().av_frame_alloc();
         if (!f) return HMV_CODEC_ERR;
         f->format = enc->pix_fmt;
         f->width = enc->width;
         f->height = enc->height;
-        if (av_frame_get_buffer(f, 0) < 0) return HMV_CODEC_ERR;
+        if (hmv_av().av_frame_get_buffer(f, 0) < 0) return HMV_CODEC_ERR;
     }
     // A part another program writes is theirs; one a writer that ended left goes first.
     if (hf_part_file_create(path, m->part)) return HMV_FILE_ERR;
-    if (avio_open(&m->out->pb, m->temporary.c_str(), AVIO_FLAG_WRITE) < 0) {
+    if (hmv_av().avio_open(&m->out->pb, m->temporary.c_str(), AVIO_FLAG_WRITE) < 0) {
         std::error_code ignored;
         std::filesystem::remove(m->temporary, ignored);
         hf_part_file_release(m->part);
@@ -355,9 +349,9 @@ int16_t hmv_movie_create(const std::string& path, const HMV_MOVIE_SETTINGS& sett
 
 int16_t hmv_movie_sound_add(HMV_MOVIE* m, const std::string& source_path) {
     if (!m || m->header_written || m->sound) return HMV_PARAM_ERR;
-    if (avformat_open_input(&m->sound, source_path.c_str(), nullptr, nullptr) < 0) return HMV_SOURCE_ERR;
-    if (avformat_find_stream_info(m->sound, nullptr) < 0) {
-        avformat_close_input(&m->sound);
+    if (hmv_av().avformat_open_input(&m->sound, source_path.c_str(), nullptr, nullptr) < 0) return HMV_SOURCE_ERR;
+    if (hmv_av().avformat_find_stream_info(m->sound, nullptr) < 0) {
+        hmv_av().avformat_close_input(&m->sound);
         return HMV_SOURCE_ERR;
     }
     int16_t result = 0;
@@ -367,8 +361,8 @@ int16_t hmv_movie_sound_add(HMV_MOVIE* m, const std::string& source_path) {
         HMV_SOUND_STREAM s;
         s.source_index = int(i);
         if (sound_copyable(in->codecpar->codec_id)) {
-            s.out = avformat_new_stream(m->out, nullptr);
-            if (!s.out || avcodec_parameters_copy(s.out->codecpar, in->codecpar) < 0) return HMV_CODEC_ERR;
+            s.out = hmv_av().avformat_new_stream(m->out, nullptr);
+            if (!s.out || hmv_av().avcodec_parameters_copy(s.out->codecpar, in->codecpar) < 0) return HMV_CODEC_ERR;
             s.out->codecpar->codec_tag = 0;
             s.out->time_base = in->time_base;
         } else {
@@ -380,19 +374,19 @@ int16_t hmv_movie_sound_add(HMV_MOVIE* m, const std::string& source_path) {
         else
             s.release();
     }
-    if (m->sound_streams.empty()) avformat_close_input(&m->sound);
+    if (m->sound_streams.empty()) hmv_av().avformat_close_input(&m->sound);
     return result;
 }
 
 int16_t hmv_movie_live_sound_add(HMV_MOVIE* m) {
     if (!m || m->header_written || m->live_sound) return HMV_PARAM_ERR;
-    AVStream* stream = avformat_new_stream(m->out, nullptr);
+    AVStream* stream = hmv_av().avformat_new_stream(m->out, nullptr);
     if (!stream) return HMV_CODEC_ERR;
     AVCodecParameters* p = stream->codecpar;
     p->codec_type = AVMEDIA_TYPE_AUDIO;
     p->codec_id = AV_CODEC_ID_PCM_S16LE;
     p->sample_rate = HMV_SOUND_RATE;
-    av_channel_layout_default(&p->ch_layout, 2);
+    hmv_av().av_channel_layout_default(&p->ch_layout, 2);
     p->bits_per_coded_sample = 16;
     p->block_align = 4;
     stream->time_base = {1, HMV_SOUND_RATE};
@@ -405,7 +399,7 @@ int16_t hmv_movie_sound_samples_add(HMV_MOVIE* m, const int16_t* samples, int32_
     if (frames == 0) return 0;
     if (const int16_t r = header_write(m)) return r;
     const int bytes = frames * 4;
-    if (av_new_packet(m->packet, bytes) < 0) return HMV_CODEC_ERR;
+    if (hmv_av().av_new_packet(m->packet, bytes) < 0) return HMV_CODEC_ERR;
     // Stored little-endian whatever the host's order.
     for (int32_t i = 0; i < frames * 2; ++i) {
         m->packet->data[2 * i] = uint8_t(uint16_t(samples[i]));
@@ -422,17 +416,17 @@ int16_t hmv_movie_frame_add(HMV_MOVIE* m, const uint32_t* pixels, int32_t row_by
     if (const int16_t r = header_write(m)) return r;
     const AVPixelFormat source = alpha_valid ? AV_PIX_FMT_RGB32 : AV_PIX_FMT_0RGB32;
     if (m->converter_source != source) {
-        sws_freeContext(m->converter);
-        m->converter = sws_getContext(m->width, m->height, source, m->encoder->width, m->encoder->height,
-                                      m->encoder->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        hmv_av().sws_freeContext(m->converter);
+        m->converter = hmv_av().sws_getContext(m->width, m->height, source, m->encoder->width, m->encoder->height,
+                                               m->encoder->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
         m->converter_source = source;
         if (!m->converter) return HMV_CODEC_ERR;
     }
     AVFrame* frame = m->frames[m->next_pts & 1];
-    if (av_frame_make_writable(frame) < 0) return HMV_CODEC_ERR;
+    if (hmv_av().av_frame_make_writable(frame) < 0) return HMV_CODEC_ERR;
     const uint8_t* planes[1] = {reinterpret_cast<const uint8_t*>(pixels)};
     const int strides[1] = {row_bytes};
-    sws_scale(m->converter, planes, strides, 0, m->height, frame->data, frame->linesize);
+    hmv_av().sws_scale(m->converter, planes, strides, 0, m->height, frame->data, frame->linesize);
     frame->pts = m->next_pts++;
     frame->quality = m->encoder->global_quality;
     return video_encode(m, frame);
@@ -447,9 +441,9 @@ int16_t hmv_movie_close(HMV_MOVIE* m, bool keep) {
         result = header_write(m);
         if (result == 0) result = video_encode(m, nullptr);
         if (result == 0) result = sound_write(m);
-        if (result == 0 && av_write_trailer(m->out) < 0) result = HMV_FILE_ERR;
+        if (result == 0 && hmv_av().av_write_trailer(m->out) < 0) result = HMV_FILE_ERR;
     }
-    if (avio_closep(&m->out->pb) < 0 && result == 0) result = HMV_FILE_ERR;
+    if (hmv_av().avio_closep(&m->out->pb) < 0 && result == 0) result = HMV_FILE_ERR;
     const std::string temporary = m->temporary, path = m->path;
     const HF_PART_FILE part = m->part;
     delete m;

@@ -2,7 +2,7 @@
 // of one time unit at the movie's frame rate, with the audio of another media file copied in.
 // A movie is written beside its target and renamed over it when it closes, so a failed or
 // abandoned export keeps the file that was there. Built on libavformat, libavcodec, libswscale
-// and libswresample.
+// and libswresample, loaded at the first use (ffmpeg_library.h).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@ constexpr int16_t HMV_FILE_ERR = -36;         // the file cannot be created, wri
 constexpr int16_t HMV_SOURCE_ERR = -2048;     // a media file to copy from cannot be read
 constexpr int16_t HMV_NO_CODEC_ERR = -8961;   // no encoder for the codec type here
 constexpr int16_t HMV_CODEC_ERR = -8960;      // the encoder failed
+constexpr int16_t HMV_NO_LIBRARY_ERR = -9407; // FFmpeg's libraries cannot be loaded here: no movie is read or written
 
 // Spatial quality, 0 (least) to 1024 (lossless).
 constexpr int32_t HMV_QUALITY_MIN = 0, HMV_QUALITY_NORMAL = 512, HMV_QUALITY_LOSSLESS = 1024;
@@ -45,9 +46,9 @@ struct HMV_MOVIE;
 
 // Every codec this layer knows, whether present or not.
 const std::vector<HMV_CODEC>& hmv_codecs_known();
-// Whether an encoder for the codec type is present in this FFmpeg.
+// Whether an encoder for the codec type is present in this FFmpeg (false without FFmpeg).
 bool hmv_codec_present_f(uint32_t codec_type);
-// Turns a 16.16 frame rate into a reduced fraction (0/1 for a rate of 0 or below).
+// Turns a 16.16 frame rate into a reduced fraction (0/1 for a rate of 0 or below, or without FFmpeg).
 void hmv_rate_fraction_get(int32_t rate_16_16, int32_t* numerator, int32_t* denominator);
 
 // Starts a movie for path (written to path + ".zv-part" until closed); 0 and the movie, or an
@@ -125,10 +126,12 @@ bool hmv_importer_mime_list_get_f(const HMV_IMPORTER& importer, HMV_ATOM_CONTAIN
 
 struct HMV_PLAYER;
 
-// The library's version (non-zero when libavformat answers).
+// The version of libavformat the program is built for: movies are on while it is non-zero. Loads
+// nothing; the first movie opened or written, sound decoded or camera opened loads FFmpeg's
+// libraries, and fails with HMV_NO_LIBRARY_ERR on a system without them.
 int32_t hmv_library_version_f();
 // Opens the movie file at path with every track on, at time 0 and rate 0; 0 and the movie, or
-// HMV_FILE_NOT_FOUND_ERR, HMV_NOT_A_MOVIE_ERR (and null).
+// HMV_FILE_NOT_FOUND_ERR, HMV_NO_LIBRARY_ERR, HMV_NOT_A_MOVIE_ERR (and null).
 int16_t hmv_player_open(const std::string& path, HMV_PLAYER** out);
 // An empty movie (no edits); null when memory runs out.
 HMV_PLAYER* hmv_player_empty_create_f();
@@ -221,12 +224,12 @@ void hmv_capture_default_source_set(const std::string& url, const std::string& f
 // The sources to choose from: the camera devices present (/dev/video*), sorted, with the
 // default source first when it is none of them.
 std::vector<std::string> hmv_capture_devices_get_f();
-// Opens the default source at its own size and rate; 0 and the capture, or HMV_NO_CAPTURE_ERR
-// (and null).
+// Opens the default source at its own size and rate; 0 and the capture, or HMV_NO_CAPTURE_ERR or
+// HMV_NO_LIBRARY_ERR (and null).
 int16_t hmv_capture_open(HMV_CAPTURE** out);
 // Opens the settings' source (the default source keeps its kind, any other device is a camera)
 // with their size and rate; 0 and the capture, or HMV_NO_CAPTURE_ERR (and null) when it does
-// not open, a value is negative or a side exceeds HMV_SIDE_MAX.
+// not open, a value is negative or a side exceeds HMV_SIDE_MAX (HMV_NO_LIBRARY_ERR without FFmpeg).
 int16_t hmv_capture_open_with(const HMV_CAPTURE_SETTINGS& settings, HMV_CAPTURE** out);
 // The settings the capture was opened with (the default source's when null).
 void hmv_capture_settings_get(const HMV_CAPTURE* capture, HMV_CAPTURE_SETTINGS* out);

@@ -3,14 +3,7 @@
 // next, and the scaler and the resampler must see neither.
 #include <algorithm>
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/frame.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
+#include "host/movie/ffmpeg_library.h"
 
 #include "host/movie/movie_internal.h"
 
@@ -23,10 +16,10 @@ bool sound_usable(const AVFrame* f) {
         f->format >= AV_SAMPLE_FMT_NB || !f->extended_data)
         return false;
     const auto format = AVSampleFormat(f->format);
-    const bool planar = av_sample_fmt_is_planar(format);
+    const bool planar = hmv_av().av_sample_fmt_is_planar(format);
     const int planes = planar ? f->ch_layout.nb_channels : 1;
-    const int plane_bytes = av_samples_get_buffer_size(nullptr, planar ? 1 : f->ch_layout.nb_channels, f->nb_samples,
-                                                       format, 1);
+    const int plane_bytes =
+        hmv_av().av_samples_get_buffer_size(nullptr, planar ? 1 : f->ch_layout.nb_channels, f->nb_samples, format, 1);
     if (plane_bytes <= 0 || f->linesize[0] < plane_bytes) return false;
     for (int i = 0; i < planes; ++i)
         if (!f->extended_data[i]) return false;
@@ -42,18 +35,18 @@ uint64_t mask_of(const AVChannelLayout& layout) {
 
 bool hmv_picture_usable_f(const AVFrame* f) {
     return f && f->width > 0 && f->height > 0 && f->format >= 0 &&
-           av_pix_fmt_desc_get(AVPixelFormat(f->format)) != nullptr &&
-           av_image_check_size(unsigned(f->width), unsigned(f->height), 0, nullptr) >= 0 && f->data[0] &&
+           hmv_av().av_pix_fmt_desc_get(AVPixelFormat(f->format)) != nullptr &&
+           hmv_av().av_image_check_size(unsigned(f->width), unsigned(f->height), 0, nullptr) >= 0 && f->data[0] &&
            f->linesize[0] != 0;
 }
 
 HMV_RESAMPLER::HMV_RESAMPLER(int channels, int sample_format, int rate)
     : out_channels_(std::clamp(channels, 1, 2)), out_format_(sample_format), out_rate_(rate) {}
 
-HMV_RESAMPLER::~HMV_RESAMPLER() { swr_free(&context_); }
+HMV_RESAMPLER::~HMV_RESAMPLER() { hmv_av().swr_free(&context_); }
 
 void HMV_RESAMPLER::reset() {
-    swr_free(&context_);
+    hmv_av().swr_free(&context_);
     in_channels_ = 0;
 }
 
@@ -67,19 +60,19 @@ SwrContext* HMV_RESAMPLER::for_frame_f(const AVFrame* frame) {
     reset();
     AVChannelLayout in{}, out{};
     if (mask != 0)
-        av_channel_layout_from_mask(&in, mask);
+        hmv_av().av_channel_layout_from_mask(&in, mask);
     else
-        av_channel_layout_default(&in, channels);
-    av_channel_layout_default(&out, out_channels_);
+        hmv_av().av_channel_layout_default(&in, channels);
+    hmv_av().av_channel_layout_default(&out, out_channels_);
     // A mask naming other channels than the frame holds planes for is refused.
     const bool fits = in.nb_channels == channels;
-    const int made = fits ? swr_alloc_set_opts2(&context_, &out, AVSampleFormat(out_format_), out_rate_, &in,
-                                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr)
+    const int made = fits ? hmv_av().swr_alloc_set_opts2(&context_, &out, AVSampleFormat(out_format_), out_rate_, &in,
+                                                         AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr)
                           : -1;
-    av_channel_layout_uninit(&in);
-    av_channel_layout_uninit(&out);
-    if (made < 0 || swr_init(context_) < 0) {
-        swr_free(&context_);
+    hmv_av().av_channel_layout_uninit(&in);
+    hmv_av().av_channel_layout_uninit(&out);
+    if (made < 0 || hmv_av().swr_init(context_) < 0) {
+        hmv_av().swr_free(&context_);
         return nullptr;
     }
     in_channels_ = channels;

@@ -6,16 +6,7 @@
 #include <fstream>
 #include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/mathematics.h>
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "host/movie/ffmpeg_library.h"
 
 #include "host/movie/movie_internal.h"
 
@@ -50,8 +41,8 @@ const std::vector<HMV_SOUND_CONVERTER> converters = {
 };
 
 int64_t to_movie_time(int64_t value, AVRational base) {
-    return av_rescale_q_rnd(value, base, {1, HMV_TIME_SCALE},
-                            AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+    return hmv_av().av_rescale_q_rnd(value, base, {1, HMV_TIME_SCALE},
+                                     AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
 
 } // namespace
@@ -59,13 +50,13 @@ int64_t to_movie_time(int64_t value, AVRational base) {
 // ---- Media: one opened file ----
 
 HMV_MEDIA::~HMV_MEDIA() {
-    sws_freeContext(scaler);
-    av_frame_free(&frame);
-    av_frame_free(&received);
-    av_packet_free(&packet);
-    avcodec_free_context(&video_decoder);
-    avcodec_free_context(&audio_decoder);
-    avformat_close_input(&format);
+    hmv_av().sws_freeContext(scaler);
+    hmv_av().av_frame_free(&frame);
+    hmv_av().av_frame_free(&received);
+    hmv_av().av_packet_free(&packet);
+    hmv_av().avcodec_free_context(&video_decoder);
+    hmv_av().avcodec_free_context(&audio_decoder);
+    hmv_av().avformat_close_input(&format);
 }
 
 namespace {
@@ -75,7 +66,7 @@ bool media_decodable(const AVFormatContext* format) {
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVCodecParameters* p = format->streams[i]->codecpar;
         if ((p->codec_type == AVMEDIA_TYPE_VIDEO || p->codec_type == AVMEDIA_TYPE_AUDIO) &&
-            avcodec_find_decoder(p->codec_id))
+            hmv_av().avcodec_find_decoder(p->codec_id))
             return true;
     }
     return false;
@@ -85,31 +76,32 @@ bool media_decodable(const AVFormatContext* format) {
 // local files only, no references followed.
 AVFormatContext* media_format_open(const std::string& path) {
     for (const HMV_IMPORTER& importer : importers) {
-        const AVInputFormat* demuxer = av_find_input_format(importer.demuxer);
+        const AVInputFormat* demuxer = hmv_av().av_find_input_format(importer.demuxer);
         if (!demuxer) continue;
-        AVFormatContext* format = avformat_alloc_context();
+        AVFormatContext* format = hmv_av().avformat_alloc_context();
         if (!format) return nullptr;
         AVDictionary* options = nullptr;
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
-        av_dict_set(&options, "enable_drefs", "0", 0);
-        av_dict_set(&options, "use_absolute_path", "0", 0);
-        const int opened = avformat_open_input(&format, path.c_str(), demuxer, &options);
-        av_dict_free(&options);
+        hmv_av().av_dict_set(&options, "protocol_whitelist", "file", 0);
+        hmv_av().av_dict_set(&options, "enable_drefs", "0", 0);
+        hmv_av().av_dict_set(&options, "use_absolute_path", "0", 0);
+        const int opened = hmv_av().avformat_open_input(&format, path.c_str(), demuxer, &options);
+        hmv_av().av_dict_free(&options);
         if (opened < 0) continue; // avformat_open_input freed the context
-        if (avformat_find_stream_info(format, nullptr) >= 0 && media_decodable(format)) return format;
-        avformat_close_input(&format);
+        if (hmv_av().avformat_find_stream_info(format, nullptr) >= 0 && media_decodable(format)) return format;
+        hmv_av().avformat_close_input(&format);
     }
     return nullptr;
 }
 
 AVCodecContext* decoder_open(const AVStream* stream) {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = hmv_av().avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return nullptr;
-    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVCodecContext* context = hmv_av().avcodec_alloc_context3(codec);
     if (!context) return nullptr;
     context->thread_count = 1;
-    if (avcodec_parameters_to_context(context, stream->codecpar) < 0 || avcodec_open2(context, codec, nullptr) < 0)
-        avcodec_free_context(&context);
+    if (hmv_av().avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
+        hmv_av().avcodec_open2(context, codec, nullptr) < 0)
+        hmv_av().avcodec_free_context(&context);
     return context;
 }
 
@@ -118,7 +110,7 @@ void media_index(HMV_MEDIA& m) {
     AVStream* video = m.video_index >= 0 ? m.format->streams[m.video_index] : nullptr;
     AVStream* audio = m.audio_index >= 0 ? m.format->streams[m.audio_index] : nullptr;
     int64_t audio_end = 0, video_end = 0;
-    while (av_read_frame(m.format, m.packet) >= 0) {
+    while (hmv_av().av_read_frame(m.format, m.packet) >= 0) {
         const AVStream* s = m.format->streams[m.packet->stream_index];
         const int64_t pts = m.packet->pts != AV_NOPTS_VALUE ? m.packet->pts : m.packet->dts;
         if (s == video && pts != AV_NOPTS_VALUE) {
@@ -128,7 +120,7 @@ void media_index(HMV_MEDIA& m) {
             const int64_t start = audio->start_time != AV_NOPTS_VALUE ? audio->start_time : 0;
             audio_end = std::max(audio_end, to_movie_time(pts - start + m.packet->duration, audio->time_base));
         }
-        av_packet_unref(m.packet);
+        hmv_av().av_packet_unref(m.packet);
     }
     std::sort(m.sample_pts.begin(), m.sample_pts.end());
     m.sample_pts.erase(std::unique(m.sample_pts.begin(), m.sample_pts.end()), m.sample_pts.end());
@@ -144,28 +136,29 @@ void media_index(HMV_MEDIA& m) {
 int16_t media_open(const std::string& path, std::shared_ptr<HMV_MEDIA>* out) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return HMV_FILE_NOT_FOUND_ERR;
-    av_log_set_level(AV_LOG_QUIET);
+    if (!hmv_ffmpeg_load_f()) return HMV_NO_LIBRARY_ERR;
+    hmv_av().av_log_set_level(AV_LOG_QUIET);
     auto m = std::make_shared<HMV_MEDIA>();
     m->path = path;
     m->format = media_format_open(path);
     if (!m->format) return HMV_NOT_A_MOVIE_ERR;
-    m->packet = av_packet_alloc();
-    m->frame = av_frame_alloc();
-    m->received = av_frame_alloc();
+    m->packet = hmv_av().av_packet_alloc();
+    m->frame = hmv_av().av_frame_alloc();
+    m->received = hmv_av().av_frame_alloc();
     if (!m->packet || !m->frame || !m->received) return HMV_NOT_A_MOVIE_ERR;
-    const int video = av_find_best_stream(m->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int audio = av_find_best_stream(m->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int video = hmv_av().av_find_best_stream(m->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int audio = hmv_av().av_find_best_stream(m->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (video >= 0 && (m->video_decoder = decoder_open(m->format->streams[video]))) m->video_index = video;
     if (audio >= 0 && (m->audio_decoder = decoder_open(m->format->streams[audio]))) m->audio_index = audio;
     if (m->video_index < 0 && m->audio_index < 0) return HMV_NOT_A_MOVIE_ERR;
     if (m->video_index >= 0) {
         m->width = m->video_decoder->width;
         m->height = m->video_decoder->height;
-        const AVRational rate = av_guess_frame_rate(m->format, m->format->streams[video], nullptr);
+        const AVRational rate = hmv_av().av_guess_frame_rate(m->format, m->format->streams[video], nullptr);
         if (rate.num > 0 && rate.den > 0) m->frame_rate = {rate.num, rate.den};
         if (m->width <= 0 || m->height <= 0) {
             m->video_index = -1;
-            avcodec_free_context(&m->video_decoder);
+            hmv_av().avcodec_free_context(&m->video_decoder);
         }
     }
     media_index(*m);
@@ -187,17 +180,17 @@ bool media_sample_decode_at(HMV_MEDIA& m, int32_t sample) {
     // Forward within a couple of seconds: decoding on is cheaper than seeking.
     const bool onward = m.decoded_sample >= 0 && sample > m.decoded_sample && sample - m.decoded_sample < 60;
     if (!onward) {
-        if (av_seek_frame(m.format, m.video_index, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
-        avcodec_flush_buffers(m.video_decoder);
+        if (hmv_av().av_seek_frame(m.format, m.video_index, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
+        hmv_av().avcodec_flush_buffers(m.video_decoder);
         m.decoded_sample = -1;
         m.decoder_drained = false;
     }
     for (;;) {
-        const int received = avcodec_receive_frame(m.video_decoder, m.received);
+        const int received = hmv_av().avcodec_receive_frame(m.video_decoder, m.received);
         if (received == 0) {
             if (!hmv_picture_usable_f(m.received)) return false;
-            av_frame_unref(m.frame);
-            av_frame_move_ref(m.frame, m.received);
+            hmv_av().av_frame_unref(m.frame);
+            hmv_av().av_frame_move_ref(m.frame, m.received);
             const int64_t pts = m.frame->best_effort_timestamp;
             auto at = std::upper_bound(m.sample_pts.begin(), m.sample_pts.end(), pts);
             m.decoded_sample = at == m.sample_pts.begin() ? 0 : int32_t(at - m.sample_pts.begin() - 1);
@@ -206,17 +199,17 @@ bool media_sample_decode_at(HMV_MEDIA& m, int32_t sample) {
         }
         if (received == AVERROR_EOF || m.decoder_drained) return m.decoded_sample >= 0;
         if (received != AVERROR(EAGAIN)) return false;
-        const int read = av_read_frame(m.format, m.packet);
+        const int read = hmv_av().av_read_frame(m.format, m.packet);
         if (read < 0) {
-            avcodec_send_packet(m.video_decoder, nullptr);
+            hmv_av().avcodec_send_packet(m.video_decoder, nullptr);
             m.decoder_drained = true;
             continue;
         }
         // A picture whose data the decoder refuses is passed over, and the media is damaged.
         if (m.packet->stream_index == stream->index &&
-            avcodec_send_packet(m.video_decoder, m.packet) == AVERROR_INVALIDDATA)
+            hmv_av().avcodec_send_packet(m.video_decoder, m.packet) == AVERROR_INVALIDDATA)
             m.damaged = true;
-        av_packet_unref(m.packet);
+        hmv_av().av_packet_unref(m.packet);
     }
 }
 
@@ -334,7 +327,7 @@ bool hmv_importer_mime_list_get_f(const HMV_IMPORTER& importer, HMV_ATOM_CONTAIN
 
 // ---- Movies ----
 
-int32_t hmv_library_version_f() { return int32_t(avformat_version() & 0x7FFFFFFF); }
+int32_t hmv_library_version_f() { return int32_t(LIBAVFORMAT_VERSION_INT & 0x7FFFFFFF); }
 
 int16_t hmv_player_open(const std::string& path, HMV_PLAYER** out) {
     *out = nullptr;
@@ -471,15 +464,15 @@ bool hmv_player_frame_draw_f(HMV_PLAYER* p, uint32_t* pixels, int32_t width, int
         m.damaged = true;
         return false;
     }
-    m.scaler = sws_getCachedContext(m.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
-                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m.scaler = hmv_av().sws_getCachedContext(m.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
+                                             AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m.scaler) return false;
     uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(pixels)};
     const int strides[1] = {row_bytes};
-    sws_scale(m.scaler, f->data, f->linesize, 0, f->height, planes, strides);
+    hmv_av().sws_scale(m.scaler, f->data, f->linesize, 0, f->height, planes, strides);
     // A movie image is opaque: alpha kept by the codec is set full (without it the scaler
     // already writes opaque pixels).
-    const AVPixFmtDescriptor* source = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+    const AVPixFmtDescriptor* source = hmv_av().av_pix_fmt_desc_get(AVPixelFormat(f->format));
     if (!source || !(source->flags & AV_PIX_FMT_FLAG_ALPHA)) return true;
     for (int32_t y = 0; y < height; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + int64_t(y) * row_bytes);

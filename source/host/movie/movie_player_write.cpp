@@ -5,14 +5,7 @@
 #include <fstream>
 #include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/mathematics.h>
-#include <libswresample/swresample.h>
-}
+#include "host/movie/ffmpeg_library.h"
 
 #include "host/files/files.h"
 #include "host/movie/movie.h"
@@ -29,23 +22,23 @@ void media_sound_read(HMV_MEDIA& m, int64_t start_frame, int32_t frames, int16_t
     AVCodecContext* dec = m.audio_decoder;
     if (!m.resampler) m.resampler = std::make_unique<HMV_RESAMPLER>(kChannels, AV_SAMPLE_FMT_S16, HMV_SOUND_RATE);
     const int64_t stream_start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    const int64_t seek_to = stream_start + av_rescale_q(start_frame, {1, HMV_SOUND_RATE}, stream->time_base);
-    if (av_seek_frame(m.format, m.audio_index, seek_to, AVSEEK_FLAG_BACKWARD) < 0) {
+    const int64_t seek_to = stream_start + hmv_av().av_rescale_q(start_frame, {1, HMV_SOUND_RATE}, stream->time_base);
+    if (hmv_av().av_seek_frame(m.format, m.audio_index, seek_to, AVSEEK_FLAG_BACKWARD) < 0) {
         m.damaged = true;
         return;
     }
-    avcodec_flush_buffers(dec);
+    hmv_av().avcodec_flush_buffers(dec);
     m.resampler->reset();
     m.decoded_sample = -1; // the shared read position moved: the next image is decoded afresh
     int32_t written = 0;
     int64_t position = -1; // sound frame of the next resampled sample
     std::vector<int16_t> converted;
     while (written < frames) {
-        const int received = avcodec_receive_frame(dec, m.received);
+        const int received = hmv_av().avcodec_receive_frame(dec, m.received);
         if (received == AVERROR(EAGAIN)) {
-            if (av_read_frame(m.format, m.packet) < 0) break;
-            if (m.packet->stream_index == m.audio_index) avcodec_send_packet(dec, m.packet);
-            av_packet_unref(m.packet);
+            if (hmv_av().av_read_frame(m.format, m.packet) < 0) break;
+            if (m.packet->stream_index == m.audio_index) hmv_av().avcodec_send_packet(dec, m.packet);
+            hmv_av().av_packet_unref(m.packet);
             continue;
         }
         if (received < 0) {
@@ -59,14 +52,14 @@ void media_sound_read(HMV_MEDIA& m, int64_t start_frame, int32_t frames, int16_t
         }
         if (position < 0) {
             const int64_t pts = m.received->best_effort_timestamp != AV_NOPTS_VALUE ? m.received->best_effort_timestamp : seek_to;
-            position = av_rescale_q(pts - stream_start, stream->time_base, {1, HMV_SOUND_RATE});
+            position = hmv_av().av_rescale_q(pts - stream_start, stream->time_base, {1, HMV_SOUND_RATE});
         }
-        const int room = swr_get_out_samples(resampler, m.received->nb_samples);
+        const int room = hmv_av().swr_get_out_samples(resampler, m.received->nb_samples);
         if (room <= 0) continue;
         converted.resize(size_t(room) * kChannels);
         uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(converted.data())};
-        const int got = swr_convert(resampler, planes, room, const_cast<const uint8_t**>(m.received->extended_data),
-                                    m.received->nb_samples);
+        const int got = hmv_av().swr_convert(
+            resampler, planes, room, const_cast<const uint8_t**>(m.received->extended_data), m.received->nb_samples);
         for (int i = 0; i < got && written < frames; ++i, ++position) {
             if (position < start_frame) continue;
             const int64_t slot = position - start_frame;
@@ -159,7 +152,7 @@ uint32_t sound_format_of(const HMV_PLAYER& p, const std::string& path) {
         if (e.media->path == path) read_with = e.media->format->iformat;
     const HMV_IMPORTER* by_demuxer = nullptr;
     for (const HMV_IMPORTER& importer : hmv_importers_known()) {
-        const bool same_demuxer = read_with && av_find_input_format(importer.demuxer) == read_with;
+        const bool same_demuxer = read_with && hmv_av().av_find_input_format(importer.demuxer) == read_with;
         if (extension_listed(importer.extensions, extension) && (!read_with || same_demuxer)) return importer.code;
         if (same_demuxer && !by_demuxer) by_demuxer = &importer;
     }
@@ -169,7 +162,9 @@ uint32_t sound_format_of(const HMV_PLAYER& p, const std::string& path) {
 // The container for the format when this FFmpeg can make it, else the default.
 const sound_container& sound_container_for(uint32_t format) {
     for (const sound_container& c : kSoundContainers)
-        if (c.format == format && av_guess_format(c.muxer, nullptr, nullptr) && avcodec_find_encoder(c.codec)) return c;
+        if (c.format == format && hmv_av().av_guess_format(c.muxer, nullptr, nullptr) &&
+            hmv_av().avcodec_find_encoder(c.codec))
+            return c;
     return kSoundContainers[0];
 }
 
@@ -202,23 +197,23 @@ struct sound_writer {
     int64_t next_pts = 0;
 
     ~sound_writer() {
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        if (fifo) av_audio_fifo_free(fifo);
-        swr_free(&resampler);
-        avcodec_free_context(&encoder);
+        hmv_av().av_packet_free(&packet);
+        hmv_av().av_frame_free(&frame);
+        if (fifo) hmv_av().av_audio_fifo_free(fifo);
+        hmv_av().swr_free(&resampler);
+        hmv_av().avcodec_free_context(&encoder);
         if (out) {
-            avio_closep(&out->pb);
-            avformat_free_context(out);
+            hmv_av().avio_closep(&out->pb);
+            hmv_av().avformat_free_context(out);
         }
     }
 
     int16_t packets_write() {
-        while (avcodec_receive_packet(encoder, packet) == 0) {
-            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        while (hmv_av().avcodec_receive_packet(encoder, packet) == 0) {
+            hmv_av().av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            const int written = av_write_frame(out, packet);
-            av_packet_unref(packet);
+            const int written = hmv_av().av_write_frame(out, packet);
+            hmv_av().av_packet_unref(packet);
             if (written < 0) return HMV_FILE_ERR;
         }
         return 0;
@@ -227,39 +222,40 @@ struct sound_writer {
     // Encodes whole frames from the fifo, and what is left when draining.
     int16_t fifo_encode(bool drain) {
         const int size = encoder->frame_size > 0 ? encoder->frame_size : 1024;
-        while (av_audio_fifo_size(fifo) >= size || (drain && av_audio_fifo_size(fifo) > 0)) {
-            const int count = std::min(size, av_audio_fifo_size(fifo));
-            av_frame_unref(frame);
+        while (hmv_av().av_audio_fifo_size(fifo) >= size || (drain && hmv_av().av_audio_fifo_size(fifo) > 0)) {
+            const int count = std::min(size, hmv_av().av_audio_fifo_size(fifo));
+            hmv_av().av_frame_unref(frame);
             frame->nb_samples = count;
             frame->format = encoder->sample_fmt;
             frame->sample_rate = encoder->sample_rate;
-            if (av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout) < 0 || av_frame_get_buffer(frame, 0) < 0 ||
-                av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), count) < count)
+            if (hmv_av().av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout) < 0 ||
+                hmv_av().av_frame_get_buffer(frame, 0) < 0 ||
+                hmv_av().av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), count) < count)
                 return HMV_CODEC_ERR;
             frame->pts = next_pts;
             next_pts += count;
-            if (avcodec_send_frame(encoder, frame) < 0) return HMV_CODEC_ERR;
+            if (hmv_av().avcodec_send_frame(encoder, frame) < 0) return HMV_CODEC_ERR;
             if (const int16_t r = packets_write()) return r;
         }
         if (!drain) return 0;
-        if (avcodec_send_frame(encoder, nullptr) < 0) return HMV_CODEC_ERR;
+        if (hmv_av().avcodec_send_frame(encoder, nullptr) < 0) return HMV_CODEC_ERR;
         return packets_write();
     }
 
     // Resamples stereo mixing-rate frames (null: what the resampler still holds) into the fifo.
     int16_t samples_add(const int16_t* samples, int count) {
         const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples)};
-        const int room = swr_get_out_samples(resampler, samples ? count : 0);
+        const int room = hmv_av().swr_get_out_samples(resampler, samples ? count : 0);
         if (room < 0) return HMV_CODEC_ERR;
         if (room == 0) return 0;
         uint8_t** buffers = nullptr;
-        if (av_samples_alloc_array_and_samples(&buffers, nullptr, encoder->ch_layout.nb_channels, room,
-                                               encoder->sample_fmt, 0) < 0)
+        if (hmv_av().av_samples_alloc_array_and_samples(&buffers, nullptr, encoder->ch_layout.nb_channels, room,
+                                                        encoder->sample_fmt, 0) < 0)
             return HMV_CODEC_ERR;
-        const int got = swr_convert(resampler, buffers, room, samples ? in : nullptr, samples ? count : 0);
-        const bool ok = got >= 0 && av_audio_fifo_write(fifo, reinterpret_cast<void**>(buffers), got) == got;
-        av_freep(&buffers[0]);
-        av_freep(&buffers);
+        const int got = hmv_av().swr_convert(resampler, buffers, room, samples ? in : nullptr, samples ? count : 0);
+        const bool ok = got >= 0 && hmv_av().av_audio_fifo_write(fifo, reinterpret_cast<void**>(buffers), got) == got;
+        hmv_av().av_freep(&buffers[0]);
+        hmv_av().av_freep(&buffers);
         return ok ? fifo_encode(false) : int16_t(HMV_CODEC_ERR);
     }
 };
@@ -267,33 +263,35 @@ struct sound_writer {
 // Opens the writer on `temporary` for the container, at the source's rate and channels (one or two).
 int16_t sound_writer_open(sound_writer& w, const sound_container& c, const std::string& temporary, int rate,
                           int channels) {
-    const AVCodec* codec = avcodec_find_encoder(c.codec);
+    const AVCodec* codec = hmv_av().avcodec_find_encoder(c.codec);
     if (!codec) return HMV_NO_CODEC_ERR;
-    if (avformat_alloc_output_context2(&w.out, nullptr, c.muxer, temporary.c_str()) < 0 || !w.out) return HMV_FILE_ERR;
-    w.encoder = avcodec_alloc_context3(codec);
-    w.frame = av_frame_alloc();
-    w.packet = av_packet_alloc();
+    if (hmv_av().avformat_alloc_output_context2(&w.out, nullptr, c.muxer, temporary.c_str()) < 0 || !w.out)
+        return HMV_FILE_ERR;
+    w.encoder = hmv_av().avcodec_alloc_context3(codec);
+    w.frame = hmv_av().av_frame_alloc();
+    w.packet = hmv_av().av_packet_alloc();
     if (!w.encoder || !w.frame || !w.packet) return HMV_CODEC_ERR;
     w.encoder->sample_fmt = sound_sample_format(codec);
     w.encoder->sample_rate = sound_sample_rate(codec, rate);
     w.encoder->time_base = {1, w.encoder->sample_rate};
     w.encoder->bit_rate = 192000;
-    av_channel_layout_default(&w.encoder->ch_layout, std::clamp(channels, 1, kChannels));
+    hmv_av().av_channel_layout_default(&w.encoder->ch_layout, std::clamp(channels, 1, kChannels));
     if (w.out->oformat->flags & AVFMT_GLOBALHEADER) w.encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(w.encoder, codec, nullptr) < 0) return HMV_CODEC_ERR;
-    w.stream = avformat_new_stream(w.out, nullptr);
-    if (!w.stream || avcodec_parameters_from_context(w.stream->codecpar, w.encoder) < 0) return HMV_CODEC_ERR;
+    if (hmv_av().avcodec_open2(w.encoder, codec, nullptr) < 0) return HMV_CODEC_ERR;
+    w.stream = hmv_av().avformat_new_stream(w.out, nullptr);
+    if (!w.stream || hmv_av().avcodec_parameters_from_context(w.stream->codecpar, w.encoder) < 0) return HMV_CODEC_ERR;
     w.stream->time_base = w.encoder->time_base;
     AVChannelLayout stereo{};
-    av_channel_layout_default(&stereo, kChannels);
-    const int made = swr_alloc_set_opts2(&w.resampler, &w.encoder->ch_layout, w.encoder->sample_fmt,
-                                         w.encoder->sample_rate, &stereo, AV_SAMPLE_FMT_S16, HMV_SOUND_RATE, 0, nullptr);
-    av_channel_layout_uninit(&stereo);
-    if (made < 0 || swr_init(w.resampler) < 0) return HMV_CODEC_ERR;
-    w.fifo = av_audio_fifo_alloc(w.encoder->sample_fmt, w.encoder->ch_layout.nb_channels, 1024);
+    hmv_av().av_channel_layout_default(&stereo, kChannels);
+    const int made =
+        hmv_av().swr_alloc_set_opts2(&w.resampler, &w.encoder->ch_layout, w.encoder->sample_fmt, w.encoder->sample_rate,
+                                     &stereo, AV_SAMPLE_FMT_S16, HMV_SOUND_RATE, 0, nullptr);
+    hmv_av().av_channel_layout_uninit(&stereo);
+    if (made < 0 || hmv_av().swr_init(w.resampler) < 0) return HMV_CODEC_ERR;
+    w.fifo = hmv_av().av_audio_fifo_alloc(w.encoder->sample_fmt, w.encoder->ch_layout.nb_channels, 1024);
     if (!w.fifo) return HMV_CODEC_ERR;
-    if (avio_open(&w.out->pb, temporary.c_str(), AVIO_FLAG_WRITE) < 0) return HMV_FILE_ERR;
-    return avformat_write_header(w.out, nullptr) < 0 ? int16_t(HMV_FILE_ERR) : int16_t(0);
+    if (hmv_av().avio_open(&w.out->pb, temporary.c_str(), AVIO_FLAG_WRITE) < 0) return HMV_FILE_ERR;
+    return hmv_av().avformat_write_header(w.out, nullptr) < 0 ? int16_t(HMV_FILE_ERR) : int16_t(0);
 }
 
 // The movie's sound alone, in the file's own format where the writer makes it (else a
@@ -321,8 +319,8 @@ int16_t sound_only_write(HMV_PLAYER& work, const std::string& path) {
         }
         if (result == 0) result = w.samples_add(nullptr, 0);
         if (result == 0) result = w.fifo_encode(true);
-        if (result == 0 && av_write_trailer(w.out) < 0) result = HMV_FILE_ERR;
-        if (w.out && avio_closep(&w.out->pb) < 0 && result == 0) result = HMV_FILE_ERR;
+        if (result == 0 && hmv_av().av_write_trailer(w.out) < 0) result = HMV_FILE_ERR;
+        if (w.out && hmv_av().avio_closep(&w.out->pb) < 0 && result == 0) result = HMV_FILE_ERR;
     }
     std::error_code error;
     if (result == 0) std::filesystem::rename(temporary, path, error);

@@ -8,12 +8,31 @@
 #include <cstring>
 #include <new>
 
+#include "host/code/code.h"
+
 struct hp_pdf {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
 };
 
 namespace {
+
+// CUPS, with the network, encryption and discovery libraries behind it, is loaded when the
+// printers are first asked for, not with the program.
+#define HP_CUPS_FUNCTIONS(F)                                                                                           \
+    F(cupsCopyDestInfo) F(cupsFreeDestInfo) F(cupsFreeDests) F(cupsGetDest) F(cupsGetDestMediaBySize)                 \
+    F(cupsGetDestMediaDefault) F(cupsGetDests2) F(cupsLastErrorString) F(cupsPrintFile2)
+
+struct cups_functions {
+    HP_CUPS_FUNCTIONS(HC_FUNCTION_MEMBER)
+};
+
+// The table; null where the library is missing: then there are no destinations.
+const cups_functions* cups() {
+    static cups_functions table;
+    static const bool loaded = hc_library_table_load_f(&table, {"libcups.so.2"}, {HP_CUPS_FUNCTIONS(HC_FUNCTION_NAME)});
+    return loaded ? &table : nullptr;
+}
 
 constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
 
@@ -42,8 +61,10 @@ std::vector<hp_destination> hp_destinations_get(bool refresh) {
     if (asked && !refresh) return kept;
     asked = true;
     kept.clear();
+    const cups_functions* c = cups();
+    if (!c) return kept;
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = c->cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     for (int i = 0; i < count; ++i) {
         if (dests[i].instance) continue; // instances print on their queue
         hp_destination d{dests[i].name, dests[i].is_default != 0};
@@ -52,38 +73,44 @@ std::vector<hp_destination> hp_destinations_get(bool refresh) {
         else
             kept.push_back(d);
     }
-    cupsFreeDests(count, dests);
+    c->cupsFreeDests(count, dests);
     return kept;
 }
 
 bool hp_destination_margins_get(const char* name, double paper_width, double paper_height, hp_margins* out) {
     if (!out) return false;
     *out = {};
-    if (!name) return false;
+    const cups_functions* c = cups();
+    if (!name || !c) return false;
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    cups_dest_t* found = cupsGetDest(name, nullptr, count, dests);
+    const int count = c->cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    cups_dest_t* found = c->cupsGetDest(name, nullptr, count, dests);
     bool known = false;
     if (found) {
-        if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, found)) {
+        if (cups_dinfo_t* info = c->cupsCopyDestInfo(CUPS_HTTP_DEFAULT, found)) {
             cups_size_t size{};
             const int width = int(std::lround(paper_width / kPointsPerHundredthMm));
             const int length = int(std::lround(paper_height / kPointsPerHundredthMm));
-            known = cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, found, info, width, length, CUPS_MEDIA_FLAGS_DEFAULT, &size) ||
-                    cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, found, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+            known = c->cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, found, info, width, length, CUPS_MEDIA_FLAGS_DEFAULT,
+                                              &size) ||
+                    c->cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, found, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
             if (known) hp_margins_from_size(size, out);
-            cupsFreeDestInfo(info);
+            c->cupsFreeDestInfo(info);
         }
     }
-    cupsFreeDests(count, dests);
+    c->cupsFreeDests(count, dests);
     return known;
 }
 
 int32_t hp_print_file(const char* name, const char* path, const char* title, char* error) {
     if (error) error[0] = 0;
-    const int job = name && path ? cupsPrintFile2(CUPS_HTTP_DEFAULT, name, path, title ? title : "", 0, nullptr) : 0;
+    const cups_functions* c = cups();
+    const bool asked = name && path && c;
+    const int job = asked ? c->cupsPrintFile2(CUPS_HTTP_DEFAULT, name, path, title ? title : "", 0, nullptr) : 0;
     if (job == 0 && error) {
-        const char* reason = name && path ? cupsLastErrorString() : "no destination or file";
+        const char* reason = "no destination or file";
+        if (!c) reason = "no printing service here";
+        else if (asked) reason = c->cupsLastErrorString();
         std::strncpy(error, reason ? reason : "", 255);
         error[255] = 0;
     }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <algorithm>
 #include <vector>
@@ -65,18 +66,27 @@ void ensure_loaded() {
     if (!s.loaded) hr_resources_load(find_folder());
 }
 
-// Merges a parsed resource document into `into`; false when it is not an object.
-bool merge(const nlohmann::json& doc, Resources& into) {
+// Moves a parsed resource document's entries into `into`; false when it is not an object.
+bool merge(nlohmann::json&& doc, Resources& into) {
     if (!doc.is_object()) return false;
     for (auto& [type, entries] : doc.items()) {
         if (!entries.is_object()) continue;
         for (auto& [key, value] : entries.items()) {
             char* end = nullptr;
             long id = std::strtol(key.c_str(), &end, 10);
-            if (end && end != key.c_str() && *end == 0) into[type][static_cast<int32_t>(id)] = value;
+            if (end && end != key.c_str() && *end == 0) into[type][static_cast<int32_t>(id)] = std::move(value);
         }
     }
     return true;
+}
+
+// A JSON file parsed whole from memory (a stream is read a character at a time); discarded
+// when it cannot be read or parsed.
+nlohmann::json json_file_read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) return nlohmann::json::value_t::discarded;
+    return nlohmann::json::parse(text, nullptr, false);
 }
 
 Module* module_of(int16_t reference) {
@@ -128,9 +138,8 @@ bool read_folder(const std::string& folder, Resources& into) {
     std::sort(files.begin(), files.end());
     bool all_read = true;
     for (const auto& file : files) {
-        std::ifstream in(file);
-        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-        if (doc.is_discarded() || !merge(doc, into)) all_read = false;
+        nlohmann::json doc = json_file_read(file.string());
+        if (doc.is_discarded() || !merge(std::move(doc), into)) all_read = false;
     }
     return all_read;
 }
@@ -210,9 +219,9 @@ int16_t hr_resource_file_open(const std::string& path, int16_t permission, int16
     Module m;
     m.path = canonical;
     m.writable = permission != 1;
-    std::ifstream in(canonical);
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !merge(doc, m.by_type) || !module_add(std::move(m), module)) return HR_MAP_READ_ERR;
+    nlohmann::json doc = json_file_read(canonical);
+    if (doc.is_discarded() || !merge(std::move(doc), m.by_type) || !module_add(std::move(m), module))
+        return HR_MAP_READ_ERR;
     return 0;
 }
 

@@ -18,7 +18,8 @@
 using busy_clock = std::chrono::steady_clock;
 
 struct hs_busy_x11 {
-    Display* display = nullptr;
+    std::string display_name;
+    Display* display = nullptr; // the thread's own, opened when the watch is first shown
     Window window = 0;
     Cursor watch = 0;
     std::mutex mutex;
@@ -28,6 +29,13 @@ struct hs_busy_x11 {
     std::atomic<busy_clock::rep> at{0}; // the moment, re-armed without waking the thread
     std::atomic<bool> shown{false};
     std::thread thread;
+
+    // The connection and its watch cursor, made at the first showing rather than at the first
+    // arming, which every start does; false when the display does not open.
+    bool display_open() {
+        if (!display && (display = XOpenDisplay(display_name.c_str()))) watch = XCreateFontCursor(display, XC_watch);
+        return display != nullptr;
+    }
 
     void run() {
         std::unique_lock<std::mutex> lock(mutex);
@@ -43,10 +51,11 @@ struct hs_busy_x11 {
             }
             if (quit) return;
             if (!armed) continue;
+            armed = false;
+            if (!display_open()) continue;
             XDefineCursor(display, window, watch);
             XSync(display, False);
             shown = true;
-            armed = false;
         }
     }
 };
@@ -56,13 +65,9 @@ hs_busy_x11* hs_busy_x11_open_f(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
         return nullptr;
-    const std::string name = DisplayString(info.info.x11.display);
-    Display* display = XOpenDisplay(name.c_str());
-    if (!display) return nullptr;
     auto* watch = new hs_busy_x11;
-    watch->display = display;
+    watch->display_name = DisplayString(info.info.x11.display);
     watch->window = info.info.x11.window;
-    watch->watch = XCreateFontCursor(display, XC_watch);
     watch->thread = std::thread([watch] { watch->run(); });
     return watch;
 }
@@ -75,8 +80,10 @@ void hs_busy_x11_close(hs_busy_x11* watch) {
     }
     watch->wake.notify_one();
     watch->thread.join();
-    XFreeCursor(watch->display, watch->watch);
-    XCloseDisplay(watch->display);
+    if (watch->display) {
+        XFreeCursor(watch->display, watch->watch);
+        XCloseDisplay(watch->display);
+    }
     delete watch;
 }
 

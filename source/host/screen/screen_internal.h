@@ -42,7 +42,8 @@ public:
 
 // The watch shown over the screen's X window by a thread of its own, through a display
 // connection of its own: while the program's one thread is busy it cannot, and SDL's calls
-// belong to that thread. Open answers null when the window is not on an X display.
+// belong to that thread. Open answers null when the window is not on an X display; the
+// connection is made when the watch first shows.
 struct SDL_Window;
 struct hs_busy_x11;
 hs_busy_x11* hs_busy_x11_open_f(SDL_Window* window);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/audio/audio.h"
+#include "host/code/code.h"
 
 // A channel's state, shared with the synthesis jobs that write into it, so a channel disposed
 // mid-synthesis is freed only when its last job lets go.
@@ -56,6 +57,7 @@ struct speech_engine {
     bool started = false, present = false;
     std::string absent_reason;
     int sample_rate = 0;
+    bool voices_listed = false; // at the first question about voices, not when presence is asked
     std::vector<HSP_VOICE> voices;
     std::vector<std::string> voice_names; // espeak-ng's names, in voice order
     std::string default_voice;
@@ -72,6 +74,24 @@ struct speech_engine {
 };
 
 speech_engine* engine = nullptr;
+
+// espeak-ng is loaded when the engine is first asked for, not with the program.
+#define HSP_ESPEAK_FUNCTIONS(F)                                                                                        \
+    F(espeak_ListVoices) F(espeak_SetParameter) F(espeak_SetSynthCallback) F(espeak_SetVoiceByName) F(espeak_Synth)   \
+    F(espeak_ng_ClearErrorContext) F(espeak_ng_GetSampleRate) F(espeak_ng_GetStatusCodeMessage)                        \
+    F(espeak_ng_Initialize) F(espeak_ng_InitializeOutput) F(espeak_ng_InitializePath)
+
+struct espeak_functions {
+    HSP_ESPEAK_FUNCTIONS(HC_FUNCTION_MEMBER)
+};
+
+// The table; null where the library is missing.
+const espeak_functions* espeak() {
+    static espeak_functions table;
+    static const bool loaded =
+        hc_library_table_load_f(&table, {"libespeak-ng.so.1"}, {HSP_ESPEAK_FUNCTIONS(HC_FUNCTION_NAME)});
+    return loaded ? &table : nullptr;
+}
 // espeak-ng is started once a run and never ended: its termination waits for a thread of its
 // own that synchronous mode never started. A later start only points it at its data again.
 bool espeak_started = false;
@@ -98,7 +118,9 @@ int synthesis_callback(short* wav, int count, espeak_EVENT*) {
     return 0;
 }
 
+// Runs only once the engine is present, espeak-ng loaded.
 void synthesis_run() {
+    const espeak_functions& es = *espeak();
     for (;;) {
         speech_job job;
         {
@@ -113,9 +135,10 @@ void synthesis_run() {
             if (job.state->disposed || job.state->text_number != job.text_number) continue;
         }
         engine->position = {&job, 0, 0};
-        if (espeak_SetVoiceByName(job.voice.c_str()) != EE_OK) espeak_SetVoiceByName(engine->default_voice.c_str());
-        espeak_SetParameter(espeakRATE, job.rate, 0);
-        espeak_Synth(job.text.c_str(), job.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+        if (es.espeak_SetVoiceByName(job.voice.c_str()) != EE_OK)
+            es.espeak_SetVoiceByName(engine->default_voice.c_str());
+        es.espeak_SetParameter(espeakRATE, job.rate, 0);
+        es.espeak_Synth(job.text.c_str(), job.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
         engine->position = {};
     }
 }
@@ -129,8 +152,11 @@ bool data_path_usable(const char* path) {
            std::filesystem::exists(folder / "phontab", error);
 }
 
+// The voices and the default one, read of espeak-ng once (main thread).
 void voices_list() {
-    const espeak_VOICE** list = espeak_ListVoices(nullptr);
+    if (engine->voices_listed) return;
+    engine->voices_listed = true;
+    const espeak_VOICE** list = espeak()->espeak_ListVoices(nullptr);
     for (int i = 0; list && list[i]; ++i) {
         engine->voices.push_back({list[i]->name ? list[i]->name : "", list[i]->gender, list[i]->age});
         engine->voice_names.push_back(engine->voices.back().name);
@@ -149,23 +175,27 @@ speech_engine* engine_get() {
         engine->absent_reason = std::string("espeak-ng's data is not in ") + path + " (ESPEAK_DATA_PATH)";
         return engine;
     }
-    espeak_ng_InitializePath(path);
+    const espeak_functions* es = espeak();
+    if (!es) {
+        engine->absent_reason = "espeak-ng's library (libespeak-ng.so.1) cannot be loaded";
+        return engine;
+    }
+    es->espeak_ng_InitializePath(path);
     if (!espeak_started) {
         espeak_ng_ERROR_CONTEXT context = nullptr;
-        espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-        espeak_ng_ClearErrorContext(&context);
-        if (status == ENS_OK) status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+        espeak_ng_STATUS status = es->espeak_ng_Initialize(&context);
+        es->espeak_ng_ClearErrorContext(&context);
+        if (status == ENS_OK) status = es->espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
         if (status != ENS_OK) {
             char message[256] = "";
-            espeak_ng_GetStatusCodeMessage(status, message, sizeof message);
+            es->espeak_ng_GetStatusCodeMessage(status, message, sizeof message);
             engine->absent_reason = std::string("espeak-ng did not start: ") + message;
             return engine;
         }
-        espeak_SetSynthCallback(synthesis_callback);
+        es->espeak_SetSynthCallback(synthesis_callback);
         espeak_started = true;
     }
-    engine->sample_rate = espeak_ng_GetSampleRate();
-    voices_list();
+    engine->sample_rate = es->espeak_ng_GetSampleRate();
     engine->present = engine->sample_rate > 0;
     if (!engine->present) engine->absent_reason = "espeak-ng gives no sound";
     return engine;
@@ -197,7 +227,11 @@ std::string hsp_speech_absent_reason_f() {
     return e ? e->absent_reason : "no memory for speech";
 }
 
-int32_t hsp_voice_count_f() { return hsp_speech_present_f() ? int32_t(engine->voices.size()) : 0; }
+int32_t hsp_voice_count_f() {
+    if (!hsp_speech_present_f()) return 0;
+    voices_list(); // before a channel and its synthesis thread exist: read only from then on
+    return int32_t(engine->voices.size());
+}
 
 bool hsp_voice_get_f(int32_t index, HSP_VOICE* out) {
     if (index < 0 || index >= hsp_voice_count_f()) return false;

@@ -6,20 +6,47 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
+#include "quaternion/unit_quaternion.h"
 #include "script/script_format.h"
 
-// The script being written: the open file, the English keywords, the text not yet written and
-// the dancer's name the status window shows.
+// A dancer's rotations at its body keys over a range, key by key: rotations[key * joints + joint].
+struct SCO_KEY_POSES {
+    DT_DATA_HNDL dancer{};
+    int16_t joints = 0;
+    int32_t start = 0, end = -1;
+    std::vector<int32_t> frames;
+    std::vector<uq_quaternion> rotations;
+};
+
+// A number's text as the script writes it, kept for a value met again.
+struct SCO_NUMBER_TEXT {
+    uint8_t size;
+    char text[15];
+};
+
+// The script being written: the open file, the English keywords, the text not yet written (up
+// to SCO_WRITE_BLOCK bytes), the texts the status window shows, the poses of the dancer whose
+// rotations are written and the texts of the 2.14 values met so far (made on first use).
+constexpr size_t SCO_WRITE_BLOCK = size_t(1) << 20;
+constexpr int32_t SCO_STATUS_TICKS = 6; // a tenth of a second: as fast as a name can be read
 struct SCO_SCRIPT_FILE {
     int32_t reference = -1;
     SCF_KEYWORDS keywords{};
-    std::string pending;
+    std::unique_ptr<char[]> block;
+    size_t pending = 0;
     std::string status_dancer;
+    bool status_named = false;
+    int32_t status_tick = 0;
+    int32_t status_steps = 0; // joints written and not yet shown on the bar
+    SCO_KEY_POSES poses;
+    std::vector<SCO_NUMBER_TEXT> unit_texts;
 };
 
 // Registers the filter (kind 1, '.scp', "Script", icon 415) and names the format "Script".
@@ -52,14 +79,21 @@ bool sco_figure_positions_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, in
 bool sco_dancer_frame_locatations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end);
 bool sco_dancer_frame_altitude_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end);
 bool sco_dancer_frame_facing_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end);
-// A dancer's orientation lines, joint by joint, one progress step per joint; the error state.
+// A dancer's orientation lines, joint by joint, its body key poses taken whole first; the bar
+// has moved one step per joint when it returns. The error state.
 bool sco_figure_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end);
-// One joint's orientation (without the facing) at every body key of the range; the error state.
+// Takes into file->poses the dancer's rotations at each of its body keys from start to end, each
+// key's pose read whole from its element; none for a dancer whose joints keep keys of their own.
+void sco_key_poses_take(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end);
+// One joint's orientation (without the facing) at every body key of the range, from the poses
+// taken when they are the dancer's over that range; one progress step. The status window names
+// the joint (and the dancer) and moves the bar on the first call and then at most every
+// SCO_STATUS_TICKS. The error state.
 bool sco_joint_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int16_t joint, int32_t start,
                                    int32_t end);
 // The dancer item of track lines: the dancer's id in decimal, into text (256 bytes).
 void sco__dancer_name_get(DT_DATA_HNDL dancer, char* text);
-// Appends the text to the file's pending text, writing it out when it grows large; the error state.
+// Appends the text to the file's pending text, writing it out when the block is full; the error state.
 bool sco_text_write_e(SCO_SCRIPT_FILE* file, std::string_view text);
-// Writes out the pending text; the error state.
+// Writes out the pending text (dropped when the write fails); the error state.
 bool sco_flush_e(SCO_SCRIPT_FILE* file);

@@ -9,6 +9,7 @@
 #include "documents/preferences.h"
 #include "file/file_paths.h"
 #include "host/movie/movie.h"
+#include "movies/quicktime_utilities.h"
 #include "platform/device_independent_pixmap.h"
 #include "platform/graphics_manager.h"
 #include "platform/off_screen.h"
@@ -134,7 +135,7 @@ uint8_t qm_quicktime_movie_class::open() {
     char path[1024];
     if (!movie_path_get(target_file_, path, sizeof path)) return 1;
     if (const int16_t error = hmv_movie_create(path, s, &movie_)) {
-        em_error_report(error, EM_MANAGER_PLATFORM);
+        qtu_movie_error_report(error);
         return 1;
     }
     open_ = 1;

@@ -14,6 +14,7 @@
 #include "host/files/files.h"
 #include "host/gfx2d/gfx2d.h"
 #include "movies/live_video_settings.h"
+#include "movies/quicktime_utilities.h"
 #include "platform/file_dialogs.h"
 #include "view_framework/buttons.h"
 #include "view_framework/control_view.h"
@@ -197,7 +198,7 @@ void qvv_quicktime_vidio_view_class::record() {
         hmv_movie_close(recording_, false);
         recording_ = nullptr;
         working_path_.clear();
-        em_error_report(result, EM_MANAGER_PLATFORM);
+        qtu_movie_error_report(result);
         return;
     }
     recording_width_ = picture_width_;
@@ -265,7 +266,7 @@ bool qvv_quicktime_vidio_view_class::settings_do_f() {
     if (!vds_video_settings_dialog_do_f(&settings)) return true;
     HMV_CAPTURE* fresh = nullptr;
     if (const int16_t result = hmv_capture_open_with(settings, &fresh)) {
-        em_error_report(result, EM_MANAGER_PLATFORM);
+        qtu_movie_error_report(result);
         return true;
     }
     // Its sound input when there is one; without, the pictures go on alone as before.

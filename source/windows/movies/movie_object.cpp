@@ -95,7 +95,7 @@ MovieType* qmc_movie_flatten_f(const MovieType* movie, const FM_FILE_IDENTIFIER_
     if (result != 0) {
         em_error_action_object_set(name);
         em_error_action_set(QTU_ERROR_ACTION_SAVING);
-        em_error_report(result, EM_MANAGER_PLATFORM);
+        qtu_movie_error_report(result);
     }
     return written;
 }

@@ -44,6 +44,11 @@ int32_t qtu_movies_enter_f() { return hmv_library_version_f(); }
 
 void qtu_movies_exit() { ha_audio_close(); }
 
+void qtu_movie_error_report(int16_t result) {
+    if (result == HMV_NO_LIBRARY_ERR) en_quick_time_version = 0;
+    em_error_report(result, EM_MANAGER_PLATFORM);
+}
+
 int64_t qtu_milliseconds_get_f() { return int64_t(uint32_t(ut_ticks_get_f())) * 1000 / 60; }
 
 MovieType* getMovieFromFile(const FM_FILE_IDENTIFIER_TYPE* file, int16_t* file_reference, int16_t* resource_id,
@@ -64,7 +69,7 @@ MovieType* getMovieFromFile(const FM_FILE_IDENTIFIER_TYPE* file, int16_t* file_r
         result = hmv_player_open(path, &movie);
     }
     if (result != 0) {
-        em_error_report(result, EM_MANAGER_PLATFORM);
+        qtu_movie_error_report(result);
         return nullptr;
     }
     if (++qtu_next_file_reference <= 0) qtu_next_file_reference = 1;

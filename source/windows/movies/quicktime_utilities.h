@@ -23,14 +23,19 @@ constexpr int16_t QTU_ERROR_ACTION_SAVING = 1;
 constexpr int16_t QTU_ERROR_ACTION_OPENING = 2;
 constexpr int32_t QTU_STRING_DAMAGED = 17182; // the movie file's name (%s)
 
-// The movie layer's version for en_quick_time_version: non-zero once the library answers.
+// The movie layer's version for en_quick_time_version: the FFmpeg the program is built for
+// (non-zero), known without loading it.
 int32_t qtu_movies_enter_f();
+// Reports a movie layer's error number on the error stack (manager 0); when FFmpeg's libraries
+// cannot be loaded, movies are off from then on (en_quick_time_version 0), as on a system
+// without them.
+void qtu_movie_error_report(int16_t result);
 // At exit: the sound device closed.
 void qtu_movies_exit();
 
 // Opens the file's movie (every track on, at time 0). The file reference answers non-zero for
 // a movie that owns its open file, the resource id 0. Null with the error reported (manager 0):
-// -41 when the memory reserve cannot be restored, else the opening error. `dialogs` is not
+// -41 when the memory reserve cannot be restored, else the opening error (qtu_movie_error_report). `dialogs` is not
 // read: nothing here asks the user.
 MovieType* getMovieFromFile(const FM_FILE_IDENTIFIER_TYPE* file, int16_t* file_reference, int16_t* resource_id,
                             bool dialogs);

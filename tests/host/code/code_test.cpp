@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,51 @@ TEST(HostCode, SystemFunctionsComeFromTheCAndMathsLibraries) {
     EXPECT_EQ(reinterpret_cast<size_t (*)(const char*)>(hc_system_function_get_f("strlen"))("four"), 4u);
     EXPECT_TRUE(hc_system_function_get_f("fopen"));
     EXPECT_FALSE(hc_system_function_get_f("hc_system_function_get_f")) << "the program is no system library";
+}
+
+// Functions come from the first library that defines each, in the order asked; a missing
+// library or function gives none of them and says which.
+TEST(HostCode, FunctionsOfLibrariesLoadedOnDemandComeAllOrNone) {
+    std::string error;
+    const std::vector<void*> found =
+        hc_library_functions_get_f({"libm.so.6", "libc.so.6"}, {"strlen", "cos", "fopen"}, &error);
+    ASSERT_EQ(found.size(), 3u) << error;
+    EXPECT_EQ(reinterpret_cast<size_t (*)(const char*)>(found[0])("four"), 4u);
+    EXPECT_EQ(reinterpret_cast<double (*)(double)>(found[1])(0.0), 1.0);
+    EXPECT_EQ(found[2], hc_system_function_get_f("fopen"));
+
+    const struct {
+        std::vector<std::string> libraries;
+        std::vector<const char*> functions;
+        const char* said;
+    } failures[] = {
+        {{"libm.so.6", "libzv-no-such-library.so.1"}, {"cos"}, "libzv-no-such-library.so.1"},
+        {{"libm.so.6"}, {"cos", "zv_no_such_function"}, "zv_no_such_function"},
+        {{"libm.so.6"}, {"strlen"}, "strlen"}, // the C library's: libm only links against it
+    };
+    for (const auto& failure : failures) {
+        error.clear();
+        EXPECT_TRUE(hc_library_functions_get_f(failure.libraries, failure.functions, &error).empty()) << failure.said;
+        EXPECT_NE(error.find(failure.said), std::string::npos) << error;
+    }
+}
+
+// A table takes its functions by the names of its own list, or stays empty.
+#define CODE_TEST_FUNCTIONS(F) F(cosf) F(strlen)
+struct code_test_table {
+    CODE_TEST_FUNCTIONS(HC_FUNCTION_MEMBER)
+};
+
+TEST(HostCode, ATableOfFunctionsFillsWhole) {
+    code_test_table table;
+    ASSERT_TRUE(hc_library_table_load_f(&table, {"libm.so.6", "libc.so.6"}, {CODE_TEST_FUNCTIONS(HC_FUNCTION_NAME)}));
+    EXPECT_EQ(table.cosf(0.0f), 1.0f);
+    EXPECT_EQ(table.strlen("four"), 4u);
+    code_test_table untouched;
+    EXPECT_FALSE(hc_library_table_load_f(&untouched, {"libm.so.6"}, {CODE_TEST_FUNCTIONS(HC_FUNCTION_NAME)}));
+    EXPECT_FALSE(hc_library_table_load_f(&untouched, {"libm.so.6", "libc.so.6"}, {"cosf"})) << "a name short";
+    EXPECT_EQ(untouched.cosf, nullptr);
+    EXPECT_EQ(untouched.strlen, nullptr);
 }
 
 HC_PROBE_TYPE probe_of(std::vector<std::string> arguments) {

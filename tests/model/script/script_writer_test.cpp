@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "core/strings_by_number.h"
 #include "dance/export_options.h"
 #include "file/file_formats.h"
+#include "script/script_format.h"
 #include "skeleton/joint_data.h"
 
 namespace {
@@ -113,6 +116,66 @@ TEST_F(ScriptWriter, EveryKeyOfTheRangeIsWrittenInOrderByDancerId) {
     EXPECT_EQ(written(), expected);
 }
 
+// The writer reads each key's pose whole, keeps number texts and writes through a large block;
+// the text must stay what asking each value on its own and formatting it gives. Three dancers
+// with many keys of arbitrary 2.14 components (the whole range, extremes included) and
+// locations on and off that grid make more than one block of text.
+TEST_F(ScriptWriter, ManyKeysAreWrittenAsEachValueAskedAloneGives) {
+    dn_dance_frame_rate_set(document_, 1800);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> unit(-32768, 32767);
+    const float places[] = {0.0f, -0.0f, 1.0f / 16384, -2.0f, 1.99994f, 0.1f, 123.456f, -1e-5f, 3e7f};
+    constexpr int32_t kFrames = 2500;
+    DT_DATA_HNDL dancers[3];
+    for (DT_DATA_HNDL& dancer : dancers) {
+        dancer = add_dancer();
+        for (int32_t f = 0; f < kFrames; ++f) {
+            uq_quaternion key[3];
+            for (uq_quaternion& q : key)
+                q = {int16_t(unit(random)), {int16_t(unit(random)), int16_t(unit(random)), int16_t(unit(random))}};
+            if (f == 1) key[0] = {-32768, {32767, 0, -1}};
+            ASSERT_FALSE(dt_data_undoable_element_replace_data_e(
+                dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES), 1, key, f));
+            if (f % 100 < 9) drf_dancer_frame_location_set(dancer, f, places[f % 100], float(unit(random)) / 16384, 1);
+        }
+    }
+    range(0, kFrames - 1);
+    std::string expected = head("30") + keyword(SCF_KEYWORD_DANCER) + "\r" + keyword(SCF_KEYWORD_DANCER) + "\r" +
+                           keyword(SCF_KEYWORD_DANCER) + "\r";
+    for (DT_DATA_HNDL dancer : dancers) {
+        const std::string start = ", " + std::to_string(dr_dancer_id_get_f(dancer)) + ", ";
+        for (int32_t f = 0; f < kFrames; ++f) {
+            if (f % 100 >= 9) continue;
+            float x = 0, z = 0;
+            drf_dancer_frame_location_get(dancer, float(f), &x, &z);
+            expected += keyword(SCF_KEYWORD_LOCATION) + start + std::to_string(f + 1) + ", ";
+            scf_number_append(expected, x);
+            expected += ", ";
+            scf_number_append(expected, z);
+            expected += "\r";
+        }
+        for (int16_t j = 0; j < 3; ++j) {
+            char name[256] = "";
+            skj_joint_internal_name_get_e(human_, j, name);
+            for (int32_t f = 0; f < kFrames; ++f) {
+                quaternion q{};
+                drf_dancer_frame_joint_orientation_get(dancer, float(f), j, &q, false);
+                expected += keyword(SCF_KEYWORD_ORIENTATION) + start + std::to_string(f + 1) + ", " + name;
+                for (float value : {q.axis.x, q.axis.y, q.axis.z, q.w}) {
+                    expected += ", ";
+                    scf_number_append(expected, value);
+                }
+                expected += "\r";
+            }
+        }
+    }
+    ASSERT_GT(expected.size(), SCO_WRITE_BLOCK);
+    const std::string text = written();
+    ASSERT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected) << "first difference at byte "
+                                  << std::mismatch(text.begin(), text.end(), expected.begin()).first - text.begin();
+}
+
 TEST_F(ScriptWriter, ADanceWithoutDancersGivesTheCommandAndTheRateOnly) {
     dn_dance_frame_rate_set(document_, 600);
     EXPECT_EQ(written(), head("10"));
@@ -123,7 +186,7 @@ TEST_F(ScriptWriter, ACancelledWriteLeavesTheEarlierFileAsItWas) {
     for (int32_t f = 0; f < 20; ++f) body_key(dancer, f, float(f), 0, 0);
     std::ofstream(folder_ / "dance.scp") << "earlier";
     status_recorder::install();
-    status_recorder::cancel_at() = 2; // Cancel while the second joint is written
+    status_recorder::cancel_at() = 3; // Cancel as the bar comes to the last joint
     EXPECT_EQ(written(1), "earlier");
     EXPECT_TRUE(em_user_cancelled_f());
     em_error_reset();
