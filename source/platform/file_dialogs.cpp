@@ -319,6 +319,17 @@ dm_dialog_ptr dialog_open_f(int16_t id, ListState& state, int16_t folder_item) {
     return dialog;
 }
 
+// The modal run of a file dialog: each item hit but Cancel goes to `hit`, which answers true
+// when it made the choice. Whether a choice was made.
+template <class Hit> bool modal_choose_f(Hit hit) {
+    for (;;) {
+        int16_t item = 0;
+        dm_modal_dialog(click_filter, &item);
+        if (item == CANCEL_ITEM || item == 0) return false;
+        if (hit(item)) return true;
+    }
+}
+
 void dialog_close(dm_dialog_ptr dialog, const ListState& state) {
     dm_dialog_dispose(dialog);
     running = nullptr;
@@ -672,11 +683,7 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
     if (state.selected >= 0) row_select(dialog, state, state.selected);
     dm_item_select_set(dialog, NAME_ITEM, 0, DM_SELECT_ALL_END);
 
-    bool chosen = false;
-    for (;;) {
-        int16_t item = 0;
-        dm_modal_dialog(click_filter, &item);
-        if (item == CANCEL_ITEM || item == 0) break;
+    const bool chosen = modal_choose_f([&](int16_t item) {
         FM_FILE_IDENTIFIER_TYPE file{};
         bool named = false;
         if (item == LIST_ITEM && list_click_f(dialog, state)) { // a double click opens the row
@@ -699,19 +706,18 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
             named = named_item_get_f(dialog, state, true, &file);
             if (!named) refusal_show(FMD_STRING_NOTHING_CHOSEN, "");
         }
-        if (!named) continue;
+        if (!named) return false;
         // A folder is entered, unless it is a picture sequence the pop-up item shows.
         const bool sequence = ffr_file_format_get_f(&file) == fourcc("PICS") &&
                               fmd_kind_active_menu_map_item_format_active_get_f(map, int16_t(state.item + 1), fourcc("PICS"));
         if (!sequence && folder_item_enter_f(dialog, state, file)) {
             dm_item_str_set(dialog, NAME_ITEM, "");
-            continue;
+            return false;
         }
         // A missing file is chosen all the same: opening it says what is wrong.
         *out = file;
-        chosen = true;
-        break;
-    }
+        return true;
+    });
     last_read_only = chosen && dm_item_value_get_f(dialog, OPEN_READ_ONLY_ITEM) != 0;
     last_item_index = state.item;
     dialog_close(dialog, state);
@@ -747,26 +753,21 @@ bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
     fmd_save_name_propose(proposed, format, name);
     dm_item_str_set(dialog, NAME_ITEM, name);
     dm_item_select_set(dialog, NAME_ITEM, 0, DM_SELECT_ALL_END);
-    bool chosen = false;
-    for (;;) {
-        int16_t item = 0;
-        dm_modal_dialog(click_filter, &item);
-        if (item == CANCEL_ITEM || item == 0) break;
+    const bool chosen = modal_choose_f([&](int16_t item) {
         // A double-clicked file row has put its name in the field: saving goes on with it.
         const bool file_row = folder_navigate_f(dialog, state, item, SAVE_UP_ITEM);
-        if (item != OK_ITEM && !file_row) continue;
+        if (item != OK_ITEM && !file_row) return false;
         // A folder row chosen since the name was last typed is entered.
         dm_item_str_get(dialog, NAME_ITEM, name);
         if (state.selected >= 0 && state.name_at_selection == name &&
             folder_item_enter_f(dialog, state, state.entries[size_t(state.selected)]))
-            continue;
+            return false;
         FM_FILE_IDENTIFIER_TYPE file{};
-        if (!save_file_get_f(dialog, state, proposed, format, &file) || folder_item_enter_f(dialog, state, file)) continue;
-        if (fm_file_exists_f(&file) && !replace_confirmed_f(file)) continue;
+        if (!save_file_get_f(dialog, state, proposed, format, &file) || folder_item_enter_f(dialog, state, file)) return false;
+        if (fm_file_exists_f(&file) && !replace_confirmed_f(file)) return false;
         *out = file;
-        chosen = true;
-        break;
-    }
+        return true;
+    });
     dialog_close(dialog, state);
     return chosen;
 }
@@ -790,20 +791,15 @@ bool dvd_disk_or_directory_or_file_choose_f(FM_FILE_IDENTIFIER_TYPE* out, const 
     char text[256];
     st_str_copy_f(text, prompt ? prompt : "", sizeof text);
     dm_item_str_set(dialog, CHOOSE_PROMPT_ITEM, text);
-    bool chosen = false;
-    for (;;) {
-        int16_t item = 0;
-        dm_modal_dialog(click_filter, &item);
-        if (item == CANCEL_ITEM || item == 0) break;
+    const bool chosen = modal_choose_f([&](int16_t item) {
         // A double-clicked file is chosen as the selected row is.
-        if (!folder_navigate_f(dialog, state, item, CHOOSE_UP_ITEM) && item != OK_ITEM) continue;
+        if (!folder_navigate_f(dialog, state, item, CHOOSE_UP_ITEM) && item != OK_ITEM) return false;
         if (state.selected >= 0)
             *out = state.entries[size_t(state.selected)];
         else if (!dir_directory_to_file_identifier_f(&state.folder, out))
-            continue;
-        chosen = true;
-        break;
-    }
+            return false;
+        return true;
+    });
     dialog_close(dialog, state);
     return chosen;
 }

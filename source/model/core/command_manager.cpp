@@ -28,14 +28,14 @@ constexpr size_t kGeneralEntryCount = kBuiltInCount + CM_GENERAL_TABLE_FREE_SLOT
 std::array<CM_COMMAND_ENTRY_TYPE, kGeneralEntryCount> general_entries_make() {
     // Their handlers belong to other modules, which install them at start.
     const CM_COMMAND_ENTRY_TYPE built_in[kBuiltInCount] = {
-        {108, nullptr, 1, 0}, // wc_window_command_function_show_all
-        {67, nullptr, 1, 0},  // vw_view_windows_command_function_hide
-        {111, nullptr, 1, 0}, // pf_preferences_command_function_dialog
-        {274, nullptr, 1, 0}, // pf_preferences_command_function_dialog
-        {276, nullptr, 1, 0}, // pf_preferences_command_function_dialog
-        {273, nullptr, 1, 0}, // ef_export_file_convert_command_function
-        {213, nullptr, 1, 0}, // fc_command_function_data_browser
-        {281, nullptr, 1, 0}, // en_command_icon_resources_build_f
+        {CM_COMMAND_SHOW_ALL, nullptr, 1, 0}, // wc_window_command_function_show_all
+        {CM_COMMAND_HIDE_PALETTES, nullptr, 1, 0},  // vw_view_windows_command_function_hide
+        {CM_COMMAND_PREFERENCES, nullptr, 1, 0}, // pf_preferences_command_function_dialog
+        {CM_COMMAND_IMPORT_FILTERS, nullptr, 1, 0}, // pf_preferences_command_function_dialog
+        {CM_COMMAND_PLUG_INS, nullptr, 1, 0}, // pf_preferences_command_function_dialog
+        {CM_COMMAND_CONVERT, nullptr, 1, 0}, // ef_export_file_convert_command_function
+        {CM_COMMAND_DATA_BROWSER, nullptr, 1, 0}, // fc_command_function_data_browser
+        {CM_COMMAND_ICON_RESOURCES_BUILD, nullptr, 1, 0}, // en_command_icon_resources_build_f
     };
     std::array<CM_COMMAND_ENTRY_TYPE, kGeneralEntryCount> entries;
     entries.fill({-1, nullptr, 0, 0});

@@ -20,6 +20,18 @@ constexpr int16_t CM_MENU_HANDLER_COUNT = 96;     // menu ids 0..95
 constexpr int16_t CM_COMMAND_NAME_BASE = 5400;    // a command's name is string 5400 + command
 constexpr int16_t CM_GENERAL_TABLE_FREE_SLOTS = 52;
 
+// The general table's built-in commands, whose handlers other modules install.
+enum : int16_t {
+    CM_COMMAND_HIDE_PALETTES = 67,
+    CM_COMMAND_SHOW_ALL = 108,
+    CM_COMMAND_PREFERENCES = 111,
+    CM_COMMAND_DATA_BROWSER = 213,
+    CM_COMMAND_CONVERT = 273,
+    CM_COMMAND_IMPORT_FILTERS = 274,
+    CM_COMMAND_PLUG_INS = 276,
+    CM_COMMAND_ICON_RESOURCES_BUILD = 281,
+};
+
 // Phases of a handler call: run, ask whether enabled; any other phase is answered 255.
 constexpr char CM_PHASE_ENABLE = 0;
 constexpr char CM_PHASE_RUN = 1;

@@ -500,6 +500,15 @@ void dn_dance_window_title_get(int32_t document, int32_t window, int16_t window_
     st_str_copy_f(out, title, TITLE_MAX + 1);
 }
 
+void dnd_saved_windows_open(int32_t document, DT_DATA_HNDL root) {
+    DT_DATA_HNDL saved = dt_data_element_hndl_find_f(root, DT_DATA_KIND_WINDOW_SAVE_ARRAY, DND_WINDOW_SAVE_ID_ALL);
+    if (!saved) saved = dt_data_element_hndl_find_f(root, DT_DATA_KIND_WINDOW_SAVE_ARRAY, 0);
+    if (!saved) return;
+    const int16_t depth = em_error_count_get_f();
+    dnd_dance_document_hooks.get().windows_open(saved, document);
+    em_error_count_set(depth);
+}
+
 bool dn_dance_function_windows_open_f(int32_t document) {
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(document);
     if (!root) return false;
@@ -508,13 +517,7 @@ bool dn_dance_function_windows_open_f(int32_t document) {
         em_error_report(EM_ERROR_USER_CANCELLED, EM_MANAGER_ERROR);
         return false;
     }
-    DT_DATA_HNDL saved = dt_data_element_hndl_find_f(root, DT_DATA_KIND_WINDOW_SAVE_ARRAY, DND_WINDOW_SAVE_ID_ALL);
-    if (!saved) saved = dt_data_element_hndl_find_f(root, DT_DATA_KIND_WINDOW_SAVE_ARRAY, 0);
-    if (saved) {
-        const int16_t depth = em_error_count_get_f();
-        dnd_dance_document_hooks.get().windows_open(saved, document);
-        em_error_count_set(depth);
-    }
+    dnd_saved_windows_open(document, root);
     if (first_window(document, -1) != -1) return true;
     char name[STRING_SIZE] = {};
     dc_document_name_get(document, name);

@@ -105,6 +105,9 @@ void dn_dance_window_title_get(int32_t document, int32_t window, int16_t window_
                                char* out);
 // Opens the saved windows, else a stage or timeline window; true when the document has a window.
 bool dn_dance_function_windows_open_f(int32_t document);
+// Opens the windows saved in the document's data (the record of all windows, else record 0);
+// what opening them reports is dropped.
+void dnd_saved_windows_open(int32_t document, DT_DATA_HNDL root);
 
 // Repairs ---------------------------------------------------------------------------------------
 // Removes (or with check_only only finds) damaged keys in every child of every dancer; true when

@@ -1,5 +1,6 @@
 #include "dance/interp_modes.h"
 
+#include <climits>
 #include <cstring>
 
 #include "core/error_manager.h"
@@ -21,6 +22,9 @@ namespace {
 // pose asked within the same keys is only evaluated. It is trusted only while those keys are
 // still there at the same frames holding the same rotations, whatever edited the record since,
 // and for Laban linear while the skeleton's joints and joint ranges are as they were.
+// The block also keeps an index of the record's live keys (their frames, rising, and slots),
+// searched when a question leaves the kept interval; what it finds is trusted only once the
+// record shows those keys where the index says, with no live key between them.
 struct interval_cache_type {
     char mode;             // ITM_MODE_LINEAR, ITM_MODE_SPLINE or ITM_MODE_LABAN_LINEAR: the layout of what follows
     uint8_t prepared;      // the elements hold the interval of the keys kept
@@ -31,10 +35,14 @@ struct interval_cache_type {
     int32_t slots[4];      // where those keys stood in the body record when they were last found
     uint32_t skeleton;     // Laban: the skeleton's handle number and its facts' length
     int32_t facts_size;
+    int32_t index_count;    // the live keys the index holds; -1 while it holds none
+    int32_t index_capacity; // the keys the block has room for
+    int32_t index_searches; // searches made in the index since it was made
 };
 
 // Regions of the block: the header, the keys the cache was made from, the skeleton's facts
-// (Laban), the prepared elements, Laban's prepared motions; each region starts 16-aligned.
+// (Laban), the prepared elements, Laban's prepared motions, the index's frames and its slots;
+// each region starts 16-aligned.
 constexpr size_t cache_align(size_t n) { return (n + 15) & ~size_t{15}; }
 int32_t cache_key_count(char mode) { return mode == ITM_MODE_SPLINE ? 4 : 2; }
 size_t cache_elements_size(char mode, int16_t joints) {
@@ -54,9 +62,12 @@ size_t cache_elements_at(char mode, int16_t joints, int32_t facts) {
 size_t cache_motions_at(char mode, int16_t joints, int32_t facts) {
     return cache_elements_at(mode, joints, facts) + cache_align(cache_elements_size(mode, joints));
 }
-size_t cache_size(char mode, int16_t joints, int32_t facts) {
+size_t cache_index_at(char mode, int16_t joints, int32_t facts) {
     const size_t motions = mode == ITM_MODE_LABAN_LINEAR ? sizeof(LLI_MOTION_TYPE) * static_cast<size_t>(joints) : 0;
-    return cache_motions_at(mode, joints, facts) + motions;
+    return cache_motions_at(mode, joints, facts) + cache_align(motions);
+}
+size_t cache_size(char mode, int16_t joints, int32_t facts, int32_t capacity) {
+    return cache_index_at(mode, joints, facts) + 2 * sizeof(int32_t) * static_cast<size_t>(capacity);
 }
 
 char* cache_bytes(interval_cache_type* cache) { return reinterpret_cast<char*>(cache); }
@@ -71,38 +82,58 @@ LLI_MOTION_TYPE* cache_motions(interval_cache_type* cache) {
     return reinterpret_cast<LLI_MOTION_TYPE*>(cache_bytes(cache) +
                                               cache_motions_at(cache->mode, cache->joints, cache->facts_size));
 }
+int32_t* index_frames(interval_cache_type* cache) {
+    return reinterpret_cast<int32_t*>(cache_bytes(cache) + cache_index_at(cache->mode, cache->joints, cache->facts_size));
+}
+int32_t* index_slots(interval_cache_type* cache) { return index_frames(cache) + cache->index_capacity; }
 
-// The body keys' cache for the mode and joints (and facts' length), made (prepared for nothing)
-// when missing or of another layout; null when it cannot be made, the error stack then as it was.
-interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints, int32_t facts = 0) {
-    const auto size = static_cast<int32_t>(cache_size(mode, joints, facts));
-    char* block = dtm_data_memory_only_field_kind_get_f(body) == DT_MEMORY_ONLY_FIELD_KIND_PTR
-                      ? dtm_data_memory_only_field_ptr_get_f(body)
-                      : nullptr;
+// A new block for the cache's layout with room for `capacity` keys in its index, its first
+// `kept` bytes copied from `from` (null: a cache prepared for nothing), hung on the body keys
+// in place of the block they held; null when it cannot be made, the error stack then as it was.
+interval_cache_type* cache_make(DT_DATA_HNDL body, char mode, int16_t joints, int32_t facts, int32_t capacity,
+                                const interval_cache_type* from, size_t kept) {
+    const int16_t errors = em_error_count_get_f();
+    char* block = mm_pointer_create_clear_f(static_cast<int32_t>(cache_size(mode, joints, facts, capacity)));
+    if (!block) {
+        em_error_count_set(errors);
+        return nullptr;
+    }
     auto* cache = reinterpret_cast<interval_cache_type*>(block);
-    if (!block || hm_pointer_size(block) != size || cache->mode != mode || cache->joints != joints ||
-        cache->facts_size != facts) {
-        const int16_t errors = em_error_count_get_f();
-        block = mm_pointer_create_clear_f(size);
-        if (!block || !dtm_data_memory_only_field_ptr_set_f(body, block)) {
-            mm_pointer_dispose(block);
-            em_error_count_set(errors);
-            return nullptr;
-        }
-        cache = reinterpret_cast<interval_cache_type*>(block);
-        cache->mode = mode;
-        cache->joints = joints;
-        cache->facts_size = facts;
+    if (from) std::memcpy(block, from, kept);
+    cache->mode = mode;
+    cache->joints = joints;
+    cache->facts_size = facts;
+    cache->index_count = -1;
+    cache->index_capacity = capacity;
+    // The old block goes only once the new one is hung in its place.
+    if (!dtm_data_memory_only_field_ptr_set_f(body, block)) {
+        mm_pointer_dispose(block);
+        em_error_count_set(errors);
+        return nullptr;
     }
     return cache;
 }
 
-// The body keys' element array, read straight while the record is locked.
+// The body keys' cache for the mode and joints (and facts' length), made (prepared for nothing,
+// without an index) when missing or of another layout; null when it cannot be made.
+interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints, int32_t facts = 0) {
+    char* block = dtm_data_memory_only_field_kind_get_f(body) == DT_MEMORY_ONLY_FIELD_KIND_PTR
+                      ? dtm_data_memory_only_field_ptr_get_f(body)
+                      : nullptr;
+    auto* cache = reinterpret_cast<interval_cache_type*>(block);
+    const int32_t size = block ? hm_pointer_size(block) : 0;
+    if (size >= static_cast<int32_t>(sizeof(interval_cache_type)) && cache->mode == mode && cache->joints == joints &&
+        cache->facts_size == facts && cache->index_capacity >= 0 &&
+        static_cast<size_t>(size) == cache_size(mode, joints, facts, cache->index_capacity))
+        return cache;
+    return cache_make(body, mode, joints, facts, 0, nullptr, 0);
+}
+
+// The body keys' element array, read straight: valid until the record is resized.
 class body_view {
 public:
     explicit body_view(DT_DATA_HNDL body)
-        : count_(dt_data_element_count_get_f(body)), size_(dt_data_element_size_get_f(body)),
-          base_(count_ > 0 ? dt_data_element_index_ptr_get_f(body, 0) : nullptr) {}
+        : count_((*body)->element_count), size_((*body)->element_size), base_(*body.as<char>() + (*body)->fixed_size) {}
     int32_t count() const { return count_; }
     DT_ELEMENT_HEADER_TYPE header(int32_t slot) const {
         DT_ELEMENT_HEADER_TYPE h;
@@ -130,26 +161,92 @@ private:
     const char* base_;
 };
 
-// Whether the cache's `count` keys (2: an interval; 4: an interval and the keys beside it,
-// the interval's own where there are none) still stand live in their slots with their frames
-// and no other live key between them, so that the keys need not be looked for again.
-bool cache_slots_hold(const interval_cache_type* cache, const body_view& body, int32_t count) {
-    if (!cache->prepared) return false;
+// Whether `count` keys (2: an interval; 4: an interval and the keys beside it, the interval's
+// own where there are none) stand live in these slots with these frames and no other live key
+// between them: in a record whose live keys rise with the slot, the keys a search would find.
+bool keys_stand(const body_view& body, const int32_t* slots, const int32_t* frames, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t slot = cache->slots[i];
-        if (slot < 0 || slot >= body.count() || !body.live(slot) || body.header(slot).id != cache->frames[i]) return false;
+        const int32_t slot = slots[i];
+        if (slot < 0 || slot >= body.count() || !body.live(slot) || body.header(slot).id != frames[i]) return false;
     }
     const int32_t first = count == 4 ? 1 : 0;
-    if (body.live_between(cache->slots[first] + 1, cache->slots[first + 1])) return false;
+    if (body.live_between(slots[first] + 1, slots[first + 1])) return false;
     if (count == 4) {
-        if (cache->slots[0] == cache->slots[1] ? body.live_between(0, cache->slots[1])
-                                               : body.live_between(cache->slots[0] + 1, cache->slots[1]))
+        if (slots[0] == slots[1] ? body.live_between(0, slots[1]) : body.live_between(slots[0] + 1, slots[1]))
             return false;
-        if (cache->slots[3] == cache->slots[2] ? body.live_between(cache->slots[2] + 1, body.count())
-                                               : body.live_between(cache->slots[2] + 1, cache->slots[3]))
+        if (slots[3] == slots[2] ? body.live_between(slots[2] + 1, body.count())
+                                 : body.live_between(slots[2] + 1, slots[3]))
             return false;
     }
     return true;
+}
+
+// Makes the index of the body's live keys, the block grown (and so moved) when it has no room
+// for them; the cache, its index_count -1 when the live keys do not rise or the block cannot grow.
+interval_cache_type* index_make(DT_DATA_HNDL body, const body_view& view, interval_cache_type* cache) {
+    cache->index_count = -1;
+    if (view.count() > cache->index_capacity) {
+        interval_cache_type* grown =
+            cache_make(body, cache->mode, cache->joints, cache->facts_size, view.count() + view.count() / 4 + 16, cache,
+                       cache_index_at(cache->mode, cache->joints, cache->facts_size));
+        if (!grown) return cache;
+        cache = grown;
+    }
+    int32_t* frames = index_frames(cache);
+    int32_t* slots = index_slots(cache);
+    int32_t n = 0;
+    for (int32_t slot = 0; slot < view.count(); ++slot) {
+        const DT_ELEMENT_HEADER_TYPE h = view.header(slot);
+        if (h.id == -1 || h.deleted_stamp != 0) continue;
+        if (n > 0 && h.id <= frames[n - 1]) return cache;
+        frames[n] = h.id;
+        slots[n++] = slot;
+    }
+    cache->index_count = n;
+    cache->index_searches = 0;
+    return cache;
+}
+
+// The position in the index of the last key at or before the frame, -1 when none: halving
+// without branches over the frames, which lie side by side.
+int32_t index_at_most(const int32_t* frames, int32_t count, int32_t frame) {
+    if (count <= 0) return -1;
+    const int32_t* base = frames;
+    for (int32_t n = count; n > 1; n -= n / 2) base = base[n / 2] <= frame ? base + n / 2 : base;
+    return *base <= frame ? static_cast<int32_t>(base - frames) : -1;
+}
+
+// The `count` keys (2 or 4) around the time as the index has them (between two keys, not on
+// the first; spline, at its whole frame: the keys beside them too, the interval's own where
+// there are none): true with their slots and frames when the index finds them and the record
+// shows them so. When it does not, the index is made again, a search in a few of the key count
+// after it was last made, and asked again.
+bool index_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type*& cache, double time, int32_t count,
+                int32_t* slots, int32_t* frames) {
+    const int32_t whole = time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (cache->index_count < 0 ||
+            (attempt > 0 && static_cast<int64_t>(cache->index_searches) * 8 >= cache->index_count)) {
+            cache = index_make(body, view, cache);
+            if (cache->index_count < 0) return false;
+        } else if (attempt > 0) {
+            return false;
+        }
+        ++cache->index_searches;
+        const int32_t* indexed = index_frames(cache);
+        const int32_t* indexed_slots = index_slots(cache);
+        const int32_t n = cache->index_count;
+        const int32_t i = index_at_most(indexed, n, whole);
+        if (i < 0 || i + 1 >= n || static_cast<double>(indexed[i]) == time) return false;
+        const int32_t at[4] = {i > 0 ? i - 1 : i, i, i + 1, i + 2 < n ? i + 2 : i + 1};
+        const int32_t* pick = count == 4 ? at : at + 1;
+        for (int32_t k = 0; k < count; ++k) {
+            slots[k] = indexed_slots[pick[k]];
+            frames[k] = indexed[pick[k]];
+        }
+        if (keys_stand(view, slots, frames, count)) return true;
+    }
+    return false;
 }
 
 // Whether the cache holds the interval of the keys in these slots; when not, it takes their
@@ -185,27 +282,34 @@ int32_t interval_frame_of(double time) {
     return time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN;
 }
 
-// The slots of the two keys around the time (between them, not on the first), the cache's
-// own when they still hold; false when the time is not between two keys.
-bool between_keys_find(DT_DATA_HNDL body, const body_view& view, const interval_cache_type* cache, double time,
-                       int32_t keys[2]) {
-    if (time > cache->frames[0] && time < cache->frames[1] && cache_slots_hold(cache, view, 2)) {
-        keys[0] = cache->slots[0];
-        keys[1] = cache->slots[1];
+// The slots of the keys around the time (2: between them, not on the first; 4: a spline's at
+// its whole frame): the cache's own when they still stand, else the index's, else those a
+// search of the record finds; false when the time is not between two keys.
+bool interval_keys_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type*& cache, double time,
+                        int32_t count, int32_t* keys) {
+    const int32_t first = count == 4 ? 1 : 0;
+    if (cache->prepared && time > cache->frames[first] && time < cache->frames[first + 1] &&
+        keys_stand(view, cache->slots, cache->frames, count)) {
+        std::memcpy(keys, cache->slots, sizeof(int32_t) * static_cast<size_t>(count));
         return true;
+    }
+    int32_t frames[4];
+    if (index_find(body, view, cache, time, count, keys, frames)) return true;
+    if (count == 4) {
+        ky_key_frame_spline_keys_get(body, interval_frame_of(time), keys);
+        return keys[1] >= 0 && keys[2] >= 0;
     }
     ky_key_frame_between_keys_get(body, time, &keys[0], &keys[1]);
     return keys[0] >= 0 && keys[1] >= 0;
 }
 
 // Linear between two keys, the pair prepared once per interval; -1 when the time is not
-// between two keys or there is no cache (the plain question answers then).
-int16_t linear_cached(DT_DATA_HNDL body, double time, uq_quaternion* out, int16_t joints) {
-    interval_cache_type* cache = cache_get(body, ITM_MODE_LINEAR, joints);
-    if (!cache) return -1;
+// between two keys (the plain question answers then).
+int16_t linear_cached(DT_DATA_HNDL body, interval_cache_type* cache, double time, uq_quaternion* out) {
     const body_view view(body);
     int32_t keys[2];
-    if (!between_keys_find(body, view, cache, time, keys)) return -1;
+    if (!interval_keys_find(body, view, cache, time, 2, keys)) return -1;
+    const int16_t joints = cache->joints;
     KFL_LINEAR_GROUP_TYPE* pairs = cache_elements<KFL_LINEAR_GROUP_TYPE>(cache);
     if (!cache_holds(cache, view, keys, 2, fr_sin_table_ptr && fr_arccos_table_ptr)) {
         const uq_quaternion* from = cache_keys(cache);
@@ -217,13 +321,12 @@ int16_t linear_cached(DT_DATA_HNDL body, double time, uq_quaternion* out, int16_
 }
 
 // Laban linear between two keys, as linear_cached.
-int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, double time, uq_quaternion* out, int16_t joints) {
-    const LLI_SKELETON_FACTS facts = lli_skeleton_facts_get(skeleton);
-    interval_cache_type* cache = cache_get(body, ITM_MODE_LABAN_LINEAR, joints, facts.size());
-    if (!cache) return -1;
+int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, const LLI_SKELETON_FACTS& facts,
+                     interval_cache_type* cache, double time, uq_quaternion* out) {
     const body_view view(body);
     int32_t keys[2];
-    if (!between_keys_find(body, view, cache, time, keys)) return -1;
+    if (!interval_keys_find(body, view, cache, time, 2, keys)) return -1;
+    const int16_t joints = cache->joints;
     LLI_INTERP_DATA_TYPE* elements = cache_elements<LLI_INTERP_DATA_TYPE>(cache);
     const bool same_skeleton = cache_skeleton_holds(cache, skeleton, facts);
     if (!same_skeleton) lli_laban_linear_interp_skeleton_prepare(elements, cache_motions(cache), joints, 0, skeleton);
@@ -239,17 +342,11 @@ int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, double time, uq_q
 
 // The spline through the four keys around a frame between two keys, prepared once per
 // interval; -1 as for linear_cached.
-int16_t spline_cached(DT_DATA_HNDL body, int32_t frame, uq_quaternion* out, int16_t joints) {
-    interval_cache_type* cache = cache_get(body, ITM_MODE_SPLINE, joints);
-    if (!cache) return -1;
+int16_t spline_cached(DT_DATA_HNDL body, interval_cache_type* cache, int32_t frame, uq_quaternion* out) {
     const body_view view(body);
     int32_t keys[4];
-    if (frame > cache->frames[1] && frame < cache->frames[2] && cache_slots_hold(cache, view, 4)) {
-        std::memcpy(keys, cache->slots, sizeof keys);
-    } else {
-        ky_key_frame_spline_keys_get(body, frame, keys);
-        if (keys[1] < 0 || keys[2] < 0) return -1;
-    }
+    if (!interval_keys_find(body, view, cache, frame, 4, keys)) return -1;
+    const int16_t joints = cache->joints;
     KFL_SPLINE_TYPE* spline = cache_elements<KFL_SPLINE_TYPE>(cache);
     if (!cache_holds(cache, view, keys, 4, 1)) {
         const int32_t* f = cache->frames;
@@ -267,19 +364,19 @@ int16_t ky_key_frame_interp_angles_get_f(DT_DATA_HNDL dancer, double time, SJV_V
     DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
     DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
     if (!ky_key_frame_record_check_f(body) || !skeleton) return 0;
-    const auto joints = static_cast<int16_t>((dt_data_element_size_get_f(body) - KY_ELEMENT_HEADER_SIZE) / 8);
-    // The pose's orientations record, taken once.
+    const auto joints = static_cast<int16_t>(((*body)->element_size - KY_ELEMENT_HEADER_SIZE) / 8);
+    // The pose's orientations, reached once. Nothing here resizes the pose or the keys, so
+    // their elements stay where they are without locking them.
     DT_DATA_HNDL orientations = sjv_joints_values_orientation_hndl_get_f(values);
-    if (dt_data_element_count_get_f(orientations) != joints || skj_joints_orientation_active_count_get_f(skeleton) != joints)
+    if (!orientations || (*orientations)->element_count != joints ||
+        skj_joints_orientation_active_count_get_f(skeleton) != joints)
         return 0;
+    auto* out = reinterpret_cast<uq_quaternion*>(*orientations.as<char>() + (*orientations)->fixed_size);
     const int32_t whole = interval_frame_of(time);
-    dt_data_lock(orientations);
-    dt_data_lock(body);
-    auto* out = reinterpret_cast<uq_quaternion*>(dt_data_element_index_ptr_get_f(orientations, 0));
     int16_t result = -1;
     switch (dr_dancer_joint_angles_interp_mode_get_f(dancer)) {
     case ITM_MODE_SPLINE:
-        result = spline_cached(body, whole, out, joints);
+        if (interval_cache_type* cache = cache_get(body, ITM_MODE_SPLINE, joints)) result = spline_cached(body, cache, whole, out);
         if (result < 0)
             result = ky_key_frame_interp_spline_get_f(body, whole, out, ky_key_frame_interp_function_angles_spline_f,
                                                       skeleton);
@@ -287,21 +384,22 @@ int16_t ky_key_frame_interp_angles_get_f(DT_DATA_HNDL dancer, double time, SJV_V
     case ITM_MODE_HOLD:
         result = ky_key_frame_interp_get_f(body, whole, out, ky_key_frame_interp_function_angles_none_f, skeleton);
         break;
-    case ITM_MODE_LABAN_LINEAR:
-        result = laban_cached(body, skeleton, time, out, joints);
+    case ITM_MODE_LABAN_LINEAR: {
+        const LLI_SKELETON_FACTS facts = lli_skeleton_facts_get(skeleton);
+        if (interval_cache_type* cache = cache_get(body, ITM_MODE_LABAN_LINEAR, joints, facts.size()))
+            result = laban_cached(body, skeleton, facts, cache, time, out);
         if (result < 0)
             result = ky_key_frame_interp_between_key_get_f(body, time, out,
                                                            lli_laban_linear_interp_between_key_function_angles_f, skeleton, 0);
         break;
+    }
     default:
-        result = linear_cached(body, time, out, joints);
+        if (interval_cache_type* cache = cache_get(body, ITM_MODE_LINEAR, joints)) result = linear_cached(body, cache, time, out);
         if (result < 0)
             result = ky_key_frame_interp_between_key_get_f(body, time, out,
                                                            ky_key_frame_interp_between_key_function_angles_f, skeleton, 0);
         break;
     }
-    dt_data_unlock(body);
-    dt_data_unlock(orientations);
     return result;
 }
 

@@ -657,6 +657,23 @@ namespace {
 
 DT_DATA_HNDL duplicate_at(DT_DATA_HNDL dancer, int32_t frame, bool keep_keys, bool key_others) {
     if (!dancer || em_error_occurred_f()) return nullptr;
+    return ky_key_frame_dancer_copy_f(dancer, [&](DT_DATA_HNDL child, DT_DATA_HNDL copy) {
+        const bool whole = keep_keys && dt_data_kind_get_f(child) != DT_DATA_KIND_KEY_BODY_ANGLES;
+        DT_DATA_HNDL keys = whole ? dt_data_duplicate_f(child) : dt_data_duplicate_without_elements_f(child);
+        if (!keys) return false;
+        if (dt_data_element_hndl_insert_e(copy, keys, -1)) {
+            dt_data_dispose(keys);
+            return false;
+        }
+        if (!whole || key_others) ky_key_frame_key_frame_element_e(dancer, child, keys, frame, 1);
+        return true;
+    });
+}
+
+} // namespace
+
+DT_DATA_HNDL ky_key_frame_dancer_copy_f(DT_DATA_HNDL dancer,
+                                        const std::function<bool(DT_DATA_HNDL keys, DT_DATA_HNDL copy)>& keys_copy) {
     DT_DATA_HNDL copy = dt_data_duplicate_without_elements_f(dancer);
     if (!copy) return nullptr;
     const int32_t n = dt_data_element_count_get_f(dancer);
@@ -664,21 +681,13 @@ DT_DATA_HNDL duplicate_at(DT_DATA_HNDL dancer, int32_t frame, bool keep_keys, bo
         DT_DATA_HNDL child = dt_data_element_hndl_get_f(dancer, i);
         if (!child) continue;
         const int32_t kind = dt_data_kind_get_f(child);
-        // An edit's undo directory stays with the dancer it belongs to.
         if (dt_data_memory_only_get_f(child) || kind == DT_DATA_KIND_UNDO_DIRECTORY) continue;
         if (kind == DT_DATA_KIND_SKELETON) {
             dt_data_element_reference_insert_f(copy, child, -1, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK);
         } else if (kind == DR_DATA_KIND_JOINT_ATTRIBUTES) {
             dt_data_element_reference_insert_f(copy, child, -1, DT_REF_KIND_STORE_REFERENCES_ON_DISK);
         } else if (ky_key_frame_record_check_f(child)) {
-            const bool whole = keep_keys && kind != DT_DATA_KIND_KEY_BODY_ANGLES;
-            DT_DATA_HNDL keys = whole ? dt_data_duplicate_f(child) : dt_data_duplicate_without_elements_f(child);
-            if (!keys) break;
-            if (dt_data_element_hndl_insert_e(copy, keys, -1)) {
-                dt_data_dispose(keys);
-                break;
-            }
-            if (!whole || key_others) ky_key_frame_key_frame_element_e(dancer, child, keys, frame, 1);
+            if (!keys_copy(child, copy)) break;
         } else {
             dt_data_element_insert_duplicate_e(copy, child, -1);
         }
@@ -689,8 +698,6 @@ DT_DATA_HNDL duplicate_at(DT_DATA_HNDL dancer, int32_t frame, bool keep_keys, bo
     }
     return copy;
 }
-
-} // namespace
 
 DT_DATA_HNDL ky_key_frame_duplicate_f(DT_DATA_HNDL dancer, int32_t frame) {
     return duplicate_at(dancer, frame, false, false);

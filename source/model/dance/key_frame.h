@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
@@ -178,6 +179,12 @@ bool ky_key_frame_assume_e(DT_DATA_HNDL dancer, int32_t frame, dt_stamp_type sta
                            JTS_SELECTION_HNDL selection, const coord3* unused_point);
 
 // One-frame copies (null on failure, nothing left behind) -------------------------------------
+// A copy of the dancer without its memory-only children and its undo directory (an edit's undo
+// stays with the dancer it belongs to): the skeleton and joint attributes shared, each key-frame
+// record handed to `keys_copy` (which puts what it keeps of it into the copy and answers false
+// to stop), other children duplicated.
+DT_DATA_HNDL ky_key_frame_dancer_copy_f(DT_DATA_HNDL dancer,
+                                        const std::function<bool(DT_DATA_HNDL keys, DT_DATA_HNDL copy)>& keys_copy);
 // A new dancer holding only the frame: every key-frame record reduced to one key with the value
 // the dancer has there; the skeleton and joint attributes shared; other children duplicated.
 DT_DATA_HNDL ky_key_frame_duplicate_f(DT_DATA_HNDL dancer, int32_t frame);

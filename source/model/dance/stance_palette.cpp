@@ -147,13 +147,7 @@ void sn_stance_window_title_get(int32_t document, int32_t window, int16_t window
 bool sn_stance_palette_document_function_windows_open_f(int32_t document) {
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(document);
     if (!root) return false;
-    DT_DATA_HNDL saved = dt_data_element_hndl_find_f(root, DT_DATA_KIND_WINDOW_SAVE_ARRAY, DND_WINDOW_SAVE_ID_ALL);
-    if (!saved) saved = dt_data_element_hndl_find_f(root, DT_DATA_KIND_WINDOW_SAVE_ARRAY, 0);
-    if (saved) {
-        const int16_t depth = em_error_count_get_f();
-        dnd_dance_document_hooks.get().windows_open(saved, document);
-        em_error_count_set(depth);
-    }
+    dnd_saved_windows_open(document, root);
     if (front_palette_window_f(document) != -1) return true;
     char name[kTitleSize] = {};
     dc_document_name_get(document, name);

@@ -221,31 +221,11 @@ bool ky_key_frame_selection_mirror_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, c
 
 DT_DATA_HNDL ky_key_frame_selection_duplicate_f(DT_DATA_HNDL dancer, dt_stamp_type, const DT_SELECTION_TYPE* range) {
     if (!dancer || !range) return nullptr;
-    DT_DATA_HNDL copy = dt_data_duplicate_without_elements_f(dancer);
-    if (!copy) return nullptr;
-    const int32_t n = dt_data_element_count_get_f(dancer);
-    for (int32_t i = 0; i < n && !em_error_occurred_f(); ++i) {
-        DT_DATA_HNDL child = dt_data_element_hndl_get_f(dancer, i);
-        if (!child) continue;
-        const int32_t kind = dt_data_kind_get_f(child);
-        // An edit's undo directory stays with the dancer it belongs to.
-        if (dt_data_memory_only_get_f(child) || kind == DT_DATA_KIND_UNDO_DIRECTORY) continue;
-        if (ky_key_frame_record_check_f(child)) {
-            DT_DATA_HNDL part = sdt_sparse_data_selection_duplicate_f(child, range);
-            if (part && dt_data_element_hndl_insert_e(copy, part, -1)) dt_data_dispose(part);
-        } else if (kind == DT_DATA_KIND_SKELETON) {
-            dt_data_element_reference_insert_f(copy, child, -1, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK);
-        } else if (kind == fourcc("JATA")) {
-            dt_data_element_reference_insert_f(copy, child, -1, DT_REF_KIND_STORE_REFERENCES_ON_DISK);
-        } else {
-            dt_data_element_insert_duplicate_e(copy, child, -1);
-        }
-    }
-    if (em_error_occurred_f()) {
-        dt_data_dispose(copy);
-        return nullptr;
-    }
-    return copy;
+    return ky_key_frame_dancer_copy_f(dancer, [range](DT_DATA_HNDL keys, DT_DATA_HNDL copy) {
+        DT_DATA_HNDL part = sdt_sparse_data_selection_duplicate_f(keys, range);
+        if (part && dt_data_element_hndl_insert_e(copy, part, -1)) dt_data_dispose(part);
+        return true;
+    });
 }
 
 bool ky_key_frame_selection_copy_e(DT_DATA_HNDL dancer, dt_stamp_type, DT_SELECTION_TYPE* range, Handle handle,

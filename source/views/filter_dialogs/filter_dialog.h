@@ -34,6 +34,10 @@ public:
                                  int16_t defaults_item, bool only_with_dialog, int32_t panel_value,
                                  FM_FILE_IDENTIFIER_TYPE* file, int32_t panel_value2);
 
+    // The modal run of the dialog made as window `id` (-1: not made and already disposed of,
+    // answered 0); the dialog is disposed of when still open. 1 when OK ended it, else 0.
+    static uint8_t modal_confirm_f(fdc_filter_dialog_class* dialog, int32_t id);
+
     // Fill the list (with a list only): one filter, or every filter of a kind.
     uint8_t format_add(int32_t kind, int32_t format);
     int32_t kind_add(int32_t kind);

@@ -135,6 +135,16 @@ int32_t dtd_data_dialog_class::data_dialog_init_e(int16_t kind, int16_t style, c
     return dialog_dialog_from_template_init_e(kind, style, title, template_id);
 }
 
+bool dtd_data_dialog_class::modal_data_dialog_init_f(int16_t kind, const char* title, int32_t template_id,
+                                                     DT_DATA_HNDL record) {
+    if (data_dialog_init_e(kind, DIC_STYLE_MOVABLE_MODAL, title, template_id, record) == -1) return false;
+    if (em_error_occurred_f()) {
+        dispose();
+        return false;
+    }
+    return true;
+}
+
 void dtd_data_dialog_class::dispose() {
     dt_data_dispose(original_);
     original_ = DT_DATA_HNDL();

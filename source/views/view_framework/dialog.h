@@ -75,6 +75,8 @@ public:
     // window cannot be made.
     int32_t data_dialog_init_e(int16_t kind, int16_t style, const char* title, int32_t template_id,
                                DT_DATA_HNDL record);
+    // data_dialog_init_e as a movable modal dialog; false, the object disposed, when it failed.
+    bool modal_data_dialog_init_f(int16_t kind, const char* title, int32_t template_id, DT_DATA_HNDL record);
     // The caller's record the items edit (not owned).
     DT_DATA_HNDL data_modified_get_f() const { return modified_; }
     void data_modified_set(DT_DATA_HNDL record) { modified_ = record; }

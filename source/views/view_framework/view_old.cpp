@@ -106,12 +106,22 @@ void vwo_view_window_old_class::update(bool off_screen) {
     vwc_view_window_class::update(off_screen);
 }
 
-void vwo_view_window_old_class::clear(const gm_2d_rect_type* rect) {
+namespace {
+
+// The block of a clear message: the rectangle, or the view's bounds without one.
+VW_FUNCTION_PARAMETER_TYPE clear_block_of(ve_view_class* view, const gm_2d_rect_type* rect) {
     VW_FUNCTION_PARAMETER_TYPE block;
     if (rect)
         block.rect = *rect;
     else
-        bounds_get(&block.rect);
+        view->bounds_get(&block.rect);
+    return block;
+}
+
+} // namespace
+
+void vwo_view_window_old_class::clear(const gm_2d_rect_type* rect) {
+    VW_FUNCTION_PARAMETER_TYPE block = clear_block_of(this, rect);
     current_view_push_set();
     message_send_f(VW_MESSAGE_CLEARED, &block);
     current_view_pop();
@@ -239,11 +249,7 @@ void vio_view_item_old_class::clear(const gm_2d_rect_type* rect) {
         vic_view_item_class::clear(rect);
         return;
     }
-    VW_FUNCTION_PARAMETER_TYPE block;
-    if (rect)
-        block.rect = *rect;
-    else
-        bounds_get(&block.rect);
+    VW_FUNCTION_PARAMETER_TYPE block = clear_block_of(this, rect);
     current_view_push_set();
     color_setup();
     message_send_f(VI_MESSAGE_CLEAR, &block, false);

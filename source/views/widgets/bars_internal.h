@@ -28,6 +28,21 @@ gm_2d_rect_type wg_bar_rect_unflip(gm_2d_rect_type rect, int16_t orientation);
 inline gm_2d_rect_type wg_bar_rect_flip(gm_2d_rect_type rect, int16_t orientation) {
     return wg_bar_rect_unflip(rect, orientation);
 }
+// The rectangles every bar keeps, from its frame, back in the bar's orientation.
+template <class Bar> void wg_bar_rects_set(Bar* bar, const wg_bar_frame_type& f) {
+    const int16_t o = f.orientation;
+    bar->orientation = o;
+    bar->bar_rect = wg_bar_rect_unflip(f.bar, o);
+    bar->first_rect = wg_bar_rect_unflip(f.first, o);
+    bar->second_rect = wg_bar_rect_unflip(f.second, o);
+    bar->track_rect = wg_bar_rect_unflip(f.track, o);
+}
+// A bar just made: itself, or null (the bar disposed) when its set-up failed.
+template <class Bar> Bar* wg_bar_made_f(Bar* bar, bool failed) {
+    if (!failed) return bar;
+    bar->dispose();
+    return nullptr;
+}
 // 3 in the first arrow, 4 in the second, else 0.
 int16_t wg_bar_arrow_part_f(gm_2d_point_type point, const gm_2d_rect_type& first, const gm_2d_rect_type& second);
 // Redraws the item at once.

@@ -90,11 +90,7 @@ rb_rotate_bar_class* rb_rotate_bar_class::rotate_bar_create_f(ve_view_class* par
                                                               int16_t left, int16_t bottom, int16_t right, int16_t axis,
                                                               float degrees) {
     auto* bar = new rb_rotate_bar_class;
-    if (bar->rotate_bar_init_e(parent, id, top, left, bottom, right, axis, degrees)) {
-        bar->dispose();
-        return nullptr;
-    }
-    return bar;
+    return wg_bar_made_f(bar, bar->rotate_bar_init_e(parent, id, top, left, bottom, right, axis, degrees));
 }
 
 bool rb_rotate_bar_class::rotate_bar_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left,
@@ -211,12 +207,8 @@ void rb_rotate_bar_rects_set(RB_ROTATE_BAR_TYPE* bar, gm_2d_rect_type bounds) {
     const int16_t band_top = std::min(c1, c2);
     const int16_t band_bottom = c1 == c2 ? int16_t(band_top + 1) : std::max(c1, c2);
     const gm_2d_rect_type band{band_top, left, band_bottom, right};
+    wg_bar_rects_set(bar, f);
     const int16_t o = f.orientation;
-    bar->orientation = o;
-    bar->bar_rect = wg_bar_rect_unflip(f.bar, o);
-    bar->first_rect = wg_bar_rect_unflip(f.first, o);
-    bar->second_rect = wg_bar_rect_unflip(f.second, o);
-    bar->track_rect = wg_bar_rect_unflip(f.track, o);
     bar->thumb_a_rect = wg_bar_rect_unflip(thumb_a, o);
     bar->thumb_b_rect = wg_bar_rect_unflip(thumb_b, o);
     bar->band_rect = wg_bar_rect_unflip(band, o);

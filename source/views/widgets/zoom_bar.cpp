@@ -152,11 +152,7 @@ zb_zoom_bar_class* zb_zoom_bar_class::zoom_bar_create_f(ve_view_class* parent, i
     const bool failed =
         bar->init_view_item_e(parent, id, ZB_ITEM_KIND, top, left, bottom, right, int32_t(creation.number()), nullptr);
     mm_handle_dispose(creation);
-    if (failed) {
-        bar->dispose();
-        return nullptr;
-    }
-    return bar;
+    return wg_bar_made_f(bar, failed);
 }
 
 vic_view_item_class* zb_zoom_bar_item_create_f(int32_t window, int16_t id, int16_t top, int16_t left, int16_t bottom,
@@ -249,13 +245,8 @@ void zb_zoom_bar_rects_set(ZB_ZOOM_BAR_TYPE* bar, gm_2d_rect_type bounds, double
                                         : 0;
     const int16_t top = int16_t(f.bounds.top + offset + f.thickness);
     const gm_2d_rect_type thumb{top, int16_t(f.bounds.left + 1), int16_t(top + f.thickness), f.bounds.right};
-    const int16_t o = f.orientation;
-    bar->orientation = o;
-    bar->bar_rect = wg_bar_rect_unflip(f.bar, o);
-    bar->first_rect = wg_bar_rect_unflip(f.first, o);
-    bar->second_rect = wg_bar_rect_unflip(f.second, o);
-    bar->track_rect = wg_bar_rect_unflip(f.track, o);
-    bar->thumb_rect = wg_bar_rect_unflip(thumb, o);
+    wg_bar_rects_set(bar, f);
+    bar->thumb_rect = wg_bar_rect_unflip(thumb, f.orientation);
 }
 
 void zb_zoom_bar_rect_calculate(vic_view_item_class* item) {

@@ -361,15 +361,19 @@ void amv_animation_view_class::draw() {
     gm_2d_text_draw(message, int16_t(std::strlen(message)));
 }
 
-bool amv_animation_view_class::submit_f() {
-    llri_low_level_renderer_intf* renderer = renderer_get_f();
-    if (!renderer) return false;
+asb_animation_submit_class* amv_animation_view_class::submitter_create_f(llri_low_level_renderer_intf* renderer) {
     auto* submitter = new asb_animation_submit_class(renderer, document_, display_selection_, display_joints_);
-    if (!submitter) return false;
     submitter->current_frame_set(frame_get_f());
     submitter->selection_set(dance_selection_, joints_selection_);
     submitter->render_settings_hndl_set(render_settings_);
     submitter->show_paths_flag_set(show_paths_);
+    return submitter;
+}
+
+bool amv_animation_view_class::submit_f() {
+    llri_low_level_renderer_intf* renderer = renderer_get_f();
+    if (!renderer) return false;
+    asb_animation_submit_class* submitter = submitter_create_f(renderer);
     const bool done = submitter->submit_f();
     submitter->dispose();
     return done;
@@ -558,12 +562,7 @@ bool amv_animation_view_class::submit_with_hit_point_f() {
     llri_low_level_renderer_intf* renderer = renderer_get_f();
     DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(document_);
     if (!renderer || !floor) return false;
-    auto* submitter = new asb_animation_submit_class(renderer, document_, display_selection_, display_joints_);
-    if (!submitter) return false;
-    submitter->current_frame_set(frame_get_f());
-    submitter->selection_set(dance_selection_, joints_selection_);
-    submitter->render_settings_hndl_set(render_settings_);
-    submitter->show_paths_flag_set(show_paths_);
+    asb_animation_submit_class* submitter = submitter_create_f(renderer);
     const gm_color_type back = (*floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->background_color;
     renderer->color_background_set({back.red / 65535.0f, back.green / 65535.0f, back.blue / 65535.0f, 1.0f});
     // The dance frame with the marker in each pass: the marker is drawn, never added as a dancer.

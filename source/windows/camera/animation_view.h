@@ -211,6 +211,11 @@ protected:
     int32_t drag_press(const gm_2d_point_type* point, int32_t modifiers, int32_t time, int32_t mode);
     // The marker (a grey point and a red cross) at the point, in the current pass.
     void hit_point_marker_submit(const coord3& point);
+    // A drag that the parent follows: the mouse's step since the last sample (dv, dh) goes to it
+    // as the message's value; the move is captured.
+    int32_t drag_step_send_f(int32_t message, const gm_2d_point_type* point, int32_t modifiers, int32_t time);
+    // A submitter of the shown dance at the view's frame, selections, settings and paths.
+    asb_animation_submit_class* submitter_create_f(llri_low_level_renderer_intf* renderer);
 
     float pan_x_ = 0.0f;
     float pan_y_ = -1.0f;

@@ -424,3 +424,13 @@ bool amv_animation_view_class::point_on_floor_get_f(float x, float y, coord3* ou
     transform(camera, triangle, 3);
     return triangle_hit(ray[0], ray[1], triangle, out) < kNoHit;
 }
+
+int32_t amv_animation_view_class::drag_step_send_f(int32_t message, const gm_2d_point_type* point, int32_t modifiers,
+                                                   int32_t time) {
+    gm_2d_point_type previous{};
+    mouse_previous_position_get(&previous);
+    const gm_2d_point_type step{int16_t(point->v - previous.v), int16_t(point->h - previous.h)};
+    parent_message_send_f(message, reinterpret_cast<intptr_t>(&step));
+    ve_view_class::mouse_move_f(point, modifiers, time);
+    return VE_MOUSE_CAPTURED;
+}

@@ -8,6 +8,7 @@
 #include "camera/renderer_menu.h"
 #include "core/strings_by_number.h"
 #include "dance/dance_document.h"
+#include "dance_commands/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/walk_dialog.h"
@@ -82,7 +83,7 @@ void camera_antialias_item_add() {
     mn_item_append(ACC_MENU_RENDER_OPTIONS, name);
 }
 
-CM_COMMAND_ENTRY_TYPE camera_entries[] = {
+const CM_COMMAND_ENTRY_TYPE camera_own[] = {
     {ACC_COMMAND_STAGE, acc_command_function_render_settings_set, 1, 0},
     {ACC_COMMAND_STAGE_2, acc_command_function_render_settings_set, 1, 0},
     {ACC_COMMAND_BACKGROUND, acc_command_function_render_settings_set, 1, 0},
@@ -102,95 +103,14 @@ CM_COMMAND_ENTRY_TYPE camera_entries[] = {
     {ACC_COMMAND_FLOOR_TEXTURE, acc_command_function_stage_texture_set, 0, 0},
     {ACC_COMMAND_CAMERA_WINDOW, acc_command_function_animation_camera_window_new, 1, 0},
     {ACC_COMMAND_RENDERER_CONFIGURE, ric_command_function_renderer_configure, 1, 0},
-    {112, cm_command_function_null, 0, 0},
-    {208, cm_command_function_null, 1, 0},
-    {209, cm_command_function_null, 1, 0},
+    {ACC_COMMAND_RENDER_SETTINGS, cm_command_function_null, 1, 0},
+    {ACC_COMMAND_SHADING, cm_command_function_null, 1, 0},
     {SG_COMMAND_STAGE_MAKER, sg_stage_command_function_stage_maker, 0, 0},
-    {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
-    {SNPC_COMMAND_RESNAP, snpc_command_function_resnap_f, 1, 0},
-    {SNPC_COMMAND_SNAP_TO_PREVIOUS, snpc_command_function_snap_to_previous_f, 1, 0},
-    {SNPC_COMMAND_SNAP_TO_NEXT, snpc_command_function_snap_to_next_f, 1, 0},
-    {SNPC_COMMAND_SNAP, snpc_command_function_snap_f, 1, 0},
-    {SNPC_COMMAND_AUTO_SNAP, snpc_command_function_auto_snap_f, 1, 0},
-    {SNPC_COMMAND_SNAP_ALTITUDE, snpc_command_function_options_f, 1, 0},
-    {SNPC_COMMAND_KEYFRAMES_ONLY, snpc_command_function_options_f, 1, 0},
-    {SNPC_COMMAND_ADJUST_FOLLOWING, snpc_command_function_options_f, 1, 0},
-    {239, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {240, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {241, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {242, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {243, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {244, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {245, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {246, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {SNPC_COMMAND_SNAP_LOCATION, snpc_command_function_options_f, 1, 0},
-    {SNPC_COMMAND_SNAP_TO_FIGURE, snpc_command_function_snap_to_figure_f, 1, 0},
-    {DW_COMMAND_GOTO, dw_dance_window_command_function_goto, 0, 0},
-    {DW_COMMAND_SELECT, dw_dance_window_command_function_select, 1, 0},
-    {DW_COMMAND_SELECT_LAST_PASTE, dw_dance_window_command_function_select_last_paste, 1, 0},
-    {DW_COMMAND_SELECT_ALL_FRAMES, dw_dance_window_command_function_select_all_frames, 1, 0},
-    {DW_COMMAND_STAGE_COLOR, dw_dance_window_command_function_color_set, 0, 0},
-    {DW_COMMAND_BACKGROUND_COLOR, dw_dance_window_command_function_color_set, 0, 0},
-    {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0},
-    {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0},
-    {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
-    // The dance, dancer and clipboard commands
-    {DNC_COMMAND_CUT, dn_command_function_dance_cut, 1, 0},
-    {DNC_COMMAND_COPY, dn_command_function_dance_copy, 1, 0},
-    {DNC_COMMAND_PASTE, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_CLEAR, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_ALL, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_BODY, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_LOCATIONS, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_TURNS, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_ALTITUDES, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_NOTES, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_PASTE_FILE, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_PASTE_DEFAULT, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_PASTE_BROWSER, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_CLEAR_SNAP_RECORDS, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_SNAPS, dn_command_function_dance_clear, 1, 0},
-    {DRC_COMMAND_COLOUR, dr_command_function_dancer_color_set, 1, 0},
-    {DRC_COMMAND_NAME, dr_command_function_dancer_name_set, 1, 0},
-    {DRC_COMMAND_HEIGHT, dr_command_function_dancer_height_set, 1, 0},
-    {DRC_COMMAND_DELETE, dr_command_function_dancer_delete, 1, 0},
-    {DRC_COMMAND_SCHEME, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
-    {DRC_COMMAND_PIN, drc_dancer_command_function_pin_to_floor, 1, 0},
-    {DRC_COMMAND_VOICE, drc_command_function_voice, 1, 0},
-    {DRC_COMMAND_LOCK, drc_dancer_command_function_lock_f, 1, 0},
-    {DRC_COMMAND_INTERPOLATION, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DRC_COMMAND_HOLD, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DRC_COMMAND_LINEAR, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DRC_COMMAND_SPLINE, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DRC_COMMAND_FIGURE_TYPE, drc_dancer_command_human_model_enable_handle_f, 1, 0},
-    {DRC_COMMAND_LABAN_LINEAR, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DNC_COMMAND_STAGE_WINDOW, dn_command_function_dance_window_new, 1, 0},
-    {DNC_COMMAND_TIMELINE_WINDOW, dn_command_function_dance_window_new, 1, 0},
     {-1, nullptr, 0, 0},
 };
-
-CM_COMMAND_ENTRY_TYPE camera_selection_entries[] = {
-    {DNC_COMMAND_KEY_FRAME, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_ALL, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_BODY, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_LOCATION, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_HEIGHT, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_TURN, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_PASTE_SPECIAL, dn_command_function_dance_paste, 1, 0},
-    {-1, nullptr, 0, 0},
-};
-
-CM_COMMAND_ENTRY_TYPE camera_control_entries[] = {
-    {MRD_COMMAND_MIRROR, de_command_function_dance_edit_mirror, 1, 0},
-    {GTD_COMMAND_WALK, de_dance_edit_command_function_walk, 1, 0},
-    {EB_COMMAND_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
-    {EB_COMMAND_NEW_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
-    {DW_COMMAND_FIRST_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {DW_COMMAND_NEXT_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {DW_COMMAND_PREVIOUS_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {DW_COMMAND_LAST_KEY_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {-1, nullptr, 0, 0},
-};
+std::vector<CM_COMMAND_ENTRY_TYPE> camera_entries = dnc_command_list_make(DNC_LIST_CAMERA, camera_own);
+std::vector<CM_COMMAND_ENTRY_TYPE> camera_selection_entries = dnc_command_list_make(DNC_LIST_CAMERA_SELECTION, nullptr);
+std::vector<CM_COMMAND_ENTRY_TYPE> camera_control_entries = dnc_command_list_make(DNC_LIST_CAMERA_CONTROL, nullptr);
 
 // Gives the entry of `command` in the table the handler.
 void camera_row_install(CM_COMMAND_TABLE_TYPE& table, int16_t command, cm_command_function_type handler) {
@@ -209,11 +129,11 @@ bool camera_window_recording(int32_t window) {
 } // namespace
 
 CM_COMMAND_TABLE_TYPE acc_animation_camera_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_CAMERA, VW_LAYER_DOCUMENT, 1, 0, {}, camera_entries};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_CAMERA, VW_LAYER_DOCUMENT, 1, 0, {}, camera_entries.data()};
 CM_COMMAND_TABLE_TYPE acc_animation_camera_selection_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_CAMERA, VW_LAYER_DOCUMENT, 1, 1, {}, camera_selection_entries};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_CAMERA, VW_LAYER_DOCUMENT, 1, 1, {}, camera_selection_entries.data()};
 CM_COMMAND_TABLE_TYPE acc_animation_camera_command_control_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_CAMERA, VW_LAYER_ANY, 1, 0, {}, camera_control_entries};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_CAMERA, VW_LAYER_ANY, 1, 0, {}, camera_control_entries.data()};
 
 void acc_camera_install() {
     acw_camera_operations_install();

@@ -12,12 +12,7 @@ fsd_figure_select_dialog_class* fsd_figure_select_dialog_class::create_f(int32_t
     dialog->document_ = document;
     dialog->dance_selection_ = dance_selection;
     dialog->joint_selection_ = joint_selection;
-    if (dialog->data_dialog_init_e(FSD_WINDOW_KIND, DIC_STYLE_MOVABLE_MODAL, title, FSD_TEMPLATE, dance_selection) == -1)
-        return nullptr;
-    if (em_error_occurred_f()) {
-        dialog->dispose();
-        return nullptr;
-    }
+    if (!dialog->modal_data_dialog_init_f(FSD_WINDOW_KIND, title, FSD_TEMPLATE, dance_selection)) return nullptr;
     return dialog;
 }
 

@@ -4,6 +4,7 @@
 
 #include "camera/renderer_choice.h"
 #include "core/command_manager.h"
+#include "dance_commands/edit_dialogs.h"
 #include "core/error_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
@@ -35,16 +36,6 @@ boolean* dialog_flag_of(DT_DATA_HNDL settings, int16_t item) {
     }
 }
 
-// The title: the command's name without the menu's closing ellipsis.
-void dialog_title_get(char* title) {
-    cm_command_name_get_f(RRD_TITLE_COMMAND, title);
-    size_t n = std::strlen(title);
-    if (n > 0 && uint8_t(title[n - 1]) == GM_ELLIPSIS)
-        title[n - 1] = 0;
-    else if (n >= 3 && std::strcmp(title + n - 3, "...") == 0)
-        title[n - 3] = 0;
-}
-
 } // namespace
 
 rrd_renderer_dialog_class* rrd_renderer_dialog_class::create_f(DT_DATA_HNDL settings, int32_t document) {
@@ -52,13 +43,8 @@ rrd_renderer_dialog_class* rrd_renderer_dialog_class::create_f(DT_DATA_HNDL sett
     auto* dialog = new rrd_renderer_dialog_class;
     dialog->document_ = document;
     char title[256];
-    dialog_title_get(title);
-    if (dialog->data_dialog_init_e(RRD_WINDOW_KIND, DIC_STYLE_MOVABLE_MODAL, title, RRD_TEMPLATE, settings) == -1)
-        return nullptr;
-    if (em_error_occurred_f()) {
-        dialog->dispose();
-        return nullptr;
-    }
+    dnc_dialog_title_get(RRD_TITLE_COMMAND, title);
+    if (!dialog->modal_data_dialog_init_f(RRD_WINDOW_KIND, title, RRD_TEMPLATE, settings)) return nullptr;
     return dialog;
 }
 

@@ -192,12 +192,7 @@ int32_t tdv_texture_dialog_view_class::mouse_down_f(const gm_2d_point_type* poin
 
 int32_t tdv_texture_dialog_view_class::mouse_move_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
     if (mouse_override_) return amv_animation_view_class::mouse_move_f(point, modifiers, time);
-    gm_2d_point_type previous{};
-    mouse_previous_position_get(&previous);
-    const gm_2d_point_type step{int16_t(point->v - previous.v), int16_t(point->h - previous.h)};
-    parent_message_send_f(FJS_MESSAGE_DRAG_STEP, reinterpret_cast<intptr_t>(&step));
-    ve_view_class::mouse_move_f(point, modifiers, time);
-    return VE_MOUSE_CAPTURED;
+    return drag_step_send_f(FJS_MESSAGE_DRAG_STEP, point, modifiers, time);
 }
 
 int32_t tdv_texture_dialog_view_class::mouse_up_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {

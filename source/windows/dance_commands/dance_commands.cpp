@@ -82,9 +82,9 @@ CM_COMMAND_ENTRY_TYPE dance_entries[] = {
     {DNC_COMMAND_ADJUST_TIMING, dnc_command_function_paste_defaults_f, 1, 0},
     {DNC_COMMAND_FACING_PATH, dnc_command_function_paste_defaults_f, 1, 0},
     {DNC_COMMAND_ADD_COMMENTS, dnc_command_function_paste_defaults_f, 1, 0},
-    {179, nullptr, 1, 0}, // the renderers submenu: the camera windows install its handler
-    {92, nullptr, 1, 0},  // Export and Export Again: the export commands install their handlers
-    {262, nullptr, 1, 0},
+    {DNC_COMMAND_RENDERER, nullptr, 1, 0}, // the renderers submenu: the camera windows install its handler
+    {DNC_COMMAND_EXPORT, nullptr, 1, 0},  // Export and Export Again: the export commands install their handlers
+    {DNC_COMMAND_EXPORT_AGAIN, nullptr, 1, 0},
     {-1, nullptr, 0, 0},
 };
 

@@ -87,6 +87,10 @@ enum : int16_t {
     DNC_COMMAND_TIMELINE_WINDOW = 61,
     DNC_COMMAND_SMEAR = 80,
     DNC_COMMAND_STAY_AT_LAST_FRAME = 82,
+    DNC_COMMAND_EXPORT = 92,         // the export commands install their handlers
+    DNC_COMMAND_CAMERA_WINDOW = 177, // the camera windows install its handler
+    DNC_COMMAND_RENDERER = 179,      // the renderers submenu: the camera windows install its handler
+    DNC_COMMAND_EXPORT_AGAIN = 262,
 };
 // Prompts of the Number of Frames dialog (list 1260).
 constexpr int16_t DNC_STRING_LIST_NUMBER_OF_FRAMES = 1260;

@@ -11,6 +11,7 @@
 enum : int16_t {
     DRC_COMMAND_COLOUR = 47,
     DRC_COMMAND_NAME = 48,
+    DRC_COMMAND_EDIT_SKELETON = 214, // the skeleton edit dialog installs its handler
     DRC_COMMAND_HEIGHT = 49,
     DRC_COMMAND_DELETE = 50,
     DRC_COMMAND_SCHEME_DANCER = 117,

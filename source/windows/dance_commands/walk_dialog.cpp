@@ -199,12 +199,7 @@ gtd_gaitor_dialog_class* gtd_gaitor_dialog_class::create_f(int32_t document, DT_
     dr_dancer_name_get(dancer, name);
     st_nprintf_f(title, sizeof title, format, name);
     auto* dialog = new gtd_gaitor_dialog_class(document, selection, gaitor);
-    if (dialog->data_dialog_init_e(VW_WINDOW_KIND_WALK_GENERATOR, DIC_STYLE_MOVABLE_MODAL, title, GTD_TEMPLATE, dancer) == -1)
-        return nullptr;
-    if (em_error_occurred_f()) {
-        dialog->dispose();
-        return nullptr;
-    }
+    if (!dialog->modal_data_dialog_init_f(VW_WINDOW_KIND_WALK_GENERATOR, title, GTD_TEMPLATE, dancer)) return nullptr;
     return dialog;
 }
 

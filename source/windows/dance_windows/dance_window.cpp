@@ -3,6 +3,7 @@
 #include "dance_windows/window_operations.h"
 #include "view_framework/view_3d.h"
 #include "view_framework/view_windows.h"
+#include "core/memory_manager.h"
 #include "dance/dance_selection.h"
 
 void dwc_dance_window_class::dispose() {
@@ -78,6 +79,27 @@ DW_DANCE_WINDOW_DATA_HNDL dw_dance_window_data_of_f(vwc_view_window_class* windo
     if (kind != VW_WINDOW_KIND_STAGE && kind != VW_WINDOW_KIND_TIMELINE && kind != VW_WINDOW_KIND_STANCE_EDIT) return {};
     const DW_DANCE_WINDOW_DATA_HNDL data(static_cast<uint32_t>(window->user_data_get_f()));
     return *data ? data : DW_DANCE_WINDOW_DATA_HNDL();
+}
+
+bool dw_dance_window_data_create_f(vwc_view_window_class* window, DT_DATA_HNDL* selection) {
+    Handle block = mm_handle_create_clear_f(int32_t(sizeof(DW_DANCE_WINDOW_DATA_TYPE)));
+    if (!block) return false;
+    window->user_data_set(int32_t(block.number()));
+    const DW_DANCE_WINDOW_DATA_HNDL data = block.as<DW_DANCE_WINDOW_DATA_TYPE>();
+    const DT_DATA_HNDL made = dn_dance_selection_create_f();
+    (*data)->selection = made;
+    (*data)->current_frame = 0;
+    if (selection) *selection = made;
+    return true;
+}
+
+bool dw_dance_window_data_dispose(vwc_view_window_class* window) {
+    DW_DANCE_WINDOW_DATA_HNDL data = dw_dance_window_data_of_f(window);
+    if (!data) return false;
+    if (const DT_DATA_HNDL selection = (*data)->selection) dn_dance_selection_dispose(selection);
+    mm_handle_dispose(data);
+    window->user_data_set(0);
+    return true;
 }
 
 DW_DANCE_WINDOW_DATA_HNDL dw_dance_window_data_hndl_get_f(int32_t window) {

@@ -85,3 +85,9 @@ DW_DANCE_WINDOW_DATA_HNDL dw_dance_window_data_hndl_get_f(int32_t window);
 // The data block of a window being built or taken down (kinds 2, 4, 5, before or after its
 // registry slot is usable); null without one.
 DW_DANCE_WINDOW_DATA_HNDL dw_dance_window_data_of_f(vwc_view_window_class* window);
+// A stage or timeline window's data block as it is built: cleared, the window's user data, with
+// a new dance selection at frame 0, also put in *selection (null when there was no memory for
+// it; `selection` may be null). False without memory for the block.
+bool dw_dance_window_data_create_f(vwc_view_window_class* window, DT_DATA_HNDL* selection);
+// Disposes of the window's data block and its selection; false when it had none.
+bool dw_dance_window_data_dispose(vwc_view_window_class* window);

@@ -215,5 +215,9 @@ private:
 DT_DATA_HNDL dtbw_typed_record_find_f(const char* text);
 // The hexadecimal text's value as dtbw_typed_record_find_f reads it (at most 256 characters).
 uint64_t dtbw_hex_value_get_f(const char* text);
+// Sets up a browser view made by its caller in the parent at the rectangle: rows DTDV_ROW_HEIGHT
+// high, `columns` cells across; false, the view disposed, when it could not be set up.
+bool dtbw_view_init_f(ltv_list_view_class* view, ve_view_class* parent, int16_t id, int16_t top, int16_t left,
+                      int16_t bottom, int16_t right, int16_t columns);
 // Opens and runs the data browser on the record (the file commands' data browser owner).
 void dtbw_data_browser_open(DT_DATA_HNDL record);

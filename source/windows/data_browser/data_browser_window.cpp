@@ -64,6 +64,20 @@ uint64_t dtbw_hex_value_get_f(const char* text) {
     return value;
 }
 
+bool dtbw_view_init_f(ltv_list_view_class* view, ve_view_class* parent, int16_t id, int16_t top, int16_t left,
+                      int16_t bottom, int16_t right, int16_t columns) {
+    if (view->init_view_item_e(parent, id, DTBW_VIEW_KIND, top, left, bottom, right, 0, nullptr)) {
+        view->dispose();
+        return false;
+    }
+    gm_2d_rect_type b{};
+    view->bounds_get(&b);
+    view->cell_height_set(DTDV_ROW_HEIGHT);
+    view->cell_width_set(int16_t((b.right - b.left) / columns));
+    view->text_size_set(DTBW_TEXT_SIZE);
+    return true;
+}
+
 DT_DATA_HNDL dtbw_typed_record_find_f(const char* text) {
     const uint64_t value = dtbw_hex_value_get_f(text);
     if (value == 0 || (value & 1) != 0 || value > UINTPTR_MAX) return nullptr;

@@ -63,16 +63,7 @@ dtdv_data_display_view_class* dtdv_data_display_view_class::create_data_display_
                                                                                        int16_t left, int16_t bottom,
                                                                                        int16_t right) {
     auto* view = new dtdv_data_display_view_class;
-    if (view->init_view_item_e(parent, id, DTBW_VIEW_KIND, top, left, bottom, right, 0, nullptr)) {
-        view->dispose();
-        return nullptr;
-    }
-    gm_2d_rect_type b{};
-    view->bounds_get(&b);
-    view->cell_height_set(DTDV_ROW_HEIGHT);
-    view->cell_width_set(int16_t((b.right - b.left) / kDisplayColumns));
-    view->text_size_set(DTBW_TEXT_SIZE);
-    return view;
+    return dtbw_view_init_f(view, parent, id, top, left, bottom, right, kDisplayColumns) ? view : nullptr;
 }
 
 void dtdv_data_display_view_class::data_hndl_set(DT_DATA_HNDL record) {

@@ -83,16 +83,7 @@ bool dthv_data_hierarchy_rects_traverse_hit_test_class::node_do_f(DT_DATA_HNDL r
 dthv_data_hierarchical_view_class* dthv_data_hierarchical_view_class::create_data_hierarchical_view_f(
     ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom, int16_t right) {
     auto* view = new dthv_data_hierarchical_view_class;
-    if (view->init_view_item_e(parent, id, DTBW_VIEW_KIND, top, left, bottom, right, 0, nullptr)) {
-        view->dispose();
-        return nullptr;
-    }
-    gm_2d_rect_type b{};
-    view->bounds_get(&b);
-    view->cell_height_set(DTDV_ROW_HEIGHT);
-    view->cell_width_set(int16_t((b.right - b.left) / kTreeColumns));
-    view->text_size_set(DTBW_TEXT_SIZE);
-    return view;
+    return dtbw_view_init_f(view, parent, id, top, left, bottom, right, kTreeColumns) ? view : nullptr;
 }
 
 void dthv_data_hierarchical_view_class::data_hndl_set(DT_DATA_HNDL record) {

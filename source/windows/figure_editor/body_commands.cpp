@@ -9,8 +9,10 @@
 #include "camera/camera_commands.h"
 #include "camera/texture_dialog.h"
 #include "dance_commands/clipboard_commands.h"
+#include "dance_commands/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/dancer_commands.h"
+#include "dance_commands/mirror_dialog.h"
 #include "dance_commands/snap_commands.h"
 #include "dance_commands/walk_dialog.h"
 #include "dance_windows/dance_window.h"
@@ -62,12 +64,9 @@ constexpr skd_drawing_style_type kStyles[] = {skd_drawing_style_type(8), skd_dra
                                               skd_drawing_style_type(1)};
 constexpr float kResetAngleX = -10.0f, kResetAngleY = 0.0f;
 constexpr int32_t kResetZoom = 3000;
-constexpr int16_t kAxisBase = 146; // 145 is -1 (no axis), 146..151 the codes 0..5
 constexpr int32_t kSkeletonType = fourcc("ZVHS");
 constexpr int32_t kCreator = fourcc("QRVT");
 constexpr char kSaveSkeletonPrompt[] = "Save Skeleton As";
-constexpr int16_t kCommandHumanOnHuman = 217, kCommandHumanProportions = 218;
-constexpr int16_t kCommandTexture = 180, kCommandDeform = 265;
 constexpr int32_t kErrorUserCancelled = 4, kErrorManagerFiles = 3;
 constexpr int16_t kDanceWindowsUpdateTexture = 15;
 // The human skeleton's spine: the joints whose named range starts at the back (35), neck (8)
@@ -89,7 +88,7 @@ constexpr int16_t kTwistAxisItemSize = 30;
 // pass that finds that menu without one, then kept with the menu.
 tam_twist_axis_menu_class* twist_axis_menu_get() {
     int16_t menu = 0, item = 0;
-    if (!cm_command_menu_find_f(kAxisBase, &menu, &item)) return nullptr;
+    if (!cm_command_menu_find_f(BC_COMMAND_TWIST_X, &menu, &item)) return nullptr;
     if (auto* found = dynamic_cast<tam_twist_axis_menu_class*>(mnc_menu_class::menu_object_get_f(menu))) return found;
     // The drawn items take the places of the six text items: axis code = item - 1.
     mn_menu_chop(menu, 0);
@@ -214,128 +213,60 @@ bool selected_span(sev_skeleton_edit_view_class* view, int16_t* first, int16_t* 
     return *first != -1;
 }
 
-CM_COMMAND_ENTRY_TYPE body_entries[] = {
-    {17, bc_body_command_function_select_all_f, 0, 0},
+const CM_COMMAND_ENTRY_TYPE body_own[] = {
+    {SG_COMMAND_SELECT_ALL, bc_body_command_function_select_all_f, 0, 0},
     {DW_COMMAND_SELECT, bc_body_command_function_select, 1, 0},
-    {12, bc_body_command_function_undo, 1, 0},
-    {54, dn_command_function_add_to_palette, 1, 0},
-    {79, dn_command_function_add_to_palette, 1, 0},
-    {DW_COMMAND_NEXT_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {DW_COMMAND_PREVIOUS_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {DW_COMMAND_FIRST_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {DW_COMMAND_LAST_KEY_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {DW_COMMAND_GOTO, dw_dance_window_command_function_goto, 0, 0},
-    {81, bc_body_command_function_reset_view, 0, 0},
-    {44, bc_body_command_function_view, 1, 0},
-    {45, bc_body_command_function_view, 1, 0},
-    {46, bc_body_command_function_view, 1, 0},
-    {83, bc_body_command_function_view, 1, 0},
-    {144, bc_body_command_function_view, 1, 0},
-    {143, bc_body_command_function_view, 1, 0},
-    {DW_COMMAND_STAGE_COLOR, dw_dance_window_command_function_color_set, 0, 0},
-    {DW_COMMAND_BACKGROUND_COLOR, dw_dance_window_command_function_color_set, 0, 0},
-    {DW_COMMAND_DISPLAY_ATTRIBUTES, dw_dance_window_command_function_display_attributes, 1, 0},
-    {112, cm_command_function_null, 0, 0},
-    {126, bc_body_command_function_drawing_style_f, 1, 0},
-    {127, bc_body_command_function_drawing_style_f, 1, 0},
-    {128, bc_body_command_function_drawing_style_f, 1, 0},
-    {129, bc_body_command_function_drawing_style_f, 1, 0},
-    {130, bc_body_command_function_drawing_style_f, 1, 0},
-    {34, bc_body_command_function_revert_f, 1, 0},
-    {137, de_command_function_dance_key_frame, 0, 0},
-    {138, de_command_function_dance_key_frame, 0, 0},
-    {139, de_command_function_dance_key_frame, 0, 0},
-    {140, de_command_function_dance_key_frame, 0, 0},
-    {141, de_command_function_dance_key_frame, 0, 0},
-    {142, de_command_function_dance_key_frame, 0, 0},
-    {177, acc_command_function_animation_camera_window_new, 1, 0},
-    {217, bc_body_command_function_make_human_skeleton_f, 1, 0},
-    {218, bc_body_command_function_make_human_skeleton_f, 1, 0},
-    {216, bc_body_command_function_save_skeleton_file_f, 1, 0},
-    {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
-    {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0},
-    {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0},
-    {DW_COMMAND_SHOW_STAGE, dw_dance_window_command_stage_show_f, 1, 0},
-    {32, sg_stage_command_function_stage_maker, 0, 0},
-    // The dance, dancer, clipboard, snap and walk commands on the editor's dancer and frame.
-    {DNC_COMMAND_COPY, dn_command_function_dance_copy, 1, 0},
-    {DNC_COMMAND_TIMELINE_WINDOW, dn_command_function_dance_window_new, 1, 0},
-    {DNC_COMMAND_STAGE_WINDOW, dn_command_function_dance_window_new, 1, 0},
-    {DRC_COMMAND_PIN, drc_dancer_command_function_pin_to_floor, 1, 0},
-    {DRC_COMMAND_VOICE, drc_command_function_voice, 1, 0},
-    {DRC_COMMAND_COLOUR, dr_command_function_dancer_color_set, 1, 0},
-    {DRC_COMMAND_DELETE, dr_command_function_dancer_delete, 1, 0},
-    {DRC_COMMAND_SCHEME_DANCER, dr_command_function_dancer_color_scheme_set, 1, 0},
-    {DRC_COMMAND_SCHEME_JOINTS, dr_command_function_dancer_color_scheme_set, 1, 0},
-    {DRC_COMMAND_SCHEME_RANGES, dr_command_function_dancer_color_scheme_set, 1, 0},
-    {DRC_COMMAND_LINE_WIDTH, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
-    {DRC_COMMAND_TRANSFER_MODE, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
-    {DRC_COMMAND_SCHEME, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
-    {DRC_COMMAND_SKELETON_INFO, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_SKELETON_INFO_ALL, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_REST_ORIENTATIONS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_AXIS_CODES, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_MIRROR_TWINS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_JOINT_MAPS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_JOINT_LIMITS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_FIGURE_TYPE, drc_dancer_command_human_model_enable_handle_f, 1, 0},
-    {SNPC_COMMAND_RESNAP, snpc_command_function_resnap_f, 1, 0},
-    {SNPC_COMMAND_SNAP_TO_PREVIOUS, snpc_command_function_snap_to_previous_f, 1, 0},
-    {SNPC_COMMAND_SNAP_TO_NEXT, snpc_command_function_snap_to_next_f, 1, 0},
-    {SNPC_COMMAND_AUTO_SNAP, snpc_command_function_auto_snap_f, 1, 0},
-    {SNPC_COMMAND_SNAP, snpc_command_function_snap_f, 1, 0},
-    {DNC_COMMAND_CLEAR_SNAP_RECORDS, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_SNAPS, dn_command_function_dance_clear, 1, 0},
-    {SNPC_COMMAND_SNAP_ALTITUDE, snpc_command_function_options_f, 1, 0},
-    {SNPC_COMMAND_SNAP_LOCATION, snpc_command_function_options_f, 1, 0},
-    {SNPC_COMMAND_KEYFRAMES_ONLY, snpc_command_function_options_f, 1, 0},
-    {SNPC_COMMAND_ADJUST_FOLLOWING, snpc_command_function_options_f, 1, 0},
-    {239, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {240, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {241, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {242, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {243, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {244, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {245, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {246, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {GTD_COMMAND_WALK, de_dance_edit_command_function_walk, 1, 0},
-    {MBG_COMMAND_SHOW, mbg_window_command_show_f, 1, 0},
-    {MBG_COMMAND_SET, mbg_window_movie_background_set_f, 0, 0},
-    {MBG_COMMAND_CLEAR, mbg_window_movie_background_clear_f, 1, 0},
-    {MBG_COMMAND_START_FRAME, mbg_window_movie_background_start_frame_set_f, 1, 0},
-    {MBG_COMMAND_VIDEO_WINDOW, mbg_command_video_window_f, 1, 0},
-    {MBG_COMMAND_BACKGROUND_LIST, mbg_command_function_background_list_f, 1, 0},
+    {DNC_COMMAND_UNDO, bc_body_command_function_undo, 1, 0},
+    {SG_COMMAND_VIEW_RESET, bc_body_command_function_reset_view, 0, 0},
+    {SG_COMMAND_VIEW_FRONT, bc_body_command_function_view, 1, 0},
+    {SG_COMMAND_VIEW_TOP, bc_body_command_function_view, 1, 0},
+    {SG_COMMAND_VIEW_SIDE, bc_body_command_function_view, 1, 0},
+    {SG_COMMAND_VIEW_BACK, bc_body_command_function_view, 1, 0},
+    {SG_COMMAND_VIEW_OTHER_SIDE, bc_body_command_function_view, 1, 0},
+    {SG_COMMAND_VIEW_BOTTOM, bc_body_command_function_view, 1, 0},
+    {DW_COMMAND_STYLE_STICKS, bc_body_command_function_drawing_style_f, 1, 0},
+    {DW_COMMAND_STYLE_EXTENTS, bc_body_command_function_drawing_style_f, 1, 0},
+    {DW_COMMAND_STYLE_OUTLINE, bc_body_command_function_drawing_style_f, 1, 0},
+    {DW_COMMAND_STYLE_CONTOURS, bc_body_command_function_drawing_style_f, 1, 0},
+    {DW_COMMAND_STYLE_GEOMETRY, bc_body_command_function_drawing_style_f, 1, 0},
+    {BC_COMMAND_REVERT_POSE, bc_body_command_function_revert_f, 1, 0},
+    {ACC_COMMAND_CAMERA_WINDOW, acc_command_function_animation_camera_window_new, 1, 0},
+    {BC_COMMAND_HUMAN_PARTS, bc_body_command_function_make_human_skeleton_f, 1, 0},
+    {BC_COMMAND_HUMAN_PROPORTIONS, bc_body_command_function_make_human_skeleton_f, 1, 0},
+    {BC_COMMAND_SAVE_SKELETON_FILE, bc_body_command_function_save_skeleton_file_f, 1, 0},
+    {SG_COMMAND_STAGE_MAKER, sg_stage_command_function_stage_maker, 0, 0},
     {-1, nullptr, 0, 0},
 };
+std::vector<CM_COMMAND_ENTRY_TYPE> body_entries = dnc_command_list_make(DNC_LIST_FIGURE_EDITOR, body_own);
 
 CM_COMMAND_ENTRY_TYPE body_selection_entries[] = {
-    {33, bc_body_command_function_reset_f, 0, 0},
-    {35, bc_body_command_function_mirror_f, 1, 0},
+    {BC_COMMAND_RESET_JOINTS, bc_body_command_function_reset_f, 0, 0},
+    {MRD_COMMAND_MIRROR, bc_body_command_function_mirror_f, 1, 0},
     {DNC_COMMAND_ASSUME, bc_body_command_function_assume_f, 0, 0},
     {DNC_COMMAND_PASTE, bc_body_command_function_paste_f, 1, 0},
     {DNC_COMMAND_PASTE_SPECIAL, bc_body_command_function_paste_special_f, 1, 0},
     {BC_COMMAND_PART_REPLACE, bc_body_command_function_part_replace_f, 1, 0},
-    {135, bc_body_command_function_mirror_set_f, 1, 0},
-    {136, bc_body_command_function_default_set_f, 1, 0},
-    {145, bc_body_command_function_axis_set_f, 1, 0},
-    {146, bc_body_command_function_axis_set_f, 1, 0},
-    {147, bc_body_command_function_axis_set_f, 1, 0},
-    {148, bc_body_command_function_axis_set_f, 1, 0},
-    {149, bc_body_command_function_axis_set_f, 1, 0},
-    {150, bc_body_command_function_axis_set_f, 1, 0},
-    {151, bc_body_command_function_axis_set_f, 1, 0},
-    {48, bc_command_function_joint_name_set, 1, 0},
-    {180, bc_command_function_texture_set, 1, 0},
-    {228, bc_body_command_function_recontourize_f, 1, 0},
-    {265, bc_body_command_function_deform_joint_f, 1, 0},
-    {266, bc_body_command_function_joint_range_set_f, 1, 0},
+    {BC_COMMAND_MIRROR_JOINTS_SET, bc_body_command_function_mirror_set_f, 1, 0},
+    {BC_COMMAND_DEFAULT_POSE, bc_body_command_function_default_set_f, 1, 0},
+    {BC_COMMAND_TWIST_AXIS, bc_body_command_function_axis_set_f, 1, 0},
+    {BC_COMMAND_TWIST_X, bc_body_command_function_axis_set_f, 1, 0},
+    {BC_COMMAND_TWIST_Y, bc_body_command_function_axis_set_f, 1, 0},
+    {BC_COMMAND_TWIST_Z, bc_body_command_function_axis_set_f, 1, 0},
+    {BC_COMMAND_TWIST_NEGATIVE_X, bc_body_command_function_axis_set_f, 1, 0},
+    {BC_COMMAND_TWIST_NEGATIVE_Y, bc_body_command_function_axis_set_f, 1, 0},
+    {BC_COMMAND_TWIST_NEGATIVE_Z, bc_body_command_function_axis_set_f, 1, 0},
+    {DRC_COMMAND_NAME, bc_command_function_joint_name_set, 1, 0},
+    {BC_COMMAND_TEXTURE, bc_command_function_texture_set, 1, 0},
+    {BC_COMMAND_RECONTOUR_JOINTS, bc_body_command_function_recontourize_f, 1, 0},
+    {BC_COMMAND_DEFORM_JOINT, bc_body_command_function_deform_joint_f, 1, 0},
+    {BC_COMMAND_JOINT_RANGE, bc_body_command_function_joint_range_set_f, 1, 0},
     {-1, nullptr, 0, 0},
 };
 
 } // namespace
 
 CM_COMMAND_TABLE_TYPE bc_body_command_table = {
-    0, 0, CM_TARGET_WINDOW, -1, VW_WINDOW_KIND_FIGURE_EDITOR, VW_LAYER_DOCUMENT, 1, 0, {}, body_entries};
+    0, 0, CM_TARGET_WINDOW, -1, VW_WINDOW_KIND_FIGURE_EDITOR, VW_LAYER_DOCUMENT, 1, 0, {}, body_entries.data()};
 CM_COMMAND_TABLE_TYPE bc_body_selection_command_table = {
     0, 0, CM_TARGET_WINDOW, -1, VW_WINDOW_KIND_FIGURE_EDITOR, VW_LAYER_DOCUMENT, 1, 1, {}, body_selection_entries};
 
@@ -614,7 +545,7 @@ uint8_t bc_body_command_function_axis_set_f(int16_t command, intptr_t, int32_t w
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
     sev_skeleton_edit_view_class* view = bc_body_view_get_f(window);
     if (!view || view->joints_selected_count_f() != 1 || view->skeleton_lock_get_f()) return 0;
-    const auto code = char(command - kAxisBase);
+    const auto code = char(command - BC_COMMAND_TWIST_X);
     if (phase == CM_PHASE_RUN) {
         view->axis_change(nullptr, code);
         view->joints_selection_changed();
@@ -627,7 +558,7 @@ uint8_t bc_body_command_function_axis_set_f(int16_t command, intptr_t, int32_t w
             menu->transforms_set(&orientation);
         }
         // The pop-up shows the axis the joint twists about now.
-        if (command != kAxisBase - 1) cm_command_check_set(command, view->axis_get_f() == code);
+        if (command != BC_COMMAND_TWIST_AXIS) cm_command_check_set(command, view->axis_get_f() == code);
     }
     return 1;
 }
@@ -671,7 +602,7 @@ uint8_t bc_body_command_function_deform_joint_f(int16_t, intptr_t parameter, int
         return 0;
     }
     DT_DATA_HNDL added = dn_dancer_add_f(document, copy);
-    de_dance_edit_end_f(document, kCommandDeform);
+    de_dance_edit_end_f(document, BC_COMMAND_DEFORM_JOINT);
     if (added) dn_dancer_count_change_handle(document);
     return added ? 1 : 0;
 }
@@ -742,7 +673,7 @@ uint8_t bc_command_function_texture_set(int16_t command, intptr_t parameter, int
             });
         }
     }
-    if (!de_dance_edit_end_f(document, kCommandTexture)) return 0;
+    if (!de_dance_edit_end_f(document, BC_COMMAND_TEXTURE)) return 0;
     dc_document_changed_set(document);
     dn_dance_windows_update(document, -1, nullptr, nullptr, VW_WINDOW_KIND_ANY);
     return 1;
@@ -797,7 +728,7 @@ bool human_parts_dress(int16_t command, SK_SKELETON_HNDL human, SK_SKELETON_HNDL
         const bool run_end = j == kNeckEnd || j == kBackEnd;
         const spine_run& run = j == kNeckEnd ? kNeckRun : kBackRun;
         const coord3 factors{k, k, k};
-        if (command == kCommandHumanOnHuman) {
+        if (command == BC_COMMAND_HUMAN_PARTS) {
             coord3 there{}, here{};
             skj_joint_total_offset_get(figure, mapped, &there);
             skj_joint_total_offset_get(human, j, &here);
@@ -838,7 +769,7 @@ bool human_parts_dress(int16_t command, SK_SKELETON_HNDL human, SK_SKELETON_HNDL
         } else {
             skj_joint_object_3d_set_e(human, j, worn);
             if (spine) {
-                if (command == kCommandHumanOnHuman) skc_joint_outine_to_contour(human, j);
+                if (command == BC_COMMAND_HUMAN_PARTS) skc_joint_outine_to_contour(human, j);
                 skq_skeleton_draw_transform_setup(human, run.end, run.inner);
             }
         }
@@ -904,7 +835,7 @@ uint8_t bc_body_command_function_make_human_skeleton_f(int16_t command, intptr_t
         dt_data_dispose(human);
         return 0;
     }
-    if (command == kCommandHumanProportions) human_proportions_take(human, figure, k);
+    if (command == BC_COMMAND_HUMAN_PROPORTIONS) human_proportions_take(human, figure, k);
     bc_joints_recontourize(human, kHumanContours, int32_t(std::size(kHumanContours)), kAxisY);
     skq_skeleton_info_gather_f(human);
     // The new dancer is one Undo step, as any dancer the dance gains ("No Back joint" and "No

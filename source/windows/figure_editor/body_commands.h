@@ -16,6 +16,26 @@ class sev_skeleton_edit_view_class;
 
 constexpr int16_t BC_COMMAND_PARTS_CHANGED = 122; // names every edit of a figure's parts for Undo
 constexpr int16_t BC_COMMAND_PART_REPLACE = 215;
+enum : int16_t {
+    BC_COMMAND_RESET_JOINTS = 33,
+    BC_COMMAND_REVERT_POSE = 34,
+    BC_COMMAND_MIRROR_JOINTS_SET = 135,
+    BC_COMMAND_DEFAULT_POSE = 136,
+    BC_COMMAND_TWIST_AXIS = 145, // no axis; 146..151 the axis codes 0..5
+    BC_COMMAND_TWIST_X = 146,
+    BC_COMMAND_TWIST_Y = 147,
+    BC_COMMAND_TWIST_Z = 148,
+    BC_COMMAND_TWIST_NEGATIVE_X = 149,
+    BC_COMMAND_TWIST_NEGATIVE_Y = 150,
+    BC_COMMAND_TWIST_NEGATIVE_Z = 151,
+    BC_COMMAND_TEXTURE = 180,
+    BC_COMMAND_SAVE_SKELETON_FILE = 216,
+    BC_COMMAND_HUMAN_PARTS = 217,
+    BC_COMMAND_HUMAN_PROPORTIONS = 218,
+    BC_COMMAND_RECONTOUR_JOINTS = 228,
+    BC_COMMAND_DEFORM_JOINT = 265,
+    BC_COMMAND_JOINT_RANGE = 266,
+};
 constexpr int16_t BC_SCHEME_JOINTS = 1; // the dancer colour scheme that colours each joint
 // "The clipboard holds no body pose…": Paste in a figure editor without a body key copied.
 constexpr int32_t BC_STRING_NO_POSE_ON_CLIPBOARD = 17056;

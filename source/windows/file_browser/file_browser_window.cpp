@@ -6,6 +6,7 @@
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
+#include "core/strings_by_number.h"
 #include "core/ui_types.h"
 #include "dance_commands/clipboard_commands.h"
 #include "documents/document.h"

@@ -64,14 +64,7 @@ bool cvd_path_stored_f(DT_DATA_HNDL settings, int32_t code) {
 uint8_t cvd_convert_dialog_class::do_f(FM_FILE_IDENTIFIER_TYPE* current_file, int32_t, DT_DATA_HNDL settings) {
     auto* dialog = new cvd_convert_dialog_class;
     if (!dialog) return 0;
-    const int32_t id = dialog->convert_dialog_init_e(current_file, settings);
-    if (id == -1) return 0;
-    const int32_t item = dialog->modal_handle_f();
-    const bool confirmed = item == dialog->item_id_ok_get_f();
-    // The modal loop may have seen the window closed with the program.
-    if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
-    vw_view_window_layer_maintain_do();
-    return confirmed ? 1 : 0;
+    return modal_confirm_f(dialog, dialog->convert_dialog_init_e(current_file, settings));
 }
 
 int32_t cvd_convert_dialog_class::convert_dialog_init_e(FM_FILE_IDENTIFIER_TYPE* current_file, DT_DATA_HNDL settings) {

@@ -45,14 +45,7 @@ uint8_t edc_export_file_dialog_class::do_f(int32_t document, DT_DATA_HNDL direct
     flr_filter_register_export_file_formats_e();
     auto* dialog = new edc_export_file_dialog_class;
     if (!dialog) return 0;
-    const int32_t id = dialog->export_file_dialog_init_e(document, directory, animation_available, window);
-    if (id == -1) return 0;
-    const int32_t item = dialog->modal_handle_f();
-    const bool confirmed = item == dialog->item_id_ok_get_f();
-    // The modal loop may have seen the window closed with the program.
-    if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
-    vw_view_window_layer_maintain_do();
-    return confirmed ? 1 : 0;
+    return modal_confirm_f(dialog, dialog->export_file_dialog_init_e(document, directory, animation_available, window));
 }
 
 int32_t edc_export_file_dialog_class::export_file_dialog_init_e(int32_t document, DT_DATA_HNDL directory,

@@ -6,6 +6,7 @@
 
 #include "camera/camera_window.h"
 #include "core/command_manager.h"
+#include "dance_commands/edit_dialogs.h"
 #include "core/platform_services.h"
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
@@ -56,16 +57,6 @@ bool sew_is_slider(int16_t n) {
     for (int16_t s : kSewSliders)
         if (s == n) return true;
     return false;
-}
-
-// The command's name without the menu's closing ellipsis.
-void sew_title_get(char* title) {
-    cm_command_name_get_f(SEW_COMMAND, title);
-    size_t n = std::strlen(title);
-    if (n > 0 && uint8_t(title[n - 1]) == GM_ELLIPSIS)
-        title[n - 1] = 0;
-    else if (n >= 3 && std::strcmp(title + n - 3, "...") == 0)
-        title[n - 3] = 0;
 }
 
 // The dancer's own 'SKEL' element, references resolved; null without one.
@@ -134,7 +125,7 @@ sew_skeleton_edit_window_class* sew_skeleton_edit_window_class::create_f(int32_t
     dialog->initial_selection_ = selection;
     dialog->edit_open_ = edit_open;
     char title[256];
-    sew_title_get(title);
+    dnc_dialog_title_get(SEW_COMMAND, title);
     const bool failed = dialog->data_dialog_init_e(SEW_WINDOW_KIND, DIC_STYLE_MOVABLE_MODAL, title, SEW_TEMPLATE,
                                                    dr_dancer_skeleton_get_f(dancer)) == -1;
     // The items have taken the selection.

@@ -52,12 +52,7 @@ ckd_command_key_dialog_class* ckd_command_key_dialog_class::create_f(DT_DATA_HND
     char title[256];
     dnc_dialog_title_get(CKD_COMMAND_KEYS, title);
     auto* dialog = new ckd_command_key_dialog_class;
-    if (dialog->data_dialog_init_e(VW_WINDOW_KIND_COMMAND_KEYS, DIC_STYLE_MOVABLE_MODAL, title, CKD_TEMPLATE, record) == -1)
-        return nullptr;
-    if (em_error_occurred_f()) {
-        dialog->dispose();
-        return nullptr;
-    }
+    if (!dialog->modal_data_dialog_init_f(VW_WINDOW_KIND_COMMAND_KEYS, title, CKD_TEMPLATE, record)) return nullptr;
     dialog->window_layer_set(VW_LAYER_MODAL);
     return dialog;
 }

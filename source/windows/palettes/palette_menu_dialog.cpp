@@ -14,12 +14,7 @@ pmd_palette_menu_dialog_class* pmd_palette_menu_dialog_class::create_f(int32_t d
     st_string_get_f(title, PMD_STRING_TITLE);
     auto* dialog = new pmd_palette_menu_dialog_class;
     dialog->document_ = document;
-    if (dialog->data_dialog_init_e(VW_WINDOW_KIND_PALETTE_MENU, DIC_STYLE_MOVABLE_MODAL, title, PMD_TEMPLATE, list) == -1)
-        return nullptr;
-    if (em_error_occurred_f()) {
-        dialog->dispose();
-        return nullptr;
-    }
+    if (!dialog->modal_data_dialog_init_f(VW_WINDOW_KIND_PALETTE_MENU, title, PMD_TEMPLATE, list)) return nullptr;
     return dialog;
 }
 

@@ -10,6 +10,7 @@
 #include "core/utilities.h"
 #include "dance/dance_selection.h"
 #include "dance/stance_palette.h"
+#include "dance_commands/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/clipboard_commands.h"
 #include "dance_windows/dance_selection_grid.h"
@@ -61,30 +62,8 @@ const FN_TABLE_RECORD_TYPE edit_view_table[] = {
     {FN_END_KEY, nullptr},
 };
 
-CM_COMMAND_ENTRY_TYPE edit_entries[] = {
-    {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
-    {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0},
-    // The clipboard commands
-    {DNC_COMMAND_CUT, dn_command_function_dance_cut, 1, 0},
-    {DNC_COMMAND_COPY, dn_command_function_dance_copy, 1, 0},
-    {DNC_COMMAND_PASTE, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_CLEAR, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_ALL, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_BODY, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_LOCATIONS, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_TURNS, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_ALTITUDES, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_NOTES, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_SNAP_RECORDS, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_SNAPS, dn_command_function_dance_clear, 1, 0},
-    {-1, nullptr, 0, 0},
-};
-
-CM_COMMAND_ENTRY_TYPE edit_selection_entries[] = {
-    {DNC_COMMAND_ADD_TO_PALETTE, dn_command_function_add_to_palette, 1, 0},
-    {DNC_COMMAND_REPLACE_STANCE, dn_command_function_add_to_palette, 1, 0},
-    {-1, nullptr, 0, 0},
-};
+std::vector<CM_COMMAND_ENTRY_TYPE> edit_entries = dnc_command_list_make(DNC_LIST_STANCE_EDIT, nullptr);
+std::vector<CM_COMMAND_ENTRY_TYPE> edit_selection_entries = dnc_command_list_make(DNC_LIST_STANCE_EDIT_SELECTION, nullptr);
 
 SE_STANCE_EDIT_DATA_HNDL data_of(vic_view_item_class* item) {
     if (!item) return {};
@@ -147,10 +126,10 @@ void selection_marks_draw(vic_view_item_class* item, DT_DATA_HNDL selection, con
 } // namespace
 
 CM_COMMAND_TABLE_TYPE se_stance_edit_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_STANCE_PALETTE, VW_WINDOW_KIND_STANCE_EDIT, VW_LAYER_DOCUMENT, 1, 0, {}, edit_entries};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_STANCE_PALETTE, VW_WINDOW_KIND_STANCE_EDIT, VW_LAYER_DOCUMENT, 1, 0, {}, edit_entries.data()};
 CM_COMMAND_TABLE_TYPE se_stance_edit_selection_command_table = {0, 0, CM_TARGET_WINDOW, DC_KIND_STANCE_PALETTE,
                                                                 VW_WINDOW_KIND_STANCE_EDIT, VW_LAYER_DOCUMENT, 1, 1, {},
-                                                                edit_selection_entries};
+                                                                edit_selection_entries.data()};
 
 void se_stance_edit_window_install() {
     vwt_function_table_install(VW_WINDOW_KIND_STANCE_EDIT, edit_window_table);

@@ -13,6 +13,7 @@
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
+#include "dance_commands/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/walk_dialog.h"
@@ -115,138 +116,33 @@ bool stage_preference_stop_at_last_frame() {
 
 uint8_t stage_phase_check(char phase) { return phase == CM_PHASE_ENABLE || phase == CM_PHASE_RUN ? 1 : 0; }
 
-CM_COMMAND_ENTRY_TYPE stage_entries[] = {
-    {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
-    {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0},
+const CM_COMMAND_ENTRY_TYPE stage_own[] = {
     {SG_COMMAND_STAGE_MAKER, sg_stage_command_function_stage_maker, 0, 0},
-    {DW_COMMAND_GOTO, dw_dance_window_command_function_goto, 0, 0},
     {SG_COMMAND_SELECT_ALL, sg_stage_command_function_select_all, 1, 0},
-    {DW_COMMAND_SELECT, dw_dance_window_command_function_select, 1, 0},
     {SG_COMMAND_VIEW_RESET, sg_stage_command_function_view, 1, 0},
-    {DW_COMMAND_SELECT_LAST_PASTE, dw_dance_window_command_function_select_last_paste, 1, 0},
-    {DW_COMMAND_SELECT_ALL_FRAMES, dw_dance_window_command_function_select_all_frames, 1, 0},
     {SG_COMMAND_VIEW_FRONT, sg_stage_command_function_view, 1, 0},
     {SG_COMMAND_VIEW_TOP, sg_stage_command_function_view, 1, 0},
     {SG_COMMAND_VIEW_SIDE, sg_stage_command_function_view, 1, 0},
     {SG_COMMAND_VIEW_BACK, sg_stage_command_function_view, 1, 0},
     {SG_COMMAND_VIEW_BOTTOM, sg_stage_command_function_view, 1, 0},
     {SG_COMMAND_VIEW_OTHER_SIDE, sg_stage_command_function_view, 1, 0},
-    {DW_COMMAND_DISPLAY_ATTRIBUTES, dw_dance_window_command_function_display_attributes, 1, 0},
     {SG_COMMAND_PATHS, sg_stage_command_function_paths, 1, 0},
     {SG_COMMAND_PATHS_ALL, sg_stage_command_function_paths, 1, 0},
-    {DW_COMMAND_STAGE_COLOR, dw_dance_window_command_function_color_set, 0, 0},
-    {DW_COMMAND_BACKGROUND_COLOR, dw_dance_window_command_function_color_set, 0, 0},
-    {112, cm_command_function_null, 0, 0},
-    {126, sg_stage_command_function_body_style, 1, 0},
-    {127, sg_stage_command_function_body_style, 1, 0},
-    {128, sg_stage_command_function_body_style, 1, 0},
-    {129, sg_stage_command_function_body_style, 1, 0},
-    {130, sg_stage_command_function_body_style, 1, 0},
+    {DW_COMMAND_STYLE_STICKS, sg_stage_command_function_body_style, 1, 0},
+    {DW_COMMAND_STYLE_EXTENTS, sg_stage_command_function_body_style, 1, 0},
+    {DW_COMMAND_STYLE_OUTLINE, sg_stage_command_function_body_style, 1, 0},
+    {DW_COMMAND_STYLE_CONTOURS, sg_stage_command_function_body_style, 1, 0},
+    {DW_COMMAND_STYLE_GEOMETRY, sg_stage_command_function_body_style, 1, 0},
     {SG_COMMAND_HUMAN_MODEL, sg_stage_command_function_body_style, 1, 0},
-    {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0},
-    {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0},
-    {DW_COMMAND_SHOW_STAGE, dw_dance_window_command_stage_show_f, 1, 0},
-    {216, bc_body_command_function_save_skeleton_file_f, 1, 0},
-    {177, nullptr, 1, 0}, // Camera Window: the camera installs its handler
-    {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
-    {SNPC_COMMAND_RESNAP, snpc_command_function_resnap_f, 1, 0},
-    {SNPC_COMMAND_SNAP_TO_PREVIOUS, snpc_command_function_snap_to_previous_f, 1, 0},
-    {SNPC_COMMAND_SNAP_TO_NEXT, snpc_command_function_snap_to_next_f, 1, 0},
-    {SNPC_COMMAND_SNAP, snpc_command_function_snap_f, 1, 0},
-    {SNPC_COMMAND_AUTO_SNAP, snpc_command_function_auto_snap_f, 1, 0},
-    {SNPC_COMMAND_SNAP_ALTITUDE, snpc_command_function_options_f, 1, 0},
-    {SNPC_COMMAND_KEYFRAMES_ONLY, snpc_command_function_options_f, 1, 0},
-    {SNPC_COMMAND_ADJUST_FOLLOWING, snpc_command_function_options_f, 1, 0},
-    {239, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {240, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {241, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {242, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {243, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {244, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {245, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {246, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {SNPC_COMMAND_SNAP_LOCATION, snpc_command_function_options_f, 1, 0},
-    {SNPC_COMMAND_SNAP_TO_FIGURE, snpc_command_function_snap_to_figure_f, 1, 0},
-    // The dance, dancer and clipboard commands
-    {DNC_COMMAND_CUT, dn_command_function_dance_cut, 1, 0},
-    {DNC_COMMAND_COPY, dn_command_function_dance_copy, 1, 0},
-    {DNC_COMMAND_PASTE, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_CLEAR, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_ALL, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_BODY, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_LOCATIONS, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_TURNS, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_ALTITUDES, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_NOTES, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_PASTE_FILE, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_PASTE_DEFAULT, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_PASTE_BROWSER, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_CLEAR_SNAP_RECORDS, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_SNAPS, dn_command_function_dance_clear, 1, 0},
+    {BC_COMMAND_SAVE_SKELETON_FILE, bc_body_command_function_save_skeleton_file_f, 1, 0},
     {DNC_COMMAND_GHOST_PREVIOUS, dn_command_function_ghosts_previous, 1, 0},
     {DNC_COMMAND_GHOST_NEXT, dn_command_function_ghosts_next, 1, 0},
     {DNC_COMMAND_SHOW_NAMES, dn_command_function_show_names, 1, 0},
-    {DRC_COMMAND_COLOUR, dr_command_function_dancer_color_set, 1, 0},
-    {DRC_COMMAND_NAME, dr_command_function_dancer_name_set, 1, 0},
-    {DRC_COMMAND_HEIGHT, dr_command_function_dancer_height_set, 1, 0},
-    {DRC_COMMAND_DELETE, dr_command_function_dancer_delete, 1, 0},
-    {DRC_COMMAND_SCHEME_DANCER, dr_command_function_dancer_color_scheme_set, 1, 0},
-    {DRC_COMMAND_SCHEME_JOINTS, dr_command_function_dancer_color_scheme_set, 1, 0},
-    {DRC_COMMAND_SCHEME_RANGES, dr_command_function_dancer_color_scheme_set, 1, 0},
-    {DRC_COMMAND_LINE_WIDTH, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
-    {DRC_COMMAND_TRANSFER_MODE, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
-    {DRC_COMMAND_SCHEME, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0},
-    {DRC_COMMAND_PIN, drc_dancer_command_function_pin_to_floor, 1, 0},
-    {DRC_COMMAND_VOICE, drc_command_function_voice, 1, 0},
-    {DRC_COMMAND_SKELETON_INFO, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_SKELETON_INFO_ALL, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_REST_ORIENTATIONS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_AXIS_CODES, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_MIRROR_TWINS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_JOINT_MAPS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_JOINT_LIMITS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_LOCK, drc_dancer_command_function_lock_f, 1, 0},
-    {DRC_COMMAND_INTERPOLATION, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DRC_COMMAND_HOLD, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DRC_COMMAND_LINEAR, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DRC_COMMAND_SPLINE, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DRC_COMMAND_FIGURE_TYPE, drc_dancer_command_human_model_enable_handle_f, 1, 0},
-    {DRC_COMMAND_LABAN_LINEAR, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DNC_COMMAND_STAGE_WINDOW, dn_command_function_dance_window_new, 1, 0},
-    {DNC_COMMAND_TIMELINE_WINDOW, dn_command_function_dance_window_new, 1, 0},
-    {MBG_COMMAND_SHOW, mbg_window_command_show_f, 1, 0},
-    {MBG_COMMAND_SET, mbg_window_movie_background_set_f, 0, 0},
-    {MBG_COMMAND_CLEAR, mbg_window_movie_background_clear_f, 1, 0},
-    {MBG_COMMAND_START_FRAME, mbg_window_movie_background_start_frame_set_f, 1, 0},
-    {MBG_COMMAND_VIDEO_WINDOW, mbg_command_video_window_f, 1, 0},
-    {MBG_COMMAND_BACKGROUND_LIST, mbg_command_function_background_list_f, 1, 0},
     {-1, nullptr, 0, 0},
 };
-
-CM_COMMAND_ENTRY_TYPE stage_selection_entries[] = {
-    {DNC_COMMAND_ADD_TO_PALETTE, dn_command_function_add_to_palette, 1, 0},
-    {DNC_COMMAND_REPLACE_STANCE, dn_command_function_add_to_palette, 1, 0},
-    {DNC_COMMAND_PASTE_SPECIAL, dn_command_function_dance_paste, 1, 0},
-    {-1, nullptr, 0, 0},
-};
-
-CM_COMMAND_ENTRY_TYPE stage_control_entries[] = {
-    {EB_COMMAND_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
-    {EB_COMMAND_NEW_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
-    {DW_COMMAND_NEXT_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {DW_COMMAND_PREVIOUS_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {DW_COMMAND_FIRST_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {DW_COMMAND_LAST_KEY_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {DNC_COMMAND_KEY_FRAME, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_ALL, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_BODY, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_LOCATION, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_HEIGHT, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_TURN, de_command_function_dance_key_frame, 0, 0},
-    {MRD_COMMAND_MIRROR, de_command_function_dance_edit_mirror, 1, 0},
-    {GTD_COMMAND_WALK, de_dance_edit_command_function_walk, 1, 0},
-    {-1, nullptr, 0, 0},
-};
+std::vector<CM_COMMAND_ENTRY_TYPE> stage_entries = dnc_command_list_make(DNC_LIST_STAGE, stage_own);
+std::vector<CM_COMMAND_ENTRY_TYPE> stage_selection_entries = dnc_command_list_make(DNC_LIST_STAGE_SELECTION, nullptr);
+std::vector<CM_COMMAND_ENTRY_TYPE> stage_control_entries = dnc_command_list_make(DNC_LIST_STAGE_CONTROL, nullptr);
 
 } // namespace
 
@@ -265,11 +161,11 @@ const FN_TABLE_RECORD_TYPE sg_window_function_table[] = {
 };
 
 CM_COMMAND_TABLE_TYPE sg_stage_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, VW_LAYER_DOCUMENT, 1, 0, {}, stage_entries};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, VW_LAYER_DOCUMENT, 1, 0, {}, stage_entries.data()};
 CM_COMMAND_TABLE_TYPE sg_stage_selection_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, VW_LAYER_DOCUMENT, 1, 1, {}, stage_selection_entries};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, VW_LAYER_DOCUMENT, 1, 1, {}, stage_selection_entries.data()};
 CM_COMMAND_TABLE_TYPE sg_stage_command_control_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, VW_LAYER_ANY, 1, 0, {}, stage_control_entries};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, VW_LAYER_ANY, 1, 0, {}, stage_control_entries.data()};
 
 vwc_view_window_class* sg_stage_window_class_new_f() { return new sg_stage_window_class; }
 
@@ -513,14 +409,9 @@ int32_t sg_stage_window_class::childs_message_f(ve_view_class* sender, int32_t m
 
 void sg_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
     window->text_size_set(SG_TEXT_SIZE);
-    Handle block = mm_handle_create_clear_f(int32_t(sizeof(DW_DANCE_WINDOW_DATA_TYPE)));
-    if (!block) return;
-    window->user_data_set(int32_t(block.number()));
-    const DW_DANCE_WINDOW_DATA_HNDL data = block.as<DW_DANCE_WINDOW_DATA_TYPE>();
-    DT_DATA_HNDL selection = dn_dance_selection_create_f();
-    (*data)->selection = selection;
-    (*data)->current_frame = 0;
-    if (!selection || dw_dance_window_data_active_create(window)) return;
+    DT_DATA_HNDL selection;
+    if (!dw_dance_window_data_create_f(window, &selection) || !selection || dw_dance_window_data_active_create(window))
+        return;
     const int32_t id = vw_id_get_f(window);
     if (!vi_view_item_create_f(id, SG_ITEM_LINE, SG_STAGE_LINE_KIND, 0, 65, -kStageBar, 66, 0, 0, 0, 0, 0, 0, "")) return;
     sve_stage_view_edit_class* view =
@@ -578,12 +469,7 @@ void sg_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAME
 
 void sg_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
     dw_dance_window_data_active_dispose(window);
-    DW_DANCE_WINDOW_DATA_HNDL data = dw_dance_window_data_of_f(window);
-    if (!data) return;
-    if (const DT_DATA_HNDL selection = (*data)->selection) dn_dance_selection_dispose(selection);
-    mm_handle_dispose(data);
-    window->user_data_set(0);
-    cp_control_panel_touch();
+    if (dw_dance_window_data_dispose(window)) cp_control_panel_touch();
 }
 
 void sg_window_function_selection_size_get(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters) {

@@ -4,6 +4,7 @@
 
 #include "camera/camera_commands.h"
 #include "core/command_manager.h"
+#include "dance_commands/edit_dialogs.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
@@ -52,16 +53,6 @@ bool maker_colour_choose_f(DT_DATA_HNDL floor, int16_t prompt, int16_t which, co
     return sf_stage_floor_change_color_f(floor, which, &chosen);
 }
 
-// The command's name as a window title: without the menu's closing ellipsis.
-void maker_title_get(char* title) {
-    cm_command_name_get_f(SMC_COMMAND, title);
-    size_t n = std::strlen(title);
-    if (n > 0 && uint8_t(title[n - 1]) == GM_ELLIPSIS)
-        title[n - 1] = 0;
-    else if (n >= 3 && std::strcmp(title + n - 3, "...") == 0)
-        title[n - 3] = 0;
-}
-
 } // namespace
 
 // Running -------------------------------------------------------------------------------------------
@@ -70,13 +61,8 @@ smc_stage_maker_class* smc_stage_maker_class::create_f(DT_DATA_HNDL floor, int32
     auto* dialog = new smc_stage_maker_class;
     dialog->document_ = document;
     char title[256];
-    maker_title_get(title);
-    if (dialog->data_dialog_init_e(VW_WINDOW_KIND_STAGE_MAKER, DIC_STYLE_MOVABLE_MODAL, title, SMC_TEMPLATE, floor) == -1)
-        return nullptr;
-    if (em_error_occurred_f()) {
-        dialog->dispose();
-        return nullptr;
-    }
+    dnc_dialog_title_get(SMC_COMMAND, title);
+    if (!dialog->modal_data_dialog_init_f(VW_WINDOW_KIND_STAGE_MAKER, title, SMC_TEMPLATE, floor)) return nullptr;
     return dialog;
 }
 

@@ -9,6 +9,7 @@
 #include "core/memory_manager.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
+#include "dance_commands/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/snap_commands.h"
 #include "dance_commands/snap_to_figure_dialog.h"
@@ -69,28 +70,16 @@ int16_t view_of_command(int16_t command) {
     return 0;
 }
 
-CM_COMMAND_ENTRY_TYPE selection_entries[] = {
+const CM_COMMAND_ENTRY_TYPE selection_own[] = {
     {EB_COMMAND_NEW_FIGURE_EDITOR, dn_command_function_dance_enter_body, 0, 0},
-    {DNC_COMMAND_KEY_FRAME, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_ALL, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_BODY, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_LOCATION, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_HEIGHT, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_KEY_FRAME_TURN, de_command_function_dance_key_frame, 0, 0},
-    {DNC_COMMAND_ADD_TO_PALETTE, dn_command_function_add_to_palette, 1, 0},
-    {DNC_COMMAND_REPLACE_STANCE, dn_command_function_add_to_palette, 1, 0},
-    {MRD_COMMAND_MIRROR, de_command_function_dance_edit_mirror, 1, 0},
     {TKD_COMMAND_THIN, kft_command_function_keyframe_thin_f, 1, 0},
-    {DNC_COMMAND_PASTE_SPECIAL, dn_command_function_dance_paste, 1, 0},
     // Edit
     {DNC_COMMAND_RETROGRADE, de_command_function_dance_edit_retrograde, 1, 0},
     {-1, nullptr, 0, 0},
 };
+std::vector<CM_COMMAND_ENTRY_TYPE> selection_entries = dnc_command_list_make(DNC_LIST_TIMELINE_SELECTION, selection_own);
 
-CM_COMMAND_ENTRY_TYPE command_entries[] = {
-    {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0},
-    {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0},
-    {EB_COMMAND_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0},
+const CM_COMMAND_ENTRY_TYPE command_own[] = {
     {TL_COMMAND_VIEW_FRONT, tl_command_function_view, 1, 0},
     {TL_COMMAND_VIEW_TOP, tl_command_function_view, 1, 0},
     {TL_COMMAND_VIEW_SIDE, tl_command_function_view, 1, 0},
@@ -98,82 +87,16 @@ CM_COMMAND_ENTRY_TYPE command_entries[] = {
     {TL_COMMAND_VIEW_BOTTOM, tl_command_function_view, 1, 0},
     {TL_COMMAND_VIEW_OTHER_SIDE, tl_command_function_view, 1, 0},
     {TL_COMMAND_INSERT, de_dance_edit_command_function_insert, 1, 0},
-    {GTD_COMMAND_WALK, de_dance_edit_command_function_walk, 1, 0},
-    {DW_COMMAND_SELECT, dw_dance_window_command_function_select, 1, 0},
-    {DW_COMMAND_SELECT_LAST_PASTE, dw_dance_window_command_function_select_last_paste, 1, 0},
-    {DW_COMMAND_GOTO, dw_dance_window_command_function_goto, 0, 0},
-    {DW_COMMAND_LAST_KEY_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {DW_COMMAND_NEXT_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {DW_COMMAND_PREVIOUS_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
-    {DW_COMMAND_FIRST_FRAME, dw_dance_window_command_function_frame_change, 1, 0},
     {TL_COMMAND_SHOW_JUMPS_AND_TURNS, tl_command_function_show_jumps_and_turns, 1, 0},
-    {DW_COMMAND_SELECT_ALL_FRAMES, dw_dance_window_command_function_select_all_frames, 1, 0},
-    {112, cm_command_function_null, 0, 0},
-    {126, tl_command_function_command_function_drawing_style_f, 1, 0},
-    {127, tl_command_function_command_function_drawing_style_f, 1, 0},
-    {128, tl_command_function_command_function_drawing_style_f, 1, 0},
-    {129, tl_command_function_command_function_drawing_style_f, 1, 0},
-    {130, tl_command_function_command_function_drawing_style_f, 1, 0},
-    {177, nullptr, 1, 0}, // Camera Window: the camera installs its handler
-    {SNPC_COMMAND_RESNAP, snpc_command_function_resnap_f, 1, 0},
-    {SNPC_COMMAND_SNAP_TO_PREVIOUS, snpc_command_function_snap_to_previous_f, 1, 0},
-    {SNPC_COMMAND_SNAP_TO_NEXT, snpc_command_function_snap_to_next_f, 1, 0},
-    {SNPC_COMMAND_SNAP, snpc_command_function_snap_f, 1, 0},
-    {SNPC_COMMAND_AUTO_SNAP, snpc_command_function_auto_snap_f, 1, 0},
-    {SNPC_COMMAND_SNAP_ALTITUDE, snpc_command_function_options_f, 1, 0},
-    {SNPC_COMMAND_KEYFRAMES_ONLY, snpc_command_function_options_f, 1, 0},
-    {SNPC_COMMAND_ADJUST_FOLLOWING, snpc_command_function_options_f, 1, 0},
-    {239, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {240, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {241, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {242, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {243, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {244, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {245, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {246, snpc_command_function_snap_to_human_joint_f, 1, 0},
-    {SNPC_COMMAND_SNAP_LOCATION, snpc_command_function_options_f, 1, 0},
-    {SNPC_COMMAND_SNAP_TO_FIGURE, snpc_command_function_snap_to_figure_f, 1, 0},
-    {216, bc_body_command_function_save_skeleton_file_f, 1, 0},
-    {214, nullptr, 1, 0}, // Edit Skeleton: the skeleton edit dialog installs its handler
-    // The dance, dancer and clipboard commands
-    {DNC_COMMAND_CUT, dn_command_function_dance_cut, 1, 0},
-    {DNC_COMMAND_COPY, dn_command_function_dance_copy, 1, 0},
-    {DNC_COMMAND_PASTE, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_CLEAR, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_ALL, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_BODY, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_LOCATIONS, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_TURNS, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_ALTITUDES, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_NOTES, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_PASTE_FILE, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_PASTE_DEFAULT, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_PASTE_BROWSER, dn_command_function_dance_paste, 1, 0},
-    {DNC_COMMAND_CLEAR_SNAP_RECORDS, dn_command_function_dance_clear, 1, 0},
-    {DNC_COMMAND_CLEAR_SNAPS, dn_command_function_dance_clear, 1, 0},
-    {DRC_COMMAND_COLOUR, dr_command_function_dancer_color_set, 1, 0},
-    {DRC_COMMAND_NAME, dr_command_function_dancer_name_set, 1, 0},
-    {DRC_COMMAND_HEIGHT, dr_command_function_dancer_height_set, 1, 0},
-    {DRC_COMMAND_DELETE, dr_command_function_dancer_delete, 1, 0},
-    {DRC_COMMAND_PIN, drc_dancer_command_function_pin_to_floor, 1, 0},
-    {DRC_COMMAND_VOICE, drc_command_function_voice, 1, 0},
-    {DRC_COMMAND_SKELETON_INFO, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_SKELETON_INFO_ALL, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_REST_ORIENTATIONS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_AXIS_CODES, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_MIRROR_TWINS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_JOINT_MAPS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_JOINT_LIMITS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0},
-    {DRC_COMMAND_INTERPOLATION, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DRC_COMMAND_HOLD, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DRC_COMMAND_LINEAR, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DRC_COMMAND_SPLINE, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DRC_COMMAND_FIGURE_TYPE, drc_dancer_command_human_model_enable_handle_f, 1, 0},
-    {DRC_COMMAND_LABAN_LINEAR, drc_dancer_command_function_interp_mode_set_f, 1, 0},
-    {DNC_COMMAND_STAGE_WINDOW, dn_command_function_dance_window_new, 1, 0},
-    {DNC_COMMAND_TIMELINE_WINDOW, dn_command_function_dance_window_new, 1, 0},
+    {DW_COMMAND_STYLE_STICKS, tl_command_function_command_function_drawing_style_f, 1, 0},
+    {DW_COMMAND_STYLE_EXTENTS, tl_command_function_command_function_drawing_style_f, 1, 0},
+    {DW_COMMAND_STYLE_OUTLINE, tl_command_function_command_function_drawing_style_f, 1, 0},
+    {DW_COMMAND_STYLE_CONTOURS, tl_command_function_command_function_drawing_style_f, 1, 0},
+    {DW_COMMAND_STYLE_GEOMETRY, tl_command_function_command_function_drawing_style_f, 1, 0},
+    {BC_COMMAND_SAVE_SKELETON_FILE, bc_body_command_function_save_skeleton_file_f, 1, 0},
     {-1, nullptr, 0, 0},
 };
+std::vector<CM_COMMAND_ENTRY_TYPE> command_entries = dnc_command_list_make(DNC_LIST_TIMELINE, command_own);
 
 } // namespace
 
@@ -192,9 +115,9 @@ const FN_TABLE_RECORD_TYPE tl_window_function_table[] = {
 };
 
 CM_COMMAND_TABLE_TYPE tl_time_line_selection_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1, 1, {}, selection_entries};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1, 1, {}, selection_entries.data()};
 CM_COMMAND_TABLE_TYPE tl_time_line_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1, 0, {}, command_entries};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1, 0, {}, command_entries.data()};
 
 void tl_time_line_install() {
     tl_time_line_operations_install();
@@ -267,14 +190,7 @@ void tl_time_line_update_minimal(int32_t window, DT_DATA_HNDL before, DT_DATA_HN
 
 void tl_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
     window->text_size_set(TL_TEXT_SIZE);
-    Handle block = mm_handle_create_clear_f(int32_t(sizeof(DW_DANCE_WINDOW_DATA_TYPE)));
-    if (!block) return;
-    window->user_data_set(int32_t(block.number()));
-    const DW_DANCE_WINDOW_DATA_HNDL data = block.as<DW_DANCE_WINDOW_DATA_TYPE>();
-    DT_DATA_HNDL selection = dn_dance_selection_create_f();
-    (*data)->selection = selection;
-    (*data)->current_frame = 0;
-    if (dw_dance_window_data_active_create(window)) return;
+    if (!dw_dance_window_data_create_f(window, nullptr) || dw_dance_window_data_active_create(window)) return;
     tv_time_view_class* view = tv_time_view_class::time_view_create_f(window, TL_ITEM_TIME_VIEW, 0, 0, -kBarSize, -kBarSize);
     if (!view) return;
     // The ranges end where the content ends: the last dancer at the bottom, the last frame at the
@@ -296,12 +212,7 @@ void tl_window_function_dispose(vwc_view_window_class* window, VW_FUNCTION_PARAM
     const int32_t id = vw_id_get_f(window);
     dw_dance_window_text_edit_off(id);
     dw_dance_window_data_active_dispose(window);
-    DW_DANCE_WINDOW_DATA_HNDL data = dw_dance_window_data_of_f(window);
-    if (!data) return;
-    if (const DT_DATA_HNDL selection = (*data)->selection) dn_dance_selection_dispose(selection);
-    mm_handle_dispose(data);
-    window->user_data_set(0);
-    cp_control_panel_touch();
+    if (dw_dance_window_data_dispose(window)) cp_control_panel_touch();
 }
 
 void tl_window_function_activate(vwc_view_window_class*, VW_FUNCTION_PARAMETER_TYPE*) { cp_control_panel_update(); }

@@ -273,8 +273,8 @@ protected:
     SJV_VALUES_HNDL pose_ = nullptr;
 };
 
-// Every mode asked at every frame, in order and at random times between keys, agrees with
-// the plain path: within one unit, equal in 99 % of components.
+// Every mode asked at every frame, in order and at random times (some before the first key),
+// agrees with the plain path: within one unit, equal in 99 % of components.
 TEST_F(BenchDancePoses, EveryModeAgreesWithThePlainPath) {
     ASSERT_GT(joints_, 40);
     std::mt19937 random(3);
@@ -283,7 +283,7 @@ TEST_F(BenchDancePoses, EveryModeAgreesWithThePlainPath) {
         Agreement agreement;
         std::vector<uq_quaternion> reference(static_cast<size_t>(joints_)), asked(static_cast<size_t>(joints_));
         for (int i = 0; i < 2 * kKeys * 10; ++i) {
-            const double time = i < kKeys * 10 ? i : static_cast<double>(random() % (kKeys * 80)) / 8.0;
+            const double time = i < kKeys * 10 ? i : static_cast<double>(random() % (kKeys * 80 + 16)) / 8.0 - 2.0;
             EXPECT_EQ(ky_key_frame_interp_angles_get_f(dancer_, time, pose_),
                       pose_reference::pose_get(dancer_, time, reference.data()));
             sjv_joints_values_orientation_get(pose_, asked.data(), nullptr);
