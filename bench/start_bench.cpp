@@ -195,7 +195,7 @@ struct StartScene {
         for (int n = 150; n < 200; ++n) {
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
             if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            const std::string name = ":" + std::to_string(n);
+            const std::string name = std::string(":").append(std::to_string(n));
             display_server = server_start({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, socket);
             return name;
         }

@@ -1,12 +1,12 @@
 #include "app/filter_registration.h"
 
-#include <cstring>
 #include <vector>
 
 #include "app/preference_filters.h"
 #include "component_manager/component_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
+#include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "core/utilities.h"
 #include "external_code_interface/filter_components.h"
@@ -50,7 +50,7 @@ void flr_plug_ins_check() {
         const char* name = renderers ? CCA_FOLDER_RENDERERS : plug_ins;
         FM_FILE_IDENTIFIER_TYPE beside;
         en_application_file_identifier_get(&beside);
-        std::strncpy(beside.name, name, sizeof beside.name - 1);
+        st_str_copy_f(beside.name, name, sizeof beside.name);
         PCK_FOLDER_TYPE folder{{}, renderers};
         if (dir_file_to_directory_identifier_f(&beside, &folder.directory)) folders.push_back(folder);
         if (cca_user_directory_get_f(name, &folder.directory)) folders.push_back(folder);
@@ -65,7 +65,7 @@ bool flr_filter_register_external_files_e() {
     if (!st_indexed_str_get_f(FLR_STRING_LIST_APPLICATION, FLR_PLUG_IN_FOLDER_ITEM, name)) return em_error_occurred_f();
     FM_FILE_IDENTIFIER_TYPE beside;
     en_application_file_identifier_get(&beside);
-    std::strncpy(beside.name, name, sizeof beside.name - 1);
+    st_str_copy_f(beside.name, name, sizeof beside.name);
     DIR_DIRECTORY_IDENTIFIER_TYPE folder;
     const int16_t errors = em_error_count_get_f();
     const bool found = dir_file_to_directory_identifier_f(&beside, &folder);

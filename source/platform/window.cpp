@@ -253,7 +253,7 @@ int16_t wm_window_create_f(const gm_2d_rect_type* content, const char* title, ui
     hg_port* saved_port = hg_current_port_get();
     const int32_t host = hs_window_create_f(window_to_hs(placed), kind.frame, kind.boxes, visible ? HS_WINDOW_VISIBLE : 0);
     WM_WINDOW_TYPE& w = wm_window_storage_array[slot];
-    w = WM_WINDOW_TYPE{host, nullptr, style, wm_window_definition_get_f(style), placed, false};
+    w = WM_WINDOW_TYPE{host, nullptr, style, wm_window_definition_get_f(style), placed, false, {}, {}};
     if (host == 0 || !window_port_refresh(w)) {
         if (host != 0) hs_window_dispose(host);
         w = WM_WINDOW_TYPE{};

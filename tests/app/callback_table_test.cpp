@@ -39,7 +39,9 @@ TEST(CallbackTable, HoldsEveryOfferedFunctionInOrder) {
     for (const std::string& name : offered) EXPECT_TRUE(held.count(name)) << name << " is offered but not in the table";
     const std::set<std::string> known(offered.begin(), offered.end());
     for (const std::string& name : linked) EXPECT_TRUE(known.count(name)) << name << " is in the table but not offered";
-    if (held.size() == known.size()) EXPECT_EQ(linked, offered) << "the table's order";
+    if (held.size() == known.size()) {
+        EXPECT_EQ(linked, offered) << "the table's order";
+    }
 }
 
 TEST(CallbackTable, PlugInsLookFunctionsUpByTheirExactNames) {

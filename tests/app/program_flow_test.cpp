@@ -544,7 +544,7 @@ TEST_F(ProgramFlow, AFolderOfNumberedPicturesOpensInAPicturesWindowFromOpenAndFr
     for (const char* folder : {"walk", "run"}) {
         std::filesystem::create_directories(config / folder);
         for (int n = 128; n < 131; ++n)
-            ASSERT_EQ(hi_image_write((config / folder / ("f" + std::to_string(n) + ".png")).string(), picture, HI_FORMAT_PNG), 0);
+            ASSERT_EQ(hi_image_write((config / folder / std::string("f").append(std::to_string(n)).append(".png")).string(), picture, HI_FORMAT_PNG), 0);
     }
     // Copy is the pictures window's only so far: its Edit menu item is off until one is in front.
     int16_t menu = 0, item = 0;

@@ -7,6 +7,7 @@
 #include "core/memory_manager.h"
 #include "core/error_manager.h"
 #include "core/environment_state.h"
+#include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "core/utilities.h"
 #include "external_code_interface/plug_in_checks.h"
@@ -48,8 +49,7 @@ constexpr int32_t CCA_LIBRARY_FORMAT = fourcc("shlb");
 using cca_container_get_type = cca_component_container_intf* (*)();
 
 void component_name_copy(char* to, const char* from) {
-    std::strncpy(to, from ? from : "", 255);
-    to[255] = 0;
+    st_str_copy_f(to, from, 256);
 }
 
 } // namespace

@@ -422,22 +422,11 @@ bool dnd_dance_document_save_e(int32_t document, int32_t file_reference) {
     int16_t file_kind = dc_document_kind_file_kind_get_f(kind);
     if (version_1_check(document))
         file_kind = kind == DC_KIND_DANCE ? DND_FILE_KIND_DANCE_VERSION_1 : DND_FILE_KIND_STANCE_VERSION_1;
-    // The kind goes into the document only: the file being written is a temporary one that
-    // replaces the document's file when the save completes, so its type is set by reference.
+    // The kind goes into the document only, not onto the file it holds open: the save that
+    // called us gives the file it is writing the document's kind.
     DC_DOCUMENT_HNDL block = dc_document_hndl_get_f(document);
     if (!block) return em_error_occurred_f();
-    const boolean had_file = (*block)->file_open;
-    (*block)->file_open = 0;
-    dc_document_file_kind_set_e(document, file_kind);
-    (*block)->file_open = had_file;
-    FM_FILE_IDENTIFIER_TYPE target = (*block)->file_identifier;
-    DIR_DIRECTORY_IDENTIFIER_TYPE folder = {target.volume_ref_num, target.directory_id};
-    FM_FILE_IDENTIFIER_TYPE written;
-    auto open_under = [](FM_FILE_IDENTIFIER_TYPE* item, int32_t, int32_t, int32_t reference) -> int16_t {
-        return fm_reference_number_get_f(item) == reference ? 1 : 0;
-    };
-    if (fm_file_search_f(&folder, open_under, file_reference, false, &written) == 1)
-        fm_file_type_and_creator_set_e(&written, fm_file_kind_type_get_f(file_kind), FM_CREATOR);
+    (*block)->file_identifier.file_kind = file_kind;
     return em_error_occurred_f();
 }
 

@@ -235,6 +235,12 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
     if (going()) {
         if (auto save = operation<dc_save_function_type>(id, DC_OPERATION_SAVE)) save(id, reference);
     }
+    // The kind's save may choose another file kind (a dance kept in the older format): the file
+    // being written takes that kind's type.
+    if (going() && block(id)->file_identifier.file_kind != temporary.file_kind) {
+        temporary.file_kind = block(id)->file_identifier.file_kind;
+        fm_file_type_and_creator_set_e(&temporary, fm_file_kind_type_get_f(temporary.file_kind), FM_CREATOR);
+    }
     if (going()) {
         const int32_t end = fm_file_position_get_f(reference);
         if (!em_error_occurred_f()) fm_file_eof_set(reference, end);
@@ -321,12 +327,18 @@ bool default_extension_get(int32_t id, char* extension) {
     return ffr_file_format_extension_default_get_f(dc_document_file_format_get_f(id), extension) && extension[0];
 }
 
+// Appends the extension to the name, with a dot before it unless it has one.
+void extension_append(std::string& name, const char* extension) {
+    if (extension[0] != '.') name += '.';
+    name += extension;
+}
+
 // A file name (host bytes) with the default extension of the document's format after it, when
 // it has one, shortened before the extension when too long.
 std::string with_default_extension(int32_t id, const char* base) {
     std::string named = base;
     char extension[FM_EXTENSION_LENGTH];
-    if (default_extension_get(id, extension)) named += (extension[0] == '.' ? "" : ".") + std::string(extension);
+    if (default_extension_get(id, extension)) extension_append(named, extension);
     hf_name_fit(named);
     return named;
 }
@@ -1148,8 +1160,9 @@ bool dc_document_file_set_aside_f(const FM_FILE_IDENTIFIER_TYPE* file, int32_t t
     bool aside = false;
     std::string name;
     for (int32_t n = 1; n < 100 && !aside; ++n) {
-        name = base + (n > 1 ? " " + std::to_string(n) : std::string());
-        if (extension[0]) name += (extension[0] == '.' ? "" : ".") + std::string(extension);
+        name = base;
+        if (n > 1) name.append(" ").append(std::to_string(n));
+        if (extension[0]) extension_append(name, extension);
         hf_name_fit(name);
         aside = !fm_file_rename_e(file, name.c_str());
         int32_t code = 0;

@@ -50,6 +50,7 @@ constexpr int16_t DC_OPERATION_WINDOWS_OPEN = 6;
 constexpr int16_t DC_OPERATION_SAVED = 7;
 using dc_create_function_type = void (*)(int32_t document);
 using dc_open_function_type = bool (*)(int32_t document, int32_t file_reference);
+// A save writes at the file's position; the file kind it leaves in the document is the written file's.
 using dc_save_function_type = bool (*)(int32_t document, int32_t file_reference);
 using dc_dispose_function_type = void (*)(int32_t document);
 using dc_window_title_function_type = void (*)(int32_t document, int32_t window, int16_t window_kind,

@@ -1,6 +1,5 @@
 #include "external_code_interface/filter_registry.h"
 
-#include <cstring>
 
 #include "core/error_manager.h"
 #include "core/strings.h"
@@ -54,8 +53,7 @@ FTL_FILTER_DATA_HNDL filter_record_at(DT_DATA_HNDL table, int32_t index) {
 }
 
 void filter_name_copy(char* to, const char* from) {
-    std::strncpy(to, from ? from : "", FLT_NAME_SIZE - 1);
-    to[FLT_NAME_SIZE - 1] = 0;
+    st_str_copy_f(to, from, FLT_NAME_SIZE);
 }
 
 bool filter_import_kind(int32_t kind) {

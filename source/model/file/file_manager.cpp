@@ -281,7 +281,7 @@ std::string fm_folder_chain_get(int16_t volume, int32_t folder_id) {
         if (code != HF_NO_ERR && code != HF_ACCESS_DENIED_ERR) break;
         char name[kStoredNameLength];
         st_str_copy_f(name, info.name.c_str(), sizeof name);
-        chain = ":" + std::string(name) + chain;
+        chain = std::string(":").append(name).append(chain);
         if (info.parent_id == current) break;
         current = info.parent_id;
     }

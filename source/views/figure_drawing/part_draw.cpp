@@ -45,9 +45,10 @@ gm_2d_rect_type points_rect(const gm_2d_point_type* points, int16_t count) {
 bool quad_do(gm_2d_point_type a, gm_2d_point_type b, gm_2d_point_type c, gm_2d_point_type d,
              SKD_PARAMS_TYPE_STRUCT* request) {
     gm_2d_polygon_hndl quad = polygon_room(quad_polygon, 5);
-    if (!quad) return false;
+    gm_2d_polygon_type* polygon = quad ? *quad : nullptr;
+    if (!polygon) return false;
     const gm_2d_point_type corners[5] = {a, b, c, d, a};
-    std::copy(corners, corners + 5, (*quad)->points);
+    std::copy(corners, corners + 5, polygon->points);
     gm_2d_polygon_rect_calc(quad);
     if (drawing(request)) skd_bounds_add(request, (*quad)->bounds);
     return hit_testing(request) && gm_2d_point_in_polygon_f(request->hit_point, quad);

@@ -1,7 +1,6 @@
 #include "view_framework/popup_menus.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/error_manager.h"
 #include "core/strings.h"
@@ -262,8 +261,7 @@ bool cmb_combo_box_class::row_string_get(int32_t row, char* buffer, int16_t size
     if (!buffer || size <= 0 || row < 0 || row >= row_count_get_f()) return false;
     char text[kMenuTextSize] = "";
     mn_item_string_get(menu_id_get_f(), int16_t(row + 1), text);
-    std::strncpy(buffer, text, size_t(size - 1));
-    buffer[size - 1] = 0;
+    st_str_copy_f(buffer, text, size);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "platform/interface_colors.h"
 #include "platform/text_edit.h"
@@ -128,8 +129,7 @@ void txv_text_view::string_get(char* buffer, int16_t size) {
     if (control_get_f()) {
         char title[256];
         nc_control_title_get(control_get_f(), title);
-        std::strncpy(buffer, title, size_t(size - 1));
-        buffer[size - 1] = 0;
+        st_str_copy_f(buffer, title, size);
         return;
     }
     if (!text_) return;

@@ -102,9 +102,9 @@ bool amv_animation_view_class::render_settings_hndl_set(DT_DATA_HNDL settings) {
     renderer->current_renderer_name_get_f(current);
     if (RST_RENDER_NAME_HNDL name = rst_render_name_get_f(settings)) {
         if ((*name)->name[0] == 0) rst_render_name_set(name, current);
-        if (std::strncmp((*name)->name, current, sizeof current) != 0) {
-            char wanted[256] = {};
-            st_str_copy_f(wanted, (*name)->name, sizeof wanted);
+        char wanted[256] = {};
+        st_str_copy_f(wanted, (*name)->name, sizeof wanted);
+        if (std::strcmp(wanted, current) != 0) {
             renderer->exit_f();
             ric_release_chosen_renderer(renderer);
             renderer_set(nullptr);

@@ -134,7 +134,7 @@ bool rrd_renderer_dialog_class::item_values_set_e() {
     RST_RENDER_ATTRIBUTES_HNDL attributes = rst_render_attributes_get_f(settings);
     if (!attributes || !rst_render_props_get_f(settings)) return em_error_occurred_f();
     for (int16_t item = RRD_ITEM_BACKGROUND; item <= RRD_ITEM_BACKFACE; ++item)
-        item_value_set_e(item, *dialog_flag_of(settings, item) ? 1 : 0);
+        if (const boolean* flag = dialog_flag_of(settings, item)) item_value_set_e(item, *flag ? 1 : 0);
     if (shader_menu_) shader_menu_->row_selected_set((*rst_render_attributes_get_f(settings))->shader);
     renderer_menu_handle_f();
     return em_error_occurred_f();
@@ -144,7 +144,7 @@ bool rrd_renderer_dialog_class::item_values_store_f() {
     DT_DATA_HNDL settings = data_modified_get_f();
     if (!rst_render_attributes_get_f(settings) || !rst_render_props_get_f(settings)) return true;
     for (int16_t item = RRD_ITEM_BACKGROUND; item <= RRD_ITEM_BACKFACE; ++item)
-        *dialog_flag_of(settings, item) = item_value_get_f(item) ? 1 : 0;
+        if (boolean* flag = dialog_flag_of(settings, item)) *flag = item_value_get_f(item) ? 1 : 0;
     const int32_t shader = shader_menu_ ? shader_menu_->value_get_f() : -1;
     if (shader >= 0 && shader < kShaderCount)
         (*rst_render_attributes_get_f(settings))->shader = static_cast<rst_shading_type>(shader);

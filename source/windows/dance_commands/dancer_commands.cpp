@@ -75,8 +75,8 @@ bool joint_colour_mode_f(int32_t window, DT_DATA_HNDL dancer) {
             dr_dancer_color_scheme_get_f(dancer) == 1);
 }
 
-// Gives each selected joint of the dancer the colour, the colour table kept for undo first.
-void joints_colour(int32_t window, const selected_class& s, DT_DATA_HNDL dancer, const gm_color_type& colour) {
+// Gives each selected joint of the dancer the colour; the caller keeps the colour table for undo first.
+void joints_colour(int32_t window, DT_DATA_HNDL dancer, const gm_color_type& colour) {
     JTS_SELECTION_HNDL joints = dw_dance_window_joints_selected_get_f(window);
     for (int16_t j = jts_joint_selected_get_f(joints); j >= 0; j = jts_joint_selected_next_get_f(joints, j))
         dr_dancer_joint_color_set_f(dancer, j, &colour);
@@ -202,7 +202,7 @@ uint8_t dr_command_function_dancer_color_set(int16_t, intptr_t, int32_t window, 
     if (joints) {
         de_dance_edit_undo_data_set(s.document, s.selection, dr_dancer_joints_color_table_get_f(dancer));
         if (em_error_occurred_f()) return 0;
-        joints_colour(window, s, dancer, colour);
+        joints_colour(window, dancer, colour);
         attributes_done(s, DRC_COMMAND_JOINT_COLOUR);
     } else {
         dr_dancer_color_set(dancer, &colour);
@@ -501,7 +501,7 @@ uint8_t dr_dancer_menu_command_function_attributes_f(int16_t menu, int16_t item,
                 command = DRC_COMMAND_JOINT_COLOUR;
                 dt_data_element_insert_duplicate_e(dc_document_undo_data_get_f(s.document),
                                                    dr_dancer_joints_color_table_get_f(dancer), -1);
-                joints_colour(window, s, dancer, colour);
+                joints_colour(window, dancer, colour);
             } else {
                 dr_dancer_color_set(dancer, &colour);
             }

@@ -60,24 +60,24 @@ void fnv_frame_number_view::text_get(DT_DATA_HNDL selection, int32_t frame, char
     std::string strong, rest;
     if (current_frame_ && frame >= 0) {
         if (frame_number_) strong = frame_text(frame);
-        if (frame_time_) rest += " " + time_text(document, frame);
+        if (frame_time_) rest.append(" ").append(time_text(document, frame));
     }
     if (selection_ && dn_dance_selection_count_get_f(selection) > 0) {
         const int32_t dancer = dn_dance_selection_dancer_id_get_f(selection, 0);
         int32_t start = 0, end = 0;
         if (dn_dance_selection_get_f(selection, dancer, &start, &end) && !(start == end && start == frame)) {
             if (frame_number_) {
-                rest += " " + frame_text(start);
-                if (end != start) rest += "-" + frame_text(end - 1) + "  ";
+                rest.append(" ").append(frame_text(start));
+                if (end != start) rest.append("-").append(frame_text(end - 1)).append("  ");
             } else if (frame_time_) {
-                rest += " " + time_text(document, start);
-                if (end != start) rest += "-" + time_text(document, end - 1);
+                rest.append(" ").append(time_text(document, start));
+                if (end != start) rest.append("-").append(time_text(document, end - 1));
             }
             int32_t s0 = 0, s1 = 0;
             if (frame == FNV_FRAME_DRAGGED && dn_dance_selection_get_f(selection_hndl_get_f(), dancer, &s0, &s1)) {
                 const int32_t old_length = s1 - s0, new_length = end - start;
                 if (old_length != 0 && new_length != old_length)
-                    rest += " " + std::to_string(int64_t(new_length) * 100 / old_length) + "%";
+                    rest.append(" ").append(std::to_string(int64_t(new_length) * 100 / old_length)).append("%");
             }
         }
     }

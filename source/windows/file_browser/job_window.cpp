@@ -209,7 +209,7 @@ void jpp_job_preview_panel_class::title_get(char* text) {
     char name[256] = {};
     FM_FILE_IDENTIFIER_TYPE destination{};
     if (job_job_destination_file_get_f(job_, &destination, 0)) fmi_file_identifier_name_get_f(&destination, name, 256);
-    std::snprintf(text, 256, " %s - %s", name, state);
+    st_nprintf_f(text, 256, " %s - %s", name, state);
     em_error_reset();
 }
 

@@ -1,7 +1,6 @@
 #include "import_and_export/image_export.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,7 +84,7 @@ void ime_image_file_name_make(const char* target_name, int32_t number, char* out
         st_str_copy_f(extension, dot + 1, sizeof extension);
         *dot = 0;
     }
-    std::snprintf(out, 256, "%s%04ld.%s", base, static_cast<long>(number), extension);
+    st_nprintf_f(out, 256, "%s%04ld.%s", base, number, extension);
 }
 
 bool ime_image_sequence_target_get_f(DT_DATA_HNDL directory, FM_FILE_IDENTIFIER_TYPE* out) {

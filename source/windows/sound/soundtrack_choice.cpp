@@ -231,6 +231,7 @@ DT_DATA_HNDL mdc_movie_dialog_label_class::cd_param_hndl_get_f() {
     mdc_cd_labels_get_f(label, first, second);
     if (dt_data_fixed_size_change_e(label, sizeof(MDC_CD_LABEL_TYPE))) return DT_DATA_HNDL();
     MDC_CD_LABEL_TYPE* l = mdc_label_of(label);
+    if (!l) return DT_DATA_HNDL();
     const size_t cleared_from = offsetof(DT_DATA_HEADER_TYPE_STRUCT, selection_before);
     std::memset(reinterpret_cast<char*>(l) + cleared_from, 0, sizeof(MDC_CD_LABEL_TYPE) - cleared_from);
     l->header.version = MDC_LABEL_VERSION;
@@ -249,10 +250,12 @@ bool mdc_movie_dialog_label_class::create_e() {
 bool mdc_movie_dialog_label_class::item_values_store_f() {
     DT_DATA_HNDL label = cd_param_hndl_get_f();
     if (!label) return false;
-    char text[256] = "";
-    item_string_get(MDC_LABEL_ITEM_1, text, MDC_LABEL_TEXT_LENGTH + 1);
-    mdc_label_copy(mdc_label_of(label)->label_1, text);
-    item_string_get(MDC_LABEL_ITEM_2, text, MDC_LABEL_TEXT_LENGTH + 1);
-    mdc_label_copy(mdc_label_of(label)->label_2, text);
+    char first[256] = "", second[256] = "";
+    item_string_get(MDC_LABEL_ITEM_1, first, MDC_LABEL_TEXT_LENGTH + 1);
+    item_string_get(MDC_LABEL_ITEM_2, second, MDC_LABEL_TEXT_LENGTH + 1);
+    MDC_CD_LABEL_TYPE* l = mdc_label_of(label);
+    if (!l) return false;
+    mdc_label_copy(l->label_1, first);
+    mdc_label_copy(l->label_2, second);
     return true;
 }

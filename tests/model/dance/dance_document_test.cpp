@@ -1,10 +1,13 @@
 #include "dance/dance_document.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -66,8 +69,8 @@ protected:
         DanceFixture::TearDown();
     }
 
-    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) {
-        return zv_file_identifier(root_, name);
+    FM_FILE_IDENTIFIER_TYPE file(const std::string& name, const std::string& under = "") {
+        return zv_file_identifier(root_ + under, name);
     }
     // Saves the dance as `name` and reads it back as a second document; its id.
     int32_t save_and_reopen(const std::string& name = "Dance.yqa") {
@@ -76,6 +79,26 @@ protected:
         const int32_t copy = dc_document_read_f(&id, FM_READ_ONLY);
         EXPECT_NE(copy, DC_NO_DOCUMENT);
         return copy;
+    }
+    static int32_t type_of(const FM_FILE_IDENTIFIER_TYPE& id) {
+        int32_t type = 0, creator = 0;
+        EXPECT_FALSE(fm_file_type_and_creator_get_e(&id, &type, &creator));
+        return type;
+    }
+    static std::string bytes_of(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static ino_t inode_of(const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+        return st.st_ino;
+    }
+    static std::vector<std::string> names_in(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     DT_DATA_HNDL dancer_add(DT_DATA_HNDL skeleton = nullptr) {
         DT_DATA_HNDL dancer = dn_dancer_add_f(dance_, skeleton);
@@ -139,6 +162,59 @@ TEST_F(DanceDocument, FileKindIsTheOlderDanceKindOnlyWhileEveryDancerUsesTheBuil
     if (type != 0) {
         EXPECT_EQ(type, fm_file_kind_type_get_f(1));
     }
+}
+
+// A save in place writes a new file and puts it where the old one was, typed with the kind the
+// dance's save chose; a save that fails part way leaves the old file as it was.
+TEST_F(DanceDocument, ASaveInPlaceReplacesTheFileWholeAndAFailedOneKeepsTheOld) {
+    for (int d = 0; d < 2; ++d) {
+        DT_DATA_HNDL dancer = dancer_add();
+        for (int32_t f = 0; f < 200; ++f) body_key(dancer, f, static_cast<float>(f), 10.0f * d, 0);
+    }
+    const FM_FILE_IDENTIFIER_TYPE id = file("Dance.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
+    const std::string path = root_ + "/Dance.yqa";
+    const std::string before = bytes_of(path);
+    const ino_t old_file = inode_of(path);
+    const int32_t old_type = fm_file_kind_type_get_f(DND_FILE_KIND_DANCE_VERSION_1);
+    ASSERT_EQ(type_of(id), old_type);
+
+    // A dancer of its own figure makes the dance the newer kind; the disk fills at the write.
+    dancer_add(sk_skeleton_unlinked_create_f(3));
+    dc_document_changed_set(dance_);
+    hf_fault_inject(HF_FAULT_WRITE, 2, ENOSPC);
+    EXPECT_TRUE(dc_document_save_e(dance_));
+    hf_fault_inject(HF_FAULT_WRITE, 0, 0);
+    em_error_reset();
+    EXPECT_EQ(bytes_of(path), before);
+    EXPECT_EQ(type_of(id), old_type);
+    EXPECT_EQ(names_in(root_), std::vector<std::string>{"Dance.yqa"}) << "the temporary file is removed";
+    EXPECT_TRUE(dc_document_changed_get_f(dance_));
+
+    ASSERT_FALSE(dc_document_save_e(dance_));
+    EXPECT_NE(inode_of(path), old_file) << "a new file, not the old one written over";
+    EXPECT_EQ(type_of(id), fm_file_kind_type_get_f(1));
+    EXPECT_EQ(names_in(root_), std::vector<std::string>{"Dance.yqa"});
+    EXPECT_FALSE(dc_document_changed_get_f(dance_));
+    const int32_t copy = dc_document_read_f(&id, FM_READ_ONLY);
+    ASSERT_NE(copy, DC_NO_DOCUMENT);
+    EXPECT_FALSE(em_error_occurred_f());
+    expect_same_tree(dc_document_data_hndl_get_f(dance_), dc_document_data_hndl_get_f(copy), "");
+    dc_document_dispose_f(copy, false);
+}
+
+// Saved through a link, the file it points at is the one replaced, and it too gets the kind the
+// dance's save chose.
+TEST_F(DanceDocument, ASaveThroughALinkTypesTheFileItPointsAt) {
+    dancer_add();
+    std::filesystem::create_directories(root_ + "/elsewhere");
+    std::ofstream(root_ + "/elsewhere/Real.yqa") << "an older file";
+    std::filesystem::create_symlink("elsewhere/Real.yqa", root_ + "/Link.yqa");
+    const FM_FILE_IDENTIFIER_TYPE link = file("Link.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(dance_, &link));
+    EXPECT_TRUE(std::filesystem::is_symlink(root_ + "/Link.yqa"));
+    EXPECT_EQ(names_in(root_ + "/elsewhere"), std::vector<std::string>{"Real.yqa"});
+    EXPECT_EQ(type_of(file("Real.yqa", "/elsewhere")), fm_file_kind_type_get_f(DND_FILE_KIND_DANCE_VERSION_1));
 }
 
 TEST_F(DanceDocument, OpeningRepairsTempoRotationsAndTheShortStageFloor) {

@@ -527,9 +527,11 @@ TEST_F(DtDataDescriptor, MovieChannelPlacementsOfEveryChannelShareOneLayout) {
     for (int32_t kind : {fourcc("MCHA"), fourcc("MCHB"), fourcc("MCHI")}) {
         DT_DATA_HNDL r = dt_data_create_without_template_f(kind, 104, 36, DT_ELEMENT_KIND_ORDERED_UNDOABLE);
         dt_data_element_count_set_e(r, 1);
-        std::memcpy(*r.as<char>() + 84, &info, sizeof info);
-        std::memset(*r.as<char>() + 104, 0, 36);
-        std::memcpy(*r.as<char>() + 104 + 16, &top, 2);
+        char* bytes = *r.as<char>();
+        ASSERT_NE(bytes, nullptr);
+        std::memcpy(bytes + 84, &info, sizeof info);
+        std::memset(bytes + 104, 0, 36);
+        std::memcpy(bytes + 104 + 16, &top, 2);
         EXPECT_EQ(dttr_data_kind_table_find_f(r), dtb_kind_table_find(fourcc("MCHA"))) << kind_name(kind);
         dtb_data_byte_swap_write(r);
         const uint8_t* p = *r.as<uint8_t>();

@@ -38,7 +38,7 @@ TEST(FileIdentifier, NamesAreTheHostsBytesAndTextsAreConvertedBothWays) {
     std::string long_name(300, 'x');
     EXPECT_EQ(fmi_file_identifier_name_set_f(&a, long_name.c_str()), 1);
     EXPECT_EQ(std::strlen(a.name), 255u);
-    EXPECT_EQ(fmi_file_identifier_name_set_f(&a, (long_name + ".zva").c_str()), 1) << "cut before the extension";
+    EXPECT_EQ(fmi_file_identifier_name_set_f(&a, std::string(long_name).append(".zva").c_str()), 1) << "cut before the extension";
     EXPECT_EQ(std::string(a.name), std::string(251, 'x') + ".zva");
     char small[6];
     fmi_file_identifier_name_get_f(&a, small, sizeof small);

@@ -20,7 +20,7 @@ std::vector<std::string> lines_of(const std::string& text) {
     for (int32_t at = 0; at < int32_t(text.size());) {
         bool too_long = false;
         at = scf_line_next_f(text.c_str(), int32_t(text.size()), at, line, &too_long);
-        out.push_back((too_long ? "!" : "") + std::string(line));
+        out.push_back(std::string(too_long ? "!" : "").append(line));
     }
     return out;
 }

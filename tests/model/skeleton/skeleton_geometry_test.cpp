@@ -56,6 +56,10 @@ protected:
             DT_DATA_HNDL info = gmt_geometry_joint_link_group_info_get_or_add_f(
                 gmt_geometry_joint_link_group_get_by_joint_id_f(m, joint));
             auto* i = reinterpret_cast<GMT_GEOMETRY_JOINT_LINK_INFO_TYPE*>(*info);
+            if (!i) {
+                ADD_FAILURE() << "no link record for joint " << joint;
+                continue;
+            }
             std::memcpy(i->transform_link_matrix, rest[joint].transform, sizeof(matrix));
             i->transform_link_translation = {rest[joint].transform[3][0], rest[joint].transform[3][1],
                                              rest[joint].transform[3][2]};

@@ -24,7 +24,7 @@ public:
     int32_t childs_message_f(ve_view_class* sender, int32_t message, intptr_t value) override {
         std::string entry = std::to_string(sender->id_get_f()) + " " + std::to_string(message);
         if (message == FBN_MESSAGE_OPEN) entry += std::string(" ") + reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(value)->name;
-        else entry += " " + std::to_string(value);
+        else entry.append(" ").append(std::to_string(value));
         heard.push_back(entry);
         return 0;
     }

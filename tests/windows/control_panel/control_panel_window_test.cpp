@@ -358,7 +358,9 @@ TEST_F(ControlPanelTest, WhilePlayingTheFieldFollowsAtMostEveryFiveTicks) {
     EXPECT_FALSE(dw_dance_window_animate_data_get_f(window_));
     ASSERT_GT(shown.size(), 3u);
     for (size_t i = 0; i < shown.size(); ++i) {
-        if (i > 0) EXPECT_GE(shown[i].tick - shown[i - 1].tick, 5u) << i;
+        if (i > 0) {
+            EXPECT_GE(shown[i].tick - shown[i - 1].tick, 5u) << i;
+        }
         EXPECT_EQ(shown[i].field, std::to_string(shown[i].frame + 1)) << i;
         EXPECT_EQ(shown[i].slider, shown[i].frame) << i;
     }

@@ -145,7 +145,9 @@ TEST_F(EditDialogsScreenshot, TheWalkPreviewShowsTheWholeWalkerAtItsStartMiddleA
     // The walker is what the frame shows more than the same frame without it.
     auto display = [&](bool walker) {
         DT_DATA_HNDL only = dn_dance_selection_create_f();
-        if (walker) EXPECT_FALSE(dn_dance_selection_set_e(only, 1, 0, 100000));
+        if (walker) {
+            EXPECT_FALSE(dn_dance_selection_set_e(only, 1, 0, 100000));
+        }
         view->dance_display_hndl_set(only);
     };
     const int32_t frames = gaitor->walk_frame_count_get_f();

@@ -155,14 +155,18 @@ TEST_F(TimelineNotes, ANoteIsStoredDeletedOrLeftAloneAtItsEdges) {
     int32_t frame = 2;
     for (const auto& c : cases) {
         frame += 3;
-        if (c.before) ASSERT_FALSE(store(frame, c.before, c.before_length)) << c.name;
+        if (c.before) {
+            ASSERT_FALSE(store(frame, c.before, c.before_length)) << c.name;
+        }
         dc_document_changed_clear(document_);
         const int32_t stamp = dc_document_command_stamp_last_get_f(document_);
         const int16_t undo = dc_document_undo_state_get_f(document_);
         EXPECT_FALSE(store(frame, c.typed, c.length)) << c.name;
         int32_t length = 0;
         EXPECT_EQ(note(frame, &length), c.after) << c.name;
-        if (c.after != "<none>") EXPECT_EQ(length, c.after_length) << c.name;
+        if (c.after != "<none>") {
+            EXPECT_EQ(length, c.after_length) << c.name;
+        }
         EXPECT_EQ(dc_document_changed_get_f(document_), c.document_changed) << c.name;
         if (!c.document_changed) {
             EXPECT_EQ(dc_document_command_stamp_last_get_f(document_), stamp) << c.name;

@@ -169,7 +169,7 @@ TEST_F(BodySelectionCommands, PasteSpecialGivesTheSelectedJointsTheCopiedColours
     ASSERT_TRUE(dr_dancer_joints_color_table_get_f(b));
     const int16_t joints = skj_joint_count_get_f(dr_dancer_skeleton_get_f(b));
     for (int16_t j = 0; j < joints; ++j) {
-        const gm_color_type colour{uint16_t(1000 * j), 40000, uint16_t(65535 - 1000 * j)};
+        const gm_color_type colour{uint16_t(1000 * j), 40000, uint16_t(65535 - 1000 * j), 0};
         ASSERT_TRUE(dr_dancer_joint_color_set_f(b, j, &colour));
     }
     copy(b, 0);

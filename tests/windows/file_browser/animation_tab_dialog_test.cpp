@@ -93,7 +93,7 @@ protected:
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.keysym.scancode = key;
         e.key.keysym.sym = sym;
-        e.key.keysym.mod = down ? mod : KMOD_NONE;
+        e.key.keysym.mod = down ? mod : uint16_t(KMOD_NONE);
         hs_headless_event_push(e, hs_ticks_f() + after);
     }
     // A key typed with Shift held, `after` ticks from now.
@@ -157,7 +157,7 @@ TEST_F(SwitchWindows, TabWalksDownAndTheGraveAccentUpBothWrapping) {
         ASSERT_NE(dialog, nullptr);
         ASSERT_EQ(dialog->list_get_f()->row_count_get_f(), 3);
         for (int32_t code : c.key_codes)
-            EXPECT_TRUE(dialog->key(code == 48 ? ATD_CHAR_TAB : '`', code, HE_SHIFT_KEY, 0));
+            EXPECT_TRUE(dialog->key(code == 48 ? int32_t(ATD_CHAR_TAB) : '`', code, HE_SHIFT_KEY, 0));
         EXPECT_EQ(dialog->list_get_f()->row_selected_get_f(), c.row);
         // The preview follows the selection.
         FM_FILE_IDENTIFIER_TYPE selected{}, shown{};

@@ -60,7 +60,9 @@ protected:
         const FM_FILE_IDENTIFIER_TYPE files = file("");
         fbw_file_browser_window_class* w = browser(r);
         EXPECT_NE(w, nullptr);
-        if (w) EXPECT_TRUE(w->open_f(&files));
+        if (w) {
+            EXPECT_TRUE(w->open_f(&files));
+        }
         return w;
     }
     // The screen pixels (by index) inside the view of the browser for which `counted` holds.

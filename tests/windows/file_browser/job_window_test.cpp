@@ -99,8 +99,6 @@ protected:
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
 };
 
-} // namespace
-
 TEST_F(JobWindow, TheTitleAndBarFollowTheProgress) {
     struct row {
         const char* name;
@@ -257,3 +255,5 @@ TEST_F(JobWindow, NoWindowWithoutItsClassAndNoneForAnotherDocument) {
     EXPECT_TRUE(job_function_windows_open_f(job));
     EXPECT_FALSE(job_function_windows_open_f(document_)) << "a dance is no job";
 }
+
+} // namespace

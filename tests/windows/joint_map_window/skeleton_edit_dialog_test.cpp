@@ -417,7 +417,9 @@ TEST_F(SkeletonEditGeometry, GeometryTakesTheOnlyPartOfAFigureFileResetsTheJoint
     EXPECT_FLOAT_EQ(shown(SEW_ITEM_UNIFORM), 1.0f) << "the fields follow";
     EXPECT_NEAR(shown(SEW_ITEM_LENGTH), skj_joint_length_from_geometry_get_f(skeleton_, shin) * dialog_->scale_get_f(), 1e-3f);
     quaternion zero{};
-    if (skj_joint_zero_orientation_get_f(skeleton_, shin, &zero)) EXPECT_FLOAT_EQ(zero.w, 1.0f);
+    if (skj_joint_zero_orientation_get_f(skeleton_, shin, &zero)) {
+        EXPECT_FLOAT_EQ(zero.w, 1.0f);
+    }
 
     // One undo step takes the part, the reference copy's part and the scale back.
     press(SEW_ITEM_UNDO);

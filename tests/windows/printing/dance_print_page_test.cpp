@@ -197,7 +197,9 @@ TEST_F(DancePrintPage, RowHeightsFollowTheNotesTheViewsAndTheAltitudeAllowance) 
             EXPECT_EQ(extra, 0) << "view " << int(c.view);
         } else {
             EXPECT_GT(extra, 0) << "view " << int(c.view);
-            if (allowance >= 0) EXPECT_EQ(extra, allowance);
+            if (allowance >= 0) {
+                EXPECT_EQ(extra, allowance);
+            }
             allowance = extra;
         }
     }

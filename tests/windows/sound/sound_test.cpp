@@ -79,7 +79,7 @@ protected:
 std::string midi_bytes(const std::vector<uint8_t>& track) {
     std::string bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, char(0x01), char(0xE0), 'M', 'T', 'r', 'k', 0, 0, 0,
                          char(track.size())};
-    bytes.append(track.begin(), track.end());
+    bytes.append(reinterpret_cast<const char*>(track.data()), track.size());
     return bytes;
 }
 // One note from the start to a second in.
