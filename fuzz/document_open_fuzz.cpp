@@ -25,14 +25,6 @@
 namespace {
 
 std::string folder;
-int32_t live_baseline = 0;
-
-// Stops with the failed expectation named.
-void check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "expectation failed: %s\n", what);
-    std::abort();
-}
 
 // Closes every skeleton document nobody holds and forgets errors, as between two commands.
 void settle() {
@@ -85,30 +77,6 @@ void dance_use(int32_t document) {
     }
 }
 
-void skeleton_use(SK_SKELETON_HNDL skeleton) {
-    if (!skeleton) return;
-    sk_skeleton_verify_e(skeleton);
-    char name[64];
-    sk_skeleton_name_get(skeleton, name);
-    struct walk {
-        static boolean visit(int16_t phase, SK_SKELETON_HNDL s, int16_t joint, void*) {
-            if (phase == SK_PHASE_VISIT) {
-                coord3 total;
-                skj_joint_total_offset_get(s, joint, &total);
-            }
-            return false;
-        }
-    };
-    sk_skeleton_traverse(skeleton, walk::visit, nullptr);
-    if (SJV_VALUES_HNDL pose = sjv_joints_values_create_f(skeleton)) sjv_joints_values_dispose(pose);
-    // What a figure edit derives again from the joints: geometry, extents, mirrors, axes.
-    const boolean was_editing = sk_skeleton_hndl_edit_begin_f(skeleton);
-    sk_skeleton_hndl_edit_end_f(skeleton);
-    if (was_editing) sk_skeleton_hndl_edit_begin_f(skeleton);
-    if (SK_SKELETON_HNDL copy = sk_skeleton_hierarchy_duplicate_f(skeleton)) sk_skeleton_hndl_dispose(copy);
-    em_error_reset();
-}
-
 void document_use(int32_t document, bool edit) {
     const int16_t kind = dc_document_kind_get_f(document);
     if (kind == DC_KIND_DANCE || kind == DC_KIND_STANCE_PALETTE) {
@@ -118,7 +86,7 @@ void document_use(int32_t document, bool edit) {
             dance_use(document);
         }
     }
-    if (kind == DC_KIND_SKELETON) skeleton_use(sdc_skeleton_document_skeleton_get_f(document));
+    if (kind == DC_KIND_SKELETON) fuzz_skeleton_use(sdc_skeleton_document_skeleton_get_f(document));
 }
 
 } // namespace
@@ -126,14 +94,10 @@ void document_use(int32_t document, bool edit) {
 // Start-up runs here, after every static table of the program is initialised.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    });
     // The human skeleton is loaded once, as the program does at start.
     hms_human_skeleton_get_f();
     settle();
-    live_baseline = hm_live_handle_count();
+    fuzz_live_baseline = hm_live_handle_count();
     return 0;
 }
 
@@ -143,12 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool edit = (data[0] & 0x20) != 0;
     static const char* const names[] = {"Input.yqa", "Input Animation.yqa", "Input.zvs"};
     const std::string path = folder + "/" + names[way];
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data + 1, 1, size - 1, f);
-        std::fclose(f);
-    } else {
-        std::abort();
-    }
+    fuzz_file_write(path, data + 1, size - 1);
     em_error_reset();
     FM_FILE_IDENTIFIER_TYPE file = fuzz_file_identifier(folder, names[way]);
 
@@ -156,28 +115,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SK_SKELETON_HNDL skeleton = sdc_skeleton_get_by_file_identifier_f(&file);
         // A document of another kind is no skeleton file and is put back without an error.
         const bool other_kind = size >= 5 && ((data[3] << 8) | data[4]) != DC_KIND_SKELETON;
-        check(skeleton || em_error_occurred_f() || other_kind, "a refused skeleton file leaves an error");
+        fuzz_check(skeleton || em_error_occurred_f() || other_kind, "a refused skeleton file leaves an error");
         em_error_reset();
-        skeleton_use(skeleton);
+        fuzz_skeleton_use(skeleton);
         const int32_t document = dc_document_find_by_file_idenitier_f(&file);
         if (document != DC_NO_DOCUMENT) dc_document_dispose_f(document, false);
     } else {
         const int32_t document = way == 0 ? dc_document_read_f(&file, FM_READ_ONLY) : amf_animation_file_read_f(&file, 0, 0);
         if (document == DC_NO_DOCUMENT) {
-            check(em_error_occurred_f(), "a refused file leaves an error");
+            fuzz_check(em_error_occurred_f(), "a refused file leaves an error");
         } else {
-            check(!em_error_occurred_f(), "an opened file leaves no error");
+            fuzz_check(!em_error_occurred_f(), "an opened file leaves no error");
             document_use(document, edit);
             em_error_reset();
             dc_document_dispose_f(document, false);
         }
     }
     settle();
-    check(dc_document_find_by_file_idenitier_f(&file) == DC_NO_DOCUMENT, "the file's document is closed");
+    fuzz_check(dc_document_find_by_file_idenitier_f(&file) == DC_NO_DOCUMENT, "the file's document is closed");
     std::remove(path.c_str());
-    if (hm_live_handle_count() != live_baseline) {
-        std::fprintf(stderr, "handles left: %d (before %d)\n", hm_live_handle_count(), live_baseline);
-        std::abort();
-    }
+    fuzz_handles_check();
     return 0;
 }

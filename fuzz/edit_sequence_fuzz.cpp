@@ -1,7 +1,9 @@
 // Drives the random edit-sequence tester of the edit tests from fuzz input: the input's bytes
 // are the sequence's choices (the dance it builds, the edits, their parameters, the allocations
 // made to fail). A step whose undo or redo does not give back the dance byte for byte, a failed
-// step that changed it, or a record left behind stops the run with what went wrong.
+// step that changed it, or a record left behind stops the run with what went wrong. Any bytes
+// make a sequence, the longer the input the longer the sequence: long runs want -len_control=0,
+// and TMPDIR=/dev/shm, as the dance is saved after every sequence.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +21,7 @@ std::string folder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = fuzz_documents_start();
-    std::atexit([] {
-        edit_sequence::edit_sequence_tear_down();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    });
+    std::atexit(edit_sequence::edit_sequence_tear_down);
     edit_sequence::edit_sequence_set_up(folder);
     return 0;
 }

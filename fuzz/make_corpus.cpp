@@ -21,6 +21,7 @@
 #include "dt_data/dt_data.h"
 #include "dt_data/dt_data_file.h"
 #include "quaternion/quaternion.h"
+#include "reader_seeds.h"
 #include "skeleton/skeleton.h"
 #include "snap/snap.h"
 
@@ -28,25 +29,10 @@ namespace {
 
 void save(const std::string& folder, const char* name, DT_DATA_HNDL root, bool references) {
     if (references) dtr_data_reference_storage_setup_f(root);
-    Handle h = mm_handle_create_f(0);
-    dt_data_handle_write_e(root, h);
+    const std::vector<uint8_t> bytes = corpus_record_bytes(root);
     if (references) dtr_data_reference_restore_from_storage_f(root, false);
-    std::string path = folder + "/" + name;
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(*h, 1, static_cast<size_t>(mm_handle_size_get_f(h)), f);
-        std::fclose(f);
-    }
-    mm_handle_dispose(h);
+    fuzz_file_write(folder + "/" + name, bytes.data(), bytes.size());
     dt_data_dispose(root);
-}
-
-// Stops the program with what went wrong when a step fails or left an error.
-void need(bool ok, const char* step) {
-    if (ok && !em_error_occurred_f()) return;
-    char message[512] = {};
-    em_error_message_get(message, sizeof message);
-    std::fprintf(stderr, "make_corpus: %s failed: %s\n", step, message);
-    std::exit(1);
 }
 
 std::vector<char> file_bytes(const std::string& path) {
@@ -71,55 +57,55 @@ void seed(const std::string& folder, const std::string& name, const std::vector<
 // writes: rotations, locations, altitudes, turns, notes and a snap.
 void dance_write(const FM_FILE_IDENTIFIER_TYPE& file) {
     int32_t document = DC_NO_DOCUMENT;
-    need(!dc_document_create_e(DC_KIND_DANCE, &document), "making a dance");
+    corpus_need(!dc_document_create_e(DC_KIND_DANCE, &document), "making a dance");
     FM_FILE_IDENTIFIER_TYPE female;
-    need(hms_human_skeleton_file_identifier_get_given_name_f(&female, "Female.zvs"), "finding a built-in figure");
+    corpus_need(hms_human_skeleton_file_identifier_get_given_name_f(&female, "Female.zvs"), "finding a built-in figure");
     DT_DATA_HNDL dancers[2] = {dn_dancer_add_f(document, nullptr), dn_dancer_add_from_skeleton_file_f(document, &female)};
     dt_stamp_type stamp = 1;
     for (int d = 0; d < 2; ++d) {
         DT_DATA_HNDL dancer = dancers[d];
-        need(dancer != nullptr, "adding a dancer");
+        corpus_need(dancer != nullptr, "adding a dancer");
         for (int32_t frame : {0, 10, 25}) {
             quaternion q = {0.9f, {0.1f * (d + 1), 0.3f, 0.0f}};
             qt_normalize(&q);
-            need(!drf_dancer_frame_joint_orientation_set_e(dancer, static_cast<float>(frame), static_cast<int16_t>(1 + d),
+            corpus_need(!drf_dancer_frame_joint_orientation_set_e(dancer, static_cast<float>(frame), static_cast<int16_t>(1 + d),
                                                            &q, stamp++),
                  "a body key");
-            need(drf_dancer_frame_location_set(dancer, frame, 0.5f * frame, -0.25f * d, stamp++), "a location key");
-            need(drf_dancer_frame_altitude_set(dancer, frame, 0.01f * frame, stamp++), "an altitude key");
-            need(drf_dancer_frame_turn_set(dancer, frame, 15.0f * frame, stamp++), "a turn key");
+            corpus_need(drf_dancer_frame_location_set(dancer, frame, 0.5f * frame, -0.25f * d, stamp++), "a location key");
+            corpus_need(drf_dancer_frame_altitude_set(dancer, frame, 0.01f * frame, stamp++), "an altitude key");
+            corpus_need(drf_dancer_frame_turn_set(dancer, frame, 15.0f * frame, stamp++), "a turn key");
         }
-        need(!drf_dancer_frame_note_set_e(dancer, 10, "a step", 7, stamp++), "a note");
+        corpus_need(!drf_dancer_frame_note_set_e(dancer, 10, "a step", 7, stamp++), "a note");
         SNP_SNAP_INFO_TYPE snap;
         snp_snap_info_initialize(&snap);
         snap.joint_id = 0;
-        need(snp_snap_info_set_f(dancer, 25, &snap, stamp++), "a snap");
+        corpus_need(snp_snap_info_set_f(dancer, 25, &snap, stamp++), "a snap");
     }
-    need(!chn_channels_orientation_separate_e(dancers[1], dancers[1]), "separating channels");
+    corpus_need(!chn_channels_orientation_separate_e(dancers[1], dancers[1]), "separating channels");
     dn_dance_number_of_frames_update_f(document);
-    need(!dc_document_save_as_file_e(document, &file), "saving the dance");
+    corpus_need(!dc_document_save_as_file_e(document, &file), "saving the dance");
     dc_document_dispose_f(document, false);
 }
 
 // A small dance: one dancer on a figure of its own with three joints, a few keys of each kind.
 void small_dance_write(const FM_FILE_IDENTIFIER_TYPE& file) {
     int32_t document = DC_NO_DOCUMENT;
-    need(!dc_document_create_e(DC_KIND_DANCE, &document), "making a dance");
+    corpus_need(!dc_document_create_e(DC_KIND_DANCE, &document), "making a dance");
     SK_SKELETON_HNDL figure = sk_skeleton_unlinked_create_f(3);
-    need(figure != nullptr, "making a figure");
+    corpus_need(figure != nullptr, "making a figure");
     DT_DATA_HNDL dancer = dn_dancer_add_f(document, figure);
-    need(dancer != nullptr, "adding a dancer");
+    corpus_need(dancer != nullptr, "adding a dancer");
     dt_stamp_type stamp = 1;
     for (int32_t frame : {0, 4}) {
         quaternion q = {0.8f, {0.0f, 0.6f, 0.0f}};
-        need(!drf_dancer_frame_joint_orientation_set_e(dancer, static_cast<float>(frame), 1, &q, stamp++), "a body key");
-        need(drf_dancer_frame_location_set(dancer, frame, 0.25f * frame, 1.0f, stamp++), "a location key");
-        need(drf_dancer_frame_altitude_set(dancer, frame, 0.5f, stamp++), "an altitude key");
-        need(drf_dancer_frame_turn_set(dancer, frame, 90.0f, stamp++), "a turn key");
+        corpus_need(!drf_dancer_frame_joint_orientation_set_e(dancer, static_cast<float>(frame), 1, &q, stamp++), "a body key");
+        corpus_need(drf_dancer_frame_location_set(dancer, frame, 0.25f * frame, 1.0f, stamp++), "a location key");
+        corpus_need(drf_dancer_frame_altitude_set(dancer, frame, 0.5f, stamp++), "an altitude key");
+        corpus_need(drf_dancer_frame_turn_set(dancer, frame, 90.0f, stamp++), "a turn key");
     }
-    need(!drf_dancer_frame_note_set_e(dancer, 4, "turn", 1, stamp++), "a note");
+    corpus_need(!drf_dancer_frame_note_set_e(dancer, 4, "turn", 1, stamp++), "a note");
     dn_dance_number_of_frames_set(document, 8);
-    need(!dc_document_save_as_file_e(document, &file), "saving the dance");
+    corpus_need(!dc_document_save_as_file_e(document, &file), "saving the dance");
     dc_document_dispose_f(document, false);
 }
 
@@ -212,19 +198,20 @@ int main(int argc, char** argv) {
     // A small figure as this program writes it, and marked as the two older versions opening upgrades.
     for (int16_t version : {0, 1, 2}) {
         SK_SKELETON_HNDL figure = sk_skeleton_unlinked_create_f(3);
-        need(figure != nullptr, "making a figure");
+        corpus_need(figure != nullptr, "making a figure");
         if (version) sk_skeleton_version_set(figure, version);
         const std::string name = version ? "Small-v" + std::to_string(version) + ".zvs" : std::string("Small.zvs");
         const FM_FILE_IDENTIFIER_TYPE figure_file = fuzz_file_identifier(work, name.c_str());
-        need(!sdc_skeleton_file_save_e(figure, &figure_file), "saving a figure");
+        corpus_need(!sdc_skeleton_file_save_e(figure, &figure_file), "saving a figure");
         sk_skeleton_hndl_dispose(figure);
         if (version)
             seed(documents, name, file_bytes(work + "/" + name), {2});
         else
             seed(documents, name, file_bytes(work + "/" + name), {0, 2});
     }
-    stale_replace(work, folder, std::string(argv[1]) + "/records", false);
-    stale_replace(work, documents, std::string(argv[1]) + "/documents", true);
+    stale_replace(work, folder, std::string(argv[1]) + "/record_reader_fuzz", false);
+    stale_replace(work, documents, std::string(argv[1]) + "/document_open_fuzz", true);
+    reader_seeds_write(work, argv[1], work + "/Dance.yqa");
     std::filesystem::remove_all(work);
     return 0;
 }

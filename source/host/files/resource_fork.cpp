@@ -117,10 +117,11 @@ int16_t hf_resources_get(const std::vector<uint8_t>& fork, uint32_t type, std::v
         for (uint64_t r = 0; r < count; ++r) {
             const uint8_t* reference = map + references + r * kReferenceSize;
             const uint64_t at = (uint64_t(reference[5]) << 16) | (uint64_t(reference[6]) << 8) | reference[7];
-            if (!inside(at, 4, data_length)) return HF_MAP_READ_ERR;
-            const uint64_t length = u32(base + data_offset + at);
+            const bool length_inside = inside(at, 4, data_length);
+            const uint64_t length = length_inside ? u32(base + data_offset + at) : 0;
             taken += 4 + length;
-            if (!inside(at + 4, length, data_length) || taken > data_length) {
+            // A bad reference after good ones: the resources read before it go too.
+            if (!length_inside || !inside(at + 4, length, data_length) || taken > data_length) {
                 out.clear();
                 return HF_MAP_READ_ERR;
             }

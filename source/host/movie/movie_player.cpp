@@ -421,7 +421,10 @@ void hmv_player_tracks_enable_set(HMV_PLAYER* p, uint32_t characteristic, bool o
 
 int32_t hmv_player_next_step_f(const HMV_PLAYER* p, int32_t kinds, int32_t from, bool forward) {
     int64_t best = -1, at = 0;
+    // A movie longer than the time range has steps past its end, which the player's time never reaches.
+    const int64_t end = hmv_player_duration_get_f(p);
     auto consider = [&](int64_t t) {
+        if (t > end) return;
         if (forward ? t >= from && (best < 0 || t < best) : t <= from && t > best) best = t;
     };
     for (const HMV_EDIT& e : p->edits) {

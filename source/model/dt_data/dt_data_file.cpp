@@ -97,7 +97,9 @@ void image_write(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_
     }
     std::vector<char> piece;
     const int64_t element_bytes = int64_t{saved.element_count} * saved.element_size;
-    const int64_t piece_size = std::max<int64_t>(std::min<int64_t>(element_bytes, IMAGE_PIECE), saved.element_size);
+    // A record without elements needs no room for one, whatever element size its header gives.
+    const int64_t piece_size =
+        element_bytes > 0 ? std::max<int64_t>(std::min<int64_t>(element_bytes, IMAGE_PIECE), saved.element_size) : 0;
     // At least a whole header: a record with the small header has fixed parts shorter than it.
     const auto piece_bytes = std::max<int64_t>({saved.fixed_size, piece_size, int64_t{sizeof(DT_DATA_HEADER_TYPE_STRUCT)}});
     if (!dt_ordered::scratch_resize(piece, static_cast<size_t>(piece_bytes))) {

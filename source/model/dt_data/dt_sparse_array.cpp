@@ -188,13 +188,16 @@ bool sdt_sparse_data_wacko_elements_delete_f(DT_DATA_HNDL record, boolean check_
         }
         last = i++;
     }
-    if (last >= 0 && count_of(record) > 0) {
+    // The last ids go while they lie too far past the one before: a jump to an id held twice goes
+    // whole, so that a repaired record reads as sound.
+    while (last >= 0 && count_of(record) > 0) {
         int32_t last_id = id_at(record, last);
         int32_t previous = sdt_sparse_data_previous_real_element_id_get_f(record, last_id);
-        if (previous != -1 && static_cast<int64_t>(last_id) - previous > LARGEST_ID_JUMP) {
-            if (!check_only) dt_data_element_delete_e(record, last);
-            return false;
-        }
+        if (previous == -1 || static_cast<int64_t>(last_id) - previous <= LARGEST_ID_JUMP) break;
+        result = false;
+        if (check_only) break;
+        dt_data_element_delete_e(record, last);
+        last = dt_data_element_previous_get_f(record, last);
     }
     return result;
 }

@@ -12,6 +12,7 @@
 #include "core/error_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
+#include "external_code_interface/callback_table.h"
 #include "external_code_interface/filter_registry.h"
 #include "external_code_interface/library.h"
 #include "file/file_formats.h"
@@ -379,7 +380,7 @@ std::vector<PCK_ROW_TYPE> pck_plug_in_rows_get_f() {
     }
     for (const auto& [file, reason] : failures) {
         const std::vector<PCK_PLUG_IN_TYPE>& plug_ins = plug_ins_checked();
-        const bool listed = std::any_of(plug_ins.begin(), plug_ins.end(), [&](const PCK_PLUG_IN_TYPE& p) {
+        const bool listed = std::any_of(plug_ins.begin(), plug_ins.end(), [&file = file](const PCK_PLUG_IN_TYPE& p) {
             return fm_file_identifiers_equal(&p.item, &file);
         });
         if (listed) continue;

@@ -73,6 +73,7 @@ TEST_F(HostResourceFork, AMapThatRunsOutsideItsForkIsRefusedWholeAndNeverReadPas
         {"references outside the map", map + 30 + 6, 0xFFF0u, false},
         {"more references than the map holds", map + 30 + 4, 0x0100u, false},
         {"a resource's offset past the data", map + 38 + 4, 0x00FFFFF0u, true},
+        {"the second resource's offset past the data, the first read", map + 38 + 12 + 4, 0x00FFFFF0u, true},
         {"a resource's length past the data", data, 0x00100000u, true},
     };
     for (const auto& c : cases) {

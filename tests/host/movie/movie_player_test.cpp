@@ -310,4 +310,21 @@ TEST_F(MoviePlayer, DamagedFilesSayWhatCannotBeReadAndNeverCrash) {
     }
 }
 
+// A damaged AVI whose frame times run past the player's time range, found by fuzzing: it lasts
+// as long as the range, and no step is offered past it (one there was once cut to a time
+// before the time asked from).
+TEST_F(MoviePlayer, StepsStayWithinTheTimeRange) {
+    HMV_PLAYER* p = nullptr;
+    ASSERT_EQ(hmv_player_open(std::string(ZV_TEST_DATA_DIR) + "/movie/longer_than_the_time_range.avi", &p), 0);
+    const int32_t end = hmv_player_duration_get_f(p);
+    ASSERT_EQ(end, INT32_MAX);
+    for (const int32_t from : {0, end / 3, end - 1, end}) {
+        const int32_t later = hmv_player_next_step_f(p, 3, from, true);
+        EXPECT_TRUE(later == -1 || (later >= from && later <= end)) << from << " -> " << later;
+        const int32_t earlier = hmv_player_next_step_f(p, 3, from, false);
+        EXPECT_TRUE(earlier >= 0 && earlier <= from) << from << " -> " << earlier;
+    }
+    hmv_player_dispose(p);
+}
+
 } // namespace

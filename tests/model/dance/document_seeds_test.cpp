@@ -1,6 +1,6 @@
 // The committed seeds of the document fuzzer still open, each the way its first byte chooses: a
 // seed this program no longer reads (its format moved on) fuzzes nothing but the refusal, so it
-// is made again by fuzz/build.sh.
+// is made again by the fuzz build's fuzz_corpus target.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +21,7 @@ TEST_F(DocumentSeeds, EveryCommittedSeedOpensTheWayItChooses) {
     built_in_install();
     dnd_dance_document_initialize();
     ASSERT_TRUE(hms_human_skeleton_get_f());
-    const fs::path seeds = fs::path(ZV_TEST_DATA_DIR) / ".." / ".." / "fuzz" / "corpus" / "documents";
+    const fs::path seeds = fs::path(ZV_TEST_DATA_DIR) / ".." / ".." / "fuzz" / "corpus" / "document_open_fuzz";
     ASSERT_TRUE(fs::is_directory(seeds)) << seeds;
     int opened = 0;
     for (const auto& entry : fs::directory_iterator(seeds)) {

@@ -176,6 +176,7 @@ TEST_F(SparseArray, WrongElementsAreFoundAndRemoved) {
         {"deleted elements do not count", {{5}, {3, 2}, {6}}, true, {5, 6}},
         {"jump of more than 1000000", {{0}, {2000000}}, false, {0}},
         {"jump of 1000000", {{0}, {1000000}}, true, {0, 1000000}},
+        {"jump to an id held twice", {{0}, {2000000}, {2000000}}, false, {0}},
         {"negative id", {{2}, {-5}, {3}}, false, {2, 3}},
         {"empty element", {{2}, {-1}, {3}}, true, {2, 3}},
         {"the last frame a dance holds", {{SDT_ID_LIMIT - 1}}, true, {SDT_ID_LIMIT - 1}},
