@@ -10,7 +10,6 @@
 #include <string>
 
 #include "app/environment.h"
-#include "app/file_command_hooks.h"
 #include "app/file_commands.h"
 #include "app/platform_start.h"
 #include "app/script_reader.h"
@@ -74,9 +73,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_check(!in_initialize(), "the program starts");
     em_error_reset();
     // Quit would end the process: here it is a quit the user cancelled, and the script goes on.
-    FCH_OWNER_HOOKS owners{};
-    owners.exit = [](bool) {};
-    fch_owner_hooks.install(owners);
+    for (CM_COMMAND_ENTRY_TYPE* entry = fc_file_command_always_active_command_table.entries; entry->command != -1;
+         ++entry)
+        if (entry->command == FC_COMMAND_QUIT)
+            entry->handler = [](int16_t, intptr_t, int32_t, char phase) -> uint8_t {
+                return phase == CM_PHASE_ENABLE || phase == CM_PHASE_RUN ? 1 : CM_PHASE_NOT_HANDLED;
+            };
     en_active_set(true);
     fuzz_file_write(folder + "/Input.scp", nullptr, 0);
     fuzz_check(fm_file_identifier_path_set_f(&script, (folder + "/Input.scp").c_str()), "the script's file");
