@@ -32,7 +32,8 @@ struct frame_poses {
     std::vector<float> turns;
 
     frame_poses(int32_t document, int32_t frames) {
-        for (int32_t d = 0; d < dn_dancer_count_get_f(document); ++d) dancers.push_back(dn_dancer_hndl_indexed_get_f(document, d));
+        for (int32_t d = 0; d < dn_dancer_count_get_f(document); ++d)
+            dancers.push_back(dn_dancer_hndl_indexed_get_f(document, d));
         for (int32_t frame = 0; frame < frames; ++frame)
             for (DT_DATA_HNDL dancer : dancers) {
                 const float time = static_cast<float>(frame);
@@ -148,5 +149,10 @@ void BM_CameraPlaybackAgainstRenderer(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_CameraPlaybackAgainstRenderer)->ArgName("antialias")->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()
+BENCHMARK(BM_CameraPlaybackAgainstRenderer)
+    ->ArgName("antialias")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

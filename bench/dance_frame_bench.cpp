@@ -51,8 +51,8 @@ void BM_DanceFrames(benchmark::State& state) {
         benchmark::DoNotOptimize(poses);
         frame = frame + 1 == kFrames ? 0 : frame + 1;
     }
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                             benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     for (SJV_VALUES_HNDL pose : poses) sjv_joints_values_dispose(pose);
     dc_document_dispose_f(document, false);
     bench_figure_dispose();

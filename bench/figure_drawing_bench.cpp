@@ -69,10 +69,10 @@ const char* const kNames[6] = {"geometry", "extents", "contours", "sticks", "out
 std::vector<Segment> segments(int16_t style) {
     Scene& s = scene();
     std::vector<Segment> out;
-    const int16_t quick = skq_skeleton_quick_draw_hndl_get_or_create_f(s.human)
-                              ? skd_drawing_style_to_drawing_quick_style_f(
-                                    skd_skeleton_drawing_style_available_f(s.human, style))
-                              : int16_t{-1};
+    const int16_t quick =
+        skq_skeleton_quick_draw_hndl_get_or_create_f(s.human)
+            ? skd_drawing_style_to_drawing_quick_style_f(skd_skeleton_drawing_style_available_f(s.human, style))
+            : int16_t{-1};
     if (quick < 0 || skd_quick_style_with_room_f(s.human, quick, false) != quick) return out;
     SKQ_QUICK_DRAW_HNDL cache = skq_skeleton_quick_draw_hndl_get_f(s.human);
     sjv_joints_values_lock(s.pose);

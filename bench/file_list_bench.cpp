@@ -81,9 +81,11 @@ double plain_listing_seconds(const std::string& folder, bool by_date) {
         entries.emplace_back(entry.path().filename().string(), st.st_mtime);
     }
     if (by_date)
-        std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
     else
-        std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     benchmark::DoNotOptimize(entries.data());
     return std::chrono::duration<double>(bench_clock::now() - start).count();
 }

@@ -88,7 +88,8 @@ PreviewScene& preview_scene() {
         bench_headless_windows_start(1024, 768, "preview bench");
         char pattern[] = "/tmp/zv-file-preview-bench-XXXXXX";
         s.folder_path = mkdtemp(pattern);
-        const int32_t document = bd_big_dance_make_f(hr_resources_folder(), kPreviewDancers, kPreviewFrames, kPreviewKeyStep);
+        const int32_t document =
+            bd_big_dance_make_f(hr_resources_folder(), kPreviewDancers, kPreviewFrames, kPreviewKeyStep);
         if (document == -1) return s;
         int16_t volume = 0;
         int32_t folder = 0;

@@ -53,13 +53,14 @@ void BM_CcdSweepBothHands(benchmark::State& state) {
     for (auto _ : state) {
         t += 0.05f;
         for (int i = 0; i < 2; ++i) {
-            const coord3 goal{start[i].x + 0.1f * std::cos(t), start[i].y + 0.15f + 0.1f * std::sin(t), start[i].z + 0.05f};
+            const coord3 goal{start[i].x + 0.1f * std::cos(t), start[i].y + 0.15f + 0.1f * std::sin(t),
+                              start[i].z + 0.05f};
             skel_set_handle_goal(&skel, hands[i], &goal, nullptr, nullptr, nullptr);
         }
         skel_ccd_solve(&skel);
     }
-    state.counters["sweeps_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                             benchmark::Counter::kIsRate);
+    state.counters["sweeps_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     skel_empty(&skel);
     sjv_joints_values_dispose(pose);
 }

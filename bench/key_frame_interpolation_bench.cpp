@@ -36,8 +36,8 @@ void BM_LinearPose(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
         t = static_cast<int16_t>((t + 137) & 16383);
     }
-    state.counters["poses_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                            benchmark::Counter::kIsRate);
+    state.counters["poses_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     dt_data_dispose(data.as<DT_DATA_HEADER_TYPE_STRUCT>());
 }
 BENCHMARK(BM_LinearPose);
@@ -47,8 +47,8 @@ void BM_LinearPrepare(benchmark::State& state) {
     const Pose start = pose(10), end = pose(70);
     UQ_INTERP_DATA_ARRAY_HNDL data = uq_linear_interp_data_create_f(kJoints);
     for (auto _ : state) uq_linear_interp_initialize(data, start.data(), end.data());
-    state.counters["intervals_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                                benchmark::Counter::kIsRate);
+    state.counters["intervals_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     dt_data_dispose(data.as<DT_DATA_HEADER_TYPE_STRUCT>());
 }
 BENCHMARK(BM_LinearPrepare);
@@ -68,8 +68,8 @@ void BM_SplinePose(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
         step = static_cast<int16_t>(step + 10 > n ? 0 : step + 10);
     }
-    state.counters["poses_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                            benchmark::Counter::kIsRate);
+    state.counters["poses_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     uq_spline_interp_data_dispose(data.as<DT_DATA_HEADER_TYPE_STRUCT>());
 }
 BENCHMARK(BM_SplinePose)->Arg(30);
@@ -82,8 +82,8 @@ void BM_SplinePrepare(benchmark::State& state) {
     UQ_SPLINE_INTERP_DATA_ARRAY_HNDL data = uq_spline_interp_data_create_f(kJoints);
     for (auto _ : state)
         uq_spline_interp_initialize(data, previous.data(), start.data(), end.data(), next.data(), counts);
-    state.counters["intervals_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                                benchmark::Counter::kIsRate);
+    state.counters["intervals_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     uq_spline_interp_data_dispose(data.as<DT_DATA_HEADER_TYPE_STRUCT>());
 }
 BENCHMARK(BM_SplinePrepare)->Arg(30);

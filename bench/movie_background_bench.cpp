@@ -44,7 +44,8 @@ struct background_scene {
         if (!fm_file_identifier_path_set_f(&file, path.c_str())) return;
         if (!mbg_window_movie_backgrounds_add_from_file_f(scene.window, &file)) return;
         for (int32_t i = 0; i < scene.view->child_count_get_f(); ++i)
-            if (auto* view = dynamic_cast<qmv_quicktime_movie_view_class*>(scene.view->child_get_f(i))) background = view;
+            if (auto* view = dynamic_cast<qmv_quicktime_movie_view_class*>(scene.view->child_get_f(i)))
+                background = view;
     }
     ~background_scene() { std::filesystem::remove_all(folder); }
 

@@ -85,8 +85,8 @@ inline double bare_ms(const std::string& path, const std::vector<int32_t>& order
             if (packet->stream_index == index) avcodec_send_packet(dec, packet);
             av_packet_unref(packet);
         }
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), kWidth, kHeight,
-                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), kWidth,
+                                      kHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(out.data())};
         const int strides[1] = {kWidth * 4};
         sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);

@@ -64,7 +64,8 @@ bool writer_run(const std::string& path) {
     HMV_MOVIE* movie = nullptr;
     if (hmv_movie_create(path, settings, &movie) != 0) return false;
     bool ok = true;
-    for (int32_t f = 0; f < kFrames && ok; ++f) ok = hmv_movie_frame_add(movie, frame_pixels(f), kWidth * 4, false) == 0;
+    for (int32_t f = 0; f < kFrames && ok; ++f)
+        ok = hmv_movie_frame_add(movie, frame_pixels(f), kWidth * 4, false) == 0;
     return hmv_movie_close(movie, ok) == 0 && ok;
 }
 

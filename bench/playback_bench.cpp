@@ -86,8 +86,8 @@ void BM_PlaybackStepped(benchmark::State& state) {
         else
             da_dance_animate_frame_set(animate, 0);
     }
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                             benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     playback_stop(document, animate);
 }
 

@@ -214,7 +214,7 @@ inline void lanes_store_unit(const lanes& q, uq_quaternion* out) {
     auto unit = [scale](__m128 a, __m128 b) {
         return _mm_packs_epi32(_mm_cvttps_epi32(_mm_mul_ps(a, scale)), _mm_cvttps_epi32(_mm_mul_ps(b, scale)));
     };
-    const __m128i wx = unit(q.w, q.x), yz = unit(q.y, q.z); // w0..w3 x0..x3, y0..y3 z0..z3
+    const __m128i wx = unit(q.w, q.x), yz = unit(q.y, q.z);                         // w0..w3 x0..x3, y0..y3 z0..z3
     const __m128i wy = _mm_unpacklo_epi16(wx, yz), xz = _mm_unpackhi_epi16(wx, yz); // w0 y0 w1 y1 .., x0 z0 ..
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(wy, xz));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2), _mm_unpackhi_epi16(wy, xz));
@@ -225,7 +225,8 @@ void floor_linear(const soa_keys& keys, int16_t joints, int32_t frame, uq_quater
     const lanes_key* a = keys.key(frame / kKeyEvery);
     const lanes_key* b = a + keys.groups;
     const __m128 t = _mm_set1_ps(static_cast<float>(frame % kKeyEvery) / kKeyEvery);
-    for (int32_t g = 0; g * 4 < joints; ++g) lanes_store_unit(floor_slerp(lanes_of(a[g]), lanes_of(b[g]), t), out + 4 * g);
+    for (int32_t g = 0; g * 4 < joints; ++g)
+        lanes_store_unit(floor_slerp(lanes_of(a[g]), lanes_of(b[g]), t), out + 4 * g);
 }
 
 // Spline floor: three slerps per joint, two between keys, one between their results.

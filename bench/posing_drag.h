@@ -32,7 +32,7 @@ inline void posing_hand_circle_drag_run(benchmark::State& state, sev_skeleton_ed
     }
     view->ik_chain_end_f();
     view->end_joint_tracker();
-    state.counters["frame_share"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kFrameMicroseconds / 1.0e6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_share"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kFrameMicroseconds / 1.0e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -42,7 +42,8 @@ sev_skeleton_edit_view_class* posing_bench_view_get() {
         fm_file_identifier_path_set_f(&file, ZV_RESOURCE_DIR "/Built-in Figures/Human.zvs");
         SK_SKELETON_HNDL human = sdc_skeleton_get_by_file_identifier_f(&file);
         if (!human) return nullptr;
-        vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, []() -> vwc_view_window_class* { return new posing_bench_window; });
+        vwt_class_function_new_install(VW_WINDOW_KIND_STAGE,
+                                       []() -> vwc_view_window_class* { return new posing_bench_window; });
         const gm_2d_rect_type frame{40, 20, int16_t(40 + kPosingHeight), int16_t(20 + kPosingWidth)};
         const int32_t w = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, -1, &frame, 0, "Posing");
         if (w < 0) return nullptr;

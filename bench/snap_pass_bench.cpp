@@ -42,8 +42,8 @@ void BM_SnapPass(benchmark::State& state) {
     planted.joint_id = kFoot;
     snp_snap_figure_snap_keys_set_f(dancer, 0, frames, &planted, 1);
     for (auto _ : state) snp_snap_figure_snap_e(document, dancer, 0, frames, 1);
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()) * frames,
-                                                             benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * frames, benchmark::Counter::kIsRate);
     dc_document_dispose_f(document, false);
     bench_figure_dispose();
 }

@@ -40,7 +40,6 @@
 #include "headless_program.h"
 
 
-
 constexpr int32_t kStageDancers = 20;
 constexpr int32_t kStageFrames = 300;   // ten seconds
 constexpr int32_t kStageRate = 1800;    // frames a minute: 30 a second

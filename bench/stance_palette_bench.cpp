@@ -56,7 +56,8 @@ struct palette_scene {
 
     // Each stance raises the arms a little further and bends one forearm.
     void stances_add() const {
-        DT_DATA_HNDL keys = dt_data_field_hndl_get_f(sn_stance_key_frames_hndl_get_f(palette), DT_DATA_KIND_KEY_BODY_ANGLES);
+        DT_DATA_HNDL keys =
+            dt_data_field_hndl_get_f(sn_stance_key_frames_hndl_get_f(palette), DT_DATA_KIND_KEY_BODY_ANGLES);
         const int32_t joints = (dt_data_element_size_get_f(keys) - 16) / 8;
         std::vector<uq_quaternion> pose(static_cast<size_t>(joints));
         for (int32_t id = 0; id < kPaletteStances; ++id) {
@@ -88,7 +89,8 @@ struct palette_scene {
 void BM_StancePaletteRedraw(benchmark::State& state) {
     palette_scene scene;
     SN_INFO_HNDL info = sn_stance_palette_info_hndl_get_f(scene.palette);
-    if (scene.window == -1 || !info || sn_stance_count_get_f(dc_document_data_hndl_get_f(scene.palette)) != kPaletteStances) {
+    if (scene.window == -1 || !info ||
+        sn_stance_count_get_f(dc_document_data_hndl_get_f(scene.palette)) != kPaletteStances) {
         state.SkipWithError("the palette could not be made");
         return;
     }

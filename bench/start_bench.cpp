@@ -169,8 +169,8 @@ struct StartScene {
         std::string bus = std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
         if (bus.empty()) {
             const fs::path socket = home / "run" / "bus";
-            session_bus = server_start({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + socket.string()},
-                                       socket);
+            session_bus = server_start(
+                {"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + socket.string()}, socket);
             bus = "unix:path=" + socket.string();
         }
         environment = {"DISPLAY=" + display,

@@ -38,7 +38,8 @@ void status_window_up() {
 double empty_loop_ns() {
     const auto start = std::chrono::steady_clock::now();
     for (int32_t i = 0; i < kCalls; ++i) benchmark::DoNotOptimize(i);
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    return double(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 void BM_ProgressIncrementWithAStatusWindowUp(benchmark::State& state) {

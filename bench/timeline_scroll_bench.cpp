@@ -42,8 +42,8 @@ constexpr int32_t kScreenHeight = 1024;
 struct scroll_scene {
     int32_t window = -1;
     tv_time_view_class* view = nullptr;
-    hs_point over_view;   // where the wheel turns, global
-    int32_t plain = 0;    // the host window repainted plainly
+    hs_point over_view; // where the wheel turns, global
+    int32_t plain = 0;  // the host window repainted plainly
     hg_port* plain_port = nullptr;
 };
 

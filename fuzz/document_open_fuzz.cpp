@@ -57,7 +57,12 @@ void dance_use(int32_t document) {
     const int32_t frames = dn_dance_number_of_frames_get_f(document);
     const int32_t last_key = dn_dance_last_key_frame_get_f(document);
     dn_dance_last_frame_get_f(document);
-    const double times[] = {-1.0, 0.0, 0.5, 1.0, static_cast<double>(last_key), static_cast<double>(last_key) + 0.25,
+    const double times[] = {-1.0,
+                            0.0,
+                            0.5,
+                            1.0,
+                            static_cast<double>(last_key),
+                            static_cast<double>(last_key) + 0.25,
                             static_cast<double>(frames)};
     const int32_t dancers = dn_dancer_count_get_f(document);
     for (int32_t i = 0; i < dancers && i < 16; ++i) {
@@ -121,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t document = dc_document_find_by_file_idenitier_f(&file);
         if (document != DC_NO_DOCUMENT) dc_document_dispose_f(document, false);
     } else {
-        const int32_t document = way == 0 ? dc_document_read_f(&file, FM_READ_ONLY) : amf_animation_file_read_f(&file, 0, 0);
+        const int32_t document =
+            way == 0 ? dc_document_read_f(&file, FM_READ_ONLY) : amf_animation_file_read_f(&file, 0, 0);
         if (document == DC_NO_DOCUMENT) {
             fuzz_check(em_error_occurred_f(), "a refused file leaves an error");
         } else {

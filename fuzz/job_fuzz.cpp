@@ -31,7 +31,7 @@ std::vector<int32_t> job_read(int32_t job) {
     job_job_delete_when_complete_get_f(job);
     job_job_current_task_get_f(job);
     em_error_reset();
-    return {job_job_status_get_f(job), job_job_format_get_f(job), job_job_kind_get_f(job), start, end,
+    return {job_job_status_get_f(job),        job_job_format_get_f(job), job_job_kind_get_f(job), start, end,
             job_job_progress_value_get_f(job)};
 }
 

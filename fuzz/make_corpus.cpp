@@ -59,8 +59,10 @@ void dance_write(const FM_FILE_IDENTIFIER_TYPE& file) {
     int32_t document = DC_NO_DOCUMENT;
     corpus_need(!dc_document_create_e(DC_KIND_DANCE, &document), "making a dance");
     FM_FILE_IDENTIFIER_TYPE female;
-    corpus_need(hms_human_skeleton_file_identifier_get_given_name_f(&female, "Female.zvs"), "finding a built-in figure");
-    DT_DATA_HNDL dancers[2] = {dn_dancer_add_f(document, nullptr), dn_dancer_add_from_skeleton_file_f(document, &female)};
+    corpus_need(hms_human_skeleton_file_identifier_get_given_name_f(&female, "Female.zvs"),
+                "finding a built-in figure");
+    DT_DATA_HNDL dancers[2] = {dn_dancer_add_f(document, nullptr),
+                               dn_dancer_add_from_skeleton_file_f(document, &female)};
     dt_stamp_type stamp = 1;
     for (int d = 0; d < 2; ++d) {
         DT_DATA_HNDL dancer = dancers[d];
@@ -68,10 +70,11 @@ void dance_write(const FM_FILE_IDENTIFIER_TYPE& file) {
         for (int32_t frame : {0, 10, 25}) {
             quaternion q = {0.9f, {0.1f * (d + 1), 0.3f, 0.0f}};
             qt_normalize(&q);
-            corpus_need(!drf_dancer_frame_joint_orientation_set_e(dancer, static_cast<float>(frame), static_cast<int16_t>(1 + d),
-                                                           &q, stamp++),
-                 "a body key");
-            corpus_need(drf_dancer_frame_location_set(dancer, frame, 0.5f * frame, -0.25f * d, stamp++), "a location key");
+            corpus_need(!drf_dancer_frame_joint_orientation_set_e(dancer, static_cast<float>(frame),
+                                                                  static_cast<int16_t>(1 + d), &q, stamp++),
+                        "a body key");
+            corpus_need(drf_dancer_frame_location_set(dancer, frame, 0.5f * frame, -0.25f * d, stamp++),
+                        "a location key");
             corpus_need(drf_dancer_frame_altitude_set(dancer, frame, 0.01f * frame, stamp++), "an altitude key");
             corpus_need(drf_dancer_frame_turn_set(dancer, frame, 15.0f * frame, stamp++), "a turn key");
         }
@@ -98,7 +101,8 @@ void small_dance_write(const FM_FILE_IDENTIFIER_TYPE& file) {
     dt_stamp_type stamp = 1;
     for (int32_t frame : {0, 4}) {
         quaternion q = {0.8f, {0.0f, 0.6f, 0.0f}};
-        corpus_need(!drf_dancer_frame_joint_orientation_set_e(dancer, static_cast<float>(frame), 1, &q, stamp++), "a body key");
+        corpus_need(!drf_dancer_frame_joint_orientation_set_e(dancer, static_cast<float>(frame), 1, &q, stamp++),
+                    "a body key");
         corpus_need(drf_dancer_frame_location_set(dancer, frame, 0.25f * frame, 1.0f, stamp++), "a location key");
         corpus_need(drf_dancer_frame_altitude_set(dancer, frame, 0.5f, stamp++), "an altitude key");
         corpus_need(drf_dancer_frame_turn_set(dancer, frame, 90.0f, stamp++), "a turn key");
@@ -126,7 +130,8 @@ bool seed_opens(const std::string& work, const std::string& path) {
     if (way == 2) {
         opens = sdc_skeleton_get_by_file_identifier_f(&file) && !em_error_occurred_f();
     } else {
-        const int32_t document = way == 0 ? dc_document_read_f(&file, FM_READ_ONLY) : amf_animation_file_read_f(&file, 0, 0);
+        const int32_t document =
+            way == 0 ? dc_document_read_f(&file, FM_READ_ONLY) : amf_animation_file_read_f(&file, 0, 0);
         opens = document != DC_NO_DOCUMENT && !em_error_occurred_f();
         if (document != DC_NO_DOCUMENT) dc_document_dispose_f(document, false);
     }
@@ -143,8 +148,9 @@ void stale_replace(const std::string& work, const std::string& fresh, const std:
     std::filesystem::create_directories(corpus);
     for (const auto& entry : std::filesystem::directory_iterator(fresh)) {
         const std::string kept = corpus + "/" + entry.path().filename().string();
-        const bool stale = !std::filesystem::exists(kept) ||
-                           (documents ? !seed_opens(work, kept) : file_bytes(kept) != file_bytes(entry.path().string()));
+        const bool stale =
+            !std::filesystem::exists(kept) ||
+            (documents ? !seed_opens(work, kept) : file_bytes(kept) != file_bytes(entry.path().string()));
         if (!stale) continue;
         std::filesystem::copy_file(entry.path(), kept, std::filesystem::copy_options::overwrite_existing);
         std::printf("make_corpus: wrote %s\n", kept.c_str());
@@ -182,7 +188,7 @@ int main(int argc, char** argv) {
             dt_data_element_reference_insert_f(dancer, shared, -1, DT_REF_KIND_STORE_REFERENCES_ON_DISK);
     }
     save(folder, "shared_by_reference", root, true);
-    
+
     const std::string figures = std::string(ZV_RESOURCE_DIR) + "/Built-in Figures/";
     for (const char* name : {"Human.zvs", "Female.zvs"}) {
         const std::vector<char> bytes = file_bytes(figures + name);

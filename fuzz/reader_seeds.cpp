@@ -171,11 +171,10 @@ void models(const std::string& work, const std::string& corpus, const std::strin
 
 void sounds(const std::string& work, const std::string& corpus) {
     // A format-0 file at 480 ticks a quarter: a tempo, a note a second long, another tempo.
-    const bytes_type track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 60,   100,  0x87, 0x40,
-                              0x80, 60,   0,    0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x83, 0x60, 0xFF,
-                              0x2F, 0x00};
-    bytes_type midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0,
-                       uint8_t(track.size())};
+    const bytes_type track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 60,   100,  0x87, 0x40, 0x80,
+                              60,   0,    0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x83, 0x60, 0xFF, 0x2F, 0x00};
+    bytes_type midi = {'M', 'T',  'h',  'd', 0,   0,   0,   6, 0, 0, 0,
+                       1,   0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
     midi.insert(midi.end(), track.begin(), track.end());
     const std::string data = std::string(ZV_RESOURCE_DIR) + "/../tests/data/";
     // The first byte's low bit: the synthesiser made.

@@ -51,7 +51,8 @@ bool dancer_keys_write(int32_t document, int32_t index, int32_t frames, int32_t 
         dt_data_undoable_element_replace_data_e(body, stamp, key.data(), frame);
         if (written % kOtherKeysEvery != 0) continue;
         const double angle = 2.0 * std::numbers::pi * frame / (kPeriodFrames * 8);
-        const float place[2] = {float(index % 5) + 0.5f * float(std::sin(angle)), float(index / 5) + 0.5f * float(std::cos(angle))};
+        const float place[2] = {float(index % 5) + 0.5f * float(std::sin(angle)),
+                                float(index / 5) + 0.5f * float(std::cos(angle))};
         dt_data_undoable_element_replace_data_e(locations, stamp, place, frame);
         const uint16_t turn = uint16_t(frame * 97 % 65536);
         dt_data_undoable_element_replace_data_e(turns, stamp, &turn, frame);

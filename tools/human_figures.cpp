@@ -247,8 +247,8 @@ bool hfg_built_in_figures_write_f(const std::string& parent) {
         skeleton_write(human, &human_file) && skeleton_write(female, &female_file)) {
         fm_file_delete_e(&maps_file);
         em_error_reset();
-        written = hms_human_skeleton_joint_map_document_get_f(human, &maps_file) != DC_NO_DOCUMENT &&
-                  !em_error_occurred_f();
+        written =
+            hms_human_skeleton_joint_map_document_get_f(human, &maps_file) != DC_NO_DOCUMENT && !em_error_occurred_f();
         for (int32_t document = dc_document_find_by_file_idenitier_f(&maps_file); document != DC_NO_DOCUMENT;
              document = dc_document_find_by_file_idenitier_f(&maps_file))
             dc_document_dispose_f(document, false);

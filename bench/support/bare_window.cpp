@@ -15,8 +15,8 @@ int main() {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) return 1;
     SDL_LockSurface(surface);
-    cairo_surface_t* target = cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
-                                                                  CAIRO_FORMAT_RGB24, surface->w, surface->h, surface->pitch);
+    cairo_surface_t* target = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w, surface->h, surface->pitch);
     cairo_t* cr = cairo_create(target);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);

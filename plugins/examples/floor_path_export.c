@@ -21,8 +21,8 @@ static const zv_callback_entry* start;
 static int32_t filters_register(const void* file) {
     ZV_CALLBACK(lookup, start, ffr_file_format_add_f)(FLOOR_PATH_FORMAT, "Floor Path");
     ZV_CALLBACK(lookup, start, ffr_file_format_extension_set_f)(FLOOR_PATH_FORMAT, "zvfp");
-    ZV_CALLBACK(lookup, start, flt_filter_format_register_external_e)(ZV_FILTER_KIND_DOCUMENT_EXPORT,
-                                                                      FLOOR_PATH_FORMAT, "Floor Path", file, 0, 0);
+    ZV_CALLBACK(lookup, start, flt_filter_format_register_external_e)
+    (ZV_FILTER_KIND_DOCUMENT_EXPORT, FLOOR_PATH_FORMAT, "Floor Path", file, 0, 0);
     return ZV_ANSWER_DONE;
 }
 
@@ -71,19 +71,12 @@ ZV_PLUGIN_EXPORT int32_t main_long(int32_t selector, zv_word a1, zv_word a2, zv_
         lookup = (zv_callback_lookup)a1;
         start = (const zv_callback_entry*)a2;
         return ZV_ANSWER_DONE;
-    case ZV_SELECTOR_REGISTER:
-        return filters_register((const void*)a1);
-    case ZV_SELECTOR_PANEL_INITIALIZE:
-        return 1; /* no options panel */
-    case ZV_SELECTOR_DIMENSIONS_SHOWN:
-        return 0; /* no picture: no width and height */
-    case ZV_SELECTOR_INBETWEENS_HIDDEN:
-        return 1; /* key frames only: no in-betweens */
-    case ZV_SELECTOR_FRAME_RANGE_SHOWN:
-        return 0; /* the whole dance */
-    case ZV_SELECTOR_OUTPUT:
-        return dance_write((int32_t)a2, (const void*)a3);
-    default:
-        return ZV_ANSWER_NOT_HANDLED;
+    case ZV_SELECTOR_REGISTER: return filters_register((const void*)a1);
+    case ZV_SELECTOR_PANEL_INITIALIZE: return 1;  /* no options panel */
+    case ZV_SELECTOR_DIMENSIONS_SHOWN: return 0;  /* no picture: no width and height */
+    case ZV_SELECTOR_INBETWEENS_HIDDEN: return 1; /* key frames only: no in-betweens */
+    case ZV_SELECTOR_FRAME_RANGE_SHOWN: return 0; /* the whole dance */
+    case ZV_SELECTOR_OUTPUT: return dance_write((int32_t)a2, (const void*)a3);
+    default: return ZV_ANSWER_NOT_HANDLED;
     }
 }

@@ -19,8 +19,8 @@ static const zv_callback_entry* start;
 static int32_t filters_register(const void* file) {
     ZV_CALLBACK(lookup, start, ffr_file_format_add_f)(FLOOR_PATH_FORMAT, "Floor Path");
     ZV_CALLBACK(lookup, start, ffr_file_format_extension_set_f)(FLOOR_PATH_FORMAT, "zvfp");
-    ZV_CALLBACK(lookup, start, flt_filter_format_register_external_e)(ZV_FILTER_KIND_ANIMATION_IMPORT,
-                                                                      FLOOR_PATH_FORMAT, "Floor Path", file, 0, 0);
+    ZV_CALLBACK(lookup, start, flt_filter_format_register_external_e)
+    (ZV_FILTER_KIND_ANIMATION_IMPORT, FLOOR_PATH_FORMAT, "Floor Path", file, 0, 0);
     return ZV_ANSWER_DONE;
 }
 
@@ -69,8 +69,8 @@ static int32_t dance_read(const void* file, int32_t* document) {
     if (dance < 0) return ZV_ANSWER_FAILED; /* the program reported why */
     if (bad) {
         ZV_CALLBACK(lookup, start, anm_animation_dispose)(dance);
-        ZV_CALLBACK(lookup, start, em_error_report_with_string)("Line %ld of the floor path %s cannot be read.",
-                                                                (int32_t)bad, path);
+        ZV_CALLBACK(lookup, start, em_error_report_with_string)
+        ("Line %ld of the floor path %s cannot be read.", (int32_t)bad, path);
         return ZV_ANSWER_FAILED;
     }
     *document = dance;
@@ -85,11 +85,8 @@ ZV_PLUGIN_EXPORT int32_t main_long(int32_t selector, zv_word a1, zv_word a2, zv_
         lookup = (zv_callback_lookup)a1;
         start = (const zv_callback_entry*)a2;
         return ZV_ANSWER_DONE;
-    case ZV_SELECTOR_REGISTER:
-        return filters_register((const void*)a1);
-    case ZV_SELECTOR_IMPORT_ANIMATION:
-        return dance_read((const void*)a2, (int32_t*)a3);
-    default:
-        return ZV_ANSWER_NOT_HANDLED;
+    case ZV_SELECTOR_REGISTER: return filters_register((const void*)a1);
+    case ZV_SELECTOR_IMPORT_ANIMATION: return dance_read((const void*)a2, (int32_t*)a3);
+    default: return ZV_ANSWER_NOT_HANDLED;
     }
 }

@@ -69,13 +69,16 @@
 namespace {
 
 // Any program function as the table holds it.
-template <class Function> ect_function_type ect_function_of(Function* function) {
+template <class Function>
+ect_function_type ect_function_of(Function* function) {
     return reinterpret_cast<ect_function_type>(function);
 }
 
-#define ECT_ENTRY(name) {nullptr, #name, ect_function_of(&name)}
+#define ECT_ENTRY(name) \
+    { nullptr, #name, ect_function_of(&name) }
 // A name the C library or an overload shares: the program's own function of that form.
-#define ECT_ENTRY_OF_FORM(name, form) {nullptr, #name, ect_function_of(static_cast<form>(&name))}
+#define ECT_ENTRY_OF_FORM(name, form) \
+    { nullptr, #name, ect_function_of(static_cast<form>(&name)) }
 
 // The sentinel first, then every offered function in the order the entries are linked.
 ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE ect_entries[] = {
@@ -1483,7 +1486,8 @@ ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* ect_newest_entry_get() { return ect_call
 ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* ect_callback_function_table = nullptr;
 ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* ect_last_entry_ptr = nullptr;
 
-ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* ect_callback_function_table_link_f(ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* entry) {
+ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* ect_callback_function_table_link_f(
+    ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* entry) {
     ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* previous = ect_last_entry_ptr;
     ect_callback_function_table = ect_last_entry_ptr = entry;
     return previous;
@@ -1493,7 +1497,8 @@ namespace {
 
 // The static initialisation that links the table, in the order of its entries.
 const bool ect_linked = [] {
-    for (ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE& entry : ect_entries) entry.next = ect_callback_function_table_link_f(&entry);
+    for (ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE& entry : ect_entries)
+        entry.next = ect_callback_function_table_link_f(&entry);
     return true;
 }();
 

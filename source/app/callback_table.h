@@ -11,6 +11,7 @@ extern ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* ect_last_entry_ptr;
 
 // Links the entry in front of the table: answers the previous newest entry (the caller keeps
 // it as the entry's next) and makes the entry the newest.
-ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* ect_callback_function_table_link_f(ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* entry);
+ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* ect_callback_function_table_link_f(
+    ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* entry);
 // Hands the table to the plug-in loader's 'CBIN' step.
 void ect_callback_function_table_install();

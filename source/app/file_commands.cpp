@@ -217,8 +217,8 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
 
 CM_COMMAND_TABLE_TYPE fc_file_command_always_active_command_table{
     0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, always_active_entries};
-CM_COMMAND_TABLE_TYPE fc_file_command_command_table{
-    0, 1, CM_TARGET_DOCUMENT, DC_KIND_ANY, -1, VW_LAYER_DOCUMENT, 1, 0, {0, 0, 0, 0}, document_entries};
+CM_COMMAND_TABLE_TYPE fc_file_command_command_table{0, 1, CM_TARGET_DOCUMENT, DC_KIND_ANY,     -1, VW_LAYER_DOCUMENT,
+                                                    1, 0, {0, 0, 0, 0},       document_entries};
 
 void fc_initialize() {
     ct_command_table_directory_install(CT_FC_FILE_COMMAND_ALWAYS_ACTIVE_COMMAND_TABLE,
@@ -238,7 +238,8 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
     char name[FM_MESSAGE_NAME_LENGTH + 1], path[1024];
     quoted_name(identifier, name);
     const int16_t errors = em_error_count_get_f();
-    if (!fm_file_identifier_path_text_get_f(identifier, path, sizeof path)) fmi_file_identifier_name_get_f(identifier, path, sizeof path);
+    if (!fm_file_identifier_path_text_get_f(identifier, path, sizeof path))
+        fmi_file_identifier_name_get_f(identifier, path, sizeof path);
     em_error_count_set(errors);
     // Whatever goes wrong is shown quoting the file; an open that goes well leaves the action
     // as it found it.
@@ -282,7 +283,8 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
     if (!fm_file_exists_f(identifier)) {
         char name[FM_MESSAGE_NAME_LENGTH + 1];
         const bool folder = dir_file_exists_f(identifier) && dir_directory_file_identifier_f(identifier);
-        em_error_report_with_string_resource(folder ? FC_STRING_FOLDER : FC_STRING_NOT_FOUND, quoted_name(identifier, name));
+        em_error_report_with_string_resource(folder ? FC_STRING_FOLDER : FC_STRING_NOT_FOUND,
+                                             quoted_name(identifier, name));
         return true;
     }
     FM_FILE_IDENTIFIER_TYPE file = *identifier;
@@ -312,8 +314,7 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
         return true;
     }
     if (format == fourcc("APPL")) fm_file_type_and_creator_get_e(&file, &type, &creator);
-    if (format == fourcc("DPDF") || format == fourcc("PICS") ||
-        (format == fourcc("APPL") && creator == fourcc("DPSA")))
+    if (format == fourcc("DPDF") || format == fourcc("PICS") || (format == fourcc("APPL") && creator == fourcc("DPSA")))
         return pi_pics_file_open(&file, permission);
     // A script's failing lines were shown to the user as they ran; only errors remain to report.
     if (format == SCF_FORMAT) {
@@ -375,11 +376,11 @@ bool fc_close_open_dances_f(int16_t) {
     return true;
 }
 
-void fc_file_command_windows_create(int32_t document, bool stage, bool timeline, bool figure_editor,
-                                    bool stance_edit) {
+void fc_file_command_windows_create(int32_t document, bool stage, bool timeline, bool figure_editor, bool stance_edit) {
     int32_t timeline_window = -1, stance_window = -1, figure_window = -1, stage_window = -1;
     if (timeline) timeline_window = vw_view_window_create_f(FC_WINDOW_TIMELINE, document, &DANCE_WINDOW_RECT, 0, "");
-    if (stance_edit) stance_window = vw_view_window_create_f(FC_WINDOW_STANCE_EDIT, document, &DANCE_WINDOW_RECT, 0, "");
+    if (stance_edit)
+        stance_window = vw_view_window_create_f(FC_WINDOW_STANCE_EDIT, document, &DANCE_WINDOW_RECT, 0, "");
     int32_t dancer = -1;
     if (figure_editor && dn_dance_first_dancer_get_f(document, &dancer)) {
         dn_dance_enter_body_dancer_e(document, dancer);
@@ -623,10 +624,10 @@ uint8_t fc_command_browser(int16_t command, intptr_t parameter, int32_t, char ph
             } else {
                 int16_t width = 0, height = 0;
                 gm_screen_size_get(&width, &height);
-                const gm_2d_rect_type rect{
-                    HS_MENU_BAR_HEIGHT, 0,
-                    std::max<int16_t>(int16_t(height - FILE_BROWSER_FIRST_BOTTOM_MARGIN), FILE_BROWSER_FIRST_HEIGHT_MIN),
-                    FILE_BROWSER_FIRST_WIDTH};
+                const gm_2d_rect_type rect{HS_MENU_BAR_HEIGHT, 0,
+                                           std::max<int16_t>(int16_t(height - FILE_BROWSER_FIRST_BOTTOM_MARGIN),
+                                                             FILE_BROWSER_FIRST_HEIGHT_MIN),
+                                           FILE_BROWSER_FIRST_WIDTH};
                 window = vw_view_window_create_f(FC_WINDOW_FILE_BROWSER, -1, &rect, 0, title);
                 if (window >= 0) fbw_file_browser_default_directory_display(window);
             }
@@ -666,10 +667,11 @@ uint8_t fc_command_function_close_all(int16_t, intptr_t, int32_t, char phase) {
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     uint8_t dances = 0, dances_but_front = 0, palettes = 0, floating = 0, palette_menus = 0;
     if (!di_close_all_dialog_f(&dances, &dances_but_front, &palettes, &floating, &palette_menus)) return 1;
-    if (dances && (!dc_document_close_all_f(DC_KIND_DANCE, true) || !windowless_documents_close_f(DC_KIND_DANCE))) return 1;
+    if (dances && (!dc_document_close_all_f(DC_KIND_DANCE, true) || !windowless_documents_close_f(DC_KIND_DANCE)))
+        return 1;
     if (dances_but_front && !dc_document_close_all_except_top_f(DC_KIND_DANCE, true)) return 1;
-    if (palettes &&
-        (!dc_document_close_all_f(DC_KIND_STANCE_PALETTE, true) || !windowless_documents_close_f(DC_KIND_STANCE_PALETTE)))
+    if (palettes && (!dc_document_close_all_f(DC_KIND_STANCE_PALETTE, true) ||
+                     !windowless_documents_close_f(DC_KIND_STANCE_PALETTE)))
         return 1;
     if (palette_menus && !dc_document_close_all_f(DC_KIND_PALETTE_MENU, true)) return 1;
     if (floating) vw_view_window_close_all_f(FC_WINDOW_FLOATING, true);

@@ -77,8 +77,7 @@ bool fc_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
 // when they say so or are absent); false when the user cancelled. The command is not read.
 bool fc_close_open_dances_f(int16_t command);
 // Makes the chosen windows of a document at the dance placement, then arranges them.
-void fc_file_command_windows_create(int32_t document, bool stage, bool timeline, bool figure_editor,
-                                    bool stance_edit);
+void fc_file_command_windows_create(int32_t document, bool stage, bool timeline, bool figure_editor, bool stance_edit);
 // The windows of a new or opened dance, as the general preferences say (stage and timeline
 // without them).
 void fc_file_command_dance_windows_create(int32_t document);

@@ -24,7 +24,8 @@ bool event_get(uint16_t mask, bool take, UT_EVENT_TYPE* out) {
 uint32_t ticks_get() { return hs_screen_is_open_f() ? hs_ticks_f() : ut_utility_hooks.defaults().ticks_get(); }
 
 void delay(uint32_t ticks) {
-    if (hs_screen_is_open_f() && hs_screen_backend_get_f() == HS_BACKEND_HEADLESS) hs_headless_ticks_advance(ticks);
+    if (hs_screen_is_open_f() && hs_screen_backend_get_f() == HS_BACKEND_HEADLESS)
+        hs_headless_ticks_advance(ticks);
     else
         ut_utility_hooks.defaults().delay(ticks);
 }
@@ -93,8 +94,10 @@ int16_t hu_program_start_f(const char* program, const char* argument, bool searc
     }
     if (middle == 0) {
         if (fork() == 0) {
-            if (search_path) execvp(argv[0], argv);
-            else execv(argv[0], argv);
+            if (search_path)
+                execvp(argv[0], argv);
+            else
+                execv(argv[0], argv);
             int error = errno;
             ssize_t written = write(report[1], &error, sizeof error);
             (void)written;

@@ -145,7 +145,9 @@ void windows_initialize() {
 }
 
 // The palette menus' menus of a named folder, for the start-up; whether they were made.
-bool named_directory_menu_build(const char* folder) { return pm_palette_menu_named_directory_menu_build_f(folder) != -1; }
+bool named_directory_menu_build(const char* folder) {
+    return pm_palette_menu_named_directory_menu_build_f(folder) != -1;
+}
 
 bool named_directory_menu_append(const char* folder, int16_t menu) {
     return pm_palette_menu_named_directory_menu_append_f(folder, menu) != -1;

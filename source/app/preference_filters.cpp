@@ -114,8 +114,8 @@ int32_t pff_preference_filter_windows_f(int32_t selector, intptr_t globals, intp
         return EXC_ANSWER_NOT_HANDLED;
     }
     // The boxes of the timeline and the two figure editors are named after their windows.
-    const int16_t named[][2] = {{1, VW_WINDOW_KIND_TIMELINE}, {2, VW_WINDOW_KIND_FIGURE_EDITOR},
-                                {4, VW_WINDOW_KIND_FIGURE_EDITOR}};
+    const int16_t named[][2] = {
+        {1, VW_WINDOW_KIND_TIMELINE}, {2, VW_WINDOW_KIND_FIGURE_EDITOR}, {4, VW_WINDOW_KIND_FIGURE_EDITOR}};
     for (const auto& [box, kind] : named) {
         char name[VW_TITLE_SIZE] = "";
         vw_view_window_kind_name_get_f(kind, name);

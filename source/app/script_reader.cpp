@@ -243,7 +243,8 @@ int16_t orientation_do_f(DT_DATA_HNDL dancer, int32_t frame, const SCF_ITEMS& it
     double v[4] = {};
     for (int16_t i = 0; i < 4; ++i)
         if (!double_get_f(items, int16_t(4 + i), &v[i])) return SCP_ERROR_ORIENTATION;
-    return orientation_set_f(dancer, frame, joint, quaternion{float(v[3]), {float(v[0]), float(v[1]), float(v[2])}}, items);
+    return orientation_set_f(dancer, frame, joint, quaternion{float(v[3]), {float(v[0]), float(v[1]), float(v[2])}},
+                             items);
 }
 
 int16_t angles_do_f(DT_DATA_HNDL dancer, int32_t frame, const SCF_ITEMS& items) {
@@ -333,7 +334,8 @@ int16_t scp_script_file_do(const FM_FILE_IDENTIFIER_TYPE* file) {
         }
         stw_status_job_type_name_set_e(file->name);
         stw_status_range_change_e(0, length);
-        if (length == 0 || fm_file_read_f(reference, text.data(), length) == length) result = scp_script_do_f(text.c_str());
+        if (length == 0 || fm_file_read_f(reference, text.data(), length) == length)
+            result = scp_script_do_f(text.c_str());
         if (status_opened) stw_status_end();
     }
     fm_file_close(reference);
@@ -424,8 +426,7 @@ int16_t scp_line_do_f(int32_t document, const char* line) {
     int32_t frame = 0;
     // Frame 0 of the text lies before the dance's first frame: no key goes there, nor past the
     // frames a dance can hold.
-    if (!scf_whole_number_parse_f(scf_items_item_get_f(&items, 2, item), &frame) || frame < 1 ||
-        frame > SDT_ID_LIMIT)
+    if (!scf_whole_number_parse_f(scf_items_item_get_f(&items, 2, item), &frame) || frame < 1 || frame > SDT_ID_LIMIT)
         return item_error_f(SCP_ERROR_FRAME, item);
     --frame;
     int16_t code = SCP_ERROR_UNKNOWN;
@@ -581,7 +582,8 @@ int16_t scp_new_figure_do_f(int32_t document, const char* line) {
         dn_dancers_add_e(document, list);
     } else if (!em_error_occurred_f()) {
         char text[FM_MESSAGE_NAME_LENGTH + 1];
-        em_error_report_with_string_resource(FC_STRING_NO_READER, st_str_middle_shorten_f(text, file.name, FM_MESSAGE_NAME_LENGTH));
+        em_error_report_with_string_resource(FC_STRING_NO_READER,
+                                             st_str_middle_shorten_f(text, file.name, FM_MESSAGE_NAME_LENGTH));
     }
     dance_touched(document);
     return SCP_OK;
@@ -623,7 +625,8 @@ bool scp_file_identifier_get_f(const char* line, int16_t item_number, FM_FILE_ID
     if (!item[0]) return false;
     const int16_t errors = em_error_count_get_f();
     FM_FILE_IDENTIFIER_TYPE file{};
-    const bool found = fm_file_path_to_identifier_f(item, &file) == 0 && (fm_file_exists_f(&file) || dir_file_exists_f(&file));
+    const bool found =
+        fm_file_path_to_identifier_f(item, &file) == 0 && (fm_file_exists_f(&file) || dir_file_exists_f(&file));
     em_error_count_set(errors);
     if (found) *out = file;
     return found;

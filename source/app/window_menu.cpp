@@ -21,7 +21,8 @@ std::string windowless_listed;
 
 std::string windowless_signature() {
     std::string signature;
-    for (int32_t d = wdm_windowless_document_next_f(DC_FIND_FROM_START); d >= 0; d = wdm_windowless_document_next_f(d)) {
+    for (int32_t d = wdm_windowless_document_next_f(DC_FIND_FROM_START); d >= 0;
+         d = wdm_windowless_document_next_f(d)) {
         char name[256];
         dc_document_name_get(d, name);
         signature += std::to_string(d) + ' ' + name + '\n';
@@ -96,8 +97,7 @@ int16_t document_submenu_f(int32_t document, const char* name) {
         window_title_get(w, text);
         mn_item_append(id, text);
         int16_t item = mn_menu_item_count_get_f(id);
-        mn_item_icon_set_by_id(id, item,
-                               int16_t(WDM_WINDOW_ICON_BASE + vw_view_window_kind_get_f(w)));
+        mn_item_icon_set_by_id(id, item, int16_t(WDM_WINDOW_ICON_BASE + vw_view_window_kind_get_f(w)));
     }
     mn_menu_insert(id, -1);
     return id;
@@ -116,8 +116,7 @@ void window_menu_item_append(int32_t window) {
     } else {
         window_title_get(window, text);
         mn_item_append(WDM_MENU, text);
-        mn_item_icon_set_by_id(
-            WDM_MENU, item, int16_t(WDM_WINDOW_ICON_BASE + vw_view_window_kind_get_f(window)));
+        mn_item_icon_set_by_id(WDM_MENU, item, int16_t(WDM_WINDOW_ICON_BASE + vw_view_window_kind_get_f(window)));
     }
     mn_item_check(WDM_MENU, item, window_front_of_layer_f(window));
 }
@@ -144,7 +143,8 @@ bool wdm_document_windowless_f(int32_t document) {
 }
 
 int32_t wdm_windowless_document_next_f(int32_t after) {
-    for (int32_t d = dc_document_find_f(after, DC_KIND_ANY); d != DC_NO_DOCUMENT; d = dc_document_find_f(d, DC_KIND_ANY))
+    for (int32_t d = dc_document_find_f(after, DC_KIND_ANY); d != DC_NO_DOCUMENT;
+         d = dc_document_find_f(d, DC_KIND_ANY))
         if (wdm_document_windowless_f(d)) return d;
     return -1;
 }
@@ -176,7 +176,8 @@ void wdm_window_menu_build_do() {
         if (position == 0) mn_item_separator_append(WDM_MENU);
         window_menu_item_append(window);
     }
-    for (int32_t d = wdm_windowless_document_next_f(DC_FIND_FROM_START); d >= 0; d = wdm_windowless_document_next_f(d)) {
+    for (int32_t d = wdm_windowless_document_next_f(DC_FIND_FROM_START); d >= 0;
+         d = wdm_windowless_document_next_f(d)) {
         if (position++ == 0) mn_item_separator_append(WDM_MENU);
         windowless_document_append(d);
     }

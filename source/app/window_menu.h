@@ -12,7 +12,7 @@
 
 constexpr int16_t WDM_MENU = 5;
 constexpr int16_t WDM_FIXED_ITEMS = 12;
-constexpr int16_t WDM_FIRST_WINDOW_ITEM = 14;  // after the separator (item 13)
+constexpr int16_t WDM_FIRST_WINDOW_ITEM = 14;   // after the separator (item 13)
 constexpr int32_t WDM_STRING_BRING_ALL = 17045; // the submenus' first item
 constexpr int16_t WDM_WINDOW_ICON_BASE = 257;   // icon of a window kind: 257 + kind
 constexpr int16_t WDM_DOCUMENT_ICON_BASE = 301; // icon of a document kind: 301 + kind

@@ -179,7 +179,9 @@ bool aeh_apple_event_execute_e(CAppleEvent* event) {
             aeh_DoOpenOrPrintDocEvent(event, request.paths);
         // What the user named stays in front of what the default files open after it (a
         // picture named on the command line, of the new untitled dance).
-        const auto front = [] { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT); };
+        const auto front = [] {
+            return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
+        };
         const int32_t named = front();
         default_files_open_once();
         if (named != -1 && front() != named && ev_view_window_services.get().live_f(named))

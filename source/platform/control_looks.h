@@ -26,7 +26,7 @@ static_assert(sizeof(CL_COLOR_TABLE_TYPE) == 14 && offsetof(CL_COLOR_TABLE_TYPE,
 
 // True when the current port shows more than 255 colours.
 bool cl_controls_3d_f();
-void cl_control_back_color_get(gm_color_type* colour); // the fixed colour of kind 15
+void cl_control_back_color_get(gm_color_type* colour);             // the fixed colour of kind 15
 void cl_control_background_rect_fill(const gm_2d_rect_type* rect); // background kind 15, then erase
 // Light edge left and top, dark edge right and bottom, inside rect.
 void cl_shadow_rect_border_draw(const gm_2d_rect_type* rect, const gm_color_type* light, const gm_color_type* dark);

@@ -92,8 +92,10 @@ hg_pixmap* dip_dip_to_mac_pixmap_hndl_f(const DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE
     if (!record) return nullptr;
     auto* map = new (std::nothrow) hg_pixmap{};
     if (!map) return nullptr;
-    if (const hg_port* port = hg_current_port_get()) *map = hg_port_pixmap_get(port);
-    else map->h_resolution = map->v_resolution = 72 << 16;
+    if (const hg_port* port = hg_current_port_get())
+        *map = hg_port_pixmap_get(port);
+    else
+        map->h_resolution = map->v_resolution = 72 << 16;
     map->base_address = static_cast<uint8_t*>(record->data);
     map->row_bytes = int16_t(record->row_bytes | ROW_BYTES_FLAG);
     map->bounds = {0, 0, int16_t(record->height), int16_t(record->width)};
@@ -145,7 +147,8 @@ PIX_PIXMAP_HNDL pix_pixmap_from_mac_pixmap_f(const hg_pixmap* pixel_map) {
     const int32_t out_row = (*pixmap.as<PIX_PIXMAP_TYPE_STRUCT>())->row_bytes / 4;
     for (int32_t y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(pixel_map->base_address + size_t(y) * size_t(row_bytes));
-        for (int32_t x = 0; x < width; ++x) out[size_t(y) * size_t(out_row) + size_t(x)] = int32_t(row[x] & 0x00FFFFFFu);
+        for (int32_t x = 0; x < width; ++x)
+            out[size_t(y) * size_t(out_row) + size_t(x)] = int32_t(row[x] & 0x00FFFFFFu);
     }
     pix_pixmap_image_unlock(pixmap);
     return pixmap;

@@ -25,15 +25,15 @@ enum : uint8_t {
 
 // An in-memory record holding a pointer, never stored: naturally aligned so the pointer is too.
 struct DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE {
-    int32_t width;       // pixels
-    int32_t height;      // rows
-    int32_t row_bytes;   // bytes from one row to the next
-    int32_t pixel_size;  // bits per pixel
-    uint8_t format;      // DIP_FORMAT_*
-    uint8_t first_flag;  // carried for the renderer (1 on its images, 0 from platform pixel maps)
+    int32_t width;      // pixels
+    int32_t height;     // rows
+    int32_t row_bytes;  // bytes from one row to the next
+    int32_t pixel_size; // bits per pixel
+    uint8_t format;     // DIP_FORMAT_*
+    uint8_t first_flag; // carried for the renderer (1 on its images, 0 from platform pixel maps)
     uint8_t second_flag;
     uint8_t reserved;
-    void* data;          // the first row; not owned
+    void* data; // the first row; not owned
 };
 static_assert(sizeof(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE) == 32);
 static_assert(offsetof(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE, format) == 16);

@@ -42,7 +42,7 @@ constexpr uint32_t MODAL_WAIT_TICKS = 30;
 constexpr int16_t DEFAULT_DIALOG_STYLE = 5; // movable modal
 constexpr int16_t DEFAULT_ALERT_STYLE = 1;  // modal
 constexpr int16_t EDIT_CLICK_OUTSET = 3;
-constexpr int16_t TOUCH_OUTSET = 5;         // covers the edit frame and the default ring
+constexpr int16_t TOUCH_OUTSET = 5; // covers the edit frame and the default ring
 constexpr int16_t SIZE_TO_FIT_MARGIN = 10;
 constexpr int16_t SIZE_TO_FIT_BAND = 25;
 constexpr int16_t UNION_START = 32000;
@@ -83,7 +83,8 @@ bool read_rect(const nlohmann::json& j, gm_2d_rect_type* out) {
     if (!j.is_array() || j.size() != 4) return false;
     int16_t v[4];
     for (size_t i = 0; i < 4; ++i) {
-        if (!j[i].is_number_integer() || j[i].get<int32_t>() < INT16_MIN || j[i].get<int32_t>() > INT16_MAX) return false;
+        if (!j[i].is_number_integer() || j[i].get<int32_t>() < INT16_MIN || j[i].get<int32_t>() > INT16_MAX)
+            return false;
         v[i] = j[i].get<int16_t>();
     }
     *out = {v[0], v[1], v[2], v[3]};
@@ -116,7 +117,8 @@ loaded_template* template_get(int16_t id, bool alert) {
     dgt_dialog_items_scale(t->items);
     gm_2d_rect_type& r = t->rect;
     r = {dgt_coordinate_scale_f(r.top, en_dialog_item_scale_y), dgt_coordinate_scale_f(r.left, en_dialog_item_scale_x),
-         dgt_coordinate_scale_f(r.bottom, en_dialog_item_scale_y), dgt_coordinate_scale_f(r.right, en_dialog_item_scale_x)};
+         dgt_coordinate_scale_f(r.bottom, en_dialog_item_scale_y),
+         dgt_coordinate_scale_f(r.right, en_dialog_item_scale_x)};
     state().templates.push_back(std::move(t));
     return state().templates.back().get();
 }
@@ -287,7 +289,8 @@ struct press_state {
 
 void press_moved(hs_point at, void* data) {
     auto* p = static_cast<press_state*>(data);
-    const bool inside = at.v >= p->global.top && at.v < p->global.bottom && at.h >= p->global.left && at.h < p->global.right;
+    const bool inside =
+        at.v >= p->global.top && at.v < p->global.bottom && at.h >= p->global.left && at.h < p->global.right;
     dm_item_hilite_set(p->dialog, p->item, inside ? 1 : 0);
     dm_dialog_draw(p->dialog);
 }
@@ -300,7 +303,8 @@ struct window_drag_state {
 
 void window_drag_moved(hs_point at, void* data) {
     auto* d = static_cast<window_drag_state*>(data);
-    hs_window_move(d->dialog->window, int16_t(d->origin.left + at.h - d->start.h), int16_t(d->origin.top + at.v - d->start.v));
+    hs_window_move(d->dialog->window, int16_t(d->origin.left + at.h - d->start.h),
+                   int16_t(d->origin.top + at.v - d->start.v));
     hs_rect now{};
     hs_window_content_rect_get(d->dialog->window, &now);
     hg_port_global_origin_set(d->dialog->port, now.left, now.top);
@@ -326,8 +330,10 @@ int16_t click_handle(dm_dialog_ptr dialog, hs_point where) {
         if (!dm_item_visable_get_f(dialog, n) || !gm_2d_point_in_rect(local, &r)) continue;
         if (!item_enabled(dialog, n)) return 0;
         if (is_control(item.type)) {
-            press_state p{dialog, n, {int16_t(content.top + item.rect.top), int16_t(content.left + item.rect.left),
-                                      int16_t(content.top + item.rect.bottom), int16_t(content.left + item.rect.right)}};
+            press_state p{dialog,
+                          n,
+                          {int16_t(content.top + item.rect.top), int16_t(content.left + item.rect.left),
+                           int16_t(content.top + item.rect.bottom), int16_t(content.left + item.rect.right)}};
             press_moved(where, &p);
             wm_mouse_track(where, press_moved, &p);
             const bool inside = dm_item_hilite_get_f(dialog, n) == 1;
@@ -344,7 +350,8 @@ int16_t click_handle(dm_dialog_ptr dialog, hs_point where) {
             // A second click at the same place selects the word or the whole number there.
             const uint32_t now = hs_ticks_f();
             int32_t start = at, end = at;
-            if (n == dialog->click_item && at == dialog->click_offset && now - dialog->click_time <= TE_DOUBLE_CLICK_TICKS)
+            if (n == dialog->click_item && at == dialog->click_offset &&
+                now - dialog->click_time <= TE_DOUBLE_CLICK_TICKS)
                 te_text_word_get(item.text.data(), int32_t(item.text.size()), at, &start, &end);
             dialog->click_item = n;
             dialog->click_offset = at;
@@ -592,8 +599,8 @@ int16_t dm_item_float_get_f(dm_dialog_ptr dialog, int16_t item, float* value) {
     return decimal_text_valid(text) && std::isfinite(number) ? DM_NUMBER_VALID : DM_NUMBER_INVALID;
 }
 
-int16_t dm_item_valid_long_get_f(dm_dialog_ptr dialog, int16_t item, int32_t* value, int32_t default_value,
-                                 int32_t min, int32_t max, int16_t list, int16_t index) {
+int16_t dm_item_valid_long_get_f(dm_dialog_ptr dialog, int16_t item, int32_t* value, int32_t default_value, int32_t min,
+                                 int32_t max, int16_t list, int16_t index) {
     int32_t number = 0;
     int16_t result = dm_item_long_get_f(dialog, item, &number);
     if (result == DM_NUMBER_VALID && (number < min || number > max)) {
@@ -634,7 +641,8 @@ int16_t dm_item_valid_float_get_f(dm_dialog_ptr dialog, int16_t item, float* val
     return result;
 }
 
-bool dm_item_valid_text_get_f(dm_dialog_ptr dialog, int16_t item, char* out, int16_t size, int16_t list, int16_t index) {
+bool dm_item_valid_text_get_f(dm_dialog_ptr dialog, int16_t item, char* out, int16_t size, int16_t list,
+                              int16_t index) {
     const dm_item_type* i = item_get(dialog, item);
     if (!i || !is_text(i->type) || !out || size < 1) return false;
     if (i->text.size() < size_t(size)) {
@@ -720,7 +728,8 @@ bool dm_item_rect_get_f(dm_dialog_ptr dialog, int16_t item, gm_2d_rect_type* rec
 void dm_item_touch(dm_dialog_ptr dialog, int16_t item) {
     const dm_item_type* i = item_get(dialog, item);
     if (!i) return;
-    const hs_rect r{int16_t(i->rect.top + 1), int16_t(i->rect.left + 1), int16_t(i->rect.bottom - 1), int16_t(i->rect.right - 1)};
+    const hs_rect r{int16_t(i->rect.top + 1), int16_t(i->rect.left + 1), int16_t(i->rect.bottom - 1),
+                    int16_t(i->rect.right - 1)};
     hs_window_invalidate(dialog->window, &r);
 }
 
@@ -779,7 +788,8 @@ int16_t dm_dialog_popup_menu_select(dm_dialog_ptr dialog, int16_t item, int16_t 
     // The menu is as wide as the box, arrow included, while it is up.
     mn_menu_dimensions_set(menu, int16_t(width + POPUP_EXTRA_WIDTH), height);
     const int16_t left = int16_t(r.left + (r.right - r.left - (width + POPUP_EXTRA_WIDTH)) / 2);
-    const hs_rect box{int16_t(r.top - 1), int16_t(left - 1), int16_t(r.bottom + 1), int16_t(left + width + POPUP_EXTRA_WIDTH + 1)};
+    const hs_rect box{int16_t(r.top - 1), int16_t(left - 1), int16_t(r.bottom + 1),
+                      int16_t(left + width + POPUP_EXTRA_WIDTH + 1)};
     hs_window_invalidate(dialog->window, &box);
     const int16_t chosen = mn_pop_up_menu_select(menu, left, r.top, current);
     mn_menu_dimensions_set(menu, width, height);

@@ -85,8 +85,8 @@ int16_t dm_item_float_get_f(dm_dialog_ptr dialog, int16_t item, float* value);
 // out-of-range number (alert 251 below, 250 above) or a text that is no number (alert 253
 // whole, 252 decimal) -1, each storing the default, writing it back and selecting it. The
 // alerts name the field by item `index` of string list `list`.
-int16_t dm_item_valid_long_get_f(dm_dialog_ptr dialog, int16_t item, int32_t* value, int32_t default_value,
-                                 int32_t min, int32_t max, int16_t list, int16_t index);
+int16_t dm_item_valid_long_get_f(dm_dialog_ptr dialog, int16_t item, int32_t* value, int32_t default_value, int32_t min,
+                                 int32_t max, int16_t list, int16_t index);
 int16_t dm_item_valid_float_get_f(dm_dialog_ptr dialog, int16_t item, float* value, float default_value, float min,
                                   float max, int16_t list, int16_t index);
 // The item's text into out when it fits `size` bytes with its zero (true). Otherwise alert 255
@@ -156,7 +156,7 @@ void dm_dialog_chop(dm_dialog_ptr dialog, int16_t last);  // removes every item 
 int16_t dm_dialog_append_f(dm_dialog_ptr dialog, int16_t id);
 // Sizes the window to the items' union grown by 10.
 void dm_dialog_size_to_fit(dm_dialog_ptr dialog);
-void dm_dialog_dispose(dm_dialog_ptr dialog); // null is ignored
+void dm_dialog_dispose(dm_dialog_ptr dialog);  // null is ignored
 void dm_set_dialog_port(dm_dialog_ptr dialog); // makes the dialog's port current
 // Shows the dialog's window, brings it to the front and draws it.
 void dm_dialog_show(dm_dialog_ptr dialog);

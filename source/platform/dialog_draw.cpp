@@ -47,7 +47,8 @@ std::vector<line_span> lines_of(hg_port* port, const std::string& text, int16_t 
             size_t space = text.rfind(' ', end - 1);
             end = (space != std::string::npos && space > start) ? space : hr_text_char_start_before(text.data(), end);
         }
-        if (end == start && hard > start) end = start + hr_text_char_size(text.data() + start, hard - start); // a character at least
+        if (end == start && hard > start)
+            end = start + hr_text_char_size(text.data() + start, hard - start); // a character at least
         lines.push_back({start, end});
         if (end == hard) {
             if (hard == text.size()) break;
@@ -60,8 +61,8 @@ std::vector<line_span> lines_of(hg_port* port, const std::string& text, int16_t 
 }
 
 // Draws the wrapped text; with a focus, also the selection (inverted) or the caret.
-void dialog_text_draw(hg_port* port, const std::string& text, const gm_2d_rect_type& rect, bool focus, int16_t select_start,
-               int16_t select_end) {
+void dialog_text_draw(hg_port* port, const std::string& text, const gm_2d_rect_type& rect, bool focus,
+                      int16_t select_start, int16_t select_end) {
     int16_t ascent = 0, descent = 0, leading = 0;
     hg_text_metrics_get(port, &ascent, &descent, &leading);
     const int16_t line_height = int16_t(ascent + descent + leading);
@@ -94,8 +95,8 @@ void alert_icon_draw(hg_port* port, int16_t icon) {
     const hg_rect r = to_hg(ICON_RECT);
     const char* glyph = "!";
     if (icon == DM_ICON_CAUTION) {
-        const hg_point triangle[] = {{r.bottom, r.left}, {r.top, int16_t(r.left + ICON_SIZE / 2)}, {r.bottom, r.right},
-                                     {r.bottom, r.left}};
+        const hg_point triangle[] = {
+            {r.bottom, r.left}, {r.top, int16_t(r.left + ICON_SIZE / 2)}, {r.bottom, r.right}, {r.bottom, r.left}};
         hg_polygon_draw(port, triangle, 4, HG_FRAME);
     } else if (icon == DM_ICON_NOTE) {
         hg_oval_draw(port, r, HG_FRAME);
@@ -120,22 +121,15 @@ void dialog_item_draw(dm_dialog_ptr dialog, int16_t number) {
     hg_fore_color_set(port, inactive ? DISABLED_TEXT : BLACK);
     const int16_t state = inactive ? HG_LOOK_INACTIVE : item.hilite ? HG_LOOK_PRESSED : HG_LOOK_ACTIVE;
     switch (item.type) {
-    case DGT_BUTTON:
-        hg_look_push_button(port, r, item.text.c_str(), state);
-        break;
-    case DGT_CHECK_BOX:
-        hg_look_check_box(port, r, item.text.c_str(), item.value, state);
-        break;
-    case DGT_RADIO_BUTTON:
-        hg_look_radio_button(port, r, item.text.c_str(), item.value, state);
-        break;
-    case DGT_STATIC_TEXT:
-        dialog_text_draw(port, dm_parameters_substituted_f(item.text), item.rect, false, 0, 0);
-        break;
+    case DGT_BUTTON: hg_look_push_button(port, r, item.text.c_str(), state); break;
+    case DGT_CHECK_BOX: hg_look_check_box(port, r, item.text.c_str(), item.value, state); break;
+    case DGT_RADIO_BUTTON: hg_look_radio_button(port, r, item.text.c_str(), item.value, state); break;
+    case DGT_STATIC_TEXT: dialog_text_draw(port, dm_parameters_substituted_f(item.text), item.rect, false, 0, 0); break;
     case DGT_EDIT_TEXT: {
         hg_back_color_set(port, WHITE);
         hg_look_edit_frame(port, r, inactive ? HG_LOOK_INACTIVE : HG_LOOK_ACTIVE);
-        dialog_text_draw(port, item.text, item.rect, dialog->edit_item == number, dialog->select_start, dialog->select_end);
+        dialog_text_draw(port, item.text, item.rect, dialog->edit_item == number, dialog->select_start,
+                         dialog->select_end);
         hg_back_color_set(port, DIALOG_BACKGROUND);
         break;
     }
@@ -145,14 +139,11 @@ void dialog_item_draw(dm_dialog_ptr dialog, int16_t number) {
             pic_picture_dispose(picture);
         }
         break;
-    case DGT_ICON:
-        gm_small_icon_plot(item.resource_id, &item.rect);
-        break;
+    case DGT_ICON: gm_small_icon_plot(item.resource_id, &item.rect); break;
     case DGT_USER_ITEM:
         if (item.proc) item.proc(dialog, number);
         break;
-    default:
-        break;
+    default: break;
     }
     hg_fore_color_set(port, BLACK);
 }
@@ -209,7 +200,8 @@ void group_frame_draw(dm_dialog_ptr dialog, int16_t first, int16_t last, const c
     frame.left = int16_t(frame.left - 2);
     const char* text = title ? title : "";
     const int16_t width = hg_text_measure(port, text, int32_t(std::strlen(text)));
-    if (width > frame.right - frame.left - GROUP_TITLE_MARGIN) frame.right = int16_t(frame.left + width + GROUP_TITLE_MARGIN);
+    if (width > frame.right - frame.left - GROUP_TITLE_MARGIN)
+        frame.right = int16_t(frame.left + width + GROUP_TITLE_MARGIN);
     // The look's top edge runs through the title's middle: the frame's top stays where it was.
     int16_t ascent = 0, descent = 0, leading = 0;
     hg_text_metrics_get(port, &ascent, &descent, &leading);
@@ -223,7 +215,8 @@ void dm_item_group_border_draw(dm_dialog_ptr dialog, int16_t first, int16_t last
     if (!dialog) return;
     const std::string text = title ? title : "";
     auto& groups = dialog->groups;
-    auto known = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == first && g.last == last; });
+    auto known =
+        std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == first && g.last == last; });
     if (known == groups.end())
         groups.push_back({first, last, text});
     else

@@ -31,13 +31,13 @@ struct dm_dialog_type {
     hg_port* port = nullptr;
     std::vector<dm_item_type> items; // item n at index n - 1
     std::string title;
-    int16_t ok_item = 1;     // what Return and Enter stand for (0: nothing)
-    int16_t cancel_item = 0; // what Escape and Command-period stand for (0: nothing)
+    int16_t ok_item = 1;      // what Return and Enter stand for (0: nothing)
+    int16_t cancel_item = 0;  // what Escape and Command-period stand for (0: nothing)
     int16_t outline_item = 0; // the item with the default ring
-    int16_t edit_item = 0;   // the edit field with the focus
+    int16_t edit_item = 0;    // the edit field with the focus
     int16_t select_start = 0;
     int16_t select_end = 0;
-    uint32_t click_time = 0;  // ticks of the last click in a field, for double clicks
+    uint32_t click_time = 0; // ticks of the last click in a field, for double clicks
     int16_t click_item = 0;
     int16_t click_offset = -1;
     int16_t icon = DM_ICON_NONE;

@@ -21,10 +21,17 @@ struct kind_name {
     int16_t type;
 };
 constexpr kind_name KINDS[] = {
-    {"user", DGT_USER_ITEM},         {"help", DGT_HELP_ITEM},         {"button", DGT_BUTTON},
-    {"check_box", DGT_CHECK_BOX},    {"radio_button", DGT_RADIO_BUTTON}, {"control", DGT_CONTROL},
-    {"static_text", DGT_STATIC_TEXT}, {"edit_text", DGT_EDIT_TEXT},   {"icon", DGT_ICON},
-    {"picture", DGT_PICTURE},        {"border", DGT_BORDER},
+    {"user", DGT_USER_ITEM},
+    {"help", DGT_HELP_ITEM},
+    {"button", DGT_BUTTON},
+    {"check_box", DGT_CHECK_BOX},
+    {"radio_button", DGT_RADIO_BUTTON},
+    {"control", DGT_CONTROL},
+    {"static_text", DGT_STATIC_TEXT},
+    {"edit_text", DGT_EDIT_TEXT},
+    {"icon", DGT_ICON},
+    {"picture", DGT_PICTURE},
+    {"border", DGT_BORDER},
 };
 
 bool kind_type(const std::string& name, int16_t* type) {
@@ -158,7 +165,8 @@ bool dgt_dialog_template_item_get_f(dgt_dialog_template_hndl template_hndl, int1
     gm_2d_rect_type r{};
     if (!dgt_item_raw_get_f(template_hndl, item, &r, text, type)) return false;
     if (rect)
-        *rect = {dgt_coordinate_scale_f(r.top, en_dialog_item_scale_y), dgt_coordinate_scale_f(r.left, en_dialog_item_scale_x),
+        *rect = {dgt_coordinate_scale_f(r.top, en_dialog_item_scale_y),
+                 dgt_coordinate_scale_f(r.left, en_dialog_item_scale_x),
                  dgt_coordinate_scale_f(r.bottom, en_dialog_item_scale_y),
                  dgt_coordinate_scale_f(r.right, en_dialog_item_scale_x)};
     return true;
@@ -172,9 +180,7 @@ bool dgt_dialog_template_item_disabled_f(dgt_dialog_template_hndl template_hndl,
 
 bool dgt_dialog_template_item_ids_set_e(dgt_dialog_template_hndl, int16_t) { return false; }
 
-int16_t dgt_coordinate_scale_f(int16_t value, float factor) {
-    return int16_t(std::trunc(float(value) * factor));
-}
+int16_t dgt_coordinate_scale_f(int16_t value, float factor) { return int16_t(std::trunc(float(value) * factor)); }
 
 void dgt_dialog_items_scale(dgt_dialog_template_hndl template_hndl) {
     const int16_t count = dgt_dialog_template_item_count_get_f(template_hndl);

@@ -21,7 +21,7 @@ void no_enter(int32_t, DragRef) {}
 void no_track(int32_t, DragRef, gm_2d_point_type) {}
 
 constexpr DRG_WINDOW_DRAG_OPERATIONS kDragDefaults{yes_window, no_data, no_error, no_error, no_data_receive,
-                                               no_file,    no_file, no_enter, no_track, no_enter};
+                                                   no_file,    no_file, no_enter, no_track, no_enter};
 
 // The drag's mouse in the window's content coordinates.
 gm_2d_point_type drag_local_point(int32_t host_window, DragRef drag) {
@@ -56,18 +56,13 @@ bool drg_drag_initialize_e() { return em_error_occurred_f(); }
 int16_t drg_tracking_handler(int16_t message, int32_t host_window, int32_t refcon, DragRef drag) {
     if (!drag || !hs_window_exists_f(host_window) || !drg_window_drag_operations.get().window_live_f(refcon)) return 0;
     switch (message) {
-    case DRG_TRACKING_ENTER_WINDOW:
-        drg_window_drag_operations.get().drag_tracking_enter(refcon, drag);
-        break;
+    case DRG_TRACKING_ENTER_WINDOW: drg_window_drag_operations.get().drag_tracking_enter(refcon, drag); break;
     case DRG_TRACKING_IN_WINDOW:
         if (drag->left_sender)
             drg_window_drag_operations.get().drag_track(refcon, drag, drag_local_point(host_window, drag));
         break;
-    case DRG_TRACKING_LEAVE_WINDOW:
-        drg_window_drag_operations.get().drag_tracking_leave(refcon, drag);
-        break;
-    default:
-        break;
+    case DRG_TRACKING_LEAVE_WINDOW: drg_window_drag_operations.get().drag_tracking_leave(refcon, drag); break;
+    default: break;
     }
     return 0;
 }

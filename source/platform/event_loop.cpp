@@ -168,7 +168,8 @@ void command_by_menu_run(int16_t command) {
 void keyboard_focus_move(int32_t window) {
     if (window == focus_view_window_id) return;
     int32_t losing = focus_view_window_id;
-    if (losing == -1 && services.layer_get_f(window) != VW_LAYER_DOCUMENT) losing = window_find_layer(VW_LAYER_DOCUMENT);
+    if (losing == -1 && services.layer_get_f(window) != VW_LAYER_DOCUMENT)
+        losing = window_find_layer(VW_LAYER_DOCUMENT);
     if (losing != -1 && services.live_f(losing)) services.keyboard_child_clear(losing);
     focus_view_window_id = services.layer_get_f(window) != VW_LAYER_DOCUMENT ? window : -1;
 }
@@ -197,8 +198,8 @@ void content_click(EventRecord* event, int16_t slot, int32_t host_window, int32_
     wm_current_window_push_set(slot);
     const gm_2d_point_type point = local_point(host_window, event->where);
     const ev_button button = (event->modifiers & HE_OPTION_KEY) ? EV_BUTTON_MIDDLE
-                             : (event->modifiers & HE_CMD_KEY) ? EV_BUTTON_RIGHT
-                                                                 : EV_BUTTON_LEFT;
+                             : (event->modifiers & HE_CMD_KEY)  ? EV_BUTTON_RIGHT
+                                                                : EV_BUTTON_LEFT;
     if (button != EV_BUTTON_LEFT || !services.control_click_f(window, point, event->modifiers, event->when)) {
         if (services.mouse_down_f(window, button, point, event->modifiers, event->when) == EV_MOUSE_CAPTURED)
             click_track(slot, host_window, window, button, point, event->modifiers);
@@ -314,27 +315,14 @@ bool ev_event_dispatch_f(EventRecord* event, uint8_t) {
     if (!event) return false;
     if (en_active_get_f()) ev_cursor_maintain(event);
     switch (event->what) {
-    case HE_MOUSE_DOWN:
-        ev_event_handle_mouse_down(event);
-        return true;
-    case HE_MOUSE_UP:
-        ev_event_handle_mouse_up(event);
-        return true;
+    case HE_MOUSE_DOWN: ev_event_handle_mouse_down(event); return true;
+    case HE_MOUSE_UP: ev_event_handle_mouse_up(event); return true;
     case HE_KEY_DOWN:
-    case HE_AUTO_KEY:
-        ev_event_handle_key_down(event);
-        return true;
-    case HE_KEY_UP:
-        return true;
-    case HE_DISK_EVT:
-        ev_event_handle_disk(event);
-        return true;
-    case HE_UPDATE_EVT:
-        ev_event_handle_update(event);
-        return true;
-    case HE_ACTIVATE_EVT:
-        ev_event_handle_activate(event);
-        return true;
+    case HE_AUTO_KEY: ev_event_handle_key_down(event); return true;
+    case HE_KEY_UP: return true;
+    case HE_DISK_EVT: ev_event_handle_disk(event); return true;
+    case HE_UPDATE_EVT: ev_event_handle_update(event); return true;
+    case HE_ACTIVATE_EVT: ev_event_handle_activate(event); return true;
     case HE_OS_EVT: {
         const uint32_t which = event->message >> HE_OS_EVT_MESSAGE_SHIFT;
         if (which == HE_MOUSE_MOVED_MESSAGE)
@@ -345,11 +333,8 @@ bool ev_event_dispatch_f(EventRecord* event, uint8_t) {
             ev_event_handle_suspend_resume(event);
         return true;
     }
-    case HE_HIGH_LEVEL_EVENT:
-        aeh_apple_event_do(event);
-        return true;
-    default:
-        return false;
+    case HE_HIGH_LEVEL_EVENT: aeh_apple_event_do(event); return true;
+    default: return false;
     }
 }
 
@@ -373,9 +358,7 @@ void ev_event_handle_mouse_down(EventRecord* event) {
     if (window == -1) return;
     int16_t min_width = 0, min_height = 0, max_width = 0, max_height = 0;
     switch (part) {
-    case HS_IN_CONTENT:
-        content_click(event, slot, host_window, window);
-        break;
+    case HS_IN_CONTENT: content_click(event, slot, host_window, window); break;
     case HS_IN_DRAG:
         services.select(window);
         wm_window_drag(slot, event->where);
@@ -394,9 +377,7 @@ void ev_event_handle_mouse_down(EventRecord* event) {
         services.resize(window);
         break;
     }
-    case HS_IN_GO_AWAY:
-        close_box_click(slot, window, event);
-        break;
+    case HS_IN_GO_AWAY: close_box_click(slot, window, event); break;
     case HS_IN_ZOOM_IN:
     case HS_IN_ZOOM_OUT: {
         if (!services.resizable_f(window, &min_width, &min_height, &max_width, &max_height)) break;
@@ -406,8 +387,7 @@ void ev_event_handle_mouse_down(EventRecord* event) {
         services.resize(window);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -455,8 +435,8 @@ void ev_event_handle_key_down(EventRecord* event) {
     }
     if (modal && (event->modifiers & HE_CMD_KEY)) {
         // A dialog that works the menus sees their keys before they do.
-        if (menus && !services.key_f(window_find_layer(VW_LAYER_MODAL), character, key_code, event->modifiers,
-                                     event->when))
+        if (menus &&
+            !services.key_f(window_find_layer(VW_LAYER_MODAL), character, key_code, event->modifiers, event->when))
             menu_key_run_f(event);
         return;
     }
@@ -478,7 +458,8 @@ void ev_event_handle_key_down(EventRecord* event) {
             command = kCommandFramePrevious;
         else if (focused) {
             const int32_t document_window = window_find_layer(VW_LAYER_DOCUMENT);
-            if (document_window != -1) services.key_f(document_window, character, key_code, event->modifiers, event->when);
+            if (document_window != -1)
+                services.key_f(document_window, character, key_code, event->modifiers, event->when);
         }
     }
     if (command != -1) command_by_menu_run(command);

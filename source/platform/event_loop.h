@@ -45,7 +45,8 @@ struct EV_VIEW_WINDOW_SERVICES {
     void (*keyboard_child_clear)(int32_t window);
     // A control under the point took the click (the control's own click handling).
     bool (*control_click_f)(int32_t window, gm_2d_point_type point, uint16_t modifiers, uint32_t when);
-    int32_t (*mouse_down_f)(int32_t window, ev_button button, gm_2d_point_type point, uint16_t modifiers, uint32_t when);
+    int32_t (*mouse_down_f)(int32_t window, ev_button button, gm_2d_point_type point, uint16_t modifiers,
+                            uint32_t when);
     void (*mouse_move)(int32_t window, ev_button button, gm_2d_point_type point, uint16_t modifiers, uint32_t ticks);
     void (*mouse_up)(int32_t window, ev_button button, gm_2d_point_type point, uint16_t modifiers, uint32_t ticks);
     // The key (character, virtual key code); true when the window took it.
@@ -59,7 +60,7 @@ struct EV_VIEW_WINDOW_SERVICES {
     // of its vertical or horizontal scroll bar (sc_scroll_lines).
     void (*wheel)(int32_t window, gm_2d_point_type point, bool horizontal, int16_t lines, uint16_t modifiers);
     void (*idle)();
-    int32_t (*idle_count_f)(); // visible windows that want idle time
+    int32_t (*idle_count_f)();    // visible windows that want idle time
     int32_t (*idle_interval_f)(); // the ticks all of them may wait for it
     // Asks for layering upkeep (and menu enabling and a window-menu rebuild) next turn.
     void (*layer_maintain)();

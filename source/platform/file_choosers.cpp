@@ -13,7 +13,8 @@ void kinds_active(DT_DATA_HNDL map, int16_t item, std::initializer_list<int16_t>
 }
 
 void all_kinds_active(DT_DATA_HNDL map, int16_t item) {
-    for (int16_t kind = 0; kind < FM_FILE_KIND_COUNT; ++kind) fmd_kind_active_menu_map_item_kind_active_set(map, item, kind);
+    for (int16_t kind = 0; kind < FM_FILE_KIND_COUNT; ++kind)
+        fmd_kind_active_menu_map_item_kind_active_set(map, item, kind);
 }
 
 // Runs the open dialog over the map and disposes it; whether a file was chosen.

@@ -160,13 +160,15 @@ std::string folder_text_of(const DIR_DIRECTORY_IDENTIFIER_TYPE& folder) {
     FM_FILE_IDENTIFIER_TYPE item{};
     char path[1024];
     const int16_t errors = em_error_count_get_f();
-    const bool found = dir_directory_to_file_identifier_f(&folder, &item) && fm_file_identifier_path_get_f(&item, path, sizeof path);
+    const bool found =
+        dir_directory_to_file_identifier_f(&folder, &item) && fm_file_identifier_path_get_f(&item, path, sizeof path);
     em_error_count_set(errors);
     if (!found) return {};
     std::string shown = path;
     const char* home = std::getenv("HOME");
     const size_t home_size = home ? std::strlen(home) : 0;
-    if (home_size > 1 && shown.compare(0, home_size, home) == 0 && (shown.size() == home_size || shown[home_size] == '/'))
+    if (home_size > 1 && shown.compare(0, home_size, home) == 0 &&
+        (shown.size() == home_size || shown[home_size] == '/'))
         shown = "~" + shown.substr(home_size);
     return hr_utf8_to_mac_roman(shown);
 }
@@ -275,7 +277,8 @@ void folder_enter(dm_dialog_ptr dialog, ListState& state, const DIR_DIRECTORY_ID
 // Enters the item when it is a folder: true.
 bool folder_item_enter_f(dm_dialog_ptr dialog, ListState& state, const FM_FILE_IDENTIFIER_TYPE& item) {
     DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
-    if (!dir_file_exists_f(&item) || !dir_directory_file_identifier_f(&item) || !dir_file_to_directory_identifier_f(&item, &folder))
+    if (!dir_file_exists_f(&item) || !dir_directory_file_identifier_f(&item) ||
+        !dir_file_to_directory_identifier_f(&item, &folder))
         return false;
     folder_enter(dialog, state, folder);
     return true;
@@ -291,7 +294,8 @@ void refusal_show(int32_t string, const char* name) {
 
 bool folder_up(dm_dialog_ptr dialog, ListState& state) {
     DIR_DIRECTORY_IDENTIFIER_TYPE parent{};
-    if (!dir_directory_parent_get_f(&state.folder, &parent) || dir_directory_equal_f(&parent, &state.folder)) return false;
+    if (!dir_directory_parent_get_f(&state.folder, &parent) || dir_directory_equal_f(&parent, &state.folder))
+        return false;
     folder_enter(dialog, state, parent);
     return true;
 }
@@ -304,7 +308,8 @@ DIR_DIRECTORY_IDENTIFIER_TYPE start_folder_f(std::string* selected_name) {
         return folder;
     }
     if (last_folder) return *last_folder;
-    if (!dir_directory_find_by_index_f(&folder, DIR_INDEX_DOCUMENTS)) dir_directory_find_by_index_f(&folder, DIR_INDEX_USER);
+    if (!dir_directory_find_by_index_f(&folder, DIR_INDEX_DOCUMENTS))
+        dir_directory_find_by_index_f(&folder, DIR_INDEX_USER);
     return folder;
 }
 
@@ -321,7 +326,8 @@ dm_dialog_ptr dialog_open_f(int16_t id, ListState& state, int16_t folder_item) {
 
 // The modal run of a file dialog: each item hit but Cancel goes to `hit`, which answers true
 // when it made the choice. Whether a choice was made.
-template <class Hit> bool modal_choose_f(Hit hit) {
+template <class Hit>
+bool modal_choose_f(Hit hit) {
     for (;;) {
         int16_t item = 0;
         dm_modal_dialog(click_filter, &item);
@@ -371,7 +377,8 @@ bool typed_path_item_get_f(const ListState& state, const std::string& typed, FM_
     } else {
         FM_FILE_IDENTIFIER_TYPE folder{};
         char base[1024];
-        if (!dir_directory_to_file_identifier_f(&state.folder, &folder) || !fm_file_identifier_path_get_f(&folder, base, sizeof base))
+        if (!dir_directory_to_file_identifier_f(&state.folder, &folder) ||
+            !fm_file_identifier_path_get_f(&folder, base, sizeof base))
             return false;
         path = std::string(base) + "/" + typed;
     }
@@ -380,7 +387,8 @@ bool typed_path_item_get_f(const ListState& state, const std::string& typed, FM_
     if (fm_file_identifier_path_set_f(out, path.c_str())) return true;
     const size_t slash = path.find_last_of('/');
     FM_FILE_IDENTIFIER_TYPE parent{};
-    if (slash == std::string::npos || !fm_file_identifier_path_set_f(&parent, path.substr(0, slash ? slash : 1).c_str()))
+    if (slash == std::string::npos ||
+        !fm_file_identifier_path_set_f(&parent, path.substr(0, slash ? slash : 1).c_str()))
         return false;
     DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
     const std::string name = hr_utf8_to_mac_roman(path.substr(slash + 1));
@@ -447,15 +455,16 @@ bool save_file_get_f(dm_dialog_ptr dialog, ListState& state, const char*& propos
         text = name_of(item);
     }
     const int32_t refusal = text.find_first_not_of(' ') == std::string::npos ? FMD_STRING_NAME_EMPTY
-                            : text.find(':') != std::string::npos           ? FMD_STRING_NAME_COLON
-                            : text[0] == '.'                                ? FMD_STRING_NAME_DOT
-                                                                            : 0;
+                            : text.find(':') != std::string::npos            ? FMD_STRING_NAME_COLON
+                            : text[0] == '.'                                 ? FMD_STRING_NAME_DOT
+                                                                             : 0;
     if (refusal) {
         refusal_show(refusal, text.c_str());
         return false;
     }
     char extension[FM_EXTENSION_LENGTH], own[FM_EXTENSION_LENGTH];
-    if (!(fme_file_extension_get_f(text.c_str(), extension) && ffr_file_extension_and_format_equal_f(extension, format)) &&
+    if (!(fme_file_extension_get_f(text.c_str(), extension) &&
+          ffr_file_extension_and_format_equal_f(extension, format)) &&
         ffr_file_format_extension_default_get_f(format, own) && own[0]) {
         char with_extension[256];
         fme_file_extension_add(with_extension, sizeof with_extension, text.c_str(), own);
@@ -557,7 +566,8 @@ int16_t fmd_kind_active_menu_map_format_add_f(DT_DATA_HNDL map, int32_t format) 
     int16_t item = fmd_kind_active_menu_map_item_add_f(map, name);
     if (item == 0) return 0;
     fmd_kind_active_menu_map_item_format_active_set(map, item, format);
-    if (int32_t icon = ffr_file_format_icon_small_get_f(format)) mn_item_icon_set_by_id(map_menu_f(map), item, int16_t(icon));
+    if (int32_t icon = ffr_file_format_icon_small_get_f(format))
+        mn_item_icon_set_by_id(map_menu_f(map), item, int16_t(icon));
     return item;
 }
 
@@ -635,7 +645,7 @@ bool fmd_open_item_shown_f(DT_DATA_HNDL map, int16_t item, const FM_FILE_IDENTIF
 }
 
 std::vector<FM_FILE_IDENTIFIER_TYPE> fmd_folder_list_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, DT_DATA_HNDL map,
-                                                      int16_t item) {
+                                                       int16_t item) {
     std::vector<FM_FILE_IDENTIFIER_TYPE> folders, files;
     int32_t index = 0;
     FM_FILE_IDENTIFIER_TYPE entry{};
@@ -708,8 +718,9 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
         }
         if (!named) return false;
         // A folder is entered, unless it is a picture sequence the pop-up item shows.
-        const bool sequence = ffr_file_format_get_f(&file) == fourcc("PICS") &&
-                              fmd_kind_active_menu_map_item_format_active_get_f(map, int16_t(state.item + 1), fourcc("PICS"));
+        const bool sequence =
+            ffr_file_format_get_f(&file) == fourcc("PICS") &&
+            fmd_kind_active_menu_map_item_format_active_get_f(map, int16_t(state.item + 1), fourcc("PICS"));
         if (!sequence && folder_item_enter_f(dialog, state, file)) {
             dm_item_str_set(dialog, NAME_ITEM, "");
             return false;
@@ -763,7 +774,8 @@ bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
             folder_item_enter_f(dialog, state, state.entries[size_t(state.selected)]))
             return false;
         FM_FILE_IDENTIFIER_TYPE file{};
-        if (!save_file_get_f(dialog, state, proposed, format, &file) || folder_item_enter_f(dialog, state, file)) return false;
+        if (!save_file_get_f(dialog, state, proposed, format, &file) || folder_item_enter_f(dialog, state, file))
+            return false;
         if (fm_file_exists_f(&file) && !replace_confirmed_f(file)) return false;
         *out = file;
         return true;
@@ -809,6 +821,8 @@ void fmd_file_dialogs_install() {
     documents.save_file_name_get_f = fmd_save_file_name_get_f;
     dc_document_hooks.install(documents);
     FP_LOCATE_HOOKS locate{};
-    locate.file_choose = [](FM_FILE_IDENTIFIER_TYPE* out) { return fmd_open_file_name_get_f(out, "", "", 0, DT_DATA_HNDL()); };
+    locate.file_choose = [](FM_FILE_IDENTIFIER_TYPE* out) {
+        return fmd_open_file_name_get_f(out, "", "", 0, DT_DATA_HNDL());
+    };
     fp_locate_hooks.install(locate);
 }

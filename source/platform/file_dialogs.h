@@ -26,7 +26,7 @@ constexpr int16_t FMD_MENU_IMPORT_FIGURES = 42;
 constexpr int16_t FMD_OPEN_DIALOG = 660;
 constexpr int16_t FMD_SAVE_DIALOG = 661;
 constexpr int16_t FMD_CHOOSE_DIALOG = 662;
-constexpr int16_t FMD_REPLACE_ALERT = 663; // the file (^0) is in the folder (^1): Replace (1) or Cancel (2)
+constexpr int16_t FMD_REPLACE_ALERT = 663;           // the file (^0) is in the folder (^1): Replace (1) or Cancel (2)
 constexpr int32_t FMD_STRING_NAME_SHORTENED = 17053; // a name cut to fit the disk: the name (%s)
 // Why the save dialog refuses a name (%s: the name), and why Open has nothing to open.
 constexpr int32_t FMD_STRING_NAME_EMPTY = 17070;
@@ -77,7 +77,7 @@ int16_t fmd_kind_active_menu_map_item_count_get_f(DT_DATA_HNDL map);
 bool fmd_open_item_shown_f(DT_DATA_HNDL map, int16_t item, const FM_FILE_IDENTIFIER_TYPE* file);
 // The items of the folder the open dialog shows, folders first, each group by name.
 std::vector<FM_FILE_IDENTIFIER_TYPE> fmd_folder_list_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, DT_DATA_HNDL map,
-                                                      int16_t item);
+                                                       int16_t item);
 
 // ---- the dialogs ----
 // The open dialog over the map for pop-up menu `menu`: true when a file was chosen into out.

@@ -23,8 +23,8 @@ int32_t file_display_virtual_icon(const FM_FILE_IDENTIFIER_TYPE* file) {
 } // namespace
 
 bool fid_file_identifier_display_data_get_f(FID_FILE_IDENTIFIER_DISPLAY_DATA_TYPE* data,
-                                            const FM_FILE_IDENTIFIER_TYPE* file, int32_t format,
-                                            const gm_2d_rect_type*, bool) {
+                                            const FM_FILE_IDENTIFIER_TYPE* file, int32_t format, const gm_2d_rect_type*,
+                                            bool) {
     if (!data || !file) return false;
     if (format == fourcc("DAN2"))
         data->icon = FID_ICON_DANCE;

@@ -16,7 +16,8 @@ void path_item_append(int16_t menu, const std::string& text, int32_t format, boo
     mn_item_append(menu, " ");
     const int16_t item = mn_menu_item_count_get_f(menu);
     mn_item_string_set(menu, item, text.c_str());
-    if (const int32_t icon = ffr_file_format_icon_small_get_f(format)) mn_item_icon_set_by_id(menu, item, int16_t(icon));
+    if (const int32_t icon = ffr_file_format_icon_small_get_f(format))
+        mn_item_icon_set_by_id(menu, item, int16_t(icon));
     mn_item_enable_set(menu, item, enabled);
 }
 

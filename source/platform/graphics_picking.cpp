@@ -35,9 +35,7 @@ int16_t point_count(gm_2d_polygon_hndl polygon) {
 
 // The polygon's points for the drawing layer (same layout: v then h).
 static_assert(sizeof(hg_point) == sizeof(gm_2d_point_type) && offsetof(hg_point, h) == offsetof(gm_2d_point_type, h));
-const hg_point* hg_points(gm_2d_polygon_hndl polygon) {
-    return reinterpret_cast<const hg_point*>((*polygon)->points);
-}
+const hg_point* hg_points(gm_2d_polygon_hndl polygon) { return reinterpret_cast<const hg_point*>((*polygon)->points); }
 
 void pick_region_build(gm_2d_polygon_hndl polygon) {
     hg_region_polygon_set(pick_region(), hg_points(polygon), point_count(polygon));
@@ -73,7 +71,8 @@ void normal_pen() {
 
 gm_2d_polygon_hndl gm_2d_polygon_create_f(int16_t points) {
     if (points < 0) points = 0;
-    gm_2d_polygon_hndl polygon = mm_handle_create_clear_f(POLYGON_HEADER + 4 * int32_t(points)).as<gm_2d_polygon_type>();
+    gm_2d_polygon_hndl polygon =
+        mm_handle_create_clear_f(POLYGON_HEADER + 4 * int32_t(points)).as<gm_2d_polygon_type>();
     if (polygon) gm_2d_polygon_size_set(polygon, points);
     return polygon;
 }
@@ -157,7 +156,8 @@ void gm_2d_points_rect_calc(const gm_2d_point_type* points, int16_t count, gm_2d
 }
 
 namespace {
-template <class Better> int16_t index_of(const gm_2d_point_type* points, int16_t count, Better better) {
+template <class Better>
+int16_t index_of(const gm_2d_point_type* points, int16_t count, Better better) {
     int16_t best = 0;
     for (int16_t i = 1; points && i < count; ++i)
         if (better(points[i], points[best])) best = i;
@@ -228,7 +228,8 @@ bool gm_2d_point_in_polygon_f(gm_2d_point_type point, gm_2d_polygon_hndl polygon
     pick_region_build(polygon);
     if (hg_region_is_empty(pick_region())) return true;
     if (hg_region_contains_point(pick_region(), {point.v, point.h})) return true;
-    const gm_2d_rect_type around{int16_t(point.v - 1), int16_t(point.h - 1), int16_t(point.v + 2), int16_t(point.h + 2)};
+    const gm_2d_rect_type around{int16_t(point.v - 1), int16_t(point.h - 1), int16_t(point.v + 2),
+                                 int16_t(point.h + 2)};
     if (gm_2d_rect_in_polygon_f(&around, polygon)) return true; // leaves the pick region as built
     hg_region_inset(pick_region(), -TOLERANCE, -TOLERANCE);
     return hg_region_contains_point(pick_region(), {point.v, point.h});

@@ -136,8 +136,10 @@ bool gm_screen_rect_largest_among_f(const gm_screen_description* screens, int16_
             best_area = area;
         }
     }
-    if (span) *out = spanned;
-    else if (best >= 0) *out = screens[best].available;
+    if (span)
+        *out = spanned;
+    else if (best >= 0)
+        *out = screens[best].available;
     return best < 0 || best == 0 || span;
 }
 
@@ -180,9 +182,11 @@ void gm_cursor_set(int16_t id, int16_t, int16_t) {
     const nlohmann::json* cursor = hr_resource_get("cursors", id);
     if (!cursor || !cursor->is_object()) return;
     if (cursor->contains("system")) {
-        static const std::pair<const char*, hs_cursor_kind> kinds[] = {
-            {"arrow", HS_CURSOR_ARROW}, {"ibeam", HS_CURSOR_IBEAM}, {"cross", HS_CURSOR_CROSS},
-            {"watch", HS_CURSOR_WATCH}, {"hand", HS_CURSOR_HAND}};
+        static const std::pair<const char*, hs_cursor_kind> kinds[] = {{"arrow", HS_CURSOR_ARROW},
+                                                                       {"ibeam", HS_CURSOR_IBEAM},
+                                                                       {"cross", HS_CURSOR_CROSS},
+                                                                       {"watch", HS_CURSOR_WATCH},
+                                                                       {"hand", HS_CURSOR_HAND}};
         const std::string name = cursor->value("system", std::string());
         for (const auto& [text, kind] : kinds)
             if (name == text) hs_cursor_set(kind);
@@ -191,14 +195,15 @@ void gm_cursor_set(int16_t id, int16_t, int16_t) {
     const std::string file = cursor->value("file", std::string());
     const nlohmann::json hot = cursor->value("hot", nlohmann::json::array());
     // Only a file of the cursors folder itself.
-    if (file.empty() || std::filesystem::path(file).filename().string() != file || file == ".." ||
-        !hot.is_array() || hot.size() != 2 || !hot[0].is_number_integer() || !hot[1].is_number_integer())
+    if (file.empty() || std::filesystem::path(file).filename().string() != file || file == ".." || !hot.is_array() ||
+        hot.size() != 2 || !hot[0].is_number_integer() || !hot[1].is_number_integer())
         return;
     const std::string path = hr_resources_folder() + "/cursors/" + file;
     int32_t width = 0, height = 0;
     uint8_t* pixels = hg_png_load(path.c_str(), &width, &height);
     if (!pixels) return;
-    hs_cursor_image_set_e(hs_surface{width, height, width * 4, pixels}, hs_point{hot[0].get<int16_t>(), hot[1].get<int16_t>()});
+    hs_cursor_image_set_e(hs_surface{width, height, width * 4, pixels},
+                          hs_point{hot[0].get<int16_t>(), hot[1].get<int16_t>()});
     hg_png_free(pixels);
 }
 int16_t gm_cursor_id_get_f() { return last_cursor_id; }

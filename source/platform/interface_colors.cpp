@@ -10,11 +10,12 @@ struct kind_number {
     int16_t kind, number;
 };
 
-constexpr kind_number THEME_BRUSHES[] = {{5, 1}, {15, 1}, {25, 1}, {13, -3}, {14, -3}, {26, 2},
-                                         {27, 2}, {28, 2}, {29, 10}, {30, 9}};
+constexpr kind_number THEME_BRUSHES[] = {{5, 1},  {15, 1}, {25, 1}, {13, -3}, {14, -3},
+                                         {26, 2}, {27, 2}, {28, 2}, {29, 10}, {30, 9}};
 constexpr kind_number THEME_TEXT_COLOURS[] = {{9, 9}, {19, 10}};
 
-template <size_t N> bool number_of(const kind_number (&table)[N], int16_t kind, int16_t* number) {
+template <size_t N>
+bool number_of(const kind_number (&table)[N], int16_t kind, int16_t* number) {
     for (const kind_number& k : table) {
         if (k.kind != kind) continue;
         *number = k.number;
@@ -31,9 +32,16 @@ bool clr_color_get_f(int16_t kind, gm_color_type* colour) {
     uint16_t value = 0;
     bool known = true;
     switch (kind) {
-    case 5: case 15: case 25: case 26: case 27: case 28: value = 52438; break;
-    case 9: case 10: value = 0; break;
-    case 11: case 19: value = 26214; break;
+    case 5:
+    case 15:
+    case 25:
+    case 26:
+    case 27:
+    case 28: value = 52438; break;
+    case 9:
+    case 10: value = 0; break;
+    case 11:
+    case 19: value = 26214; break;
     default: known = false; break;
     }
     colour->red = colour->green = colour->blue = value;
@@ -56,8 +64,10 @@ void clr_window_background_set(int16_t kind) {
         if (accepted) return;
     }
     gm_color_type fixed{};
-    if (clr_color_get_f(kind, &fixed)) gm_color_rgb_background_set(&fixed);
-    else gm_color_background_set(0);
+    if (clr_color_get_f(kind, &fixed))
+        gm_color_rgb_background_set(&fixed);
+    else
+        gm_color_background_set(0);
 }
 
 void clr_text_color_set(int16_t kind) {
@@ -76,6 +86,8 @@ void clr_text_color_set(int16_t kind) {
 
 void clr_foreground_color_set(int16_t kind) {
     gm_color_type fixed{};
-    if (clr_color_get_f(kind, &fixed)) gm_color_rgb_foreground_set(&fixed);
-    else gm_color_foreground_set(1);
+    if (clr_color_get_f(kind, &fixed))
+        gm_color_rgb_foreground_set(&fixed);
+    else
+        gm_color_foreground_set(1);
 }

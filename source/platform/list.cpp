@@ -34,7 +34,8 @@ int32_t lst_left_column_max(const lst_list_type* l) {
 void lst_bars_follow(lst_list_type* l) {
     const gm_2d_rect_type& v = l->view;
     l->vertical.bounds = {int16_t(v.top - 1), v.right, int16_t(v.bottom + 1), int16_t(v.right + LST_SCROLL_BAR_WIDTH)};
-    l->horizontal.bounds = {v.bottom, int16_t(v.left - 1), int16_t(v.bottom + LST_SCROLL_BAR_WIDTH), int16_t(v.right + 1)};
+    l->horizontal.bounds = {v.bottom, int16_t(v.left - 1), int16_t(v.bottom + LST_SCROLL_BAR_WIDTH),
+                            int16_t(v.right + 1)};
     const int32_t rows_max = lst_top_row_max(l), columns_max = lst_left_column_max(l);
     l->vertical_scale = rows_max / kShortMax + 1;
     l->horizontal_scale = columns_max / kShortMax + 1;
@@ -63,7 +64,8 @@ void lst_draw_one(lst_list_type* l, int32_t column, int32_t row) {
     gm_2d_rect_intersect(&rect, &l->view, &clipped);
     gm_clip_push_set(&clipped);
     const bool selected = l->selected[lst_index(l, column, row)] != 0;
-    (l->definition ? l->definition : lst_text_definition)(LST_MESSAGE_DRAW, selected && l->active, &rect, column, row, l);
+    (l->definition ? l->definition : lst_text_definition)(LST_MESSAGE_DRAW, selected && l->active, &rect, column, row,
+                                                          l);
     gm_clip_pop();
 }
 
@@ -112,7 +114,10 @@ void lst_bar_click(lst_list_type* l, sc_control_type* bar, gm_2d_point_type poin
     gm_2d_rect_type thumb{};
     sc_control_thumb_rect_get(bar, &thumb);
     lst_bar_drag d{l, bar, part, int16_t(vertical ? point.v - thumb.top : point.h - thumb.left),
-                   part == SC_PART_UP ? -1 : part == SC_PART_DOWN ? 1 : part == SC_PART_PAGE_UP ? -page : page};
+                   part == SC_PART_UP        ? -1
+                   : part == SC_PART_DOWN    ? 1
+                   : part == SC_PART_PAGE_UP ? -page
+                                             : page};
     bar->hilited_part = part;
     if (part != SC_PART_THUMB) lst_bar_follow(point, true, &d);
     nc_mouse_track_f(point, part != SC_PART_THUMB, lst_bar_follow, &d);
@@ -237,13 +242,19 @@ bool lst_selection_get_f(lst_list_ref l, int32_t* column, int32_t* row) {
 void lst_auto_scroll(lst_list_ref l) {
     int32_t column = 0, row = 0;
     if (!lst_selection_get_f(l, &column, &row)) return;
-    const int32_t whole_rows = std::max<int32_t>(1, l->cell_height > 0 ? (l->view.bottom - l->view.top) / l->cell_height : 1);
-    const int32_t whole_columns = std::max<int32_t>(1, l->cell_width > 0 ? (l->view.right - l->view.left) / l->cell_width : 1);
+    const int32_t whole_rows =
+        std::max<int32_t>(1, l->cell_height > 0 ? (l->view.bottom - l->view.top) / l->cell_height : 1);
+    const int32_t whole_columns =
+        std::max<int32_t>(1, l->cell_width > 0 ? (l->view.right - l->view.left) / l->cell_width : 1);
     int32_t top = l->top_row, left = l->left_column;
-    if (row < top) top = row;
-    else if (row >= top + whole_rows) top = row - whole_rows + 1;
-    if (column < left) left = column;
-    else if (column >= left + whole_columns) left = column - whole_columns + 1;
+    if (row < top)
+        top = row;
+    else if (row >= top + whole_rows)
+        top = row - whole_rows + 1;
+    if (column < left)
+        left = column;
+    else if (column >= left + whole_columns)
+        left = column - whole_columns + 1;
     lst_scroll_to(l, left, top);
 }
 

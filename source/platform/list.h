@@ -36,11 +36,11 @@ using lst_definition_proc = void (*)(int16_t message, bool selected, const gm_2d
                                      int32_t row, lst_list_ref list);
 
 struct lst_list_type {
-    gm_2d_rect_type view{};            // the cells' area
+    gm_2d_rect_type view{}; // the cells' area
     int32_t rows = 0, columns = 0;
     int16_t cell_width = 0, cell_height = 0;
     int32_t top_row = 0, left_column = 0; // the first visible cell
-    std::vector<std::string> cells;    // row by row, columns per row
+    std::vector<std::string> cells;       // row by row, columns per row
     std::vector<uint8_t> selected;
     uint8_t selection_flags = 0;
     int16_t flags = 0;
@@ -49,7 +49,7 @@ struct lst_list_type {
     bool has_horizontal = false, has_vertical = false;
     sc_control_type horizontal{}, vertical{};
     int32_t horizontal_scale = 1, vertical_scale = 1; // 32-bit positions onto the bars' 16 bits
-    lst_definition_proc definition = nullptr;        // null: text cells
+    lst_definition_proc definition = nullptr;         // null: text cells
     void* user = nullptr;
     int32_t last_column = -1, last_row = -1; // the cell of the last click
     uint32_t last_click_time = 0;

@@ -62,7 +62,8 @@ void application_menu_item_move(int16_t menu, int16_t item, int16_t command, boo
     application->items.push_back(*moved);
     const int16_t now = int16_t(application->items.size());
     for (CM_COMMAND_MENU_TYPE& entry : command_menu_table)
-        if (entry.command == command && entry.menu == menu && entry.item == item) entry = {command, kMenuApplication, now, 0};
+        if (entry.command == command && entry.menu == menu && entry.item == item)
+            entry = {command, kMenuApplication, now, 0};
 }
 
 // Puts the shipped command-to-menu table back when this module's is in force.

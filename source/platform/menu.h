@@ -13,14 +13,14 @@
 #include "host/events/events.h"
 #include "platform/graphics_manager.h"
 
-constexpr int16_t MN_MENU_COUNT = 96;          // entries 0..95; entry 0 is never used
-constexpr int16_t MN_MENU_RESOURCE_LAST = 56;  // menus 1..56 are loaded from resources
-constexpr int16_t MN_MENU_CREATE_FIRST = 56;   // run-time menus take the free numbers 56..95
+constexpr int16_t MN_MENU_COUNT = 96;         // entries 0..95; entry 0 is never used
+constexpr int16_t MN_MENU_RESOURCE_LAST = 56; // menus 1..56 are loaded from resources
+constexpr int16_t MN_MENU_CREATE_FIRST = 56;  // run-time menus take the free numbers 56..95
 constexpr int16_t MN_MENU_ID_WINDOW = 5;
 constexpr int16_t MN_MENU_ID_DEBUG = 8;
 constexpr int16_t MN_MENU_ID_HELP = 43;
 constexpr int16_t MN_MENU_ID_SYSTEM_HELP = -16490; // the system help menu, taken as menu 43
-constexpr int16_t MN_STRING_LIST = 200;             // menu texts; item 1 is the "no free menu" error
+constexpr int16_t MN_STRING_LIST = 200;            // menu texts; item 1 is the "no free menu" error
 
 // Platform menu modifier bits of an item's command key.
 constexpr uint8_t MN_MODIFIER_SHIFT = 1;
@@ -35,13 +35,13 @@ constexpr uint8_t MN_MARK_NONE = 0;
 
 // Messages of a menu definition procedure.
 enum : int16_t {
-    MN_MESSAGE_DRAW = 0,        // draw the menu into the current port; rect is the menu, local
-    MN_MESSAGE_SIZE = 2,        // compute the menu's size (mn_menu_dimensions_set)
-    MN_MESSAGE_POPUP = 3,       // place a pop-up: rect out (global), hit = (v: wanted left, h: wanted top)
-    MN_MESSAGE_CALC_ITEM = 5,   // rect in: the menu; out: the item's rect
-    MN_MESSAGE_FIND_ITEM = 10,  // data: MN_MENU_TRACKING_DATA; hit point local
+    MN_MESSAGE_DRAW = 0,         // draw the menu into the current port; rect is the menu, local
+    MN_MESSAGE_SIZE = 2,         // compute the menu's size (mn_menu_dimensions_set)
+    MN_MESSAGE_POPUP = 3,        // place a pop-up: rect out (global), hit = (v: wanted left, h: wanted top)
+    MN_MESSAGE_CALC_ITEM = 5,    // rect in: the menu; out: the item's rect
+    MN_MESSAGE_FIND_ITEM = 10,   // data: MN_MENU_TRACKING_DATA; hit point local
     MN_MESSAGE_HILITE_ITEM = 11, // data: MN_MENU_HILITE_DATA
-    MN_MESSAGE_DRAW_ITEMS = 12, // data: MN_MENU_DRAW_ITEMS_DATA
+    MN_MESSAGE_DRAW_ITEMS = 12,  // data: MN_MENU_DRAW_ITEMS_DATA
 };
 
 struct mn_menu_record;
@@ -228,8 +228,8 @@ void mn_menu_color_selected_get(int16_t item, gm_color_type* out);
 
 // The menu of a number; null outside 1..95 or when it does not exist.
 MenuRef mn_menu_ref_get_f(int16_t menu);
-int16_t mn_menu_id_get_f(MenuRef menu);                   // 0 for null
-int16_t mn_menu_ref_item_count_get_f(MenuRef menu);       // 0 for null
+int16_t mn_menu_id_get_f(MenuRef menu);             // 0 for null
+int16_t mn_menu_ref_item_count_get_f(MenuRef menu); // 0 for null
 // Small tagged properties on a menu's item (0: the menu itself); false when the property
 // is missing or larger than size.
 void mn_menu_property_set(MenuRef menu, int16_t item, int32_t creator, int32_t tag, const void* data, int32_t size);

@@ -153,7 +153,9 @@ void mnc_menu_class::menu_object_set(int16_t menu_id) {
     mn_menu_property_set(mn_menu_ref_get_f(menu_id), 0, kLinkCreator, kLinkTag, &link_, int32_t(sizeof link_));
 }
 
-mnc_menu_class* mnc_menu_class::menu_object_get_f(int16_t menu_id) { return mnc_menu_object_get_f(mn_menu_ref_get_f(menu_id)); }
+mnc_menu_class* mnc_menu_class::menu_object_get_f(int16_t menu_id) {
+    return mnc_menu_object_get_f(mn_menu_ref_get_f(menu_id));
+}
 
 mnc_menu_class* mnc_menu_object_get_f(MenuRef menu) {
     uint32_t link = 0;
@@ -222,8 +224,7 @@ void mnc_menu_def(int16_t message, MenuRef menu, gm_2d_rect_type* rect, gm_2d_po
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     hg_current_port_set(saved);
 }

@@ -87,7 +87,8 @@ int16_t text_left(MenuRef menu) { return int16_t(kMarkColumn + (menu_has_icons(m
 // The item's rectangle inside a menu rectangle.
 gm_2d_rect_type item_rect(MenuRef menu, const gm_2d_rect_type& rect, int16_t item) {
     int16_t top = rect.top;
-    for (int16_t i = 1; i < item && size_t(i) <= menu->items.size(); ++i) top = int16_t(top + item_height(menu->items[size_t(i) - 1]));
+    for (int16_t i = 1; i < item && size_t(i) <= menu->items.size(); ++i)
+        top = int16_t(top + item_height(menu->items[size_t(i) - 1]));
     int16_t height = mn_item_record_get(menu, item) ? item_height(menu->items[size_t(item) - 1]) : 0;
     return {top, rect.left, int16_t(top + height), rect.right};
 }
@@ -118,8 +119,8 @@ void text_draw(hg_port* port, const std::string& text, int16_t h, int16_t v) {
 void submenu_arrow_draw(hg_port* port, const gm_2d_rect_type& r) {
     const int16_t mid = int16_t((r.top + r.bottom) / 2);
     const int16_t left = int16_t(r.right - kSubmenuArrow + 2);
-    const hg_point points[] = {{int16_t(mid - 4), left}, {int16_t(mid + 4), left}, {mid, int16_t(left + 4)},
-                               {int16_t(mid - 4), left}};
+    const hg_point points[] = {
+        {int16_t(mid - 4), left}, {int16_t(mid + 4), left}, {mid, int16_t(left + 4)}, {int16_t(mid - 4), left}};
     hg_polygon_draw(port, points, 4, HG_PAINT);
 }
 
@@ -168,9 +169,7 @@ void item_draw(MenuRef menu, const gm_2d_rect_type& menu_rect, int16_t index, bo
 void mn_menu_standard_def(int16_t message, MenuRef menu, gm_2d_rect_type* rect, gm_2d_point_type hit, void* data) {
     if (!menu) return;
     switch (message) {
-    case MN_MESSAGE_SIZE:
-        size_calc(menu);
-        break;
+    case MN_MESSAGE_SIZE: size_calc(menu); break;
     case MN_MESSAGE_DRAW:
         if (hg_port* port = hg_current_port_get()) {
             hg_fore_color_set(port, kWhite);
@@ -190,9 +189,7 @@ void mn_menu_standard_def(int16_t message, MenuRef menu, gm_2d_rect_type* rect, 
         rect->right = int16_t(rect->left + menu->width);
         break;
     }
-    case MN_MESSAGE_CALC_ITEM:
-        *rect = item_rect(menu, *rect, data ? *static_cast<int16_t*>(data) : 0);
-        break;
+    case MN_MESSAGE_CALC_ITEM: *rect = item_rect(menu, *rect, data ? *static_cast<int16_t*>(data) : 0); break;
     case MN_MESSAGE_FIND_ITEM: {
         auto* tracking = static_cast<MN_MENU_TRACKING_DATA*>(data);
         int16_t found = 0;
@@ -221,8 +218,7 @@ void mn_menu_standard_def(int16_t message, MenuRef menu, gm_2d_rect_type* rect, 
         for (int16_t i = range->first_item; i <= range->last_item; ++i) item_draw(menu, *rect, i, false);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -11,9 +11,9 @@ struct mn_item_record {
     bool enabled = true;
     uint8_t mark = MN_MARK_NONE; // the submenu's number when key is MN_KEY_SUBMENU
     uint8_t key = 0;
-    uint8_t modifiers = 0;  // MN_MODIFIER_* bits
-    int16_t glyph = 0;      // a non-printing key's glyph, 0 when the key shows as itself
-    int32_t icon_id = 0;    // colour icon resource, 0 none
+    uint8_t modifiers = 0; // MN_MODIFIER_* bits
+    int16_t glyph = 0;     // a non-printing key's glyph, 0 when the key shows as itself
+    int32_t icon_id = 0;   // colour icon resource, 0 none
     bool has_colour = false;
     gm_color_type colour{};
     struct property {
@@ -36,7 +36,7 @@ struct mn_menu_record {
     bool enabled = true;
     int32_t title_icon = 0;
     std::vector<mn_item_record> items;
-    mn_item_record menu_properties; // item 0: properties of the menu itself
+    mn_item_record menu_properties;       // item 0: properties of the menu itself
     mn_menu_def_proc_type proc = nullptr; // null: the standard definition
     int16_t width = 0, height = 0;
 };

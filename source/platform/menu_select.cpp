@@ -235,7 +235,8 @@ private:
 
     // Runs a request of the menu's definition with the port current, clipped to the items'
     // band; `local` is the whole menu as laid out under the scroll.
-    template <typename F> void with_port(open_menu& shown, F request) {
+    template <typename F>
+    void with_port(open_menu& shown, F request) {
         hg_port* saved = hg_current_port_get();
         hg_current_port_set(shown.port);
         hg_clip_rect_set(shown.port, gm_rect_to_hg(shown.band()));
@@ -315,7 +316,7 @@ private:
         shown.hilited = item;
         with_port(shown, [&](gm_2d_rect_type* rect) {
             mn_menu_def_proc_get_f(shown.menu)(MN_MESSAGE_HILITE_ITEM, shown.menu, rect, gm_2d_point_type{0, 0},
-                                                &change);
+                                               &change);
         });
     }
 
@@ -331,7 +332,8 @@ private:
         mn_menu_size_calc(sub);
         hs_rect screen{};
         hs_screen_rect_get(&screen);
-        if (place.left + sub->width > screen.right - kScreenMargin) place.left = int16_t(shown.rect.left - sub->width + 2);
+        if (place.left + sub->width > screen.right - kScreenMargin)
+            place.left = int16_t(shown.rect.left - sub->width + 2);
         open(sub, place);
     }
 
@@ -408,7 +410,12 @@ bool is_wheel_event(const EventRecord& event) {
 class tracking {
 public:
     tracking(menu_tracker& tracker, MenuRef bar_menu, gm_2d_point_type start, bool held)
-        : tracker_(tracker), bar_menu_(bar_menu), point_(start), start_(start), pressed_(held), open_(!held),
+        : tracker_(tracker),
+          bar_menu_(bar_menu),
+          point_(start),
+          start_(start),
+          pressed_(held),
+          open_(!held),
           pressed_at_(hs_ticks_f()) {}
 
     // Tracks until a choice or the menus close; the choice packed, 0 for none.
@@ -506,17 +513,14 @@ private:
 
     bool key(uint8_t c) {
         switch (c) {
-        case kKeyEscape:
-            return true;
+        case kKeyEscape: return true;
         case kKeyReturn:
         case kKeyEnter:
             result_ = tracker_.highlighted();
             if (result_ == 0) tracker_.submenu_enter();
             return result_ != 0;
         case kKeyDown:
-        case kKeyUp:
-            tracker_.step(c == kKeyDown ? 1 : -1);
-            return false;
+        case kKeyUp: tracker_.step(c == kKeyDown ? 1 : -1); return false;
         case kKeyRight:
             if (!tracker_.submenu_enter() && bar_menu_) bar_step(1);
             return false;
@@ -526,8 +530,7 @@ private:
             else if (bar_menu_)
                 bar_step(-1);
             return false;
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -547,7 +550,7 @@ private:
     gm_2d_point_type point_;
     gm_2d_point_type start_;
     bool pressed_;
-    bool open_;        // the menus stay open without the button held
+    bool open_; // the menus stay open without the button held
     bool moved_ = false;
     uint32_t pressed_at_;
     int32_t result_ = 0;

@@ -41,7 +41,9 @@ gm_2d_rect_type nc_thumb_rect(const nc_control_type* c, int32_t value) {
     const bool vertical = nc_slider_vertical(c);
     const int32_t travel = (vertical ? r.bottom - r.top : r.right - r.left) - NC_SLIDER_THUMB_SIZE;
     const int32_t range = c->maximum - c->minimum;
-    int32_t offset = range > 0 && travel > 0 ? (std::clamp<int32_t>(value, c->minimum, c->maximum) - c->minimum) * travel / range : 0;
+    int32_t offset = range > 0 && travel > 0
+                         ? (std::clamp<int32_t>(value, c->minimum, c->maximum) - c->minimum) * travel / range
+                         : 0;
     if (vertical) {
         offset = travel > 0 ? travel - offset : 0; // the maximum at the top
         const int16_t h = int16_t((r.left + r.right - NC_SLIDER_THUMB_SIZE) / 2);
@@ -49,7 +51,8 @@ gm_2d_rect_type nc_thumb_rect(const nc_control_type* c, int32_t value) {
                 int16_t(h + NC_SLIDER_THUMB_SIZE)};
     }
     const int16_t v = int16_t((r.top + r.bottom - NC_SLIDER_THUMB_SIZE) / 2);
-    return {v, int16_t(r.left + offset), int16_t(v + NC_SLIDER_THUMB_SIZE), int16_t(r.left + offset + NC_SLIDER_THUMB_SIZE)};
+    return {v, int16_t(r.left + offset), int16_t(v + NC_SLIDER_THUMB_SIZE),
+            int16_t(r.left + offset + NC_SLIDER_THUMB_SIZE)};
 }
 
 // The slider value whose thumb is centred on the point.
@@ -58,7 +61,8 @@ int16_t nc_slider_value_at(const nc_control_type* c, gm_2d_point_type point) {
     const bool vertical = nc_slider_vertical(c);
     const int32_t travel = (vertical ? r.bottom - r.top : r.right - r.left) - NC_SLIDER_THUMB_SIZE;
     if (travel <= 0) return c->minimum;
-    int32_t offset = std::clamp<int32_t>((vertical ? point.v - r.top : point.h - r.left) - NC_SLIDER_THUMB_SIZE / 2, 0, travel);
+    int32_t offset =
+        std::clamp<int32_t>((vertical ? point.v - r.top : point.h - r.left) - NC_SLIDER_THUMB_SIZE / 2, 0, travel);
     if (vertical) offset = travel - offset;
     return int16_t(c->minimum + (offset * (c->maximum - c->minimum) + travel / 2) / travel);
 }
@@ -68,7 +72,8 @@ int16_t nc_arrow_part_at(const nc_control_type* c, gm_2d_point_type point) {
     return point.v < (c->rect.top + c->rect.bottom) / 2 ? int16_t(NC_PART_UP) : int16_t(NC_PART_DOWN);
 }
 
-template <class F> void nc_with_edit_port(nc_control_type* c, F work) {
+template <class F>
+void nc_with_edit_port(nc_control_type* c, F work) {
     hg_port* port = c->edit ? (*c->edit)->port : nullptr;
     if (!port) return;
     const hg_rgb back = hg_back_color_get(port);
@@ -108,9 +113,11 @@ void nc_popup_draw(nc_control_type* c, hg_port* port) {
                          c->hilite == NC_PART_MENU ? int16_t(HG_LOOK_PRESSED) : nc_state(c));
 }
 
-template <class F> gm_2d_point_type nc_track(gm_2d_point_type start, bool repeat, F follow) {
-    return nc_mouse_track_f(start, repeat, [](gm_2d_point_type at, bool timed, void* data) { (*static_cast<F*>(data))(at, timed); },
-                            &follow);
+template <class F>
+gm_2d_point_type nc_track(gm_2d_point_type start, bool repeat, F follow) {
+    return nc_mouse_track_f(
+        start, repeat, [](gm_2d_point_type at, bool timed, void* data) { (*static_cast<F*>(data))(at, timed); },
+        &follow);
 }
 
 void nc_redraw(nc_control_type* c) {
@@ -148,9 +155,10 @@ int16_t nc_arrows_track(nc_control_type* c, gm_2d_point_type point, nc_action_pr
 int16_t nc_slider_track(nc_control_type* c, gm_2d_point_type point, nc_action_proc action) {
     const gm_2d_rect_type thumb = nc_thumb_rect(c, c->value);
     // Grabbed off the thumb, the thumb jumps under the mouse first.
-    const int16_t grab = gm_2d_point_in_rect(point, &thumb) ? int16_t(nc_slider_vertical(c) ? point.v - (thumb.top + thumb.bottom) / 2
-                                                                                              : point.h - (thumb.left + thumb.right) / 2)
-                                                             : int16_t(0);
+    const int16_t grab = gm_2d_point_in_rect(point, &thumb)
+                             ? int16_t(nc_slider_vertical(c) ? point.v - (thumb.top + thumb.bottom) / 2
+                                                             : point.h - (thumb.left + thumb.right) / 2)
+                             : int16_t(0);
     auto follow = [&](gm_2d_point_type at, bool) {
         gm_2d_point_type centre = at;
         if (nc_slider_vertical(c))
@@ -241,9 +249,9 @@ int32_t nc_control_kind_get_f(nc_control_ref c) {
     if (!c) return 0;
     switch (nc_family(c)) {
     case NC_DEF_PUSH_BUTTON / 16:
-        return (c->definition & 7) == NC_DEF_CHECK_BOX    ? NC_KIND_CHECK_BOX
+        return (c->definition & 7) == NC_DEF_CHECK_BOX      ? NC_KIND_CHECK_BOX
                : (c->definition & 7) == NC_DEF_RADIO_BUTTON ? NC_KIND_RADIO_BUTTON
-                                                           : NC_KIND_PUSH_BUTTON;
+                                                            : NC_KIND_PUSH_BUTTON;
     case NC_DEF_BEVEL_BUTTON_SMALL / 16: return NC_KIND_BEVEL_BUTTON;
     case NC_DEF_SLIDER / 16: return NC_KIND_SLIDER;
     case NC_DEF_PROGRESS_BAR / 16: return NC_KIND_PROGRESS_BAR;
@@ -262,7 +270,8 @@ void nc_control_draw(nc_control_ref c) {
     if (!c || !c->visible || !port) return;
     const hg_rect r = gm_rect_to_hg(c->rect);
     const int16_t state = nc_state(c);
-    const int16_t pressed = c->hilite != NC_PART_NONE && c->hilite != NC_HILITE_INACTIVE ? int16_t(HG_LOOK_PRESSED) : state;
+    const int16_t pressed =
+        c->hilite != NC_PART_NONE && c->hilite != NC_HILITE_INACTIVE ? int16_t(HG_LOOK_PRESSED) : state;
     switch (nc_control_kind_get_f(c)) {
     case NC_KIND_PUSH_BUTTON:
         hg_look_push_button(port, r, c->title.c_str(), pressed);
@@ -278,7 +287,8 @@ void nc_control_draw(nc_control_ref c) {
         }
         hg_look_bevel_button(port, r, c->value ? int16_t(HG_LOOK_PRESSED) : pressed);
         const int16_t side = (c->rect.bottom - c->rect.top) >= 36 ? 32 : 16;
-        const int16_t top = int16_t((c->rect.top + c->rect.bottom - side) / 2), left = int16_t((c->rect.left + c->rect.right - side) / 2);
+        const int16_t top = int16_t((c->rect.top + c->rect.bottom - side) / 2),
+                      left = int16_t((c->rect.left + c->rect.right - side) / 2);
         const gm_2d_rect_type icon{top, left, int16_t(top + side), int16_t(left + side)};
         if (c->bevel_icon) gm_small_icon_plot(c->bevel_icon, &icon);
         break;
@@ -468,7 +478,8 @@ gm_2d_point_type nc_mouse_track_f(gm_2d_point_type start, bool repeat,
         const bool came = he_event_next_wait_f(HE_M_UP_MASK | HE_OS_MASK, &event, 1, &box);
         const uint32_t waited = hs_ticks_f() - before;
         if (came) {
-            const bool moved = event.what == HE_OS_EVT && (event.message >> HE_OS_EVT_MESSAGE_SHIFT) == HE_MOUSE_MOVED_MESSAGE;
+            const bool moved =
+                event.what == HE_OS_EVT && (event.message >> HE_OS_EVT_MESSAGE_SHIFT) == HE_MOUSE_MOVED_MESSAGE;
             if (event.what != HE_MOUSE_UP && !moved) continue;
             idle = 0;
             gm_2d_point_type local{event.where.v, event.where.h};
@@ -538,6 +549,5 @@ int16_t nc_control_key_f(nc_control_ref c, int16_t, uint8_t character, int32_t m
 
 void nc_window_controls_idle(int16_t window) {
     for (nc_control_ref c : nc_controls())
-        if (c->window == window && c->focused && c->visible)
-            nc_with_edit_port(c, [&] { te_text_edit_idle(c->edit); });
+        if (c->window == window && c->focused && c->visible) nc_with_edit_port(c, [&] { te_text_edit_idle(c->edit); });
 }

@@ -93,13 +93,13 @@ struct nc_control_type {
     bool active = true;
     int16_t hilite = NC_PART_NONE; // the part drawn pressed, NC_HILITE_INACTIVE dimmed
     bool default_button = false;
-    int16_t ticks = 0;         // a slider's tick marks
-    int16_t bevel_icon = 0;    // a bevel button's icon id
+    int16_t ticks = 0;      // a slider's tick marks
+    int16_t bevel_icon = 0; // a bevel button's icon id
     bool bevel_toggles = false;
-    int16_t popup_menu = 0;    // a pop-up button's menu id
+    int16_t popup_menu = 0; // a pop-up button's menu id
     int16_t popup_title_width = 0;
-    te_text_edit_hndl edit{};  // an edit text's editing record
-    bool focused = false;      // an edit text holding the window's keyboard focus
+    te_text_edit_hndl edit{};                        // an edit text's editing record
+    bool focused = false;                            // an edit text holding the window's keyboard focus
     int16_t font = 0, size = 0, style = 0, just = 0; // text controls: the font style set
     bool font_style_set = false;
 };

@@ -269,9 +269,7 @@ hg_port* os_off_screen_port_get_f(const hg_port* port) {
     return current && port && (*current)->saved_port == port ? (*current)->world->port : nullptr;
 }
 
-hg_port* os_off_screen_world_port_get_f(os_off_screen_hndl buffer) {
-    return buffer ? (*buffer)->world->port : nullptr;
-}
+hg_port* os_off_screen_world_port_get_f(os_off_screen_hndl buffer) { return buffer ? (*buffer)->world->port : nullptr; }
 
 void od_off_screen_draw_setup() {}
 void od_off_screen_line_size_set(int16_t n) { gm_line_size_set(n, n); }

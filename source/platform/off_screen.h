@@ -14,11 +14,11 @@
 struct os_off_screen_world;
 
 struct OS_OFF_SCREEN_TYPE {
-    gm_2d_rect_type bounds;      // in the owning window's local coordinates
-    hg_pixmap* pixel_map;        // the world's pixel map
+    gm_2d_rect_type bounds; // in the owning window's local coordinates
+    hg_pixmap* pixel_map;   // the world's pixel map
     os_off_screen_world* world;
-    hg_port* saved_port;         // the port current when the buffer was made (its window)
-    int16_t mouse_adjust_v;      // where the world's local origin lies in the saved port
+    hg_port* saved_port;    // the port current when the buffer was made (its window)
+    int16_t mouse_adjust_v; // where the world's local origin lies in the saved port
     int16_t mouse_adjust_h;
     // The buffer current when this one was made current, and whether drawing went into it:
     // current again when this one is cleared (a window drawn through its own buffer while a

@@ -79,9 +79,8 @@ pic_picture_hndl pic_picture_resource_load_f(int16_t id) {
     int32_t width = 0, height = 0;
     uint8_t* pixels = hg_png_load(path.c_str(), &width, &height);
     if (!pixels) return nullptr;
-    pic_picture* picture = width <= 32767 && height <= 32767
-                               ? picture_make({0, 0, int16_t(height), int16_t(width)})
-                               : nullptr;
+    pic_picture* picture =
+        width <= 32767 && height <= 32767 ? picture_make({0, 0, int16_t(height), int16_t(width)}) : nullptr;
     if (picture) std::copy(pixels, pixels + size_t(width) * size_t(height) * 4, picture->surface.pixels);
     hg_png_free(pixels);
     return picture;

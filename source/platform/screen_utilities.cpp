@@ -10,7 +10,8 @@ bool mu_color_port_f() { return true; }
 void mu_transfer() {}
 
 bool mu_event_next_wait_f(int16_t mask, EventRecord* event, int32_t sleep, const hs_rect* mouse_rect) {
-    return he_event_next_wait_f(static_cast<uint16_t>(mask), event, static_cast<uint32_t>(std::max(sleep, 0)), mouse_rect);
+    return he_event_next_wait_f(static_cast<uint16_t>(mask), event, static_cast<uint32_t>(std::max(sleep, 0)),
+                                mouse_rect);
 }
 
 // The host has one screen: it is the main screen and the one under every point.
@@ -27,8 +28,8 @@ void mu_find_left_top_for_centered_rect(const hs_rect* rect, int16_t* left, int1
     mu_mouse_screen_rect_get(&screen);
     const int32_t menu_bar = HS_MENU_BAR_HEIGHT;
     *left = static_cast<int16_t>(screen.left + ((screen.right - screen.left) + (rect->left - rect->right)) / 2);
-    *top = static_cast<int16_t>(screen.top + ((screen.bottom - screen.top) + (rect->top - rect->bottom) - menu_bar) / 3 +
-                                menu_bar);
+    *top = static_cast<int16_t>(screen.top +
+                                ((screen.bottom - screen.top) + (rect->top - rect->bottom) - menu_bar) / 3 + menu_bar);
 }
 
 void mu_window_center(int32_t window) {
@@ -57,8 +58,8 @@ int16_t mu_thumb_value_find_f(const sc_control_type* control) {
     const bool horizontal = height < width;
     const int32_t thickness = horizontal ? height : width, length = horizontal ? width : height;
     const int32_t start = horizontal ? b.left : b.top, end = horizontal ? b.right : b.bottom;
-    const int32_t coordinate = std::max<int32_t>(std::min<int32_t>(horizontal ? mouse.h : mouse.v, end - thickness),
-                                                 start + thickness);
+    const int32_t coordinate =
+        std::max<int32_t>(std::min<int32_t>(horizontal ? mouse.h : mouse.v, end - thickness), start + thickness);
     const int32_t position = coordinate - (start + thickness);
     const int32_t usable = std::abs(length - 3 * thickness);
     if (usable == 0) return control->minimum;

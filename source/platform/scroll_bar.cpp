@@ -39,9 +39,7 @@ void item_value_set(vic_scroll_info_type* info, int32_t value) {
 
 // ---- control geometry ----
 
-bool vertical(const sc_control_type* c) {
-    return c->bounds.bottom - c->bounds.top >= c->bounds.right - c->bounds.left;
-}
+bool vertical(const sc_control_type* c) { return c->bounds.bottom - c->bounds.top >= c->bounds.right - c->bounds.left; }
 
 // The control's long axis as (start, end) and its thickness.
 void axis_get(const sc_control_type* c, int16_t* start, int16_t* end, int16_t* thickness) {
@@ -81,7 +79,8 @@ void control_update(vic_scroll_info_type* info) {
 
 // Runs `step` at the click's point, then follows the mouse while the button is held: every
 // move and, for the arrows and the track, every tick held.
-template <typename F> void control_track(sc_control_type* c, int16_t part, gm_2d_point_type start, F step) {
+template <typename F>
+void control_track(sc_control_type* c, int16_t part, gm_2d_point_type start, F step) {
     hs_point mouse{};
     he_mouse_get(&mouse);
     gm_2d_point_type local = start;
@@ -162,8 +161,7 @@ void sc_control_thumb_rect_get(const sc_control_type* c, gm_2d_rect_type* out) {
     const int32_t track = end - start - 3 * thickness;
     if (track < 0) return;
     const int32_t value = std::clamp(c->value, c->minimum, c->maximum);
-    const int16_t lead =
-        int16_t(start + thickness + (value - c->minimum) * track / (c->maximum - c->minimum));
+    const int16_t lead = int16_t(start + thickness + (value - c->minimum) * track / (c->maximum - c->minimum));
     *out = band(c, lead, int16_t(lead + thickness));
 }
 
@@ -189,7 +187,8 @@ void sc_control_draw(const sc_control_type* c) {
     cl_control_thumb_background_rect_fill(&track);
     gm_2d_rect_frame(&track);
     const int16_t axis = vertical(c) ? 1 : 0;
-    const gm_2d_rect_type arrows[] = {band(c, start, int16_t(start + thickness)), band(c, int16_t(end - thickness), end)};
+    const gm_2d_rect_type arrows[] = {band(c, start, int16_t(start + thickness)),
+                                      band(c, int16_t(end - thickness), end)};
     for (int i = 0; i < 2; ++i) {
         cl_arrow_rect_draw(&arrows[i]);
         const bool pressed = c->hilited_part == (i == 0 ? SC_PART_UP : SC_PART_DOWN);
@@ -239,13 +238,15 @@ void sc_scroll_click(vic_scroll_info_type* info, gm_2d_point_type point) {
     case SC_PART_DOWN:
     case SC_PART_PAGE_UP:
     case SC_PART_PAGE_DOWN:
-        info->tracking_step = part == SC_PART_UP ? -1 : part == SC_PART_DOWN ? 1 : part == SC_PART_PAGE_UP ? -page : page;
+        info->tracking_step = part == SC_PART_UP        ? -1
+                              : part == SC_PART_DOWN    ? 1
+                              : part == SC_PART_PAGE_UP ? -page
+                                                        : page;
         control_track(c, part, point, [&](gm_2d_point_type at) {
             if (sc_control_part_find_f(c, at) == part) sc_scroll_action_proc_pas(c, part);
         });
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -368,10 +369,14 @@ void ar_arrow_draw(const gm_2d_rect_type* rect, int16_t axis, bool first, bool h
     for (int i = 0; i < 4; ++i) {
         const int32_t v = shape[i % 3][0], h = shape[i % 3][1];
         int32_t ph = 0, pv = 0;
-        if (axis == 1 && first) ph = rect->left + (7 - h) * s / 16, pv = rect->top + (v + 8) * s / 16;
-        else if (axis == 1) ph = rect->right - (7 - h) * s / 16 - 2, pv = rect->bottom - (v + 9) * s / 16;
-        else if (first) ph = rect->left + (v + 7) * s / 16, pv = rect->top + (8 - h) * s / 16;
-        else ph = rect->right - (v + 6) * s / 16 - 2, pv = rect->bottom - (8 - h) * s / 16;
+        if (axis == 1 && first)
+            ph = rect->left + (7 - h) * s / 16, pv = rect->top + (v + 8) * s / 16;
+        else if (axis == 1)
+            ph = rect->right - (7 - h) * s / 16 - 2, pv = rect->bottom - (v + 9) * s / 16;
+        else if (first)
+            ph = rect->left + (v + 7) * s / 16, pv = rect->top + (8 - h) * s / 16;
+        else
+            ph = rect->right - (v + 6) * s / 16 - 2, pv = rect->bottom - (8 - h) * s / 16;
         points[i] = gm_2d_point_type{int16_t(pv), int16_t(ph)};
     }
     gm_2d_polygon_rect_calc(polygon);

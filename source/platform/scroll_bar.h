@@ -53,10 +53,10 @@ struct vic_scroll_info_type {
     int32_t maximum;
     int32_t value;
     int32_t previous_value;
-    int32_t scale;          // 1 for ranges up to 32767; 0 until the range is set
-    int32_t tracking_step;  // the change per repetition of the current click
-    int32_t increment;      // the scroll unit in pixels
-    int16_t orientation;    // SC_ORIENTATION_*
+    int32_t scale;         // 1 for ranges up to 32767; 0 until the range is set
+    int32_t tracking_step; // the change per repetition of the current click
+    int32_t increment;     // the scroll unit in pixels
+    int16_t orientation;   // SC_ORIENTATION_*
     void* scrolled_item;
     sc_control_type* control; // null when the scroll info has no bar
     void* scroll_bar_item;    // the view item that shows the bar; null when none
@@ -109,14 +109,14 @@ void sc_scroll_action_proc_pas(sc_control_type* control, int16_t part);
 
 #pragma pack(push, 2)
 struct AB_ARROW_BAR_TYPE {
-    int32_t value;         // the current speed, signed
+    int32_t value; // the current speed, signed
     int32_t minimum_speed;
     int32_t maximum_speed;
-    int32_t parameter_a;   // kept from the creation parameters
+    int32_t parameter_a; // kept from the creation parameters
     int32_t parameter_b;
-    int16_t tracked_part;  // AB_PART_NONE, AB_PART_FIRST, AB_PART_SECOND
+    int16_t tracked_part; // AB_PART_NONE, AB_PART_FIRST, AB_PART_SECOND
     boolean accumulate;
-    int16_t orientation;   // 0 arrows top and bottom; 1 (wide or square) left and right
+    int16_t orientation; // 0 arrows top and bottom; 1 (wide or square) left and right
     gm_2d_rect_type bar_rect;
     gm_2d_rect_type first_rect;
     gm_2d_rect_type second_rect;

@@ -94,14 +94,11 @@ void debug_alert_service(const char* text) {
     case 2: // no system debugger to break into: the message goes to the log
         em_log_printf("debug: %s", text ? text : "");
         break;
-    case 4:
-        en_debug = 0;
-        break;
+    case 4: en_debug = 0; break;
     case 5: // quit, but only once every document has been closed (or saved) with the user's consent
         di_hooks.get().quit();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -172,7 +169,9 @@ void swatch_draw(dm_dialog_ptr dialog, int16_t item) {
     dm_item_rect_get_f(dialog, item, &rect, nullptr);
     int32_t c[3] = {0, 0, 0};
     for (int16_t i = 0; i < 3; ++i) dm_item_long_get_f(dialog, int16_t(4 + i), &c[i]);
-    const auto component = [](int32_t v) { return uint16_t(std::clamp<int32_t>(v, 0, COLOR_COMPONENT_MAX) * COLOR_COMPONENT_SCALE); };
+    const auto component = [](int32_t v) {
+        return uint16_t(std::clamp<int32_t>(v, 0, COLOR_COMPONENT_MAX) * COLOR_COMPONENT_SCALE);
+    };
     const hg_rgb saved = hg_fore_color_get(dialog->port);
     hg_fore_color_set(dialog->port, {component(c[0]), component(c[1]), component(c[2])});
     hg_rect_draw(dialog->port, {rect.top, rect.left, rect.bottom, rect.right}, HG_PAINT);
@@ -186,8 +185,7 @@ constinit hk_hook_table<DI_HOOKS> di_hooks{DEFAULT_HOOKS};
 
 void di_initialize() {
     ps_platform_services.install({error_display_service, alert_error_message_service, debug_alert_service,
-                                  alert_template_center_service, save_changes_alert_service,
-                                  gm_screen_size_whole_get});
+                                  alert_template_center_service, save_changes_alert_service, gm_screen_size_whole_get});
 }
 
 void di_about_dialog() {
@@ -283,7 +281,8 @@ bool di_long_get_f(int32_t* value, int32_t initial, int32_t min, int32_t max, co
     for (;;) {
         const int16_t item = modal_step(dialog);
         if (item == ALERT_CANCEL_ITEM) break;
-        if (item == ALERT_OK_ITEM && dm_item_valid_long_get_f(dialog, 3, value, initial, min, max, list, index) == DM_NUMBER_VALID) {
+        if (item == ALERT_OK_ITEM &&
+            dm_item_valid_long_get_f(dialog, 3, value, initial, min, max, list, index) == DM_NUMBER_VALID) {
             result = true;
             break;
         }
@@ -305,8 +304,8 @@ bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t 
         bool valid = true, changed = false;
         if (last == 3 && item != 3) {
             int32_t typed = 0;
-            valid = dm_item_valid_long_get_f(dialog, 3, &typed, rate, FRAME_RATE_MIN, FRAME_RATE_MAX, FRAME_RATE_LIST, 5) ==
-                    DM_NUMBER_VALID;
+            valid = dm_item_valid_long_get_f(dialog, 3, &typed, rate, FRAME_RATE_MIN, FRAME_RATE_MAX, FRAME_RATE_LIST,
+                                             5) == DM_NUMBER_VALID;
             if (valid) rate = typed;
             changed = valid;
         }
@@ -320,8 +319,8 @@ bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t 
         if (last == 8 && item != 8) {
             const float length = rate > 0 ? float(frames) * 60.0f / float(rate) : 0.0f;
             float typed = 0;
-            valid = dm_item_valid_float_get_f(dialog, 8, &typed, length, 0.1f, float(frames) * 60.0f, FRAME_RATE_LIST, 7) ==
-                    DM_NUMBER_VALID;
+            valid = dm_item_valid_float_get_f(dialog, 8, &typed, length, 0.1f, float(frames) * 60.0f, FRAME_RATE_LIST,
+                                              7) == DM_NUMBER_VALID;
             if (valid) rate = int32_t(float(frames) * 60.0f / typed);
             changed = valid;
         }
@@ -492,9 +491,9 @@ bool di_paste_special_dialog_f(uint8_t flags[5], int16_t* location_choice, int16
             float location = 0, altitude = 0;
             const bool location_valid = dm_item_valid_float_get_f(dialog, 11, &location, *location_value, min, max,
                                                                   PASTE_SPECIAL_LIST, 1) == DM_NUMBER_VALID;
-            const bool altitude_valid = location_valid && dm_item_valid_float_get_f(dialog, 14, &altitude, *altitude_value,
-                                                                                    min, max, PASTE_SPECIAL_LIST, 1) ==
-                                                              DM_NUMBER_VALID;
+            const bool altitude_valid =
+                location_valid && dm_item_valid_float_get_f(dialog, 14, &altitude, *altitude_value, min, max,
+                                                            PASTE_SPECIAL_LIST, 1) == DM_NUMBER_VALID;
             if (!altitude_valid) continue;
             for (int16_t i = 0; i < 5; ++i) flags[i] = uint8_t(dm_item_value_get_f(dialog, int16_t(4 + i)));
             *altitude_choice = int16_t(di_paste_special_altitude_menu_item - 1);
@@ -547,8 +546,8 @@ bool di_dialog_color_get_f(gm_color_type* out, const gm_color_type* initial, con
         int32_t chosen[3] = {0, 0, 0};
         bool valid = true;
         for (int16_t i = 0; i < 3 && valid; ++i)
-            valid = dm_item_valid_long_get_f(dialog, int16_t(4 + i), &chosen[i], components[i] / COLOR_COMPONENT_SCALE, 0,
-                                             COLOR_COMPONENT_MAX, COLOR_LIST, i) == DM_NUMBER_VALID;
+            valid = dm_item_valid_long_get_f(dialog, int16_t(4 + i), &chosen[i], components[i] / COLOR_COMPONENT_SCALE,
+                                             0, COLOR_COMPONENT_MAX, COLOR_LIST, i) == DM_NUMBER_VALID;
         if (!valid) continue;
         if (out)
             *out = {uint16_t(chosen[0] * COLOR_COMPONENT_SCALE), uint16_t(chosen[1] * COLOR_COMPONENT_SCALE),

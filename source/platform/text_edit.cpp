@@ -66,7 +66,8 @@ std::vector<int16_t> wrap(const std::string& text, int16_t width, int16_t font, 
             continue;
         }
         const int32_t bytes = text_char_size_at(text, i);
-        line_width += bytes == 1 ? widths[uint8_t(text[size_t(i)])] : tm_text_width_f(font, size, text.data() + i, bytes);
+        line_width +=
+            bytes == 1 ? widths[uint8_t(text[size_t(i)])] : tm_text_width_f(font, size, text.data() + i, bytes);
         if (i > line && line_width > width) {
             int32_t cut = i;
             for (int32_t j = i; j > line; --j)
@@ -112,14 +113,16 @@ int16_t line_left(te_text_edit_hndl record, int16_t line) {
     const TE_TEXT_EDIT_RECORD& r = rec(record);
     int32_t start = r.line_starts[line], end = r.line_starts[line + 1];
     while (end > start && (*r.h_text)[end - 1] == kReturn) --end;
-    const int16_t spare = int16_t(r.dest_rect.right - r.dest_rect.left - text_width_of(record, *r.h_text + start, end - start));
+    const int16_t spare =
+        int16_t(r.dest_rect.right - r.dest_rect.left - text_width_of(record, *r.h_text + start, end - start));
     if (r.just == TE_JUST_CENTER) return int16_t(r.dest_rect.left + spare / 2);
     if (r.just == TE_JUST_RIGHT) return int16_t(r.dest_rect.left + spare);
     return r.dest_rect.left;
 }
 
 // Runs `draw` with the record's port current (nothing without one).
-template <typename F> void in_port(te_text_edit_hndl record, F draw) {
+template <typename F>
+void in_port(te_text_edit_hndl record, F draw) {
     hg_port* port = rec(record).port;
     if (!port) return;
     hg_port* saved = hg_current_port_get();
@@ -319,7 +322,7 @@ bool te_text_edit_key_e(te_text_edit_hndl record, uint8_t character) {
     case 29: // right
         r.sel_start = r.sel_end = r.anchor = start != end ? end : text_char_after(record, end);
         break;
-    case 30: // up
+    case 30:   // up
     case 31: { // down
         const gm_2d_point_type at = te_text_edit_offset_point_get_f(record, start);
         const int16_t dv = character == 30 ? int16_t(-r.line_height) : r.line_height;
@@ -525,8 +528,8 @@ bool te_text_edit_rects_set_f(te_text_edit_hndl record, const gm_2d_rect_type* d
                               const gm_2d_rect_type* view_rect) {
     if (!record || !dest_rect || !view_rect) return false;
     mm_handle_lock(record);
-    const bool same = gm_2d_rect_equal_f(dest_rect, &rec(record).dest_rect) &&
-                      gm_2d_rect_equal_f(view_rect, &rec(record).view_rect);
+    const bool same =
+        gm_2d_rect_equal_f(dest_rect, &rec(record).dest_rect) && gm_2d_rect_equal_f(view_rect, &rec(record).view_rect);
     mm_handle_unlock(record);
     if (same) return false;
     rec(record).dest_rect = *dest_rect;
@@ -544,7 +547,7 @@ void te_text_edit_caret_draw(te_text_edit_hndl record, int32_t offset) {
         // The empty line after a final return.
         const int16_t width = int16_t(r.dest_rect.right - r.dest_rect.left);
         at.v = int16_t(at.v + r.line_height);
-        at.h = r.just == TE_JUST_CENTER ? int16_t(r.dest_rect.left + width / 2)
+        at.h = r.just == TE_JUST_CENTER  ? int16_t(r.dest_rect.left + width / 2)
                : r.just == TE_JUST_RIGHT ? r.dest_rect.right
                                          : r.dest_rect.left;
     }

@@ -23,9 +23,9 @@ int16_t wm_window_stack_top = -1;
 namespace {
 
 constexpr int16_t MIN_SIDE = 1;
-constexpr int16_t OFF_SCREEN_MARGIN = 4;  // where a window with no visible title bar is put
-constexpr int16_t WIDTH_SLACK = 50;        // how much wider than the screen a window may be
-constexpr int16_t DRAG_MARGIN = 4;         // the mouse is kept this far inside the screen when dragging
+constexpr int16_t OFF_SCREEN_MARGIN = 4; // where a window with no visible title bar is put
+constexpr int16_t WIDTH_SLACK = 50;      // how much wider than the screen a window may be
+constexpr int16_t DRAG_MARGIN = 4;       // the mouse is kept this far inside the screen when dragging
 
 struct style_entry {
     int16_t style;
@@ -80,11 +80,13 @@ gm_2d_rect_type placed_rect(gm_2d_rect_type r) {
         else
             gm_2d_rect_offset(&r, int16_t(OFF_SCREEN_MARGIN - r.left), 0);
     }
-    const int16_t bounds_height = int16_t(bounds.bottom - bounds.top), bounds_width = int16_t(bounds.right - bounds.left);
+    const int16_t bounds_height = int16_t(bounds.bottom - bounds.top),
+                  bounds_width = int16_t(bounds.right - bounds.left);
     if (r.bottom - r.top + WM_TITLE_BAR_HEIGHT > bounds_height)
         r.bottom = int16_t(r.top + bounds_height - WM_TITLE_BAR_HEIGHT);
     if (r.right - r.left - WIDTH_SLACK > bounds_width) r.right = int16_t(r.left + bounds_width);
-    if (r.top < bounds.top + WM_TITLE_BAR_HEIGHT) gm_2d_rect_offset(&r, 0, int16_t(bounds.top + WM_TITLE_BAR_HEIGHT - r.top));
+    if (r.top < bounds.top + WM_TITLE_BAR_HEIGHT)
+        gm_2d_rect_offset(&r, 0, int16_t(bounds.top + WM_TITLE_BAR_HEIGHT - r.top));
     r.bottom = std::max<int16_t>(r.bottom, int16_t(r.top + MIN_SIDE));
     r.right = std::max<int16_t>(r.right, int16_t(r.left + MIN_SIDE));
     return r;
@@ -251,7 +253,8 @@ int16_t wm_window_create_f(const gm_2d_rect_type* content, const char* title, ui
     const style_entry& kind = style_find(style);
     const gm_2d_rect_type placed = placed_rect(*content);
     hg_port* saved_port = hg_current_port_get();
-    const int32_t host = hs_window_create_f(window_to_hs(placed), kind.frame, kind.boxes, visible ? HS_WINDOW_VISIBLE : 0);
+    const int32_t host =
+        hs_window_create_f(window_to_hs(placed), kind.frame, kind.boxes, visible ? HS_WINDOW_VISIBLE : 0);
     WM_WINDOW_TYPE& w = wm_window_storage_array[slot];
     w = WM_WINDOW_TYPE{host, nullptr, style, wm_window_definition_get_f(style), placed, false, {}, {}};
     if (host == 0 || !window_port_refresh(w)) {
@@ -463,7 +466,8 @@ std::vector<gm_2d_rect_type> wm_window_update_rects_get_f(int16_t slot, const gm
     int n = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(hg_region_pixman_get(invalid), &n);
     for (int i = 0; i < n; ++i) {
-        const gm_2d_rect_type part{int16_t(boxes[i].y1), int16_t(boxes[i].x1), int16_t(boxes[i].y2), int16_t(boxes[i].x2)};
+        const gm_2d_rect_type part{int16_t(boxes[i].y1), int16_t(boxes[i].x1), int16_t(boxes[i].y2),
+                                   int16_t(boxes[i].x2)};
         gm_2d_rect_type inside{};
         if (gm_2d_rect_intersect(&part, within, &inside)) rects.push_back(inside);
     }
@@ -501,8 +505,8 @@ void wm_window_border_thickness_get(int16_t slot, gm_2d_rect_type* rect) {
     hs_rect whole{}, content{};
     hs_window_whole_rect_get(w->host_window, &whole);
     hs_window_content_rect_get(w->host_window, &content);
-    *rect = {int16_t(content.top - whole.top), int16_t(content.left - whole.left), int16_t(whole.bottom - content.bottom),
-             int16_t(whole.right - content.right)};
+    *rect = {int16_t(content.top - whole.top), int16_t(content.left - whole.left),
+             int16_t(whole.bottom - content.bottom), int16_t(whole.right - content.right)};
     if (rect->top == 0) *rect = {22, 6, 7, 7};
 }
 
@@ -534,8 +538,8 @@ void wm_grow_box_draw(int16_t slot) {
     if (!saved) return;
     hg_clip_region_get(w->port, saved);
     hg_clip_rect_set(w->port, bounds);
-    const hg_rect box{int16_t(bounds.bottom - HS_GROW_BOX_SIZE), int16_t(bounds.right - HS_GROW_BOX_SIZE), bounds.bottom,
-                      bounds.right};
+    const hg_rect box{int16_t(bounds.bottom - HS_GROW_BOX_SIZE), int16_t(bounds.right - HS_GROW_BOX_SIZE),
+                      bounds.bottom, bounds.right};
     hg_look_grow_box(w->port, box, hs_window_hilited_f(w->host_window));
     hg_clip_region_set(w->port, saved);
     hg_region_dispose(saved);
@@ -640,7 +644,8 @@ int32_t wm_window_grow_f(int16_t slot, hs_point start, const gm_2d_rect_type* li
 bool wm_window_track_box_f(int16_t slot, hs_point start, hs_part part) {
     const WM_WINDOW_TYPE* w = wm_window_ptr_get_f(slot);
     hs_rect box{};
-    if (!w || !hs_window_part_rect_get_f(w->host_window, part == HS_IN_ZOOM_IN ? HS_IN_ZOOM_OUT : part, &box)) return false;
+    if (!w || !hs_window_part_rect_get_f(w->host_window, part == HS_IN_ZOOM_IN ? HS_IN_ZOOM_OUT : part, &box))
+        return false;
     const hs_point end = wm_mouse_track(start, nullptr, nullptr);
     return end.v >= box.top && end.v < box.bottom && end.h >= box.left && end.h < box.right;
 }

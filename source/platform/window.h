@@ -42,12 +42,12 @@ enum : int16_t {
 // A platform window: the host window, the port its content is drawn through, and the zoom
 // states. Owned by its slot from creation to disposal.
 struct WM_WINDOW_TYPE {
-    int32_t host_window;          // 0 while the slot is empty
-    hg_port* port;                // local (0, 0) is the content's top left
+    int32_t host_window; // 0 while the slot is empty
+    hg_port* port;       // local (0, 0) is the content's top left
     int16_t style;
-    int16_t definition;           // the window definition id the style stands for
-    gm_2d_rect_type user_rect;    // zoom user state: content, global
-    bool zoomed;                  // at the standard state
+    int16_t definition;        // the window definition id the style stands for
+    gm_2d_rect_type user_rect; // zoom user state: content, global
+    bool zoomed;               // at the standard state
     // Content, global: where the window stood before a smaller screen moved or shrank it, and
     // where that left it; both empty while the screen has not (wa_windows_fit_to_screen).
     gm_2d_rect_type unfitted_rect;
@@ -63,7 +63,7 @@ struct WM_WINDOW_STACK_ENTRY {
 
 extern WM_WINDOW_TYPE* wm_window_storage_array; // WM_WINDOW_COUNT entries; null before start
 extern WM_WINDOW_STACK_ENTRY wm_window_stack[WM_WINDOW_STACK_SIZE];
-extern int16_t wm_window_stack_top;             // top level of the port stack, -1 when empty
+extern int16_t wm_window_stack_top; // top level of the port stack, -1 when empty
 
 // Start-up: allocates the 70 slots (error 1 of manager 10 when it cannot) and has the look
 // painter draw every window frame. Returns whether an error occurred.

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int16_t FRONT = -2;             // "start from the front" in the registry's searches
+constexpr int16_t FRONT = -2; // "start from the front" in the registry's searches
 constexpr int16_t ANY = -1;
-constexpr int16_t FLOATING_MAX = 7;       // floating windows counted in their strip
+constexpr int16_t FLOATING_MAX = 7; // floating windows counted in their strip
 constexpr int16_t FLOATING_STEP_X = 5;
 constexpr int16_t FLOATING_STEP_Y = 11;
 constexpr int16_t STRIP_TOP = 24;
@@ -21,7 +21,7 @@ constexpr int16_t STACK_STEP_X = 10;
 constexpr int16_t STACK_STEP_Y = 20;
 constexpr int16_t STACK_AREA_LEFT = 2;
 constexpr int16_t STACK_AREA_RIGHT = 3;
-constexpr int16_t STACK_MIN_HEIGHT = 9;   // windows this high or lower are never stacked
+constexpr int16_t STACK_MIN_HEIGHT = 9; // windows this high or lower are never stacked
 constexpr int16_t EXTREMES_MIN_HEIGHT = 20;
 constexpr int16_t NARROW_WIDTH = 550;
 constexpr int16_t STANCE_STRIP_HEIGHT = 100;
@@ -38,10 +38,23 @@ void no_pair(int32_t, int32_t) {}
 void no_kind_change(int16_t) {}
 int32_t no_clone(int32_t) { return -1; }
 void no_request() {}
-constexpr WA_VIEW_WINDOW_SERVICES NO_WINDOWS = {no_slot,  arrange_no_kind,        arrange_no_document,     no_min_size,  arrange_not_resizable,
-                                                no_move_and_resize, arrange_no_move, arrange_no_window, arrange_no_window, arrange_no_window,
-                                                no_pair,  no_kind_change, no_kind_change,  arrange_no_window,    no_clone,
-                                                arrange_no_window, no_request};
+constexpr WA_VIEW_WINDOW_SERVICES NO_WINDOWS = {no_slot,
+                                                arrange_no_kind,
+                                                arrange_no_document,
+                                                no_min_size,
+                                                arrange_not_resizable,
+                                                no_move_and_resize,
+                                                arrange_no_move,
+                                                arrange_no_window,
+                                                arrange_no_window,
+                                                arrange_no_window,
+                                                no_pair,
+                                                no_kind_change,
+                                                no_kind_change,
+                                                arrange_no_window,
+                                                no_clone,
+                                                arrange_no_window,
+                                                no_request};
 
 int32_t next_visible(int32_t document, int16_t kind, int32_t after, int16_t layer) {
     return vwh_window_registry_hooks.get().find_layer_visable_f(document, kind, after, 1, layer);
@@ -83,10 +96,13 @@ bool in_front_of(int32_t first, int32_t second) {
     return false;
 }
 
-uint8_t phase_answer(char phase, bool enabled) { return phase == CM_PHASE_ENABLE ? uint8_t(enabled) : CM_PHASE_NOT_HANDLED; }
+uint8_t phase_answer(char phase, bool enabled) {
+    return phase == CM_PHASE_ENABLE ? uint8_t(enabled) : CM_PHASE_NOT_HANDLED;
+}
 
 bool arrangeable() {
-    return next_visible(ANY, ANY, FRONT, VW_LAYER_DOCUMENT) != -1 || next_visible(ANY, ANY, FRONT, VW_LAYER_FLOATING) != -1;
+    return next_visible(ANY, ANY, FRONT, VW_LAYER_DOCUMENT) != -1 ||
+           next_visible(ANY, ANY, FRONT, VW_LAYER_FLOATING) != -1;
 }
 
 // The floating windows stacked in a strip beside the widest of them.
@@ -98,7 +114,8 @@ void floating_windows_arrange() {
     gm_2d_rect_type s{};
     if (!gm_screen_rect_largest_get_f(&s, &w, false)) gm_screen_rect_get(&s);
     const int16_t strip_width = int16_t(arrange_width_of(w) + FLOATING_STEP_X * n);
-    gm_2d_rect_type strip{int16_t(s.top + STRIP_TOP), s.left, int16_t(s.bottom - STRIP_BOTTOM), int16_t(s.left + strip_width)};
+    gm_2d_rect_type strip{int16_t(s.top + STRIP_TOP), s.left, int16_t(s.bottom - STRIP_BOTTOM),
+                          int16_t(s.left + strip_width)};
     if (w.left - s.left >= s.right - w.right) {
         s.right = int16_t(s.right - STRIP_RIGHT_MARGIN);
         strip.left = int16_t(s.right - strip_width);
@@ -177,8 +194,8 @@ constinit hk_hook_table<WA_VIEW_WINDOW_SERVICES> wa_view_window_services{NO_WIND
 
 // Active in the initial data, so that the first enabling pass switches their commands off
 // while no window is there for them.
-CM_COMMAND_TABLE_TYPE wc_window_commands_table_layer_back = {
-    0, 1, CM_TARGET_WINDOW, ANY, ANY, VW_LAYER_DOCUMENT, 1, 0, {}, layer_back_entries};
+CM_COMMAND_TABLE_TYPE wc_window_commands_table_layer_back = {0, 1,  CM_TARGET_WINDOW,  ANY, ANY, VW_LAYER_DOCUMENT, 1,
+                                                             0, {}, layer_back_entries};
 CM_COMMAND_TABLE_TYPE wc_window_commands_table = {0, 1, CM_TARGET_WINDOW, ANY, ANY, ANY, 0, 0, {}, any_layer_entries};
 
 void wc_initialize() {
@@ -190,7 +207,8 @@ void wc_initialize() {
 uint8_t wc_window_command_function_show_all(int16_t, intptr_t, int32_t, char phase) {
     const auto& registry = vwh_window_registry_hooks.get();
     if (phase == CM_PHASE_ENABLE) {
-        for (int32_t w = registry.find_layer_f(ANY, ANY, FRONT, 1, ANY); w != -1; w = registry.find_layer_f(ANY, ANY, w, 1, ANY))
+        for (int32_t w = registry.find_layer_f(ANY, ANY, FRONT, 1, ANY); w != -1;
+             w = registry.find_layer_f(ANY, ANY, w, 1, ANY))
             if (!is_visible(w)) return 1;
         return 0;
     }
@@ -258,7 +276,8 @@ uint8_t wc_window_command_function_arrange(int16_t command, intptr_t, int32_t, c
     return 1;
 }
 
-void wc_windows_stack(int16_t layer, const gm_2d_rect_type* area, int16_t count_per_cycle, int16_t step_x, int16_t step_y) {
+void wc_windows_stack(int16_t layer, const gm_2d_rect_type* area, int16_t count_per_cycle, int16_t step_x,
+                      int16_t step_y) {
     if (!area || count_per_cycle < 1) return;
     const gm_2d_rect_type& r = *area;
     const int32_t c = std::min<int32_t>(wc_view_window_count(ANY, ANY, FRONT, layer), count_per_cycle);
@@ -274,7 +293,8 @@ void wc_windows_stack(int16_t layer, const gm_2d_rect_type* area, int16_t count_
         if (wa_view_window_services.get().resizable_f(w)) {
             place(w, x, y, std::min<int32_t>(width, r.right - x), std::min<int32_t>(height, r.bottom - y));
         } else {
-            const int32_t top = y + height > r.bottom ? std::max<int32_t>(r.bottom - height, r.top + count_per_cycle) : y;
+            const int32_t top =
+                y + height > r.bottom ? std::max<int32_t>(r.bottom - height, r.top + count_per_cycle) : y;
             wa_view_window_services.get().move(w, int16_t(x), int16_t(top));
         }
         const int32_t document = wa_view_window_services.get().document_get_f(w);
@@ -291,8 +311,8 @@ void wa_windows_arrange(int32_t stage, int32_t timeline, int32_t figure_editor, 
     if (stage == -1 && figure_editor == -1) {
         if (stance_edit != -1) {
             const gm_2d_rect_type b = border_of(stance_edit);
-            place(stance_edit, r.left + b.left, r.bottom - STANCE_STRIP_HEIGHT, arrange_width_of(r) - (b.left + b.right),
-                  STANCE_STRIP_HEIGHT);
+            place(stance_edit, r.left + b.left, r.bottom - STANCE_STRIP_HEIGHT,
+                  arrange_width_of(r) - (b.left + b.right), STANCE_STRIP_HEIGHT);
         }
         if (timeline != -1) {
             const gm_2d_rect_type b = border_of(timeline);
@@ -333,7 +353,8 @@ void wa_windows_arrange(int32_t stage, int32_t timeline, int32_t figure_editor, 
     } else {
         const int32_t only = stage != -1 ? stage : figure_editor;
         const gm_2d_rect_type b = stage != -1 ? ba : bc;
-        place(only, r.left + b.left, r.top + b.top, arrange_width_of(r) - (b.left + b.right), height_of(r) - (b.top + b.bottom));
+        place(only, r.left + b.left, r.top + b.top, arrange_width_of(r) - (b.left + b.right),
+              height_of(r) - (b.top + b.bottom));
     }
 }
 
@@ -358,8 +379,10 @@ void wa_windows_fit_to_screen() {
             width = std::max<int32_t>(std::min<int32_t>(width, arrange_width_of(screen) - b.left - b.right), min_width);
             height = std::max<int32_t>(std::min<int32_t>(height, height_of(screen) - b.top - b.bottom), min_height);
         }
-        const int32_t left = std::max<int32_t>(std::min<int32_t>(r.left, screen.right - b.right - width), screen.left + b.left);
-        const int32_t top = std::max<int32_t>(std::min<int32_t>(r.top, screen.bottom - b.bottom - height), screen.top + b.top);
+        const int32_t left =
+            std::max<int32_t>(std::min<int32_t>(r.left, screen.right - b.right - width), screen.left + b.left);
+        const int32_t top =
+            std::max<int32_t>(std::min<int32_t>(r.top, screen.bottom - b.bottom - height), screen.top + b.top);
         const bool whole = left == r.left && top == r.top && width == arrange_width_of(r) && height == height_of(r);
         slot->unfitted_rect = whole ? gm_2d_rect_type{} : r;
         if (left != now.left || top != now.top || width != arrange_width_of(now) || height != height_of(now)) {
@@ -391,7 +414,8 @@ void wa_window_arrange_background_layer_rect_get(gm_2d_rect_type* rect) {
 
 int16_t wc_view_window_count(int32_t document, int16_t kind, int32_t start, int16_t layer) {
     int16_t count = 0;
-    for (int32_t w = next_visible(document, kind, start, layer); w != -1; w = next_visible(document, kind, w, layer)) ++count;
+    for (int32_t w = next_visible(document, kind, start, layer); w != -1; w = next_visible(document, kind, w, layer))
+        ++count;
     return count;
 }
 

@@ -30,9 +30,9 @@ extern CM_COMMAND_TABLE_TYPE wc_window_commands_table;
 // window_registry_hooks.h). The view framework installs its own; the defaults know no
 // window (platform slot -1) and change nothing.
 struct WA_VIEW_WINDOW_SERVICES {
-    int16_t (*slot_get_f)(int32_t window);       // the platform window slot, -1 for none
+    int16_t (*slot_get_f)(int32_t window); // the platform window slot, -1 for none
     int16_t (*kind_get_f)(int32_t window);
-    int32_t (*document_get_f)(int32_t window);   // -1 when it has none
+    int32_t (*document_get_f)(int32_t window); // -1 when it has none
     void (*min_size_get)(int32_t window, int16_t* width, int16_t* height);
     bool (*resizable_f)(int32_t window);
     // Moves the content to (left, top), sizes it and lays the window out again.
@@ -71,7 +71,8 @@ uint8_t wc_window_command_function_arrange(int16_t command, intptr_t parameter, 
 
 // Cascades the visible windows of a layer inside the area, count_per_cycle at a time, each
 // behind the front one step_x further right and step_y higher; windows 9 high or less stay.
-void wc_windows_stack(int16_t layer, const gm_2d_rect_type* area, int16_t count_per_cycle, int16_t step_x, int16_t step_y);
+void wc_windows_stack(int16_t layer, const gm_2d_rect_type* area, int16_t count_per_cycle, int16_t step_x,
+                      int16_t step_y);
 // Tiles up to four windows (-1 when absent) over the area.
 void wa_windows_arrange(int32_t stage, int32_t timeline, int32_t figure_editor, int32_t stance_edit,
                         const gm_2d_rect_type* area);

@@ -76,5 +76,4 @@ protected:
         em_error_message_get(message, sizeof message);
         return std::to_string(manager) + "/" + std::to_string(code) + ": " + message;
     }
-
 };

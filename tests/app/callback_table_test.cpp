@@ -48,7 +48,8 @@ TEST(CallbackTable, PlugInsLookFunctionsUpByTheirExactNames) {
     ect_callback_function_table_install();
     const ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* start = ect_callback_table_hooks.get().newest_entry_get_f();
     EXPECT_EQ(start, ect_callback_function_table);
-    EXPECT_EQ(exf_export_function_ptr_get_f(start, "qt_slerp", nullptr), reinterpret_cast<ect_function_type>(&qt_slerp));
+    EXPECT_EQ(exf_export_function_ptr_get_f(start, "qt_slerp", nullptr),
+              reinterpret_cast<ect_function_type>(&qt_slerp));
     const auto fallback = reinterpret_cast<ect_function_type>(&offered_names);
     EXPECT_EQ(exf_export_function_ptr_get_f(start, "QT_SLERP", fallback), fallback);
     EXPECT_EQ(exf_export_function_ptr_get_f(start, "QT_SLERP", nullptr),

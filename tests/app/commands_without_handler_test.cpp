@@ -121,7 +121,8 @@ TEST_F(CommandsWithoutHandler, TheListNamesExactlyTheMenuCommandsNoTableHandles)
             ADD_FAILURE() << command << " " << command_name_of(command)
                           << ": no command table handles it; list it with the reason it is still off";
         if (handled && listed.count(command))
-            ADD_FAILURE() << command << " " << command_name_of(command) << " has a handler now: take its line off the list";
+            ADD_FAILURE() << command << " " << command_name_of(command)
+                          << " has a handler now: take its line off the list";
     }
     for (const auto& [command, reason] : listed)
         EXPECT_TRUE(on_menus.count(command)) << command << " is no command of the menus";

@@ -42,7 +42,8 @@ TEST_F(Environment, SetUpGivesTheFactsOfThisSystemAndItsFiles) {
     // Files beside the application are those of the resources folder.
     EXPECT_STREQ(en_application_file_identifier.name, "test_app");
     char application_path[1024];
-    ASSERT_TRUE(fm_file_identifier_path_get_f(&en_application_file_identifier, application_path, sizeof application_path));
+    ASSERT_TRUE(
+        fm_file_identifier_path_get_f(&en_application_file_identifier, application_path, sizeof application_path));
     EXPECT_EQ(fs::path(application_path).parent_path(), fs::canonical(hr_resources_folder()));
 
     char resume_name[256];
@@ -127,7 +128,8 @@ TEST_F(Environment, DocumentIconsAreRegisteredFromTheResources) {
         int16_t family;
     } cases[] = {{"DAN2", 401}, {"DANC", 413}, {"STN2", 402}, {"STNC", 402},
                  {"STMN", 403}, {"ZVHS", 419}, {"ZVI ", 131}, {"TEXT", 0}};
-    for (const Case& c : cases) EXPECT_EQ(en_document_icon_family_get_f(fourcc(c.type), FM_CREATOR), c.family) << c.type;
+    for (const Case& c : cases)
+        EXPECT_EQ(en_document_icon_family_get_f(fourcc(c.type), FM_CREATOR), c.family) << c.type;
     EXPECT_EQ(en_document_icon_family_get_f(fourcc("DAN2"), fourcc("ttxt")), 0);
     Handle icon = rm_get_resource_f(EN_ICON_RESOURCE_TYPE, 401);
     ASSERT_TRUE(icon);

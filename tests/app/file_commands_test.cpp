@@ -276,11 +276,15 @@ TEST_F(FileCommands, FilesWhoseReaderIsAbsentGetAClearError) {
         int16_t document_kind; // -1: not a document
     };
     const Case cases[] = {
-        {"dance.zva", DC_KIND_DANCE},       {"palette.zvp", DC_KIND_STANCE_PALETTE},
-        {"figure.zvs", DC_KIND_SKELETON},   {"clip.mov", -1},
+        {"dance.zva", DC_KIND_DANCE},
+        {"palette.zvp", DC_KIND_STANCE_PALETTE},
+        {"figure.zvs", DC_KIND_SKELETON},
+        {"clip.mov", -1},
         {"library.so", -1},
     };
-    write("library.so", "\x7f" "ELF");
+    write("library.so",
+          "\x7f"
+          "ELF");
     ffr_file_format_extension_set_f(fourcc("shlb"), "so");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,13 +340,11 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
         bool movie_window;
         bool error;
     } cases[] = {
-        {"dance.zva", false, false},
-        {"figure.zvs", false, false},
-        {"clip.mov", true, false},
-        {"tone.wav", true, false},      // sound alone, no dance window in front
-        {"moves.script", false, false}, // run by the script reader
-        {"library.so", false, true},    // never loaded because it was opened
-        {"notes.xyz", false, true},     // never tried as a script
+        {"dance.zva", false, false},    {"figure.zvs", false, false},
+        {"clip.mov", true, false},      {"tone.wav", true, false}, // sound alone, no dance window in front
+        {"moves.script", false, false},                            // run by the script reader
+        {"library.so", false, true},                               // never loaded because it was opened
+        {"notes.xyz", false, true},                                // never tried as a script
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,7 +405,8 @@ TEST_F(FileCommands, NewClosesTheOpenDancesAsThePreferencesSay) {
         EXPECT_LT(vw_view_window_find_f(first, FC_WINDOW_STAGE, -2, 1), 0) << "the preferences ask for a timeline only";
         ASSERT_EQ(fc_command_function_new(FC_COMMAND_NEW, 0, -1, CM_PHASE_RUN), 1);
         int32_t count = 0;
-        for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE); d >= 0; d = dc_document_find_f(d, DC_KIND_DANCE))
+        for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE); d >= 0;
+             d = dc_document_find_f(d, DC_KIND_DANCE))
             ++count;
         EXPECT_EQ(count, c.dances_after_second_new);
         for (int32_t d = 0; d < DC_DOCUMENT_COUNT; ++d)

@@ -28,7 +28,9 @@ struct thumbnail_facts {
     std::map<std::string, std::string> texts;
 };
 
-uint32_t be32(const unsigned char* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint32_t be32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 
 // The size and text chunks of the PNG at the path.
 thumbnail_facts thumbnail_read(const std::string& path) {

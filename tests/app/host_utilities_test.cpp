@@ -55,8 +55,8 @@ TEST_F(HostUtilities, AMouseDownIsPeekedThenTaken) {
 
 TEST_F(HostUtilities, FullScreenTakesTheHostScreen) {
     int16_t window[4] = {10, 10, 100, 100}, screen[4] = {0, 0, 0, 0};
-    EXPECT_TRUE(ut_full_screen_start_f(reinterpret_cast<gm_2d_rect_type*>(window),
-                                       reinterpret_cast<gm_2d_rect_type*>(screen)));
+    EXPECT_TRUE(
+        ut_full_screen_start_f(reinterpret_cast<gm_2d_rect_type*>(window), reinterpret_cast<gm_2d_rect_type*>(screen)));
     EXPECT_EQ(screen[2], 480);
     EXPECT_EQ(screen[3], 640);
     EXPECT_TRUE(hs_screen_full_screen_f()); // the screen window fills the display

@@ -69,8 +69,8 @@ TEST_F(PreferenceFilters, TheFourPanelsAreRegisteredInTheirOrder) {
     std::vector<std::string> names;
     for (int32_t index = flt_filter_count_get_f(FLT_FILTER_KIND_PREFERENCES) - 1; index >= 0; --index) {
         char name[256] = "";
-        flt_filter_name_get(FLT_FILTER_KIND_PREFERENCES, flt_filter_format_get_by_index_f(FLT_FILTER_KIND_PREFERENCES, index),
-                            name, true);
+        flt_filter_name_get(FLT_FILTER_KIND_PREFERENCES,
+                            flt_filter_format_get_by_index_f(FLT_FILTER_KIND_PREFERENCES, index), name, true);
         names.push_back(name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"General", "Units", "Windows", "Joint Names"}));

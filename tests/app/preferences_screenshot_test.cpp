@@ -77,7 +77,8 @@ public:
 
 // Runs the shots in a child process: the SDL video driver keeps memory to the end of the
 // process, which would count as a leak of this test program.
-template <class Shots> void in_child(Shots shots) {
+template <class Shots>
+void in_child(Shots shots) {
     EXPECT_EXIT(
         {
             preferences_shots fixture;

@@ -197,8 +197,8 @@ TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
     for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
         if (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
     ASSERT_FALSE(pf_preferences_initialize_e());
-    EXPECT_FLOAT_EQ(
-        reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES))->tempo, 96.0f);
+    EXPECT_FLOAT_EQ(reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES))->tempo,
+                    96.0f);
     en_enviroment_default_files_open();
     int32_t resumed = only_dance_f();
     ASSERT_NE(resumed, DC_NO_DOCUMENT);
@@ -281,9 +281,9 @@ TEST_F(ProgramFlow, ADanceKeyedInItsTimelineReopensAsSaved) {
     vw_view_window_screen_rect_get(timeline, &content);
     view->bounds_get(&bounds);
     const auto cell = [&](int32_t column) {
-        return gm_2d_point_type{int16_t(content.top + bounds.top + view->row_top_get_f(0) + 8),
-                                int16_t(content.left + bounds.left + view->column_left_get_f(column) +
-                                        view->cell_width_get_f() / 2)};
+        return gm_2d_point_type{
+            int16_t(content.top + bounds.top + view->row_top_get_f(0) + 8),
+            int16_t(content.left + bounds.left + view->column_left_get_f(column) + view->cell_width_get_f() / 2)};
     };
     const auto mouse = [](uint32_t type, gm_2d_point_type p, uint32_t tick) {
         SDL_Event e{};
@@ -535,7 +535,7 @@ TEST_F(ProgramFlow, AFileThatFailsToOpenShowsAnAlertNamingIt) {
 // opens in a pictures window without an error: it is chosen as it is, not entered.
 TEST_F(ProgramFlow, AFolderOfNumberedPicturesOpensInAPicturesWindowFromOpenAndFromADrop) {
     ASSERT_FALSE(pf_preferences_initialize_e());
-    mni_menus_initialize(); // the Open dialog's pop-up menu of kinds
+    mni_menus_initialize();   // the Open dialog's pop-up menu of kinds
     pi_pics_window_install(); // after the menus, as at start
     HI_IMAGE picture;
     picture.width = 8;
@@ -544,7 +544,10 @@ TEST_F(ProgramFlow, AFolderOfNumberedPicturesOpensInAPicturesWindowFromOpenAndFr
     for (const char* folder : {"walk", "run"}) {
         std::filesystem::create_directories(config / folder);
         for (int n = 128; n < 131; ++n)
-            ASSERT_EQ(hi_image_write((config / folder / std::string("f").append(std::to_string(n)).append(".png")).string(), picture, HI_FORMAT_PNG), 0);
+            ASSERT_EQ(
+                hi_image_write((config / folder / std::string("f").append(std::to_string(n)).append(".png")).string(),
+                               picture, HI_FORMAT_PNG),
+                0);
     }
     // Copy is the pictures window's only so far: its Edit menu item is off until one is in front.
     int16_t menu = 0, item = 0;
@@ -741,7 +744,8 @@ TEST_F(ProgramFlow, WindowsStayWithinReachWhenTheScreenIsMadeSmaller) {
     gm_2d_rect_type timeline_before{}, stage_before{};
     vw_view_window_screen_rect_get(timeline, &timeline_before);
     vw_view_window_screen_rect_get(stage, &stage_before);
-    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{420, 300}, std::pair{int(first.right), int(first.bottom)}}) {
+    for (const auto& [width, height] :
+         {std::pair{800, 600}, std::pair{420, 300}, std::pair{int(first.right), int(first.bottom)}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         ASSERT_FALSE(hs_screen_resize_e(width, height));
         ev_event_handle_e(0);

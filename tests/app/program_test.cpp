@@ -88,17 +88,35 @@ TEST(Program, LogsEveryStepOfItsStartAndQuitsWhenAsked) {
     // The program may write beside itself (the built-in joint maps): it gets its own resources.
     fs::path resources = state / "resources";
     fs::copy(ZV_RESOURCE_DIR, resources, fs::copy_options::recursive);
-    const std::vector<std::string> environment = {
-        "ZV_RESOURCES=" + resources.string(), "XDG_STATE_HOME=" + state.string(),
-        "XDG_CONFIG_HOME=" + (state / "config").string(), "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-        "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
+    const std::vector<std::string> environment = {"ZV_RESOURCES=" + resources.string(),
+                                                  "XDG_STATE_HOME=" + state.string(),
+                                                  "XDG_CONFIG_HOME=" + (state / "config").string(),
+                                                  "SDL_VIDEODRIVER=offscreen",
+                                                  "SDL_AUDIODRIVER=dummy",
+                                                  "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
     const std::vector<std::string> start = {
-        "*******************", "Start up",
-        "em_error_mgr_initialize_e", "mm_memory_mgr_initialize", "cm_command_mgr_initialize", " em_error_display",
-        "mni_menus_initialize", "fr_fraction_math_init_e", "wm_initialize", "um_initialize", "vw_initialize",
-        "bd_body_initialize", "dc_initialize", "fp_file_path_initialize", "drg_drag_initialize_e",
-        "wt_wait_initialize", "hms_human_skeleton_get_f", "fm_file_kind_formats_register", "flr_plug_ins_check",
-        "cca_components_register_e", "flr_filters_register_e", "pm_palette_menu_named_directory_menu_append_f",
+        "*******************",
+        "Start up",
+        "em_error_mgr_initialize_e",
+        "mm_memory_mgr_initialize",
+        "cm_command_mgr_initialize",
+        " em_error_display",
+        "mni_menus_initialize",
+        "fr_fraction_math_init_e",
+        "wm_initialize",
+        "um_initialize",
+        "vw_initialize",
+        "bd_body_initialize",
+        "dc_initialize",
+        "fp_file_path_initialize",
+        "drg_drag_initialize_e",
+        "wt_wait_initialize",
+        "hms_human_skeleton_get_f",
+        "fm_file_kind_formats_register",
+        "flr_plug_ins_check",
+        "cca_components_register_e",
+        "flr_filters_register_e",
+        "pm_palette_menu_named_directory_menu_append_f",
         " in_initialize",
     };
     const fs::path log_path = state / "zelvatrope" / "ZV log 2";
@@ -144,21 +162,24 @@ TEST(Program, StartsWithoutLoadingAnOpenGLDriverOrFFmpegAndWithoutADriver) {
     const fs::path log_path = state / "zelvatrope" / "ZV log 2";
     for (const bool driver : {true, false}) {
         SCOPED_TRACE(driver ? "with the driver" : "without a driver");
-        std::vector<std::string> environment = {
-            "ZV_RESOURCES=" ZV_RESOURCE_DIR, "XDG_STATE_HOME=" + state.string(),
-            "XDG_CONFIG_HOME=" + (state / "config").string(), "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-            "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
+        std::vector<std::string> environment = {"ZV_RESOURCES=" ZV_RESOURCE_DIR,
+                                                "XDG_STATE_HOME=" + state.string(),
+                                                "XDG_CONFIG_HOME=" + (state / "config").string(),
+                                                "SDL_VIDEODRIVER=offscreen",
+                                                "SDL_AUDIODRIVER=dummy",
+                                                "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
         if (!driver) environment.push_back("LIBGL_DRIVERS_PATH=" + (state / "no driver").string());
         std::vector<std::string> loaded;
         const size_t lines = lines_of(log_path).size() + 24;
-        const int status = run_until_started_then_quit(environment, log_path, lines, {"ZV_HEADLESS"}, "/dev/null", [&](pid_t program) {
-            usleep(1500000); // the windows of the start built after its last log line
-            for (const std::string& line : lines_of("/proc/" + std::to_string(program) + "/maps"))
-                for (const char* part :
-                     {"_dri.so", "libgallium", "libLLVM", "libEGL_mesa", "libGLX_mesa", "libavformat", "libavcodec",
-                      "libavutil", "libswscale", "libswresample", "libavdevice"})
-                    if (line.find(part) != std::string::npos) loaded.push_back(line.substr(line.rfind(' ') + 1));
-        });
+        const int status =
+            run_until_started_then_quit(environment, log_path, lines, {"ZV_HEADLESS"}, "/dev/null", [&](pid_t program) {
+                usleep(1500000); // the windows of the start built after its last log line
+                for (const std::string& line : lines_of("/proc/" + std::to_string(program) + "/maps"))
+                    for (const char* part :
+                         {"_dri.so", "libgallium", "libLLVM", "libEGL_mesa", "libGLX_mesa", "libavformat", "libavcodec",
+                          "libavutil", "libswscale", "libswresample", "libavdevice"})
+                        if (line.find(part) != std::string::npos) loaded.push_back(line.substr(line.rfind(' ') + 1));
+            });
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_GE(lines_of(log_path).size(), lines) << "the start ran through";
@@ -250,11 +271,15 @@ TEST(Program, PlugInsThatCrashOrHangAreCheckedApartAndTheProgramStartsAllTheSame
     for (const auto& p : installed)
         fs::copy_file(fs::path(ZV_TEST_PLUGIN_DIR) / (std::string(p.plugin) + ".so"), plug_ins / p.name);
     const fs::path plugin_log = state / "plug-ins ran";
-    const std::vector<std::string> environment = {
-        "ZV_RESOURCES=" ZV_RESOURCE_DIR, "XDG_STATE_HOME=" + state.string(),
-        "XDG_CONFIG_HOME=" + (state / "config").string(), "XDG_DATA_HOME=" + (state / "data").string(),
-        "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ZV_HEADLESS=1",
-        "ZV_TEST_PLUGIN_LOG=" + plugin_log.string(), "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
+    const std::vector<std::string> environment = {"ZV_RESOURCES=" ZV_RESOURCE_DIR,
+                                                  "XDG_STATE_HOME=" + state.string(),
+                                                  "XDG_CONFIG_HOME=" + (state / "config").string(),
+                                                  "XDG_DATA_HOME=" + (state / "data").string(),
+                                                  "SDL_VIDEODRIVER=offscreen",
+                                                  "SDL_AUDIODRIVER=dummy",
+                                                  "ZV_HEADLESS=1",
+                                                  "ZV_TEST_PLUGIN_LOG=" + plugin_log.string(),
+                                                  "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
     const fs::path log_path = state / "zelvatrope" / "ZV log 2";
     size_t before = 0; // the log's lines before this run
     auto this_run = [&] {

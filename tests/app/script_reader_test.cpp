@@ -85,7 +85,8 @@ protected:
         EXPECT_EQ(cm_command_execute(1), 1);
         const int32_t dance = front_dance();
         while (dn_dancer_count_get_f(dance) < dancers) dn_dancer_add_f(dance, nullptr);
-        while (dn_dancer_count_get_f(dance) > dancers) dr_dancer_delete_e(dance, dr_dancer_id_get_f(dn_dancer_hndl_indexed_get_f(dance, 0)));
+        while (dn_dancer_count_get_f(dance) > dancers)
+            dr_dancer_delete_e(dance, dr_dancer_id_get_f(dn_dancer_hndl_indexed_get_f(dance, 0)));
         return dance;
     }
 };
@@ -193,7 +194,8 @@ TEST_F(ScriptReader, FailingLinesGiveTheirCodes) {
         EXPECT_FALSE(em_error_occurred_f());
     }
     EXPECT_EQ(dn_dance_frame_rate_get_f(dance), 600) << "a refused rate changes nothing";
-    EXPECT_EQ(scp_line_do_f(dance, (location + ", 0, 1073741824, 0, 0").c_str()), SCP_OK) << "the last frame a dance holds";
+    EXPECT_EQ(scp_line_do_f(dance, (location + ", 0, 1073741824, 0, 0").c_str()), SCP_OK)
+        << "the last frame a dance holds";
     EXPECT_GE(dn_dance_number_of_frames_get_f(dance), 1073741824) << "and the length holds it";
     EXPECT_FALSE(drf_dancer_frame_is_key_f(dn_dancer_hndl_indexed_get_f(dance, 0), -1, DT_DATA_KIND_KEY_LOCATIONS));
     EXPECT_EQ(scp_line_do_f(-1, (location + ", 0, 1, 0, 0").c_str()), SCP_ERROR_NO_DANCE);
@@ -284,7 +286,8 @@ int16_t plain_joint_f(SK_SKELETON_HNDL skeleton, int16_t after) {
     char name[256];
     JTR_JOINT_RANGE_TYPE range{};
     for (int16_t j = int16_t(after + 1); j < skj_joint_count_get_f(skeleton); ++j)
-        if (skj_joint_name_get_e(skeleton, j, name) == 0 && name[0] && !sjr_skeleton_joint_range_find_f(skeleton, j, &range) &&
+        if (skj_joint_name_get_e(skeleton, j, name) == 0 && name[0] &&
+            !sjr_skeleton_joint_range_find_f(skeleton, j, &range) &&
             skj_joint_id_get_by_display_name_f(skeleton, name) == j)
             return j;
     return -1;

@@ -32,10 +32,20 @@ std::vector<std::string> since(size_t before) {
 }
 
 const std::vector<std::string> kStepsToTheWaitCursor = {
-    "em_error_mgr_initialize_e", "mm_memory_mgr_initialize", "cm_command_mgr_initialize", " em_error_display",
-    "mni_menus_initialize",      "fr_fraction_math_init_e",  "wm_initialize",             "um_initialize",
-    "vw_initialize",             "bd_body_initialize",       "dc_initialize",             "fp_file_path_initialize",
-    "drg_drag_initialize_e",     "wt_wait_initialize",
+    "em_error_mgr_initialize_e",
+    "mm_memory_mgr_initialize",
+    "cm_command_mgr_initialize",
+    " em_error_display",
+    "mni_menus_initialize",
+    "fr_fraction_math_init_e",
+    "wm_initialize",
+    "um_initialize",
+    "vw_initialize",
+    "bd_body_initialize",
+    "dc_initialize",
+    "fp_file_path_initialize",
+    "drg_drag_initialize_e",
+    "wt_wait_initialize",
 };
 
 std::vector<std::string> startup_calls;
@@ -82,9 +92,9 @@ TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
     size_t before = log_lines().size();
     EXPECT_FALSE(in_initialize());
     std::vector<std::string> expected = kStepsToTheWaitCursor;
-    for (const char* line : {"hms_human_skeleton_get_f", "fm_file_kind_formats_register", "flr_plug_ins_check",
-                             "cca_components_register_e", "flr_filters_register_e",
-                             "pm_palette_menu_named_directory_menu_append_f"})
+    for (const char* line :
+         {"hms_human_skeleton_get_f", "fm_file_kind_formats_register", "flr_plug_ins_check",
+          "cca_components_register_e", "flr_filters_register_e", "pm_palette_menu_named_directory_menu_append_f"})
         expected.push_back(line);
     EXPECT_EQ(since(before), expected);
 
@@ -93,11 +103,11 @@ TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
     st_string_get_f(palettes, 15103);
     st_string_get_f(movies, 15150);
     st_string_get_f(startup, 15105);
-    EXPECT_EQ(startup_calls, (std::vector<std::string>{
-                         "menus", "windows", "views", "apple events", "drag", std::string("build ") + palette_menus,
-                         "append " + std::string(palettes) + " 43", "append " + std::string(movies) + " 38",
-                         "build Documentation",
-                         std::string("open ") + startup}));
+    EXPECT_EQ(startup_calls,
+              (std::vector<std::string>{
+                  "menus", "windows", "views", "apple events", "drag", std::string("build ") + palette_menus,
+                  "append " + std::string(palettes) + " 43", "append " + std::string(movies) + " 38",
+                  "build Documentation", std::string("open ") + startup}));
     EXPECT_FALSE(em_error_occurred_f());
 }
 

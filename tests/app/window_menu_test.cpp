@@ -21,8 +21,10 @@ protected:
         first_stage_ = add(2, first_);
         const int32_t panel = add(7, -1);
         // Titled last: a new window of a document titles all of them after the document.
-        const std::pair<int32_t, const char*> titles[] = {{figure_, "First figure"},   {timeline_, "First timeline"},
-                                                          {second_stage_, "Second stage"}, {first_stage_, "First stage"},
+        const std::pair<int32_t, const char*> titles[] = {{figure_, "First figure"},
+                                                          {timeline_, "First timeline"},
+                                                          {second_stage_, "Second stage"},
+                                                          {first_stage_, "First stage"},
                                                           {panel, "Control panel"}};
         for (const auto& [w, title] : titles) vw_view_window_title_set(w, title);
         wdm_window_menu_build();
@@ -78,7 +80,8 @@ TEST_F(WindowMenu, ChoosingBringsAWindowOrAWholeDocumentForward) {
     EXPECT_NE(mn_item_mark_get_f(WDM_MENU, 14), 0);
     EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, 15, CM_PHASE_RUN), 1);
     std::vector<int32_t> order = front_to_back();
-    EXPECT_EQ(std::vector<int32_t>(order.begin(), order.begin() + 3), (std::vector<int32_t>{first_stage_, timeline_, figure_}))
+    EXPECT_EQ(std::vector<int32_t>(order.begin(), order.begin() + 3),
+              (std::vector<int32_t>{first_stage_, timeline_, figure_}))
         << "all of the first document's windows, in their order";
     // A submenu's window item selects just that window.
     wdm_window_menu_build();
@@ -101,7 +104,8 @@ TEST_F(WindowMenu, FixedItemsAndPhases) {
     EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, 14, CM_PHASE_ENABLE), 1);
     EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, 14, 2), CM_PHASE_NOT_HANDLED);
     EXPECT_EQ(wdm_document_window_command_function_f(mn_item_submenu_get_f(WDM_MENU, 14), 1, 2), CM_PHASE_NOT_HANDLED);
-    EXPECT_EQ(front_to_back(), (std::vector<int32_t>{first_stage_, second_stage_, timeline_, figure_})) << "nothing selected";
+    EXPECT_EQ(front_to_back(), (std::vector<int32_t>{first_stage_, second_stage_, timeline_, figure_}))
+        << "nothing selected";
 }
 
 } // namespace

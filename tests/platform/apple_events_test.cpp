@@ -169,7 +169,8 @@ TEST_F(AppleEvents, APathTooLongToNameAFileSaysSoShortly) {
     // A 4,096-byte path: the reason is its length, and the message keeps to a few lines.
     const std::string leaf = std::string(4000, 'a') + ".zva";
     const std::string path = (dir_ / leaf).string();
-    EXPECT_EQ(aeh_DoAppleEvent(fourcc("aevt"), fourcc("odoc"), open_request({path, file_make("b.zva")})), AEH_FILE_NOT_FOUND);
+    EXPECT_EQ(aeh_DoAppleEvent(fourcc("aevt"), fourcc("odoc"), open_request({path, file_make("b.zva")})),
+              AEH_FILE_NOT_FOUND);
     EXPECT_TRUE(opened().empty()) << "nothing is opened by a name the system refuses";
     int32_t code = 0;
     int16_t manager = 0, level = 0;
@@ -244,9 +245,11 @@ TEST_F(AppleEvents, ADropGoesToTheWindowFirstAndOnlyTheFilesItRefusesOpen) {
         received::items().clear();
         opened().clear();
         mouse(SDL_MOUSEMOTION, on_window ? 150 : 500, 150);
-        const std::pair<uint32_t, const std::string*> pieces[] = {
-            {SDL_DROPBEGIN, nullptr}, {SDL_DROPFILE, &taken}, {SDL_DROPFILE, &refused}, {SDL_DROPTEXT, &text},
-            {SDL_DROPCOMPLETE, nullptr}};
+        const std::pair<uint32_t, const std::string*> pieces[] = {{SDL_DROPBEGIN, nullptr},
+                                                                  {SDL_DROPFILE, &taken},
+                                                                  {SDL_DROPFILE, &refused},
+                                                                  {SDL_DROPTEXT, &text},
+                                                                  {SDL_DROPCOMPLETE, nullptr}};
         for (const auto& [type, data] : pieces) {
             SDL_Event e{};
             e.type = type;

@@ -16,7 +16,9 @@ namespace {
 
 Handle bytes_handle(const std::string& bytes) { return mm_handle_from_ptr_f(bytes.data(), int32_t(bytes.size())); }
 
-std::string handle_bytes(Handle h) { return h ? std::string(*h, size_t(mm_handle_size_get_f(h))) : std::string("<null>"); }
+std::string handle_bytes(Handle h) {
+    return h ? std::string(*h, size_t(mm_handle_size_get_f(h))) : std::string("<null>");
+}
 
 std::string scrap_get(int32_t kind) {
     Handle h = sr_scrap_get_f(kind);
@@ -44,7 +46,7 @@ TEST_F(Clipboard, KindsAreKeptApartAndZeroEmptiesThemAll) {
     Handle picture = bytes_handle(std::string("\0\x01\x02", 3));
     EXPECT_FALSE(sr_scrap_put_e(text, SR_KIND_TEXT));
     EXPECT_FALSE(sr_scrap_put_e(picture, SR_KIND_PICTURE)); // putting another kind keeps the text
-    EXPECT_EQ(handle_bytes(text), "one\rtwo");                // the caller's block is untouched
+    EXPECT_EQ(handle_bytes(text), "one\rtwo");              // the caller's block is untouched
     EXPECT_EQ(hm_handle_state(text.number()) & HM_STATE_LOCKED, 0);
     EXPECT_EQ(scrap_get(SR_KIND_TEXT), "one\rtwo");
     EXPECT_EQ(scrap_get(SR_KIND_PICTURE), std::string("\0\x01\x02", 3));
@@ -97,11 +99,11 @@ TEST_F(Clipboard, DanceDataIsARecordImageCheckedWhenRead) {
     dt_data_dispose(other);
 
     const std::string damaged[] = {
-        "",                                        // nothing
-        "garbage that is no record",               // not an image
-        whole.substr(0, whole.size() / 2),         // cut short
-        whole + "trailing",                        // more than one record
-        dancer,                                    // a record of another kind
+        "",                                // nothing
+        "garbage that is no record",       // not an image
+        whole.substr(0, whole.size() / 2), // cut short
+        whole + "trailing",                // more than one record
+        dancer,                            // a record of another kind
     };
     for (const std::string& bytes : damaged) {
         Handle h = bytes_handle(bytes);

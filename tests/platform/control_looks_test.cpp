@@ -30,8 +30,8 @@ TEST_F(ControlLooks, FixedColoursByKind) {
         int16_t kind;
         bool known;
         uint16_t value;
-    } cases[] = {{5, true, 52438}, {15, true, 52438}, {28, true, 52438}, {9, true, 0},
-                 {10, true, 0},    {11, true, 26214}, {19, true, 26214}, {12, false, 0}, {-1, false, 0}};
+    } cases[] = {{5, true, 52438},  {15, true, 52438}, {28, true, 52438}, {9, true, 0},  {10, true, 0},
+                 {11, true, 26214}, {19, true, 26214}, {12, false, 0},    {-1, false, 0}};
     for (const auto& c : cases) {
         gm_color_type colour{1, 2, 3, 77};
         EXPECT_EQ(clr_color_get_f(c.kind, &colour), c.known) << c.kind;
@@ -65,8 +65,8 @@ TEST_F(ControlLooks, InterfaceColoursWithAndWithoutTheTheme) {
 TEST_F(ControlLooks, PlacardPressedSwapsTheEdges) {
     const gm_2d_rect_type r{4, 4, 20, 30};
     cl_placard_draw(&r, 1);
-    EXPECT_EQ(cv->at(4, 10), BLACK_PIXEL); // the frame
-    EXPECT_EQ(red_of(cv->at(5, 10)), 0xEE); // light left
+    EXPECT_EQ(cv->at(4, 10), BLACK_PIXEL);   // the frame
+    EXPECT_EQ(red_of(cv->at(5, 10)), 0xEE);  // light left
     EXPECT_EQ(red_of(cv->at(28, 10)), 0x8C); // dark right
     EXPECT_EQ(red_of(cv->at(15, 5)), 0xEE);
     EXPECT_EQ(red_of(cv->at(15, 18)), 0x8C);

@@ -78,9 +78,12 @@ TEST_F(DeviceIndependentPixmap, SixteenBitRoundTripAndFormats) {
         int16_t pixel_type, pixel_size, component_size;
         int16_t format; // -1: refused
     } layouts[] = {
-        {HG_PIXEL_TYPE_DIRECT, 24, 8, DIP_FORMAT_DIRECT_24}, {HG_PIXEL_TYPE_INDEXED, 8, 8, DIP_FORMAT_INDEXED_8},
-        {HG_PIXEL_TYPE_INDEXED, 4, 4, DIP_FORMAT_INDEXED_4}, {HG_PIXEL_TYPE_INDEXED, 2, 2, DIP_FORMAT_INDEXED_2},
-        {HG_PIXEL_TYPE_INDEXED, 1, 1, DIP_FORMAT_INDEXED_1}, {HG_PIXEL_TYPE_INDEXED, 16, 16, -1},
+        {HG_PIXEL_TYPE_DIRECT, 24, 8, DIP_FORMAT_DIRECT_24},
+        {HG_PIXEL_TYPE_INDEXED, 8, 8, DIP_FORMAT_INDEXED_8},
+        {HG_PIXEL_TYPE_INDEXED, 4, 4, DIP_FORMAT_INDEXED_4},
+        {HG_PIXEL_TYPE_INDEXED, 2, 2, DIP_FORMAT_INDEXED_2},
+        {HG_PIXEL_TYPE_INDEXED, 1, 1, DIP_FORMAT_INDEXED_1},
+        {HG_PIXEL_TYPE_INDEXED, 16, 16, -1},
         {HG_PIXEL_TYPE_DIRECT, 32, 10, -1},
     };
     for (const auto& l : layouts) {

@@ -68,9 +68,9 @@ TEST_F(DialogTemplates, ItemsAreFoundPastOddAndEvenLengths) {
         std::string text;
     };
     const expected cases[] = {
-        {1, {1, 2, 3, 4}, DGT_BUTTON, "Five!"},       // odd length: one pad byte follows
-        {2, {5, 6, 7, 8}, DGT_STATIC_TEXT, "four"},    // even: none
-        {3, {9, 10, 11, 12}, DGT_BUTTON, "Off"},      // disabled bit cleared from the type
+        {1, {1, 2, 3, 4}, DGT_BUTTON, "Five!"},     // odd length: one pad byte follows
+        {2, {5, 6, 7, 8}, DGT_STATIC_TEXT, "four"}, // even: none
+        {3, {9, 10, 11, 12}, DGT_BUTTON, "Off"},    // disabled bit cleared from the type
         {5, {17, 18, 19, 20}, DGT_EDIT_TEXT, long_text},
     };
     for (const expected& c : cases) {

@@ -138,7 +138,7 @@ TEST_F(Dialogs, AHeadlessRunWithNoInputLeftCancels) {
 struct long_case {
     const char* typed;
     int16_t result;
-    int16_t alert; // 0: none
+    int16_t alert;     // 0: none
     const char* bound; // ^1 of the alert
     int32_t value;
     const char* field_after;

@@ -103,7 +103,7 @@ TEST_F(Drag, OnlyTheAcceptedFilesAreReceivedAndLinksReachTheirTarget) {
     log().accepted_file_suffix = ".none";
     EXPECT_FALSE(drg_drop_receive_e(paths, "", {150, 200})); // nothing acceptable: untouched
     EXPECT_TRUE(log().files_received.empty());
-    EXPECT_FALSE(drg_drop_receive_e(paths, "", {50, 50}));  // no window there
+    EXPECT_FALSE(drg_drop_receive_e(paths, "", {50, 50})); // no window there
 }
 
 TEST_F(Drag, TextDropsAreOfferedAsText) {

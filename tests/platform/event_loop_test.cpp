@@ -303,8 +303,11 @@ TEST_F(EventLoop, TheDispatchTakesTheKindsItKnows) {
         uint32_t message;
         bool handled;
     } cases[] = {
-        {HE_NULL_EVENT, 0, false}, {HE_KEY_UP, 'a', true},     {HE_DISK_EVT, 0, true},
-        {HE_OS_EVT, 0x7Fu << HE_OS_EVT_MESSAGE_SHIFT, true},   {9, 0, false},
+        {HE_NULL_EVENT, 0, false},
+        {HE_KEY_UP, 'a', true},
+        {HE_DISK_EVT, 0, true},
+        {HE_OS_EVT, 0x7Fu << HE_OS_EVT_MESSAGE_SHIFT, true},
+        {9, 0, false},
     };
     for (const auto& c : cases) {
         EventRecord event{};

@@ -166,7 +166,8 @@ TEST_F(FileDialogs, APictureSequenceFolderIsChosenWhereItsItemShowsSequences) {
     };
     for (const Case& c : {Case{fourcc("PICS"), nullptr, "walk"}, Case{fourcc("DAN2"), "inner.zva", "inner.zva"}}) {
         DT_DATA_HNDL map = fmd_kind_active_menu_map_create_f(menu_, 0);
-        fmd_kind_active_menu_map_item_format_active_set(map, fmd_kind_active_menu_map_item_add_f(map, "Only"), c.format);
+        fmd_kind_active_menu_map_item_format_active_set(map, fmd_kind_active_menu_map_item_add_f(map, "Only"),
+                                                        c.format);
         dialog_in_folder();
         type("walk");
         return_key();
@@ -410,7 +411,8 @@ TEST_F(FileDialogs, SaveGoesToTypedFoldersAndSaysWhyANameIsRefused) {
     const struct {
         const char* typed;
         const char* saved;
-    } names[] = {{"plain", "plain.zva"}, {"plain.ZVA", "plain.ZVA"}, {"notes.txt", "notes.txt.zva"}, {"sub/deep", "deep.zva"}};
+    } names[] = {
+        {"plain", "plain.zva"}, {"plain.ZVA", "plain.ZVA"}, {"notes.txt", "notes.txt.zva"}, {"sub/deep", "deep.zva"}};
     for (const auto& c : names) {
         dialog_in_folder();
         ctrl_key('a');

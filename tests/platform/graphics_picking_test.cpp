@@ -28,12 +28,11 @@ TEST_F(GraphicsPicking, PointOnLine) {
         int16_t tolerance;
         bool on;
     } cases[] = {
-        {{10, 50}, 1, true},  {{12, 50}, 1, false}, {{11, 50}, 1, true}, // 2 is not below 2
-        {{12, 100}, 1, true},                                             // near an end: within 2 x tolerance
-        {{13, 102}, 1, false}, {{10, 103}, 1, false},                    // past the end
+        {{10, 50}, 1, true},   {{12, 50}, 1, false},  {{11, 50}, 1, true}, // 2 is not below 2
+        {{12, 100}, 1, true},                                              // near an end: within 2 x tolerance
+        {{13, 102}, 1, false}, {{10, 103}, 1, false},                      // past the end
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(gm_2d_point_on_line_f(a, b, c.p, c.tolerance), c.on) << c.p.v << "," << c.p.h;
+    for (const auto& c : cases) EXPECT_EQ(gm_2d_point_on_line_f(a, b, c.p, c.tolerance), c.on) << c.p.v << "," << c.p.h;
     const gm_2d_point_type d0{0, 0}, d1{40, 40};
     EXPECT_TRUE(gm_2d_point_on_line_f(d0, d1, {20, 21}, 1));
     EXPECT_FALSE(gm_2d_point_on_line_f(d0, d1, {10, 30}, 1));
@@ -50,7 +49,7 @@ TEST_F(GraphicsPicking, PointInAndOnPolygon) {
         bool in;
     } cases[] = {
         {{20, 20}, true},  {{10, 20}, true}, {{20, 8}, true}, // 2 pixels outside an edge counts
-        {{20, 7}, false},                                      // 3 outside the bounds
+        {{20, 7}, false},                                     // 3 outside the bounds
         {{33, 20}, false}, {{5, 5}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(gm_2d_point_in_polygon_f(c.p, square), c.in) << c.p.v << "," << c.p.h;
@@ -71,7 +70,8 @@ TEST_F(GraphicsPicking, PointInAndOnPolygon) {
 TEST_F(GraphicsPicking, PolygonBlocks) {
     gm_2d_polygon_hndl p = polygon_of({{5, 5}, {5, 5}, {9, 2}, {9, 2}, {9, 2}, {1, 7}});
     EXPECT_EQ((*p)->size, 10 + 4 * 6);
-    EXPECT_TRUE(((*p)->bounds.top == 1 && (*p)->bounds.left == 2 && (*p)->bounds.bottom == 9 && (*p)->bounds.right == 7));
+    EXPECT_TRUE(
+        ((*p)->bounds.top == 1 && (*p)->bounds.left == 2 && (*p)->bounds.bottom == 9 && (*p)->bounds.right == 7));
     gm_2d_polygon_compress(p);
     EXPECT_EQ(gm_2d_polygon_point_count_get_f(p), 3);
     EXPECT_EQ((*p)->points[1].h, 2);

@@ -221,7 +221,7 @@ TEST_F(GraphicsState, NumberedCursorsReachTheHostScreen) {
         hs_point hot;
     };
     const cursor_case cases[] = {
-        {1, HS_CURSOR_IBEAM, 0, {0, 0}},     {4, HS_CURSOR_WATCH, 0, {0, 0}},
+        {1, HS_CURSOR_IBEAM, 0, {0, 0}},       {4, HS_CURSOR_WATCH, 0, {0, 0}},
         {1700, HS_CURSOR_IMAGE, 16, {15, 11}}, {999, HS_CURSOR_IMAGE, 16, {15, 11}}, // missing: unchanged
         {0, HS_CURSOR_ARROW, 0, {0, 0}},
     };

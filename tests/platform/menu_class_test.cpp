@@ -91,7 +91,7 @@ TEST_F(MenuClass, PopUpsStayTenPixelsInsideTheScreen) {
         {{100, 50}, 0, {50, 100, 178, 228}},
         {{int16_t(kWidth - 5), 50}, 0, {50, int16_t(kWidth - 10 - 128), 178, int16_t(kWidth - 10)}},
         {{100, int16_t(kHeight - 20)}, 0, {int16_t(kHeight - 10 - 128), 100, int16_t(kHeight - 10), 228}},
-        {{100, 50}, 17, {42, 100, 170, 228}},   // item 17's cell (row 1) lands at the wanted top
+        {{100, 50}, 17, {42, 100, 170, 228}}, // item 17's cell (row 1) lands at the wanted top
         {{-40, 0}, 0, {10, 10, 138, 138}},
     };
     for (auto c : cases) {

@@ -28,7 +28,8 @@ std::vector<uint32_t>& shot() {
 }
 
 // Keeps what the screen showed while at least `least` windows were up.
-template <int least> void capture() {
+template <int least>
+void capture() {
     int windows = 0;
     for (int32_t w = hs_window_next_f(0); w != 0; w = hs_window_next_f(w)) ++windows;
     if (windows < least) return;
@@ -78,7 +79,7 @@ bool shot_saved(const char* name) {
 
 TEST(MenuScreenshot, TheBarWithAnOpenMenuAndADialogOnTheSdlBackend) {
     if (!screen_open()) GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
-    mn_menu_track_observer_set(capture<2>); // the menu over the dialog
+    mn_menu_track_observer_set(capture<2>);               // the menu over the dialog
     dm_dialog_ptr dialog = dm_centered_dialog_get_f(601); // a dialog behind the open menu
     ASSERT_TRUE(dialog);
     dm_dialog_show(dialog);

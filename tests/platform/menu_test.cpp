@@ -67,8 +67,10 @@ TEST_F(Menus, EveryShortcutShowsTheKeysThatRunIt) {
     const auto scancode_of = [](char key) {
         if (key >= 'A' && key <= 'Z') return SDL_Scancode(SDL_SCANCODE_A + (key - 'A'));
         if (key >= '1' && key <= '9') return SDL_Scancode(SDL_SCANCODE_1 + (key - '1'));
-        return key == '0' ? SDL_SCANCODE_0 : key == ',' ? SDL_SCANCODE_COMMA : key == '.' ? SDL_SCANCODE_PERIOD
-                                                                                      : SDL_SCANCODE_UNKNOWN;
+        return key == '0'   ? SDL_SCANCODE_0
+               : key == ',' ? SDL_SCANCODE_COMMA
+               : key == '.' ? SDL_SCANCODE_PERIOD
+                            : SDL_SCANCODE_UNKNOWN;
     };
     char shown[256];
     mn_item_shortcut_text_get(22, 1, shown);
@@ -250,8 +252,9 @@ TEST_F(Menus, TheKeyboardOpensAndWalksTheMenus) {
             push(e);
         }
     };
-    const std::pair<SDL_Scancode, SDL_Keycode> right{SDL_SCANCODE_RIGHT, SDLK_RIGHT}, down{SDL_SCANCODE_DOWN, SDLK_DOWN},
-        enter{SDL_SCANCODE_RETURN, SDLK_RETURN}, escape{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE};
+    const std::pair<SDL_Scancode, SDL_Keycode> right{SDL_SCANCODE_RIGHT, SDLK_RIGHT},
+        down{SDL_SCANCODE_DOWN, SDLK_DOWN}, enter{SDL_SCANCODE_RETURN, SDLK_RETURN},
+        escape{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE};
     // The application menu, the File menu (nothing enabled), the Edit menu at Copy.
     keys({right, right, enter});
     mn_menu_select_keyboard();
@@ -273,7 +276,7 @@ TEST_F(Menus, ItemsThatWouldDoNothingAreDisabled) {
     EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, 1)); // Undo: no table holds it
     EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, 3)); // Cut
     EXPECT_FALSE(cm_command_enable_get_f(13));
-    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, 8)); // Paste Defaults: nothing in its submenu
+    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, 8));          // Paste Defaults: nothing in its submenu
     EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, kSelectItem)); // Select All is in its submenu
     EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, 0));
     EXPECT_FALSE(mn_item_enable_get_f(4, 0)); // Animate: nothing at all
@@ -345,8 +348,8 @@ TEST_F(Menus, TheApplicationMenuHoldsPreferencesAndQuit) {
 
 TEST_F(Menus, MenuNumbersOutsideTheTableAreRefused) {
     // Even a command-to-menu table naming menu 96 never reaches the command.
-    const CM_COMMAND_MENU_TYPE table[] = {{kMenuCopy, 96, 1, 0}, {kMenuCopy, 0, 1, 0}, {kMenuCopy, MN_MENU_ID_DEBUG, 1, 0},
-                                          {-1, 0, 0, 0}};
+    const CM_COMMAND_MENU_TYPE table[] = {
+        {kMenuCopy, 96, 1, 0}, {kMenuCopy, 0, 1, 0}, {kMenuCopy, MN_MENU_ID_DEBUG, 1, 0}, {-1, 0, 0, 0}};
     cm_command_menu_table_set(table);
     for (int16_t menu : {int16_t(96), int16_t(0), MN_MENU_ID_DEBUG, int16_t(-1)}) mn_menu_selection_handle(menu, 1);
     EXPECT_TRUE(runs().empty());
@@ -433,8 +436,10 @@ TEST_F(Menus, CommandKeysRoundTrip) {
     mn_item_append(menu, "Save As");
     struct {
         int16_t key, modifiers;
-    } cases[] = {{'S', HE_CMD_KEY | HE_SHIFT_KEY}, {'K', int16_t(HE_CONTROL_KEY)},
-                 {29, HE_CMD_KEY | HE_OPTION_KEY}, {'Q', HE_CMD_KEY}};
+    } cases[] = {{'S', HE_CMD_KEY | HE_SHIFT_KEY},
+                 {'K', int16_t(HE_CONTROL_KEY)},
+                 {29, HE_CMD_KEY | HE_OPTION_KEY},
+                 {'Q', HE_CMD_KEY}};
     for (auto c : cases) {
         ASSERT_TRUE(mn_item_command_key_set_f(menu, 1, c.key, c.modifiers));
         int16_t key = 0, modifiers = 0;
@@ -500,7 +505,7 @@ TEST_F(Menus, APopUpAnswersItsItemAndRunsItsSubmenusAtOnce) {
     };
     EXPECT_EQ(pop_up({{int16_t(top + (three.top + three.bottom) / 2), 210}}), 3);
     EXPECT_EQ(pop_up({{int16_t(top + (two.top + two.bottom) / 2), 210}}), 0); // it opens a submenu
-    EXPECT_FALSE(mn_menu_known_get(menu)); // known for the pop-up only
+    EXPECT_FALSE(mn_menu_known_get(menu));                                    // known for the pop-up only
     EXPECT_TRUE(runs().empty());
 
     const gm_2d_point_type over_two{int16_t(top + (two.top + two.bottom) / 2), 210};
@@ -533,7 +538,8 @@ TEST_F(Menus, AMenuTallerThanTheScreenScrollsToItsLastItem) {
         std::vector<uint32_t> screen(size_t(kWidth) * kHeight);
         if (hs_screen_read_back_e(reinterpret_cast<uint8_t*>(screen.data()), kWidth * 4)) return;
         for (int v = 0; v < kHeight; ++v)
-            if ((screen[size_t(v) * kWidth + 210] & 0x00FFFFFFu) == 0x2244AAu) lowest_highlight = std::max(lowest_highlight, v);
+            if ((screen[size_t(v) * kWidth + 210] & 0x00FFFFFFu) == 0x2244AAu)
+                lowest_highlight = std::max(lowest_highlight, v);
     });
     auto pop_up = [&] {
         EventRecord down{};

@@ -84,9 +84,7 @@ protected:
         last_tick() = std::max(last_tick() + 2, hs_ticks_f());
         hs_headless_event_push(event, last_tick());
     }
-    static void mouse(uint32_t type, int h, int v) {
-        push(sdl_mouse_event(type, h, v));
-    }
+    static void mouse(uint32_t type, int h, int v) { push(sdl_mouse_event(type, h, v)); }
     // Scripts a press at `from`, moves through `path` and a release at the last point.
     static void drag(gm_2d_point_type from, std::initializer_list<gm_2d_point_type> path) {
         mouse(SDL_MOUSEBUTTONDOWN, from.h, from.v);

@@ -42,9 +42,7 @@ TEST(ScreenUtilities, ThumbValueAtABarsEndsAndMiddle) {
         {&across, 66, 108, 0},    // just past the first arrow
         {&across, 200, 108, 50},  // the middle: (200 - 66) x 100 / 268
         {&across, 350, 108, 105}, // past the last arrow: held at one arrow from the end
-        {&down, 608, 36, 10},
-        {&down, 608, 170, 15},
-        {&down, 608, 399, 20}, // (320 - 36) x 10 / 268, whole numbers
+        {&down, 608, 36, 10},     {&down, 608, 170, 15}, {&down, 608, 399, 20}, // (320 - 36) x 10 / 268, whole numbers
     };
     for (const Case& c : cases) {
         hs_headless_event_push(sdl_mouse_event(SDL_MOUSEMOTION, c.h, c.v), 0);

@@ -58,8 +58,11 @@ TEST_F(ScrollBars, PartsAndClicksMoveTheValue) {
     struct {
         gm_2d_point_type point;
         int16_t part;
-    } parts[] = {{{3, 8}, SC_PART_UP}, {{197, 8}, SC_PART_DOWN}, {{30, 8}, SC_PART_PAGE_UP},
-                 {{180, 8}, SC_PART_PAGE_DOWN}, {{300, 8}, SC_PART_NONE}};
+    } parts[] = {{{3, 8}, SC_PART_UP},
+                 {{197, 8}, SC_PART_DOWN},
+                 {{30, 8}, SC_PART_PAGE_UP},
+                 {{180, 8}, SC_PART_PAGE_DOWN},
+                 {{300, 8}, SC_PART_NONE}};
     for (auto p : parts) EXPECT_EQ(sc_control_part_find_f(control, p.point), p.part) << p.point.v;
     gm_2d_rect_type thumb{};
     sc_control_thumb_rect_get(control, &thumb);
@@ -68,7 +71,7 @@ TEST_F(ScrollBars, PartsAndClicksMoveTheValue) {
     hg_current_port_set(screen.port());
     sc_control_draw(control);
     hg_current_port_set(nullptr);
-    EXPECT_NE(screen.at(8, 8), WHITE_PIXEL);                    // the up arrow
+    EXPECT_NE(screen.at(8, 8), WHITE_PIXEL);                           // the up arrow
     EXPECT_NE(screen.at(8, int16_t(thumb.top + 8)), screen.at(8, 30)); // the thumb stands out from the track
 
     // With the button already up each click acts once: arrows by 1, the track by a page
@@ -135,8 +138,8 @@ TEST_F(ScrollBars, ArrowBarsLayOutAndTrackASpeed) {
         int32_t value;
         int16_t part;
     } samples[] = {
-        {{0, 8}, 10 + 100 * 31 / 31, AB_PART_FIRST},       // the outer end: the maximum
-        {{29, 8}, 10 + 100 * 2 / 31, AB_PART_FIRST},       // near the middle: nearly the minimum
+        {{0, 8}, 10 + 100 * 31 / 31, AB_PART_FIRST},      // the outer end: the maximum
+        {{29, 8}, 10 + 100 * 2 / 31, AB_PART_FIRST},      // near the middle: nearly the minimum
         {{59, 8}, -(10 + 100 * 29 / 30), AB_PART_SECOND}, // the second arrow runs the other way
         {{70, 8}, 0, AB_PART_NONE},
     };

@@ -63,7 +63,8 @@ TEST_F(StandardDialogs, EachAnswersItsOkAndCancelItems) {
         {"whole number", 608, false, [&] { return int(di_long_get_f(&number, 5, 1, 10, "Count", 632, 0)); }, 1, 0},
         {"frame rate", 605, false, [&] { return int(di_dance_frame_rate_get_f(180, &number, 100)); }, 1, 0},
         {"name", 613, false, [&] { return int(di_dancer_name_get_f(name, 60, second, 4)); }, 1, 0},
-        {"height", 619, false, [&] { return int(di_dancer_height_get_f(1.8f, &height, 1.8f, 100.0f, "cm", false)); }, 1, 0},
+        {"height", 619, false, [&] { return int(di_dancer_height_get_f(1.8f, &height, 1.8f, 100.0f, "cm", false)); }, 1,
+         0},
         {"close all", 614, false, [&] { return int(di_close_all_dialog_f(&a, &b, &c, &d, &e)); }, 1, 0},
         {"menu kind", 615, false, [&] { return int(di_menu_kind_dialog_f(&a, &b, &c)); }, 1, 0},
         {"paste special", 616, false,
@@ -331,7 +332,8 @@ TEST_F(StandardDialogs, TheAboutBoxReachesTheDisplayedScreen) {
     ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shown.data()), SCREEN_WIDTH * 4));
     int desktop = 0, total = 0;
     for (int v = r.top; v < r.bottom; v += 7)
-        for (int h = r.left; h < r.right; h += 7, ++total) desktop += shown[size_t(v) * SCREEN_WIDTH + h] == HS_DESKTOP_COLOR;
+        for (int h = r.left; h < r.right; h += 7, ++total)
+            desktop += shown[size_t(v) * SCREEN_WIDTH + h] == HS_DESKTOP_COLOR;
     EXPECT_EQ(desktop, 0) << "of " << total << " points of the box";
 }
 

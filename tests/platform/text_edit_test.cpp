@@ -60,17 +60,17 @@ TEST_F(TextEdit, TypingReplacesTheSelectionAndKeysMoveTheCaret) {
     EXPECT_EQ(te_text_edit_selection_size_get_f(te_), 5);
     type("Bye");
     EXPECT_EQ(text(), "Bye world");
-    type("\x08\x08");        // backspace twice
+    type("\x08\x08"); // backspace twice
     EXPECT_EQ(text(), "B world");
     te_text_edit_selection_set(te_, 0, 0);
-    type("\x7f");            // forward delete
+    type("\x7f"); // forward delete
     EXPECT_EQ(text(), " world");
-    type("\x1d\x1d");        // two rights
+    type("\x1d\x1d"); // two rights
     EXPECT_EQ(sel_start(), 2);
-    type("\x08\x08\x08");    // the third backspace, at the start, deletes nothing
+    type("\x08\x08\x08"); // the third backspace, at the start, deletes nothing
     EXPECT_EQ(text(), "orld");
     EXPECT_EQ(sel_start(), 0);
-    type("\x01");            // a control character is not text
+    type("\x01"); // a control character is not text
     EXPECT_EQ(text(), "orld");
     te_text_edit_selection_set(te_, 100, -3); // clamped and ordered
     EXPECT_EQ(sel_start(), 0);
@@ -175,7 +175,8 @@ TEST_F(TextEdit, TheCaretAfterAFinalReturnStandsOnTheNextLine) {
     int top = 1000, bottom = -1, left = 1000;
     for (int v = 0; v < 80; ++v)
         for (int h = 0; h < 120; ++h)
-            if (screen.at(h, v) != WHITE_PIXEL) top = std::min(top, v), bottom = std::max(bottom, v), left = std::min(left, h);
+            if (screen.at(h, v) != WHITE_PIXEL)
+                top = std::min(top, v), bottom = std::max(bottom, v), left = std::min(left, h);
     EXPECT_EQ(left, 3); // one pixel left of the line's start
     EXPECT_GE(top, height);
     EXPECT_LT(bottom, 2 * height);
@@ -209,10 +210,18 @@ TEST_F(TextEdit, ADoubleClickTakesAWholeNumberAndCtrlATheWholeText) {
         int32_t at;
         std::string word;
     } cases[] = {
-        {"0.89", 3, "0.89"},       {"0.89", 1, "0.89"},          {"0.89", 4, "0.89"},
-        {"-12.5 m", 3, "-12.5"},   {"x = 3,25;", 6, "3,25"},     {"(.5)", 2, ".5"},
-        {"1 - 2", 4, "2"},         {"a-3", 3, "3"},            {"a.b", 2, "b"},
-        {"end.", 2, "end"},        {"first second", 8, "second"}, {"a  b", 2, ""},
+        {"0.89", 3, "0.89"},
+        {"0.89", 1, "0.89"},
+        {"0.89", 4, "0.89"},
+        {"-12.5 m", 3, "-12.5"},
+        {"x = 3,25;", 6, "3,25"},
+        {"(.5)", 2, ".5"},
+        {"1 - 2", 4, "2"},
+        {"a-3", 3, "3"},
+        {"a.b", 2, "b"},
+        {"end.", 2, "end"},
+        {"first second", 8, "second"},
+        {"a  b", 2, ""},
         {cyrillic + " x", 3, cyrillic},
     };
     for (const auto& c : cases) {

@@ -47,7 +47,9 @@ int16_t slot_of(int32_t id) { return find_view(id) ? find_view(id)->slot : -1; }
 
 void install() {
     VWH_WINDOW_REGISTRY_HOOKS registry{};
-    registry.find_layer_f = [](int32_t d, int16_t k, int32_t a, uint8_t f, int16_t l) { return find(d, k, a, f, l, false); };
+    registry.find_layer_f = [](int32_t d, int16_t k, int32_t a, uint8_t f, int16_t l) {
+        return find(d, k, a, f, l, false);
+    };
     registry.find_layer_visable_f = [](int32_t d, int16_t k, int32_t a, uint8_t f, int16_t l) {
         return find(d, k, a, f, l, true);
     };
@@ -99,7 +101,8 @@ protected:
     static int32_t make(int16_t kind, int32_t document, int16_t layer = VW_LAYER_DOCUMENT,
                         gm_2d_rect_type rect = {100, 100, 300, 400}, bool resizable = true) {
         const int32_t id = int32_t(views_list.size() + 1);
-        const int16_t slot = wm_window_create_f(&rect, "view", 1, layer == VW_LAYER_FLOATING ? WM_STYLE_FLOATING : 8, id, 0);
+        const int16_t slot =
+            wm_window_create_f(&rect, "view", 1, layer == VW_LAYER_FLOATING ? WM_STYLE_FLOATING : 8, id, 0);
         views_list.push_back({id, slot, kind, document, layer, 100, resizable});
         return id;
     }
@@ -264,7 +267,8 @@ TEST_F(Arrangement, HideTopAndHideAllButTop) {
 TEST_F(Arrangement, PhasesAndTables) {
     EXPECT_EQ(wc_window_command_function_arrange(WC_COMMAND_TILE, 0, -1, CM_PHASE_ENABLE), 0); // nothing to arrange
     EXPECT_EQ(wc_window_command_function_arrange(WC_COMMAND_TILE, 0, -1, 2), CM_PHASE_NOT_HANDLED);
-    EXPECT_EQ(wc_window_command_function_clone(WC_COMMAND_CLONE, 0, make(VW_WINDOW_KIND_STAGE, -1), CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(wc_window_command_function_clone(WC_COMMAND_CLONE, 0, make(VW_WINDOW_KIND_STAGE, -1), CM_PHASE_ENABLE),
+              0);
     EXPECT_EQ(wc_window_command_function_clone(WC_COMMAND_CLONE, 0, make(VW_WINDOW_KIND_STAGE, 3), CM_PHASE_ENABLE), 1);
     EXPECT_EQ(wc_window_command_function_hide_top(WC_COMMAND_HIDE_TOP, 0, 1, 7), CM_PHASE_NOT_HANDLED);
     wc_initialize();

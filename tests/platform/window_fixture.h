@@ -49,9 +49,7 @@ protected:
         last_tick() = std::max(last_tick() + 2, hs_ticks_f());
         hs_headless_event_push(event, last_tick());
     }
-    static void mouse(uint32_t type, int x, int y) {
-        push(sdl_mouse_event(type, x, y));
-    }
+    static void mouse(uint32_t type, int x, int y) { push(sdl_mouse_event(type, x, y)); }
     // A click at a global point.
     static void click(int x, int y) {
         mouse(SDL_MOUSEBUTTONDOWN, x, y);

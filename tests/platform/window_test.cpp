@@ -230,12 +230,12 @@ TEST_F(Windows, PortStackPastFortyLevelsRestoresTheFirstPort) {
     for (int i = 0; i < 41; ++i) wm_current_window_push_set(i % 2 ? a : b);
     EXPECT_EQ(wm_window_stack_top, 40);
     EXPECT_EQ(hg_current_port_get(), wm_window_ptr_get_f(a)->port); // the 41st push changed nothing
-    wm_current_window_pop(); // nor does its pop
+    wm_current_window_pop();                                        // nor does its pop
     EXPECT_EQ(hg_current_port_get(), wm_window_ptr_get_f(a)->port);
     for (int i = 0; i < 40; ++i) wm_current_window_pop();
     EXPECT_EQ(hg_current_port_get(), nullptr);
     EXPECT_EQ(wm_window_stack_top, -1);
-    wm_current_window_pop(); // nothing left: harmless
+    wm_current_window_pop();       // nothing left: harmless
     wm_current_window_push_set(3); // an empty slot pushes nothing
     EXPECT_EQ(wm_window_stack_top, -1);
     // Set replaces the top entry, so the matching pop makes that window current again.
@@ -288,10 +288,12 @@ TEST_F(Windows, GrowBoxIsDrawnInTheContentsCorner) {
     const gm_2d_rect_type r{100, 100, 200, 300};
     const int16_t w = wm_window_create_f(&r, "w", 1, 0, 0, 0);
     const hs_surface* content = hs_window_content_surface_get_f(wm_window_ptr_get_f(w)->host_window);
-    auto pixel = [&](int x, int y) { return *reinterpret_cast<const uint32_t*>(content->pixels + y * content->stride + x * 4); };
+    auto pixel = [&](int x, int y) {
+        return *reinterpret_cast<const uint32_t*>(content->pixels + y * content->stride + x * 4);
+    };
     EXPECT_EQ(pixel(199, 99), 0xffffffffu);
     wm_grow_box_draw(w);
-    EXPECT_NE(pixel(199, 99), 0xffffffffu);              // the box's frame
+    EXPECT_NE(pixel(199, 99), 0xffffffffu);                    // the box's frame
     EXPECT_EQ(pixel(199 - HS_GROW_BOX_SIZE, 99), 0xffffffffu); // nothing left of it
 }
 

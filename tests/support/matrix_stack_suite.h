@@ -5,7 +5,8 @@
 #include "gen/fraction.h"
 #include "quaternion/matrix_stack.h"
 
-template <class Fixture> class MatrixStackSuite : public Fixture {
+template <class Fixture>
+class MatrixStackSuite : public Fixture {
 protected:
     static void SetUpTestSuite() {
         um_initialize();

@@ -118,8 +118,8 @@ TEST_F(HumanFigures, TheFeetStandOnTheirSolesAndHeels) {
         UN_COORD3 foot[2], toes[2];
         o3_object_unit_bounds_get(skj_joint_object_3d_get_f(human, static_cast<int16_t>(38 + side)), foot);
         o3_object_unit_bounds_get(skj_joint_object_3d_get_f(human, static_cast<int16_t>(39 + side)), toes);
-        EXPECT_NEAR(foot[0].y * metres, -0.0385f * h, 1e-3f) << side; // the sole
-        EXPECT_NEAR(foot[1].z * metres, 0.0296f * h, 1e-3f) << side;  // the heel, behind the ankle
+        EXPECT_NEAR(foot[0].y * metres, -0.0385f * h, 1e-3f) << side;         // the sole
+        EXPECT_NEAR(foot[1].z * metres, 0.0296f * h, 1e-3f) << side;          // the heel, behind the ankle
         EXPECT_NEAR(foot[0].z * metres, -1405 / 16384.0f * h, 1e-3f) << side; // the ball, where the toes turn
         EXPECT_NEAR(toes[0].y * metres, -242 / 16384.0f * h, 1e-3f) << side;  // level with the toe tip
         EXPECT_NEAR(toes[0].z * metres, -775 / 16384.0f * h, 1e-3f) << side;

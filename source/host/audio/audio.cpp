@@ -82,7 +82,8 @@ int16_t ha_audio_open_e() {
     if (device) return 0;
     if (!subsystem_started) subsystem_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (subsystem_started && device_open()) {
-        silent_reason = std::string(ha_audio_driver_f()) == "dummy" ? "SDL_AUDIODRIVER chose the dummy sound driver" : "";
+        silent_reason =
+            std::string(ha_audio_driver_f()) == "dummy" ? "SDL_AUDIODRIVER chose the dummy sound driver" : "";
         return 0;
     }
     // No device here: the dummy driver keeps the pace.
@@ -103,7 +104,9 @@ const char* ha_audio_driver_f() {
 
 std::string ha_audio_silent_reason_f() { return device ? silent_reason : std::string(); }
 
-bool ha_audio_queue_f(const int16_t* samples, int32_t frames) { return ha_audio_stream_queue_f(&mixer().main_stream, samples, frames); }
+bool ha_audio_queue_f(const int16_t* samples, int32_t frames) {
+    return ha_audio_stream_queue_f(&mixer().main_stream, samples, frames);
+}
 
 int32_t ha_audio_queued_frames_f() { return ha_audio_stream_queued_frames_f(&mixer().main_stream); }
 

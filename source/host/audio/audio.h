@@ -11,7 +11,7 @@ constexpr int32_t HA_SOUND_RATE = 44100;
 constexpr int16_t HA_NO_DEVICE_ERR = -108; // not even the dummy driver opened
 constexpr int16_t HA_MEMORY_ERR = -108;
 constexpr int16_t HA_FILE_NOT_FOUND_ERR = -43;
-constexpr int16_t HA_NOT_MIDI_ERR = -2048;   // no standard MIDI file
+constexpr int16_t HA_NOT_MIDI_ERR = -2048; // no standard MIDI file
 
 // Opens the device (once; later calls answer at once), paused until sound is queued. 0 or
 // HA_NO_DEVICE_ERR.

@@ -53,7 +53,8 @@ struct midi_timing {
     // Microseconds from the start to the tick, at most the longest time.
     int64_t us_at(int64_t tick) const {
         if (division < 0) return midi_scaled(tick, 1000000, -division);
-        auto t = std::upper_bound(tempi.begin(), tempi.end(), tick, [](int64_t k, const midi_tempo& m) { return k < m.tick; });
+        auto t = std::upper_bound(tempi.begin(), tempi.end(), tick,
+                                  [](int64_t k, const midi_tempo& m) { return k < m.tick; });
         const midi_tempo& m = *std::prev(t);
         return std::min(m.at_us + midi_scaled(tick - m.tick, m.microseconds, division), kMidiMicrosecondsMost);
     }
@@ -61,7 +62,8 @@ struct midi_timing {
     int64_t tick_at(int64_t us) const {
         us = std::clamp<int64_t>(us, 0, kMidiMicrosecondsMost);
         if (division < 0) return us * -division / 1000000;
-        auto t = std::upper_bound(tempi.begin(), tempi.end(), us, [](int64_t u, const midi_tempo& m) { return u < m.at_us; });
+        auto t = std::upper_bound(tempi.begin(), tempi.end(), us,
+                                  [](int64_t u, const midi_tempo& m) { return u < m.at_us; });
         const midi_tempo& m = *std::prev(t);
         return m.tick + (us - m.at_us) * division / m.microseconds;
     }
@@ -73,11 +75,13 @@ namespace {
 
 // FluidSynth, with the sound servers and file codecs behind it, is loaded at the first MIDI
 // file that plays, not with the program.
+// clang-format off
 #define HA_FLUIDSYNTH_FUNCTIONS(F)                                                                                     \
     F(delete_fluid_settings) F(delete_fluid_synth) F(fluid_set_log_function) F(fluid_settings_setnum)                 \
     F(fluid_synth_cc) F(fluid_synth_channel_pressure) F(fluid_synth_key_pressure) F(fluid_synth_noteoff)               \
     F(fluid_synth_noteon) F(fluid_synth_pitch_bend) F(fluid_synth_program_change) F(fluid_synth_sfload)                \
     F(fluid_synth_system_reset) F(fluid_synth_write_s16) F(new_fluid_settings) F(new_fluid_synth)
+// clang-format on
 
 struct fluidsynth_functions {
     HA_FLUIDSYNTH_FUNCTIONS(HC_FUNCTION_MEMBER)
@@ -143,7 +147,8 @@ bool midi_timing_read(const std::string& path, midi_timing* out) {
     const uint32_t tracks = r.u(2);
     const uint32_t division = r.u(2);
     if (division == 0) return false;
-    out->division = division & 0x8000 ? -int32_t(uint8_t(-int8_t(division >> 8)) * (division & 0xFF)) : int32_t(division);
+    out->division =
+        division & 0x8000 ? -int32_t(uint8_t(-int8_t(division >> 8)) * (division & 0xFF)) : int32_t(division);
     if (out->division == 0) return false;
     std::vector<std::pair<int64_t, int64_t>> changes{{0, 500000}};
     for (uint32_t t = 0; t < tracks && r.left(8); ++t) {
@@ -161,14 +166,18 @@ bool midi_timing_read(const std::string& path, midi_timing* out) {
             tick += r.variable();
             if (!r.left(1)) break;
             uint8_t first = uint8_t(r.u(1));
-            if (first & 0x80) status = first;
-            else if (status == 0) return false;
+            if (first & 0x80)
+                status = first;
+            else if (status == 0)
+                return false;
             if (status == 0xFF) {
                 if (!(first & 0x80)) return false;
                 const uint8_t meta = uint8_t(r.u(1));
                 const uint32_t n = r.variable();
-                if (meta == 0x51 && n == 3 && r.left(3)) changes.emplace_back(tick, r.u(3));
-                else r.skip(n);
+                if (meta == 0x51 && n == 3 && r.left(3))
+                    changes.emplace_back(tick, r.u(3));
+                else
+                    r.skip(n);
                 status = 0;
             } else if (status == 0xF0 || status == 0xF7) {
                 r.skip(r.variable());
@@ -190,8 +199,10 @@ bool midi_timing_read(const std::string& path, midi_timing* out) {
     for (const auto& [tick, us] : changes) {
         if (us <= 0) continue;
         const int64_t at = out->tempi.empty() ? 0 : out->us_at(tick);
-        if (!out->tempi.empty() && out->tempi.back().tick == tick) out->tempi.back() = {tick, us, at};
-        else out->tempi.push_back({tick, us, at});
+        if (!out->tempi.empty() && out->tempi.back().tick == tick)
+            out->tempi.back() = {tick, us, at};
+        else
+            out->tempi.push_back({tick, us, at});
     }
     return true;
 }
@@ -309,7 +320,8 @@ void ha_midi_sound_get(HA_MIDI* midi, int64_t from_frame, int32_t frames, int16_
     while (at < end) {
         // Up to the next message's frame (or the end), then every message due there.
         int64_t until = end;
-        if (midi->next_event < midi->timing.events.size()) until = std::clamp(midi->frame_of(midi->next_event), at, end);
+        if (midi->next_event < midi->timing.events.size())
+            until = std::clamp(midi->frame_of(midi->next_event), at, end);
         if (until > at) {
             int16_t* part = out + (at - from_frame) * 2;
             fluidsynth()->fluid_synth_write_s16(midi->synth, int(until - at), part, 0, 2, part, 1, 2);

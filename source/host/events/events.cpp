@@ -124,7 +124,8 @@ void he_request_post(he_request request) {
     he_events_state& s = he_state();
     bool quit = request.kind == HE_REQUEST_QUIT;
     // One quit request waiting is enough (closing the window also ends SDL's last window).
-    if (quit && std::any_of(s.requests.begin(), s.requests.end(), [](const he_request& r) { return r.kind == HE_REQUEST_QUIT; }))
+    if (quit && std::any_of(s.requests.begin(), s.requests.end(),
+                            [](const he_request& r) { return r.kind == HE_REQUEST_QUIT; }))
         return;
     s.requests.push_back(std::move(request));
     const uint32_t id = quit ? HE_REQUEST_ID_QUIT : HE_REQUEST_ID_OPEN;
@@ -175,7 +176,8 @@ bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks,
         if (!shown || hs_screen_stale_f()) hs_screen_refresh(true);
         shown = true;
         SDL_Event event;
-        if (hs_backend_event_next_f(&event, std::min(sleep_ticks - elapsed, WAIT_SLICE_TICKS))) he_sdl_event_translate(event);
+        if (hs_backend_event_next_f(&event, std::min(sleep_ticks - elapsed, WAIT_SLICE_TICKS)))
+            he_sdl_event_translate(event);
         // A change in a folder shown (or of the mounted volumes) ends the wait: idle time follows it.
         if (hf_changes_read_f()) break;
         // A new screen size ends the wait, so that the caller fits its windows to it at once.
@@ -257,7 +259,8 @@ bool he_request_next_f(he_request* out) {
 bool he_quit_requested_f() {
     pump();
     const he_events_state& s = he_state();
-    return std::any_of(s.requests.begin(), s.requests.end(), [](const he_request& r) { return r.kind == HE_REQUEST_QUIT; });
+    return std::any_of(s.requests.begin(), s.requests.end(),
+                       [](const he_request& r) { return r.kind == HE_REQUEST_QUIT; });
 }
 
 int16_t he_wheel_lines_f(const EventRecord& event, bool* horizontal) {

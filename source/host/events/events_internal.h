@@ -29,12 +29,12 @@ struct he_events_state {
     int32_t queue_count = 0;
     uint16_t event_mask = HE_EVERY_EVENT & ~HE_KEY_UP_MASK;
     hs_point mouse;
-    uint32_t buttons = 0;        // SDL buttons held, one bit each
+    uint32_t buttons = 0;         // SDL buttons held, one bit each
     uint16_t click_modifiers = 0; // added to the press and release of the current click
-    uint16_t keys = 0;           // modifier bits from the keyboard
-    int32_t active = 0;          // the window last told it is active
+    uint16_t keys = 0;            // modifier bits from the keyboard
+    int32_t active = 0;           // the window last told it is active
     he_pending_key pending;
-    bool text_swallow = false;   // a command key was posted: the text it may still type is not a key
+    bool text_swallow = false; // a command key was posted: the text it may still type is not a key
     std::deque<he_request> requests;
     std::vector<std::string> dropped; // files of a drop still in progress
     std::string dropped_text;         // its text, pieces joined by line breaks

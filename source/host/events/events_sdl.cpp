@@ -15,42 +15,109 @@ namespace {
 
 struct key_code_entry {
     SDL_Scancode scancode;
-    uint8_t key_code; // the classic virtual key code (ANSI layout)
+    uint8_t key_code;  // the classic virtual key code (ANSI layout)
     uint8_t char_code; // the character of a key that types none, 0 for keys that type text
 };
 
 constexpr key_code_entry KEY_CODES[] = {
-    {SDL_SCANCODE_A, 0x00, 0}, {SDL_SCANCODE_S, 0x01, 0}, {SDL_SCANCODE_D, 0x02, 0}, {SDL_SCANCODE_F, 0x03, 0},
-    {SDL_SCANCODE_H, 0x04, 0}, {SDL_SCANCODE_G, 0x05, 0}, {SDL_SCANCODE_Z, 0x06, 0}, {SDL_SCANCODE_X, 0x07, 0},
-    {SDL_SCANCODE_C, 0x08, 0}, {SDL_SCANCODE_V, 0x09, 0}, {SDL_SCANCODE_NONUSBACKSLASH, 0x0a, 0},
-    {SDL_SCANCODE_B, 0x0b, 0}, {SDL_SCANCODE_Q, 0x0c, 0}, {SDL_SCANCODE_W, 0x0d, 0}, {SDL_SCANCODE_E, 0x0e, 0},
-    {SDL_SCANCODE_R, 0x0f, 0}, {SDL_SCANCODE_Y, 0x10, 0}, {SDL_SCANCODE_T, 0x11, 0}, {SDL_SCANCODE_1, 0x12, 0},
-    {SDL_SCANCODE_2, 0x13, 0}, {SDL_SCANCODE_3, 0x14, 0}, {SDL_SCANCODE_4, 0x15, 0}, {SDL_SCANCODE_6, 0x16, 0},
-    {SDL_SCANCODE_5, 0x17, 0}, {SDL_SCANCODE_EQUALS, 0x18, 0}, {SDL_SCANCODE_9, 0x19, 0}, {SDL_SCANCODE_7, 0x1a, 0},
-    {SDL_SCANCODE_MINUS, 0x1b, 0}, {SDL_SCANCODE_8, 0x1c, 0}, {SDL_SCANCODE_0, 0x1d, 0},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1e, 0}, {SDL_SCANCODE_O, 0x1f, 0}, {SDL_SCANCODE_U, 0x20, 0},
-    {SDL_SCANCODE_LEFTBRACKET, 0x21, 0}, {SDL_SCANCODE_I, 0x22, 0}, {SDL_SCANCODE_P, 0x23, 0},
-    {SDL_SCANCODE_RETURN, 0x24, 0x0d}, {SDL_SCANCODE_L, 0x25, 0}, {SDL_SCANCODE_J, 0x26, 0},
-    {SDL_SCANCODE_APOSTROPHE, 0x27, 0}, {SDL_SCANCODE_K, 0x28, 0}, {SDL_SCANCODE_SEMICOLON, 0x29, 0},
-    {SDL_SCANCODE_BACKSLASH, 0x2a, 0}, {SDL_SCANCODE_COMMA, 0x2b, 0}, {SDL_SCANCODE_SLASH, 0x2c, 0},
-    {SDL_SCANCODE_N, 0x2d, 0}, {SDL_SCANCODE_M, 0x2e, 0}, {SDL_SCANCODE_PERIOD, 0x2f, 0},
-    {SDL_SCANCODE_TAB, 0x30, 0x09}, {SDL_SCANCODE_SPACE, 0x31, 0}, {SDL_SCANCODE_GRAVE, 0x32, 0},
-    {SDL_SCANCODE_BACKSPACE, 0x33, 0x08}, {SDL_SCANCODE_ESCAPE, 0x35, 0x1b},
-    {SDL_SCANCODE_KP_PERIOD, 0x41, 0}, {SDL_SCANCODE_KP_MULTIPLY, 0x43, 0}, {SDL_SCANCODE_KP_PLUS, 0x45, 0},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 0x47, 0x1b}, {SDL_SCANCODE_KP_DIVIDE, 0x4b, 0}, {SDL_SCANCODE_KP_ENTER, 0x4c, 0x03},
-    {SDL_SCANCODE_KP_MINUS, 0x4e, 0}, {SDL_SCANCODE_KP_EQUALS, 0x51, 0}, {SDL_SCANCODE_KP_0, 0x52, 0},
-    {SDL_SCANCODE_KP_1, 0x53, 0}, {SDL_SCANCODE_KP_2, 0x54, 0}, {SDL_SCANCODE_KP_3, 0x55, 0},
-    {SDL_SCANCODE_KP_4, 0x56, 0}, {SDL_SCANCODE_KP_5, 0x57, 0}, {SDL_SCANCODE_KP_6, 0x58, 0},
-    {SDL_SCANCODE_KP_7, 0x59, 0}, {SDL_SCANCODE_KP_8, 0x5b, 0}, {SDL_SCANCODE_KP_9, 0x5c, 0},
-    {SDL_SCANCODE_F5, 0x60, 0x10}, {SDL_SCANCODE_F6, 0x61, 0x10}, {SDL_SCANCODE_F7, 0x62, 0x10},
-    {SDL_SCANCODE_F3, 0x63, 0x10}, {SDL_SCANCODE_F8, 0x64, 0x10}, {SDL_SCANCODE_F9, 0x65, 0x10},
-    {SDL_SCANCODE_F11, 0x67, 0x10}, {SDL_SCANCODE_F13, 0x69, 0x10}, {SDL_SCANCODE_F16, 0x6a, 0x10},
-    {SDL_SCANCODE_F14, 0x6b, 0x10}, {SDL_SCANCODE_F10, 0x6d, 0x10}, {SDL_SCANCODE_F12, 0x6f, 0x10},
-    {SDL_SCANCODE_F15, 0x71, 0x10}, {SDL_SCANCODE_INSERT, 0x72, 0x05}, {SDL_SCANCODE_HELP, 0x72, 0x05},
-    {SDL_SCANCODE_HOME, 0x73, 0x01}, {SDL_SCANCODE_PAGEUP, 0x74, 0x0b}, {SDL_SCANCODE_DELETE, 0x75, 0x7f},
-    {SDL_SCANCODE_F4, 0x76, 0x10}, {SDL_SCANCODE_END, 0x77, 0x04}, {SDL_SCANCODE_F2, 0x78, 0x10},
-    {SDL_SCANCODE_PAGEDOWN, 0x79, 0x0c}, {SDL_SCANCODE_F1, 0x7a, 0x10}, {SDL_SCANCODE_LEFT, 0x7b, 0x1c},
-    {SDL_SCANCODE_RIGHT, 0x7c, 0x1d}, {SDL_SCANCODE_DOWN, 0x7d, 0x1f}, {SDL_SCANCODE_UP, 0x7e, 0x1e},
+    {SDL_SCANCODE_A, 0x00, 0},
+    {SDL_SCANCODE_S, 0x01, 0},
+    {SDL_SCANCODE_D, 0x02, 0},
+    {SDL_SCANCODE_F, 0x03, 0},
+    {SDL_SCANCODE_H, 0x04, 0},
+    {SDL_SCANCODE_G, 0x05, 0},
+    {SDL_SCANCODE_Z, 0x06, 0},
+    {SDL_SCANCODE_X, 0x07, 0},
+    {SDL_SCANCODE_C, 0x08, 0},
+    {SDL_SCANCODE_V, 0x09, 0},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x0a, 0},
+    {SDL_SCANCODE_B, 0x0b, 0},
+    {SDL_SCANCODE_Q, 0x0c, 0},
+    {SDL_SCANCODE_W, 0x0d, 0},
+    {SDL_SCANCODE_E, 0x0e, 0},
+    {SDL_SCANCODE_R, 0x0f, 0},
+    {SDL_SCANCODE_Y, 0x10, 0},
+    {SDL_SCANCODE_T, 0x11, 0},
+    {SDL_SCANCODE_1, 0x12, 0},
+    {SDL_SCANCODE_2, 0x13, 0},
+    {SDL_SCANCODE_3, 0x14, 0},
+    {SDL_SCANCODE_4, 0x15, 0},
+    {SDL_SCANCODE_6, 0x16, 0},
+    {SDL_SCANCODE_5, 0x17, 0},
+    {SDL_SCANCODE_EQUALS, 0x18, 0},
+    {SDL_SCANCODE_9, 0x19, 0},
+    {SDL_SCANCODE_7, 0x1a, 0},
+    {SDL_SCANCODE_MINUS, 0x1b, 0},
+    {SDL_SCANCODE_8, 0x1c, 0},
+    {SDL_SCANCODE_0, 0x1d, 0},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1e, 0},
+    {SDL_SCANCODE_O, 0x1f, 0},
+    {SDL_SCANCODE_U, 0x20, 0},
+    {SDL_SCANCODE_LEFTBRACKET, 0x21, 0},
+    {SDL_SCANCODE_I, 0x22, 0},
+    {SDL_SCANCODE_P, 0x23, 0},
+    {SDL_SCANCODE_RETURN, 0x24, 0x0d},
+    {SDL_SCANCODE_L, 0x25, 0},
+    {SDL_SCANCODE_J, 0x26, 0},
+    {SDL_SCANCODE_APOSTROPHE, 0x27, 0},
+    {SDL_SCANCODE_K, 0x28, 0},
+    {SDL_SCANCODE_SEMICOLON, 0x29, 0},
+    {SDL_SCANCODE_BACKSLASH, 0x2a, 0},
+    {SDL_SCANCODE_COMMA, 0x2b, 0},
+    {SDL_SCANCODE_SLASH, 0x2c, 0},
+    {SDL_SCANCODE_N, 0x2d, 0},
+    {SDL_SCANCODE_M, 0x2e, 0},
+    {SDL_SCANCODE_PERIOD, 0x2f, 0},
+    {SDL_SCANCODE_TAB, 0x30, 0x09},
+    {SDL_SCANCODE_SPACE, 0x31, 0},
+    {SDL_SCANCODE_GRAVE, 0x32, 0},
+    {SDL_SCANCODE_BACKSPACE, 0x33, 0x08},
+    {SDL_SCANCODE_ESCAPE, 0x35, 0x1b},
+    {SDL_SCANCODE_KP_PERIOD, 0x41, 0},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x43, 0},
+    {SDL_SCANCODE_KP_PLUS, 0x45, 0},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x47, 0x1b},
+    {SDL_SCANCODE_KP_DIVIDE, 0x4b, 0},
+    {SDL_SCANCODE_KP_ENTER, 0x4c, 0x03},
+    {SDL_SCANCODE_KP_MINUS, 0x4e, 0},
+    {SDL_SCANCODE_KP_EQUALS, 0x51, 0},
+    {SDL_SCANCODE_KP_0, 0x52, 0},
+    {SDL_SCANCODE_KP_1, 0x53, 0},
+    {SDL_SCANCODE_KP_2, 0x54, 0},
+    {SDL_SCANCODE_KP_3, 0x55, 0},
+    {SDL_SCANCODE_KP_4, 0x56, 0},
+    {SDL_SCANCODE_KP_5, 0x57, 0},
+    {SDL_SCANCODE_KP_6, 0x58, 0},
+    {SDL_SCANCODE_KP_7, 0x59, 0},
+    {SDL_SCANCODE_KP_8, 0x5b, 0},
+    {SDL_SCANCODE_KP_9, 0x5c, 0},
+    {SDL_SCANCODE_F5, 0x60, 0x10},
+    {SDL_SCANCODE_F6, 0x61, 0x10},
+    {SDL_SCANCODE_F7, 0x62, 0x10},
+    {SDL_SCANCODE_F3, 0x63, 0x10},
+    {SDL_SCANCODE_F8, 0x64, 0x10},
+    {SDL_SCANCODE_F9, 0x65, 0x10},
+    {SDL_SCANCODE_F11, 0x67, 0x10},
+    {SDL_SCANCODE_F13, 0x69, 0x10},
+    {SDL_SCANCODE_F16, 0x6a, 0x10},
+    {SDL_SCANCODE_F14, 0x6b, 0x10},
+    {SDL_SCANCODE_F10, 0x6d, 0x10},
+    {SDL_SCANCODE_F12, 0x6f, 0x10},
+    {SDL_SCANCODE_F15, 0x71, 0x10},
+    {SDL_SCANCODE_INSERT, 0x72, 0x05},
+    {SDL_SCANCODE_HELP, 0x72, 0x05},
+    {SDL_SCANCODE_HOME, 0x73, 0x01},
+    {SDL_SCANCODE_PAGEUP, 0x74, 0x0b},
+    {SDL_SCANCODE_DELETE, 0x75, 0x7f},
+    {SDL_SCANCODE_F4, 0x76, 0x10},
+    {SDL_SCANCODE_END, 0x77, 0x04},
+    {SDL_SCANCODE_F2, 0x78, 0x10},
+    {SDL_SCANCODE_PAGEDOWN, 0x79, 0x0c},
+    {SDL_SCANCODE_F1, 0x7a, 0x10},
+    {SDL_SCANCODE_LEFT, 0x7b, 0x1c},
+    {SDL_SCANCODE_RIGHT, 0x7c, 0x1d},
+    {SDL_SCANCODE_DOWN, 0x7d, 0x1f},
+    {SDL_SCANCODE_UP, 0x7e, 0x1e},
 };
 
 // Keypad keys type their symbol whatever the Num Lock state, as the classic keypad does.
@@ -58,11 +125,12 @@ constexpr struct {
     SDL_Scancode scancode;
     char symbol;
 } KEYPAD_SYMBOLS[] = {
-    {SDL_SCANCODE_KP_0, '0'}, {SDL_SCANCODE_KP_1, '1'}, {SDL_SCANCODE_KP_2, '2'}, {SDL_SCANCODE_KP_3, '3'},
-    {SDL_SCANCODE_KP_4, '4'}, {SDL_SCANCODE_KP_5, '5'}, {SDL_SCANCODE_KP_6, '6'}, {SDL_SCANCODE_KP_7, '7'},
-    {SDL_SCANCODE_KP_8, '8'}, {SDL_SCANCODE_KP_9, '9'}, {SDL_SCANCODE_KP_PERIOD, '.'},
-    {SDL_SCANCODE_KP_MULTIPLY, '*'}, {SDL_SCANCODE_KP_PLUS, '+'}, {SDL_SCANCODE_KP_MINUS, '-'},
-    {SDL_SCANCODE_KP_DIVIDE, '/'}, {SDL_SCANCODE_KP_EQUALS, '='},
+    {SDL_SCANCODE_KP_0, '0'},      {SDL_SCANCODE_KP_1, '1'},      {SDL_SCANCODE_KP_2, '2'},
+    {SDL_SCANCODE_KP_3, '3'},      {SDL_SCANCODE_KP_4, '4'},      {SDL_SCANCODE_KP_5, '5'},
+    {SDL_SCANCODE_KP_6, '6'},      {SDL_SCANCODE_KP_7, '7'},      {SDL_SCANCODE_KP_8, '8'},
+    {SDL_SCANCODE_KP_9, '9'},      {SDL_SCANCODE_KP_PERIOD, '.'}, {SDL_SCANCODE_KP_MULTIPLY, '*'},
+    {SDL_SCANCODE_KP_PLUS, '+'},   {SDL_SCANCODE_KP_MINUS, '-'},  {SDL_SCANCODE_KP_DIVIDE, '/'},
+    {SDL_SCANCODE_KP_EQUALS, '='},
 };
 
 // Shifted symbols of a US layout, used when no text input says what the layout typed.
@@ -70,9 +138,7 @@ constexpr char US_UNSHIFTED[] = "1234567890-=[]\\;',./`";
 constexpr char US_SHIFTED[] = "!@#$%^&*()_+{}|:\"<>?~";
 
 // The Mac Roman byte of a character a key types alone; 0 for control characters and those it lacks.
-uint8_t mac_roman_from_unicode(uint32_t c) {
-    return c < 0x20 || c == 0x7f ? 0 : hr_mac_roman_from_code_point(c);
-}
+uint8_t mac_roman_from_unicode(uint32_t c) { return c < 0x20 || c == 0x7f ? 0 : hr_mac_roman_from_code_point(c); }
 
 uint16_t modifiers_from_sdl(uint16_t mod) {
     uint16_t bits = 0;
@@ -98,7 +164,8 @@ uint8_t key_char(const SDL_Keysym& key, uint16_t modifiers) {
         if (entry.scancode == key.scancode) return static_cast<uint8_t>(entry.symbol);
     if (key.sym & SDLK_SCANCODE_MASK) return 0;
     uint32_t c = static_cast<uint32_t>(key.sym);
-    if (c >= 'a' && c <= 'z' && (modifiers & (HE_SHIFT_KEY | HE_ALPHA_LOCK))) return static_cast<uint8_t>(c - 'a' + 'A');
+    if (c >= 'a' && c <= 'z' && (modifiers & (HE_SHIFT_KEY | HE_ALPHA_LOCK)))
+        return static_cast<uint8_t>(c - 'a' + 'A');
     if (modifiers & HE_SHIFT_KEY) {
         const char* at = c < 0x80 ? std::strchr(US_UNSHIFTED, static_cast<int>(c)) : nullptr;
         if (at && c != 0) return static_cast<uint8_t>(US_SHIFTED[at - US_UNSHIFTED]);
@@ -115,7 +182,8 @@ uint8_t key_code(SDL_Scancode scancode) {
 uint32_t key_message(uint8_t char_code, uint8_t code) { return char_code | static_cast<uint32_t>(code) << 8; }
 
 void pending_key_post(const he_pending_key& pending, uint8_t char_code) {
-    if (EventRecord* posted = he_event_post(pending.what, key_message(char_code, pending.key_code), pending.modifiers)) {
+    if (EventRecord* posted =
+            he_event_post(pending.what, key_message(char_code, pending.key_code), pending.modifiers)) {
         posted->when = pending.when;
         posted->where = pending.where;
     }
@@ -128,7 +196,9 @@ void mouse_set(int32_t x, int32_t y) {
 
 void mouse_button(const SDL_MouseButtonEvent& button, bool down) {
     he_events_state& s = he_state();
-    uint16_t extra = button.button == SDL_BUTTON_RIGHT ? HE_CMD_KEY : button.button == SDL_BUTTON_MIDDLE ? HE_OPTION_KEY : 0;
+    uint16_t extra = button.button == SDL_BUTTON_RIGHT    ? HE_CMD_KEY
+                     : button.button == SDL_BUTTON_MIDDLE ? HE_OPTION_KEY
+                                                          : 0;
     if (button.button != SDL_BUTTON_LEFT && !extra) return; // the classic mouse has one button
     uint32_t bit = 1u << button.button;
     mouse_set(button.x, button.y);
@@ -181,7 +251,8 @@ void text(const SDL_TextInputEvent& event) {
     }
     for (const char* at = event.text; *at;) {
         const uint32_t c = hr_utf8_next(at);
-        const std::string typed = c < 0x20 || c == 0x7f || c == 0xFFFD ? std::string() : hr_text_char_from_code_point(c);
+        const std::string typed =
+            c < 0x20 || c == 0x7f || c == 0xFFFD ? std::string() : hr_text_char_from_code_point(c);
         bool pending = s.pending.set;
         s.pending.set = false;
         for (size_t i = 0; i < typed.size(); ++i) {
@@ -203,17 +274,10 @@ void window_event(const SDL_WindowEvent& event) {
         he_event_post(HE_OS_EVT, message, he_modifiers_now());
         break;
     }
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        hs_screen_resize_e(event.data1, event.data2);
-        break;
-    case SDL_WINDOWEVENT_EXPOSED:
-        hs_screen_stale_set();
-        break;
-    case SDL_WINDOWEVENT_CLOSE:
-        he_request_post({HE_REQUEST_QUIT, {}, {}, {}});
-        break;
-    default:
-        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: hs_screen_resize_e(event.data1, event.data2); break;
+    case SDL_WINDOWEVENT_EXPOSED: hs_screen_stale_set(); break;
+    case SDL_WINDOWEVENT_CLOSE: he_request_post({HE_REQUEST_QUIT, {}, {}, {}}); break;
+    default: break;
     }
 }
 
@@ -295,8 +359,7 @@ void drop(SDL_DropEvent& event) {
         s.dropped.clear();
         s.dropped_text.clear();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -315,36 +378,19 @@ void he_sdl_event_translate(SDL_Event& event) {
         he_state().text_swallow = false;
     }
     switch (event.type) {
-    case SDL_MOUSEMOTION:
-        mouse_set(event.motion.x, event.motion.y);
-        break;
+    case SDL_MOUSEMOTION: mouse_set(event.motion.x, event.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        mouse_button(event.button, event.type == SDL_MOUSEBUTTONDOWN);
-        break;
-    case SDL_MOUSEWHEEL:
-        wheel(event.wheel);
-        break;
+    case SDL_MOUSEBUTTONUP: mouse_button(event.button, event.type == SDL_MOUSEBUTTONDOWN); break;
+    case SDL_MOUSEWHEEL: wheel(event.wheel); break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        key(event.key);
-        break;
-    case SDL_TEXTINPUT:
-        text(event.text);
-        break;
-    case SDL_WINDOWEVENT:
-        window_event(event.window);
-        break;
-    case SDL_QUIT:
-        he_request_post({HE_REQUEST_QUIT, {}, {}, {}});
-        break;
+    case SDL_KEYUP: key(event.key); break;
+    case SDL_TEXTINPUT: text(event.text); break;
+    case SDL_WINDOWEVENT: window_event(event.window); break;
+    case SDL_QUIT: he_request_post({HE_REQUEST_QUIT, {}, {}, {}}); break;
     case SDL_DROPBEGIN:
     case SDL_DROPFILE:
     case SDL_DROPTEXT:
-    case SDL_DROPCOMPLETE:
-        drop(event.drop);
-        break;
-    default:
-        break;
+    case SDL_DROPCOMPLETE: drop(event.drop); break;
+    default: break;
     }
 }

@@ -46,7 +46,7 @@ struct State {
     bool mounts_read = false;
     std::vector<Mount> mounts;
     std::string mount_source = "/proc/self/mountinfo";
-    int mount_watch = -1;       // the mount table held open: poll reports a change of it as POLLPRI
+    int mount_watch = -1;          // the mount table held open: poll reports a change of it as POLLPRI
     bool mount_source_new = false; // a test named another table: read it at the next look
     std::map<std::pair<int16_t, int32_t>, std::string> folders; // (volume, id) -> path
     std::map<std::pair<int16_t, int32_t>, Listing> listings;
@@ -73,8 +73,10 @@ std::string unescape_mount(const std::string& text) {
             int v = 0;
             bool octal = true;
             for (size_t k = 1; k <= 3; ++k) {
-                if (i + k >= text.size() || text[i + k] < '0' || text[i + k] > '7') octal = false;
-                else v = v * 8 + (text[i + k] - '0');
+                if (i + k >= text.size() || text[i + k] < '0' || text[i + k] > '7')
+                    octal = false;
+                else
+                    v = v * 8 + (text[i + k] - '0');
             }
             if (octal) {
                 out += static_cast<char>(v);
@@ -202,13 +204,13 @@ void fill_volume(size_t index, HF_VOLUME_INFO& out) {
     out.name = volume_name(m);
     out.mount_path = m.path;
     out.device = m.device;
-    static const std::set<std::string> kServer = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "afs", "sshfs",
-                                                 "fuse.sshfs", "9p", "ceph", "glusterfs"};
+    static const std::set<std::string> kServer = {"nfs",   "nfs4",       "cifs", "smb3", "smbfs",    "afs",
+                                                  "sshfs", "fuse.sshfs", "9p",   "ceph", "glusterfs"};
     static const std::set<std::string> kOptical = {"iso9660", "udf"};
     static const std::set<std::string> kPseudo = {
-        "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "mqueue", "securityfs", "debugfs",
-        "tracefs", "pstore", "bpf", "fusectl", "configfs", "autofs", "binfmt_misc", "hugetlbfs", "rpc_pipefs",
-        "efivarfs", "nsfs", "fuse.gvfsd-fuse", "fuse.portal"};
+        "proc",      "sysfs",      "cgroup",   "cgroup2", "devpts",          "devtmpfs",   "mqueue", "securityfs",
+        "debugfs",   "tracefs",    "pstore",   "bpf",     "fusectl",         "configfs",   "autofs", "binfmt_misc",
+        "hugetlbfs", "rpc_pipefs", "efivarfs", "nsfs",    "fuse.gvfsd-fuse", "fuse.portal"};
     out.server = kServer.count(m.fstype) != 0;
     out.optical = kOptical.count(m.fstype) != 0;
     bool system_place = false;
@@ -248,8 +250,8 @@ bool folder_matches(int16_t volume, int32_t id, const std::string& path) {
 
 bool hf_search_skips(const std::string& parent, const std::string& name) {
     if (name.empty() || name[0] == '.') return true;
-    static const std::set<std::string> kSystem = {"bin", "boot", "dev", "etc", "lib", "lib32", "lib64", "libx32",
-                                                 "proc", "run", "sbin", "snap", "sys", "usr", "var"};
+    static const std::set<std::string> kSystem = {"bin",  "boot", "dev",  "etc",  "lib", "lib32", "lib64", "libx32",
+                                                  "proc", "run",  "sbin", "snap", "sys", "usr",   "var"};
     return parent == "/" && kSystem.count(name) != 0;
 }
 
@@ -691,19 +693,18 @@ int16_t hf_catalog_get_indexed(int16_t volume, int32_t folder_id, int32_t index,
     return e == HF_ACCESS_DENIED_ERR ? HF_NO_ERR : e;
 }
 
-int16_t hf_finder_info_set(int16_t volume, int32_t folder_id, const std::string& name, uint32_t type,
-                           uint32_t creator, uint16_t flags) {
+int16_t hf_finder_info_set(int16_t volume, int32_t folder_id, const std::string& name, uint32_t type, uint32_t creator,
+                           uint16_t flags) {
     std::string path;
     if (int16_t e = hf_item_path(volume, folder_id, name, path)) return e;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return hf_errno_to_error(errno);
     if (S_ISLNK(st.st_mode)) return HF_NO_ERR; // an alias keeps no facts of its own
-    unsigned char bytes[10] = {
-        static_cast<unsigned char>(type >> 24),    static_cast<unsigned char>(type >> 16),
-        static_cast<unsigned char>(type >> 8),     static_cast<unsigned char>(type),
-        static_cast<unsigned char>(creator >> 24), static_cast<unsigned char>(creator >> 16),
-        static_cast<unsigned char>(creator >> 8),  static_cast<unsigned char>(creator),
-        static_cast<unsigned char>(flags >> 8),    static_cast<unsigned char>(flags)};
+    unsigned char bytes[10] = {static_cast<unsigned char>(type >> 24),    static_cast<unsigned char>(type >> 16),
+                               static_cast<unsigned char>(type >> 8),     static_cast<unsigned char>(type),
+                               static_cast<unsigned char>(creator >> 24), static_cast<unsigned char>(creator >> 16),
+                               static_cast<unsigned char>(creator >> 8),  static_cast<unsigned char>(creator),
+                               static_cast<unsigned char>(flags >> 8),    static_cast<unsigned char>(flags)};
     if (setxattr(path.c_str(), kFinderAttribute, bytes, sizeof bytes, 0) != 0) {
         if (errno == ENOTSUP) return HF_NO_ERR; // the file system keeps no user attributes
         return hf_errno_to_error(errno);
@@ -784,8 +785,10 @@ int16_t hf_file_copy(int16_t volume, int32_t folder_id, const std::string& name,
         if (n == 0) break;
         for (ssize_t written = 0; written < n && !error;) {
             ssize_t w = write(out, buffer + written, static_cast<size_t>(n - written));
-            if (w < 0 && errno != EINTR) error = hf_errno_to_error(errno);
-            else if (w > 0) written += w;
+            if (w < 0 && errno != EINTR)
+                error = hf_errno_to_error(errno);
+            else if (w > 0)
+                written += w;
         }
     }
     if (in >= 0) close(in);
@@ -795,7 +798,8 @@ int16_t hf_file_copy(int16_t volume, int32_t folder_id, const std::string& name,
     if (!error) {
         unsigned char finder[10];
         ssize_t n = getxattr(from.c_str(), kFinderAttribute, finder, sizeof finder);
-        if (n == static_cast<ssize_t>(sizeof finder)) setxattr(pattern.data(), kFinderAttribute, finder, sizeof finder, 0);
+        if (n == static_cast<ssize_t>(sizeof finder))
+            setxattr(pattern.data(), kFinderAttribute, finder, sizeof finder, 0);
         if (rename(pattern.data(), to.c_str()) != 0) error = hf_errno_to_error(errno);
     }
     if (error) unlink(pattern.data());
@@ -950,14 +954,16 @@ int16_t hf_temporary_folder_commit(int16_t staging_volume, int32_t staging_folde
     std::string staging;
     if (int16_t e = hf_folder_path(staging_volume, staging_folder, staging)) return e;
     if (!hf_temporary_name_f(fs::path(staging).filename().string())) return HF_PARAM_ERR;
-    if (int16_t e = hf_temporary_replace(staging_volume, staging_folder, name, volume, folder_id, name, replaced)) return e;
+    if (int16_t e = hf_temporary_replace(staging_volume, staging_folder, name, volume, folder_id, name, replaced))
+        return e;
     const std::string beside = fs::path(staging).parent_path().string();
     std::error_code ec;
     std::vector<std::string> others;
     for (const auto& entry : fs::directory_iterator(staging, ec)) others.push_back(entry.path().filename().string());
     if (ec) return hf_errno_to_error(ec.value());
     for (const std::string& other : others)
-        if (rename((staging + "/" + other).c_str(), (beside + "/" + other).c_str()) != 0) return hf_errno_to_error(errno);
+        if (rename((staging + "/" + other).c_str(), (beside + "/" + other).c_str()) != 0)
+            return hf_errno_to_error(errno);
     if (others.empty()) return HF_NO_ERR;
     state().not_found.clear();
     return path_sync(beside, true, HF_FAULT_FOLDER_SYNC);

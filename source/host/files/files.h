@@ -85,16 +85,16 @@ struct HF_VOLUME_INFO {
 };
 
 struct HF_CATALOG_INFO {
-    std::string name;        // UTF-8 leaf name as the program sees it
+    std::string name; // UTF-8 leaf name as the program sees it
     int16_t volume = 0;
-    int32_t parent_id = 0;   // the folder that holds the item (1 for a volume's root)
-    int32_t own_id = 0;      // a folder's own id; a file's id (from its inode)
+    int32_t parent_id = 0; // the folder that holds the item (1 for a volume's root)
+    int32_t own_id = 0;    // a folder's own id; a file's id (from its inode)
     bool is_folder = false;
-    bool is_alias = false;   // a symbolic link (its own facts, not its target's)
+    bool is_alias = false; // a symbolic link (its own facts, not its target's)
     uint32_t type = 0;
     uint32_t creator = 0;
     uint16_t flags = 0;
-    int64_t created = 0;     // seconds since 1904 (the change time where birth is unknown)
+    int64_t created = 0; // seconds since 1904 (the change time where birth is unknown)
     int64_t modified = 0;
     int64_t data_size = 0;
     int32_t open_reference = -1; // an open access path to the file, -1 when none
@@ -148,8 +148,8 @@ int16_t hf_catalog_get(int16_t volume, int32_t folder_id, const std::string& nam
 int16_t hf_catalog_get_indexed(int16_t volume, int32_t folder_id, int32_t index, HF_CATALOG_INFO& out);
 // Writes type, creator and flags of an item; a file system without user attributes keeps nothing
 // and answers 0 (the type then comes from the name's extension).
-int16_t hf_finder_info_set(int16_t volume, int32_t folder_id, const std::string& name, uint32_t type,
-                           uint32_t creator, uint16_t flags);
+int16_t hf_finder_info_set(int16_t volume, int32_t folder_id, const std::string& name, uint32_t type, uint32_t creator,
+                           uint16_t flags);
 // The target of an alias, followed through chains: -43 when it leads nowhere, -50 when not an alias.
 int16_t hf_alias_resolve(int16_t& volume, int32_t& folder_id, std::string& name);
 

@@ -80,8 +80,7 @@ bool mount_notice_read() {
     if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLPRI | POLLERR))) return false;
     char buffer[4096];
     lseek(s.mounts_fd, 0, SEEK_SET);
-    while (read(s.mounts_fd, buffer, sizeof buffer) > 0) {
-    }
+    while (read(s.mounts_fd, buffer, sizeof buffer) > 0) {}
     return true;
 }
 
@@ -107,7 +106,8 @@ void hf_folder_watch_remove(int32_t watch) {
     const int wd = w->wd;
     s.watches.erase(s.watches.begin() + (w - s.watches.data()));
     // One folder watched twice has one descriptor: it goes with its last watch.
-    const bool shared = std::any_of(s.watches.begin(), s.watches.end(), [wd](const folder_watch& o) { return o.wd == wd; });
+    const bool shared =
+        std::any_of(s.watches.begin(), s.watches.end(), [wd](const folder_watch& o) { return o.wd == wd; });
     if (wd >= 0 && !shared) inotify_rm_watch(s.notify_fd, wd);
     if (s.watches.empty() && s.notify_fd >= 0) {
         close(s.notify_fd);

@@ -118,10 +118,14 @@ int16_t hf_position_set(int32_t reference, int32_t offset, int16_t mode) {
     struct stat st;
     if (fstat(f->fd, &st) != 0) return hf_errno_to_error(errno);
     off_t base;
-    if (mode == 0) base = 0;
-    else if (mode == 1) base = lseek(f->fd, 0, SEEK_CUR);
-    else if (mode == 2) base = st.st_size;
-    else return HF_PARAM_ERR;
+    if (mode == 0)
+        base = 0;
+    else if (mode == 1)
+        base = lseek(f->fd, 0, SEEK_CUR);
+    else if (mode == 2)
+        base = st.st_size;
+    else
+        return HF_PARAM_ERR;
     off_t target = base + offset;
     if (target < 0) return HF_POSITION_ERR;
     // As the platform does: a position past the end stops at the end and says so.
@@ -156,7 +160,8 @@ int16_t hf_length_set(int32_t reference, int32_t length) {
     OpenFile* f = find(reference);
     if (!f) return HF_REF_NUM_ERR;
     if (length < 0) return HF_PARAM_ERR;
-    if (ftruncate(f->fd, length) != 0) return errno == EINVAL || errno == EBADF ? HF_WRITE_PERMISSION_ERR : hf_errno_to_error(errno);
+    if (ftruncate(f->fd, length) != 0)
+        return errno == EINVAL || errno == EBADF ? HF_WRITE_PERMISSION_ERR : hf_errno_to_error(errno);
     if (lseek(f->fd, 0, SEEK_CUR) > length) lseek(f->fd, length, SEEK_SET);
     return HF_NO_ERR;
 }

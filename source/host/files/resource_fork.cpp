@@ -15,15 +15,17 @@ namespace {
 constexpr uint32_t kAppleDoubleMagic = 0x00051607;
 constexpr uint32_t kEntryResourceFork = 2;
 constexpr uint32_t kEntryFinderInfo = 9;
-constexpr size_t kHeaderSize = 26;       // magic, version, 16 filler bytes, entry count
-constexpr size_t kEntrySize = 12;        // id, offset, length
-constexpr size_t kFinderInfoSize = 10;   // type, creator, flags of the 32-byte Finder info
-constexpr size_t kForkHeaderSize = 16;   // data offset, map offset, data length, map length
+constexpr size_t kHeaderSize = 26;     // magic, version, 16 filler bytes, entry count
+constexpr size_t kEntrySize = 12;      // id, offset, length
+constexpr size_t kFinderInfoSize = 10; // type, creator, flags of the 32-byte Finder info
+constexpr size_t kForkHeaderSize = 16; // data offset, map offset, data length, map length
 constexpr size_t kMapTypeListOffset = 24;
-constexpr size_t kTypeEntrySize = 8;     // type, count - 1, reference list offset
-constexpr size_t kReferenceSize = 12;    // id, name offset, attributes, 24-bit data offset, reserved
+constexpr size_t kTypeEntrySize = 8;  // type, count - 1, reference list offset
+constexpr size_t kReferenceSize = 12; // id, name offset, attributes, 24-bit data offset, reserved
 
-uint32_t u32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint32_t u32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
 // Whether [offset, offset + length) lies inside size bytes.
@@ -73,7 +75,8 @@ bool hf_companion_finder_info_read(const std::string& path, uint32_t& type, uint
     return true;
 }
 
-int16_t hf_resource_fork_read(int16_t volume, int32_t folder_id, const std::string& name, std::vector<uint8_t>& out) try {
+int16_t hf_resource_fork_read(int16_t volume, int32_t folder_id, const std::string& name,
+                              std::vector<uint8_t>& out) try {
     out.clear();
     std::string path;
     if (int16_t e = hf_item_path(volume, folder_id, name, path)) return e;

@@ -18,9 +18,7 @@ constexpr double PI = 3.14159265358979323846;
 
 bool rect_empty(const hg_rect& r) { return r.bottom <= r.top || r.right <= r.left; }
 
-bool pattern_bit(const hg_pattern& p, int32_t x, int32_t y) {
-    return (p.rows[y & 7] >> (7 - (x & 7))) & 1;
-}
+bool pattern_bit(const hg_pattern& p, int32_t x, int32_t y) { return (p.rows[y & 7] >> (7 - (x & 7))) & 1; }
 
 // The cairo source for a pattern in a pattern mode: copy paints 1 bits in the fore colour and
 // 0 bits in the back colour; or paints only the 1 bits; bic paints the 1 bits in the back colour.
@@ -39,9 +37,12 @@ cairo_pattern_t* pattern_source(hg_port* port, const hg_paint& paint) {
         for (int x = 0; x < 8; ++x) {
             bool bit = pattern_bit(paint.pattern, x, y);
             uint32_t value = 0;
-            if (paint.mode == HG_MODE_PAT_OR) value = bit ? fore : 0;
-            else if (paint.mode == HG_MODE_PAT_BIC) value = bit ? back : 0;
-            else value = bit ? fore : back;
+            if (paint.mode == HG_MODE_PAT_OR)
+                value = bit ? fore : 0;
+            else if (paint.mode == HG_MODE_PAT_BIC)
+                value = bit ? back : 0;
+            else
+                value = bit ? fore : back;
             row[x] = value;
         }
     }
@@ -141,8 +142,10 @@ void pixel_pass(hg_port* port, void (*build)(cairo_t*, const void*), const void*
             if (m[x] < 128 || !pattern_bit(paint.pattern, x + port->left, y + port->top)) continue;
             uint32_t& p = row[x];
             if (paint.mode == HG_MODE_HILITE) {
-                if (p == back) p = hilite;
-                else if (p == hilite) p = back;
+                if (p == back)
+                    p = hilite;
+                else if (p == hilite)
+                    p = back;
             } else {
                 p ^= 0x00FFFFFFu;
             }
@@ -221,8 +224,10 @@ void build_rect(cairo_t* cr, const void* s) { add_rect(cr, static_cast<const rec
 void build_oval(cairo_t* cr, const void* s) { add_oval(cr, static_cast<const oval_shape*>(s)->r); }
 
 void add_frame_part(cairo_t* cr, const hg_rect& r, int16_t ow, int16_t oh) {
-    if (ow < 0) add_oval(cr, r);
-    else add_round_rect(cr, r, ow, oh);
+    if (ow < 0)
+        add_oval(cr, r);
+    else
+        add_round_rect(cr, r, ow, oh);
 }
 
 void build_frame(cairo_t* cr, const void* s) {
@@ -241,8 +246,10 @@ void add_elliptic_arc(cairo_t* cr, const hg_rect& r, double a0, double a1, bool 
     cairo_save(cr);
     cairo_translate(cr, r.left + w / 2, r.top + h / 2);
     cairo_scale(cr, std::max(w, 1e-3) / 2, std::max(h, 1e-3) / 2);
-    if (negative) cairo_arc_negative(cr, 0, 0, 1, a0, a1);
-    else cairo_arc(cr, 0, 0, 1, a0, a1);
+    if (negative)
+        cairo_arc_negative(cr, 0, 0, 1, a0, a1);
+    else
+        cairo_arc(cr, 0, 0, 1, a0, a1);
     cairo_restore(cr);
 }
 
@@ -255,8 +262,10 @@ void build_arc(cairo_t* cr, const void* s) {
         add_elliptic_arc(cr, a->outer, a->start, a->end, negative);
     } else {
         add_elliptic_arc(cr, a->outer, a->start, a->end, negative);
-        if (!rect_empty(a->inner)) add_elliptic_arc(cr, a->inner, a->end, a->start, !negative);
-        else cairo_line_to(cr, (a->outer.left + a->outer.right) / 2.0, (a->outer.top + a->outer.bottom) / 2.0);
+        if (!rect_empty(a->inner))
+            add_elliptic_arc(cr, a->inner, a->end, a->start, !negative);
+        else
+            cairo_line_to(cr, (a->outer.left + a->outer.right) / 2.0, (a->outer.top + a->outer.bottom) / 2.0);
     }
     cairo_close_path(cr);
 }
@@ -274,14 +283,16 @@ void add_pen_line(cairo_t* cr, hg_point a, hg_point b, hg_point pen) {
     struct pt {
         double x, y;
     };
-    pt c[8] = {{double(a.h), double(a.v)},          {double(a.h + pen.h), double(a.v)},
-               {double(a.h), double(a.v + pen.v)},  {double(a.h + pen.h), double(a.v + pen.v)},
-               {double(b.h), double(b.v)},          {double(b.h + pen.h), double(b.v)},
-               {double(b.h), double(b.v + pen.v)},  {double(b.h + pen.h), double(b.v + pen.v)}};
+    pt c[8] = {{double(a.h), double(a.v)},         {double(a.h + pen.h), double(a.v)},
+               {double(a.h), double(a.v + pen.v)}, {double(a.h + pen.h), double(a.v + pen.v)},
+               {double(b.h), double(b.v)},         {double(b.h + pen.h), double(b.v)},
+               {double(b.h), double(b.v + pen.v)}, {double(b.h + pen.h), double(b.v + pen.v)}};
     std::sort(c, c + 8, [](const pt& p, const pt& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
     pt hull[16];
     int k = 0;
-    auto cross = [](const pt& o, const pt& p, const pt& q) { return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x); };
+    auto cross = [](const pt& o, const pt& p, const pt& q) {
+        return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+    };
     for (int i = 0; i < 8; ++i) {
         while (k >= 2 && cross(hull[k - 2], hull[k - 1], c[i]) <= 0) --k;
         hull[k++] = c[i];
@@ -314,8 +325,10 @@ void build_segments(cairo_t* cr, const void* s) {
 
 void build_region(cairo_t* cr, const void* s) {
     int n = 0;
-    const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(static_cast<const region_shape*>(s)->r), &n);
-    for (int i = 0; i < n; ++i) cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
+    const pixman_box32_t* boxes =
+        pixman_region32_rectangles(const_cast<pixman_region32_t*>(static_cast<const region_shape*>(s)->r), &n);
+    for (int i = 0; i < n; ++i)
+        cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
 }
 
 hg_paint verb_paint(const hg_port* port, hg_verb verb, const hg_pattern* fill) {
@@ -356,16 +369,21 @@ void pen_sweep_fill(hg_port* port, hg_point a, hg_point b, const hg_paint& paint
     auto at = [](hg_point p, int16_t dh, int16_t dv) { return hg_point{int16_t(p.v + dv), int16_t(p.h + dh)}; };
     hg_point c[6];
     if (right && down)
-        c[0] = at(a, 0, 0), c[1] = at(a, w, 0), c[2] = at(b, w, 0), c[3] = at(b, w, h), c[4] = at(b, 0, h), c[5] = at(a, 0, h);
+        c[0] = at(a, 0, 0), c[1] = at(a, w, 0), c[2] = at(b, w, 0), c[3] = at(b, w, h), c[4] = at(b, 0, h),
+        c[5] = at(a, 0, h);
     else if (right)
-        c[0] = at(a, 0, 0), c[1] = at(b, 0, 0), c[2] = at(b, w, 0), c[3] = at(b, w, h), c[4] = at(a, w, h), c[5] = at(a, 0, h);
+        c[0] = at(a, 0, 0), c[1] = at(b, 0, 0), c[2] = at(b, w, 0), c[3] = at(b, w, h), c[4] = at(a, w, h),
+        c[5] = at(a, 0, h);
     else if (down)
-        c[0] = at(a, 0, 0), c[1] = at(a, w, 0), c[2] = at(a, w, h), c[3] = at(b, w, h), c[4] = at(b, 0, h), c[5] = at(b, 0, 0);
+        c[0] = at(a, 0, 0), c[1] = at(a, w, 0), c[2] = at(a, w, h), c[3] = at(b, w, h), c[4] = at(b, 0, h),
+        c[5] = at(b, 0, 0);
     else
-        c[0] = at(b, 0, 0), c[1] = at(b, w, 0), c[2] = at(a, w, 0), c[3] = at(a, w, h), c[4] = at(a, 0, h), c[5] = at(b, 0, h);
+        c[0] = at(b, 0, 0), c[1] = at(b, w, 0), c[2] = at(a, w, 0), c[3] = at(a, w, h), c[4] = at(a, 0, h),
+        c[5] = at(b, 0, h);
     const int32_t top = std::min(a.v, b.v), bottom = std::max(a.v, b.v) + h;
     int n = 0;
-    const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(hg_port_drawing_area(port)), &n);
+    const pixman_box32_t* boxes =
+        pixman_region32_rectangles(const_cast<pixman_region32_t*>(hg_port_drawing_area(port)), &n);
     const uint32_t fore = hg_rgb_to_pixel(port->fore), back = hg_rgb_to_pixel(port->back);
     cairo_surface_flush(port->target);
     for (int32_t y = top; y < bottom; ++y) {
@@ -394,7 +412,10 @@ void pen_sweep_fill(hg_port* port, hg_point a, hg_point b, const hg_paint& paint
 // inset by the pen.
 void draw_frame(hg_port* port, const hg_rect& r, int16_t ow, int16_t oh) {
     if (rect_empty(r) || !pen_visible(port)) return;
-    frame_shape f{r, inset(r, port->pen_size.h, port->pen_size.v), ow, oh,
+    frame_shape f{r,
+                  inset(r, port->pen_size.h, port->pen_size.v),
+                  ow,
+                  oh,
                   int16_t(ow < 0 ? -1 : std::max(0, ow - 2 * port->pen_size.h)),
                   int16_t(oh < 0 ? -1 : std::max(0, oh - 2 * port->pen_size.v))};
     hg_port_path_paint(port, build_frame, &f, CAIRO_FILL_RULE_EVEN_ODD, verb_paint(port, HG_FRAME, nullptr));
@@ -453,7 +474,8 @@ void hg_port_dispose(hg_port* port) {
 hg_surface hg_port_surface_get(const hg_port* port) { return port->surface; }
 
 hg_rect hg_port_rect_get(const hg_port* port) {
-    return {port->top, port->left, int16_t(port->top + port->surface.height), int16_t(port->left + port->surface.width)};
+    return {port->top, port->left, int16_t(port->top + port->surface.height),
+            int16_t(port->left + port->surface.width)};
 }
 
 void hg_port_global_origin_set(hg_port* port, int16_t h, int16_t v) { port->global_origin = {v, h}; }
@@ -471,9 +493,11 @@ void hg_pen_pattern_set(hg_port* port, const hg_pattern& pattern) { port->pen_pa
 hg_pattern hg_pen_pattern_get(const hg_port* port) { return port->pen_pattern; }
 void hg_pen_mode_set(hg_port* port, int16_t mode) {
     switch (mode) {
-    case HG_MODE_PAT_COPY: case HG_MODE_PAT_OR: case HG_MODE_PAT_XOR: case HG_MODE_PAT_BIC: case HG_MODE_HILITE:
-        port->pen_mode = mode;
-        break;
+    case HG_MODE_PAT_COPY:
+    case HG_MODE_PAT_OR:
+    case HG_MODE_PAT_XOR:
+    case HG_MODE_PAT_BIC:
+    case HG_MODE_HILITE: port->pen_mode = mode; break;
     case HG_MODE_SRC_OR: port->pen_mode = HG_MODE_PAT_OR; break;
     case HG_MODE_SRC_XOR: port->pen_mode = HG_MODE_PAT_XOR; break;
     case HG_MODE_SRC_BIC: port->pen_mode = HG_MODE_PAT_BIC; break;
@@ -498,9 +522,11 @@ hg_rgb hg_hilite_color_get(const hg_port* port) { return port->hilite; }
 void hg_clip_rect_set(hg_port* port, const hg_rect& rect) {
     port->area_current = false;
     pixman_region32_fini(&port->clip.r);
-    if (rect_empty(rect)) pixman_region32_init(&port->clip.r);
-    else pixman_region32_init_rect(&port->clip.r, rect.left, rect.top, unsigned(rect.right - rect.left),
-                                   unsigned(rect.bottom - rect.top));
+    if (rect_empty(rect))
+        pixman_region32_init(&port->clip.r);
+    else
+        pixman_region32_init_rect(&port->clip.r, rect.left, rect.top, unsigned(rect.right - rect.left),
+                                  unsigned(rect.bottom - rect.top));
 }
 void hg_clip_region_set(hg_port* port, const hg_region* region) {
     port->area_current = false;
@@ -539,7 +565,8 @@ void hg_port_clip_apply(const hg_port* port, cairo_t* cr) {
     int n = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(&area, &n);
     cairo_new_path(cr);
-    for (int i = 0; i < n; ++i) cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
+    for (int i = 0; i < n; ++i)
+        cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
     if (n == 0) cairo_rectangle(cr, 0, 0, 0, 0);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_clip(cr);
@@ -557,8 +584,8 @@ void hg_port_cairo_draw(hg_port* port, void (*draw)(cairo_t* cr, void* user), vo
     cairo_surface_flush(port->target);
 }
 
-void hg_port_path_paint(hg_port* port, void (*build)(cairo_t*, const void*), const void* shape,
-                        cairo_fill_rule_t rule, const hg_paint& paint) {
+void hg_port_path_paint(hg_port* port, void (*build)(cairo_t*, const void*), const void* shape, cairo_fill_rule_t rule,
+                        const hg_paint& paint) {
     if (paint.mode == HG_MODE_PAT_XOR || paint.mode == HG_MODE_HILITE) {
         pixel_pass(port, build, shape, rule, paint);
         return;
@@ -609,8 +636,8 @@ void hg_lines_draw(hg_port* port, const hg_point* ends, int32_t segments) {
 void hg_rect_draw(hg_port* port, const hg_rect& rect, hg_verb verb, const hg_pattern* fill) {
     if (rect_empty(rect)) return;
     const hg_point pen = port->pen_size;
-    if (verb == HG_FRAME && port->pen_mode == HG_MODE_PAT_COPY && pen_visible(port) && rect.right - rect.left >= pen.h &&
-        rect.bottom - rect.top >= pen.v) {
+    if (verb == HG_FRAME && port->pen_mode == HG_MODE_PAT_COPY && pen_visible(port) &&
+        rect.right - rect.left >= pen.h && rect.bottom - rect.top >= pen.v) {
         // The band inside the rectangle is its four sides drawn with the pen.
         const hg_paint paint = verb_paint(port, HG_FRAME, nullptr);
         const hg_point corners[4] = {{rect.top, rect.left},
@@ -714,7 +741,8 @@ void copy_pixels(const hg_port* source, hg_port* dest, const hg_rect& source_rec
     pixman_region32_t area;
     pixman_region32_init(&area);
     hg_port_drawing_region(dest, &area);
-    pixman_region32_intersect_rect(&area, &area, dest_rect.left, dest_rect.top, unsigned(dest_rect.right - dest_rect.left),
+    pixman_region32_intersect_rect(&area, &area, dest_rect.left, dest_rect.top,
+                                   unsigned(dest_rect.right - dest_rect.left),
                                    unsigned(dest_rect.bottom - dest_rect.top));
     if (mask) pixman_region32_intersect(&area, &area, const_cast<pixman_region32_t*>(&mask->r));
     const hg_surface& src = source->surface;
@@ -757,7 +785,8 @@ void copy_pixels(const hg_port* source, hg_port* dest, const hg_rect& source_rec
                     } else if (alpha != 0) {
                         uint32_t out = 0;
                         for (int shift_bits = 0; shift_bits < 32; shift_bits += 8) {
-                            const uint32_t c = ((p[k] >> shift_bits) & 0xFF) + (((d[k] >> shift_bits) & 0xFF) * (255 - alpha) + 127) / 255;
+                            const uint32_t c = ((p[k] >> shift_bits) & 0xFF) +
+                                               (((d[k] >> shift_bits) & 0xFF) * (255 - alpha) + 127) / 255;
                             out |= std::min<uint32_t>(c, 255) << shift_bits;
                         }
                         d[k] = out;
@@ -782,8 +811,12 @@ void copy_pixels(const hg_port* source, hg_port* dest, const hg_rect& source_rec
                 uint32_t& d = drow[x - dest->left];
                 bool white = (s & 0x00FFFFFFu) == 0x00FFFFFFu;
                 switch (mode) {
-                case HG_MODE_SRC_OR: if (!white) d = s; break;
-                case HG_MODE_SRC_BIC: if (!white) d = back; break;
+                case HG_MODE_SRC_OR:
+                    if (!white) d = s;
+                    break;
+                case HG_MODE_SRC_BIC:
+                    if (!white) d = back;
+                    break;
                 case HG_MODE_SRC_XOR: d ^= (~s) & 0x00FFFFFFu; break; // black source bits invert
                 case MODE_ALPHA_OVER: {
                     const uint32_t keep = 255 - (s >> 24);
@@ -828,8 +861,10 @@ void hg_pixels_scroll(hg_port* port, const hg_rect& rect, int16_t dh, int16_t dv
     if (!port || rect_empty(rect)) return;
     const hg_surface& s = port->surface;
     // The rect in surface pixels, cut to the surface; then where its moved pixels land in it.
-    const int32_t top = std::max<int32_t>(rect.top - port->top, 0), bottom = std::min<int32_t>(rect.bottom - port->top, s.height);
-    const int32_t left = std::max<int32_t>(rect.left - port->left, 0), right = std::min<int32_t>(rect.right - port->left, s.width);
+    const int32_t top = std::max<int32_t>(rect.top - port->top, 0),
+                  bottom = std::min<int32_t>(rect.bottom - port->top, s.height);
+    const int32_t left = std::max<int32_t>(rect.left - port->left, 0),
+                  right = std::min<int32_t>(rect.right - port->left, s.width);
     const int32_t to_top = std::max(top, top + dv), to_bottom = std::min(bottom, bottom + dv);
     const int32_t to_left = std::max(left, left + dh), to_right = std::min(right, right + dh);
     if (to_top >= to_bottom || to_left >= to_right) return;
@@ -863,7 +898,8 @@ uint8_t* hg_png_load(const char* path, int32_t* width, int32_t* height) {
         if (pixels) {
             const uint8_t* data = cairo_image_surface_get_data(bgra);
             const int stride = cairo_image_surface_get_stride(bgra);
-            for (int y = 0; y < h; ++y) std::memcpy(pixels + size_t(y) * size_t(w) * 4, data + y * stride, size_t(w) * 4);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(pixels + size_t(y) * size_t(w) * 4, data + y * stride, size_t(w) * 4);
             *width = w;
             *height = h;
         }

@@ -57,7 +57,7 @@ enum : int16_t {
 
 // Font numbers of the classic faces.
 enum : int16_t {
-    HG_FONT_SYSTEM = 0, // Chicago
+    HG_FONT_SYSTEM = 0,      // Chicago
     HG_FONT_APPLICATION = 1, // Geneva
     HG_FONT_NEW_YORK = 2,
     HG_FONT_GENEVA = 3,
@@ -114,7 +114,7 @@ hg_port* hg_current_port_get();
 void hg_pen_location_set(hg_port* port, int16_t h, int16_t v);
 hg_point hg_pen_location_get(const hg_port* port);
 void hg_pen_size_set(hg_port* port, int16_t width, int16_t height); // negative sizes become 0 (draws nothing)
-hg_point hg_pen_size_get(const hg_port* port);                       // v = height, h = width
+hg_point hg_pen_size_get(const hg_port* port);                      // v = height, h = width
 // The pen pattern, aligned on local (0, 0).
 void hg_pen_pattern_set(hg_port* port, const hg_pattern& pattern);
 hg_pattern hg_pen_pattern_get(const hg_port* port);
@@ -270,14 +270,14 @@ pixman_region32_t* hg_region_pixman_get(hg_region* region);
 
 struct hg_pixmap {
     uint8_t* base_address;
-    int16_t row_bytes;      // with the 0x8000 flag bit set
+    int16_t row_bytes; // with the 0x8000 flag bit set
     hg_rect bounds;
-    int16_t pixel_type;     // 0 indexed, 16 direct
-    int16_t pixel_size;     // bits per pixel
+    int16_t pixel_type; // 0 indexed, 16 direct
+    int16_t pixel_size; // bits per pixel
     int16_t component_count;
     int16_t component_size;
-    int32_t pixel_format;   // four-character code ('BGRA' ...) or a bit depth
-    int32_t h_resolution;   // 16.16 fixed dots per inch
+    int32_t pixel_format; // four-character code ('BGRA' ...) or a bit depth
+    int32_t h_resolution; // 16.16 fixed dots per inch
     int32_t v_resolution;
 };
 constexpr int16_t HG_PIXEL_TYPE_INDEXED = 0;

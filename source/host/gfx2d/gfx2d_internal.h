@@ -62,7 +62,7 @@ const pixman_region32_t* hg_port_drawing_area(hg_port* port);
 // Applies the effective drawing area as cr's clip (cr in local coordinates).
 void hg_port_clip_apply(const hg_port* port, cairo_t* cr);
 // Fills the path built by build(cr) with paint. build makes a path in local coordinates.
-void hg_port_path_paint(hg_port* port, void (*build)(cairo_t*, const void*), const void* shape,
-                        cairo_fill_rule_t rule, const hg_paint& paint);
+void hg_port_path_paint(hg_port* port, void (*build)(cairo_t*, const void*), const void* shape, cairo_fill_rule_t rule,
+                        const hg_paint& paint);
 // The text layout set up for the port's font, size and style, holding the UTF-8 of text.
 PangoLayout* hg_port_layout(hg_port* port, const char* text, int32_t length);

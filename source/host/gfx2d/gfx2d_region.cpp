@@ -26,9 +26,11 @@ void hg_region_empty_set(hg_region* region) {
 
 void hg_region_rect_set(hg_region* region, const hg_rect& rect) {
     pixman_region32_fini(&region->r);
-    if (rect.bottom <= rect.top || rect.right <= rect.left) pixman_region32_init(&region->r);
-    else pixman_region32_init_rect(&region->r, rect.left, rect.top, unsigned(rect.right - rect.left),
-                                   unsigned(rect.bottom - rect.top));
+    if (rect.bottom <= rect.top || rect.right <= rect.left)
+        pixman_region32_init(&region->r);
+    else
+        pixman_region32_init_rect(&region->r, rect.left, rect.top, unsigned(rect.right - rect.left),
+                                  unsigned(rect.bottom - rect.top));
 }
 
 // Scan conversion: in every row, the pixels whose centres lie inside by the even-odd rule.
@@ -113,8 +115,10 @@ void hg_region_inset(hg_region* region, int16_t dh, int16_t dv) {
             if (k == 0) continue;
             pixman_region32_copy(&moved, &region->r);
             pixman_region32_translate(&moved, horizontal ? k : 0, horizontal ? 0 : k);
-            if (d > 0) pixman_region32_intersect(&result, &result, &moved);
-            else pixman_region32_union(&result, &result, &moved);
+            if (d > 0)
+                pixman_region32_intersect(&result, &result, &moved);
+            else
+                pixman_region32_union(&result, &result, &moved);
         }
         pixman_region32_copy(&region->r, &result);
         pixman_region32_fini(&moved);
@@ -124,7 +128,9 @@ void hg_region_inset(hg_region* region, int16_t dh, int16_t dv) {
     step(dv, false);
 }
 
-bool hg_region_is_empty(const hg_region* region) { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&region->r)); }
+bool hg_region_is_empty(const hg_region* region) {
+    return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&region->r));
+}
 
 bool hg_region_contains_point(const hg_region* region, hg_point point) {
     return pixman_region32_contains_point(const_cast<pixman_region32_t*>(&region->r), point.h, point.v, nullptr);

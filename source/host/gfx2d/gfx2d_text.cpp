@@ -81,8 +81,8 @@ void text_paint(hg_port* port, const char* text, int32_t length, double angle, d
     if (!text || length <= 0) return;
     PangoLayout* layout = hg_port_layout(port, text, length);
     if (!layout) return;
-    text_shape s{layout, double(port->pen.h), double(port->pen.v - baseline_pixels(layout)), angle,
-                 port->pen.h + centre_h, port->pen.v + centre_v};
+    text_shape s{layout, double(port->pen.h),    double(port->pen.v - baseline_pixels(layout)),
+                 angle,  port->pen.h + centre_h, port->pen.v + centre_v};
     if (port->pen_mode == HG_MODE_PAT_XOR || port->pen_mode == HG_MODE_HILITE || port->pen_mode == HG_MODE_PAT_BIC) {
         hg_paint paint{hg_pattern_black(), port->pen_mode};
         hg_port_path_paint(port, build_text, &s, CAIRO_FILL_RULE_WINDING, paint);

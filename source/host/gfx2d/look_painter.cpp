@@ -16,9 +16,14 @@ constexpr hg_rgb grey(uint16_t v) { return {v, v, v}; }
 class pen_scope {
 public:
     explicit pen_scope(hg_port* port)
-        : port_(port), location_(hg_pen_location_get(port)), size_(hg_pen_size_get(port)),
-          pattern_(hg_pen_pattern_get(port)), mode_(hg_pen_mode_get(port)), fore_(hg_fore_color_get(port)),
-          back_(hg_back_color_get(port)), back_pattern_(hg_back_pattern_get(port)) {
+        : port_(port),
+          location_(hg_pen_location_get(port)),
+          size_(hg_pen_size_get(port)),
+          pattern_(hg_pen_pattern_get(port)),
+          mode_(hg_pen_mode_get(port)),
+          fore_(hg_fore_color_get(port)),
+          back_(hg_back_color_get(port)),
+          back_pattern_(hg_back_pattern_get(port)) {
         hg_pen_normal(port);
     }
     ~pen_scope() {
@@ -88,7 +93,7 @@ constexpr numbered_colour BRUSHES[] = {
 };
 
 constexpr numbered_colour TEXT_COLOURS[] = {
-    {9, BLACK, grey(0x7777)},  // placard text
+    {9, BLACK, grey(0x7777)},         // placard text
     {10, grey(0x7777), grey(0x9999)}, // inactive placard text
 };
 
@@ -97,7 +102,8 @@ constexpr numbered_colour ACCENTS[] = {
     {14, {0x4444, 0x5A5A, 0x7878}, {0x4444, 0x5A5A, 0x7878}},
 };
 
-template <size_t N> bool lookup(const numbered_colour (&table)[N], int16_t number, bool active, hg_rgb* out) {
+template <size_t N>
+bool lookup(const numbered_colour (&table)[N], int16_t number, bool active, hg_rgb* out) {
     for (const numbered_colour& c : table) {
         if (c.number != number) continue;
         if (out) *out = active ? c.active : c.inactive;
@@ -117,8 +123,10 @@ void hg_look_placard(hg_port* port, const hg_rect& rect, int16_t state) {
     if (empty(rect)) return;
     pen_scope scope(port);
     const hg_rgb light = grey(61166), dark = grey(35845);
-    if (state == HG_LOOK_PRESSED) border(port, rect_inset(rect, 1), dark, light);
-    else border(port, rect_inset(rect, 1), light, dark);
+    if (state == HG_LOOK_PRESSED)
+        border(port, rect_inset(rect, 1), dark, light);
+    else
+        border(port, rect_inset(rect, 1), light, dark);
     frame(port, rect, BLACK);
 }
 
@@ -128,8 +136,10 @@ void hg_look_window_header(hg_port* port, const hg_rect& rect, int16_t state) {
     hg_rgb face{};
     hg_look_brush_color(10, state != HG_LOOK_INACTIVE, &face);
     fill(port, rect, state == HG_LOOK_PRESSED ? grey(0xBBBB) : face);
-    if (state == HG_LOOK_PRESSED) border(port, rect_inset(rect, 1), grey(0x9999), WHITE);
-    else border(port, rect_inset(rect, 1), WHITE, grey(0xAAAA));
+    if (state == HG_LOOK_PRESSED)
+        border(port, rect_inset(rect, 1), grey(0x9999), WHITE);
+    else
+        border(port, rect_inset(rect, 1), WHITE, grey(0xAAAA));
     frame(port, rect, state == HG_LOOK_INACTIVE ? grey(0x9999) : grey(0x5555));
 }
 
@@ -178,8 +188,10 @@ void hg_look_arrow_box(hg_port* port, const hg_rect& rect, bool three_d) {
 
 void hg_look_arrow_box_hilite(hg_port* port, const hg_rect& rect, bool pressed) {
     pen_scope scope(port);
-    if (pressed) border(port, rect_inset(rect, 1), grey(21845), WHITE);
-    else border(port, rect_inset(rect, 1), WHITE, grey(21845));
+    if (pressed)
+        border(port, rect_inset(rect, 1), grey(21845), WHITE);
+    else
+        border(port, rect_inset(rect, 1), WHITE, grey(21845));
 }
 
 void hg_look_thumb(hg_port* port, const hg_rect& rect, bool grip, bool three_d, hg_rgb light, hg_rgb dark) {
@@ -246,8 +258,8 @@ hg_rect mark_rect(const hg_rect& rect) {
 }
 
 void mark_title(hg_port* port, const hg_rect& rect, const char* title, int16_t state) {
-    text_at(port, rect.left + HG_LOOK_MARK_SIZE + HG_LOOK_MARK_GAP, centred_baseline(port, rect.top, rect.bottom), title,
-            text_length(title), state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
+    text_at(port, rect.left + HG_LOOK_MARK_SIZE + HG_LOOK_MARK_GAP, centred_baseline(port, rect.top, rect.bottom),
+            title, text_length(title), state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
 }
 
 hg_rgb ink(int16_t state) { return state == HG_LOOK_INACTIVE ? grey(0xAAAA) : grey(0x4444); }
@@ -283,7 +295,8 @@ void hg_look_check_box(hg_port* port, const hg_rect& rect, const char* title, in
         line(port, mark.left + 2, mark.top + 2, mark.right - 3, mark.bottom - 3, check);
         line(port, mark.right - 3, mark.top + 2, mark.left + 2, mark.bottom - 3, check);
     } else if (value == 2) {
-        fill(port, {int16_t(mark.top + 5), int16_t(mark.left + 3), int16_t(mark.bottom - 5), int16_t(mark.right - 3)}, check);
+        fill(port, {int16_t(mark.top + 5), int16_t(mark.left + 3), int16_t(mark.bottom - 5), int16_t(mark.right - 3)},
+             check);
     }
     mark_title(port, rect, title, state);
 }
@@ -306,7 +319,8 @@ void hg_look_radio_button(hg_port* port, const hg_rect& rect, const char* title,
 void hg_look_edit_frame(hg_port* port, const hg_rect& text_rect, int16_t state) {
     pen_scope scope(port);
     fill(port, rect_grown(text_rect, HG_LOOK_EDIT_FIELD_OUTSET), WHITE);
-    frame(port, rect_grown(text_rect, HG_LOOK_EDIT_FRAME_OUTSET), state == HG_LOOK_INACTIVE ? grey(0xAAAA) : grey(0x5555));
+    frame(port, rect_grown(text_rect, HG_LOOK_EDIT_FRAME_OUTSET),
+          state == HG_LOOK_INACTIVE ? grey(0xAAAA) : grey(0x5555));
 }
 
 void hg_look_focus_ring(hg_port* port, const hg_rect& text_rect, bool show) {
@@ -412,9 +426,10 @@ void hg_look_little_arrows(hg_port* port, const hg_rect& rect, int16_t pressed_p
                                {middle, rect.left, rect.bottom, rect.right}};
     for (int16_t part = 1; part <= 2; ++part) {
         const hg_rect& half = halves[part - 1];
-        hg_look_bevel_button(port, half, state == HG_LOOK_INACTIVE ? HG_LOOK_INACTIVE
-                                         : pressed_part == part   ? HG_LOOK_PRESSED
-                                                                  : HG_LOOK_ACTIVE);
+        hg_look_bevel_button(port, half,
+                             state == HG_LOOK_INACTIVE ? HG_LOOK_INACTIVE
+                             : pressed_part == part    ? HG_LOOK_PRESSED
+                                                       : HG_LOOK_ACTIVE);
         hg_look_arrow(port, rect_inset(half, 3), int16_t(part - 1), state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
     }
 }
@@ -438,8 +453,8 @@ void hg_look_progress_bar(hg_port* port, const hg_rect& rect, int32_t done, int3
 
 namespace {
 
-constexpr int16_t kMovieLabelMost = 84;   // pixels the time label takes at most
-constexpr int16_t kMovieTrackLeast = 56;  // pixels the track keeps beside a label
+constexpr int16_t kMovieLabelMost = 84;  // pixels the time label takes at most
+constexpr int16_t kMovieTrackLeast = 56; // pixels the track keeps beside a label
 constexpr int16_t kMovieLabelTextSize = 9;
 
 // The room between the play button and the step buttons.
@@ -501,8 +516,8 @@ void hg_look_movie_bar(hg_port* port, const hg_rect& bar, bool playing, int32_t 
     fill(port, {back_glyph.top, back_glyph.left, back_glyph.bottom, int16_t(back_glyph.left + 2)}, mark);
     hg_look_arrow(port, {back_glyph.top, int16_t(back_glyph.left + 2), back_glyph.bottom, back_glyph.right}, 2, mark);
     fill(port, {forward_glyph.top, int16_t(forward_glyph.right - 2), forward_glyph.bottom, forward_glyph.right}, mark);
-    hg_look_arrow(port, {forward_glyph.top, forward_glyph.left, forward_glyph.bottom, int16_t(forward_glyph.right - 2)}, 3,
-                  mark);
+    hg_look_arrow(port, {forward_glyph.top, forward_glyph.left, forward_glyph.bottom, int16_t(forward_glyph.right - 2)},
+                  3, mark);
     const hg_rect room = hg_look_movie_bar_label_get(bar);
     if (label && !empty(room)) {
         const int16_t size = hg_text_size_get(port);
@@ -512,7 +527,8 @@ void hg_look_movie_bar(hg_port* port, const hg_rect& bar, bool playing, int32_t 
         hg_clip_rect_set(port, room);
         const int32_t n = text_length(label);
         text_at(port, std::max<int>(room.left, room.right - hg_text_measure(port, label, n)),
-                centred_baseline(port, room.top, room.bottom), label, n, state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
+                centred_baseline(port, room.top, room.bottom), label, n,
+                state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
         if (clip) hg_clip_region_set(port, clip);
         hg_region_dispose(clip);
         hg_text_size_set(port, size);
@@ -567,11 +583,12 @@ void hg_look_group_box(hg_port* port, const hg_rect& rect, const char* title, in
     line(port, rect.right - 1, top, std::min<int>(gap_right, rect.right - 1), top, edge);
     line(port, rect.left, top, length > 0 ? gap_left : rect.right - 1, top, edge);
     if (length > 0)
-        text_at(port, gap_left + 3, rect.top + ascent, title, length, state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
+        text_at(port, gap_left + 3, rect.top + ascent, title, length,
+                state == HG_LOOK_INACTIVE ? TEXT_INACTIVE : BLACK);
 }
 
-void hg_look_window_frame(hg_port* port, const hg_rect& whole, const hg_rect& content, const char* title,
-                          bool active, const hg_rect* close_box, const hg_rect* zoom_box) {
+void hg_look_window_frame(hg_port* port, const hg_rect& whole, const hg_rect& content, const char* title, bool active,
+                          const hg_rect* close_box, const hg_rect* zoom_box) {
     if (empty(whole)) return;
     pen_scope scope(port);
     hg_region* saved_clip = hg_region_create();
@@ -645,8 +662,13 @@ void hg_look_grow_box(hg_port* port, const hg_rect& rect, bool active) {
     frame(port, rect, BLACK);
     if (!active) return;
     const int16_t w = int16_t(rect.right - rect.left), h = int16_t(rect.bottom - rect.top);
-    frame(port, {int16_t(rect.top + h / 3), int16_t(rect.left + w / 3), int16_t(rect.bottom - 3), int16_t(rect.right - 3)}, BLACK);
-    frame(port, {int16_t(rect.top + 3), int16_t(rect.left + 3), int16_t(rect.top + h * 2 / 3), int16_t(rect.left + w * 2 / 3)}, BLACK);
+    frame(port,
+          {int16_t(rect.top + h / 3), int16_t(rect.left + w / 3), int16_t(rect.bottom - 3), int16_t(rect.right - 3)},
+          BLACK);
+    frame(
+        port,
+        {int16_t(rect.top + 3), int16_t(rect.left + 3), int16_t(rect.top + h * 2 / 3), int16_t(rect.left + w * 2 / 3)},
+        BLACK);
 }
 
 namespace {

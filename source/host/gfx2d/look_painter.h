@@ -92,8 +92,8 @@ void hg_look_edit_frame(hg_port* port, const hg_rect& text_rect, int16_t state);
 void hg_look_focus_ring(hg_port* port, const hg_rect& text_rect, bool show);
 // A pop-up button: the title (width pixels wide, 0 for none) at the left, then a framed,
 // shadowed box with the current item's text and a down arrow at its right.
-void hg_look_popup_button(hg_port* port, const hg_rect& rect, const char* title, int16_t title_width,
-                          const char* item, int16_t state);
+void hg_look_popup_button(hg_port* port, const hg_rect& rect, const char* title, int16_t title_width, const char* item,
+                          int16_t state);
 // The frame of a list box just outside rect (the cells' area), grey when inactive.
 void hg_look_list_frame(hg_port* port, const hg_rect& rect, int16_t state);
 // A slider: the groove along the long side of rect, tick marks when ticks > 1, and the thumb.
@@ -114,8 +114,8 @@ void hg_look_arrow(hg_port* port, const hg_rect& rect, int16_t direction, hg_rgb
 // Window chrome into a window's whole surface: border, and for a title bar (content.top
 // above the border width) the bar with the Mac Roman title centred, stripes when active,
 // and the close and zoom boxes when given. The content rectangle is left alone.
-void hg_look_window_frame(hg_port* port, const hg_rect& whole, const hg_rect& content, const char* title,
-                          bool active, const hg_rect* close_box, const hg_rect* zoom_box);
+void hg_look_window_frame(hg_port* port, const hg_rect& whole, const hg_rect& content, const char* title, bool active,
+                          const hg_rect* close_box, const hg_rect* zoom_box);
 // The grow box: two overlapping framed squares in the rectangle.
 void hg_look_grow_box(hg_port* port, const hg_rect& rect, bool active);
 // Makes the look painter draw every window frame of the host screen.

@@ -74,8 +74,7 @@ bool current_set(hgl_context* context) {
 
 // Errors left by earlier calls are not this module's to report.
 void gl_errors_drop() {
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {}
 }
 
 // Gives the current context's render buffers a size; true on error (reported).

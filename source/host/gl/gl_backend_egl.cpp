@@ -29,8 +29,8 @@ class egl_backend final : public hgl_backend {
 public:
     void* context_create(std::string* error) override {
         if (display_ == EGL_NO_DISPLAY && !display_open(error)) return nullptr;
-        EGLContext context = eglBindAPI(EGL_OPENGL_API) ? eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr)
-                                                        : EGL_NO_CONTEXT;
+        EGLContext context =
+            eglBindAPI(EGL_OPENGL_API) ? eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr) : EGL_NO_CONTEXT;
         if (context == EGL_NO_CONTEXT) {
             *error = egl_error_text("eglCreateContext");
             return nullptr;
@@ -57,9 +57,18 @@ private:
             display_ = EGL_NO_DISPLAY;
             return false;
         }
-        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                     EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
-                                     EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
+        const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                                     EGL_PBUFFER_BIT,
+                                     EGL_RENDERABLE_TYPE,
+                                     EGL_OPENGL_BIT,
+                                     EGL_RED_SIZE,
+                                     8,
+                                     EGL_GREEN_SIZE,
+                                     8,
+                                     EGL_BLUE_SIZE,
+                                     8,
+                                     EGL_ALPHA_SIZE,
+                                     8,
                                      EGL_NONE};
         EGLint count = 0;
         if (!eglChooseConfig(display_, attributes, &config_, 1, &count) || count < 1) {

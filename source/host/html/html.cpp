@@ -134,7 +134,9 @@ struct hh_renderer final : litehtml::document_container {
         scroll_set(scroll);
     }
 
-    void scroll_set(int32_t value) { scroll = std::clamp<int32_t>(value, 0, std::max(0, page_height() - view_height())); }
+    void scroll_set(int32_t value) {
+        scroll = std::clamp<int32_t>(value, 0, std::max(0, page_height() - view_height()));
+    }
 
     // The file a URL of the page names inside the page's folder; "" for anything else: other
     // schemes (the network, data, scripts) and paths leading out of the folder.
@@ -172,7 +174,8 @@ struct hh_renderer final : litehtml::document_container {
                     for (int32_t x = 0; x < image.width; ++x) {
                         const uint8_t* in = &image.argb[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
                         const uint32_t a = in[0];
-                        const uint32_t pixel = (a << 24) | ((in[1] * a / 255) << 16) | ((in[2] * a / 255) << 8) | (in[3] * a / 255);
+                        const uint32_t pixel =
+                            (a << 24) | ((in[1] * a / 255) << 16) | ((in[2] * a / 255) << 8) | (in[3] * a / 255);
                         std::memcpy(rows + size_t(y) * size_t(stride) + size_t(x) * 4, &pixel, 4);
                     }
                 cairo_surface_mark_dirty(surface);
@@ -225,7 +228,8 @@ struct hh_renderer final : litehtml::document_container {
         pango_font_description_set_weight(description, PangoWeight(std::clamp(weight, 100, 1000)));
         pango_font_description_set_style(description,
                                          italic == litehtml::fontStyleItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        PangoFontMetrics* metrics = pango_context_get_metrics(pango_layout_get_context(measure_layout), description, nullptr);
+        PangoFontMetrics* metrics =
+            pango_context_get_metrics(pango_layout_get_context(measure_layout), description, nullptr);
         auto* font = new hh_font{description, decoration, PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(metrics)),
                                  PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(metrics)), 0};
         pango_font_metrics_unref(metrics);
@@ -300,7 +304,10 @@ struct hh_renderer final : litehtml::document_container {
             cairo_arc(cr, p.x + p.width / 2.0, p.y + p.height / 2.0, std::max(p.width / 2.0 - 0.5, 0.5), 0, 6.2832);
             cairo_stroke(cr);
             break;
-        case litehtml::list_style_type_square: hh_rectangle(cr, p); cairo_fill(cr); break;
+        case litehtml::list_style_type_square:
+            hh_rectangle(cr, p);
+            cairo_fill(cr);
+            break;
         case litehtml::list_style_type_disc:
             cairo_arc(cr, p.x + p.width / 2.0, p.y + p.height / 2.0, p.width / 2.0, 0, 6.2832);
             cairo_fill(cr);
@@ -311,7 +318,8 @@ struct hh_renderer final : litehtml::document_container {
             const int width = text_width(number.c_str(), marker.font);
             const auto* font = reinterpret_cast<const hh_font*>(marker.font);
             if (font) {
-                litehtml::position at(p.right() - width, p.bottom() - font->ascent, width, font->ascent + font->descent);
+                litehtml::position at(p.right() - width, p.bottom() - font->ascent, width,
+                                      font->ascent + font->descent);
                 cairo_restore(cr);
                 draw_text(hdc, number.c_str(), marker.font, marker.color, at);
                 return;
@@ -346,8 +354,8 @@ struct hh_renderer final : litehtml::document_container {
                                     double(cairo_image_surface_get_height(surface)) / bg.image_size.height);
             cairo_matrix_translate(&matrix, -bg.position_x, -bg.position_y);
             cairo_pattern_set_matrix(pattern, &matrix);
-            cairo_pattern_set_extend(pattern, bg.repeat == litehtml::background_repeat_no_repeat ? CAIRO_EXTEND_NONE
-                                                                                                 : CAIRO_EXTEND_REPEAT);
+            cairo_pattern_set_extend(
+                pattern, bg.repeat == litehtml::background_repeat_no_repeat ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_REPEAT);
             cairo_set_source(cr, pattern);
             cairo_paint(cr);
             cairo_pattern_destroy(pattern);
@@ -360,7 +368,8 @@ struct hh_renderer final : litehtml::document_container {
         cairo_save(cr);
         clips_apply(cr);
         auto side = [&](const litehtml::border& b, double x, double y, double w, double h) {
-            if (b.width <= 0 || b.style == litehtml::border_style_none || b.style == litehtml::border_style_hidden) return;
+            if (b.width <= 0 || b.style == litehtml::border_style_none || b.style == litehtml::border_style_hidden)
+                return;
             hh_color_set(cr, b.color);
             cairo_rectangle(cr, x, y, w, h);
             cairo_fill(cr);
@@ -400,9 +409,11 @@ struct hh_renderer final : litehtml::document_container {
     void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) override {
         const std::string path = local_path(url);
         text.clear();
-        if (!path.empty() && hh_file_read_f(path, text, HH_PAGE_BYTES_MAX)) baseurl = fs::path(path).parent_path().string();
+        if (!path.empty() && hh_file_read_f(path, text, HH_PAGE_BYTES_MAX))
+            baseurl = fs::path(path).parent_path().string();
     }
-    void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool valid_x, bool valid_y) override {
+    void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool valid_x,
+                  bool valid_y) override {
         litehtml::position clip = pos;
         if (!valid_x) {
             clip.x = -(1 << 24);
@@ -493,7 +504,8 @@ void hh_renderer_activate(hh_renderer* renderer, bool active) { renderer->active
 
 void hh_renderer_draw(hh_renderer* renderer, hg_port* port) {
     if (!renderer || !port) return;
-    hg_port_cairo_draw(port, [](cairo_t* cr, void* user) { static_cast<hh_renderer*>(user)->paint(cr); }, renderer);
+    hg_port_cairo_draw(
+        port, [](cairo_t* cr, void* user) { static_cast<hh_renderer*>(user)->paint(cr); }, renderer);
     if (!renderer->bar_shown) return;
     const hg_rect bar = renderer->bar_rect();
     hg_look_placard(port, bar, renderer->active ? HG_LOOK_ACTIVE : HG_LOOK_INACTIVE);

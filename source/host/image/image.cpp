@@ -89,7 +89,8 @@ int16_t jpeg_read(std::FILE* file, HI_IMAGE& image) {
     image.height = static_cast<int32_t>(info.output_height);
     image.argb.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = image.argb.data() + static_cast<size_t>(info.output_scanline) * static_cast<size_t>(image.width) * 4;
+        JSAMPROW row =
+            image.argb.data() + static_cast<size_t>(info.output_scanline) * static_cast<size_t>(image.width) * 4;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -117,8 +118,8 @@ int16_t jpeg_write(std::FILE* file, const HI_IMAGE& image) {
     jpeg_set_quality(&info, 90, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.argb.data() +
-                                            static_cast<size_t>(info.next_scanline) * static_cast<size_t>(image.width) * 4);
+        JSAMPROW row = const_cast<JSAMPROW>(image.argb.data() + static_cast<size_t>(info.next_scanline) *
+                                                                    static_cast<size_t>(image.width) * 4);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -178,7 +179,9 @@ bool tiff_general_read(TIFF* tif, HI_IMAGE& image) {
     for (size_t i = 0; i < raster.size(); ++i) {
         const uint32_t p = raster[i];
         const uint32_t a = TIFFGetA(p);
-        auto colour = [a](uint32_t c) { return uint8_t(a == 0 ? 0 : a == 255 ? c : std::min(255u, (c * 255 + a / 2) / a)); };
+        auto colour = [a](uint32_t c) {
+            return uint8_t(a == 0 ? 0 : a == 255 ? c : std::min(255u, (c * 255 + a / 2) / a));
+        };
         uint8_t* out = image.argb.data() + i * 4;
         out[0] = static_cast<uint8_t>(a);
         out[1] = colour(TIFFGetR(p));

@@ -8,7 +8,7 @@
 #include <vector>
 
 // Error numbers of this layer.
-constexpr int16_t HI_FILE_NOT_FOUND_ERR = -43; // the file cannot be opened
+constexpr int16_t HI_FILE_NOT_FOUND_ERR = -43;   // the file cannot be opened
 constexpr int16_t HI_UNKNOWN_FORMAT_ERR = -2003; // no reader knows the file's bytes
 constexpr int16_t HI_DAMAGED_ERR = -8960;        // the file is damaged, or too large to hold
 constexpr int16_t HI_WRITE_ERR = -8961;          // the file cannot be written
@@ -21,10 +21,10 @@ enum hi_image_format_type : int16_t { HI_FORMAT_PNG = 0, HI_FORMAT_JPEG = 1, HI_
 
 // A format this layer reads and writes, as the image filters list it.
 struct HI_IMAGE_FORMAT {
-    uint32_t type;              // four-character file type, first character in the high byte
+    uint32_t type; // four-character file type, first character in the high byte
     hi_image_format_type format;
-    const char* name;           // shown to the user
-    const char* extensions;     // comma-separated, as given (blanks around pieces, no dots)
+    const char* name;       // shown to the user
+    const char* extensions; // comma-separated, as given (blanks around pieces, no dots)
     bool reads;
     bool writes;
 };

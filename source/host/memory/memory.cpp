@@ -317,7 +317,8 @@ uint32_t hm_handle_at_master_pointer_f(uintptr_t address) {
         const uintptr_t offset = address - begin;
         if (offset % sizeof(hm_slot) != 0) return 0;
         const uint32_t index = page * HM_PAGE_SLOTS + static_cast<uint32_t>(offset / sizeof(hm_slot));
-        const uint32_t number = (static_cast<uint32_t>(first[index % HM_PAGE_SLOTS].generation) << HM_INDEX_BITS) | index;
+        const uint32_t number =
+            (static_cast<uint32_t>(first[index % HM_PAGE_SLOTS].generation) << HM_INDEX_BITS) | index;
         return hm_slot_of(number) ? number : 0;
     }
     return 0;

@@ -108,7 +108,8 @@ int64_t hm_stack_space_get();
 
 // A typed handle: a 4-byte handle number that dereferences like the classic T**:
 // *h is the block's current address as T*, **h the block itself.
-template <class T> class zv_handle {
+template <class T>
+class zv_handle {
 public:
     constexpr zv_handle() = default;
     constexpr zv_handle(std::nullptr_t) {}
@@ -119,13 +120,12 @@ public:
     constexpr explicit operator bool() const { return number_ != 0; }
     constexpr bool operator==(const zv_handle&) const = default;
     constexpr bool operator==(std::nullptr_t) const { return number_ == 0; }
-    template <class U> constexpr zv_handle<U> as() const { return zv_handle<U>(number_); }
-    // Every typed handle is also a plain byte handle, as T** converts to char** in the memory calls.
-    constexpr operator zv_handle<char>() const
-        requires(!std::is_same_v<T, char>)
-    {
-        return zv_handle<char>(number_);
+    template <class U>
+    constexpr zv_handle<U> as() const {
+        return zv_handle<U>(number_);
     }
+    // Every typed handle is also a plain byte handle, as T** converts to char** in the memory calls.
+    constexpr operator zv_handle<char>() const requires(!std::is_same_v<T, char>) { return zv_handle<char>(number_); }
 
 private:
     uint32_t number_ = 0;

@@ -22,6 +22,7 @@ extern "C" {
 }
 
 // Every function of the table, each named once: the table's members and the names looked up.
+// clang-format off
 #define HMV_FFMPEG_FUNCTIONS(F)                                                                                        \
     F(av_audio_fifo_alloc) F(av_audio_fifo_free) F(av_audio_fifo_read) F(av_audio_fifo_size) F(av_audio_fifo_write)   \
     F(av_channel_layout_copy) F(av_channel_layout_default) F(av_channel_layout_from_mask) F(av_channel_layout_uninit) \
@@ -39,6 +40,7 @@ extern "C" {
     F(avformat_find_stream_info) F(avformat_free_context) F(avformat_new_stream) F(avformat_open_input)                \
     F(avformat_write_header) F(avio_closep) F(avio_open) F(swr_alloc_set_opts2) F(swr_convert) F(swr_free)             \
     F(swr_get_out_samples) F(swr_init) F(sws_freeContext) F(sws_getCachedContext) F(sws_getContext) F(sws_scale)
+// clang-format on
 
 struct HMV_FFMPEG {
     HMV_FFMPEG_FUNCTIONS(HC_FUNCTION_MEMBER)

@@ -15,10 +15,8 @@ constexpr uint32_t code(const char (&c)[5]) {
 }
 
 const std::vector<HMV_CODEC> codecs = {
-    {code("rle "), "qtrle", true, true},
-    {code("png "), "png", true, true},
-    {code("jpeg"), "mjpeg", false, false},
-    {code("mp4v"), "mpeg4", false, false},
+    {code("rle "), "qtrle", true, true},     {code("png "), "png", true, true},
+    {code("jpeg"), "mjpeg", false, false},   {code("mp4v"), "mpeg4", false, false},
     {code("avc1"), "libx264", false, false},
 };
 
@@ -47,11 +45,24 @@ AVPixelFormat encoder_pixel_format(uint32_t type, int16_t depth) {
 // that only its MP4 form takes).
 bool sound_copyable(AVCodecID id) {
     switch (id) {
-    case AV_CODEC_ID_PCM_S16LE: case AV_CODEC_ID_PCM_S16BE: case AV_CODEC_ID_PCM_S24LE: case AV_CODEC_ID_PCM_S24BE:
-    case AV_CODEC_ID_PCM_S32LE: case AV_CODEC_ID_PCM_S32BE: case AV_CODEC_ID_PCM_F32LE: case AV_CODEC_ID_PCM_F32BE:
-    case AV_CODEC_ID_PCM_F64LE: case AV_CODEC_ID_PCM_F64BE: case AV_CODEC_ID_PCM_U8: case AV_CODEC_ID_PCM_S8:
-    case AV_CODEC_ID_PCM_ALAW: case AV_CODEC_ID_PCM_MULAW: case AV_CODEC_ID_AAC: case AV_CODEC_ID_MP3:
-    case AV_CODEC_ID_ALAC: case AV_CODEC_ID_ADPCM_IMA_QT: return true;
+    case AV_CODEC_ID_PCM_S16LE:
+    case AV_CODEC_ID_PCM_S16BE:
+    case AV_CODEC_ID_PCM_S24LE:
+    case AV_CODEC_ID_PCM_S24BE:
+    case AV_CODEC_ID_PCM_S32LE:
+    case AV_CODEC_ID_PCM_S32BE:
+    case AV_CODEC_ID_PCM_F32LE:
+    case AV_CODEC_ID_PCM_F32BE:
+    case AV_CODEC_ID_PCM_F64LE:
+    case AV_CODEC_ID_PCM_F64BE:
+    case AV_CODEC_ID_PCM_U8:
+    case AV_CODEC_ID_PCM_S8:
+    case AV_CODEC_ID_PCM_ALAW:
+    case AV_CODEC_ID_PCM_MULAW:
+    case AV_CODEC_ID_AAC:
+    case AV_CODEC_ID_MP3:
+    case AV_CODEC_ID_ALAC:
+    case AV_CODEC_ID_ADPCM_IMA_QT: return true;
     default: return false;
     }
 }

@@ -31,15 +31,15 @@ struct HMV_CODEC {
 };
 
 struct HMV_MOVIE_SETTINGS {
-    uint32_t codec_type = 0;   // an HMV_CODEC type
-    int32_t width = 0;         // pixels, 1..HMV_SIDE_MAX
+    uint32_t codec_type = 0; // an HMV_CODEC type
+    int32_t width = 0;       // pixels, 1..HMV_SIDE_MAX
     int32_t height = 0;
-    int32_t rate_numerator = 0;   // frames per second as a fraction, both above 0
+    int32_t rate_numerator = 0; // frames per second as a fraction, both above 0
     int32_t rate_denominator = 1;
     int32_t quality = HMV_QUALITY_NORMAL;
-    int16_t depth = 32;           // bits per pixel: 32 keeps alpha, 16, 40 grey, any other 24
-    int32_t key_frame_rate = 0;   // frames between key frames; 0 the encoder's choice
-    bool fast_start = false;      // the movie's index before its samples, for playing while read
+    int16_t depth = 32;         // bits per pixel: 32 keeps alpha, 16, 40 grey, any other 24
+    int32_t key_frame_rate = 0; // frames between key frames; 0 the encoder's choice
+    bool fast_start = false;    // the movie's index before its samples, for playing while read
 };
 
 struct HMV_MOVIE;
@@ -82,7 +82,7 @@ constexpr int32_t HMV_TIME_SCALE = 600;
 constexpr int32_t HMV_RATE_ONE = 0x10000;
 constexpr int16_t HMV_NOT_A_MOVIE_ERR = -2048; // no importer reads the file, or nothing decodable in it
 constexpr int16_t HMV_FILE_NOT_FOUND_ERR = -43;
-constexpr int16_t HMV_NOTHING_ERR = -2014;     // an edit with nothing to take (empty selection or scrap)
+constexpr int16_t HMV_NOTHING_ERR = -2014; // an edit with nothing to take (empty selection or scrap)
 // Characteristics of a movie's tracks.
 constexpr uint32_t HMV_VISUAL = 0x65796573;  // 'eyes'
 constexpr uint32_t HMV_AUDIBLE = 0x65617273; // 'ears'

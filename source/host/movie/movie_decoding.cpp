@@ -27,9 +27,7 @@ bool sound_usable(const AVFrame* f) {
 }
 
 // The frame's channel mask, 0 for a layout given by count alone.
-uint64_t mask_of(const AVChannelLayout& layout) {
-    return layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
-}
+uint64_t mask_of(const AVChannelLayout& layout) { return layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0; }
 
 } // namespace
 

@@ -51,12 +51,14 @@ struct HMV_MEDIA {
     AVCodecContext* audio_decoder = nullptr;
     SwsContext* scaler = nullptr;
     std::unique_ptr<HMV_RESAMPLER> resampler; // to stereo at HMV_SOUND_RATE, made at the first sound read
-    AVFrame* frame = nullptr;    // the last decoded image, checked usable
-    AVFrame* received = nullptr; // what the decoders give, images and sound alike
+    AVFrame* frame = nullptr;                 // the last decoded image, checked usable
+    AVFrame* received = nullptr;              // what the decoders give, images and sound alike
     AVPacket* packet = nullptr;
     int video_index = -1, audio_index = -1;
     int32_t width = 0, height = 0;
-    struct { int num, den; } frame_rate{30, 1};
+    struct {
+        int num, den;
+    } frame_rate{30, 1};
     std::vector<int64_t> sample_pts;   // images in presentation order, the stream's time
     std::vector<int64_t> sample_times; // the same in movie time, from 0
     int64_t video_start_pts = 0;

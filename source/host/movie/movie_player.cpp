@@ -126,7 +126,8 @@ void media_index(HMV_MEDIA& m) {
     m.sample_pts.erase(std::unique(m.sample_pts.begin(), m.sample_pts.end()), m.sample_pts.end());
     if (video && !m.sample_pts.empty()) {
         m.video_start_pts = m.sample_pts.front();
-        for (int64_t pts : m.sample_pts) m.sample_times.push_back(to_movie_time(pts - m.video_start_pts, video->time_base));
+        for (int64_t pts : m.sample_pts)
+            m.sample_times.push_back(to_movie_time(pts - m.video_start_pts, video->time_base));
         m.video_duration = to_movie_time(video_end - m.video_start_pts, video->time_base);
     }
     m.audio_duration = audio_end;

@@ -51,7 +51,8 @@ void media_sound_read(HMV_MEDIA& m, int64_t start_frame, int32_t frames, int16_t
             break;
         }
         if (position < 0) {
-            const int64_t pts = m.received->best_effort_timestamp != AV_NOPTS_VALUE ? m.received->best_effort_timestamp : seek_to;
+            const int64_t pts =
+                m.received->best_effort_timestamp != AV_NOPTS_VALUE ? m.received->best_effort_timestamp : seek_to;
             position = hmv_av().av_rescale_q(pts - stream_start, stream->time_base, {1, HMV_SOUND_RATE});
         }
         const int room = hmv_av().swr_get_out_samples(resampler, m.received->nb_samples);
@@ -73,7 +74,7 @@ void media_sound_read(HMV_MEDIA& m, int64_t start_frame, int32_t frames, int16_t
 int64_t to_sound_frames(int64_t movie_time) { return movie_time * HMV_SOUND_RATE / HMV_TIME_SCALE; }
 
 uint32_t writer_codec_for(const HMV_MEDIA& m) {
-    constexpr auto c = [](const char (&s)[5]) {
+    constexpr auto c = [](const char(&s)[5]) {
         return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
                uint8_t(s[3]);
     };
@@ -92,8 +93,13 @@ uint32_t writer_codec_for(const HMV_MEDIA& m) {
 bool sound_file_write(HMV_PLAYER& work, const std::string& path) {
     const int64_t frames = to_sound_frames(hmv_player_duration_get_f(&work));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(char(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { out.put(char(v)); out.put(char(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.put(char(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.put(char(v));
+        out.put(char(v >> 8));
+    };
     const uint32_t data_bytes = uint32_t(frames * kChannels * 2);
     out.write("RIFF", 4);
     u32(36 + data_bytes);
@@ -146,7 +152,8 @@ bool extension_listed(const char* extensions, const std::string& extension) {
 uint32_t sound_format_of(const HMV_PLAYER& p, const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
     if (!extension.empty()) extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char ch) { return char(std::tolower(ch)); });
     const AVInputFormat* read_with = nullptr;
     for (const HMV_EDIT& e : p.edits)
         if (e.media->path == path) read_with = e.media->format->iformat;
@@ -378,7 +385,8 @@ int16_t hmv_player_write(const HMV_PLAYER* p, const std::string& path) {
         work.time = k * step_num / step_den;
         std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
         hmv_player_frame_draw_f(&work, pixels.data(), v->width, v->height, v->width * 4);
-        result = hmv_player_damaged_f(&work) ? int16_t(HMV_SOURCE_ERR) : hmv_movie_frame_add(out, pixels.data(), v->width * 4, false);
+        result = hmv_player_damaged_f(&work) ? int16_t(HMV_SOURCE_ERR)
+                                             : hmv_movie_frame_add(out, pixels.data(), v->width * 4, false);
     }
     const int16_t closed = hmv_movie_close(out, result == 0);
     std::filesystem::remove(sound, ignored);

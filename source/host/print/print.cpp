@@ -19,9 +19,11 @@ namespace {
 
 // CUPS, with the network, encryption and discovery libraries behind it, is loaded when the
 // printers are first asked for, not with the program.
+// clang-format off
 #define HP_CUPS_FUNCTIONS(F)                                                                                           \
     F(cupsCopyDestInfo) F(cupsFreeDestInfo) F(cupsFreeDests) F(cupsGetDest) F(cupsGetDestMediaBySize)                 \
     F(cupsGetDestMediaDefault) F(cupsGetDests2) F(cupsLastErrorString) F(cupsPrintFile2)
+// clang-format on
 
 struct cups_functions {
     HP_CUPS_FUNCTIONS(HC_FUNCTION_MEMBER)
@@ -109,8 +111,10 @@ int32_t hp_print_file(const char* name, const char* path, const char* title, cha
     const int job = asked ? c->cupsPrintFile2(CUPS_HTTP_DEFAULT, name, path, title ? title : "", 0, nullptr) : 0;
     if (job == 0 && error) {
         const char* reason = "no destination or file";
-        if (!c) reason = "no printing service here";
-        else if (asked) reason = c->cupsLastErrorString();
+        if (!c)
+            reason = "no printing service here";
+        else if (asked)
+            reason = c->cupsLastErrorString();
         std::strncpy(error, reason ? reason : "", 255);
         error[255] = 0;
     }
@@ -133,8 +137,8 @@ hp_pdf* hp_pdf_create(const char* path, double width, double height) {
 bool hp_pdf_page_add(hp_pdf* pdf, const hg_surface* page, double points_per_pixel) {
     if (!hp_pdf_ok(pdf) || !page || !page->pixels || points_per_pixel <= 0) return false;
     // Paper is opaque: no alpha channel to analyse or store.
-    cairo_surface_t* image = cairo_image_surface_create_for_data(page->pixels, CAIRO_FORMAT_RGB24, page->width,
-                                                                 page->height, page->stride);
+    cairo_surface_t* image =
+        cairo_image_surface_create_for_data(page->pixels, CAIRO_FORMAT_RGB24, page->width, page->height, page->stride);
     cairo_save(pdf->cr);
     cairo_scale(pdf->cr, points_per_pixel, points_per_pixel);
     cairo_set_source_surface(pdf->cr, image, 0, 0);

@@ -11,7 +11,7 @@
 #include "host/gfx2d/gfx2d.h"
 
 struct hp_destination {
-    std::string name;  // the queue's name, what hp_print_file takes
+    std::string name; // the queue's name, what hp_print_file takes
     bool is_default = false;
 };
 

@@ -96,7 +96,8 @@ Module* module_of(int16_t reference) {
 }
 
 // Modules from the current one back to the first.
-template <class F> auto search_chain(F&& visit) -> decltype(visit(std::declval<Module&>())) {
+template <class F>
+auto search_chain(F&& visit) -> decltype(visit(std::declval<Module&>())) {
     ensure_loaded();
     Store& s = store();
     size_t start = s.modules.size();
@@ -246,8 +247,10 @@ int16_t hr_resource_add(const char* type, int32_t id, const nlohmann::json& valu
     if (had) previous = old->second;
     entries[id] = value;
     if (write_module(*m)) return 0;
-    if (had) entries[id] = previous;
-    else entries.erase(id);
+    if (had)
+        entries[id] = previous;
+    else
+        entries.erase(id);
     return HR_ADD_FAILED_ERR;
 }
 

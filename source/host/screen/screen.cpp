@@ -25,7 +25,8 @@ void image_release(pixman_image_t*& image) {
 bool screen_buffers_make(hs_screen_state& s, int32_t width, int32_t height) {
     hs_pixels screen;
     hs_pixels bar;
-    if (!screen.allocate(width, height, HS_DESKTOP_COLOR) || !bar.allocate(width, HS_MENU_BAR_HEIGHT, WHITE)) return false;
+    if (!screen.allocate(width, height, HS_DESKTOP_COLOR) || !bar.allocate(width, HS_MENU_BAR_HEIGHT, WHITE))
+        return false;
     pixman_image_t* screen_image = hs_image_make(screen.surface);
     pixman_image_t* bar_image = hs_image_make(bar.surface);
     if (!screen_image || !bar_image) {
@@ -37,7 +38,8 @@ bool screen_buffers_make(hs_screen_state& s, int32_t width, int32_t height) {
         int32_t keep = std::min(width, s.bar.surface.width);
         for (int32_t y = 0; y < HS_MENU_BAR_HEIGHT; ++y)
             std::memcpy(bar.surface.pixels + static_cast<size_t>(y) * bar.surface.stride,
-                        s.bar.surface.pixels + static_cast<size_t>(y) * s.bar.surface.stride, static_cast<size_t>(keep) * 4);
+                        s.bar.surface.pixels + static_cast<size_t>(y) * s.bar.surface.stride,
+                        static_cast<size_t>(keep) * 4);
     }
     image_release(s.screen_image);
     image_release(s.bar_image);
@@ -69,7 +71,8 @@ void windows_composite(hs_screen_state& s, bool overlays) {
     for (auto it = s.order.rbegin(); it != s.order.rend(); ++it) {
         const hs_window_record& w = **it;
         if (!w.visible || w.overlay != overlays) continue;
-        composite(s, w.image, w.left - w.insets.left, w.top - w.insets.top, w.pixels.surface.width, w.pixels.surface.height);
+        composite(s, w.image, w.left - w.insets.left, w.top - w.insets.top, w.pixels.surface.width,
+                  w.pixels.surface.height);
     }
 }
 
@@ -263,7 +266,9 @@ bool hs_screen_placement_get_f(hs_rect* out) {
 
 void hs_screen_minimum_size_set(int32_t width, int32_t height) {
     hs_screen_state& s = hs_state();
-    if (s.open) s.backend->minimum_size_set(std::clamp<int32_t>(width, 64, HS_SIZE_MAX), std::clamp<int32_t>(height, 64, HS_SIZE_MAX));
+    if (s.open)
+        s.backend->minimum_size_set(std::clamp<int32_t>(width, 64, HS_SIZE_MAX),
+                                    std::clamp<int32_t>(height, 64, HS_SIZE_MAX));
 }
 
 bool hs_screen_full_screen_set_e(bool full_screen) {
@@ -309,7 +314,8 @@ bool hs_cursor_image_set_e(const hs_surface& image, hs_point hot) {
     s.cursor_width = image.width;
     s.cursor_height = image.height;
     s.cursor_hot = hot;
-    const hs_surface copy{image.width, image.height, image.width * 4, reinterpret_cast<uint8_t*>(s.cursor_pixels.data())};
+    const hs_surface copy{image.width, image.height, image.width * 4,
+                          reinterpret_cast<uint8_t*>(s.cursor_pixels.data())};
     s.backend->cursor_set(HS_CURSOR_IMAGE, &copy, hot);
     hs_error_set(HS_NO_ERR);
     return false;
@@ -347,7 +353,8 @@ void hs_busy_begin() {
 
 void hs_busy_poke() {
     hs_screen_state& s = hs_state();
-    if (s.open && s.busy && !s.backend->busy_shown()) s.backend->busy_watch(true, s.backend->ticks() + HS_BUSY_DELAY_TICKS);
+    if (s.open && s.busy && !s.backend->busy_shown())
+        s.backend->busy_watch(true, s.backend->ticks() + HS_BUSY_DELAY_TICKS);
 }
 
 void hs_busy_end() {

@@ -13,12 +13,12 @@ union SDL_Event;
 
 // Error numbers hs_error_get_f() answers with.
 constexpr int16_t HS_NO_ERR = 0;
-constexpr int16_t HS_PARAM_ERR = -50;      // a bad size, rectangle, window or state
-constexpr int16_t HS_MEM_FULL_ERR = -108;  // a surface could not be allocated
-constexpr int16_t HS_BACKEND_ERR = -1;     // the display backend failed (see hs_error_text_f)
+constexpr int16_t HS_PARAM_ERR = -50;     // a bad size, rectangle, window or state
+constexpr int16_t HS_MEM_FULL_ERR = -108; // a surface could not be allocated
+constexpr int16_t HS_BACKEND_ERR = -1;    // the display backend failed (see hs_error_text_f)
 
-constexpr int16_t HS_MENU_BAR_HEIGHT = 20; // the menu-bar strip at the top of the screen
-constexpr int32_t HS_SIZE_MAX = 16384;     // largest screen or window side in pixels
+constexpr int16_t HS_MENU_BAR_HEIGHT = 20;        // the menu-bar strip at the top of the screen
+constexpr int32_t HS_SIZE_MAX = 16384;            // largest screen or window side in pixels
 constexpr uint32_t HS_DESKTOP_COLOR = 0xff5a6e82; // the desktop behind all windows, as a pixel
 
 // 32-bit premultiplied pixels, bytes B, G, R, A in memory (a little-endian 0xAARRGGBB word).

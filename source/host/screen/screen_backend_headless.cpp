@@ -51,8 +51,8 @@ public:
     void present(const hs_surface& screen) override {
         shown_.resize(static_cast<size_t>(screen.height) * screen.width);
         for (int32_t y = 0; y < screen.height; ++y)
-            std::memcpy(&shown_[static_cast<size_t>(y) * screen.width], screen.pixels + static_cast<size_t>(y) * screen.stride,
-                        static_cast<size_t>(screen.width) * 4);
+            std::memcpy(&shown_[static_cast<size_t>(y) * screen.width],
+                        screen.pixels + static_cast<size_t>(y) * screen.stride, static_cast<size_t>(screen.width) * 4);
         shown_width_ = screen.width;
         shown_height_ = screen.height;
     }

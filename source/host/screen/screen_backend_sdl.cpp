@@ -47,8 +47,8 @@ public:
             *error = SDL_GetError();
             return false;
         }
-        window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, *width, *height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, *width,
+                                   *height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) {
             *error = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -155,7 +155,8 @@ public:
         int x = 0, y = 0, w = 0, h = 0;
         SDL_GetWindowPosition(window_, &x, &y);
         SDL_GetWindowSize(window_, &w, &h);
-        *out = {static_cast<int16_t>(y), static_cast<int16_t>(x), static_cast<int16_t>(y + h), static_cast<int16_t>(x + w)};
+        *out = {static_cast<int16_t>(y), static_cast<int16_t>(x), static_cast<int16_t>(y + h),
+                static_cast<int16_t>(x + w)};
         return true;
     }
 
@@ -172,7 +173,8 @@ private:
                            static_cast<int16_t>(usable.y + usable.h), static_cast<int16_t>(usable.x + usable.w)};
         const hs_rect frame{static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(bottom),
                             static_cast<int16_t>(right)};
-        const hs_rect wanted = place ? *place : hs_rect{0, 0, static_cast<int16_t>(*height), static_cast<int16_t>(*width)};
+        const hs_rect wanted =
+            place ? *place : hs_rect{0, 0, static_cast<int16_t>(*height), static_cast<int16_t>(*width)};
         const hs_rect got = hs_screen_window_fit_f(area, frame, wanted, place != nullptr);
         *width = got.right - got.left;
         *height = got.bottom - got.top;

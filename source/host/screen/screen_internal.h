@@ -86,8 +86,8 @@ struct hs_window_record {
     bool frame_invalid = true;
     int32_t refcon = 0;
     std::string title;
-    hs_pixels pixels;      // the whole window, frame included
-    hs_surface content;    // view of the content inside `pixels`
+    hs_pixels pixels;                // the whole window, frame included
+    hs_surface content;              // view of the content inside `pixels`
     pixman_image_t* image = nullptr; // over `pixels`, for compositing
     pixman_region32_t invalid;       // content-local
 };
@@ -111,7 +111,7 @@ struct hs_screen_state {
     uint32_t presented_at = 0; // ticks of the last present
     bool full_screen = false;
     bool placement_requested = false;
-    hs_rect placement;         // asked for the next open
+    hs_rect placement; // asked for the next open
     hs_cursor_kind cursor = HS_CURSOR_ARROW;
     std::vector<uint32_t> cursor_pixels;
     int32_t cursor_width = 0, cursor_height = 0;

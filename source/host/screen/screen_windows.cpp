@@ -61,13 +61,16 @@ bool window_surface_make(hs_window_record& w, int32_t width, int32_t height) {
     if (!pixels.allocate(whole_width, whole_height, 0)) return false;
     pixman_image_t* image = hs_image_make(pixels.surface);
     if (!image) return false;
-    uint8_t* content = pixels.surface.pixels + static_cast<size_t>(w.insets.top) * pixels.surface.stride + w.insets.left * 4;
+    uint8_t* content =
+        pixels.surface.pixels + static_cast<size_t>(w.insets.top) * pixels.surface.stride + w.insets.left * 4;
     int32_t keep_width = std::min(width, w.width);
     int32_t keep_height = std::min(height, w.height);
     for (int32_t y = 0; y < height; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(content + static_cast<size_t>(y) * pixels.surface.stride);
         int32_t kept = y < keep_height ? keep_width : 0;
-        if (kept > 0) std::memcpy(row, w.content.pixels + static_cast<size_t>(y) * w.content.stride, static_cast<size_t>(kept) * 4);
+        if (kept > 0)
+            std::memcpy(row, w.content.pixels + static_cast<size_t>(y) * w.content.stride,
+                        static_cast<size_t>(kept) * 4);
         std::fill(row + kept, row + width, WINDOW_WHITE);
     }
     if (w.image) pixman_image_unref(w.image);
@@ -80,7 +83,8 @@ bool window_surface_make(hs_window_record& w, int32_t width, int32_t height) {
     region_rect_subtract(&grown, rect_make(0, 0, keep_height, keep_width));
     pixman_region32_union(&w.invalid, &w.invalid, &grown);
     pixman_region32_fini(&grown);
-    pixman_region32_intersect_rect(&w.invalid, &w.invalid, 0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    pixman_region32_intersect_rect(&w.invalid, &w.invalid, 0, 0, static_cast<uint32_t>(width),
+                                   static_cast<uint32_t>(height));
     w.width = width;
     w.height = height;
     w.frame_invalid = true;
@@ -120,12 +124,11 @@ size_t layer_front(const hs_screen_state& s, bool overlay) {
     return static_cast<size_t>(std::count_if(s.order.begin(), s.order.end(), [](const auto& w) { return w->overlay; }));
 }
 
-size_t layer_back(const hs_screen_state& s, bool overlay) {
-    return overlay ? layer_front(s, false) : s.order.size();
-}
+size_t layer_back(const hs_screen_state& s, bool overlay) { return overlay ? layer_front(s, false) : s.order.size(); }
 
 // Takes the window out of the list and puts it back at `index` (counted without it).
-void order_place(hs_screen_state& s, int32_t window, size_t (*where)(const hs_screen_state&, bool, int32_t), int32_t arg) {
+void order_place(hs_screen_state& s, int32_t window, size_t (*where)(const hs_screen_state&, bool, int32_t),
+                 int32_t arg) {
     auto it = order_find(s, window);
     if (it == s.order.end()) return;
     std::unique_ptr<hs_window_record> record = std::move(*it);
@@ -242,7 +245,8 @@ bool hs_window_visible_f(int32_t window) {
 }
 
 void hs_window_bring_to_front(int32_t window) {
-    order_place(hs_state(), window, [](const hs_screen_state& s, bool overlay, int32_t) { return layer_front(s, overlay); }, 0);
+    order_place(
+        hs_state(), window, [](const hs_screen_state& s, bool overlay, int32_t) { return layer_front(s, overlay); }, 0);
 }
 
 void hs_window_send_behind(int32_t window, int32_t behind) {
@@ -306,7 +310,8 @@ void hs_window_visible_region_get(int32_t window, pixman_region32_t* out) {
     hs_rect content = content_rect(*w);
     pixman_box32_t box{content.left, content.top, content.right, content.bottom};
     pixman_region32_reset(out, &box);
-    pixman_region32_intersect_rect(out, out, 0, 0, static_cast<uint32_t>(screen.right), static_cast<uint32_t>(screen.bottom));
+    pixman_region32_intersect_rect(out, out, 0, 0, static_cast<uint32_t>(screen.right),
+                                   static_cast<uint32_t>(screen.bottom));
     if (!w->overlay) region_rect_subtract(out, {0, 0, HS_MENU_BAR_HEIGHT, screen.right});
     for (const auto& other : s.order) {
         if (other.get() == w) break;
@@ -409,9 +414,7 @@ bool hs_window_part_rect_get_f(int32_t window, hs_part part, hs_rect* out) {
     int32_t side = w->insets.top * 6 / 11;
     int32_t box_top = whole.top + (w->insets.top - side) / 2;
     switch (part) {
-    case HS_IN_CONTENT:
-        *out = content;
-        return true;
+    case HS_IN_CONTENT: *out = content; return true;
     case HS_IN_DRAG:
         if (!title_bar) return false;
         *out = rect_make(whole.top, whole.left, content.top, whole.right);
@@ -426,10 +429,10 @@ bool hs_window_part_rect_get_f(int32_t window, hs_part part, hs_rect* out) {
         return true;
     case HS_IN_GROW:
         if (!(w->boxes & HS_BOX_GROW)) return false;
-        *out = rect_make(content.bottom - HS_GROW_BOX_SIZE, content.right - HS_GROW_BOX_SIZE, content.bottom, content.right);
+        *out = rect_make(content.bottom - HS_GROW_BOX_SIZE, content.right - HS_GROW_BOX_SIZE, content.bottom,
+                         content.right);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

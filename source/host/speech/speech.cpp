@@ -76,10 +76,12 @@ struct speech_engine {
 speech_engine* engine = nullptr;
 
 // espeak-ng is loaded when the engine is first asked for, not with the program.
+// clang-format off
 #define HSP_ESPEAK_FUNCTIONS(F)                                                                                        \
     F(espeak_ListVoices) F(espeak_SetParameter) F(espeak_SetSynthCallback) F(espeak_SetVoiceByName) F(espeak_Synth)   \
     F(espeak_ng_ClearErrorContext) F(espeak_ng_GetSampleRate) F(espeak_ng_GetStatusCodeMessage)                        \
     F(espeak_ng_Initialize) F(espeak_ng_InitializeOutput) F(espeak_ng_InitializePath)
+// clang-format on
 
 struct espeak_functions {
     HSP_ESPEAK_FUNCTIONS(HC_FUNCTION_MEMBER)
@@ -286,7 +288,8 @@ int16_t hsp_channel_prepare(HSP_CHANNEL* channel, const std::string& text) {
         c.held.clear();
     }
     ha_audio_stream_clear(c.stream);
-    const std::string& voice = channel->voice >= 0 ? engine->voice_names[size_t(channel->voice)] : engine->default_voice;
+    const std::string& voice =
+        channel->voice >= 0 ? engine->voice_names[size_t(channel->voice)] : engine->default_voice;
     {
         std::lock_guard<std::mutex> guard(engine->lock);
         engine->jobs.push_back({channel->state, number, text, voice, int(channel->rate)});

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-constexpr float HSP_RATE_MIN = 80.0f;     // words a minute, espeak-ng's range
+constexpr float HSP_RATE_MIN = 80.0f; // words a minute, espeak-ng's range
 constexpr float HSP_RATE_MAX = 450.0f;
 constexpr float HSP_RATE_NORMAL = 175.0f;
-constexpr int16_t HSP_PARAM_ERR = -50;    // a null channel
+constexpr int16_t HSP_PARAM_ERR = -50; // a null channel
 
 struct HSP_VOICE {
     std::string name;

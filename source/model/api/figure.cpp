@@ -57,7 +57,9 @@ void fig_figure_name_set(DT_DATA_HNDL figure, const char* name) {
     if (api_pointer_check_f(name) && api_figure_check_f(figure)) dr_dancer_name_set(figure, name);
 }
 
-float fig_figure_scale_get_f(DT_DATA_HNDL figure) { return api_figure_check_f(figure) ? dr_dancer_scale_get_f(figure) : 0.0f; }
+float fig_figure_scale_get_f(DT_DATA_HNDL figure) {
+    return api_figure_check_f(figure) ? dr_dancer_scale_get_f(figure) : 0.0f;
+}
 
 void fig_figure_scale_set(DT_DATA_HNDL figure, float scale) {
     if (!api_figure_check_f(figure)) return;

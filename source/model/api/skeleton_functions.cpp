@@ -143,7 +143,8 @@ void skl_skeleton_joint_offset_get(DT_DATA_HNDL skeleton, int16_t joint, coord3*
     if (api_pointer_check_f(out) && api_joint_check_f(skeleton, joint)) skj_joint_offset_get_e(skeleton, joint, out);
 }
 
-unsigned char skl_skeleton_joint_transforms_set(DT_DATA_HNDL skeleton, int16_t joint, float matrix[4][4], coord3 scale) {
+unsigned char skl_skeleton_joint_transforms_set(DT_DATA_HNDL skeleton, int16_t joint, float matrix[4][4],
+                                                coord3 scale) {
     if (!api_pointer_check_f(matrix) || !api_joint_check_f(skeleton, joint)) return 0;
     const coord3 translation{matrix[3][0], matrix[3][1], matrix[3][2]};
     matrix[3][0] = matrix[3][1] = matrix[3][2] = 0.0f;
@@ -177,7 +178,8 @@ void skl_skeleton_joint_axis_reference_float_get(DT_DATA_HNDL skeleton, int16_t 
 
 void skl_skeleton_joint_limits_set(DT_DATA_HNDL skeleton, int16_t joint, skl_joint_axis_type axis, float first,
                                    float second) {
-    if (api_joint_check_f(skeleton, joint)) skj_joint_limits_set(skeleton, joint, static_cast<char>(axis), first, second);
+    if (api_joint_check_f(skeleton, joint))
+        skj_joint_limits_set(skeleton, joint, static_cast<char>(axis), first, second);
 }
 
 void skl_skeleton_joint_limits_get(DT_DATA_HNDL skeleton, int16_t joint, skl_joint_axis_type axis, float* first,
@@ -188,17 +190,20 @@ void skl_skeleton_joint_limits_get(DT_DATA_HNDL skeleton, int16_t joint, skl_joi
 
 void skl_skeleton_joint_angle_axis_lock_set(DT_DATA_HNDL skeleton, int16_t joint, skl_joint_axis_type axis,
                                             unsigned char locked) {
-    if (api_joint_check_f(skeleton, joint)) skj_joint_angle_axis_lock_set(skeleton, joint, static_cast<char>(axis), locked);
+    if (api_joint_check_f(skeleton, joint))
+        skj_joint_angle_axis_lock_set(skeleton, joint, static_cast<char>(axis), locked);
 }
 
 unsigned char skj_skeleton_joint_angle_axis_lock_get_f(DT_DATA_HNDL skeleton, int16_t joint, skl_joint_axis_type axis) {
-    return api_joint_check_f(skeleton, joint) && skj_joint_angle_axis_lock_get_f(skeleton, joint, static_cast<char>(axis));
+    return api_joint_check_f(skeleton, joint) &&
+           skj_joint_angle_axis_lock_get_f(skeleton, joint, static_cast<char>(axis));
 }
 
 // ---- Part objects and per-joint data ----
 
 unsigned char skl_skeleton_part_object_attach_f(DT_DATA_HNDL skeleton, int16_t joint, O3_OBJECT_3D_HNDL part) {
-    if (!api_joint_check_f(skeleton, joint) || !api_record_check_f(part.as<DT_DATA_HEADER_TYPE_STRUCT>(), O3_DATA_KIND_OBJECT))
+    if (!api_joint_check_f(skeleton, joint) ||
+        !api_record_check_f(part.as<DT_DATA_HEADER_TYPE_STRUCT>(), O3_DATA_KIND_OBJECT))
         return 0;
     return !skj_joint_object_3d_set_e(skeleton, joint, part) && !em_error_occurred_f();
 }
@@ -208,7 +213,8 @@ void skl_skeleton_joint_data_set_e(DT_DATA_HNDL skeleton, int16_t joint, int32_t
         skj_skeleton_joint_data_set_e(skeleton, joint, key, size, data);
 }
 
-unsigned char skl_skeleton_joint_data_get_f(DT_DATA_HNDL skeleton, int16_t joint, int32_t key, void* out, int16_t size) {
+unsigned char skl_skeleton_joint_data_get_f(DT_DATA_HNDL skeleton, int16_t joint, int32_t key, void* out,
+                                            int16_t size) {
     if (!api_pointer_check_f(out) || !api_joint_check_f(skeleton, joint)) return 0;
     return skj_skeleton_joint_data_get_f(skeleton, joint, key, out, size);
 }

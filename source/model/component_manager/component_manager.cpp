@@ -48,9 +48,7 @@ constexpr int32_t CCA_LIBRARY_FORMAT = fourcc("shlb");
 
 using cca_container_get_type = cca_component_container_intf* (*)();
 
-void component_name_copy(char* to, const char* from) {
-    st_str_copy_f(to, from, 256);
-}
+void component_name_copy(char* to, const char* from) { st_str_copy_f(to, from, 256); }
 
 } // namespace
 
@@ -157,7 +155,8 @@ bool cca_external_container_class::container_load_f() {
     if (!library_) {
         CCA_LIBRARY_TYPE* library = cca_library_load_f(id_);
         if (!library) return false;
-        auto get = reinterpret_cast<cca_container_get_type>(cca_library_function_ptr_get_f(library, CCA_CONTAINER_FUNCTION_NAME));
+        auto get = reinterpret_cast<cca_container_get_type>(
+            cca_library_function_ptr_get_f(library, CCA_CONTAINER_FUNCTION_NAME));
         container_ = get ? get() : nullptr;
         library_ = library;
         if (!container_) {
@@ -545,7 +544,8 @@ void cca_directory_component_register(const DIR_DIRECTORY_IDENTIFIER_TYPE* folde
     while (!ut_option_key_down_f() && dir_file_next_get_f(folder, &index, nullptr, &item)) {
         if (dir_directory_file_identifier_f(&item)) continue;
         if (fm_file_is_alias_get_f(&item)) fm_alias_file_resolve_f(&item);
-        if (ffr_file_format_get_f(&item) == CCA_LIBRARY_FORMAT) manager->components_add_by_container_f(cca_container_id_type(item));
+        if (ffr_file_format_get_f(&item) == CCA_LIBRARY_FORMAT)
+            manager->components_add_by_container_f(cca_container_id_type(item));
     }
     dir_directory_search_ref_dispose(index);
 }

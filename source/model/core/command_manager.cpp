@@ -28,13 +28,13 @@ constexpr size_t kGeneralEntryCount = kBuiltInCount + CM_GENERAL_TABLE_FREE_SLOT
 std::array<CM_COMMAND_ENTRY_TYPE, kGeneralEntryCount> general_entries_make() {
     // Their handlers belong to other modules, which install them at start.
     const CM_COMMAND_ENTRY_TYPE built_in[kBuiltInCount] = {
-        {CM_COMMAND_SHOW_ALL, nullptr, 1, 0}, // wc_window_command_function_show_all
-        {CM_COMMAND_HIDE_PALETTES, nullptr, 1, 0},  // vw_view_windows_command_function_hide
-        {CM_COMMAND_PREFERENCES, nullptr, 1, 0}, // pf_preferences_command_function_dialog
-        {CM_COMMAND_IMPORT_FILTERS, nullptr, 1, 0}, // pf_preferences_command_function_dialog
-        {CM_COMMAND_PLUG_INS, nullptr, 1, 0}, // pf_preferences_command_function_dialog
-        {CM_COMMAND_CONVERT, nullptr, 1, 0}, // ef_export_file_convert_command_function
-        {CM_COMMAND_DATA_BROWSER, nullptr, 1, 0}, // fc_command_function_data_browser
+        {CM_COMMAND_SHOW_ALL, nullptr, 1, 0},             // wc_window_command_function_show_all
+        {CM_COMMAND_HIDE_PALETTES, nullptr, 1, 0},        // vw_view_windows_command_function_hide
+        {CM_COMMAND_PREFERENCES, nullptr, 1, 0},          // pf_preferences_command_function_dialog
+        {CM_COMMAND_IMPORT_FILTERS, nullptr, 1, 0},       // pf_preferences_command_function_dialog
+        {CM_COMMAND_PLUG_INS, nullptr, 1, 0},             // pf_preferences_command_function_dialog
+        {CM_COMMAND_CONVERT, nullptr, 1, 0},              // ef_export_file_convert_command_function
+        {CM_COMMAND_DATA_BROWSER, nullptr, 1, 0},         // fc_command_function_data_browser
         {CM_COMMAND_ICON_RESOURCES_BUILD, nullptr, 1, 0}, // en_command_icon_resources_build_f
     };
     std::array<CM_COMMAND_ENTRY_TYPE, kGeneralEntryCount> entries;
@@ -78,9 +78,7 @@ bool table_state_get(const CM_COMMAND_TABLE_TYPE& table, int32_t dialog, int32_t
         if (enabled && table.needs_selection) enabled = vw.selection_size_get_f(*target) != 0;
         return enabled;
     }
-    default:
-        *target = 0;
-        return dialog == -1;
+    default: *target = 0; return dialog == -1;
     }
 }
 
@@ -406,16 +404,9 @@ int16_t cm_command_name_id_get_f(const char* text) {
 
 bool ckd_command_key_dispatch_f(char character, int32_t, int32_t, int32_t) {
     switch (character) {
-    case 27:
-        cm_command_execute(kCommandStop);
-        return true;
-    case '~':
-        cm_command_execute(kCommandKey57);
-        return true;
-    case '`':
-        cm_command_execute(kCommandPlay);
-        return true;
-    default:
-        return false;
+    case 27: cm_command_execute(kCommandStop); return true;
+    case '~': cm_command_execute(kCommandKey57); return true;
+    case '`': cm_command_execute(kCommandPlay); return true;
+    default: return false;
     }
 }

@@ -106,7 +106,7 @@ enum : int16_t {
     CT_WC_WINDOW_COMMANDS_TABLE_LAYER_BACK,
     CT_WC_WINDOW_COMMANDS_TABLE,
     CT_CKD_COMMAND_KEY_DIALOG_TABLE, // holds every command while the command key dialog is in front
-    CT_COMMAND_TABLE_COUNT // 24
+    CT_COMMAND_TABLE_COUNT           // 24
 };
 
 // The directory: one place per table above (null until installed) and a null end.

@@ -46,8 +46,8 @@ bool en_active_get_f();
 // The user-interface layer's answers that en_active_get_f and en_interaction_with_user_allowed_f
 // need; the defaults: no front window, every Apple event allows interaction.
 struct EN_ENVIRONMENT_HOOKS {
-    bool (*front_window_kind_get)(int16_t* kind);     // false when there is no front window
-    bool (*apple_event_interaction_allowed)();         // the event being handled allows interaction
+    bool (*front_window_kind_get)(int16_t* kind); // false when there is no front window
+    bool (*apple_event_interaction_allowed)();    // the event being handled allows interaction
 };
 extern hk_hook_table<EN_ENVIRONMENT_HOOKS> en_environment_hooks;
 // The handled Apple event (if any) allows interaction, the program is active and the flag is set.

@@ -31,7 +31,7 @@ constexpr ET_ERROR_TABLE_ENTRY_TYPE et_table_error_mgr[] = {
 constexpr ET_ERROR_TABLE_ENTRY_TYPE et_table_empty[] = {{0, 0, 0, 0, ET_END_LEVEL, 1}};
 constexpr ET_ERROR_TABLE_ENTRY_TYPE et_table_resource_mgr[] = {{1, C, N, 0, 1, 0}, {0, 0, 0, 0, ET_END_LEVEL, 1}};
 constexpr ET_ERROR_TABLE_ENTRY_TYPE et_table_document[] = {
-    {1, C, 1, 0, 1, 1}, {2, C, 2, 0, 1, 1}, {3, C, N, 0, 1, 1}, {4, C, N, 0, 1, 1},
+    {1, C, 1, 0, 1, 1}, {2, C, 2, 0, 1, 1}, {3, C, N, 0, 1, 1},           {4, C, N, 0, 1, 1},
     {6, C, 6, 0, 1, 1}, {5, C, 5, 0, 1, 1}, {0, C, 0, 0, ET_END_LEVEL, 1}};
 constexpr ET_ERROR_TABLE_ENTRY_TYPE et_table_window_mgr[] = {
     {1, C, N, 0, 0, 1}, {2, C, 1, 0, 1, 1}, {3, C, N, 0, 1, 1}, {4, C, N, 0, 1, 1}, {0, 0, 0, 0, ET_END_LEVEL, 1}};
@@ -44,20 +44,19 @@ constexpr ET_ERROR_TABLE_ENTRY_TYPE sk_error_table_skeleton[] = {{1, C, C, 0, 1,
 // The platform's error numbers that the host layers report, grouped into the messages of
 // list 301. Only the user's cancel (-128) is silent.
 constexpr ET_ERROR_TABLE_ENTRY_TYPE tm_table_mac[] = {
-    {-17, 0, 26, 0, 1, 1},   {-18, 1, 26, 0, 1, 1},   {-19, 2, 26, 0, 1, 1},   {-20, 3, 26, 0, 1, 1},
-    {-23, 4, 26, 0, 1, 1},   {-27, 5, 26, 0, 1, 1},   {-33, 6, 5, 0, 1, 1},    {-34, 7, 5, 0, 1, 1},
-    {-35, 8, 6, 0, 1, 1},    {-36, 9, 7, 0, 1, 1},    {-37, 10, 10, 0, 1, 1},  {-38, 11, 11, 0, 1, 1},
-    {-39, 12, 12, 0, 1, 1},  {-40, 13, 12, 0, 1, 1},  {-41, 14, 8, 0, 1, 1},   {-42, 15, 13, 0, 1, 1},
-    {-43, 16, 9, 0, 1, 1},   {-44, 17, 14, 0, 1, 1},  {-45, 18, 16, 0, 1, 1},  {-46, 19, 14, 0, 1, 1},
-    {-47, 20, 17, 0, 1, 1},  {-48, 21, 19, 0, 1, 1},  {-49, 22, 17, 0, 1, 1},  {-50, 23, 2, 0, 1, 1},
-    {-51, 24, 11, 0, 1, 1},  {-53, 25, 6, 0, 1, 1},   {-54, 26, 18, 0, 1, 1},  {-61, 27, 18, 0, 1, 1},
-    {-108, 28, 3, 0, 1, 1},  {-109, 29, 4, 0, 1, 1},  {-111, 30, 4, 0, 1, 1},  {-117, 31, 3, 0, 1, 1},
-    {-120, 32, 9, 0, 1, 1},  {-121, 33, 13, 0, 1, 1}, {-128, 34, 1, 0, 1, 0},  {-192, 35, 20, 0, 1, 1},
-    {-193, 36, 20, 0, 1, 1}, {-194, 37, 21, 0, 1, 1}, {-196, 38, 22, 0, 1, 1}, {-199, 39, 24, 0, 1, 1},
-    {-199, 40, 24, 0, 1, 1}, {-199, 41, 25, 0, 1, 1}, {-1302, 42, 27, 0, 1, 1}, {-2804, 46, 31, 0, 1, 1},
+    {-17, 0, 26, 0, 1, 1},    {-18, 1, 26, 0, 1, 1},    {-19, 2, 26, 0, 1, 1},    {-20, 3, 26, 0, 1, 1},
+    {-23, 4, 26, 0, 1, 1},    {-27, 5, 26, 0, 1, 1},    {-33, 6, 5, 0, 1, 1},     {-34, 7, 5, 0, 1, 1},
+    {-35, 8, 6, 0, 1, 1},     {-36, 9, 7, 0, 1, 1},     {-37, 10, 10, 0, 1, 1},   {-38, 11, 11, 0, 1, 1},
+    {-39, 12, 12, 0, 1, 1},   {-40, 13, 12, 0, 1, 1},   {-41, 14, 8, 0, 1, 1},    {-42, 15, 13, 0, 1, 1},
+    {-43, 16, 9, 0, 1, 1},    {-44, 17, 14, 0, 1, 1},   {-45, 18, 16, 0, 1, 1},   {-46, 19, 14, 0, 1, 1},
+    {-47, 20, 17, 0, 1, 1},   {-48, 21, 19, 0, 1, 1},   {-49, 22, 17, 0, 1, 1},   {-50, 23, 2, 0, 1, 1},
+    {-51, 24, 11, 0, 1, 1},   {-53, 25, 6, 0, 1, 1},    {-54, 26, 18, 0, 1, 1},   {-61, 27, 18, 0, 1, 1},
+    {-108, 28, 3, 0, 1, 1},   {-109, 29, 4, 0, 1, 1},   {-111, 30, 4, 0, 1, 1},   {-117, 31, 3, 0, 1, 1},
+    {-120, 32, 9, 0, 1, 1},   {-121, 33, 13, 0, 1, 1},  {-128, 34, 1, 0, 1, 0},   {-192, 35, 20, 0, 1, 1},
+    {-193, 36, 20, 0, 1, 1},  {-194, 37, 21, 0, 1, 1},  {-196, 38, 22, 0, 1, 1},  {-199, 39, 24, 0, 1, 1},
+    {-199, 40, 24, 0, 1, 1},  {-199, 41, 25, 0, 1, 1},  {-1302, 42, 27, 0, 1, 1}, {-2804, 46, 31, 0, 1, 1},
     {-5000, 43, 28, 0, 1, 1}, {-5012, 44, 29, 0, 1, 1}, {-1410, 47, 32, 0, 1, 1}, {-5101, 48, 33, 0, 1, 1},
-    {-9405, 49, 34, 0, 1, 1}, {-9406, 50, 35, 0, 1, 1}, {-9407, 51, 36, 0, 1, 1},
-    {0, 0, 0, 0, ET_END_LEVEL, 1}};
+    {-9405, 49, 34, 0, 1, 1}, {-9406, 50, 35, 0, 1, 1}, {-9407, 51, 36, 0, 1, 1}, {0, 0, 0, 0, ET_END_LEVEL, 1}};
 
 void fill(int32_t code, int16_t manager, int16_t level, uint8_t show) {
     if (em_number_of_errors >= EM_STACK_SIZE) em_number_of_errors = EM_STACK_SIZE - 1;
@@ -86,10 +85,10 @@ FILE*& log_file() {
 } // namespace
 
 const ET_ERROR_TABLE_DIRECTORY_ENTRY_TYPE et_error_table_directory[14] = {
-    {tm_table_mac, 300},          {et_table_empty, 450},       {et_table_empty, 500},
-    {et_table_error_mgr, 150},    {et_table_empty, 350},       {et_table_error_mgr, 400},
-    {et_table_resource_mgr, 550}, {et_table_resource_mgr, 250}, {et_table_empty, 950},
-    {et_table_document, 700},     {et_table_window_mgr, 850},  {et_table_view_window, 750},
+    {tm_table_mac, 300},          {et_table_empty, 450},          {et_table_empty, 500},
+    {et_table_error_mgr, 150},    {et_table_empty, 350},          {et_table_error_mgr, 400},
+    {et_table_resource_mgr, 550}, {et_table_resource_mgr, 250},   {et_table_empty, 950},
+    {et_table_document, 700},     {et_table_window_mgr, 850},     {et_table_view_window, 750},
     {et_table_view_item, 800},    {sk_error_table_skeleton, 2700}};
 
 void em_error_report(int32_t code, int32_t manager_number, ...) {
@@ -110,14 +109,16 @@ void em_error_report(int32_t code, int32_t manager_number, ...) {
     if (index == ET_CODE_IS_INDEX) index = code;
     if (index != ET_NO_MESSAGE) {
         char format[256];
-        if (index >= INT16_MIN && index <= INT16_MAX && st_indexed_str_get_f(list, static_cast<int16_t>(index), format)) {
+        if (index >= INT16_MIN && index <= INT16_MAX &&
+            st_indexed_str_get_f(list, static_cast<int16_t>(index), format)) {
             va_list arguments;
             va_start(arguments, manager_number);
             format_top(format, arguments);
             va_end(arguments);
         } else {
             char fallback[256];
-            if (!st_indexed_str_get_f(150, 1, fallback)) st_str_copy_f(fallback, "String list %ld has no message %ld.", 256);
+            if (!st_indexed_str_get_f(150, 1, fallback))
+                st_str_copy_f(fallback, "String list %ld has no message %ld.", 256);
             st_nprintf_f(top_message(), EM_MESSAGE_LENGTH, fallback, static_cast<int32_t>(list), index);
         }
     }

@@ -14,16 +14,19 @@ namespace hk_detail {
 
 // Converts to any pointer type and to nothing else.
 struct any_pointer {
-    template <class T> operator T*() const;
+    template <class T>
+    operator T*() const;
 };
 
-template <class T, std::size_t... I> constexpr bool pointers_only(std::index_sequence<I...>) {
+template <class T, std::size_t... I>
+constexpr bool pointers_only(std::index_sequence<I...>) {
     return requires { T{(static_cast<void>(I), any_pointer{})...}; };
 }
 
 } // namespace hk_detail
 
-template <class Table> class hk_hook_table {
+template <class Table>
+class hk_hook_table {
     using slot_type = uintptr_t;
     static constexpr std::size_t kSlots = sizeof(Table) / sizeof(slot_type);
     static_assert(std::is_trivially_copyable_v<Table> && sizeof(Table) == kSlots * sizeof(slot_type),

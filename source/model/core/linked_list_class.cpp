@@ -24,7 +24,7 @@ llc_linked_list_class* llc_linked_list_class::indexed_element_get_f(int16_t n) {
 }
 
 llc_linked_list_class* llc_linked_list_class::insert_after_element_f(llc_linked_list_class* head,
-                                                                   llc_linked_list_class* predecessor) {
+                                                                     llc_linked_list_class* predecessor) {
     if (predecessor == this) return head;
     if (!predecessor) {
         previous_ = nullptr;

@@ -118,8 +118,10 @@ bool mm_handle_copy_e(Handle source, Handle destination) {
     mm_handle_lock(source);
     // Emptied first, then the source's bytes appended: on failure the destination stays empty.
     hm_handle_resize(destination.number(), 0);
-    if (int16_t err = hm_handle_resize(destination.number(), size)) report(err);
-    else if (size) std::memcpy(*destination, *source, static_cast<size_t>(size));
+    if (int16_t err = hm_handle_resize(destination.number(), size))
+        report(err);
+    else if (size)
+        std::memcpy(*destination, *source, static_cast<size_t>(size));
     mm_handle_state_set(source, state);
     return em_error_occurred_f();
 }

@@ -15,8 +15,8 @@ void default_item_submenu_set(int16_t, int16_t, int16_t) {}
 bool default_system_window() { return false; }
 
 constexpr MNH_MENU_HOOKS kMenuDefaults = {default_nothing,         default_item_flag,       default_item_flag,
-                                      default_item_string_set, default_item_string_get, default_item_submenu_set,
-                                      default_nothing,         default_nothing,         default_system_window};
+                                          default_item_string_set, default_item_string_get, default_item_submenu_set,
+                                          default_nothing,         default_nothing,         default_system_window};
 
 } // namespace
 

@@ -24,9 +24,9 @@ void default_screen_size(int16_t* width, int16_t* height) {
     *height = 480;
 }
 
-constexpr PS_PLATFORM_SERVICES kPlatformDefaults = {default_error_display,         default_text,
-                                                    default_text,                  default_alert_template_center,
-                                                    default_save_changes_alert,    default_screen_size};
+constexpr PS_PLATFORM_SERVICES kPlatformDefaults = {
+    default_error_display,      default_text,       default_text, default_alert_template_center,
+    default_save_changes_alert, default_screen_size};
 
 } // namespace
 

@@ -16,8 +16,8 @@ uint8_t command_direct(int16_t command, intptr_t parameter) {
 }
 bool not_cancelled() { return false; }
 
-constexpr STW_STATUS_WINDOW_HOOKS kStatusDefaults = {open_none,     end_none,       text_none,    bar_none, turn_none,
-                                                     no_user_event, command_direct, not_cancelled};
+constexpr STW_STATUS_WINDOW_HOOKS kStatusDefaults = {open_none, end_none,      text_none,      bar_none,
+                                                     turn_none, no_user_event, command_direct, not_cancelled};
 
 // Initialisations the mode kept from opening a window since it left 1: an end paired with
 // one of them closes nothing, so a window opened before the mode changed is not taken down by
@@ -114,5 +114,6 @@ uint8_t stw_status_command_execute_with_command_line_e(int16_t command, char* te
 
 void stw_stop_on_user_events() {
     if (stw_status_mode != STW_MODE_CANCEL_ON_USER_EVENTS || em_error_occurred_f()) return;
-    if (stw_status_window_hooks.get().user_event_waiting_f()) em_error_report(EM_ERROR_USER_CANCELLED, EM_MANAGER_ERROR);
+    if (stw_status_window_hooks.get().user_event_waiting_f())
+        em_error_report(EM_ERROR_USER_CANCELLED, EM_MANAGER_ERROR);
 }

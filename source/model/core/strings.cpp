@@ -34,7 +34,8 @@ void narrow_long_conversions(const char* format, char* out, size_t room) {
 size_t whole_prefix(const char* text, size_t n) {
     for (size_t back = 1; back <= 5 && back <= n; ++back) {
         const size_t start = n - back;
-        if (text[start] == HR_TEXT_WIDE) return start + hr_text_char_size(text + start, strnlen(text + start, 6)) > n ? start : n;
+        if (text[start] == HR_TEXT_WIDE)
+            return start + hr_text_char_size(text + start, strnlen(text + start, 6)) > n ? start : n;
     }
     return n;
 }

@@ -26,10 +26,10 @@ int32_t english_module = HR_PROGRAM_MODULE;
 
 // Mac Roman letters 0x80..0xFF and the plain capital each is built on ('\0' for non-letters).
 constexpr char kBaseLetters[] =
-    "AACENOUAAAAAACEEEEIIIINOOOOOUUUU" // 0x80..0x9F
+    "AACENOUAAAAAACEEEEIIIINOOOOOUUUU"                                 // 0x80..0x9F
     "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0" // 0xA0..0xBF
-    "\0\0\0\0\0\0\0\0\0\0\0AAOOO\0\0\0\0\0\0\0\0YY\0\0\0\0\0\0" // 0xC0..0xDF
-    "\0\0\0\0\0AEAEEIIIIOO\0OUUU\0\0\0\0\0\0\0\0\0\0\0"; // 0xE0..0xFF
+    "\0\0\0\0\0\0\0\0\0\0\0AAOOO\0\0\0\0\0\0\0\0YY\0\0\0\0\0\0"        // 0xC0..0xDF
+    "\0\0\0\0\0AEAEEIIIIOO\0OUUU\0\0\0\0\0\0\0\0\0\0\0";               // 0xE0..0xFF
 static_assert(sizeof(kBaseLetters) == 129);
 
 unsigned char base_letter(unsigned char c) {
@@ -38,7 +38,8 @@ unsigned char base_letter(unsigned char c) {
     return base ? static_cast<unsigned char>(base) : c;
 }
 
-template <class Key> int compare_by(const char* a, const char* b, Key key) {
+template <class Key>
+int compare_by(const char* a, const char* b, Key key) {
     for (;; ++a, ++b) {
         unsigned char x = key(static_cast<unsigned char>(*a)), y = key(static_cast<unsigned char>(*b));
         if (x != y) return x < y ? -1 : 1;
@@ -59,7 +60,8 @@ std::string type_key(int32_t type) {
 
 std::string hex_decode(const std::string& hex) {
     std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16));
     return out;
 }
 
@@ -149,11 +151,10 @@ unsigned char st_char_upper_f(unsigned char c) {
     if (c < 0x80) return c;
     // Lower-case Mac Roman letters and their capitals.
     static constexpr unsigned char kPairs[][2] = {
-        {0x8A, 0x80}, {0x8C, 0x81}, {0x8D, 0x82}, {0x8E, 0x83}, {0x96, 0x84}, {0x9A, 0x85}, {0x9F, 0x86},
-        {0x88, 0xCB}, {0x8B, 0xCC}, {0x9B, 0xCD}, {0xCF, 0xCE}, {0xBE, 0xAE}, {0xBF, 0xAF}, {0x89, 0xE5},
-        {0x90, 0xE6}, {0x87, 0xE7}, {0x91, 0xE8}, {0x8F, 0xE9}, {0x92, 0xEA}, {0x94, 0xEB}, {0x95, 0xEC},
-        {0x93, 0xED}, {0x97, 0xEE}, {0x99, 0xEF}, {0x98, 0xF1}, {0x9C, 0xF2}, {0x9E, 0xF3}, {0x9D, 0xF4},
-        {0xD8, 0xD9}};
+        {0x8A, 0x80}, {0x8C, 0x81}, {0x8D, 0x82}, {0x8E, 0x83}, {0x96, 0x84}, {0x9A, 0x85}, {0x9F, 0x86}, {0x88, 0xCB},
+        {0x8B, 0xCC}, {0x9B, 0xCD}, {0xCF, 0xCE}, {0xBE, 0xAE}, {0xBF, 0xAF}, {0x89, 0xE5}, {0x90, 0xE6}, {0x87, 0xE7},
+        {0x91, 0xE8}, {0x8F, 0xE9}, {0x92, 0xEA}, {0x94, 0xEB}, {0x95, 0xEC}, {0x93, 0xED}, {0x97, 0xEE}, {0x99, 0xEF},
+        {0x98, 0xF1}, {0x9C, 0xF2}, {0x9E, 0xF3}, {0x9D, 0xF4}, {0xD8, 0xD9}};
     for (const auto& pair : kPairs)
         if (pair[0] == c) return pair[1];
     return c;
@@ -187,8 +188,10 @@ char* st_double_to_str_f(const double* value, char style, int16_t digits, char* 
     if (digits < 0) digits = 0;
     if (digits > 17) digits = 17;
     char text[512];
-    if (style == 1) std::snprintf(text, sizeof text, "%.*f", static_cast<int>(digits), *value);
-    else std::snprintf(text, sizeof text, "%.*e", static_cast<int>(digits > 0 ? digits - 1 : 0), *value);
+    if (style == 1)
+        std::snprintf(text, sizeof text, "%.*f", static_cast<int>(digits), *value);
+    else
+        std::snprintf(text, sizeof text, "%.*e", static_cast<int>(digits > 0 ? digits - 1 : 0), *value);
     return st_str_copy_f(out, text, kOut);
 }
 
@@ -245,7 +248,9 @@ bool st_string_unicode_to_ascii_f(const char* from, char* to, int16_t n) {
     return true;
 }
 
-bool st_string_ascii_to_unicode_f(const char* from, char* to, int16_t n) { return st_string_unicode_to_ascii_f(from, to, n); }
+bool st_string_ascii_to_unicode_f(const char* from, char* to, int16_t n) {
+    return st_string_unicode_to_ascii_f(from, to, n);
+}
 
 // ---- Resource modules ----
 
@@ -282,8 +287,10 @@ Handle rm_get_resource_f(int32_t type, int16_t id) {
     }
     std::string bytes = resource_bytes(*value);
     Handle& handle = resource_handles()[{type, id}];
-    if (!handle) handle = mm_handle_create_f(static_cast<int32_t>(bytes.size()));
-    else mm_handle_size_set_e(handle, static_cast<int32_t>(bytes.size()));
+    if (!handle)
+        handle = mm_handle_create_f(static_cast<int32_t>(bytes.size()));
+    else
+        mm_handle_size_set_e(handle, static_cast<int32_t>(bytes.size()));
     if (!handle || mm_handle_size_get_f(handle) != static_cast<int32_t>(bytes.size())) {
         resource_handles().erase({type, id});
         return nullptr;
@@ -308,8 +315,10 @@ bool rm_resource_add_e(Handle data, int32_t type, int16_t id, const char* name) 
     std::string key = type_key(type);
     nlohmann::json value;
     bool text = type == fourcc("STR ") && std::memchr(bytes, 0, static_cast<size_t>(size)) == nullptr;
-    if (text && !(name && *name)) value = hr_mac_roman_to_utf8(std::string(bytes, static_cast<size_t>(size)));
-    else value = nlohmann::json{{"name", hr_mac_roman_to_utf8(name ? name : "")}, {"bytes", hex_encode(bytes, size)}};
+    if (text && !(name && *name))
+        value = hr_mac_roman_to_utf8(std::string(bytes, static_cast<size_t>(size)));
+    else
+        value = nlohmann::json{{"name", hr_mac_roman_to_utf8(name ? name : "")}, {"bytes", hex_encode(bytes, size)}};
     // A resource that cannot be added is reported, so the caller's test of the stack sees it.
     if (int16_t code = hr_resource_add(key.c_str(), id, value)) {
         string_report(code);

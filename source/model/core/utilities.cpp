@@ -13,8 +13,7 @@
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 
-const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 int32_t ut_restoreState = 0;
 
 namespace {
@@ -32,7 +31,9 @@ bool default_event_get(uint16_t, bool, UT_EVENT_TYPE* out) {
     return false;
 }
 
-void default_delay(uint32_t ticks) { std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ticks) * 1000000 / 60)); }
+void default_delay(uint32_t ticks) {
+    std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ticks) * 1000000 / 60));
+}
 uint32_t default_double_click_interval() { return 30; }
 int16_t default_screen_count() { return 0; }
 void default_screen_bounds(int16_t, int16_t bounds[4]) { std::memset(bounds, 0, 4 * sizeof bounds[0]); }
@@ -42,9 +43,16 @@ void default_menu_bar_draw() {}
 int16_t default_url_open(const char*) { return -1; }
 
 constexpr UT_UTILITY_HOOKS kUtilityDefaults = {
-    default_event_get,    default_ticks,         default_delay,             default_double_click_interval,
-    default_screen_count, default_screen_bounds, default_full_screen_begin, default_full_screen_end,
-    default_menu_bar_draw, default_url_open,
+    default_event_get,
+    default_ticks,
+    default_delay,
+    default_double_click_interval,
+    default_screen_count,
+    default_screen_bounds,
+    default_full_screen_begin,
+    default_full_screen_end,
+    default_menu_bar_draw,
+    default_url_open,
 };
 
 int32_t last_delay_tick = 0;
@@ -87,26 +95,22 @@ struct key_entry {
     char shifted;
 };
 constexpr key_entry kLayout[] = {
-    {0x00, 'a', 'A'},  {0x01, 's', 'S'},  {0x02, 'd', 'D'},  {0x03, 'f', 'F'},  {0x04, 'h', 'H'},
-    {0x05, 'g', 'G'},  {0x06, 'z', 'Z'},  {0x07, 'x', 'X'},  {0x08, 'c', 'C'},  {0x09, 'v', 'V'},
-    {0x0b, 'b', 'B'},  {0x0c, 'q', 'Q'},  {0x0d, 'w', 'W'},  {0x0e, 'e', 'E'},  {0x0f, 'r', 'R'},
-    {0x10, 'y', 'Y'},  {0x11, 't', 'T'},  {0x12, '1', '!'},  {0x13, '2', '@'},  {0x14, '3', '#'},
-    {0x15, '4', '$'},  {0x16, '6', '^'},  {0x17, '5', '%'},  {0x18, '=', '+'},  {0x19, '9', '('},
-    {0x1a, '7', '&'},  {0x1b, '-', '_'},  {0x1c, '8', '*'},  {0x1d, '0', ')'},  {0x1e, ']', '}'},
-    {0x1f, 'o', 'O'},  {0x20, 'u', 'U'},  {0x21, '[', '{'},  {0x22, 'i', 'I'},  {0x23, 'p', 'P'},
-    {0x24, 13, 13},    {0x25, 'l', 'L'},  {0x26, 'j', 'J'},  {0x27, '\'', '"'}, {0x28, 'k', 'K'},
-    {0x29, ';', ':'},  {0x2a, '\\', '|'}, {0x2b, ',', '<'},  {0x2c, '/', '?'},  {0x2d, 'n', 'N'},
-    {0x2e, 'm', 'M'},  {0x2f, '.', '>'},  {0x30, 9, 9},      {0x31, ' ', ' '},  {0x32, '`', '~'},
-    {0x33, 8, 8},      {0x35, 27, 27},    {0x41, '.', '.'},  {0x43, '*', '*'},  {0x45, '+', '+'},
-    {0x47, 27, 27},    {0x4b, '/', '/'},  {0x4c, 3, 3},      {0x4e, '-', '-'},  {0x51, '=', '='},
-    {0x52, '0', '0'},  {0x53, '1', '1'},  {0x54, '2', '2'},  {0x55, '3', '3'},  {0x56, '4', '4'},
-    {0x57, '5', '5'},  {0x58, '6', '6'},  {0x59, '7', '7'},  {0x5b, '8', '8'},  {0x5c, '9', '9'},
-    {0x60, 16, 16},    {0x61, 16, 16},    {0x62, 16, 16},    {0x63, 16, 16},    {0x64, 16, 16},
-    {0x65, 16, 16},    {0x67, 16, 16},    {0x69, 16, 16},    {0x6a, 16, 16},    {0x6b, 16, 16},
-    {0x6d, 16, 16},    {0x6f, 16, 16},    {0x71, 16, 16},    {0x72, 5, 5},      {0x73, 1, 1},
-    {0x74, 11, 11},    {0x75, 127, 127},  {0x76, 16, 16},    {0x77, 4, 4},      {0x78, 16, 16},
-    {0x79, 12, 12},    {0x7a, 16, 16},    {0x7b, 28, 28},    {0x7c, 29, 29},    {0x7d, 31, 31},
-    {0x7e, 30, 30},
+    {0x00, 'a', 'A'}, {0x01, 's', 'S'}, {0x02, 'd', 'D'},  {0x03, 'f', 'F'}, {0x04, 'h', 'H'}, {0x05, 'g', 'G'},
+    {0x06, 'z', 'Z'}, {0x07, 'x', 'X'}, {0x08, 'c', 'C'},  {0x09, 'v', 'V'}, {0x0b, 'b', 'B'}, {0x0c, 'q', 'Q'},
+    {0x0d, 'w', 'W'}, {0x0e, 'e', 'E'}, {0x0f, 'r', 'R'},  {0x10, 'y', 'Y'}, {0x11, 't', 'T'}, {0x12, '1', '!'},
+    {0x13, '2', '@'}, {0x14, '3', '#'}, {0x15, '4', '$'},  {0x16, '6', '^'}, {0x17, '5', '%'}, {0x18, '=', '+'},
+    {0x19, '9', '('}, {0x1a, '7', '&'}, {0x1b, '-', '_'},  {0x1c, '8', '*'}, {0x1d, '0', ')'}, {0x1e, ']', '}'},
+    {0x1f, 'o', 'O'}, {0x20, 'u', 'U'}, {0x21, '[', '{'},  {0x22, 'i', 'I'}, {0x23, 'p', 'P'}, {0x24, 13, 13},
+    {0x25, 'l', 'L'}, {0x26, 'j', 'J'}, {0x27, '\'', '"'}, {0x28, 'k', 'K'}, {0x29, ';', ':'}, {0x2a, '\\', '|'},
+    {0x2b, ',', '<'}, {0x2c, '/', '?'}, {0x2d, 'n', 'N'},  {0x2e, 'm', 'M'}, {0x2f, '.', '>'}, {0x30, 9, 9},
+    {0x31, ' ', ' '}, {0x32, '`', '~'}, {0x33, 8, 8},      {0x35, 27, 27},   {0x41, '.', '.'}, {0x43, '*', '*'},
+    {0x45, '+', '+'}, {0x47, 27, 27},   {0x4b, '/', '/'},  {0x4c, 3, 3},     {0x4e, '-', '-'}, {0x51, '=', '='},
+    {0x52, '0', '0'}, {0x53, '1', '1'}, {0x54, '2', '2'},  {0x55, '3', '3'}, {0x56, '4', '4'}, {0x57, '5', '5'},
+    {0x58, '6', '6'}, {0x59, '7', '7'}, {0x5b, '8', '8'},  {0x5c, '9', '9'}, {0x60, 16, 16},   {0x61, 16, 16},
+    {0x62, 16, 16},   {0x63, 16, 16},   {0x64, 16, 16},    {0x65, 16, 16},   {0x67, 16, 16},   {0x69, 16, 16},
+    {0x6a, 16, 16},   {0x6b, 16, 16},   {0x6d, 16, 16},    {0x6f, 16, 16},   {0x71, 16, 16},   {0x72, 5, 5},
+    {0x73, 1, 1},     {0x74, 11, 11},   {0x75, 127, 127},  {0x76, 16, 16},   {0x77, 4, 4},     {0x78, 16, 16},
+    {0x79, 12, 12},   {0x7a, 16, 16},   {0x7b, 28, 28},    {0x7c, 29, 29},   {0x7d, 31, 31},   {0x7e, 30, 30},
 };
 
 struct glyph_entry {

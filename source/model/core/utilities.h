@@ -30,9 +30,9 @@ constexpr uint16_t UT_KEY_DOWN = 3;
 constexpr uint16_t UT_AUTO_KEY = 5;
 constexpr uint16_t UT_EVERY_EVENT = 0xffff;
 constexpr uint16_t UT_MOUSE_DOWN_MASK = 2;
-constexpr uint16_t UT_KEY_MASK = 40;            // key-down and auto-key
-constexpr uint16_t UT_MOUSE_OR_KEY_MASK = 42;   // mouse-down, key-down and auto-key
-constexpr int32_t UT_FULL_SCREEN_FLAGS = 3;     // hide the cursor, allow events
+constexpr uint16_t UT_KEY_MASK = 40;          // key-down and auto-key
+constexpr uint16_t UT_MOUSE_OR_KEY_MASK = 42; // mouse-down, key-down and auto-key
+constexpr int32_t UT_FULL_SCREEN_FLAGS = 3;   // hide the cursor, allow events
 constexpr int32_t UT_NUMBER_OF_KEYS = 128;
 constexpr int32_t UT_DATE_TEXT_LIMIT = 100;
 

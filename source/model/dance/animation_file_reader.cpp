@@ -15,8 +15,8 @@ namespace {
 constexpr int32_t MODEL_FILE_PATH_ID = fourcc("MODL");
 
 // One 'IMPA' call of the kind-4 filter of the format; true when it answered success.
-bool import_with(int32_t format, const FM_FILE_IDENTIFIER_TYPE* file, int32_t* document, intptr_t flag1,
-                 intptr_t flag2, intptr_t flag3, DT_DATA_HNDL target) {
+bool import_with(int32_t format, const FM_FILE_IDENTIFIER_TYPE* file, int32_t* document, intptr_t flag1, intptr_t flag2,
+                 intptr_t flag3, DT_DATA_HNDL target) {
     return flt_filter_load_and_call_f(FLT_FILTER_KIND_ANIMATION_IMPORT, format, ZV_SELECTOR_IMPORT_ANIMATION, 0,
                                       reinterpret_cast<intptr_t>(file), reinterpret_cast<intptr_t>(document), flag1,
                                       flag2, flag3, static_cast<intptr_t>(target.number()), 0) == EXC_ANSWER_DONE;
@@ -49,7 +49,8 @@ void tidy(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file) {
 } // namespace
 
 int32_t amf_animation_file_read_f(const FM_FILE_IDENTIFIER_TYPE* file, intptr_t flag1, intptr_t flag2) {
-    if (dc_file_document_kind_get_f(file) == DC_KIND_DANCE) return dc_document_open_without_windows_f(file, FM_READ_ONLY);
+    if (dc_file_document_kind_get_f(file) == DC_KIND_DANCE)
+        return dc_document_open_without_windows_f(file, FM_READ_ONLY);
     return amf_animation_file_read_using_filter_f(file, flag1, flag2);
 }
 
@@ -58,7 +59,7 @@ int32_t amf_animation_file_read_using_filter_f(const FM_FILE_IDENTIFIER_TYPE* fi
 }
 
 int32_t amf_animation_file_read_using_filter_extended_f(const FM_FILE_IDENTIFIER_TYPE* file, intptr_t flag1,
-                                                         intptr_t flag2, intptr_t flag3, DT_DATA_HNDL target) {
+                                                        intptr_t flag2, intptr_t flag3, DT_DATA_HNDL target) {
     int32_t document = DC_NO_DOCUMENT;
     const int32_t own = ffr_file_format_get_f(file);
     bool read = own != 0 && import_with(own, file, &document, flag1, flag2, flag3, target);

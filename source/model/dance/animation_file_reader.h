@@ -20,7 +20,7 @@ int32_t amf_animation_file_read_using_filter_f(const FM_FILE_IDENTIFIER_TYPE* fi
 // The file's own format's filter first, then every other animation import filter in order until
 // one reads it; the new dance tidied. -1 with the last attempt's errors (or string 16211).
 int32_t amf_animation_file_read_using_filter_extended_f(const FM_FILE_IDENTIFIER_TYPE* file, intptr_t flag1,
-                                                         intptr_t flag2, intptr_t flag3, DT_DATA_HNDL target);
+                                                        intptr_t flag2, intptr_t flag3, DT_DATA_HNDL target);
 // A new list of the skeletons the filters read from the file (the caller disposes it); null
 // when nothing could be read.
 DT_DATA_HNDL amf_animation_file_skeletons_get_f(const FM_FILE_IDENTIFIER_TYPE* file);

@@ -16,11 +16,16 @@ namespace {
 
 constexpr int32_t channel_values = 4; // one unit quaternion as shorts
 
-bool is_channel_kind(int32_t kind) { return (static_cast<uint32_t>(kind) & 0xffff0000u) == static_cast<uint32_t>(CHN_KIND_BASE); }
+bool is_channel_kind(int32_t kind) {
+    return (static_cast<uint32_t>(kind) & 0xffff0000u) == static_cast<uint32_t>(CHN_KIND_BASE);
+}
 
-int16_t joints_of(DT_DATA_HNDL dancer) { return skj_joints_orientation_active_count_get_f(ky_key_frame_skeleton_get_f(dancer)); }
+int16_t joints_of(DT_DATA_HNDL dancer) {
+    return skj_joints_orientation_active_count_get_f(ky_key_frame_skeleton_get_f(dancer));
+}
 
-template <class F> void for_each_child(DT_DATA_HNDL dancer, F&& f) {
+template <class F>
+void for_each_child(DT_DATA_HNDL dancer, F&& f) {
     if (dt_data_element_kind_get_f(dancer) != DT_ELEMENT_KIND_DATA_HNDL) return;
     for (int32_t i = 0; i < dt_data_element_count_get_f(dancer); ++i)
         if (DT_DATA_HNDL child = dt_data_element_hndl_get_f(dancer, i)) f(child);
@@ -50,7 +55,8 @@ DT_DATA_HNDL chn_channel_orientation_hndl_get_f(DT_DATA_HNDL dancer, int16_t joi
 }
 
 DT_DATA_HNDL chn_channel_joint_orientation_create_f(DT_DATA_HNDL dancer, int16_t joint) {
-    return kfd_key_frame_data_hndl_add_if_not_found_f(dancer, chn_channel_kind_get_f(joint), DTV_TYPE_SHORT, channel_values);
+    return kfd_key_frame_data_hndl_add_if_not_found_f(dancer, chn_channel_kind_get_f(joint), DTV_TYPE_SHORT,
+                                                      channel_values);
 }
 
 DT_DATA_HNDL chn_channel_body_angles_create_f(DT_DATA_HNDL dancer) {
@@ -107,7 +113,8 @@ bool chn_channels_orientation_unite_e(DT_DATA_HNDL source, DT_DATA_HNDL target) 
 bool chn_channel_joint_orientation_set(DT_DATA_HNDL dancer, dt_stamp_type stamp, int32_t frame, int16_t joint,
                                        const quaternion* q) {
     DT_DATA_HNDL channel = chn_channel_orientation_hndl_get_f(dancer, joint);
-    if (!ky_key_frame_record_check_f(channel) || !q || dt_data_element_size_get_f(channel) != KY_ELEMENT_HEADER_SIZE + 8)
+    if (!ky_key_frame_record_check_f(channel) || !q ||
+        dt_data_element_size_get_f(channel) != KY_ELEMENT_HEADER_SIZE + 8)
         return false;
     uq_quaternion unit;
     uq_convert_float_to_unit(&unit, q);

@@ -47,7 +47,8 @@ DT_DATA_HNDL dancers_of(int32_t document) {
 
 // Calls f(dancer, index) for each dancer in order, in one pass over the container, until f
 // answers true; returns that dancer (null when none did).
-template <class F> DT_DATA_HNDL dancer_find(int32_t document, F&& f) {
+template <class F>
+DT_DATA_HNDL dancer_find(int32_t document, F&& f) {
     DT_DATA_HNDL dancers = dancers_of(document);
     if (dt_data_element_kind_get_f(dancers) != DT_ELEMENT_KIND_DATA_HNDL) return nullptr;
     const int32_t n = dt_data_element_count_get_f(dancers);
@@ -60,7 +61,8 @@ template <class F> DT_DATA_HNDL dancer_find(int32_t document, F&& f) {
     return nullptr;
 }
 
-template <class F> void for_each_dancer(int32_t document, F&& f) {
+template <class F>
+void for_each_dancer(int32_t document, F&& f) {
     dancer_find(document, [&](DT_DATA_HNDL dancer, int32_t) {
         f(dancer);
         return false;
@@ -202,7 +204,8 @@ bool dn_dance_number_of_frames_update_f(int32_t document) {
 
 int16_t dn_dance_height_max_get_f(int32_t document) {
     int16_t highest = 0;
-    for_each_dancer(document, [&](DT_DATA_HNDL dancer) { highest = std::max(highest, ky_key_frame_height_max_get_f(dancer)); });
+    for_each_dancer(document,
+                    [&](DT_DATA_HNDL dancer) { highest = std::max(highest, ky_key_frame_height_max_get_f(dancer)); });
     return highest;
 }
 
@@ -329,7 +332,7 @@ DT_DATA_HNDL dn_dancer_add_f(int32_t document, DT_DATA_HNDL skeleton) {
         // another alphabet, or none) the letters go on from the dancer's place.
         const uint8_t first = uint8_t(short_name[0]);
         letter = first >= 0x20 && first < 0xFE && first != 0x7E ? static_cast<char>(first + 1)
-                                                                  : static_cast<char>('A' + id % 26);
+                                                                : static_cast<char>('A' + id % 26);
     }
     DT_DATA_HNDL dancer = dr_dancer_create_f(id, letter, skeleton);
     if (!dancer) return nullptr;
@@ -538,8 +541,8 @@ int32_t dn_dance_time_string_to_frame_number_f(int32_t document, const char* tex
     }
     if (is_time) *is_time = form == '.' || form == ':';
     const float seconds = static_cast<float>(time.minute) * 60.0f + static_cast<float>(time.second);
-    const float frames = seconds * (static_cast<float>(dn_dance_frame_rate_get_f(document)) / 60.0f) +
-                         static_cast<float>(fraction);
+    const float frames =
+        seconds * (static_cast<float>(dn_dance_frame_rate_get_f(document)) / 60.0f) + static_cast<float>(fraction);
     int64_t v = std::isfinite(frames) && frames < 2.0e9f ? static_cast<int64_t>(frames) : int64_t{2000000000};
     if (is_relative)
         v = current + sign * v;

@@ -29,13 +29,14 @@ float sound_rate_default(void*) { return 0.0f; }
 void sound_rate_set_default(void*, float) {}
 void sound_prepare_default(void*, const char*) {}
 
-constexpr DA_SOUND_HOOKS sound_defaults = {sound_mute_default,  sound_speech_absent,    sound_channel_none,    sound_channel_close_default,
-                                           sound_rate_default,  sound_rate_set_default, sound_prepare_default, sound_channel_close_default};
+constexpr DA_SOUND_HOOKS sound_defaults = {
+    sound_mute_default, sound_speech_absent,    sound_channel_none,    sound_channel_close_default,
+    sound_rate_default, sound_rate_set_default, sound_prepare_default, sound_channel_close_default};
 
 // The data kinds of the key blocks, in block order.
 constexpr int32_t kAnimateBlockKinds[DA_KEY_BLOCK_COUNT] = {DT_DATA_KIND_KEY_BODY_ANGLES, DT_DATA_KIND_KEY_LOCATIONS,
-                                                     DT_DATA_KIND_KEY_TURNS, DT_DATA_KIND_KEY_HEIGHTS,
-                                                     DT_DATA_KIND_DANCER_NOTES};
+                                                            DT_DATA_KIND_KEY_TURNS, DT_DATA_KIND_KEY_HEIGHTS,
+                                                            DT_DATA_KIND_DANCER_NOTES};
 // Bytes each block's values need after the element header.
 constexpr int32_t kAnimateBlockDataSizes[DA_KEY_BLOCK_COUNT] = {0, 8, 2, 4, 1};
 
@@ -70,8 +71,8 @@ void block_locate(DA_KEY_DATA_TYPE_STRUCT& b, int32_t frame) {
         b.next_key = dt_data_element_index_equal_or_greater_get_f(b.record, frame);
     } else {
         b.previous_key = previous;
-        b.previous_key_frame = reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(
-                                   dt_data_element_index_ptr_get_f(b.record, previous))->id;
+        b.previous_key_frame =
+            reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(b.record, previous))->id;
         b.next_key = dt_data_element_next_get_f(b.record, previous);
     }
     if (b.next_key >= 0)
@@ -87,8 +88,8 @@ const char* block_key_data(DT_DATA_HNDL record, int32_t index) {
 void block_pointers_set(DA_KEY_DATA_TYPE_STRUCT& b) {
     b.previous_key_data = b.record ? block_key_data(b.record, b.previous_key) : nullptr;
     b.next_key_data = b.record ? block_key_data(b.record, b.next_key) : nullptr;
-    b.scratch_data = b.scratch_record ? dt_data_element_index_ptr_get_f(b.scratch_record, 0) + KY_ELEMENT_HEADER_SIZE
-                                      : nullptr;
+    b.scratch_data =
+        b.scratch_record ? dt_data_element_index_ptr_get_f(b.scratch_record, 0) + KY_ELEMENT_HEADER_SIZE : nullptr;
 }
 
 // A copy of the record without its keys, holding one element; null when it cannot be made.
@@ -137,8 +138,8 @@ bool element_pose_make(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT& e, DT_DATA_HNDL skele
 
 // The time at which a frame shows, from the start time at the effective rate.
 int32_t animate_frame_time(const DA_ANIMATE_DATA_TYPE_STRUCT* ad, int32_t frame) {
-    return ad->start_time + static_cast<int32_t>(int64_t{frame - ad->base_frame} * DA_TICKS_PER_MINUTE /
-                                                 ad->effective_rate);
+    return ad->start_time +
+           static_cast<int32_t>(int64_t{frame - ad->base_frame} * DA_TICKS_PER_MINUTE / ad->effective_rate);
 }
 
 // (long)(rate x tempo), or 0 when that is below 1 or beyond a long.
@@ -288,7 +289,8 @@ bool da_dance_animate_dancer_add_e(DT_DATA_HNDL animate_data, DT_DATA_HNDL dance
         e.keys[k].record = block_record_get(e, k);
     }
     const int32_t document = animate_of(animate_data)->document;
-    if (!da_sound_hooks.get().sound_mute_get() && dn_dance_talking_notes_get_f(document) && da_sound_hooks.get().speech_present()) {
+    if (!da_sound_hooks.get().sound_mute_get() && dn_dance_talking_notes_get_f(document) &&
+        da_sound_hooks.get().speech_present()) {
         TTS_VOICE_DESCRIPTION_TYPE voice{};
         const bool has_voice = dr_dancer_voice_descrition_get_f(dancer, &voice);
         e.speech_channel = da_sound_hooks.get().speech_channel_open(has_voice ? &voice : nullptr);
@@ -319,8 +321,8 @@ void da_dance_animate_dancer_initialize(DT_DATA_HNDL animate_data, int32_t index
 }
 
 DT_DATA_HNDL dn_dance_animate_initialize_f(int32_t document, vic_view_item_class* view_item,
-                                           da_background_function background, int32_t start_frame,
-                                           int32_t end_frame, DT_DATA_HNDL selection, bool) {
+                                           da_background_function background, int32_t start_frame, int32_t end_frame,
+                                           DT_DATA_HNDL selection, bool) {
     DT_DATA_HNDL animate_data =
         da_dance_animate_data_create_f(view_item, start_frame, end_frame, dn_dance_frame_rate_get_f(document),
                                        dn_dance_tempo_get_f(document), background);
@@ -331,7 +333,8 @@ DT_DATA_HNDL dn_dance_animate_initialize_f(int32_t document, vic_view_item_class
     ad = animate_of(animate_data);
     ad->timer = timer;
     bool failed = !timer;
-    if (timer) timer->ticks_set(timer, static_cast<int32_t>(int64_t{start_frame} * DA_TICKS_PER_MINUTE / ad->effective_rate));
+    if (timer)
+        timer->ticks_set(timer, static_cast<int32_t>(int64_t{start_frame} * DA_TICKS_PER_MINUTE / ad->effective_rate));
     const int32_t count = dn_dancer_count_get_f(document);
     for (int32_t i = 0; i < count && !failed; ++i) {
         DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
@@ -530,9 +533,10 @@ bool daf_key_data_initialize(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT_DATA_HNDL
             b.previous_key_data = b.next_key_data;
             b.next_key = dt_data_element_next_get_f(b.record, b.next_key);
             b.next_key_data = block_key_data(b.record, b.next_key);
-            b.next_key_frame = b.next_key >= 0 ? reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(
-                                                     b.next_key_data - KY_ELEMENT_HEADER_SIZE)->id
-                                               : -1;
+            b.next_key_frame =
+                b.next_key >= 0
+                    ? reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(b.next_key_data - KY_ELEMENT_HEADER_SIZE)->id
+                    : -1;
             b.changed = 1;
         }
         if (b.changed || ad->restart) b.previous_key_time = animate_frame_time(ad, b.previous_key_frame);
@@ -601,9 +605,9 @@ bool daf_rotation_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT
             turn = next;
         else
             // The difference as a signed 16-bit value: the turn takes the shorter way.
-            turn = static_cast<uint16_t>(turn + static_cast<uint16_t>(fr_angle_mult(
-                                                    da_interp_time_get_f(time, &b, animate_data),
-                                                    static_cast<int16_t>(static_cast<uint16_t>(next - turn)))));
+            turn = static_cast<uint16_t>(
+                turn + static_cast<uint16_t>(fr_angle_mult(da_interp_time_get_f(time, &b, animate_data),
+                                                           static_cast<int16_t>(static_cast<uint16_t>(next - turn)))));
     }
     if (b.scratch_data) std::memcpy(b.scratch_data, &turn, sizeof turn);
     return !b.next_key_data;

@@ -58,16 +58,16 @@ using da_background_function = void (*)(DT_DATA_HNDL animate_data, const gm_2d_r
 
 // The keys of one keyed record of a dancer around the current frame.
 struct DA_KEY_DATA_TYPE_STRUCT {
-    int32_t kind;               // the record's data kind
-    int32_t previous_key;       // element index of the key at or before the current frame; -1 none
-    int32_t next_key;           // of the key after it (the first key when there is none before); -1 none
+    int32_t kind;         // the record's data kind
+    int32_t previous_key; // element index of the key at or before the current frame; -1 none
+    int32_t next_key;     // of the key after it (the first key when there is none before); -1 none
     int32_t previous_key_frame;
     int32_t next_key_frame;
-    int32_t previous_key_time;  // clock time at which the previous key's frame shows
-    uint8_t changed;            // moved to other keys in this frame step
-    uint8_t record_locked;      // playback holds a lock on the record ...
-    uint8_t scratch_locked;     // ... and on the scratch record
-    DT_DATA_HNDL record;        // the dancer's record of the kind (locked while playing)
+    int32_t previous_key_time; // clock time at which the previous key's frame shows
+    uint8_t changed;           // moved to other keys in this frame step
+    uint8_t record_locked;     // playback holds a lock on the record ...
+    uint8_t scratch_locked;    // ... and on the scratch record
+    DT_DATA_HNDL record;       // the dancer's record of the kind (locked while playing)
     const char* previous_key_data;
     const char* next_key_data;
     DT_DATA_HNDL scratch_record; // one element holding this frame's value
@@ -79,26 +79,26 @@ struct DA_DANCER_ANIMATE_DATA_TYPE_STRUCT {
     DT_DATA_HNDL dancer; // null once the dancer has gone from the dance
     int32_t dancer_id;
     int16_t color_index;
-    char interp_mode;              // the joint-angle mode the interpolation data was made for
+    char interp_mode;                // the joint-angle mode the interpolation data was made for
     DT_DATA_HNDL interpolation_data; // of that mode; null for hold
-    coord3 location;               // x, altitude, z of this frame
+    coord3 location;                 // x, altitude, z of this frame
     DA_KEY_DATA_TYPE_STRUCT keys[DA_KEY_BLOCK_COUNT];
-    DT_DATA_HNDL joint_values;     // the pose being played
-    uq_quaternion* orientations;   // its orientation array while playing (locked)
+    DT_DATA_HNDL joint_values;   // the pose being played
+    uq_quaternion* orientations; // its orientation array while playing (locked)
     uint8_t pose_locked;
-    uint8_t rebound;               // took another dancer: its keys are located afresh
-    void* speech_channel;          // for talking notes, or null
-    int32_t pending_note_frame;    // a prepared note waits for this frame; -1 none
+    uint8_t rebound;            // took another dancer: its keys are located afresh
+    void* speech_channel;       // for talking notes, or null
+    int32_t pending_note_frame; // a prepared note waits for this frame; -1 none
     float base_speech_rate;
     obc_object_class* figure_submitter; // draws the dancer through the renderer; owned, made on first draw
 };
 
 struct DA_ANIMATE_DATA_TYPE_STRUCT {
     DT_DATA_HEADER_TYPE_STRUCT data_header;
-    uint8_t restart;     // re-anchor the clock and the keys at the next frame step
+    uint8_t restart;      // re-anchor the clock and the keys at the next frame step
     uint8_t timer_in_use; // 0: the clock is frame_counter, one tick per call
-    int32_t base_frame;  // the frame shown at start_time
-    int32_t end_frame;   // playback ends or loops on reaching it
+    int32_t base_frame;   // the frame shown at start_time
+    int32_t end_frame;    // playback ends or loops on reaching it
     int32_t ticks_per_frame;
     int32_t current_frame;
     int32_t effective_rate; // frames per minute, at least 1
@@ -146,8 +146,8 @@ extern hk_hook_table<DA_SOUND_HOOKS> da_sound_hooks;
 // selection, when given) in dance order. Null when anything fails (what was made is disposed;
 // a rate below one frame a minute is reported). The flag has no effect.
 DT_DATA_HNDL dn_dance_animate_initialize_f(int32_t document, vic_view_item_class* view_item,
-                                           da_background_function background, int32_t start_frame,
-                                           int32_t end_frame, DT_DATA_HNDL selection, bool flag);
+                                           da_background_function background, int32_t start_frame, int32_t end_frame,
+                                           DT_DATA_HNDL selection, bool flag);
 // Animate data without dancers or clock (timer in use, restart and control panel updates on);
 // null with the error reported when frame rate x tempo is below 1 frame a minute or on failure.
 DT_DATA_HNDL da_dance_animate_data_create_f(vic_view_item_class* view_item, int32_t start_frame, int32_t end_frame,

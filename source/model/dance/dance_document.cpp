@@ -89,8 +89,12 @@ void dancer_name(DT_DATA_HNDL dancer, char* out) {
     st_str_copy_f(out, name, STRING_SIZE);
 }
 constexpr SDC_DANCE_SERVICES_TYPE SKELETON_FILE_SERVICES = {
-    dancer_skeleton,        dancer_colours, dr_dancer_joints_attributes_hndl_get_f, dn_dancer_count_get_f,
-    dn_dancer_hndl_indexed_get_f, dancer_name,
+    dancer_skeleton,
+    dancer_colours,
+    dr_dancer_joints_attributes_hndl_get_f,
+    dn_dancer_count_get_f,
+    dn_dancer_hndl_indexed_get_f,
+    dancer_name,
 };
 
 // ---- Dancers of a dance or stance palette ----
@@ -100,7 +104,8 @@ DT_DATA_HNDL dancer_array(int32_t document) {
     return dt_data_field_hndl_get_f(dc_document_data_hndl_get_f(document), DT_DATA_KIND_DANCERS_ARRAY);
 }
 
-template <class F> bool for_each_dancer_e(int32_t document, F&& f) {
+template <class F>
+bool for_each_dancer_e(int32_t document, F&& f) {
     DT_DATA_HNDL array = dancer_array(document);
     if (dt_data_element_kind_get_f(array) != DT_ELEMENT_KIND_DATA_HNDL) return em_error_occurred_f();
     for (int32_t i = 0; i < dt_data_element_count_get_f(array); ++i) {
@@ -292,8 +297,8 @@ void versions_write(DT_DATA_HNDL root, int32_t id, int32_t text_id) {
 // saved a new dance's floor so), not a floor set to nothing.
 bool stage_floor_never_set(DT_DATA_HNDL floor) {
     const char* p = *floor.as<char>();
-    return std::all_of(p + offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, stage_width), p + offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, units),
-                       [](char c) { return c == 0; });
+    return std::all_of(p + offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, stage_width),
+                       p + offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, units), [](char c) { return c == 0; });
 }
 
 // The floor as read: grown to the present size; a floor never set takes a new dance's floor
@@ -309,7 +314,8 @@ void stage_floor_settle(DT_DATA_HNDL floor) {
         dt_data_dispose(fresh);
     }
     const DT_DATA_HEADER_TYPE_STRUCT& h = **floor;
-    const bool figure_slots = h.element_count == 0 || (h.element_kind == DT_ELEMENT_KIND_DATA_HNDL && h.element_size == 4);
+    const bool figure_slots =
+        h.element_count == 0 || (h.element_kind == DT_ELEMENT_KIND_DATA_HNDL && h.element_size == 4);
     if (!figure_slots || !sf_stage_floor_cells_valid_f(floor)) record_damaged(DT_DATA_KIND_STAGE_FLOOR);
 }
 
@@ -447,9 +453,7 @@ void dn_dance_window_title_get(int32_t document, int32_t window, int16_t window_
         st_nprintf_f(title, TITLE_MAX + 1, format, document_name, kind_name);
         break;
     }
-    default:
-        st_nprintf_f(title, TITLE_MAX + 1, "%s", document_name);
-        break;
+    default: st_nprintf_f(title, TITLE_MAX + 1, "%s", document_name); break;
     }
     if (window_kind != VW_WINDOW_KIND_FIGURE_EDITOR &&
         dnd_dance_document_hooks.get().window_number_highest_get_f(document, window_kind) >= 2) {

@@ -10,8 +10,8 @@ int16_t pmr_pixmap_record_class::width_get_f() { return width_; }
 
 int16_t pmr_pixmap_record_class::height_get_f() { return height_; }
 
-int16_t an_recorder_class::record_frame(const gm_2d_rect_type*, DT_DATA_HNDL, DT_DATA_HNDL, zv_handle<OS_OFF_SCREEN_TYPE>,
-                                        zv_handle<OS_OFF_SCREEN_TYPE>, bool) {
+int16_t an_recorder_class::record_frame(const gm_2d_rect_type*, DT_DATA_HNDL, DT_DATA_HNDL,
+                                        zv_handle<OS_OFF_SCREEN_TYPE>, zv_handle<OS_OFF_SCREEN_TYPE>, bool) {
     return 0;
 }
 

@@ -12,9 +12,9 @@
 #include "core/ui_types.h"
 #include "dt_data/dt_data.h"
 
-struct OS_OFF_SCREEN_TYPE; // an off-screen buffer of the platform's 2D graphics
+struct OS_OFF_SCREEN_TYPE;                 // an off-screen buffer of the platform's 2D graphics
 struct DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE; // a rendered frame read back from a renderer
-struct hg_pixmap; // a pixel map of the platform's 2D graphics
+struct hg_pixmap;                          // a pixel map of the platform's 2D graphics
 
 class pmr_pixmap_record_class : public obc_object_class {
 public:

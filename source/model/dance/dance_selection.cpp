@@ -23,7 +23,8 @@ DS_DANCER_SELECTION_TYPE* entry_of(DT_DATA_HNDL selection, int32_t dancer_id) {
     return n < 0 ? nullptr : entry(selection, n);
 }
 
-template <class F> void for_each_entry(DT_DATA_HNDL selection, F&& f) {
+template <class F>
+void for_each_entry(DT_DATA_HNDL selection, F&& f) {
     for (int32_t i = 0; i < dn_dance_selection_count_get_f(selection); ++i) f(*entry(selection, i));
 }
 
@@ -129,7 +130,8 @@ int32_t dn_dance_select_all_dancers_e(DT_DATA_HNDL selection, int32_t document, 
     dn_dance_selection_clear(selection);
     const int32_t count = dn_dancer_count_get_f(document);
     for (int32_t i = 0; i < count; ++i) {
-        if (dn_dance_selection_insert_e(selection, dr_dancer_id_get_f(dn_dancer_hndl_indexed_get_f(document, i)), start, end))
+        if (dn_dance_selection_insert_e(selection, dr_dancer_id_get_f(dn_dancer_hndl_indexed_get_f(document, i)), start,
+                                        end))
             break;
     }
     return count;
@@ -185,4 +187,6 @@ bool dn_dance_selection_fade_out_set(DT_DATA_HNDL selection, int32_t dancer_id, 
     return true;
 }
 
-bool dn_dance_selection_fade_in_out_active_f(DT_DATA_HNDL selection) { return dn_dance_selection_size_get_f(selection) > 5; }
+bool dn_dance_selection_fade_in_out_active_f(DT_DATA_HNDL selection) {
+    return dn_dance_selection_size_get_f(selection) > 5;
+}

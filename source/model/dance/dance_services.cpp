@@ -14,8 +14,8 @@ void update_minimal_default(int32_t, int32_t, DT_DATA_HNDL, DT_DATA_HNDL, int16_
 void update_data_kind_default(int32_t, int32_t, DT_DATA_HNDL, DT_DATA_HNDL, int16_t, int32_t) {}
 
 constexpr DSV_DANCE_SERVICES_TYPE dance_defaults = {
-    frames_default,    key_frame_do_default, path_default,      interrupt_default,      palette_default,
-    two_colour_default, foreground_default,  name_draw_default, update_minimal_default, update_data_kind_default,
+    frames_default,     key_frame_do_default, path_default,      interrupt_default,      palette_default,
+    two_colour_default, foreground_default,   name_draw_default, update_minimal_default, update_data_kind_default,
 };
 
 } // namespace

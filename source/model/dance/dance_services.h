@@ -21,26 +21,26 @@ constexpr int16_t SKD_MODE_PICK = 2;
 // The figure drawing parameters handed down when dancers are drawn or picked; the members the
 // dance model reads and writes.
 struct SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT {
-    int16_t mode = SKD_MODE_DRAW;   // 1 draw, 2 pick by click
-    int16_t ghost = 0;              // 0 the frame, 1 the next location key, other the previous
-    int16_t selected = 0;           // selected flag; the pick level in mode 2
+    int16_t mode = SKD_MODE_DRAW; // 1 draw, 2 pick by click
+    int16_t ghost = 0;            // 0 the frame, 1 the next location key, other the previous
+    int16_t selected = 0;         // selected flag; the pick level in mode 2
     boolean show_names = 0;
     boolean paths = 0;
     boolean use_dancer_attributes = 0;
-    int32_t style = 0;              // bit 0x100: pinned to the floor
+    int32_t style = 0; // bit 0x100: pinned to the floor
     int16_t color_scheme = 0;
     int16_t transfer_mode = 8;
     int16_t line_width_x = 1;
     int16_t line_width_y = 1;
     DT_DATA_HNDL joint_color_table; // not owned
     float figure_height = 0.0f;
-    gm_2d_rect_type bounds{};         // the figure's bounds, accumulated by drawing
+    gm_2d_rect_type bounds{};           // the figure's bounds, accumulated by drawing
     GM_2D_POINT_SHORT_TYPE hit_point{}; // the point a pick tests
-    boolean frame_flag_1 = 0;       // flags of the dance and stage drawing; figure drawing does not read them
+    boolean frame_flag_1 = 0;           // flags of the dance and stage drawing; figure drawing does not read them
     boolean frame_flag_2 = 0;
-    gm_2d_rect_type view_bounds{};    // bounds of the view being drawn
-    int32_t view_origin[3]{};       // the 3D view origin point
-    int16_t sin_rotate_x = 0;       // the view's two rotations, sine and cosine x 16384
+    gm_2d_rect_type view_bounds{}; // bounds of the view being drawn
+    int32_t view_origin[3]{};      // the 3D view origin point
+    int16_t sin_rotate_x = 0;      // the view's two rotations, sine and cosine x 16384
     int16_t sin_rotate_y = 0;
     int16_t cos_rotate_x = 16384;
     int16_t cos_rotate_y = 16384;
@@ -79,4 +79,3 @@ struct DSV_DANCE_SERVICES_TYPE {
                                            DT_DATA_HNDL new_selection, int16_t update_kind, int32_t channel);
 };
 extern hk_hook_table<DSV_DANCE_SERVICES_TYPE> dsv_dance_services;
-

@@ -29,8 +29,8 @@ DT_DATA_HNDL dnt_dance_timer_directory_add_if_not_found_f(int32_t document) {
     DT_DATA_HNDL dance = timer_dance_of(document);
     if (!dance) return nullptr;
     // Made cleared: clock kind 0.
-    return dt_data_element_add_without_template_f(dance, -1, DNT_DATA_KIND_TIMER_DIRECTORY, DNT_TIMER_DIRECTORY_SIZE,
-                                                  4, DT_ELEMENT_KIND_DATA_HNDL);
+    return dt_data_element_add_without_template_f(dance, -1, DNT_DATA_KIND_TIMER_DIRECTORY, DNT_TIMER_DIRECTORY_SIZE, 4,
+                                                  DT_ELEMENT_KIND_DATA_HNDL);
 }
 
 int16_t dnt_dance_timer_kind_get_f(int32_t document) {

@@ -37,7 +37,8 @@ DR_DANCER_INFO_TYPE* dancer_info(DT_DATA_HNDL dancer) {
 
 // The header information of the location and height records.
 void header_info_set(DT_DATA_HNDL record, int32_t count) {
-    if (!record || hm_handle_size(record.number()) < static_cast<int32_t>(offsetof(KY_KEY_LOCATIONS_TYPE, saved_change_stamp)))
+    if (!record ||
+        hm_handle_size(record.number()) < static_cast<int32_t>(offsetof(KY_KEY_LOCATIONS_TYPE, saved_change_stamp)))
         return;
     KFD_KEY_FRAME_DATA_HEADER_INFO_TYPE& h = (*record.as<KY_KEY_LOCATIONS_TYPE>())->header_info;
     h = {20, KFD_SIGNATURE, 1, 4, count};
@@ -76,7 +77,8 @@ bool dancer_settings_fill(DT_DATA_HNDL dancer, int32_t id, char letter) {
         st_nprintf_f(name, sizeof name, "%s, %c", fm_file_name_text_get_f(file, text, sizeof text), letter);
     } else {
         char format[256];
-        if (st_indexed_str_get_f(DR_STRING_LIST_DANCER_NAME, 0, format)) st_nprintf_f(name, sizeof name, format, letter);
+        if (st_indexed_str_get_f(DR_STRING_LIST_DANCER_NAME, 0, format))
+            st_nprintf_f(name, sizeof name, format, letter);
     }
     DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (!p) return false;
@@ -87,7 +89,8 @@ bool dancer_settings_fill(DT_DATA_HNDL dancer, int32_t id, char letter) {
     st_nprintf_f(p->dancer_short_name, DR_DANCER_SHORT_NAME_SIZE, "%c", letter);
     p->dancer_height = sk_skeleton_default_height_get_f(skeleton);
     p->color_scheme = 1;
-    if (DT_DATA_HNDL table = skj_skeleton_joints_color_table_get_f(skeleton)) dt_data_element_insert_duplicate_e(dancer, table, -1);
+    if (DT_DATA_HNDL table = skj_skeleton_joints_color_table_get_f(skeleton))
+        dt_data_element_insert_duplicate_e(dancer, table, -1);
     dr_dancer_color_set(dancer, &colour);
     coord3 root{};
     skj_joint_offset_get_e(skeleton, sk_skeleton_root_joint_get_f(skeleton), &root);
@@ -128,7 +131,9 @@ DT_DATA_HNDL dr_dancer_create_f(int32_t id, char letter, DT_DATA_HNDL skeleton) 
     return dancer;
 }
 
-DT_DATA_HNDL dr_dancer_skeleton_get_f(DT_DATA_HNDL dancer) { return dancer ? ky_key_frame_skeleton_get_f(dancer) : nullptr; }
+DT_DATA_HNDL dr_dancer_skeleton_get_f(DT_DATA_HNDL dancer) {
+    return dancer ? ky_key_frame_skeleton_get_f(dancer) : nullptr;
+}
 
 bool dr_dancer_skeleton_file_set_f(DT_DATA_HNDL dancer, const FM_FILE_IDENTIFIER_TYPE* file) {
     return ky_keyframe_skeleton_file_set_f(dancer, file);
@@ -186,7 +191,8 @@ void dr_dancer_color_set(DT_DATA_HNDL dancer, const gm_color_type* colour) {
 void dr_dancer_color_shirt_set(DT_DATA_HNDL dancer, const gm_color_type* colour) {
     DT_DATA_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
     if (!colour || !hms_human_skeleton_is_f(skeleton)) return;
-    if (DT_DATA_HNDL table = dr_dancer_joints_color_table_get_f(dancer)) hms_human_skeleton_color_shirt_set(skeleton, table, colour);
+    if (DT_DATA_HNDL table = dr_dancer_joints_color_table_get_f(dancer))
+        hms_human_skeleton_color_shirt_set(skeleton, table, colour);
 }
 int16_t dr_dancer_color_scheme_get_f(DT_DATA_HNDL dancer) {
     const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
@@ -350,8 +356,8 @@ bool dr_dancer_voice_descrition_get_f(DT_DATA_HNDL dancer, TTS_VOICE_DESCRIPTION
 
 DT_DATA_HNDL dr_dancer_voice_descrition_set_e(DT_DATA_HNDL dancer, const TTS_VOICE_DESCRIPTION_TYPE* voice) {
     if (!dancer || !voice) return nullptr;
-    if (!voice_record(dancer) &&
-        !dt_data_element_add_without_template_f(dancer, -1, DR_DATA_KIND_VOICE, DR_VOICE_RECORD_SIZE, 0, DT_ELEMENT_KIND_NULL))
+    if (!voice_record(dancer) && !dt_data_element_add_without_template_f(dancer, -1, DR_DATA_KIND_VOICE,
+                                                                         DR_VOICE_RECORD_SIZE, 0, DT_ELEMENT_KIND_NULL))
         return nullptr;
     DR_DANCER_VOICE_DESCRIPTION_TYPE* v = voice_record(dancer);
     if (!v) return nullptr;
@@ -391,7 +397,8 @@ int32_t dr_dancer_move(DT_DATA_HNDL dancer, int32_t from, int32_t to, float dx, 
         key->z -= dz;
     }
     const int32_t next = dt_data_element_index_equal_or_greater_get_f(locations, to);
-    return next < 0 ? -1 : reinterpret_cast<DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(locations, next))->id;
+    return next < 0 ? -1
+                    : reinterpret_cast<DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(locations, next))->id;
 }
 
 bool dr_dancer_copy_e(DT_DATA_HNDL source, DT_DATA_HNDL destination) {

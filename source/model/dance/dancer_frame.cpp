@@ -25,7 +25,9 @@ constexpr float degrees_to_radians = 0.01745329252f;
 
 bool no_motion(double time) { return time == -1.0; }
 
-int32_t whole(double time) { return time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN; }
+int32_t whole(double time) {
+    return time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN;
+}
 
 // The record of the kind when its keys have the expected size.
 DT_DATA_HNDL keys_of(DT_DATA_HNDL dancer, int32_t kind, int32_t element_size) {
@@ -80,8 +82,8 @@ void drf_dancer_frame_turn_get(DT_DATA_HNDL dancer, float time, float* degrees) 
     uint16_t turn = 0;
     DT_DATA_HNDL record = keys_of(dancer, DT_DATA_KIND_KEY_TURNS, 18);
     if (record && !no_motion(time))
-        ky_key_frame_interp_between_key_get_f(record, time, &turn, ky_key_frame_interp_between_function_turn_f,
-                                              nullptr, 0);
+        ky_key_frame_interp_between_key_get_f(record, time, &turn, ky_key_frame_interp_between_function_turn_f, nullptr,
+                                              0);
     if (degrees) *degrees = drf_turn_to_degrees_f(turn);
 }
 
@@ -89,18 +91,12 @@ float drf_dancer_frame_value_get_f(DT_DATA_HNDL dancer, float time, int32_t kind
     float x = 0.0f, z = 0.0f, v = 0.0f;
     switch (kind) {
     case DRF_VALUE_X:
-    case DRF_VALUE_Z:
-        drf_dancer_frame_location_get(dancer, time, &x, &z);
-        return kind == DRF_VALUE_X ? x : z;
-    case DRF_VALUE_ALTITUDE:
-        drf_dancer_frame_altitude_get(dancer, time, &v);
-        return v;
+    case DRF_VALUE_Z: drf_dancer_frame_location_get(dancer, time, &x, &z); return kind == DRF_VALUE_X ? x : z;
+    case DRF_VALUE_ALTITUDE: drf_dancer_frame_altitude_get(dancer, time, &v); return v;
     case DRF_VALUE_ALTITUDE_ON_FLOOR:
         drf_dancer_frame_altitude_get(dancer, time, &v);
         return v + drf_dancer_frame_floor_y_get_f(dancer, time);
-    case DRF_VALUE_TURN:
-        drf_dancer_frame_turn_get(dancer, time, &v);
-        return v;
+    case DRF_VALUE_TURN: drf_dancer_frame_turn_get(dancer, time, &v); return v;
     default: return 0.0f;
     }
 }
@@ -132,7 +128,8 @@ SJV_VALUES_HNDL drf_dance_frame_joints_values_retrieve_f(DT_DATA_HNDL dancer, do
     // Body keys answer first (a dancer with channels has none: the question answers 0 at once).
     if (no_motion(time))
         sjv_joints_values_default_set(values, nullptr);
-    else if (ky_key_frame_interp_angles_get_f(dancer, time, values) == 0 && chn_channels_orientation_separate_check_f(dancer))
+    else if (ky_key_frame_interp_angles_get_f(dancer, time, values) == 0 &&
+             chn_channels_orientation_separate_check_f(dancer))
         chn_channel_joint_values_get(dancer, time, values);
     return values;
 }
@@ -208,8 +205,7 @@ bool drf_dancer_frame_joint_bounding_box_get_f(DT_DATA_HNDL dancer, double time,
     UN_COORD3 units[2];
     o3_object_unit_bounds_get(part, units);
     coord3 corners[2];
-    for (int i = 0; i < 2; ++i)
-        corners[i] = {units[i].x / 16384.0f, units[i].y / 16384.0f, units[i].z / 16384.0f};
+    for (int i = 0; i < 2; ++i) corners[i] = {units[i].x / 16384.0f, units[i].y / 16384.0f, units[i].z / 16384.0f};
     drf_dancer_frame_joint_coord_transform(dancer, time, joint, corners, corners, 2);
     const float s = figure_scale(dancer);
     for (int i = 0; i < 2; ++i) {
@@ -340,7 +336,8 @@ bool drf_dancer_frame_note_set_e(DT_DATA_HNDL dancer, int32_t frame, const char*
     DT_DATA_HNDL notes = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_DANCER_NOTES);
     const int32_t index = dt_data_element_index_equal_get_f(notes, frame);
     if (index >= 0)
-        reinterpret_cast<DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(notes, index))->user_data = user_value;
+        reinterpret_cast<DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(notes, index))->user_data =
+            user_value;
     return em_error_occurred_f();
 }
 
@@ -380,7 +377,8 @@ bool drf_dancer_frame_joint_orientation_set_without_undo_e(DT_DATA_HNDL dancer, 
         return drf_dancer_frame_joint_orientation_set_e(dancer, frame, joint, q, stamp);
     uq_quaternion unit;
     uq_convert_float_to_unit(&unit, q);
-    dt_data_element_set_partial_f(body, &unit, index, sizeof unit, static_cast<int16_t>(KY_ELEMENT_HEADER_SIZE + 8 * joint));
+    dt_data_element_set_partial_f(body, &unit, index, sizeof unit,
+                                  static_cast<int16_t>(KY_ELEMENT_HEADER_SIZE + 8 * joint));
     return em_error_occurred_f();
 }
 
@@ -399,7 +397,8 @@ bool drf_dancer_frame_note_get_f(DT_DATA_HNDL dancer, int32_t frame, char* text,
     text[DRF_NOTE_SIZE - 1] = 0;
     if (user_value) {
         const int32_t index = dt_data_element_index_equal_get_f(notes, frame);
-        *user_value = reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(notes, index))->user_data;
+        *user_value =
+            reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(notes, index))->user_data;
     }
     return true;
 }

@@ -47,7 +47,9 @@ void ef_export_file_class::dispose() {
     const bool cancelled = em_user_cancelled_f() || (progress_open_ && stw_status_cancel_requested_f());
     close();
     ef_export_log_write(document_, &target_file_,
-                        cancelled ? EF_EXPORT_CANCELLED : exported ? EF_EXPORT_DONE : EF_EXPORT_FAILED);
+                        cancelled  ? EF_EXPORT_CANCELLED
+                        : exported ? EF_EXPORT_DONE
+                                   : EF_EXPORT_FAILED);
     if (progress_open_) {
         progress_open_ = false;
         stw_status_end();

@@ -50,7 +50,8 @@ DT_DATA_HNDL directory_make_f(DT_DATA_HNDL old_options) {
 } // namespace
 
 EFO_EXPORT_FILE_OPTIONS_HNDL efo_export_file_options_hndl_get_f(DT_DATA_HNDL directory) {
-    return dt_data_field_hndl_get_f(directory, DT_DATA_KIND_EXPORT_FILE_OPTIONS).as<EFO_EXPORT_FILE_OPTIONS_TYPE_STRUCT>();
+    return dt_data_field_hndl_get_f(directory, DT_DATA_KIND_EXPORT_FILE_OPTIONS)
+        .as<EFO_EXPORT_FILE_OPTIONS_TYPE_STRUCT>();
 }
 
 DT_DATA_HNDL ef_export_file_options_directory_get_f(int32_t document) {
@@ -90,8 +91,8 @@ void ef_export_file_options_hndl_initialize(EFO_EXPORT_FILE_OPTIONS_HNDL options
         o->demensions_kind = EFO_DIMENSIONS_WINDOW;
         o->file_format = 0;
         DT_DATA_HNDL preferred = pf_preferences_hndl_get_f(DT_DATA_KIND_EXPORT_FILE_OPTIONS);
-        if (preferred && (*preferred)->size >= static_cast<int32_t>(offsetof(EFO_EXPORT_FILE_OPTIONS_TYPE_STRUCT,
-                                                                             demensions_kind)))
+        if (preferred &&
+            (*preferred)->size >= static_cast<int32_t>(offsetof(EFO_EXPORT_FILE_OPTIONS_TYPE_STRUCT, demensions_kind)))
             o->open_after_export = (*preferred.as<EFO_EXPORT_FILE_OPTIONS_TYPE_STRUCT>())->open_after_export;
     }
     if (o->all_frames) o->end_frame = o->last_key_frame;

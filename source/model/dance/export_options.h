@@ -28,17 +28,17 @@ struct EFO_EXPORT_FILE_OPTIONS_TYPE_STRUCT {
     int16_t demensions_kind;     // EFO_DIMENSIONS_*
     int16_t height;              // frame size, pixels
     int16_t width;
-    int16_t window_height;       // the exported window's view, measured at initialisation
+    int16_t window_height; // the exported window's view, measured at initialisation
     int16_t window_width;
-    int16_t screen_height;       // the main screen, measured at initialisation
+    int16_t screen_height; // the main screen, measured at initialisation
     int16_t screen_width;
-    int32_t start_frame;         // 0-based, inclusive
-    int32_t end_frame;           // 0-based, inclusive
-    int32_t last_key_frame;      // 0-based
-    int16_t inbetween_frames;    // interpolated frames between two dance frames
-    char file_name[256];         // the name last chosen; empty: propose the default
-    int16_t frames_per_second;   // frame rate x in-betweens / 60, truncated
-    int32_t file_format;         // 0: none chosen
+    int32_t start_frame;           // 0-based, inclusive
+    int32_t end_frame;             // 0-based, inclusive
+    int32_t last_key_frame;        // 0-based
+    int16_t inbetween_frames;      // interpolated frames between two dance frames
+    char file_name[256];           // the name last chosen; empty: propose the default
+    int16_t frames_per_second;     // frame rate x in-betweens / 60, truncated
+    int32_t file_format;           // 0: none chosen
     float frames_per_second_float; // the dance's frames per second
 };
 #pragma pack(pop)

@@ -26,14 +26,14 @@ namespace {
 // searched when a question leaves the kept interval; what it finds is trusted only once the
 // record shows those keys where the index says, with no live key between them.
 struct interval_cache_type {
-    char mode;             // ITM_MODE_LINEAR, ITM_MODE_SPLINE or ITM_MODE_LABAN_LINEAR: the layout of what follows
-    uint8_t prepared;      // the elements hold the interval of the keys kept
-    uint8_t tables_ready;  // whether the fraction tables were there (linear pairs hold without them)
+    char mode;              // ITM_MODE_LINEAR, ITM_MODE_SPLINE or ITM_MODE_LABAN_LINEAR: the layout of what follows
+    uint8_t prepared;       // the elements hold the interval of the keys kept
+    uint8_t tables_ready;   // whether the fraction tables were there (linear pairs hold without them)
     uint8_t skeleton_known; // Laban: the facts below are those the elements' skeleton half was prepared with
     int16_t joints;
-    int32_t frames[4];     // the keys' frames: linear and Laban use two, spline four
-    int32_t slots[4];      // where those keys stood in the body record when they were last found
-    uint32_t skeleton;     // Laban: the skeleton's handle number and its facts' length
+    int32_t frames[4]; // the keys' frames: linear and Laban use two, spline four
+    int32_t slots[4];  // where those keys stood in the body record when they were last found
+    uint32_t skeleton; // Laban: the skeleton's handle number and its facts' length
     int32_t facts_size;
     int32_t index_count;    // the live keys the index holds; -1 while it holds none
     int32_t index_capacity; // the keys the block has room for
@@ -74,8 +74,11 @@ char* cache_bytes(interval_cache_type* cache) { return reinterpret_cast<char*>(c
 uq_quaternion* cache_keys(interval_cache_type* cache) {
     return reinterpret_cast<uq_quaternion*>(cache_bytes(cache) + cache_keys_at());
 }
-char* cache_facts(interval_cache_type* cache) { return cache_bytes(cache) + cache_facts_at(cache->mode, cache->joints); }
-template <class T> T* cache_elements(interval_cache_type* cache) {
+char* cache_facts(interval_cache_type* cache) {
+    return cache_bytes(cache) + cache_facts_at(cache->mode, cache->joints);
+}
+template <class T>
+T* cache_elements(interval_cache_type* cache) {
     return reinterpret_cast<T*>(cache_bytes(cache) + cache_elements_at(cache->mode, cache->joints, cache->facts_size));
 }
 LLI_MOTION_TYPE* cache_motions(interval_cache_type* cache) {
@@ -83,7 +86,8 @@ LLI_MOTION_TYPE* cache_motions(interval_cache_type* cache) {
                                               cache_motions_at(cache->mode, cache->joints, cache->facts_size));
 }
 int32_t* index_frames(interval_cache_type* cache) {
-    return reinterpret_cast<int32_t*>(cache_bytes(cache) + cache_index_at(cache->mode, cache->joints, cache->facts_size));
+    return reinterpret_cast<int32_t*>(cache_bytes(cache) +
+                                      cache_index_at(cache->mode, cache->joints, cache->facts_size));
 }
 int32_t* index_slots(interval_cache_type* cache) { return index_frames(cache) + cache->index_capacity; }
 
@@ -251,7 +255,8 @@ bool index_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type*& 
 
 // Whether the cache holds the interval of the keys in these slots; when not, it takes their
 // frames, slots and rotations, and the caller prepares its elements for them.
-bool cache_holds(interval_cache_type* cache, const body_view& body, const int32_t* keys, int32_t count, uint8_t tables) {
+bool cache_holds(interval_cache_type* cache, const body_view& body, const int32_t* keys, int32_t count,
+                 uint8_t tables) {
     const size_t bytes = sizeof(uq_quaternion) * static_cast<size_t>(cache->joints);
     bool same = cache->prepared && cache->tables_ready == tables;
     for (int32_t i = 0; i < count && same; ++i)
@@ -376,7 +381,8 @@ int16_t ky_key_frame_interp_angles_get_f(DT_DATA_HNDL dancer, double time, SJV_V
     int16_t result = -1;
     switch (dr_dancer_joint_angles_interp_mode_get_f(dancer)) {
     case ITM_MODE_SPLINE:
-        if (interval_cache_type* cache = cache_get(body, ITM_MODE_SPLINE, joints)) result = spline_cached(body, cache, whole, out);
+        if (interval_cache_type* cache = cache_get(body, ITM_MODE_SPLINE, joints))
+            result = spline_cached(body, cache, whole, out);
         if (result < 0)
             result = ky_key_frame_interp_spline_get_f(body, whole, out, ky_key_frame_interp_function_angles_spline_f,
                                                       skeleton);
@@ -389,15 +395,16 @@ int16_t ky_key_frame_interp_angles_get_f(DT_DATA_HNDL dancer, double time, SJV_V
         if (interval_cache_type* cache = cache_get(body, ITM_MODE_LABAN_LINEAR, joints, facts.size()))
             result = laban_cached(body, skeleton, facts, cache, time, out);
         if (result < 0)
-            result = ky_key_frame_interp_between_key_get_f(body, time, out,
-                                                           lli_laban_linear_interp_between_key_function_angles_f, skeleton, 0);
+            result = ky_key_frame_interp_between_key_get_f(
+                body, time, out, lli_laban_linear_interp_between_key_function_angles_f, skeleton, 0);
         break;
     }
     default:
-        if (interval_cache_type* cache = cache_get(body, ITM_MODE_LINEAR, joints)) result = linear_cached(body, cache, time, out);
+        if (interval_cache_type* cache = cache_get(body, ITM_MODE_LINEAR, joints))
+            result = linear_cached(body, cache, time, out);
         if (result < 0)
-            result = ky_key_frame_interp_between_key_get_f(body, time, out,
-                                                           ky_key_frame_interp_between_key_function_angles_f, skeleton, 0);
+            result = ky_key_frame_interp_between_key_get_f(
+                body, time, out, ky_key_frame_interp_between_key_function_angles_f, skeleton, 0);
         break;
     }
     return result;
@@ -409,8 +416,8 @@ void itm_frame_joint_orientation_get(DT_DATA_HNDL dancer, double time, int16_t j
     DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
     uq_quaternion unit{16384, {0, 0, 0}};
     if (ky_key_frame_record_check_f(body) && joint >= 0 && joint < ky_key_frame_joint_count_get_f(dancer))
-        ky_key_frame_interp_between_key_get_f(body, time, &unit, ky_key_frame_interp_between_key_function_single_angle_f,
-                                              skeleton, joint);
+        ky_key_frame_interp_between_key_get_f(body, time, &unit,
+                                              ky_key_frame_interp_between_key_function_single_angle_f, skeleton, joint);
     else
         skj_joint_orientation_default_get_e(skeleton, joint, &unit);
     uq_convert_unit_to_float(out, &unit);
@@ -430,11 +437,14 @@ DT_DATA_HNDL itm_dancer_interpolation_data_create_f(DT_DATA_HNDL dancer) {
 
 namespace {
 
-DA_ANIMATE_DATA_TYPE_STRUCT* interp_animate_of(DT_DATA_HNDL animate_data) { return da_animate_data_get_f(animate_data); }
+DA_ANIMATE_DATA_TYPE_STRUCT* interp_animate_of(DT_DATA_HNDL animate_data) {
+    return da_animate_data_get_f(animate_data);
+}
 
 void played_pose_copy(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, const char* key) {
-    std::memcpy(e->orientations, key,
-                sizeof(uq_quaternion) * static_cast<size_t>(sjv_joints_values_orientation_count_get_f(e->joint_values)));
+    std::memcpy(
+        e->orientations, key,
+        sizeof(uq_quaternion) * static_cast<size_t>(sjv_joints_values_orientation_count_get_f(e->joint_values)));
 }
 
 void played_pose_default(DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e) {
@@ -508,8 +518,8 @@ bool daf_joint_angles_none_interp(int32_t, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e
 int32_t daf_spline_interp_tween_get_f(int32_t time, const DA_KEY_DATA_TYPE_STRUCT* b, DT_DATA_HNDL animate_data) {
     const int64_t frames = b->next_key_frame - b->previous_key_frame;
     if (frames <= 0) return 0;
-    const int64_t tween =
-        frames * 10 * (time - b->previous_key_time) * interp_animate_of(animate_data)->effective_rate / (frames * DA_TICKS_PER_MINUTE);
+    const int64_t tween = frames * 10 * (time - b->previous_key_time) *
+                          interp_animate_of(animate_data)->effective_rate / (frames * DA_TICKS_PER_MINUTE);
     return tween > INT32_MAX ? INT32_MAX : (tween < INT32_MIN ? INT32_MIN : static_cast<int32_t>(tween));
 }
 
@@ -523,7 +533,8 @@ bool daf_joint_angles_spline_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_ST
         int32_t after = dt_data_element_next_get_f(b.record, b.next_key);
         if (after < 0) after = b.next_key;
         auto frame_of = [&b](int32_t index) {
-            return reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(b.record, index))->id;
+            return reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(b.record, index))
+                ->id;
         };
         auto keys_at = [&b](int32_t index) {
             return body_keys_of(dt_data_element_index_ptr_get_f(b.record, index) + KY_ELEMENT_HEADER_SIZE);
@@ -531,8 +542,8 @@ bool daf_joint_angles_spline_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_ST
         const int32_t steps[4] = {(b.previous_key_frame - frame_of(before)) * 10,
                                   (b.next_key_frame - b.previous_key_frame) * 10,
                                   (frame_of(after) - b.next_key_frame) * 10, 0};
-        uq_spline_interp_initialize(data, keys_at(before), body_keys_of(b.previous_key_data), body_keys_of(b.next_key_data),
-                                    keys_at(after), steps);
+        uq_spline_interp_initialize(data, keys_at(before), body_keys_of(b.previous_key_data),
+                                    body_keys_of(b.next_key_data), keys_at(after), steps);
     }
     if (!b.previous_key_data && b.next_key_data) {
         played_pose_copy(e, b.next_key_data);

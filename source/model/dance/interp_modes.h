@@ -24,9 +24,8 @@ enum : char {
 bool itm_joint_angles_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* element, DT_DATA_HNDL animate_data);
 // The modes' playback: linear (0 and any unknown mode), hold (1), spline (2; ten steps a frame).
 bool daf_joint_angles_linear_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* element,
-                                   DT_DATA_HNDL animate_data);
-bool daf_joint_angles_none_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* element,
-                                  DT_DATA_HNDL animate_data);
+                                    DT_DATA_HNDL animate_data);
+bool daf_joint_angles_none_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* element, DT_DATA_HNDL animate_data);
 bool daf_joint_angles_spline_interp(int32_t time, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* element,
                                     DT_DATA_HNDL animate_data);
 // Laban linear (3): as linear, each joint turning about its own twist axis.

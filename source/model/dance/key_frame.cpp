@@ -182,7 +182,8 @@ DT_DATA_HNDL skeleton_resolve(DT_DATA_HNDL dancer) {
         char text[256];
         fmi_file_identifier_name_get_f(&file, text, sizeof text);
         skj_joint_name_set_e(unlinked, 0, text);
-        if (keys > 1) skj_joint_name_set_e(unlinked, skj_joint_get_by_display_order_f(unlinked, 1), "not in Models Folder");
+        if (keys > 1)
+            skj_joint_name_set_e(unlinked, skj_joint_get_by_display_order_f(unlinked, 1), "not in Models Folder");
     }
     em_error_count_set(errors);
     return unlinked;
@@ -244,8 +245,10 @@ void joint_textures_lend(DT_DATA_HNDL dancer, DT_DATA_HNDL skeleton) {
     }
 }
 
-template <class F> void for_each_key_record(DT_DATA_HNDL dancer, F&& f) {
-    const int32_t n = dt_data_element_kind_get_f(dancer) == DT_ELEMENT_KIND_DATA_HNDL ? dt_data_element_count_get_f(dancer) : 0;
+template <class F>
+void for_each_key_record(DT_DATA_HNDL dancer, F&& f) {
+    const int32_t n =
+        dt_data_element_kind_get_f(dancer) == DT_ELEMENT_KIND_DATA_HNDL ? dt_data_element_count_get_f(dancer) : 0;
     for (int32_t i = 0; i < n; ++i) {
         DT_DATA_HNDL child = dt_data_element_hndl_get_f(dancer, i);
         if (ky_key_frame_record_check_f(child)) f(child);
@@ -471,22 +474,22 @@ int16_t ky_key_frame_interp_spline_get_f(DT_DATA_HNDL record, int32_t frame, voi
         copy_data(record, k[1], to);
         return frame_at(record, k[1]) == frame ? int16_t{2} : int16_t{1};
     }
-    const int16_t answer = function(frame, frame_at(record, k[0]), frame_at(record, k[1]), frame_at(record, k[2]),
-                                    frame_at(record, k[3]), data_at(record, k[0]), data_at(record, k[1]),
-                                    data_at(record, k[2]), data_at(record, k[3]), to, user);
+    const int16_t answer =
+        function(frame, frame_at(record, k[0]), frame_at(record, k[1]), frame_at(record, k[2]), frame_at(record, k[3]),
+                 data_at(record, k[0]), data_at(record, k[1]), data_at(record, k[2]), data_at(record, k[3]), to, user);
     if (answer == 2) copy_data(record, k[1], to);
     return answer == 0 ? int16_t{0} : int16_t{1};
 }
 
 // Interpolation functions ---------------------------------------------------------------------
 
-int16_t ky_key_frame_interp_between_function_height_f(double time, int32_t b, int32_t c, const char* p,
-                                                      const char* q, char* out, DT_DATA_HNDL, int32_t) {
+int16_t ky_key_frame_interp_between_function_height_f(double time, int32_t b, int32_t c, const char* p, const char* q,
+                                                      char* out, DT_DATA_HNDL, int32_t) {
     return floats_interp(time, b, c, p, q, out, 1);
 }
 
-int16_t ky_key_frame_interp_between_function_location_f(double time, int32_t b, int32_t c, const char* p,
-                                                        const char* q, char* out, DT_DATA_HNDL, int32_t) {
+int16_t ky_key_frame_interp_between_function_location_f(double time, int32_t b, int32_t c, const char* p, const char* q,
+                                                        char* out, DT_DATA_HNDL, int32_t) {
     return floats_interp(time, b, c, p, q, out, 2);
 }
 
@@ -501,7 +504,8 @@ int16_t ky_key_frame_interp_between_function_turn_f(double time, int32_t b, int3
     std::memcpy(&from, p, 2);
     std::memcpy(&to, q, 2);
     const auto t = static_cast<int16_t>(fraction_of(time, b, c) * 16384.0f);
-    const auto turn = static_cast<uint16_t>(from + static_cast<uint16_t>(fr_angle_mult(t, static_cast<int16_t>(to - from))));
+    const auto turn =
+        static_cast<uint16_t>(from + static_cast<uint16_t>(fr_angle_mult(t, static_cast<int16_t>(to - from))));
     std::memcpy(out, &turn, 2);
     return 1;
 }
@@ -516,8 +520,8 @@ int16_t ky_key_frame_interp_function_location_f(double time, int32_t b, int32_t 
     return ky_key_frame_interp_between_function_location_f(time, b, c, p, q, out, user, user2);
 }
 
-int16_t ky_key_frame_interp_function_turn_f(double time, int32_t b, int32_t c, const char* p, const char* q,
-                                            char* out, DT_DATA_HNDL user, int32_t user2) {
+int16_t ky_key_frame_interp_function_turn_f(double time, int32_t b, int32_t c, const char* p, const char* q, char* out,
+                                            DT_DATA_HNDL user, int32_t user2) {
     return ky_key_frame_interp_between_function_turn_f(time, b, c, p, q, out, user, user2);
 }
 
@@ -528,7 +532,8 @@ int16_t ky_key_frame_interp_between_key_function_angles_f(double time, int32_t b
         return 0;
     }
     if (c == -1) return 2;
-    rotations_interp(p, q, out, skj_joints_orientation_active_count_get_f(skeleton), ky_key_frame_fraction_get_f(time, b, c));
+    rotations_interp(p, q, out, skj_joints_orientation_active_count_get_f(skeleton),
+                     ky_key_frame_fraction_get_f(time, b, c));
     return 1;
 }
 
@@ -598,7 +603,8 @@ bool ky_key_frame_key_frame_element_e(DT_DATA_HNDL dancer, DT_DATA_HNDL source, 
         if (!pose) return true;
         if (sjv_joints_values_orientation_count_get_f(pose) * 8 == data_size(target)) {
             sjv_joints_values_lock(pose);
-            dt_data_undoable_element_replace_data_e(target, stamp, sjv_joints_values_orientation_ptr_get_f(pose), frame);
+            dt_data_undoable_element_replace_data_e(target, stamp, sjv_joints_values_orientation_ptr_get_f(pose),
+                                                    frame);
             sjv_joints_values_unlock(pose);
         }
         sjv_joints_values_dispose(pose);

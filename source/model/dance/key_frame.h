@@ -142,12 +142,16 @@ int16_t ky_key_frame_interp_spline_get_f(DT_DATA_HNDL record, int32_t frame, voi
 
 // Interpolation functions (user: the skeleton for rotations; user2: the joint of the single-joint
 // function, negative -j for a one-joint channel of joint j) ------------------------------------
-int16_t ky_key_frame_interp_function_height_f(double, int32_t, int32_t, const char*, const char*, char*, DT_DATA_HNDL, int32_t);
-int16_t ky_key_frame_interp_function_location_f(double, int32_t, int32_t, const char*, const char*, char*, DT_DATA_HNDL, int32_t);
-int16_t ky_key_frame_interp_function_turn_f(double, int32_t, int32_t, const char*, const char*, char*, DT_DATA_HNDL, int32_t);
-int16_t ky_key_frame_interp_function_angles_f(double, int32_t, int32_t, const char*, const char*, char*, DT_DATA_HNDL, int32_t);
-int16_t ky_key_frame_interp_function_angles_none_f(double, int32_t, int32_t, const char*, const char*, char*, DT_DATA_HNDL,
-                                                   int32_t);
+int16_t ky_key_frame_interp_function_height_f(double, int32_t, int32_t, const char*, const char*, char*, DT_DATA_HNDL,
+                                              int32_t);
+int16_t ky_key_frame_interp_function_location_f(double, int32_t, int32_t, const char*, const char*, char*, DT_DATA_HNDL,
+                                                int32_t);
+int16_t ky_key_frame_interp_function_turn_f(double, int32_t, int32_t, const char*, const char*, char*, DT_DATA_HNDL,
+                                            int32_t);
+int16_t ky_key_frame_interp_function_angles_f(double, int32_t, int32_t, const char*, const char*, char*, DT_DATA_HNDL,
+                                              int32_t);
+int16_t ky_key_frame_interp_function_angles_none_f(double, int32_t, int32_t, const char*, const char*, char*,
+                                                   DT_DATA_HNDL, int32_t);
 int16_t ky_key_frame_interp_between_function_height_f(double, int32_t, int32_t, const char*, const char*, char*,
                                                       DT_DATA_HNDL, int32_t);
 int16_t ky_key_frame_interp_between_function_location_f(double, int32_t, int32_t, const char*, const char*, char*,

@@ -19,10 +19,12 @@ dtd_field_entry_type body_key_dtd_type[] = {
 dtd_field_entry_type body_angles_dtd_type[] = {
     dtd_entry(1, DT_DATA_HEADER_TYPE_dtd_type, "DT_DATA_HEADER_TYPE", "data_header"),
     dtd_entry(DTD_VARIABLE, body_key_dtd_type, "KY_KEY_FRAME_BODY_ANGLES_TYPE", "body_angles_array"), dtd_end_entry};
-const dtd_field_entry_type header_info_dtd_type[] = {
-    dtd_entry(1, long_dtd_type, "long", "header_size"), dtd_entry(1, long_dtd_type, "long", "signature"),
-    dtd_entry(1, long_dtd_type, "long", "element_type_count"), dtd_entry(1, long_dtd_type, "long", "element_type"),
-    dtd_entry(1, long_dtd_type, "long", "count"), dtd_end_entry};
+const dtd_field_entry_type header_info_dtd_type[] = {dtd_entry(1, long_dtd_type, "long", "header_size"),
+                                                     dtd_entry(1, long_dtd_type, "long", "signature"),
+                                                     dtd_entry(1, long_dtd_type, "long", "element_type_count"),
+                                                     dtd_entry(1, long_dtd_type, "long", "element_type"),
+                                                     dtd_entry(1, long_dtd_type, "long", "count"),
+                                                     dtd_end_entry};
 dtd_field_entry_type element_contents_dtd_type[] = {dtd_entry(0, char_dtd_type, "char", "values"), dtd_end_entry};
 dtd_field_entry_type data_element_dtd_type[] = {
     dtd_entry(1, DT_ELEMENT_HEADER_TYPE_dtd_type, "DT_ELEMENT_HEADER_TYPE", "element_header"),
@@ -47,7 +49,8 @@ const dtd_field_entry_type* table_make(DT_DATA_HNDL record, bool file_order) {
     const int32_t kind = host(h.kind, file_order);
     const int32_t element_size = host(h.element_size, file_order);
     const int32_t fixed_size = host(h.fixed_size, file_order);
-    const auto* info = reinterpret_cast<const KFD_KEY_FRAME_DATA_HEADER_INFO_TYPE*>(*record.as<char>() + DT_DATA_HEADER_SIZE);
+    const auto* info =
+        reinterpret_cast<const KFD_KEY_FRAME_DATA_HEADER_INFO_TYPE*>(*record.as<char>() + DT_DATA_HEADER_SIZE);
     const bool has_info =
         fixed_size >= KFD_FIXED_SIZE && size >= KFD_FIXED_SIZE && host(info->signature, file_order) == KFD_SIGNATURE;
     if (!has_info) {
@@ -76,7 +79,8 @@ const KFD_KEY_FRAME_DATA_HEADER_INFO_TYPE* info_of(DT_DATA_HNDL record) {
     if (!record || dt_data_kind_get_f(record) == 0 || hm_handle_size(record.number()) < KFD_FIXED_SIZE ||
         (**record).fixed_size < KFD_FIXED_SIZE)
         return nullptr;
-    const auto* info = reinterpret_cast<const KFD_KEY_FRAME_DATA_HEADER_INFO_TYPE*>(*record.as<char>() + DT_DATA_HEADER_SIZE);
+    const auto* info =
+        reinterpret_cast<const KFD_KEY_FRAME_DATA_HEADER_INFO_TYPE*>(*record.as<char>() + DT_DATA_HEADER_SIZE);
     return info->signature == KFD_SIGNATURE ? info : nullptr;
 }
 
@@ -96,11 +100,13 @@ DT_DATA_HNDL record_for_set(DT_DATA_HNDL dancer, int32_t kind, int32_t type, int
     return *answer == KFD_OK ? record : nullptr;
 }
 
-template <class T> int16_t one_set(DT_DATA_HNDL dancer, int32_t kind, int32_t frame, dt_stamp_type stamp, T value, int32_t type) {
+template <class T>
+int16_t one_set(DT_DATA_HNDL dancer, int32_t kind, int32_t frame, dt_stamp_type stamp, T value, int32_t type) {
     return kfd_key_frame_data_set_f(dancer, kind, frame, &value, type, 1, stamp);
 }
 
-template <class T> T one_get(DT_DATA_HNDL dancer, int32_t kind, int32_t frame, T fallback, int32_t type) {
+template <class T>
+T one_get(DT_DATA_HNDL dancer, int32_t kind, int32_t frame, T fallback, int32_t type) {
     T value{};
     return kfd_key_frame_data_get_f(dancer, kind, frame, &value, type, 1) == KFD_OK ? value : fallback;
 }
@@ -114,7 +120,8 @@ int32_t kfd_key_frame_element_size_get_f(int32_t type, int32_t count) {
     return KY_ELEMENT_HEADER_SIZE + bytes + (bytes & 1);
 }
 
-DT_DATA_HNDL kfd_key_frame_data_hndl_add_if_not_found_f(DT_DATA_HNDL dancer, int32_t kind, int32_t type, int32_t count) {
+DT_DATA_HNDL kfd_key_frame_data_hndl_add_if_not_found_f(DT_DATA_HNDL dancer, int32_t kind, int32_t type,
+                                                        int32_t count) {
     if (!dancer) return nullptr;
     if (DT_DATA_HNDL existing = dt_data_field_hndl_get_f(dancer, kind)) return existing;
     const int32_t element_size = kfd_key_frame_element_size_get_f(type, count);
@@ -159,7 +166,8 @@ int16_t kfd_key_frame_existing_data_set_f(DT_DATA_HNDL dancer, int32_t kind, int
     return KFD_OK;
 }
 
-int16_t kfd_key_frame_data_get_f(DT_DATA_HNDL dancer, int32_t kind, int32_t frame, void* out, int32_t type, int32_t count) {
+int16_t kfd_key_frame_data_get_f(DT_DATA_HNDL dancer, int32_t kind, int32_t frame, void* out, int32_t type,
+                                 int32_t count) {
     DT_DATA_HNDL record = dt_data_field_hndl_get_f(dancer, kind);
     if (!ky_key_frame_record_check_f(record)) return KFD_NO_RECORD;
     if (const KFD_KEY_FRAME_DATA_HEADER_INFO_TYPE* info = info_of(record)) {

@@ -40,7 +40,8 @@ int16_t kfd_key_frame_data_set_without_undo_f(DT_DATA_HNDL dancer, int32_t kind,
 int16_t kfd_key_frame_existing_data_set_f(DT_DATA_HNDL dancer, int32_t kind, int32_t frame, const void* value,
                                           int32_t type, int32_t count);
 // Copies count values of the live key at the frame; 1, 2, 3, 5 or 0. Makes nothing.
-int16_t kfd_key_frame_data_get_f(DT_DATA_HNDL dancer, int32_t kind, int32_t frame, void* out, int32_t type, int32_t count);
+int16_t kfd_key_frame_data_get_f(DT_DATA_HNDL dancer, int32_t kind, int32_t frame, void* out, int32_t type,
+                                 int32_t count);
 
 // One value, undoably; the answer of kfd_key_frame_data_set_f.
 int16_t kfd_key_frame_double_set_f(DT_DATA_HNDL dancer, int32_t kind, int32_t frame, dt_stamp_type stamp, double value);

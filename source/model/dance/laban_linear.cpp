@@ -70,7 +70,8 @@ void range_walk_keep(const LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* moti
         walk[static_cast<size_t>(i)] = static_cast<int16_t>(k);
     }
     for (int16_t i = 0; i < walked; ++i)
-        motions[walk[static_cast<size_t>(i)]].range_next = i + 1 < walked ? walk[static_cast<size_t>(i) + 1] : int16_t{-1};
+        motions[walk[static_cast<size_t>(i)]].range_next =
+            i + 1 < walked ? walk[static_cast<size_t>(i) + 1] : int16_t{-1};
     motions[n].range_walk = walk[0];
     motions[n].range_count = jtr_joint_range_joint_count_get_f(skeleton, &range);
 }
@@ -134,7 +135,8 @@ bool lli_skeleton_facts_keep(char* kept, const LLI_SKELETON_FACTS& facts) {
         equal(kept + facts.joints_size, facts.ranges, facts.ranges_size))
         return true;
     if (facts.joints_size > 0) std::memcpy(kept, facts.joints, static_cast<size_t>(facts.joints_size));
-    if (facts.ranges_size > 0) std::memcpy(kept + facts.joints_size, facts.ranges, static_cast<size_t>(facts.ranges_size));
+    if (facts.ranges_size > 0)
+        std::memcpy(kept + facts.joints_size, facts.ranges, static_cast<size_t>(facts.ranges_size));
     return false;
 }
 
@@ -166,7 +168,8 @@ void range_gather(LLI_INTERP_DATA_TYPE* elements, const LLI_MOTION_TYPE* motions
         return;
     }
     uq_quaternion a{16384, {0, 0, 0}}, b = a;
-    for (int32_t k = motions[n].range_walk; k >= 0; k = motions[k].range_next) uq_multiply_pair(&a, &from[k], &b, &to[k]);
+    for (int32_t k = motions[n].range_walk; k >= 0; k = motions[k].range_next)
+        uq_multiply_pair(&a, &from[k], &b, &to[k]);
     uq_convert_unit_to_float(&e->start, &a);
     uq_convert_unit_to_float(&e->end, &b);
 }
@@ -361,6 +364,7 @@ int16_t lli_laban_linear_interp_function_single_angle_f(double time, int32_t bef
     LLI_INTERP_DATA_TYPE element;
     LLI_MOTION_TYPE motion;
     lli_laban_linear_interp_joints_prepare(&element, &motion, 1, j, &from, &to, skeleton);
-    lli_laban_linear_interp_joints_get(skeleton, &element, &motion, 1, orientation, fraction_between(time, before, after));
+    lli_laban_linear_interp_joints_get(skeleton, &element, &motion, 1, orientation,
+                                       fraction_between(time, before, after));
     return 1;
 }

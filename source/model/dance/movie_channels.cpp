@@ -89,8 +89,8 @@ bool mch_channel_info_set_f(DT_DATA_HNDL owner, int32_t frame, int32_t channel_n
                             const MCH_MOVIE_CHANNEL_FRAME_INFO_TYPE_STRUCT* info) {
     if (!owner || !info) return false;
     const int32_t kind = mch_movie_channel_info_data_kind_get_f(owner, channel_number);
-    const bool stored = kfd_key_frame_data_set_without_undo_f(owner, kind, frame, info, DTV_TYPE_CHAR,
-                                                              MCH_FRAME_INFO_SIZE) == KFD_OK;
+    const bool stored =
+        kfd_key_frame_data_set_without_undo_f(owner, kind, frame, info, DTV_TYPE_CHAR, MCH_FRAME_INFO_SIZE) == KFD_OK;
     if (dt_data_field_hndl_get_f(owner, kind)) kye_key_frame_kind_destructive_compressable_set(owner, kind);
     return stored;
 }
@@ -102,7 +102,8 @@ bool mch_channel_info_get_f(DT_DATA_HNDL owner, int32_t frame, int32_t channel_n
     if (!record || !info || !dt_data_ordered_undoable_check_f(record)) return false;
     const int32_t index = dt_data_element_index_equal_or_less_get_f(record, frame);
     if (index < 0) return false;
-    const int32_t key = reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(record, index))->id;
+    const int32_t key =
+        reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(record, index))->id;
     MCH_MOVIE_CHANNEL_FRAME_INFO_TYPE_STRUCT read{};
     if (kfd_key_frame_data_get_f(owner, kind, key, &read, DTV_TYPE_CHAR, MCH_FRAME_INFO_SIZE) != KFD_OK) return false;
     *info = read;

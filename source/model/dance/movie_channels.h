@@ -21,9 +21,9 @@ constexpr int32_t MCH_FRAME_INFO_SIZE = 20;             // payload bytes per key
 #pragma pack(push, 2)
 struct MCH_MOVIE_CHANNEL_INFO_TYPE_STRUCT {
     DT_DATA_HEADER_TYPE_STRUCT data_header;
-    int32_t start_frame;   // dance frame showing the movie's first frame
+    int32_t start_frame; // dance frame showing the movie's first frame
     boolean visable;
-    boolean use_bounds;    // a placement has been stored
+    boolean use_bounds;     // a placement has been stored
     GM_2D_RECT_TYPE bounds; // relative bounds in the parent view (all zero: the whole parent)
     gm_2d_coord_type origin_x;
     gm_2d_coord_type origin_y;

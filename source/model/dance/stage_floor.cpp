@@ -381,8 +381,8 @@ bool sf_stage_floor_add_geometry_to_skeleton_f(DT_DATA_HNDL skeleton, SF_STAGE_F
 // Grid ------------------------------------------------------------------------------------------
 
 int16_t sf_short_saturate_f(int64_t value) {
-    return static_cast<int16_t>(std::clamp<int64_t>(value, std::numeric_limits<int16_t>::min() + 1,
-                                                    std::numeric_limits<int16_t>::max()));
+    return static_cast<int16_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int16_t>::min() + 1, std::numeric_limits<int16_t>::max()));
 }
 
 bool sf_stage_floor_grid_get_f(SF_STAGE_FLOOR_HNDL floor, int16_t divisor, SF_STAGE_FLOOR_GRID_TYPE* grid) {

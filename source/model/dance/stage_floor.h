@@ -20,7 +20,7 @@ constexpr char SF_FLOOR_FIGURE_LETTER = '#';
 
 // The floor figure's joints.
 enum : int16_t {
-    SF_JOINT_FLOOR = 0,      // plane top and skirts; the floor's attribute group
+    SF_JOINT_FLOOR = 0,       // plane top and skirts; the floor's attribute group
     SF_JOINT_FIRST_COLOR = 1, // cells with i + j even, and skirts
     SF_JOINT_SECOND_COLOR = 2,
     SF_JOINT_BACKDROP = 3, // sphere of radius 100; the background's attribute group
@@ -48,10 +48,10 @@ struct SF_STAGE_FLOOR_TYPE_STRUCT {
     char old_units[10];
     int16_t patterns_across; // cells
     int16_t patterns_back;
-    gm_color_type stage_color;      // first colour
-    gm_color_type background_color; // second colour and backdrop
-    int16_t color_index;            // colour-map entry of the default stage colour
-    double units;                   // display units per metre when the floor was set
+    gm_color_type stage_color;               // first colour
+    gm_color_type background_color;          // second colour and backdrop
+    int16_t color_index;                     // colour-map entry of the default stage colour
+    double units;                            // display units per metre when the floor was set
     DT_DATA_HNDL floor_figure_hndl_array[1]; // the elements: the floor figure at 0
 };
 #pragma pack(pop)

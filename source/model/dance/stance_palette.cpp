@@ -45,7 +45,8 @@ DT_DATA_HNDL body_keys_of(DT_DATA_HNDL palette) {
 }
 
 DT_DATA_HNDL names_of(DT_DATA_HNDL palette) {
-    DT_DATA_HNDL names = dt_data_field_hndl_get_f(sn_stance_palette_key_frames_get_f(palette), DT_DATA_KIND_STANCE_NAME_ARRAY);
+    DT_DATA_HNDL names =
+        dt_data_field_hndl_get_f(sn_stance_palette_key_frames_get_f(palette), DT_DATA_KIND_STANCE_NAME_ARRAY);
     return dt_data_element_size_get_f(names) == int32_t(sizeof(SN_STANCE_NAME_TYPE)) ? names : DT_DATA_HNDL();
 }
 
@@ -159,8 +160,7 @@ bool sn_stance_palette_document_function_windows_open_f(int32_t document) {
 // ---- records ----
 
 DT_DATA_HNDL sn_stance_palette_key_frames_get_f(DT_DATA_HNDL palette) {
-    DT_DATA_HNDL pseudo =
-        dt_data_element_hndl_get_f(dt_data_field_hndl_get_f(palette, DT_DATA_KIND_DANCERS_ARRAY), 0);
+    DT_DATA_HNDL pseudo = dt_data_element_hndl_get_f(dt_data_field_hndl_get_f(palette, DT_DATA_KIND_DANCERS_ARRAY), 0);
     return dt_data_kind_get_f(pseudo) == DT_DATA_KIND_STANCE_KEY_FRAMES ? pseudo : DT_DATA_HNDL();
 }
 
@@ -184,7 +184,8 @@ int32_t sn_stance_count_get_f(DT_DATA_HNDL palette) {
 }
 
 int16_t sn_stance_drawing_style_get_f(SN_INFO_HNDL info) {
-    if (!info || (*info)->data_header.fixed_size < int32_t(sizeof(SN_STANCE_PALETTE_INFO_TYPE))) return SN_STYLE_DEFAULT;
+    if (!info || (*info)->data_header.fixed_size < int32_t(sizeof(SN_STANCE_PALETTE_INFO_TYPE)))
+        return SN_STYLE_DEFAULT;
     const int16_t style = (*info)->drawing_style;
     return style != 0 ? style : SN_STYLE_DEFAULT;
 }
@@ -212,8 +213,8 @@ bool sn_stance_skeleton_set_e(int32_t document, SK_SKELETON_HNDL skeleton) {
 
 int32_t sn_stance_skeleton_document_find_f(SK_SKELETON_HNDL skeleton) {
     for (int32_t window = front_palette_window_f(-1); window != -1;
-         window = vwh_window_registry_hooks.get().find_layer_f(-1, VW_WINDOW_KIND_STANCE_PALETTE, window, 1,
-                                                                VW_LAYER_ANY)) {
+         window =
+             vwh_window_registry_hooks.get().find_layer_f(-1, VW_WINDOW_KIND_STANCE_PALETTE, window, 1, VW_LAYER_ANY)) {
         const int32_t document = dc_document_hooks.get().window_document_id_get_f(window);
         if (document == -1) continue;
         SK_SKELETON_HNDL own = sn_stance_skeleton_get_f(dc_document_data_hndl_get_f(document));

@@ -16,7 +16,7 @@
 constexpr int16_t SN_NAME_SIZE = 40;       // the name field, with its terminating zero
 constexpr int16_t SN_NAME_LENGTH_MAX = 39; // characters a name keeps
 constexpr int16_t SN_STANCE_SIZE_DEFAULT = 50;
-constexpr int16_t SN_STYLE_DEFAULT = 2;  // extents
+constexpr int16_t SN_STYLE_DEFAULT = 2; // extents
 constexpr int16_t SN_STYLE_OUTLINE = 16;
 constexpr int8_t SN_VIEW_NAMES_ONLY = -1; // stance_view 255: names only, no drawings
 constexpr int32_t SN_ID_LIMIT = 10000000; // the largest id a new stance follows

@@ -183,11 +183,15 @@ void dfm_limits_apply(float* values, int16_t mode) {
     for (int16_t i = 0; i < world.state_len; ++i) {
         const float s = world.state[i];
         if (mode == DFM_LIMITS_VELOCITY) {
-            if (s < world.lo[i]) values[i] += k * (world.lo[i] - s);
-            else if (s > world.hi[i]) values[i] -= k * (s - world.hi[i]);
+            if (s < world.lo[i])
+                values[i] += k * (world.lo[i] - s);
+            else if (s > world.hi[i])
+                values[i] -= k * (s - world.hi[i]);
         } else if (mode == DFM_LIMITS_FORCE) {
-            if (s < world.lo[i]) values[i] += (world.lo[i] - s) / world.sensitivity;
-            else if (s > world.hi[i]) values[i] -= (s - world.hi[i]) / world.sensitivity;
+            if (s < world.lo[i])
+                values[i] += (world.lo[i] - s) / world.sensitivity;
+            else if (s > world.hi[i])
+                values[i] -= (s - world.hi[i]) / world.sensitivity;
         } else if (mode == DFM_LIMITS_CLAMP) {
             values[i] = std::min(std::max(values[i], world.brake_lo[i] / world.sensitivity),
                                  world.brake_hi[i] / world.sensitivity);
@@ -199,8 +203,7 @@ void dfm_velocities_compute() {
     const int16_t n = world.state_len;
     float c[DFM_MAX_STATES] = {};
     if (dfm_has_constraints()) sparse_x_row(c, world.J, world.lambda + 1, n);
-    for (int16_t i = 0; i < n; ++i)
-        world.velocities[i] = (world.forces[i] + c[i]) * world.imass[i] * world.sensitivity;
+    for (int16_t i = 0; i < n; ++i) world.velocities[i] = (world.forces[i] + c[i]) * world.imass[i] * world.sensitivity;
 }
 
 // Pulls drifting constraints back: velocities -= feedback_k J^T errors.
@@ -235,7 +238,8 @@ void dfm_derivs(float t, float* y, float* dydt) {
     if (dfm_has_constraints()) dfm_feedback_apply();
     if (world.limit_mode == DFM_LIMITS_VELOCITY) dfm_limits_apply(world.velocities, DFM_LIMITS_VELOCITY);
     const int16_t n = std::min(world.state_len, dfm_module.integrating);
-    for (int16_t i = 0; i < n; ++i) dydt[i + 1] = std::fabs(world.velocities[i]) <= DFM_TINY ? 0.0f : world.velocities[i];
+    for (int16_t i = 0; i < n; ++i)
+        dydt[i + 1] = std::fabs(world.velocities[i]) <= DFM_TINY ? 0.0f : world.velocities[i];
     std::fill(world.forces, world.forces + DFM_MAX_STATES, 0.0f);
 }
 
@@ -315,18 +319,19 @@ void dfm_integrate(float h) {
         dfm_module.stepsize = dfm_odeint(y, n, h);
         std::copy(y + 1, y + n + 1, yout + 1);
         break;
-    default:
-        return;
+    default: return;
     }
     std::copy(yout + 1, yout + std::min(n, world.state_len) + 1, world.state);
 }
 
-template <class T> bool dfm_list_holds(T* const* list, int16_t count, const T* item) {
+template <class T>
+bool dfm_list_holds(T* const* list, int16_t count, const T* item) {
     return std::find(list, list + count, item) != list + count;
 }
 
 // Takes item out of list[0..count); true when it was there.
-template <class T> bool dfm_list_remove(T** list, int16_t& count, const T* item) {
+template <class T>
+bool dfm_list_remove(T** list, int16_t& count, const T* item) {
     T** kept = std::remove(list, list + count, item);
     if (kept == list + count) return false;
     count = static_cast<int16_t>(kept - list);
@@ -365,7 +370,8 @@ void dfm_apply_force(dfm_connector* connector, const float* force) {
     if (g->cols > DFM_MAX_STATES) return;
     float pushed[DFM_MAX_STATES];
     sparse_x_row(pushed, g, force, g->rows);
-    for (int16_t i = 0; i < g->cols && object->index + i < world.state_len; ++i) world.forces[object->index + i] += pushed[i];
+    for (int16_t i = 0; i < g->cols && object->index + i < world.state_len; ++i)
+        world.forces[object->index + i] += pushed[i];
 }
 
 // The world ------------------------------------------------------------------------------------
@@ -389,8 +395,8 @@ void dfm_update() {
     }
     dfm_matrices_free();
     if (n > DFM_MAX_STATES) {
-        em_error_report_with_string("The constraint solver's objects hold %d state values together; it takes at most %d",
-                                    n, DFM_MAX_STATES);
+        em_error_report_with_string(
+            "The constraint solver's objects hold %d state values together; it takes at most %d", n, DFM_MAX_STATES);
         world.state_len = 0;
         return;
     }

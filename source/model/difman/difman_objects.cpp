@@ -39,8 +39,9 @@ dfm_physobj* dfm_create_obj(dfm_state_len_function state_len, dfm_get_state_func
                             dfm_set_state_function set_state, dfm_get_imass_function get_imass,
                             dfm_get_limits_function get_limits) {
     if (!state_len || !get_state || !set_state || !get_imass) {
-        em_error_report_with_string("A constraint-solver object needs its state length, state and inverse-mass "
-                                    "functions");
+        em_error_report_with_string(
+            "A constraint-solver object needs its state length, state and inverse-mass "
+            "functions");
         return nullptr;
     }
     auto* object = reinterpret_cast<dfm_physobj*>(mm_pointer_create_clear_f(sizeof(dfm_physobj)));
@@ -147,7 +148,8 @@ void dfm_free_connector(dfm_connector* connector) {
     if (!connector) return;
     dfm_physobj* object = connector->object;
     dfm_connector** end = object->connectors + object->connector_count;
-    object->connector_count = static_cast<int16_t>(std::remove(object->connectors, end, connector) - object->connectors);
+    object->connector_count =
+        static_cast<int16_t>(std::remove(object->connectors, end, connector) - object->connectors);
     dfm_fb_free(connector->block);
     dfm_block_free(connector->data);
     dfm_block_free(connector);
@@ -166,7 +168,8 @@ dfm_constraint* dfm_create_constraint(int16_t count, dfm_connector* const* conne
     auto* constraint = reinterpret_cast<dfm_constraint*>(mm_pointer_create_clear_f(sizeof(dfm_constraint)));
     if (!constraint) return nullptr;
     int16_t width = 0;
-    for (int16_t j = 0; j < count; ++j) width = static_cast<int16_t>(width + dfm_connector_dimension(connectors[j]->type));
+    for (int16_t j = 0; j < count; ++j)
+        width = static_cast<int16_t>(width + dfm_connector_dimension(connectors[j]->type));
     bool made = (constraint->block = dfm_fb_create(count, dimension)) != nullptr;
     if (made) {
         // One Jacobian column per connector value, not per slot.

@@ -34,9 +34,10 @@ void fb_sources_clear(fblock* fed, const fblock* feeder) {
 
 fblock* dfm_fb_create(int16_t inputs, int16_t dimension) {
     if (inputs < 0 || dimension < 1 || dimension > DFM_FB_MAX_DIMENSION) {
-        em_error_report_with_string("A function block has 1 to %d values and no negative count of inputs (asked: %d "
-                                    "values, %d inputs)",
-                                    DFM_FB_MAX_DIMENSION, dimension, inputs);
+        em_error_report_with_string(
+            "A function block has 1 to %d values and no negative count of inputs (asked: %d "
+            "values, %d inputs)",
+            DFM_FB_MAX_DIMENSION, dimension, inputs);
         return nullptr;
     }
     auto* block = reinterpret_cast<fblock*>(mm_pointer_create_clear_f(sizeof(fblock)));

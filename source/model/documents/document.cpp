@@ -61,10 +61,10 @@ bool default_save_file_name(FM_FILE_IDENTIFIER_TYPE*, const char*, const char*, 
 void default_windows_create(int32_t, bool, bool, bool, bool) {}
 bool default_dances_close(int16_t) { return true; }
 
-constexpr DC_DOCUMENT_HOOKS kDocumentDefaults = {
-    default_broadcast, default_window_document, default_window_kind,  default_title_set,      default_window,
-    default_document,  default_auto_add,        default_resume_add,   default_document,       default_save_file_name,
-    default_windows_create, default_dances_close};
+constexpr DC_DOCUMENT_HOOKS kDocumentDefaults = {default_broadcast,      default_window_document, default_window_kind,
+                                                 default_title_set,      default_window,          default_document,
+                                                 default_auto_add,       default_resume_add,      default_document,
+                                                 default_save_file_name, default_windows_create,  default_dances_close};
 
 // The next window of the document (-1 any) after `after` (-2 from the start), in window-id
 // order or front to back; -1 when none.
@@ -93,7 +93,8 @@ fn_function_type operation_get(int16_t kind, int16_t operation) {
     return fn_function_ptr_get_f(dc_function_directory, kind, operation);
 }
 
-template <class F> F operation(int32_t id, int16_t op) {
+template <class F>
+F operation(int32_t id, int16_t op) {
     DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     return d ? fn_function_cast<F>(operation_get(d->kind, op)) : nullptr;
 }
@@ -214,10 +215,9 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
     action_set(1, target);
     FM_FILE_IDENTIFIER_TYPE temporary;
     if (fm_file_temporary_create_e(&target, &temporary)) return true;
-    const int32_t reference =
-        fm_file_disk_space_check_f(&temporary, static_cast<uint32_t>(dc_document_size_get_f(id)))
-            ? fm_file_open_f(&temporary, FM_READ_WRITE)
-            : -1;
+    const int32_t reference = fm_file_disk_space_check_f(&temporary, static_cast<uint32_t>(dc_document_size_get_f(id)))
+                                  ? fm_file_open_f(&temporary, FM_READ_WRITE)
+                                  : -1;
     if (reference == -1) {
         fm_file_delete_e(&temporary);
         return true;
@@ -275,7 +275,8 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
     // The log keeps every file saved (a path that cannot be had is no failure of the save).
     const int16_t errors = em_error_count_get_f();
     char path[1024];
-    if (!fm_file_identifier_path_text_get_f(&target, path, sizeof path)) fmi_file_identifier_name_get_f(&target, path, sizeof path);
+    if (!fm_file_identifier_path_text_get_f(&target, path, sizeof path))
+        fmi_file_identifier_name_get_f(&target, path, sizeof path);
     em_log_printf("Saved %s", path);
     em_error_count_set(errors);
     // What the kind keeps beside the file (a preview) is made for the file now in place.
@@ -368,8 +369,7 @@ int32_t document_read(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permiss
 
 // Disposes the document until its slot is free.
 void dispose_completely(int32_t id) {
-    while (block(id) && dc_document_dispose_f(id, true) > 0) {
-    }
+    while (block(id) && dc_document_dispose_f(id, true) > 0) {}
 }
 
 // The quitting sequence up to saving the resume file; false when the user cancelled.

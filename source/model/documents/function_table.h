@@ -22,11 +22,15 @@ struct FN_DIRECTORY_RECORD_TYPE {
 constexpr int16_t FN_END_KEY = -1;
 
 // A table entry holding `function` of any function-pointer type under `key`.
-template <class F> FN_TABLE_RECORD_TYPE fn_entry(int16_t key, F function) {
+template <class F>
+FN_TABLE_RECORD_TYPE fn_entry(int16_t key, F function) {
     return {key, reinterpret_cast<fn_function_type>(function)};
 }
 // The function stored by fn_entry, as the type it was stored with; null stays null.
-template <class F> F fn_function_cast(fn_function_type function) { return reinterpret_cast<F>(function); }
+template <class F>
+F fn_function_cast(fn_function_type function) {
+    return reinterpret_cast<F>(function);
+}
 
 // The function of the first entry keyed `key` in table; null for a null table or no such key.
 fn_function_type fn_function_ptr_get_from_function_table_f(const FN_TABLE_RECORD_TYPE* table, int16_t key);

@@ -111,7 +111,8 @@ DT_DATA_HNDL general_get() { return pf_preferences_hndl_get_f(DT_DATA_KIND_PREFE
 void damaged_log(const FM_FILE_IDENTIFIER_TYPE* file) {
     const int16_t errors = em_error_count_get_f();
     char path[1024] = "";
-    if (!fm_file_identifier_path_text_get_f(file, path, sizeof path)) fmi_file_identifier_name_get_f(file, path, sizeof path);
+    if (!fm_file_identifier_path_text_get_f(file, path, sizeof path))
+        fmi_file_identifier_name_get_f(file, path, sizeof path);
     em_log_printf("Preferences %s damaged: set aside, the defaults used", path);
     em_error_count_set(errors);
 }
@@ -255,7 +256,8 @@ DT_DATA_HNDL pf_preferences_recent_file_and_parent_add_f(const FM_FILE_IDENTIFIE
     DIR_DIRECTORY_IDENTIFIER_TYPE folder;
     FM_FILE_IDENTIFIER_TYPE parent;
     int16_t errors = em_error_count_get_f();
-    if (dir_file_identifier_directory_get_f(identifier, &folder) && dir_directory_to_file_identifier_f(&folder, &parent))
+    if (dir_file_identifier_directory_get_f(identifier, &folder) &&
+        dir_directory_to_file_identifier_f(&folder, &parent))
         pf_preferences_recent_place_add_f(&parent);
     em_error_count_set(errors);
     return pf_preferences_recent_place_add_f(identifier);

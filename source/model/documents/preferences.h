@@ -13,13 +13,13 @@
 #include "dt_data/dt_data.h"
 #include "file/file_manager.h"
 
-constexpr int32_t PF_STRING_FILE_NAME = 15043;   // the preferences file's name
-constexpr int32_t PF_STRING_DAMAGED = 15091;     // told when the preferences were replaced
-constexpr int16_t PF_STRING_LIST_UNITS = 2360;   // the two units names
+constexpr int32_t PF_STRING_FILE_NAME = 15043; // the preferences file's name
+constexpr int32_t PF_STRING_DAMAGED = 15091;   // told when the preferences were replaced
+constexpr int16_t PF_STRING_LIST_UNITS = 2360; // the two units names
 constexpr const char* PF_OLDER_FILE_NAME = "Zelvatrope 3.0 Preferences";
 constexpr int16_t PF_FILE_KIND = 18;
 constexpr int32_t PF_RECORD_SIZE = 122;
-constexpr int32_t PF_UNITS_OFFSET = 114;         // a record this long or shorter has no units
+constexpr int32_t PF_UNITS_OFFSET = 114; // a record this long or shorter has no units
 constexpr int32_t PF_DATA_KIND_RECENT_PLACES = fourcc("FBPR");
 constexpr int32_t PF_RECENT_PLACES_MAX = 26;
 constexpr double PF_UNITS_ZERO = 1e-4;
@@ -38,12 +38,12 @@ struct pf_rect_short_type {
 // The general preferences record.
 struct PF_PREFERENCES_TYPE {
     DT_DATA_HEADER_TYPE_STRUCT data_header;
-    pf_rect_short_type control_panel_rect;        // where the control panel opens
+    pf_rect_short_type control_panel_rect;       // where the control panel opens
     int16_t close_animations_on_open_and_create; // 0 close open dances first, 1 keep, 2 ask
     boolean stage;                               // windows opened with a dance ...
     boolean timeline;
     boolean edit_body;
-    boolean edit_palette;                        // ... and with a stance palette
+    boolean edit_palette; // ... and with a stance palette
     boolean palette_edit_body;
     boolean palettes_on_second_screen;
     boolean palettes_on_left_of_screen;
@@ -76,9 +76,9 @@ struct PF_PREFERENCES_HOOKS {
     // selected first, the panel values and file handed to the panels, titled so (null: the
     // name of command 111), only filters with a panel when asked; the item that ended it, 0
     // when none showed.
-    int16_t (*dialog_do)(DT_DATA_HNDL globals, int32_t kind, int32_t format, int32_t select_kind,
-                         int32_t select_format, int32_t panel_value, FM_FILE_IDENTIFIER_TYPE* file,
-                         int32_t panel_value2, const char* title, uint8_t only_with_dialog);
+    int16_t (*dialog_do)(DT_DATA_HNDL globals, int32_t kind, int32_t format, int32_t select_kind, int32_t select_format,
+                         int32_t panel_value, FM_FILE_IDENTIFIER_TYPE* file, int32_t panel_value2, const char* title,
+                         uint8_t only_with_dialog);
 };
 extern hk_hook_table<PF_PREFERENCES_HOOKS> pf_preferences_hooks;
 

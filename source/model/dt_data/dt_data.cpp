@@ -162,7 +162,9 @@ void dt_data_element_size_set(DT_DATA_HNDL record, int32_t size) {
     dt_ordered::order_forget(record);
 }
 int32_t dt_data_element_count_get_f(DT_DATA_HNDL record) { return record ? hdr(record).element_count : 0; }
-boolean dt_data_memory_only_get_f(DT_DATA_HNDL record) { return record ? hdr(record).memory_only_header.memory_only : 0; }
+boolean dt_data_memory_only_get_f(DT_DATA_HNDL record) {
+    return record ? hdr(record).memory_only_header.memory_only : 0;
+}
 void dt_data_memory_only_set(DT_DATA_HNDL record, boolean memory_only) {
     hdr(record).memory_only_header.memory_only = memory_only;
 }
@@ -235,7 +237,8 @@ void dt_data_set(DT_DATA_HNDL record, const char* in, int32_t first, int32_t n) 
 bool dt_data_element_count_set_e(DT_DATA_HNDL record, int32_t count) {
     if (count < 0 || !record) return em_error_occurred_f();
     dt_ordered::order_forget(record);
-    int64_t size = static_cast<int64_t>(hdr(record).fixed_size) + static_cast<int64_t>(count) * hdr(record).element_size;
+    int64_t size =
+        static_cast<int64_t>(hdr(record).fixed_size) + static_cast<int64_t>(count) * hdr(record).element_size;
     int16_t before = em_error_count_get_f();
     if (size > INT32_MAX) {
         em_error_report(HM_MEM_FULL_ERR, EM_MANAGER_PLATFORM);
@@ -440,7 +443,8 @@ bool dt_data_copy_e(DT_DATA_HNDL source, DT_DATA_HNDL destination) {
             for (int32_t i = 0; i < hdr(destination).element_count; ++i) dt_data_dispose(slot(destination, i));
         dtm_data_memory_only_field_dispose(destination);
     }
-    int32_t references = hm_handle_size(destination.number()) > 11 ? hdr(destination).memory_only_header.reference_count : 1;
+    int32_t references =
+        hm_handle_size(destination.number()) > 11 ? hdr(destination).memory_only_header.reference_count : 1;
     mm_handle_unlock(destination);
     if (mm_handle_copy_e(source, destination)) {
         if (hm_handle_size(destination.number()) > 43) hdr(destination).element_count = 0;
@@ -545,7 +549,8 @@ void dt_data_dispose(DT_DATA_HNDL record) {
     if (size >= static_cast<int32_t>(sizeof(int32_t)) && --hdr(record).memory_only_header.reference_count > 0) return;
     if (sound(record)) {
         dtm_data_memory_only_field_dispose(record);
-        if (is_directory(record) && hdr(record).fixed_size + static_cast<int64_t>(hdr(record).element_count) * 4 <= size)
+        if (is_directory(record) &&
+            hdr(record).fixed_size + static_cast<int64_t>(hdr(record).element_count) * 4 <= size)
             for (int32_t i = 0; i < hdr(record).element_count; ++i) dt_data_dispose(slot(record, i));
         hdr(record).kind = DT_DATA_KIND_DEAD;
     }
@@ -631,7 +636,8 @@ bool dtm_data_memory_only_field_data_hndl_set_f(DT_DATA_HNDL record, DT_DATA_HND
 }
 
 bool dtm_data_memory_only_field_hndl_set_f(DT_DATA_HNDL record, Handle value) {
-    return dtm_data_memory_only_field_set_f(record, static_cast<int32_t>(value.number()), DT_MEMORY_ONLY_FIELD_KIND_HNDL);
+    return dtm_data_memory_only_field_set_f(record, static_cast<int32_t>(value.number()),
+                                            DT_MEMORY_ONLY_FIELD_KIND_HNDL);
 }
 
 namespace {

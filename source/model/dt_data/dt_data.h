@@ -177,7 +177,7 @@ constexpr int32_t DT_DATA_KIND_DEAD = fourcc("DEAD");
 struct DT_FIELD_TEMPLATE_TYPE {
     int16_t field_kind; // DT_FIELD_KIND_DATA_HNDL marks a child record
     int32_t data_kind;
-    int16_t position;   // where the child's handle sits in the record
+    int16_t position; // where the child's handle sits in the record
 };
 
 struct DT_DATA_TEMPLATE_TYPE {
@@ -288,7 +288,8 @@ int32_t dt_data_element_data_hndl_index_get_f(DT_DATA_HNDL record, DT_DATA_HNDL 
 // Stores child at `at` (-1 = end); the directory takes over one reference.
 bool dt_data_element_hndl_insert_e(DT_DATA_HNDL record, DT_DATA_HNDL child, int32_t at);
 // Adds a reference to child and inserts it; on failure gives the reference back. Child or null.
-DT_DATA_HNDL dt_data_element_reference_insert_f(DT_DATA_HNDL record, DT_DATA_HNDL child, int32_t at, dt_ref_kind_type how);
+DT_DATA_HNDL dt_data_element_reference_insert_f(DT_DATA_HNDL record, DT_DATA_HNDL child, int32_t at,
+                                                dt_ref_kind_type how);
 // Inserts a duplicate of child; the duplicate or null.
 DT_DATA_HNDL dt_data_element_insert_duplicate_e(DT_DATA_HNDL record, DT_DATA_HNDL child, int32_t at);
 // Removes child's slot and disposes child; nothing when it is not a child.

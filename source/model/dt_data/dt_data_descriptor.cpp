@@ -241,7 +241,8 @@ void reverse_shorts(const char* from, char* to, int32_t count) {
 #ifdef __SSE2__
     for (; k + 8 <= count; k += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * k));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * k), _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * k),
+                         _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
     }
 #endif
     for (; k < count; ++k) {
@@ -258,7 +259,8 @@ void reverse_longs(const char* from, char* to, int32_t count) {
     for (; k + 4 <= count; k += 4) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * k));
         v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1); // the two halves of each long swapped
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * k), _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * k),
+                         _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
     }
 #endif
     for (; k < count; ++k) {
@@ -269,7 +271,8 @@ void reverse_longs(const char* from, char* to, int32_t count) {
     }
 }
 
-template <int N> void reverse_run(const char* from, char* to, int32_t count) {
+template <int N>
+void reverse_run(const char* from, char* to, int32_t count) {
     for (int32_t i = 0; i < count; ++i, from += N, to += N) {
         char item[N];
         std::memcpy(item, from, N);
@@ -330,7 +333,8 @@ dtb_image_reader::dtb_image_reader(DT_DATA_HNDL record) {
     table_ = dtb_data_table_choose_f(record, true, &from_key_frames_);
     const DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
     const int32_t element_size = dtb_swap_bytes(h.element_size);
-    const int16_t settled = dtb_element_kind_settle_f(dtb_swap_bytes(h.element_kind), dtb_swap_bytes(h.kind), element_size);
+    const int16_t settled =
+        dtb_element_kind_settle_f(dtb_swap_bytes(h.element_kind), dtb_swap_bytes(h.kind), element_size);
     if (!table_ || !has_convertible_elements(settled)) return;
     element_type_ = variable_entry_type(table_);
     element_size_ = element_size;
@@ -416,8 +420,8 @@ int32_t dtb_swap_bytes(int32_t value) { return static_cast<int32_t>(__builtin_bs
 
 int16_t dtb_swap_bytes(int16_t value) { return static_cast<int16_t>(__builtin_bswap16(static_cast<uint16_t>(value))); }
 
-void dtb_swap_bytes_using_table(const char* source, char* destination, const dtd_field_entry_type* table,
-                                int32_t count, int32_t length) {
+void dtb_swap_bytes_using_table(const char* source, char* destination, const dtd_field_entry_type* table, int32_t count,
+                                int32_t length) {
     if (!source || !destination || !table || count <= 0 || length <= 0) return;
     convert(source, destination, table, count, length);
 }

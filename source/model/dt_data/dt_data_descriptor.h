@@ -92,8 +92,8 @@ int16_t dtb_swap_bytes(int16_t value);
 
 // Converts `count` consecutive items of type `table` from source to destination (which may be
 // the same), touching no byte at or past destination + length. Null arguments do nothing.
-void dtb_swap_bytes_using_table(const char* source, char* destination, const dtd_field_entry_type* table,
-                                int32_t count, int32_t length);
+void dtb_swap_bytes_using_table(const char* source, char* destination, const dtd_field_entry_type* table, int32_t count,
+                                int32_t length);
 
 // Turns a record in host order into file order in place (header, fields and generic or
 // ordered elements); the walk never leaves the record's block. Null is ignored.

@@ -101,7 +101,8 @@ void image_write(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_
     const int64_t piece_size =
         element_bytes > 0 ? std::max<int64_t>(std::min<int64_t>(element_bytes, IMAGE_PIECE), saved.element_size) : 0;
     // At least a whole header: a record with the small header has fixed parts shorter than it.
-    const auto piece_bytes = std::max<int64_t>({saved.fixed_size, piece_size, int64_t{sizeof(DT_DATA_HEADER_TYPE_STRUCT)}});
+    const auto piece_bytes =
+        std::max<int64_t>({saved.fixed_size, piece_size, int64_t{sizeof(DT_DATA_HEADER_TYPE_STRUCT)}});
     if (!dt_ordered::scratch_resize(piece, static_cast<size_t>(piece_bytes))) {
         dt_data_unlock(record);
         return;
@@ -127,7 +128,8 @@ void image_write(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_
     if (directory) {
         std::memset(piece.data(), 0, piece.size());
         for (int64_t left = 4 * int64_t{kept}; !failed && left > 0; left -= static_cast<int64_t>(piece.size()))
-            failed = write(piece.data(), static_cast<int32_t>(std::min<int64_t>(left, static_cast<int64_t>(piece.size()))), user);
+            failed = write(piece.data(),
+                           static_cast<int32_t>(std::min<int64_t>(left, static_cast<int64_t>(piece.size()))), user);
     } else if (rooms > 0) {
         // The elements but the room, a piece at a time, converted.
         const int64_t per_piece = static_cast<int64_t>(piece.size()) / saved.element_size;
@@ -147,12 +149,14 @@ void image_write(DT_DATA_HNDL record, dt_data_write_function_type write, intptr_
     } else {
         // The rest of the block: the whole elements in it converted, any bytes past them as they lie.
         const int64_t rest = int64_t{saved.size} - saved.fixed_size;
-        const int64_t whole = saved.element_size > 0 ? std::min<int64_t>(saved.element_count, rest / saved.element_size) : 0;
+        const int64_t whole =
+            saved.element_size > 0 ? std::min<int64_t>(saved.element_count, rest / saved.element_size) : 0;
         const int64_t per_piece = saved.element_size > 0 ? static_cast<int64_t>(piece.size()) / saved.element_size : 0;
         for (int64_t at = 0; !failed && at < rest;) {
             const int64_t first = saved.element_size > 0 ? at / saved.element_size : whole;
             const int64_t n = first < whole ? std::min(per_piece, whole - first) : 0;
-            const int64_t bytes = n > 0 ? n * saved.element_size : std::min<int64_t>(rest - at, static_cast<int64_t>(piece.size()));
+            const int64_t bytes =
+                n > 0 ? n * saved.element_size : std::min<int64_t>(rest - at, static_cast<int64_t>(piece.size()));
             std::memcpy(piece.data(), *record.as<char>() + saved.fixed_size + at, static_cast<size_t>(bytes));
             if (n > 0) converter.elements_convert(piece.data(), static_cast<int32_t>(n));
             failed = write(piece.data(), static_cast<int32_t>(bytes), user);
@@ -225,7 +229,8 @@ void image_header_settle(DT_DATA_HNDL record, int32_t total) {
 // Reads `count` elements into `to`, turned to host order: a large array a piece at a time
 // through the source's piece of memory, where each is turned while it is in the cache and
 // then copied to its place (the array's memory written once); a small one in place.
-bool elements_read(char* to, int64_t count, int32_t element_size, const dtb_image_reader& reader, const Source& source) {
+bool elements_read(char* to, int64_t count, int32_t element_size, const dtb_image_reader& reader,
+                   const Source& source) {
     const int64_t bytes = count * element_size;
     if (bytes < 2 * IMAGE_READ_PIECE || !source.piece) {
         if (source.read(to, static_cast<int32_t>(bytes), source.user)) return false;
@@ -542,7 +547,8 @@ bool dtr_data_reference_storage_setup_f(DT_DATA_HNDL root) {
     if (!is_directory(root)) return true; // nothing below it to share
     DT_DATA_HNDL storage = dt_data_directory_create_f(DT_DATA_KIND_REFERENCE_DIRECTORY);
     if (!storage) return false;
-    if (dtr_data_reference_storage_setup_recursive_f(root, storage) && !dt_data_element_hndl_insert_e(root, storage, -1))
+    if (dtr_data_reference_storage_setup_recursive_f(root, storage) &&
+        !dt_data_element_hndl_insert_e(root, storage, -1))
         return true;
     restore(root, storage, false);
     return false;
@@ -630,9 +636,9 @@ struct FileRun {
     std::vector<char> bytes;
 
     bool flush_e() {
-        const bool failed = !bytes.empty() && dt_data_write_function_file_write_e(
-                                                  bytes.data(), static_cast<int32_t>(bytes.size()),
-                                                  reinterpret_cast<intptr_t>(&reference));
+        const bool failed =
+            !bytes.empty() && dt_data_write_function_file_write_e(bytes.data(), static_cast<int32_t>(bytes.size()),
+                                                                  reinterpret_cast<intptr_t>(&reference));
         bytes.clear();
         return failed;
     }
@@ -670,9 +676,9 @@ namespace {
 // straight into its record.
 struct FileReader {
     int32_t reference;
-    int64_t left;               // bytes of the tree not yet handed out
+    int64_t left; // bytes of the tree not yet handed out
     std::vector<char> run;
-    size_t at = 0, held = 0;    // the run's unread bytes: run[at, held)
+    size_t at = 0, held = 0; // the run's unread bytes: run[at, held)
 };
 
 bool file_reader_read_e(char* buffer, int32_t length, intptr_t user) {
@@ -695,7 +701,8 @@ bool file_reader_read_e(char* buffer, int32_t length, intptr_t user) {
             em_error_report(END_OF_DATA_ERR, EM_MANAGER_PLATFORM);
         return em_error_occurred_f();
     }
-    const int32_t fill = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(r->run.size()), r->left + static_cast<int64_t>(wanted)));
+    const int32_t fill = static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(r->run.size()), r->left + static_cast<int64_t>(wanted)));
     if (fm_file_read_f(r->reference, r->run.data(), fill) != fill) {
         if (!em_error_occurred_f()) em_error_report(END_OF_DATA_ERR, EM_MANAGER_PLATFORM);
         return true;
@@ -745,8 +752,10 @@ int32_t dt_data_file_extent_get_f(int32_t file_reference) {
     while (sound && pending > 0) {
         DT_DATA_HEADER_TYPE_STRUCT header{};
         ImageSizes sizes{};
-        sound = at + IMAGE_SMALL_HEADER <= end && !fm_file_position_set_e(file_reference, static_cast<int32_t>(at), FM_FROM_START) &&
-                fm_file_read_f(file_reference, reinterpret_cast<char*>(&header) + M, IMAGE_SMALL_HEADER) == IMAGE_SMALL_HEADER &&
+        sound = at + IMAGE_SMALL_HEADER <= end &&
+                !fm_file_position_set_e(file_reference, static_cast<int32_t>(at), FM_FROM_START) &&
+                fm_file_read_f(file_reference, reinterpret_cast<char*>(&header) + M, IMAGE_SMALL_HEADER) ==
+                    IMAGE_SMALL_HEADER &&
                 image_sizes_check(header, &sizes);
         if (!sound) break;
         at += sizes.total - M;

@@ -13,7 +13,7 @@
 // The placeholder that stands for a shared record while a tree is on disk.
 struct DTR_DATA_REFERENCE_STORAGE_TYPE {
     DT_DATA_SMALL_HEADER_TYPE header;
-    int32_t index;                              // position of the record in the storage directory
+    int32_t index;                             // position of the record in the storage directory
     DT_DATA_SMALL_HEADER_TYPE original_header; // the shared record's sizes, kind and count
 };
 #pragma pack(pop)

@@ -12,16 +12,15 @@ constexpr DT_FIELD_TEMPLATE_TYPE dance_fields[] = {{H, DT_DATA_KIND_DANCE_INFO, 
                                                    {H, DT_DATA_KIND_STAGE_FLOOR, 8},
                                                    {H, DT_DATA_KIND_DANCE_PRINT, 12}};
 constexpr DT_FIELD_TEMPLATE_TYPE dancer_fields[] = {
-    {H, DT_DATA_KIND_DANCER_INFO, 0}, {H, DT_DATA_KIND_KEY_BODY_ANGLES, 4}, {H, DT_DATA_KIND_KEY_LOCATIONS, 8},
-    {H, DT_DATA_KIND_KEY_HEIGHTS, 12}, {H, DT_DATA_KIND_KEY_TURNS, 16},     {H, DT_DATA_KIND_DANCER_NOTES, 20},
+    {H, DT_DATA_KIND_DANCER_INFO, 0},  {H, DT_DATA_KIND_KEY_BODY_ANGLES, 4}, {H, DT_DATA_KIND_KEY_LOCATIONS, 8},
+    {H, DT_DATA_KIND_KEY_HEIGHTS, 12}, {H, DT_DATA_KIND_KEY_TURNS, 16},      {H, DT_DATA_KIND_DANCER_NOTES, 20},
     {H, DT_DATA_KIND_JOINT_COLOR, 24}};
 constexpr DT_FIELD_TEMPLATE_TYPE stance_palette_fields[] = {{H, DT_DATA_KIND_STANCE_PALETTE_INFO, 0},
                                                             {H, DT_DATA_KIND_DANCERS_ARRAY, 4}};
 constexpr DT_FIELD_TEMPLATE_TYPE stance_key_frames_fields[] = {{H, DT_DATA_KIND_KEY_BODY_ANGLES, 0},
                                                                {H, DT_DATA_KIND_STANCE_NAME_ARRAY, 4}};
-constexpr DT_FIELD_TEMPLATE_TYPE skeleton_fields[] = {{H, DT_DATA_KIND_SKELETON_INFO, 0},
-                                                      {H, DT_DATA_KIND_JOINT_ARRAY, 4},
-                                                      {H, DT_DATA_KIND_OBJECT_3D_ARRAY, 8}};
+constexpr DT_FIELD_TEMPLATE_TYPE skeleton_fields[] = {
+    {H, DT_DATA_KIND_SKELETON_INFO, 0}, {H, DT_DATA_KIND_JOINT_ARRAY, 4}, {H, DT_DATA_KIND_OBJECT_3D_ARRAY, 8}};
 
 constexpr DT_DATA_TEMPLATE_TYPE plain(int32_t kind, int16_t fixed, int32_t element_size, int16_t element_kind,
                                       int32_t element_data_kind = 0) {
@@ -60,7 +59,8 @@ constexpr DT_DATA_TEMPLATE_TYPE dn_dancers_array_data_template =
 constexpr DT_DATA_TEMPLATE_TYPE ac_data_active_array_data_template = plain(DT_DATA_KIND_DATA_ACTIVE, 84, 6, G);
 constexpr DT_DATA_TEMPLATE_TYPE sn_stance_key_frames_data_template =
     with_fields(DT_DATA_KIND_STANCE_KEY_FRAMES, 84, stance_key_frames_fields);
-constexpr DT_DATA_TEMPLATE_TYPE sn_stance_palette_info_data_template = plain(DT_DATA_KIND_STANCE_PALETTE_INFO, 98, 0, 0);
+constexpr DT_DATA_TEMPLATE_TYPE sn_stance_palette_info_data_template =
+    plain(DT_DATA_KIND_STANCE_PALETTE_INFO, 98, 0, 0);
 constexpr DT_DATA_TEMPLATE_TYPE sn_stance_name_array_data_template = plain(DT_DATA_KIND_STANCE_NAME_ARRAY, 84, 56, O);
 constexpr DT_DATA_TEMPLATE_TYPE dp_dance_print_data_template = plain(DT_DATA_KIND_DANCE_PRINT, 145, 1, G);
 constexpr DT_DATA_TEMPLATE_TYPE pc_point_cache_body_angles_data_template = plain(24, 96, 358, G);
@@ -75,7 +75,8 @@ constexpr DT_DATA_TEMPLATE_TYPE ws_window_save_view_data_template = plain(DT_DAT
 constexpr DT_DATA_TEMPLATE_TYPE ws_window_save_scroll_data_template = plain(DT_DATA_KIND_WINDOW_SAVE_SCROLL, 92, 0, 0);
 constexpr DT_DATA_TEMPLATE_TYPE dr_dancer_notes_data_template = plain(DT_DATA_KIND_DANCER_NOTES, 84, 272, O);
 constexpr DT_DATA_TEMPLATE_TYPE ps_print_stance_data_template = plain(34, 104, 1, G);
-constexpr DT_DATA_TEMPLATE_TYPE ef_export_file_options_data_template = plain(DT_DATA_KIND_EXPORT_FILE_OPTIONS, 382, 0, 0);
+constexpr DT_DATA_TEMPLATE_TYPE ef_export_file_options_data_template =
+    plain(DT_DATA_KIND_EXPORT_FILE_OPTIONS, 382, 0, 0);
 constexpr DT_DATA_TEMPLATE_TYPE tv_time_view_data_template = plain(DT_DATA_KIND_TIME_VIEW, 128, 0, 0);
 constexpr DT_DATA_TEMPLATE_TYPE sv_stage_view_data_template = plain(DT_DATA_KIND_STAGE_VIEW, 122, 0, 0);
 constexpr DT_DATA_TEMPLATE_TYPE pf_preferences_directory_data_template =

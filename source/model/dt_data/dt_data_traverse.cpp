@@ -15,7 +15,8 @@ namespace {
 constexpr float UNIT = 16384.0f;
 constexpr float UNIT_ANGLE_DEGREES = 0.00549316f;
 
-template <class T> T value_at(const char* position) {
+template <class T>
+T value_at(const char* position) {
     T value;
     std::memcpy(&value, position, sizeof value);
     return value;
@@ -181,7 +182,8 @@ char* dttr_field_value_string_get_f(const dtd_field_entry_type* entry, const cha
                         : entry->type == char_dtd_type ? static_cast<uint8_t>(*position)
                                                        : value_at<int32_t>(position);
         char name[256];
-        if (dttr_enum_string_get_f(entry->enum_table, value, name)) return st_nprintf_f(out, length, "%s, %ld", name, value);
+        if (dttr_enum_string_get_f(entry->enum_table, value, name))
+            return st_nprintf_f(out, length, "%s, %ld", name, value);
         return st_nprintf_f(out, length, "%ld", value);
     }
     if (entry == st_str_type_dtd_type) return chars_text(position, 256, out, length);

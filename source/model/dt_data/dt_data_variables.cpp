@@ -79,7 +79,8 @@ bool entry_read(DT_DATA_HNDL directory, int32_t n, DTV_VARIABLE_DIRECTORY_ENTRY_
     return true;
 }
 
-template <class T> T value_get(DT_DATA_HNDL record, int32_t id, T fallback) {
+template <class T>
+T value_get(DT_DATA_HNDL record, int32_t id, T fallback) {
     T value;
     return dtv_data_variable_get_f(record, id, &value, sizeof value) ? value : fallback;
 }
@@ -262,11 +263,13 @@ bool dtv_data_variable_set_f(DT_DATA_HNDL record, int32_t id, const void* values
     if (!dtv_data_variable_directory_entry_get_f(record, id, &stored_type, &stored_count, &offset, nullptr))
         return dtv_data_variable_add_f(record, id, values, type, count);
     if (stored_type != type || stored_count != count) {
-        em_log_printf("dtv_data_variable_set_f:type %ld!=%ld or count %ld!=%ld", stored_type, type, stored_count, count);
+        em_log_printf("dtv_data_variable_set_f:type %ld!=%ld or count %ld!=%ld", stored_type, type, stored_count,
+                      count);
         return false;
     }
     DT_DATA_HNDL store = store_get(record, type);
-    if (!values || !store || offset < 0 || static_cast<int64_t>(offset) + count > hdr(store).element_count) return false;
+    if (!values || !store || offset < 0 || static_cast<int64_t>(offset) + count > hdr(store).element_count)
+        return false;
     dt_data_elements_set(store, values, offset, count);
     return true;
 }

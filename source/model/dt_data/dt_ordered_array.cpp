@@ -25,8 +25,10 @@ int32_t shifted(int32_t id, int64_t by) { return static_cast<int32_t>(static_cas
 class Slots {
 public:
     explicit Slots(DT_DATA_HNDL record)
-        : base_(*record.as<char>() + hdr(record).fixed_size), size_(hdr(record).element_size),
-          count_(hdr(record).element_count), order_(hdr(record).memory_only_header.unused),
+        : base_(*record.as<char>() + hdr(record).fixed_size),
+          size_(hdr(record).element_size),
+          count_(hdr(record).element_count),
+          order_(hdr(record).memory_only_header.unused),
           last_action_(hdr(record).last_action_stamp) {}
     int32_t count() const { return count_; }
     // ORDER_LIVE: every element live, no id negative, ids rising strictly with the slot.
@@ -72,8 +74,10 @@ private:
                 continue;
             }
             const int32_t here = this->id(slot);
-            if (here < id || (at_most && here == id)) low = slot + 1;
-            else high = middle;
+            if (here < id || (at_most && here == id))
+                low = slot + 1;
+            else
+                high = middle;
         }
         return low;
     }
@@ -155,7 +159,8 @@ void live_shift(const Slots& slots, int32_t first, int64_t by) {
 void action_record(DT_DATA_HNDL record, dt_stamp_type stamp, const DT_SELECTION_TYPE& before,
                    const DT_SELECTION_TYPE& after) {
     const uint8_t order = order_of(record);
-    if ((order == dt_ordered::ORDER_SORTED || order == dt_ordered::ORDER_GAPPED) && hdr(record).last_action_stamp != stamp)
+    if ((order == dt_ordered::ORDER_SORTED || order == dt_ordered::ORDER_GAPPED) &&
+        hdr(record).last_action_stamp != stamp)
         order_note(record, dt_ordered::ORDER_UNKNOWN);
     hdr(record).last_action_stamp = stamp;
     hdr(record).selection_before = before;
@@ -309,7 +314,8 @@ int32_t insert_at(DT_DATA_HNDL record, dt_stamp_type stamp, DT_SELECTION_TYPE* s
         slots.put(c + k, e);
     }
     uint8_t after_order = slots.order();
-    if (after_order == dt_ordered::ORDER_UNKNOWN || (after_order == dt_ordered::ORDER_SORTED && dead_from(slots, c + count))) {
+    if (after_order == dt_ordered::ORDER_UNKNOWN ||
+        (after_order == dt_ordered::ORDER_SORTED && dead_from(slots, c + count))) {
         live_shift(slots, c + count, width);
         after_order = dt_ordered::ORDER_UNKNOWN;
     } else if (!tail_shift(slots, c + count, width) || !keeps_sorted(slots, c, c + count)) {
@@ -341,9 +347,9 @@ int32_t single_insert(DT_DATA_HNDL record, dt_stamp_type stamp, const void* elem
 // proportion (so wide stretches, costly to spread, are spread seldom); when even the whole
 // record is too full it grows to hold its elements at three fifths. A key put in among many then
 // moves a few elements on average, whatever the order keys come in.
-constexpr int32_t ROOM_STRETCH = 64;       // the narrowest stretch; also how far an empty slot is looked for
-constexpr int32_t ROOM_MOVE_BYTES = 4096;  // a tail this short is moved rather than room made
-constexpr int32_t ROOM_RUN = 256;          // the longest run of empty slots a spread leaves (lookups step over runs)
+constexpr int32_t ROOM_STRETCH = 64;      // the narrowest stretch; also how far an empty slot is looked for
+constexpr int32_t ROOM_MOVE_BYTES = 4096; // a tail this short is moved rather than room made
+constexpr int32_t ROOM_RUN = 256;         // the longest run of empty slots a spread leaves (lookups step over runs)
 
 // An empty slot kept as room: its header alone says so (what lies after it means nothing).
 void empty_put(const Slots& slots, int32_t n) { slots.put(n, {-1, 0, 0, dt_ordered::ROOM_STAMP}); }
@@ -373,7 +379,8 @@ bool stretch_spread(DT_DATA_HNDL record, int32_t first, int32_t last, int32_t at
     const int64_t run = std::min<int64_t>((last - first - n) / 2, ROOM_RUN), width = last - first - run;
     int32_t next = first;
     for (int32_t k = 0; k < n; ++k) {
-        const auto slot = static_cast<int32_t>(first + (2 * k + 1) * width / (2 * int64_t{n}) + (k >= before ? run : 0));
+        const auto slot =
+            static_cast<int32_t>(first + (2 * k + 1) * width / (2 * int64_t{n}) + (k >= before ? run : 0));
         for (; next < slot; ++next) empty_put(slots, next);
         if (slot != packed + k) std::memcpy(slots.at(slot), slots.at(packed + k), element_size);
         next = slot + 1;
@@ -576,7 +583,8 @@ bool in_order_replace(DT_DATA_HNDL record, dt_stamp_type stamp, const void* elem
         }
     }
     action_record(record, stamp, selection, selection);
-    order_note(record, known == dt_ordered::ORDER_GAPPED ? known : (dead ? dt_ordered::ORDER_SORTED : dt_ordered::ORDER_LIVE));
+    order_note(record,
+               known == dt_ordered::ORDER_GAPPED ? known : (dead ? dt_ordered::ORDER_SORTED : dt_ordered::ORDER_LIVE));
     const int32_t slot = dt_ordered::slot_open(record, id);
     if (slot < 0) return true;
     const Slots slots(record);
@@ -690,7 +698,8 @@ char* dt_data_element_ptr_get_by_id_f(DT_DATA_HNDL record, int32_t id) {
 }
 
 int32_t dt_data_undoable_element_data_get_e(DT_DATA_HNDL record, int32_t n, void* buffer, int32_t length) {
-    if (!dt_data_ordered_undoable_check_f(record) || !buffer || length != hdr(record).element_size - ELEMENT_HEADER_SIZE)
+    if (!dt_data_ordered_undoable_check_f(record) || !buffer ||
+        length != hdr(record).element_size - ELEMENT_HEADER_SIZE)
         return -1;
     int32_t index = dt_data_element_indexed_index_get_f(record, n);
     if (index < 0) return -1;

@@ -77,7 +77,8 @@ void gaps_close(DT_DATA_HNDL record);
 void order_learn(DT_DATA_HNDL record);
 
 // Sizes a scratch buffer; running out of memory is reported like any allocation failure.
-template <class T> bool scratch_resize(std::vector<T>& buffer, size_t n) {
+template <class T>
+bool scratch_resize(std::vector<T>& buffer, size_t n) {
     try {
         buffer.resize(n);
     } catch (const std::exception&) { // out of memory, or a length no block can have

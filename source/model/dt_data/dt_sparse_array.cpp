@@ -146,7 +146,7 @@ bool sdt_sparse_data_sort_f(DT_DATA_HNDL record) {
     for (size_t k = 0; k < n; ++k) order[k] = static_cast<int32_t>(k);
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
         return sdt_sparse_data_sort_compare_function_f(live_elements.data() + a * bytes,
-                                                        live_elements.data() + b * bytes) < 0;
+                                                       live_elements.data() + b * bytes) < 0;
     });
     for (size_t k = 0; k < n; ++k)
         std::memcpy(dt_data_element_index_ptr_get_f(record, slots[k]), live_elements.data() + order[k] * bytes, bytes);

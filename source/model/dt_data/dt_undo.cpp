@@ -9,8 +9,8 @@ namespace {
 dt_stamp_type dtu_current_stamp = 0;
 
 bool valid_directory(DT_DATA_HNDL record) {
-    return dt_data_hndl_validate_f(record, nullptr) && dt_data_element_kind_get_f(record) == DT_ELEMENT_KIND_DATA_HNDL &&
-           dt_data_element_size_get_f(record) == 4;
+    return dt_data_hndl_validate_f(record, nullptr) &&
+           dt_data_element_kind_get_f(record) == DT_ELEMENT_KIND_DATA_HNDL && dt_data_element_size_get_f(record) == 4;
 }
 
 void slot_store(DT_DATA_HNDL record, int32_t n, DT_DATA_HNDL child) {
@@ -174,8 +174,8 @@ DT_DATA_HNDL dtu_data_undo_directory_get_f(DT_DATA_HNDL record) {
 DT_DATA_HNDL dtu_data_undo_directory_get_or_add_f(DT_DATA_HNDL record) {
     if (!valid_directory(record)) return nullptr;
     if (DT_DATA_HNDL undo = dtu_data_undo_directory_get_f(record)) return undo;
-    DT_DATA_HNDL undo = dt_data_element_add_without_template_f(record, -1, DT_DATA_KIND_UNDO_DIRECTORY, DT_DATA_HEADER_SIZE,
-                                                               4, DT_ELEMENT_KIND_DATA_HNDL);
+    DT_DATA_HNDL undo = dt_data_element_add_without_template_f(record, -1, DT_DATA_KIND_UNDO_DIRECTORY,
+                                                               DT_DATA_HEADER_SIZE, 4, DT_ELEMENT_KIND_DATA_HNDL);
     if (!undo) return nullptr;
     dt_data_memory_only_set(undo, 1);
     (**undo).last_action_stamp = dtu_current_stamp;

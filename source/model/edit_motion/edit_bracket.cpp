@@ -49,7 +49,8 @@ void dancer_rollback(DT_DATA_HNDL dancer, dt_stamp_type stamp) {
 }
 
 // The dancers of the document in order; a missing one ends the walk.
-template <class F> void for_each_dancer_edit(int32_t document, F&& f) {
+template <class F>
+void for_each_dancer_edit(int32_t document, F&& f) {
     const int32_t count = dn_dancer_count_get_f(document);
     for (int32_t i = 0; i < count; ++i) {
         DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
@@ -165,8 +166,7 @@ bool de_dance_selection_undoable_make_e(int32_t document, DT_DATA_HNDL selection
     }
     de_edit::edit_step_class step(document);
     std::vector<DT_DATA_HNDL> dancers;
-    if (step.selected_dancers_save_f(selection, &dancers,
-                                     "de_dance_selection_undoable_make_e - dancer_hndl == NULL")) {
+    if (step.selected_dancers_save_f(selection, &dancers, "de_dance_selection_undoable_make_e - dancer_hndl == NULL")) {
         for (DT_DATA_HNDL dancer : dancers) {
             int32_t start = 0, end = 0;
             dn_dance_selection_get_f(selection, dr_dancer_id_get_f(dancer), &start, &end);

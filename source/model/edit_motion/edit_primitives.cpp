@@ -71,7 +71,8 @@ bool root_check_f(int32_t document, const char* text) {
 
 // Keys of the active records over the selected dancers: the latest before `frame` of each
 // dancer's range start and the earliest at or after / after its end.
-template <class F> void key_records_of_selection(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL active, F&& f) {
+template <class F>
+void key_records_of_selection(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL active, F&& f) {
     for (DT_DATA_HNDL dancer : selected_dancers(document, selection)) {
         const DT_SELECTION_TYPE range = dancer_range(selection, dancer);
         key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
@@ -124,7 +125,8 @@ DT_DATA_HNDL de_dance_edit_copy_f(int32_t document, DT_DATA_HNDL selection, DT_D
     if (DT_DATA_HNDL floor = dt_data_field_hndl_get_f(root, DT_DATA_KIND_STAGE_FLOOR))
         dt_data_element_insert_duplicate_e(clipboard, floor, -1);
     if (selection) dt_data_element_insert_duplicate_e(clipboard, selection, -1);
-    DT_DATA_HNDL container = dt_data_duplicate_without_elements_f(dt_data_field_hndl_get_f(root, DT_DATA_KIND_DANCERS_ARRAY));
+    DT_DATA_HNDL container =
+        dt_data_duplicate_without_elements_f(dt_data_field_hndl_get_f(root, DT_DATA_KIND_DANCERS_ARRAY));
     if (container && dt_data_element_hndl_insert_e(clipboard, container, -1)) {
         dt_data_dispose(container);
         container = nullptr;
@@ -145,7 +147,8 @@ DT_DATA_HNDL de_dance_edit_copy_f(int32_t document, DT_DATA_HNDL selection, DT_D
             char short_name[DR_DANCER_SHORT_NAME_SIZE + 1] = {};
             dr_dancer_short_name_get(dancer, short_name);
             char text[256];
-            st_nprintf_f(text, sizeof text, "%s:%s:%ld", name, short_name, dc_document_command_stamp_last_get_f(document));
+            st_nprintf_f(text, sizeof text, "%s:%s:%ld", name, short_name,
+                         dc_document_command_stamp_last_get_f(document));
             de_dancer_range_notes_add(copy, text, range.selection_start, range.selection_end, 0);
         }
     }
@@ -165,19 +168,20 @@ DT_DATA_HNDL de_dance_edit_cut_f(int32_t document, DT_DATA_HNDL selection, DT_DA
 void de_dance_edit_delete(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL active) {
     if (!de_dance_root_get_f(document)) return;
     de_dance_edit_undo_data_set(document, selection, nullptr);
-    const bool kept = dancers_step(document, selection, nullptr, true, [&](DT_DATA_HNDL dancer, dt_stamp_type stamp,
-                                                                        DT_SELECTION_TYPE& range) {
-        ky_key_frame_selection_delete(dancer, stamp, &range, active);
-    });
+    const bool kept = dancers_step(document, selection, nullptr, true,
+                                   [&](DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE& range) {
+                                       ky_key_frame_selection_delete(dancer, stamp, &range, active);
+                                   });
     if (kept) dn_dance_selection_size_set(selection, 0);
 }
 
 void de_dance_edit_clear(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL active) {
     if (!de_dance_root_get_f(document)) return;
     de_dance_edit_undo_data_set(document, selection, nullptr);
-    dancers_step(document, selection, nullptr, true, [&](DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE& range) {
-        ky_key_frame_selection_clear(dancer, stamp, &range, active);
-    });
+    dancers_step(document, selection, nullptr, true,
+                 [&](DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE& range) {
+                     ky_key_frame_selection_clear(dancer, stamp, &range, active);
+                 });
 }
 
 bool de_dance_edit_insert_f(int32_t document, DT_DATA_HNDL selection, int32_t count, DT_DATA_HNDL active) {
@@ -300,22 +304,20 @@ bool de_dance_edit_compress_expand_e(int32_t document, DT_DATA_HNDL selection, d
     if (!de_dance_root_get_f(document)) return em_error_occurred_f();
     const dt_stamp_type last = dc_document_command_stamp_last_get_f(document);
     DT_SELECTION_TYPE read = {0, 0, 0, 0};
-    const bool kept = dancers_step(document, selection, nullptr, false,
-                                   [&](DT_DATA_HNDL dancer, dt_stamp_type, DT_SELECTION_TYPE& range) {
-                                       read = range;
-                                       if (factor >= 1) {
-                                           kye_key_frame_selection_expand_e(dancer, last, &range, active, factor);
-                                       } else if (kye_key_frame_selection_compress_f(dancer, last, &range, active, factor,
-                                                                                     true)) {
-                                           kye_key_frame_selection_compress_f(dancer, last, &range, active, factor, false);
-                                       } else {
-                                           kye_key_frame_selection_compress_destructive_e(dancer, last, &range, active,
-                                                                                          factor);
-                                       }
-                                   });
+    const bool kept = dancers_step(
+        document, selection, nullptr, false, [&](DT_DATA_HNDL dancer, dt_stamp_type, DT_SELECTION_TYPE& range) {
+            read = range;
+            if (factor >= 1) {
+                kye_key_frame_selection_expand_e(dancer, last, &range, active, factor);
+            } else if (kye_key_frame_selection_compress_f(dancer, last, &range, active, factor, true)) {
+                kye_key_frame_selection_compress_f(dancer, last, &range, active, factor, false);
+            } else {
+                kye_key_frame_selection_compress_destructive_e(dancer, last, &range, active, factor);
+            }
+        });
     if (kept)
-        dn_dance_selection_size_set(selection,
-                                    static_cast<int32_t>((read.selection_end - read.selection_start) * factor + 0.0001));
+        dn_dance_selection_size_set(
+            selection, static_cast<int32_t>((read.selection_end - read.selection_start) * factor + 0.0001));
     return em_error_occurred_f();
 }
 
@@ -340,7 +342,8 @@ bool de_dance_edit_frame_rate_change_e(int32_t document, DT_DATA_HNDL selection,
         const int32_t fade_in = dn_dance_selection_fade_in_get_f(selection, id);
         const int32_t fade_out = dn_dance_selection_fade_out_get_f(selection, id);
         const auto shift = static_cast<int32_t>(start * factor - start);
-        dn_dance_selection_insert_e(selection, id, start + shift, start + shift + static_cast<int32_t>((end - start) * factor));
+        dn_dance_selection_insert_e(selection, id, start + shift,
+                                    start + shift + static_cast<int32_t>((end - start) * factor));
         dn_dance_selection_fade_in_set(selection, id, fade_in + shift);
         dn_dance_selection_fade_out_set(selection, id, fade_out + shift);
     }
@@ -396,7 +399,8 @@ bool de_dance_edit_dances_merge_e(int32_t document, DT_DATA_HNDL clipboard) {
 
 SJV_VALUES_HNDL de_dance_edit_first_body_angles_from_scrap_f(DT_DATA_HNDL clipboard) {
     if (!clipboard) return nullptr;
-    DT_DATA_HNDL dancer = dt_data_element_hndl_get_f(dt_data_field_hndl_get_f(clipboard, DT_DATA_KIND_DANCERS_ARRAY), 0);
+    DT_DATA_HNDL dancer =
+        dt_data_element_hndl_get_f(dt_data_field_hndl_get_f(clipboard, DT_DATA_KIND_DANCERS_ARRAY), 0);
     // A copy keeps its keys' frames: the first body key may stand anywhere, and without one
     // the clipboard holds no pose (the rest pose would be pasted as if it had been copied).
     DT_DATA_HNDL body = dancer ? dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES) : DT_DATA_HNDL();
@@ -404,8 +408,8 @@ SJV_VALUES_HNDL de_dance_edit_first_body_angles_from_scrap_f(DT_DATA_HNDL clipbo
     return first >= 0 ? dr_dancer_frame_joints_values_get_f(dancer, first) : nullptr;
 }
 
-bool dn_dance_frame_set_e(int32_t document, int32_t stamp, int32_t, DT_DATA_HNDL selection, boolean, DT_DATA_HNDL source,
-                          int32_t kind) {
+bool dn_dance_frame_set_e(int32_t document, int32_t stamp, int32_t, DT_DATA_HNDL selection, boolean,
+                          DT_DATA_HNDL source, int32_t kind) {
     DT_DATA_HNDL from = dt_data_field_hndl_get_f(source, DT_DATA_KIND_DANCERS_ARRAY);
     const int32_t n = dt_data_element_count_get_f(from);
     if (n == 0) return em_error_occurred_f();

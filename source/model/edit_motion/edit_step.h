@@ -31,8 +31,7 @@ public:
     // The dancers selected in the selection, in document order, each saved first; false at
     // the first that cannot be saved. A missing dancer is skipped, or, with a text, reported
     // and the walk stopped.
-    bool selected_dancers_save_f(DT_DATA_HNDL selection, std::vector<DT_DATA_HNDL>* dancers,
-                                 const char* missing_text);
+    bool selected_dancers_save_f(DT_DATA_HNDL selection, std::vector<DT_DATA_HNDL>* dancers, const char* missing_text);
     // Ends the step: with an error pending every saved dancer is put back and Undo disabled
     // (false); otherwise the document is marked changed and, with `advance`, the stamp
     // becomes the last one (true).
@@ -60,8 +59,10 @@ private:
 
 // Calls f(record) for each key-frame record of the dancer whose kind is active (null: all),
 // in child order, while f answers true; the answer of the last call (true when none).
-template <class F> bool key_records_walk(DT_DATA_HNDL dancer, DT_DATA_HNDL active, F&& f) {
-    const int32_t n = dt_data_element_kind_get_f(dancer) == DT_ELEMENT_KIND_DATA_HNDL ? dt_data_element_count_get_f(dancer) : 0;
+template <class F>
+bool key_records_walk(DT_DATA_HNDL dancer, DT_DATA_HNDL active, F&& f) {
+    const int32_t n =
+        dt_data_element_kind_get_f(dancer) == DT_ELEMENT_KIND_DATA_HNDL ? dt_data_element_count_get_f(dancer) : 0;
     for (int32_t i = 0; i < n; ++i) {
         DT_DATA_HNDL record = dt_data_element_hndl_get_f(dancer, i);
         if (!ky_key_frame_record_check_f(record) || !ac_data_active_get_f(active, dt_data_kind_get_f(record))) continue;

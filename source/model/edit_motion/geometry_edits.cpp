@@ -25,7 +25,8 @@ namespace {
 
 // Hands the value part of every live key of [start, end) of the dancer's record of `kind`
 // to f as a T, after registering the record for undo; false without the record.
-template <class T, class F> bool range_values_change(DT_DATA_HNDL dancer, int32_t kind, const DT_SELECTION_TYPE& range, F&& f) {
+template <class T, class F>
+bool range_values_change(DT_DATA_HNDL dancer, int32_t kind, const DT_SELECTION_TYPE& range, F&& f) {
     DT_DATA_HNDL record = dt_data_field_hndl_get_f(dancer, kind);
     if (!ky_key_frame_record_check_f(record) || dt_data_element_size_get_f(record) < static_cast<int32_t>(sizeof(T)))
         return false;
@@ -61,12 +62,13 @@ bool kyr_key_frame_selection_rotate_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, 
     const double radians = angle * 0.017453292519943295;
     const float c = static_cast<float>(std::cos(radians));
     const float s = static_cast<float>(std::sin(radians));
-    range_values_change<KY_KEY_LOCATION_TYPE>(dancer, DT_DATA_KIND_KEY_LOCATIONS, *range, [&](KY_KEY_LOCATION_TYPE& key) {
-        const float dx = key.x - cx;
-        const float dz = key.z - cz;
-        key.x = cx + dx * c + dz * s;
-        key.z = cz - dx * s + dz * c;
-    });
+    range_values_change<KY_KEY_LOCATION_TYPE>(dancer, DT_DATA_KIND_KEY_LOCATIONS, *range,
+                                              [&](KY_KEY_LOCATION_TYPE& key) {
+                                                  const float dx = key.x - cx;
+                                                  const float dz = key.z - cz;
+                                                  key.x = cx + dx * c + dz * s;
+                                                  key.z = cz - dx * s + dz * c;
+                                              });
     return em_error_occurred_f();
 }
 
@@ -103,10 +105,11 @@ bool kys_key_frame_selection_scale_e(DT_DATA_HNDL dancer, dt_stamp_type, const D
 bool kys_key_frame_selection_locations_scale_e(DT_DATA_HNDL dancer, const DT_SELECTION_TYPE* range, float sx, float sz,
                                                float cx, float cz) {
     if (!dancer || !range) return em_error_occurred_f();
-    range_values_change<KY_KEY_LOCATION_TYPE>(dancer, DT_DATA_KIND_KEY_LOCATIONS, *range, [&](KY_KEY_LOCATION_TYPE& key) {
-        key.x = cx + (key.x - cx) * sx;
-        key.z = cz + (key.z - cz) * sz;
-    });
+    range_values_change<KY_KEY_LOCATION_TYPE>(dancer, DT_DATA_KIND_KEY_LOCATIONS, *range,
+                                              [&](KY_KEY_LOCATION_TYPE& key) {
+                                                  key.x = cx + (key.x - cx) * sx;
+                                                  key.z = cz + (key.z - cz) * sz;
+                                              });
     return em_error_occurred_f();
 }
 
@@ -158,10 +161,11 @@ bool kyt_key_frame_selection_translate_e(DT_DATA_HNDL dancer, dt_stamp_type, con
     if (!dancer || !range || (dx == 0 && dy == 0 && dz == 0) ||
         !dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_LOCATIONS))
         return em_error_occurred_f();
-    range_values_change<KY_KEY_LOCATION_TYPE>(dancer, DT_DATA_KIND_KEY_LOCATIONS, *range, [&](KY_KEY_LOCATION_TYPE& key) {
-        key.x += dx;
-        key.z += dz;
-    });
+    range_values_change<KY_KEY_LOCATION_TYPE>(dancer, DT_DATA_KIND_KEY_LOCATIONS, *range,
+                                              [&](KY_KEY_LOCATION_TYPE& key) {
+                                                  key.x += dx;
+                                                  key.z += dz;
+                                              });
     if (!em_error_occurred_f())
         range_values_change<KY_KEY_HEIGHT_TYPE>(dancer, DT_DATA_KIND_KEY_HEIGHTS, *range,
                                                 [&](KY_KEY_HEIGHT_TYPE& key) { key.y += dy; });

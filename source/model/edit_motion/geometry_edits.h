@@ -24,8 +24,8 @@ bool kyr_key_frame_selection_rotate_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, 
 bool der_dance_edit_rotate_e(int32_t document, DT_DATA_HNDL selection, float angle, int32_t frame);
 // Scales the range's location keys about (cx, cz) when sx or sz is not 1, and its height keys
 // about cy when |sy| > 0.0001: v := c + (v - c) x s.
-bool kys_key_frame_selection_scale_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range,
-                                     float sx, float sy, float sz, float cx, float cy, float cz);
+bool kys_key_frame_selection_scale_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range, float sx,
+                                     float sy, float sz, float cx, float cy, float cz);
 // The range's location keys: x := cx + (x - cx) x sx, z := cz + (z - cz) x sz. The error state.
 bool kys_key_frame_selection_locations_scale_e(DT_DATA_HNDL dancer, const DT_SELECTION_TYPE* range, float sx, float sz,
                                                float cx, float cz);

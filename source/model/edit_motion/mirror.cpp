@@ -70,9 +70,8 @@ JTS_SELECTION_HNDL joints_chosen_f(DT_DATA_HNDL dancer, DT_DATA_HNDL settings, c
 DT_DATA_HNDL mir_mirror_directory_create_f() {
     DT_DATA_HNDL settings = dt_data_directory_create_f(MIR_DATA_KIND_DIRECTORY);
     if (!settings) return nullptr;
-    DT_DATA_HNDL record = dt_data_element_add_without_template_f(settings, -1, MIR_DATA_KIND_INFO,
-                                                                 sizeof(MIR_MIRROW_INFO_ARRAY_TYPE), 0,
-                                                                 DT_ELEMENT_KIND_NULL);
+    DT_DATA_HNDL record = dt_data_element_add_without_template_f(
+        settings, -1, MIR_DATA_KIND_INFO, sizeof(MIR_MIRROW_INFO_ARRAY_TYPE), 0, DT_ELEMENT_KIND_NULL);
     if (!record) {
         dt_data_dispose(settings);
         return nullptr;
@@ -118,7 +117,9 @@ void mir_mirror_joints_selected_skeleton_set_e(DT_DATA_HNDL settings, DT_DATA_HN
 
 float mir_mirror_dancer_around_value_get_f(DT_DATA_HNDL dancer, int32_t start, int32_t end, int32_t current_frame,
                                            int32_t value_kind, char around_kind, float around) {
-    auto at = [&](int32_t frame) { return drf_dancer_frame_value_get_f(dancer, static_cast<float>(frame), value_kind); };
+    auto at = [&](int32_t frame) {
+        return drf_dancer_frame_value_get_f(dancer, static_cast<float>(frame), value_kind);
+    };
     switch (around_kind) {
     case MIR_AROUND_RANGE_START: return at(start);
     case MIR_AROUND_RANGE_MEAN: return (at(start) + at(end)) / 2.0f;
@@ -249,8 +250,8 @@ bool mir_mirror_dancer_snap_e(DT_DATA_HNDL dancer, int32_t start, int32_t end) {
     return em_error_occurred_f();
 }
 
-bool mir_mirror_dancer_e(DT_DATA_HNDL dancer, int32_t start, int32_t end, int32_t current_frame,
-                         DT_DATA_HNDL settings, bool all_frames, dt_stamp_type stamp) {
+bool mir_mirror_dancer_e(DT_DATA_HNDL dancer, int32_t start, int32_t end, int32_t current_frame, DT_DATA_HNDL settings,
+                         bool all_frames, dt_stamp_type stamp) {
     if (!dancer || !mir_mirror_info_hndl_get_f(settings)) return em_error_occurred_f();
     const MIR_MIRROW_INFO_ARRAY_TYPE info = info_read(settings);
     if (info.mirror_location[1]) mir_mirror_dancer_keyframe_y(dancer, start, end);

@@ -91,8 +91,8 @@ bool mir_mirror_frame_value_e(DT_DATA_HNDL dancer, int32_t frame, int32_t value_
 // Swaps every snap record's joint of the range for its mirror partner (joints without one stay).
 bool mir_mirror_dancer_snap_e(DT_DATA_HNDL dancer, int32_t start, int32_t end);
 // The whole mirror of one dancer over [start, end). The error state.
-bool mir_mirror_dancer_e(DT_DATA_HNDL dancer, int32_t start, int32_t end, int32_t current_frame,
-                         DT_DATA_HNDL settings, bool all_frames, dt_stamp_type stamp);
+bool mir_mirror_dancer_e(DT_DATA_HNDL dancer, int32_t start, int32_t end, int32_t current_frame, DT_DATA_HNDL settings,
+                         bool all_frames, dt_stamp_type stamp);
 // Mirrors every dancer the selection holds, in document order, under the next stamp; reports
 // "de_dance_edit_mirror_e - dance_hndl == NULL" / "... dancer_hndl == NULL". The error state.
 bool mir_mirror_dance_e(int32_t document, DT_DATA_HNDL selection, int32_t current_frame, DT_DATA_HNDL settings,

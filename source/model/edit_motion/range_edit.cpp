@@ -25,8 +25,8 @@ namespace {
 // dancer without an entry gets no edit, but the step is still recorded. False, with nothing
 // changed or recorded, when `edit` fails; a pending error at the end rolls the step back.
 template <class F>
-bool range_edit_step_run_f(int32_t document, int32_t window, DT_DATA_HNDL selection, int32_t dancer_id,
-                           int16_t command, const char* missing_text, F&& edit) {
+bool range_edit_step_run_f(int32_t document, int32_t window, DT_DATA_HNDL selection, int32_t dancer_id, int16_t command,
+                           const char* missing_text, F&& edit) {
     int32_t start = 0;
     int32_t end = 0;
     const bool selected = dn_dance_selection_get_f(selection, dancer_id, &start, &end);
@@ -89,16 +89,15 @@ float rer_range_edit_weight_get_f(int32_t frame, int32_t start, int32_t end, int
     return 1.0f;
 }
 
-void calculateCurrentFrameOrientation(quaternion* key, const quaternion* change, int32_t frame,
-                                      DT_DATA_HNDL selection, DT_DATA_HNDL dancer) {
+void calculateCurrentFrameOrientation(quaternion* key, const quaternion* change, int32_t frame, DT_DATA_HNDL selection,
+                                      DT_DATA_HNDL dancer) {
     if (!key || !change) return;
     const int32_t id = dr_dancer_id_get_f(dancer);
     // The fade frames are the dancer's own, so its own range goes with them.
     int32_t start = dn_dance_selection_start_get_f(selection);
     int32_t end = dn_dance_selection_end_get_f(selection);
     dn_dance_selection_get_f(selection, id, &start, &end);
-    const float weight = rer_range_edit_weight_get_f(frame, start, end,
-                                                     dn_dance_selection_fade_in_get_f(selection, id),
+    const float weight = rer_range_edit_weight_get_f(frame, start, end, dn_dance_selection_fade_in_get_f(selection, id),
                                                      dn_dance_selection_fade_out_get_f(selection, id));
     quaternion normalised = *change;
     qt_normalize(&normalised);
@@ -209,10 +208,10 @@ bool rer_range_edit_relative_joint_values(int32_t window, DT_DATA_HNDL selection
                                           int32_t dancer_id, JTS_SELECTION_HNDL joints, SJV_VALUES_HNDL pose) {
     const int32_t document = dc_document_hooks.get().window_document_id_get_f(window);
     if (!selection || !pose || document == DC_NO_DOCUMENT) return false;
-    return range_edit_step_run_f(
-        document, window, selection, dancer_id, RER_COMMAND_RELATIVE,
-        "rer_range_edit_relative_joint_values - dancer_hndl == NULL",
-        [&](DT_DATA_HNDL, DT_DATA_HNDL copy, dt_stamp_type stamp, const DT_SELECTION_TYPE&) {
-            return addRelativeOffsetsToKeyframes(copy, stamp, current_frame, selection, joints, pose);
-        });
+    return range_edit_step_run_f(document, window, selection, dancer_id, RER_COMMAND_RELATIVE,
+                                 "rer_range_edit_relative_joint_values - dancer_hndl == NULL",
+                                 [&](DT_DATA_HNDL, DT_DATA_HNDL copy, dt_stamp_type stamp, const DT_SELECTION_TYPE&) {
+                                     return addRelativeOffsetsToKeyframes(copy, stamp, current_frame, selection, joints,
+                                                                          pose);
+                                 });
 }

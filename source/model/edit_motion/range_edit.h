@@ -43,8 +43,8 @@ bool setJointChannelsForDancer(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_DATA
 float rer_range_edit_weight_get_f(int32_t frame, int32_t start, int32_t end, int32_t fade_in, int32_t fade_out);
 // key := normalise(change weighted for the frame x key), the weight from the dancer's range
 // (the selection's first entry's when it has none) and fade frames; the change's angle is scaled.
-void calculateCurrentFrameOrientation(quaternion* key, const quaternion* change, int32_t frame,
-                                      DT_DATA_HNDL selection, DT_DATA_HNDL dancer);
+void calculateCurrentFrameOrientation(quaternion* key, const quaternion* change, int32_t frame, DT_DATA_HNDL selection,
+                                      DT_DATA_HNDL dancer);
 // Adds, under the stamp, to every key in the range of the selected joints' channels the change
 // that takes each selected joint from its orientation at the current frame to the new pose,
 // weighted by calculateCurrentFrameOrientation. False, with the dancer unchanged, when the

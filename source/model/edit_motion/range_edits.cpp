@@ -47,8 +47,8 @@ void ky_key_frame_selection_clear(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_S
     });
 }
 
-bool ky_key_frame_selection_insert_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE* range,
-                                     int32_t length, DT_DATA_HNDL active) {
+bool ky_key_frame_selection_insert_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE* range, int32_t length,
+                                     DT_DATA_HNDL active) {
     if (!range || length < 0) return em_error_occurred_f();
     const bool done = key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
         DT_SELECTION_TYPE at = {range->selection_start, range->selection_start, 0, 0};
@@ -133,7 +133,8 @@ bool ky_key_frame_selection_set_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_D
     DT_DATA_HNDL part = from ? sdt_sparse_data_selection_duplicate_f(from, source_range) : nullptr;
     if (from && !part) return true;
     DT_SELECTION_TYPE at = {target->selection_start, target->selection_start, 0, 0};
-    const bool failed = ky_key_frame_undoable_insert_e(record, stamp, &at, part, source_range, nullptr, nullptr, nullptr);
+    const bool failed =
+        ky_key_frame_undoable_insert_e(record, stamp, &at, part, source_range, nullptr, nullptr, nullptr);
     if (part) dt_data_dispose(part);
     if (failed) return true;
     (*record)->selection_before = *source_range;
@@ -145,7 +146,8 @@ bool ky_key_frame_set_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, int32_t frame,
     DT_DATA_HNDL record = dt_data_field_hndl_get_f(dancer, kind);
     DT_DATA_HNDL from = dt_data_field_hndl_get_f(source, kind);
     if (!ky_key_frame_record_check_f(record) || !ky_key_frame_record_check_f(from) ||
-        dt_data_element_count_get_f(from) == 0 || dt_data_element_size_get_f(from) != dt_data_element_size_get_f(record))
+        dt_data_element_count_get_f(from) == 0 ||
+        dt_data_element_size_get_f(from) != dt_data_element_size_get_f(record))
         return em_error_occurred_f();
     if (dt_data_undoable_element_replace_e(record, stamp, dt_data_element_index_ptr_get_f(from, 0), frame)) return true;
     const DT_SELECTION_TYPE one = {frame, frame + 1, 0, 0};

@@ -19,15 +19,14 @@ void ky_key_frame_selection_clear(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_S
                                   DT_DATA_HNDL active);
 // Opens a gap of `length` frames at the range start (keys at or after it move forward);
 // every record then records the range as its selection before.
-bool ky_key_frame_selection_insert_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE* range,
-                                     int32_t length, DT_DATA_HNDL active);
+bool ky_key_frame_selection_insert_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE* range, int32_t length,
+                                     DT_DATA_HNDL active);
 // Inserts into one record the source's elements of source_range at target's start (source
 // null: only a gap of the source range's length); body keys go through the joint maps when
 // given. Later keys move forward by the source range's length.
 bool ky_key_frame_undoable_insert_e(DT_DATA_HNDL record, dt_stamp_type stamp, DT_SELECTION_TYPE* target,
-                                    DT_DATA_HNDL source, const DT_SELECTION_TYPE* source_range,
-                                    DT_DATA_HNDL joint_maps, DT_DATA_HNDL source_skeleton,
-                                    DT_DATA_HNDL target_skeleton);
+                                    DT_DATA_HNDL source, const DT_SELECTION_TYPE* source_range, DT_DATA_HNDL joint_maps,
+                                    DT_DATA_HNDL source_skeleton, DT_DATA_HNDL target_skeleton);
 // Replaces the dancer's keys of the target range by the source dancer's of the source range,
 // record by record (inactive records only keep in step).
 bool ky_key_frame_selection_paste_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE* target,
@@ -48,7 +47,8 @@ bool ky_key_frame_selection_mirror_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, c
                                      bool key_first, JTS_SELECTION_HNDL joints = {});
 // A new dancer record (own fields, skeleton and joint attributes shared) whose key-frame
 // records hold the live keys of the range, frames unchanged; null on failure.
-DT_DATA_HNDL ky_key_frame_selection_duplicate_f(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range);
+DT_DATA_HNDL ky_key_frame_selection_duplicate_f(DT_DATA_HNDL dancer, dt_stamp_type stamp,
+                                                const DT_SELECTION_TYPE* range);
 // Appends the dancer's own bytes, then each child's image of the range, to the handle.
 bool ky_key_frame_selection_copy_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE* range, Handle handle,
                                    DT_DATA_HNDL active);

@@ -28,7 +28,8 @@ int32_t previous_or_zero(DT_DATA_HNDL record, int32_t frame) {
 
 // Hands the header of every live element at or after `start`, in array order, to f, which
 // may change it; the changed header is stored back.
-template <class F> void live_keys_from(DT_DATA_HNDL record, int32_t start, F&& f) {
+template <class F>
+void live_keys_from(DT_DATA_HNDL record, int32_t start, F&& f) {
     for (int32_t i = 0; i < dt_ordered::count_of(record); ++i) {
         DT_ELEMENT_HEADER_TYPE e = dt_ordered::header_get(record, i);
         if (!dt_ordered::live(e) || e.id < start) continue;
@@ -217,8 +218,8 @@ bool kye_key_frame_selection_compress_destructive_e(DT_DATA_HNDL dancer, dt_stam
     return em_error_occurred_f();
 }
 
-bool kye_key_frame_selection_expand_compress_f(DT_DATA_HNDL dancer, dt_stamp_type stamp,
-                                               const DT_SELECTION_TYPE* range, DT_DATA_HNDL active, double x) {
+bool kye_key_frame_selection_expand_compress_f(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range,
+                                               DT_DATA_HNDL active, double x) {
     if (x < 1) return kye_key_frame_selection_compress_f(dancer, stamp, range, active, x, false);
     if (x > 1) return !kye_key_frame_selection_expand_e(dancer, stamp, range, active, x);
     return true;
@@ -241,7 +242,8 @@ int32_t kye_key_frame_compress_next_key_id_get_f(DT_DATA_HNDL dancer, int32_t fr
 }
 
 void kye_key_frame_kind_destructive_compressable_set(DT_DATA_HNDL dancer, int32_t kind) {
-    if (!dancer || em_error_occurred_f() || dt_data_element_hndl_find_f(dancer, DT_DATA_KIND_DATA_ACTIVE, KYE_MARKING_ID))
+    if (!dancer || em_error_occurred_f() ||
+        dt_data_element_hndl_find_f(dancer, DT_DATA_KIND_DATA_ACTIVE, KYE_MARKING_ID))
         return;
     DT_DATA_HNDL marking = ac_data_active_create_f();
     if (!marking) return;

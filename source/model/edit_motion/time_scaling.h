@@ -38,8 +38,8 @@ bool kye_key_frame_selection_compress_f(DT_DATA_HNDL dancer, dt_stamp_type stamp
 bool kye_key_frame_selection_compress_destructive_e(DT_DATA_HNDL dancer, dt_stamp_type stamp,
                                                     const DT_SELECTION_TYPE* range, DT_DATA_HNDL active, double x);
 // x < 1 the keeping compress (false when refused), x > 1 expand (false on error), else true.
-bool kye_key_frame_selection_expand_compress_f(DT_DATA_HNDL dancer, dt_stamp_type stamp,
-                                               const DT_SELECTION_TYPE* range, DT_DATA_HNDL active, double x);
+bool kye_key_frame_selection_expand_compress_f(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range,
+                                               DT_DATA_HNDL active, double x);
 // The next key after the frame over the active records, skipping kinds marked in the 'KYED'
 // array and location / height keys that fall on a snap key; -1 when none.
 int32_t kye_key_frame_compress_next_key_id_get_f(DT_DATA_HNDL dancer, int32_t frame, DT_DATA_HNDL active);

@@ -14,7 +14,9 @@ ECT_CALLBACK_FUNCTION_TABLE_ENTRY_TYPE* ect_empty_table_get() { return &ect_empt
 
 constexpr ECT_CALLBACK_TABLE_HOOKS kCallbackTableDefaults = {ect_empty_table_get};
 
-exc_entry_type callback_entry_of(void* library) { return library ? static_cast<LIB_LIBRARY_TYPE*>(library)->main : nullptr; }
+exc_entry_type callback_entry_of(void* library) {
+    return library ? static_cast<LIB_LIBRARY_TYPE*>(library)->main : nullptr;
+}
 
 } // namespace
 
@@ -28,7 +30,8 @@ ect_function_type exf_export_function_ptr_get_f(const ECT_CALLBACK_FUNCTION_TABL
             entry = entry->next;
             if (entry == start) break;
         }
-    return default_function ? default_function : reinterpret_cast<ect_function_type>(exf_export_function_null_default_f);
+    return default_function ? default_function
+                            : reinterpret_cast<ect_function_type>(exf_export_function_null_default_f);
 }
 
 int32_t exf_export_function_null_default_f() {

@@ -27,7 +27,8 @@ bool flc_with_component(const cca_intf_type_type& type, int32_t index, Use&& use
 }
 
 // Adds the format of every component of the type to the file format registry.
-template <class Interface> void flc_formats_register(const cca_intf_type_type& type) {
+template <class Interface>
+void flc_formats_register(const cca_intf_type_type& type) {
     for (int32_t i = 0; i < g_component_mgr_ptr->num_components_of_type_f(type); ++i)
         flc_with_component<Interface>(type, i, [](Interface* filter) {
             const int32_t format = filter->component_format_get_f();
@@ -72,8 +73,8 @@ int32_t flc_load_and_call_component_filters(int32_t kind, int32_t format, int32_
 }
 
 int32_t flc_call_component_import_filter_function(ifi_input_filter_intf* filter, int32_t selector, intptr_t a1,
-                                                  intptr_t a2, intptr_t a3, intptr_t a4, intptr_t, intptr_t,
-                                                  intptr_t, intptr_t) {
+                                                  intptr_t a2, intptr_t a3, intptr_t a4, intptr_t, intptr_t, intptr_t,
+                                                  intptr_t) {
     // The import selectors each belong to one kind of component.
     auto import_of_kind = [&](int32_t kind) {
         return filter->component_kind_get_f() == kind ? filter->component_import_do_f(a1, a2, a3)
@@ -92,15 +93,16 @@ int32_t flc_call_component_import_filter_function(ifi_input_filter_intf* filter,
     case ZV_SELECTOR_IMPORT_FIGURE: return import_of_kind(ZV_FILTER_KIND_FIGURE_IMPORT);
     case ZV_SELECTOR_IMPORT_ANIMATION: return import_of_kind(ZV_FILTER_KIND_ANIMATION_IMPORT);
     case ZV_SELECTOR_IMPORT_IMAGE:
-        return filter->component_kind_get_f() == ZV_FILTER_KIND_IMAGE_IMPORT ? filter->component_image_import_do_f(a1, a2, a3)
-                                                                              : EXC_ANSWER_NOT_HANDLED;
+        return filter->component_kind_get_f() == ZV_FILTER_KIND_IMAGE_IMPORT
+                   ? filter->component_image_import_do_f(a1, a2, a3)
+                   : EXC_ANSWER_NOT_HANDLED;
     default: return EXC_ANSWER_NOT_HANDLED;
     }
 }
 
 int32_t flc_call_component_export_filter_function(ofi_output_filter_intf* filter, int32_t selector, intptr_t a1,
-                                                  intptr_t a2, intptr_t a3, intptr_t a4, intptr_t, intptr_t,
-                                                  intptr_t, intptr_t) {
+                                                  intptr_t a2, intptr_t a3, intptr_t a4, intptr_t, intptr_t, intptr_t,
+                                                  intptr_t) {
     switch (selector) {
     case ZV_SELECTOR_PANEL_INITIALIZE: return filter->component_dialog_initialize_f(a1, a2, flc_item_base(a3));
     case ZV_SELECTOR_PANEL_CLEANUP: return filter->component_dialog_cleanup(a1, a2, flc_item_base(a3));

@@ -52,18 +52,18 @@ FTL_FILTER_DATA_HNDL filter_record_at(DT_DATA_HNDL table, int32_t index) {
     return dt_data_element_hndl_get_f(table, index).as<FTL_FILTER_DATA_TYPE>();
 }
 
-void filter_name_copy(char* to, const char* from) {
-    st_str_copy_f(to, from, FLT_NAME_SIZE);
-}
+void filter_name_copy(char* to, const char* from) { st_str_copy_f(to, from, FLT_NAME_SIZE); }
 
 bool filter_import_kind(int32_t kind) {
     switch (kind) {
-    case FLT_FILTER_KIND_MODEL_IMPORT: case FLT_FILTER_KIND_FIGURE_IMPORT: case FLT_FILTER_KIND_ANIMATION_IMPORT:
-    case FLT_FILTER_KIND_IMAGE_IMPORT: case FLT_FILTER_KIND_MOVIE_IMPORT: case FLT_FILTER_KIND_AUDIO_IMPORT:
-    case FLT_FILTER_KIND_OTHER_MOVIE_IMPORT:
-        return true;
-    default:
-        return false;
+    case FLT_FILTER_KIND_MODEL_IMPORT:
+    case FLT_FILTER_KIND_FIGURE_IMPORT:
+    case FLT_FILTER_KIND_ANIMATION_IMPORT:
+    case FLT_FILTER_KIND_IMAGE_IMPORT:
+    case FLT_FILTER_KIND_MOVIE_IMPORT:
+    case FLT_FILTER_KIND_AUDIO_IMPORT:
+    case FLT_FILTER_KIND_OTHER_MOVIE_IMPORT: return true;
+    default: return false;
     }
 }
 
@@ -72,7 +72,8 @@ bool filter_import_kind(int32_t kind) {
 // ---- Tables ----
 
 DT_DATA_HNDL flt_filter_kind_directory_hndl_get_f() {
-    if (!flt_filter_kind_directory_hndl) flt_filter_kind_directory_hndl = dt_data_directory_create_f(FLT_FILTER_KIND_DIRECTORY_KIND);
+    if (!flt_filter_kind_directory_hndl)
+        flt_filter_kind_directory_hndl = dt_data_directory_create_f(FLT_FILTER_KIND_DIRECTORY_KIND);
     return flt_filter_kind_directory_hndl;
 }
 
@@ -83,7 +84,8 @@ DT_DATA_HNDL flt_filter_table_hndl_get_f(int32_t kind) {
         DT_DATA_HNDL table = dt_data_element_hndl_get_f(directory, i);
         if (dt_data_kind_get_f(table) == kind) return table;
     }
-    return dt_data_element_add_without_template_f(directory, -1, kind, DT_DATA_HEADER_SIZE, 4, DT_ELEMENT_KIND_DATA_HNDL);
+    return dt_data_element_add_without_template_f(directory, -1, kind, DT_DATA_HEADER_SIZE, 4,
+                                                  DT_ELEMENT_KIND_DATA_HNDL);
 }
 
 void flt_filter_registry_dispose() {
@@ -91,7 +93,8 @@ void flt_filter_registry_dispose() {
     if (!directory) return;
     for (int32_t t = 0; t < dt_data_element_count_get_f(directory); ++t) {
         DT_DATA_HNDL table = dt_data_element_hndl_get_f(directory, t);
-        for (int32_t i = 0; i < dt_data_element_count_get_f(table); ++i) filter_record_empty(filter_record_at(table, i));
+        for (int32_t i = 0; i < dt_data_element_count_get_f(table); ++i)
+            filter_record_empty(filter_record_at(table, i));
     }
     flt_filter_kind_directory_hndl = nullptr;
     dt_data_dispose(directory);
@@ -107,7 +110,8 @@ void flt_filter_format_register_e(int32_t kind, int32_t format, bool external, i
     em_error_count_set(0);
     DT_DATA_HNDL table = flt_filter_table_hndl_get_f(kind);
     DT_DATA_HNDL made =
-        table ? dt_data_create_without_template_f(format, sizeof(FTL_FILTER_DATA_TYPE), 0, DT_ELEMENT_KIND_NULL) : nullptr;
+        table ? dt_data_create_without_template_f(format, sizeof(FTL_FILTER_DATA_TYPE), 0, DT_ELEMENT_KIND_NULL)
+              : nullptr;
     if (made && dt_data_element_hndl_insert_e(table, made, 0)) {
         dt_data_dispose(made);
         made = nullptr;
@@ -172,7 +176,8 @@ void flt_filter_name_get(int32_t kind, int32_t format, char* text, bool long_for
     filter_name_copy(name, (*record)->name);
     int32_t suffix = 0;
     if (long_form && filter_import_kind(kind)) suffix = FLT_STRING_IMPORT_SUFFIX;
-    if (long_form && (kind == FLT_FILTER_KIND_EXPORT || kind == FLT_FILTER_KIND_IMAGE_EXPORT)) suffix = FLT_STRING_EXPORT_SUFFIX;
+    if (long_form && (kind == FLT_FILTER_KIND_EXPORT || kind == FLT_FILTER_KIND_IMAGE_EXPORT))
+        suffix = FLT_STRING_EXPORT_SUFFIX;
     char added[256] = "";
     if (suffix == 0 || !st_string_get_f(added, suffix)) {
         filter_name_copy(text, name);
@@ -337,7 +342,7 @@ DT_DATA_HNDL fdt_filter_data_add_f(DT_DATA_HNDL directory, int32_t kind, int32_t
 namespace {
 
 int32_t filter_call(FTL_FILTER_DATA_HNDL filter, int32_t selector, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4,
-             intptr_t a5, intptr_t a6, intptr_t a7, intptr_t a8) {
+                    intptr_t a5, intptr_t a6, intptr_t a7, intptr_t a8) {
     return exc_external_function_call_f(flt_filter_function_get_f(filter), selector, a1, a2, a3, a4, a5, a6, a7, a8);
 }
 
@@ -350,34 +355,39 @@ intptr_t filter_format_of(FTL_FILTER_DATA_HNDL filter) { return dt_data_kind_get
 uint8_t cfl_call_filter_dialog_initialize_f(FTL_FILTER_DATA_HNDL filter, DT_DATA_HNDL globals, void* panel,
                                             int16_t item_base, intptr_t panel_value,
                                             const FM_FILE_IDENTIFIER_TYPE* file, intptr_t second_panel_value) {
-    return static_cast<uint8_t>(filter_call(filter, ZV_SELECTOR_PANEL_INITIALIZE, filter_word(globals),
-                                     reinterpret_cast<intptr_t>(panel), item_base, panel_value,
-                                     reinterpret_cast<intptr_t>(file), second_panel_value, 0, filter_format_of(filter)));
+    return static_cast<uint8_t>(filter_call(
+        filter, ZV_SELECTOR_PANEL_INITIALIZE, filter_word(globals), reinterpret_cast<intptr_t>(panel), item_base,
+        panel_value, reinterpret_cast<intptr_t>(file), second_panel_value, 0, filter_format_of(filter)));
 }
 
 void cfl_call_filter_dialog_cleanup(FTL_FILTER_DATA_HNDL filter, DT_DATA_HNDL globals, void* panel, int16_t item_base) {
     if (filter)
-        filter_call(filter, ZV_SELECTOR_PANEL_CLEANUP, filter_word(globals), reinterpret_cast<intptr_t>(panel), item_base, 0, 0, 0, 0, 0);
+        filter_call(filter, ZV_SELECTOR_PANEL_CLEANUP, filter_word(globals), reinterpret_cast<intptr_t>(panel),
+                    item_base, 0, 0, 0, 0, 0);
 }
 
 uint8_t cfl_call_filter_dialog_item_hit_f(FTL_FILTER_DATA_HNDL filter, DT_DATA_HNDL globals, void* panel,
                                           int16_t item_base, int16_t* item) {
-    return static_cast<uint8_t>(filter_call(filter, ZV_SELECTOR_ITEM_HIT, filter_word(globals), reinterpret_cast<intptr_t>(panel),
-                                     item_base, reinterpret_cast<intptr_t>(item), 0, 0, 0, filter_format_of(filter)));
+    return static_cast<uint8_t>(filter_call(filter, ZV_SELECTOR_ITEM_HIT, filter_word(globals),
+                                            reinterpret_cast<intptr_t>(panel), item_base,
+                                            reinterpret_cast<intptr_t>(item), 0, 0, 0, filter_format_of(filter)));
 }
 
 uint8_t cfl_call_filter_dimensions_visable_f(FTL_FILTER_DATA_HNDL filter, DT_DATA_HNDL globals) {
-    return static_cast<uint8_t>(filter_call(filter, ZV_SELECTOR_DIMENSIONS_SHOWN, filter_word(globals), 0, 0, 0, 0, 0, 0, 0));
+    return static_cast<uint8_t>(
+        filter_call(filter, ZV_SELECTOR_DIMENSIONS_SHOWN, filter_word(globals), 0, 0, 0, 0, 0, 0, 0));
 }
 
 int16_t cfl_call_filter_output_do_f(FTL_FILTER_DATA_HNDL filter, DT_DATA_HNDL globals, int32_t document,
                                     const FM_FILE_IDENTIFIER_TYPE* file) {
-    return static_cast<int16_t>(filter_call(filter, ZV_SELECTOR_OUTPUT, filter_word(globals), static_cast<int16_t>(document),
-                                     reinterpret_cast<intptr_t>(file), 0, 0, 0, 0, filter_format_of(filter)));
+    return static_cast<int16_t>(filter_call(filter, ZV_SELECTOR_OUTPUT, filter_word(globals),
+                                            static_cast<int16_t>(document), reinterpret_cast<intptr_t>(file), 0, 0, 0,
+                                            0, filter_format_of(filter)));
 }
 
 uint8_t cfl_call_filter_inbetween_frames_not_visable_f(FTL_FILTER_DATA_HNDL filter, DT_DATA_HNDL globals) {
-    return static_cast<uint8_t>(filter_call(filter, ZV_SELECTOR_INBETWEENS_HIDDEN, filter_word(globals), 0, 0, 0, 0, 0, 0, 0));
+    return static_cast<uint8_t>(
+        filter_call(filter, ZV_SELECTOR_INBETWEENS_HIDDEN, filter_word(globals), 0, 0, 0, 0, 0, 0, 0));
 }
 
 bool cfl_call_filter_display_save_file_dialog_query_f(FTL_FILTER_DATA_HNDL filter) {

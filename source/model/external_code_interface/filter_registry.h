@@ -39,16 +39,16 @@ constexpr int32_t FLT_NAME_SIZE = 256;
 // One filter: a typed-data record without template whose data kind is the format code.
 struct FTL_FILTER_DATA_TYPE {
     DT_DATA_SMALL_HEADER_TYPE header;
-    uint8_t external;              // served by a plug-in file loaded on demand
-    int32_t icon;                  // the large icon's resource id, 0 for none
-    char name[FLT_NAME_SIZE];      // display name, NUL-terminated
-    uint32_t entry;                // the entry point, a registered pointer number (0: none)
-    int16_t dialog_template_id;    // the options panel's template, 0 for none
-    int16_t second_resource_id;    // 1 for plug-in filters; kept for the filter, never read here
-    FM_FILE_IDENTIFIER_TYPE file;  // the plug-in file (the failed file for kind 11)
-    uint32_t library;              // the loaded library, a registered pointer number (0: not loaded)
-    int32_t load_count;            // outstanding loads of an external filter
-    int32_t kind;                  // the kind registered under
+    uint8_t external;             // served by a plug-in file loaded on demand
+    int32_t icon;                 // the large icon's resource id, 0 for none
+    char name[FLT_NAME_SIZE];     // display name, NUL-terminated
+    uint32_t entry;               // the entry point, a registered pointer number (0: none)
+    int16_t dialog_template_id;   // the options panel's template, 0 for none
+    int16_t second_resource_id;   // 1 for plug-in filters; kept for the filter, never read here
+    FM_FILE_IDENTIFIER_TYPE file; // the plug-in file (the failed file for kind 11)
+    uint32_t library;             // the loaded library, a registered pointer number (0: not loaded)
+    int32_t load_count;           // outstanding loads of an external filter
+    int32_t kind;                 // the kind registered under
 };
 #pragma pack(pop)
 static_assert(sizeof(FTL_FILTER_DATA_TYPE) == 590);

@@ -39,7 +39,8 @@ std::string library_package_code(const std::string& folder) {
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec))
-        if (it->is_regular_file(ec) && it->path().extension() == LIB_LIBRARY_EXTENSION) found.push_back(it->path().string());
+        if (it->is_regular_file(ec) && it->path().extension() == LIB_LIBRARY_EXTENSION)
+            found.push_back(it->path().string());
     std::sort(found.begin(), found.end());
     return found.empty() ? std::string() : found.front();
 }
@@ -66,7 +67,8 @@ bool library_interface_version_fits(LIB_LIBRARY_TYPE* library) {
     if ((*version >> 16) == ZV_PLUGIN_INTERFACE_MAJOR) return true;
     em_error_report_with_string("Plug-in made for interface version %ld.%ld; Zelvatrope offers version %ld.%ld",
                                 static_cast<long>(*version >> 16), static_cast<long>(*version & 0xffff),
-                                static_cast<long>(ZV_PLUGIN_INTERFACE_MAJOR), static_cast<long>(ZV_PLUGIN_INTERFACE_MINOR));
+                                static_cast<long>(ZV_PLUGIN_INTERFACE_MAJOR),
+                                static_cast<long>(ZV_PLUGIN_INTERFACE_MINOR));
     return false;
 }
 

@@ -44,7 +44,8 @@ std::string pck_text(int16_t item) {
     return text;
 }
 
-template <class... Values> std::string pck_text(int16_t item, Values... values) {
+template <class... Values>
+std::string pck_text(int16_t item, Values... values) {
     char text[EM_MESSAGE_LENGTH] = "";
     st_nprintf_f(text, sizeof text, pck_text(item).c_str(), values...);
     return text;
@@ -97,15 +98,15 @@ std::map<verdict_key, kept_verdict> verdicts_read(const std::string& path) {
                                   std::stoll(fields[3]), fields[4] == "R"};
             verdicts[key] = {fields[5] == "F" ? PCK_FAILED : PCK_PASSED, fields[5] == "C",
                              hr_utf8_to_mac_roman(fields[6])};
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     return verdicts;
 }
 
 // Tabs and line ends would break the file's lines.
 std::string one_field(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     return text;
 }
 
@@ -188,8 +189,8 @@ void probe_verdict_take(const HC_PROBE_TYPE& probe, PCK_PLUG_IN_TYPE* plug_in) {
     if (probe.end == HC_PROBE_NOT_STARTED || stage.empty() || stage == kProbeStarted) {
         // Nothing of the library ran yet: no verdict on it, only this start goes without it.
         plug_in->verdict = PCK_NOT_CHECKED;
-        const std::string why = probe.end == HC_PROBE_NOT_STARTED ? std::strerror(probe.status)
-                                                                   : pck_text(PCK_STRING_PROBE_ENDED_EARLY);
+        const std::string why =
+            probe.end == HC_PROBE_NOT_STARTED ? std::strerror(probe.status) : pck_text(PCK_STRING_PROBE_ENDED_EARLY);
         plug_in->reason = pck_text(PCK_STRING_NOT_CHECKED, why.c_str());
         return;
     }
@@ -351,9 +352,8 @@ std::vector<PCK_ROW_TYPE> pck_plug_in_rows_get_f() {
         }
     }
     auto find = [](const auto& list, const FM_FILE_IDENTIFIER_TYPE& file) {
-        return std::find_if(list.begin(), list.end(), [&](const auto& entry) {
-            return fm_file_identifiers_equal(&entry.first, &file);
-        });
+        return std::find_if(list.begin(), list.end(),
+                            [&](const auto& entry) { return fm_file_identifiers_equal(&entry.first, &file); });
     };
     auto row_of = [](const std::string& name, const std::string& path, int32_t state, const std::string& detail) {
         const int16_t status = state == PCK_ROW_LOADED   ? PCK_STRING_LOADED

@@ -28,13 +28,13 @@ constexpr int32_t PCK_PROBES_AT_ONCE = 4;
 // The texts of the checks and the plug-ins list (a string list).
 constexpr int16_t PCK_STRING_LIST = 4610;
 enum pck_string_type : int16_t {
-    PCK_STRING_CRASHED = 0,         // "%s %s": the signal's name, where
-    PCK_STRING_ENDED = 1,           // "%ld %s": the exit status, where
-    PCK_STRING_HUNG = 2,            // "%ld %s": seconds, where
-    PCK_STRING_NOT_CHECKED = 3,     // "%s": why
+    PCK_STRING_CRASHED = 0,     // "%s %s": the signal's name, where
+    PCK_STRING_ENDED = 1,       // "%ld %s": the exit status, where
+    PCK_STRING_HUNG = 2,        // "%ld %s": seconds, where
+    PCK_STRING_NOT_CHECKED = 3, // "%s": why
     PCK_STRING_WHERE_LOADING = 4,
     PCK_STRING_WHERE_COMPONENTS = 5,
-    PCK_STRING_WHERE_CALL = 6,      // "%s": the selector
+    PCK_STRING_WHERE_CALL = 6, // "%s": the selector
     PCK_STRING_WHERE_UNLOADING = 7,
     PCK_STRING_PROBE_ENDED_EARLY = 8,
     PCK_STRING_CHANGED = 9,

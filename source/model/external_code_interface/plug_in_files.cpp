@@ -35,6 +35,7 @@ uint8_t flt_filter_file_register_f(const FM_FILE_IDENTIFIER_TYPE* file) {
 void flt_directory_filter_files_register(const DIR_DIRECTORY_IDENTIFIER_TYPE* directory) {
     int32_t index = 0;
     FM_FILE_IDENTIFIER_TYPE item;
-    while (!ut_option_key_down_f() && dir_file_next_get_f(directory, &index, nullptr, &item)) flt_filter_file_register_f(&item);
+    while (!ut_option_key_down_f() && dir_file_next_get_f(directory, &index, nullptr, &item))
+        flt_filter_file_register_f(&item);
     dir_directory_search_ref_dispose(index);
 }

@@ -99,9 +99,9 @@ extern "C" {
 #endif
 
 /* A four-character code, the first character in the most significant byte. */
-#define ZV_FOURCC(a, b, c, d)                                                                        \
-    ((int32_t)(((uint32_t)(uint8_t)(a) << 24) | ((uint32_t)(uint8_t)(b) << 16) |                  \
-               ((uint32_t)(uint8_t)(c) << 8) | (uint32_t)(uint8_t)(d)))
+#define ZV_FOURCC(a, b, c, d)                                                                                    \
+    ((int32_t)(((uint32_t)(uint8_t)(a) << 24) | ((uint32_t)(uint8_t)(b) << 16) | ((uint32_t)(uint8_t)(c) << 8) | \
+               (uint32_t)(uint8_t)(d)))
 
 /* The interface version: major x 65536 + minor. A library is refused when its major differs. */
 #define ZV_PLUGIN_INTERFACE_MAJOR 1
@@ -116,7 +116,7 @@ extern "C" {
 #define ZV_PLUGIN_EXPORT __attribute__((visibility("default")))
 #endif
 /* Put this once in a plug-in's sources. */
-#define ZV_PLUGIN_INTERFACE_VERSION_DEFINE                                                           \
+#define ZV_PLUGIN_INTERFACE_VERSION_DEFINE \
     ZV_PLUGIN_EXPORT const int32_t zv_plugin_interface_version = ZV_PLUGIN_INTERFACE_VERSION
 
 /* The entry point's names and form: "main_long" in a folder package, "main" or else "main_long"
@@ -155,8 +155,8 @@ typedef int32_t (*zv_plugin_entry)(int32_t selector, zv_word a1, zv_word a2, zv_
 
 /* Answers. */
 #define ZV_ANSWER_DONE 0
-#define ZV_ANSWER_FAILED 1         /* also: no such filter */
-#define ZV_ANSWER_NOT_HANDLED 5    /* the caller's default applies */
+#define ZV_ANSWER_FAILED 1      /* also: no such filter */
+#define ZV_ANSWER_NOT_HANDLED 5 /* the caller's default applies */
 
 /* Filter kinds. */
 #define ZV_FILTER_KIND_DOCUMENT_EXPORT 1
@@ -189,8 +189,7 @@ typedef unsigned char (*zv_ffr_file_format_add_f)(int32_t format, const char* na
 typedef unsigned char (*zv_ffr_file_format_extension_set_f)(int32_t format, const char* extension);
 /* file: the 'FREG' a1. icon_id 0: the program's plug-in icon; dialog_template_id 0: no options panel. */
 typedef void (*zv_flt_filter_format_register_external_e)(int32_t kind, int32_t format, const char* name,
-                                                         const void* file, int16_t icon_id,
-                                                         int16_t dialog_template_id);
+                                                         const void* file, int16_t icon_id, int16_t dialog_template_id);
 
 /* Files: the file's path (UTF-8) into out, cut to length - 1; false (reported) when it has none. */
 typedef unsigned char (*zv_fm_file_identifier_path_get_f)(const void* file, char* out, int32_t length);
@@ -208,7 +207,7 @@ typedef void (*zv_anm_animation_dispose)(int32_t animation);
 typedef int32_t (*zv_anm_animation_figure_count_get_f)(int32_t animation);
 typedef zv_handle_number (*zv_anm_animation_figure_get_by_index_f)(int32_t animation, int32_t index);
 typedef zv_handle_number (*zv_anm_animation_figure_add_by_name_f)(int32_t animation, const char* name,
-                                                          unsigned char separate);
+                                                                  unsigned char separate);
 /* A dancer's name (out: 60 bytes), its new name, and its last key frame. */
 typedef void (*zv_fig_figure_name_get)(zv_handle_number figure, char* out);
 typedef void (*zv_fig_figure_name_set)(zv_handle_number figure, const char* name);
@@ -217,11 +216,11 @@ typedef int32_t (*zv_fig_figure_max_frames_get)(zv_handle_number figure);
 /* A dancer's channels at a frame (frames from 0): the interpolated value, whether the frame is a
  * key of the channel, and a key written there (without undo; the channel, or -1 for an unknown
  * one). */
-#define ZV_CHANNEL_X 1                    /* floor position, x */
-#define ZV_CHANNEL_ALTITUDE_ON_FLOOR 2    /* height including the floor under the dancer */
-#define ZV_CHANNEL_Z 3                    /* floor position, z */
-#define ZV_CHANNEL_TURN 1000000           /* facing, degrees */
-#define ZV_CHANNEL_ALTITUDE 1000001       /* stored height */
+#define ZV_CHANNEL_X 1                 /* floor position, x */
+#define ZV_CHANNEL_ALTITUDE_ON_FLOOR 2 /* height including the floor under the dancer */
+#define ZV_CHANNEL_Z 3                 /* floor position, z */
+#define ZV_CHANNEL_TURN 1000000        /* facing, degrees */
+#define ZV_CHANNEL_ALTITUDE 1000001    /* stored height */
 typedef float (*zv_fgf_frame_value_get_f)(zv_handle_number figure, int32_t frame, int32_t channel);
 typedef unsigned char (*zv_fgf_frame_value_key_f)(zv_handle_number figure, int32_t frame, int32_t channel);
 typedef int32_t (*zv_fgf_frame_value_set_f)(zv_handle_number figure, int32_t frame, int32_t channel, float value);

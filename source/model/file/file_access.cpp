@@ -155,8 +155,8 @@ bool fm_file_temporary_create_e(const FM_FILE_IDENTIFIER_TYPE* target, FM_FILE_I
     int16_t volume = 0;
     int32_t folder = 0;
     std::string name;
-    if (fm_report(hf_temporary_create(target->volume_ref_num, target->directory_id, fm_host_name(target), volume, folder,
-                                      name)))
+    if (fm_report(hf_temporary_create(target->volume_ref_num, target->directory_id, fm_host_name(target), volume,
+                                      folder, name)))
         return true;
     fmi_file_identifier_null_set(temporary);
     fm_host_name_set(temporary, name);
@@ -209,7 +209,8 @@ using Visited = std::set<std::pair<int16_t, int32_t>>;
 
 int16_t search(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, FM_FILE_SEARCH_TEST test, int32_t user, bool descend,
                FM_FILE_IDENTIFIER_TYPE* found, Visited& visited) {
-    if (!visited.insert(std::make_pair(int16_t{folder->volume_ref_num}, int32_t{folder->directory_id})).second) return 2;
+    if (!visited.insert(std::make_pair(int16_t{folder->volume_ref_num}, int32_t{folder->directory_id})).second)
+        return 2;
     int32_t index = 0;
     FM_FILE_IDENTIFIER_TYPE item;
     fmi_file_identifier_null_set(&item);

@@ -12,8 +12,8 @@ const int32_t fm_file_kind_format_table[FM_FILE_KIND_COUNT] = {
     fourcc("STNC"), fourcc(".scp"), fourcc("SMDL"), fourcc("PPIC"), fourcc("pref"), fourcc("ZVHS"), fourcc("JOB ")};
 
 const char* const fm_file_extention_directory[FM_FILE_KIND_COUNT] = {
-    nullptr, ".zva",    ".zvp",  ".zvm",   ".seq",    ".mnu", nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, ".mov",    ".zva",  ".zvp",   ".scp",  nullptr, ".mod", nullptr, ".zvs",   ".zvjob"};
+    nullptr, ".zva", ".zvp", ".zvm", ".seq", ".mnu",  nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, ".mov", ".zva", ".zvp", ".scp", nullptr, ".mod",  nullptr, ".zvs",  ".zvjob"};
 
 // The registry, made on first use and kept until the program ends.
 DT_DATA_HNDL ffr_file_format_extension_directory_hndl;
@@ -217,7 +217,8 @@ void fm_file_kind_formats_register() {
         int32_t format = fm_file_kind_format_table[kind];
         if (!fm_file_kind_name_get_f(kind, name)) name[0] = 0;
         ffr_file_format_add_f(format, name);
-        if (const char* extension = fm_file_extention_directory[kind]) ffr_file_format_extension_set_f(format, extension);
+        if (const char* extension = fm_file_extention_directory[kind])
+            ffr_file_format_extension_set_f(format, extension);
         ffr_file_format_icon_small_set(format, kKindIconBase + kind);
     }
     ffr_file_format_extension_set_f(fourcc("DAN2"), "yqa");

@@ -103,7 +103,9 @@ bool fmi_file_identifier_not_real_file_f(const FM_FILE_IDENTIFIER_TYPE* id) {
     return id->volume_ref_num == FM_NULL_VOLUME && id->directory_id == -1;
 }
 
-void fmi_file_identifier_current_application_get(FM_FILE_IDENTIFIER_TYPE* id) { en_application_file_identifier_get(id); }
+void fmi_file_identifier_current_application_get(FM_FILE_IDENTIFIER_TYPE* id) {
+    en_application_file_identifier_get(id);
+}
 
 bool fm_file_identifiers_equal(const FM_FILE_IDENTIFIER_TYPE* a, const FM_FILE_IDENTIFIER_TYPE* b) {
     if (a->directory_id != b->directory_id || a->volume_ref_num != b->volume_ref_num) return false;
@@ -258,7 +260,9 @@ bool fiu_url_to_file_identifier_f(const char* url, FM_FILE_IDENTIFIER_TYPE* id) 
     if (*rest != '/') return false;
     std::string path;
     for (const char* p = rest; *p && path.size() < 4999; ++p) {
-        auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : (c | 32) >= 'a' && (c | 32) <= 'f' ? (c | 32) - 'a' + 10 : -1; };
+        auto hex = [](char c) {
+            return c >= '0' && c <= '9' ? c - '0' : (c | 32) >= 'a' && (c | 32) <= 'f' ? (c | 32) - 'a' + 10 : -1;
+        };
         if (*p == '%' && hex(p[1]) >= 0 && hex(p[2]) >= 0) {
             char c = static_cast<char>(hex(p[1]) * 16 + hex(p[2]));
             if (c == 0) return false;
@@ -397,8 +401,10 @@ bool fm_file_type_and_creator_get_e(const FM_FILE_IDENTIFIER_TYPE* id, int32_t* 
         HF_VOLUME_INFO volume;
         *type = fourcc("hdsk");
         if (hf_volume_by_reference(id->volume_ref_num, volume) == HF_NO_ERR) {
-            if (volume.server) *type = fourcc("srvr");
-            else if (volume.optical) *type = fourcc("CDRM");
+            if (volume.server)
+                *type = fourcc("srvr");
+            else if (volume.optical)
+                *type = fourcc("CDRM");
         }
     } else {
         char extension[FM_EXTENSION_LENGTH];

@@ -152,7 +152,8 @@ int16_t search_volumes(const std::string& name, DIR_DIRECTORY_IDENTIFIER_TYPE* o
             if (hf_folder_path(volume.reference, folder, path) != HF_NO_ERR) continue;
             std::vector<int32_t> children;
             for (int32_t i = 1; hf_catalog_get_indexed(volume.reference, folder, i, info) == HF_NO_ERR; ++i)
-                if (info.is_folder && !info.is_alias && !hf_search_skips(path, info.name)) children.push_back(info.own_id);
+                if (info.is_folder && !info.is_alias && !hf_search_skips(path, info.name))
+                    children.push_back(info.own_id);
             stack.insert(stack.end(), children.rbegin(), children.rend());
         }
     }
@@ -161,7 +162,8 @@ int16_t search_volumes(const std::string& name, DIR_DIRECTORY_IDENTIFIER_TYPE* o
 
 } // namespace
 
-constinit hk_hook_table<FP_LOCATE_HOOKS> fp_locate_hooks{{no_dialog, no_event, no_dispose, alert_cancels, nothing_chosen}};
+constinit hk_hook_table<FP_LOCATE_HOOKS> fp_locate_hooks{
+    {no_dialog, no_event, no_dispose, alert_cancels, nothing_chosen}};
 
 void fp_file_path_initialize() {
     fp_time_stamp = static_cast<uint32_t>(static_cast<int64_t>(std::time(nullptr)) + HF_EPOCH_OFFSET);
@@ -205,7 +207,8 @@ int16_t fp_file_path_update_e(FP_FILE_PATH_TYPE record) {
         found = 1;
     } else if (missing_code(code)) {
         HF_VOLUME_INFO volume;
-        std::string volume_name(path_fields(record)->volume_name, strnlen(path_fields(record)->volume_name, kNameLength));
+        std::string volume_name(path_fields(record)->volume_name,
+                                strnlen(path_fields(record)->volume_name, kNameLength));
         bool mounted = false;
         for (const std::string& form : name_forms(volume_name))
             if (!mounted) mounted = hf_volume_by_name(form, volume) == HF_NO_ERR;
@@ -313,7 +316,8 @@ bool fp_file_path_file_find_f(FP_FILE_PATH_TYPE record, const FM_FILE_IDENTIFIER
         fmi_file_identifier_copy_e(&places[i], &place);
         if (fm_file_is_alias_get_f(&place)) fm_alias_file_resolve_f(&place);
         DIR_DIRECTORY_IDENTIFIER_TYPE spot{place.volume_ref_num, place.directory_id};
-        if (place.name[0] && !fm_file_identifiers_equal(&place, &application) && dir_directory_file_identifier_f(&place))
+        if (place.name[0] && !fm_file_identifiers_equal(&place, &application) &&
+            dir_directory_file_identifier_f(&place))
             dir_file_to_directory_identifier_f(&place, &spot);
         FM_FILE_IDENTIFIER_TYPE candidate;
         fmi_file_identifier_null_set(&candidate);
@@ -351,7 +355,8 @@ int16_t fp_file_path_indentifier_get_f(FP_FILE_PATH_TYPE record, FM_FILE_IDENTIF
 
 bool fp_file_identifier_set_e(FP_FILE_PATH_TYPE record, FM_FILE_IDENTIFIER_TYPE* id) {
     if (record) {
-        fm_host_name_set(id, name_in(path_fields(record)->volume_ref_num, path_fields(record)->directory_id, stored_name(record)));
+        fm_host_name_set(
+            id, name_in(path_fields(record)->volume_ref_num, path_fields(record)->directory_id, stored_name(record)));
         id->volume_ref_num = path_fields(record)->volume_ref_num;
         id->directory_id = path_fields(record)->directory_id;
     }
@@ -380,7 +385,8 @@ int16_t fp_file_path_os_get_f(FP_FILE_PATH_TYPE record) {
 
 char fp_file_path_separator_get_f(FP_FILE_PATH_TYPE record) { return fp_file_path_os_get_f(record) ? '\\' : ':'; }
 
-char* fp_file_path_parent_directory_name_get_from_string_f(const char* path, char separator, char* out, int32_t length) {
+char* fp_file_path_parent_directory_name_get_from_string_f(const char* path, char separator, char* out,
+                                                           int32_t length) {
     const char* last = std::strrchr(path, separator);
     return st_str_copy_f(out, last ? last + 1 : path, static_cast<int16_t>(length > INT16_MAX ? INT16_MAX : length));
 }
@@ -406,8 +412,10 @@ void fpd_file_path_directory_file_id_set(DT_DATA_HNDL directory, int32_t number,
     if (!temporary) return;
     fp_file_path_set_e(temporary, id);
     dt_data_id_set(temporary, number);
-    if (FP_FILE_PATH_TYPE existing = numbered(directory, number)) dt_data_copy_e(temporary, existing);
-    else dt_data_element_insert_duplicate_e(directory, temporary, -1);
+    if (FP_FILE_PATH_TYPE existing = numbered(directory, number))
+        dt_data_copy_e(temporary, existing);
+    else
+        dt_data_element_insert_duplicate_e(directory, temporary, -1);
     dt_data_dispose(temporary);
 }
 
@@ -419,7 +427,8 @@ bool fpd_file_path_directory_file_id_get_f(DT_DATA_HNDL directory, int32_t numbe
     return true;
 }
 
-FP_FILE_PATH_TYPE fpd_file_path_directory_file_identifier_find_f(DT_DATA_HNDL directory, const FM_FILE_IDENTIFIER_TYPE* id) {
+FP_FILE_PATH_TYPE fpd_file_path_directory_file_identifier_find_f(DT_DATA_HNDL directory,
+                                                                 const FM_FILE_IDENTIFIER_TYPE* id) {
     if (!directory) return nullptr;
     int32_t n = dt_data_element_count_get_f(directory);
     for (int32_t i = 0; i < n; ++i) {
@@ -427,7 +436,8 @@ FP_FILE_PATH_TYPE fpd_file_path_directory_file_identifier_find_f(DT_DATA_HNDL di
         if (!child || dt_data_kind_get_f(child) != DT_DATA_KIND_FILE_PATH) continue;
         FM_FILE_IDENTIFIER_TYPE stored;
         fmi_file_identifier_null_set(&stored);
-        if (fp_file_path_indentifier_get_f(child, &stored) == 1 && fmi_file_identifiers_equal_f(&stored, id)) return child;
+        if (fp_file_path_indentifier_get_f(child, &stored) == 1 && fmi_file_identifiers_equal_f(&stored, id))
+            return child;
     }
     return nullptr;
 }

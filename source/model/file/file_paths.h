@@ -43,10 +43,10 @@ extern int16_t fp_application_directory_ref_num;
 // The user-interface services the locate search uses; the defaults show nothing, answer
 // "cancel" to the alert and choose no file.
 struct FP_LOCATE_HOOKS {
-    void (*dialog_show)(const char* file_name);       // dialog 1450 with the name as parameter 0
-    int16_t (*dialog_event_get)();                    // 0 nothing, 1 locate by hand, 2 cancel
+    void (*dialog_show)(const char* file_name); // dialog 1450 with the name as parameter 0
+    int16_t (*dialog_event_get)();              // 0 nothing, 1 locate by hand, 2 cancel
     void (*dialog_dispose)();
-    bool (*not_found_alert)(const char* file_name);   // alert 1451: true to locate by hand
+    bool (*not_found_alert)(const char* file_name);    // alert 1451: true to locate by hand
     bool (*file_choose)(FM_FILE_IDENTIFIER_TYPE* out); // an open dialog showing all files
 };
 extern hk_hook_table<FP_LOCATE_HOOKS> fp_locate_hooks;
@@ -93,7 +93,8 @@ char* fp_file_path_parent_directory_name_get_f(FP_FILE_PATH_TYPE record, char* o
 void fpd_file_path_directory_file_id_set(DT_DATA_HNDL directory, int32_t number, const FM_FILE_IDENTIFIER_TYPE* id);
 bool fpd_file_path_directory_file_id_get_f(DT_DATA_HNDL directory, int32_t number, FM_FILE_IDENTIFIER_TYPE* id);
 // The first child whose file resolves and equals id; null when none.
-FP_FILE_PATH_TYPE fpd_file_path_directory_file_identifier_find_f(DT_DATA_HNDL directory, const FM_FILE_IDENTIFIER_TYPE* id);
+FP_FILE_PATH_TYPE fpd_file_path_directory_file_identifier_find_f(DT_DATA_HNDL directory,
+                                                                 const FM_FILE_IDENTIFIER_TYPE* id);
 // Volume name + directory path + ":" + file name into out (256 bytes); false (empty) when both
 // names are empty or there is no such child.
 bool fpd_file_path_directory_file_path_string_get_f(DT_DATA_HNDL directory, int32_t number, char* out);

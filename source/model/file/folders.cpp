@@ -113,16 +113,12 @@ bool dir_directory_to_file_identifier_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* fol
     if (volume == 0) {
         char name[256] = "";
         switch (folder->directory_id) {
-        case 0:
-            fmi_file_identifier_current_application_get(out);
-            return true;
+        case 0: fmi_file_identifier_current_application_get(out); return true;
         case DIR_VIRTUAL_DESKTOP_ID:
             st_string_get_f(name, kFoldersDesktopName);
             virtual_item(out, DIR_VIRTUAL_DESKTOP_ID, name);
             return true;
-        case DIR_VIRTUAL_NETWORK_ID:
-            virtual_item(out, DIR_VIRTUAL_NETWORK_ID, "Network");
-            return true;
+        case DIR_VIRTUAL_NETWORK_ID: virtual_item(out, DIR_VIRTUAL_NETWORK_ID, "Network"); return true;
         case DIR_VIRTUAL_PLACES_1_ID:
         case DIR_VIRTUAL_PLACES_2_ID:
             st_string_get_f(name, folder->directory_id == DIR_VIRTUAL_PLACES_1_ID ? kPlacesName1 : kPlacesName2);
@@ -162,7 +158,8 @@ bool dir_file_to_directory_identifier_f(const FM_FILE_IDENTIFIER_TYPE* id, DIR_D
 bool dir_directory_parent_get_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
     if (folder->volume_ref_num == 0) {
         int32_t id = folder->directory_id;
-        if (id == 0 || id == DIR_VIRTUAL_PLACES_1_ID || id == DIR_VIRTUAL_PLACES_2_ID) return application_folder_get(out);
+        if (id == 0 || id == DIR_VIRTUAL_PLACES_1_ID || id == DIR_VIRTUAL_PLACES_2_ID)
+            return application_folder_get(out);
         if (id == DIR_VIRTUAL_DESKTOP_ID || id == DIR_VIRTUAL_NETWORK_ID) return false;
     }
     if (folder->directory_id == HF_ROOT_ID) return false;

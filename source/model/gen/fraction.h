@@ -29,7 +29,7 @@ inline constexpr float fr_pi_float = 32768.0f;
 inline constexpr float fr_FR_PI_FLOAT_divided_by_PI = static_cast<float>(32768.0 / 3.14159265358979323846);
 inline constexpr float fr_PI_divided_by_FR_PI_FLOAT = 9.58737e-05f; // pi / 32768, as the stored constant
 
-constexpr int32_t FR_SIN_TABLE_COUNT = 8192;   // two full turns, indexed by (angle as unsigned) >> 4
+constexpr int32_t FR_SIN_TABLE_COUNT = 8192;    // two full turns, indexed by (angle as unsigned) >> 4
 constexpr int32_t FR_ARCCOS_TABLE_COUNT = 2049; // cosines -16384..16384; the last entry (cosine 1) is 0
 
 // The tables; null until built (or when building them ran out of memory).
@@ -76,9 +76,7 @@ inline int32_t fr_quotient_f(int32_t n, double reciprocal) {
 int16_t fr_divide_init(int16_t a, int16_t b);
 
 // Sine of a fraction angle as a fraction, from the sine table (which must be built).
-inline int16_t fr_sin_lookup_f(fr_angle_type angle) {
-    return fr_sin_table_ptr[static_cast<uint16_t>(angle) >> 4];
-}
+inline int16_t fr_sin_lookup_f(fr_angle_type angle) { return fr_sin_table_ptr[static_cast<uint16_t>(angle) >> 4]; }
 // Arccosine (a fraction angle 0..32767) of a fraction cosine, from the arccosine table (which
 // must be built); cosines outside -16384..16384 are taken as -16384 or 16384.
 inline fr_angle_type fr_arccos_lookup_f(fr_fraction_type cosine) {

@@ -55,8 +55,8 @@ boolean ray_intersect_plane(coord3* hit, const coord3* p0, const coord3* p1, con
     return 1;
 }
 
-boolean geo_ray_polygon_intersect_f(const coord3* p0, const coord3* p1, const coord3* polygon,
-                                    const coord3* normal, int32_t count, coord3* hit) {
+boolean geo_ray_polygon_intersect_f(const coord3* p0, const coord3* p1, const coord3* polygon, const coord3* normal,
+                                    int32_t count, coord3* hit) {
     if (count < 1) return 0;
     if (!ray_intersect_plane(hit, p0, p1, &polygon[0], normal)) return 0;
 

@@ -48,5 +48,5 @@ boolean ray_intersect_plane(coord3* hit, const coord3* p0, const coord3* p1, con
 // Whether the line through p0 and p1 meets the planar polygon of count points (convex, or a fan from
 // its first point); hit receives the point on the polygon's plane whenever the plane is met. Fewer
 // than three points never contain it; count < 1 reads no point and gives false.
-boolean geo_ray_polygon_intersect_f(const coord3* p0, const coord3* p1, const coord3* polygon,
-                                    const coord3* normal, int32_t count, coord3* hit);
+boolean geo_ray_polygon_intersect_f(const coord3* p0, const coord3* p1, const coord3* polygon, const coord3* normal,
+                                    int32_t count, coord3* hit);

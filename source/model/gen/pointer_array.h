@@ -8,7 +8,7 @@
 #include "core/types.h"
 
 struct eptr {
-    void** items;     // capacity + 1 slots: count elements, then a null
+    void** items; // capacity + 1 slots: count elements, then a null
     int32_t count;
     int32_t capacity;
 };

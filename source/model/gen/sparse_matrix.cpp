@@ -44,7 +44,8 @@ bool clip(const smx* m, const sblk& b, sblk* out) {
 }
 
 // Calls f(r, c) for every entry inside a block of m.
-template <typename F> void for_each_block_entry(const smx* m, F f) {
+template <typename F>
+void for_each_block_entry(const smx* m, F f) {
     for (int16_t i = 0; i < m->block_count; ++i) {
         const sblk& b = m->blocks[i];
         for (int32_t r = b.row; r < row_end(b); ++r)

@@ -53,8 +53,7 @@ void qtg_extension_list_add(int32_t format, const char* text) {
         std::string piece = all.substr(start, end - start);
         piece.erase(0, piece.find_first_not_of(" \t"));
         piece.erase(piece.find_last_not_of(' ') + 1);
-        if (!piece.empty())
-            ffr_file_format_extension_set_f(format, piece.c_str());
+        if (!piece.empty()) ffr_file_format_extension_set_f(format, piece.c_str());
         start = end + 1;
     }
 }

@@ -45,8 +45,11 @@ coord3 ik_cross(const coord3& a, const coord3& b) {
 coord3 ik_row(const matrix m, int16_t row) { return {m[row][0], m[row][1], m[row][2]}; }
 
 // Calls f(joint) for the joint and each ancestor up to the root (the phantom is not a joint).
-template <class F> void ik_chain_each(const IK_SKEL* skel, int16_t joint, F f) {
-    for (int16_t k = joint, steps = 0; ik_joint_valid(skel, k) && steps < IK_SLOTS; k = skel_get_parent(skel, k), ++steps) f(k);
+template <class F>
+void ik_chain_each(const IK_SKEL* skel, int16_t joint, F f) {
+    for (int16_t k = joint, steps = 0; ik_joint_valid(skel, k) && steps < IK_SLOTS;
+         k = skel_get_parent(skel, k), ++steps)
+        f(k);
 }
 
 // The handle's point in world coordinates and the joint's world rotation, from fresh matrices.
@@ -278,12 +281,14 @@ float ik_reach_sweeps(IK_SKEL* skel, IK_HANDLE* h, uq_quaternion* nearest) {
 // about the limb itself never counts. False when no joint of the chain can bend.
 bool ik_bend_find(IK_SKEL* skel, const IK_HANDLE* h, int16_t* joint, int16_t* axis, float* most) {
     const matrix* world = skel_dof_xforms(skel, 0);
-    for (int16_t j = h->joint, steps = 0; ik_joint_valid(skel, j) && steps < IK_SLOTS; j = skel_get_parent(skel, j), ++steps) {
+    for (int16_t j = h->joint, steps = 0; ik_joint_valid(skel, j) && steps < IK_SLOTS;
+         j = skel_get_parent(skel, j), ++steps) {
         if (!ik_bit_get(h->mask, j) || !ik_bit_get(skel->drag_mask, j)) continue;
         quaternion value, log;
         skel_get_value(skel, j, &value);
         qt_log(&log, &value);
-        const float current[3] = {2 * log.axis.x * IK_DEGREES, 2 * log.axis.y * IK_DEGREES, 2 * log.axis.z * IK_DEGREES};
+        const float current[3] = {2 * log.axis.x * IK_DEGREES, 2 * log.axis.y * IK_DEGREES,
+                                  2 * log.axis.z * IK_DEGREES};
         coord3 limb = ik_sub(h->pod.position, ik_row(world[j], 3));
         vector_normalize(&limb);
         int16_t axes[3];
@@ -316,7 +321,8 @@ bool ik_bend_find(IK_SKEL* skel, const IK_HANDLE* h, int16_t* joint, int16_t* ax
 // straight one towards a goal along it.
 bool ik_reach_fold(IK_SKEL* skel, const IK_HANDLE* h) {
     int16_t top = -1;
-    for (int16_t j = h->joint, steps = 0; ik_joint_valid(skel, j) && steps < IK_SLOTS; j = skel_get_parent(skel, j), ++steps)
+    for (int16_t j = h->joint, steps = 0; ik_joint_valid(skel, j) && steps < IK_SLOTS;
+         j = skel_get_parent(skel, j), ++steps)
         if (ik_bit_get(h->mask, j) && ik_bit_get(skel->drag_mask, j)) top = j;
     int16_t joint = -1, axis = 0;
     float most = 0.0f;
@@ -382,7 +388,8 @@ int16_t skel_make_handle(IK_SKEL* skel, int16_t kind, int16_t joint, const coord
     coord3 effector{0, 0, 0};
     if (kind != IK_HANDLE_ORIENTATION) {
         if (point) effector = *point;
-        if (effector.x == 0 && effector.y == 0 && effector.z == 0 && joint != IK_PHANTOM && joint != skel_get_root(skel)) {
+        if (effector.x == 0 && effector.y == 0 && effector.z == 0 && joint != IK_PHANTOM &&
+            joint != skel_get_root(skel)) {
             // The joint's origin, seen from its parent.
             skel_get_offset(skel, joint, &effector);
             joint = skel_get_parent(skel, joint);

@@ -30,7 +30,8 @@ void ik_walk(IK_SKEL* skel, skel_traverse_function callback, int16_t post_order,
         if (skj_next_sibling_get_f(skel->skeleton, first) < 0) {
             ik_walk(skel, callback, post_order, args, first, budget);
         } else {
-            for (int16_t c = first; ik_joint_valid(skel, c) && budget > 0; c = skj_next_sibling_get_f(skel->skeleton, c)) {
+            for (int16_t c = first; ik_joint_valid(skel, c) && budget > 0;
+                 c = skj_next_sibling_get_f(skel->skeleton, c)) {
                 callback(IK_EVENT_PUSH, skel, -1, args);
                 ik_walk(skel, callback, post_order, args, c, budget);
                 callback(IK_EVENT_POP, skel, -1, args);
@@ -130,8 +131,8 @@ bool skel_fill(IK_SKEL* skel, SK_SKELETON_HNDL skeleton, SJV_VALUES_HNDL values,
     if (!skeleton || !values) return false;
     const int16_t count = skj_joint_count_get_f(skeleton);
     if (count > IK_MAX_JOINTS) {
-        em_error_report_with_string("The figure has %d joints; posing by dragging takes figures of at most %d",
-                                    count, IK_MAX_JOINTS);
+        em_error_report_with_string("The figure has %d joints; posing by dragging takes figures of at most %d", count,
+                                    IK_MAX_JOINTS);
         return false;
     }
     const int16_t root = sk_skeleton_root_joint_get_f(skeleton);
@@ -186,7 +187,9 @@ void skel_traverse(IK_SKEL* skel, skel_traverse_function callback, int16_t post_
 
 int16_t skel_get_phantom(const IK_SKEL*) { return IK_PHANTOM; }
 
-int16_t skel_get_root(const IK_SKEL* skel) { return skel->skeleton ? sk_skeleton_root_joint_get_f(skel->skeleton) : -1; }
+int16_t skel_get_root(const IK_SKEL* skel) {
+    return skel->skeleton ? sk_skeleton_root_joint_get_f(skel->skeleton) : -1;
+}
 
 int16_t skel_get_parent(const IK_SKEL* skel, int16_t joint) {
     if (!ik_joint_valid(skel, joint)) return -1;
@@ -254,7 +257,8 @@ void skel_orientation(const IK_SKEL* skel, int16_t joint, quaternion* out) {
 
 void skel_accumulate_rots(const IK_SKEL* skel, int16_t joint, quaternion* out) {
     *out = IK_IDENTITY;
-    for (int16_t k = joint, steps = 0; ik_joint_valid(skel, k) && steps < IK_SLOTS; k = skel_get_parent(skel, k), ++steps) {
+    for (int16_t k = joint, steps = 0; ik_joint_valid(skel, k) && steps < IK_SLOTS;
+         k = skel_get_parent(skel, k), ++steps) {
         const quaternion q = ik_own_value(skel, k);
         qt_multiply(out, &q, out);
         qt_normalize(out);
@@ -287,7 +291,8 @@ void skel_locate(IK_SKEL* skel, int16_t joint, coord3* point) {
 void skel_accumulate_xforms(const IK_SKEL* skel, int16_t joint, matrix out) {
     int16_t path[IK_SLOTS];
     int16_t depth = 0;
-    for (int16_t k = joint; ik_joint_valid(skel, k) && depth < IK_SLOTS; k = skel_get_parent(skel, k)) path[depth++] = k;
+    for (int16_t k = joint; ik_joint_valid(skel, k) && depth < IK_SLOTS; k = skel_get_parent(skel, k))
+        path[depth++] = k;
     const int16_t level = mx_top_of_stack_get_f();
     mx_push();
     mx_identity();
@@ -329,7 +334,8 @@ int16_t skel_get_dofs(const IK_SKEL* skel, int16_t joint, int16_t axes[3], float
 
 void skel_get_ancestors(const IK_SKEL* skel, int16_t joint, uint32_t* mask, int16_t flag) {
     std::fill(mask, mask + BM_WORD_COUNT, 0u);
-    for (int16_t k = joint, steps = 0; ik_joint_valid(skel, k) && steps < IK_SLOTS; k = skel_get_parent(skel, k), ++steps)
+    for (int16_t k = joint, steps = 0; ik_joint_valid(skel, k) && steps < IK_SLOTS;
+         k = skel_get_parent(skel, k), ++steps)
         if (flag == 0 || !ik_ui_flag(skel, k, flag)) ik_bit_set(mask, k, true);
 }
 

@@ -18,11 +18,11 @@
 #include "skeleton/joint_values.h"
 #include "skeleton/skeleton.h"
 
-constexpr int16_t IK_SLOTS = 676;                // per-joint slots of the record
-constexpr int16_t IK_MAX_JOINTS = BM_BIT_COUNT;  // joints a mask can hold: 672
+constexpr int16_t IK_SLOTS = 676;               // per-joint slots of the record
+constexpr int16_t IK_MAX_JOINTS = BM_BIT_COUNT; // joints a mask can hold: 672
 constexpr int16_t IK_PHANTOM = 9999;
-constexpr int16_t IK_MAX_JOINT_HANDLES = 9;      // handles that may turn one joint
-constexpr int16_t IK_UI_RANGE_INTERIOR = 8;      // ui_mask bit: inside a named range, not its start
+constexpr int16_t IK_MAX_JOINT_HANDLES = 9; // handles that may turn one joint
+constexpr int16_t IK_UI_RANGE_INTERIOR = 8; // ui_mask bit: inside a named range, not its start
 constexpr int32_t IK_DATA_KIND_JOINT_INFO = fourcc("IKNF");
 
 #pragma pack(push, 2)
@@ -31,7 +31,7 @@ struct IK_JOINT_INFO {
     int16_t handle_count; // handles that may turn this joint, 0..9
     int16_t handle_ids[10];
     int16_t constraint_count;
-    float weight;         // 1.0 when made; nothing reads it
+    float weight; // 1.0 when made; nothing reads it
     bitmask_type ui_mask;
 };
 

@@ -65,8 +65,8 @@ DT_DATA_HNDL retargeted_copy_f(dt_stamp_type stamp, DT_DATA_HNDL target, DT_DATA
     const DT_SELECTION_TYPE empty = {range->selection_start, range->selection_start, 0, 0};
     DT_DATA_HNDL copy = ky_key_frame_selection_duplicate_f(target, stamp, &empty);
     if (!copy) return nullptr;
-    for (int32_t kind : {DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS, int32_t(DT_DATA_KIND_KEY_TURNS), NOTES_KIND,
-                         SNP_DATA_KIND_SNAP}) {
+    for (int32_t kind : {DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS, int32_t(DT_DATA_KIND_KEY_TURNS),
+                         NOTES_KIND, SNP_DATA_KIND_SNAP}) {
         DT_DATA_HNDL from = dt_data_field_hndl_get_f(source, kind);
         if (!from || em_error_occurred_f()) continue;
         if (!dt_data_field_hndl_get_f(copy, kind)) {
@@ -135,8 +135,9 @@ bool dep_paste_undo_setup_f(int32_t document, DT_DATA_HNDL selection, DT_DATA_HN
     for (int32_t index = 0; index < dancers && !em_error_occurred_f(); ++index) {
         DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, index);
         if (!dn_dance_selection_get_f(selection, dr_dancer_id_get_f(dancer), nullptr, nullptr)) continue;
-        for (int32_t kind : {DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS, int32_t(DT_DATA_KIND_KEY_BODY_ANGLES),
-                             int32_t(DT_DATA_KIND_KEY_TURNS), NOTES_KIND, SNP_DATA_KIND_SNAP})
+        for (int32_t kind :
+             {DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS, int32_t(DT_DATA_KIND_KEY_BODY_ANGLES),
+              int32_t(DT_DATA_KIND_KEY_TURNS), NOTES_KIND, SNP_DATA_KIND_SNAP})
             if (DT_DATA_HNDL record = dt_data_field_hndl_get_f(dancer, kind)) dtu_data_undo_add_f(dancer, record);
         kye_key_frame_kind_destructive_compressable_set(dancer, SNP_DATA_KIND_SNAP);
     }
@@ -148,7 +149,8 @@ bool selection_scale_to_match_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_
     if (!params) return false;
     DT_DATA_HNDL locations = dt_data_field_hndl_get_f(source, DT_DATA_KIND_KEY_LOCATIONS);
     const int16_t kinds[3] = {params->scale_x_kind, params->scale_y_kind, params->scale_z_kind};
-    const bool wanted = kinds[0] == 0 || kinds[0] == 1 || kinds[1] == 0 || kinds[1] == 1 || kinds[2] == 0 || kinds[2] == 1;
+    const bool wanted =
+        kinds[0] == 0 || kinds[0] == 1 || kinds[1] == 0 || kinds[1] == 1 || kinds[2] == 0 || kinds[2] == 1;
     if (!locations || !dt_data_field_hndl_get_f(target, DT_DATA_KIND_KEY_LOCATIONS) || !wanted) return true;
     const float target_height = dr_dancer_height_get_f(target);
     const float source_height = dr_dancer_height_get_f(source);
@@ -224,8 +226,8 @@ float reference_path_facing_get_f(DT_DATA_HNDL dancer, DT_DATA_HNDL locations, i
 // before it, so that turning what follows r leaves the reference's earlier motion as it was.
 bool earlier_motion_hold_e(dt_stamp_type stamp, DT_DATA_HNDL reference, int32_t r) {
     if (r <= 0) return false;
-    const int32_t body =
-        sdt_sparse_data_previous_real_element_id_get_f(dt_data_field_hndl_get_f(reference, DT_DATA_KIND_KEY_BODY_ANGLES), r);
+    const int32_t body = sdt_sparse_data_previous_real_element_id_get_f(
+        dt_data_field_hndl_get_f(reference, DT_DATA_KIND_KEY_BODY_ANGLES), r);
     if (body < 0) return false;
     for (int32_t kind : {int32_t(DT_DATA_KIND_KEY_TURNS), DT_DATA_KIND_KEY_LOCATIONS}) {
         DT_DATA_HNDL record = dt_data_field_hndl_get_f(reference, kind);
@@ -371,7 +373,8 @@ bool selected_joints_paste_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_STR
     const int32_t se = source_range.selection_end;
     const bool translating = params->location && !params->location_absolute;
     const bool turning = params->location && params->facing_mode != PSP_FACING_MODE_ABSOLUTE;
-    if ((params->location || params->altitude) && !selection_scale_to_match_f(stamp, params, target, ts, source, ss, se))
+    if ((params->location || params->altitude) &&
+        !selection_scale_to_match_f(stamp, params, target, ts, source, ss, se))
         return false;
     if (translating && !selection_translate_to_match_f(stamp, target, ts, source, ss, se)) return false;
     if (turning && !selection_rotate_to_match_f(stamp, target, ts, target_range.selection_end, source, ss, se,
@@ -386,8 +389,9 @@ bool selected_joints_paste_f(dt_stamp_type stamp, const PSP_PASTE_PARAM_TYPE_STR
     JTS_SELECTION_HNDL chosen = joints;
     if (joint_map) {
         chosen = jts_joint_selection_create_f(ky_key_frame_skeleton_get_f(target));
-        if (chosen) jtm_joints_selection_map_f(joint_map, ky_key_frame_skeleton_get_f(source), joints,
-                                               ky_key_frame_skeleton_get_f(target), chosen);
+        if (chosen)
+            jtm_joints_selection_map_f(joint_map, ky_key_frame_skeleton_get_f(source), joints,
+                                       ky_key_frame_skeleton_get_f(target), chosen);
         if (chosen && jts_joint_selected_any_get_f(joints) && !jts_joint_selected_any_get_f(chosen))
             de_edit::de_error_text_report("selected_joints_paste_f - no joint map reaches the selected joints");
         from = chosen && !em_error_occurred_f() ? retargeted_copy_f(stamp, target, source, &source_range, joint_map)
@@ -487,7 +491,8 @@ bool dep_dance_edit_paste_f(int32_t target_document, DT_DATA_HNDL target_selecti
     // A joint paste onto a caret or a single frame fills as many frames as the clipboard holds.
     const int32_t source_size = dn_dance_selection_size_get_f(source_selection);
     const int32_t target_size = dn_dance_selection_size_get_f(target_selection);
-    const int32_t stretch = joint_paste && target_size <= 1 && target_size < source_size ? source_size - target_size : 0;
+    const int32_t stretch =
+        joint_paste && target_size <= 1 && target_size < source_size ? source_size - target_size : 0;
     // The channels are this paste's own: a joint paste turns some off without touching the
     // directory.
     DT_DATA_HNDL active = dt_data_duplicate_f(stored_active);
@@ -548,13 +553,13 @@ bool dep_dance_edit_paste_f(int32_t target_document, DT_DATA_HNDL target_selecti
         if (!source || em_error_occurred_f())
             pasted = false;
         else if (joint_paste)
-            pasted = selected_joints_paste_f(stamp, &params, active, joints, target, target_range, source,
-                                             source_range, map);
+            pasted = selected_joints_paste_f(stamp, &params, active, joints, target, target_range, source, source_range,
+                                             map);
         else
             pasted = keyframes_paste_f(stamp, &params, active, target, target_range, source, source_range, map);
         if (pasted && !joint_paste && ac_data_active_get_f(active, SNP_DATA_KIND_SNAP))
-            snaps_carry_e(stamp, source_document, original, source_selection, target_document, target,
-                          target_selection, target_range.selection_start, target_range.selection_start + span);
+            snaps_carry_e(stamp, source_document, original, source_selection, target_document, target, target_selection,
+                          target_range.selection_start, target_range.selection_start + span);
         if (source) dt_data_dispose(source);
         if (map) dt_data_dispose(map);
         if (own_joints) jts_joint_selection_dispose(joints);

@@ -55,9 +55,8 @@ DT_DATA_HNDL create_paste_params_dir() {
     DT_DATA_HNDL directory = dt_data_directory_create_f(PSP_DATA_KIND_DIRECTORY);
     if (!directory) return nullptr;
     const PSP_PASTE_PARAM_TYPE_STRUCT defaults = psp_paste_params_default_get_f();
-    DT_DATA_HNDL record = dt_data_element_add_without_template_f(directory, -1, PSP_DATA_KIND_PARAMS,
-                                                                 sizeof(PSP_PASTE_PARAM_TYPE_STRUCT), 0,
-                                                                 DT_ELEMENT_KIND_NULL);
+    DT_DATA_HNDL record = dt_data_element_add_without_template_f(
+        directory, -1, PSP_DATA_KIND_PARAMS, sizeof(PSP_PASTE_PARAM_TYPE_STRUCT), 0, DT_ELEMENT_KIND_NULL);
     DT_DATA_HNDL active = record ? ac_data_active_create_f() : nullptr;
     if (!active) {
         dt_data_dispose(directory);

@@ -40,7 +40,8 @@ void euler_extract(coord3* degrees, const quaternion* q, const euler_extraction&
     qt_to_mx(m, q);
     float angles[3] = {degrees->x, degrees->y, degrees->z};
     auto term = [&m](const euler_term& t) {
-        return euler_degrees(std::atan2(static_cast<double>(t.sign * m[t.ni][t.nj]), static_cast<double>(m[t.di][t.dj])));
+        return euler_degrees(
+            std::atan2(static_cast<double>(t.sign * m[t.ni][t.nj]), static_cast<double>(m[t.di][t.dj])));
     };
     const float s = e.middle_sign * m[e.mi][e.mj];
     const double c = root(1.0 - static_cast<double>(s) * s);
@@ -48,8 +49,8 @@ void euler_extract(coord3* degrees, const quaternion* q, const euler_extraction&
     // At the lock the float matrix rarely gives |s| = 1 exactly, so c from s alone can stay
     // above 1e-4 while the first outer term's entries (each c times a cosine or sine) are
     // rounding noise; their length is c measured robustly and decides the lock as well.
-    const double outer_length = std::hypot(static_cast<double>(m[e.first.ni][e.first.nj]),
-                                           static_cast<double>(m[e.first.di][e.first.dj]));
+    const double outer_length =
+        std::hypot(static_cast<double>(m[e.first.ni][e.first.nj]), static_cast<double>(m[e.first.di][e.first.dj]));
     if (c > 1e-4 && outer_length > 1e-4) {
         angles[e.first.axis] = term(e.first);
         angles[e.second.axis] = term(e.second);

@@ -50,7 +50,8 @@ char* lanes_of(DT_DATA_HNDL record, int32_t bytes) {
 }
 
 // The elements of a locked record, of the record's element type.
-template <class T> T* kf_elements(DT_DATA_HNDL record) {
+template <class T>
+T* kf_elements(DT_DATA_HNDL record) {
     return reinterpret_cast<T*>(*record.as<char>() + (*record)->fixed_size);
 }
 
@@ -86,7 +87,9 @@ void linear_joint_prepare(UQ_INTERP_DATA_TYPE* e, const uq_quaternion* start, co
 }
 
 // Whether the joint's pairs are slerped (and the result normalised).
-bool linear_joint_slerps(const UQ_INTERP_DATA_TYPE* e) { return !e->hold && !e->linear && e->angle != 0 && e->sine != 0; }
+bool linear_joint_slerps(const UQ_INTERP_DATA_TYPE* e) {
+    return !e->hold && !e->linear && e->angle != 0 && e->sine != 0;
+}
 
 // Writes the joint's rotation at t, not yet normalised.
 void linear_joint_get(const UQ_INTERP_DATA_TYPE* e, uq_quaternion* out, int16_t t) {
@@ -100,7 +103,9 @@ void linear_joint_get(const UQ_INTERP_DATA_TYPE* e, uq_quaternion* out, int16_t 
     // keys that differ are never frozen on the start key.
     if (e->linear) {
         const int16_t s = static_cast<int16_t>(16384 - t);
-        auto blend = [s, t](int16_t u, int16_t v) { return static_cast<int16_t>(fraction_mult(s, u) + fraction_mult(t, v)); };
+        auto blend = [s, t](int16_t u, int16_t v) {
+            return static_cast<int16_t>(fraction_mult(s, u) + fraction_mult(t, v));
+        };
         *out = {blend(a.w, b.w), {blend(a.axis.x, b.axis.x), blend(a.axis.y, b.axis.y), blend(a.axis.z, b.axis.z)}};
         return;
     }
@@ -114,7 +119,8 @@ void linear_joint_get(const UQ_INTERP_DATA_TYPE* e, uq_quaternion* out, int16_t 
     const int16_t wb = fr_sin_lookup_f(travelled);
     const double reciprocal = 1.0 / e->sine;
     auto blend = [wa, wb, reciprocal](int16_t u, int16_t v) {
-        return static_cast<int16_t>(fr_quotient_f((static_cast<int32_t>(fraction_mult(wa, u)) + fraction_mult(wb, v)) * 16384, reciprocal));
+        return static_cast<int16_t>(
+            fr_quotient_f((static_cast<int32_t>(fraction_mult(wa, u)) + fraction_mult(wb, v)) * 16384, reciprocal));
     };
     *out = {blend(a.w, b.w), {blend(a.axis.x, b.axis.x), blend(a.axis.y, b.axis.y), blend(a.axis.z, b.axis.z)}};
 }
@@ -138,7 +144,8 @@ void uq_linear_interp_joints_get(const UQ_INTERP_DATA_TYPE* elements, int32_t co
 UQ_INTERP_DATA_ARRAY_HNDL uq_linear_interp_data_create_f(int32_t joint_count) {
     DT_DATA_HNDL record =
         kf_record_create_f(UQ_INTERP_DATA_KIND, DT_DATA_HEADER_SIZE, sizeof(UQ_INTERP_DATA_TYPE), joint_count);
-    if (record) lanes_hang(record, static_cast<int32_t>(sizeof(KFL_LINEAR_GROUP_TYPE)) * kfl_linear_groups_f(joint_count));
+    if (record)
+        lanes_hang(record, static_cast<int32_t>(sizeof(KFL_LINEAR_GROUP_TYPE)) * kfl_linear_groups_f(joint_count));
     return record.as<UQ_INTERP_DATA_ARRAY_TYPE>();
 }
 
@@ -146,7 +153,8 @@ namespace {
 
 // The record's pairs in lanes, when it has them for all its elements.
 KFL_LINEAR_GROUP_TYPE* linear_lanes_get(DT_DATA_HNDL record) {
-    const int32_t needed = static_cast<int32_t>(sizeof(KFL_LINEAR_GROUP_TYPE)) * kfl_linear_groups_f((*record)->element_count);
+    const int32_t needed =
+        static_cast<int32_t>(sizeof(KFL_LINEAR_GROUP_TYPE)) * kfl_linear_groups_f((*record)->element_count);
     return reinterpret_cast<KFL_LINEAR_GROUP_TYPE*>(lanes_of(record, needed));
 }
 

@@ -22,8 +22,8 @@ struct UQ_INTERP_DATA_TYPE {
     uint8_t hold;        // 1: the keys are equal within one unit; every time gives start
     fr_angle_type angle; // the angle between the keys (pi = 32768); not written when holding
     uq_quaternion start;
-    uq_quaternion end;   // negated when the dot product was negative (shortest path)
-    int16_t sine;        // sine of angle in 2.14; not written when holding
+    uq_quaternion end; // negated when the dot product was negative (shortest path)
+    int16_t sine;      // sine of angle in 2.14; not written when holding
 };
 static_assert(sizeof(UQ_INTERP_DATA_TYPE) == 24);
 static_assert(offsetof(UQ_INTERP_DATA_TYPE, angle) == 4);

@@ -120,7 +120,9 @@ inline void store_joints(uq_quaternion* out, const unit_lanes& q) {
 }
 
 // Groups may live in blocks of any alignment: unaligned loads and stores throughout.
-inline __m128i load(const int16_t (&a)[KFL_LINEAR_LANES]) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)); }
+inline __m128i load(const int16_t (&a)[KFL_LINEAR_LANES]) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+}
 inline void store(int16_t (&a)[KFL_LINEAR_LANES], __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(a), v); }
 
 // The lanes' 16-bit values widened to 32 bits: lanes 0-3, then 4-7.
@@ -157,22 +159,24 @@ void group_prepare(KFL_LINEAR_GROUP_TYPE* g, const uq_quaternion* start_keys, co
         store(g->start[c], q0.c[c]);
         store(g->end[c], negated(q1.c[c]));
         const __m128i d = _mm_subs_epi16(q0.c[c], q1.c[c]);
-        hold = _mm_and_si128(hold, _mm_and_si128(_mm_cmpgt_epi16(d, _mm_set1_epi16(-2)), _mm_cmplt_epi16(d, _mm_set1_epi16(2))));
+        hold = _mm_and_si128(
+            hold, _mm_and_si128(_mm_cmpgt_epi16(d, _mm_set1_epi16(-2)), _mm_cmplt_epi16(d, _mm_set1_epi16(2))));
     }
     store(g->cosine, cosine);
     store(g->hold, hold);
     const __m128i angle = gather(fr_arccos_table_ptr, _mm_add_epi16(_mm_srai_epi16(cosine, 4), _mm_set1_epi16(1024)));
     const __m128i sine = gather(fr_sin_table_ptr, _mm_srli_epi16(angle, 4));
-    const __m128i linear =
-        _mm_or_si128(_mm_cmpgt_epi16(_mm_sub_epi16(cosine, _mm_set1_epi16(16384)), _mm_set1_epi16(-101)),
-                     _mm_and_si128(_mm_cmpgt_epi16(sine, _mm_set1_epi16(-101)), _mm_cmplt_epi16(sine, _mm_set1_epi16(101))));
+    const __m128i linear = _mm_or_si128(
+        _mm_cmpgt_epi16(_mm_sub_epi16(cosine, _mm_set1_epi16(16384)), _mm_set1_epi16(-101)),
+        _mm_and_si128(_mm_cmpgt_epi16(sine, _mm_set1_epi16(-101)), _mm_cmplt_epi16(sine, _mm_set1_epi16(101))));
     const __m128i slerp = _mm_andnot_si128(_mm_or_si128(hold, linear), _mm_set1_epi16(-1));
     // Angle and sine, as the record keeps them, are written only where the pair does not hold.
     store(g->angle, _mm_andnot_si128(hold, angle));
     store(g->sine, _mm_andnot_si128(hold, sine));
     store(g->blend, _mm_andnot_si128(hold, linear));
     store(g->slerp, slerp);
-    const __m128i zero = _mm_or_si128(_mm_cmpeq_epi16(angle, _mm_setzero_si128()), _mm_cmpeq_epi16(sine, _mm_setzero_si128()));
+    const __m128i zero =
+        _mm_or_si128(_mm_cmpeq_epi16(angle, _mm_setzero_si128()), _mm_cmpeq_epi16(sine, _mm_setzero_si128()));
     g->odd = _mm_movemask_epi8(_mm_and_si128(slerp, zero)) != 0;
     // Where there is nothing to divide by (no slerp) the reciprocal is 0.
     const __m128i divisor = select(slerp, sine, _mm_set1_epi16(1));
@@ -215,9 +219,9 @@ unit_lanes group_slerp(const KFL_LINEAR_GROUP_TYPE& g, __m128i t, __m128i slerp,
         s = _mm_add_epi16(s, p14(q.c[c], q.c[c]));
     }
     // Normalised unless the squared length s is at most 1 or within a unit of 16384.
-    const __m128i keep = _mm_or_si128(_mm_cmplt_epi16(s, _mm_set1_epi16(2)),
-                                      _mm_and_si128(_mm_cmpgt_epi16(s, _mm_set1_epi16(16382)),
-                                                    _mm_cmplt_epi16(s, _mm_set1_epi16(16386))));
+    const __m128i keep = _mm_or_si128(
+        _mm_cmplt_epi16(s, _mm_set1_epi16(2)),
+        _mm_and_si128(_mm_cmpgt_epi16(s, _mm_set1_epi16(16382)), _mm_cmplt_epi16(s, _mm_set1_epi16(16386))));
     const __m128i normalise = _mm_andnot_si128(keep, slerp);
     if (_mm_movemask_epi8(normalise)) {
         // The length floor(sqrt(s x 16384)): the float root rounded down, less one where it
@@ -267,7 +271,9 @@ bool group_get(const KFL_LINEAR_GROUP_TYPE& g, uq_quaternion* out, int16_t t) {
 
 } // namespace
 
-int32_t kfl_linear_groups_f(int32_t joints) { return joints > 0 ? (joints + KFL_LINEAR_LANES - 1) / KFL_LINEAR_LANES : 0; }
+int32_t kfl_linear_groups_f(int32_t joints) {
+    return joints > 0 ? (joints + KFL_LINEAR_LANES - 1) / KFL_LINEAR_LANES : 0;
+}
 
 void kfl_linear_prepare(KFL_LINEAR_GROUP_TYPE* groups, int32_t joints, const uq_quaternion* start_keys,
                         const uq_quaternion* end_keys) {
@@ -450,7 +456,8 @@ lanes_quaternion exponential(const lanes_quaternion& v, __m128* beyond) {
     const __m128 a = vector_length(v);
     *beyond = _mm_or_ps(*beyond, _mm_cmpgt_ps(a, _mm_set1_ps(kPi)));
     const __m128 cosine = tk_sin_quarter_lanes(_mm_sub_ps(_mm_set1_ps(kHalfPi), a));
-    const __m128 k = lanes_select(_mm_cmple_ps(a, _mm_set1_ps(1e-4f)), _mm_set1_ps(1.0f), _mm_div_ps(sin_half_turn(a), a));
+    const __m128 k =
+        lanes_select(_mm_cmple_ps(a, _mm_set1_ps(1e-4f)), _mm_set1_ps(1.0f), _mm_div_ps(sin_half_turn(a), a));
     return {cosine, _mm_mul_ps(v.x, k), _mm_mul_ps(v.y, k), _mm_mul_ps(v.z, k)};
 }
 
@@ -499,7 +506,8 @@ void run_prepare(float (&ends)[2][4][KFL_SPLINE_LANES], float (&theta)[KFL_SPLIN
 lanes_quaternion run_value(const float (&ends)[2][4][KFL_SPLINE_LANES], const float (&theta)[KFL_SPLINE_LANES],
                            const float (&at)[KFL_SPLINE_LANES], const int32_t (&blends)[KFL_SPLINE_LANES], __m128 tj) {
     const __m128 a = lanes_load(at), near = mask_load(blends);
-    const __m128 wp = lanes_select(near, _mm_sub_ps(_mm_set1_ps(1.0f), tj), sin_half_turn(_mm_sub_ps(lanes_load(theta), a)));
+    const __m128 wp =
+        lanes_select(near, _mm_sub_ps(_mm_set1_ps(1.0f), tj), sin_half_turn(_mm_sub_ps(lanes_load(theta), a)));
     const __m128 wq = lanes_select(near, tj, sin_half_turn(a));
     return summed(scaled(quaternion_load(ends[0]), wp), scaled(quaternion_load(ends[1]), wq));
 }
@@ -567,9 +575,11 @@ lanes_quaternion spline_group_between(const KFL_SPLINE_TYPE& spline, KFL_SPLINE_
     const __m128 blend = _mm_set1_ps(spline.blend);
     const __m128 theta = acos_signed(c), travelled = _mm_mul_ps(blend, theta);
     const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), tk_sine_of_cosine_lanes(lanes_abs(c)));
-    const lanes_quaternion slerped = summed(scaled(scaled(on_curve, inverse), sin_half_turn(_mm_sub_ps(theta, travelled))),
-                                            scaled(scaled(on_control, inverse), sin_half_turn(travelled)));
-    const lanes_quaternion blended = summed(scaled(on_curve, _mm_sub_ps(_mm_set1_ps(1.0f), blend)), scaled(on_control, blend));
+    const lanes_quaternion slerped =
+        summed(scaled(scaled(on_curve, inverse), sin_half_turn(_mm_sub_ps(theta, travelled))),
+               scaled(scaled(on_control, inverse), sin_half_turn(travelled)));
+    const lanes_quaternion blended =
+        summed(scaled(on_curve, _mm_sub_ps(_mm_set1_ps(1.0f), blend)), scaled(on_control, blend));
     return chosen(near, blended, slerped);
 }
 
@@ -608,7 +618,8 @@ void spline_group_get(const KFL_SPLINE_TYPE& spline, KFL_SPLINE_GROUP_TYPE* g, i
 } // namespace
 
 int32_t kfl_spline_size_f(int32_t joints) {
-    return static_cast<int32_t>(offsetof(KFL_SPLINE_TYPE, groups) + sizeof(KFL_SPLINE_GROUP_TYPE) * spline_groups_f(joints));
+    return static_cast<int32_t>(offsetof(KFL_SPLINE_TYPE, groups) +
+                                sizeof(KFL_SPLINE_GROUP_TYPE) * spline_groups_f(joints));
 }
 
 void kfl_spline_prepare(KFL_SPLINE_TYPE* spline, int32_t joints, const uq_quaternion* previous_keys,

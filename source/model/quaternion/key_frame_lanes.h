@@ -21,9 +21,9 @@ struct alignas(16) KFL_LINEAR_GROUP_TYPE {
     int16_t cosine[KFL_LINEAR_LANES];
     int16_t angle[KFL_LINEAR_LANES];
     int16_t sine[KFL_LINEAR_LANES];
-    int16_t hold[KFL_LINEAR_LANES];   // -1: the keys are equal within a unit
-    int16_t blend[KFL_LINEAR_LANES];  // -1: the components are blended
-    int16_t slerp[KFL_LINEAR_LANES];  // -1: slerped and normalised
+    int16_t hold[KFL_LINEAR_LANES];  // -1: the keys are equal within a unit
+    int16_t blend[KFL_LINEAR_LANES]; // -1: the components are blended
+    int16_t slerp[KFL_LINEAR_LANES]; // -1: slerped and normalised
     // 16384 / sine, raised by one part in 2^40: a product with it truncates to the exact quotient.
     double reciprocal[KFL_LINEAR_LANES];
     int32_t odd; // a slerp whose angle or sine is 0: the group is evaluated joint by joint
@@ -52,12 +52,12 @@ struct alignas(16) KFL_SPLINE_GROUP_TYPE {
     float control[2][4][KFL_SPLINE_LANES];
     float curve_theta[KFL_SPLINE_LANES], curve_step[KFL_SPLINE_LANES], curve_at[KFL_SPLINE_LANES];
     float control_theta[KFL_SPLINE_LANES], control_step[KFL_SPLINE_LANES], control_at[KFL_SPLINE_LANES];
-    int32_t curve_blends[KFL_SPLINE_LANES];   // -1: the run's ends are near: blended by t
+    int32_t curve_blends[KFL_SPLINE_LANES]; // -1: the run's ends are near: blended by t
     int32_t control_blends[KFL_SPLINE_LANES];
     int32_t hold[KFL_SPLINE_LANES];  // -1: the keys are the same rotation (and lanes past the last joint)
     int32_t plain[KFL_SPLINE_LANES]; // -1: the lane goes joint by joint (runs the lanes do not reproduce)
     int32_t cursor;
-    int32_t ready; // bit k: lane k's element for the joint-by-joint way is prepared
+    int32_t ready;                           // bit k: lane k's element for the joint-by-joint way is prepared
     uq_quaternion keys[4][KFL_SPLINE_LANES]; // each lane's previous, start, end and next key
     QTS_INTERP_DATA_TYPE element[KFL_SPLINE_LANES];
 };

@@ -43,19 +43,13 @@ void mx_degrees_cos_sin(float degrees, double* c, double* s) {
 }
 
 // Places c and s in the identity-based rotation about axis (0 X, 1 Y, 2 Z); other axes stay identity.
-template <class T> void mx_rotation_fill(T r[4][4], T c, T s, int16_t axis) {
+template <class T>
+void mx_rotation_fill(T r[4][4], T c, T s, int16_t axis) {
     switch (axis) {
-    case 0:
-        r[1][1] = c, r[1][2] = s, r[2][1] = static_cast<T>(-s), r[2][2] = c;
-        break;
-    case 1:
-        r[0][0] = c, r[0][2] = static_cast<T>(-s), r[2][0] = s, r[2][2] = c;
-        break;
-    case 2:
-        r[0][0] = c, r[0][1] = s, r[1][0] = static_cast<T>(-s), r[1][1] = c;
-        break;
-    default:
-        break;
+    case 0: r[1][1] = c, r[1][2] = s, r[2][1] = static_cast<T>(-s), r[2][2] = c; break;
+    case 1: r[0][0] = c, r[0][2] = static_cast<T>(-s), r[2][0] = s, r[2][2] = c; break;
+    case 2: r[0][0] = c, r[0][1] = s, r[1][0] = static_cast<T>(-s), r[1][1] = c; break;
+    default: break;
     }
 }
 
@@ -93,7 +87,8 @@ int32_t um_coordinate(const int16_t m[4][4], int32_t x, int32_t y, int32_t z, in
 // that points beyond +-131071 give wrapped coordinates rather than undefined arithmetic.
 int32_t um_coordinate_wide(const int16_t m[4][4], const gm_3d_point_type& p, int column) {
     auto term = [](int32_t a, int16_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 14); };
-    return static_cast<int32_t>(static_cast<uint32_t>(term(p.x, m[0][column])) + static_cast<uint32_t>(term(p.y, m[1][column])) +
+    return static_cast<int32_t>(static_cast<uint32_t>(term(p.x, m[0][column])) +
+                                static_cast<uint32_t>(term(p.y, m[1][column])) +
                                 static_cast<uint32_t>(term(p.z, m[2][column])) + static_cast<uint32_t>(m[3][column]));
 }
 
@@ -184,7 +179,7 @@ void mx_arbitrary_rotate(float radians, coord3 axis) {
 
 int32_t mx_xform(coord3* out, int32_t count, const coord3* in) {
     if (count <= 0 || !out || !in) return 0;
-    const float (*m)[4] = mx_top();
+    const float(*m)[4] = mx_top();
     for (int32_t i = 0; i < count; ++i) {
         const coord3 p = in[i];
         out[i].x = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0];
@@ -200,7 +195,8 @@ void mx_print(const matrix) {}
 
 void um_initialize() {
     if (!um_stack_ptr)
-        um_stack_ptr = reinterpret_cast<um_matrix*>(mm_pointer_create(static_cast<int32_t>(sizeof(um_matrix)) * MX_STACK_DEPTH));
+        um_stack_ptr =
+            reinterpret_cast<um_matrix*>(mm_pointer_create(static_cast<int32_t>(sizeof(um_matrix)) * MX_STACK_DEPTH));
     um_topofstack = 0;
     if (um_stack_ptr) um_copy(um_stack_ptr[0], um_id_matrix);
 }
@@ -390,15 +386,14 @@ boolean mx_invert(matrix out, const matrix in) {
     float c0 = m[2][0] * m[3][1] - m[3][0] * m[2][1];
     float determinant = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
     if (!(std::fabs(determinant) > 1e-4f)) return 0;
-    float adjugate[4][4] = {
-        {m[1][1] * c5 - m[1][2] * c4 + m[1][3] * c3, -m[0][1] * c5 + m[0][2] * c4 - m[0][3] * c3,
-         m[3][1] * s5 - m[3][2] * s4 + m[3][3] * s3, -m[2][1] * s5 + m[2][2] * s4 - m[2][3] * s3},
-        {-m[1][0] * c5 + m[1][2] * c2 - m[1][3] * c1, m[0][0] * c5 - m[0][2] * c2 + m[0][3] * c1,
-         -m[3][0] * s5 + m[3][2] * s2 - m[3][3] * s1, m[2][0] * s5 - m[2][2] * s2 + m[2][3] * s1},
-        {m[1][0] * c4 - m[1][1] * c2 + m[1][3] * c0, -m[0][0] * c4 + m[0][1] * c2 - m[0][3] * c0,
-         m[3][0] * s4 - m[3][1] * s2 + m[3][3] * s0, -m[2][0] * s4 + m[2][1] * s2 - m[2][3] * s0},
-        {-m[1][0] * c3 + m[1][1] * c1 - m[1][2] * c0, m[0][0] * c3 - m[0][1] * c1 + m[0][2] * c0,
-         -m[3][0] * s3 + m[3][1] * s1 - m[3][2] * s0, m[2][0] * s3 - m[2][1] * s1 + m[2][2] * s0}};
+    float adjugate[4][4] = {{m[1][1] * c5 - m[1][2] * c4 + m[1][3] * c3, -m[0][1] * c5 + m[0][2] * c4 - m[0][3] * c3,
+                             m[3][1] * s5 - m[3][2] * s4 + m[3][3] * s3, -m[2][1] * s5 + m[2][2] * s4 - m[2][3] * s3},
+                            {-m[1][0] * c5 + m[1][2] * c2 - m[1][3] * c1, m[0][0] * c5 - m[0][2] * c2 + m[0][3] * c1,
+                             -m[3][0] * s5 + m[3][2] * s2 - m[3][3] * s1, m[2][0] * s5 - m[2][2] * s2 + m[2][3] * s1},
+                            {m[1][0] * c4 - m[1][1] * c2 + m[1][3] * c0, -m[0][0] * c4 + m[0][1] * c2 - m[0][3] * c0,
+                             m[3][0] * s4 - m[3][1] * s2 + m[3][3] * s0, -m[2][0] * s4 + m[2][1] * s2 - m[2][3] * s0},
+                            {-m[1][0] * c3 + m[1][1] * c1 - m[1][2] * c0, m[0][0] * c3 - m[0][1] * c1 + m[0][2] * c0,
+                             -m[3][0] * s3 + m[3][1] * s1 - m[3][2] * s0, m[2][0] * s3 - m[2][1] * s1 + m[2][2] * s0}};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) out[i][j] = adjugate[i][j] / determinant;
     return 1;
@@ -454,8 +449,7 @@ auto mx_align(matrix out, coord3 v, int axis) -> float (*)[4] {
         out[2][0] = h, out[2][1] = 0, out[2][2] = g;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return out;
 }

@@ -248,9 +248,12 @@ boolean qt_align2(quaternion* out, const coord3 from[3], const coord3 to[3]) {
     for (int i = 0; i < 3; ++i)
         if (null_axis(from[i]) || null_axis(to[i])) return 0;
     if (!right_handed(from) || !right_handed(to)) return 0;
-    matrix a = {{from[0].x, from[0].y, from[0].z, 0}, {from[1].x, from[1].y, from[1].z, 0},
-                {from[2].x, from[2].y, from[2].z, 0}, {0, 0, 0, 1}};
-    matrix b = {{to[0].x, to[0].y, to[0].z, 0}, {to[1].x, to[1].y, to[1].z, 0}, {to[2].x, to[2].y, to[2].z, 0}, {0, 0, 0, 1}};
+    matrix a = {{from[0].x, from[0].y, from[0].z, 0},
+                {from[1].x, from[1].y, from[1].z, 0},
+                {from[2].x, from[2].y, from[2].z, 0},
+                {0, 0, 0, 1}};
+    matrix b = {
+        {to[0].x, to[0].y, to[0].z, 0}, {to[1].x, to[1].y, to[1].z, 0}, {to[2].x, to[2].y, to[2].z, 0}, {0, 0, 0, 1}};
     quaternion qa, qb;
     mx_to_qt(&qa, a);
     mx_to_qt(&qb, b);

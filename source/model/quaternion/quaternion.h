@@ -64,7 +64,8 @@ inline void qt_normalize_pair(quaternion* a, quaternion* b) {
         squares[i] = q[i]->w * q[i]->w + ((x * x + y * y) + z * z);
     }
     bool scale[2];
-    for (int i = 0; i < 2; ++i) scale[i] = !(std::fabs(squares[i]) <= 1e-4f) && !(std::fabs(squares[i] - 1.0f) <= 1e-4f);
+    for (int i = 0; i < 2; ++i)
+        scale[i] = !(std::fabs(squares[i]) <= 1e-4f) && !(std::fabs(squares[i] - 1.0f) <= 1e-4f);
     double roots[2] = {};
     if (scale[0] || scale[1]) {
 #ifdef __SSE2__

@@ -94,8 +94,8 @@ quaternion qt_control_point(const quaternion& k, const quaternion& u, float g, c
 // k2 is brought to k1's side before any length is measured, and the neighbours to the sides
 // of k1 and k2, so a key given as -q shapes the curve as q does. False when the segment holds
 // (its middle tangent is shorter than 1e-4); a and b are then not written.
-bool qt_control_points_get(const quaternion& k0, const quaternion& k1, quaternion* k2, const quaternion& k3,
-                           int32_t p, int32_t n, int32_t x, quaternion* a, quaternion* b) {
+bool qt_control_points_get(const quaternion& k0, const quaternion& k1, quaternion* k2, const quaternion& k3, int32_t p,
+                           int32_t n, int32_t x, quaternion* a, quaternion* b) {
     qt_neighbour(&k1, k2);
     quaternion near0 = k0, near3 = k3;
     qt_neighbour(&k1, &near0);
@@ -125,9 +125,7 @@ quaternion* qt_block_grow(quaternion* block, int32_t size) {
     return reinterpret_cast<quaternion*>(grown);
 }
 
-bool qt_step_count_too_large(int32_t n) {
-    return n > INT32_MAX / 2 / static_cast<int32_t>(sizeof(quaternion));
-}
+bool qt_step_count_too_large(int32_t n) { return n > INT32_MAX / 2 / static_cast<int32_t>(sizeof(quaternion)); }
 
 } // namespace
 
@@ -498,9 +496,8 @@ namespace {
 lanes_quaternion identity_slerp_values_four(const QT_IDENTITY_SLERP_TYPE* const* p, float t) {
     const __m128 theta = _mm_set_ps(p[3]->theta, p[2]->theta, p[1]->theta, p[0]->theta);
     const __m128 inverse = _mm_set_ps(p[3]->inverse_sine, p[2]->inverse_sine, p[1]->inverse_sine, p[0]->inverse_sine);
-    const __m128 blend = _mm_castsi128_ps(
-        _mm_set_epi32(-int32_t{p[3]->blend != 0}, -int32_t{p[2]->blend != 0}, -int32_t{p[1]->blend != 0},
-                      -int32_t{p[0]->blend != 0}));
+    const __m128 blend = _mm_castsi128_ps(_mm_set_epi32(-int32_t{p[3]->blend != 0}, -int32_t{p[2]->blend != 0},
+                                                        -int32_t{p[1]->blend != 0}, -int32_t{p[0]->blend != 0}));
     const __m128 rest = _mm_set1_ps(1 - t), done = _mm_set1_ps(t);
     const __m128 a = lanes_select(blend, rest, _mm_mul_ps(tk_sin_quarter_lanes(_mm_mul_ps(rest, theta)), inverse));
     const __m128 b = lanes_select(blend, done, _mm_mul_ps(tk_sin_quarter_lanes(_mm_mul_ps(done, theta)), inverse));
@@ -554,7 +551,8 @@ void qt_twist_independant_interps_get(const QT_TWIST_INTERP_TYPE* const* prepare
 void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, const coord3* axis, float t,
                                  quaternion* out) {
     QT_TWIST_INTERP_TYPE prepared{};
-    if (std::fabs(t) > 1e-4f && std::fabs(t - 1.0f) > 1e-4f) qt_twist_independant_interp_prepare(&prepared, q1, q2, axis);
+    if (std::fabs(t) > 1e-4f && std::fabs(t - 1.0f) > 1e-4f)
+        qt_twist_independant_interp_prepare(&prepared, q1, q2, axis);
     qt_twist_independant_interp_get(&prepared, q1, q2, t, out);
 }
 
@@ -720,8 +718,8 @@ struct run_batch {
             for (int32_t v = 0; v < vectors; ++v) {
                 const __m128 a = _mm_load_ps(at + 4 * v);
                 const __m128 sum = _mm_add_ps(a, _mm_load_ps(increment + 4 * v));
-                const __m128 adds =
-                    _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(left + 4 * v)), step));
+                const __m128 adds = _mm_castsi128_ps(
+                    _mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(left + 4 * v)), step));
                 _mm_store_ps(at + 4 * v, _mm_or_ps(_mm_and_ps(adds, sum), _mm_andnot_ps(adds, a)));
             }
         }
@@ -816,4 +814,3 @@ void qts_interpolate_joints(QTS_INTERP_DATA_TYPE* elements, int32_t count, quate
         for (int32_t m = 0; m < moving; ++m) qt_slerp_run_value(&blends[m], 0, &out[joints[m]]);
     }
 }
-

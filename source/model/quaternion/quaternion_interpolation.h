@@ -16,14 +16,14 @@
 // Working data, never written to files.
 struct QT_SLERP_RUN_TYPE {
     quaternion p;
-    quaternion q;   // general runs: both ends divided by sin theta; opposite ends: p's perpendicular
-    float t;        // the time of value 0
+    quaternion q; // general runs: both ends divided by sin theta; opposite ends: p's perpendicular
+    float t;      // the time of value 0
     float dt;
-    float theta;    // general runs: the angle between the ends
-    float step;     // general runs: dt x theta
-    float at;       // the angle (general runs) or time (opposite ends) of value `cursor`
+    float theta; // general runs: the angle between the ends
+    float step;  // general runs: dt x theta
+    float at;    // the angle (general runs) or time (opposite ends) of value `cursor`
     int32_t cursor;
-    uint8_t kind;   // QT_RUN_GENERAL, QT_RUN_NEAR or QT_RUN_OPPOSITE
+    uint8_t kind; // QT_RUN_GENERAL, QT_RUN_NEAR or QT_RUN_OPPOSITE
 };
 constexpr uint8_t QT_RUN_GENERAL = 0;
 constexpr uint8_t QT_RUN_NEAR = 1;     // nearly equal ends: the components are blended
@@ -35,8 +35,8 @@ constexpr uint8_t QT_RUN_OPPOSITE = 2; // opposite ends: turned through a perpen
 struct QTS_INTERP_DATA_TYPE {
     QT_SLERP_RUN_TYPE curve;
     QT_SLERP_RUN_TYPE control_curve;
-    float blend;   // squad weight used for every in-between step
-    uint8_t hold;  // the keys are the same rotation: every step gives start
+    float blend;  // squad weight used for every in-between step
+    uint8_t hold; // the keys are the same rotation: every step gives start
     int32_t steps;
     quaternion start;
     quaternion end; // sign-fixed toward start

@@ -13,10 +13,10 @@ constexpr double atan_high[4] = {4.63647609000806093515e-01, 7.85398163397448278
                                  1.57079632679489655800e+00};
 constexpr double atan_low[4] = {2.26987774529616870924e-17, 3.06161699786838301793e-17, 1.39033110312309984516e-17,
                                 6.12323399573676603587e-17};
-constexpr double atan_terms[11] = {3.33333333333329318027e-01,  -1.99999999998764832476e-01, 1.42857142725034663711e-01,
-                                   -1.11111104054623557880e-01, 9.09088713343650656196e-02,  -7.69187620504482999495e-02,
-                                   6.66107313738753120669e-02,  -5.83357013379057348645e-02, 4.97687799461593236017e-02,
-                                   -3.65315727442169155270e-02, 1.62858201153657823623e-02};
+constexpr double atan_terms[11] = {
+    3.33333333333329318027e-01, -1.99999999998764832476e-01, 1.42857142725034663711e-01, -1.11111104054623557880e-01,
+    9.09088713343650656196e-02, -7.69187620504482999495e-02, 6.66107313738753120669e-02, -5.83357013379057348645e-02,
+    4.97687799461593236017e-02, -3.65315727442169155270e-02, 1.62858201153657823623e-02};
 constexpr double pi = 3.1415926535897931160e+00;
 constexpr double pi_low = 1.2246467991473531772e-16;
 constexpr double pio2_low = 6.12323399573676603587e-17;
@@ -26,8 +26,8 @@ constexpr double pio2_low = 6.12323399573676603587e-17;
 double asin_ratio(double z) {
     constexpr double p0 = 1.66666666666666657415e-01, p1 = -3.25565818622400915405e-01, p2 = 2.01212532134862925881e-01,
                      p3 = -4.00555345006794114027e-02, p4 = 7.91534994289814532176e-04, p5 = 3.47933107596021167570e-05;
-    constexpr double q1 = -2.40339491173441421878e+00, q2 = 2.02094576023350569471e+00, q3 = -6.88283971605453293030e-01,
-                     q4 = 7.70381505559019352791e-02;
+    constexpr double q1 = -2.40339491173441421878e+00, q2 = 2.02094576023350569471e+00,
+                     q3 = -6.88283971605453293030e-01, q4 = 7.70381505559019352791e-02;
     const double p = z * (p0 + z * (p1 + z * (p2 + z * (p3 + z * (p4 + z * p5)))));
     const double q = 1.0 + z * (q1 + z * (q2 + z * (q3 + z * q4)));
     return p / q;
@@ -36,9 +36,12 @@ double asin_ratio(double z) {
 // x - x^3/3 + ... for |x| < 7/16, as x minus a polynomial in x^2 split into odd and even terms.
 double atan_small(double x) {
     const double z = x * x, w = z * z;
-    const double odd = z * (atan_terms[0] +
-                            w * (atan_terms[2] + w * (atan_terms[4] + w * (atan_terms[6] + w * (atan_terms[8] + w * atan_terms[10])))));
-    const double even = w * (atan_terms[1] + w * (atan_terms[3] + w * (atan_terms[5] + w * (atan_terms[7] + w * atan_terms[9]))));
+    const double odd =
+        z *
+        (atan_terms[0] +
+         w * (atan_terms[2] + w * (atan_terms[4] + w * (atan_terms[6] + w * (atan_terms[8] + w * atan_terms[10])))));
+    const double even =
+        w * (atan_terms[1] + w * (atan_terms[3] + w * (atan_terms[5] + w * (atan_terms[7] + w * atan_terms[9]))));
     return x * (odd + even);
 }
 
@@ -102,8 +105,8 @@ double tk_atan2_f(double y, double x) {
     if (x == 1.0) return tk_atan_f(y);
     const bool y_negative = std::signbit(y), x_negative = std::signbit(x);
     if (y == 0.0) {
-        if (!x_negative) return y;                    // atan2(+-0, +anything) = +-0
-        return y_negative ? -pi : pi;                 // atan2(+-0, -anything) = +-pi
+        if (!x_negative) return y;    // atan2(+-0, +anything) = +-0
+        return y_negative ? -pi : pi; // atan2(+-0, -anything) = +-pi
     }
     if (x == 0.0) return y_negative ? -atan_high[3] : atan_high[3];
     if (std::isinf(x)) {
@@ -127,7 +130,9 @@ double tk_atan2_f(double y, double x) {
 namespace {
 
 #ifdef __SSE2__
-__m128d select(__m128d mask, __m128d yes, __m128d no) { return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no)); }
+__m128d select(__m128d mask, __m128d yes, __m128d no) {
+    return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
+}
 __m128d splat(double v) { return _mm_set1_pd(v); }
 __m128d term(__m128d acc, __m128d z, double k) { return _mm_add_pd(splat(k), _mm_mul_pd(z, acc)); }
 __m128d magnitude(__m128d v) { return _mm_andnot_pd(splat(-0.0), v); }
@@ -187,8 +192,8 @@ void tk_atan2_pair(const double y[2], const double x[2], double out[2]) {
         const __m128d high = pick(0.0, atan_high[0], atan_high[1], atan_high[2], atan_high[3]);
         const __m128d low = pick(0.0, atan_low[0], atan_low[1], atan_low[2], atan_low[3]);
         const __m128d reduced = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(c, a), d), _mm_add_pd(c, _mm_mul_pd(d, a)));
-        const __m128d z =
-            _mm_sub_pd(high, _mm_sub_pd(_mm_sub_pd(atan_small2(reduced), low), reduced)); // below 7/16: a - atan_small(a)
+        const __m128d z = _mm_sub_pd(
+            high, _mm_sub_pd(_mm_sub_pd(atan_small2(reduced), low), reduced)); // below 7/16: a - atan_small(a)
         const __m128d turned = _mm_sub_pd(splat(pi), _mm_sub_pd(z, splat(pi_low)));
         const __m128d angle = select(_mm_cmplt_pd(vx, _mm_setzero_pd()), turned, z);
         _mm_storeu_pd(out, _mm_xor_pd(angle, _mm_and_pd(vy, splat(-0.0))));
@@ -206,18 +211,20 @@ void tk_acos_pair(const double x[2], double out[2]) {
         const __m128d v = _mm_loadu_pd(x), a = magnitude(v);
         const __m128d small = _mm_cmplt_pd(a, splat(0.5)), negative = _mm_cmplt_pd(v, _mm_setzero_pd());
         const __m128d half = splat(0.5), one = splat(1.0);
-        const __m128d z = select(small, _mm_mul_pd(v, v),
-                                 select(negative, _mm_mul_pd(_mm_add_pd(one, v), half), _mm_mul_pd(_mm_sub_pd(one, v), half)));
+        const __m128d z =
+            select(small, _mm_mul_pd(v, v),
+                   select(negative, _mm_mul_pd(_mm_add_pd(one, v), half), _mm_mul_pd(_mm_sub_pd(one, v), half)));
         const __m128d r = asin_ratio2(z);
         const __m128d s = _mm_sqrt_pd(z);
         // Near 0: pi/2 - (x - (pio2_low - x r)).
         const __m128d near_zero =
             _mm_sub_pd(splat(atan_high[3]), _mm_sub_pd(v, _mm_sub_pd(splat(pio2_low), _mm_mul_pd(v, r))));
         // Near -1: pi - 2 (s + (r s - pio2_low)).
-        const __m128d near_minus_one = _mm_sub_pd(
-            splat(pi), _mm_mul_pd(splat(2.0), _mm_add_pd(s, _mm_sub_pd(_mm_mul_pd(r, s), splat(pio2_low)))));
+        const __m128d near_minus_one =
+            _mm_sub_pd(splat(pi), _mm_mul_pd(splat(2.0), _mm_add_pd(s, _mm_sub_pd(_mm_mul_pd(r, s), splat(pio2_low)))));
         // Near 1: 2 (high + (r s + c)), s split into a high part and c.
-        const __m128d high = _mm_and_pd(s, _mm_castsi128_pd(_mm_set1_epi64x(static_cast<int64_t>(0xffffffff00000000ull))));
+        const __m128d high =
+            _mm_and_pd(s, _mm_castsi128_pd(_mm_set1_epi64x(static_cast<int64_t>(0xffffffff00000000ull))));
         const __m128d c = _mm_div_pd(_mm_sub_pd(z, _mm_mul_pd(high, high)), _mm_add_pd(s, high));
         const __m128d near_one = _mm_mul_pd(splat(2.0), _mm_add_pd(high, _mm_add_pd(_mm_mul_pd(r, s), c)));
         _mm_storeu_pd(out, select(small, near_zero, select(negative, near_minus_one, near_one)));

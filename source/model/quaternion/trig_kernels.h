@@ -25,9 +25,9 @@ inline double sin_kernel(double r) {
 }
 
 inline double cos_kernel(double r) {
-    constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
-                     C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
-                     C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+    constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03, C3 = 2.48015872894767294178e-05,
+                     C4 = -2.75573143513906633035e-07, C5 = 2.08757232129817482790e-09,
+                     C6 = -1.13596475577881948265e-11;
     const double z = r * r;
     const double tail = z * z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6)))));
     const double half = 0.5 * z, w = 1.0 - half;
@@ -107,7 +107,8 @@ inline void tk_sincos2(double x0, double x1, double s[2], double c[2]) {
         const __m128d swap = _mm_castsi128_pd(_mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(bits, one_bit)));
         const __m128i sign = _mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0);
         const __m128d sine_sign = _mm_castsi128_pd(_mm_and_si128(_mm_slli_epi64(bits, 62), sign));
-        const __m128d cosine_sign = _mm_castsi128_pd(_mm_and_si128(_mm_slli_epi64(_mm_add_epi64(bits, one_bit), 62), sign));
+        const __m128d cosine_sign =
+            _mm_castsi128_pd(_mm_and_si128(_mm_slli_epi64(_mm_add_epi64(bits, one_bit), 62), sign));
         const __m128d sv = _mm_or_pd(_mm_and_pd(swap, cr), _mm_andnot_pd(swap, sr));
         const __m128d cv = _mm_or_pd(_mm_and_pd(swap, sr), _mm_andnot_pd(swap, cr));
         _mm_storeu_pd(s, _mm_xor_pd(sv, sine_sign));
@@ -155,14 +156,14 @@ void tk_atan2_pair(const double y[2], const double x[2], double out[2]);
 // quaternion logarithms comes as four lanes alone, within a few units in a float's last place.
 namespace tk_detail {
 // sin x = x P(x^2) for |x| <= pi/2.
-constexpr float kSinTerms[6] = {0.999999999982919f, -0.16666666616815623f, 0.008333330974208197f,
+constexpr float kSinTerms[6] = {0.999999999982919f,      -0.16666666616815623f,   0.008333330974208197f,
                                 -0.0001984086117931327f, 2.7525269809674547e-06f, -2.388921770354657e-08f};
 // atan r = r + r^3 P(r^2) for |r| <= tan(pi/8).
 constexpr float kAtanTerms[5] = {-0.3333333134651184f, 0.19999539852142334f, -0.14263956248760223f,
                                  0.10743731260299683f, -0.06451927870512009f};
 // acos x = sqrt(1 - x) P(x) for 0 <= x <= 1.
-constexpr float kAcosTerms[9] = {1.570796322643815f,    -0.21460116073168148f, 0.08903013693958675f,
-                                 -0.05059357388330865f, 0.03257117017129385f,  -0.020727665246364695f,
+constexpr float kAcosTerms[9] = {1.570796322643815f,    -0.21460116073168148f,   0.08903013693958675f,
+                                 -0.05059357388330865f, 0.03257117017129385f,    -0.020727665246364695f,
                                  0.011028380657162828f, -0.0039745776976138954f, 0.0006845318149411556f};
 } // namespace tk_detail
 
@@ -215,7 +216,9 @@ inline __m128 tk_atan2_upper_lanes(__m128 y, __m128 x) {
     const __m128 big = _mm_max_ps(y, ax), one = _mm_set1_ps(1.0f);
     const __m128 t = _mm_and_ps(_mm_div_ps(_mm_min_ps(y, ax), big), _mm_cmpgt_ps(big, _mm_setzero_ps()));
     const __m128 reduce = _mm_cmpgt_ps(t, _mm_set1_ps(0.41421356f));
-    auto select = [](__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); };
+    auto select = [](__m128 mask, __m128 yes, __m128 no) {
+        return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+    };
     const __m128 r = select(reduce, _mm_div_ps(_mm_sub_ps(t, one), _mm_add_ps(t, one)), t);
     const __m128 z = _mm_mul_ps(r, r);
     __m128 p = _mm_set1_ps(kAtanTerms[4]);

@@ -17,9 +17,7 @@ void uq_half_angle_get(float radians, int16_t* sine, int16_t* cosine) {
     *cosine = static_cast<int16_t>(std::cos(half) * 16384.0);
 }
 
-coord3 uq_direction_to_float(const UN_COORD3* v) {
-    return {v->x / fr_1_float, v->y / fr_1_float, v->z / fr_1_float};
-}
+coord3 uq_direction_to_float(const UN_COORD3* v) { return {v->x / fr_1_float, v->y / fr_1_float, v->z / fr_1_float}; }
 
 } // namespace
 
@@ -88,9 +86,9 @@ uq_quaternion* uq_invert(uq_quaternion* out, const uq_quaternion* q) {
         return out;
     }
     const double d = 1.0 / n;
-    const quaternion inverse = {static_cast<float>(f.w * d),
-                                {static_cast<float>(-f.axis.x * d), static_cast<float>(-f.axis.y * d),
-                                 static_cast<float>(-f.axis.z * d)}};
+    const quaternion inverse = {
+        static_cast<float>(f.w * d),
+        {static_cast<float>(-f.axis.x * d), static_cast<float>(-f.axis.y * d), static_cast<float>(-f.axis.z * d)}};
     return uq_convert_float_to_unit(out, &inverse);
 }
 
@@ -126,7 +124,8 @@ uq_quaternion* uq_rotatez(uq_quaternion* out, float radians) {
 }
 
 uq_quaternion* uq_quickrot(uq_quaternion* out, int16_t sine, int16_t cosine, const UN_COORD3* axis) {
-    *out = {cosine, {fraction_product(axis->x, sine), fraction_product(axis->y, sine), fraction_product(axis->z, sine)}};
+    *out = {cosine,
+            {fraction_product(axis->x, sine), fraction_product(axis->y, sine), fraction_product(axis->z, sine)}};
     return out;
 }
 

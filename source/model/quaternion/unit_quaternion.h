@@ -52,10 +52,14 @@ uq_quaternion* um_to_qt(uq_quaternion* out, const int16_t m[4][4]);
 inline uq_quaternion* uq_multiply(uq_quaternion* out, const uq_quaternion* a, const uq_quaternion* b) {
     const int16_t aw = a->w, ax = a->axis.x, ay = a->axis.y, az = a->axis.z;
     const int16_t bw = b->w, bx = b->axis.x, by = b->axis.y, bz = b->axis.z;
-    const int16_t w = static_cast<int16_t>(fr_mult_init(aw, bw) - fr_mult_init(ax, bx) - fr_mult_init(ay, by) - fr_mult_init(az, bz));
-    const int16_t x = static_cast<int16_t>(fr_mult_init(ax, bw) + fr_mult_init(aw, bx) - fr_mult_init(az, by) + fr_mult_init(ay, bz));
-    const int16_t y = static_cast<int16_t>(fr_mult_init(ay, bw) + fr_mult_init(az, bx) + fr_mult_init(aw, by) - fr_mult_init(ax, bz));
-    const int16_t z = static_cast<int16_t>(fr_mult_init(az, bw) - fr_mult_init(ay, bx) + fr_mult_init(ax, by) + fr_mult_init(aw, bz));
+    const int16_t w =
+        static_cast<int16_t>(fr_mult_init(aw, bw) - fr_mult_init(ax, bx) - fr_mult_init(ay, by) - fr_mult_init(az, bz));
+    const int16_t x =
+        static_cast<int16_t>(fr_mult_init(ax, bw) + fr_mult_init(aw, bx) - fr_mult_init(az, by) + fr_mult_init(ay, bz));
+    const int16_t y =
+        static_cast<int16_t>(fr_mult_init(ay, bw) + fr_mult_init(az, bx) + fr_mult_init(aw, by) - fr_mult_init(ax, bz));
+    const int16_t z =
+        static_cast<int16_t>(fr_mult_init(az, bw) - fr_mult_init(ay, bx) + fr_mult_init(ax, by) + fr_mult_init(aw, bz));
     *out = {w, {x, y, z}};
     return out;
 }

@@ -17,7 +17,9 @@ public:
     // Also the dancers to draw (null: all) and the joints to draw (null: all).
     asb_animation_submit_class(llri_low_level_renderer_intf* renderer, int32_t dance, DT_DATA_HNDL display_selection,
                                JTS_SELECTION_HNDL joints_display)
-        : sub_submitter_class(renderer), dance_(dance), display_selection_(display_selection),
+        : sub_submitter_class(renderer),
+          dance_(dance),
+          display_selection_(display_selection),
           joints_display_(joints_display) {}
 
     void current_frame_set(double frame) { current_frame_ = frame; }

@@ -21,7 +21,8 @@ constexpr double IFS_TWO_PI = 6.283185307169586;
 
 // Grows a memory-layer array to `count` entries of T (new entries cleared); false, array kept,
 // when out of memory.
-template <class T> bool ifs_array_grow(T*& array, int32_t old_count, int64_t count) {
+template <class T>
+bool ifs_array_grow(T*& array, int32_t old_count, int64_t count) {
     if (count <= old_count) return true;
     if (count * int64_t{sizeof(T)} > INT32_MAX) return false;
     char* block = array ? mm_pointer_realloc(reinterpret_cast<char*>(array), static_cast<int32_t>(count * sizeof(T)))
@@ -32,12 +33,14 @@ template <class T> bool ifs_array_grow(T*& array, int32_t old_count, int64_t cou
     return true;
 }
 
-template <class T> void ifs_array_release(T*& array) {
+template <class T>
+void ifs_array_release(T*& array) {
     mm_pointer_dispose(reinterpret_cast<char*>(array));
     array = nullptr;
 }
 
-template <class T> T* ifs_array_copy(const T* from, int32_t count) {
+template <class T>
+T* ifs_array_copy(const T* from, int32_t count) {
     if (!from || count <= 0) return nullptr;
     T* to = nullptr;
     if (!ifs_array_grow(to, 0, count)) return nullptr;
@@ -320,8 +323,8 @@ bool ifs_indexed_face_set_class::build_material_indexed_face_set_f(gmt_geometry_
     faces_ = faces;
     face_count_ = face_room_ = count;
     if (ifs_material_log_first(mesh))
-        em_log_printf(" build_material_indexed_face_set_f m_num_faces %ld m_face_set %ld ", static_cast<long>(face_count_),
-                      static_cast<long>(reinterpret_cast<intptr_t>(faces_)));
+        em_log_printf(" build_material_indexed_face_set_f m_num_faces %ld m_face_set %ld ",
+                      static_cast<long>(face_count_), static_cast<long>(reinterpret_cast<intptr_t>(faces_)));
     bounds_calc();
     return true;
 }
@@ -352,7 +355,8 @@ void ifs_indexed_face_set_class::vertex_normals_calc() {
 bool ifs_indexed_face_set_class::normals_calc_f() {
     ifs_array_release(face_normals_);
     ifs_array_release(vertex_normals_);
-    if (!ifs_array_grow(face_normals_, 0, face_count_) || !ifs_array_grow(vertex_normals_, 0, vertex_count_)) return false;
+    if (!ifs_array_grow(face_normals_, 0, face_count_) || !ifs_array_grow(vertex_normals_, 0, vertex_count_))
+        return false;
     face_normals_calc();
     vertex_normals_calc();
     return true;
@@ -384,9 +388,7 @@ bool ifs_indexed_face_set_class::normals_set_f(int32_t count, coord3* normals, i
         std::fill(vertex_normals_, vertex_normals_ + vertex_count_, n);
         return true;
     }
-    default:
-        mm_pointer_dispose(reinterpret_cast<char*>(normals));
-        return true;
+    default: mm_pointer_dispose(reinterpret_cast<char*>(normals)); return true;
     }
 }
 
@@ -404,7 +406,8 @@ void ifs_indexed_face_set_class::uv_mapping_set_f(int32_t count, coord2* coordin
     uv_count_ = coordinates ? count : 0;
 }
 
-template <class F> bool ifs_indexed_face_set_class::uv_each(F uv) {
+template <class F>
+bool ifs_indexed_face_set_class::uv_each(F uv) {
     if (!allocate_texture_indices_f()) return false;
     coord3 c{};
     object_center_get(&c);
@@ -417,7 +420,8 @@ bool ifs_indexed_face_set_class::cylindrical_yaxis_uv_calc_f() {
     const float h = bounds_[1].y - bounds_[0].y == 0 ? 1 : bounds_[1].y - bounds_[0].y;
     const float low = bounds_[0].y;
     return uv_each([&](const coord3& p, const coord3& c) {
-               return coord2{float((std::atan2(double(p.z - c.z), double(p.x - c.x)) + IFS_PI) / IFS_TWO_PI), (p.y - low) / h};
+               return coord2{float((std::atan2(double(p.z - c.z), double(p.x - c.x)) + IFS_PI) / IFS_TWO_PI),
+                             (p.y - low) / h};
            }) &&
            eliminate_texture_wrap_f();
 }
@@ -466,8 +470,7 @@ bool ifs_indexed_face_set_class::eliminate_texture_wrap_f() {
             const coord3 q = ifs_vector_minus(vertices_[face.indices[(k + 1) % face.point_count]], c);
             coord3 x{};
             if (!ray_intersect_plane(&x, &p, &q, &origin, &normal)) continue;
-            if (x.z >= std::min(p.z, q.z) && x.z <= std::max(p.z, q.z) && x.x < 0)
-                return true;
+            if (x.z >= std::min(p.z, q.z) && x.z <= std::max(p.z, q.z) && x.x < 0) return true;
         }
         return false;
     };
@@ -562,7 +565,8 @@ void ifs_indexed_face_set_class::bounds_calc() {
 
 void ifs_indexed_face_set_class::object_center_get(coord3* out) const {
     if (out)
-        *out = {(bounds_[0].x + bounds_[1].x) / 2, (bounds_[0].y + bounds_[1].y) / 2, (bounds_[0].z + bounds_[1].z) / 2};
+        *out = {(bounds_[0].x + bounds_[1].x) / 2, (bounds_[0].y + bounds_[1].y) / 2,
+                (bounds_[0].z + bounds_[1].z) / 2};
 }
 
 const coord3* ifs_indexed_face_set_class::vertices_virgin_get_f() {
@@ -603,7 +607,9 @@ ifs_indexed_face_set_class* ifs_set_dropped(ifs_indexed_face_set_class* set) {
     return nullptr;
 }
 
-bool ifs_set_empty(ifs_indexed_face_set_class* set) { return set->num_faces_get_f() == 0 || set->num_vertices_get_f() == 0; }
+bool ifs_set_empty(ifs_indexed_face_set_class* set) {
+    return set->num_faces_get_f() == 0 || set->num_vertices_get_f() == 0;
+}
 
 // The scale of a figure's parts in metres: 1/16384 per unit of its units per metre (1 without),
 // times its unitize factor.
@@ -614,23 +620,27 @@ float ifs_figure_scale(SK_SKELETON_HNDL skeleton) {
 
 } // namespace
 
-ifs_indexed_face_set_class* ifs_indexed_face_set_create_f(O3_OBJECT_3D_HNDL part, jat_joint_attrib_group_array_hndl_type group,
-                                                          float scale, bool uv, bool normals) {
+ifs_indexed_face_set_class* ifs_indexed_face_set_create_f(O3_OBJECT_3D_HNDL part,
+                                                          jat_joint_attrib_group_array_hndl_type group, float scale,
+                                                          bool uv, bool normals) {
     ifs_indexed_face_set_class* set = ifs_indexed_face_set_new_f();
     if (!set) return nullptr;
     JOT_JOINT_TEXTURE_HNDL texture = jot_joint_texture_pixmap_get_f(group) ? jot_joint_texture_get_f(group) : nullptr;
     JON_JOINT_NORMALS_HNDL explicit_normals = jon_joint_normals_get_f(group);
     const bool custom = texture && static_cast<uint8_t>((*texture)->mapping_type) == JOT_MAPPING_TYPE_CUSTOM;
-    const bool built = custom ? set->build_unindexed_face_set_f(part, scale) : set->build_indexed_face_set_f(part, scale);
+    const bool built =
+        custom ? set->build_unindexed_face_set_f(part, scale) : set->build_indexed_face_set_f(part, scale);
     if (!built || ifs_set_empty(set)) return ifs_set_dropped(set);
     if (normals) {
         if (explicit_normals) {
             DT_DATA_HNDL record = explicit_normals.as<DT_DATA_HEADER_TYPE_STRUCT>();
             const int32_t count = dt_data_element_count_get_f(record);
-            coord3* copy = dt_data_element_size_get_f(record) == sizeof(coord3)
-                               ? ifs_array_copy(reinterpret_cast<const coord3*>(dt_data_element_index_ptr_get_f(record, 0)), count)
-                               : nullptr;
-            if (!set->normals_set_f(copy ? count : 0, copy, (*explicit_normals)->binding_type)) return ifs_set_dropped(set);
+            coord3* copy =
+                dt_data_element_size_get_f(record) == sizeof(coord3)
+                    ? ifs_array_copy(reinterpret_cast<const coord3*>(dt_data_element_index_ptr_get_f(record, 0)), count)
+                    : nullptr;
+            if (!set->normals_set_f(copy ? count : 0, copy, (*explicit_normals)->binding_type))
+                return ifs_set_dropped(set);
         } else if (!set->normals_calc_f()) {
             return ifs_set_dropped(set);
         }
@@ -650,7 +660,8 @@ ifs_indexed_face_set_class* ifs_indexed_face_set_create_f(O3_OBJECT_3D_HNDL part
             }
             const int32_t count = dt_data_element_count_get_f(record);
             if (dt_data_element_size_get_f(record) == sizeof(coord2))
-                if (coord2* copy = ifs_array_copy(reinterpret_cast<const coord2*>(dt_data_element_index_ptr_get_f(record, 0)), count))
+                if (coord2* copy = ifs_array_copy(
+                        reinterpret_cast<const coord2*>(dt_data_element_index_ptr_get_f(record, 0)), count))
                     set->uv_mapping_set_f(count, copy);
             break;
         }
@@ -661,8 +672,8 @@ ifs_indexed_face_set_class* ifs_indexed_face_set_create_f(O3_OBJECT_3D_HNDL part
 }
 
 ifs_indexed_face_set_class* ifs_indexed_face_set_create_from_geometry_f(gmt_geometry_hndl_type mesh,
-                                                                        jat_joint_attrib_group_array_hndl_type, float scale,
-                                                                        bool, bool normals) {
+                                                                        jat_joint_attrib_group_array_hndl_type,
+                                                                        float scale, bool, bool normals) {
     ifs_indexed_face_set_class* set = ifs_indexed_face_set_new_f();
     if (!set) return nullptr;
     if (!set->build_indexed_face_set_f(mesh, scale) || ifs_set_empty(set)) return ifs_set_dropped(set);
@@ -672,7 +683,8 @@ ifs_indexed_face_set_class* ifs_indexed_face_set_create_from_geometry_f(gmt_geom
 }
 
 ifs_indexed_face_set_class* ifs_indexed_face_set_create_for_material_f(gmt_geometry_hndl_type mesh,
-                                                                       gmt_geometry_layer_hndl_type layer, int32_t material,
+                                                                       gmt_geometry_layer_hndl_type layer,
+                                                                       int32_t material,
                                                                        const ifs_indexed_face_set_class* source, float,
                                                                        bool, bool normals) {
     ifs_indexed_face_set_class* set = ifs_indexed_face_set_new_f();
@@ -694,7 +706,8 @@ ifs_indexed_face_set_class* ifs_indexed_face_set_create_for_material_f(gmt_geome
 }
 
 ifs_indexed_face_set_class* ifs_object_indexed_face_cache_get_f(O3_OBJECT_3D_HNDL part,
-                                                                jat_joint_attrib_group_array_hndl_type group, float scale) {
+                                                                jat_joint_attrib_group_array_hndl_type group,
+                                                                float scale) {
     if (!part) return nullptr;
     JOT_JOINT_TEXTURE_HNDL texture = jot_joint_texture_get_f(group);
     DT_DATA_HNDL container = texture ? texture.as<DT_DATA_HEADER_TYPE_STRUCT>() : part.as<DT_DATA_HEADER_TYPE_STRUCT>();
@@ -732,8 +745,8 @@ bool ifs_indexed_face_set_export_build_f(DT_DATA_HNDL figure, int16_t joint, ifs
     SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(figure);
     O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton, joint);
     if (!part || !out) return false;
-    ifs_indexed_face_set_class* set = ifs_indexed_face_set_create_f(part, jat_attrib_group_get_from_dancer_f(figure, joint),
-                                                                    ifs_figure_scale(skeleton), uv, normals);
+    ifs_indexed_face_set_class* set = ifs_indexed_face_set_create_f(
+        part, jat_attrib_group_get_from_dancer_f(figure, joint), ifs_figure_scale(skeleton), uv, normals);
     if (!set) return false;
     *out = {set,
             set->num_vertices_get_f(),

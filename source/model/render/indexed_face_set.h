@@ -136,7 +136,8 @@ public:
 
 private:
     bool adopt(pob_indexed_face_set_type* set);
-    template <class F> bool uv_each(F uv);
+    template <class F>
+    bool uv_each(F uv);
 
     bool counter_clockwise_ = true;
     bool triangulated_ = false;
@@ -171,22 +172,25 @@ struct ifs_indexed_face_set_struct {
 ifs_indexed_face_set_class* ifs_indexed_face_set_new_f();
 // A set of the part object at the scale with the group's normals and texture mapping; null
 // when it has no faces or on failure. The caller disposes it.
-ifs_indexed_face_set_class* ifs_indexed_face_set_create_f(O3_OBJECT_3D_HNDL part, jat_joint_attrib_group_array_hndl_type group,
-                                                          float scale, bool uv, bool normals);
+ifs_indexed_face_set_class* ifs_indexed_face_set_create_f(O3_OBJECT_3D_HNDL part,
+                                                          jat_joint_attrib_group_array_hndl_type group, float scale,
+                                                          bool uv, bool normals);
 // A set of the mesh's control points and faces, normals when asked, triangulated.
 ifs_indexed_face_set_class* ifs_indexed_face_set_create_from_geometry_f(gmt_geometry_hndl_type mesh,
                                                                         jat_joint_attrib_group_array_hndl_type group,
                                                                         float scale, bool uv, bool normals);
 // A set of the source set's vertices and the mesh faces of one material of the layer.
 ifs_indexed_face_set_class* ifs_indexed_face_set_create_for_material_f(gmt_geometry_hndl_type mesh,
-                                                                       gmt_geometry_layer_hndl_type layer, int32_t material,
-                                                                       const ifs_indexed_face_set_class* source, float scale,
-                                                                       bool uv, bool normals);
+                                                                       gmt_geometry_layer_hndl_type layer,
+                                                                       int32_t material,
+                                                                       const ifs_indexed_face_set_class* source,
+                                                                       float scale, bool uv, bool normals);
 // The part object's undeformed set from its cache (in the group's texture, else in the part),
 // built and cached when missing or made for another texture stamp; not to be disposed. Null
 // when it cannot be built or cached.
 ifs_indexed_face_set_class* ifs_object_indexed_face_cache_get_f(O3_OBJECT_3D_HNDL part,
-                                                                jat_joint_attrib_group_array_hndl_type group, float scale);
+                                                                jat_joint_attrib_group_array_hndl_type group,
+                                                                float scale);
 // Fills the structure with a new set of the joint's part of the figure (a dancer); false when
 // the joint has no part or no faces.
 bool ifs_indexed_face_set_export_build_f(DT_DATA_HNDL figure, int16_t joint, ifs_indexed_face_set_struct* out, bool uv,

@@ -39,8 +39,10 @@ PixmapLockedPair pixmap_pair_lock(PIX_PIXMAP_HNDL source, PIX_PIXMAP_HNDL destin
     PixmapLockedPair pair;
     pair.source = reinterpret_cast<const uint32_t*>(pix_pixmap_image_lock_f(source));
     pair.destination = reinterpret_cast<uint32_t*>(pix_pixmap_image_lock_f(destination));
-    if (!pair.source) em_error_report_with_string("%s:source image is NULL", operation);
-    else if (!pair.destination) em_error_report_with_string("%s:destination image is NULL", operation);
+    if (!pair.source)
+        em_error_report_with_string("%s:source image is NULL", operation);
+    else if (!pair.destination)
+        em_error_report_with_string("%s:destination image is NULL", operation);
     return pair;
 }
 
@@ -75,7 +77,8 @@ bool pixmap_source_index_valid(PIX_PIXMAP_HNDL pixmap, int64_t index) {
 // Records ---------------------------------------------------------------------------------------
 
 PIX_PIXMAP_HNDL pix_pixmap_create_f() {
-    PIX_PIXMAP_HNDL pixmap = rnd_small_record_create_f(PIX_DATA_KIND_PIXMAP, PIX_PIXMAP_SIZE, 4, DT_ELEMENT_KIND_DATA_HNDL);
+    PIX_PIXMAP_HNDL pixmap =
+        rnd_small_record_create_f(PIX_DATA_KIND_PIXMAP, PIX_PIXMAP_SIZE, 4, DT_ELEMENT_KIND_DATA_HNDL);
     if (!pixmap) return nullptr;
     pix_pixmap_initialize(pixmap);
     if (!rnd_child_append_f(pixmap, pix_pixmap_image_create_f())) {
@@ -86,7 +89,8 @@ PIX_PIXMAP_HNDL pix_pixmap_create_f() {
 }
 
 DT_DATA_HNDL pix_pixmap_image_create_f() {
-    return rnd_small_record_create_f(PIX_DATA_KIND_IMAGE, DT_DATA_SMALL_HEADER_SIZE, PIXMAP_COMPONENT_SIZE, DT_ELEMENT_KIND_GENERIC);
+    return rnd_small_record_create_f(PIX_DATA_KIND_IMAGE, DT_DATA_SMALL_HEADER_SIZE, PIXMAP_COMPONENT_SIZE,
+                                     DT_ELEMENT_KIND_GENERIC);
 }
 
 void pix_pixmap_initialize(PIX_PIXMAP_HNDL pixmap) {
@@ -108,13 +112,14 @@ PIX_PIXMAP_HNDL pix_pixmap_get_f(JOT_JOINT_TEXTURE_HNDL texture) {
 
 bool pix_pixmap_set(PIX_PIXMAP_HNDL pixmap, int32_t width, int32_t height, int32_t pix_size, pix_pixel_type) {
     DT_DATA_HNDL image = pix_pixmap_image_hndl_get_f(pixmap);
-    if (!image || dt_data_element_size_get_f(image) != PIXMAP_COMPONENT_SIZE || width < 0 || height < 0 || pix_size < 1 ||
-        pix_size > 32 || width > HI_SIDE_MAX || height > HI_SIDE_MAX)
+    if (!image || dt_data_element_size_get_f(image) != PIXMAP_COMPONENT_SIZE || width < 0 || height < 0 ||
+        pix_size < 1 || pix_size > 32 || width > HI_SIDE_MAX || height > HI_SIDE_MAX)
         return false;
     // Rows sized by the pixmap's own depth, padded to whole components.
     const int32_t row_bytes = (width * pix_size + 31) / 32 * PIXMAP_COMPONENT_SIZE;
     const int64_t components = int64_t{row_bytes} / PIXMAP_COMPONENT_SIZE * height;
-    if (components > HI_PIXELS_MAX || dt_data_element_count_set_e(image, static_cast<int32_t>(components))) return false;
+    if (components > HI_PIXELS_MAX || dt_data_element_count_set_e(image, static_cast<int32_t>(components)))
+        return false;
     PIX_PIXMAP_TYPE_STRUCT& p = pixmap_fields(pixmap);
     p.width = width;
     p.height = height;
@@ -294,7 +299,8 @@ PIX_PIXMAP_HNDL pix_pixmap_duplicate_greater_or_equal_power_of_2_f(PIX_PIXMAP_HN
             double column = 0.0;
             for (int32_t k = 0; k < w; ++k, column += double(p.width) / w) {
                 const int64_t index = int64_t(row) * per_row + int64_t(column);
-                images.destination[int64_t{j} * w + k] = pixmap_source_index_valid(pixmap, index) ? images.source[index] : 0;
+                images.destination[int64_t{j} * w + k] =
+                    pixmap_source_index_valid(pixmap, index) ? images.source[index] : 0;
             }
         }
     }
@@ -393,7 +399,8 @@ PIX_PIXMAP_HNDL drt_dancer_pixmap_search_f(DT_DATA_HNDL dancer, const FM_FILE_ID
     for (int32_t n = 0; n < groups; ++n) {
         PIX_PIXMAP_HNDL pixmap = jot_joint_texture_pixmap_get_f(jat_attrib_group_get_f(array, n));
         FM_FILE_IDENTIFIER_TYPE stored{};
-        if (pixmap && pix_pixmap_identifier_set_from_path_f(pixmap, &stored) && fm_file_identifiers_equal(&stored, file))
+        if (pixmap && pix_pixmap_identifier_set_from_path_f(pixmap, &stored) &&
+            fm_file_identifiers_equal(&stored, file))
             return pixmap;
     }
     return nullptr;

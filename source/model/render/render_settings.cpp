@@ -19,7 +19,8 @@ zv_handle<T> settings_child_get_or_add(rst_render_settings_hndl_type directory, 
     if (!directory) return nullptr;
     if (DT_DATA_HNDL found = dt_data_field_hndl_get_f(directory, kind)) return found.as<T>();
     zv_handle<T> made = make();
-    if (!made || !rnd_child_append_f(directory, made.template as<DT_DATA_HEADER_TYPE_STRUCT>()) || em_error_occurred_f())
+    if (!made || !rnd_child_append_f(directory, made.template as<DT_DATA_HEADER_TYPE_STRUCT>()) ||
+        em_error_occurred_f())
         return nullptr;
     return made;
 }
@@ -79,15 +80,17 @@ RST_RENDER_NAME_HNDL rst_render_name_get_f(rst_render_settings_hndl_type directo
 
 RST_RENDER_ATTRIBUTES_HNDL rst_render_attributes_get_or_add_f(rst_render_settings_hndl_type directory, int32_t id) {
     return settings_child_get_or_add<RST_RENDER_ATTRIBUTES_TYPE>(directory, RST_DATA_KIND_ATTRIBUTES,
-                                                  [id] { return rst_render_attributes_create_f(id); });
+                                                                 [id] { return rst_render_attributes_create_f(id); });
 }
 
 RST_RENDER_PROPS_HNDL rst_render_props_get_or_add_f(rst_render_settings_hndl_type directory) {
-    return settings_child_get_or_add<RST_RENDER_PROPS_TYPE>(directory, RST_DATA_KIND_PROPS, rst_render_props_hndl_create_f);
+    return settings_child_get_or_add<RST_RENDER_PROPS_TYPE>(directory, RST_DATA_KIND_PROPS,
+                                                            rst_render_props_hndl_create_f);
 }
 
 RST_RENDER_NAME_HNDL rst_render_name_get_or_add_f(rst_render_settings_hndl_type directory) {
-    return settings_child_get_or_add<RST_RENDER_SETTINGS_NAME_TYPE>(directory, RST_DATA_KIND_NAME, rst_render_name_create_f);
+    return settings_child_get_or_add<RST_RENDER_SETTINGS_NAME_TYPE>(directory, RST_DATA_KIND_NAME,
+                                                                    rst_render_name_create_f);
 }
 
 RST_RENDER_ATTRIBUTES_HNDL rst_render_attributes_create_f(int32_t id) {
@@ -101,8 +104,8 @@ RST_RENDER_ATTRIBUTES_HNDL rst_render_attributes_create_f(int32_t id) {
 }
 
 RST_RENDER_PROPS_HNDL rst_render_props_hndl_create_f() {
-    auto props = rnd_small_record_create_f(RST_DATA_KIND_PROPS, sizeof(RST_RENDER_PROPS_TYPE), 0, 0)
-                     .as<RST_RENDER_PROPS_TYPE>();
+    auto props =
+        rnd_small_record_create_f(RST_DATA_KIND_PROPS, sizeof(RST_RENDER_PROPS_TYPE), 0, 0).as<RST_RENDER_PROPS_TYPE>();
     rst_render_props_initialize(props);
     return props;
 }
@@ -112,9 +115,13 @@ RST_RENDER_NAME_HNDL rst_render_name_create_f() {
         .as<RST_RENDER_SETTINGS_NAME_TYPE>();
 }
 
-void rst_render_attributes_initialize(RST_RENDER_ATTRIBUTES_HNDL attributes) { settings_attributes_defaults(attributes); }
+void rst_render_attributes_initialize(RST_RENDER_ATTRIBUTES_HNDL attributes) {
+    settings_attributes_defaults(attributes);
+}
 
-void rst_render_attributes_export_initialize(RST_RENDER_ATTRIBUTES_HNDL attributes) { settings_attributes_defaults(attributes); }
+void rst_render_attributes_export_initialize(RST_RENDER_ATTRIBUTES_HNDL attributes) {
+    settings_attributes_defaults(attributes);
+}
 
 void rst_render_props_initialize(RST_RENDER_PROPS_HNDL props) {
     if (!props) return;

@@ -96,8 +96,6 @@ void rst_render_name_set(RST_RENDER_NAME_HNDL record, const char* name);
 
 // Setters (the dance argument is not used): get or add the directory of the id, then write the
 // existing child's fields; false when the directory or the child is missing.
-bool rst_render_attributes_set_f(DT_DATA_HNDL dance, int32_t document, int32_t id, boolean textures,
-                                 boolean antialias, boolean transparency, boolean backface_removal,
-                                 rst_shading_type shader);
-bool rst_render_props_hndl_set_f(DT_DATA_HNDL dance, int32_t document, int32_t id, boolean stage,
-                                 boolean background);
+bool rst_render_attributes_set_f(DT_DATA_HNDL dance, int32_t document, int32_t id, boolean textures, boolean antialias,
+                                 boolean transparency, boolean backface_removal, rst_shading_type shader);
+bool rst_render_props_hndl_set_f(DT_DATA_HNDL dance, int32_t document, int32_t id, boolean stage, boolean background);

@@ -109,7 +109,8 @@ unsigned char sksb_skeleton_submit_class::joint_submit_f(const SKQ_JOINT_INFO_TY
     colour4f diffuse = gen_default_diffuse_color;
     colour4f specular = gen_default_specular_color;
     gm_color_type own{};
-    if (color_table_ && skj_joint_color_table_entry_get(skeleton_, joint, color_table_, &own)) diffuse = colour_of(own, 1);
+    if (color_table_ && skj_joint_color_table_entry_get(skeleton_, joint, color_table_, &own))
+        diffuse = colour_of(own, 1);
     O3_OBJECT_3D_HNDL object = skj_joint_object_3d_get_f(skeleton_, joint);
     if (!object) return true;
     jat_joint_attrib_group_array_hndl_type group = attributes_ ? jat_attrib_group_get_f(attributes_, joint) : nullptr;
@@ -199,7 +200,8 @@ odf_list_directory_float_hndl_type sksb_object_deform_directory_cache_get_f(
     jat_joint_attrib_group_array_hndl_type group, float part_scale, ifs_indexed_face_set_class* face_set) {
     if (!object || !face_set) return nullptr;
     JOT_JOINT_TEXTURE_HNDL texture = jot_joint_texture_get_f(group);
-    DT_DATA_HNDL container = texture ? texture.as<DT_DATA_HEADER_TYPE_STRUCT>() : object.as<DT_DATA_HEADER_TYPE_STRUCT>();
+    DT_DATA_HNDL container =
+        texture ? texture.as<DT_DATA_HEADER_TYPE_STRUCT>() : object.as<DT_DATA_HEADER_TYPE_STRUCT>();
     const int32_t stamp = texture ? (*texture)->changed_stamp : 0;
     const int32_t key = static_cast<int32_t>(object.number());
     if (DT_DATA_HNDL cached = dt_data_element_hndl_find_f(container, ODF_DATA_KIND_DIRECTORY_FLOAT, key)) {
@@ -231,8 +233,10 @@ fsb_figure_submit_class::fsb_figure_submit_class(llri_low_level_renderer_intf* r
 }
 
 bool fsb_figure_submit_class::current_frame_change_e(double frame) {
-    if (joint_values_) drf_dance_frame_joints_values_retrieve_f(dancer_, frame, joint_values_);
-    else joint_values_ = drf_dance_frame_joints_values_get_f(dancer_, frame);
+    if (joint_values_)
+        drf_dance_frame_joints_values_retrieve_f(dancer_, frame, joint_values_);
+    else
+        joint_values_ = drf_dance_frame_joints_values_get_f(dancer_, frame);
     const float time = static_cast<float>(frame);
     drf_dancer_frame_location_get(dancer_, time, &position_.x, &position_.z);
     drf_dancer_frame_altitude_get(dancer_, time, &position_.y);
@@ -282,7 +286,8 @@ unsigned char fsb_figure_submit_class::figure_path_submit_f() {
 
 ssb_stage_submit_class::ssb_stage_submit_class(llri_low_level_renderer_intf* renderer, DT_DATA_HNDL stage_floor,
                                                DT_DATA_HNDL settings)
-    : fsb_figure_submit_class(renderer, sf_stage_floor_figure_get_or_create_f(stage_floor)), settings_(settings),
+    : fsb_figure_submit_class(renderer, sf_stage_floor_figure_get_or_create_f(stage_floor)),
+      settings_(settings),
       stage_floor_(stage_floor) {}
 
 bool ssb_stage_submit_class::shown_get_f(bool* stage, bool* backdrop) const {
@@ -309,7 +314,8 @@ void ssb_stage_submit_class::backdrop_submit(bool backdrop) {
 
 void ssb_stage_submit_class::floor_submit(bool stage) {
     if (!stage) return;
-    const bool textured = static_cast<bool>(jot_joint_texture_pixmap_get_f(sf_stage_floor_group_hndl_get_f(stage_floor_)));
+    const bool textured =
+        static_cast<bool>(jot_joint_texture_pixmap_get_f(sf_stage_floor_group_hndl_get_f(stage_floor_)));
     if (!textured && (*stage_floor_.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->pattern == SF_PATTERN_CHECKERBOARD) {
         joint_submit_f(SF_JOINT_FIRST_COLOR);
         joint_submit_f(SF_JOINT_SECOND_COLOR);

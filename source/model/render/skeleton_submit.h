@@ -33,7 +33,7 @@ public:
     float height_get_f() const { return height_; }
     void pin_to_floor_set(unsigned char pin) { pin_to_floor_ = pin; }
     unsigned char pin_to_floor_get_f() const { return pin_to_floor_; }
-    void color_table_set(DT_DATA_HNDL table) { color_table_ = table; }          // borrowed; 'COLR'
+    void color_table_set(DT_DATA_HNDL table) { color_table_ = table; }              // borrowed; 'COLR'
     void attributes_hndl_set(DT_DATA_HNDL attributes) { attributes_ = attributes; } // borrowed; 'JATA'
     // The first selected joint met is drawn with its bounding box; the field is then cleared.
     void selection_set(JTS_SELECTION_HNDL selection) { selection_ = selection; }
@@ -50,8 +50,8 @@ public:
     // One joint alone at the model origin, undeformed and unnamed.
     unsigned char joint_submit_f(int16_t joint);
     unsigned char deformed_object_submit_f(O3_OBJECT_3D_HNDL object, const SKQ_JOINT_INFO_TYPE* entry,
-                                           const uq_quaternion* orientations, jat_joint_attrib_group_array_hndl_type group,
-                                           float part_scale);
+                                           const uq_quaternion* orientations,
+                                           jat_joint_attrib_group_array_hndl_type group, float part_scale);
     // The skeleton's first mesh as one face set with computed normals, under the joint's part.
     void geometry_mesh_submit(const SKQ_JOINT_INFO_TYPE* entry, const uq_quaternion* orientations,
                               jat_joint_attrib_group_array_hndl_type group, float part_scale);

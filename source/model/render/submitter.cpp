@@ -86,7 +86,8 @@ unsigned char sgsb_skeleton_geometry_submit_class::geometry_submit_f(int32_t geo
     return true;
 }
 
-unsigned char sgsb_skeleton_geometry_submit_class::layer_submit_f(int32_t geometry, gmt_geometry_layer_hndl_type layer) {
+unsigned char sgsb_skeleton_geometry_submit_class::layer_submit_f(int32_t geometry,
+                                                                  gmt_geometry_layer_hndl_type layer) {
     const int32_t materials = map_mapped_array_data_count_get_f(gmt_layer_material_directory_get_f(layer));
     for (int32_t m = 0; m < materials; ++m) {
         if (sub_redraw_interrupted_f()) return false;

@@ -71,7 +71,8 @@ public:
     unsigned char geometry_submit_f(int32_t geometry);
     unsigned char layer_submit_f(int32_t geometry, gmt_geometry_layer_hndl_type layer);
     gmt_geometry_layer_directory_hndl_type layer_directory_get_f(gmt_geometry_hndl_type geometry);
-    unsigned char geometry_submit_with_material_f(int32_t geometry, int32_t material, gmt_geometry_layer_hndl_type layer);
+    unsigned char geometry_submit_with_material_f(int32_t geometry, int32_t material,
+                                                  gmt_geometry_layer_hndl_type layer);
 
 private:
     SK_SKELETON_HNDL skeleton_;

@@ -16,7 +16,9 @@ namespace {
 
 // The owner's array ---------------------------------------------------------------------------
 
-DT_DATA_HNDL attributes_array_find(DT_DATA_HNDL owner) { return owner ? dt_data_field_hndl_get_f(owner, JAT_DATA_KIND_ARRAY) : nullptr; }
+DT_DATA_HNDL attributes_array_find(DT_DATA_HNDL owner) {
+    return owner ? dt_data_field_hndl_get_f(owner, JAT_DATA_KIND_ARRAY) : nullptr;
+}
 
 DT_DATA_HNDL attributes_array_make(DT_DATA_HNDL owner) {
     if (!owner) return nullptr;
@@ -29,7 +31,9 @@ DT_DATA_HNDL attributes_array_find_or_make(DT_DATA_HNDL owner) {
     return array ? array : attributes_array_make(owner);
 }
 
-DT_DATA_HNDL attributes_group_of(DT_DATA_HNDL owner, int32_t n) { return jat_attrib_group_get_f(attributes_array_find(owner), n); }
+DT_DATA_HNDL attributes_group_of(DT_DATA_HNDL owner, int32_t n) {
+    return jat_attrib_group_get_f(attributes_array_find(owner), n);
+}
 
 // Records in a group --------------------------------------------------------------------------
 
@@ -58,7 +62,8 @@ bool attributes_owner_record_insert(DT_DATA_HNDL record, DT_DATA_HNDL owner, int
         dt_data_dispose(record);
         return false;
     }
-    return attributes_group_record_replace(jat_attrib_group_get_or_create_f(attributes_array_find_or_make(owner), n), record);
+    return attributes_group_record_replace(jat_attrib_group_get_or_create_f(attributes_array_find_or_make(owner), n),
+                                           record);
 }
 
 // The owner joint's record of the kind; null for a null owner, n < 0 or a missing link.
@@ -84,9 +89,15 @@ JOT_JOINT_TEXTURE_HNDL attributes_texture_find_or_make(DT_DATA_HNDL owner, int32
 
 // Arrays and groups ---------------------------------------------------------------------------
 
-jat_joint_attrib_array_hndl_type jat_attributes_array_get_f(DT_DATA_HNDL dancer) { return attributes_array_find(dancer); }
-jat_joint_attrib_array_hndl_type jat_skeleton_attributes_array_get_f(DT_DATA_HNDL skeleton) { return attributes_array_find(skeleton); }
-jat_joint_attrib_array_hndl_type jat_attributes_array_create_f(DT_DATA_HNDL dancer) { return attributes_array_make(dancer); }
+jat_joint_attrib_array_hndl_type jat_attributes_array_get_f(DT_DATA_HNDL dancer) {
+    return attributes_array_find(dancer);
+}
+jat_joint_attrib_array_hndl_type jat_skeleton_attributes_array_get_f(DT_DATA_HNDL skeleton) {
+    return attributes_array_find(skeleton);
+}
+jat_joint_attrib_array_hndl_type jat_attributes_array_create_f(DT_DATA_HNDL dancer) {
+    return attributes_array_make(dancer);
+}
 jat_joint_attrib_array_hndl_type jat_skeleton_attributes_array_create_f(DT_DATA_HNDL skeleton) {
     return attributes_array_make(skeleton);
 }
@@ -122,12 +133,15 @@ jat_joint_attrib_array_hndl_type jat_geometry_attributes_array_get_f(DT_DATA_HND
     return materials ? map_mapped_array_data_array_get_f(materials) : nullptr;
 }
 
-jat_joint_attrib_group_array_hndl_type jat_geometry_attrib_group_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material,
-                                                                                   int32_t geometry, int32_t layer) {
+jat_joint_attrib_group_array_hndl_type jat_geometry_attrib_group_get_from_dancer_f(DT_DATA_HNDL dancer,
+                                                                                   int32_t material, int32_t geometry,
+                                                                                   int32_t layer) {
     return jat_attrib_group_get_f(jat_geometry_attributes_array_get_f(dancer, geometry, layer), material);
 }
 
-jat_joint_attrib_group_array_hndl_type jat_attrib_group_create_f() { return dt_data_directory_create_f(JAT_DATA_KIND_GROUP); }
+jat_joint_attrib_group_array_hndl_type jat_attrib_group_create_f() {
+    return dt_data_directory_create_f(JAT_DATA_KIND_GROUP);
+}
 
 bool jat_attrib_group_add_f(jat_joint_attrib_array_hndl_type array, jat_joint_attrib_group_array_hndl_type group,
                             int32_t n) {
@@ -209,7 +223,7 @@ JOT_JOINT_TEXTURE_HNDL jot_joint_texture_get_from_skeleton_f(DT_DATA_HNDL skelet
 }
 
 JOT_JOINT_TEXTURE_HNDL jot_geometry_texture_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material, int32_t geometry,
-                                                            int32_t layer) {
+                                                              int32_t layer) {
     return jot_joint_texture_get_f(jat_geometry_attrib_group_get_from_dancer_f(dancer, material, geometry, layer));
 }
 
@@ -326,7 +340,8 @@ bool jot_texture_create_and_add_f(jat_joint_attrib_array_hndl_type array, PIX_PI
     return attributes_group_record_replace(group, texture.as<DT_DATA_HEADER_TYPE_STRUCT>());
 }
 
-PIX_PIXMAP_HNDL jot_joint_texture_set_from_file_f(DT_DATA_HNDL dancer, int32_t joint, const FM_FILE_IDENTIFIER_TYPE* file) {
+PIX_PIXMAP_HNDL jot_joint_texture_set_from_file_f(DT_DATA_HNDL dancer, int32_t joint,
+                                                  const FM_FILE_IDENTIFIER_TYPE* file) {
     if (em_error_occurred_f() || !dancer || !file || joint < 0) return nullptr;
     DT_DATA_HNDL group = jat_attrib_group_get_or_create_f(attributes_array_find_or_make(dancer), joint);
     if (!group) return nullptr;
@@ -335,7 +350,8 @@ PIX_PIXMAP_HNDL jot_joint_texture_set_from_file_f(DT_DATA_HNDL dancer, int32_t j
         texture = jot_joint_texture_create_f();
         if (!jat_attrib_group_add_texture_f(group, texture)) return nullptr;
     }
-    if (!jom_joint_material_get_f(group) && !attributes_group_record_replace(group, jom_joint_material_create_f().as<DT_DATA_HEADER_TYPE_STRUCT>()))
+    if (!jom_joint_material_get_f(group) &&
+        !attributes_group_record_replace(group, jom_joint_material_create_f().as<DT_DATA_HEADER_TYPE_STRUCT>()))
         return nullptr;
     PIX_PIXMAP_HNDL pixmap = iif_image_file_read_f(file);
     if (!pixmap) return nullptr;
@@ -383,7 +399,7 @@ JOM_JOINT_MATERIAL_HNDL jom_joint_material_get_from_skeleton_f(DT_DATA_HNDL skel
 }
 
 JOM_JOINT_MATERIAL_HNDL jom_geometry_material_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material, int32_t geometry,
-                                                               int32_t layer) {
+                                                                int32_t layer) {
     return jom_joint_material_get_f(jat_geometry_attrib_group_get_from_dancer_f(dancer, material, geometry, layer));
 }
 
@@ -402,14 +418,16 @@ JOM_JOINT_MATERIAL_HNDL jom_skeleton_material_hndl_get_or_create_f(DT_DATA_HNDL 
     return jom_skeleton_material_hndl_insert_f(material, skeleton, n) ? material : nullptr;
 }
 
-void jom_joint_material_hndl_lock(JOM_JOINT_MATERIAL_HNDL material) { dt_data_lock(material.as<DT_DATA_HEADER_TYPE_STRUCT>()); }
+void jom_joint_material_hndl_lock(JOM_JOINT_MATERIAL_HNDL material) {
+    dt_data_lock(material.as<DT_DATA_HEADER_TYPE_STRUCT>());
+}
 
 void jom_joint_material_hndl_unlock(JOM_JOINT_MATERIAL_HNDL material) {
     dt_data_unlock(material.as<DT_DATA_HEADER_TYPE_STRUCT>());
 }
 
-bool jom_joint_material_colors_get_f(jat_joint_attrib_group_array_hndl_type group, colour4f* diffuse,
-                                     colour4f* ambient, colour4f* specular, colour4f* emission) {
+bool jom_joint_material_colors_get_f(jat_joint_attrib_group_array_hndl_type group, colour4f* diffuse, colour4f* ambient,
+                                     colour4f* specular, colour4f* emission) {
     auto colours = attributes_child_find(group, JOM_DATA_KIND_MATERIAL_COLOR).as<JOM_JOINT_MATERIAL_COLOR_TYPE>();
     if (!colours) return false;
     if (diffuse) *diffuse = (*colours)->diffuse;
@@ -424,8 +442,8 @@ bool jom_joint_material_colors_set_f(jat_joint_attrib_group_array_hndl_type grou
     if (!group) return false;
     auto colours = dt_data_field_hndl_get_f(group, JOM_DATA_KIND_MATERIAL_COLOR).as<JOM_JOINT_MATERIAL_COLOR_TYPE>();
     if (!colours) {
-        DT_DATA_HNDL made =
-            dt_data_create_without_template_f(JOM_DATA_KIND_MATERIAL_COLOR, sizeof(JOM_JOINT_MATERIAL_COLOR_TYPE), 0, 0);
+        DT_DATA_HNDL made = dt_data_create_without_template_f(JOM_DATA_KIND_MATERIAL_COLOR,
+                                                              sizeof(JOM_JOINT_MATERIAL_COLOR_TYPE), 0, 0);
         if (!rnd_child_append_f(group, made)) return false;
         colours = made.as<JOM_JOINT_MATERIAL_COLOR_TYPE>();
         (*colours)->diffuse = gen_default_diffuse_color;
@@ -492,15 +510,18 @@ bool jtc_joint_texture_coordinates_dispose_f(JTC_JOINT_TEXTURE_COORDINATES_HNDL 
 }
 
 JTC_JOINT_TEXTURE_COORDINATES_HNDL jtc_joint_texture_coordinates_get_f(jat_joint_attrib_group_array_hndl_type group) {
-    return attributes_child_find(group, JTC_DATA_KIND_TEXTURE_COORDINATES).as<JTC_JOINT_TEXTURE_COORDINATES_TYPE_STRUCT>();
+    return attributes_child_find(group, JTC_DATA_KIND_TEXTURE_COORDINATES)
+        .as<JTC_JOINT_TEXTURE_COORDINATES_TYPE_STRUCT>();
 }
 
 JTC_JOINT_TEXTURE_COORDINATES_HNDL jtc_joint_texture_coordinates_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t n) {
-    return attributes_owner_record_find(dancer, n, JTC_DATA_KIND_TEXTURE_COORDINATES).as<JTC_JOINT_TEXTURE_COORDINATES_TYPE_STRUCT>();
+    return attributes_owner_record_find(dancer, n, JTC_DATA_KIND_TEXTURE_COORDINATES)
+        .as<JTC_JOINT_TEXTURE_COORDINATES_TYPE_STRUCT>();
 }
 
 JTC_JOINT_TEXTURE_COORDINATES_HNDL jtc_joint_texture_coordinates_get_from_skeleton_f(DT_DATA_HNDL skeleton, int32_t n) {
-    return attributes_owner_record_find(skeleton, n, JTC_DATA_KIND_TEXTURE_COORDINATES).as<JTC_JOINT_TEXTURE_COORDINATES_TYPE_STRUCT>();
+    return attributes_owner_record_find(skeleton, n, JTC_DATA_KIND_TEXTURE_COORDINATES)
+        .as<JTC_JOINT_TEXTURE_COORDINATES_TYPE_STRUCT>();
 }
 
 bool jtc_texture_coordinates_hndl_insert_f(JTC_JOINT_TEXTURE_COORDINATES_HNDL coordinates, DT_DATA_HNDL dancer,

@@ -61,8 +61,8 @@ struct JOT_JOINT_TEXTURE_TYPE_STRUCT {
     float rotation; // radians
     boolean mirror;
     boolean flip;
-    boolean map_style_x; // repeat across u
-    boolean map_style_y; // repeat across v
+    boolean map_style_x;   // repeat across u
+    boolean map_style_y;   // repeat across v
     int32_t changed_stamp; // raised whenever the image or the settings change; caches compare it
     jot_joint_mapping_type mapping_type;
     jot_joint_mapping_style mapping_style;
@@ -160,8 +160,9 @@ jat_joint_attrib_group_array_hndl_type jat_attrib_group_get_from_skeleton_f(DT_D
 jat_joint_attrib_array_hndl_type jat_geometry_attributes_array_get_f(DT_DATA_HNDL dancer, int32_t geometry,
                                                                      int32_t layer);
 // Group `material` of it.
-jat_joint_attrib_group_array_hndl_type jat_geometry_attrib_group_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material,
-                                                                                   int32_t geometry, int32_t layer);
+jat_joint_attrib_group_array_hndl_type jat_geometry_attrib_group_get_from_dancer_f(DT_DATA_HNDL dancer,
+                                                                                   int32_t material, int32_t geometry,
+                                                                                   int32_t layer);
 // A new empty 'JATG'; null on failure.
 jat_joint_attrib_group_array_hndl_type jat_attrib_group_create_f();
 // Inserts the group at index n (taking it over); true unless an error is pending.
@@ -189,7 +190,7 @@ JOT_JOINT_TEXTURE_HNDL jot_joint_texture_get_from_dancer_f(DT_DATA_HNDL dancer, 
 JOT_JOINT_TEXTURE_HNDL jot_joint_texture_get_from_skeleton_f(DT_DATA_HNDL skeleton, int32_t n);
 // The texture of material `material` of the layer of the skeleton mesh of the dancer.
 JOT_JOINT_TEXTURE_HNDL jot_geometry_texture_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material, int32_t geometry,
-                                                            int32_t layer);
+                                                              int32_t layer);
 // Puts the texture into group n of the owner (array and group made as needed), replacing the
 // group's texture; nothing changes when it already is that texture. The record is taken over
 // (disposed when refused). True unless an error is pending.
@@ -228,7 +229,8 @@ bool jot_texture_create_and_add_f(jat_joint_attrib_array_hndl_type array, PIX_PI
 // Reads the image file into a new pixmap that becomes the dancer joint's texture image (array,
 // group, texture and a default material made as needed; the pixmap recorded for undo); raises
 // the texture's stamp. The pixmap, or null (also when an error is already pending).
-PIX_PIXMAP_HNDL jot_joint_texture_set_from_file_f(DT_DATA_HNDL dancer, int32_t joint, const FM_FILE_IDENTIFIER_TYPE* file);
+PIX_PIXMAP_HNDL jot_joint_texture_set_from_file_f(DT_DATA_HNDL dancer, int32_t joint,
+                                                  const FM_FILE_IDENTIFIER_TYPE* file);
 
 // Materials -----------------------------------------------------------------------------------
 // A new material: shininess 0, opaque, surface type 0; null on failure.
@@ -240,7 +242,7 @@ JOM_JOINT_MATERIAL_HNDL jom_joint_material_get_f(jat_joint_attrib_group_array_hn
 JOM_JOINT_MATERIAL_HNDL jom_joint_material_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t n);
 JOM_JOINT_MATERIAL_HNDL jom_joint_material_get_from_skeleton_f(DT_DATA_HNDL skeleton, int32_t n);
 JOM_JOINT_MATERIAL_HNDL jom_geometry_material_get_from_dancer_f(DT_DATA_HNDL dancer, int32_t material, int32_t geometry,
-                                                               int32_t layer);
+                                                                int32_t layer);
 // As the texture inserts; false also for a null record, a null owner or joint -1.
 bool jom_material_hndl_insert_f(JOM_JOINT_MATERIAL_HNDL material, DT_DATA_HNDL dancer, int32_t n);
 bool jom_skeleton_material_hndl_insert_f(JOM_JOINT_MATERIAL_HNDL material, DT_DATA_HNDL skeleton, int32_t n);
@@ -248,8 +250,8 @@ JOM_JOINT_MATERIAL_HNDL jom_skeleton_material_hndl_get_or_create_f(DT_DATA_HNDL 
 void jom_joint_material_hndl_lock(JOM_JOINT_MATERIAL_HNDL material);
 void jom_joint_material_hndl_unlock(JOM_JOINT_MATERIAL_HNDL material);
 // Copies the group's 'JOMC' colours into the non-null destinations; false without 'JOMC'.
-bool jom_joint_material_colors_get_f(jat_joint_attrib_group_array_hndl_type group, colour4f* diffuse,
-                                     colour4f* ambient, colour4f* specular, colour4f* emission);
+bool jom_joint_material_colors_get_f(jat_joint_attrib_group_array_hndl_type group, colour4f* diffuse, colour4f* ambient,
+                                     colour4f* specular, colour4f* emission);
 // Stores the non-null colours into the group's 'JOMC', appended with the default diffuse and
 // specular colours (the rest 0) when missing; false when it cannot be made.
 bool jom_joint_material_colors_set_f(jat_joint_attrib_group_array_hndl_type group, const colour4f* diffuse,

@@ -137,8 +137,8 @@ line_item track_line_head(const SCO_SCRIPT_FILE* file, int16_t keyword, DT_DATA_
     line_item head{};
     char dancer_item[SCF_ITEM_SIZE];
     sco__dancer_name_get(dancer, dancer_item);
-    const int size = std::snprintf(head.text, sizeof head.text - kScoPiece, "%s, %s, ", file->keywords.text[keyword],
-                                   dancer_item);
+    const int size =
+        std::snprintf(head.text, sizeof head.text - kScoPiece, "%s, %s, ", file->keywords.text[keyword], dancer_item);
     head.size = size_t(std::clamp(size, 0, int(sizeof head.text - kScoPiece - 1)));
     return head;
 }
@@ -155,7 +155,8 @@ track_line track_line_start(SCO_SCRIPT_FILE* file, const line_item& head, int32_
 
 // Calls each(frame, element) for every live key of the record from start to end, in order, until
 // an error is recorded: the keys are walked, not every frame looked up.
-template <class Each> void keys_each(DT_DATA_HNDL record, int32_t start, int32_t end, Each each) {
+template <class Each>
+void keys_each(DT_DATA_HNDL record, int32_t start, int32_t end, Each each) {
     if (!ky_key_frame_record_check_f(record)) return;
     for (int32_t i = dt_data_element_index_equal_or_greater_get_f(record, start); i >= 0 && !em_error_occurred_f();
          i = dt_data_element_next_get_f(record, i)) {
@@ -168,8 +169,8 @@ template <class Each> void keys_each(DT_DATA_HNDL record, int32_t start, int32_t
 
 // Writes one line per key of the record's kind in the range, its values from `values`.
 template <class Values>
-bool keys_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t kind, int16_t keyword, int32_t start,
-                  int32_t end, Values values) {
+bool keys_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t kind, int16_t keyword, int32_t start, int32_t end,
+                  Values values) {
     const line_item head = track_line_head(file, keyword, dancer);
     keys_each(dt_data_field_hndl_get_f(dancer, kind), start, end, [&](int32_t f, const char*) {
         track_line line = track_line_start(file, head, f);
@@ -350,7 +351,8 @@ bool sco_dancer_frame_facing_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer,
 bool sco_figure_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, int32_t start, int32_t end) {
     const int16_t joints = skj_joint_count_get_f(ky_key_frame_skeleton_get_f(dancer));
     sco_key_poses_take(file, dancer, start, end);
-    for (int16_t j = 0; j < joints && !em_error_occurred_f(); ++j) sco_joint_orienations_write_e(file, dancer, j, start, end);
+    for (int16_t j = 0; j < joints && !em_error_occurred_f(); ++j)
+        sco_joint_orienations_write_e(file, dancer, j, start, end);
     file->poses.dancer = {};
     if (!em_error_occurred_f()) status_steps_show_e(file);
     return em_error_occurred_f();

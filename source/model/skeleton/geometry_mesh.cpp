@@ -17,13 +17,15 @@ DT_DATA_HNDL sized(DT_DATA_HNDL array, int32_t element_size) {
     return dt_data_element_size_get_f(array) == element_size ? array : DT_DATA_HNDL();
 }
 
-template <class T> T* mesh_elements(DT_DATA_HNDL array) {
+template <class T>
+T* mesh_elements(DT_DATA_HNDL array) {
     return reinterpret_cast<T*>(dt_data_element_index_ptr_get_f(array, 0));
 }
 
 // A memory block for count mesh_elements of T; null (reported) when it cannot be had or its size
 // does not fit the memory layer's 32-bit sizes.
-template <class T> T* block_create(int64_t count) {
+template <class T>
+T* block_create(int64_t count) {
     if (count < 0 || count * int64_t{sizeof(T)} > INT32_MAX) {
         em_error_report(HM_MEM_FULL_ERR, EM_MANAGER_PLATFORM);
         return nullptr;
@@ -31,7 +33,8 @@ template <class T> T* block_create(int64_t count) {
     return reinterpret_cast<T*>(mm_pointer_create(static_cast<int32_t>(count * sizeof(T))));
 }
 
-template <class T> T* block_copy(const T* from, int32_t count) {
+template <class T>
+T* block_copy(const T* from, int32_t count) {
     T* to = block_create<T>(count);
     if (to && count > 0) std::memcpy(to, from, sizeof(T) * static_cast<size_t>(count));
     return to;
@@ -122,7 +125,8 @@ bool gmt_geometry_mesh_valid_f(gmt_geometry_hndl_type mesh) {
     Faces f;
     bool valid = faces_get(mesh, &f);
     for (int32_t j = 0; valid && j < f.face_count(); ++j) {
-        const int64_t start = mesh_elements<gmt_index_type>(f.starts)[j], count = mesh_elements<gmt_count_type>(f.counts)[j];
+        const int64_t start = mesh_elements<gmt_index_type>(f.starts)[j],
+                      count = mesh_elements<gmt_count_type>(f.counts)[j];
         valid = start >= 0 && count >= 0 && start + count <= f.index_count();
     }
     valid = valid && indices_within(mesh_elements<int32_t>(f.indices), f.index_count(), f.point_count()) &&
@@ -439,10 +443,9 @@ pob_indexed_face_set_type* gmt_index_face_set_intersection_f(const pob_indexed_f
     bool made = out->vertices && out->faces;
     for (int32_t j = 0; made && j < set->face_count; ++j) {
         const pob_indexed_face_type& face = set->faces[j];
-        const int32_t hits = static_cast<int32_t>(
-            std::count_if(face.indices, face.indices + std::max(face.point_count, 0), [&](int32_t v) {
-                return v >= 0 && v < set->vertex_count && listed[static_cast<size_t>(v)];
-            }));
+        const int32_t hits = static_cast<int32_t>(std::count_if(
+            face.indices, face.indices + std::max(face.point_count, 0),
+            [&](int32_t v) { return v >= 0 && v < set->vertex_count && listed[static_cast<size_t>(v)]; }));
         if (hits == 0 || (hits < face.point_count && !touching)) continue;
         made = face_copy(&out->faces[out->face_count], face.indices, face.point_count);
         if (made) ++out->face_count;

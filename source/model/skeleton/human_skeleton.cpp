@@ -292,8 +292,7 @@ void hms_human_skeleton_default_color_set(SK_SKELETON_HNDL skeleton) {
         for (int16_t j = c.first; j <= c.last; ++j) skl_skeleton_joint_color_set(skeleton, j, &c.colour);
 }
 
-void hms_human_skeleton_color_shirt_set(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL table,
-                                        const gm_color_type* colour) {
+void hms_human_skeleton_color_shirt_set(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL table, const gm_color_type* colour) {
     if (!table) return;
     for (int16_t j : SHIRT_JOINTS) skj_joint_color_table_entry_set(skeleton, j, table, colour);
 }

@@ -63,5 +63,4 @@ void hms_human_skeleton_joint_maps_changed(SK_SKELETON_HNDL skeleton);
 // The default 'COLR' colours of the 44 human joints.
 void hms_human_skeleton_default_color_set(SK_SKELETON_HNDL skeleton);
 // Sets the shirt joints' entries of a colour table (lengthened as needed); nothing for null.
-void hms_human_skeleton_color_shirt_set(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL table,
-                                        const gm_color_type* colour);
+void hms_human_skeleton_color_shirt_set(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL table, const gm_color_type* colour);

@@ -31,7 +31,8 @@ coord3 sub(coord3 a, coord3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 // Runs f(child) over a joint's children; the list is cut at the joint count so a damaged
 // chain that runs back on itself ends.
-template <class F> void for_each_child_joint(SK_SKELETON_HNDL skeleton, int16_t joint, F f) {
+template <class F>
+void for_each_child_joint(SK_SKELETON_HNDL skeleton, int16_t joint, F f) {
     int16_t count = skj_joint_count_get_f(skeleton);
     int16_t steps = 0;
     for (int16_t c = first_of(skeleton, joint); c != SKJ_NONE && steps < count; c = next_of(skeleton, c), ++steps) f(c);
@@ -48,7 +49,8 @@ void unlink(SK_SKELETON_HNDL skeleton, int16_t joint) {
         return;
     }
     int16_t count = skj_joint_count_get_f(skeleton);
-    for (int16_t k = first_of(skeleton, parent), steps = 0; k != SKJ_NONE && steps < count; k = next_of(skeleton, k), ++steps) {
+    for (int16_t k = first_of(skeleton, parent), steps = 0; k != SKJ_NONE && steps < count;
+         k = next_of(skeleton, k), ++steps) {
         if (sk_joint_get_f(skeleton, k)->next_sibling_id == joint) {
             sk_joint_get_f(skeleton, k)->next_sibling_id = after;
             return;
@@ -56,7 +58,9 @@ void unlink(SK_SKELETON_HNDL skeleton, int16_t joint) {
     }
 }
 
-O3_OBJECT_3D_HNDL part_of(SK_SKELETON_HNDL skeleton, int16_t joint) { return skj_joint_object_3d_get_f(skeleton, joint); }
+O3_OBJECT_3D_HNDL part_of(SK_SKELETON_HNDL skeleton, int16_t joint) {
+    return skj_joint_object_3d_get_f(skeleton, joint);
+}
 
 } // namespace
 
@@ -299,7 +303,8 @@ int16_t skj_joint_ancestor_check_f(SK_SKELETON_HNDL skeleton, int16_t joint, int
 void skj_joint_total_offset_get(SK_SKELETON_HNDL skeleton, int16_t joint, coord3* out) {
     coord3 total{0, 0, 0};
     int16_t count = skj_joint_count_get_f(skeleton);
-    for (int16_t k = joint, steps = 0; skj_joint_valid_f(skeleton, k) && steps < count; k = sk_joint_parent_f(skeleton, k), ++steps)
+    for (int16_t k = joint, steps = 0; skj_joint_valid_f(skeleton, k) && steps < count;
+         k = sk_joint_parent_f(skeleton, k), ++steps)
         total = add(total, offset_of(skeleton, k));
     *out = total;
 }
@@ -323,7 +328,8 @@ int16_t skj_joint_offset_model_get_e(SK_SKELETON_HNDL skeleton, int16_t joint, c
     return 0;
 }
 
-bool skj_joint_axis_equal_f(int16_t joint_a, int16_t joint_b, SK_SKELETON_HNDL skeleton_a, SK_SKELETON_HNDL skeleton_b) {
+bool skj_joint_axis_equal_f(int16_t joint_a, int16_t joint_b, SK_SKELETON_HNDL skeleton_a,
+                            SK_SKELETON_HNDL skeleton_b) {
     return skj_joint_axis_get_f(skeleton_a, joint_a) == skj_joint_axis_get_f(skeleton_b, joint_b);
 }
 
@@ -344,12 +350,13 @@ void skj_joint_axis_reference_get(SK_SKELETON_HNDL skeleton, int16_t joint, UN_C
 }
 
 void skj_axis_twist_get(sk_joint_axis_type axis, coord3* out) {
-    static constexpr coord3 twists[SK_JOINT_AXIS_COUNT] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0},
-                                                            {0, 0, -1}, {-1, 0, 0}, {0, -1, 0}};
+    static constexpr coord3 twists[SK_JOINT_AXIS_COUNT] = {{0, 0, 1},  {1, 0, 0},  {0, 1, 0},
+                                                           {0, 0, -1}, {-1, 0, 0}, {0, -1, 0}};
     *out = axis >= 0 && axis < SK_JOINT_AXIS_COUNT ? twists[static_cast<int>(axis)] : coord3{0, 0, 0};
 }
 
-void skj_joint_axes_h_and_v_get(SK_SKELETON_HNDL skeleton, int16_t joint, sk_joint_axis_type* h, sk_joint_axis_type* v) {
+void skj_joint_axes_h_and_v_get(SK_SKELETON_HNDL skeleton, int16_t joint, sk_joint_axis_type* h,
+                                sk_joint_axis_type* v) {
     static constexpr sk_joint_axis_type hv[SK_JOINT_AXIS_COUNT][2] = {{2, 1}, {0, 2}, {0, 1}, {5, 4}, {3, 5}, {3, 4}};
     sk_joint_axis_type axis = skj_joint_axis_get_f(skeleton, joint);
     if (axis < 0 || axis >= SK_JOINT_AXIS_COUNT) return;
@@ -446,7 +453,8 @@ void skj_joint_pivot_point_set(SK_SKELETON_HNDL skeleton, int16_t joint, const c
     o3_part_object_translate(part, &d);
     if (!move_joint) return;
     sk_joint_offset_both_set(skeleton, joint, sub(offset_of(skeleton, joint), d));
-    for_each_child_joint(skeleton, joint, [&](int16_t c) { sk_joint_offset_both_set(skeleton, c, add(offset_of(skeleton, c), d)); });
+    for_each_child_joint(skeleton, joint,
+                         [&](int16_t c) { sk_joint_offset_both_set(skeleton, c, add(offset_of(skeleton, c), d)); });
 }
 
 int16_t joint_side_get_f(SK_SKELETON_HNDL skeleton, int16_t joint) {

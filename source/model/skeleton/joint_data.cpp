@@ -37,7 +37,8 @@ std::string without_spaces(const char* text) {
 
 bool deform_joint(SK_SKELETON_HNDL skeleton, int16_t joint) {
     int16_t base = SKJ_NONE;
-    return skj_skeleton_joint_data_get_f(skeleton, joint, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, &base, sizeof base) &&
+    return skj_skeleton_joint_data_get_f(skeleton, joint, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, &base,
+                                         sizeof base) &&
            base != SKJ_NONE && base != joint;
 }
 
@@ -225,7 +226,8 @@ int16_t skj_joint_depth_get_f(SK_SKELETON_HNDL skeleton, int16_t joint, bool ski
     return depth;
 }
 
-bool skj_joint_display_name_get_f(SK_SKELETON_HNDL skeleton, int16_t joint, char* out, bool hide_deformed, bool indent) {
+bool skj_joint_display_name_get_f(SK_SKELETON_HNDL skeleton, int16_t joint, char* out, bool hide_deformed,
+                                  bool indent) {
     out[0] = 0;
     if (hide_deformed && deform_joint(skeleton, joint)) return false;
     char name[SKJ_JOINT_NAME_SIZE];
@@ -264,18 +266,18 @@ int16_t skj_joint_display_order_initialize_e(SK_SKELETON_HNDL skeleton, int16_t 
 int16_t skj_joint_get_by_display_order_f(SK_SKELETON_HNDL skeleton, int16_t position) {
     if (sk_skeleton_unlinked_get_f(skeleton)) return position;
     int16_t joint = SKJ_NONE;
-    if (skj_skeleton_joint_data_get_f(skeleton, position, SKJ_DATA_KIND_JOINT_ORDER, &joint, sizeof joint)) return joint;
+    if (skj_skeleton_joint_data_get_f(skeleton, position, SKJ_DATA_KIND_JOINT_ORDER, &joint, sizeof joint))
+        return joint;
     int16_t counter = 0;
     skj_joint_display_order_initialize_e(skeleton, sk_skeleton_root_joint_get_f(skeleton), &counter);
-    if (skj_skeleton_joint_data_get_f(skeleton, position, SKJ_DATA_KIND_JOINT_ORDER, &joint, sizeof joint)) return joint;
+    if (skj_skeleton_joint_data_get_f(skeleton, position, SKJ_DATA_KIND_JOINT_ORDER, &joint, sizeof joint))
+        return joint;
     return SKJ_NONE;
 }
 
 // Colours -------------------------------------------------------------------------------------
 
-int16_t skj_joint_color_index_get_f(SK_SKELETON_HNDL, int16_t joint) {
-    return static_cast<int16_t>(joint % 18 + 204);
-}
+int16_t skj_joint_color_index_get_f(SK_SKELETON_HNDL, int16_t joint) { return static_cast<int16_t>(joint % 18 + 204); }
 
 void skj_joint_color_get(SK_SKELETON_HNDL skeleton, int16_t joint, gm_color_type* out) {
     sk_skeleton_services.get().color_map_get(skj_joint_color_index_get_f(skeleton, joint), out);
@@ -289,8 +291,7 @@ bool skj_joint_color_table_entry_get(SK_SKELETON_HNDL, int16_t joint, DT_DATA_HN
     return dt_data_element_get_f(table, out, joint, sizeof *out);
 }
 
-void skj_joint_color_table_entry_set(SK_SKELETON_HNDL, int16_t joint, DT_DATA_HNDL table,
-                                     const gm_color_type* colour) {
+void skj_joint_color_table_entry_set(SK_SKELETON_HNDL, int16_t joint, DT_DATA_HNDL table, const gm_color_type* colour) {
     if (!table || joint < 0 || dt_data_element_size_get_f(table) != static_cast<int32_t>(sizeof *colour)) return;
     int32_t count = dt_data_element_count_get_f(table);
     if (count <= joint) {
@@ -364,7 +365,8 @@ void skj_joint_absolute_scale_get(SK_SKELETON_HNDL skeleton, int16_t joint, coor
     *out = total;
 }
 
-bool skj_joint_scale_e(SK_SKELETON_HNDL skeleton, int16_t joint, float uniform, const coord3* scale, bool scale_children) {
+bool skj_joint_scale_e(SK_SKELETON_HNDL skeleton, int16_t joint, float uniform, const coord3* scale,
+                       bool scale_children) {
     if (!skj_joint_valid_f(skeleton, joint) || uniform == 0 || scale->x == 0 || scale->y == 0 || scale->z == 0)
         return em_error_occurred_f();
     SK_SKELETON_HNDL reference = sk_skeleton_unmodified_get_or_create_f(skeleton);
@@ -396,7 +398,8 @@ bool skj_joint_scale_e(SK_SKELETON_HNDL skeleton, int16_t joint, float uniform, 
     }
     if (scale_children) {
         const coord3 f{t.x / old.x, t.y / old.y, t.z / old.z};
-        for (int16_t c : sk_joint_children_get_f(skeleton, joint)) sk_joint_offset_both_set(skeleton, c, offset_scaled(skeleton, c, f));
+        for (int16_t c : sk_joint_children_get_f(skeleton, joint))
+            sk_joint_offset_both_set(skeleton, c, offset_scaled(skeleton, c, f));
     }
     return em_error_occurred_f();
 }

@@ -88,8 +88,7 @@ int16_t skj_joint_name_unique_get_e(SK_SKELETON_HNDL skeleton, int32_t first, co
 int16_t skj_joint_depth_get_f(SK_SKELETON_HNDL skeleton, int16_t joint, bool skip_deformed);
 // The name as listed (256 bytes): empty for a hidden deform joint; indented by 2 x depth
 // spaces when indent is set. True when the result is not empty.
-bool skj_joint_display_name_get_f(SK_SKELETON_HNDL skeleton, int16_t joint, char* out, bool hide_deformed,
-                                  bool indent);
+bool skj_joint_display_name_get_f(SK_SKELETON_HNDL skeleton, int16_t joint, char* out, bool hide_deformed, bool indent);
 
 // Display order -------------------------------------------------------------------------------
 // The joint at a display position: the position itself for an unlinked skeleton, else from
@@ -106,8 +105,7 @@ void skj_joint_color_get(SK_SKELETON_HNDL skeleton, int16_t joint, gm_color_type
 // The 'COLR' array or null.
 DT_DATA_HNDL skj_skeleton_joints_color_table_get_f(SK_SKELETON_HNDL skeleton);
 // Any array of 8-byte colours: true and the entry when present.
-bool skj_joint_color_table_entry_get(SK_SKELETON_HNDL skeleton, int16_t joint, DT_DATA_HNDL table,
-                                     gm_color_type* out);
+bool skj_joint_color_table_entry_get(SK_SKELETON_HNDL skeleton, int16_t joint, DT_DATA_HNDL table, gm_color_type* out);
 // Writes entry joint, growing the table and filling new entries with the same colour.
 void skj_joint_color_table_entry_set(SK_SKELETON_HNDL skeleton, int16_t joint, DT_DATA_HNDL table,
                                      const gm_color_type* colour);

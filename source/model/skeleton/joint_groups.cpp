@@ -59,12 +59,9 @@ bool grs_group_selection_get_f(int16_t id, SK_SKELETON_HNDL skeleton, JTS_SELECT
     switch (id) {
     case GRS_GROUP_ID_UPPER_BODY:
         return with_descendants(skeleton, selection, either(skeleton, HUMAN_UPPER_BODY, HUMAN_UPPER_BODY_FALLBACK));
-    case GRS_GROUP_ID_ARMS:
-        return group(GRS_GROUP_ID_RIGHT_ARM) && group(GRS_GROUP_ID_LEFT_ARM);
-    case GRS_GROUP_ID_RIGHT_ARM:
-        return with_descendants(skeleton, selection, map(skeleton, HUMAN_RIGHT_ARM));
-    case GRS_GROUP_ID_LEFT_ARM:
-        return with_descendants(skeleton, selection, map(skeleton, HUMAN_LEFT_ARM));
+    case GRS_GROUP_ID_ARMS: return group(GRS_GROUP_ID_RIGHT_ARM) && group(GRS_GROUP_ID_LEFT_ARM);
+    case GRS_GROUP_ID_RIGHT_ARM: return with_descendants(skeleton, selection, map(skeleton, HUMAN_RIGHT_ARM));
+    case GRS_GROUP_ID_LEFT_ARM: return with_descendants(skeleton, selection, map(skeleton, HUMAN_LEFT_ARM));
     case GRS_GROUP_ID_BACK: {
         int16_t start = map(skeleton, HUMAN_UPPER_BODY), end = map(skeleton, HUMAN_BACK_END);
         JTR_JOINT_RANGE_TYPE range{SKJ_NONE, SKJ_NONE};
@@ -78,18 +75,12 @@ bool grs_group_selection_get_f(int16_t id, SK_SKELETON_HNDL skeleton, JTS_SELECT
         if (!group(GRS_GROUP_ID_LEGS)) return false;
         jts_joint_selection_set(selection, sk_skeleton_root_joint_get_f(skeleton), true);
         return true;
-    case GRS_GROUP_ID_LEGS:
-        return group(GRS_GROUP_ID_RIGHT_LEG) && group(GRS_GROUP_ID_LEFT_LEG);
-    case GRS_GROUP_ID_RIGHT_LEG:
-        return with_descendants(skeleton, selection, map(skeleton, HUMAN_RIGHT_LEG));
-    case GRS_GROUP_ID_LEFT_LEG:
-        return with_descendants(skeleton, selection, map(skeleton, HUMAN_LEFT_LEG));
-    case GRS_GROUP_ID_RIGHT_SIDE:
-        return group(GRS_GROUP_ID_RIGHT_LEG) && group(GRS_GROUP_ID_RIGHT_ARM);
-    case GRS_GROUP_ID_LEFT_SIDE:
-        return group(GRS_GROUP_ID_LEFT_LEG) && group(GRS_GROUP_ID_LEFT_ARM);
-    default:
-        return false;
+    case GRS_GROUP_ID_LEGS: return group(GRS_GROUP_ID_RIGHT_LEG) && group(GRS_GROUP_ID_LEFT_LEG);
+    case GRS_GROUP_ID_RIGHT_LEG: return with_descendants(skeleton, selection, map(skeleton, HUMAN_RIGHT_LEG));
+    case GRS_GROUP_ID_LEFT_LEG: return with_descendants(skeleton, selection, map(skeleton, HUMAN_LEFT_LEG));
+    case GRS_GROUP_ID_RIGHT_SIDE: return group(GRS_GROUP_ID_RIGHT_LEG) && group(GRS_GROUP_ID_RIGHT_ARM);
+    case GRS_GROUP_ID_LEFT_SIDE: return group(GRS_GROUP_ID_LEFT_LEG) && group(GRS_GROUP_ID_LEFT_ARM);
+    default: return false;
     }
 }
 

@@ -43,7 +43,9 @@ DT_DATA_HNDL read_table(JTM_JOINTS_MAPS_TYPE map, bool* old_3_9 = nullptr) {
     return table ? table : old_3_9_of(map);
 }
 
-JTM_JOINT_MAP_TYPE unmapped_entry(JTR_JOINT_RANGE_TYPE dest) { return {{SKJ_NONE, SKJ_NONE}, dest, 0, 0, IDENTITY, IDENTITY}; }
+JTM_JOINT_MAP_TYPE unmapped_entry(JTR_JOINT_RANGE_TYPE dest) {
+    return {{SKJ_NONE, SKJ_NONE}, dest, 0, 0, IDENTITY, IDENTITY};
+}
 
 bool mapped(const JTM_JOINT_MAP_TYPE& e) {
     return (e.source.start_joint >= 0 || e.source.end_joint >= 0) && (e.dest.start_joint >= 0 || e.dest.end_joint >= 0);

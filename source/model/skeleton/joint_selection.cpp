@@ -27,7 +27,8 @@ bool relative_add(JTS_SELECTION_HNDL selection, JTS_SELECTION_HNDL out, int16_t 
     return true;
 }
 
-template <class F> bool extend(JTS_SELECTION_HNDL selection, JTS_SELECTION_HNDL out, F relatives_of) {
+template <class F>
+bool extend(JTS_SELECTION_HNDL selection, JTS_SELECTION_HNDL out, F relatives_of) {
     bool any = false;
     const int16_t n = selection_count_of(out);
     // Decide from the selection as it stands, not from flags this pass adds to it.
@@ -51,7 +52,8 @@ boolean flag_visit(int16_t phase, SK_SKELETON_HNDL, int16_t joint, void* data) {
     return false;
 }
 
-template <class Op> void combine(JTS_SELECTION_HNDL a, JTS_SELECTION_HNDL b, JTS_SELECTION_HNDL out, Op op) {
+template <class Op>
+void combine(JTS_SELECTION_HNDL a, JTS_SELECTION_HNDL b, JTS_SELECTION_HNDL out, Op op) {
     for (int16_t j = 0; j < selection_count_of(a); ++j)
         jts_joint_selection_set(out, j, op(jts_joint_selection_get_f(a, j), jts_joint_selection_get_f(b, j)));
 }
@@ -73,7 +75,9 @@ JTS_SELECTION_HNDL jts_joint_selection_create_f(SK_SKELETON_HNDL skeleton) {
     return selection;
 }
 
-JTS_SELECTION_HNDL jts_joint_selection_duplicate_f(JTS_SELECTION_HNDL selection) { return dt_data_duplicate_f(selection); }
+JTS_SELECTION_HNDL jts_joint_selection_duplicate_f(JTS_SELECTION_HNDL selection) {
+    return dt_data_duplicate_f(selection);
+}
 
 void jts_joint_selection_dispose(JTS_SELECTION_HNDL selection) { dt_data_dispose(selection); }
 
@@ -101,7 +105,9 @@ int16_t jts_joints_selected_count_get_f(JTS_SELECTION_HNDL selection) {
     return n;
 }
 
-int16_t jts_joint_selected_get_f(JTS_SELECTION_HNDL selection) { return jts_joint_selected_next_get_f(selection, SKJ_NONE); }
+int16_t jts_joint_selected_get_f(JTS_SELECTION_HNDL selection) {
+    return jts_joint_selected_next_get_f(selection, SKJ_NONE);
+}
 
 int16_t jts_joint_selected_next_get_f(JTS_SELECTION_HNDL selection, int16_t joint) {
     for (int32_t j = joint + 1; j < selection_count_of(selection); ++j)
@@ -113,7 +119,9 @@ bool jts_joint_selected_all_get_f(JTS_SELECTION_HNDL selection) {
     return jts_joints_selected_count_get_f(selection) == selection_count_of(selection);
 }
 
-bool jts_joint_selected_any_get_f(JTS_SELECTION_HNDL selection) { return jts_joint_selected_get_f(selection) != SKJ_NONE; }
+bool jts_joint_selected_any_get_f(JTS_SELECTION_HNDL selection) {
+    return jts_joint_selected_get_f(selection) != SKJ_NONE;
+}
 
 bool jts_joint_selections_equal_f(JTS_SELECTION_HNDL a, JTS_SELECTION_HNDL b) {
     if (!a || !b || selection_count_of(a) != selection_count_of(b)) return false;
@@ -207,7 +215,8 @@ bool jts_joint_range_select_f(SK_SKELETON_HNDL skeleton, const JTR_JOINT_RANGE_T
 }
 
 bool jts_joints_parents_select_f(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection, JTS_SELECTION_HNDL out) {
-    return extend(selection, out, [&](int16_t j) { return relative_add(selection, out, sk_joint_parent_f(skeleton, j)); });
+    return extend(selection, out,
+                  [&](int16_t j) { return relative_add(selection, out, sk_joint_parent_f(skeleton, j)); });
 }
 
 bool jts_joints_ancestors_select_f(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection, JTS_SELECTION_HNDL out) {

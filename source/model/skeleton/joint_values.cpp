@@ -21,7 +21,8 @@ SJV_JOINTS_VALUES_TYPE_STRUCT* values_record_of(SJV_VALUES_HNDL values) {
 uq_quaternion* array_of(SJV_VALUES_HNDL values) { return sjv_joints_values_orientation_ptr_get_f(values); }
 
 // Runs f(array, count) with the pose's orientations locked.
-template <class F> void with_array(SJV_VALUES_HNDL values, F f) {
+template <class F>
+void with_array(SJV_VALUES_HNDL values, F f) {
     uq_quaternion* array = array_of(values);
     if (!array) return;
     sjv_joints_values_lock(values);
@@ -44,10 +45,13 @@ quaternion value_of(SJV_VALUES_HNDL values, int16_t joint) {
 
 // Calls f(k) for the joint and each ancestor up to the root, the joint first; the climb is cut
 // at the joint count so a damaged parent chain ends. Allocates nothing: poses are evaluated per frame.
-template <class F> void climb(SK_SKELETON_HNDL skeleton, int16_t joint, F f) {
+template <class F>
+void climb(SK_SKELETON_HNDL skeleton, int16_t joint, F f) {
     int16_t count = skj_joint_count_get_f(skeleton);
     int16_t k = joint;
-    for (int16_t steps = 0; skj_joint_valid_f(skeleton, k) && steps < count; ++steps, k = sk_joint_parent_f(skeleton, k)) f(k);
+    for (int16_t steps = 0; skj_joint_valid_f(skeleton, k) && steps < count;
+         ++steps, k = sk_joint_parent_f(skeleton, k))
+        f(k);
 }
 
 // Applies the transforms of the joint's ancestors, root first, then the joint's own.
@@ -80,7 +84,8 @@ void decompose(const quaternion& q, char axis, quaternion* twist, quaternion* sw
 }
 
 // Walks the range from its end up through parents to its start (inclusive); f(joint).
-template <class F> void range_walk(SK_SKELETON_HNDL skeleton, const JTR_JOINT_RANGE_TYPE* range, F f) {
+template <class F>
+void range_walk(SK_SKELETON_HNDL skeleton, const JTR_JOINT_RANGE_TYPE* range, F f) {
     const sk_joint_records records(skeleton);
     int16_t k = range->end_joint;
     for (int16_t steps = 0; records.valid(k) && steps < records.count(); ++steps) {
@@ -96,8 +101,8 @@ template <class F> void range_walk(SK_SKELETON_HNDL skeleton, const JTR_JOINT_RA
 
 SJV_VALUES_HNDL sjv_joints_values_create_f(SK_SKELETON_HNDL skeleton) {
     int16_t before = em_error_count_get_f();
-    SJV_VALUES_HNDL values = dt_data_create_without_template_f(SJV_DATA_KIND_JOINTS_VALUES, SJV_FIXED_SIZE, 4,
-                                                              DT_ELEMENT_KIND_DATA_HNDL);
+    SJV_VALUES_HNDL values =
+        dt_data_create_without_template_f(SJV_DATA_KIND_JOINTS_VALUES, SJV_FIXED_SIZE, 4, DT_ELEMENT_KIND_DATA_HNDL);
     if (!values) return nullptr;
     values_record_of(values)->skeleton = skeleton;
     DT_DATA_HNDL orientations = dt_data_element_add_without_template_f(
@@ -178,8 +183,9 @@ void sjv_joint_orientation_float_get(SJV_VALUES_HNDL values, int16_t joint, quat
 
 // Arrays --------------------------------------------------------------------------------------
 
-void skv_joints_orientation_copy(SK_SKELETON_HNDL skeleton, const uq_quaternion* source, JTS_SELECTION_HNDL source_selection,
-                                 uq_quaternion* destination, JTS_SELECTION_HNDL destination_selection) {
+void skv_joints_orientation_copy(SK_SKELETON_HNDL skeleton, const uq_quaternion* source,
+                                 JTS_SELECTION_HNDL source_selection, uq_quaternion* destination,
+                                 JTS_SELECTION_HNDL destination_selection) {
     if (!skeleton || !source || !destination) return;
     for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j)
         if (jts_joint_selection_get_f(source_selection, j) && jts_joint_selection_get_f(destination_selection, j))
@@ -350,8 +356,8 @@ void sjv_orientation_spread(uq_quaternion* out, uq_quaternion* q, int16_t n) {
     uq_rotate(out, angle, &unit_axis);
 }
 
-void sjv_joint_range_orientation_spread(SK_SKELETON_HNDL skeleton, uq_quaternion* array, const JTR_JOINT_RANGE_TYPE* range,
-                                        uq_quaternion* q) {
+void sjv_joint_range_orientation_spread(SK_SKELETON_HNDL skeleton, uq_quaternion* array,
+                                        const JTR_JOINT_RANGE_TYPE* range, uq_quaternion* q) {
     if (range->start_joint < 0 && range->end_joint < 0) return;
     if (range->end_joint == range->start_joint || range->end_joint < 0) {
         if (skj_joint_valid_f(skeleton, range->start_joint)) array[range->start_joint] = *q;

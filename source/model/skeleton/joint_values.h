@@ -55,8 +55,9 @@ void sjv_joint_orientation_float_get(SJV_VALUES_HNDL values, int16_t joint, quat
 
 // Arrays indexed by joint (the skeleton's joint count long), selections null = all ---------------
 // destination[j] = source[j] for every joint selected in both; nothing when any is null.
-void skv_joints_orientation_copy(SK_SKELETON_HNDL skeleton, const uq_quaternion* source, JTS_SELECTION_HNDL source_selection,
-                                 uq_quaternion* destination, JTS_SELECTION_HNDL destination_selection);
+void skv_joints_orientation_copy(SK_SKELETON_HNDL skeleton, const uq_quaternion* source,
+                                 JTS_SELECTION_HNDL source_selection, uq_quaternion* destination,
+                                 JTS_SELECTION_HNDL destination_selection);
 void sjv_joints_values_orientation_get(SJV_VALUES_HNDL values, uq_quaternion* out, JTS_SELECTION_HNDL selection);
 // The selected joints' rest orientations.
 void sjv_joints_orientation_default_get(SK_SKELETON_HNDL skeleton, uq_quaternion* out, JTS_SELECTION_HNDL selection);
@@ -92,8 +93,8 @@ void sjv_joint_transformed_bounds_get(SJV_VALUES_HNDL values, int16_t joint, coo
 // The n-th part of q (same axis, angle / n); q's w is clamped to -16384..16384 in place.
 void sjv_orientation_spread(uq_quaternion* out, uq_quaternion* q, int16_t n);
 // Gives every joint of the range the same 1/n of q (a single joint gets q).
-void sjv_joint_range_orientation_spread(SK_SKELETON_HNDL skeleton, uq_quaternion* array, const JTR_JOINT_RANGE_TYPE* range,
-                                        uq_quaternion* q);
+void sjv_joint_range_orientation_spread(SK_SKELETON_HNDL skeleton, uq_quaternion* array,
+                                        const JTR_JOINT_RANGE_TYPE* range, uq_quaternion* q);
 // The same from a float rotation, negated first when its w is negative.
 void sjv_joint_range_float_orientation_spread(SK_SKELETON_HNDL skeleton, uq_quaternion* array,
                                               const JTR_JOINT_RANGE_TYPE* range, quaternion* q);

@@ -35,13 +35,16 @@ DT_DATA_HNDL child(O3_OBJECT_3D_HNDL part, int32_t position) {
     return record;
 }
 
-int32_t part_count_of(O3_OBJECT_3D_HNDL part, int32_t position) { return dt_data_element_count_get_f(child(part, position)); }
+int32_t part_count_of(O3_OBJECT_3D_HNDL part, int32_t position) {
+    return dt_data_element_count_get_f(child(part, position));
+}
 
 O3_OBJECT_GEOM_TYPE* geom(O3_OBJECT_3D_HNDL part, int32_t position, int32_t n) {
     return reinterpret_cast<O3_OBJECT_GEOM_TYPE*>(dt_data_element_index_ptr_get_f(child(part, position), n));
 }
 
-template <class T> T* elements(O3_OBJECT_3D_HNDL part, int32_t position) {
+template <class T>
+T* elements(O3_OBJECT_3D_HNDL part, int32_t position) {
     DT_DATA_HNDL record = child(part, position);
     return record ? reinterpret_cast<T*>(dt_data_element_index_ptr_get_f(record, 0)) : nullptr;
 }
@@ -52,7 +55,7 @@ template <class T> T* elements(O3_OBJECT_3D_HNDL part, int32_t position) {
 int32_t geom_points_count(O3_OBJECT_3D_HNDL part, int32_t geoms_position, int32_t points_position, int32_t n) {
     const int64_t start = geom(part, geoms_position, n)->point_index;
     const int64_t end = n < part_count_of(part, geoms_position) - 1 ? geom(part, geoms_position, n + 1)->point_index
-                                                                      : part_count_of(part, points_position);
+                                                                    : part_count_of(part, points_position);
     return static_cast<int32_t>(std::clamp<int64_t>(end - start, INT32_MIN, INT32_MAX));
 }
 
@@ -91,7 +94,9 @@ void translate_units(UN_COORD3* points, int32_t n, const int16_t delta[3]) {
     }
 }
 
-int16_t scale_unit(int16_t u, float s) { return sk_fixed_truncate_f(static_cast<double>(static_cast<float>(u) / 16384.0f * s * 16384.0f)); }
+int16_t scale_unit(int16_t u, float s) {
+    return sk_fixed_truncate_f(static_cast<double>(static_cast<float>(u) / 16384.0f * s * 16384.0f));
+}
 
 void scale_units(UN_COORD3* points, int32_t n, const coord3* f) {
     for (int32_t i = 0; i < n; ++i) {
@@ -137,8 +142,12 @@ bool o3_object_outline_exists_f(O3_OBJECT_3D_HNDL part) {
 }
 
 int32_t o3_object_geom_count_get_f(O3_OBJECT_3D_HNDL part) { return part_count_of(part, O3_POSITION_GEOMS); }
-int32_t o3_object_contour_geom_count_get_f(O3_OBJECT_3D_HNDL part) { return part_count_of(part, O3_POSITION_CONTOUR_GEOMS); }
-int32_t o3_object_outline_geom_count_get_f(O3_OBJECT_3D_HNDL part) { return part_count_of(part, O3_POSITION_OUTLINE_GEOMS); }
+int32_t o3_object_contour_geom_count_get_f(O3_OBJECT_3D_HNDL part) {
+    return part_count_of(part, O3_POSITION_CONTOUR_GEOMS);
+}
+int32_t o3_object_outline_geom_count_get_f(O3_OBJECT_3D_HNDL part) {
+    return part_count_of(part, O3_POSITION_OUTLINE_GEOMS);
+}
 
 int32_t o3_object_points_count_get_f(O3_OBJECT_3D_HNDL part) {
     if (DT_DATA_HNDL units = dt_data_field_hndl_get_f(part_record_of(part), O3_DATA_KIND_UNIT_POINTS))
@@ -155,7 +164,8 @@ int32_t o3_object_outline_points_count_get_f(O3_OBJECT_3D_HNDL part) {
 
 bool o3_object_geoms_valid_f(O3_OBJECT_3D_HNDL part) {
     // The main geoms index the float and the unit points alike; either may have been dropped.
-    const int32_t points = std::max(part_count_of(part, O3_POSITION_POINTS), part_count_of(part, O3_POSITION_UNIT_POINTS));
+    const int32_t points =
+        std::max(part_count_of(part, O3_POSITION_POINTS), part_count_of(part, O3_POSITION_UNIT_POINTS));
     return geom_list_valid(part, O3_POSITION_GEOMS, points) &&
            geom_list_valid(part, O3_POSITION_CONTOUR_GEOMS, part_count_of(part, O3_POSITION_CONTOUR_POINTS)) &&
            geom_list_valid(part, O3_POSITION_OUTLINE_GEOMS, part_count_of(part, O3_POSITION_OUTLINE_POINTS));

@@ -189,8 +189,8 @@ void o3_object_geom_to_contours(int16_t sx, int16_t sy, int16_t sz, char axis_co
 // first half a step above the box's minimum (count 0: 1 to 10 from the spacing and the box's
 // proportions). A box flat on any axis, or another code, leaves no contours; cuts beyond the
 // 16-bit range are not made. Memory errors stop it with what was made.
-void o3_object_geom_to_contours_given_count(int16_t sx, int16_t sy, int16_t sz, char axis_code,
-                                            O3_OBJECT_3D_HNDL part, int32_t count);
+void o3_object_geom_to_contours_given_count(int16_t sx, int16_t sy, int16_t sz, char axis_code, O3_OBJECT_3D_HNDL part,
+                                            int32_t count);
 // Replaces the contours by the one cut through `offset` across the code's axis.
 void o3_object_geom_to_one_contour_given_offset(int16_t sx, int16_t sy, int16_t sz, char axis_code,
                                                 O3_OBJECT_3D_HNDL part, const UN_COORD3* offset);

@@ -30,7 +30,8 @@ DT_DATA_HNDL list_create() {
 ODF_OBJECT_3D_DEFORM_TYPE* list_fields(DT_DATA_HNDL list) { return *list.as<ODF_OBJECT_3D_DEFORM_TYPE>(); }
 
 // Appends the indices of the points whose y lies in [low, high); the error state.
-template <class Point, class Y> bool band_fill_e(DT_DATA_HNDL list, const Point* points, int32_t count, Y low, Y high) {
+template <class Point, class Y>
+bool band_fill_e(DT_DATA_HNDL list, const Point* points, int32_t count, Y low, Y high) {
     std::vector<int32_t> band;
     for (int32_t i = 0; i < count; ++i)
         if (low <= points[i].y && points[i].y < high) band.push_back(i);
@@ -73,8 +74,8 @@ odf_list_directory_hndl_type odf_object_deform_directory_get_f(O3_OBJECT_3D_HNDL
 odf_list_directory_hndl_type odf_object_deform_directory_get_or_create_f(O3_OBJECT_3D_HNDL part) {
     if (DT_DATA_HNDL directory = odf_object_deform_directory_get_f(part)) return directory;
     if (!part) return nullptr;
-    return dt_data_element_add_without_template_f(deform_record_of(part), -1, ODF_DATA_KIND_DIRECTORY, DT_DATA_HEADER_SIZE, 4,
-                                                  DT_ELEMENT_KIND_DATA_HNDL);
+    return dt_data_element_add_without_template_f(deform_record_of(part), -1, ODF_DATA_KIND_DIRECTORY,
+                                                  DT_DATA_HEADER_SIZE, 4, DT_ELEMENT_KIND_DATA_HNDL);
 }
 
 int32_t odf_object_deform_joint_count_get_f(O3_OBJECT_3D_HNDL part) {

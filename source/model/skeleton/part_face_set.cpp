@@ -39,14 +39,16 @@ struct CCoord3Less {
     }
 };
 
-template <class T> T* face_set_block(int64_t count) {
+template <class T>
+T* face_set_block(int64_t count) {
     if (count <= 0 || count * int64_t{sizeof(T)} > INT32_MAX) return nullptr;
     return reinterpret_cast<T*>(mm_pointer_create(static_cast<int32_t>(count * int64_t{sizeof(T)})));
 }
 
 // Shrinks the block to `count` items. Shrinking only saves room: when it fails the larger block
 // serves as well, so the block is kept.
-template <class T> void face_set_block_fit(T*& block, int32_t count) {
+template <class T>
+void face_set_block_fit(T*& block, int32_t count) {
     if (char* fitted = mm_pointer_realloc(reinterpret_cast<char*>(block), count * int32_t{sizeof(T)}))
         block = reinterpret_cast<T*>(fitted);
 }
@@ -54,7 +56,7 @@ template <class T> void face_set_block_fit(T*& block, int32_t count) {
 // A face of the listed indices (reversed when asked) appended; false when its list cannot be
 // made (a face of 0 points stands in).
 bool face_set_face_add(pob_indexed_face_set_type* set, std::initializer_list<int32_t> indices, const int32_t* index,
-              bool keep_winding) {
+                       bool keep_winding) {
     pob_indexed_face_type& face = set->faces[set->face_count++];
     face = {0, face_set_block<int32_t>(static_cast<int64_t>(indices.size()))};
     if (!face.indices) return false;
@@ -66,7 +68,7 @@ bool face_set_face_add(pob_indexed_face_set_type* set, std::initializer_list<int
 
 // The faces of one geom appended (room was made for them).
 bool face_set_geom_faces_add(O3_OBJECT_3D_HNDL object, int32_t g, pob_indexed_face_set_type* set, const int32_t* index,
-                    bool keep_winding) {
+                             bool keep_winding) {
     O3_OBJECT_GEOM_TYPE geom{};
     std::memcpy(&geom, dt_data_element_index_ptr_get_f((*object)->data[O3_POSITION_GEOMS], g), sizeof geom);
     if (geom.kind == O3_GEOM_KIND_POLYGON) {
@@ -85,12 +87,14 @@ bool face_set_geom_faces_add(O3_OBJECT_3D_HNDL object, int32_t g, pob_indexed_fa
     bool ok = true;
     if (m.vclosed)
         for (int32_t c = 0; c + 1 < columns; ++c)
-            ok &= face_set_face_add(set, {p(0, c), p(0, c + 1), p(rows - 1, c + 1), p(rows - 1, c)}, index, keep_winding);
+            ok &=
+                face_set_face_add(set, {p(0, c), p(0, c + 1), p(rows - 1, c + 1), p(rows - 1, c)}, index, keep_winding);
     for (int32_t r = 0; r + 1 < rows; ++r) {
         for (int32_t c = 0; c + 1 < columns; ++c)
             ok &= face_set_face_add(set, {p(r, c), p(r, c + 1), p(r + 1, c + 1), p(r + 1, c)}, index, keep_winding);
         if (m.uclosed)
-            ok &= face_set_face_add(set, {p(r, columns - 1), p(r, 0), p(r + 1, 0), p(r + 1, columns - 1)}, index, keep_winding);
+            ok &= face_set_face_add(set, {p(r, columns - 1), p(r, 0), p(r + 1, 0), p(r + 1, columns - 1)}, index,
+                                    keep_winding);
     }
     return ok;
 }
@@ -103,7 +107,9 @@ int64_t face_set_faces_room(O3_OBJECT_3D_HNDL object) {
         O3_OBJECT_GEOM_TYPE geom{};
         std::memcpy(&geom, dt_data_element_index_ptr_get_f((*object)->data[O3_POSITION_GEOMS], g), sizeof geom);
         const int32_t rows = geom.geom_info.mesh_info.nu, columns = geom.geom_info.mesh_info.nv; // packed: copied
-        room += geom.kind == O3_GEOM_KIND_POLYGON ? 1 : int64_t{std::max(rows, 0)} * std::max(columns, 0) + std::max(columns, 0);
+        room += geom.kind == O3_GEOM_KIND_POLYGON
+                    ? 1
+                    : int64_t{std::max(rows, 0)} * std::max(columns, 0) + std::max(columns, 0);
     }
     return room;
 }
@@ -135,7 +141,8 @@ void face_set_clear(pob_indexed_face_set_type* set) {
 }
 
 // Welds the points into the set and builds its faces; what the set held is released first.
-bool face_set_fill(O3_OBJECT_3D_HNDL object, coord3* points, int32_t n, pob_indexed_face_set_type* set, bool keep_winding) {
+bool face_set_fill(O3_OBJECT_3D_HNDL object, coord3* points, int32_t n, pob_indexed_face_set_type* set,
+                   bool keep_winding) {
     face_set_clear(set);
     std::vector<int32_t> index(static_cast<size_t>(n));
     set->vertices = face_set_block<coord3>(n);
@@ -214,7 +221,8 @@ bool pob_indexed_faces_not_scaled_get_f(O3_OBJECT_3D_HNDL object, pob_indexed_fa
     return ok;
 }
 
-bool pob_part_object_indexed_faces_get_f(O3_OBJECT_3D_HNDL object, DT_DATA_HNDL figure, pob_indexed_face_set_type* set) {
+bool pob_part_object_indexed_faces_get_f(O3_OBJECT_3D_HNDL object, DT_DATA_HNDL figure,
+                                         pob_indexed_face_set_type* set) {
     if (!set) return false;
     coord3* points = face_set_object_usable(object) ? pob_part_object_float_points_get_f(object, figure) : nullptr;
     const bool ok = points && face_set_fill(object, points, o3_object_points_count_get_f(object), set, true);

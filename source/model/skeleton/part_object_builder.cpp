@@ -16,7 +16,8 @@ using BuilderFace = std::vector<int32_t>; // vertex numbers
 
 // Appends one polygon geom per face over new float points: face f's k-th point is
 // point_of(f, k). False on a record failure.
-template <class PointOf> bool builder_faces_append(O3_OBJECT_3D_HNDL object, const std::vector<int32_t>& counts, PointOf point_of) {
+template <class PointOf>
+bool builder_faces_append(O3_OBJECT_3D_HNDL object, const std::vector<int32_t>& counts, PointOf point_of) {
     if (!object) return false;
     const int16_t errors = em_error_count_get_f();
     int32_t a = o3_object_points_count_get_f(object);
@@ -41,8 +42,8 @@ template <class PointOf> bool builder_faces_append(O3_OBJECT_3D_HNDL object, con
 }
 
 // Faces by 1-based vertex numbers into `vertices`, each point scaled per axis.
-bool builder_numbered_faces_add(O3_OBJECT_3D_HNDL object, const std::vector<coord3>& vertices, const std::vector<BuilderFace>& faces,
-                        const coord3& scale) {
+bool builder_numbered_faces_add(O3_OBJECT_3D_HNDL object, const std::vector<coord3>& vertices,
+                                const std::vector<BuilderFace>& faces, const coord3& scale) {
     std::vector<int32_t> counts;
     for (const BuilderFace& f : faces) counts.push_back(static_cast<int32_t>(f.size()));
     return builder_faces_append(object, counts, [&](size_t f, int32_t k) {
@@ -52,7 +53,8 @@ bool builder_numbered_faces_add(O3_OBJECT_3D_HNDL object, const std::vector<coor
 }
 
 // Applies `change` to every float point, then recomputes the bounds; false without points.
-template <class Change> bool builder_points_change(O3_OBJECT_3D_HNDL object, Change change) {
+template <class Change>
+bool builder_points_change(O3_OBJECT_3D_HNDL object, Change change) {
     const int32_t n = o3_object_points_count_get_f(object);
     coord3* points = object ? o3_object_points_get_f(object) : nullptr;
     if (!points || n <= 0) return false;
@@ -97,7 +99,7 @@ bool pob_part_object_indexed_face_set_add_f(O3_OBJECT_3D_HNDL object, const pob_
     std::vector<int32_t> counts;
     for (int32_t f = 0; f < set->face_count; ++f) counts.push_back(set->faces[f].point_count);
     return builder_faces_append(object, counts,
-                        [&](size_t f, int32_t k) { return set->vertices[set->faces[f].indices[k]]; });
+                                [&](size_t f, int32_t k) { return set->vertices[set->faces[f].indices[k]]; });
 }
 
 bool pob_part_object_polygon_add(O3_OBJECT_3D_HNDL object, const coord3* points, int32_t n) {
@@ -109,8 +111,8 @@ bool pob_part_object_polygon_add(O3_OBJECT_3D_HNDL object, const coord3* points,
 
 bool pob_part_object_triangle_add(O3_OBJECT_3D_HNDL object, const coord3 points[3], const int32_t vertices[3]) {
     if (!points || !vertices) return false;
-    return builder_numbered_faces_add(object, std::vector<coord3>(points, points + 3), {{vertices[0], vertices[1], vertices[2]}},
-                              pob_scale_default);
+    return builder_numbered_faces_add(object, std::vector<coord3>(points, points + 3),
+                                      {{vertices[0], vertices[1], vertices[2]}}, pob_scale_default);
 }
 
 bool pob_part_object_cube_add(O3_OBJECT_3D_HNDL object, float x, float y, float z, int32_t) {
@@ -120,7 +122,8 @@ bool pob_part_object_cube_add(O3_OBJECT_3D_HNDL object, float x, float y, float 
     if (z <= 0) z = 1;
     const std::vector<coord3> v = {{-x, y, z}, {-x, y, -z}, {-x, -y, -z}, {-x, -y, z},
                                    {x, y, z},  {x, -y, z},  {x, -y, -z},  {x, y, -z}};
-    const std::vector<BuilderFace> faces = {{6, 4, 1, 5}, {2, 3, 7, 8}, {4, 3, 2, 1}, {8, 7, 6, 5}, {8, 5, 1, 2}, {4, 6, 7, 3}};
+    const std::vector<BuilderFace> faces = {{6, 4, 1, 5}, {2, 3, 7, 8}, {4, 3, 2, 1},
+                                            {8, 7, 6, 5}, {8, 5, 1, 2}, {4, 6, 7, 3}};
     return builder_numbered_faces_add(object, v, faces, pob_scale_default);
 }
 
@@ -185,7 +188,8 @@ bool subdivide(O3_OBJECT_3D_HNDL object, const coord3 points[3], int32_t depth, 
         static constexpr int32_t numbers[3] = {1, 2, 3};
         return pob_part_object_triangle_add(object, triangle, numbers);
     }
-    coord3 ab{a.x + b.x, a.y + b.y, a.z + b.z}, bc{b.x + c.x, b.y + c.y, b.z + c.z}, ca{c.x + a.x, c.y + a.y, c.z + a.z};
+    coord3 ab{a.x + b.x, a.y + b.y, a.z + b.z}, bc{b.x + c.x, b.y + c.y, b.z + c.z},
+        ca{c.x + a.x, c.y + a.y, c.z + a.z};
     vector_normalize(&ab);
     vector_normalize(&bc);
     vector_normalize(&ca);
@@ -203,14 +207,15 @@ bool pob_part_object_sphere_add_f(O3_OBJECT_3D_HNDL object, float radius, int32_
     v[0] = {0, 0, 2};
     v[11] = {0, 0, -2};
     for (int i = 0; i < 5; ++i) {
-        const double upper = (72.0 * i) * 3.141592653589793 / 180.0, lower = (36.0 + 72.0 * i) * 3.141592653589793 / 180.0;
+        const double upper = (72.0 * i) * 3.141592653589793 / 180.0,
+                     lower = (36.0 + 72.0 * i) * 3.141592653589793 / 180.0;
         v[1 + i] = {float(across * std::cos(upper)), float(across * std::sin(upper)), float(ring)};
         v[6 + i] = {float(across * std::cos(lower)), float(across * std::sin(lower)), float(-ring)};
     }
     for (coord3& p : v) vector_normalize(&p);
-    static constexpr int8_t triangles[20][3] = {{2, 0, 1},  {3, 0, 2},  {4, 0, 3},  {5, 0, 4},  {1, 0, 5},
-                                                {2, 1, 6},  {7, 2, 6},  {3, 2, 7},  {8, 3, 7},  {4, 3, 8},
-                                                {9, 4, 8},  {5, 4, 9},  {10, 5, 9}, {6, 1, 10}, {1, 5, 10},
+    static constexpr int8_t triangles[20][3] = {{2, 0, 1},  {3, 0, 2},  {4, 0, 3},  {5, 0, 4},   {1, 0, 5},
+                                                {2, 1, 6},  {7, 2, 6},  {3, 2, 7},  {8, 3, 7},   {4, 3, 8},
+                                                {9, 4, 8},  {5, 4, 9},  {10, 5, 9}, {6, 1, 10},  {1, 5, 10},
                                                 {6, 11, 7}, {7, 11, 8}, {8, 11, 9}, {9, 11, 10}, {10, 11, 6}};
     for (const auto& t : triangles) {
         const coord3 corners[3] = {v[t[0]], v[t[1]], v[t[2]]};
@@ -227,7 +232,8 @@ bool pob_part_object_sphere_add(O3_OBJECT_3D_HNDL object, float radius, int32_t 
 
 bool pob_part_object_bone_add(O3_OBJECT_3D_HNDL object, float length, const coord3* direction) {
     if (!object || !direction) return false;
-    coord3 p[6] = {{0, 0, 0}, {0.1f, -0.1f, 0.1f}, {0.1f, 0.1f, 0.1f}, {-0.1f, 0.1f, 0.1f}, {-0.1f, -0.1f, 0.1f}, {0, 0, 1}};
+    coord3 p[6] = {{0, 0, 0},           {0.1f, -0.1f, 0.1f},  {0.1f, 0.1f, 0.1f},
+                   {-0.1f, 0.1f, 0.1f}, {-0.1f, -0.1f, 0.1f}, {0, 0, 1}};
     for (coord3& q : p) q = {q.x * length, q.y * length, q.z * length};
     coord3 d = *direction;
     vector_normalize(&d);

@@ -63,7 +63,8 @@ bool node_walk(SK_SKELETON_HNDL skeleton, int16_t joint, sk_traverse_function_ty
            callback(SK_PHASE_POP, skeleton, joint, data);
 }
 
-template <class F> void each_part(SK_SKELETON_HNDL skeleton, F f) {
+template <class F>
+void each_part(SK_SKELETON_HNDL skeleton, F f) {
     int16_t count = skj_joint_count_get_f(skeleton);
     for (int16_t j = 0; j < count; ++j)
         if (O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton, j))
@@ -78,12 +79,12 @@ bool placeholder_box_add(O3_OBJECT_3D_HNDL part, float hx, float hy, float hz) {
         {{1, 1, 1}, {1, -1, 1}, {-1, -1, 1}, {-1, 1, 1}},     {{1, 1, 1}, {-1, 1, 1}, {-1, 1, -1}, {1, 1, -1}}};
     int16_t before = em_error_count_get_f();
     o3_object_points_count_set_e(part, 24);
-    for (int32_t f = 0; f < 6 && em_error_count_get_f() == before; ++f) o3_object_geom_add_e(part, f * 4, O3_GEOM_KIND_POLYGON);
+    for (int32_t f = 0; f < 6 && em_error_count_get_f() == before; ++f)
+        o3_object_geom_add_e(part, f * 4, O3_GEOM_KIND_POLYGON);
     if (em_error_count_get_f() != before) return false;
     coord3* points = o3_object_points_get_f(part);
     for (int f = 0; f < 6; ++f)
-        for (int c = 0; c < 4; ++c)
-            points[f * 4 + c] = {faces[f][c][0] * hx, faces[f][c][1] * hy, faces[f][c][2] * hz};
+        for (int c = 0; c < 4; ++c) points[f * 4 + c] = {faces[f][c][0] * hx, faces[f][c][1] * hy, faces[f][c][2] * hz};
     o3_object_geom_point_count_set(part);
     const coord3 corners[2] = {{-hx, -hy, -hz}, {hx, hy, hz}};
     o3_object_bounds_set(part, corners);
@@ -148,7 +149,8 @@ void sk_skeleton_damaged_report() { em_error_report(1, EM_MANAGER_SKELETON); }
 
 void sk_skeleton_spacings_get(SK_SKELETON_HNDL skeleton, int16_t s[3]) {
     const SK_SKELETON_INFO_TYPE* info = sk_info_get_f(skeleton);
-    const float extents[3] = {info ? info->reset_width : 0, info ? info->reset_height : 0, info ? info->reset_depth : 0};
+    const float extents[3] = {info ? info->reset_width : 0, info ? info->reset_height : 0,
+                              info ? info->reset_depth : 0};
     float max_height = info ? info->max_height : 0;
     for (int i = 0; i < 3; ++i) s[i] = sk_fixed_truncate_f(extents[i] / max_height * 16384.0f);
 }
@@ -219,7 +221,8 @@ SK_SKELETON_HNDL sk_skeleton_unlinked_create_f(int16_t count) {
         skj_joint_object_3d_set_e(skeleton, joint, part);
         bool attached = skj_joint_object_3d_get_f(skeleton, joint) == part;
         if (!attached) dt_data_dispose(part.as<DT_DATA_HEADER_TYPE_STRUCT>());
-        if (em_error_count_get_f() != before || !attached || !placeholder_box_add(part, 0.1f, i == 0 ? 1.0f : 0.1f, 0.1f)) {
+        if (em_error_count_get_f() != before || !attached ||
+            !placeholder_box_add(part, 0.1f, i == 0 ? 1.0f : 0.1f, 0.1f)) {
             dt_data_dispose(skeleton);
             return nullptr;
         }
@@ -233,10 +236,10 @@ SK_SKELETON_HNDL sk_skeleton_unlinked_create_f(int16_t count) {
 
 // Info accessors ------------------------------------------------------------------------------
 
-#define SK_INFO_GET(field, fallback)                    \
+#define SK_INFO_GET(field, fallback)                             \
     const SK_SKELETON_INFO_TYPE* info = sk_info_get_f(skeleton); \
     return info ? info->field : fallback
-#define SK_INFO_SET(field, value)                                 \
+#define SK_INFO_SET(field, value) \
     if (SK_SKELETON_INFO_TYPE* info = sk_info_get_f(skeleton)) info->field = value
 
 void sk_skeleton_version_set(SK_SKELETON_HNDL skeleton, int16_t version) { SK_INFO_SET(version, version); }
@@ -428,8 +431,13 @@ boolean sk_skeleton_hndl_edit_end_f(SK_SKELETON_HNDL skeleton) {
 // Derived copies ------------------------------------------------------------------------------
 
 SK_SKELETON_HNDL sk_skeleton_hierarchy_duplicate_f(SK_SKELETON_HNDL skeleton) {
-    static constexpr int32_t left_out[] = {DT_DATA_KIND_OBJECT_3D_ARRAY, fourcc("NAME"), fourcc("OBJS"), fourcc("OBJI"),
-                                           fourcc("COLR"),               fourcc("SKDM"), fourcc("JATA")};
+    static constexpr int32_t left_out[] = {DT_DATA_KIND_OBJECT_3D_ARRAY,
+                                           fourcc("NAME"),
+                                           fourcc("OBJS"),
+                                           fourcc("OBJI"),
+                                           fourcc("COLR"),
+                                           fourcc("SKDM"),
+                                           fourcc("JATA")};
     return dt_data_duplicate_partial_f(skeleton, std::size(left_out), left_out);
 }
 
@@ -564,8 +572,7 @@ bool sk_skeleton_joint_axis_copy_f(SK_SKELETON_HNDL source, SK_SKELETON_HNDL des
 }
 
 bool sk_skeleton_joint_axis_equal_f(SK_SKELETON_HNDL a, SK_SKELETON_HNDL b) {
-    if (!skc_skeletons_equal_f(a, b) || skj_joint_count_get_f(a) != skj_joint_count_get_f(b))
-        return false;
+    if (!skc_skeletons_equal_f(a, b) || skj_joint_count_get_f(a) != skj_joint_count_get_f(b)) return false;
     for (int16_t j = 0; j < skj_joint_count_get_f(a); ++j)
         if (!skj_joint_axis_equal_f(j, j, a, b)) return false;
     return true;

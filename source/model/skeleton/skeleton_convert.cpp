@@ -156,7 +156,7 @@ void skc_add_selections(SK_SKELETON_HNDL skeleton) {
         bool range;
     };
     static constexpr Row rows[SKC_DEFAULT_SELECTION_COUNT] = {
-        {{35, SKJ_NONE}, false}, {{9, 36}, false}, {{14, 40}, false},   {{10, SKJ_NONE}, false},
+        {{35, SKJ_NONE}, false}, {{9, 36}, false}, {{14, 40}, false},       {{10, SKJ_NONE}, false},
         {{15, SKJ_NONE}, false}, {{35, 2}, true},  {{36, SKJ_NONE}, false}, {{40, SKJ_NONE}, false},
     };
     JTS_SELECTION_HNDL selection = jts_joint_selection_create_f(skeleton);

@@ -96,7 +96,8 @@ float span(Span& s, int16_t joint, bool on, int16_t depth) {
     float length = skj_joint_offset_length_get_f(s.skeleton, joint);
     bool flagged = on && s.flags[joint];
     if (depth <= s.count)
-        for (int16_t c : sk_joint_children_get_f(s.skeleton, joint)) size = std::max(size, span(s, c, flagged, static_cast<int16_t>(depth + 1)));
+        for (int16_t c : sk_joint_children_get_f(s.skeleton, joint))
+            size = std::max(size, span(s, c, flagged, static_cast<int16_t>(depth + 1)));
     return flagged ? size - length : length + size;
 }
 
@@ -129,7 +130,8 @@ boolean unitize_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, v
 }
 
 // Levels and positions from the root, for the mirror guess. Unreached joints keep level 0.
-void extent_levels_get(SK_SKELETON_HNDL skeleton, int16_t root, std::vector<int16_t>& level, std::vector<coord3>& position) {
+void extent_levels_get(SK_SKELETON_HNDL skeleton, int16_t root, std::vector<int16_t>& level,
+                       std::vector<coord3>& position) {
     int16_t count = skj_joint_count_get_f(skeleton);
     std::vector<int16_t> pending{root};
     level[root] = 1;

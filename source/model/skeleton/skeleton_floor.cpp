@@ -18,7 +18,8 @@ int32_t points_floor_y(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientati
     int16_t quick = skd_drawing_style_to_drawing_quick_style_f(skd_skeleton_drawing_style_available_f(skeleton, style));
     SKQ_QUICK_DRAW_HNDL cache = skq_skeleton_quick_draw_hndl_get_or_create_f(skeleton);
     // As drawing does, a style without points gives way to the next one down.
-    while (quick >= 0 && skq_skeleton_number_of_points_get_f(skeleton, quick) <= 0) quick = skq_quick_style_step_down_f(quick);
+    while (quick >= 0 && skq_skeleton_number_of_points_get_f(skeleton, quick) <= 0)
+        quick = skq_quick_style_step_down_f(quick);
     if (quick < 0 || !cache) return 0;
     const int32_t total = skq_skeleton_number_of_points_get_f(skeleton, quick);
     measured_points.resize(static_cast<size_t>(total));
@@ -76,8 +77,8 @@ int16_t skd_skeleton_floor_y_get_f(SK_SKELETON_HNDL skeleton, const uq_quaternio
     int32_t lowest = skq_skeleton_pin_to_floor_y_get_f(
         skeleton, orientations, skd_drawing_style_to_drawing_quick_style_f(style & SKD_STYLE_MASK), &joint);
     if (joint < 0)
-        lowest = style & SKD_STYLE_PIN_TO_FLOOR ? points_floor_y(skeleton, orientations, turn, style & SKD_STYLE_MASK)
-                                                : 0;
+        lowest =
+            style & SKD_STYLE_PIN_TO_FLOOR ? points_floor_y(skeleton, orientations, turn, style & SKD_STYLE_MASK) : 0;
     if (em_error_occurred_f()) return 0;
     return static_cast<int16_t>(std::clamp(lowest, int32_t{-32768}, int32_t{32767}));
 }
@@ -87,15 +88,16 @@ float skd_skeleton_floor_y_meters_get_f(SK_SKELETON_HNDL skeleton, const uq_quat
     const float standard = sk_skeleton_default_height_get_f(skeleton);
     if (standard == 0.0f) return 0.0f;
     const coord3 origin{};
-    const auto lowest =
-        static_cast<float>(skd_skeleton_floor_y_get_f(skeleton, orientations, &origin, 0, height, SKD_STYLE_FLOOR_MEASURE));
+    const auto lowest = static_cast<float>(
+        skd_skeleton_floor_y_get_f(skeleton, orientations, &origin, 0, height, SKD_STYLE_FLOOR_MEASURE));
     return (-lowest / 16384.0f) * sk_skeleton_unitize_scale_factor_get_f(skeleton) * (height / standard);
 }
 
 float skd_skeleton_pose_floor_y_meters_get_f(SK_SKELETON_HNDL skeleton, SJV_VALUES_HNDL pose, float height) {
     if (!pose) return 0.0f;
     sjv_joints_values_lock(pose);
-    const float metres = skd_skeleton_floor_y_meters_get_f(skeleton, sjv_joints_values_orientation_ptr_get_f(pose), height);
+    const float metres =
+        skd_skeleton_floor_y_meters_get_f(skeleton, sjv_joints_values_orientation_ptr_get_f(pose), height);
     sjv_joints_values_unlock(pose);
     return metres;
 }

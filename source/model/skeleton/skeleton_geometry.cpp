@@ -79,7 +79,7 @@ gmt_geometry_hndl_type skg_skeleton_geometry_get_by_index_f(SK_SKELETON_HNDL ske
 }
 
 skg_skeleton_joint_transform_type* skg_skeleton_geometry_joint_transforms_create_f(SK_SKELETON_HNDL skeleton,
-                                                                                  SJV_VALUES_HNDL pose, float) {
+                                                                                   SJV_VALUES_HNDL pose, float) {
     const int16_t joints = skj_joint_count_get_f(skeleton);
     if (joints <= 0) return nullptr;
     auto* transforms = reinterpret_cast<skg_skeleton_joint_transform_type*>(
@@ -202,9 +202,8 @@ bool skg_seleton_geometry_part_objects_add_f(SK_SKELETON_HNDL skeleton, gmt_geom
         if (!indices || !info) continue;
         const coord3 at = info->transform_link_translation;
         dt_data_lock(indices);
-        pob_indexed_face_set_type* faces =
-            gmt_index_face_set_intersection_f(set, gmt_geometry_index_array_element_ptr_get_f(indices, 0),
-                                              dt_data_element_count_get_f(indices), true);
+        pob_indexed_face_set_type* faces = gmt_index_face_set_intersection_f(
+            set, gmt_geometry_index_array_element_ptr_get_f(indices, 0), dt_data_element_count_get_f(indices), true);
         dt_data_unlock(indices);
         if (!faces) continue;
         O3_OBJECT_3D_HNDL part = pob_part_object_obj_create_f(0);
@@ -237,7 +236,9 @@ bool skg_seleton_geometry_list_part_objects_add_f(SK_SKELETON_HNDL skeleton) {
     return true;
 }
 
-void sks_skeleton_hierarchy_simplify(SK_SKELETON_HNDL skeleton) { skeleton_geometry_ranges_collapse(skeleton, skeleton); }
+void sks_skeleton_hierarchy_simplify(SK_SKELETON_HNDL skeleton) {
+    skeleton_geometry_ranges_collapse(skeleton, skeleton);
+}
 
 SK_SKELETON_HNDL sks_skeleton_hierarchy_simplified_duplicate_f(SK_SKELETON_HNDL skeleton) {
     SK_SKELETON_HNDL copy = sk_skeleton_hierarchy_duplicate_f(skeleton);

@@ -36,7 +36,7 @@ gmt_geometry_hndl_type skg_skeleton_geometry_get_by_index_f(SK_SKELETON_HNDL ske
 // skeleton's quick-draw walk. Joints the walk does not reach keep the identity. Null on
 // failure. The scale has no effect; the float matrix stack is left as found.
 skg_skeleton_joint_transform_type* skg_skeleton_geometry_joint_transforms_create_f(SK_SKELETON_HNDL skeleton,
-                                                                                  SJV_VALUES_HNDL pose, float scale);
+                                                                                   SJV_VALUES_HNDL pose, float scale);
 // Moves the mesh's linked control points from in_points to out_points (may be the same): each
 // back from its binding into its joint's frame, then out through the joint's placement in
 // transforms (one entry per joint of the skeleton). Points of no link keep what out_points holds;

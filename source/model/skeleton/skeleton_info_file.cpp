@@ -16,7 +16,7 @@ namespace {
 
 // Part geometry and surface data left out of a skeleton's info.
 const int32_t INFO_GEOMETRY_KINDS[] = {fourcc("03PM"), fourcc("03MP"), fourcc("O3UP"), fourcc("O3CP"),
-                                  fourcc("O3CI"), fourcc("O3OP"), fourcc("O3OI"), fourcc("JATA")};
+                                       fourcc("O3CI"), fourcc("O3OP"), fourcc("O3OI"), fourcc("JATA")};
 constexpr int16_t GEOMETRY_KIND_COUNT = sizeof INFO_GEOMETRY_KINDS / sizeof INFO_GEOMETRY_KINDS[0];
 constexpr int32_t INFO_NAME_SIZE = 256;
 
@@ -125,15 +125,14 @@ int32_t skf_skeleton_file_output_filter_f(int32_t selector, intptr_t, intptr_t w
                                           intptr_t, intptr_t, intptr_t) {
     switch (selector) {
     case SELECTOR_OUTPUT:
-        if (w3) sdc_dance_skeleton_files_save_e(static_cast<int32_t>(w2), reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(w3));
+        if (w3)
+            sdc_dance_skeleton_files_save_e(static_cast<int32_t>(w2),
+                                            reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(w3));
         return EXC_ANSWER_DONE;
     case SELECTOR_FIVE:
-    case SELECTOR_FILTER_FREE:
-        return EXC_ANSWER_DONE;
-    case SELECTOR_SEVEN:
-        return 1;
-    default:
-        return EXC_ANSWER_NOT_HANDLED;
+    case SELECTOR_FILTER_FREE: return EXC_ANSWER_DONE;
+    case SELECTOR_SEVEN: return 1;
+    default: return EXC_ANSWER_NOT_HANDLED;
     }
 }
 

@@ -39,7 +39,8 @@ public:
         DT_DATA_HNDL joints = sk_joint_array_get_f(skeleton);
         const int32_t n = dt_data_element_count_get_f(joints);
         count_ = static_cast<int16_t>(n > INT16_MAX ? INT16_MAX : n);
-        records_ = count_ > 0 ? reinterpret_cast<const SK_JOINT_TYPE*>(dt_data_element_index_ptr_get_f(joints, 0)) : nullptr;
+        records_ =
+            count_ > 0 ? reinterpret_cast<const SK_JOINT_TYPE*>(dt_data_element_index_ptr_get_f(joints, 0)) : nullptr;
     }
     int16_t count() const { return count_; }
     bool valid(int16_t joint) const { return joint >= 0 && joint < count_; }

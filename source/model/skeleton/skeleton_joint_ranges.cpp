@@ -32,7 +32,8 @@ int32_t range_index(SK_SKELETON_HNDL skeleton, int16_t joint, JTR_JOINT_RANGE_TY
 
 std::vector<int16_t> selected_joints(JTS_SELECTION_HNDL selection) {
     std::vector<int16_t> joints;
-    for (int16_t j = jts_joint_selected_get_f(selection); j != SKJ_NONE; j = jts_joint_selected_next_get_f(selection, j))
+    for (int16_t j = jts_joint_selected_get_f(selection); j != SKJ_NONE;
+         j = jts_joint_selected_next_get_f(selection, j))
         joints.push_back(j);
     return joints;
 }
@@ -44,9 +45,9 @@ bool sjr_skeleton_joint_range_add_e(SK_SKELETON_HNDL skeleton, int16_t a, int16_
     if (!jtr_joint_range_set_f(skeleton, &range, a, b)) return em_error_occurred_f();
     DT_DATA_HNDL ranges = ranges_of(skeleton);
     if (!ranges)
-        ranges = dt_data_element_add_without_template_f(skeleton, -1, SJR_DATA_KIND_SKELETON_JOINT_RANGES,
-                                                        DT_DATA_SMALL_HEADER_SIZE, sizeof range,
-                                                        DT_ELEMENT_KIND_GENERIC);
+        ranges =
+            dt_data_element_add_without_template_f(skeleton, -1, SJR_DATA_KIND_SKELETON_JOINT_RANGES,
+                                                   DT_DATA_SMALL_HEADER_SIZE, sizeof range, DT_ELEMENT_KIND_GENERIC);
     if (!ranges) return em_error_occurred_f();
     return dt_data_elements_insert_e(ranges, &range, 0, 1);
 }
@@ -94,9 +95,9 @@ int16_t sjr_joint_range_start_joint_get_f(SK_SKELETON_HNDL skeleton, int16_t joi
         if (!ranges_of(skeleton)) return joint;
         int16_t count = skj_joint_count_get_f(skeleton);
         int16_t before = em_error_count_get_f();
-        table = dt_data_element_add_without_template_f(skeleton, -1, SJR_DATA_KIND_START_JOINT_TABLE,
-                                                       DT_DATA_SMALL_HEADER_SIZE, sizeof(int16_t),
-                                                       DT_ELEMENT_KIND_GENERIC);
+        table =
+            dt_data_element_add_without_template_f(skeleton, -1, SJR_DATA_KIND_START_JOINT_TABLE,
+                                                   DT_DATA_SMALL_HEADER_SIZE, sizeof(int16_t), DT_ELEMENT_KIND_GENERIC);
         if (!table) return joint;
         dt_data_element_count_set_e(table, count);
         if (em_error_count_get_f() != before) {

@@ -39,9 +39,7 @@ const UN_COORD3* part_points(O3_OBJECT_3D_HNDL part, int16_t style, int32_t* ava
     case SKQ_STYLE_CONTOURS:
         *available = o3_object_contour_points_count_get_f(part);
         return o3_object_contour_points_get_f(part);
-    case SKQ_STYLE_GEOMETRY:
-        *available = unit_points_count(part);
-        return o3_object_unit_points_get_f(part);
+    case SKQ_STYLE_GEOMETRY: *available = unit_points_count(part); return o3_object_unit_points_get_f(part);
     default: return nullptr;
     }
 }
@@ -149,7 +147,8 @@ void entries_walk(SK_SKELETON_HNDL skeleton, const SKQ_JOINT_INFO_TYPE* entries,
             uq_multmatrix(&orientations[e.id]);
         visit(e, i);
         if (e.pop_count > 0)
-            um_top_of_stack_set(static_cast<int16_t>(std::max(int32_t{depth}, um_top_of_stack_get_f() - int32_t{e.pop_count})));
+            um_top_of_stack_set(
+                static_cast<int16_t>(std::max(int32_t{depth}, um_top_of_stack_get_f() - int32_t{e.pop_count})));
     }
     um_top_of_stack_set(depth);
 }
@@ -256,25 +255,29 @@ int32_t skq_skeleton_quick_points_calc_f(SK_SKELETON_HNDL skeleton, const SKQ_JO
         written += e.number_of_points[SKQ_STYLE_GEOMETRY];
         return lists;
     };
-    entries_walk(skeleton, entries, count, orientations, turned, [&](const SKQ_JOINT_INFO_TYPE& e, int32_t) {
-        if (!jts_joint_selection_get_f(joints, e.id)) return;
-        const int32_t n = e.number_of_points[quick_style];
-        switch (quick_style) {
-        case SKQ_STYLE_STICKS: um_xform(points + written, 2, e.sticks); break;
-        case SKQ_STYLE_EXTENTS: um_xform(points + written, 8, e.extents); break;
-        case SKQ_STYLE_PIVOT: um_xform(points + written, 1, pivot); break;
-        default: {
-            // A part changed since the cache was built keeps its slots: missing points sit at the joint.
-            int32_t available = 0;
-            const UN_COORD3* source = part_points(skj_joint_object_3d_get_f(skeleton, e.id), quick_style, &available);
-            const int32_t taken = source ? std::clamp(available, int32_t{0}, n) : 0;
-            um_xform(points + written, taken, source);
-            if (taken < n) um_xform(points + written + taken, 1, pivot);
-            for (int32_t i = taken + 1; i < n; ++i) points[written + i] = points[written + taken];
-        }
-        }
-        written += n;
-    }, bend);
+    entries_walk(
+        skeleton, entries, count, orientations, turned,
+        [&](const SKQ_JOINT_INFO_TYPE& e, int32_t) {
+            if (!jts_joint_selection_get_f(joints, e.id)) return;
+            const int32_t n = e.number_of_points[quick_style];
+            switch (quick_style) {
+            case SKQ_STYLE_STICKS: um_xform(points + written, 2, e.sticks); break;
+            case SKQ_STYLE_EXTENTS: um_xform(points + written, 8, e.extents); break;
+            case SKQ_STYLE_PIVOT: um_xform(points + written, 1, pivot); break;
+            default: {
+                // A part changed since the cache was built keeps its slots: missing points sit at the joint.
+                int32_t available = 0;
+                const UN_COORD3* source =
+                    part_points(skj_joint_object_3d_get_f(skeleton, e.id), quick_style, &available);
+                const int32_t taken = source ? std::clamp(available, int32_t{0}, n) : 0;
+                um_xform(points + written, taken, source);
+                if (taken < n) um_xform(points + written + taken, 1, pivot);
+                for (int32_t i = taken + 1; i < n; ++i) points[written + i] = points[written + taken];
+            }
+            }
+            written += n;
+        },
+        bend);
     return written;
 }
 
@@ -298,17 +301,19 @@ int32_t skq_skeleton_pin_to_floor_y_get_f(SK_SKELETON_HNDL skeleton, const uq_qu
     // lowest point. Joints without a part have boxes only to draw.
     floor_candidates.clear();
     int32_t ceiling = 16384;
-    const uq_quaternion root_orientation = skj_joint_valid_f(skeleton, root) ? orientations[root] : uq_quaternion{16384, {}};
-    entries_walk(skeleton, entries, count, orientations, root_orientation, [&](const SKQ_JOINT_INFO_TYPE& e, int32_t i) {
-        if (!skj_joint_object_3d_get_f(skeleton, e.id)) return;
-        const int32_t lowest = um_xform_find_min_y(e.extents, 8);
-        const int32_t highest = um_xform_find_max_y(e.extents, 8);
-        if (lowest > ceiling) return;
-        FloorCandidate candidate{i, lowest, {}};
-        um_get(candidate.matrix);
-        floor_candidates.push_back(candidate);
-        ceiling = std::min(ceiling, highest);
-    });
+    const uq_quaternion root_orientation =
+        skj_joint_valid_f(skeleton, root) ? orientations[root] : uq_quaternion{16384, {}};
+    entries_walk(skeleton, entries, count, orientations, root_orientation,
+                 [&](const SKQ_JOINT_INFO_TYPE& e, int32_t i) {
+                     if (!skj_joint_object_3d_get_f(skeleton, e.id)) return;
+                     const int32_t lowest = um_xform_find_min_y(e.extents, 8);
+                     const int32_t highest = um_xform_find_max_y(e.extents, 8);
+                     if (lowest > ceiling) return;
+                     FloorCandidate candidate{i, lowest, {}};
+                     um_get(candidate.matrix);
+                     floor_candidates.push_back(candidate);
+                     ceiling = std::min(ceiling, highest);
+                 });
     // Second pass: the points of the boxes that may still hold it.
     int32_t winner = 16384;
     int16_t found = SKJ_NONE;

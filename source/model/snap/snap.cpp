@@ -59,7 +59,8 @@ void snp_snap_info_initialize(SNP_SNAP_INFO_TYPE* record) {
 
 bool snp_snap_info_get_f(DT_DATA_HNDL dancer, int32_t frame, SNP_SNAP_INFO_TYPE* record) {
     SNP_SNAP_INFO_TYPE found{};
-    if (kfd_key_frame_data_get_f(dancer, SNP_DATA_KIND_SNAP, frame, &found, SNP_VALUE_TYPE_BYTES, sizeof found) != KFD_OK)
+    if (kfd_key_frame_data_get_f(dancer, SNP_DATA_KIND_SNAP, frame, &found, SNP_VALUE_TYPE_BYTES, sizeof found) !=
+        KFD_OK)
         return false;
     if (record) *record = found;
     return true;
@@ -131,8 +132,8 @@ int32_t snp_snap_next_keyframe_get_f(DT_DATA_HNDL dancer, int32_t frame, bool) {
 
 int32_t snp_snap_previous_keyframe_get_f(DT_DATA_HNDL dancer, int32_t frame, bool) {
     int32_t best = -1;
-    for (int32_t kind : {int32_t(DT_DATA_KIND_KEY_BODY_ANGLES), DT_DATA_KIND_KEY_LOCATIONS,
-                         int32_t(DT_DATA_KIND_KEY_TURNS)}) {
+    for (int32_t kind :
+         {int32_t(DT_DATA_KIND_KEY_BODY_ANGLES), DT_DATA_KIND_KEY_LOCATIONS, int32_t(DT_DATA_KIND_KEY_TURNS)}) {
         DT_DATA_HNDL record = dt_data_field_hndl_get_f(dancer, kind);
         if (!record || frame <= 0) continue;
         const int32_t index = dt_data_element_index_equal_or_less_get_f(record, frame - 1);
@@ -142,11 +143,12 @@ int32_t snp_snap_previous_keyframe_get_f(DT_DATA_HNDL dancer, int32_t frame, boo
 }
 
 bool snp_snap_data_clear_f(DT_DATA_HNDL dancer, int32_t start, int32_t end, bool altitude, dt_stamp_type stamp) {
-    for (int32_t kind : {DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS, SNP_DATA_KIND_POSITIONS,
-                         SNP_DATA_KIND_SNAP}) {
+    for (int32_t kind :
+         {DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS, SNP_DATA_KIND_POSITIONS, SNP_DATA_KIND_SNAP}) {
         if (kind == DT_DATA_KIND_KEY_HEIGHTS && !altitude) continue;
         DT_SELECTION_TYPE range{start, end, 0, 0};
-        if (DT_DATA_HNDL record = dt_data_field_hndl_get_f(dancer, kind)) dt_data_undoable_clear_e(record, stamp, &range);
+        if (DT_DATA_HNDL record = dt_data_field_hndl_get_f(dancer, kind))
+            dt_data_undoable_clear_e(record, stamp, &range);
     }
     return true;
 }
@@ -232,14 +234,15 @@ void snp_snap_figure_adjust_frame_e(int32_t, DT_DATA_HNDL dancer, int32_t frame,
     const coord3 position = snp_snap_figure_position_get_f(dancer, frame);
     if (last->adjust_following_location_x && drf_dancer_frame_value_is_key_f(dancer, frame, DRF_VALUE_X))
         drf_dancer_frame_value_set_without_undo_e(dancer, frame, DRF_VALUE_X, position.x + delta->x);
-    if (last->adjust_following_location_y && drf_dancer_frame_value_is_key_f(dancer, frame, DRF_VALUE_ALTITUDE_ON_FLOOR))
+    if (last->adjust_following_location_y &&
+        drf_dancer_frame_value_is_key_f(dancer, frame, DRF_VALUE_ALTITUDE_ON_FLOOR))
         drf_dancer_frame_value_set_without_undo_e(dancer, frame, DRF_VALUE_ALTITUDE_ON_FLOOR, position.y + delta->y);
     if (last->adjust_following_location_z && drf_dancer_frame_value_is_key_f(dancer, frame, DRF_VALUE_Z))
         drf_dancer_frame_value_set_without_undo_e(dancer, frame, DRF_VALUE_Z, position.z + delta->z);
 }
 
-void snp_snap_figure_frame_snap_e(int32_t dance, DT_DATA_HNDL dancer, int32_t frame, dt_stamp_type stamp,
-                                  coord3* delta, SNP_SNAP_INFO_TYPE* last) {
+void snp_snap_figure_frame_snap_e(int32_t dance, DT_DATA_HNDL dancer, int32_t frame, dt_stamp_type stamp, coord3* delta,
+                                  SNP_SNAP_INFO_TYPE* last) {
     SNP_SNAP_INFO_TYPE record{};
     if (!snp_snap_info_get_f(dancer, frame, &record) || record.joint_id == -1) {
         snp_snap_figure_adjust_frame_e(dance, dancer, frame, stamp, delta, last);
@@ -266,7 +269,8 @@ void snp_snap_figure_frame_snap_e(int32_t dance, DT_DATA_HNDL dancer, int32_t fr
         if (record.snap_location_z) drf_dancer_frame_value_set_without_undo_e(dancer, frame, DRF_VALUE_Z, target.z);
     }
     coord3 saved{};
-    if (kfd_key_frame_data_get_f(dancer, SNP_DATA_KIND_POSITIONS, frame, &saved, SNP_POSITION_TYPE_FLOAT, 3) != KFD_OK) {
+    if (kfd_key_frame_data_get_f(dancer, SNP_DATA_KIND_POSITIONS, frame, &saved, SNP_POSITION_TYPE_FLOAT, 3) !=
+        KFD_OK) {
         *delta = {0.0f, 0.0f, 0.0f};
         return;
     }

@@ -103,8 +103,8 @@ void snp_snap_figure_position_save_e(int32_t dance, DT_DATA_HNDL dancer, int32_t
 void snp_snap_figure_adjust_frame_e(int32_t dance, DT_DATA_HNDL dancer, int32_t frame, dt_stamp_type stamp,
                                     coord3* delta, SNP_SNAP_INFO_TYPE* last);
 // Snaps one frame; delta becomes the shift the frame received, last its record.
-void snp_snap_figure_frame_snap_e(int32_t dance, DT_DATA_HNDL dancer, int32_t frame, dt_stamp_type stamp,
-                                  coord3* delta, SNP_SNAP_INFO_TYPE* last);
+void snp_snap_figure_frame_snap_e(int32_t dance, DT_DATA_HNDL dancer, int32_t frame, dt_stamp_type stamp, coord3* delta,
+                                  SNP_SNAP_INFO_TYPE* last);
 // One snap pass over [start, end); later location and altitude keys follow the last shift.
 void snp_snap_figure_snap_e(int32_t dance, DT_DATA_HNDL dancer, int32_t start, int32_t end, dt_stamp_type stamp);
 // A pass over every dancer the selection holds, in dance order; stops at the first error.

@@ -43,8 +43,8 @@ int16_t lowest_joint_get_f(DT_DATA_HNDL dancer, int32_t frame, SJV_VALUES_HNDL v
     drf_dance_frame_joints_values_retrieve_f(dancer, frame, values);
     int16_t joint = -1;
     sjv_joints_values_lock(values);
-    skq_skeleton_pin_to_floor_y_get_f(ky_key_frame_skeleton_get_f(dancer), sjv_joints_values_orientation_ptr_get_f(values),
-                                      SKQ_STYLE_GEOMETRY, &joint);
+    skq_skeleton_pin_to_floor_y_get_f(ky_key_frame_skeleton_get_f(dancer),
+                                      sjv_joints_values_orientation_ptr_get_f(values), SKQ_STYLE_GEOMETRY, &joint);
     sjv_joints_values_unlock(values);
     return joint;
 }
@@ -330,8 +330,8 @@ bool snp_snap_undo_setup_f(int32_t dance, DT_DATA_HNDL selection, const SNP_SNAP
         // Made before the step, so that undoing it takes away the records the snap stores; one
         // made here is taken away with them.
         const bool made = !dt_data_field_hndl_get_f(dancer, SNP_DATA_KIND_SNAP);
-        DT_DATA_HNDL snaps = kfd_key_frame_data_hndl_add_if_not_found_f(dancer, SNP_DATA_KIND_SNAP,
-                                                                        SNAP_VALUE_TYPE_BYTES, sizeof(SNP_SNAP_INFO_TYPE));
+        DT_DATA_HNDL snaps = kfd_key_frame_data_hndl_add_if_not_found_f(
+            dancer, SNP_DATA_KIND_SNAP, SNAP_VALUE_TYPE_BYTES, sizeof(SNP_SNAP_INFO_TYPE));
         if (!snaps) {
             if (!em_error_occurred_f())
                 em_error_report_with_string("snp_snap_undo_setup_f - the snap data cannot be made");

@@ -50,12 +50,15 @@ int32_t s32(const uint8_t* p) {
 // One object resource, every read checked against its end.
 struct Record {
     const std::vector<uint8_t>& bytes;
-    bool fits(uint64_t offset, uint64_t length) const { return offset <= bytes.size() && length <= bytes.size() - offset; }
+    bool fits(uint64_t offset, uint64_t length) const {
+        return offset <= bytes.size() && length <= bytes.size() - offset;
+    }
     int16_t short_at(size_t offset) const { return s16(bytes.data() + offset); }
     int32_t long_at(size_t offset) const { return s32(bytes.data() + offset); }
     // A vertex (a, b, c) as a point: x = -c, y = -b, z = -a.
     coord3 vertex_at(size_t offset, const coord3& origin) const {
-        return {-(float(long_at(offset + 8)) + origin.x) * kLengthUnit, -(float(long_at(offset + 4)) + origin.y) * kLengthUnit,
+        return {-(float(long_at(offset + 8)) + origin.x) * kLengthUnit,
+                -(float(long_at(offset + 4)) + origin.y) * kLengthUnit,
                 -(float(long_at(offset)) + origin.z) * kLengthUnit};
     }
 };
@@ -463,6 +466,6 @@ int32_t sw_swivel_import_function_f(int32_t selector, intptr_t a1, intptr_t a2, 
 }
 
 void sw_swivel_import_register() {
-    flt_filter_format_register_e(FLT_FILTER_KIND_MODEL_IMPORT, SW_FILE_TYPE, false, 0, "Swivel", sw_swivel_import_function_f,
-                                 0, 0, nullptr);
+    flt_filter_format_register_e(FLT_FILTER_KIND_MODEL_IMPORT, SW_FILE_TYPE, false, 0, "Swivel",
+                                 sw_swivel_import_function_f, 0, 0, nullptr);
 }

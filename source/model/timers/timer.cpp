@@ -14,7 +14,8 @@ namespace {
 
 // Makes and initialises a clock of a kind that has a creation function; null otherwise.
 TIM_TIMER_STRUCT* make(DT_DATA_HNDL parameters, int16_t kind, bool flag) {
-    auto create = fn_function_cast<tim_create_function>(fn_function_ptr_get_from_function_table_f(tmt_timer_table, kind));
+    auto create =
+        fn_function_cast<tim_create_function>(fn_function_ptr_get_from_function_table_f(tmt_timer_table, kind));
     if (!create) return nullptr;
     TIM_TIMER_STRUCT* clock = create();
     if (!clock) return nullptr;

@@ -24,11 +24,11 @@ struct TIM_TIMER_STRUCT {
     void* data;                         // the kind's own data (owned)
     tim_initialize_function initialize; // true when the clock is ready
     tim_ticks_get_function ticks_get;
-    tim_ticks_set_function ticks_set;   // each of set, start and stop returns the error state
+    tim_ticks_set_function ticks_set; // each of set, start and stop returns the error state
     tim_action_function start;
     tim_action_function stop;
-    tim_dispose_function dispose;       // releases data
-    int16_t kind;                       // the kind the clock was made as
+    tim_dispose_function dispose; // releases data
+    int16_t kind;                 // the kind the clock was made as
 };
 
 // {kind, creation function} entries, ended by -1: 0 ticks clock, 2 movie clock.

@@ -120,12 +120,15 @@ TIM_TIMER_STRUCT* tqm_timer_quicktime_movie_create_f() {
     if (en_quick_time_version <= 0) return nullptr;
     char* data = mm_pointer_create_clear_f(sizeof(TQM_TIMER_QUICKTIME_MOVIE_TYPE));
     if (!data) return nullptr;
-    TIM_TIMER_STRUCT* clock = tim_timer_allocate_f(data, movie_initialize, movie_ticks_get, movie_ticks_set, movie_start, movie_stop, movie_dispose);
+    TIM_TIMER_STRUCT* clock = tim_timer_allocate_f(data, movie_initialize, movie_ticks_get, movie_ticks_set,
+                                                   movie_start, movie_stop, movie_dispose);
     if (!clock) mm_pointer_dispose(data);
     return clock;
 }
 
-DT_DATA_HNDL tqm_timer_quicktime_movie_param_hndl_create_f() { return dt_data_directory_create_f(TIM_KIND_QUICKTIME_MOVIE); }
+DT_DATA_HNDL tqm_timer_quicktime_movie_param_hndl_create_f() {
+    return dt_data_directory_create_f(TIM_KIND_QUICKTIME_MOVIE);
+}
 
 FP_FILE_PATH_TYPE tqm_timer_quicktime_movie_file_path_get_f(DT_DATA_HNDL parameters) {
     return parameters ? dt_data_field_hndl_get_f(parameters, DT_DATA_KIND_FILE_PATH) : FP_FILE_PATH_TYPE{};

@@ -20,13 +20,13 @@ struct TQM_MOVIE_HOOKS {
     // Opens the movie of the file with its video tracks off; null (errors on the stack) when it cannot.
     void* (*movie_open)(const FM_FILE_IDENTIFIER_TYPE* file);
     void (*movie_dispose)(void* movie);
-    int32_t (*time_scale_get)(void* movie);    // units per second
-    int32_t (*rate_get)(void* movie);          // the time base's rate, 16.16
-    int32_t (*preferred_rate_get)(void* movie); // 16.16
+    int32_t (*time_scale_get)(void* movie);                                  // units per second
+    int32_t (*rate_get)(void* movie);                                        // the time base's rate, 16.16
+    int32_t (*preferred_rate_get)(void* movie);                              // 16.16
     void (*time_base_range_get)(void* movie, int32_t* start, int32_t* stop); // in the movie's scale
     int32_t (*time_get)(void* movie);
     void (*time_set)(void* movie, int32_t time);
-    bool (*done_f)(void* movie);               // the movie has played to its end
+    bool (*done_f)(void* movie);                     // the movie has played to its end
     void (*idle)(void* movie, int32_t milliseconds); // processing time
     void (*start)(void* movie);
     void (*stop)(void* movie);
@@ -37,9 +37,9 @@ struct TQM_TIMER_QUICKTIME_MOVIE_TYPE {
     void* movie;                   // null until opened
     TIM_TIMER_STRUCT* ticks_clock; // the inner clock; null until made
     int32_t time_scale;
-    int32_t rate;                  // the time base's rate at opening, 16.16
-    int32_t preferred_rate;        // 16.16
-    int32_t start_time;            // of the time base, in the movie's scale
+    int32_t rate;           // the time base's rate at opening, 16.16
+    int32_t preferred_rate; // 16.16
+    int32_t start_time;     // of the time base, in the movie's scale
     int32_t stop_time;
 };
 

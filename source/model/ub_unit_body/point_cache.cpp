@@ -122,9 +122,13 @@ bool pc_point_cache_body_points_get_f(const uq_quaternion* pose, gm_3d_point_typ
     return hit;
 }
 
-PC_ANGLES_COUNTERS_TYPE pc_point_cache_counters_get_f() { return point_cache_angles ? point_cache_counters() : PC_ANGLES_COUNTERS_TYPE{}; }
+PC_ANGLES_COUNTERS_TYPE pc_point_cache_counters_get_f() {
+    return point_cache_angles ? point_cache_counters() : PC_ANGLES_COUNTERS_TYPE{};
+}
 
-int32_t pc_point_cache_slot_count_get_f() { return point_cache_angles ? dt_data_element_count_get_f(point_cache_angles) : 0; }
+int32_t pc_point_cache_slot_count_get_f() {
+    return point_cache_angles ? dt_data_element_count_get_f(point_cache_angles) : 0;
+}
 
 int16_t pc_point_cache_check_sum_calc_f(const void* bytes, int32_t count) {
     const auto* b = static_cast<const unsigned char*>(bytes);

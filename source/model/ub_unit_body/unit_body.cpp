@@ -106,7 +106,8 @@ bool unit_body_dots_read(const nlohmann::json& j, ub_body_dot* out) {
         int16_t step = 0, emit = 0;
         ub_body_dot& d = out[i];
         if (!row.is_array() || row.size() != 4 || !unit_body_int16_get(row[0], d.joint, 0, UB_JOINT_COUNT - 1) ||
-            !unit_body_int16_get(row[1], step, 0, 255) || !unit_body_int16_get(row[2], emit, 0, 1) || !unit_body_point_get(row[3], d.position))
+            !unit_body_int16_get(row[1], step, 0, 255) || !unit_body_int16_get(row[2], emit, 0, 1) ||
+            !unit_body_point_get(row[3], d.position))
             return false;
         d.step = static_cast<uint8_t>(step);
         d.emit = static_cast<uint8_t>(emit);
@@ -122,7 +123,8 @@ bool unit_body_dots_read(const nlohmann::json& j, ub_body_dot* out) {
     return depth == 0 && emitted == UB_POINT_COUNT;
 }
 
-bool unit_body_containers_read(const nlohmann::json& body, std::vector<ub_contour_container>& out, std::vector<UnitBodyJoin>& joins) {
+bool unit_body_containers_read(const nlohmann::json& body, std::vector<ub_contour_container>& out,
+                               std::vector<UnitBodyJoin>& joins) {
     const nlohmann::json* list = body.is_object() && body.contains("containers") ? &body["containers"] : nullptr;
     if (!list || !list->is_array() || list->size() != UB_CONTAINER_COUNT) return false;
     out.assign(UB_CONTAINER_COUNT, ub_contour_container{});
@@ -151,7 +153,8 @@ bool unit_body_containers_read(const nlohmann::json& body, std::vector<ub_contou
     if (!join_list.is_array()) return false;
     for (const nlohmann::json& row : join_list) {
         UnitBodyJoin join{};
-        if (!row.is_array() || row.size() != 4 || !unit_body_int16_get(row[0], join.container, 0, UB_CONTAINER_COUNT - 1) ||
+        if (!row.is_array() || row.size() != 4 ||
+            !unit_body_int16_get(row[0], join.container, 0, UB_CONTAINER_COUNT - 1) ||
             !unit_body_int16_get(row[1], join.slot, 0, UB_CONTOURS_PER_CONTAINER - 1) ||
             !unit_body_int16_get(row[2], join.from_container, 0, UB_CONTAINER_COUNT - 1) ||
             !unit_body_int16_get(row[3], join.from_slot, 0, UB_CONTOURS_PER_CONTAINER - 1))
@@ -313,14 +316,15 @@ nlohmann::json ub_contour_body_resource_f(const ub_contour_container* containers
 nlohmann::json ub_dot_walk_resource_f(const ub_body_dot* dots, int32_t count) {
     nlohmann::json walk = nlohmann::json::array();
     for (int32_t i = 0; i < count; ++i)
-        walk.push_back(nlohmann::json::array({dots[i].joint, dots[i].step, dots[i].emit, unit_body_point_json(dots[i].position)}));
+        walk.push_back(
+            nlohmann::json::array({dots[i].joint, dots[i].step, dots[i].emit, unit_body_point_json(dots[i].position)}));
     return walk;
 }
 
 void ub_convert_parts_cntr_to_resource(const ub_contour_container* containers) {
     if (!containers) return;
-    const nlohmann::json body =
-        ub_contour_body_resource_f(containers, unit_body_read.joins.data(), static_cast<int32_t>(unit_body_read.joins.size()));
+    const nlohmann::json body = ub_contour_body_resource_f(containers, unit_body_read.joins.data(),
+                                                           static_cast<int32_t>(unit_body_read.joins.size()));
     if (const int16_t result = hr_resource_add(UB_RESOURCE_TYPE, UB_RESOURCE_ID, body)) em_error_report(result, 0);
 }
 

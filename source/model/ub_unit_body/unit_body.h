@@ -32,17 +32,17 @@ enum : uint8_t { UB_STEP_LEAVE = 1, UB_STEP_ENTER = 2, UB_STEP_STAY = 255 };
 
 #pragma pack(push, 2)
 struct ub_body_joint {
-    int16_t axis;   // 0..5 in the unit body's convention (a skeleton made from it uses the opposite)
-    int32_t value;  // run-time use of the body module; 0 in the table
-    UN_COORD3 offset; // from the parent's origin
-    int16_t parent;   // -1 for the root
+    int16_t axis;      // 0..5 in the unit body's convention (a skeleton made from it uses the opposite)
+    int32_t value;     // run-time use of the body module; 0 in the table
+    UN_COORD3 offset;  // from the parent's origin
+    int16_t parent;    // -1 for the root
     int16_t body_part; // 0..38, -1 none
     uint8_t kind;      // UB_KIND_JOINT or UB_KIND_END_POINT
 };
 struct ub_body_dot {
-    int16_t joint;    // the joint whose frame the dot lives in
-    uint8_t step;     // UB_STEP_ENTER, UB_STEP_LEAVE or UB_STEP_STAY
-    uint8_t emit;     // 1 when the dot is an output point
+    int16_t joint; // the joint whose frame the dot lives in
+    uint8_t step;  // UB_STEP_ENTER, UB_STEP_LEAVE or UB_STEP_STAY
+    uint8_t emit;  // 1 when the dot is an output point
     UN_COORD3 position;
 };
 struct ub_contour {
@@ -99,7 +99,8 @@ void ub_unit_body_cntr_geometry(ub_contour_container* containers);
 // A new joint-angles block whose first field is value; null on failure.
 UB_UNIT_BODY_JOINT_ANGLES_HNDL ub_unit_body_joint_angles_hndl_create_f(int16_t value);
 // Copies the 44 orientations into the block (locked while copying); true when an error is pending.
-bool ub_unit_body_joint_angles_ptr_to_hndl_copy_e(const uq_quaternion* orientations, UB_UNIT_BODY_JOINT_ANGLES_HNDL block);
+bool ub_unit_body_joint_angles_ptr_to_hndl_copy_e(const uq_quaternion* orientations,
+                                                  UB_UNIT_BODY_JOINT_ANGLES_HNDL block);
 // Adds the table as resource 'BODY' 1000 "Contour Body" of the current resource module, the
 // joins of the data read (none before init) kept with it.
 void ub_convert_parts_cntr_to_resource(const ub_contour_container* containers);

@@ -172,14 +172,16 @@ void init_attributes(GTC_WALK_STATE_TYPE* s) {
 void init_limits(GTC_WALK_STATE_TYPE* s) {
     GTC_BODY_TYPE& b = s->body;
     const float t = b.thigh, k = b.shank;
-    s->stancel1_max = m_sqrtf(t * t + k * k - 2 * t * k * std::cos(static_cast<float>(GTC_PI) - s->gait.stance_knee_max));
-    b.strike_leg_length = m_sqrtf(t * t + k * k - 2 * t * k * std::cos(static_cast<float>(GTC_PI) - s->gait.strike_knee));
+    s->stancel1_max =
+        m_sqrtf(t * t + k * k - 2 * t * k * std::cos(static_cast<float>(GTC_PI) - s->gait.stance_knee_max));
+    b.strike_leg_length =
+        m_sqrtf(t * t + k * k - 2 * t * k * std::cos(static_cast<float>(GTC_PI) - s->gait.strike_knee));
     const float l = b.strike_leg_length;
     b.strike_thigh_angle = m_acosf((t * t + l * l - k * k) / (2 * t * l));
-    b.strike_hip_heel = m_sqrtf(l * l + b.ankle_heel * b.ankle_heel -
-                                2 * l * b.ankle_heel *
-                                    std::cos(std::fabs(s->theta5_des) + b.heel_angle - s->gait.strike_knee +
-                                             b.strike_thigh_angle));
+    b.strike_hip_heel =
+        m_sqrtf(l * l + b.ankle_heel * b.ankle_heel -
+                2 * l * b.ankle_heel *
+                    std::cos(std::fabs(s->theta5_des) + b.heel_angle - s->gait.strike_knee + b.strike_thigh_angle));
     const float hh = b.strike_hip_heel;
     b.strike_hip_heel_angle = m_acosf((l * l + hh * hh - b.ankle_heel * b.ankle_heel) / (2 * l * hh));
 }
@@ -362,9 +364,12 @@ void loco_set_gait_parameters(GTC_WALK_STATE_TYPE* s, float v, float sl, float s
             v = sl * sf;
         }
     } else if (given == 2) {
-        if (sf == 0) sf = v / sl;
-        else if (sl == 0) sl = v / sf;
-        else v = sl * sf;
+        if (sf == 0)
+            sf = v / sl;
+        else if (sl == 0)
+            sl = v / sf;
+        else
+            v = sl * sf;
     } else if (given == 0) {
         return;
     }
@@ -428,7 +433,8 @@ int32_t assign_angles(GTC_WALK_STATE_TYPE* s, int32_t n) {
                  &w.right_shoulder, &w.right_elbow);
         degrees(&w.pelvic_rotation, 1);
         degrees(&w.pelvic_list, 1);
-        for (coord3* v : {&w.right_hip, &w.left_hip, &w.right_ankle, &w.left_ankle, &w.right_shoulder, &w.left_shoulder})
+        for (coord3* v :
+             {&w.right_hip, &w.left_hip, &w.right_ankle, &w.left_ankle, &w.right_shoulder, &w.left_shoulder})
             degrees(v);
         degrees(&w.right_knee, 1);
         degrees(&w.left_knee, 1);

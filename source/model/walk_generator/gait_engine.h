@@ -12,10 +12,10 @@
 
 #include "gen/geometry.h"
 
-constexpr int32_t GTC_FRAME_LIMIT = 75;         // frames of one step
-constexpr int32_t GTC_STANCE_FRAME_LIMIT = 76;  // stance records (one past a step's frames)
-constexpr float GTC_FRAME_TIME = 0.03333f;      // seconds per frame
-constexpr double GTC_PI = 3.1415926;            // the engine's pi in its degree conversions
+constexpr int32_t GTC_FRAME_LIMIT = 75;        // frames of one step
+constexpr int32_t GTC_STANCE_FRAME_LIMIT = 76; // stance records (one past a step's frames)
+constexpr float GTC_FRAME_TIME = 0.03333f;     // seconds per frame
+constexpr double GTC_PI = 3.1415926;           // the engine's pi in its degree conversions
 
 // Engine states.
 enum : int32_t {
@@ -104,7 +104,7 @@ struct GTC_GAIT_TYPE {
 struct GTC_LEG_FRAME_TYPE {
     float hip_x;
     float hip_y;
-    float hip_angle;   // thigh from vertical
+    float hip_angle; // thigh from vertical
     float knee_angle;
     float ankle_angle; // -pi/2 is the neutral foot
     float toe_angle;

@@ -23,10 +23,10 @@ inline float gtc_enclosed_angle_f(float a, float b, float c) { return m_acosf((a
 
 // Circle intersection results.
 enum : int32_t {
-    GTC_CIRCLES_INSIDE = 0,   // one inside the other, or the same centre
-    GTC_CIRCLES_TOUCH = 1,    // one point
-    GTC_CIRCLES_CROSS = 2,    // two points
-    GTC_CIRCLES_APART = -1,   // too far apart
+    GTC_CIRCLES_INSIDE = 0, // one inside the other, or the same centre
+    GTC_CIRCLES_TOUCH = 1,  // one point
+    GTC_CIRCLES_CROSS = 2,  // two points
+    GTC_CIRCLES_APART = -1, // too far apart
 };
 
 // Stance side --------------------------------------------------------------------------------

@@ -299,8 +299,8 @@ int32_t stance_1(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg) {
         // degrees in the first frame to keep the heel on its point. The knee bends at most
         // kLoadingKneeStep a frame instead and the foot rolls down about the heel for the rest,
         // as a landing foot does.
-        const bool eased = !end && k > 0 && found != GTC_CIRCLES_INSIDE &&
-                           length < loading_length(s, leg->frame[k - 1].knee_angle);
+        const bool eased =
+            !end && k > 0 && found != GTC_CIRCLES_INSIDE && length < loading_length(s, leg->frame[k - 1].knee_angle);
         if (eased) {
             length = loading_length(s, leg->frame[k - 1].knee_angle);
             if (length >= distance(hip, flat_ankle(s))) {
@@ -379,7 +379,8 @@ void stance_2(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg, bool fr
             if (toe > previous_toe - two_degrees && !s->first_stance_2)
                 heel_rises = true;
             else
-                correction = (angle + gtc_half_pi_f) - a - b.ball_angle - gtc_enclosed_angle_f(m, s->l_old, b.ankle_ball);
+                correction =
+                    (angle + gtc_half_pi_f) - a - b.ball_angle - gtc_enclosed_angle_f(m, s->l_old, b.ankle_ball);
         }
     }
     if (heel_rises) {
@@ -425,8 +426,8 @@ void stance_3(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg) {
         // The foot cannot reach its toe: lift the plantar flexion back, then bend the knee less.
         s->delta3_ankle = -std::fabs(s->delta3_ankle);
         const float ankle_step = std::fabs(s->delta3_ankle);
-        for (int32_t i = 0; found == GTC_CIRCLES_APART && ankle_step > 0 && ankle < -b.ball_angle && i < kCorrectionTries;
-             ++i) {
+        for (int32_t i = 0;
+             found == GTC_CIRCLES_APART && ankle_step > 0 && ankle < -b.ball_angle && i < kCorrectionTries; ++i) {
             ankle = std::min(ankle + ankle_step, -b.ball_angle);
             legs_from_knee();
             found = circle_intersect(hip, to_ball, tip, b.ball_toe, points);
@@ -479,7 +480,8 @@ void stance_3(GTC_WALK_STATE_TYPE* s, int32_t k, GTC_LEG_DATA_TYPE* leg) {
         const float hip_tip = distance(hip, tip);
         const GTC_STANCE_TYPE& st = s->st[k];
         f.hip_angle = st.virtual_angle -
-                      (gtc_enclosed_angle_f(hip_tip, st.virtual_length, b.ankle_toe) - gtc_enclosed_angle_f(lv, hip_tip, tip_ankle)) +
+                      (gtc_enclosed_angle_f(hip_tip, st.virtual_length, b.ankle_toe) -
+                       gtc_enclosed_angle_f(lv, hip_tip, tip_ankle)) +
                       bend - knee;
     }
 

@@ -42,8 +42,9 @@ float lowest_ahead_of_ankle(const GTC_WALK_STATE_TYPE* s, const GTC_LEG_FRAME_TY
                         b.ball_toe * std::cos(foot + f.toe_angle + b.toe_slope);
     const float sole_reach = m_sqrtf(b.ankle_to_ball_x * b.ankle_to_ball_x + b.ankle_height * b.ankle_height);
     const float sole_y = ankle_y - sole_reach * std::cos(foot + std::atan2(b.ankle_height, b.ankle_to_ball_x));
-    *reach = tip_y <= sole_y ? gtc_opposite_side_f(b.ankle_ball, b.ball_toe, gtc_pi_f - b.ball_angle + b.toe_slope + f.toe_angle)
-                             : sole_reach;
+    *reach = tip_y <= sole_y
+                 ? gtc_opposite_side_f(b.ankle_ball, b.ball_toe, gtc_pi_f - b.ball_angle + b.toe_slope + f.toe_angle)
+                 : sole_reach;
     return std::min(tip_y, sole_y);
 }
 
@@ -53,8 +54,12 @@ float foot_lift(float ankle_y, float low_y, float y, float reach) {
 }
 
 // The ankle's height at forward travel x along the path, and its slope.
-float path_y(const GTC_ANKLE_PLAN_TYPE* p, float x) { return (((p->c4 * x + p->c3) * x + p->c2) * x + p->c1) * x + p->c0; }
-float path_slope(const GTC_ANKLE_PLAN_TYPE* p, float x) { return ((4 * p->c4 * x + 3 * p->c3) * x + 2 * p->c2) * x + p->c1; }
+float path_y(const GTC_ANKLE_PLAN_TYPE* p, float x) {
+    return (((p->c4 * x + p->c3) * x + p->c2) * x + p->c1) * x + p->c0;
+}
+float path_slope(const GTC_ANKLE_PLAN_TYPE* p, float x) {
+    return ((4 * p->c4 * x + 3 * p->c3) * x + 2 * p->c2) * x + p->c1;
+}
 
 } // namespace
 
@@ -187,8 +192,10 @@ float ankle_path(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* leg, GTC_ANKLE_PLAN_
         s->swing1_state = GTC_STATE_SINGLE;
         if (j > 0) r = reach_at(s, plan, 0);
         const GTC_LEG_FRAME_TYPE& off = f[f0];
-        plan->start_x = off.hip_x - b.thigh * std::sin(off.hip_angle) - b.shank * std::sin(off.hip_angle + off.knee_angle);
-        plan->start_y = off.hip_y - b.thigh * std::cos(off.hip_angle) - b.shank * std::cos(off.hip_angle + off.knee_angle);
+        plan->start_x =
+            off.hip_x - b.thigh * std::sin(off.hip_angle) - b.shank * std::sin(off.hip_angle + off.knee_angle);
+        plan->start_y =
+            off.hip_y - b.thigh * std::cos(off.hip_angle) - b.shank * std::cos(off.hip_angle + off.knee_angle);
         const float p = (b.shank * b.shank + r.ck * r.ck - r.ca * r.ca) / (2 * r.ck);
         const float g = m_sqrtf(b.shank * b.shank - p * p);
         const float ye = f[sw1].hip_y - b.thigh * std::cos(s->theta3_clear) - p + 0.0001f;
@@ -208,7 +215,8 @@ void ankle_path_fit(GTC_ANKLE_PLAN_TYPE* plan, float d, float apex, float end) {
     if (d == 0) return;
     const float s1 = 0.2f * d, e = end - plan->start_y, h = apex - plan->start_y;
     const float d2 = d * d, d3 = d2 * d, d4 = d3 * d, s2 = s1 * s1, s3 = s2 * s1, s4 = s3 * s1;
-    plan->c1 = 2 * (s4 * e + 2 * d3 * s1 * h - 2 * s3 * d * e - d4 * h) / ((3 * d2 * s1 + s3 - 3 * s2 * d - d3) * d * s1);
+    plan->c1 =
+        2 * (s4 * e + 2 * d3 * s1 * h - 2 * s3 * d * e - d4 * h) / ((3 * d2 * s1 + s3 - 3 * s2 * d - d3) * d * s1);
     plan->c2 = (4 * d3 * h - 4 * s3 * e - 3 * (d2 - s2) * d * s1 * plan->c1) / (2 * (d3 * s2 - s3 * d2));
     plan->c3 = 4 * e / d3 - 3 * plan->c1 / d2 - 2 * plan->c2 / d;
     plan->c4 = h / s4 - plan->c1 / s3 - plan->c2 / s2 - plan->c3 / s1;
@@ -358,7 +366,8 @@ void update_toe(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* leg, float ankle_y, i
     // The spread can bring an earlier dip back below the clearance: lift each such frame too.
     const GTC_BODY_TYPE& b = s->body;
     for (int32_t j = endds + 1; j < sw1; ++j) {
-        const float y = f[j].hip_y - b.thigh * std::cos(f[j].hip_angle) - b.shank * std::cos(f[j].hip_angle + f[j].knee_angle);
+        const float y =
+            f[j].hip_y - b.thigh * std::cos(f[j].hip_angle) - b.shank * std::cos(f[j].hip_angle + f[j].knee_angle);
         if (const float lowest = lowest_ahead_of_ankle(s, f[j], y, &reach); lowest < clearance)
             f[j].ankle_angle -= foot_lift(y, lowest, clearance, reach);
     }
@@ -425,7 +434,9 @@ void arm_angles(GTC_WALK_STATE_TYPE* s, GTC_LEG_DATA_TYPE* stleg, GTC_LEG_DATA_T
             st[0].elbow_angle = start ? g.elbow_min : g.elbow_max;
             sw[0].elbow_angle = g.elbow_min;
         } else {
-            sw[k].arm_angle = k <= sw1 ? sw[k - 1].arm_angle + swing_step : end ? -a * sw[k].hip_angle : sw[k - 1].arm_angle;
+            sw[k].arm_angle = k <= sw1 ? sw[k - 1].arm_angle + swing_step
+                              : end    ? -a * sw[k].hip_angle
+                                       : sw[k - 1].arm_angle;
             st[k].elbow_angle = st[k - 1].elbow_angle - stance_fall;
             sw[k].elbow_angle = k <= sw1 ? sw[k - 1].elbow_angle : sw[k - 1].elbow_angle + swing_rise;
         }

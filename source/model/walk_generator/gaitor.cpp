@@ -271,8 +271,10 @@ int32_t gtc_gaitor_class::solve_f(float* distance, float* time, float* steps, bo
             const float limited = clamped(v, kSolverMinVelocity, v_max);
             if (limited != v) {
                 v = limited;
-                if (!preserve_time_) t = d / v;
-                else d = v * t;
+                if (!preserve_time_)
+                    t = d / v;
+                else
+                    d = v * t;
             }
             sl = v / kBestFrequency;
             sf = kBestFrequency;
@@ -282,8 +284,10 @@ int32_t gtc_gaitor_class::solve_f(float* distance, float* time, float* steps, bo
             const float limited = clamped(sl, kMinStepLength, sl_max);
             if (limited != sl) {
                 sl = limited;
-                if (!preserve_distance_) d = n * sl;
-                else n = d / sl;
+                if (!preserve_distance_)
+                    d = n * sl;
+                else
+                    n = d / sl;
             }
             if (sl <= sl_norm || (sl_norm < sl && sl < sl_max)) sf = kBestFrequency;
             v = sl * sf;
@@ -293,8 +297,10 @@ int32_t gtc_gaitor_class::solve_f(float* distance, float* time, float* steps, bo
             const float limited = clamped(sf, 40, 180);
             if (limited != sf) {
                 sf = limited;
-                if (!preserve_time_) t = n / sf;
-                else n = sf * t;
+                if (!preserve_time_)
+                    t = n / sf;
+                else
+                    n = sf * t;
             }
             if (sf <= kBestFrequency || (kBestFrequency < sf && sf < 180)) sl = sl_norm;
             v = sl * sf;
@@ -304,8 +310,8 @@ int32_t gtc_gaitor_class::solve_f(float* distance, float* time, float* steps, bo
             sl = d / n;
             sf = n / t;
         }
-        const bool in_range = sf >= 40 && sf <= 180 && sl >= kMinStepLength && sl <= sl_max && v >= kMinVelocity &&
-                              v <= v_max;
+        const bool in_range =
+            sf >= 40 && sf <= 180 && sl >= kMinStepLength && sl <= sl_max && v >= kMinVelocity && v <= v_max;
         if (!in_range) break;
         if (store) {
             g.velocity = v;

@@ -37,8 +37,8 @@ enum gtc_gaitor_parameter_type : int32_t {
 
 // Where a walk stands in the dance.
 struct walk_pose {
-    coord3 pose_distance;       // the walk's pelvis position that corresponds to pose_position
-    coord3 pose_position;       // floor position in the dance
+    coord3 pose_distance;        // the walk's pelvis position that corresponds to pose_position
+    coord3 pose_position;        // floor position in the dance
     quaternion pose_orientation; // facing
 };
 

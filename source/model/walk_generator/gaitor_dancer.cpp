@@ -77,12 +77,18 @@ joint_part joint_part_of(const char* name) {
     static constexpr struct {
         const char* name;
         joint_role role;
-    } kSingles[] = {{"pelvis", joint_role::pelvis},           {"right shoulder", joint_role::right_shoulder},
-                    {"left shoulder", joint_role::left_shoulder}, {"right elbow", joint_role::right_elbow},
-                    {"left elbow", joint_role::left_elbow},   {"right hip", joint_role::right_hip},
-                    {"left hip", joint_role::left_hip},       {"right knee", joint_role::right_knee},
-                    {"left knee", joint_role::left_knee},     {"right ankle", joint_role::right_ankle},
-                    {"left ankle", joint_role::left_ankle},   {"right toes", joint_role::right_toes},
+    } kSingles[] = {{"pelvis", joint_role::pelvis},
+                    {"right shoulder", joint_role::right_shoulder},
+                    {"left shoulder", joint_role::left_shoulder},
+                    {"right elbow", joint_role::right_elbow},
+                    {"left elbow", joint_role::left_elbow},
+                    {"right hip", joint_role::right_hip},
+                    {"left hip", joint_role::left_hip},
+                    {"right knee", joint_role::right_knee},
+                    {"left knee", joint_role::left_knee},
+                    {"right ankle", joint_role::right_ankle},
+                    {"left ankle", joint_role::left_ankle},
+                    {"right toes", joint_role::right_toes},
                     {"left toes", joint_role::left_toes}};
     for (const auto& single : kSingles)
         if (std::strcmp(name, single.name) == 0) return {single.role, 0};
@@ -215,7 +221,8 @@ bool gdc_gaitor_dancer_class::skeleton_set_f(SK_SKELETON_HNDL skeleton) {
         // the toes would sink into the floor or hang above it as the heel rises.
         coord3 ball{};
         skj_joint_offset_get_e(skeleton, GDC_HUMAN_TOES, &ball);
-        const float scale = sk_skeleton_unitize_scale_factor_get_f(skeleton) / sk_skeleton_default_height_get_f(skeleton);
+        const float scale =
+            sk_skeleton_unitize_scale_factor_get_f(skeleton) / sk_skeleton_default_height_get_f(skeleton);
         const float reach = std::hypot(ball.x, ball.z) * scale, drop = std::fabs(ball.y) * scale;
         if (std::isfinite(reach) && std::isfinite(drop) && reach > 0)
             anatomy_set(0.1f, 0.47f, kThigh, kShank, reach, kBallToToe, drop, kHeelToAnkle, kAnkleHeight);
@@ -299,7 +306,9 @@ int32_t gdc_gaitor_dancer_class::selection_set_f(int32_t start, int32_t end, int
     float values[PRL_QUANTITY_COUNT] = {}; // by parameter id
     if (start > 0) {
         // The settings stored by the walk that ends just before the selection (or at its end).
-        auto holds = [&](int32_t frame) { return frame >= 0 && drf_dancer_frame_is_key_f(dancer_, frame, GDC_KIND_LEG); };
+        auto holds = [&](int32_t frame) {
+            return frame >= 0 && drf_dancer_frame_is_key_f(dancer_, frame, GDC_KIND_LEG);
+        };
         int32_t stored = -1;
         if (end > start && holds(end - 1)) {
             stored = end - 1;
@@ -312,7 +321,8 @@ int32_t gdc_gaitor_dancer_class::selection_set_f(int32_t start, int32_t end, int
         }
         if (stored < 0) stored = start - 1;
         int32_t order[PRL_QUANTITY_COUNT];
-        if (group && kfd_key_frame_data_get_f(dancer_, GDC_KIND_ORDER, stored, order, 3, PRL_QUANTITY_COUNT) == KFD_OK &&
+        if (group &&
+            kfd_key_frame_data_get_f(dancer_, GDC_KIND_ORDER, stored, order, 3, PRL_QUANTITY_COUNT) == KFD_OK &&
             order_valid(order))
             group->parameter_positions_set(order);
         start_leg_ = kfd_key_frame_char_get_f(dancer_, GDC_KIND_LEG, stored, 0);
@@ -477,12 +487,17 @@ int32_t gdc_gaitor_dancer_class::parameter_save(int32_t frame) {
     static constexpr struct {
         int32_t kind;
         int32_t id;
-    } kValues[] = {{GDC_KIND_TIME, PRL_TIME},         {GDC_KIND_DISTANCE, PRL_DISTANCE},
-                   {GDC_KIND_STEP_COUNT, PRL_STEP_COUNT}, {GDC_KIND_VELOCITY, PRL_VELOCITY},
-                   {GDC_KIND_STEP_LENGTH, PRL_STEP_LENGTH}, {GDC_KIND_STEP_FREQUENCY, PRL_STEP_FREQUENCY}};
+    } kValues[] = {{GDC_KIND_TIME, PRL_TIME},
+                   {GDC_KIND_DISTANCE, PRL_DISTANCE},
+                   {GDC_KIND_STEP_COUNT, PRL_STEP_COUNT},
+                   {GDC_KIND_VELOCITY, PRL_VELOCITY},
+                   {GDC_KIND_STEP_LENGTH, PRL_STEP_LENGTH},
+                   {GDC_KIND_STEP_FREQUENCY, PRL_STEP_FREQUENCY}};
     for (const auto& v : kValues)
-        kfd_key_frame_float_set_f(walk_dancer_, v.kind, frame, 0, group->parameter_get_by_id_f(v.id)->user_value_get_f());
-    kfd_key_frame_char_set_f(walk_dancer_, GDC_KIND_TURN_ON_FIRST_STEP, frame, 0, static_cast<char>(turn_on_first_step_));
+        kfd_key_frame_float_set_f(walk_dancer_, v.kind, frame, 0,
+                                  group->parameter_get_by_id_f(v.id)->user_value_get_f());
+    kfd_key_frame_char_set_f(walk_dancer_, GDC_KIND_TURN_ON_FIRST_STEP, frame, 0,
+                             static_cast<char>(turn_on_first_step_));
     int32_t order[PRL_QUANTITY_COUNT];
     group->parameter_positions_get(order, PRL_QUANTITY_COUNT);
     kfd_key_frame_data_set_f(walk_dancer_, GDC_KIND_ORDER, frame, order, 3, PRL_QUANTITY_COUNT, 0);
@@ -519,7 +534,8 @@ void gdc_gaitor_dancer_class::loco_wlk2dancer(DT_DATA_HNDL record, const GTC_WAL
     const int32_t endds = engine_.frnum_endds, sw1 = engine_.frnum_endsw1, sw2 = engine_.frnum_endsw2;
     for (int32_t i = 0; i < count; ++i) {
         if (i > 0 && degrees != 0) qt_multiply(&pose->pose_orientation, &turn, &pose->pose_orientation);
-        const bool written = !important || i == 0 || i == sw1 / 2 || i == count - 1 || i == sw1 || i == sw2 || i == endds;
+        const bool written =
+            !important || i == 0 || i == sw1 / 2 || i == count - 1 || i == sw1 || i == sw2 || i == endds;
         if (written) {
             const GTC_WALK_DATA_TYPE& w = walk[i];
             const int32_t n = *frame;

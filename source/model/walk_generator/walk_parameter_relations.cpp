@@ -234,9 +234,9 @@ float prc_velocity_relation_class::answer_f(int32_t quantity, int32_t kind, uint
     case PRL_TIME: return over_own_f(PRL_DISTANCE, kind, fallback);
     case PRL_DISTANCE: return own_times_f(PRL_TIME, kind, fallback);
     case PRL_STEP_LENGTH:
-        return kind == PRL_BEST ? DIV_F(valid_value_get_f(), gait_law_b_f()) : own_over_f(PRL_STEP_FREQUENCY, kind, fallback);
-    case PRL_STEP_FREQUENCY:
-        return kind == PRL_BEST ? gait_law_b_f() : own_over_f(PRL_STEP_LENGTH, kind, fallback);
+        return kind == PRL_BEST ? DIV_F(valid_value_get_f(), gait_law_b_f())
+                                : own_over_f(PRL_STEP_FREQUENCY, kind, fallback);
+    case PRL_STEP_FREQUENCY: return kind == PRL_BEST ? gait_law_b_f() : own_over_f(PRL_STEP_LENGTH, kind, fallback);
     default: return prl_parameter_relation_class::answer_f(quantity, kind, fallback);
     }
 }
@@ -264,10 +264,10 @@ float prc_step_length_relation_class::answer_f(int32_t quantity, int32_t kind, u
     switch (quantity) {
     case PRL_DISTANCE: return own_times_f(PRL_STEP_COUNT, kind, fallback);
     case PRL_VELOCITY:
-        return kind == PRL_BEST ? MULT_F(valid_value_get_f(), gait_law_a_f()) : own_times_f(PRL_STEP_FREQUENCY, kind, fallback);
+        return kind == PRL_BEST ? MULT_F(valid_value_get_f(), gait_law_a_f())
+                                : own_times_f(PRL_STEP_FREQUENCY, kind, fallback);
     case PRL_STEP_COUNT: return over_own_f(PRL_DISTANCE, kind, fallback);
-    case PRL_STEP_FREQUENCY:
-        return kind == PRL_BEST ? gait_law_a_f() : over_own_f(PRL_VELOCITY, kind, fallback);
+    case PRL_STEP_FREQUENCY: return kind == PRL_BEST ? gait_law_a_f() : over_own_f(PRL_VELOCITY, kind, fallback);
     default: return prl_parameter_relation_class::answer_f(quantity, kind, fallback);
     }
 }
@@ -300,9 +300,9 @@ float prc_step_frequency_relation_class::answer_f(int32_t quantity, int32_t kind
     switch (quantity) {
     case PRL_TIME: return over_own_f(PRL_STEP_COUNT, kind, fallback);
     case PRL_VELOCITY:
-        return kind == PRL_BEST ? MULT_F(valid_value_get_f(), gait_law_c_f()) : own_times_f(PRL_STEP_LENGTH, kind, fallback);
-    case PRL_STEP_LENGTH:
-        return kind == PRL_BEST ? gait_law_c_f() : over_own_f(PRL_VELOCITY, kind, fallback);
+        return kind == PRL_BEST ? MULT_F(valid_value_get_f(), gait_law_c_f())
+                                : own_times_f(PRL_STEP_LENGTH, kind, fallback);
+    case PRL_STEP_LENGTH: return kind == PRL_BEST ? gait_law_c_f() : over_own_f(PRL_VELOCITY, kind, fallback);
     case PRL_STEP_COUNT: return own_times_f(PRL_TIME, kind, fallback);
     default: return prl_parameter_relation_class::answer_f(quantity, kind, fallback);
     }
@@ -335,9 +335,8 @@ bool wpg_walk_param_group_class::init_walk_param_group() {
     init_param_group();
     if (!data_hndl_get_f()) return true;
     prl_parameter_relation_class* made[PRL_QUANTITY_COUNT] = {
-        new prc_distance_relation_class,    new prc_time_relation_class,
-        new prc_step_count_relation_class,  new prc_velocity_relation_class,
-        new prc_step_length_relation_class, new prc_step_frequency_relation_class};
+        new prc_distance_relation_class, new prc_time_relation_class,        new prc_step_count_relation_class,
+        new prc_velocity_relation_class, new prc_step_length_relation_class, new prc_step_frequency_relation_class};
     bool failed = false;
     for (prl_parameter_relation_class* p : made) {
         if (!p) continue;

@@ -102,7 +102,8 @@ private:
 };
 
 // The parameter of one quantity: answers its id.
-template <int32_t ID> class prl_relation_base_class : public prl_parameter_relation_class {
+template <int32_t ID>
+class prl_relation_base_class : public prl_parameter_relation_class {
 public:
     int32_t id_get_f() override { return ID; }
 };

@@ -73,9 +73,7 @@ void prc_parameter_class::user_value_set(float value) {
 
 bool prc_parameter_class::user_value_has_been_set_f() { return user_value_set_ != 0; }
 
-float prc_parameter_class::valid_value_get_f() {
-    return pin_in_range_f(user_value_set_ ? user_value_ : best_get_f());
-}
+float prc_parameter_class::valid_value_get_f() { return pin_in_range_f(user_value_set_ ? user_value_ : best_get_f()); }
 
 float prc_parameter_class::valid_min_get_f() {
     float low = min_round_f(min_get_f());

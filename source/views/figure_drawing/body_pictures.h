@@ -33,10 +33,10 @@ public:
 
 private:
     struct picture_type {
-        int16_t left = 0, top = 0;       // of what was drawn, from rect's top left
-        int16_t width = 0, height = 0;   // 0: nothing was drawn
-        uint32_t block = 0;              // the block's number (counting from the first made)
-        size_t at = 0;                   // the first pixel within the block
+        int16_t left = 0, top = 0;     // of what was drawn, from rect's top left
+        int16_t width = 0, height = 0; // 0: nothing was drawn
+        uint32_t block = 0;            // the block's number (counting from the first made)
+        size_t at = 0;                 // the first pixel within the block
     };
     // Room for n pixels in the newest block (a new one when full, the oldest dropped beyond the
     // budget with its pictures); null when there is none.

@@ -157,8 +157,8 @@ int16_t dr_dancer_path_select(DT_DATA_HNDL dancer, DT_DATA_HNDL selection, gm_2d
             const int32_t k = keys[size_t(hit)].frame;
             if (!extend && ranged && k >= start && k < end) {
                 gm_2d_point_type where{};
-                if (gm_mouse_still_down_and_not_moved_and_not_too_much_time_f(point, &where, 1, 1, DR_PATH_HOLD_TICKS) ==
-                    1)
+                if (gm_mouse_still_down_and_not_moved_and_not_too_much_time_f(point, &where, 1, 1,
+                                                                              DR_PATH_HOLD_TICKS) == 1)
                     return DR_PATH_PRESSED;
                 if (dn_dance_selection_insert_e(selection, id, k, k + 1)) return DR_PATH_ERROR;
                 path_item_redraw(item);

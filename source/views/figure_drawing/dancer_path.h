@@ -18,9 +18,9 @@ enum : int16_t {
     DR_PATH_PRESSED = 4,  // pressed inside the selected keys and held: a drag follows
     DR_PATH_SELECTED = 5, // the selection was changed
 };
-constexpr int16_t DR_PATH_MARK = 3;          // a mark spans 3 pixels each way
-constexpr int16_t DR_PATH_HIT_BELOW = 5;     // the hit rectangle reaches 4 rows below the centre
-constexpr int32_t DR_PATH_HOLD_TICKS = 25;   // a press on a selected key held this long drags
+constexpr int16_t DR_PATH_MARK = 3;        // a mark spans 3 pixels each way
+constexpr int16_t DR_PATH_HIT_BELOW = 5;   // the hit rectangle reaches 4 rows below the centre
+constexpr int32_t DR_PATH_HOLD_TICKS = 25; // a press on a selected key held this long drags
 
 // The screen points of the dancer's live location keys in frame order (and their frames) under
 // the current matrix and projection; false without location keys.

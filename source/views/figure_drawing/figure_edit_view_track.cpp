@@ -16,8 +16,8 @@ fvt_figure_edit_view_track* fvt_figure_edit_view_track::figure_edit_view_track_c
 }
 
 bool fvt_figure_edit_view_track::figure_edit_view_track_init_e(sev_skeleton_edit_view_class* view, int16_t n,
-                                                              const gm_2d_rect_type* bounds,
-                                                              JTS_SELECTION_HNDL selection) {
+                                                               const gm_2d_rect_type* bounds,
+                                                               JTS_SELECTION_HNDL selection) {
     view_ = view;
     if (animation_task_init_e(view, n, bounds)) return true;
     SK_SKELETON_HNDL skeleton = view->skeleton_get_f();
@@ -29,7 +29,8 @@ bool fvt_figure_edit_view_track::figure_edit_view_track_init_e(sev_skeleton_edit
         // A deformed part is drawn with its base joint: that joint moves with the dragged one.
         for (int16_t j = jts_joint_selected_get_f(selection); j >= 0; j = jts_joint_selected_next_get_f(selection, j)) {
             int16_t base = -1;
-            if (skj_skeleton_joint_data_get_f(skeleton, j, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, &base, sizeof base) &&
+            if (skj_skeleton_joint_data_get_f(skeleton, j, SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT, &base,
+                                              sizeof base) &&
                 base >= 0)
                 jts_joint_selection_set(dragged, base, true);
         }

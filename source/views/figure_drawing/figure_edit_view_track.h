@@ -19,8 +19,8 @@ public:
     // A tracker over bounds of the view for the selection's joints; null (error recorded)
     // when it cannot be made.
     static fvt_figure_edit_view_track* figure_edit_view_track_create_f(sev_skeleton_edit_view_class* view, int16_t n,
-                                                                      const gm_2d_rect_type* bounds,
-                                                                      JTS_SELECTION_HNDL selection);
+                                                                       const gm_2d_rect_type* bounds,
+                                                                       JTS_SELECTION_HNDL selection);
     // The task, then the moving joints. The error state.
     bool figure_edit_view_track_init_e(sev_skeleton_edit_view_class* view, int16_t n, const gm_2d_rect_type* bounds,
                                        JTS_SELECTION_HNDL selection);

@@ -16,8 +16,8 @@ gm_2d_polygon_hndl body_polygon;
 
 } // namespace
 
-bool hsd_outline_2d_polygon_transform(gm_2d_polygon_hndl polygon, const gm_3d_point_type* points,
-                                      const coord3* origin, uint16_t turn, float height, bool pin) {
+bool hsd_outline_2d_polygon_transform(gm_2d_polygon_hndl polygon, const gm_3d_point_type* points, const coord3* origin,
+                                      uint16_t turn, float height, bool pin) {
     constexpr int32_t closed = HSD_BODY_OUTLINE_POINTS + 1;
     if (!polygon || !points) return false;
     if (mm_handle_size_get_f(polygon) < 10 + 4 * closed && mm_handle_size_set_e(polygon, 10 + 4 * closed)) return false;

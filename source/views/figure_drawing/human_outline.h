@@ -14,8 +14,8 @@ constexpr int16_t HSD_BODY_OUTLINE_POINTS = 101;
 // Makes `polygon` (grown as needed) the closed outline of the 101 posed body points, placed by
 // origin (metres) and turn, scaled for a figure of `height`, with `pin` lifted so that the
 // lowest lies at height 0; its bounds computed. False when the polygon cannot grow.
-bool hsd_outline_2d_polygon_transform(gm_2d_polygon_hndl polygon, const gm_3d_point_type* points,
-                                      const coord3* origin, uint16_t turn, float height, bool pin);
+bool hsd_outline_2d_polygon_transform(gm_2d_polygon_hndl polygon, const gm_3d_point_type* points, const coord3* origin,
+                                      uint16_t turn, float height, bool pin);
 // The posed body points (102) of a pose of the human figure's 44 turning joints: through the
 // body points cache when cached, else walked directly; the unit body's walk when unit. False,
 // points untouched, when the body's tables are not filled.

@@ -2,13 +2,15 @@
 
 #include "core/error_manager.h"
 
-jsv_joint_selection_view* jsv_joint_selection_view::create_joint_selection_view_f(ve_view_class* parent, int16_t item_id,
-                                                                                 int16_t kind, int16_t top, int16_t left,
-                                                                                 int16_t bottom, int16_t right,
-                                                                                 const char* data) {
+jsv_joint_selection_view* jsv_joint_selection_view::create_joint_selection_view_f(ve_view_class* parent,
+                                                                                  int16_t item_id, int16_t kind,
+                                                                                  int16_t top, int16_t left,
+                                                                                  int16_t bottom, int16_t right,
+                                                                                  const char* data) {
     auto* view = new jsv_joint_selection_view;
     if (!view) return nullptr;
-    if (view->init_skeleton_edit_view_e(parent, item_id, kind, top, left, bottom, right, data) || em_error_occurred_f()) {
+    if (view->init_skeleton_edit_view_e(parent, item_id, kind, top, left, bottom, right, data) ||
+        em_error_occurred_f()) {
         view->dispose();
         return nullptr;
     }

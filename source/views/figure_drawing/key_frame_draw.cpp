@@ -89,7 +89,8 @@ std::string body_picture_key(SK_SKELETON_HNDL skeleton, DT_DATA_HNDL dancer, int
     put(&height, sizeof height);
     put(&turn, sizeof turn);
     put(&snapped, sizeof snapped);
-    put(element + sizeof(DT_ELEMENT_HEADER_TYPE), size_t(std::max<int32_t>(element_size - int32_t(sizeof(DT_ELEMENT_HEADER_TYPE)), 0)));
+    put(element + sizeof(DT_ELEMENT_HEADER_TYPE),
+        size_t(std::max<int32_t>(element_size - int32_t(sizeof(DT_ELEMENT_HEADER_TYPE)), 0)));
     return key;
 }
 
@@ -150,8 +151,8 @@ void ky_key_frame_body_draw(DT_DATA_HNDL dancer, int32_t first_frame, int32_t la
                     auto body = [&] {
                         gm_color_rgb_foreground_set(&pen);
                         skd_skeleton_draw(skeleton, orientations, &position, turn.angle, scale,
-                                          skd_drawing_style_type(drawing_style | KYD_STYLE_CELL_BITS), nullptr,
-                                          nullptr, nullptr, 0, 1, 0, nullptr);
+                                          skd_drawing_style_type(drawing_style | KYD_STYLE_CELL_BITS), nullptr, nullptr,
+                                          nullptr, 0, 1, 0, nullptr);
                         snap_joint_mark(dancer, skeleton, frame, orientations, position, turn.angle, scale);
                     };
                     if (pictures) {
@@ -159,9 +160,10 @@ void ky_key_frame_body_draw(DT_DATA_HNDL dancer, int32_t first_frame, int32_t la
                         const int16_t spare = int16_t(cell_width / 4);
                         const gm_2d_rect_type picture = {y, int16_t(h - spare), int16_t(y + cell_height),
                                                          int16_t(h + cell_width + spare)};
-                        pictures->show(body_picture_key(skeleton, dancer, frame, element, dt_data_element_size_get_f(keys),
-                                                        cell_key, pen, position.y, turn.angle),
-                                       picture, body);
+                        pictures->show(
+                            body_picture_key(skeleton, dancer, frame, element, dt_data_element_size_get_f(keys),
+                                             cell_key, pen, position.y, turn.angle),
+                            picture, body);
                     } else {
                         body();
                     }
@@ -226,8 +228,8 @@ void ky_key_frame_angle_values_draw(DT_DATA_HNDL dancer, int32_t first_frame, in
     SK_SKELETON_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
     if (!keys || !skeleton || column_width <= 0) return;
     const int16_t count = skj_joints_orientation_active_count_get_f(skeleton);
-    const int32_t room = (dt_data_element_size_get_f(keys) - int32_t(sizeof(DT_ELEMENT_HEADER_TYPE))) /
-                         int32_t(sizeof(uq_quaternion));
+    const int32_t room =
+        (dt_data_element_size_get_f(keys) - int32_t(sizeof(DT_ELEMENT_HEADER_TYPE))) / int32_t(sizeof(uq_quaternion));
     if (count <= 0 || room < count) return;
     dt_data_lock(keys);
     int32_t index = dt_data_element_index_equal_or_greater_get_f(keys, first_frame);
@@ -279,8 +281,8 @@ void ky_key_frame_do(DT_DATA_HNDL dancer, int32_t frame, SKD_SKELETON_DRAW_PARAM
             gm_mode_set(params->transfer_mode);
             skd_skeleton_draw(skeleton, orientations, &position, turn, params->figure_height,
                               skd_drawing_style_type(params->style), all, highlight, &params->bounds,
-                              params->ghost != 0 ? 1 : 0,
-                              params->line_width_x, params->color_scheme, params->joint_color_table);
+                              params->ghost != 0 ? 1 : 0, params->line_width_x, params->color_scheme,
+                              params->joint_color_table);
             gm_mode_set(8);
         }
         jts_joint_selection_dispose(all);

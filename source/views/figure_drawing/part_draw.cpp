@@ -10,9 +10,9 @@ namespace {
 // A polygon's size field is 16 bits: 10 bytes and 4 per point.
 constexpr int32_t POLYGON_POINTS_MAX = (32767 - 10) / 4;
 
-gm_2d_polygon_hndl shared_polygon;  // polygons of any length
-gm_2d_polygon_hndl quad_polygon;    // mesh quads and box faces
-Handle mesh_points;                 // a mesh projected
+gm_2d_polygon_hndl shared_polygon; // polygons of any length
+gm_2d_polygon_hndl quad_polygon;   // mesh quads and box faces
+Handle mesh_points;                // a mesh projected
 
 bool drawing(const SKD_PARAMS_TYPE_STRUCT* request) { return request->mode & SKD_PASS_DRAW; }
 bool hit_testing(const SKD_PARAMS_TYPE_STRUCT* request) { return request->mode & SKD_PASS_HIT_TEST; }
@@ -21,16 +21,20 @@ bool hit_testing(const SKD_PARAMS_TYPE_STRUCT* request) { return request->mode &
 gm_2d_polygon_hndl polygon_room(gm_2d_polygon_hndl& buffer, int32_t points) {
     points = std::clamp(points, int32_t{0}, POLYGON_POINTS_MAX);
     const int32_t bytes = 10 + 4 * std::max(points, int32_t{1});
-    if (!buffer) buffer = gm_2d_polygon_create_f(static_cast<int16_t>(points));
-    else if (mm_handle_size_get_f(buffer) < bytes && mm_handle_size_set_e(buffer, bytes)) return nullptr;
+    if (!buffer)
+        buffer = gm_2d_polygon_create_f(static_cast<int16_t>(points));
+    else if (mm_handle_size_get_f(buffer) < bytes && mm_handle_size_set_e(buffer, bytes))
+        return nullptr;
     if (buffer) gm_2d_polygon_size_set(buffer, static_cast<int16_t>(points));
     return buffer;
 }
 
 gm_2d_point_type* mesh_room(int32_t points) {
     const int32_t bytes = 4 * points;
-    if (!mesh_points) mesh_points = mm_handle_create_f(bytes);
-    else if (mm_handle_size_get_f(mesh_points) < bytes && mm_handle_size_set_e(mesh_points, bytes)) return nullptr;
+    if (!mesh_points)
+        mesh_points = mm_handle_create_f(bytes);
+    else if (mm_handle_size_get_f(mesh_points) < bytes && mm_handle_size_set_e(mesh_points, bytes))
+        return nullptr;
     return mesh_points ? reinterpret_cast<gm_2d_point_type*>(*mesh_points) : nullptr;
 }
 
@@ -162,16 +166,17 @@ bool o3d_object_outline_do(O3_OBJECT_3D_HNDL part, const gm_3d_point_type* point
                            SKD_PARAMS_TYPE_STRUCT* request) {
     if (!part) return false;
     return polygons_do(
-        o3_object_outline_geom_count_get_f(part), [&](int32_t n) { return o3_object_outline_geom_points_count_get_f(part, n); },
-        points, count, request, hit_testing(request));
+        o3_object_outline_geom_count_get_f(part),
+        [&](int32_t n) { return o3_object_outline_geom_points_count_get_f(part, n); }, points, count, request,
+        hit_testing(request));
 }
 
 bool o3d_object_contours_do(O3_OBJECT_3D_HNDL part, const gm_3d_point_type* points, int32_t count,
                             SKD_PARAMS_TYPE_STRUCT* request) {
     if (!part) return false;
     return polygons_do(
-        o3_object_contour_geom_count_get_f(part), [&](int32_t n) { return o3_object_contour_geom_points_count_get_f(part, n); },
-        points, count, request, true);
+        o3_object_contour_geom_count_get_f(part),
+        [&](int32_t n) { return o3_object_contour_geom_points_count_get_f(part, n); }, points, count, request, true);
 }
 
 bool o3d_object_geom_do(O3_OBJECT_3D_HNDL part, const gm_3d_point_type* points, int32_t count,

@@ -24,17 +24,17 @@ constexpr int16_t SKD_BOUNDS_EMPTY = -32000;
 // One pass of the per-joint drawing.
 struct SKD_PARAMS_TYPE_STRUCT {
     int16_t mode = SKD_PASS_DRAW;
-    float height = 0.0f;              // figure height in the unit of the skeleton's default height
-    int16_t style = 0;                // drawing style; the pass puts the available one in the low byte
-    JTS_SELECTION_HNDL joints{};      // joints to process (null: all); a hit test's result
-    JTS_SELECTION_HNDL highlight{};   // joints drawn one pixel wider (and marked as pivots)
+    float height = 0.0f;            // figure height in the unit of the skeleton's default height
+    int16_t style = 0;              // drawing style; the pass puts the available one in the low byte
+    JTS_SELECTION_HNDL joints{};    // joints to process (null: all); a hit test's result
+    JTS_SELECTION_HNDL highlight{}; // joints drawn one pixel wider (and marked as pivots)
     gm_2d_point_type hit_point{};
     gm_2d_rect_type bounds{SKD_BOUNDS_EMPTY, 0, 0, 0}; // out: union of what was drawn
-    int16_t color_scheme = 0;         // 0 pen as it is, 1 colour table, 2 joint range palette colours
+    int16_t color_scheme = 0;                          // 0 pen as it is, 1 colour table, 2 joint range palette colours
     int16_t line_width = 1;
-    DT_DATA_HNDL color_table{};       // joint colour table for scheme 1
-    int16_t floor_y = 0;              // out: how far the pinned figure was lifted
-    Handle points_2d{};               // out in mode 8: gm_2d_point_type per collected point
+    DT_DATA_HNDL color_table{}; // joint colour table for scheme 1
+    int16_t floor_y = 0;        // out: how far the pinned figure was lifted
+    Handle points_2d{};         // out in mode 8: gm_2d_point_type per collected point
 };
 
 // Bounds rule: empty bounds become the rectangle, others its union with them.

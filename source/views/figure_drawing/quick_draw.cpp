@@ -17,14 +17,17 @@ Handle stick_points;
 
 gm_2d_point_type* stick_room(int32_t points) {
     const int32_t bytes = 4 * std::max(points, int32_t{1});
-    if (!stick_points) stick_points = mm_handle_create_f(bytes);
-    else if (mm_handle_size_get_f(stick_points) < bytes) mm_handle_size_set_e(stick_points, bytes);
-    return stick_points && mm_handle_size_get_f(stick_points) >= bytes ? reinterpret_cast<gm_2d_point_type*>(*stick_points)
-                                                                     : nullptr;
+    if (!stick_points)
+        stick_points = mm_handle_create_f(bytes);
+    else if (mm_handle_size_get_f(stick_points) < bytes)
+        mm_handle_size_set_e(stick_points, bytes);
+    return stick_points && mm_handle_size_get_f(stick_points) >= bytes
+               ? reinterpret_cast<gm_2d_point_type*>(*stick_points)
+               : nullptr;
 }
 
 constexpr o3d_part_drawer_type QUICK_DRAWERS[SKQ_STYLE_PIVOT] = {nullptr, o3d_object_extents_do, o3d_object_outline_do,
-                                                          o3d_object_contours_do, o3d_object_geom_do};
+                                                                 o3d_object_contours_do, o3d_object_geom_do};
 
 // The colour a joint's scheme gives the pen: none (the pen keeps its colour), a palette index
 // or an RGB colour.
@@ -124,7 +127,8 @@ bool quick_points_draw(SK_SKELETON_HNDL skeleton, SKQ_QUICK_DRAW_HNDL cache, int
             const SKQ_JOINT_INFO_TYPE& e = entries[i];
             const int32_t at = e.start_point_index[SKQ_STYLE_STICKS];
             if (at + 2 > n) break;
-            run.pen_set(joint_colour_of(skeleton, e.id, color_scheme, color_table), joint_size_of(highlight, e.id, width));
+            run.pen_set(joint_colour_of(skeleton, e.id, color_scheme, color_table),
+                        joint_size_of(highlight, e.id, width));
             run.add(p[at], p[at + 1]);
         }
         return true;
@@ -137,7 +141,8 @@ bool quick_points_draw(SK_SKELETON_HNDL skeleton, SKQ_QUICK_DRAW_HNDL cache, int
             const int32_t at = e.start_point_index[quick], k = e.number_of_points[quick];
             if (at + k > n) break;
             // Every joint takes its pen, as a joint range's colour is set at its start joint.
-            run.pen_set(joint_colour_of(skeleton, e.id, color_scheme, color_table), joint_size_of(highlight, e.id, width));
+            run.pen_set(joint_colour_of(skeleton, e.id, color_scheme, color_table),
+                        joint_size_of(highlight, e.id, width));
             if (k < 8) continue;
             gm_2d_point_type ends[18];
             gm_2d_rect_type box;
@@ -186,7 +191,8 @@ bool skq_skeleton_quick_draw_f(SK_SKELETON_HNDL skeleton, const uq_quaternion* o
     od_off_screen_draw_setup();
     const int16_t width = std::max(line_width, int16_t{1});
     od_off_screen_line_size_set(width);
-    const bool drawn = quick_points_draw(skeleton, cache, quick, n, bounds, width, color_scheme, color_table, highlight);
+    const bool drawn =
+        quick_points_draw(skeleton, cache, quick, n, bounds, width, color_scheme, color_table, highlight);
     if (drawn && bounds && line_width > 1 && bounds->top != SKD_BOUNDS_EMPTY)
         gm_2d_rect_inset(bounds, -line_width, -line_width);
     gm_line_size_set(1, 1);

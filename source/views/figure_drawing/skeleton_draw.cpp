@@ -24,23 +24,24 @@ Handle pinning_points;
 
 bool room(Handle& buffer, int32_t points) {
     const int32_t bytes = POINT_SIZE * std::max(points, int32_t{1});
-    if (!buffer) buffer = mm_handle_create_f(bytes);
-    else if (mm_handle_size_get_f(buffer) < bytes) mm_handle_size_set_e(buffer, bytes);
+    if (!buffer)
+        buffer = mm_handle_create_f(bytes);
+    else if (mm_handle_size_get_f(buffer) < bytes)
+        mm_handle_size_set_e(buffer, bytes);
     return buffer && mm_handle_size_get_f(buffer) >= bytes;
 }
 
 gm_3d_point_type* points_of(Handle buffer) { return reinterpret_cast<gm_3d_point_type*>(*buffer); }
 
 skd_drawing_style_type style_of_quick(int16_t quick) {
-    static constexpr skd_drawing_style_type styles[SKQ_STYLE_COUNT] = {
-        SKD_STYLE_STICKS, SKD_STYLE_EXTENTS, SKD_STYLE_OUTLINE, SKD_STYLE_CONTOURS, SKD_STYLE_GEOMETRY,
-        SKD_STYLE_PIVOT_POINTS};
+    static constexpr skd_drawing_style_type styles[SKQ_STYLE_COUNT] = {SKD_STYLE_STICKS,   SKD_STYLE_EXTENTS,
+                                                                       SKD_STYLE_OUTLINE,  SKD_STYLE_CONTOURS,
+                                                                       SKD_STYLE_GEOMETRY, SKD_STYLE_PIVOT_POINTS};
     return styles[quick];
 }
 
-constexpr o3d_part_drawer_type DRAWERS[SKQ_STYLE_PIVOT] = {o3d_object_sticks_do, o3d_object_extents_do,
-                                                          o3d_object_outline_do, o3d_object_contours_do,
-                                                          o3d_object_geom_do};
+constexpr o3d_part_drawer_type DRAWERS[SKQ_STYLE_PIVOT] = {
+    o3d_object_sticks_do, o3d_object_extents_do, o3d_object_outline_do, o3d_object_contours_do, o3d_object_geom_do};
 
 // The pivot of one joint (already in screen-space units): marked when highlighted, tested,
 // collected.
@@ -70,8 +71,8 @@ SKD_PARAMS_TYPE_STRUCT request_of(int16_t mode, float height, int16_t style, JTS
 }
 
 // The selection of one joint, run through the 2D point collection.
-skd_points_2d_hndl joint_points(SK_SKELETON_HNDL skeleton, int16_t joint, SJV_VALUES_HNDL values,
-                                const coord3* origin, uint16_t turn, float height, skd_drawing_style_type style) {
+skd_points_2d_hndl joint_points(SK_SKELETON_HNDL skeleton, int16_t joint, SJV_VALUES_HNDL values, const coord3* origin,
+                                uint16_t turn, float height, skd_drawing_style_type style) {
     if (!skj_joint_valid_f(skeleton, joint)) return nullptr;
     JTS_SELECTION_HNDL only = jts_joint_selection_create_f(skeleton);
     if (!only) return nullptr;
@@ -109,7 +110,8 @@ int32_t skd_points_calc_f(SK_SKELETON_HNDL skeleton, SKQ_QUICK_DRAW_HNDL cache, 
     um_push();
     um_identity();
     gm_3d_point_type* scratch = points_of(pinning_points);
-    const int32_t n = skq_skeleton_quick_points_calc_f(skeleton, entries, count, quick, orientations, scratch, turn, joints);
+    const int32_t n =
+        skq_skeleton_quick_points_calc_f(skeleton, entries, count, quick, orientations, scratch, turn, joints);
     um_pop();
     const int32_t lowest = gm_3d_floor_y(scratch, n);
     if (floor_y) *floor_y = static_cast<int16_t>(std::clamp(lowest, int32_t{-32768}, int32_t{32767}));
@@ -139,15 +141,17 @@ void skd_dimmed_look_set(bool dimmed, bool on) {
 }
 
 void skd_joint_line_size_set(JTS_SELECTION_HNDL highlight, int16_t joint, int16_t width) {
-    od_off_screen_line_size_set(static_cast<int16_t>(width + (highlight && jts_joint_selection_get_f(highlight, joint))));
+    od_off_screen_line_size_set(
+        static_cast<int16_t>(width + (highlight && jts_joint_selection_get_f(highlight, joint))));
 }
 
 // The per-joint road ---------------------------------------------------------------------------
 
-void skd_skeleton_do(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientations, const coord3* origin,
-                     uint16_t turn, SKD_PARAMS_TYPE_STRUCT* r) {
+void skd_skeleton_do(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientations, const coord3* origin, uint16_t turn,
+                     SKD_PARAMS_TYPE_STRUCT* r) {
     if (!skeleton || !orientations || !r || em_error_occurred_f()) return;
-    const skd_drawing_style_type available = skd_skeleton_drawing_style_available_f(skeleton, r->style & SKD_STYLE_MASK);
+    const skd_drawing_style_type available =
+        skd_skeleton_drawing_style_available_f(skeleton, r->style & SKD_STYLE_MASK);
     if (available < 0) return;
     const bool pin = r->style & SKD_STYLE_PIN_TO_FLOOR;
     const bool hit_test = r->mode & SKD_PASS_HIT_TEST;
@@ -262,13 +266,14 @@ skd_points_2d_hndl skd_skeleton_points_2d_get_f(SK_SKELETON_HNDL skeleton, SJV_V
 }
 
 skd_points_2d_hndl skd_skeleton_joint_points_2d_get_f(SK_SKELETON_HNDL skeleton, int16_t joint,
-                                                      SJV_VALUES_HNDL joint_values, const coord3* origin,
-                                                      uint16_t turn, float height, skd_drawing_style_type style) {
+                                                      SJV_VALUES_HNDL joint_values, const coord3* origin, uint16_t turn,
+                                                      float height, skd_drawing_style_type style) {
     return joint_points(skeleton, joint, joint_values, origin, turn, height, style);
 }
 
 bool skd_skeleton_joint_pivot_point_2d_get_e(SK_SKELETON_HNDL skeleton, int16_t joint, SJV_VALUES_HNDL joint_values,
-                                             const coord3* origin, uint16_t turn, float height, gm_2d_point_type* point) {
+                                             const coord3* origin, uint16_t turn, float height,
+                                             gm_2d_point_type* point) {
     skd_points_2d_hndl pivot =
         joint_points(skeleton, joint, joint_values, origin, turn, height, SKD_STYLE_PIVOT_POINTS);
     if (pivot && point) *point = (*pivot)[0];
@@ -281,7 +286,8 @@ bool skd_skeleton_joint_extent_point_2d_get_e(SK_SKELETON_HNDL skeleton, int16_t
                                               gm_2d_point_type* point) {
     gm_2d_point_type pivot{};
     skd_points_2d_hndl stick = joint_points(skeleton, joint, joint_values, origin, turn, height, SKD_STYLE_STICKS);
-    if (stick && !skd_skeleton_joint_pivot_point_2d_get_e(skeleton, joint, joint_values, origin, turn, height, &pivot) &&
+    if (stick &&
+        !skd_skeleton_joint_pivot_point_2d_get_e(skeleton, joint, joint_values, origin, turn, height, &pivot) &&
         point) {
         auto far = [&](gm_2d_point_type p) {
             const int32_t dh = p.h - pivot.h, dv = p.v - pivot.v;
@@ -310,9 +316,10 @@ float skd_skeleton_draw_fit_to_view_height_get_f(SK_SKELETON_HNDL) { return 1.0f
 
 int16_t skd_skeleton_screen_height_to_origin_z_get_f(SK_SKELETON_HNDL skeleton, int16_t screen_height, float height) {
     const float extent = hms_human_skeleton_check_f(skeleton) ? sk_skeleton_max_height_depth_width_get_f(skeleton)
-                                                          : sk_skeleton_unitize_scale_factor_get_f(skeleton);
+                                                              : sk_skeleton_unitize_scale_factor_get_f(skeleton);
     const double scale = double(height) / sk_skeleton_default_height_get_f(skeleton);
-    const double z = screen_height * (sk_skeleton_units_per_meter_get_f(skeleton) * 16384.0 / (extent * 100.0 * scale)) /
+    const double z = screen_height *
+                     (sk_skeleton_units_per_meter_get_f(skeleton) * 16384.0 / (extent * 100.0 * scale)) /
                      (16384.0 / 16000.0);
     if (!(z > 1.0)) return 1;
     return z >= 16000.0 ? int16_t{16000} : static_cast<int16_t>(z);

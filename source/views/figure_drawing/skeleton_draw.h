@@ -30,8 +30,8 @@ void skd_skeleton_hit_test(SK_SKELETON_HNDL skeleton, const uq_quaternion* orien
                            uint16_t turn, float height, skd_drawing_style_type style, gm_2d_point_type point,
                            JTS_SELECTION_HNDL selection);
 // The one pass of the per-joint road the request asks for (its mode, style, joints...).
-void skd_skeleton_do(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientations, const coord3* origin,
-                     uint16_t turn, SKD_PARAMS_TYPE_STRUCT* request);
+void skd_skeleton_do(SK_SKELETON_HNDL skeleton, const uq_quaternion* orientations, const coord3* origin, uint16_t turn,
+                     SKD_PARAMS_TYPE_STRUCT* request);
 // A new handle of the projected points of the joints (null: all) in walk order, two per joint in
 // the sticks style, one in the pivot style; null for other styles or on failure. The caller
 // disposes it.
@@ -40,11 +40,12 @@ skd_points_2d_hndl skd_skeleton_points_2d_get_f(SK_SKELETON_HNDL skeleton, SJV_V
                                                 skd_drawing_style_type style, JTS_SELECTION_HNDL joints);
 // The same for one joint.
 skd_points_2d_hndl skd_skeleton_joint_points_2d_get_f(SK_SKELETON_HNDL skeleton, int16_t joint,
-                                                      SJV_VALUES_HNDL joint_values, const coord3* origin,
-                                                      uint16_t turn, float height, skd_drawing_style_type style);
+                                                      SJV_VALUES_HNDL joint_values, const coord3* origin, uint16_t turn,
+                                                      float height, skd_drawing_style_type style);
 // The joint's projected pivot into point (untouched when it cannot be made); the error state.
 bool skd_skeleton_joint_pivot_point_2d_get_e(SK_SKELETON_HNDL skeleton, int16_t joint, SJV_VALUES_HNDL joint_values,
-                                             const coord3* origin, uint16_t turn, float height, gm_2d_point_type* point);
+                                             const coord3* origin, uint16_t turn, float height,
+                                             gm_2d_point_type* point);
 // The far end of the joint's stick: of its two ends the one farther from the pivot (the first
 // when strictly farther); untouched when it cannot be made. The error state.
 bool skd_skeleton_joint_extent_point_2d_get_e(SK_SKELETON_HNDL skeleton, int16_t joint, SJV_VALUES_HNDL joint_values,

@@ -310,8 +310,7 @@ int32_t sev_skeleton_edit_view_class::mouse_right_up_f(const gm_2d_point_type* p
     return skv_skeleton_view::mouse_right_up_f(point, modifiers, time);
 }
 
-int32_t sev_skeleton_edit_view_class::mouse_mid_down_f(const gm_2d_point_type* point, int32_t modifiers,
-                                                       int32_t time) {
+int32_t sev_skeleton_edit_view_class::mouse_mid_down_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
     end_joint_tracker();
     if (!axis_drag_condition_f(modifiers)) return skv_skeleton_view::mouse_mid_down_f(point, modifiers, time);
     if (!axis_drag_press_f(point, modifiers, time)) return VE_MOUSE_HANDLED;
@@ -346,7 +345,8 @@ bool sev_skeleton_edit_view_class::non_skeleton_click_f(const gm_2d_point_type* 
 
 // ---- the choice of drag ----
 
-template <class Step> void sev_skeleton_edit_view_class::mouse_follow(gm_2d_point_type from, Step step) {
+template <class Step>
+void sev_skeleton_edit_view_class::mouse_follow(gm_2d_point_type from, Step step) {
     gm_2d_point_type at = from;
     do {
         step(&at);
@@ -456,7 +456,8 @@ void sev_skeleton_edit_view_class::sphere_step(const coord3* s) {
     skel_get_value(ik_, joint, &value);
     qt_twist(&twist, &swing, &value, &r);
     // A half-turn swing leaves no twist to measure: none is kept.
-    if (twist.w * twist.w + twist.axis.x * twist.axis.x + twist.axis.y * twist.axis.y + twist.axis.z * twist.axis.z < 1e-6f)
+    if (twist.w * twist.w + twist.axis.x * twist.axis.x + twist.axis.y * twist.axis.y + twist.axis.z * twist.axis.z <
+        1e-6f)
         twist = quaternion{1.0f, {0.0f, 0.0f, 0.0f}};
     qt_align(&aligned, &r, &to);
     qt_normalize(&aligned);

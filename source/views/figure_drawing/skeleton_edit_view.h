@@ -213,7 +213,8 @@ private:
     // The forward drag, until the mouse is released.
     bool forward_drag_f(const gm_2d_point_type* point);
     // Follows the mouse from `from` until it is released, calling step at every move.
-    template <class Step> void mouse_follow(gm_2d_point_type from, Step step);
+    template <class Step>
+    void mouse_follow(gm_2d_point_type from, Step step);
     // IK helpers.
     int32_t body_scale_f();
     void chain_anchor_set(int16_t joint);

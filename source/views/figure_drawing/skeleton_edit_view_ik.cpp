@@ -102,7 +102,8 @@ void sev_skeleton_edit_view_class::ik_world_to_screen(const coord3* world, gm_2d
     qt_xform(&view, &v, 1, world);
     // The drawing's space: screen units, y down, z towards the viewer.
     const double k = 16384.0 / body_scale_f();
-    const gm_3d_point_type p{int32_t(std::lround(v.x * k)), int32_t(std::lround(-v.y * k)), int32_t(std::lround(-v.z * k))};
+    const gm_3d_point_type p{int32_t(std::lround(v.x * k)), int32_t(std::lround(-v.y * k)),
+                             int32_t(std::lround(-v.z * k))};
     current_view_push_set();
     gm_3d_project_one(out, &p);
     current_view_pop();

@@ -89,7 +89,8 @@ bool skv_skeleton_view::joints_values_set_e(SJV_VALUES_HNDL values) {
 
 bool skv_skeleton_view::joints_values_change_e(SJV_VALUES_HNDL values, ve_view_class* source) {
     if (!values) return em_error_occurred_f();
-    if (values_ && sjv_skeleton_hndl_get_f(values) == skeleton_get_f() && sjv_joints_values_equal_f(values_, values, nullptr)) {
+    if (values_ && sjv_skeleton_hndl_get_f(values) == skeleton_get_f() &&
+        sjv_joints_values_equal_f(values_, values, nullptr)) {
         update(true);
         return em_error_occurred_f();
     }
@@ -100,8 +101,8 @@ bool skv_skeleton_view::joints_values_change_e(SJV_VALUES_HNDL values, ve_view_c
 float skv_skeleton_view::floor_height_f() {
     const int16_t errors = em_error_count_get_f();
     sjv_joints_values_lock(values_);
-    const float floor = skd_skeleton_floor_y_meters_get_f(skeleton_get_f(), sjv_joints_values_orientation_ptr_get_f(values_),
-                                                          height_);
+    const float floor =
+        skd_skeleton_floor_y_meters_get_f(skeleton_get_f(), sjv_joints_values_orientation_ptr_get_f(values_), height_);
     sjv_joints_values_unlock(values_);
     em_error_count_set(errors);
     return floor;
@@ -365,7 +366,8 @@ bool skv_skeleton_view::joints_selection_menu_do_f(int16_t menu, int16_t item, i
 
 bool skv_skeleton_view::joints_selection_menu_select_f(const gm_2d_point_type* point) {
     SK_SKELETON_HNDL skeleton = skeleton_get_f();
-    if (!skeleton || jsm_joint_selection_menu_build_e(menu_id_, JSM_FIXED_ITEMS, skeleton, selection_, nullptr, true, true))
+    if (!skeleton ||
+        jsm_joint_selection_menu_build_e(menu_id_, JSM_FIXED_ITEMS, skeleton, selection_, nullptr, true, true))
         return false;
     // The candidates are scratch for the menu: after it no click is remembered.
     jts_joint_selection_dispose(candidates_);
@@ -397,7 +399,8 @@ bool skv_skeleton_view::skeleton_hit_test_f(const gm_2d_point_type* point, JTS_S
 void skv_skeleton_view::joint_pivot_point_2d_get(int16_t joint, gm_2d_point_type* out) {
     if (joint < 0 || !values_) return;
     current_view_push_set();
-    skd_skeleton_joint_pivot_point_2d_get_e(skeleton_get_f(), joint, values_, &origin_, skeleton_turn_get_f(), height_, out);
+    skd_skeleton_joint_pivot_point_2d_get_e(skeleton_get_f(), joint, values_, &origin_, skeleton_turn_get_f(), height_,
+                                            out);
     current_view_pop();
 }
 
@@ -511,9 +514,9 @@ void skv_skeleton_view::view_changed(ve_view_class* sender, intptr_t value) {
 void skv_skeleton_view::figure_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HNDL highlight,
                                     skd_drawing_style_type style, gm_2d_rect_type* rect, int16_t line_width,
                                     int16_t color_scheme) {
-    skd_skeleton_draw(skeleton_get_f(), sjv_joints_values_orientation_ptr_get_f(values_), &origin_, skeleton_turn_get_f(),
-                      height_, style, joints, highlight, rect, !enable_get_f(), line_width, color_scheme,
-                      joint_color_table_get_f());
+    skd_skeleton_draw(skeleton_get_f(), sjv_joints_values_orientation_ptr_get_f(values_), &origin_,
+                      skeleton_turn_get_f(), height_, style, joints, highlight, rect, !enable_get_f(), line_width,
+                      color_scheme, joint_color_table_get_f());
 }
 
 void skv_skeleton_view::selection_halo_draw(JTS_SELECTION_HNDL joints, JTS_SELECTION_HNDL highlight,
@@ -569,11 +572,16 @@ bool skv_skeleton_view::key(int32_t character, int32_t key_code, int32_t modifie
     if (taken) return taken;
     skd_drawing_style_type style = 0;
     switch (character) {
-    case 'I': case 'i': style = SKD_STYLE_CONTOURS; break;
-    case 'O': case 'o': style = SKD_STYLE_OUTLINE; break;
-    case 'P': case 'p': style = SKD_STYLE_GEOMETRY; break;
-    case 'U': case 'u': style = SKD_STYLE_EXTENTS; break;
-    case 'Y': case 'y': style = SKD_STYLE_STICKS; break;
+    case 'I':
+    case 'i': style = SKD_STYLE_CONTOURS; break;
+    case 'O':
+    case 'o': style = SKD_STYLE_OUTLINE; break;
+    case 'P':
+    case 'p': style = SKD_STYLE_GEOMETRY; break;
+    case 'U':
+    case 'u': style = SKD_STYLE_EXTENTS; break;
+    case 'Y':
+    case 'y': style = SKD_STYLE_STICKS; break;
     default: return taken;
     }
     drawing_style_change(style);
@@ -720,9 +728,8 @@ bool skv_skeleton_view::drag_f(const gm_2d_point_type*, int32_t, int32_t) { retu
 
 bool skv_skeleton_view::non_skeleton_click_f(const gm_2d_point_type* point) {
     const int32_t waited = ut_ticks_get_f() - click_time_;
-    if (waited < SKV_MENU_HOLD_TICKS &&
-        gm_mouse_still_down_and_not_moved_and_not_too_much_time_f(*point, nullptr, 300, 300,
-                                                                  SKV_MENU_HOLD_TICKS - waited) != 1)
+    if (waited < SKV_MENU_HOLD_TICKS && gm_mouse_still_down_and_not_moved_and_not_too_much_time_f(
+                                            *point, nullptr, 300, 300, SKV_MENU_HOLD_TICKS - waited) != 1)
         return false;
     return joints_selection_menu_select_f(point);
 }

@@ -47,7 +47,8 @@ gm_2d_point_type projected(int16_t x, int16_t z) {
 }
 
 // Only first-colour cells are painted; the others show what lies beneath.
-template <class Fill> void checkerboard(const SF_STAGE_FLOOR_GRID_TYPE& g, Fill fill) {
+template <class Fill>
+void checkerboard(const SF_STAGE_FLOOR_GRID_TYPE& g, Fill fill) {
     bool column = true;
     for (int32_t i = -(g.across / 2); i < g.across - g.across / 2; ++i) {
         bool cell = column;
@@ -60,7 +61,8 @@ template <class Fill> void checkerboard(const SF_STAGE_FLOOR_GRID_TYPE& g, Fill 
 }
 
 // n + 1 lines across and m + 1 lines back.
-template <class Line> void grid_lines(const SF_STAGE_FLOOR_GRID_TYPE& g, Line line) {
+template <class Line>
+void grid_lines(const SF_STAGE_FLOOR_GRID_TYPE& g, Line line) {
     for (int32_t i = -(g.across / 2); i <= g.across - g.across / 2; ++i) {
         const int16_t x = at(i, g.tw, g.ox);
         line(x, g.z0, x, g.z1);
@@ -200,10 +202,12 @@ void sf_stage_floor_draw(SF_STAGE_FLOOR_HNDL floor, const gm_2d_rect_type* rect)
     sf_stage_floor_flat_grid_get_f(floor, &g);
     // The grid spans some 4000 units: it is shrunk to fit the rectangle, with a margin.
     const double span_x = std::max(1, g.x1 - g.x0), span_z = std::max(1, g.z1 - g.z0);
-    const double fit = std::min({1.0, FLAT_FIT * (rect->right - rect->left) / span_x,
-                                 FLAT_FIT * (rect->bottom - rect->top) / span_z});
+    const double fit =
+        std::min({1.0, FLAT_FIT * (rect->right - rect->left) / span_x, FLAT_FIT * (rect->bottom - rect->top) / span_z});
     auto box = [&](int16_t x0, int16_t z0, int16_t x1, int16_t z1) {
-        const auto at = [&](int16_t centre, int16_t u) { return sf_short_saturate_f(int64_t(centre + std::lround(u * fit))); };
+        const auto at = [&](int16_t centre, int16_t u) {
+            return sf_short_saturate_f(int64_t(centre + std::lround(u * fit)));
+        };
         return gm_2d_rect_type{at(v, z0), at(h, x0), at(v, z1), at(h, x1)};
     };
     const gm_2d_rect_type outline = box(g.x0, g.z0, g.x1, g.z1);

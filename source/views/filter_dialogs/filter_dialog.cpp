@@ -15,11 +15,11 @@ int32_t filter_format_of(FTL_FILTER_DATA_HNDL filter) {
 
 } // namespace
 
-int32_t fdc_filter_dialog_class::filter_dialog_init_e(int16_t window_kind, int16_t window_definition,
-                                                      const char* title, int16_t template_id, DT_DATA_HNDL globals,
-                                                      int16_t list_item, int16_t panel_item, int16_t defaults_item,
-                                                      bool only_with_dialog, int32_t panel_value,
-                                                      FM_FILE_IDENTIFIER_TYPE* file, int32_t panel_value2) {
+int32_t fdc_filter_dialog_class::filter_dialog_init_e(int16_t window_kind, int16_t window_definition, const char* title,
+                                                      int16_t template_id, DT_DATA_HNDL globals, int16_t list_item,
+                                                      int16_t panel_item, int16_t defaults_item, bool only_with_dialog,
+                                                      int32_t panel_value, FM_FILE_IDENTIFIER_TYPE* file,
+                                                      int32_t panel_value2) {
     list_item_ = list_item;
     panel_item_ = panel_item;
     defaults_item_ = defaults_item;
@@ -89,7 +89,7 @@ fpc_filter_panel_class* fdc_filter_dialog_class::panel_add() {
 }
 
 fpc_filter_panel_class* fdc_filter_dialog_class::format_panel_add_f(FTL_FILTER_DATA_HNDL filter, int16_t panel_item,
-                                                                     int16_t border_id, const char* title) {
+                                                                    int16_t border_id, const char* title) {
     if (!filter) return nullptr;
     if ((*filter)->dialog_template_id == 0) {
         size_calc();
@@ -149,8 +149,8 @@ int32_t fdc_filter_dialog_class::childs_message_f(ve_view_class* sender, int32_t
     if (!globals || !current_filter_) return 0;
     if (DT_DATA_HNDL settings = filter_settings_get_f()) dt_data_element_data_hndl_delete(globals, settings);
     if (current_panel_)
-        cfl_call_filter_dialog_initialize_f(current_filter_, globals, current_panel_->filter_panel_pointer_f(), FPC_ITEM_BASE,
-                                            document_id_get_f(), file_, 0);
+        cfl_call_filter_dialog_initialize_f(current_filter_, globals, current_panel_->filter_panel_pointer_f(),
+                                            FPC_ITEM_BASE, document_id_get_f(), file_, 0);
     defaults_item_show_set();
     return 0;
 }
@@ -162,7 +162,7 @@ void fdc_filter_dialog_class::childs_selection_changed(ve_view_class* child, ve_
 bool fdc_filter_dialog_class::item_create_f(int16_t n) {
     if (n == list_item_)
         return ftl_filter_list_class::filter_list_create_from_template_f(this, n, 0, 0, 1, only_with_dialog_,
-                                                                          kind_names_) != nullptr;
+                                                                         kind_names_) != nullptr;
     if (n == panel_item_) return true;
     return dtd_data_dialog_class::item_create_f(n);
 }

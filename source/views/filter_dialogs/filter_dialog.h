@@ -29,10 +29,10 @@ public:
     // their kind word, then makes the data dialog over globals from the template (the list is
     // created, left empty, and OK disabled). The window id, or -1 with an error recorded (the
     // object disposed) when the globals cannot be duplicated or the window cannot be made.
-    int32_t filter_dialog_init_e(int16_t window_kind, int16_t window_definition, const char* title,
-                                 int16_t template_id, DT_DATA_HNDL globals, int16_t list_item, int16_t panel_item,
-                                 int16_t defaults_item, bool only_with_dialog, int32_t panel_value,
-                                 FM_FILE_IDENTIFIER_TYPE* file, int32_t panel_value2);
+    int32_t filter_dialog_init_e(int16_t window_kind, int16_t window_definition, const char* title, int16_t template_id,
+                                 DT_DATA_HNDL globals, int16_t list_item, int16_t panel_item, int16_t defaults_item,
+                                 bool only_with_dialog, int32_t panel_value, FM_FILE_IDENTIFIER_TYPE* file,
+                                 int32_t panel_value2);
 
     // The modal run of the dialog made as window `id` (-1: not made and already disposed of,
     // answered 0); the dialog is disposed of when still open. 1 when OK ended it, else 0.

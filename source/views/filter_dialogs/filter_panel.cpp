@@ -48,9 +48,8 @@ fpc_filter_panel_class* fpc_filter_panel_class::filter_panel_create_f(ve_view_cl
 
 bool fpc_filter_panel_class::filter_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top,
                                                  int16_t left, int16_t bottom, int16_t right,
-                                                 FTL_FILTER_DATA_HNDL filter, DT_DATA_HNDL globals,
-                                                 int32_t panel_value, const FM_FILE_IDENTIFIER_TYPE* file,
-                                                 int32_t panel_value2) {
+                                                 FTL_FILTER_DATA_HNDL filter, DT_DATA_HNDL globals, int32_t panel_value,
+                                                 const FM_FILE_IDENTIFIER_TYPE* file, int32_t panel_value2) {
     panel_value_ = panel_value;
     panel_value2_ = panel_value2;
     if (file) file_ = *file;
@@ -61,8 +60,8 @@ bool fpc_filter_panel_class::filter_panel_init_e(ve_view_class* parent, int16_t 
     flt_filter_resource_module_current_set(filter_);
     panel_from_template_init_e(parent, id, kind, top, left, bottom, right, nullptr, (*filter_)->dialog_template_id);
     if (!em_error_occurred_f())
-        cfl_call_filter_dialog_initialize_f(filter_, globals_, filter_panel_pointer_f(), FPC_ITEM_BASE, panel_value_, &file_,
-                                            panel_value2_);
+        cfl_call_filter_dialog_initialize_f(filter_, globals_, filter_panel_pointer_f(), FPC_ITEM_BASE, panel_value_,
+                                            &file_, panel_value2_);
     hr_module_current_set(module);
     return em_error_occurred_f();
 }
@@ -152,7 +151,8 @@ uint8_t ftl_filter_list_class::format_add(int32_t kind, int32_t format) {
 
 int32_t ftl_filter_list_class::kind_add(int32_t kind) {
     const int32_t count = flt_filter_count_get_f(kind);
-    for (int32_t index = count - 1; index >= 0; --index) format_add(kind, flt_filter_format_get_by_index_f(kind, index));
+    for (int32_t index = count - 1; index >= 0; --index)
+        format_add(kind, flt_filter_format_get_by_index_f(kind, index));
     return count;
 }
 

@@ -23,16 +23,16 @@ class fpc_filter_panel_class : public pnl_panel_class {
 public:
     // A new panel (see filter_panel_init_e); null, the half-made one disposed, after an error.
     static fpc_filter_panel_class* filter_panel_create_f(ve_view_class* parent, int16_t id, int16_t kind, int16_t top,
-                                                        int16_t left, int16_t bottom, int16_t right,
-                                                        FTL_FILTER_DATA_HNDL filter, DT_DATA_HNDL globals,
-                                                        int32_t panel_value, const FM_FILE_IDENTIFIER_TYPE* file,
-                                                        int32_t panel_value2);
+                                                         int16_t left, int16_t bottom, int16_t right,
+                                                         FTL_FILTER_DATA_HNDL filter, DT_DATA_HNDL globals,
+                                                         int32_t panel_value, const FM_FILE_IDENTIFIER_TYPE* file,
+                                                         int32_t panel_value2);
     // Loads the filter (once more), builds the items of its template with its resources
     // current, and asks it to set them up (selector 1) with the globals, this panel, item base
     // 1, the panel value, the copied file (zero when none) and the second value. The error state.
-    bool filter_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left,
-                             int16_t bottom, int16_t right, FTL_FILTER_DATA_HNDL filter, DT_DATA_HNDL globals,
-                             int32_t panel_value, const FM_FILE_IDENTIFIER_TYPE* file, int32_t panel_value2);
+    bool filter_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom,
+                             int16_t right, FTL_FILTER_DATA_HNDL filter, DT_DATA_HNDL globals, int32_t panel_value,
+                             const FM_FILE_IDENTIFIER_TYPE* file, int32_t panel_value2);
 
     FTL_FILTER_DATA_HNDL filter_format_data_get_f() const { return filter_; }
     void filter_format_data_set(FTL_FILTER_DATA_HNDL filter) { filter_ = filter; }

@@ -73,9 +73,7 @@ void status_events_handle() {
     if (stw_status_window_obj) stw_status_window_obj->events_handle();
 }
 
-bool status_cancel_requested_f() {
-    return stw_status_window_obj && stw_status_window_obj->cancel_requested_get_f();
-}
+bool status_cancel_requested_f() { return stw_status_window_obj && stw_status_window_obj->cancel_requested_get_f(); }
 
 bool user_event_or_quit_waiting_f() { return he_user_event_waiting_f(nullptr) || he_quit_requested_f(); }
 
@@ -91,8 +89,8 @@ int32_t stw_status_window_class::status_window_init_e(const char* title, bool ca
     cancel_allowed_ = cancel_allowed;
     const int16_t errors = em_error_count_get_f();
     if (!template_set_f(STW_TEMPLATE)) em_error_count_set(errors);
-    const int32_t id = init_view_window(VW_WINDOW_KIND_STATUS, -1, &kStatusRect, 0, title, false, false, kStatusStyle,
-                                        VW_LAYER_MODAL);
+    const int32_t id =
+        init_view_window(VW_WINDOW_KIND_STATUS, -1, &kStatusRect, 0, title, false, false, kStatusStyle, VW_LAYER_MODAL);
     if (id == -1) return -1;
     gm_2d_rect_type items{};
     childrens_bounds_get(&items);

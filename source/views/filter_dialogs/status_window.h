@@ -14,9 +14,9 @@
 #include "core/status.h"
 
 constexpr int16_t STW_TEMPLATE = 3200;
-constexpr int32_t STW_TURN_TICKS = 20;         // a turn when more than this passed since the last
-constexpr int16_t STW_RESIZE_MARGIN = 5;       // beyond the items, right and below
-constexpr int16_t STW_END_TURNS = 3;           // turns handed out when the outer window shows again
+constexpr int32_t STW_TURN_TICKS = 20;   // a turn when more than this passed since the last
+constexpr int16_t STW_RESIZE_MARGIN = 5; // beyond the items, right and below
+constexpr int16_t STW_END_TURNS = 3;     // turns handed out when the outer window shows again
 
 class stw_status_window_class : public vwc_view_window_class {
 public:

@@ -7,9 +7,7 @@
 
 namespace {
 
-GM_2D_RECT_SHORT_TYPE* rects_of(DT_DATA_HNDL objects) {
-    return (*objects.as<AN_OBJECT_RECTS_TYPE>())->rect_array;
-}
+GM_2D_RECT_SHORT_TYPE* rects_of(DT_DATA_HNDL objects) { return (*objects.as<AN_OBJECT_RECTS_TYPE>())->rect_array; }
 
 // Draws into the buffer: the background function, or a copy of the background buffer.
 void background_draw(os_off_screen_hndl into, os_off_screen_hndl background, an_background_function draw,
@@ -99,7 +97,8 @@ int16_t an_animate_f(const gm_2d_rect_type* rect, int32_t object_count, an_frame
         if (status != AN_STATUS_SHOW && status != AN_STATUS_LAST) break;
         if (recorder) {
             os_off_screen_drawing_set(a.frame_);
-            const int16_t answer = recorder->record_frame(&area, a.current_, a.previous_, a.background_, a.frame_, first);
+            const int16_t answer =
+                recorder->record_frame(&area, a.current_, a.previous_, a.background_, a.frame_, first);
             os_off_screen_drawing_clear(a.frame_);
             // A recording that failed is not taken further: its error is shown once.
             if (em_error_occurred_f()) {

@@ -70,10 +70,9 @@ int16_t da_dance_animate_f(DT_DATA_HNDL animate_data) {
     if (!animate_data) return AN_STATUS_FAILED;
     const DA_ANIMATE_DATA_TYPE_STRUCT* ad = da_animate_data_get_f(animate_data);
     const gm_2d_rect_type view = ad->drawing_parameters.view_bounds;
-    const int16_t status =
-        an_animate_f(&view, dt_data_element_count_get_f(animate_data), da_dance_animate_foreground_function,
-                     playback_background, static_cast<intptr_t>(animate_data.number()), da_smear_flag != 0,
-                     ad->recorder);
+    const int16_t status = an_animate_f(&view, dt_data_element_count_get_f(animate_data),
+                                        da_dance_animate_foreground_function, playback_background,
+                                        static_cast<intptr_t>(animate_data.number()), da_smear_flag != 0, ad->recorder);
     da_dance_animate_pause(animate_data);
     // Playing runs from idle time, whose errors would otherwise never reach the user.
     if (em_error_occurred_f()) {
@@ -113,7 +112,8 @@ void da_foreground_task(DT_DATA_HNDL animate_data, int32_t time, int32_t previou
     const DA_PLAYBACK_WINDOW_HOOKS& hooks = da_playback_window_hooks.get();
     os_off_screen_drawing_turn_off();
     // A recording goes frame by frame: the windows are left alone until it ends.
-    if (!ad->recorder && ad->view_item) hooks.playing_frame_show(vi_view_item_owner_window_id_get_f(ad->view_item), ad->current_frame);
+    if (!ad->recorder && ad->view_item)
+        hooks.playing_frame_show(vi_view_item_owner_window_id_get_f(ad->view_item), ad->current_frame);
     if (control_panel_window >= 0) hooks.control_panel_frame_number_change(control_panel_window, ad->current_frame);
     os_off_screen_drawing_turn_on();
     control_panel_updated = time;
@@ -124,7 +124,8 @@ void daf_dancer_draw(int32_t, int32_t, DA_DANCER_ANIMATE_DATA_TYPE_STRUCT* e, DT
     SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT& params = ad->drawing_parameters;
     uint16_t turn = 0;
     if (const char* scratch = e->keys[DA_KEYS_TURNS].scratch_data) std::memcpy(&turn, scratch, sizeof turn);
-    if (ad->renderer && !e->figure_submitter) e->figure_submitter = new fsb_figure_submit_class(ad->renderer, e->dancer);
+    if (ad->renderer && !e->figure_submitter)
+        e->figure_submitter = new fsb_figure_submit_class(ad->renderer, e->dancer);
     if (auto* figure = static_cast<fsb_figure_submit_class*>(e->figure_submitter)) {
         // The pose is the playback's: lent for the submit only, so the submitter never disposes it.
         figure->joint_values_set(e->joint_values);

@@ -32,7 +32,8 @@ int da_depth_table_qsort_compare(const void* a, const void* b);
 
 // Copies the drawing parameters in, raises the restart flag and runs one playing pass; the
 // animator's status (3 for a null playback).
-int16_t dn_dance_animate_f(int32_t document, DT_DATA_HNDL animate_data, const SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params);
+int16_t dn_dance_animate_f(int32_t document, DT_DATA_HNDL animate_data,
+                           const SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params);
 // Runs the frame animation loop over the drawing parameters' view rectangle with one object
 // per dancer until the playback stops, then pauses it; errors raised meanwhile are shown and
 // cleared. The animator's status.

@@ -19,7 +19,9 @@ constexpr int16_t kDragGrow = 2;
 // The window kinds told of the changed channel after a drag, in this order.
 constexpr int16_t kDragUpdatedKinds[] = {VW_WINDOW_KIND_TIMELINE, VW_WINDOW_KIND_PRINT_PREVIEW, VW_WINDOW_KIND_CAMERA};
 
-DN_ANIMATE_PARAMETERS_STRUCT* drag_of(intptr_t caller) { return reinterpret_cast<DN_ANIMATE_PARAMETERS_STRUCT*>(caller); }
+DN_ANIMATE_PARAMETERS_STRUCT* drag_of(intptr_t caller) {
+    return reinterpret_cast<DN_ANIMATE_PARAMETERS_STRUCT*>(caller);
+}
 
 // Writes the accepted copy back as one undoable step and tells the windows.
 void drag_accept(int32_t document, int32_t window, vic_view_item_class* view_item, int32_t frame,
@@ -35,7 +37,8 @@ void drag_accept(int32_t document, int32_t window, vic_view_item_class* view_ite
     const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
     s.dance_windows_update_minimal(document, window, selection, selection, VW_WINDOW_KIND_STAGE, nullptr);
     vi_view_item_touch(view_item, nullptr);
-    for (int16_t kind : kDragUpdatedKinds) s.dance_windows_update_data_kind(document, window, selection, selection, kind, data_kind);
+    for (int16_t kind : kDragUpdatedKinds)
+        s.dance_windows_update_data_kind(document, window, selection, selection, kind, data_kind);
 }
 
 } // namespace

@@ -24,7 +24,8 @@ void buttons_repeat_action(nc_control_ref control, int16_t part) {
     if (part != NC_PART_BUTTON) return;
     hg_port* saved = hg_current_port_get();
     wt_wait_off();
-    if (auto* view = static_cast<ve_view_class*>(nc_control_reference_get_f(control))) view->parent_message_send_f(0, 0);
+    if (auto* view = static_cast<ve_view_class*>(nc_control_reference_get_f(control)))
+        view->parent_message_send_f(0, 0);
     hg_current_port_set(saved);
 }
 
@@ -61,11 +62,12 @@ bool btn_button_class::button_init_e(ve_view_class* parent, int16_t id, int16_t 
                                      int16_t right, const char* title, uint8_t kind, bool window_font) {
     const ve_view_class* root = parent ? parent->root_get_f() : nullptr;
     const int16_t layer = root ? vw_view_window_layer_get_f(root->id_get_f()) : kDocumentLayer;
-    const int16_t plain = layer == kDocumentLayer || layer == kFrontLayer ? NC_DEF_PUSH_BUTTON : NC_DEF_BEVEL_BUTTON_SMALL;
+    const int16_t plain =
+        layer == kDocumentLayer || layer == kFrontLayer ? NC_DEF_PUSH_BUTTON : NC_DEF_BEVEL_BUTTON_SMALL;
     // A bevel's last value names its icon: a plain bevel button has none.
     const int16_t last = plain == NC_DEF_PUSH_BUTTON ? 1 : 0;
-    if (control_init_e(parent, id, top, left, bottom, right, title, buttons_definition_f(plain, window_font), 0, 0, last,
-                       nullptr))
+    if (control_init_e(parent, id, top, left, bottom, right, title, buttons_definition_f(plain, window_font), 0, 0,
+                       last, nullptr))
         return true;
     kind_ = kind;
     if (en_appearance_version > 0 && kind_ == BTN_KIND_DEFAULT) nc_push_button_default_set(control_get_f(), true);

@@ -79,8 +79,8 @@ public:
                                                                                 const gm_2d_rect_type* rect,
                                                                                 int16_t list, int16_t index,
                                                                                 bool window_font);
-    static rdb_radio_button_class* radio_button_create_from_template_f(ven_view_enclosure_class* enclosure, int16_t item,
-                                                                       bool window_font);
+    static rdb_radio_button_class* radio_button_create_from_template_f(ven_view_enclosure_class* enclosure,
+                                                                       int16_t item, bool window_font);
     bool radio_button_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,
                              int16_t right, const char* title, bool window_font);
     // Turns on when released on it: the parent hears (1, 0) unless it was on already.

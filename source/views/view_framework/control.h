@@ -57,7 +57,8 @@ public:
 protected:
     // Runs work in the view's port: the port saved, the view made current, its colours set
     // up; popped and restored after.
-    template <class F> void in_view_port(F work);
+    template <class F>
+    void in_view_port(F work);
     // The item's own layout bounds (without a subclass's widening).
     void plain_bounds_get(gm_2d_rect_type* rect);
     // For subclasses that drop their native control.
@@ -73,6 +74,7 @@ private:
     int32_t scale_ = 1;
 };
 
-template <class F> void ctl_control_class::in_view_port(F work) {
+template <class F>
+void ctl_control_class::in_view_port(F work) {
     vi_in_view_port(this, work);
 }

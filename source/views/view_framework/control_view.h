@@ -73,7 +73,8 @@ private:
 
 // Allocates a T, runs init on it and answers it; null when out of memory or when init
 // answered an error (the half-made object disposed).
-template <class T, class Init> T* ctv_create_f(Init init) {
+template <class T, class Init>
+T* ctv_create_f(Init init) {
     T* object = new T;
     if (!object) return nullptr;
     if (init(object)) {

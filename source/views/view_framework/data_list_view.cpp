@@ -19,8 +19,7 @@ constexpr int16_t kSmallIcon = 16;
 bool dlv_data_list_view::data_list_view_init_e(ve_view_class* parent, int16_t item_id, int16_t top, int16_t left,
                                                int16_t bottom, int16_t right, int32_t rows, bool horizontal_scroll,
                                                bool vertical_scroll, DT_DATA_HNDL record, int32_t row_size) {
-    if (custom_list_view_init_e(parent, item_id, top, left, bottom, right, rows, 1, horizontal_scroll,
-                                vertical_scroll))
+    if (custom_list_view_init_e(parent, item_id, top, left, bottom, right, rows, 1, horizontal_scroll, vertical_scroll))
         return true;
     if (!record) {
         record = dt_data_create_without_template_f(DLV_DATA_KIND_ROWS, DT_DATA_SMALL_HEADER_SIZE, row_size,

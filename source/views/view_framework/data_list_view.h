@@ -47,7 +47,7 @@ private:
 #pragma pack(push, 2)
 // An icon list's row.
 struct ILV_ROW_TYPE {
-    gm_icon_hndl icon; // drawn at the row's left; null for none (the list does not own it)
+    gm_icon_hndl icon;        // drawn at the row's left; null for none (the list does not own it)
     char name[ILV_NAME_SIZE]; // at most 99 characters and a terminator
     int32_t user_data;        // the caller's key for the row
 };

@@ -107,9 +107,9 @@ int32_t dft_dialog_from_template_class::dialog_dialog_from_template_noshow_init_
 
 bool dft_dialog_from_template_class::item_create_f(int16_t n) {
     if (template_item_type_get_f(n) != DGT_BUTTON) return ven_view_enclosure_class::item_create_f(n);
-    const uint8_t role = n == item_id_default_get_f() ? BTN_KIND_DEFAULT
+    const uint8_t role = n == item_id_default_get_f()  ? BTN_KIND_DEFAULT
                          : n == item_id_cancel_get_f() ? BTN_KIND_CANCEL
-                                                        : BTN_KIND_PLAIN;
+                                                       : BTN_KIND_PLAIN;
     return btn_button_class::button_create_from_template_f(this, n, role, false) != nullptr;
 }
 

@@ -79,7 +79,8 @@ void pvd_preview_dialog_class::undo_restore() {
         for (const auto& [kind, id] : kept.path)
             record = record ? dt_data_element_hndl_find_f(record, kind, id) : DT_DATA_HNDL();
         // A record that is gone takes its step's undo with it.
-        if (!record || dtu_data_undo_directory_get_f(record) || dt_data_element_hndl_insert_e(record, kept.directory, -1))
+        if (!record || dtu_data_undo_directory_get_f(record) ||
+            dt_data_element_hndl_insert_e(record, kept.directory, -1))
             dt_data_dispose(kept.directory);
     }
     kept_.clear();

@@ -18,8 +18,10 @@ constexpr int32_t kDirectoryParentsAtMost = 1024;
 
 } // namespace
 
-dcb_directory_combo_box_class* dcb_directory_combo_box_class::directory_combo_box_create_f(
-    ve_view_class* parent, int16_t item_id, int16_t top, int16_t left, int16_t bottom, int16_t right) {
+dcb_directory_combo_box_class* dcb_directory_combo_box_class::directory_combo_box_create_f(ve_view_class* parent,
+                                                                                           int16_t item_id, int16_t top,
+                                                                                           int16_t left, int16_t bottom,
+                                                                                           int16_t right) {
     return ctv_create_f<dcb_directory_combo_box_class>([&](dcb_directory_combo_box_class* combo) {
         return combo->directory_combo_box_init_e(parent, item_id, top, left, bottom, right);
     });
@@ -118,8 +120,7 @@ void dcb_directory_combo_box_class::volumes_add_f() {
     mounts_seen_ = hf_mounts_changes_count_f();
 }
 
-bool dcb_directory_combo_box_class::directory_files_add_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder,
-                                                          int32_t format) {
+bool dcb_directory_combo_box_class::directory_files_add_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, int32_t format) {
     int32_t index = 0;
     FM_FILE_IDENTIFIER_TYPE file;
     fmi_file_identifier_null_set(&file);

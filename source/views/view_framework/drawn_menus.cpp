@@ -15,7 +15,7 @@ constexpr int16_t kDrawnMenuGreyPattern = 4;
 constexpr int16_t kDrawnMenuSolidPattern = 1;
 constexpr int16_t kTwistCirclePoints = 17;
 constexpr float kTwistCircleStep = 22.5f; // degrees between the twist circle's points
-constexpr int16_t kLineMenuIndent = 15; // the line menu's lines start right of the check mark
+constexpr int16_t kLineMenuIndent = 15;   // the line menu's lines start right of the check mark
 
 // The grey of a disabled item, and back to black after it.
 void drawn_menu_disabled_begin() {
@@ -204,8 +204,8 @@ bool menu_item_color_get_f(int16_t menu_id, int16_t item, gm_color_type* out) {
 
 // ---- line menu ----
 
-lmc_line_menu_class* lmc_line_menu_class::line_menu_create_f(const char* title, int16_t item_width,
-                                                             int16_t item_height, int16_t menu_id) {
+lmc_line_menu_class* lmc_line_menu_class::line_menu_create_f(const char* title, int16_t item_width, int16_t item_height,
+                                                             int16_t menu_id) {
     drawn_menu_chop(menu_id);
     return ctv_create_f<lmc_line_menu_class>([&](lmc_line_menu_class* menu) {
         return menu->menu_class_init_e(title, LMC_ITEM_COUNT, 1, item_width, item_height, menu_id);

@@ -21,11 +21,10 @@ void file_button_text_copy(char* buffer, int16_t size, const char* text) {
 
 } // namespace
 
-fbn_file_button_class* fbn_file_button_class::file_button_create_f(ve_view_class* parent, int16_t item_id,
-                                                                   int16_t top, int16_t left, int16_t bottom,
-                                                                   int16_t right, const FM_FILE_IDENTIFIER_TYPE* file,
-                                                                   uint8_t value, uint8_t maximum, uint8_t,
-                                                                   int16_t title_position) {
+fbn_file_button_class* fbn_file_button_class::file_button_create_f(ve_view_class* parent, int16_t item_id, int16_t top,
+                                                                   int16_t left, int16_t bottom, int16_t right,
+                                                                   const FM_FILE_IDENTIFIER_TYPE* file, uint8_t value,
+                                                                   uint8_t maximum, uint8_t, int16_t title_position) {
     return ctv_create_f<fbn_file_button_class>([&](fbn_file_button_class* button) {
         return button->file_button_init_e(parent, item_id, top, left, bottom, right, file, value, maximum,
                                           title_position);
@@ -174,8 +173,8 @@ bool fbn_file_button_class::save_e(DT_DATA_HNDL record) {
 
 bool fbn_file_button_class::restore_e(DT_DATA_HNDL record) {
     DT_DATA_HNDL directory = record ? dt_data_field_hndl_get_f(record, FBN_SAVE_KIND) : DT_DATA_HNDL();
-    FP_FILE_PATH_TYPE path = directory ? dt_data_element_hndl_find_f(directory, DT_DATA_KIND_FILE_PATH, id_get_f())
-                                       : FP_FILE_PATH_TYPE();
+    FP_FILE_PATH_TYPE path =
+        directory ? dt_data_element_hndl_find_f(directory, DT_DATA_KIND_FILE_PATH, id_get_f()) : FP_FILE_PATH_TYPE();
     if (!path || fp_file_path_update_e(path) != 1) return em_error_occurred_f();
     FM_FILE_IDENTIFIER_TYPE file;
     fmi_file_identifier_null_set(&file);

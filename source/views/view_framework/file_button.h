@@ -29,8 +29,8 @@ public:
                                                        uint8_t maximum, uint8_t unused, int16_t title_position);
     // The same in the template item's bounds; null without its bounds or title.
     static fbn_file_button_class* file_button_create_from_template_f(ven_view_enclosure_class* enclosure, int16_t item,
-                                                                     const FM_FILE_IDENTIFIER_TYPE* file,
-                                                                     uint8_t value, uint8_t maximum, uint8_t unused,
+                                                                     const FM_FILE_IDENTIFIER_TYPE* file, uint8_t value,
+                                                                     uint8_t maximum, uint8_t unused,
                                                                      int16_t title_position);
     bool file_button_init_e(ve_view_class* parent, int16_t item_id, int16_t top, int16_t left, int16_t bottom,
                             int16_t right, const FM_FILE_IDENTIFIER_TYPE* file, uint8_t value, uint8_t maximum,
@@ -53,7 +53,8 @@ public:
     // Empties the button first.
     void dispose() override;
     // Any file may be dropped; it replaces the shortcut.
-    bool drag_file_acceptable_f(DragRef drag, const gm_2d_point_type* point, const FM_FILE_IDENTIFIER_TYPE* file) override;
+    bool drag_file_acceptable_f(DragRef drag, const gm_2d_point_type* point,
+                                const FM_FILE_IDENTIFIER_TYPE* file) override;
     bool drag_file_receive_e(DragRef drag, const gm_2d_point_type* point, const FM_FILE_IDENTIFIER_TYPE* file) override;
     // Whatever the icon button says, the parent hears 'OPEN' with the file, or 0 when empty.
     int32_t parent_message_send_f(int32_t message, intptr_t value) override;

@@ -76,9 +76,9 @@ bool flv_file_list_view_class::file_list_view_init_e(ve_view_class* parent, int1
 bool flv_file_list_view_class::desktop_display_f() {
     mode_ = FLV_MODE_DESKTOP;
     empty_list();
-    vol_desktop_traverse_f(
-        [](FM_FILE_IDENTIFIER_TYPE* item, void* view) { return static_cast<flv_file_list_view_class*>(view)->file_add_f(item); },
-        this, false);
+    vol_desktop_traverse_f([](FM_FILE_IDENTIFIER_TYPE* item,
+                              void* view) { return static_cast<flv_file_list_view_class*>(view)->file_add_f(item); },
+                           this, false);
     changed();
     changes_follow();
     return true;
@@ -102,7 +102,8 @@ bool flv_file_list_view_class::sub_directory_display_f() {
 
 bool flv_file_list_view_class::file_path_array_display_f(DT_DATA_HNDL paths) {
     // The new reference first: the array may be the one already shown.
-    DT_DATA_HNDL held = paths ? dt_data_reference_add_f(paths, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK) : DT_DATA_HNDL();
+    DT_DATA_HNDL held =
+        paths ? dt_data_reference_add_f(paths, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK) : DT_DATA_HNDL();
     if (paths_) dt_data_dispose(paths_);
     paths_ = held;
     mode_ = FLV_MODE_FILE_PATH_ARRAY;
@@ -271,8 +272,7 @@ bool flv_file_list_view_class::file_list_rebuild_f() {
     case FLV_FOLDER_RECENT_PLACES:
         file_path_array_display_f(pf_preferences_hndl_get_f(PF_DATA_KIND_RECENT_PLACES));
         return true;
-    default:
-        break;
+    default: break;
     }
     directory_contents_add(&folder_);
     if (dt_data_element_count_get_f(rows_) > 0) rows_sort();
@@ -398,8 +398,8 @@ void flv_file_list_view_class::watch_set(const std::string& path) {
 void flv_file_list_view_class::changes_follow() {
     // A folder of its own (not the virtual ones that list documents or places) is watched.
     DIR_DIRECTORY_IDENTIFIER_TYPE watched = folder_;
-    const bool desktop = mode_ == FLV_MODE_DESKTOP &&
-                         hf_special_folder(fourcc("desk"), false, watched.volume_ref_num, watched.directory_id) == HF_NO_ERR;
+    const bool desktop = mode_ == FLV_MODE_DESKTOP && hf_special_folder(fourcc("desk"), false, watched.volume_ref_num,
+                                                                        watched.directory_id) == HF_NO_ERR;
     std::string path;
     if ((mode_ != FLV_MODE_FOLDER && !desktop) ||
         hf_folder_path(watched.volume_ref_num, watched.directory_id, path) != HF_NO_ERR)

@@ -49,8 +49,8 @@ enum flv_open_files_do_action_type : int16_t { FLV_OPEN_FILES_CHECK = 0, FLV_OPE
 struct FLV_FILE_DATA_TYPE {
     FM_FILE_IDENTIFIER_TYPE file_identifier;
     FID_FILE_IDENTIFIER_DISPLAY_DATA_TYPE display_data;
-    int32_t format;  // the file's format when it was listed
-    boolean alias;   // drawn in italic
+    int32_t format; // the file's format when it was listed
+    boolean alias;  // drawn in italic
     uint8_t pad;
     ut_date_time_type creation_date;
     ut_date_time_type modification_date;
@@ -167,9 +167,9 @@ private:
     int16_t map_item_ = 0;
     flv_display_mode_type mode_ = FLV_MODE_FOLDER;
     DT_DATA_HNDL paths_{};
-    int32_t folder_watch_ = -1;  // host/files/folder_watch.h; -1 when nothing is watched
-    std::string watched_path_;    // the folder it watches
-    uint32_t mounts_seen_ = 0;    // the mount table's changes when the desktop was listed
+    int32_t folder_watch_ = -1; // host/files/folder_watch.h; -1 when nothing is watched
+    std::string watched_path_;  // the folder it watches
+    uint32_t mounts_seen_ = 0;  // the mount table's changes when the desktop was listed
     int32_t last_idle_check_ = 0;
     int32_t paths_size_ = 0;
     bool show_missing_ = false;

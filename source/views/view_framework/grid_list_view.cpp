@@ -9,9 +9,7 @@ namespace {
 int16_t clip_coord(int32_t value) { return int16_t(std::clamp(value, -LTV_COORD_LIMIT, LTV_COORD_LIMIT)); }
 
 // Rounded down, so points above or left of the cell area fall in the rows and columns there.
-int32_t cell_index(int32_t offset, int16_t cell_size) {
-    return offset / cell_size - (offset % cell_size < 0 ? 1 : 0);
-}
+int32_t cell_index(int32_t offset, int16_t cell_size) { return offset / cell_size - (offset % cell_size < 0 ? 1 : 0); }
 
 } // namespace
 

@@ -15,9 +15,18 @@ constexpr int16_t kPositions = 4;
 // One axis of the layout: where a handle of size s starts and ends in a parent of that extent.
 void axis_place(int16_t position, int16_t s, int16_t extent, int16_t* start, int16_t* end) {
     switch (position) {
-    case 1: *start = 0; *end = s; break;
-    case 2: *start = int16_t((extent - s) / 2); *end = int16_t(*start + s); break;
-    case 3: *start = int16_t(-s); *end = 0; break;
+    case 1:
+        *start = 0;
+        *end = s;
+        break;
+    case 2:
+        *start = int16_t((extent - s) / 2);
+        *end = int16_t(*start + s);
+        break;
+    case 3:
+        *start = int16_t(-s);
+        *end = 0;
+        break;
     default: break; // spanning: as given
     }
 }
@@ -159,12 +168,9 @@ int32_t hdv_handle_view_class::mouse_move_f(const gm_2d_point_type* point, int32
 
 // ---- hdv_handle_enclosure_view_class ----
 
-hdv_handle_enclosure_view_class* hdv_handle_enclosure_view_class::handles_add_f(ve_view_class* parent,
-                                                                                int16_t handle_id,
-                                                                                ve_view_class* target,
-                                                                                ve_view_class* redraw, bool middle,
-                                                                                bool, bool, int16_t size, bool clip,
-                                                                                bool second) {
+hdv_handle_enclosure_view_class* hdv_handle_enclosure_view_class::handles_add_f(
+    ve_view_class* parent, int16_t handle_id, ve_view_class* target, ve_view_class* redraw, bool middle, bool, bool,
+    int16_t size, bool clip, bool second) {
     auto* panel = new hdv_handle_enclosure_view_class;
     if (!panel) return nullptr;
     bool failed = panel->init_panel_e(parent, HDV_PANEL_ID, HDV_PANEL_KIND, 0, 0, 0, 0, nullptr);

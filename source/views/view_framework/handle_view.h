@@ -41,8 +41,8 @@ public:
                                                                   int16_t left, int16_t bottom, int16_t right,
                                                                   ve_view_class* target, ve_view_class* redraw,
                                                                   hdv_handle_position_x_type h,
-                                                                  hdv_handle_position_y_type v, int16_t size,
-                                                                  bool clip, bool second);
+                                                                  hdv_handle_position_y_type v, int16_t size, bool clip,
+                                                                  bool second);
     // The item (kind 1000, no title) laid out by its positions. The error state.
     bool handle_view_init_e(ve_view_class* panel, int16_t id, int16_t top, int16_t left, int16_t bottom, int16_t right,
                             ve_view_class* target, ve_view_class* redraw, hdv_handle_position_x_type h,

@@ -25,8 +25,8 @@ htv_html_view_class* htv_html_view_class::html_view_create_f(ve_view_class* pare
     });
 }
 
-bool htv_html_view_class::html_view_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left,
-                                           int16_t bottom, int16_t right, const FM_FILE_IDENTIFIER_TYPE* file, bool) {
+bool htv_html_view_class::html_view_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,
+                                           int16_t right, const FM_FILE_IDENTIFIER_TYPE* file, bool) {
     failure_text_[0] = 0;
     init_view_item_e(parent, id, HTV_ITEM_KIND, top, left, bottom, right, 0, nullptr);
     if (const int16_t result = hh_renderer_create(&renderer_)) em_error_report(result, EM_MANAGER_PLATFORM);

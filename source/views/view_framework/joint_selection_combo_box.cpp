@@ -29,9 +29,9 @@ jsc_joint_selection_combo_box_class* jsc_joint_selection_combo_box_class::joint_
     });
 }
 
-jsc_joint_selection_combo_box_class* jsc_joint_selection_combo_box_class::
-    joint_selection_combo_box_create_from_template_f(ven_view_enclosure_class* enclosure, int16_t item,
-                                                     SK_SKELETON_HNDL skeleton) {
+jsc_joint_selection_combo_box_class*
+jsc_joint_selection_combo_box_class::joint_selection_combo_box_create_from_template_f(
+    ven_view_enclosure_class* enclosure, int16_t item, SK_SKELETON_HNDL skeleton) {
     gm_2d_rect_type r{};
     char title[256];
     if (!ctv_template_item_get_f(enclosure, item, &r, title)) return nullptr;
@@ -58,7 +58,8 @@ void jsc_joint_selection_combo_box_class::rebuild() {
         const int16_t joint = skj_joint_get_by_display_order_f(skeleton_, position);
         if (joint < 0) continue;
         if (hide_locked && skj_joint_angle_axis_lock_get_f(skeleton_, joint, 0) &&
-            skj_joint_angle_axis_lock_get_f(skeleton_, joint, 1) && skj_joint_angle_axis_lock_get_f(skeleton_, joint, 2))
+            skj_joint_angle_axis_lock_get_f(skeleton_, joint, 1) &&
+            skj_joint_angle_axis_lock_get_f(skeleton_, joint, 2))
             continue;
         char name[kJointRowNameSize];
         if (!joint_row_name_get_f(joint, name)) continue;

@@ -27,7 +27,8 @@ void list_view_definition(int16_t message, bool selected, const gm_2d_rect_type*
 
 } // namespace
 
-template <class F> void lvc_list_view_class::in_list_port(F work) {
+template <class F>
+void lvc_list_view_class::in_list_port(F work) {
     vi_in_view_port(this, work);
 }
 
@@ -48,9 +49,8 @@ bool lvc_list_view_class::list_view_init_e(ve_view_class* parent, int16_t id, in
     if (vertical_bar) view.right = int16_t(view.right - kListBarRoom);
     if (horizontal_bar) view.bottom = int16_t(view.bottom - kListBarRoom);
     gm_2d_rect_inset(&view, kListCellsInset, kListCellsInset);
-    in_list_port([&] {
-        list_ = lst_list_create_f(&view, rows, columns, 0, 0, definition, horizontal_bar, vertical_bar);
-    });
+    in_list_port(
+        [&] { list_ = lst_list_create_f(&view, rows, columns, 0, 0, definition, horizontal_bar, vertical_bar); });
     if (!list_) {
         em_error_report(LVC_ERROR_NO_LIST, EM_MANAGER_PLATFORM);
         return true;

@@ -77,7 +77,8 @@ public:
 
 protected:
     // Runs work with the view current and its colours set up.
-    template <class F> void in_list_port(F work);
+    template <class F>
+    void in_list_port(F work);
     // The list's view rectangle for the bounds.
     void list_view_rect_get(gm_2d_rect_type* rect);
 

@@ -30,9 +30,9 @@ bool strip_owner_get_f(const vic_view_item_class* strip, v3c_view_3d_class** vie
 
 } // namespace
 
-orv_orthogonal_view* orv_orthogonal_view::create_orthogonal_view_f(ve_view_class* parent, int16_t item_id,
-                                                                   int16_t kind, int16_t top, int16_t left,
-                                                                   int16_t bottom, int16_t right, const char* title) {
+orv_orthogonal_view* orv_orthogonal_view::create_orthogonal_view_f(ve_view_class* parent, int16_t item_id, int16_t kind,
+                                                                   int16_t top, int16_t left, int16_t bottom,
+                                                                   int16_t right, const char* title) {
     return ctv_create_f<orv_orthogonal_view>([&](orv_orthogonal_view* strip) {
         return strip->init_view_item_e(parent, item_id, kind, top, left, bottom, right, 0, title);
     });
@@ -51,8 +51,8 @@ void orv_orthogonal_view::draw() {
     SK_SKELETON_HNDL skeleton = owner->skeleton_get_f();
     SJV_VALUES_HNDL pose = owner->joints_values_get_f();
     if (!skeleton || !pose) return;
-    const int16_t current = sv3_simple_view_3d_degrees_to_view(view->rotate_get_f(0), view->rotate_get_f(1),
-                                                               view->rotate_get_f(2));
+    const int16_t current =
+        sv3_simple_view_3d_degrees_to_view(view->rotate_get_f(0), view->rotate_get_f(1), view->rotate_get_f(2));
     const float free_x = view->last_rotate_get_f(0), free_y = view->last_rotate_get_f(1);
 
     const bool horizontal = horizontal_get_f();

@@ -21,8 +21,8 @@ public:
                                     int16_t bottom, int16_t right, const char* title, int32_t template_id);
     // A new panel so made; null (the half-made one disposed) after an error.
     static pnl_panel_class* panel_from_template_create_f(ve_view_class* parent, int16_t id, int16_t kind, int16_t top,
-                                                        int16_t left, int16_t bottom, int16_t right, const char* title,
-                                                        int32_t template_id);
+                                                         int16_t left, int16_t bottom, int16_t right, const char* title,
+                                                         int32_t template_id);
 
     // Children's ids: absolute = relative + panel id + 1.
     int32_t child_relative_id_get_f(int32_t id) const { return id - id_get_f() - 1; }

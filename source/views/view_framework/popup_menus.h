@@ -60,8 +60,8 @@ public:
     static pmv_popup_menu_view* popup_menu_view_create_f(ve_view_class* parent, int16_t id, int16_t top, int16_t left,
                                                          int16_t bottom, int16_t right, const char* title,
                                                          int16_t menu_id, int32_t value, intptr_t reference);
-    static pmv_popup_menu_view* popup_menu_view_create_from_template_f(ven_view_enclosure_class* enclosure, int16_t item,
-                                                                       int16_t menu_id, int32_t value,
+    static pmv_popup_menu_view* popup_menu_view_create_from_template_f(ven_view_enclosure_class* enclosure,
+                                                                       int16_t item, int16_t menu_id, int32_t value,
                                                                        intptr_t reference);
     // The menu attached, the control view with the initial item as its value (the reference
     // is not used). Returns the error state.

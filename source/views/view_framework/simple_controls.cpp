@@ -45,7 +45,8 @@ bdv_border_view* bdv_border_view::create_border_view_f(ve_view_class* parent, in
     });
 }
 
-bdv_border_view* bdv_border_view::border_view_create_from_template_f(ven_view_enclosure_class* enclosure, int16_t item) {
+bdv_border_view* bdv_border_view::border_view_create_from_template_f(ven_view_enclosure_class* enclosure,
+                                                                     int16_t item) {
     gm_2d_rect_type r{};
     char title[256];
     if (!ctv_template_item_get_f(enclosure, item, &r, title)) return nullptr;
@@ -116,9 +117,8 @@ void bdv_border_view::update(bool) { ctl_control_class::update(false); }
 sep_separator_view_class* sep_separator_view_class::separator_view_create_f(ve_view_class* parent, int16_t id,
                                                                             int16_t top, int16_t left, int16_t bottom,
                                                                             int16_t right) {
-    return ctv_create_f<sep_separator_view_class>([&](sep_separator_view_class* s) {
-        return s->separator_view_init_e(parent, id, top, left, bottom, right);
-    });
+    return ctv_create_f<sep_separator_view_class>(
+        [&](sep_separator_view_class* s) { return s->separator_view_init_e(parent, id, top, left, bottom, right); });
 }
 
 sep_separator_view_class* sep_separator_view_class::separator_view_create_from_template_f(
@@ -157,10 +157,9 @@ bool sep_separator_view_class::hit_test_f(const gm_2d_point_type*) { return fals
 
 // ---- indicator bars ----
 
-inb_indicator_bar_class* inb_indicator_bar_class::indicator_bar_create_f(ve_view_class* parent, int16_t id,
-                                                                         int16_t top, int16_t left, int16_t bottom,
-                                                                         int16_t right, int32_t minimum,
-                                                                         int32_t maximum) {
+inb_indicator_bar_class* inb_indicator_bar_class::indicator_bar_create_f(ve_view_class* parent, int16_t id, int16_t top,
+                                                                         int16_t left, int16_t bottom, int16_t right,
+                                                                         int32_t minimum, int32_t maximum) {
     return ctv_create_f<inb_indicator_bar_class>([&](inb_indicator_bar_class* i) {
         return i->indicator_bar_init_e(parent, id, top, left, bottom, right, minimum, maximum);
     });
@@ -356,7 +355,8 @@ bool icb_icon_button_class::icon_button_init_e(ve_view_class* parent, int16_t id
     icon_id_ = icon_id;
     title_position_ = position;
     if (native && simple_controls_native_f()) {
-        const int16_t definition = bottom - top >= kLargeBevelHeight ? NC_DEF_BEVEL_BUTTON_LARGE : NC_DEF_BEVEL_BUTTON_SMALL;
+        const int16_t definition =
+            bottom - top >= kLargeBevelHeight ? NC_DEF_BEVEL_BUTTON_LARGE : NC_DEF_BEVEL_BUTTON_SMALL;
         const int32_t content = NC_BEVEL_CONTENT_ICON + (toggles ? NC_BEVEL_TOGGLES : 0);
         return control_init_e(parent, id, top, left, bottom, right, title, definition, 0, content, icon_id, nullptr);
     }

@@ -57,9 +57,9 @@ public:
 class inb_indicator_bar_class : public ctl_control_class {
 public:
     // Value 0; null after an error.
-    static inb_indicator_bar_class* indicator_bar_create_f(ve_view_class* parent, int16_t id, int16_t top,
-                                                           int16_t left, int16_t bottom, int16_t right,
-                                                           int32_t minimum, int32_t maximum);
+    static inb_indicator_bar_class* indicator_bar_create_f(ve_view_class* parent, int16_t id, int16_t top, int16_t left,
+                                                           int16_t bottom, int16_t right, int32_t minimum,
+                                                           int32_t maximum);
     bool indicator_bar_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,
                               int16_t right, int32_t minimum, int32_t maximum);
     // Self-drawn (enabled, with a range): framed and filled over (value - minimum) / range of
@@ -145,8 +145,8 @@ public:
                                                                      int16_t icon_id, bool framed, bool toggles,
                                                                      const char* title,
                                                                      icb_title_position_type position);
-    bool icon_button_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,
-                            int16_t right, int16_t icon_id, bool framed, bool toggles, const char* title,
+    bool icon_button_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom, int16_t right,
+                            int16_t icon_id, bool framed, bool toggles, const char* title,
                             icb_title_position_type position, bool native);
     int16_t icon_id_get_f() const { return icon_id_; }
     icb_title_position_type title_position_get_f() const { return title_position_; }

@@ -79,7 +79,8 @@ int16_t tev_text_edit_view::total_inset_get_f() const {
     return int16_t(border_inset_get_f() - (control_get_f() ? focus_rect_thickness_get_f() : 0));
 }
 
-template <class F> void tev_text_edit_view::on_white(F work) {
+template <class F>
+void tev_text_edit_view::on_white(F work) {
     in_view_port([&] {
         gm_color_rgb_background_set(&kEditWhite);
         work();
@@ -240,8 +241,9 @@ bool tev_text_edit_view::key(int32_t character, int32_t key_code, int32_t modifi
     if (modifiers & HE_CMD_KEY) {
         bool taken = false;
         on_white([&] {
-            taken = control_get_f() ? nc_control_key_f(control_get_f(), int16_t(key_code), uint8_t(character), modifiers) != 0
-                                    : te_text_edit_command_key_f(edit_, uint8_t(character));
+            taken = control_get_f()
+                        ? nc_control_key_f(control_get_f(), int16_t(key_code), uint8_t(character), modifiers) != 0
+                        : te_text_edit_command_key_f(edit_, uint8_t(character));
         });
         return taken;
     }
@@ -408,7 +410,8 @@ bool tev_text_edit_view::text_to_edit_text_e() {
     Handle text = txv_text_view::text_hndl_get_f();
     if (control_get_f() || !edit_ || !text) return em_error_occurred_f();
     mm_handle_lock(text);
-    const bool failed = te_text_edit_text_set_e(edit_, *text, std::min<int32_t>(mm_handle_size_get_f(text), TE_MAX_LENGTH));
+    const bool failed =
+        te_text_edit_text_set_e(edit_, *text, std::min<int32_t>(mm_handle_size_get_f(text), TE_MAX_LENGTH));
     mm_handle_unlock(text);
     return failed;
 }

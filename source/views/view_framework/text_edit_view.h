@@ -99,7 +99,8 @@ private:
     char saved_text_[256]{};
 
     // Runs work in the view's port on a white background.
-    template <class F> void on_white(F work);
+    template <class F>
+    void on_white(F work);
     // The destination and view rectangles of the editing record.
     void edit_rects_get(gm_2d_rect_type* dest, gm_2d_rect_type* view);
 };

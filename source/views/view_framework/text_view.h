@@ -9,8 +9,8 @@
 
 class txv_text_view : public ctl_control_class {
 public:
-    static txv_text_view* text_view_create_f(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,
-                                             int16_t right, const char* text);
+    static txv_text_view* text_view_create_f(ve_view_class* parent, int16_t id, int16_t top, int16_t left,
+                                             int16_t bottom, int16_t right, const char* text);
     // Always the self-drawn kind.
     static txv_text_view* text_view_create_non_control_f(ve_view_class* parent, int16_t id, int16_t top, int16_t left,
                                                          int16_t bottom, int16_t right, const char* text);

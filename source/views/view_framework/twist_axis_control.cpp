@@ -77,5 +77,6 @@ void tac_twist_axis_control::owner_items_contents_changed(intptr_t value) { owne
 void tac_twist_axis_control::owner_items_selection_changed(intptr_t value) { owner_changed(int32_t(value)); }
 
 void tac_twist_axis_control::item_choosen_handle(int16_t item) {
-    if (auto* owner = dynamic_cast<skv_skeleton_view_intf*>(owner_item_get_f())) owner->axis_change(this, char(item - 1));
+    if (auto* owner = dynamic_cast<skv_skeleton_view_intf*>(owner_item_get_f()))
+        owner->axis_change(this, char(item - 1));
 }

@@ -26,8 +26,7 @@ public:
     // Its menu (items a bounds' width and height less 3), value 1, text size 1 when at most 9
     // pixels wider than high, attached to the owner. Returns the error state.
     bool twist_axis_control_init_e(ve_view_class* parent, int16_t item_id, int16_t top, int16_t left, int16_t bottom,
-                                   int16_t right, const char* title, const char* menu_title,
-                                   v3c_view_3d_class* owner);
+                                   int16_t right, const char* title, const char* menu_title, v3c_view_3d_class* owner);
 
     // The menu object of the control's menu; null when it has none.
     tam_twist_axis_menu_class* twist_axis_menu_get_f();

@@ -42,7 +42,7 @@ void slv_thumb_action(nc_control_ref control, int16_t part) {
 
 struct udc_hold {
     udc_up_down_control_class* control;
-    int16_t pressed;   // the arrow drawn pressed: +1, -1 or 0
+    int16_t pressed; // the arrow drawn pressed: +1, -1 or 0
     int32_t steps;
 };
 
@@ -57,9 +57,8 @@ struct slv_drag {
 udc_up_down_control_class* udc_up_down_control_class::up_down_control_create_f(ve_view_class* parent, int16_t id,
                                                                                int16_t top, int16_t left,
                                                                                int16_t bottom, int16_t right) {
-    return ctv_create_f<udc_up_down_control_class>([&](udc_up_down_control_class* u) {
-        return u->up_down_control_init_e(parent, id, top, left, bottom, right);
-    });
+    return ctv_create_f<udc_up_down_control_class>(
+        [&](udc_up_down_control_class* u) { return u->up_down_control_init_e(parent, id, top, left, bottom, right); });
 }
 
 udc_up_down_control_class* udc_up_down_control_class::up_down_control_create_from_template_f(
@@ -171,8 +170,9 @@ bool udc_up_down_control_class::click_f(const gm_2d_point_type* point, int32_t m
         auto* h = static_cast<udc_hold*>(data);
         gm_2d_rect_type r{};
         h->control->bounds_get(&r);
-        const int16_t direction =
-            gm_2d_point_in_rect(at, &r) ? (at.v <= r.top + (r.bottom - r.top) / 2 ? int16_t(1) : int16_t(-1)) : int16_t(0);
+        const int16_t direction = gm_2d_point_in_rect(at, &r)
+                                      ? (at.v <= r.top + (r.bottom - r.top) / 2 ? int16_t(1) : int16_t(-1))
+                                      : int16_t(0);
         if (direction != h->pressed) {
             h->control->current_view_push_set();
             h->control->arrows_draw(direction);
@@ -225,7 +225,8 @@ bool slv_slider_view_class::slider_view_init_e(ve_view_class* parent, int16_t id
                                                int16_t bottom, int16_t right, const char* title, int16_t tick_marks,
                                                int16_t points) {
     if (!value_controls_native_f()) return control_view_init_e(parent, id, top, left, bottom, right, title, 0);
-    int16_t definition = int16_t(int32_t(NC_DEF_SLIDER) + NC_SLIDER_LIVE_FEEDBACK + (tick_marks ? NC_SLIDER_TICK_MARKS : 0));
+    int16_t definition =
+        int16_t(int32_t(NC_DEF_SLIDER) + NC_SLIDER_LIVE_FEEDBACK + (tick_marks ? NC_SLIDER_TICK_MARKS : 0));
     if (points == SLV_POINTS_NONE)
         definition = int16_t(definition + NC_SLIDER_NON_DIRECTIONAL);
     else if (points == SLV_POINTS_REVERSE || points == SLV_POINTS_REVERSE_OTHER)

@@ -67,8 +67,8 @@ public:
     static slv_slider_view_class* slider_view_create_from_template_f(ven_view_enclosure_class* enclosure, int16_t item);
     // Native: a live slider (top moved up 4, or to 0 below 5) with the tick marks; self-drawn:
     // a control view with the title. Error state.
-    bool slider_view_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,
-                            int16_t right, const char* title, int16_t tick_marks, int16_t points);
+    bool slider_view_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom, int16_t right,
+                            const char* title, int16_t tick_marks, int16_t points);
     // The value of a dragged thumb rectangle (self-drawn), at most the maximum.
     int32_t value_from_rect_f(const gm_2d_rect_type* rect);
 

@@ -137,10 +137,9 @@ void ve_view_class::bounds_calc() {
     parent_get_f()->origin_get(&own_h, &own_v);
     gm_2d_rect_offset(&p, int16_t(own_h - plain_h), int16_t(own_v - plain_v));
     const gm_2d_rect_type& r = relative_;
-    gm_2d_rect_type out{int16_t(r.top + (r.top < 0 ? p.bottom : p.top)),
-                        int16_t(r.left + (r.left < 0 ? p.right : p.left)),
-                        int16_t(r.bottom + (r.bottom <= 0 ? p.bottom : p.top)),
-                        int16_t(r.right + (r.right <= 0 ? p.right : p.left))};
+    gm_2d_rect_type out{
+        int16_t(r.top + (r.top < 0 ? p.bottom : p.top)), int16_t(r.left + (r.left < 0 ? p.right : p.left)),
+        int16_t(r.bottom + (r.bottom <= 0 ? p.bottom : p.top)), int16_t(r.right + (r.right <= 0 ? p.right : p.left))};
     gm_2d_rect_offset(&out, origin_h_, origin_v_);
     bounds_set(&out);
 }

@@ -87,7 +87,9 @@ public:
     void keyboard_child_set(ve_view_class* child) { keyboard_child_ = child; }
     ve_view_class* parent_get_f() const { return static_cast<ve_view_class*>(trc_tree_class::parent_get_f()); }
     ve_view_class* root_get_f() { return static_cast<ve_view_class*>(trc_tree_class::root_get_f()); }
-    ve_view_class* child_get_f(int32_t index) { return static_cast<ve_view_class*>(trc_tree_class::child_get_f(index)); }
+    ve_view_class* child_get_f(int32_t index) {
+        return static_cast<ve_view_class*>(trc_tree_class::child_get_f(index));
+    }
     int16_t height_get_f() const { return int16_t(bounds_.bottom - bounds_.top); }
     int16_t width_get_f() const { return int16_t(bounds_.right - bounds_.left); }
     // This view's window id, else the first one up the tree; -1 when none has one.
@@ -182,7 +184,8 @@ public:
     virtual bool drag_receive_end_e(DragRef drag, const gm_2d_point_type* point);
     virtual bool drag_data_receive_kind_e(DragRef drag, const gm_2d_point_type* point, int32_t kind, const void* data,
                                           int32_t size);
-    virtual bool drag_file_acceptable_f(DragRef drag, const gm_2d_point_type* point, const FM_FILE_IDENTIFIER_TYPE* file);
+    virtual bool drag_file_acceptable_f(DragRef drag, const gm_2d_point_type* point,
+                                        const FM_FILE_IDENTIFIER_TYPE* file);
     virtual bool drag_file_receive_e(DragRef drag, const gm_2d_point_type* point, const FM_FILE_IDENTIFIER_TYPE* file);
     virtual void drag_hilite_hide(DragRef drag);
     virtual void drag_hilite_show(DragRef drag);

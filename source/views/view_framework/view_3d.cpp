@@ -113,7 +113,9 @@ void v3c_view_3d_class::rotate_track_end(ve_view_class* item, float degrees, int
     rotate_track_do(item, degrees, axis);
 }
 
-float v3c_view_3d_class::last_rotate_get_f(int16_t axis) const { return axis_valid(axis) ? last_rotation_[axis] : 0.0f; }
+float v3c_view_3d_class::last_rotate_get_f(int16_t axis) const {
+    return axis_valid(axis) ? last_rotation_[axis] : 0.0f;
+}
 
 void v3c_view_3d_class::last_rotate_set(float degrees, int16_t axis) {
     if (axis_valid(axis)) last_rotation_[axis] = degrees;
@@ -176,8 +178,7 @@ void v3c_view_3d_class::origin_changed() {
     const int32_t minimum = min_zoom_get_f();
     const int32_t maximum = max_zoom_get_f();
     // An empty zoom range keeps the full ranges.
-    const float f =
-        maximum > minimum ? float(origin_[kAxisZ] - minimum) / float(maximum - minimum) : 1.0f;
+    const float f = maximum > minimum ? float(origin_[kAxisZ] - minimum) / float(maximum - minimum) : 1.0f;
     // scroll_max_set takes a count of positions: one more than the last value.
     scroll_max_set(VIC_AXIS_VERTICAL, truncate_to_long(double(float(base_scroll_[1]) * f)) + 1);
     scroll_min_set(VIC_AXIS_VERTICAL, truncate_to_long(double(float(base_scroll_[0]) * f)));
@@ -409,24 +410,96 @@ bool v3c_view_3d_class::key(int32_t character, int32_t, int32_t, int32_t) {
     current_view_push_set();
     int32_t kind = -1;
     switch (character) {
-    case ',': case '<': pan(kKeyPanStep, 0); kind = V3C_CHANGE_PAN; break;
-    case '.': case '>': pan(-kKeyPanStep, 0); kind = V3C_CHANGE_PAN; break;
-    case 'M': case 'm': pan(0, kKeyPanStep); kind = V3C_CHANGE_PAN; break;
-    case '/': case '?': pan(0, -kKeyPanStep); kind = V3C_CHANGE_PAN; break;
-    case 'Z': case 'z': origin_set(origin_[kAxisZ] + kKeyZoomStep, kAxisZ); kind = V3C_CHANGE_ZOOM; break;
-    case 'X': case 'x': origin_set(origin_[kAxisZ] - kKeyZoomStep, kAxisZ); kind = V3C_CHANGE_ZOOM; break;
-    case 'C': case 'c': rotate_set(rotation_[kAxisX] + kKeyRotateStep, kAxisX); kind = V3C_CHANGE_ROTATION; break;
-    case 'V': case 'v': rotate_set(rotation_[kAxisX] - kKeyRotateStep, kAxisX); kind = V3C_CHANGE_ROTATION; break;
-    case 'B': case 'b': rotate_set(rotation_[kAxisY] + kKeyRotateStep, kAxisY); kind = V3C_CHANGE_ROTATION; break;
-    case 'N': case 'n': rotate_set(rotation_[kAxisY] - kKeyRotateStep, kAxisY); kind = V3C_CHANGE_ROTATION; break;
-    case 'A': case 'a': zoom_to_fit_f(0); kind = V3C_CHANGE_ZOOM; break;
-    case 'S': case 's': zoom_to_fit_f(1); kind = V3C_CHANGE_ZOOM; break;
-    case 'D': case 'd': zoom_to_fit_f(2); kind = V3C_CHANGE_ZOOM; break;
-    case 'F': case 'f': simple_view_change(SV3_VIEW_FRONT); kind = V3C_CHANGE_ROTATION; break;
-    case 'R': case 'r': simple_view_change(SV3_VIEW_RIGHT); kind = V3C_CHANGE_ROTATION; break;
-    case 'T': case 't': simple_view_change(SV3_VIEW_TOP); kind = V3C_CHANGE_ROTATION; break;
-    case 'L': case 'l': simple_view_change(SV3_VIEW_LEFT); kind = V3C_CHANGE_ROTATION; break;
-    case V3C_KEY_FREE_VIEW: case V3C_KEY_FREE_VIEW_2: simple_view_change(SV3_VIEW_FREE); kind = V3C_CHANGE_ROTATION; break;
+    case ',':
+    case '<':
+        pan(kKeyPanStep, 0);
+        kind = V3C_CHANGE_PAN;
+        break;
+    case '.':
+    case '>':
+        pan(-kKeyPanStep, 0);
+        kind = V3C_CHANGE_PAN;
+        break;
+    case 'M':
+    case 'm':
+        pan(0, kKeyPanStep);
+        kind = V3C_CHANGE_PAN;
+        break;
+    case '/':
+    case '?':
+        pan(0, -kKeyPanStep);
+        kind = V3C_CHANGE_PAN;
+        break;
+    case 'Z':
+    case 'z':
+        origin_set(origin_[kAxisZ] + kKeyZoomStep, kAxisZ);
+        kind = V3C_CHANGE_ZOOM;
+        break;
+    case 'X':
+    case 'x':
+        origin_set(origin_[kAxisZ] - kKeyZoomStep, kAxisZ);
+        kind = V3C_CHANGE_ZOOM;
+        break;
+    case 'C':
+    case 'c':
+        rotate_set(rotation_[kAxisX] + kKeyRotateStep, kAxisX);
+        kind = V3C_CHANGE_ROTATION;
+        break;
+    case 'V':
+    case 'v':
+        rotate_set(rotation_[kAxisX] - kKeyRotateStep, kAxisX);
+        kind = V3C_CHANGE_ROTATION;
+        break;
+    case 'B':
+    case 'b':
+        rotate_set(rotation_[kAxisY] + kKeyRotateStep, kAxisY);
+        kind = V3C_CHANGE_ROTATION;
+        break;
+    case 'N':
+    case 'n':
+        rotate_set(rotation_[kAxisY] - kKeyRotateStep, kAxisY);
+        kind = V3C_CHANGE_ROTATION;
+        break;
+    case 'A':
+    case 'a':
+        zoom_to_fit_f(0);
+        kind = V3C_CHANGE_ZOOM;
+        break;
+    case 'S':
+    case 's':
+        zoom_to_fit_f(1);
+        kind = V3C_CHANGE_ZOOM;
+        break;
+    case 'D':
+    case 'd':
+        zoom_to_fit_f(2);
+        kind = V3C_CHANGE_ZOOM;
+        break;
+    case 'F':
+    case 'f':
+        simple_view_change(SV3_VIEW_FRONT);
+        kind = V3C_CHANGE_ROTATION;
+        break;
+    case 'R':
+    case 'r':
+        simple_view_change(SV3_VIEW_RIGHT);
+        kind = V3C_CHANGE_ROTATION;
+        break;
+    case 'T':
+    case 't':
+        simple_view_change(SV3_VIEW_TOP);
+        kind = V3C_CHANGE_ROTATION;
+        break;
+    case 'L':
+    case 'l':
+        simple_view_change(SV3_VIEW_LEFT);
+        kind = V3C_CHANGE_ROTATION;
+        break;
+    case V3C_KEY_FREE_VIEW:
+    case V3C_KEY_FREE_VIEW_2:
+        simple_view_change(SV3_VIEW_FREE);
+        kind = V3C_CHANGE_ROTATION;
+        break;
     default: break;
     }
     if (kind != -1) {

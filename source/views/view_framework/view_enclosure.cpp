@@ -283,7 +283,7 @@ void ven_view_enclosure_class::cursor_set(const gm_2d_point_type* point, int32_t
 }
 
 int32_t ven_view_enclosure_class::child_down_f(down_function down, const gm_2d_point_type* point, int32_t modifiers,
-                                                int32_t time) {
+                                               int32_t time) {
     ve_view_class* child = child_hit_get_f(point);
     mouse_child_ = nullptr;
     if (!child) return VE_MOUSE_NOT_HANDLED;
@@ -299,8 +299,8 @@ int32_t ven_view_enclosure_class::child_down_f(down_function down, const gm_2d_p
     return answer;
 }
 
-int32_t ven_view_enclosure_class::captured_move_f(down_function move, const gm_2d_point_type* point,
-                                                   int32_t modifiers, int32_t time) {
+int32_t ven_view_enclosure_class::captured_move_f(down_function move, const gm_2d_point_type* point, int32_t modifiers,
+                                                  int32_t time) {
     ve_view_class* child = mouse_child_;
     if (!child) return VE_MOUSE_NOT_HANDLED;
     const int32_t answer = with_current(child, [&] { return (child->*move)(point, modifiers, time); });
@@ -309,7 +309,7 @@ int32_t ven_view_enclosure_class::captured_move_f(down_function move, const gm_2
 }
 
 int32_t ven_view_enclosure_class::captured_up_f(down_function up, const gm_2d_point_type* point, int32_t modifiers,
-                                                 int32_t time) {
+                                                int32_t time) {
     ve_view_class* child = mouse_child_;
     if (!child) return VE_MOUSE_NOT_HANDLED;
     mouse_child_ = nullptr;
@@ -457,7 +457,8 @@ bool ven_view_enclosure_class::drag_file_receive_e(DragRef drag, const gm_2d_poi
 
 int32_t ven_view_enclosure_class::drag_data_preferred_kind_f(DragRef drag, const gm_2d_point_type* point) {
     ve_view_class* child = drag_child_get_f(drag, point);
-    return child ? child->drag_data_preferred_kind_f(drag, point) : ve_view_class::drag_data_preferred_kind_f(drag, point);
+    return child ? child->drag_data_preferred_kind_f(drag, point)
+                 : ve_view_class::drag_data_preferred_kind_f(drag, point);
 }
 
 void ven_view_enclosure_class::drag_tracking_enter(DragRef) { drag_child_ = nullptr; }
@@ -584,7 +585,8 @@ bool ven_view_enclosure_class::item_create_f(int16_t n) {
     switch (template_item_type_get_f(n)) {
     case DGT_BUTTON: return btn_button_class::button_create_from_template_f(this, n, BTN_KIND_PLAIN, false) != nullptr;
     case DGT_CHECK_BOX: return cbc_check_box_class::check_box_create_from_template_f(this, n, false) != nullptr;
-    case DGT_RADIO_BUTTON: return rdb_radio_button_class::radio_button_create_from_template_f(this, n, false) != nullptr;
+    case DGT_RADIO_BUTTON:
+        return rdb_radio_button_class::radio_button_create_from_template_f(this, n, false) != nullptr;
     case DGT_STATIC_TEXT: return txv_text_view::text_view_create_from_template_f(this, n) != nullptr;
     case DGT_EDIT_TEXT: return tev_text_edit_view::text_edit_view_create_from_template_f(this, n) != nullptr;
     case DGT_BORDER: return bdv_border_view::border_view_create_from_template_f(this, n) != nullptr;
@@ -593,7 +595,7 @@ bool ven_view_enclosure_class::item_create_f(int16_t n) {
 }
 
 bool ven_view_enclosure_class::template_item_bounds_fit_to_screen_get_f(int32_t n, gm_2d_rect_type* rect,
-                                                                       int16_t min_height, int16_t max_height) {
+                                                                        int16_t min_height, int16_t max_height) {
     if (!template_item_bounds_get_f(n, rect)) return false;
     int16_t screen_width = 0, screen_height = 0;
     gm_screen_size_get(&screen_width, &screen_height);

@@ -73,7 +73,8 @@ public:
     bool drag_receive_end_e(DragRef drag, const gm_2d_point_type* point) override;
     bool drag_data_receive_kind_e(DragRef drag, const gm_2d_point_type* point, int32_t kind, const void* data,
                                   int32_t size) override;
-    bool drag_file_acceptable_f(DragRef drag, const gm_2d_point_type* point, const FM_FILE_IDENTIFIER_TYPE* file) override;
+    bool drag_file_acceptable_f(DragRef drag, const gm_2d_point_type* point,
+                                const FM_FILE_IDENTIFIER_TYPE* file) override;
     bool drag_file_receive_e(DragRef drag, const gm_2d_point_type* point, const FM_FILE_IDENTIFIER_TYPE* file) override;
     int32_t drag_data_preferred_kind_f(DragRef drag, const gm_2d_point_type* point) override;
     // Forgets the tracking child.
@@ -159,7 +160,7 @@ public:
     // Item n's rectangle with its bottom at the screen's height - 60 (no taller than
     // max_height); whether it is at least min_height high.
     virtual bool template_item_bounds_fit_to_screen_get_f(int32_t n, gm_2d_rect_type* rect, int16_t min_height,
-                                                         int16_t max_height);
+                                                          int16_t max_height);
     // Draws the whole subtree in child order, each view made current around its drawing when
     // `push` is set.
     virtual void child_views_draw(bool push);

@@ -6,7 +6,8 @@
 #include "view_framework/view.h"
 
 // Runs `work` with the view current and answers what it answers.
-template <class F> auto with_current(ve_view_class* view, F work) {
+template <class F>
+auto with_current(ve_view_class* view, F work) {
     view->current_view_push_set();
     if constexpr (std::is_void_v<decltype(work())>) {
         work();

@@ -410,7 +410,8 @@ void vic_view_item_class::scroll() {
     if (scroll_info_[1] && scroll_info_[1]->scroll_bar_item) {
         // A move past the item's size uncovers it whole, as the largest move does.
         const int32_t most = VIC_MAX_SIZE;
-        sc_view_item_scroll(this, int16_t(std::clamp(delta[0], -most, most)), int16_t(std::clamp(delta[1], -most, most)));
+        sc_view_item_scroll(this, int16_t(std::clamp(delta[0], -most, most)),
+                            int16_t(std::clamp(delta[1], -most, most)));
     } else {
         update(true);
     }

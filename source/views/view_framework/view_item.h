@@ -125,8 +125,7 @@ public:
     // Makes an axis's scroll info (and, for a bar id other than -1, a scroll bar item with
     // those relative bounds in the parent); nothing changes after an error. The error state.
     virtual bool scroll_initialize_e(int16_t bar_id, int16_t axis, int16_t top, int16_t left, int16_t bottom,
-                                     int16_t right, int32_t minimum, int32_t maximum, int32_t value,
-                                     int32_t increment);
+                                     int16_t right, int32_t minimum, int32_t maximum, int32_t value, int32_t increment);
     // Moves the item's own drawing origin by (dh, dv) pixels; nothing here.
     virtual void scroll_setup(int32_t dh, int32_t dv);
     // Clamps and stores the axis's value, the bar showing it: 1 changed, 0 unchanged, 2 the
@@ -177,7 +176,8 @@ ve_view_class* vi_current_item_get_f();
 
 // Runs work in the view's port: the current port saved, the view made current and its
 // colours set up; popped and the port restored after.
-template <class F> void vi_in_view_port(ve_view_class* view, F work) {
+template <class F>
+void vi_in_view_port(ve_view_class* view, F work) {
     hg_port* saved = hg_current_port_get();
     view->current_view_push_set();
     view->color_setup();

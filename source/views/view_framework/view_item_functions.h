@@ -48,8 +48,7 @@ void vi_view_item_bounds_get(vic_view_item_class* item, gm_2d_rect_type* rect);
 void vi_view_item_clear(vic_view_item_class* item, const gm_2d_rect_type* rect);
 bool vi_view_item_click(vic_view_item_class* item, const gm_2d_point_type* point, int32_t modifiers, int32_t time);
 void vi_view_item_color_set(vic_view_item_class* item);
-void vi_view_item_cursor_set(vic_view_item_class* item, const gm_2d_point_type* point, int32_t modifiers,
-                             int32_t time);
+void vi_view_item_cursor_set(vic_view_item_class* item, const gm_2d_point_type* point, int32_t modifiers, int32_t time);
 void vi_view_item_dispose(vic_view_item_class* item);
 void vi_view_item_draw(vic_view_item_class* item, bool off_screen);
 void vi_view_item_enable_set(vic_view_item_class* item, bool enabled);
@@ -105,8 +104,8 @@ void vi_view_item_idle_clear(vic_view_item_class* item);
 // The item's scroll_initialize_e with bar id, axis, bar bounds (the first six shorts) and
 // minimum, maximum, value, increment (the first four longs); the rest are not used. The error state.
 bool vi_view_item_scroll_initialize_e(vic_view_item_class* item, int16_t bar_id, int16_t axis, int16_t top,
-                                      int16_t left, int16_t bottom, int16_t right, int16_t unused_1,
-                                      int16_t unused_2, int32_t minimum, int32_t maximum, int32_t value,
-                                      int32_t increment, int32_t unused_3);
+                                      int16_t left, int16_t bottom, int16_t right, int16_t unused_1, int16_t unused_2,
+                                      int32_t minimum, int32_t maximum, int32_t value, int32_t increment,
+                                      int32_t unused_3);
 // A pen pattern aligned to the current view's drawing origin; nothing without a current view.
 void vi_current_item_pattern_set(int16_t pattern);

@@ -24,15 +24,14 @@ bool table_install(FN_DIRECTORY_RECORD_TYPE* directory, int16_t kind, const FN_T
 
 // The kinds written as function tables; their owners install the tables.
 FN_DIRECTORY_RECORD_TYPE vwt_function_directory[] = {
-    {VW_WINDOW_KIND_STAGE, nullptr},         {VW_WINDOW_KIND_STANCE_PALETTE, nullptr},
-    {VW_WINDOW_KIND_TIMELINE, nullptr},      {VW_WINDOW_KIND_STANCE_EDIT, nullptr},
-    {VW_WINDOW_KIND_PRINT_PREVIEW, nullptr}, {VW_WINDOW_KIND_PICTURES, nullptr},
+    {VW_WINDOW_KIND_STAGE, nullptr},       {VW_WINDOW_KIND_STANCE_PALETTE, nullptr}, {VW_WINDOW_KIND_TIMELINE, nullptr},
+    {VW_WINDOW_KIND_STANCE_EDIT, nullptr}, {VW_WINDOW_KIND_PRINT_PREVIEW, nullptr},  {VW_WINDOW_KIND_PICTURES, nullptr},
     {FN_END_KEY, vw_test_table},
 };
 
 FN_DIRECTORY_RECORD_TYPE vit_function_directory[] = {
-    {0, nullptr},  {3, nullptr},  {6, nullptr},  {7, nullptr},  {8, nullptr},  {9, nullptr},
-    {10, nullptr}, {11, nullptr}, {12, nullptr}, {14, nullptr}, {18, nullptr}, {22, nullptr},
+    {0, nullptr},  {3, nullptr},  {6, nullptr},  {7, nullptr},  {8, nullptr},          {9, nullptr},
+    {10, nullptr}, {11, nullptr}, {12, nullptr}, {14, nullptr}, {18, nullptr},         {22, nullptr},
     {24, nullptr}, {25, nullptr}, {26, nullptr}, {27, nullptr}, {FN_END_KEY, nullptr},
 };
 

@@ -30,7 +30,7 @@ bool user_rect_fits_f(DT_DATA_HNDL record) {
     return record && (*record)->size >= DT_DATA_HEADER_SIZE + int32_t(sizeof(gm_2d_rect_type));
 }
 constexpr int16_t kKindsHiddenInWholeScreen[] = {VW_WINDOW_KIND_STANCE_PALETTE, VW_WINDOW_KIND_CONTROL_PANEL,
-                                                  VW_WINDOW_KIND_FILE_BROWSER};
+                                                 VW_WINDOW_KIND_FILE_BROWSER};
 
 } // namespace
 
@@ -261,7 +261,9 @@ void vwc_view_window_class::center_on_screen() {
     wm_window_move(platform_slot_f(), left, int16_t(top + kCentreDrop));
 }
 
-void vwc_view_window_class::screen_rect_get(gm_2d_rect_type* rect) { wm_window_screen_rect_get(platform_slot_f(), rect); }
+void vwc_view_window_class::screen_rect_get(gm_2d_rect_type* rect) {
+    wm_window_screen_rect_get(platform_slot_f(), rect);
+}
 
 void vwc_view_window_class::title_set(const char* title) {
     wm_window_title_set(platform_slot_f(), title);

@@ -30,28 +30,20 @@ constexpr int16_t kFactoryRows = 48;
 constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE template_row_of(int16_t kind) {
     switch (kind) {
     case 0:
-    case 6:
-        return {kind, 1, 1, 8, kDocumentLayer, 0, 0};
+    case 6: return {kind, 1, 1, 8, kDocumentLayer, 0, 0};
     case 1:
     case 2:
     case 4:
     case 5:
     case 9:
     case 15:
-    case 41:
-        return {kind, 0, 1, 8, kDocumentLayer, 0, 0};
-    case 3:
-        return {kind, 0, 0, 52, 4, 0, 0};
-    case 7:
-        return {kind, 1, 0, 52, 3, 0, 0};
-    case 8:
-        return {kind, 0, 0, 52, 2, 0, 0};
-    case 13:
-        return {kind, 0, 1, 4, kDocumentLayer, 0, 0};
-    case 14:
-        return {kind, 0, 1, 49, 4, 0, 0};
-    default:
-        return {kind, 0, 0, 5, 1, 0, 0};
+    case 41: return {kind, 0, 1, 8, kDocumentLayer, 0, 0};
+    case 3: return {kind, 0, 0, 52, 4, 0, 0};
+    case 7: return {kind, 1, 0, 52, 3, 0, 0};
+    case 8: return {kind, 0, 0, 52, 2, 0, 0};
+    case 13: return {kind, 0, 1, 4, kDocumentLayer, 0, 0};
+    case 14: return {kind, 0, 1, 49, 4, 0, 0};
+    default: return {kind, 0, 0, 5, 1, 0, 0};
     }
 }
 
@@ -107,7 +99,8 @@ constinit std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_TEMPLATE_COUNT + 1>
 // ---- kinds ----
 
 // Sets one member of the kind's row (made when missing); a row left with neither is dropped.
-template <class T> bool factory_row_set(int16_t kind, T factory_row::*member, T value) {
+template <class T>
+bool factory_row_set(int16_t kind, T factory_row::*member, T value) {
     if (kind < 0) return false; // -1 ends the table
     int16_t i = 0;
     while (window_factories[i].kind != -1 && window_factories[i].kind != kind) ++i;
@@ -161,8 +154,9 @@ int32_t vw_view_window_create_f(int16_t kind, int32_t document, const gm_2d_rect
     vwc_view_window_class* window = vwt_class_function_new_get_f(kind)();
     if (!window) return -1;
     // Kinds past the table (dialogs made with their own values) take the modal row.
-    VW_VIEW_WINDOW_TEMPLATE_TYPE t = kind >= 0 && kind < VW_WINDOW_TEMPLATE_COUNT ? vwt_view_window_template_array[kind]
-                                                                                  : template_row_of(VW_WINDOW_KIND_DIALOG_NO_SHOW);
+    VW_VIEW_WINDOW_TEMPLATE_TYPE t = kind >= 0 && kind < VW_WINDOW_TEMPLATE_COUNT
+                                         ? vwt_view_window_template_array[kind]
+                                         : template_row_of(VW_WINDOW_KIND_DIALOG_NO_SHOW);
     return window->init_view_window(kind, document, rect, user_data, title, t.visible, t.resizable, t.style, t.layer);
 }
 
@@ -170,8 +164,7 @@ int32_t vw_view_window_open_f(int16_t kind, int32_t document, const gm_2d_rect_t
     vw_window_open_function opener = nullptr;
     for (const factory_row* r = window_factories; r->kind != -1; ++r)
         if (r->kind == kind) opener = r->opener;
-    const int32_t id =
-        opener ? opener(document, saved, rect) : vw_view_window_create_f(kind, document, rect, 0, "");
+    const int32_t id = opener ? opener(document, saved, rect) : vw_view_window_create_f(kind, document, rect, 0, "");
     if (id == -1) return -1;
     vw_view_window_restore(id, saved);
     vw_view_window_show(id);
@@ -562,7 +555,8 @@ void vw_view_windows_enable_handle() {
 bool vw_view_window_close_all_f(int16_t kind, uint8_t ask) {
     bool all = true;
     for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT && all; ++id)
-        if (window_slots[id] && (kind == -1 || window_slots[id]->kind_get_f() == kind)) all = vw_view_window_close_f(id, ask);
+        if (window_slots[id] && (kind == -1 || window_slots[id]->kind_get_f() == kind))
+            all = vw_view_window_close_f(id, ask);
     vw_view_window_layer_maintain();
     return all;
 }
@@ -715,7 +709,8 @@ void vw_view_window_idle() {
     int32_t chosen = -1;
     for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT; ++id) {
         vwc_view_window_class* w = window_slots[id];
-        if (w && w->idle_flag_get_f() && (chosen == -1 || w->idle_time_get_f() > window_slots[chosen]->idle_time_get_f()))
+        if (w && w->idle_flag_get_f() &&
+            (chosen == -1 || w->idle_time_get_f() > window_slots[chosen]->idle_time_get_f()))
             chosen = id;
     }
     if (chosen != -1) {

@@ -20,7 +20,7 @@ struct VW_FUNCTION_PARAMETER_TYPE;
 
 constexpr int16_t VW_WINDOW_SLOT_COUNT = 70;
 constexpr int16_t VW_WINDOW_TEMPLATE_COUNT = VW_WINDOW_KIND_LAST + 1;
-constexpr int32_t VW_STRING_KIND_NAME = 15045;   // + kind
+constexpr int32_t VW_STRING_KIND_NAME = 15045;    // + kind
 constexpr int16_t VW_STRING_LIST_HIDE_SHOW = 761; // 0 "Show %s", 1 "Hide %s"
 constexpr int16_t VW_COMMAND_HIDE_PALETTES = 67;
 constexpr int16_t VW_WINDOW_WALK_LIMIT = 210;
@@ -97,7 +97,8 @@ int32_t vw_window_id_get_f(const vwc_view_window_class* window);
 // slot, or front to back through the platform's window order; -1 when none.
 int32_t vw_view_window_find_f(int32_t document, int16_t kind, int32_t after, uint8_t front_to_back);
 // The same of a layer (-1 any); and visible ones only.
-int32_t vw_view_window_find_layer_f(int32_t document, int16_t kind, int32_t after, uint8_t front_to_back, int16_t layer);
+int32_t vw_view_window_find_layer_f(int32_t document, int16_t kind, int32_t after, uint8_t front_to_back,
+                                    int16_t layer);
 int32_t vw_view_window_find_layer_visable_f(int32_t document, int16_t kind, int32_t after, uint8_t front_to_back,
                                             int16_t layer);
 // The next such window that is the first of its own document (of that kind and layer);
@@ -151,8 +152,8 @@ void vw_view_window_screen_rect_get(int32_t id, gm_2d_rect_type* rect);
 // The size limits into the outputs; whether the window is resizable (0 without a window).
 bool vw_view_window_resizable_f(int32_t id, int16_t* min_width, int16_t* min_height, int16_t* max_width,
                                 int16_t* max_height);
-int16_t vw_view_window_kind_get_f(int32_t id);         // -1 without a window
-int32_t vw_view_window_document_id_get_f(int32_t id);  // -1 without a window
+int16_t vw_view_window_kind_get_f(int32_t id);        // -1 without a window
+int32_t vw_view_window_document_id_get_f(int32_t id); // -1 without a window
 bool vw_view_window_visable_get_f(int32_t id);
 bool vw_view_window_active_get_f(int32_t id);
 bool vw_view_window_kind_hidden(int32_t id);
@@ -171,8 +172,8 @@ void vw_view_window_moved(int32_t id);
 bool vw_view_window_restore(int32_t id, DT_DATA_HNDL record);
 bool vw_view_window_save(int32_t id, DT_DATA_HNDL record);
 int32_t vw_view_window_selection_size_get_f(int32_t id);
-int16_t vw_view_window_number_get_f(int32_t id);       // 0 without a window
-int16_t vw_view_window_layer_get_f(int32_t id);        // -1 without a window
+int16_t vw_view_window_number_get_f(int32_t id); // 0 without a window
+int16_t vw_view_window_layer_get_f(int32_t id);  // -1 without a window
 void vw_view_window_layer_set(int32_t id, int16_t layer);
 // Sets the window's draw flag; the previous one (false without a window).
 bool vw_view_window_draw_set_f(int32_t id, bool flag);

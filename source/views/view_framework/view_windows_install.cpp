@@ -38,16 +38,14 @@ void window_keyboard_child_clear(int32_t window) {
     if (auto* w = vw_view_window_obj_get_f(window)) w->keyboard_child_clear_f(true);
 }
 
-int32_t window_mouse_down_f(int32_t window, ev_button button, gm_2d_point_type point, uint16_t modifiers, uint32_t when) {
+int32_t window_mouse_down_f(int32_t window, ev_button button, gm_2d_point_type point, uint16_t modifiers,
+                            uint32_t when) {
     auto* w = vw_view_window_obj_get_f(window);
     if (!w) return VE_MOUSE_NOT_HANDLED;
     switch (button) {
-    case EV_BUTTON_RIGHT:
-        return w->mouse_right_down_f(&point, modifiers, ticks_as_time(when));
-    case EV_BUTTON_MIDDLE:
-        return w->mouse_mid_down_f(&point, modifiers, ticks_as_time(when));
-    default:
-        return w->mouse_down_f(&point, modifiers, ticks_as_time(when));
+    case EV_BUTTON_RIGHT: return w->mouse_right_down_f(&point, modifiers, ticks_as_time(when));
+    case EV_BUTTON_MIDDLE: return w->mouse_mid_down_f(&point, modifiers, ticks_as_time(when));
+    default: return w->mouse_down_f(&point, modifiers, ticks_as_time(when));
     }
 }
 
@@ -119,7 +117,8 @@ void window_wheel(int32_t window, gm_2d_point_type point, bool horizontal, int16
     ve_view_class::current_view_pop();
 }
 
-bool window_resizable_f(int32_t window, int16_t* min_width, int16_t* min_height, int16_t* max_width, int16_t* max_height) {
+bool window_resizable_f(int32_t window, int16_t* min_width, int16_t* min_height, int16_t* max_width,
+                        int16_t* max_height) {
     return vw_view_window_resizable_f(window, min_width, min_height, max_width, max_height);
 }
 
@@ -179,8 +178,8 @@ bool window_drag_receive_end_e(int32_t window, DragRef drag, gm_2d_point_type po
     return w && w->drag_receive_end_e(drag, &point);
 }
 
-bool window_drag_data_receive_kind_e(int32_t window, DragRef drag, gm_2d_point_type point, int32_t flavour, const char* data,
-                              int32_t size) {
+bool window_drag_data_receive_kind_e(int32_t window, DragRef drag, gm_2d_point_type point, int32_t flavour,
+                                     const char* data, int32_t size) {
     auto* w = vw_view_window_obj_get_f(window);
     return w && w->drag_data_receive_kind_e(drag, &point, flavour, data, size);
 }

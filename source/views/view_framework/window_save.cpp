@@ -36,7 +36,8 @@ void ws_window_save_install() {
 
 void ws_window_save_fields_get(DT_DATA_HNDL record, WS_WINDOW_SAVE_FIELDS* out) {
     *out = WS_WINDOW_SAVE_FIELDS{};
-    if (fields_present_f(record)) std::memcpy(out, reinterpret_cast<const char*>(*record) + DT_DATA_HEADER_SIZE, sizeof *out);
+    if (fields_present_f(record))
+        std::memcpy(out, reinterpret_cast<const char*>(*record) + DT_DATA_HEADER_SIZE, sizeof *out);
 }
 
 void ws_window_save_fields_set(DT_DATA_HNDL record, const WS_WINDOW_SAVE_FIELDS* in) {
@@ -140,7 +141,8 @@ bool ws_window_save_document_windows_save_e(int32_t document, int32_t array_id) 
         DT_DATA_HNDL array = ws_document_windows_array_get_f(document, array_id);
         if (array) {
             if (next_window_f(document, -2) >= 0) {
-                while (DT_DATA_HNDL old = dt_data_element_hndl_get_f(array, 0)) dt_data_element_data_hndl_delete(array, old);
+                while (DT_DATA_HNDL old = dt_data_element_hndl_get_f(array, 0))
+                    dt_data_element_data_hndl_delete(array, old);
             }
         } else {
             array = dt_data_create_f(DT_DATA_KIND_WINDOW_SAVE_ARRAY, array_id, 0);

@@ -35,8 +35,8 @@ anw_angle_widget* anw_angle_widget::angle_widget_create_f(ve_view_class* parent,
         [&](anw_angle_widget* w) { return w->angle_widget_init_e(parent, id, top, left, bottom, right); });
 }
 
-bool anw_angle_widget::angle_widget_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left,
-                                           int16_t bottom, int16_t right) {
+bool anw_angle_widget::angle_widget_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,
+                                           int16_t right) {
     const bool failed = control_view_init_e(parent, id, top, left, bottom, right, nullptr, 0);
     upper_ = 90.0f;
     lower_ = -90.0f;

@@ -16,13 +16,14 @@ vic_view_item_class* ab_arrow_bar_item_create_f(int32_t window, int16_t id, int1
 ab_arrow_bar_hndl ab_arrow_bar_of_f(vic_view_item_class* item) {
     const Handle h = Handle(uint32_t(item ? item->user_data_get_f() : 0));
     return h && hm_handle_size(h.number()) >= int32_t(sizeof(AB_ARROW_BAR_TYPE)) ? h.as<AB_ARROW_BAR_TYPE>()
-                                                                                : ab_arrow_bar_hndl();
+                                                                                 : ab_arrow_bar_hndl();
 }
 
 int32_t ab_arrow_bar_function_create(vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* parameters) {
     AB_CREATE_BLOCK_TYPE block{};
     const Handle creation = Handle(uint32_t(parameters ? parameters->create.user_data : 0));
-    if (creation && hm_handle_size(creation.number()) >= int32_t(sizeof block)) block = **creation.as<AB_CREATE_BLOCK_TYPE>();
+    if (creation && hm_handle_size(creation.number()) >= int32_t(sizeof block))
+        block = **creation.as<AB_CREATE_BLOCK_TYPE>();
     ab_arrow_bar_hndl bar = ab_arrow_bar_create_f(block.value, block.minimum_speed, block.maximum_speed,
                                                   block.parameter_a, block.parameter_b, block.accumulate);
     item->user_data_set(bar ? int32_t(bar.number()) : 0);

@@ -113,16 +113,16 @@ void axd_axis_display_class::draw() {
 // The axis edit widget ---------------------------------------------------------------------------------
 
 aew_axis_edit_widget* aew_axis_edit_widget::aew_axis_edit_widget_create_f(ve_view_class* parent, int16_t id,
-                                                                         int16_t top, int16_t left, int16_t bottom,
-                                                                         int16_t right, const char* title,
-                                                                         const gm_color_type& colour, int16_t axis) {
+                                                                          int16_t top, int16_t left, int16_t bottom,
+                                                                          int16_t right, const char* title,
+                                                                          const gm_color_type& colour, int16_t axis) {
     return ctv_create_f<aew_axis_edit_widget>([&](aew_axis_edit_widget* w) {
         return w->aew_axis_edit_widget_init_e(parent, id, top, left, bottom, right, title, colour, axis);
     });
 }
 
 aew_axis_edit_widget* aew_axis_edit_widget::axis_edit_widget_create_from_template_f(ven_view_enclosure_class* enclosure,
-                                                                                   int16_t item, int16_t axis) {
+                                                                                    int16_t item, int16_t axis) {
     gm_2d_rect_type r{};
     char title[AEW_TITLE_SIZE] = "";
     if (!ctv_template_item_get_f(enclosure, item, &r, title)) return nullptr;
@@ -153,14 +153,16 @@ bool aew_axis_edit_widget::create_e() {
     gm_2d_rect_type b{};
     bounds_get(&b);
     const int16_t h = int16_t(b.bottom - b.top), i = AEW_FIELD_INSET;
-    lock_icon_ = siv_small_icon_view::small_icon_view_create_f(this, AEW_PART_LOCK, 15, -17, 26, -5, AEW_ICON_UNLOCKED, 1, 0);
+    lock_icon_ =
+        siv_small_icon_view::small_icon_view_create_f(this, AEW_PART_LOCK, 15, -17, 26, -5, AEW_ICON_UNLOCKED, 1, 0);
     if (!lock_icon_) return true;
-    arrows_ = udc_up_down_control_class::up_down_control_create_f(this, AEW_PART_ARROWS, int16_t(-kArrowsGap - kArrowsHeight),
-                                                                  int16_t(-kArrowsGap - kArrowsWidth), -kArrowsGap, -kArrowsGap);
+    arrows_ = udc_up_down_control_class::up_down_control_create_f(
+        this, AEW_PART_ARROWS, int16_t(-kArrowsGap - kArrowsHeight), int16_t(-kArrowsGap - kArrowsWidth), -kArrowsGap,
+        -kArrowsGap);
     if (!arrows_) return true;
-    field_ = fte_float_edit_view_class::float_edit_view_create_f(this, AEW_PART_FIELD, int16_t(i - 16), int16_t(3 - i),
-                                                                 int16_t(i - 3), int16_t(-kArrowsGap - kArrowsWidth - kArrowsGap),
-                                                                 "", true);
+    field_ = fte_float_edit_view_class::float_edit_view_create_f(
+        this, AEW_PART_FIELD, int16_t(i - 16), int16_t(3 - i), int16_t(i - 3),
+        int16_t(-kArrowsGap - kArrowsWidth - kArrowsGap), "", true);
     if (!field_) return true;
     display_ = axd_axis_display_class::axis_display_create_f(this, AEW_PART_DISPLAY, 18, 5, 36, 23, true, axis_);
     if (!display_) return true;
@@ -253,9 +255,9 @@ dtc_data_class* aew_axis_edit_widget::unlock() {
 }
 
 void aew_axis_edit_widget::enable_change(bool enabled) {
-    for (ve_view_class* part : {static_cast<ve_view_class*>(border_), static_cast<ve_view_class*>(dial_),
-                                static_cast<ve_view_class*>(field_), static_cast<ve_view_class*>(arrows_),
-                                static_cast<ve_view_class*>(lock_icon_)})
+    for (ve_view_class* part :
+         {static_cast<ve_view_class*>(border_), static_cast<ve_view_class*>(dial_), static_cast<ve_view_class*>(field_),
+          static_cast<ve_view_class*>(arrows_), static_cast<ve_view_class*>(lock_icon_)})
         if (part) part->enable_change(enabled);
     if (!display_ || !field_ || !dial_) return;
     if (enabled) {
@@ -297,9 +299,10 @@ int32_t aew_axis_edit_widget::childs_message_f(ve_view_class* sender, int32_t me
     if (locked_ && (part == AEW_PART_DIAL || part == AEW_PART_FIELD || part == AEW_PART_ARROWS)) return 0;
     switch (part) {
     case AEW_PART_DIAL: {
-        const float shown = message <= ANW_MESSAGE_LOWER_MOVE                                   ? dial_->float_min_get_f()
-                            : message == ANW_MESSAGE_UPPER_BEGIN || message == ANW_MESSAGE_UPPER_MOVE ? dial_->float_max_get_f()
-                                                                                                : dial_->float_value_get_f();
+        const float shown = message <= ANW_MESSAGE_LOWER_MOVE ? dial_->float_min_get_f()
+                            : message == ANW_MESSAGE_UPPER_BEGIN || message == ANW_MESSAGE_UPPER_MOVE
+                                ? dial_->float_max_get_f()
+                                : dial_->float_value_get_f();
         field_->float_set(shown, 1);
         if (message == ANW_MESSAGE_LOWER_END) field_->float_min_set(dial_->float_min_get_f());
         if (message == ANW_MESSAGE_UPPER_END) field_->float_max_set(dial_->float_max_get_f());
@@ -338,8 +341,7 @@ int32_t aew_axis_edit_widget::childs_message_f(ve_view_class* sender, int32_t me
             unlock();
         tell(AEW_MESSAGE_LOCK, locked_ ? 1 : 0);
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

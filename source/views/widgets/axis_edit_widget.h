@@ -72,13 +72,13 @@ public:
     // A widget for the axis (0 x, 1 y, 2 z) titled so, its dial in the colour; null (disposed)
     // after an error.
     static aew_axis_edit_widget* aew_axis_edit_widget_create_f(ve_view_class* parent, int16_t id, int16_t top,
-                                                              int16_t left, int16_t bottom, int16_t right,
-                                                              const char* title, const gm_color_type& colour,
-                                                              int16_t axis);
+                                                               int16_t left, int16_t bottom, int16_t right,
+                                                               const char* title, const gm_color_type& colour,
+                                                               int16_t axis);
     // Title and bounds of the enclosure's template item, coloured by the axis (red, green, blue,
     // else black); null when the item is missing.
     static aew_axis_edit_widget* axis_edit_widget_create_from_template_f(ven_view_enclosure_class* enclosure,
-                                                                        int16_t item, int16_t axis);
+                                                                         int16_t item, int16_t axis);
     bool aew_axis_edit_widget_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,
                                      int16_t right, const char* title, const gm_color_type& colour, int16_t axis);
 

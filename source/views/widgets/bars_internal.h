@@ -29,7 +29,8 @@ inline gm_2d_rect_type wg_bar_rect_flip(gm_2d_rect_type rect, int16_t orientatio
     return wg_bar_rect_unflip(rect, orientation);
 }
 // The rectangles every bar keeps, from its frame, back in the bar's orientation.
-template <class Bar> void wg_bar_rects_set(Bar* bar, const wg_bar_frame_type& f) {
+template <class Bar>
+void wg_bar_rects_set(Bar* bar, const wg_bar_frame_type& f) {
     const int16_t o = f.orientation;
     bar->orientation = o;
     bar->bar_rect = wg_bar_rect_unflip(f.bar, o);
@@ -38,7 +39,8 @@ template <class Bar> void wg_bar_rects_set(Bar* bar, const wg_bar_frame_type& f)
     bar->track_rect = wg_bar_rect_unflip(f.track, o);
 }
 // A bar just made: itself, or null (the bar disposed) when its set-up failed.
-template <class Bar> Bar* wg_bar_made_f(Bar* bar, bool failed) {
+template <class Bar>
+Bar* wg_bar_made_f(Bar* bar, bool failed) {
     if (!failed) return bar;
     bar->dispose();
     return nullptr;

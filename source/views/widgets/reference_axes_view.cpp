@@ -22,8 +22,8 @@ bool zero_f(const coord3& p) { return p.x == 0.0f && p.y == 0.0f && p.z == 0.0f;
 } // namespace
 
 rav_reference_axes_view* rav_reference_axes_view::reference_axes_view_create_f(ve_view_class* parent, int16_t id,
-                                                                              int16_t top, int16_t left, int16_t bottom,
-                                                                              int16_t right) {
+                                                                               int16_t top, int16_t left,
+                                                                               int16_t bottom, int16_t right) {
     return ctv_create_f<rav_reference_axes_view>([&](rav_reference_axes_view* v) {
         return v->reference_axes_view_init_e(parent, id, top, left, bottom, right);
     });

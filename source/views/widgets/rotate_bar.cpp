@@ -18,9 +18,8 @@ constexpr uint32_t kRotateManyColours = 15;
 
 RB_ROTATE_BAR_TYPE* rotate_bar_of(vic_view_item_class* item) {
     const Handle h = Handle(uint32_t(item ? item->user_data_get_f() : 0));
-    return h && hm_handle_size(h.number()) >= int32_t(sizeof(RB_ROTATE_BAR_TYPE))
-               ? *h.as<RB_ROTATE_BAR_TYPE>()
-               : nullptr;
+    return h && hm_handle_size(h.number()) >= int32_t(sizeof(RB_ROTATE_BAR_TYPE)) ? *h.as<RB_ROTATE_BAR_TYPE>()
+                                                                                  : nullptr;
 }
 
 v3c_view_3d_class* rotate_class_owner(vic_view_item_class* item) {
@@ -107,7 +106,7 @@ bool rb_rotate_bar_class::rotate_bar_init_e(ve_view_class* parent, int16_t id, i
 rb_rotate_bar_hndl rb_rotate_bar_class::record_get_f() const {
     const Handle h = Handle(uint32_t(user_data_get_f()));
     return h && hm_handle_size(h.number()) >= int32_t(sizeof(RB_ROTATE_BAR_TYPE)) ? h.as<RB_ROTATE_BAR_TYPE>()
-                                                                                 : rb_rotate_bar_hndl();
+                                                                                  : rb_rotate_bar_hndl();
 }
 
 void rb_rotate_bar_class::float_value_set(float degrees) {
@@ -268,7 +267,8 @@ void rb_rotate_bar_draw(rb_rotate_bar_hndl record, int16_t part, bool hilite) {
 int32_t rb_rotate_bar_function_create(vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* parameters) {
     RB_CREATE_BLOCK_TYPE block{};
     const Handle creation = Handle(uint32_t(parameters ? parameters->create.user_data : 0));
-    if (creation && hm_handle_size(creation.number()) >= int32_t(sizeof block)) block = **creation.as<RB_CREATE_BLOCK_TYPE>();
+    if (creation && hm_handle_size(creation.number()) >= int32_t(sizeof block))
+        block = **creation.as<RB_CREATE_BLOCK_TYPE>();
     Handle record = mm_handle_create_clear_f(int32_t(sizeof(RB_ROTATE_BAR_TYPE)));
     if (!record) {
         item->user_data_set(0);

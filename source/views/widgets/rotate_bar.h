@@ -15,7 +15,7 @@
 #include "view_framework/view_old.h"
 
 constexpr int16_t RB_ITEM_KIND = 3;
-constexpr int16_t RB_STEP = 364;                   // 2 degrees
+constexpr int16_t RB_STEP = 364; // 2 degrees
 constexpr double RB_UNITS_PER_DEGREE = 182.04443;
 constexpr double RB_DEGREES_PER_UNIT = 0.00549316;
 // Small icons of the arrows: horizontal first and second, vertical first and second.
@@ -30,7 +30,7 @@ enum : int16_t { RB_PART_NONE = 0, RB_PART_BAR = 1, RB_PART_THUMBS = 2, RB_PART_
 struct RB_ROTATE_BAR_TYPE {
     uint16_t angle; // wraps
     int16_t axis;
-    int16_t sine;   // x 16384, truncated
+    int16_t sine; // x 16384, truncated
     int16_t cosine;
     gm_2d_rect_type bar_rect, first_rect, second_rect, thumb_a_rect, thumb_b_rect, track_rect, band_rect;
     int16_t orientation; // 1 horizontal, 0 vertical

@@ -24,15 +24,16 @@ gm_2d_rect_type relative_bounds(vic_view_item_class* item) {
 }
 
 // Makes a control in the item's parent and attaches it; false when it cannot be made.
-template <class Make> bool attached_f(vic_view_item_class* item, Make make) {
+template <class Make>
+bool attached_f(vic_view_item_class* item, Make make) {
     vic_view_item_class* control = make(item->parent_get_f());
     return control && !item->control_add_e(control);
 }
 
 bool strip_f(vic_view_item_class* item, int16_t id, gm_2d_rect_type r) {
     return attached_f(item, [&](ve_view_class* parent) {
-        return orv_orthogonal_view::create_orthogonal_view_f(parent, id, ORV_ITEM_KIND, r.top, r.left, r.bottom, r.right,
-                                                             "");
+        return orv_orthogonal_view::create_orthogonal_view_f(parent, id, ORV_ITEM_KIND, r.top, r.left, r.bottom,
+                                                             r.right, "");
     });
 }
 
@@ -45,7 +46,8 @@ bool rotate_f(vic_view_item_class* item, int16_t id, gm_2d_rect_type r, int16_t 
 bool zoom_f(vic_view_item_class* item, int16_t id, gm_2d_rect_type r, int32_t value, int32_t min, int32_t max,
             int32_t step) {
     return attached_f(item, [&](ve_view_class* parent) {
-        return zb_zoom_bar_class::zoom_bar_create_f(parent, id, r.top, r.left, r.bottom, r.right, value, min, max, step);
+        return zb_zoom_bar_class::zoom_bar_create_f(parent, id, r.top, r.left, r.bottom, r.right, value, min, max,
+                                                    step);
     });
 }
 
@@ -81,8 +83,9 @@ bool skv_joint_select_view_controls_add_f(vic_view_item_class* item, int16_t ver
             return false;
         next = int16_t(next + bar);
     }
-    if (vertical_scroll_id != -1 && !scroll_f(item, vertical_scroll_id, VIC_AXIS_VERTICAL, {next, r, bottom, int16_t(r + k)},
-                                              kControlsScrollMin, kControlsScrollMax, 0, kControlsVerticalIncrement))
+    if (vertical_scroll_id != -1 &&
+        !scroll_f(item, vertical_scroll_id, VIC_AXIS_VERTICAL, {next, r, bottom, int16_t(r + k)}, kControlsScrollMin,
+                  kControlsScrollMax, 0, kControlsVerticalIncrement))
         return false;
     if (horizontal_scroll_id != -1 &&
         !scroll_f(item, horizontal_scroll_id, VIC_AXIS_HORIZONTAL, {bottom, int16_t(l + w / 3), int16_t(bottom + k), r},

@@ -182,7 +182,8 @@ int32_t zb_zoom_bar_class::max_get_f() {
 
 void zb_zoom_bar_class::owner_items_view_changed(intptr_t code) {
     if (code != V3C_CHANGE_ZOOM) return;
-    if (v3c_view_3d_class* owner = zoom_class_owner(this)) vi_view_item_value_set(this, owner->origin_get_f(kZoomAxisZ));
+    if (v3c_view_3d_class* owner = zoom_class_owner(this))
+        vi_view_item_value_set(this, owner->origin_get_f(kZoomAxisZ));
 }
 
 void zb_zoom_bar_class::owner_update() { zoom_owner_update(this); }
@@ -241,8 +242,8 @@ void zb_zoom_bar_rects_set(ZB_ZOOM_BAR_TYPE* bar, gm_2d_rect_type bounds, double
     const int32_t range = bar->max - bar->min;
     const int32_t v = bar->min < 0 ? bar->value - bar->min : bar->value;
     const int32_t offset = even_place >= 0.0 ? int32_t(std::lround((f.length - 3 * f.thickness) * even_place))
-                           : range != 0 ? int32_t(int64_t(f.length - 3 * f.thickness) * v / range)
-                                        : 0;
+                           : range != 0      ? int32_t(int64_t(f.length - 3 * f.thickness) * v / range)
+                                             : 0;
     const int16_t top = int16_t(f.bounds.top + offset + f.thickness);
     const gm_2d_rect_type thumb{top, int16_t(f.bounds.left + 1), int16_t(top + f.thickness), f.bounds.right};
     wg_bar_rects_set(bar, f);
@@ -318,7 +319,8 @@ void zb_zoom_bar_draw(zb_zoom_bar_hndl record, int16_t part, bool hilite) {
 int32_t zb_zoom_bar_function_create(vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* parameters) {
     ZB_CREATE_BLOCK_TYPE block{};
     const Handle creation = Handle(uint32_t(parameters ? parameters->create.user_data : 0));
-    if (creation && hm_handle_size(creation.number()) >= int32_t(sizeof block)) block = **creation.as<ZB_CREATE_BLOCK_TYPE>();
+    if (creation && hm_handle_size(creation.number()) >= int32_t(sizeof block))
+        block = **creation.as<ZB_CREATE_BLOCK_TYPE>();
     Handle record = mm_handle_create_clear_f(int32_t(sizeof(ZB_ZOOM_BAR_TYPE)));
     if (!record) {
         item->user_data_set(0);

@@ -50,8 +50,8 @@ public:
     // A bar in parent (bounds by the layout rule) with its value, range and base step; null
     // (disposed) after an error.
     static zb_zoom_bar_class* zoom_bar_create_f(ve_view_class* parent, int16_t id, int16_t top, int16_t left,
-                                                int16_t bottom, int16_t right, int32_t value, int32_t min,
-                                                int32_t max, int32_t step);
+                                                int16_t bottom, int16_t right, int32_t value, int32_t min, int32_t max,
+                                                int32_t step);
     // The range; 0 without a record.
     int32_t min_get_f() override;
     int32_t max_get_f() override;

@@ -481,8 +481,8 @@ bool amv_animation_view_class::contents_bounds_3d_get_f(uint8_t which, coord3* m
             if (found) box[0] = {b[0], b[1], b[2]}, box[1] = {b[3], b[4], b[5]};
         }
     } else {
-        found = dn_dance_frame_bounding_box_get_f(document_, frame_get_f(),
-                                                  which == AMV_CONTENTS_SELECTED ? dance_selection_ : display_selection_, box);
+        found = dn_dance_frame_bounding_box_get_f(
+            document_, frame_get_f(), which == AMV_CONTENTS_SELECTED ? dance_selection_ : display_selection_, box);
     }
     *min = box[0];
     *max = box[1];
@@ -495,7 +495,9 @@ bool amv_animation_view_class::zoom_to_fit_f(uint8_t which) {
     return true;
 }
 
-void amv_animation_view_class::zoom_to_box(const coord3& min, const coord3& max) { zoom_to_box_seen_from(min, max, 0, 0, 1); }
+void amv_animation_view_class::zoom_to_box(const coord3& min, const coord3& max) {
+    zoom_to_box_seen_from(min, max, 0, 0, 1);
+}
 
 void amv_animation_view_class::zoom_to_box_seen_from(const coord3& min, const coord3& max, float turn, float tilt,
                                                      float margin) {

@@ -31,7 +31,12 @@ constexpr int32_t AMV_DISTANCE_AT_CENTRE = 20000;
 // Drag modes.
 enum : int32_t { AMV_DRAG_NONE = 0, AMV_DRAG_MOVE = 1, AMV_DRAG_HEIGHT = 2, AMV_DRAG_TURN = 4 };
 // Commands the drags end their edits under.
-enum : int16_t { AMV_COMMAND_MOVE = 69, AMV_COMMAND_TURN = 70, AMV_COMMAND_HEIGHT = 71, AMV_COMMAND_JOINT_TEXTURE = 180 };
+enum : int16_t {
+    AMV_COMMAND_MOVE = 69,
+    AMV_COMMAND_TURN = 70,
+    AMV_COMMAND_HEIGHT = 71,
+    AMV_COMMAND_JOINT_TEXTURE = 180
+};
 // A click that is released within this many ticks does not move the figure.
 constexpr int32_t AMV_CLICK_TICKS = 14;
 // Statuses of animate_do_f beyond the animator's.

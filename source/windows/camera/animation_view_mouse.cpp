@@ -166,7 +166,8 @@ void amv_animation_view_class::selection_do(int32_t count, const int32_t* names)
             jts_joint_selection_dispose(joints_selection_);
             joints_selection_ = nullptr;
         }
-        if (!joints_selection_) joints_selection_ = jts_joint_selection_create_f(ky_key_frame_skeleton_get_f(dragged_dancer_));
+        if (!joints_selection_)
+            joints_selection_ = jts_joint_selection_create_f(ky_key_frame_skeleton_get_f(dragged_dancer_));
         if (joints_selection_ && kept_joint >= 0) jts_joint_selection_set(joints_selection_, int16_t(kept_joint), true);
         selection_changed(nullptr, 0);
     }
@@ -183,7 +184,8 @@ int32_t amv_animation_view_class::drag_press(const gm_2d_point_type* point, int3
                          : mode == AMV_DRAG_HEIGHT ? DT_DATA_KIND_KEY_HEIGHTS
                                                    : DT_DATA_KIND_KEY_TURNS;
     if (dragged_dancer_)
-        if (DT_DATA_HNDL keys = dt_data_field_hndl_get_f(dragged_dancer_, kind)) dtu_data_undo_add_f(dragged_dancer_, keys);
+        if (DT_DATA_HNDL keys = dt_data_field_hndl_get_f(dragged_dancer_, kind))
+            dtu_data_undo_add_f(dragged_dancer_, keys);
     return VE_MOUSE_CAPTURED;
 }
 

@@ -130,10 +130,26 @@ bool camera_window_recording(int32_t window) {
 
 CM_COMMAND_TABLE_TYPE acc_animation_camera_command_table = {
     0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_CAMERA, VW_LAYER_DOCUMENT, 1, 0, {}, camera_entries.data()};
-CM_COMMAND_TABLE_TYPE acc_animation_camera_selection_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_CAMERA, VW_LAYER_DOCUMENT, 1, 1, {}, camera_selection_entries.data()};
-CM_COMMAND_TABLE_TYPE acc_animation_camera_command_control_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_CAMERA, VW_LAYER_ANY, 1, 0, {}, camera_control_entries.data()};
+CM_COMMAND_TABLE_TYPE acc_animation_camera_selection_command_table = {0,
+                                                                      0,
+                                                                      CM_TARGET_WINDOW,
+                                                                      DC_KIND_DANCE,
+                                                                      VW_WINDOW_KIND_CAMERA,
+                                                                      VW_LAYER_DOCUMENT,
+                                                                      1,
+                                                                      1,
+                                                                      {},
+                                                                      camera_selection_entries.data()};
+CM_COMMAND_TABLE_TYPE acc_animation_camera_command_control_table = {0,
+                                                                    0,
+                                                                    CM_TARGET_WINDOW,
+                                                                    DC_KIND_DANCE,
+                                                                    VW_WINDOW_KIND_CAMERA,
+                                                                    VW_LAYER_ANY,
+                                                                    1,
+                                                                    0,
+                                                                    {},
+                                                                    camera_control_entries.data()};
 
 void acc_camera_install() {
     acw_camera_operations_install();
@@ -143,8 +159,10 @@ void acc_camera_install() {
                                        &acc_animation_camera_selection_command_table);
     ct_command_table_directory_install(CT_ACC_ANIMATION_CAMERA_COMMAND_CONTROL_TABLE,
                                        &acc_animation_camera_command_control_table);
-    camera_row_install(tl_time_line_command_table, ACC_COMMAND_CAMERA_WINDOW, acc_command_function_animation_camera_window_new);
-    camera_row_install(sg_stage_command_table, ACC_COMMAND_CAMERA_WINDOW, acc_command_function_animation_camera_window_new);
+    camera_row_install(tl_time_line_command_table, ACC_COMMAND_CAMERA_WINDOW,
+                       acc_command_function_animation_camera_window_new);
+    camera_row_install(sg_stage_command_table, ACC_COMMAND_CAMERA_WINDOW,
+                       acc_command_function_animation_camera_window_new);
     camera_row_install(dn_dance_command_table, ACC_COMMAND_RENDERER, ric_command_function_renderer_choose);
     DND_DANCE_DOCUMENT_HOOKS hooks{};
     hooks.renderer_name_get_f = camera_renderer_name_get;
@@ -170,7 +188,8 @@ uint8_t acc_command_function_render_shading_set(int16_t command, intptr_t, int32
         if (!camera_settings_apply(window, document, settings)) return 0;
     }
     const int16_t shader = (*rst_render_attributes_get_f(settings))->shader;
-    for (int16_t c = ACC_COMMAND_FLAT; c <= ACC_COMMAND_PHONG; ++c) cm_command_check_set(c, c - ACC_COMMAND_FLAT == shader);
+    for (int16_t c = ACC_COMMAND_FLAT; c <= ACC_COMMAND_PHONG; ++c)
+        cm_command_check_set(c, c - ACC_COMMAND_FLAT == shader);
     return 1;
 }
 
@@ -232,7 +251,8 @@ uint8_t acc_command_function_animation_camera_window_new(int16_t, intptr_t, int3
     if (document == -1) return 0;
     const int32_t front = vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, -2, 1);
     if (phase == CM_PHASE_ENABLE) {
-        if (front != -1) cm_command_check_set(ACC_COMMAND_CAMERA_WINDOW, vw_view_window_kind_get_f(front) == VW_WINDOW_KIND_CAMERA);
+        if (front != -1)
+            cm_command_check_set(ACC_COMMAND_CAMERA_WINDOW, vw_view_window_kind_get_f(front) == VW_WINDOW_KIND_CAMERA);
         return 1;
     }
     int32_t camera = vw_view_window_find_f(document, VW_WINDOW_KIND_CAMERA, -2, 1);
@@ -245,7 +265,8 @@ uint8_t acc_command_function_animation_camera_window_new(int16_t, intptr_t, int3
                                       int16_t(area.left + (area.right - area.left) / 2)};
         camera = vw_view_window_create_f(VW_WINDOW_KIND_CAMERA, document, &quarter, 0, kCameraTitle);
         if (camera == -1) return 0;
-        if (front != -1 && vw_view_window_kind_get_f(front) == VW_WINDOW_KIND_STAGE) ws_window_save_to_window(front, camera);
+        if (front != -1 && vw_view_window_kind_get_f(front) == VW_WINDOW_KIND_STAGE)
+            ws_window_save_to_window(front, camera);
     }
     if (front != -1 && front != camera) {
         if (acw_animation_camera_window_class* c = acw_camera_window_get_f(camera)) {

@@ -59,10 +59,11 @@ bool acc_stage_floor_add_texture_f(DT_DATA_HNDL floor, int32_t document);
 bool acc_stage_background_add_texture_f(DT_DATA_HNDL floor, int32_t document);
 // The picture of the file on the figure's joint as one dance edit under the command, its start
 // frame the frame given; an unreadable file changes nothing (error shown). Whether it was put on.
-bool acc_joint_image_file_set_f(int32_t document, DT_DATA_HNDL figure, int16_t joint, const FM_FILE_IDENTIFIER_TYPE* file,
-                                int16_t command, int32_t frame);
+bool acc_joint_image_file_set_f(int32_t document, DT_DATA_HNDL figure, int16_t joint,
+                                const FM_FILE_IDENTIFIER_TYPE* file, int16_t command, int32_t frame);
 // 210: the export settings edited in the renderer dialog; on OK the document is changed.
-uint8_t acc_command_function_render_export_settings_set(int16_t command, intptr_t parameter, int32_t window, char phase);
+uint8_t acc_command_function_render_export_settings_set(int16_t command, intptr_t parameter, int32_t window,
+                                                        char phase);
 // 211: the window drawn once with the export settings, then the screen settings again.
 uint8_t acc_command_function_render_preview_export_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 177: opens the document's camera window (from its saved state, else new in the top-left

@@ -11,7 +11,7 @@ namespace {
 DT_DATA_HNDL camera_animate_data_get_f(int32_t window) {
     acw_animation_camera_window_class* camera = acw_camera_window_get_f(window);
     return camera && camera->animation_view_get_f() ? camera->animation_view_get_f()->animate_data_get_f()
-                                                   : DT_DATA_HNDL();
+                                                    : DT_DATA_HNDL();
 }
 
 void camera_animate_start(int32_t window, int16_t mode, DT_DATA_HNDL selection, bool whole_screen) {

@@ -54,7 +54,8 @@ void acw_animation_camera_windows_retained_objects_clear(int32_t document) {
 bool acw_animation_camera_window_class::create_e() {
     dwc_dance_window_class::create_e();
     text_size_set(ACW_TEXT_SIZE);
-    view_ = amv_animation_view_class::create_animation_view_f(this, ACW_ITEM_VIEW, 0, 0, -kBar, -kBar, document_id_get_f());
+    view_ =
+        amv_animation_view_class::create_animation_view_f(this, ACW_ITEM_VIEW, 0, 0, -kBar, -kBar, document_id_get_f());
     if (!view_) return em_error_occurred_f();
     dance_selection_set(dn_dance_selection_create_f());
     if (view_->scroll_initialize_e(ACW_ITEM_VERTICAL_SCROLL, VIC_AXIS_VERTICAL, 238, -kBar, -14, 0, -ACW_SCROLL_RANGE,
@@ -66,8 +67,8 @@ bool acw_animation_camera_window_class::create_e() {
     if (!rotate_x || view_->control_add_e(rotate_x)) return em_error_occurred_f();
     auto* rotate_y = rb_rotate_bar_class::rotate_bar_create_f(this, ACW_ITEM_ROTATE_Y, -kBar, 130, 0, 210, 1, 0.0f);
     if (!rotate_y || view_->control_add_e(rotate_y)) return em_error_occurred_f();
-    auto* zoom = zb_zoom_bar_class::zoom_bar_create_f(this, ACW_ITEM_ZOOM, 79, -kBar, 239, 0, AMV_DISTANCE, ACW_ZOOM_MIN,
-                                                      ACW_ZOOM_MAX, ACW_ZOOM_STEP);
+    auto* zoom = zb_zoom_bar_class::zoom_bar_create_f(this, ACW_ITEM_ZOOM, 79, -kBar, 239, 0, AMV_DISTANCE,
+                                                      ACW_ZOOM_MIN, ACW_ZOOM_MAX, ACW_ZOOM_STEP);
     if (!zoom || view_->control_add_e(zoom)) return em_error_occurred_f();
     zoom->even_travel_set(ACW_ZOOM_NEAREST, AMV_DISTANCE_AT_CENTRE);
     view_->origin_set(AMV_DISTANCE, 2);
@@ -146,7 +147,8 @@ void acw_animation_camera_window_class::frame_set(int32_t frame) {
     view_->frame_set(frame);
     view_->touch(nullptr);
     if (dance_selection_get_f())
-        if (auto* number = dynamic_cast<vic_view_item_class*>(child_find_f(ACW_ITEM_FRAME_NUMBER))) number->touch(nullptr);
+        if (auto* number = dynamic_cast<vic_view_item_class*>(child_find_f(ACW_ITEM_FRAME_NUMBER)))
+            number->touch(nullptr);
 }
 
 void acw_animation_camera_window_class::frame_change(int32_t frame) {
@@ -155,7 +157,9 @@ void acw_animation_camera_window_class::frame_change(int32_t frame) {
     if (view_) view_->update(true);
 }
 
-DT_DATA_HNDL acw_animation_camera_window_class::stage_floor_get_f() { return dn_dance_stage_floor_get_f(document_id_get_f()); }
+DT_DATA_HNDL acw_animation_camera_window_class::stage_floor_get_f() {
+    return dn_dance_stage_floor_get_f(document_id_get_f());
+}
 
 DT_DATA_HNDL acw_animation_camera_window_class::joints_selection_get_f() {
     return view_ ? view_->joints_selection_get_f() : DT_DATA_HNDL();

@@ -37,7 +37,8 @@ bool fsd_figure_select_dialog_class::item_create_f(int16_t n) {
         return true;
     }
     const int16_t c = FSD_ITEM_CONTROLS_FIRST;
-    if (!skv_joint_select_view_controls_add_f(view_, c, int16_t(c + 1), int16_t(c + 2), int16_t(c + 3), int16_t(c + 4), -1))
+    if (!skv_joint_select_view_controls_add_f(view_, c, int16_t(c + 1), int16_t(c + 2), int16_t(c + 3), int16_t(c + 4),
+                                              -1))
         em_error_reset();
     view_->zoom_to_fit_f(AMV_CONTENTS_DISPLAYED);
     return true;

@@ -7,10 +7,12 @@
 #include "dance/stage_floor.h"
 
 fjs_figure_joint_selection_view_class* fjs_figure_joint_selection_view_class::joint_selection_create_f(
-    ve_view_class* parent, int16_t item_id, int16_t top, int16_t left, int16_t bottom, int16_t right, int32_t user_data) {
+    ve_view_class* parent, int16_t item_id, int16_t top, int16_t left, int16_t bottom, int16_t right,
+    int32_t user_data) {
     auto* view = new fjs_figure_joint_selection_view_class;
     if (!view) return nullptr;
-    if (!view->init(parent, item_id, top, left, bottom, right, user_data, nullptr, nullptr, "") || em_error_occurred_f()) {
+    if (!view->init(parent, item_id, top, left, bottom, right, user_data, nullptr, nullptr, "") ||
+        em_error_occurred_f()) {
         view->dispose();
         return nullptr;
     }
@@ -103,7 +105,8 @@ int32_t fjs_figure_joint_selection_view_class::mouse_move_f(const gm_2d_point_ty
     return drag_step_send_f(FJS_MESSAGE_DRAG_STEP, point, modifiers, time);
 }
 
-int32_t fjs_figure_joint_selection_view_class::mouse_up_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
+int32_t fjs_figure_joint_selection_view_class::mouse_up_f(const gm_2d_point_type* point, int32_t modifiers,
+                                                          int32_t time) {
     parent_message_send_f(FJS_MESSAGE_RELEASE, 0);
     ve_view_class::mouse_up_f(point, modifiers, time);
     return VE_MOUSE_HANDLED;

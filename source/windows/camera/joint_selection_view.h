@@ -23,9 +23,8 @@ public:
                                                                            int16_t top, int16_t left, int16_t bottom,
                                                                            int16_t right, int32_t user_data);
     // The same at the bounds of the enclosure's template item; null when it has none.
-    static fjs_figure_joint_selection_view_class* joint_selection_create_from_template_f(ven_view_enclosure_class* enclosure,
-                                                                                         int16_t item_number,
-                                                                                         int32_t user_data);
+    static fjs_figure_joint_selection_view_class* joint_selection_create_from_template_f(
+        ven_view_enclosure_class* enclosure, int16_t item_number, int32_t user_data);
     // Takes the display selection (owned from now) and a copy of the joint selection, switches
     // editing off and initialises the animation view; true when no error is pending and a
     // renderer is bound. The title is not used.

@@ -21,8 +21,8 @@ RST_RENDER_NAME_HNDL name_record(int32_t document) {
 bool own_name_get(int32_t document, char* buffer) {
     RST_RENDER_NAME_HNDL record = name_record(document);
     if (!record || (*record)->name[0] == 0) return false;
-    std::memcpy(buffer, (*record)->name, sizeof (*record)->name - 1);
-    buffer[sizeof (*record)->name - 1] = 0;
+    std::memcpy(buffer, (*record)->name, sizeof(*record)->name - 1);
+    buffer[sizeof(*record)->name - 1] = 0;
     return true;
 }
 
@@ -120,7 +120,8 @@ llri_low_level_renderer_intf* ric_default_renderer_get_f(int32_t document) {
         for (int32_t i = 0; i < count; ++i) {
             cca_component_agent_class* agent = manager->get_by_type_and_index_f(INTF_ID_RENDERER, i);
             if (!agent) continue;
-            llri_low_level_renderer_intf* renderer = agent->is_valid_f() ? ric_renderer_interface_get_f(agent) : nullptr;
+            llri_low_level_renderer_intf* renderer =
+                agent->is_valid_f() ? ric_renderer_interface_get_f(agent) : nullptr;
             int16_t value = 0;
             if (renderer && (!asking || (renderer->parameter_get_f(LLR_PARAMETER_DEFAULT, &value) && value == 1))) {
                 if (asking) ric_default_index = i;

@@ -107,10 +107,10 @@ bool rrd_renderer_dialog_class::renderer_menu_create_f(int16_t id) {
     if (name && (*name)->name[0])
         st_str_copy_f(current, (*name)->name, sizeof current);
     else if (!ric_current_renderer_name_get_f(document_, current))
-        if (llri_low_level_renderer_intf* renderer = preview_->renderer_get_f()) renderer->current_renderer_name_get_f(current);
+        if (llri_low_level_renderer_intf* renderer = preview_->renderer_get_f())
+            renderer->current_renderer_name_get_f(current);
     char text[256];
-    const int32_t count =
-        g_component_mgr_ptr ? g_component_mgr_ptr->num_components_of_type_f(INTF_ID_RENDERER) : 0;
+    const int32_t count = g_component_mgr_ptr ? g_component_mgr_ptr->num_components_of_type_f(INTF_ID_RENDERER) : 0;
     for (int32_t i = 0; i < count; ++i) {
         cca_component_agent_class* agent = g_component_mgr_ptr->get_by_type_and_index_f(INTF_ID_RENDERER, i);
         if (!agent) continue;
@@ -162,7 +162,8 @@ int32_t rrd_renderer_dialog_class::childs_message_f(ve_view_class* sender, int32
     case RRD_ITEM_CONFIGURE: done = renderer_configure_handle_f(); break;
     case RRD_ITEM_SHADER:
         done = shader_menu_handle_f();
-        if (boolean* flag = dialog_flag_of(settings, RRD_ITEM_BACKGROUND)) *flag = item_value_get_f(RRD_ITEM_BACKGROUND) ? 1 : 0;
+        if (boolean* flag = dialog_flag_of(settings, RRD_ITEM_BACKGROUND))
+            *flag = item_value_get_f(RRD_ITEM_BACKGROUND) ? 1 : 0;
         break;
     case RRD_ITEM_BACKGROUND:
     case RRD_ITEM_STAGE:

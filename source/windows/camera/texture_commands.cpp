@@ -90,11 +90,12 @@ bool acc_stage_floor_add_texture_f(DT_DATA_HNDL floor, int32_t document) {
 }
 
 bool acc_stage_background_add_texture_f(DT_DATA_HNDL floor, int32_t document) {
-    return stage_texture_dialog(floor, document, ACC_JOINT_BACKDROP, ACC_STRING_BACKDROP_TITLE, ACC_COMMAND_BACKDROP_TEXTURE);
+    return stage_texture_dialog(floor, document, ACC_JOINT_BACKDROP, ACC_STRING_BACKDROP_TITLE,
+                                ACC_COMMAND_BACKDROP_TEXTURE);
 }
 
-bool acc_joint_image_file_set_f(int32_t document, DT_DATA_HNDL figure, int16_t joint, const FM_FILE_IDENTIFIER_TYPE* file,
-                                int16_t command, int32_t frame) {
+bool acc_joint_image_file_set_f(int32_t document, DT_DATA_HNDL figure, int16_t joint,
+                                const FM_FILE_IDENTIFIER_TYPE* file, int16_t command, int32_t frame) {
     if (!figure || !file || !de_dance_edit_begin_f(document)) return false;
     PIX_PIXMAP_HNDL pixmap = jot_joint_texture_set_from_file_f(figure, joint, file);
     if (pixmap) pix_pixmap_animation_frame_start_set_e(pixmap, frame);

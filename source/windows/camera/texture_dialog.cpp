@@ -46,8 +46,8 @@ constexpr int32_t kMappingStrings[] = {17012, 17013, 17015, 17016};
 constexpr int16_t kTextItems[] = {26, 27, 28};
 constexpr int16_t kStageHidden[] = {TED_ITEM_JOINT_MENU, TED_ITEM_COLOUR, TED_ITEM_JOINT_LABEL};
 // The texture items: enabled while the joint's texture has a picture.
-constexpr int16_t kTextureItems[] = {3,  4,  9,  10, 11, 12, 13, 14, 15, 16, 17, 23, 24, 25, 26, 27,
-                                     28, 29, 30, 31, 32, 33, 35, 36, 42, 43, 44, 45, 46};
+constexpr int16_t kTextureItems[] = {3,  4,  9,  10, 11, 12, 13, 14, 15, 16, 17, 23, 24, 25, 26,
+                                     27, 28, 29, 30, 31, 32, 33, 35, 36, 42, 43, 44, 45, 46};
 // The number fields, their arrows and ranges.
 struct texture_field {
     int16_t id, arrows;
@@ -81,7 +81,8 @@ public:
 void texture_joint_menu_show(jsc_joint_selection_combo_box_class* menu, SK_SKELETON_HNDL skeleton, int16_t joint) {
     char name[256];
     for (int32_t row = 0; row < menu->none_row_get_f(); ++row)
-        if (menu->row_string_get(row, name, sizeof name) && skj_joint_id_get_by_display_name_f(skeleton, name) == joint) {
+        if (menu->row_string_get(row, name, sizeof name) &&
+            skj_joint_id_get_by_display_name_f(skeleton, name) == joint) {
             menu->row_selected_set(row);
             return;
         }
@@ -114,7 +115,8 @@ ted_texture_dialog_class* ted_texture_dialog_class::create_f(DT_DATA_HNDL dancer
     return dialog;
 }
 
-bool ted_texture_dialog_class::do_f(DT_DATA_HNDL dancer, JTS_SELECTION_HNDL joints, int32_t document, const char* title) {
+bool ted_texture_dialog_class::do_f(DT_DATA_HNDL dancer, JTS_SELECTION_HNDL joints, int32_t document,
+                                    const char* title) {
     ted_texture_dialog_class* dialog = create_f(dancer, joints, document, title);
     if (!dialog) return false;
     const int32_t id = dialog->id_get_f();
@@ -170,8 +172,8 @@ bool ted_texture_dialog_class::item_create_f(int16_t n) {
         preview_->dance_display_hndl_set(dt_data_duplicate_f(dance_selection_));
         preview_->joints_display_hndl_set(joints_);
         const int16_t c = TED_ITEM_CONTROLS_FIRST;
-        return skv_view_controls_add_init_f(preview_, c, int16_t(c + 1), int16_t(c + 2), int16_t(c + 3),
-                                            int16_t(c + 4), -1, &kPreviewControls);
+        return skv_view_controls_add_init_f(preview_, c, int16_t(c + 1), int16_t(c + 2), int16_t(c + 3), int16_t(c + 4),
+                                            -1, &kPreviewControls);
     }
     case TED_ITEM_JOINT_MENU: {
         gm_2d_rect_type r{};
@@ -247,7 +249,8 @@ void ted_texture_dialog_class::stamp_raise() {
 void ted_texture_dialog_class::field_show(int16_t id, float value) {
     for (const texture_field& f : kFields)
         if (f.id == id)
-            if (auto* field = dynamic_cast<fte_float_edit_view_class*>(child_find_f(id))) field->float_set(value, f.digits);
+            if (auto* field = dynamic_cast<fte_float_edit_view_class*>(child_find_f(id)))
+                field->float_set(value, f.digits);
 }
 
 void ted_texture_dialog_class::texture_items_enable(bool enabled) {
@@ -286,9 +289,11 @@ void ted_texture_dialog_class::items_fill() {
     }
     if (auto* mapping = dynamic_cast<cmb_combo_box_class*>(child_find_f(TED_ITEM_MAPPING)))
         mapping->row_selected_set(t.mapping_type);
-    if (shininess_slider_) shininess_slider_->value_set(int32_t(m.shininess / kShininessMax * shininess_slider_->width_get_f()));
+    if (shininess_slider_)
+        shininess_slider_->value_set(int32_t(m.shininess / kShininessMax * shininess_slider_->width_get_f()));
     if (transparency_slider_)
-        transparency_slider_->value_set(int32_t(m.transparency / kTransparencyMax * transparency_slider_->width_get_f()));
+        transparency_slider_->value_set(
+            int32_t(m.transparency / kTransparencyMax * transparency_slider_->width_get_f()));
     file_menu_fill();
     PIX_PIXMAP_HNDL pixmap = pix_pixmap_get_f(texture_get_f());
     FM_FILE_IDENTIFIER_TYPE file{};
@@ -322,7 +327,8 @@ void ted_texture_dialog_class::file_menu_fill() {
     // The pictures the document already uses.
     const int32_t dancers = dn_dancer_count_get_f(document_);
     for (int32_t i = 0; i <= dancers; ++i) {
-        DT_DATA_HNDL dancer = i < dancers ? dn_dancer_hndl_indexed_get_f(document_, i) : sf_stage_floor_figure_get_f(document_);
+        DT_DATA_HNDL dancer =
+            i < dancers ? dn_dancer_hndl_indexed_get_f(document_, i) : sf_stage_floor_figure_get_f(document_);
         DT_DATA_HNDL array = dancer ? jat_attributes_array_get_f(dancer) : DT_DATA_HNDL();
         const int32_t groups = array ? dt_data_element_count_get_f(array) : 0;
         for (int32_t n = 0; n < groups; ++n) {
@@ -370,7 +376,8 @@ int32_t ted_texture_dialog_class::childs_message_f(ve_view_class* sender, int32_
     if (dft_dialog_from_template_class::childs_message_f(sender, message, value)) return 1;
     if (!sender) return 0;
     if (message == TED_MESSAGE_CURSOR) {
-        if (mode_ != TED_MODE_NONE && pix_pixmap_get_f(texture_get_f())) gm_cursor_set(int16_t(TED_CURSOR_FIRST + mode_), 0, 0);
+        if (mode_ != TED_MODE_NONE && pix_pixmap_get_f(texture_get_f()))
+            gm_cursor_set(int16_t(TED_CURSOR_FIRST + mode_), 0, 0);
         em_error_reset();
         return 1;
     }
@@ -394,7 +401,8 @@ int32_t ted_texture_dialog_class::childs_message_f(ve_view_class* sender, int32_
         preview_->mouse_override_set(!(mode_ != TED_MODE_NONE && texture_items_enabled_));
         preview_->update(true);
     }
-    for (int16_t kind : {VW_WINDOW_KIND_STAGE, VW_WINDOW_KIND_CAMERA}) dn_dance_windows_update(document_, -1, nullptr, nullptr, kind);
+    for (int16_t kind : {VW_WINDOW_KIND_STAGE, VW_WINDOW_KIND_CAMERA})
+        dn_dance_windows_update(document_, -1, nullptr, nullptr, kind);
     return 1;
 }
 
@@ -445,7 +453,10 @@ bool ted_texture_dialog_class::item_change_f(int16_t id, int32_t message, intptr
         if (!file_.name[0] || !texture_from_file_f(&file_, false)) return false;
         stamp_raise();
         return true;
-    case TED_ITEM_COPY: copy_from_joint(); stamp_raise(); return true;
+    case TED_ITEM_COPY:
+        copy_from_joint();
+        stamp_raise();
+        return true;
     case TED_ITEM_COLOUR: colour_choose(); return true;
     case TED_ITEM_JOINT_MENU: {
         const int16_t joint = joint_menu_ ? joint_menu_->joint_selected_get_f() : -1;
@@ -460,10 +471,22 @@ bool ted_texture_dialog_class::item_change_f(int16_t id, int32_t message, intptr
         items_fill();
         return true;
     }
-    case TED_ITEM_MOVE_X: if (!field_value(id, &v)) return false; t->translation.x = v; break;
-    case TED_ITEM_MOVE_Y: if (!field_value(id, &v)) return false; t->translation.y = v; break;
-    case TED_ITEM_SCALE_X: if (!field_value(id, &v)) return false; t->scale.x = v; break;
-    case TED_ITEM_SCALE_Y: if (!field_value(id, &v)) return false; t->scale.y = v; break;
+    case TED_ITEM_MOVE_X:
+        if (!field_value(id, &v)) return false;
+        t->translation.x = v;
+        break;
+    case TED_ITEM_MOVE_Y:
+        if (!field_value(id, &v)) return false;
+        t->translation.y = v;
+        break;
+    case TED_ITEM_SCALE_X:
+        if (!field_value(id, &v)) return false;
+        t->scale.x = v;
+        break;
+    case TED_ITEM_SCALE_Y:
+        if (!field_value(id, &v)) return false;
+        t->scale.y = v;
+        break;
     case TED_ITEM_ROTATION:
         if (!field_value(id, &v)) return false;
         t->rotation = rotation_reduce(v / kDegreesPerRadian);
@@ -583,7 +606,8 @@ void ted_texture_dialog_class::colour_choose() {
     skj_joint_color_table_entry_get(skeleton, joint_get_f(), table, &current);
     char prompt[256];
     st_indexed_str_get_f(TED_COLOUR_PROMPT_LIST, 1, prompt);
-    if (di_dialog_color_get_f(&chosen, &current, prompt)) skj_joint_color_table_selected_set(skeleton, joints_, table, &chosen);
+    if (di_dialog_color_get_f(&chosen, &current, prompt))
+        skj_joint_color_table_selected_set(skeleton, joints_, table, &chosen);
 }
 
 void ted_texture_dialog_class::copy_from_joint() {
@@ -598,16 +622,21 @@ void ted_texture_dialog_class::copy_from_joint() {
         const int16_t joint = source && picked >= 0
                                   ? sjr_joint_range_start_joint_get_f(dr_dancer_skeleton_get_f(source), picked)
                                   : int16_t(-1);
-        JOT_JOINT_TEXTURE_HNDL from_texture = joint >= 0 ? jot_joint_texture_get_from_dancer_f(source, joint) : JOT_JOINT_TEXTURE_HNDL();
-        JOM_JOINT_MATERIAL_HNDL from_material = joint >= 0 ? jom_joint_material_get_from_dancer_f(source, joint) : JOM_JOINT_MATERIAL_HNDL();
+        JOT_JOINT_TEXTURE_HNDL from_texture =
+            joint >= 0 ? jot_joint_texture_get_from_dancer_f(source, joint) : JOT_JOINT_TEXTURE_HNDL();
+        JOM_JOINT_MATERIAL_HNDL from_material =
+            joint >= 0 ? jom_joint_material_get_from_dancer_f(source, joint) : JOM_JOINT_MATERIAL_HNDL();
         if (from_texture && texture_get_f()) {
-            dt_data_copy_e(from_texture.as<DT_DATA_HEADER_TYPE_STRUCT>(), texture_get_f().as<DT_DATA_HEADER_TYPE_STRUCT>());
+            dt_data_copy_e(from_texture.as<DT_DATA_HEADER_TYPE_STRUCT>(),
+                           texture_get_f().as<DT_DATA_HEADER_TYPE_STRUCT>());
             // The picture itself is shared, not copied.
             if (PIX_PIXMAP_HNDL shared = pix_pixmap_get_f(from_texture))
-                jot_joint_texture_set_pixmap(texture_get_f(), dt_data_reference_add_f(shared, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK));
+                jot_joint_texture_set_pixmap(texture_get_f(),
+                                             dt_data_reference_add_f(shared, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK));
         }
         if (from_material && material_get_f())
-            dt_data_copy_e(from_material.as<DT_DATA_HEADER_TYPE_STRUCT>(), material_get_f().as<DT_DATA_HEADER_TYPE_STRUCT>());
+            dt_data_copy_e(from_material.as<DT_DATA_HEADER_TYPE_STRUCT>(),
+                           material_get_f().as<DT_DATA_HEADER_TYPE_STRUCT>());
         DT_DATA_HNDL table = dr_dancer_joints_color_table_get_f(dancer_);
         DT_DATA_HNDL from_table = joint >= 0 ? dr_dancer_joints_color_table_get_f(source) : DT_DATA_HNDL();
         gm_color_type colour{};

@@ -12,15 +12,15 @@
 
 namespace {
 
-constexpr int16_t kMarkerTop = 4;     // the apex stands 4 pixels below the item's top
-constexpr int16_t kMarkerShrink = 5;  // the marker's half-width is the item's height - 5
+constexpr int16_t kMarkerTop = 4;    // the apex stands 4 pixels below the item's top
+constexpr int16_t kMarkerShrink = 5; // the marker's half-width is the item's height - 5
 constexpr int16_t kTickLength = 3;
 constexpr int16_t kIconSize = 16;
-constexpr int16_t kIconRaise = 4;     // the icons stand 4 pixels above the item's top
+constexpr int16_t kIconRaise = 4; // the icons stand 4 pixels above the item's top
 constexpr int16_t kIconInset = 2;
-constexpr int16_t kMarkerPoints = 4;  // a closed triangle: the last point repeats the first
-constexpr int16_t kTrackSlop = 10;    // a drag ending this far outside the track still counts
-constexpr int32_t kFromFront = -2;    // window searches start at the front
+constexpr int16_t kMarkerPoints = 4; // a closed triangle: the last point repeats the first
+constexpr int16_t kTrackSlop = 10;   // a drag ending this far outside the track still counts
+constexpr int32_t kFromFront = -2;   // window searches start at the front
 
 struct scale_type {
     int16_t track_left;  // left + 16

@@ -12,8 +12,8 @@
 constexpr int16_t TP_TEMPO_ITEM_KIND = 24;
 constexpr int16_t CN_CONTINUOUS_PLAY_ITEM_KIND = 26;
 constexpr float TP_TEMPO_MIN = 0.1f, TP_TEMPO_MAX = 10.0f;
-constexpr int16_t TP_TRACK_INSET = 16;    // the track runs 16 pixels in from each side
-constexpr int16_t TP_TEMPO_STEP = 10;     // a drag sets the tempo in steps of 10 pixels
+constexpr int16_t TP_TRACK_INSET = 16; // the track runs 16 pixels in from each side
+constexpr int16_t TP_TEMPO_STEP = 10;  // a drag sets the tempo in steps of 10 pixels
 constexpr int16_t TP_ICON_FASTER = 2100, TP_ICON_SLOWER = 2101, CN_ICON_CONTINUOUS = 2300;
 
 // The tempo the item shows: the front dance's; 0 without a dance or when it has no window.

@@ -183,9 +183,8 @@ bool cpw_control_panel_window_class::create_e() {
     if (!frame_field_) return true;
     frame_field_->text_size_set(kCpFieldTextSize);
     const gm_2d_rect_type& t = kCpTempoSlider;
-    tempo_slider_ = slv_slider_view_class::slider_view_create_extended_f(this, CP_ITEM_TEMPO_SLIDER, t.top, t.left,
-                                                                         t.bottom, t.right, "", kCpTempoTicks,
-                                                                         SLV_POINTS_DEFAULT);
+    tempo_slider_ = slv_slider_view_class::slider_view_create_extended_f(
+        this, CP_ITEM_TEMPO_SLIDER, t.top, t.left, t.bottom, t.right, "", kCpTempoTicks, SLV_POINTS_DEFAULT);
     if (!tempo_slider_) return true;
     tempo_slider_->max_set(0);
     tempo_slider_->value_set(0);
@@ -197,8 +196,9 @@ bool cpw_control_panel_window_class::create_e() {
     siv_small_icon_view::small_icon_view_create_f(this, CP_ITEM_ICON_FASTER, q.top, q.left, q.bottom, q.right,
                                                   kCpIconFasterId, 0, 0);
     const gm_2d_rect_type& c = kCpContinuous;
-    continuous_ = icb_icon_button_class::icon_button_create_f(this, CP_ITEM_CONTINUOUS, c.top, c.left, c.bottom, c.right,
-                                                              kCpIconContinuousId, true, true, "", ICB_TITLE_NONE, true);
+    continuous_ =
+        icb_icon_button_class::icon_button_create_f(this, CP_ITEM_CONTINUOUS, c.top, c.left, c.bottom, c.right,
+                                                    kCpIconContinuousId, true, true, "", ICB_TITLE_NONE, true);
     if (!continuous_) return true;
     vi_view_item_command_set(continuous_, CP_COMMAND_CONTINUOUS_PLAY);
     continuous_play_show();
@@ -295,7 +295,7 @@ int32_t cpw_control_panel_window_class::childs_message_f(ve_view_class* sender, 
         const int32_t document = vw_view_window_document_id_get_f(target);
         if (dc_document_kind_get_f(document) == DC_KIND_DANCE)
             dn_dance_tempo_set(document, cp_control_panel_tempo_from_position_get_f(tempo_slider_->value_get_f(),
-                                                                                   tempo_slider_->max_get_f()));
+                                                                                    tempo_slider_->max_get_f()));
     } else if (sender == frame_slider_) {
         typing_end();
         dw_dance_window_current_frame_set_all(target, frame_slider_->value_get_f());
@@ -314,8 +314,8 @@ bool cpw_control_panel_window_class::field_frame_go_f(int32_t target, bool absol
     char text[kCpFieldTextMax] = "";
     frame_field_->string_get(text, kCpFieldTextMax);
     bool valid = false, relative = false, is_time = false;
-    const int32_t frame = dn_dance_time_string_to_frame_number_f(document, text, dw_dance_window_current_frame_get_f(target),
-                                                                 &valid, &relative, &is_time);
+    const int32_t frame = dn_dance_time_string_to_frame_number_f(
+        document, text, dw_dance_window_current_frame_get_f(target), &valid, &relative, &is_time);
     if (!valid || (absolute_only && relative)) return false;
     dw_dance_window_current_frame_set_all(target, frame);
     return true;

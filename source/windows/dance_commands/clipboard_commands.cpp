@@ -46,8 +46,9 @@ constexpr int32_t kPasteNoteLength = 256;
 DT_DATA_HNDL dn_scrap_hndl;
 DT_DATA_HNDL dn_scrap_joint_color_map_hnld;
 
-constexpr int32_t kClearChannels[] = {DT_DATA_KIND_KEY_BODY_ANGLES, DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS,
-                                 DT_DATA_KIND_KEY_TURNS,       DT_DATA_KIND_DANCER_NOTES,  SNP_DATA_KIND_SNAP};
+constexpr int32_t kClearChannels[] = {DT_DATA_KIND_KEY_BODY_ANGLES, DT_DATA_KIND_KEY_LOCATIONS,
+                                      DT_DATA_KIND_KEY_HEIGHTS,     DT_DATA_KIND_KEY_TURNS,
+                                      DT_DATA_KIND_DANCER_NOTES,    SNP_DATA_KIND_SNAP};
 
 // The channel a Clear command empties; -1 for every one.
 int32_t clear_channel(int16_t command) {
@@ -290,7 +291,8 @@ uint8_t dn_command_function_dance_paste(int16_t command, intptr_t parameter, int
     const auto* request = command == DNC_COMMAND_PASTE || command == DNC_COMMAND_PASTE_SPECIAL
                               ? nullptr
                               : reinterpret_cast<const DNC_PASTE_REQUEST_TYPE*>(parameter);
-    DT_DATA_HNDL destination = request && request->destination ? request->destination : dn_dance_window_selection_get(window);
+    DT_DATA_HNDL destination =
+        request && request->destination ? request->destination : dn_dance_window_selection_get(window);
     if (!destination) return 0;
     if ((command == DNC_COMMAND_PASTE || command == DNC_COMMAND_PASTE_SPECIAL) && !motion_available_f()) return 0;
     if (command == DNC_COMMAND_PASTE_SPECIAL && dn_dance_selection_count_get_f(destination) == 0) return 0;
@@ -319,8 +321,8 @@ uint8_t dn_command_function_dance_paste(int16_t command, intptr_t parameter, int
         }
     }
     go = go && dnc_paste_params_verify_f(document, destination, source, source_selection, params, asks) &&
-              (!asks || dnc_joint_maps_get_f(document, destination, source, source_selection,
-                                             settings.always_show_joint_maps, params));
+         (!asks || dnc_joint_maps_get_f(document, destination, source, source_selection,
+                                        settings.always_show_joint_maps, params));
     if (go) {
         dnc_dance_convert_stance_names_to_notes(source, source_selection);
         go = !em_error_occurred_f();
@@ -397,8 +399,8 @@ bool dnc_joint_maps_get_f(int32_t destination_document, DT_DATA_HNDL destination
         SK_SKELETON_HNDL of = ky_key_frame_skeleton_get_f(origin);
         int32_t start = 0, end = 0;
         if (!source_selection || !dn_dance_selection_get_f(source_selection, from, &start, &end)) start = 0;
-        SJV_VALUES_HNDL pose = jtm_joint_mapping_needed_f(of, to) ? dr_dancer_frame_joints_values_get_f(origin, start)
-                                                                  : SJV_VALUES_HNDL();
+        SJV_VALUES_HNDL pose =
+            jtm_joint_mapping_needed_f(of, to) ? dr_dancer_frame_joints_values_get_f(origin, start) : SJV_VALUES_HNDL();
         if (pose) {
             sjv_joints_values_dispose(pose);
             JTM_JOINTS_MAPS_TYPE map = sjm_skeleton_joint_map_best_duplicate_get_f(of, to);
@@ -407,7 +409,9 @@ bool dnc_joint_maps_get_f(int32_t destination_document, DT_DATA_HNDL destination
             switch (question_mode) {
             case 0: show = de_assume_hooks.get().shift_key_down() || jtm_joint_map_show_editor_get_f(map); break;
             case 1: show = true; break;
-            case 3: show = !sjm_skeleton_joint_map_find_f(of, to, 0) && !sjm_skeleton_joint_map_find_f(to, of, 0); break;
+            case 3:
+                show = !sjm_skeleton_joint_map_find_f(of, to, 0) && !sjm_skeleton_joint_map_find_f(to, of, 0);
+                break;
             default: break;
             }
             bool confirmed = true;

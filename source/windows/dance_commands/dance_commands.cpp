@@ -82,7 +82,7 @@ CM_COMMAND_ENTRY_TYPE dance_entries[] = {
     {DNC_COMMAND_FACING_PATH, dnc_command_function_paste_defaults_f, 1, 0},
     {DNC_COMMAND_ADD_COMMENTS, dnc_command_function_paste_defaults_f, 1, 0},
     {DNC_COMMAND_RENDERER, nullptr, 1, 0}, // the renderers submenu: the camera windows install its handler
-    {DNC_COMMAND_EXPORT, nullptr, 1, 0},  // Export and Export Again: the export commands install their handlers
+    {DNC_COMMAND_EXPORT, nullptr, 1, 0},   // Export and Export Again: the export commands install their handlers
     {DNC_COMMAND_EXPORT_AGAIN, nullptr, 1, 0},
     {-1, nullptr, 0, 0},
 };
@@ -154,13 +154,14 @@ DT_DATA_HNDL figures_import_f(int32_t document, const FM_FILE_IDENTIFIER_TYPE* f
 
 } // namespace
 
-CM_COMMAND_TABLE_TYPE dn_dance_command_table = {
-    0, 0, CM_TARGET_DOCUMENT, DC_KIND_DANCE, kAny, VW_LAYER_DOCUMENT, 0, 0, {}, dance_entries};
+CM_COMMAND_TABLE_TYPE dn_dance_command_table = {0, 0,  CM_TARGET_DOCUMENT, DC_KIND_DANCE, kAny, VW_LAYER_DOCUMENT, 0,
+                                                0, {}, dance_entries};
 CM_COMMAND_TABLE_TYPE dn_dance_command_stop_animation_table = {
     0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, kAny, 0, 0, {}, stop_entries};
 
 void dnc_dance_commands_install() {
-    ct_command_table_directory_install(CT_DN_DANCE_COMMAND_STOP_ANIMATION_TABLE, &dn_dance_command_stop_animation_table);
+    ct_command_table_directory_install(CT_DN_DANCE_COMMAND_STOP_ANIMATION_TABLE,
+                                       &dn_dance_command_stop_animation_table);
     ct_command_table_directory_install(CT_DN_DANCE_COMMAND_TABLE, &dn_dance_command_table);
     drc_dancer_menus_install();
     DE_ASSUME_HOOKS_TYPE assume{};
@@ -228,7 +229,8 @@ uint8_t dn_command_function_dance_undo(int16_t, intptr_t, int32_t window, char p
             dn_dance_window_selection_set(window, restored);
             cm_commands_enable_handle();
             // Redo brings back the selection the window had before this undo.
-            if (previous && dc_document_command_get_f(document) != DE_COMMAND_RETROGRADE) dt_data_copy_e(previous, restored);
+            if (previous && dc_document_command_get_f(document) != DE_COMMAND_RETROGRADE)
+                dt_data_copy_e(previous, restored);
         }
         dt_data_dispose(previous);
         de_dance_edit_number_of_frames_update_f(document);
@@ -241,8 +243,8 @@ uint8_t dn_command_function_dance_undo(int16_t, intptr_t, int32_t window, char p
 uint8_t dn_command_function_dancer_create(int16_t command, intptr_t parameter, int32_t document, char phase) {
     if (phase == CM_PHASE_ENABLE) return dc_document_kind_get_f(document) == DC_KIND_DANCE ? 1 : 0;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    const auto* file = command != DNC_COMMAND_DANCER_NEW ? reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(parameter)
-                                                         : nullptr;
+    const auto* file =
+        command != DNC_COMMAND_DANCER_NEW ? reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(parameter) : nullptr;
     DT_DATA_HNDL dancer = command == DNC_COMMAND_IMPORT_FIGURES ? figures_import_f(document, file)
                                                                 : dn_dancer_add_from_skeleton_file_f(document, file);
     dn_dance_windows_update(document, -1, nullptr, nullptr, kAny);

@@ -142,8 +142,8 @@ uint8_t dn_command_function_dance_window_new(int16_t command, intptr_t, int32_t 
         wa_window_arrange_background_layer_rect_get(&area);
         window = vw_view_window_create_f(kind, document, &area, 0, "");
         if (window == -1) return 0;
-        wa_windows_arrange(kind == VW_WINDOW_KIND_STAGE ? window : -1, kind == VW_WINDOW_KIND_TIMELINE ? window : -1, -1,
-                           -1, &area);
+        wa_windows_arrange(kind == VW_WINDOW_KIND_STAGE ? window : -1, kind == VW_WINDOW_KIND_TIMELINE ? window : -1,
+                           -1, -1, &area);
         DT_DATA_HNDL theirs = dn_dance_window_selection_get(front);
         if (dn_dance_selection_count_get_f(theirs) > 0) {
             if (!dn_dance_selection_equal_f(theirs, dn_dance_window_selection_get(window))) {

@@ -52,14 +52,18 @@ struct selected_class {
         for (int32_t id = 0; id < count; ++id) {
             if (!dr_dancer_selection_get_f(selection, id)) continue;
             DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document, id);
-            if (!dancer) ok = false;
-            else dancers.push_back(dancer);
+            if (!dancer)
+                ok = false;
+            else
+                dancers.push_back(dancer);
         }
     }
     bool dance() const { return dc_document_kind_get_f(document) == DC_KIND_DANCE; }
     bool any() const { return ok && !dancers.empty(); }
     // The dancer of the selection's first entry, null when none.
-    DT_DATA_HNDL first() const { return dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0)); }
+    DT_DATA_HNDL first() const {
+        return dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0));
+    }
     void update_all() const { dn_dance_windows_update(document, -1, nullptr, nullptr, kDancerAnyKind); }
 };
 
@@ -304,7 +308,7 @@ uint8_t dr_command_function_dancer_color_scheme_set(int16_t command, intptr_t, i
 }
 
 uint8_t dr_command_function_dancer_attributes_popup_menu_enable_handle(int16_t command, intptr_t, int32_t window,
-                                                                      char phase) {
+                                                                       char phase) {
     if (!handled_phase(phase)) return CM_PHASE_NOT_HANDLED;
     selected_class s(window);
     bool enabled = s.dance() && dw_dance_window_display_with_attributes_get_f(window) && s.any();
@@ -473,7 +477,7 @@ uint8_t dr_dancer_menu_command_function_attributes_f(int16_t menu, int16_t item,
     if (menu == DRC_MENU_COLOUR && !many_colours_f()) return 0;
     const int16_t items = menu == DRC_MENU_LINE_WIDTH ? kLineWidths : menu == DRC_MENU_TRANSFER_MODE ? 6 : 0;
     for (int16_t i = 1; i <= items; ++i) mn_item_check(menu, i, false);
-    int16_t command = menu == DRC_MENU_LINE_WIDTH ? DRC_COMMAND_LINE_WIDTH
+    int16_t command = menu == DRC_MENU_LINE_WIDTH      ? DRC_COMMAND_LINE_WIDTH
                       : menu == DRC_MENU_TRANSFER_MODE ? DRC_COMMAND_TRANSFER_MODE
                                                        : DRC_COMMAND_COLOUR;
     const bool run = phase == CM_PHASE_RUN;
@@ -482,8 +486,9 @@ uint8_t dr_dancer_menu_command_function_attributes_f(int16_t menu, int16_t item,
         if (!dc_document_undo_data_get_f(s.document)) return 0;
     }
     for (DT_DATA_HNDL dancer : s.dancers) {
-        if (run) dt_data_element_insert_duplicate_e(dc_document_undo_data_get_f(s.document),
-                                                    dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO), -1);
+        if (run)
+            dt_data_element_insert_duplicate_e(dc_document_undo_data_get_f(s.document),
+                                               dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO), -1);
         if (menu == DRC_MENU_LINE_WIDTH) {
             if (run) dr_dancer_line_width_set(dancer, item, item);
             int16_t x = 1, y = 1;
@@ -558,8 +563,8 @@ uint8_t drc_dancer_voice_command_function_f(int16_t menu, int16_t item, char pha
         // Item 1 is the default voice: an empty description, which no installed voice matches.
         TTS_VOICE_SPEC_TYPE spec{};
         TTS_VOICE_DESCRIPTION_TYPE voice{};
-        if (item != kDefaultVoiceItem &&
-            !(tts_voice_get_by_index_f(int16_t(item - kVoiceMenuFixedItems), &spec) && tts_voice_description_get_f(&spec, &voice)))
+        if (item != kDefaultVoiceItem && !(tts_voice_get_by_index_f(int16_t(item - kVoiceMenuFixedItems), &spec) &&
+                                           tts_voice_description_get_f(&spec, &voice)))
             return 0;
         for (DT_DATA_HNDL dancer : s.dancers) dr_dancer_voice_descrition_set_e(dancer, &voice);
         dc_document_changed_set(s.document);

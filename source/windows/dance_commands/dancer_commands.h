@@ -72,7 +72,7 @@ uint8_t dr_command_function_dancer_delete(int16_t command, intptr_t parameter, i
 uint8_t dr_command_function_dancer_color_scheme_set(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 120, 121, 125: the items holding the line width, drawing mode and colour scheme submenus.
 uint8_t dr_command_function_dancer_attributes_popup_menu_enable_handle(int16_t command, intptr_t parameter,
-                                                                      int32_t window, char phase);
+                                                                       int32_t window, char phase);
 // 134: pinning to the floor, the first selected dancer's state inverted for all selected.
 uint8_t drc_dancer_command_function_pin_to_floor(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 156: the item holding the voice submenu: on with a selected dancer, sound not muted, the

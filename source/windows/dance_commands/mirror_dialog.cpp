@@ -59,11 +59,16 @@ uint8_t mirror_group_of_row(int32_t row) {
 
 mrd_mirror_dialog_class::mrd_mirror_dialog_class(int32_t document, DT_DATA_HNDL dancer, DT_DATA_HNDL selection,
                                                  DT_DATA_HNDL settings, int32_t frame)
-    : pvd_preview_dialog_class(document, selection, MRD_ITEM_PREVIEW), document_(document), dancer_(dancer),
-      selection_(selection), settings_(settings), frame_(frame) {}
+    : pvd_preview_dialog_class(document, selection, MRD_ITEM_PREVIEW),
+      document_(document),
+      dancer_(dancer),
+      selection_(selection),
+      settings_(settings),
+      frame_(frame) {}
 
 mrd_mirror_dialog_class* mrd_mirror_dialog_class::create_f(int32_t document, DT_DATA_HNDL dancer,
-                                                           DT_DATA_HNDL selection, DT_DATA_HNDL settings, int32_t frame) {
+                                                           DT_DATA_HNDL selection, DT_DATA_HNDL settings,
+                                                           int32_t frame) {
     if (!settings || !mir_mirror_info_hndl_get_f(settings) || !selection) return nullptr;
     auto* dialog = new mrd_mirror_dialog_class(document, dancer, selection, settings, frame);
     char title[256];
@@ -77,8 +82,8 @@ mrd_mirror_dialog_class* mrd_mirror_dialog_class::create_f(int32_t document, DT_
     return dialog;
 }
 
-bool mrd_mirror_dialog_class::do_f(int32_t document, DT_DATA_HNDL dancer, DT_DATA_HNDL selection,
-                                   DT_DATA_HNDL settings, int32_t frame) {
+bool mrd_mirror_dialog_class::do_f(int32_t document, DT_DATA_HNDL dancer, DT_DATA_HNDL selection, DT_DATA_HNDL settings,
+                                   int32_t frame) {
     mrd_mirror_dialog_class* dialog = create_f(document, dancer, selection, settings, frame);
     if (!dialog) return false;
     const int32_t id = dialog->id_get_f();
@@ -109,11 +114,11 @@ bool mrd_mirror_dialog_class::create_e() {
 
 bool mrd_mirror_dialog_class::item_create_f(int16_t n) {
     if (const mirror_axis_type* axis = mirror_axis_of_item(n)) {
-        if (n == axis->combo()) return dnc_combo_box_create_f(this, n, MRD_LIST_AROUND_KINDS, nullptr, kMirrorAroundKinds);
+        if (n == axis->combo())
+            return dnc_combo_box_create_f(this, n, MRD_LIST_AROUND_KINDS, nullptr, kMirrorAroundKinds);
         fte_float_edit_view_class* field = fte_float_edit_view_class::float_edit_view_create_from_template_f(this, n);
-        return field &&
-               udc_up_down_control_class::up_down_control_create_and_attach_f(this, int16_t(n + kMirrorArrowsOffset),
-                                                                              field, true);
+        return field && udc_up_down_control_class::up_down_control_create_and_attach_f(
+                            this, int16_t(n + kMirrorArrowsOffset), field, true);
     }
     if (n == MRD_ITEM_GROUP) {
         const int32_t none = MRD_STRING_GROUP_NONE;
@@ -186,7 +191,8 @@ bool mrd_mirror_dialog_class::item_values_store_f() {
     info->selected_joints_only = item_value_get_f(MRD_ITEM_SELECTED_JOINTS) ? 1 : 0;
     info->group_selection = mirror_group_of_row(group_ ? group_->value_get_f() : 0);
     if (joint_view_)
-        if (JTS_SELECTION_HNDL joints = joint_view_->joints_selection_get_f()) mir_mirror_joints_selected_set_e(settings_, joints);
+        if (JTS_SELECTION_HNDL joints = joint_view_->joints_selection_get_f())
+            mir_mirror_joints_selected_set_e(settings_, joints);
     return valid;
 }
 

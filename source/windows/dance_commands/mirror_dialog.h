@@ -22,8 +22,8 @@ constexpr int16_t MRD_STRING_GROUP_CHOSEN = 17078;
 constexpr int16_t MRD_LIST_AROUND_KINDS = 17067; // the six around kinds, 0..5
 
 enum : int16_t {
-    MRD_ITEM_X = 3, // check box, then 4 label, 5 around kind, 6 around value
-    MRD_ITEM_Z = 7, // 8, 9, 10 likewise
+    MRD_ITEM_X = 3,       // check box, then 4 label, 5 around kind, 6 around value
+    MRD_ITEM_Z = 7,       // 8, 9, 10 likewise
     MRD_ITEM_HEIGHT = 11, // 12, 13, 14 likewise
     MRD_ITEM_FACING = 15,
     MRD_ITEM_SNAP = 16,

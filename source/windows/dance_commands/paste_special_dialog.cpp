@@ -53,8 +53,12 @@ int32_t paste_kind_row(int16_t kind) { return kind == 0 || kind == PSD_SCALE_GIV
 psd_paste_special_dialog_class::psd_paste_special_dialog_class(int32_t target, DT_DATA_HNDL target_selection,
                                                                int32_t source, DT_DATA_HNDL source_selection,
                                                                DT_DATA_HNDL source_root)
-    : pvd_preview_dialog_class(target, nullptr, PSD_ITEM_PREVIEW), target_(target), target_selection_(target_selection),
-      source_(source), source_selection_(source_selection), source_root_(source_root) {}
+    : pvd_preview_dialog_class(target, nullptr, PSD_ITEM_PREVIEW),
+      target_(target),
+      target_selection_(target_selection),
+      source_(source),
+      source_selection_(source_selection),
+      source_root_(source_root) {}
 
 psd_paste_special_dialog_class* psd_paste_special_dialog_class::create_f(int32_t target, DT_DATA_HNDL target_selection,
                                                                          int32_t source, DT_DATA_HNDL source_selection,
@@ -128,8 +132,8 @@ bool psd_paste_special_dialog_class::joint_view_create_f(int16_t n) {
                                                                           r.bottom, r.right, "");
     if (!joint_view_) return false;
     const int16_t c = PSD_ITEM_JOINT_CONTROLS;
-    skv_joint_select_view_controls_add_f(joint_view_, c, int16_t(c + 1), int16_t(c + 2), int16_t(c + 3),
-                                         int16_t(c + 4), -1);
+    skv_joint_select_view_controls_add_f(joint_view_, c, int16_t(c + 1), int16_t(c + 2), int16_t(c + 3), int16_t(c + 4),
+                                         -1);
     if (joint_view_->skeleton_set_e(skeleton_)) return false;
     joint_view_->size_to_fit();
     return true;
@@ -241,7 +245,8 @@ bool psd_paste_special_dialog_class::item_values_store_f() {
     if (JTS_SELECTION_HNDL joints = joint_view_ ? joint_view_->joints_selection_get_f() : JTS_SELECTION_HNDL()) {
         if (DT_DATA_HNDL stored = joints_selection_get_f())
             dt_data_copy_e(joints, stored);
-        else if (DT_DATA_HNDL copy = dt_data_duplicate_f(joints); copy && dt_data_element_hndl_insert_e(directory, copy, -1))
+        else if (DT_DATA_HNDL copy = dt_data_duplicate_f(joints);
+                 copy && dt_data_element_hndl_insert_e(directory, copy, -1))
             dt_data_dispose(copy);
     }
     return valid;

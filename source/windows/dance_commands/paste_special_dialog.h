@@ -98,4 +98,3 @@ private:
     void items_enable_handle();
     void channels_follow_root();
 };
-

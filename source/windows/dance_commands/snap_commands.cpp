@@ -77,7 +77,7 @@ boolean snap_option_flag(const SNP_SNAP_INFO_TYPE& record, int16_t command) {
 
 // Flips the option in the record and applies the new value over the selection under the stamp.
 void snap_option_apply(int32_t document, DT_DATA_HNDL selection, int16_t command, SNP_SNAP_INFO_TYPE& record,
-                  dt_stamp_type stamp) {
+                       dt_stamp_type stamp) {
     switch (command) {
     case SNPC_COMMAND_SNAP_ALTITUDE:
         record.snap_location_y = !record.snap_location_y;
@@ -275,7 +275,8 @@ uint8_t snpc_command_function_options_f(int16_t command, intptr_t, int32_t windo
     snpc_snap_info_animation_default_get_f(document, selection, &record);
     if (phase == CM_PHASE_RUN) {
         if (!snpc_snap_command_begin_f(document, selection)) return 0;
-        snap_option_apply(document, selection, command, record, dt_stamp_type(dc_document_command_stamp_next_get_f(document)));
+        snap_option_apply(document, selection, command, record,
+                          dt_stamp_type(dc_document_command_stamp_next_get_f(document)));
         snpc_snap_info_default_set_f(&record);
         if (!snpc_snap_command_end_f(document, selection, command)) return 0;
     }

@@ -40,7 +40,9 @@ int32_t snap_figure_other_dancer(int32_t dancer) { return dancer == 0 ? 1 : 0; }
 
 snf_snap_to_figure_dialog_class::snf_snap_to_figure_dialog_class(int32_t document, DT_DATA_HNDL dancer,
                                                                  DT_DATA_HNDL selection)
-    : pvd_preview_dialog_class(document, selection, SNF_ITEM_PREVIEW), document_(document), dancer_(dancer),
+    : pvd_preview_dialog_class(document, selection, SNF_ITEM_PREVIEW),
+      document_(document),
+      dancer_(dancer),
       selection_(selection) {
     const int32_t id = dr_dancer_id_get_f(dancer);
     dn_dance_selection_get_f(selection, id, &start_, &end_);
@@ -91,9 +93,9 @@ void snf_snap_to_figure_dialog_class::dispose() {
 
 void snf_snap_to_figure_dialog_class::activate() {
     pvd_preview_dialog_class::activate();
-    for (vic_view_item_class* view : {static_cast<vic_view_item_class*>(view_), static_cast<vic_view_item_class*>(anchor_view_),
-                                      static_cast<vic_view_item_class*>(close_up_),
-                                      static_cast<vic_view_item_class*>(anchor_close_up_)})
+    for (vic_view_item_class* view :
+         {static_cast<vic_view_item_class*>(view_), static_cast<vic_view_item_class*>(anchor_view_),
+          static_cast<vic_view_item_class*>(close_up_), static_cast<vic_view_item_class*>(anchor_close_up_)})
         if (view) view->touch(nullptr);
 }
 
@@ -135,18 +137,10 @@ tdv_texture_dialog_view_class* snf_snap_to_figure_dialog_class::close_up_create_
 
 bool snf_snap_to_figure_dialog_class::item_create_f(int16_t n) {
     switch (n) {
-    case SNF_ITEM_VIEW:
-        view_ = figure_view_create_f(n, kSnapFigureViewControls);
-        return true;
-    case SNF_ITEM_ANCHOR_VIEW:
-        anchor_view_ = figure_view_create_f(n, kSnapFigureAnchorControls);
-        return true;
-    case SNF_ITEM_CLOSE_UP:
-        close_up_ = close_up_create_f(n);
-        return true;
-    case SNF_ITEM_ANCHOR_CLOSE_UP:
-        anchor_close_up_ = close_up_create_f(n);
-        return true;
+    case SNF_ITEM_VIEW: view_ = figure_view_create_f(n, kSnapFigureViewControls); return true;
+    case SNF_ITEM_ANCHOR_VIEW: anchor_view_ = figure_view_create_f(n, kSnapFigureAnchorControls); return true;
+    case SNF_ITEM_CLOSE_UP: close_up_ = close_up_create_f(n); return true;
+    case SNF_ITEM_ANCHOR_CLOSE_UP: anchor_close_up_ = close_up_create_f(n); return true;
     case SNF_ITEM_ANCHOR: {
         anchor_ = cmb_combo_box_class::combo_box_create_from_template_f(this, n);
         if (!anchor_) return false;
@@ -169,8 +163,8 @@ bool snf_snap_to_figure_dialog_class::item_create_f(int16_t n) {
             this, n, dr_dancer_skeleton_get_f(dancer_));
         return joint_ != nullptr;
     case SNF_ITEM_ANCHOR_JOINT:
-        anchor_joint_ = jsc_joint_selection_combo_box_class::joint_selection_combo_box_create_from_template_f(
-            this, n, nullptr);
+        anchor_joint_ =
+            jsc_joint_selection_combo_box_class::joint_selection_combo_box_create_from_template_f(this, n, nullptr);
         return anchor_joint_ != nullptr;
     default: break;
     }
@@ -178,9 +172,8 @@ bool snf_snap_to_figure_dialog_class::item_create_f(int16_t n) {
     const bool anchor_offset = n >= SNF_ITEM_ANCHOR_OFFSET && n < SNF_ITEM_ANCHOR_OFFSET + 3;
     if (offset || anchor_offset) {
         fte_float_edit_view_class* field = fte_float_edit_view_class::float_edit_view_create_from_template_f(this, n);
-        return field &&
-               udc_up_down_control_class::up_down_control_create_and_attach_f(this, int16_t(n + kSnapFigureArrows), field,
-                                                                              true);
+        return field && udc_up_down_control_class::up_down_control_create_and_attach_f(
+                            this, int16_t(n + kSnapFigureArrows), field, true);
     }
     for (int16_t border : kSnapFigureBorders)
         if (n == border) return bdv_border_view::border_view_create_from_template_f(this, n) != nullptr;
@@ -197,7 +190,8 @@ void snf_snap_to_figure_dialog_class::side_show(bool anchor, int16_t joint, cons
     fjs_figure_joint_selection_view_class* view = anchor ? anchor_view_ : view_;
     tdv_texture_dialog_view_class* close_up = anchor ? anchor_close_up_ : close_up_;
     const int32_t id = dr_dancer_id_get_f(dancer);
-    for (amv_animation_view_class* v : {static_cast<amv_animation_view_class*>(view), static_cast<amv_animation_view_class*>(close_up)}) {
+    for (amv_animation_view_class* v :
+         {static_cast<amv_animation_view_class*>(view), static_cast<amv_animation_view_class*>(close_up)}) {
         if (!v) continue;
         DT_DATA_HNDL shown = dn_dance_selection_create_f();
         if (shown && !dn_dance_selection_set_e(shown, id, start_, start_ + 1))
@@ -260,7 +254,9 @@ bool snf_snap_to_figure_dialog_class::item_values_set_e() {
     item_value_set_e(SNF_ITEM_CARRY_ON, record_.adjust_following_location_x);
     item_hide(SNF_ITEM_DISTANCE);
     const int32_t self = dr_dancer_id_get_f(dancer_);
-    if (anchor_) anchor_->row_selected_set(record_.anchor_figure_id > self ? record_.anchor_figure_id - 1 : record_.anchor_figure_id);
+    if (anchor_)
+        anchor_->row_selected_set(record_.anchor_figure_id > self ? record_.anchor_figure_id - 1
+                                                                  : record_.anchor_figure_id);
     anchor_change();
     side_show(false, record_.joint_id, record_.offset, true);
     ok_enable();
@@ -278,7 +274,9 @@ bool snf_snap_to_figure_dialog_class::item_values_store_f() {
     const int16_t from_view = view_ ? view_->joint_selected_get_f() : int16_t{-1};
     record_.joint_id = from_view >= 0 ? from_view : joint_ ? joint_->joint_selected_get_f() : int16_t{-1};
     const int16_t from_anchor = anchor_view_ ? anchor_view_->joint_selected_get_f() : int16_t{-1};
-    record_.anchor_joint_id = from_anchor >= 0 ? from_anchor : anchor_joint_ ? anchor_joint_->joint_selected_get_f() : int16_t{-1};
+    record_.anchor_joint_id = from_anchor >= 0 ? from_anchor
+                              : anchor_joint_  ? anchor_joint_->joint_selected_get_f()
+                                               : int16_t{-1};
     points_read(false);
     points_read(true);
     return record_.joint_id != -1 && record_.anchor_joint_id != -1;
@@ -301,8 +299,8 @@ void snf_snap_to_figure_dialog_class::distance_take() {
     item_values_store_f();
     const coord3 zero{0, 0, 0};
     coord3 offset{};
-    if (snp_snap_figure_frame_local_offset_get(document_, dancer_, start_, record_.joint_id, &zero, anchor_dancer_get_f(),
-                                               start_, record_.anchor_joint_id, &zero, &offset))
+    if (snp_snap_figure_frame_local_offset_get(document_, dancer_, start_, record_.joint_id, &zero,
+                                               anchor_dancer_get_f(), start_, record_.anchor_joint_id, &zero, &offset))
         side_show(false, record_.joint_id, offset, false);
 }
 
@@ -311,7 +309,8 @@ int32_t snf_snap_to_figure_dialog_class::childs_message_f(ve_view_class* sender,
     if (const int32_t answer = pvd_preview_dialog_class::childs_message_f(sender, message, value)) return answer;
     const int16_t item = sender ? int16_t(sender->id_get_f()) : -1;
     const bool anchor_side = item == SNF_ITEM_ANCHOR_VIEW || item == SNF_ITEM_ANCHOR_CLOSE_UP ||
-                             item == SNF_ITEM_ANCHOR_JOINT || (item >= SNF_ITEM_ANCHOR_OFFSET && item < SNF_ITEM_ANCHOR_OFFSET + 3);
+                             item == SNF_ITEM_ANCHOR_JOINT ||
+                             (item >= SNF_ITEM_ANCHOR_OFFSET && item < SNF_ITEM_ANCHOR_OFFSET + 3);
     fjs_figure_joint_selection_view_class* view = anchor_side ? anchor_view_ : view_;
     tdv_texture_dialog_view_class* close_up = anchor_side ? anchor_close_up_ : close_up_;
     coord3 point{};

@@ -38,8 +38,9 @@ uint8_t dn_command_function_dance_assume(int16_t command, intptr_t parameter, in
     DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
     if (dn_dance_selection_count_get_f(selection) == 0) return 0;
     if (phase == CM_PHASE_ENABLE) return 1;
-    SJV_VALUES_HNDL pose = parameter ? sn_stance_joints_values_get_from_document_f(*reinterpret_cast<const int32_t*>(parameter))
-                                     : sn_current_stance_joints_values_get_f();
+    SJV_VALUES_HNDL pose =
+        parameter ? sn_stance_joints_values_get_from_document_f(*reinterpret_cast<const int32_t*>(parameter))
+                  : sn_current_stance_joints_values_get_f();
     if (!pose) return 1;
     const int32_t document = vw_view_window_document_id_get_f(window);
     if (DT_DATA_HNDL at_frame = stage_frame_selection_f(window, selection)) {

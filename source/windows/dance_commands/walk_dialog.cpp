@@ -141,7 +141,8 @@ bool gpp_gaitor_param_pnl_class::item_values_set_e() {
         item_show(GPP_ITEM_UNITS);
         for (const auto& [item, limit] : {std::pair{GPP_ITEM_MINIMUM, low}, std::pair{GPP_ITEM_MAXIMUM, high}}) {
             item_float_set_e(item, float(limit * units), digits);
-            if (auto* text = dynamic_cast<txv_text_view*>(child_find_f(item))) text->justification_set(kWalkRightJustified);
+            if (auto* text = dynamic_cast<txv_text_view*>(child_find_f(item)))
+                text->justification_set(kWalkRightJustified);
             item_show(item);
         }
         slider_->show();
@@ -262,8 +263,8 @@ bool gtd_gaitor_dialog_class::create_e() {
     gm_2d_rect_type r{};
     if (!template_item_bounds_get_f(GTD_ITEM_ROW_PLACE, &r)) return em_error_occurred_f();
     for (int16_t i = 0; i < parameter_count_get_f(); ++i) {
-        rows_[i] = gpp_gaitor_param_pnl_class::param_panel_create_f(this, int16_t(GTD_ITEM_ROW_FIRST + i), r.top, r.left,
-                                                                    r.bottom, r.right, parameter_get_by_index_f(i));
+        rows_[i] = gpp_gaitor_param_pnl_class::param_panel_create_f(
+            this, int16_t(GTD_ITEM_ROW_FIRST + i), r.top, r.left, r.bottom, r.right, parameter_get_by_index_f(i));
         // The error is on the stack.
         if (!rows_[i]) break;
         gm_2d_rect_type made{};
@@ -489,8 +490,8 @@ uint8_t de_dance_edit_command_function_walk(int16_t command, intptr_t, int32_t w
     if (!before) return 0;
     dn_command_function_dance_animate_stop(DNC_COMMAND_STOP, 0, window, CM_PHASE_RUN);
     bool walked = false;
-    const bool failed = walk_step(document, selection, vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE,
-                                  &walked);
+    const bool failed =
+        walk_step(document, selection, vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE, &walked);
     if (walked && !failed) {
         // Undo gives the window back the selection the walk started from.
         de_dance_edit_undo_data_set(document, before, nullptr);

@@ -155,8 +155,8 @@ void ds_dance_selection_range_text_get(DT_DATA_HNDL selection, char* text) {
     st_nprintf_f(text, 64, "%s:%s", first, last);
 }
 
-void ds_dance_selection_draw(vic_view_item_class* item, DT_DATA_HNDL selection, int16_t cell_width,
-                             int16_t cell_height, int16_t cell_left, int16_t cell_top, const gm_2d_rect_type* clip,
+void ds_dance_selection_draw(vic_view_item_class* item, DT_DATA_HNDL selection, int16_t cell_width, int16_t cell_height,
+                             int16_t cell_left, int16_t cell_top, const gm_2d_rect_type* clip,
                              const gm_2d_rect_type* range_rect) {
     if (!item || !clip) return;
     gm_clip_push_set(clip);
@@ -228,11 +228,13 @@ void ds_dance_selection_show(vic_view_item_class* item, int16_t cell_width, int1
     const int32_t width = bounds.right - bounds.left - left_inset - right_inset;
     const int32_t first_column = item->scroll_value_get_f(VIC_AXIS_HORIZONTAL);
     if ((rows.start < first_column || (rows.start - first_column + 1) * cell_width > width) && width > 0)
-        scrolled |= item->scroll_value_set_f(VIC_AXIS_HORIZONTAL, std::max(rows.start - (width / cell_width) / 2, 0)) == 1;
+        scrolled |=
+            item->scroll_value_set_f(VIC_AXIS_HORIZONTAL, std::max(rows.start - (width / cell_width) / 2, 0)) == 1;
     const int32_t height = bounds.bottom - bounds.top - top_inset - bottom_inset;
     const int32_t first_row = item->scroll_value_get_f(VIC_AXIS_VERTICAL);
     if ((rows.top < first_row || (rows.top - first_row + 1) * cell_height > height) && height > 0)
-        scrolled |= item->scroll_value_set_f(VIC_AXIS_VERTICAL, std::max(rows.top - (height / cell_height) / 2, 0)) == 1;
+        scrolled |=
+            item->scroll_value_set_f(VIC_AXIS_VERTICAL, std::max(rows.top - (height / cell_height) / 2, 0)) == 1;
     if (scrolled) item->scroll();
 }
 
@@ -242,7 +244,7 @@ DT_DATA_HNDL ds_dance_selection_get_f(int32_t window) {
 }
 
 void ds_dance_selection_window_function_selection_size_get(vwc_view_window_class* window,
-                                                            VW_FUNCTION_PARAMETER_TYPE* parameters) {
+                                                           VW_FUNCTION_PARAMETER_TYPE* parameters) {
     if (!window || !parameters) return;
     DT_DATA_HNDL selection = ds_dance_selection_get_f(vw_id_get_f(window));
     parameters->selection_size.result = selection ? dn_dance_selection_size_get_f(selection) : 0;

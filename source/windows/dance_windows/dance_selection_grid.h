@@ -34,8 +34,8 @@ bool ds_dance_selection_track_f(vic_view_item_class* item, DT_DATA_HNDL selectio
 // all selected rows framed as one rectangle with the first one's frames; writes the range text
 // ("first:last", or one frame for an insertion point) into the range rectangle (not null), or
 // clears it for an empty selection.
-void ds_dance_selection_draw(vic_view_item_class* item, DT_DATA_HNDL selection, int16_t cell_width,
-                             int16_t cell_height, int16_t cell_left, int16_t cell_top, const gm_2d_rect_type* clip,
+void ds_dance_selection_draw(vic_view_item_class* item, DT_DATA_HNDL selection, int16_t cell_width, int16_t cell_height,
+                             int16_t cell_left, int16_t cell_top, const gm_2d_rect_type* clip,
                              const gm_2d_rect_type* range_rect);
 // The range text of a selection into text (64 bytes); empty for an empty selection.
 void ds_dance_selection_range_text_get(DT_DATA_HNDL selection, char* text);
@@ -46,7 +46,7 @@ void ds_dance_selection_show(vic_view_item_class* item, int16_t cell_width, int1
 DT_DATA_HNDL ds_dance_selection_get_f(int32_t window);
 // Window message 10 of the stance edit window: the length of its selection into the block.
 void ds_dance_selection_window_function_selection_size_get(vwc_view_window_class* window,
-                                                            VW_FUNCTION_PARAMETER_TYPE* parameters);
+                                                           VW_FUNCTION_PARAMETER_TYPE* parameters);
 // Before a dancer is deleted: its figure editors close, it leaves every window's selection and
 // later dancers' entries move up a row; the dance's stored selection is emptied; a document
 // left without windows gets one.

@@ -30,7 +30,7 @@ namespace {
 constexpr int16_t kGotoLabel = 8, kGotoField = 9; // items of string list 1260
 constexpr int16_t kColorMenus[] = {DW_MENU_BACKGROUND_COLOR, DW_MENU_STAGE_COLOR};
 constexpr int16_t kFloorStage = 0, kFloorBackground = 3; // sf_stage_floor_change_color_f parts
-constexpr int32_t kFromFront = -2;                        // window searches start at the front
+constexpr int32_t kFromFront = -2;                       // window searches start at the front
 
 // The colour menu objects of menus 17 and 24; they live as long as their menus.
 cmc_color_menu_class* color_menus[2] = {};
@@ -52,8 +52,8 @@ int32_t key_frame_step_target(int16_t command, int32_t window, int32_t f) {
         if (!active) return -1;
         // A channel the array does not name counts as active: every other one is named off.
         bool failed = false;
-        for (int32_t channel : {DW_CHANNEL_LOCATIONS, DW_CHANNEL_HEIGHTS, DW_CHANNEL_TURNS, DW_CHANNEL_NOTES,
-                                SNP_DATA_KIND_SNAP})
+        for (int32_t channel :
+             {DW_CHANNEL_LOCATIONS, DW_CHANNEL_HEIGHTS, DW_CHANNEL_TURNS, DW_CHANNEL_NOTES, SNP_DATA_KIND_SNAP})
             failed = failed || ac_data_active_set_e(active, channel, 0);
         if (failed || ac_data_active_set_e(active, DW_CHANNEL_BODY_ANGLES, 1)) {
             dt_data_dispose(active);
@@ -255,7 +255,8 @@ uint8_t dw_dance_window_command_function_zoom_to_fit(int16_t command, intptr_t, 
 
 uint8_t dw_dance_window_menu_command_function_color_f(int16_t menu, int16_t item, char phase) {
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
-    const int32_t window = vw_view_window_find_layer_visable_f(-1, VW_WINDOW_KIND_ANY, kFromFront, 1, VW_LAYER_DOCUMENT);
+    const int32_t window =
+        vw_view_window_find_layer_visable_f(-1, VW_WINDOW_KIND_ANY, kFromFront, 1, VW_LAYER_DOCUMENT);
     const SF_STAGE_FLOOR_HNDL floor = window == -1 ? SF_STAGE_FLOOR_HNDL() : dw_dance_window_stage_floor_get_f(window);
     if (!floor) {
         mn_item_enable_set(menu, 0, false);
@@ -272,8 +273,8 @@ uint8_t dw_dance_window_menu_command_function_color_f(int16_t menu, int16_t item
                 mn_menu_color_selected_get(item, &colour);
                 chosen = menu_item_color_get_f(menu, item, &colour);
             });
-        if (chosen &&
-            !sf_stage_floor_change_color_f(floor, menu == DW_MENU_STAGE_COLOR ? kFloorStage : kFloorBackground, &colour))
+        if (chosen && !sf_stage_floor_change_color_f(
+                          floor, menu == DW_MENU_STAGE_COLOR ? kFloorStage : kFloorBackground, &colour))
             return 0;
         const int16_t kind = vw_view_window_kind_get_f(window);
         if (kind == VW_WINDOW_KIND_STAGE || kind == VW_WINDOW_KIND_CAMERA) {
@@ -293,8 +294,8 @@ void dw_dance_window_function_color_map_set(vwc_view_window_class* window, VW_FU
         const int32_t document = document_of(id);
         const int32_t count = dn_dancer_count_get_f(document);
         for (int32_t i = 0; i < count; ++i) {
-            const DT_DATA_HNDL info = dr_dancer_info_get_f(dn_dancer_hndl_indexed_get_f(document, i),
-                                                           DT_DATA_KIND_DANCER_INFO);
+            const DT_DATA_HNDL info =
+                dr_dancer_info_get_f(dn_dancer_hndl_indexed_get_f(document, i), DT_DATA_KIND_DANCER_INFO);
             if (!info) continue;
             const auto* record = reinterpret_cast<const DR_DANCER_INFO_TYPE*>(*info);
             const gm_color_type colour = record->normal_color;

@@ -51,22 +51,22 @@ uint8_t dw_dance_window_command_function_frame_change(int16_t command, intptr_t 
 uint8_t dw_dance_window_command_function_goto(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 90: the window's selection becomes the one the last paste stored with the document.
 uint8_t dw_dance_window_command_function_select_last_paste(int16_t command, intptr_t parameter, int32_t window,
-                                                          char phase);
+                                                           char phase);
 // 91: every selected dancer's range becomes [0, its last key frame + 1); disabled when the
 // selection names no dancer.
 uint8_t dw_dance_window_command_function_select_all_frames(int16_t command, intptr_t parameter, int32_t window,
-                                                          char phase);
+                                                           char phase);
 // 109 stage colour, 110 background colour of the window's stage floor, through the colour dialog.
 uint8_t dw_dance_window_command_function_color_set(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 113: attaches the Select submenu (21); enabled when the dance has dancers.
 uint8_t dw_dance_window_command_function_select(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 116: toggles the window's display with attributes (not in stance palettes); checked while on.
 uint8_t dw_dance_window_command_function_display_attributes(int16_t command, intptr_t parameter, int32_t window,
-                                                           char phase);
+                                                            char phase);
 // 124 (document target): toggles whether frames and selections travel between windows;
 // checked while they do.
 uint8_t dw_dance_window_command_function_synchronize_windows(int16_t command, intptr_t parameter, int32_t document,
-                                                            char phase);
+                                                             char phase);
 // 199: shows or hides the window's stage floor; checked while shown.
 uint8_t dw_dance_window_command_stage_show_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 251 / 252: the window's 3D view fits its selection / everything.

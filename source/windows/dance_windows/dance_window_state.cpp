@@ -107,7 +107,8 @@ void dw_old_scroll_scale(int32_t window, int32_t* d, int32_t* h, int32_t* v) {
 }
 
 // A new cleared record of the kind and size inserted at the front; its fields, or null.
-template <class T> T* dw_front_record_add(DT_DATA_HNDL record, int32_t kind, int32_t size) {
+template <class T>
+T* dw_front_record_add(DT_DATA_HNDL record, int32_t kind, int32_t size) {
     DT_DATA_HNDL child = dt_data_create_without_template_f(kind, size, 0, 0);
     if (!child) return nullptr;
     if (dt_data_element_hndl_insert_e(record, child, 0)) {
@@ -128,7 +129,8 @@ void dw_dance_window_3d_save(int32_t window, DT_DATA_HNDL record, int16_t view_i
     const int32_t zoom = vi_view_item_value_get_f(vi_view_item_hndl_get_f(window, zoom_item));
     const int32_t frame = dw_dance_window_current_frame_get_f(window);
     auto* view = dynamic_cast<v3c_view_3d_class*>(vi_view_item_hndl_get_f(window, view_item));
-    if (auto* v = dw_front_record_add<WS_WINDOW_SAVE_VIEW_TYPE>(record, DW_DATA_KIND_SAVE_VIEW, sizeof(WS_WINDOW_SAVE_VIEW_TYPE))) {
+    if (auto* v = dw_front_record_add<WS_WINDOW_SAVE_VIEW_TYPE>(record, DW_DATA_KIND_SAVE_VIEW,
+                                                                sizeof(WS_WINDOW_SAVE_VIEW_TYPE))) {
         v->zoom = zoom;
         v->angle_x = float(angle_x);
         v->angle_y = float(angle_y);
@@ -144,7 +146,8 @@ void dw_dance_window_3d_save(int32_t window, DT_DATA_HNDL record, int16_t view_i
     if (em_error_occurred_f() || !view) return;
     const int32_t h = vi_item_scroll_value_get_f(view, VIC_AXIS_HORIZONTAL);
     const int32_t v = vi_item_scroll_value_get_f(view, VIC_AXIS_VERTICAL);
-    if (auto* s = dw_front_record_add<WS_WINDOW_SAVE_SCROLL_TYPE>(record, DW_DATA_KIND_SAVE_SCROLL, sizeof(WS_WINDOW_SAVE_SCROLL_TYPE))) {
+    if (auto* s = dw_front_record_add<WS_WINDOW_SAVE_SCROLL_TYPE>(record, DW_DATA_KIND_SAVE_SCROLL,
+                                                                  sizeof(WS_WINDOW_SAVE_SCROLL_TYPE))) {
         s->scroll_value_horizonal = h;
         s->scroll_value_vertical = v;
     }
@@ -203,8 +206,10 @@ void dw_dance_window_3d_restore(int32_t window, DT_DATA_HNDL record, int16_t vie
                older && hm_handle_size(older.number()) >= int32_t(sizeof(WS_WINDOW_SAVE_SCROLL_TYPE))) {
         int32_t d = 1, shift_h = 0, shift_v = 0;
         dw_old_scroll_scale(window, &d, &shift_h, &shift_v);
-        h = view->origin_offset_get_f(VIC_AXIS_HORIZONTAL) + (*older.as<WS_WINDOW_SAVE_SCROLL_TYPE>())->scroll_value_horizonal * d - shift_h;
-        v = view->origin_offset_get_f(VIC_AXIS_VERTICAL) + (*older.as<WS_WINDOW_SAVE_SCROLL_TYPE>())->scroll_value_vertical * d - shift_v;
+        h = view->origin_offset_get_f(VIC_AXIS_HORIZONTAL) +
+            (*older.as<WS_WINDOW_SAVE_SCROLL_TYPE>())->scroll_value_horizonal * d - shift_h;
+        v = view->origin_offset_get_f(VIC_AXIS_VERTICAL) +
+            (*older.as<WS_WINDOW_SAVE_SCROLL_TYPE>())->scroll_value_vertical * d - shift_v;
     } else {
         has_scroll = false;
     }
@@ -239,9 +244,9 @@ void dw_dance_window_window_view_set(int32_t window, float angle_x, float angle_
 
 // Note editing ----------------------------------------------------------------------------------------
 
-void dw_dance_window_text_edit_click(int32_t window, const gm_2d_rect_type* text_rect,
-                                     const gm_2d_rect_type* view_rect, gm_2d_point_type point,
-                                     DT_DATA_HNDL note_selection, DT_DATA_HNDL notes, bool extend) {
+void dw_dance_window_text_edit_click(int32_t window, const gm_2d_rect_type* text_rect, const gm_2d_rect_type* view_rect,
+                                     gm_2d_point_type point, DT_DATA_HNDL note_selection, DT_DATA_HNDL notes,
+                                     bool extend) {
     const bool drawing = vw_view_window_draw_set_f(window, false);
     DT_DATA_HNDL edited = dw_dance_window_text_selection_hnld_get_f(window);
     if (!edited || !dn_dance_selection_equal_f(edited, note_selection)) {
@@ -275,7 +280,8 @@ bool dw_dance_window_text_edit_read_e(int32_t window) {
     if (!note_state_complete(window)) return em_error_occurred_f();
     DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window);
     DT_DATA_HNDL notes = (*data)->notes;
-    const int32_t index = dt_data_element_index_equal_get_f(notes, dn_dance_selection_start_get_f((*data)->note_selection));
+    const int32_t index =
+        dt_data_element_index_equal_get_f(notes, dn_dance_selection_start_get_f((*data)->note_selection));
     if (index < 0) return te_text_edit_text_set_e((*data)->text_edit, "", 0);
     const int32_t capacity = dt_data_element_size_get_f(notes) - DW_NOTE_TEXT_OFFSET;
     const char* text = dt_data_element_index_ptr_get_f(notes, index) + DW_NOTE_TEXT_OFFSET;
@@ -332,14 +338,16 @@ bool dw_dance_window_text_edit_store_e(int32_t window, int32_t length) {
         dc_document_command_set(document, DW_COMMAND_NOTE);
     }
     const bool failed = em_error_occurred_f();
-    dn_dance_windows_update_minimal_data_kind(document, -1, nullptr, nullptr, VW_WINDOW_KIND_TIMELINE, DW_CHANNEL_NOTES);
+    dn_dance_windows_update_minimal_data_kind(document, -1, nullptr, nullptr, VW_WINDOW_KIND_TIMELINE,
+                                              DW_CHANNEL_NOTES);
     return failed;
 }
 
 void dw_dance_window_text_edit_off(int32_t window) {
     if (!dw_dance_window_text_edit_hndl_get_f(window)) return;
     text_edit_close(window);
-    if (DT_DATA_HNDL selection = dw_dance_window_text_selection_hnld_get_f(window)) dn_dance_selection_dispose(selection);
+    if (DT_DATA_HNDL selection = dw_dance_window_text_selection_hnld_get_f(window))
+        dn_dance_selection_dispose(selection);
     note_state_clear(window);
 }
 

@@ -71,9 +71,9 @@ void dw_dance_window_window_view_set(int32_t window, float angle_x, float angle_
 // ---- note editing ----
 // A click on a note box: opens the note (text rectangle, view rectangle) for editing, storing
 // the one edited before, or passes the click to the open one. The caller keeps its selection.
-void dw_dance_window_text_edit_click(int32_t window, const gm_2d_rect_type* text_rect,
-                                     const gm_2d_rect_type* view_rect, gm_2d_point_type point,
-                                     DT_DATA_HNDL note_selection, DT_DATA_HNDL notes, bool extend);
+void dw_dance_window_text_edit_click(int32_t window, const gm_2d_rect_type* text_rect, const gm_2d_rect_type* view_rect,
+                                     gm_2d_point_type point, DT_DATA_HNDL note_selection, DT_DATA_HNDL notes,
+                                     bool extend);
 // Loads the edited note's text (empty when no note starts at its frame); the error state.
 bool dw_dance_window_text_edit_read_e(int32_t window);
 // Stores the edited text as the note at its frame, `length` frames long (0 keeps the stored

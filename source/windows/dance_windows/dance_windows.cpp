@@ -35,7 +35,8 @@ const PF_PREFERENCES_TYPE* preferences() {
 }
 
 // The document's windows of the kind (-1 any) front to back, or in registry order.
-template <class F> void windows_each(int32_t document, int16_t kind, bool front_to_back, F f) {
+template <class F>
+void windows_each(int32_t document, int16_t kind, bool front_to_back, F f) {
     for (int32_t w = vw_view_window_find_f(document, kind, kDwFromStart, front_to_back); w != -1;
          w = vw_view_window_find_f(document, kind, w, front_to_back))
         f(w);
@@ -46,7 +47,8 @@ const DW_WINDOW_OPERATIONS_TYPE* operations_of(int32_t window) {
 }
 
 // The kind's operation, or null for a kind without a table.
-template <class F> F operation(int32_t window, F DW_WINDOW_OPERATIONS_TYPE::*field) {
+template <class F>
+F operation(int32_t window, F DW_WINDOW_OPERATIONS_TYPE::*field) {
     const DW_WINDOW_OPERATIONS_TYPE* operations = operations_of(window);
     return operations ? operations->*field : F{};
 }
@@ -76,12 +78,14 @@ DT_DATA_HNDL dn_dance_window_selection_get(int32_t window) {
 
 DT_DATA_HNDL dw_dance_window_range_selection_get_f(int32_t window) {
     if (auto get = operation(window, &DW_WINDOW_OPERATIONS_TYPE::range_window_get_f))
-        if (const int32_t range_window = get(window); range_window != -1) return dn_dance_window_selection_get(range_window);
+        if (const int32_t range_window = get(window); range_window != -1)
+            return dn_dance_window_selection_get(range_window);
     return dn_dance_window_selection_get(window);
 }
 
 int32_t dw_dance_window_shown_frame_get_f(int32_t window) {
-    if (DT_DATA_HNDL playing = dw_dance_window_animate_data_get_f(window)) return da_animate_data_get_f(playing)->current_frame;
+    if (DT_DATA_HNDL playing = dw_dance_window_animate_data_get_f(window))
+        return da_animate_data_get_f(playing)->current_frame;
     return dw_dance_window_current_frame_get_f(window);
 }
 
@@ -243,13 +247,15 @@ void dw_dance_windows_selection_synchonize(int32_t document, int32_t source_wind
     const PF_PREFERENCES_TYPE* p = preferences();
     if (!p) return;
     if (!p->dont_sychronize_windows) {
-        const bool one_frame = dn_dance_selection_count_get_f(selection) > 0 && dn_dance_selection_size_get_f(selection) <= 1;
+        const bool one_frame =
+            dn_dance_selection_count_get_f(selection) > 0 && dn_dance_selection_size_get_f(selection) <= 1;
         windows_each(document, window_kind, false, [&](int32_t w) {
             // Every window stands where a one-frame selection is, the one it came from too.
             if (one_frame && !dw_dance_window_animate_data_get_f(w))
                 dw_dance_window_current_frame_set(w, dn_dance_selection_start_get_f(selection));
             if (w == source_window) return;
-            if (auto take = operation(w, &DW_WINDOW_OPERATIONS_TYPE::selection_synchronize)) take(document, w, selection);
+            if (auto take = operation(w, &DW_WINDOW_OPERATIONS_TYPE::selection_synchronize))
+                take(document, w, selection);
         });
     }
     dc_document_window_titles_update_f(document);

@@ -137,8 +137,8 @@ public:
     // The view (kind 1000) in parent with relative bounds, cells 16 high and a third of its
     // width wide, text size 9; null after an error.
     static dthv_data_hierarchical_view_class* create_data_hierarchical_view_f(ve_view_class* parent, int16_t id,
-                                                                             int16_t top, int16_t left, int16_t bottom,
-                                                                             int16_t right);
+                                                                              int16_t top, int16_t left, int16_t bottom,
+                                                                              int16_t right);
     // Shows the tree of the record (not owned): the scroll ranges from its leaf count and
     // depth, both scrolled back to 0, and redraws.
     void data_hndl_set(DT_DATA_HNDL record);

@@ -125,12 +125,12 @@ bool dtbw_data_browser_window_class::create_e() {
     const int16_t middle = int16_t(d.right / 2);
     display_view_ = dtdv_data_display_view_class::create_data_display_view_f(this, DTBW_ITEM_DISPLAY, d.top, d.left,
                                                                              d.bottom, int16_t(middle - kBarWidth));
-    if (!display_view_ || display_view_->scroll_initialize_e(DTBW_ITEM_DISPLAY_BAR, VIC_AXIS_VERTICAL, d.top,
-                                                             int16_t(middle - kBarWidth), d.bottom, middle, 0, 10000, 0,
-                                                             display_view_->cell_height_get_f()))
+    if (!display_view_ ||
+        display_view_->scroll_initialize_e(DTBW_ITEM_DISPLAY_BAR, VIC_AXIS_VERTICAL, d.top, int16_t(middle - kBarWidth),
+                                           d.bottom, middle, 0, 10000, 0, display_view_->cell_height_get_f()))
         return true;
-    tree_view_ = dthv_data_hierarchical_view_class::create_data_hierarchical_view_f(this, DTBW_ITEM_TREE, d.top, middle,
-                                                                                   d.bottom, int16_t(d.right - kBarWidth));
+    tree_view_ = dthv_data_hierarchical_view_class::create_data_hierarchical_view_f(
+        this, DTBW_ITEM_TREE, d.top, middle, d.bottom, int16_t(d.right - kBarWidth));
     if (!tree_view_) return true;
     tree_view_->cell_width_set(DTBW_TREE_CELL_WIDTH);
     tree_view_->cell_height_set(DTBW_TREE_CELL_HEIGHT);
@@ -302,7 +302,8 @@ int32_t dtbw_data_browser_window_class::childs_message_f(ve_view_class* sender, 
     case DTBW_ITEM_DOCUMENTS: data_hndl_set(dc_document_data_hndl_get_f(message)); return 0;
     case DTBW_ITEM_ELEMENTS: {
         if (message < 0 || size_t(message) >= element_rows_.size() || !display_view_) return 0;
-        const DT_DATA_HNDL element = dt_data_element_hndl_get_f(display_view_->data_hndl_get_f(), element_rows_[message]);
+        const DT_DATA_HNDL element =
+            dt_data_element_hndl_get_f(display_view_->data_hndl_get_f(), element_rows_[message]);
         if (!dt_data_hndl_validate_f(element, nullptr)) return 0;
         if (he_modifiers_get_f() & HE_OPTION_KEY)
             data_hndl_set(element);

@@ -55,8 +55,8 @@ bool dthv_data_hierarchy_rects_traverse_draw_class::node_do_f(DT_DATA_HNDL recor
                                            tree_text(descriptor->kind_constant_name), kind, size),
                               width, false);
         gm_2d_move_to(int16_t(r.left + 1), int16_t(r.bottom - kTreeLowerLine));
-        gm_2d_str_draw_to_fit(st_nprintf_f(line, sizeof line, "%s, %p", tree_text(descriptor->type_name), handle), width,
-                              false);
+        gm_2d_str_draw_to_fit(st_nprintf_f(line, sizeof line, "%s, %p", tree_text(descriptor->type_name), handle),
+                              width, false);
     } else {
         gm_2d_move_to(int16_t(r.left + 1), int16_t(r.bottom - kTreeLowerLine));
         gm_2d_str_draw(st_nprintf_f(line, sizeof line, "%ld %p, %.4s  %ld", index, handle, kind, size));

@@ -128,8 +128,10 @@ std::string text_item(intptr_t parameter, int index) {
 char axis_code_of(const std::string& letter) {
     if (letter.size() == 1) {
         switch (letter[0]) {
-        case 'x': case 'X': return 0;
-        case 'z': case 'Z': return 2;
+        case 'x':
+        case 'X': return 0;
+        case 'z':
+        case 'Z': return 2;
         default: break;
         }
     }
@@ -172,13 +174,15 @@ uint8_t selected_joints_pose_take(int32_t window, int16_t command, char phase, S
 
 // The first dancer of the dance on the clipboard, read in place; null when none.
 DT_DATA_HNDL clipboard_dancer_get() {
-    return dt_data_element_hndl_get_f(dt_data_field_hndl_get_f(dnc_dance_clipboard_get_f(), DT_DATA_KIND_DANCERS_ARRAY), 0);
+    return dt_data_element_hndl_get_f(dt_data_field_hndl_get_f(dnc_dance_clipboard_get_f(), DT_DATA_KIND_DANCERS_ARRAY),
+                                      0);
 }
 
 // The edit of a figure's skeleton as one Undo step named by command 122: the document keeps
 // the window's selection and a copy of the skeleton as undo data, and Undo trades them back.
 // The edit answers false to leave everything as it was. Answers whether the edit ran.
-template <class F> bool skeleton_edit(int32_t window, F edit) {
+template <class F>
+bool skeleton_edit(int32_t window, F edit) {
     const int32_t document = document_of(window);
     SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(window_dancer_get(window));
     DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
@@ -194,7 +198,8 @@ template <class F> bool skeleton_edit(int32_t window, F edit) {
 }
 
 // Each active joint of the skeleton that the selection holds.
-template <class F> void selected_joints_each(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection, F f) {
+template <class F>
+void selected_joints_each(SK_SKELETON_HNDL skeleton, JTS_SELECTION_HNDL selection, F f) {
     const int16_t count = skj_joint_count_get_f(skeleton);
     for (int16_t joint = 0; joint < count; ++joint)
         if (jts_joint_selection_get_f(selection, joint)) f(joint);
@@ -315,7 +320,8 @@ uint8_t bc_body_command_function_undo(int16_t command, intptr_t parameter, int32
     if (view && dancer) {
         // The pose the dance has now is shown, not announced: announced, it would be keyed as
         // an edit of its own, and the next Undo would take that key back instead of redoing.
-        if (SJV_VALUES_HNDL values = dr_dancer_frame_joints_values_get_f(dancer, dw_dance_window_current_frame_get_f(window))) {
+        if (SJV_VALUES_HNDL values =
+                dr_dancer_frame_joints_values_get_f(dancer, dw_dance_window_current_frame_get_f(window))) {
             if (few_figure_editor_window* editor = few_figure_editor_get_f(window))
                 editor->joints_values_update_e(values);
             else
@@ -412,7 +418,8 @@ uint8_t bc_body_command_function_save_skeleton_file_f(int16_t, intptr_t, int32_t
         DT_DATA_HNDL own = skj_skeleton_joints_color_table_get_f(copy);
         if (colours && own) dt_data_copy_e(colours, own);
         sdc_skeleton_document_skeleton_set(document, copy);
-        if (!dc_document_save_as_file_e(document, &file)) fm_file_type_and_creator_set_e(&file, kSkeletonType, kCreator);
+        if (!dc_document_save_as_file_e(document, &file))
+            fm_file_type_and_creator_set_e(&file, kSkeletonType, kCreator);
     }
     dc_document_dispose_f(document, false);
     return em_error_occurred_f() ? 0 : 1;
@@ -446,8 +453,9 @@ uint8_t bc_body_command_function_mirror_f(int16_t command, intptr_t, int32_t win
 
 uint8_t bc_body_command_function_assume_f(int16_t command, intptr_t parameter, int32_t window, char phase) {
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
-    SJV_VALUES_HNDL pose = parameter ? sn_stance_joints_values_get_from_document_f(*reinterpret_cast<const int32_t*>(parameter))
-                                     : sn_current_stance_joints_values_get_f();
+    SJV_VALUES_HNDL pose =
+        parameter ? sn_stance_joints_values_get_from_document_f(*reinterpret_cast<const int32_t*>(parameter))
+                  : sn_current_stance_joints_values_get_f();
     return selected_joints_pose_take(window, command, phase, pose);
 }
 
@@ -465,7 +473,8 @@ uint8_t bc_body_command_function_paste_special_f(int16_t command, intptr_t, int3
     DT_DATA_HNDL map = dnc_dance_clipboard_joint_colors_get_f();
     DT_DATA_HNDL table = dancer && map ? dr_dancer_joints_color_table_get_f(dancer) : DT_DATA_HNDL();
     if (!table || dt_data_element_count_get_f(table) != dt_data_element_count_get_f(map) ||
-        !dw_dance_window_display_with_attributes_get_f(window) || dr_dancer_color_scheme_get_f(dancer) != BC_SCHEME_JOINTS)
+        !dw_dance_window_display_with_attributes_get_f(window) ||
+        dr_dancer_color_scheme_get_f(dancer) != BC_SCHEME_JOINTS)
         return 0;
     if (phase == CM_PHASE_ENABLE) return 1;
     sev_skeleton_edit_view_class* view = bc_body_view_get_f(window);
@@ -500,18 +509,21 @@ uint8_t bc_body_command_function_part_replace_f(int16_t command, intptr_t, int32
     const float ratio = sk_skeleton_unitize_scale_factor_get_f(target) / sk_skeleton_unitize_scale_factor_get_f(source);
     const float scale = sk_skeleton_default_height_get_f(source) / height * ratio;
     const coord3 factors{scale, scale, scale};
-    return skeleton_edit(window, [&](SK_SKELETON_HNDL skeleton) {
-               selected_joints_each(skeleton, joints, [&](int16_t joint) {
-                   const int16_t mapped = sjm_skeleton_joint_map_f(skeleton, joint, source);
-                   O3_OBJECT_3D_HNDL part = part_duplicate_f(mapped == -1 ? O3_OBJECT_3D_HNDL() : skj_joint_object_3d_get_f(source, mapped));
-                   if (!part) return;
-                   o3_part_object_scale(part, &factors);
-                   const int16_t errors = em_error_count_get_f();
-                   skj_joint_object_3d_set_e(skeleton, joint, part);
-                   if (em_error_count_get_f() != errors) dt_data_dispose(part.as<DT_DATA_HEADER_TYPE_STRUCT>());
-               });
-               return true;
-           })
+    return skeleton_edit(window,
+                         [&](SK_SKELETON_HNDL skeleton) {
+                             selected_joints_each(skeleton, joints, [&](int16_t joint) {
+                                 const int16_t mapped = sjm_skeleton_joint_map_f(skeleton, joint, source);
+                                 O3_OBJECT_3D_HNDL part = part_duplicate_f(
+                                     mapped == -1 ? O3_OBJECT_3D_HNDL() : skj_joint_object_3d_get_f(source, mapped));
+                                 if (!part) return;
+                                 o3_part_object_scale(part, &factors);
+                                 const int16_t errors = em_error_count_get_f();
+                                 skj_joint_object_3d_set_e(skeleton, joint, part);
+                                 if (em_error_count_get_f() != errors)
+                                     dt_data_dispose(part.as<DT_DATA_HEADER_TYPE_STRUCT>());
+                             });
+                             return true;
+                         })
                ? 1
                : 0;
 }
@@ -574,11 +586,13 @@ uint8_t bc_body_command_function_recontourize_f(int16_t command, intptr_t parame
     if (!selection || !window_dancer_get(window)) return 0;
     const char axis = axis_code_of(text_item(parameter, 1));
     const int32_t count = std::atoi(text_item(parameter, 2).c_str());
-    return skeleton_edit(window, [&](SK_SKELETON_HNDL skeleton) {
-               selected_joints_each(skeleton, selection,
-                                    [&](int16_t joint) { skc_joint_recontourize(skeleton, joint, count, axis); });
-               return true;
-           })
+    return skeleton_edit(window,
+                         [&](SK_SKELETON_HNDL skeleton) {
+                             selected_joints_each(skeleton, selection, [&](int16_t joint) {
+                                 skc_joint_recontourize(skeleton, joint, count, axis);
+                             });
+                             return true;
+                         })
                ? 1
                : 0;
 }
@@ -612,12 +626,13 @@ uint8_t bc_body_command_function_joint_range_set_f(int16_t, intptr_t, int32_t wi
     int16_t first = -1, last = -1;
     if (!window_dancer_get(window) || !selected_span(bc_body_view_get_f(window), &first, &last)) return 0;
     if (phase == CM_PHASE_ENABLE) return 1;
-    return skeleton_edit(window, [&](SK_SKELETON_HNDL skeleton) {
-               JTR_JOINT_RANGE_TYPE range{};
-               if (sjr_skeleton_joint_range_find_f(skeleton, first, &range) && range.start_joint == first)
-                   return sjr_skeleton_joint_range_delete_f(skeleton, first);
-               return !sjr_skeleton_joint_range_add_e(skeleton, first, last);
-           })
+    return skeleton_edit(window,
+                         [&](SK_SKELETON_HNDL skeleton) {
+                             JTR_JOINT_RANGE_TYPE range{};
+                             if (sjr_skeleton_joint_range_find_f(skeleton, first, &range) && range.start_joint == first)
+                                 return sjr_skeleton_joint_range_delete_f(skeleton, first);
+                             return !sjr_skeleton_joint_range_add_e(skeleton, first, last);
+                         })
                ? 1
                : 0;
 }
@@ -738,7 +753,8 @@ bool human_parts_dress(int16_t command, SK_SKELETON_HNDL human, SK_SKELETON_HNDL
             if (spine && run_end) {
                 O3_OBJECT_3D_HNDL own = skj_joint_object_3d_get_f(human, j);
                 for (int32_t child : {int32_t(O3_POSITION_CONTOUR_POINTS), int32_t(O3_POSITION_CONTOUR_GEOMS)}) {
-                    DT_DATA_HNDL from = own ? dt_data_element_hndl_get_f(own.as<DT_DATA_HEADER_TYPE_STRUCT>(), child) : DT_DATA_HNDL();
+                    DT_DATA_HNDL from =
+                        own ? dt_data_element_hndl_get_f(own.as<DT_DATA_HEADER_TYPE_STRUCT>(), child) : DT_DATA_HNDL();
                     DT_DATA_HNDL to = dt_data_element_hndl_get_f(worn.as<DT_DATA_HEADER_TYPE_STRUCT>(), child);
                     if (from && to) dt_data_copy_e(from, to);
                 }

@@ -125,7 +125,8 @@ int32_t dn_dancer_edit_body_create_f(int32_t document, int32_t source_window, DT
             index = int16_t(i->normal_color_index + kEbColorIndexOffset);
         }
     SJV_VALUES_HNDL values =
-        dancer ? dr_dancer_frame_joints_values_get_f(dancer, dn_dance_selection_start_get_f(selection)) : SJV_VALUES_HNDL();
+        dancer ? dr_dancer_frame_joints_values_get_f(dancer, dn_dance_selection_start_get_f(selection))
+               : SJV_VALUES_HNDL();
     if (!values) {
         dn_dance_selection_dispose(selection);
         return -1;
@@ -158,7 +159,8 @@ void dn_dance_enter_body_current_frame_set(int32_t document, int32_t, int32_t fr
 void dn_dance_enter_body_frame_edit_begin(int32_t, int32_t editor_window) {
     few_figure_editor_window* editor = few_figure_editor_get_f(editor_window);
     DT_DATA_HNDL dancer = editor ? editor->dancer_get_f() : DT_DATA_HNDL();
-    SJV_VALUES_HNDL values = dancer ? dr_dancer_frame_joints_values_get_f(dancer, editor->frame_get_f()) : SJV_VALUES_HNDL();
+    SJV_VALUES_HNDL values =
+        dancer ? dr_dancer_frame_joints_values_get_f(dancer, editor->frame_get_f()) : SJV_VALUES_HNDL();
     if (!values) return;
     editor->edit_begin_e(values);
     sjv_joints_values_dispose(values);
@@ -169,7 +171,8 @@ void dn_dance_enter_body_current_frame_update(int32_t, int32_t editor_window) {
     DT_DATA_HNDL selection = editor ? editor->dance_selection_get_f() : DT_DATA_HNDL();
     DT_DATA_HNDL dancer = selection ? editor->dancer_get_f() : DT_DATA_HNDL();
     SJV_VALUES_HNDL values =
-        dancer ? dr_dancer_frame_joints_values_get_f(dancer, dn_dance_selection_start_get_f(selection)) : SJV_VALUES_HNDL();
+        dancer ? dr_dancer_frame_joints_values_get_f(dancer, dn_dance_selection_start_get_f(selection))
+               : SJV_VALUES_HNDL();
     if (!values) return;
     editor->joints_values_update_e(values);
     sjv_joints_values_dispose(values);

@@ -23,9 +23,9 @@ constexpr int16_t kFevWhite = 0, kFevBlack = 1;
 } // namespace
 
 fev_figure_edit_view_class* fev_figure_edit_view_class::create_figure_edit_view_f(ve_view_class* parent, int16_t id,
-                                                                                 int16_t kind, int16_t top, int16_t left,
-                                                                                 int16_t bottom, int16_t right,
-                                                                                 const char* title) {
+                                                                                  int16_t kind, int16_t top,
+                                                                                  int16_t left, int16_t bottom,
+                                                                                  int16_t right, const char* title) {
     auto* view = new fev_figure_edit_view_class;
     if (view->init_figure_edit_view_e(parent, id, kind, top, left, bottom, right, title)) {
         view->dispose();

@@ -33,7 +33,8 @@ public:
     // The parent window's dancer; null outside dances.
     DT_DATA_HNDL dancer_get_f() override;
     // Whether a dropped file would become a background: a movie, with a dancer to hold it.
-    bool drag_file_acceptable_f(DragRef drag, const gm_2d_point_type* point, const FM_FILE_IDENTIFIER_TYPE* file) override;
+    bool drag_file_acceptable_f(DragRef drag, const gm_2d_point_type* point,
+                                const FM_FILE_IDENTIFIER_TYPE* file) override;
     // A movie becomes a new background of the dancer starting at the window's frame; false for
     // other files or without a dancer.
     bool drag_file_receive_e(DragRef drag, const gm_2d_point_type* point, const FM_FILE_IDENTIFIER_TYPE* file) override;

@@ -23,8 +23,8 @@ int32_t editor_dancer_of(int32_t window) {
 int32_t editor_range_window_get_f(int32_t window) {
     few_figure_editor_window* editor = few_figure_editor_get_f(window);
     if (!editor || !editor->range_edit_on_f()) return -1;
-    return vw_view_window_find_layer_visable_f(vw_view_window_document_id_get_f(window), VW_WINDOW_KIND_TIMELINE, -2,
-                                               1, VW_LAYER_DOCUMENT);
+    return vw_view_window_find_layer_visable_f(vw_view_window_document_id_get_f(window), VW_WINDOW_KIND_TIMELINE, -2, 1,
+                                               VW_LAYER_DOCUMENT);
 }
 
 // The editor takes its own copy and stands at its start.
@@ -53,7 +53,8 @@ void editor_update(int32_t window, int32_t source_window, DT_DATA_HNDL before, D
     if (window == source_window) return;
     // An edit of other dancers or other channels leaves the editor's pose alone.
     if (!active || !before ||
-        (ac_data_active_get_f(active, DW_CHANNEL_BODY_ANGLES) && dr_dancer_selection_get_f(before, editor_dancer_of(window))))
+        (ac_data_active_get_f(active, DW_CHANNEL_BODY_ANGLES) &&
+         dr_dancer_selection_get_f(before, editor_dancer_of(window))))
         dn_dance_enter_body_current_frame_update(vw_view_window_document_id_get_f(window), window);
 }
 

@@ -56,7 +56,9 @@ bool few_figure_editor_window::range_edit_on_f() {
     return range_edit_check_box_ && range_edit_check_box_->value_get_f() != 0;
 }
 
-bool few_figure_editor_window::range_edit_is_absolute() { return absolute_radio_ && absolute_radio_->value_get_f() != 0; }
+bool few_figure_editor_window::range_edit_is_absolute() {
+    return absolute_radio_ && absolute_radio_->value_get_f() != 0;
+}
 
 bool few_figure_editor_window::range_edit_enabled() {
     if (!range_edit_on_f()) return false;
@@ -300,7 +302,8 @@ void few_figure_editor_window::axis_message(aew_axis_edit_widget* widget, int32_
     case ANW_MESSAGE_LOWER_END:
     case ANW_MESSAGE_UPPER_END:
         if (joint >= 0) {
-            skj_joint_limits_set(skeleton_get_f(), joint, char(axis), widget->float_max_get_f(), widget->float_min_get_f());
+            skj_joint_limits_set(skeleton_get_f(), joint, char(axis), widget->float_max_get_f(),
+                                 widget->float_min_get_f());
             handle_axis_angles_changed(axis, widget->float_value_get_f());
         }
         break;

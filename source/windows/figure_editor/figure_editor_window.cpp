@@ -39,8 +39,8 @@ constexpr float kFewVerticalAngle = -10.0f;
 constexpr int32_t kFewZoom = 3000, kFewZoomMin = 0, kFewZoomMax = 180000, kFewZoomStep = 100;
 
 // A check box or radio button titled by its string.
-template <class T, class F> T* few_titled(F create, int32_t string, int16_t id, int16_t top, int16_t bottom,
-                                          ve_view_class* parent) {
+template <class T, class F>
+T* few_titled(F create, int32_t string, int16_t id, int16_t top, int16_t bottom, ve_view_class* parent) {
     char title[256] = {};
     st_string_get_f(title, string);
     return create(parent, id, top, 2, bottom, 83, title, true);
@@ -89,7 +89,9 @@ bool few_figure_editor_window::create_e() {
     return em_error_occurred_f();
 }
 
-bool few_figure_editor_window::dance_document_f() { return dc_document_kind_get_f(document_id_get_f()) == DC_KIND_DANCE; }
+bool few_figure_editor_window::dance_document_f() {
+    return dc_document_kind_get_f(document_id_get_f()) == DC_KIND_DANCE;
+}
 
 bool few_figure_editor_window::children_create_e() {
     if (!sep_separator_view_class::separator_view_create_f(this, FEW_ITEM_SEPARATOR, 0, 83, -15, 86)) return true;
@@ -101,8 +103,8 @@ bool few_figure_editor_window::children_create_e() {
         figure_edit_view_->scroll_initialize_e(FEW_ITEM_SCROLL_HORIZONTAL, VIC_AXIS_HORIZONTAL, -kFewBar, 207, 0, -14,
                                                -kFewScrollRange, kFewScrollRange, 0, 1))
         return true;
-    vertical_rotate_bar_ =
-        rb_rotate_bar_class::rotate_bar_create_f(this, FEW_ITEM_ROTATE_VERTICAL, 0, -kFewBar, 80, 0, 0, kFewVerticalAngle);
+    vertical_rotate_bar_ = rb_rotate_bar_class::rotate_bar_create_f(this, FEW_ITEM_ROTATE_VERTICAL, 0, -kFewBar, 80, 0,
+                                                                    0, kFewVerticalAngle);
     if (!vertical_rotate_bar_ || figure_edit_view_->control_add_e(vertical_rotate_bar_)) return true;
     // The view starts at the bar's tilt, so the floor shows under the figure.
     vertical_rotate_bar_->owner_update();
@@ -114,10 +116,12 @@ bool few_figure_editor_window::children_create_e() {
     if (!zoom_bar_ || figure_edit_view_->control_add_e(zoom_bar_)) return true;
     char title[256] = {};
     st_indexed_str_get_f(FEW_STRING_LIST_SPHERES, 1, title);
-    upper_sphere_ = sph_sphere_control_class::sphere_control_create_f(this, FEW_ITEM_UPPER_SPHERE, 4, 1, 65, 82, title, true);
+    upper_sphere_ =
+        sph_sphere_control_class::sphere_control_create_f(this, FEW_ITEM_UPPER_SPHERE, 4, 1, 65, 82, title, true);
     if (!upper_sphere_) return true;
     st_indexed_str_get_f(FEW_STRING_LIST_SPHERES, 0, title);
-    lower_sphere_ = sph_sphere_control_class::sphere_control_create_f(this, FEW_ITEM_LOWER_SPHERE, 69, 1, 130, 82, title, true);
+    lower_sphere_ =
+        sph_sphere_control_class::sphere_control_create_f(this, FEW_ITEM_LOWER_SPHERE, 69, 1, 130, 82, title, true);
     if (!lower_sphere_) return true;
     const struct {
         aew_axis_edit_widget** field;
@@ -133,45 +137,48 @@ bool few_figure_editor_window::children_create_e() {
                                                                        a.colour, axis);
         if (!*a.field) return true;
     }
-    orthogonal_view_ =
-        orv_orthogonal_view::create_orthogonal_view_f(this, FEW_ITEM_ORTHOGONAL, ORV_ITEM_KIND, 0, -86, 210, -kFewBar, "");
+    orthogonal_view_ = orv_orthogonal_view::create_orthogonal_view_f(this, FEW_ITEM_ORTHOGONAL, ORV_ITEM_KIND, 0, -86,
+                                                                     210, -kFewBar, "");
     if (!orthogonal_view_ || figure_edit_view_->control_add_e(orthogonal_view_)) return true;
     reference_axes_view_ =
         rav_reference_axes_view::reference_axes_view_create_f(this, FEW_ITEM_REFERENCE_AXES, 210, -86, 280, -kFewBar);
     if (!reference_axes_view_) return true;
     if (!pcv_placard_view_class::placard_view_create_f(this, FEW_ITEM_PLACARD, 280, -86, -15, -kFewBar)) return true;
-    side_separator_ = sep_separator_view_class::separator_view_create_f(this, FEW_ITEM_SIDE_SEPARATOR, 210, -86, -15, -85);
+    side_separator_ =
+        sep_separator_view_class::separator_view_create_f(this, FEW_ITEM_SIDE_SEPARATOR, 210, -86, -15, -85);
     if (!side_separator_) return true;
     const bool dance = dance_document_f();
     if (dance) {
-        range_edit_check_box_ = few_titled<cbc_check_box_class>(cbc_check_box_class::check_box_create_f,
-                                                               FEW_STRING_RANGE_EDIT, FEW_ITEM_RANGE_EDIT, 350, 367, this);
+        range_edit_check_box_ = few_titled<cbc_check_box_class>(
+            cbc_check_box_class::check_box_create_f, FEW_STRING_RANGE_EDIT, FEW_ITEM_RANGE_EDIT, 350, 367, this);
         absolute_radio_ = few_titled<rdb_radio_button_class>(rdb_radio_button_class::radio_button_create_f,
-                                                            FEW_STRING_ABSOLUTE, FEW_ITEM_ABSOLUTE, 370, 387, this);
+                                                             FEW_STRING_ABSOLUTE, FEW_ITEM_ABSOLUTE, 370, 387, this);
         relative_radio_ = few_titled<rdb_radio_button_class>(rdb_radio_button_class::radio_button_create_f,
-                                                            FEW_STRING_RELATIVE, FEW_ITEM_RELATIVE, 390, 407, this);
+                                                             FEW_STRING_RELATIVE, FEW_ITEM_RELATIVE, 390, 407, this);
         if (!range_edit_check_box_ || !absolute_radio_ || !relative_radio_) return true;
         absolute_radio_->value_set(1);
         absolute_radio_->enable_change(false);
         relative_radio_->enable_change(false);
     }
-    root_drag_check_box_ = few_titled<cbc_check_box_class>(cbc_check_box_class::check_box_create_f, FEW_STRING_ROOT_DRAG,
-                                                          FEW_ITEM_ROOT_DRAG, 410, 427, this);
-    root_rotate_check_box_ = few_titled<cbc_check_box_class>(cbc_check_box_class::check_box_create_f,
-                                                            FEW_STRING_ROOT_ROTATE, FEW_ITEM_ROOT_ROTATE, 430, 447, this);
-    limits_edit_check_box_ = few_titled<cbc_check_box_class>(cbc_check_box_class::check_box_create_f,
-                                                            FEW_STRING_LIMITS_EDIT, FEW_ITEM_LIMITS_EDIT, 450, 467, this);
-    limits_on_check_box_ = few_titled<cbc_check_box_class>(cbc_check_box_class::check_box_create_f, FEW_STRING_LIMITS_ON,
-                                                          FEW_ITEM_LIMITS_ON, 470, 487, this);
-    if (!root_drag_check_box_ || !root_rotate_check_box_ || !limits_edit_check_box_ || !limits_on_check_box_) return true;
+    root_drag_check_box_ = few_titled<cbc_check_box_class>(cbc_check_box_class::check_box_create_f,
+                                                           FEW_STRING_ROOT_DRAG, FEW_ITEM_ROOT_DRAG, 410, 427, this);
+    root_rotate_check_box_ = few_titled<cbc_check_box_class>(
+        cbc_check_box_class::check_box_create_f, FEW_STRING_ROOT_ROTATE, FEW_ITEM_ROOT_ROTATE, 430, 447, this);
+    limits_edit_check_box_ = few_titled<cbc_check_box_class>(
+        cbc_check_box_class::check_box_create_f, FEW_STRING_LIMITS_EDIT, FEW_ITEM_LIMITS_EDIT, 450, 467, this);
+    limits_on_check_box_ = few_titled<cbc_check_box_class>(cbc_check_box_class::check_box_create_f,
+                                                           FEW_STRING_LIMITS_ON, FEW_ITEM_LIMITS_ON, 470, 487, this);
+    if (!root_drag_check_box_ || !root_rotate_check_box_ || !limits_edit_check_box_ || !limits_on_check_box_)
+        return true;
     root_rotate_check_box_->enable_change(false);
     limits_on_check_box_->value_set(1);
     if (dance) {
-        frame_number_view_ = fnv_frame_number_view::create_frame_number_view_f(this, FEW_ITEM_FRAME_NUMBER, FNV_VIEW_KIND,
-                                                                               -kFewBar, 0, 0, 128, true, true, true, true);
+        frame_number_view_ = fnv_frame_number_view::create_frame_number_view_f(
+            this, FEW_ITEM_FRAME_NUMBER, FNV_VIEW_KIND, -kFewBar, 0, 0, 128, true, true, true, true);
         return !frame_number_view_;
     }
-    stance_name_view_ = tev_text_edit_view::text_edit_view_create_f(this, FEW_ITEM_FRAME_NUMBER, -13, 2, 0, 126, "", false);
+    stance_name_view_ =
+        tev_text_edit_view::text_edit_view_create_f(this, FEW_ITEM_FRAME_NUMBER, -13, 2, 0, 126, "", false);
     return !stance_name_view_;
 }
 
@@ -233,7 +240,8 @@ void few_figure_editor_window::frame_set(int32_t frame) {
     if (frame_number_view_) frame_number_view_->touch(nullptr);
     if (figure_edit_view_)
         mbg_movie_background_frame_set_f(figure_edit_view_, dancer_get_f(), frame,
-                                         dn_dance_frame_rate_get_f(document_id_get_f()), figure_edit_view_->origin_get_f(2));
+                                         dn_dance_frame_rate_get_f(document_id_get_f()),
+                                         figure_edit_view_->origin_get_f(2));
 }
 
 void few_figure_editor_window::frame_change(int32_t frame) {
@@ -301,7 +309,8 @@ void few_figure_editor_window::background_show() {
     DT_DATA_HNDL dancer = dancer_get_f();
     mbg_movie_backgrounds_add_f(figure_edit_view_, dancer);
     mbg_movie_background_frame_set_f(figure_edit_view_, dancer, frame_get_f(),
-                                     dn_dance_frame_rate_get_f(document_id_get_f()), figure_edit_view_->origin_get_f(2));
+                                     dn_dance_frame_rate_get_f(document_id_get_f()),
+                                     figure_edit_view_->origin_get_f(2));
 }
 
 void few_figure_editor_window::background_hide() {
@@ -383,7 +392,8 @@ bool few_figure_editor_window::save_e(DT_DATA_HNDL record) {
     if (dwc_dance_window_class::save_e(record)) return true;
     const int32_t id = vw_id_get_f(this);
     dw_dance_window_save(id, record);
-    dw_dance_window_3d_save(id, record, FEW_ITEM_VIEW, FEW_ITEM_ROTATE_VERTICAL, FEW_ITEM_ROTATE_HORIZONTAL, FEW_ITEM_ZOOM);
+    dw_dance_window_3d_save(id, record, FEW_ITEM_VIEW, FEW_ITEM_ROTATE_VERTICAL, FEW_ITEM_ROTATE_HORIZONTAL,
+                            FEW_ITEM_ZOOM);
     if (DT_DATA_HNDL floor = stage_floor_get_f()) {
         DT_DATA_HNDL copy = dt_data_duplicate_f(floor);
         if (copy && dt_data_element_hndl_insert_e(record, copy, -1)) dt_data_dispose(copy);

@@ -60,7 +60,8 @@ app_animation_preview_panel_class* app_animation_preview_panel_class::animation_
                                                                   false);
 }
 
-app_animation_preview_panel_class* app_animation_preview_panel_class::animation_preview_panel_create_with_viewing_controls_f(
+app_animation_preview_panel_class*
+app_animation_preview_panel_class::animation_preview_panel_create_with_viewing_controls_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right,
     bool viewing_controls, bool rendered) {
     return ctv_create_f<app_animation_preview_panel_class>([&](app_animation_preview_panel_class* panel) {
@@ -86,7 +87,8 @@ app_animation_preview_panel_class::animation_preview_panel_create_with_viewing_c
     ven_view_enclosure_class* enclosure, int16_t item, int16_t kind, bool viewing_controls, bool rendered, bool grow) {
     gm_2d_rect_type r{};
     char title[256] = "";
-    if (!enclosure || !enclosure->template_item_bounds_get_f(item, &r) || !enclosure->template_item_title_get_f(item, title))
+    if (!enclosure || !enclosure->template_item_bounds_get_f(item, &r) ||
+        !enclosure->template_item_title_get_f(item, title))
         return nullptr;
     if (grow) {
         int16_t width = 0, height = 0;
@@ -114,7 +116,8 @@ bool app_animation_preview_panel_class::create_e() {
     const int16_t right = viewing_controls_ ? int16_t(-kPreviewBar) : 0;
     rendered_view_create();
     if (!animation_view_) {
-        stage_view_ = svc_stage_view_class::stage_view_create_f(this, APP_ITEM_VIEW, 0, 0, int16_t(-kPreviewBar), right);
+        stage_view_ =
+            svc_stage_view_class::stage_view_create_f(this, APP_ITEM_VIEW, 0, 0, int16_t(-kPreviewBar), right);
         if (!stage_view_) return true;
         svc_stage_view_paths_flag_set(stage_view_, SVC_PATHS_ALL);
     }
@@ -126,12 +129,13 @@ bool app_animation_preview_panel_class::create_e() {
     view->hide();
     if (viewing_controls_) {
         if (!skv_joint_select_view_controls_add_f(view, APP_ITEM_SCROLL_VERTICAL, APP_ITEM_SCROLL_HORIZONTAL,
-                                                  APP_ITEM_ROTATE_VERTICAL, APP_ITEM_ROTATE_HORIZONTAL, APP_ITEM_ZOOM, -1))
+                                                  APP_ITEM_ROTATE_VERTICAL, APP_ITEM_ROTATE_HORIZONTAL, APP_ITEM_ZOOM,
+                                                  -1))
             return true;
         navigation_ = dynamic_cast<vic_view_item_class*>(child_find_f(APP_ITEM_ROTATE_HORIZONTAL));
     } else {
-        auto* bar = rb_rotate_bar_class::rotate_bar_create_f(this, APP_ITEM_ROTATE, int16_t(-kPreviewBar), kPreviewBar, 0,
-                                                             0, kPreviewRotateAxisY, 0.0f);
+        auto* bar = rb_rotate_bar_class::rotate_bar_create_f(this, APP_ITEM_ROTATE, int16_t(-kPreviewBar), kPreviewBar,
+                                                             0, 0, kPreviewRotateAxisY, 0.0f);
         if (!bar || view->control_add_e(bar)) return true;
         navigation_ = bar;
         navigation_->hide();
@@ -139,11 +143,13 @@ bool app_animation_preview_panel_class::create_e() {
     // The buttons take the corner the controls leave free.
     const int16_t left = viewing_controls_ ? int16_t(-kPreviewBar) : 0;
     const int16_t button_right = viewing_controls_ ? 0 : kPreviewBar;
-    play_ = icb_icon_button_class::icon_button_create_f(this, APP_ITEM_PLAY, int16_t(-kPreviewBar), left, 0, button_right,
-                                                        APP_ICON_PLAY, false, false, "", ICB_TITLE_NONE, false);
+    play_ =
+        icb_icon_button_class::icon_button_create_f(this, APP_ITEM_PLAY, int16_t(-kPreviewBar), left, 0, button_right,
+                                                    APP_ICON_PLAY, false, false, "", ICB_TITLE_NONE, false);
     if (!play_) return true;
-    stop_ = icb_icon_button_class::icon_button_create_f(this, APP_ITEM_STOP, int16_t(-kPreviewBar), left, 0, button_right,
-                                                        APP_ICON_STOP, false, false, "", ICB_TITLE_NONE, false);
+    stop_ =
+        icb_icon_button_class::icon_button_create_f(this, APP_ITEM_STOP, int16_t(-kPreviewBar), left, 0, button_right,
+                                                    APP_ICON_STOP, false, false, "", ICB_TITLE_NONE, false);
     if (!stop_) return true;
     play_->hide();
     stop_->hide();
@@ -412,6 +418,7 @@ int32_t app_animation_preview_panel_class::childs_message_f(ve_view_class* sende
 }
 
 void app_animation_preview_panel_install() {
-    pvd_preview_panel_hooks.install(
-        {preview_hook_panel_create, preview_hook_document_change, preview_hook_selection_set, preview_hook_show_paths_set, preview_hook_animate_stop});
+    pvd_preview_panel_hooks.install({preview_hook_panel_create, preview_hook_document_change,
+                                     preview_hook_selection_set, preview_hook_show_paths_set,
+                                     preview_hook_animate_stop});
 }

@@ -41,8 +41,8 @@ class app_animation_preview_panel_class : public fpn_file_panel_class {
 public:
     // A panel with the stage view only and a rotate bar; null after an error.
     static app_animation_preview_panel_class* animation_preview_panel_create_f(ve_view_class* parent, int16_t id,
-                                                                              int16_t kind, int16_t top, int16_t left,
-                                                                              int16_t bottom, int16_t right);
+                                                                               int16_t kind, int16_t top, int16_t left,
+                                                                               int16_t bottom, int16_t right);
     // A panel with the viewing controls (and a rendered view when asked and possible); null
     // (the half-made panel disposed) after an error.
     static app_animation_preview_panel_class* animation_preview_panel_create_with_viewing_controls_f(
@@ -56,7 +56,8 @@ public:
     // the bottom reaches the screen's bottom less 40, at most 400 below the top. Null when less
     // than 100 pixels of height would remain.
     static app_animation_preview_panel_class* animation_preview_panel_create_with_viewing_controls_from_template_f(
-        ven_view_enclosure_class* enclosure, int16_t item, int16_t kind, bool viewing_controls, bool rendered, bool grow);
+        ven_view_enclosure_class* enclosure, int16_t item, int16_t kind, bool viewing_controls, bool rendered,
+        bool grow);
 
     // Shows the document (-1: none, the views and buttons hidden) and plays it; nothing for the
     // document already shown. 1.

@@ -210,8 +210,7 @@ bool atd_animation_tab_dialog_handle_f(int32_t character, int32_t modifiers) {
     if (vw_view_window_find_layer_f(-1, VW_WINDOW_KIND_ANY, -2, 1, VW_LAYER_MODAL) != -1) return false;
     if (atd_animation_tab_dialog_class::is_tabbing_key_f(character, character, modifiers, 0)) {
         int32_t window = first_document_window();
-        if (window != -1 && atd_animation_tab_dialog_class::do_f(&window, character, modifiers))
-            window_choose(window);
+        if (window != -1 && atd_animation_tab_dialog_class::do_f(&window, character, modifiers)) window_choose(window);
         return true;
     }
     if (character == ATD_CHAR_TAB && (modifiers & kCycleModifier)) {

@@ -20,8 +20,8 @@ constexpr int32_t kFormatVivo = fourcc("VIVO");
 
 ppp_palette_preview_panel_class* ppp_palette_preview_panel_class::palette_preview_panel_create_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    return fpn_panel_create_f(&ppp_palette_preview_panel_class::palette_preview_panel_init_e, parent, id, kind,
-                              top, left, bottom, right);
+    return fpn_panel_create_f(&ppp_palette_preview_panel_class::palette_preview_panel_init_e, parent, id, kind, top,
+                              left, bottom, right);
 }
 
 bool ppp_palette_preview_panel_class::palette_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
@@ -69,8 +69,7 @@ bool ppp_palette_preview_panel_class::open_f(const FM_FILE_IDENTIFIER_TYPE* file
             return true;
         }
         em_error_reset();
-    } else if (!dir_directory_file_identifier_f(file) &&
-               dc_file_document_kind_get_f(file) == DC_KIND_STANCE_PALETTE &&
+    } else if (!dir_directory_file_identifier_f(file) && dc_file_document_kind_get_f(file) == DC_KIND_STANCE_PALETTE &&
                ffr_file_format_get_f(file) != SKI_FILE_TYPE) {
         const int32_t document = document_open_f(file);
         document_change_f(document);
@@ -102,8 +101,8 @@ int32_t ppp_palette_preview_panel_class::childs_message_f(ve_view_class*, int32_
 
 flp_file_list_preview_panel_class* flp_file_list_preview_panel_class::file_list_preview_panel_create_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    return fpn_panel_create_f(&flp_file_list_preview_panel_class::file_list_preview_panel_init_e, parent, id, kind,
-                              top, left, bottom, right);
+    return fpn_panel_create_f(&flp_file_list_preview_panel_class::file_list_preview_panel_init_e, parent, id, kind, top,
+                              left, bottom, right);
 }
 
 bool flp_file_list_preview_panel_class::file_list_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,

@@ -28,9 +28,8 @@ constexpr int32_t kReturnKey = 13, kEnterKey = 3;
 
 // The shortcut preset on each button 13..20, by standard folder (-1: the application, -2 its
 // folder; 20 stays empty here: the item beside the application has no meaning on this desktop).
-constexpr int16_t kShortcutPresets[] = {DIR_INDEX_DESKTOP,  DIR_INDEX_VIRTUAL_DESKTOP, DIR_INDEX_PLACES_1,
-                                        DIR_INDEX_USER,     DIR_INDEX_DOCUMENTS,       -1,
-                                        -2};
+constexpr int16_t kShortcutPresets[] = {
+    DIR_INDEX_DESKTOP, DIR_INDEX_VIRTUAL_DESKTOP, DIR_INDEX_PLACES_1, DIR_INDEX_USER, DIR_INDEX_DOCUMENTS, -1, -2};
 
 bool standard_folder_item_f(int16_t index, FM_FILE_IDENTIFIER_TYPE* out) {
     DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
@@ -113,8 +112,8 @@ bool fbp_file_browser_panel_class::create_e() {
     }
     char settings[256] = "";
     cm_command_name_get_f(PF_COMMAND_PREFERENCES, settings);
-    format_settings_ = btn_button_class::button_create_f(this, FBP_ITEM_FORMAT_SETTINGS, -51, 139, -35, 209, settings,
-                                                         0, true);
+    format_settings_ =
+        btn_button_class::button_create_f(this, FBP_ITEM_FORMAT_SETTINGS, -51, 139, -35, 209, settings, 0, true);
     if (!format_settings_) return true;
     search_ = icb_icon_button_class::icon_button_create_f(this, FBP_ITEM_SEARCH, -29, 6, -6, 29, kIconSearch, false,
                                                           false, "", ICB_TITLE_NONE, false);
@@ -143,8 +142,8 @@ bool fbp_file_browser_panel_class::shortcuts_create_f() {
                                 : standard_folder_item_f(index, &preset);
         }
         if (!fbn_file_button_class::file_button_create_f(this, int16_t(FBP_ITEM_SHORTCUT_FIRST + k), 5,
-                                                        int16_t(6 + 21 * k), 21, int16_t(22 + 21 * k),
-                                                        has ? &preset : nullptr, 0, 0, 0, 0))
+                                                         int16_t(6 + 21 * k), 21, int16_t(22 + 21 * k),
+                                                         has ? &preset : nullptr, 0, 0, 0, 0))
             return false;
     }
     em_error_reset();
@@ -314,8 +313,8 @@ bool fbp_file_browser_panel_class::open_f(const FM_FILE_IDENTIFIER_TYPE* given) 
     if (!is_application && !folder) {
         document = dc_document_find_by_file_idenitier_f(&item);
         kind = document != -1 ? dc_document_kind_get_f(document) : dc_file_document_kind_get_f(&item);
-        const bool listed = kind == DC_KIND_PALETTE_MENU || kind == DC_KIND_RESUME_FILE ||
-                            (kind == DC_KIND_DANCE && document != -1);
+        const bool listed =
+            kind == DC_KIND_PALETTE_MENU || kind == DC_KIND_RESUME_FILE || (kind == DC_KIND_DANCE && document != -1);
         if (!listed) return false;
     }
     back_list_container_add(&item);

@@ -135,7 +135,8 @@ public:
     bool key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) override;
     void childs_selection_changed(ve_view_class* child, ve_view_class* sender, intptr_t value) override;
     // Any file may be dropped: a folder is shown, another file shown selected in its folder.
-    bool drag_file_acceptable_f(DragRef drag, const gm_2d_point_type* point, const FM_FILE_IDENTIFIER_TYPE* file) override;
+    bool drag_file_acceptable_f(DragRef drag, const gm_2d_point_type* point,
+                                const FM_FILE_IDENTIFIER_TYPE* file) override;
     bool drag_file_receive_e(DragRef drag, const gm_2d_point_type* point, const FM_FILE_IDENTIFIER_TYPE* file) override;
 
 private:

@@ -58,11 +58,16 @@ struct button_place {
     float left, left_scaled, right, right_scaled;
 };
 constexpr button_place kPlaces[] = {
-    {FBW_ITEM_OPEN, 1, 3, 0, 53, 0},           {FBW_ITEM_ADD_DANCER, 1, 58, 0, 58, 70},
-    {FBW_ITEM_CLOSE, 1, 63, 70, 63, 140},      {FBW_ITEM_PASTE, 2, 3, 0, 53, 0},
-    {FBW_ITEM_PASTE_SPECIAL, 2, 58, 0, 58, 70}, {FBW_ITEM_JOINT_TEXTURE, 2, 3, 0, 103, 0},
-    {FBW_ITEM_BACKGROUND, 2, 108, 0, 188, 0},  {FBW_ITEM_PASTE_GROUP, 3, 3, 0, 83, 0},
-    {FBW_ITEM_GROUP, 3, 88, 0, 188, 0},        {FBW_ITEM_STAGE_TEXTURE, 3, 3, 0, 103, 0},
+    {FBW_ITEM_OPEN, 1, 3, 0, 53, 0},
+    {FBW_ITEM_ADD_DANCER, 1, 58, 0, 58, 70},
+    {FBW_ITEM_CLOSE, 1, 63, 70, 63, 140},
+    {FBW_ITEM_PASTE, 2, 3, 0, 53, 0},
+    {FBW_ITEM_PASTE_SPECIAL, 2, 58, 0, 58, 70},
+    {FBW_ITEM_JOINT_TEXTURE, 2, 3, 0, 103, 0},
+    {FBW_ITEM_BACKGROUND, 2, 108, 0, 188, 0},
+    {FBW_ITEM_PASTE_GROUP, 3, 3, 0, 83, 0},
+    {FBW_ITEM_GROUP, 3, 88, 0, 188, 0},
+    {FBW_ITEM_STAGE_TEXTURE, 3, 3, 0, 103, 0},
     {FBW_ITEM_SOUNDTRACK, 3, 108, 0, 188, 0},
 };
 constexpr int16_t kMotionSet[] = {FBW_ITEM_PASTE, FBW_ITEM_PASTE_SPECIAL, FBW_ITEM_GROUP, FBW_ITEM_PASTE_GROUP};
@@ -331,10 +336,14 @@ void fbw_file_browser_window_class::items_enable_handle() {
         int16_t item, command;
     };
     constexpr action kActions[] = {
-        {FBW_ITEM_ADD_DANCER, kCommandAddDancer},       {FBW_ITEM_PASTE, DNC_COMMAND_PASTE_DEFAULT},
-        {FBW_ITEM_PASTE_SPECIAL, DNC_COMMAND_PASTE_SPECIAL_REQUEST}, {FBW_ITEM_GROUP, DNC_COMMAND_PASTE_BROWSER},
-        {FBW_ITEM_PASTE_GROUP, DNC_COMMAND_PASTE_BROWSER}, {FBW_ITEM_BACKGROUND, kCommandMovieBackground},
-        {FBW_ITEM_JOINT_TEXTURE, kCommandJointTexture}, {FBW_ITEM_STAGE_TEXTURE, kCommandStageTexture},
+        {FBW_ITEM_ADD_DANCER, kCommandAddDancer},
+        {FBW_ITEM_PASTE, DNC_COMMAND_PASTE_DEFAULT},
+        {FBW_ITEM_PASTE_SPECIAL, DNC_COMMAND_PASTE_SPECIAL_REQUEST},
+        {FBW_ITEM_GROUP, DNC_COMMAND_PASTE_BROWSER},
+        {FBW_ITEM_PASTE_GROUP, DNC_COMMAND_PASTE_BROWSER},
+        {FBW_ITEM_BACKGROUND, kCommandMovieBackground},
+        {FBW_ITEM_JOINT_TEXTURE, kCommandJointTexture},
+        {FBW_ITEM_STAGE_TEXTURE, kCommandStageTexture},
         {FBW_ITEM_SOUNDTRACK, kCommandSoundtrack},
     };
     for (const action& a : kActions) {
@@ -370,7 +379,8 @@ bool fbw_file_browser_window_class::selected_open_f(FM_FILE_IDENTIFIER_TYPE* ite
             browser_panel_->open_f(item);
         } else {
             // Every window of the document comes forward, the front one last.
-            for (int32_t w = vw_view_window_find_f(document, -1, -2, 0); w >= 0; w = vw_view_window_find_f(document, -1, w, 0))
+            for (int32_t w = vw_view_window_find_f(document, -1, -2, 0); w >= 0;
+                 w = vw_view_window_find_f(document, -1, w, 0))
                 vw_view_window_select(w);
             vw_view_window_select(window);
             browser_panel_->file_list_rebuild_f();
@@ -393,7 +403,8 @@ void fbw_file_browser_window_class::opened_windows_uncover(const FM_FILE_IDENTIF
     screen_rect_get(&mine);
     int16_t width = 0, height = 0;
     gm_screen_size_get(&width, &height);
-    for (int32_t w = vw_view_window_find_f(document, -1, -2, 0); w >= 0; w = vw_view_window_find_f(document, -1, w, 0)) {
+    for (int32_t w = vw_view_window_find_f(document, -1, -2, 0); w >= 0;
+         w = vw_view_window_find_f(document, -1, w, 0)) {
         gm_2d_rect_type r{};
         vw_view_window_screen_rect_get(w, &r);
         if (r.left >= mine.right || r.right <= mine.left || r.top >= mine.bottom || r.bottom <= mine.top) continue;
@@ -475,7 +486,8 @@ int32_t fbw_file_browser_window_class::childs_message_f(ve_view_class* sender, i
     }
     case FBW_ITEM_GROUP: recent = false; break;
     case FBW_ITEM_BACKGROUND:
-        if (!folder && !cm_command_do_f(kCommandMovieBackground, reinterpret_cast<intptr_t>(&selected), -1, CM_PHASE_RUN))
+        if (!folder &&
+            !cm_command_do_f(kCommandMovieBackground, reinterpret_cast<intptr_t>(&selected), -1, CM_PHASE_RUN))
             cm_command_do_f(kCommandBackdropTexture, reinterpret_cast<intptr_t>(&selected), -1, CM_PHASE_RUN);
         break;
     case FBW_ITEM_JOINT_TEXTURE:

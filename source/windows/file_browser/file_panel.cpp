@@ -24,8 +24,8 @@ enum : int16_t {
 
 } // namespace
 
-bool fpn_file_panel_class::file_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top,
-                                             int16_t left, int16_t bottom, int16_t right) {
+bool fpn_file_panel_class::file_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left,
+                                             int16_t bottom, int16_t right) {
     return init_panel_e(parent, id, kind, top, left, bottom, right, "");
 }
 
@@ -43,9 +43,9 @@ void fpn_file_panel_class::document_release(int32_t document) {
 }
 
 fpp_file_preview_panel_class* fpp_file_preview_panel_class::file_preview_panel_create_f(ve_view_class* parent,
-                                                                                       int16_t id, int16_t,
-                                                                                       int16_t top, int16_t left,
-                                                                                       int16_t bottom, int16_t right) {
+                                                                                        int16_t id, int16_t,
+                                                                                        int16_t top, int16_t left,
+                                                                                        int16_t bottom, int16_t right) {
     return ctv_create_f<fpp_file_preview_panel_class>([&](fpp_file_preview_panel_class* chooser) {
         return chooser->file_preview_panel_init_e(parent, id, top, left, bottom, right) || em_error_occurred_f();
     });
@@ -74,11 +74,11 @@ bool fpp_file_preview_panel_class::create_e() {
                                                                               0, 0, 0, 0)))
         return true;
     if (!made(jmp_joint_map_preview_panel_class::joint_map_preview_panel_create_f(this, kChooserJointMapId,
-                                                                                 JMP_VIEW_KIND, 0, 0, 0, 0)))
+                                                                                  JMP_VIEW_KIND, 0, 0, 0, 0)))
         return true;
     // Without movies there is no movie panel.
-    if (auto* movie = qtp_quicktime_preview_panel_class::quicktime_preview_panel_create_f(
-            this, kChooserMovieId, FPN_PANEL_KIND, 0, 0, 0, 0);
+    if (auto* movie = qtp_quicktime_preview_panel_class::quicktime_preview_panel_create_f(this, kChooserMovieId,
+                                                                                          FPN_PANEL_KIND, 0, 0, 0, 0);
         !made(movie) && (movie || em_error_occurred_f()))
         return true;
     if (!made(hpp_html_preview_panel_class::html_preview_panel_create_f(this, kChooserHtmlId, FPN_PANEL_KIND, 0, 0, 0,

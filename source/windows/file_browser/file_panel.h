@@ -56,9 +56,8 @@ template <class P>
 P* fpn_panel_create_f(bool (P::*init)(ve_view_class*, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t),
                       ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom,
                       int16_t right) {
-    return ctv_create_f<P>([&](P* panel) {
-        return (panel->*init)(parent, id, kind, top, left, bottom, right) || em_error_occurred_f();
-    });
+    return ctv_create_f<P>(
+        [&](P* panel) { return (panel->*init)(parent, id, kind, top, left, bottom, right) || em_error_occurred_f(); });
 }
 
 class fpp_file_preview_panel_class : public fpn_file_panel_class {

@@ -80,8 +80,8 @@ struct search_walk {
         bool known = false;
         std::error_code ec;
         std::vector<fs::path> folders;
-        for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
-             it.increment(ec)) {
+        for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end; it.increment(ec)) {
             const std::string leaf = it->path().filename().string();
             if (leaf.empty() || leaf[0] == '.') continue;
             struct stat st {};
@@ -196,9 +196,11 @@ bool fbp_file_browser_panel_class::search_f(char* text) {
             type = kSearchTypes[item];
         else {
             int32_t format = 0;
-            for (int32_t i = 0; kind_map_ && i < fmd_kind_active_menu_map_format_count_get_f(kind_map_) && !format; ++i) {
+            for (int32_t i = 0; kind_map_ && i < fmd_kind_active_menu_map_format_count_get_f(kind_map_) && !format;
+                 ++i) {
                 const int32_t f = fmd_kind_active_menu_map_format_get_by_index_f(kind_map_, i);
-                if (f != FMD_ALL_FILES && fmd_kind_active_menu_map_item_format_active_get_f(kind_map_, item, f)) format = f;
+                if (f != FMD_ALL_FILES && fmd_kind_active_menu_map_item_format_active_get_f(kind_map_, item, f))
+                    format = f;
             }
             char extension[FM_EXTENSION_LENGTH] = "";
             if (format == fourcc("APPL"))

@@ -61,8 +61,8 @@ jpp_job_preview_panel_class* jpp_job_preview_panel_class::job_preview_panel_crea
     return panel;
 }
 
-bool jpp_job_preview_panel_class::job_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
-                                                           int16_t top, int16_t left, int16_t bottom, int16_t right) {
+bool jpp_job_preview_panel_class::job_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top,
+                                                           int16_t left, int16_t bottom, int16_t right) {
     read_ = false;
     job_ = -1;
     return file_panel_init_e(parent, id, kind, top, left, bottom, right);
@@ -93,8 +93,8 @@ bool jpp_job_preview_panel_class::create_e() {
         return true;
     char title[256] = {};
     st_string_get_f(title, JPP_STRING_CANCEL);
-    if (!(cancel_ = btn_button_class::button_create_f(this, JPP_ITEM_CANCEL, 96, 215, 116, 285, title, BTN_KIND_PLAIN,
-                                                      true)))
+    if (!(cancel_ =
+              btn_button_class::button_create_f(this, JPP_ITEM_CANCEL, 96, 215, 116, 285, title, BTN_KIND_PLAIN, true)))
         return true;
     // Items 10 to 13 share one row: what the status calls for is shown later.
     progress_->hide();

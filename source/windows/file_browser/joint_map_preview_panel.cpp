@@ -46,8 +46,8 @@ SK_SKELETON_HNDL identical_skeleton_find_f(SK_SKELETON_HNDL skeleton, int32_t ex
 
 jmp_joint_map_preview_panel_class* jmp_joint_map_preview_panel_class::joint_map_preview_panel_create_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    return fpn_panel_create_f(&jmp_joint_map_preview_panel_class::joint_map_preview_panel_init_e, parent, id, kind,
-                              top, left, bottom, right);
+    return fpn_panel_create_f(&jmp_joint_map_preview_panel_class::joint_map_preview_panel_init_e, parent, id, kind, top,
+                              left, bottom, right);
 }
 
 bool jmp_joint_map_preview_panel_class::joint_map_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
@@ -156,16 +156,16 @@ SK_SKELETON_HNDL jmp_joint_map_preview_panel_class::best_skeleton_get_f(SK_SKELE
 
 void jmp_joint_map_preview_panel_class::map_change(int32_t index) {
     if (!list_view_) return;
-    JTM_JOINTS_MAPS_TYPE map =
-        index >= 0 && maps_list_ && index < dt_data_element_count_get_f(maps_list_)
-            ? dt_data_element_hndl_get_f(maps_list_, index)
-            : JTM_JOINTS_MAPS_TYPE();
+    JTM_JOINTS_MAPS_TYPE map = index >= 0 && maps_list_ && index < dt_data_element_count_get_f(maps_list_)
+                                   ? dt_data_element_hndl_get_f(maps_list_, index)
+                                   : JTM_JOINTS_MAPS_TYPE();
     // The list lets go of the previous skeletons before their copies go.
     list_view_->joints_maps_set(JTM_JOINTS_MAPS_TYPE());
     list_view_->skeletons_set_e(nullptr, nullptr);
     copies_dispose();
     if (!map) return;
-    const SK_SKELETON_HNDL sides[2] = {jtm_joint_map_source_skeleton_get_f(map), jtm_joint_map_dest_skeleton_get_f(map)};
+    const SK_SKELETON_HNDL sides[2] = {jtm_joint_map_source_skeleton_get_f(map),
+                                       jtm_joint_map_dest_skeleton_get_f(map)};
     SK_SKELETON_HNDL best[2]{};
     for (int i = 0; i < 2; ++i) {
         best[i] = best_skeleton_get_f(sides[i]);

@@ -22,9 +22,8 @@ class jmp_joint_map_preview_panel_class : public fpn_file_panel_class {
 public:
     // A panel with its list and map strip; null (disposed) after an error.
     static jmp_joint_map_preview_panel_class* joint_map_preview_panel_create_f(ve_view_class* parent, int16_t id,
-                                                                               int16_t kind, int16_t top,
-                                                                               int16_t left, int16_t bottom,
-                                                                               int16_t right);
+                                                                               int16_t kind, int16_t top, int16_t left,
+                                                                               int16_t bottom, int16_t right);
     // Sets the document to -1, clears the document-held flag and initialises the file panel.
     // The error state.
     bool joint_map_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left,

@@ -52,12 +52,13 @@ int32_t tpp_utf8_prefix_length_f(const char* text, int32_t length) {
 qtp_quicktime_preview_panel_class* qtp_quicktime_preview_panel_class::quicktime_preview_panel_create_f(
     ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom, int16_t right) {
     if (en_quick_time_version == 0) return nullptr;
-    return fpn_panel_create_f(&qtp_quicktime_preview_panel_class::quicktime_preview_panel_init_e, parent, id, kind,
-                              top, left, bottom, right);
+    return fpn_panel_create_f(&qtp_quicktime_preview_panel_class::quicktime_preview_panel_init_e, parent, id, kind, top,
+                              left, bottom, right);
 }
 
 bool qtp_quicktime_preview_panel_class::quicktime_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
-                                                                       int16_t top, int16_t left, int16_t bottom, int16_t right) {
+                                                                       int16_t top, int16_t left, int16_t bottom,
+                                                                       int16_t right) {
     view_ = nullptr;
     return file_panel_init_e(parent, id, kind, top, left, bottom, right);
 }
@@ -106,7 +107,8 @@ bool qtp_quicktime_preview_panel_class::open_f(const FM_FILE_IDENTIFIER_TYPE* fi
     }
     view_->show();
     view_->bounds_get(&after);
-    if (after.right - after.left < before.right - before.left || after.bottom - after.top < before.bottom - before.top) {
+    if (after.right - after.left < before.right - before.left ||
+        after.bottom - after.top < before.bottom - before.top) {
         clear(&after);
         clear(&before);
     }
@@ -125,11 +127,11 @@ void qtp_quicktime_preview_panel_class::dispose() {
 }
 
 hpp_html_preview_panel_class* hpp_html_preview_panel_class::html_preview_panel_create_f(ve_view_class* parent,
-                                                                                       int16_t id, int16_t kind,
-                                                                                       int16_t top, int16_t left,
-                                                                                       int16_t bottom, int16_t right) {
-    return fpn_panel_create_f(&hpp_html_preview_panel_class::html_preview_panel_init_e, parent, id, kind,
-                              top, left, bottom, right);
+                                                                                        int16_t id, int16_t kind,
+                                                                                        int16_t top, int16_t left,
+                                                                                        int16_t bottom, int16_t right) {
+    return fpn_panel_create_f(&hpp_html_preview_panel_class::html_preview_panel_init_e, parent, id, kind, top, left,
+                              bottom, right);
 }
 
 bool hpp_html_preview_panel_class::html_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
@@ -176,11 +178,11 @@ void hpp_html_preview_panel_class::hide() {
 }
 
 tpp_text_preview_panel_class* tpp_text_preview_panel_class::text_preview_panel_create_f(ve_view_class* parent,
-                                                                                       int16_t id, int16_t kind,
-                                                                                       int16_t top, int16_t left,
-                                                                                       int16_t bottom, int16_t right) {
-    return fpn_panel_create_f(&tpp_text_preview_panel_class::text_preview_panel_init_e, parent, id, kind,
-                              top, left, bottom, right);
+                                                                                        int16_t id, int16_t kind,
+                                                                                        int16_t top, int16_t left,
+                                                                                        int16_t bottom, int16_t right) {
+    return fpn_panel_create_f(&tpp_text_preview_panel_class::text_preview_panel_init_e, parent, id, kind, top, left,
+                              bottom, right);
 }
 
 bool tpp_text_preview_panel_class::text_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,

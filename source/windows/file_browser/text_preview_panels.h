@@ -13,7 +13,7 @@ class htv_html_view_class;
 class qmv_quicktime_movie_view_class;
 class txv_text_view;
 
-constexpr int32_t TPP_TEXT_LIMIT = 3000;   // bytes of a file shown
+constexpr int32_t TPP_TEXT_LIMIT = 3000;       // bytes of a file shown
 constexpr int32_t QTP_TEXT_MOVIE_MAX = 100000; // longest plain text file played as a movie
 
 // The longest start of `text` (at most `length` bytes) that is valid UTF-8 and ends on a
@@ -24,8 +24,8 @@ class qtp_quicktime_preview_panel_class : public fpn_file_panel_class {
 public:
     // Null without an error when there are no movies; else the panel, null after an error.
     static qtp_quicktime_preview_panel_class* quicktime_preview_panel_create_f(ve_view_class* parent, int16_t id,
-                                                                             int16_t kind, int16_t top, int16_t left,
-                                                                             int16_t bottom, int16_t right);
+                                                                               int16_t kind, int16_t top, int16_t left,
+                                                                               int16_t bottom, int16_t right);
     // No movie view yet, then the file panel initialised. The error state.
     bool quicktime_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left,
                                         int16_t bottom, int16_t right);

@@ -33,9 +33,9 @@ constexpr char kMediaFolderExtension[] = ".media";
 constexpr int32_t kBefCompareBlock = 65536;
 
 // The media a dance refers to: pictures, movies and sounds, by extension.
-constexpr const char* kMediaExtensions[] = {"png", "jpg", "jpeg", "tif", "tiff", "bmp", "gif", "pict", "pct",
-                                            "mov", "mp4", "m4v", "avi", "mpg", "mpeg", "qt",  "wav", "aif",
-                                            "aiff", "aifc", "mp3", "m4a", "ogg", "flac", "mid", "midi", "au"};
+constexpr const char* kMediaExtensions[] = {"png",  "jpg",  "jpeg", "tif", "tiff", "bmp",  "gif", "pict", "pct",
+                                            "mov",  "mp4",  "m4v",  "avi", "mpg",  "mpeg", "qt",  "wav",  "aif",
+                                            "aiff", "aifc", "mp3",  "m4a", "ogg",  "flac", "mid", "midi", "au"};
 
 // The answers the three entries share: no panel items (1 unless told), no sizes, no in-betweens.
 int32_t common_answer_f(int32_t selector, int32_t panel_answer, int32_t frame_range_answer) {
@@ -109,8 +109,7 @@ bool copy_identifier_get_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, const FM
             continue;
         }
         // A file there from an earlier gathering is the copy when it is this file or holds its bytes.
-        if (fm_file_exists_f(out) && !fm_file_identifiers_equal(out, source) && !same_contents_f(out, source))
-            continue;
+        if (fm_file_exists_f(out) && !fm_file_identifiers_equal(out, source) && !same_contents_f(out, source)) continue;
         taken.emplace(name, source_path);
         return true;
     }

@@ -50,7 +50,8 @@ std::set<std::string>& written_destinations() {
 std::string path_text(const FM_FILE_IDENTIFIER_TYPE* file) {
     char text[1024] = "";
     const int16_t errors = em_error_count_get_f();
-    if (!fm_file_identifier_path_text_get_f(file, text, sizeof text)) fmi_file_identifier_name_get_f(file, text, sizeof text);
+    if (!fm_file_identifier_path_text_get_f(file, text, sizeof text))
+        fmi_file_identifier_name_get_f(file, text, sizeof text);
     em_error_count_set(errors);
     return text;
 }
@@ -73,7 +74,9 @@ void log_append(const FM_FILE_IDENTIFIER_TYPE* log_file, const std::string& text
     em_error_reset();
 }
 
-char settings_char(DT_DATA_HNDL settings, int32_t variable) { return dtv_data_variable_char_get_f(settings, variable, 0); }
+char settings_char(DT_DATA_HNDL settings, int32_t variable) {
+    return dtv_data_variable_char_get_f(settings, variable, 0);
+}
 
 // The status mode for reading and writing a file: 0 unless variable 7 says to leave it.
 int32_t quiet_begin(DT_DATA_HNDL settings) {
@@ -132,7 +135,8 @@ bool run_log_record_set_e(DT_DATA_HNDL settings, const FM_FILE_IDENTIFIER_TYPE* 
 // destination's place only once whole, so an earlier file there stays as it was whatever becomes
 // of the write (a failure, Cancel, a full disk, the program killed). A filter that leaves no file
 // has failed. The write's errors stay on the stack.
-void destination_write(int32_t dance, const FM_FILE_IDENTIFIER_TYPE* destination, int32_t format, DT_DATA_HNDL settings) {
+void destination_write(int32_t dance, const FM_FILE_IDENTIFIER_TYPE* destination, int32_t format,
+                       DT_DATA_HNDL settings) {
     FM_FILE_IDENTIFIER_TYPE staged{};
     if (fm_file_staging_create_e(destination, &staged)) return;
     anm_animation_save_as_f(dance, &staged, format, settings);
@@ -145,7 +149,8 @@ void destination_write(int32_t dance, const FM_FILE_IDENTIFIER_TYPE* destination
 
 } // namespace
 
-void ef_file_message_log(const FM_FILE_IDENTIFIER_TYPE* log_file, const FM_FILE_IDENTIFIER_TYPE* file, const char* text) {
+void ef_file_message_log(const FM_FILE_IDENTIFIER_TYPE* log_file, const FM_FILE_IDENTIFIER_TYPE* file,
+                         const char* text) {
     if (!log_file) return;
     log_append(log_file, std::string(text) + ":\r" + path_text(file) + "\r");
 }
@@ -184,11 +189,13 @@ DT_DATA_HNDL ef_convert_settings_get_f() {
     if (!made) return nullptr;
     dt_data_kind_set(made, EF_CONVERT_SETTINGS_KIND);
     DT_DATA_HNDL stored;
-    if (dtv_data_variable_store_add_f(made, DTV_TYPE_LONG, true) && dtv_data_variable_store_add_f(made, DTV_TYPE_CHAR, true))
+    if (dtv_data_variable_store_add_f(made, DTV_TYPE_LONG, true) &&
+        dtv_data_variable_store_add_f(made, DTV_TYPE_CHAR, true))
         stored = pf_preferences_hndl_set_e(made);
     dt_data_dispose(made);
     if (!stored) return nullptr;
-    if (!dt_data_element_hndl_find_f(stored, PSP_DATA_KIND_DIRECTORY, 0) && !dt_data_field_hndl_get_f(stored, PSP_DATA_KIND_DIRECTORY))
+    if (!dt_data_element_hndl_find_f(stored, PSP_DATA_KIND_DIRECTORY, 0) &&
+        !dt_data_field_hndl_get_f(stored, PSP_DATA_KIND_DIRECTORY))
         if (DT_DATA_HNDL parameters = create_paste_params_dir())
             if (dt_data_element_hndl_insert_e(stored, parameters, -1)) dt_data_dispose(parameters);
     return em_error_occurred_f() ? DT_DATA_HNDL() : stored;
@@ -249,7 +256,8 @@ uint8_t ef_convert_file_f(const FM_FILE_IDENTIFIER_TYPE* source, int32_t, const 
         if (dance != DC_NO_DOCUMENT) dc_document_dispose_f(dance, false);
         return 0;
     }
-    if (dance == DC_NO_DOCUMENT && !em_error_occurred_f()) em_error_report(DC_ERROR_NOT_A_DOCUMENT, EM_MANAGER_DOCUMENT);
+    if (dance == DC_NO_DOCUMENT && !em_error_occurred_f())
+        em_error_report(DC_ERROR_NOT_A_DOCUMENT, EM_MANAGER_DOCUMENT);
     if (em_error_occurred_f()) ef_error_log(log_file);
     if (dance == DC_NO_DOCUMENT) return 1;
 
@@ -271,7 +279,8 @@ uint8_t ef_convert_file_f(const FM_FILE_IDENTIFIER_TYPE* source, int32_t, const 
         int32_t written = dance;
         if (mapping_document != DC_NO_DOCUMENT) {
             DT_DATA_HNDL parameters = dt_data_field_hndl_get_f(settings, PSP_DATA_KIND_DIRECTORY);
-            const char joint_map_mode = static_cast<char>(dtv_data_variable_long_get_f(settings, EF_CONVERT_JOINT_MAP_MODE, 3));
+            const char joint_map_mode =
+                static_cast<char>(dtv_data_variable_long_get_f(settings, EF_CONVERT_JOINT_MAP_MODE, 3));
             written = ef_dance_duplicate_to_different_models_f(dance, mapping_document, parameters, joint_map_mode);
         }
         if (written != DC_NO_DOCUMENT) {
@@ -300,7 +309,8 @@ uint8_t ef_convert_directory_files_recusive_f(const FM_FILE_IDENTIFIER_TYPE* sou
         // One file: into the destination folder, as the destination file, or beside itself.
         FM_FILE_IDENTIFIER_TYPE out = *source;
         if (destination && folder_of(destination, &target))
-            dir_directory_child_file_identifier_get_f(&target, destination_name(source, destination_format).c_str(), &out);
+            dir_directory_child_file_identifier_get_f(&target, destination_name(source, destination_format).c_str(),
+                                                      &out);
         else if (destination && !fmi_file_identifier_not_real_file_f(destination))
             out = *destination;
         else
@@ -334,7 +344,8 @@ uint8_t ef_convert_directory_files_recusive_f(const FM_FILE_IDENTIFIER_TYPE* sou
             if (!format_taken_f(format, source_format)) continue;
             if (dir_directory_equal_f(&folder, &target) && format == destination_format) continue;
             FM_FILE_IDENTIFIER_TYPE out{};
-            dir_directory_child_file_identifier_get_f(&target, destination_name(&item, destination_format).c_str(), &out);
+            dir_directory_child_file_identifier_get_f(&target, destination_name(&item, destination_format).c_str(),
+                                                      &out);
             if (pending_error_stops_f()) break;
             ef_convert_file_f(&item, unused, &out, settings, log_file, mapping_document);
         }
@@ -346,7 +357,8 @@ uint8_t ef_convert_directory_files_recusive_f(const FM_FILE_IDENTIFIER_TYPE* sou
 uint8_t ef_convert_directory_files_f(const FM_FILE_IDENTIFIER_TYPE* source, int32_t source_format,
                                      const FM_FILE_IDENTIFIER_TYPE* destination, int32_t destination_format,
                                      DT_DATA_HNDL settings, uint8_t recurse, int32_t unused,
-                                     const FM_FILE_IDENTIFIER_TYPE* log_file, const FM_FILE_IDENTIFIER_TYPE* mapping_file) {
+                                     const FM_FILE_IDENTIFIER_TYPE* log_file,
+                                     const FM_FILE_IDENTIFIER_TYPE* mapping_file) {
     dtv_data_variable_store_add_f(settings, DTV_TYPE_LONG, true);
     dtv_data_variable_long_set_f(settings, kRunVariableRange, 0);
     dtv_data_variable_long_set_f(settings, kRunVariableDestination, 1);
@@ -389,11 +401,13 @@ uint8_t ef_convert_directory_files_f(const FM_FILE_IDENTIFIER_TYPE* source, int3
             return 0;
         }
     }
-    const uint8_t answer = ef_convert_directory_files_recusive_f(source, source_format, destination, destination_format,
-                                                                 settings, recurse, unused, log_file, model, destination);
+    const uint8_t answer =
+        ef_convert_directory_files_recusive_f(source, source_format, destination, destination_format, settings, recurse,
+                                              unused, log_file, model, destination);
     const bool cancelled = em_user_cancelled_f();
     if (model != DC_NO_DOCUMENT) {
-        if (settings_char(settings, EF_CONVERT_SAVE_MODEL) && !cancelled) dc_document_save_as_file_e(model, mapping_file);
+        if (settings_char(settings, EF_CONVERT_SAVE_MODEL) && !cancelled)
+            dc_document_save_as_file_e(model, mapping_file);
         dc_document_dispose_f(model, false);
     }
     // A cancelled run says so: the files after the cancel were not converted.
@@ -411,10 +425,12 @@ uint8_t ef_convert_directory_files_f(const FM_FILE_IDENTIFIER_TYPE* source, int3
     {
         const int16_t errors = em_error_count_get_f();
         char from[1024] = "", to[1024] = "";
-        if (!fm_file_identifier_path_text_get_f(source, from, sizeof from)) st_str_copy_f(from, source->name, sizeof from);
-        if (!fm_file_identifier_path_text_get_f(destination, to, sizeof to)) st_str_copy_f(to, destination->name, sizeof to);
-        em_log_printf(cancelled ? "Conversion of %s into %s cancelled: %ld %s" : "Converted %s into %s: %ld %s", from, to,
-                      static_cast<int32_t>(ef_error_count), one ? "error" : "errors");
+        if (!fm_file_identifier_path_text_get_f(source, from, sizeof from))
+            st_str_copy_f(from, source->name, sizeof from);
+        if (!fm_file_identifier_path_text_get_f(destination, to, sizeof to))
+            st_str_copy_f(to, destination->name, sizeof to);
+        em_log_printf(cancelled ? "Conversion of %s into %s cancelled: %ld %s" : "Converted %s into %s: %ld %s", from,
+                      to, static_cast<int32_t>(ef_error_count), one ? "error" : "errors");
         em_error_count_set(errors);
     }
     if (ef_error_count != 0 && !em_error_occurred_f()) {
@@ -449,7 +465,8 @@ uint8_t ef_export_file_convert_command_function(int16_t, intptr_t, int32_t, char
                           fpd_file_path_directory_file_id_get_f(settings, EF_CONVERT_PATH_LOG, &log);
     const bool with_model = settings_char(settings, EF_CONVERT_RETARGET) &&
                             fpd_file_path_directory_file_id_get_f(settings, EF_CONVERT_PATH_MODEL, &model);
-    const int32_t source_format = dtv_data_variable_long_get_f(settings, EF_CONVERT_SOURCE_FORMAT, EF_CONVERT_NATIVE_FORMAT);
+    const int32_t source_format =
+        dtv_data_variable_long_get_f(settings, EF_CONVERT_SOURCE_FORMAT, EF_CONVERT_NATIVE_FORMAT);
     EFO_EXPORT_FILE_OPTIONS_HNDL options = efo_export_file_options_hndl_get_f(settings);
     const int32_t destination_format = options ? int32_t{(*options)->file_format} : 0;
     char title[256] = "";

@@ -49,7 +49,8 @@ DT_DATA_HNDL ef_convert_settings_get_f();
 uint8_t ef_convert_directory_files_f(const FM_FILE_IDENTIFIER_TYPE* source, int32_t source_format,
                                      const FM_FILE_IDENTIFIER_TYPE* destination, int32_t destination_format,
                                      DT_DATA_HNDL settings, uint8_t recurse, int32_t unused,
-                                     const FM_FILE_IDENTIFIER_TYPE* log_file, const FM_FILE_IDENTIFIER_TYPE* mapping_file);
+                                     const FM_FILE_IDENTIFIER_TYPE* log_file,
+                                     const FM_FILE_IDENTIFIER_TYPE* mapping_file);
 // Converts one folder (its sub-folders with recurse) or one file; 0 when a destination folder
 // cannot be made, else 1.
 uint8_t ef_convert_directory_files_recusive_f(const FM_FILE_IDENTIFIER_TYPE* source, int32_t source_format,
@@ -60,15 +61,17 @@ uint8_t ef_convert_directory_files_recusive_f(const FM_FILE_IDENTIFIER_TYPE* sou
 // Converts one file; 0 when it was skipped (invisible) or the user cancelled, else 1 (errors are
 // logged and counted, not returned). A write that fails or is cancelled leaves the destination
 // as it was before.
-uint8_t ef_convert_file_f(const FM_FILE_IDENTIFIER_TYPE* source, int32_t unused, const FM_FILE_IDENTIFIER_TYPE* destination,
-                          DT_DATA_HNDL settings, const FM_FILE_IDENTIFIER_TYPE* log_file, int32_t mapping_document);
+uint8_t ef_convert_file_f(const FM_FILE_IDENTIFIER_TYPE* source, int32_t unused,
+                          const FM_FILE_IDENTIFIER_TYPE* destination, DT_DATA_HNDL settings,
+                          const FM_FILE_IDENTIFIER_TYPE* log_file, int32_t mapping_document);
 // A new dance document of the model's figures moving as the dance's do, through joint maps
 // (editor mode 0-3) and the paste parameters (null: the defaults); -1 with an error (the user's
 // cancel when no map; a paste that moves nothing is an error too).
 int32_t ef_dance_duplicate_to_different_models_f(int32_t dance, int32_t model, DT_DATA_HNDL paste_parameters,
                                                  char joint_map_mode);
 // Log entries (nothing without a log file): text ":\r", the file's full path, "\r".
-void ef_file_message_log(const FM_FILE_IDENTIFIER_TYPE* log_file, const FM_FILE_IDENTIFIER_TYPE* file, const char* text);
+void ef_file_message_log(const FM_FILE_IDENTIFIER_TYPE* log_file, const FM_FILE_IDENTIFIER_TYPE* file,
+                         const char* text);
 // Counts the pending error, logs "***ERROR:\r" and its message, clears the stack.
 void ef_error_log(const FM_FILE_IDENTIFIER_TYPE* log_file);
 // The long form: the message, the source, the destination, a text and a further path.

@@ -34,10 +34,8 @@ struct cvd_mode_item {
     int16_t item;
     int32_t mode;
 };
-constexpr cvd_mode_item kCvdModes[] = {{CVD_ITEM_MODE_ALWAYS, 1},
-                                       {CVD_ITEM_MODE_NEW_PAIRS, 3},
-                                       {CVD_ITEM_MODE_SHIFT, 0},
-                                       {CVD_ITEM_MODE_NEVER, 2}};
+constexpr cvd_mode_item kCvdModes[] = {
+    {CVD_ITEM_MODE_ALWAYS, 1}, {CVD_ITEM_MODE_NEW_PAIRS, 3}, {CVD_ITEM_MODE_SHIFT, 0}, {CVD_ITEM_MODE_NEVER, 2}};
 
 std::string cvd_string(int32_t id) {
     char text[kCvdTextLength] = "";
@@ -45,14 +43,18 @@ std::string cvd_string(int32_t id) {
     return text;
 }
 
-char cvd_char_get(DT_DATA_HNDL settings, int32_t variable) { return dtv_data_variable_char_get_f(settings, variable, 0); }
+char cvd_char_get(DT_DATA_HNDL settings, int32_t variable) {
+    return dtv_data_variable_char_get_f(settings, variable, 0);
+}
 
 void cvd_char_set(DT_DATA_HNDL settings, int32_t variable, char value) {
-    if (dtv_data_variable_store_add_f(settings, DTV_TYPE_CHAR, true)) dtv_data_variable_char_set_f(settings, variable, value);
+    if (dtv_data_variable_store_add_f(settings, DTV_TYPE_CHAR, true))
+        dtv_data_variable_char_set_f(settings, variable, value);
 }
 
 void cvd_long_set(DT_DATA_HNDL settings, int32_t variable, int32_t value) {
-    if (dtv_data_variable_store_add_f(settings, DTV_TYPE_LONG, true)) dtv_data_variable_long_set_f(settings, variable, value);
+    if (dtv_data_variable_store_add_f(settings, DTV_TYPE_LONG, true))
+        dtv_data_variable_long_set_f(settings, variable, value);
 }
 
 bool cvd_path_stored_f(DT_DATA_HNDL settings, int32_t code) {
@@ -71,9 +73,9 @@ int32_t cvd_convert_dialog_class::convert_dialog_init_e(FM_FILE_IDENTIFIER_TYPE*
     current_file_ = current_file;
     char title[kCvdTextLength] = "";
     cm_command_name_get_f(EF_COMMAND_CONVERT, title);
-    const int32_t id = filter_dialog_init_e(VW_WINDOW_KIND_CONVERT, DIC_STYLE_MOVABLE_MODAL, title, CVD_TEMPLATE, settings,
-                                            CVD_ITEM_DESTINATION_LIST, CVD_ITEM_DESTINATION_PANEL, FDC_NO_ITEM, false,
-                                            -1, current_file, 0);
+    const int32_t id = filter_dialog_init_e(VW_WINDOW_KIND_CONVERT, DIC_STYLE_MOVABLE_MODAL, title, CVD_TEMPLATE,
+                                            settings, CVD_ITEM_DESTINATION_LIST, CVD_ITEM_DESTINATION_PANEL,
+                                            FDC_NO_ITEM, false, -1, current_file, 0);
     if (id == -1) return -1;
     if (em_error_occurred_f()) {
         dispose();
@@ -102,9 +104,12 @@ bool cvd_convert_dialog_class::item_create_f(int16_t n) {
     source_list_->row_append_icon_and_name(gm_icon_hndl(), cvd_string(CVD_STRING_ANY_FORMAT).c_str(), 0);
     source_list_->format_add(FLT_FILTER_KIND_EXPORT, EF_CONVERT_NATIVE_FORMAT);
     source_list_->kind_add(FLT_FILTER_KIND_ANIMATION_IMPORT);
-    const int32_t format = dtv_data_variable_long_get_f(filter_globals_get_f(), EF_CONVERT_SOURCE_FORMAT, EF_CONVERT_ANY_FORMAT);
-    if (format == EF_CONVERT_ANY_FORMAT) source_list_->row_selected_set(0);
-    else source_list_->format_row_select_f(format);
+    const int32_t format =
+        dtv_data_variable_long_get_f(filter_globals_get_f(), EF_CONVERT_SOURCE_FORMAT, EF_CONVERT_ANY_FORMAT);
+    if (format == EF_CONVERT_ANY_FORMAT)
+        source_list_->row_selected_set(0);
+    else
+        source_list_->format_row_select_f(format);
     return true;
 }
 
@@ -144,9 +149,9 @@ bool cvd_convert_dialog_class::item_values_set_e() {
     item_value_set_e(CVD_ITEM_LOG, log);
     item_value_set_e(CVD_ITEM_RECURSE, cvd_char_get(settings, EF_CONVERT_RECURSE));
     item_value_set_e(CVD_ITEM_SAVE_MODEL, cvd_char_get(settings, EF_CONVERT_SAVE_MODEL));
-    for (int16_t item : {CVD_ITEM_MODEL_CHOOSE, CVD_ITEM_MODEL_PATH, CVD_ITEM_SAVE_MODEL, CVD_ITEM_MODE_BORDER,
-                         CVD_ITEM_MODE_ALWAYS, CVD_ITEM_MODE_NEW_PAIRS, CVD_ITEM_MODE_SHIFT, CVD_ITEM_MODE_NEVER,
-                         CVD_ITEM_PASTE_PARAMETERS})
+    for (int16_t item :
+         {CVD_ITEM_MODEL_CHOOSE, CVD_ITEM_MODEL_PATH, CVD_ITEM_SAVE_MODEL, CVD_ITEM_MODE_BORDER, CVD_ITEM_MODE_ALWAYS,
+          CVD_ITEM_MODE_NEW_PAIRS, CVD_ITEM_MODE_SHIFT, CVD_ITEM_MODE_NEVER, CVD_ITEM_PASTE_PARAMETERS})
         retarget ? item_show(item) : item_hide(item);
     log ? item_show(CVD_ITEM_LOG_CHOOSE) : item_hide(CVD_ITEM_LOG_CHOOSE);
     item_show(CVD_ITEM_LOG_PATH);
@@ -271,8 +276,8 @@ bool cvd_convert_dialog_class::directory_choose_f(int32_t code, int32_t prompt, 
     fmi_file_identifier_null_set(&stored);
     // The chooser starts where the stored place is.
     if (fpd_file_path_directory_file_id_get_f(settings, code, &stored)) fmd_default_location_set_f(&stored);
-    if (!dvd_disk_or_directory_or_file_choose_f(&chosen, &stored, cvd_string(prompt).c_str(), false, true, files_allowed,
-                                                false))
+    if (!dvd_disk_or_directory_or_file_choose_f(&chosen, &stored, cvd_string(prompt).c_str(), false, true,
+                                                files_allowed, false))
         return false;
     fpd_file_path_directory_file_id_set(settings, code, &chosen);
     return true;
@@ -297,7 +302,8 @@ bool cvd_convert_dialog_class::log_file_name_get_f(int32_t code, int32_t prompt)
     DT_DATA_HNDL settings = filter_globals_get_f();
     FM_FILE_IDENTIFIER_TYPE stored{}, chosen{};
     char proposed[kCvdTextLength] = "";
-    if (fpd_file_path_directory_file_id_get_f(settings, code, &stored)) fmi_file_identifier_name_get_f(&stored, proposed, sizeof proposed);
+    if (fpd_file_path_directory_file_id_get_f(settings, code, &stored))
+        fmi_file_identifier_name_get_f(&stored, proposed, sizeof proposed);
     if (!fmd_save_file_name_get_f(&chosen, cvd_string(prompt).c_str(), proposed, kCvdLogFormat)) return false;
     fpd_file_path_directory_file_id_set(settings, code, &chosen);
     return true;

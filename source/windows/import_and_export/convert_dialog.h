@@ -30,9 +30,9 @@ enum : int16_t {
     CVD_ITEM_MODEL_CHOOSE = 14,
     CVD_ITEM_SAVE_MODEL = 15,
     CVD_ITEM_MODE_BORDER = 16,
-    CVD_ITEM_MODE_ALWAYS = 17,  // mode 1
+    CVD_ITEM_MODE_ALWAYS = 17,    // mode 1
     CVD_ITEM_MODE_NEW_PAIRS = 18, // mode 3
-    CVD_ITEM_MODE_SHIFT = 19,   // mode 0
+    CVD_ITEM_MODE_SHIFT = 19,     // mode 0
     CVD_ITEM_LOG = 20,
     CVD_ITEM_LOG_PATH = 21,
     CVD_ITEM_LOG_CHOOSE = 22,

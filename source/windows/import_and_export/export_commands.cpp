@@ -49,8 +49,8 @@ bool ef_playing_window_f(int32_t document, int32_t window) {
 // windows, else its front stage or camera window (animation available in both cases), else its
 // front window of any kind; -1 when it has none.
 int32_t ef_export_window_find(int32_t document, int32_t preferred, bool* animation_available) {
-    int32_t window = ef_playing_window_f(document, preferred) ? preferred
-                                                               : dn_dance_animate_view_window_target_find_f(document);
+    int32_t window =
+        ef_playing_window_f(document, preferred) ? preferred : dn_dance_animate_view_window_target_find_f(document);
     *animation_available = window != -1;
     if (window == -1) window = vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, kEfFromTheFront, 1);
     return window;
@@ -135,9 +135,9 @@ namespace {
 void filter_export(int32_t document, int32_t window, FM_FILE_IDENTIFIER_TYPE* file, DT_DATA_HNDL directory) {
     const uint8_t answer = ef_export_file_f(document, window, file, directory);
     ef_export_log_write(document, file,
-                        em_user_cancelled_f()                    ? EF_EXPORT_CANCELLED
+                        em_user_cancelled_f()                  ? EF_EXPORT_CANCELLED
                         : answer != 0 || em_error_occurred_f() ? EF_EXPORT_FAILED
-                                                                 : EF_EXPORT_DONE);
+                                                               : EF_EXPORT_DONE);
 }
 
 } // namespace
@@ -153,8 +153,7 @@ uint8_t ef_export_file_command_function(int16_t, intptr_t, int32_t document, cha
     const int32_t exported_before = ef_exported_window_get_f(directory);
     ef_export_file_options_hndl_initialize(efo_export_file_options_hndl_get_f(directory), document, window);
     const int32_t remembered_format = (*efo_export_file_options_hndl_get_f(directory))->file_format;
-    const bool confirmed =
-        edc_export_file_dialog_class::do_f(document, directory, animation_available ? 1 : 0, window);
+    const bool confirmed = edc_export_file_dialog_class::do_f(document, directory, animation_available ? 1 : 0, window);
     // The dialog may have let the document go.
     if (dc_document_data_hndl_get_f(document) == nullptr) return 0;
     // Cancel puts the options back as they were, and Export Again keeps its window.

@@ -28,8 +28,7 @@ uint8_t ef_export_file_command_function(int16_t command, intptr_t parameter, int
 // Command 262: the last export of the document again, to its target file, from the window it
 // recorded while that is open, asking nothing. Enabled while the target file can be found, its
 // menu item then naming it; disabled (the plain text) when it cannot.
-uint8_t ef_export_file_command_function_export_again(int16_t command, intptr_t parameter, int32_t document,
-                                                     char phase);
+uint8_t ef_export_file_command_function_export_again(int16_t command, intptr_t parameter, int32_t document, char phase);
 // Starts a recorded export of the document from the window into the file with the directory's
 // options: 0 started (it runs as the window plays), 1 the format has no recorder, 4 the
 // recorder could not be set up, a window of the dance plays already (string 15036 recorded)

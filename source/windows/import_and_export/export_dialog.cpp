@@ -22,7 +22,9 @@ constexpr int32_t kEdcMovieFormat = fourcc("MooV");
 constexpr char kEdcFromFrame[] = "From Frame";
 constexpr char kEdcToFrame[] = "To Frame";
 
-int32_t edc_format_of(FTL_FILTER_DATA_HNDL filter) { return dt_data_kind_get_f(filter.as<DT_DATA_HEADER_TYPE_STRUCT>()); }
+int32_t edc_format_of(FTL_FILTER_DATA_HNDL filter) {
+    return dt_data_kind_get_f(filter.as<DT_DATA_HEADER_TYPE_STRUCT>());
+}
 
 // The filter's answer to a yes-or-no query of the Export dialog, loaded for the call: the low
 // byte, or -1 when the filter cannot be had.
@@ -49,7 +51,7 @@ uint8_t edc_export_file_dialog_class::do_f(int32_t document, DT_DATA_HNDL direct
 }
 
 int32_t edc_export_file_dialog_class::export_file_dialog_init_e(int32_t document, DT_DATA_HNDL directory,
-                                                               uint8_t animation_available, int32_t window) {
+                                                                uint8_t animation_available, int32_t window) {
     document_ = document;
     animation_available_ = animation_available;
     const int16_t kind = vw_view_window_kind_get_f(window);
@@ -58,9 +60,9 @@ int32_t edc_export_file_dialog_class::export_file_dialog_init_e(int32_t document
     format_at_open_ = options ? (*options)->file_format : 0;
     char title[256] = "";
     cm_command_name_get_f(EF_COMMAND_EXPORT, title);
-    const int32_t id = filter_dialog_init_e(VW_WINDOW_KIND_EXPORT, DIC_STYLE_MOVABLE_MODAL, title, EDC_TEMPLATE,
-                                            directory, EDC_ITEM_LIST, EDC_ITEM_PANEL, FDC_NO_ITEM, false, document,
-                                            nullptr, 0);
+    const int32_t id =
+        filter_dialog_init_e(VW_WINDOW_KIND_EXPORT, DIC_STYLE_MOVABLE_MODAL, title, EDC_TEMPLATE, directory,
+                             EDC_ITEM_LIST, EDC_ITEM_PANEL, FDC_NO_ITEM, false, document, nullptr, 0);
     if (id == -1) return -1;
     if (em_error_occurred_f()) {
         dispose();
@@ -69,7 +71,8 @@ int32_t edc_export_file_dialog_class::export_file_dialog_init_e(int32_t document
     if (window_ != -1) {
         char format[256] = "", title[256] = "", text[256] = "";
         st_indexed_str_get_f(EDC_STRING_LIST_TITLES,
-                             kind == VW_WINDOW_KIND_CAMERA ? EDC_STRING_SOURCE_CAMERA : EDC_STRING_SOURCE_STAGE, format);
+                             kind == VW_WINDOW_KIND_CAMERA ? EDC_STRING_SOURCE_CAMERA : EDC_STRING_SOURCE_STAGE,
+                             format);
         vw_view_window_title_get(window_, title);
         st_nprintf_f(text, sizeof text, format, title);
         item_string_set_e(EDC_ITEM_SOURCE, text);
@@ -201,7 +204,8 @@ bool edc_export_file_dialog_class::item_create_f(int16_t n) {
 bool edc_export_file_dialog_class::create_e() {
     text_font_set(kEdcDialogFont);
     if (template_items_create_e()) return true;
-    item_group_border_create_f(EDC_ITEM_SIZE_BORDER, EDC_ITEM_SIZE_FIRST, EDC_ITEM_CUSTOM_SIZE, EDC_STRING_LIST_TITLES, 0);
+    item_group_border_create_f(EDC_ITEM_SIZE_BORDER, EDC_ITEM_SIZE_FIRST, EDC_ITEM_CUSTOM_SIZE, EDC_STRING_LIST_TITLES,
+                               0);
     item_group_border_create_f(EDC_ITEM_RANGE_BORDER, EDC_ITEM_ALL_FRAMES, EDC_ITEM_TO, EDC_STRING_LIST_TITLES, 1);
     if (!em_error_occurred_f()) size_calc();
     return em_error_occurred_f();
@@ -240,7 +244,8 @@ bool edc_export_file_dialog_class::item_values_validate_f() {
     const bool first_valid = from->long_get_f(&first);
     const bool last_valid = to->long_get_f(&last);
     if (!first_valid) {
-        dm_parameter_text_set(kEdcFromFrame, std::to_string(from->min_get_f()).c_str(), std::to_string(last).c_str(), "");
+        dm_parameter_text_set(kEdcFromFrame, std::to_string(from->min_get_f()).c_str(), std::to_string(last).c_str(),
+                              "");
         dm_alert_note_do_f(EDC_ALERT_RANGE);
         return false;
     }
@@ -294,7 +299,8 @@ void edc_export_file_dialog_class::format_change() {
     }
     (*options)->file_format = edc_format_of(filter);
     // Only a movie or image format plays a window.
-    if (window_ != -1 && filter == flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_IMAGE_RECORDER, edc_format_of(filter)))
+    if (window_ != -1 &&
+        filter == flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_IMAGE_RECORDER, edc_format_of(filter)))
         item_show(EDC_ITEM_SOURCE);
     else
         item_hide(EDC_ITEM_SOURCE);

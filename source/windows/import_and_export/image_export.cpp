@@ -157,8 +157,7 @@ uint8_t ime_image_export_class::close() {
 }
 
 int16_t ime_image_export_class::record_frame(const gm_2d_rect_type* rect, DT_DATA_HNDL, DT_DATA_HNDL,
-                                             zv_handle<OS_OFF_SCREEN_TYPE>, zv_handle<OS_OFF_SCREEN_TYPE> frame,
-                                             bool) {
+                                             zv_handle<OS_OFF_SCREEN_TYPE>, zv_handle<OS_OFF_SCREEN_TYPE> frame, bool) {
     if (!frame) {
         em_error_report(IME_ERROR_NO_BUFFER, EM_MANAGER_PLATFORM);
         return IME_ANSWER_STOP;
@@ -218,9 +217,10 @@ uint8_t fir_filter_image_recorder_class::initialize(const FM_FILE_IDENTIFIER_TYP
     ef_export_file_class::initialize(file, options_directory);
     filter_ = flt_filter_load_f(FLT_FILTER_KIND_IMAGE_RECORDER, file_format_);
     if (!filter_) return IME_ANSWER_STOP;
-    const int32_t answer = exc_external_function_call_f(
-        flt_filter_function_get_f(filter_), ZV_SELECTOR_RECORDER_OPEN, static_cast<intptr_t>(options_directory.number()),
-        reinterpret_cast<intptr_t>(&target_file_), reinterpret_cast<intptr_t>(&recorder_instance_), 0, 0, 0, 0, 0);
+    const int32_t answer = exc_external_function_call_f(flt_filter_function_get_f(filter_), ZV_SELECTOR_RECORDER_OPEN,
+                                                        static_cast<intptr_t>(options_directory.number()),
+                                                        reinterpret_cast<intptr_t>(&target_file_),
+                                                        reinterpret_cast<intptr_t>(&recorder_instance_), 0, 0, 0, 0, 0);
     return static_cast<int16_t>(answer) != 0 || em_error_occurred_f() ? 1 : 0;
 }
 
@@ -239,8 +239,8 @@ int16_t fir_filter_image_recorder_class::record_frame(const gm_2d_rect_type* rec
 
 void fir_filter_image_recorder_class::dispose() {
     if (filter_) {
-        exc_external_function_call_f(flt_filter_function_get_f(filter_), ZV_SELECTOR_RECORDER_CLOSE,
-                                     recorder_instance_, 0, 0, 0, 0, 0, 0, 0);
+        exc_external_function_call_f(flt_filter_function_get_f(filter_), ZV_SELECTOR_RECORDER_CLOSE, recorder_instance_,
+                                     0, 0, 0, 0, 0, 0, 0);
         flt_filter_unload(FLT_FILTER_KIND_IMAGE_RECORDER, file_format_);
         filter_ = nullptr;
     }

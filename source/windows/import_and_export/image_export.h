@@ -10,7 +10,8 @@
 #include "dance/export_file.h"
 #include "external_code_interface/filter_registry.h"
 
-constexpr int16_t IME_ICON_BMP = 421, IME_ICON_JPEG = 423, IME_ICON_PICT = 420, IME_ICON_PSD = 422, IME_ICON_OTHER = 409;
+constexpr int16_t IME_ICON_BMP = 421, IME_ICON_JPEG = 423, IME_ICON_PICT = 420, IME_ICON_PSD = 422,
+                  IME_ICON_OTHER = 409;
 constexpr int16_t IME_ANSWER_STOP = 3; // a frame that failed: the playback stops
 constexpr int32_t IME_ERROR_NO_BUFFER = -108;
 

@@ -54,7 +54,8 @@ void test_image_draw(dm_dialog_ptr dialog, int16_t item) {
     if (w <= 0 || h <= 0 || room_w <= 0 || room_h <= 0) return;
     const double scale = std::min(room_w / w, room_h / h);
     const int16_t dw = int16_t(w * scale), dh = int16_t(h * scale);
-    const int16_t left = int16_t(r.left + (r.right - r.left - dw) / 2), top = int16_t(r.top + (r.bottom - r.top - dh) / 2);
+    const int16_t left = int16_t(r.left + (r.right - r.left - dw) / 2),
+                  top = int16_t(r.top + (r.bottom - r.top - dh) / 2);
     const gm_2d_rect_type at{top, left, int16_t(top + dh), int16_t(left + dw)};
     pic_picture_draw(shown_test_image, &at);
 }
@@ -95,9 +96,9 @@ bool settings_take(dm_dialog_ptr dialog, QM_COMPRESSION_SETTINGS_TYPE& s) {
         dm_item_valid_float_get_f(dialog, QC_ITEM_RATE, &rate, 30.0f, 0.1f, 1000.0f, 0, 0) != 1 ||
         dm_item_valid_long_get_f(dialog, QC_ITEM_KEY_FRAMES, &key_frames, 0, 0, 100000, 0, 0) != 1)
         return false;
-    s.codec_type = int32_t(hmv_codecs_known()[size_t(radio_group_get(dialog, QC_ITEM_FIRST_CODEC,
-                                                                     int16_t(hmv_codecs_known().size())))]
-                               .type);
+    s.codec_type = int32_t(
+        hmv_codecs_known()[size_t(radio_group_get(dialog, QC_ITEM_FIRST_CODEC, int16_t(hmv_codecs_known().size())))]
+            .type);
     s.codec = 0;
     s.depth = kDepths[radio_group_get(dialog, QC_ITEM_FIRST_DEPTH, int16_t(std::size(kDepths)))];
     s.spatial_quality = int32_t(std::lround(quality * HMV_QUALITY_LOSSLESS / 100.0));
@@ -197,7 +198,8 @@ uint8_t mof_movie_dialog_item_hit_f(DT_DATA_HNDL directory, void* panel, int16_t
         return 1;
     }
     if (hit == MOF_ITEM_OPEN_AFTER) {
-        if (DT_DATA_HNDL options = export_options_get(directory); options && (*options)->size > kOptionsOpenAfterOffset) {
+        if (DT_DATA_HNDL options = export_options_get(directory);
+            options && (*options)->size > kOptionsOpenAfterOffset) {
             uint8_t& value = open_after_export(options);
             value = value ? 0 : 1;
             pdm_item_value_set(panel, *item, value);

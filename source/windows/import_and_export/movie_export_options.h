@@ -16,8 +16,14 @@ constexpr int16_t MOF_PANEL_TEMPLATE = 2701;
 constexpr int16_t QC_DIALOG_TEMPLATE = 2702;
 // Items of the compression dialog.
 enum : int16_t {
-    QC_ITEM_OK = 1, QC_ITEM_CANCEL = 2, QC_ITEM_FIRST_CODEC = 4, QC_ITEM_FIRST_DEPTH = 10, QC_ITEM_QUALITY = 15,
-    QC_ITEM_RATE = 17, QC_ITEM_KEY_FRAMES = 19, QC_ITEM_TEST_IMAGE = 20
+    QC_ITEM_OK = 1,
+    QC_ITEM_CANCEL = 2,
+    QC_ITEM_FIRST_CODEC = 4,
+    QC_ITEM_FIRST_DEPTH = 10,
+    QC_ITEM_QUALITY = 15,
+    QC_ITEM_RATE = 17,
+    QC_ITEM_KEY_FRAMES = 19,
+    QC_ITEM_TEST_IMAGE = 20
 };
 // Items of the panel, after its item base.
 enum : int16_t { MOF_ITEM_COMPRESSION = 0, MOF_ITEM_OPEN_AFTER = 1, MOF_ITEM_FLATTEN = 2, MOF_ITEM_SOUNDTRACK = 3 };

@@ -25,7 +25,8 @@ constexpr int32_t kOptionsSize = 84 + 298;
 constexpr int16_t kStop = 3;
 constexpr int16_t kTimerKindMovie = 2;
 
-template <typename T> T field_read(DT_DATA_HNDL record, int32_t offset) {
+template <typename T>
+T field_read(DT_DATA_HNDL record, int32_t offset) {
     T value;
     std::memcpy(&value, reinterpret_cast<const char*>(*record) + offset, sizeof value);
     return value;
@@ -42,7 +43,8 @@ bool movie_path_get(const FM_FILE_IDENTIFIER_TYPE& file, char* path, int32_t len
 
 bool qm_export_frame_rate_get_f(DT_DATA_HNDL directory, int32_t* rate) {
     *rate = 0;
-    DT_DATA_HNDL options = directory ? dt_data_field_hndl_get_f(directory, QM_DATA_KIND_EXPORT_FILE_OPTIONS) : DT_DATA_HNDL();
+    DT_DATA_HNDL options =
+        directory ? dt_data_field_hndl_get_f(directory, QM_DATA_KIND_EXPORT_FILE_OPTIONS) : DT_DATA_HNDL();
     if (!options || (*options)->size < kOptionsSize) return false;
     const float per_second = field_read<float>(options, kOptionsRateFloatOffset);
     const int16_t inbetweens = field_read<int16_t>(options, kOptionsInbetweenOffset);
@@ -61,8 +63,8 @@ QM_COMPRESSION_PARAMS_HNDL qm_compression_params_get_f(DT_DATA_HNDL directory) {
         if (have_rate && (*params)->frame_rate_base != rate) (*params)->settings.frame_rate = rate;
         return params;
     }
-    DT_DATA_HNDL made =
-        fdt_filter_data_add_f(directory, QM_DATA_KIND_COMPRESSION_PARAMS, 0, sizeof(QM_COMPRESSION_PARAMS_TYPE_STRUCT), 0);
+    DT_DATA_HNDL made = fdt_filter_data_add_f(directory, QM_DATA_KIND_COMPRESSION_PARAMS, 0,
+                                              sizeof(QM_COMPRESSION_PARAMS_TYPE_STRUCT), 0);
     if (!made) return {};
     QM_COMPRESSION_PARAMS_HNDL params = made.as<QM_COMPRESSION_PARAMS_TYPE_STRUCT>();
     QM_COMPRESSION_SETTINGS_TYPE& s = (*params)->settings;
@@ -93,7 +95,7 @@ QM_MOVIE_OPTIONS_HNDL qm_quicktime_movie_options_get_f(DT_DATA_HNDL directory) {
     QM_MOVIE_OPTIONS_HNDL options = made.as<QM_MOVIE_OPTIONS_TYPE_STRUCT>();
     (*options)->flatten = 0;
     (*options)->copy_soundtrack = 1;
-    std::memset((*options)->unused, 0, sizeof (*options)->unused);
+    std::memset((*options)->unused, 0, sizeof(*options)->unused);
     return options;
 }
 
@@ -171,7 +173,8 @@ int16_t qm_quicktime_movie_class::pixels_frame_record_f(const uint32_t* pixels, 
 }
 
 int16_t qm_quicktime_movie_class::record_frame(const gm_2d_rect_type*, DT_DATA_HNDL, DT_DATA_HNDL,
-                                               zv_handle<OS_OFF_SCREEN_TYPE>, zv_handle<OS_OFF_SCREEN_TYPE> frame, bool) {
+                                               zv_handle<OS_OFF_SCREEN_TYPE>, zv_handle<OS_OFF_SCREEN_TYPE> frame,
+                                               bool) {
     const hg_pixmap* map = frame ? (*frame)->pixel_map : nullptr;
     if (!map || !map->base_address || map->pixel_size != 32) {
         em_error_report(QM_ERR_NO_DRAWING_BUFFER, EM_MANAGER_PLATFORM);
@@ -183,14 +186,17 @@ int16_t qm_quicktime_movie_class::record_frame(const gm_2d_rect_type*, DT_DATA_H
                                  map->row_bytes & 0x3FFF);
 }
 
-uint8_t qm_quicktime_movie_class::pixmap_frame_record_f(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* pixmap, const gm_2d_rect_type*) {
+uint8_t qm_quicktime_movie_class::pixmap_frame_record_f(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* pixmap,
+                                                        const gm_2d_rect_type*) {
     if (!pixmap || !pixmap->data || pixmap->pixel_size != 32) {
         em_error_report(QM_ERR_FRAME_SIZE, EM_MANAGER_PLATFORM);
         failed_ = true;
         return 1;
     }
     return pixels_frame_record_f(static_cast<const uint32_t*>(pixmap->data), pixmap->width, pixmap->height,
-                                 pixmap->row_bytes) != 0 ? 1 : 0;
+                                 pixmap->row_bytes) != 0
+               ? 1
+               : 0;
 }
 
 uint8_t qm_quicktime_movie_class::close() {

@@ -34,9 +34,9 @@ struct QM_COMPRESSION_SETTINGS_TYPE {
     int32_t codec;           // 0: any encoder of the type
     int32_t spatial_quality; // 0..1024
     int32_t temporal_quality;
-    int16_t depth;           // bits per pixel
-    int32_t frame_rate;      // 16.16 frames per second
-    int32_t key_frame_rate;  // 0: the encoder's choice
+    int16_t depth;          // bits per pixel
+    int32_t frame_rate;     // 16.16 frames per second
+    int32_t key_frame_rate; // 0: the encoder's choice
     int32_t reserved_1;
     int32_t reserved_2;
 };

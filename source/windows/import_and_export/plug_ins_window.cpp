@@ -29,9 +29,8 @@ constexpr int32_t kReturnCharacter = 13;
 
 // ---- piw_plug_in_list_view ----
 
-piw_plug_in_list_view* piw_plug_in_list_view::plug_in_list_view_create_f(ve_view_class* parent, int16_t id,
-                                                                        int16_t top, int16_t left, int16_t bottom,
-                                                                        int16_t right) {
+piw_plug_in_list_view* piw_plug_in_list_view::plug_in_list_view_create_f(ve_view_class* parent, int16_t id, int16_t top,
+                                                                         int16_t left, int16_t bottom, int16_t right) {
     auto* list = new piw_plug_in_list_view;
     if (list->custom_list_view_init_e(parent, id, top, left, bottom, right, 0, 1, false, true)) {
         list->dispose();

@@ -25,7 +25,7 @@ class piw_plug_in_list_view : public clv_custom_list_view {
 public:
     // An empty list with a vertical scroll bar; null after an error (the half-made one disposed).
     static piw_plug_in_list_view* plug_in_list_view_create_f(ve_view_class* parent, int16_t id, int16_t top,
-                                                            int16_t left, int16_t bottom, int16_t right);
+                                                             int16_t left, int16_t bottom, int16_t right);
     // One row per plug-in, the first selected.
     void rows_set(const std::vector<PCK_ROW_TYPE>& rows);
     // The row's plug-in name (type-select finds plug-ins by name).

@@ -43,15 +43,14 @@ int16_t pdc_preferences_dialog_class::do_f(DT_DATA_HNDL globals, int32_t kind, i
 }
 
 int32_t pdc_preferences_dialog_class::preferences_dialog_init_e(DT_DATA_HNDL globals, const char* title,
-                                                               bool only_with_dialog, int32_t panel_value,
-                                                               FM_FILE_IDENTIFIER_TYPE* file, int32_t panel_value2) {
+                                                                bool only_with_dialog, int32_t panel_value,
+                                                                FM_FILE_IDENTIFIER_TYPE* file, int32_t panel_value2) {
     char command_name[kPreferencesTitleSize] = "";
     if (!title) title = cm_command_name_get_f(PF_COMMAND_PREFERENCES, command_name);
     if (!globals) globals = pf_preferences_directory_hndl_get_f();
-    const int32_t id =
-        filter_dialog_init_e(VW_WINDOW_KIND_FILTER_PREFERENCES, DIC_STYLE_MOVABLE_MODAL, title, PDC_TEMPLATE, globals,
-                             PDC_LIST_ITEM, PDC_PANEL_ITEM, PDC_DEFAULTS_ITEM, only_with_dialog, panel_value, file,
-                             panel_value2);
+    const int32_t id = filter_dialog_init_e(VW_WINDOW_KIND_FILTER_PREFERENCES, DIC_STYLE_MOVABLE_MODAL, title,
+                                            PDC_TEMPLATE, globals, PDC_LIST_ITEM, PDC_PANEL_ITEM, PDC_DEFAULTS_ITEM,
+                                            only_with_dialog, panel_value, file, panel_value2);
     if (id == -1 || !em_error_occurred_f()) return id;
     dispose();
     return -1;

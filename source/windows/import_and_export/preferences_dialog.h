@@ -25,9 +25,9 @@ public:
     // select kind and format first (with format 0 and a file, the file's format, under the first
     // kind that has a filter for it); panel values and file go to the panels; title null is the
     // name of command 111. The item that ended it (8 bits), 0 when it could not be made.
-    static int16_t do_f(DT_DATA_HNDL globals, int32_t kind, int32_t format, int32_t select_kind,
-                        int32_t select_format, int32_t panel_value, FM_FILE_IDENTIFIER_TYPE* file,
-                        int32_t panel_value2, const char* title, uint8_t only_with_dialog);
+    static int16_t do_f(DT_DATA_HNDL globals, int32_t kind, int32_t format, int32_t select_kind, int32_t select_format,
+                        int32_t panel_value, FM_FILE_IDENTIFIER_TYPE* file, int32_t panel_value2, const char* title,
+                        uint8_t only_with_dialog);
 
     // The steps of do_f. The dialog of kind 38 from template 2350 over globals (null: the
     // preferences directory), titled so (null: command 111's name): the window id, or -1 with

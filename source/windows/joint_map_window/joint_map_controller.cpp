@@ -109,7 +109,8 @@ bool jmw_joint_map_controller::initialize() {
     return viewer_ != nullptr && !em_error_occurred_f();
 }
 
-bool jmw_joint_map_controller::begin_f(SK_SKELETON_HNDL source, SK_SKELETON_HNDL destination, JTM_JOINTS_MAPS_TYPE map) {
+bool jmw_joint_map_controller::begin_f(SK_SKELETON_HNDL source, SK_SKELETON_HNDL destination,
+                                       JTM_JOINTS_MAPS_TYPE map) {
     if (!viewer_ || !source || !destination || !map) return false;
     skeletons_release();
     // Held while the editor runs: a document closed meanwhile (a Save's own) may purge the
@@ -281,7 +282,8 @@ bool jmw_joint_map_controller::pose_mirror_f(SJV_VALUES_HNDL pose, JTS_SELECTION
     JTS_SELECTION_HNDL twins = jts_joint_selection_create_f(skeleton);
     if (!twins) return false;
     // The twins take the mirrored values of the selected joints (a joint is never its own twin here).
-    const bool any = jts_joints_mirror_select_f(skeleton, selected, twins) && jts_joints_selected_count_get_f(twins) > 0;
+    const bool any =
+        jts_joints_mirror_select_f(skeleton, selected, twins) && jts_joints_selected_count_get_f(twins) > 0;
     if (any) sjv_joints_values_mirror(pose, twins);
     jts_joint_selection_dispose(twins);
     return any;
@@ -392,20 +394,23 @@ void jmw_joint_map_controller::handle_load_map() {
 
 void jmw_joint_map_controller::handle_save_map() {
     SK_SKELETON_HNDL source = dt_data_duplicate_even_if_reference_f(viewer_->src_skeleton());
-    SK_SKELETON_HNDL destination = source ? dt_data_duplicate_even_if_reference_f(viewer_->dst_skeleton()) : DT_DATA_HNDL();
+    SK_SKELETON_HNDL destination =
+        source ? dt_data_duplicate_even_if_reference_f(viewer_->dst_skeleton()) : DT_DATA_HNDL();
     JTM_JOINTS_MAPS_TYPE map = destination ? dt_data_duplicate_even_if_reference_f(working_) : DT_DATA_HNDL();
     int32_t document = DC_NO_DOCUMENT;
     if (map) {
         jtm_joint_map_xforms_are_valid_set(map, true);
-        if (!sjm_skeletons_joint_map_store_e(source, destination, map) && !dc_document_create_e(DC_KIND_DANCE, &document) &&
-            ski_skeleton_info_save_f(document, source) && ski_skeleton_info_save_f(document, destination)) {
+        if (!sjm_skeletons_joint_map_store_e(source, destination, map) &&
+            !dc_document_create_e(DC_KIND_DANCE, &document) && ski_skeleton_info_save_f(document, source) &&
+            ski_skeleton_info_save_f(document, destination)) {
             char prompt[256] = {};
             st_string_get_f(prompt, JMW_STRING_SAVE_PROMPT);
             FM_FILE_IDENTIFIER_TYPE file{};
             if (fmd_save_file_name_get_f(&file, prompt, "", SKI_FILE_TYPE)) {
                 // Whatever the user typed, the file is a joint-map file by its extension too.
                 map_extension_set(file.name, kMapExtension);
-                if (!dc_document_save_as_file_e(document, &file)) fm_file_type_and_creator_set_e(&file, SKI_FILE_TYPE, FM_CREATOR);
+                if (!dc_document_save_as_file_e(document, &file))
+                    fm_file_type_and_creator_set_e(&file, SKI_FILE_TYPE, FM_CREATOR);
             }
         }
     }
@@ -419,7 +424,8 @@ void jmw_joint_map_controller::handle_save_map() {
 
 namespace {
 
-template <class Run> bool map_editor_run_f(Run run) {
+template <class Run>
+bool map_editor_run_f(Run run) {
     jmw_joint_map_controller* controller = jmw_joint_map_controller::create_f();
     if (!controller) return false;
     bool ok = false;
@@ -436,7 +442,8 @@ bool jmw_joint_map_editor_do_f(SK_SKELETON_HNDL source, SK_SKELETON_HNDL destina
 
 bool jmw_joint_map_editor_dancer_do_f(DT_DATA_HNDL source_dancer, SK_SKELETON_HNDL destination,
                                       JTM_JOINTS_MAPS_TYPE map) {
-    return map_editor_run_f([&](jmw_joint_map_controller* c) { return c->initiate_dancer(source_dancer, destination, map); });
+    return map_editor_run_f(
+        [&](jmw_joint_map_controller* c) { return c->initiate_dancer(source_dancer, destination, map); });
 }
 
 bool jmw_joint_map_editor_dancers_do_f(DT_DATA_HNDL source_dancer, DT_DATA_HNDL destination_dancer,

@@ -105,9 +105,13 @@ void jlv_joint_map_list_view::range_selection_get(JTS_SELECTION_HNDL selection, 
     if (skeleton) jts_joint_range_select_f(skeleton, source ? &entry.source : &entry.dest, selection, true);
 }
 
-void jlv_joint_map_list_view::source_selection_get(JTS_SELECTION_HNDL selection) { range_selection_get(selection, true); }
+void jlv_joint_map_list_view::source_selection_get(JTS_SELECTION_HNDL selection) {
+    range_selection_get(selection, true);
+}
 
-void jlv_joint_map_list_view::dest_selection_get(JTS_SELECTION_HNDL selection) { range_selection_get(selection, false); }
+void jlv_joint_map_list_view::dest_selection_get(JTS_SELECTION_HNDL selection) {
+    range_selection_get(selection, false);
+}
 
 void jlv_joint_map_list_view::source_selection_handle(JTS_SELECTION_HNDL selection) {
     SK_SKELETON_HNDL source = source_skeleton_get_f();

@@ -36,7 +36,8 @@ constexpr float kViewerNoLimit = 180.0f;
 bool viewer_src_reset = false;
 bool viewer_dst_reset = false;
 
-template <class T> T* viewer_item_f(ven_view_enclosure_class* dialog, int16_t id) {
+template <class T>
+T* viewer_item_f(ven_view_enclosure_class* dialog, int16_t id) {
     return dynamic_cast<T*>(dialog->child_find_f(id));
 }
 
@@ -62,7 +63,8 @@ void axis_edit_widget_position(aew_axis_edit_widget* widget, int16_t left) {
     widget->bounds_get(&b);
     widget->parent_bounds_get_f(&parent);
     const int16_t width = int16_t(b.right - b.left);
-    widget->bound_relative_change(int16_t(b.top - parent.top), left, int16_t(b.bottom - parent.top), int16_t(left + width));
+    widget->bound_relative_change(int16_t(b.top - parent.top), left, int16_t(b.bottom - parent.top),
+                                  int16_t(left + width));
 }
 
 // Building --------------------------------------------------------------------------------------------
@@ -70,7 +72,8 @@ void axis_edit_widget_position(aew_axis_edit_widget* widget, int16_t left) {
 bool jmw_joint_map_viewer::create_presentation_layer() {
     char title[256] = {}, frame[256] = {};
     st_string_get_f(title, JMW_STRING_TITLE);
-    if (dialog_dialog_from_template_init_e(VW_WINDOW_KIND_JOINT_MAP_VIEWER, DIC_STYLE_MOVABLE_MODAL, title, JMW_TEMPLATE) == -1)
+    if (dialog_dialog_from_template_init_e(VW_WINDOW_KIND_JOINT_MAP_VIEWER, DIC_STYLE_MOVABLE_MODAL, title,
+                                           JMW_TEMPLATE) == -1)
         return false;
     created_ = 1;
     current_view_ = source_view_;
@@ -89,8 +92,8 @@ jsv_joint_selection_view* jmw_joint_map_viewer::view_make_f(int16_t n, const int
     r.right = int16_t(r.right - JMW_VIEW_SHRINK);
     r.bottom = int16_t(r.bottom - JMW_VIEW_SHRINK);
     r.top = int16_t(r.top + (r.right - r.left) / 3);
-    jsv_joint_selection_view* view =
-        jsv_joint_selection_view::create_joint_selection_view_f(this, n, JSV_ITEM_KIND, r.top, r.left, r.bottom, r.right, "");
+    jsv_joint_selection_view* view = jsv_joint_selection_view::create_joint_selection_view_f(
+        this, n, JSV_ITEM_KIND, r.top, r.left, r.bottom, r.right, "");
     if (!view) return nullptr;
     if (!skv_joint_select_view_controls_add_f(view, controls[0], controls[1], controls[2], controls[3], controls[4],
                                               controls[5]))
@@ -111,9 +114,11 @@ bool jmw_joint_map_viewer::item_create_f(int16_t n) {
     }
     case JMW_ITEM_SOURCE_VIEW: return (source_view_ = view_make_f(n, kViewerSourceControls)) != nullptr;
     case JMW_ITEM_DEST_VIEW: return (dest_view_ = view_make_f(n, kViewerDestControls)) != nullptr;
-    case JMW_ITEM_FRAME_FIELD: return lge_long_edit_view_class::long_edit_view_create_from_template_f(this, n) != nullptr;
+    case JMW_ITEM_FRAME_FIELD:
+        return lge_long_edit_view_class::long_edit_view_create_from_template_f(this, n) != nullptr;
     case JMW_ITEM_FRAME_SLIDER: return slv_slider_view_class::slider_view_create_from_template_f(this, n) != nullptr;
-    case JMW_ITEM_FRAME_ARROWS: return udc_up_down_control_class::up_down_control_create_from_template_f(this, n) != nullptr;
+    case JMW_ITEM_FRAME_ARROWS:
+        return udc_up_down_control_class::up_down_control_create_from_template_f(this, n) != nullptr;
     case JMW_ITEM_BORDER: return bdv_border_view::border_view_create_from_template_f(this, n) != nullptr;
     default: break;
     }
@@ -152,9 +157,13 @@ void jmw_joint_map_viewer::dst_skeleton_set(SK_SKELETON_HNDL skeleton) {
     if (list_) list_->skeletons_set_e(src_skeleton(), skeleton);
 }
 
-SK_SKELETON_HNDL jmw_joint_map_viewer::src_skeleton() { return source_view_ ? source_view_->skeleton_get_f() : nullptr; }
+SK_SKELETON_HNDL jmw_joint_map_viewer::src_skeleton() {
+    return source_view_ ? source_view_->skeleton_get_f() : nullptr;
+}
 SK_SKELETON_HNDL jmw_joint_map_viewer::dst_skeleton() { return dest_view_ ? dest_view_->skeleton_get_f() : nullptr; }
-SJV_VALUES_HNDL jmw_joint_map_viewer::src_pose() { return source_view_ ? source_view_->joints_values_get_f() : nullptr; }
+SJV_VALUES_HNDL jmw_joint_map_viewer::src_pose() {
+    return source_view_ ? source_view_->joints_values_get_f() : nullptr;
+}
 SJV_VALUES_HNDL jmw_joint_map_viewer::dst_pose() { return dest_view_ ? dest_view_->joints_values_get_f() : nullptr; }
 
 void jmw_joint_map_viewer::src_pose_set(SJV_VALUES_HNDL values) {
@@ -215,7 +224,8 @@ void jmw_joint_map_viewer::frame_number_set(int32_t frame) {
 }
 
 void jmw_joint_map_viewer::frame_range_set(int32_t first, int32_t last) {
-    if (auto* field = viewer_item_f<lge_long_edit_view_class>(this, JMW_ITEM_FRAME_FIELD)) field->range_set(first, last);
+    if (auto* field = viewer_item_f<lge_long_edit_view_class>(this, JMW_ITEM_FRAME_FIELD))
+        field->range_set(first, last);
     if (auto* slider = viewer_item_f<slv_slider_view_class>(this, JMW_ITEM_FRAME_SLIDER)) {
         slider->min_set(first);
         slider->max_set(last);
@@ -457,7 +467,9 @@ int32_t jmw_joint_map_viewer::childs_message_f(ve_view_class* sender, int32_t me
     const int32_t id = sender->id_get_f();
     switch (id) {
     case JMW_ITEM_SOURCE_VIEW:
-    case JMW_ITEM_DEST_VIEW: skeleton_view_message(id == JMW_ITEM_SOURCE_VIEW ? source_view_ : dest_view_, message); return 0;
+    case JMW_ITEM_DEST_VIEW:
+        skeleton_view_message(id == JMW_ITEM_SOURCE_VIEW ? source_view_ : dest_view_, message);
+        return 0;
     case JMW_ITEM_FRAME_FIELD: {
         int32_t n = 0;
         if (item_long_get_f(JMW_ITEM_FRAME_FIELD, &n)) {
@@ -487,7 +499,9 @@ int32_t jmw_joint_map_viewer::childs_message_f(ve_view_class* sender, int32_t me
     case JMW_ITEM_POSE: set_mode_pose(); return 0;
     case JMW_ITEM_TEST: set_mode_test(); return 0;
     case JMW_ITEM_MIRROR: controller_->handle_map_mirrors(item_value_get_f(JMW_ITEM_MIRROR) != 0); return 0;
-    case JMW_ITEM_SHOW_EDITOR: controller_->handle_always_show_editor(item_value_get_f(JMW_ITEM_SHOW_EDITOR) != 0); return 0;
+    case JMW_ITEM_SHOW_EDITOR:
+        controller_->handle_always_show_editor(item_value_get_f(JMW_ITEM_SHOW_EDITOR) != 0);
+        return 0;
     default: break;
     }
     for (aew_axis_edit_widget* widget : widgets_)

@@ -26,8 +26,8 @@ constexpr int32_t JMW_STRING_TITLE = 17037;
 constexpr int32_t JMW_STRING_FRAME = 17038;
 constexpr int32_t JMW_STRING_SAVE_PROMPT = 17039;
 constexpr int16_t JMW_AXIS_WIDGETS = 3;
-constexpr int16_t JMW_VIEW_SHRINK = 16;  // room right and below a skeleton view for its bars
-constexpr int16_t JMW_WIDGET_GAP = 3;    // pose mode: widgets this far left of the destination view
+constexpr int16_t JMW_VIEW_SHRINK = 16;   // room right and below a skeleton view for its bars
+constexpr int16_t JMW_WIDGET_GAP = 3;     // pose mode: widgets this far left of the destination view
 constexpr int16_t JMW_WIDGET_OFFSET = 19; // test mode: widgets this far right of the source view
 
 // Items of template 2800, and the ids of the parts made for them.

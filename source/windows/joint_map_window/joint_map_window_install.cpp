@@ -8,7 +8,8 @@
 namespace {
 
 int16_t joint_map_edit(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL source, SK_SKELETON_HNDL destination) {
-    return jmw_joint_map_editor_do_f(source, destination, map) ? DE_JOINT_MAP_EDIT_CONFIRMED : DE_JOINT_MAP_EDIT_CANCELLED;
+    return jmw_joint_map_editor_do_f(source, destination, map) ? DE_JOINT_MAP_EDIT_CONFIRMED
+                                                               : DE_JOINT_MAP_EDIT_CANCELLED;
 }
 
 } // namespace

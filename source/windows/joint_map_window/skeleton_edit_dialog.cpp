@@ -35,7 +35,8 @@
 namespace {
 
 constexpr int16_t kSewViewMinHeight = 100, kSewViewMaxHeight = 600;
-constexpr skd_drawing_style_type kSewStyle = static_cast<skd_drawing_style_type>(SKD_STYLE_PIVOT_POINTS | SKD_STYLE_GEOMETRY);
+constexpr skd_drawing_style_type kSewStyle =
+    static_cast<skd_drawing_style_type>(SKD_STYLE_PIVOT_POINTS | SKD_STYLE_GEOMETRY);
 constexpr float kSewScaleMin = 0.01f, kSewScaleMax = 3.0f, kSewMoveRange = 0.3f;
 constexpr float kSewDegrees = 57.29577951f;
 
@@ -208,7 +209,8 @@ bool sew_skeleton_edit_window_class::item_create_f(int16_t n) {
         return !em_error_occurred_f();
     }
     case SEW_ITEM_PREVIEW: {
-        preview_ = sew_figure_joint_selection_view_class::sew_joint_selection_create_from_template_f(this, n, document_);
+        preview_ =
+            sew_figure_joint_selection_view_class::sew_joint_selection_create_from_template_f(this, n, document_);
         if (!preview_) return false;
         const int16_t c = SEW_ITEM_PREVIEW_CONTROLS;
         if (!skv_joint_select_view_controls_add_f(preview_, c, int16_t(c + 1), int16_t(c + 2), int16_t(c + 3),
@@ -221,7 +223,8 @@ bool sew_skeleton_edit_window_class::item_create_f(int16_t n) {
     }
     case SEW_ITEM_JOINT_LIST:
     case SEW_ITEM_PARENT: {
-        auto* list = jsc_joint_selection_combo_box_class::joint_selection_combo_box_create_from_template_f(this, n, skeleton);
+        auto* list =
+            jsc_joint_selection_combo_box_class::joint_selection_combo_box_create_from_template_f(this, n, skeleton);
         if (!list) return false;
         if (n == SEW_ITEM_PARENT) {
             parent_list_ = list;
@@ -256,8 +259,8 @@ bool sew_skeleton_edit_window_class::item_create_f(int16_t n) {
     if (sew_is_float_field(n)) {
         auto* field = fte_float_edit_view_class::float_edit_view_create_from_template_f(this, n);
         if (!field) return false;
-        return udc_up_down_control_class::up_down_control_create_and_attach_f(this, int16_t(SEW_ARROWS + n), field, true) !=
-               nullptr;
+        return udc_up_down_control_class::up_down_control_create_and_attach_f(this, int16_t(SEW_ARROWS + n), field,
+                                                                              true) != nullptr;
     }
     if (sew_is_slider(n)) {
         auto* slider = slv_slider_view_class::slider_view_create_from_template_f(this, n);
@@ -631,7 +634,7 @@ int32_t sew_skeleton_edit_window_class::childs_message_f(ve_view_class* sender, 
 }
 
 void sew_skeleton_edit_window_class::childs_selection_changed(ve_view_class* child, ve_view_class* sender,
-                                                             intptr_t value) {
+                                                              intptr_t value) {
     if (child && child == skeleton_view_) {
         joint_change(skeleton_view_->joint_selected_get_f(), skeleton_view_);
         return;
@@ -687,7 +690,8 @@ void sew_skeleton_edit_window_class::joints_restore(SK_SKELETON_HNDL source) {
         skj_joint_offset_set_e(skeleton, j, &offset);
         skj_joint_offset_units_set_e(skeleton, j, &units);
         quaternion zero{};
-        if (skj_joint_zero_orientation_get_f(skeleton, j, &zero)) skj_joint_zero_orientation_set_e(skeleton, j, &identity);
+        if (skj_joint_zero_orientation_get_f(skeleton, j, &zero))
+            skj_joint_zero_orientation_set_e(skeleton, j, &identity);
         coord3 scale{};
         if (skj_joint_scale_get_f(skeleton, j, &scale)) {
             skj_joint_scale_get_f(source, j, &scale);

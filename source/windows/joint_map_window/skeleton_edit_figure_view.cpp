@@ -13,7 +13,8 @@ bool figure_at_rest_submit(llri_low_level_renderer_intf* renderer, DT_DATA_HNDL 
     if (!figure) return false;
     figure->current_frame_change_e(0.0);
     SJV_VALUES_HNDL shown = figure->joint_values_get_f();
-    if (shown && pose && sjv_joints_values_orientation_count_get_f(pose) == sjv_joints_values_orientation_count_get_f(shown)) {
+    if (shown && pose &&
+        sjv_joints_values_orientation_count_get_f(pose) == sjv_joints_values_orientation_count_get_f(shown)) {
         sjv_joints_values_lock(pose);
         sjv_joints_values_orientation_set(shown, sjv_joints_values_orientation_ptr_get_f(pose));
         sjv_joints_values_unlock(pose);
@@ -29,11 +30,12 @@ bool figure_at_rest_submit(llri_low_level_renderer_intf* renderer, DT_DATA_HNDL 
 
 } // namespace
 
-sew_figure_joint_selection_view_class* sew_figure_joint_selection_view_class::sew_joint_selection_create_from_template_f(
-    ven_view_enclosure_class* enclosure, int16_t item_id, int32_t document) {
+sew_figure_joint_selection_view_class*
+sew_figure_joint_selection_view_class::sew_joint_selection_create_from_template_f(ven_view_enclosure_class* enclosure,
+                                                                                  int16_t item_id, int32_t document) {
     gm_2d_rect_type r{};
-    if (!enclosure ||
-        !enclosure->template_item_bounds_fit_to_screen_get_f(item_id, &r, SEW_PREVIEW_MIN_HEIGHT, SEW_PREVIEW_MAX_HEIGHT))
+    if (!enclosure || !enclosure->template_item_bounds_fit_to_screen_get_f(item_id, &r, SEW_PREVIEW_MIN_HEIGHT,
+                                                                           SEW_PREVIEW_MAX_HEIGHT))
         return nullptr;
     auto* view = new sew_figure_joint_selection_view_class;
     if (!view) return nullptr;

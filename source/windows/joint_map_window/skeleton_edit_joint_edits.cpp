@@ -39,7 +39,8 @@ constexpr int32_t kMeshX = DRF_VALUE_X, kMeshZ = DRF_VALUE_Z, kMeshHeight = DRF_
 constexpr int32_t kModelFile = fourcc("MODL");
 
 // The joint and, in mirror mode, its twin when it has one.
-template <class F> void edit_joint_and_twin(sew_skeleton_edit_window_class* dialog, int16_t joint, F edit) {
+template <class F>
+void edit_joint_and_twin(sew_skeleton_edit_window_class* dialog, int16_t joint, F edit) {
     edit(joint, false);
     if (!dialog->is_mirror_mode()) return;
     const int16_t twin = skj_joint_mirror_get_f(dialog->skeleton_get_f(), joint);
@@ -126,7 +127,8 @@ void sew_skeleton_edit_window_class::external_name_set() {
     char text[256] = {};
     item_string_get(SEW_ITEM_NAME, text, sizeof text);
     skj_joint_name_set_e(skeleton_get_f(), j, text);
-    if (auto* list = dynamic_cast<jsc_joint_selection_combo_box_class*>(child_find_f(SEW_ITEM_JOINT_LIST))) list->rebuild();
+    if (auto* list = dynamic_cast<jsc_joint_selection_combo_box_class*>(child_find_f(SEW_ITEM_JOINT_LIST)))
+        list->rebuild();
     if (auto* list = dynamic_cast<jsc_joint_selection_combo_box_class*>(child_find_f(SEW_ITEM_PARENT))) list->rebuild();
 }
 
@@ -157,7 +159,8 @@ bool sew_skeleton_edit_window_class::parent_change_e() {
     int16_t counter = 0;
     skj_joint_display_order_initialize_e(skeleton, sk_skeleton_root_joint_get_f(skeleton), &counter);
     parents->rebuild();
-    if (auto* list = dynamic_cast<jsc_joint_selection_combo_box_class*>(child_find_f(SEW_ITEM_JOINT_LIST))) list->rebuild();
+    if (auto* list = dynamic_cast<jsc_joint_selection_combo_box_class*>(child_find_f(SEW_ITEM_JOINT_LIST)))
+        list->rebuild();
     update_skeleton_views();
     joint_change(j, nullptr);
     return em_error_occurred_f();
@@ -186,7 +189,8 @@ void sew_skeleton_edit_window_class::scale(int16_t item) {
     edit_joint_and_twin(this, j, [&](int16_t joint, bool) {
         coord3 factors{};
         float uniform = 0.0f;
-        if (!edit_point_get_f(this, kScaleItems, 1.0f, &factors) || !item_float_get_f(SEW_ITEM_UNIFORM, &uniform)) return;
+        if (!edit_point_get_f(this, kScaleItems, 1.0f, &factors) || !item_float_get_f(SEW_ITEM_UNIFORM, &uniform))
+            return;
         skj_joint_scale_e(skeleton, joint, uniform, &factors, item_value_get_f(SEW_ITEM_SCALE_CHILDREN) != 0);
     });
     update_skeleton_views();
@@ -284,7 +288,8 @@ bool sew_skeleton_edit_window_class::joint_item_limits_set_e() {
     const float length = skj_joint_length_from_geometry_get_f(reference, j) * s;
     const float shortest = length < kEditSmallestBone ? length : kEditSmallestBone;
     const float longest = kEditLengthTimes * length;
-    if (auto* field = dynamic_cast<fte_float_edit_view_class*>(child_find_f(SEW_ITEM_LENGTH))) field->range_set(shortest, longest);
+    if (auto* field = dynamic_cast<fte_float_edit_view_class*>(child_find_f(SEW_ITEM_LENGTH)))
+        field->range_set(shortest, longest);
     if (auto* slider = dynamic_cast<ctv_control_view*>(child_find_f(SEW_ITEM_LENGTH_SLIDER))) {
         slider->float_min_set(shortest);
         slider->float_max_set(longest);
@@ -367,7 +372,8 @@ bool sew_skeleton_edit_window_class::figure_and_object_get_from_file_f(DT_DATA_H
         if (document == DC_NO_DOCUMENT && !em_user_cancelled_f()) em_error_reset();
         if (document == DC_NO_DOCUMENT && !em_error_occurred_f() &&
             flt_filter_kind_file_check_f(&file, FLT_FILTER_KIND_IMAGE_IMPORT)) {
-            if (!dc_document_create_e(DC_KIND_DANCE, &document) && !mdl_model_texture_figure_import_f(&file, document, 0)) {
+            if (!dc_document_create_e(DC_KIND_DANCE, &document) &&
+                !mdl_model_texture_figure_import_f(&file, document, 0)) {
                 dc_document_dispose_f(document, false);
                 document = DC_NO_DOCUMENT;
             }
@@ -405,7 +411,9 @@ bool sew_skeleton_edit_window_class::figure_and_object_get_from_file_f(DT_DATA_H
             if (picked) {
                 if (dancer) *dancer = dt_data_duplicate_f(picked);
                 const int16_t joint = jts_joint_selected_get_f(joints);
-                if (part) *part = part_of(picked, joint != -1 ? joint : sk_skeleton_root_joint_get_f(dr_dancer_skeleton_get_f(picked)));
+                if (part)
+                    *part = part_of(
+                        picked, joint != -1 ? joint : sk_skeleton_root_joint_get_f(dr_dancer_skeleton_get_f(picked)));
                 answer = (!dancer || *dancer) && (!part || *part);
             }
         }
@@ -432,8 +440,9 @@ void sew_skeleton_edit_window_class::mesh_items_setup() {
     }
     char name[256] = {}, text[256] = {};
     SK_SKELETON_HNDL mesh_skeleton = dr_dancer_skeleton_get_f(mesh);
-    if (DT_DATA_HNDL model = mesh_skeleton ? dt_data_element_hndl_find_f(mesh_skeleton, DT_DATA_KIND_FILE_PATH, kModelFile)
-                                           : DT_DATA_HNDL()) {
+    if (DT_DATA_HNDL model = mesh_skeleton
+                                 ? dt_data_element_hndl_find_f(mesh_skeleton, DT_DATA_KIND_FILE_PATH, kModelFile)
+                                 : DT_DATA_HNDL()) {
         fp_file_path_file_name_get(model, name, sizeof name);
         fm_file_name_text_get_f(name, text, sizeof text);
     } else if (mesh_skeleton) {
@@ -453,7 +462,8 @@ void sew_skeleton_edit_window_class::mesh_choose() {
     st_indexed_str_get_f(SEW_STRING_LIST, SEW_TEXT_MESH_PROMPT, prompt);
     DT_DATA_HNDL chosen{};
     if (!figure_and_object_get_from_file_f(&chosen, nullptr, prompt) || !chosen) return;
-    if (DT_DATA_HNDL old = dt_data_field_hndl_get_f(skeleton, DT_DATA_KIND_DANCER)) dt_data_element_data_hndl_delete(skeleton, old);
+    if (DT_DATA_HNDL old = dt_data_field_hndl_get_f(skeleton, DT_DATA_KIND_DANCER))
+        dt_data_element_data_hndl_delete(skeleton, old);
     if (dt_data_element_hndl_insert_e(skeleton, chosen, -1)) {
         dt_data_dispose(chosen);
         return;

@@ -205,9 +205,9 @@ void ckd_command_key_dialog_class::shortcut_change(int32_t key, int32_t modifier
     // The record no longer gives the selection its old key: a removed or replaced shortcut
     // would otherwise come back at the next start.
     int16_t held_menu = 0, held_item = 0;
-    const bool selection_held = ksc_key_shortcut_menu_item_get_f(record, key_, modifiers_, &held_menu, &held_item) &&
-                                (command_ == -1 ? held_menu == menu_ && held_item == item_
-                                                : held_menu == 0 && held_item == command_);
+    const bool selection_held =
+        ksc_key_shortcut_menu_item_get_f(record, key_, modifiers_, &held_menu, &held_item) &&
+        (command_ == -1 ? held_menu == menu_ && held_item == item_ : held_menu == 0 && held_item == command_);
     if (key_ != 0 && selection_held) ksc_key_shortcut_clear_f(record, key_, modifiers_);
     previous_key_ = key_;
     previous_modifiers_ = modifiers_;

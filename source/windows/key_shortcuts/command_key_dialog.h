@@ -15,9 +15,9 @@ class pmv_popup_menu_view;
 constexpr int32_t CKD_TEMPLATE = 4250;
 constexpr int16_t CKD_COMMAND_KEYS = 277; // Edit > Command Keys…
 enum : int16_t {
-    CKD_ITEM_POPUP = 4,    // the selected item's menu, the item chosen
-    CKD_ITEM_SHORTCUT = 6, // the current shortcut as the menus show it
-    CKD_ITEM_TAKEN = 8,    // shown while the key was taken from another item or command ...
+    CKD_ITEM_POPUP = 4,      // the selected item's menu, the item chosen
+    CKD_ITEM_SHORTCUT = 6,   // the current shortcut as the menus show it
+    CKD_ITEM_TAKEN = 8,      // shown while the key was taken from another item or command ...
     CKD_ITEM_TAKEN_NAME = 9, // ... with the selected item's text
     CKD_ITEM_REMOVE = 10,
     CKD_ITEM_RESTORE = 11,

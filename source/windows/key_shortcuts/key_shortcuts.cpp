@@ -56,7 +56,8 @@ DT_DATA_HNDL ksc_key_table_get_f(DT_DATA_HNDL directory, int32_t modifiers) {
 
 bool ksc_key_shortcut_element_get_f(DT_DATA_HNDL table, int32_t key, int16_t* menu, int16_t* item) {
     KSC_KEY_SHORTCUT_TYPE e{};
-    if (!elements_of_f(table, KSC_DATA_KIND_TABLE, sizeof e) || key < 0 || !dt_data_element_get_f(table, &e, key, sizeof e))
+    if (!elements_of_f(table, KSC_DATA_KIND_TABLE, sizeof e) || key < 0 ||
+        !dt_data_element_get_f(table, &e, key, sizeof e))
         return false;
     *menu = e.menu;
     *item = e.item;
@@ -76,7 +77,8 @@ bool ksc_key_shortcut_menu_item_get_f(DT_DATA_HNDL directory, int32_t key, int32
     return ksc_key_shortcut_element_get_f(ksc_key_table_get_f(directory, modifiers), key, menu, item);
 }
 
-bool ksc_key_shortcut_for_menu_set_f(DT_DATA_HNDL directory, int16_t menu, int16_t item, int32_t key, int32_t modifiers) {
+bool ksc_key_shortcut_for_menu_set_f(DT_DATA_HNDL directory, int16_t menu, int16_t item, int32_t key,
+                                     int32_t modifiers) {
     return ksc_key_shortcut_element_set_f(ksc_key_table_get_f(directory, modifiers), key, menu, item);
 }
 
@@ -116,7 +118,8 @@ DT_DATA_HNDL ksc_key_shortcuts_directory_standard_create_f() {
     if (!directory) return nullptr;
     const int32_t keys = ut_number_of_keys_get_f();
     bool made = true;
-    for (int32_t modifiers : KSC_STANDARD_MODIFIERS) made = made && ksc_key_shortcuts_table_add_f(directory, modifiers, keys);
+    for (int32_t modifiers : KSC_STANDARD_MODIFIERS)
+        made = made && ksc_key_shortcuts_table_add_f(directory, modifiers, keys);
     DT_DATA_HNDL map = made ? small_array_create_f(KSC_DATA_KIND_ASCII_MAP, 1, keys) : DT_DATA_HNDL();
     if (map) {
         for (int32_t key = 0; key < keys; ++key) *dt_data_element_index_ptr_get_f(map, key) = char(key);
@@ -138,7 +141,8 @@ void ksc_key_shortcut_existing_menu_shortcuts_clear(DT_DATA_HNDL) {
     for (int16_t command = 0; command < CM_COMMAND_COUNT; ++command) {
         int16_t menu = 0, item = 0, key = 0, modifiers = 0;
         if (!cm_command_menu_find_f(command, &menu, &item)) continue;
-        if (mn_item_command_key_get_f(menu, item, &key, &modifiers) && key != 0) mn_item_command_key_set_f(menu, item, 0, 0);
+        if (mn_item_command_key_get_f(menu, item, &key, &modifiers) && key != 0)
+            mn_item_command_key_set_f(menu, item, 0, 0);
     }
 }
 

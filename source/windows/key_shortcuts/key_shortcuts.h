@@ -53,7 +53,8 @@ bool ksc_key_shortcut_menu_item_get_f(DT_DATA_HNDL directory, int32_t key, int32
                                       int16_t* item);
 // Sets key in the table of modifiers to (menu, item), (0, command) or (0, 0); false when no
 // table serves the modifiers or the key lies outside it (a table is never made here).
-bool ksc_key_shortcut_for_menu_set_f(DT_DATA_HNDL directory, int16_t menu, int16_t item, int32_t key, int32_t modifiers);
+bool ksc_key_shortcut_for_menu_set_f(DT_DATA_HNDL directory, int16_t menu, int16_t item, int32_t key,
+                                     int32_t modifiers);
 bool ksc_key_shortcut_for_command_set_f(DT_DATA_HNDL directory, int16_t command, int32_t key, int32_t modifiers);
 bool ksc_key_shortcut_clear_f(DT_DATA_HNDL directory, int32_t key, int32_t modifiers);
 

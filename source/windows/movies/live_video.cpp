@@ -36,9 +36,9 @@ struct vdw_button_row {
 };
 // In the order they are made.
 constexpr vdw_button_row kVdwButtons[] = {
-    {VDW_ITEM_ANIMATE, 304, 5, 320, 55, 20, nullptr},    {VDW_ITEM_ANIMATE_STOP, 304, 60, 320, 130, 21, nullptr},
-    {VDW_ITEM_RECORD, 324, 5, 340, 55, 20, nullptr},     {VDW_ITEM_RECORD_STOP, 324, 60, 340, 130, 21, nullptr},
-    {VDW_ITEM_PAUSE, 344, 5, 360, 80, 53, nullptr},      {VDW_ITEM_SETTINGS, 344, 85, 360, 165, 0, "Settings"},
+    {VDW_ITEM_ANIMATE, 304, 5, 320, 55, 20, nullptr}, {VDW_ITEM_ANIMATE_STOP, 304, 60, 320, 130, 21, nullptr},
+    {VDW_ITEM_RECORD, 324, 5, 340, 55, 20, nullptr},  {VDW_ITEM_RECORD_STOP, 324, 60, 340, 130, 21, nullptr},
+    {VDW_ITEM_PAUSE, 344, 5, 360, 80, 53, nullptr},   {VDW_ITEM_SETTINGS, 344, 85, 360, 165, 0, "Settings"},
 };
 // Sound heard while previewing stays this close behind the input: more queued is dropped.
 constexpr int32_t kVdwPreviewLag = HA_SOUND_RATE / 5;
@@ -49,7 +49,8 @@ void vdw_picture_scale(const std::vector<uint32_t>& from, int32_t from_width, in
                        int32_t width, int32_t height) {
     for (int32_t y = 0; y < height; ++y) {
         const uint32_t* row = from.data() + size_t(int64_t(y) * from_height / height) * size_t(from_width);
-        for (int32_t x = 0; x < width; ++x) to[size_t(y) * size_t(width) + size_t(x)] = row[int64_t(x) * from_width / width];
+        for (int32_t x = 0; x < width; ++x)
+            to[size_t(y) * size_t(width) + size_t(x)] = row[int64_t(x) * from_width / width];
     }
 }
 
@@ -185,8 +186,9 @@ void qvv_quicktime_vidio_view_class::record() {
     frames_recorded_ = 0;
     working_path_ = (vdw_working_folder() / (std::to_string(uint32_t(ut_ticks_get_f())) + ".mov")).string();
     HMV_MOVIE_SETTINGS settings;
-    settings.codec_type = hmv_codec_present_f(kVdwCodec) ? kVdwCodec : uint32_t('p') << 24 | uint32_t('n') << 16 |
-                                                                         uint32_t('g') << 8 | uint32_t(' ');
+    settings.codec_type = hmv_codec_present_f(kVdwCodec)
+                              ? kVdwCodec
+                              : uint32_t('p') << 24 | uint32_t('n') << 16 | uint32_t('g') << 8 | uint32_t(' ');
     settings.width = picture_width_;
     settings.height = picture_height_;
     hmv_capture_rate_get(grabber_, &settings.rate_numerator, &settings.rate_denominator);
@@ -312,8 +314,8 @@ int32_t vdw_video_window_class::video_window_init_e() {
 }
 
 bool vdw_video_window_class::create_e() {
-    video_view_ = qvv_quicktime_vidio_view_class::quicktime_video_view_create_f(this, VDW_ITEM_VIEW, 0, 0,
-                                                                               kVdwViewHeight, 0, 0);
+    video_view_ =
+        qvv_quicktime_vidio_view_class::quicktime_video_view_create_f(this, VDW_ITEM_VIEW, 0, 0, kVdwViewHeight, 0, 0);
     if (em_error_occurred_f()) return true;
     int16_t right = 0, bottom = kVdwViewHeight;
     for (const vdw_button_row& row : kVdwButtons) {

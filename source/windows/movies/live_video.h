@@ -30,9 +30,9 @@ enum : int16_t {
 class qvv_quicktime_vidio_view_class : public vbv_video_base_view_class {
 public:
     // A live view on the default capture source; null (disposed) after an error. flag unused.
-    static qvv_quicktime_vidio_view_class* quicktime_video_view_create_f(ve_view_class* parent, int16_t id,
-                                                                        int16_t top, int16_t left, int16_t bottom,
-                                                                        int16_t right, unsigned char flag);
+    static qvv_quicktime_vidio_view_class* quicktime_video_view_create_f(ve_view_class* parent, int16_t id, int16_t top,
+                                                                         int16_t left, int16_t bottom, int16_t right,
+                                                                         unsigned char flag);
     // The item (kind 1001); then the source: none is no error (an empty view without idle
     // time). A present one starts previewing when its sound channel opens too; without a sound
     // input the preview waits for `animate` and setup_status_get_f keeps the error for the

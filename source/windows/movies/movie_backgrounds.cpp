@@ -120,8 +120,8 @@ bool mbg_movie_background_exists_f(vic_view_item_class* item) {
     return false;
 }
 
-void mbg_movie_background_frame_set_f(vic_view_item_class* item, DT_DATA_HNDL owner, int32_t frame,
-                                      int32_t frame_rate, int32_t) {
+void mbg_movie_background_frame_set_f(vic_view_item_class* item, DT_DATA_HNDL owner, int32_t frame, int32_t frame_rate,
+                                      int32_t) {
     if (!item) return;
     MCH_MOVIE_CHANNEL_FRAME_INFO_TYPE_STRUCT placement{};
     const bool placed = mch_channel_info_get_f(owner, frame, 0, &placement);
@@ -160,8 +160,9 @@ bool mbg_movie_background_view_bounds_store(ve_view_class* view, DT_DATA_HNDL ow
     placement.zoom = zoom;
     // Stepping to a frame places the view where the keys say: nothing new to keep then.
     MCH_MOVIE_CHANNEL_FRAME_INFO_TYPE_STRUCT now{};
-    if (mch_channel_info_get_f(owner, frame, 0, &now) && std::memcmp(&now.bounds, &placement.bounds, sizeof now.bounds) == 0 &&
-        now.origin_x == placement.origin_x && now.origin_y == placement.origin_y)
+    if (mch_channel_info_get_f(owner, frame, 0, &now) &&
+        std::memcmp(&now.bounds, &placement.bounds, sizeof now.bounds) == 0 && now.origin_x == placement.origin_x &&
+        now.origin_y == placement.origin_y)
         return false;
     if (MCH_MOVIE_CHANNEL_INFO_TYPE_STRUCT* info = mch_movie_channel_info_fields_get_f(mbg_view_channel(view))) {
         info->use_bounds = 1;
@@ -237,9 +238,7 @@ bool mbg_window_movie_backgrounds_add_from_file_f(int32_t window, const FM_FILE_
     const int32_t document = vw_view_window_document_id_get_f(window);
     const int32_t frame = mbg_window_frame(window);
     switch (vw_view_window_kind_get_f(window)) {
-    case VW_WINDOW_KIND_STAGE:
-        mbg_owner_movie_add(item, mbg_stage_figure(document), file, frame);
-        break;
+    case VW_WINDOW_KIND_STAGE: mbg_owner_movie_add(item, mbg_stage_figure(document), file, frame); break;
     case VW_WINDOW_KIND_FIGURE_EDITOR: {
         DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
         const int32_t count = dn_dancer_count_get_f(document);
@@ -252,8 +251,9 @@ bool mbg_window_movie_backgrounds_add_from_file_f(int32_t window, const FM_FILE_
     }
     default: return false;
     }
-    if (item) mbg_movie_background_frame_set_f(item, mbg_window_movie_channel_container_get_f(window), frame,
-                                               dn_dance_frame_rate_get_f(document), 0);
+    if (item)
+        mbg_movie_background_frame_set_f(item, mbg_window_movie_channel_container_get_f(window), frame,
+                                         dn_dance_frame_rate_get_f(document), 0);
     dc_document_changed_set(document);
     return true;
 }
@@ -360,8 +360,10 @@ std::vector<mbg_listed> mbg_list_collect(int32_t front) {
     std::vector<mbg_listed> listed;
     const int32_t front_document = vw_view_window_document_id_get_f(front);
     const int16_t front_kind = vw_view_window_kind_get_f(front);
-    DT_DATA_HNDL front_selection = front_kind == VW_WINDOW_KIND_STAGE ? DT_DATA_HNDL() : dn_dance_window_selection_get(front);
-    for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE); d != DC_NO_DOCUMENT; d = dc_document_find_f(d, DC_KIND_DANCE)) {
+    DT_DATA_HNDL front_selection =
+        front_kind == VW_WINDOW_KIND_STAGE ? DT_DATA_HNDL() : dn_dance_window_selection_get(front);
+    for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE); d != DC_NO_DOCUMENT;
+         d = dc_document_find_f(d, DC_KIND_DANCE)) {
         std::vector<std::pair<DT_DATA_HNDL, bool>> owners;
         // Listing reads: a floor without its figure has no movies, and gets no figure made.
         if (DT_DATA_HNDL figure = sf_stage_floor_figure_find_f(d))
@@ -380,7 +382,8 @@ std::vector<mbg_listed> mbg_list_collect(int32_t front) {
             else
                 dr_dancer_name_get(owners[o].first, owner_name);
             for (int32_t c = dt_data_element_count_get_f(directory) - 1; c >= 0; --c) {
-                mbg_listed entry{owners[o].first, dt_data_element_hndl_get_f(directory, c), owners[o].second, false, ""};
+                mbg_listed entry{owners[o].first, dt_data_element_hndl_get_f(directory, c), owners[o].second, false,
+                                 ""};
                 DT_DATA_HNDL path = dt_data_field_hndl_get_f(entry.channel, DT_DATA_KIND_FILE_PATH);
                 entry.has_path = bool(path);
                 if (path) {

@@ -40,8 +40,8 @@ void mbg_movie_background_remove_f(vic_view_item_class* item);
 bool mbg_movie_background_exists_f(vic_view_item_class* item);
 // Steps every background to the dance frame (frame_rate frames a minute) and places it at the
 // owner's channel-0 placement for the frame, when there is one. zoom is not read.
-void mbg_movie_background_frame_set_f(vic_view_item_class* item, DT_DATA_HNDL owner, int32_t frame,
-                                      int32_t frame_rate, int32_t zoom);
+void mbg_movie_background_frame_set_f(vic_view_item_class* item, DT_DATA_HNDL owner, int32_t frame, int32_t frame_rate,
+                                      int32_t zoom);
 // Draws the item's backgrounds in order (each from its cached image), for drawings that paint
 // over them.
 void mbg_movie_backgrounds_draw(vic_view_item_class* item);

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int32_t kQtcSoundAhead = HMV_TIME_SCALE / 2;   // queued ahead of the picture
-constexpr int32_t kQtcSoundChunk = HMV_TIME_SCALE / 4;   // read at a time
+constexpr int32_t kQtcSoundAhead = HMV_TIME_SCALE / 2; // queued ahead of the picture
+constexpr int32_t kQtcSoundChunk = HMV_TIME_SCALE / 4; // read at a time
 constexpr int32_t kQtcModifierShift = 0x0200;
 constexpr int32_t kQtcKeySpace = ' ', kQtcKeyLeft = 0x1C, kQtcKeyRight = 0x1D;
 constexpr const char* kQtcEnDash = "\xD0"; // Mac Roman
@@ -246,7 +246,8 @@ bool qtc_click_f(QTC_MOVIE_CONTROLLER* c, const gm_2d_point_type* point, int32_t
         return true;
     case HG_LOOK_MOVIE_PART_STEP_BACK:
     case HG_LOOK_MOVIE_PART_STEP_FORWARD:
-        qtc_step_move(c, hg_look_movie_bar_part_f(bar, {point->v, point->h}) == HG_LOOK_MOVIE_PART_STEP_FORWARD ? 1 : -1,
+        qtc_step_move(c,
+                      hg_look_movie_bar_part_f(bar, {point->v, point->h}) == HG_LOOK_MOVIE_PART_STEP_FORWARD ? 1 : -1,
                       modifiers);
         return true;
     case HG_LOOK_MOVIE_PART_TRACK:

@@ -12,7 +12,7 @@
 #include "movies/quicktime_utilities.h"
 
 constexpr int16_t QTC_BAR_HEIGHT = 16;
-constexpr int16_t QTC_STEP = 18;            // mcActionStep
+constexpr int16_t QTC_STEP = 18; // mcActionStep
 constexpr int16_t QTC_FLAGS_USE_WINDOW_PALETTE = 8;
 
 struct QTC_MOVIE_CONTROLLER {
@@ -20,7 +20,7 @@ struct QTC_MOVIE_CONTROLLER {
     gm_2d_rect_type movie_box{}; // where the image goes
     gm_2d_rect_type bar{};       // where the bar goes
     bool visible = true;
-    bool attached = true;  // the bar follows the movie box (just below it)
+    bool attached = true; // the bar follows the movie box (just below it)
     bool editing = false;
     bool keys = false;
     bool looping = false;

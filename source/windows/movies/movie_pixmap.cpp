@@ -86,9 +86,7 @@ void qix_movie_class::movie_change(MovieType* movie, int16_t file_reference) {
 
 // ---- pixmaps ----
 
-bool qix_pixmap_is_movie_f(PIX_PIXMAP_HNDL pixmap) {
-    return pixmap && dt_data_id_get_f(pixmap) == QTU_MOVIE_FORMAT;
-}
+bool qix_pixmap_is_movie_f(PIX_PIXMAP_HNDL pixmap) { return pixmap && dt_data_id_get_f(pixmap) == QTU_MOVIE_FORMAT; }
 
 MovieType* qix_quicktime_pixmap_movie_get_f(PIX_PIXMAP_HNDL pixmap) {
     if (en_quick_time_version == 0 || !qix_pixmap_is_movie_f(pixmap)) return nullptr;

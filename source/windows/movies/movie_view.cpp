@@ -261,8 +261,8 @@ void qmv_quicktime_movie_view_class::update(bool) { vbv_video_base_view_class::u
 void qmv_quicktime_movie_view_class::direct_draw(hg_port* port) {
     if (controller_) {
         const int32_t window = window_id_find_f();
-        qtc_draw(controller_, port, window >= 0 && vw_view_window_obj_get_f(window) &&
-                                        vw_view_window_obj_get_f(window)->active_get_f());
+        qtc_draw(controller_, port,
+                 window >= 0 && vw_view_window_obj_get_f(window) && vw_view_window_obj_get_f(window)->active_get_f());
     }
 }
 

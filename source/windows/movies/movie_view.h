@@ -16,7 +16,7 @@ constexpr int16_t VBV_VIEW_KIND = 1001;
 constexpr int32_t QMV_STRING_CANNOT_OPEN = 15104; // the file's name (%s), the error's message (%s)
 constexpr int16_t QMV_TEXT_SIZE = 10;
 constexpr int16_t QMV_SOUND_ONLY_WIDTH = 200;
-constexpr int16_t QMV_BAR_ROOM = 20;   // kept below a fitted movie
+constexpr int16_t QMV_BAR_ROOM = 20; // kept below a fitted movie
 constexpr int16_t QMV_SMALLEST = 16;
 constexpr int16_t QMV_MESSAGE_INSET = 7;
 constexpr int32_t QMV_MESSAGE_SIZE = fourcc("SIZE");
@@ -53,9 +53,9 @@ class qmv_quicktime_movie_view_class : public vbv_video_base_view_class {
 public:
     // A movie view; null when movies are absent or initialising failed (disposed).
     static qmv_quicktime_movie_view_class* quicktime_movie_view_create_f(ve_view_class* parent, int16_t id, int16_t top,
-                                                                       int16_t left, int16_t bottom, int16_t right,
-                                                                       const FM_FILE_IDENTIFIER_TYPE* file,
-                                                                       bool show_controller, bool size_to_fit_movie);
+                                                                         int16_t left, int16_t bottom, int16_t right,
+                                                                         const FM_FILE_IDENTIFIER_TYPE* file,
+                                                                         bool show_controller, bool size_to_fit_movie);
     // Sets the flags (centre on, cache off, dialogs on), the item (kind 1001) and, with a file
     // and no error pending, opens it; text size 10. Returns the error state.
     bool quicktime_movie_view_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,

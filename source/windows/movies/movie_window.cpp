@@ -31,7 +31,8 @@ qmw_quicktime_movie_window_class* qmw_of(int32_t window) {
 
 // The common form: 255 past phase 1, the enabled state for phase 0, nothing when disabled.
 // A target that is no movie window (the table is asked before an enabling pass) has nothing on.
-template <class Run> uint8_t qmw_command(int32_t window, char phase, bool enabled, Run run) {
+template <class Run>
+uint8_t qmw_command(int32_t window, char phase, bool enabled, Run run) {
     if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     enabled = enabled && qmw_of(window);
     if (phase == CM_PHASE_ENABLE || !enabled) return enabled ? 1 : kQmwDisabled;
@@ -52,13 +53,15 @@ MovieType* qmw_scrap_movie_get_f() {
     Handle block = sr_scrap_get_f(QMW_SCRAP_KIND);
     if (!block) return nullptr;
     const int32_t size = mm_handle_size_get_f(block);
-    const std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(*block), reinterpret_cast<const uint8_t*>(*block) + size);
+    const std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(*block),
+                                     reinterpret_cast<const uint8_t*>(*block) + size);
     mm_handle_dispose(block);
     return hmv_player_from_edits_f(bytes);
 }
 
 // Hides the bar, runs the edit and lays the window out again.
-template <class Edit> void qmw_edit(qmw_quicktime_movie_window_class* w, Edit edit) {
+template <class Edit>
+void qmw_edit(qmw_quicktime_movie_window_class* w, Edit edit) {
     QTC_MOVIE_CONTROLLER* c = w->movie_controller_get_f();
     qtc_visible_set(c, false);
     edit(c);
@@ -109,7 +112,8 @@ int32_t qmw_quicktime_movie_window_class::quicktime_movie_window_init_e(const FM
     file_ = *file;
     char title[256] = "";
     fmi_file_identifier_name_get_f(file, title, sizeof title);
-    const int32_t id = init_view_window(VW_WINDOW_KIND_MOVIE, -1, &kQmwRect, 0, title, false, false, kQmwStyle, QMW_LAYER);
+    const int32_t id =
+        init_view_window(VW_WINDOW_KIND_MOVIE, -1, &kQmwRect, 0, title, false, false, kQmwStyle, QMW_LAYER);
     if (id >= 0) close_enabled_ = true;
     return id;
 }
@@ -130,7 +134,8 @@ bool qmw_quicktime_movie_window_class::file_identifier_get_f(FM_FILE_IDENTIFIER_
 
 qmv_quicktime_movie_view_class* qmw_quicktime_movie_window_class::movie_view_get_f() {
     ve_view_class* child = child_find_f(QMW_ITEM_MOVIE_VIEW);
-    return child && child->kind_get_f() == VBV_VIEW_KIND ? static_cast<qmv_quicktime_movie_view_class*>(child) : nullptr;
+    return child && child->kind_get_f() == VBV_VIEW_KIND ? static_cast<qmv_quicktime_movie_view_class*>(child)
+                                                         : nullptr;
 }
 
 MovieType* qmw_quicktime_movie_window_class::movie_get_f() {
@@ -314,7 +319,8 @@ uint8_t qmw_command_function_paste(int16_t, intptr_t parameter, int32_t window, 
     qmc_quicktime_movie_class* object = nullptr;
     MovieType* scrap = nullptr;
     if (parameter) {
-        object = qmc_quicktime_movie_class::create_and_open_f(reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(parameter));
+        object =
+            qmc_quicktime_movie_class::create_and_open_f(reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(parameter));
     } else {
         scrap = qmw_scrap_movie_get_f();
     }

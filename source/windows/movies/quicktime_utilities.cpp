@@ -51,8 +51,7 @@ void qtu_movie_error_report(int16_t result) {
 
 int64_t qtu_milliseconds_get_f() { return int64_t(uint32_t(ut_ticks_get_f())) * 1000 / 60; }
 
-MovieType* getMovieFromFile(const FM_FILE_IDENTIFIER_TYPE* file, int16_t* file_reference, int16_t* resource_id,
-                            bool) {
+MovieType* getMovieFromFile(const FM_FILE_IDENTIFIER_TYPE* file, int16_t* file_reference, int16_t* resource_id, bool) {
     *file_reference = 0;
     if (!mm_memory_check_f()) {
         em_error_report(QTU_MEMORY_ERR, EM_MANAGER_PLATFORM);
@@ -137,7 +136,8 @@ bool qtu_import_movie_formats_register_from_f(const HMV_IMPORTER* importers, siz
         char text[kQtuStringMax + 1];
         if (!qtu_atom_string_get_f(&list, fourcc("mime"), 1, text)) continue;
         std::string major = qtu_trimmed(std::string(text).substr(0, std::string(text).find('/')));
-        std::transform(major.begin(), major.end(), major.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(major.begin(), major.end(), major.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         if (major == "audio") {
             qtu_filter_register(FLT_FILTER_KIND_AUDIO_IMPORT, format, importer.name);
         } else if (major != "image") {

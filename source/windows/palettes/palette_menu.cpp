@@ -305,7 +305,8 @@ bool pm_palette_menu_file_add_f(int32_t document, const FM_FILE_IDENTIFIER_TYPE*
     if (!record || !file) return false;
     FP_FILE_PATH_TYPE path = fp_file_path_create_f();
     if (!path) return false;
-    if (fp_file_path_set_e(path, file) || dt_data_element_hndl_insert_e(record.as<DT_DATA_HEADER_TYPE_STRUCT>(), path, -1)) {
+    if (fp_file_path_set_e(path, file) ||
+        dt_data_element_hndl_insert_e(record.as<DT_DATA_HEADER_TYPE_STRUCT>(), path, -1)) {
         dt_data_dispose(path);
         return false;
     }
@@ -372,7 +373,8 @@ bool pm_palette_menu_auto_add_f(int32_t document) {
     for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PALETTE_MENU); d != DC_NO_DOCUMENT;
          d = dc_document_find_f(d, DC_KIND_PALETTE_MENU)) {
         PM_PALETTE_MENU_HNDL record = pm_palette_menu_hndl_get_f(d);
-        if (d == document || !record || pm_palette_menu_document_kind_get_f(d) != kind || !(*record)->auto_add) continue;
+        if (d == document || !record || pm_palette_menu_document_kind_get_f(d) != kind || !(*record)->auto_add)
+            continue;
         return pm_palette_menu_document_add_f(d, document, true);
     }
     return false;
@@ -395,8 +397,7 @@ bool pm_palette_menu_pallette_open_f(int32_t palette_menu, int32_t index, bool w
         pm_palette_menu_file_insert_e(path, list);
         return false;
     }
-    const int16_t found =
-        dc_document_file_path_open_f(path, 0, with_windows, false, locate || locate2, opened, list);
+    const int16_t found = dc_document_file_path_open_f(path, 0, with_windows, false, locate || locate2, opened, list);
     if (found == 1) dc_document_changed_view_set(palette_menu);
     return found != 0;
 }
@@ -454,12 +455,14 @@ bool pm_palette_menu_file_insert_e(FP_FILE_PATH_TYPE path, DT_DATA_HNDL record) 
     const int32_t window = vw_view_window_find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
     const int32_t dance = vw_view_window_document_id_get_f(window);
     DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
-    if (window == -1 || dc_document_kind_get_f(dance) != DC_KIND_DANCE || dn_dance_selection_count_get_f(selection) == 0)
+    if (window == -1 || dc_document_kind_get_f(dance) != DC_KIND_DANCE ||
+        dn_dance_selection_count_get_f(selection) == 0)
         return em_error_occurred_f();
     DNC_PASTE_REQUEST_TYPE request{};
     fmi_file_identifier_null_set(&request.file);
     fp_file_identifier_set_e(path, &request.file);
-    dn_command_function_dance_paste(DNC_COMMAND_PASTE_DEFAULT, reinterpret_cast<intptr_t>(&request), window, CM_PHASE_RUN);
+    dn_command_function_dance_paste(DNC_COMMAND_PASTE_DEFAULT, reinterpret_cast<intptr_t>(&request), window,
+                                    CM_PHASE_RUN);
     // The paste may have closed the window: look it up again before telling it.
     if (vw_view_window_obj_get_f(window)) vw_view_window_selection_changed(window);
     cm_commands_enable_handle();

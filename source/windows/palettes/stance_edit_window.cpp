@@ -63,7 +63,8 @@ const FN_TABLE_RECORD_TYPE edit_view_table[] = {
 };
 
 std::vector<CM_COMMAND_ENTRY_TYPE> edit_entries = dnc_command_list_make(DNC_LIST_STANCE_EDIT, nullptr);
-std::vector<CM_COMMAND_ENTRY_TYPE> edit_selection_entries = dnc_command_list_make(DNC_LIST_STANCE_EDIT_SELECTION, nullptr);
+std::vector<CM_COMMAND_ENTRY_TYPE> edit_selection_entries =
+    dnc_command_list_make(DNC_LIST_STANCE_EDIT_SELECTION, nullptr);
 
 SE_STANCE_EDIT_DATA_HNDL data_of(vic_view_item_class* item) {
     if (!item) return {};
@@ -120,22 +121,32 @@ void name_edit_open(vic_view_item_class* item, int32_t id, const gm_2d_rect_type
 void selection_marks_draw(vic_view_item_class* item, DT_DATA_HNDL selection, const SE_STANCE_EDIT_DATA_TYPE& data) {
     gm_2d_rect_type bounds{};
     item->bounds_get(&bounds);
-    ds_dance_selection_draw(item, selection, data.cell_width, data.cell_height, bounds.left, bounds.top, &bounds, nullptr);
+    ds_dance_selection_draw(item, selection, data.cell_width, data.cell_height, bounds.left, bounds.top, &bounds,
+                            nullptr);
 }
 
 } // namespace
 
 CM_COMMAND_TABLE_TYPE se_stance_edit_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_STANCE_PALETTE, VW_WINDOW_KIND_STANCE_EDIT, VW_LAYER_DOCUMENT, 1, 0, {}, edit_entries.data()};
-CM_COMMAND_TABLE_TYPE se_stance_edit_selection_command_table = {0, 0, CM_TARGET_WINDOW, DC_KIND_STANCE_PALETTE,
-                                                                VW_WINDOW_KIND_STANCE_EDIT, VW_LAYER_DOCUMENT, 1, 1, {},
+    0, 0,  CM_TARGET_WINDOW,   DC_KIND_STANCE_PALETTE, VW_WINDOW_KIND_STANCE_EDIT, VW_LAYER_DOCUMENT, 1,
+    0, {}, edit_entries.data()};
+CM_COMMAND_TABLE_TYPE se_stance_edit_selection_command_table = {0,
+                                                                0,
+                                                                CM_TARGET_WINDOW,
+                                                                DC_KIND_STANCE_PALETTE,
+                                                                VW_WINDOW_KIND_STANCE_EDIT,
+                                                                VW_LAYER_DOCUMENT,
+                                                                1,
+                                                                1,
+                                                                {},
                                                                 edit_selection_entries.data()};
 
 void se_stance_edit_window_install() {
     vwt_function_table_install(VW_WINDOW_KIND_STANCE_EDIT, edit_window_table);
     vit_function_table_install(SE_ITEM_KIND_STRIP, edit_view_table);
     ct_command_table_directory_install(CT_SE_STANCE_EDIT_COMMAND_TABLE, &se_stance_edit_command_table);
-    ct_command_table_directory_install(CT_SE_STANCE_EDIT_SELECTION_COMMAND_TABLE, &se_stance_edit_selection_command_table);
+    ct_command_table_directory_install(CT_SE_STANCE_EDIT_SELECTION_COMMAND_TABLE,
+                                       &se_stance_edit_selection_command_table);
 }
 
 // ---- the window ----
@@ -159,12 +170,13 @@ void se_stance_edit_window_function_create(vwc_view_window_class* window, VW_FUN
     if (ac_data_active_set_e(active, DT_DATA_KIND_KEY_BODY_ANGLES, 1) ||
         ac_data_active_set_e(active, DT_DATA_KIND_STANCE_NAME_ARRAY, 1))
         return;
-    vic_view_item_class* strip = vio_view_item_old_class::view_item_create_f(window, SE_ITEM_STRIP, SE_ITEM_KIND_STRIP, 0,
-                                                                             0, -kEditBarSize, -kEditBarSize, 0, "");
+    vic_view_item_class* strip = vio_view_item_old_class::view_item_create_f(window, SE_ITEM_STRIP, SE_ITEM_KIND_STRIP,
+                                                                             0, 0, -kEditBarSize, -kEditBarSize, 0, "");
     SE_STANCE_EDIT_DATA_HNDL own = data_of(strip);
     if (!own) return;
     strip->text_size_set(kEditTextSize);
-    strip->scroll_initialize_e(SE_ITEM_VERTICAL_BAR, VIC_AXIS_VERTICAL, 0, -kEditBarSize, -kEditGrowBoxGap, 0, 0, 0, 0, 1);
+    strip->scroll_initialize_e(SE_ITEM_VERTICAL_BAR, VIC_AXIS_VERTICAL, 0, -kEditBarSize, -kEditGrowBoxGap, 0, 0, 0, 0,
+                               1);
     strip->scroll_initialize_e(SE_ITEM_HORIZONTAL_BAR, VIC_AXIS_HORIZONTAL, -kEditBarSize, 0, 0, -kEditGrowBoxGap, 0,
                                SE_SCROLL_RANGE, 0, (*own)->cell_width);
 }
@@ -249,8 +261,8 @@ int32_t se_stance_edit_view_function_draw(vic_view_item_class* item, VW_FUNCTION
     const int32_t first = first_id_of(item);
     const int16_t body = int16_t(d.cell_width - kEditBodyInset);
     ky_key_frame_body_draw(pseudo, first, kEditLastStanceId, int16_t(bounds.left + kEditCellInset),
-                           int16_t(bounds.top + kEditCellInset), d.cell_width, body, body, kEditBodyZoom, d.view, &update, 1.0f,
-                           kEditBodyStyle, false);
+                           int16_t(bounds.top + kEditCellInset), d.cell_width, body, body, kEditBodyZoom, d.view,
+                           &update, 1.0f, kEditBodyStyle, false);
     gm_color_foreground_set(kEditColourBlack);
     gm_2d_rect_type band{};
     se_stance_title_rect_get(item, first, &band);
@@ -309,8 +321,8 @@ int32_t se_stance_edit_view_function_click(vic_view_item_class* item, VW_FUNCTIO
         return 0;
     }
     vi_view_item_idle_clear(item);
-    if (!ds_dance_selection_click_f(item, selection, point, d.cell_width, d.cell_height, bounds.left, bounds.top, &bounds,
-                                    extend, nullptr, kEditSelectionFrames))
+    if (!ds_dance_selection_click_f(item, selection, point, d.cell_width, d.cell_height, bounds.left, bounds.top,
+                                    &bounds, extend, nullptr, kEditSelectionFrames))
         return 0;
     // A double click opens the figure editor, which comes with its own part of the program.
     if (dn_dance_selection_count_get_f(selection) > 0)
@@ -422,7 +434,8 @@ bool se_stance_edit_name_set_from_text_edit_e(vic_view_item_class* item) {
     const int32_t id = (*data)->edited_id;
     char name[SN_NAME_SIZE] = {};
     const int16_t length = std::min<int16_t>(te_text_edit_text_size_get_f(edit), SN_NAME_LENGTH_MAX);
-    if (Handle text = te_text_edit_text_get_e(edit); text && length > 0) std::memcpy(name, *text.as<char>(), size_t(length));
+    if (Handle text = te_text_edit_text_get_e(edit); text && length > 0)
+        std::memcpy(name, *text.as<char>(), size_t(length));
     return se_stance_edit_name_set_e(vi_view_item_document_id_get_f(item), vi_view_item_owner_window_id_get_f(item), id,
                                      name);
 }

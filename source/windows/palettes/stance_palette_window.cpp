@@ -87,9 +87,9 @@ int32_t front_palette_window_f() { return vw_view_window_find_f(-1, VW_WINDOW_KI
 
 } // namespace
 
-CM_COMMAND_TABLE_TYPE sn_stance_command_table = {0, 0, CM_TARGET_DOCUMENT, DC_KIND_STANCE_PALETTE,
-                                                 VW_WINDOW_KIND_STANCE_EDIT, VW_LAYER_FLOATING, 1, 0, {},
-                                                 stance_entries};
+CM_COMMAND_TABLE_TYPE sn_stance_command_table = {
+    0, 0,  CM_TARGET_DOCUMENT, DC_KIND_STANCE_PALETTE, VW_WINDOW_KIND_STANCE_EDIT, VW_LAYER_FLOATING, 1,
+    0, {}, stance_entries};
 
 void sn_stance_palette_window_install() {
     sn_stance_palette_operations_install();
@@ -107,7 +107,8 @@ void sn_stance_pallete_window_function_create(vwc_view_window_class* window, VW_
     if (!vio_view_item_old_class::view_item_create_f(window, SN_ITEM_STRIP, SN_ITEM_KIND_STRIP, 0, 0, SN_STRIP_HEIGHT,
                                                      0, 0, ""))
         return;
-    vio_view_item_old_class::view_item_create_f(window, SN_ITEM_GRID, SN_ITEM_KIND_GRID, SN_STRIP_HEIGHT, 0, 0, 0, 0, "");
+    vio_view_item_old_class::view_item_create_f(window, SN_ITEM_GRID, SN_ITEM_KIND_GRID, SN_STRIP_HEIGHT, 0, 0, 0, 0,
+                                                "");
 }
 
 void sn_stance_pallete_window_function_resize(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
@@ -219,8 +220,8 @@ int32_t sn_view_menu_view_function_click(vic_view_item_class* item, VW_FUNCTION_
     if (!info || !parameters) return 0;
     const int16_t current = sn_view_menu_setup(info);
     const gm_2d_point_type point = parameters->event.point;
-    const int16_t chosen =
-        mn_pop_up_menu_select(SN_MENU_VIEW, int16_t(point.h - kStripPopUpLeft), int16_t(point.v - kStripPopUpUp), current);
+    const int16_t chosen = mn_pop_up_menu_select(SN_MENU_VIEW, int16_t(point.h - kStripPopUpLeft),
+                                                 int16_t(point.v - kStripPopUpUp), current);
     sn_view_menu_select_handle(item, info, chosen);
     cm_commands_enable_handle();
     return 0;

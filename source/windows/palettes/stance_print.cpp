@@ -48,7 +48,8 @@ bool ps_stance_print_page(int32_t, int16_t page, const gm_2d_rect_type* page_rec
     return columns.empty() || columns.back().page <= page + 1;
 }
 
-void ps_stance_print(int32_t document, int16_t, int16_t left, int16_t top, const gm_2d_rect_type* update, int16_t width) {
+void ps_stance_print(int32_t document, int16_t, int16_t left, int16_t top, const gm_2d_rect_type* update,
+                     int16_t width) {
     DT_DATA_HNDL palette = dc_document_data_hndl_get_f(document);
     if (!palette) return;
     gm_text_size_set(kPrintTextSize);
@@ -68,9 +69,8 @@ uint8_t ps_command_function_print(int16_t, intptr_t, int32_t document, char phas
     if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     if (!dc_document_data_hndl_get_f(document)) return 0;
     if (phase == CM_PHASE_ENABLE) return 1;
-    DT_DATA_HNDL record = dt_data_create_without_template_f(PS_DATA_KIND_PRINT_STANCE,
-                                                            int32_t(sizeof(PT_PRINT_DATA_HEADER_TYPE)), 1,
-                                                            DT_ELEMENT_KIND_GENERIC);
+    DT_DATA_HNDL record = dt_data_create_without_template_f(
+        PS_DATA_KIND_PRINT_STANCE, int32_t(sizeof(PT_PRINT_DATA_HEADER_TYPE)), 1, DT_ELEMENT_KIND_GENERIC);
     if (!record) return 0;
     if (pt_print_page_setup_f(record, document)) pt_print_document_f(document, record, ps_stance_print_page);
     dt_data_dispose(record);

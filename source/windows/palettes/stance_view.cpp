@@ -62,8 +62,8 @@ void stance_figure_draw(SK_SKELETON_HNDL skeleton, const SN_STANCE_PALETTE_INFO_
     const int16_t rise = info.stance_view == kGridViewFromAbove ? int16_t(info.stance_width / 2) : info.stance_width;
     gm_3d_view_origin_set((cell.left + cell.right) / 2, cell.top + rise + SN_CELL_MARGIN, depth);
     const coord3 origin{0.0f, 0.0f, 0.0f};
-    skd_skeleton_draw(skeleton, orientations, &origin, 0, kGridSkeletonHeight, skd_drawing_style_type(style | kGridPinToFloor),
-                      nullptr, nullptr, nullptr, 0, 1, 0, nullptr);
+    skd_skeleton_draw(skeleton, orientations, &origin, 0, kGridSkeletonHeight,
+                      skd_drawing_style_type(style | kGridPinToFloor), nullptr, nullptr, nullptr, 0, 1, 0, nullptr);
 }
 
 } // namespace
@@ -75,8 +75,8 @@ int16_t sn_stance_line_height_get_f() {
     return int16_t(ascent + descent + leading);
 }
 
-SN_GRID_LAYOUT_TYPE sn_stance_palette_layout_get_f(const SN_STANCE_PALETTE_INFO_TYPE* info, int32_t count,
-                                                   int16_t line, int32_t available) {
+SN_GRID_LAYOUT_TYPE sn_stance_palette_layout_get_f(const SN_STANCE_PALETTE_INFO_TYPE* info, int32_t count, int16_t line,
+                                                   int32_t available) {
     const int32_t cell = info->stance_height + SN_CELL_MARGIN + (info->show_names ? line : 0);
     // In 32 bits: hundreds of stances overflow 16; a screen too small to hold a row divides by 1.
     const int64_t room = std::max<int32_t>(available - SN_SCREEN_MARGIN, 1);
@@ -103,8 +103,9 @@ void sn_stance_palette_size_set(int32_t document) {
     gm_screen_size_get(&screen_width, &screen_height);
     int16_t line = 0;
     vi_in_view_port(grid, [&] { line = sn_stance_line_height_get_f(); });
-    const SN_GRID_LAYOUT_TYPE layout = sn_stance_palette_layout_get_f(
-        *info, sn_stance_count_get_f(dc_document_data_hndl_get_f(document)), line, screen_height - bounds.top - SN_SCREEN_MARGIN);
+    const SN_GRID_LAYOUT_TYPE layout =
+        sn_stance_palette_layout_get_f(*info, sn_stance_count_get_f(dc_document_data_hndl_get_f(document)), line,
+                                       screen_height - bounds.top - SN_SCREEN_MARGIN);
     (*info)->number_of_columns = layout.columns;
     (*info)->number_of_rows = layout.rows;
     vw_view_window_size_set(window, clamp16(layout.width), clamp16(bounds.top + layout.height));
@@ -191,7 +192,8 @@ void sn_stance_draw(DT_DATA_HNDL palette, int32_t, int16_t h, int16_t v, bool, c
     for (int32_t index = ky_closest_key_frame_get_f(keys, 0); index >= 0;
          index = ky_key_frame_next_get_f(keys, index), ++ordinal) {
         if (vw_view_window_interupt_redraw()) break;
-        if (ordinal == 0) depth = skd_skeleton_screen_height_to_origin_z_get_f(skeleton, info.stance_width, kGridFigureHeight);
+        if (ordinal == 0)
+            depth = skd_skeleton_screen_height_to_origin_z_get_f(skeleton, info.stance_width, kGridFigureHeight);
         clr_text_color_set(kGridThemeText);
         gm_2d_rect_type cell{};
         sn_stance_rect_get(palette, ordinal, h, v, &cell);
@@ -304,9 +306,12 @@ bool sn_stance_view_class::key(int32_t character, int32_t, int32_t, int32_t) {
     if (!info) return false;
     int8_t view = 0;
     switch (character) {
-    case 'F': case 'f': view = 0; break;
-    case 'R': case 'r': view = 4; break;
-    case 'T': case 't': view = 2; break;
+    case 'F':
+    case 'f': view = 0; break;
+    case 'R':
+    case 'r': view = 4; break;
+    case 'T':
+    case 't': view = 2; break;
     default: return false;
     }
     (*info)->stance_view = view;

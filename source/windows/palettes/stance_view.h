@@ -12,8 +12,8 @@
 #include "dance/stance_palette.h"
 
 constexpr int16_t SN_TEXT_SIZE = 9;
-constexpr int16_t SN_CELL_MARGIN = 6;  // a cell is this much wider and taller than its stance
-constexpr int16_t SN_NAME_INSET = 7;   // a name is fitted into the cell's width less this
+constexpr int16_t SN_CELL_MARGIN = 6; // a cell is this much wider and taller than its stance
+constexpr int16_t SN_NAME_INSET = 7;  // a name is fitted into the cell's width less this
 constexpr int16_t SN_SCREEN_MARGIN = 20;
 
 // A grid's shape: columns and rows, and the size it takes in pixels.
@@ -29,8 +29,8 @@ int16_t sn_stance_line_height_get_f();
 // The palette window's grid for `count` stances of the info's size, as high as `available`
 // pixels allow, in 32-bit arithmetic: at least two columns and one row, never more columns than
 // stances beyond two; a line of `line` pixels for names.
-SN_GRID_LAYOUT_TYPE sn_stance_palette_layout_get_f(const SN_STANCE_PALETTE_INFO_TYPE* info, int32_t count,
-                                                   int16_t line, int32_t available);
+SN_GRID_LAYOUT_TYPE sn_stance_palette_layout_get_f(const SN_STANCE_PALETTE_INFO_TYPE* info, int32_t count, int16_t line,
+                                                   int32_t available);
 // Fits the document's palette window to its stances: the layout stored in its info record and
 // the window sized to the grid below item 0's top. Nothing without the window or its item 0.
 void sn_stance_palette_size_set(int32_t document);

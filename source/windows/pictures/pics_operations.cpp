@@ -14,6 +14,4 @@ const DW_WINDOW_OPERATIONS_TYPE pics_operations = {
 
 } // namespace
 
-void pi_pics_window_operations_install() {
-    dw_window_operations_install(VW_WINDOW_KIND_PICTURES, &pics_operations);
-}
+void pi_pics_window_operations_install() { dw_window_operations_install(VW_WINDOW_KIND_PICTURES, &pics_operations); }

@@ -85,7 +85,9 @@ gm_2d_rect_type pi_window_rect_get_f(const gm_2d_rect_type& frame) {
 }
 
 // The answer of a command handler without its own enable query.
-uint8_t pi_phase_answer(char phase) { return phase == CM_PHASE_ENABLE || phase == CM_PHASE_RUN ? 1 : CM_PHASE_NOT_HANDLED; }
+uint8_t pi_phase_answer(char phase) {
+    return phase == CM_PHASE_ENABLE || phase == CM_PHASE_RUN ? 1 : CM_PHASE_NOT_HANDLED;
+}
 
 CM_COMMAND_ENTRY_TYPE pi_command_entries[] = {
     {PI_COMMAND_CLOSE, pi_pics_view_command_function_close, 0, 0},
@@ -272,9 +274,11 @@ int32_t pi_pics_view_function_draw(vic_view_item_class* item, VW_FUNCTION_PARAME
     item->bounds_get(&bounds);
     const gm_2d_rect_type frame = pic_picture_frame_get_f(picture);
     const int32_t width = frame.right - frame.left, height = frame.bottom - frame.top;
-    const double scale = std::min({1.0, double(bounds.right - bounds.left) / width, double(bounds.bottom - bounds.top) / height});
+    const double scale =
+        std::min({1.0, double(bounds.right - bounds.left) / width, double(bounds.bottom - bounds.top) / height});
     const int16_t top = int16_t(bounds.top + frame.top), left = int16_t(bounds.left + frame.left);
-    const gm_2d_rect_type rect{top, left, int16_t(top + int32_t(height * scale)), int16_t(left + int32_t(width * scale))};
+    const gm_2d_rect_type rect{top, left, int16_t(top + int32_t(height * scale)),
+                               int16_t(left + int32_t(width * scale))};
     pic_picture_draw(picture, &rect);
     pic_picture_dispose(picture);
     return 0;

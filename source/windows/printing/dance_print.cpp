@@ -45,8 +45,8 @@ DP_DANCE_PRINT_HNDL dp_print_data_get_f(int32_t document) {
     if (DT_DATA_HNDL record = dt_data_field_hndl_get_f(dance, DP_DATA_KIND_DANCE_PRINT)) {
         return dp_record_complete_e(record) ? DP_DANCE_PRINT_HNDL() : record.as<DP_DANCE_PRINT_TYPE>();
     }
-    DT_DATA_HNDL record =
-        dt_data_element_add_without_template_f(dance, -1, DP_DATA_KIND_DANCE_PRINT, kDpRecordSize, 1, DT_ELEMENT_KIND_GENERIC);
+    DT_DATA_HNDL record = dt_data_element_add_without_template_f(dance, -1, DP_DATA_KIND_DANCE_PRINT, kDpRecordSize, 1,
+                                                                 DT_ELEMENT_KIND_GENERIC);
     if (!record) return {};
     dp_print_data_initialize_e(document);
     DP_DANCE_PRINT_TYPE& p = **record.as<DP_DANCE_PRINT_TYPE>();

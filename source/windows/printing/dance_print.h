@@ -17,15 +17,15 @@ constexpr int16_t DP_COMMAND_PAGE_SETUP = 8;
 constexpr int16_t DP_COMMAND_PRINT = 9;
 constexpr int16_t DP_STRING_LIST_PAGE = 1360;  // 0 page, 1 last frame, 2 frame rate, 3 the stage's size
 constexpr int16_t DP_STRING_LIST_VIEWS = 1050; // the names of the simple views 0..3
-constexpr int16_t DP_VIEW_COUNT = 4; // bits 0..3 of `view`: the simple views 0..3
+constexpr int16_t DP_VIEW_COUNT = 4;           // bits 0..3 of `view`: the simple views 0..3
 
 #pragma pack(push, 2)
 struct DP_DANCE_PRINT_TYPE {
     PT_PRINT_DATA_HEADER_TYPE print_header;
-    int16_t cell_width;       // pixels of one frame column
-    int16_t cell_height;      // of one dancer row; recomputed at every page
+    int16_t cell_width;  // pixels of one frame column
+    int16_t cell_height; // of one dancer row; recomputed at every page
     int16_t dancers_per_page;
-    int16_t title_width;      // of the dancer-name column
+    int16_t title_width; // of the dancer-name column
     int8_t font_size_location;
     int8_t font_size_title;
     int8_t font_size_dancer_names;

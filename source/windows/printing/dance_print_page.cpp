@@ -53,7 +53,7 @@ dp_metrics dp_text_size(int16_t size) {
 struct dp_page_layout {
     int32_t document;
     int16_t page;
-    gm_2d_rect_type r;      // the page inset by 1, its top moving down as the page fills
+    gm_2d_rect_type r; // the page inset by 1, its top moving down as the page fills
     const gm_2d_rect_type* update;
     int32_t dancers, last_frame, per_row, first, score_pages;
     int16_t allowance; // the altitude allowance A
@@ -318,7 +318,8 @@ void dp_floor_page_draw(const DP_DANCE_PRINT_TYPE& p, dp_page_layout l) {
         h = l.r.bottom - l.r.top;
         w = h * width / depth;
     }
-    const int32_t left = l.r.left + int32_t((l.r.right - l.r.left - w) / 2), top = l.r.top + int32_t((l.r.bottom - l.r.top - h) / 2);
+    const int32_t left = l.r.left + int32_t((l.r.right - l.r.left - w) / 2),
+                  top = l.r.top + int32_t((l.r.bottom - l.r.top - h) / 2);
     const gm_2d_rect_type box{int16_t(top), int16_t(left), int16_t(top + int32_t(h)), int16_t(left + int32_t(w))};
     gm_2d_rect_frame(&box);
     const float k = float(w / width);
@@ -372,8 +373,8 @@ int32_t dp_band_height_f(const DP_DANCE_PRINT_TYPE& p, int32_t document, int32_t
     const int32_t views = std::popcount(uint32_t(p.view ? p.view & ((1 << DP_VIEW_COUNT) - 1) : 1));
     int32_t row = views * (p.body_height + allowance);
     if (p.show_notes) row += p.note_lines * (names.ascent + names.descent + names.leading) + 3;
-    int32_t height = numbers.ascent + numbers.descent + numbers.leading + numbers.ascent + numbers.descent + 1 +
-                     dancers * row;
+    int32_t height =
+        numbers.ascent + numbers.descent + numbers.leading + numbers.ascent + numbers.descent + 1 + dancers * row;
     DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(document);
     const SF_STAGE_FLOOR_TYPE_STRUCT* stage = floor ? *floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>() : nullptr;
     if (stage && stage->stage_width > 0 && stage->stage_depth > 0) {

@@ -13,11 +13,14 @@ void pt_be16_put(uint8_t* out, int32_t value) {
 }
 int16_t pt_be16_get(const uint8_t* in) { return int16_t((in[0] << 8) | in[1]); }
 
-PT_PRINT_DATA_HEADER_TYPE* pt_header_of(DT_DATA_HNDL record) { return reinterpret_cast<PT_PRINT_DATA_HEADER_TYPE*>(*record); }
+PT_PRINT_DATA_HEADER_TYPE* pt_header_of(DT_DATA_HNDL record) {
+    return reinterpret_cast<PT_PRINT_DATA_HEADER_TYPE*>(*record);
+}
 
 // The format the record holds; false when it holds none this program reads.
 bool pt_page_format_read_f(DT_DATA_HNDL record, PT_PAGE_FORMAT_TYPE* out) {
-    if (dt_data_element_size_get_f(record) != 1 || dt_data_element_count_get_f(record) < PT_PAGE_FORMAT_SIZE) return false;
+    if (dt_data_element_size_get_f(record) != 1 || dt_data_element_count_get_f(record) < PT_PAGE_FORMAT_SIZE)
+        return false;
     uint8_t bytes[PT_PAGE_FORMAT_SIZE];
     if (!dt_data_elements_get_f(record, bytes, 0, PT_PAGE_FORMAT_SIZE, PT_PAGE_FORMAT_SIZE)) return false;
     const int32_t tag = (int32_t(bytes[0]) << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3];
@@ -99,7 +102,8 @@ bool pt_print_data_from_mac_e(DT_DATA_HNDL record, const PT_PAGE_FORMAT_TYPE* fo
     return dt_data_elements_insert_e(record, bytes, 0, PT_PAGE_FORMAT_SIZE);
 }
 
-bool pt_page_setup_dialog_do_f(PT_PRINT_SESSION_TYPE* session, PT_PAGE_FORMAT_TYPE* format, pt_dialog_init_function init) {
+bool pt_page_setup_dialog_do_f(PT_PRINT_SESSION_TYPE* session, PT_PAGE_FORMAT_TYPE* format,
+                               pt_dialog_init_function init) {
     if (!session || !format) return false;
     PT_PAGE_SETUP_DIALOG_TYPE setup;
     setup.dialog = dm_centered_dialog_get_f(PT_PAGE_SETUP_DIALOG);

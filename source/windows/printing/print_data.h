@@ -19,7 +19,7 @@ constexpr int16_t PT_DEFAULT_MARGIN = 24; // points
 constexpr int32_t PT_PAGE_FORMAT_TAG = fourcc("ZVPF");
 constexpr int16_t PT_PAGE_FORMAT_VERSION = 1;
 constexpr int32_t PT_PAGE_FORMAT_SIZE = 12; // bytes of the stored block
-constexpr int16_t PT_SCALE_MIN = 10;         // percent
+constexpr int16_t PT_SCALE_MIN = 10;        // percent
 constexpr int16_t PT_SCALE_MAX = 400;
 constexpr int16_t PT_SCALE_DEFAULT = 100;
 
@@ -93,4 +93,5 @@ bool pt_print_data_from_mac_e(DT_DATA_HNDL record, const PT_PAGE_FORMAT_TYPE* fo
 // the format then holding the choice; false when cancelled (the session's error is then 128)
 // or when the dialog could not be made (error 1 of manager 7). A scale outside 10..400 % is
 // refused with an alert and the dialog goes on.
-bool pt_page_setup_dialog_do_f(PT_PRINT_SESSION_TYPE* session, PT_PAGE_FORMAT_TYPE* format, pt_dialog_init_function init);
+bool pt_page_setup_dialog_do_f(PT_PRINT_SESSION_TYPE* session, PT_PAGE_FORMAT_TYPE* format,
+                               pt_dialog_init_function init);

@@ -161,7 +161,8 @@ bool pt_print_document_f(int32_t document, DT_DATA_HNDL record, pt_page_function
         else
             st_str_copy_f(data.settings.job_name, data.settings.file_name, int16_t(sizeof data.settings.job_name));
         if (char* dot = std::strrchr(data.settings.file_name, '.'); dot && dot != data.settings.file_name) *dot = 0;
-        std::strncat(data.settings.file_name, ".pdf", sizeof data.settings.file_name - std::strlen(data.settings.file_name) - 1);
+        std::strncat(data.settings.file_name, ".pdf",
+                     sizeof data.settings.file_name - std::strlen(data.settings.file_name) - 1);
         const bool accepted = pt_print_dialog_do_f(&session, &data.settings);
         // The rectangles are the chosen destination's, with the record's margins.
         if (accepted &&
@@ -225,7 +226,8 @@ int16_t MyDoPrintLoop(PT_PRINT_SESSION_TYPE* session, const PT_PAGE_FORMAT_TYPE*
     if (status == 0)
         em_log_printf("Printed to %s", where.c_str());
     else
-        em_log_printf(status == PT_USER_CANCELLED ? "Printing to %s cancelled" : "Printing to %s failed", where.c_str());
+        em_log_printf(status == PT_USER_CANCELLED ? "Printing to %s cancelled" : "Printing to %s failed",
+                      where.c_str());
     return status != 0 ? status : session->error;
 }
 

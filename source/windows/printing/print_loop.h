@@ -14,7 +14,7 @@
 #include "printing/print_data.h"
 
 constexpr int16_t PT_PRINT_DIALOG = 1352;
-constexpr int16_t PT_STRING_JOB_REFUSED = 1353;    // the printer (%s) refused the job: the reason (%s)
+constexpr int16_t PT_STRING_JOB_REFUSED = 1353;     // the printer (%s) refused the job: the reason (%s)
 constexpr int16_t PT_STRING_PDF_NOT_WRITTEN = 1354; // the PDF file (%s) could not be written
 constexpr int16_t PT_STRING_PDF_DESTINATION = 1355; // the destination menu's item for a PDF file
 constexpr int16_t PT_LAST_PAGE_MAX = 100;

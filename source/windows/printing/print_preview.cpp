@@ -58,7 +58,8 @@ const FN_TABLE_RECORD_TYPE pp_print_preview_view_item_function_table[] = {
 };
 
 CM_COMMAND_TABLE_TYPE pp_print_preview_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_PRINT_PREVIEW, VW_LAYER_DOCUMENT, 1, 0, {}, pp_command_entries};
+    0, 0,  CM_TARGET_WINDOW,  DC_KIND_DANCE, VW_WINDOW_KIND_PRINT_PREVIEW, VW_LAYER_DOCUMENT, 1,
+    0, {}, pp_command_entries};
 
 void pp_print_preview_install() {
     pp_print_preview_operations_install();

@@ -23,9 +23,8 @@ namespace {
 ogl_OpenGL_Library ogl_library;
 
 constexpr const char* k_parameter_names[RGL_PARAMETER_COUNT] = {
-    "Skeleton", "Bounding Box", "Wireframe",        "Flat",          "Smooth",       "Textures", "Lights",
-    "Centerpoints", "Fog",      "Immediate Mode",   "Normals",       "Backface Removal", "Anti Aliasing",
-    "Debug strings"};
+    "Skeleton",     "Bounding Box", "Wireframe",      "Flat",    "Smooth",           "Textures",      "Lights",
+    "Centerpoints", "Fog",          "Immediate Mode", "Normals", "Backface Removal", "Anti Aliasing", "Debug strings"};
 
 constexpr double k_radians_per_degree = 0.01745329252133956;
 
@@ -283,10 +282,10 @@ bool rgl_renderer_opengl_class::context_drawable() {
     gl_colour(background_, c);
     glClearColor(c[0], c[1], c[2], c[3]);
     glFogfv(GL_FOG_COLOR, c);
-    for (const auto& [bit, name, colour] : {std::tuple{RGL_HELD_DIFFUSE, GL_DIFFUSE, &diffuse_},
-                                            std::tuple{RGL_HELD_AMBIENT, GL_AMBIENT, &ambient_},
-                                            std::tuple{RGL_HELD_SPECULAR, GL_SPECULAR, &specular_},
-                                            std::tuple{RGL_HELD_EMISSION, GL_EMISSION, &emission_}})
+    for (const auto& [bit, name, colour] :
+         {std::tuple{RGL_HELD_DIFFUSE, GL_DIFFUSE, &diffuse_}, std::tuple{RGL_HELD_AMBIENT, GL_AMBIENT, &ambient_},
+          std::tuple{RGL_HELD_SPECULAR, GL_SPECULAR, &specular_},
+          std::tuple{RGL_HELD_EMISSION, GL_EMISSION, &emission_}})
         if (materials_held_ & bit) material_set(name, *colour);
     if (materials_held_ & RGL_HELD_SHININESS)
         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess_, 0.0f, 128.0f));
@@ -312,10 +311,9 @@ bool rgl_renderer_opengl_class::context_make_e() {
     view_bounds(&b);
     const wm_window_ptr window = wm_window_ptr_get_f(static_cast<int16_t>(view_->window_id_find_f()));
     glue_.host_window = window ? window->host_window : 0;
-    glue_.context = glue_.host_window
-                        ? hgl_context_open_for_window_f(glue_.host_window, hs_rect{b.top, b.left, b.bottom, b.right},
-                                                        RGL_SAMPLES)
-                        : hgl_context_open_f(b.right - b.left, b.bottom - b.top, RGL_SAMPLES);
+    glue_.context = glue_.host_window ? hgl_context_open_for_window_f(
+                                            glue_.host_window, hs_rect{b.top, b.left, b.bottom, b.right}, RGL_SAMPLES)
+                                      : hgl_context_open_f(b.right - b.left, b.bottom - b.top, RGL_SAMPLES);
     if (!glue_.context) {
         glue_.host_window = 0;
         return true;
@@ -358,8 +356,7 @@ int32_t rgl_renderer_opengl_class::error_state_f() {
     const GLenum error = glGetError();
     if (error == GL_NO_ERROR) return LLR_DONE;
     em_debug_printf("OpenGL: %s\n", reinterpret_cast<const char*>(gluErrorString(error)));
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {}
     return LLR_FAILED;
 }
 
@@ -428,8 +425,10 @@ int32_t rgl_renderer_opengl_class::rendering_start_f() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     if (!immediate() && group_begin_f() != LLR_DONE) return LLR_FAILED;
-    if (parameters_[RGL_PARAMETER_BACKFACE_REMOVAL]) glEnable(GL_CULL_FACE);
-    else glDisable(GL_CULL_FACE);
+    if (parameters_[RGL_PARAMETER_BACKFACE_REMOVAL])
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
     if (picking_) {
         camera_place();
         return error_state_f();
@@ -461,10 +460,14 @@ int32_t rgl_renderer_opengl_class::rendering_start_f() {
     } else {
         glDisable(GL_FOG);
     }
-    if (parameters_[RGL_PARAMETER_TEXTURES]) glEnable(GL_TEXTURE_2D);
-    else glDisable(GL_TEXTURE_2D);
-    if (parameters_[RGL_PARAMETER_LIGHTS]) glEnable(GL_LIGHTING);
-    else glDisable(GL_LIGHTING);
+    if (parameters_[RGL_PARAMETER_TEXTURES])
+        glEnable(GL_TEXTURE_2D);
+    else
+        glDisable(GL_TEXTURE_2D);
+    if (parameters_[RGL_PARAMETER_LIGHTS])
+        glEnable(GL_LIGHTING);
+    else
+        glDisable(GL_LIGHTING);
     return error_state_f();
 }
 
@@ -483,10 +486,11 @@ int32_t rgl_renderer_opengl_class::rendering_stop_f() {
 
 void rgl_renderer_opengl_class::material_set(uint32_t face_name, const colour4f& color) {
     if (!context_ready()) {
-        if (!glue_.context) materials_held_ |= face_name == GL_DIFFUSE    ? RGL_HELD_DIFFUSE
-                                               : face_name == GL_AMBIENT  ? RGL_HELD_AMBIENT
-                                               : face_name == GL_SPECULAR ? RGL_HELD_SPECULAR
-                                                                          : RGL_HELD_EMISSION;
+        if (!glue_.context)
+            materials_held_ |= face_name == GL_DIFFUSE    ? RGL_HELD_DIFFUSE
+                               : face_name == GL_AMBIENT  ? RGL_HELD_AMBIENT
+                               : face_name == GL_SPECULAR ? RGL_HELD_SPECULAR
+                                                          : RGL_HELD_EMISSION;
         return;
     }
     float c[4];
@@ -691,10 +695,22 @@ int32_t rgl_renderer_opengl_class::quaternion_transform_f(const quaternion* rota
     if (!context_ready()) return LLR_FAILED;
     if (immediate() && rotation) {
         const double w = rotation->w, x = rotation->axis.x, y = rotation->axis.y, z = rotation->axis.z;
-        const double m[16] = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z),     2 * (x * z - w * y),     0,
-                              2 * (x * y - w * z),     1 - 2 * (x * x + z * z), 2 * (y * z + w * x),     0,
-                              2 * (x * z + w * y),     2 * (y * z - w * x),     1 - 2 * (x * x + y * y), 0,
-                              0,                       0,                       0,                       1};
+        const double m[16] = {1 - 2 * (y * y + z * z),
+                              2 * (x * y + w * z),
+                              2 * (x * z - w * y),
+                              0,
+                              2 * (x * y - w * z),
+                              1 - 2 * (x * x + z * z),
+                              2 * (y * z + w * x),
+                              0,
+                              2 * (x * z + w * y),
+                              2 * (y * z - w * x),
+                              1 - 2 * (x * x + y * y),
+                              0,
+                              0,
+                              0,
+                              0,
+                              1};
         glMultMatrixd(m);
     }
     return error_state_f();
@@ -741,7 +757,8 @@ int32_t rgl_renderer_opengl_class::polygon_submit_f(const gob_polygon_type& poly
     if (!context_ready()) return LLR_FAILED;
     if (immediate() && polygon.points && polygon.count > 0) {
         glBegin(primitive_mode_);
-        for (int32_t i = 0; i < polygon.count; ++i) glVertex3f(polygon.points[i].x, polygon.points[i].y, polygon.points[i].z);
+        for (int32_t i = 0; i < polygon.count; ++i)
+            glVertex3f(polygon.points[i].x, polygon.points[i].y, polygon.points[i].z);
         glEnd();
     }
     return error_state_f();

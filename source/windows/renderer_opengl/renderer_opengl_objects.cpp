@@ -79,10 +79,12 @@ bool rgl_geometry_copy(ifs_indexed_face_set_class* set, rgl_retained_object* rec
 // and counter-clockwise as model space has it (left-handed: the camera mirrors z).
 void rgl_box_draw(const coord3 b[2], GLenum mode) {
     const float x0 = b[0].x, y0 = b[0].y, z0 = b[0].z, x1 = b[1].x, y1 = b[1].y, z1 = b[1].z;
-    const float faces[6][4][3] = {
-        {{x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}, {x0, y1, z0}}, {{x0, y0, z1}, {x1, y0, z1}, {x1, y0, z0}, {x0, y0, z0}},
-        {{x1, y0, z1}, {x1, y1, z1}, {x1, y1, z0}, {x1, y0, z0}}, {{x0, y1, z0}, {x0, y1, z1}, {x0, y0, z1}, {x0, y0, z0}},
-        {{x0, y1, z1}, {x1, y1, z1}, {x1, y0, z1}, {x0, y0, z1}}, {{x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0}, {x0, y0, z0}}};
+    const float faces[6][4][3] = {{{x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}, {x0, y1, z0}},
+                                  {{x0, y0, z1}, {x1, y0, z1}, {x1, y0, z0}, {x0, y0, z0}},
+                                  {{x1, y0, z1}, {x1, y1, z1}, {x1, y1, z0}, {x1, y0, z0}},
+                                  {{x0, y1, z0}, {x0, y1, z1}, {x0, y0, z1}, {x0, y0, z0}},
+                                  {{x0, y1, z1}, {x1, y1, z1}, {x1, y0, z1}, {x0, y0, z1}},
+                                  {{x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0}, {x0, y0, z0}}};
     const float normals[6][3] = {{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
     for (int f = 0; f < 6; ++f) {
         glBegin(mode);
@@ -262,7 +264,8 @@ bool rgl_renderer_opengl_class::texture_current_f(llr_directory_hndl attributes,
     return true;
 }
 
-bool rgl_renderer_opengl_class::wrapping_unchanged_f(llr_directory_hndl attributes, const rgl_retained_texture& texture) {
+bool rgl_renderer_opengl_class::wrapping_unchanged_f(llr_directory_hndl attributes,
+                                                     const rgl_retained_texture& texture) {
     JOT_JOINT_TEXTURE_HNDL record = jot_joint_texture_get_f(attributes);
     if (!record) return true;
     return (*record)->mapping_style == texture.mapping_style && (*record)->mapping_type == texture.mapping_type &&
@@ -310,7 +313,8 @@ void rgl_renderer_opengl_class::retained_object_draw(const rgl_retained_object& 
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
     if (locked_arrays_) glLockArraysEXT(0, count);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(record.triangles.size()), GL_UNSIGNED_INT, record.triangles.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(record.triangles.size()), GL_UNSIGNED_INT,
+                   record.triangles.data());
     if (locked_arrays_) glUnlockArraysEXT();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }

@@ -25,7 +25,9 @@ void* snd_hook_channel_open(const TTS_VOICE_DESCRIPTION_TYPE* voice) {
 }
 void snd_hook_channel_close(void* channel) { tts_speech_channel_dispose(static_cast<TTS_SPEECH_CHANNEL>(channel)); }
 float snd_hook_rate_get(void* channel) { return tts_speech_rate_get_f(static_cast<TTS_SPEECH_CHANNEL>(channel)); }
-void snd_hook_rate_set(void* channel, float rate) { tts_speech_rate_set(static_cast<TTS_SPEECH_CHANNEL>(channel), rate); }
+void snd_hook_rate_set(void* channel, float rate) {
+    tts_speech_rate_set(static_cast<TTS_SPEECH_CHANNEL>(channel), rate);
+}
 void snd_hook_text_prepare(void* channel, const char* text) {
     tts_string_setup_e(static_cast<TTS_SPEECH_CHANNEL>(channel), text);
 }
@@ -67,5 +69,6 @@ void snd_sound_install() {
 
 void snd_sound_formats_register() {
     if (ffr_file_format_add_f(MDC_FORMAT_MIDI, "MIDI File"))
-        for (const char* extension : {"mid", "midi", "kar"}) ffr_file_format_extension_set_f(MDC_FORMAT_MIDI, extension);
+        for (const char* extension : {"mid", "midi", "kar"})
+            ffr_file_format_extension_set_f(MDC_FORMAT_MIDI, extension);
 }

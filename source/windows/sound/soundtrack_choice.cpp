@@ -19,8 +19,8 @@ namespace {
 constexpr int16_t kMdcDialogFont = 0;
 constexpr int16_t kMdcCdTitleIndex = 0;
 constexpr int16_t kMdcPathMenuFirstItem = 1;
-constexpr int16_t kMdcMovieFilters = 9;  // non-image import filters
-constexpr int16_t kMdcSoundFilters = 8;  // sound importers and converters
+constexpr int16_t kMdcMovieFilters = 9; // non-image import filters
+constexpr int16_t kMdcSoundFilters = 8; // sound importers and converters
 
 MDC_CD_LABEL_TYPE* mdc_label_of(DT_DATA_HNDL label) { return *label.as<MDC_CD_LABEL_TYPE>(); }
 
@@ -201,7 +201,8 @@ bool mdc_movie_dialog_label_class::do_f(DT_DATA_HNDL record) {
     auto* dialog = new mdc_movie_dialog_label_class;
     char title[256] = "";
     mdc_title_get(title, true);
-    if (dialog->data_dialog_init_e(VW_WINDOW_KIND_MOVIE_LABEL, MDC_LABEL_STYLE, title, MDC_LABEL_TEMPLATE, record) == -1)
+    if (dialog->data_dialog_init_e(VW_WINDOW_KIND_MOVIE_LABEL, MDC_LABEL_STYLE, title, MDC_LABEL_TEMPLATE, record) ==
+        -1)
         return false;
     const int32_t id = dialog->id_get_f();
     if (em_error_occurred_f()) {

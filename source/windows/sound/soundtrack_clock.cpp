@@ -90,7 +90,7 @@ void* snd_track_open(const FM_FILE_IDENTIFIER_TYPE* file) {
     if (snd_is_midi(file)) {
         char path[4096] = "";
         const int16_t result = fm_file_identifier_path_get_f(file, path, sizeof path) ? ha_midi_open(path, &t->midi)
-                                                                                       : HA_FILE_NOT_FOUND_ERR;
+                                                                                      : HA_FILE_NOT_FOUND_ERR;
         if (result != 0) {
             em_error_action_object_set(file->name);
             em_error_report(result, EM_MANAGER_PLATFORM);
@@ -151,10 +151,14 @@ bool snd_track_done(void* movie) {
 }
 void snd_track_idle(void* movie, int32_t) {
     snd_soundtrack* t = snd_track(movie);
-    if (t->midi) snd_midi_task(t, qtu_milliseconds_get_f());
-    else hmv_player_task(snd_player(t), qtu_milliseconds_get_f());
-    if (snd_rate(t) == 0) snd_sound_silence(t);
-    else snd_sound_feed(t);
+    if (t->midi)
+        snd_midi_task(t, qtu_milliseconds_get_f());
+    else
+        hmv_player_task(snd_player(t), qtu_milliseconds_get_f());
+    if (snd_rate(t) == 0)
+        snd_sound_silence(t);
+    else
+        snd_sound_feed(t);
     // A soundtrack that cannot be read on stops, saying so (and the dance with it).
     if (t->movie && !t->damage_told && hmv_player_damaged_f(snd_player(t))) {
         t->damage_told = true;
@@ -184,8 +188,10 @@ void snd_track_start(void* movie) {
 }
 void snd_track_stop(void* movie) {
     snd_soundtrack* t = snd_track(movie);
-    if (t->midi) t->rate = 0;
-    else hmv_player_stop(snd_player(t));
+    if (t->midi)
+        t->rate = 0;
+    else
+        hmv_player_stop(snd_player(t));
     snd_sound_silence(t);
 }
 

@@ -49,7 +49,8 @@ bar_drag* bar_drag_of(DN_ANIMATE_PARAMETERS_STRUCT* parameters) {
 }
 
 // Live keys of the record in [start, end), in frame order.
-template <class Each> void bar_keys_each(DT_DATA_HNDL record, int32_t start, int32_t end, Each each) {
+template <class Each>
+void bar_keys_each(DT_DATA_HNDL record, int32_t start, int32_t end, Each each) {
     for (int32_t index = dt_data_element_index_equal_or_greater_get_f(record, start); index >= 0;
          index = ky_key_frame_next_get_f(record, index)) {
         char* key = dt_data_element_index_ptr_get_f(record, index);
@@ -106,7 +107,8 @@ void bar_turn_with_path(bar_drag* drag, DN_ANIMATE_PARAMETERS_STRUCT* p, DT_DATA
             });
         drag->turns.push_back(t);
     }
-    if (ky_key_frame_record_check_f(turns)) bar_keys_each(turns, start, end, [&](char* key, int32_t) { bar_turn_add(key, units); });
+    if (ky_key_frame_record_check_f(turns))
+        bar_keys_each(turns, start, end, [&](char* key, int32_t) { bar_turn_add(key, units); });
     bar_dancer_turn* t = bar_turn_of(drag, id);
     if (!t || !ky_key_frame_record_check_f(locations)) return;
     t->turned += units;
@@ -152,7 +154,8 @@ void bar_dancer_change(bar_drag* drag, DN_ANIMATE_PARAMETERS_STRUCT* p, DT_DATA_
         return;
     }
     if (p->state) bar_range_keys_make(dancer, record, start, end, stamp);
-    bar_keys_each(record, start, end, [&](char* key, int32_t) { bar_height_put(key, bar_height_of(key) + v * HB_HEIGHT_PER_STEP); });
+    bar_keys_each(record, start, end,
+                  [&](char* key, int32_t) { bar_height_put(key, bar_height_of(key) + v * HB_HEIGHT_PER_STEP); });
 }
 
 } // namespace
@@ -202,7 +205,8 @@ int16_t hb_ky_action_function_height(DN_ANIMATE_PARAMETERS_STRUCT* parameters) {
     const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document);
     DT_DATA_HNDL dancers = dt_data_field_hndl_get_f(parameters->copy, DT_DATA_KIND_DANCERS_ARRAY);
     const int32_t count = dt_data_element_count_get_f(dancers);
-    for (int32_t j = 0; j < count; ++j) bar_dancer_change(drag, parameters, dt_data_element_hndl_get_f(dancers, j), v, stamp);
+    for (int32_t j = 0; j < count; ++j)
+        bar_dancer_change(drag, parameters, dt_data_element_hndl_get_f(dancers, j), v, stamp);
     if (count == 1) {
         os_off_screen_drawing_turn_off();
         sg_stage_field_show(drag->window, dt_data_element_hndl_get_f(dancers, 0), parameters->frame,

@@ -282,8 +282,7 @@ void svc_stage_view_class::draw() {
         const DT_DATA_HNDL playing = stage_playing_get(*record_);
         da_animate_data_get_f(playing)->redraw_mode = 1;
         idle();
-        if (stage_playing_get(stage_record_fields(record_)) == playing)
-            da_animate_data_get_f(playing)->redraw_mode = 0;
+        if (stage_playing_get(stage_record_fields(record_)) == playing) da_animate_data_get_f(playing)->redraw_mode = 0;
         return;
     }
     current_view_push_set();
@@ -389,8 +388,8 @@ bool svc_stage_view_class::contents_bounds_get_f(uint8_t which, gm_2d_rect_type*
 void svc_stage_view_class::animate_start(int32_t start, int32_t end, DT_DATA_HNDL selection, bool whole_screen) {
     if (document_ == -1 || !record_) return;
     deactivate();
-    DT_DATA_HNDL playing = dn_dance_animate_initialize_f(document_, this, stage_playback_background, start, end,
-                                                         selection, whole_screen);
+    DT_DATA_HNDL playing =
+        dn_dance_animate_initialize_f(document_, this, stage_playback_background, start, end, selection, whole_screen);
     if (!playing) {
         activate();
         return;

@@ -16,7 +16,7 @@
 constexpr int16_t SVC_ITEM_KIND = 1000;
 constexpr int32_t SVC_RECORD_SIZE = 122;
 constexpr int16_t SVC_BODY_TYPE_DEFAULT = 16; // the outline style
-constexpr float SVC_ROTATION_X = -10.0f;     // looking 10 degrees down
+constexpr float SVC_ROTATION_X = -10.0f;      // looking 10 degrees down
 constexpr int32_t SVC_DISTANCE = 3000;
 constexpr int32_t SVC_MESSAGE_PLAY_ENDED = fourcc("SVCC"); // to the parent when playing stops
 constexpr double SVC_RADIANS_PER_DEGREE = 0.01745329252;
@@ -27,19 +27,19 @@ enum : uint8_t { SVC_PATHS_NONE = 0, SVC_PATHS_SELECTED = 1, SVC_PATHS_ALL = 2 }
 #pragma pack(push, 2)
 struct SV_STAGE_VIEW_TYPE {
     DT_DATA_HEADER_TYPE_STRUCT data_header;
-    uint16_t zoom;     // low 16 bits of the view origin's depth at the last click
-    float angle_x;     // the rotations (degrees) at the last drawing set-up
+    uint16_t zoom; // low 16 bits of the view origin's depth at the last click
+    float angle_x; // the rotations (degrees) at the last drawing set-up
     float angle_y;
-    float rotation_x;  // kept at their creation values
+    float rotation_x; // kept at their creation values
     float rotation_y;
-    int16_t sin_x;     // 2.14 sines and cosines of angle_x and angle_y
+    int16_t sin_x; // 2.14 sines and cosines of angle_x and angle_y
     int16_t sin_y;
     int16_t cos_x;
     int16_t cos_y;
     DT_DATA_HNDL animate_data_hndl; // playback while the view plays; meaningless on disk
     boolean paths_flag;             // SVC_PATHS_*
     boolean pad1;
-    int16_t body_type;              // not used
+    int16_t body_type; // not used
     boolean display_with_attributes;
     boolean pad2;
     int16_t drawing_style; // a drawing style in the low byte, 512 for the human-model variant

@@ -126,8 +126,8 @@ bool figure_hit_test_f(sve_stage_view_edit_class* view, SKD_SKELETON_DRAW_PARAMS
 
 // Picking a dancer into the new selection; the old one is S.
 bool figure_selection_do(sve_stage_view_edit_class* view, const SV_CLICK_PARAMETERS_TYPE* click,
-                         SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params, DT_DATA_HNDL old_selection,
-                         DT_DATA_HNDL picked, bool* double_click) {
+                         SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT* params, DT_DATA_HNDL old_selection, DT_DATA_HNDL picked,
+                         bool* double_click) {
     const bool shift = click->modifiers & kShiftKey;
     const int32_t frame = view->current_frame_get_f();
     dn_dance_selection_clear(picked);
@@ -168,7 +168,7 @@ bool figure_selection_do(sve_stage_view_edit_class* view, const SV_CLICK_PARAMET
     } else {
         gm_2d_point_type where{};
         const bool released = gm_mouse_still_down_and_not_moved_and_not_too_much_time_f(click->point, &where, 1, 1,
-                                                                                          SVE_TOGGLE_HOLD_TICKS) == 2;
+                                                                                        SVE_TOGGLE_HOLD_TICKS) == 2;
         if (shift && released) {
             // Toggle: the clicked dancer out when it was in, every other selected dancer kept.
             if (clicked_was_selected) dn_dance_selection_delete(picked, clicked);
@@ -186,8 +186,8 @@ bool figure_selection_do(sve_stage_view_edit_class* view, const SV_CLICK_PARAMET
 
 // Picking path keys of the selected dancers (of every dancer with paths 2); each selected
 // dancer is tried once, in selection order. The old selection ends in S again, the new one in N.
-bool path_selection_do(sve_stage_view_edit_class* view, const SV_CLICK_PARAMETERS_TYPE* click, DT_DATA_HNDL old_selection,
-                       DT_DATA_HNDL picked, int32_t* drag_frame) {
+bool path_selection_do(sve_stage_view_edit_class* view, const SV_CLICK_PARAMETERS_TYPE* click,
+                       DT_DATA_HNDL old_selection, DT_DATA_HNDL picked, int32_t* drag_frame) {
     const uint8_t paths = svc_stage_view_paths_flag_get_f(view);
     if (!old_selection || !picked || paths == SVC_PATHS_NONE) return false;
     if (dn_dance_selection_count_get_f(old_selection) == 0 && paths != SVC_PATHS_ALL) return false;
@@ -262,8 +262,8 @@ void copy_dancer_move(DT_DATA_HNDL dancer, DT_DATA_HNDL selection, const SV_DRAG
 // Making ---------------------------------------------------------------------------------------------
 
 sve_stage_view_edit_class* sve_stage_view_edit_class::stage_view_edit_create_f(ve_view_class* parent, int16_t id,
-                                                                              int16_t top, int16_t left,
-                                                                              int16_t bottom, int16_t right) {
+                                                                               int16_t top, int16_t left,
+                                                                               int16_t bottom, int16_t right) {
     auto* view = new sve_stage_view_edit_class;
     if (view->init_stage_view_e(parent, id, top, left, bottom, right)) {
         view->dispose();
@@ -275,7 +275,9 @@ sve_stage_view_edit_class* sve_stage_view_edit_class::stage_view_edit_create_f(v
     return view;
 }
 
-int32_t sve_stage_view_edit_class::current_frame_get_f() { return dw_dance_window_current_frame_get_f(window_id_find_f()); }
+int32_t sve_stage_view_edit_class::current_frame_get_f() {
+    return dw_dance_window_current_frame_get_f(window_id_find_f());
+}
 
 bool sve_stage_view_edit_class::display_with_attributes_get_f() {
     const SV_STAGE_VIEW_HNDL record = record_get_f();
@@ -304,7 +306,8 @@ int32_t sve_stage_view_edit_class::mouse_down_f(const gm_2d_point_type* point, i
         child_took = hdv_child_item_select_f(this, point, modifiers, time) != nullptr;
         cm_commands_enable_handle();
     }
-    if (gm_mouse_still_down_f()) return child_took ? VE_MOUSE_CAPTURED : v3c_view_3d_class::mouse_down_f(point, modifiers, time);
+    if (gm_mouse_still_down_f())
+        return child_took ? VE_MOUSE_CAPTURED : v3c_view_3d_class::mouse_down_f(point, modifiers, time);
     clear_selection();
     return VE_MOUSE_HANDLED;
 }
@@ -366,9 +369,9 @@ int16_t sv_stage_view_dance_frame_track(vic_view_item_class* item, dn_key_action
     view->color_setup();
     gm_2d_rect_type bounds{};
     view->bounds_get(&bounds);
-    const int16_t status = dn_dance_track_f(view, view->document_id_get_f(), frame, widened, action, data,
-                                            drag_background, &params, &bounds, data_kind,
-                                            svc_stage_view_paths_flag_get_f(view) != SVC_PATHS_NONE);
+    const int16_t status =
+        dn_dance_track_f(view, view->document_id_get_f(), frame, widened, action, data, drag_background, &params,
+                         &bounds, data_kind, svc_stage_view_paths_flag_get_f(view) != SVC_PATHS_NONE);
     gm_color_background_set(0);
     gm_color_foreground_set(1);
     dt_data_dispose(widened);
@@ -380,7 +383,8 @@ int16_t sv_ky_action_function_move(DN_ANIMATE_PARAMETERS_STRUCT* parameters) {
     auto* drag = reinterpret_cast<SV_DRAG_TYPE*>(parameters->caller_value);
     gm_2d_point_type mouse{};
     if (!gm_mouse_sample_f(&mouse, &drag->idle_ticks)) return drag->not_moved ? DN_TRACK_CLICK : DN_TRACK_ACCEPTED;
-    if (!drag->not_moved && gm_points_equal_f(mouse, drag->last_mouse)) return os_off_screen_drawing_flag ? DN_TRACK_SKIP : 0;
+    if (!drag->not_moved && gm_points_equal_f(mouse, drag->last_mouse))
+        return os_off_screen_drawing_flag ? DN_TRACK_SKIP : 0;
     gm_2d_point_type at = mouse;
     gm_3d_point_type floor{};
     sv_stage_from_screen_point_get(&at, &floor, drag->rotation_x, drag->rotation_y);
@@ -466,8 +470,9 @@ bool sv_stage_view_function_click_f(sve_stage_view_edit_class* view, const SV_CL
             dn_dance_selection_set_all_e(picked, drag_frame, drag_frame + 1);
         }
         view->color_setup();
-        const int16_t status = sv_stage_view_dance_frame_track(view, sv_ky_action_function_move, reinterpret_cast<intptr_t>(&drag),
-                                                               DT_DATA_KIND_KEY_LOCATIONS, picked, drag_frame);
+        const int16_t status =
+            sv_stage_view_dance_frame_track(view, sv_ky_action_function_move, reinterpret_cast<intptr_t>(&drag),
+                                            DT_DATA_KIND_KEY_LOCATIONS, picked, drag_frame);
         if (status == DN_TRACK_CLICK) view->touch(nullptr);
         gm_cursor_set(0, 0, 0);
     } else {

@@ -11,8 +11,8 @@
 #include "stage/stage_view.h"
 
 constexpr int32_t SVE_ZOOM_RATIO_SIZE = 600;
-constexpr int32_t SVE_CLICK_SETTLE_TICKS = 10;  // a press is held this long before a drag
-constexpr int32_t SVE_TOGGLE_HOLD_TICKS = 35;   // a shift-click released within this long toggles
+constexpr int32_t SVE_CLICK_SETTLE_TICKS = 10; // a press is held this long before a drag
+constexpr int32_t SVE_TOGGLE_HOLD_TICKS = 35;  // a shift-click released within this long toggles
 constexpr int16_t SVE_CURSOR_DRAG = 2;
 constexpr int16_t SVE_COMMAND_ENTER_BODY = 31;
 constexpr float SVE_METRES_PER_UNIT = 100.0f; // floor points are centimetres

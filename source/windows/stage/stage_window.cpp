@@ -70,8 +70,8 @@ constexpr stage_field kStageFields[] = {{SG_ITEM_X, DRF_VALUE_X, 69, true},
 struct stage_view_command {
     int16_t command, view;
 };
-constexpr stage_view_command kStageViews[] = {{SG_COMMAND_VIEW_FRONT, 0}, {SG_COMMAND_VIEW_TOP, 2},
-                                              {SG_COMMAND_VIEW_SIDE, 1},  {SG_COMMAND_VIEW_BACK, 3},
+constexpr stage_view_command kStageViews[] = {{SG_COMMAND_VIEW_FRONT, 0},  {SG_COMMAND_VIEW_TOP, 2},
+                                              {SG_COMMAND_VIEW_SIDE, 1},   {SG_COMMAND_VIEW_BACK, 3},
                                               {SG_COMMAND_VIEW_BOTTOM, 5}, {SG_COMMAND_VIEW_OTHER_SIDE, 4}};
 constexpr int16_t kStageStyles[] = {8, 2, 16, 4, 1}; // commands 126..130
 
@@ -83,14 +83,16 @@ const stage_field* stage_field_of(int16_t item) {
 
 DW_DANCE_WINDOW_DATA_HNDL stage_data_of(int32_t window) {
     return vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_STAGE ? dw_dance_window_data_hndl_get_f(window)
-                                                                      : DW_DANCE_WINDOW_DATA_HNDL();
+                                                                     : DW_DANCE_WINDOW_DATA_HNDL();
 }
 
 sg_stage_window_class* stage_window_of(int32_t window) {
     return dynamic_cast<sg_stage_window_class*>(vw_view_window_obj_get_f(window));
 }
 
-void stage_item_touch(int32_t window, int16_t item) { vi_view_item_touch(vi_view_item_hndl_get_f(window, item), nullptr); }
+void stage_item_touch(int32_t window, int16_t item) {
+    vi_view_item_touch(vi_view_item_hndl_get_f(window, item), nullptr);
+}
 
 void stage_items_show(int32_t window, int16_t first, int16_t last, bool shown) {
     for (int16_t id = first; id <= last; ++id) {
@@ -104,7 +106,8 @@ void stage_items_show(int32_t window, int16_t first, int16_t last, bool shown) {
 
 // The playing bars and info show or hide together.
 void stage_play_items_show(int32_t window, bool shown) {
-    for (int16_t id : {SG_ITEM_HEIGHT_BAR, SG_ITEM_TURN_BAR, SG_ITEM_STAGE_INFO}) stage_items_show(window, id, id, shown);
+    for (int16_t id : {SG_ITEM_HEIGHT_BAR, SG_ITEM_TURN_BAR, SG_ITEM_STAGE_INFO})
+        stage_items_show(window, id, id, shown);
 }
 
 double stage_units() { return pf_preferences_units_get_f(); }
@@ -162,8 +165,16 @@ const FN_TABLE_RECORD_TYPE sg_window_function_table[] = {
 
 CM_COMMAND_TABLE_TYPE sg_stage_command_table = {
     0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, VW_LAYER_DOCUMENT, 1, 0, {}, stage_entries.data()};
-CM_COMMAND_TABLE_TYPE sg_stage_selection_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, VW_LAYER_DOCUMENT, 1, 1, {}, stage_selection_entries.data()};
+CM_COMMAND_TABLE_TYPE sg_stage_selection_command_table = {0,
+                                                          0,
+                                                          CM_TARGET_WINDOW,
+                                                          DC_KIND_DANCE,
+                                                          VW_WINDOW_KIND_STAGE,
+                                                          VW_LAYER_DOCUMENT,
+                                                          1,
+                                                          1,
+                                                          {},
+                                                          stage_selection_entries.data()};
 CM_COMMAND_TABLE_TYPE sg_stage_command_control_table = {
     0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, VW_LAYER_ANY, 1, 0, {}, stage_control_entries.data()};
 
@@ -238,9 +249,13 @@ void sg_stage_selection_show(int32_t window) {
     vw_view_window_selection_changed(window);
 }
 
-void sg_stage_paths_flag_set(int32_t window, uint8_t flag) { svc_stage_view_paths_flag_set(sg_stage_view_get_f(window), flag); }
+void sg_stage_paths_flag_set(int32_t window, uint8_t flag) {
+    svc_stage_view_paths_flag_set(sg_stage_view_get_f(window), flag);
+}
 
-uint8_t sg_stage_paths_flag_get_f(int32_t window) { return svc_stage_view_paths_flag_get_f(sg_stage_view_get_f(window)); }
+uint8_t sg_stage_paths_flag_get_f(int32_t window) {
+    return svc_stage_view_paths_flag_get_f(sg_stage_view_get_f(window));
+}
 
 void sg_stage_display_with_attributes_set(int32_t window, bool flag) {
     svc_stage_view_class* view = sg_stage_view_get_f(window);
@@ -263,7 +278,8 @@ void sg_stage_update(int32_t window) {
 void sg_stage_field_show(int32_t window, DT_DATA_HNDL dancer, int32_t frame, int16_t field) {
     sg_stage_window_class* w = stage_window_of(window);
     const stage_field* f = stage_field_of(field);
-    if (w && f) w->edit_view_setup(dancer, frame, field, f->value_kind, SG_FIELD_DIGITS, f->units ? stage_units() : 1.0);
+    if (w && f)
+        w->edit_view_setup(dancer, frame, field, f->value_kind, SG_FIELD_DIGITS, f->units ? stage_units() : 1.0);
 }
 
 // Playing --------------------------------------------------------------------------------------------
@@ -365,8 +381,7 @@ void sg_stage_window_class::edit_view_setup(DT_DATA_HNDL dancer, int32_t frame, 
 void sg_stage_window_class::edit_values_set() {
     const int32_t window = vw_id_get_f(this);
     DT_DATA_HNDL selection = sg_stage_selection_get_f(window);
-    DT_DATA_HNDL dancer =
-        dn_dancer_hndl_get_f(document_id_get_f(), dn_dance_selection_dancer_id_get_f(selection, 0));
+    DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document_id_get_f(), dn_dance_selection_dancer_id_get_f(selection, 0));
     if (!dancer) return;
     typed_stamp_ = 0;
     const int32_t frame = sg_stage_current_frame_get_f(window);
@@ -413,7 +428,8 @@ void sg_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAME
     if (!dw_dance_window_data_create_f(window, &selection) || !selection || dw_dance_window_data_active_create(window))
         return;
     const int32_t id = vw_id_get_f(window);
-    if (!vi_view_item_create_f(id, SG_ITEM_LINE, SG_STAGE_LINE_KIND, 0, 65, -kStageBar, 66, 0, 0, 0, 0, 0, 0, "")) return;
+    if (!vi_view_item_create_f(id, SG_ITEM_LINE, SG_STAGE_LINE_KIND, 0, 65, -kStageBar, 66, 0, 0, 0, 0, 0, 0, ""))
+        return;
     sve_stage_view_edit_class* view =
         sve_stage_view_edit_class::stage_view_edit_create_f(window, SG_ITEM_VIEW, 0, 66, -kStageBar, -kStageBar);
     if (!view) return;
@@ -426,8 +442,8 @@ void sg_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAME
     auto* rotate_y = rb_rotate_bar_class::rotate_bar_create_f(window, SG_ITEM_ROTATE_Y, -kStageBar, 130, 0, 220,
                                                               kWindowAxisY, view->rotate_get_f(kWindowAxisY));
     if (!rotate_y || view->control_add_e(rotate_y)) return;
-    auto* zoom = zb_zoom_bar_class::zoom_bar_create_f(window, SG_ITEM_ZOOM, kZoomTop, -kStageBar, kZoomEnd, 0, SG_DISTANCE,
-                                                      SG_ZOOM_MIN, SG_ZOOM_MAX, SG_ZOOM_STEP);
+    auto* zoom = zb_zoom_bar_class::zoom_bar_create_f(window, SG_ITEM_ZOOM, kZoomTop, -kStageBar, kZoomEnd, 0,
+                                                      SG_DISTANCE, SG_ZOOM_MIN, SG_ZOOM_MAX, SG_ZOOM_STEP);
     if (!zoom || view->control_add_e(zoom)) return;
     view->origin_set(SG_DISTANCE, kWindowAxisZ);
     if (view->scroll_initialize_e(SG_ITEM_VERTICAL_SCROLL, VIC_AXIS_VERTICAL, kScrollTop, -kStageBar, -14, 0,
@@ -437,15 +453,18 @@ void sg_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAME
         return;
     view->origin_changed();
     const AB_CREATE_BLOCK_TYPE bars{0, HB_BAR_SLOWEST, HB_BAR_FASTEST, HB_BAR_SETTING, 0, 0, 0};
-    vic_view_item_class* height = ab_arrow_bar_item_create_f(id, SG_ITEM_HEIGHT_BAR, HB_HEIGHT_BAR_KIND, 2, 24, 45, 40, &bars);
-    vic_view_item_class* turn = ab_arrow_bar_item_create_f(id, SG_ITEM_TURN_BAR, HB_HEIGHT_BAR_KIND, 50, 2, 66, 63, &bars);
+    vic_view_item_class* height =
+        ab_arrow_bar_item_create_f(id, SG_ITEM_HEIGHT_BAR, HB_HEIGHT_BAR_KIND, 2, 24, 45, 40, &bars);
+    vic_view_item_class* turn =
+        ab_arrow_bar_item_create_f(id, SG_ITEM_TURN_BAR, HB_HEIGHT_BAR_KIND, 50, 2, 66, 63, &bars);
     if (!height || !turn) return;
     vi_view_item_owner_item_set(height, SG_ITEM_VIEW);
     vi_view_item_owner_item_set(turn, SG_ITEM_VIEW);
-    if (!fnv_frame_number_view::create_frame_number_view_f(window, SG_ITEM_FRAME_NUMBER, FNV_VIEW_KIND, -kStageBar, 0, 0,
-                                                           130, true, true, true, true))
+    if (!fnv_frame_number_view::create_frame_number_view_f(window, SG_ITEM_FRAME_NUMBER, FNV_VIEW_KIND, -kStageBar, 0,
+                                                           0, 130, true, true, true, true))
         return;
-    if (!vi_view_item_create_f(id, SG_ITEM_STAGE_INFO, SI_STAGE_INFO_KIND, 149, 0, -kStageBar, 65, 0, 0, 0, 0, 0, 0, ""))
+    if (!vi_view_item_create_f(id, SG_ITEM_STAGE_INFO, SI_STAGE_INFO_KIND, 149, 0, -kStageBar, 65, 0, 0, 0, 0, 0, 0,
+                               ""))
         return;
     struct field_place {
         int16_t icon_id, icon, top, field;
@@ -458,8 +477,8 @@ void sg_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAME
         if (p.icon_id != -1 && !siv_small_icon_view::small_icon_view_create_f(window, p.icon_id, int16_t(p.top + 2), 4,
                                                                               int16_t(p.top + 15), 16, p.icon, 0, 0))
             return;
-        auto* field = fte_float_edit_view_class::float_edit_view_create_f(window, p.field, p.top, 19, int16_t(p.top + 13),
-                                                                          56, "", true);
+        auto* field = fte_float_edit_view_class::float_edit_view_create_f(window, p.field, p.top, 19,
+                                                                          int16_t(p.top + 13), 56, "", true);
         if (!field) return;
         if (p.field != SG_ITEM_TURN) field->range_set(-SG_FIELD_RANGE, SG_FIELD_RANGE);
         if (em_error_occurred_f()) return;
@@ -656,8 +675,8 @@ uint8_t sg_stage_command_function_stage_maker(int16_t, intptr_t, int32_t window,
     const int32_t document = vw_view_window_document_id_get_f(window);
     if (smc_stage_maker_class::do_f(floor, document)) dc_document_changed_set(document);
     vw_view_window_touch(window, nullptr);
-    for (int16_t kind : {VW_WINDOW_KIND_STAGE, VW_WINDOW_KIND_PRINT_PREVIEW, VW_WINDOW_KIND_CAMERA,
-                         VW_WINDOW_KIND_FIGURE_EDITOR})
+    for (int16_t kind :
+         {VW_WINDOW_KIND_STAGE, VW_WINDOW_KIND_PRINT_PREVIEW, VW_WINDOW_KIND_CAMERA, VW_WINDOW_KIND_FIGURE_EDITOR})
         dn_dance_windows_update(document, window, nullptr, nullptr, kind);
     return 1;
 }

@@ -38,10 +38,12 @@ constexpr int16_t kMakerGroupMargin = 8;
 
 SF_STAGE_FLOOR_TYPE_STRUCT* maker_floor_of(DT_DATA_HNDL record) {
     return record && hm_handle_size(record.number()) >= SF_STAGE_FLOOR_SIZE ? *record.as<SF_STAGE_FLOOR_TYPE_STRUCT>()
-                                                                           : nullptr;
+                                                                            : nullptr;
 }
 
-smc_stage_maker_class* maker_of(ve_view_class* view) { return dynamic_cast<smc_stage_maker_class*>(view->root_get_f()); }
+smc_stage_maker_class* maker_of(ve_view_class* view) {
+    return dynamic_cast<smc_stage_maker_class*>(view->root_get_f());
+}
 
 // Picks a colour with the prompt of list 1210 and applies it to the floor; false when the floor
 // could not take it.
@@ -154,8 +156,10 @@ bool smc_stage_maker_class::item_values_set_e() {
     if (auto* depth = dynamic_cast<fte_float_edit_view_class*>(child_find_f(SMC_ITEM_DEPTH)))
         depth->float_set(f->stage_depth, kMakerDigits);
     if (!en_has_color) item_hide(SMC_ITEM_STAGE_COLOUR);
-    if (auto* across = dynamic_cast<lge_long_edit_view_class*>(child_find_f(SMC_ITEM_ACROSS))) across->value_set(f->patterns_across);
-    if (auto* back = dynamic_cast<lge_long_edit_view_class*>(child_find_f(SMC_ITEM_BACK))) back->value_set(f->patterns_back);
+    if (auto* across = dynamic_cast<lge_long_edit_view_class*>(child_find_f(SMC_ITEM_ACROSS)))
+        across->value_set(f->patterns_across);
+    if (auto* back = dynamic_cast<lge_long_edit_view_class*>(child_find_f(SMC_ITEM_BACK)))
+        back->value_set(f->patterns_back);
     item_value_set_e(SMC_ITEM_BORDER, f->border);
     return em_error_occurred_f();
 }
@@ -171,7 +175,8 @@ void smc_stage_maker_class::pattern_items_set(DT_DATA_HNDL floor) {
     for (int16_t id : {SMC_ITEM_GRID, SMC_ITEM_CHECKERBOARD, SMC_ITEM_PLAIN})
         if (ve_view_class* radio = child_find_f(id)) radio->touch(nullptr);
     stage_item_touch();
-    for (int16_t id : {SMC_ITEM_ACROSS_LABEL, SMC_ITEM_BACK_LABEL, SMC_ITEM_ACROSS, SMC_ITEM_BACK, SMC_ITEM_CELLS_GROUP}) {
+    for (int16_t id :
+         {SMC_ITEM_ACROSS_LABEL, SMC_ITEM_BACK_LABEL, SMC_ITEM_ACROSS, SMC_ITEM_BACK, SMC_ITEM_CELLS_GROUP}) {
         if (pattern != SF_PATTERN_PLAIN)
             item_show(id);
         else
@@ -198,7 +203,7 @@ bool smc_stage_maker_class::fields_store_f() {
     DT_DATA_HNDL floor = data_modified_get_f();
     if (!maker_floor_of(floor)) return false;
     float size = 0.0f;
-    const auto size_store = [&](int16_t id, float SF_STAGE_FLOOR_TYPE_STRUCT::* field) {
+    const auto size_store = [&](int16_t id, float SF_STAGE_FLOOR_TYPE_STRUCT::*field) {
         auto* edit = dynamic_cast<fte_float_edit_view_class*>(child_find_f(id));
         if (!edit || !edit->float_get_f(&size) || maker_floor_of(floor)->*field == size) return;
         maker_floor_of(floor)->*field = size;
@@ -207,7 +212,7 @@ bool smc_stage_maker_class::fields_store_f() {
     size_store(SMC_ITEM_WIDTH, &SF_STAGE_FLOOR_TYPE_STRUCT::stage_width);
     size_store(SMC_ITEM_DEPTH, &SF_STAGE_FLOOR_TYPE_STRUCT::stage_depth);
     bool read = false;
-    const auto count_store = [&](int16_t id, int16_t SF_STAGE_FLOOR_TYPE_STRUCT::* field) {
+    const auto count_store = [&](int16_t id, int16_t SF_STAGE_FLOOR_TYPE_STRUCT::*field) {
         auto* edit = dynamic_cast<lge_long_edit_view_class*>(child_find_f(id));
         int32_t count = 0;
         read = edit && edit->long_get_f(&count);
@@ -271,8 +276,9 @@ int32_t smc_stage_maker_class::childs_message_f(ve_view_class* sender, int32_t m
     case SMC_ITEM_CHECKERBOARD:
     case SMC_ITEM_PLAIN: {
         const int32_t id = sender->id_get_f();
-        const char pattern = id == SMC_ITEM_GRID ? SF_PATTERN_GRID : id == SMC_ITEM_CHECKERBOARD ? SF_PATTERN_CHECKERBOARD
-                                                                                                : SF_PATTERN_PLAIN;
+        const char pattern = id == SMC_ITEM_GRID           ? SF_PATTERN_GRID
+                             : id == SMC_ITEM_CHECKERBOARD ? SF_PATTERN_CHECKERBOARD
+                                                           : SF_PATTERN_PLAIN;
         const bool changed = maker_floor_of(floor)->pattern != pattern;
         maker_floor_of(floor)->pattern = pattern;
         if (changed) pattern_items_set(floor);
@@ -287,8 +293,9 @@ int32_t smc_stage_maker_class::childs_message_f(ve_view_class* sender, int32_t m
     }
     case SMC_ITEM_FLOOR_TEXTURE:
     case SMC_ITEM_BACKDROP_TEXTURE: {
-        const bool ok = sender->id_get_f() == SMC_ITEM_FLOOR_TEXTURE ? acc_stage_floor_add_texture_f(floor, document_)
-                                                                     : acc_stage_background_add_texture_f(floor, document_);
+        const bool ok = sender->id_get_f() == SMC_ITEM_FLOOR_TEXTURE
+                            ? acc_stage_floor_add_texture_f(floor, document_)
+                            : acc_stage_background_add_texture_f(floor, document_);
         if (!ok) return 0;
         stage_item_touch();
         break;
@@ -296,7 +303,8 @@ int32_t smc_stage_maker_class::childs_message_f(ve_view_class* sender, int32_t m
     case SMC_ITEM_DEFAULT: pf_preferences_hndl_set_use_id_e(floor); break;
     default: break;
     }
-    for (int16_t kind : {VW_WINDOW_KIND_STAGE, VW_WINDOW_KIND_CAMERA}) dn_dance_windows_update(document_, -1, nullptr, nullptr, kind);
+    for (int16_t kind : {VW_WINDOW_KIND_STAGE, VW_WINDOW_KIND_CAMERA})
+        dn_dance_windows_update(document_, -1, nullptr, nullptr, kind);
     return 1;
 }
 

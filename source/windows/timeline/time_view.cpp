@@ -60,7 +60,7 @@ const FN_TABLE_RECORD_TYPE tv_time_view_item_function_table[] = {
 // Making and the record ----------------------------------------------------------------------------
 
 tv_time_view_class* tv_time_view_class::time_view_create_f(ve_view_class* parent, int16_t id, int16_t top, int16_t left,
-                                                            int16_t bottom, int16_t right) {
+                                                           int16_t bottom, int16_t right) {
     auto* view = new tv_time_view_class;
     if (!view) return nullptr; // the memory manager has reported it
     if (view->init_view_item_e(parent, id, TV_ITEM_KIND, top, left, bottom, right, 0, nullptr)) {
@@ -155,7 +155,8 @@ bool tv_time_view_class::calculate_f() {
         const int32_t joints = tv_orientations_count_max_get_f(this);
         height += joints * ascent_;
         r = *record;
-        r->angles_y_origin = int16_t(height - joints * ascent_ - r->note_height - TV_ICON_CHANNELS * TV_ICON_ROW_HEIGHT);
+        r->angles_y_origin =
+            int16_t(height - joints * ascent_ - r->note_height - TV_ICON_CHANNELS * TV_ICON_ROW_HEIGHT);
     }
     cell_height_set(int16_t(std::min<int32_t>(height, 32000)));
     margin_top_set(int16_t(2 * line_height_ + 4));
@@ -249,8 +250,8 @@ int16_t tv_dance_cell_height_max_get_f(int32_t document, int16_t cell_width) {
         SK_SKELETON_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
         gm_3d_scale_x_y_set(1);
         gm_3d_scale_z_set(1);
-        gm_3d_view_origin_set(0, 0, skd_skeleton_screen_height_to_origin_z_get_f(skeleton, cell_width,
-                                                                                  dr_dancer_height_get_f(dancer)));
+        gm_3d_view_origin_set(
+            0, 0, skd_skeleton_screen_height_to_origin_z_get_f(skeleton, cell_width, dr_dancer_height_get_f(dancer)));
         const gm_3d_point_type top{0, jump, 0};
         gm_2d_point_type projected{};
         gm_3d_project_one(&projected, &top);
@@ -307,7 +308,8 @@ void tv_time_view_class::header_draw() {
         const int32_t x = b.left + column_left_get_f(f);
         if (x > b.right || x > update.right) break;
         if (x + label + width < update.left) continue;
-        if (x > b.left + TV_NAME_COLUMN_WIDTH && width != 1) vertical_line(int16_t(x - 1), int16_t(y1 - 4), int16_t(y1 - 1));
+        if (x > b.left + TV_NAME_COLUMN_WIDTH && width != 1)
+            vertical_line(int16_t(x - 1), int16_t(y1 - 4), int16_t(y1 - 1));
         if (f % step != 0) continue;
         vertical_line(int16_t(x - 1), int16_t(y1 - 6), int16_t(y1 - 1));
         dn_dance_frame_number_to_string(f, text);
@@ -389,7 +391,8 @@ void tv_time_view_class::current_frame_draw(int32_t frame, const gm_color_type* 
     const int16_t middle = int16_t((box.left + box.right) / 2);
     if (middle >= b.left + TV_NAME_COLUMN_WIDTH) {
         gm_color_rgb_foreground_set(colour);
-        vertical_line(middle, box.bottom, int16_t(std::clamp<int32_t>(std::min<int32_t>(last_bottom, b.bottom), -32000, 32000)));
+        vertical_line(middle, box.bottom,
+                      int16_t(std::clamp<int32_t>(std::min<int32_t>(last_bottom, b.bottom), -32000, 32000)));
     }
     gm_color_type black{0, 0, 0, 0};
     gm_color_rgb_foreground_set(&black);

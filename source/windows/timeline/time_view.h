@@ -23,13 +23,13 @@ constexpr int16_t TV_ITEM_KIND = 9;
 constexpr int16_t TV_NAME_COLUMN_WIDTH = 85;
 constexpr int16_t TV_ICON_CHANNELS = 4;
 constexpr int16_t TV_ICON_ROW_HEIGHT = 12;
-constexpr int16_t TV_COMPACT_WIDTH = 20;  // narrower cells: no bodies
-constexpr int16_t TV_TICK_WIDTH = 11;     // narrower cells: keys as ticks
-constexpr int16_t TV_VALUE_WIDTH = 30;    // wider cells: key values written
+constexpr int16_t TV_COMPACT_WIDTH = 20; // narrower cells: no bodies
+constexpr int16_t TV_TICK_WIDTH = 11;    // narrower cells: keys as ticks
+constexpr int16_t TV_VALUE_WIDTH = 30;   // wider cells: key values written
 constexpr int16_t TV_CELL_WIDTH_DEFAULT = 50;
 constexpr int16_t TV_SELECTION_FRAME_WIDTH = 2;
 constexpr int16_t TV_FADE_BOX = 14;
-constexpr int16_t TV_CELL_BACKGROUND_COLOR = 29;  // interface colour of the frame cells
+constexpr int16_t TV_CELL_BACKGROUND_COLOR = 29; // interface colour of the frame cells
 constexpr int16_t TV_GROW_TAB = 10;
 
 // Commands recorded for the Undo item.
@@ -127,7 +127,8 @@ public:
     void cursor_set(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
     bool drag_receive_begin_e(DragRef drag, const gm_2d_point_type* point) override;
     bool drag_receive_end_e(DragRef drag, const gm_2d_point_type* point) override;
-    bool drag_file_acceptable_f(DragRef drag, const gm_2d_point_type* point, const FM_FILE_IDENTIFIER_TYPE* file) override;
+    bool drag_file_acceptable_f(DragRef drag, const gm_2d_point_type* point,
+                                const FM_FILE_IDENTIFIER_TYPE* file) override;
     bool drag_file_receive_e(DragRef drag, const gm_2d_point_type* point, const FM_FILE_IDENTIFIER_TYPE* file) override;
     void drag_tracking_enter(DragRef drag) override;
     void drag_track(DragRef drag, const gm_2d_point_type* point) override;
@@ -240,7 +241,7 @@ private:
     int32_t lower_limit_{};
     int32_t upper_limit_{};
     int32_t draws_{};
-    bool scrolled_{}; // since the last draw: the control panel is touched then
+    bool scrolled_{};                  // since the last draw: the control panel is touched then
     kyp_body_pictures_class pictures_; // the bodies of the cells, kept while they stay the same
     int16_t line_height_{};
     int16_t ascent_{};
@@ -266,7 +267,8 @@ private:
     void fade_drag_step(bool fade_in, gm_2d_point_type point);
     void fade_drag_end(bool fade_in, gm_2d_point_type point);
     // The drag loop: the step at every mouse sample, then the end with the last point.
-    template <class Step, class End> void drag_track(gm_2d_point_type point, Step step, End end);
+    template <class Step, class End>
+    void drag_track(gm_2d_point_type point, Step step, End end);
 };
 
 // ---- flat interface ----

@@ -54,7 +54,8 @@ void click_time_store(DT_DATA_HNDL selection, int32_t time) {
 
 } // namespace
 
-template <class Step, class End> void tv_time_view_class::drag_track(gm_2d_point_type point, Step step, End end) {
+template <class Step, class End>
+void tv_time_view_class::drag_track(gm_2d_point_type point, Step step, End end) {
     uint32_t idle = 0;
     gm_2d_point_type p = point;
     while (gm_mouse_sample_f(&p, &idle)) step(p);
@@ -134,38 +135,43 @@ bool tv_time_view_class::click_f(const gm_2d_point_type* point, int32_t modifier
                 kStillAnswerReleased) {
                 if (current_frame_rect_test_f(*point)) {
                     current_frame_drag_start_f(*point);
-                    drag_track(*point, [&](gm_2d_point_type p) { current_frame_drag_f(p); },
-                               [&](gm_2d_point_type p) { current_frame_drag_end_f(p); });
+                    drag_track(
+                        *point, [&](gm_2d_point_type p) { current_frame_drag_f(p); },
+                        [&](gm_2d_point_type p) { current_frame_drag_end_f(p); });
                     answer = true;
                     return;
                 }
                 if (fade_in_rect_test_f(selection, *point) != -1) {
                     fade_in_drag_start_f(*point);
-                    drag_track(*point, [&](gm_2d_point_type p) { fade_in_drag_f(p); },
-                               [&](gm_2d_point_type p) { fade_in_drag_end_f(p); });
+                    drag_track(
+                        *point, [&](gm_2d_point_type p) { fade_in_drag_f(p); },
+                        [&](gm_2d_point_type p) { fade_in_drag_end_f(p); });
                     answer = true;
                     return;
                 }
                 if (fade_out_rect_test_f(selection, *point) != -1) {
                     fade_out_drag_start_f(*point);
-                    drag_track(*point, [&](gm_2d_point_type p) { fade_out_drag_f(p); },
-                               [&](gm_2d_point_type p) { fade_out_drag_end_f(p); });
+                    drag_track(
+                        *point, [&](gm_2d_point_type p) { fade_out_drag_f(p); },
+                        [&](gm_2d_point_type p) { fade_out_drag_end_f(p); });
                     answer = true;
                     return;
                 }
                 if (dance_selection_hit_test_f(selection, *point) != -1) {
                     click_time_store(selection, time);
                     if (ids_adjust_drag_start_f(*point)) {
-                        drag_track(*point, [&](gm_2d_point_type p) { ids_adjust_drag_f(p); },
-                                   [&](gm_2d_point_type p) { ids_adjust_drag_end_f(p); });
+                        drag_track(
+                            *point, [&](gm_2d_point_type p) { ids_adjust_drag_f(p); },
+                            [&](gm_2d_point_type p) { ids_adjust_drag_end_f(p); });
                         answer = true;
                         return;
                     }
                 } else if (dance_selection_grow_rect_test_f(selection, *point) != -1) {
                     click_time_store(selection, time);
                     if (dance_selection_drag_start_f(*point)) {
-                        drag_track(*point, [&](gm_2d_point_type p) { compress_expand_drag_f(p); },
-                                   [&](gm_2d_point_type p) { compress_expand_drag_end_f(p); });
+                        drag_track(
+                            *point, [&](gm_2d_point_type p) { compress_expand_drag_f(p); },
+                            [&](gm_2d_point_type p) { compress_expand_drag_end_f(p); });
                         answer = true;
                         return;
                     }

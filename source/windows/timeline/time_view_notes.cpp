@@ -30,7 +30,7 @@ constexpr int16_t kNotesTextSize = 9;
 constexpr int16_t kNotesModeCopy = 8;
 constexpr int16_t kNotesModeXor = 10;
 constexpr int16_t kNotesIconWidth = 20;
-constexpr int32_t kNoteReach = 20;      // frames before the first visible one a note can be hit from
+constexpr int32_t kNoteReach = 20; // frames before the first visible one a note can be hit from
 constexpr int16_t kNoteHitAbove = 4;
 constexpr int16_t kNoteHitBelow = 6;
 constexpr int16_t kMenuCharacters = 50;
@@ -46,9 +46,15 @@ struct key_command {
     int16_t command;
 };
 constexpr key_command kKeyCommands[] = {
-    {' ', TL_COMMAND_INSERT},       {'F', TL_COMMAND_VIEW_FRONT}, {'R', TL_COMMAND_VIEW_SIDE},
-    {'T', TL_COMMAND_VIEW_TOP},     {'L', TL_COMMAND_VIEW_OTHER_SIDE}, {'Y', 126},
-    {'U', 127},                     {'O', 128},                    {'I', 129},
+    {' ', TL_COMMAND_INSERT},
+    {'F', TL_COMMAND_VIEW_FRONT},
+    {'R', TL_COMMAND_VIEW_SIDE},
+    {'T', TL_COMMAND_VIEW_TOP},
+    {'L', TL_COMMAND_VIEW_OTHER_SIDE},
+    {'Y', 126},
+    {'U', 127},
+    {'O', 128},
+    {'I', 129},
     {'P', 130},
 };
 
@@ -220,9 +226,9 @@ bool tv_time_view_class::notes_menu_do_f(gm_2d_point_type point, int32_t modifie
     DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, row);
     if (!dancer) return false;
     DT_DATA_HNDL selection = dance_selection_get_f();
-    const int16_t menu = tvc_text_menu_build_f(0, dancer, DT_DATA_KIND_DANCER_NOTES, kMenuCharacters,
-                                               dn_dance_selection_start_get_f(selection),
-                                               dn_dance_selection_end_get_f(selection));
+    const int16_t menu =
+        tvc_text_menu_build_f(0, dancer, DT_DATA_KIND_DANCER_NOTES, kMenuCharacters,
+                              dn_dance_selection_start_get_f(selection), dn_dance_selection_end_get_f(selection));
     if (menu == 0) return false;
     const int16_t chosen =
         mn_pop_up_menu_select(menu, int16_t(point.h - kMenuOffset), int16_t(point.v - kMenuOffset), 1);
@@ -311,8 +317,8 @@ void tv_time_view_class::drag_track(DragRef, const gm_2d_point_type* point) {
     const bool over_dancer = point->v >= b.top + margin_top_get_f() && row >= 0 && row < row_count_get_f();
     int32_t start = 0, end = 0;
     const bool had = dn_dance_selection_count_get_f(tracked_selection_) > 0;
-    const bool same = had && dn_dance_selection_get_f(tracked_selection_, row, &start, &end) && start == column &&
-                      end == column;
+    const bool same =
+        had && dn_dance_selection_get_f(tracked_selection_, row, &start, &end) && start == column && end == column;
     if (over_dancer && same) return;
     if (!over_dancer && !had) return;
     vi_in_view_port(this, [&] {

@@ -93,7 +93,8 @@ void icon_plot(int16_t icon, int32_t left, int32_t top) {
 
 // The keys of the channel walked with their columns, from the first at or after `first`; the
 // visit gets the key's index and its column's left edge until the columns pass `right`.
-template <class F> void keys_walk(DT_DATA_HNDL record, int32_t first, int32_t x, int16_t width, int32_t right, F visit) {
+template <class F>
+void keys_walk(DT_DATA_HNDL record, int32_t first, int32_t x, int16_t width, int32_t right, F visit) {
     if (!record || width <= 0) return;
     dt_data_lock(record);
     for (int32_t i = dt_data_element_index_equal_or_greater_get_f(record, first); i >= 0;
@@ -322,7 +323,8 @@ void tv_time_view_class::row_draw(int32_t row, int16_t y, const gm_2d_rect_type&
     int32_t edited_start = 0;
     if (dn_dance_selection_get_f(edited, row, &edited_start, nullptr)) left_out = edited_start;
     if (r.note_lines != 0) {
-        after_last_key_rect_fill(dancer, DT_DATA_KIND_DANCER_NOTES, clamp16(notes_top), clamp16(notes_top + r.note_height));
+        after_last_key_rect_fill(dancer, DT_DATA_KIND_DANCER_NOTES, clamp16(notes_top),
+                                 clamp16(notes_top + r.note_height));
         gm_color_rgb_foreground_set(&kBlack);
         ky_key_frame_text_draw(dancer, DT_DATA_KIND_DANCER_NOTES, first, int16_t(x + 2), clamp16(notes_top), left_out,
                                width, int16_t(width - 4), r.note_height, &clip);
@@ -491,10 +493,10 @@ void tv_time_view_class::notes_rect_get(DT_DATA_HNDL selection, DT_DATA_HNDL not
     gm_2d_rect_type b{};
     bounds_get(&b);
     const int16_t note_height = record ? (*record)->note_height : int16_t(0);
-    const int32_t bottom = (dancer - scroll_value_get_f(VIC_AXIS_VERTICAL) + 1) * cell_height_get_f() + b.top +
-                           margin_top_get_f() - 2;
-    const int32_t left = (start - scroll_value_get_f(VIC_AXIS_HORIZONTAL)) * cell_width_get_f() + b.left +
-                         margin_left_get_f() + 2;
+    const int32_t bottom =
+        (dancer - scroll_value_get_f(VIC_AXIS_VERTICAL) + 1) * cell_height_get_f() + b.top + margin_top_get_f() - 2;
+    const int32_t left =
+        (start - scroll_value_get_f(VIC_AXIS_HORIZONTAL)) * cell_width_get_f() + b.left + margin_left_get_f() + 2;
     int32_t length = 1;
     const int32_t index = dt_data_element_index_equal_get_f(notes, start);
     if (index >= 0) length = std::max<int32_t>(key_header(notes, index).user_data, 1);
@@ -514,8 +516,8 @@ bool tv_time_view_text_edit_rects_set(vic_view_item_class* item) {
     te_text_edit_hndl edit = dw_dance_window_text_edit_hndl_get_f(window);
     if (!edit) return false;
     gm_2d_rect_type box{}, cells{}, visible{};
-    view->notes_rect_get(dw_dance_window_text_selection_hnld_get_f(window), dw_dance_window_text_data_hndl_get_f(window),
-                         &box);
+    view->notes_rect_get(dw_dance_window_text_selection_hnld_get_f(window),
+                         dw_dance_window_text_data_hndl_get_f(window), &box);
     view->content_rect_get(&cells);
     if (!gm_2d_rect_intersect(&box, &cells, &visible)) visible = {box.top, box.left, box.top, box.left};
     const gm_2d_rect_type before = (*edit)->dest_rect;

@@ -38,6 +38,4 @@ const DW_WINDOW_OPERATIONS_TYPE timeline_operations = {
 
 } // namespace
 
-void tl_time_line_operations_install() {
-    dw_window_operations_install(VW_WINDOW_KIND_TIMELINE, &timeline_operations);
-}
+void tl_time_line_operations_install() { dw_window_operations_install(VW_WINDOW_KIND_TIMELINE, &timeline_operations); }

@@ -43,8 +43,8 @@ struct view_command_type {
     int16_t command;
     int16_t view;
 };
-constexpr view_command_type kViews[] = {{TL_COMMAND_VIEW_FRONT, 0}, {TL_COMMAND_VIEW_SIDE, 1},
-                                        {TL_COMMAND_VIEW_TOP, 2},   {TL_COMMAND_VIEW_BACK, 3},
+constexpr view_command_type kViews[] = {{TL_COMMAND_VIEW_FRONT, 0},      {TL_COMMAND_VIEW_SIDE, 1},
+                                        {TL_COMMAND_VIEW_TOP, 2},        {TL_COMMAND_VIEW_BACK, 3},
                                         {TL_COMMAND_VIEW_OTHER_SIDE, 4}, {TL_COMMAND_VIEW_BOTTOM, 5}};
 constexpr int16_t kStyles[] = {8, 2, 16, 4, 1}; // commands 126..130
 
@@ -77,7 +77,8 @@ const CM_COMMAND_ENTRY_TYPE selection_own[] = {
     {DNC_COMMAND_RETROGRADE, de_command_function_dance_edit_retrograde, 1, 0},
     {-1, nullptr, 0, 0},
 };
-std::vector<CM_COMMAND_ENTRY_TYPE> selection_entries = dnc_command_list_make(DNC_LIST_TIMELINE_SELECTION, selection_own);
+std::vector<CM_COMMAND_ENTRY_TYPE> selection_entries =
+    dnc_command_list_make(DNC_LIST_TIMELINE_SELECTION, selection_own);
 
 const CM_COMMAND_ENTRY_TYPE command_own[] = {
     {TL_COMMAND_VIEW_FRONT, tl_command_function_view, 1, 0},
@@ -115,9 +116,11 @@ const FN_TABLE_RECORD_TYPE tl_window_function_table[] = {
 };
 
 CM_COMMAND_TABLE_TYPE tl_time_line_selection_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1, 1, {}, selection_entries.data()};
+    0, 0,  CM_TARGET_WINDOW,        DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1,
+    1, {}, selection_entries.data()};
 CM_COMMAND_TABLE_TYPE tl_time_line_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1, 0, {}, command_entries.data()};
+    0, 0,  CM_TARGET_WINDOW,      DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1,
+    0, {}, command_entries.data()};
 
 void tl_time_line_install() {
     tl_time_line_operations_install();
@@ -191,20 +194,21 @@ void tl_time_line_update_minimal(int32_t window, DT_DATA_HNDL before, DT_DATA_HN
 void tl_window_function_create(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
     window->text_size_set(TL_TEXT_SIZE);
     if (!dw_dance_window_data_create_f(window, nullptr) || dw_dance_window_data_active_create(window)) return;
-    tv_time_view_class* view = tv_time_view_class::time_view_create_f(window, TL_ITEM_TIME_VIEW, 0, 0, -kBarSize, -kBarSize);
+    tv_time_view_class* view =
+        tv_time_view_class::time_view_create_f(window, TL_ITEM_TIME_VIEW, 0, 0, -kBarSize, -kBarSize);
     if (!view) return;
     // The ranges end where the content ends: the last dancer at the bottom, the last frame at the
     // right edge, rather than alone at the top or left of an empty grid.
-    view->scroll_initialize_e(TL_ITEM_VERTICAL_BAR, VIC_AXIS_VERTICAL, 0, -kBarSize, -kGrowBoxGap, 0, 0, kScrollRange, 0,
-                              view->cell_height_get_f());
-    view->scroll_initialize_e(TL_ITEM_HORIZONTAL_BAR, VIC_AXIS_HORIZONTAL, -kBarSize, kHorizontalBarLeft, 0, -kGrowBoxGap,
-                              0, kScrollRange, 0, view->cell_width_get_f());
+    view->scroll_initialize_e(TL_ITEM_VERTICAL_BAR, VIC_AXIS_VERTICAL, 0, -kBarSize, -kGrowBoxGap, 0, 0, kScrollRange,
+                              0, view->cell_height_get_f());
+    view->scroll_initialize_e(TL_ITEM_HORIZONTAL_BAR, VIC_AXIS_HORIZONTAL, -kBarSize, kHorizontalBarLeft, 0,
+                              -kGrowBoxGap, 0, kScrollRange, 0, view->cell_width_get_f());
     view->scroll_ranges_set();
     fnv_frame_number_view::create_frame_number_view_f(window, TL_ITEM_FRAME_NUMBER, FNV_VIEW_KIND, -kBarSize, 0, 0,
                                                       kFrameNumberWidth, true, true, true, false);
-    if (vic_view_item_class* zoom = zb_zoom_bar_item_create_f(vw_id_get_f(window), TL_ITEM_ZOOM_BAR, -kBarSize,
-                                                              kFrameNumberWidth, 0, kZoomBarRight, view->cell_width_get_f(),
-                                                              kZoomBarMin, kZoomBarMax, kZoomBarStep))
+    if (vic_view_item_class* zoom =
+            zb_zoom_bar_item_create_f(vw_id_get_f(window), TL_ITEM_ZOOM_BAR, -kBarSize, kFrameNumberWidth, 0,
+                                      kZoomBarRight, view->cell_width_get_f(), kZoomBarMin, kZoomBarMax, kZoomBarStep))
         vi_view_item_owner_item_set(zoom, TL_ITEM_TIME_VIEW);
 }
 
@@ -294,7 +298,9 @@ uint8_t tl_command_function_command_function_drawing_style_f(int16_t command, in
     const int16_t current = tv_time_view_drawing_style_get_f(view);
     if (phase == CM_PHASE_RUN) {
         if (style != current) {
-            dt_data_fixed_size_expand_if_needed_f(record.as<DT_DATA_HEADER_TYPE_STRUCT>(), int32_t(offsetof(TV_TIME_VIEW_TYPE, drawing_style) + sizeof(int16_t)));
+            dt_data_fixed_size_expand_if_needed_f(
+                record.as<DT_DATA_HEADER_TYPE_STRUCT>(),
+                int32_t(offsetof(TV_TIME_VIEW_TYPE, drawing_style) + sizeof(int16_t)));
             if (!em_error_occurred_f()) (*record)->drawing_style = style;
         }
         view->touch(nullptr);

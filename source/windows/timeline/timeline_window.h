@@ -69,7 +69,7 @@ uint8_t tl_command_function_view(int16_t command, intptr_t parameter, int32_t wi
 uint8_t tl_command_function_show_jumps_and_turns(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 126..130: the skeleton drawing style of the cell bodies.
 uint8_t tl_command_function_command_function_drawing_style_f(int16_t command, intptr_t parameter, int32_t window,
-                                                              char phase);
+                                                             char phase);
 extern CM_COMMAND_TABLE_TYPE tl_time_line_selection_command_table;
 extern CM_COMMAND_TABLE_TYPE tl_time_line_command_table;
 

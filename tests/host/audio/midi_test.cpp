@@ -26,11 +26,13 @@ std::filesystem::path midi_write(const std::string& name,
                                      0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, // tempo 1000000 us a quarter
                                      0x83, 0x60, 0xFF, 0x2F, 0x00,             // 480 ticks on: end of track
                                  }) {
-    std::vector<uint8_t> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0,
-                                  uint8_t(track.size())};
+    std::vector<uint8_t> bytes = {'M', 'T',  'h',  'd', 0,   0,   0,   6, 0, 0, 0,
+                                  1,   0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
     bytes.insert(bytes.end(), track.begin(), track.end());
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / (name + std::to_string(getpid()) + ".mid");
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / (name + std::to_string(getpid()) + ".mid");
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return file;
 }
 
@@ -57,7 +59,8 @@ TEST(Midi, TheLengthComesFromTheTempoMapAndBadFilesAreRefused) {
     ha_midi_close(midi);
     unsetenv("ZV_SOUNDFONT");
 
-    const std::filesystem::path text = std::filesystem::temp_directory_path() / ("zv_not_midi_" + std::to_string(getpid()));
+    const std::filesystem::path text =
+        std::filesystem::temp_directory_path() / ("zv_not_midi_" + std::to_string(getpid()));
     std::ofstream(text) << "not a MIDI file at all";
     const struct {
         std::string path;
@@ -74,8 +77,8 @@ TEST(Midi, TheLengthComesFromTheTempoMapAndBadFilesAreRefused) {
 
 // At 120 beats a minute (960 ticks a second): silence, then a note from one second to 1.5.
 const std::vector<uint8_t> late_note = {
-    0x87, 0x40, 0x90, 60,   100, // tick 960: note on
-    0x83, 0x60, 0x80, 60,   0,   // tick 1440: note off
+    0x87, 0x40, 0x90, 60,   100,  // tick 960: note on
+    0x83, 0x60, 0x80, 60,   0,    // tick 1440: note off
     0x83, 0x60, 0xFF, 0x2F, 0x00, // tick 1920: end of track
 };
 

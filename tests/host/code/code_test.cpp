@@ -99,7 +99,7 @@ TEST(HostCode, ProbesEndAsTheirProgramsDidWithWhatTheyWrote) {
         shell("echo before; kill -SEGV $$; echo after"),
         shell("echo one; sleep 30; echo never"),
         shell("for i in 1 2 3 4 5 6; do echo $i; sleep 0.1; done"), // never silent for long
-        shell("sleep 30 & echo left"), // its background job keeps the output open
+        shell("sleep 30 & echo left"),                              // its background job keeps the output open
         probe_of({"/no/such/program"}),
     };
     hc_probes_run(&probes, 2, 1000, 400);
@@ -108,9 +108,9 @@ TEST(HostCode, ProbesEndAsTheirProgramsDidWithWhatTheyWrote) {
         int32_t status;
         const char* output;
     } expected[] = {
-        {HC_PROBE_EXITED, 3, "hello\n"},       {HC_PROBE_SIGNALLED, SIGSEGV, "before\n"},
-        {HC_PROBE_TIMED_OUT, 0, "one\n"},       {HC_PROBE_EXITED, 0, "1\n2\n3\n4\n5\n6\n"},
-        {HC_PROBE_EXITED, 0, "left\n"},         {HC_PROBE_NOT_STARTED, ENOENT, ""},
+        {HC_PROBE_EXITED, 3, "hello\n"},  {HC_PROBE_SIGNALLED, SIGSEGV, "before\n"},
+        {HC_PROBE_TIMED_OUT, 0, "one\n"}, {HC_PROBE_EXITED, 0, "1\n2\n3\n4\n5\n6\n"},
+        {HC_PROBE_EXITED, 0, "left\n"},   {HC_PROBE_NOT_STARTED, ENOENT, ""},
     };
     for (size_t i = 0; i < probes.size(); ++i) {
         EXPECT_EQ(probes[i].end, expected[i].end) << i;
@@ -120,7 +120,8 @@ TEST(HostCode, ProbesEndAsTheirProgramsDidWithWhatTheyWrote) {
 }
 
 TEST(HostCode, AProbeSilentFromTheStartIsKilledWithEverythingItStarted) {
-    const std::filesystem::path mark = std::filesystem::temp_directory_path() / ("zv-probe-" + std::to_string(getpid()));
+    const std::filesystem::path mark =
+        std::filesystem::temp_directory_path() / ("zv-probe-" + std::to_string(getpid()));
     std::filesystem::remove(mark);
     // The job it leaves would write the mark after the probe was killed.
     std::vector<HC_PROBE_TYPE> probes = {shell("(sleep 1; touch '" + mark.string() + "') & sleep 30")};

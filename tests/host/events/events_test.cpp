@@ -85,8 +85,7 @@ protected:
     static int32_t quiet_window(hs_rect content) {
         int32_t w = hs_window_create_f(content, HS_FRAME_NONE, 0, HS_WINDOW_VISIBLE);
         hs_window_validate(w, nullptr);
-        while (next(HE_ACTIV_MASK).what == HE_ACTIVATE_EVT) {
-        }
+        while (next(HE_ACTIV_MASK).what == HE_ACTIVATE_EVT) {}
         return w;
     }
 };
@@ -94,7 +93,7 @@ protected:
 struct click_case {
     const char* name;
     uint8_t button;
-    uint16_t sdl_mod; // modifier keys held
+    uint16_t sdl_mod;  // modifier keys held
     uint16_t expected; // modifier bits of the press (the release adds HE_BTN_STATE)
 };
 
@@ -110,7 +109,8 @@ TEST_F(HostEvents, MouseButtonsAndModifierKeysMapToClassicBits) {
         {"Alt is option", SDL_BUTTON_LEFT, KMOD_RALT, HE_OPTION_KEY},
         {"Super is control", SDL_BUTTON_LEFT, KMOD_LGUI, HE_CONTROL_KEY},
         {"right with Alt", SDL_BUTTON_RIGHT, KMOD_LALT, HE_CMD_KEY | HE_OPTION_KEY},
-        {"middle with Shift and Ctrl", SDL_BUTTON_MIDDLE, KMOD_LSHIFT | KMOD_LCTRL, HE_OPTION_KEY | HE_SHIFT_KEY | HE_CMD_KEY},
+        {"middle with Shift and Ctrl", SDL_BUTTON_MIDDLE, KMOD_LSHIFT | KMOD_LCTRL,
+         HE_OPTION_KEY | HE_SHIFT_KEY | HE_CMD_KEY},
     };
     for (const click_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +169,8 @@ TEST_F(HostEvents, KeysBecomeCharacterAndVirtualKeyCodes) {
         {"accented text in Mac Roman", SDL_SCANCODE_2, 0xe9, KMOD_NONE, "\xc3\xa9", 0x8e, 0x13, 0},
         {"accented key without text", SDL_SCANCODE_2, 0xe9, KMOD_NONE, nullptr, 0x8e, 0x13, 0},
         {"command key types no text", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL, nullptr, 'z', 0x06, HE_CMD_KEY},
-        {"command-shift", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, nullptr, 'Z', 0x06, HE_CMD_KEY | HE_SHIFT_KEY},
+        {"command-shift", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, nullptr, 'Z', 0x06,
+         HE_CMD_KEY | HE_SHIFT_KEY},
         {"a command key's text is not a second key", SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, "1", '1', 0x12, HE_CMD_KEY},
         {"so is a control key's", SDL_SCANCODE_A, SDLK_a, KMOD_LGUI, "a", 'a', 0x00, HE_CONTROL_KEY},
         {"return", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, nullptr, 0x0d, 0x24, 0},
@@ -252,8 +253,7 @@ TEST_F(HostEvents, UpdateEventsFollowInvalidAreasFrontWindowFirst) {
     int32_t back = quiet_window({40, 10, 100, 100});
     int32_t front = quiet_window({60, 30, 120, 140});
     hs_window_bring_to_front(front);
-    while (next(HE_ACTIV_MASK).what == HE_ACTIVATE_EVT) {
-    }
+    while (next(HE_ACTIV_MASK).what == HE_ACTIVATE_EVT) {}
     EXPECT_EQ(next().what, HE_NULL_EVENT);
 
     hs_rect r{0, 0, 5, 5};
@@ -584,7 +584,8 @@ TEST_F(HostEvents, AWaitShowsWhatWasDrawnBeforeItSleeps) {
     const hs_surface* content = hs_window_content_surface_get_f(w);
     const uint32_t red = 0xffff0000;
     for (int32_t v = 0; v < content->height; ++v)
-        for (int32_t h = 0; h < content->width; ++h) std::memcpy(content->pixels + v * content->stride + h * 4, &red, 4);
+        for (int32_t h = 0; h < content->width; ++h)
+            std::memcpy(content->pixels + v * content->stride + h * 4, &red, 4);
     EventRecord event{};
     EXPECT_FALSE(he_event_next_wait_f(HE_M_DOWN_MASK, &event, 30, nullptr));
     std::vector<uint32_t> shown(320 * 240);

@@ -29,9 +29,17 @@ TEST(HostFileNames, EveryNameHasOneDiskFormAndBack) {
     const struct {
         std::string name, disk;
     } cases[] = {
-        {"Dance.zva", "Dance.zva"},   {"A/B", "A:B"},       {"A:B", "A%:B"},          {"50%", "50%"},
-        {"100% sure", "100% sure"},   {"%/", "%%:"},        {"%:", "%%%:"},           {"%%/x", "%%%%:x"},
-        {"Танец.zva", "Танец.zva"},   {"\xE9t\xE9", "\xE9t\xE9"}, {"舞/😀", "舞:😀"},
+        {"Dance.zva", "Dance.zva"},
+        {"A/B", "A:B"},
+        {"A:B", "A%:B"},
+        {"50%", "50%"},
+        {"100% sure", "100% sure"},
+        {"%/", "%%:"},
+        {"%:", "%%%:"},
+        {"%%/x", "%%%%:x"},
+        {"Танец.zva", "Танец.zva"},
+        {"\xE9t\xE9", "\xE9t\xE9"},
+        {"舞/😀", "舞:😀"},
     };
     for (const auto& c : cases) {
         std::string disk;
@@ -78,7 +86,12 @@ TEST(HostFileNames, LongNamesAreCutBeforeTheirExtensionByWholeCharacters) {
         {std::string(251, 'a') + ".zva", 0, ".zva"},
         {std::string(300, 'a') + ".zva", 255, std::string(10, 'a') + ".zva"},
         {std::string(150, 'a') + std::string(60, ':') + ".zva", 204, "::.zva"}, // each ':' takes 2 bytes on disk
-        {[] { std::string s; for (int i = 0; i < 90; ++i) s += "舞"; return s + ".zva"; }(), 253, "舞.zva"},
+        {[] {
+             std::string s;
+             for (int i = 0; i < 90; ++i) s += "舞";
+             return s + ".zva";
+         }(),
+         253, "舞.zva"},
         {std::string(300, 'b'), 255, "bbb"},
         {"." + std::string(300, 'c'), 255, "ccc"}, // a dot opening the name begins no extension
     };
@@ -88,7 +101,8 @@ TEST(HostFileNames, LongNamesAreCutBeforeTheirExtensionByWholeCharacters) {
         if (c.length) {
             EXPECT_EQ(name.size(), c.length) << c.name.size();
         }
-        EXPECT_TRUE(name.size() >= c.ending.size() && name.compare(name.size() - c.ending.size(), c.ending.size(), c.ending) == 0)
+        EXPECT_TRUE(name.size() >= c.ending.size() &&
+                    name.compare(name.size() - c.ending.size(), c.ending.size(), c.ending) == 0)
             << name;
         std::string disk;
         EXPECT_TRUE(hf_name_to_disk(name, disk)) << name;

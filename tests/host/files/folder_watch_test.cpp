@@ -21,7 +21,8 @@ class FolderWatch : public ::testing::Test {
 protected:
     void SetUp() override {
         static int serial = 0;
-        root_ = fs::temp_directory_path() / ("zv-folder-watch-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+        root_ = fs::temp_directory_path() /
+                ("zv-folder-watch-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
         fs::create_directories(root_ / "inner");
         std::ofstream(root_ / "old.txt") << "old";
         std::ofstream(root_ / "outside.txt") << "x";

@@ -79,8 +79,10 @@ TEST_F(HostResourceFork, AMapThatRunsOutsideItsForkIsRefusedWholeAndNeverReadPas
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> fork = good;
-        if (c.wide) zv_test_put32(fork, c.at, c.value);
-        else zv_test_put16(fork, c.at, static_cast<uint16_t>(c.value));
+        if (c.wide)
+            zv_test_put32(fork, c.at, c.value);
+        else
+            zv_test_put16(fork, c.at, static_cast<uint16_t>(c.value));
         std::vector<HF_RESOURCE> found{{9, {9}}};
         EXPECT_EQ(hf_resources_get(fork, kSwiv, found), HF_MAP_READ_ERR);
         EXPECT_TRUE(found.empty());

@@ -9,8 +9,8 @@
 class canvas {
 public:
     canvas(int32_t width, int32_t height, int16_t left = 0, int16_t top = 0, uint32_t fill = 0xFFFFFFFFu)
-        : pixels_(size_t(width) * size_t(height), fill), surface_{width, height, width * 4,
-                                                                  reinterpret_cast<uint8_t*>(pixels_.data())} {
+        : pixels_(size_t(width) * size_t(height), fill),
+          surface_{width, height, width * 4, reinterpret_cast<uint8_t*>(pixels_.data())} {
         port_ = hg_port_create(&surface_, left, top);
         left_ = left;
         top_ = top;

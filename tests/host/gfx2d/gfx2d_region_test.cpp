@@ -80,7 +80,7 @@ TEST_F(Gfx2dRegion, PolygonRegionMatchesPaintedPolygon) {
     for (int16_t v = 0; v < 32; ++v)
         for (int16_t h = 0; h < 32; ++h)
             differences += (cv.at(h, v) == BLACK_PIXEL) != hg_region_contains_point(a, {v, h});
-    EXPECT_LE(differences, 8); // only pixels whose centres sit on an edge may differ
+    EXPECT_LE(differences, 8);                           // only pixels whose centres sit on an edge may differ
     EXPECT_FALSE(hg_region_contains_point(a, {15, 15})); // the even-odd hole of the star
 
     hg_region_polygon_set(a, star, 2);

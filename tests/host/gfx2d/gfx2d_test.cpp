@@ -21,17 +21,46 @@ const hg_point TRIANGLE[] = {{5, 5}, {40, 20}, {10, 38}, {5, 5}};
 
 std::vector<shape_case> shapes() {
     return {
-        {"rect frame", [](hg_port* p) { hg_rect_draw(p, {3, 4, 30, 41}, HG_FRAME); }},
-        {"rect paint", [](hg_port* p) { hg_rect_draw(p, {3, 4, 30, 41}, HG_PAINT); }},
-        {"oval paint", [](hg_port* p) { hg_oval_draw(p, {2, 2, 37, 45}, HG_PAINT); }},
-        {"oval frame", [](hg_port* p) { hg_oval_draw(p, {2, 2, 37, 45}, HG_FRAME); }},
-        {"round rect", [](hg_port* p) { hg_round_rect_draw(p, {2, 2, 37, 45}, 12, 8, HG_FRAME); }},
-        {"arc frame", [](hg_port* p) { hg_arc_draw(p, {2, 2, 37, 45}, 30, 200, HG_FRAME); }},
-        {"wedge", [](hg_port* p) { hg_arc_draw(p, {2, 2, 37, 45}, -45, 90, HG_PAINT); }},
+        {"rect frame",
+         [](hg_port* p) {
+             hg_rect_draw(p, {3, 4, 30, 41}, HG_FRAME);
+         }},
+        {"rect paint",
+         [](hg_port* p) {
+             hg_rect_draw(p, {3, 4, 30, 41}, HG_PAINT);
+         }},
+        {"oval paint",
+         [](hg_port* p) {
+             hg_oval_draw(p, {2, 2, 37, 45}, HG_PAINT);
+         }},
+        {"oval frame",
+         [](hg_port* p) {
+             hg_oval_draw(p, {2, 2, 37, 45}, HG_FRAME);
+         }},
+        {"round rect",
+         [](hg_port* p) {
+             hg_round_rect_draw(p, {2, 2, 37, 45}, 12, 8, HG_FRAME);
+         }},
+        {"arc frame",
+         [](hg_port* p) {
+             hg_arc_draw(p, {2, 2, 37, 45}, 30, 200, HG_FRAME);
+         }},
+        {"wedge",
+         [](hg_port* p) {
+             hg_arc_draw(p, {2, 2, 37, 45}, -45, 90, HG_PAINT);
+         }},
         {"polygon", [](hg_port* p) { hg_polygon_draw(p, TRIANGLE, 4, HG_PAINT); }},
         {"polygon frame", [](hg_port* p) { hg_polygon_draw(p, TRIANGLE, 4, HG_FRAME); }},
-        {"diagonal line", [](hg_port* p) { hg_pen_location_set(p, 1, 2); hg_line_to(p, 44, 33); }},
-        {"text", [](hg_port* p) { hg_pen_location_set(p, 2, 30); hg_text_draw(p, "Wavy \xC9", 6); }},
+        {"diagonal line",
+         [](hg_port* p) {
+             hg_pen_location_set(p, 1, 2);
+             hg_line_to(p, 44, 33);
+         }},
+        {"text",
+         [](hg_port* p) {
+             hg_pen_location_set(p, 2, 30);
+             hg_text_draw(p, "Wavy \xC9", 6);
+         }},
     };
 }
 
@@ -70,8 +99,8 @@ TEST(Gfx2dModes, HighlightToggles) {
     const hg_rgb hilite{0x3333, 0x6666, 0x9999};
     hg_hilite_color_set(cv.port(), hilite);
     const uint32_t hilite_pixel = hg_rgb_to_pixel(hilite);
-    cv.pixels()[0] = BLACK_PIXEL;       // other colours stay
-    cv.pixels()[1] = hilite_pixel;      // highlight becomes background
+    cv.pixels()[0] = BLACK_PIXEL;  // other colours stay
+    cv.pixels()[1] = hilite_pixel; // highlight becomes background
     const std::vector<uint32_t> before = cv.pixels();
     hg_pen_mode_set(cv.port(), HG_MODE_HILITE);
     hg_rect_draw(cv.port(), {0, 0, 10, 10}, HG_PAINT);
@@ -90,14 +119,49 @@ TEST(Gfx2dShapes, PenGeometry) {
         std::function<void(hg_port*)> draw;
         int expected_black;
     } cases[] = {
-        {"horizontal line", 1, 1, [](hg_port* p) { hg_pen_location_set(p, 2, 3); hg_line_to(p, 12, 3); }, 11},
-        {"thick line", 2, 3, [](hg_port* p) { hg_pen_location_set(p, 2, 3); hg_line_to(p, 12, 3); }, 12 * 3},
-        {"point", 1, 1, [](hg_port* p) { hg_pen_location_set(p, 4, 4); hg_line_to(p, 4, 4); }, 1},
-        {"frame", 1, 1, [](hg_port* p) { hg_rect_draw(p, {2, 2, 12, 22}, HG_FRAME); }, 10 * 20 - 8 * 18},
-        {"thick frame", 2, 2, [](hg_port* p) { hg_rect_draw(p, {2, 2, 12, 22}, HG_FRAME); }, 10 * 20 - 6 * 16},
-        {"paint", 5, 5, [](hg_port* p) { hg_rect_draw(p, {2, 2, 12, 22}, HG_PAINT); }, 200},
-        {"empty pen", 0, 0, [](hg_port* p) { hg_rect_draw(p, {2, 2, 12, 22}, HG_FRAME); }, 0},
-        {"empty rect", 1, 1, [](hg_port* p) { hg_rect_draw(p, {12, 2, 2, 22}, HG_PAINT); }, 0},
+        {"horizontal line", 1, 1,
+         [](hg_port* p) {
+             hg_pen_location_set(p, 2, 3);
+             hg_line_to(p, 12, 3);
+         },
+         11},
+        {"thick line", 2, 3,
+         [](hg_port* p) {
+             hg_pen_location_set(p, 2, 3);
+             hg_line_to(p, 12, 3);
+         },
+         12 * 3},
+        {"point", 1, 1,
+         [](hg_port* p) {
+             hg_pen_location_set(p, 4, 4);
+             hg_line_to(p, 4, 4);
+         },
+         1},
+        {"frame", 1, 1,
+         [](hg_port* p) {
+             hg_rect_draw(p, {2, 2, 12, 22}, HG_FRAME);
+         },
+         10 * 20 - 8 * 18},
+        {"thick frame", 2, 2,
+         [](hg_port* p) {
+             hg_rect_draw(p, {2, 2, 12, 22}, HG_FRAME);
+         },
+         10 * 20 - 6 * 16},
+        {"paint", 5, 5,
+         [](hg_port* p) {
+             hg_rect_draw(p, {2, 2, 12, 22}, HG_PAINT);
+         },
+         200},
+        {"empty pen", 0, 0,
+         [](hg_port* p) {
+             hg_rect_draw(p, {2, 2, 12, 22}, HG_FRAME);
+         },
+         0},
+        {"empty rect", 1, 1,
+         [](hg_port* p) {
+             hg_rect_draw(p, {12, 2, 2, 22}, HG_PAINT);
+         },
+         0},
     };
     for (const auto& c : cases) {
         canvas cv(30, 20);
@@ -113,8 +177,8 @@ TEST(Gfx2dShapes, PenGeometry) {
 // runs through a pixel's centre the shape may take the pixel too, a pixel along the lines at most
 // here and there; the pen ends at the last end.
 TEST(Gfx2dShapes, LinesDrawnTogetherMatchLinesDrawnOneByOne) {
-    const hg_point ends[] = {{5, 5}, {30, 40}, {30, 40}, {8, 44}, {20, 3}, {20, 3}, {2, 25}, {36, 25},
-                             {35, 2}, {4, 30}, {12, 12}, {12, 40}};
+    const hg_point ends[] = {{5, 5},  {30, 40}, {30, 40}, {8, 44}, {20, 3},  {20, 3},
+                             {2, 25}, {36, 25}, {35, 2},  {4, 30}, {12, 12}, {12, 40}};
     const int32_t segments = 6;
     const hg_pattern patterns[] = {{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
                                    {{0, 0, 0, 0, 0, 0, 0, 0}},
@@ -148,7 +212,8 @@ TEST(Gfx2dShapes, LinesDrawnTogetherMatchLinesDrawnOneByOne) {
                         for (int dv = -1; dv <= 1; ++dv)
                             for (int dh = -1; dh <= 1; ++dh) {
                                 const int nh = h + dh, nv = v + dv;
-                                if (nh >= 0 && nh < 40 && nv >= 0 && nv < 48 && one_by_one.at(nh, nv) != before.at(nh, nv))
+                                if (nh >= 0 && nh < 40 && nv >= 0 && nv < 48 &&
+                                    one_by_one.at(nh, nv) != before.at(nh, nv))
                                     beside_a_line = true;
                             }
                         stray += !beside_a_line || one_by_one.at(h, v) != before.at(h, v);
@@ -171,8 +236,8 @@ TEST(Gfx2dShapes, SolidPatternsPaintTheirColours) {
         const hg_pattern* pattern;
         uint32_t expected;
     } cases[] = {{HG_MODE_PAT_COPY, &solid, 0xFF12AB34u}, {HG_MODE_PAT_OR, &solid, 0xFF12AB34u},
-                 {HG_MODE_PAT_BIC, &solid, 0xFF654321u}, {HG_MODE_PAT_COPY, &empty, 0xFF654321u},
-                 {HG_MODE_PAT_OR, &empty, WHITE_PIXEL},  {HG_MODE_PAT_BIC, &empty, WHITE_PIXEL}};
+                 {HG_MODE_PAT_BIC, &solid, 0xFF654321u},  {HG_MODE_PAT_COPY, &empty, 0xFF654321u},
+                 {HG_MODE_PAT_OR, &empty, WHITE_PIXEL},   {HG_MODE_PAT_BIC, &empty, WHITE_PIXEL}};
     for (const auto& c : cases) {
         canvas cv(20, 20);
         hg_fore_color_set(cv.port(), {0x1234, 0xABCD, 0x3456});
@@ -324,7 +389,9 @@ TEST(Gfx2dShapes, CopyModeLinesAndFramesAreThePixelsOfTheHullFill) {
             for (int i = 0; i < 400; ++i) {
                 if (i % 5 == 0) {
                     const int16_t top = next(70), left = next(76);
-                    hg_rect_draw(p, {top, left, int16_t(top + pen.height + next(14) + 10), int16_t(left + pen.width + next(14) + 10)},
+                    hg_rect_draw(p,
+                                 {top, left, int16_t(top + pen.height + next(14) + 10),
+                                  int16_t(left + pen.width + next(14) + 10)},
                                  HG_FRAME);
                     continue;
                 }
@@ -345,9 +412,7 @@ TEST(Gfx2dShapes, CopyModeLinesAndFramesAreThePixelsOfTheHullFill) {
 // A scroll moves the pixels inside the rectangle, in every direction, leaves those outside as
 // they were, and the part it uncovers keeps its old pixels for the caller to draw again.
 TEST(Gfx2dScroll, PixelsMoveInsideTheRectOnly) {
-    const struct {
-        int16_t dh, dv;
-    } moves[] = {{3, 0}, {-3, 0}, {0, 2}, {0, -2}, {2, -1}, {-4, 3}, {20, 0}, {0, 0}};
+    const struct { int16_t dh, dv; } moves[] = {{3, 0}, {-3, 0}, {0, 2}, {0, -2}, {2, -1}, {-4, 3}, {20, 0}, {0, 0}};
     for (const auto& m : moves) {
         canvas cv(16, 12, 10, 20);
         cv.noise();

@@ -30,9 +30,9 @@ ink ink_of(const canvas& cv) {
 
 // Every classic face maps to a family fontconfig really has (not a fallback).
 TEST(Gfx2dText, ClassicFacesMapToInstalledFamilies) {
-    for (const char* name : {"Chicago", "Geneva", "New York", "Monaco", "Times", "Helvetica", "Courier", "Symbol",
-                             "Palatino", "Bookman", "Avant Garde", "New Century Schlbk", "Zapf Chancery",
-                             "Zapf Dingbats"}) {
+    for (const char* name :
+         {"Chicago", "Geneva", "New York", "Monaco", "Times", "Helvetica", "Courier", "Symbol", "Palatino", "Bookman",
+          "Avant Garde", "New Century Schlbk", "Zapf Chancery", "Zapf Dingbats"}) {
         int16_t font = -1;
         ASSERT_TRUE(hg_font_number_get(name, &font)) << name;
         const char* family = hg_font_family_get(font);
@@ -60,10 +60,8 @@ TEST(Gfx2dText, MeasuredWidthIsDrawnWidth) {
         int16_t font, size, style;
         const char* text;
     } cases[] = {
-        {HG_FONT_GENEVA, 12, 0, "Key frame 12"},
-        {HG_FONT_TIMES, 18, HG_STYLE_BOLD, "Walk generator"},
-        {HG_FONT_COURIER, 10, HG_STYLE_ITALIC, "Mirror"},
-        {HG_FONT_HELVETICA, 9, HG_STYLE_CONDENSE, "Dancer \xC9"},
+        {HG_FONT_GENEVA, 12, 0, "Key frame 12"},          {HG_FONT_TIMES, 18, HG_STYLE_BOLD, "Walk generator"},
+        {HG_FONT_COURIER, 10, HG_STYLE_ITALIC, "Mirror"}, {HG_FONT_HELVETICA, 9, HG_STYLE_CONDENSE, "Dancer \xC9"},
         {HG_FONT_MONACO, 14, HG_STYLE_UNDERLINE, "x=1"},
     };
     for (const auto& c : cases) {

@@ -54,9 +54,9 @@ TEST(LookPainter, PaintsTheScreensWindowFrames) {
     auto at = [&](int h, int v) { return reinterpret_cast<const uint32_t*>(screen->pixels + v * screen->stride)[h]; };
     hs_rect whole{};
     hs_window_whole_rect_get(window, &whole);
-    EXPECT_EQ(at(whole.left, whole.top + 10), BLACK_PIXEL);   // the frame's outline
-    EXPECT_EQ(at(whole.left + 100, 100), WHITE_PIXEL);          // the content, untouched
-    int dark = 0;                                               // the title's glyphs
+    EXPECT_EQ(at(whole.left, whole.top + 10), BLACK_PIXEL); // the frame's outline
+    EXPECT_EQ(at(whole.left + 100, 100), WHITE_PIXEL);      // the content, untouched
+    int dark = 0;                                           // the title's glyphs
     for (int h = whole.left + 80; h < whole.left + 130; ++h)
         for (int v = whole.top + 4; v < whole.top + 18; ++v) dark += (at(h, v) & 0xFF) < 0x40;
     EXPECT_GT(dark, 10);

@@ -82,7 +82,8 @@ TEST_P(HostGl, FramesReadBackTopRowFirstWithAndWithoutMultisampling) {
         std::vector<uint8_t> pixels(STRIDE * H, FRAME_POISON);
         ASSERT_FALSE(hgl_context_read_back_e(c, pixels.data(), STRIDE));
         for (int32_t v = 0; v < H; ++v) {
-            for (int32_t h = 0; h < W; ++h) EXPECT_EQ(frame_pixel(pixels.data(), STRIDE, h, v), v < 2 ? FRAME_BLUE : FRAME_ORANGE) << h << "," << v;
+            for (int32_t h = 0; h < W; ++h)
+                EXPECT_EQ(frame_pixel(pixels.data(), STRIDE, h, v), v < 2 ? FRAME_BLUE : FRAME_ORANGE) << h << "," << v;
             for (int32_t b = W * 4; b < STRIDE; ++b) EXPECT_EQ(pixels[v * STRIDE + b], FRAME_POISON); // between rows
         }
     }
@@ -159,7 +160,10 @@ TEST_P(HostGl, FramesShowOpaqueInTheirRectangleOfTheWindow) {
     for (int32_t v = 0; v < 30; ++v)
         for (int32_t h = 0; h < 40; ++h) {
             const bool inside = v >= 5 && v < 15 && h >= 10 && h < 30;
-            ASSERT_EQ(frame_pixel(content, h, v), !inside ? FRAME_WHITE : v == 5 ? FRAME_RED : FRAME_BLUE) << h << "," << v;
+            ASSERT_EQ(frame_pixel(content, h, v), !inside  ? FRAME_WHITE
+                                                  : v == 5 ? FRAME_RED
+                                                           : FRAME_BLUE)
+                << h << "," << v;
         }
 
     // A rectangle running past the content's bottom right shows the part inside it.

@@ -52,7 +52,9 @@ TEST_F(HostImage, EachFormatRoundTripsItsPixels) {
         hi_image_format_type format;
         const char* name; // a misleading extension: the bytes tell the format
         bool lossy;
-    } cases[] = {{HI_FORMAT_PNG, "a.tif", false}, {HI_FORMAT_TIFF, "b.png", false}, {HI_FORMAT_JPEG, "c.png", true},
+    } cases[] = {{HI_FORMAT_PNG, "a.tif", false},
+                 {HI_FORMAT_TIFF, "b.png", false},
+                 {HI_FORMAT_JPEG, "c.png", true},
                  {HI_FORMAT_BMP, "d.jpg", false}};
     for (const auto& c : cases) {
         const HI_IMAGE written = pattern_image(c.lossy);

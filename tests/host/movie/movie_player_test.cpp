@@ -214,9 +214,9 @@ TEST_F(MoviePlayer, ASoundOnlyMovieIsWrittenInItsFilesFormat) {
         size_t at;
         const char* magic;
     } cases[] = {
-        {"same.wav", "same.wav", 0, "RIFF"},  // saved in place: still a WAVE file
-        {"tone.wav", "as.aiff", 0, "FORM"},   // by its extension
-        {"tone.wav", "as.mov", 4, "ftyp"},    // the default format
+        {"same.wav", "same.wav", 0, "RIFF"},   // saved in place: still a WAVE file
+        {"tone.wav", "as.aiff", 0, "FORM"},    // by its extension
+        {"tone.wav", "as.mov", 4, "ftyp"},     // the default format
         {"tone.wav", "as.unknown", 4, "ftyp"}, // a format the writer does not make: the default
     };
     stereo_wave_write(path("same.wav"));

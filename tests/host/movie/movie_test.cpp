@@ -121,7 +121,8 @@ protected:
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const uint32_t a = alpha ? uint32_t(40 + (x * 7 + n * 3) % 200) : 0xFF;
-                const uint32_t r = uint32_t((x / 3 + n * 17) & 0xFF), g = uint32_t((y * 5 + n) & 0xFF), b = uint32_t((x ^ y) & 0xFF);
+                const uint32_t r = uint32_t((x / 3 + n * 17) & 0xFF), g = uint32_t((y * 5 + n) & 0xFF),
+                               b = uint32_t((x ^ y) & 0xFF);
                 p[size_t(y) * size_t(w) + size_t(x)] = a << 24 | r << 16 | g << 8 | b;
             }
         return p;
@@ -178,13 +179,17 @@ TEST_F(HostMovie, TheTimeBaseIsOneFrameAndEverySampleLastsOneFrame) {
     if (std::system("command -v ffprobe >/dev/null 2>&1") == 0) {
         ASSERT_EQ(movie_write(path("probe.mov"), settings(type("rle "), 30 << 16), 3), 0);
         const std::string out = path("probe.txt");
-        ASSERT_EQ(std::system(("ffprobe -v error -select_streams v -show_entries stream=time_base,r_frame_rate:packet=duration "
-                               "-of csv=p=0 '" + path("probe.mov") + "' > '" + out + "'").c_str()),
+        ASSERT_EQ(std::system(
+                      ("ffprobe -v error -select_streams v -show_entries stream=time_base,r_frame_rate:packet=duration "
+                       "-of csv=p=0 '" +
+                       path("probe.mov") + "' > '" + out + "'")
+                          .c_str()),
                   0);
         std::ifstream in(out);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
-        EXPECT_EQ(lines, (std::vector<std::string>{"1", "1", "1", "30/1,1/30"})) << "three packets of one unit, then the stream";
+        EXPECT_EQ(lines, (std::vector<std::string>{"1", "1", "1", "30/1,1/30"}))
+            << "three packets of one unit, then the stream";
     }
     int32_t n = -1, d = -1;
     hmv_rate_fraction_get(0, &n, &d);
@@ -255,7 +260,8 @@ void wav_write(const std::string& path, const std::vector<int16_t>& samples, int
     o << "RIFF";
     le(o, 36 + data, 4);
     o << "WAVEfmt ";
-    le(o, 16, 4), le(o, 1, 2), le(o, 1, 2), le(o, uint32_t(rate), 4), le(o, uint32_t(rate) * 2, 4), le(o, 2, 2), le(o, 16, 2);
+    le(o, 16, 4), le(o, 1, 2), le(o, 1, 2), le(o, uint32_t(rate), 4), le(o, uint32_t(rate) * 2, 4), le(o, 2, 2),
+        le(o, 16, 2);
     o << "data";
     le(o, data, 4);
     for (int16_t s : samples) le(o, uint16_t(s), 2);
@@ -278,7 +284,8 @@ TEST_F(HostMovie, AWavSoundtrackIsCopied) {
 TEST_F(HostMovie, ASoundtrackAMovieCannotHoldIsReencoded) {
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg command to make a FLAC file";
     const std::string flac = path("tone.flac");
-    ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i sine=frequency=440:duration=1 -c:a flac '" + flac + "'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("ffmpeg -v error -f lavfi -i sine=frequency=440:duration=1 -c:a flac '" + flac + "'").c_str()), 0);
     ASSERT_EQ(movie_write(path("flac.mov"), settings(type("rle "), 30 << 16), 3, flac.c_str()), 0);
     const auto streams = movie_read(path("flac.mov"));
     ASSERT_EQ(streams.size(), 2u);

@@ -11,14 +11,17 @@ TEST(HostResources, MacRomanAndUtf8ConvertBothWays) {
     };
     const Case cases[] = {
         {"Plain", "Plain"},
-        {"caf\xC3\xA9", "caf\x8E"},              // é
-        {"\xE2\x80\xA6", "\xC9"},                // …
+        {"caf\xC3\xA9", "caf\x8E"},                 // é
+        {"\xE2\x80\xA6", "\xC9"},                   // …
         {"\xE2\x84\xA2 \xEF\xA3\xBF", "\xAA \xF0"}, // ™ and the apple
         // Characters Mac Roman lacks are wide characters: the mark, then their own bytes.
-        {"\xD0\xA2" "a", "\x1A\xD0\xA2" "a"},             // Т (Cyrillic)
-        {"\xE4\xB8\xAD!", "\x1A\xE4\xB8\xAD!"},        // 中
+        {"\xD0\xA2"
+         "a",
+         "\x1A\xD0\xA2"
+         "a"},                                        // Т (Cyrillic)
+        {"\xE4\xB8\xAD!", "\x1A\xE4\xB8\xAD!"},       // 中
         {"\xF0\x9F\x92\x83", "\x1A\xF0\x9F\x92\x83"}, // an emoji
-        {"\xC3\xA9\xD0\xB9", "\x8E\x1A\xD0\xB9"},      // é then й: each in its own form
+        {"\xC3\xA9\xD0\xB9", "\x8E\x1A\xD0\xB9"},     // é then й: each in its own form
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hr_utf8_to_mac_roman(c.utf8), c.mac_roman) << c.utf8;
@@ -27,7 +30,9 @@ TEST(HostResources, MacRomanAndUtf8ConvertBothWays) {
     // Broken sequences, overlong forms, surrogates and the mark itself become '?', never read
     // past the end.
     EXPECT_EQ(hr_utf8_to_mac_roman("a\xC3"), "a?");
-    EXPECT_EQ(hr_utf8_to_mac_roman("\xFF" "b"), "?b");
+    EXPECT_EQ(hr_utf8_to_mac_roman("\xFF"
+                                   "b"),
+              "?b");
     EXPECT_EQ(hr_utf8_to_mac_roman("\xC0\xAF"), "??");
     EXPECT_EQ(hr_utf8_to_mac_roman("\xED\xA0\x80"), "???");
     EXPECT_EQ(hr_utf8_to_mac_roman("\x1A"), "?");
@@ -35,7 +40,9 @@ TEST(HostResources, MacRomanAndUtf8ConvertBothWays) {
     // follows it shows.
     EXPECT_EQ(hr_mac_roman_to_utf8("ab\x1A\xE4\xB8"), "ab");
     EXPECT_EQ(hr_mac_roman_to_utf8("\x1A\xE4:x"), ":x");
-    EXPECT_EQ(hr_mac_roman_to_utf8("\x1A" "a"), "a");
+    EXPECT_EQ(hr_mac_roman_to_utf8("\x1A"
+                                   "a"),
+              "a");
 }
 
 // Text characters: a Mac Roman byte, or a wide character with all its bytes.

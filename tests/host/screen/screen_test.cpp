@@ -23,7 +23,8 @@ uint32_t pixel(const hs_surface* s, int32_t h, int32_t v) {
 
 void fill(const hs_surface* s, uint32_t color) {
     for (int32_t v = 0; v < s->height; ++v)
-        for (int32_t h = 0; h < s->width; ++h) std::memcpy(s->pixels + static_cast<size_t>(v) * s->stride + h * 4, &color, 4);
+        for (int32_t h = 0; h < s->width; ++h)
+            std::memcpy(s->pixels + static_cast<size_t>(v) * s->stride + h * 4, &color, 4);
 }
 
 // Close channel by channel (compositing rounds by at most one step).
@@ -77,21 +78,28 @@ struct composite_case {
 TEST_F(HostScreen, CompositesWindowsInOrderClippedToTheScreen) {
     const hs_rect a{40, 20, 100, 80}, b{60, 50, 120, 110};
     const std::vector<composite_case> cases = {
-        {"a later window goes behind", {{a, RED, HS_WINDOW_VISIBLE, false}, {b, GREEN, HS_WINDOW_VISIBLE, false}},
+        {"a later window goes behind",
+         {{a, RED, HS_WINDOW_VISIBLE, false}, {b, GREEN, HS_WINDOW_VISIBLE, false}},
          {{60, 70, RED}, {100, 110, GREEN}, {30, 50, RED}, {5, 30, HS_DESKTOP_COLOR}}},
-        {"bring to front", {{a, RED, HS_WINDOW_VISIBLE, false}, {b, GREEN, HS_WINDOW_VISIBLE, true}},
+        {"bring to front",
+         {{a, RED, HS_WINDOW_VISIBLE, false}, {b, GREEN, HS_WINDOW_VISIBLE, true}},
          {{60, 70, GREEN}, {30, 50, RED}}},
-        {"hidden shows what lies below", {{a, RED, 0, false}, {b, GREEN, HS_WINDOW_VISIBLE, false}},
+        {"hidden shows what lies below",
+         {{a, RED, 0, false}, {b, GREEN, HS_WINDOW_VISIBLE, false}},
          {{60, 70, GREEN}, {30, 50, HS_DESKTOP_COLOR}}},
-        {"off the screen's edges", {{{130, -30, 170, 30}, BLUE, HS_WINDOW_VISIBLE, false}},
+        {"off the screen's edges",
+         {{{130, -30, 170, 30}, BLUE, HS_WINDOW_VISIBLE, false}},
          {{0, 130, BLUE}, {29, 149, BLUE}, {30, 140, HS_DESKTOP_COLOR}}},
         {"menu bar above windows, overlays above it",
-         {{{0, 0, 60, 60}, RED, HS_WINDOW_VISIBLE, false}, {{10, 100, 40, 140}, BLUE, HS_WINDOW_VISIBLE | HS_WINDOW_OVERLAY, false}},
+         {{{0, 0, 60, 60}, RED, HS_WINDOW_VISIBLE, false},
+          {{10, 100, 40, 140}, BLUE, HS_WINDOW_VISIBLE | HS_WINDOW_OVERLAY, false}},
          {{10, 5, WHITE}, {10, 30, RED}, {120, 15, BLUE}, {120, 35, BLUE}}},
         {"overlays stay above a plain window brought to front",
-         {{{30, 30, 90, 90}, BLUE, HS_WINDOW_VISIBLE | HS_WINDOW_OVERLAY, false}, {{30, 30, 90, 90}, RED, HS_WINDOW_VISIBLE, true}},
+         {{{30, 30, 90, 90}, BLUE, HS_WINDOW_VISIBLE | HS_WINDOW_OVERLAY, false},
+          {{30, 30, 90, 90}, RED, HS_WINDOW_VISIBLE, true}},
          {{50, 50, BLUE}}},
-        {"translucent overlay blends", {{a, WHITE, HS_WINDOW_VISIBLE, false}, {a, HALF_BLACK, HS_WINDOW_VISIBLE | HS_WINDOW_OVERLAY, false}},
+        {"translucent overlay blends",
+         {{a, WHITE, HS_WINDOW_VISIBLE, false}, {a, HALF_BLACK, HS_WINDOW_VISIBLE | HS_WINDOW_OVERLAY, false}},
          {{30, 50, 0xff7f7f7f}}},
     };
     for (const composite_case& c : cases) {
@@ -274,7 +282,8 @@ void paint_frame_red(int32_t window, const hs_surface* whole) {
     hs_rect insets;
     hs_frame_insets_get(hs_window_frame_get_f(window), &insets);
     for (int32_t v = 0; v < insets.top; ++v)
-        for (int32_t h = 0; h < whole->width; ++h) std::memcpy(whole->pixels + static_cast<size_t>(v) * whole->stride + h * 4, &RED, 4);
+        for (int32_t h = 0; h < whole->width; ++h)
+            std::memcpy(whole->pixels + static_cast<size_t>(v) * whole->stride + h * 4, &RED, 4);
 }
 
 TEST_F(HostScreen, FramesArePaintedOnceByTheInstalledPainterUntilSomethingChanges) {

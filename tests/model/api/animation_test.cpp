@@ -73,10 +73,8 @@ TEST_F(PlugInAnimation, FiguresAreAddedFoundAndCounted) {
         int32_t code;
     } cases[] = {
         {document_, human_, API_PARAMETER_ERR}, // a generic document holding a dance is no animation
-        {79, human_, API_PARAMETER_ERR},
-        {animation_, gone, HM_NIL_HANDLE_ERR},
-        {animation_, nullptr, HM_NIL_HANDLE_ERR},
-        {animation_, figure, HM_NIL_HANDLE_ERR}, // a figure is no skeleton
+        {79, human_, API_PARAMETER_ERR},          {animation_, gone, HM_NIL_HANDLE_ERR},
+        {animation_, nullptr, HM_NIL_HANDLE_ERR}, {animation_, figure, HM_NIL_HANDLE_ERR}, // a figure is no skeleton
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(anm_animation_figure_add_f(c.animation, c.skeleton, 0));
@@ -89,7 +87,8 @@ TEST_F(PlugInAnimation, FiguresAreAddedFoundAndCounted) {
 
 TEST_F(PlugInAnimation, SavingNativelyAnswersOneOtherFormatsAnswerThatNoFilterExists) {
     anm_animation_figure_add_f(animation_, dt_data_duplicate_f(human_), 0);
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zv-anm-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zv-anm-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::string bytes[2];
     for (const int32_t format : {0, ANM_FORMAT_NATIVE}) {

@@ -9,7 +9,8 @@ namespace {
 using FigureFrameTest = DanceFixture;
 
 TEST_F(FigureFrameTest, ChannelsMapToValueKinds) {
-    const std::pair<int32_t, int32_t> table[] = {{1, 0}, {2, 2}, {3, 1}, {1000000, 4}, {1000001, 3}, {200, -1}, {7, -1}, {0, -1}};
+    const std::pair<int32_t, int32_t> table[] = {{1, 0},       {2, 2},    {3, 1},  {1000000, 4},
+                                                 {1000001, 3}, {200, -1}, {7, -1}, {0, -1}};
     for (auto [channel, kind] : table) EXPECT_EQ(fgf_channel_id_to_dancer_frame_value_id(channel), kind) << channel;
 }
 

@@ -98,7 +98,8 @@ TEST_F(PlugInFigure, AStaleFigureOrAJointOutsideItsSkeletonIsRefusedAndChangesNo
     const struct {
         DT_DATA_HNDL figure;
         int32_t code;
-    } cases[] = {{nullptr, HM_NIL_HANDLE_ERR}, {skeleton, HM_NIL_HANDLE_ERR}, {DT_DATA_HNDL(0x7fffff), HM_NIL_HANDLE_ERR}};
+    } cases[] = {
+        {nullptr, HM_NIL_HANDLE_ERR}, {skeleton, HM_NIL_HANDLE_ERR}, {DT_DATA_HNDL(0x7fffff), HM_NIL_HANDLE_ERR}};
     for (const auto& c : cases) {
         fig_figure_name_set(c.figure, "after");
         EXPECT_EQ(refused(), c.code);

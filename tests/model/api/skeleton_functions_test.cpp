@@ -104,7 +104,8 @@ TEST_F(PlugInSkeleton, SurfaceRecordsAreMadeWhenMissing) {
 
     const coord2 uv[3] = {{0, 0}, {1, 0}, {0, 1}};
     EXPECT_TRUE(skl_skeleton_joint_texture_coordinates_set_f(skeleton_, root_, 3, uv));
-    const JTC_JOINT_TEXTURE_COORDINATES_HNDL coordinates = jtc_joint_texture_coordinates_get_from_skeleton_f(skeleton_, root_);
+    const JTC_JOINT_TEXTURE_COORDINATES_HNDL coordinates =
+        jtc_joint_texture_coordinates_get_from_skeleton_f(skeleton_, root_);
     ASSERT_TRUE(coordinates);
     const int32_t count = (*coordinates)->num_coords;
     EXPECT_EQ(count, 3);

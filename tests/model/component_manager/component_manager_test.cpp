@@ -98,7 +98,8 @@ TEST_F(ComponentManager, TheUsersOwnFoldersComeAfterTheProgramsAndTheOptionKeySt
     std::filesystem::remove(second_);
     const char* data = std::getenv("XDG_DATA_HOME");
     ASSERT_TRUE(data);
-    const std::filesystem::path own = install("components_second", std::filesystem::path(data) / "Zelvatrope" / "Renderers");
+    const std::filesystem::path own =
+        install("components_second", std::filesystem::path(data) / "Zelvatrope" / "Renderers");
     std::filesystem::create_directories(root_ / CCA_FOLDER_PLUG_INS / "a folder"); // folders are passed over
     std::ofstream(root_ / CCA_FOLDER_PLUG_INS / "notes.txt") << "no library";
     EXPECT_EQ(cca_components_register_e(), 5);

@@ -140,7 +140,7 @@ CM_COMMAND_TABLE_TYPE window_table(uint8_t target_kind, int16_t kind, int16_t la
 }
 
 class CommandManager : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         em_error_reset();
         windows.clear();
@@ -394,8 +394,7 @@ TEST_F(CommandManager, ACommandEndsEnabledWhenAnyEnabledTableEnablesIt) {
         EXPECT_EQ(menus.enabled[std::make_pair(3, 4)], c.expected);
     }
     // Two enabled tables that disagree: the one that enables it counts, in either order.
-    windows = {{1, 2, VW_LAYER_DOCUMENT, 0, true, true, 0},
-               {2, 4, VW_LAYER_DOCUMENT, 0, true, true, 0}};
+    windows = {{1, 2, VW_LAYER_DOCUMENT, 0, true, true, 0}, {2, 4, VW_LAYER_DOCUMENT, 0, true, true, 0}};
     for (int16_t stage_order : {0, 1}) {
         ct_command_table_directory_install(stage_order, &stage);
         ct_command_table_directory_install(1 - stage_order, &timeline);
@@ -413,8 +412,7 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
     CM_COMMAND_TABLE_TYPE selection =
         window_table(CM_TARGET_WINDOW, 4, VW_LAYER_DOCUMENT, selection_entries, true, true);
     CM_COMMAND_TABLE_TYPE general = window_table(CM_TARGET_NONE, -1, -1, general_entries);
-    CM_COMMAND_TABLE_TYPE document =
-        window_table(CM_TARGET_DOCUMENT, 0, VW_LAYER_DOCUMENT, document_entries, true);
+    CM_COMMAND_TABLE_TYPE document = window_table(CM_TARGET_DOCUMENT, 0, VW_LAYER_DOCUMENT, document_entries, true);
     CM_COMMAND_TABLE_TYPE dialog = window_table(CM_TARGET_WINDOW, 100, VW_LAYER_MODAL, dialog_entries, true);
     ct_command_table_directory_install(0, &selection);
     ct_command_table_directory_install(1, &general);
@@ -465,8 +463,7 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
     }
     // The document table's front window is the dialog itself: enabled even so.
     windows = {{2, 100, 1, 5, true, true, 0}};
-    CM_COMMAND_TABLE_TYPE dialog_document =
-        window_table(CM_TARGET_DOCUMENT, 0, VW_LAYER_MODAL, document_entries, true);
+    CM_COMMAND_TABLE_TYPE dialog_document = window_table(CM_TARGET_DOCUMENT, 0, VW_LAYER_MODAL, document_entries, true);
     ct_command_table_directory_install(2, &dialog_document);
     enable_now();
     EXPECT_TRUE(dialog_document.active);
@@ -510,9 +507,8 @@ TEST_F(CommandManager, MenuMapBothWays) {
 
     struct Case {
         int16_t command, menu, item;
-    } cases[] = {{38, 1, 1},  {1, 2, 1},    {11, 2, 22},  {18, 7, 1},   {131, 7, 1}, {103, 5, 11},
-                 {112, 7, 7}, {208, 47, 4}, {209, 47, 5}, {264, 56, 9}, {12, 3, 1},  {276, 3, 28},
-                 {225, 41, 8}};
+    } cases[] = {{38, 1, 1},   {1, 2, 1},    {11, 2, 22},  {18, 7, 1}, {131, 7, 1},  {103, 5, 11}, {112, 7, 7},
+                 {208, 47, 4}, {209, 47, 5}, {264, 56, 9}, {12, 3, 1}, {276, 3, 28}, {225, 41, 8}};
     for (const Case& c : cases) {
         int16_t menu = -5, item = -5;
         EXPECT_TRUE(cm_command_menu_find_f(c.command, &menu, &item)) << c.command;

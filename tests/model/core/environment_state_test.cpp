@@ -40,12 +40,12 @@ TEST_F(EnvironmentState, ActiveAndInteractionFollowTheFrontWindowAndTheEvent) {
         bool active, flag, event;
         bool active_result, allowed;
     } cases[] = {
-        {false, 0, true, true, true, true, true},     // no front window: the flag alone
-        {false, 0, false, true, true, false, false},  // in the background
-        {true, 3, true, true, true, true, true},      // an ordinary front window
-        {true, -1, true, true, true, false, false},   // a front window of negative kind
-        {true, 3, true, false, true, true, false},    // interaction not allowed
-        {true, 3, true, true, false, true, false},    // the Apple event refuses interaction
+        {false, 0, true, true, true, true, true},    // no front window: the flag alone
+        {false, 0, false, true, true, false, false}, // in the background
+        {true, 3, true, true, true, true, true},     // an ordinary front window
+        {true, -1, true, true, true, false, false},  // a front window of negative kind
+        {true, 3, true, false, true, true, false},   // interaction not allowed
+        {true, 3, true, true, false, true, false},   // the Apple event refuses interaction
     };
     en_environment_hooks.install({front_window_kind, apple_event_allows});
     for (const Case& c : cases) {

@@ -46,20 +46,20 @@ TEST_F(ErrorManagerTest, TableLookupPicksLevelShowFlagAndMessage) {
         int16_t want_manager;
         int16_t want_level;
         uint8_t want_show;
-        int16_t list;  // -1: empty message
+        int16_t list; // -1: empty message
         int16_t index;
     };
     const Case cases[] = {
-        {4, 3, 4, 3, -1, 0, 151, 4},         // the user's cancel is silent
-        {7, 20, 2, 3, -1, 1, 151, 2},        // an unknown manager becomes code 2 of manager 3
-        {5, -1, 2, 3, -1, 1, 151, 2},        // negative manager numbers too
-        {99, 9, 99, 9, -2, 1, 701, 0},       // an unlisted code takes the end row
-        {1, 13, 1, 13, 1, 1, 2701, 1},       // the skeleton table's index is the code
-        {3, 9, 3, 9, 1, 1, -1, 0},           // a row without a message
-        {-108, 0, -108, 0, 1, 1, 301, 3},    // memory full
-        {-128, 0, -128, 0, 1, 0, 301, 1},    // the system's cancel is silent
-        {-43, 0, -43, 0, 1, 1, 301, 9},      // file not found
-        {1, 6, 1, 6, 1, 0, -1, 0},           // resource manager's silent row
+        {4, 3, 4, 3, -1, 0, 151, 4},      // the user's cancel is silent
+        {7, 20, 2, 3, -1, 1, 151, 2},     // an unknown manager becomes code 2 of manager 3
+        {5, -1, 2, 3, -1, 1, 151, 2},     // negative manager numbers too
+        {99, 9, 99, 9, -2, 1, 701, 0},    // an unlisted code takes the end row
+        {1, 13, 1, 13, 1, 1, 2701, 1},    // the skeleton table's index is the code
+        {3, 9, 3, 9, 1, 1, -1, 0},        // a row without a message
+        {-108, 0, -108, 0, 1, 1, 301, 3}, // memory full
+        {-128, 0, -128, 0, 1, 0, 301, 1}, // the system's cancel is silent
+        {-43, 0, -43, 0, 1, 1, 301, 9},   // file not found
+        {1, 6, 1, 6, 1, 0, -1, 0},        // resource manager's silent row
     };
     for (const Case& c : cases) {
         em_error_reset();
@@ -83,9 +83,9 @@ TEST_F(ErrorManagerTest, EachFileSystemErrorShowsItsOwnMeaning) {
         int32_t code;
         const char* meaning;
     } cases[] = {
-        {-54, "permission"},     {-61, "permission"},    {-48, "already exists"}, {-47, "busy"},
-        {-43, "not be found"},   {-120, "folder"},       {-34, "full"},           {-37, "name"},
-        {-40, "outside"},        {-39, "end of the file"}, {-5000, "refused"},    {-199, "map"},
+        {-54, "permission"},   {-61, "permission"},      {-48, "already exists"}, {-47, "busy"},
+        {-43, "not be found"}, {-120, "folder"},         {-34, "full"},           {-37, "name"},
+        {-40, "outside"},      {-39, "end of the file"}, {-5000, "refused"},      {-199, "map"},
     };
     for (const auto& c : cases) {
         em_error_reset();

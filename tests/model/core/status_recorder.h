@@ -60,7 +60,7 @@ struct status_recorder {
         };
         hooks.text_set = [](int16_t item, const char* text) {
             log().push_back(item == STW_ITEM_ACTION_NAME ? std::string("action ") + text
-                                                          : "text " + std::to_string(item) + " " + text);
+                                                         : "text " + std::to_string(item) + " " + text);
         };
         hooks.bar_change = [](stw_bar_change_type change, int32_t a, int32_t b) {
             switch (change) {

@@ -69,8 +69,8 @@ TEST_F(Status, AWindowShowsTheCallsAndOnlyProgressHandsOutTurns) {
     for (const auto& [name, call] : kProgressCalls) EXPECT_EQ(call(), 0) << name;
     EXPECT_EQ(stw_status_action_object_name_set_e(nullptr), 0) << "a null text changes nothing";
     EXPECT_EQ(log(), (std::vector<std::string>{"open Export with Cancel", "range 0 10", "maximum 5", "increment 1",
-                                                "progress 3", "text 5 Export:", "text 6 walk.mov", "action Writing",
-                                                "text 2 Dancer 1"}));
+                                               "progress 3", "text 5 Export:", "text 6 walk.mov", "action Writing",
+                                               "text 2 Dancer 1"}));
     EXPECT_EQ(status_recorder::turns(), 6) << "the increment, the update and the four texts";
     // After an error the texts no longer reach the window; the bar still does.
     em_error_report(EM_ERROR_USER_CANCELLED, EM_MANAGER_ERROR);

@@ -37,7 +37,9 @@ std::vector<std::string> conversions(const std::string& format) {
         if (format[i] != '%') continue;
         size_t j = i + 1;
         while (j < format.size() && std::strchr("-+ #0", format[j])) ++j;
-        while (j < format.size() && (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '*' || format[j] == '.')) ++j;
+        while (j < format.size() &&
+               (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '*' || format[j] == '.'))
+            ++j;
         while (j < format.size() && std::strchr("hlLzjt", format[j])) ++j;
         if (j < format.size() && format[j] != '%') out.push_back(format.substr(i, j - i + 1));
         i = j;
@@ -49,79 +51,78 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
     using List = std::vector<std::string>;
     // What the code passes: string id -> conversions, and (list, item) -> conversions.
     const std::map<std::string, List> strings = {
-        {"5662", {"%s"}},         // Export Again's name: the export's target file
-        {"15033", {"%s"}},        // human skeleton missing: the built-in folder's name
-        {"15035", {"%ld"}},       // fallback message of a missing string: the number
-        {"15092", {"%s", "%s"}},  // recording window title: document name, window kind name
-        {"15093", {"%s", "%s"}},  // record message, version text
-        {"15094", {"%s", "%s"}},  // record message, version text
-        {"15099", {"%s"}},        // read-only title: document name
-        {"15101", {"%s"}},        // read-only save alert: document name
-        {"15104", {"%s", "%s"}},  // a page the HTML view cannot show: file name, message
-        {"15170", {"%s", "%s"}},  // a file that cannot be opened: its name, the reason
-        {"15171", {"%s"}},        // a file that ends before its data: its name
-        {"15172", {"%s", "%ld"}}, // data after a document's end: file name, byte count
-        {"15173", {"%s"}},        // a document's file gone: its name
-        {"15174", {"%s", "%s"}},  // a damaged settings file put aside: its name, the new name
-        {"15175", {"%s"}},        // the name a damaged file is put aside under: its name's base
-        {"1353", {"%s", "%s"}},   // a printer refused the job: the printer, the reason
-        {"1354", {"%s"}},         // a PDF file not written: its path
-        {"16201", {"%s"}},        // refused figure name: the name
-        {"17100", {"%s"}},        // no reader for a file: file name
-        {"17102", {"%s"}},        // a plug-in opened as a file: file name
-        {"17088", {"%s"}},        // a figure type of another skeleton: its name
-        {"17053", {"%s"}},        // a name shortened to fit the disk: the shortened name
-        {"17054", {"%s"}},        // a file that does not exist: its name
-        {"17055", {"%s"}},        // a folder opened as a file: its name
-        {"17071", {"%s"}},        // a name refused by the save dialog: the name
-        {"17072", {"%s"}},
-        {"17073", {"%s"}},        // a typed path into no folder: the path
-        {"17075", {"%s"}},        // a file damaged or incomplete: its name
-        {"17091", {"%s", "%s"}},  // a conversion place gone: its name, its path
-        {"17092", {"%s"}},        // a conversion place not chosen: its name
-        {"17097", {"%s"}},        // a destination written earlier in the run: its name
-        {"15037", {"%s"}},        // an export that failed without a word: its format's name
-        {"17044", {"%s"}},        // a 3D view that cannot be drawn: the renderer's words
-        {"17180", {"%s"}},        // no SoundFont for MIDI soundtracks: the folder looked in
-        {"17181", {"%s"}},        // a SoundFont that cannot be read: its path
-        {"17182", {"%s"}},        // a damaged movie: its file's name
-        {"16210", {"%s"}},        // damaged dance record: its kind
-        {"16211", {"%s"}},        // no import filter reads the file: its name
-        {"16212", {"%s"}},        // damaged stance palette record: its kind
-        {"17027", {"%s"}},        // a palette menu's Close item: the palette menu's name
-        {"17041", {"%s"}},        // range note at the start of a copy: document, dancer, stamp
-        {"17042", {"%s"}},        // range note at the end of a copy
-        {"18007", {"%s"}},        // window kind name
-        {"18010", {"%s"}},        // application name
-        {"18011", {"%s"}},        // application name
+        {"5662", {"%s"}},                            // Export Again's name: the export's target file
+        {"15033", {"%s"}},                           // human skeleton missing: the built-in folder's name
+        {"15035", {"%ld"}},                          // fallback message of a missing string: the number
+        {"15092", {"%s", "%s"}},                     // recording window title: document name, window kind name
+        {"15093", {"%s", "%s"}},                     // record message, version text
+        {"15094", {"%s", "%s"}},                     // record message, version text
+        {"15099", {"%s"}},                           // read-only title: document name
+        {"15101", {"%s"}},                           // read-only save alert: document name
+        {"15104", {"%s", "%s"}},                     // a page the HTML view cannot show: file name, message
+        {"15170", {"%s", "%s"}},                     // a file that cannot be opened: its name, the reason
+        {"15171", {"%s"}},                           // a file that ends before its data: its name
+        {"15172", {"%s", "%ld"}},                    // data after a document's end: file name, byte count
+        {"15173", {"%s"}},                           // a document's file gone: its name
+        {"15174", {"%s", "%s"}},                     // a damaged settings file put aside: its name, the new name
+        {"15175", {"%s"}},                           // the name a damaged file is put aside under: its name's base
+        {"1353", {"%s", "%s"}},                      // a printer refused the job: the printer, the reason
+        {"1354", {"%s"}},                            // a PDF file not written: its path
+        {"16201", {"%s"}},                           // refused figure name: the name
+        {"17100", {"%s"}},                           // no reader for a file: file name
+        {"17102", {"%s"}},                           // a plug-in opened as a file: file name
+        {"17088", {"%s"}},                           // a figure type of another skeleton: its name
+        {"17053", {"%s"}},                           // a name shortened to fit the disk: the shortened name
+        {"17054", {"%s"}},                           // a file that does not exist: its name
+        {"17055", {"%s"}},                           // a folder opened as a file: its name
+        {"17071", {"%s"}},                           // a name refused by the save dialog: the name
+        {"17072", {"%s"}},        {"17073", {"%s"}}, // a typed path into no folder: the path
+        {"17075", {"%s"}},                           // a file damaged or incomplete: its name
+        {"17091", {"%s", "%s"}},                     // a conversion place gone: its name, its path
+        {"17092", {"%s"}},                           // a conversion place not chosen: its name
+        {"17097", {"%s"}},                           // a destination written earlier in the run: its name
+        {"15037", {"%s"}},                           // an export that failed without a word: its format's name
+        {"17044", {"%s"}},                           // a 3D view that cannot be drawn: the renderer's words
+        {"17180", {"%s"}},                           // no SoundFont for MIDI soundtracks: the folder looked in
+        {"17181", {"%s"}},                           // a SoundFont that cannot be read: its path
+        {"17182", {"%s"}},                           // a damaged movie: its file's name
+        {"16210", {"%s"}},                           // damaged dance record: its kind
+        {"16211", {"%s"}},                           // no import filter reads the file: its name
+        {"16212", {"%s"}},                           // damaged stance palette record: its kind
+        {"17027", {"%s"}},                           // a palette menu's Close item: the palette menu's name
+        {"17041", {"%s"}},                           // range note at the start of a copy: document, dancer, stamp
+        {"17042", {"%s"}},                           // range note at the end of a copy
+        {"18007", {"%s"}},                           // window kind name
+        {"18010", {"%s"}},                           // application name
+        {"18011", {"%s"}},                           // application name
     };
     const std::map<std::pair<std::string, size_t>, List> items = {
         {{"150", 1}, {"%ld", "%ld"}}, // a message missing from its list: list, index
         {{"400", 1}, {"%s", "%ld"}},  // file type not set: file name, folder id
         {{"401", 1}, {"%s", "%ld"}},
-        {{"710", 1}, {"%s"}},         // save prompt: document name
-        {{"2060", 4}, {"%s"}},        // the stage window an export records: its title
-        {{"2060", 5}, {"%s"}},        // the camera window an export records: its title
-        {{"4400", 6}, {"%s"}},        // a file the skeleton editor cannot read: its name
-        {{"3310", 0}, {"%s"}},        // a model's joint name holding a space: the name
-        {{"3310", 1}, {"%s"}},        // a damaged model file: its name
-        {{"761", 0}, {"%s"}},         // hide / show: window kind name
+        {{"710", 1}, {"%s"}},  // save prompt: document name
+        {{"2060", 4}, {"%s"}}, // the stage window an export records: its title
+        {{"2060", 5}, {"%s"}}, // the camera window an export records: its title
+        {{"4400", 6}, {"%s"}}, // a file the skeleton editor cannot read: its name
+        {{"3310", 0}, {"%s"}}, // a model's joint name holding a space: the name
+        {{"3310", 1}, {"%s"}}, // a damaged model file: its name
+        {{"761", 0}, {"%s"}},  // hide / show: window kind name
         {{"761", 1}, {"%s"}},
-        {{"1261", 2}, {"%s"}},        // Play Selection from a figure editor: the dancer's name
-        {{"1960", 0}, {"%c"}},        // default dancer name: its letter
-        {{"2010", 0}, {"%s"}},        // the palette's View strip: the view's name
-        {{"2010", 1}, {"%s", "%s"}},  // a stance window on no stance: document, window kind
-        {{"3611", 3}, {"%s"}},        // walk velocity unit: the length unit's name
-        {{"1360", 0}, {"%ld"}},       // a score page's header: its number
-        {{"1360", 1}, {"%ld"}},       // the last frame
-        {{"1360", 2}, {"%.2f"}},      // frames a second
+        {{"1261", 2}, {"%s"}},                           // Play Selection from a figure editor: the dancer's name
+        {{"1960", 0}, {"%c"}},                           // default dancer name: its letter
+        {{"2010", 0}, {"%s"}},                           // the palette's View strip: the view's name
+        {{"2010", 1}, {"%s", "%s"}},                     // a stance window on no stance: document, window kind
+        {{"3611", 3}, {"%s"}},                           // walk velocity unit: the length unit's name
+        {{"1360", 0}, {"%ld"}},                          // a score page's header: its number
+        {{"1360", 1}, {"%ld"}},                          // the last frame
+        {{"1360", 2}, {"%.2f"}},                         // frames a second
         {{"1360", 3}, {"%.1f", "%.1f", "%.1f", "%.1f"}}, // a floor page: the stage in metres and feet
-        {{"3410", 0}, {"%s"}},        // the walk dialog's title: the dancer's name
-        {{"4610", 0}, {"%s", "%s"}},  // a plug-in crashed in its check: the signal, where
-        {{"4610", 1}, {"%ld", "%s"}}, // a plug-in ended its check: the exit status, where
-        {{"4610", 2}, {"%ld", "%s"}}, // a plug-in hung in its check: seconds, where
-        {{"4610", 3}, {"%s"}},        // a plug-in not checked: why
-        {{"4610", 6}, {"%s"}},        // where: the selector
+        {{"3410", 0}, {"%s"}},                           // the walk dialog's title: the dancer's name
+        {{"4610", 0}, {"%s", "%s"}},                     // a plug-in crashed in its check: the signal, where
+        {{"4610", 1}, {"%ld", "%s"}},                    // a plug-in ended its check: the exit status, where
+        {{"4610", 2}, {"%ld", "%s"}},                    // a plug-in hung in its check: seconds, where
+        {{"4610", 3}, {"%s"}},                           // a plug-in not checked: why
+        {{"4610", 6}, {"%s"}},                           // where: the selector
     };
     std::string folder = hr_resources_folder() + "/strings";
     std::map<std::string, std::string> owner; // resource -> file defining it
@@ -183,8 +184,8 @@ TEST_F(StringsByNumber, CaseIsIgnoredButAccentsCountAndSortAfterTheirLetter) {
         const char* b;
         int16_t order;
     } cases[] = {
-        {"apple", "Banana", -1}, {"b", "A", 1},      {"same", "same", 0}, {"ab", "abc", -1},
-        {"e", "\x8E", -1},       {"\x8E", "f", -1},  {"a", "A", 1},       {"\x8Ez", "ea", 1},
+        {"apple", "Banana", -1}, {"b", "A", 1},     {"same", "same", 0}, {"ab", "abc", -1},
+        {"e", "\x8E", -1},       {"\x8E", "f", -1}, {"a", "A", 1},       {"\x8Ez", "ea", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(st_str_compare_f(c.a, c.b), c.order) << c.a << " " << c.b;
 }
@@ -209,8 +210,8 @@ TEST_F(StringsByNumber, NumbersToAndFromText) {
         const char* text;
         double value;
         bool valid;
-    } cases[] = {{"", 0.0, false}, {"12.5abc", 12.5, true}, {"-3e2x", -300.0, true}, {"abc", 0.0, false},
-                 {".5", 0.5, true}, {"7e", 7.0, true},      {"inf", 0.0, false},    {"0x10", 0.0, true}};
+    } cases[] = {{"", 0.0, false},  {"12.5abc", 12.5, true}, {"-3e2x", -300.0, true}, {"abc", 0.0, false},
+                 {".5", 0.5, true}, {"7e", 7.0, true},       {"inf", 0.0, false},     {"0x10", 0.0, true}};
     for (const Case& c : cases) {
         bool valid = !c.valid;
         EXPECT_DOUBLE_EQ(st_str_to_double_f(c.text, &valid), c.value) << c.text;
@@ -237,8 +238,10 @@ TEST_F(StringsByNumber, DatesAndTimesFromSecondsSince1904) {
     EXPECT_STREQ(st_date_str_get_f(out, seconds, 2), "Mon, Jan 5, 2004");
     EXPECT_STREQ(st_time_str_get_f(out, seconds, true), "13:45:30");
     EXPECT_STREQ(st_time_str_get_f(out, seconds, false), "13:45");
-    if (saved) setenv("TZ", previous.c_str(), 1);
-    else unsetenv("TZ");
+    if (saved)
+        setenv("TZ", previous.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 
@@ -256,10 +259,10 @@ TEST_F(StringsByNumber, ResourceFilesAreSearchedFromTheCurrentModuleBack) {
     ASSERT_GT(extra, program);
     EXPECT_EQ(rm_resource_module_current_get_f(), extra);
     char out[256];
-    EXPECT_STREQ(st_string_get_f(out, 15162), "Bureau");          // the current module first
-    EXPECT_STREQ(st_string_get_f(out, 15163), "Zelvatrope");      // then the ones before it
+    EXPECT_STREQ(st_string_get_f(out, 15162), "Bureau");     // the current module first
+    EXPECT_STREQ(st_string_get_f(out, 15163), "Zelvatrope"); // then the ones before it
     EXPECT_STREQ(st_string_get_from_resource_module_f(out, 15162, program), "Desktop");
-    EXPECT_EQ(rm_resource_module_current_get_f(), extra);          // restored
+    EXPECT_EQ(rm_resource_module_current_get_f(), extra); // restored
 
     // Added resources are written out and read back; the handle is the layer's.
     Handle data = mm_handle_from_ptr_f("\x01\x00\xff", 3);

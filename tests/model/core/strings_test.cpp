@@ -39,7 +39,8 @@ TEST(Strings, CutsKeepWideCharactersWhole) {
         int16_t room;
         std::string kept;
     } cases[] = {
-        {"A" + ya, 3, "A"}, {"A" + ya, 4, "A"}, {"A" + ya, 5, "A" + ya}, {an, 4, an.substr(0, 3)}, {an, 6, an.substr(0, 3)}, {an, 7, an}, {"abcdef", 4, "abc"},
+        {"A" + ya, 3, "A"},       {"A" + ya, 4, "A"}, {"A" + ya, 5, "A" + ya}, {an, 4, an.substr(0, 3)},
+        {an, 6, an.substr(0, 3)}, {an, 7, an},        {"abcdef", 4, "abc"},
     };
     for (const auto& c : cases) {
         char out[16];

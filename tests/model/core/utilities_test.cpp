@@ -146,16 +146,16 @@ TEST_F(Utilities, KeyCharactersAndGlyphs) {
     struct Case {
         int32_t key_code, character;
     } cases[] = {
-        {0x00, 'a'}, {0x0200, 'A'}, {0x0400, 'A'}, {0x0412, '1'}, {0x0212, '!'}, {0x2a, '\\'},
-        {0x7b, 28},  {0x24, 13},    {0x0a, 0},     {0x7f, 0},
+        {0x00, 'a'},  {0x0200, 'A'}, {0x0400, 'A'}, {0x0412, '1'}, {0x0212, '!'},
+        {0x2a, '\\'}, {0x7b, 28},    {0x24, 13},    {0x0a, 0},     {0x7f, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ut_key_char_get_f(c.key_code, 99), c.character) << c.key_code;
     EXPECT_EQ(ut_number_of_keys_get_f(), 128);
 
     struct Glyph {
         int32_t character, glyph;
-    } glyphs[] = {{3, 12},  {8, 23},  {127, 23}, {9, 2},     {13, 11},  {27, 28},
-                  {28, 24}, {29, 26}, {30, 25},  {31, 16},   {32, -480}, {'a', 'a'}};
+    } glyphs[] = {{3, 12},  {8, 23},  {127, 23}, {9, 2},   {13, 11},   {27, 28},
+                  {28, 24}, {29, 26}, {30, 25},  {31, 16}, {32, -480}, {'a', 'a'}};
     for (const Glyph& g : glyphs) EXPECT_EQ(ut_key_char_glyph_get_f(g.character), g.glyph) << g.character;
 
     int displayable = 0;
@@ -237,7 +237,7 @@ TEST_F(Utilities, DatesConvertBothWays) {
 
     ut_secs_to_date(0, &back);
     EXPECT_EQ(back.year, 1904);
-    EXPECT_EQ(back.day_of_week, 6); // 1 January 1904 was a Friday
+    EXPECT_EQ(back.day_of_week, 6);                            // 1 January 1904 was a Friday
     ut_secs_to_date(static_cast<int32_t>(0xffffffffu), &back); // read unsigned: early 2040
     EXPECT_EQ(back.year, 2040);
 

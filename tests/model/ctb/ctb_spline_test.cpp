@@ -20,8 +20,7 @@ TEST(CtbSpline, AutomaticBias) {
     const Case cases[] = {
         {{0, 1, 2}, 0}, {{0, 0, 2}, 1}, {{0, 2, 2}, -1}, {{2, 2, 2}, 0}, {{0, 1, 4}, 0.5f}, {{4, 1, 0}, -0.5f},
     };
-    for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(ctb_bias(c.p), c.bias) << c.p[0] << ", " << c.p[1] << ", " << c.p[2];
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(ctb_bias(c.p), c.bias) << c.p[0] << ", " << c.p[1] << ", " << c.p[2];
 }
 
 TEST(CtbSpline, TangentsFollowSpacingAndShape) {
@@ -44,8 +43,8 @@ TEST(CtbSpline, TangentsFollowSpacingAndShape) {
     };
     for (const Case& c : cases) {
         float coef[4] = {kPoison, kPoison, kPoison, kPoison};
-        EXPECT_EQ(ctb_hermite_coef(coef, c.p, c.frames, c.continuity1, c.continuity2, c.tension1, c.tension2,
-                                   c.bias1, c.bias2),
+        EXPECT_EQ(ctb_hermite_coef(coef, c.p, c.frames, c.continuity1, c.continuity2, c.tension1, c.tension2, c.bias1,
+                                   c.bias2),
                   coef);
         EXPECT_FLOAT_EQ(coef[2], c.t1) << c.name;
         EXPECT_NEAR(end_slope(coef), c.t2, 1e-5f) << c.name;

@@ -117,7 +117,8 @@ TEST_F(Playback, RateAndTempoGiveTicksPerFrame) {
         float tempo;
         int32_t effective;
         int32_t ticks;
-    } cases[] = {{180, 1.0f, 180, 20}, {180, 0.5f, 90, 40}, {180, 1.5f, 270, 13}, {7200, 1.0f, 7200, 0}, {1, 1.0f, 1, 3600}};
+    } cases[] = {
+        {180, 1.0f, 180, 20}, {180, 0.5f, 90, 40}, {180, 1.5f, 270, 13}, {7200, 1.0f, 7200, 0}, {1, 1.0f, 1, 3600}};
     for (const Case& c : cases) {
         DT_DATA_HNDL data = da_dance_animate_data_create_f(nullptr, 0, 10, c.rate, c.tempo, nullptr);
         ASSERT_TRUE(data) << c.rate << " x " << c.tempo;
@@ -434,7 +435,8 @@ TEST_F(Playback, PlayedPosesAreThePosesOfTheirFrames) {
                 // On a key, slerping to it may arrive at the key's negative: the same rotation.
                 const uq_quaternion& p = element(0).orientations[j];
                 const uq_quaternion& e = expected[j];
-                const int sign = p.w * e.w + p.axis.x * e.axis.x + p.axis.y * e.axis.y + p.axis.z * e.axis.z < 0 ? -1 : 1;
+                const int sign =
+                    p.w * e.w + p.axis.x * e.axis.x + p.axis.y * e.axis.y + p.axis.z * e.axis.z < 0 ? -1 : 1;
                 const int gap = std::max({std::abs(p.w - sign * e.w), std::abs(p.axis.x - sign * e.axis.x),
                                           std::abs(p.axis.y - sign * e.axis.y), std::abs(p.axis.z - sign * e.axis.z)});
                 ASSERT_LE(gap, tolerance) << "mode " << int(mode) << " frame " << frame << " joint " << j;

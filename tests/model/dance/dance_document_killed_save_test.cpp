@@ -43,9 +43,7 @@ protected:
         DanceFixture::TearDown();
     }
 
-    FM_FILE_IDENTIFIER_TYPE file(const char* name) const {
-        return zv_file_identifier(folder_, name);
-    }
+    FM_FILE_IDENTIFIER_TYPE file(const char* name) const { return zv_file_identifier(folder_, name); }
     std::string bytes_of(const char* name) const {
         std::ifstream in(folder_ + "/" + name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -138,8 +136,8 @@ TEST_F(KilledSaves, TheFileIsAlwaysOneWholeVersionAndTheTemporaryGoesLater) {
     ASSERT_FALSE(dc_document_save_as_file_e(other, &small));
 
     const char* seed_text = std::getenv("ZV_KILLED_SAVES_SEED");
-    const uint32_t seed = seed_text && *seed_text ? static_cast<uint32_t>(std::strtoul(seed_text, nullptr, 10))
-                                                  : std::random_device{}();
+    const uint32_t seed =
+        seed_text && *seed_text ? static_cast<uint32_t>(std::strtoul(seed_text, nullptr, 10)) : std::random_device{}();
     std::cout << "ZV_KILLED_SAVES_SEED=" << seed << "\n";
     RecordProperty("seed", std::to_string(seed));
     std::mt19937 random(seed);

@@ -134,7 +134,8 @@ TEST_F(DanceDocument, ThreeDancersWithAThousandKeysReopenRecordForRecord) {
     EXPECT_EQ(location_x(dn_dancer_hndl_indexed_get_f(copy, 2), 7), 1.234567f + 2);
     EXPECT_TRUE(dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(copy, 2), DT_DATA_KIND_KEY_SHORT_LOCATIONS));
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(copy);
-    for (int32_t id : {DND_VERSION_ID_CREATED, DND_VERSION_ID_SAVED, DND_VERSION_ID_OLDEST_READER, DND_VERSION_ID_SYSTEM})
+    for (int32_t id :
+         {DND_VERSION_ID_CREATED, DND_VERSION_ID_SAVED, DND_VERSION_ID_OLDEST_READER, DND_VERSION_ID_SYSTEM})
         EXPECT_TRUE(dt_data_element_hndl_find_f(root, DT_DATA_KIND_VERSION, id)) << id;
     dc_document_dispose_f(copy, false);
 }
@@ -230,7 +231,8 @@ TEST_F(DanceDocument, OpeningRepairsTempoRotationsAndTheShortStageFloor) {
     ASSERT_FALSE(em_error_occurred_f());
     EXPECT_EQ(dn_dance_tempo_get_f(copy), 1.0f);
     int16_t q[4];
-    DT_DATA_HNDL read_body = dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(copy, 0), DT_DATA_KIND_KEY_BODY_ANGLES);
+    DT_DATA_HNDL read_body =
+        dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(copy, 0), DT_DATA_KIND_KEY_BODY_ANGLES);
     std::memcpy(q, dt_data_element_index_ptr_get_f(read_body, 0) + KY_ELEMENT_HEADER_SIZE + 8, sizeof q);
     EXPECT_EQ(q[0], 16384);
     EXPECT_EQ(q[1] | q[2] | q[3], 0);
@@ -255,7 +257,8 @@ TEST_F(DanceDocument, OpeningKeepsFramesToWhatADanceHolds) {
     dn_dance_number_of_frames_set(dance_, INT32_MAX);
     const int32_t copy = save_and_reopen();
     ASSERT_FALSE(em_error_occurred_f());
-    DT_DATA_HNDL read_body = dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(copy, 0), DT_DATA_KIND_KEY_BODY_ANGLES);
+    DT_DATA_HNDL read_body =
+        dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(copy, 0), DT_DATA_KIND_KEY_BODY_ANGLES);
     EXPECT_EQ(ky_key_frame_last_key_get_f(dn_dancer_hndl_indexed_get_f(copy, 0)), 4);
     EXPECT_EQ(dt_data_element_next_get_f(read_body, dt_data_element_next_get_f(read_body, -1)), -1);
     EXPECT_EQ(dn_dance_number_of_frames_get_f(copy), SDT_ID_LIMIT);
@@ -374,7 +377,8 @@ TEST_F(DanceDocument, ADancersOwnFigureLinkingAJointUnderTwoParentsIsRefused) {
     dancer_add(figure);
     SK_SKELETON_HNDL own = dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(dance_, 0), DT_DATA_KIND_SKELETON);
     ASSERT_TRUE(own);
-    auto* joints = reinterpret_cast<SK_JOINT_TYPE*>(dt_data_element_index_ptr_get_f(dt_data_element_hndl_get_f(own, 1), 0));
+    auto* joints =
+        reinterpret_cast<SK_JOINT_TYPE*>(dt_data_element_index_ptr_get_f(dt_data_element_hndl_get_f(own, 1), 0));
     joints[1].first_child_id = 2; // 2 is also joint 0's child
     FM_FILE_IDENTIFIER_TYPE id = file("Tangled.yqa");
     ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
@@ -404,7 +408,8 @@ TEST_F(DanceDocument, AStageFloorOfNoCellsTooManyCellsOrATangledFloorFigureIsRef
     (*floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->patterns_back = 8;
     ASSERT_TRUE(sf_stage_floor_create_geometry_f(floor)); // the figure's skeleton is saved from now on
     SK_SKELETON_HNDL own = sf_stage_floor_skeleton_get_f(floor);
-    auto* joints = reinterpret_cast<SK_JOINT_TYPE*>(dt_data_element_index_ptr_get_f(dt_data_element_hndl_get_f(own, 1), 0));
+    auto* joints =
+        reinterpret_cast<SK_JOINT_TYPE*>(dt_data_element_index_ptr_get_f(dt_data_element_hndl_get_f(own, 1), 0));
     joints[1].first_child_id = 2; // 2 is also joint 0's child
     id = file("Tangled Floor.yqa");
     ASSERT_FALSE(dc_document_save_as_file_e(dance_, &id));
@@ -438,7 +443,9 @@ TEST_F(DanceDocument, AFloorNeverSetOpensWithANewDancesFloorAndKeepsItsFigure) {
     ASSERT_NE(copy, DC_NO_DOCUMENT);
     ASSERT_FALSE(em_error_occurred_f());
     DT_DATA_HNDL read = dn_dance_stage_floor_get_f(copy);
-    EXPECT_EQ(std::memcmp(*read.as<char>() + from, reinterpret_cast<const char*>(&defaults) + from, SF_STAGE_FLOOR_SIZE - from), 0);
+    EXPECT_EQ(std::memcmp(*read.as<char>() + from, reinterpret_cast<const char*>(&defaults) + from,
+                          SF_STAGE_FLOOR_SIZE - from),
+              0);
     EXPECT_TRUE(jot_joint_texture_get_f(sf_stage_floor_group_hndl_get_f(read))) << "the figure and its texture stay";
     dc_document_dispose_f(copy, false);
 }
@@ -577,7 +584,8 @@ TEST_F(DanceDocument, OpeningWindowsMakesATimelineBehindATimelineElseAStageAndHo
 
     // A file that warns it was made for a newer program, and a user who declines.
     VR_VERSION_TYPE_STRUCT newer = {99, 0, 0, 0};
-    ASSERT_TRUE(dtvr_data_version_add_f(dc_document_data_hndl_get_f(dance_), DND_VERSION_ID_OLDEST_READER, &newer, "x"));
+    ASSERT_TRUE(
+        dtvr_data_version_add_f(dc_document_data_hndl_get_f(dance_), DND_VERSION_ID_OLDEST_READER, &newer, "x"));
     h = {};
     h.continue_alert_f = [](const char*) { return false; };
     dnd_dance_document_hooks.install(h);

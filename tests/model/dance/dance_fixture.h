@@ -84,8 +84,8 @@ protected:
     // Writes a body key at the frame whose joints are turned by the given angles about y.
     void body_key(DT_DATA_HNDL dancer, int32_t frame, float a0, float a1, float a2, dt_stamp_type stamp = 1) {
         const uq_quaternion key[3] = {turn_y(a0), turn_y(a1), turn_y(a2)};
-        ASSERT_FALSE(dt_data_undoable_element_replace_data_e(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES),
-                                                             stamp, key, frame));
+        ASSERT_FALSE(dt_data_undoable_element_replace_data_e(
+            dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES), stamp, key, frame));
     }
 
     HumanStandIn human_stand_in_;

@@ -66,9 +66,9 @@ TEST_F(Dances, FrameTexts) {
         int32_t rate, frame;
         const char* text;
     };
-    for (const Case c : {Case{180, 7, "0:02.1"}, Case{1800, 95, "0:03.05"}, Case{59, 295, "5:00"},
-                         Case{60, 61, "1:01.0"}, Case{599, 0, "0:00.0"}, Case{600, 10, "0:01.00"},
-                         Case{60, 8000000, "133333:20.0"}}) {
+    for (const Case c :
+         {Case{180, 7, "0:02.1"}, Case{1800, 95, "0:03.05"}, Case{59, 295, "5:00"}, Case{60, 61, "1:01.0"},
+          Case{599, 0, "0:00.0"}, Case{600, 10, "0:01.00"}, Case{60, 8000000, "133333:20.0"}}) {
         dn_dance_frame_rate_set(document_, c.rate);
         dn_dance_frame_number_to_time_string(document_, c.frame, text, sizeof text);
         EXPECT_STREQ(text, c.text) << c.rate << " " << c.frame;
@@ -93,7 +93,8 @@ TEST_F(Dances, TimeTextsToFrames) {
                          Case{300, "1a", 0, -1, false, false, false}, Case{300, "1.x", 0, -1, false, false, false}}) {
         dn_dance_number_of_frames_set(document_, c.frames);
         bool valid = !c.valid, relative = !c.relative, is_time = !c.is_time;
-        EXPECT_EQ(dn_dance_time_string_to_frame_number_f(document_, c.text, c.current, &valid, &relative, &is_time), c.frame)
+        EXPECT_EQ(dn_dance_time_string_to_frame_number_f(document_, c.text, c.current, &valid, &relative, &is_time),
+                  c.frame)
             << c.text;
         EXPECT_EQ(valid, c.valid) << c.text;
         if (c.valid) {
@@ -135,7 +136,9 @@ TEST_F(Dances, DancersAreAddedRemovedAndRenumbered) {
     for (int32_t i = 0; i < 2; ++i) {
         DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document_, i);
         EXPECT_EQ(dr_dancer_id_get_f(dancer), i);
-        EXPECT_EQ((*dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO).as<DR_DANCER_INFO_TYPE>())->normal_color_index, i + 5);
+        EXPECT_EQ(
+            (*dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO).as<DR_DANCER_INFO_TYPE>())->normal_color_index,
+            i + 5);
     }
     dr_dancer_short_name_get(dn_dancer_hndl_indexed_get_f(document_, 1), name);
     EXPECT_STREQ(name, "C");

@@ -49,9 +49,7 @@ protected:
         DanceFixture::TearDown();
     }
     // A file in the test's folder (which need not exist yet).
-    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) {
-        return zv_file_identifier(folder_.string(), name);
-    }
+    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) { return zv_file_identifier(folder_.string(), name); }
     // A soundtrack stored for the dance.
     void soundtrack_set(const FM_FILE_IDENTIFIER_TYPE& movie) {
         DT_DATA_HNDL parameters = tqm_timer_quicktime_movie_param_hndl_create_f();
@@ -103,7 +101,7 @@ TEST_F(DanceTimers, ParameterRecordsAreKeptOnePerKind) {
     DT_DATA_HNDL first = dt_data_directory_create_f(TIM_KIND_QUICKTIME_MOVIE);
     ASSERT_FALSE(dnt_dance_timer_kind_param_hndl_set_e(dance_, first));
     EXPECT_EQ(dnt_dance_timer_kind_param_hndl_get_f(dance_, TIM_KIND_QUICKTIME_MOVIE), first);
-    EXPECT_EQ(dnt_dance_timer_kind_get_f(dance_), TIM_KIND_TICKS); // made with kind 0
+    EXPECT_EQ(dnt_dance_timer_kind_get_f(dance_), TIM_KIND_TICKS);      // made with kind 0
     ASSERT_FALSE(dnt_dance_timer_kind_param_hndl_set_e(dance_, first)); // the same record: nothing
     EXPECT_EQ(dt_data_element_count_get_f(dnt_dance_timer_directory_get_f(dance_)), 1);
 
@@ -123,7 +121,7 @@ TEST_F(DanceTimers, ParameterRecordsAreKeptOnePerKind) {
 
 TEST_F(DanceTimers, AClockThatCannotBeMadePlaysOnTicks) {
     soundtrack_set(file("song.mov")); // there is no such file
-    timer_muted = true; // muted: ticks, and the soundtrack stays the dance's clock
+    timer_muted = true;               // muted: ticks, and the soundtrack stays the dance's clock
     TIM_TIMER_STRUCT* timer = dnt_dance_timer_create_f(dance_, true);
     ASSERT_TRUE(timer);
     EXPECT_EQ(timer->kind, TIM_KIND_TICKS);
@@ -140,7 +138,8 @@ TEST_F(DanceTimers, AClockThatCannotBeMadePlaysOnTicks) {
 }
 
 TEST_F(DanceTimers, ASoundtrackBesideTheDanceIsFound) {
-    const std::filesystem::path music = std::filesystem::temp_directory_path() / ("zv-music-" + std::to_string(getpid()));
+    const std::filesystem::path music =
+        std::filesystem::temp_directory_path() / ("zv-music-" + std::to_string(getpid()));
     std::filesystem::create_directories(music / "album");
     std::ofstream(music / "album" / "song.mov") << "movie";
     FM_FILE_IDENTIFIER_TYPE chosen;

@@ -38,7 +38,8 @@ TEST_F(Dancers, PaletteIndexWrapsOverThePalette) {
     dsv_dance_services.install(services);
     DT_DATA_HNDL third = dr_dancer_create_f(3, 'D', nullptr);
     ASSERT_TRUE(third);
-    EXPECT_EQ((*dr_dancer_info_get_f(third, DT_DATA_KIND_DANCER_INFO).as<DR_DANCER_INFO_TYPE>())->normal_color_index, 6);
+    EXPECT_EQ((*dr_dancer_info_get_f(third, DT_DATA_KIND_DANCER_INFO).as<DR_DANCER_INFO_TYPE>())->normal_color_index,
+              6);
     dt_data_dispose(third);
 }
 

@@ -32,14 +32,16 @@ TEST_F(DocumentSeeds, EveryCommittedSeedOpensTheWayItChooses) {
         // The fuzzer's ways: 0 the document manager, 1 the animation file reader, 2 a figure file.
         const int way = static_cast<unsigned char>(bytes[0]) % 3;
         const char* name = way == 2 ? "Seed.zvs" : "Seed.yqa";
-        std::ofstream(folder_ + "/" + name, std::ios::binary).write(bytes.data() + 1, static_cast<std::streamsize>(bytes.size() - 1));
+        std::ofstream(folder_ + "/" + name, std::ios::binary)
+            .write(bytes.data() + 1, static_cast<std::streamsize>(bytes.size() - 1));
         FM_FILE_IDENTIFIER_TYPE file{};
         ASSERT_TRUE(fm_file_identifier_path_set_f(&file, (folder_ + "/" + name).c_str()));
         em_error_reset();
         if (way == 2) {
             EXPECT_TRUE(sdc_skeleton_get_by_file_identifier_f(&file));
         } else {
-            const int32_t document = way == 0 ? dc_document_read_f(&file, FM_READ_ONLY) : amf_animation_file_read_f(&file, 0, 0);
+            const int32_t document =
+                way == 0 ? dc_document_read_f(&file, FM_READ_ONLY) : amf_animation_file_read_f(&file, 0, 0);
             EXPECT_NE(document, DC_NO_DOCUMENT);
             if (document != DC_NO_DOCUMENT) dc_document_dispose_f(document, false);
         }

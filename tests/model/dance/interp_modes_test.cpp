@@ -38,8 +38,10 @@ protected:
                 if (i == 4) degrees = 31.0f * 3 * static_cast<float>(j + 1) - 39.99f; // like key 3
                 if (i == 8) degrees += 170.0f;
                 uq_rotate(&key[j], degrees * 0.017453292f, &axis);
-                if (i == 6 && j == 1) key[j] = {static_cast<int16_t>(-key[j].w), {static_cast<int16_t>(-key[j].axis.x),
-                                                static_cast<int16_t>(-key[j].axis.y), static_cast<int16_t>(-key[j].axis.z)}};
+                if (i == 6 && j == 1)
+                    key[j] = {static_cast<int16_t>(-key[j].w),
+                              {static_cast<int16_t>(-key[j].axis.x), static_cast<int16_t>(-key[j].axis.y),
+                               static_cast<int16_t>(-key[j].axis.z)}};
             }
             ASSERT_FALSE(dt_data_undoable_element_replace_data_e(body_, 1, key, frames[i]));
         }
@@ -54,6 +56,7 @@ protected:
         return {static_cast<int16_t>(x / l * 16384), static_cast<int16_t>(y / l * 16384),
                 static_cast<int16_t>(z / l * 16384)};
     }
+
 public:
     // The pose asked for the time, as its orientations.
     std::vector<uq_quaternion> asked(double time) {
@@ -310,7 +313,8 @@ TEST_F(BenchDancePoses, PlaybackKernelsAgreeWithThePlainPath) {
         for (int32_t t = 0; t <= 16384; t += 512) {
             uq_linear_interp(linear, out.data(), static_cast<int16_t>(t));
             for (int16_t j = 0; j < joints_; ++j)
-                reference[static_cast<size_t>(j)] = pose_reference::linear_get(key(k)[j], key(k + 1)[j], static_cast<int16_t>(t));
+                reference[static_cast<size_t>(j)] =
+                    pose_reference::linear_get(key(k)[j], key(k + 1)[j], static_cast<int16_t>(t));
             linear_agreement.add(out.data(), reference.data(), out.size());
             lli_laban_linear_interp(human_, laban, out.data(), static_cast<int16_t>(t));
             pose_reference::laban_get(human_, key(k), key(k + 1), static_cast<int16_t>(t), reference.data());
@@ -347,14 +351,14 @@ TEST_F(BenchDancePoses, OddKeysAgreeWithThePlainPath) {
     for (int32_t k = 0; k < kKeys; ++k) {
         uq_quaternion* q = key(k);
         const auto s = [](double v) { return static_cast<int16_t>(v); };
-        q[0] = {16384, {0, 0, 0}};                                       // never moves
+        q[0] = {16384, {0, 0, 0}};                                                                  // never moves
         q[1] = k % 2 ? uq_quaternion{-11585, {0, -11585, 0}} : uq_quaternion{11585, {0, 11585, 0}}; // q, -q
-        q[2] = {static_cast<int16_t>(16383 - k % 3), {static_cast<int16_t>(k % 2), 0, 0}};          // a unit or two apart
-        q[3] = {16384, {s(3 * std::sin(k)), s(2 * std::cos(k)), 0}};     // next to the identity
-        q[4] = k % 2 ? uq_quaternion{0, {16384, 0, 0}} : uq_quaternion{16384, {0, 0, 0}}; // half turns
+        q[2] = {static_cast<int16_t>(16383 - k % 3), {static_cast<int16_t>(k % 2), 0, 0}};     // a unit or two apart
+        q[3] = {16384, {s(3 * std::sin(k)), s(2 * std::cos(k)), 0}};                           // next to the identity
+        q[4] = k % 2 ? uq_quaternion{0, {16384, 0, 0}} : uq_quaternion{16384, {0, 0, 0}};      // half turns
         q[5] = {s(32000 * std::cos(0.7 * k)), {s(-32000 * std::sin(0.7 * k)), 31000, -30000}}; // far from unit
-        q[6] = {0, {0, 0, 0}};                                            // null
-        q[7] = {s(16384 * std::cos(0.4 * k)), {0, 0, s(16384 * std::sin(0.4 * k))}}; // through the identity
+        q[6] = {0, {0, 0, 0}};                                                                 // null
+        q[7] = {s(16384 * std::cos(0.4 * k)), {0, 0, s(16384 * std::sin(0.4 * k))}};           // through the identity
         ASSERT_FALSE(dt_data_undoable_element_replace_data_e(body(), 2, q, k * 10 - (k % 3)));
     }
     std::mt19937 random(8);
@@ -372,7 +376,8 @@ TEST_F(BenchDancePoses, OddKeysAgreeWithThePlainPath) {
                 const int16_t b[4] = {reference[j].w, reference[j].axis.x, reference[j].axis.y, reference[j].axis.z};
                 for (int c = 0; c < 4; ++c) {
                     largest = std::max(largest, std::abs(a[c] - b[c]));
-                    if (std::abs(a[c] - b[c]) > 1) ADD_FAILURE() << "mode " << int(mode) << " time " << time << " joint " << j;
+                    if (std::abs(a[c] - b[c]) > 1)
+                        ADD_FAILURE() << "mode " << int(mode) << " time " << time << " joint " << j;
                 }
             }
             if (HasFailure()) return;
@@ -390,7 +395,8 @@ TEST_F(BenchDancePoses, OddKeysAgreeWithThePlainPath) {
         for (int32_t t = 0; t <= 16384; t += 1024) {
             uq_linear_interp(linear, out.data(), static_cast<int16_t>(t));
             for (int16_t j = 0; j < joints_; ++j)
-                reference[static_cast<size_t>(j)] = pose_reference::linear_get(key(k)[j], key(k + 1)[j], static_cast<int16_t>(t));
+                reference[static_cast<size_t>(j)] =
+                    pose_reference::linear_get(key(k)[j], key(k + 1)[j], static_cast<int16_t>(t));
             agreement.add(out.data(), reference.data(), out.size());
         }
         const int32_t before = k > 0 ? k - 1 : k;

@@ -51,7 +51,8 @@ TEST_F(KeyFrames, KeySearchHoldsAndInterpolatesBetweenKeys) {
     for (const Case c : {Case{5, 1, 1.0f}, Case{9, 1, 1.0f}, Case{10, 2, 1.0f}, Case{15, 1, 2.0f}, Case{19, 1, 2.8f},
                          Case{20, 2, 3.0f}, Case{25, 1, 3.0f}}) {
         float y = -99.0f;
-        EXPECT_EQ(ky_key_frame_interp_get_f(heights_, c.frame, &y, ky_key_frame_interp_function_height_f, nullptr), c.result)
+        EXPECT_EQ(ky_key_frame_interp_get_f(heights_, c.frame, &y, ky_key_frame_interp_function_height_f, nullptr),
+                  c.result)
             << c.frame;
         EXPECT_NEAR(y, c.y, 1e-5f) << c.frame;
     }

@@ -26,9 +26,7 @@ protected:
         std::filesystem::remove_all(folder_);
         DanceFixture::TearDown();
     }
-    FM_FILE_IDENTIFIER_TYPE file(const char* name) {
-        return zv_file_identifier(folder_.string(), name);
-    }
+    FM_FILE_IDENTIFIER_TYPE file(const char* name) { return zv_file_identifier(folder_.string(), name); }
     static MCH_MOVIE_CHANNEL_FRAME_INFO_TYPE_STRUCT placement(int16_t top) {
         return {{top, 2, int16_t(top + 100), 200}, 5, 6, 3000, 0};
     }
@@ -142,11 +140,12 @@ TEST_F(MovieChannels, ChannelsAndPlacementsRoundTripBigEndian) {
     ASSERT_FALSE(dt_data_handle_write_e(dancer_, stream));
     const auto* bytes = reinterpret_cast<const uint8_t*>(*stream);
     const int32_t size = mm_handle_size_get_f(stream);
-    const uint8_t start_and_flags[] = {0x01, 0x02, 0x03, 0x04, 0x01, 0x01, 0x0A, 0x0B, 0x0C, 0x0D,
-                                       0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x00, 0x00};
+    const uint8_t start_and_flags[] = {0x01, 0x02, 0x03, 0x04, 0x01, 0x01, 0x0A, 0x0B, 0x0C,
+                                       0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x00, 0x00};
     EXPECT_NE(std::search(bytes, bytes + size, std::begin(start_and_flags), std::end(start_and_flags)), bytes + size)
         << "'MCHI' fields high byte first";
-    const uint8_t key[] = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x31, 0x32, 0x33, 0x34};
+    const uint8_t key[] = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28,
+                           0x29, 0x2A, 0x2B, 0x2C, 0x31, 0x32, 0x33, 0x34};
     EXPECT_NE(std::search(bytes, bytes + size, std::begin(key), std::end(key)), bytes + size)
         << "'MCHA' key high byte first";
 
@@ -157,7 +156,8 @@ TEST_F(MovieChannels, ChannelsAndPlacementsRoundTripBigEndian) {
     DT_DATA_HNDL directory = mch_movie_channel_directory_get_f(copy);
     ASSERT_TRUE(directory);
     ASSERT_EQ(dt_data_element_count_get_f(directory), 1);
-    const MCH_MOVIE_CHANNEL_INFO_TYPE_STRUCT* back = mch_movie_channel_info_fields_get_f(dt_data_element_hndl_get_f(directory, 0));
+    const MCH_MOVIE_CHANNEL_INFO_TYPE_STRUCT* back =
+        mch_movie_channel_info_fields_get_f(dt_data_element_hndl_get_f(directory, 0));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->start_frame, 0x01020304);
     EXPECT_EQ(back->bounds.right, 0x1011);
@@ -166,7 +166,9 @@ TEST_F(MovieChannels, ChannelsAndPlacementsRoundTripBigEndian) {
     ASSERT_TRUE(mch_channel_info_get_f(copy, 9, 0, &out));
     EXPECT_EQ(std::memcmp(&out, &p, sizeof p), 0);
     FM_FILE_IDENTIFIER_TYPE found{};
-    EXPECT_EQ(fp_file_path_indentifier_get_f(mch_movie_channel_file_path_get_f(dt_data_element_hndl_get_f(directory, 0)), &found), 1);
+    EXPECT_EQ(fp_file_path_indentifier_get_f(
+                  mch_movie_channel_file_path_get_f(dt_data_element_hndl_get_f(directory, 0)), &found),
+              1);
     EXPECT_TRUE(fm_file_identifiers_equal(&found, &a));
     dt_data_dispose(copy);
 }

@@ -44,8 +44,9 @@ linear_pair linear_prepare(const uq_quaternion& q0, const uq_quaternion& q1) {
     e.end = q1;
     if (cosine < 0) {
         cosine = static_cast<int16_t>(-cosine);
-        e.end = {static_cast<int16_t>(-q1.w),
-                 {static_cast<int16_t>(-q1.axis.x), static_cast<int16_t>(-q1.axis.y), static_cast<int16_t>(-q1.axis.z)}};
+        e.end = {
+            static_cast<int16_t>(-q1.w),
+            {static_cast<int16_t>(-q1.axis.x), static_cast<int16_t>(-q1.axis.y), static_cast<int16_t>(-q1.axis.z)}};
     }
     e.cosine = cosine;
     e.hold = within_one_unit(q0, q1) || !fr_sin_table_ptr || !fr_arccos_table_ptr;
@@ -82,7 +83,8 @@ uq_quaternion linear_evaluate(const linear_pair& e, int16_t t) {
     auto blend = [&](int16_t u, int16_t v) {
         return static_cast<int16_t>((static_cast<int32_t>(p14(wa, u)) + p14(wb, v)) * 16384 / e.sine);
     };
-    uq_quaternion out{blend(a.w, b.w), {blend(a.axis.x, b.axis.x), blend(a.axis.y, b.axis.y), blend(a.axis.z, b.axis.z)}};
+    uq_quaternion out{blend(a.w, b.w),
+                      {blend(a.axis.x, b.axis.x), blend(a.axis.y, b.axis.y), blend(a.axis.z, b.axis.z)}};
     normalize_quick(&out);
     return out;
 }
@@ -214,7 +216,8 @@ quaternion twist_independant(const quaternion& q1, const quaternion& q2, const c
 }
 
 // The squad value at step 0..n of one joint's interval.
-quaternion spline_value(quaternion q0, quaternion q1, quaternion q2, quaternion q3, const int32_t* counts, int32_t step) {
+quaternion spline_value(quaternion q0, quaternion q1, quaternion q2, quaternion q3, const int32_t* counts,
+                        int32_t step) {
     const int32_t p = counts[0], n = counts[1], x = counts[2];
     if (p < 0 || n < 1 || x < 0) return q1;
     neighbour(q1, &q2);

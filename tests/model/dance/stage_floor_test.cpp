@@ -70,8 +70,9 @@ TEST_F(StageFloor, DefaultsAreBitExact) {
     EXPECT_EQ(std::memcmp(f().old_units, zeros, sizeof zeros), 0);
     EXPECT_EQ((*floor_)->fixed_size, SF_STAGE_FLOOR_SIZE);
     // A new dance's floor is made the same way.
-    EXPECT_EQ(std::bit_cast<uint32_t>((*dn_dance_stage_floor_get_f(document_).as<SF_STAGE_FLOOR_TYPE_STRUCT>())->stage_width),
-              0x4129B26Du);
+    EXPECT_EQ(
+        std::bit_cast<uint32_t>((*dn_dance_stage_floor_get_f(document_).as<SF_STAGE_FLOOR_TYPE_STRUCT>())->stage_width),
+        0x4129B26Du);
 }
 
 TEST_F(StageFloor, TheRecordRoundTripsBigEndian) {
@@ -121,7 +122,9 @@ TEST_F(StageFloor, TheFigureCarriesTheFloorAsFourJoints) {
         EXPECT_EQ(parent, j == 0 ? SKJ_NONE : 0);
     }
     EXPECT_NEAR(radius(skeleton, SF_JOINT_BACKDROP), 100.0f, 0.05f);
-    EXPECT_EQ(jon_joint_normals_get_from_skeleton_f(skeleton, 1) ? (*jon_joint_normals_get_from_skeleton_f(skeleton, 1))->binding_type : -1,
+    EXPECT_EQ(jon_joint_normals_get_from_skeleton_f(skeleton, 1)
+                  ? (*jon_joint_normals_get_from_skeleton_f(skeleton, 1))->binding_type
+                  : -1,
               JON_BINDING_TYPE_OBJECT);
     EXPECT_EQ((*jot_joint_texture_get_from_skeleton_f(skeleton, 0))->mapping_type, JOT_MAPPING_TYPE_FLAT_Y);
     EXPECT_EQ((*jot_joint_texture_get_from_skeleton_f(skeleton, 3))->mapping_type, JOT_MAPPING_TYPE_SPHERICAL);
@@ -139,7 +142,8 @@ TEST_F(StageFloor, CellsOfEvenIndexSumGoToTheFirstColour) {
     DT_DATA_HNDL skeleton = sf_stage_floor_skeleton_get_f(floor_);
     UN_COORD3 bounds[2];
     o3_object_unit_bounds_get(sf_stage_floor_get_geometry_f(floor_, 2), bounds);
-    const float metres = sk_skeleton_unitize_scale_factor_get_f(skeleton) / 16384.0f; // 1.2 cm: the backdrop is 200 m across
+    const float metres =
+        sk_skeleton_unitize_scale_factor_get_f(skeleton) / 16384.0f; // 1.2 cm: the backdrop is 200 m across
     EXPECT_NEAR(bounds[0].x * metres, -0.5f, 0.02f);
     EXPECT_NEAR(bounds[1].x * metres, 0.5f, 0.02f);
 }

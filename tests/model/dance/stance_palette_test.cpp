@@ -66,9 +66,7 @@ protected:
         DanceFixture::TearDown();
     }
 
-    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const {
-        return zv_file_identifier(folder_, name);
-    }
+    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const { return zv_file_identifier(folder_, name); }
     std::vector<unsigned char> bytes_of(const std::string& name) const {
         std::ifstream in(folder_ + "/" + name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -171,10 +169,12 @@ TEST_F(StancePalette, TheRecordTreeRoundTripsBigEndianThroughAPaletteFile) {
     EXPECT_EQ(own->stance_width, 35);
     EXPECT_EQ(own->show_names, 1);
     EXPECT_EQ(sn_stance_drawing_style_get_f(sn_stance_palette_info_get_f(read)), 2);
-    EXPECT_NEAR(y_degrees(reinterpret_cast<const uq_quaternion*>(dt_data_element_index_ptr_get_f(
-                              dt_data_field_hndl_get_f(sn_stance_palette_key_frames_get_f(read), DT_DATA_KIND_KEY_BODY_ANGLES),
-                              0) + 16)[0]),
-                45.0f, 0.1f);
+    EXPECT_NEAR(
+        y_degrees(reinterpret_cast<const uq_quaternion*>(
+            dt_data_element_index_ptr_get_f(
+                dt_data_field_hndl_get_f(sn_stance_palette_key_frames_get_f(read), DT_DATA_KIND_KEY_BODY_ANGLES), 0) +
+            16)[0]),
+        45.0f, 0.1f);
 }
 
 // A palette file with a stance's key at frame -2^31 (or at any frame no dance holds) opens
@@ -183,7 +183,8 @@ TEST_F(StancePalette, KeysAtFramesNoDanceHoldsAreLeftOutWhenAPaletteOpens) {
     DT_DATA_HNDL dancer = add_dancer();
     body_key(dancer, 2, 45, -20, 10);
     for (int stance = 0; stance < 3; ++stance) add(dancer, 2);
-    DT_DATA_HNDL body = dt_data_field_hndl_get_f(sn_stance_palette_key_frames_get_f(palette()), DT_DATA_KIND_KEY_BODY_ANGLES);
+    DT_DATA_HNDL body =
+        dt_data_field_hndl_get_f(sn_stance_palette_key_frames_get_f(palette()), DT_DATA_KIND_KEY_BODY_ANGLES);
     ASSERT_EQ(dt_data_element_count_get_f(body), 3);
     for (const auto& [n, frame] : {std::pair{0, INT32_MIN}, std::pair{2, SDT_ID_LIMIT}})
         std::memcpy(dt_data_element_index_ptr_get_f(body, n), &frame, sizeof frame);

@@ -25,13 +25,17 @@ struct Body {
 
 Body& body_of(dfm_physobj* object) { return *static_cast<Body*>(dfm_obj_getdata(object)); }
 int16_t body_length(dfm_physobj* object) { return static_cast<int16_t>(body_of(object).state.size()); }
-void body_state_get(dfm_physobj* object, float* out) { std::copy(body_of(object).state.begin(), body_of(object).state.end(), out); }
+void body_state_get(dfm_physobj* object, float* out) {
+    std::copy(body_of(object).state.begin(), body_of(object).state.end(), out);
+}
 void body_state_set(dfm_physobj* object, const float* values) {
     Body& body = body_of(object);
     std::copy(values, values + body.state.size(), body.state.begin());
     ++body.set_calls;
 }
-void body_imass(dfm_physobj* object, float* out) { std::copy(body_of(object).imass.begin(), body_of(object).imass.end(), out); }
+void body_imass(dfm_physobj* object, float* out) {
+    std::copy(body_of(object).imass.begin(), body_of(object).imass.end(), out);
+}
 void body_limits(dfm_physobj* object, float* lo, float* hi) {
     std::copy(body_of(object).lo.begin(), body_of(object).lo.end(), lo);
     std::copy(body_of(object).hi.begin(), body_of(object).hi.end(), hi);
@@ -94,8 +98,8 @@ protected:
     // The body in the world, with its limits when limited.
     dfm_physobj* add(Body& body, bool limited = false) {
         if (body.imass.empty()) body.imass.assign(body.state.size(), 1.0f);
-        dfm_physobj* object = dfm_create_obj(body_length, body_state_get, body_state_set, body_imass,
-                                             limited ? body_limits : nullptr);
+        dfm_physobj* object =
+            dfm_create_obj(body_length, body_state_get, body_state_set, body_imass, limited ? body_limits : nullptr);
         EXPECT_NE(object, nullptr);
         dfm_obj_setdata(object, &body);
         objects_.push_back(object);
@@ -224,8 +228,8 @@ TEST_F(ConstraintSolver, LimitModesKeepStatesInsideTheirLimits) {
         float start, force, expected;
     };
     const Case cases[] = {
-        {DFM_LIMITS_NONE, -2, 0, -2},        {DFM_LIMITS_VELOCITY, -2, 0, -1.9f}, {DFM_LIMITS_FORCE, -2, 0, -1},
-        {DFM_LIMITS_CLAMP, -2, 0, -1},       {DFM_LIMITS_CLAMP, 1, 5, 1},         {DFM_LIMITS_CLAMP, 1, -5, -1},
+        {DFM_LIMITS_NONE, -2, 0, -2},       {DFM_LIMITS_VELOCITY, -2, 0, -1.9f}, {DFM_LIMITS_FORCE, -2, 0, -1},
+        {DFM_LIMITS_CLAMP, -2, 0, -1},      {DFM_LIMITS_CLAMP, 1, 5, 1},         {DFM_LIMITS_CLAMP, 1, -5, -1},
         {DFM_LIMITS_CLAMP, 0.5f, -0.5f, 0}, {DFM_LIMITS_NONE, 1, 5, 6},
     };
     for (const Case& c : cases) {

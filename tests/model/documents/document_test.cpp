@@ -83,8 +83,7 @@ void broadcast(int32_t, int16_t, uint8_t, int16_t message, intptr_t) {
     // Another program takes the room left between the save's check for space and its writing.
     std::ofstream filler(world.fill_disk, std::ios::binary);
     const std::string block(4096, 'f');
-    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
-    }
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {}
 }
 void document_select(int32_t id) { world.selected.push_back(id); }
 bool auto_add(int32_t id) {
@@ -211,7 +210,8 @@ protected:
         registry.find_layer_f = find_window;
         vwh_window_registry_hooks.install(registry);
         dc_document_hooks.install({broadcast, window_document, window_kind, window_title_set, window_dispose,
-                                   document_select, auto_add, resume_add, resume_save, save_file_name, nullptr, nullptr});
+                                   document_select, auto_add, resume_add, resume_save, save_file_name, nullptr,
+                                   nullptr});
         PS_PLATFORM_SERVICES services{};
         services.error_display = error_display;
         services.alert_error_message = alert_text;
@@ -450,7 +450,11 @@ TEST_F(Documents, RefusedFilesAreNamedWithTheRealReasonAndTheMessageFits) {
         std::vector<std::string> said;
     };
     const Case cases[] = {
-        {"Cut Short.zvd", HF_EOF_ERR, {"\xD2" "Cut Short.zvd\xD3", "damaged or incomplete"}},
+        {"Cut Short.zvd",
+         HF_EOF_ERR,
+         {"\xD2"
+          "Cut Short.zvd\xD3",
+          "damaged or incomplete"}},
         {"loop a.zvd", HF_LINK_LOOP_ERR, {"\xD2loop a.zvd\xD3", "loop of links"}},
         {long_name, HF_EOF_ERR, {"xxxxx", "x end.zvd", "damaged or incomplete"}},
     };
@@ -480,7 +484,8 @@ TEST_F(Documents, OnlyTheDocumentIsReadAndExtraDataAfterItIsTold) {
     // A gigabyte after the document, sparse on disk: it must never come into memory.
     constexpr uintmax_t kTail = uintmax_t{1} << 30;
     fs::resize_file(folder_ + "/tail.zvd", good.size() + kTail);
-    struct rusage before{}, after{};
+    struct rusage before {
+    }, after{};
     getrusage(RUSAGE_SELF, &before);
     const FM_FILE_IDENTIFIER_TYPE target = file("tail.zvd");
     const int32_t again = dc_document_open(&target, FM_READ_ONLY);
@@ -854,8 +859,7 @@ TEST_F(Documents, FilesNamedInAnyBytesAreOpenedSavedAndFoundAgainAsThemselves) {
         const DIR_DIRECTORY_IDENTIFIER_TYPE folder{volume_, directory_};
         FM_FILE_IDENTIFIER_TYPE listed;
         int32_t index = 0;
-        while (dir_file_next_get_f(&folder, &index, nullptr, &listed) && std::strcmp(listed.name, name) != 0) {
-        }
+        while (dir_file_next_get_f(&folder, &index, nullptr, &listed) && std::strcmp(listed.name, name) != 0) {}
         ASSERT_STREQ(listed.name, name);
         EXPECT_EQ(leaves_in(listed), 3);
         FP_FILE_PATH_TYPE stored = fp_file_path_create_f();
@@ -976,7 +980,8 @@ TEST_F(Documents, AFileRenamedOrMovedWhileOpenIsSavedWhereItIsNow) {
         grow(id);
         ASSERT_FALSE(dc_document_save_e(id));
         EXPECT_FALSE(fs::exists(folder_ + "/" + c.from)) << "nothing is made under the old name";
-        const FM_FILE_IDENTIFIER_TYPE now = c.to.rfind("moved/", 0) == 0 ? file(c.name.c_str(), "moved") : file(c.name.c_str());
+        const FM_FILE_IDENTIFIER_TYPE now =
+            c.to.rfind("moved/", 0) == 0 ? file(c.name.c_str(), "moved") : file(c.name.c_str());
         const int32_t copy = dc_document_read_f(&now, FM_READ_ONLY); // a second reading, beside the open one
         ASSERT_NE(copy, -1);
         EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(copy)),
@@ -998,7 +1003,10 @@ TEST_F(Documents, AFileDeletedWhileOpenIsNotMadeAgainAndTheUserIsAskedWhere) {
     EXPECT_TRUE(last_error_is(HF_FILE_NOT_FOUND_ERR, EM_MANAGER_PLATFORM));
     em_error_reset();
     EXPECT_FALSE(dc_document_save_e(id)) << "cancelled in the dialog";
-    EXPECT_NE(world.alert_text.find("\xD2" "doomed.zvd\xD3"), std::string::npos) << world.alert_text;
+    EXPECT_NE(world.alert_text.find("\xD2"
+                                    "doomed.zvd\xD3"),
+              std::string::npos)
+        << world.alert_text;
     EXPECT_TRUE(folder_names().empty()) << "the deleted file is not made again";
     EXPECT_TRUE(dc_document_changed_get_f(id));
     // The user may choose the same name: a new file is made there.
@@ -1138,8 +1146,8 @@ TEST_F(Documents, UndoStateStampsAndTheUndoItem) {
     ASSERT_EQ(uint8_t(walk.back()), 0xC9) << walk;
     dc_document_command_set(id, kWalk);
     char verb[256];
-    EXPECT_EQ(world.undo_text, std::string(cm_command_name_get_f(DC_COMMAND_REDO, verb)) + " " +
-                                   walk.substr(0, walk.size() - 1));
+    EXPECT_EQ(world.undo_text,
+              std::string(cm_command_name_get_f(DC_COMMAND_REDO, verb)) + " " + walk.substr(0, walk.size() - 1));
     dc_document_undo_clear(id);
     dc_document_undo_command_name_set(id);
     EXPECT_EQ(world.undo_text, std::string(cm_command_name_get_f(DC_COMMAND_CANT_UNDO, name)));
@@ -1150,8 +1158,8 @@ TEST_F(Documents, UndoStateStampsAndTheUndoItem) {
 TEST_F(Documents, UndoAndRedoMarkTheDocumentChangedAgainstItsFile) {
     // One step, then what comes after it: a save, undo and redo in turn, as the user does them.
     auto undo = [](int32_t id) {
-        dc_document_undo_state_set(id, dc_document_undo_state_get_f(id) == DC_UNDO_CAN_UNDO ? DC_UNDO_CAN_REDO
-                                                                                             : DC_UNDO_CAN_UNDO);
+        dc_document_undo_state_set(
+            id, dc_document_undo_state_get_f(id) == DC_UNDO_CAN_UNDO ? DC_UNDO_CAN_REDO : DC_UNDO_CAN_UNDO);
         return dc_document_changed_get_f(id);
     };
     struct Case {

@@ -246,17 +246,18 @@ TEST_F(Preferences, TheCommandOpensTheDialogOnItsPage) {
     flags.clear();
     static std::vector<std::string> titles;
     titles.clear();
-    pf_preferences_hooks.install({nullptr, [](DT_DATA_HNDL globals, int32_t page, int32_t format, int32_t, int32_t,
-                                              int32_t, FM_FILE_IDENTIFIER_TYPE* file, int32_t, const char* title,
-                                              uint8_t flag) -> int16_t {
-                                      EXPECT_EQ(globals, nullptr) << "the preferences directory";
-                                      EXPECT_EQ(format, 0);
-                                      EXPECT_EQ(file, nullptr);
-                                      pages.push_back(page);
-                                      flags.push_back(flag != 0);
-                                      titles.push_back(title);
-                                      return 1;
-                                  }});
+    pf_preferences_hooks.install(
+        {nullptr,
+         [](DT_DATA_HNDL globals, int32_t page, int32_t format, int32_t, int32_t, int32_t,
+            FM_FILE_IDENTIFIER_TYPE* file, int32_t, const char* title, uint8_t flag) -> int16_t {
+             EXPECT_EQ(globals, nullptr) << "the preferences directory";
+             EXPECT_EQ(format, 0);
+             EXPECT_EQ(file, nullptr);
+             pages.push_back(page);
+             flags.push_back(flag != 0);
+             titles.push_back(title);
+             return 1;
+         }});
     EXPECT_EQ(pf_preferences_command_function_dialog(111, 0, -1, 1), 1); // no preferences yet: nothing shown
     EXPECT_TRUE(pages.empty());
     ASSERT_FALSE(pf_preferences_initialize_e());

@@ -181,8 +181,10 @@ TEST_F(DtDataDescriptor, SwapBytesReversesShortsAndLongs) {
 // {char[3]; long; hndl; short; double}: the long starts at the next even position, the handle
 // is never touched, and the bound stops the walk before an item that does not fit.
 constexpr dtd_field_entry_type descriptor_probe_dtd[] = {
-    {3, char_dtd_type, "char", "letters", nullptr},  {1, long_dtd_type, "long", "value", nullptr},
-    {1, hndl_dtd_type, "hndl", "handle", nullptr},   {1, short_dtd_type, "short", "small", nullptr},
+    {3, char_dtd_type, "char", "letters", nullptr},
+    {1, long_dtd_type, "long", "value", nullptr},
+    {1, hndl_dtd_type, "hndl", "handle", nullptr},
+    {1, short_dtd_type, "short", "small", nullptr},
     {1, en_short_double_type_dtd_type, "en_short_double_type", "wide", nullptr},
     {DTD_END, nullptr, nullptr, nullptr, nullptr}};
 
@@ -195,9 +197,11 @@ TEST_F(DtDataDescriptor, TableWalkAlignsSkipsHandlesAndStopsAtTheBound) {
     const Case cases[] = {
         {22, {'a', 'b', 'c', 0xEE, 4, 3, 2, 1, 0xEE, 0xEE, 0xEE, 0xEE, 10, 9, 18, 17, 16, 15, 14, 13, 12, 11}},
         // The double does not fit: it stays as it was.
-        {21, {'a', 'b', 'c', 0xEE, 4, 3, 2, 1, 0xEE, 0xEE, 0xEE, 0xEE, 10, 9, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
+        {21, {'a',  'b', 'c', 0xEE, 4,    3,    2,    1,    0xEE, 0xEE, 0xEE,
+              0xEE, 10,  9,   0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
         // Half a long: nothing of it is written.
-        {6, {'a', 'b', 'c', 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
+        {6, {'a',  'b',  'c',  0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
+             0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
     };
     for (const Case& c : cases) {
         DescriptorBytes out(source.size(), 0xEE);
@@ -219,8 +223,11 @@ TEST_F(DtDataDescriptor, LongRunsAreTurnedItemByItem) {
     const struct {
         const dtd_field_entry_type* table;
         int32_t width;
-    } primitives[] = {{short_dtd_type, 2}, {long_dtd_type, 4}, {float_dtd_type, 4},
-                      {en_short_double_type_dtd_type, 8}, {char_dtd_type, 1}};
+    } primitives[] = {{short_dtd_type, 2},
+                      {long_dtd_type, 4},
+                      {float_dtd_type, 4},
+                      {en_short_double_type_dtd_type, 8},
+                      {char_dtd_type, 1}};
     for (const auto& p : primitives) {
         for (int32_t count = 1; count <= 37; ++count) {
             const int32_t bytes = count * p.width;
@@ -231,16 +238,18 @@ TEST_F(DtDataDescriptor, LongRunsAreTurnedItemByItem) {
                 DescriptorBytes expected(source.size(), 0xEE), expected_in_place = source;
                 for (int32_t item = 0; (item + 1) * p.width <= length; ++item)
                     for (int32_t k = 0; k < p.width; ++k)
-                        expected[static_cast<size_t>(item * p.width + k)] = expected_in_place[static_cast<size_t>(item * p.width + k)] =
-                            source[static_cast<size_t>(item * p.width + p.width - 1 - k)];
+                        expected[static_cast<size_t>(item * p.width + k)] =
+                            expected_in_place[static_cast<size_t>(item * p.width + k)] =
+                                source[static_cast<size_t>(item * p.width + p.width - 1 - k)];
                 DescriptorBytes out(source.size(), 0xEE);
-                dtb_swap_bytes_using_table(reinterpret_cast<const char*>(source.data()), reinterpret_cast<char*>(out.data()),
-                                           p.table, count, length);
+                dtb_swap_bytes_using_table(reinterpret_cast<const char*>(source.data()),
+                                           reinterpret_cast<char*>(out.data()), p.table, count, length);
                 EXPECT_EQ(out, expected) << p.width << " x " << count << " within " << length;
                 DescriptorBytes in_place = source;
                 char* at = reinterpret_cast<char*>(in_place.data());
                 dtb_swap_bytes_using_table(at, at, p.table, count, length);
-                EXPECT_EQ(in_place, expected_in_place) << "in place " << p.width << " x " << count << " within " << length;
+                EXPECT_EQ(in_place, expected_in_place)
+                    << "in place " << p.width << " x " << count << " within " << length;
             }
         }
     }
@@ -283,48 +292,90 @@ TEST_F(DtDataDescriptor, DescriptorsMatchTheRecordSizes) {
         int64_t element;
     };
     const Case cases[] = {
-        {DT_DATA_KIND_DATA_ACTIVE, 84, 6},       {fourcc("03PM"), 44, 20},
-        {fourcc("03MP"), 44, 12},                {fourcc("O3UP"), 44, 6},
-        {fourcc("O3NL"), 80, 4},                 {0, 76, 2},
-        {DT_DATA_KIND_JOINT_ARRAY, 44, 40},      {DT_DATA_KIND_SKELETON_INFO, 162, 0},
-        {fourcc("SKJL"), 44, 50},                {fourcc("NAME"), 44, 30},
-        {fourcc("COLR"), 44, 8},                 {fourcc("SKJZ"), 44, 16},
-        {fourcc("JTS "), 124, 1},                {fourcc("JMP1"), 44, 42},
-        {fourcc("JMPT"), 44, 42},                {fourcc("JTMT"), 44, 26},
-        {fourcc("JTM "), 58, 4},                 {DT_DATA_KIND_DANCE_SELECTION, 86, 28},
-        {fourcc("KFDH"), 104, 16},               {DT_DATA_KIND_OBJECT_RECTS, 84, 8},
-        {DT_DATA_KIND_JOINT_COLOR, 440, 0},      {DT_DATA_KIND_PREFERENCES, 122, 0},
-        {DT_DATA_KIND_DANCE_INFO, 114, 0},       {DT_DATA_KIND_DANCER_NOTES, 84, 272},
-        {DT_DATA_KIND_DANCER_INFO, 188, 0},      {fourcc("VOIC"), 148, 0},
-        {fourcc("KYLf"), 108, 24},               {fourcc("KYHf"), 108, 20},
-        {DT_DATA_KIND_KEY_TURNS, 84, 18},        {DT_DATA_KIND_KEY_SHORT_LOCATIONS, 84, 20},
-        {DT_DATA_KIND_KEY_SHORT_HEIGHTS, 84, 18}, {DT_DATA_KIND_WINDOW_SAVE, 104, 4},
-        {DT_DATA_KIND_WINDOW_SAVE_SCROLL, 92, 0}, {fourcc("WSSV"), 100, 0},
-        {DT_DATA_KIND_WINDOW_SAVE_VIEW, 100, 0},   {DT_DATA_KIND_DANCE_PRINT, 145, 1},
-        {DT_DATA_KIND_WINDOW_USER_RECT, 92, 0},   {DT_DATA_KIND_EXPORT_FILE_OPTIONS, 382, 0},
-        {DT_DATA_KIND_TIME_VIEW, 128, 0},         {DT_DATA_KIND_FILE_PATH, 160, 1},
-        {DT_DATA_KIND_STAGE_VIEW, 122, 0},        {DT_DATA_KIND_STAGE_FLOOR, 136, 4},
-        {DT_DATA_KIND_STANCE_PALETTE_INFO, 98, 0}, {DT_DATA_KIND_STANCE_NAME_ARRAY, 84, 56},
-        {fourcc("PIXI"), 44, 4},                 {fourcc("PIXM"), 64, 4},
-        {fourcc("JOTT"), 88, 4},                 {fourcc("JOMM"), 72, 0},
-        {fourcc("JOMC"), 212, 0},                {fourcc("JONS"), 70, 12},
-        {fourcc("JOTC"), 68, 8},                 {fourcc("odfl"), 80, 4},
-        {fourcc("RSTn"), 300, 0},                {fourcc("RSTA"), 70, 0},
-        {fourcc("RSTP"), 46, 0},                 {fourcc("DTRS"), 92, 0},
-        {fourcc("SKQ "), 110, 126},              {fourcc("QMCp"), 126, 0},
-        {fourcc("SNap"), 104, 80},               {fourcc("DTVr"), 52, 1},
-        {fourcc("MCHI"), 102, 0},                {fourcc("MCHA"), 104, 36},
-        {fourcc("MIRi"), 112, 0},                {fourcc("PSPp"), 122, 0},
-        {fourcc("GEOC"), 44, 12},                {fourcc("gegi"), 860, 0},
-        {fourcc("MAPI"), 60, 0},                 {fourcc("DTVL"), 44, 16},
-        {fourcc("DTVs"), 44, 4},                 {fourcc("DTV5"), 44, 8},
-        {fourcc("SKEL"), 88, 4},                 {DT_DATA_KIND_OBJECT_3D_ARRAY, 88, 4},
-        {27, 102, 4},                            {34, 104, 1},
-        {45, 364, 0},                            {fourcc("DNTD"), 46, 4},
-        {fourcc("dpcr"), 145, 1},                {fourcc("FBND"), 84, 4},
-        {fourcc("SNPC"), 148, 0},                {fourcc("SNPF"), 148, 0},
-        {fourcc("KSCT"), 44, 4},                 {fourcc("ILLL"), 56, 0},
-        {fourcc("QMOP"), 116, 0},                {fourcc("PTCF"), 44, 1},
+        {DT_DATA_KIND_DATA_ACTIVE, 84, 6},
+        {fourcc("03PM"), 44, 20},
+        {fourcc("03MP"), 44, 12},
+        {fourcc("O3UP"), 44, 6},
+        {fourcc("O3NL"), 80, 4},
+        {0, 76, 2},
+        {DT_DATA_KIND_JOINT_ARRAY, 44, 40},
+        {DT_DATA_KIND_SKELETON_INFO, 162, 0},
+        {fourcc("SKJL"), 44, 50},
+        {fourcc("NAME"), 44, 30},
+        {fourcc("COLR"), 44, 8},
+        {fourcc("SKJZ"), 44, 16},
+        {fourcc("JTS "), 124, 1},
+        {fourcc("JMP1"), 44, 42},
+        {fourcc("JMPT"), 44, 42},
+        {fourcc("JTMT"), 44, 26},
+        {fourcc("JTM "), 58, 4},
+        {DT_DATA_KIND_DANCE_SELECTION, 86, 28},
+        {fourcc("KFDH"), 104, 16},
+        {DT_DATA_KIND_OBJECT_RECTS, 84, 8},
+        {DT_DATA_KIND_JOINT_COLOR, 440, 0},
+        {DT_DATA_KIND_PREFERENCES, 122, 0},
+        {DT_DATA_KIND_DANCE_INFO, 114, 0},
+        {DT_DATA_KIND_DANCER_NOTES, 84, 272},
+        {DT_DATA_KIND_DANCER_INFO, 188, 0},
+        {fourcc("VOIC"), 148, 0},
+        {fourcc("KYLf"), 108, 24},
+        {fourcc("KYHf"), 108, 20},
+        {DT_DATA_KIND_KEY_TURNS, 84, 18},
+        {DT_DATA_KIND_KEY_SHORT_LOCATIONS, 84, 20},
+        {DT_DATA_KIND_KEY_SHORT_HEIGHTS, 84, 18},
+        {DT_DATA_KIND_WINDOW_SAVE, 104, 4},
+        {DT_DATA_KIND_WINDOW_SAVE_SCROLL, 92, 0},
+        {fourcc("WSSV"), 100, 0},
+        {DT_DATA_KIND_WINDOW_SAVE_VIEW, 100, 0},
+        {DT_DATA_KIND_DANCE_PRINT, 145, 1},
+        {DT_DATA_KIND_WINDOW_USER_RECT, 92, 0},
+        {DT_DATA_KIND_EXPORT_FILE_OPTIONS, 382, 0},
+        {DT_DATA_KIND_TIME_VIEW, 128, 0},
+        {DT_DATA_KIND_FILE_PATH, 160, 1},
+        {DT_DATA_KIND_STAGE_VIEW, 122, 0},
+        {DT_DATA_KIND_STAGE_FLOOR, 136, 4},
+        {DT_DATA_KIND_STANCE_PALETTE_INFO, 98, 0},
+        {DT_DATA_KIND_STANCE_NAME_ARRAY, 84, 56},
+        {fourcc("PIXI"), 44, 4},
+        {fourcc("PIXM"), 64, 4},
+        {fourcc("JOTT"), 88, 4},
+        {fourcc("JOMM"), 72, 0},
+        {fourcc("JOMC"), 212, 0},
+        {fourcc("JONS"), 70, 12},
+        {fourcc("JOTC"), 68, 8},
+        {fourcc("odfl"), 80, 4},
+        {fourcc("RSTn"), 300, 0},
+        {fourcc("RSTA"), 70, 0},
+        {fourcc("RSTP"), 46, 0},
+        {fourcc("DTRS"), 92, 0},
+        {fourcc("SKQ "), 110, 126},
+        {fourcc("QMCp"), 126, 0},
+        {fourcc("SNap"), 104, 80},
+        {fourcc("DTVr"), 52, 1},
+        {fourcc("MCHI"), 102, 0},
+        {fourcc("MCHA"), 104, 36},
+        {fourcc("MIRi"), 112, 0},
+        {fourcc("PSPp"), 122, 0},
+        {fourcc("GEOC"), 44, 12},
+        {fourcc("gegi"), 860, 0},
+        {fourcc("MAPI"), 60, 0},
+        {fourcc("DTVL"), 44, 16},
+        {fourcc("DTVs"), 44, 4},
+        {fourcc("DTV5"), 44, 8},
+        {fourcc("SKEL"), 88, 4},
+        {DT_DATA_KIND_OBJECT_3D_ARRAY, 88, 4},
+        {27, 102, 4},
+        {34, 104, 1},
+        {45, 364, 0},
+        {fourcc("DNTD"), 46, 4},
+        {fourcc("dpcr"), 145, 1},
+        {fourcc("FBND"), 84, 4},
+        {fourcc("SNPC"), 148, 0},
+        {fourcc("SNPF"), 148, 0},
+        {fourcc("KSCT"), 44, 4},
+        {fourcc("ILLL"), 56, 0},
+        {fourcc("QMOP"), 116, 0},
+        {fourcc("PTCF"), 44, 1},
     };
     for (const Case& c : cases) {
         const dtd_field_entry_type* t = dtb_kind_table_find(c.kind);
@@ -347,10 +398,11 @@ DT_DATA_HNDL described_record(const dtd_kind_entry_type& entry) {
     bool handles = e == hndl_dtd_type;
     int32_t element_size = e ? static_cast<int32_t>(type_size(e)) : 0;
     int32_t index = dtt_data_template_index_get(entry.kind);
-    int16_t element_kind = handles ? DT_ELEMENT_KIND_DATA_HNDL
-                           : index >= 0 && dtt_data_template_directory[index]->element_kind == DT_ELEMENT_KIND_ORDERED_UNDOABLE
-                               ? DT_ELEMENT_KIND_ORDERED_UNDOABLE
-                               : (e ? DT_ELEMENT_KIND_GENERIC : DT_ELEMENT_KIND_NULL);
+    int16_t element_kind =
+        handles ? DT_ELEMENT_KIND_DATA_HNDL
+        : index >= 0 && dtt_data_template_directory[index]->element_kind == DT_ELEMENT_KIND_ORDERED_UNDOABLE
+            ? DT_ELEMENT_KIND_ORDERED_UNDOABLE
+            : (e ? DT_ELEMENT_KIND_GENERIC : DT_ELEMENT_KIND_NULL);
     DT_DATA_HNDL r = dt_data_create_without_template_f(entry.kind, fixed, element_size, element_kind);
     (*r)->data_header_size = static_cast<int16_t>(small ? 44 : 84);
     (*r)->id = 0x0A0B0C0D;
@@ -380,7 +432,8 @@ DescriptorBytes descriptor_stream_of(DT_DATA_HNDL record) {
 }
 
 DT_DATA_HNDL descriptor_read_bytes(DescriptorBytes bytes) {
-    DT_DATA_PTR_CURSOR_TYPE cursor{reinterpret_cast<char*>(bytes.data()), reinterpret_cast<char*>(bytes.data()) + bytes.size()};
+    DT_DATA_PTR_CURSOR_TYPE cursor{reinterpret_cast<char*>(bytes.data()),
+                                   reinterpret_cast<char*>(bytes.data()) + bytes.size()};
     return dt_data_read_f(dt_data_read_function_ptr_read_e, reinterpret_cast<intptr_t>(&cursor));
 }
 

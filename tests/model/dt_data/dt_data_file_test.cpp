@@ -37,7 +37,8 @@ FileBytes stream_of(DT_DATA_HNDL record) {
 // Reads one tree from bytes through the pointer reader.
 DT_DATA_HNDL read_bytes(const FileBytes& bytes, size_t* consumed = nullptr) {
     FileBytes copy = bytes;
-    DT_DATA_PTR_CURSOR_TYPE cursor{reinterpret_cast<char*>(copy.data()), reinterpret_cast<char*>(copy.data()) + copy.size()};
+    DT_DATA_PTR_CURSOR_TYPE cursor{reinterpret_cast<char*>(copy.data()),
+                                   reinterpret_cast<char*>(copy.data()) + copy.size()};
     DT_DATA_HNDL root = dt_data_read_f(dt_data_read_function_ptr_read_e, reinterpret_cast<intptr_t>(&cursor));
     if (consumed) *consumed = static_cast<size_t>(cursor.position - reinterpret_cast<char*>(copy.data()));
     return root;
@@ -99,10 +100,10 @@ TEST_F(DtDataFile, ARecordShorterThanTheFullHeaderWritesItsOwnBytes) {
     dt_data_id_set(record, 0x0A0B0C0D);
     const FileBytes image = stream_of(record);
     ASSERT_EQ(image.size(), 32u);
-    EXPECT_EQ(be32(image, 0), 32);         // size
+    EXPECT_EQ(be32(image, 0), 32);          // size
     EXPECT_EQ(be32(image, 16), 0x0A0B0C0D); // id
-    EXPECT_EQ(be32(image, 20), 32);        // fixed size
-    EXPECT_EQ(be32(image, 28), 0);         // count
+    EXPECT_EQ(be32(image, 20), 32);         // fixed size
+    EXPECT_EQ(be32(image, 28), 0);          // count
     EXPECT_EQ((*record)->size, DT_DATA_SMALL_HEADER_SIZE) << "the record itself is as it was";
     DT_DATA_HNDL back = read_bytes(image);
     ASSERT_TRUE(back);
@@ -174,8 +175,8 @@ TEST_F(DtDataFile, SharedRecordStoredByReferenceIsWrittenOnceAndReadBackShared) 
         at += 80 + 72; // dancer, its own child
         ASSERT_EQ(be32(image, at), 80) << "placeholder " << i;
         EXPECT_EQ(be32(image, at + 12), fourcc("DTRS"));
-        EXPECT_EQ(be32(image, at + 20), 80); // fixed size
-        EXPECT_EQ(be32(image, at + 32), 0);  // index in the storage directory
+        EXPECT_EQ(be32(image, at + 20), 80);      // fixed size
+        EXPECT_EQ(be32(image, at + 32), 0);       // index in the storage directory
         EXPECT_EQ(be32(image, at + 36 + 12), 90); // the shared record's size, unreduced
         EXPECT_EQ(be32(image, at + 36 + 24), fourcc("TEST"));
         at += 80;

@@ -315,10 +315,10 @@ TEST_F(DtDataTest, OrderedRecordCheck) {
     const Case cases[] = {
         {{{5, 0, 1, 0}, {7, 0, 1, 0}}, true},
         {{{100001, 0, 0, 0}}, false},
-        {{{5, 0, 0, 0}, {4, 0, 0, 0}}, false},      // live ids decrease
-        {{{5, 0, 0, 0}, {4, 0, 0, 3}}, true},       // a deleted element may be out of order
+        {{{5, 0, 0, 0}, {4, 0, 0, 0}}, false}, // live ids decrease
+        {{{5, 0, 0, 0}, {4, 0, 0, 3}}, true},  // a deleted element may be out of order
         {{{5, 0, 0, 0}, {-1, 0, 0, 0}, {6, 0, 0, 0}}, true},
-        {{{5, 0, 1011, 0}}, false},                 // stamp past last action + 1000
+        {{{5, 0, 1011, 0}}, false}, // stamp past last action + 1000
         {{{5, 0, 0, -1}}, false},
         {{{-2, 0, 0, 0}}, false},
     };

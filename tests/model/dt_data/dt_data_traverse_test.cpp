@@ -50,11 +50,10 @@ protected:
 };
 
 // {char name[30]; matrix m; short s} packed: m at 30, s at 94.
-const dtd_field_entry_type probe_dtd[] = {
-    {1, skj_joint_name_type_dtd_type, "skj_joint_name_type", "name", nullptr},
-    {1, matrix_dtd_type, "matrix", "m", nullptr},
-    {1, short_dtd_type, "short", "s", nullptr},
-    {DTD_END, nullptr, nullptr, nullptr, nullptr}};
+const dtd_field_entry_type probe_dtd[] = {{1, skj_joint_name_type_dtd_type, "skj_joint_name_type", "name", nullptr},
+                                          {1, matrix_dtd_type, "matrix", "m", nullptr},
+                                          {1, short_dtd_type, "short", "s", nullptr},
+                                          {DTD_END, nullptr, nullptr, nullptr, nullptr}};
 
 TEST_F(DtDataTraverse, ArraysOfNumbersAreReportedValueByValueCharactersAsOneText) {
     alignas(4) char data[96] = {};
@@ -253,7 +252,8 @@ TEST_F(DtDataTraverse, TreeWalksLeaveOutDeadChildrenAndPinFarBoxes) {
     const struct {
         int32_t top_margin;
         int16_t top, bottom;
-    } cases[] = {{0, 0, 28}, {31990, 31990, 32000}, {40000, 32000, 32000}, {-40000, -32000, -32000}, {-32010, -32000, -31982}};
+    } cases[] = {
+        {0, 0, 28}, {31990, 31990, 32000}, {40000, 32000, 32000}, {-40000, -32000, -32000}, {-32010, -32000, -31982}};
     for (const auto& c : cases) {
         layout.boxes.clear();
         layout.top_margin = c.top_margin;
@@ -270,7 +270,8 @@ TEST_F(DtDataTraverse, TreeWalksLeaveOutDeadChildrenAndPinFarBoxes) {
 TEST_F(DtDataTraverse, SearchFindsRecordsOfAKind) {
     DT_DATA_HNDL dance = dt_data_create_f(DT_DATA_KIND_DANCE, 0, 0);
     DT_DATA_HNDL dancers = dt_data_field_hndl_get_f(dance, DT_DATA_KIND_DANCERS_ARRAY);
-    for (int32_t i = 0; i < 2; ++i) dt_data_element_hndl_insert_e(dancers, dt_data_create_f(DT_DATA_KIND_DANCER, i, 0), -1);
+    for (int32_t i = 0; i < 2; ++i)
+        dt_data_element_hndl_insert_e(dancers, dt_data_create_f(DT_DATA_KIND_DANCER, i, 0), -1);
 
     DT_DATA_HNDL found = dts_data_search_f(dance, DT_DATA_KIND_DANCER, 0);
     ASSERT_TRUE(found);

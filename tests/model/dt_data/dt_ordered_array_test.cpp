@@ -83,14 +83,14 @@ TEST_F(OrderedArray, InsertOpensIdsAndUndoTakesThemBack) {
     DT_SELECTION_TYPE selection = {10, 10, 0, 0};
     const DT_SELECTION_TYPE source = {0, 3, 0, 0};
     EXPECT_FALSE(dt_data_undoable_insert_e(r, 7, &selection, nullptr, &source, 3));
-    const std::vector<El> inserted = {{5, 0, 0, 50}, {10, 0, 7}, {11, 0, 7}, {12, 0, 7}, {13, 0, 0, 100},
-                                      {23, 0, 0, 200}};
+    const std::vector<El> inserted = {{5, 0, 0, 50}, {10, 0, 7},      {11, 0, 7},
+                                      {12, 0, 7},    {13, 0, 0, 100}, {23, 0, 0, 200}};
     EXPECT_EQ(elements(r), inserted);
     EXPECT_EQ((*r)->selection_after.selection_end, 13);
 
     dt_data_undo(r, 7);
-    EXPECT_EQ(elements(r), (std::vector<El>{{5, 0, 0, 50}, {10, 7}, {11, 7}, {12, 7}, {10, 0, 0, 100},
-                                            {20, 0, 0, 200}}));
+    EXPECT_EQ(elements(r),
+              (std::vector<El>{{5, 0, 0, 50}, {10, 7}, {11, 7}, {12, 7}, {10, 0, 0, 100}, {20, 0, 0, 200}}));
     EXPECT_EQ(live_ids(r), (std::vector<int32_t>{5, 10, 20}));
     dt_data_undo(r, 7);
     EXPECT_EQ(elements(r), inserted);
@@ -183,9 +183,7 @@ TEST_F(OrderedArray, DeletionCommitKeepsOnlyTheCurrentCommandsDeletions) {
         std::vector<El> out;
     };
     const Case cases[] = {
-        {"older deletions go, 8 and later stay",
-         {{1, 3}, {2, 7}, {3, 8}, {4, 9}, {5}},
-         {{3, 8}, {4, 9}, {5}}},
+        {"older deletions go, 8 and later stay", {{1, 3}, {2, 7}, {3, 8}, {4, 9}, {5}}, {{3, 8}, {4, 9}, {5}}},
         {"empty and negative ids go", {{-1}, {-3}, {-4, 9}, {6}}, {{6}}},
         {"a live duplicate of an id goes, a deleted one stays", {{5}, {5, 8}, {5}, {6}}, {{5}, {5, 8}, {6}}},
         {"live ids out of order are sorted around the deleted ones", {{9}, {3, 8}, {4}}, {{4}, {3, 8}, {9}}},
@@ -324,9 +322,11 @@ TEST_F(OrderedArray, FailedInsertLeavesTheElementsAsTheyWere) {
 
 TEST_F(OrderedArray, OtherRecordsAreLeftAlone) {
     DT_DATA_HNDL generic = own(dt_data_create_f(DT_DATA_KIND_DANCE_SELECTION, 0, 2));
-    DT_DATA_HNDL narrow = own(dt_data_create_without_template_f(fourcc("TEST"), 84, 8, DT_ELEMENT_KIND_ORDERED_UNDOABLE));
+    DT_DATA_HNDL narrow =
+        own(dt_data_create_without_template_f(fourcc("TEST"), 84, 8, DT_ELEMENT_KIND_ORDERED_UNDOABLE));
     dt_data_element_count_set_e(narrow, 3);
-    DT_DATA_HNDL small_header = own(dt_data_create_without_template_f(fourcc("TEST"), 44, 24, DT_ELEMENT_KIND_ORDERED_UNDOABLE));
+    DT_DATA_HNDL small_header =
+        own(dt_data_create_without_template_f(fourcc("TEST"), 44, 24, DT_ELEMENT_KIND_ORDERED_UNDOABLE));
     dt_data_element_count_set_e(small_header, 2);
     for (DT_DATA_HNDL r : {generic, narrow, small_header, DT_DATA_HNDL()}) {
         std::vector<char> bytes;
@@ -411,7 +411,8 @@ TEST_F(OrderedArray, ShortCutsInOrderedRecordsChangeNothing) {
         EXPECT_EQ(dt_data_element_count_real_get_f(fast), dt_data_element_count_real_get_f(slow));
         EXPECT_EQ(dt_data_element_index_get_f(fast, id), dt_data_element_index_get_f(slow, id));
         EXPECT_EQ(dt_data_element_index_equal_get_f(fast, id), dt_data_element_index_equal_get_f(slow, id));
-        EXPECT_EQ(dt_data_element_index_equal_or_less_get_f(fast, id), dt_data_element_index_equal_or_less_get_f(slow, id));
+        EXPECT_EQ(dt_data_element_index_equal_or_less_get_f(fast, id),
+                  dt_data_element_index_equal_or_less_get_f(slow, id));
         EXPECT_EQ(dt_data_element_index_equal_or_greater_get_f(fast, id),
                   dt_data_element_index_equal_or_greater_get_f(slow, id));
         EXPECT_EQ(dt_data_element_indexed_index_get_f(fast, n), dt_data_element_indexed_index_get_f(slow, n));
@@ -550,11 +551,16 @@ TEST_F(OrderedArray, RoomBetweenKeysChangesNoAnswer) {
         for (DT_DATA_HNDL r : {fast, slow}) {
             const int32_t data[2] = {step, 0};
             switch (op) {
-            case 0: case 1: case 2: dt_data_undoable_element_replace_data_e(r, stamp, data, id); break;
-            case 3: case 4: sdt_sparse_data_element_set_f(r, id, data); break;
+            case 0:
+            case 1:
+            case 2: dt_data_undoable_element_replace_data_e(r, stamp, data, id); break;
+            case 3:
+            case 4: sdt_sparse_data_element_set_f(r, id, data); break;
             case 5: dt_data_undoable_element_delete_e(r, stamp, id); break;
             case 6: dt_data_undo(r, stamp); break;
-            case 7: if (commit) dt_data_deletion_commit_e(r, stamp + 1); break;
+            case 7:
+                if (commit) dt_data_deletion_commit_e(r, stamp + 1);
+                break;
             default: dt_data_undoable_element_replace_e(r, stamp, nullptr, id); break;
             }
         }
@@ -565,7 +571,8 @@ TEST_F(OrderedArray, RoomBetweenKeysChangesNoAnswer) {
         ASSERT_TRUE(same_selection((*fast)->selection_before, (*slow)->selection_before)) << "step " << step;
         ASSERT_TRUE(same_selection((*fast)->selection_after, (*slow)->selection_after)) << "step " << step;
         const int32_t probe = pick(-1, 1602);
-        EXPECT_EQ(found(fast, dt_data_element_index_get_f(fast, probe)), found(slow, dt_data_element_index_get_f(slow, probe)));
+        EXPECT_EQ(found(fast, dt_data_element_index_get_f(fast, probe)),
+                  found(slow, dt_data_element_index_get_f(slow, probe)));
         EXPECT_EQ(found(fast, dt_data_element_index_equal_or_greater_get_f(fast, probe)),
                   found(slow, dt_data_element_index_equal_or_greater_get_f(slow, probe)));
         dt_ordered::order_forget(slow);

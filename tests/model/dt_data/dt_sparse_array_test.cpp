@@ -118,11 +118,7 @@ TEST_F(SparseArray, OrderCheckLooksAtLiveIdsOnly) {
         bool valid;
     };
     const Case cases[] = {
-        {{}, true},
-        {{{1}, {1}, {2}}, true},
-        {{{5}, {3, 2}, {6}}, true},
-        {{{5}, {-1}, {6}}, true},
-        {{{5}, {4}}, false},
+        {{}, true}, {{{1}, {1}, {2}}, true}, {{{5}, {3, 2}, {6}}, true}, {{{5}, {-1}, {6}}, true}, {{{5}, {4}}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(sdt_sparse_data_order_valid_f(make_from(c.in)), c.valid) << c.in.size();
 }

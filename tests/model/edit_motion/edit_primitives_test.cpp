@@ -148,7 +148,8 @@ TEST_F(EditPrimitivesTest, CopyCutsEachDancerToItsRange) {
     select(dancer, 10, 20);
     DT_DATA_HNDL clipboard = de_dance_edit_copy_f(document_, selection_, nullptr);
     ASSERT_TRUE(clipboard);
-    DT_DATA_HNDL copied = dt_data_element_hndl_get_f(dt_data_field_hndl_get_f(clipboard, DT_DATA_KIND_DANCERS_ARRAY), 0);
+    DT_DATA_HNDL copied =
+        dt_data_element_hndl_get_f(dt_data_field_hndl_get_f(clipboard, DT_DATA_KIND_DANCERS_ARRAY), 0);
     EXPECT_EQ(keys(copied), (Frames{12, 15}));
     EXPECT_TRUE(dt_data_field_hndl_get_f(clipboard, DT_DATA_KIND_DANCE_SELECTION));
     EXPECT_TRUE(dt_data_field_hndl_get_f(clipboard, DT_DATA_KIND_DANCE_INFO));

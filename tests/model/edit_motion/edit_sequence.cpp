@@ -104,11 +104,13 @@ using image_type = std::vector<image_entry>;
 std::string kind_text(int32_t kind) {
     if (kind > 0 && kind < 256) return std::to_string(kind);
     std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((static_cast<uint32_t>(kind) >> shift) & 0xff);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text += static_cast<char>((static_cast<uint32_t>(kind) >> shift) & 0xff);
     return "'" + text + "'";
 }
 
-template <class T> void put(std::string& bytes, const T& value) {
+template <class T>
+void put(std::string& bytes, const T& value) {
     bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
@@ -169,7 +171,7 @@ void record_image(DT_DATA_HNDL record, const std::string& path, bool root, image
             if (e.deleted_stamp != 0 || e.id == -1) continue;
             if (e.id <= last && order.empty())
                 order = entry.path + ": a live key at frame " + std::to_string(e.id) + " after one at " +
-                                      std::to_string(last);
+                        std::to_string(last);
             last = e.id;
             bytes.append(element, 8);
             bytes.append(element + sizeof e, h.element_size - sizeof e);
@@ -215,8 +217,8 @@ std::string image_difference(const image_type& expected, const image_type& actua
             int32_t id_expected = -1, id_found = -1;
             if (start + 4 <= e.bytes.size()) std::memcpy(&id_expected, e.bytes.data() + start, 4);
             if (start + 4 <= a.bytes.size()) std::memcpy(&id_found, a.bytes.data() + start, 4);
-            where = "live key " + std::to_string(element) + " (frame " + std::to_string(id_expected) + ", found frame " +
-                    std::to_string(id_found) + "), byte " + std::to_string(k - start);
+            where = "live key " + std::to_string(element) + " (frame " + std::to_string(id_expected) +
+                    ", found frame " + std::to_string(id_found) + "), byte " + std::to_string(k - start);
         }
         return e.path + ": " + where + " differs (lengths " + std::to_string(e.bytes.size()) + ", " +
                std::to_string(a.bytes.size()) + "; expected " + hex_window(e.bytes, k) + ", found " +
@@ -483,7 +485,8 @@ JTS_SELECTION_HNDL sequence_class::joints_make(SK_SKELETON_HNDL skeleton) {
     joint_selections_.push_back(joints);
     const int16_t count = skj_joint_count_get_f(skeleton);
     for (int16_t j = 0; j < count; ++j) jts_joint_selection_set(joints, j, c_.one_in_f(3));
-    if (!jts_joint_selected_any_get_f(joints)) jts_joint_selection_set(joints, static_cast<int16_t>(c_.below_f(count)), true);
+    if (!jts_joint_selected_any_get_f(joints))
+        jts_joint_selection_set(joints, static_cast<int16_t>(c_.below_f(count)), true);
     return joints;
 }
 
@@ -513,8 +516,9 @@ DT_DATA_HNDL sequence_class::paste_params_make() {
     p.don_t_comment = c_.one_in_f(2);
     psp_paste_params_write_f(directory, &p);
     if (DT_DATA_HNDL active = psp_data_active_array_get_f(directory)) {
-        for (int32_t kind : {int32_t(DT_DATA_KIND_KEY_BODY_ANGLES), DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS,
-                             int32_t(DT_DATA_KIND_KEY_TURNS), int32_t(DT_DATA_KIND_DANCER_NOTES), SNP_DATA_KIND_SNAP})
+        for (int32_t kind :
+             {int32_t(DT_DATA_KIND_KEY_BODY_ANGLES), DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS,
+              int32_t(DT_DATA_KIND_KEY_TURNS), int32_t(DT_DATA_KIND_DANCER_NOTES), SNP_DATA_KIND_SNAP})
             ac_data_active_set_e(active, kind, c_.one_in_f(4) ? 0 : 1);
     }
     dep_paste_params_fix(directory);
@@ -735,8 +739,8 @@ step_kind sequence_class::key_move_step() {
     const int32_t most = std::min(high, length() + 20) - last;
     // Nothing selected (no dancer left): no block to move.
     const int32_t shift = first <= last && least <= most ? c_.between_f(least, most) : 0;
-    text_ << "key move " << shift << " " << selection_text(selection) << active_text(active) << " limits " << low
-          << "-" << high;
+    text_ << "key move " << shift << " " << selection_text(selection) << active_text(active) << " limits " << low << "-"
+          << high;
     arm();
     if (!de_dance_selection_undoable_make_e(document_, selection, active)) {
         de_dance_edit_ids_adjust_e(document_, selection, shift, active);
@@ -883,8 +887,8 @@ step_kind sequence_class::dancer_add_step() {
     arm();
     if (!de_dance_edit_begin_f(document_)) return STEP_UNDOABLE;
     if (DT_DATA_HNDL dancer = dancer_add(document_, which))
-        dtu_data_undo_insert_or_remove_f(dt_data_field_hndl_get_f(dc_document_data_hndl_get_f(document_), DT_DATA_KIND_DANCERS_ARRAY),
-                               dancer);
+        dtu_data_undo_insert_or_remove_f(
+            dt_data_field_hndl_get_f(dc_document_data_hndl_get_f(document_), DT_DATA_KIND_DANCERS_ARRAY), dancer);
     de_dance_edit_end_f(document_, 18);
     return STEP_UNDOABLE;
 }
@@ -1024,7 +1028,8 @@ step_kind sequence_class::attributes_step() {
             if (!dr_dancer_selection_get_f(selection, dr_dancer_id_get_f(dancer))) continue;
             if (pass == 1)
                 dr_dancer_line_width_set(dancer, width, width);
-            else if (!dt_data_element_insert_duplicate_e(undo, dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO), -1)) {
+            else if (!dt_data_element_insert_duplicate_e(undo, dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_INFO),
+                                                         -1)) {
                 dc_document_undo_clear(document_);
                 return STEP_UNDOABLE;
             }
@@ -1125,16 +1130,16 @@ std::string sequence_class::step_check(int32_t index) {
         uint32_t weight;
     };
     static const weighted steps[] = {
-        {&sequence_class::clear_step, 3},       {&sequence_class::cut_step, 3},
-        {&sequence_class::insert_step, 3},      {&sequence_class::key_frame_step, 3},
-        {&sequence_class::retrograde_step, 3},  {&sequence_class::mirror_step, 4},
-        {&sequence_class::thin_step, 2},        {&sequence_class::time_scale_step, 4},
-        {&sequence_class::key_move_step, 3},    {&sequence_class::frame_rate_step, 1},
-        {&sequence_class::paste_step, 8},       {&sequence_class::snap_step, 6},
-        {&sequence_class::dancer_add_step, 1},  {&sequence_class::dancer_import_step, 1},
+        {&sequence_class::clear_step, 3},         {&sequence_class::cut_step, 3},
+        {&sequence_class::insert_step, 3},        {&sequence_class::key_frame_step, 3},
+        {&sequence_class::retrograde_step, 3},    {&sequence_class::mirror_step, 4},
+        {&sequence_class::thin_step, 2},          {&sequence_class::time_scale_step, 4},
+        {&sequence_class::key_move_step, 3},      {&sequence_class::frame_rate_step, 1},
+        {&sequence_class::paste_step, 8},         {&sequence_class::snap_step, 6},
+        {&sequence_class::dancer_add_step, 1},    {&sequence_class::dancer_import_step, 1},
         {&sequence_class::dancer_delete_step, 1}, {&sequence_class::rotate_step, 2},
-        {&sequence_class::height_step, 2},      {&sequence_class::assume_step, 3},
-        {&sequence_class::range_edit_step, 4},  {&sequence_class::attributes_step, 1},
+        {&sequence_class::height_step, 2},        {&sequence_class::assume_step, 3},
+        {&sequence_class::range_edit_step, 4},    {&sequence_class::attributes_step, 1},
         {&sequence_class::joint_colours_step, 1}, {&sequence_class::stage_drag_step, 3},
     };
     uint32_t total = 0;
@@ -1166,7 +1171,8 @@ std::string sequence_class::step_check(int32_t index) {
 
     if (kind == STEP_CLEARS_UNDO) {
         last_valid_ = false;
-        if (failed && after != before) return what + ": failed, yet changed the dance: " + image_difference(before, after);
+        if (failed && after != before)
+            return what + ": failed, yet changed the dance: " + image_difference(before, after);
         if (!failed && state != DC_UNDO_NOTHING) return what + ": left something to undo";
         current_ = std::move(after);
         return "";

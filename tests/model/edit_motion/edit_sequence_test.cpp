@@ -58,8 +58,8 @@ TEST_F(EditSequences, EveryStepUndoesAndRedoesExactly) {
 // A window of seeds no run has tried before, longer sequences, chosen afresh each run and named
 // in the output so that a failure can be run again (ZV_EDIT_SEQUENCE_RANDOM_FIRST).
 TEST_F(EditSequences, AFreshWindowOfLongerSequencesUndoesAndRedoesExactly) {
-    const int64_t first = setting("ZV_EDIT_SEQUENCE_RANDOM_FIRST",
-                                  static_cast<int64_t>(std::random_device{}() % 1000000000u) + 1000000);
+    const int64_t first =
+        setting("ZV_EDIT_SEQUENCE_RANDOM_FIRST", static_cast<int64_t>(std::random_device{}() % 1000000000u) + 1000000);
     std::printf("edit sequences: seeds %lld to %lld, %d steps each\n", static_cast<long long>(first),
                 static_cast<long long>(first + RANDOM_WINDOW - 1), RANDOM_WINDOW_STEPS);
     std::fflush(stdout);

@@ -51,8 +51,7 @@ protected:
 
 TEST_F(MirrorTest, DefaultSettingsRecord) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(*mir_mirror_info_hndl_get_f(settings_));
-    const uint8_t expected[28] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                  0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 255};
+    const uint8_t expected[28] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 255};
     EXPECT_EQ(std::memcmp(bytes + 84, expected, sizeof expected), 0);
     EXPECT_FALSE(mir_mirror_joints_selected_get_f(settings_));
 }
@@ -264,8 +263,9 @@ TEST_F(MirrorTest, SettingsImageIsBigEndianAndReadsBackEqual) {
     // The file image leaves out the 12 memory-only bytes of the header.
     ASSERT_EQ(mm_handle_size_get_f(image), 112 - 12);
     const auto* bytes = reinterpret_cast<const uint8_t*>(*image) - 12;
-    const uint8_t expected[] = {0,    1,    0,    0,    0x3f, 0xc0, 0, 0, 0, 0, 0, 0, 0xc0, 0, 0, 0,
-                                MIR_AROUND_NUMBER, 0, MIR_AROUND_RANGE_END, 0, 1, 0, 1, 1, 1, 1, 1, 9};
+    const uint8_t expected[] = {
+        0, 1, 0, 0, 0x3f, 0xc0, 0, 0, 0, 0, 0, 0, 0xc0, 0, 0, 0, MIR_AROUND_NUMBER, 0, MIR_AROUND_RANGE_END,
+        0, 1, 0, 1, 1,    1,    1, 1, 9};
     EXPECT_EQ(std::memcmp(bytes + 84, expected, sizeof expected), 0);
 
     int32_t position = 0;

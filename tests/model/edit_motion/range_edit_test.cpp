@@ -117,8 +117,8 @@ TEST_F(RangeEditTest, RelativeEditAddsTheWeightedChangeToTheSelectedJoints) {
         int32_t frame;
         float degrees;
     };
-    for (const Case& c : {Case{5, 10}, Case{10, 10}, Case{15, 25}, Case{20, 40}, Case{25, 40}, Case{35, 25},
-                          Case{45, 10}})
+    for (const Case& c :
+         {Case{5, 10}, Case{10, 10}, Case{15, 25}, Case{20, 40}, Case{25, 40}, Case{35, 25}, Case{45, 10}})
         EXPECT_NEAR(angle(dancer, c.frame, 1), c.degrees, 0.2f) << c.frame;
     EXPECT_NEAR(angle(dancer, 20, 2), 0.0f, 0.1f) << "unselected joints stay";
 

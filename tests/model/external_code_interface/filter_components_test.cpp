@@ -36,9 +36,9 @@ TEST_F(FilterComponents, WithoutComponentsNothingIsRegisteredAndEveryCallAnswers
 TEST_F(FilterComponents, TheirFormatsJoinTheFormatRegistryWithNameAndFirstExtension) {
     ASSERT_EQ(cca_components_register_e(), 5);
     EXPECT_FALSE(flc_filter_component_filters_register_e());
-    for (const auto& [format, name, extension] : {std::tuple{FIGURES, "Test Figures", "tsta"},
-                                                  std::tuple{MODELS, "Test Models", "tstb"},
-                                                  std::tuple{OUTPUT, "Test Output", "tsto"}}) {
+    for (const auto& [format, name, extension] :
+         {std::tuple{FIGURES, "Test Figures", "tsta"}, std::tuple{MODELS, "Test Models", "tstb"},
+          std::tuple{OUTPUT, "Test Output", "tsto"}}) {
         char text[256];
         EXPECT_TRUE(ffr_file_format_name_get_f(format, text, sizeof text));
         EXPECT_STREQ(text, name);
@@ -54,12 +54,12 @@ TEST_F(FilterComponents, OnlyTheFirstInputComponentIsOfferedCallsAndOnlyWhenKind
     const struct {
         int32_t kind, format, selector, answer;
     } cases[] = {
-        {3, FIGURES, ZV_SELECTOR_IMPORT_FIGURE, 0},  // matched: read
-        {3, FIGURES, ZV_SELECTOR_IMPORT_MODEL, 5},   // matched, but 'IMPM' is for a kind-2 component
+        {3, FIGURES, ZV_SELECTOR_IMPORT_FIGURE, 0}, // matched: read
+        {3, FIGURES, ZV_SELECTOR_IMPORT_MODEL, 5},  // matched, but 'IMPM' is for a kind-2 component
         {3, FIGURES, FLC_SELECTOR_FORMAT_GET, FIGURES},
-        {2, MODELS, ZV_SELECTOR_IMPORT_MODEL, 1},    // the second input component is never asked
-        {2, FIGURES, ZV_SELECTOR_IMPORT_MODEL, 1},   // the kind does not match
-        {1, OUTPUT, ZV_SELECTOR_OUTPUT, 1},          // with an input component there, no output one is asked
+        {2, MODELS, ZV_SELECTOR_IMPORT_MODEL, 1},  // the second input component is never asked
+        {2, FIGURES, ZV_SELECTOR_IMPORT_MODEL, 1}, // the kind does not match
+        {1, OUTPUT, ZV_SELECTOR_OUTPUT, 1},        // with an input component there, no output one is asked
     };
     for (const auto& c : cases)
         EXPECT_EQ(offered(c.kind, c.format, c.selector), c.answer) << c.kind << " " << c.selector;
@@ -95,9 +95,11 @@ TEST_F(FilterComponents, TheDispatchersTurnSelectorsIntoOperations) {
         {fourcc("what"), 0, 5, 5},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(flc_call_component_import_filter_function(import, c.selector, 0, 0, c.a3, 0, 0, 0, 0, 0), c.import_answer)
+        EXPECT_EQ(flc_call_component_import_filter_function(import, c.selector, 0, 0, c.a3, 0, 0, 0, 0, 0),
+                  c.import_answer)
             << c.selector;
-        EXPECT_EQ(flc_call_component_export_filter_function(exporter, c.selector, 0, 0, c.a3, 0, 0, 0, 0, 0), c.export_answer)
+        EXPECT_EQ(flc_call_component_export_filter_function(exporter, c.selector, 0, 0, c.a3, 0, 0, 0, 0, 0),
+                  c.export_answer)
             << c.selector;
     }
     input->interface_ptr_release_f(&in);

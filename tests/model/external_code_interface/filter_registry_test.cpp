@@ -92,8 +92,9 @@ TEST_F(FilterRegistry, LongNamesAddTheImportOrExportWordByKind) {
         int32_t kind;
         std::string added;
     } cases[] = {
-        {5, import_word}, {2, import_word}, {9, import_word}, {1, export_word}, {6, export_word},
-        {FLT_FILTER_KIND_IMAGE_RECORDER, ""}, {10, ""}, {11, ""},
+        {5, import_word}, {2, import_word}, {9, import_word},
+        {1, export_word}, {6, export_word}, {FLT_FILTER_KIND_IMAGE_RECORDER, ""},
+        {10, ""},         {11, ""},
     };
     for (const auto& c : cases) {
         built_in(c.kind, REGISTRY_A, registry_calls::a, "Movie");
@@ -157,17 +158,18 @@ TEST_F(FilterRegistry, TheProbableFormatIsTriedFirstAndTheFormatThatReadsIsWritt
         std::vector<std::string> seen;
         int32_t answer, written;
     } const cases[] = {
-        {0, 1, 0, {"a:3", "b:3"}, 0, REGISTRY_B},  // unknown: every filter in table order
-        {REGISTRY_B, 0, 0, {"b:3"}, 0, REGISTRY_B},         // the probable one reads: no other is asked
-        {REGISTRY_B, 0, 1, {"b:3", "a:3"}, 0, REGISTRY_A},  // it fails: the others after it
-        {REGISTRY_C, 1, 1, {"a:3", "b:3"}, 1, REGISTRY_C},  // nobody reads: unchanged, the components' 1
+        {0, 1, 0, {"a:3", "b:3"}, 0, REGISTRY_B},          // unknown: every filter in table order
+        {REGISTRY_B, 0, 0, {"b:3"}, 0, REGISTRY_B},        // the probable one reads: no other is asked
+        {REGISTRY_B, 0, 1, {"b:3", "a:3"}, 0, REGISTRY_A}, // it fails: the others after it
+        {REGISTRY_C, 1, 1, {"a:3", "b:3"}, 1, REGISTRY_C}, // nobody reads: unchanged, the components' 1
     };
     for (const auto& c : cases) {
         registry_calls::seen.clear();
         registry_calls::answer_a = c.answer_a;
         registry_calls::answer_b = c.answer_b;
         int32_t format = c.probable;
-        EXPECT_EQ(flt_filter_load_and_call_all_filters_with_probable_format_f(REGISTRY_KIND, &format, 3, 0, 0, 0, 0, 0, 0, 0, 0),
+        EXPECT_EQ(flt_filter_load_and_call_all_filters_with_probable_format_f(REGISTRY_KIND, &format, 3, 0, 0, 0, 0, 0,
+                                                                              0, 0, 0),
                   c.answer);
         EXPECT_EQ(registry_calls::seen, c.seen) << c.probable;
         EXPECT_EQ(format, c.written);

@@ -44,7 +44,8 @@ protected:
     int32_t job() {
         const int32_t job = job_job_create_f();
         EXPECT_GE(job, 0);
-        FM_FILE_IDENTIFIER_TYPE own = file("job.zvjob", false), destination = file("out.ext", false), log = file("job.log");
+        FM_FILE_IDENTIFIER_TYPE own = file("job.zvjob", false), destination = file("out.ext", false),
+                                log = file("job.log");
         EXPECT_TRUE(job_job_save_as_f(job, &own));
         job_job_destination_file_add_f(job, &destination, 0);
         job_job_file_add_f(job, &log, JOB_FILE_LOG, -1);
@@ -72,7 +73,8 @@ TEST_F(JobDocument, ProgressIsSavedAtMostOncePer121TicksUnlessForced) {
         uint32_t ticks;
         bool force;
         int32_t reported;
-    } steps[] = {{1100, false, 1000}, {1120, false, 1000}, {1121, false, 1121}, {1122, true, 1122}, {1200, false, 1122}};
+    } steps[] = {
+        {1100, false, 1000}, {1120, false, 1000}, {1121, false, 1121}, {1122, true, 1122}, {1200, false, 1122}};
     for (const auto& s : steps) {
         ticks_ = s.ticks;
         EXPECT_TRUE(s.force ? job_job_progress_report_f(id, true) : job_job_progress_increment_f(id, 1));
@@ -97,7 +99,8 @@ TEST_F(JobDocument, AnErrorReportWithCompleteLogsThreeLinesAndEndsInStatus4) {
     ASSERT_TRUE(job_job_property_string_get_f(id, JOB_PROPERTY_ERROR_TEXT, 0, text));
     EXPECT_STREQ(text, "disk full");
     const std::string destination = root_ + "/out.ext";
-    EXPECT_EQ(log(), "***ERROR converting to " + destination + "\ndisk full\nCompleted conversion to " + destination + "\n");
+    EXPECT_EQ(log(),
+              "***ERROR converting to " + destination + "\ndisk full\nCompleted conversion to " + destination + "\n");
     EXPECT_FALSE(em_error_occurred_f());
     job_job_dispose(id);
 }
@@ -139,14 +142,15 @@ TEST_F(JobDocument, CancelAsksTheJobsFilterOrMarksThatThereIsNone) {
     job_job_format_set_f(id, fourcc("CONV"));
     EXPECT_FALSE(job_job_cancel_f(id));
     EXPECT_EQ(job_job_status_get_f(id), JOB_NO_FILTER);
-    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("CONV"), false, 0, "Conv",
-                                 [](int32_t selector, intptr_t, intptr_t a2, intptr_t, intptr_t, intptr_t, intptr_t,
-                                    intptr_t, intptr_t) -> int32_t {
-                                     if (selector != ZV_SELECTOR_JOB_CANCEL) return EXC_ANSWER_NOT_HANDLED;
-                                     cancelled_ = static_cast<int32_t>(a2);
-                                     return EXC_ANSWER_DONE;
-                                 },
-                                 0, 0, nullptr);
+    flt_filter_format_register_e(
+        FLT_FILTER_KIND_EXPORT, fourcc("CONV"), false, 0, "Conv",
+        [](int32_t selector, intptr_t, intptr_t a2, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+           intptr_t) -> int32_t {
+            if (selector != ZV_SELECTOR_JOB_CANCEL) return EXC_ANSWER_NOT_HANDLED;
+            cancelled_ = static_cast<int32_t>(a2);
+            return EXC_ANSWER_DONE;
+        },
+        0, 0, nullptr);
     EXPECT_TRUE(job_job_cancel_f(id));
     EXPECT_EQ(cancelled_, id);
     EXPECT_FALSE(job_function_windows_open_f(id)) << "no job window yet";

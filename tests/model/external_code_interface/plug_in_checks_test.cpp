@@ -37,8 +37,8 @@ protected:
         probe_ = root_ / "probe.sh";
         std::ofstream(probe_) << kProbe;
         chmod(probe_.c_str(), 0755);
-        for (const char* name : {"a fine.so", "b crash.so", "d refused.so", "e exits.so", "f early.so",
-                                 "notes.txt", "(Off).plugin/x.so", "Good.plugin/lib.so"})
+        for (const char* name : {"a fine.so", "b crash.so", "d refused.so", "e exits.so", "f early.so", "notes.txt",
+                                 "(Off).plugin/x.so", "Good.plugin/lib.so"})
             write(plug_ins_ / name, "code");
         write(renderers_ / "r component.so", "code");
         folders_ = {{folder_of(plug_ins_), false}, {folder_of(renderers_), true}};
@@ -81,15 +81,19 @@ protected:
 TEST_F(PlugInChecks, EachNewLibraryIsJudgedByItsProbeAndTheVerdictsAreKept) {
     write(plug_ins_ / "c hang.so", "code");
     check();
-    const std::string not_checked = "could not be checked: the check ended before it reached the library. It is "
-                                    "checked again at the next start";
+    const std::string not_checked =
+        "could not be checked: the check ended before it reached the library. It is "
+        "checked again at the next start";
     const std::map<std::string, std::pair<int32_t, std::string>> expected = {
         {"Good.plugin", {PCK_PASSED, ""}},
         {"a fine.so", {PCK_PASSED, ""}},
         {"b crash.so", {PCK_FAILED, "crashed (Segmentation fault) while loading its library"}},
         {"c hang.so", {PCK_FAILED, "did not answer for 5 seconds in its \xd4LIBS\xd5 call, and was stopped"}},
         {"d refused.so", {PCK_FAILED, "Function not found: main"}},
-        {"e exits.so", {PCK_FAILED, "ended the program (exit status 3) in its \xd4" "FREG\xd5 call"}},
+        {"e exits.so",
+         {PCK_FAILED,
+          "ended the program (exit status 3) in its \xd4"
+          "FREG\xd5 call"}},
         {"f early.so", {PCK_NOT_CHECKED, not_checked}},
         {"r component.so", {PCK_PASSED, ""}},
     };
@@ -106,8 +110,8 @@ TEST_F(PlugInChecks, EachNewLibraryIsJudgedByItsProbeAndTheVerdictsAreKept) {
 
     // A library rewritten, one added, one gone: only the changed and the new are probed, and
     // the gone one's verdict is dropped from the file.
-    std::filesystem::last_write_time(plug_ins_ / "a fine.so",
-                                     std::filesystem::last_write_time(plug_ins_ / "a fine.so") + std::chrono::seconds(5));
+    std::filesystem::last_write_time(
+        plug_ins_ / "a fine.so", std::filesystem::last_write_time(plug_ins_ / "a fine.so") + std::chrono::seconds(5));
     write(plug_ins_ / "g new.so", "code");
     std::filesystem::remove(plug_ins_ / "b crash.so");
     check();

@@ -58,7 +58,8 @@ TEST_F(PlugInFiles, NestedLoadsShareOneLibraryUntilTheLastUnload) {
     EXPECT_TRUE(log().empty());
 
     // One call: load, handshake, the call, unload.
-    EXPECT_EQ(flt_filter_load_and_call_f(PLUG_IN_KIND, PLUG_IN_FORMAT, 7, 0, 0, 0, 0, 0, 0, 0, 0), ZV_ANSWER_NOT_HANDLED);
+    EXPECT_EQ(flt_filter_load_and_call_f(PLUG_IN_KIND, PLUG_IN_FORMAT, 7, 0, 0, 0, 0, 0, 0, 0, 0),
+              ZV_ANSWER_NOT_HANDLED);
     EXPECT_EQ(log(), (std::vector<std::string>{"LIBS", "CBIN", "LIBR", "7", "LIBD"}));
 }
 

@@ -51,11 +51,13 @@ protected:
         std::filesystem::remove_all(root_);
     }
 
-    template <class Function> static ect_function_type function(Function* f) {
+    template <class Function>
+    static ect_function_type function(Function* f) {
         return reinterpret_cast<ect_function_type>(f);
     }
     // Copies the built plug-in into the folder (made when missing) under the name; its path.
-    std::filesystem::path install(const std::string& plugin, const std::filesystem::path& folder, const std::string& name) {
+    std::filesystem::path install(const std::string& plugin, const std::filesystem::path& folder,
+                                  const std::string& name) {
         std::filesystem::create_directories(folder);
         const std::filesystem::path to = folder / name;
         std::filesystem::copy_file(std::filesystem::path(ZV_TEST_PLUGIN_DIR) / (plugin + ".so"), to,

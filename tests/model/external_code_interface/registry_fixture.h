@@ -26,7 +26,8 @@ protected:
     // The formats of the kind's table, newest first.
     static std::vector<int32_t> formats(int32_t kind) {
         std::vector<int32_t> out;
-        for (int32_t i = 0; i < flt_filter_count_get_f(kind); ++i) out.push_back(flt_filter_format_get_by_index_f(kind, i));
+        for (int32_t i = 0; i < flt_filter_count_get_f(kind); ++i)
+            out.push_back(flt_filter_format_get_by_index_f(kind, i));
         return out;
     }
 

@@ -38,7 +38,8 @@ TEST(FileIdentifier, NamesAreTheHostsBytesAndTextsAreConvertedBothWays) {
     std::string long_name(300, 'x');
     EXPECT_EQ(fmi_file_identifier_name_set_f(&a, long_name.c_str()), 1);
     EXPECT_EQ(std::strlen(a.name), 255u);
-    EXPECT_EQ(fmi_file_identifier_name_set_f(&a, std::string(long_name).append(".zva").c_str()), 1) << "cut before the extension";
+    EXPECT_EQ(fmi_file_identifier_name_set_f(&a, std::string(long_name).append(".zva").c_str()), 1)
+        << "cut before the extension";
     EXPECT_EQ(std::string(a.name), std::string(251, 'x') + ".zva");
     char small[6];
     fmi_file_identifier_name_get_f(&a, small, sizeof small);
@@ -82,9 +83,9 @@ TEST(FileExtension, IsTheTrimmedTextAfterTheLastDotUpToNineCharacters) {
         bool has;
         const char* extension;
     } cases[] = {
-        {"Report.ZVA", true, "ZVA"},   {"a.verylongextension", true, "verylonge"},
-        {"x.tar.gz", true, "gz"},      {"walk. ", false, ""},
-        {"plain", false, ""},          {"trail.", false, ""},
+        {"Report.ZVA", true, "ZVA"},    {"a.verylongextension", true, "verylonge"},
+        {"x.tar.gz", true, "gz"},       {"walk. ", false, ""},
+        {"plain", false, ""},           {"trail.", false, ""},
         {"pad.\t zva \r", true, "zva"}, {".profile", true, "profile"},
     };
     for (const Case& c : cases) {
@@ -108,9 +109,8 @@ TEST(FileExtension, AddRemoveSetAndCompare) {
         const char* name;
         int16_t length;
         const char* result;
-    } removes[] = {{"walk.zva", 16, "walk"}, {"plain", 16, "plain"},     {"plain", 4, "pla"},
-                   {".zva", 16, ""},         {"walk.zva", 5, ""},        {"walk.zva", 6, "walk"},
-                   {"a.b.c", 16, "a.b"}};
+    } removes[] = {{"walk.zva", 16, "walk"}, {"plain", 16, "plain"},  {"plain", 4, "pla"}, {".zva", 16, ""},
+                   {"walk.zva", 5, ""},      {"walk.zva", 6, "walk"}, {"a.b.c", 16, "a.b"}};
     for (const Remove& r : removes) {
         char buffer[16];
         std::memset(buffer, 0xde, sizeof buffer);
@@ -398,7 +398,9 @@ TEST_F(FileManager, TypesOfFoldersVolumesAndTheDesktop) {
     struct Case {
         FM_FILE_IDENTIFIER_TYPE id;
         int32_t type;
-    } cases[] = {{id_of("Tool.app"), fourcc("APPL")}, {id_of("Tool"), fourcc("fdrp")}, {id_of("plain.zvs"), fourcc("ZVHS")},
+    } cases[] = {{id_of("Tool.app"), fourcc("APPL")},
+                 {id_of("Tool"), fourcc("fdrp")},
+                 {id_of("plain.zvs"), fourcc("ZVHS")},
                  {id_of("absent"), 0}};
     for (Case& c : cases) {
         int32_t type = -1, creator = -1;

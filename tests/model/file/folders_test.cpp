@@ -29,8 +29,10 @@ protected:
     }
     void TearDown() override {
         for (const auto& s : saved)
-            if (s.set) setenv(s.name, s.value.c_str(), 1);
-            else unsetenv(s.name);
+            if (s.set)
+                setenv(s.name, s.value.c_str(), 1);
+            else
+                unsetenv(s.name);
         fmi_file_identifier_null_set(&en_application_file_identifier);
         FileTestFolder::TearDown();
     }
@@ -44,7 +46,8 @@ protected:
 
 TEST_F(Folders, StandardFoldersByIndex) {
     DIR_DIRECTORY_IDENTIFIER_TYPE folder;
-    for (int16_t index : {3, 4, 5, 7, 9, 10, 17, -1}) EXPECT_FALSE(dir_directory_find_by_index_f(&folder, index)) << index;
+    for (int16_t index : {3, 4, 5, 7, 9, 10, 17, -1})
+        EXPECT_FALSE(dir_directory_find_by_index_f(&folder, index)) << index;
     for (int16_t index : {1, 11}) {
         ASSERT_TRUE(dir_directory_find_by_index_f(&folder, index));
         EXPECT_EQ(+folder.volume_ref_num, 0);

@@ -20,10 +20,10 @@ TEST(PictureNumbers, TheNumberJustBeforeAPictureExtensionIsTheId) {
         int16_t number;
     };
     const Case cases[] = {
-        {"128.png", true, 128},        {"walk_0129.PNG", true, 129}, {"a.b.7.jpeg", true, 7},
-        {"frame1.jpg", true, 1},       {"x0.tif", true, 0},          {"x32767.tiff", true, 32767},
-        {"x32768.png", false, 0},      {"walk.png", false, 0},       {"12.gif", false, 0},
-        {"12.png.txt", false, 0},      {".12.png", false, 0},        {"12", false, 0},
+        {"128.png", true, 128},           {"walk_0129.PNG", true, 129}, {"a.b.7.jpeg", true, 7},
+        {"frame1.jpg", true, 1},          {"x0.tif", true, 0},          {"x32767.tiff", true, 32767},
+        {"x32768.png", false, 0},         {"walk.png", false, 0},       {"12.gif", false, 0},
+        {"12.png.txt", false, 0},         {".12.png", false, 0},        {"12", false, 0},
         {"99999999999999.png", false, 0},
     };
     for (const Case& c : cases) {

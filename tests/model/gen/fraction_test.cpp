@@ -22,8 +22,8 @@ TEST_F(FractionTest, SineTableReferenceEntries) {
         int index;
         int16_t value;
     };
-    const Case cases[] = {{0, 0},      {1, 25},      {2, 50},     {1023, 16383}, {1024, 16384},
-                          {1025, 16383}, {2048, 0},  {3072, -16384}, {4096, 0},  {8191, -25}};
+    const Case cases[] = {{0, 0},        {1, 25},   {2, 50},        {1023, 16383}, {1024, 16384},
+                          {1025, 16383}, {2048, 0}, {3072, -16384}, {4096, 0},     {8191, -25}};
     for (const Case& c : cases) EXPECT_EQ(fr_sin_table_ptr[c.index], c.value) << "entry " << c.index;
 }
 
@@ -52,8 +52,8 @@ TEST_F(FractionTest, ArccosLookupStaysInsideTheTable) {
         int16_t angle;
     };
     // Cosines at and past both ends, as rounding in a dot product of unit quaternions makes them.
-    const Case cases[] = {{-32768, 32767}, {-16385, 32767}, {-16384, 32767}, {0, 16383},  {16368, 460},
-                          {16383, 460},    {16384, 0},      {16399, 0},      {16400, 0},  {32767, 0}};
+    const Case cases[] = {{-32768, 32767}, {-16385, 32767}, {-16384, 32767}, {0, 16383}, {16368, 460},
+                          {16383, 460},    {16384, 0},      {16399, 0},      {16400, 0}, {32767, 0}};
     for (const Case& c : cases) EXPECT_EQ(fr_arccos_lookup_f(c.cosine), c.angle) << "cosine " << c.cosine;
 }
 

@@ -102,8 +102,7 @@ TEST(Geometry, LineMeetsPolygon) {
     };
     for (const Case& c : cases) {
         coord3 hit{};
-        EXPECT_EQ(geo_ray_polygon_intersect_f(&c.p0, &c.p1, c.polygon, &c.normal, c.count, &hit), c.inside)
-            << c.name;
+        EXPECT_EQ(geo_ray_polygon_intersect_f(&c.p0, &c.p1, c.polygon, &c.normal, c.count, &hit), c.inside) << c.name;
         expect_near(hit, c.hit, c.name);
     }
 }

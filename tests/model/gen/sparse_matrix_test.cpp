@@ -42,7 +42,8 @@ protected:
         std::vector<float> out(a->rows * b->cols, 0.0f);
         for (int r = 0; r < a->rows; ++r)
             for (int c = 0; c < b->cols; ++c)
-                for (int k = 0; k < a->cols; ++k) out[r * b->cols + c] += a->data[r * a->cols + k] * b->data[k * b->cols + c];
+                for (int k = 0; k < a->cols; ++k)
+                    out[r * b->cols + c] += a->data[r * a->cols + k] * b->data[k * b->cols + c];
         return out;
     }
     std::vector<smx*> made_;
@@ -87,7 +88,10 @@ TEST_F(SparseMatrixTest, MergeBlock) {
         {"inside an existing block", {{0, 0, 3, 3}}, {1, 1, 1, 2}, {{0, 0, 3, 3}}},
         {"equal to an existing block", {{1, 0, 2, 2}}, {1, 0, 2, 2}, {{1, 0, 2, 2}}},
         {"covering a block replaces it", {{4, 4, 1, 1}, {1, 1, 1, 1}}, {0, 0, 3, 3}, {{4, 4, 1, 1}, {0, 0, 3, 3}}},
-        {"covering two leaves one", {{0, 0, 1, 1}, {5, 5, 1, 1}, {2, 2, 1, 1}}, {0, 0, 3, 3}, {{0, 0, 3, 3}, {5, 5, 1, 1}}},
+        {"covering two leaves one",
+         {{0, 0, 1, 1}, {5, 5, 1, 1}, {2, 2, 1, 1}},
+         {0, 0, 3, 3},
+         {{0, 0, 3, 3}, {5, 5, 1, 1}}},
         {"partial overlap is appended", {{0, 0, 2, 2}}, {1, 1, 2, 2}, {{0, 0, 2, 2}, {1, 1, 2, 2}}},
         {"clipped to the matrix", {}, {4, 5, 4, 4}, {{4, 5, 2, 1}}},
         {"wholly outside is ignored", {}, {6, 0, 1, 1}, {}},

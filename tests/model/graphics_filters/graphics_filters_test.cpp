@@ -79,9 +79,9 @@ TEST_F(GraphicsFilters, AnImageIsReadOnWhiteWithItsPathAndAnUnknownFileIsNoError
     FM_FILE_IDENTIFIER_TYPE text{};
     ASSERT_TRUE(fm_file_identifier_path_set_f(&text, (folder_ + "/notes.png").c_str()));
     PIX_PIXMAP_HNDL none;
-    EXPECT_EQ(qtg_quicktime_graphics_import_filter_f(QTG_SELECTOR_IMPORT, 0, intptr_t(&text), intptr_t(&none), 0, 0, 0,
-                                                     0, 0),
-              QTG_IMPORT_NONE);
+    EXPECT_EQ(
+        qtg_quicktime_graphics_import_filter_f(QTG_SELECTOR_IMPORT, 0, intptr_t(&text), intptr_t(&none), 0, 0, 0, 0, 0),
+        QTG_IMPORT_NONE);
     EXPECT_FALSE(none);
     EXPECT_FALSE(em_error_occurred_f());
     EXPECT_FALSE(iif_image_file_read_f(&text));
@@ -111,8 +111,8 @@ TEST_F(GraphicsFilters, EachWriterWritesWhatTheReadersReadBack) {
                                      uint32_t(uint8_t(type[2])) << 8 | uint8_t(type[3]));
         FM_FILE_IDENTIFIER_TYPE out = source;
         fmi_file_identifier_name_set_f(&out, ("out." + type).c_str());
-        ASSERT_EQ(qtg_quicktime_graphics_export_filter_f(QTG_SELECTOR_EXPORT, 0, intptr_t(&out), intptr_t(pixmap.number()),
-                                                         code, 0, 0, 0, 0),
+        ASSERT_EQ(qtg_quicktime_graphics_export_filter_f(QTG_SELECTOR_EXPORT, 0, intptr_t(&out),
+                                                         intptr_t(pixmap.number()), code, 0, 0, 0, 0),
                   0)
             << type;
         PIX_PIXMAP_HNDL again = keep(iif_image_file_read_f(&out));
@@ -135,9 +135,9 @@ TEST_F(GraphicsFilters, EachWriterWritesWhatTheReadersReadBack) {
     EXPECT_FALSE(qtg_quicktime_graphics_file_export_f(&gif, pixmap, fourcc("GIFf")));
     EXPECT_TRUE(em_error_occurred_f());
     em_error_reset();
-    EXPECT_EQ(qtg_quicktime_graphics_export_filter_f(QTG_SELECTOR_EXPORT, 0, intptr_t(&gif), 0, fourcc("PNGf"), 0, 0,
-                                                     0, 0),
-              4)
+    EXPECT_EQ(
+        qtg_quicktime_graphics_export_filter_f(QTG_SELECTOR_EXPORT, 0, intptr_t(&gif), 0, fourcc("PNGf"), 0, 0, 0, 0),
+        4)
         << "no pixmap";
 }
 

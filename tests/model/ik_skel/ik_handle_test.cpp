@@ -238,7 +238,7 @@ TEST_F(IkHandles, ReachingMeetsAGoalAtOnceAndBendsAStraightArmWithinItsLimits) {
         coord3 goal;
         bool limits;
     } cases[] = {
-        {{0.45f, 1.25f, 0}, false},  {{0.45f, 1.25f, 0}, true},  {{0.3f, 1.6f, 0.2f}, false},
+        {{0.45f, 1.25f, 0}, false}, {{0.45f, 1.25f, 0}, true}, {{0.3f, 1.6f, 0.2f}, false},
         {{0.125f, 0.8f, 0}, false}, {{0.125f, 0.8f, 0}, true},
     };
     const auto straighten = [&] {

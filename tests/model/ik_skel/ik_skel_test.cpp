@@ -31,7 +31,8 @@ TEST_F(IkSkeleton, WorldMatricesFollowThePoseFromTheFiguresLocation) {
             coord3 unit{0, 0, 0}, turned;
             (axis == 0 ? unit.x : axis == 1 ? unit.y : unit.z) = 1;
             qt_xform(&world, &turned, 1, &unit);
-            expect_coord({xforms[j][axis][0], xforms[j][axis][1], xforms[j][axis][2]}, turned.x, turned.y, turned.z, 2e-4f);
+            expect_coord({xforms[j][axis][0], xforms[j][axis][1], xforms[j][axis][2]}, turned.x, turned.y, turned.z,
+                         2e-4f);
         }
     }
     coord3 tip{0.1f, 0, 0};

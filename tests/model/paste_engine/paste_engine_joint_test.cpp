@@ -74,7 +74,8 @@ protected:
     }
 
     // A body key at the frame with joint j turned degrees(j) about y.
-    template <class Degrees> void pose_key(DT_DATA_HNDL dancer, int32_t frame, Degrees degrees) {
+    template <class Degrees>
+    void pose_key(DT_DATA_HNDL dancer, int32_t frame, Degrees degrees) {
         SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer);
         ASSERT_TRUE(pose);
         for (int16_t j = 0; j < sjv_joints_values_orientation_count_get_f(pose); ++j) {
@@ -153,7 +154,9 @@ protected:
         p.selected_joints_only = selected_joints_only;
         ASSERT_TRUE(psp_paste_params_write_f(directory_, &p));
     }
-    bool paste() { return dep_dance_edit_paste_f(document_, target_selection_, clipboard_, source_selection_, directory_); }
+    bool paste() {
+        return dep_dance_edit_paste_f(document_, target_selection_, clipboard_, source_selection_, directory_);
+    }
 
     inline static SK_SKELETON_HNDL human_;
     int32_t document_ = -1;
@@ -195,8 +198,8 @@ TEST_F(PasteEngineFigures, LeftArmGroupOntoACaretFillsTheClipboardLengthAndMoves
         for (size_t i = 0; i < before[n].size(); ++i) EXPECT_NEAR(after[n][i], before[n][i], 0.2f) << n << " " << i;
     }
     // Channels the paste turned off for itself stay on in the parameters.
-    for (int32_t kind : {DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS, int32_t(DT_DATA_KIND_KEY_TURNS),
-                         SNP_DATA_KIND_SNAP})
+    for (int32_t kind :
+         {DT_DATA_KIND_KEY_LOCATIONS, DT_DATA_KIND_KEY_HEIGHTS, int32_t(DT_DATA_KIND_KEY_TURNS), SNP_DATA_KIND_SNAP})
         EXPECT_TRUE(ac_data_active_get_f(psp_data_active_array_get_f(directory_), kind)) << kind;
 }
 
@@ -232,7 +235,8 @@ TEST_F(PasteEngineFigures, SelectedJointsCrossToAnotherFigureThroughTheJointMap)
         EXPECT_NEAR(joint_degrees(target, 5, j), mapped[0][j], 0.2f) << j;
         EXPECT_NEAR(joint_degrees(target, 15, j), mapped[1][j], 0.2f) << j;
     }
-    for (int16_t j : {0, 1}) EXPECT_NEAR(joint_degrees(target, 15, j), unselected, 0.2f) << "joint " << j << " left out";
+    for (int16_t j : {0, 1})
+        EXPECT_NEAR(joint_degrees(target, 15, j), unselected, 0.2f) << "joint " << j << " left out";
     // The pasted walk (location is on) starts where the target stood.
     EXPECT_NEAR(value(target, 5, DRF_VALUE_X), 0.0f, 1e-3f);
     EXPECT_NEAR(value(target, 5, DRF_VALUE_Z), 0.0f, 1e-3f);

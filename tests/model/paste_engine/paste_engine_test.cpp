@@ -33,10 +33,10 @@ TEST_F(PasteEngineTest, ScalesThePastedPathToTheTargetsSize) {
         float target_height;
     };
     const Case cases[] = {
-        {0, 0, 1.0f, 6.0f, 1.0f, true, 4.0f},   // match: target twice the source's height
-        {1, 2, 3.0f, 9.0f, 0.5f, true, 4.0f},   // given factor in x, heights unscaled
-        {2, 2, 3.0f, 3.0f, 0.5f, true, 4.0f},   // no scaling at all
-        {0, 0, 1.0f, 3.0f, 0.5f, false, 0.0f},  // a zero height: refused, nothing changes
+        {0, 0, 1.0f, 6.0f, 1.0f, true, 4.0f},  // match: target twice the source's height
+        {1, 2, 3.0f, 9.0f, 0.5f, true, 4.0f},  // given factor in x, heights unscaled
+        {2, 2, 3.0f, 3.0f, 0.5f, true, 4.0f},  // no scaling at all
+        {0, 0, 1.0f, 3.0f, 0.5f, false, 0.0f}, // a zero height: refused, nothing changes
     };
     for (const Case& c : cases) {
         DT_DATA_HNDL source = source_dancer();
@@ -185,7 +185,9 @@ protected:
         dc_document_dispose_f(clipboard_, false);
         PasteEngineTest::TearDown();
     }
-    bool paste() { return dep_dance_edit_paste_f(document_, target_selection_, clipboard_, source_selection_, directory_); }
+    bool paste() {
+        return dep_dance_edit_paste_f(document_, target_selection_, clipboard_, source_selection_, directory_);
+    }
     float joint_degrees(int32_t frame, int16_t joint) {
         SJV_VALUES_HNDL pose = ky_key_frame_joints_values_get_f(target_, frame);
         uq_quaternion q{};
@@ -231,7 +233,8 @@ TEST_F(WholePaste, ThroughAJointMapWithTimeScaledAndFacingMatched) {
 TEST_F(WholePaste, AFailedPasteReportsItAndLeavesTheTargetAsItWas) {
     auto snapshot = [&] {
         std::vector<float> v;
-        for (int32_t kind : {int32_t(DT_DATA_KIND_KEY_BODY_ANGLES), DT_DATA_KIND_KEY_LOCATIONS, int32_t(DT_DATA_KIND_KEY_TURNS)})
+        for (int32_t kind :
+             {int32_t(DT_DATA_KIND_KEY_BODY_ANGLES), DT_DATA_KIND_KEY_LOCATIONS, int32_t(DT_DATA_KIND_KEY_TURNS)})
             v.push_back(static_cast<float>(dt_data_element_count_get_f(dt_data_field_hndl_get_f(target_, kind))));
         for (int32_t f : {0, 5, 20, 40, 62}) {
             v.push_back(x(target_, f));

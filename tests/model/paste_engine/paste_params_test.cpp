@@ -73,10 +73,10 @@ TEST_F(PasteParamsTest, FixMakesTheRecordConsistent) {
         char mode;
     };
     const Case cases[] = {
-        {1, 1, 1, 3, 1, 0, PSP_FACING_MODE_RELATIVE},  // all on: nothing changes
+        {1, 1, 1, 3, 1, 0, PSP_FACING_MODE_RELATIVE},   // all on: nothing changes
         {0, 1, 1, 255, 0, 0, PSP_FACING_MODE_RELATIVE}, // no shape: no group, no joint paste
-        {1, 0, 1, 3, 1, 1, PSP_FACING_MODE_RELATIVE},  // no location: absolute locations
-        {1, 1, 0, 3, 1, 0, PSP_FACING_MODE_ABSOLUTE},  // no facing: absolute facing
+        {1, 0, 1, 3, 1, 1, PSP_FACING_MODE_RELATIVE},   // no location: absolute locations
+        {1, 1, 0, 3, 1, 0, PSP_FACING_MODE_ABSOLUTE},   // no facing: absolute facing
     };
     for (const Case& c : cases) {
         DT_DATA_HNDL directory = create_paste_params_dir();

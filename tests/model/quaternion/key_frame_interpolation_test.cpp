@@ -126,13 +126,27 @@ TEST_F(KeyFrameInterpolationTest, LinearPairsArePreparedAndEvaluated) {
         {"q and -q blend equal values", mixed, minus_mixed, 8192, 0, 1, 16384, mixed, 0},
         {"q and -q at the end", mixed, minus_mixed, 16384, 0, 1, 16384, mixed, 1},
         {"ten degrees blend unnormalised", kKeyIdentity, about_z(10), 8192, 0, 1, 16321, {16352, {0, 0, 713}}, 0},
-        {"dot 16384 of non-unit keys blends", kKeyIdentity, {16384, {200, 0, 0}}, 8192, 0, 1, 16384,
-         {16384, {100, 0, 0}}, 0},
+        {"dot 16384 of non-unit keys blends",
+         kKeyIdentity,
+         {16384, {200, 0, 0}},
+         8192,
+         0,
+         1,
+         16384,
+         {16384, {100, 0, 0}},
+         0},
         {"quarter turn halfway", kKeyIdentity, kKeyQuarterZ, 8192, 0, 0, 11585, {15138, {0, 0, 6269}}, 0},
         {"quarter turn at the start", kKeyIdentity, kKeyQuarterZ, 0, 0, 0, 11585, kKeyIdentity, 0},
         {"quarter turn at the end", kKeyIdentity, kKeyQuarterZ, 16384, 0, 0, 11585, kKeyQuarterZ, 1},
-        {"far-side end key takes the short way", kKeyIdentity, {-11585, {0, 0, -11585}}, 8192, 0, 0, 11585,
-         {15138, {0, 0, 6269}}, 0},
+        {"far-side end key takes the short way",
+         kKeyIdentity,
+         {-11585, {0, 0, -11585}},
+         8192,
+         0,
+         0,
+         11585,
+         {15138, {0, 0, 6269}},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,10 +213,11 @@ private:
 
 TEST_F(KeyFrameInterpolationTest, SplineGivesTheKeysAtItsEndsAndHoldsEqualKeys) {
     SplineRun run(2);
-    const uq_quaternion far_end = {static_cast<int16_t>(-kKeyQuarterZ.w), {0, 0, static_cast<int16_t>(-kKeyQuarterZ.axis.z)}};
+    const uq_quaternion far_end = {static_cast<int16_t>(-kKeyQuarterZ.w),
+                                   {0, 0, static_cast<int16_t>(-kKeyQuarterZ.axis.z)}};
     // Joint 0 turns from 10 to 90 degrees (its end key given as -q); joint 1 stays put.
-    run.prepare({about_z(-10), kKeyQuarterZ}, {about_z(10), kKeyQuarterZ}, {far_end, kKeyQuarterZ}, {about_z(120), kKeyQuarterZ},
-                30, 40, 30);
+    run.prepare({about_z(-10), kKeyQuarterZ}, {about_z(10), kKeyQuarterZ}, {far_end, kKeyQuarterZ},
+                {about_z(120), kKeyQuarterZ}, 30, 40, 30);
     expect_key_uq_eq(run.at(0)[0], about_z(10));
     expect_key_uq_eq(run.at(40)[0], kKeyQuarterZ);
     for (int16_t step : {0, 1, 20, 39, 40}) expect_key_uq_eq(run.at(step)[1], kKeyQuarterZ);
@@ -226,7 +241,8 @@ TEST_F(KeyFrameInterpolationTest, SplineThroughEvenlySpacedKeysTurnsEvenlyForEve
         run.prepare({about_z(0)}, {about_z(30)}, {about_z(60)}, {about_z(90)}, n, n, n);
         expect_uq_near(run.at(0)[0], about_z(30), 1);
         expect_uq_near(run.at(static_cast<int16_t>(n))[0], about_z(60), 1);
-        for (int32_t k = 1; k < n; ++k) expect_uq_near(run.at(static_cast<int16_t>(k))[0], about_z(30 + 30.0 * k / n), 2);
+        for (int32_t k = 1; k < n; ++k)
+            expect_uq_near(run.at(static_cast<int16_t>(k))[0], about_z(30 + 30.0 * k / n), 2);
     }
 }
 

@@ -50,8 +50,7 @@ struct StackOps {
 };
 
 const StackOps kStacks[] = {
-    {"float", mx_push, mx_pop, mx_top_of_stack_get_f,
-     [](int16_t v) { mx_translate(v, 0, 0); },
+    {"float", mx_push, mx_pop, mx_top_of_stack_get_f, [](int16_t v) { mx_translate(v, 0, 0); },
      [] {
          matrix m;
          mx_get(m);
@@ -131,10 +130,10 @@ TEST_F(MatrixStackTest, RotationsTurnRightHanded) {
         coord3 in, out;
     };
     const Case cases[] = {
-        {2, {1, 0, 0}, {0, 1, 0}},  // Z: X toward Y
-        {0, {0, 1, 0}, {0, 0, 1}},  // X: Y toward Z
-        {1, {0, 0, 1}, {1, 0, 0}},  // Y: Z toward X
-        {5, {1, 2, 3}, {1, 2, 3}},  // any other axis: identity
+        {2, {1, 0, 0}, {0, 1, 0}}, // Z: X toward Y
+        {0, {0, 1, 0}, {0, 0, 1}}, // X: Y toward Z
+        {1, {0, 0, 1}, {1, 0, 0}}, // Y: Z toward X
+        {5, {1, 2, 3}, {1, 2, 3}}, // any other axis: identity
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.axis);
@@ -310,9 +309,9 @@ TEST_F(MatrixStackTest, AlignCarriesTheVectorOntoTheAxis) {
         coord3 target;
     };
     const Case cases[] = {
-        {{0, 1, 0}, 2, {0, 0, 1}},     {{r, r, r}, 2, {0, 0, 1}},   {{r, -r, r}, -3, {0, 0, -1}},
-        {{1, 0, 0}, 1, {0, 1, 0}},     {{0.6f, 0, 0.8f}, 1, {0, 1, 0}}, {{r, r, -r}, -2, {0, -1, 0}},
-        {{0, 0, 1}, 0, {1, 0, 0}},     {{0, 0.6f, 0.8f}, 0, {1, 0, 0}}, {{r, r, r}, -1, {-1, 0, 0}},
+        {{0, 1, 0}, 2, {0, 0, 1}}, {{r, r, r}, 2, {0, 0, 1}},       {{r, -r, r}, -3, {0, 0, -1}},
+        {{1, 0, 0}, 1, {0, 1, 0}}, {{0.6f, 0, 0.8f}, 1, {0, 1, 0}}, {{r, r, -r}, -2, {0, -1, 0}},
+        {{0, 0, 1}, 0, {1, 0, 0}}, {{0, 0.6f, 0.8f}, 0, {1, 0, 0}}, {{r, r, r}, -1, {-1, 0, 0}},
         {{0, 1, 0}, 0, {1, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -324,7 +323,8 @@ TEST_F(MatrixStackTest, AlignCarriesTheVectorOntoTheAxis) {
         mx_xform(&p, 1, &c.v);
         expect_point_near(p, c.target);
         // A rotation: the rows are orthonormal and right-handed.
-        float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+        float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                    m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
         EXPECT_NEAR(det, 1.0f, 1e-5f);
     }

@@ -30,7 +30,10 @@ quaternion interpolation_about_z(float degrees) {
 }
 
 // Fields of the 2-byte packed element are read by value, never bound to references.
-template <class T> T copy(T value) { return value; }
+template <class T>
+T copy(T value) {
+    return value;
+}
 
 const quaternion kInterpolationPoison = {-7, {-7, -7, -7}};
 
@@ -126,7 +129,8 @@ TEST_F(QuaternionInterpolationTest, SquadRunsFromFirstToLastKey) {
 
 TEST_F(QuaternionInterpolationTest, InterpolatingARunOfKeysWritesEachInnerSegment) {
     // Keys 30 degrees apart about Z with equal step counts: squad turns at an even rate.
-    std::vector<quaternion> keys = {interpolation_about_z(0), interpolation_about_z(30), interpolation_about_z(60), interpolation_about_z(90), interpolation_about_z(120)};
+    std::vector<quaternion> keys = {interpolation_about_z(0), interpolation_about_z(30), interpolation_about_z(60),
+                                    interpolation_about_z(90), interpolation_about_z(120)};
     // Keys given on the far side (-q) shape the curve as q does.
     for (int i : {0, 2, 4}) keys[i] = {-keys[i].w, {-keys[i].axis.x, -keys[i].axis.y, -keys[i].axis.z}};
     const int32_t steps[] = {2, 2, 2, 2};
@@ -136,7 +140,8 @@ TEST_F(QuaternionInterpolationTest, InterpolatingARunOfKeysWritesEachInnerSegmen
     expect_interpolated_near(out[7], kInterpolationPoison, 0);
 
     // A held segment repeats its start key, then gives its end key.
-    std::vector<quaternion> held_keys = {interpolation_about_z(0), interpolation_about_z(40), interpolation_about_z(40), interpolation_about_z(80)};
+    std::vector<quaternion> held_keys = {interpolation_about_z(0), interpolation_about_z(40), interpolation_about_z(40),
+                                         interpolation_about_z(80)};
     std::vector<quaternion> held(4, kInterpolationPoison);
     const int32_t held_steps[] = {1, 2, 1};
     qt_interpolate(held.data(), held_keys.data(), 4, held_steps);
@@ -154,7 +159,9 @@ TEST_F(QuaternionInterpolationTest, SplineElementGivesTheKeysAtItsEndsAndAnEvenC
     QTS_INTERP_DATA_TYPE& e = element();
     const int32_t steps[] = {4, 4, 4};
     const quaternion q2_far = {-interpolation_about_z(60).w, {0, 0, -interpolation_about_z(60).axis.z}};
-    ASSERT_EQ(qts_interp_init(&e, interpolation_about_z(0), interpolation_about_z(30), q2_far, interpolation_about_z(90), steps, 4), 1);
+    ASSERT_EQ(qts_interp_init(&e, interpolation_about_z(0), interpolation_about_z(30), q2_far,
+                              interpolation_about_z(90), steps, 4),
+              1);
     EXPECT_EQ(copy(e.hold), 0);
     EXPECT_EQ(copy(e.steps), 4);
     EXPECT_FLOAT_EQ(copy(e.blend), 2 * (0.25f - 0.0625f));
@@ -171,7 +178,9 @@ TEST_F(QuaternionInterpolationTest, SplineElementGivesTheKeysAtItsEndsAndAnEvenC
 
     QTS_INTERP_DATA_TYPE& single = element();
     const int32_t one_step[] = {1, 1, 1};
-    ASSERT_EQ(qts_interp_init(&single, interpolation_about_z(0), interpolation_about_z(30), interpolation_about_z(60), interpolation_about_z(90), one_step, 4), 1);
+    ASSERT_EQ(qts_interp_init(&single, interpolation_about_z(0), interpolation_about_z(30), interpolation_about_z(60),
+                              interpolation_about_z(90), one_step, 4),
+              1);
     EXPECT_EQ(copy(single.blend), 0);
 }
 
@@ -195,11 +204,17 @@ TEST_F(QuaternionInterpolationTest, SplineElementThatCannotBePreparedIsLeftAsItW
     e.steps = 77;
     e.start = kInterpolationPoison;
     const int32_t steps[] = {2, 6, 2};
-    EXPECT_EQ(qts_interp_init(&e, interpolation_about_z(0), interpolation_about_z(10), interpolation_about_z(20), interpolation_about_z(30), steps, 3), 0);
+    EXPECT_EQ(qts_interp_init(&e, interpolation_about_z(0), interpolation_about_z(10), interpolation_about_z(20),
+                              interpolation_about_z(30), steps, 3),
+              0);
     const int32_t bad[] = {-1, 4, 2};
-    EXPECT_EQ(qts_interp_init(&e, interpolation_about_z(0), interpolation_about_z(10), interpolation_about_z(20), interpolation_about_z(30), bad, 4), 0);
+    EXPECT_EQ(qts_interp_init(&e, interpolation_about_z(0), interpolation_about_z(10), interpolation_about_z(20),
+                              interpolation_about_z(30), bad, 4),
+              0);
     const int32_t no_steps[] = {2, 0, 2};
-    EXPECT_EQ(qts_interp_init(&e, interpolation_about_z(0), interpolation_about_z(10), interpolation_about_z(20), interpolation_about_z(30), no_steps, 4), 0);
+    EXPECT_EQ(qts_interp_init(&e, interpolation_about_z(0), interpolation_about_z(10), interpolation_about_z(20),
+                              interpolation_about_z(30), no_steps, 4),
+              0);
     EXPECT_EQ(copy(e.blend), 3);
     EXPECT_EQ(copy(e.steps), 77);
     expect_interpolated_near(e.start, kInterpolationPoison, 0);
@@ -209,9 +224,9 @@ TEST_F(QuaternionInterpolationTest, SplineElementThatCannotBePreparedIsLeftAsItW
 // Values of a run and steps of a spline asked in any order are those asked in order, bit for
 // bit; a run's values are those of the slerp run qt_slerp writes, for each kind of run.
 TEST_F(QuaternionInterpolationTest, ValuesAskedInAnyOrderAreThoseOfTheRun) {
-    const quaternion ends[][2] = {{interpolation_about_z(10), interpolation_about_z(130)},  // general
+    const quaternion ends[][2] = {{interpolation_about_z(10), interpolation_about_z(130)},    // general
                                   {interpolation_about_z(10), interpolation_about_z(10.05f)}, // nearly equal
-                                  {interpolation_about_z(0), {-1, {0, 0, 0}}}};  // opposite (-q)
+                                  {interpolation_about_z(0), {-1, {0, 0, 0}}}};               // opposite (-q)
     const uint8_t kinds[] = {QT_RUN_GENERAL, QT_RUN_NEAR, QT_RUN_OPPOSITE};
     for (int i = 0; i < 3; ++i) {
         quaternion table[24];
@@ -229,7 +244,9 @@ TEST_F(QuaternionInterpolationTest, ValuesAskedInAnyOrderAreThoseOfTheRun) {
     QTS_INTERP_DATA_TYPE in_order{}, any_order{};
     const int32_t steps[] = {30, 40, 20};
     for (QTS_INTERP_DATA_TYPE* e : {&in_order, &any_order})
-        ASSERT_EQ(qts_interp_init(e, interpolation_about_z(-20), interpolation_about_z(10), interpolation_about_z(70), interpolation_about_z(75), steps, 4), 1);
+        ASSERT_EQ(qts_interp_init(e, interpolation_about_z(-20), interpolation_about_z(10), interpolation_about_z(70),
+                                  interpolation_about_z(75), steps, 4),
+                  1);
     quaternion ordered[41];
     for (int k = 0; k <= 40; ++k) qts_interpolate(&in_order, &ordered[k], k);
     std::mt19937 random(3);
@@ -341,7 +358,8 @@ TEST_F(QuaternionInterpolationTest, IdentitySlerpsStayFarWithinOneUnitOfTheDoubl
         qt_identity_slerp_get(&prepared, t, &out);
         if (std::fabs(t) <= 1e-4f || std::fabs(t - 1.0f) <= 1e-4f || prepared.blend) continue;
         const double side = q.w < 0 ? -1.0 : 1.0, c = side * q.w, theta = std::acos(c);
-        const double wa = std::sin((1 - t) * theta) / std::sin(theta), wb = side * std::sin(t * theta) / std::sin(theta);
+        const double wa = std::sin((1 - t) * theta) / std::sin(theta),
+                     wb = side * std::sin(t * theta) / std::sin(theta);
         const double expected[4] = {wa + wb * q.w, wb * q.axis.x, wb * q.axis.y, wb * q.axis.z};
         const float got[4] = {out.w, out.axis.x, out.axis.y, out.axis.z};
         for (int k = 0; k < 4; ++k) worst = std::max(worst, std::fabs(got[k] - expected[k]));

@@ -44,9 +44,9 @@ protected:
 const quaternion kRotations[] = {
     {1, {0, 0, 0}},
     {0.5f, {0.5f, 0.5f, 0.5f}},
-    {0.1f, {0.9f, 0.3f, -0.3f}},   // |x| largest, trace negative
-    {-0.1f, {0.3f, -0.9f, 0.3f}},  // |y| largest
-    {0.1f, {-0.3f, 0.3f, 0.9f}},   // |z| largest
+    {0.1f, {0.9f, 0.3f, -0.3f}},  // |x| largest, trace negative
+    {-0.1f, {0.3f, -0.9f, 0.3f}}, // |y| largest
+    {0.1f, {-0.3f, 0.3f, 0.9f}},  // |z| largest
 };
 
 quaternion unit(quaternion q) {
@@ -142,8 +142,9 @@ TEST_F(QuaternionTest, StackMultiplicationMatchesTheMatrixScaledByTheSquaredLeng
     for (float scale : {1.0f, 2.0f}) {
         for (const quaternion& r : kRotations) {
             const quaternion u = unit(r);
-            const quaternion q = {u.w * std::sqrt(scale), {u.axis.x * std::sqrt(scale), u.axis.y * std::sqrt(scale),
-                                                            u.axis.z * std::sqrt(scale)}};
+            const quaternion q = {
+                u.w * std::sqrt(scale),
+                {u.axis.x * std::sqrt(scale), u.axis.y * std::sqrt(scale), u.axis.z * std::sqrt(scale)}};
             mx_identity();
             mx_translate(1, 2, 3);
             qt_multmatrix(&q);
@@ -158,7 +159,8 @@ TEST_F(QuaternionTest, StackMultiplicationMatchesTheMatrixScaledByTheSquaredLeng
             mx_multiply(expected);
             mx_get(expected);
             for (int i = 0; i < 4; ++i)
-                for (int j = 0; j < 4; ++j) EXPECT_NEAR(top[i][j], expected[i][j], 1e-5f) << scale << ":" << i << "," << j;
+                for (int j = 0; j < 4; ++j)
+                    EXPECT_NEAR(top[i][j], expected[i][j], 1e-5f) << scale << ":" << i << "," << j;
         }
     }
 }
@@ -268,9 +270,9 @@ TEST_F(QuaternionTest, TwistIsAboutTheAxisAndSwingTimesTwistGivesTheRotation) {
 
 TEST_F(QuaternionTest, NormalisingManyIsEachAloneBitForBit) {
     // Long, near unit, null, with w beyond one, and a count that leaves a remainder.
-    std::vector<quaternion> many = {{3, {1, 2, 2}},         {0.99995f, {0.001f, 0, 0}}, {0, {0, 0, 0}},
+    std::vector<quaternion> many = {{3, {1, 2, 2}},         {0.99995f, {0.001f, 0, 0}},   {0, {0, 0, 0}},
                                     {2, {0, 0, 0}},         {-0.2f, {0.5f, -0.3f, 0.1f}}, {0.5f, {0.5f, 0.5f, 0.5f}},
-                                    {1e-3f, {0, 1e-3f, 0}}, {0.6f, {0.8f, 0.1f, 0}},    {-4, {0, 0, 0}}};
+                                    {1e-3f, {0, 1e-3f, 0}}, {0.6f, {0.8f, 0.1f, 0}},      {-4, {0, 0, 0}}};
     std::vector<quaternion> alone = many;
     std::vector<quaternion*> pointers;
     for (quaternion& q : many) pointers.push_back(&q);

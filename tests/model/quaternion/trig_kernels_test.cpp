@@ -64,8 +64,7 @@ TEST(TrigKernels, PairsAreTheSinglesBitForBit) {
         check(small(random), small(random));
     }
     for (double x : {0.0, -0.0, 1.5707963267948966, -3.141592653589793, 1e-300, 300.0, -1e9})
-        for (double y : {0.0, -0.0, 0.7853981633974483, 2.356194490192345})
-            check(x, y), check(y, x);
+        for (double y : {0.0, -0.0, 0.7853981633974483, 2.356194490192345}) check(x, y), check(y, x);
 }
 
 // Two arctangents and two arc cosines at once are, bit for bit, those of one at a time: over
@@ -150,7 +149,8 @@ TEST(TrigKernels, SinglePrecisionKernelsStayWithinAFewUnitsOfAFloat) {
         const float c = i % 2 ? 1.0f - 1e-3f * unit(random) : static_cast<float>(i) / 400000.0f;
         worst_sine = std::max(worst_sine, relative(tk_sin_quarter_f(x), std::sin(static_cast<double>(x))));
         worst_arc = std::max(worst_arc, relative(tk_acos_unit_f(c), std::acos(static_cast<double>(c))));
-        worst_root = std::max(worst_root, relative(tk_sine_of_cosine_f(c), std::sqrt(1.0 - static_cast<double>(c) * c)));
+        worst_root =
+            std::max(worst_root, relative(tk_sine_of_cosine_f(c), std::sqrt(1.0 - static_cast<double>(c) * c)));
     }
     EXPECT_LT(worst_sine, 4e-7);
     EXPECT_LT(worst_arc, 4e-7);

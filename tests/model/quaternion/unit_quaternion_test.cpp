@@ -33,8 +33,8 @@ void expect_same_rotation(const uq_quaternion& actual, const uq_quaternion& expe
 }
 
 constexpr uq_quaternion kIdentity = {16384, {0, 0, 0}};
-constexpr uq_quaternion kQuarterZ = {11585, {0, 0, 11585}}; // 90 degrees about Z
-constexpr uq_quaternion kMixed = {8192, {8192, 8192, 8192}};   // 120 degrees about (1, 1, 1)
+constexpr uq_quaternion kQuarterZ = {11585, {0, 0, 11585}};  // 90 degrees about Z
+constexpr uq_quaternion kMixed = {8192, {8192, 8192, 8192}}; // 120 degrees about (1, 1, 1)
 constexpr uq_quaternion kOdd = {3000, {-14000, 5000, 6000}};
 
 class UnitQuaternionTest : public ::testing::Test {
@@ -52,8 +52,15 @@ TEST_F(UnitQuaternionTest, FloatsBecomeFixedByTruncationKeepingTheLowSixteenBits
         int16_t raw;
     };
     const Case cases[] = {
-        {1.0f, 16384},  {0.5f, 8192},    {2.0f, -32768}, {-0.99999f, -16383}, {0.99999f, 16383},
-        {-2.0f, -32768}, {3.0f, -16384}, {-1e-5f, 0},    {std::numeric_limits<float>::quiet_NaN(), 0},
+        {1.0f, 16384},
+        {0.5f, 8192},
+        {2.0f, -32768},
+        {-0.99999f, -16383},
+        {0.99999f, 16383},
+        {-2.0f, -32768},
+        {3.0f, -16384},
+        {-1e-5f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
         {std::numeric_limits<float>::infinity(), 0},
     };
     for (const Case& c : cases) {
@@ -86,8 +93,8 @@ TEST_F(UnitQuaternionTest, ProductIsBitExactAndMayAliasEitherFactor) {
     const Case cases[] = {
         {kIdentity, kOdd, kOdd},
         {kOdd, kIdentity, kOdd},
-        {kQuarterZ, kQuarterZ, {0, {0, 0, 16382}}},          // 180 degrees, each product truncated
-        {{-1, {0, 0, 0}}, {1, {0, 0, 0}}, {-1, {0, 0, 0}}},  // the shift rounds toward minus infinity
+        {kQuarterZ, kQuarterZ, {0, {0, 0, 16382}}},         // 180 degrees, each product truncated
+        {{-1, {0, 0, 0}}, {1, {0, 0, 0}}, {-1, {0, 0, 0}}}, // the shift rounds toward minus infinity
         {kMixed, kQuarterZ, {0, {11584, 0, 11584}}},
     };
     for (const Case& c : cases) {
@@ -110,7 +117,8 @@ TEST_F(UnitQuaternionTest, ProductIsBitExactAndMayAliasEitherFactor) {
     auto any = [&random] { return static_cast<int16_t>(random() & 0xffff); };
     for (int i = 0; i < 20000; ++i) {
         const uq_quaternion p{any(), {any(), any(), any()}}, q{any(), {any(), any(), any()}};
-        const uq_quaternion k{i % 7 == 0 ? int16_t{-32768} : any(), {any(), any(), any()}}, m{any(), {any(), any(), any()}};
+        const uq_quaternion k{i % 7 == 0 ? int16_t{-32768} : any(), {any(), any(), any()}},
+            m{any(), {any(), any(), any()}};
         uq_quaternion pa = p, pb = q, alone_a, alone_b;
         uq_multiply_pair(&pa, &k, &pb, &m);
         expect_uq_eq(pa, *uq_multiply(&alone_a, &p, &k));
@@ -154,9 +162,10 @@ TEST_F(UnitQuaternionTest, FloatNormalizationAndInverse) {
     for (const uq_quaternion& q : {kIdentity, kQuarterZ, kMixed, unit}) {
         uq_quaternion inverse;
         EXPECT_EQ(uq_invert(&inverse, &q), &inverse);
-        expect_same_rotation(inverse, {q.w, {static_cast<int16_t>(-q.axis.x), static_cast<int16_t>(-q.axis.y),
-                                             static_cast<int16_t>(-q.axis.z)}},
-                             2);
+        expect_same_rotation(
+            inverse,
+            {q.w, {static_cast<int16_t>(-q.axis.x), static_cast<int16_t>(-q.axis.y), static_cast<int16_t>(-q.axis.z)}},
+            2);
     }
     uq_quaternion inverse = kOdd;
     uq_invert(&inverse, &null);

@@ -23,9 +23,10 @@ TEST_F(AnimationSubmit, AFrameInTwoPassesIsBalancedNamedAndBoxesOnceInTheFirst) 
     expect_balanced();
     EXPECT_EQ(count("rendering_start_f"), 1u);
     EXPECT_EQ(count("rendering_stop_f"), 2u);
-    const gm_color_type back = (*dn_dance_stage_floor_get_f(document_).as<SF_STAGE_FLOOR_TYPE_STRUCT>())->background_color;
-    const recording_renderer::call background{
-        "color_background_set", {back.red / 65535.0f, back.green / 65535.0f, back.blue / 65535.0f, 1}};
+    const gm_color_type back =
+        (*dn_dance_stage_floor_get_f(document_).as<SF_STAGE_FLOOR_TYPE_STRUCT>())->background_color;
+    const recording_renderer::call background{"color_background_set",
+                                              {back.red / 65535.0f, back.green / 65535.0f, back.blue / 65535.0f, 1}};
     EXPECT_EQ(renderer_.calls.front().text(), background.text());
     const std::vector<std::string> names = renderer_.texts({"id_set"});
     EXPECT_EQ(names.size(), 2u * 4u * 3u) << "every joint of every dancer, in both passes";
@@ -104,7 +105,8 @@ TEST_F(AnimationSubmit, DisplaySelectionsChooseDancersAndJointsDisplayWinsOverHi
     one->selection_set(highlight, boxed);
     EXPECT_TRUE(one->submit_f());
     one->dispose();
-    EXPECT_EQ(renderer_.texts({"id_set"}), (std::vector<std::string>{"id_set(32000)", "id_set(32001)", "id_set(32002)"}))
+    EXPECT_EQ(renderer_.texts({"id_set"}),
+              (std::vector<std::string>{"id_set(32000)", "id_set(32001)", "id_set(32002)"}))
         << "names and transforms for every joint of dancer 1";
     EXPECT_EQ(count("object_3d_submit_f"), 1u + 2u) << "joint 0 only, then the floor";
     EXPECT_EQ(count("bounding_box_submit_f"), 0u);

@@ -279,12 +279,14 @@ TEST_F(IndexedFaceSet, AMaterialsFacesShareTheMeshVertices) {
     ASSERT_TRUE(map_mapped_array_index_append_f(materials, 0) && map_mapped_array_index_append_f(materials, 1));
     ASSERT_TRUE(gmt_geometry_data_add_to_layer_f(mesh, 0, materials));
 
-    ifs_indexed_face_set_class* whole = keep_set(ifs_indexed_face_set_create_from_geometry_f(mesh, nullptr, 1, false, true));
+    ifs_indexed_face_set_class* whole =
+        keep_set(ifs_indexed_face_set_create_from_geometry_f(mesh, nullptr, 1, false, true));
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->num_faces_get_f(), 4);
     const gmt_geometry_layer_hndl_type layer = gmt_geometry_layer_get_f(mesh, 0);
     for (int pass = 0; pass < 2; ++pass) {
-        ifs_indexed_face_set_class* one = keep_set(ifs_indexed_face_set_create_for_material_f(mesh, layer, 1, whole, 1, false, true));
+        ifs_indexed_face_set_class* one =
+            keep_set(ifs_indexed_face_set_create_for_material_f(mesh, layer, 1, whole, 1, false, true));
         ASSERT_TRUE(one);
         EXPECT_EQ(one->num_vertices_get_f(), 6);
         ASSERT_EQ(one->num_faces_get_f(), 2);

@@ -27,10 +27,13 @@ PIX_PIXMAP_HNDL pixmap_test_numbered(int32_t w, int32_t h) {
     return pixmap;
 }
 
-const PIX_PIXMAP_TYPE_STRUCT& pixmap_test_fields(PIX_PIXMAP_HNDL pixmap) { return **pixmap.as<PIX_PIXMAP_TYPE_STRUCT>(); }
+const PIX_PIXMAP_TYPE_STRUCT& pixmap_test_fields(PIX_PIXMAP_HNDL pixmap) {
+    return **pixmap.as<PIX_PIXMAP_TYPE_STRUCT>();
+}
 
 uint32_t pixmap_test_pixel(PIX_PIXMAP_HNDL pixmap, int32_t x, int32_t y) {
-    const auto* pixels = reinterpret_cast<const uint32_t*>(dt_data_element_index_ptr_get_f(pix_pixmap_image_hndl_get_f(pixmap), 0));
+    const auto* pixels =
+        reinterpret_cast<const uint32_t*>(dt_data_element_index_ptr_get_f(pix_pixmap_image_hndl_get_f(pixmap), 0));
     return pixels[y * pixmap_test_fields(pixmap).row_bytes / 4 + x];
 }
 
@@ -80,9 +83,7 @@ TEST_F(PixmapRecords, ImageRowsArriveAsAlphaRedGreenBlueBytes) {
 }
 
 TEST_F(PixmapRecords, PowerOfTwoCopies) {
-    const struct {
-        int32_t w, h, want_w, want_h;
-    } cases[] = {{100, 60, 128, 64}, {64, 64, 64, 64}, {1, 3, 1, 4}};
+    const struct { int32_t w, h, want_w, want_h; } cases[] = {{100, 60, 128, 64}, {64, 64, 64, 64}, {1, 3, 1, 4}};
     for (const auto& c : cases) {
         PIX_PIXMAP_HNDL source = keep(pixmap_test_numbered(c.w, c.h));
         PIX_PIXMAP_HNDL copy = keep(pix_pixmap_duplicate_greater_or_equal_power_of_2_f(source));
@@ -94,7 +95,8 @@ TEST_F(PixmapRecords, PowerOfTwoCopies) {
         // Nearest pixel: destination (k, j) takes source (k * w / W, j * h / H).
         for (int32_t j : {0, c.want_h / 2, c.want_h - 1})
             for (int32_t k : {0, c.want_w / 3, c.want_w - 1})
-                EXPECT_EQ(pixmap_test_pixel(copy, k, j), pixmap_test_pixel(source, int32_t(k * double(c.w) / c.want_w), int32_t(j * double(c.h) / c.want_h)))
+                EXPECT_EQ(pixmap_test_pixel(copy, k, j), pixmap_test_pixel(source, int32_t(k * double(c.w) / c.want_w),
+                                                                           int32_t(j * double(c.h) / c.want_h)))
                     << c.w << " x " << c.h << " at " << k << ", " << j;
     }
     const int32_t powers[][2] = {{-3, 0}, {0, 0}, {1, 1}, {3, 4}, {64, 64}, {100, 128}};
@@ -122,7 +124,8 @@ TEST_F(PixmapRecords, TransformedCopiesRepeatTheImage) {
     PIX_PIXMAP_HNDL moved = keep(pix_pixmap_duplicate_and_transform_f(source, left, false));
     ASSERT_TRUE(moved);
     for (int32_t y = 0; y < 3; ++y)
-        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(pixmap_test_pixel(moved, x, y), pixmap_test_pixel(source, (x + 1) % 4, y)) << x << ", " << y;
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(pixmap_test_pixel(moved, x, y), pixmap_test_pixel(source, (x + 1) % 4, y)) << x << ", " << y;
 
     PIX_PIXMAP_HNDL grown = keep(pix_pixmap_duplicate_and_transform_f(source, identity, true));
     ASSERT_TRUE(grown);

@@ -31,8 +31,10 @@ public:
             for (size_t i = 0; i < arguments.size(); ++i) {
                 char number[40];
                 const double a = arguments[i];
-                if (a == std::floor(a) && std::fabs(a) < 1e15) std::snprintf(number, sizeof number, "%.0f", a);
-                else std::snprintf(number, sizeof number, "%.9g", a);
+                if (a == std::floor(a) && std::fabs(a) < 1e15)
+                    std::snprintf(number, sizeof number, "%.0f", a);
+                else
+                    std::snprintf(number, sizeof number, "%.9g", a);
                 out += (i ? ", " : "") + std::string(number);
             }
             return out + ")";
@@ -46,9 +48,9 @@ public:
     int32_t id = fourcc("rrec");
     bool error = false;
     int32_t references = 0;
-    std::map<int32_t, int16_t> parameters;  // parameter_get_f answers false for the others
-    std::vector<uint8_t> configuration;     // the configuration bytes given out and taken back
-    std::deque<int32_t> picks;              // selection_end_f hits these names, one per call
+    std::map<int32_t, int16_t> parameters; // parameter_get_f answers false for the others
+    std::vector<uint8_t> configuration;    // the configuration bytes given out and taken back
+    std::deque<int32_t> picks;             // selection_end_f hits these names, one per call
     DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* pixmap = nullptr;
 
     // The texts of the recorded calls of these operations (all when empty), in order.
@@ -171,7 +173,8 @@ public:
     int32_t spot_light_create_f(float intensity, const colour4f* c, float inner, float outer, coord3* location,
                                 coord3* direction, llr_attenuation_type attenuation, llr_falloff_type falloff,
                                 uint8_t flag) override {
-        std::vector<double> a = joined(joined(joined({intensity}, components(c)), {inner, outer}), components(location));
+        std::vector<double> a =
+            joined(joined(joined({intensity}, components(c)), {inner, outer}), components(location));
         a = joined(joined(a, components(direction)), {double(attenuation), double(falloff), double(flag)});
         return result("spot_light_create_f", a);
     }
@@ -195,8 +198,8 @@ public:
     int32_t group_end_f() override { return result("group_end_f", {}); }
     int32_t group_submit_f() override { return result("group_submit_f", {}); }
     int32_t quaternion_transform_f(const quaternion* q) override {
-        return result("quaternion_transform_f", q ? std::vector<double>{q->w, q->axis.x, q->axis.y, q->axis.z}
-                                                  : std::vector<double>{});
+        return result("quaternion_transform_f",
+                      q ? std::vector<double>{q->w, q->axis.x, q->axis.y, q->axis.z} : std::vector<double>{});
     }
     int32_t translate_f(const coord3* offset) override { return result("translate_f", components(offset)); }
     int32_t scale_f(const coord3* factors) override { return result("scale_f", components(factors)); }
@@ -210,7 +213,9 @@ public:
     int32_t matrix_transform_f(const float* matrix) override {
         return result("matrix_transform_f", matrix ? std::vector<double>(matrix, matrix + 16) : std::vector<double>{});
     }
-    void camera_rotate_f(llr_axis_type axis, float degrees) override { record("camera_rotate_f", {double(axis), degrees}); }
+    void camera_rotate_f(llr_axis_type axis, float degrees) override {
+        record("camera_rotate_f", {double(axis), degrees});
+    }
     void camera_translate_f(llr_axis_type axis, float offset) override {
         record("camera_translate_f", {double(axis), offset});
     }
@@ -235,7 +240,9 @@ public:
     int32_t pixmap_lock_f() override { return result("pixmap_lock_f", {}); }
     DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* pixmap_get_f() override { return record("pixmap_get_f", {}), pixmap; }
     int32_t pixmap_unlock_f() override { return result("pixmap_unlock_f", {}); }
-    int32_t pixmap_set_f(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* p) override { return result("pixmap_set_f", {address(p)}); }
+    int32_t pixmap_set_f(DIP_DEVICE_INDEPENDENT_PIXMAP_TYPE* p) override {
+        return result("pixmap_set_f", {address(p)});
+    }
     bool has_modal_configure_f() override {
         record("has_modal_configure_f", {});
         return boolean("has_modal_configure_f");

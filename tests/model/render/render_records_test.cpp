@@ -95,7 +95,8 @@ TEST_F(RenderRecords, EveryRecordRoundTripsBigEndian) {
     DT_DATA_HNDL settings = rst_render_settings_create_and_insert_f(root, 0x00010203);
     ASSERT_TRUE(rst_render_attributes_get_or_add_f(settings, 0) && rst_render_props_get_or_add_f(settings));
     rst_render_name_set(rst_render_name_get_or_add_f(settings), "OpenGL");
-    DT_DATA_HNDL configuration = dt_data_create_without_template_f(RST_DATA_KIND_CONFIGURATION, 44, 1, DT_ELEMENT_KIND_GENERIC);
+    DT_DATA_HNDL configuration =
+        dt_data_create_without_template_f(RST_DATA_KIND_CONFIGURATION, 44, 1, DT_ELEMENT_KIND_GENERIC);
     ASSERT_FALSE(dt_data_elements_insert_e(configuration, "\x01\x02\x03", -1, 3));
     dt_data_id_set(configuration, 0x00040506);
     ASSERT_FALSE(dt_data_element_hndl_insert_e(settings, configuration, -1));
@@ -113,7 +114,8 @@ TEST_F(RenderRecords, EveryRecordRoundTripsBigEndian) {
     DT_DATA_HNDL read = keep(dt_data_handle_read_f(stream, &position));
     mm_handle_dispose(stream);
     records_expect_same_tree(root, read);
-    EXPECT_EQ(pix_pixmap_animation_frame_start_get_f(jot_joint_texture_pixmap_get_f(jat_attrib_group_get_from_dancer_f(read, 1))),
+    EXPECT_EQ(pix_pixmap_animation_frame_start_get_f(
+                  jot_joint_texture_pixmap_get_f(jat_attrib_group_get_from_dancer_f(read, 1))),
               0x00070809);
 }
 

@@ -37,7 +37,8 @@ TEST_F(SkeletonSubmit, StageSettingsAndFloorTexturesChooseWhatTheStageDraws) {
     ASSERT_EQ(parts.size(), 1u) << "a textured floor is the plain floor joint";
     EXPECT_EQ(renderer_.calls.back().operation, "group_end_f");
     DT_DATA_HNDL skeleton = sf_stage_floor_skeleton_get_f(floor);
-    EXPECT_EQ(parts[0].substr(0, parts[0].find(',')), "object_3d_submit_f(" + std::to_string(int64_t(part(skeleton, 0))));
+    EXPECT_EQ(parts[0].substr(0, parts[0].find(',')),
+              "object_3d_submit_f(" + std::to_string(int64_t(part(skeleton, 0))));
     stage->dispose();
     expect_balanced();
 }
@@ -55,8 +56,9 @@ TEST_F(SkeletonSubmit, APathIsASquareAtEachLocationKeyJoinedByLines) {
     const std::vector<std::string> polygons = renderer_.texts({"polygon_submit_f"});
     ASSERT_EQ(polygons.size(), 3u);
     EXPECT_EQ(count("line_submit_f"), 2u);
-    EXPECT_EQ(polygons[1], "polygon_submit_f(5, 1.01999998, 0, 2.01999998, 0.980000019, 0, 2.01999998, 0.980000019, 0, "
-                           "1.98000002, 1.01999998, 0, 1.98000002, 1.01999998, 0, 2.01999998)");
+    EXPECT_EQ(polygons[1],
+              "polygon_submit_f(5, 1.01999998, 0, 2.01999998, 0.980000019, 0, 2.01999998, 0.980000019, 0, "
+              "1.98000002, 1.01999998, 0, 1.98000002, 1.01999998, 0, 2.01999998)");
 }
 
 TEST_F(SkeletonSubmit, OnlyFiguresOfOtherModelsAddTheSkeletonsOwnTurn) {
@@ -71,8 +73,9 @@ TEST_F(SkeletonSubmit, OnlyFiguresOfOtherModelsAddTheSkeletonsOwnTurn) {
         figure->dispose();
         const std::vector<std::string> turns = renderer_.texts({"quaternion_transform_f"});
         ASSERT_FALSE(turns.empty());
-        EXPECT_EQ(turns[0], creator == SK_MODEL_CREATOR_HUMAN ? "quaternion_transform_f(1, 0, 0, 0)"
-                                                              : "quaternion_transform_f(0.707106769, 0, 0.707106769, 0)");
+        EXPECT_EQ(turns[0], creator == SK_MODEL_CREATOR_HUMAN
+                                ? "quaternion_transform_f(1, 0, 0, 0)"
+                                : "quaternion_transform_f(0.707106769, 0, 0.707106769, 0)");
         expect_balanced();
     }
 }
@@ -84,7 +87,8 @@ TEST_F(SkeletonSubmit, AJointsDisplayOfNoJointStillNamesAndPlacesEveryJoint) {
     figure->joints_display_set(none);
     EXPECT_TRUE(figure->submit_f());
     figure->dispose();
-    EXPECT_EQ(renderer_.texts({"id_set"}), (std::vector<std::string>{"id_set(64000)", "id_set(64001)", "id_set(64002)"}));
+    EXPECT_EQ(renderer_.texts({"id_set"}),
+              (std::vector<std::string>{"id_set(64000)", "id_set(64001)", "id_set(64002)"}));
     EXPECT_EQ(count("translate_f"), 1u + 2u) << "the figure, then every joint but the root";
     EXPECT_EQ(count("object_3d_submit_f"), 0u);
 }

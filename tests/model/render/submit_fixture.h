@@ -30,7 +30,8 @@ protected:
         for (DT_DATA_HNDL h : owned_) dt_data_dispose(h);
         DanceFixture::TearDown();
     }
-    template <class T> T keep(T record) {
+    template <class T>
+    T keep(T record) {
         owned_.push_back(record.template as<DT_DATA_HEADER_TYPE_STRUCT>());
         return record;
     }
@@ -48,7 +49,9 @@ protected:
         }
     }
     size_t count(const char* operation) const { return renderer_.texts({operation}).size(); }
-    double part(DT_DATA_HNDL skeleton, int16_t joint) { return double(skj_joint_object_3d_get_f(skeleton, joint).number()); }
+    double part(DT_DATA_HNDL skeleton, int16_t joint) {
+        return double(skj_joint_object_3d_get_f(skeleton, joint).number());
+    }
 
     recording_renderer renderer_;
     std::vector<DT_DATA_HNDL> owned_;

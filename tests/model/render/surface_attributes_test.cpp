@@ -120,7 +120,8 @@ TEST_F(SurfaceAttributes, TexturesCompareByPixmapAndPlacement) {
     ASSERT_TRUE(jot_joint_texture_pixmap_hndl_get_or_create_f(b));
     EXPECT_FALSE(jot_textures_compare(a, b)) << "different pixmap records";
     PIX_PIXMAP_HNDL shared = pix_pixmap_get_f(a);
-    ASSERT_TRUE(jot_joint_texture_set_pixmap(b, dt_data_reference_add_f(shared, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK)));
+    ASSERT_TRUE(
+        jot_joint_texture_set_pixmap(b, dt_data_reference_add_f(shared, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK)));
     EXPECT_EQ(dt_data_element_count_get_f(b.as<DT_DATA_HEADER_TYPE_STRUCT>()), 1);
     EXPECT_TRUE(jot_textures_compare(a, b));
     (*b)->changed_stamp = 7;
@@ -181,7 +182,8 @@ TEST_F(SurfaceAttributes, ATextureImageIsReadFromAFile) {
     // Half transparent: on white, with alpha cleared.
     auto on_white = [](uint32_t c) { return (c * 0x80 + 255 * 0x7F + 127) / 255; };
     for (uint32_t i = 0; i < 6; ++i)
-        EXPECT_EQ(static_cast<uint32_t>(pixels[i]), on_white(0x10) << 16 | on_white(0x20) << 8 | on_white(0x30 + i)) << i;
+        EXPECT_EQ(static_cast<uint32_t>(pixels[i]), on_white(0x10) << 16 | on_white(0x20) << 8 | on_white(0x30 + i))
+            << i;
     pix_pixmap_image_unlock(pixmap);
     char name[256] = {};
     ASSERT_TRUE(pix_pixmap_file_name_get_f(pixmap, name));

@@ -60,10 +60,10 @@ TEST(ScriptFormat, NumbersAreReadWholeAndFinite) {
         bool number;
         double value;
     } cases[] = {
-        {"1.5", true, 1.5},   {"-2", true, -2},      {"+3", true, 3},       {"1e-3", true, 1e-3},
-        {".5", true, 0.5},    {"-0", true, 0},       {"", false, 0},        {"1a", false, 0},
-        {"nan", false, 0},    {"inf", false, 0},     {"-INF", false, 0},    {"1e999", false, 0},
-        {"+-1", false, 0},    {"1 2", false, 0},     {"0x10", false, 0},    {"1,5", false, 0},
+        {"1.5", true, 1.5}, {"-2", true, -2},  {"+3", true, 3},    {"1e-3", true, 1e-3},
+        {".5", true, 0.5},  {"-0", true, 0},   {"", false, 0},     {"1a", false, 0},
+        {"nan", false, 0},  {"inf", false, 0}, {"-INF", false, 0}, {"1e999", false, 0},
+        {"+-1", false, 0},  {"1 2", false, 0}, {"0x10", false, 0}, {"1,5", false, 0},
     };
     for (const auto& c : cases) {
         double value = -77;
@@ -77,8 +77,14 @@ TEST(ScriptFormat, FramesAreDigitsOnly) {
         const char* text;
         bool whole;
         int32_t value;
-    } cases[] = {{"", true, 0},         {"0", true, 0},         {"12", true, 12},         {"2147483647", true, 2147483647},
-                 {"2147483648", false, 0}, {"1a", false, 0},    {"-1", false, 0},          {"+1", false, 0},
+    } cases[] = {{"", true, 0},
+                 {"0", true, 0},
+                 {"12", true, 12},
+                 {"2147483647", true, 2147483647},
+                 {"2147483648", false, 0},
+                 {"1a", false, 0},
+                 {"-1", false, 0},
+                 {"+1", false, 0},
                  {"1.0", false, 0}};
     for (const auto& c : cases) {
         int32_t value = -77;
@@ -118,10 +124,34 @@ TEST(ScriptFormat, NumbersWrittenFastAreTheLibrarysPercentG) {
         char text[SCF_NUMBER_SIZE];
         return std::string(text, scf_number_format(text, v));
     };
-    const double cases[] = {
-        0, -0.0, 1, -1, 0.5, 0.1f, 1e-4, 1e-4f, std::nextafter(1e-4f, 1.0f), std::nextafter(1e-4f, 0.0f),
-        99999.95f, 999999.5f, 999999.4f, 1e6f, 123456.7f, 12345.25f, 12345.75f, -12345.25f, 0.000123456f,
-        29.983333333, 1.0 / 3, 7.0000005, FLT_MAX, FLT_MIN, 1e-45f, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    const double cases[] = {0,
+                            -0.0,
+                            1,
+                            -1,
+                            0.5,
+                            0.1f,
+                            1e-4,
+                            1e-4f,
+                            std::nextafter(1e-4f, 1.0f),
+                            std::nextafter(1e-4f, 0.0f),
+                            99999.95f,
+                            999999.5f,
+                            999999.4f,
+                            1e6f,
+                            123456.7f,
+                            12345.25f,
+                            12345.75f,
+                            -12345.25f,
+                            0.000123456f,
+                            29.983333333,
+                            1.0 / 3,
+                            7.0000005,
+                            FLT_MAX,
+                            FLT_MIN,
+                            1e-45f,
+                            std::nan(""),
+                            HUGE_VAL,
+                            -HUGE_VAL};
     for (double v : cases) EXPECT_EQ(mine(v), reference(v)) << v;
     // Floats across every exponent from 1e-8 to 1e8, both signs.
     for (uint32_t bits = 0x32000000u; bits < 0x4CC00000u; bits += 4099u) {

@@ -78,7 +78,8 @@ TEST_F(ScriptWriter, ALocationKeyAtTheFirstFrameIsWrittenExactlyWithCrsAndAPoint
     ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 0, 1.5f, -2.0f, 1));
     const std::string text = written();
     std::setlocale(LC_NUMERIC, "C");
-    EXPECT_EQ(text, head("30") + keyword(SCF_KEYWORD_DANCER) + "\r" + keyword(SCF_KEYWORD_LOCATION) + ", 0, 1, 1.5, -2\r");
+    EXPECT_EQ(text,
+              head("30") + keyword(SCF_KEYWORD_DANCER) + "\r" + keyword(SCF_KEYWORD_LOCATION) + ", 0, 1, 1.5, -2\r");
     EXPECT_EQ(text.find('\n'), std::string::npos);
     int32_t type = 0, creator = 0;
     FM_FILE_IDENTIFIER_TYPE file{};

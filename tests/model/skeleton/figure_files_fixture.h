@@ -75,8 +75,8 @@ protected:
     static SJV_VALUES_HNDL arms_out_knee_raised(SK_SKELETON_HNDL figure) {
         SJV_VALUES_HNDL pose = sjv_joints_values_create_f(figure);
         sjv_joints_values_default_set(pose, nullptr);
-        const std::pair<const char*, float> turns[] = {{"Right Upper Arm", -20}, {"Left Upper Arm", 20},
-                                                       {"Right Forearm", -10},   {"Left Forearm", 10}};
+        const std::pair<const char*, float> turns[] = {
+            {"Right Upper Arm", -20}, {"Left Upper Arm", 20}, {"Right Forearm", -10}, {"Left Forearm", 10}};
         for (auto [name, degrees] : turns) {
             uq_quaternion q{};
             uq_rotatez(&q, degrees * 0.017453292f);

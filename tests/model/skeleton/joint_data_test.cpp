@@ -26,11 +26,11 @@ TEST_F(JointDataTest, NameRules) {
         int16_t answer;
     } cases[] = {
         {a, "Hip", "Hip", 0},
-        {b, n29, n29, 1},                           // exactly 29 stays whole but answers 1
-        {b, n40, std::string(29, 'x'), 1},          // cut to its first 29
-        {b, "Hip", "Hip", 2},                       // another joint bears it: stored anyway
-        {a, "Hip", "Hip", 2},                       // its own name again
-        {b, "", "", 0},                             // empty names never clash
+        {b, n29, n29, 1},                  // exactly 29 stays whole but answers 1
+        {b, n40, std::string(29, 'x'), 1}, // cut to its first 29
+        {b, "Hip", "Hip", 2},              // another joint bears it: stored anyway
+        {a, "Hip", "Hip", 2},              // its own name again
+        {b, "", "", 0},                    // empty names never clash
     };
     for (const auto& c : cases) {
         EXPECT_EQ(skj_joint_name_set_e(skeleton_, c.joint, c.given.c_str()), c.answer) << c.given;

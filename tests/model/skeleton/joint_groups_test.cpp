@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(human_);
         for (int16_t j = 0; j < 44; ++j) skj_joint_parent_set_e(human_, skj_joint_create_f(human_), j == 0 ? -1 : 0);
         human_stand_in_.install(human_);
-        human_to_figure = {{35, SPINE}, {19, CHEST}, {8, NECK},    {10, R_SHOULDER},
+        human_to_figure = {{35, SPINE},      {19, CHEST}, {8, NECK},  {10, R_SHOULDER},
                            {15, L_SHOULDER}, {36, R_HIP}, {40, L_HIP}};
         map_store();
         selection_ = jts_joint_selection_create_f(skeleton_);
@@ -72,7 +72,8 @@ TEST_F(JointGroupsTest, TheTwelveGroups) {
         int16_t id;
         V joints;
     } cases[] = {
-        {GRS_GROUP_ID_UPPER_BODY, {SPINE, CHEST, NECK, HEAD, R_SHOULDER, R_ELBOW, R_WRIST, L_SHOULDER, L_ELBOW, L_WRIST}},
+        {GRS_GROUP_ID_UPPER_BODY,
+         {SPINE, CHEST, NECK, HEAD, R_SHOULDER, R_ELBOW, R_WRIST, L_SHOULDER, L_ELBOW, L_WRIST}},
         {GRS_GROUP_ID_ARMS, {R_SHOULDER, R_ELBOW, R_WRIST, L_SHOULDER, L_ELBOW, L_WRIST}},
         {GRS_GROUP_ID_RIGHT_ARM, {R_SHOULDER, R_ELBOW, R_WRIST}},
         {GRS_GROUP_ID_LEFT_ARM, {L_SHOULDER, L_ELBOW, L_WRIST}},
@@ -101,7 +102,8 @@ TEST_F(JointGroupsTest, FallbacksAndPartialFailures) {
     human_to_figure.erase(8);
     human_to_figure[1] = HEAD;
     map_store();
-    EXPECT_EQ(group(GRS_GROUP_ID_UPPER_BODY), (V{CHEST, NECK, HEAD, R_SHOULDER, R_ELBOW, R_WRIST, L_SHOULDER, L_ELBOW, L_WRIST}));
+    EXPECT_EQ(group(GRS_GROUP_ID_UPPER_BODY),
+              (V{CHEST, NECK, HEAD, R_SHOULDER, R_ELBOW, R_WRIST, L_SHOULDER, L_ELBOW, L_WRIST}));
     EXPECT_EQ(group(GRS_GROUP_ID_HEAD_AND_NECK), (V{HEAD}));
     EXPECT_EQ(group(GRS_GROUP_ID_BACK, false), V{}) << "the back needs joint 35 itself";
 

@@ -25,7 +25,8 @@ protected:
     }
     static std::vector<int16_t> selected(JTS_SELECTION_HNDL s) {
         std::vector<int16_t> joints;
-        for (int16_t j = jts_joint_selected_get_f(s); j >= 0; j = jts_joint_selected_next_get_f(s, j)) joints.push_back(j);
+        for (int16_t j = jts_joint_selected_get_f(s); j >= 0; j = jts_joint_selected_next_get_f(s, j))
+            joints.push_back(j);
         return joints;
     }
     void select(JTS_SELECTION_HNDL s, std::initializer_list<int16_t> joints) {

@@ -190,7 +190,8 @@ TEST_F(JointValuesTest, SpreadAndGatherOverANamedRange) {
     EXPECT_EQ(walk[2], s1);
     EXPECT_EQ(walk[3], -7);
     EXPECT_EQ(sjv_joint_range_walk_get(skeleton_, &range, walk, 2), -1);
-    for (JTR_JOINT_RANGE_TYPE r : {JTR_JOINT_RANGE_TYPE{head, head}, JTR_JOINT_RANGE_TYPE{head, -1}, JTR_JOINT_RANGE_TYPE{-1, -1}})
+    for (JTR_JOINT_RANGE_TYPE r :
+         {JTR_JOINT_RANGE_TYPE{head, head}, JTR_JOINT_RANGE_TYPE{head, -1}, JTR_JOINT_RANGE_TYPE{-1, -1}})
         EXPECT_EQ(sjv_joint_range_walk_get(skeleton_, &r, walk, 4), 0);
     quaternion in_skeleton;
     sjv_skeleton_joints_values_range_xfms_get(values_, &range, &in_skeleton);

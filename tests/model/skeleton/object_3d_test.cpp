@@ -146,7 +146,8 @@ TEST_F(Object3dTest, BoundsAndExtents) {
 
     coord3 f[8];
     o3_object_float_extents_get(part_, f);
-    const float fx[8] = {-1, 1, 1, -1, -1, 1, 1, -1}, fy[8] = {2, 2, 5, 5, 2, 2, 5, 5}, fz[8] = {-2, -2, -2, -2, 3, 3, 3, 3};
+    const float fx[8] = {-1, 1, 1, -1, -1, 1, 1, -1}, fy[8] = {2, 2, 5, 5, 2, 2, 5, 5},
+                fz[8] = {-2, -2, -2, -2, 3, 3, 3, 3};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(f[i].x, fx[i]) << i;
         EXPECT_EQ(f[i].y, fy[i]) << i;
@@ -261,7 +262,8 @@ TEST_F(Object3dTest, PointsOfAnotherElementSizeCountAsMissing) {
 TEST_F(Object3dTest, UnitizeWithoutPointArraysIsAnInternalError) {
     DT_DATA_HNDL record = part_.as<DT_DATA_HEADER_TYPE_STRUCT>();
     while (dt_data_element_count_get_f(record) > 2) // positions 2.. gone: no unit points
-        dt_data_element_data_hndl_delete(record, dt_data_element_hndl_get_f(record, dt_data_element_count_get_f(record) - 1));
+        dt_data_element_data_hndl_delete(record,
+                                         dt_data_element_hndl_get_f(record, dt_data_element_count_get_f(record) - 1));
     const coord3 corners[2] = {{0, 0, 0}, {1, 1, 1}};
     o3_object_bounds_set(part_, corners);
     o3_object_unitize(part_, 1.0);

@@ -55,7 +55,8 @@ TEST_F(PartBuilder, CylindersAndCones) {
     builder_expect_point(side[0], 1, 1, 0);
     builder_expect_point(side[3], 1, -1, 0);
     EXPECT_EQ(builder_face_points(part_, 8).size(), 8u);
-    builder_expect_point(builder_face_points(part_, 9)[0], std::cos(POB_FULL_TURN / 8 * 7), 1, std::sin(POB_FULL_TURN / 8 * 7));
+    builder_expect_point(builder_face_points(part_, 9)[0], std::cos(POB_FULL_TURN / 8 * 7), 1,
+                         std::sin(POB_FULL_TURN / 8 * 7));
 
     O3_OBJECT_3D_HNDL reversed = pob_part_object_obj_create_f(0);
     ASSERT_TRUE(pob_part_object_cylinder_add_f(reversed, 1, 2, false, false, 4, true));
@@ -78,9 +79,7 @@ TEST_F(PartBuilder, CylindersAndCones) {
 }
 
 TEST_F(PartBuilder, SpheresSubdivideTheIcosahedron) {
-    const struct {
-        int32_t depth, triangles;
-    } cases[] = {{0, 20}, {-3, 20}, {1, 80}, {2, 320}};
+    const struct { int32_t depth, triangles; } cases[] = {{0, 20}, {-3, 20}, {1, 80}, {2, 320}};
     for (const auto& c : cases) {
         O3_OBJECT_3D_HNDL sphere = pob_part_object_obj_create_f(0);
         ASSERT_TRUE(pob_part_object_sphere_add(sphere, 2.5f, c.depth));
@@ -141,7 +140,8 @@ TEST_F(PartBuilder, PointOperations) {
 
 TEST_F(PartBuilder, FacesByVertexNumbersAndFromSets) {
     const coord3 vertices[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    pob_part_face_type* faces = reinterpret_cast<pob_part_face_type*>(mm_pointer_create(2 * sizeof(pob_part_face_type)));
+    pob_part_face_type* faces =
+        reinterpret_cast<pob_part_face_type*>(mm_pointer_create(2 * sizeof(pob_part_face_type)));
     faces[0] = {4, set_face4(1, 2, 3, 4)};
     faces[1] = {3, set_face3_reverse(1, 2, 3)};
     ASSERT_TRUE(pob_part_object_vertices_faces_add_f(part_, vertices, 4, faces, 2));

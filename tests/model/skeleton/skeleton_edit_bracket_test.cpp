@@ -40,7 +40,8 @@ protected:
 TEST_F(SkeletonEditBracket, TwiceMoreOnABuiltFigureLeavesItByteForByte) {
     built_in_install();
     for (const char* name : {"Human", "Female", "copy"}) {
-        SK_SKELETON_HNDL figure = std::string(name) == "copy" ? long_legged_copy() : hms_human_skeleton_get_by_name_f(name);
+        SK_SKELETON_HNDL figure =
+            std::string(name) == "copy" ? long_legged_copy() : hms_human_skeleton_get_by_name_f(name);
         ASSERT_TRUE(figure) << name;
         const std::string before = image_of(figure);
         const float height = sk_skeleton_max_height_depth_width_get_f(figure);

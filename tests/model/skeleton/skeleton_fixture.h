@@ -64,7 +64,8 @@ protected:
     }
 
     SK_JOINT_TYPE* record(int16_t joint) {
-        return reinterpret_cast<SK_JOINT_TYPE*>(dt_data_element_index_ptr_get_f(dt_data_element_hndl_get_f(skeleton_, 1), joint));
+        return reinterpret_cast<SK_JOINT_TYPE*>(
+            dt_data_element_index_ptr_get_f(dt_data_element_hndl_get_f(skeleton_, 1), joint));
     }
 
     // The children of a joint in list order.
@@ -80,8 +81,21 @@ protected:
     // right arm 5, 6, 7 and left arm 8, 9, 10 from the chest; right leg 11, 12 and left leg
     // 13, 14 from the pelvis. Arms and legs are twins.
     enum : int16_t {
-        PELVIS, SPINE, CHEST, NECK, HEAD, R_SHOULDER, R_ELBOW, R_WRIST, L_SHOULDER, L_ELBOW, L_WRIST,
-        R_HIP, R_KNEE, L_HIP, L_KNEE
+        PELVIS,
+        SPINE,
+        CHEST,
+        NECK,
+        HEAD,
+        R_SHOULDER,
+        R_ELBOW,
+        R_WRIST,
+        L_SHOULDER,
+        L_ELBOW,
+        L_WRIST,
+        R_HIP,
+        R_KNEE,
+        L_HIP,
+        L_KNEE
     };
     void build_figure() {
         add(-1, {0, 1, 0}, "Pelvis");

@@ -42,7 +42,8 @@ protected:
     gmt_geometry_hndl_type mesh(const std::vector<coord3>& points, const std::vector<std::vector<int32_t>>& faces,
                                 const std::vector<std::pair<int16_t, std::vector<int32_t>>>& links) {
         gmt_geometry_hndl_type m = gmt_geometry_mesh_create_f(nullptr);
-        pob_indexed_face_set_type set{0, nullptr, static_cast<int32_t>(points.size()), const_cast<coord3*>(points.data())};
+        pob_indexed_face_set_type set{0, nullptr, static_cast<int32_t>(points.size()),
+                                      const_cast<coord3*>(points.data())};
         std::vector<pob_indexed_face_type> face_list;
         for (const auto& f : faces) face_list.push_back({int32_t(f.size()), const_cast<int32_t*>(f.data())});
         set.face_count = static_cast<int32_t>(face_list.size());
@@ -116,8 +117,8 @@ TEST_F(SkeletonGeometry, ASkinnedMeshMovesWithItsJoints) {
     ASSERT_TRUE(skg_skeleton_geometry_deform__points_f(m, skeleton_, points.data(), moved.data(), transforms(0), 1));
     for (size_t i = 0; i < points.size(); ++i) geometry_expect_near(moved[i], points[i]);
 
-    ASSERT_TRUE(skg_skeleton_geometry_deform__points_f(m, skeleton_, points.data(), moved.data(),
-                                                       transforms(1.5707964f), 1));
+    ASSERT_TRUE(
+        skg_skeleton_geometry_deform__points_f(m, skeleton_, points.data(), moved.data(), transforms(1.5707964f), 1));
     geometry_expect_near(moved[0], {0, 3.5f, 0});
     geometry_expect_near(moved[1], {0, 4.5f, 0});
     geometry_expect_near(moved[2], {-1, 3, 0});
@@ -150,7 +151,8 @@ TEST_F(SkeletonGeometry, MeshesAreCutIntoJointParts) {
     // Two triangles: one on joint 2's points, one on joint 1's; the shared point 2 pulls the
     // second into joint 1's part as well.
     const std::vector<coord3> points = {{0.5f, 3, 0}, {1.5f, 3, 0}, {0.5f, 4, 0}, {0, 4, 0}, {0, 5, 0}};
-    ASSERT_TRUE(skg_skeleton_geometry_add_f(skeleton_, 0, mesh(points, {{0, 1, 2}, {2, 3, 4}}, {{2, {0, 1}}, {1, {3, 4}}})));
+    ASSERT_TRUE(
+        skg_skeleton_geometry_add_f(skeleton_, 0, mesh(points, {{0, 1, 2}, {2, 3, 4}}, {{2, {0, 1}}, {1, {3, 4}}})));
     ASSERT_TRUE(skg_skeleton_geometry_add_f(skeleton_, 0, mesh({{1, 1, 1}, {2, 1, 1}, {1, 2, 1}}, {{0, 1, 2}}, {})));
     ASSERT_TRUE(skg_seleton_geometry_list_part_objects_add_f(skeleton_));
     O3_OBJECT_3D_HNDL hand = skj_joint_object_3d_get_f(skeleton_, 2);

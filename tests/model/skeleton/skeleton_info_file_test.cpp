@@ -45,9 +45,7 @@ protected:
         for (int16_t j = 0; j < joints; ++j) skj_joint_axis_set_e(s, j, axis);
         return s;
     }
-    FM_FILE_IDENTIFIER_TYPE file(const char* name) {
-        return zv_file_identifier(folder_, name);
-    }
+    FM_FILE_IDENTIFIER_TYPE file(const char* name) { return zv_file_identifier(folder_, name); }
     static DT_DATA_HNDL list_of(std::initializer_list<SK_SKELETON_HNDL> skeletons) {
         DT_DATA_HNDL list = sk_skeleton_list_create_f();
         for (SK_SKELETON_HNDL s : skeletons) EXPECT_FALSE(sk_skeleton_list_add_e(list, s));

@@ -21,7 +21,7 @@ protected:
 TEST_F(NamedRangesTest, AddFindDeleteAndSelect) {
     JTR_JOINT_RANGE_TYPE r;
     EXPECT_FALSE(sjr_skeleton_joint_range_find_f(skeleton_, CHEST, &r));
-    ASSERT_FALSE(sjr_skeleton_joint_range_add_e(skeleton_, NECK, SPINE)); // either order
+    ASSERT_FALSE(sjr_skeleton_joint_range_add_e(skeleton_, NECK, SPINE));   // either order
     ASSERT_FALSE(sjr_skeleton_joint_range_add_e(skeleton_, PELVIS, CHEST)); // overlaps, goes first
     ASSERT_TRUE(sjr_skeleton_joint_range_find_f(skeleton_, CHEST, &r));
     EXPECT_EQ(r.start_joint, PELVIS) << "the most recent range wins";

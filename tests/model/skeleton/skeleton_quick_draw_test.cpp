@@ -23,7 +23,8 @@ protected:
         return skq_joint_info_array_get_f(skq_skeleton_quick_draw_hndl_get_f(skeleton_))[index];
     }
     std::vector<uq_quaternion> rest() {
-        return std::vector<uq_quaternion>(static_cast<size_t>(skj_joint_count_get_f(skeleton_)), uq_quaternion{16384, {}});
+        return std::vector<uq_quaternion>(static_cast<size_t>(skj_joint_count_get_f(skeleton_)),
+                                          uq_quaternion{16384, {}});
     }
 };
 

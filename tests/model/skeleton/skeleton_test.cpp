@@ -96,8 +96,20 @@ TEST_F(SkeletonTest, WalkPhases) {
     for (int i = 0; i < 3; ++i) add(2);
     calls.clear();
     sk_skeleton_traverse(skeleton_, record_call, &calls);
-    EXPECT_EQ(calls, (std::vector<SkeletonCall>{{1, 0}, {0, 0}, {0, 1}, {0, 2}, {1, 5}, {0, 5}, {2, 5}, {1, 4}, {0, 4}, {2, 4},
-                                        {1, 3}, {0, 3}, {2, 3}, {2, 0}}));
+    EXPECT_EQ(calls, (std::vector<SkeletonCall>{{1, 0},
+                                                {0, 0},
+                                                {0, 1},
+                                                {0, 2},
+                                                {1, 5},
+                                                {0, 5},
+                                                {2, 5},
+                                                {1, 4},
+                                                {0, 4},
+                                                {2, 4},
+                                                {1, 3},
+                                                {0, 3},
+                                                {2, 3},
+                                                {2, 0}}));
 
     calls.clear();
     EXPECT_TRUE(sk_skeleton_joint_traverse_f(skeleton_, 1, stop_at_two, &calls));
@@ -119,7 +131,8 @@ TEST_F(SkeletonTest, DamagedJointArraysAreRefused) {
         {"sibling chain runs in a circle", [](SK_JOINT_TYPE* j) { j[2].next_sibling_id = 3; }, true},
         {"child id past the array", [](SK_JOINT_TYPE* j) { j[1].first_child_id = 40; }, true},
         {"sibling id below -1", [](SK_JOINT_TYPE* j) { j[2].next_sibling_id = -7; }, true},
-        {"root has a sibling", [](SK_JOINT_TYPE* j) {
+        {"root has a sibling",
+         [](SK_JOINT_TYPE* j) {
              j[1].first_child_id = 2;
              j[0].next_sibling_id = 3;
          },
@@ -295,8 +308,8 @@ TEST_F(SkeletonTest, SkeletonSurvivesTheFileImage) {
     ASSERT_EQ(skj_joint_count_get_f(back), skj_joint_count_get_f(skeleton_));
     for (int16_t j = 0; j < skj_joint_count_get_f(back); ++j) {
         const SK_JOINT_TYPE* a = record(j);
-        const SK_JOINT_TYPE* b = reinterpret_cast<SK_JOINT_TYPE*>(
-            dt_data_element_index_ptr_get_f(dt_data_element_hndl_get_f(back, 1), j));
+        const SK_JOINT_TYPE* b =
+            reinterpret_cast<SK_JOINT_TYPE*>(dt_data_element_index_ptr_get_f(dt_data_element_hndl_get_f(back, 1), j));
         EXPECT_EQ(std::memcmp(a, b, 39), 0) << "joint " << j;
     }
     char name[SKJ_JOINT_NAME_SIZE];

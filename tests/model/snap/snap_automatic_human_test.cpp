@@ -69,7 +69,7 @@ protected:
 
 TEST_F(SnapAutomaticHuman, PlantsTheJointWhoseSurfaceReachesLowest) {
     pose_key(0, {});
-    pose_key(4, {{"Right Toes", -90.0f}, {"Left Toes", -90.0f}}); // toes pointing down
+    pose_key(4, {{"Right Toes", -90.0f}, {"Left Toes", -90.0f}});   // toes pointing down
     pose_key(8, {{"Right Thigh", -60.0f}, {"Right Shin", 100.0f}}); // right knee raised
     SNP_SNAP_INFO_TYPE given;
     snp_snap_info_initialize(&given);

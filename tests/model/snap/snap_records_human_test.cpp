@@ -60,14 +60,13 @@ TEST_F(SnapRecordsHumanTest, HumanJointsMapDirectlyOrThroughAnEndJointNeighbour)
         int16_t human, expected;
     };
     const Case cases[] = {
-        {to_end, 43, 2},    // 43 unmapped, its neighbour 42 on an end joint
-        {to_end, 42, 2},    // mapped itself
-        {to_end, 13, 1},    // neighbour 12 mapped, and 1 is an end joint
-        {to_end, 18, -1},   // neither 18 nor 17 mapped
-        {to_end, 41, -1},   // no neighbour for other joints
+        {to_end, 43, 2},     // 43 unmapped, its neighbour 42 on an end joint
+        {to_end, 42, 2},     // mapped itself
+        {to_end, 13, 1},     // neighbour 12 mapped, and 1 is an end joint
+        {to_end, 18, -1},    // neither 18 nor 17 mapped
+        {to_end, 41, -1},    // no neighbour for other joints
         {to_parent, 43, -1}, // the neighbour lands on a joint with children
-        {to_parent, 42, 0},
-        {direct, 43, 1},
+        {to_parent, 42, 0},  {direct, 43, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(snp_snap_human_joint_map_f(dr_dancer_skeleton_get_f(c.dancer), c.human), c.expected) << c.human;
@@ -129,8 +128,8 @@ TEST_F(SnapRecordsOffsetTest, LocalOffsetIsTheTargetSeenFromTheParentJoint) {
         EXPECT_NEAR(out.z, c.expected.z, 1e-3f) << c.joint;
     }
     coord3 untouched{-9, -9, -9};
-    EXPECT_FALSE(snp_snap_figure_frame_local_offset_get(document_, dancer, 0, 3, &point, anchor, 0, 0, &point,
-                                                        &untouched));
+    EXPECT_FALSE(
+        snp_snap_figure_frame_local_offset_get(document_, dancer, 0, 3, &point, anchor, 0, 0, &point, &untouched));
     EXPECT_EQ(untouched.x, -9.0f);
 }
 

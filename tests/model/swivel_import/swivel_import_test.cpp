@@ -30,8 +30,14 @@ constexpr uint32_t kSmdl = 0x534D444C;
 struct Object {
     Object(int16_t id, int16_t parent, std::string name, int16_t version = 132, int32_t scale = 65536, int16_t form = 0,
            std::vector<uint8_t> geometry = {}, size_t cut = 0)
-        : id(id), parent(parent), name(std::move(name)), version(version), scale(scale), form(form),
-          geometry(std::move(geometry)), cut(cut) {}
+        : id(id),
+          parent(parent),
+          name(std::move(name)),
+          version(version),
+          scale(scale),
+          form(form),
+          geometry(std::move(geometry)),
+          cut(cut) {}
     int16_t id;
     int16_t parent;
     std::string name;
@@ -168,8 +174,14 @@ TEST_F(SwivelImport, TopLevelObjectsBecomeSkeletonsAndTheFirstObjectsContainerGo
 }
 
 TEST_F(SwivelImport, PolygonsBecomeThePartObjectOfTheirJoint) {
-    Object body{11, 2, "Body", 132, 65536, 127,
-                polygons({{{0, 0, 0}, {73728, 0, 0}, {0, 73728, 0}}, {{0, 0, 0}, {0, 0, 73728}, {73728, 0, 0}, {0, 73728, 0}}})};
+    Object body{11,
+                2,
+                "Body",
+                132,
+                65536,
+                127,
+                polygons({{{0, 0, 0}, {73728, 0, 0}, {0, 73728, 0}},
+                          {{0, 0, 0}, {0, 0, 73728}, {73728, 0, 0}, {0, 73728, 0}}})};
     Object head{12, 11, "Head"};
     head.position[1] = -73728; // one unit up: a figure with a height
     FM_FILE_IDENTIFIER_TYPE file = model({body, head});
@@ -236,7 +248,8 @@ TEST_F(SwivelImport, TheFilterTakesSwivelFilesOnlyAndFillsTheCallersList) {
     EXPECT_EQ(sw_swivel_import_function_f(ZV_SELECTOR_IMPORT_MODEL, static_cast<intptr_t>(list.number()),
                                           reinterpret_cast<intptr_t>(&plain), 0, 0, 0, 0, 0, 0),
               2);
-    EXPECT_EQ(sw_swivel_import_function_f(ZV_SELECTOR_IMPORT_ANIMATION, 0, 0, 0, 0, 0, 0, 0, 0), EXC_ANSWER_NOT_HANDLED);
+    EXPECT_EQ(sw_swivel_import_function_f(ZV_SELECTOR_IMPORT_ANIMATION, 0, 0, 0, 0, 0, 0, 0, 0),
+              EXC_ANSWER_NOT_HANDLED);
     dt_data_dispose(list);
 }
 

@@ -89,7 +89,8 @@ TEST_F(PointCache, EqualCheckSumsAreNotEqualPoses) {
     a[4].axis.x = -100;
     b[3].axis.x = -100;
     b[4].axis.x = 100;
-    ASSERT_EQ(pc_point_cache_check_sum_calc_f(a.data(), PC_POSE_BYTES), pc_point_cache_check_sum_calc_f(b.data(), PC_POSE_BYTES));
+    ASSERT_EQ(pc_point_cache_check_sum_calc_f(a.data(), PC_POSE_BYTES),
+              pc_point_cache_check_sum_calc_f(b.data(), PC_POSE_BYTES));
     EXPECT_FALSE(pc_point_cache_compare_f(a.data(), b.data(), PC_POSE_BYTES));
     gm_3d_point_type dots[UB_POINT_COUNT];
     point_cache_now_ticks = 1000;

@@ -27,12 +27,14 @@ protected:
         em_error_reset();
     }
     // Opens a resource file holding the program's data with `change` made to it.
-    template <class F> void data_changed(F change) {
+    template <class F>
+    void data_changed(F change) {
         nlohmann::json doc;
         doc[UB_RESOURCE_TYPE]["1000"] = *hr_resource_get(UB_RESOURCE_TYPE, UB_RESOURCE_ID);
         doc[UB_RESOURCE_DOTS_TYPE]["1000"] = *hr_resource_get(UB_RESOURCE_DOTS_TYPE, UB_RESOURCE_ID);
         change(doc[UB_RESOURCE_TYPE]["1000"], doc[UB_RESOURCE_DOTS_TYPE]["1000"]);
-        const std::string path = "/tmp/zv-unit-body-" + std::to_string(++files_) + "-" + std::to_string(getpid()) + ".json";
+        const std::string path =
+            "/tmp/zv-unit-body-" + std::to_string(++files_) + "-" + std::to_string(getpid()) + ".json";
         std::ofstream(path) << doc.dump();
         int16_t module = 0;
         ASSERT_EQ(hr_resource_file_open(path, 1, module), 0);
@@ -122,7 +124,9 @@ TEST_F(UnitBody, MissingOrDamagedDataLeavesTheModuleUninitialised) {
         {"a coordinate past 16 bits", [](nlohmann::json&, nlohmann::json& dots) { dots[2][3][1] = 40000; }},
         {"a container missing", [](nlohmann::json& body, nlohmann::json&) { body["containers"].erase(44); }},
         {"a contour of 13 points",
-         [](nlohmann::json& body, nlohmann::json&) { body["containers"][3]["contours"][1].push_back({0, 0, 0}); }},
+         [](nlohmann::json& body, nlohmann::json&) {
+             body["containers"][3]["contours"][1].push_back({0, 0, 0});
+         }},
         {"a join past the slots", [](nlohmann::json& body, nlohmann::json&) { body["joins"][0][1] = 8; }},
     };
     for (const auto& c : cases) {

@@ -97,9 +97,9 @@ TEST(GaitEngine, RecordsOfAWalkFromStandingBackToStanding) {
             const GTC_WALK_DATA_TYPE& w = s->walk[k];
             if (k > 0) time += GTC_FRAME_TIME;
             EXPECT_NEAR(w.time, time, 1e-4f) << name << " " << k;
-            const int32_t expected = k == s->frnum_impact ? (end ? GTC_STATE_END : GTC_STATE_DOUBLE)
+            const int32_t expected = k == s->frnum_impact          ? (end ? GTC_STATE_END : GTC_STATE_DOUBLE)
                                      : start || k > s->frnum_endds ? GTC_STATE_SINGLE
-                                                                  : GTC_STATE_DOUBLE;
+                                                                   : GTC_STATE_DOUBLE;
             EXPECT_EQ(w.state, expected) << name << " " << k;
         }
     };
@@ -198,9 +198,11 @@ TEST(GaitEngine, WalksStayFiniteOverTheParameterRanges) {
                 ASSERT_LT(n, GTC_FRAME_LIMIT);
                 for (int32_t k = 0; k < n; ++k) {
                     const float* values = &s->walk[k].pelvis.x;
-                    const size_t count = (sizeof(GTC_WALK_DATA_TYPE) - offsetof(GTC_WALK_DATA_TYPE, pelvis)) / sizeof(float);
+                    const size_t count =
+                        (sizeof(GTC_WALK_DATA_TYPE) - offsetof(GTC_WALK_DATA_TYPE, pelvis)) / sizeof(float);
                     for (size_t v = 0; v < count; ++v)
-                        ASSERT_TRUE(std::isfinite(values[v])) << frequency << " " << length << " step " << i << " frame " << k;
+                        ASSERT_TRUE(std::isfinite(values[v]))
+                            << frequency << " " << length << " step " << i << " frame " << k;
                 }
             }
         }
@@ -241,11 +243,11 @@ TEST(GaitEngine, CircleIntersections) {
         int32_t result;
         coord2 p0, p1;
     } cases[] = {
-        {{0, 0}, 1, {0, 0}, 2, GTC_CIRCLES_INSIDE, {}, {}},     // same centre
-        {{0, 0}, 3, {1, 0}, 1, GTC_CIRCLES_INSIDE, {}, {}},     // one inside the other
-        {{0, 0}, 1, {3, 0}, 1, GTC_CIRCLES_APART, {}, {}},      // too far apart
-        {{0, 2}, 1, {0, 0}, 1, GTC_CIRCLES_TOUCH, {0, 1}, {}},  // touching, one above the other
-        {{0, 0}, 1, {2, 0}, 1, GTC_CIRCLES_TOUCH, {1, 0}, {}},  // touching side by side
+        {{0, 0}, 1, {0, 0}, 2, GTC_CIRCLES_INSIDE, {}, {}},         // same centre
+        {{0, 0}, 3, {1, 0}, 1, GTC_CIRCLES_INSIDE, {}, {}},         // one inside the other
+        {{0, 0}, 1, {3, 0}, 1, GTC_CIRCLES_APART, {}, {}},          // too far apart
+        {{0, 2}, 1, {0, 0}, 1, GTC_CIRCLES_TOUCH, {0, 1}, {}},      // touching, one above the other
+        {{0, 0}, 1, {2, 0}, 1, GTC_CIRCLES_TOUCH, {1, 0}, {}},      // touching side by side
         {{0, 0}, 5, {8, 0}, 5, GTC_CIRCLES_CROSS, {4, 3}, {4, -3}}, // same height: x = e / a
         {{0, 0}, 5, {0, 8}, 5, GTC_CIRCLES_CROSS, {3, 4}, {-3, 4}}, // first point with the larger x
     };
@@ -289,17 +291,17 @@ TEST(GaitEngine, TheDirectGaitSetter) {
         float v, sl, sf;
         float velocity, length, frequency;
     } cases[] = {
-        {100, 0, 0, 100, 100 / 121.6261f, 121.6261f},               // frequency by the walking law
-        {150, 0, 0, 150, 0.89232f, 150 / 0.89232f},                 // above 132 the step stays 0.528 H
-        {0, 0.5f, 0, 0.5f * 73.9645f, 0.5f, 73.9645f},              // 0.5 / (0.004 H)
-        {0, 0.95f, 0, 0.95f * 144.5144f, 0.95f, 144.5144f},         // rising to v max / sl max
-        {0, 0, 100, 100 * 0.676f, 0.676f, 100},                     // 0.004 H x 100
+        {100, 0, 0, 100, 100 / 121.6261f, 121.6261f},       // frequency by the walking law
+        {150, 0, 0, 150, 0.89232f, 150 / 0.89232f},         // above 132 the step stays 0.528 H
+        {0, 0.5f, 0, 0.5f * 73.9645f, 0.5f, 73.9645f},      // 0.5 / (0.004 H)
+        {0, 0.95f, 0, 0.95f * 144.5144f, 0.95f, 144.5144f}, // rising to v max / sl max
+        {0, 0, 100, 100 * 0.676f, 0.676f, 100},             // 0.004 H x 100
         {0, 0, 150, 150 * 0.89232f, 0.89232f, 150},
-        {120, 0.8f, 0, 120, 0.8f, 150},                             // two given: the third follows
+        {120, 0.8f, 0, 120, 0.8f, 150}, // two given: the third follows
         {0, 0.8f, 120, 96, 0.8f, 120},
-        {300, 0, 0, 83, 0.749053f, 110.8066f},                      // beyond v max: unchanged
-        {0, 0.8f, 200, 83, 0.749053f, 110.8066f},                   // beyond 180: unchanged
-        {0, 0, 0, 83, 0.749053f, 110.8066f},                        // nothing given
+        {300, 0, 0, 83, 0.749053f, 110.8066f},    // beyond v max: unchanged
+        {0, 0.8f, 200, 83, 0.749053f, 110.8066f}, // beyond 180: unchanged
+        {0, 0, 0, 83, 0.749053f, 110.8066f},      // nothing given
     };
     for (const auto& c : cases) {
         auto s = standing();

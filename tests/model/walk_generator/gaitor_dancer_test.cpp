@@ -66,7 +66,11 @@ protected:
         g->important_frames_only_set(important);
         g->step_count_set(steps);
         g->start_pose_setup_f();
-        ASSERT_EQ(g->walk_do_f(), 0) << [] { char m[256]; em_error_message_get(m, 200); return std::string(m); }();
+        ASSERT_EQ(g->walk_do_f(), 0) << [] {
+            char m[256];
+            em_error_message_get(m, 200);
+            return std::string(m);
+        }();
     }
 
     static std::vector<int32_t> keys(DT_DATA_HNDL dancer, int32_t kind) {
@@ -91,8 +95,8 @@ protected:
     // Everything about a dancer a walk may change: its keys and their values.
     static std::vector<float> snapshot(DT_DATA_HNDL dancer) {
         std::vector<float> v;
-        for (int32_t kind : {int32_t(DT_DATA_KIND_KEY_BODY_ANGLES), DT_DATA_KIND_KEY_LOCATIONS, int32_t(DT_DATA_KIND_KEY_TURNS),
-                             GDC_KIND_LEG})
+        for (int32_t kind : {int32_t(DT_DATA_KIND_KEY_BODY_ANGLES), DT_DATA_KIND_KEY_LOCATIONS,
+                             int32_t(DT_DATA_KIND_KEY_TURNS), GDC_KIND_LEG})
             for (int32_t f : keys(dancer, kind)) v.push_back(static_cast<float>(f));
         for (int32_t f = 0; f <= 40; f += 4) {
             for (int32_t kind : {DRF_VALUE_X, DRF_VALUE_Z, DRF_VALUE_TURN})
@@ -189,9 +193,9 @@ TEST_F(GaitorDancer, ImportantFramesOnlyWritesAtMostSixFramesAStep) {
     walk(g, 3, 1);
     const std::vector<int32_t> body = keys(g->walk_dancer_get_f(), DT_DATA_KIND_KEY_BODY_ANGLES);
     // Start step: 0, endsw1 / 2, its last record, endsw1 and endsw2; each other step six.
-    EXPECT_EQ(body, (std::vector<int32_t>{0, 3, 6, 10, 11, 12 + 0, 12 + 4, 12 + 5, 12 + 10, 12 + 14, 12 + 15, 28 + 0,
-                                          28 + 4, 28 + 5, 28 + 10, 28 + 14, 28 + 15, 44 + 0, 44 + 4, 44 + 6, 44 + 12,
-                                          44 + 14, 44 + 16}));
+    EXPECT_EQ(body, (std::vector<int32_t>{0,       3,       6,       10,     11,      12 + 0,  12 + 4,  12 + 5,
+                                          12 + 10, 12 + 14, 12 + 15, 28 + 0, 28 + 4,  28 + 5,  28 + 10, 28 + 14,
+                                          28 + 15, 44 + 0,  44 + 4,  44 + 6, 44 + 12, 44 + 14, 44 + 16}));
     EXPECT_EQ(g->walk_frame_count_get_f(), 61);
 }
 
@@ -249,8 +253,10 @@ TEST_F(GaitorDancer, TheWalkStartsWhereTheDancerStandsAndFaces) {
         EXPECT_NEAR(facing, c.facing, 0.01f) << c.name;
         if (c.turn_first) {
             float end = 0;
-            drf_dancer_frame_turn_get(g->walk_dancer_get_f(), static_cast<float>(g->walk_frame_count_get_f() - 1), &end);
-            EXPECT_NEAR(std::fmod(end + 360, 360.0f), std::fmod(c.facing + c.first_turn + 360, 360.0f), 0.05f) << c.name;
+            drf_dancer_frame_turn_get(g->walk_dancer_get_f(), static_cast<float>(g->walk_frame_count_get_f() - 1),
+                                      &end);
+            EXPECT_NEAR(std::fmod(end + 360, 360.0f), std::fmod(c.facing + c.first_turn + 360, 360.0f), 0.05f)
+                << c.name;
         }
     }
 }
@@ -525,8 +531,8 @@ TEST_F(GaitorDancer, AWalkGoesTowardsTheEndOfItsSelectionInEveryDirection) {
         g->turn_on_first_step_set(0);
         walk(g, 4);
         float x = 0, z = 0;
-        drf_dancer_frame_location_get(g->walk_dancer_get_f(), float(ky_key_frame_last_key_get_f(g->walk_dancer_get_f())),
-                                      &x, &z);
+        drf_dancer_frame_location_get(g->walk_dancer_get_f(),
+                                      float(ky_key_frame_last_key_get_f(g->walk_dancer_get_f())), &x, &z);
         EXPECT_NEAR(x, end.x, 0.05f) << end.x << ", " << end.y;
         EXPECT_NEAR(z, end.y, 0.05f) << end.x << ", " << end.y;
     }

@@ -65,8 +65,8 @@ TEST_F(Gaitor, ANewWalkGeneratorStandsWithTheWalkParametersOfItsBody) {
         float min, max, best;
     } ranges[] = {
         {PRL_VELOCITY, e.v_min, e.v_max, e.sl_norm * 132}, {PRL_STEP_LENGTH, e.sl_min, e.sl_max, e.sl_norm},
-        {PRL_STEP_FREQUENCY, 27.777779f, 180, 132},         {PRL_TIME, e.sl_min / e.v_max, 3.6f, 0},
-        {PRL_DISTANCE, e.sl_min, e.sl_max * 100, 0},         {PRL_STEP_COUNT, 1, 100, 0},
+        {PRL_STEP_FREQUENCY, 27.777779f, 180, 132},        {PRL_TIME, e.sl_min / e.v_max, 3.6f, 0},
+        {PRL_DISTANCE, e.sl_min, e.sl_max * 100, 0},       {PRL_STEP_COUNT, 1, 100, 0},
     };
     for (const auto& r : ranges) {
         prc_parameter_class* p = group->parameter_get_by_id_f(r.id);
@@ -75,8 +75,10 @@ TEST_F(Gaitor, ANewWalkGeneratorStandsWithTheWalkParametersOfItsBody) {
         EXPECT_EQ(p->static_best_get_f(), r.best) << r.id;
     }
     for (int32_t id : {PRL_VELOCITY, PRL_STEP_LENGTH, PRL_STEP_FREQUENCY})
-        EXPECT_EQ(dynamic_cast<prl_parameter_relation_class*>(group->parameter_get_by_id_f(id))->body_height_get_f(), 1.69f);
-    EXPECT_EQ(dynamic_cast<prl_parameter_relation_class*>(group->parameter_get_by_id_f(PRL_TIME))->body_height_get_f(), 0.0f);
+        EXPECT_EQ(dynamic_cast<prl_parameter_relation_class*>(group->parameter_get_by_id_f(id))->body_height_get_f(),
+                  1.69f);
+    EXPECT_EQ(dynamic_cast<prl_parameter_relation_class*>(group->parameter_get_by_id_f(PRL_TIME))->body_height_get_f(),
+              0.0f);
 
     // A new height scales the body and the ranges, never the proportions twice.
     gaitor_->height_set(1.8f);

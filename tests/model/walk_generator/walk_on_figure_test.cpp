@@ -85,7 +85,9 @@ protected:
         DT_DATA_HNDL dancer = dn_dancer_add_f(document_, nullptr);
         auto* g = new gdc_gaitor_dancer_class;
         walk_frames w;
-        EXPECT_EQ(g->gaitor_dancer_setup_f(document_, dancer, 0, 1, dc_document_command_stamp_next_get_f(document_), 30, -1), 0);
+        EXPECT_EQ(
+            g->gaitor_dancer_setup_f(document_, dancer, 0, 1, dc_document_command_stamp_next_get_f(document_), 30, -1),
+            0);
         if (c.velocity > 0) g->old_parameters_set_f(c.velocity, 0, 0);
         g->include_start_step_set(1);
         g->include_end_step_set(1);
@@ -160,9 +162,9 @@ float floor_distance(const coord3& a, const coord3& b) { return std::hypot(a.x -
 
 // The angle (degrees) a joint turns from one pose to the next.
 float turn(const uq_quaternion& a, const uq_quaternion& b) {
-    const double dot = (double(a.w) * b.w + double(a.axis.x) * b.axis.x + double(a.axis.y) * b.axis.y +
-                        double(a.axis.z) * b.axis.z) /
-                       (16384.0 * 16384.0);
+    const double dot =
+        (double(a.w) * b.w + double(a.axis.x) * b.axis.x + double(a.axis.y) * b.axis.y + double(a.axis.z) * b.axis.z) /
+        (16384.0 * 16384.0);
     return static_cast<float>(2 * std::acos(std::min(1.0, std::fabs(dot))) * kDegrees);
 }
 
@@ -191,7 +193,8 @@ TEST_F(WalkOnFigure, TheStanceFootStandsOnTheFloorWithoutSliding) {
             }
             // Each point of it that rests on the floor stays where it came down.
             for (coord3 foot_points::*point : kContacts)
-                for (int32_t f = w.step_first(step), down = -1; f < w.frames() && (f <= w.step_end[step] || down >= 0); ++f) {
+                for (int32_t f = w.step_first(step), down = -1; f < w.frames() && (f <= w.step_end[step] || down >= 0);
+                     ++f) {
                     if ((foot[f].*point).y > kOnFloor) {
                         down = -1;
                         continue;
@@ -218,8 +221,8 @@ TEST_F(WalkOnFigure, EveryLandingIsOnTheHeelAndTheSwingFootClearsTheFloor) {
                 if (toe < 0 && foot[f].toe.y <= kOnFloor) toe = f;
             }
             ASSERT_GE(heel, 0) << c.name << " step " << step;
-            EXPECT_TRUE(toe < 0 || heel <= toe) << c.name << " step " << step << ": the toe lands at " << toe
-                                                << ", the heel at " << heel;
+            EXPECT_TRUE(toe < 0 || heel <= toe)
+                << c.name << " step " << step << ": the toe lands at " << toe << ", the heel at " << heel;
             // Until the heel comes down for the landing, nothing of the foot skims the floor.
             for (int32_t g = lifted; g < heel - 2; ++g)
                 EXPECT_GT(w.swing(step)[g].lowest, step == 0 ? kOnFloor : 0.0075f) << c.name << " frame " << g;

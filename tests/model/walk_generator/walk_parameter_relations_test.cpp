@@ -137,8 +137,8 @@ TEST(WalkRelationCombining, TheStrongestBoundsAndTheNearestBestWin) {
         EXPECT_EQ(steps->dependent_min_get_f(), c.low);
         EXPECT_EQ(steps->dependent_max_get_f(), c.high);
         EXPECT_EQ(steps->dependent_best_get_f(), c.best);
-        for (prc_parameter_class* p : {static_cast<prc_parameter_class*>(steps), static_cast<prc_parameter_class*>(near),
-                                       static_cast<prc_parameter_class*>(far)})
+        for (prc_parameter_class* p : {static_cast<prc_parameter_class*>(steps),
+                                       static_cast<prc_parameter_class*>(near), static_cast<prc_parameter_class*>(far)})
             p->dispose();
     }
 }

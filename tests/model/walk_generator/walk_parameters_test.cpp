@@ -21,9 +21,10 @@ TEST_F(WalkParameters, TheWalkGroupHoldsSixParametersByIdWithNamesUnitsAndOrder)
         double units;
         int16_t digits;
         bool whole;
-    } rows[] = {{PRL_DISTANCE, "Distance", 1.0, 2, false},        {PRL_TIME, "Time", 60.0, 2, false},
-                {PRL_STEP_COUNT, "Steps", 1.0, 0, true},          {PRL_VELOCITY, "Velocity", 1.0 / 60, 2, false},
-                {PRL_STEP_LENGTH, "Step Length", 1.0, 2, false},  {PRL_STEP_FREQUENCY, "Step Frequency", 1.0 / 60, 2, false}};
+    } rows[] = {
+        {PRL_DISTANCE, "Distance", 1.0, 2, false},       {PRL_TIME, "Time", 60.0, 2, false},
+        {PRL_STEP_COUNT, "Steps", 1.0, 0, true},         {PRL_VELOCITY, "Velocity", 1.0 / 60, 2, false},
+        {PRL_STEP_LENGTH, "Step Length", 1.0, 2, false}, {PRL_STEP_FREQUENCY, "Step Frequency", 1.0 / 60, 2, false}};
     for (const auto& r : rows) {
         prc_parameter_class* p = group_->parameter_get_f(r.id);
         ASSERT_TRUE(p);
@@ -87,10 +88,10 @@ TEST_F(WalkParameters, WholeNumbersRoundInwardsAndAnEmptyRangeSitsAtTheRoundedMi
         float valid_min, valid_max;
         float typed, value;
     } cases[] = {
-        {23, 78, 3, 7, 5.9f, 5},  // bounds 2.3 .. 7.8
-        {23, 78, 3, 7, 9, 7},     // pinned to the range
+        {23, 78, 3, 7, 5.9f, 5}, // bounds 2.3 .. 7.8
+        {23, 78, 3, 7, 9, 7},    // pinned to the range
         {23, 78, 3, 7, 1, 3},
-        {42, 48, 5, 5, 9, 5},     // bounds 4.2 .. 4.8: 5 .. 4 cross, 4.5 taken up to 5
+        {42, 48, 5, 5, 9, 5}, // bounds 4.2 .. 4.8: 5 .. 4 cross, 4.5 taken up to 5
     };
     for (const auto& c : cases) {
         group_->parameter_range_set(PRL_STEP_FREQUENCY, c.frequency_min, c.frequency_max, 40);

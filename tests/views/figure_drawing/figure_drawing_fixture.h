@@ -68,8 +68,10 @@ public:
         return skeleton;
     }
     static std::vector<uq_quaternion> rest(SK_SKELETON_HNDL skeleton) {
-        return std::vector<uq_quaternion>(static_cast<size_t>(skj_joint_count_get_f(skeleton)), uq_quaternion{16384, {}});
+        return std::vector<uq_quaternion>(static_cast<size_t>(skj_joint_count_get_f(skeleton)),
+                                          uq_quaternion{16384, {}});
     }
+
 protected:
     // Inked (not white) pixels within a pixel of (h, v).
     bool inked_near(int h, int v) const {

@@ -27,7 +27,8 @@ class TrackerTest : public PosingViewTest {
 protected:
     // The window's pixels, content-local, v rows of the surface.
     uint32_t pixel(int v, int h) {
-        const hs_surface* s = hs_window_content_surface_get_f(wm_window_ptr_get_f(int16_t(win_->window_id_get_f()))->host_window);
+        const hs_surface* s =
+            hs_window_content_surface_get_f(wm_window_ptr_get_f(int16_t(win_->window_id_get_f()))->host_window);
         return reinterpret_cast<const uint32_t*>(s->pixels + size_t(v) * size_t(s->stride))[h] & 0xFFFFFFu;
     }
     std::vector<uint32_t> area(const gm_2d_rect_type& r) {
@@ -65,7 +66,8 @@ TEST_F(TrackerTest, ADragStepCopiesOnlyTheMovingJoints) {
     // What shows is the dragged arm: ink where the forearm now is.
     const gm_2d_point_type e = extent(joint("Right Forearm")), p = pivot(joint("Right Forearm"));
     int ink = 0;
-    for (int t = 1; t < 10; ++t) ink += pixel((p.v * (10 - t) + e.v * t) / 10, (p.h * (10 - t) + e.h * t) / 10) != 0xFFFFFFu;
+    for (int t = 1; t < 10; ++t)
+        ink += pixel((p.v * (10 - t) + e.v * t) / 10, (p.h * (10 - t) + e.h * t) / 10) != 0xFFFFFFu;
     EXPECT_GT(ink, 5);
     view_->end_joint_tracker();
 }
@@ -73,7 +75,7 @@ TEST_F(TrackerTest, ADragStepCopiesOnlyTheMovingJoints) {
 TEST_F(TrackerTest, InTheGeometryStyleADeformedPartsBaseJointMovesToo) {
     const int16_t base = joint("Right Collar");
     ASSERT_TRUE(skj_skeleton_joint_data_set_e(human_, joint("Right Hand"), SKJ_SKELETON_DATA_KIND_DEFORM_BASE_JOINT,
-                                               int32_t(sizeof base), &base));
+                                              int32_t(sizeof base), &base));
     select({"Right Hand"});
     for (const auto& [style, moves] : {std::pair{SKD_STYLE_OUTLINE, false}, std::pair{SKD_STYLE_GEOMETRY, true}}) {
         view_->drawing_style_set(style);

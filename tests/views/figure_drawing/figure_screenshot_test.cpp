@@ -36,8 +36,9 @@ TEST_F(FigureScreenshot, TheHumanFigureInEveryStyle) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (hs_screen_open_e(HS_BACKEND_SDL, WIDTH, HEIGHT + HS_MENU_BAR_HEIGHT, "figures"))
         GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
-    const int32_t window = hs_window_create_f(
-        hs_rect{HS_MENU_BAR_HEIGHT, 0, int16_t(HS_MENU_BAR_HEIGHT + HEIGHT), WIDTH}, HS_FRAME_NONE, 0, HS_WINDOW_VISIBLE);
+    const int32_t window =
+        hs_window_create_f(hs_rect{HS_MENU_BAR_HEIGHT, 0, int16_t(HS_MENU_BAR_HEIGHT + HEIGHT), WIDTH}, HS_FRAME_NONE,
+                           0, HS_WINDOW_VISIBLE);
     ASSERT_NE(window, 0);
     hg_surface surface{};
     const hs_surface* content = hs_window_content_surface_get_f(window);
@@ -55,9 +56,14 @@ TEST_F(FigureScreenshot, TheHumanFigureInEveryStyle) {
     // One screen-space unit is a centimetre at scale divisor 1; the depth factor enlarges that.
     gm_3d_scale_x_y_set(1);
     const int32_t z = static_cast<int32_t>(GM_PROJECTION_DENOMINATOR * FIGURE / (height * 100.0f));
-    const char* names[PANELS] = {"geometry", "extents", "contours", "sticks", "outline", "pivot points", "body outline"};
-    const int16_t styles[PANELS] = {SKD_STYLE_GEOMETRY, SKD_STYLE_EXTENTS,      SKD_STYLE_CONTOURS,
-                                    SKD_STYLE_STICKS,   SKD_STYLE_OUTLINE,      SKD_STYLE_PIVOT_POINTS,
+    const char* names[PANELS] = {"geometry", "extents",      "contours",    "sticks",
+                                 "outline",  "pivot points", "body outline"};
+    const int16_t styles[PANELS] = {SKD_STYLE_GEOMETRY,
+                                    SKD_STYLE_EXTENTS,
+                                    SKD_STYLE_CONTOURS,
+                                    SKD_STYLE_STICKS,
+                                    SKD_STYLE_OUTLINE,
+                                    SKD_STYLE_PIVOT_POINTS,
                                     SKD_STYLE_OUTLINE | SKD_STYLE_HUMAN_BODY};
     um_identity();
     um_rotate(-20.0f, 1); // turned a little to show the depth of the parts

@@ -44,7 +44,8 @@ protected:
 TEST_F(JointSelectionMenuTest, MenuTenKeepsItsCommandsThenASeparatorAndTheIndentedNames) {
     ASSERT_EQ(mn_menu_item_count_get_f(JSM_MENU_ID), JSM_FIXED_ITEMS);
     for (int pass = 0; pass < 2; ++pass) { // built again, the names are not doubled
-        ASSERT_FALSE(jsm_joint_selection_menu_build_e(JSM_MENU_ID, JSM_FIXED_ITEMS, figure_, nullptr, nullptr, true, true));
+        ASSERT_FALSE(
+            jsm_joint_selection_menu_build_e(JSM_MENU_ID, JSM_FIXED_ITEMS, figure_, nullptr, nullptr, true, true));
         EXPECT_EQ(items(JSM_MENU_ID, JSM_FIXED_ITEMS + 1),
                   (std::vector<std::string>{"-", "Joint 0", "  Joint 1", "    Joint 2"}));
     }
@@ -62,8 +63,8 @@ TEST_F(JointSelectionMenuTest, ItemsSelectRelativesOfTheCurrentSelectionOrAJoint
     const struct {
         int16_t item;
         std::vector<int16_t> selection;
-    } cases[] = {{JSM_ITEM_ALL, {0, 1, 2}},          {JSM_ITEM_NONE, {}},     {JSM_ITEM_ANCESTORS, {0, 1}},
-                 {JSM_ITEM_PARENTS, {1}},            {JSM_ITEM_DESCENDANTS, {2}}, {JSM_FIXED_ITEMS + 3, {1}},
+    } cases[] = {{JSM_ITEM_ALL, {0, 1, 2}}, {JSM_ITEM_NONE, {}},         {JSM_ITEM_ANCESTORS, {0, 1}},
+                 {JSM_ITEM_PARENTS, {1}},   {JSM_ITEM_DESCENDANTS, {2}}, {JSM_FIXED_ITEMS + 3, {1}},
                  {JSM_FIXED_ITEMS + 4, {2}}};
     for (const auto& c : cases) {
         jts_joints_selection_set_all(target_, true);

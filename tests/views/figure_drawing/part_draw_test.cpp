@@ -50,7 +50,8 @@ TEST_F(PartDrawTest, ABoxIsADiagonalAFrameOrNineEdges) {
     for (int i = 0; i < 8; ++i)
         cube[i] = {20 + 30 * (i & 1) + 12 * (i >> 2), 40 + 15 * (i & 2) - 18 * (i >> 2), (i & 4) ? 0 : 7};
     o3d_object_extents_do(nullptr, cube, 8, &draw_);
-    const int edges[12][2] = {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}};
+    const int edges[12][2] = {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 1}, {2, 3},
+                              {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}};
     int shown = 0;
     for (const auto& e : edges) {
         const bool hidden = e[0] == 4 || e[1] == 4;

@@ -46,7 +46,8 @@ protected:
         built_in_install();
         human_ = dt_data_duplicate_f(hms_human_skeleton_get_f());
         ASSERT_TRUE(human_);
-        vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, []() -> vwc_view_window_class* { return new posing_window; });
+        vwt_class_function_new_install(VW_WINDOW_KIND_STAGE,
+                                       []() -> vwc_view_window_class* { return new posing_window; });
         const gm_2d_rect_type frame{40, 20, 560, 700};
         w_ = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, -1, &frame, 0, "Posing");
         vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, nullptr);

@@ -35,10 +35,12 @@ public:
         for (int i = 0; i < 2; ++i) {
             views[i] = new sev_skeleton_edit_view_class;
             const int16_t left = int16_t(10 + 250 * i);
-            if (!views[i] || views[i]->init_skeleton_edit_view_e(this, int16_t(i + 1), 20, 10, left, 470, int16_t(left + 240), nullptr))
+            if (!views[i] || views[i]->init_skeleton_edit_view_e(this, int16_t(i + 1), 20, 10, left, 470,
+                                                                 int16_t(left + 240), nullptr))
                 return true;
         }
-        framed = jsv_joint_selection_view::create_joint_selection_view_f(this, 3, JSV_ITEM_KIND, 10, 520, 470, 750, nullptr);
+        framed =
+            jsv_joint_selection_view::create_joint_selection_view_f(this, 3, JSV_ITEM_KIND, 10, 520, 470, 750, nullptr);
         return framed == nullptr;
     }
     sev_skeleton_edit_view_class* views[2]{};
@@ -61,7 +63,8 @@ TEST_F(PosingViewScreenshot, TheHumanFigureBeforeAndAfterADragOfTheRightHand) {
     built_in_install();
     SK_SKELETON_HNDL human = dt_data_duplicate_f(hms_human_skeleton_get_f());
     ASSERT_TRUE(human);
-    vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, []() -> vwc_view_window_class* { return new posing_views_window; });
+    vwt_class_function_new_install(VW_WINDOW_KIND_STAGE,
+                                   []() -> vwc_view_window_class* { return new posing_views_window; });
     const gm_2d_rect_type frame{50, 20, 540, 780};
     const int32_t w = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, -1, &frame, 0, "Posing views");
     vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, nullptr);
@@ -103,7 +106,8 @@ TEST_F(PosingViewScreenshot, TheHumanFigureBeforeAndAfterADragOfTheRightHand) {
     const double reach = 0.7 * std::hypot(grab.h - shoulder.h, grab.v - shoulder.v);
     for (int step = 1; step <= 20; ++step) {
         const double out = step * 4.0 * std::numbers::pi / 180.0;
-        const gm_2d_point_type to{int16_t(shoulder.v + reach * std::cos(out)), int16_t(shoulder.h - reach * std::sin(out))};
+        const gm_2d_point_type to{int16_t(shoulder.v + reach * std::cos(out)),
+                                  int16_t(shoulder.h - reach * std::sin(out))};
         dragged->ik_chain_step(&to);
         dragged->joint_track();
     }
@@ -115,7 +119,8 @@ TEST_F(PosingViewScreenshot, TheHumanFigureBeforeAndAfterADragOfTheRightHand) {
     std::vector<uint32_t> shot(size_t(kPosingShotWidth) * kPosingShotHeight, 0);
     ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kPosingShotWidth * 4));
     const std::string path = zv_screenshot_path("posing_view_drag.png");
-    hg_surface surface{kPosingShotWidth, kPosingShotHeight, kPosingShotWidth * 4, reinterpret_cast<uint8_t*>(shot.data())};
+    hg_surface surface{kPosingShotWidth, kPosingShotHeight, kPosingShotWidth * 4,
+                       reinterpret_cast<uint8_t*>(shot.data())};
     EXPECT_TRUE(hg_png_write(path.c_str(), &surface)) << path;
 
     // The dragged hand went up and out; the other view's hand stayed.
@@ -129,8 +134,8 @@ TEST_F(PosingViewScreenshot, TheHumanFigureBeforeAndAfterADragOfTheRightHand) {
         int ink = 0;
         for (int dv = -3; dv <= 3; ++dv)
             for (int dh = -3; dh <= 3; ++dh)
-                ink += (shot[size_t(content.top + p.v + dv) * kPosingShotWidth + size_t(content.left + p.h + dh)] & 0xFFFFFFu) !=
-                       0xCCCCCCu;
+                ink += (shot[size_t(content.top + p.v + dv) * kPosingShotWidth + size_t(content.left + p.h + dh)] &
+                        0xFFFFFFu) != 0xCCCCCCu;
         return ink;
     };
     EXPECT_GT(ink_at(after), 3) << "the tracker showed the hand where it went";

@@ -26,8 +26,8 @@ protected:
         sk_skeleton_hndl_dispose(figure_);
         FigureDrawingTest::TearDown();
     }
-    void draw(int16_t style, JTS_SELECTION_HNDL joints = nullptr, gm_2d_rect_type* bounds = nullptr,
-              int16_t width = 1, JTS_SELECTION_HNDL highlight = nullptr) {
+    void draw(int16_t style, JTS_SELECTION_HNDL joints = nullptr, gm_2d_rect_type* bounds = nullptr, int16_t width = 1,
+              JTS_SELECTION_HNDL highlight = nullptr) {
         skd_skeleton_draw(figure_, pose_.data(), nullptr, 0, 1.0f, style, joints, highlight, bounds, 0, width, 0,
                           nullptr);
     }
@@ -87,8 +87,8 @@ TEST_F(SkeletonDrawTest, ASelectionLackingAJointDrawsJointByJointWithoutIt) {
 // stick and box still in its own colour from the colour table, the highlighted one a pixel wider,
 // and the same pixels as drawing the joints one at a time.
 TEST_F(SkeletonDrawTest, LinesOfOneColourAndWidthGoOutTogetherEachInItsOwnColour) {
-    DT_DATA_HNDL table = dt_data_create_without_template_f(fourcc("COLR"), DT_DATA_SMALL_HEADER_SIZE, 8,
-                                                           DT_ELEMENT_KIND_GENERIC);
+    DT_DATA_HNDL table =
+        dt_data_create_without_template_f(fourcc("COLR"), DT_DATA_SMALL_HEADER_SIZE, 8, DT_ELEMENT_KIND_GENERIC);
     const gm_color_type colours[3] = {{0xFFFF, 0, 0, 0}, {0, 0x8000, 0, 0}, {0xFFFF, 0, 0, 0}};
     for (int16_t j = 0; j < 3; ++j) skj_joint_color_table_entry_set(figure_, j, table, &colours[j]);
     const uint32_t red = 0xFFFF0000u, green = 0xFF008000u;
@@ -121,7 +121,8 @@ TEST_F(SkeletonDrawTest, LinesOfOneColourAndWidthGoOutTogetherEachInItsOwnColour
 }
 
 TEST_F(SkeletonDrawTest, EveryStyleDrawsTheFigureWithinItsBounds) {
-    for (int16_t style : {SKD_STYLE_GEOMETRY, SKD_STYLE_EXTENTS, SKD_STYLE_CONTOURS, SKD_STYLE_STICKS, SKD_STYLE_OUTLINE}) {
+    for (int16_t style :
+         {SKD_STYLE_GEOMETRY, SKD_STYLE_EXTENTS, SKD_STYLE_CONTOURS, SKD_STYLE_STICKS, SKD_STYLE_OUTLINE}) {
         clear();
         gm_2d_rect_type bounds{};
         draw(style, nullptr, &bounds);

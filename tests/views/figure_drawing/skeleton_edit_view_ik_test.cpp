@@ -49,7 +49,8 @@ TEST_F(PosingViewTest, AChainDragStartsOnlyOnALimbAndGrabsWhereTaken) {
     const struct {
         gm_2d_point_type grab;
         float share;
-    } cases[] = {{at((p.v + e.v) / 2, (p.h + e.h) / 2), 0.5f}, {at(e.v + (e.v - p.v) / 2, e.h + (e.h - p.h) / 2), 1.0f}};
+    } cases[] = {{at((p.v + e.v) / 2, (p.h + e.h) / 2), 0.5f},
+                 {at(e.v + (e.v - p.v) / 2, e.h + (e.h - p.h) / 2), 1.0f}};
     for (const auto& c : cases) {
         ASSERT_TRUE(view_->ik_chain_start_f(&c.grab, forearm));
         const IK_HANDLE* h = skel_find_handle(view_->ik_skel_get_f(), view_->ik_handle_id_get_f());
@@ -71,7 +72,8 @@ TEST_F(PosingViewTest, AChainDragBringsTheHandToTheMouseAndMovesNoOrigin) {
     // The arm swung 30 degrees out at the shoulder: a place it reaches within its limits.
     const gm_2d_point_type shoulder = pivot(joint("Right Upper Arm"));
     const double reach = std::hypot(grab.h - shoulder.h, grab.v - shoulder.v), out = 30.0 * std::numbers::pi / 180.0;
-    const gm_2d_point_type target = at(shoulder.v + int(reach * std::cos(out)), shoulder.h - int(reach * std::sin(out)));
+    const gm_2d_point_type target =
+        at(shoulder.v + int(reach * std::cos(out)), shoulder.h - int(reach * std::sin(out)));
     for (int i = 0; i < 20; ++i) view_->ik_chain_step(&target);
     const IK_HANDLE* h = skel_find_handle(view_->ik_skel_get_f(), view_->ik_handle_id_get_f());
     ASSERT_NE(h, nullptr);
@@ -101,8 +103,9 @@ TEST_F(PosingViewTest, ARootDragPlantsTheOtherSelectedJoints) {
     select({"Pelvis", "Right Upper Arm", "Left Upper Arm", "Right Thigh", "Left Thigh", "Head"});
     EXPECT_FALSE(view_->ik_root_start_f()) << "six joints";
     EXPECT_TRUE(win_->messages.empty());
-    for (const auto& names : {std::vector<const char*>{"Pelvis", "Left Foot"},
-                              std::vector<const char*>{"Pelvis", "Left Foot", "Right Foot", "Left Toes", "Right Toes"}}) {
+    for (const auto& names :
+         {std::vector<const char*>{"Pelvis", "Left Foot"},
+          std::vector<const char*>{"Pelvis", "Left Foot", "Right Foot", "Left Toes", "Right Toes"}}) {
         JTS_SELECTION_HNDL s = jts_joint_selection_create_f(human_);
         for (const char* name : names) jts_joint_selection_set(s, joint(name), true);
         ASSERT_FALSE(view_->joints_selection_change_e(s));
@@ -188,7 +191,8 @@ TEST_F(PosingViewTest, ARootDragThatCannotStartLeavesNothingBehind) {
     skel_set_anchor(ik, skel_get_phantom(ik));
     std::vector<int16_t> full;
     const coord3 down{0.0f, -0.05f, 0.0f};
-    for (int i = 0; i < IK_MAX_JOINT_HANDLES; ++i) full.push_back(skel_make_handle(ik, IK_HANDLE_CCD, joint("Left Shin"), &down));
+    for (int i = 0; i < IK_MAX_JOINT_HANDLES; ++i)
+        full.push_back(skel_make_handle(ik, IK_HANDLE_CCD, joint("Left Shin"), &down));
     select({"Pelvis", "Right Foot", "Left Foot"});
     EXPECT_FALSE(view_->ik_root_start_f());
     em_error_reset();

@@ -48,7 +48,8 @@ protected:
         figure_drawing_buffers_make();
         FigureFilesFixture::SetUp();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (hs_screen_open_e(HS_BACKEND_SDL, kShotWidth, kShotHeight, "skeleton views")) GTEST_SKIP() << hs_error_text_f();
+        if (hs_screen_open_e(HS_BACKEND_SDL, kShotWidth, kShotHeight, "skeleton views"))
+            GTEST_SKIP() << hs_error_text_f();
         views_open();
     }
 };
@@ -57,7 +58,8 @@ TEST_F(SkeletonViewScreenshot, TheHumanFigureInTwoSkeletonViews) {
     built_in_install();
     SK_SKELETON_HNDL human = hms_human_skeleton_get_f();
     ASSERT_TRUE(human);
-    vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, []() -> vwc_view_window_class* { return new two_figures_window; });
+    vwt_class_function_new_install(VW_WINDOW_KIND_STAGE,
+                                   []() -> vwc_view_window_class* { return new two_figures_window; });
     const gm_2d_rect_type frame{60, 20, 560, 780};
     const int32_t w = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, -1, &frame, 0, "Skeleton views");
     vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, nullptr);
@@ -74,8 +76,11 @@ TEST_F(SkeletonViewScreenshot, TheHumanFigureInTwoSkeletonViews) {
         const char* name;
         int16_t axis;
         float degrees;
-    } turns[] = {{"Right Upper Arm", 2, -30}, {"Left Upper Arm", 2, 30}, {"Left Forearm", 2, 40},
-                 {"Right Thigh", 0, -45},     {"Right Shin", 0, 60}};
+    } turns[] = {{"Right Upper Arm", 2, -30},
+                 {"Left Upper Arm", 2, 30},
+                 {"Left Forearm", 2, 40},
+                 {"Right Thigh", 0, -45},
+                 {"Right Shin", 0, 60}};
     for (const auto& t : turns) {
         uq_quaternion q{};
         const float radians = t.degrees * 0.017453292f;
@@ -121,7 +126,8 @@ TEST_F(SkeletonViewScreenshot, TheHumanFigureInTwoSkeletonViews) {
         int ink = 0;
         for (int v = item.top; v < item.bottom; ++v)
             for (int h = item.left; h < item.right; ++h) {
-                const uint32_t pixel = shot[size_t(content.top + v) * kShotWidth + size_t(content.left + h)] & 0xFFFFFFu;
+                const uint32_t pixel =
+                    shot[size_t(content.top + v) * kShotWidth + size_t(content.left + h)] & 0xFFFFFFu;
                 ink += pixel != 0xFFFFFFu && pixel != 0xCCCCCCu;
             }
         EXPECT_GT(ink, 500);

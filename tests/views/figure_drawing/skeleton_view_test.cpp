@@ -44,7 +44,10 @@ TEST_F(SkeletonViewTest, ADoubleClickWithinFivePixelsSelectsEveryJoint) {
         gm_2d_point_type first;
         int16_t dh, dv;
         std::vector<int16_t> selection;
-    } cases[] = {{stick_middle(1), 0, 0, kAll}, {empty, 5, 0, kAll}, {empty, 0, -5, kAll}, {empty, 6, 0, kNone},
+    } cases[] = {{stick_middle(1), 0, 0, kAll},
+                 {empty, 5, 0, kAll},
+                 {empty, 0, -5, kAll},
+                 {empty, 6, 0, kNone},
                  {empty, 4, 2, kNone}};
     for (const auto& c : cases) {
         press(c.first, 2, {-1, -1}, 0, true);
@@ -198,7 +201,8 @@ TEST_F(SkeletonViewTest, JointAnglesReadBackWhatWasWrittenForEachAxis) {
 }
 
 TEST_F(SkeletonViewTest, TheSideViewStripAndTheTwistAxisControlSteerTheView) {
-    orv_orthogonal_view* strip = orv_orthogonal_view::create_orthogonal_view_f(win_, 2, ORV_ITEM_KIND, 5, 10, 35, 130, "");
+    orv_orthogonal_view* strip =
+        orv_orthogonal_view::create_orthogonal_view_f(win_, 2, ORV_ITEM_KIND, 5, 10, 35, 130, "");
     ASSERT_NE(strip, nullptr);
     ASSERT_FALSE(view_->control_add_e(strip));
     const gm_2d_point_type middle{20, 70}; // v, h: the middle of three buttons

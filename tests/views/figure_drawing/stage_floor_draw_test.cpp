@@ -114,8 +114,9 @@ TEST_F(StageFloorDraw, ScreenshotOfEveryPattern) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (hs_screen_open_e(HS_BACKEND_SDL, WIDTH, HEIGHT + HS_MENU_BAR_HEIGHT, "stage floor"))
         GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
-    const int32_t window = hs_window_create_f(
-        hs_rect{HS_MENU_BAR_HEIGHT, 0, int16_t(HS_MENU_BAR_HEIGHT + HEIGHT), WIDTH}, HS_FRAME_NONE, 0, HS_WINDOW_VISIBLE);
+    const int32_t window =
+        hs_window_create_f(hs_rect{HS_MENU_BAR_HEIGHT, 0, int16_t(HS_MENU_BAR_HEIGHT + HEIGHT), WIDTH}, HS_FRAME_NONE,
+                           0, HS_WINDOW_VISIBLE);
     ASSERT_NE(window, 0);
     const hs_surface* content = hs_window_content_surface_get_f(window);
     hg_surface surface{content->width, content->height, content->stride, content->pixels};

@@ -45,7 +45,8 @@ TEST_F(WalkFilmstrip, TheDefaultWalkFromTheSide) {
     DT_DATA_HNDL dancer = dn_dancer_add_f(document, nullptr);
     ASSERT_TRUE(dancer);
     auto* walk = new gdc_gaitor_dancer_class;
-    ASSERT_EQ(walk->gaitor_dancer_setup_f(document, dancer, 0, 1, dc_document_command_stamp_next_get_f(document), 30, -1), 0);
+    ASSERT_EQ(
+        walk->gaitor_dancer_setup_f(document, dancer, 0, 1, dc_document_command_stamp_next_get_f(document), 30, -1), 0);
     walk->include_start_step_set(1);
     walk->include_end_step_set(1);
     walk->important_frames_only_set(0);
@@ -61,8 +62,9 @@ TEST_F(WalkFilmstrip, TheDefaultWalkFromTheSide) {
         walk->dispose();
         GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
     }
-    const int32_t window = hs_window_create_f(
-        hs_rect{HS_MENU_BAR_HEIGHT, 0, int16_t(HS_MENU_BAR_HEIGHT + FILM_HEIGHT), FILM_WIDTH}, HS_FRAME_NONE, 0, HS_WINDOW_VISIBLE);
+    const int32_t window =
+        hs_window_create_f(hs_rect{HS_MENU_BAR_HEIGHT, 0, int16_t(HS_MENU_BAR_HEIGHT + FILM_HEIGHT), FILM_WIDTH},
+                           HS_FRAME_NONE, 0, HS_WINDOW_VISIBLE);
     ASSERT_NE(window, 0);
     const hs_surface* content = hs_window_content_surface_get_f(window);
     hg_surface surface{content->width, content->height, content->stride, content->pixels};
@@ -109,7 +111,8 @@ TEST_F(WalkFilmstrip, TheDefaultWalkFromTheSide) {
     hs_screen_close();
     walk->dispose();
     const std::string path = zv_screenshot_path("walk_filmstrip.png");
-    hg_surface image{FILM_WIDTH, FILM_HEIGHT + HS_MENU_BAR_HEIGHT, FILM_WIDTH * 4, reinterpret_cast<uint8_t*>(shot.data())};
+    hg_surface image{FILM_WIDTH, FILM_HEIGHT + HS_MENU_BAR_HEIGHT, FILM_WIDTH * 4,
+                     reinterpret_cast<uint8_t*>(shot.data())};
     EXPECT_TRUE(hg_png_write(path.c_str(), &image)) << path;
 
     // Every frame stands on its row's floor line, about as tall as asked, within its own cell.

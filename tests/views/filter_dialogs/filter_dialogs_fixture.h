@@ -65,7 +65,8 @@ protected:
         flt_filter_registry_dispose();
         test_filters::log().clear();
         int16_t module = 0;
-        ASSERT_EQ(hr_resource_file_open(std::string(ZV_TEST_DATA_DIR) + "/filter_dialogs/templates.json", 1, module), 0);
+        ASSERT_EQ(hr_resource_file_open(std::string(ZV_TEST_DATA_DIR) + "/filter_dialogs/templates.json", 1, module),
+                  0);
     }
     void TearDown() override {
         ViewsTest::TearDown();

@@ -86,8 +86,8 @@ TEST_F(FilterPanel, AFilterThatCannotLoadGivesNoPanel) {
     ASSERT_TRUE(fm_file_identifier_path_set_f(&file, broken.c_str()));
     flt_filter_format_register_external_e(kTestKind, kFormatA, "Broken", &file, 0, kPanelA);
     EXPECT_EQ(fpc_filter_panel_class::filter_panel_create_f(window_, 4, 0, 30, 10, 31, 11,
-                                                             flt_filter_format_data_hndl_get_f(kTestKind, kFormatA),
-                                                             nullptr, -1, nullptr, 0),
+                                                            flt_filter_format_data_hndl_get_f(kTestKind, kFormatA),
+                                                            nullptr, -1, nullptr, 0),
               nullptr);
     EXPECT_TRUE(em_error_occurred_f()) << "the load's error stays for the dialog to show";
     em_error_reset();

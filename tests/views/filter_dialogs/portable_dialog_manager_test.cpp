@@ -23,8 +23,8 @@ protected:
     void SetUp() override {
         FilterDialogsTest::SetUp();
         window_ = window(VW_WINDOW_KIND_FILTER_PREFERENCES);
-        auto* panel = pnl_panel_class::panel_from_template_create_f(obj(window_), kPanelId, 0, 20, 20, 0, 0, nullptr,
-                                                                    kPanelA);
+        auto* panel =
+            pnl_panel_class::panel_from_template_create_f(obj(window_), kPanelId, 0, 20, 20, 0, 0, nullptr, kPanelA);
         ASSERT_NE(panel, nullptr);
         auto* limited = lge_long_edit_view_class::long_edit_view_create_f(panel, kLimited, 150, 20, 166, 80, "", true);
         ASSERT_NE(limited, nullptr);

@@ -51,7 +51,9 @@ TEST_F(StatusWindowScreenshot, AnExportHalfWayOnTheSdlBackend) {
     stw_status_window_obj->child_find_f(STW_ITEM_PROGRESS)->bounds_get(&bar);
     const auto at = [&](int h, int v) { return shot[size_t(content.top + v) * kWidth + size_t(content.left + h)]; };
     const int middle = (bar.top + bar.bottom) / 2;
-    const auto darkness = [](uint32_t pixel) { return 765 - int((pixel >> 16) & 0xff) - int((pixel >> 8) & 0xff) - int(pixel & 0xff); };
+    const auto darkness = [](uint32_t pixel) {
+        return 765 - int((pixel >> 16) & 0xff) - int((pixel >> 8) & 0xff) - int(pixel & 0xff);
+    };
     EXPECT_GT(darkness(at(bar.left + 10, middle)), darkness(at(bar.right - 10, middle)) + 100)
         << "filled on the left, empty on the right";
 }

@@ -20,9 +20,9 @@ constexpr uint32_t kUntouched = 0xFF123456u; // what the screen shows where no c
 // the screen is painted kUntouched, so every pixel that differs afterwards was copied.
 struct moving_square {
     canvas* screen;
-    int16_t step = 7;       // pixels per frame
-    int frames = 6;         // the last answers 5
-    int skips = 0;          // frames answered 4 first
+    int16_t step = 7;        // pixels per frame
+    int frames = 6;          // the last answers 5
+    int skips = 0;           // frames answered 4 first
     bool no_objects = false; // the first frame cuts the objects to none
     int called = 0;
     int shown = 0;

@@ -53,8 +53,8 @@ void stage_panel_frame(int32_t window, int32_t frame) {
 // previous frame copied to the screen, paints the screen over and keeps the frames' numbers.
 class stage_recorder : public da_dance_recorder_class {
 public:
-    stage_recorder(canvas* screen, DT_DATA_HNDL animate_data, int stop_at) :
-        screen_(screen), animate_data_(animate_data), stop_at_(stop_at) {}
+    stage_recorder(canvas* screen, DT_DATA_HNDL animate_data, int stop_at)
+        : screen_(screen), animate_data_(animate_data), stop_at_(stop_at) {}
     int16_t width_get_f() override { return kStageWidth; }
     int16_t height_get_f() override { return kStageHeight; }
     int16_t record_frame(const gm_2d_rect_type*, DT_DATA_HNDL, DT_DATA_HNDL, zv_handle<OS_OFF_SCREEN_TYPE>,
@@ -244,7 +244,8 @@ TEST_F(DancePlayback, TwentyDancersOnTheScreen) {
         dancers.push_back(stepping_dancer_add(-3.4f + 0.7f * static_cast<float>(i % 10),
                                               0.4f * static_cast<float>(i % 3), 0.01f, colours.back()));
         if (i >= 10)
-            for (int32_t frame = 0; frame <= 100; frame += 10) drf_dancer_frame_altitude_set(dancers.back(), frame, kRaised, 1);
+            for (int32_t frame = 0; frame <= 100; frame += 10)
+                drf_dancer_frame_altitude_set(dancers.back(), frame, kRaised, 1);
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (hs_screen_open_e(HS_BACKEND_SDL, kStageWidth, kStageHeight + HS_MENU_BAR_HEIGHT, "playback"))
@@ -297,14 +298,16 @@ TEST_F(DancePlayback, TwentyDancersOnTheScreen) {
     }
     const auto pixel = [&](int h, int v) { return shot[size_t(v + HS_MENU_BAR_HEIGHT) * kStageWidth + size_t(h)]; };
     const auto near = [](uint32_t p, const gm_color_type& c) {
-        const int d[] = {int(p >> 16 & 0xff) - (c.red >> 8), int(p >> 8 & 0xff) - (c.green >> 8), int(p & 0xff) - (c.blue >> 8)};
+        const int d[] = {int(p >> 16 & 0xff) - (c.red >> 8), int(p >> 8 & 0xff) - (c.green >> 8),
+                         int(p & 0xff) - (c.blue >> 8)};
         return std::abs(d[0]) <= 0x28 && std::abs(d[1]) <= 0x28 && std::abs(d[2]) <= 0x28;
     };
     for (size_t i = 0; i < boxes.size(); ++i) {
         const gm_2d_rect_type& box = boxes[i];
         for (size_t j = 0; j < i; ++j) {
             gm_2d_rect_type both{};
-            ASSERT_FALSE(gm_2d_rect_intersect(&box, &boxes[j], &both)) << "the boxes of " << i << " and " << j << " meet";
+            ASSERT_FALSE(gm_2d_rect_intersect(&box, &boxes[j], &both))
+                << "the boxes of " << i << " and " << j << " meet";
         }
         int own = 0;
         for (int v = std::max<int>(box.top, 0); v < std::min<int>(box.bottom, kStageHeight); ++v)

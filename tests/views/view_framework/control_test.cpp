@@ -51,8 +51,8 @@ TEST_F(Controls, ReturnAndEscapePressTheDefaultAndCancelButtons) {
     struct {
         int32_t character, modifiers;
         const char* heard;
-    } keys[] = {{13, 0, "1 0 0"}, {3, 0, "1 0 0"}, {27, 0, "2 0 0"}, {'.', HE_CMD_KEY, "2 0 0"}, {'.', 0, nullptr},
-                {'a', 0, nullptr}};
+    } keys[] = {{13, 0, "1 0 0"},           {3, 0, "1 0 0"},   {27, 0, "2 0 0"},
+                {'.', HE_CMD_KEY, "2 0 0"}, {'.', 0, nullptr}, {'a', 0, nullptr}};
     for (const auto& k : keys) {
         panel_->heard.clear();
         EXPECT_EQ(win_->key(k.character, 0, k.modifiers, 0), k.heard != nullptr) << k.character;

@@ -94,7 +94,8 @@ protected:
 };
 
 TEST_F(ControlsScreenshot, EveryControlKindInOneWindowOnTheSdlBackend) {
-    vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, []() -> vwc_view_window_class* { return new every_control_window; });
+    vwt_class_function_new_install(VW_WINDOW_KIND_STAGE,
+                                   []() -> vwc_view_window_class* { return new every_control_window; });
     const int32_t w = window(VW_WINDOW_KIND_STAGE, -1, {80, 60, 440, 520});
     vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, nullptr);
     ASSERT_NE(w, -1);
@@ -111,7 +112,9 @@ TEST_F(ControlsScreenshot, EveryControlKindInOneWindowOnTheSdlBackend) {
 
     gm_2d_rect_type content{};
     vw_view_window_screen_rect_get(w, &content);
-    const auto at = [&](int h, int v) { return shot[size_t(content.top + v) * kWidth + size_t(content.left + h)] & 0xFFFFFFu; };
+    const auto at = [&](int h, int v) {
+        return shot[size_t(content.top + v) * kWidth + size_t(content.left + h)] & 0xFFFFFFu;
+    };
     EXPECT_EQ(at(230, 153), 0xFFFFFFu) << "the name field is white inside its frame";
     gm_2d_rect_type field{};
     nc_control_rect_get(win->name->control_get_f(), &field);

@@ -66,8 +66,8 @@ TEST_F(DataLists, RowsOfTheirOwnDlvdRecordRoundTrip) {
 }
 
 TEST_F(DataLists, ARecordOfTheCallersOutlivesTheList) {
-    DT_DATA_HNDL record = dt_data_create_without_template_f(fourcc("rowz"), DT_DATA_SMALL_HEADER_SIZE,
-                                                             sizeof(row_type), DT_ELEMENT_KIND_GENERIC);
+    DT_DATA_HNDL record = dt_data_create_without_template_f(fourcc("rowz"), DT_DATA_SMALL_HEADER_SIZE, sizeof(row_type),
+                                                            DT_ELEMENT_KIND_GENERIC);
     ASSERT_TRUE(record);
     dlv_data_list_view* list = make(5, record);
     EXPECT_EQ(list->data_hndl_get_f(), record);

@@ -60,9 +60,7 @@ public:
         if (field) field->range_set(0, 3);
         return field != nullptr;
     }
-    bool item_values_set_e() override {
-        return item_float_set_e(kHeightItem, float(value_of(value_get_f(1))) / 10, 2);
-    }
+    bool item_values_set_e() override { return item_float_set_e(kHeightItem, float(value_of(value_get_f(1))) / 10, 2); }
     bool item_values_validate_f() override {
         ++validated;
         float height = 0;
@@ -91,8 +89,8 @@ protected:
 
 TEST_F(Dialogs, ATemplateDialogIsBuiltSizedAndCentred) {
     auto* dialog = new dft_dialog_from_template_class;
-    const int32_t id = dialog->dialog_dialog_from_template_init_e(VW_WINDOW_KIND_THIN_KEY_FRAMES, DIC_STYLE_MOVABLE_MODAL,
-                                                                  "Thin", kDialogTemplate);
+    const int32_t id = dialog->dialog_dialog_from_template_init_e(VW_WINDOW_KIND_THIN_KEY_FRAMES,
+                                                                  DIC_STYLE_MOVABLE_MODAL, "Thin", kDialogTemplate);
     ASSERT_NE(id, -1);
     EXPECT_FALSE(em_error_occurred_f());
     EXPECT_FALSE(dialog->visable_get_f());
@@ -112,9 +110,9 @@ TEST_F(Dialogs, ATemplateDialogIsBuiltSizedAndCentred) {
     dialog->dispose();
 
     auto* empty = new dft_dialog_from_template_class;
-    ASSERT_NE(empty->dialog_dialog_from_template_init_e(VW_WINDOW_KIND_THIN_KEY_FRAMES, DIC_STYLE_MOVABLE_MODAL, "",
-                                                        29999),
-              -1)
+    ASSERT_NE(
+        empty->dialog_dialog_from_template_init_e(VW_WINDOW_KIND_THIN_KEY_FRAMES, DIC_STYLE_MOVABLE_MODAL, "", 29999),
+        -1)
         << "a missing template gives a dialog without items";
     EXPECT_EQ(empty->child_count_get_f(), 0);
     empty->bounds_get(&r);
@@ -282,7 +280,8 @@ protected:
 TEST_F(PreviewDialogs, TrialsAreTakenBackOnCancel) {
     raise_dialog* dialog = open();
     ASSERT_NE(dialog->preview_panel_get_f(), nullptr);
-    EXPECT_EQ(panel_log(), (std::vector<std::string>{"document " + std::to_string(document_), "selection", "paths 2", "stop"}));
+    EXPECT_EQ(panel_log(),
+              (std::vector<std::string>{"document " + std::to_string(document_), "selection", "paths 2", "stop"}));
     EXPECT_EQ(trial(dialog), PVD_PREVIEW_APPLIED);
     EXPECT_EQ(trial(dialog), PVD_PREVIEW_APPLIED);
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(document_);

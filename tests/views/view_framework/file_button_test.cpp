@@ -23,8 +23,10 @@ class shortcut_panel : public vic_view_item_class {
 public:
     int32_t childs_message_f(ve_view_class* sender, int32_t message, intptr_t value) override {
         std::string entry = std::to_string(sender->id_get_f()) + " " + std::to_string(message);
-        if (message == FBN_MESSAGE_OPEN) entry += std::string(" ") + reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(value)->name;
-        else entry.append(" ").append(std::to_string(value));
+        if (message == FBN_MESSAGE_OPEN)
+            entry += std::string(" ") + reinterpret_cast<const FM_FILE_IDENTIFIER_TYPE*>(value)->name;
+        else
+            entry.append(" ").append(std::to_string(value));
         heard.push_back(entry);
         return 0;
     }
@@ -48,9 +50,9 @@ protected:
         fs::remove_all(folder_);
     }
     fbn_file_button_class* make(int16_t id, const FM_FILE_IDENTIFIER_TYPE* file) {
-        auto* button = fbn_file_button_class::file_button_create_f(panel_, id, 10, int16_t(10 + 40 * (id - 1)), 42,
-                                                                   int16_t(42 + 40 * (id - 1)), file, 0, 0, 0,
-                                                                   ICB_TITLE_NONE);
+        auto* button =
+            fbn_file_button_class::file_button_create_f(panel_, id, 10, int16_t(10 + 40 * (id - 1)), 42,
+                                                        int16_t(42 + 40 * (id - 1)), file, 0, 0, 0, ICB_TITLE_NONE);
         EXPECT_NE(button, nullptr);
         return button;
     }

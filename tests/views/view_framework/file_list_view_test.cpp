@@ -116,7 +116,8 @@ protected:
 };
 
 TEST_F(FileListView, AFolderSortsByNameOrDateEitherWayStably) {
-    const std::pair<const char*, int> files[] = {{"b.zva", 20}, {"a.zva", 10}, {"c.zva", 30}, {"d.zva", 5}, {"e.zva", 5}};
+    const std::pair<const char*, int> files[] = {
+        {"b.zva", 20}, {"a.zva", 10}, {"c.zva", 30}, {"d.zva", 5}, {"e.zva", 5}};
     for (const auto& [name, seconds] : files) {
         write(name);
         dated(name, seconds);

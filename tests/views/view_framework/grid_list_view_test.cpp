@@ -107,13 +107,13 @@ TEST_F(GridList, CellRangesAreRowInclusiveColumnExclusiveAndClampedFarAway) {
         int32_t first_row, first_column, last_row, end_column;
         gm_2d_rect_type rect;
     } const cases[] = {
-        {1, 2, 1, 3, {20, 40, 36, 50}},                 // the first visible cell
-        {2, 3, 4, 6, {36, 50, 84, 80}},                 // rows 2..4, columns 3..5
-        {2, 5, 3, 5, {36, 70, 68, 70}},                 // an empty column range
-        {0, 0, 0, 100000, {4, 20, 20, 32000}},          // columns far right
-        {0, -100000, 0, 1, {4, -32000, 20, 30}},        // columns far left
-        {0, 0, 100000, 1, {4, 20, 32000, 30}},          // rows far below: no wrapped edge
-        {-100000, 0, 0, 1, {-32000, 20, 20, 30}},       // rows far above
+        {1, 2, 1, 3, {20, 40, 36, 50}},           // the first visible cell
+        {2, 3, 4, 6, {36, 50, 84, 80}},           // rows 2..4, columns 3..5
+        {2, 5, 3, 5, {36, 70, 68, 70}},           // an empty column range
+        {0, 0, 0, 100000, {4, 20, 20, 32000}},    // columns far right
+        {0, -100000, 0, 1, {4, -32000, 20, 30}},  // columns far left
+        {0, 0, 100000, 1, {4, 20, 32000, 30}},    // rows far below: no wrapped edge
+        {-100000, 0, 0, 1, {-32000, 20, 20, 30}}, // rows far above
     };
     for (const auto& c : cases) {
         gm_2d_rect_type r{};

@@ -61,7 +61,8 @@ TEST_F(Handles, CornersAndEdgesWithEdgeCentresWhenAsked) {
         const bool edge = h->position_x_get_f() == HDV_SPAN_X || h->position_y_get_f() == HDV_SPAN_Y;
         EXPECT_EQ(h->size_get_f(), edge ? 4 : 8);
     }
-    EXPECT_EQ(places, (std::set<std::pair<int16_t, int16_t>>{{0, 1}, {0, 3}, {1, 0}, {3, 0}, {1, 1}, {1, 3}, {3, 1}, {3, 3}}));
+    EXPECT_EQ(places,
+              (std::set<std::pair<int16_t, int16_t>>{{0, 1}, {0, 3}, {1, 0}, {3, 0}, {1, 1}, {1, 3}, {3, 1}, {3, 3}}));
     plain->dispose();
 
     hdv_handle_enclosure_view_class* full = add(true);
@@ -106,8 +107,8 @@ TEST_F(Handles, AnAnchoredTargetTakesItsWidthAtTheFirstDrag) {
 TEST_F(Handles, OneChildOfAViewIsSelectedAtATime) {
     probe_item* other = probe_item::make(win_, 2, {200, 200, 260, 300});
     hdv_handle_enclosure_view_class* first = add(false);
-    auto* second = hdv_handle_enclosure_view_class::handles_add_f(other, 7, other, win_, false, false, false, 8, false,
-                                                                   false);
+    auto* second =
+        hdv_handle_enclosure_view_class::handles_add_f(other, 7, other, win_, false, false, false, 8, false, false);
     ASSERT_NE(second, nullptr);
     hdv_child_items_unselect(win_);
     EXPECT_FALSE(first->visable_get_f());

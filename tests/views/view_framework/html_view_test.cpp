@@ -81,7 +81,8 @@ protected:
         HI_IMAGE image;
         image.width = 40;
         image.height = 30;
-        for (int i = 0; i < 40 * 30; ++i) image.argb.insert(image.argb.end(), {0xFF, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
+        for (int i = 0; i < 40 * 30; ++i)
+            image.argb.insert(image.argb.end(), {0xFF, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
         ASSERT_EQ(hi_image_write(root_ + "/" + relative, image, HI_FORMAT_PNG), 0);
     }
     // The identifier of a path below the folder, which need not exist.
@@ -110,7 +111,8 @@ protected:
         vw_view_window_screen_rect_get(w_, &content);
         int n = 0;
         for (int v = content.top; v < content.bottom; ++v)
-            for (int h = content.left; h < content.right; ++h) n += (shot[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu) == rgb;
+            for (int h = content.left; h < content.right; ++h)
+                n += (shot[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu) == rgb;
         return n;
     }
 
@@ -120,10 +122,11 @@ protected:
 
 TEST_F(HtmlView, AHeadingATableAndALocalPictureAreShown) {
     picture_write("pages/red.png", kHtmlRed);
-    write("pages/page.html", "<html><head><title>A page</title></head><body>"
-                             "<h1 style=\"color:#2244cc\">Heading</h1>"
-                             "<table border=\"1\" style=\"border:3px solid #2244cc\"><tr><td>one</td><td>two</td></tr></table>"
-                             "<p><img src=\"red.png\" width=\"40\" height=\"30\"></p></body></html>");
+    write("pages/page.html",
+          "<html><head><title>A page</title></head><body>"
+          "<h1 style=\"color:#2244cc\">Heading</h1>"
+          "<table border=\"1\" style=\"border:3px solid #2244cc\"><tr><td>one</td><td>two</td></tr></table>"
+          "<p><img src=\"red.png\" width=\"40\" height=\"30\"></p></body></html>");
     htv_html_view_class* view = view_make("pages/page.html");
     ASSERT_TRUE(view);
     EXPECT_STREQ(view->failure_text_get_f(), "");
@@ -135,13 +138,21 @@ TEST_F(HtmlView, AHeadingATableAndALocalPictureAreShown) {
 TEST_F(HtmlView, ScriptsRunNotAndNothingComesFromTheNetworkOrFromOutsideThePagesFolder) {
     html_loopback_listener listener;
     picture_write("outside.png", kHtmlBlue);
-    write("pages/page.html", "<html><head><title>Quiet</title>"
-                             "<link rel=\"stylesheet\" href=\"" + listener.url("style.css") + "\">"
-                             "<script src=\"" + listener.url("code.js") + "\"></script>"
-                             "<script>document.title = 'ran';</script></head><body>"
-                             "<img src=\"" + listener.url("far.png") + "\" width=\"40\" height=\"30\">"
-                             "<img src=\"../outside.png\" width=\"40\" height=\"30\">"
-                             "<img src=\"file://" + root_ + "/outside.png\" width=\"40\" height=\"30\"></body></html>");
+    write("pages/page.html",
+          "<html><head><title>Quiet</title>"
+          "<link rel=\"stylesheet\" href=\"" +
+              listener.url("style.css") +
+              "\">"
+              "<script src=\"" +
+              listener.url("code.js") +
+              "\"></script>"
+              "<script>document.title = 'ran';</script></head><body>"
+              "<img src=\"" +
+              listener.url("far.png") +
+              "\" width=\"40\" height=\"30\">"
+              "<img src=\"../outside.png\" width=\"40\" height=\"30\">"
+              "<img src=\"file://" +
+              root_ + "/outside.png\" width=\"40\" height=\"30\"></body></html>");
     htv_html_view_class* view = view_make("pages/page.html");
     ASSERT_TRUE(view);
     EXPECT_EQ(count_of(kHtmlBlue), 0) << "a picture outside the page's folder";
@@ -195,7 +206,8 @@ TEST_F(HtmlView, WithoutARendererThereIsNoViewAndOpeningKeepsTheFailureText) {
 }
 
 TEST_F(HtmlView, ALinkOpensItsPageOnlyWhenTheViewIsEnabled) {
-    write("pages/one.html", "<body style=\"margin:0\"><a href=\"two.html\" style=\"display:block;height:60px\">Two</a></body>");
+    write("pages/one.html",
+          "<body style=\"margin:0\"><a href=\"two.html\" style=\"display:block;height:60px\">Two</a></body>");
     write("pages/two.html", "<p>Two</p>");
     htv_html_view_class* view = view_make("pages/one.html");
     ASSERT_TRUE(view);

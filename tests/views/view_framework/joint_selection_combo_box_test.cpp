@@ -36,8 +36,8 @@ protected:
 };
 
 TEST_F(JointComboBox, JointsAreListedInDisplayOrderWithANoneRowAndLockedJointsLeftOut) {
-    auto* combo = jsc_joint_selection_combo_box_class::joint_selection_combo_box_create_f(panel_, 5, 10, 10, 30, 200,
-                                                                                         skeleton_);
+    auto* combo =
+        jsc_joint_selection_combo_box_class::joint_selection_combo_box_create_f(panel_, 5, 10, 10, 30, 200, skeleton_);
     ASSERT_NE(combo, nullptr);
     // The joint-name preferences are absent: every one of them is on, so names are indented by
     // depth (the root's children in name order) and the neck, locked about every axis, is left out.
@@ -64,7 +64,7 @@ TEST_F(JointComboBox, JointsAreListedInDisplayOrderWithANoneRowAndLockedJointsLe
 
     // Without a skeleton there are no rows and no joint to select.
     auto* empty = jsc_joint_selection_combo_box_class::joint_selection_combo_box_create_f(panel_, 6, 40, 10, 60, 200,
-                                                                                         SK_SKELETON_HNDL());
+                                                                                          SK_SKELETON_HNDL());
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->row_count_get_f(), 0);
     EXPECT_EQ(empty->joint_selected_set(1), -1);

@@ -141,9 +141,8 @@ TEST_F(ListsScreenshot, AnIconListA3dViewAndAGridListOnTheSdlBackend) {
     grid->activate();
 
     auto* dialog = new figure_dialog;
-    const int32_t d =
-        dialog->dialog_dialog_from_template_init_e(VW_WINDOW_KIND_THIN_KEY_FRAMES, DIC_STYLE_MOVABLE_MODAL, "Figure",
-                                                   kViewsDialogTemplate);
+    const int32_t d = dialog->dialog_dialog_from_template_init_e(
+        VW_WINDOW_KIND_THIN_KEY_FRAMES, DIC_STYLE_MOVABLE_MODAL, "Figure", kViewsDialogTemplate);
     ASSERT_NE(d, -1);
     ASSERT_TRUE(dialog->list);
     ASSERT_TRUE(dialog->cube);

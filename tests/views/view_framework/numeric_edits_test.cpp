@@ -12,7 +12,8 @@ namespace {
 using NumberFields = ControlsTest;
 
 fte_float_edit_view_class* float_field(ve_view_class* parent, int16_t id = 1, int16_t top = 20) {
-    auto* field = fte_float_edit_view_class::float_edit_view_create_f(parent, id, top, 20, int16_t(top + 16), 100, "", true);
+    auto* field =
+        fte_float_edit_view_class::float_edit_view_create_f(parent, id, top, 20, int16_t(top + 16), 100, "", true);
     EXPECT_NE(field, nullptr);
     return field;
 }
@@ -32,17 +33,12 @@ TEST_F(NumberFields, AFloatFieldValidatesAsShownAtTheEdgesOfItsRange) {
         bool valid;
         float value;
     } cases[] = {
-        {0, 1, 1, "1.004", false, 1.004f},
-        {0, 1, 1, "1.00", true, 1.0f},
+        {0, 1, 1, "1.004", false, 1.004f},    {0, 1, 1, "1.00", true, 1.0f},
         {0, 0.999f, 1, "1.00", true, 1.0f}, // the maximum shows as 1.00
-        {0, 0.999f, 1, "1.01", false, 1.01f},
-        {0, 1, 100, "75", true, 0.75f},
-        {0, 1, 100, "150", false, 1.5f},
-        {0, 1, 100, "100.00", true, 1.0f},
-        {-1, 1, 1, "-1.00", true, -1.0f},
-        {0, 1, 1, "", false, 0.0f},
-        {0, 1, 1, "1.0.0", false, 1.0f},
-        {0, 1, 1, "2e-1", true, 0.2f},
+        {0, 0.999f, 1, "1.01", false, 1.01f}, {0, 1, 100, "75", true, 0.75f},
+        {0, 1, 100, "150", false, 1.5f},      {0, 1, 100, "100.00", true, 1.0f},
+        {-1, 1, 1, "-1.00", true, -1.0f},     {0, 1, 1, "", false, 0.0f},
+        {0, 1, 1, "1.0.0", false, 1.0f},      {0, 1, 1, "2e-1", true, 0.2f},
     };
     for (const auto& c : cases) {
         field->range_set(c.minimum, c.maximum);
@@ -76,9 +72,9 @@ TEST_F(NumberFields, KeysThatCannotBeNumbersTravelOn) {
     struct {
         int32_t character;
         bool real_takes, whole_takes;
-    } keys[] = {{'5', true, true},  {'.', true, true},   {'-', true, true},  {'E', true, false}, {'e', true, false},
-                {'x', false, false}, {'%', false, true}, {0xA5, false, true}, {8, true, true},    {13, false, false},
-                {27, false, false}, {3, false, false}};
+    } keys[] = {{'5', true, true},  {'.', true, true},   {'-', true, true},  {'E', true, false},
+                {'e', true, false}, {'x', false, false}, {'%', false, true}, {0xA5, false, true},
+                {8, true, true},    {13, false, false},  {27, false, false}, {3, false, false}};
     for (const auto& k : keys) {
         EXPECT_EQ(real->valid_key_f(k.character, 0, 0), k.real_takes) << k.character;
         EXPECT_EQ(whole->valid_key_f(k.character, 0, 0), k.whole_takes) << k.character;
@@ -113,8 +109,8 @@ TEST_F(NumberFields, ALongFieldReadsWholeNumbersInRange) {
     struct {
         const char* text;
         bool valid;
-    } cases[] = {{"3", true}, {"-10", true}, {"11", false}, {"--3", false}, {"", false}, {"12a", false},
-                 {"99999999999", false}};
+    } cases[] = {{"3", true}, {"-10", true},  {"11", false},         {"--3", false},
+                 {"", false}, {"12a", false}, {"99999999999", false}};
     for (const auto& c : cases) {
         field->string_set_e(c.text);
         int32_t value = 0;

@@ -23,8 +23,8 @@ protected:
         sk_skeleton_hndl_dispose(figure_);
     }
     orv_orthogonal_view* strip(gm_2d_rect_type r) {
-        orv_orthogonal_view* s =
-            orv_orthogonal_view::create_orthogonal_view_f(panel_, 2, ORV_ITEM_KIND, r.top, r.left, r.bottom, r.right, "");
+        orv_orthogonal_view* s = orv_orthogonal_view::create_orthogonal_view_f(panel_, 2, ORV_ITEM_KIND, r.top, r.left,
+                                                                               r.bottom, r.right, "");
         EXPECT_NE(s, nullptr);
         EXPECT_FALSE(owner_->control_add_e(s));
         return s;
@@ -58,10 +58,10 @@ TEST_F(SideViews, TheStripLiesAlongItsLongerSideInThirds) {
         bool horizontal;
         int16_t size;
     } cases[] = {
-        {{120, 10, 220, 310}, true, 100},   // 300 wide, 100 high
-        {{120, 10, 420, 110}, false, 100},  // 100 wide, 300 high
-        {{120, 10, 220, 110}, false, 33},   // square: one above the other
-        {{120, 10, 121, 12}, true, 0},      // 2 wide, 1 high: too small
+        {{120, 10, 220, 310}, true, 100},  // 300 wide, 100 high
+        {{120, 10, 420, 110}, false, 100}, // 100 wide, 300 high
+        {{120, 10, 220, 110}, false, 33},  // square: one above the other
+        {{120, 10, 121, 12}, true, 0},     // 2 wide, 1 high: too small
     };
     for (const auto& c : cases) {
         orv_orthogonal_view* s = strip(c.bounds);

@@ -64,8 +64,8 @@ TEST_F(Panel, AnAnchoredPanelIsLaidOutBeforeItsItemsAreMade) {
 }
 
 TEST_F(Panel, ATemplatePanelHoldsItsItemsAndKeepsThemInPlace) {
-    pnl_panel_class* panel = pnl_panel_class::panel_from_template_create_f(win_, 40, 1, 20, 30, 0, 0, nullptr,
-                                                                           kPanelTemplate);
+    pnl_panel_class* panel =
+        pnl_panel_class::panel_from_template_create_f(win_, 40, 1, 20, 30, 0, 0, nullptr, kPanelTemplate);
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(em_error_occurred_f());
     ASSERT_EQ(panel->child_count_get_f(), 2);

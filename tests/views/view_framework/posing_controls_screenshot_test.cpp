@@ -71,7 +71,8 @@ public:
         skeleton->simple_view_change(1); // the middle button shows the free orientation left
         auto* strip = orv_orthogonal_view::create_orthogonal_view_f(this, 4, ORV_ITEM_KIND, 170, 16, 270, 316, "");
         if (!strip || skeleton->control_add_e(strip)) return true;
-        auto* axis = tac_twist_axis_control::twist_axis_control_create_f(this, 5, 16, 288, 47, 328, "", "Axis", skeleton);
+        auto* axis =
+            tac_twist_axis_control::twist_axis_control_create_f(this, 5, 16, 288, 47, 328, "", "Axis", skeleton);
         if (!axis) return true;
         return em_error_occurred_f();
     }
@@ -149,14 +150,14 @@ TEST_F(PosingControlsScreenshot, SpheresSideViewsAndBothDrawnMenusOpenInTurnOnTh
               2 * 16 + 5 + 1);
     gm_color_type swatch{};
     colours->item_color_get_f(17, &swatch);
-    EXPECT_EQ(shot_at(430 + 4, 90 + 8 + 4), uint32_t(swatch.red >> 8) << 16 | uint32_t(swatch.green >> 8) << 8 |
-                                                 uint32_t(swatch.blue >> 8))
+    EXPECT_EQ(shot_at(430 + 4, 90 + 8 + 4),
+              uint32_t(swatch.red >> 8) << 16 | uint32_t(swatch.green >> 8) << 8 | uint32_t(swatch.blue >> 8))
         << "item 17's swatch starts the second row";
 
     // The line menu at (430, 90): released on item 6.
-    EXPECT_EQ(pop_up_and_shoot(lines->menu_id_get_f(), 430, 90, 430 + 45, 90 + 5 * 19 + 9,
-                               "posing_controls_line_menu.png"),
-              6);
+    EXPECT_EQ(
+        pop_up_and_shoot(lines->menu_id_get_f(), 430, 90, 430 + 45, 90 + 5 * 19 + 9, "posing_controls_line_menu.png"),
+        6);
     int thick = 0;
     for (int v = 90 + 14 * 19; v < 90 + 15 * 19; ++v) thick += shot_at(430 + 45, v) == 0;
     EXPECT_EQ(thick, 15) << "the last width is 15 pixels thick";

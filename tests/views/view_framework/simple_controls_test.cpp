@@ -29,8 +29,8 @@ TEST_F(SimpleControls, ATitledBorderRisesForItsTitleButNotAboveItsParent) {
 
 TEST_F(SelfDrawnSimpleControls, ASmallIconViewCyclesAndAnIconButtonToggles) {
     auto* icons = siv_small_icon_view::small_icon_view_create_f(panel_, 1, 10, 10, 26, 26, 200, 2, fourcc("cycl"));
-    auto* toggle = icb_icon_button_class::icon_button_create_f(panel_, 2, 40, 10, 60, 30, 300, true, true, "", ICB_TITLE_NONE,
-                                                               false);
+    auto* toggle = icb_icon_button_class::icon_button_create_f(panel_, 2, 40, 10, 60, 30, 300, true, true, "",
+                                                               ICB_TITLE_NONE, false);
     auto* plain = icb_icon_button_class::icon_button_create_f(panel_, 3, 70, 10, 90, 30, 300, true, false, "",
                                                               ICB_TITLE_NONE, false);
     ASSERT_TRUE(icons && toggle && plain);
@@ -40,7 +40,7 @@ TEST_F(SelfDrawnSimpleControls, ASmallIconViewCyclesAndAnIconButtonToggles) {
     EXPECT_TRUE(plain->click_f(&at, 0, 0));
     const std::string code = std::to_string(fourcc("cycl"));
     EXPECT_EQ(panel_->heard, (std::vector<std::string>{"1 " + code + " 1", "1 " + code + " 2", "1 " + code + " 0",
-                                                      "1 " + code + " 1", "2 0 1", "2 0 0", "2 0 1", "3 0 0"}));
+                                                       "1 " + code + " 1", "2 0 1", "2 0 0", "2 0 1", "3 0 0"}));
 }
 
 TEST_F(SimpleControls, APictureViewReportsAClickAndLetsItGoOn) {

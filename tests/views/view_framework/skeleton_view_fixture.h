@@ -57,8 +57,8 @@ inline bool figure_ink(uint32_t rgb) {
 inline SK_SKELETON_HNDL blocky_figure_make() {
     struct limb {
         int16_t parent;
-        coord3 offset;             // from the parent's pivot, in metres
-        UN_COORD3 low, high;       // the box, in units (16384 a metre) about the pivot
+        coord3 offset;       // from the parent's pivot, in metres
+        UN_COORD3 low, high; // the box, in units (16384 a metre) about the pivot
         const char* name;
     } limbs[] = {
         {-1, {0, 0.5f, 0}, {-1600, -600, -800}, {1600, 1200, 800}, "Hips"},

@@ -19,7 +19,8 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         int16_t module = 0;
-        ASSERT_EQ(hr_resource_file_open(std::string(ZV_TEST_DATA_DIR) + "/view_framework/templates.json", 1, module), 0);
+        ASSERT_EQ(hr_resource_file_open(std::string(ZV_TEST_DATA_DIR) + "/view_framework/templates.json", 1, module),
+                  0);
     }
     void TearDown() override {
         WindowTest::TearDown();

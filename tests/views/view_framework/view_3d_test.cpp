@@ -126,7 +126,8 @@ TEST_F(View3d, SimpleViewsAreMatchedExactlyAndNamed) {
     struct {
         float x, y;
         int16_t view;
-    } const cases[] = {{0, 0, 0}, {0, 90, 1}, {-90, 0, 2}, {0, 180, 3}, {0, -90, 4}, {90, 0, 5}, {0, 90.001f, 6}, {90, 90, 6}};
+    } const cases[] = {{0, 0, 0},   {0, 90, 1}, {-90, 0, 2},     {0, 180, 3},
+                       {0, -90, 4}, {90, 0, 5}, {0, 90.001f, 6}, {90, 90, 6}};
     for (const auto& c : cases) {
         angles(c.x, c.y);
         EXPECT_EQ(view_->simple_view_get_f(), c.view) << c.x << "," << c.y;

@@ -117,7 +117,8 @@ TEST_F(Enclosure, TabMovesTheFocusAmongTypingChildrenNestedPanelsFirst) {
     EXPECT_EQ(tab(), inner_b) << "inside the panel first";
     EXPECT_EQ(tab(), last) << "past the panel's last field the window moves on";
     EXPECT_EQ(tab(), first) << "the window wraps";
-    EXPECT_EQ(view_log(), (log_type{"select first", "select inner a", "select inner b", "select last", "select first"}));
+    EXPECT_EQ(view_log(),
+              (log_type{"select first", "select inner a", "select inner b", "select last", "select first"}));
     shift_down = true;
     EXPECT_EQ(tab(), last) << "Shift-Tab from the first focuses the last";
     shift_down = false;

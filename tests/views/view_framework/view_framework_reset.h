@@ -24,6 +24,5 @@ inline void view_framework_reset() {
     sc_scroll_hooks.reset();
     en_environment_hooks.reset();
     ct_command_table_handler_set_f(VW_COMMAND_HIDE_PALETTES, nullptr);
-    for (int16_t kind = 0; kind <= VW_WINDOW_KIND_COMMAND_KEYS; ++kind)
-        vwt_class_function_new_install(kind, nullptr);
+    for (int16_t kind = 0; kind <= VW_WINDOW_KIND_COMMAND_KEYS; ++kind) vwt_class_function_new_install(kind, nullptr);
 }

@@ -25,43 +25,61 @@ void window_note(vwc_view_window_class* window, const std::string& what) {
 }
 
 const FN_TABLE_RECORD_TYPE window_table[] = {
-    fn_entry(VW_MESSAGE_CREATE, +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "create"); }),
-    fn_entry(VW_MESSAGE_ACTIVATE, +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "activate"); }),
-    fn_entry(VW_MESSAGE_DEACTIVATE,
-             +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "deactivate"); }),
-    fn_entry(VW_MESSAGE_RESIZE, +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "resize"); }),
-    fn_entry(VW_MESSAGE_DISPOSE, +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "dispose"); }),
-    fn_entry(VW_MESSAGE_DRAW,
-             +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE* p) {
-                 window_note(w, "draw " + std::to_string(p->draw.off_screen));
-             }),
-    fn_entry(VW_MESSAGE_CLEARED,
-             +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE* p) {
-                 window_note(w, "cleared " + std::to_string(p->rect.bottom) + "," + std::to_string(p->rect.right));
-             }),
-    fn_entry(VW_MESSAGE_CLICK,
-             +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE* p) {
-                 window_note(w, "click " + std::to_string(p->event.point.h) + "," + std::to_string(p->event.point.v));
-                 if (close_on_click) w->dispose();
-             }),
-    fn_entry(VW_MESSAGE_CURSOR, +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "cursor"); }),
-    fn_entry(VW_MESSAGE_SELECTION_SIZE,
-             +[](vwc_view_window_class*, VW_FUNCTION_PARAMETER_TYPE* p) { p->selection_size.result = 42; }),
-    fn_entry(VW_MESSAGE_MOVED, +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "moved"); }),
-    fn_entry(VW_MESSAGE_SELECTION_CHANGED,
-             +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "selection"); }),
-    fn_entry(VW_MESSAGE_SAVE,
-             +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE* p) {
-                 // The base has saved the zoom rectangle already.
-                 const bool saved = dt_data_field_hndl_get_f(p->save.record, DT_DATA_KIND_WINDOW_USER_RECT) != nullptr;
-                 window_note(w, saved ? "save after base" : "save");
-             }),
-    fn_entry(VW_MESSAGE_RESTORE, +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "restore"); }),
-    fn_entry(VW_MESSAGE_SAVE_DATA, +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "save data"); }),
-    fn_entry(VW_MESSAGE_SIZE_LIMITS,
-             +[](vwc_view_window_class*, VW_FUNCTION_PARAMETER_TYPE* p) {
-                 p->size_limits.min_width = int16_t(p->size_limits.min_width + 100);
-             }),
+    fn_entry(
+        VW_MESSAGE_CREATE, +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "create"); }),
+    fn_entry(
+        VW_MESSAGE_ACTIVATE,
+        +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "activate"); }),
+    fn_entry(
+        VW_MESSAGE_DEACTIVATE,
+        +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "deactivate"); }),
+    fn_entry(
+        VW_MESSAGE_RESIZE, +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "resize"); }),
+    fn_entry(
+        VW_MESSAGE_DISPOSE, +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "dispose"); }),
+    fn_entry(
+        VW_MESSAGE_DRAW,
+        +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE* p) {
+            window_note(w, "draw " + std::to_string(p->draw.off_screen));
+        }),
+    fn_entry(
+        VW_MESSAGE_CLEARED,
+        +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE* p) {
+            window_note(w, "cleared " + std::to_string(p->rect.bottom) + "," + std::to_string(p->rect.right));
+        }),
+    fn_entry(
+        VW_MESSAGE_CLICK,
+        +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE* p) {
+            window_note(w, "click " + std::to_string(p->event.point.h) + "," + std::to_string(p->event.point.v));
+            if (close_on_click) w->dispose();
+        }),
+    fn_entry(
+        VW_MESSAGE_CURSOR, +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "cursor"); }),
+    fn_entry(
+        VW_MESSAGE_SELECTION_SIZE,
+        +[](vwc_view_window_class*, VW_FUNCTION_PARAMETER_TYPE* p) { p->selection_size.result = 42; }),
+    fn_entry(
+        VW_MESSAGE_MOVED, +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "moved"); }),
+    fn_entry(
+        VW_MESSAGE_SELECTION_CHANGED,
+        +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "selection"); }),
+    fn_entry(
+        VW_MESSAGE_SAVE,
+        +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE* p) {
+            // The base has saved the zoom rectangle already.
+            const bool saved = dt_data_field_hndl_get_f(p->save.record, DT_DATA_KIND_WINDOW_USER_RECT) != nullptr;
+            window_note(w, saved ? "save after base" : "save");
+        }),
+    fn_entry(
+        VW_MESSAGE_RESTORE, +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "restore"); }),
+    fn_entry(
+        VW_MESSAGE_SAVE_DATA,
+        +[](vwc_view_window_class* w, VW_FUNCTION_PARAMETER_TYPE*) { window_note(w, "save data"); }),
+    fn_entry(
+        VW_MESSAGE_SIZE_LIMITS,
+        +[](vwc_view_window_class*, VW_FUNCTION_PARAMETER_TYPE* p) {
+            p->size_limits.min_width = int16_t(p->size_limits.min_width + 100);
+        }),
     {FN_END_KEY, nullptr},
 };
 
@@ -76,62 +94,82 @@ void item_note(vic_view_item_class* item, const std::string& what) {
 }
 
 const FN_TABLE_RECORD_TYPE item_table[] = {
-    fn_entry(VI_MESSAGE_CREATE,
-             +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* p) -> int32_t {
-                 item_note(item, "create " + std::to_string(p->create.user_data));
-                 if (replaced_user_data) item->user_data_set(replaced_user_data);
-                 return 0;
-             }),
-    fn_entry(VI_MESSAGE_DRAW, +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) -> int32_t {
-        item_note(item, "draw");
-        return 0;
-    }),
-    fn_entry(VI_MESSAGE_ACTIVATE, +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) -> int32_t {
-        item_note(item, "activate");
-        return 0;
-    }),
-    fn_entry(VI_MESSAGE_DEACTIVATE, +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) -> int32_t {
-        item_note(item, "deactivate");
-        return 0;
-    }),
-    fn_entry(VI_MESSAGE_RESIZE,
-             +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) -> int32_t {
-                 gm_2d_rect_type r{};
-                 item->bounds_get(&r);
-                 item_note(item, "resize " + std::to_string(r.right));
-                 return 0;
-             }),
-    fn_entry(VI_MESSAGE_DISPOSE, +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) -> int32_t {
-        item_note(item, item->parent_get_f() ? "dispose in parent" : "dispose");
-        return 0;
-    }),
-    fn_entry(VI_MESSAGE_CLICK, +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) -> int32_t {
-        item_note(item, "click");
-        return 0;
-    }),
-    fn_entry(VI_MESSAGE_KEY,
-             +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* p) -> int32_t {
-                 item_note(item, std::string("key ") + p->key.character);
-                 p->key.handled = uint8_t(item_handled);
-                 return 0;
-             }),
-    fn_entry(VI_MESSAGE_IDLE, +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) -> int32_t {
-        item_note(item, "idle");
-        return 0;
-    }),
-    fn_entry(VI_MESSAGE_CLEAR,
-             +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* p) -> int32_t {
-                 item_note(item, "clear " + std::to_string(p->rect.top));
-                 return 0;
-             }),
-    fn_entry(VI_MESSAGE_VALUE_GET, +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* p) -> int32_t {
-        p->value.value = item->item_data_get_f();
-        return 0;
-    }),
-    fn_entry(VI_MESSAGE_VALUE_SET, +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* p) -> int32_t {
-        item->item_data_set(p->value.value);
-        return 7;
-    }),
+    fn_entry(
+        VI_MESSAGE_CREATE,
+        +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* p) -> int32_t {
+            item_note(item, "create " + std::to_string(p->create.user_data));
+            if (replaced_user_data) item->user_data_set(replaced_user_data);
+            return 0;
+        }),
+    fn_entry(
+        VI_MESSAGE_DRAW,
+        +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) -> int32_t {
+            item_note(item, "draw");
+            return 0;
+        }),
+    fn_entry(
+        VI_MESSAGE_ACTIVATE,
+        +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) -> int32_t {
+            item_note(item, "activate");
+            return 0;
+        }),
+    fn_entry(
+        VI_MESSAGE_DEACTIVATE,
+        +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) -> int32_t {
+            item_note(item, "deactivate");
+            return 0;
+        }),
+    fn_entry(
+        VI_MESSAGE_RESIZE,
+        +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) -> int32_t {
+            gm_2d_rect_type r{};
+            item->bounds_get(&r);
+            item_note(item, "resize " + std::to_string(r.right));
+            return 0;
+        }),
+    fn_entry(
+        VI_MESSAGE_DISPOSE,
+        +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) -> int32_t {
+            item_note(item, item->parent_get_f() ? "dispose in parent" : "dispose");
+            return 0;
+        }),
+    fn_entry(
+        VI_MESSAGE_CLICK,
+        +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) -> int32_t {
+            item_note(item, "click");
+            return 0;
+        }),
+    fn_entry(
+        VI_MESSAGE_KEY,
+        +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* p) -> int32_t {
+            item_note(item, std::string("key ") + p->key.character);
+            p->key.handled = uint8_t(item_handled);
+            return 0;
+        }),
+    fn_entry(
+        VI_MESSAGE_IDLE,
+        +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE*) -> int32_t {
+            item_note(item, "idle");
+            return 0;
+        }),
+    fn_entry(
+        VI_MESSAGE_CLEAR,
+        +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* p) -> int32_t {
+            item_note(item, "clear " + std::to_string(p->rect.top));
+            return 0;
+        }),
+    fn_entry(
+        VI_MESSAGE_VALUE_GET,
+        +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* p) -> int32_t {
+            p->value.value = item->item_data_get_f();
+            return 0;
+        }),
+    fn_entry(
+        VI_MESSAGE_VALUE_SET,
+        +[](vic_view_item_class* item, VW_FUNCTION_PARAMETER_TYPE* p) -> int32_t {
+            item->item_data_set(p->value.value);
+            return 7;
+        }),
     {FN_END_KEY, nullptr},
 };
 const FN_TABLE_RECORD_TYPE empty_table[] = {{FN_END_KEY, nullptr}};
@@ -266,9 +304,8 @@ TEST_F(OldStyle, AnItemKindHearsItsMessagesInTheOrderOfTheOperations) {
     vi_view_item_idle(item);
     vi_view_item_clear(item, nullptr);
     EXPECT_EQ(take(), (log{"item activate active current", "item deactivate current", "item activate active current",
-                           "item click active current",
-                           "item key a active current", "item key b active current", "item idle active current",
-                           "item clear 10 active current"}));
+                           "item click active current", "item key a active current", "item key b active current",
+                           "item idle active current", "item clear 10 active current"}));
 
     vi_view_item_enable_set(item, false);
     EXPECT_FALSE(vi_view_item_click(item, &p, 0, 0));

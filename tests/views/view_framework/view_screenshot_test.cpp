@@ -95,7 +95,9 @@ TEST_F(ViewScreenshot, AWindowWithItemsOnTheSdlBackend) {
 
     gm_2d_rect_type content{};
     vw_view_window_screen_rect_get(w, &content);
-    const auto at = [&](int h, int v) { return shot[size_t(content.top + v) * kWidth + size_t(content.left + h)] & 0xFFFFFFu; };
+    const auto at = [&](int h, int v) {
+        return shot[size_t(content.top + v) * kWidth + size_t(content.left + h)] & 0xFFFFFFu;
+    };
     EXPECT_EQ(at(30, 130), 0xDD2222u) << "the red item";
     EXPECT_EQ(at(150, 160), 0x22AA44u) << "the green item lies over it";
     EXPECT_EQ(at(80, 160), 0x22AA44u);

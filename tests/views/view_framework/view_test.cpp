@@ -31,9 +31,9 @@ TEST_F(View, RelativeBoundsCountFromTheParentsEdges) {
         gm_2d_rect_type offsets;
         gm_2d_rect_type bounds;
     } cases[] = {
-        {{0, 0, 0, 0}, {10, 20, 110, 220}},     // fills the parent
-        {{5, -50, 25, 0}, {15, 170, 35, 220}},   // a left offset below 0 from the right edge
-        {{-30, 0, 0, 0}, {80, 20, 110, 220}},    // a strip along the bottom
+        {{0, 0, 0, 0}, {10, 20, 110, 220}},       // fills the parent
+        {{5, -50, 25, 0}, {15, 170, 35, 220}},    // a left offset below 0 from the right edge
+        {{-30, 0, 0, 0}, {80, 20, 110, 220}},     // a strip along the bottom
         {{10, 10, -10, -10}, {20, 30, 100, 210}}, // inset by 10
         {{0, 0, 1, 1}, {10, 20, 11, 21}},         // top 0 is the top edge, bottom 1 one below it
         {{-1, -1, 0, 0}, {109, 219, 110, 220}},   // the last pixel

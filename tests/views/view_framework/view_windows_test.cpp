@@ -342,9 +342,7 @@ TEST_F(Registry, TheZoomRectangleTravelsWithTheSavedWindowRecord) {
 
 // A screen the utilities can take over (one screen of 800 x 600).
 int16_t one_screen() { return 1; }
-void screen_bounds(int16_t, int16_t b[4]) {
-    b[0] = 0, b[1] = 0, b[2] = 600, b[3] = 800;
-}
+void screen_bounds(int16_t, int16_t b[4]) { b[0] = 0, b[1] = 0, b[2] = 600, b[3] = 800; }
 int16_t take_screen(int16_t, int32_t) { return 0; }
 void give_screen_back(int16_t) {}
 

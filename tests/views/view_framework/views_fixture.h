@@ -123,8 +123,10 @@ inline gm_icon_hndl solid_icon(uint32_t rgb) {
     const uint32_t pixel = 0xFF000000u | rgb;
     for (int32_t i = 0; i < side * side; ++i) std::memcpy(*pixels + 8 + 4 * i, &pixel, 4);
     gm_icon_hndl icon = mm_handle_create_clear_f(sizeof(GM_ICON_TYPE)).as<GM_ICON_TYPE>();
-    if (icon) (*icon)->color_icon = pixels;
-    else mm_handle_dispose(pixels);
+    if (icon)
+        (*icon)->color_icon = pixels;
+    else
+        mm_handle_dispose(pixels);
     return icon;
 }
 

@@ -27,7 +27,8 @@ protected:
         ViewsTest::SetUp();
         dc_initialize();
         fm_file_kind_formats_register();
-        vwt_class_function_new_install(VW_WINDOW_KIND_CAMERA, []() -> vwc_view_window_class* { return new marking_window; });
+        vwt_class_function_new_install(VW_WINDOW_KIND_CAMERA,
+                                       []() -> vwc_view_window_class* { return new marking_window; });
         char pattern[] = "/tmp/zv-window-save-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
@@ -56,7 +57,8 @@ protected:
     // Windows of the document, front first.
     static std::vector<int32_t> document_windows(int32_t document) {
         std::vector<int32_t> out;
-        for (int32_t w = vw_view_window_find_f(document, -1, -2, 1); w >= 0; w = vw_view_window_find_f(document, -1, w, 1))
+        for (int32_t w = vw_view_window_find_f(document, -1, -2, 1); w >= 0;
+             w = vw_view_window_find_f(document, -1, w, 1))
             out.push_back(w);
         return out;
     }

@@ -54,7 +54,8 @@ protected:
         return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
     }
     // Whether a pixel within one of (h, v) passes the test (lines are smoothed at their edges).
-    template <class Test> bool near(int h, int v, Test test) const {
+    template <class Test>
+    bool near(int h, int v, Test test) const {
         for (int dv = -1; dv <= 1; ++dv)
             for (int dh = -1; dh <= 1; ++dh)
                 if (test(at(h + dh, v + dv))) return true;
@@ -95,9 +96,10 @@ TEST_F(ReferenceAxesScreenshot, TheAxesInTheirColoursWhereTheTransformPutsThem) 
     };
     const coord3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     bool (*const colours[3])(rgb) = {red, green, blue};
-    for (const turn& t : {turn{"reference_axes_identity.png", 0, 0, 0}, turn{"reference_axes_turned_y.png", 50, 1, 25},
-                          turn{"reference_axes_turned_back.png", -130, 1, -25}, turn{"reference_axes_tilted_x.png", 30, 0, 0},
-                          turn{"reference_axes_turned_z.png", 40, 2, 0}}) {
+    for (const turn& t :
+         {turn{"reference_axes_identity.png", 0, 0, 0}, turn{"reference_axes_turned_y.png", 50, 1, 25},
+          turn{"reference_axes_turned_back.png", -130, 1, -25}, turn{"reference_axes_tilted_x.png", 30, 0, 0},
+          turn{"reference_axes_turned_z.png", 40, 2, 0}}) {
         matrix m;
         rotation(t.degrees, t.axis, t.then_degrees, m);
         axes_->transform_set(m);

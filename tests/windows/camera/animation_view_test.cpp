@@ -52,7 +52,7 @@ TEST_F(AnimationView, ZoomToFitEnlargesABoxTallerThanOneAndAHalfWidths) {
     };
     // d = cot(1) x the larger side; origin = (cz - sz / 2 - d + 9.8) x 2000.
     const box_case cases[] = {
-        {{-0.5f, 0, -0.5f}, {0.5f, 2.0f, 0.5f}, 15262, "-1"}, // 2 > 1.5: fitted at 2.6
+        {{-0.5f, 0, -0.5f}, {0.5f, 2.0f, 0.5f}, 15262, "-1"},    // 2 > 1.5: fitted at 2.6
         {{-0.5f, 0, -0.5f}, {0.5f, 1.5f, 0.5f}, 16673, "-0.75"}, // 1.5 is not taller: fitted at 1.5
     };
     for (const box_case& c : cases) {
@@ -63,8 +63,7 @@ TEST_F(AnimationView, ZoomToFitEnlargesABoxTallerThanOneAndAHalfWidths) {
         EXPECT_EQ(view_->rotate_get_f(0), 0.0f);
         const texts camera = renderer_.texts({"camera_translate_f"});
         ASSERT_GE(camera.size(), 3u);
-        EXPECT_EQ(camera.back(), std::string("camera_translate_f(1, ") + c.pan_y + ")")
-            << "the pan centres the box";
+        EXPECT_EQ(camera.back(), std::string("camera_translate_f(1, ") + c.pan_y + ")") << "the pan centres the box";
     }
     // Nothing displayed: nothing changes, and the answer is still true.
     const int32_t before = view_->origin_get_f(2);
@@ -182,7 +181,8 @@ TEST_F(AnimationView, ADoubleClickOnAFigureOpensItsFigureEditorWithThePickedJoin
     em_error_message_get(message, sizeof message);
     ASSERT_FALSE(em_error_occurred_f()) << message;
     press(&amv_animation_view_class::mouse_down_f, {100, 100}, 5010);
-    few_figure_editor_window* editor = few_figure_editor_get_f(vw_view_window_find_f(document_, VW_WINDOW_KIND_FIGURE_EDITOR, -2, 1));
+    few_figure_editor_window* editor =
+        few_figure_editor_get_f(vw_view_window_find_f(document_, VW_WINDOW_KIND_FIGURE_EDITOR, -2, 1));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->dancer_id_get_f(), dr_dancer_id_get_f(dancer));
     JTS_SELECTION_HNDL joints = editor->joints_selection_get_f();

@@ -126,7 +126,8 @@ protected:
         const std::vector<uint32_t> shot = shot_save("camera_without_opengl.png");
         EXPECT_TRUE(text_shown(shot, content));
         // The stage window is drawn: its middle is not the desktop.
-        const uint32_t middle = shot[size_t((stage.top + stage.bottom) / 2) * kWidth + size_t((stage.left + stage.right) / 2)];
+        const uint32_t middle =
+            shot[size_t((stage.top + stage.bottom) / 2) * kWidth + size_t((stage.left + stage.right) / 2)];
         EXPECT_NE(middle & 0xFFFFFFu, HS_DESKTOP_COLOR & 0xFFFFFFu);
         const std::vector<std::string> told = idle_errors(view);
         ASSERT_EQ(told.size(), 1u);
@@ -177,7 +178,8 @@ TEST_F(DialogScreenshot, TheTextureDialogDressingABodyPartInACheckerboard) {
     vw_view_window_screen_rect_get(dialog->id_get_f(), &content);
     dialog->preview_get_f()->bounds_get(&preview);
     bool varied = false;
-    const uint32_t first = shot[size_t(content.top + preview.top + 4) * kWidth + size_t(content.left + preview.left + 4)] & 0xFFFFFFu;
+    const uint32_t first =
+        shot[size_t(content.top + preview.top + 4) * kWidth + size_t(content.left + preview.left + 4)] & 0xFFFFFFu;
     for (int v = preview.top + 4; v < preview.bottom - 4 && !varied; v += 3)
         for (int h = preview.left + 4; h < preview.right - 4 && !varied; h += 3)
             varied = (shot[size_t(content.top + v) * kWidth + size_t(content.left + h)] & 0xFFFFFFu) != first;

@@ -112,7 +112,8 @@ protected:
 TEST_F(CameraDrags, ARightDragOrTheWheelOverEmptySpaceZoomsByOneRatioWhereverItStarts) {
     // A drag over the view's height spans the camera's distance from the far end of the range to
     // the nearest, evenly in ratio.
-    const double per_pixel = std::pow(centre_distance(ACW_ZOOM_MIN) / centre_distance(ACW_ZOOM_NEAREST), 1.0 / height());
+    const double per_pixel =
+        std::pow(centre_distance(ACW_ZOOM_MIN) / centre_distance(ACW_ZOOM_NEAREST), 1.0 / height());
     const auto rotations = turned();
     for (int32_t start : {-60000, AMV_DISTANCE, 15000}) {
         view()->origin_track_do(nullptr, start, 2);
@@ -150,15 +151,14 @@ TEST_F(CameraDrags, AMiddleDragOverEmptySpaceTurnsAFullTurnOverTheViewsWidthOrHe
         camera()->size_set(window_width, 360);
         camera()->resize();
         view()->bounds_get(&bounds_);
-        const struct {
-            int16_t dh, dv;
-        } strokes[] = {{40, 0}, {-60, 0}, {0, 40}, {0, -20}, {20, 20}};
+        const struct { int16_t dh, dv; } strokes[] = {{40, 0}, {-60, 0}, {0, 40}, {0, -20}, {20, 20}};
         for (const auto& s : strokes) {
             view()->rotate_track_do(nullptr, 0.0f, 0);
             view()->rotate_track_do(nullptr, 0.0f, 1);
             const int32_t zoom = view()->origin_get_f(2);
             ASSERT_EQ(kMiddleDrag.run(view(), middle_, s.dh, s.dv, 100), VE_MOUSE_CAPTURED);
-            const std::string stroke = std::to_string(s.dh) + "," + std::to_string(s.dv) + " in " + std::to_string(width());
+            const std::string stroke =
+                std::to_string(s.dh) + "," + std::to_string(s.dv) + " in " + std::to_string(width());
             EXPECT_NEAR(turned().first, -360.0f * s.dv / height(), 0.01f) << stroke;
             EXPECT_NEAR(turned().second, -360.0f * s.dh / width(), 0.01f) << stroke;
             EXPECT_EQ(view()->origin_get_f(2), zoom) << stroke << ": no zoom";
@@ -208,8 +208,9 @@ TEST_F(CameraDrags, TheZoomBarTravelsEvenlyInTheCamerasDistanceAndStopsAtTheNear
     VW_FUNCTION_PARAMETER_TYPE click{};
     const gm_2d_rect_type second = (*bar_->record_get_f())->second_rect;
     click.event.point = {int16_t((second.top + second.bottom) / 2), int16_t((second.left + second.right) / 2)};
-    for (const auto& c : {std::pair{ACW_ZOOM_NEAREST - 5, ACW_ZOOM_NEAREST}, std::pair{ACW_ZOOM_NEAREST, ACW_ZOOM_NEAREST},
-                          std::pair{ACW_ZOOM_NEAREST + 3000, ACW_ZOOM_NEAREST + 3000}}) {
+    for (const auto& c :
+         {std::pair{ACW_ZOOM_NEAREST - 5, ACW_ZOOM_NEAREST}, std::pair{ACW_ZOOM_NEAREST, ACW_ZOOM_NEAREST},
+          std::pair{ACW_ZOOM_NEAREST + 3000, ACW_ZOOM_NEAREST + 3000}}) {
         view()->origin_track_do(nullptr, c.first, 2);
         zb_zoom_bar_function_click(bar_, &click);
         EXPECT_EQ(view()->origin_get_f(2), c.second) << c.first;

@@ -159,7 +159,8 @@ TEST_F(RendererChoice, WithoutComponentsTheBuiltInRendererServesAndBecomesTheCho
 
     // A stored name no component carries still gets the built-in renderer, and keeps the name.
     ASSERT_TRUE(ric_current_renderer_name_set_f(dance_, "Plug"));
-    for (llri_low_level_renderer_intf* other : {ric_get_chosen_renderer_f(dance_), ric_get_renderer_by_name_f("Plug")}) {
+    for (llri_low_level_renderer_intf* other :
+         {ric_get_chosen_renderer_f(dance_), ric_get_renderer_by_name_f("Plug")}) {
         ASSERT_TRUE(other);
         EXPECT_EQ(other->id_get_f(), fourcc("rogl"));
         ric_release_chosen_renderer(other);

@@ -46,7 +46,9 @@ protected:
     DT_DATA_HNDL floor() { return dn_dance_stage_floor_get_f(document_); }
     DT_DATA_HNDL figure() { return sf_stage_floor_figure_get_or_create_f(floor()); }
     dt_stamp_type stamp() { return (*floor().as<SF_STAGE_FLOOR_TYPE_STRUCT>())->data_header.stamp; }
-    PIX_PIXMAP_HNDL floor_pixmap() { return pix_pixmap_get_f(jot_joint_texture_get_from_dancer_f(figure(), ACC_JOINT_FLOOR)); }
+    PIX_PIXMAP_HNDL floor_pixmap() {
+        return pix_pixmap_get_f(jot_joint_texture_get_from_dancer_f(figure(), ACC_JOINT_FLOOR));
+    }
 
     FM_FILE_IDENTIFIER_TYPE cloth_{};
 };
@@ -78,7 +80,8 @@ TEST_F(Textures, AnUnreadablePictureLeavesTheDocumentAsItWasWithTheErrorShown) {
               1);
     PIX_PIXMAP_HNDL before = floor_pixmap();
     const FM_FILE_IDENTIFIER_TYPE broken = file("broken.png");
-    EXPECT_FALSE(acc_joint_image_file_set_f(document_, figure(), ACC_JOINT_FLOOR, &broken, ACC_COMMAND_FLOOR_TEXTURE, 0));
+    EXPECT_FALSE(
+        acc_joint_image_file_set_f(document_, figure(), ACC_JOINT_FLOOR, &broken, ACC_COMMAND_FLOOR_TEXTURE, 0));
     EXPECT_TRUE(em_error_occurred_f()) << "the reason is shown";
     em_error_reset();
     EXPECT_EQ(floor_pixmap(), before);
@@ -173,13 +176,16 @@ TEST_F(Textures, ChoosingAPartInTheJointMenuRetargetsTheDialogToThatPart) {
     choose("Left Thigh");
     EXPECT_EQ(dialog->joint_get_f(), thigh);
     EXPECT_EQ(jts_joints_selected_count_get_f(joints), 1);
-    EXPECT_EQ(jts_joint_selected_get_f(dialog->preview_get_f()->joints_selection_get_f()), thigh) << "the preview shows it";
+    EXPECT_EQ(jts_joint_selected_get_f(dialog->preview_get_f()->joints_selection_get_f()), thigh)
+        << "the preview shows it";
     auto* move_x = dynamic_cast<fte_float_edit_view_class*>(dialog->child_find_f(TED_ITEM_MOVE_X));
     ASSERT_NE(move_x, nullptr);
     move_x->float_set(0.5f, 2);
     move_x->parent_message_send_f(0, 0);
-    EXPECT_FLOAT_EQ((*jot_joint_texture_get_from_dancer_f(dancer, thigh))->translation.x, 0.5f) << "the chosen part is edited";
-    EXPECT_FLOAT_EQ((*jot_joint_texture_get_from_dancer_f(dancer, head))->translation.x, 0.0f) << "the first one is not";
+    EXPECT_FLOAT_EQ((*jot_joint_texture_get_from_dancer_f(dancer, thigh))->translation.x, 0.5f)
+        << "the chosen part is edited";
+    EXPECT_FLOAT_EQ((*jot_joint_texture_get_from_dancer_f(dancer, head))->translation.x, 0.0f)
+        << "the first one is not";
 
     // A joint inside a named range dresses the range, and the menu shows that part.
     choose("Thorax 5");
@@ -266,12 +272,14 @@ TEST_F(Textures, CopyFromTakesThePickedPartsMaterialAndColour) {
     // Where the figure select dialog shows the dancer: the middle of its view, on the screen.
     DT_DATA_HNDL chosen = dn_dance_selection_create_f();
     JTS_SELECTION_HNDL picked = jts_joint_selection_create_f(skeleton);
-    fsd_figure_select_dialog_class* probe = fsd_figure_select_dialog_class::create_f(document_, chosen, picked, TED_COPY_PROMPT);
+    fsd_figure_select_dialog_class* probe =
+        fsd_figure_select_dialog_class::create_f(document_, chosen, picked, TED_COPY_PROMPT);
     ASSERT_NE(probe, nullptr);
     gm_2d_rect_type b{}, content{};
     probe->view_get_f()->bounds_get(&b);
     vw_view_window_screen_rect_get(probe->id_get_f(), &content);
-    const gm_2d_point_type middle{int16_t(content.top + (b.top + b.bottom) / 2), int16_t(content.left + (b.left + b.right) / 2)};
+    const gm_2d_point_type middle{int16_t(content.top + (b.top + b.bottom) / 2),
+                                  int16_t(content.left + (b.left + b.right) / 2)};
     probe->dispose();
     dn_dance_selection_dispose(chosen);
     jts_joint_selection_dispose(picked);

@@ -36,7 +36,8 @@ class ControlPanelItems : public WindowsLayerTest {
 protected:
     void SetUp() override {
         WindowsLayerTest::SetUp();
-        vwt_class_function_new_install(VW_WINDOW_KIND_CONTROL_PANEL, []() -> vwc_view_window_class* { return new panel_window; });
+        vwt_class_function_new_install(VW_WINDOW_KIND_CONTROL_PANEL,
+                                       []() -> vwc_view_window_class* { return new panel_window; });
         const gm_2d_rect_type frame{300, 400, 440, 720};
         panel_id_ = vw_view_window_create_f(VW_WINDOW_KIND_CONTROL_PANEL, -1, &frame, 0, "Tempo");
         vwt_class_function_new_install(VW_WINDOW_KIND_CONTROL_PANEL, nullptr);

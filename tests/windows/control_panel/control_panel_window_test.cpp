@@ -203,8 +203,8 @@ TEST_F(ControlPanelTest, AfterAModalDialogEveryButtonRunsItsCommandOnTheTarget) 
     const struct {
         int16_t item;
         int32_t frame;
-    } steps[] = {{CP_ITEM_NEXT, 1}, {CP_ITEM_NEXT, 2}, {CP_ITEM_PREVIOUS, 1}, {CP_ITEM_LAST_KEY, kLastKey},
-                 {CP_ITEM_REWIND, 0}};
+    } steps[] = {
+        {CP_ITEM_NEXT, 1}, {CP_ITEM_NEXT, 2}, {CP_ITEM_PREVIOUS, 1}, {CP_ITEM_LAST_KEY, kLastKey}, {CP_ITEM_REWIND, 0}};
     for (const auto& step : steps) {
         press(step.item);
         EXPECT_EQ(frame(), step.frame) << "item " << step.item;
@@ -288,8 +288,12 @@ TEST_F(ControlPanelTest, TheThumbStandsAlongTheSliderIn64Bits) {
         int16_t left;
     };
     const thumb_case cases[] = {
-        {0, 0, false, 0},        {-1, 0, false, 0},           {100, 0, true, 6},
-        {100, 50, true, 85},     {100, 100, true, 164},       {268435455, 268435455, true, 164},
+        {0, 0, false, 0},
+        {-1, 0, false, 0},
+        {100, 0, true, 6},
+        {100, 50, true, 85},
+        {100, 100, true, 164},
+        {268435455, 268435455, true, 164},
         {268435455, 134217727, true, 84}, // 158 x 134217727 passes 32 bits
     };
     for (const thumb_case& c : cases) {

@@ -42,7 +42,9 @@ protected:
     }
 
     // Phase 1 of the command in the timeline, its answer.
-    uint8_t run(int16_t command, intptr_t parameter = 0) { return cm_command_do_f(command, parameter, window_, CM_PHASE_RUN); }
+    uint8_t run(int16_t command, intptr_t parameter = 0) {
+        return cm_command_do_f(command, parameter, window_, CM_PHASE_RUN);
+    }
     // Phase 0 of the command in the timeline: 1 enabled.
     uint8_t enabled(int16_t command) { return cm_command_do_f(command, 0, window_, CM_PHASE_ENABLE); }
 
@@ -77,9 +79,7 @@ protected:
         dn_dance_selection_dispose(s);
     }
     // A file identifier of a name in the test's folder.
-    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const {
-        return zv_file_identifier(folder_, name);
-    }
+    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const { return zv_file_identifier(folder_, name); }
     static void key(SDL_Scancode scancode, SDL_Keycode sym) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;

@@ -18,7 +18,8 @@ using Keys = std::vector<std::pair<int32_t, float>>;
 
 int16_t windows_of(int32_t document, int16_t kind) {
     int16_t n = 0;
-    for (int32_t w = vw_view_window_find_f(document, kind, -2, 0); w != -1; w = vw_view_window_find_f(document, kind, w, 0))
+    for (int32_t w = vw_view_window_find_f(document, kind, -2, 0); w != -1;
+         w = vw_view_window_find_f(document, kind, w, 0))
         ++n;
     return n;
 }
@@ -88,14 +89,16 @@ TEST_F(DanceCommandsTest, EachStageSwitchTurnsItsOwnDanceSwitch) {
         uint8_t (*handler)(int16_t, intptr_t, int32_t, char);
         boolean (*get)(int32_t);
     };
-    const row rows[] = {{DNC_COMMAND_GHOST_PREVIOUS, dn_command_function_ghosts_previous, dn_dance_ghost_previous_get_f},
-                        {DNC_COMMAND_GHOST_NEXT, dn_command_function_ghosts_next, dn_dance_ghost_next_get_f},
-                        {DNC_COMMAND_SHOW_NAMES, dn_command_function_show_names, dn_dance_show_names_get_f}};
+    const row rows[] = {
+        {DNC_COMMAND_GHOST_PREVIOUS, dn_command_function_ghosts_previous, dn_dance_ghost_previous_get_f},
+        {DNC_COMMAND_GHOST_NEXT, dn_command_function_ghosts_next, dn_dance_ghost_next_get_f},
+        {DNC_COMMAND_SHOW_NAMES, dn_command_function_show_names, dn_dance_show_names_get_f}};
     for (const row& turned : rows) {
         EXPECT_EQ(turned.handler(turned.command, 0, stage, CM_PHASE_ENABLE), 1) << turned.command;
         EXPECT_EQ(turned.handler(turned.command, 0, stage, CM_PHASE_RUN), 1) << turned.command;
         for (const row& other : rows)
-            EXPECT_EQ(other.get(document_) != 0, other.command == turned.command) << turned.command << " " << other.command;
+            EXPECT_EQ(other.get(document_) != 0, other.command == turned.command)
+                << turned.command << " " << other.command;
         turned.handler(turned.command, 0, stage, CM_PHASE_RUN);
         EXPECT_FALSE(turned.get(document_)) << "a second run turns it off";
         EXPECT_EQ(turned.handler(turned.command, 0, stage, 2), CM_PHASE_NOT_HANDLED);

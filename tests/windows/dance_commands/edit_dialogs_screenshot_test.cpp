@@ -69,7 +69,8 @@ protected:
         const uint32_t background = pixels[size_t(r.top + 2) * kWidth + size_t(r.left + 2)] & 0xFFFFFFu;
         int n = 0;
         for (int v = r.top; v < r.bottom; ++v)
-            for (int h = r.left; h < r.right; ++h) n += (pixels[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu) != background;
+            for (int h = r.left; h < r.right; ++h)
+                n += (pixels[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu) != background;
         return n;
     }
 };
@@ -86,7 +87,8 @@ TEST_F(EditDialogsScreenshot, TheThinMirrorPasteSpecialAndSnapToFigureDialogs) {
     mrd_mirror_dialog_class* mirror =
         mrd_mirror_dialog_class::create_f(document_, dn_dancer_hndl_get_f(document_, 0), selection(), settings, 0);
     ASSERT_NE(mirror, nullptr);
-    EXPECT_EQ(mirror->childs_message_f(mirror->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0), PVD_PREVIEW_APPLIED);
+    EXPECT_EQ(mirror->childs_message_f(mirror->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0),
+              PVD_PREVIEW_APPLIED);
     EXPECT_GT(drawn(shot(mirror, "mirror_dialog.png"), mirror), 5000);
     mirror->dispose();
 
@@ -163,7 +165,8 @@ TEST_F(EditDialogsScreenshot, TheWalkPreviewShowsTheWholeWalkerAtItsStartMiddleA
         int top = 32767, left = 32767, bottom = -1, right = -1;
         for (int v = shown.top; v < shown.bottom; ++v)
             for (int h = shown.left; h < shown.right; ++h)
-                if (((with[size_t(v) * kWidth + size_t(h)] ^ without[size_t(v) * kWidth + size_t(h)]) & 0xFFFFFFu) != 0) {
+                if (((with[size_t(v) * kWidth + size_t(h)] ^ without[size_t(v) * kWidth + size_t(h)]) & 0xFFFFFFu) !=
+                    0) {
                     top = std::min(top, v), bottom = std::max(bottom, v);
                     left = std::min(left, h), right = std::max(right, h);
                 }

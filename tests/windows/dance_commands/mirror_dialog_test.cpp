@@ -31,7 +31,9 @@ protected:
         if (dialog_ && vw_view_window_obj_get_f(dialog_->id_get_f()) == dialog_) dialog_->dispose();
         EditDialogsTest::TearDown();
     }
-    MIR_MIRROW_INFO_ARRAY_TYPE* info() { return *mir_mirror_info_hndl_get_f(settings_).as<MIR_MIRROW_INFO_ARRAY_TYPE>(); }
+    MIR_MIRROW_INFO_ARRAY_TYPE* info() {
+        return *mir_mirror_info_hndl_get_f(settings_).as<MIR_MIRROW_INFO_ARRAY_TYPE>();
+    }
     void open(int32_t frame = 0) {
         dialog_ = mrd_mirror_dialog_class::create_f(document_, dancer_, selection(), settings_, frame);
         ASSERT_NE(dialog_, nullptr);
@@ -83,7 +85,9 @@ TEST_F(MirrorDialog, BoxesFollowTheirCheckBoxesAndKindsSuggestValuesThatTypingOv
     const struct {
         int32_t kind;
         float value;
-    } kinds[] = {{MIR_AROUND_RANGE_START, x(0)}, {MIR_AROUND_RANGE_MEAN, (x(0) + x(11)) / 2}, {MIR_AROUND_RANGE_END, x(11)},
+    } kinds[] = {{MIR_AROUND_RANGE_START, x(0)},
+                 {MIR_AROUND_RANGE_MEAN, (x(0) + x(11)) / 2},
+                 {MIR_AROUND_RANGE_END, x(11)},
                  {0, 0.0f}};
     for (const auto& k : kinds) {
         dialog_->item_value_set_e(5, k.kind);

@@ -30,12 +30,18 @@ protected:
         handler function;
     };
     static constexpr command_entry kCommands[] = {
-        {230, snpc_command_function_resnap_f},          {231, snpc_command_function_snap_to_previous_f},
-        {232, snpc_command_function_snap_to_next_f},    {233, snpc_command_function_snap_f},
-        {234, snpc_command_function_auto_snap_f},       {236, snpc_command_function_options_f},
-        {237, snpc_command_function_options_f},         {238, snpc_command_function_options_f},
-        {249, snpc_command_function_options_f},         {239, snpc_command_function_snap_to_human_joint_f},
-        {242, snpc_command_function_snap_to_human_joint_f}, {246, snpc_command_function_snap_to_human_joint_f},
+        {230, snpc_command_function_resnap_f},
+        {231, snpc_command_function_snap_to_previous_f},
+        {232, snpc_command_function_snap_to_next_f},
+        {233, snpc_command_function_snap_f},
+        {234, snpc_command_function_auto_snap_f},
+        {236, snpc_command_function_options_f},
+        {237, snpc_command_function_options_f},
+        {238, snpc_command_function_options_f},
+        {249, snpc_command_function_options_f},
+        {239, snpc_command_function_snap_to_human_joint_f},
+        {242, snpc_command_function_snap_to_human_joint_f},
+        {246, snpc_command_function_snap_to_human_joint_f},
     };
     uint8_t ask(const command_entry& c) { return c.function(c.command, 0, window_, CM_PHASE_ENABLE); }
 };

@@ -17,7 +17,8 @@ TEST_F(ThinDialog, ThreeOverFramesTenToNineteenKeepsTenThirteenSixteenNineteenAn
     type("3"); // over the length shown, which is selected
     return_key();
     ASSERT_EQ(kft_command_function_keyframe_thin_f(TKD_COMMAND_THIN, 0, window_, CM_PHASE_RUN), 1);
-    EXPECT_EQ(keys(dancer, 0, 25), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 16, 19, 20, 21, 22, 23, 24}));
+    EXPECT_EQ(keys(dancer, 0, 25),
+              (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 16, 19, 20, 21, 22, 23, 24}));
     EXPECT_EQ(dc_document_command_get_f(document_), TKD_COMMAND_THIN);
     EXPECT_EQ(dc_document_undo_state_get_f(document_), DC_UNDO_CAN_UNDO);
 
@@ -42,7 +43,7 @@ TEST_F(ThinDialog, OnlyWholeLengthsFromOneUpAreTaken) {
         const char* text;
         bool taken;
         int32_t block;
-    } cases[] = {{"0", false, 0}, {"-3", false, 0}, {"2.5", false, 0}, {"many", false, 0},
+    } cases[] = {{"0", false, 0}, {"-3", false, 0}, {"2.5", false, 0},     {"many", false, 0},
                  {"1", true, 1},  {"4", true, 4},   {"40000", true, 40000}};
     for (const auto& c : cases) {
         tkd_thin_keyframes_dialog_class* dialog = tkd_thin_keyframes_dialog_class::create_f(7);

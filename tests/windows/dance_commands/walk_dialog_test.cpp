@@ -55,8 +55,8 @@ protected:
     }
     void open() {
         gaitor_ = new gdc_gaitor_dancer_class;
-        ASSERT_EQ(gaitor_->gaitor_dancer_setup_f(document_, dancer_, 0, 1, dc_document_command_stamp_next_get_f(document_),
-                                                 30, 0),
+        ASSERT_EQ(gaitor_->gaitor_dancer_setup_f(document_, dancer_, 0, 1,
+                                                 dc_document_command_stamp_next_get_f(document_), 30, 0),
                   0);
         dialog_ = gtd_gaitor_dialog_class::create_f(document_, dancer_, selection(), gaitor_);
         ASSERT_NE(dialog_, nullptr);
@@ -72,7 +72,8 @@ protected:
     }
     std::vector<int32_t> order() {
         std::vector<int32_t> ids;
-        for (int16_t i = 0; i < GTD_PARAMETER_COUNT; ++i) ids.push_back(dialog_->parameter_get_by_index_f(i)->id_get_f());
+        for (int16_t i = 0; i < GTD_PARAMETER_COUNT; ++i)
+            ids.push_back(dialog_->parameter_get_by_index_f(i)->id_get_f());
         return ids;
     }
 

@@ -75,11 +75,11 @@ TEST_F(DanceWindowCommands, FrameStepsAreDisabledAtTheEndsAndMoveEveryWindowOfTh
         int32_t to;
     };
     const step_case cases[] = {
-        {0, DW_COMMAND_PREVIOUS_FRAME, 0, 0}, {0, DW_COMMAND_FIRST_FRAME, 0, 0},
-        {0, DW_COMMAND_NEXT_FRAME, 1, 1},     {1, DW_COMMAND_PREVIOUS_FRAME, 1, 0},
-        {10, DW_COMMAND_NEXT_FRAME, 1, 11},   {11, DW_COMMAND_NEXT_FRAME, 0, 11},
+        {0, DW_COMMAND_PREVIOUS_FRAME, 0, 0},   {0, DW_COMMAND_FIRST_FRAME, 0, 0},
+        {0, DW_COMMAND_NEXT_FRAME, 1, 1},       {1, DW_COMMAND_PREVIOUS_FRAME, 1, 0},
+        {10, DW_COMMAND_NEXT_FRAME, 1, 11},     {11, DW_COMMAND_NEXT_FRAME, 0, 11},
         {11, DW_COMMAND_PREVIOUS_FRAME, 1, 10}, {5, DW_COMMAND_FIRST_FRAME, 1, 0},
-        {2, DW_COMMAND_LAST_KEY_FRAME, 1, 7}, {7, DW_COMMAND_LAST_KEY_FRAME, 0, 7},
+        {2, DW_COMMAND_LAST_KEY_FRAME, 1, 7},   {7, DW_COMMAND_LAST_KEY_FRAME, 0, 7},
     };
     for (const step_case& c : cases) {
         frame_set(c.at);
@@ -89,7 +89,8 @@ TEST_F(DanceWindowCommands, FrameStepsAreDisabledAtTheEndsAndMoveEveryWindowOfTh
         EXPECT_EQ(frame(), c.to) << c.command << " at " << c.at;
         EXPECT_EQ(dw_dance_window_current_frame_get_f(stage), c.to) << "the stage follows: " << c.command;
     }
-    EXPECT_EQ(dw_dance_window_command_function_frame_change(DW_COMMAND_NEXT_FRAME, 0, window_, 2), CM_PHASE_NOT_HANDLED);
+    EXPECT_EQ(dw_dance_window_command_function_frame_change(DW_COMMAND_NEXT_FRAME, 0, window_, 2),
+              CM_PHASE_NOT_HANDLED);
 }
 
 TEST_F(DanceWindowCommands, ShiftStepsBetweenTheKeyFramesOfTheSelectedDancers) {
@@ -158,20 +159,26 @@ TEST_F(DanceWindowCommands, SelectAllFramesAndSelectLastPaste) {
     keys_at(0, {0, 4, 7});
     keys_at(1, {2});
     dn_dance_selection_clear(selection());
-    EXPECT_EQ(dw_dance_window_command_function_select_all_frames(DW_COMMAND_SELECT_ALL_FRAMES, 0, window_, CM_PHASE_ENABLE), 0)
+    EXPECT_EQ(
+        dw_dance_window_command_function_select_all_frames(DW_COMMAND_SELECT_ALL_FRAMES, 0, window_, CM_PHASE_ENABLE),
+        0)
         << "a selection naming no dancer";
     ASSERT_FALSE(dn_dance_selection_set_e(selection(), 0, 3, 4));
     ASSERT_FALSE(dn_dance_selection_insert_e(selection(), 1, 3, 4));
-    EXPECT_EQ(dw_dance_window_command_function_select_all_frames(DW_COMMAND_SELECT_ALL_FRAMES, 0, window_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(
+        dw_dance_window_command_function_select_all_frames(DW_COMMAND_SELECT_ALL_FRAMES, 0, window_, CM_PHASE_RUN), 1);
     EXPECT_EQ(range(0), std::make_pair(0, 8));
     EXPECT_EQ(range(1), std::make_pair(0, 3));
 
-    EXPECT_EQ(dw_dance_window_command_function_select_last_paste(DW_COMMAND_SELECT_LAST_PASTE, 0, window_, CM_PHASE_ENABLE), 0)
+    EXPECT_EQ(
+        dw_dance_window_command_function_select_last_paste(DW_COMMAND_SELECT_LAST_PASTE, 0, window_, CM_PHASE_ENABLE),
+        0)
         << "nothing pasted yet";
     DT_DATA_HNDL pasted = dn_dance_selection_create_f();
     ASSERT_FALSE(dn_dance_selection_set_e(pasted, 1, 5, 9));
     ASSERT_FALSE(dt_data_element_hndl_insert_e(dc_document_data_hndl_get_f(document_), pasted, -1));
-    EXPECT_EQ(dw_dance_window_command_function_select_last_paste(DW_COMMAND_SELECT_LAST_PASTE, 0, window_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(
+        dw_dance_window_command_function_select_last_paste(DW_COMMAND_SELECT_LAST_PASTE, 0, window_, CM_PHASE_RUN), 1);
     EXPECT_EQ(dn_dance_selection_count_get_f(selection()), 1);
     EXPECT_EQ(range(1), std::make_pair(5, 9));
 
@@ -203,8 +210,11 @@ TEST_F(DanceWindowCommands, SynchronizeWindowsTogglesThePreferenceAndStageShowIt
     ASSERT_TRUE(record);
     auto* preferences = reinterpret_cast<PF_PREFERENCES_TYPE*>(*record);
     const bool was = preferences->dont_sychronize_windows;
-    EXPECT_EQ(dw_dance_window_command_function_synchronize_windows(DW_COMMAND_SYNCHRONIZE_WINDOWS, 0, -1, CM_PHASE_RUN), 0);
-    EXPECT_EQ(dw_dance_window_command_function_synchronize_windows(DW_COMMAND_SYNCHRONIZE_WINDOWS, 0, document_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(dw_dance_window_command_function_synchronize_windows(DW_COMMAND_SYNCHRONIZE_WINDOWS, 0, -1, CM_PHASE_RUN),
+              0);
+    EXPECT_EQ(dw_dance_window_command_function_synchronize_windows(DW_COMMAND_SYNCHRONIZE_WINDOWS, 0, document_,
+                                                                   CM_PHASE_RUN),
+              1);
     EXPECT_NE(bool(preferences->dont_sychronize_windows), was);
     dw_dance_window_command_function_synchronize_windows(DW_COMMAND_SYNCHRONIZE_WINDOWS, 0, document_, CM_PHASE_RUN);
     EXPECT_EQ(bool(preferences->dont_sychronize_windows), was);

@@ -21,8 +21,11 @@ protected:
         int32_t zoom, frame, h, v;
     };
     view_state state() const {
-        return {view_->rotate_get_f(0), view_->rotate_get_f(1), view_->origin_get_f(2),
-                sg_stage_current_frame_get_f(window_), view_->scroll_value_get_f(VIC_AXIS_HORIZONTAL),
+        return {view_->rotate_get_f(0),
+                view_->rotate_get_f(1),
+                view_->origin_get_f(2),
+                sg_stage_current_frame_get_f(window_),
+                view_->scroll_value_get_f(VIC_AXIS_HORIZONTAL),
                 view_->scroll_value_get_f(VIC_AXIS_VERTICAL)};
     }
     // The stage turned, zoomed, scrolled and moved to a frame; what it then shows.

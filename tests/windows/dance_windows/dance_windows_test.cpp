@@ -59,12 +59,14 @@ protected:
     std::vector<uint32_t> stage_label_pixels() const {
         gm_2d_rect_type b{};
         vi_view_item_hndl_get_f(window_, SG_ITEM_FRAME_NUMBER)->bounds_get(&b);
-        const int32_t host = wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->host_window;
+        const int32_t host =
+            wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->host_window;
         const hs_surface* s = hs_window_content_surface_get_f(host);
         std::vector<uint32_t> pixels;
         for (int v = b.top; v < b.bottom; ++v)
             for (int h = b.left; h < b.right; ++h)
-                pixels.push_back(reinterpret_cast<const uint32_t*>(s->pixels)[size_t(v) * size_t(s->stride / 4) + size_t(h)]);
+                pixels.push_back(
+                    reinterpret_cast<const uint32_t*>(s->pixels)[size_t(v) * size_t(s->stride / 4) + size_t(h)]);
         return pixels;
     }
 
@@ -82,9 +84,8 @@ TEST_F(DanceWindows, AFrameChangeTravelsToTheDancesWindowsOnlyWhileTheyAreSynchr
         bool from_stage;
         const char* frames;
     } cases[] = {
-        {true, all, true, "7 7 0"},         {true, all, false, "7 7 0"},
-        {true, all_except, true, "0 7 0"},  {true, all_except, false, "7 0 0"},
-        {false, all, true, "7 0 0"},        {false, all, false, "0 7 0"},
+        {true, all, true, "7 7 0"},         {true, all, false, "7 7 0"}, {true, all_except, true, "0 7 0"},
+        {true, all_except, false, "7 0 0"}, {false, all, true, "7 0 0"}, {false, all, false, "0 7 0"},
         {false, all_except, true, "0 0 0"},
     };
     for (const auto& c : cases) {
@@ -115,7 +116,8 @@ TEST_F(DanceWindows, RestoredWindowsShowTheFrameTheStageKept) {
     for (const auto& c : cases) {
         frames_reset();
         synchronize(c.synchronised);
-        for (int32_t w : c.stage_first ? std::vector<int32_t>{window_, timeline_} : std::vector<int32_t>{timeline_, window_})
+        for (int32_t w :
+             c.stage_first ? std::vector<int32_t>{window_, timeline_} : std::vector<int32_t>{timeline_, window_})
             vw_view_window_restore(w, w == window_ ? stage_record : timeline_record);
         EXPECT_EQ(frames(), c.frames) << "synchronised " << c.synchronised << ", stage first " << c.stage_first;
     }

@@ -132,10 +132,14 @@ TEST_F(DataBrowser, TheTreeLaysOutOneCellPerRecordAndAGapHitsNothing) {
         DT_DATA_HNDL expected;
         const char* what;
     } cases[] = {
-        {10, 10, root, "the directory at row 0, column 0"},     {200, 10, l0, "its first leaf beside it"},
-        {200, 40, l1, "the next leaf in row 1 (the null slot takes none)"}, {200, 70, l2, "the last in row 2"},
-        {10, 40, {}, "nothing below the directory"},             {194, 10, {}, "the gap between columns"},
-        {200, 28, {}, "the gap between rows"},                   {200, 95, {}, "past the last leaf"},
+        {10, 10, root, "the directory at row 0, column 0"},
+        {200, 10, l0, "its first leaf beside it"},
+        {200, 40, l1, "the next leaf in row 1 (the null slot takes none)"},
+        {200, 70, l2, "the last in row 2"},
+        {10, 40, {}, "nothing below the directory"},
+        {194, 10, {}, "the gap between columns"},
+        {200, 28, {}, "the gap between rows"},
+        {200, 95, {}, "past the last leaf"},
     };
     for (const Case& c : cases) {
         dthv_data_hierarchy_rects_traverse_hit_test_class walk(0, 0, DTBW_TREE_GAP, DTBW_TREE_GAP, DTBW_TREE_CELL_WIDTH,
@@ -185,9 +189,10 @@ TEST_F(DataBrowser, ATypedHandleIsTakenOnlyWhenALiveRecordHasThatMasterPointer) 
     const struct {
         std::string text;
         bool taken;
-    } cases[] = {{live, true},          {live.substr(2), true}, {odd, false},        {"0", false},
-                 {gone_text, false},    {handle_text(plain.as<DT_DATA_HEADER_TYPE_STRUCT>()), false},
-                 {block, false},        {"", false}};
+    } cases[] = {{live, true},       {live.substr(2), true},
+                 {odd, false},       {"0", false},
+                 {gone_text, false}, {handle_text(plain.as<DT_DATA_HEADER_TYPE_STRUCT>()), false},
+                 {block, false},     {"", false}};
     for (const auto& c : cases)
         EXPECT_EQ(dtbw_typed_record_find_f(c.text.c_str()), c.taken ? target : DT_DATA_HNDL()) << c.text;
 
@@ -239,7 +244,8 @@ TEST_F(DataBrowser, ADancersUnitsAreScaledByItsHeightAndSkeletonAndOtherRecordsB
     DT_DATA_HNDL dancer = dancer_add();
     ASSERT_TRUE(dancer);
     dr_dancer_height_set(dancer, dr_dancer_height_get_f(dancer) * 2.0f);
-    const float expected = dr_dancer_scale_get_f(dancer) * sk_skeleton_unitize_scale_factor_get_f(dr_dancer_skeleton_get_f(dancer));
+    const float expected =
+        dr_dancer_scale_get_f(dancer) * sk_skeleton_unitize_scale_factor_get_f(dr_dancer_skeleton_get_f(dancer));
     ASSERT_NE(expected, 1.0f);
     open(nullptr);
     press(DTBW_ITEM_SELECTED_DANCER);
@@ -290,8 +296,8 @@ protected:
         return recorder.rows;
     }
     DT_DATA_HNDL unit_points(int32_t count) {
-        DT_DATA_HNDL record = dt_data_create_without_template_f(kUnitPointsKind, DT_DATA_SMALL_HEADER_SIZE, 6,
-                                                                DT_ELEMENT_KIND_GENERIC);
+        DT_DATA_HNDL record =
+            dt_data_create_without_template_f(kUnitPointsKind, DT_DATA_SMALL_HEADER_SIZE, 6, DT_ELEMENT_KIND_GENERIC);
         EXPECT_FALSE(dt_data_element_count_set_e(record, count));
         owned_.push_back(record);
         return record;
@@ -316,8 +322,9 @@ TEST_F(DataDisplay, ElementRowsIntroduceEachOfSeveralElementsAndATextFormHidesIt
     // Each point shows x, y and z as unit texts; their fraction sub-fields take no rows.
     EXPECT_EQ(names_from(rows_of(unit_points(1)), header), (std::vector<std::string>{"x", "y", "z"}))
         << "one element: no element row";
-    EXPECT_EQ(names_from(rows_of(unit_points(3)), header),
-              (std::vector<std::string>{"Element 0", "x", "y", "z", "Element 1", "x", "y", "z", "Element 2", "x", "y", "z"}));
+    EXPECT_EQ(
+        names_from(rows_of(unit_points(3)), header),
+        (std::vector<std::string>{"Element 0", "x", "y", "z", "Element 1", "x", "y", "z", "Element 2", "x", "y", "z"}));
 }
 
 TEST_F(DataDisplay, RowsKeepTheirNumbersWhereverTheViewIsScrolled) {

@@ -19,8 +19,8 @@ TEST_F(BodyCommandRows, TheEditorsTableServesTheDanceCommandsAndWalksItsDancer) 
     cm_commands_enable_set(0);
     cm_commands_enable_set(1);
     CM_COMMAND_TABLE_TYPE* table = nullptr;
-    for (int16_t command : {14, 47, 50, 60, 61, 117, 118, 119, 120, 121, 125, 134, 159, 160, 161, 162, 163, 164, 165,
-                            172, 198, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 246, 249, 255}) {
+    for (int16_t command : {14,  47,  50,  60,  61,  117, 118, 119, 120, 121, 125, 134, 159, 160, 161, 162, 163,
+                            164, 165, 172, 198, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 246, 249, 255}) {
         ASSERT_TRUE(cm_command_function_find_f(command, &table)) << command;
         EXPECT_EQ(table, &bc_body_command_table) << command;
     }

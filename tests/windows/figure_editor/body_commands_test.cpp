@@ -49,7 +49,8 @@ protected:
         ASSERT_TRUE(dancer_);
         skeleton_ = dr_dancer_skeleton_get_f(dancer_);
         ASSERT_TRUE(skeleton_);
-        vwt_class_function_new_install(VW_WINDOW_KIND_FIGURE_EDITOR, []() -> vwc_view_window_class* { return new body_window; });
+        vwt_class_function_new_install(VW_WINDOW_KIND_FIGURE_EDITOR,
+                                       []() -> vwc_view_window_class* { return new body_window; });
         const gm_2d_rect_type r{80, 520, 480, 1020};
         editor_ = vw_view_window_create_f(VW_WINDOW_KIND_FIGURE_EDITOR, document_, &r, 0, "Figure");
         vwt_class_function_new_install(VW_WINDOW_KIND_FIGURE_EDITOR, few_figure_editor_window_new_f);
@@ -88,9 +89,7 @@ protected:
         ut_utility_hooks.reset();
         TimelineTest::TearDown();
     }
-    void undo() const {
-        ASSERT_EQ(bc_body_command_function_undo(DNC_COMMAND_UNDO, 0, editor_, CM_PHASE_RUN), 1);
-    }
+    void undo() const { ASSERT_EQ(bc_body_command_function_undo(DNC_COMMAND_UNDO, 0, editor_, CM_PHASE_RUN), 1); }
 
     DT_DATA_HNDL dancer_{};
     SK_SKELETON_HNDL skeleton_{};

@@ -109,8 +109,8 @@ TEST_F(BodySelectionCommands, AssumeAndPasteGiveTheSelectedJointsThePoseAndOneUn
         int16_t command;
         intptr_t parameter;
     };
-    for (const command_case& c : {command_case{DNC_COMMAND_PASTE, 0},
-                                  command_case{DNC_COMMAND_ASSUME, reinterpret_cast<intptr_t>(&palette)}}) {
+    for (const command_case& c :
+         {command_case{DNC_COMMAND_PASTE, 0}, command_case{DNC_COMMAND_ASSUME, reinterpret_cast<intptr_t>(&palette)}}) {
         SCOPED_TRACE(c.command);
         ASSERT_TRUE(enter(dancer_, 10));
         select_joints(kArms);
@@ -148,7 +148,8 @@ TEST_F(BodySelectionCommands, PasteWithoutABodyKeyOnTheClipboardSaysSoAndChanges
         ASSERT_TRUE(enter(dancer_, 0));
         select_joints(kArms);
         const dt_stamp_type stamp = dc_document_command_stamp_last_get_f(document_);
-        EXPECT_EQ(bc_body_command_function_paste_f(DNC_COMMAND_PASTE, 0, editor_, CM_PHASE_ENABLE), 0) << "Paste is off";
+        EXPECT_EQ(bc_body_command_function_paste_f(DNC_COMMAND_PASTE, 0, editor_, CM_PHASE_ENABLE), 0)
+            << "Paste is off";
         EXPECT_EQ(command(DNC_COMMAND_PASTE), 0);
         ASSERT_TRUE(em_error_occurred_f());
         char message[256] = "";
@@ -182,7 +183,9 @@ TEST_F(BodySelectionCommands, PasteSpecialGivesTheSelectedJointsTheCopiedColours
     const std::vector<char> before = image(table);
     DT_DATA_HNDL kept = dt_data_duplicate_f(table);
     // Off unless the editor shows attributes and the dancer is coloured joint by joint.
-    auto asked = [&] { return bc_body_command_function_paste_special_f(DNC_COMMAND_PASTE_SPECIAL, 0, editor_, CM_PHASE_ENABLE); };
+    auto asked = [&] {
+        return bc_body_command_function_paste_special_f(DNC_COMMAND_PASTE_SPECIAL, 0, editor_, CM_PHASE_ENABLE);
+    };
     dr_dancer_color_scheme_set(dancer_, 0);
     EXPECT_EQ(asked(), 0);
     dw_dance_window_display_with_attributes_set(editor_, true);
@@ -234,8 +237,7 @@ TEST_F(BodySelectionCommands, ReplaceBodyPartsDressesTheSelectedJointsInTheCopie
     EXPECT_EQ(command(BC_COMMAND_PART_REPLACE), 1);
     ASSERT_FALSE(em_error_occurred_f());
     EXPECT_EQ(dc_document_command_get_f(document_), BC_COMMAND_PARTS_CHANGED);
-    EXPECT_EQ(part_image(own, right), part_image(other, right))
-        << "the selected forearm wears B's";
+    EXPECT_EQ(part_image(own, right), part_image(other, right)) << "the selected forearm wears B's";
     EXPECT_EQ(part_image(own, left), left_before) << "the other keeps its own";
     EXPECT_NE(skj_joint_object_3d_get_f(own, right), skj_joint_object_3d_get_f(other, right)) << "a copy";
 

@@ -112,8 +112,9 @@ TEST_F(EnterBody, ADoubleClickOnADancerOpensItsEditorFromTheStageAndTheTimeline)
     gm_2d_rect_type b{}, content{};
     view->bounds_get(&b);
     vw_view_window_screen_rect_get(timeline, &content);
-    const gm_2d_point_type cell{int16_t(content.top + b.top + view->row_top_get_f(0) + 8),
-                                int16_t(content.left + b.left + view->column_left_get_f(4) + view->cell_width_get_f() / 4)};
+    const gm_2d_point_type cell{
+        int16_t(content.top + b.top + view->row_top_get_f(0) + 8),
+        int16_t(content.left + b.left + view->column_left_get_f(4) + view->cell_width_get_f() / 4)};
     // One click selects; it opens nothing.
     uint32_t tick = hs_ticks_f();
     mouse(SDL_MOUSEBUTTONDOWN, cell, tick);
@@ -122,7 +123,8 @@ TEST_F(EnterBody, ADoubleClickOnADancerOpensItsEditorFromTheStageAndTheTimeline)
     hs_headless_ticks_advance(60);
     EXPECT_EQ(editors_of(document_), 0);
     int32_t start = -1;
-    ASSERT_TRUE(dn_dance_selection_get_f(tl_time_line_selection_get_f(timeline), dr_dancer_id_get_f(dancer), &start, nullptr));
+    ASSERT_TRUE(
+        dn_dance_selection_get_f(tl_time_line_selection_get_f(timeline), dr_dancer_id_get_f(dancer), &start, nullptr));
     EXPECT_EQ(start, 4);
     // Two presses within the double-click time open the editor at the cell's frame.
     tick = hs_ticks_f();

@@ -28,7 +28,10 @@ protected:
     }
     few_figure_editor_window* editor() const { return few_figure_editor_get_f(editor_); }
     fev_figure_edit_view_class* fev() const { return editor() ? editor()->figure_edit_view_get_f() : nullptr; }
-    template <class T> T* child(int16_t id) const { return editor() ? dynamic_cast<T*>(editor()->child_find_f(id)) : nullptr; }
+    template <class T>
+    T* child(int16_t id) const {
+        return editor() ? dynamic_cast<T*>(editor()->child_find_f(id)) : nullptr;
+    }
     int16_t joint(const char* name) const { return skj_joint_id_get_by_name_f(fev()->skeleton_get_f(), name); }
     // The named joints alone selected in the view.
     void select_joints(std::initializer_list<const char*> names) {
@@ -51,8 +54,12 @@ protected:
         EXPECT_TRUE(fev()->ik_chain_end_f());
     }
     // The dancer's pose at the frame, as the dance gives it (the caller disposes it).
-    static SJV_VALUES_HNDL pose_of(DT_DATA_HNDL dancer, int32_t frame) { return dr_dancer_frame_joints_values_get_f(dancer, frame); }
-    static bool poses_equal(SJV_VALUES_HNDL a, SJV_VALUES_HNDL b) { return a && b && sjv_joints_values_equal_f(a, b, nullptr); }
+    static SJV_VALUES_HNDL pose_of(DT_DATA_HNDL dancer, int32_t frame) {
+        return dr_dancer_frame_joints_values_get_f(dancer, frame);
+    }
+    static bool poses_equal(SJV_VALUES_HNDL a, SJV_VALUES_HNDL b) {
+        return a && b && sjv_joints_values_equal_f(a, b, nullptr);
+    }
 
     int32_t editor_ = -1;
 };

@@ -98,7 +98,8 @@ TEST_F(FigureEditorPosing, APressHeldOnASelectedLimbDragsThatLimbNotTheFirstSele
         return gm_2d_point_type{int16_t(a.v + (b.v - a.v) / 3), int16_t(a.h + (b.h - a.h) / 3)};
     };
     const gm_2d_point_type grab = third(elbow, end);
-    const gm_2d_point_type target{shoulder.v, int16_t(shoulder.h - 0.9 * std::hypot(grab.h - shoulder.h, grab.v - shoulder.v))};
+    const gm_2d_point_type target{shoulder.v,
+                                  int16_t(shoulder.h - 0.9 * std::hypot(grab.h - shoulder.h, grab.v - shoulder.v))};
     UT_UTILITY_HOOKS clock{};
     clock.ticks_get = [] { return hs_ticks_f(); };
     ut_utility_hooks.install(clock);
@@ -108,8 +109,10 @@ TEST_F(FigureEditorPosing, APressHeldOnASelectedLimbDragsThatLimbNotTheFirstSele
     const uint32_t now = hs_ticks_f();
     hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONDOWN, screen(grab).first, screen(grab).second), now);
     for (int i = 1; i <= 5; ++i) {
-        const gm_2d_point_type at{int16_t(grab.v + (target.v - grab.v) * i / 5), int16_t(grab.h + (target.h - grab.h) * i / 5)};
-        hs_headless_event_push(sdl_mouse_event(SDL_MOUSEMOTION, screen(at).first, screen(at).second), now + 30 + uint32_t(i));
+        const gm_2d_point_type at{int16_t(grab.v + (target.v - grab.v) * i / 5),
+                                  int16_t(grab.h + (target.h - grab.h) * i / 5)};
+        hs_headless_event_push(sdl_mouse_event(SDL_MOUSEMOTION, screen(at).first, screen(at).second),
+                               now + 30 + uint32_t(i));
     }
     hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONUP, screen(target).first, screen(target).second), now + 60);
     EventRecord event{};
@@ -185,7 +188,8 @@ TEST_F(FigureEditorPosing, TwistAnglesPastOneEightyShowThroughTheNegatedQuaterni
     const struct {
         int16_t axis;
         float degrees, shown;
-    } cases[] = {{0, 90.0f, 90.0f}, {0, 179.0f, 179.0f}, {0, 200.0f, -160.0f}, {1, -200.0f, 160.0f}, {2, 359.0f, -1.0f}};
+    } cases[] = {
+        {0, 90.0f, 90.0f}, {0, 179.0f, 179.0f}, {0, 200.0f, -160.0f}, {1, -200.0f, 160.0f}, {2, 359.0f, -1.0f}};
     const coord3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (const auto& c : cases) {
         quaternion q{};

@@ -62,8 +62,9 @@ TEST_F(FigureEditorScreenshot, SelectedJointsAreRingedInAColourAgainstTheBackgro
         gm_2d_point_type p{}, e{};
         fev()->joint_pivot_point_2d_get(joint(name), &p);
         fev()->joint_extent_point_2d_get(joint(name), &e);
-        return gm_2d_rect_type{int16_t(content.top + std::min(p.v, e.v) - 8), int16_t(content.left + std::min(p.h, e.h) - 8),
-                               int16_t(content.top + std::max(p.v, e.v) + 8), int16_t(content.left + std::max(p.h, e.h) + 8)};
+        return gm_2d_rect_type{
+            int16_t(content.top + std::min(p.v, e.v) - 8), int16_t(content.left + std::min(p.h, e.h) - 8),
+            int16_t(content.top + std::max(p.v, e.v) + 8), int16_t(content.left + std::max(p.h, e.h) + 8)};
     };
     const gm_2d_rect_type selected[] = {limb_box("Right Upper Arm"), limb_box("Right Forearm")};
     const gm_2d_rect_type others[] = {limb_box("Left Upper Arm"), limb_box("Left Forearm"), limb_box("Head"),
@@ -85,7 +86,8 @@ TEST_F(FigureEditorScreenshot, SelectedJointsAreRingedInAColourAgainstTheBackgro
     for (const auto& c : cases) {
         (*fev()->stage_floor_get_f().as<SF_STAGE_FLOOR_TYPE>())->background_color = c.background;
         const std::vector<uint32_t> shot = screenshot(c.name);
-        for (const auto& r : selected) EXPECT_GT(count(shot, r, c.ring), 40) << c.name << ": the selected limb is ringed";
+        for (const auto& r : selected)
+            EXPECT_GT(count(shot, r, c.ring), 40) << c.name << ": the selected limb is ringed";
         for (const auto& r : others) EXPECT_EQ(count(shot, r, c.ring), 0) << c.name << ": the others are not";
     }
 }

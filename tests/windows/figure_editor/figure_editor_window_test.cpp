@@ -19,9 +19,9 @@ TEST(FigureEditorPlacement, TheWindowStandsRightTwentyDownThreeQuartersHighAtMos
     const struct {
         gm_2d_rect_type area, expected;
     } cases[] = {
-        {{22, 0, 700, 400}, {42, 2, 535, 400}},      // right edge left of 452: left 2
+        {{22, 0, 700, 400}, {42, 2, 535, 400}}, // right edge left of 452: left 2
         {{22, 0, 700, 451}, {42, 2, 535, 451}},
-        {{22, 0, 700, 452}, {42, 2, 535, 452}},      // exactly 450 wide
+        {{22, 0, 700, 452}, {42, 2, 535, 452}}, // exactly 450 wide
         {{22, 0, 700, 453}, {42, 3, 535, 453}},
         {{22, 0, 1000, 1280}, {42, 830, 550, 1280}}, // a tall screen: 508 high at most
         {{22, 0, 322, 800}, {42, 350, 252, 800}},    // a short one: three quarters below the offset
@@ -129,7 +129,8 @@ TEST_F(FigureEditorWindow, ASavedEditorReopensAtItsFrameAndOneWhoseDancerWasDele
     gm_2d_rect_type was{}, is{};
     vw_view_window_screen_rect_get(editor_, &was);
     vw_view_window_screen_rect_get(reopened_at_three, &is);
-    EXPECT_EQ(std::make_tuple(is.top, is.left, is.bottom, is.right), std::make_tuple(was.top, was.left, was.bottom, was.right))
+    EXPECT_EQ(std::make_tuple(is.top, is.left, is.bottom, is.right),
+              std::make_tuple(was.top, was.left, was.bottom, was.right))
         << "at the saved place and size";
     dt_data_dispose(at_three);
     // The saved selection names a dancer the dance no longer has.
@@ -153,7 +154,8 @@ TEST_F(FigureEditorWindow, TheFigureStaysInViewThroughResizesZoomToFitAndReopeni
         EXPECT_LE(figure.right, bounds.right) << when;
         EXPECT_GE(figure.top, bounds.top) << when;
         EXPECT_LE(figure.bottom, bounds.bottom) << when;
-        EXPECT_NEAR((figure.left + figure.right) / 2, (bounds.left + bounds.right) / 2, (bounds.right - bounds.left) / 5)
+        EXPECT_NEAR((figure.left + figure.right) / 2, (bounds.left + bounds.right) / 2,
+                    (bounds.right - bounds.left) / 5)
             << when;
     };
     const auto size = [&](int16_t width, int16_t height) {

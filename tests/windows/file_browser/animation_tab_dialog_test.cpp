@@ -120,9 +120,8 @@ TEST_F(SwitchWindows, AModifierLetGoAtOnceSwitchesToTheWindowBehindWithoutWaitin
     for (const bool through_window : {false, true}) {
         SCOPED_TRACE(through_window);
         const int32_t behind = windows_[1];
-        const bool taken = through_window
-                               ? vw_view_window_key(front(), ATD_CHAR_TAB, 48, HE_SHIFT_KEY, 0) != 0
-                               : atd_animation_tab_dialog_handle_f(ATD_CHAR_TAB, HE_SHIFT_KEY);
+        const bool taken = through_window ? vw_view_window_key(front(), ATD_CHAR_TAB, 48, HE_SHIFT_KEY, 0) != 0
+                                          : atd_animation_tab_dialog_handle_f(ATD_CHAR_TAB, HE_SHIFT_KEY);
         EXPECT_TRUE(taken);
         EXPECT_EQ(front(), behind);
         EXPECT_TRUE(delays_asked.empty());

@@ -133,7 +133,8 @@ protected:
         EXPECT_NE(dn_dancer_add_f(document_, other), nullptr);
         int32_t info = -1;
         EXPECT_FALSE(dc_document_create_e(DC_KIND_DANCE, &info));
-        EXPECT_TRUE(ski_skeleton_info_save_f(info, ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(document_, 0))));
+        EXPECT_TRUE(
+            ski_skeleton_info_save_f(info, ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(document_, 0))));
         SK_SKELETON_HNDL first = ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(info, 0));
         EXPECT_FALSE(sk_skeleton_model_file_set_e(first, &model));
         if (with_maps) {

@@ -25,9 +25,7 @@ protected:
         std::filesystem::create_directories(path(name));
         return file(name);
     }
-    bool enabled(int16_t item) {
-        return panel_->child_find_f(item)->enable_get_f();
-    }
+    bool enabled(int16_t item) { return panel_->child_find_f(item)->enable_get_f(); }
     FM_FILE_IDENTIFIER_TYPE current() {
         FM_FILE_IDENTIFIER_TYPE out{};
         panel_->current_container_get_f(&out);
@@ -153,7 +151,8 @@ int16_t settings_dialog_do(DT_DATA_HNDL globals, int32_t kind, int32_t, int32_t 
                            int32_t panel_value, FM_FILE_IDENTIFIER_TYPE* file, int32_t, const char*,
                            uint8_t only_with_dialog) {
     EXPECT_EQ(globals, nullptr) << "the preferences themselves";
-    settings_asked = {settings_asked.calls + 1, kind, select_kind, panel_value, only_with_dialog, file ? file->name : ""};
+    settings_asked = {settings_asked.calls + 1, kind, select_kind, panel_value, only_with_dialog,
+                      file ? file->name : ""};
     return 1;
 }
 

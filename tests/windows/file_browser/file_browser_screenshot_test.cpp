@@ -66,7 +66,8 @@ protected:
         return w;
     }
     // The screen pixels (by index) inside the view of the browser for which `counted` holds.
-    template <class F> static int view_count(fbw_file_browser_window_class* w, ve_view_class* view, F counted) {
+    template <class F>
+    static int view_count(fbw_file_browser_window_class* w, ve_view_class* view, F counted) {
         gm_2d_rect_type b{}, content{};
         view->bounds_get(&b);
         vw_view_window_screen_rect_get(w->id_get_f(), &content);

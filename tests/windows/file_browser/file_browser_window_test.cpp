@@ -164,7 +164,8 @@ TEST_F(BrowserWindow, ADanceOpenedUnderTheFloatingBrowserStepsOutToItsRight) {
     gm_2d_rect_type browser{};
     vw_view_window_screen_rect_get(w->id_get_f(), &browser);
     int32_t windows = 0;
-    for (int32_t id = vw_view_window_find_f(document, -1, -2, 0); id >= 0; id = vw_view_window_find_f(document, -1, id, 0)) {
+    for (int32_t id = vw_view_window_find_f(document, -1, -2, 0); id >= 0;
+         id = vw_view_window_find_f(document, -1, id, 0)) {
         gm_2d_rect_type r{};
         vw_view_window_screen_rect_get(id, &r);
         // Clear of the browser, or as far right as a window that wide can go.

@@ -41,12 +41,14 @@ protected:
         chooser_ = fpp_file_preview_panel_class::file_preview_panel_create_f(host(), 1000, 0, 0, 0, 0, 0);
         ASSERT_NE(chooser_, nullptr);
     }
-    template <class P> P* panel() const {
+    template <class P>
+    P* panel() const {
         for (int32_t i = 0; i < chooser_->child_count_get_f(); ++i)
             if (auto* p = dynamic_cast<P*>(chooser_->child_get_f(i))) return p;
         return nullptr;
     }
-    template <class P> bool shown() const {
+    template <class P>
+    bool shown() const {
         return chooser_->current_panel_get_f() == panel<P>() && panel<P>()->visable_get_f();
     }
     std::string text() const {
@@ -60,7 +62,8 @@ protected:
         return buffer;
     }
     // The file the panel was last offered (empty name: never).
-    template <class P> std::string offered() const {
+    template <class P>
+    std::string offered() const {
         FM_FILE_IDENTIFIER_TYPE id{};
         panel<P>()->file_identifier_get(&id);
         return id.name;
@@ -198,16 +201,17 @@ TEST_F(Chooser, Utf8PrefixesEndOnCharactersAndOtherBytesAreNoUtf8) {
         int32_t limit, expected;
     } cases[] = {
         {"abc", 3, 3},
-        {"ab\xC3\xA9", 3, 2},             // the limit cuts the character
-        {"ab\xE2\x82\xAC", 4, 2},         // three bytes, two kept
+        {"ab\xC3\xA9", 3, 2},     // the limit cuts the character
+        {"ab\xE2\x82\xAC", 4, 2}, // three bytes, two kept
         {"ab\xE2\x82\xAC", 5, 5},
-        {"ab\xE9z", 4, -1},               // Latin-1, not UTF-8
-        {"\xC0\x80", 2, -1},              // overlong
-        {"\xED\xA0\x80", 3, -1},          // a surrogate
-        {"a\xC3" "b", 3, -1},             // a lead byte without its follower
+        {"ab\xE9z", 4, -1},      // Latin-1, not UTF-8
+        {"\xC0\x80", 2, -1},     // overlong
+        {"\xED\xA0\x80", 3, -1}, // a surrogate
+        {"a\xC3"
+         "b",
+         3, -1}, // a lead byte without its follower
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(tpp_utf8_prefix_length_f(c.bytes.data(), c.limit), c.expected) << c.bytes;
+    for (const Case& c : cases) EXPECT_EQ(tpp_utf8_prefix_length_f(c.bytes.data(), c.limit), c.expected) << c.bytes;
 }
 
 TEST_F(Chooser, AFailureNoPanelOutlivesShowsInTheTextPanel) {

@@ -72,7 +72,8 @@ protected:
         w->title_get(text);
         return text;
     }
-    template <class T> static T* item(jbw_job_window_class* w, int16_t relative) {
+    template <class T>
+    static T* item(jbw_job_window_class* w, int16_t relative) {
         return dynamic_cast<T*>(w->panel_get_f()->child_find_f(relative));
     }
     static bool shown(jbw_job_window_class* w, int16_t relative) {
@@ -181,9 +182,8 @@ TEST_F(JobWindow, CancelAsksThenDeletesTheJobButNeverTheUsersSource) {
     // The job's filter hears the cancel and leaves the job running: the window asks.
     flt_filter_format_register_e(
         FLT_FILTER_KIND_EXPORT, fourcc("CONV"), false, 0, "Conv",
-        [](int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) -> int32_t {
-            return selector == ZV_SELECTOR_JOB_CANCEL ? EXC_ANSWER_DONE : EXC_ANSWER_NOT_HANDLED;
-        },
+        [](int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t)
+            -> int32_t { return selector == ZV_SELECTOR_JOB_CANCEL ? EXC_ANSWER_DONE : EXC_ANSWER_NOT_HANDLED; },
         0, 0, nullptr);
     for (const int32_t delete_source : {0, -1}) {
         SCOPED_TRACE(delete_source);

@@ -28,8 +28,8 @@ protected:
 TEST_F(CompressionDialogScreenshot, TheCompressionDialogWithoutADanceWindow) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
     DT_DATA_HNDL directory = dt_data_directory_create_f(fourcc("EFDI"));
-    DT_DATA_HNDL options =
-        dt_data_element_add_without_template_f(directory, -1, QM_DATA_KIND_EXPORT_FILE_OPTIONS, 84 + 298, 0, DT_ELEMENT_KIND_GENERIC);
+    DT_DATA_HNDL options = dt_data_element_add_without_template_f(directory, -1, QM_DATA_KIND_EXPORT_FILE_OPTIONS,
+                                                                  84 + 298, 0, DT_ELEMENT_KIND_GENERIC);
     const float rate = 25.0f;
     std::memcpy(reinterpret_cast<char*>(*options) + 84 + 294, &rate, sizeof rate);
     const SDL_TimerID timer = SDL_AddTimer(500, sdl_escape_later, nullptr);

@@ -55,7 +55,8 @@ namespace {
 constexpr int32_t kExt = fourcc("EXTF");
 
 // A document-export filter of the format 'EXTF' (extension "ext") that writes "converted".
-int32_t ext_filter(int32_t selector, intptr_t, intptr_t, intptr_t a3, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
+int32_t ext_filter(int32_t selector, intptr_t, intptr_t, intptr_t a3, intptr_t, intptr_t, intptr_t, intptr_t,
+                   intptr_t) {
     if (selector != ZV_SELECTOR_OUTPUT) return EXC_ANSWER_NOT_HANDLED;
     char path[1024] = "";
     fm_file_identifier_path_get_f(reinterpret_cast<FM_FILE_IDENTIFIER_TYPE*>(a3), path, sizeof path);
@@ -104,8 +105,8 @@ protected:
     }
     uint8_t run(const FM_FILE_IDENTIFIER_TYPE* log, const FM_FILE_IDENTIFIER_TYPE* model = nullptr) {
         FM_FILE_IDENTIFIER_TYPE source = id(root_ / "in"), destination = id(root_ / "out");
-        return ef_convert_directory_files_f(&source, EF_CONVERT_NATIVE_FORMAT, &destination, kExt, settings_, 0, -1, log,
-                                            model);
+        return ef_convert_directory_files_f(&source, EF_CONVERT_NATIVE_FORMAT, &destination, kExt, settings_, 0, -1,
+                                            log, model);
     }
     std::string text(const fs::path& path) {
         std::ifstream in(path);
@@ -155,10 +156,10 @@ TEST_F(Convert, ErrorsAreLoggedCountedAndSummedUpNamingTheLog) {
         for (int pass = 0; pass < 2; ++pass) {
             const log_lines program_log;
             EXPECT_EQ(run(&log), 1);
-            EXPECT_EQ(program_log.added(), std::vector<std::string>{"Converted " + (root_ / "in").string() + " into " +
-                                                                    (root_ / "out").string() + ": " +
-                                                                    std::to_string(c.count) +
-                                                                    (c.count == 1 ? " error" : " errors")});
+            EXPECT_EQ(
+                program_log.added(),
+                std::vector<std::string>{"Converted " + (root_ / "in").string() + " into " + (root_ / "out").string() +
+                                         ": " + std::to_string(c.count) + (c.count == 1 ? " error" : " errors")});
             EXPECT_EQ(ef_error_count, c.count);
             const std::string written_log = text(root_ / "run.log");
             const std::string end = c.log_end;
@@ -381,11 +382,20 @@ TEST_F(ConvertCancel, CancelStopsTheRunAndLeavesNothingHalfWritten) {
         std::vector<std::string> contents; // of out/a.ext, b.ext, c.ext ("" absent)
         std::string log_end;
     } cases[] = {
-        {"pressed after the first file", {0, 1, 0, 0}, false, {"converted", "earlier", ""},
+        {"pressed after the first file",
+         {0, 1, 0, 0},
+         false,
+         {"converted", "earlier", ""},
          "\rConversion Cancelled\r0 Errors occurred"},
-        {"pressed while the second is written", {0, 0, 2, 0}, true, {"converted", "earlier", ""},
+        {"pressed while the second is written",
+         {0, 0, 2, 0},
+         true,
+         {"converted", "earlier", ""},
          "\rConversion Cancelled\r0 Errors occurred"},
-        {"the second write fails", {0, 0, 0, 2}, false, {"converted", "earlier", "converted"},
+        {"the second write fails",
+         {0, 0, 0, 2},
+         false,
+         {"converted", "earlier", "converted"},
          "\rConversion Finished\r1 Error occurred, search file for ***ERROR"},
     };
     const FM_FILE_IDENTIFIER_TYPE log = id(root_ / "run.log");
@@ -511,7 +521,8 @@ TEST_F(ConvertEarlierFile, KilledAtRandomMomentsLeavesTheEarlierOrTheNewFileWhol
     for (const char* name : {"b.zva", "c.zva"}) std::ofstream(root_ / "out" / name) << kEarlier;
     const auto began = std::chrono::steady_clock::now();
     ASSERT_TRUE(converted_by_child(std::chrono::microseconds(-1)));
-    const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
+    const auto whole_run =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
     std::mt19937 random(static_cast<uint32_t>(::getpid()));
     int earlier = 0, replaced = 0;
     for (int k = 0; k < kills; ++k) {
@@ -554,7 +565,8 @@ TEST_F(ConvertEarlierFile, OntoAFullDiskTheEarlierFileStaysWhole) {
         // Fills the disk, leaving less room than the new file takes.
         std::ofstream filler(disk / "filler");
         const std::string block(1024, 'f');
-        while (fs::space(disk).available >= fs::file_size(root_ / "in" / "a.zva") / 2 && filler << block) filler.flush();
+        while (fs::space(disk).available >= fs::file_size(root_ / "in" / "a.zva") / 2 && filler << block)
+            filler.flush();
     }
     FM_FILE_IDENTIFIER_TYPE source = id(root_ / "in"), destination = id(disk / "out");
     (*efo_export_file_options_hndl_get_f(settings_))->file_format = EF_CONVERT_NATIVE_FORMAT;
@@ -570,8 +582,8 @@ TEST_F(ConvertEarlierFile, OntoAFullDiskTheEarlierFileStaysWhole) {
     }
     // With room made the new file takes the earlier one's place.
     fs::remove(disk / "filler");
-    ef_convert_directory_files_f(&source, EF_CONVERT_NATIVE_FORMAT, &destination, EF_CONVERT_NATIVE_FORMAT, settings_, 0,
-                                 -1, nullptr, nullptr);
+    ef_convert_directory_files_f(&source, EF_CONVERT_NATIVE_FORMAT, &destination, EF_CONVERT_NATIVE_FORMAT, settings_,
+                                 0, -1, nullptr, nullptr);
     EXPECT_EQ(ef_error_count, 0);
     EXPECT_TRUE(whole_dance(disk / "out" / "a.zva"));
 }

@@ -256,7 +256,8 @@ TEST_F(ExportTest, AMovieCancelledHalfWayIsClosedWithItsFrames) {
     if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) return;
     const fs::path out = folder_ / "probe.txt";
     ASSERT_EQ(std::system(("ffprobe -v error -count_packets -select_streams v -show_entries stream=nb_read_packets "
-                           "-of csv=p=0 '" + (folder_ / "walk.mov").string() + "' > '" + out.string() + "'")
+                           "-of csv=p=0 '" +
+                           (folder_ / "walk.mov").string() + "' > '" + out.string() + "'")
                               .c_str()),
               0);
     int packets = 0;
@@ -306,15 +307,17 @@ TEST_F(ExportTest, TheProposedNameFollowsTheDocumentAndTheFormat) {
     }
 }
 
-template <int32_t kAnswer> int32_t save_query(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                                              intptr_t, intptr_t, intptr_t) {
+template <int32_t kAnswer>
+int32_t save_query(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
     return selector == fourcc("FLTQ") ? kAnswer : 5;
 }
 
 TEST_F(ExportTest, TheSaveDialogIsWantedUnlessTheFilterAnswersNo) {
-    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TQ05"), false, 0, "Five", save_query<5>, 0, 0, nullptr);
+    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TQ05"), false, 0, "Five", save_query<5>, 0, 0,
+                                 nullptr);
     flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TQ01"), false, 0, "One", save_query<1>, 0, 0, nullptr);
-    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TQ00"), false, 0, "None", save_query<0>, 0, 0, nullptr);
+    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TQ00"), false, 0, "None", save_query<0>, 0, 0,
+                                 nullptr);
     flt_filter_format_register_e(FLT_FILTER_KIND_IMAGE_RECORDER, fourcc("TQR0"), false, 0, "Rec", save_query<0x100>, 0,
                                  0, nullptr);
     EXPECT_TRUE(ef_export_save_dialog_wanted_f(fourcc("TQ05")));

@@ -31,7 +31,7 @@ protected:
         directory_ = dt_data_directory_create_f(fourcc("EFDI"));
         ASSERT_TRUE(directory_);
         options_ = dt_data_element_add_without_template_f(directory_, -1, QM_DATA_KIND_EXPORT_FILE_OPTIONS, 84 + 298, 0,
-                                                           DT_ELEMENT_KIND_GENERIC);
+                                                          DT_ELEMENT_KIND_GENERIC);
         ASSERT_TRUE(options_);
         rate_set(15.0f, 1);
         size_set(64, 48);
@@ -40,7 +40,8 @@ protected:
         dt_data_dispose(directory_);
         WindowsLayerTest::TearDown();
     }
-    template <typename T> void field_set(int32_t offset, T value) {
+    template <typename T>
+    void field_set(int32_t offset, T value) {
         std::memcpy(reinterpret_cast<char*>(*options_) + 84 + offset, &value, sizeof value);
     }
     void rate_set(float per_second, int16_t inbetweens) {
@@ -99,7 +100,8 @@ TEST_F(MovieWriter, ARateSetInTheDialogHoldsUntilTheExportRateChanges) {
     ASSERT_TRUE(qm_compression_dialog_do_f(directory_, nullptr));
     EXPECT_EQ(+(*qm_compression_params_get_f(directory_))->settings.frame_rate, 10 * kFixedOne);
     EXPECT_EQ(+(*qm_compression_params_get_f(directory_))->frame_rate_base, 30 * kFixedOne);
-    EXPECT_EQ(+(*qm_compression_params_get_f(directory_))->settings.frame_rate, 10 * kFixedOne) << "a later export at 30";
+    EXPECT_EQ(+(*qm_compression_params_get_f(directory_))->settings.frame_rate, 10 * kFixedOne)
+        << "a later export at 30";
 
     return_key(); // OK with the rate as shown: the base stays
     ASSERT_TRUE(qm_compression_dialog_do_f(directory_, nullptr));
@@ -121,7 +123,8 @@ std::vector<Stream> streams_read(const std::string& path) {
     AVFormatContext* in = nullptr;
     if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return out;
     avformat_find_stream_info(in, nullptr);
-    for (unsigned i = 0; i < in->nb_streams; ++i) out.push_back({in->streams[i]->codecpar->codec_type, in->streams[i]->time_base, {}});
+    for (unsigned i = 0; i < in->nb_streams; ++i)
+        out.push_back({in->streams[i]->codecpar->codec_type, in->streams[i]->time_base, {}});
     AVPacket* packet = av_packet_alloc();
     while (av_read_frame(in, packet) >= 0) {
         out[size_t(packet->stream_index)].durations.push_back(packet->duration);
@@ -138,8 +141,10 @@ TEST_F(MovieWriter, TheRecorderWritesEachFrameAndTheDancesSoundtrack) {
     // A second of silence as the dance's movie-clock file.
     {
         std::ofstream wav(root_ + "/sound.wav", std::ios::binary);
-        const char header[] = "RIFF\x24\x56\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00"
-                              "\x02\x00\x10\x00" "data\x00\x56\x00\x00";
+        const char header[] =
+            "RIFF\x24\x56\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00"
+            "\x02\x00\x10\x00"
+            "data\x00\x56\x00\x00";
         wav.write(header, sizeof header - 1);
         wav << std::string(0x5600, '\0');
     }
@@ -208,7 +213,8 @@ TEST_F(MovieWriter, TheStagesDrawingBufferIsRecordedAsItIs) {
     const hg_pixmap* map = (*buffer)->pixel_map;
     const std::vector<uint32_t> drawn = frame(3);
     for (int y = 0; y < 48; ++y)
-        std::memcpy(map->base_address + size_t(y) * size_t(map->row_bytes & 0x3FFF), drawn.data() + size_t(y) * 64, 64 * 4);
+        std::memcpy(map->base_address + size_t(y) * size_t(map->row_bytes & 0x3FFF), drawn.data() + size_t(y) * 64,
+                    64 * 4);
     FM_FILE_IDENTIFIER_TYPE target = file("stage.mov");
     qm_quicktime_movie_class recorder;
     ASSERT_FALSE(recorder.initialize(&target, directory_));

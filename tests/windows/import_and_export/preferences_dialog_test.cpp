@@ -26,8 +26,8 @@ int32_t units_panel(int32_t selector, intptr_t globals, intptr_t, intptr_t, intp
                     intptr_t) {
     if (selector != 1) return 5;
     test_filters::log().push_back("units panel init");
-    DT_DATA_HNDL record = dt_data_field_hndl_get_f(fdt_filter_export_file_directory_get_f(globals),
-                                                   DT_DATA_KIND_PREFERENCES);
+    DT_DATA_HNDL record =
+        dt_data_field_hndl_get_f(fdt_filter_export_file_directory_get_f(globals), DT_DATA_KIND_PREFERENCES);
     if (record) reinterpret_cast<PF_PREFERENCES_TYPE*>(*record)->units = 3.3;
     return 1;
 }
@@ -89,7 +89,8 @@ TEST_F(PreferencesDialog, EveryKindListsThePanelsFirstOnceAndNeverTheFailedPlugI
     panel_register(kPanelTwo, "Windows");
     flt_filter_format_register_e(FLT_FILTER_KIND_FAILED_PLUG_IN, 0, false, 0, "Broken.so :bad", nullptr, kPanelB, 0,
                                  nullptr);
-    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, kExportFormat, false, 0, "Script", nullptr, kPanelB, 0, nullptr);
+    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, kExportFormat, false, 0, "Script", nullptr, kPanelB, 0,
+                                 nullptr);
     flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TNOP"), false, 0, "Plain", nullptr, 0, 0, nullptr);
     open(0, 0);
     EXPECT_EQ(names(), (std::vector<std::string>{"Units", "Windows", "Alpha Importer", "Script Exporter"}))

@@ -36,11 +36,13 @@ protected:
         gm_2d_rect_type content{}, b{};
         vw_view_window_screen_rect_get(viewer()->id_get_f(), &content);
         viewer()->child_find_f(id)->bounds_get(&b);
-        const uint32_t background = pixels[size_t(content.top + b.top + 1) * kWidth + size_t(content.left + 2)] & 0xFFFFFFu;
+        const uint32_t background =
+            pixels[size_t(content.top + b.top + 1) * kWidth + size_t(content.left + 2)] & 0xFFFFFFu;
         int32_t count = 0;
         for (int v = b.top; v < b.bottom; v += 2)
             for (int h = b.left; h < b.right; h += 2)
-                count += (pixels[size_t(content.top + v) * kWidth + size_t(content.left + h)] & 0xFFFFFFu) != background;
+                count +=
+                    (pixels[size_t(content.top + v) * kWidth + size_t(content.left + h)] & 0xFFFFFFu) != background;
         return count;
     }
 };

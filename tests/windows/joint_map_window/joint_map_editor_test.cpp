@@ -172,8 +172,9 @@ void to_old_table(JTM_JOINTS_MAPS_TYPE map) {
     std::vector<JTM_JOINT_MAP_TYPE> rows(size_t(jtm_joint_map_entry_count_get_f(map)));
     for (size_t i = 0; i < rows.size(); ++i) jtm_joint_map_entry_get(map, int32_t(i), &rows[i]);
     dt_data_element_data_hndl_delete(map, dt_data_field_hndl_get_f(map, JTM_DATA_KIND_TABLE));
-    DT_DATA_HNDL old = dt_data_element_add_without_template_f(map, -1, JTM_DATA_KIND_TABLE_OLD_3_9, DT_DATA_SMALL_HEADER_SIZE,
-                                                              sizeof(JTM_JOINT_MAP_TYPE), DT_ELEMENT_KIND_GENERIC);
+    DT_DATA_HNDL old =
+        dt_data_element_add_without_template_f(map, -1, JTM_DATA_KIND_TABLE_OLD_3_9, DT_DATA_SMALL_HEADER_SIZE,
+                                               sizeof(JTM_JOINT_MAP_TYPE), DT_ELEMENT_KIND_GENERIC);
     ASSERT_FALSE(dt_data_elements_insert_e(old, rows.data(), -1, int32_t(rows.size())));
 }
 
@@ -242,7 +243,8 @@ TEST_F(JointMapEditor, SaveWritesAZviFileWhateverWasTypedAndItLoadsBack) {
     em_error_message_get(message, sizeof message);
     ASSERT_FALSE(em_error_occurred_f()) << message;
     std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator(folder_)) names.push_back(item.path().filename().string());
+    for (const auto& item : std::filesystem::directory_iterator(folder_))
+        names.push_back(item.path().filename().string());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].substr(names[0].size() - 4), ".zvi") << names[0];
     EXPECT_EQ(names[0].find(".txt"), std::string::npos) << names[0];
@@ -280,9 +282,7 @@ TEST_F(JointMapEditor, FramesAreClampedToTheSourceDancersKeyFramesAndFollowItsAn
     controller_->dancers_set(dancer, nullptr);
     ASSERT_TRUE(controller_->begin_f(dr_dancer_skeleton_get_f(dancer), copy_, guessed_map(human_, copy_)));
     EXPECT_TRUE(viewer()->item_is_enabled_f(JMW_ITEM_FRAME_SLIDER));
-    const struct {
-        int32_t typed, shown;
-    } cases[] = {{5, 5}, {12, 12}, {13, 12}, {400, 12}, {-1, 0}, {0, 0}};
+    const struct { int32_t typed, shown; } cases[] = {{5, 5}, {12, 12}, {13, 12}, {400, 12}, {-1, 0}, {0, 0}};
     for (const auto& c : cases) {
         viewer()->frame_number_set(c.typed);
         EXPECT_EQ(viewer()->frame_number(), c.shown) << c.typed;
@@ -433,7 +433,8 @@ TEST_F(JointMapEditor, InPoseModeTheWidgetsTurnTheOneDestinationJointChosenAndTh
 
 TEST_F(JointMapEditor, TheUserRunsDanceHoldsAPosedHumanDancerAndADancerOfTheLongLeggedCopy) {
     FM_FILE_IDENTIFIER_TYPE dance{};
-    ASSERT_TRUE(fm_file_identifier_path_set_f(&dance, (hr_resources_folder() + "/../tests/user/Long Legs.zva").c_str()));
+    ASSERT_TRUE(
+        fm_file_identifier_path_set_f(&dance, (hr_resources_folder() + "/../tests/user/Long Legs.zva").c_str()));
     const int32_t document = dc_document_open_without_windows_f(&dance, FM_READ_ONLY);
     ASSERT_NE(document, DC_NO_DOCUMENT);
     ASSERT_EQ(dn_dancer_count_get_f(document), 2);

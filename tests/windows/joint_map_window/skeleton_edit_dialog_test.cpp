@@ -90,7 +90,8 @@ protected:
 TEST_F(SkeletonEditDialog, EditSkeletonRunsOnTheSelectedDancerAndOkRecalculatesItsHeight) {
     DT_DATA_HNDL dancer = dancer_add();
     ASSERT_TRUE(dancer);
-    EXPECT_EQ(drc_command_function_edit_skeleton_f(SEW_COMMAND, 0, window_, CM_PHASE_ENABLE), 0) << "no dancer selected";
+    EXPECT_EQ(drc_command_function_edit_skeleton_f(SEW_COMMAND, 0, window_, CM_PHASE_ENABLE), 0)
+        << "no dancer selected";
     select(dancer, 0, 1);
     EXPECT_EQ(drc_command_function_edit_skeleton_f(SEW_COMMAND, 0, window_, CM_PHASE_ENABLE), 1);
     EXPECT_EQ(drc_command_function_edit_skeleton_f(SEW_COMMAND, 0, window_, 2), CM_PHASE_NOT_HANDLED);
@@ -244,7 +245,8 @@ TEST_F(SkeletonEditDialog, LengthRangesAndLengthsWithoutGeometry) {
     joint_select(toes);
     auto* field = dynamic_cast<fte_float_edit_view_class*>(dialog_->child_find_f(SEW_ITEM_LENGTH));
     ASSERT_NE(field, nullptr);
-    const float own = skj_joint_length_from_geometry_get_f(dialog_->original_skeleton_get_f(), toes) * dialog_->scale_get_f();
+    const float own =
+        skj_joint_length_from_geometry_get_f(dialog_->original_skeleton_get_f(), toes) * dialog_->scale_get_f();
     ASSERT_LT(own, 0.01f);
     EXPECT_FLOAT_EQ(field->float_min_get_f(), own);
     EXPECT_FLOAT_EQ(field->float_max_get_f(), 3.0f * own);
@@ -415,7 +417,8 @@ TEST_F(SkeletonEditGeometry, GeometryTakesTheOnlyPartOfAFigureFileResetsTheJoint
     EXPECT_FLOAT_EQ(uniform, 1.0f) << "the new part is taken at its own size";
     EXPECT_FLOAT_EQ(scale.x, 1.0f);
     EXPECT_FLOAT_EQ(shown(SEW_ITEM_UNIFORM), 1.0f) << "the fields follow";
-    EXPECT_NEAR(shown(SEW_ITEM_LENGTH), skj_joint_length_from_geometry_get_f(skeleton_, shin) * dialog_->scale_get_f(), 1e-3f);
+    EXPECT_NEAR(shown(SEW_ITEM_LENGTH), skj_joint_length_from_geometry_get_f(skeleton_, shin) * dialog_->scale_get_f(),
+                1e-3f);
     quaternion zero{};
     if (skj_joint_zero_orientation_get_f(skeleton_, shin, &zero)) {
         EXPECT_FLOAT_EQ(zero.w, 1.0f);
@@ -434,7 +437,8 @@ TEST_F(SkeletonEditGeometry, GeometryTakesTheOnlyPartOfAFigureFileResetsTheJoint
 
 TEST(SkeletonEditAngles, TwistAnglesShowBetweenMinus180And180) {
     const coord3 x{1, 0, 0};
-    for (const auto& [degrees, shows] : {std::pair{90.0f, 90.0f}, {270.0f, -90.0f}, {-270.0f, 90.0f}, {179.0f, 179.0f}}) {
+    for (const auto& [degrees, shows] :
+         {std::pair{90.0f, 90.0f}, {270.0f, -90.0f}, {-270.0f, 90.0f}, {179.0f, 179.0f}}) {
         quaternion q{};
         qt_rotatex(&q, degrees / 57.29577951f);
         EXPECT_NEAR(sew_twist_angle_get_f(q, x), shows, 1e-2f) << degrees;

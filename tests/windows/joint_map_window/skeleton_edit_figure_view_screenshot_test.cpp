@@ -51,7 +51,8 @@ TEST_F(SkeletonEditPreviewScreenshot, TheDancerAtFrameZeroAtTheOriginWithTheMesh
     for (int v = top + 2; v < bottom - 2; ++v)
         for (int h = left + 2; h < right - 2; ++h) {
             const uint32_t p = pixel(h, v), q = background;
-            const int difference = std::abs(int(p >> 16) - int(q >> 16)) + std::abs(int(p >> 8 & 0xFF) - int(q >> 8 & 0xFF)) +
+            const int difference = std::abs(int(p >> 16) - int(q >> 16)) +
+                                   std::abs(int(p >> 8 & 0xFF) - int(q >> 8 & 0xFF)) +
                                    std::abs(int(p & 0xFF) - int(q & 0xFF));
             if (difference < 40) continue;
             low = std::min(low, h), high = std::max(high, h), upper = std::min(upper, v), lower = std::max(lower, v);

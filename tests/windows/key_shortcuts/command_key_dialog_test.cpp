@@ -113,7 +113,8 @@ TEST_F(CommandKeyDialog, AKeyACommandHoldsIsAConflictAndTakenFromItsItem) {
         EXPECT_EQ(dialog_->conflict_command_get_f(), kSave);
         EXPECT_TRUE(taken_shown());
         EXPECT_EQ(key_of(kFileMenu, kSaveItem), std::make_pair(0, 0)) << "no two items on one key";
-        EXPECT_EQ(recorded('S', kCtrl), c.plain_item ? std::make_pair(own_, int16_t(1)) : std::make_pair(int16_t(0), kPlay));
+        EXPECT_EQ(recorded('S', kCtrl),
+                  c.plain_item ? std::make_pair(own_, int16_t(1)) : std::make_pair(int16_t(0), kPlay));
         dialog_->dispose();
         dialog_ = nullptr;
         mn_menu_dispose(own_);
@@ -185,8 +186,10 @@ TEST_F(CommandKeyDialog, RunFromTheEditMenuOkKeepsAndCancelPutsTheMenusBack) {
         int16_t m = -1, i = -1;
         ASSERT_TRUE(ksc_key_shortcut_menu_item_get_f(stored, 'K', kCtrlShift, &m, &i));
         EXPECT_EQ(i, c.kept ? kSave : 0);
-        EXPECT_EQ(key_of(kFileMenu, kSaveItem), c.kept ? std::make_pair(int('K'), int(kCtrlShift)) : std::make_pair(int('S'), int(kCtrl)));
-        EXPECT_NE(cm_menu_command_function_table[kAnimateMenu], ckd_menu_command_function) << "the menus' handlers are back";
+        EXPECT_EQ(key_of(kFileMenu, kSaveItem),
+                  c.kept ? std::make_pair(int('K'), int(kCtrlShift)) : std::make_pair(int('S'), int(kCtrl)));
+        EXPECT_NE(cm_menu_command_function_table[kAnimateMenu], ckd_menu_command_function)
+            << "the menus' handlers are back";
     }
 }
 

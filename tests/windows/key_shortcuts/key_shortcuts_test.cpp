@@ -30,12 +30,9 @@ TEST_F(KeyShortcuts, TablesAnswerOnlyInsideThemAndLeaveOutputsAlone) {
         bool found;
         int16_t menu, item;
     } cases[] = {
-        {"a new table holds (0, 0)", 0, kCtrl, true, 0, 0},
-        {"the key set", 'P', kCtrl, true, 0, kPlay},
-        {"the last key", 127, kCtrl, true, 0, 0},
-        {"one past the end", 128, kCtrl, false, 0, 0},
-        {"a negative key", -1, kCtrl, false, 0, 0},
-        {"modifiers without a table", 'P', kCtrlShift, false, 0, 0},
+        {"a new table holds (0, 0)", 0, kCtrl, true, 0, 0}, {"the key set", 'P', kCtrl, true, 0, kPlay},
+        {"the last key", 127, kCtrl, true, 0, 0},           {"one past the end", 128, kCtrl, false, 0, 0},
+        {"a negative key", -1, kCtrl, false, 0, 0},         {"modifiers without a table", 'P', kCtrlShift, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

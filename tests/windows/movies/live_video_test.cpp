@@ -129,8 +129,8 @@ TEST_F(LiveVideo, ATestMovieStandsInForTheCameraIsRecordedSavedAndWornAsATexture
     ASSERT_EQ(files.size(), 1u);
     HMV_PLAYER* movie = nullptr;
     ASSERT_EQ(hmv_player_open(files[0], &movie), 0);
-    EXPECT_EQ(hmv_player_next_step_f(movie, 1, hmv_player_duration_get_f(movie) - 1, false),
-              4 * HMV_TIME_SCALE / 30) << "five pictures at the camera's 30 a second";
+    EXPECT_EQ(hmv_player_next_step_f(movie, 1, hmv_player_duration_get_f(movie) - 1, false), 4 * HMV_TIME_SCALE / 30)
+        << "five pictures at the camera's 30 a second";
     // The sound that came with them, recorded beside them.
     ASSERT_TRUE(hmv_player_has_f(movie, HMV_AUDIBLE));
     std::vector<int16_t> heard(2 * 4410, 0);

@@ -60,7 +60,8 @@ TEST_F(MovieShots, AMovieBehindTheStageAtFrameFour) {
     const float scale = float(box.right - box.left) / 320.0f;
     const int32_t bar_h = box.left + int32_t((20 * 4 + 20) * scale), ground_h = box.left + int32_t(20 * scale);
     const int32_t high = box.top + int32_t(60 * scale); // above the stage's floor, in the bar's rows
-    EXPECT_TRUE(near(at(shot, window_, high, bar_h), kBarMovieBar & 0xFFFFFFu)) << std::hex << at(shot, window_, high, bar_h);
+    EXPECT_TRUE(near(at(shot, window_, high, bar_h), kBarMovieBar & 0xFFFFFFu))
+        << std::hex << at(shot, window_, high, bar_h);
     EXPECT_TRUE(near(at(shot, window_, high, ground_h), kBarMovieGround & 0xFFFFFFu))
         << std::hex << at(shot, window_, high, ground_h);
 }
@@ -78,20 +79,23 @@ TEST_F(MovieShots, AMovieWornAsATextureInACameraWindow) {
     for (int n = 0; n < 10; ++n) {
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
-                pixels[size_t(y) * 64 + size_t(x)] = ((x / 8 + y / 8) % 2 ? 0xFF000000u : 0xFF2040F0u) + (uint32_t(25 * n) << 16);
+                pixels[size_t(y) * 64 + size_t(x)] =
+                    ((x / 8 + y / 8) % 2 ? 0xFF000000u : 0xFF2040F0u) + (uint32_t(25 * n) << 16);
         ASSERT_EQ(hmv_movie_frame_add(m, pixels.data(), 64 * 4, false), 0);
     }
     ASSERT_EQ(hmv_movie_close(m, true), 0);
     const FM_FILE_IDENTIFIER_TYPE skin = file("skin.mov");
     DT_DATA_HNDL dancer = dancer_add();
     SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
-    for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j) ASSERT_TRUE(jot_joint_texture_set_from_file_f(dancer, j, &skin));
+    for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j)
+        ASSERT_TRUE(jot_joint_texture_set_from_file_f(dancer, j, &skin));
     ASSERT_FALSE(em_error_occurred_f());
 
     ASSERT_EQ(cm_command_do_f(ACC_COMMAND_CAMERA_WINDOW, 0, window_, CM_PHASE_RUN), 1);
     const int32_t camera = vw_view_window_find_f(document_, VW_WINDOW_KIND_CAMERA, -2, 1);
     ASSERT_NE(camera, -1);
-    if (!(*rst_render_attributes_get_f(rst_render_settings_dir_get_with_elements_f(document_, RST_ID_SCREEN)))->textures) {
+    if (!(*rst_render_attributes_get_f(rst_render_settings_dir_get_with_elements_f(document_, RST_ID_SCREEN)))
+             ->textures) {
         ASSERT_EQ(cm_command_do_f(ACC_COMMAND_TEXTURES, 0, camera, CM_PHASE_RUN), 1);
     }
     dw_dance_window_current_frame_set(camera, 8);

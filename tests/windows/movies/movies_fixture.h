@@ -44,7 +44,9 @@ protected:
         hdv_child_items_unselect(item);
         if (ve_view_class* panel = view->child_find_f(HDV_PANEL_ID)) panel->show();
     }
-    static DT_DATA_HNDL channel_of(const ve_view_class* view) { return DT_DATA_HNDL(uint32_t(view->user_data_get_f())); }
+    static DT_DATA_HNDL channel_of(const ve_view_class* view) {
+        return DT_DATA_HNDL(uint32_t(view->user_data_get_f()));
+    }
     // The owner's channels in order.
     static std::vector<DT_DATA_HNDL> channels(DT_DATA_HNDL owner) {
         std::vector<DT_DATA_HNDL> found;
@@ -58,9 +60,7 @@ protected:
         const int64_t rate = dn_dance_frame_rate_get_f(document_);
         return int32_t((int64_t(frame) * 60 * HMV_TIME_SCALE + rate / 2) / rate);
     }
-    void updates() {
-        zv_updates_run(20);
-    }
+    void updates() { zv_updates_run(20); }
     DT_DATA_HNDL stage_figure() const { return sf_stage_floor_figure_get_f(document_); }
 
     int32_t saved_version_ = 0;

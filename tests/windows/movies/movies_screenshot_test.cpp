@@ -81,7 +81,8 @@ TEST_F(MovieWindowScreenshot, TheVideoWindowsSettingsDialogOverItsPicture) {
     ASSERT_TRUE(dm_template_item_global_rect_get_f(VDS_DIALOG, false, VDS_ITEM_SOURCE, &popup));
     int dark = 0;
     for (int v = popup.top + 3; v < popup.bottom - 3; ++v)
-        for (int h = popup.left + 3; h < popup.right - 3; ++h) dark += (shot[size_t(v) * kWidth + size_t(h)] & 0xFF) < 0x60;
+        for (int h = popup.left + 3; h < popup.right - 3; ++h)
+            dark += (shot[size_t(v) * kWidth + size_t(h)] & 0xFF) < 0x60;
     EXPECT_GT(dark, 30) << "the source's name";
     EXPECT_FALSE(em_error_occurred_f());
 }

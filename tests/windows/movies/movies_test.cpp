@@ -86,8 +86,8 @@ TEST_F(Movies, FrameRuleTurnsDanceFramesIntoMovieTimes) {
     struct Case {
         int32_t rate, preferred, frame, frame_rate, time;
     } cases[] = {
-        {HMV_RATE_ONE, HMV_RATE_ONE, 45, 1800, 900},  // (45 x 60 x 600 + 900) / 1800
-        {0, 0, 45, 1800, 900},                        // stopped, no preferred rate: 1.0
+        {HMV_RATE_ONE, HMV_RATE_ONE, 45, 1800, 900},     // (45 x 60 x 600 + 900) / 1800
+        {0, 0, 45, 1800, 900},                           // stopped, no preferred rate: 1.0
         {2 * HMV_RATE_ONE, HMV_RATE_ONE, 45, 1800, 450}, // rate 2 halves
         {0, HMV_RATE_ONE / 2, 10, 1800, 400},
     };
@@ -136,7 +136,7 @@ TEST_F(Movies, ImportersRegisterByTheirMimeTypes) {
         {fourcc("vidA"), "mpeg", "Second", "audio/x-d", nullptr}, // the first of a code wins
     };
     ASSERT_TRUE(qtu_import_movie_formats_register_from_f(table, std::size(table)));
-    auto kinds = [](const char (&code)[5]) {
+    auto kinds = [](const char(&code)[5]) {
         std::vector<int32_t> out;
         for (int32_t kind : {5, 7, 8, 9})
             if (flt_filter_format_data_hndl_get_f(kind, fourcc(code))) out.push_back(kind);
@@ -182,10 +182,10 @@ TEST_F(Movies, OpenDialogsListTheSoundsAndMoviesTheImportersRead) {
         int16_t item;
         Names names;
     } open_cases[] = {
-        {1, {}},                                        // All Documents: the program's own documents
-        {6, {"Tone.wav", "Walk.mov"}},                  // All Known Files
-        {7, {"notes.txt", "Tone.wav", "Walk.mov"}},     // All Files
-        {9, {"Tone.wav", "Walk.mov"}},                  // Movies
+        {1, {}},                                    // All Documents: the program's own documents
+        {6, {"Tone.wav", "Walk.mov"}},              // All Known Files
+        {7, {"notes.txt", "Tone.wav", "Walk.mov"}}, // All Files
+        {9, {"Tone.wav", "Walk.mov"}},              // Movies
     };
     for (const Case& c : open_cases) EXPECT_EQ(listed(open, c.item), c.names) << "Open, item " << c.item;
     dt_data_dispose(open);

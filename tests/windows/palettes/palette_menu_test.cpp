@@ -76,7 +76,9 @@ protected:
     static std::string entry_folder(int32_t document, int32_t index) {
         FM_FILE_IDENTIFIER_TYPE file;
         fmi_file_identifier_null_set(&file);
-        fp_file_identifier_set_e(dt_data_element_hndl_get_f(pm_palette_menu_hndl_get_f(document).as<DT_DATA_HEADER_TYPE_STRUCT>(), index), &file);
+        fp_file_identifier_set_e(
+            dt_data_element_hndl_get_f(pm_palette_menu_hndl_get_f(document).as<DT_DATA_HEADER_TYPE_STRUCT>(), index),
+            &file);
         char path[1024] = "";
         fm_file_identifier_path_get_f(&file, path, sizeof path);
         return std::filesystem::path(path).parent_path().string();
@@ -404,9 +406,9 @@ TEST_F(PaletteMenu, DroppingMissingEntriesShowsEachInAStatusWindowAndCancelKeeps
     EXPECT_TRUE(pm_palette_menu_pallette_remove_missing_hndl_f(record));
     EXPECT_FALSE(em_error_occurred_f());
     EXPECT_EQ(labels(menu_document), (std::vector<std::string>{"Keep.zvp"}));
-    EXPECT_EQ(status, (std::vector<std::string>{"open  with Cancel", "range 0 3", "text 5 Keep.zvp", "increment 1",
-                                                "text 5 curl.zvp", "increment 1", "text 5 Bend.zvp", "increment 1",
-                                                "end"}));
+    EXPECT_EQ(status,
+              (std::vector<std::string>{"open  with Cancel", "range 0 3", "text 5 Keep.zvp", "increment 1",
+                                        "text 5 curl.zvp", "increment 1", "text 5 Bend.zvp", "increment 1", "end"}));
     EXPECT_FALSE(pm_palette_menu_pallette_remove_missing_hndl_f(record)) << "nothing left to drop";
 }
 
@@ -495,7 +497,8 @@ protected:
     }
     void open(std::initializer_list<const char*> names) {
         document_ = palette_menu_make();
-        for (const char* name : names) EXPECT_TRUE(pm_palette_menu_document_add_f(document_, palette_saved(name), true));
+        for (const char* name : names)
+            EXPECT_TRUE(pm_palette_menu_document_add_f(document_, palette_saved(name), true));
         dialog_ = pmd_palette_menu_dialog_class::create_f(document_);
         ASSERT_NE(dialog_, nullptr);
         window_ = dialog_->id_get_f();

@@ -24,7 +24,8 @@ protected:
         DC_DOCUMENT_HOOKS documents{};
         documents.windows_create = [](int32_t document, bool, bool, bool, bool stance_edit) {
             const gm_2d_rect_type r{420, 20, 560, 700};
-            if (stance_edit) vw_view_window_show(vw_view_window_create_f(VW_WINDOW_KIND_STANCE_EDIT, document, &r, 0, ""));
+            if (stance_edit)
+                vw_view_window_show(vw_view_window_create_f(VW_WINDOW_KIND_STANCE_EDIT, document, &r, 0, ""));
         };
         dc_document_hooks.install(documents);
         for (int16_t menu : {SN_MENU_VIEW, SN_MENU_STANCE}) mn_menu_load(menu);
@@ -53,7 +54,8 @@ protected:
     }
     // A stance at the id: the upper arms raised sideways by `degrees`, one forearm bent.
     static void stance_write(int32_t palette, int32_t id, float degrees) {
-        DT_DATA_HNDL keys = dt_data_field_hndl_get_f(sn_stance_key_frames_hndl_get_f(palette), DT_DATA_KIND_KEY_BODY_ANGLES);
+        DT_DATA_HNDL keys =
+            dt_data_field_hndl_get_f(sn_stance_key_frames_hndl_get_f(palette), DT_DATA_KIND_KEY_BODY_ANGLES);
         const int32_t joints = (dt_data_element_size_get_f(keys) - 16) / 8;
         std::vector<uq_quaternion> pose(static_cast<size_t>(joints));
         for (uq_quaternion& q : pose) q = {16384, {0, 0, 0}};
@@ -82,10 +84,10 @@ protected:
         gm_2d_rect_type content{}, b{}, cell{};
         vw_view_window_screen_rect_get(window, &content);
         grid->bounds_get(&b);
-        vi_in_view_port(grid, [&] {
-            sn_stance_rect_get(dc_document_data_hndl_get_f(palette), ordinal, b.left, b.top, &cell);
-        });
-        return {int16_t(content.top + (cell.top + cell.bottom) / 2), int16_t(content.left + (cell.left + cell.right) / 2)};
+        vi_in_view_port(
+            grid, [&] { sn_stance_rect_get(dc_document_data_hndl_get_f(palette), ordinal, b.left, b.top, &cell); });
+        return {int16_t(content.top + (cell.top + cell.bottom) / 2),
+                int16_t(content.left + (cell.left + cell.right) / 2)};
     }
     // The first joint's rotation of the dancer's body key at the frame (w 16384 without a key).
     static uq_quaternion body_joint(DT_DATA_HNDL dancer, int32_t frame, int32_t joint) {

@@ -24,7 +24,8 @@ protected:
         gm_2d_rect_type band{}, content{};
         se_stance_title_rect_get(strip_of(window), id, &band);
         vw_view_window_screen_rect_get(window, &content);
-        return {int16_t(content.top + (band.top + band.bottom) / 2), int16_t(content.left + (band.left + band.right) / 2)};
+        return {int16_t(content.top + (band.top + band.bottom) / 2),
+                int16_t(content.left + (band.left + band.right) / 2)};
     }
     static gm_2d_point_type figure_point(int32_t window, int32_t id) {
         gm_2d_point_type p = name_point(window, id);

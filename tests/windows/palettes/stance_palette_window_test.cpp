@@ -53,9 +53,9 @@ TEST_F(StancePaletteWindow, ColumnsAreCountedInThirtyTwoBitsAndNeverDivideByZero
         int32_t available;
         int16_t columns, rows;
     } cases[] = {
-        {0, false, 700, 2, 1},     {1, false, 700, 2, 1},      {24, false, 700, 2, 12},
-        {25, false, 700, 3, 9},   {600, false, 767, 45, 14}, {600, true, 767, 54, 12}, // 56 x 600 passes 16 bits
-        {10, false, 20, 10, 1},   {10, false, -500, 10, 1}, // no room for a row: one row
+        {0, false, 700, 2, 1},  {1, false, 700, 2, 1},     {24, false, 700, 2, 12},
+        {25, false, 700, 3, 9}, {600, false, 767, 45, 14}, {600, true, 767, 54, 12}, // 56 x 600 passes 16 bits
+        {10, false, 20, 10, 1}, {10, false, -500, 10, 1},                            // no room for a row: one row
     };
     for (const auto& c : cases) {
         info.show_names = c.names;
@@ -75,11 +75,10 @@ TEST_F(StancePaletteWindow, AStanceViewShowsTwoStancesAsOneColumnOfTwoRows) {
         int16_t width, height;
         int16_t columns, rows, size;
     } cases[] = {
-        {1, 300, 90, 1, 1, 90},   // one cell of the smaller side
-        {2, 400, 100, 1, 2, 50},  // however wide
-        {3, 300, 100, 2, 2, 50},  // never all in one row
-        {6, 300, 200, 3, 2, 100},
-        {0, 300, 200, 1, 1, -1},
+        {1, 300, 90, 1, 1, 90},  // one cell of the smaller side
+        {2, 400, 100, 1, 2, 50}, // however wide
+        {3, 300, 100, 2, 2, 50}, // never all in one row
+        {6, 300, 200, 3, 2, 100}, {0, 300, 200, 1, 1, -1},
     };
     for (const auto& c : cases) {
         sn_stance_view_size_calc(info, c.count, c.width, c.height, 12);
@@ -100,7 +99,8 @@ TEST_F(StancePaletteWindow, AStanceViewShowsTwoStancesAsOneColumnOfTwoRows) {
     const gm_2d_rect_type r{100, 600, 400, 1000};
     const int32_t holder = vw_view_window_create_f(VW_WINDOW_KIND_FLOATING, -1, &r, 0, "Preview");
     ASSERT_NE(holder, -1);
-    auto* view = sn_stance_view_class::stance_view_create_f(vw_view_window_obj_get_f(holder), 0, 0, 0, 0, 0, 0, palette);
+    auto* view =
+        sn_stance_view_class::stance_view_create_f(vw_view_window_obj_get_f(holder), 0, 0, 0, 0, 0, 0, palette);
     ASSERT_TRUE(view);
     vw_view_window_show(holder);
     const SN_STANCE_PALETTE_INFO_TYPE before = **info;
@@ -214,7 +214,8 @@ TEST_F(StancePaletteWindow, InAStageAddingAndAssumingUseTheCurrentFrameOnly) {
     ASSERT_EQ(dn_command_function_dance_assume(DNC_COMMAND_ASSUME, 0, stage, CM_PHASE_RUN), 1);
     EXPECT_TRUE(drf_dancer_frame_is_key_f(dancer, 8, DT_DATA_KIND_KEY_BODY_ANGLES));
     EXPECT_NEAR(body_joint(dancer, 8, 10).w, 11585, 2);
-    for (int32_t frame : {1, 3, 7, 9}) EXPECT_FALSE(drf_dancer_frame_is_key_f(dancer, frame, DT_DATA_KIND_KEY_BODY_ANGLES)) << frame;
+    for (int32_t frame : {1, 3, 7, 9})
+        EXPECT_FALSE(drf_dancer_frame_is_key_f(dancer, frame, DT_DATA_KIND_KEY_BODY_ANGLES)) << frame;
     EXPECT_TRUE(dn_dance_selection_get_f(selected, 0, &start, &end));
     EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 10));
     EXPECT_EQ(dc_document_command_get_f(document_), DNC_COMMAND_ASSUME);
@@ -225,7 +226,8 @@ TEST_F(StancePaletteWindow, InAStageAddingAndAssumingUseTheCurrentFrameOnly) {
 
 TEST_F(StancePaletteWindow, ANameLongerThanItsCellIsShortenedToTheCellLessSeven) {
     const int32_t palette = palette_open(2);
-    ASSERT_FALSE(sn_stance_name_set_e(dc_document_data_hndl_get_f(palette), 0, "An arabesque held very long indeed", 1));
+    ASSERT_FALSE(
+        sn_stance_name_set_e(dc_document_data_hndl_get_f(palette), 0, "An arabesque held very long indeed", 1));
     ASSERT_FALSE(sn_stance_name_set_e(dc_document_data_hndl_get_f(palette), 1, "Plie", 1));
     info_of(palette)->show_names = 1;
     const int32_t window = palette_window_of(palette);
@@ -256,7 +258,8 @@ TEST_F(StancePaletteWindow, ANameLongerThanItsCellIsShortenedToTheCellLessSeven)
     EXPECT_GT(last, cell.left + 3 + width / 2) << "the name is drawn";
     EXPECT_LT(last, cell.left + 3 + width - 7) << "and ends inside its room";
     char name[SN_NAME_SIZE];
-    EXPECT_STREQ(sn_stance_name_get_f(dc_document_data_hndl_get_f(palette), 0, name), "An arabesque held very long indeed")
+    EXPECT_STREQ(sn_stance_name_get_f(dc_document_data_hndl_get_f(palette), 0, name),
+                 "An arabesque held very long indeed")
         << "the name itself is kept whole";
 }
 

@@ -31,7 +31,8 @@ TEST_F(PeripheryWindowsScreenshot, APictureSequenceOfTenFramesInItsWindow) {
                                                          uint8_t(bar ? 0x88 : 0xFF)});
             }
         std::filesystem::create_directories(root_ + "/Walk frames");
-        ASSERT_EQ(hi_image_write(root_ + "/Walk frames/walk" + std::to_string(128 + n) + ".png", picture, HI_FORMAT_PNG), 0);
+        ASSERT_EQ(
+            hi_image_write(root_ + "/Walk frames/walk" + std::to_string(128 + n) + ".png", picture, HI_FORMAT_PNG), 0);
     }
     const FM_FILE_IDENTIFIER_TYPE folder = file("Walk frames");
     ASSERT_FALSE(pi_pics_file_open(&folder, 0));

@@ -177,9 +177,7 @@ TEST_F(DancePrintPage, RowHeightsFollowTheNotesTheViewsAndTheAltitudeAllowance) 
     } cases[] = {
         {0, false, 1, true},  // view 0 prints view 0 and stores 1
         {2, false, 2, false}, // exactly view 2: no altitude allowance
-        {2, true, 2, false},
-        {5, false, 5, true},
-        {1, true, 1, true},
+        {2, true, 2, false},  {5, false, 5, true}, {1, true, 1, true},
     };
     int16_t allowance = -1;
     for (const auto& c : cases) {

@@ -37,7 +37,8 @@ TEST_F(PageSetupScreenshot, ThePageSetupDialogOfADance) {
     int dark = 0;
     // The appended items stand below the dialog's own: the notes box and its title.
     for (int v = content.bottom; v < content.bottom + 24; ++v)
-        for (int h = content.left + 10; h < content.left + 200; ++h) dark += (shot[size_t(v) * kWidth + size_t(h)] & 0xFF) < 0x80;
+        for (int h = content.left + 10; h < content.left + 200; ++h)
+            dark += (shot[size_t(v) * kWidth + size_t(h)] & 0xFF) < 0x80;
     EXPECT_GT(dark, 30);
     EXPECT_FALSE(em_error_occurred_f());
 }

@@ -46,7 +46,8 @@ protected:
         const nlohmann::json* list = hr_resource_get("item_lists", DP_ITEM_LIST_PAGE_SETUP);
         ASSERT_TRUE(list);
         const auto& rect = (*list)[size_t(index)]["rect"];
-        const int16_t top = int16_t(content.bottom + rect[0].get<int>()), left = int16_t(content.left + rect[1].get<int>());
+        const int16_t top = int16_t(content.bottom + rect[0].get<int>()),
+                      left = int16_t(content.left + rect[1].get<int>());
         click({top, left, int16_t(content.bottom + rect[2].get<int>()), int16_t(content.left + rect[3].get<int>())});
     }
 

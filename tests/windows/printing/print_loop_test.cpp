@@ -15,7 +15,8 @@
 namespace {
 
 DT_DATA_HNDL print_record_make() {
-    return dt_data_create_without_template_f(34, int32_t(sizeof(PT_PRINT_DATA_HEADER_TYPE)), 1, DT_ELEMENT_KIND_GENERIC);
+    return dt_data_create_without_template_f(34, int32_t(sizeof(PT_PRINT_DATA_HEADER_TYPE)), 1,
+                                             DT_ELEMENT_KIND_GENERIC);
 }
 
 // A page function that never says it drew the last page, or says so at page `last_at`.
@@ -90,10 +91,10 @@ TEST_F(PrintLoop, ThePageWidensToTheRecordsMarginsAndOneAlreadyInsideThemStays) 
     struct {
         gm_2d_rect_type page, widened;
     } cases[] = {
-        {{0, 0, 842, 595}, {30, 12, 842, 583}},    // no hardware margins (PDF)
-        {{18, 18, 824, 577}, {30, 18, 824, 577}},  // a printer's margins wider than left, right, bottom
-        {{40, 20, 800, 560}, {40, 20, 800, 560}},  // already inside every margin
-        {{29, 11, 842, 584}, {30, 12, 842, 583}},  // one point short of each
+        {{0, 0, 842, 595}, {30, 12, 842, 583}},   // no hardware margins (PDF)
+        {{18, 18, 824, 577}, {30, 18, 824, 577}}, // a printer's margins wider than left, right, bottom
+        {{40, 20, 800, 560}, {40, 20, 800, 560}}, // already inside every margin
+        {{29, 11, 842, 584}, {30, 12, 842, 583}}, // one point short of each
     };
     for (const auto& c : cases) {
         gm_2d_rect_type page = c.page;

@@ -26,7 +26,9 @@ protected:
             ++count;
         return count;
     }
-    static vic_view_item_class* preview_item(int32_t window) { return vi_view_item_hndl_get_f(window, PP_ITEM_PREVIEW); }
+    static vic_view_item_class* preview_item(int32_t window) {
+        return vi_view_item_hndl_get_f(window, PP_ITEM_PREVIEW);
+    }
     // The preview item's pixels (0xRRGGBB), row by row, as the screen shows them.
     static std::vector<uint32_t> item_pixels(int32_t window, gm_2d_rect_type* bounds) {
         updates_run();
@@ -167,7 +169,8 @@ TEST_F(PrintPreview, APageKeepsToItsPaperWhenTheWindowGrowsToShowTheNext) {
     int differ = 0;
     for (int v = 60; v < small.bottom - small.top; ++v) // below the header, whose clock may tick
         for (int h = 0; h < small_width; ++h)
-            differ += alone[size_t(v) * size_t(small_width) + size_t(h)] != beside[size_t(v) * size_t(large_width) + size_t(h)];
+            differ += alone[size_t(v) * size_t(small_width) + size_t(h)] !=
+                      beside[size_t(v) * size_t(large_width) + size_t(h)];
     EXPECT_EQ(differ, 0);
     EXPECT_FALSE(em_error_occurred_f());
 }

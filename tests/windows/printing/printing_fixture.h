@@ -87,7 +87,8 @@ protected:
     }
 
     // A white page of the size drawn into by draw() with a port of its own made current.
-    template <class F> static std::vector<uint32_t> page_draw(int32_t width, int32_t height, F draw) {
+    template <class F>
+    static std::vector<uint32_t> page_draw(int32_t width, int32_t height, F draw) {
         std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0xFFFFFFFFu);
         const hg_surface surface{width, height, width * 4, reinterpret_cast<uint8_t*>(pixels.data())};
         hg_port* port = hg_port_create(&surface, 0, 0);
@@ -104,7 +105,8 @@ protected:
     static int dark_count(const std::vector<uint32_t>& pixels, int32_t width, const gm_2d_rect_type& r) {
         int dark = 0;
         for (int v = r.top; v < r.bottom; ++v)
-            for (int h = r.left; h < r.right; ++h) dark += (pixels[size_t(v) * size_t(width) + size_t(h)] & 0xFF) < 0x80;
+            for (int h = r.left; h < r.right; ++h)
+                dark += (pixels[size_t(v) * size_t(width) + size_t(h)] & 0xFF) < 0x80;
         return dark;
     }
 

@@ -75,8 +75,7 @@ protected:
         ASSERT_EQ(renderer_->rendering_start_f(), LLR_DONE);
     }
     // The part submitted in a group moved to `at` (the camera looks along +z).
-    void submit(O3_OBJECT_3D_HNDL part, coord3 at, DT_DATA_HNDL attributes = nullptr,
-                const colour4f& diffuse = kRed) {
+    void submit(O3_OBJECT_3D_HNDL part, coord3 at, DT_DATA_HNDL attributes = nullptr, const colour4f& diffuse = kRed) {
         renderer_->color_diffuse_set(diffuse);
         ASSERT_EQ(renderer_->group_begin_f(), LLR_DONE);
         ASSERT_EQ(renderer_->translate_f(&at), LLR_DONE);
@@ -102,7 +101,8 @@ protected:
         int n = 0;
         for (uint32_t p : pixels_) {
             const rgl_pixel x{p};
-            n += std::abs(x.red() - int(c.red * 255)) <= tolerance && std::abs(x.green() - int(c.green * 255)) <= tolerance &&
+            n += std::abs(x.red() - int(c.red * 255)) <= tolerance &&
+                 std::abs(x.green() - int(c.green * 255)) <= tolerance &&
                  std::abs(x.blue() - int(c.blue * 255)) <= tolerance;
         }
         return n;

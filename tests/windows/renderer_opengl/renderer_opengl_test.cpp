@@ -134,8 +134,10 @@ TEST_F(RendererOpenGl, PickingAnswersTheNearestPartsName) {
         EXPECT_EQ(renderer_->rendering_start_f(), LLR_DONE);
         renderer_->id_set(5);
         submit(far_part, {0, 0, 6});
-        if (named_near) renderer_->id_set(96017);
-        else renderer_->id_clear();
+        if (named_near)
+            renderer_->id_set(96017);
+        else
+            renderer_->id_clear();
         submit(near_part, kAhead);
         renderer_->id_clear();
         EXPECT_EQ(renderer_->rendering_stop_f(), LLR_DONE);

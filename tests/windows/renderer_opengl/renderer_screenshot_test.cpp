@@ -38,7 +38,8 @@ protected:
     void SetUp() override {
         FigureFilesFixture::SetUp();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (hs_screen_open_e(HS_BACKEND_SDL, 800, 600, "renderer")) GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
+        if (hs_screen_open_e(HS_BACKEND_SDL, 800, 600, "renderer"))
+            GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
         screen_ = true;
         he_events_initialize();
         ASSERT_FALSE(wm_initialize());
@@ -65,7 +66,8 @@ protected:
         for (int v = 0; v < kHeight; ++v)
             for (int h = 0; h < kWidth; ++h)
                 pixels[size_t(v) * kWidth + h] =
-                    *reinterpret_cast<const uint32_t*>(shown_->pixels + size_t(v) * shown_->stride + size_t(h) * 4) & 0xffffffu;
+                    *reinterpret_cast<const uint32_t*>(shown_->pixels + size_t(v) * shown_->stride + size_t(h) * 4) &
+                    0xffffffu;
         return pixels;
     }
     bool screen_ = false;
@@ -85,7 +87,8 @@ TEST_F(RendererScreenshot, TheHumanFigureOnTheDefaultStageFloorAt640By480) {
     ASSERT_FALSE(dr_dancer_key_body_angles_assume_e(dancer, 0, 1, pose, nullptr));
     sjv_joints_values_dispose(pose);
 
-    vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, []() -> vwc_view_window_class* { return new vwc_view_window_class; });
+    vwt_class_function_new_install(VW_WINDOW_KIND_STAGE,
+                                   []() -> vwc_view_window_class* { return new vwc_view_window_class; });
     const gm_2d_rect_type content{60, 40, int16_t(60 + kHeight), int16_t(40 + kWidth)};
     const int32_t window = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, -1, &content, 0, "Camera");
     ASSERT_GE(window, 0);

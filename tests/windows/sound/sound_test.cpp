@@ -77,8 +77,8 @@ protected:
 // A standard MIDI file of one track, at 480 ticks a quarter (120 beats a minute unless the
 // track sets a tempo).
 std::string midi_bytes(const std::vector<uint8_t>& track) {
-    std::string bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, char(0x01), char(0xE0), 'M', 'T', 'r', 'k', 0, 0, 0,
-                         char(track.size())};
+    std::string bytes = {'M', 'T',        'h',        'd', 0,   0,   0,   6, 0, 0, 0,
+                         1,   char(0x01), char(0xE0), 'M', 'T', 'r', 'k', 0, 0, 0, char(track.size())};
     bytes.append(reinterpret_cast<const char*>(track.data()), track.size());
     return bytes;
 }
@@ -160,7 +160,8 @@ TEST_F(Sound, SpeechGivesVoicesAndNullChannelsAnswerZero) {
 TEST_F(Sound, AVoiceNameOverSixtyTwoCharactersIsCut) {
     const std::filesystem::path system_data = "/usr/lib/x86_64-linux-gnu/espeak-ng-data";
     if (!std::filesystem::exists(system_data / "phontab")) GTEST_SKIP() << "espeak-ng data elsewhere";
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("zv_voices_" + std::to_string(getpid()));
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("zv_voices_" + std::to_string(getpid()));
     std::filesystem::create_directories(data / "espeak-ng-data" / "voices" / "zv");
     for (const auto& entry : std::filesystem::directory_iterator(system_data))
         if (entry.path().filename() != "voices")
@@ -186,7 +187,8 @@ TEST_F(Sound, AVoiceNameOverSixtyTwoCharactersIsCut) {
 }
 
 TEST_F(Sound, WithoutSpeechDataTheVoiceCommandsAreOff) {
-    const std::filesystem::path empty = std::filesystem::temp_directory_path() / ("zv_no_voices_" + std::to_string(getpid()));
+    const std::filesystem::path empty =
+        std::filesystem::temp_directory_path() / ("zv_no_voices_" + std::to_string(getpid()));
     std::filesystem::create_directories(empty);
     snd_sound_exit();
     setenv("ESPEAK_DATA_PATH", empty.c_str(), 1);
@@ -346,9 +348,8 @@ TEST_F(Sound, ANoteStillOpenForTypingIsSpokenWhenTheDancePlays) {
     const int32_t timeline = vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, document_, &below_stage, 0, "Timeline");
     ASSERT_NE(timeline, -1);
     // Closed before its document, as a closing dance closes it, whatever the test finds.
-    const std::unique_ptr<const int32_t, void (*)(const int32_t*)> closer(&timeline, [](const int32_t* w) {
-        vw_view_window_dispose(*w);
-    });
+    const std::unique_ptr<const int32_t, void (*)(const int32_t*)> closer(
+        &timeline, [](const int32_t* w) { vw_view_window_dispose(*w); });
     vw_view_window_show(timeline);
     vw_view_window_layer_maintain_do();
     auto* time_view = dynamic_cast<tv_time_view_class*>(vi_view_item_hndl_get_f(timeline, TL_ITEM_TIME_VIEW));
@@ -361,7 +362,8 @@ TEST_F(Sound, ANoteStillOpenForTypingIsSpokenWhenTheDancePlays) {
     const gm_2d_point_type in_strip{
         int16_t(content.top + bounds.top + time_view->row_top_get_f(0) + time_view->cell_height_get_f() -
                 (*time_view->record_get_f())->note_height / 2 - 2),
-        int16_t(content.left + bounds.left + time_view->column_left_get_f(kNoteFrame) + time_view->cell_width_get_f() / 4)};
+        int16_t(content.left + bounds.left + time_view->column_left_get_f(kNoteFrame) +
+                time_view->cell_width_get_f() / 4)};
     hs_headless_ticks_advance(100);
     mouse(SDL_MOUSEBUTTONDOWN, in_strip, hs_ticks_f());
     mouse(SDL_MOUSEBUTTONUP, in_strip, hs_ticks_f() + 3);
@@ -472,8 +474,9 @@ TEST_F(Sound, QuittingWhileANoteIsSpokenAndTheSoundtrackPlaysEnds) {
 // A MIDI soundtrack without a SoundFont keeps its time by its tempo map: two seconds long, a
 // time set inside it holds, one past its end stops at the end.
 TEST_F(Sound, AMidiSoundtrackKeepsItsTimeSilently) {
-    write("track.mid", midi_bytes({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 60, 100, 0x87, 0x40, 0x80, 60, 0,
-                                   0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x83, 0x60, 0xFF, 0x2F, 0x00}));
+    write("track.mid",
+          midi_bytes({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 60,   100,  0x87, 0x40, 0x80,
+                      60,   0,    0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x83, 0x60, 0xFF, 0x2F, 0x00}));
     setenv("ZV_SOUNDFONT", "", 1);
     const FM_FILE_IDENTIFIER_TYPE track = file("track.mid");
     const TQM_MOVIE_HOOKS& hooks = tqm_movie_hooks.get();
@@ -538,14 +541,15 @@ TEST_F(Sound, AMissingSoundFontIsNamedOnceWhenAMidiSoundtrackIsChosen) {
     const struct {
         const char* font;
         const char* named; // null: nothing said
-    } cases[] = {{"/usr/share/sounds/sf2/TimGM6mb.sf2", nullptr}, {"", nullptr}, {"/nowhere/zv.sf2", "/nowhere/zv.sf2"}};
+    } cases[] = {
+        {"/usr/share/sounds/sf2/TimGM6mb.sf2", nullptr}, {"", nullptr}, {"/nowhere/zv.sf2", "/nowhere/zv.sf2"}};
     for (const auto& c : cases) {
         setenv("ZV_SOUNDFONT", c.font, 1);
         for (int choice = 1; choice <= 2; ++choice) {
             em_error_reset();
-            ASSERT_EQ(cm_command_do_f(SND_COMMAND_SOUNDTRACK_MIDI, reinterpret_cast<intptr_t>(&track), window_,
-                                      CM_PHASE_RUN),
-                      1);
+            ASSERT_EQ(
+                cm_command_do_f(SND_COMMAND_SOUNDTRACK_MIDI, reinterpret_cast<intptr_t>(&track), window_, CM_PHASE_RUN),
+                1);
             char message[256] = "";
             em_error_message_get(message, sizeof message);
             const bool told = c.named && choice == 1;

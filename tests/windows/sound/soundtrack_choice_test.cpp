@@ -52,9 +52,12 @@ protected:
         fmd_default_location_set_f(&anchor);
     }
     uint8_t run(int16_t command) { return cm_command_do_f(command, 0, window_, CM_PHASE_RUN); }
-    DT_DATA_HNDL parameters() const { return dnt_dance_timer_kind_param_hndl_get_f(document_, TIM_KIND_QUICKTIME_MOVIE); }
+    DT_DATA_HNDL parameters() const {
+        return dnt_dance_timer_kind_param_hndl_get_f(document_, TIM_KIND_QUICKTIME_MOVIE);
+    }
     std::string soundtrack_name(int32_t document = -1) const {
-        DT_DATA_HNDL p = dnt_dance_timer_kind_param_hndl_get_f(document == -1 ? document_ : document, TIM_KIND_QUICKTIME_MOVIE);
+        DT_DATA_HNDL p =
+            dnt_dance_timer_kind_param_hndl_get_f(document == -1 ? document_ : document, TIM_KIND_QUICKTIME_MOVIE);
         FP_FILE_PATH_TYPE path = tqm_timer_quicktime_movie_file_path_get_f(p);
         if (!path) return "";
         char name[256] = "";
@@ -154,7 +157,8 @@ TEST_F(Soundtrack, ACdTrackIsLabelledAndItsLabelsAreSaved) {
 TEST_F(Soundtrack, AnOldLabelRecordReadsAndGrows) {
     DT_DATA_HNDL p = tqm_timer_quicktime_movie_param_hndl_create_f();
     ASSERT_TRUE(p);
-    DT_DATA_HNDL old = dt_data_element_add_without_template_f(p, -1, MDC_LABEL_KIND, MDC_LABEL_OLD_SIZE, 0, DT_ELEMENT_KIND_NULL);
+    DT_DATA_HNDL old =
+        dt_data_element_add_without_template_f(p, -1, MDC_LABEL_KIND, MDC_LABEL_OLD_SIZE, 0, DT_ELEMENT_KIND_NULL);
     ASSERT_TRUE(old);
     old = dt_data_field_hndl_get_f(p, MDC_LABEL_KIND);
     char* bytes = reinterpret_cast<char*>(*old.as<MDC_CD_LABEL_TYPE>());
@@ -210,7 +214,8 @@ TEST_F(Soundtrack, TheChooseDialogShowsTheFoldersOfItsSoundtrack) {
     EXPECT_GE(last, 3);
     EXPECT_FALSE(mn_item_enable_get_f(m, last));
     EXPECT_EQ(menu->value_get_f(), 1);
-    for (int16_t item : {MDC_ITEM_LOCATE, MDC_ITEM_CHOOSE}) EXPECT_TRUE(vi_view_item_hndl_get_f(dialog->id_get_f(), item)->visable_get_f());
+    for (int16_t item : {MDC_ITEM_LOCATE, MDC_ITEM_CHOOSE})
+        EXPECT_TRUE(vi_view_item_hndl_get_f(dialog->id_get_f(), item)->visable_get_f());
     for (int16_t item = MDC_ITEM_LABEL_1; item <= MDC_ITEM_LABEL_2_TITLE; ++item)
         EXPECT_FALSE(vi_view_item_hndl_get_f(dialog->id_get_f(), item)->visable_get_f()) << item;
     // Choose puts another file in and the path follows.

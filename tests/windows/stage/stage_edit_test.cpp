@@ -193,14 +193,15 @@ std::vector<int32_t>& figure_editor_asked() {
 
 TEST_F(StageEdit, ADoubleClickAsksForTheFigureEditorWithTheClickedDancerFirst) {
     // The figure editor's place in the command tables, standing in for it.
-    static CM_COMMAND_ENTRY_TYPE entries[] = {
-        {SVE_COMMAND_ENTER_BODY,
-         [](int16_t, intptr_t, int32_t window, char phase) -> uint8_t {
-             if (phase == CM_PHASE_RUN) figure_editor_asked() = order_of(sg_stage_selection_get_f(window));
-             return 1;
-         },
-         0, 0},
-        {-1, nullptr, 0, 0}};
+    static CM_COMMAND_ENTRY_TYPE entries[] = {{SVE_COMMAND_ENTER_BODY,
+                                               [](int16_t, intptr_t, int32_t window, char phase) -> uint8_t {
+                                                   if (phase == CM_PHASE_RUN)
+                                                       figure_editor_asked() =
+                                                           order_of(sg_stage_selection_get_f(window));
+                                                   return 1;
+                                               },
+                                               0, 0},
+                                              {-1, nullptr, 0, 0}};
     static CM_COMMAND_TABLE_TYPE table = {0, 0, CM_TARGET_WINDOW, -1, VW_WINDOW_KIND_STAGE, -1, 0, 0, {}, entries};
     ASSERT_TRUE(ct_command_table_directory_install(CT_BC_BODY_COMMAND_TABLE, &table));
     figure_editor_asked().clear();

@@ -30,8 +30,8 @@ TEST(StageViewDivisors, FollowTheFloorsLargerSide) {
         float metres;
         int16_t x_y, z;
     };
-    for (const row& r : {row{16, 2, 2}, row{60, 3, 4}, row{15, 1, 1}, row{15.01f, 2, 2}, row{75, 3, 4},
-                         row{76, 4, 8}, row{200.5f, 5, 16}, row{501, 6, 32}, row{0, 1, 1}}) {
+    for (const row& r : {row{16, 2, 2}, row{60, 3, 4}, row{15, 1, 1}, row{15.01f, 2, 2}, row{75, 3, 4}, row{76, 4, 8},
+                         row{200.5f, 5, 16}, row{501, 6, 32}, row{0, 1, 1}}) {
         int16_t x_y = 0, z = 0;
         svc_stage_view_scale_divisors_get(r.metres, &x_y, &z);
         EXPECT_EQ(x_y, r.x_y) << r.metres;

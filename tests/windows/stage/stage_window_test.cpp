@@ -232,7 +232,8 @@ TEST_F(StageWindow, TheFieldsEditTextsDrawIntoTheirOwnWindowAfterAnotherWindowIs
     nc_control_ref control = field->control_get_f();
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(control->edit);
-    EXPECT_EQ((*control->edit)->port, wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->port);
+    EXPECT_EQ((*control->edit)->port,
+              wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->port);
 }
 
 TEST_F(StageWindow, ItsViewAndBarsComeBackWhenTheDanceIsReopened) {

@@ -28,7 +28,8 @@ TEST_F(StageMakerScreenshot, TheDialogWithACheckerboardFloor) {
     smc_stage_maker_class* maker = smc_stage_maker_class::create_f(floor, document_);
     ASSERT_NE(maker, nullptr);
     maker->child_find_f(SMC_ITEM_CHECKERBOARD)->parent_message_send_f(0, 0);
-    if (!(*floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->border) maker->child_find_f(SMC_ITEM_BORDER)->parent_message_send_f(0, 0);
+    if (!(*floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->border)
+        maker->child_find_f(SMC_ITEM_BORDER)->parent_message_send_f(0, 0);
     ASSERT_FALSE(em_error_occurred_f());
     // Shown as its modal loop shows it.
     vw_view_window_show(maker->id_get_f());
@@ -41,7 +42,9 @@ TEST_F(StageMakerScreenshot, TheDialogWithACheckerboardFloor) {
     gm_2d_rect_type content{}, preview{};
     vw_view_window_screen_rect_get(maker->id_get_f(), &content);
     static_cast<vic_view_item_class*>(maker->child_find_f(SMC_ITEM_PREVIEW))->bounds_get(&preview);
-    const auto rgb = [](const gm_color_type& c) { return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8); };
+    const auto rgb = [](const gm_color_type& c) {
+        return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8);
+    };
     const SF_STAGE_FLOOR_TYPE_STRUCT* f = *floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>();
     int stage = 0, background = 0;
     for (int v = preview.top + 2; v < preview.bottom - 2; v += 3)

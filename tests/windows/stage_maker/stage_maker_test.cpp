@@ -30,7 +30,9 @@ protected:
     // The item's action, as a click on it sends it.
     void press(int16_t item) { maker_->child_find_f(item)->parent_message_send_f(0, 0); }
     bool shown(int16_t item) { return maker_->child_find_f(item)->visable_get_f(); }
-    void group_title(char* out) { static_cast<vic_view_item_class*>(maker_->child_find_f(SMC_ITEM_CELLS_GROUP))->title_get(out); }
+    void group_title(char* out) {
+        static_cast<vic_view_item_class*>(maker_->child_find_f(SMC_ITEM_CELLS_GROUP))->title_get(out);
+    }
     static void tab_key() { key(SDL_SCANCODE_TAB, SDLK_TAB); }
     // Answers the colour picker that opens next: red, green and blue, then OK.
     static void colour_typed(const char* red, const char* green, const char* blue) {
@@ -50,11 +52,12 @@ protected:
 TEST_F(StageMaker, ThePlainPatternHidesTheCountsAndTheBorderGoesWithTheCheckerboard) {
     char first[256];
     group_title(first);
-    EXPECT_STREQ(first, floor()->pattern == SF_PATTERN_GRID ? "Grid Lines" : "Squares") << "titled by the pattern from the start";
+    EXPECT_STREQ(first, floor()->pattern == SF_PATTERN_GRID ? "Grid Lines" : "Squares")
+        << "titled by the pattern from the start";
     press(SMC_ITEM_PLAIN);
     EXPECT_EQ(floor()->pattern, SF_PATTERN_PLAIN);
-    for (int16_t item : {SMC_ITEM_ACROSS, SMC_ITEM_BACK, SMC_ITEM_ACROSS_LABEL, SMC_ITEM_BACK_LABEL, SMC_ITEM_CELLS_GROUP,
-                         SMC_ITEM_BORDER})
+    for (int16_t item : {SMC_ITEM_ACROSS, SMC_ITEM_BACK, SMC_ITEM_ACROSS_LABEL, SMC_ITEM_BACK_LABEL,
+                         SMC_ITEM_CELLS_GROUP, SMC_ITEM_BORDER})
         EXPECT_FALSE(shown(item)) << item;
     char title[256];
     press(SMC_ITEM_GRID);

@@ -53,7 +53,8 @@ TEST_F(AngleValuesScreenshot, AngleValuesStandUnderTheCellsOfBodyKeys) {
     const auto ink = [&](int32_t column) {
         int n = 0;
         for (int v = top; v < top + 60 && v < b.bottom; ++v)
-            for (int h = b.left + view_->column_left_get_f(column) + 2; h < b.left + view_->column_right_get_f(column) - 2; ++h) {
+            for (int h = b.left + view_->column_left_get_f(column) + 2;
+                 h < b.left + view_->column_right_get_f(column) - 2; ++h) {
                 const uint32_t p = shot[size_t(content.top + v) * kWidth + size_t(content.left + h)] & 0xFFFFFFu;
                 n += (p >> 16 & 0xFF) < 0xA0 && (p >> 8 & 0xFF) < 0xA0;
             }

@@ -126,8 +126,8 @@ TEST_F(TimeViewScroll, ScrolledPicturesAreThoseOfAWholeRedraw) {
     const struct {
         int16_t axis;
         int32_t by;
-    } moves[] = {{VIC_AXIS_VERTICAL, 1}, {VIC_AXIS_VERTICAL, 2}, {VIC_AXIS_VERTICAL, -1},
-                 {VIC_AXIS_HORIZONTAL, 1}, {VIC_AXIS_HORIZONTAL, 5}, {VIC_AXIS_HORIZONTAL, -3},
+    } moves[] = {{VIC_AXIS_VERTICAL, 1},    {VIC_AXIS_VERTICAL, 2},   {VIC_AXIS_VERTICAL, -1},
+                 {VIC_AXIS_HORIZONTAL, 1},  {VIC_AXIS_HORIZONTAL, 5}, {VIC_AXIS_HORIZONTAL, -3},
                  {VIC_AXIS_HORIZONTAL, -1}, {VIC_AXIS_HORIZONTAL, 40}};
     ASSERT_FALSE(dn_dance_selection_set_e(selection(), 1, 3, 9)); // a highlighted selection scrolls too
     whole_redraw();
@@ -190,8 +190,8 @@ TEST_F(TimeViewScroll, BodiesFromKeptPicturesAreTheBodiesDrawn) {
         hg_current_port_set(target.port());
         for (int16_t width : {24, 60}) {
             const gm_2d_rect_type clip{0, 0, 180, 700};
-            ky_key_frame_body_draw(dancer, 20, 40, 4, int16_t(width == 24 ? 2 : 90), width, 80, int16_t(width + 4), 3000,
-                                   0, &clip, dr_dancer_height_get_f(dancer), 2, false, with);
+            ky_key_frame_body_draw(dancer, 20, 40, 4, int16_t(width == 24 ? 2 : 90), width, 80, int16_t(width + 4),
+                                   3000, 0, &clip, dr_dancer_height_get_f(dancer), 2, false, with);
         }
         hg_current_port_set(nullptr);
     };
@@ -209,7 +209,8 @@ TEST_F(TimeViewScroll, BodiesFromKeptPicturesAreTheBodiesDrawn) {
 
     DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
     std::vector<uq_quaternion> key(size_t(ky_key_frame_joint_count_get_f(dancer)), uq_quaternion{16384, {}});
-    ASSERT_FALSE(dt_data_undoable_element_replace_data_e(body, dc_document_command_stamp_next_get_f(document_), key.data(), 30));
+    ASSERT_FALSE(
+        dt_data_undoable_element_replace_data_e(body, dc_document_command_stamp_next_get_f(document_), key.data(), 30));
     canvas changed(700, 180), changed_direct(700, 180);
     bodies(changed, &pictures);
     bodies(changed_direct, nullptr);

@@ -84,9 +84,9 @@ TEST_F(TimeView, SelectionsFollowThePressAndTheCellBoundariesDraggedOver) {
     dancer_add();
     struct {
         const char* what;
-        double fraction;           // where in column 7 the press lands
-        uint32_t hold;             // ticks held before moving
-        int32_t to_column;         // -1: no move
+        double fraction;   // where in column 7 the press lands
+        uint32_t hold;     // ticks held before moving
+        int32_t to_column; // -1: no move
         double to_fraction;
         std::pair<int32_t, int32_t> expected;
     } cases[] = {
@@ -197,7 +197,8 @@ TEST_F(KeyDrag, TheGrowTabScalesTheSelectedFrames) {
     view_->dance_selection_grow_rect_get(0, 2, 13, &tab);
     gm_2d_rect_type content{};
     vw_view_window_screen_rect_get(window_, &content);
-    const gm_2d_point_type from{int16_t(content.top + (tab.top + tab.bottom) / 2), int16_t(content.left + tab.left + 3)};
+    const gm_2d_point_type from{int16_t(content.top + (tab.top + tab.bottom) / 2),
+                                int16_t(content.left + tab.left + 3)};
     gm_2d_point_type to = cell_point(0, 24, 0.5);
     to.v = from.v;
     gesture(from, {to});
@@ -225,7 +226,8 @@ TEST_F(TimeView, AMinimalUpdateRedrawsOnlyTheChangedStrips) {
     dancer_add();
     dancer_add();
     turns();
-    const int32_t host = wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->host_window;
+    const int32_t host =
+        wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->host_window;
     DT_DATA_HNDL before = dn_dance_selection_create_f();
     ASSERT_FALSE(dn_dance_selection_set_e(before, 1, 3, 4));
     gm_2d_rect_type b{}, cells{};
@@ -366,9 +368,8 @@ TEST_F(TimelineDrags, AFadeHandleStaysInsideTheSelectionAndShortOfTheOther) {
         int32_t to_column;
         std::pair<int32_t, int32_t> fades;
     } cases[] = {
-        {true, 7, {7, 11}},  {true, 11, {10, 11}}, {true, 14, {10, 11}}, {true, 4, {4, 11}},
-        {true, 1, {4, 11}},  {false, 13, {9, 13}}, {false, 9, {9, 10}},  {false, 6, {9, 10}},
-        {false, 16, {9, 16}}, {false, 20, {9, 16}},
+        {true, 7, {7, 11}},   {true, 11, {10, 11}}, {true, 14, {10, 11}}, {true, 4, {4, 11}},   {true, 1, {4, 11}},
+        {false, 13, {9, 13}}, {false, 9, {9, 10}},  {false, 6, {9, 10}},  {false, 16, {9, 16}}, {false, 20, {9, 16}},
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(dn_dance_selection_insert_e(selection(), 0, 4, 16));

@@ -63,8 +63,8 @@ protected:
         gm_2d_rect_type b{}, content{};
         view_->bounds_get(&b);
         vw_view_window_screen_rect_get(window_, &content);
-        const int32_t h = content.left + b.left + view_->column_left_get_f(column) +
-                          int32_t(view_->cell_width_get_f() * fraction);
+        const int32_t h =
+            content.left + b.left + view_->column_left_get_f(column) + int32_t(view_->cell_width_get_f() * fraction);
         const int32_t v = content.top + b.top + view_->row_top_get_f(row) + 8;
         return {int16_t(v), int16_t(h)};
     }

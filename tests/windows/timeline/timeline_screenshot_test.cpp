@@ -73,7 +73,9 @@ TEST_F(TimelineScreenshot, AThreeDancerDanceWithKeysNotesAndASelection) {
     gm_2d_rect_type content{}, b{};
     vw_view_window_screen_rect_get(window_, &content);
     view_->bounds_get(&b);
-    const auto at = [&](int h, int v) { return shot[size_t(content.top + v) * kWidth + size_t(content.left + h)] & 0xFFFFFFu; };
+    const auto at = [&](int h, int v) {
+        return shot[size_t(content.top + v) * kWidth + size_t(content.left + h)] & 0xFFFFFFu;
+    };
     const auto dark = [](uint32_t p) { return (p >> 16 & 0xFF) < 0x60 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60; };
     const auto red = [](uint32_t p) { return (p >> 16 & 0xFF) > 0xA0 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60; };
     // The pixels of a kind in the rows [top, bottom) of the view across a frame's column.

@@ -17,7 +17,8 @@ TEST_F(TimelineZoomBar, ItsArrowAndThumbSetTheCellWidth) {
     gm_2d_rect_type content{};
     vw_view_window_screen_rect_get(window_, &content);
     const auto global = [&](const gm_2d_rect_type& r) {
-        return gm_2d_point_type{int16_t(content.top + (r.top + r.bottom) / 2), int16_t(content.left + (r.left + r.right) / 2)};
+        return gm_2d_point_type{int16_t(content.top + (r.top + r.bottom) / 2),
+                                int16_t(content.left + (r.left + r.right) / 2)};
     };
     gesture(global((*record)->second_rect), {});
     EXPECT_GT(view_->cell_width_get_f(), width) << "the arrow widens the cells while held";

@@ -24,7 +24,8 @@ struct filter_description {
 };
 
 // The description and reference count of a filter component of either interface.
-template <class Interface> class filter_component final : public Interface {
+template <class Interface>
+class filter_component final : public Interface {
 public:
     filter_component(const cca_intf_type_type& type, const filter_description& d) : type_(type), d_(d) {}
 

@@ -108,14 +108,14 @@ static int32_t entry(int32_t selector, zv_word a1, zv_word a2, zv_word a3, int p
     return ZV_ANSWER_NOT_HANDLED;
 }
 
-ZV_PLUGIN_EXPORT int32_t main(int32_t selector, zv_word a1, zv_word a2, zv_word a3, zv_word a4,
-                                                     zv_word a5, zv_word a6, zv_word a7, zv_word a8) {
+ZV_PLUGIN_EXPORT int32_t main(int32_t selector, zv_word a1, zv_word a2, zv_word a3, zv_word a4, zv_word a5, zv_word a6,
+                              zv_word a7, zv_word a8) {
     (void)a4, (void)a5, (void)a6, (void)a7, (void)a8;
     return entry(selector, a1, a2, a3, 0);
 }
 
-ZV_PLUGIN_EXPORT int32_t main_long(int32_t selector, zv_word a1, zv_word a2, zv_word a3,
-                                                          zv_word a4, zv_word a5, zv_word a6, zv_word a7, zv_word a8) {
+ZV_PLUGIN_EXPORT int32_t main_long(int32_t selector, zv_word a1, zv_word a2, zv_word a3, zv_word a4, zv_word a5,
+                                   zv_word a6, zv_word a7, zv_word a8) {
     (void)a4, (void)a5, (void)a6, (void)a7, (void)a8;
     return entry(selector, a1, a2, a3, 1);
 }
