@@ -42,6 +42,8 @@ struct interval_cache_type {
     int32_t index_capacity; // the keys the block has room for
     int32_t index_searches; // searches made in the index since it was made
     int32_t kept_count;     // the intervals the block has room for (at least one)
+    int32_t kept_at;        // where the first kept interval starts in the block
+    int32_t kept_stride;    // and the bytes of each
 };
 
 // A kept interval: its keys' frames and rotations (what it was prepared from), then its
@@ -120,9 +122,8 @@ int32_t* index_frames(interval_cache_type* cache) {
 }
 int32_t* index_slots(interval_cache_type* cache) { return index_frames(cache) + cache->index_capacity; }
 kept_interval_type* kept_get(interval_cache_type* cache, int32_t k) {
-    return reinterpret_cast<kept_interval_type*>(
-        cache_bytes(cache) + cache_kept_at(cache->mode, cache->joints, cache->facts_size, cache->index_capacity) +
-        kept_size(cache->mode, cache->joints) * static_cast<size_t>(k));
+    return reinterpret_cast<kept_interval_type*>(cache_bytes(cache) + cache->kept_at +
+                                                 static_cast<ptrdiff_t>(cache->kept_stride) * k);
 }
 char* kept_bytes(kept_interval_type* kept) { return reinterpret_cast<char*>(kept); }
 uq_quaternion* kept_keys(kept_interval_type* kept) {
@@ -158,6 +159,8 @@ interval_cache_type* cache_make(DT_DATA_HNDL body, char mode, int16_t joints, in
     cache->index_count = -1;
     cache->index_capacity = capacity;
     cache->kept_count = intervals;
+    cache->kept_at = static_cast<int32_t>(cache_kept_at(mode, joints, facts, capacity));
+    cache->kept_stride = static_cast<int32_t>(kept_size(mode, joints));
     // The old block goes only once the new one is hung in its place.
     if (!dtm_data_memory_only_field_ptr_set_f(body, block)) {
         mm_pointer_dispose(block);
@@ -367,7 +370,10 @@ kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, inte
     cache->found = place % cache->kept_count;
     std::memcpy(cache->slots, keys, sizeof(int32_t) * static_cast<size_t>(count));
     std::memcpy(cache->frames, frames, sizeof(int32_t) * static_cast<size_t>(count));
-    return kept_get(cache, cache->found);
+    // Another kept interval (some 2.5 to 16 KB for 44 joints) comes in while its keys are compared.
+    kept_interval_type* kept = kept_get(cache, cache->found);
+    for (int32_t at = 0; at < cache->kept_stride; at += 64) __builtin_prefetch(kept_bytes(kept) + at);
+    return kept;
 }
 
 // Linear between two keys, each interval prepared once while its keys stay; -1 when the time
