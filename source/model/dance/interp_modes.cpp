@@ -56,7 +56,7 @@ struct kept_interval_type {
 };
 
 // The bytes the kept intervals of one record may take. A 44-joint figure's interval takes
-// about 2.5 KB linear, 7.6 KB Laban linear and 16 KB spline: some 3,300, 1,100 and 500 of them
+// about 2.5 KB linear, 7.4 KB Laban linear and 16 KB spline: some 3,300, 1,100 and 500 of them
 // are kept whole before places are shared.
 constexpr size_t kKeptBytes = size_t{8} << 20;
 
@@ -238,13 +238,15 @@ bool keys_stand(const body_view& body, const int32_t* slots, const int32_t* fram
 }
 
 // Makes the index of the body's live keys, the block grown (and so moved) when it has no room
-// for them; the cache, its index_count -1 when the live keys do not rise or the block cannot grow.
+// for them, with room then for as many kept intervals as the record has (keys added later share
+// places until it grows again); the cache, its index_count -1 when the live keys do not rise or
+// the block cannot grow.
 interval_cache_type* index_make(DT_DATA_HNDL body, const body_view& view, interval_cache_type* cache) {
     cache->index_count = -1;
     if (view.count() > cache->index_capacity) {
         const int32_t capacity = view.count() + view.count() / 4 + 16;
         interval_cache_type* grown = cache_make(body, cache->mode, cache->joints, cache->facts_size, capacity,
-                                                kept_count_for(cache->mode, cache->joints, capacity), cache,
+                                                kept_count_for(cache->mode, cache->joints, view.count()), cache,
                                                 cache_index_at(cache->mode, cache->joints, cache->facts_size));
         if (!grown) return cache;
         cache = grown;
