@@ -372,10 +372,7 @@ kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, inte
     cache->found = place % cache->kept_count;
     std::memcpy(cache->slots, keys, sizeof(int32_t) * static_cast<size_t>(count));
     std::memcpy(cache->frames, frames, sizeof(int32_t) * static_cast<size_t>(count));
-    // Another kept interval (some 2.5 to 16 KB for 44 joints) comes in while its keys are compared.
-    kept_interval_type* kept = kept_get(cache, cache->found);
-    for (int32_t at = 0; at < cache->kept_stride; at += 64) __builtin_prefetch(kept_bytes(kept) + at);
-    return kept;
+    return kept_get(cache, cache->found);
 }
 
 // Linear between two keys, each interval prepared once while its keys stay; -1 when the time
@@ -402,8 +399,13 @@ int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, const LLI_SKELETO
                      interval_cache_type* cache, double time, uq_quaternion* out) {
     const body_view view(body);
     int32_t keys[2];
+    const int32_t last = cache->found;
     kept_interval_type* kept = interval_find(body, view, cache, time, 2, keys);
     if (!kept) return -1;
+    // Another interval's elements and motions (some 7 KB for 44 joints, walked joint by joint
+    // and range by range) come in while its keys are compared.
+    if (cache->found != last)
+        for (int32_t at = 0; at < cache->kept_stride; at += 64) __builtin_prefetch(kept_bytes(kept) + at);
     const int16_t joints = cache->joints;
     if (!cache_skeleton_holds(cache, skeleton, facts)) {
         lli_laban_linear_interp_skeleton_prepare(template_elements(cache), template_motions(cache), joints, 0,
