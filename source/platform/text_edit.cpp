@@ -96,6 +96,15 @@ bool lines_store(te_text_edit_hndl record, const std::vector<int16_t>& starts) {
     return true;
 }
 
+void font_metrics_set(TE_TEXT_EDIT_RECORD& r, int16_t font, int16_t size) {
+    r.font = font;
+    r.size = size;
+    int16_t ascent = 0, descent = 0, leading = 0;
+    tm_font_metrics_get(font, size, &ascent, &descent, &leading);
+    r.font_ascent = ascent;
+    r.line_height = int16_t(std::max(1, ascent + descent + leading));
+}
+
 void calculate(te_text_edit_hndl record) {
     const TE_TEXT_EDIT_RECORD& r = rec(record);
     lines_store(record, wrap(text_of(record), int16_t(r.dest_rect.right - r.dest_rect.left), r.font, r.size));
@@ -224,16 +233,20 @@ te_text_edit_hndl te_text_edit_create_f(const gm_2d_rect_type* dest_rect, const 
     r.view_rect = view_rect ? *view_rect : r.dest_rect;
     r.h_text = text;
     r.port = hg_current_port_get();
-    r.font = r.port ? hg_text_font_get(r.port) : int16_t(HG_FONT_APPLICATION);
-    r.size = r.port ? hg_text_size_get(r.port) : 12;
-    int16_t ascent = 0, descent = 0, leading = 0;
-    tm_font_metrics_get(r.font, r.size, &ascent, &descent, &leading);
-    r.font_ascent = ascent;
-    r.line_height = int16_t(std::max(1, ascent + descent + leading));
+    font_metrics_set(r, r.port ? hg_text_font_get(r.port) : int16_t(HG_FONT_APPLICATION),
+                     r.port ? hg_text_size_get(r.port) : int16_t(12));
     r.just = TE_JUST_LEFT;
     r.click_offset = -1;
     r.line_count = 1;
     return record;
+}
+
+void te_text_edit_font_set(te_text_edit_hndl record, int16_t font, int16_t size) {
+    if (!record || size <= 0) return;
+    TE_TEXT_EDIT_RECORD& r = rec(record);
+    if (r.font == font && r.size == size) return;
+    font_metrics_set(r, font, size);
+    calculate(record);
 }
 
 void te_text_edit_dispose(te_text_edit_hndl record) {
