@@ -91,7 +91,8 @@ bool frame_storage_e(hgl_context& c, int32_t width, int32_t height) {
     hgl_gl().glBindRenderbuffer(GL_RENDERBUFFER, 0);
     const GLenum error = hgl_gl().glGetError();
     if (error == GL_OUT_OF_MEMORY) return fail(HGL_MEM_FULL_ERR);
-    if (error != GL_NO_ERROR) return fail(HGL_BACKEND_ERR, reinterpret_cast<const char*>(hgl_gl().gluErrorString(error)));
+    if (error != GL_NO_ERROR)
+        return fail(HGL_BACKEND_ERR, reinterpret_cast<const char*>(hgl_gl().gluErrorString(error)));
     for (GLuint frame : {c.frame, c.resolve_frame}) {
         if (!frame) continue;
         hgl_gl().glBindFramebuffer(GL_FRAMEBUFFER, frame);
@@ -195,7 +196,8 @@ void frame_read(hgl_context& c, int32_t x, int32_t y, int32_t width, int32_t hei
     if (c.resolve_frame) {
         hgl_gl().glBindFramebuffer(GL_READ_FRAMEBUFFER, c.frame);
         hgl_gl().glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.resolve_frame);
-        hgl_gl().glBlitFramebuffer(x, y, x + width, y + height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        hgl_gl().glBlitFramebuffer(x, y, x + width, y + height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
+                                   GL_NEAREST);
         hgl_gl().glBindFramebuffer(GL_READ_FRAMEBUFFER, c.resolve_frame);
     }
     GLint alignment = 4, row_length = 0, skip_rows = 0, skip_pixels = 0;

@@ -52,8 +52,9 @@ public:
             return nullptr;
         }
         if (display_ == EGL_NO_DISPLAY && !display_open(error)) return nullptr;
-        EGLContext context =
-            egl()->eglBindAPI(EGL_OPENGL_API) ? egl()->eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr) : EGL_NO_CONTEXT;
+        EGLContext context = egl()->eglBindAPI(EGL_OPENGL_API)
+                                 ? egl()->eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr)
+                                 : EGL_NO_CONTEXT;
         if (context == EGL_NO_CONTEXT) {
             *error = egl_error_text("eglCreateContext");
             return nullptr;
@@ -63,7 +64,8 @@ public:
 
     bool make_current(void* context) override {
         if (display_ == EGL_NO_DISPLAY) return context == nullptr;
-        return egl()->eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context ? context : EGL_NO_CONTEXT) == EGL_TRUE;
+        return egl()->eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context ? context : EGL_NO_CONTEXT) ==
+               EGL_TRUE;
     }
 
     void context_destroy(void* context) override { egl()->eglDestroyContext(display_, context); }

@@ -177,9 +177,7 @@ bool library_file_found() {
 // Whether speech will start when first used, told before it is: the synthesiser (its library
 // and data read) is started by the first voice or channel asked for, not by the menus asking
 // whether speech works. Only a yes is told this way: a no is left to a real start to confirm.
-bool start_expected() {
-    return !engine && library_file_found() && data_path_usable(std::getenv("ESPEAK_DATA_PATH"));
-}
+bool start_expected() { return !engine && library_file_found() && data_path_usable(std::getenv("ESPEAK_DATA_PATH")); }
 
 // The voices and the default one, read of espeak-ng once (main thread).
 void voices_list() {

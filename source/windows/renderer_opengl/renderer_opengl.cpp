@@ -436,7 +436,8 @@ int32_t rgl_renderer_opengl_class::rendering_start_f() {
     projection_set_f();
     camera_place();
     if (parameters_[RGL_PARAMETER_ANTI_ALIASING]) {
-        for (GLenum on : {GL_BLEND, GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_MULTISAMPLE}) hgl_gl().glEnable(on);
+        for (GLenum on : {GL_BLEND, GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_MULTISAMPLE})
+            hgl_gl().glEnable(on);
         hgl_gl().glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
         hgl_gl().glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     } else {

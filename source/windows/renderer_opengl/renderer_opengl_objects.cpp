@@ -183,8 +183,10 @@ int32_t rgl_renderer_opengl_class::texture_from_group_f(llr_directory_hndl attri
 void rgl_renderer_opengl_class::texture_wrap_set(const rgl_retained_texture& texture) {
     hgl_gl().glBindTexture(GL_TEXTURE_2D, texture.name);
     const bool tile = texture.mapping_style == JOT_MAPPING_STYLE_TILE;
-    hgl_gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, tile && texture.map_style_x == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-    hgl_gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, tile && texture.map_style_y == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    hgl_gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
+                             tile && texture.map_style_x == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    hgl_gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
+                             tile && texture.map_style_y == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
 }
 
 int32_t rgl_renderer_opengl_class::texture_from_pixmap_f(PIX_PIXMAP_HNDL pixmap, rgl_retained_texture* texture) {
@@ -232,7 +234,9 @@ int32_t rgl_renderer_opengl_class::texture_from_pixmap_f(PIX_PIXMAP_HNDL pixmap,
     hgl_gl().glPixelStorei(GL_UNPACK_ROW_LENGTH, row_bytes / 4);
     if (upload_width != width || upload_height != height) {
         scaled.reset(new (std::nothrow) uint32_t[static_cast<size_t>(upload_width) * upload_height]);
-        if (scaled) hgl_gl().gluScaleImage(format, width, height, type, pixels, upload_width, upload_height, type, scaled.get());
+        if (scaled)
+            hgl_gl().gluScaleImage(format, width, height, type, pixels, upload_width, upload_height, type,
+                                   scaled.get());
         hgl_gl().glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         image = scaled.get();
     }
@@ -314,7 +318,7 @@ void rgl_renderer_opengl_class::retained_object_draw(const rgl_retained_object& 
     }
     if (locked_arrays_) hgl_gl().glLockArraysEXT(0, count);
     hgl_gl().glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(record.triangles.size()), GL_UNSIGNED_INT,
-                   record.triangles.data());
+                            record.triangles.data());
     if (locked_arrays_) hgl_gl().glUnlockArraysEXT();
     hgl_gl().glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }

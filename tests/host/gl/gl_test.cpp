@@ -25,7 +25,7 @@ uint32_t frame_pixel(const hs_surface* s, int32_t h, int32_t v) { return frame_p
 
 void frame_clear(uint32_t color) {
     hgl_gl().glClearColor(((color >> 16) & 0xff) / 255.0f, ((color >> 8) & 0xff) / 255.0f, (color & 0xff) / 255.0f,
-                 (color >> 24) / 255.0f);
+                          (color >> 24) / 255.0f);
     hgl_gl().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
