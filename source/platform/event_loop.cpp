@@ -303,8 +303,12 @@ void ev_event_loop_turn() {
     }
     if (failed) em_error_display();
     em_error_reset();
-    // What the turn drew reaches the display at its end (the screen is composed whole).
-    if (hs_screen_is_open_f()) hs_screen_present();
+    // What the turn drew reaches the display at its end (the screen is composed whole), and
+    // the next turn's wait does not show the same again.
+    if (hs_screen_is_open_f()) {
+        hs_screen_present();
+        he_screen_shown_note();
+    }
 }
 
 void ev_event_loop_run() {

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "host/events/events_internal.h"
 #include "host/files/folder_watch.h"
@@ -158,7 +159,7 @@ bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks,
     // is handed over.
     hs_busy_end();
     uint32_t start = hs_ticks_f();
-    bool shown = false;
+    bool shown = std::exchange(he_state().screen_shown, false);
     hs_rect size_before{};
     hs_screen_rect_get(&size_before);
     for (;;) {
@@ -190,6 +191,8 @@ bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks,
     hs_busy_begin();
     return false;
 }
+
+void he_screen_shown_note() { he_state().screen_shown = true; }
 
 bool he_event_avail_f(uint16_t mask, EventRecord* out) {
     pump();
