@@ -177,6 +177,7 @@ bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks,
         if (!shown || hs_screen_stale_f()) hs_screen_refresh(true);
         shown = true;
         SDL_Event event;
+        he_state().waited = true;
         if (hs_backend_event_next_f(&event, std::min(sleep_ticks - elapsed, WAIT_SLICE_TICKS)))
             he_sdl_event_translate(event);
         // A change in a folder shown (or of the mounted volumes) ends the wait: idle time follows it.
@@ -193,6 +194,8 @@ bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks,
 }
 
 void he_screen_shown_note() { he_state().screen_shown = true; }
+
+bool he_event_waited_f() { return he_state().waited; }
 
 bool he_event_avail_f(uint16_t mask, EventRecord* out) {
     pump();

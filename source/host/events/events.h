@@ -127,6 +127,9 @@ bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks,
 // The caller has just shown the screen (hs_screen_present): the next he_event_next_wait_f does
 // not compose and show it again before it sleeps, unless the display lost it meanwhile.
 void he_screen_shown_note();
+// Whether a wait has slept for input since the events were initialised: until then the
+// program is starting, its turns following one another without a pause.
+bool he_event_waited_f();
 // The event he_event_next_wait_f would take now, left where it is; false (and a null
 // event) when there is none. `out` may be null.
 bool he_event_avail_f(uint16_t mask, EventRecord* out);
