@@ -1,6 +1,14 @@
 # Helpers that build one static library per layer from its module directories, one test
 # program per layer, and the benchmarks. Sources are globbed so a new file in a module needs no edit here.
 
+# Leak checking is on in every test and fuzzer, and in the programs they start; only what the
+# system libraries keep to the end of the process is suppressed, by library. The runtime's
+# __tls_get_addr interception (GCC <= 13, LLVM <= 16) can take a malloc'd dynamic TLS block for an
+# old glibc header and hand the leak tracer a bogus range ("Tracer caught signal 11" at exit, about
+# one run in thirty with the GL driver's thread-local blocks), so it is off.
+set(ZV_LSAN_OPTIONS
+  "suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0")
+
 # A host module: source/host/<name>/*.cpp into zv_host_<name>.
 function(zv_host_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
@@ -83,9 +91,7 @@ function(zv_tests)
   list(APPEND sources_windows "${CMAKE_SOURCE_DIR}/tests/model/edit_motion/edit_sequence.cpp")
   zv_test_plugins()
   file(GLOB support_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
-  # Leak checking is on in every test, and in the programs they start; only what the system
-  # libraries keep to the end of the process is suppressed, by library.
-  set(lsan_options "suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+  set(lsan_options "${ZV_LSAN_OPTIONS}")
   foreach(program IN LISTS programs)
     # Host modules sit below the managers the shared test set-up brings up.
     set(support "${CMAKE_SOURCE_DIR}/tests/support/main.cpp")
