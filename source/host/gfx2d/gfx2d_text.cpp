@@ -149,6 +149,8 @@ bool hg_font_number_get(const char* name, int16_t* font) {
     return false;
 }
 
+void hg_text_fonts_prepare() { pango_cairo_font_map_get_default(); }
+
 PangoLayout* hg_port_layout(hg_port* port, const char* text, int32_t length) {
     if (!port->layout) {
         port->layout = pango_cairo_create_layout(port->cr);
