@@ -26,9 +26,7 @@ struct egl_functions {
 
 // The table; null where the library is missing.
 const egl_functions* egl() {
-    static egl_functions table;
-    static const bool loaded = hc_library_table_load_f(&table, {"libEGL.so.1"}, {HGL_EGL_FUNCTIONS(HC_FUNCTION_NAME)});
-    return loaded ? &table : nullptr;
+    return hc_library_table_once_f<egl_functions>({"libEGL.so.1"}, {HGL_EGL_FUNCTIONS(HC_FUNCTION_NAME)});
 }
 
 std::string egl_error_text(const char* call) {

@@ -90,10 +90,7 @@ struct espeak_functions {
 
 // The table; null where the library is missing.
 const espeak_functions* espeak() {
-    static espeak_functions table;
-    static const bool loaded =
-        hc_library_table_load_f(&table, {kEspeakLibrary}, {HSP_ESPEAK_FUNCTIONS(HC_FUNCTION_NAME)});
-    return loaded ? &table : nullptr;
+    return hc_library_table_once_f<espeak_functions>({kEspeakLibrary}, {HSP_ESPEAK_FUNCTIONS(HC_FUNCTION_NAME)});
 }
 // espeak-ng is started once a run and never ended: its termination waits for a thread of its
 // own that synchronous mode never started. A later start only points it at its data again.
